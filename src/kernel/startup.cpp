@@ -1,0 +1,15 @@
+/*
+** Kernel start-up order: each module's init runs here, in the order the kernel depends on.
+*/
+#include "kernel/startup.h"
+#include "kernel/symbol.h"
+
+#include <mutex>
+
+extern "C" void kernel_early_startup(void)
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mess_init();
+    });
+}

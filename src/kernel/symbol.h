@@ -1,0 +1,17 @@
+/*
+** The symbol table. Every name is an interned symbol made by gensym; equal names are the same pointer.
+** Symbols are never freed or moved.
+*/
+#ifndef PLIX_KERNEL_SYMBOL_H
+#define PLIX_KERNEL_SYMBOL_H
+
+#include "kernel/types.h"
+
+PLIX_EXTERN_C_BEGIN
+
+void mess_init(void);                 /* builds the table; once, before anything makes a symbol */
+symbol *gensym(const char *s);        /* the unique symbol for the text, made when new */
+
+PLIX_EXTERN_C_END
+
+#endif
