@@ -15,6 +15,9 @@
 #include <cstring>
 #include <locale.h>
 #include <stdlib.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace plix_json {
 
@@ -128,6 +131,30 @@ int class_of_a0(const unsigned char *t, long pos)
     return C_WS;
 }
 
+/* The index of the next "{", "}", ":" or zero byte from i, or n. Sixteen bytes at a time where possible. */
+long next_brace_or_colon(const unsigned char *t, long i, long n)
+{
+#ifdef __SSE2__
+    const __m128i lb = _mm_set1_epi8('{'), rb = _mm_set1_epi8('}'), co = _mm_set1_epi8(':'),
+                  z = _mm_setzero_si128();
+    while (i + 16 <= n) {
+        __m128i v = _mm_loadu_si128((const __m128i *)(t + i));
+        __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lb), _mm_cmpeq_epi8(v, rb)),
+                                 _mm_or_si128(_mm_cmpeq_epi8(v, co), _mm_cmpeq_epi8(v, z)));
+        int bits = _mm_movemask_epi8(m);
+        if (bits)
+            return i + __builtin_ctz((unsigned)bits);
+        i += 16;
+    }
+#endif
+    for (; i < n; i++) {
+        unsigned char b = t[i];
+        if (b == '{' || b == '}' || b == ':' || b == 0)
+            return i;
+    }
+    return n;
+}
+
 struct Engine {
     ParseState &ps;
     const Sink &sink;
@@ -145,7 +172,13 @@ struct Engine {
         return true;
     }
 
-    void append(const atom &a) { top().atoms.push_back(a); }
+    /* Field by field: a whole-atom copy of an atom just built field by field stalls store forwarding. */
+    void append(const atom &a)
+    {
+        atom &d = top().atoms.emplace_back();
+        d.a_type = a.a_type;
+        d.a_w.w_long = a.a_w.w_long;
+    }
 
     /* Pops the top entry, which must have the expected mode, handing its atoms on. */
     bool pop(int mode)
@@ -236,7 +269,11 @@ struct Engine {
         struct Open { size_t slot; long colons; long height; };
         std::vector<Open> open;
         const unsigned char *t = ps.text;
-        for (long i = ps.position; i < ps.length; i++) {
+        long i = ps.position;
+        for (;;) {
+            i = next_brace_or_colon(t, i, ps.length);
+            if (i >= ps.length)
+                break;
             unsigned char b = t[i];
             if (b == '{') {
                 sz.push_back(i);
@@ -246,16 +283,17 @@ struct Engine {
                 if (!open.empty())
                     open.back().colons++;
             } else if (b == '}') {
-                if (open.empty())
-                    continue;
-                Open o = open.back();
-                open.pop_back();
-                sz[o.slot] = finish(o.colons, o.height);
-                if (!open.empty() && open.back().height < o.height + 1)
-                    open.back().height = o.height + 1;
-            } else if (b == 0) {
-                break;
+                if (!open.empty()) {
+                    Open o = open.back();
+                    open.pop_back();
+                    sz[o.slot] = finish(o.colons, o.height);
+                    if (!open.empty() && open.back().height < o.height + 1)
+                        open.back().height = o.height + 1;
+                }
+            } else {
+                break; /* a zero byte ends the text */
             }
+            i++;
         }
         while (!open.empty()) { /* text ended inside: the scans ran to the end */
             Open o = open.back();
@@ -574,15 +612,60 @@ struct Engine {
         }
     }
 
+    void blank_run()
+    {
+        const unsigned char *t = ps.text;
+        long p = ps.position, n = ps.length, col = ps.column;
+        while (p < n) {
+            unsigned char b = t[p];
+            if (b == ' ' || b == '\t') {
+                col++;
+            } else if (b == '\n') {
+                col = 1;
+                ps.linestart = p;
+                if (!(p > 0 && t[p - 1] == '\r'))
+                    ps.line++;
+            } else {
+                break;
+            }
+            p++;
+        }
+        ps.position = p;
+        ps.column = col;
+    }
+
+    void digit_run()
+    {
+        const unsigned char *t = ps.text;
+        long p = ps.position, n = ps.length;
+        long start = p;
+        while (p < n && t[p] >= '0' && t[p] <= '9')
+            p++;
+        long run = p - start;
+        if (run > 0) {
+            token_reserve(run);
+            std::memcpy(ps.token + ps.tokenlen, t + start, (size_t)run);
+            ps.tokenlen += run;
+            ps.column += run;
+            ps.position = p;
+        }
+    }
+
     long run()
     {
         const unsigned char *t = ps.text;
         while (ps.position < ps.length) {
-            if (ps.state == 3) {
+            /* Runs that leave the state unchanged are taken whole: string bytes, blanks, digits. */
+            int st = ps.state;
+            if (st == 3) {
                 string_run();
-                if (ps.position >= ps.length)
-                    break;
+            } else if (st == 0 || st == 1 || st == 2 || st == 9 || st >= 27) {
+                blank_run();
+            } else if (st == 22 || st == 23 || st == 26) {
+                digit_run();
             }
+            if (ps.position >= ps.length)
+                break;
             unsigned char b = t[ps.position];
             ps.column++;
             if (b == 0)
