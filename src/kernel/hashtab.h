@@ -80,9 +80,15 @@ t_plixerr hashtab_chuckkey(t_hashtab *x, symbol *key);   /* never frees the valu
 t_plixerr hashtab_funall(t_hashtab *x, method fun, void *arg);   /* fun(entry, arg) */
 t_plixerr hashtab_funall_sorted(t_hashtab *x, method fun, void *arg, t_cmpfn cmpfn); /* cmpfn(entry, entry) */
 t_plixerr hashtab_objfunall(t_hashtab *x, method fun, void *arg); /* fun(value, arg) for object values */
-t_plixerr hashtab_methodall(t_hashtab *x, symbol *s, ...);        /* seven pointer-sized arguments */
+/* hashtab_methodall(x, selector, up to 7 raw arguments): each object value whose entry and table flags
+** allow messages receives it; missing arguments are 0. The function of the same name reads exactly seven. */
 t_plixerr hashtab_methodall_imp(t_hashtab *x, symbol *s, void *p1, void *p2, void *p3, void *p4, void *p5,
                                 void *p6, void *p7);
+t_plixerr (hashtab_methodall)(t_hashtab *x, symbol *s, ...);
+#define PLIX_HT_METHODALL9(x, s, a, b, c, d, e, f, g, ...) \
+    hashtab_methodall_imp(x, s, PLIX_LL_ARG(a), PLIX_LL_ARG(b), PLIX_LL_ARG(c), PLIX_LL_ARG(d), \
+                          PLIX_LL_ARG(e), PLIX_LL_ARG(f), PLIX_LL_ARG(g))
+#define hashtab_methodall(x, ...) PLIX_HT_METHODALL9(x, __VA_ARGS__, 0, 0, 0, 0, 0, 0, 0, 0)
 t_plixerr hashtab_findfirst(t_hashtab *x, void **o, t_cmpfn test, void *data);  /* test(value, data), slot locked */
 t_linklist *hashtab_tolinklist(t_hashtab *x, t_linklist *list);         /* values; a new list when null */
 t_linklist *hashtab_entriestolinklist(t_hashtab *x, t_linklist *list);  /* the entry objects */

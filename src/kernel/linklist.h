@@ -120,12 +120,24 @@ t_plixerr linklist_substitute(t_linklist *x, void *p, void *newp);
 ** and insert_sorted callbacks run locked and must not call into the same list. */
 t_plixerr linklist_funall(t_linklist *x, method fun, void *arg);
 long linklist_funall_break(t_linklist *x, method fun, void *arg);  /* 1 when a callback answered non-zero */
-void linklist_methodall(t_linklist *x, symbol *s, ...);             /* eight pointer-sized arguments */
+/* linklist_methodall(x, selector, up to 8 raw arguments) sends to every item unless the flags have bit 2 or 4;
+** linklist_methodindex(x, index, selector, up to 7) to one item and answers its result. The missing arguments
+** are passed as 0; the functions of the same names read exactly eight (seven) and are meant for plug-in tables. */
 void linklist_methodall_imp(t_linklist *x, symbol *s, void *p1, void *p2, void *p3, void *p4, void *p5,
                             void *p6, void *p7, void *p8);
-void *linklist_methodindex(t_linklist *x, long index, symbol *s, ...); /* seven pointer-sized arguments */
 void *linklist_methodindex_imp(t_linklist *x, long index, symbol *s, void *p1, void *p2, void *p3, void *p4,
                                void *p5, void *p6, void *p7);
+void (linklist_methodall)(t_linklist *x, symbol *s, ...);
+void *(linklist_methodindex)(t_linklist *x, long index, symbol *s, ...);
+#define PLIX_LL_ARG(p) ((void *)(t_ptr_int)(p))
+#define PLIX_LL_METHODALL10(x, s, a, b, c, d, e, f, g, h, ...) \
+    linklist_methodall_imp(x, s, PLIX_LL_ARG(a), PLIX_LL_ARG(b), PLIX_LL_ARG(c), PLIX_LL_ARG(d), \
+                           PLIX_LL_ARG(e), PLIX_LL_ARG(f), PLIX_LL_ARG(g), PLIX_LL_ARG(h))
+#define linklist_methodall(x, ...) PLIX_LL_METHODALL10(x, __VA_ARGS__, 0, 0, 0, 0, 0, 0, 0, 0, 0)
+#define PLIX_LL_METHODINDEX10(x, i, s, a, b, c, d, e, f, g, ...) \
+    linklist_methodindex_imp(x, i, s, PLIX_LL_ARG(a), PLIX_LL_ARG(b), PLIX_LL_ARG(c), PLIX_LL_ARG(d), \
+                             PLIX_LL_ARG(e), PLIX_LL_ARG(f), PLIX_LL_ARG(g))
+#define linklist_methodindex(x, i, ...) PLIX_LL_METHODINDEX10(x, i, __VA_ARGS__, 0, 0, 0, 0, 0, 0, 0, 0)
 void *linklist_funindex(t_linklist *x, long index, method fun, void *arg); /* runs unlocked */
 t_atom_long linklist_findfirst(t_linklist *x, void **o, t_cmpfn test, void *data);  /* index or -1 */
 void linklist_findall(t_linklist *x, t_linklist **out, t_cmpfn test, void *data);   /* out null when none */

@@ -3,6 +3,7 @@
 */
 #include "kernel/startup.h"
 #include "kernel/symbol.h"
+#include "kernel/memoryheap.h"
 
 #include <mutex>
 
@@ -11,5 +12,6 @@ extern "C" void kernel_early_startup(void)
     static std::once_flag once;
     std::call_once(once, [] {
         mess_init();
+        utils_init();
     });
 }
