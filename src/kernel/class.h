@@ -36,6 +36,9 @@ typedef struct method_object {
     messlist mo_entry;
 } method_object;
 
+/* A function as a method-table entry's function, whatever its own signature. */
+#define PLIX_METHOD(f) ((method)(void (*)(void))(f))
+
 /* Entry 0 of every method table made by class_new: selector field = class address, type field = 'obex'. */
 #define CLASS_MARKER_ENTRY(c) ((c)->c_messlist)
 

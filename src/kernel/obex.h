@@ -63,6 +63,7 @@ obex_quickref *object_obex_quickref(void *x);                /* null without tab
 struct _hashtab *obex_table_new(void);                        /* 7 slots with a fresh record */
 void object_obex_free_internal(object *x);                    /* releases the table of an object being freed */
 void obex_free(struct _hashtab *table);
+void *object_clone_generic(void *x);                          /* a bit copy with its own extra table */
 
 /* The kernel debug flag (the application's "debug" message). */
 extern short g_plix_debug;
@@ -86,7 +87,7 @@ typedef struct obex_seams {
     void *(*sched_lock_enter)(object *sched);           /* its timer critical region, entered */
     void (*sched_lock_leave)(void *region);
     object *(*sched_owner)(object *sched);
-    void (*purgeclocks)(object *sched, object *x);
+    void (*purgeclocks)(object *sched, object *x);      /* also from the global scheduler */
     void (*purgeqelems)(object *x);
     void (*consolepurge)(object *x);
     void (*eventcontext_purge)(object *x);
@@ -114,6 +115,7 @@ typedef struct obex_seams {
     void (*dictionary_appendattribute)(void *dict, symbol *key, object *attr);
     void (*dictionary_copyunique_defaults)(void *dict, plixclass *c);
     void (*dictionary_appendobject_flags)(void *dict, symbol *key, object *value, long flags);
+    void *(*dictionary_clone)(void *dict);
     /* loading and class registration of plug-ins */
     long (*class_load)(symbol *name);                   /* 0 loaded, else the loader's error, -1 none */
     long (*stripsuffix)(char *name);                    /* removes a plug-in file suffix; 1 when removed */

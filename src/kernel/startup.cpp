@@ -4,6 +4,7 @@
 #include "kernel/startup.h"
 #include "kernel/symbol.h"
 #include "kernel/memoryheap.h"
+#include "kernel/obex.h"
 
 #include <mutex>
 
@@ -13,5 +14,6 @@ extern "C" void kernel_early_startup(void)
     std::call_once(once, [] {
         mess_init();
         utils_init();
+        obex_init();
     });
 }
