@@ -27,9 +27,14 @@ messlist g_mess_attr_setvalueof = {nullptr, nullptr, {A_GIMME, 0}};
 
 namespace {
 
+/* Compared by hand: this runs on every fallback lookup. */
 inline bool has_prefix(const symbol *s, const char *prefix)
 {
-    return std::strncmp(s->s_name, prefix, std::strlen(prefix)) == 0;
+    const char *t = s->s_name;
+    for (; *prefix; prefix++, t++)
+        if (*t != *prefix)
+            return false;
+    return true;
 }
 
 inline bool is_creation_receiver(const object *x)
@@ -481,7 +486,13 @@ void *object_method_imp(void *xv, void *sv, void *p1, void *p2, void *p3, void *
         if (is_gmr(x) && g_gmr.bound)
             return g_gmr.method_call(x, s, p1, p2, p3, p4, p5, p6, p7, p8);
         if (is_obex(x)) {
-            messlist *m = object_mess(x, s);
+            // Common path: a class-table entry, found by pointer comparison (or one hash lookup).
+            plixclass *c = reinterpret_cast<plixclass *>((x->o_messlist - 1)->m_sym);
+            messlist *m;
+            if (!(c->c_flags & CLASS_FLAG_OBJECT_METHOD) && s != g_mess_free.m_sym)
+                m = class_fastmess(c, s);
+            else
+                m = object_mess(x, s);
             if (m && m->m_fun)
                 return m->m_fun(x, p1, p2, p3, p4, p5, p6, p7, p8);
             void *attr = nullptr;
@@ -705,8 +716,8 @@ void *typedmess_fun(object *x, messlist *m, symbol *s, short ac, atom *av)
         return nullptr;
     atom objname;
     symbol *ns = nullptr, *name = nullptr;
-    if (ac == 0 && s && valid(x) && is_obex(x) && m != class_fastmess(object_class(x), syms().anything) &&
-        split_objsel(s, &ns, &name)) {
+    if (ac == 0 && s && has_prefix(s, "obj:") && valid(x) && is_obex(x) &&
+        m != class_fastmess(object_class(x), syms().anything) && split_objsel(s, &ns, &name)) {
         // "obj:ns:name" reached a method named after the registered object's class: hand it the name.
         s = m->m_sym;
         objname.a_type = A_SYM;
