@@ -3,7 +3,7 @@
 ** and then the caller's bytes. The marker is 'LARG' while the block is allocated and 0 once released, so a
 ** second release is reported instead of corrupting the heap. A handle is the address of the first field of a
 ** record of ours (master pointer, size, capacity, magic, lock state); the data behind the master pointer moves
-** only while the handle is unlocked.
+** only when the handle itself is resized, and a locked handle only when it must grow beyond its room.
 */
 #include "kernel/sysmem.h"
 #include "kernel/post.h"
@@ -61,12 +61,12 @@ long resize_record(HandleRecord *r, t_ptr_size newsize)
         return SYSMEM_ERR_MEMFULL;
     bool locked = r->state & SYSMEM_HANDLE_LOCKED;
     // Grow or shrink in place when the block allows; an unlocked block also gives back most of its room.
+    // A locked block that must grow beyond its room still moves: every caller dereferences the handle again
+    // after a resize, and refusing would make appends to locked handles fail.
     if (newsize <= r->capacity && (locked || newsize >= r->capacity / 2)) {
         r->size = newsize;
         return 0;
     }
-    if (locked)
-        return SYSMEM_ERR_MEMFULL;
     auto *p = static_cast<char *>(std::realloc(r->master, newsize ? newsize : 1));
     if (!p)
         return SYSMEM_ERR_MEMFULL;

@@ -14,12 +14,12 @@ PLIX_EXTERN_C_BEGIN
 #define SYSMEM_MARKER_LARGE PLIX_FOURCC('L', 'A', 'R', 'G') /* written on every allocated block */
 #define SYSMEM_MARKER_SMALL PLIX_FOURCC('S', 'M', 'A', 'L') /* accepted on release, never written */
 
-/* The lock bit of a handle's state byte: a locked handle's data does not move. */
+/* The lock bit of a handle's state byte: a locked handle's data stays put but for its own resizes. */
 #define SYSMEM_HANDLE_LOCKED 0x80
 
 /* Error codes of handle operations (16-bit, widened to long). */
 enum {
-    SYSMEM_ERR_MEMFULL = -108,   /* no room, or a locked handle cannot grow in place */
+    SYSMEM_ERR_MEMFULL = -108,   /* no room */
     SYSMEM_ERR_NILHANDLE = -109, /* null or invalid handle */
 };
 
@@ -44,7 +44,8 @@ void sysmem_copyptr(const void *src, void *dst, t_ptr_size bytes); /* source fir
 
 t_handle sysmem_newhandle(t_ptr_size size);      /* null when refused */
 t_handle sysmem_newhandleclear(t_ptr_size size); /* data zero-filled */
-/* 0, or a SYSMEM_ERR_ code; a failed resize keeps the data. A locked handle grows only in place. */
+/* 0, or a SYSMEM_ERR_ code; a failed resize keeps the data. The data may move, a locked handle's only when
+   it grows beyond its room: dereference the handle again afterwards. */
 long sysmem_resizehandle(t_handle handle, t_ptr_size newsize);
 t_ptr_size sysmem_handlesize(t_handle handle); /* 0 for null */
 long sysmem_lockhandle(t_handle handle, long lock); /* nonzero locks, 0 unlocks; the previous lock bit */

@@ -210,24 +210,32 @@ TEST(SysmemHandle, UnlockedResizeKeepsData)
     sysmem_freehandle(h);
 }
 
-TEST(SysmemHandle, LockedHandleNeverMoves)
+TEST(SysmemHandle, LockedHandleShrinksInPlaceAndStillGrows)
 {
     t_handle h = handle_of("locked data");
     sysmem_hlock(h);
     char *data = *h;
-    EXPECT_EQ(sysmem_resizehandle(h, 6), 0); // shrinking stays in place
-    EXPECT_EQ(*h, data);
+    EXPECT_EQ(sysmem_resizehandle(h, 6), 0);
+    EXPECT_EQ(*h, data); // a locked block gives no room back
+    EXPECT_EQ(sysmem_resizehandle(h, 11), 0);
+    EXPECT_EQ(*h, data); // and grows back into it
+    EXPECT_EQ(sysmem_resizehandle(h, 1 << 20), 0);
+    EXPECT_EQ(std::memcmp(*h, "locked data", 11), 0);
+    EXPECT_EQ(sysmem_lockhandle(h, 0), SYSMEM_HANDLE_LOCKED); // still locked
+    sysmem_freehandle(h);
+}
+
+TEST(SysmemHandle, FailedResizeKeepsDataAndIsReported)
+{
+    t_handle h = handle_of("data");
     CaptureStderr();
-    long err = sysmem_resizehandle(h, 1 << 20);
+    long err = sysmem_resizehandle(h, kHuge);
     std::string out = GetCapturedStderr();
-    EXPECT_EQ(err, SYSMEM_ERR_MEMFULL); // growing would move it
-    EXPECT_NE(out.find("sysmem_resizehandle: allocsize 6 is not equal to requested size 1048576"),
+    EXPECT_EQ(err, SYSMEM_ERR_MEMFULL);
+    EXPECT_NE(out.find("sysmem_resizehandle: allocsize 4 is not equal to requested size 1125899906842624"),
               std::string::npos)
         << out;
-    EXPECT_EQ(*h, data);
-    EXPECT_EQ(handle_bytes(h), "locked");
-    sysmem_hunlock(h);
-    EXPECT_EQ(sysmem_resizehandle(h, 1 << 20), 0);
+    EXPECT_EQ(handle_bytes(h), "data");
     sysmem_freehandle(h);
 }
 
