@@ -67,7 +67,13 @@ long resize_record(HandleRecord *r, t_ptr_size newsize)
         r->size = newsize;
         return 0;
     }
-    auto *p = static_cast<char *>(std::realloc(r->master, newsize ? newsize : 1));
+    // Handles grow by appends: leave room for the next few so they need no copy.
+    uint64_t want = newsize > r->capacity ? newsize + newsize / 2 : newsize;
+    if (want > SYSMEM_MAXSIZE)
+        want = newsize;
+    auto *p = static_cast<char *>(std::realloc(r->master, want ? want : 1));
+    if (!p && want != newsize)
+        p = static_cast<char *>(std::realloc(r->master, newsize ? newsize : 1));
     if (!p)
         return SYSMEM_ERR_MEMFULL;
     r->master = p;

@@ -22,7 +22,8 @@ enum {
 long systhread_rwlock_new(t_systhread_rwlock *rwlock, long flags);
 long systhread_rwlock_free(t_systhread_rwlock rwlock);
 
-/* Lite locks: 0 on success, -1 on failure (a null lock, a busy try, or a wait longer than the spin time). */
+/* The system kind returns the system's codes. The lite kind returns 0 on success and -1 on failure (a null
+   lock, a busy try, or a wait longer than the spin time, after which the caller holds nothing). */
 long systhread_rwlock_rdlock(t_systhread_rwlock rwlock);
 long systhread_rwlock_tryrdlock(t_systhread_rwlock rwlock);
 long systhread_rwlock_rdunlock(t_systhread_rwlock rwlock);

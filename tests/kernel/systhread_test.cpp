@@ -72,6 +72,23 @@ TEST(Critical, GlobalRegionIsNeverFreedByCriticalFree)
     critical_exit(nullptr);
 }
 
+TEST(Critical, PublishedRegionBecomesTheGlobalOne)
+{
+    t_critical before = critical_getglobal();
+    t_critical mine = nullptr;
+    critical_new(&mine);
+    critical_setglobal(mine);
+    ASSERT_EQ(critical_enter(nullptr), 0);
+    on_thread([mine, before] {
+        EXPECT_NE(critical_tryenter(mine), 0);
+        EXPECT_EQ(critical_tryenter(before), 0); // the old region is no longer what null means
+        critical_exit(before);
+    });
+    critical_exit(nullptr);
+    critical_setglobal(before);
+    critical_free(mine);
+}
+
 TEST(Systhread, CreateRunsEntryAndJoinGivesLow32BitsOfStatus)
 {
     int arg = 7;
@@ -238,8 +255,10 @@ TEST(SysthreadMutex, KindsFollowTheFlags)
 
 TEST(SysthreadMutex, NewlockCreatesOneMutexForRacingThreads)
 {
-    static t_systhread_mutex shared = nullptr;
-    static long counter = 0;
+    static t_systhread_mutex shared;
+    static long counter;
+    shared = nullptr;
+    counter = 0;
     struct Worker {
         static void *run(void *)
         {
