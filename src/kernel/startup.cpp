@@ -3,6 +3,8 @@
 */
 #include "kernel/startup.h"
 #include "kernel/symbol.h"
+#include "kernel/memoryheap.h"
+#include "kernel/obex.h"
 #include "kernel/systhread.h"
 
 #include <mutex>
@@ -13,5 +15,7 @@ extern "C" void kernel_early_startup(void)
     std::call_once(once, [] {
         systhread_init();
         mess_init();
+        utils_init();
+        obex_init();
     });
 }
