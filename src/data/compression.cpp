@@ -164,6 +164,63 @@ long expand(const char *text, long length, bool framed, std::string &out, std::s
 
 } // namespace plix_compression
 
+
+namespace {
+
+t_plixerr to_handle(const std::string &s, t_handle out)
+{
+    if (sysmem_resizehandle(out, (t_ptr_size)s.size() + 1) != 0)
+        return -1;
+    std::memcpy(*out, s.c_str(), s.size() + 1);
+    return 0;
+}
+
+t_plixerr compress_to(const char *json, long length, t_handle out, bool framed)
+{
+    if (!out || length < 0 || (length > 0 && !json))
+        return -1;
+    return to_handle(plix_compression::compress(json, length, framed), out);
+}
+
+t_plixerr expand_to(const char *text, long length, t_handle out, bool framed)
+{
+    if (!out)
+        return -1;
+    std::string json, err;
+    if (plix_compression::expand(text, length, framed, json, &err) != 0) {
+        if (err.find("refused") != std::string::npos)
+            error("pasted text: %s", err.c_str());
+        return -1;
+    }
+    return to_handle(json, out);
+}
+
+} // namespace
+
+extern "C" {
+
+t_plixerr compression_compressjson(const char *json, long length, t_handle out)
+{
+    return compress_to(json, length, out, true);
+}
+
+t_plixerr compression_compressjson_headless(const char *json, long length, t_handle out)
+{
+    return compress_to(json, length, out, false);
+}
+
+t_plixerr compression_decompressjson(const char *text, long length, t_handle out)
+{
+    return expand_to(text, length, out, true);
+}
+
+t_plixerr compression_decompressjson_headless(const char *text, long length, t_handle out)
+{
+    return expand_to(text, length, out, false);
+}
+
+} // extern "C"
+
 extern "C" long compression_istextcompressedjson(const char *text, long length)
 {
     if (!text)

@@ -907,25 +907,54 @@ void errorstring(const ParseState &ps, const char *text, char *buf, size_t bufsi
 
 bool out_init(Output &o)
 {
-    o.data = sysmem_newptr(1);
-    if (!o.data)
+    o.h = sysmem_newhandle(1);
+    if (!o.h)
         return false;
+    o.data = *o.h;
     o.data[0] = 0;
     o.length = 0;
     o.capacity = 1;
     return true;
 }
 
+void out_free(Output &o)
+{
+    sysmem_freehandle(o.h);
+    o.h = nullptr;
+    o.data = nullptr;
+    o.length = o.capacity = 0;
+}
+
+bool out_trim(Output &o)
+{
+    if (!o.h || sysmem_resizehandle(o.h, (t_ptr_size)o.length + 1) != 0)
+        return false;
+    o.data = *o.h;
+    o.capacity = o.length + 1;
+    return true;
+}
+
+namespace {
+
+/* Room for n more bytes and the zero byte: the handle grows to twice what is needed. */
+bool out_reserve(Output &o, long n)
+{
+    if (o.capacity >= o.length + n + 1)
+        return true;
+    long cap = 2 * (o.length + n + 1);
+    if (sysmem_resizehandle(o.h, (t_ptr_size)cap) != 0)
+        return false;
+    o.data = *o.h;
+    o.capacity = cap;
+    return true;
+}
+
+} // namespace
+
 bool out_append(Output &o, const char *s, long n)
 {
-    if (o.capacity < o.length + n + 1) {
-        long cap = 2 * (o.length + n + 1);
-        char *d = sysmem_resizeptr(o.data, (t_ptr_size)cap);
-        if (!d)
-            return false;
-        o.data = d;
-        o.capacity = cap;
-    }
+    if (!out_reserve(o, n))
+        return false;
     std::memcpy(o.data + o.length, s, (size_t)n);
     o.length += n;
     o.data[o.length] = 0;
@@ -951,15 +980,8 @@ bool out_string(Output &o, const char *s)
     if (!s)
         s = "";
     size_t len = std::strlen(s);
-    /* worst case every byte escaped, plus the quotes */
-    if (o.capacity < o.length + (long)(2 * len + 3)) {
-        long cap = 2 * (o.length + (long)(2 * len + 3));
-        char *d = sysmem_resizeptr(o.data, (t_ptr_size)cap);
-        if (!d)
-            return false;
-        o.data = d;
-        o.capacity = cap;
-    }
+    if (!out_reserve(o, (long)(2 * len + 2))) /* worst case every byte escaped, plus the quotes */
+        return false;
     char *p = o.data + o.length;
     *p++ = '"';
     for (size_t i = 0; i < len; i++) {

@@ -80,14 +80,18 @@ enum { ERRORSTRING_SIZE = 1024 };
 
 /* ---- Writer text ------------------------------------------------------------------------------------ */
 
-/* The writer's output: always zero-terminated, grown by doubling. */
+/* The writer's output: a handle, always zero-terminated, grown by doubling. data is *h, refreshed after
+** every resize. */
 struct Output {
-    char *data = nullptr; /* from sysmem_newptr; 1 byte at first */
+    t_handle h = nullptr; /* 1 byte at first */
+    char *data = nullptr;
     long length = 0;
     long capacity = 0;
 };
 
 bool out_init(Output &o);
+void out_free(Output &o);
+bool out_trim(Output &o);                               /* the handle cut to the text and its zero byte */
 bool out_append(Output &o, const char *s, long n);
 bool out_indent(Output &o, long depth);                 /* depth tabs, at most 511 */
 bool out_string(Output &o, const char *s);              /* a JSON string; null writes "" */

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "data/compression.h"
+#include "kernel/sysmem.h"
 
 #include <juce_core/juce_core.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -186,6 +188,33 @@ TEST(Compression, DamagedStreamGivesWhatItYielded)
     EXPECT_EQ(expand(b64.data(), (long)b64.size(), false, out, &err), 0);
     EXPECT_LT(out.size(), json.size());
     EXPECT_EQ(json.compare(0, out.size(), out), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Compression, HandleCalls)
+{
+    const char *json = "{\n\t\"a\" : 1\n}\n";
+    t_handle framed = sysmem_newhandle(0);
+    t_handle headless = sysmem_newhandle(0);
+    ASSERT_EQ(compression_compressjson(json, (long)strlen(json), framed), 0);
+    ASSERT_EQ(compression_compressjson_headless(json, (long)strlen(json), headless), 0);
+    EXPECT_EQ(std::string(*framed).substr(0, 12), "<pre><code>\r");
+    t_handle out = sysmem_newhandle(0);
+    ASSERT_EQ(compression_decompressjson(*framed, (long)strlen(*framed), out), 0);
+    EXPECT_STREQ(*out, json);
+    ASSERT_EQ(compression_decompressjson_headless(*headless, (long)strlen(*headless), out), 0);
+    EXPECT_STREQ(*out, json);
+    // no marker: -1 and the handle as it was
+    EXPECT_EQ(compression_decompressjson("plain", 5, out), -1);
+    EXPECT_STREQ(*out, json);
+    EXPECT_EQ(compression_decompressjson_headless("999999999999999.AAAA", 20, out), -1);
+    EXPECT_EQ(compression_compressjson(json, 3, nullptr), -1);
+    sysmem_freehandle(out);
+    sysmem_freehandle(framed);
+    sysmem_freehandle(headless);
 }
 
 } // namespace

@@ -378,7 +378,7 @@ TEST(JsonWriterText, OutputRules)
     o.length = 0;
     plix_json::out_indent(o, 600);
     EXPECT_EQ(o.length, 511);
-    sysmem_freeptr(o.data);
+    plix_json::out_free(o);
 }
 
 } // namespace
