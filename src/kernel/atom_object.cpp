@@ -1,22 +1,14 @@
 /*
 ** The atom layer's view of objects, through the object model's generic calls only: class names, cloning
 ** and freeing, and string objects reached by their "getptr" method and made by class name in "nobox", so
-** atoms need nothing of the string class but its name. Without the object model (early start-up builds)
-** class names are read from the frozen header layout and nothing can be cloned, freed or made.
+** atoms need nothing of the string class but its name.
 */
 #include "kernel/atom_object.h"
-#include "kernel/symbol.h"
-
-#if __has_include("kernel/dispatch.h") && __has_include("kernel/object.h")
-#define ATOM_HAVE_OBJECT_MODEL 1
 #include "kernel/dispatch.h"
 #include "kernel/object.h"
-#endif
+#include "kernel/symbol.h"
 
 extern "C" {
-
-#ifdef ATOM_HAVE_OBJECT_MODEL
-
 symbol *atom_object_classname(object *o)
 {
     return object_classname(o);
@@ -46,22 +38,5 @@ void atom_object_free(object *o)
     if (o)
         object_free(o);
 }
-
-#else
-
-symbol *atom_object_classname(object *o)
-{
-    if (!o || !o->o_messlist)
-        return gensym("");
-    plixclass *c = reinterpret_cast<plixclass *>((o->o_messlist - 1)->m_sym);
-    return (c && c->c_sym) ? c->c_sym : gensym("");
-}
-
-const char *atom_object_stringtext(object *) { return nullptr; }
-object *atom_object_stringnew(const char *) { return nullptr; }
-object *atom_object_clone(object *) { return nullptr; }
-void atom_object_free(object *) {}
-
-#endif
 
 } // extern "C"
