@@ -6,11 +6,18 @@
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
+#include <malloc.h>
+
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "data/dictionary.h"
 #include "data/json_engine.h"
+#include "data/jsonreader.h"
+#include "data/jsonwriter.h"
+#include "kernel/object.h"
+#include "kernel/sysmem.h"
 #include "kernel/startup.h"
 #include "kernel/symbol.h"
 
@@ -145,10 +152,107 @@ void BM_RapidJsonPrettyWrite(benchmark::State &state)
 }
 BENCHMARK(BM_RapidJsonPrettyWrite)->Unit(benchmark::kMillisecond);
 
+// Reading and writing through the kernel classes.
+void BM_JsonReaderParse(benchmark::State &state)
+{
+    const std::string &s = patcher_text();
+    t_jsonreader *r = jsonreader_new();
+    { /* one untimed parse first, so the timed ones reuse memory the process already has */
+        atom w;
+        if (jsonreader_parse_len(r, s.data(), (long)s.size(), &w) == 0 && w.a_type == A_OBJ)
+            object_free(w.a_w.w_obj);
+    }
+    for (auto _ : state) {
+        atom a;
+        if (jsonreader_parse_len(r, s.data(), (long)s.size(), &a) != 0 || a.a_type != A_OBJ) {
+            state.SkipWithError("parse failed");
+            break;
+        }
+        state.PauseTiming();
+        object_free(a.a_w.w_obj);
+        state.ResumeTiming();
+    }
+    object_free(r);
+    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)s.size());
+}
+BENCHMARK(BM_JsonReaderParse)->Unit(benchmark::kMillisecond);
+
+void BM_JsonWriterWrite(benchmark::State &state)
+{
+    const std::string &s = patcher_text();
+    t_dictionary *d = dictionary_fromjson(s.c_str());
+    if (!d) {
+        state.SkipWithError("parse failed");
+        return;
+    }
+    size_t bytes = 0;
+    for (auto _ : state) {
+        t_handle h = nullptr;
+        dictionary_serializeblob(d, &h);
+        bytes = sysmem_handlesize(h);
+        sysmem_freehandle(h);
+    }
+    object_free(d);
+    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)bytes);
+}
+BENCHMARK(BM_JsonWriterWrite)->Unit(benchmark::kMillisecond);
+
+std::vector<symbol *> &bench_keys()
+{
+    static std::vector<symbol *> keys;
+    if (keys.empty())
+        for (int i = 0; i < 10000; i++)
+            keys.push_back(gensym(("key" + std::to_string(i)).c_str()));
+    return keys;
+}
+
+void BM_DictionarySetGet10k(benchmark::State &state)
+{
+    auto &keys = bench_keys();
+    t_dictionary *d = dictionary_new_hashsize(1997);
+    for (auto _ : state) {
+        for (size_t i = 0; i < keys.size(); i++)
+            dictionary_appendlong(d, keys[i], (t_atom_long)i);
+        t_atom_long sum = 0, v = 0;
+        for (symbol *k : keys) {
+            dictionary_getlong(d, k, &v);
+            sum += v;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    object_free(d);
+    state.SetItemsProcessed((int64_t)state.iterations() * 20000);
+}
+BENCHMARK(BM_DictionarySetGet10k)->Unit(benchmark::kMicrosecond);
+
+void BM_UnorderedMapSetGet10k(benchmark::State &state)
+{
+    auto &keys = bench_keys();
+    std::unordered_map<symbol *, atom> m;
+    for (auto _ : state) {
+        for (size_t i = 0; i < keys.size(); i++) {
+            atom a;
+            a.a_type = A_LONG;
+            a.a_w.w_long = (t_atom_long)i;
+            m[keys[i]] = a;
+        }
+        t_atom_long sum = 0;
+        for (symbol *k : keys)
+            sum += m.find(k)->second.a_w.w_long;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed((int64_t)state.iterations() * 20000);
+}
+BENCHMARK(BM_UnorderedMapSetGet10k)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    /* Memory freed between iterations stays with the process: on this virtual machine a first touch of a
+    ** page costs tens of microseconds, which would otherwise dominate every run of both sides. */
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
     kernel_early_startup();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
