@@ -23,6 +23,17 @@ int64_t round_up_pow2(int64_t n)
     return p;
 }
 
+// Fixed-size copies for the usual element sizes: a call to memcpy costs more than the copy itself.
+inline void copy_element(void *dst, const void *src, int64_t size)
+{
+    switch (size) {
+    case 4: std::memcpy(dst, src, 4); break;
+    case 8: std::memcpy(dst, src, 8); break;
+    case 16: std::memcpy(dst, src, 16); break;
+    default: std::memcpy(dst, src, size_t(size)); break;
+    }
+}
+
 inline uint32_t load(const uint32_t *count) { return __atomic_load_n(count, __ATOMIC_SEQ_CST); }
 inline uint32_t add_barrier(uint32_t *count) { return __atomic_add_fetch(count, 1, __ATOMIC_SEQ_CST); }
 
@@ -86,7 +97,7 @@ long lockfreequeue_push(t_lockfreequeue *x, const void *element)
         return LOCKFREEQUEUE_BUSY;
     add_barrier(&x->l_writecount);
     int64_t slot = int64_t(w >> 1) & (x->l_capacity - 1);
-    std::memcpy(x->l_storage + slot * x->l_elementsize, element, size_t(x->l_elementsize));
+    copy_element(x->l_storage + slot * x->l_elementsize, element, x->l_elementsize);
     add_barrier(&x->l_writecount);
     return LOCKFREEQUEUE_OK;
 }
@@ -102,7 +113,7 @@ long lockfreequeue_pop(t_lockfreequeue *x, void *element)
         return LOCKFREEQUEUE_BUSY;
     add_barrier(&x->l_readcount);
     int64_t slot = int64_t(r >> 1) & (x->l_capacity - 1);
-    std::memcpy(element, x->l_storage + slot * x->l_elementsize, size_t(x->l_elementsize));
+    copy_element(element, x->l_storage + slot * x->l_elementsize, x->l_elementsize);
     add_barrier(&x->l_readcount);
     return LOCKFREEQUEUE_OK;
 }
