@@ -3,6 +3,8 @@
 */
 #include "kernel/startup.h"
 #include "kernel/symbol.h"
+#include "kernel/memoryheap.h"
+#include "kernel/obex.h"
 
 #include <mutex>
 
@@ -11,5 +13,7 @@ extern "C" void kernel_early_startup(void)
     static std::once_flag once;
     std::call_once(once, [] {
         mess_init();
+        utils_init();
+        obex_init();
     });
 }
