@@ -4,6 +4,9 @@
 ** Mac Roman converters live for the process and are used under one lock, since iconv keeps shift state.
 */
 #include "kernel/charset.h"
+#include "kernel/class.h"
+#include "kernel/classreg.h"
+#include "kernel/object.h"
 #include "kernel/post.h"
 #include "kernel/symbol.h"
 #include "kernel/sysmem.h"
@@ -30,6 +33,10 @@ const EncodingName kEncodings[] = {
 };
 
 symbol *s_utf8, *s_utf16be, *s_utf16le, *s_binary, *s_macroman;
+plixclass *s_converter_class;
+
+// Method tables hold one function type; the class's entries are called with their own signatures.
+template <class F> method as_method(F f) { return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(f)); }
 
 void intern_names()
 {
@@ -111,25 +118,33 @@ extern "C" {
 t_plixerr charset_init(void)
 {
     intern_names();
+    if (s_converter_class)
+        return PLIX_ERR_NONE;
+    plixclass *c = class_new("charset_converter", as_method(charset_converter_new), as_method(charset_converter_free),
+                             long(sizeof(t_charset_converter)), nullptr, A_SYM, A_SYM, 0);
+    class_addmethod(c, as_method(charset_converter_convert), "convert", A_CANT, 0);
+    class_register(gensym("nobox"), c);
+    s_converter_class = c;
     return PLIX_ERR_NONE;
 }
 
 t_charset_converter *charset_converter_new(symbol *src, symbol *dest)
 {
-    auto *x = reinterpret_cast<t_charset_converter *>(sysmem_newptrclear(sizeof(t_charset_converter)));
+    auto *x = static_cast<t_charset_converter *>(object_alloc(s_converter_class));
     if (!x)
         return nullptr;
+    x->c_iconv = nullptr;
     x->c_from = iconv_name(src);
     x->c_to = iconv_name(dest);
     if (!x->c_from || !x->c_to) {
         error("charset: could not create new converter (bad or no character set supplied)");
-        charset_converter_free(x);
+        object_free(x);
         return nullptr;
     }
     iconv_t cd = iconv_open(x->c_to, x->c_from);
     if (cd == iconv_t(-1)) {
         error("charset: could not create new converter (error initializing converter)");
-        charset_converter_free(x);
+        object_free(x);
         return nullptr;
     }
     x->c_iconv = cd;
@@ -138,12 +153,10 @@ t_charset_converter *charset_converter_new(symbol *src, symbol *dest)
 
 void charset_converter_free(t_charset_converter *x)
 {
-    if (!x)
-        return;
-    if (x->c_iconv)
+    if (x && x->c_iconv)
         iconv_close(descriptor(x));
-    x->c_iconv = nullptr;
-    sysmem_freeptr(x);
+    if (x)
+        x->c_iconv = nullptr;
 }
 
 t_plixerr charset_converter_convert(t_charset_converter *x, const char *in, long inlen, char **out,
@@ -206,13 +219,13 @@ t_plixerr charset_convert(symbol *src, const char *in, long inlen, symbol *dest,
 {
     if (!src || !in || !dest || !out)
         return PLIX_ERR_GENERIC;
-    t_charset_converter *conv = charset_converter_new(src, dest);
+    auto *conv = static_cast<t_charset_converter *>(object_new(gensym("nobox"), gensym("charset_converter"), src, dest));
     if (!conv)
         return PLIX_ERR_GENERIC;
     char *text = nullptr;
     long n = 0;
     t_plixerr err = charset_converter_convert(conv, in, inlen, &text, &n);
-    charset_converter_free(conv);
+    object_free(conv);
     if (err != 0)
         return err;
     if (n == 0 || text[n - 1] != 0) {

@@ -24,7 +24,8 @@ t_plixerr charset_init(void);
 /* Encoding names, as interned by charset_init: "utf-8", "utf-16" (big-endian), "utf-16be", "utf-16le",
    "iso-8859-1", "us-ascii", "macroman", "ms-ansi", "shift_jis", and the verdict-only "binary". */
 
-/* Converters. charset_converter_new posts and gives null for an unknown encoding or an iconv failure. */
+/* Converters, freed with object_free. charset_converter_new posts and gives null for an unknown encoding
+   or an iconv failure; charset_converter_free is the class's free method (closes the descriptor). */
 t_charset_converter *charset_converter_new(symbol *src, symbol *dest);
 void charset_converter_free(t_charset_converter *x);
 /* The "convert" method, called directly. On 0 *out is a new block (sysmem_freeptr) of exactly *outlen

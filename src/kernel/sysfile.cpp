@@ -5,6 +5,8 @@
 */
 #include "kernel/sysfile.h"
 #include "kernel/charset.h"
+#include "kernel/dispatch.h"
+#include "kernel/object.h"
 #include "kernel/symbol.h"
 #include "kernel/sysmem.h"
 #include "platform/platform_fileio.h"
@@ -211,7 +213,7 @@ t_plixerr to_utf8(t_handle h, long flags)
     char *out = nullptr;
     long outlen = 0;
     t_plixerr err = charset_converter_convert(conv, *h, long(len), &out, &outlen);
-    charset_converter_free(conv);
+    object_free(conv);
     if (err)
         return PLIX_ERR_GENERIC;
     const char *text = out;
@@ -357,6 +359,12 @@ t_plixerr sysfile_close(t_filehandle fh)
         release_memory(fh);
     else
         err = close_file(fh);
+    if (fh->f_object) {
+        static symbol *s_fclose = gensym("fclose");
+        method m = getfn(fh->f_object, s_fclose);
+        if (m)
+            m(fh->f_object);
+    }
     free_record(fh);
     return err;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kernel/charset.h"
+#include "kernel/object.h"
 #include "kernel/symbol.h"
 #include "kernel/sysmem.h"
 
@@ -53,8 +54,8 @@ TEST(Charset, RoundTripsBetweenEncodings)
         EXPECT_EQ(bytes(again, m), c.utf8);
         sysmem_freeptr(out);
         sysmem_freeptr(again);
-        charset_converter_free(to);
-        charset_converter_free(back);
+        object_free(to);
+        object_free(back);
     }
 }
 
@@ -95,7 +96,7 @@ TEST(Charset, BadEncodingsAndLossyConversionsFail)
     ASSERT_EQ(charset_converter_convert(c, "ok", 2, &out, &n), 0);
     EXPECT_EQ(bytes(out, n), "ok");
     sysmem_freeptr(out);
-    charset_converter_free(c);
+    object_free(c);
 }
 
 TEST(Charset, MacRomanHelpers)

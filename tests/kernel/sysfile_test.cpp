@@ -15,6 +15,8 @@
 #include <unistd.h>
 
 #include "files/path.h"
+#include "kernel/class.h"
+#include "kernel/object.h"
 #include "kernel/sysfile.h"
 #include "kernel/sysmem.h"
 
@@ -537,4 +539,37 @@ TEST_F(SysfileTest, ReadOnlyTargetIsNotReplaced)
     t_filehandle fh = nullptr;
     EXPECT_NE(path_createsysfile("ro.txt", path_, 0, &fh), 0);
     chmod(full("ro.txt").c_str(), 0644);
+}
+
+namespace {
+
+struct Watcher {
+    object ob;
+    long closed;
+};
+
+void watcher_fclose(Watcher *x) { x->closed++; }
+
+template <class F> method as_method(F f) { return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(f)); }
+
+} // namespace
+
+TEST(SysfileMemory, AttachedObjectIsToldAtClose)
+{
+    static plixclass *c = [] {
+        plixclass *k = class_new("sysfile_test_watcher", nullptr, nullptr, long(sizeof(Watcher)), nullptr, 0);
+        class_addmethod(k, as_method(watcher_fclose), "fclose", A_CANT, 0);
+        return k;
+    }();
+    auto *w = static_cast<Watcher *>(object_alloc(c));
+    ASSERT_NE(w, nullptr);
+    w->closed = 0;
+    t_handle h = handle_of("abc");
+    t_filehandle fh = nullptr;
+    ASSERT_EQ(sysfile_openhandle(h, 0, &fh), 0);
+    sysfile_setobject(fh, &w->ob);
+    EXPECT_EQ(sysfile_close(fh), 0);
+    EXPECT_EQ(w->closed, 1);
+    object_free(w);
+    sysmem_freehandle(h);
 }
