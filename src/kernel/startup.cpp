@@ -6,6 +6,7 @@
 #include "kernel/memoryheap.h"
 #include "kernel/obex.h"
 #include "kernel/charset.h"
+#include "kernel/systhread.h"
 
 #include <mutex>
 
@@ -13,6 +14,7 @@ extern "C" void kernel_early_startup(void)
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        systhread_init();
         mess_init();
         utils_init();
         obex_init();
