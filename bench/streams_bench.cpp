@@ -36,6 +36,14 @@ const std::string &text_file()
     return name;
 }
 
+size_t file_size(FILE *f)
+{
+    std::fseek(f, 0, SEEK_END);
+    long n = std::ftell(f);
+    std::fseek(f, 0, SEEK_SET);
+    return n > 0 ? size_t(n) : 0;
+}
+
 void read_with_sysfile(benchmark::State &state, long flags)
 {
     const std::string &name = text_file();
@@ -71,6 +79,7 @@ void BM_ReadTextFile_FreadPlain(benchmark::State &state)
     for (auto _ : state) {
         FILE *f = std::fopen(name.c_str(), "rb");
         std::string out;
+        out.reserve(file_size(f)); // sized up front, as the stream reader sizes its handle
         char buf[4096];
         size_t n;
         while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
@@ -88,6 +97,7 @@ void BM_ReadTextFile_FreadConvertLF(benchmark::State &state)
     for (auto _ : state) {
         FILE *f = std::fopen(name.c_str(), "rb");
         std::string out;
+        out.reserve(file_size(f)); // sized up front, as the stream reader sizes its handle
         char buf[4096];
         size_t n;
         bool cr = false;

@@ -188,6 +188,7 @@ t_plixerr charset_converter_convert(t_charset_converter *x, const char *in, long
             char *bigger = sysmem_resizeptr(buf, room * 2);
             if (!bigger) {
                 error("charset: memory error allocating temporary character buffer");
+                sysmem_freeptr(buf);
                 return PLIX_ERR_OUT_OF_MEM;
             }
             buf = bigger;
@@ -230,8 +231,10 @@ t_plixerr charset_convert(symbol *src, const char *in, long inlen, symbol *dest,
         return err;
     if (n == 0 || text[n - 1] != 0) {
         char *grown = sysmem_resizeptr(text, t_ptr_size(n) + 1);
-        if (!grown)
-            return PLIX_ERR_OUT_OF_MEM; // the old block went with the failed resize
+        if (!grown) {
+            sysmem_freeptr(text); // a failed grow leaves the old block with its owner
+            return PLIX_ERR_OUT_OF_MEM;
+        }
         grown[n++] = 0;
         text = grown;
     }

@@ -562,10 +562,12 @@ t_plixerr sysfile_readtoptr(t_filehandle fh, char **p)
     t_ptr_size count = size;
     err = sysfile_read(fh, &count, x);
     if (count < size) {
-        char *cut = count ? sysmem_resizeptr(x, count) : nullptr;
-        if (!count)
+        if (count == 0) {
             sysmem_freeptr(x);
-        x = cut;
+            x = nullptr;
+        } else if (char *cut = sysmem_resizeptr(x, count)) {
+            x = cut;
+        }
     }
     *p = x;
     return err;
