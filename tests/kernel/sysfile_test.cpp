@@ -142,11 +142,11 @@ TEST(SysfileMemory, GrowableStreamDoublesAndIsCutAtClose)
     ASSERT_EQ(sysfile_openhandle(h, SYSFILE_WRITEABLE | SYSFILE_GROWABLE, &fh), 0);
     std::string expect;
     for (int i = 0; i < 100; i++) {
-        std::string piece = "line " + std::to_string(i) + "\n";
-        t_ptr_size n = piece.size();
-        ASSERT_EQ(sysfile_write(fh, &n, piece.data()), 0);
-        ASSERT_EQ(n, piece.size());
-        expect += piece;
+        std::string chunk = "line " + std::to_string(i) + "\n";
+        t_ptr_size n = chunk.size();
+        ASSERT_EQ(sysfile_write(fh, &n, chunk.data()), 0);
+        ASSERT_EQ(n, chunk.size());
+        expect += chunk;
     }
     uint64_t size = 0;
     EXPECT_EQ(sysfile_geteof(fh, &size), 0);
