@@ -4,12 +4,12 @@
 ** change only under the one heap mutex.
 */
 #include "kernel/memoryheap.h"
+#include "kernel/obex.h"
 #include "kernel/post.h"
 #include "kernel/symbol.h"
 #include "kernel/sysmem.h"
 #include "kernel/systhread.h"
 
-#include <cassert>
 #include <cstdint>
 #include <mutex>
 
@@ -136,8 +136,11 @@ void *memoryheap_getbytes(t_memoryheap *x, t_ptr_size size)
     char *candidate = x->next;
     if (!x->spare) {
         heap_poll_locked(x);
-        if (!x->spare && candidate + rounded > x->lowwater)
+        if (!x->spare && candidate + rounded > x->lowwater) {
             g_plix_memislow = 1;
+            if (g_plix_debug)
+                post("setting g_plix_memislow");
+        }
     }
     void *block = nullptr;
     if (candidate + rounded <= x->end) {
