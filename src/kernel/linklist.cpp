@@ -95,6 +95,8 @@ t_llelem *cursor_get(t_linklist *x) { return __atomic_load_n(&x->l_cursor, __ATO
 void cursor_set(t_linklist *x, t_llelem *e) { __atomic_store_n(&x->l_cursor, e, __ATOMIC_RELAXED); }
 t_llelem *current_get(t_linklist *x) { return __atomic_load_n(&x->l_current, __ATOMIC_RELAXED); }
 void current_set(t_linklist *x, t_llelem *e) { __atomic_store_n(&x->l_current, e, __ATOMIC_RELAXED); }
+// The count changes under the write lock but linklist_getsize reads it without one.
+void count_add(t_linklist *x, t_atom_long d) { __atomic_store_n(&x->l_count, x->l_count + d, __ATOMIC_RELAXED); }
 bool iterating(t_linklist *x) { return __atomic_load_n(&x->l_iterating, __ATOMIC_ACQUIRE) > 0; }
 
 // --- elements (lock held) ------------------------------------------------------------------------------
@@ -119,7 +121,7 @@ void link_after(t_linklist *x, t_llelem *e, t_llelem *after)
         after->next = e;
     else
         x->l_head = e;
-    x->l_count++;
+    count_add(x, 1);
 }
 
 void link_before(t_linklist *x, t_llelem *e, t_llelem *before)
@@ -138,7 +140,7 @@ void unlink_elem(t_linklist *x, t_llelem *e)
         e->next->prev = e->prev;
     else
         x->l_tail = e->prev;
-    x->l_count--;
+    count_add(x, -1);
     assert(x->l_count >= 0);
     assert((x->l_head == nullptr) == (x->l_tail == nullptr));
 }
@@ -235,7 +237,7 @@ void clear_locked(t_linklist *x, bool chuck)
     long flags = x->l_flags;
     t_llelem *e = x->l_head;
     x->l_head = x->l_tail = nullptr;
-    x->l_count = 0;
+    __atomic_store_n(&x->l_count, 0, __ATOMIC_RELAXED);
     cursor_set(x, nullptr);
     current_set(x, nullptr);
     while (e) {
@@ -847,10 +849,10 @@ void linklist_shuffle(t_linklist *x)
 
 void linklist_sort(t_linklist *x, t_cmpfn cmpfn)
 {
-    if (!x || !cmpfn || !x->l_head || !x->l_count)
+    if (!x || !cmpfn)
         return;
     Guard g(x, true);
-    if (!x->l_head)
+    if (!x->l_head || !x->l_count) // tested under the lock: another thread may be emptying the list
         return;
     // Bottom-up merge sort of the chain in place: runs of k are merged pairwise, k doubling per pass.
     for (t_atom_long k = 1;; k *= 2) {
