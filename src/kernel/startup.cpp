@@ -5,6 +5,7 @@
 #include "kernel/symbol.h"
 #include "kernel/memoryheap.h"
 #include "kernel/obex.h"
+#include "kernel/systhread.h"
 
 #include <mutex>
 
@@ -12,6 +13,7 @@ extern "C" void kernel_early_startup(void)
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        systhread_init();
         mess_init();
         utils_init();
         obex_init();
