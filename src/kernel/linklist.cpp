@@ -5,20 +5,20 @@
 ** both kinds are freed by the sweep once the last iteration ends.
 */
 #include "kernel/linklist.h"
+#include "kernel/atom.h"
 #include "kernel/class.h"
 #include "kernel/dispatch.h"
 #include "kernel/hashtab.h"
 #include "kernel/object.h"
+#include "kernel/random.h"
 #include "kernel/sysmem.h"
 #include "kernel/systhread.h"
-
-#include <pthread.h>
+#include "kernel/systhread_rwlock.h"
 
 #include <cassert>
 #include <cstdarg>
 #include <cstdint>
 #include <mutex>
-#include <random>
 
 namespace {
 
@@ -26,24 +26,6 @@ namespace {
 template <class F> method as_method(F f) { return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(f)); }
 
 plixclass *s_linklist_class;
-
-// --- reader-writer lock of kind 1 lists ---------------------------------------------------------------
-
-void *rwlock_new()
-{
-    auto *l = reinterpret_cast<pthread_rwlock_t *>(sysmem_newptrclear(sizeof(pthread_rwlock_t)));
-    if (l && pthread_rwlock_init(l, nullptr) != 0) {
-        sysmem_freeptr(l);
-        return nullptr;
-    }
-    return l;
-}
-
-void rwlock_free(void *l)
-{
-    pthread_rwlock_destroy(static_cast<pthread_rwlock_t *>(l));
-    sysmem_freeptr(l);
-}
 
 // --- locking -------------------------------------------------------------------------------------------
 
@@ -63,11 +45,11 @@ public:
         if (!x_->l_lock)
             return;
         if (x_->l_locktype == LINKLIST_LOCK_RWLOCK) {
-            auto *l = static_cast<pthread_rwlock_t *>(x_->l_lock);
+            auto l = static_cast<t_systhread_rwlock>(x_->l_lock);
             if (write_)
-                pthread_rwlock_wrlock(l);
+                systhread_rwlock_wrlock(l);
             else
-                pthread_rwlock_rdlock(l);
+                systhread_rwlock_rdlock(l);
             taken_ = write_ ? TAKEN_WRITE : TAKEN_READ;
         } else if (x_->l_locktype == LINKLIST_LOCK_MUTEX && !x_->l_readonly) {
             systhread_mutex_lock(x_->l_lock);
@@ -79,8 +61,10 @@ public:
     {
         if (taken_ == TAKEN_MUTEX)
             systhread_mutex_unlock(x_->l_lock);
-        else if (taken_ != TAKEN_NONE)
-            pthread_rwlock_unlock(static_cast<pthread_rwlock_t *>(x_->l_lock));
+        else if (taken_ == TAKEN_READ)
+            systhread_rwlock_rdunlock(static_cast<t_systhread_rwlock>(x_->l_lock));
+        else if (taken_ == TAKEN_WRITE)
+            systhread_rwlock_wrunlock(static_cast<t_systhread_rwlock>(x_->l_lock));
         taken_ = TAKEN_NONE;
     }
 
@@ -289,12 +273,30 @@ template <class Visit> bool iterate(t_linklist *x, bool write, bool (*skip)(t_li
 
 bool messages_forbidden(t_linklist *x) { return (x->l_flags & (OBJ_FLAG_DATA | OBJ_FLAG_MEMORY)) != 0; }
 
-// Uniform draws for the shuffle; rejection keeps every value equally likely.
+// A draw from 0 .. n - 1 with the kernel generator. Its values cover 1 .. 2^31 - 2; draws past the largest
+// multiple of n are rejected so that every result is equally likely, not only nearly so.
 uint64_t random_below(uint64_t n)
 {
-    static thread_local std::mt19937_64 gen{std::random_device{}()};
-    std::uniform_int_distribution<uint64_t> dist(0, n - 1);
-    return dist(gen);
+    const uint64_t span = 2147483646; // number of distinct values of rerand
+    assert(n > 0 && n <= span);
+    const uint64_t limit = span - span % n;
+    for (;;) {
+        uint64_t r = (uint64_t)(rerand() - 1);
+        if (r < limit)
+            return r % n;
+    }
+}
+
+// The lock of the list's kind: a normal mutex, a system reader-writer lock, or none.
+void lock_make(t_linklist *x)
+{
+    if (x->l_locktype == LINKLIST_LOCK_MUTEX) {
+        systhread_mutex_new(&x->l_lock, 0);
+    } else if (x->l_locktype == LINKLIST_LOCK_RWLOCK) {
+        t_systhread_rwlock l = nullptr;
+        if (systhread_rwlock_new(&l, SYSTHREAD_RWLOCK_NORMAL) == 0)
+            x->l_lock = l;
+    }
 }
 
 t_linklist *linklist_make(long locktype, long readonly)
@@ -313,12 +315,8 @@ t_linklist *linklist_make(long locktype, long readonly)
     x->l_dirty = 0;
     x->l_locktype = locktype;
     x->l_released = nullptr;
-    if (!readonly) {
-        if (locktype == LINKLIST_LOCK_MUTEX)
-            systhread_mutex_new(&x->l_lock, 0);
-        else if (locktype == LINKLIST_LOCK_RWLOCK)
-            x->l_lock = rwlock_new();
-    }
+    if (!readonly)
+        lock_make(x);
     return x;
 }
 
@@ -340,12 +338,8 @@ t_plixerr linklist_readonly(t_linklist *x, long readonly)
         return 0;
     Guard g(x, true);
     x->l_readonly = readonly;
-    if (!readonly && !x->l_lock) {
-        if (x->l_locktype == LINKLIST_LOCK_MUTEX)
-            systhread_mutex_new(&x->l_lock, 0);
-        else if (x->l_locktype == LINKLIST_LOCK_RWLOCK)
-            x->l_lock = rwlock_new();
-    }
+    if (!readonly && !x->l_lock)
+        lock_make(x);
     return 0;
 }
 
@@ -400,7 +394,7 @@ void linklist_free(t_linklist *x)
     }
     if (x->l_lock) {
         if (x->l_locktype == LINKLIST_LOCK_RWLOCK)
-            rwlock_free(x->l_lock);
+            systhread_rwlock_free(static_cast<t_systhread_rwlock>(x->l_lock));
         else
             systhread_mutex_free(x->l_lock);
         x->l_lock = nullptr;
@@ -508,10 +502,8 @@ t_atom_long linklist_makeatomarray(t_linklist *x, long max, atom *a)
     if (!x->l_head)
         return -1;
     t_atom_long n = 0;
-    for (t_llelem *e = x->l_head; e && n < max; e = e->next, n++) {
-        a[n].a_type = A_OBJ;
-        a[n].a_w.w_obj = static_cast<object *>(e->thing);
-    }
+    for (t_llelem *e = x->l_head; e && n < max; e = e->next, n++)
+        atom_setobj(&a[n], e->thing);
     return n;
 }
 

@@ -17,17 +17,12 @@ volatile short g_plix_memislow = 0;
 
 namespace {
 
-t_systhread_mutex heap_mutex;
-std::once_flag heap_mutex_once;
+t_systhread_mutex heap_mutex; // made on first use
 std::once_flag utils_once;
 t_memoryheap *heap8;
 t_memoryheap *heap16;
 
-void heap_lock()
-{
-    std::call_once(heap_mutex_once, [] { systhread_mutex_new(&heap_mutex, 0); });
-    systhread_mutex_lock(heap_mutex);
-}
+void heap_lock() { systhread_mutex_newlock(&heap_mutex, 0); }
 
 void heap_unlock() { systhread_mutex_unlock(heap_mutex); }
 
