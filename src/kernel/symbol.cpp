@@ -1,24 +1,176 @@
 /*
-** The symbol table: names are interned once and kept for the whole run.
+** The symbol table: a fixed open-addressed table of static symbols, then 32,749 singly linked chains of
+** run-time records. Invariants: records, names and blocks are never freed or moved; a record is complete
+** before it becomes a chain head (release store), so lookups walk the chains without the lock; only the
+** creating path takes the mutex. Stored names are at most SYMTAB_MAXNAME characters and every lookup
+** compares (and hashes) its text cut to that length, so a long text always finds the symbol it made.
 */
 #include "kernel/symbol.h"
+#include "kernel/commonsyms.h"
+#include "kernel/post.h"
+#include "kernel/sysmem.h"
+#include "kernel/systhread.h"
+#include "platform/platform_log.h"
 
+#include <atomic>
+#include <cassert>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <string>
-#include <unordered_map>
 
 namespace {
 
-std::mutex &table_mutex()
+// A run-time symbol: the public two words, then the private chain link.
+struct symrec {
+    symbol sym;
+    symrec *next;
+};
+static_assert(sizeof(symrec) == 24, "run-time symbols are three words");
+static_assert(offsetof(symrec, sym) == 0, "a record's address is its symbol's address");
+
+symbol **s_static;                 // SYMTAB_STATIC_SLOTS slots, written only while building
+symrec **s_heads;                  // SYMTAB_CHAINHEADS heads, read with acquire loads
+symrec *s_symblock;                // current symbol block and records used in it
+long s_symused;
+char *s_strblock;                  // current string block and bytes used in it
+size_t s_strused;
+t_systhread_mutex s_mutex;
+std::atomic<bool> s_built{false};
+
+std::atomic<int> s_context{0};     // the three digits of the working text, as a number
+std::atomic<int32_t> s_inuse{0};
+
+// The hash over at most 16 characters starting at p.
+inline uint64_t hash16(const char *p)
 {
-    static std::mutex m;
-    return m;
+    uint64_t h = 1;
+    for (int i = 0; i < 16 && p[i]; i++) {
+        uint64_t c = static_cast<uint64_t>(static_cast<int64_t>(static_cast<signed char>(p[i])));
+        h = (h + c) * c;
+    }
+    return h;
 }
 
-std::unordered_map<std::string, symbol *> &table()
+inline bool is_objname(const char *s)
 {
-    static auto *t = new std::unordered_map<std::string, symbol *>();
-    return *t;
+    return s[0] == 'o' && s[1] == 'b' && s[2] == 'j' && s[3] == ':';
+}
+
+// The hash of the name as the table stores it (cut to SYMTAB_MAXNAME): only "obj:" names need the length.
+inline uint64_t name_hash(const char *s)
+{
+    if (is_objname(s)) {
+        size_t n = strnlen(s, SYMTAB_MAXNAME);
+        if (n > 16)
+            return hash16(s + n - 16);
+    }
+    return hash16(s);
+}
+
+// Equal as stored: a text longer than SYMTAB_MAXNAME matches the name made from its first SYMTAB_MAXNAME.
+inline bool name_equal(const char *stored, const char *s)
+{
+    return stored[0] == s[0] && std::strncmp(stored, s, SYMTAB_MAXNAME) == 0;
+}
+
+symbol *find(const char *s, uint64_t h, long *chain)
+{
+    if (s_static) {
+        for (uint64_t i = h % SYMTAB_STATIC_SLOTS;; i = (i + 1) % SYMTAB_STATIC_SLOTS) {
+            symbol *x = s_static[i];
+            if (!x)
+                break;
+            if (name_equal(x->s_name, s))
+                return x;
+        }
+    }
+    long c = static_cast<long>(h % SYMTAB_CHAINS);
+    if (s_heads) {
+        for (symrec *r = __atomic_load_n(&s_heads[c], __ATOMIC_ACQUIRE); r; r = r->next)
+            if (name_equal(r->sym.s_name, s))
+                return &r->sym;
+    }
+    if (chain)
+        *chain = c;
+    return nullptr;
+}
+
+// Allocates the blocks and fills the static table. Runs once, before any symbol is looked up.
+void build_table()
+{
+    s_strblock = sysmem_newptrclear(SYMTAB_STRINGBLOCK);
+    if (!s_strblock)
+        hate("no space for symtab");
+    s_symblock = reinterpret_cast<symrec *>(sysmem_newptrclear(SYMTAB_SYMBLOCK * sizeof(symrec)));
+    if (!s_symblock)
+        hate("no space for symtab 2");
+    s_heads = reinterpret_cast<symrec **>(sysmem_newptrclear(SYMTAB_CHAINHEADS * sizeof(symrec *)));
+    if (!s_heads)
+        hate("no space for symtab 3");
+    s_strused = 0;
+    s_symused = 0;
+    systhread_mutex_new(&s_mutex, SYSTHREAD_MUTEX_NORMAL);
+
+    symbols_init();
+
+    auto **table = reinterpret_cast<symbol **>(sysmem_newptrclear(SYMTAB_STATIC_SLOTS * sizeof(symbol *)));
+    if (table) {
+        for (symbol &x : symtab_static_symbols) {
+            uint64_t i = rawhash(x.s_name) % SYMTAB_STATIC_SLOTS;
+            while (table[i])
+                i = (i + 1) % SYMTAB_STATIC_SLOTS;
+            table[i] = &x;
+        }
+    }
+    s_static = table;
+}
+
+void ensure_built()
+{
+    if (s_built.load(std::memory_order_acquire))
+        return;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        build_table();
+        s_built.store(true, std::memory_order_release);
+    });
+}
+
+// Makes the record for a name known to be absent from chain c. Called with the mutex held.
+symbol *make_symbol(const char *s, long c)
+{
+    if (!s_symblock || s_symused >= SYMTAB_SYMBLOCK) {
+        auto *block = reinterpret_cast<symrec *>(sysmem_newptrclear(SYMTAB_SYMBLOCK * sizeof(symrec)));
+        if (!block) {
+            hate("no space for new symbol");
+            return nullptr;
+        }
+        s_symblock = block;
+        s_symused = 0;
+    }
+    size_t len = strnlen(s, SYMTAB_MAXNAME);
+    if (!s_strblock || SYMTAB_STRINGBLOCK - s_strused < len + 1) {
+        char *block = sysmem_newptrclear(SYMTAB_STRINGBLOCK);
+        if (!block) {
+            hate("no space for new string");
+            return nullptr;
+        }
+        s_strblock = block;
+        s_strused = 0;
+    }
+    char *name = s_strblock + s_strused;
+    std::memcpy(name, s, len);
+    name[len] = 0;
+    s_strused += len + 1;
+
+    symrec *r = &s_symblock[s_symused++];
+    r->sym.s_name = name;
+    r->sym.s_thing = nullptr;
+    r->next = __atomic_load_n(&s_heads[c], __ATOMIC_RELAXED);
+    // Publish last: a reader that sees the new head sees a complete record.
+    __atomic_store_n(&s_heads[c], r, __ATOMIC_RELEASE);
+    return &r->sym;
 }
 
 } // namespace
@@ -27,22 +179,99 @@ extern "C" {
 
 void mess_init(void)
 {
-    gensym("");
+    ensure_built();
+    common_symbols_init();
+}
+
+t_ptr_size rawhash(const char *s)
+{
+    if (!s)
+        return 1;
+    if (is_objname(s)) {
+        size_t n = std::strlen(s);
+        if (n > 16)
+            return hash16(s + n - 16);
+    }
+    return hash16(s);
+}
+
+symbol *lookupsym(const char *s, long *chain)
+{
+    if (!s)
+        s = "";
+    ensure_built();
+    return find(s, name_hash(s), chain);
 }
 
 symbol *gensym(const char *s)
 {
     if (!s)
         s = "";
-    std::lock_guard<std::mutex> lock(table_mutex());
-    auto it = table().find(s);
-    if (it != table().end())
-        return it->second;
-    auto *sym = new symbol;
-    auto inserted = table().emplace(s, sym).first;
-    sym->s_name = const_cast<char *>(inserted->first.c_str());
-    sym->s_thing = nullptr;
-    return sym;
+    ensure_built();
+
+    // "---name" under substitution becomes "NNNname"; a fourth dash turns it off.
+    std::string substituted;
+    if (s_inuse.load(std::memory_order_relaxed) && s[0] == '-' && s[1] == '-' && s[2] == '-' && s[3] != '-') {
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%03d", s_context.load(std::memory_order_relaxed));
+        substituted.reserve(3 + strnlen(s + 3, SYMTAB_STRINGBLOCK - 4));
+        substituted.append(digits, 3);
+        substituted.append(s + 3, strnlen(s + 3, SYMTAB_STRINGBLOCK - 4));
+        s = substituted.c_str();
+    }
+
+    uint64_t h = name_hash(s);
+    if (symbol *x = find(s, h, nullptr))
+        return x;
+
+    systhread_mutex_lock(s_mutex);
+    long c = 0;
+    symbol *x = find(s, h, &c);
+    if (!x)
+        x = make_symbol(s, c);
+    systhread_mutex_unlock(s_mutex);
+    return x;
+}
+
+t_atom_long symtab_total(void)
+{
+    ensure_built();
+    t_atom_long count = SYMTAB_STATIC_COUNT;
+    // Posted before taking the lock: posting may intern names.
+    post("%lld static symbols", static_cast<long long>(count));
+    systhread_mutex_lock(s_mutex);
+    for (long i = 0; i < SYMTAB_CHAINHEADS; i++)
+        for (symrec *r = s_heads[i]; r; r = r->next)
+            count++;
+    systhread_mutex_unlock(s_mutex);
+    return count;
+}
+
+void utils_setcontext(void *, t_atom_long n)
+{
+    // Only the last three decimal digits are kept; a negative number counts by its magnitude.
+    unsigned long long m = n < 0 ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+    s_context.store(static_cast<int>(m % 1000), std::memory_order_relaxed);
+}
+
+short utils_usecontext(short flag)
+{
+    int32_t old = s_inuse.exchange(flag != 0 ? 1 : 0, std::memory_order_relaxed);
+    return static_cast<short>(old);
+}
+
+long utils_getcontextnumber(void)
+{
+    return s_context.load(std::memory_order_relaxed);
+}
+
+int32_t utils_contextinuse(void)
+{
+    return s_inuse.load(std::memory_order_relaxed);
+}
+
+void helpstring(void)
+{
 }
 
 } // extern "C"
