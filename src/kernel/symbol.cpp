@@ -29,7 +29,17 @@ struct symrec {
 static_assert(sizeof(symrec) == 24, "run-time symbols are three words");
 static_assert(offsetof(symrec, sym) == 0, "a record's address is its symbol's address");
 
-symbol **s_static;                 // SYMTAB_STATIC_SLOTS slots, written only while building
+// A static-table slot keeps its symbol's hash so that a probe rarely follows the pointer to the name.
+struct staticslot {
+    uint64_t hash;
+    symbol *sym;
+};
+
+staticslot *s_static;              // SYMTAB_STATIC_SLOTS slots, written only while building
+// One bit per hash value modulo 4096, set for the hashes of static names: most run-time names skip the
+// static probe without touching the 31 KB table.
+constexpr uint64_t kStaticFilterBits = 4096;
+uint64_t s_static_filter[kStaticFilterBits / 64];
 symrec **s_heads;                  // SYMTAB_CHAINHEADS heads, read with acquire loads
 symrec *s_symblock;                // current symbol block and records used in it
 long s_symused;
@@ -41,12 +51,26 @@ std::atomic<bool> s_built{false};
 std::atomic<int> s_context{0};     // the three digits of the working text, as a number
 std::atomic<int32_t> s_inuse{0};
 
-// The hash over at most 16 characters starting at p.
+inline uint64_t sbyte(char ch)
+{
+    return static_cast<uint64_t>(static_cast<int64_t>(static_cast<signed char>(ch)));
+}
+
+// The hash over at most 16 characters starting at p: h = 1, then h = (h + c) * c per character (64-bit
+// wrap-around). Four steps fold into h * P + Q with P and Q independent of h, so the multiplications of a
+// block run in parallel instead of one after another; the result is the same.
 inline uint64_t hash16(const char *p)
 {
     uint64_t h = 1;
-    for (int i = 0; i < 16 && p[i]; i++) {
-        uint64_t c = static_cast<uint64_t>(static_cast<int64_t>(static_cast<signed char>(p[i])));
+    int i = 0;
+    for (; i < 16 && p[i] && p[i + 1] && p[i + 2] && p[i + 3]; i += 4) {
+        uint64_t c1 = sbyte(p[i]), c2 = sbyte(p[i + 1]), c3 = sbyte(p[i + 2]), c4 = sbyte(p[i + 3]);
+        uint64_t prod = c1 * c2 * c3 * c4;
+        uint64_t sum = ((c1 * c1 * c2 + c2 * c2) * c3 + c3 * c3) * c4 + c4 * c4;
+        h = h * prod + sum;
+    }
+    for (; i < 16 && p[i]; i++) {
+        uint64_t c = sbyte(p[i]);
         h = (h + c) * c;
     }
     return h;
@@ -69,23 +93,33 @@ inline uint64_t name_hash(const char *s)
 }
 
 // Equal as stored: a text longer than SYMTAB_MAXNAME matches the name made from its first SYMTAB_MAXNAME.
+// Inline: names are short, and a library call costs more than the comparison.
 inline bool name_equal(const char *stored, const char *s)
 {
-    return stored[0] == s[0] && std::strncmp(stored, s, SYMTAB_MAXNAME) == 0;
+    for (int i = 0; i < SYMTAB_MAXNAME; i++) {
+        if (stored[i] != s[i])
+            return false;
+        if (!stored[i])
+            return true;
+    }
+    return true;
 }
 
 symbol *find(const char *s, uint64_t h, long *chain)
 {
-    if (s_static) {
+    long c = static_cast<long>(h % SYMTAB_CHAINS);
+    if (s_heads)
+        __builtin_prefetch(&s_heads[c]);
+    uint64_t bit = h % kStaticFilterBits;
+    if (s_static && (s_static_filter[bit / 64] >> (bit % 64) & 1)) {
         for (uint64_t i = h % SYMTAB_STATIC_SLOTS;; i = (i + 1) % SYMTAB_STATIC_SLOTS) {
-            symbol *x = s_static[i];
-            if (!x)
+            const staticslot &slot = s_static[i];
+            if (!slot.sym)
                 break;
-            if (name_equal(x->s_name, s))
-                return x;
+            if (slot.hash == h && name_equal(slot.sym->s_name, s))
+                return slot.sym;
         }
     }
-    long c = static_cast<long>(h % SYMTAB_CHAINS);
     if (s_heads) {
         for (symrec *r = __atomic_load_n(&s_heads[c], __ATOMIC_ACQUIRE); r; r = r->next)
             if (name_equal(r->sym.s_name, s))
@@ -114,13 +148,15 @@ void build_table()
 
     symbols_init();
 
-    auto **table = reinterpret_cast<symbol **>(sysmem_newptrclear(SYMTAB_STATIC_SLOTS * sizeof(symbol *)));
+    auto *table = reinterpret_cast<staticslot *>(sysmem_newptrclear(SYMTAB_STATIC_SLOTS * sizeof(staticslot)));
     if (table) {
         for (symbol &x : symtab_static_symbols) {
-            uint64_t i = rawhash(x.s_name) % SYMTAB_STATIC_SLOTS;
-            while (table[i])
+            uint64_t h = rawhash(x.s_name);
+            uint64_t i = h % SYMTAB_STATIC_SLOTS;
+            while (table[i].sym)
                 i = (i + 1) % SYMTAB_STATIC_SLOTS;
-            table[i] = &x;
+            table[i] = {h, &x};
+            s_static_filter[h % kStaticFilterBits / 64] |= uint64_t(1) << (h % kStaticFilterBits % 64);
         }
     }
     s_static = table;

@@ -83,6 +83,29 @@ TEST(Symbol, HashReadsAtMostSixteenCharacters)
     EXPECT_EQ(rawhash("obj:short"), rawhash("obj:short")); // 9 characters: hashed from the start
 }
 
+TEST(Symbol, HashMatchesTheCharacterByCharacterFormula)
+{
+    auto reference = [](const char *p) {
+        uint64_t h = 1;
+        for (int i = 0; i < 16 && p[i]; i++) {
+            uint64_t c = static_cast<uint64_t>(static_cast<int64_t>(static_cast<signed char>(p[i])));
+            h = (h + c) * c;
+        }
+        return h;
+    };
+    uint32_t seed = 12345;
+    for (int len = 0; len <= 24; len++) {
+        for (int k = 0; k < 50; k++) {
+            std::string t;
+            for (int i = 0; i < len; i++) {
+                seed = seed * 1103515245u + 12345u;
+                t += static_cast<char>(1 + (seed >> 16) % 255); // every byte but the terminator
+            }
+            ASSERT_EQ(rawhash(t.c_str()), reference(t.c_str())) << len;
+        }
+    }
+}
+
 TEST(Symbol, NamesSharingTheirHashStayDistinct)
 {
     std::string stem = unique_name("0123456789abcdef");
