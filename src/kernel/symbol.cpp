@@ -58,15 +58,16 @@ inline uint64_t sbyte(char ch)
 
 // The hash over at most 16 characters starting at p: h = 1, then h = (h + c) * c per character (64-bit
 // wrap-around). Four steps fold into h * P + Q with P and Q independent of h, so the multiplications of a
-// block run in parallel instead of one after another; the result is the same.
+// block overlap instead of waiting on each other; the result is the same.
 inline uint64_t hash16(const char *p)
 {
     uint64_t h = 1;
     int i = 0;
     for (; i < 16 && p[i] && p[i + 1] && p[i + 2] && p[i + 3]; i += 4) {
         uint64_t c1 = sbyte(p[i]), c2 = sbyte(p[i + 1]), c3 = sbyte(p[i + 2]), c4 = sbyte(p[i + 3]);
-        uint64_t prod = c1 * c2 * c3 * c4;
-        uint64_t sum = ((c1 * c1 * c2 + c2 * c2) * c3 + c3 * c3) * c4 + c4 * c4;
+        // Four steps from h give h * (c1 c2 c3 c4) plus the same four steps from 0.
+        uint64_t prod = (c1 * c2) * (c3 * c4);
+        uint64_t sum = (((c1 * c1 + c2) * c2 + c3) * c3 + c4) * c4;
         h = h * prod + sum;
     }
     for (; i < 16 && p[i]; i++) {
@@ -94,15 +95,52 @@ inline uint64_t name_hash(const char *s)
 
 // Equal as stored: a text longer than SYMTAB_MAXNAME matches the name made from its first SYMTAB_MAXNAME.
 // Inline: names are short, and a library call costs more than the comparison.
-inline bool name_equal(const char *stored, const char *s)
+inline bool name_equal_bytes(const char *stored, const char *s, size_t from = 0)
 {
-    for (int i = 0; i < SYMTAB_MAXNAME; i++) {
+    for (size_t i = from; i < SYMTAB_MAXNAME; i++) {
         if (stored[i] != s[i])
             return false;
         if (!stored[i])
             return true;
     }
     return true;
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define SYMTAB_BYTEWISE_COMPARE 1
+#endif
+
+// For names stored in the table's own string blocks only (see SYMTAB_NAMESLACK).
+inline bool name_equal(const char *stored, const char *s)
+{
+#ifdef SYMTAB_BYTEWISE_COMPARE
+    return name_equal_bytes(stored, s);
+#else
+    // Eight bytes at a time while the caller's eight bytes lie in one page (so the read cannot fault);
+    // bytes after the stored terminator are masked off. Stored names sit in our own blocks, which keep
+    // SYMTAB_NAMESLACK readable bytes after the last name.
+    constexpr uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    for (size_t i = 0; i < SYMTAB_MAXNAME + 1; i += 8) {
+        if ((reinterpret_cast<uintptr_t>(s + i) & 4095) > 4096 - 8)
+            return name_equal_bytes(stored, s, i);
+        uint64_t a, b;
+        std::memcpy(&a, stored + i, 8);
+        std::memcpy(&b, s + i, 8);
+        uint64_t zero = (a - ones) & ~a & highs; // lowest set bit marks the stored terminator
+        if (!zero) {
+            if (a != b)
+                return false;
+            continue;
+        }
+        unsigned k = static_cast<unsigned>(__builtin_ctzll(zero)) / 8; // terminator's byte index
+        uint64_t before = k ? (~0ULL >> (64 - 8 * k)) : 0;
+        if ((a ^ b) & before)
+            return false;
+        // The text ends here too, or it is longer than a cut name and equal up to the cut.
+        return static_cast<char>(b >> (8 * k)) == 0 || i + k == SYMTAB_MAXNAME;
+    }
+    return true;
+#endif
 }
 
 symbol *find(const char *s, uint64_t h, long *chain)
@@ -116,7 +154,7 @@ symbol *find(const char *s, uint64_t h, long *chain)
             const staticslot &slot = s_static[i];
             if (!slot.sym)
                 break;
-            if (slot.hash == h && name_equal(slot.sym->s_name, s))
+            if (slot.hash == h && name_equal_bytes(slot.sym->s_name, s))
                 return slot.sym;
         }
     }
@@ -130,10 +168,17 @@ symbol *find(const char *s, uint64_t h, long *chain)
     return nullptr;
 }
 
+// A string block with slack after it, so that comparing eight bytes at a time never reads past it.
+constexpr size_t SYMTAB_NAMESLACK = 8;
+char *new_stringblock()
+{
+    return sysmem_newptrclear(SYMTAB_STRINGBLOCK + SYMTAB_NAMESLACK);
+}
+
 // Allocates the blocks and fills the static table. Runs once, before any symbol is looked up.
 void build_table()
 {
-    s_strblock = sysmem_newptrclear(SYMTAB_STRINGBLOCK);
+    s_strblock = new_stringblock();
     if (!s_strblock)
         hate("no space for symtab");
     s_symblock = reinterpret_cast<symrec *>(sysmem_newptrclear(SYMTAB_SYMBLOCK * sizeof(symrec)));
@@ -187,7 +232,7 @@ symbol *make_symbol(const char *s, long c)
     }
     size_t len = strnlen(s, SYMTAB_MAXNAME);
     if (!s_strblock || SYMTAB_STRINGBLOCK - s_strused < len + 1) {
-        char *block = sysmem_newptrclear(SYMTAB_STRINGBLOCK);
+        char *block = new_stringblock();
         if (!block) {
             hate("no space for new string");
             return nullptr;
@@ -207,6 +252,36 @@ symbol *make_symbol(const char *s, long c)
     // Publish last: a reader that sees the new head sees a complete record.
     __atomic_store_n(&s_heads[c], r, __ATOMIC_RELEASE);
     return &r->sym;
+}
+
+// Interns a name that has had its substitution.
+symbol *intern(const char *s)
+{
+    uint64_t h = name_hash(s);
+    if (symbol *x = find(s, h, nullptr))
+        return x;
+
+    systhread_mutex_lock(s_mutex);
+    long c = 0;
+    symbol *x = find(s, h, &c);
+    if (!x)
+        x = make_symbol(s, c);
+    systhread_mutex_unlock(s_mutex);
+    return x;
+}
+
+
+symbol *gensym_substituted(const char *s)
+{
+    // The name is at most the working text: three digits and 32,764 characters.
+    size_t rest = strnlen(s + 3, SYMTAB_STRINGBLOCK - 4);
+    std::string name;
+    name.reserve(3 + rest);
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%03d", s_context.load(std::memory_order_relaxed));
+    name.append(digits, 3);
+    name.append(s + 3, rest);
+    return intern(name.c_str());
 }
 
 } // namespace
@@ -246,27 +321,9 @@ symbol *gensym(const char *s)
     ensure_built();
 
     // "---name" under substitution becomes "NNNname"; a fourth dash turns it off.
-    std::string substituted;
-    if (s_inuse.load(std::memory_order_relaxed) && s[0] == '-' && s[1] == '-' && s[2] == '-' && s[3] != '-') {
-        char digits[8];
-        std::snprintf(digits, sizeof digits, "%03d", s_context.load(std::memory_order_relaxed));
-        substituted.reserve(3 + strnlen(s + 3, SYMTAB_STRINGBLOCK - 4));
-        substituted.append(digits, 3);
-        substituted.append(s + 3, strnlen(s + 3, SYMTAB_STRINGBLOCK - 4));
-        s = substituted.c_str();
-    }
-
-    uint64_t h = name_hash(s);
-    if (symbol *x = find(s, h, nullptr))
-        return x;
-
-    systhread_mutex_lock(s_mutex);
-    long c = 0;
-    symbol *x = find(s, h, &c);
-    if (!x)
-        x = make_symbol(s, c);
-    systhread_mutex_unlock(s_mutex);
-    return x;
+    if (s[0] == '-' && s[1] == '-' && s[2] == '-' && s[3] != '-' && s_inuse.load(std::memory_order_relaxed))
+        return gensym_substituted(s);
+    return intern(s);
 }
 
 t_atom_long symtab_total(void)

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <cstring>
 #include <set>
 #include <string>
@@ -156,6 +158,28 @@ TEST(Symbol, LongNamesInternOnceAndAreCut)
     EXPECT_EQ(gensym(longname.substr(0, SYMTAB_MAXNAME).c_str()), s);
     // One character short of the cut is a different name.
     EXPECT_NE(gensym(longname.substr(0, SYMTAB_MAXNAME - 1).c_str()), s);
+}
+
+TEST(Symbol, NameEndingAtAnUnreadablePageIsReadSafely)
+{
+    long page = sysconf(_SC_PAGESIZE);
+    auto *mem = static_cast<char *>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(mem, MAP_FAILED);
+    ASSERT_EQ(mprotect(mem + page, page, PROT_NONE), 0);
+    std::string name = unique_name("edge_of_page");
+    symbol *made = gensym(name.c_str());
+    for (size_t len = name.size(); len + 1 >= name.size() - 3 && len > 0; len--) {
+        char *text = mem + page - (len + 1); // the terminator is the page's last byte
+        std::memcpy(text, name.data(), len);
+        text[len] = 0;
+        symbol *s = gensym(text);
+        if (len == name.size())
+            EXPECT_EQ(s, made);
+        else
+            EXPECT_NE(s, made);
+        EXPECT_STREQ(s->s_name, text);
+    }
+    munmap(mem, 2 * page);
 }
 
 TEST(Symbol, LongObjNamesHashAsStored)
