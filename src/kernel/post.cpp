@@ -159,11 +159,6 @@ void poststring(const char *s)
     post("%s", s ? s : "");
 }
 
-void postatom(atom *)
-{
-    // Needs the atoms' text form; see appendatom.
-}
-
 void xsetpost(void)
 {
     post("%s", "");

@@ -270,7 +270,6 @@ symbol *intern(const char *s)
     return x;
 }
 
-
 symbol *gensym_substituted(const char *s)
 {
     // The name is at most the working text: three digits and 32,764 characters.
