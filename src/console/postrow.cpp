@@ -5,6 +5,7 @@
 */
 #include "console/postrow.h"
 #include "app/appflags.h"
+#include "kernel/dispatch.h"
 #include "kernel/symbol.h"
 #include "platform/platform_log.h"
 
@@ -14,12 +15,6 @@
 #include <deque>
 #include <mutex>
 #include <string>
-
-// The object model answers "postname" and class names; until it is linked, objects go by the placeholder.
-extern "C" {
-__attribute__((weak)) method zgetfn(struct object *x, struct symbol *s);
-__attribute__((weak)) struct symbol *object_classname(void *x);
-}
 
 namespace {
 
@@ -55,19 +50,12 @@ symbol *postrow_refname(object *x)
 {
     if (!x || x->o_magic != OB_MAGIC)
         return gensym(kPlaceholderName);
-    if (zgetfn) {
-        if (method m = zgetfn(x, gensym("postname"))) {
-            auto *name = static_cast<symbol *>(m(x));
-            if (name)
-                return name;
-        }
-    }
-    if (object_classname) {
-        symbol *name = object_classname(x);
-        if (name && name->s_name[0])
+    if (method m = zgetfn(x, gensym("postname"))) {
+        if (auto *name = static_cast<symbol *>(m(x)))
             return name;
     }
-    return gensym(kPlaceholderName);
+    symbol *name = object_classname(x);
+    return name && name->s_name[0] ? name : gensym(kPlaceholderName);
 }
 
 void object_poststring(object *x, long kind, long flags, const char *text)

@@ -6,6 +6,7 @@
 #include "kernel/post.h"
 #include "app/appflags.h"
 #include "console/postrow.h"
+#include "kernel/obex.h"
 #include "kernel/symbol.h"
 #include "kernel/sysmem.h"
 #include "platform/platform_log.h"
@@ -25,7 +26,6 @@ __attribute__((weak)) struct object *jbox_get_patcher(struct object *box);
 __attribute__((weak)) void jpatcher_error_obtrusive(struct object *patcher, struct object *x, const char *text,
                                                    const char *linktext, const char *hyperlink,
                                                    struct symbol *dontshowid);
-__attribute__((weak)) t_plixerr object_obex_lookup(void *x, struct symbol *key, struct object **val);
 __attribute__((weak)) void *defer_medium(void *ob, method fn, struct symbol *s, short argc, atom *argv);
 __attribute__((weak)) void plix_lockoverdrive(void *x, long flag);
 __attribute__((weak)) void plix_unlockoverdrive(void *x, long flag);
@@ -130,7 +130,7 @@ void object_error_obtrusive(object *x, const char *fmt, ...)
     if (x && jbox_get_patcher) {
         patcher = jbox_get_patcher(x);
         object *box = nullptr;
-        if (!patcher && object_obex_lookup && object_obex_lookup(x, gensym("#B"), &box) == PLIX_ERR_NONE && box)
+        if (!patcher && object_obex_lookup(x, gensym("#B"), &box) == PLIX_ERR_NONE && box)
             patcher = jbox_get_patcher(box);
     }
     if (patcher && jpatcher_error_obtrusive)

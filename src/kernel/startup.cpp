@@ -3,6 +3,9 @@
 */
 #include "kernel/startup.h"
 #include "kernel/symbol.h"
+#include "kernel/memoryheap.h"
+#include "kernel/obex.h"
+#include "kernel/systhread.h"
 
 #include <mutex>
 
@@ -10,6 +13,9 @@ extern "C" void kernel_early_startup(void)
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        systhread_init();
         mess_init();
+        utils_init();
+        obex_init();
     });
 }

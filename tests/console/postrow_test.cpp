@@ -137,3 +137,54 @@ TEST_F(PostRows, MirrorWritesTheLineToStandardError)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(drain().size(), 2u);
 }
+
+// Naming rows after their objects: "postname" when the class answers it, else the class name.
+#include "kernel/class.h"
+#include "kernel/object.h"
+
+namespace {
+
+struct named {
+    object ob;
+};
+
+void *postname_answer(named *)
+{
+    return gensym("custom name");
+}
+
+void *postname_silent(named *)
+{
+    return nullptr;
+}
+
+object *make_instance(const char *classname, method postname)
+{
+    plixclass *c = class_new(classname, nullptr, nullptr, sizeof(named), nullptr, 0);
+    if (postname)
+        class_addmethod(c, postname, "postname", A_CANT, 0);
+    return static_cast<object *>(object_alloc(c));
+}
+
+} // namespace
+
+TEST_F(PostRows, RowsNameTheirObject)
+{
+    object *plain = make_instance("rowtest_plain", nullptr);
+    object *custom = make_instance("rowtest_custom", PLIX_METHOD(postname_answer));
+    object *silent = make_instance("rowtest_silent", PLIX_METHOD(postname_silent));
+    ASSERT_TRUE(plain && custom && silent);
+    EXPECT_EQ(postrow_refname(plain), gensym("rowtest_plain"));
+    EXPECT_EQ(postrow_refname(custom), gensym("custom name"));
+    EXPECT_EQ(postrow_refname(silent), gensym("rowtest_silent"));
+
+    object_poststring(custom, 2, 7, "attributed");
+    auto r = drain();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].obj, custom);
+    EXPECT_EQ(r[0].name, gensym("custom name"));
+    EXPECT_EQ(r[0].kind, 2);
+    object_free(plain);
+    object_free(custom);
+    object_free(silent);
+}

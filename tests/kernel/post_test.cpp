@@ -150,3 +150,26 @@ TEST_F(Posting, TraceSwitchTurnsOnOnceAndOffOnce)
     trace_enable(static_cast<short>(0x10000)); // zero in its 16 bits: off
     EXPECT_EQ(g_post_trace, 0);
 }
+
+#include "kernel/class.h"
+#include "kernel/object.h"
+
+TEST_F(Posting, ObtrusiveErrorOutsideAPatcherNamesTheObject)
+{
+    struct plain {
+        object ob;
+    };
+    plixclass *c = class_new("posttest_plain", nullptr, nullptr, sizeof(plain), nullptr, 0);
+    auto *x = static_cast<object *>(object_alloc(c));
+    ASSERT_NE(x, nullptr);
+    object_error_obtrusive(x, "bad %s", "arguments");
+    object_warn(x, "careful");
+    std::vector<symbol *> names;
+    postrow_drain(-1, [](void *ctx, const postrow *r) {
+        static_cast<std::vector<symbol *> *>(ctx)->push_back(r->pr_name);
+    }, &names);
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0], gensym("posttest_plain"));
+    EXPECT_EQ(names[1], gensym("posttest_plain"));
+    object_free(x);
+}

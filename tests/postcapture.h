@@ -1,0 +1,41 @@
+// Captures what the code under test posts: console rows (with the kind as a prefix for errors, warnings
+// and bugs) after whatever reached standard error, which is where cpost and the debug output go.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/postrow.h"
+
+class PostCapture {
+public:
+    PostCapture()
+    {
+        postrow_drain(-1, nullptr, nullptr);
+        testing::internal::CaptureStderr();
+    }
+    ~PostCapture()
+    {
+        if (!taken_)
+            text();
+    }
+    /* Everything since the capture began; call once. */
+    std::string text()
+    {
+        taken_ = true;
+        std::string out = testing::internal::GetCapturedStderr();
+        postrow_drain(-1, [](void *ctx, const postrow *r) {
+            static const char *const prefix[] = {"", "error: ", "warning: ", "bug: "};
+            auto *s = static_cast<std::string *>(ctx);
+            if (r->pr_kind >= 0 && r->pr_kind <= 3)
+                *s += prefix[r->pr_kind];
+            *s += r->pr_text;
+            *s += '\n';
+        }, &out);
+        return out;
+    }
+
+private:
+    bool taken_ = false;
+};
