@@ -6,7 +6,9 @@
 #include "kernel/post.h"
 #include "app/appflags.h"
 #include "console/postrow.h"
+#include "kernel/atom.h"
 #include "kernel/obex.h"
+#include "kernel/strutils.h"
 #include "kernel/symbol.h"
 #include "kernel/sysmem.h"
 #include "platform/platform_log.h"
@@ -14,6 +16,8 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <memory>
+#include <new>
 #include <string>
 
 // Services of later subsystems, called when they are linked in: the post and error listeners, dictionary
@@ -63,7 +67,7 @@ void post_line(object *x, long kind, const char *text)
 void vpost_line(object *x, long kind, const char *fmt, va_list ap)
 {
     char buf[POST_BUFSIZE];
-    std::vsnprintf(buf, sizeof buf, fmt ? fmt : "", ap);
+    vsnprintf_zero(buf, sizeof buf, fmt ? fmt : "", ap);
     post_line(x, kind, buf);
 }
 
@@ -112,7 +116,7 @@ void cpost(const char *fmt, ...)
     char buf[POST_BUFSIZE];
     va_list ap;
     va_start(ap, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt ? fmt : "", ap);
+    vsnprintf_zero(buf, sizeof buf, fmt ? fmt : "", ap);
     va_end(ap);
     cocoa_utils_outputdebugstring(buf);
 }
@@ -122,7 +126,7 @@ void object_error_obtrusive(object *x, const char *fmt, ...)
     char buf[POST_BUFSIZE];
     va_list ap;
     va_start(ap, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt ? fmt : "", ap);
+    vsnprintf_zero(buf, sizeof buf, fmt ? fmt : "", ap);
     va_end(ap);
 
     // The patcher of the object when it is a box, else of the box recorded under "#B".
@@ -157,6 +161,21 @@ void object_postdictionary(object *x, struct _dictionary *d)
 void poststring(const char *s)
 {
     post("%s", s ? s : "");
+}
+
+void postatom(atom *a)
+{
+    if (!a)
+        return;
+    // appendatom adds at most ATOM_TEXT_BUFSIZE - 1 characters, so an empty buffer of that size is never
+    // overrun, whatever the atom holds. On the heap: posting may run on threads with small stacks.
+    std::unique_ptr<char[]> buf(new (std::nothrow) char[ATOM_TEXT_BUFSIZE]);
+    if (!buf)
+        return;
+    buf[0] = 0;
+    appendatom(a, buf.get());
+    if (buf[0])
+        post("%s", buf.get());
 }
 
 void xsetpost(void)

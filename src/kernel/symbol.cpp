@@ -6,6 +6,7 @@
 ** compares (and hashes) its text cut to that length, so a long text always finds the symbol it made.
 */
 #include "kernel/symbol.h"
+#include "kernel/atom.h"
 #include "kernel/commonsyms.h"
 #include "kernel/post.h"
 #include "kernel/sysmem.h"
@@ -360,6 +361,22 @@ long utils_getcontextnumber(void)
 int32_t utils_contextinuse(void)
 {
     return s_inuse.load(std::memory_order_relaxed);
+}
+
+symbol *getdollsym(symbol *s, t_atom_long argc, atom *argv)
+{
+    if (!s || argc <= 0 || !argv)
+        return nullptr;
+    const char *name = s->s_name;
+    if (name[0] < '0')
+        return nullptr;
+    // One digit only: "12x" is argument 1 followed by "2x". Argument d must exist (d < argc).
+    t_atom_long d = name[0] - '0';
+    if (d >= argc)
+        return nullptr;
+    char joined[SYMTAB_MAXDOLLSYM + 1];
+    std::snprintf(joined, sizeof joined, "%s%s", atom_string(&argv[d]), name + 1);
+    return gensym(joined);
 }
 
 void helpstring(void)

@@ -173,3 +173,32 @@ TEST_F(Posting, ObtrusiveErrorOutsideAPatcherNamesTheObject)
     EXPECT_EQ(names[1], gensym("posttest_plain"));
     object_free(x);
 }
+
+#include "kernel/atom.h"
+
+TEST_F(Posting, PostatomPostsTheTextFormOfTheAtom)
+{
+    atom a;
+    atom_setsym(&a, gensym("freq"));
+    postatom(&a);
+    atom_setlong(&a, 42);
+    postatom(&a);
+    atom nothing{};
+    nothing.a_type = A_NOTHING;
+    postatom(&nothing); // empty text: nothing posted
+    postatom(nullptr);
+    auto r = rows();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].text, "freq ");
+    EXPECT_EQ(r[1].text, "42 ");
+}
+
+TEST_F(Posting, PostatomOfAHugeSymbolIsCutNotOverrun)
+{
+    atom a;
+    atom_setsym(&a, gensym(std::string(40000, 'z').c_str()));
+    postatom(&a);
+    auto r = rows();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].text, std::string(2047, 'z'));
+}

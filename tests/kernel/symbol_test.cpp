@@ -262,3 +262,33 @@ TEST_F(SymbolContext, SubstitutedLongNameIsCutNotOverrun)
     EXPECT_EQ(std::strlen(s->s_name), static_cast<size_t>(SYMTAB_MAXNAME));
     EXPECT_EQ(gensym(name.c_str()), s);
 }
+
+#include "kernel/atom.h"
+
+TEST(Symbol, DollarSymbolTakesItsArgumentsText)
+{
+    // Numbered as the evaluator numbers "$" arguments: argv[d] is argument d.
+    atom argv[3];
+    atom_setlong(&argv[0], 77);
+    atom_setlong(&argv[1], 440);
+    atom_setsym(&argv[2], gensym("lfo"));
+    EXPECT_EQ(getdollsym(gensym("1-freq"), 2, argv), gensym("440-freq"));
+    EXPECT_EQ(getdollsym(gensym("2-rate"), 3, argv), gensym("lfo-rate"));
+    EXPECT_EQ(getdollsym(gensym("12x"), 2, argv), gensym("4402x")); // one digit only
+    EXPECT_EQ(getdollsym(gensym("0"), 1, argv), gensym("77"));
+    EXPECT_EQ(getdollsym(gensym("1-freq"), 0, argv), nullptr);
+    EXPECT_EQ(getdollsym(gensym("3x"), 2, argv), nullptr);
+    EXPECT_EQ(getdollsym(gensym("2x"), 2, argv), nullptr); // there is no argument 2 in a list of two
+    EXPECT_EQ(getdollsym(gensym("-x"), 2, argv), nullptr);
+    EXPECT_EQ(getdollsym(gensym(""), 2, argv), nullptr);
+}
+
+TEST(Symbol, DollarSymbolIsCutAt1023Characters)
+{
+    atom argv[2];
+    atom_setlong(&argv[0], 0);
+    atom_setsym(&argv[1], gensym(std::string(2000, 'a').c_str()));
+    symbol *s = getdollsym(gensym("1tail"), 2, argv);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(std::string(s->s_name), std::string(SYMTAB_MAXDOLLSYM, 'a'));
+}
