@@ -7,6 +7,8 @@
 #include "data/dictionary.h"
 #include "data/json_engine.h"
 #include "data/jsonreader.h"
+#include "files/path.h"
+#include "kernel/sysfile.h"
 #include "kernel/atomarray.h"
 #include "kernel/class.h"
 #include "kernel/classreg.h"
@@ -324,18 +326,6 @@ t_dictionary *dictionary_fromjson(const char *text)
 
 /* ---- Files ---- */
 
-/* Until the file layer serves path ids, path 0 takes the name as a file name of the platform. */
-FILE *open_file(const char *filename, short path, const char *mode, int *err)
-{
-    if (path != 0) {
-        *err = -1;
-        return nullptr;
-    }
-    FILE *f = std::fopen(filename, mode);
-    *err = f ? 0 : (errno ? -errno : -1);
-    return f;
-}
-
 t_plixerr dictionary_read(const char *filename, short path, t_dictionary **d)
 {
     if (!d)
@@ -343,32 +333,35 @@ t_plixerr dictionary_read(const char *filename, short path, t_dictionary **d)
     *d = nullptr;
     if (!filename)
         return -1;
-    int oerr = 0;
-    FILE *f = open_file(filename, path, "rb", &oerr);
-    if (!f)
+    t_filehandle fh = nullptr;
+    short oerr = path_opensysfile(filename, path, &fh, PATH_READ_PERM);
+    if (oerr)
         return oerr;
-    std::string text;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        text.append(buf, n);
-    bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed)
+    t_handle h = sysmem_newhandle(0);
+    if (!h) {
+        sysfile_close(fh);
         return -1;
-    /* the text as UTF-8 without a byte-order mark */
-    size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    }
+    /* the whole text, as UTF-8 without a byte-order mark, zero-terminated */
+    t_plixerr rerr = sysfile_readtextfile(fh, h, 0, TEXT_LB_UNIX | TEXT_NULL_TERMINATE);
+    sysfile_close(fh);
+    if (rerr) {
+        sysmem_freehandle(h);
+        return rerr;
+    }
+    sysmem_nullterminatehandle(h);
     t_jsonreader *r = jsonreader_new();
-    if (!r)
+    if (!r) {
+        sysmem_freehandle(h);
         return -1;
+    }
     atom a;
     a.a_type = A_NOTHING;
     a.a_w.w_long = 0;
-    const char *json = text.c_str() + start;
-    t_plixerr err = jsonreader_parse(r, json, &a);
+    t_plixerr err = jsonreader_parse(r, *h, &a);
     if (err) {
         char ebuf[JSONREADER_ERRORSTRING_SIZE];
-        jsonreader_errorstring(r, json, ebuf);
+        jsonreader_errorstring(r, *h, ebuf);
         cpost("dictionary_read error in %s:\n", filename);
         cpost("%s", ebuf);
         cpost("\n");
@@ -378,6 +371,7 @@ t_plixerr dictionary_read(const char *filename, short path, t_dictionary **d)
         else
             object_free(a.a_w.w_obj);
     }
+    sysmem_freehandle(h);
     object_free(r);
     return err;
 }
@@ -392,19 +386,18 @@ t_plixerr dictionary_write(t_dictionary *d, const char *filename, short path)
     jsonwriter_writedictionary(w, d);
     t_handle h = nullptr;
     jsonwriter_getoutput(w, &h);
-    int cerr = 0;
-    FILE *f = open_file(filename, path, "wb", &cerr);
-    if (!f) {
-        object_error(nullptr, "error %d writing %s", cerr, filename);
+    t_filehandle fh = nullptr;
+    short cerr = path_createsysfile(filename, path, PLIX_FOURCC('J', 'S', 'O', 'N'), &fh);
+    if (cerr) {
+        object_error(nullptr, "error %d writing %s", (int)cerr, filename);
         object_free(w);
         return cerr;
     }
-    size_t len = std::strlen(*h); /* without the zero byte; line breaks are line feeds already */
-    t_plixerr err = std::fwrite(*h, 1, len, f) == len ? 0 : -1;
-    if (std::fclose(f) != 0)
-        err = -1;
+    /* every line break a line feed; the handle's final zero byte is not written */
+    t_plixerr err = sysfile_writetextfile(fh, h, TEXT_LB_UNIX);
+    t_plixerr cl = sysfile_close(fh);
     object_free(w);
-    return err;
+    return err ? err : cl;
 }
 
 namespace {
