@@ -2,6 +2,9 @@
 // scheduler of their own driven by scheduler_run, whose time is exact (it is read as inside a run).
 #include "kernel/sched_helper.h"
 
+#include <array>
+#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,16 @@ void record_hit(void *arg)
     if (eventcontext_get())
         ctx = *eventcontext_get();
     g_hits.push_back({static_cast<const char *>(arg), t, ctx});
+}
+
+/* A clock argument that is not an object yet is as large as an object header: the kernel tests the magic
+   word of every argument it is handed. */
+void *tag(const char *name)
+{
+    static std::map<std::string, std::array<char, 64>> tags;
+    std::array<char, 64> &t = tags[name];
+    std::snprintf(t.data(), t.size(), "%s", name);
+    return t.data();
 }
 
 std::vector<std::string> names()
@@ -58,7 +71,7 @@ protected:
     }
     t_clock *make(const char *name)
     {
-        return clock_new_withscheduler((void *)name, PLIX_METHOD(record_hit), s);
+        return clock_new_withscheduler(tag(name), PLIX_METHOD(record_hit), s);
     }
 };
 
@@ -82,8 +95,8 @@ TEST_F(ClockTest, OffsetOrdersByDueTimeButRunsAtTheLogicalTime)
     object_free(s);
     s = nullptr;
     const double t = fresh_time();
-    t_clock *a = clock_new((void *)"A", PLIX_METHOD(record_hit));
-    t_clock *b = clock_new((void *)"B", PLIX_METHOD(record_hit));
+    t_clock *a = clock_new(tag("A"), PLIX_METHOD(record_hit));
+    t_clock *b = clock_new(tag("B"), PLIX_METHOD(record_hit));
     clock_fset2(a, t + 100, 20);
     clock_fset(b, t + 110);
     poll_at(t + 119);
