@@ -15,6 +15,7 @@
 #include "kernel/linklist.h"
 #include "kernel/obex_private.h"
 #include "kernel/object.h"
+#include "kernel/scheduler.h"
 #include "kernel/post.h"
 #include "kernel/symbol.h"
 #include "kernel/sysmem.h"
@@ -119,6 +120,7 @@ std::atomic<bool> s_finished{false};
 const obex_startup_entry s_class_setup[] = {
     {"method_object", method_object_initclass},
     {"atomarray", atomarray_init},
+    {"scheduler", [] { scheduler_init(); return scheduler_getglobal() ? 0L : -1L; }},
     {"string", string_initclass},
     {"dictionary", dictionary_initclass},
 };
