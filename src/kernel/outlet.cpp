@@ -46,12 +46,22 @@ struct port_syms {
         *poundB;
 };
 
-const port_syms &ps()
+port_syms s_ps = {};
+
+void ps_init()
 {
-    static const port_syms s = {gensym("bang"), gensym("int"), gensym("float"), gensym("list"),
-                                gensym("anything"), gensym("checkin"), gensym("monitor"), gensym("userconnect"),
-                                gensym("freelinesconnectedto"), gensym("#B")};
-    return s;
+    s_ps = {gensym("bang"), gensym("int"), gensym("float"), gensym("list"), gensym("anything"), gensym("checkin"),
+            gensym("monitor"), gensym("userconnect"), gensym("freelinesconnectedto"), gensym("#B")};
+}
+
+/* Read on every outlet call: a plain load once start-up has filled it. */
+inline const port_syms &ps()
+{
+    if (__builtin_expect(!s_ps.bang, 0)) {
+        static std::once_flag once;
+        std::call_once(once, ps_init);
+    }
+    return s_ps;
 }
 
 inline t_dll *first_of(t_outlet *x)
@@ -365,6 +375,46 @@ inline void *deliver(t_outlet *x, symbol *s, long ac, atom *av, Serve serve)
     return reinterpret_cast<void *>(1);
 }
 
+/* Rare steps of the fast path, kept out of line so the hot loop's frame stays small. */
+__attribute__((noinline)) void monitor_cold(t_dll *e, symbol *s, long ac, atom *av)
+{
+    dll_notify(e, ps().monitor, s, ac, av);
+}
+
+__attribute__((noinline)) bool stop_cold(guard *g, object *owner, t_dll *e)
+{
+    return g->overflow || (dest_of(e) && guard_blocked(g, owner));
+}
+
+/* The common case of a nested call: no overflow anywhere, no proxy number to hide, no tracing, the thread
+** already inside an outlet call. Then the frame is the loop alone; anything else takes deliver(). serve gets
+** the entry and destination; describe(atom &) gives the one atom monitors see. Returns false when not taken. */
+template <typename Serve, typename Describe>
+inline bool deliver_fast(t_outlet *x, symbol *s, Serve serve, Describe describe)
+{
+    guard *g = t_guard;
+    if (!g || g->depth <= 0 || (x->o_flags & OUTLET_FLAG_DISABLED) || guard_counter() || t_proxy_inlet ||
+        (&g_post_trace && g_post_trace) || guard_stack_exhausted(g))
+        return false;
+    object *owner = x->o_owner;
+    g->depth++;
+    for (t_dll *e = first_of(x); e; e = next_of(e)) {
+        object *dest = dest_of(e);
+        if (!dest)
+            continue;
+        if (__builtin_expect(e->d_flags & OUTLET_CONN_MONITORED, 0)) {
+            atom a;
+            long ac = describe(a);
+            monitor_cold(e, s, ac, ac ? &a : nullptr);
+        }
+        serve(e, dest);
+        if (__builtin_expect(guard_counter(), 0) && stop_cold(g, owner, e))
+            break;
+    }
+    g->depth--;
+    return true;
+}
+
 typedef void *(*bangfn)(object *);
 typedef void *(*intfn)(object *, t_atom_long);
 typedef void *(*floatfn)(object *, double);
@@ -381,6 +431,52 @@ void *send_anything(t_outlet *x, symbol *s, short ac, atom *av, long exact)
         messlist *m = typedmess_lookup(dest, s, exact);
         if (m)
             typedmess_fun(dest, m, s, ac, av);
+    });
+}
+
+__attribute__((noinline)) void *bang_general(t_outlet *x)
+{
+    if (x && x->o_type == ps().bang)
+        return deliver(x, ps().bang, 0, nullptr, [](t_dll *e, object *dest) { as<bangfn>(e->d_method)(dest); });
+    return deliver(x, ps().bang, 0, nullptr, [](t_dll *, object *dest) {
+        messlist *m = entry_for(dest, ps().bang);
+        if (m && m->m_fun)
+            as<bangfn>(m->m_fun)(dest);
+        else
+            nomess(dest, ps().bang);
+    });
+}
+
+__attribute__((noinline)) void *int_general(t_outlet *x, t_atom_long n)
+{
+    atom a;
+    a.a_type = A_LONG;
+    a.a_w.w_long = n;
+    if (x && x->o_type == ps().int_)
+        return deliver(x, ps().int_, 1, &a, [n](t_dll *e, object *dest) { as<intfn>(e->d_method)(dest, n); });
+    return deliver(x, ps().int_, 1, &a, [n](t_dll *, object *dest) {
+        messlist *m = entry_for(dest, ps().int_);
+        if (m && m->m_fun)
+            as<intfn>(m->m_fun)(dest, n);
+        else
+            nomess(dest, ps().int_);
+    });
+}
+
+__attribute__((noinline)) void *float_general(t_outlet *x, double f)
+{
+    atom a;
+    a.a_type = A_FLOAT;
+    a.a_w.w_float = f;
+    if (x && x->o_type == ps().float_)
+        return deliver(x, ps().float_, 1, &a,
+                       [f](t_dll *e, object *dest) { as<floatfn>(e->d_method)(dest, f); });
+    return deliver(x, ps().float_, 1, &a, [f](t_dll *, object *dest) {
+        messlist *m = entry_for(dest, ps().float_);
+        if (m && m->m_fun)
+            as<floatfn>(m->m_fun)(dest, f);
+        else
+            nomess(dest, ps().float_);
     });
 }
 
@@ -570,48 +666,37 @@ long outlet_canadd(t_outlet *x, object *dest)
 
 void *outlet_bang(t_outlet *x)
 {
-    if (x && x->o_type == ps().bang)
-        return deliver(x, ps().bang, 0, nullptr, [](t_dll *e, object *dest) { as<bangfn>(e->d_method)(dest); });
-    return deliver(x, ps().bang, 0, nullptr, [](t_dll *, object *dest) {
-        messlist *m = entry_for(dest, ps().bang);
-        if (m && m->m_fun)
-            as<bangfn>(m->m_fun)(dest);
-        else
-            nomess(dest, ps().bang);
-    });
+    if (x && x->o_type == ps().bang &&
+        deliver_fast(x, s_ps.bang, [](t_dll *e, object *dest) { as<bangfn>(e->d_method)(dest); },
+                     [](atom &) { return 0L; }))
+        return reinterpret_cast<void *>(1);
+    return bang_general(x);
 }
 
 void *outlet_int(t_outlet *x, t_atom_long n)
 {
-    atom a;
-    a.a_type = A_LONG;
-    a.a_w.w_long = n;
-    if (x && x->o_type == ps().int_)
-        return deliver(x, ps().int_, 1, &a, [n](t_dll *e, object *dest) { as<intfn>(e->d_method)(dest, n); });
-    return deliver(x, ps().int_, 1, &a, [n](t_dll *, object *dest) {
-        messlist *m = entry_for(dest, ps().int_);
-        if (m && m->m_fun)
-            as<intfn>(m->m_fun)(dest, n);
-        else
-            nomess(dest, ps().int_);
-    });
+    if (x && x->o_type == ps().int_ &&
+        deliver_fast(x, s_ps.int_, [n](t_dll *e, object *dest) { as<intfn>(e->d_method)(dest, n); },
+                     [n](atom &a) {
+                         a.a_type = A_LONG;
+                         a.a_w.w_long = n;
+                         return 1L;
+                     }))
+        return reinterpret_cast<void *>(1);
+    return int_general(x, n);
 }
 
 void *outlet_float(t_outlet *x, double f)
 {
-    atom a;
-    a.a_type = A_FLOAT;
-    a.a_w.w_float = f;
-    if (x && x->o_type == ps().float_)
-        return deliver(x, ps().float_, 1, &a,
-                       [f](t_dll *e, object *dest) { as<floatfn>(e->d_method)(dest, f); });
-    return deliver(x, ps().float_, 1, &a, [f](t_dll *, object *dest) {
-        messlist *m = entry_for(dest, ps().float_);
-        if (m && m->m_fun)
-            as<floatfn>(m->m_fun)(dest, f);
-        else
-            nomess(dest, ps().float_);
-    });
+    if (x && x->o_type == ps().float_ &&
+        deliver_fast(x, s_ps.float_, [f](t_dll *e, object *dest) { as<floatfn>(e->d_method)(dest, f); },
+                     [f](atom &a) {
+                         a.a_type = A_FLOAT;
+                         a.a_w.w_float = f;
+                         return 1L;
+                     }))
+        return reinterpret_cast<void *>(1);
+    return float_general(x, f);
 }
 
 void *outlet_list(t_outlet *x, symbol *s, short ac, atom *av)
