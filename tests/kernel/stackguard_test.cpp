@@ -117,11 +117,11 @@ TEST_F(StackGuard, FeedbackStopsAndDisablesItsPatcherUntilDismissed)
 {
     fakepatcher *p = patcher(true), *other = patcher(true);
     looper *x = feedback(p);
-    looper *y = static_cast<looper *>(object_alloc(s_looper_class));
-    object_obex_store(y, gensym("#P"), &other->ob);
-    made.insert(made.begin(), &y->ob);
     looper *z = static_cast<looper *>(object_alloc(s_looper_class));
     made.insert(made.begin(), &z->ob);
+    looper *y = static_cast<looper *>(object_alloc(s_looper_class));
+    object_obex_store(y, gensym("#P"), &other->ob);
+    made.insert(made.begin(), &y->ob); // a source goes before its destination
     y->out = intout(y);
     ASSERT_EQ(outlet_add(y->out, &z->ob), 0);
 
