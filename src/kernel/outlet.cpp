@@ -32,8 +32,6 @@ ports_seams g_ports_seams = {};
 /* Owned by the debugger; weak so that its own definitions take their place when it is linked. */
 __attribute__((weak)) char g_msg_debug_intraceloop = 0;
 __attribute__((weak)) char g_msg_debug_wantabort = 0;
-/* The trace switch of the posting layer, when it is linked. */
-extern char g_post_trace __attribute__((weak));
 }
 
 namespace {
@@ -291,7 +289,7 @@ void inlet_forget(t_inlet *in, t_outlet *o)
 
 inline bool tracing()
 {
-    if (!&g_post_trace || !g_post_trace)
+    if (!g_post_trace)
         return false;
     return (g_ports_seams.sched_singlethread && g_ports_seams.sched_singlethread()) || systhread_ismainthread();
 }
@@ -394,7 +392,7 @@ inline bool deliver_fast(t_outlet *x, symbol *s, Serve serve, Describe describe)
 {
     guard *g = t_guard;
     if (!g || g->depth <= 0 || (x->o_flags & OUTLET_FLAG_DISABLED) || guard_counter() || t_proxy_inlet ||
-        (&g_post_trace && g_post_trace) || guard_stack_exhausted(g))
+        g_post_trace || guard_stack_exhausted(g))
         return false;
     object *owner = x->o_owner;
     g->depth++;
