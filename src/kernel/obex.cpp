@@ -15,6 +15,7 @@
 #include "kernel/linklist.h"
 #include "kernel/obex_private.h"
 #include "kernel/object.h"
+#include "kernel/outlet.h"
 #include "kernel/scheduler.h"
 #include "kernel/post.h"
 #include "kernel/symbol.h"
@@ -121,6 +122,7 @@ const obex_startup_entry s_class_setup[] = {
     {"method_object", method_object_initclass},
     {"atomarray", atomarray_init},
     {"scheduler", [] { scheduler_init(); return scheduler_getglobal() ? 0L : -1L; }},
+    {"outlet_cache", ports_init},
     {"string", string_initclass},
     {"dictionary", dictionary_initclass},
 };

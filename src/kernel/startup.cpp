@@ -6,6 +6,7 @@
 #include "kernel/memoryheap.h"
 #include "kernel/obex.h"
 #include "kernel/charset.h"
+#include "kernel/proxy.h"
 #include "kernel/systhread.h"
 #include "kernel/qelem.h"
 #include "kernel/eventcontext.h"
@@ -23,5 +24,6 @@ extern "C" void kernel_early_startup(void)
         obex_init();
         charset_init();
         eventcontext_startup();
+        proxy_initclass();
     });
 }
