@@ -3,6 +3,7 @@
 */
 #include "kernel/startup.h"
 #include "kernel/symbol.h"
+#include "kernel/sysinfo.h"
 
 #include <mutex>
 
@@ -10,6 +11,7 @@ extern "C" void kernel_early_startup(void)
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        sysinfo_acquire();
         mess_init();
     });
 }
