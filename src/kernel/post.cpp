@@ -70,4 +70,28 @@ void object_warn(struct object *, const char *fmt, ...)
     va_end(ap);
 }
 
+void warn(const char *fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    emit("warning: ", fmt, ap);
+    va_end(ap);
+}
+
+void bug(const char *fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    emit("bug: ", fmt, ap);
+    va_end(ap);
+}
+
+void object_bug(struct object *, const char *fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    emit("bug: ", fmt, ap);
+    va_end(ap);
+}
+
 } // extern "C"

@@ -14,9 +14,12 @@ PLIX_EXTERN_C_BEGIN
 void post(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 void error(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 void cpost(const char *fmt, ...) __attribute__((format(printf, 1, 2))); /* system log only */
+void warn(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+void bug(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 void object_post(struct object *x, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 void object_error(struct object *x, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 void object_warn(struct object *x, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+void object_bug(struct object *x, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 
 PLIX_EXTERN_C_END
 

@@ -3,7 +3,10 @@
 */
 #include "kernel/startup.h"
 #include "kernel/symbol.h"
+#include "kernel/memoryheap.h"
+#include "kernel/obex.h"
 #include "kernel/sysinfo.h"
+#include "kernel/systhread.h"
 
 #include <mutex>
 
@@ -12,6 +15,9 @@ extern "C" void kernel_early_startup(void)
     static std::once_flag once;
     std::call_once(once, [] {
         sysinfo_acquire();
+        systhread_init();
         mess_init();
+        utils_init();
+        obex_init();
     });
 }

@@ -1,0 +1,64 @@
+/*
+** Linux thread services under the kernel's thread layer: kernel thread ids, priorities on nice values or a
+** real-time policy, stack bounds, denormal flushing, monotonic timed waits and sleeps.
+** Everything here acts on the calling thread unless a pthread_t is passed; nothing here allocates kernel blocks.
+*/
+#ifndef PLIX_PLATFORM_PLATFORM_THREADS_H
+#define PLIX_PLATFORM_PLATFORM_THREADS_H
+
+#include <pthread.h>
+#include <stddef.h>
+#include <stdint.h>
+#include <sys/types.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- Identity ---- */
+
+pid_t platform_thread_tid(void);          /* the kernel's id of the calling thread */
+int platform_thread_isprocessmain(void);  /* 1 on the thread the process started on */
+/* Threads whose priority other threads may set must be registered (the kernel id is not reachable from a
+   pthread_t). Unregister before the thread ends. */
+void platform_thread_register(void);
+void platform_thread_unregister(void);
+
+/* ---- Priorities on the -30..30 scale ---- */
+
+/* The scale's mapping onto a system range [min, max], where max is the most urgent (may be numerically
+   lower, as nice values are); truncated toward zero, not clamped. */
+int platform_priority_to_system(int priority, int min, int max);
+int platform_priority_from_system(int sysprio, int min, int max);
+/* A thread on a real-time policy keeps it and moves within its range; any other thread moves on nice values
+   (19 least urgent, -20 most). The system's error code, 0 on success; ESRCH for an unregistered other thread. */
+int platform_thread_setpriority(pthread_t thread, int priority);
+int platform_thread_getpriority(pthread_t thread, int *priority);
+/* Moves the calling thread to SCHED_FIFO when the process may; otherwise it stays where it is and the refusal
+   is written to the system log once per process. 0 when moved. */
+int platform_thread_setrealtime(void);
+
+/* ---- Stack ---- */
+
+/* The calling thread's stack: lowest address and size. 0 on success. */
+int platform_thread_stackbounds(void **low, size_t *size);
+size_t platform_process_stacklimit(void); /* soft RLIMIT_STACK; 0 when unknown or unlimited */
+
+/* ---- Floating point ---- */
+
+void platform_thread_flushdenormals(void); /* flush-to-zero and denormals-are-zero on the calling thread */
+int platform_thread_denormalsflushed(void); /* 1 when both are on */
+
+/* ---- Time ---- */
+
+int platform_cond_init(pthread_cond_t *cond); /* a condition whose timed waits run on CLOCK_MONOTONIC */
+/* Waits at most sec seconds plus nsec nanoseconds from now (both >= 0). 0 when woken, else ETIMEDOUT. */
+int platform_cond_timedwait_relative(pthread_cond_t *cond, pthread_mutex_t *mutex, int64_t sec, long nsec);
+void platform_sleep_us(uint64_t us); /* whole duration, across signal interruptions */
+double platform_monotonic_ms(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,48 @@
+// Small helpers shared by the object-model tests: a posted-line capture and a probe object whose methods
+// record what they received.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kernel/class.h"
+#include "kernel/classreg.h"
+#include "kernel/dispatch.h"
+#include "kernel/obex.h"
+#include "kernel/object.h"
+#include "kernel/symbol.h"
+
+/* Everything posted while it lives (posting goes to standard error until the console exists). */
+class PostCapture {
+public:
+    PostCapture() { testing::internal::CaptureStderr(); }
+    ~PostCapture()
+    {
+        if (!taken_)
+            testing::internal::GetCapturedStderr();
+    }
+    std::string text()
+    {
+        taken_ = true;
+        return testing::internal::GetCapturedStderr();
+    }
+
+private:
+    bool taken_ = false;
+};
+
+struct probe {
+    object ob;
+    struct _hashtab *extra;   // extra-table slot (c_obexoffset points here)
+    long calls;
+    symbol *lastsel;
+    long argc;
+    t_atom_long longs[8];
+    double doubles[8];
+    symbol *sym;
+    object *obj;
+};
+
+/* A fresh class of that name with the probe layout and an extra-table slot; not registered. */
+plixclass *probe_class(const char *name);
