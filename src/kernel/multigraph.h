@@ -86,8 +86,8 @@ enum {
 typedef long (*multinode_iterfn)(void *item, void *arg);
 
 /* Set-up: registers the four classes in "nobox" (the object model's start-up calls it). */
-void multinode_init(void);
-void multigraph_init(void);
+long multinode_init(void);
+long multigraph_init(void);             /* 0 */
 
 /* Nodes and edges (no graph involved). */
 t_multinode *multinode_new(long numinlets, long numoutlets, void *data, long flags);

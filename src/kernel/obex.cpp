@@ -10,6 +10,7 @@
 #include "kernel/dispatch.h"
 #include "kernel/hashtab.h"
 #include "kernel/linklist.h"
+#include "kernel/multigraph.h"
 #include "kernel/obex_private.h"
 #include "kernel/object.h"
 #include "kernel/post.h"
@@ -116,6 +117,7 @@ std::atomic<bool> s_finished{false};
 ** projects. Each module adds its own line at its place when it exists. */
 const obex_startup_entry s_class_setup[] = {
     {"method_object", method_object_initclass},
+    {"multigraph", multigraph_init},
 };
 
 /* Set-ups of the registered-object tables (namespaces and the pointer map), run before the classes. */
