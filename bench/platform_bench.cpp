@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kernel/startup.h"
+#include "kernel/object.h"
 #include "kernel/sysparallel.h"
 
 namespace {
@@ -54,7 +55,7 @@ static void BM_NumericJobParallelTask(benchmark::State &state)
             sum += job.partial[i];
         benchmark::DoNotOptimize(sum);
     }
-    sysparallel_task_free(task);
+    object_free(task);
 }
 BENCHMARK(BM_NumericJobParallelTask)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -10,9 +10,6 @@
 #include "kernel/sysmem.h"
 #include "kernel/systhread.h"
 
-#include <pthread.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -21,13 +18,13 @@
 namespace {
 
 const int kThreads = 4;
-const useconds_t kPollMicros = 5000;
+const long kPollMs = 5;
 
 t_systhread_mutex s_backgroundtask_mutex = nullptr;
 t_linklist *s_backgroundtask_requestlist = nullptr;
 t_linklist *s_backgroundtask_executelist = nullptr;
 long s_backgroundtask_numrequests = 0;
-pthread_t s_backgroundtask_thread_pool[kThreads];
+t_systhread s_backgroundtask_thread_pool[kThreads];
 bool s_backgroundtask_thread_made[kThreads];
 std::atomic<bool> s_backgroundtask_exit{false};
 std::atomic<bool> s_backgroundtask_init{false};
@@ -111,7 +108,7 @@ void *backgroundtask_threadproc(void *)
     while (!s_backgroundtask_exit.load()) {
         t_backgroundtask *r = backgroundtask_getrequest();
         if (!r) {
-            usleep(kPollMicros);
+            systhread_sleep(kPollMs);
             continue;
         }
         backgroundtask_completerequest(r);
@@ -129,10 +126,10 @@ void backgroundtask_init()
         linklist_flags(s_backgroundtask_requestlist, OBJ_FLAG_DATA);
         linklist_flags(s_backgroundtask_executelist, OBJ_FLAG_DATA);
         for (int i = 0; i < kThreads; i++) {
-            int err = pthread_create(&s_backgroundtask_thread_pool[i], nullptr, backgroundtask_threadproc, nullptr);
+            long err = systhread_create(backgroundtask_threadproc, nullptr, 0, 0, 0, &s_backgroundtask_thread_pool[i]);
             s_backgroundtask_thread_made[i] = err == 0;
             if (err)
-                error("backgroundtask thread could not be created: %d", err);
+                error("backgroundtask thread could not be created: %ld", err);
         }
         s_backgroundtask_init = true;
     });
@@ -261,7 +258,7 @@ long backgroundtask_cancel(t_backgroundtask *request)
         systhread_mutex_unlock(s_backgroundtask_mutex);
         if (!busy)
             return 1;
-        usleep(kPollMicros);
+        systhread_sleep(kPollMs);
     }
 }
 
@@ -280,7 +277,7 @@ long backgroundtask_join(t_backgroundtask *request)
         first = false;
         if (!there)
             return found ? 0 : -1;
-        usleep(kPollMicros);
+        systhread_sleep(kPollMs);
     }
 }
 
@@ -306,7 +303,7 @@ void backgroundtask_terminate(void)
         return;
     for (int i = 0; i < kThreads; i++)
         if (s_backgroundtask_thread_made[i])
-            pthread_join(s_backgroundtask_thread_pool[i], nullptr);
+            systhread_join(s_backgroundtask_thread_pool[i], nullptr);
     // Taking the lock once more lets a queueing call that saw no exit flag finish first.
     systhread_mutex_lock(s_backgroundtask_mutex);
     systhread_mutex_unlock(s_backgroundtask_mutex);

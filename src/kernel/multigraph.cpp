@@ -15,8 +15,6 @@
 #include "kernel/sysmem.h"
 #include "kernel/systhread.h"
 
-#include <pthread.h>
-
 #include <atomic>
 #include <new>
 #include <mutex>
@@ -264,14 +262,14 @@ t_atom_long count_ready(t_multigraph_scheduler *x)
     return n;
 }
 
-pthread_mutex_t *sched_mutex(t_multigraph_scheduler *x)
+t_systhread_mutex sched_mutex(t_multigraph_scheduler *x)
 {
-    return static_cast<pthread_mutex_t *>(x->mutex);
+    return x->mutex;
 }
 
-pthread_cond_t *sched_cond(t_multigraph_scheduler *x)
+t_systhread_cond sched_cond(t_multigraph_scheduler *x)
 {
-    return static_cast<pthread_cond_t *>(x->cond);
+    return x->cond;
 }
 
 void multigraph_parallel_iterator_workerproc(t_sysparallel_worker *w)
@@ -648,13 +646,11 @@ t_multigraph_scheduler *multigraph_scheduler_new(t_multigraph *graph)
     if (!x)
         return nullptr;
     x->graph = graph;
-    auto *m = new (std::nothrow) pthread_mutex_t;
-    auto *c = new (std::nothrow) pthread_cond_t;
+    t_systhread_mutex m = nullptr;
+    t_systhread_cond c = nullptr;
+    systhread_mutex_new(&m, SYSTHREAD_MUTEX_NORMAL);
+    systhread_cond_new(&c, 0);
     auto *req = new (std::nothrow) RequiredMap;
-    if (m)
-        pthread_mutex_init(m, nullptr);
-    if (c)
-        pthread_cond_init(c, nullptr);
     x->mutex = m;
     x->cond = c;
     x->required = req;
@@ -683,14 +679,10 @@ void multigraph_scheduler_free(t_multigraph_scheduler *x)
         linklist_chuck(x->pending);
     if (x->handedout)
         linklist_chuck(x->handedout);
-    if (auto *c = sched_cond(x)) {
-        pthread_cond_destroy(c);
-        delete c;
-    }
-    if (auto *m = sched_mutex(x)) {
-        pthread_mutex_destroy(m);
-        delete m;
-    }
+    if (x->cond)
+        systhread_cond_free(x->cond);
+    if (x->mutex)
+        systhread_mutex_free(x->mutex);
     delete static_cast<RequiredMap *>(x->required);
     x->pending = x->handedout = nullptr;
     x->mutex = x->cond = x->required = nullptr;
@@ -700,16 +692,16 @@ t_multinode *multigraph_scheduler_acquire(t_multigraph_scheduler *x)
 {
     if (!x)
         return nullptr;
-    pthread_mutex_lock(sched_mutex(x));
+    systhread_mutex_lock(sched_mutex(x));
     x->activeworkers--;
     while (x->readycount == 0) {
         // Nobody left to release a node: nothing can become ready, so the run is over.
         if (x->activeworkers <= 0 || linklist_getsize(x->pending) == 0) {
             x->readycount = -1;
-            pthread_cond_broadcast(sched_cond(x));
+            systhread_cond_broadcast(sched_cond(x));
             break;
         }
-        pthread_cond_wait(sched_cond(x), sched_mutex(x));
+        systhread_cond_wait(sched_cond(x), sched_mutex(x));
     }
     x->activeworkers++;
     t_multinode *node = nullptr;
@@ -727,13 +719,13 @@ t_multinode *multigraph_scheduler_acquire(t_multigraph_scheduler *x)
             x->readycount--;
         } else { // counts and nodes disagree: end the run rather than hand out a node too early
             x->readycount = -1;
-            pthread_cond_broadcast(sched_cond(x));
+            systhread_cond_broadcast(sched_cond(x));
         }
     }
     const bool more = x->readycount > x->activeworkers;
-    pthread_mutex_unlock(sched_mutex(x));
+    systhread_mutex_unlock(sched_mutex(x));
     if (more)
-        pthread_cond_signal(sched_cond(x));
+        systhread_cond_signal(sched_cond(x));
     return node;
 }
 
@@ -741,7 +733,7 @@ long multigraph_scheduler_release(t_multigraph_scheduler *x, t_multinode *node)
 {
     if (!x || !node)
         return 0;
-    pthread_mutex_lock(sched_mutex(x));
+    systhread_mutex_lock(sched_mutex(x));
     long made = 0;
     for (t_atom_long i = 0; i < node->numoutlets; i++) {
         for (void *p : items_of(node->outlets[i])) {
@@ -757,12 +749,12 @@ long multigraph_scheduler_release(t_multigraph_scheduler *x, t_multinode *node)
     __atomic_store_n(&node->completed, 0, __ATOMIC_SEQ_CST);
     if (x->readycount == 0 && linklist_getsize(x->pending) == 0) {
         x->readycount = -1;
-        pthread_cond_broadcast(sched_cond(x));
+        systhread_cond_broadcast(sched_cond(x));
     }
     const bool more = x->readycount > x->activeworkers;
-    pthread_mutex_unlock(sched_mutex(x));
+    systhread_mutex_unlock(sched_mutex(x));
     if (more)
-        pthread_cond_signal(sched_cond(x));
+        systhread_cond_signal(sched_cond(x));
     return made;
 }
 
@@ -770,7 +762,7 @@ void multigraph_scheduler_complete(t_multigraph_scheduler *x)
 {
     if (!x)
         return;
-    pthread_mutex_lock(sched_mutex(x));
+    systhread_mutex_lock(sched_mutex(x));
     // Nodes a stopped run left pending stay in the set, after the ones that ran.
     for (void *p : items_of(x->pending)) {
         linklist_chuckobject(x->pending, p);
@@ -782,7 +774,7 @@ void multigraph_scheduler_complete(t_multigraph_scheduler *x)
     for (void *p : items_of(x->pending))
         __atomic_store_n(&static_cast<t_multinode *>(p)->completed, 0, __ATOMIC_SEQ_CST);
     x->readycount = count_ready(x);
-    pthread_mutex_unlock(sched_mutex(x));
+    systhread_mutex_unlock(sched_mutex(x));
 }
 
 /* ---- parallel iterator ---- */
@@ -821,11 +813,11 @@ long multigraph_parallel_iterator_execute(t_multigraph_parallel_iterator *x)
     if (!x || !x->scheduler)
         return 0;
     t_multigraph_scheduler *s = x->scheduler;
-    pthread_mutex_lock(sched_mutex(s));
+    systhread_mutex_lock(sched_mutex(s));
     const bool nothing = s->readycount == 0 && linklist_getsize(s->pending) == 0;
     if (!nothing && x->task)
         s->activeworkers = x->task->workercount;
-    pthread_mutex_unlock(sched_mutex(s));
+    systhread_mutex_unlock(sched_mutex(s));
     if (nothing || !x->task)
         return 0;
     x->task->flags &= ~(uint64_t)SYSPARALLEL_FLAG_SKIPSIGNAL;
@@ -836,7 +828,8 @@ void multigraph_parallel_iterator_free(t_multigraph_parallel_iterator *x)
 {
     if (!x)
         return;
-    sysparallel_task_free(x->task);
+    if (x->task)
+        object_free(x->task);
     sysmem_freeptr(x);
 }
 

@@ -53,8 +53,8 @@ typedef struct _multigraph {
 
 typedef struct _multigraph_scheduler {
     object s_ob;
-    void *mutex;                     /* guards both lists and both counts */
-    void *cond;
+    void *mutex;                     /* a t_systhread_mutex: guards both lists and both counts */
+    void *cond;                      /* a t_systhread_cond */
     t_multigraph *graph;
     struct _linklist *pending;       /* not yet handed out, in dependency order */
     struct _linklist *handedout;     /* handed out this run, in that order */

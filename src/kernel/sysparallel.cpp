@@ -5,15 +5,23 @@
 ** on first need and wait on their slot condition between runs; the slot mutex is held while a worker runs.
 */
 #include "kernel/sysparallel.h"
+#include "kernel/class.h"
+#include "kernel/classreg.h"
+#include "kernel/object.h"
 #include "kernel/post.h"
+#include "kernel/symbol.h"
 #include "kernel/sysmem.h"
+#include "kernel/systhread.h"
 #include "platform/platform_sysinfo.h"
+#include "platform/platform_threads.h"
 
 #include <pthread.h>
 #include <sched.h>
 
 #include <cassert>
+#include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -28,10 +36,10 @@ enum { SLOT_IDLE = 0, SLOT_RUN = 1, SLOT_EXIT = 3 };
 struct _sysparallel_thread_pool;
 
 struct sysparallel_thread {
-    pthread_t thread;
+    t_systhread thread;
     bool hasthread;
-    pthread_mutex_t mutex;   // guards worker and state
-    pthread_cond_t cond;
+    t_systhread_mutex mutex; // guards worker and state
+    t_systhread_cond cond;
     t_sysparallel_worker *worker;
     long state;
     struct _sysparallel_thread_pool *pool;
@@ -40,8 +48,8 @@ struct sysparallel_thread {
 struct sysparallel_thread_control {
     t_atom_long activecount; // slots still running a worker of the current run
     bool busy;               // a run has claimed the pool
-    pthread_mutex_t mutex;
-    pthread_cond_t cond;
+    t_systhread_mutex mutex;
+    t_systhread_cond cond;
 };
 
 struct _sysparallel_thread_pool {
@@ -50,6 +58,9 @@ struct _sysparallel_thread_pool {
 };
 
 namespace {
+
+plixclass *s_task_class = nullptr;
+plixclass *s_worker_class = nullptr;
 
 _sysparallel_thread_pool *_pool_low = nullptr;
 _sysparallel_thread_pool *_pool_med = nullptr;
@@ -68,18 +79,24 @@ double clock_ms()
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
+void sysparallel_thread_pool_free_resources(_sysparallel_thread_pool *pool);
+
 _sysparallel_thread_pool *sysparallel_thread_pool_init()
 {
     auto *pool = new (std::nothrow) _sysparallel_thread_pool();
     if (!pool)
         return nullptr;
+    bool ok = true;
     for (sysparallel_thread &s : pool->slots) {
-        pthread_mutex_init(&s.mutex, nullptr);
-        pthread_cond_init(&s.cond, nullptr);
+        ok = ok && systhread_mutex_new(&s.mutex, SYSTHREAD_MUTEX_NORMAL) == 0 && systhread_cond_new(&s.cond, 0) == 0;
         s.pool = pool;
     }
-    pthread_mutex_init(&pool->control.mutex, nullptr);
-    pthread_cond_init(&pool->control.cond, nullptr);
+    ok = ok && systhread_mutex_new(&pool->control.mutex, SYSTHREAD_MUTEX_NORMAL) == 0 &&
+         systhread_cond_new(&pool->control.cond, 0) == 0;
+    if (!ok) {
+        sysparallel_thread_pool_free_resources(pool);
+        return nullptr;
+    }
     return pool;
 }
 
@@ -90,19 +107,23 @@ void sysparallel_thread_pool_free_resources(_sysparallel_thread_pool *pool)
     for (sysparallel_thread &s : pool->slots) {
         if (!s.hasthread)
             continue;
-        pthread_mutex_lock(&s.mutex);
+        systhread_mutex_lock(s.mutex);
         s.state = SLOT_EXIT;
-        pthread_cond_signal(&s.cond);
-        pthread_mutex_unlock(&s.mutex);
-        pthread_join(s.thread, nullptr);
+        systhread_cond_signal(s.cond);
+        systhread_mutex_unlock(s.mutex);
+        systhread_join(s.thread, nullptr);
         s.hasthread = false;
     }
     for (sysparallel_thread &s : pool->slots) {
-        pthread_mutex_destroy(&s.mutex);
-        pthread_cond_destroy(&s.cond);
+        if (s.mutex)
+            systhread_mutex_free(s.mutex);
+        if (s.cond)
+            systhread_cond_free(s.cond);
     }
-    pthread_mutex_destroy(&pool->control.mutex);
-    pthread_cond_destroy(&pool->control.cond);
+    if (pool->control.mutex)
+        systhread_mutex_free(pool->control.mutex);
+    if (pool->control.cond)
+        systhread_cond_free(pool->control.cond);
     delete pool;
 }
 
@@ -115,9 +136,10 @@ void sysparallel_get_threadpolicy_high()
     if (err)
         error("get_threadpolicy() time constraint failed. %d", err);
     if (err || (policy != SCHED_FIFO && policy != SCHED_RR)) {
+        // No real-time policy to copy: the thread layer's choice, high in FIFO's range.
         policy = SCHED_FIFO;
         const int lo = sched_get_priority_min(SCHED_FIFO), hi = sched_get_priority_max(SCHED_FIFO);
-        param.sched_priority = lo + (hi - lo) / 2;
+        param.sched_priority = lo + (hi - lo) * 8 / 10;
     }
     _threadpolicy_high.policy = policy;
     _threadpolicy_high.param = param;
@@ -128,31 +150,26 @@ void read_threadpolicy_high()
     std::call_once(_threadpolicy_high.read, sysparallel_get_threadpolicy_high);
 }
 
-// Real-time scheduling needs a privilege the process may lack; the thread then keeps its policy.
+// Real-time scheduling needs a privilege the process may lack; the thread then keeps its policy. The
+// refusal is posted once: every slot thread of every high pool would meet it again.
 void sysparallel_set_threadpolicy_high()
 {
+    static std::atomic<bool> posted{false};
     int err = pthread_setschedparam(pthread_self(), _threadpolicy_high.policy, &_threadpolicy_high.param);
-    if (err)
+    if (err && !posted.exchange(true))
         error("set_threadpolicy() time constraint failed. %d", err);
 }
 
-// Priority 15 on the kernel's -30..30 scale, mapped onto the thread's own policy.
+// Priority 15 on the kernel's -30..30 scale, through the thread layer.
 void set_medium_priority()
 {
-    int policy;
-    sched_param param;
-    if (pthread_getschedparam(pthread_self(), &policy, &param) != 0)
-        return;
-    const int lo = sched_get_priority_min(policy), hi = sched_get_priority_max(policy);
-    const double x = (15 + 30) / 60.0;
-    param.sched_priority = (int)((1 - x) * lo + x * hi);
-    pthread_setschedparam(pthread_self(), policy, &param);
+    systhread_setpriority(systhread_self(), 15);
 }
 
 void *sysparallel_threadproc(void *arg)
 {
     auto *s = static_cast<sysparallel_thread *>(arg);
-    pthread_mutex_lock(&s->mutex);
+    systhread_mutex_lock(s->mutex);
     bool prioritised = false;
     for (;;) {
         if (s->state == SLOT_RUN) {
@@ -167,15 +184,15 @@ void *sysparallel_threadproc(void *arg)
             sysparallel_worker_execute(s->worker);
             s->state = SLOT_IDLE;
             sysparallel_thread_control &c = s->pool->control;
-            pthread_mutex_lock(&c.mutex);
+            systhread_mutex_lock(c.mutex);
             c.activecount--;
-            pthread_cond_broadcast(&c.cond);
-            pthread_mutex_unlock(&c.mutex);
+            systhread_cond_broadcast(c.cond);
+            systhread_mutex_unlock(c.mutex);
         } else if (s->state == SLOT_EXIT) {
-            pthread_mutex_unlock(&s->mutex);
+            systhread_mutex_unlock(s->mutex);
             return nullptr;
         } else {
-            pthread_cond_wait(&s->cond, &s->mutex);
+            systhread_cond_wait(s->cond, s->mutex);
         }
     }
 }
@@ -227,32 +244,50 @@ void sysparallel_task_signalworkers(t_sysparallel_task *x, _sysparallel_thread_p
     for (long i = 0; i < n - 1; i++) {
         sysparallel_thread &s = pool->slots[i];
         t_sysparallel_worker *w = x->workers[i];
-        pthread_mutex_lock(&s.mutex);
+        systhread_mutex_lock(s.mutex);
         assert(s.state == SLOT_IDLE); // the claim guarantees it: the last run's slots all went idle
         if (!s.hasthread)
-            s.hasthread = pthread_create(&s.thread, nullptr, sysparallel_threadproc, &s) == 0;
+            s.hasthread = systhread_create(sysparallel_threadproc, &s, 0, 0, 0, &s.thread) == 0;
         if (!s.hasthread) {
-            pthread_mutex_unlock(&s.mutex);
+            systhread_mutex_unlock(s.mutex);
             sysparallel_worker_execute(w);
             continue;
         }
-        pthread_mutex_lock(&pool->control.mutex);
+        systhread_mutex_lock(pool->control.mutex);
         pool->control.activecount++;
-        pthread_mutex_unlock(&pool->control.mutex);
+        systhread_mutex_unlock(pool->control.mutex);
         s.worker = w;
         s.state = SLOT_RUN;
-        pthread_cond_signal(&s.cond);
-        pthread_mutex_unlock(&s.mutex);
+        systhread_cond_signal(s.cond);
+        systhread_mutex_unlock(s.mutex);
     }
 }
 
-void worker_release(t_sysparallel_worker *w)
+template <class F> method as_method(F f)
 {
-    if (!w)
-        return;
-    sysparallel_worker_free(w);
-    w->w_ob.o_magic = 0;
-    sysmem_freeptr(w);
+    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(f));
+}
+
+void sysparallel_initclasses()
+{
+    symbol *nobox = gensym("nobox");
+    s_task_class = class_new("sysparallel_task", as_method(sysparallel_task_new), as_method(sysparallel_task_free),
+                             sizeof(t_sysparallel_task), nullptr, A_CANT, 0);
+    if (s_task_class) {
+        class_obexoffset_set(s_task_class, offsetof(t_sysparallel_task, t_obex));
+        class_addmethod(s_task_class, as_method(sysparallel_task_execute), "execute", 0);
+        class_addmethod(s_task_class, as_method(sysparallel_task_cancel), "cancel", 0);
+        class_addmethod(s_task_class, as_method(sysparallel_task_workerproc), "workerproc", A_CANT, 0);
+        class_addmethod(s_task_class, as_method(sysparallel_task_data), "data", A_CANT, 0);
+        class_register(nobox, s_task_class);
+    }
+    s_worker_class = class_new("sysparallel_worker", as_method(sysparallel_worker_new),
+                               as_method(sysparallel_worker_free), sizeof(t_sysparallel_worker), nullptr, A_CANT, 0);
+    if (s_worker_class) {
+        class_obexoffset_set(s_worker_class, offsetof(t_sysparallel_worker, w_obex));
+        class_addmethod(s_worker_class, as_method(sysparallel_worker_execute), "execute", 0);
+        class_register(nobox, s_worker_class);
+    }
 }
 
 } // namespace
@@ -263,6 +298,7 @@ void sysparallel_init(void)
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        sysparallel_initclasses();
         _pool_low = sysparallel_thread_pool_init();
         _pool_med = sysparallel_thread_pool_init();
         _pool_high = sysparallel_thread_pool_init();
@@ -280,12 +316,12 @@ long sysparallel_processorcount(void)
 
 t_sysparallel_worker *sysparallel_worker_new(void *data, sysparallel_workerproc proc, t_sysparallel_task *task)
 {
+    sysparallel_init();
     if (!proc || !task)
         return nullptr;
-    auto *w = reinterpret_cast<t_sysparallel_worker *>(sysmem_newptrclear(sizeof(t_sysparallel_worker)));
+    auto *w = static_cast<t_sysparallel_worker *>(object_alloc(s_worker_class));
     if (!w)
         return nullptr;
-    w->w_ob.o_magic = OB_MAGIC;
     w->data = data;
     w->workerproc = proc;
     w->task = task;
@@ -318,23 +354,22 @@ t_sysparallel_task *sysparallel_task_new(void *data, sysparallel_workerproc proc
         count = -count;
     if (count > SYSPARALLEL_MAX_WORKERS)
         count = SYSPARALLEL_MAX_WORKERS;
-    auto *x = reinterpret_cast<t_sysparallel_task *>(sysmem_newptrclear(sizeof(t_sysparallel_task)));
+    auto *x = static_cast<t_sysparallel_task *>(object_alloc(s_task_class));
     if (!x)
         return nullptr;
-    x->t_ob.o_magic = OB_MAGIC;
     x->data = data;
     x->workerproc = proc;
     x->workercount = x->maxworkercount = count;
     x->workers = reinterpret_cast<t_sysparallel_worker **>(
         sysmem_newptrclear(SYSPARALLEL_MAX_WORKERS * sizeof(t_sysparallel_worker *)));
     if (!x->workers) {
-        sysparallel_task_free(x);
+        freeobject(&x->t_ob);
         return nullptr;
     }
     for (long i = 0; i < count; i++) {
         t_sysparallel_worker *w = sysparallel_worker_new(data, proc, x);
         if (!w) {
-            sysparallel_task_free(x);
+            freeobject(&x->t_ob);
             return nullptr;
         }
         w->id = i;
@@ -351,11 +386,11 @@ void sysparallel_task_free(t_sysparallel_task *x)
     x->pool = nullptr;
     if (x->workers) {
         for (long i = 0; i < SYSPARALLEL_MAX_WORKERS; i++)
-            worker_release(x->workers[i]);
+            if (x->workers[i])
+                freeobject(&x->workers[i]->w_ob);
         sysmem_freeptr(x->workers);
+        x->workers = nullptr;
     }
-    x->t_ob.o_magic = 0;
-    sysmem_freeptr(x);
 }
 
 long sysparallel_task_execute(t_sysparallel_task *x)
@@ -368,11 +403,11 @@ long sysparallel_task_execute(t_sysparallel_task *x)
     const bool handout = pool && runcount > 1 && !(x->flags & SYSPARALLEL_FLAG_SKIPSIGNAL);
     if (pool && runcount > 1) {
         // Claim the pool: checking and marking under one lock keeps a second run out.
-        pthread_mutex_lock(&pool->control.mutex);
+        systhread_mutex_lock(pool->control.mutex);
         const bool busy = pool->control.busy || pool->control.activecount != 0;
         if (!busy)
             pool->control.busy = true;
-        pthread_mutex_unlock(&pool->control.mutex);
+        systhread_mutex_unlock(pool->control.mutex);
         if (busy) {
             x->workercount = n;
             return -1;
@@ -383,11 +418,11 @@ long sysparallel_task_execute(t_sysparallel_task *x)
         sysparallel_task_signalworkers(x, pool, (long)runcount);
     sysparallel_worker_execute(x->workers[runcount - 1]);
     if (pool && runcount > 1) {
-        pthread_mutex_lock(&pool->control.mutex);
+        systhread_mutex_lock(pool->control.mutex);
         while (pool->control.activecount != 0)
-            pthread_cond_wait(&pool->control.cond, &pool->control.mutex);
+            systhread_cond_wait(pool->control.cond, pool->control.mutex);
         pool->control.busy = false;
-        pthread_mutex_unlock(&pool->control.mutex);
+        systhread_mutex_unlock(pool->control.mutex);
     }
     x->endtime = x->benchmark ? clock_ms() : 0;
     x->workercount = n;

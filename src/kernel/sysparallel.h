@@ -66,13 +66,15 @@ extern long g_parallel_host_multithreads_high;  /* 1 */
 extern long g_parallel_host_task_owns_threadpool; /* 1 */
 
 /* Set-up. */
-void sysparallel_init(void);            /* once; later calls do nothing */
+void sysparallel_init(void);            /* once: registers both classes in "nobox"; later calls do nothing */
 long sysparallel_processorcount(void);
 
 /* Tasks. */
 /* count <= 0 means the processor count; |count| is limited to 64. Null when proc is null or no memory. */
 t_sysparallel_task *sysparallel_task_new(void *data, sysparallel_workerproc proc, long count);
-void sysparallel_task_free(t_sysparallel_task *x);   /* joins the threads of its own pool */
+/* The class's free function (joins the threads of its own pool, frees the workers): release a task with
+   object_free. */
+void sysparallel_task_free(t_sysparallel_task *x);
 long sysparallel_task_execute(t_sysparallel_task *x); /* 0, or -1 when the pool is busy with another run */
 long sysparallel_task_cancel(t_sysparallel_task *x);
 long sysparallel_task_workercount(t_sysparallel_task *x, long count); /* min(|count|, capacity); 0: CPUs */
@@ -81,6 +83,7 @@ void sysparallel_task_data(t_sysparallel_task *x, void *data);
 void sysparallel_task_benchprint(t_sysparallel_task *x);
 
 /* Workers. */
+/* A worker outside any task's array (id 0), released with object_free. */
 t_sysparallel_worker *sysparallel_worker_new(void *data, sysparallel_workerproc proc, t_sysparallel_task *task);
 long sysparallel_worker_execute(t_sysparallel_worker *x);
 void sysparallel_worker_free(t_sysparallel_worker *x); /* the class's free function: does nothing */

@@ -5,8 +5,13 @@
 ** never be taken over from another user and a fresh object is never shared by accident.
 */
 #include "kernel/sysprocess.h"
+#include "kernel/class.h"
+#include "kernel/classreg.h"
+#include "kernel/object.h"
 #include "kernel/post.h"
+#include "kernel/symbol.h"
 #include "kernel/sysmem.h"
+#include "kernel/systhread.h"
 #include "platform/platform_input.h"
 
 #include <dirent.h>
@@ -21,6 +26,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <mutex>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -144,13 +150,25 @@ bool read_elf_ident(const char *path, unsigned char ident[EI_NIDENT], uint16_t *
 } // namespace
 
 struct _sysprocesswatcher {
-    object ob;                      // header: the watcher is a kernel object
+    object ob;
     std::atomic<int64_t> stop;
     int64_t pid;
     sysprocesswatcher_callback callback;
     void *arg;
-    pthread_t thread;
+    t_systhread thread;
 };
+static_assert(sizeof(std::atomic<int64_t>) == 8, "the stop flag is one 64-bit word");
+
+namespace {
+
+plixclass *s_sysprocesswatcher_class = nullptr;
+
+template <class F> method as_method(F f)
+{
+    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(f));
+}
+
+} // namespace
 
 extern "C" {
 
@@ -467,24 +485,36 @@ static void *sysprocesswatcher_threadproc(void *p)
                 x->callback(x->arg);
             break;
         }
-        usleep(100 * 1000);
+        systhread_sleep(100);
     }
     return nullptr;
 }
 
+void sysprocesswatcher_initclass(void)
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        plixclass *c = class_new("sysprocesswatcher", as_method(sysprocesswatcher_new),
+                                 as_method(sysprocesswatcher_free), sizeof(t_sysprocesswatcher), nullptr, A_CANT, 0);
+        if (c)
+            class_register(gensym("nobox"), c);
+        s_sysprocesswatcher_class = c;
+    });
+}
+
 t_sysprocesswatcher *sysprocesswatcher_new(long pid, sysprocesswatcher_callback cb, void *arg)
 {
-    void *mem = sysmem_newptrclear(sizeof(t_sysprocesswatcher));
-    if (!mem)
+    sysprocesswatcher_initclass();
+    auto *x = static_cast<t_sysprocesswatcher *>(object_alloc(s_sysprocesswatcher_class));
+    if (!x)
         return nullptr;
-    auto *x = new (mem) t_sysprocesswatcher();
-    x->ob.o_magic = OB_MAGIC;
+    x->stop.store(0);
     x->pid = pid;
     x->callback = cb;
     x->arg = arg;
-    if (pthread_create(&x->thread, nullptr, sysprocesswatcher_threadproc, x) != 0) {
-        x->~t_sysprocesswatcher();
-        sysmem_freeptr(x);
+    if (systhread_create(sysprocesswatcher_threadproc, x, 0, 0, 0, &x->thread) != 0) {
+        x->thread = 0;
+        freeobject(&x->ob);
         return nullptr;
     }
     return x;
@@ -495,10 +525,9 @@ void sysprocesswatcher_free(t_sysprocesswatcher *x)
     if (!x)
         return;
     x->stop.store(1);
-    pthread_join(x->thread, nullptr);
-    x->ob.o_magic = 0;
-    x->~t_sysprocesswatcher();
-    sysmem_freeptr(x);
+    if (x->thread)
+        systhread_join(x->thread, nullptr);
+    x->thread = 0;
 }
 
 } // extern "C"

@@ -69,8 +69,11 @@ long sysprocess_fitsarch(long pid);  /* SYSPROCESS_ARCH_64BIT when it runs code 
 /* Process watcher: calls back once, on its own thread, when the process ends. */
 typedef void (*sysprocesswatcher_callback)(void *arg);
 typedef struct _sysprocesswatcher t_sysprocesswatcher;
+void sysprocesswatcher_initclass(void);   /* registers "sysprocesswatcher" in "nobox"; once */
+/* A watcher object with its polling thread (every 100 ms) started; release it with object_free. */
 t_sysprocesswatcher *sysprocesswatcher_new(long pid, sysprocesswatcher_callback cb, void *arg);
-void sysprocesswatcher_free(t_sysprocesswatcher *x); /* stops and joins; the callback is then never called */
+/* The class's free function: stops and joins the thread; the callback is then never called. */
+void sysprocesswatcher_free(t_sysprocesswatcher *x);
 
 PLIX_EXTERN_C_END
 

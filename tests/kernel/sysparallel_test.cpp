@@ -2,6 +2,10 @@
 // own pools joined on free.
 #include <gtest/gtest.h>
 
+#include "kernel/object.h"
+#include "kernel/classreg.h"
+#include "kernel/dispatch.h"
+#include "kernel/symbol.h"
 #include "kernel/sysparallel.h"
 
 #include <dirent.h>
@@ -38,7 +42,7 @@ void recordWorker(t_sysparallel_worker *w)
 }
 
 struct TaskDeleter {
-    void operator()(t_sysparallel_task *t) const { sysparallel_task_free(t); }
+    void operator()(t_sysparallel_task *t) const { object_free(t); }
 };
 using TaskPtr = std::unique_ptr<t_sysparallel_task, TaskDeleter>;
 
@@ -256,7 +260,31 @@ TEST(Sysparallel, FreeingATaskJoinsItsOwnPool)
     ASSERT_EQ(sysparallel_task_execute(t), 0);
     ASSERT_NE(t->pool, nullptr);
     EXPECT_EQ(threadCount(), before + 3);
-    sysparallel_task_free(t);
+    object_free(t);
     // Joined, not merely told to stop: the threads are gone when free returns.
     EXPECT_EQ(threadCount(), before);
+}
+
+TEST(Sysparallel, TasksAndWorkersAreObjectsAnsweringMessages)
+{
+    Record r;
+    TaskPtr t(sysparallel_task_new(&r, recordWorker, 3));
+    EXPECT_EQ(object_classname(t.get()), gensym("sysparallel_task"));
+    EXPECT_EQ(object_classname(t->workers[0]), gensym("sysparallel_worker"));
+    EXPECT_NE(class_findbyname(gensym("nobox"), gensym("sysparallel_task")), nullptr);
+    EXPECT_NE(class_findbyname(gensym("nobox"), gensym("sysparallel_worker")), nullptr);
+
+    object_method(t.get(), gensym("execute"));
+    EXPECT_EQ(r.total.load(), 3);
+    object_method(t.get(), gensym("cancel"));
+    EXPECT_EQ(t->cancel, 1);
+
+    t_sysparallel_worker *w = sysparallel_worker_new(&r, recordWorker, t.get());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->id, 0);
+    object_method(w, gensym("execute"));
+    EXPECT_EQ(r.calls[0].load(), 2);
+    object_free(w);
+    EXPECT_EQ(sysparallel_worker_new(&r, nullptr, t.get()), nullptr);
+    EXPECT_EQ(sysparallel_worker_new(&r, recordWorker, nullptr), nullptr);
 }

@@ -2,6 +2,9 @@
 // runs never meet; programs are started from scripts in a fresh temporary folder.
 #include <gtest/gtest.h>
 
+#include "kernel/dispatch.h"
+#include "kernel/object.h"
+#include "kernel/symbol.h"
 #include "kernel/sysmem.h"
 #include "kernel/sysprocess.h"
 
@@ -370,10 +373,11 @@ TEST(Sysprocesswatcher, CallsBackOnceWhenTheProcessEnds)
     ASSERT_GT(pid, 0);
     t_sysprocesswatcher *w = sysprocesswatcher_new(pid, countCall, &calls);
     ASSERT_NE(w, nullptr);
+    EXPECT_EQ(object_classname(w), gensym("sysprocesswatcher"));
     for (int i = 0; i < 1000 && calls.load() == 0; i++)
         usleep(5000);
     EXPECT_EQ(calls.load(), 1);
-    sysprocesswatcher_free(w);
+    object_free(w);
     EXPECT_EQ(calls.load(), 1);
 }
 
@@ -385,7 +389,7 @@ TEST(Sysprocesswatcher, FreedWhileRunningNeverCallsBack)
     t_sysprocesswatcher *w = sysprocesswatcher_new(pid, countCall, &calls);
     ASSERT_NE(w, nullptr);
     usleep(150 * 1000);
-    sysprocesswatcher_free(w);
+    object_free(w);
     EXPECT_EQ(sysprocess_kill(pid), 0);
     usleep(150 * 1000);
     EXPECT_EQ(calls.load(), 0);
