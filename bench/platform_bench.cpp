@@ -1,10 +1,17 @@
 // Platform services benchmarks: parallel-task speed-up over one fixed numeric job on 1, 2, 4 and 8
-// workers, beside the same job as a plain loop on the calling thread.
+// workers, beside the same job as a plain loop on the calling thread; and the latency from queueing a
+// background task to its start, beside a condition-variable hand-off to a waiting thread.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <vector>
 
+#include "kernel/backgroundtask.h"
 #include "kernel/startup.h"
 #include "kernel/object.h"
 #include "kernel/sysparallel.h"
@@ -58,6 +65,80 @@ static void BM_NumericJobParallelTask(benchmark::State &state)
     object_free(task);
 }
 BENCHMARK(BM_NumericJobParallelTask)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Pickup {
+    std::atomic<bool> started{false};
+    Clock::time_point at;
+};
+
+void markStart(void *owner, void *, t_backgroundtask *)
+{
+    auto *p = static_cast<Pickup *>(owner);
+    p->at = Clock::now();
+    p->started.store(true, std::memory_order_release);
+}
+
+} // namespace
+
+static void BM_BackgroundTaskPickup(benchmark::State &state)
+{
+    for (auto _ : state) {
+        Pickup p;
+        const Clock::time_point queued = Clock::now();
+        if (backgroundtask_execute(&p, nullptr, markStart, nullptr, nullptr, 0) != 0) {
+            state.SkipWithError("not queued");
+            break;
+        }
+        while (!p.started.load(std::memory_order_acquire))
+            std::this_thread::yield();
+        state.SetIterationTime(std::chrono::duration<double>(p.at - queued).count());
+        backgroundtask_join_object(&p); // gone before p goes out of scope
+    }
+}
+BENCHMARK(BM_BackgroundTaskPickup)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(400);
+
+static void BM_ConditionVariableHandoff(benchmark::State &state)
+{
+    std::mutex m;
+    std::condition_variable cv;
+    bool job = false, quit = false;
+    std::atomic<bool> started{false};
+    Clock::time_point at;
+    std::thread worker([&] {
+        std::unique_lock<std::mutex> l(m);
+        for (;;) {
+            cv.wait(l, [&] { return job || quit; });
+            if (quit)
+                return;
+            job = false;
+            at = Clock::now();
+            started.store(true, std::memory_order_release);
+        }
+    });
+    for (auto _ : state) {
+        started = false;
+        const Clock::time_point queued = Clock::now();
+        {
+            std::lock_guard<std::mutex> l(m);
+            job = true;
+        }
+        cv.notify_one();
+        while (!started.load(std::memory_order_acquire))
+            std::this_thread::yield();
+        state.SetIterationTime(std::chrono::duration<double>(at - queued).count());
+    }
+    {
+        std::lock_guard<std::mutex> l(m);
+        quit = true;
+    }
+    cv.notify_one();
+    worker.join();
+}
+BENCHMARK(BM_ConditionVariableHandoff)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(400);
 
 int main(int argc, char **argv)
 {

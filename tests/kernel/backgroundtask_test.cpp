@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "kernel/backgroundtask.h"
+#include "kernel/class.h"
+#include "kernel/classreg.h"
+#include "kernel/object.h"
+#include "kernel/symbol.h"
 
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -107,4 +112,111 @@ TEST(Backgroundtask, JoinWaitsForARunningRequest)
     EXPECT_EQ(backgroundtask_join(r), 0);
     EXPECT_EQ(g.completions.load(), 1);
     opener.join();
+}
+
+namespace {
+
+// A small class whose "ping" counts calls and remembers its atoms.
+struct Pinger {
+    object ob;
+    std::atomic<int> pings;
+    std::atomic<long> lastvalue;
+};
+
+plixclass *pingerClass()
+{
+    static plixclass *c = [] {
+        plixclass *k = class_new("backgroundtask_pinger", nullptr, nullptr, sizeof(Pinger), nullptr, A_CANT, 0);
+        class_addmethod(k, PLIX_METHOD(+[](Pinger *x, symbol *, long ac, atom *av) {
+                            x->pings++;
+                            if (ac > 0 && av[0].a_type == A_LONG)
+                                x->lastvalue = (long)av[0].a_w.w_long;
+                        }),
+                        "ping", A_GIMME, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+Pinger *newPinger()
+{
+    return static_cast<Pinger *>(object_alloc(pingerClass()));
+}
+
+} // namespace
+
+TEST(Backgroundtask, MethodFormSendsBothMessagesWithCopiedAtoms)
+{
+    Pinger *target = newPinger(), *done = newPinger();
+    atom av[1], cav[1];
+    av[0].a_type = A_LONG;
+    av[0].a_w.w_long = 42;
+    cav[0].a_type = A_LONG;
+    cav[0].a_w.w_long = 7;
+    t_backgroundtask *r = nullptr;
+    ASSERT_EQ(backgroundtask_execute_method(&target->ob, gensym("ping"), 1, av, &done->ob, gensym("ping"), 1, cav,
+                                            &r, 0),
+              0);
+    av[0].a_w.w_long = 0; // the service sends its own copies
+    cav[0].a_w.w_long = 0;
+    EXPECT_EQ(backgroundtask_join(r), 0);
+    EXPECT_EQ(target->pings.load(), 1);
+    EXPECT_EQ(target->lastvalue.load(), 42);
+    EXPECT_EQ(done->pings.load(), 1);
+    EXPECT_EQ(done->lastvalue.load(), 7);
+    object_free(target);
+    object_free(done);
+}
+
+TEST(Backgroundtask, PurgeCancelsQueuedAndWaitsForRunning)
+{
+    Gate g;
+    Pinger *p = newPinger();
+    // Four gated jobs fill the workers; the object owns the first.
+    for (long i = 0; i < 4; i++)
+        ASSERT_EQ(backgroundtask_execute(&g, (void *)i, gatedTask, countCompletion,
+                                         nullptr, 0),
+                  0);
+    waitFor(g.started, 4);
+    t_backgroundtask *queued[2] = {};
+    ASSERT_EQ(backgroundtask_execute_method(&p->ob, gensym("ping"), 0, nullptr, nullptr, nullptr, 0, nullptr,
+                                            &queued[0], 0),
+              0);
+    ASSERT_EQ(backgroundtask_execute_method(nullptr, nullptr, 0, nullptr, &p->ob, gensym("ping"), 0, nullptr,
+                                            &queued[1], 0),
+              0);
+    backgroundtask_purge_object(p); // both still queued: cancelled, records released
+    EXPECT_EQ(backgroundtask_join(queued[0]), -1);
+    EXPECT_EQ(backgroundtask_join(queued[1]), -1);
+
+    // A running job of an owner is waited for.
+    std::atomic<bool> purged{false};
+    std::thread purger([&] {
+        backgroundtask_purge_object(&g);
+        purged = true;
+    });
+    usleep(20 * 1000);
+    EXPECT_FALSE(purged.load());
+    g.open = true;
+    purger.join();
+    EXPECT_EQ(g.tasks.load(), 4);
+    EXPECT_EQ(p->pings.load(), 0);
+    object_free(p);
+}
+
+TEST(Backgroundtask, NothingIsQueuedAfterTermination)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Gate g;
+            g.open = true;
+            backgroundtask_execute(&g, nullptr, gatedTask, nullptr, nullptr, 0);
+            backgroundtask_terminate();
+            t_backgroundtask *r = nullptr;
+            const bool refused = backgroundtask_execute(&g, nullptr, gatedTask, nullptr, &r, 0) == -1 && !r;
+            std::exit(refused && backgroundtask_cancel(nullptr) == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
