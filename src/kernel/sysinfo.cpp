@@ -1,14 +1,13 @@
 /*
 ** System information and input state over the platform layer. On Linux the application is its
-** executable: both names come from /proc/self/exe, composed to Unicode NFC as the path layer expects.
+** executable: both names come from /proc/self/exe, in the composed Unicode form the path layer expects.
 */
 #include "kernel/sysinfo.h"
+#include "kernel/strutils.h"
 #include "kernel/symbol.h"
+#include "kernel/sysmem.h"
 #include "platform/platform_input.h"
 #include "platform/platform_sysinfo.h"
-
-#include <unicode/unorm2.h>
-#include <unicode/ustring.h>
 
 #include <unistd.h>
 
@@ -16,7 +15,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 char g_plix_appname[256];
 char g_plix_appfilename[512];
@@ -27,26 +25,16 @@ bool s_sysinfo_acquired = false;
 char s_osversion[512];
 int64_t s_lastunique = 0;
 
-// Copies text composed to NFC into buf (bounded, never splitting a character); the text as it is when
-// it cannot be composed.
+// Copies the text into buf (bounded, never splitting a character), in its composed form when
+// plixstring_conform gives one.
 void copy_composed(const std::string &text, char *buf, size_t size)
 {
     std::string out = text;
-    UErrorCode err = U_ZERO_ERROR;
-    const UNormalizer2 *nfc = unorm2_getNFCInstance(&err);
-    if (U_SUCCESS(err)) {
-        std::vector<UChar> u16(text.size() * 2 + 4), composed(text.size() * 3 + 4);
-        int32_t n16 = 0;
-        u_strFromUTF8(u16.data(), (int32_t)u16.size(), &n16, text.c_str(), (int32_t)text.size(), &err);
-        int32_t nc = U_SUCCESS(err) ? unorm2_normalize(nfc, u16.data(), n16, composed.data(),
-                                                        (int32_t)composed.size(), &err)
-                                    : 0;
-        std::vector<char> u8((size_t)nc * 4 + 4);
-        int32_t n8 = 0;
-        if (U_SUCCESS(err))
-            u_strToUTF8(u8.data(), (int32_t)u8.size(), &n8, composed.data(), nc, &err);
-        if (U_SUCCESS(err))
-            out.assign(u8.data(), (size_t)n8);
+    char *composed = nullptr;
+    long composedsize = 0;
+    if (plixstring_conform(text.c_str(), (long)text.size(), &composed, &composedsize) && composed) {
+        out = composed;
+        sysmem_freeptr(composed);
     }
     size_t n = out.size();
     if (n > size - 1) {
