@@ -397,6 +397,9 @@ long sysparallel_task_execute(t_sysparallel_task *x)
 {
     if (!x || !x->workers)
         return -1;
+    // Worker functions may write the count directly: never run workers that were not made.
+    if (x->workercount < 1 || x->workercount > x->maxworkercount)
+        x->workercount = x->workercount < 1 ? 1 : x->maxworkercount;
     const t_atom_long n = x->workercount;
     _sysparallel_thread_pool *pool = sysparallel_task_getpool(x);
     const t_atom_long runcount = x->workercount; // 1 when no pool is used
