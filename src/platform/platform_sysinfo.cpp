@@ -10,7 +10,6 @@
 
 #include <sched.h>
 #include <sys/utsname.h>
-#include <syslog.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -140,12 +139,6 @@ void platform_locale_id(char *buf, long size)
             return;
         }
     }
-}
-
-void cocoa_utils_outputdebugstring(const char *s)
-{
-    if (s)
-        syslog(LOG_DEBUG, "%s", s);
 }
 
 void platform_machine_name(char *buf, long size)

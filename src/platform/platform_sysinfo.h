@@ -19,7 +19,6 @@ symbol *cocoa_utils_get_systemversion(void);           /* "Linux <release>" */
 long cocoa_utils_get_sysv(void);                       /* two decimal digits per byte: major, minor, patch */
 void cocoa_utils_get_sysvers(int64_t *major, int64_t *minor, int64_t *patch); /* 0,0,0 when unknown */
 long cocoa_utils_getfirstweekday(void);                /* 1 Sunday .. 7 Saturday */
-void cocoa_utils_outputdebugstring(const char *s);     /* to the system log */
 
 /* The kernel's machine name (uname's machine, e.g. "x86_64"), bounded to size bytes. */
 void platform_machine_name(char *buf, long size);

@@ -2,6 +2,8 @@
 // runs never meet; programs are started from scripts in a fresh temporary folder.
 #include <gtest/gtest.h>
 
+#include "postcapture.h"
+
 #include "kernel/dispatch.h"
 #include "kernel/object.h"
 #include "kernel/symbol.h"
@@ -260,21 +262,13 @@ TEST(Sysprocess, ThirteenthArgumentIsDroppedWithOneMessage)
     // The script is the first argument: eleven words fit, the twelfth and thirteenth do not.
     const std::string args = script + " w1 w2 w3 w4 w5 w6 w7 w8 w9 w10 w11 w12 w13";
 
-    const std::string errfile = dir.file("stderr.txt");
-    fflush(stderr);
-    int saved = dup(2);
-    int fd = open(errfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(fd, 2);
+    post_capture_begin();
     long pid = sysprocess_launch("/bin/sh", args.c_str());
-    fflush(stderr);
-    dup2(saved, 2);
-    close(saved);
-    close(fd);
+    const std::string err = post_capture_end();
 
     ASSERT_GT(pid, 0);
     waitForEnd(pid);
     EXPECT_EQ(readAll(out), "w1|w2|w3|w4|w5|w6|w7|w8|w9|w10|w11|");
-    const std::string err = readAll(errfile);
     const std::string line = "sysprocess_launch: too many arguments, skipping " + args;
     const size_t at = err.find(line);
     EXPECT_NE(at, std::string::npos) << err;
