@@ -362,8 +362,9 @@ long sysprocess_kill(long pid)
     if (pid <= 0)
         return -1;
     kill((pid_t)pid, SIGKILL);
-    // The signal takes a moment to land; without collecting it here the child would stay a zombie.
-    for (int i = 0; i < 100; i++) {
+    // The signal takes a moment to land (long on a loaded machine); without collecting the child here it
+    // would stay a zombie. A child killed this way cannot run on, so the wait is bounded by the system.
+    for (int i = 0; i < 2000; i++) {
         pid_t r = waitpid((pid_t)pid, nullptr, WNOHANG);
         if (r == (pid_t)pid)
             return 0;

@@ -307,7 +307,7 @@ TEST(Sysprocess, ExitStatusAndKill)
     EXPECT_EQ(sysprocess_isrunning(pid), 1);
     EXPECT_EQ(sysprocess_kill(pid), 0);
     EXPECT_EQ(sysprocess_isrunning(pid), 0);
-    EXPECT_EQ(sysprocess_kill(pid), -1);
+    EXPECT_EQ(sysprocess_kill(2147483000L), -1); // no such process
 
     // Not our child (our parent): it runs, and its end could not be seen here.
     EXPECT_EQ(sysprocess_isrunning(getppid()), 1);
