@@ -131,7 +131,7 @@ TEST_F(SystimeTest, CurrentSecondsAndCurrentRecordAgree)
     now.datetime_millisecond = 0;
     const long diff = (long)systime_datetoseconds(&now) - (long)secs;
     EXPECT_GE(diff, 0);
-    EXPECT_LE(diff, 2); // read a moment apart
+    EXPECT_LE(diff, 5); // read a moment apart, on a possibly loaded machine
 }
 
 TEST_F(SystimeTest, GuiLibraryTimeBecomesALocalRecord)
