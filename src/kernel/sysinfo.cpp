@@ -141,6 +141,16 @@ symbol *sysinfo_gestalt_get_hostname(void)
     return cocoa_utils_get_hostname();
 }
 
+struct _atomarray *sysinfo_gestalt_get_arguments(void)
+{
+    return cocoa_utils_get_arguments();
+}
+
+struct _dictionary *sysinfo_gestalt_get_environment(void)
+{
+    return cocoa_utils_get_environment();
+}
+
 short OptionKeyDown(void)
 {
     return (short)cocoa_utils_optiondown();

@@ -38,6 +38,14 @@ symbol *sysinfo_gestalt_get_processname(void);
 long sysinfo_gestalt_get_processorcount(void);
 int64_t sysinfo_gestalt_get_physicalmemory(void);
 symbol *sysinfo_gestalt_get_hostname(void);
+struct _atomarray;
+struct _dictionary;
+/* A new atom array (flag 1: it owns its objects) of one string object per command-line argument;
+   null when none. The caller frees it. */
+struct _atomarray *sysinfo_gestalt_get_arguments(void);
+/* A new dictionary: per environment variable, its name as key and the atoms read from its value;
+   null when the environment is empty. The caller frees it. */
+struct _dictionary *sysinfo_gestalt_get_environment(void);
 
 /* Input state at the moment of the call (16-bit answers, 1 held / 0 not). */
 short OptionKeyDown(void);

@@ -3,6 +3,11 @@
 ** gives 6, 1, 0); the processor count is the set this process may run on, never less than 1.
 */
 #include "platform/platform_sysinfo.h"
+#include "data/dictionary.h"
+#include "kernel/atom.h"
+#include "kernel/atomarray.h"
+#include "kernel/object.h"
+#include "kernel/stringobj.h"
 #include "kernel/symbol.h"
 
 #include <unicode/ucal.h>
@@ -17,9 +22,68 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
+
+extern char **environ;
 
 extern "C" {
+
+struct _atomarray *cocoa_utils_get_arguments(void)
+{
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<atom> av;
+    for (size_t at = 0; at < all.size();) {
+        size_t end = all.find('\0', at);
+        if (end == std::string::npos)
+            end = all.size();
+        atom a;
+        t_string *str = string_new(all.substr(at, end - at).c_str());
+        if (!str)
+            break;
+        atom_setobj(&a, str);
+        av.push_back(a);
+        at = end + 1;
+    }
+    if (av.empty())
+        return nullptr;
+    t_atomarray *x = atomarray_new((long)av.size(), av.data());
+    if (!x) {
+        for (atom &a : av)
+            object_free(a.a_w.w_obj);
+        return nullptr;
+    }
+    atomarray_flags(x, ATOMARRAY_FLAG_FREECHILDREN);
+    return x;
+}
+
+struct _dictionary *cocoa_utils_get_environment(void)
+{
+    if (!environ || !environ[0])
+        return nullptr;
+    t_dictionary *d = dictionary_new();
+    if (!d)
+        return nullptr;
+    for (char **e = environ; *e; e++) {
+        const char *eq = std::strchr(*e, '=');
+        if (!eq || eq == *e)
+            continue;
+        const std::string name(*e, (size_t)(eq - *e));
+        const char *value = eq + 1;
+        // Each atom takes at least one character of its text.
+        size_t room = std::strlen(value);
+        if (room > TEXT_TOATOMS_MAX)
+            room = TEXT_TOATOMS_MAX;
+        std::vector<atom> av(room ? room : 1);
+        short ac = 0;
+        text_toatoms(value, &ac, av.data());
+        dictionary_appendatoms(d, gensym(name.c_str()), ac, av.data());
+    }
+    return d;
+}
 
 symbol *cocoa_utils_get_hostname(void)
 {

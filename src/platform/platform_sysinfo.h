@@ -1,6 +1,6 @@
 /*
-** System queries of the platform layer on Linux: host, process, processors, memory, the system's
-** version and the locale's first weekday. Answers come from uname, sysconf, /proc and ICU; none of these
+** System queries of the platform layer on Linux: host, process, arguments, environment, processors,
+** memory, the system's version and the locale's first weekday. Answers come from uname, sysconf, /proc and ICU; none of these
 ** calls fails (each has a stated fallback).
 */
 #ifndef PLIX_PLATFORM_SYSINFO_H
@@ -10,6 +10,14 @@
 
 PLIX_EXTERN_C_BEGIN
 
+struct _atomarray;
+struct _dictionary;
+
+/* A new atom array owning one string object per command-line argument, in order; null when none. */
+struct _atomarray *cocoa_utils_get_arguments(void);
+/* A new dictionary: per environment variable, its name as key and the atoms read from its value;
+   null when the environment is empty. */
+struct _dictionary *cocoa_utils_get_environment(void);
 symbol *cocoa_utils_get_hostname(void);
 int64_t cocoa_utils_get_physicalmemory(void);          /* bytes */
 long cocoa_utils_get_pid(void);

@@ -2,6 +2,11 @@
 // extension when a display and the extension's library are there; elsewhere nothing may read as held.
 #include <gtest/gtest.h>
 
+#include "data/dictionary.h"
+#include "kernel/atomarray.h"
+#include "kernel/dispatch.h"
+#include "kernel/object.h"
+#include "kernel/stringobj.h"
 #include "kernel/symbol.h"
 #include "kernel/sysinfo.h"
 #include "platform/platform_input.h"
@@ -15,7 +20,10 @@
 
 #include <climits>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 TEST(Sysinfo, AcquireFillsTheNamesOnce)
 {
@@ -176,4 +184,50 @@ TEST(Sysinfo, HeldKeysAndButtonReadAtTheMomentOfTheCall)
     EXPECT_EQ(IsLeftMouseButtonDown(), 1);
     keys.button(1, false);
     EXPECT_EQ(IsLeftMouseButtonDown(), 0);
+}
+
+TEST(Sysinfo, ArgumentsAreStringObjectsInOrder)
+{
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> want;
+    for (size_t at = 0; at < all.size();) {
+        size_t end = all.find('\0', at);
+        want.push_back(all.substr(at, end - at));
+        at = end + 1;
+    }
+    t_atomarray *args = sysinfo_gestalt_get_arguments();
+    ASSERT_NE(args, nullptr);
+    EXPECT_EQ(atomarray_getflags(args), ATOMARRAY_FLAG_FREECHILDREN);
+    long ac = 0;
+    atom *av = nullptr;
+    ASSERT_EQ(atomarray_getatoms(args, &ac, &av), 0);
+    ASSERT_EQ((size_t)ac, want.size());
+    for (long i = 0; i < ac; i++) {
+        ASSERT_EQ(av[i].a_type, A_OBJ);
+        EXPECT_EQ(object_classname(av[i].a_w.w_obj), gensym("string"));
+        EXPECT_EQ(std::string(string_getptr(reinterpret_cast<t_string *>(av[i].a_w.w_obj))), want[i]);
+    }
+    object_free(args);
+}
+
+TEST(Sysinfo, EnvironmentValuesAreReadAsAtoms)
+{
+    setenv("PLIX_TEST_ENV_LIST", "1 2.5 three", 1);
+    setenv("PLIX_TEST_ENV_EMPTY", "", 1);
+    t_dictionary *env = sysinfo_gestalt_get_environment();
+    ASSERT_NE(env, nullptr);
+    long ac = 0;
+    atom *av = nullptr;
+    ASSERT_EQ(dictionary_getatoms(env, gensym("PLIX_TEST_ENV_LIST"), &ac, &av), 0);
+    ASSERT_EQ(ac, 3);
+    EXPECT_EQ(av[0].a_type, A_LONG);
+    EXPECT_EQ(av[0].a_w.w_long, 1);
+    EXPECT_EQ(av[1].a_type, A_FLOAT);
+    EXPECT_EQ(av[2].a_type, A_SYM);
+    EXPECT_EQ(av[2].a_w.w_sym, gensym("three"));
+    EXPECT_TRUE(dictionary_hasentry(env, gensym("PATH")) || !getenv("PATH"));
+    object_free(env);
+    unsetenv("PLIX_TEST_ENV_LIST");
+    unsetenv("PLIX_TEST_ENV_EMPTY");
 }
