@@ -13,6 +13,7 @@
 #include "kernel/dispatch.h"
 #include "kernel/hashtab.h"
 #include "kernel/linklist.h"
+#include "kernel/multigraph.h"
 #include "kernel/obex_private.h"
 #include "kernel/object.h"
 #include "kernel/outlet.h"
@@ -125,6 +126,7 @@ const obex_startup_entry s_class_setup[] = {
     {"outlet_cache", ports_init},
     {"string", string_initclass},
     {"dictionary", dictionary_initclass},
+    {"multigraph", multigraph_init},
 };
 
 /* Set-ups of the registered-object tables (namespaces and the pointer map), run before the classes. */
