@@ -82,6 +82,7 @@ method notify_method_of(object *x)
 }
 
 struct delivery {
+    t_hashtab *clients;
     symbol *name;
     symbol *msg;
     object *sender;
@@ -90,7 +91,8 @@ struct delivery {
 
 void *deliver_cb(object *client, delivery *d)
 {
-    if (!valid(client))
+    // Once the server's registration has ended the sender may be gone: the rest hear nothing of it.
+    if (registry_private::clients_released(d->clients) || !valid(client))
         return nullptr;
     if (method f = notify_method_of(client))
         f(client, d->name, d->msg, d->sender, d->data);
@@ -482,7 +484,7 @@ t_plixerr object_notify(void *xv, symbol *s, void *data)
     bool ended = false;
     if (clients) {
         if (!clients_released(clients)) {
-            delivery d = {name, s, x, data};
+            delivery d = {clients, name, s, x, data};
             hashtab_objfunall(clients, PLIX_METHOD(deliver_cb), &d);
         }
         ended = clients_leave(clients);

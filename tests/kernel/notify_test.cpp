@@ -227,9 +227,12 @@ void detach_other(listener *self, symbol *, object *sender)
     object_detach_byptr(static_cast<listener *>(self->arg), sender);
 }
 
+listener *g_freed_by_hook = nullptr;
+
 void free_other(listener *self, symbol *, object *)
 {
     if (self->arg) {
+        g_freed_by_hook = static_cast<listener *>(self->arg);
         object_release(self->arg);
         self->arg = nullptr;
     }
@@ -241,8 +244,10 @@ void free_self(listener *self, symbol *, object *)
     object_release(self);
 }
 
-void free_sender(listener *self, symbol *, object *sender)
+void free_sender(listener *self, symbol *msg, object *sender)
 {
+    if (msg != gensym("go"))
+        return;
     self->hook = nullptr;
     object_release(sender);
 }
@@ -279,7 +284,7 @@ TEST_F(Served, ReceiversMayFreeClientsDuringADelivery)
     EXPECT_EQ(g_listener_frees, before + 2);
     object_notify(server, gensym("go"), nullptr);
     EXPECT_EQ(g_listener_frees, before + 2);
-    listener *survivor = b->ob.o_magic == OB_MAGIC ? b : d;
+    listener *survivor = g_freed_by_hook == b ? d : b;
     object_release(survivor);
 }
 
@@ -292,6 +297,8 @@ TEST_F(Served, AReceiverMayFreeTheServerDuringADelivery)
     object_notify(server, gensym("go"), nullptr);
     server = nullptr;
     EXPECT_EQ(g_listener_frees, before + 1);
+    EXPECT_EQ(a->heard + b->heard, 5);   // "go" to the first, "willfree" and "free" to both, then nothing
+    EXPECT_TRUE(a->hook == nullptr || b->hook == nullptr);
     EXPECT_EQ(object_obex_quickref(a)->q_servercount, 0);
     EXPECT_EQ(object_obex_quickref(b)->q_servercount, 0);
     object_release(a);
