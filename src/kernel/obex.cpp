@@ -25,7 +25,6 @@
 using namespace obex_private;
 
 extern "C" {
-short g_plix_debug = 0;
 obex_seams g_obex_seams = {};
 }
 
