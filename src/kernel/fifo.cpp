@@ -4,6 +4,7 @@
 */
 #include "kernel/fifo.h"
 
+#include "kernel/atom.h"
 #include "kernel/class.h"
 #include "kernel/classreg.h"
 #include "kernel/obex_private.h"
@@ -27,10 +28,6 @@ t_linklist *items_new()
     return l;
 }
 
-symbol *symbol_of(const atom *a)
-{
-    return a->a_type == A_SYM && a->a_w.w_sym ? a->a_w.w_sym : syms().empty;
-}
 
 } // namespace
 
@@ -158,8 +155,7 @@ t_plixerr fifo_symbols_toatoms_newestfirst(t_fifo *x, long *ac, atom **av)
         return PLIX_ERR_OUT_OF_MEM;
     }
     for (long i = 0; i < n; i++) {
-        a[i].a_type = A_SYM;
-        a[i].a_w.w_sym = static_cast<symbol *>(items[i]);
+        atom_setsym(&a[i], static_cast<symbol *>(items[i]));
     }
     sysmem_freeptr(items);
     *ac = n;
@@ -174,10 +170,10 @@ void fifo_symbols_fromatoms(t_fifo *x, long ac, atom *av, long flags)
     auto add = (flags & FIFO_FLAG_UNIQUE) ? fifo_add_unique : fifo_add;
     if (flags & FIFO_FLAG_FORWARD) {
         for (long i = 0; i < ac; i++)
-            add(x, symbol_of(&av[i]));
+            add(x, atom_getsym(&av[i]));
     } else {
         for (long i = ac - 1; i >= 0; i--)
-            add(x, symbol_of(&av[i]));
+            add(x, atom_getsym(&av[i]));
     }
 }
 

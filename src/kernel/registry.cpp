@@ -17,6 +17,7 @@
 #include "kernel/obex_private.h"
 #include "kernel/object.h"
 #include "kernel/post.h"
+#include "kernel/random.h"
 #include "kernel/registry_private.h"
 #include "kernel/symbol.h"
 #include "kernel/sysmem.h"
@@ -25,7 +26,6 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 using namespace obex_private;
 
@@ -40,25 +40,15 @@ symbol *s_newcopy = nullptr;
 symbol *s_dictionary = nullptr;
 
 /* Unique names. The pool keeps recycled names oldest first, with a set for the membership test; both live
-** under s_unique_mutex, as do the running count and the random draw, so no two callers share a name. */
+** under s_unique_mutex, as do the running count and the kernel random draw, so no two callers share a name. */
 t_systhread_mutex s_unique_mutex = nullptr;
 t_linklist *s_pool_order = nullptr;
 t_hashtab *s_pool_members = nullptr;
 int64_t s_unique_count = 0;
-int32_t s_random_state = 0;
 
 bool has_objprefix(const symbol *s)
 {
     return s && std::strncmp(s->s_name, "obj:", 4) == 0;
-}
-
-/* The minimal standard generator (16807 modulo 2^31 - 1); called under s_unique_mutex only. */
-long draw_random()
-{
-    if (s_random_state <= 0)
-        s_random_state = (int32_t)((uint32_t)std::time(nullptr) % 2147483646u) + 1;
-    s_random_state = (int32_t)(((int64_t)s_random_state * 16807) % 2147483647);
-    return s_random_state;
 }
 
 t_atom_long namespace_slots(symbol *ns)
@@ -512,7 +502,7 @@ symbol *symbol_unique(void)
             hashtab_chuckkey(s_pool_members, reused);
     }
     if (!reused) {
-        long r = (int32_t)draw_random() % 1000;
+        long r = (int32_t)rerand() % 1000;
         if (r < 0)
             r = -r;
         long long count = ++s_unique_count;
