@@ -297,7 +297,8 @@ void *object_register(symbol *ns, symbol *s, void *xv)
         critical_exit(nullptr);
         return obj;
     }
-    hashtab_store(table, s, &rec->ob);
+    // The name was looked up just above inside this region: store without a second search.
+    hashtab_storeflags(table, s, &rec->ob, OBJ_FLAG_NOLOOKUP);
     if ((qr = object_obex_quickref(obj))) {
         qr->q_flags |= OBEX_QR_REGISTERED;
         qr->q_namespace = ns;
@@ -305,7 +306,8 @@ void *object_register(symbol *ns, symbol *s, void *xv)
         qr->q_registration = rec;
     }
     t_reg_object_pmap *pm = reg_object_pmap_new(obj, s, ns);
-    if (!pm || hashtab_store(s_pointermap, reinterpret_cast<symbol *>(obj), &pm->ob) != 0) {
+    // An object has at most one registration, and its old record left with it: no search needed.
+    if (!pm || hashtab_storeflags(s_pointermap, reinterpret_cast<symbol *>(obj), &pm->ob, OBJ_FLAG_NOLOOKUP) != 0) {
         if (pm)
             object_free(pm);
         error("object_register: could not create pointer map object for %s", s->s_name);
