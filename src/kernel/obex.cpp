@@ -4,6 +4,9 @@
 ** object is made; the class set-ups it runs are listed in start-up order in s_class_setup.
 */
 #include "kernel/obex.h"
+#include "kernel/atomarray.h"
+#include "kernel/stringobj.h"
+#include "data/dictionary.h"
 
 #include "kernel/class.h"
 #include "kernel/classreg.h"
@@ -13,6 +16,7 @@
 #include "kernel/linklist.h"
 #include "kernel/obex_private.h"
 #include "kernel/object.h"
+#include "kernel/scheduler.h"
 #include "kernel/post.h"
 #include "kernel/quickmap.h"
 #include "kernel/registry.h"
@@ -118,8 +122,12 @@ std::atomic<bool> s_finished{false};
 ** projects. Each module adds its own line at its place when it exists. */
 const obex_startup_entry s_class_setup[] = {
     {"method_object", method_object_initclass},
+    {"atomarray", atomarray_init},
+    {"scheduler", [] { scheduler_init(); return scheduler_getglobal() ? 0L : -1L; }},
     {"reg_object", reg_object_init},
     {"object_reference", object_reference_init},
+    {"string", string_initclass},
+    {"dictionary", dictionary_initclass},
     {"quickmap", quickmap_initclass},
 };
 

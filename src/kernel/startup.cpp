@@ -7,6 +7,8 @@
 #include "kernel/obex.h"
 #include "kernel/charset.h"
 #include "kernel/systhread.h"
+#include "kernel/qelem.h"
+#include "kernel/eventcontext.h"
 
 #include <mutex>
 
@@ -17,7 +19,9 @@ extern "C" void kernel_early_startup(void)
         systhread_init();
         mess_init();
         utils_init();
+        defer_init();
         obex_init();
         charset_init();
+        eventcontext_startup();
     });
 }
