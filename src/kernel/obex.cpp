@@ -5,14 +5,17 @@
 */
 #include "kernel/obex.h"
 
+#include "kernel/attr.h"
 #include "kernel/class.h"
 #include "kernel/classreg.h"
 #include "kernel/dispatch.h"
 #include "kernel/hashtab.h"
 #include "kernel/linklist.h"
 #include "kernel/obex_private.h"
+#include "kernel/objattr.h"
 #include "kernel/object.h"
 #include "kernel/post.h"
+#include "kernel/subclass.h"
 #include "kernel/symbol.h"
 #include "kernel/sysmem.h"
 
@@ -116,6 +119,9 @@ std::atomic<bool> s_finished{false};
 ** projects. Each module adds its own line at its place when it exists. */
 const obex_startup_entry s_class_setup[] = {
     {"method_object", method_object_initclass},
+    {"attribute", attr_init},
+    {"attribute access", objattr_init},
+    {"object_reference", object_reference_initclass},
 };
 
 /* Set-ups of the registered-object tables (namespaces and the pointer map), run before the classes. */
