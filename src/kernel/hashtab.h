@@ -78,6 +78,7 @@ t_plixerr hashtab_chuckkey(t_hashtab *x, symbol *key);   /* never frees the valu
 
 /* Visiting: no table lock; callbacks may store into and delete from the table. */
 t_plixerr hashtab_funall(t_hashtab *x, method fun, void *arg);   /* fun(entry, arg) */
+/* Visits a sorted copy: its callbacks may delete the entry they receive, never another one. */
 t_plixerr hashtab_funall_sorted(t_hashtab *x, method fun, void *arg, t_cmpfn cmpfn); /* cmpfn(entry, entry) */
 t_plixerr hashtab_objfunall(t_hashtab *x, method fun, void *arg); /* fun(value, arg) for object values */
 /* hashtab_methodall(x, selector, up to 7 raw arguments): each object value whose entry and table flags

@@ -5,20 +5,20 @@
 ** both kinds are freed by the sweep once the last iteration ends.
 */
 #include "kernel/linklist.h"
+#include "kernel/atom.h"
 #include "kernel/class.h"
 #include "kernel/dispatch.h"
 #include "kernel/hashtab.h"
 #include "kernel/object.h"
+#include "kernel/random.h"
 #include "kernel/sysmem.h"
 #include "kernel/systhread.h"
-
-#include <pthread.h>
+#include "kernel/systhread_rwlock.h"
 
 #include <cassert>
 #include <cstdarg>
 #include <cstdint>
 #include <mutex>
-#include <random>
 
 namespace {
 
@@ -26,24 +26,6 @@ namespace {
 template <class F> method as_method(F f) { return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(f)); }
 
 plixclass *s_linklist_class;
-
-// --- reader-writer lock of kind 1 lists ---------------------------------------------------------------
-
-void *rwlock_new()
-{
-    auto *l = reinterpret_cast<pthread_rwlock_t *>(sysmem_newptrclear(sizeof(pthread_rwlock_t)));
-    if (l && pthread_rwlock_init(l, nullptr) != 0) {
-        sysmem_freeptr(l);
-        return nullptr;
-    }
-    return l;
-}
-
-void rwlock_free(void *l)
-{
-    pthread_rwlock_destroy(static_cast<pthread_rwlock_t *>(l));
-    sysmem_freeptr(l);
-}
 
 // --- locking -------------------------------------------------------------------------------------------
 
@@ -63,11 +45,11 @@ public:
         if (!x_->l_lock)
             return;
         if (x_->l_locktype == LINKLIST_LOCK_RWLOCK) {
-            auto *l = static_cast<pthread_rwlock_t *>(x_->l_lock);
+            auto l = static_cast<t_systhread_rwlock>(x_->l_lock);
             if (write_)
-                pthread_rwlock_wrlock(l);
+                systhread_rwlock_wrlock(l);
             else
-                pthread_rwlock_rdlock(l);
+                systhread_rwlock_rdlock(l);
             taken_ = write_ ? TAKEN_WRITE : TAKEN_READ;
         } else if (x_->l_locktype == LINKLIST_LOCK_MUTEX && !x_->l_readonly) {
             systhread_mutex_lock(x_->l_lock);
@@ -79,8 +61,10 @@ public:
     {
         if (taken_ == TAKEN_MUTEX)
             systhread_mutex_unlock(x_->l_lock);
-        else if (taken_ != TAKEN_NONE)
-            pthread_rwlock_unlock(static_cast<pthread_rwlock_t *>(x_->l_lock));
+        else if (taken_ == TAKEN_READ)
+            systhread_rwlock_rdunlock(static_cast<t_systhread_rwlock>(x_->l_lock));
+        else if (taken_ == TAKEN_WRITE)
+            systhread_rwlock_wrunlock(static_cast<t_systhread_rwlock>(x_->l_lock));
         taken_ = TAKEN_NONE;
     }
 
@@ -95,6 +79,8 @@ t_llelem *cursor_get(t_linklist *x) { return __atomic_load_n(&x->l_cursor, __ATO
 void cursor_set(t_linklist *x, t_llelem *e) { __atomic_store_n(&x->l_cursor, e, __ATOMIC_RELAXED); }
 t_llelem *current_get(t_linklist *x) { return __atomic_load_n(&x->l_current, __ATOMIC_RELAXED); }
 void current_set(t_linklist *x, t_llelem *e) { __atomic_store_n(&x->l_current, e, __ATOMIC_RELAXED); }
+// The count changes under the write lock but linklist_getsize reads it without one.
+void count_add(t_linklist *x, t_atom_long d) { __atomic_store_n(&x->l_count, x->l_count + d, __ATOMIC_RELAXED); }
 bool iterating(t_linklist *x) { return __atomic_load_n(&x->l_iterating, __ATOMIC_ACQUIRE) > 0; }
 
 // --- elements (lock held) ------------------------------------------------------------------------------
@@ -119,7 +105,7 @@ void link_after(t_linklist *x, t_llelem *e, t_llelem *after)
         after->next = e;
     else
         x->l_head = e;
-    x->l_count++;
+    count_add(x, 1);
 }
 
 void link_before(t_linklist *x, t_llelem *e, t_llelem *before)
@@ -138,7 +124,7 @@ void unlink_elem(t_linklist *x, t_llelem *e)
         e->next->prev = e->prev;
     else
         x->l_tail = e->prev;
-    x->l_count--;
+    count_add(x, -1);
     assert(x->l_count >= 0);
     assert((x->l_head == nullptr) == (x->l_tail == nullptr));
 }
@@ -235,7 +221,7 @@ void clear_locked(t_linklist *x, bool chuck)
     long flags = x->l_flags;
     t_llelem *e = x->l_head;
     x->l_head = x->l_tail = nullptr;
-    x->l_count = 0;
+    __atomic_store_n(&x->l_count, 0, __ATOMIC_RELAXED);
     cursor_set(x, nullptr);
     current_set(x, nullptr);
     while (e) {
@@ -287,12 +273,30 @@ template <class Visit> bool iterate(t_linklist *x, bool write, bool (*skip)(t_li
 
 bool messages_forbidden(t_linklist *x) { return (x->l_flags & (OBJ_FLAG_DATA | OBJ_FLAG_MEMORY)) != 0; }
 
-// Uniform draws for the shuffle; rejection keeps every value equally likely.
+// A draw from 0 .. n - 1 with the kernel generator. Its values cover 1 .. 2^31 - 2; draws past the largest
+// multiple of n are rejected so that every result is equally likely, not only nearly so.
 uint64_t random_below(uint64_t n)
 {
-    static thread_local std::mt19937_64 gen{std::random_device{}()};
-    std::uniform_int_distribution<uint64_t> dist(0, n - 1);
-    return dist(gen);
+    const uint64_t span = 2147483646; // number of distinct values of rerand
+    assert(n > 0 && n <= span);
+    const uint64_t limit = span - span % n;
+    for (;;) {
+        uint64_t r = (uint64_t)(rerand() - 1);
+        if (r < limit)
+            return r % n;
+    }
+}
+
+// The lock of the list's kind: a normal mutex, a system reader-writer lock, or none.
+void lock_make(t_linklist *x)
+{
+    if (x->l_locktype == LINKLIST_LOCK_MUTEX) {
+        systhread_mutex_new(&x->l_lock, 0);
+    } else if (x->l_locktype == LINKLIST_LOCK_RWLOCK) {
+        t_systhread_rwlock l = nullptr;
+        if (systhread_rwlock_new(&l, SYSTHREAD_RWLOCK_NORMAL) == 0)
+            x->l_lock = l;
+    }
 }
 
 t_linklist *linklist_make(long locktype, long readonly)
@@ -311,12 +315,8 @@ t_linklist *linklist_make(long locktype, long readonly)
     x->l_dirty = 0;
     x->l_locktype = locktype;
     x->l_released = nullptr;
-    if (!readonly) {
-        if (locktype == LINKLIST_LOCK_MUTEX)
-            systhread_mutex_new(&x->l_lock, 0);
-        else if (locktype == LINKLIST_LOCK_RWLOCK)
-            x->l_lock = rwlock_new();
-    }
+    if (!readonly)
+        lock_make(x);
     return x;
 }
 
@@ -338,12 +338,8 @@ t_plixerr linklist_readonly(t_linklist *x, long readonly)
         return 0;
     Guard g(x, true);
     x->l_readonly = readonly;
-    if (!readonly && !x->l_lock) {
-        if (x->l_locktype == LINKLIST_LOCK_MUTEX)
-            systhread_mutex_new(&x->l_lock, 0);
-        else if (x->l_locktype == LINKLIST_LOCK_RWLOCK)
-            x->l_lock = rwlock_new();
-    }
+    if (!readonly && !x->l_lock)
+        lock_make(x);
     return 0;
 }
 
@@ -398,7 +394,7 @@ void linklist_free(t_linklist *x)
     }
     if (x->l_lock) {
         if (x->l_locktype == LINKLIST_LOCK_RWLOCK)
-            rwlock_free(x->l_lock);
+            systhread_rwlock_free(static_cast<t_systhread_rwlock>(x->l_lock));
         else
             systhread_mutex_free(x->l_lock);
         x->l_lock = nullptr;
@@ -506,10 +502,8 @@ t_atom_long linklist_makeatomarray(t_linklist *x, long max, atom *a)
     if (!x->l_head)
         return -1;
     t_atom_long n = 0;
-    for (t_llelem *e = x->l_head; e && n < max; e = e->next, n++) {
-        a[n].a_type = A_OBJ;
-        a[n].a_w.w_obj = static_cast<object *>(e->thing);
-    }
+    for (t_llelem *e = x->l_head; e && n < max; e = e->next, n++)
+        atom_setobj(&a[n], e->thing);
     return n;
 }
 
@@ -847,10 +841,10 @@ void linklist_shuffle(t_linklist *x)
 
 void linklist_sort(t_linklist *x, t_cmpfn cmpfn)
 {
-    if (!x || !cmpfn || !x->l_head || !x->l_count)
+    if (!x || !cmpfn)
         return;
     Guard g(x, true);
-    if (!x->l_head)
+    if (!x->l_head || !x->l_count) // tested under the lock: another thread may be emptying the list
         return;
     // Bottom-up merge sort of the chain in place: runs of k are merged pairwise, k doubling per pass.
     for (t_atom_long k = 1;; k *= 2) {

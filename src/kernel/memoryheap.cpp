@@ -4,12 +4,12 @@
 ** change only under the one heap mutex.
 */
 #include "kernel/memoryheap.h"
+#include "kernel/obex.h"
 #include "kernel/post.h"
 #include "kernel/symbol.h"
 #include "kernel/sysmem.h"
 #include "kernel/systhread.h"
 
-#include <cassert>
 #include <cstdint>
 #include <mutex>
 
@@ -17,17 +17,12 @@ volatile short g_plix_memislow = 0;
 
 namespace {
 
-t_systhread_mutex heap_mutex;
-std::once_flag heap_mutex_once;
+t_systhread_mutex heap_mutex; // made on first use
 std::once_flag utils_once;
 t_memoryheap *heap8;
 t_memoryheap *heap16;
 
-void heap_lock()
-{
-    std::call_once(heap_mutex_once, [] { systhread_mutex_new(&heap_mutex, 0); });
-    systhread_mutex_lock(heap_mutex);
-}
+void heap_lock() { systhread_mutex_newlock(&heap_mutex, 0); }
 
 void heap_unlock() { systhread_mutex_unlock(heap_mutex); }
 
@@ -136,8 +131,11 @@ void *memoryheap_getbytes(t_memoryheap *x, t_ptr_size size)
     char *candidate = x->next;
     if (!x->spare) {
         heap_poll_locked(x);
-        if (!x->spare && candidate + rounded > x->lowwater)
+        if (!x->spare && candidate + rounded > x->lowwater) {
             g_plix_memislow = 1;
+            if (g_plix_debug)
+                post("setting g_plix_memislow");
+        }
     }
     void *block = nullptr;
     if (candidate + rounded <= x->end) {

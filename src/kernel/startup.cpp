@@ -5,6 +5,7 @@
 #include "kernel/symbol.h"
 #include "kernel/memoryheap.h"
 #include "kernel/obex.h"
+#include "kernel/charset.h"
 #include "kernel/systhread.h"
 
 #include <mutex>
@@ -17,5 +18,6 @@ extern "C" void kernel_early_startup(void)
         mess_init();
         utils_init();
         obex_init();
+        charset_init();
     });
 }

@@ -13,6 +13,7 @@
 #include "kernel/object.h"
 #include "kernel/symbol.h"
 #include "kernel/sysmem.h"
+#include "postcapture.h"
 
 namespace {
 
@@ -336,9 +337,9 @@ TEST_F(HashTab, PrintReportsSlots)
     t_hashtab *t = hashtab_new(5);
     hashtab_storelong(t, key("a"), 1);
     hashtab_storelong(t, key("b"), 2);
-    testing::internal::CaptureStderr();
+    PostCapture cap;
     hashtab_print(t);
-    std::string out = testing::internal::GetCapturedStderr();
+    std::string out = cap.text();
     EXPECT_NE(out.find("total size is 2 entries"), std::string::npos) << out;
     EXPECT_NE(out.find("out of 5 slots"), std::string::npos) << out;
     EXPECT_NE(out.find("maximum entries in a slot is"), std::string::npos) << out;
@@ -371,6 +372,105 @@ TEST_F(HashTab, NullTableAnswers)
     EXPECT_EQ(hashtab_getkeyflags(nullptr, key("a")), 0);
     EXPECT_EQ(hashtab_getkeys(nullptr, &kc, &kv), 0);
     EXPECT_EQ(kc, 0);
+}
+
+// --- notifications -----------------------------------------------------------------------------------------
+
+struct Note {
+    std::string msg;
+    void *data;
+    bool operator==(const Note &o) const { return msg == o.msg && data == o.data; }
+};
+
+void PrintTo(const Note &n, std::ostream *os) { *os << n.msg << "(" << n.data << ")"; }
+
+// Watches one table: gives it an extra table with a client mark through the object model's seams and records
+// what reaches its clients.
+class HashTabNotify : public testing::Test {
+protected:
+    static void SetUpTestSuite() { obex_init(); }
+    void SetUp() override
+    {
+        saved_ = g_obex_seams;
+        watched_ = nullptr;
+        notes_.clear();
+        g_obex_seams.obex_get_sneaky = [](object *x) { return x == watched_ ? extra_ : nullptr; };
+        g_obex_seams.obex_set_sneaky = [](object *x, t_hashtab *t) -> t_plixerr {
+            if (x != watched_)
+                return -1;
+            extra_ = t;
+            return 0;
+        };
+        g_obex_seams.notify_clients = [](object *x, symbol *, symbol *msg, void *data) {
+            if (x == watched_ && std::string(msg->s_name).rfind("hashtab_", 0) == 0) // not "willfree"
+                notes_.push_back({msg->s_name, data});
+        };
+    }
+    void TearDown() override { g_obex_seams = saved_; }
+
+    t_hashtab *watch(t_hashtab *t)
+    {
+        watched_ = &t->ob;
+        extra_ = obex_table_new();
+        object_obex_quickref(t)->q_flags |= OBEX_QR_HASCLIENTS;
+        return t;
+    }
+    static std::vector<Note> notes_;
+    static object *watched_;
+    static t_hashtab *extra_;
+    obex_seams saved_;
+};
+
+std::vector<Note> HashTabNotify::notes_;
+object *HashTabNotify::watched_;
+t_hashtab *HashTabNotify::extra_;
+
+using N = std::vector<Note>;
+
+TEST_F(HashTabNotify, StoreReplaceAndDeleteAnnounceTheKey)
+{
+    t_hashtab *t = watch(hashtab_new(7));
+    hashtab_storelong(t, key("a"), 1);
+    hashtab_storelong(t, key("a"), 2);
+    hashtab_store_safe(t, key("b"), nullptr);
+    hashtab_delete(t, key("a"));
+    hashtab_chuckkey(t, key("b"));
+    EXPECT_EQ(notes_, (N{{"hashtab_entry_new", key("a")},
+                         {"hashtab_entry_new", key("a")},
+                         {"hashtab_entry_new", key("b")},
+                         {"hashtab_entry_free", key("a")},
+                         {"hashtab_entry_free", key("b")}}));
+    notes_.clear();
+    object_free(t);
+    EXPECT_EQ(notes_, (N{{"hashtab_free", nullptr}}));
+}
+
+TEST_F(HashTabNotify, SilentEntryMutesOnlyItsOwnKeyAndSilentTableMutesAll)
+{
+    t_hashtab *t = watch(hashtab_new(7));
+    hashtab_storeflags(t, key("quiet"), nullptr, OBJ_FLAG_DATA | OBJ_FLAG_SILENT);
+    hashtab_storelong(t, key("loud"), 1);
+    hashtab_delete(t, key("quiet"));
+    EXPECT_EQ(notes_, (N{{"hashtab_entry_new", key("loud")}}));
+    notes_.clear();
+    hashtab_flags(t, OBJ_FLAG_SILENT);
+    hashtab_storelong(t, key("loud"), 2);
+    hashtab_delete(t, key("loud"));
+    hashtab_clear(t);
+    object_free(t);
+    EXPECT_TRUE(notes_.empty());
+}
+
+TEST_F(HashTabNotify, ClearAndChuckAnnounceTheEndOnce)
+{
+    t_hashtab *t = watch(hashtab_new(7));
+    hashtab_storelong(t, key("a"), 1);
+    notes_.clear();
+    hashtab_clear(t);
+    EXPECT_EQ(notes_, (N{{"hashtab_free", nullptr}}));
+    notes_.clear();
+    hashtab_chuck(t);
+    EXPECT_EQ(notes_, (N{{"hashtab_free", nullptr}}));
 }
 
 } // namespace

@@ -650,6 +650,8 @@ void stress(long locktype)
                 linklist_funall(l, as_method(t == 2 ? delete_self_sometimes : touch_value), &s);
         });
     threads.emplace_back([&] {
+        while (s.visits.load() == 0) // start once the readers are running
+            std::this_thread::yield();
         for (int round = 0; round < 4000; round++) {
             long n = (long)linklist_getsize(l);
             if (n > 0)
