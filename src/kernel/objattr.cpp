@@ -6,7 +6,11 @@
 */
 #include "kernel/objattr.h"
 
+#include "data/dictionary.h"
+#include "data/jsonwriter.h"
 #include "kernel/atom.h"
+#include "kernel/atomarray.h"
+#include "kernel/stringobj.h"
 #include "kernel/attr.h"
 #include "kernel/attrattr.h"
 #include "kernel/class.h"
@@ -345,6 +349,58 @@ void walk_groups(short ac, atom *av, Fn fn)
             i++;
         fn(name, i - start, av + start);
     }
+}
+
+/* ---- the dictionary services, adapted to the seam's neutral signatures */
+
+struct funall_arg {
+    void (*fn)(symbol *, atom *, void *);
+    void *arg;
+};
+
+void funall_entry(t_dictionary_entry *e, funall_arg *a)
+{
+    if (e)
+        a->fn(e->key, &e->value, a->arg);
+}
+
+t_plixerr dict_funall_atoms(void *d, void (*fn)(symbol *, atom *, void *), void *arg)
+{
+    funall_arg a{fn, arg};
+    dictionary_funall(static_cast<t_dictionary *>(d), PLIX_METHOD(funall_entry), &a);
+    return PLIX_ERR_NONE;
+}
+t_plixerr dict_appendatom(void *d, symbol *k, atom *a) { return dictionary_appendatom(static_cast<t_dictionary *>(d), k, a); }
+t_plixerr dict_appendatoms(void *d, symbol *k, long ac, atom *av)
+{
+    return dictionary_appendatoms(static_cast<t_dictionary *>(d), k, ac, av);
+}
+t_plixerr dict_getattribute(void *d, symbol *k, symbol *n, object *x)
+{
+    return dictionary_getattribute(static_cast<t_dictionary *>(d), k, n, x);
+}
+long dict_hasentry(void *d, symbol *k) { return dictionary_hasentry(static_cast<t_dictionary *>(d), k); }
+t_plixerr dict_getdictionary(void *d, symbol *k, void **sub)
+{
+    object *o = nullptr;
+    t_plixerr r = dictionary_getdictionary(static_cast<t_dictionary *>(d), k, &o);
+    *sub = o;
+    return r;
+}
+t_plixerr dict_getatomarray(void *d, symbol *k, object **aa)
+{
+    return dictionary_getatomarray(static_cast<t_dictionary *>(d), k, aa);
+}
+t_plixerr dict_read(const char *name, short path, void **d)
+{
+    t_dictionary *out = nullptr;
+    t_plixerr r = dictionary_read(name, path, &out);
+    *d = out;
+    return r;
+}
+t_plixerr aa_getatoms(object *aa, long *ac, atom **av)
+{
+    return atomarray_getatoms(reinterpret_cast<t_atomarray *>(aa), ac, av);
 }
 
 } // namespace
@@ -977,6 +1033,16 @@ long objattr_init(void)
     g_obex_seams.attr_args_offset = attr_args_offset;
     g_obex_seams.attr_args_dictionary = seam_args_dictionary;
     g_obex_seams.object_addattr_parse = attrattr_addattr_parse_seam;
+    g_attr_seam.dictionary_funall_atoms = dict_funall_atoms;
+    g_attr_seam.dictionary_appendatom = dict_appendatom;
+    g_attr_seam.dictionary_appendatoms = dict_appendatoms;
+    g_attr_seam.dictionary_getattribute = dict_getattribute;
+    g_attr_seam.dictionary_hasentry = dict_hasentry;
+    g_attr_seam.dictionary_getdictionary = dict_getdictionary;
+    g_attr_seam.dictionary_getatomarray = dict_getatomarray;
+    g_attr_seam.dictionary_read = dict_read;
+    g_attr_seam.atomarray_getatoms = aa_getatoms;
+    g_attr_seam.string_toatom = string_toatom;
     mutex_object_init();
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "data/dictionary.h"
 #include "kernel/atom.h"
 #include "kernel/attr.h"
 #include "kernel/attrattr.h"
@@ -404,6 +405,27 @@ TEST(AttrAccess, NamesListShadowedAttributesOnce)
     EXPECT_EQ(object_attr_get(x, gensym("a")), class_attr_get(c, gensym("a")));
     object_free(x);
     class_free(c);
+}
+
+TEST(AttrAccess, SavedDictionaryAppliesCleanAndChecks)
+{
+    widget *x = new_widget();
+    t_dictionary *d = dictionary_new();
+    atom v = A_l(7), rgb[3] = {A_f(0.5), A_f(0.25), A_f(1)};
+    dictionary_appendatom(d, gensym("l"), &v);
+    dictionary_appendatoms(d, gensym("color"), 3, rgb);
+    attr_dictionary_process(x, d);
+    EXPECT_EQ(x->l, 7);
+    EXPECT_EQ(x->ncolor, 3);
+    EXPECT_EQ(x->color[1], 0.25);
+    EXPECT_EQ(object_attr_getdirty(x, gensym("l")), 0);
+    EXPECT_EQ(object_attr_getdirty(x, gensym("color")), 0);
+    dictionary_appendatom(d, gensym("bogus"), &v);
+    PostCapture cap;
+    attr_dictionary_check(x, d);
+    EXPECT_NE(cap.text().find("invalid attribute bogus"), std::string::npos);
+    object_free(d);
+    object_free(x);
 }
 
 TEST(AttrAccess, DirtyComparisonRules)
