@@ -352,6 +352,7 @@ t_itm *itm_new(symbol *name, t_scheduler *sched, symbol *sourcename)
         hashtab_storeflags(s_transports, name, &x->it_ob, 1);
     }
     itm_register(x);
+    itm_notevalue_map();
     if (x->it_source != s_internal)
         itm_source_attach(x, x->it_source);
     return x;

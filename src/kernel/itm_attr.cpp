@@ -5,24 +5,32 @@
 */
 #include "kernel/itm_private.h"
 
+#include "kernel/notify.h"
+#include "kernel/registry.h"
+#include "kernel/symbol.h"
+
 void itm_attr_init(plixclass *)
 {
 }
 
-void itm_register(t_itm *)
+void itm_register(t_itm *x)
 {
+    object_register(gensym("nobox"), symbol_unique(), x);
 }
 
-void itm_source_register(t_itm_clocksource *)
+void itm_source_register(t_itm_clocksource *src)
 {
+    object_register(gensym("nobox"), symbol_unique(), src);
 }
 
-void itm_source_attach(t_itm *, t_itm_clocksource *)
+void itm_source_attach(t_itm *x, t_itm_clocksource *src)
 {
+    object_attach_byptr(x, src);
 }
 
-void itm_source_detach(t_itm *, t_itm_clocksource *)
+void itm_source_detach(t_itm *x, t_itm_clocksource *src)
 {
+    object_detach_byptr(x, src);
 }
 
 long itm_plugcontext(object *)

@@ -7,6 +7,7 @@
 
 #include "kernel/atom.h"
 #include "kernel/itm.h"
+#include "kernel/quickmap.h"
 #include "kernel/symbol.h"
 
 #include <cmath>
@@ -323,22 +324,36 @@ double itm_nextbeat(t_itm *x)
 
 /* ---------------------------------------------------------------- note values */
 
+t_quickmap *itm_notevalue_map(void)
+{
+    static t_quickmap *map = [] {
+        t_quickmap *m = quickmap_new();
+        if (!m)
+            return m;
+        for (const notevalue &n : kNoteValues)
+            quickmap_add(m, gensym(n.name), reinterpret_cast<void *>((t_ptr_int)n.ticks));
+        quickmap_readonly(m, 1);
+        return m;
+    }();
+    return map;
+}
+
 double itm_notevalue_ticks(symbol *name)
 {
-    if (!name)
+    void *v = nullptr;
+    t_quickmap *m = itm_notevalue_map();
+    if (!name || !m || quickmap_lookup_key1(m, name, &v))
         return -1;
-    for (const notevalue &n : kNoteValues)
-        if (!std::strcmp(n.name, name->s_name))
-            return (double)n.ticks;
-    return -1;
+    return (double)reinterpret_cast<t_ptr_int>(v);
 }
 
 symbol *itm_notevalue_name(t_atom_long ticks480)
 {
-    for (const notevalue &n : kNoteValues)
-        if (n.ticks == ticks480)
-            return gensym(n.name);
-    return nullptr;
+    void *name = nullptr;
+    t_quickmap *m = itm_notevalue_map();
+    if (!m || ticks480 <= 0 || quickmap_lookup_key2(m, reinterpret_cast<void *>((t_ptr_int)ticks480), &name))
+        return nullptr;
+    return static_cast<symbol *>(name);
 }
 
 /* ---------------------------------------------------------------- parsing */

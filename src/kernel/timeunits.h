@@ -52,7 +52,8 @@ void itm_barbeatunitstoticks_relative(struct _itm *x, t_atom_long bars, t_atom_l
 double itm_nextbeat(struct _itm *x);                  /* ticks to the next beat; 0 on a beat */
 double itm_nextunit(struct _itm *x, double unit);     /* ticks to the next multiple of unit; 0 on one */
 
-/* --- Note values --- */
+/* --- Note values: a read-only quick map from name to ticks at 480 per quarter, made once --- */
+struct _quickmap *itm_notevalue_map(void);
 double itm_notevalue_ticks(symbol *name);             /* ticks at 480 per quarter; -1 when not a note value */
 symbol *itm_notevalue_name(t_atom_long ticks480);     /* null when no note value has that length */
 
