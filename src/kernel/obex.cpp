@@ -21,6 +21,7 @@
 #include "kernel/object.h"
 #include "kernel/outlet.h"
 #include "kernel/scheduler.h"
+#include "kernel/setclock.h"
 #include "kernel/post.h"
 #include "kernel/quickmap.h"
 #include "kernel/registry.h"
@@ -138,6 +139,7 @@ const obex_startup_entry s_class_setup[] = {
     {"dictionary", dictionary_initclass},
     {"quickmap", quickmap_initclass},
     {"multigraph", multigraph_init},
+    {"setclock", setclock_initclass},
 };
 
 /* Set-ups of the registered-object tables (namespaces and the pointer map), run before the classes. */
