@@ -83,6 +83,9 @@ foreach(_m IN LISTS PLIX_JUCE_MODULES)
   juce_add_module("${PLIX_JUCE_PATCHED}/${_m}" ALIAS_NAMESPACE juce)
 endforeach()
 
+# The system's module sources read images with the system's libpng and libjpeg.
+pkg_check_modules(PLIX_JUCE_IMAGES REQUIRED IMPORTED_TARGET libpng libjpeg)
+
 add_library(plix_juce STATIC)
 target_link_libraries(plix_juce
   PRIVATE
@@ -92,7 +95,8 @@ target_link_libraries(plix_juce
     juce::juce_graphics
     juce::juce_gui_basics
   PUBLIC
-    juce::juce_recommended_config_flags)
+    juce::juce_recommended_config_flags
+    PkgConfig::PLIX_JUCE_IMAGES)
 target_compile_definitions(plix_juce
   PUBLIC
     JUCE_WEB_BROWSER=0
