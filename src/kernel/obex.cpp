@@ -4,6 +4,9 @@
 ** object is made; the class set-ups it runs are listed in start-up order in s_class_setup.
 */
 #include "kernel/obex.h"
+#include "kernel/atomarray.h"
+#include "kernel/stringobj.h"
+#include "data/dictionary.h"
 
 #include "kernel/class.h"
 #include "kernel/classreg.h"
@@ -12,6 +15,8 @@
 #include "kernel/linklist.h"
 #include "kernel/obex_private.h"
 #include "kernel/object.h"
+#include "kernel/outlet.h"
+#include "kernel/scheduler.h"
 #include "kernel/post.h"
 #include "kernel/symbol.h"
 #include "kernel/sysmem.h"
@@ -115,6 +120,11 @@ std::atomic<bool> s_finished{false};
 ** projects. Each module adds its own line at its place when it exists. */
 const obex_startup_entry s_class_setup[] = {
     {"method_object", method_object_initclass},
+    {"atomarray", atomarray_init},
+    {"scheduler", [] { scheduler_init(); return scheduler_getglobal() ? 0L : -1L; }},
+    {"outlet_cache", ports_init},
+    {"string", string_initclass},
+    {"dictionary", dictionary_initclass},
 };
 
 /* Set-ups of the registered-object tables (namespaces and the pointer map), run before the classes. */

@@ -6,7 +6,10 @@
 #include "kernel/memoryheap.h"
 #include "kernel/obex.h"
 #include "kernel/charset.h"
+#include "kernel/proxy.h"
 #include "kernel/systhread.h"
+#include "kernel/qelem.h"
+#include "kernel/eventcontext.h"
 
 #include <mutex>
 
@@ -17,7 +20,10 @@ extern "C" void kernel_early_startup(void)
         systhread_init();
         mess_init();
         utils_init();
+        defer_init();
         obex_init();
         charset_init();
+        eventcontext_startup();
+        proxy_initclass();
     });
 }
