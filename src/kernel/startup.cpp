@@ -10,6 +10,7 @@
 #include "kernel/systhread.h"
 #include "kernel/qelem.h"
 #include "kernel/eventcontext.h"
+#include "kernel/errorobj.h"
 
 #include <mutex>
 
@@ -25,5 +26,6 @@ extern "C" void kernel_early_startup(void)
         charset_init();
         eventcontext_startup();
         proxy_initclass();
+        error_initclass();
     });
 }
