@@ -24,8 +24,10 @@ extern "C" void kernel_early_startup(void)
         defer_init();
         obex_init();
         charset_init();
+        global_eventnotifier_init();
         eventcontext_startup();
         proxy_initclass();
         error_initclass();
+        eventreporter_init();
     });
 }
