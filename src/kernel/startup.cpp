@@ -11,6 +11,7 @@
 #include "kernel/qelem.h"
 #include "kernel/eventcontext.h"
 #include "kernel/errorobj.h"
+#include "kernel/through.h"
 
 #include <mutex>
 
@@ -27,6 +28,7 @@ extern "C" void kernel_early_startup(void)
         global_eventnotifier_init();
         eventcontext_startup();
         proxy_initclass();
+        through_initclass();
         error_initclass();
         eventreporter_init();
     });
