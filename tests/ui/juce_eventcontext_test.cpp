@@ -371,14 +371,22 @@ TEST_F(JuceEventContextTest, OutermostEndShowsPendingRepaints)
     Window w;
     for (int i = 0; i < 20 && w.paints == 0; i++)
         mm_->runDispatchLoopUntil(20);
-    int before = w.paints;
-    w.repaint();
-    {
-        juce::MessageManager::ScopedEventContext outer(Type::mouseEvent);
-        juce::MessageManager::ScopedEventContext inner(Type::mouseEvent);
+    // The peer waits while the display has not acknowledged its previous picture; between tries the loop runs
+    // so that it can. Each try checks right after the event, before any message was dispatched.
+    bool painted = false;
+    for (int tries = 0; tries < 50 && !painted; tries++) {
+        int before = w.paints;
+        w.repaint();
+        {
+            juce::MessageManager::ScopedEventContext outer(Type::mouseEvent);
+            juce::MessageManager::ScopedEventContext inner(Type::mouseEvent);
+            EXPECT_EQ(w.paints, before) << "not while an event is open";
+        }
+        painted = w.paints > before;
+        if (!painted)
+            mm_->runDispatchLoopUntil(20);
     }
-    // Painted at the end of the outermost event, before any message was dispatched.
-    EXPECT_GT(w.paints, before);
+    EXPECT_TRUE(painted);
 }
 
 } // namespace
