@@ -138,21 +138,8 @@ bool flag_for_purge(object *x, long flag)
     if (!x || x->o_magic != OB_MAGIC)
         return false;
     obex_quickref *qr = object_obex_quickref(x);
-    if (!qr) {
-        plixclass *c = object_class(x);
-        if (!c || c->c_tiny || (c->c_obexoffset <= 0 && !g_obex_seams.obex_set_sneaky))
-            return false;
-        t_hashtab *t = obex_table_new();
-        if (!t)
-            return false;
-        if (object_obex_set(x, t) || object_obex_get(x) != t) {
-            obex_free(t);
-            return false;
-        }
-        qr = object_obex_quickref(x);
-        if (!qr)
-            return false;
-    }
+    if (!qr && (!object_obex_enforce(x) || !(qr = object_obex_quickref(x))))
+        return false;
     __atomic_fetch_or(&qr->q_flags, (t_atom_long)flag, __ATOMIC_RELAXED);
     return true;
 }

@@ -7,6 +7,7 @@
 #include "kernel/obex.h"
 #include "kernel/charset.h"
 #include "kernel/proxy.h"
+#include "kernel/sysinfo.h"
 #include "kernel/systhread.h"
 #include "kernel/qelem.h"
 #include "kernel/eventcontext.h"
@@ -19,6 +20,7 @@ extern "C" void kernel_early_startup(void)
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        sysinfo_acquire();
         systhread_init();
         mess_init();
         utils_init();
