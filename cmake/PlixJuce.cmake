@@ -5,7 +5,7 @@
 # file), so an unchanged tree keeps its timestamps and the library is not recompiled needlessly.
 
 set(PLIX_JUCE_VERSION_WANTED 7.0.5)
-set(PLIX_JUCE_MODULES juce_core juce_events juce_data_structures juce_graphics juce_gui_basics)
+set(PLIX_JUCE_MODULES juce_core juce_cryptography juce_events juce_data_structures juce_graphics juce_gui_basics)
 
 find_path(PLIX_JUCE_CMAKE_DIR JUCEModuleSupport.cmake
   PATH_SUFFIXES

@@ -16,10 +16,12 @@
 #include "kernel/object.h"
 #include "kernel/outlet.h"
 #include "kernel/post.h"
+#include "kernel/registry.h"
 #include "kernel/scheduler.h"
 #include "kernel/symbol.h"
 #include "kernel/sysmem.h"
 
+#include <cassert>
 #include <cstddef>
 #include <cstring>
 #include <mutex>
@@ -39,7 +41,7 @@ struct t_sendit_data {
     atom *d_av;
     through_completion d_fn;
     void *d_arg;
-    int32_t d_refs; // the send's and each pending list's
+    void *d_obex; // extra table: its reference count is the send's and each pending list's
 };
 
 struct t_sendrecord {
@@ -64,13 +66,14 @@ void copy_free(t_sendit_data *d)
 
 void copy_retain(t_sendit_data *d)
 {
-    __atomic_add_fetch(&d->d_refs, 1, __ATOMIC_ACQ_REL);
+    t_plixerr r = object_retain(d);
+    assert(r == PLIX_ERR_NONE);
+    (void)r;
 }
 
 void copy_release(t_sendit_data *d)
 {
-    if (__atomic_sub_fetch(&d->d_refs, 1, __ATOMIC_ACQ_REL) == 0)
-        freeobject(&d->d_ob);
+    object_release(d);
 }
 
 t_sendit_data *copy_new(const t_sendrecord *r)
@@ -79,6 +82,7 @@ t_sendit_data *copy_new(const t_sendrecord *r)
     std::call_once(once, [] {
         s_copyclass = class_new("through_sendit_data", nullptr, PLIX_METHOD(copy_free), sizeof(t_sendit_data),
                                 nullptr, 0);
+        class_obexoffset_set(s_copyclass, offsetof(t_sendit_data, d_obex));
         class_register(gensym("nobox"), s_copyclass);
     });
     auto *d = static_cast<t_sendit_data *>(object_alloc(s_copyclass));
@@ -98,7 +102,6 @@ t_sendit_data *copy_new(const t_sendrecord *r)
     }
     d->d_fn = r->r_fn;
     d->d_arg = r->r_arg;
-    d->d_refs = 1;
     return d;
 }
 
