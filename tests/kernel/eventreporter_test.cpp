@@ -9,6 +9,9 @@
 #include "kernel/outlet.h"
 #include "kernel/symbol.h"
 #include "ports_helper.h"
+#include "sched_helper.h"
+#include "kernel/clock.h"
+#include "kernel/scheduler.h"
 #include "postcapture.h"
 
 namespace {
@@ -76,6 +79,31 @@ TEST_F(EventReporter, ShowsTheObjectsClassAndForgetsAFreedOne)
     EXPECT_EQ(eventcontext_get()->e_object, nullptr);
     EXPECT_EQ(report(), "R:event class_scheduler variant_none 0 <none> <none> <none>");
     eventcontext_end();
+}
+
+class EventReporterClock : public SchedTest {};
+
+TEST_F(EventReporterClock, AClocksFunctionReportsTheSchedulerAndTheClocksArgument)
+{
+    g_portlog.clear();
+    object *rep = static_cast<object *>(object_new(gensym("box"), gensym("eventreporter")));
+    portrecv *recv = portrecv_new("R"), *owner = portrecv_new("owner");
+    outlet_add(rep->o_outlet, &recv->ob);
+    static object *s_rep;
+    s_rep = rep;
+    t_scheduler *s = scheduler_new();
+    t_clock *c = clock_new_withscheduler(&owner->ob, PLIX_METHOD(+[](void *) {
+                                             eventreporter_anything(s_rep, gensym("bang"), 0, nullptr);
+                                         }),
+                                         s);
+    clock_fset(c, 10);
+    scheduler_run(s, 10);
+    EXPECT_EQ(portlog_joined(), "R:event class_scheduler variant_none 0 portrecv <none> <none>");
+    clock_free(c);
+    object_free(s);
+    freeobject(rep);
+    freeobject(&recv->ob);
+    freeobject(&owner->ob);
 }
 
 TEST(GlobalEventNotifier, IsMadeOnceAndBound)
