@@ -1,6 +1,91 @@
 # The GUI library, compiled once into plix_juce; everything else links that target.
-# Its module targets carry their sources as interface sources, so they are linked privately here
-# and their include paths and definitions are re-exported to whoever links plix_juce.
+# We extend the library with the small patches in juce-patches/ (listed in order in its "series" file). They are
+# applied at configure time to a copy of the system's module sources at a fixed place in the build tree; the
+# system copy is never touched. The copy is remade only when the library version or a patch changes (stamp
+# file), so an unchanged tree keeps its timestamps and the library is not recompiled needlessly.
+
+set(PLIX_JUCE_VERSION_WANTED 7.0.5)
+set(PLIX_JUCE_MODULES juce_core juce_cryptography juce_events juce_data_structures juce_graphics juce_gui_basics)
+
+find_path(PLIX_JUCE_CMAKE_DIR JUCEModuleSupport.cmake
+  PATH_SUFFIXES
+    lib/${CMAKE_LIBRARY_ARCHITECTURE}/cmake/JUCE-${PLIX_JUCE_VERSION_WANTED}
+    lib/cmake/JUCE-${PLIX_JUCE_VERSION_WANTED}
+  REQUIRED)
+find_path(PLIX_JUCE_SYSTEM_MODULES juce_core/juce_core.h PATH_SUFFIXES share/juce/modules REQUIRED)
+find_program(PLIX_PATCH_PROGRAM patch REQUIRED)
+
+# The version the module sources declare, so that a changed library remakes the copy (and the patches say
+# at once whether they still apply).
+file(STRINGS "${PLIX_JUCE_SYSTEM_MODULES}/juce_core/juce_core.h" _juce_version_line
+  REGEX "^[ \t]*version:[ \t]*[0-9.]+" LIMIT_COUNT 1)
+string(REGEX REPLACE "^[ \t]*version:[ \t]*([0-9.]+).*$" "\\1" PLIX_JUCE_VERSION "${_juce_version_line}")
+if(NOT PLIX_JUCE_VERSION STREQUAL PLIX_JUCE_VERSION_WANTED)
+  message(FATAL_ERROR "The GUI library's patches are made for version ${PLIX_JUCE_VERSION_WANTED}; "
+    "${PLIX_JUCE_SYSTEM_MODULES} holds '${PLIX_JUCE_VERSION}'")
+endif()
+
+set(PLIX_JUCE_PATCH_DIR "${CMAKE_SOURCE_DIR}/juce-patches")
+file(STRINGS "${PLIX_JUCE_PATCH_DIR}/series" _juce_series REGEX "^[^#]")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PLIX_JUCE_PATCH_DIR}/series")
+
+set(_juce_stamp_text "version ${PLIX_JUCE_VERSION}\nsource ${PLIX_JUCE_SYSTEM_MODULES}\nmodules ${PLIX_JUCE_MODULES}\n")
+set(_juce_patches)
+foreach(_p IN LISTS _juce_series)
+  string(STRIP "${_p}" _p)
+  if(_p STREQUAL "")
+    continue()
+  endif()
+  set(_path "${PLIX_JUCE_PATCH_DIR}/${_p}")
+  if(NOT EXISTS "${_path}")
+    message(FATAL_ERROR "juce-patches/series names ${_p}, which does not exist")
+  endif()
+  file(SHA256 "${_path}" _hash)
+  string(APPEND _juce_stamp_text "${_p} ${_hash}\n")
+  list(APPEND _juce_patches "${_path}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_path}")
+endforeach()
+
+set(PLIX_JUCE_PATCHED "${CMAKE_BINARY_DIR}/juce/modules")
+set(_juce_stamp "${CMAKE_BINARY_DIR}/juce/patched.stamp")
+set(_juce_old_stamp "")
+if(EXISTS "${_juce_stamp}")
+  file(READ "${_juce_stamp}" _juce_old_stamp)
+endif()
+
+if(NOT _juce_old_stamp STREQUAL _juce_stamp_text OR NOT EXISTS "${PLIX_JUCE_PATCHED}/juce_core/juce_core.h")
+  message(STATUS "Preparing the patched GUI library sources in ${PLIX_JUCE_PATCHED}")
+  file(REMOVE "${_juce_stamp}")
+  file(REMOVE_RECURSE "${PLIX_JUCE_PATCHED}")
+  file(MAKE_DIRECTORY "${PLIX_JUCE_PATCHED}")
+  foreach(_m IN LISTS PLIX_JUCE_MODULES)
+    file(COPY "${PLIX_JUCE_SYSTEM_MODULES}/${_m}" DESTINATION "${PLIX_JUCE_PATCHED}")
+  endforeach()
+  foreach(_path IN LISTS _juce_patches)
+    execute_process(
+      COMMAND "${PLIX_PATCH_PROGRAM}" -p1 --forward --batch --silent --no-backup-if-mismatch
+              -d "${PLIX_JUCE_PATCHED}" -i "${_path}"
+      RESULT_VARIABLE _rc OUTPUT_VARIABLE _out ERROR_VARIABLE _err)
+    if(NOT _rc EQUAL 0)
+      file(REMOVE_RECURSE "${PLIX_JUCE_PATCHED}")
+      message(FATAL_ERROR "Could not apply ${_path} to the GUI library sources:\n${_out}${_err}")
+    endif()
+  endforeach()
+  file(WRITE "${_juce_stamp}" "${_juce_stamp_text}")
+endif()
+
+# The library's own CMake support, pointed at the patched copy. Its module targets (juce_core, ...) carry
+# their sources as interface sources; they are linked privately here and their include paths and
+# definitions are re-exported to whoever links plix_juce.
+set(JUCE_MODULES_DIR "${PLIX_JUCE_PATCHED}" CACHE INTERNAL "The path to the GUI library's modules")
+include("${PLIX_JUCE_CMAKE_DIR}/JUCEModuleSupport.cmake")
+foreach(_m IN LISTS PLIX_JUCE_MODULES)
+  juce_add_module("${PLIX_JUCE_PATCHED}/${_m}" ALIAS_NAMESPACE juce)
+endforeach()
+
+# The system's module sources read images with the system's libpng and libjpeg.
+pkg_check_modules(PLIX_JUCE_IMAGES REQUIRED IMPORTED_TARGET libpng libjpeg)
+
 add_library(plix_juce STATIC)
 target_link_libraries(plix_juce
   PRIVATE
@@ -11,7 +96,8 @@ target_link_libraries(plix_juce
     juce::juce_graphics
     juce::juce_gui_basics
   PUBLIC
-    juce::juce_recommended_config_flags)
+    juce::juce_recommended_config_flags
+    PkgConfig::PLIX_JUCE_IMAGES)
 target_compile_definitions(plix_juce
   PUBLIC
     JUCE_WEB_BROWSER=0

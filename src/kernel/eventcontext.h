@@ -57,6 +57,17 @@ t_eventcontext *eventcontext_get(void);
 t_eventcontext *eventcontext_set(t_eventcontext *context); /* returns the former; previous links untouched */
 void eventcontext_purge(object *obj); /* clears obj from the calling thread's chain */
 
+/* --- The global event notifier: key and MIDI input notify through it; clients attach to it --- */
+long global_eventnotifier_init(void); /* class "##global_eventnotifier##" and its one instance, in the thing of
+                                         "##eventnotifier##"; 1, or 0 when the class cannot be made; once */
+
+/* --- The "eventreporter" box: any message makes it output "event" with the current context's kind name,
+** variant name, data, object class name, patcher file name and project name ("<none>" where absent) --- */
+void eventreporter_init(void);        /* registers "eventreporter" in "box"; once */
+void eventreporter_anything(object *x, symbol *s, long ac, atom *av);
+const char *eventcontext_kindname(int64_t kind);       /* "class_ui", ...; "class_other" above 8 */
+const char *eventcontext_variantname(int64_t variant); /* "variant_mouse", ...; "variant_other" when unknown */
+
 PLIX_EXTERN_C_END
 
 #endif

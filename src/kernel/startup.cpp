@@ -11,6 +11,8 @@
 #include "kernel/systhread.h"
 #include "kernel/qelem.h"
 #include "kernel/eventcontext.h"
+#include "kernel/errorobj.h"
+#include "kernel/through.h"
 
 #include <mutex>
 
@@ -25,7 +27,11 @@ extern "C" void kernel_early_startup(void)
         defer_init();
         obex_init();
         charset_init();
+        global_eventnotifier_init();
         eventcontext_startup();
         proxy_initclass();
+        through_initclass();
+        error_initclass();
+        eventreporter_init();
     });
 }

@@ -1,0 +1,27 @@
+/*
+** The patcher view's listener to the GUI library's event notices: each interface event becomes a kernel event
+** context of kind "class_ui" for as long as it runs, the notice's data (the window peer's context value) as
+** the context's object. Begins and ends arrive strictly nested on the message thread, so every context begun
+** here is ended here.
+*/
+#ifndef PLIX_UI_PATCHERVIEW_EVENTCONTEXT_H
+#define PLIX_UI_PATCHERVIEW_EVENTCONTEXT_H
+
+#include <juce_events/juce_events.h>
+
+#include <cstdint>
+
+class PatcherviewEventContextListener : public juce::EventContextListener {
+public:
+    void eventContextBegin(EventContextType type, void *data, int depth) override;
+    void eventContextEnd(int depth) override;
+
+    /* The kernel variant for a notice type: mouse, keyboard, command, paint, window; 0 for the rest. */
+    static int64_t variantFor(EventContextType type);
+};
+
+/* Registers (or removes) the one patcher-view listener with the message manager; call on the message thread. */
+void patcherview_eventcontext_install(void);
+void patcherview_eventcontext_uninstall(void);
+
+#endif
