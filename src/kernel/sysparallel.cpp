@@ -12,6 +12,7 @@
 #include "kernel/symbol.h"
 #include "kernel/sysmem.h"
 #include "kernel/systhread.h"
+#include "kernel/systimer.h"
 #include "platform/platform_sysinfo.h"
 #include "platform/platform_threads.h"
 
@@ -20,7 +21,6 @@
 
 #include <cassert>
 #include <atomic>
-#include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <mutex>
@@ -72,12 +72,6 @@ struct {
     int policy;
     sched_param param;
 } _threadpolicy_high;
-
-double clock_ms()
-{
-    using namespace std::chrono;
-    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
 
 void sysparallel_thread_pool_free_resources(_sysparallel_thread_pool *pool);
 
@@ -331,10 +325,10 @@ t_sysparallel_worker *sysparallel_worker_new(void *data, sysparallel_workerproc 
 long sysparallel_worker_execute(t_sysparallel_worker *x)
 {
     const bool bench = x->task && x->task->benchmark;
-    x->begintime = bench ? clock_ms() : 0;
+    x->begintime = bench ? systimer_gettime() : 0;
     if (x->workerproc)
         x->workerproc(x);
-    x->endtime = bench ? clock_ms() : 0;
+    x->endtime = bench ? systimer_gettime() : 0;
     return 0;
 }
 
@@ -416,7 +410,7 @@ long sysparallel_task_execute(t_sysparallel_task *x)
             return -1;
         }
     }
-    x->begintime = x->benchmark ? clock_ms() : 0;
+    x->begintime = x->benchmark ? systimer_gettime() : 0;
     if (handout)
         sysparallel_task_signalworkers(x, pool, (long)runcount);
     sysparallel_worker_execute(x->workers[runcount - 1]);
@@ -427,7 +421,7 @@ long sysparallel_task_execute(t_sysparallel_task *x)
         pool->control.busy = false;
         systhread_mutex_unlock(pool->control.mutex);
     }
-    x->endtime = x->benchmark ? clock_ms() : 0;
+    x->endtime = x->benchmark ? systimer_gettime() : 0;
     x->workercount = n;
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "kernel/dispatch.h"
 #include "kernel/symbol.h"
 #include "kernel/sysparallel.h"
+#include "kernel/systimer.h"
 
 #include <dirent.h>
 #include <pthread.h>
@@ -203,10 +204,14 @@ TEST(Sysparallel, BenchmarkTimesOnlyWhenAsked)
         EXPECT_EQ(t->workers[i]->begintime + t->workers[i]->endtime, 0);
     sysparallel_task_benchprint(t.get());
 
+    // Times are read from the scheduler's clock.
     t->benchmark = 1;
+    const double before = systimer_gettime();
     ASSERT_EQ(sysparallel_task_execute(t.get()), 0);
-    EXPECT_GT(t->begintime, 0);
+    const double after = systimer_gettime();
+    EXPECT_GE(t->begintime, before);
     EXPECT_GE(t->endtime, t->begintime);
+    EXPECT_LE(t->endtime, after);
     for (int i = 0; i < 4; i++) {
         EXPECT_GE(t->workers[i]->begintime, t->begintime);
         EXPECT_LE(t->workers[i]->endtime, t->endtime);
