@@ -7,6 +7,7 @@
 #include "kernel/registry.h"
 
 #include "data/dictionary.h"
+#include "kernel/attr.h"
 #include "kernel/class.h"
 #include "kernel/classreg.h"
 #include "kernel/dispatch.h"
@@ -193,6 +194,8 @@ long reg_object_init(void)
                              PLIX_METHOD(reg_object_pmap_free), sizeof(t_reg_object_pmap), nullptr, A_CANT, 0);
     if (!c || !p)
         return -1;
+    class_addattr(c, attr_offset_new("refcount", gensym("long"), (long)(ATTRFLAG_NOUSERGET | ATTRFLAG_NOUSERSET),
+                                     nullptr, nullptr, (long)offsetof(t_reg_object, r_refcount)));
     class_register(s.nobox, c);
     class_register(s.nobox, p);
     s_reg_class = c;

@@ -5,6 +5,7 @@
 ** on first need and wait on their slot condition between runs; the slot mutex is held while a worker runs.
 */
 #include "kernel/sysparallel.h"
+#include "kernel/attr.h"
 #include "kernel/class.h"
 #include "kernel/classreg.h"
 #include "kernel/object.h"
@@ -262,6 +263,11 @@ template <class F> method as_method(F f)
     return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(f));
 }
 
+void add_offset_attr(plixclass *c, const char *name, const char *type, size_t offset)
+{
+    class_addattr(c, attr_offset_new(name, gensym(type), 0, nullptr, nullptr, (long)offset));
+}
+
 void sysparallel_initclasses()
 {
     symbol *nobox = gensym("nobox");
@@ -273,6 +279,11 @@ void sysparallel_initclasses()
         class_addmethod(s_task_class, as_method(sysparallel_task_cancel), "cancel", 0);
         class_addmethod(s_task_class, as_method(sysparallel_task_workerproc), "workerproc", A_CANT, 0);
         class_addmethod(s_task_class, as_method(sysparallel_task_data), "data", A_CANT, 0);
+        add_offset_attr(s_task_class, "priority", "char", offsetof(t_sysparallel_task, priority));
+        add_offset_attr(s_task_class, "benchmark", "char", offsetof(t_sysparallel_task, benchmark));
+        add_offset_attr(s_task_class, "iteration", "long", offsetof(t_sysparallel_task, iteration));
+        add_offset_attr(s_task_class, "begintime", "float64", offsetof(t_sysparallel_task, begintime));
+        add_offset_attr(s_task_class, "endtime", "float64", offsetof(t_sysparallel_task, endtime));
         class_register(nobox, s_task_class);
     }
     s_worker_class = class_new("sysparallel_worker", as_method(sysparallel_worker_new),
@@ -280,6 +291,9 @@ void sysparallel_initclasses()
     if (s_worker_class) {
         class_obexoffset_set(s_worker_class, offsetof(t_sysparallel_worker, w_obex));
         class_addmethod(s_worker_class, as_method(sysparallel_worker_execute), "execute", 0);
+        add_offset_attr(s_worker_class, "id", "long", offsetof(t_sysparallel_worker, id));
+        add_offset_attr(s_worker_class, "begintime", "float64", offsetof(t_sysparallel_worker, begintime));
+        add_offset_attr(s_worker_class, "endtime", "float64", offsetof(t_sysparallel_worker, endtime));
         class_register(nobox, s_worker_class);
     }
 }

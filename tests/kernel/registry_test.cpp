@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel/obex_private.h"
+#include "kernel/objattr.h"
 #include "kernel/post.h"
 #include "kernel/sysmem.h"
 
@@ -29,6 +30,8 @@ TEST(Registry, SameObjectTwiceRaisesBothCountsAndOneUnregisterKeepsTheName)
     EXPECT_EQ(object_register(nobox(), name, a), a);
     EXPECT_EQ(object_register(nobox(), name, a), a);
     EXPECT_EQ(registration(a)->r_refcount, 2);
+    EXPECT_EQ(object_attr_getlong(registration(a), gensym("refcount")), 2);
+    EXPECT_EQ(object_attr_usercanget(registration(a), gensym("refcount")), 0);
     EXPECT_EQ(object_obex_quickref(a)->q_refcount, 2);
     EXPECT_EQ(object_unregister(a), -1);
     EXPECT_EQ(object_findregistered(nobox(), name), a);
