@@ -277,22 +277,6 @@ long dictionary_initclass(void)
         class_addmethod(c, PLIX_METHOD(dictionary_deserializeblob), "deserializeblob", A_CANT, 0);
         class_register(gensym("nobox"), c);
         s_dict_class = c;
-
-        /* the object model reaches dictionaries through its seams */
-        g_obex_seams.atomisdictionary = [](atom *a) -> long { return a && is_class(a, s_sym_dictionary) ? 1 : 0; };
-        g_obex_seams.dictionary_clone_readonly = [](void *dict) -> void * {
-            t_dictionary *n = dict ? dictionary_clone((t_dictionary *)dict) : dictionary_new();
-            if (n)
-                dictionary_readonly(n, 1);
-            return n;
-        };
-        g_obex_seams.dictionary_prototypefromclass = [](plixclass *cl) -> void * {
-            return dictionary_prototypefromclass(cl);
-        };
-        g_obex_seams.dictionary_appendobject_flags = [](void *dict, symbol *key, object *value, long flags) {
-            dictionary_appendobject_flags((t_dictionary *)dict, key, value, flags);
-        };
-        g_obex_seams.dictionary_clone = [](void *dict) -> void * { return dictionary_clone((t_dictionary *)dict); };
     });
     return 0;
 }

@@ -5,6 +5,7 @@
 */
 #include "kernel/backgroundtask.h"
 #include "kernel/dispatch.h"
+#include "kernel/eventcontext.h"
 #include "kernel/linklist.h"
 #include "kernel/post.h"
 #include "kernel/sysmem.h"
@@ -19,6 +20,7 @@ namespace {
 
 const int kThreads = 4;
 const long kPollMs = 5;
+const int64_t kContextKind = 14;   // the event-context kind of a background task's completion
 
 t_systhread_mutex s_backgroundtask_mutex = nullptr;
 t_linklist *s_backgroundtask_requestlist = nullptr;
@@ -92,11 +94,14 @@ t_backgroundtask *backgroundtask_getrequest()
 
 void backgroundtask_completerequest(t_backgroundtask *r)
 {
+    // Whatever the task or its completion does is attributed to the owner of the request.
+    eventcontext_begin(kContextKind, 0, reinterpret_cast<t_ptr_int>(r->owner), nullptr);
     if (r->task)
         r->task(r->owner, r->arg, r);
     r->state = BACKGROUNDTASK_STATE_DONE;
     if (r->complete)
         r->complete(r->owner, r->arg, r);
+    eventcontext_end();
     systhread_mutex_lock(s_backgroundtask_mutex);
     linklist_chuckobject(s_backgroundtask_executelist, r);
     systhread_mutex_unlock(s_backgroundtask_mutex);

@@ -6,6 +6,7 @@
 */
 #include "kernel/class.h"
 
+#include "data/dictionary.h"
 #include "kernel/classreg.h"
 #include "kernel/dispatch.h"
 #include "kernel/hashtab.h"
@@ -420,11 +421,11 @@ t_plixerr class_attr_prototype_cb(object *attr, plixclass *c)
         byname = true;
     }
     symbol *name = attr_name(attr);
-    // The prototype dictionary is made by the dictionary subsystem; without it there is nothing to fill.
-    if (name && g_obex_seams.dictionary_prototypefromclass && g_obex_seams.dictionary_appendattribute) {
-        void *dict = g_obex_seams.dictionary_prototypefromclass(c);
+    if (name) {
+        // The value comes from the attribute-attribute that was found: "default", else "defaultname".
+        t_dictionary *dict = dictionary_prototypefromclass(c);
         if (dict)
-            g_obex_seams.dictionary_appendattribute(dict, name, attr);
+            dictionary_appendattribute(dict, name, byname ? syms().defaultname : syms().default_, attr);
     }
     if (byname && g_obex_seams.defaults_register)
         g_obex_seams.defaults_register(c, attr);
@@ -447,9 +448,11 @@ t_plixerr class_buildprototype(plixclass *c)
 
 void *class_cloneprototype(plixclass *c)
 {
-    if (!g_obex_seams.dictionary_clone_readonly)
-        return nullptr;
-    return g_obex_seams.dictionary_clone_readonly(class_extra_lookup(c, syms().prototype));
+    auto *proto = static_cast<t_dictionary *>(class_extra_lookup(c, syms().prototype));
+    t_dictionary *d = proto ? dictionary_clone(proto) : dictionary_new();
+    if (d)
+        dictionary_readonly(d, 1);
+    return d;
 }
 
 t_plixerr class_dumpout_wrap(plixclass *c)

@@ -5,6 +5,7 @@
 #include "kernel/clock.h"
 
 #include "kernel/class.h"
+#include "kernel/classic.h"
 #include "kernel/dispatch.h"
 #include "kernel/eventcontext.h"
 #include "kernel/obex.h"
@@ -23,16 +24,20 @@ using namespace sched_private;
 
 namespace {
 
-plixclass *s_clockclass = nullptr;
+messlist *s_clock_ident = nullptr;   // the classic class's method table (entry 0)
 
-plixclass *clockclass()
+/* The classic class "clock": no messages, no inlet, its free routine unsets the clock. */
+messlist *clockclass()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        s_clockclass = class_new("clock", nullptr, PLIX_METHOD(clock_dofree), sizeof(t_clock), nullptr, 0);
+        symbol *name = gensym("clock");
+        c_setup(nullptr, name, 0, nullptr);
+        c_new(name, PLIX_METHOD(clock_dofree), sizeof(t_clock), 0, 1);
+        c_install(&s_clock_ident);
         gensym("clock_setowner")->s_thing = reinterpret_cast<object *>(clock_setowner);
     });
-    return s_clockclass;
+    return s_clock_ident;
 }
 
 double now_of(t_clock *c)
@@ -57,7 +62,7 @@ t_clock *clock_new_withscheduler(void *arg, method fn, t_scheduler *s)
 {
     if (!s)
         s = scheduler_getglobal();
-    t_clock *c = static_cast<t_clock *>(object_alloc(clockclass()));
+    t_clock *c = static_cast<t_clock *>(c_newobject(clockclass()));
     if (!c)
         return nullptr;
     c->c_arg = arg;

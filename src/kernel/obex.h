@@ -100,14 +100,8 @@ typedef struct obex_seams {
     /* parameters */
     t_plixerr (*class_parameter_init)(plixclass *c);
     t_plixerr (*object_parameter_alloc)(object *x);
-    /* dictionaries */
-    long (*atomisdictionary)(atom *a);                  /* 1 when the atom holds a dictionary */
-    void *(*dictionary_clone_readonly)(void *dict);     /* null: make an empty read-only dictionary */
-    void *(*dictionary_prototypefromclass)(plixclass *c);
-    void (*dictionary_appendattribute)(void *dict, symbol *key, object *attr);
+    /* box dictionaries: completing a passed dictionary with the class's defaults */
     void (*dictionary_copyunique_defaults)(void *dict, plixclass *c);
-    void (*dictionary_appendobject_flags)(void *dict, symbol *key, object *value, long flags);
-    void *(*dictionary_clone)(void *dict);
     /* loading and class registration of plug-ins */
     long (*class_load)(symbol *name);                   /* 0 loaded, else the loader's error, -1 none */
     long (*stripsuffix)(char *name);                    /* removes a plug-in file suffix; 1 when removed */

@@ -6,6 +6,8 @@
 #include "kernel/object.h"
 #include "kernel/objattr.h"
 
+#include "data/dictionary.h"
+#include "kernel/atom.h"
 #include "kernel/class.h"
 #include "kernel/classreg.h"
 #include "kernel/dispatch.h"
@@ -208,7 +210,7 @@ void *object_new_typed_flags(symbol *ns, symbol *classname, long ac, atom *av, l
 
 void *object_dictionaryarg(long ac, atom *av)
 {
-    if (ac > 0 && av && g_obex_seams.atomisdictionary && g_obex_seams.atomisdictionary(av))
+    if (ac > 0 && av && atomisdictionary(av))
         return av[0].a_w.w_obj;
     return nullptr;
 }
@@ -229,15 +231,15 @@ void *object_dictionary_fromnewargs(object *patcher, plixclass *c, long ac, atom
     } else if (patcher) {
         object *over = static_cast<object *>(object_method(patcher, s.getoverriddenprototype, c));
         atom probe;
-        probe.a_type = A_OBJ;
-        probe.a_w.w_obj = over;
-        if (over && g_obex_seams.atomisdictionary && g_obex_seams.atomisdictionary(&probe) &&
-            g_obex_seams.dictionary_clone) {
-            dict = g_obex_seams.dictionary_clone(over);
+        atom_setobj(&probe, over);
+        if (over && atomisdictionary(&probe)) {
+            dict = dictionary_clone(reinterpret_cast<t_dictionary *>(over));
         } else {
             dict = class_cloneprototype(c);
-            if (dict && g_obex_seams.dictionary_appendobject_flags)
-                g_obex_seams.dictionary_appendobject_flags(dict, s.poundP, patcher, 1);
+            // flag 1: the patcher is referred to, never freed with the dictionary
+            if (dict)
+                dictionary_appendobject_flags(static_cast<t_dictionary *>(dict), s.poundP, patcher,
+                                              DICTIONARY_FLAG_REF);
         }
     } else {
         dict = class_cloneprototype(c);

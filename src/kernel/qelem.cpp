@@ -6,9 +6,11 @@
 #include "kernel/qelem.h"
 
 #include "kernel/class.h"
+#include "kernel/classic.h"
 #include "kernel/dispatch.h"
 #include "kernel/eventcontext.h"
 #include "kernel/hashtab.h"
+#include "kernel/memoryheap.h"
 #include "kernel/obex.h"
 #include "kernel/object.h"
 #include "kernel/pump.h"
@@ -34,6 +36,8 @@ mainqueue s_queue = {nullptr, &s_queue.head};
 symbol *s_idlepriority = nullptr;
 plixclass *s_deferclass = nullptr;
 std::once_flag s_deferclass_once;
+plixclass *s_qelemclass = nullptr;
+std::once_flag s_qelemclass_once;
 
 void queue_firstuse()
 {
@@ -51,6 +55,17 @@ plixclass *deferclass()
         s_deferclass->c_tiny = 1; // no ports, no extra table: records are short-lived and many
     });
     return s_deferclass;
+}
+
+/* The fixed class record elements are made from. An element's own fields overlay the header the allocation
+** writes, so an element carries no magic word (the record freeing tells the two kinds of element apart by it). */
+plixclass *qelemclass()
+{
+    std::call_once(s_qelemclass_once, [] {
+        s_qelemclass = class_new("qelem", nullptr, nullptr, sizeof(t_qelem), nullptr, 0);
+        s_qelemclass->c_tiny = 1;
+    });
+    return s_qelemclass;
 }
 
 void purge_on_free(object *x)
@@ -189,11 +204,14 @@ void qelem_critical_exit(void)
 t_qelem *qelem_new(void *arg, method fn)
 {
     queue_firstuse();
-    t_qelem *q = reinterpret_cast<t_qelem *>(sysmem_newptrclear(sizeof(t_qelem)));
+    t_qelem *q = static_cast<t_qelem *>(c_newobject(qelemclass()->c_messlist));
     if (!q)
         return nullptr;
+    q->q_next = nullptr;
     q->q_arg = arg;
     q->q_fn = fn;
+    q->q_set = 0;
+    q->q_owner = nullptr;
     return q;
 }
 
@@ -249,7 +267,7 @@ void qelem_free(t_qelem *q)
     // Unset under the mutex whatever the flag read says: a set racing this free on another thread either
     // finished (and is undone here) or waits for the mutex; nothing freed stays linked.
     qelem_unset(q);
-    sysmem_freeptr(q);
+    freeraw(q, qelemclass());
 }
 
 void qelem_setowner(t_qelem *q, object *owner)

@@ -11,6 +11,7 @@
 
 PLIX_EXTERN_C_BEGIN
 
+/* A kernel record made from a fixed class record; its fields overlay the object header, so it has no magic word. */
 typedef struct _qelem {
     struct _qelem *q_next;  /* next in the main-thread queue */
     void *q_arg;

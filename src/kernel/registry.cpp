@@ -6,6 +6,8 @@
 */
 #include "kernel/registry.h"
 
+#include "data/dictionary.h"
+#include "kernel/attr.h"
 #include "kernel/class.h"
 #include "kernel/classreg.h"
 #include "kernel/dispatch.h"
@@ -39,11 +41,11 @@ plixclass *s_pmap_class = nullptr;
 symbol *s_newcopy = nullptr;
 symbol *s_dictionary = nullptr;
 
-/* Unique names. The pool keeps recycled names oldest first, with a set for the membership test; both live
-** under s_unique_mutex, as do the running count and the kernel random draw, so no two callers share a name. */
+/* Unique names. The pool is a dictionary of recycled names (each its own value), oldest first in its order;
+** it lives under s_unique_mutex, as do the running count and the kernel random draw, so no two callers share a
+** name. The mutex is the pool's only guard, so its tables run unlocked. */
 t_systhread_mutex s_unique_mutex = nullptr;
-t_linklist *s_pool_order = nullptr;
-t_hashtab *s_pool_members = nullptr;
+t_dictionary *s_pool = nullptr;
 int64_t s_unique_count = 0;
 
 bool has_objprefix(const symbol *s)
@@ -118,20 +120,16 @@ void *remove_server_cb(t_hashtab_entry *e, object *server)
 void unique_pool_add(symbol *name)
 {
     systhread_mutex_newlock(&s_unique_mutex, 0);
-    if (!s_pool_order) {
-        s_pool_order = linklist_new_readonly(1);   // guarded by s_unique_mutex
-        s_pool_members = hashtab_new(REG_UNIQUE_POOL_SLOTS);
-        linklist_flags(s_pool_order, OBJ_FLAG_DATA);
-        hashtab_flags(s_pool_members, OBJ_FLAG_DATA | OBJ_FLAG_SILENT);
-        hashtab_readonly(s_pool_members, 1);
+    if (!s_pool) {
+        s_pool = dictionary_new_hashsize(REG_UNIQUE_POOL_SLOTS);
+        if (s_pool)
+            dictionary_readonly(s_pool, 1);
     }
-    object *there = nullptr;
-    if (s_pool_members && hashtab_lookup(s_pool_members, name, &there) == 0) {
+    if (s_pool && dictionary_hasentry(s_pool, name)) {
         if (g_plix_debug)
             post("object_unregister: unique sym %s is already in the unique pool", name->s_name);
-    } else if (s_pool_order && s_pool_members) {
-        if (linklist_append(s_pool_order, name) > 0)
-            hashtab_storeflags(s_pool_members, name, reinterpret_cast<object *>(name), OBJ_FLAG_DATA);
+    } else if (s_pool) {
+        dictionary_appendsym(s_pool, name, name);
     }
     systhread_mutex_unlock(s_unique_mutex);
 }
@@ -196,6 +194,8 @@ long reg_object_init(void)
                              PLIX_METHOD(reg_object_pmap_free), sizeof(t_reg_object_pmap), nullptr, A_CANT, 0);
     if (!c || !p)
         return -1;
+    class_addattr(c, attr_offset_new("refcount", gensym("long"), (long)(ATTRFLAG_NOUSERGET | ATTRFLAG_NOUSERSET),
+                                     nullptr, nullptr, (long)offsetof(t_reg_object, r_refcount)));
     class_register(s.nobox, c);
     class_register(s.nobox, p);
     s_reg_class = c;
@@ -497,11 +497,10 @@ symbol *symbol_unique(void)
     char buf[32];
     symbol *reused = nullptr;
     systhread_mutex_newlock(&s_unique_mutex, 0);
-    if (s_pool_order && linklist_getsize(s_pool_order) > REG_UNIQUE_POOL_REUSE) {
-        reused = static_cast<symbol *>(linklist_getindex(s_pool_order, 0));
-        linklist_chuckindex(s_pool_order, 0);
+    if (s_pool && dictionary_getentrycount(s_pool) > REG_UNIQUE_POOL_REUSE) {
+        reused = dictionary_getorderedkey(s_pool, 0);
         if (reused)
-            hashtab_chuckkey(s_pool_members, reused);
+            dictionary_deleteentry(s_pool, reused);
     }
     if (!reused) {
         long r = (int32_t)rerand() % 1000;

@@ -5,6 +5,8 @@
 */
 #include "kernel/scheduler.h"
 
+#include "kernel/attr.h"
+
 #include "kernel/atom.h"
 #include "kernel/class.h"
 #include "kernel/classreg.h"
@@ -98,8 +100,13 @@ long scheduler_initclass(void)
     static std::once_flag once;
     std::call_once(once, [] {
         s_schedclass = class_new("scheduler", nullptr, PLIX_METHOD(scheduler_free), sizeof(t_scheduler), nullptr, 0);
+        // "owner" is set by the kernel only; "chaintoglobal" goes through the chaining call.
+        class_addattr(s_schedclass, attr_offset_new("owner", gensym("object"), (long)ATTRFLAG_NOUSERSET, nullptr,
+                                                    nullptr, (long)offsetof(t_scheduler, s_owner)));
+        class_addattr(s_schedclass, attribute_new("chaintoglobal", gensym("long"), 0,
+                                                  PLIX_METHOD(scheduler_chaintoglobal_get),
+                                                  PLIX_METHOD(scheduler_chaintoglobal_set)));
         class_register(gensym("nobox"), s_schedclass);
-        // The attributes "owner" and "chaintoglobal" join the class when the attribute layer exists.
     });
     return s_schedclass ? 0 : -1;
 }

@@ -5,6 +5,7 @@
 ** on first need and wait on their slot condition between runs; the slot mutex is held while a worker runs.
 */
 #include "kernel/sysparallel.h"
+#include "kernel/attr.h"
 #include "kernel/class.h"
 #include "kernel/classreg.h"
 #include "kernel/object.h"
@@ -12,6 +13,7 @@
 #include "kernel/symbol.h"
 #include "kernel/sysmem.h"
 #include "kernel/systhread.h"
+#include "kernel/systimer.h"
 #include "platform/platform_sysinfo.h"
 #include "platform/platform_threads.h"
 
@@ -20,7 +22,6 @@
 
 #include <cassert>
 #include <atomic>
-#include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <mutex>
@@ -72,12 +73,6 @@ struct {
     int policy;
     sched_param param;
 } _threadpolicy_high;
-
-double clock_ms()
-{
-    using namespace std::chrono;
-    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
 
 void sysparallel_thread_pool_free_resources(_sysparallel_thread_pool *pool);
 
@@ -268,6 +263,11 @@ template <class F> method as_method(F f)
     return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(f));
 }
 
+void add_offset_attr(plixclass *c, const char *name, const char *type, size_t offset)
+{
+    class_addattr(c, attr_offset_new(name, gensym(type), 0, nullptr, nullptr, (long)offset));
+}
+
 void sysparallel_initclasses()
 {
     symbol *nobox = gensym("nobox");
@@ -279,6 +279,11 @@ void sysparallel_initclasses()
         class_addmethod(s_task_class, as_method(sysparallel_task_cancel), "cancel", 0);
         class_addmethod(s_task_class, as_method(sysparallel_task_workerproc), "workerproc", A_CANT, 0);
         class_addmethod(s_task_class, as_method(sysparallel_task_data), "data", A_CANT, 0);
+        add_offset_attr(s_task_class, "priority", "char", offsetof(t_sysparallel_task, priority));
+        add_offset_attr(s_task_class, "benchmark", "char", offsetof(t_sysparallel_task, benchmark));
+        add_offset_attr(s_task_class, "iteration", "long", offsetof(t_sysparallel_task, iteration));
+        add_offset_attr(s_task_class, "begintime", "float64", offsetof(t_sysparallel_task, begintime));
+        add_offset_attr(s_task_class, "endtime", "float64", offsetof(t_sysparallel_task, endtime));
         class_register(nobox, s_task_class);
     }
     s_worker_class = class_new("sysparallel_worker", as_method(sysparallel_worker_new),
@@ -286,6 +291,9 @@ void sysparallel_initclasses()
     if (s_worker_class) {
         class_obexoffset_set(s_worker_class, offsetof(t_sysparallel_worker, w_obex));
         class_addmethod(s_worker_class, as_method(sysparallel_worker_execute), "execute", 0);
+        add_offset_attr(s_worker_class, "id", "long", offsetof(t_sysparallel_worker, id));
+        add_offset_attr(s_worker_class, "begintime", "float64", offsetof(t_sysparallel_worker, begintime));
+        add_offset_attr(s_worker_class, "endtime", "float64", offsetof(t_sysparallel_worker, endtime));
         class_register(nobox, s_worker_class);
     }
 }
@@ -331,10 +339,10 @@ t_sysparallel_worker *sysparallel_worker_new(void *data, sysparallel_workerproc 
 long sysparallel_worker_execute(t_sysparallel_worker *x)
 {
     const bool bench = x->task && x->task->benchmark;
-    x->begintime = bench ? clock_ms() : 0;
+    x->begintime = bench ? systimer_gettime() : 0;
     if (x->workerproc)
         x->workerproc(x);
-    x->endtime = bench ? clock_ms() : 0;
+    x->endtime = bench ? systimer_gettime() : 0;
     return 0;
 }
 
@@ -416,7 +424,7 @@ long sysparallel_task_execute(t_sysparallel_task *x)
             return -1;
         }
     }
-    x->begintime = x->benchmark ? clock_ms() : 0;
+    x->begintime = x->benchmark ? systimer_gettime() : 0;
     if (handout)
         sysparallel_task_signalworkers(x, pool, (long)runcount);
     sysparallel_worker_execute(x->workers[runcount - 1]);
@@ -427,7 +435,7 @@ long sysparallel_task_execute(t_sysparallel_task *x)
         pool->control.busy = false;
         systhread_mutex_unlock(pool->control.mutex);
     }
-    x->endtime = x->benchmark ? clock_ms() : 0;
+    x->endtime = x->benchmark ? systimer_gettime() : 0;
     x->workercount = n;
     return 0;
 }

@@ -5,6 +5,7 @@
 ** never be taken over from another user and a fresh object is never shared by accident.
 */
 #include "kernel/sysprocess.h"
+#include "kernel/attr.h"
 #include "kernel/class.h"
 #include "kernel/classreg.h"
 #include "kernel/object.h"
@@ -491,14 +492,24 @@ static void *sysprocesswatcher_threadproc(void *p)
     return nullptr;
 }
 
+static t_plixerr pid_refuse_set(t_sysprocesswatcher *, void *, long, atom *)
+{
+    return PLIX_ERR_GENERIC;
+}
+
 void sysprocesswatcher_initclass(void)
 {
     static std::once_flag once;
     std::call_once(once, [] {
         plixclass *c = class_new("sysprocesswatcher", as_method(sysprocesswatcher_new),
                                  as_method(sysprocesswatcher_free), sizeof(t_sysprocesswatcher), nullptr, A_CANT, 0);
-        if (c)
+        if (c) {
+            // The watcher thread reads the process id unlocked, so it is fixed once the watcher is made.
+            class_addattr(c, attr_offset_new("pid", gensym("long"), (long)(ATTRFLAG_NOSET | ATTRFLAG_NOUSERSET),
+                                             nullptr, as_method(pid_refuse_set),
+                                             (long)offsetof(t_sysprocesswatcher, pid)));
             class_register(gensym("nobox"), c);
+        }
         s_sysprocesswatcher_class = c;
     });
 }

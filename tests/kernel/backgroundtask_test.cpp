@@ -5,6 +5,7 @@
 #include "kernel/backgroundtask.h"
 #include "kernel/class.h"
 #include "kernel/classreg.h"
+#include "kernel/eventcontext.h"
 #include "kernel/object.h"
 #include "kernel/symbol.h"
 
@@ -74,6 +75,57 @@ TEST(Backgroundtask, FourRunAtOnceTheFifthWhenOneEnds)
     std::lock_guard<std::mutex> l(g.lock);
     for (auto id : g.completeThread)
         EXPECT_NE(id, std::this_thread::get_id());
+}
+
+struct SeenContext {
+    std::atomic<int> done{0};
+    t_eventcontext task = {}, completion = {};
+    std::atomic<bool> task_had{false}, completion_had{false}, left_open{false};
+};
+
+void contextTask(void *owner, void *, t_backgroundtask *)
+{
+    auto *s = static_cast<SeenContext *>(owner);
+    if ((s->task_had = eventcontext_get() != nullptr))
+        s->task = *eventcontext_get();
+}
+
+void contextCompletion(void *owner, void *, t_backgroundtask *)
+{
+    auto *s = static_cast<SeenContext *>(owner);
+    if ((s->completion_had = eventcontext_get() != nullptr))
+        s->completion = *eventcontext_get();
+    s->done++;
+}
+
+void afterCompletion(void *owner, void *, t_backgroundtask *)
+{
+    // A later request on a worker: the context of the one before must have ended, not be beneath this one.
+    auto *s = static_cast<SeenContext *>(owner);
+    t_eventcontext *c = eventcontext_get();
+    if (!c || c->e_previous)
+        s->left_open = true;
+    s->done++;
+}
+
+TEST(Backgroundtask, TaskAndCompletionRunInsideAContextOfKind14CarryingTheOwner)
+{
+    SeenContext s;
+    ASSERT_EQ(backgroundtask_execute(&s, nullptr, contextTask, contextCompletion, nullptr, 0), 0);
+    waitFor(s.done, 1);
+    ASSERT_TRUE(s.task_had);
+    ASSERT_TRUE(s.completion_had);
+    for (const t_eventcontext *c : {&s.task, &s.completion}) {
+        EXPECT_EQ(c->e_kind, 14);
+        EXPECT_EQ(c->e_variant, 0);
+        EXPECT_EQ(c->e_data, reinterpret_cast<t_ptr_int>(&s));
+        EXPECT_EQ(c->e_object, nullptr);
+    }
+    SeenContext later;
+    for (int i = 0; i < 8; i++)   // more requests than workers: the workers run again
+        backgroundtask_execute(&later, nullptr, nullptr, afterCompletion, nullptr, 0);
+    waitFor(later.done, 8);
+    EXPECT_FALSE(later.left_open.load());
 }
 
 TEST(Backgroundtask, CancelQueuedAndRunning)

@@ -201,3 +201,17 @@ TEST_F(ClockTest, FixedAnswers)
     EXPECT_EQ(getexttime(), 0);
     EXPECT_EQ(clock_getextfmt(), 0);
 }
+
+TEST_F(ClockTest, ClocksAreInstancesOfTheClassicClassClock)
+{
+    t_clock *a = make("A");
+    plixclass *c = object_class(a);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c, class_findbyname(gensym("nobox"), gensym("clock")));
+    EXPECT_EQ(c->c_messlist[1].m_sym, nullptr);   // no messages of its own
+    EXPECT_EQ(gensym("clock_setowner")->s_thing, reinterpret_cast<object *>(clock_setowner));
+    clock_fset(a, 1100);
+    clock_free(a);   // the free routine unsets it: the run below finds nothing
+    scheduler_run(s, 1200);
+    EXPECT_TRUE(g_hits.empty());
+}

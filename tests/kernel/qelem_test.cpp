@@ -90,6 +90,24 @@ TEST_F(QelemTest, RepeatedSetsCollapseAndOnlyTheFirstOfABurstAsksThePump)
     qelem_free(b);
 }
 
+TEST_F(QelemTest, ElementsCarryNoMagicWordSoARecordFreesItsElementAsAnElement)
+{
+    // A record's element is freed as a queue element when it has no magic word, as an object otherwise.
+    t_qelem *q = qelem_new((void *)"a", PLIX_METHOD(log_arg));
+    ASSERT_NE(q, nullptr);
+    EXPECT_NE(reinterpret_cast<object *>(q)->o_magic, OB_MAGIC);
+    EXPECT_EQ(q->q_next, nullptr);
+    EXPECT_EQ(q->q_set, 0);
+    EXPECT_EQ(q->q_owner, nullptr);
+    qelem_free(q);
+
+    auto *d = static_cast<t_deferrecord *>(defer_low(nullptr, PLIX_METHOD(deferred), gensym("go"), 0, nullptr));
+    ASSERT_NE(d, nullptr);
+    EXPECT_NE(static_cast<object *>(d->d_element)->o_magic, OB_MAGIC);
+    sched_dequeue();   // runs the call, then frees the record and its element
+    EXPECT_EQ(g_seen.calls, 1);
+}
+
 TEST_F(QelemTest, FrontMovesAQueuedElementToTheHeadAndUnsetRemoves)
 {
     t_qelem *a = qelem_new((void *)"a", PLIX_METHOD(log_arg));

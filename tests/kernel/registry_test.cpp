@@ -2,12 +2,15 @@
 #include "kernel/objcore_helper.h"
 #include "kernel/registry_helper.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "kernel/obex_private.h"
+#include "kernel/objattr.h"
 #include "kernel/post.h"
 #include "kernel/sysmem.h"
 
@@ -27,6 +30,8 @@ TEST(Registry, SameObjectTwiceRaisesBothCountsAndOneUnregisterKeepsTheName)
     EXPECT_EQ(object_register(nobox(), name, a), a);
     EXPECT_EQ(object_register(nobox(), name, a), a);
     EXPECT_EQ(registration(a)->r_refcount, 2);
+    EXPECT_EQ(object_attr_getlong(registration(a), gensym("refcount")), 2);
+    EXPECT_EQ(object_attr_usercanget(registration(a), gensym("refcount")), 0);
     EXPECT_EQ(object_obex_quickref(a)->q_refcount, 2);
     EXPECT_EQ(object_unregister(a), -1);
     EXPECT_EQ(object_findregistered(nobox(), name), a);
@@ -250,6 +255,51 @@ TEST(Registry, UniqueNamesFromManyThreadsNeverRepeat)
     for (auto &v : got)
         all.insert(v.begin(), v.end());
     EXPECT_EQ(all.size(), (size_t)threads * each);
+}
+
+TEST(Registry, RecycledNamesTakenFromManyThreadsWhileOthersAreGivenUpNeverRepeat)
+{
+    // The running count follows "u" and three random digits; a name drawn later with a count no higher than
+    // the last one handed out here came from the pool.
+    auto count_of = [](symbol *s) { return std::strtoll(s->s_name + 4, nullptr, 10); };
+    plixclass *c = listener_class("reg_recycle_threads");
+    std::vector<listener *> objs;
+    long long cutoff = 0;
+    for (int i = 0; i < REG_UNIQUE_POOL_REUSE + 4000; i++) {
+        listener *o = listener_new(c);
+        object_register(nobox(), nullptr, o);
+        symbol *ns = nullptr, *name = nullptr;
+        object_findregisteredbyptr(&ns, &name, o);
+        objs.push_back(o);
+        cutoff = std::max(cutoff, count_of(name));
+    }
+    // Most go into the pool now; the rest are given up while four threads draw names.
+    const size_t early = REG_UNIQUE_POOL_REUSE + 2000;
+    for (size_t i = 0; i < early; i++)
+        object_release(objs[i]);
+    constexpr int threads = 4, each = 1000;
+    std::vector<std::vector<symbol *>> got(threads);
+    std::vector<std::thread> pool;
+    pool.emplace_back([&objs, early] {
+        for (size_t i = early; i < objs.size(); i++)
+            object_release(objs[i]);
+    });
+    for (int t = 0; t < threads; t++)
+        pool.emplace_back([&got, t] {
+            for (int i = 0; i < each; i++)
+                got[t].push_back(symbol_unique());
+        });
+    for (auto &th : pool)
+        th.join();
+    std::set<symbol *> all;
+    size_t reused = 0;
+    for (auto &v : got)
+        for (symbol *s : v) {
+            all.insert(s);
+            reused += count_of(s) <= cutoff;
+        }
+    EXPECT_EQ(all.size(), (size_t)threads * each);
+    EXPECT_GE(reused, 2000u);
 }
 
 TEST(Registry, ObjectsWithoutAnExtraTableAreReleasedAtOnce)

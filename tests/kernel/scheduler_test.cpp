@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kernel/obex.h"
+#include "kernel/objattr.h"
 #include "kernel/object.h"
 #include "kernel/symbol.h"
 
@@ -100,6 +101,31 @@ TEST_F(SchedulerTest, ChainingMovesPendingClocksBetweenLists)
     EXPECT_EQ(clock_isset_nolock(a), 0);
     clock_free(a);
     clock_free(b);
+}
+
+TEST_F(SchedulerTest, OwnerAndChainingAreAttributes)
+{
+    t_scheduler *s = scheduler_new();
+    object *patcher = owner();
+    s->s_owner = patcher;
+    EXPECT_EQ(object_attr_getobj(s, gensym("owner")), patcher);
+    EXPECT_EQ(object_attr_usercanset(s, gensym("owner")), 0);
+    EXPECT_NE(object_attr_usercanget(s, gensym("owner")), 0);
+
+    t_clock *a = clock_new_withscheduler(nullptr, PLIX_METHOD(count_run), s);
+    clock_fset(a, fresh_time() + 100);
+    EXPECT_EQ(object_attr_getlong(s, gensym("chaintoglobal")), 0);
+    EXPECT_EQ(object_attr_setlong(s, gensym("chaintoglobal"), 1), 0);
+    EXPECT_EQ(object_attr_getlong(s, gensym("chaintoglobal")), 1);
+    EXPECT_TRUE(in_list(scheduler_getclkset(scheduler_getglobal()), a));   // the setter chains
+    EXPECT_EQ(object_attr_setvalueof(s, gensym("chaintoglobal"), 0, nullptr), -1);
+    EXPECT_EQ(object_attr_getlong(s, gensym("chaintoglobal")), 1);
+    object_attr_setlong(s, gensym("chaintoglobal"), 0);
+    EXPECT_TRUE(in_list(&s->s_clocks, a));
+    s->s_owner = nullptr;
+    object_free(s);
+    clock_free(a);
+    freeobject(patcher);
 }
 
 TEST_F(SchedulerTest, RunStopsAtTheEndTimeAndAtTheThrottle)

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "kernel/object.h"
+#include "kernel/objattr.h"
 #include "kernel/classreg.h"
 #include "kernel/dispatch.h"
 #include "kernel/symbol.h"
 #include "kernel/sysparallel.h"
+#include "kernel/systimer.h"
 
 #include <dirent.h>
 #include <pthread.h>
@@ -203,13 +205,38 @@ TEST(Sysparallel, BenchmarkTimesOnlyWhenAsked)
         EXPECT_EQ(t->workers[i]->begintime + t->workers[i]->endtime, 0);
     sysparallel_task_benchprint(t.get());
 
+    // Times are read from the scheduler's clock.
     t->benchmark = 1;
+    const double before = systimer_gettime();
     ASSERT_EQ(sysparallel_task_execute(t.get()), 0);
-    EXPECT_GT(t->begintime, 0);
+    const double after = systimer_gettime();
+    EXPECT_GE(t->begintime, before);
     EXPECT_GE(t->endtime, t->begintime);
+    EXPECT_LE(t->endtime, after);
     for (int i = 0; i < 4; i++) {
         EXPECT_GE(t->workers[i]->begintime, t->begintime);
         EXPECT_LE(t->workers[i]->endtime, t->endtime);
+    }
+}
+
+TEST(Sysparallel, TaskAndWorkerFieldsAreAttributes)
+{
+    Record r;
+    TaskPtr t(sysparallel_task_new(&r, recordWorker, 3));
+    EXPECT_EQ(object_attr_setlong(t.get(), gensym("iteration"), 12), 0);
+    EXPECT_EQ(t->iteration, 12);
+    EXPECT_EQ(object_attr_setchar(t.get(), gensym("priority"), SYSPARALLEL_PRIORITY_MEDIUM), 0);
+    EXPECT_EQ(t->priority, SYSPARALLEL_PRIORITY_MEDIUM);
+    EXPECT_EQ(object_attr_setchar(t.get(), gensym("benchmark"), 1), 0);
+    ASSERT_EQ(sysparallel_task_execute(t.get()), 0);
+    EXPECT_EQ(object_attr_getfloat(t.get(), gensym("begintime")), t->begintime);
+    EXPECT_EQ(object_attr_getfloat(t.get(), gensym("endtime")), t->endtime);
+    EXPECT_NE(t->endtime, 0);
+    for (long i = 0; i < 3; i++) {
+        t_sysparallel_worker *w = t->workers[i];
+        EXPECT_EQ(object_attr_getlong(w, gensym("id")), i);
+        EXPECT_EQ(object_attr_getfloat(w, gensym("begintime")), w->begintime);
+        EXPECT_EQ(object_attr_getfloat(w, gensym("endtime")), w->endtime);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "kernel/dispatch.h"
 #include "kernel/object.h"
+#include "kernel/objattr.h"
 #include "kernel/symbol.h"
 #include "kernel/sysmem.h"
 #include "kernel/sysprocess.h"
@@ -373,6 +374,21 @@ TEST(Sysprocesswatcher, CallsBackOnceWhenTheProcessEnds)
     EXPECT_EQ(calls.load(), 1);
     object_free(w);
     EXPECT_EQ(calls.load(), 1);
+}
+
+TEST(Sysprocesswatcher, PidIsAnAttributeFixedAtCreation)
+{
+    std::atomic<int> calls{0};
+    long pid = sysprocess_launch("/bin/sleep", "30");
+    ASSERT_GT(pid, 0);
+    t_sysprocesswatcher *w = sysprocesswatcher_new(pid, countCall, &calls);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(object_attr_getlong(w, gensym("pid")), pid);
+    EXPECT_NE(object_attr_setlong(w, gensym("pid"), pid + 1), 0);   // the watcher thread reads it unlocked
+    EXPECT_EQ(object_attr_getlong(w, gensym("pid")), pid);
+    EXPECT_EQ(object_attr_usercanset(w, gensym("pid")), 0);
+    object_free(w);
+    EXPECT_EQ(sysprocess_kill(pid), 0);
 }
 
 TEST(Sysprocesswatcher, FreedWhileRunningNeverCallsBack)
