@@ -387,6 +387,10 @@ long toolfile_burp(t_toolfile *x)
     long buffered = long(x->t_readend - x->t_cursor);
     t_handle rest = nullptr;
     t_plixerr err = sysfile_readtohandle(x->t_fh, &rest);
+    if (err == SYSFILE_EOF) // nothing after the buffered bytes
+        err = 0;
+    if (!rest && !err)
+        rest = sysmem_newhandle(0);
     if (err || !rest) {
         sysmem_freehandle(rest);
         x->t_readerr = 1;
