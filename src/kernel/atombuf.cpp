@@ -95,6 +95,9 @@ void symbol_text(char *buf, const char *s, long flags)
 
 namespace atomtext {
 
+// One symbol's text while it is written; per thread, so writers on different threads never meet.
+thread_local char t_piece[ATOMBUF_TEXTSIZE];
+
 bool reads_as_number(const char *s, size_t n)
 {
     size_t i = (n > 0 && s[0] == '-') ? 1 : 0;
@@ -146,10 +149,10 @@ void append(std::string &out, short type, const word &w, long flags, Place &plac
         out += small;
         break;
     case A_SYM: {
-        std::unique_ptr<char[]> buf(new char[ATOMBUF_TEXTSIZE]);
-        symbol_text(buf.get(), w.w_sym ? w.w_sym->s_name : "", flags);
-        requote(buf.get());
-        out += buf.get();
+        char *buf = t_piece;
+        symbol_text(buf, w.w_sym ? w.w_sym->s_name : "", flags);
+        requote(buf);
+        out += buf;
         break;
     }
     case A_OBJ: {
@@ -170,10 +173,10 @@ void append(std::string &out, short type, const word &w, long flags, Place &plac
         out += small;
         break;
     case A_DOLLSYM: {
-        std::unique_ptr<char[]> buf(new char[ATOMBUF_TEXTSIZE]);
-        symbol_text(buf.get(), w.w_sym ? w.w_sym->s_name : "", flags);
+        char *buf = t_piece;
+        symbol_text(buf, w.w_sym ? w.w_sym->s_name : "", flags);
         out += '$';
-        out += buf.get();
+        out += buf;
         break;
     }
     default:
