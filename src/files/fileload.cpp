@@ -1,10 +1,8 @@
 /*
 ** Loader services used by the kernel. The unique-number counter is process-wide and atomic so any
-** thread may pad arguments; hate goes to the platform's debug output, never to the console.
+** thread may pad arguments.
 */
 #include "files/fileload.h"
-#include "kernel/strutils.h"
-#include "platform/platform_debug.h"
 
 #include <atomic>
 #include <cstring>
@@ -29,17 +27,6 @@ void argpad(short ac, const atom *av, short *outac, atom *outav)
     }
     if (outac)
         *outac = ARGPAD_COUNT;
-}
-
-void hate(const char *s)
-{
-    char buf[200];
-    strncpy_zero(buf, s ? s : "", sizeof buf);
-    unsigned char p[256];
-    size_t n = std::strlen(buf);
-    p[0] = (unsigned char)n;
-    std::memcpy(p + 1, buf, n);
-    platform_debugstr(p);
 }
 
 void *fileload_unique(const char *name, short path, t_fourcc type, long flag)

@@ -19,6 +19,7 @@
 #include "kernel/sysmem.h"
 #include "files/fileload.h"
 #include "objects/table.h"
+#include "platform/platform_log.h"
 #include "ui/alert.h"
 
 #include <climits>
@@ -162,7 +163,7 @@ object *name_receiver(const atom &a, long argc, const atom *argv)
         return r;
     }
     case A_DOLLSYM: {
-        symbol *s = getdollsym(a.a_w.w_sym, argc, argv);
+        symbol *s = getdollsym(a.a_w.w_sym, argc, const_cast<atom *>(argv));
         if (!s) {
             error("$%s: argument out of range", a.a_w.w_sym ? a.a_w.w_sym->s_name : "");
             return nullptr;
@@ -253,7 +254,7 @@ void *walk(Source &src, long argc, const atom *argv, object *receiver, atom *sta
                 break;
             }
             case A_DOLLSYM: {
-                symbol *s = getdollsym(a.a_w.w_sym, argc, argv);
+                symbol *s = getdollsym(a.a_w.w_sym, argc, const_cast<atom *>(argv));
                 if (!s) {
                     error(arrayform ? "\"$\" symbol variable out of range" : "\"$\" variable out of range");
                     s = a.a_w.w_sym;

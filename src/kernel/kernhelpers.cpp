@@ -11,6 +11,7 @@
 #include "kernel/symbol.h"
 #include "kernel/sysmem.h"
 #include "files/fileload.h"
+#include "data/jsonwriter.h"
 
 #include <cmath>
 #include <cstdint>
@@ -72,17 +73,14 @@ void atom_copy(long argc, const atom *src, atom *dst)
 
 void postdictionary(object *d)
 {
-    static symbol *s_nobox = gensym("nobox"), *s_writer = gensym("jsonwriter");
-    if (!class_getifloaded(s_nobox, s_writer))
-        return; // no JSON writer in this build
-    void *w = object_new_typed(s_nobox, s_writer, 0, nullptr);
+    t_jsonwriter *w = jsonwriter_new();
     if (!w)
         return;
     t_handle text = nullptr;
     object_method(w, gensym("writedictionary"), d);
     object_method(w, gensym("getoutput"), &text);
     if (text && *text)
-        post("%s", *text);
+        post("%s", *text); // the text is data, never a format
     object_free(w);
 }
 

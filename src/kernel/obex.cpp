@@ -4,6 +4,9 @@
 ** object is made; the class set-ups it runs are listed in start-up order in s_class_setup.
 */
 #include "kernel/obex.h"
+#include "kernel/atomarray.h"
+#include "kernel/stringobj.h"
+#include "data/dictionary.h"
 
 #include "kernel/class.h"
 #include "kernel/classreg.h"
@@ -22,7 +25,6 @@
 using namespace obex_private;
 
 extern "C" {
-short g_plix_debug = 0;
 obex_seams g_obex_seams = {};
 }
 
@@ -116,6 +118,9 @@ std::atomic<bool> s_finished{false};
 ** projects. Each module adds its own line at its place when it exists. */
 const obex_startup_entry s_class_setup[] = {
     {"method_object", method_object_initclass},
+    {"atomarray", atomarray_init},
+    {"string", string_initclass},
+    {"dictionary", dictionary_initclass},
 };
 
 /* Set-ups of the registered-object tables (namespaces and the pointer map), run before the classes. */

@@ -13,6 +13,7 @@
 #include "kernel/object.h"
 #include "kernel/symbol.h"
 #include "kernel/sysmem.h"
+#include "postcapture.h"
 
 namespace {
 
@@ -150,9 +151,9 @@ TEST(AtomObject, CloneatomsClonesWhatCanBeCloned)
     atom_setlong(&src[2], 5);
     long dc = 0;
     atom *dv = nullptr;
-    testing::internal::CaptureStderr();
+    post_capture_begin();
     EXPECT_EQ(cloneatoms(3, src, &dc, &dv), 0);
-    std::string log = testing::internal::GetCapturedStderr();
+    std::string log = post_capture_end();
     ASSERT_EQ(dc, 3);
     ASSERT_NE(dv[0].a_w.w_obj, &c->ob);
     EXPECT_EQ(reinterpret_cast<counted *>(dv[0].a_w.w_obj)->value, 1001);

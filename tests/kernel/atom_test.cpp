@@ -11,6 +11,7 @@
 #include "kernel/readatom.h"
 #include "kernel/symbol.h"
 #include "kernel/sysmem.h"
+#include "postcapture.h"
 
 namespace {
 
@@ -109,10 +110,10 @@ TEST(Atom, SymbolScansSinglePrecision)
 TEST(Atom, BadNumberWarnsWithTheText)
 {
     atom a = S("abc");
-    testing::internal::CaptureStderr();
+    post_capture_begin();
     EXPECT_EQ(atom_getlong(&a), 0);
     EXPECT_EQ(atom_getfloat(&a), 0.0);
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err = post_capture_end();
     EXPECT_NE(err.find("abc: bad number"), std::string::npos) << err;
 }
 
@@ -311,9 +312,9 @@ TEST(Atom, TextToAtomsStopsAtTheCountLimit)
     std::vector<atom> av(TEXT_TOATOMS_MAX + 1);
     av[TEXT_TOATOMS_MAX] = L(12345);
     short ac = 0;
-    testing::internal::CaptureStderr();
+    post_capture_begin();
     EXPECT_EQ(text_toatoms(text.c_str(), &ac, av.data()), -1);
-    testing::internal::GetCapturedStderr();
+    post_capture_end();
     EXPECT_EQ(ac, TEXT_TOATOMS_MAX);
     EXPECT_EQ(av[TEXT_TOATOMS_MAX].a_w.w_long, 12345);
     EXPECT_EQ(av[TEXT_TOATOMS_MAX - 1].a_type, A_SEMI);

@@ -9,6 +9,7 @@
 #include "kernel/object.h"
 #include "kernel/symbol.h"
 #include "kernel/sysmem.h"
+#include "postcapture.h"
 
 namespace {
 
@@ -73,11 +74,11 @@ TEST(Charset, ConvertAppendsATerminatorOnlyWhenMissing)
 
 TEST(Charset, BadEncodingsAndLossyConversionsFail)
 {
-    testing::internal::CaptureStderr();
+    post_capture_begin();
     EXPECT_EQ(charset_converter_new(gensym("binary"), gensym("utf-8")), nullptr);
     EXPECT_EQ(charset_converter_new(gensym("utf-8"), nullptr), nullptr);
     EXPECT_EQ(charset_converter_new(gensym("klingon"), gensym("utf-8")), nullptr);
-    std::string log = testing::internal::GetCapturedStderr();
+    std::string log = post_capture_end();
     EXPECT_NE(log.find("charset: could not create new converter (bad or no character set supplied)"),
               std::string::npos);
 
@@ -87,10 +88,10 @@ TEST(Charset, BadEncodingsAndLossyConversionsFail)
     long n = 0;
     EXPECT_EQ(charset_converter_convert(c, "x", 0, &out, &n), -1);
     EXPECT_EQ(charset_converter_convert(c, nullptr, 1, &out, &n), -1);
-    testing::internal::CaptureStderr();
+    post_capture_begin();
     EXPECT_EQ(charset_converter_convert(c, "caf\xC3\xA9", 5, &out, &n), -1); // é has no ASCII form
     EXPECT_EQ(charset_converter_convert(c, "\xC3", 1, &out, &n), -1);        // cut sequence
-    log = testing::internal::GetCapturedStderr();
+    log = post_capture_end();
     EXPECT_NE(log.find("charset: error -1 converting character encodings"), std::string::npos);
     // The descriptor is usable again after a failure.
     ASSERT_EQ(charset_converter_convert(c, "ok", 2, &out, &n), 0);

@@ -13,6 +13,7 @@
 #include "kernel/object.h"
 #include "kernel/symbol.h"
 #include "kernel/sysmem.h"
+#include "postcapture.h"
 
 namespace {
 
@@ -336,9 +337,9 @@ TEST_F(HashTab, PrintReportsSlots)
     t_hashtab *t = hashtab_new(5);
     hashtab_storelong(t, key("a"), 1);
     hashtab_storelong(t, key("b"), 2);
-    testing::internal::CaptureStderr();
+    PostCapture cap;
     hashtab_print(t);
-    std::string out = testing::internal::GetCapturedStderr();
+    std::string out = cap.text();
     EXPECT_NE(out.find("total size is 2 entries"), std::string::npos) << out;
     EXPECT_NE(out.find("out of 5 slots"), std::string::npos) << out;
     EXPECT_NE(out.find("maximum entries in a slot is"), std::string::npos) << out;

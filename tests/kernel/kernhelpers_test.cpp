@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "data/dictionary.h"
 #include "kernel/atom.h"
 #include "kernel/kernhelpers.h"
 #include "kernel/linklist.h"
@@ -99,5 +100,15 @@ TEST(KernHelpers, AtomCopyAndOneCopy)
     EXPECT_EQ(object_classname(o), gensym("onecopy"));
     object_free(o);
     EXPECT_EQ(onecopy_fileload("nothing.pat", 0), nullptr);
-    postdictionary(nullptr); // no JSON writer yet: nothing happens
+}
+
+TEST(KernHelpers, PostdictionaryPostsJson)
+{
+    t_dictionary *d = dictionary_new();
+    dictionary_appendlong(d, gensym("width"), 640);
+    PostCapture cap;
+    postdictionary(reinterpret_cast<object *>(d));
+    std::string posted = cap.text();
+    EXPECT_NE(posted.find("\"width\" : 640"), std::string::npos) << posted;
+    object_free(d);
 }

@@ -8,6 +8,7 @@
 
 #include "kernel/memoryheap.h"
 #include "kernel/sysmem.h"
+#include "postcapture.h"
 
 namespace {
 
@@ -109,15 +110,20 @@ TEST(UtilsReport, PostsZerosAfterReset)
 {
     freebytes16(getbytes16(40), 40);
     utils_resetcount();
-    testing::internal::CaptureStderr();
-    utils_report();
-    std::string out = testing::internal::GetCapturedStderr();
+    std::string out;
+    {
+        PostCapture cap;
+        utils_report();
+        out = cap.text();
+    }
     EXPECT_NE(out.find("s_util_heap_plix_mem: gb 0, fb 0"), std::string::npos) << out;
     EXPECT_NE(out.find("s_util_heap_plix_16mem: gb 0, fb 0"), std::string::npos) << out;
     freebytes16(getbytes16(40), 40);
-    testing::internal::CaptureStderr();
-    utils_report();
-    out = testing::internal::GetCapturedStderr();
+    {
+        PostCapture cap;
+        utils_report();
+        out = cap.text();
+    }
     EXPECT_NE(out.find("s_util_heap_plix_16mem: gb 48, fb 48"), std::string::npos) << out;
 }
 

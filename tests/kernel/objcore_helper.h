@@ -12,25 +12,7 @@
 #include "kernel/obex.h"
 #include "kernel/object.h"
 #include "kernel/symbol.h"
-
-/* Everything posted while it lives (posting goes to standard error until the console exists). */
-class PostCapture {
-public:
-    PostCapture() { testing::internal::CaptureStderr(); }
-    ~PostCapture()
-    {
-        if (!taken_)
-            testing::internal::GetCapturedStderr();
-    }
-    std::string text()
-    {
-        taken_ = true;
-        return testing::internal::GetCapturedStderr();
-    }
-
-private:
-    bool taken_ = false;
-};
+#include "postcapture.h"
 
 struct probe {
     object ob;

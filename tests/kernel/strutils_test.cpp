@@ -6,6 +6,7 @@
 
 #include "kernel/strutils.h"
 #include "kernel/sysmem.h"
+#include "postcapture.h"
 
 TEST(Strutils, BoundedCopyAndConcat)
 {
@@ -234,9 +235,9 @@ TEST(Strutils, UTF8ToUnicode)
     EXPECT_EQ(std::memcmp(u, expect, sizeof expect), 0);
     sysmem_freeptr(u);
 
-    testing::internal::CaptureStderr();
+    post_capture_begin();
     u = UTF8ToUnicode("a\xff" "b", &len);
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err = post_capture_end();
     ASSERT_NE(u, nullptr);
     EXPECT_EQ(len, 3);
     const uint16_t starred[] = {'a', '*', 'b', 0};

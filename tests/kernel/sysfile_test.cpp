@@ -19,6 +19,7 @@
 #include "kernel/object.h"
 #include "kernel/sysfile.h"
 #include "kernel/sysmem.h"
+#include "postcapture.h"
 
 namespace {
 
@@ -504,9 +505,9 @@ TEST_F(SysfileTest, PathCalls)
     EXPECT_EQ(get("c.txt"), "alpha");
     EXPECT_EQ(get("a.txt"), "alpha"); // the source stays
 
-    testing::internal::CaptureStderr();
+    post_capture_begin();
     EXPECT_NE(path_overwritefile("missing.txt", path_, "b.txt", 0), 0);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("missing.txt: error -43 renaming file"),
+    EXPECT_NE(post_capture_end().find("missing.txt: error -43 renaming file"),
               std::string::npos);
     EXPECT_EQ(get("b.txt"), "alpha");
 
@@ -532,9 +533,9 @@ TEST_F(SysfileTest, ReadOnlyTargetIsNotReplaced)
     put("a.txt", "alpha");
     put("ro.txt", "locked");
     chmod(full("ro.txt").c_str(), 0444);
-    testing::internal::CaptureStderr();
+    post_capture_begin();
     EXPECT_EQ(path_overwritefile("a.txt", path_, "ro.txt", 0), -5000);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("ro.txt: file is read-only"), std::string::npos);
+    EXPECT_NE(post_capture_end().find("ro.txt: file is read-only"), std::string::npos);
     EXPECT_EQ(get("ro.txt"), "locked");
     t_filehandle fh = nullptr;
     EXPECT_NE(path_createsysfile("ro.txt", path_, 0, &fh), 0);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernel/systhread.h"
+#include "postcapture.h"
 #include "platform/platform_threads.h"
 
 using testing::internal::CaptureStderr;
@@ -171,9 +172,11 @@ TEST(Systhread, AudioMarkNests)
 TEST(SysthreadKey, DestructorOrNullPointerIsRefused)
 {
     t_systhread_key key = 0;
-    CaptureStderr();
-    EXPECT_EQ(systhread_key_create(&key, [](void *) {}), -1);
-    EXPECT_NE(GetCapturedStderr().find("systhread_key_create: destructor must be NULL!"), std::string::npos);
+    {
+        PostCapture cap;
+        EXPECT_EQ(systhread_key_create(&key, [](void *) {}), -1);
+        EXPECT_NE(cap.text().find("systhread_key_create: destructor must be NULL!"), std::string::npos);
+    }
     EXPECT_EQ(key, 0u);
     EXPECT_EQ(systhread_key_create(nullptr, nullptr), -1);
 }

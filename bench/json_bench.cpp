@@ -1,0 +1,260 @@
+// JSON reading and writing of a 20 MB patcher-like file beside RapidJSON's DOM parse and pretty writer, and
+// dictionary get and set with 10,000 keys beside std::unordered_map.
+#include <benchmark/benchmark.h>
+
+#include <rapidjson/document.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+
+#include <malloc.h>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "data/dictionary.h"
+#include "data/json_engine.h"
+#include "data/jsonreader.h"
+#include "data/jsonwriter.h"
+#include "kernel/object.h"
+#include "kernel/sysmem.h"
+#include "kernel/startup.h"
+#include "kernel/symbol.h"
+
+namespace {
+
+// A patcher in the writer's layout: thousands of boxes and patch cords, nested subpatchers every so often.
+void gen_box(std::string &s, int i, int depth);
+
+void gen_patcher(std::string &s, int boxes, int depth)
+{
+    std::string t(depth, '\t');
+    s += t + "{\n";
+    s += t + "\t\"fileversion\" : 1,\n";
+    s += t + "\t\"appversion\" : " + t + "\t{\n" + t + "\t\t\"major\" : 8,\n" + t + "\t\t\"minor\" : 5,\n" + t +
+         "\t\t\"revision\" : 6,\n" + t + "\t\t\"architecture\" : \"x64\",\n" + t + "\t\t\"modernui\" : 1\n" + t +
+         "\t}\n\n" + t + ",\n";
+    s += t + "\t\"classnamespace\" : \"box\",\n";
+    s += t + "\t\"rect\" : [ 34.0, 87.0, 1372.0, 780.0 ],\n";
+    s += t + "\t\"gridsize\" : [ 15.0, 15.0 ],\n";
+    s += t + "\t\"boxes\" : [ ";
+    for (int i = 0; i < boxes; i++) {
+        if (i)
+            s += ", ";
+        gen_box(s, i, depth + 2);
+    }
+    s += " ],\n";
+    s += t + "\t\"lines\" : [ ";
+    for (int i = 0; i + 1 < boxes; i++) {
+        if (i)
+            s += ", ";
+        std::string u(depth + 2, '\t');
+        s += u + "{\n" + u + "\t\"patchline\" : " + u + "\t{\n" + u + "\t\t\"destination\" : [ \"obj-" +
+             std::to_string(i + 1) + "\", 0 ],\n" + u + "\t\t\"source\" : [ \"obj-" + std::to_string(i) +
+             "\", 0 ]\n" + u + "\t}\n\n" + u + "}\n";
+    }
+    s += " ]\n";
+    s += t + "}\n";
+}
+
+void gen_box(std::string &s, int i, int depth)
+{
+    std::string t(depth, '\t');
+    s += t + "{\n" + t + "\t\"box\" : " + t + "\t{\n";
+    std::string u = t + "\t\t";
+    s += u + "\"id\" : \"obj-" + std::to_string(i) + "\",\n";
+    s += u + "\"maxclass\" : \"newobj\",\n";
+    s += u + "\"numinlets\" : 2,\n";
+    s += u + "\"numoutlets\" : 1,\n";
+    s += u + "\"outlettype\" : [ \"bang\" ],\n";
+    s += u + "\"patching_rect\" : [ " + std::to_string(10 + i % 900) + ".0, " + std::to_string(20 + i / 3) +
+         ".5, 65.0, 22.0 ],\n";
+    s += u + "\"fontsize\" : 12.0,\n";
+    s += u + "\"presentation_rect\" : [ 0.25, 1.125, 33.333333333333336, 22.0 ],\n";
+    s += u + "\"text\" : \"metro " + std::to_string(i % 1000) + " @active 1 \\\"quoted\\\" caf\\u00e9\"";
+    if (i % 500 == 499) {
+        s += ",\n" + u + "\"patcher\" : ";
+        gen_patcher(s, 20, depth + 2);
+    } else {
+        s += "\n";
+    }
+    s += t + "\t}\n\n" + t + "}\n";
+}
+
+const std::string &patcher_text()
+{
+    static std::string s;
+    if (s.empty()) {
+        std::string body;
+        int boxes = 1000;
+        for (;;) {
+            body.clear();
+            gen_patcher(body, boxes, 1);
+            if (body.size() >= 20u << 20)
+                break;
+            boxes = (int)((double)boxes * (20u << 20) / (double)body.size()) + 1;
+        }
+        s = "{\n\t\"patcher\" : " + body.substr(1) + "\n}\n";
+    }
+    return s;
+}
+
+// Engine with a sink that makes nothing: the automaton's own cost.
+void *n_dict(long) { static char d; return &d; }
+t_plixerr n_store(void *, symbol *, atom *) { return 0; }
+void *n_array(long, atom *) { static char a; return &a; }
+void *n_string(const char *) { static char x; return &x; }
+void n_free(void *) {}
+const plix_json::Sink kNullSink = {n_dict, n_store, n_array, n_string, n_free};
+
+void BM_JsonEngineOnly(benchmark::State &state)
+{
+    const std::string &s = patcher_text();
+    for (auto _ : state) {
+        plix_json::ParseState ps;
+        atom a;
+        long r = plix_json::parse(ps, kNullSink, s.data(), (long)s.size(), &a);
+        if (r)
+            state.SkipWithError("parse failed");
+        plix_json::release(ps, kNullSink);
+    }
+    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)s.size());
+}
+BENCHMARK(BM_JsonEngineOnly)->Unit(benchmark::kMillisecond);
+
+void BM_RapidJsonDomParse(benchmark::State &state)
+{
+    const std::string &s = patcher_text();
+    for (auto _ : state) {
+        rapidjson::Document d;
+        d.Parse(s.data(), s.size());
+        if (d.HasParseError())
+            state.SkipWithError("rapidjson parse failed");
+        benchmark::DoNotOptimize(d);
+    }
+    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)s.size());
+}
+BENCHMARK(BM_RapidJsonDomParse)->Unit(benchmark::kMillisecond);
+
+void BM_RapidJsonPrettyWrite(benchmark::State &state)
+{
+    const std::string &s = patcher_text();
+    rapidjson::Document d;
+    d.Parse(s.data(), s.size());
+    for (auto _ : state) {
+        rapidjson::StringBuffer sb;
+        rapidjson::PrettyWriter<rapidjson::StringBuffer> w(sb);
+        w.SetIndent('\t', 1);
+        d.Accept(w);
+        benchmark::DoNotOptimize(sb.GetString());
+    }
+    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)s.size());
+}
+BENCHMARK(BM_RapidJsonPrettyWrite)->Unit(benchmark::kMillisecond);
+
+// Reading and writing through the kernel classes.
+void BM_JsonReaderParse(benchmark::State &state)
+{
+    const std::string &s = patcher_text();
+    t_jsonreader *r = jsonreader_new();
+    { /* one untimed parse first, so the timed ones reuse memory the process already has */
+        atom w;
+        if (jsonreader_parse_len(r, s.data(), (long)s.size(), &w) == 0 && w.a_type == A_OBJ)
+            object_free(w.a_w.w_obj);
+    }
+    for (auto _ : state) {
+        atom a;
+        if (jsonreader_parse_len(r, s.data(), (long)s.size(), &a) != 0 || a.a_type != A_OBJ) {
+            state.SkipWithError("parse failed");
+            break;
+        }
+        state.PauseTiming();
+        object_free(a.a_w.w_obj);
+        state.ResumeTiming();
+    }
+    object_free(r);
+    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)s.size());
+}
+BENCHMARK(BM_JsonReaderParse)->Unit(benchmark::kMillisecond);
+
+void BM_JsonWriterWrite(benchmark::State &state)
+{
+    const std::string &s = patcher_text();
+    t_dictionary *d = dictionary_fromjson(s.c_str());
+    if (!d) {
+        state.SkipWithError("parse failed");
+        return;
+    }
+    size_t bytes = 0;
+    for (auto _ : state) {
+        t_handle h = nullptr;
+        dictionary_serializeblob(d, &h);
+        bytes = sysmem_handlesize(h);
+        sysmem_freehandle(h);
+    }
+    object_free(d);
+    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)bytes);
+}
+BENCHMARK(BM_JsonWriterWrite)->Unit(benchmark::kMillisecond);
+
+std::vector<symbol *> &bench_keys()
+{
+    static std::vector<symbol *> keys;
+    if (keys.empty())
+        for (int i = 0; i < 10000; i++)
+            keys.push_back(gensym(("key" + std::to_string(i)).c_str()));
+    return keys;
+}
+
+void BM_DictionarySetGet10k(benchmark::State &state)
+{
+    auto &keys = bench_keys();
+    t_dictionary *d = dictionary_new_hashsize(1997);
+    for (auto _ : state) {
+        for (size_t i = 0; i < keys.size(); i++)
+            dictionary_appendlong(d, keys[i], (t_atom_long)i);
+        t_atom_long sum = 0, v = 0;
+        for (symbol *k : keys) {
+            dictionary_getlong(d, k, &v);
+            sum += v;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    object_free(d);
+    state.SetItemsProcessed((int64_t)state.iterations() * 20000);
+}
+BENCHMARK(BM_DictionarySetGet10k)->Unit(benchmark::kMicrosecond);
+
+void BM_UnorderedMapSetGet10k(benchmark::State &state)
+{
+    auto &keys = bench_keys();
+    std::unordered_map<symbol *, atom> m;
+    for (auto _ : state) {
+        for (size_t i = 0; i < keys.size(); i++) {
+            atom a;
+            a.a_type = A_LONG;
+            a.a_w.w_long = (t_atom_long)i;
+            m[keys[i]] = a;
+        }
+        t_atom_long sum = 0;
+        for (symbol *k : keys)
+            sum += m.find(k)->second.a_w.w_long;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed((int64_t)state.iterations() * 20000);
+}
+BENCHMARK(BM_UnorderedMapSetGet10k)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    /* Memory freed between iterations stays with the process: on this virtual machine a first touch of a
+    ** page costs tens of microseconds, which would otherwise dominate every run of both sides. */
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    kernel_early_startup();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

@@ -1,0 +1,494 @@
+/*
+** Dictionary text forms: the shorthand "key : value" text into JSON, atoms into dictionaries and back, key
+** paths. The shorthand writer emits only JSON the reader accepts for well-formed input: bare numbers only
+** in JSON's own number form, every other value a properly escaped string; what it cannot express fails in
+** the reader, and every parse failure reaches the caller as an error.
+*/
+#include "data/dictobj.h"
+#include "data/compression.h"
+#include "data/dictionary.h"
+#include "data/jsonreader.h"
+#include "kernel/atom.h"
+#include "kernel/atomarray.h"
+#include "kernel/dispatch.h"
+#include "kernel/object.h"
+#include "kernel/post.h"
+#include "kernel/stringobj.h"
+#include "kernel/symbol.h"
+#include "kernel/sysmem.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const size_t TOKEN_MAX = 2047; /* a token's bytes, as through a 2,048-byte buffer */
+
+struct Token {
+    std::string text;
+    bool quoted;
+    bool is(char c) const { return !quoted && text.size() == 1 && text[0] == c; }
+};
+
+std::vector<Token> tokenize(const char *s)
+{
+    std::vector<Token> out;
+    const char *p = s;
+    while (*p) {
+        if (*p == ' ') {
+            p++;
+            continue;
+        }
+        if (*p == '"') {
+            const char *e = std::strchr(p + 1, '"');
+            size_t n = e ? (size_t)(e - p - 1) : std::strlen(p + 1);
+            out.push_back({std::string(p + 1, n < TOKEN_MAX ? n : TOKEN_MAX), true});
+            p = e ? e + 1 : p + 1 + n;
+            continue;
+        }
+        if (*p == ':' || *p == '{' || *p == '}') {
+            out.push_back({std::string(1, *p), false});
+            p++;
+            continue;
+        }
+        const char *b = p;
+        while (*p && *p != ' ' && *p != ':' && *p != '{' && *p != '}')
+            p++;
+        size_t n = (size_t)(p - b);
+        out.push_back({std::string(b, n < TOKEN_MAX ? n : TOKEN_MAX), false});
+    }
+    return out;
+}
+
+/* JSON's number form as the reader takes it: -?(0|[1-9][0-9]*)(.[0-9]*)? */
+bool is_json_number(const Token &t)
+{
+    if (t.quoted || t.text.empty())
+        return false;
+    const char *p = t.text.c_str();
+    if (*p == '-')
+        p++;
+    if (*p == '0')
+        p++;
+    else if (*p >= '1' && *p <= '9')
+        while (*p >= '0' && *p <= '9')
+            p++;
+    else
+        return false;
+    if (*p == '.') {
+        p++;
+        while (*p >= '0' && *p <= '9')
+            p++;
+    }
+    return *p == 0;
+}
+
+void json_string(std::string &o, const std::string &s)
+{
+    o += '"';
+    for (unsigned char c : s) {
+        switch (c) {
+        case '"': o += "\\\""; break;
+        case '\\': o += "\\\\"; break;
+        case '\b': o += "\\b"; break;
+        case '\t': o += "\\t"; break;
+        case '\n': o += "\\n"; break;
+        case '\r': o += "\\r"; break;
+        default:
+            if (c < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                o += buf;
+            } else {
+                o += (char)c;
+            }
+        }
+    }
+    o += '"';
+}
+
+void value_token(std::string &o, const Token &t)
+{
+    if (is_json_number(t))
+        o += t.text;
+    else
+        json_string(o, t.text);
+}
+
+std::string to_json(const std::vector<Token> &tok);
+
+std::string rejoin(const std::vector<Token> &tok, size_t b, size_t e)
+{
+    std::string s;
+    for (size_t i = b; i < e; i++) {
+        if (i > b)
+            s += ' ';
+        bool quote = tok[i].quoted || tok[i].text.find(' ') != std::string::npos;
+        if (quote)
+            s += '"';
+        s += tok[i].text;
+        if (quote)
+            s += '"';
+    }
+    return s;
+}
+
+void write_value(std::string &o, const std::vector<Token> &tok, size_t b, size_t e)
+{
+    size_t n = e - b;
+    if (n == 0) {
+        o += "\"*\",\n";
+        return;
+    }
+    if (n == 1) {
+        value_token(o, tok[b]);
+        o += ",\n";
+        return;
+    }
+    /* one brace group from the first token to the last: a nested dictionary */
+    if (tok[b].is('{') && tok[e - 1].is('}')) {
+        int depth = 0, groups = 0;
+        for (size_t i = b; i < e; i++) {
+            if (tok[i].is('{')) {
+                if (depth == 0)
+                    groups++;
+                depth++;
+            } else if (tok[i].is('}')) {
+                depth--;
+            }
+        }
+        if (groups == 1 && depth == 0) {
+            std::vector<Token> inner(tok.begin() + (long)b + 1, tok.begin() + (long)e - 1);
+            std::string nested = inner.empty() ? std::string("{\n}\n") : to_json(tokenize(rejoin(tok, b + 1, e - 1).c_str()));
+            o += nested;
+            o += ", ";
+            return;
+        }
+    }
+    while (e > b && tok[e - 1].is('}'))
+        e--;
+    n = e - b;
+    if (n >= 2)
+        o += "[ ";
+    for (size_t i = b; i < e; i++) {
+        o += '\t';
+        value_token(o, tok[i]);
+        o += ", ";
+    }
+    if (n > 0)
+        o.resize(o.size() - 2);
+    o += n >= 2 ? " ],\n" : " ,\n";
+}
+
+std::string to_json(const std::vector<Token> &tok)
+{
+    /* keys: the token before each colon at brace depth 0 */
+    std::vector<size_t> colons;
+    int depth = 0;
+    for (size_t i = 0; i < tok.size(); i++) {
+        if (tok[i].is('{'))
+            depth++;
+        else if (tok[i].is('}'))
+            depth--;
+        else if (tok[i].is(':') && depth == 0 && i >= 1)
+            colons.push_back(i);
+    }
+    std::string o = "{\n";
+    for (size_t k = 0; k < colons.size(); k++) {
+        size_t c = colons[k];
+        size_t end = (k + 1 < colons.size()) ? colons[k + 1] - 1 : tok.size();
+        o += '\t';
+        json_string(o, tok[c - 1].text);
+        o += " : ";
+        write_value(o, tok, c + 1, end < c + 1 ? c + 1 : end);
+    }
+    o.resize(o.size() >= 2 ? o.size() - 2 : 0);
+    o += "\n}\n";
+    return o;
+}
+
+char *new_text(const std::string &s)
+{
+    char *p = sysmem_newptr((t_ptr_size)s.size() + 1);
+    if (p)
+        std::memcpy(p, s.c_str(), s.size() + 1);
+    return p;
+}
+
+/* Parses JSON text into a new dictionary: 0, the parse error, or -1 when the value is not a dictionary. */
+t_plixerr read_json(const char *json, t_dictionary **d, char *errorstring, bool logerror)
+{
+    t_jsonreader *r = jsonreader_new();
+    if (!r)
+        return -1;
+    atom a;
+    a.a_type = A_NOTHING;
+    a.a_w.w_long = 0;
+    t_plixerr err = jsonreader_parse(r, json, &a);
+    if (err) {
+        if (errorstring)
+            jsonreader_errorstring(r, json, errorstring);
+        else if (logerror)
+            cpost("dict_dictionaryfromstring(): json parsing failed to produce dictionary \n");
+    } else if (a.a_type == A_OBJ && a.a_w.w_obj && object_classname(a.a_w.w_obj) == gensym("dictionary")) {
+        *d = (t_dictionary *)a.a_w.w_obj;
+    } else {
+        if (a.a_type == A_OBJ && a.a_w.w_obj)
+            object_free(a.a_w.w_obj);
+        err = -1;
+    }
+    object_free(r);
+    return err;
+}
+
+const char *key_text(atom *a, std::string &buf)
+{
+    if (!a)
+        return nullptr;
+    switch (a->a_type) {
+    case A_SYM:
+        return a->a_w.w_sym ? a->a_w.w_sym->s_name : nullptr;
+    case A_LONG:
+        buf = std::to_string((long long)a->a_w.w_long);
+        return buf.c_str();
+    case A_OBJ:
+        if (a->a_w.w_obj && object_classname(a->a_w.w_obj) == gensym("string")) {
+            const char *t = string_getptr((t_string *)a->a_w.w_obj);
+            return t ? t : "";
+        }
+        return nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+void to_atoms(t_dictionary *d, std::vector<atom> &out)
+{
+    long n = 0;
+    symbol **keys = nullptr;
+    dictionary_getkeys_ordered(d, &n, &keys);
+    atom a;
+    for (long i = 0; i < n; i++) {
+        long ac = 0;
+        atom *av = nullptr;
+        if (dictionary_getatoms(d, keys[i], &ac, &av) != 0 || ac < 1)
+            continue;
+        atom_setsym(&a, keys[i]);
+        out.push_back(a);
+        atom_setsym(&a, gensym(":"));
+        out.push_back(a);
+        if (av[0].a_type == A_OBJ && av[0].a_w.w_obj && object_classname(av[0].a_w.w_obj) == gensym("dictionary")) {
+            atom_setsym(&a, gensym("{"));
+            out.push_back(a);
+            to_atoms((t_dictionary *)av[0].a_w.w_obj, out);
+            atom_setsym(&a, gensym("}"));
+            out.push_back(a);
+        } else {
+            out.insert(out.end(), av, av + ac);
+        }
+    }
+    dictionary_freekeys(d, n, keys);
+}
+
+} // namespace
+
+extern "C" {
+
+t_plixerr dictobj_key_parse(object *x, t_dictionary *d, atom *akey, long create, t_dictionary **d2, symbol **key,
+                            long *index)
+{
+    std::string numbuf;
+    const char *text = key_text(akey, numbuf);
+    if (!text || !d || !d2 || !key)
+        return -1;
+    t_dictionary *cur = d;
+    std::string last = text;
+    if (std::strstr(text, "::")) {
+        std::string path(text, std::min<size_t>(std::strlen(text), 2047));
+        size_t start = 0;
+        for (;;) {
+            size_t sep = path.find("::", start);
+            if (sep == std::string::npos) {
+                last = path.substr(start);
+                break;
+            }
+            std::string seg = path.substr(start, sep - start);
+            object *next = nullptr;
+            if (dictionary_getdictionary(cur, gensym(seg.c_str()), &next) != 0) {
+                next = nullptr;
+                size_t lb = seg.find('[');
+                if (!seg.empty() && seg.back() == ']' && lb != std::string::npos) {
+                    long n = -1;
+                    std::sscanf(seg.c_str() + lb + 1, "%ld", &n);
+                    if (n >= 0) {
+                        long ac = 0;
+                        atom *av = nullptr;
+                        dictionary_get_ex(cur, gensym(seg.c_str()), &ac, &av, nullptr);
+                        if (ac == 1 && av && av[0].a_type == A_OBJ && av[0].a_w.w_obj &&
+                            object_classname(av[0].a_w.w_obj) == gensym("dictionary"))
+                            next = av[0].a_w.w_obj;
+                    }
+                }
+            }
+            if (!next) {
+                if (create) {
+                    t_dictionary *nd = dictionary_new();
+                    if (!nd || dictionary_appenddictionary(cur, gensym(seg.c_str()), (object *)nd) != 0) {
+                        if (nd)
+                            object_free(nd);
+                        return -1;
+                    }
+                    next = (object *)nd;
+                } else {
+                    if (x != (object *)-1L) /* an owner of -1 silences the message */
+                        object_error(x, "no dictionary named %s, cannot access values", seg.c_str());
+                    return -1;
+                }
+            }
+            cur = (t_dictionary *)next;
+            start = sep + 2;
+        }
+    }
+    if (index && !last.empty() && last.back() == ']') {
+        size_t lb = last.find('[');
+        if (lb != std::string::npos) {
+            int v = 0;
+            if (std::sscanf(last.c_str() + lb + 1, "%i", &v) == 1)
+                *index = v;
+            last.resize(lb);
+        }
+    }
+    *d2 = cur;
+    *key = gensym(last.c_str());
+    return 0;
+}
+
+t_plixerr dictobj_jsonfromstring(long *jsonsize, char **json, const char *str)
+{
+    std::string s = to_json(tokenize(str ? str : ""));
+    if (json)
+        *json = new_text(s);
+    if (jsonsize)
+        *jsonsize = (long)s.size() + 1;
+    return 0;
+}
+
+t_plixerr dictobj_dictionaryfromstring(t_dictionary **d, const char *str, long isjson, char *errorstring)
+{
+    if (!d || !str)
+        return -2;
+    if (*d) {
+        object_free(*d);
+        *d = nullptr;
+    }
+    std::string json = isjson ? std::string(str) : to_json(tokenize(str));
+    return read_json(json.c_str(), d, errorstring, true);
+}
+
+t_plixerr dictobj_dictionaryfromatoms(t_dictionary **d, long argc, atom *argv)
+{
+    if (!d)
+        return -2;
+    if (argc < 0 || (argc > 0 && !argv))
+        return -1;
+    std::string joined;
+    std::string piece(ATOM_TEXT_BUFSIZE + 1, '\0');
+    for (long i = 0; i < argc; i++) {
+        piece[0] = 0;
+        appendatom(argv + i, &piece[0]); /* symbols with blanks come quoted */
+        joined += piece.c_str();
+    }
+    char *text = sysmem_newptr((t_ptr_size)joined.size() + 1);
+    if (!text)
+        return -1;
+    std::memcpy(text, joined.c_str(), joined.size() + 1);
+    t_plixerr r = dictobj_dictionaryfromstring(d, text, 0, nullptr);
+    sysmem_freeptr(text);
+    return r;
+}
+
+t_plixerr dictobj_dictionaryfromatoms_extended(t_dictionary **d, symbol *, long argc, atom *argv)
+{
+    if (!d || argc <= 0 || !argv)
+        return -1;
+    const char *text = nullptr;
+    if (argv[0].a_type == A_SYM && argv[0].a_w.w_sym)
+        text = argv[0].a_w.w_sym->s_name;
+    else if (argv[0].a_type == A_OBJ && argv[0].a_w.w_obj && object_classname(argv[0].a_w.w_obj) == gensym("string"))
+        text = string_getptr((t_string *)argv[0].a_w.w_obj);
+    if (!text)
+        return -1;
+    std::string expanded;
+    if (text[0] >= '0' && text[0] <= '9') {
+        std::string err;
+        if (plix_compression::expand(text, (long)std::strlen(text), false, expanded, &err) == 0)
+            text = expanded.c_str();
+        else if (!err.empty() && err.find("refused") != std::string::npos)
+            error("dict: %s", err.c_str());
+    }
+    if (text[0] == '{') {
+        if (*d) {
+            object_free(*d);
+            *d = nullptr;
+        }
+        char errbuf[JSONREADER_ERRORSTRING_SIZE];
+        t_plixerr r = read_json(text, d, errbuf, false);
+        if (r && r != -1)
+            error("dict: %s", errbuf); /* a parse error is an error, not an empty success */
+        return r;
+    }
+    if (argc == 1)
+        return dictobj_dictionaryfromstring(d, text, 0, nullptr);
+    std::vector<atom> av(argv, argv + argc);
+    atom_setsym(&av[0], gensym(text));
+    return dictobj_dictionaryfromatoms(d, argc, av.data());
+}
+
+t_plixerr dictobj_dictionarytoatoms(t_dictionary *d, long *argc, atom **argv)
+{
+    if (!d || !argc || !argv)
+        return -1;
+    std::vector<atom> out;
+    to_atoms(d, out);
+    if (out.empty())
+        return -1;
+    t_ptr_size need = (t_ptr_size)out.size() * sizeof(atom);
+    atom *dst = *argv;
+    if (*argc && dst) {
+        if (sysmem_ptrsize((t_ptr)dst) < need) {
+            atom *n = (atom *)sysmem_resizeptr(dst, need);
+            if (!n)
+                return -1;
+            dst = n;
+        }
+    } else {
+        dst = (atom *)sysmem_newptr(need);
+        if (!dst)
+            return -1;
+    }
+    std::memcpy(dst, out.data(), need);
+    *argv = dst;
+    *argc = (long)out.size();
+    return 0;
+}
+
+symbol *dictobj_atomtotype(atom *a)
+{
+    if (!a)
+        return gensym("");
+    switch (a->a_type) {
+    case A_NOTHING: return gensym("null");
+    case A_LONG: return gensym("int");
+    case A_FLOAT: return gensym("float");
+    case A_SYM: return gensym("symbol");
+    case A_OBJ:
+        if (a->a_w.w_obj && object_classname(a->a_w.w_obj) == gensym("atomarray"))
+            return gensym("array");
+        return object_classname(a->a_w.w_obj);
+    default: return gensym("");
+    }
+}
+
+} // extern "C"

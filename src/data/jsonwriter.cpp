@@ -1,0 +1,443 @@
+/*
+** The JSON writer class and the dictionary conversions over it. A dictionary always starts with its own
+** indentation (also right after " : " or "[ "), so after a nested dictionary the separating "," stands
+** alone at the start of the next line. Writing appends to one handle grown by doubling: linear in the text.
+*/
+#include "data/jsonwriter.h"
+#include "data/dictionary.h"
+#include "data/json_engine.h"
+#include "data/jsonreader.h"
+#include "files/path.h"
+#include "kernel/sysfile.h"
+#include "kernel/atomarray.h"
+#include "kernel/class.h"
+#include "kernel/classreg.h"
+#include "kernel/dispatch.h"
+#include "kernel/object.h"
+#include "kernel/post.h"
+#include "kernel/stringobj.h"
+#include "kernel/symbol.h"
+#include "kernel/sysmem.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <string>
+
+struct _jsonwriter {
+    object ob;
+    long depth;
+    plix_json::Output *out; /* the output handle, its length and capacity */
+    long afterfirst;
+    long detached;
+};
+
+namespace {
+
+plixclass *s_class;
+symbol *s_dictionary, *s_atomarray, *s_string;
+
+void jsonwriter_free(t_jsonwriter *x)
+{
+    if (x->out) {
+        if (!x->detached)
+            plix_json::out_free(*x->out);
+        delete x->out;
+        x->out = nullptr;
+    }
+}
+
+/* A text value that the reader would take for a separator or argument atom (";", ",", "$", "$1", "$2x")
+** gets its first character as an escape, so that text read back is text again. */
+void write_text(plix_json::Output &o, const char *t)
+{
+    if (!t)
+        t = "";
+    bool special = (t[0] == ';' || t[0] == ',' || t[0] == '$') && !t[1];
+    special = special || (t[0] == '$' && t[1] >= '1' && t[1] <= '9' && (!t[2] || !(t[2] >= '1' && t[2] <= '9')));
+    if (!special) {
+        plix_json::out_string(o, t);
+        return;
+    }
+    char head[16];
+    std::snprintf(head, sizeof head, "\"\\u%04x", (unsigned)(unsigned char)t[0]);
+    plix_json::out_append(o, head, (long)std::strlen(head));
+    plix_json::Output rest;
+    /* the rest is plain text: written as a JSON string without its opening quote */
+    if (plix_json::out_init(rest)) {
+        plix_json::out_string(rest, t + 1);
+        plix_json::out_append(o, rest.data + 1, rest.length - 1);
+        plix_json::out_free(rest);
+    }
+}
+
+void *write_entry(t_dictionary_entry *e, t_jsonwriter *x)
+{
+    plix_json::Output &o = *x->out;
+    if (x->afterfirst)
+        plix_json::out_append(o, ",\n", 2);
+    else
+        x->afterfirst = 1;
+    plix_json::out_indent(o, x->depth);
+    plix_json::out_string(o, e->key ? e->key->s_name : "");
+    plix_json::out_append(o, " : ", 3);
+    jsonwriter_writeatom(x, &e->value);
+    return nullptr;
+}
+
+} // namespace
+
+extern "C" {
+
+long jsonwriter_initclass(void)
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        s_dictionary = gensym("dictionary");
+        s_atomarray = gensym("atomarray");
+        s_string = gensym("string");
+        plixclass *c = class_new("jsonwriter", PLIX_METHOD(jsonwriter_new), PLIX_METHOD(jsonwriter_free),
+                                 (long)sizeof(t_jsonwriter), nullptr, A_CANT, 0);
+        class_addmethod(c, PLIX_METHOD(jsonwriter_writedictionary), "writedictionary", A_CANT, 0);
+        class_addmethod(c, PLIX_METHOD(jsonwriter_writeatomarray), "writeatomarray", A_CANT, 0);
+        class_addmethod(c, PLIX_METHOD(jsonwriter_writeatom), "writeatom", A_CANT, 0);
+        class_addmethod(c, PLIX_METHOD(jsonwriter_getoutput), "getoutput", A_CANT, 0);
+        class_addmethod(c, PLIX_METHOD(jsonwriter_detachoutput), "detachoutput", A_CANT, 0);
+        class_register(gensym("nobox"), c);
+        s_class = c;
+    });
+    return 0;
+}
+
+t_jsonwriter *jsonwriter_new(void)
+{
+    jsonwriter_initclass();
+    auto *x = (t_jsonwriter *)object_alloc(s_class);
+    if (!x)
+        return nullptr;
+    x->depth = 0;
+    x->afterfirst = 0;
+    x->detached = 0;
+    x->out = new (std::nothrow) plix_json::Output();
+    if (!x->out || !plix_json::out_init(*x->out)) {
+        object_free(x);
+        return nullptr;
+    }
+    return x;
+}
+
+t_plixerr jsonwriter_writedictionary(t_jsonwriter *x, t_dictionary *d)
+{
+    if (!x || !d)
+        return -1;
+    plix_json::Output &o = *x->out;
+    plix_json::out_indent(o, x->depth);
+    plix_json::out_append(o, "{\n", 2);
+    x->depth++;
+    long saved = x->afterfirst;
+    x->afterfirst = 0;
+    dictionary_funall(d, PLIX_METHOD(write_entry), x);
+    x->afterfirst = saved;
+    x->depth--;
+    plix_json::out_append(o, "\n", 1);
+    plix_json::out_indent(o, x->depth);
+    plix_json::out_append(o, "}\n", 2);
+    return 0;
+}
+
+t_plixerr jsonwriter_writeatomarray(t_jsonwriter *x, t_atomarray *a)
+{
+    if (!x || !a)
+        return -1;
+    plix_json::Output &o = *x->out;
+    long n;
+    bool direct = object_classname(a) == s_atomarray;
+    n = direct ? (long)a->ac : (long)(t_ptr_int)object_method(a, gensym("getsize"));
+    plix_json::out_append(o, "[ ", 2);
+    x->depth++;
+    for (long i = 0; i < n; i++) {
+        if (i)
+            plix_json::out_append(o, ", ", 2);
+        atom v;
+        v.a_type = A_NOTHING;
+        v.a_w.w_long = 0;
+        if (direct)
+            v = a->av[i];
+        else
+            object_method(a, gensym("getindex"), i, &v);
+        jsonwriter_writeatom(x, &v);
+    }
+    x->depth--;
+    plix_json::out_append(o, " ]", 2);
+    return 0;
+}
+
+t_plixerr jsonwriter_writeatom(t_jsonwriter *x, atom *a)
+{
+    if (!x || !a)
+        return -1;
+    plix_json::Output &o = *x->out;
+    switch (a->a_type) {
+    case A_NOTHING:
+        plix_json::out_append(o, "null", 4);
+        return 0;
+    case A_LONG:
+        plix_json::out_long(o, a->a_w.w_long);
+        return 0;
+    case A_FLOAT: {
+        bool oor = false;
+        plix_json::out_float(o, a->a_w.w_float, &oor);
+        if (oor)
+            object_warn(nullptr, "detected out-of-range float value (inf or nan) when writing JSON file, replacing with 0");
+        return 0;
+    }
+    case A_SYM: {
+        symbol *s = a->a_w.w_sym;
+        const char *t = s ? s->s_name : "";
+        /* written as escapes so that they read back as text, not as the separator and argument atoms */
+        if (t[0] && !t[1] && (t[0] == ';' || t[0] == ',' || t[0] == '$')) {
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "\"\\u%04x\"", (unsigned)(unsigned char)t[0]);
+            plix_json::out_append(o, buf, (long)std::strlen(buf));
+        } else {
+            plix_json::out_string(o, t);
+        }
+        return 0;
+    }
+    case A_OBJ: {
+        object *ob = a->a_w.w_obj;
+        symbol *cls = ob ? object_classname(ob) : nullptr;
+        if (cls == s_dictionary)
+            return jsonwriter_writedictionary(x, (t_dictionary *)ob), 0;
+        if (cls == s_atomarray)
+            return jsonwriter_writeatomarray(x, (t_atomarray *)ob), 0;
+        if (cls == s_string) {
+            write_text(o, string_getptr((t_string *)ob));
+            return 0;
+        }
+        plix_json::out_string(o, cls ? cls->s_name : "");
+        return -1;
+    }
+    case A_SEMI:
+        plix_json::out_string(o, ";");
+        return -1;
+    case A_COMMA:
+        plix_json::out_string(o, ",");
+        return -1;
+    case A_DOLLAR: {
+        std::string s = "$" + std::to_string((long long)a->a_w.w_long);
+        plix_json::out_string(o, s.c_str());
+        return -1;
+    }
+    case A_DOLLSYM: {
+        if (!a->a_w.w_sym) {
+            plix_json::out_string(o, "");
+        } else {
+            std::string s = std::string("$") + a->a_w.w_sym->s_name;
+            plix_json::out_string(o, s.c_str());
+        }
+        return -1;
+    }
+    default:
+        plix_json::out_append(o, "null", 4);
+        post("jsonwriter_writeatom: unsupported atom type: %d", (int)a->a_type);
+        return -1;
+    }
+}
+
+t_plixerr jsonwriter_getoutput(t_jsonwriter *x, t_handle *h)
+{
+    if (!x || !h)
+        return -1;
+    plix_json::out_trim(*x->out);
+    *h = x->out->h;
+    return 0;
+}
+
+t_plixerr jsonwriter_detachoutput(t_jsonwriter *x, long detach)
+{
+    if (!x)
+        return -1;
+    x->detached = detach;
+    return 0;
+}
+
+/* ---- Dictionaries as JSON in memory ---- */
+
+t_plixerr dictionary_serializeblob(t_dictionary *d, t_handle *h)
+{
+    if (!d || !h)
+        return -1;
+    t_jsonwriter *w = jsonwriter_new();
+    if (!w)
+        return -1;
+    t_plixerr r = jsonwriter_writedictionary(w, d);
+    jsonwriter_getoutput(w, h);
+    jsonwriter_detachoutput(w, 1);
+    object_free(w);
+    return r;
+}
+
+t_plixerr dictionary_deserializeblob(t_dictionary *d, long, const char *text)
+{
+    if (!d || !text)
+        return -1;
+    t_jsonreader *r = jsonreader_new();
+    if (!r)
+        return -1;
+    atom a;
+    a.a_type = A_NOTHING;
+    a.a_w.w_long = 0;
+    t_plixerr err = jsonreader_parse(r, text, &a);
+    if (err == 0 && a.a_type == A_OBJ && a.a_w.w_obj) {
+        if (object_classname(a.a_w.w_obj) == gensym("dictionary")) {
+            auto *parsed = (t_dictionary *)a.a_w.w_obj;
+            std::swap(d->d_hashtab, parsed->d_hashtab);
+            std::swap(d->d_linklist, parsed->d_linklist);
+        }
+        object_free(a.a_w.w_obj);
+    }
+    object_free(r);
+    return err;
+}
+
+t_dictionary *dictionary_fromjson(const char *text)
+{
+    if (!text)
+        return nullptr;
+    t_jsonreader *r = jsonreader_new();
+    if (!r)
+        return nullptr;
+    atom a;
+    a.a_type = A_NOTHING;
+    a.a_w.w_long = 0;
+    t_dictionary *d = nullptr;
+    if (jsonreader_parse(r, text, &a) == 0 && a.a_type == A_OBJ && a.a_w.w_obj) {
+        if (object_classname(a.a_w.w_obj) == gensym("dictionary"))
+            d = (t_dictionary *)a.a_w.w_obj;
+        else
+            object_free(a.a_w.w_obj);
+    }
+    object_free(r);
+    return d;
+}
+
+/* ---- Files ---- */
+
+t_plixerr dictionary_read(const char *filename, short path, t_dictionary **d)
+{
+    if (!d)
+        return -1;
+    *d = nullptr;
+    if (!filename)
+        return -1;
+    t_filehandle fh = nullptr;
+    short oerr = path_opensysfile(filename, path, &fh, PATH_READ_PERM);
+    if (oerr)
+        return oerr;
+    t_handle h = sysmem_newhandle(0);
+    if (!h) {
+        sysfile_close(fh);
+        return -1;
+    }
+    /* the whole text, as UTF-8 without a byte-order mark, zero-terminated */
+    t_plixerr rerr = sysfile_readtextfile(fh, h, 0, TEXT_LB_UNIX | TEXT_NULL_TERMINATE);
+    sysfile_close(fh);
+    if (rerr) {
+        sysmem_freehandle(h);
+        return rerr;
+    }
+    sysmem_nullterminatehandle(h);
+    t_jsonreader *r = jsonreader_new();
+    if (!r) {
+        sysmem_freehandle(h);
+        return -1;
+    }
+    atom a;
+    a.a_type = A_NOTHING;
+    a.a_w.w_long = 0;
+    t_plixerr err = jsonreader_parse(r, *h, &a);
+    if (err) {
+        char ebuf[JSONREADER_ERRORSTRING_SIZE];
+        jsonreader_errorstring(r, *h, ebuf);
+        cpost("dictionary_read error in %s:\n", filename);
+        cpost("%s", ebuf);
+        cpost("\n");
+    } else if (a.a_type == A_OBJ && a.a_w.w_obj) {
+        if (object_classname(a.a_w.w_obj) == gensym("dictionary"))
+            *d = (t_dictionary *)a.a_w.w_obj;
+        else
+            object_free(a.a_w.w_obj);
+    }
+    sysmem_freehandle(h);
+    object_free(r);
+    return err;
+}
+
+t_plixerr dictionary_write(t_dictionary *d, const char *filename, short path)
+{
+    if (!d || !filename)
+        return -1;
+    t_jsonwriter *w = jsonwriter_new();
+    if (!w)
+        return -1;
+    jsonwriter_writedictionary(w, d);
+    t_handle h = nullptr;
+    jsonwriter_getoutput(w, &h);
+    t_filehandle fh = nullptr;
+    short cerr = path_createsysfile(filename, path, PLIX_FOURCC('J', 'S', 'O', 'N'), &fh);
+    if (cerr) {
+        object_error(nullptr, "error %d writing %s", (int)cerr, filename);
+        object_free(w);
+        return cerr;
+    }
+    /* every line break a line feed; the handle's final zero byte is not written */
+    t_plixerr err = sysfile_writetextfile(fh, h, TEXT_LB_UNIX);
+    t_plixerr cl = sysfile_close(fh);
+    object_free(w);
+    return err ? err : cl;
+}
+
+namespace {
+
+struct YamlHooks {
+    object *yaml = nullptr;
+    method read = nullptr;
+    method write = nullptr;
+};
+
+YamlHooks &yaml_hooks()
+{
+    static YamlHooks hooks;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        hooks.yaml = (object *)object_new_typed(gensym("nobox"), gensym("yaml"), 0, nullptr);
+        if (hooks.yaml) {
+            hooks.read = zgetfn(hooks.yaml, gensym("dictionary_yamlread"));
+            hooks.write = zgetfn(hooks.yaml, gensym("dictionary_yamlwrite"));
+        }
+    });
+    return hooks;
+}
+
+} // namespace
+
+t_plixerr dictionary_read_yaml(const char *filename, short path, t_dictionary **d)
+{
+    YamlHooks &y = yaml_hooks();
+    if (!y.read)
+        return -1;
+    return (t_plixerr)(t_ptr_int)y.read(y.yaml, filename, (long)path, d);
+}
+
+t_plixerr dictionary_write_yaml(t_dictionary *d, const char *filename, short path)
+{
+    YamlHooks &y = yaml_hooks();
+    if (!y.write)
+        return -1;
+    return (t_plixerr)(t_ptr_int)y.write(y.yaml, d, filename, (long)path);
+}
+
+} // extern "C"

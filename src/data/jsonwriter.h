@@ -1,0 +1,44 @@
+/*
+** The JSON writer (class "jsonwriter", "nobox") and the dictionary conversions and files built on it and on
+** the reader. Layout of every JSON text the system writes: one tab per nesting level (at most 511),
+** " : " between key and value, arrays on one line, integers "%lld", doubles fixed-point with trailing zeros
+** cut to one. The output is a handle, always zero-terminated, owned by the writer until detached.
+*/
+#ifndef PLIX_DATA_JSONWRITER_H
+#define PLIX_DATA_JSONWRITER_H
+
+#include "kernel/types.h"
+
+PLIX_EXTERN_C_BEGIN
+
+typedef struct _jsonwriter t_jsonwriter;
+struct _dictionary;
+struct _atomarray;
+
+long jsonwriter_initclass(void);
+t_jsonwriter *jsonwriter_new(void);
+
+/* Appending. writeatom answers -1 for values JSON cannot hold (written as strings or null all the same). */
+t_plixerr jsonwriter_writedictionary(t_jsonwriter *x, struct _dictionary *d);
+t_plixerr jsonwriter_writeatomarray(t_jsonwriter *x, struct _atomarray *a);
+t_plixerr jsonwriter_writeatom(t_jsonwriter *x, atom *a);
+/* The output, trimmed to the text and its zero byte; still the writer's unless detached. */
+t_plixerr jsonwriter_getoutput(t_jsonwriter *x, t_handle *h);
+t_plixerr jsonwriter_detachoutput(t_jsonwriter *x, long detach);
+
+/* ---- Dictionaries as JSON in memory */
+t_plixerr dictionary_serializeblob(struct _dictionary *d, t_handle *h);  /* a new handle the caller owns */
+/* d takes over the contents of the dictionary the text holds; its old contents are freed. The parse result. */
+t_plixerr dictionary_deserializeblob(struct _dictionary *d, long size, const char *text);
+struct _dictionary *dictionary_fromjson(const char *text);   /* null unless the text holds an object */
+
+/* ---- Dictionary files. Errors: open or create errors as given, parse errors (logged), -1. */
+t_plixerr dictionary_read(const char *filename, short path, struct _dictionary **d);
+t_plixerr dictionary_write(struct _dictionary *d, const char *filename, short path);
+/* Handed to the separately loaded "yaml" object; -1 when it or its method is missing. */
+t_plixerr dictionary_read_yaml(const char *filename, short path, struct _dictionary **d);
+t_plixerr dictionary_write_yaml(struct _dictionary *d, const char *filename, short path);
+
+PLIX_EXTERN_C_END
+
+#endif

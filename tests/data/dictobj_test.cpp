@@ -1,0 +1,202 @@
+// Dictionary text forms, key paths and validation.
+#include <gtest/gtest.h>
+
+#include "data/compression.h"
+#include "data/dictionary.h"
+#include "data/dictobj.h"
+#include "data/jsonreader.h"
+#include "kernel/atom.h"
+#include "kernel/object.h"
+#include "kernel/stringobj.h"
+#include "kernel/symbol.h"
+#include "kernel/sysmem.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+symbol *S(const char *s) { return gensym(s); }
+
+t_dictionary *from_shorthand(const char *text, long *err = nullptr)
+{
+    t_dictionary *d = nullptr;
+    long e = dictobj_dictionaryfromstring(&d, text, 0, nullptr);
+    if (err)
+        *err = e;
+    return d;
+}
+
+TEST(DictText, ShorthandValues)
+{
+    long err = 0;
+    t_dictionary *d = from_shorthand("a : 1 m : - n : -5 v : 1.5.2 f : 2.5 e : x : 1 2.5 abc q : \"hello world\" "
+                                     "h : hello world c : { d : 2.5 }", &err);
+    ASSERT_NE(d, nullptr) << err;
+    atom a;
+    dictionary_getatom(d, S("a"), &a);
+    EXPECT_EQ(a.a_type, A_LONG);
+    symbol *s = nullptr;
+    dictionary_getsym(d, S("m"), &s);
+    EXPECT_EQ(s, S("-"));
+    t_atom_long n = 0;
+    dictionary_getlong(d, S("n"), &n);
+    EXPECT_EQ(n, -5);
+    dictionary_getsym(d, S("v"), &s);
+    EXPECT_EQ(s, S("1.5.2"));
+    dictionary_getatom(d, S("f"), &a);
+    EXPECT_EQ(a.a_type, A_FLOAT);
+    dictionary_getsym(d, S("e"), &s);
+    EXPECT_EQ(s, S("*"));
+    long ac = 0;
+    atom *av = nullptr;
+    dictionary_getatoms(d, S("x"), &ac, &av);
+    ASSERT_EQ(ac, 3);
+    EXPECT_EQ(av[0].a_type, A_LONG);
+    EXPECT_EQ(av[1].a_type, A_FLOAT);
+    EXPECT_EQ(av[2].a_w.w_sym, S("abc"));
+    dictionary_getsym(d, S("q"), &s);
+    EXPECT_EQ(s, S("hello world"));
+    dictionary_getatoms(d, S("h"), &ac, &av);
+    EXPECT_EQ(ac, 2);
+    object *c = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(d, S("c"), &c), 0);
+    double f = 0;
+    dictionary_getfloat((t_dictionary *)c, S("d"), &f);
+    EXPECT_EQ(f, 2.5);
+    object_free(d);
+}
+
+TEST(DictText, TextsTheReaderWouldRejectStayText)
+{
+    // tokens that look almost like numbers, and tabs inside tokens, must not break the JSON
+    t_dictionary *d = from_shorthand("a : 007 b : .5 c : x\ty d : \"\"");
+    ASSERT_NE(d, nullptr);
+    symbol *s = nullptr;
+    dictionary_getsym(d, S("a"), &s);
+    EXPECT_EQ(s, S("007"));
+    dictionary_getsym(d, S("c"), &s);
+    EXPECT_EQ(s, S("x\ty"));
+    dictionary_getsym(d, S("d"), &s);
+    EXPECT_EQ(s, S(""));
+    object_free(d);
+}
+
+TEST(DictText, ParseErrorsAreErrors)
+{
+    long err = 0;
+    EXPECT_EQ(from_shorthand("no keys at all", &err), nullptr);
+    EXPECT_NE(err, 0);
+    char buf[JSONREADER_ERRORSTRING_SIZE] = "";
+    t_dictionary *d = nullptr;
+    EXPECT_NE(dictobj_dictionaryfromstring(&d, "{ \"a\" : ", 1, buf), 0);
+    EXPECT_EQ(d, nullptr);
+    EXPECT_NE(std::string(buf).find("truncated"), std::string::npos) << buf;
+    EXPECT_EQ(dictobj_dictionaryfromstring(nullptr, "a : 1", 0, nullptr), -2);
+    // "parse" with JSON that does not parse fails instead of answering an empty success
+    atom arg;
+    atom_setsym(&arg, S("{ \"a\" : [ 1, "));
+    EXPECT_NE(dictobj_dictionaryfromatoms_extended(&d, nullptr, 1, &arg), 0);
+    EXPECT_EQ(d, nullptr);
+}
+
+TEST(DictText, ParseArgumentsInEveryForm)
+{
+    const char *json = "{ \"k\" : 3 }";
+    std::string headless = plix_compression::compress(json, (long)strlen(json), false);
+    const char *forms[] = {json, headless.c_str(), "k : 3"};
+    for (const char *f : forms) {
+        atom arg;
+        atom_setsym(&arg, S(f));
+        t_dictionary *d = nullptr;
+        ASSERT_EQ(dictobj_dictionaryfromatoms_extended(&d, nullptr, 1, &arg), 0) << f;
+        ASSERT_NE(d, nullptr);
+        t_atom_long k = 0;
+        dictionary_getlong(d, S("k"), &k);
+        EXPECT_EQ(k, 3);
+        object_free(d);
+    }
+}
+
+TEST(DictText, AtomsRoundTrip)
+{
+    t_dictionary *d = dictionary_new();
+    dictionary_appendlong(d, S("a"), 1);
+    t_dictionary *b = dictionary_new();
+    dictionary_appendlong(b, S("c"), 2);
+    dictionary_appenddictionary(d, S("b"), (object *)b);
+    long ac = 0;
+    atom *av = nullptr;
+    ASSERT_EQ(dictobj_dictionarytoatoms(d, &ac, &av), 0);
+    std::string text;
+    for (long i = 0; i < ac; i++)
+        text += std::string(atom_string(av + i)) + " ";
+    EXPECT_EQ(text, "a : 1 b : { c : 2 } ");
+    t_dictionary *back = nullptr;
+    ASSERT_EQ(dictobj_dictionaryfromatoms(&back, ac, av), 0);
+    object *bb = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(back, S("b"), &bb), 0);
+    t_atom_long c = 0;
+    dictionary_getlong((t_dictionary *)bb, S("c"), &c);
+    EXPECT_EQ(c, 2);
+    sysmem_freeptr(av);
+    object_free(back);
+    object_free(d);
+}
+
+TEST(DictText, KeyPaths)
+{
+    t_dictionary *d = dictionary_new();
+    atom key;
+    atom_setsym(&key, S("a::b::leaf[3]"));
+    t_dictionary *holder = nullptr;
+    symbol *k = nullptr;
+    long index = -1;
+    EXPECT_EQ(dictobj_key_parse(nullptr, d, &key, 0, &holder, &k, &index), -1);
+    ASSERT_EQ(dictobj_key_parse(nullptr, d, &key, 1, &holder, &k, &index), 0);
+    EXPECT_EQ(k, S("leaf"));
+    EXPECT_EQ(index, 3);
+    object *a = nullptr, *b = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(d, S("a"), &a), 0);
+    ASSERT_EQ(dictionary_getdictionary((t_dictionary *)a, S("b"), &b), 0);
+    EXPECT_EQ((object *)holder, b);
+    atom_setsym(&key, S("x[0x10]"));
+    ASSERT_EQ(dictobj_key_parse(nullptr, d, &key, 0, &holder, &k, &index), 0);
+    EXPECT_EQ(index, 16);
+    atom_setlong(&key, 42);
+    ASSERT_EQ(dictobj_key_parse(nullptr, d, &key, 0, &holder, &k, nullptr), 0);
+    EXPECT_EQ(k, S("42"));
+    atom_setfloat(&key, 1.5);
+    EXPECT_EQ(dictobj_key_parse(nullptr, d, &key, 0, &holder, &k, nullptr), -1);
+    object_free(d);
+}
+
+TEST(DictText, Validate)
+{
+    t_dictionary *pat = from_shorthand("a : * b : 1 2");
+    t_dictionary *yes = from_shorthand("a : anything b : 1 2 c : 9");
+    t_dictionary *no = from_shorthand("a : 1 b : 1 3");
+    ASSERT_TRUE(pat && yes && no);
+    EXPECT_EQ(dictobj_validate(pat, yes), 1);
+    EXPECT_EQ(dictobj_validate(pat, no), 0);
+    EXPECT_EQ(dictobj_validate(pat, nullptr), 0);
+    object_free(pat);
+    object_free(yes);
+    object_free(no);
+}
+
+TEST(DictText, TypeNames)
+{
+    atom a;
+    atom_setlong(&a, 1);
+    EXPECT_EQ(dictobj_atomtotype(&a), S("int"));
+    atom_setfloat(&a, 1);
+    EXPECT_EQ(dictobj_atomtotype(&a), S("float"));
+    atom_setsym(&a, S("x"));
+    EXPECT_EQ(dictobj_atomtotype(&a), S("symbol"));
+    a.a_type = A_NOTHING;
+    EXPECT_EQ(dictobj_atomtotype(&a), S("null"));
+    EXPECT_EQ(dictobj_atomtotype(nullptr), S(""));
+}
+
+} // namespace

@@ -1,0 +1,280 @@
+// The JSON reader and writer classes over real dictionaries: the writer's layout, round trips of a golden
+// patcher file, values JSON cannot hold, and dictionary blobs.
+#include <gtest/gtest.h>
+
+#include "data/dictionary.h"
+#include "data/jsonreader.h"
+#include "data/jsonwriter.h"
+#include "kernel/atom.h"
+#include "kernel/atomarray.h"
+#include "kernel/object.h"
+#include "kernel/stringobj.h"
+#include "kernel/symbol.h"
+#include "kernel/sysmem.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+symbol *S(const char *s) { return gensym(s); }
+
+std::string write_dict(t_dictionary *d)
+{
+    t_handle h = nullptr;
+    EXPECT_EQ(dictionary_serializeblob(d, &h), 0);
+    std::string s = h ? *h : "";
+    sysmem_freehandle(h);
+    return s;
+}
+
+std::string write_atom(atom *a, long *result = nullptr)
+{
+    t_jsonwriter *w = jsonwriter_new();
+    long r = jsonwriter_writeatom(w, a);
+    if (result)
+        *result = r;
+    t_handle h = nullptr;
+    jsonwriter_getoutput(w, &h);
+    std::string s = *h;
+    object_free(w);
+    return s;
+}
+
+t_dictionary *read_dict(const std::string &text, long *err = nullptr)
+{
+    t_jsonreader *r = jsonreader_new();
+    atom a;
+    a.a_type = A_NOTHING;
+    a.a_w.w_long = 0;
+    long e = jsonreader_parse(r, text.c_str(), &a);
+    if (err)
+        *err = e;
+    object_free(r);
+    if (e || a.a_type != A_OBJ)
+        return nullptr;
+    return (t_dictionary *)a.a_w.w_obj;
+}
+
+TEST(JsonWriter, LayoutOfNestedDictionaries)
+{
+    t_dictionary *top = dictionary_new();
+    t_dictionary *p = dictionary_new();
+    t_dictionary *v = dictionary_new();
+    dictionary_appendlong(v, S("major"), 8);
+    dictionary_appendlong(p, S("fileversion"), 1);
+    dictionary_appenddictionary(p, S("appversion"), (object *)v);
+    dictionary_appenddictionary(top, S("patcher"), (object *)p);
+    EXPECT_EQ(write_dict(top), "{\n\t\"patcher\" : \t{\n\t\t\"fileversion\" : 1,\n\t\t\"appversion\" : \t\t{\n"
+                               "\t\t\t\"major\" : 8\n\t\t}\n\n\t}\n\n}\n");
+    t_dictionary *empty = dictionary_new();
+    EXPECT_EQ(write_dict(empty), "{\n\n}\n");
+    object_free(empty);
+    object_free(top);
+}
+
+TEST(JsonWriter, Atoms)
+{
+    struct {
+        atom a;
+        const char *text;
+        long result;
+    } cases[] = {
+        {{A_LONG, {.w_long = 7}}, "7", 0},
+        {{A_FLOAT, {.w_float = 3.0}}, "3.0", 0},
+        {{A_FLOAT, {.w_float = 0.1}}, "0.1", 0},
+        {{A_FLOAT, {.w_float = 1e-20}}, "0.0", 0},
+        {{A_NOTHING, {.w_long = 0}}, "null", 0},
+        {{A_SYM, {.w_sym = gensym(";")}}, "\"\\u003b\"", 0},
+        {{A_SYM, {.w_sym = gensym(",")}}, "\"\\u002c\"", 0},
+        {{A_SYM, {.w_sym = gensym("$")}}, "\"\\u0024\"", 0},
+        {{A_SYM, {.w_sym = nullptr}}, "\"\"", 0},
+        {{A_SYM, {.w_sym = gensym("tab\there \"q\"")}}, "\"tab\\there \\\"q\\\"\"", 0},
+        {{A_SEMI, {.w_long = 0}}, "\";\"", -1},
+        {{A_COMMA, {.w_long = 0}}, "\",\"", -1},
+        {{A_DOLLAR, {.w_long = 4}}, "\"$4\"", -1},
+        {{A_DOLLSYM, {.w_sym = gensym("2x")}}, "\"$2x\"", -1},
+        {{A_GIMME, {.w_long = 0}}, "null", -1},
+    };
+    for (auto &c : cases) {
+        long r = 0;
+        EXPECT_EQ(write_atom(&c.a, &r), c.text);
+        EXPECT_EQ(r, c.result) << c.text;
+    }
+    atom inf;
+    atom_setfloat(&inf, 1.0 / 0.0);
+    EXPECT_EQ(write_atom(&inf), "0.");
+}
+
+TEST(JsonWriter, ArraysAndForeignObjects)
+{
+    atom two[2];
+    atom_setlong(two, 1);
+    atom_setlong(two + 1, 2);
+    t_atomarray *arr = atomarray_new(2, two);
+    atom a;
+    atom_setobj(&a, arr);
+    EXPECT_EQ(write_atom(&a), "[ 1, 2 ]");
+    t_atomarray *empty = atomarray_new(0, nullptr);
+    atom_setobj(&a, empty);
+    EXPECT_EQ(write_atom(&a), "[  ]");
+    // an object the writer has no rule for is written as its class name, and the rest still follows
+    t_dictionary *d = dictionary_new();
+    t_jsonwriter *foreign = jsonwriter_new();
+    dictionary_appendobject_flags(d, S("odd"), (object *)foreign, 1);
+    dictionary_appendlong(d, S("after"), 1);
+    EXPECT_EQ(write_dict(d), "{\n\t\"odd\" : \"jsonwriter\",\n\t\"after\" : 1\n}\n");
+    object_free(d);
+    object_free(foreign);
+    object_free(empty);
+    object_free(arr);
+}
+
+TEST(JsonWriter, TextThatWouldReadBackAsASpecialAtomStaysText)
+{
+    t_dictionary *d = dictionary_new();
+    dictionary_appendstring(d, S("semi"), ";");
+    dictionary_appendstring(d, S("arg"), "$1");
+    std::string text = write_dict(d);
+    t_dictionary *back = read_dict(text);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(dictionary_entryisstring(back, S("semi")), 1) << text;
+    EXPECT_EQ(dictionary_entryisstring(back, S("arg")), 1) << text;
+    object_free(back);
+    object_free(d);
+}
+
+TEST(JsonWriter, DeepNestingIndentsAtMost511Tabs)
+{
+    t_dictionary *top = dictionary_new();
+    t_dictionary *cur = top;
+    for (int i = 0; i < 600; i++) {
+        t_dictionary *n = dictionary_new();
+        dictionary_appenddictionary(cur, S("d"), (object *)n);
+        cur = n;
+    }
+    std::string text = write_dict(top);
+    size_t run = 0, longest = 0;
+    for (char c : text) {
+        run = c == '\t' ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    EXPECT_EQ(longest, 511u);
+    object_free(top);
+}
+
+TEST(JsonReader, ValuesAndOwnership)
+{
+    t_jsonreader *r = jsonreader_new();
+    atom a;
+    ASSERT_EQ(jsonreader_parse(r, "{ \"a\" : true, \"b\" : [ [ 1, 2 ], [ 3 ] ], \"c\" : \"text\", \"d\" : null }", &a), 0);
+    auto *d = (t_dictionary *)a.a_w.w_obj;
+    t_atom_long v = 0;
+    dictionary_getlong(d, S("a"), &v);
+    EXPECT_EQ(v, 1);
+    object *b = nullptr;
+    ASSERT_EQ(dictionary_getatomarray(d, S("b"), &b), 0);
+    EXPECT_EQ(atomarray_getflags((t_atomarray *)b), 1);
+    EXPECT_EQ(atomarray_getsize((t_atomarray *)b), 2);
+    EXPECT_EQ(dictionary_entryisstring(d, S("c")), 1);
+    atom n;
+    dictionary_getatom(d, S("d"), &n);
+    EXPECT_EQ(n.a_type, A_NOTHING);
+    object_free(d);
+
+    a.a_type = A_LONG;
+    a.a_w.w_long = 99;
+    EXPECT_NE(jsonreader_parse(r, "{ \"a\" : 1", &a), 0);
+    EXPECT_EQ(a.a_w.w_long, 99);
+    char buf[JSONREADER_ERRORSTRING_SIZE];
+    jsonreader_errorstring(r, "{ \"a\" : 1", buf);
+    EXPECT_EQ(std::string(buf).rfind("text truncated", 0), 0u) << buf;
+    EXPECT_EQ(jsonreader_parse(r, nullptr, &a), -1);
+    object_free(r);
+}
+
+TEST(JsonReader, LargeTextsGetLargerTables)
+{
+    std::string s = "{";
+    for (int i = 0; i < 12000; i++)
+        s += "\"k" + std::to_string(i) + "\" : " + std::to_string(i) + ",";
+    s += "\"pad\" : \"";
+    while (s.size() < 300000)
+        s += "pppppppp";
+    s += "\" }";
+    t_dictionary *d = read_dict(s);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->d_hashtab->slotcount, 557);
+    EXPECT_EQ(dictionary_getentrycount(d), 12001);
+    object_free(d);
+}
+
+std::string slurp(const std::string &path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+TEST(JsonRoundTrip, GoldenPatcherIsRewrittenByteForByte)
+{
+    std::string root = PLIX_TEST_FIXTURES; // .../tests/fixtures; this folder's fixtures sit beside its tests
+    root = root.substr(0, root.rfind('/'));
+    std::string golden = slurp(root + "/data/fixtures/golden_patcher.json");
+    ASSERT_GT(golden.size(), 1000u);
+    long err = 0;
+    t_dictionary *d = read_dict(golden, &err);
+    ASSERT_NE(d, nullptr) << err;
+    EXPECT_EQ(write_dict(d), golden);
+    // and again after a clone, which copies every value
+    t_dictionary *c = dictionary_clone(d);
+    EXPECT_EQ(write_dict(c), golden);
+    object_free(c);
+    object_free(d);
+}
+
+TEST(JsonRoundTrip, DeserializeReplacesContents)
+{
+    t_dictionary *d = dictionary_new();
+    dictionary_appendstring(d, S("old"), "gone");
+    ASSERT_EQ(dictionary_deserializeblob(d, 0, "{ \"new\" : [ 1, 2 ] }"), 0);
+    EXPECT_EQ(dictionary_hasentry(d, S("old")), 0);
+    EXPECT_EQ(dictionary_entryisatomarray(d, S("new")), 1);
+    EXPECT_NE(dictionary_deserializeblob(d, 0, "{ \"broken\" : "), 0);
+    EXPECT_EQ(dictionary_hasentry(d, S("new")), 1);
+    object_free(d);
+    EXPECT_EQ(dictionary_fromjson("[ 1 ]"), nullptr);
+    t_dictionary *f = dictionary_fromjson("{ \"x\" : 1 }");
+    ASSERT_NE(f, nullptr);
+    object_free(f);
+}
+
+TEST(DictionaryFiles, ReadAndWrite)
+{
+    std::string path = ::testing::TempDir() + "plix_dict_file.json";
+    t_dictionary *d = dictionary_new();
+    dictionary_appendlong(d, S("x"), 1);
+    ASSERT_EQ(dictionary_write(d, path.c_str(), 0), 0);
+    EXPECT_EQ(slurp(path), "{\n\t\"x\" : 1\n}\n");
+    t_dictionary *back = nullptr;
+    ASSERT_EQ(dictionary_read(path.c_str(), 0, &back), 0);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(dictionary_hasentry(back, S("x")), 1);
+    object_free(back);
+    object_free(d);
+
+    std::ofstream(path) << "[ 1, 2 ]";
+    back = (t_dictionary *)1;
+    EXPECT_EQ(dictionary_read(path.c_str(), 0, &back), 0);
+    EXPECT_EQ(back, nullptr);
+    std::ofstream(path) << "{ \"cut\" : ";
+    EXPECT_NE(dictionary_read(path.c_str(), 0, &back), 0);
+    EXPECT_EQ(back, nullptr);
+    EXPECT_NE(dictionary_read((path + ".missing").c_str(), 0, &back), 0);
+    std::remove(path.c_str());
+}
+
+} // namespace
