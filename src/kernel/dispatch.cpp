@@ -11,6 +11,7 @@
 #include "kernel/obex_private.h"
 #include "kernel/object.h"
 #include "kernel/post.h"
+#include "kernel/registry.h"
 #include "kernel/symbol.h"
 
 #include <cstdarg>
@@ -106,12 +107,12 @@ method decorator_of(object *x)
     return m->m_fun;
 }
 
-/* Splits an "obj:" selector into namespace and name through the registration seam; false when it cannot. */
+/* Splits an "obj:" selector into the namespace and name of a registered object; false when it cannot. */
 bool split_objsel(symbol *s, symbol **ns, symbol **name)
 {
-    if (!has_prefix(s, "obj:") || !g_obex_seams.singlesym_split)
+    if (!has_prefix(s, "obj:"))
         return false;
-    return g_obex_seams.singlesym_split(s, ns, name) == 0;
+    return reg_object_singlesym_split(s, ns, name) == 0;
 }
 
 messlist *lookup_typed(object *x, symbol *s, long flag, bool quiet);
@@ -167,8 +168,8 @@ messlist *lookup_typed(object *x, symbol *s, long flag, bool quiet)
     }
     if (!flag) {
         symbol *ns = nullptr, *name = nullptr;
-        if (split_objsel(s, &ns, &name) && g_obex_seams.findregistered) {
-            void *reg = g_obex_seams.findregistered(ns, name);
+        if (split_objsel(s, &ns, &name)) {
+            void *reg = object_findregistered(ns, name);
             symbol *cname = reg ? object_classname(reg) : syms().empty;
             if (cname != syms().empty) {
                 messlist *found = lookup_typed(x, cname, 0, true);
@@ -813,33 +814,6 @@ t_plixerr object_method_typed(void *xv, symbol *s, long ac, atom *av, atom *rv)
     if (!m)
         return PLIX_ERR_GENERIC;
     return object_method_typedfun(x, m, s, ac, av, rv);
-}
-
-/* ---------------------------------------------------------------- notification */
-
-t_plixerr object_notify(void *xv, symbol *s, void *data)
-{
-    object *x = static_cast<object *>(xv);
-    if (!valid(x))
-        return PLIX_ERR_GENERIC;
-    obex_quickref *qr = object_obex_quickref(x);
-    if (!qr)
-        return PLIX_ERR_NONE;
-    if (qr->q_flags & OBEX_QR_NOTIFYSELF) {
-        if (qr->q_notify == OBEX_NOTIFY_UNKNOWN) {
-            method f = object_getmethod(x, syms().notify);
-            qr->q_notify = f == PLIX_METHOD(method_false) ? nullptr : f;
-        }
-        if (qr->q_notify)
-            qr->q_notify(x, qr->q_name, s, x, data);
-    }
-    if ((qr->q_flags & OBEX_QR_HASCLIENTS) && g_obex_seams.notify_clients)
-        g_obex_seams.notify_clients(x, qr->q_name, s, data);
-    plixclass *c = object_class(x);
-    if (c && (c->c_flags & CLASS_FLAG_BOX) && !(c->c_flags & CLASS_FLAG_UIOBJECT) && qr->q_box &&
-        qr->q_box != x)
-        object_notify(qr->q_box, s, data);
-    return PLIX_ERR_NONE;
 }
 
 } // extern "C"

@@ -64,8 +64,7 @@ void *ob_funcall(method fn, object *x, symbol *s, long ac, atom *av);
 t_plixerr object_method_typed(void *x, symbol *s, long ac, atom *av, atom *rv);
 t_plixerr object_method_typedfun(void *x, messlist *m, symbol *s, long ac, atom *av, atom *rv);
 
-/* --- Notification and identity --- */
-t_plixerr object_notify(void *x, symbol *s, void *data);   /* synchronous; -1 for an invalid sender */
+/* --- Identity (object_notify is declared with notification, in notify.h) --- */
 plixclass *object_class(void *x);
 symbol *object_classname(void *x);          /* the empty symbol for null or classless objects */
 long object_classname_compare(void *x, symbol *name);
@@ -73,5 +72,7 @@ symbol *object_namespace(void *x);          /* the empty symbol when none record
 symbol *class_namespace(plixclass *c);
 
 PLIX_EXTERN_C_END
+
+#include "kernel/notify.h"
 
 #endif

@@ -11,11 +11,17 @@
 #include "kernel/class.h"
 #include "kernel/classreg.h"
 #include "kernel/dispatch.h"
+#include "kernel/extratable.h"
 #include "kernel/hashtab.h"
 #include "kernel/linklist.h"
+#include "kernel/multigraph.h"
 #include "kernel/obex_private.h"
 #include "kernel/object.h"
+#include "kernel/outlet.h"
+#include "kernel/scheduler.h"
 #include "kernel/post.h"
+#include "kernel/quickmap.h"
+#include "kernel/registry.h"
 #include "kernel/symbol.h"
 #include "kernel/sysmem.h"
 
@@ -119,40 +125,20 @@ std::atomic<bool> s_finished{false};
 const obex_startup_entry s_class_setup[] = {
     {"method_object", method_object_initclass},
     {"atomarray", atomarray_init},
+    {"scheduler", [] { scheduler_init(); return scheduler_getglobal() ? 0L : -1L; }},
+    {"reg_object", reg_object_init},
+    {"outlet_cache", ports_init},
+    {"object_reference", object_reference_init},
     {"string", string_initclass},
     {"dictionary", dictionary_initclass},
+    {"quickmap", quickmap_initclass},
+    {"multigraph", multigraph_init},
 };
 
 /* Set-ups of the registered-object tables (namespaces and the pointer map), run before the classes. */
 const obex_startup_entry s_registry_setup[] = {
-    {nullptr, nullptr},
+    {"reg_object_namespaces", reg_object_namespaces_init},
 };
-
-bool mirrored(symbol *key)
-{
-    const commonsyms &s = syms();
-    return key == s.attributes || key == s.poundP || key == s.poundB || key == s.time || key == s.poundS;
-}
-
-bool record_only(symbol *key)
-{
-    const commonsyms &s = syms();
-    return key == s.poundP || key == s.poundB || key == s.poundS;
-}
-
-object **record_slot(obex_quickref *qr, symbol *key)
-{
-    const commonsyms &s = syms();
-    if (key == s.attributes)
-        return reinterpret_cast<object **>(&qr->q_attributes);
-    if (key == s.poundP)
-        return &qr->q_patcher;
-    if (key == s.poundB)
-        return &qr->q_box;
-    if (key == s.time)
-        return &qr->q_time;
-    return &qr->q_scheduler;
-}
 
 } // namespace
 
@@ -186,8 +172,8 @@ t_hashtab *object_obex_get(void *xv)
         return nullptr;
     if (c->c_obexoffset > 0)
         return *reinterpret_cast<t_hashtab **>(reinterpret_cast<char *>(x) + c->c_obexoffset);
-    if (c->c_obexoffset == 0 && !c->c_tiny && g_obex_seams.obex_get_sneaky)
-        return g_obex_seams.obex_get_sneaky(x);
+    if (c->c_obexoffset == 0 && !c->c_tiny)
+        return object_obex_get_sneaky(x);
     return nullptr;
 }
 
@@ -201,8 +187,8 @@ t_plixerr object_obex_set(void *xv, t_hashtab *table)
         *reinterpret_cast<t_hashtab **>(reinterpret_cast<char *>(x) + c->c_obexoffset) = table;
         return PLIX_ERR_NONE;
     }
-    if (c->c_obexoffset == 0 && !c->c_tiny && g_obex_seams.obex_set_sneaky)
-        return g_obex_seams.obex_set_sneaky(x, table);
+    if (c->c_obexoffset == 0 && !c->c_tiny)
+        return object_obex_set_sneaky(x, table);
     return PLIX_ERR_GENERIC;
 }
 
@@ -231,101 +217,6 @@ t_plixerr object_obex_lookup(void *x, symbol *key, object **val)
 t_plixerr object_obex_store(void *x, symbol *key, object *val)
 {
     return object_obex_storeflags(x, key, val, 0);
-}
-
-t_plixerr object_obex_storeflags(void *x, symbol *key, object *val, long flags)
-{
-    if (!valid(x))
-        return PLIX_ERR_GENERIC;
-    t_hashtab *t = object_obex_get(x);
-    if (!t) {
-        t = obex_table_new();
-        if (!t)
-            return PLIX_ERR_GENERIC;
-        if (object_obex_set(x, t) || object_obex_get(x) != t) {
-            obex_free(t);
-            return PLIX_ERR_GENERIC;
-        }
-    }
-    t_plixerr r = PLIX_ERR_NONE;
-    if (!record_only(key))
-        r = hashtab_storeflags(t, key, val, flags);
-    obex_quickref *qr = static_cast<obex_quickref *>(t->reserved);
-    if (qr && mirrored(key))
-        *record_slot(qr, key) = val;
-    return r;
-}
-
-void obex_free(t_hashtab *t)
-{
-    if (!t)
-        return;
-    const commonsyms &s = syms();
-    hashtab_chuckkey(t, s.dumpout);
-    hashtab_chuckkey(t, s.poundP);
-    hashtab_chuckkey(t, s.poundB);
-    if (t->reserved) {
-        sysmem_freeptr(t->reserved);
-        t->reserved = nullptr;
-    }
-    freeobject(&t->ob);
-}
-
-void object_obex_free_internal(object *x)
-{
-    t_hashtab *t = object_obex_get(x);
-    if (!t)
-        return;
-    if (!valid(t)) {
-        cpost("object_obex_free: %lx: bad obex object\n", (unsigned long)t);
-        return;
-    }
-    obex_quickref *qr = static_cast<obex_quickref *>(t->reserved);
-    if (qr && qr->q_servercount > 0) {
-        if (g_plix_debug)
-            post("warning: object %p was freed but was still attached to %d registered object(s)", (void *)x,
-                 (int)qr->q_servercount);
-        if (g_obex_seams.detach_servers)
-            g_obex_seams.detach_servers(x);
-    }
-    obex_free(t);
-    object_obex_set(x, nullptr);
-}
-
-void *object_clone_generic(void *xv)
-{
-    object *x = static_cast<object *>(xv);
-    plixclass *c = object_class(x);
-    if (!x || !c)
-        return nullptr;
-    object *clone = static_cast<object *>(object_alloc(c));
-    if (!clone)
-        return nullptr;
-    // Copy everything but the header words and the clone's own extra-table slot.
-    t_hashtab *own = c->c_obexoffset > 0 ? object_obex_get(clone) : nullptr;
-    const size_t header = c->c_tiny ? sizeof(tinyobject) : sizeof(object);
-    if (c->c_size > header)
-        std::memcpy(reinterpret_cast<char *>(clone) + header, reinterpret_cast<char *>(x) + header,
-                    c->c_size - header);
-    if (c->c_obexoffset > 0)
-        *reinterpret_cast<t_hashtab **>(reinterpret_cast<char *>(clone) + c->c_obexoffset) = own;
-    object *attrs = nullptr;
-    object_obex_lookup(x, syms().attributes, &attrs);
-    if (attrs && hashtab_getsize(reinterpret_cast<t_hashtab *>(attrs)) > 0) {
-        long n = 0;
-        symbol **keys = nullptr;
-        hashtab_getkeys(reinterpret_cast<t_hashtab *>(attrs), &n, &keys);
-        for (long i = 0; i < n; i++) {
-            object *a = nullptr;
-            hashtab_lookup(reinterpret_cast<t_hashtab *>(attrs), keys[i], &a);
-            object *copy = a ? static_cast<object *>(object_method(a, syms().object_clone)) : nullptr;
-            if (copy)
-                object_addattr(clone, copy);
-        }
-        if (keys)
-            sysmem_freeptr(keys);
-    }
-    return clone;
 }
 
 /* ---------------------------------------------------------------- start-up */

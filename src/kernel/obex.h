@@ -58,12 +58,8 @@ struct _hashtab *object_obex_get(void *x);                   /* null without mag
 t_plixerr object_obex_set(void *x, struct _hashtab *table);  /* -1 null object or no place for it */
 t_plixerr object_obex_lookup(void *x, symbol *key, object **val);
 t_plixerr object_obex_store(void *x, symbol *key, object *val);
-t_plixerr object_obex_storeflags(void *x, symbol *key, object *val, long flags);
 obex_quickref *object_obex_quickref(void *x);                /* null without table or record */
 struct _hashtab *obex_table_new(void);                        /* 7 slots with a fresh record */
-void object_obex_free_internal(object *x);                    /* releases the table of an object being freed */
-void obex_free(struct _hashtab *table);
-void *object_clone_generic(void *x);                          /* a bit copy with its own extra table */
 
 /* The kernel debug flag (the application's "debug" message). */
 extern short g_plix_debug;
@@ -71,17 +67,13 @@ extern short g_plix_debug;
 /* --- Seams --- */
 /* Function pointers filled by the subsystems that own them, when they start. Null: not present. */
 typedef struct obex_seams {
-    /* object registration */
-    long (*release_canfree)(object *x);                 /* 1 when x may be freed now */
-    t_plixerr (*unregister)(object *x);                 /* 0, or refusal */
-    void *(*findregistered)(symbol *ns, symbol *name);
-    long (*singlesym_split)(symbol *s, symbol **ns, symbol **name); /* 0 when s splits */
-    /* attaching and notification */
-    void (*notify_clients)(object *x, symbol *name, symbol *msg, void *data);
-    void (*detach_servers)(object *x);
-    /* the inlet-list container of extra tables for classes without a slot */
-    struct _hashtab *(*obex_get_sneaky)(object *x);
-    t_plixerr (*obex_set_sneaky)(object *x, struct _hashtab *table);
+    /* outlets: the "dumpout" outlet of an object's extra table */
+    t_plixerr (*outlet_anything)(void *outlet, symbol *s, short ac, atom *av);
+    /* services ended by obex_shutdown, in this order */
+    void (*backgroundtask_terminate)(void);
+    void (*refpage_shutdown)(void);
+    void (*parameter_shutdown)(void);
+    void (*project_shutdown)(void);
     /* scheduler, queues, event contexts, console */
     object *(*object_scheduler)(object *x);             /* the scheduler an object belongs to */
     void *(*sched_lock_enter)(object *sched);           /* its timer critical region, entered */
@@ -126,5 +118,8 @@ typedef struct obex_seams {
 extern obex_seams g_obex_seams;
 
 PLIX_EXTERN_C_END
+
+/* The extra-table helpers (storing with flags, releasing, cloning) live with the container. */
+#include "kernel/extratable.h"
 
 #endif

@@ -6,6 +6,7 @@
 #ifndef PLIX_KERNEL_OBEX_PRIVATE_H
 #define PLIX_KERNEL_OBEX_PRIVATE_H
 
+#include "kernel/obex.h"
 #include "kernel/types.h"
 
 #include <cstring>
@@ -65,6 +66,34 @@ extern gmr_entries g_gmr;
 
 /* The namespace registry, made by obex_init. */
 extern struct _hashtab *g_namespaces;
+
+/* Extra-table keys mirrored in the quick-reference record, and those kept in the record only. */
+inline bool mirrored(const symbol *key)
+{
+    const commonsyms &s = syms();
+    return key == s.attributes || key == s.poundP || key == s.poundB || key == s.time || key == s.poundS;
+}
+
+inline bool record_only(const symbol *key)
+{
+    const commonsyms &s = syms();
+    return key == s.poundP || key == s.poundB || key == s.poundS;
+}
+
+/* The record's copy of a mirrored key. */
+inline object **record_slot(obex_quickref *qr, const symbol *key)
+{
+    const commonsyms &s = syms();
+    if (key == s.attributes)
+        return reinterpret_cast<object **>(&qr->q_attributes);
+    if (key == s.poundP)
+        return &qr->q_patcher;
+    if (key == s.poundB)
+        return &qr->q_box;
+    if (key == s.time)
+        return &qr->q_time;
+    return &qr->q_scheduler;
+}
 
 } // namespace obex_private
 

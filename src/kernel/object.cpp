@@ -12,6 +12,7 @@
 #include "kernel/obex.h"
 #include "kernel/obex_private.h"
 #include "kernel/post.h"
+#include "kernel/registry.h"
 #include "kernel/symbol.h"
 #include "kernel/sysmem.h"
 
@@ -38,15 +39,6 @@ bool in_chain(plixclass *sub, plixclass *c)
         if (k == c)
             return true;
     return false;
-}
-
-/* Dropping one reference of an object no registration knows of: atomic, answers whether it may go. */
-long release_unregistered(object *x)
-{
-    obex_quickref *qr = object_obex_quickref(x);
-    if (!qr)
-        return 1;
-    return __atomic_sub_fetch(&qr->q_refcount, 1, __ATOMIC_ACQ_REL) > 0 ? 0 : 1;
 }
 
 object *scheduler_of(object *x)
@@ -393,7 +385,7 @@ void freeobject(object *x)
     void *region = nullptr;
     object *sched = nullptr;
     if (!tiny) {
-        long canfree = g_obex_seams.release_canfree ? g_obex_seams.release_canfree(x) : release_unregistered(x);
+        long canfree = object_release_canfree(x);
         if (!canfree)
             return;
         obex_quickref *qr = object_obex_quickref(x);
@@ -403,7 +395,7 @@ void freeobject(object *x)
         region = freeobject_lock_enter(x);
         sched = scheduler_of(x);
         s_freeing.fetch_add(1);
-        if (g_obex_seams.unregister && g_obex_seams.unregister(x) != 0) {
+        if (object_unregister(x) != 0) {
             s_freeing.fetch_sub(1);
             if (region && g_obex_seams.sched_lock_leave)
                 g_obex_seams.sched_lock_leave(region);

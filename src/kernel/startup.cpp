@@ -6,7 +6,11 @@
 #include "kernel/memoryheap.h"
 #include "kernel/obex.h"
 #include "kernel/charset.h"
+#include "kernel/proxy.h"
+#include "kernel/sysinfo.h"
 #include "kernel/systhread.h"
+#include "kernel/qelem.h"
+#include "kernel/eventcontext.h"
 
 #include <mutex>
 
@@ -14,10 +18,14 @@ extern "C" void kernel_early_startup(void)
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        sysinfo_acquire();
         systhread_init();
         mess_init();
         utils_init();
+        defer_init();
         obex_init();
         charset_init();
+        eventcontext_startup();
+        proxy_initclass();
     });
 }

@@ -11,6 +11,7 @@
 #include "kernel/hashtab.h"
 #include "kernel/obex.h"
 #include "kernel/object.h"
+#include "kernel/registry.h"
 #include "kernel/symbol.h"
 #include "kernel/sysmem.h"
 #include "postcapture.h"
@@ -384,46 +385,47 @@ struct Note {
 
 void PrintTo(const Note &n, std::ostream *os) { *os << n.msg << "(" << n.data << ")"; }
 
-// Watches one table: gives it an extra table with a client mark through the object model's seams and records
-// what reaches its clients.
+// Watches one table: registers it under a unique name and attaches a recorder that keeps what the table
+// notifies its clients.
+void *recorder_notify(object *, symbol *, symbol *msg, object *, void *data);
+
 class HashTabNotify : public testing::Test {
 protected:
     static void SetUpTestSuite() { obex_init(); }
     void SetUp() override
     {
-        saved_ = g_obex_seams;
-        watched_ = nullptr;
+        static plixclass *c = [] {
+            plixclass *k = class_new("hashtab_test_recorder", nullptr, nullptr, sizeof(object) + sizeof(void *),
+                                     nullptr, 0);
+            class_addmethod(k, PLIX_METHOD(recorder_notify), "notify", A_CANT, 0);
+            class_obexoffset_set(k, sizeof(object));
+            return k;
+        }();
+        recorder_ = static_cast<object *>(object_alloc(c));
         notes_.clear();
-        g_obex_seams.obex_get_sneaky = [](object *x) { return x == watched_ ? extra_ : nullptr; };
-        g_obex_seams.obex_set_sneaky = [](object *x, t_hashtab *t) -> t_plixerr {
-            if (x != watched_)
-                return -1;
-            extra_ = t;
-            return 0;
-        };
-        g_obex_seams.notify_clients = [](object *x, symbol *, symbol *msg, void *data) {
-            if (x == watched_ && std::string(msg->s_name).rfind("hashtab_", 0) == 0) // not "willfree"
-                notes_.push_back({msg->s_name, data});
-        };
     }
-    void TearDown() override { g_obex_seams = saved_; }
+    void TearDown() override { object_free(recorder_); }
 
     t_hashtab *watch(t_hashtab *t)
     {
-        watched_ = &t->ob;
-        extra_ = obex_table_new();
-        object_obex_quickref(t)->q_flags |= OBEX_QR_HASCLIENTS;
+        object_register(gensym("nobox"), symbol_unique(), t);
+        object_attach_byptr(recorder_, t);
         return t;
     }
+    object *recorder_ = nullptr;
+
+public:
     static std::vector<Note> notes_;
-    static object *watched_;
-    static t_hashtab *extra_;
-    obex_seams saved_;
 };
 
+void *recorder_notify(object *, symbol *, symbol *msg, object *, void *data)
+{
+    if (std::string(msg->s_name).rfind("hashtab_", 0) == 0)
+        HashTabNotify::notes_.push_back({msg->s_name, data});
+    return nullptr;
+}
+
 std::vector<Note> HashTabNotify::notes_;
-object *HashTabNotify::watched_;
-t_hashtab *HashTabNotify::extra_;
 
 using N = std::vector<Note>;
 
@@ -441,8 +443,10 @@ TEST_F(HashTabNotify, StoreReplaceAndDeleteAnnounceTheKey)
                          {"hashtab_entry_free", key("a")},
                          {"hashtab_entry_free", key("b")}}));
     notes_.clear();
+    // Freeing ends the table's registration before its free function runs: its clients hear "willfree" and
+    // "free", and no longer the table's own "hashtab_free".
     object_free(t);
-    EXPECT_EQ(notes_, (N{{"hashtab_free", nullptr}}));
+    EXPECT_TRUE(notes_.empty());
 }
 
 TEST_F(HashTabNotify, SilentEntryMutesOnlyItsOwnKeyAndSilentTableMutesAll)

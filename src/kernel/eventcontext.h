@@ -1,0 +1,62 @@
+/*
+** Event contexts: which event each thread is handling (kind, variant, the object it concerns, a data value),
+** nested per thread through previous links. Records come from one process-wide pool of 256, claimed by an
+** atomic compare-and-swap of their in-use word, and from the heap once all are taken. Begins and ends nest
+** strictly per thread; the current context and its chain are private to the thread.
+*/
+#ifndef PLIX_KERNEL_EVENTCONTEXT_H
+#define PLIX_KERNEL_EVENTCONTEXT_H
+
+#include "kernel/types.h"
+
+PLIX_EXTERN_C_BEGIN
+
+typedef struct _eventcontext {
+    int64_t e_kind;                   /* EVENTCONTEXT_KIND_... or another number */
+    int64_t e_variant;                /* EVENTCONTEXT_VARIANT_... */
+    t_ptr_int e_data;                 /* the beginner's value */
+    object *e_object;                 /* may be null; replaced while work runs; cleared when freed */
+    int64_t e_serial;                 /* process-wide count at begin */
+    struct _eventcontext *e_previous; /* the context this one interrupted on the same thread */
+    int32_t e_inuse;                  /* 1 while a pool record is taken */
+} t_eventcontext;
+
+enum {
+    EVENTCONTEXT_KIND_UNKNOWN = 0,
+    EVENTCONTEXT_KIND_STARTUP = 1,
+    EVENTCONTEXT_KIND_UI = 2,
+    EVENTCONTEXT_KIND_QUEUE = 3,
+    EVENTCONTEXT_KIND_SCHEDULER = 4,
+    EVENTCONTEXT_KIND_SYSQUEUE = 5,
+    EVENTCONTEXT_KIND_AUDIO = 6,
+    EVENTCONTEXT_KIND_MIDI = 7,
+    EVENTCONTEXT_KIND_LOADING = 8
+};
+
+enum {
+    EVENTCONTEXT_VARIANT_NONE = 0,
+    EVENTCONTEXT_VARIANT_COMMAND = 0x100,
+    EVENTCONTEXT_VARIANT_MOUSE = 0x200,
+    EVENTCONTEXT_VARIANT_KEYBOARD = 0x300,
+    EVENTCONTEXT_VARIANT_ENTERTEXT = 0x301,
+    EVENTCONTEXT_VARIANT_PAINT = 0x302,
+    EVENTCONTEXT_VARIANT_WINDOW = 0x303,
+    EVENTCONTEXT_VARIANT_CONSTRUCTION = 0x400,
+    EVENTCONTEXT_VARIANT_LOADBANG = 0x401,
+    EVENTCONTEXT_VARIANT_PLIXTILDE = 0x402,
+    EVENTCONTEXT_VARIANT_TQXD = 0x403
+};
+
+#define EVENTCONTEXT_POOLSIZE 256
+
+void eventcontext_startup(void); /* marks every pool record free; connects the purge on object free */
+
+t_eventcontext *eventcontext_begin(int64_t kind, int64_t variant, t_ptr_int data, object *obj);
+void eventcontext_end(void);     /* with no current context only clears the thread's slot */
+t_eventcontext *eventcontext_get(void);
+t_eventcontext *eventcontext_set(t_eventcontext *context); /* returns the former; previous links untouched */
+void eventcontext_purge(object *obj); /* clears obj from the calling thread's chain */
+
+PLIX_EXTERN_C_END
+
+#endif
