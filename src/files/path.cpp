@@ -21,6 +21,8 @@ namespace {
 
 std::mutex g_lock;
 std::vector<std::string> *g_folders = new std::vector<std::string>; // lives for the process
+std::string *g_existing = new std::string; // the file the next creation replaces; lives for the process
+short g_existingpath = 0;
 
 // The full name of a file in a folder; false for an unknown id or an unusable name.
 bool full_name(const char *name, short path, std::string *out)
@@ -228,6 +230,34 @@ short path_overwritefile(const char *srcname, short path, const char *dstname, t
         return -1;
     }
     return 0;
+}
+
+void path_setexistingfile(const char *name, short path)
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    if (!name || !*name) {
+        g_existing->clear();
+        g_existingpath = 0;
+        return;
+    }
+    g_existing->assign(name, strnlen(name, MAX_PATH_CHARS - 1));
+    g_existingpath = path;
+}
+
+short path_namehasseparators(const char *name, char *fullpath)
+{
+    if (fullpath)
+        *fullpath = 0;
+    if (!name)
+        return 0;
+    const char *sep = std::strpbrk(name, "/:\\");
+    if (!sep)
+        return 0;
+    if (fullpath) {
+        bool dotslash = name[0] == '.' && (name[1] == '/' || name[1] == '\\');
+        *fullpath = (name[0] == ':' || dotslash || sep == name || *sep == ':' || *sep == '\\') ? 1 : 0;
+    }
+    return 1;
 }
 
 } // extern "C"

@@ -37,6 +37,14 @@ short path_deletefile(const char *name, short path);                      /* 0 o
    nothing. Posts and returns the error: "%s: error %d renaming file", "%s: file is read-only" (-5000),
    "%s: error %d creating file". */
 short path_overwritefile(const char *srcname, short path, const char *dstname, t_fourcc type);
+/* Remembers the existing file (name up to 2047 characters; null or empty forgets it) that the next file
+   creation replaces. Plain folders keep it only for the full path layer. */
+void path_setexistingfile(const char *name, short path);
+
+/* Names. 1 when the name holds "/", ":" or a backslash, else 0; *fullpath (may be null) is 1 when the
+   name counts as a full path: it begins with ":" or with "./" or ".\\", or its first separator is at its
+   start or is ":" or a backslash. */
+short path_namehasseparators(const char *name, char *fullpath);
 
 PLIX_EXTERN_C_END
 
