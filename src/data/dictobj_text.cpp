@@ -13,6 +13,7 @@
 #include "kernel/dispatch.h"
 #include "kernel/object.h"
 #include "kernel/post.h"
+#include "kernel/registry.h"
 #include "kernel/stringobj.h"
 #include "kernel/symbol.h"
 #include "kernel/sysmem.h"
@@ -489,6 +490,51 @@ symbol *dictobj_atomtotype(atom *a)
         return object_classname(a->a_w.w_obj);
     default: return gensym("");
     }
+}
+
+t_plixerr dictobj_convertatoms(long argc, atom *argv_in, void *, atom *argv_out)
+{
+    if (argc < 0 || (argc > 0 && (!argv_in || !argv_out)))
+        return -1;
+    static symbol *const s_dictionary = gensym("dictionary");
+    static symbol *const s_dictwrap = gensym("dictwrap");
+    static symbol *const s_string = gensym("string");
+    for (long i = 0; i < argc; i++) {
+        const atom &a = argv_in[i];
+        object *o = nullptr;
+        if (a.a_type == A_OBJ) {
+            o = a.a_w.w_obj;
+        } else if (a.a_type == A_SYM && a.a_w.w_sym && !std::strncmp(a.a_w.w_sym->s_name, "obj:dictionary:", 15)) {
+            symbol *ns = nullptr, *name = nullptr;
+            if (reg_object_singlesym_split(a.a_w.w_sym, &ns, &name) == 0 && ns == s_dictionary) {
+                o = static_cast<object *>(object_findregistered(ns, name));
+                if (o && object_classname(o) != s_dictionary)
+                    o = nullptr;
+            }
+        }
+        if (!o) {
+            argv_out[i] = a;
+            continue;
+        }
+        symbol *cls = object_classname(o);
+        object *stored = o;
+        // Stored dictionaries and texts are the store's own: never shared with whoever sent them.
+        if (cls == s_dictwrap) {
+            t_dictionary *held = reinterpret_cast<t_dictobj *>(o)->d_dictionary;
+            stored = held ? static_cast<object *>(object_clone(held)) : nullptr;
+        }
+        else if (cls == s_dictionary || cls == s_string)
+            stored = static_cast<object *>(object_clone(o));
+        if (stored) {
+            atom_setobj(argv_out + i, stored);
+        } else {
+            error("dictionary: could not copy a %s to store it", cls->s_name);
+            argv_out[i] = a;
+            if (a.a_type == A_OBJ)
+                dictobj_atom_safety(argv_out + i);
+        }
+    }
+    return 0;
 }
 
 } // extern "C"
