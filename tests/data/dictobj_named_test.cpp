@@ -86,7 +86,7 @@ recv *recv_new(std::vector<std::string> *log)
 }
 
 /* A sender with one outlet joined to a logging receiver. */
-class Sending : public ::testing::Test {
+class NamedDictSending : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -388,7 +388,7 @@ TEST(NamedDict, AtomSafetyInBothModes)
 
 /* ---------------------------------------------------------------- sending */
 
-TEST_F(Sending, ALoneUnregisteredDictionaryGoesOutByANameTheReceiverCanFind)
+TEST_F(NamedDictSending, ALoneUnregisteredDictionaryGoesOutByANameTheReceiverCanFind)
 {
     t_dictionary *d = dictionary_new();
     dictionary_appendlong(d, S("v"), 42);
@@ -419,7 +419,7 @@ TEST_F(Sending, ALoneUnregisteredDictionaryGoesOutByANameTheReceiverCanFind)
     EXPECT_FALSE(registered(name));
 }
 
-TEST_F(Sending, OtherObjectsAndListsLedByObjects)
+TEST_F(NamedDictSending, OtherObjectsAndListsLedByObjects)
 {
     t_atomarray *aa = atomarray_new(0, nullptr);
     atom one;
@@ -472,7 +472,7 @@ TEST_F(Sending, OtherObjectsAndListsLedByObjects)
     object_free(aa);
 }
 
-TEST_F(Sending, AtomArraysAndPrefixedAtoms)
+TEST_F(NamedDictSending, AtomArraysAndPrefixedAtoms)
 {
     atom av[3];
     atom_setsym(av, S("foo"));
