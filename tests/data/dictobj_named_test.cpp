@@ -20,7 +20,6 @@
 #include <cstdlib>
 #include <functional>
 #include <mutex>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -107,7 +106,11 @@ protected:
 
 bool registered(symbol *name) { return object_findregistered(S("dictionary"), name) != nullptr; }
 
-bool generated(symbol *s) { return std::regex_match(s->s_name, std::regex("u[0-9]{9}")); }
+bool generated(symbol *s)
+{
+    std::string t = s->s_name;
+    return t.size() == 10 && t[0] == 'u' && t.find_first_not_of("0123456789", 1) == std::string::npos;
+}
 
 /* A zeroed dict instance: only what naming touches. */
 struct fake_dictobj {
