@@ -28,7 +28,6 @@ using namespace obex_private;
 namespace {
 
 plixclass *s_container_class = nullptr;
-plixclass *s_reference_class = nullptr;
 symbol *s_outlet = nullptr;
 
 /* The first server in a client's list, or null. */
@@ -329,42 +328,6 @@ void *object_clone_generic(void *xv)
     if (attrs && hashtab_getsize(reinterpret_cast<t_hashtab *>(attrs)) > 0 && object_obex_enforce(clone))
         hashtab_funall(reinterpret_cast<t_hashtab *>(attrs), PLIX_METHOD(object_clone_attr_fun), clone);
     return clone;
-}
-
-/* ---------------------------------------------------------------- object references */
-
-t_object_reference *object_reference_new(object *x)
-{
-    if (!s_reference_class)
-        return nullptr;
-    auto *r = static_cast<t_object_reference *>(object_alloc(s_reference_class));
-    if (r)
-        r->r_object = x;
-    return r;
-}
-
-void object_reference_free(t_object_reference *)
-{
-}
-
-void *object_reference_decorator(t_object_reference *x)
-{
-    return x ? x->r_object : nullptr;
-}
-
-long object_reference_init(void)
-{
-    if (s_reference_class)
-        return 0;
-    plixclass *c = class_new("object_reference", PLIX_METHOD(object_reference_new),
-                             PLIX_METHOD(object_reference_free), sizeof(t_object_reference), nullptr, A_CANT, 0);
-    if (!c)
-        return -1;
-    class_addmethod(c, PLIX_METHOD(object_reference_decorator), "decorator", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(object_clone_generic), "object_clone", A_CANT, 0);
-    class_register(syms().nobox, c);
-    s_reference_class = c;
-    return 0;
 }
 
 } // extern "C"

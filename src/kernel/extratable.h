@@ -61,16 +61,6 @@ long object_clonable(void *x);
 void *object_clone_generic(void *x);            /* shares pointers; copies instance attributes */
 t_plixerr object_clone_attr_fun(struct _hashtab_entry *e, void *clone);   /* -1 for an empty entry */
 
-/* --- Object references (class "object_reference", "nobox") --- */
-typedef struct object_reference {
-    object ob;
-    object *r_object;
-} t_object_reference;
-
-long object_reference_init(void);               /* 0 */
-t_object_reference *object_reference_new(object *x);
-void object_reference_free(t_object_reference *x);        /* does nothing */
-void *object_reference_decorator(t_object_reference *x);  /* the object it holds */
 
 PLIX_EXTERN_C_END
 

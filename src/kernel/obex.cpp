@@ -8,6 +8,7 @@
 #include "kernel/stringobj.h"
 #include "data/dictionary.h"
 
+#include "kernel/attr.h"
 #include "kernel/class.h"
 #include "kernel/classreg.h"
 #include "kernel/dispatch.h"
@@ -16,12 +17,14 @@
 #include "kernel/linklist.h"
 #include "kernel/multigraph.h"
 #include "kernel/obex_private.h"
+#include "kernel/objattr.h"
 #include "kernel/object.h"
 #include "kernel/outlet.h"
 #include "kernel/scheduler.h"
 #include "kernel/post.h"
 #include "kernel/quickmap.h"
 #include "kernel/registry.h"
+#include "kernel/subclass.h"
 #include "kernel/symbol.h"
 #include "kernel/sysmem.h"
 
@@ -125,6 +128,8 @@ std::atomic<bool> s_finished{false};
 const obex_startup_entry s_class_setup[] = {
     {"method_object", method_object_initclass},
     {"atomarray", atomarray_init},
+    {"attribute", attr_init},
+    {"attribute access", objattr_init},
     {"scheduler", [] { scheduler_init(); return scheduler_getglobal() ? 0L : -1L; }},
     {"reg_object", reg_object_init},
     {"outlet_cache", ports_init},

@@ -4,6 +4,7 @@
 ** at allocation and cleared just before the block is released. The freeing counter changes by atomic adds.
 */
 #include "kernel/object.h"
+#include "kernel/objattr.h"
 
 #include "kernel/class.h"
 #include "kernel/classreg.h"
@@ -61,15 +62,10 @@ void free_ports(Port *object::*head, object *x)
     }
 }
 
+/* Instance attributes first, then the class's, then the class hook. */
 object *find_attr(object *x, symbol *name)
 {
-    object *a = class_attr_get(object_class(x), name);
-    if (a)
-        return a;
-    object *table = nullptr;
-    if (!object_obex_lookup(x, syms().attributes, &table) && table)
-        hashtab_lookup(reinterpret_cast<t_hashtab *>(table), name, &a);
-    return a;
+    return object_attr_get(x, name);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kernel/extratable.h"
+#include "kernel/subclass.h"
 #include "kernel/hashtab.h"
 
 namespace {
@@ -200,7 +201,7 @@ TEST(ExtraTable, ClonabilityAndObjectReferences)
     EXPECT_EQ(class_clonable(listener_class("ext_clonable")), 0);
     EXPECT_EQ(class_clonable(fakeattr_class()), 1);
     listener *x = listener_new(listener_class("ext_clonable"));
-    t_object_reference *r = object_reference_new(&x->ob);
+    auto *r = reinterpret_cast<t_object_reference *>(object_reference_new(&x->ob));
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(object_clonable(r), 1);
     EXPECT_EQ(object_method(r, sym("decorator")), x);
