@@ -13,11 +13,11 @@
 #include "kernel/outlet.h"
 #include "kernel/post.h"
 #include "kernel/registry.h"
+#include "kernel/subclass.h"
 #include "kernel/symbol.h"
 #include "kernel/sysmem.h"
 #include "kernel/systhread.h"
 
-#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -146,8 +146,7 @@ t_plixerr dictobj_getnames(long all, long *count, symbol ***names)
         sysmem_freeptr(found);
         return PLIX_ERR_NONE;
     }
-    std::stable_sort(found, found + kept,
-                     [](symbol *a, symbol *b) { return std::strcmp(a->s_name, b->s_name) < 0; });
+    symbolarray_sort(kept, found);
     *count = kept;
     *names = found;
     return PLIX_ERR_NONE;

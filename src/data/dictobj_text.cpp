@@ -17,6 +17,7 @@
 #include "kernel/stringobj.h"
 #include "kernel/symbol.h"
 #include "kernel/sysmem.h"
+#include "kernel/typedcall.h"
 
 #include <cstdio>
 #include <cstring>
@@ -394,17 +395,12 @@ t_plixerr dictobj_dictionaryfromatoms(t_dictionary **d, long argc, atom *argv)
         return -2;
     if (argc < 0 || (argc > 0 && !argv))
         return -1;
-    std::string joined;
-    std::string piece(ATOM_TEXT_BUFSIZE + 1, '\0');
-    for (long i = 0; i < argc; i++) {
-        piece[0] = 0;
-        appendatom(argv + i, &piece[0]); /* symbols with blanks come quoted */
-        joined += piece.c_str();
-    }
-    char *text = sysmem_newptr((t_ptr_size)joined.size() + 1);
-    if (!text)
+    long size = 0;
+    char *text = nullptr;
+    if (atom_gettext(argc, argv, &size, &text, 0) != 0 || !text) { /* symbols with blanks come quoted */
+        sysmem_freeptr(text);
         return -1;
-    std::memcpy(text, joined.c_str(), joined.size() + 1);
+    }
     t_plixerr r = dictobj_dictionaryfromstring(d, text, 0, nullptr);
     sysmem_freeptr(text);
     return r;
