@@ -8,10 +8,12 @@
 #include "data/jsonwriter.h"
 #include "kernel/atom.h"
 #include "kernel/atomarray.h"
+#include "kernel/attrattr.h"
 #include "kernel/class.h"
 #include "kernel/classreg.h"
 #include "kernel/dispatch.h"
 #include "kernel/obex.h"
+#include "kernel/objattr.h"
 #include "kernel/object.h"
 #include "kernel/post.h"
 #include "kernel/stringobj.h"
@@ -462,15 +464,19 @@ t_plixerr dictionary_appendattribute_frozen(t_dictionary *d, symbol *key, symbol
 {
     if (!d || !key || !attrname || !obj)
         return -1;
-    (void)frozen; /* frozen values arrive with attribute-attributes; until then the current value */
+    object *attr = object_attr_get(obj, attrname);
+    if (!attr)
+        return -1;
     long ac = 0;
     atom *av = nullptr;
-    t_plixerr r = object_attr_getvalueof(obj, attrname, &ac, &av);
-    if (r || ac <= 0 || !av) {
+    /* asked for the frozen value: the frozen one when the attribute is frozen, else the current one */
+    t_plixerr r = frozen ? object_attr_getvalueof_frozen(obj, attrname, 0, &ac, &av)
+                         : object_attr_getvalueof(obj, attrname, &ac, &av);
+    if (ac <= 0 || !av) {
         sysmem_freeptr(av);
-        return r ? r : -1;
+        return r;
     }
-    if (ac > 1)
+    if (ac > 1 || object_classname(attr) == gensym("attr_offset_array"))
         r = dictionary_appendatoms_flags(d, key, ac, av, DICTIONARY_FLAG_OWNEDCLONE);
     else
         r = dictionary_appendatom_flags(d, key, av, DICTIONARY_FLAG_OWNEDCLONE);
@@ -729,9 +735,7 @@ t_plixerr dictionary_getattribute(t_dictionary *d, symbol *key, symbol *attrname
         if (!proto || dictionary_getatoms(proto, key, &ac, &av) != 0)
             return -1;
     }
-    /* the attribute's setter, reached as the typed message of the attribute's name */
-    atom rv;
-    return object_method_typed(obj, attrname, ac, av, &rv);
+    return object_attr_setvalueof(obj, attrname, ac, av);
 }
 
 t_plixerr dictionary_getdeflong(t_dictionary *d, symbol *key, t_atom_long *value, t_atom_long def)

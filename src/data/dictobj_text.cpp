@@ -13,9 +13,11 @@
 #include "kernel/dispatch.h"
 #include "kernel/object.h"
 #include "kernel/post.h"
+#include "kernel/registry.h"
 #include "kernel/stringobj.h"
 #include "kernel/symbol.h"
 #include "kernel/sysmem.h"
+#include "kernel/typedcall.h"
 
 #include <cstdio>
 #include <cstring>
@@ -393,17 +395,12 @@ t_plixerr dictobj_dictionaryfromatoms(t_dictionary **d, long argc, atom *argv)
         return -2;
     if (argc < 0 || (argc > 0 && !argv))
         return -1;
-    std::string joined;
-    std::string piece(ATOM_TEXT_BUFSIZE + 1, '\0');
-    for (long i = 0; i < argc; i++) {
-        piece[0] = 0;
-        appendatom(argv + i, &piece[0]); /* symbols with blanks come quoted */
-        joined += piece.c_str();
-    }
-    char *text = sysmem_newptr((t_ptr_size)joined.size() + 1);
-    if (!text)
+    long size = 0;
+    char *text = nullptr;
+    if (atom_gettext(argc, argv, &size, &text, 0) != 0 || !text) { /* symbols with blanks come quoted */
+        sysmem_freeptr(text);
         return -1;
-    std::memcpy(text, joined.c_str(), joined.size() + 1);
+    }
     t_plixerr r = dictobj_dictionaryfromstring(d, text, 0, nullptr);
     sysmem_freeptr(text);
     return r;
@@ -489,6 +486,51 @@ symbol *dictobj_atomtotype(atom *a)
         return object_classname(a->a_w.w_obj);
     default: return gensym("");
     }
+}
+
+t_plixerr dictobj_convertatoms(long argc, atom *argv_in, void *, atom *argv_out)
+{
+    if (argc < 0 || (argc > 0 && (!argv_in || !argv_out)))
+        return -1;
+    static symbol *const s_dictionary = gensym("dictionary");
+    static symbol *const s_dictwrap = gensym("dictwrap");
+    static symbol *const s_string = gensym("string");
+    for (long i = 0; i < argc; i++) {
+        const atom &a = argv_in[i];
+        object *o = nullptr;
+        if (a.a_type == A_OBJ) {
+            o = a.a_w.w_obj;
+        } else if (a.a_type == A_SYM && a.a_w.w_sym && !std::strncmp(a.a_w.w_sym->s_name, "obj:dictionary:", 15)) {
+            symbol *ns = nullptr, *name = nullptr;
+            if (reg_object_singlesym_split(a.a_w.w_sym, &ns, &name) == 0 && ns == s_dictionary) {
+                o = static_cast<object *>(object_findregistered(ns, name));
+                if (o && object_classname(o) != s_dictionary)
+                    o = nullptr;
+            }
+        }
+        if (!o) {
+            argv_out[i] = a;
+            continue;
+        }
+        symbol *cls = object_classname(o);
+        object *stored = o;
+        // Stored dictionaries and texts are the store's own: never shared with whoever sent them.
+        if (cls == s_dictwrap) {
+            t_dictionary *held = reinterpret_cast<t_dictobj *>(o)->d_dictionary;
+            stored = held ? static_cast<object *>(object_clone(held)) : nullptr;
+        }
+        else if (cls == s_dictionary || cls == s_string)
+            stored = static_cast<object *>(object_clone(o));
+        if (stored) {
+            atom_setobj(argv_out + i, stored);
+        } else {
+            error("dictionary: could not copy a %s to store it", cls->s_name);
+            argv_out[i] = a;
+            if (a.a_type == A_OBJ)
+                dictobj_atom_safety(argv_out + i);
+        }
+    }
+    return 0;
 }
 
 } // extern "C"

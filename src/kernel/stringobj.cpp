@@ -5,7 +5,6 @@
 */
 #include "kernel/stringobj.h"
 #include "kernel/atom.h"
-#include "kernel/readatom.h"
 #include "kernel/class.h"
 #include "kernel/classreg.h"
 #include "kernel/dispatch.h"
@@ -13,6 +12,7 @@
 #include "kernel/strutils.h"
 #include "kernel/symbol.h"
 #include "kernel/sysmem.h"
+#include "kernel/typedcall.h"
 
 #include <cstring>
 #include <mutex>
@@ -36,60 +36,6 @@ void set_copy(t_string *x, const char *text)
         std::memcpy(x->s_text, text, n);
         x->s_size = (t_atom_long)n;
     }
-}
-
-/* The atoms of a text as the typed-call layer parses text: counted first (at most 1,048,576), then read into
-** the caller's array (its count is the capacity) or a new one. */
-t_plixerr parse_atoms(long *ac, atom **av, const char *text)
-{
-    if (!ac || !av)
-        return 0;
-    t_ptr_int len = (t_ptr_int)std::strlen(text);
-    if (len == 0) {
-        *ac = 0;
-        return 0;
-    }
-    std::string tok(READATOM_BUFSIZE, '\0');
-    char *t = const_cast<char *>(text);
-    long cap = *ac;
-    if (!cap || !*av) {
-        long n = 0;
-        atom a;
-        t_ptr_int pos = 0;
-        while (n < 0x100000 && readatom(&tok[0], &t, &pos, len, &a))
-            n++;
-        *ac = 0;
-        if (n == 0)
-            return 0;
-        *av = (atom *)sysmem_newptr((t_ptr_size)n * sizeof(atom));
-        if (!*av)
-            return -4;
-        cap = n;
-    }
-    long n = 0;
-    t_ptr_int pos = 0;
-    while (n < cap && readatom(&tok[0], &t, &pos, len, *av + n))
-        n++;
-    *ac = n;
-    return 0;
-}
-
-/* The text of atoms, each as the atom layer writes it, separated by single blanks. */
-char *atoms_text(long ac, const atom *av)
-{
-    std::string s;
-    std::string piece(ATOM_TEXT_BUFSIZE + 1, '\0');
-    for (long i = 0; i < ac; i++) {
-        piece[0] = 0;
-        appendatom(av + i, &piece[0]);
-        s += piece.c_str();
-    }
-    if (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    char *block = sysmem_newptr((t_ptr_size)s.size() + 1);
-    if (block)
-        std::memcpy(block, s.c_str(), s.size() + 1);
-    return block;
 }
 
 } // namespace
@@ -230,7 +176,7 @@ t_plixerr string_getvalueof(t_string *x, long *ac, atom **av)
 {
     if (!x)
         return -1;
-    return parse_atoms(ac, av, x->s_text ? x->s_text : "");
+    return atom_setparse(ac, av, x->s_text ? x->s_text : "");
 }
 
 t_plixerr string_setvalueof(t_string *x, long ac, atom *av)
@@ -242,9 +188,13 @@ t_plixerr string_setvalueof(t_string *x, long ac, atom *av)
     x->s_size = 0;
     if (ac < 0 || (ac > 0 && !av))
         return -1;
-    char *text = atoms_text(ac, av);
-    if (!text)
-        return -1;
+    long size = 0;
+    char *text = nullptr;
+    t_plixerr r = atom_gettext(ac, av, &size, &text, 0);
+    if (r || !text) {
+        sysmem_freeptr(text);
+        return r ? r : -1;
+    }
     x->s_text = text;
     x->s_size = (t_atom_long)sysmem_ptrsize(text);
     return 0;

@@ -4,6 +4,11 @@
 #include "data/dictionary.h"
 #include "kernel/atom.h"
 #include "kernel/atomarray.h"
+#include "kernel/attr.h"
+#include "kernel/attrattr.h"
+#include "kernel/class.h"
+#include "kernel/classreg.h"
+#include "kernel/objattr.h"
 #include "kernel/object.h"
 #include "kernel/stringobj.h"
 #include "kernel/symbol.h"
@@ -269,6 +274,107 @@ TEST(Dictionary, StoreRejectsWrongKinds)
     EXPECT_EQ(dictionary_hasentry(d, S("a")), 0);
     object_free(s);
     object_free(d);
+}
+
+/* An object with a long, an array attribute (count in the instance) and a prototype for "fallback". */
+struct attrthing {
+    object ob;
+    struct _hashtab *extra;
+    t_atom_long level;
+    long npair;
+    t_atom_long pair[4];
+    t_atom_long fallback;
+};
+
+plixclass *attrthing_class()
+{
+    static plixclass *c = [] {
+        plixclass *k = class_new("dictionary_test_attrthing", nullptr, nullptr, sizeof(attrthing), nullptr, 0);
+        class_obexoffset_set(k, offsetof(attrthing, extra));
+        class_addattr(k, attr_offset_new("level", S("long"), 0, nullptr, nullptr, offsetof(attrthing, level)));
+        class_addattr(k, attr_offset_array_new("pair", S("long"), 4, 0, nullptr, nullptr, offsetof(attrthing, npair),
+                                               offsetof(attrthing, pair)));
+        class_addattr(k, attr_offset_new("fallback", S("long"), 0, nullptr, nullptr, offsetof(attrthing, fallback)));
+        class_register(S("nobox"), k);
+        dictionary_appendlong(dictionary_prototypefromclass(k), S("fallback"), 33);
+        return k;
+    }();
+    return c;
+}
+
+TEST(Dictionary, AttributeValuesAreStoredByTheirShape)
+{
+    auto *x = static_cast<attrthing *>(object_alloc(attrthing_class()));
+    t_dictionary *d = dictionary_new();
+    x->level = 7;
+    x->npair = 1;
+    x->pair[0] = 3;
+    ASSERT_EQ(dictionary_appendattribute(d, S("lv"), S("level"), &x->ob), 0);
+    t_atom_long v = 0;
+    dictionary_getlong(d, S("lv"), &v);
+    EXPECT_EQ(v, 7);
+    EXPECT_FALSE(dictionary_entryisatomarray(d, S("lv")));
+    ASSERT_EQ(dictionary_appendattribute(d, S("p1"), S("pair"), &x->ob), 0);
+    EXPECT_TRUE(dictionary_entryisatomarray(d, S("p1")));   // one atom of an array attribute is still an array
+    x->npair = 2;
+    x->pair[1] = 4;
+    ASSERT_EQ(dictionary_appendattribute(d, S("p2"), S("pair"), &x->ob), 0);
+    long ac = 0;
+    atom *av = nullptr;
+    ASSERT_EQ(dictionary_getatoms(d, S("p2"), &ac, &av), 0);
+    ASSERT_EQ(ac, 2);
+    EXPECT_EQ(av[1].a_w.w_long, 4);
+
+    x->npair = 0;   // an empty value stores nothing
+    dictionary_appendattribute(d, S("p0"), S("pair"), &x->ob);
+    EXPECT_FALSE(dictionary_hasentry(d, S("p0")));
+    EXPECT_EQ(dictionary_appendattribute(d, S("none"), S("nosuchattr"), &x->ob), -1);
+    EXPECT_FALSE(dictionary_hasentry(d, S("none")));
+
+    // The frozen flag asks for the frozen value when there is one, else the current one.
+    x->level = 5;
+    ASSERT_EQ(object_attr_freeze(x, S("level"), 1), 0);
+    x->level = 9;
+    dictionary_appendattribute_frozen(d, S("fz"), S("level"), 1, &x->ob);
+    dictionary_appendattribute_frozen(d, S("cur"), S("level"), 0, &x->ob);
+    object_attr_freeze(x, S("level"), 0);
+    dictionary_appendattribute_frozen(d, S("thawed"), S("level"), 1, &x->ob);
+    dictionary_getlong(d, S("fz"), &v);
+    EXPECT_EQ(v, 5);
+    dictionary_getlong(d, S("cur"), &v);
+    EXPECT_EQ(v, 9);
+    dictionary_getlong(d, S("thawed"), &v);
+    EXPECT_EQ(v, 9);
+    object_free(d);
+    object_free(x);
+}
+
+TEST(Dictionary, GetAttributeSetsThroughTheSetterOrTheClassPrototype)
+{
+    auto *x = static_cast<attrthing *>(object_alloc(attrthing_class()));
+    t_dictionary *d = dictionary_new();
+    dictionary_appendlong(d, S("lv"), 11);
+    atom pr[3];
+    atom_setlong(pr, 1);
+    atom_setlong(pr + 1, 2);
+    atom_setlong(pr + 2, 3);
+    dictionary_appendatoms(d, S("pr"), 3, pr);
+    ASSERT_EQ(dictionary_getattribute(d, S("lv"), S("level"), &x->ob), 0);
+    EXPECT_EQ(x->level, 11);
+    EXPECT_TRUE(object_attr_ismodified(x, nullptr, S("level")));   // set as an attribute, not a message
+    ASSERT_EQ(dictionary_getattribute(d, S("pr"), S("pair"), &x->ob), 0);
+    EXPECT_EQ(x->npair, 3);
+    EXPECT_EQ(x->pair[2], 3);
+    // absent here (or no dictionary at all): the class's prototype answers
+    ASSERT_EQ(dictionary_getattribute(d, S("fallback"), S("fallback"), &x->ob), 0);
+    EXPECT_EQ(x->fallback, 33);
+    x->fallback = 0;
+    ASSERT_EQ(dictionary_getattribute(nullptr, S("fallback"), S("fallback"), &x->ob), 0);
+    EXPECT_EQ(x->fallback, 33);
+    EXPECT_EQ(dictionary_getattribute(d, S("absent"), S("level"), &x->ob), -1);
+    EXPECT_EQ(dictionary_getattribute(d, S("lv"), S("level"), nullptr), -1);
+    object_free(d);
+    object_free(x);
 }
 
 } // namespace
