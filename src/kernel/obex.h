@@ -93,8 +93,6 @@ typedef struct obex_seams {
     /* attributes */
     object *(*object_attr_gettarget)(object *x, symbol *attrname);
     symbol *(*object_attr_getsym)(object *x, symbol *attrname);     /* attribute-attributes too */
-    long (*attr_args_offset)(short ac, atom *av);
-    void (*attr_args_dictionary)(void *dict, short ac, atom *av);
     t_plixerr (*object_addattr_parse)(object *x, const char *name, const char *type, long flags,
                                       const char *text);
     /* parameters */

@@ -317,11 +317,6 @@ symbol *seam_getsym(object *x, symbol *name)
 {
     return object_attr_getsym(x, name);
 }
-void seam_args_dictionary(void *d, short ac, atom *av)
-{
-    attr_args_dictionary(d, ac, av);
-}
-
 bool is_at_name(const atom *a)
 {
     return a->a_type == A_SYM && a->a_w.w_sym && a->a_w.w_sym->s_name[0] == '@';
@@ -1030,8 +1025,6 @@ long objattr_init(void)
     g_mess_attr_setvalueof.m_fun = PLIX_METHOD(object_attr_setvalueof);
     g_obex_seams.object_attr_gettarget = seam_gettarget;
     g_obex_seams.object_attr_getsym = seam_getsym;
-    g_obex_seams.attr_args_offset = attr_args_offset;
-    g_obex_seams.attr_args_dictionary = seam_args_dictionary;
     g_obex_seams.object_addattr_parse = attrattr_addattr_parse_seam;
     g_attr_seam.dictionary_funall_atoms = dict_funall_atoms;
     g_attr_seam.dictionary_appendatom = dict_appendatom;

@@ -254,12 +254,11 @@ void *object_dictionary_fromnewargs(object *patcher, plixclass *c, long ac, atom
         method stdargs = class_method(c, s.stdargs);
         if (stdargs != PLIX_METHOD(method_false)) {
             long n = ac;
-            if (!(flags & 1) && !(c->c_flags & CLASS_FLAG_DO_STDARGS_ALL) && g_obex_seams.attr_args_offset)
-                n = g_obex_seams.attr_args_offset(static_cast<short>(ac), av);
+            if (!(flags & 1) && !(c->c_flags & CLASS_FLAG_DO_STDARGS_ALL))
+                n = attr_args_offset(static_cast<short>(ac), av);
             stdargs(dict, c->c_sym, (void *)(t_ptr_int)n, av);
         }
-        if (g_obex_seams.attr_args_dictionary)
-            g_obex_seams.attr_args_dictionary(dict, static_cast<short>(ac), av);
+        attr_args_dictionary(dict, static_cast<short>(ac), av);
     }
     if (!passed && madehere)
         *madehere = 1;

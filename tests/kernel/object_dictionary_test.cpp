@@ -4,6 +4,8 @@
 
 #include "data/dictionary.h"
 #include "kernel/atom.h"
+#include "kernel/attr.h"
+#include "kernel/attrattr.h"
 #include "kernel/sysmem.h"
 
 namespace {
@@ -13,6 +15,7 @@ struct seen {
     t_dictionary *dict;
     long ac;
     t_atom_long size;
+    t_atom_long label;
     t_atom_long stdargs_count;
     symbol *stdargs_class;
     object *patcher;
@@ -32,6 +35,7 @@ void *dict_ctor(symbol *, long ac, atom *av)
     s_seen.readonly = d->d_hashtab->readonly != 0;
     dictionary_getlong(d, gensym("size"), &s_seen.size);
     dictionary_getlong(d, gensym("stdargs_count"), &s_seen.stdargs_count);
+    dictionary_getlong(d, gensym("label"), &s_seen.label);
     symbol *cls = nullptr;
     if (!dictionary_getsym(d, gensym("stdargs_class"), &cls))
         s_seen.stdargs_class = cls;
@@ -161,6 +165,26 @@ TEST(ObjectDictionary, RegisteringFillsThePrototypeFromAttributeDefaults)
     EXPECT_FALSE(dictionary_hasentry(proto, gensym("plain")));
 }
 
+TEST(ObjectDictionary, RealAttributeDefaultsReachThePrototype)
+{
+    plixclass *c = dict_class("objdict_realattr", 0, false);
+    class_addattr(c, attribute_new("width", gensym("long"), 0, nullptr, nullptr));
+    class_addattr(c, attribute_new("color", gensym("float64"), 0, nullptr, nullptr));
+    ASSERT_EQ(class_attr_addattr_parse(c, "width", "default", gensym("long"), 0, "40"), 0);
+    ASSERT_EQ(class_attr_addattr_parse(c, "color", "default", gensym("float64"), 0, "0.5 0.25 1."), 0);
+    ASSERT_EQ(class_register(gensym("nobox"), c), 0);
+
+    t_dictionary *proto = dictionary_prototypefromclass(c);
+    t_atom_long w = 0;
+    EXPECT_EQ(dictionary_getlong(proto, gensym("width"), &w), 0);
+    EXPECT_EQ(w, 40);
+    long ac = 0;
+    atom *av = nullptr;
+    ASSERT_EQ(dictionary_getatoms(proto, gensym("color"), &ac, &av), 0);
+    ASSERT_EQ(ac, 3);
+    EXPECT_DOUBLE_EQ(atom_getfloat(av + 1), 0.25);
+}
+
 TEST(ObjectDictionary, ClonedPrototypeIsAnUnlockedCopy)
 {
     plixclass *bare = probe_class("objdict_bare");
@@ -234,6 +258,31 @@ TEST(ObjectDictionary, ArgumentsGoThroughStdargsAndAPassedDictionaryIsKept)
     EXPECT_TRUE(dictionary_hasentry(mine, gensym("keep")));
     object_free(x);
     object_free(mine);
+}
+
+TEST(ObjectDictionary, AttributeArgumentsGoIntoTheDictionaryAndStdargsGetsTheRest)
+{
+    register_probe_class();
+    plixclass *c = dict_class("objdict_atargs", 0, true);
+    ASSERT_EQ(class_register(gensym("nobox"), c), 0);
+
+    // 5 @label 8: stdargs is handed the one leading atom; "@label" becomes an entry of its own.
+    atom args[3];
+    atom_setlong(args, 5);
+    atom_setsym(args + 1, gensym("@label"));
+    atom_setlong(args + 2, 8);
+    object *x = static_cast<object *>(object_new_typed(gensym("nobox"), gensym("objdict_atargs"), 3, args));
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(s_seen.stdargs_count, 1);
+    EXPECT_EQ(s_seen.size, 5);
+    EXPECT_EQ(s_seen.label, 8);
+    object_free(x);
+
+    // Flag 1 hands stdargs every atom.
+    x = static_cast<object *>(object_new_typed_flags(gensym("nobox"), gensym("objdict_atargs"), 3, args, 1));
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(s_seen.stdargs_count, 3);
+    object_free(x);
 }
 
 TEST(ObjectDictionary, PatcherUnderConstructionGivesOverrideOrIsRecorded)

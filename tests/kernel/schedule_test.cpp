@@ -112,7 +112,8 @@ TEST_F(ScheduleTest, ATimeInThePastFiresAtTheNextPoll)
     clock_getftime(&now);
     schedulef(nullptr, PLIX_METHOD(called), nullptr, 0, nullptr, now - 20);
     schedule(nullptr, PLIX_METHOD(called), (long)now - 20, nullptr, 0, nullptr);
-    poll_at(head_due());
+    // Poll at the present: the integer time truncates, so the two calls are not due at the same moment.
+    poll_at(now);
     EXPECT_EQ(g_calls.n, 2);
 }
 
