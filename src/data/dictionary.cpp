@@ -9,6 +9,7 @@
 #include "kernel/atom.h"
 #include "kernel/atomarray.h"
 #include "kernel/attrattr.h"
+#include "kernel/binbuf.h"
 #include "kernel/class.h"
 #include "kernel/classreg.h"
 #include "kernel/dispatch.h"
@@ -26,6 +27,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -458,6 +460,20 @@ t_plixerr dictionary_appendatoms_flags(t_dictionary *d, symbol *key, long argc, 
         object_free(aa);
     }
     return r;
+}
+
+t_plixerr dictionary_appendbinbuf(t_dictionary *d, symbol *key, t_binbuf *b)
+{
+    if (!d || !key || !b)
+        return -1;
+    std::vector<atom> atoms;
+    long typeidx = 0, dataoff = 0;
+    atom a;
+    while (binbuf_getatom(b, &typeidx, &dataoff, &a) == 0)
+        atoms.push_back(a);
+    if (atoms.empty())
+        return -1;
+    return dictionary_appendatoms(d, key, (long)atoms.size(), atoms.data());
 }
 
 t_plixerr dictionary_appendattribute_frozen(t_dictionary *d, symbol *key, symbol *attrname, long frozen, object *obj)

@@ -14,6 +14,8 @@
 
 PLIX_EXTERN_C_BEGIN
 
+struct _binbuf;
+
 /* Entry flags: ownership of an object value. */
 enum {
     DICTIONARY_FLAG_OWNED = 0,
@@ -62,6 +64,8 @@ t_plixerr dictionary_appenddictionary(t_dictionary *d, symbol *key, object *valu
 t_plixerr dictionary_appendatoms(t_dictionary *d, symbol *key, long argc, atom *argv);
 /* flags 8192 clones the objects; 1 or 2 leaves them to the caller; otherwise the array owns them. */
 t_plixerr dictionary_appendatoms_flags(t_dictionary *d, symbol *key, long argc, atom *argv, long flags);
+/* The binbuf's atoms as with dictionary_appendatoms; -1 when it holds none. */
+t_plixerr dictionary_appendbinbuf(t_dictionary *d, symbol *key, struct _binbuf *b);
 t_plixerr dictionary_appendattribute(t_dictionary *d, symbol *key, symbol *attrname, object *obj);
 t_plixerr dictionary_appendattribute_frozen(t_dictionary *d, symbol *key, symbol *attrname, long frozen,
                                             object *obj);

@@ -6,6 +6,7 @@
 #include "kernel/atomarray.h"
 #include "kernel/attr.h"
 #include "kernel/attrattr.h"
+#include "kernel/binbuf.h"
 #include "kernel/class.h"
 #include "kernel/classreg.h"
 #include "kernel/objattr.h"
@@ -273,6 +274,30 @@ TEST(Dictionary, StoreRejectsWrongKinds)
     EXPECT_EQ(dictionary_appendatom(d, S("a"), nullptr), -1);
     EXPECT_EQ(dictionary_hasentry(d, S("a")), 0);
     object_free(s);
+    object_free(d);
+}
+
+TEST(Dictionary, MessageBufferAtomsAreStoredInOrder)
+{
+    t_dictionary *d = dictionary_new();
+    t_binbuf *b = binbuf_new();
+    EXPECT_EQ(dictionary_appendbinbuf(d, S("m"), b), -1);   // empty: nothing stored
+    EXPECT_FALSE(dictionary_hasentry(d, S("m")));
+    binbuf_vinsert(b, "slf", S("go"), 3, 2.5);
+    binbuf_vinsert(b, "s", S("stop"));
+    ASSERT_EQ(dictionary_appendbinbuf(d, S("m"), b), 0);
+    object_free(b);   // the entry holds its own copy
+    long ac = 0;
+    atom *av = nullptr;
+    ASSERT_EQ(dictionary_getatoms(d, S("m"), &ac, &av), 0);
+    ASSERT_EQ(ac, 6);
+    EXPECT_EQ(av[0].a_w.w_sym, S("go"));
+    EXPECT_EQ(av[1].a_w.w_long, 3);
+    EXPECT_EQ(av[2].a_w.w_float, 2.5);
+    EXPECT_EQ(av[3].a_type, A_SEMI);
+    EXPECT_EQ(av[4].a_w.w_sym, S("stop"));
+    EXPECT_EQ(av[5].a_type, A_SEMI);
+    EXPECT_EQ(dictionary_appendbinbuf(d, S("m"), nullptr), -1);
     object_free(d);
 }
 
