@@ -176,6 +176,14 @@ short path_opensysfile(const char *name, short path, t_filehandle *fh, short per
     return open_existing(name, path, fh, perm) ? -1 : 0;
 }
 
+short path_openressysfile(const char *name, short path, t_filehandle *fh, short perm)
+{
+    short err = path_opensysfile(name, path, fh, perm);
+    if (!err)
+        (*fh)->f_flags |= SYSFILE_RESFILE;
+    return err;
+}
+
 short path_createsysfile(const char *name, short path, t_fourcc type, t_filehandle *fh)
 {
     (void)type;

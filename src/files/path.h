@@ -33,6 +33,10 @@ short path_topathname(short path, const char *name, char *out);
 short path_opensysfile(const char *name, short path, t_filehandle *fh, short perm);
 short path_createsysfile(const char *name, short path, t_fourcc type, t_filehandle *fh);
 short path_deletefile(const char *name, short path);                      /* 0 or -1 */
+/* Files keep no separate resource part here, so the resource file of a name is the file itself: opened
+   as path_opensysfile does and marked SYSFILE_RESFILE (its close reports no error). Collective ids
+   (above 0) are not served yet and fail like any missing file. */
+short path_openressysfile(const char *name, short path, t_filehandle *fh, short perm);
 /* Copies the source's contents over the target in the same folder (made when missing); equal names do
    nothing. Posts and returns the error: "%s: error %d renaming file", "%s: file is read-only" (-5000),
    "%s: error %d creating file". */

@@ -8,6 +8,7 @@
 #include "kernel/classreg.h"
 #include "kernel/object.h"
 #include "kernel/post.h"
+#include "kernel/strutils.h"
 #include "kernel/symbol.h"
 #include "kernel/sysmem.h"
 
@@ -353,6 +354,16 @@ symbol *charset_whichencoding(const char *text, long len, char *isascii)
     if (std::memchr(p, 0, size_t(remaining)))
         return s_binary;
     return s_macroman;
+}
+
+uint16_t *charset_utf8tounicode(const char *s, long *outlen)
+{
+    return UTF8ToUnicode(s, outlen);
+}
+
+char *charset_unicodetoutf8(const uint16_t *s, long len, long *outlen)
+{
+    return UnicodeToUTF8(s, len, outlen);
 }
 
 long charset_utf8_count(const char *text, long *bytecount)

@@ -51,6 +51,9 @@ symbol *charset_whichencoding(const char *text, long len, char *isascii);
 /* UTF-8 walking by lead bytes. count: characters of a terminated text (bytes through *bytecount).
    offset: steps n characters (backwards for n < 0) and gives the pointer reached and the byte offset. */
 long charset_utf8_count(const char *text, long *bytecount);
+/* The UTF-16 conversions of strutils.h under their encoding-module names. */
+uint16_t *charset_utf8tounicode(const char *s, long *outlen);
+char *charset_unicodetoutf8(const uint16_t *s, long len, long *outlen);
 char *charset_utf8_offset(char *text, long n, long *byteoffset);
 
 /* Percent-encoding: dest must hold 3 * strlen(src) + 1 bytes. 0, or -1 for a missing argument. */

@@ -234,3 +234,24 @@ TEST(Charset, UrlEncode)
     char out[4];
     EXPECT_EQ(charset_urlencode(nullptr, out), -1);
 }
+
+TEST(Charset, Utf16ConversionsUnderTheirModuleNames)
+{
+    long units = 0;
+    uint16_t *wide = charset_utf8tounicode(kMixed, &units);
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(units, 5); // the 4-byte character takes a surrogate pair
+    EXPECT_EQ(wide[units], 0);
+    long bytes = 0;
+    char *back = charset_unicodetoutf8(wide, units, &bytes);
+    ASSERT_NE(back, nullptr);
+    EXPECT_STREQ(back, kMixed);
+    EXPECT_GE(bytes, long(sizeof kMixed)); // composed text reports its block's size
+    sysmem_freeptr(back);
+    back = charset_unicodetoutf8(wide, 0, &bytes); // 0: up to the zero unit
+    ASSERT_NE(back, nullptr);
+    EXPECT_STREQ(back, kMixed);
+    sysmem_freeptr(back);
+    sysmem_freeptr(wide);
+    EXPECT_EQ(charset_unicodetoutf8(nullptr, 0, &bytes), nullptr);
+}

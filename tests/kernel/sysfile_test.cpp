@@ -243,6 +243,25 @@ TEST_F(SysfileTest, PlainFileReadsAndPositions)
     EXPECT_NE(path_opensysfile("plain.txt", -999, &missing, PATH_READ_PERM), 0);
 }
 
+TEST_F(SysfileTest, ResourceFileIsThePlainFile)
+{
+    put("res.txt", "resource");
+    t_filehandle fh = nullptr;
+    ASSERT_EQ(path_openressysfile("res.txt", path_, &fh, PATH_READ_PERM), 0);
+    ASSERT_NE(fh, nullptr);
+    EXPECT_TRUE(fh->f_flags & SYSFILE_RESFILE);
+    char buf[16] = {};
+    t_ptr_size n = 8;
+    EXPECT_EQ(sysfile_read(fh, &n, buf), 0);
+    EXPECT_EQ(std::string(buf, n), "resource");
+    EXPECT_EQ(sysfile_close(fh), 0);
+
+    t_filehandle missing = reinterpret_cast<t_filehandle>(1);
+    EXPECT_NE(path_openressysfile("nothing.txt", path_, &missing, PATH_READ_PERM), 0);
+    EXPECT_EQ(missing, nullptr);
+    EXPECT_NE(path_openressysfile("res.txt", 1, &missing, PATH_READ_PERM), 0); // collectives not served
+}
+
 TEST_F(SysfileTest, WholeReadsIntoHandleAndBlock)
 {
     put("whole.txt", "0123456789");
