@@ -18,6 +18,7 @@
 #include "kernel/multigraph.h"
 #include "kernel/obex_private.h"
 #include "kernel/objattr.h"
+#include "kernel/obextester.h"
 #include "kernel/object.h"
 #include "kernel/outlet.h"
 #include "kernel/scheduler.h"
@@ -137,6 +138,7 @@ const obex_startup_entry s_class_setup[] = {
     {"object_reference", object_reference_init},
     {"string", string_initclass},
     {"dictionary", dictionary_initclass},
+    {"obex_tester", obex_tester_init},
     {"quickmap", quickmap_initclass},
     {"multigraph", multigraph_init},
     {"setclock", setclock_initclass},
