@@ -36,9 +36,10 @@ t_plixerr sr_get(t_itm *x, void *, long *ac, atom **av)
     return get_one_float(ac, av, itm_getsr(x));
 }
 
-t_plixerr sr_set(t_itm *, void *, long, atom *)
+/* "sr" and "externalsync" are read-only: their setter refuses, so nothing is ever written at their offset. */
+t_plixerr refuse_set(t_itm *, void *, long, atom *)
 {
-    return PLIX_ERR_GENERIC;   // the source decides the sample rate
+    return PLIX_ERR_GENERIC;
 }
 
 t_plixerr tempo_get(t_itm *x, void *, long *ac, atom **av)
@@ -77,7 +78,7 @@ t_plixerr externalsync_get(t_itm *x, void *, long *ac, atom **av)
 
 void itm_attr_init(plixclass *c)
 {
-    class_addattr(c, attr_offset_new("sr", gensym("float64"), 0, PLIX_METHOD(sr_get), PLIX_METHOD(sr_set), 0));
+    class_addattr(c, attr_offset_new("sr", gensym("float64"), 0, PLIX_METHOD(sr_get), PLIX_METHOD(refuse_set), 0));
     class_addattr(c, attr_offset_new("tempo", gensym("float64"), 0, PLIX_METHOD(tempo_get), PLIX_METHOD(tempo_set),
                                      0));
     class_addattr(c, attr_offset_new("clocksource", gensym("symbol"), 0, nullptr, PLIX_METHOD(clocksource_set),
@@ -85,7 +86,7 @@ void itm_attr_init(plixclass *c)
     class_addattr(c, attr_offset_new("resetbarcount", gensym("char"), 0, nullptr, nullptr,
                                      (long)offsetof(t_itm, it_resetbarcount)));
     class_addattr(c, attr_offset_new("externalsync", gensym("char"), (long)(ATTRFLAG_NOSET | ATTRFLAG_NOUSERSET),
-                                     PLIX_METHOD(externalsync_get), nullptr, 0));
+                                     PLIX_METHOD(externalsync_get), PLIX_METHOD(refuse_set), 0));
 }
 
 void itm_register(t_itm *x)
