@@ -30,7 +30,14 @@ enum {
     EVENTCONTEXT_KIND_SYSQUEUE = 5,
     EVENTCONTEXT_KIND_AUDIO = 6,
     EVENTCONTEXT_KIND_MIDI = 7,
-    EVENTCONTEXT_KIND_LOADING = 8
+    EVENTCONTEXT_KIND_LOADING = 8,
+    /* Kinds the system's own code begins beyond the named eight; all report as "class_other". */
+    EVENTCONTEXT_KIND_PARAMETER = 9,        /* parameter changes and preset restores */
+    EVENTCONTEXT_KIND_PASTE = 10,
+    EVENTCONTEXT_KIND_TRANSPORT = 11,       /* a transport running one of its events */
+    EVENTCONTEXT_KIND_INFOWINDOW = 12,      /* opening help and object-information windows */
+    EVENTCONTEXT_KIND_BACKGROUNDTASK = 14,  /* completion of a background task */
+    EVENTCONTEXT_KIND_PARAMETERMAPPING = 16
 };
 
 enum {

@@ -146,7 +146,7 @@ bool running(t_itm *x)
 bool inside_event(t_itm *x)
 {
     for (t_eventcontext *e = eventcontext_get(); e; e = e->e_previous)
-        if (e->e_kind == ITM_EVENTCONTEXT_KIND && e->e_object == &x->it_ob && x->it_ob.o_magic == OB_MAGIC)
+        if (e->e_kind == EVENTCONTEXT_KIND_TRANSPORT && e->e_object == &x->it_ob && x->it_ob.o_magic == OB_MAGIC)
             return true;
     return false;
 }
@@ -177,7 +177,7 @@ long le_position(void *a, void *b)
 
 void run_entry(t_itm *x, t_itmclock *c, double p)
 {
-    eventcontext_begin(ITM_EVENTCONTEXT_KIND, 0, 0, &x->it_ob);
+    eventcontext_begin(EVENTCONTEXT_KIND_TRANSPORT, 0, 0, &x->it_ob);
     x->it_logicalticks = p;
     if (c->ic_fn)
         c->ic_fn(c->ic_owner);

@@ -18,8 +18,6 @@ struct _scheduler;
 struct _itmclock;
 struct _itm_clocksource;
 
-/* The event-context kind of a running transport event. */
-#define ITM_EVENTCONTEXT_KIND 11
 /* Most regular entries one tick callback runs. */
 #define ITM_EVENTLIMIT 300
 /* Size of the sync record. */

@@ -13,6 +13,7 @@
 #include "kernel/eventcontext.h"
 #include "kernel/errorobj.h"
 #include "kernel/through.h"
+#include "kernel/itm.h"
 
 #include <mutex>
 
@@ -29,6 +30,7 @@ extern "C" void kernel_early_startup(void)
         charset_init();
         global_eventnotifier_init();
         eventcontext_startup();
+        itm_initclass();
         proxy_initclass();
         through_initclass();
         error_initclass();

@@ -64,9 +64,11 @@ typedef struct _itm_interface {
     struct _itm *ii_itm;              /* referenced, or null */
 } t_itm_interface;
 
-long time_initclass(void);            /* "time" and "itm_interface"; called by itm_initclass */
+long time_initclass(void);            /* "time" and "itm_interface" in "nobox"; called by itm_initclass; 0 */
 
 /* --- Creation and look-up --- */
+/* The owner needs an extra table; its interface (key "time") is made with its first value. The callback is
+** called as callback(callback owner, defer flag) under 0x20, else as callback(owner) by the clocks. */
 t_timevalue *time_new(object *owner, symbol *attrname, method callback, t_atom_long flags);
 t_timevalue *time_new_custom(object *owner, symbol *attrname, method callback, t_atom_long flags,
                              object *cbowner);
@@ -78,26 +80,28 @@ struct _itm *time_getitm(t_timevalue *x);
 object *time_getowner(t_timevalue *x);
 
 /* --- Value --- */
-void time_setvalue(t_timevalue *x, symbol *s, long ac, atom *av);   /* at most 63 atoms after a selector */
-void itm_object_setparse(struct _itm *itm, t_timevalue *x, long ac, atom *av);
-double time_getms(t_timevalue *x);
+/* Parses and stores (a selector other than "list" goes first); more than 63 atoms, or atoms that do not parse,
+** are refused with an error and the value is kept. */
+void time_setvalue(t_timevalue *x, symbol *s, long ac, atom *av);
+void itm_object_setparse(struct _itm *itm, t_timevalue *x, long ac, atom *av);   /* a parse error changes nothing */
+double time_getms(t_timevalue *x);    /* tempo-relative values at the transport's tempo now */
 double time_getticks(t_timevalue *x);
 long time_isfixedunit(t_timevalue *x);
-void time_listen(t_timevalue *x, symbol *attr);
-void time_enable_attributes(t_timevalue *x);
-void time_getphase(t_timevalue *x, double *phase, double *slope, double *ticks);
+void time_listen(t_timevalue *x, symbol *attr);   /* the owner's attr follows the value in ms */
+void time_enable_attributes(t_timevalue *x);      /* "quantize" and "transport" off for fixed units */
+void time_getphase(t_timevalue *x, double *phase, double *slope, double *ticks);  /* fixed: phase 0 only */
 long time_comparecounter(t_timevalue *x, struct _itm *itm);        /* 1 later, 0 equal, -1 earlier */
 
 /* --- Scheduling --- */
 void time_schedule(t_timevalue *x, t_timevalue *quantize);
 void time_mayschedule(t_timevalue *x, t_timevalue *quantize);
 void time_now(t_timevalue *x, t_timevalue *quantize);
-void time_schedule_limit(t_timevalue *x, t_timevalue *quantize);
-void time_stop(t_timevalue *x);
+void time_schedule_limit(t_timevalue *x, t_timevalue *quantize);   /* the callback at most once an interval */
+void time_stop(t_timevalue *x);       /* unsets both clocks */
 void time_tick(t_timevalue *x);
-double time_calcquantize(t_timevalue *x, struct _itm *itm, t_timevalue *quantize);
-void time_setclock(t_timevalue *x, symbol *clocksym);
-void time_updatetimesignature(t_timevalue *x);
+double time_calcquantize(t_timevalue *x, struct _itm *itm, t_timevalue *quantize);  /* delay in ticks */
+void time_setclock(t_timevalue *x, symbol *clocksym);   /* a set clock keeps its remaining delay */
+void time_updatetimesignature(t_timevalue *x);          /* values given in bars.beats.units only */
 t_plixerr time_notify(t_timevalue *x, symbol *s, symbol *msg, void *sender, void *data);
 
 /* --- Class set-up and the attribute accessors --- */

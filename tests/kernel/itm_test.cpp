@@ -2,17 +2,21 @@
 // event limit, seeks (order kept, quanta, interrupts), the time signature and the clock-source seams.
 #include "kernel/itm_helper.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "kernel/class.h"
+#include "kernel/dispatch.h"
 #include "kernel/itmclock.h"
 #include "kernel/linklist.h"
+#include "kernel/notify.h"
+#include "kernel/objattr.h"
+#include "kernel/object.h"
+#include "kernel/symbol.h"
 #include "kernel/sysmem.h"
 #include "kernel/timeunits.h"
 #include "postcapture.h"
-#include "kernel/object.h"
-#include "kernel/symbol.h"
 
 namespace {
 
@@ -355,4 +359,97 @@ TEST_F(TransportTest, DumpPostsBothLists)
     EXPECT_NE(t.find("itm_test_owner 10.00"), std::string::npos);
     EXPECT_NE(t.find("itm_test permanent list:"), std::string::npos);
     EXPECT_NE(t.find("itm_test_owner 20.00"), std::string::npos);
+}
+
+namespace {
+// A client of the transport recording the attributes whose change it heard.
+struct listener {
+    object ob;
+    void *obex;
+    std::vector<std::string> *heard;
+};
+void *listener_notify(listener *l, symbol *, symbol *msg, void *, void *data)
+{
+    if (msg == gensym("attr_modified"))
+        l->heard->push_back(static_cast<symbol *>(object_method(data, gensym("getname")))->s_name);
+    return nullptr;
+}
+plixclass *listener_class()
+{
+    static plixclass *c = [] {
+        plixclass *k = class_new("itm_test_listener", nullptr, nullptr, sizeof(listener), nullptr, 0);
+        class_obexoffset_set(k, offsetof(listener, obex));
+        class_addmethod(k, PLIX_METHOD(listener_notify), "notify", A_CANT, 0);
+        return k;
+    }();
+    return c;
+}
+// Stands in for the audio engine bound to "dsp".
+struct dspstub {
+    object ob;
+};
+void dsp_getsr(dspstub *, double *sr)
+{
+    *sr = 96000;
+}
+plixclass *dsp_class()
+{
+    static plixclass *c = [] {
+        plixclass *k = class_new("itm_test_dsp", nullptr, nullptr, sizeof(dspstub), nullptr, 0);
+        class_addmethod(k, PLIX_METHOD(dsp_getsr), "getsr", A_CANT, 0);
+        return k;
+    }();
+    return c;
+}
+} // namespace
+
+TEST_F(TransportTest, TempoAttributeNotifiesAttachedClients)
+{
+    auto *l = static_cast<listener *>(object_alloc(listener_class()));
+    std::vector<std::string> heard;
+    l->heard = &heard;
+    ASSERT_EQ(object_attach_byptr(l, x), 0);
+    EXPECT_DOUBLE_EQ(object_attr_getfloat(x, gensym("tempo")), 120);
+    object_attr_setfloat(x, gensym("tempo"), 90);
+    EXPECT_DOUBLE_EQ(itm_gettempo(x), 90);
+    EXPECT_DOUBLE_EQ(object_attr_getfloat(x, gensym("tempo")), 90);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0], "tempo");
+
+    // A tempo notice from the clock source goes through the attribute too.
+    t_itm_clocksource *src = itm_clocksource_getnamed(gensym("itm_attr_source"), 1);
+    itm_clocksource_assign(x, gensym("itm_attr_source"));
+    heard.clear();
+    t_scheduler *prev = scheduler_set(s);
+    double tempo = 150;
+    object_notify(src, gensym("tempo"), &tempo);
+    scheduler_set(prev);
+    EXPECT_EQ(heard, std::vector<std::string>{"tempo"});
+    EXPECT_DOUBLE_EQ(x->it_lastsettempo, 150);
+    itm_clocksource_assign(x, gensym("default"));
+    object_free(l);
+}
+
+TEST_F(TransportTest, SourceAndSampleRateAttributes)
+{
+    EXPECT_DOUBLE_EQ(object_attr_getfloat(x, gensym("sr")), 44100) << "nothing answers getsr";
+    EXPECT_NE(object_attr_setfloat(x, gensym("sr"), 48000), 0);
+    EXPECT_DOUBLE_EQ(object_attr_getfloat(x, gensym("sr")), 44100);
+    auto *dsp = static_cast<dspstub *>(object_alloc(dsp_class()));
+    gensym("dsp")->s_thing = &dsp->ob;
+    EXPECT_DOUBLE_EQ(object_attr_getfloat(x, gensym("sr")), 96000);
+    gensym("dsp")->s_thing = nullptr;
+    object_free(dsp);
+
+    EXPECT_EQ(object_attr_getlong(x, gensym("externalsync")), 0);
+    object_attr_setsym(x, gensym("clocksource"), gensym("itm_attr_source2"));
+    EXPECT_EQ(x->it_source, itm_clocksource_getnamed(gensym("itm_attr_source2"), 0));
+    EXPECT_EQ(object_attr_getsym(x, gensym("clocksource")), gensym("itm_attr_source2"));
+    EXPECT_EQ(object_attr_getlong(x, gensym("externalsync")), 1);
+    EXPECT_NE(object_attr_setlong(x, gensym("externalsync"), 0), 0) << "read only";
+    object_attr_setsym(x, gensym("clocksource"), gensym("default"));
+    EXPECT_EQ(object_attr_getlong(x, gensym("externalsync")), 0);
+
+    object_attr_setchar(x, gensym("resetbarcount"), 1);
+    EXPECT_EQ(x->it_resetbarcount, 1);
 }
