@@ -20,7 +20,6 @@ namespace {
 
 const int kThreads = 4;
 const long kPollMs = 5;
-const int64_t kContextKind = 14;   // the event-context kind of a background task's completion
 
 t_systhread_mutex s_backgroundtask_mutex = nullptr;
 t_linklist *s_backgroundtask_requestlist = nullptr;
@@ -95,7 +94,7 @@ t_backgroundtask *backgroundtask_getrequest()
 void backgroundtask_completerequest(t_backgroundtask *r)
 {
     // Whatever the task or its completion does is attributed to the owner of the request.
-    eventcontext_begin(kContextKind, 0, reinterpret_cast<t_ptr_int>(r->owner), nullptr);
+    eventcontext_begin(EVENTCONTEXT_KIND_BACKGROUNDTASK, 0, reinterpret_cast<t_ptr_int>(r->owner), nullptr);
     if (r->task)
         r->task(r->owner, r->arg, r);
     r->state = BACKGROUNDTASK_STATE_DONE;
