@@ -1,5 +1,7 @@
 // Port benchmarks, each beside plain C++ virtual calls doing the same work: an int passed down a chain of
 // 1,000 objects (reported per hop), one outlet fanned out to 100 inlets, and a 10-atom list spread over inlets.
+// The chain also runs beside a bare port shape (receiver, sending function, entry list, no checks): every outlet
+// hop is two nested calls, and past a few dozen of them the processor no longer predicts the returns.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -117,6 +119,58 @@ void BM_VirtualChain(benchmark::State &state)
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_VirtualChain)->Arg(1000)->Arg(100)->Arg(10);
+
+/* The least an outlet hop can be: the receiver calls a sending function that walks an entry list and calls
+** each destination's method, so each hop is two frames and three dependent loads, as in the real ports. */
+struct bare_node;
+struct bare_entry {
+    bare_entry *next;
+    bare_node *dest;
+    void *(*fn)(bare_node *, t_atom_long);
+};
+struct bare_port {
+    bare_entry *first;
+};
+struct bare_node {
+    bare_port *out;
+    t_atom_long sum;
+};
+
+__attribute__((noinline)) void *bare_send(bare_port *p, t_atom_long n)
+{
+    for (bare_entry *e = p->first; e; e = e->next)
+        e->fn(e->dest, n);
+    return reinterpret_cast<void *>(1);
+}
+
+void *bare_receive(bare_node *x, t_atom_long n)
+{
+    x->sum += n;
+    bare_send(x->out, n + 1);
+    return nullptr;
+}
+
+void BM_BarePortChain(benchmark::State &state)
+{
+    const int kChain = static_cast<int>(state.range(0));
+    std::vector<bare_node> nodes(kChain);
+    std::vector<bare_port> ports(kChain);
+    std::vector<bare_entry> entries(kChain);
+    for (int i = 0; i < kChain; i++) {
+        nodes[i].out = &ports[i];
+        ports[i].first = i + 1 < kChain ? &entries[i] : nullptr;
+        entries[i] = {nullptr, i + 1 < kChain ? &nodes[i + 1] : nullptr, bare_receive};
+    }
+    auto *fn = bare_receive;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(fn);
+        fn(&nodes[0], 0);
+    }
+    benchmark::DoNotOptimize(nodes.back().sum);
+    state.counters["ns_per_hop"] = benchmark::Counter(static_cast<double>(state.iterations()) * kChain,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_BarePortChain)->Arg(1000)->Arg(100)->Arg(10);
 
 void BM_OutletFanout100(benchmark::State &state)
 {

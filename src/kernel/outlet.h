@@ -41,7 +41,7 @@ enum {
     OUTLET_CONN_BREAK = 0x2
 };
 
-/* Services of the patcher, the queue and the debugger that ports call; null: that subsystem is absent. */
+/* Services of the patcher and the debugger that ports call; null: that subsystem is absent. */
 typedef struct ports_seams {
     /* patcher */
     object *(*jpatcher_get_toppatcher)(object *patcher);           /* null: a patcher is its own top */
@@ -49,10 +49,6 @@ typedef struct ports_seams {
     /* Shows text in an error bar of the patcher's view for x, owner hearing "errordismissed" on dismissal;
     ** returns 1 when a bar is shown, 0 when the patcher has no view (it then posts the text as x's error). */
     long (*jpatcher_error_obtrusive_owner)(object *patcher, object *x, const char *text, object *owner);
-    /* queue elements: null makes the guard call the function at once */
-    void *(*qelem_new)(void *obj, method fn);
-    void (*qelem_set)(void *q);
-    void (*qelem_free)(void *q);
     /* debugger */
     void *(*msg_stack_current)(void);
     void (*msg_stack_pop)(void *stack);

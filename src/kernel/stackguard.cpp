@@ -16,6 +16,7 @@
 #include "kernel/outlet.h"
 #include "kernel/ports_private.h"
 #include "kernel/post.h"
+#include "kernel/qelem.h"
 #include "kernel/symbol.h"
 #include "kernel/sysmem.h"
 #include "kernel/systhread.h"
@@ -107,62 +108,59 @@ bool is_port_class(object *x, const char *name)
 
 t_outlet_error_listener *make_listener(object *x, object *patcher);
 
+void enable(object *patcher)
+{
+    char *flag = disabled_byte(patcher);
+    if (flag && __atomic_exchange_n(flag, 0, __ATOMIC_ACQ_REL))
+        g_overflow.fetch_sub(1);
+}
+
 void disable(object *patcher, object *x)
 {
     char *flag = disabled_byte(patcher);
-    if (!flag || *flag)
+    // Two threads may wind down in the same patcher at once: only the one that sets the byte counts it.
+    if (!flag || __atomic_exchange_n(flag, 1, __ATOMIC_ACQ_REL))
         return;
-    *flag = 1;
     g_overflow.fetch_add(1);
     make_listener(x, patcher);
 }
 
-/* Shows the error; true when the listener freed itself (nothing left to dismiss). */
-bool listener_show(t_outlet_error_listener *x)
+/* On the main thread: shows the error bar, or for a patcher without a view posts the error and frees the
+** listener, since no bar will ever be dismissed. */
+void listener_show(t_outlet_error_listener *x)
 {
     long shown = 0;
     if (g_ports_seams.jpatcher_error_obtrusive_owner)
         shown = g_ports_seams.jpatcher_error_obtrusive_owner(x->l_patcher, x->l_object, k_overflow_text, &x->l_ob);
     else
         object_error(x->l_object, "%s", k_overflow_text);
-    // A patcher without a view has posted the error and has no bar to dismiss: the message has unwound by
-    // now, so its outlets work again at once rather than staying dead for good.
+    // The message that overflowed has unwound by now, so the patcher's outlets work again rather than
+    // staying dead for good.
     if (!shown)
         object_free(x);
-    return !shown;
 }
 
-void listener_qelem(t_outlet_error_listener *x)
-{
-    listener_show(x);
-}
-
-/* The listener for x and its top patcher; null when it freed itself at once or could not be made (the
-** patcher is then enabled again and the error posted, since nothing would ever dismiss it). */
+/* The listener for x and its top patcher, its error queued for the main thread; null when it could not be
+** made (the patcher is then enabled again and the error posted, since nothing would ever dismiss it). */
 t_outlet_error_listener *make_listener(object *x, object *patcher)
 {
     t_outlet_error_listener *l = outlet_error_listener_initclass() == 0
                                      ? static_cast<t_outlet_error_listener *>(object_alloc(s_listener_class))
                                      : nullptr;
-    if (!l) {
-        char *flag = disabled_byte(patcher);
-        if (flag && *flag) {
-            *flag = 0;
-            g_overflow.fetch_sub(1);
-        }
-        object_error(x, "%s", k_overflow_text);
-        return nullptr;
-    }
-    l->l_object = x;
-    l->l_patcher = patcher;
-    if (g_ports_seams.qelem_new && g_ports_seams.qelem_set) {
-        l->l_qelem = g_ports_seams.qelem_new(l, PLIX_METHOD(listener_qelem));
+    if (l) {
+        l->l_object = x;
+        l->l_patcher = patcher;
+        l->l_qelem = qelem_new(l, PLIX_METHOD(listener_show));
         if (l->l_qelem) {
-            g_ports_seams.qelem_set(l->l_qelem);
+            qelem_set(l->l_qelem);
             return l;
         }
+        object_free(l); // re-enables the patcher
+    } else {
+        enable(patcher);
     }
-    return listener_show(l) ? nullptr : l;
+    object_error(x, "%s", k_overflow_text);
+    return nullptr;
 }
 
 void listener_dismissed(t_outlet_error_listener *x)
@@ -217,7 +215,7 @@ bool guard_blocked(guard *g, object *owner)
     if (g->overflow)
         return true;
     char *flag = disabled_byte(object_top_patcher_with_fallback(owner));
-    return flag && *flag;
+    return flag && __atomic_load_n(flag, __ATOMIC_RELAXED);
 }
 
 void guard_overflow(guard *g, object *owner, void *debugstack)
@@ -305,13 +303,8 @@ t_outlet_error_listener *outlet_error_listener_new(object *x)
 
 void outlet_error_listener_free(t_outlet_error_listener *x)
 {
-    char *flag = disabled_byte(x->l_patcher);
-    if (flag && *flag) {
-        *flag = 0;
-        g_overflow.fetch_sub(1);
-    }
-    if (x->l_qelem && g_ports_seams.qelem_free)
-        g_ports_seams.qelem_free(x->l_qelem);
+    enable(x->l_patcher);
+    qelem_free(x->l_qelem); // unqueues it when the listener goes before its error was shown
     x->l_qelem = nullptr;
 }
 

@@ -1,8 +1,8 @@
 /*
-** The outlet stack guard: every outlet call checks the stack of its thread, and when less than 64 KiB remain the
-** cascade on that thread winds down and the outlets of the patcher concerned are disabled until its error bar
-** is dismissed (or, for a patcher without a view, until the error has been posted). A process-wide counter,
-** changed only by atomic adds, is non-zero while any thread winds down or any patcher is disabled.
+** The outlet stack guard: when an outlet call finds less than 64 KiB of stack, the cascade on that thread winds
+** down and the patcher's outlets stay disabled until its error bar, shown from the main-thread queue, is
+** dismissed (a patcher without a view posts the error there and works again). A process-wide counter, changed
+** only by atomic adds, is non-zero while any thread winds down or any patcher is disabled.
 */
 #ifndef PLIX_KERNEL_STACKGUARD_H
 #define PLIX_KERNEL_STACKGUARD_H
@@ -16,7 +16,7 @@ typedef struct outlet_error_listener {
     object l_ob;
     object *l_patcher;   /* the top patcher whose outlets are disabled */
     object *l_object;    /* the object whose outlet overflowed */
-    void *l_qelem;       /* shows the error on the main thread */
+    struct _qelem *l_qelem; /* shows the error on the main thread */
 } t_outlet_error_listener;
 
 object *object_top_patcher(object *x);                 /* "#P"'s top patcher, or x's own when a patcher */

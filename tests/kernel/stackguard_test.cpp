@@ -1,10 +1,11 @@
 // The outlet stack guard: a feedback loop ends at the stack reserve, its patcher's outlets stay disabled until
-// the error is dismissed (or at once when the patcher has no view), other patchers keep working, and the guard
-// honours the real stack bounds however deep a thread's first outlet call is.
-#include <gtest/gtest.h>
+// the error, shown from the main-thread queue, is dismissed (or until it is posted when the patcher has no
+// view), other patchers keep working, and the guard honours the real stack bounds of any thread.
+#include "kernel/sched_helper.h"
 
 #include <pthread.h>
 
+#include <atomic>
 #include <cstddef>
 
 #include "kernel/class.h"
@@ -16,7 +17,7 @@
 #include "kernel/post.h"
 #include "kernel/stackguard.h"
 #include "kernel/symbol.h"
-#include "objcore_helper.h"
+#include "kernel/systhread.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ struct fakepatcher {
     char hasview;
     long bars;
     object *listener;
+    long shown_off_main;   /* bars or posts asked for on another thread */
 };
 
 struct looper {
@@ -57,6 +59,8 @@ char *disabled_of(object *p)
 long show_bar(object *p, object *x, const char *text, object *owner)
 {
     fakepatcher *fp = reinterpret_cast<fakepatcher *>(p);
+    if (!systhread_ismainthread())
+        fp->shown_off_main++;
     if (!fp->hasview) {
         object_error(x, "%s", text);
         return 0;
@@ -66,7 +70,7 @@ long show_bar(object *p, object *x, const char *text, object *owner)
     return 1;
 }
 
-class StackGuard : public ::testing::Test {
+class StackGuard : public SchedTest {
 protected:
     static void SetUpTestSuite()
     {
@@ -79,6 +83,7 @@ protected:
     }
     void SetUp() override
     {
+        SchedTest::SetUp();
         saved = g_ports_seams;
         g_ports_seams.jpatcher_get_toppatcher = top;
         g_ports_seams.jpatcher_outletsdisabled = disabled_of;
@@ -86,10 +91,26 @@ protected:
     }
     void TearDown() override
     {
+        drain();
         for (object *o : made)
             freeobject(o);
         g_ports_seams = saved;
         EXPECT_EQ(outlet_overflow_count(), 0);
+        SchedTest::TearDown();
+    }
+    /* The patcher's outlets are dead: a send from x delivers nothing. */
+    static void expect_dead(looper *x)
+    {
+        const long before = x->received;
+        EXPECT_EQ(outlet_int(x->out, 0), nullptr);
+        EXPECT_EQ(x->received, before);
+    }
+    /* x's loop runs again (and overflows again). */
+    static void expect_alive(looper *x)
+    {
+        const long before = x->received;
+        EXPECT_EQ(outlet_int(x->out, 0), reinterpret_cast<void *>(1));
+        EXPECT_GT(x->received, before + 100);
     }
     fakepatcher *patcher(bool view)
     {
@@ -128,12 +149,14 @@ TEST_F(StackGuard, FeedbackStopsAndDisablesItsPatcherUntilDismissed)
     outlet_int(x->out, 0);
     EXPECT_GT(x->received, 100);
     EXPECT_EQ(p->disabled, 1);
-    EXPECT_EQ(p->bars, 1);
+    EXPECT_EQ(p->bars, 0); // the bar waits for the main-thread queue
     EXPECT_EQ(outlet_overflow_count(), 1);
+    expect_dead(x);
 
-    const long before = x->received;
-    EXPECT_EQ(outlet_int(x->out, 0), nullptr); // the patcher's outlets are dead
-    EXPECT_EQ(x->received, before);
+    drain();
+    EXPECT_EQ(p->bars, 1);
+    EXPECT_EQ(p->disabled, 1);
+    expect_dead(x); // until dismissed
     EXPECT_EQ(outlet_int(y->out, 1), reinterpret_cast<void *>(1)); // another patcher still works
     EXPECT_EQ(z->received, 1);
 
@@ -141,25 +164,33 @@ TEST_F(StackGuard, FeedbackStopsAndDisablesItsPatcherUntilDismissed)
     EXPECT_EQ(p->disabled, 0);
     EXPECT_EQ(outlet_overflow_count(), 0);
 
-    outlet_int(x->out, 0); // the same loop overflows again and the bar returns
-    EXPECT_GT(x->received, before);
+    expect_alive(x); // the same loop overflows again and the bar returns
+    drain();
     EXPECT_EQ(p->bars, 2);
+    EXPECT_EQ(p->shown_off_main, 0);
     object_method(p->listener, gensym("errordismissed"));
 }
 
-TEST_F(StackGuard, PatcherWithoutViewPostsAndComesBack)
+TEST_F(StackGuard, PatcherWithoutViewPostsFromTheQueueAndComesBack)
 {
     fakepatcher *p = patcher(false);
     looper *x = feedback(p);
+    const char *text = "stack overflow -- outlets are disabled until this message is cleared";
+    {
+        PostCapture cap;
+        outlet_int(x->out, 0);
+        EXPECT_EQ(cap.text().find(text), std::string::npos);
+    }
+    EXPECT_EQ(p->disabled, 1);
+    expect_dead(x);
+
     PostCapture cap;
-    outlet_int(x->out, 0);
-    EXPECT_NE(cap.text().find("stack overflow -- outlets are disabled until this message is cleared"),
-              std::string::npos);
+    drain();
+    EXPECT_NE(cap.text().find(text), std::string::npos);
     EXPECT_EQ(p->disabled, 0);
     EXPECT_EQ(outlet_overflow_count(), 0);
-    const long before = x->received;
-    outlet_int(x->out, 0);
-    EXPECT_GT(x->received, before);
+    expect_alive(x);
+    drain();
 }
 
 TEST_F(StackGuard, OverflowOutsideAnyPatcherJustEnds)
@@ -168,9 +199,66 @@ TEST_F(StackGuard, OverflowOutsideAnyPatcherJustEnds)
     EXPECT_EQ(outlet_int(x->out, 0), reinterpret_cast<void *>(1));
     EXPECT_GT(x->received, 100);
     EXPECT_EQ(outlet_overflow_count(), 0);
-    const long before = x->received;
-    outlet_int(x->out, 0);
-    EXPECT_GT(x->received, before);
+    expect_alive(x);
+}
+
+struct thread_run {
+    looper *x;
+    void *result;
+};
+
+void *send_on_thread(void *arg)
+{
+    thread_run *r = static_cast<thread_run *>(arg);
+    r->result = outlet_int(r->x->out, 0);
+    return nullptr;
+}
+
+TEST_F(StackGuard, OverflowOnAnotherThreadIsShownByTheMainThreadQueue)
+{
+    fakepatcher *p = patcher(true);
+    looper *x = feedback(p);
+    thread_run r = {x, nullptr};
+    t_systhread t = 0;
+    ASSERT_EQ(systhread_create(send_on_thread, &r, 0, 0, 0, &t), 0);
+    systhread_join(t, nullptr);
+    EXPECT_EQ(r.result, reinterpret_cast<void *>(1));
+    EXPECT_GT(x->received, 100);
+    EXPECT_EQ(p->disabled, 1);
+    EXPECT_EQ(p->bars, 0);
+    expect_dead(x);
+
+    drain();
+    EXPECT_EQ(p->bars, 1);
+    EXPECT_EQ(p->shown_off_main, 0);
+    expect_dead(x);
+    object_method(p->listener, gensym("errordismissed"));
+    EXPECT_EQ(p->disabled, 0);
+    EXPECT_EQ(outlet_overflow_count(), 0);
+    expect_alive(x);
+    drain();
+    object_method(p->listener, gensym("errordismissed"));
+}
+
+TEST_F(StackGuard, TwoThreadsOverflowingOnePatcherMakeOneBar)
+{
+    fakepatcher *p = patcher(true);
+    looper *a = feedback(p), *b = feedback(p);
+    thread_run ra = {a, nullptr}, rb = {b, nullptr};
+    t_systhread ta = 0, tb = 0;
+    ASSERT_EQ(systhread_create(send_on_thread, &ra, 0, 0, 0, &ta), 0);
+    ASSERT_EQ(systhread_create(send_on_thread, &rb, 0, 0, 0, &tb), 0);
+    systhread_join(ta, nullptr);
+    systhread_join(tb, nullptr);
+    EXPECT_EQ(p->disabled, 1);
+    EXPECT_EQ(outlet_overflow_count(), 1); // the patcher; both threads have wound down
+    drain();
+    EXPECT_EQ(p->bars, 1);
+    expect_dead(a);
+    expect_dead(b);
+    object_method(p->listener, gensym("errordismissed"));
+    EXPECT_EQ(outlet_overflow_count(), 0);
+    EXPECT_EQ(p->disabled, 0);
 }
 
 struct deep_run {
@@ -212,6 +300,7 @@ TEST_F(StackGuard, GuardUsesTheThreadsRealStackBounds)
     pthread_attr_destroy(&attr);
     EXPECT_GT(r.received, 10);
     EXPECT_EQ(p->disabled, 1);
+    drain();
     EXPECT_EQ(p->bars, 1);
     object_method(p->listener, gensym("errordismissed"));
 }
