@@ -6,6 +6,7 @@
 #include "kernel/attr.h"
 
 #include "kernel/atom.h"
+#include "kernel/atomarray.h"
 #include "kernel/class.h"
 #include "kernel/classreg.h"
 #include "kernel/dispatch.h"
@@ -13,6 +14,7 @@
 #include "kernel/obex_private.h"
 #include "kernel/object.h"
 #include "kernel/post.h"
+#include "kernel/registry.h"
 #include "kernel/symbol.h"
 #include "kernel/sysmem.h"
 #include "kernel/typedcall.h"
@@ -219,6 +221,11 @@ void *m_get(t_attr *x, void *owner, long *ac, atom **av)
         ((attr_getfn)(void *)m)(owner, x, ac, av);
     return nullptr;
 }
+/* Attributes can be registered by name like any object; the answer is what object_register answers. */
+void *m_register(t_attr *x, symbol *name_space, symbol *name)
+{
+    return x ? object_register(name_space, name, x) : nullptr;
+}
 void *m_set(t_attr *x, void *owner, long ac, atom *av)
 {
     method m = attr_getmethod(x, asyms().set);
@@ -270,8 +277,10 @@ void attribute_threadspecific_free(t_attribute_threadspecific *x)
 {
     attr_object_delete(&x->a);
     if (x->atomarray)
-        freeobject(x->atomarray);
-    systhread_key_delete(x->key);
+        freeobject(&x->atomarray->ob);
+    x->atomarray = nullptr;
+    if (x->key)
+        systhread_key_delete(x->key);
 }
 
 void *attribute_threadspecific_clone(t_attribute_threadspecific *x)
@@ -280,8 +289,14 @@ void *attribute_threadspecific_clone(t_attribute_threadspecific *x)
     if (!c)
         return nullptr;
     attr_object_clone(&x->a, &c->a);
-    c->atomarray = clone_of(x->atomarray);
-    systhread_key_create(&c->key, nullptr);
+    // The copy starts with no per-thread values: a fresh key, and its own duplicate of the atom array.
+    c->atomarray = atomarray_duplicate(x->atomarray);
+    c->key = 0;
+    if (!c->atomarray || systhread_key_create(&c->key, nullptr) != 0) {
+        c->key = 0;
+        freeobject(&c->a.ob);
+        return nullptr;
+    }
     return c;
 }
 
@@ -435,6 +450,7 @@ void attr_setup_class(plixclass *c)
     add(c, PLIX_METHOD(m_setflags), "setflags");
     add(c, PLIX_METHOD(m_getflags), "getflags");
     add(c, PLIX_METHOD(attr_getformat), "getformat");
+    add(c, PLIX_METHOD(m_register), "register");
     add(c, PLIX_METHOD(method_true), "class_attribute");
 }
 
@@ -474,8 +490,10 @@ object *attribute_threadspecific_new(const char *name, symbol *type, long flags,
     attr_object_setup(&x->a, name, type, flags,
                       mget ? mget : PLIX_METHOD(attribute_threadspecific_method_get),
                       mset ? mset : PLIX_METHOD(attribute_threadspecific_method_set));
-    x->atomarray = nullptr;
-    if (systhread_key_create(&x->key, nullptr) != 0) {
+    x->key = 0;
+    x->atomarray = atomarray_new(0, nullptr);
+    if (!x->atomarray || systhread_key_create(&x->key, nullptr) != 0) {
+        x->key = 0;
         freeobject(&x->a.ob);
         return nullptr;
     }

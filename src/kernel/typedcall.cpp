@@ -7,6 +7,7 @@
 
 #include "kernel/atom.h"
 #include "kernel/attr.h"
+#include "kernel/binbuf.h"
 #include "kernel/dispatch.h"
 #include "kernel/objattr.h"
 #include "kernel/obex_private.h"
@@ -18,13 +19,12 @@
 #include "kernel/sysmem.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-extern "C" {
-typedcall_binbuf_seam g_typedcall_binbuf = {nullptr, nullptr};
-}
+using obex_private::valid;
 
 namespace {
 
@@ -303,8 +303,9 @@ t_plixerr atom_setbinbuf(long *ac, atom **av, void *buf)
 {
     if (!ac || !av)
         return PLIX_ERR_NONE;
-    long total = (buf && g_typedcall_binbuf.countatoms && g_typedcall_binbuf.getatom)
-                     ? g_typedcall_binbuf.countatoms(buf) : 0;
+    // The buffer comes in untyped: read it only when it really is a message buffer.
+    t_binbuf *b = valid(buf) && object_classname(buf) == gensym("binbuf") ? static_cast<t_binbuf *>(buf) : nullptr;
+    long total = b ? static_cast<long>(std::min<t_atom_long>(binbuf_countatoms(b), LONG_MAX)) : 0;
     if (total <= 0) {
         *ac = 0;
         return PLIX_ERR_NONE;
@@ -320,7 +321,7 @@ t_plixerr atom_setbinbuf(long *ac, atom **av, void *buf)
         }
     }
     long p1 = 0, p2 = 0, n = 0;
-    while (n < cap && g_typedcall_binbuf.getatom(buf, &p1, &p2, *av + n) == 0)
+    while (n < cap && binbuf_getatom(b, &p1, &p2, *av + n) == 0)
         n++;
     *ac = n;
     return PLIX_ERR_NONE;
