@@ -529,6 +529,59 @@ TEST(AttrThreadSpecific, CloneHasItsOwnAtomArrayAndNoValues)
     object_free(c);
 }
 
+TEST(AttrQueries, FlagsDecidePermissionsAndMethodTypes)
+{
+    struct fcase {
+        uint64_t flags;
+        long canget, canset, usercanget, usercanset, gettype, settype;
+    } cases[] = {
+        {0, 1, 1, 1, 1, 8, 8},
+        {ATTRFLAG_NOGET | ATTRFLAG_NOUSERSET, 0, 1, 1, 0, 8, 8},
+        {ATTRFLAG_NOSET | ATTRFLAG_NOUSERGET, 1, 0, 0, 1, 8, 8},
+        {ATTRFLAG_GETTYPE65 | ATTRFLAG_GETTYPE67, 1, 1, 1, 1, 67, 8},
+        {ATTRFLAG_SETTYPE65 | ATTRFLAG_SETTYPE66 | ATTRFLAG_GETTYPE65, 1, 1, 1, 1, 65, 66},
+        {ATTRFLAG_SETTYPE67 | ATTRFLAG_SETTYPE68 | ATTRFLAG_GETTYPE66, 1, 1, 1, 1, 66, 68},
+    };
+    auto ask = [](object *a, const char *sel) { return (long)(t_ptr_int)object_method(a, gensym(sel)); };
+    for (const fcase &k : cases) {
+        object *a = attr_offset_new("f", gensym("long"), static_cast<long>(k.flags), nullptr, nullptr, 0);
+        SCOPED_TRACE(k.flags);
+        EXPECT_EQ(ask(a, "canget"), k.canget);
+        EXPECT_EQ(ask(a, "canset"), k.canset);
+        EXPECT_EQ(ask(a, "usercanget"), k.usercanget);
+        EXPECT_EQ(ask(a, "usercanset"), k.usercanset);
+        EXPECT_EQ((long)(t_ptr_int)object_method(a, gensym("getmethodtype"), gensym("get")), k.gettype);
+        EXPECT_EQ((long)(t_ptr_int)object_method(a, gensym("getmethodtype"), gensym("set")), k.settype);
+        EXPECT_EQ((long)(t_ptr_int)object_method(a, gensym("getmethodtype"), gensym("other")), 8);
+        freeobject(a);
+    }
+}
+
+TEST(AttrQueries, OffsetFieldsAreSetAndReadByMessage)
+{
+    object *a = attr_offset_new("o", gensym("long"), 0, nullptr, nullptr, 8);
+    EXPECT_EQ(object_method(a, gensym("offset"), (t_ptr_int)24), nullptr);
+    EXPECT_EQ((long)(t_ptr_int)object_method(a, gensym("getoffset")), 24);
+    EXPECT_EQ((long)(t_ptr_int)object_method(a, gensym("getsize")), 1);
+    freeobject(a);
+
+    object *r = attr_offset_array_new("r", gensym("long"), 4, 0, nullptr, nullptr, 16, 32);
+    auto get = [r](const char *sel) { return (long)(t_ptr_int)object_method(r, gensym(sel)); };
+    EXPECT_EQ(get("getsize"), 4);
+    EXPECT_EQ(get("getoffset"), 32);
+    EXPECT_EQ(get("getoffsetcount"), 16);
+    object_method(r, gensym("size"), (t_ptr_int)6);
+    object_method(r, gensym("offset"), (t_ptr_int)40);
+    object_method(r, gensym("offsetcount"), (t_ptr_int)0);
+    EXPECT_EQ(get("getsize"), 6);
+    EXPECT_EQ(get("getoffset"), 40);
+    EXPECT_EQ(get("getoffsetcount"), 0);
+    auto *rec = reinterpret_cast<t_attr_offset_array *>(r);
+    EXPECT_EQ(rec->size, 6);
+    EXPECT_EQ(rec->offset, 40);
+    freeobject(r);
+}
+
 TEST(AttrQueries, AttributesRegisterByName)
 {
     object *a = attribute_new("reg", gensym("long"), 0, nullptr, nullptr);
