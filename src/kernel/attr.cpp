@@ -6,6 +6,7 @@
 #include "kernel/attr.h"
 
 #include "kernel/atom.h"
+#include "kernel/atomarray.h"
 #include "kernel/class.h"
 #include "kernel/classreg.h"
 #include "kernel/dispatch.h"
@@ -13,6 +14,7 @@
 #include "kernel/obex_private.h"
 #include "kernel/object.h"
 #include "kernel/post.h"
+#include "kernel/registry.h"
 #include "kernel/symbol.h"
 #include "kernel/sysmem.h"
 #include "kernel/typedcall.h"
@@ -177,10 +179,12 @@ object *clone_of(object *o)
 
 void *m_getname(t_attr *x) { return x ? x->name : asyms().empty; }
 void *m_gettype(t_attr *x) { return x ? x->type : asyms().empty; }
-void *m_canget(t_attr *x) { return (void *)(t_ptr_int)(x && !(x->flags & ATTRFLAG_NOGET)); }
-void *m_canset(t_attr *x) { return (void *)(t_ptr_int)(x && !(x->flags & ATTRFLAG_NOSET)); }
-void *m_usercanget(t_attr *x) { return (void *)(t_ptr_int)(x && !(x->flags & ATTRFLAG_NOUSERGET)); }
-void *m_usercanset(t_attr *x) { return (void *)(t_ptr_int)(x && !(x->flags & ATTRFLAG_NOUSERSET)); }
+/* "canget", "canset", "usercanget", "usercanset": 1 unless the flag that forbids it is set. */
+template <uint64_t FORBID>
+void *m_allowed(t_attr *x)
+{
+    return (void *)(t_ptr_int)(x && !(x->flags & FORBID));
+}
 void *m_get_filterset(t_attr *x) { return x ? x->filterset : nullptr; }
 void *m_getflags(t_attr *x) { return (void *)(t_ptr_int)(x ? x->flags : 0); }
 void *m_setflags(t_attr *x, t_ptr_int flags)
@@ -218,6 +222,11 @@ void *m_get(t_attr *x, void *owner, long *ac, atom **av)
     if (m)
         ((attr_getfn)(void *)m)(owner, x, ac, av);
     return nullptr;
+}
+/* Attributes can be registered by name like any object; the answer is what object_register answers. */
+void *m_register(t_attr *x, symbol *name_space, symbol *name)
+{
+    return x ? object_register(name_space, name, x) : nullptr;
 }
 void *m_set(t_attr *x, void *owner, long ac, atom *av)
 {
@@ -270,8 +279,10 @@ void attribute_threadspecific_free(t_attribute_threadspecific *x)
 {
     attr_object_delete(&x->a);
     if (x->atomarray)
-        freeobject(x->atomarray);
-    systhread_key_delete(x->key);
+        freeobject(&x->atomarray->ob);
+    x->atomarray = nullptr;
+    if (x->key)
+        systhread_key_delete(x->key);
 }
 
 void *attribute_threadspecific_clone(t_attribute_threadspecific *x)
@@ -280,8 +291,14 @@ void *attribute_threadspecific_clone(t_attribute_threadspecific *x)
     if (!c)
         return nullptr;
     attr_object_clone(&x->a, &c->a);
-    c->atomarray = clone_of(x->atomarray);
-    systhread_key_create(&c->key, nullptr);
+    // The copy starts with no per-thread values: a fresh key, and its own duplicate of the atom array.
+    c->atomarray = atomarray_duplicate(x->atomarray);
+    c->key = 0;
+    if (!c->atomarray || systhread_key_create(&c->key, nullptr) != 0) {
+        c->key = 0;
+        freeobject(&c->a.ob);
+        return nullptr;
+    }
     return c;
 }
 
@@ -303,41 +320,25 @@ void *attr_offset_clone(t_attr *x)
 }
 
 void *offset_getsize(void *) { return (void *)1; }
-void *offset_setoffset(t_attr_offset *x, t_ptr_int off)
+
+/* "offset", "size", "offsetcount" and their getters: one 64-bit field each; -2 to set a null attribute. */
+template <typename T, t_atom_long T::*FIELD>
+void *field_set(T *x, t_ptr_int v)
 {
     if (!x)
         return (void *)(t_ptr_int)PLIX_ERR_INVALID_PTR;
-    x->offset = off;
+    x->*FIELD = v;
     return nullptr;
 }
-void *offset_getoffset(t_attr_offset *x) { return (void *)(t_ptr_int)(x ? x->offset : 0); }
+
+template <typename T, t_atom_long T::*FIELD>
+void *field_get(T *x)
+{
+    return (void *)(t_ptr_int)(x ? x->*FIELD : 0);
+}
+
 void *offset_get_default(void *) { return (void *)PLIX_METHOD(attr_offset_get); }
 void *offset_set_default(void *) { return (void *)PLIX_METHOD(attr_offset_set); }
-
-void *array_setoffset(t_attr_offset_array *x, t_ptr_int v)
-{
-    if (!x)
-        return (void *)(t_ptr_int)PLIX_ERR_INVALID_PTR;
-    x->offset = v;
-    return nullptr;
-}
-void *array_getoffset(t_attr_offset_array *x) { return (void *)(t_ptr_int)(x ? x->offset : 0); }
-void *array_setsize(t_attr_offset_array *x, t_ptr_int v)
-{
-    if (!x)
-        return (void *)(t_ptr_int)PLIX_ERR_INVALID_PTR;
-    x->size = v;
-    return nullptr;
-}
-void *array_getsize(t_attr_offset_array *x) { return (void *)(t_ptr_int)(x ? x->size : 0); }
-void *array_setoffsetcount(t_attr_offset_array *x, t_ptr_int v)
-{
-    if (!x)
-        return (void *)(t_ptr_int)PLIX_ERR_INVALID_PTR;
-    x->countoffset = v;
-    return nullptr;
-}
-void *array_getoffsetcount(t_attr_offset_array *x) { return (void *)(t_ptr_int)(x ? x->countoffset : 0); }
 void *array_get_default(void *) { return (void *)PLIX_METHOD(attr_offset_array_get); }
 void *array_set_default(void *) { return (void *)PLIX_METHOD(attr_offset_array_set); }
 
@@ -361,6 +362,18 @@ plixclass *make_class(const char *name, size_t size, method fnew, method ffree, 
     plixclass *c = class_new(name, fnew, ffree, static_cast<long>(size), nullptr, A_CANT, 0);
     if (c && obexoffset > 0)
         class_obexoffset_set(c, obexoffset);
+    return c;
+}
+
+/* One of the four value classes: the methods every attribute answers, then its clone and default accessors. */
+plixclass *value_class(const char *name, size_t size, method fnew, method ffree, long obexoffset, method fclone,
+                       method getdefault, method setdefault)
+{
+    plixclass *c = make_class(name, size, fnew, ffree, obexoffset);
+    attr_setup_class(c);
+    add(c, fclone, "object_clone");
+    add(c, getdefault, "get_default");
+    add(c, setdefault, "set_default");
     return c;
 }
 
@@ -419,10 +432,10 @@ void attr_setup_class(plixclass *c)
     add(c, PLIX_METHOD(m_gettype), "gettype");
     add(c, PLIX_METHOD(attr_getmethod), "getmethod");
     add(c, PLIX_METHOD(attr_getmethodtype), "getmethodtype");
-    add(c, PLIX_METHOD(m_canget), "canget");
-    add(c, PLIX_METHOD(m_canset), "canset");
-    add(c, PLIX_METHOD(m_usercanget), "usercanget");
-    add(c, PLIX_METHOD(m_usercanset), "usercanset");
+    add(c, PLIX_METHOD(m_allowed<ATTRFLAG_NOGET>), "canget");
+    add(c, PLIX_METHOD(m_allowed<ATTRFLAG_NOSET>), "canset");
+    add(c, PLIX_METHOD(m_allowed<ATTRFLAG_NOUSERGET>), "usercanget");
+    add(c, PLIX_METHOD(m_allowed<ATTRFLAG_NOUSERSET>), "usercanset");
     add(c, PLIX_METHOD(attr_filterget), "filterget");
     add(c, PLIX_METHOD(attr_filterset), "filterset");
     add(c, PLIX_METHOD(m_get_filterset), "get_filterset");
@@ -435,6 +448,7 @@ void attr_setup_class(plixclass *c)
     add(c, PLIX_METHOD(m_setflags), "setflags");
     add(c, PLIX_METHOD(m_getflags), "getflags");
     add(c, PLIX_METHOD(attr_getformat), "getformat");
+    add(c, PLIX_METHOD(m_register), "register");
     add(c, PLIX_METHOD(method_true), "class_attribute");
 }
 
@@ -474,8 +488,10 @@ object *attribute_threadspecific_new(const char *name, symbol *type, long flags,
     attr_object_setup(&x->a, name, type, flags,
                       mget ? mget : PLIX_METHOD(attribute_threadspecific_method_get),
                       mset ? mset : PLIX_METHOD(attribute_threadspecific_method_set));
-    x->atomarray = nullptr;
-    if (systhread_key_create(&x->key, nullptr) != 0) {
+    x->key = 0;
+    x->atomarray = atomarray_new(0, nullptr);
+    if (!x->atomarray || systhread_key_create(&x->key, nullptr) != 0) {
+        x->key = 0;
         freeobject(&x->a.ob);
         return nullptr;
     }
@@ -795,18 +811,14 @@ long attr_getmethodtype(t_attr *x, symbol *which)
 {
     if (!x)
         return A_GIMME;
-    uint64_t f = x->flags;
-    if (which == asyms().get) {
-        if (f & ATTRFLAG_GETTYPE68) return 68;
-        if (f & ATTRFLAG_GETTYPE66) return 66;
-        if (f & ATTRFLAG_GETTYPE67) return 67;
-        if (f & ATTRFLAG_GETTYPE65) return 65;
-    } else if (which == asyms().set) {
-        if (f & ATTRFLAG_SETTYPE68) return 68;
-        if (f & ATTRFLAG_SETTYPE66) return 66;
-        if (f & ATTRFLAG_SETTYPE67) return 67;
-        if (f & ATTRFLAG_SETTYPE65) return 65;
-    }
+    // The "set" bits sit 8 places above the "get" bits; bring the asked side down and test it once.
+    static_assert(ATTRFLAG_SETTYPE65 == ATTRFLAG_GETTYPE65 << 8 && ATTRFLAG_SETTYPE68 == ATTRFLAG_GETTYPE68 << 8,
+                  "set type bits mirror the get type bits");
+    uint64_t f = which == asyms().get ? x->flags : which == asyms().set ? x->flags >> 8 : 0;
+    if (f & ATTRFLAG_GETTYPE68) return 68;
+    if (f & ATTRFLAG_GETTYPE66) return 66;
+    if (f & ATTRFLAG_GETTYPE67) return 67;
+    if (f & ATTRFLAG_GETTYPE65) return 65;
     return A_GIMME;
 }
 
@@ -815,29 +827,27 @@ static bool has_filter_method(object *f)
     return object_getmethod(f, asyms().filter) != PLIX_METHOD(method_false);
 }
 
-t_plixerr attr_filterget(t_attr *x, object *filter)
+static t_plixerr install_filter(t_attr *x, object *t_attr::*slot, object *filter)
 {
     if (!x)
         return PLIX_ERR_INVALID_PTR;
     if (filter && !has_filter_method(filter))
         return PLIX_ERR_GENERIC;
     // The replaced filter is owned by the attribute: free it, unless it is being installed again.
-    if (x->filterget && x->filterget != filter)
-        freeobject(x->filterget);
-    x->filterget = filter;
+    if (x->*slot && x->*slot != filter)
+        freeobject(x->*slot);
+    x->*slot = filter;
     return PLIX_ERR_NONE;
+}
+
+t_plixerr attr_filterget(t_attr *x, object *filter)
+{
+    return install_filter(x, &t_attr::filterget, filter);
 }
 
 t_plixerr attr_filterset(t_attr *x, object *filter)
 {
-    if (!x)
-        return PLIX_ERR_INVALID_PTR;
-    if (filter && !has_filter_method(filter))
-        return PLIX_ERR_GENERIC;
-    if (x->filterset && x->filterset != filter)
-        freeobject(x->filterset);
-    x->filterset = filter;
-    return PLIX_ERR_NONE;
+    return install_filter(x, &t_attr::filterset, filter);
 }
 
 t_plixerr attr_getformat(t_attr *x, void *owner, long *ac, atom **av)
@@ -938,53 +948,41 @@ long attr_init(void)
     if (s_attribute_class)
         return 0;
     plixclass *c;
-    c = make_class("attribute", sizeof(t_attribute), PLIX_METHOD(attribute_new), PLIX_METHOD(attribute_free),
-                   offsetof(t_attribute, obex));
-    attr_setup_class(c);
-    add(c, PLIX_METHOD(attribute_clone), "object_clone");
-    add(c, PLIX_METHOD(attribute_get_default), "get_default");
-    add(c, PLIX_METHOD(attribute_set_default), "set_default");
+    c = value_class("attribute", sizeof(t_attribute), PLIX_METHOD(attribute_new), PLIX_METHOD(attribute_free),
+                    offsetof(t_attribute, obex), PLIX_METHOD(attribute_clone), PLIX_METHOD(attribute_get_default),
+                    PLIX_METHOD(attribute_set_default));
     add(c, PLIX_METHOD(attribute_getsize), "getsize");
     add(c, PLIX_METHOD(attribute_setsize), "size");
     class_register(gensym("nobox"), c);
     s_attribute_class = c;
 
-    c = make_class("attribute_threadspecific", sizeof(t_attribute_threadspecific),
-                   PLIX_METHOD(attribute_threadspecific_new), PLIX_METHOD(attribute_threadspecific_free),
-                   offsetof(t_attribute_threadspecific, obex));
-    attr_setup_class(c);
-    add(c, PLIX_METHOD(attribute_threadspecific_clone), "object_clone");
-    add(c, PLIX_METHOD(threadspecific_get_default), "get_default");
-    add(c, PLIX_METHOD(threadspecific_set_default), "set_default");
+    c = value_class("attribute_threadspecific", sizeof(t_attribute_threadspecific),
+                    PLIX_METHOD(attribute_threadspecific_new), PLIX_METHOD(attribute_threadspecific_free),
+                    offsetof(t_attribute_threadspecific, obex), PLIX_METHOD(attribute_threadspecific_clone),
+                    PLIX_METHOD(threadspecific_get_default), PLIX_METHOD(threadspecific_set_default));
     add(c, PLIX_METHOD(threadspecific_getsize), "getsize");
     add(c, PLIX_METHOD(threadspecific_size), "size");
     class_register(gensym("nobox"), c);
     s_threadspecific_class = c;
 
-    c = make_class("attr_offset", sizeof(t_attr_offset), PLIX_METHOD(attr_offset_new),
-                   PLIX_METHOD(attr_offset_free), offsetof(t_attr_offset, obex));
-    attr_setup_class(c);
-    add(c, PLIX_METHOD(attr_offset_clone), "object_clone");
-    add(c, PLIX_METHOD(offset_get_default), "get_default");
-    add(c, PLIX_METHOD(offset_set_default), "set_default");
+    c = value_class("attr_offset", sizeof(t_attr_offset), PLIX_METHOD(attr_offset_new), PLIX_METHOD(attr_offset_free),
+                    offsetof(t_attr_offset, obex), PLIX_METHOD(attr_offset_clone), PLIX_METHOD(offset_get_default),
+                    PLIX_METHOD(offset_set_default));
     add(c, PLIX_METHOD(offset_getsize), "getsize");
-    add(c, PLIX_METHOD(offset_setoffset), "offset");
-    add(c, PLIX_METHOD(offset_getoffset), "getoffset");
+    add(c, PLIX_METHOD((field_set<t_attr_offset, &t_attr_offset::offset>)), "offset");
+    add(c, PLIX_METHOD((field_get<t_attr_offset, &t_attr_offset::offset>)), "getoffset");
     class_register(gensym("nobox"), c);
     s_offset_class = c;
 
-    c = make_class("attr_offset_array", sizeof(t_attr_offset_array), PLIX_METHOD(attr_offset_array_new),
-                   PLIX_METHOD(attr_offset_free), offsetof(t_attr_offset_array, obex));
-    attr_setup_class(c);
-    add(c, PLIX_METHOD(attr_offset_clone), "object_clone");
-    add(c, PLIX_METHOD(array_get_default), "get_default");
-    add(c, PLIX_METHOD(array_set_default), "set_default");
-    add(c, PLIX_METHOD(array_setsize), "size");
-    add(c, PLIX_METHOD(array_getsize), "getsize");
-    add(c, PLIX_METHOD(array_setoffset), "offset");
-    add(c, PLIX_METHOD(array_getoffset), "getoffset");
-    add(c, PLIX_METHOD(array_setoffsetcount), "offsetcount");
-    add(c, PLIX_METHOD(array_getoffsetcount), "getoffsetcount");
+    c = value_class("attr_offset_array", sizeof(t_attr_offset_array), PLIX_METHOD(attr_offset_array_new),
+                    PLIX_METHOD(attr_offset_free), offsetof(t_attr_offset_array, obex),
+                    PLIX_METHOD(attr_offset_clone), PLIX_METHOD(array_get_default), PLIX_METHOD(array_set_default));
+    add(c, PLIX_METHOD((field_set<t_attr_offset_array, &t_attr_offset_array::size>)), "size");
+    add(c, PLIX_METHOD((field_get<t_attr_offset_array, &t_attr_offset_array::size>)), "getsize");
+    add(c, PLIX_METHOD((field_set<t_attr_offset_array, &t_attr_offset_array::offset>)), "offset");
+    add(c, PLIX_METHOD((field_get<t_attr_offset_array, &t_attr_offset_array::offset>)), "getoffset");
+    add(c, PLIX_METHOD((field_set<t_attr_offset_array, &t_attr_offset_array::countoffset>)), "offsetcount");
+    add(c, PLIX_METHOD((field_get<t_attr_offset_array, &t_attr_offset_array::countoffset>)), "getoffsetcount");
     class_register(gensym("nobox"), c);
     s_offset_array_class = c;
 

@@ -13,6 +13,7 @@
 PLIX_EXTERN_C_BEGIN
 
 struct _hashtab;
+struct _atomarray;
 
 /* Attribute flag bits (64-bit flags word). */
 #define ATTRFLAG_NOGET 0x1ULL
@@ -60,7 +61,8 @@ typedef struct _attribute {
 /* "attribute_threadspecific": one pointer-sized integer per thread. */
 typedef struct _attribute_threadspecific {
     t_attr a;
-    object *atomarray;     /* kept for plug-ins; the getter and setter do not use it (null until atom arrays exist) */
+    struct _atomarray *atomarray; /* made empty, duplicated on clone, freed with the attribute; the getter and
+                                  ** setter never use it (kept for plug-ins that read the record) */
     t_systhread_key key;
     struct _hashtab *obex;
 } t_attribute_threadspecific;

@@ -70,7 +70,7 @@ void clients_free_if_idle(t_hashtab *t)
 /* The receiver's "notify" method: cached in its quick-reference record when it has one. */
 method notify_method_of(object *x)
 {
-    obex_quickref *qr = object_obex_quickref(x);
+    obex_quickref *qr = obex_private::quickref_of(x);
     if (qr && qr->q_notify != OBEX_NOTIFY_UNKNOWN)
         return qr->q_notify;
     method f = object_getmethod(x, syms().notify);
@@ -101,7 +101,7 @@ void *deliver_cb(object *client, delivery *d)
 
 t_reg_object *registration_of(object *x)
 {
-    obex_quickref *qr = object_obex_quickref(x);
+    obex_quickref *qr = obex_private::quickref_of(x);
     return qr ? static_cast<t_reg_object *>(qr->q_registration) : nullptr;
 }
 
@@ -386,7 +386,7 @@ t_plixerr object_obex_autostimulate_set(void *x, long flag)
 {
     if (!object_obex_enforce(x))
         return PLIX_ERR_GENERIC;
-    obex_quickref *qr = object_obex_quickref(x);
+    obex_quickref *qr = obex_private::quickref_of(x);
     if (!qr)
         return PLIX_ERR_GENERIC;
     if (flag)
@@ -398,7 +398,7 @@ t_plixerr object_obex_autostimulate_set(void *x, long flag)
 
 void object_obex_has_clients_set(void *x, long flag)
 {
-    obex_quickref *qr = object_obex_quickref(x);
+    obex_quickref *qr = obex_private::quickref_of(x);
     if (!qr)
         return;
     if (flag)
@@ -411,7 +411,7 @@ void object_attach_addserver(void *x, void *server)
 {
     if (!object_obex_enforce(x))
         return;
-    obex_quickref *qr = object_obex_quickref(x);
+    obex_quickref *qr = obex_private::quickref_of(x);
     if (!qr)
         return;
     t_atom_long &count = qr->q_servercount;
@@ -434,7 +434,7 @@ void object_attach_addserver(void *x, void *server)
 
 void object_detach_removeserver(void *x, void *server)
 {
-    obex_quickref *qr = object_obex_quickref(x);
+    obex_quickref *qr = obex_private::quickref_of(x);
     if (!qr)
         return;
     t_atom_long &count = qr->q_servercount;
@@ -459,7 +459,7 @@ t_plixerr object_notify(void *xv, symbol *s, void *data)
     object *x = static_cast<object *>(xv);
     if (!valid(x))
         return PLIX_ERR_GENERIC;
-    obex_quickref *qr = object_obex_quickref(x);
+    obex_quickref *qr = obex_private::quickref_of(x);
     if (!qr)
         return PLIX_ERR_NONE;
     const t_atom_long flags = qr->q_flags;
@@ -502,7 +502,7 @@ t_plixerr object_notify_specific(void *xv, symbol *s, void *data, void *receiver
     object *r = static_cast<object *>(receiver);
     if (!valid(r))
         return PLIX_ERR_NONE;
-    obex_quickref *qr = object_obex_quickref(x);
+    obex_quickref *qr = obex_private::quickref_of(x);
     if (method f = notify_method_of(r))
         f(r, qr ? qr->q_name : nullptr, s, x, data);
     return PLIX_ERR_NONE;

@@ -151,6 +151,12 @@ const obex_startup_entry s_registry_setup[] = {
 
 } // namespace
 
+obex_quickref *obex_private::quickref_of(void *x)
+{
+    t_hashtab *t = object_obex_get(x);
+    return t ? static_cast<obex_quickref *>(t->reserved) : nullptr;
+}
+
 extern "C" {
 
 /* ---------------------------------------------------------------- the extra table */
@@ -199,12 +205,6 @@ t_plixerr object_obex_set(void *xv, t_hashtab *table)
     if (c->c_obexoffset == 0 && !c->c_tiny)
         return object_obex_set_sneaky(x, table);
     return PLIX_ERR_GENERIC;
-}
-
-obex_quickref *object_obex_quickref(void *x)
-{
-    t_hashtab *t = object_obex_get(x);
-    return t ? static_cast<obex_quickref *>(t->reserved) : nullptr;
 }
 
 t_plixerr object_obex_lookup(void *x, symbol *key, object **val)

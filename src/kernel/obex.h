@@ -58,7 +58,6 @@ struct _hashtab *object_obex_get(void *x);                   /* null without mag
 t_plixerr object_obex_set(void *x, struct _hashtab *table);  /* -1 null object or no place for it */
 t_plixerr object_obex_lookup(void *x, symbol *key, object **val);
 t_plixerr object_obex_store(void *x, symbol *key, object *val);
-obex_quickref *object_obex_quickref(void *x);                /* null without table or record */
 struct _hashtab *obex_table_new(void);                        /* 7 slots with a fresh record */
 
 /* The kernel debug flag (the application's "debug" message). */

@@ -38,6 +38,9 @@ inline bool is_gmr(const object *x)
     return x->o_messlist && marker_of(x->o_messlist) == GMR_MARKER;
 }
 
+/* The quick-reference record of an object's extra table; null without table or record. */
+obex_quickref *quickref_of(void *x);
+
 inline const char *name_of(const symbol *s)
 {
     return s ? s->s_name : "(null)";

@@ -48,7 +48,7 @@ object *scheduler_of(object *x)
 {
     if (g_obex_seams.object_scheduler)
         return g_obex_seams.object_scheduler(x);
-    obex_quickref *qr = object_obex_quickref(x);
+    obex_quickref *qr = obex_private::quickref_of(x);
     return qr ? qr->q_scheduler : nullptr;
 }
 
@@ -385,7 +385,7 @@ void freeobject(object *x)
         long canfree = object_release_canfree(x);
         if (!canfree)
             return;
-        obex_quickref *qr = object_obex_quickref(x);
+        obex_quickref *qr = obex_private::quickref_of(x);
         if (qr && (qr->q_flags & OBEX_QR_CONSOLE) && g_obex_seams.consolepurge)
             g_obex_seams.consolepurge(x);
         object_notify(x, syms().willfree, nullptr);
@@ -403,7 +403,7 @@ void freeobject(object *x)
         if (k->c_freefun)
             k->c_freefun(x);
     if (!tiny) {
-        obex_quickref *qr = object_obex_quickref(x);
+        obex_quickref *qr = obex_private::quickref_of(x);
         if (qr && (qr->q_flags & OBEX_QR_CLOCKS) && g_obex_seams.purgeclocks)
             g_obex_seams.purgeclocks(sched, x);
         if (qr && (qr->q_flags & OBEX_QR_QELEMS) && g_obex_seams.purgeqelems)

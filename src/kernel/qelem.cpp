@@ -21,6 +21,7 @@
 #include "kernel/sysmem.h"
 #include "kernel/sysqelem.h"
 #include "kernel/systhread.h"
+#include "kernel/obex_private.h"
 
 #include <cassert>
 #include <cstring>
@@ -152,8 +153,8 @@ bool flag_for_purge(object *x, long flag)
 {
     if (!x || x->o_magic != OB_MAGIC)
         return false;
-    obex_quickref *qr = object_obex_quickref(x);
-    if (!qr && (!object_obex_enforce(x) || !(qr = object_obex_quickref(x))))
+    obex_quickref *qr = obex_private::quickref_of(x);
+    if (!qr && (!object_obex_enforce(x) || !(qr = obex_private::quickref_of(x))))
         return false;
     __atomic_fetch_or(&qr->q_flags, (t_atom_long)flag, __ATOMIC_RELAXED);
     return true;
@@ -161,7 +162,7 @@ bool flag_for_purge(object *x, long flag)
 
 void unflag_for_purge(object *x, long flag)
 {
-    obex_quickref *qr = object_obex_quickref(x);
+    obex_quickref *qr = obex_private::quickref_of(x);
     if (qr)
         __atomic_fetch_and(&qr->q_flags, ~(t_atom_long)flag, __ATOMIC_RELAXED);
 }

@@ -80,7 +80,7 @@ t_reg_object *reg_object_new(symbol *name, object *x)
     rec->r_object = x;
     rec->r_refcount = 1;
     rec->r_clients = nullptr;
-    if (!object_obex_quickref(x))
+    if (!obex_private::quickref_of(x))
         error("reg_object_new: no mobex for %s", name_of(name));
     return rec;
 }
@@ -247,7 +247,7 @@ void *object_register(symbol *ns, symbol *s, void *xv)
 
     critical_enter(nullptr);
     bool remains = false;
-    obex_quickref *qr = object_obex_quickref(x);
+    obex_quickref *qr = obex_private::quickref_of(x);
     if (qr && qr->q_namespace && qr->q_name && reg_object_namespace_lookup(qr->q_namespace)) {
         if (qr->q_namespace != ns) {
             error("object_register: object already registered in %s, cannot reregister in %s",
@@ -299,7 +299,7 @@ void *object_register(symbol *ns, symbol *s, void *xv)
     }
     // The name was looked up just above inside this region: store without a second search.
     hashtab_storeflags(table, s, &rec->ob, OBJ_FLAG_NOLOOKUP);
-    if ((qr = object_obex_quickref(obj))) {
+    if ((qr = obex_private::quickref_of(obj))) {
         qr->q_flags |= OBEX_QR_REGISTERED;
         qr->q_namespace = ns;
         qr->q_name = s;
@@ -354,7 +354,7 @@ t_plixerr object_unregister(void *xv)
     object *x = static_cast<object *>(xv);
     if (!valid(x))
         return PLIX_ERR_GENERIC;
-    obex_quickref *qr = object_obex_quickref(x);
+    obex_quickref *qr = obex_private::quickref_of(x);
     bool mayfree = !qr || qr->q_refcount <= 0;
     t_hashtab *table = nullptr;
     if (qr && (qr->q_flags & OBEX_QR_REGISTERED) && qr->q_namespace && qr->q_name)
@@ -432,7 +432,7 @@ t_plixerr object_findregisteredbyptr(symbol **ns, symbol **s, void *x)
 {
     if (!x || !s)
         return PLIX_ERR_GENERIC;
-    obex_quickref *qr = object_obex_quickref(x);
+    obex_quickref *qr = obex_private::quickref_of(x);
     *s = qr ? qr->q_name : nullptr;
     if (ns)
         *ns = qr ? qr->q_namespace : nullptr;
@@ -535,7 +535,7 @@ t_plixerr object_retain(void *x)
 {
     if (!object_obex_enforce(x))
         return PLIX_ERR_GENERIC;
-    obex_quickref *qr = object_obex_quickref(x);
+    obex_quickref *qr = obex_private::quickref_of(x);
     if (!qr)
         return PLIX_ERR_GENERIC;
     __atomic_add_fetch(&qr->q_refcount, 1, __ATOMIC_ACQ_REL);
@@ -550,7 +550,7 @@ t_plixerr object_release(void *x)
 
 long object_release_canfree(void *x)
 {
-    obex_quickref *qr = object_obex_quickref(x);
+    obex_quickref *qr = obex_private::quickref_of(x);
     if (!qr)
         return 1;
     critical_enter(nullptr);
@@ -565,7 +565,7 @@ long object_release_canfree(void *x)
 
 t_plixerr object_decrement_registered(void *x)
 {
-    obex_quickref *qr = object_obex_quickref(x);
+    obex_quickref *qr = obex_private::quickref_of(x);
     if (!qr || !(qr->q_flags & OBEX_QR_REGISTERED) || !qr->q_registration)
         return PLIX_ERR_NONE;
     critical_enter(nullptr);

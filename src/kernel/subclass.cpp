@@ -389,7 +389,7 @@ void class_set_multitouch(plixclass *c)
 
 t_atom_long object_obex_flags_get(void *x)
 {
-    obex_quickref *qr = object_obex_quickref(x);
+    obex_quickref *qr = obex_private::quickref_of(x);
     return qr ? qr->q_flags : 0;
 }
 
@@ -405,7 +405,7 @@ static t_plixerr set_qr_flag(void *x, long flag, t_atom_long bit)
             return PLIX_ERR_GENERIC;
         }
     }
-    obex_quickref *qr = object_obex_quickref(x);
+    obex_quickref *qr = obex_private::quickref_of(x);
     if (!qr)
         return PLIX_ERR_GENERIC;
     if (flag)
@@ -432,7 +432,7 @@ t_atom_long object_obex_needsconsolepurge_get(void *x)
 
 method object_obex_notify_get(void *x)
 {
-    obex_quickref *qr = object_obex_quickref(x);
+    obex_quickref *qr = obex_private::quickref_of(x);
     if (!qr) {
         method f = object_getmethod(x, gensym("notify"));
         return f == PLIX_METHOD(method_false) ? nullptr : f;
@@ -466,6 +466,13 @@ t_plixerr object_attr_touch_parse(void *x, const char *text)
         if (buf[i].a_type == A_SYM)
             object_attr_touch(x, buf[i].a_w.w_sym);
     return PLIX_ERR_GENERIC;
+}
+
+void *object_obex_quickref(void *)
+{
+    // Plug-ins once read the record directly; its layout is no longer theirs to see.
+    warn("object_obex_quickref obsolete");
+    return nullptr;
 }
 
 long object_isnogood(void *x)

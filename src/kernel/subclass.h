@@ -75,6 +75,7 @@ t_plixerr object_obex_needsschedpurge_set(void *x, long flag);
 t_plixerr object_obex_needsqueuepurge_set(void *x, long flag);
 t_atom_long object_obex_needsconsolepurge_get(void *x);
 method object_obex_notify_get(void *x);               /* cached; null when the object has no "notify" */
+void *object_obex_quickref(void *x);                  /* retired: posts a warning and answers null */
 
 /* --- Touching and validity --- */
 t_plixerr object_attr_touch(void *x, symbol *attrname);  /* modified + "attr_modified"; -1 without attribute */

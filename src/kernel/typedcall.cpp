@@ -7,6 +7,7 @@
 
 #include "kernel/atom.h"
 #include "kernel/attr.h"
+#include "kernel/binbuf.h"
 #include "kernel/dispatch.h"
 #include "kernel/objattr.h"
 #include "kernel/obex_private.h"
@@ -18,13 +19,12 @@
 #include "kernel/sysmem.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-extern "C" {
-typedcall_binbuf_seam g_typedcall_binbuf = {nullptr, nullptr};
-}
+using obex_private::valid;
 
 namespace {
 
@@ -33,15 +33,31 @@ atom *new_atoms(long n)
     return reinterpret_cast<atom *>(sysmem_newptr(static_cast<t_ptr_size>(n) * sizeof(atom)));
 }
 
-/* A built list to pass on: the caller frees it only when it is non-empty, as the rule says. */
+/* A built list to pass on: the caller frees it only when it is non-empty, as the rule says. Each builder
+** fills it once (a failed one leaves it empty) and answers it, so a temporary can be built and passed in one
+** expression: it lives until the call it is passed to has returned. */
 struct built {
     long ac = 0;
     atom *av = nullptr;
+    built() = default;
+    built(const built &) = delete;
+    built &operator=(const built &) = delete;
     ~built()
     {
         if (ac && av)
             sysmem_freeptr(av);
     }
+    built &keep(t_plixerr r)
+    {
+        if (r)
+            ac = 0;
+        return *this;
+    }
+    built &parse(const char *text) { return keep(atom_setparse(&ac, &av, text)); }
+    built &binbuf(void *buf) { return keep(atom_setbinbuf(&ac, &av, buf)); }
+    built &attrval(symbol *attrname, void *obj) { return keep(atom_setattrval(&ac, &av, attrname, obj)); }
+    built &objval(void *obj) { return keep(atom_setobjval(&ac, &av, obj)); }
+    built &format(const char *fmt, va_list ap) { return keep(atom_setformat_va(&ac, &av, fmt, ap)); }
 };
 
 /* A scratch list of n atoms: on the stack up to TYPEDCALL_STACK_ATOMS, else on the heap. */
@@ -303,8 +319,9 @@ t_plixerr atom_setbinbuf(long *ac, atom **av, void *buf)
 {
     if (!ac || !av)
         return PLIX_ERR_NONE;
-    long total = (buf && g_typedcall_binbuf.countatoms && g_typedcall_binbuf.getatom)
-                     ? g_typedcall_binbuf.countatoms(buf) : 0;
+    // The buffer comes in untyped: read it only when it really is a message buffer.
+    t_binbuf *b = valid(buf) && object_classname(buf) == gensym("binbuf") ? static_cast<t_binbuf *>(buf) : nullptr;
+    long total = b ? static_cast<long>(std::min<t_atom_long>(binbuf_countatoms(b), LONG_MAX)) : 0;
     if (total <= 0) {
         *ac = 0;
         return PLIX_ERR_NONE;
@@ -320,7 +337,7 @@ t_plixerr atom_setbinbuf(long *ac, atom **av, void *buf)
         }
     }
     long p1 = 0, p2 = 0, n = 0;
-    while (n < cap && g_typedcall_binbuf.getatom(buf, &p1, &p2, *av + n) == 0)
+    while (n < cap && binbuf_getatom(b, &p1, &p2, *av + n) == 0)
         n++;
     *ac = n;
     return PLIX_ERR_NONE;
@@ -567,9 +584,28 @@ inline t_plixerr pass(method fn, bool call, void *x, symbol *s, long ac, atom *a
     return object_method_typed(x, s, ac, av, rv);
 }
 
-inline t_plixerr pass_one(method fn, bool call, void *x, symbol *s, const atom &a, atom *rv)
+inline t_plixerr pass(method fn, bool call, void *x, symbol *s, const built &b, atom *rv)
 {
-    atom one = a;
+    return pass(fn, call, x, s, b.ac, b.av, rv);
+}
+
+const t_plixerr k_no_function = PLIX_ERR_INVALID_PTR; /* a call_method_KIND without a function */
+
+void set_char(atom *a, unsigned char v) { atom_setlong(a, v); }
+void set_long(atom *a, t_atom_long v) { atom_setlong(a, v); }
+void set_float(atom *a, float v) { atom_setfloat(a, v); }
+void set_double(atom *a, double v) { atom_setfloat(a, v); }
+void set_sym(atom *a, symbol *v) { atom_setsym(a, v); }
+void set_obj(atom *a, object *v) { atom_setobj(a, v); }
+
+/* One value as one atom, made by the setter of its kind. */
+template <typename T>
+t_plixerr pass_one(method fn, bool call, void *x, symbol *s, T v, void (*set)(atom *, T), atom *rv)
+{
+    if (call && !fn)
+        return PLIX_ERR_INVALID_PTR;
+    atom one;
+    set(&one, v);
     return pass(fn, call, x, s, 1, &one, rv);
 }
 
@@ -590,129 +626,59 @@ t_plixerr pass_array(method fn, bool call, void *x, symbol *s, long ac, T *v, at
 
 } // namespace
 
+/* One family of typed calls. FNDECL names a macro giving the leading function parameter (or nothing); the list
+** kinds test the function before building, so a call with a null function builds (and runs) nothing. */
+#define TYPEDCALL_NOFN(CALL, FNARG) ((CALL) && !(FNARG))
+#define TYPEDCALL_ONE(PREFIX, KIND, CALL, FNARG, FNDECL, T)                                                     \
+    t_plixerr PREFIX##_##KIND(FNDECL() void *x, symbol *s, T v, atom *rv)                                      \
+    {                                                                                                          \
+        return pass_one<T>(FNARG, CALL, x, s, v, set_##KIND, rv);                                              \
+    }                                                                                                          \
+    t_plixerr PREFIX##_##KIND##_array(FNDECL() void *x, symbol *s, long ac, T *v, atom *rv)                    \
+    {                                                                                                          \
+        return pass_array(FNARG, CALL, x, s, ac, v, rv, atom_set##KIND##_array);                               \
+    }
 #define TYPEDCALL_FAMILY(PREFIX, CALL, FNARG, FNDECL)                                                          \
-    t_plixerr PREFIX##_parse(FNDECL void *x, symbol *s, const char *text, atom *rv)                           \
+    t_plixerr PREFIX##_parse(FNDECL() void *x, symbol *s, const char *text, atom *rv)                         \
     {                                                                                                          \
-        if (CALL && !FNARG)                                                                                    \
-            return PLIX_ERR_INVALID_PTR;                                                                       \
-        built b;                                                                                               \
-        atom_setparse(&b.ac, &b.av, text);                                                                     \
-        return pass(FNARG, CALL, x, s, b.ac, b.av, rv);                                                        \
+        return TYPEDCALL_NOFN(CALL, FNARG) ? k_no_function                                                     \
+                                           : pass(FNARG, CALL, x, s, built().parse(text), rv);                 \
     }                                                                                                          \
-    t_plixerr PREFIX##_binbuf(FNDECL void *x, symbol *s, void *buf, atom *rv)                                 \
+    t_plixerr PREFIX##_binbuf(FNDECL() void *x, symbol *s, void *buf, atom *rv)                               \
     {                                                                                                          \
-        if (CALL && !FNARG)                                                                                    \
-            return PLIX_ERR_INVALID_PTR;                                                                       \
-        built b;                                                                                               \
-        if (atom_setbinbuf(&b.ac, &b.av, buf))                                                                 \
-            b.ac = 0;                                                                                          \
-        return pass(FNARG, CALL, x, s, b.ac, b.av, rv);                                                        \
+        return TYPEDCALL_NOFN(CALL, FNARG) ? k_no_function                                                     \
+                                           : pass(FNARG, CALL, x, s, built().binbuf(buf), rv);                 \
     }                                                                                                          \
-    t_plixerr PREFIX##_attrval(FNDECL void *x, symbol *s, symbol *attrname, void *obj, atom *rv)              \
+    t_plixerr PREFIX##_attrval(FNDECL() void *x, symbol *s, symbol *attrname, void *obj, atom *rv)            \
     {                                                                                                          \
-        if (CALL && !FNARG)                                                                                    \
-            return PLIX_ERR_INVALID_PTR;                                                                       \
-        built b;                                                                                               \
-        if (atom_setattrval(&b.ac, &b.av, attrname, obj))                                                      \
-            b.ac = 0;                                                                                          \
-        return pass(FNARG, CALL, x, s, b.ac, b.av, rv);                                                        \
+        return TYPEDCALL_NOFN(CALL, FNARG) ? k_no_function                                                     \
+                                           : pass(FNARG, CALL, x, s, built().attrval(attrname, obj), rv);      \
     }                                                                                                          \
-    t_plixerr PREFIX##_objval(FNDECL void *x, symbol *s, void *obj, atom *rv)                                 \
+    t_plixerr PREFIX##_objval(FNDECL() void *x, symbol *s, void *obj, atom *rv)                               \
     {                                                                                                          \
-        if (CALL && !FNARG)                                                                                    \
-            return PLIX_ERR_INVALID_PTR;                                                                       \
-        built b;                                                                                               \
-        if (atom_setobjval(&b.ac, &b.av, obj))                                                                 \
-            b.ac = 0;                                                                                          \
-        return pass(FNARG, CALL, x, s, b.ac, b.av, rv);                                                        \
+        return TYPEDCALL_NOFN(CALL, FNARG) ? k_no_function                                                     \
+                                           : pass(FNARG, CALL, x, s, built().objval(obj), rv);                 \
     }                                                                                                          \
-    t_plixerr PREFIX##_format(FNDECL void *x, symbol *s, atom *rv, const char *fmt, ...)                      \
+    t_plixerr PREFIX##_format(FNDECL() void *x, symbol *s, atom *rv, const char *fmt, ...)                    \
     {                                                                                                          \
-        if (CALL && !FNARG)                                                                                    \
+        if (TYPEDCALL_NOFN(CALL, FNARG))                                                                       \
             return PLIX_ERR_INVALID_PTR;                                                                       \
-        built b;                                                                                               \
         va_list ap;                                                                                            \
         va_start(ap, fmt);                                                                                     \
-        if (atom_setformat_va(&b.ac, &b.av, fmt, ap))                                                          \
-            b.ac = 0;                                                                                          \
+        built b;                                                                                               \
+        b.format(fmt, ap);                                                                                     \
         va_end(ap);                                                                                            \
-        return pass(FNARG, CALL, x, s, b.ac, b.av, rv);                                                        \
+        return pass(FNARG, CALL, x, s, b, rv);                                                                 \
     }                                                                                                          \
-    t_plixerr PREFIX##_char(FNDECL void *x, symbol *s, unsigned char v, atom *rv)                             \
-    {                                                                                                          \
-        if (CALL && !FNARG)                                                                                    \
-            return PLIX_ERR_INVALID_PTR;                                                                       \
-        atom a;                                                                                                \
-        atom_setlong(&a, v);                                                                                   \
-        return pass_one(FNARG, CALL, x, s, a, rv);                                                             \
-    }                                                                                                          \
-    t_plixerr PREFIX##_long(FNDECL void *x, symbol *s, t_atom_long v, atom *rv)                               \
-    {                                                                                                          \
-        if (CALL && !FNARG)                                                                                    \
-            return PLIX_ERR_INVALID_PTR;                                                                       \
-        atom a;                                                                                                \
-        atom_setlong(&a, v);                                                                                   \
-        return pass_one(FNARG, CALL, x, s, a, rv);                                                             \
-    }                                                                                                          \
-    t_plixerr PREFIX##_float(FNDECL void *x, symbol *s, float v, atom *rv)                                    \
-    {                                                                                                          \
-        if (CALL && !FNARG)                                                                                    \
-            return PLIX_ERR_INVALID_PTR;                                                                       \
-        atom a;                                                                                                \
-        atom_setfloat(&a, v);                                                                                  \
-        return pass_one(FNARG, CALL, x, s, a, rv);                                                             \
-    }                                                                                                          \
-    t_plixerr PREFIX##_double(FNDECL void *x, symbol *s, double v, atom *rv)                                  \
-    {                                                                                                          \
-        if (CALL && !FNARG)                                                                                    \
-            return PLIX_ERR_INVALID_PTR;                                                                       \
-        atom a;                                                                                                \
-        atom_setfloat(&a, v);                                                                                  \
-        return pass_one(FNARG, CALL, x, s, a, rv);                                                             \
-    }                                                                                                          \
-    t_plixerr PREFIX##_sym(FNDECL void *x, symbol *s, symbol *v, atom *rv)                                    \
-    {                                                                                                          \
-        if (CALL && !FNARG)                                                                                    \
-            return PLIX_ERR_INVALID_PTR;                                                                       \
-        atom a;                                                                                                \
-        atom_setsym(&a, v);                                                                                    \
-        return pass_one(FNARG, CALL, x, s, a, rv);                                                             \
-    }                                                                                                          \
-    t_plixerr PREFIX##_obj(FNDECL void *x, symbol *s, object *v, atom *rv)                                    \
-    {                                                                                                          \
-        if (CALL && !FNARG)                                                                                    \
-            return PLIX_ERR_INVALID_PTR;                                                                       \
-        atom a;                                                                                                \
-        atom_setobj(&a, v);                                                                                    \
-        return pass_one(FNARG, CALL, x, s, a, rv);                                                             \
-    }                                                                                                          \
-    t_plixerr PREFIX##_char_array(FNDECL void *x, symbol *s, long ac, unsigned char *v, atom *rv)             \
-    {                                                                                                          \
-        return pass_array(FNARG, CALL, x, s, ac, v, rv, atom_setchar_array);                                   \
-    }                                                                                                          \
-    t_plixerr PREFIX##_long_array(FNDECL void *x, symbol *s, long ac, t_atom_long *v, atom *rv)               \
-    {                                                                                                          \
-        return pass_array(FNARG, CALL, x, s, ac, v, rv, atom_setlong_array);                                   \
-    }                                                                                                          \
-    t_plixerr PREFIX##_float_array(FNDECL void *x, symbol *s, long ac, float *v, atom *rv)                    \
-    {                                                                                                          \
-        return pass_array(FNARG, CALL, x, s, ac, v, rv, atom_setfloat_array);                                  \
-    }                                                                                                          \
-    t_plixerr PREFIX##_double_array(FNDECL void *x, symbol *s, long ac, double *v, atom *rv)                  \
-    {                                                                                                          \
-        return pass_array(FNARG, CALL, x, s, ac, v, rv, atom_setdouble_array);                                 \
-    }                                                                                                          \
-    t_plixerr PREFIX##_sym_array(FNDECL void *x, symbol *s, long ac, symbol **v, atom *rv)                    \
-    {                                                                                                          \
-        return pass_array(FNARG, CALL, x, s, ac, v, rv, atom_setsym_array);                                    \
-    }                                                                                                          \
-    t_plixerr PREFIX##_obj_array(FNDECL void *x, symbol *s, long ac, object **v, atom *rv)                    \
-    {                                                                                                          \
-        return pass_array(FNARG, CALL, x, s, ac, v, rv, atom_setobj_array);                                    \
-    }
+    TYPEDCALL_ONE(PREFIX, char, CALL, FNARG, FNDECL, unsigned char)                                            \
+    TYPEDCALL_ONE(PREFIX, long, CALL, FNARG, FNDECL, t_atom_long)                                              \
+    TYPEDCALL_ONE(PREFIX, float, CALL, FNARG, FNDECL, float)                                                   \
+    TYPEDCALL_ONE(PREFIX, double, CALL, FNARG, FNDECL, double)                                                 \
+    TYPEDCALL_ONE(PREFIX, sym, CALL, FNARG, FNDECL, symbol *)                                                  \
+    TYPEDCALL_ONE(PREFIX, obj, CALL, FNARG, FNDECL, object *)
 
-#define TYPEDCALL_FN_DECL method fn,
-#define TYPEDCALL_NO_DECL
+#define TYPEDCALL_FN_DECL() method fn,
+#define TYPEDCALL_NO_DECL()
 
 extern "C" {
 
@@ -721,46 +687,39 @@ TYPEDCALL_FAMILY(call_method, true, fn, TYPEDCALL_FN_DECL)
 
 /* ---------------------------------------------------------------- object_attr_setKIND */
 
+static t_plixerr to_attr(void *x, symbol *attrname, const built &b)
+{
+    return object_attr_setvalueof(x, attrname, b.ac, b.av);
+}
+
 t_plixerr object_attr_setparse(void *x, symbol *attrname, const char *text)
 {
-    built b;
-    atom_setparse(&b.ac, &b.av, text);
-    return object_attr_setvalueof(x, attrname, b.ac, b.av);
+    return to_attr(x, attrname, built().parse(text));
 }
 
 t_plixerr object_attr_setbinbuf(void *x, symbol *attrname, void *buf)
 {
-    built b;
-    if (atom_setbinbuf(&b.ac, &b.av, buf))
-        b.ac = 0;
-    return object_attr_setvalueof(x, attrname, b.ac, b.av);
+    return to_attr(x, attrname, built().binbuf(buf));
 }
 
 t_plixerr object_attr_setattrval(void *x, symbol *attrname, symbol *srcattr, void *obj)
 {
-    built b;
-    if (atom_setattrval(&b.ac, &b.av, srcattr, obj))
-        b.ac = 0;
-    return object_attr_setvalueof(x, attrname, b.ac, b.av);
+    return to_attr(x, attrname, built().attrval(srcattr, obj));
 }
 
 t_plixerr object_attr_setobjval(void *x, symbol *attrname, void *obj)
 {
-    built b;
-    if (atom_setobjval(&b.ac, &b.av, obj))
-        b.ac = 0;
-    return object_attr_setvalueof(x, attrname, b.ac, b.av);
+    return to_attr(x, attrname, built().objval(obj));
 }
 
 t_plixerr object_attr_setformat(void *x, symbol *attrname, const char *fmt, ...)
 {
-    built b;
     va_list ap;
     va_start(ap, fmt);
-    if (atom_setformat_va(&b.ac, &b.av, fmt, ap))
-        b.ac = 0;
+    built b;
+    b.format(fmt, ap);
     va_end(ap);
-    return object_attr_setvalueof(x, attrname, b.ac, b.av);
+    return to_attr(x, attrname, b);
 }
 
 /* ---------------------------------------------------------------- attribute_new_KIND */
@@ -780,90 +739,76 @@ object *attribute_new_atoms(const char *name, symbol *type, long flags, long ac,
     return a;
 }
 
+static object *to_attribute(const char *name, symbol *type, long flags, const built &b)
+{
+    return attribute_new_atoms(name, type, flags, b.ac, b.av);
+}
+
 object *attribute_new_parse(const char *name, symbol *type, long flags, const char *text)
 {
-    built b;
-    atom_setparse(&b.ac, &b.av, text);
-    return attribute_new_atoms(name, type, flags, b.ac, b.av);
+    return to_attribute(name, type, flags, built().parse(text));
 }
 
 object *attribute_new_binbuf(const char *name, symbol *type, long flags, void *buf)
 {
-    built b;
-    if (atom_setbinbuf(&b.ac, &b.av, buf))
-        b.ac = 0;
-    return attribute_new_atoms(name, type, flags, b.ac, b.av);
+    return to_attribute(name, type, flags, built().binbuf(buf));
 }
 
 object *attribute_new_attrval(const char *name, symbol *type, long flags, symbol *attrname, void *obj)
 {
-    built b;
-    if (atom_setattrval(&b.ac, &b.av, attrname, obj))
-        b.ac = 0;
-    return attribute_new_atoms(name, type, flags, b.ac, b.av);
+    return to_attribute(name, type, flags, built().attrval(attrname, obj));
 }
 
 object *attribute_new_objval(const char *name, symbol *type, long flags, void *obj)
 {
-    built b;
-    if (atom_setobjval(&b.ac, &b.av, obj))
-        b.ac = 0;
-    return attribute_new_atoms(name, type, flags, b.ac, b.av);
+    return to_attribute(name, type, flags, built().objval(obj));
 }
 
 object *attribute_new_format(const char *name, symbol *type, long flags, const char *fmt, ...)
 {
-    built b;
     va_list ap;
     va_start(ap, fmt);
-    if (atom_setformat_va(&b.ac, &b.av, fmt, ap))
-        b.ac = 0;
+    built b;
+    b.format(fmt, ap);
     va_end(ap);
-    return attribute_new_atoms(name, type, flags, b.ac, b.av);
+    return to_attribute(name, type, flags, b);
 }
 
 /* ---------------------------------------------------------------- object_new_KIND */
 
+static void *to_new(symbol *ns, symbol *classname, const built &b)
+{
+    return object_new_typed(ns, classname, b.ac, b.av);
+}
+
 void *object_new_parse(symbol *ns, symbol *classname, const char *text)
 {
-    built b;
-    atom_setparse(&b.ac, &b.av, text);
-    return object_new_typed(ns, classname, b.ac, b.av);
+    return to_new(ns, classname, built().parse(text));
 }
 
 void *object_new_binbuf(symbol *ns, symbol *classname, void *buf)
 {
-    built b;
-    if (atom_setbinbuf(&b.ac, &b.av, buf))
-        b.ac = 0;
-    return object_new_typed(ns, classname, b.ac, b.av);
+    return to_new(ns, classname, built().binbuf(buf));
 }
 
 void *object_new_attrval(symbol *ns, symbol *classname, symbol *attrname, void *obj)
 {
-    built b;
-    if (atom_setattrval(&b.ac, &b.av, attrname, obj))
-        b.ac = 0;
-    return object_new_typed(ns, classname, b.ac, b.av);
+    return to_new(ns, classname, built().attrval(attrname, obj));
 }
 
 void *object_new_objval(symbol *ns, symbol *classname, void *obj)
 {
-    built b;
-    if (atom_setobjval(&b.ac, &b.av, obj))
-        b.ac = 0;
-    return object_new_typed(ns, classname, b.ac, b.av);
+    return to_new(ns, classname, built().objval(obj));
 }
 
 void *object_new_format(symbol *ns, symbol *classname, const char *fmt, ...)
 {
-    built b;
     va_list ap;
     va_start(ap, fmt);
-    if (atom_setformat_va(&b.ac, &b.av, fmt, ap))
-        b.ac = 0;
+    built b;
+    b.format(fmt, ap);
     va_end(ap);
-    return object_new_typed(ns, classname, b.ac, b.av);
+    return to_new(ns, classname, b);
 }
 
 } // extern "C"

@@ -13,8 +13,6 @@
 
 PLIX_EXTERN_C_BEGIN
 
-struct binbuf;
-
 /* Atoms of the stack scratch lists; larger array calls allocate. */
 #define TYPEDCALL_STACK_ATOMS 2048
 /* Most atoms atom_setparse allocates for. */
@@ -33,7 +31,9 @@ typedef t_plixerr (*typedcall_fn)(void *x, symbol *s, long ac, atom *av, atom *r
 
 /* --- Builders: *ac / *av follow the caller-array-or-allocate rule --- */
 t_plixerr atom_setparse(long *ac, atom **av, const char *text);
-t_plixerr atom_setbinbuf(long *ac, atom **av, void *buf);        /* -1 when its allocation fails */
+/* Every atom of a message buffer ("binbuf"), ";" and "," included; anything else gives no atoms. -1 when its
+** allocation fails. */
+t_plixerr atom_setbinbuf(long *ac, atom **av, void *buf);
 t_plixerr atom_setattrval(long *ac, atom **av, symbol *attrname, void *obj);
 t_plixerr atom_setobjval(long *ac, atom **av, void *obj);
 t_plixerr atom_setformat(long *ac, atom **av, const char *fmt, ...);
@@ -124,14 +124,6 @@ void *object_new_binbuf(symbol *ns, symbol *classname, void *buf);
 void *object_new_attrval(symbol *ns, symbol *classname, symbol *attrname, void *obj);
 void *object_new_objval(symbol *ns, symbol *classname, void *obj);
 void *object_new_format(symbol *ns, symbol *classname, const char *fmt, ...);
-
-/* Message buffers join here when they exist: (buffer) -> atom count; (buffer, type cursor, data cursor, out
-** atom) -> 0, 1 at the end. Null: message-buffer kinds build empty lists. */
-typedef struct typedcall_binbuf_seam {
-    long (*countatoms)(void *buf);
-    long (*getatom)(void *buf, long *p1, long *p2, atom *a);
-} typedcall_binbuf_seam;
-extern typedcall_binbuf_seam g_typedcall_binbuf;
 
 PLIX_EXTERN_C_END
 

@@ -2,6 +2,7 @@
 // setting by call and by message, "@" arguments, the per-object modified state and the attribute lock.
 #include "kernel/objcore_helper.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -11,12 +12,15 @@
 
 #include "data/dictionary.h"
 #include "kernel/atom.h"
+#include "kernel/atomarray.h"
 #include "kernel/attr.h"
 #include "kernel/attrattr.h"
 #include "kernel/hashtab.h"
 #include "kernel/objattr.h"
+#include "kernel/registry.h"
 #include "kernel/sysmem.h"
 #include "kernel/typedcall.h"
+#include "kernel/obex_private.h"
 
 namespace {
 
@@ -82,7 +86,7 @@ plixclass *widget_class()
 widget *new_widget()
 {
     widget *x = static_cast<widget *>(object_alloc(widget_class()));
-    object_obex_quickref(x)->q_flags |= OBEX_QR_NOTIFYSELF;
+    obex_private::quickref_of(x)->q_flags |= OBEX_QR_NOTIFYSELF;
     return x;
 }
 
@@ -450,27 +454,146 @@ TEST(AttrAccess, LockIsRecursiveAndUnlockNeedsALock)
     object_free(x);
 }
 
-TEST(AttrAccess, ThreadSpecificValueIsPerThread)
+t_atom_long thread_value(object *a)
 {
-    object *a = attribute_threadspecific_new("t", nullptr, 0, nullptr, nullptr);
-    atom v = A_l(42);
-    object_method(a, gensym("set"), nullptr, 1, &v);
-    t_atom_long other = -1;
-    std::thread th([&] {
-        long ac = 0;
-        atom *av = nullptr;
-        object_method(a, gensym("get"), nullptr, &ac, &av);
-        other = ac == 1 ? av[0].a_w.w_long : -2;
-        sysmem_freeptr(av);
-    });
-    th.join();
-    EXPECT_EQ(other, 0);
     long ac = 0;
     atom *av = nullptr;
     object_method(a, gensym("get"), nullptr, &ac, &av);
-    EXPECT_EQ(av[0].a_w.w_long, 42);
+    t_atom_long v = ac == 1 && av ? atom_getlong(av) : -999;
     sysmem_freeptr(av);
+    return v;
+}
+
+TEST(AttrThreadSpecific, EachThreadSeesItsOwnValue)
+{
+    object *a = attribute_threadspecific_new("t", nullptr, 0, nullptr, nullptr);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(attr_gettype(reinterpret_cast<t_attr *>(a)), gensym("atom"));
+    atom v = A_l(42);
+    object_method(a, gensym("set"), nullptr, 1, &v);
+
+    // Two threads set different values, wait until both have, then read back: each sees its own.
+    std::atomic<int> set_count{0};
+    t_atom_long seen_before[2] = {-1, -1}, seen_after[2] = {-1, -1};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 2; i++) {
+        threads.emplace_back([&, i] {
+            seen_before[i] = thread_value(a);
+            atom mine = A_l(100 + i);
+            object_method(a, gensym("set"), nullptr, 1, &mine);
+            set_count++;
+            while (set_count.load() < 2)
+                std::this_thread::yield();
+            seen_after[i] = thread_value(a);
+        });
+    }
+    for (auto &t : threads)
+        t.join();
+    EXPECT_EQ(seen_before[0], 0);
+    EXPECT_EQ(seen_before[1], 0);
+    EXPECT_EQ(seen_after[0], 100);
+    EXPECT_EQ(seen_after[1], 101);
+    EXPECT_EQ(thread_value(a), 42);
+
+    // Setting nothing clears this thread's value; the size is always one value.
+    object_method(a, gensym("set"), nullptr, 0, nullptr);
+    EXPECT_EQ(thread_value(a), 0);
+    object_method(a, gensym("set"), nullptr, 1, &v);
+    object_method(a, gensym("size"), 5);
+    EXPECT_EQ((long)(t_ptr_int)object_method(a, gensym("getsize")), 1);
+    object_free(a);
+}
+
+TEST(AttrThreadSpecific, CloneHasItsOwnAtomArrayAndNoValues)
+{
+    object *a = attribute_threadspecific_new("t", gensym("long"), 0, nullptr, nullptr);
+    auto *ts = reinterpret_cast<t_attribute_threadspecific *>(a);
+    ASSERT_NE(ts->atomarray, nullptr);
+    EXPECT_EQ(atomarray_getsize(ts->atomarray), 0);
+    atom held[2] = {A_l(1), A_l(2)};
+    atomarray_setatoms(ts->atomarray, 2, held);
+    atom v = A_l(7);
+    object_method(a, gensym("set"), nullptr, 1, &v);
+
+    object *c = static_cast<object *>(object_clone(a));
+    ASSERT_NE(c, nullptr);
+    auto *tc = reinterpret_cast<t_attribute_threadspecific *>(c);
+    ASSERT_NE(tc->atomarray, nullptr);
+    EXPECT_NE(tc->atomarray, ts->atomarray);
+    EXPECT_EQ(atomarray_getsize(tc->atomarray), 2);
+    EXPECT_NE(tc->key, ts->key);
+    EXPECT_EQ(thread_value(c), 0);
+    EXPECT_EQ(thread_value(a), 7);
+    object_free(a);
+    EXPECT_EQ(atomarray_getsize(tc->atomarray), 2);
+    object_free(c);
+}
+
+TEST(AttrQueries, FlagsDecidePermissionsAndMethodTypes)
+{
+    struct fcase {
+        uint64_t flags;
+        long canget, canset, usercanget, usercanset, gettype, settype;
+    } cases[] = {
+        {0, 1, 1, 1, 1, 8, 8},
+        {ATTRFLAG_NOGET | ATTRFLAG_NOUSERSET, 0, 1, 1, 0, 8, 8},
+        {ATTRFLAG_NOSET | ATTRFLAG_NOUSERGET, 1, 0, 0, 1, 8, 8},
+        {ATTRFLAG_GETTYPE65 | ATTRFLAG_GETTYPE67, 1, 1, 1, 1, 67, 8},
+        {ATTRFLAG_SETTYPE65 | ATTRFLAG_SETTYPE66 | ATTRFLAG_GETTYPE65, 1, 1, 1, 1, 65, 66},
+        {ATTRFLAG_SETTYPE67 | ATTRFLAG_SETTYPE68 | ATTRFLAG_GETTYPE66, 1, 1, 1, 1, 66, 68},
+    };
+    auto ask = [](object *a, const char *sel) { return (long)(t_ptr_int)object_method(a, gensym(sel)); };
+    for (const fcase &k : cases) {
+        object *a = attr_offset_new("f", gensym("long"), static_cast<long>(k.flags), nullptr, nullptr, 0);
+        SCOPED_TRACE(k.flags);
+        EXPECT_EQ(ask(a, "canget"), k.canget);
+        EXPECT_EQ(ask(a, "canset"), k.canset);
+        EXPECT_EQ(ask(a, "usercanget"), k.usercanget);
+        EXPECT_EQ(ask(a, "usercanset"), k.usercanset);
+        EXPECT_EQ((long)(t_ptr_int)object_method(a, gensym("getmethodtype"), gensym("get")), k.gettype);
+        EXPECT_EQ((long)(t_ptr_int)object_method(a, gensym("getmethodtype"), gensym("set")), k.settype);
+        EXPECT_EQ((long)(t_ptr_int)object_method(a, gensym("getmethodtype"), gensym("other")), 8);
+        freeobject(a);
+    }
+}
+
+TEST(AttrQueries, OffsetFieldsAreSetAndReadByMessage)
+{
+    object *a = attr_offset_new("o", gensym("long"), 0, nullptr, nullptr, 8);
+    EXPECT_EQ(object_method(a, gensym("offset"), (t_ptr_int)24), nullptr);
+    EXPECT_EQ((long)(t_ptr_int)object_method(a, gensym("getoffset")), 24);
+    EXPECT_EQ((long)(t_ptr_int)object_method(a, gensym("getsize")), 1);
     freeobject(a);
+
+    object *r = attr_offset_array_new("r", gensym("long"), 4, 0, nullptr, nullptr, 16, 32);
+    auto get = [r](const char *sel) { return (long)(t_ptr_int)object_method(r, gensym(sel)); };
+    EXPECT_EQ(get("getsize"), 4);
+    EXPECT_EQ(get("getoffset"), 32);
+    EXPECT_EQ(get("getoffsetcount"), 16);
+    object_method(r, gensym("size"), (t_ptr_int)6);
+    object_method(r, gensym("offset"), (t_ptr_int)40);
+    object_method(r, gensym("offsetcount"), (t_ptr_int)0);
+    EXPECT_EQ(get("getsize"), 6);
+    EXPECT_EQ(get("getoffset"), 40);
+    EXPECT_EQ(get("getoffsetcount"), 0);
+    auto *rec = reinterpret_cast<t_attr_offset_array *>(r);
+    EXPECT_EQ(rec->size, 6);
+    EXPECT_EQ(rec->offset, 40);
+    freeobject(r);
+}
+
+TEST(AttrQueries, AttributesRegisterByName)
+{
+    object *a = attribute_new("reg", gensym("long"), 0, nullptr, nullptr);
+    symbol *name = gensym("attr_test_registered_attribute");
+    EXPECT_EQ(object_method(a, gensym("register"), gensym("nobox"), name), a);
+    EXPECT_EQ(object_findregistered(gensym("nobox"), name), a);
+    symbol *ns = nullptr, *found = nullptr;
+    EXPECT_EQ(object_findregisteredbyptr(&ns, &found, a), 0);
+    EXPECT_EQ(found, name);
+    EXPECT_EQ(object_unregister(a), 0);
+    EXPECT_EQ(object_findregistered(gensym("nobox"), name), nullptr);
+    object_free(a);
 }
 
 } // namespace

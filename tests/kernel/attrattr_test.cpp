@@ -9,6 +9,7 @@
 #include "kernel/atom.h"
 #include "kernel/attr.h"
 #include "kernel/attrattr.h"
+#include "kernel/extratable.h"
 #include "kernel/objattr.h"
 #include "kernel/subclass.h"
 #include "kernel/sysmem.h"
@@ -231,6 +232,17 @@ TEST(Subclass, TouchFlagsReferencesAndValidity)
     EXPECT_EQ(class_is_box(nullptr), 0);
     EXPECT_EQ(object_isnogood(x), 0);
     EXPECT_EQ(object_isnogood(nullptr), 1);
+    object_free(x);
+}
+
+TEST(Subclass, RetiredQuickrefOnlyWarns)
+{
+    thing *x = new_thing();
+    object_obex_enforce(x);
+    PostCapture cap;
+    EXPECT_EQ(object_obex_quickref(x), nullptr);
+    EXPECT_EQ(object_obex_quickref(nullptr), nullptr);
+    EXPECT_EQ(cap.text(), "warning: object_obex_quickref obsolete\nwarning: object_obex_quickref obsolete\n");
     object_free(x);
 }
 

@@ -5,6 +5,7 @@
 
 #include "kernel/hashtab.h"
 #include "kernel/sysmem.h"
+#include "kernel/obex_private.h"
 
 namespace {
 
@@ -416,7 +417,7 @@ TEST(DispatchAttributes, SetterNotifiesModifiedGetterDoesNot)
     ASSERT_EQ(class_addattr(k, &make_attr("color", 1)->ob), 0);
     class_register(gensym("nobox"), k);
     probe *y = static_cast<probe *>(object_alloc(k));
-    object_obex_quickref(y)->q_flags |= OBEX_QR_NOTIFYSELF;
+    obex_private::quickref_of(y)->q_flags |= OBEX_QR_NOTIFYSELF;
 
     s_getter_calls = s_setter_calls = s_notified_modified = 0;
     object_method(y, gensym("color"), (void *)3, nullptr);
@@ -456,7 +457,7 @@ TEST(DispatchNotify, NonUiBoxObjectIsRepeatedFromItsBox)
     class_addmethod(boxc, PLIX_METHOD(box_notify), "notify", A_CANT, 0);
     class_register(gensym("nobox"), boxc);
     probe *box = static_cast<probe *>(object_alloc(boxc));
-    object_obex_quickref(box)->q_flags |= OBEX_QR_NOTIFYSELF;
+    obex_private::quickref_of(box)->q_flags |= OBEX_QR_NOTIFYSELF;
 
     plixclass *k = probe_class("dispatch_notify_boxed");
     class_register(gensym("box"), k);

@@ -9,6 +9,7 @@
 #include "kernel/extratable.h"
 #include "kernel/subclass.h"
 #include "kernel/hashtab.h"
+#include "kernel/obex_private.h"
 
 namespace {
 
@@ -154,7 +155,7 @@ TEST(ExtraTable, ClassesWithoutASlotCarryTheirTableInAContainer)
     object_notify(x, sym("hi"), nullptr);
     EXPECT_EQ(client->heard, 1);
     object_release(x);
-    EXPECT_EQ(object_obex_quickref(client)->q_servercount, 0);
+    EXPECT_EQ(obex_private::quickref_of(client)->q_servercount, 0);
     object_release(client);
 }
 

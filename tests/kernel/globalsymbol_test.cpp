@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kernel/globalsymbol.h"
+#include "kernel/obex_private.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ TEST_F(GlobalSymbol, TheEmptyNameTakesNoReference)
     listener *client = listener_new(client_class), *thing = listener_new(bound_class);
     EXPECT_EQ(globalsymbol_reference(&client->ob, "", "gs_thing"), nullptr);
     EXPECT_EQ(globalsymbol_bind(&thing->ob, ""), -1);
-    EXPECT_EQ(object_obex_quickref(client)->q_servercount, 0);
+    EXPECT_EQ(obex_private::quickref_of(client)->q_servercount, 0);
     object_release(client);
     object_release(thing);
 }
@@ -91,7 +92,7 @@ TEST_F(GlobalSymbol, PairsThatFormatToOneKeyNeverMix)
         EXPECT_EQ(globalsymbol_reference(&client->ob, "gs_a", "b_gs_thing"), nullptr);
         EXPECT_NE(cap.text().find("gs_a: already bound to a gs_thing"), std::string::npos);
     }
-    EXPECT_EQ(object_obex_quickref(client)->q_servercount, 0);
+    EXPECT_EQ(obex_private::quickref_of(client)->q_servercount, 0);
     globalsymbol_unbind(&thing->ob, "gs_a_b");
     for (listener *o : {thing, intruder, client})
         object_release(o);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kernel/linklist.h"
+#include "kernel/obex_private.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ TEST_F(Served, AttachingTwiceIsHarmless)
 {
     listener *a = client();
     EXPECT_EQ(object_attach(nobox(), name, a), server);
-    EXPECT_EQ(object_obex_quickref(a)->q_servercount, 1);
+    EXPECT_EQ(obex_private::quickref_of(a)->q_servercount, 1);
     object_notify(server, gensym("once"), nullptr);
     EXPECT_EQ(a->heard, 1);
     object_release(a);
@@ -83,7 +84,7 @@ TEST_F(Served, AClientOfTwoServersKeepsAListUntilOneRemains)
     object_register(nobox(), othername, other);
     listener *a = client();
     object_attach(nobox(), othername, a);
-    obex_quickref *qr = object_obex_quickref(a);
+    obex_quickref *qr = obex_private::quickref_of(a);
     ASSERT_EQ(qr->q_servercount, 2);
     EXPECT_EQ(linklist_getsize(static_cast<t_linklist *>(qr->q_servers)), 2);
     object_detach(nobox(), name, a);
@@ -101,10 +102,10 @@ TEST_F(Served, FreeingAClientDetachesItFromEveryServer)
     listener *a = client();
     object_attach_byptr(a, s2);
     object_attach_byptr(a, s3);
-    EXPECT_EQ(object_obex_quickref(a)->q_servercount, 3);
+    EXPECT_EQ(obex_private::quickref_of(a)->q_servercount, 3);
     object_release(a);
     for (listener *s : {server, s2, s3}) {
-        EXPECT_FALSE(object_obex_quickref(s)->q_flags & OBEX_QR_HASCLIENTS);
+        EXPECT_FALSE(obex_private::quickref_of(s)->q_flags & OBEX_QR_HASCLIENTS);
         object_notify(s, gensym("after"), nullptr);   // nobody left to call
     }
     object_release(s2);
@@ -117,7 +118,7 @@ TEST_F(Served, TheLastUnregistrationTellsClientsFreeAndEmptiesTheirLists)
     object_release(server);
     server = nullptr;
     EXPECT_EQ(a->lastmsg, gensym("free"));
-    EXPECT_EQ(object_obex_quickref(a)->q_servercount, 0);
+    EXPECT_EQ(obex_private::quickref_of(a)->q_servercount, 0);
     object_release(a);
 }
 
@@ -266,7 +267,7 @@ TEST_F(Served, ReceiversMayDetachThemselvesAndOthersDuringADelivery)
     object_notify(server, gensym("go"), nullptr);
     EXPECT_EQ(a->heard, 1);
     EXPECT_EQ(b->heard + d->heard, 2);   // only the survivor hears again
-    EXPECT_EQ(object_obex_quickref(server)->q_servercount, 0);
+    EXPECT_EQ(obex_private::quickref_of(server)->q_servercount, 0);
     for (listener *l : {a, b, d})
         object_release(l);
 }
@@ -299,8 +300,8 @@ TEST_F(Served, AReceiverMayFreeTheServerDuringADelivery)
     EXPECT_EQ(g_listener_frees, before + 1);
     EXPECT_EQ(a->heard + b->heard, 5);   // "go" to the first, "willfree" and "free" to both, then nothing
     EXPECT_TRUE(a->hook == nullptr || b->hook == nullptr);
-    EXPECT_EQ(object_obex_quickref(a)->q_servercount, 0);
-    EXPECT_EQ(object_obex_quickref(b)->q_servercount, 0);
+    EXPECT_EQ(obex_private::quickref_of(a)->q_servercount, 0);
+    EXPECT_EQ(obex_private::quickref_of(b)->q_servercount, 0);
     object_release(a);
     object_release(b);
 }

@@ -6,6 +6,7 @@
 
 #include "kernel/hashtab.h"
 #include "kernel/sysmem.h"
+#include "kernel/obex_private.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ TEST(Object, AllocationSetsHeaderZeroesAndMakesTheExtraTable)
     EXPECT_EQ(x->ob.o_magic, OB_MAGIC);
     EXPECT_EQ(x->calls, 0);
     ASSERT_NE(x->extra, nullptr);
-    obex_quickref *qr = object_obex_quickref(x);
+    obex_quickref *qr = obex_private::quickref_of(x);
     ASSERT_NE(qr, nullptr);
     EXPECT_EQ(qr->q_refcount, 1);
     EXPECT_EQ(qr->q_notify, OBEX_NOTIFY_UNKNOWN);
@@ -48,10 +49,10 @@ TEST(Object, ReferenceCountKeepsTheObjectUntilTheLastRelease)
 {
     plixclass *c = probe_class("object_refcount_probe");
     probe *x = static_cast<probe *>(object_alloc(c));
-    object_obex_quickref(x)->q_refcount = 2;
+    obex_private::quickref_of(x)->q_refcount = 2;
     EXPECT_EQ(object_free(x), 0);
     EXPECT_EQ(x->ob.o_magic, OB_MAGIC);
-    EXPECT_EQ(object_obex_quickref(x)->q_refcount, 1);
+    EXPECT_EQ(obex_private::quickref_of(x)->q_refcount, 1);
     object_free(x);
     EXPECT_EQ(object_free(nullptr), -2);
 }
@@ -65,7 +66,7 @@ TEST(Object, FreeRunsNotifyThenFreeFunctionsNearestFirst)
     sub->c_superclass = super;
     class_addmethod(sub, PLIX_METHOD(count_notify), "notify", A_CANT, 0);
     probe *x = static_cast<probe *>(object_alloc(sub));
-    object_obex_quickref(x)->q_flags |= OBEX_QR_NOTIFYSELF;
+    obex_private::quickref_of(x)->q_flags |= OBEX_QR_NOTIFYSELF;
     s_order.clear();
     s_willfree = 0;
     object_free(x);

@@ -20,7 +20,7 @@ symbol *nobox() { return gensym("nobox"); }
 
 t_reg_object *registration(void *x)
 {
-    return static_cast<t_reg_object *>(object_obex_quickref(x)->q_registration);
+    return static_cast<t_reg_object *>(obex_private::quickref_of(x)->q_registration);
 }
 
 TEST(Registry, SameObjectTwiceRaisesBothCountsAndOneUnregisterKeepsTheName)
@@ -32,12 +32,12 @@ TEST(Registry, SameObjectTwiceRaisesBothCountsAndOneUnregisterKeepsTheName)
     EXPECT_EQ(registration(a)->r_refcount, 2);
     EXPECT_EQ(object_attr_getlong(registration(a), gensym("refcount")), 2);
     EXPECT_EQ(object_attr_usercanget(registration(a), gensym("refcount")), 0);
-    EXPECT_EQ(object_obex_quickref(a)->q_refcount, 2);
+    EXPECT_EQ(obex_private::quickref_of(a)->q_refcount, 2);
     EXPECT_EQ(object_unregister(a), -1);
     EXPECT_EQ(object_findregistered(nobox(), name), a);
     // That unregistration gave up one of the two references: one release now frees the object.
     EXPECT_EQ(registration(a)->r_refcount, 1);
-    EXPECT_EQ(object_obex_quickref(a)->q_refcount, 1);
+    EXPECT_EQ(obex_private::quickref_of(a)->q_refcount, 1);
     long before = g_listener_frees;
     freeobject(&a->ob);
     EXPECT_EQ(g_listener_frees, before + 1);

@@ -2,10 +2,15 @@
 // and the families that pass built lists on.
 #include "kernel/objcore_helper.h"
 
+#include <cstddef>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "kernel/atom.h"
+#include "kernel/attr.h"
+#include "kernel/binbuf.h"
+#include "kernel/objattr.h"
 #include "kernel/sysmem.h"
 #include "kernel/typedcall.h"
 
@@ -155,6 +160,135 @@ TEST(TypedCall, FamiliesPassTheBuiltList)
     a = attribute_new_atoms("s", gensym("symbol"), 0, 0, nullptr);
     EXPECT_EQ((long)(t_ptr_int)object_method(a, gensym("getsize")), 1);
     freeobject(a);
+}
+
+/* A sink whose "sum" method, constructor and "vals" attribute record the lists they are given. */
+struct sink {
+    object ob;
+    struct _hashtab *extra;
+    t_atom_long vals[8];
+    t_atom_long nvals;
+};
+
+long s_made_with;
+
+void *sink_new(symbol *, long ac, atom *)
+{
+    s_made_with = ac;
+    return object_alloc(class_findbyname(gensym("nobox"), gensym("typedcall_test_sink")));
+}
+
+void *sink_sum(sink *, symbol *s, long ac, atom *av)
+{
+    return reinterpret_cast<void *>(summing(nullptr, s, ac, av, nullptr) == 0 ? 1 : 0);
+}
+
+void make_sink_class()
+{
+    static bool made = [] {
+        plixclass *c = class_new("typedcall_test_sink", PLIX_METHOD(sink_new), nullptr, sizeof(sink), nullptr,
+                                 A_GIMME, 0);
+        class_obexoffset_set(c, offsetof(sink, extra));
+        class_addmethod(c, PLIX_METHOD(sink_sum), "sum", A_GIMME, 0);
+        class_addattr(c, attr_offset_array_new("vals", gensym("long"), 8, 0, nullptr, nullptr,
+                                               offsetof(sink, nvals), offsetof(sink, vals)));
+        class_register(gensym("nobox"), c);
+        return true;
+    }();
+    (void)made;
+}
+
+/* A message buffer holding "1 2 3; 4": five atoms, the semicolon among them. */
+t_binbuf *numbers()
+{
+    t_binbuf *b = binbuf_new();
+    char text[] = "1 2 3; 4";
+    char *t = text;
+    EXPECT_EQ(binbuf_text(b, &t, static_cast<long>(std::strlen(text))), 0);
+    return b;
+}
+
+TEST(TypedCallBinbuf, BuilderReadsEveryAtomAndRespectsTheCallersArray)
+{
+    t_binbuf *b = numbers();
+    long ac = 0;
+    atom *av = nullptr;
+    ASSERT_EQ(atom_setbinbuf(&ac, &av, b), 0);
+    ASSERT_EQ(ac, 5);
+    EXPECT_EQ(atom_getlong(av + 2), 3);
+    EXPECT_EQ(av[3].a_type, A_SEMI);
+    EXPECT_EQ(atom_getlong(av + 4), 4);
+    sysmem_freeptr(av);
+
+    atom two[3] = {L(-1), L(-1), L(-1)};
+    ac = 2;
+    av = two;
+    ASSERT_EQ(atom_setbinbuf(&ac, &av, b), 0);
+    EXPECT_EQ(ac, 2);
+    EXPECT_EQ(av, two);
+    EXPECT_EQ(atom_getlong(two + 1), 2);
+    EXPECT_EQ(atom_getlong(two + 2), -1) << "nothing written past the caller's count";
+
+    // An empty buffer, no buffer, or an object that is not a message buffer give no atoms.
+    t_binbuf *empty = binbuf_new();
+    object *notbuf = attribute_new("n", gensym("long"), 0, nullptr, nullptr);
+    for (void *src : {static_cast<void *>(empty), static_cast<void *>(nullptr), static_cast<void *>(notbuf)}) {
+        ac = 0;
+        av = nullptr;
+        EXPECT_EQ(atom_setbinbuf(&ac, &av, src), 0);
+        EXPECT_EQ(ac, 0);
+    }
+    freeobject(notbuf);
+    freeobject(&empty->b_ob);
+
+    // The "b" format character takes the buffer's atoms in line with its neighbours.
+    ac = 0;
+    av = nullptr;
+    ASSERT_EQ(atom_setformat(&ac, &av, "lbl", 9, b, 10), 0);
+    ASSERT_EQ(ac, 7);
+    EXPECT_EQ(atom_getlong(av), 9);
+    EXPECT_EQ(atom_getlong(av + 1), 1);
+    EXPECT_EQ(atom_getlong(av + 6), 10);
+    sysmem_freeptr(av);
+    freeobject(&b->b_ob);
+}
+
+TEST(TypedCallBinbuf, EveryFamilyPassesTheBuffersAtoms)
+{
+    make_sink_class();
+    t_binbuf *b = binbuf_new();
+    char text[] = "1 2 3";
+    char *t = text;
+    ASSERT_EQ(binbuf_text(b, &t, 5), 0);
+
+    s_sum = 0;
+    EXPECT_EQ(call_method_binbuf(PLIX_METHOD(summing), nullptr, gensym("x"), b, nullptr), 0);
+    EXPECT_EQ(s_sum, 6);
+
+    s_made_with = -1;
+    sink *x = static_cast<sink *>(object_new_binbuf(gensym("nobox"), gensym("typedcall_test_sink"), b));
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(s_made_with, 3);
+
+    s_sum = 0;
+    object_method_binbuf(x, gensym("sum"), b, nullptr);
+    EXPECT_EQ(s_sum, 6);
+
+    EXPECT_EQ(object_attr_setbinbuf(x, gensym("vals"), b), 0);
+    EXPECT_EQ(x->nvals, 3);
+    EXPECT_EQ(x->vals[2], 3);
+
+    object *a = attribute_new_binbuf("held", gensym("long"), 0, b);
+    ASSERT_NE(a, nullptr);
+    long ac = 0;
+    atom *av = nullptr;
+    object_method(a, gensym("get"), x, &ac, &av);
+    ASSERT_EQ(ac, 3);
+    EXPECT_EQ(atom_getlong(av + 1), 2);
+    sysmem_freeptr(av);
+    freeobject(a);
+    object_free(x);
+    freeobject(&b->b_ob);
 }
 
 } // namespace
