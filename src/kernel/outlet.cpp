@@ -289,7 +289,7 @@ void inlet_forget(t_inlet *in, t_outlet *o)
 
 inline bool tracing()
 {
-    if (!g_post_trace)
+    if (!__atomic_load_n(&g_post_trace, __ATOMIC_RELAXED))
         return false;
     return (g_ports_seams.sched_singlethread && g_ports_seams.sched_singlethread()) || systhread_ismainthread();
 }
@@ -392,7 +392,7 @@ inline bool deliver_fast(t_outlet *x, symbol *s, Serve serve, Describe describe)
 {
     guard *g = t_guard;
     if (!g || g->depth <= 0 || (x->o_flags & OUTLET_FLAG_DISABLED) || guard_counter() || t_proxy_inlet ||
-        g_post_trace || guard_stack_exhausted(g))
+        __atomic_load_n(&g_post_trace, __ATOMIC_RELAXED) || guard_stack_exhausted(g))
         return false;
     object *owner = x->o_owner;
     g->depth++;

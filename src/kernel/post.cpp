@@ -41,6 +41,8 @@ __attribute__((weak)) void plixwindowcontroller_showstandalone(void);
 }
 
 extern "C" {
+// Flipped on the main thread, read by outlet calls on any thread: those reads and the flip are relaxed atomic
+// accesses, as the switch orders nothing else (a sender that sees it late misses one message's trace).
 char g_post_trace = 0;
 char g_post_tracewait = 0;
 }
@@ -245,7 +247,7 @@ void trace_enable(short state)
             msg_debug_autocontinue();
         return;
     }
-    g_post_trace = on ? 1 : 0;
+    __atomic_store_n(&g_post_trace, static_cast<char>(on ? 1 : 0), __ATOMIC_RELAXED);
     if (jmenu_command_setstate)
         jmenu_command_setstate(gensym("traceenable"), on ? 1 : 0);
     if (wiretap_redraw)

@@ -1,6 +1,7 @@
 /*
 ** The pump requests and application settings the scheduler reads. The pump record is swapped atomically so a
-** request from the timer thread sees either no pump or a whole one.
+** request from the timer thread sees either no pump or a whole one. The overdrive switch changes only under the
+** overdrive lock; the timer thread and other readers load it with relaxed atomic loads (it guards no data).
 */
 #include "kernel/pump.h"
 
@@ -21,7 +22,7 @@ void set_overdrive(char value)
 {
     if (value != g_plix_preempt) {
         sched_preempt(g_plix_preempt, value);
-        g_plix_preempt = value;
+        __atomic_store_n(&g_plix_preempt, value, __ATOMIC_RELAXED);
     }
 }
 
@@ -54,7 +55,7 @@ void plixapplication_triggerscheddequeue(void)
 void plixapplication_triggerschedpoll(void)
 {
     const plixapplication_pump *p = s_pump.load();
-    if (p && p->triggerschedpoll && !g_plix_preempt)
+    if (p && p->triggerschedpoll && !__atomic_load_n(&g_plix_preempt, __ATOMIC_RELAXED))
         p->triggerschedpoll();
 }
 

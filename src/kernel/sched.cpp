@@ -382,7 +382,7 @@ long sched_isinpoll(void)
 {
     if (scheduler_any_threads_possible())
         return systhread_istimerthread();
-    if (!g_plix_preempt && systhread_ismainthread())
+    if (!__atomic_load_n(&g_plix_preempt, __ATOMIC_RELAXED) && systhread_ismainthread())
         return s_inpoll.load();
     return 0;
 }

@@ -283,7 +283,7 @@ void scheduler_is_run_by_pluginterface(t_scheduler *s)
 
 long scheduler_any_threads_possible(void)
 {
-    if (g_plix_preempt)
+    if (__atomic_load_n(&g_plix_preempt, __ATOMIC_RELAXED))
         return 1;
     return s_existing.load() - 1 != s_chainedcount.load() ? 1 : 0;
 }

@@ -122,7 +122,7 @@ void systimer_notifystartiovector(void)
 
 void systimer_takeaction(void)
 {
-    if (!g_plix_preempt)
+    if (!__atomic_load_n(&g_plix_preempt, __ATOMIC_RELAXED))
         return;
     systimer_dosynctakeovertime(100.0);
     double t = g_sched_takeover.t_time;
@@ -230,7 +230,7 @@ void *mactimer_isr(void *)
             continue;
         }
         s_timertime = now;
-        if (g_plix_preempt) {
+        if (__atomic_load_n(&g_plix_preempt, __ATOMIC_RELAXED)) {
             systhread_mutex_unlock(m);
             systimer_pollaction();
             systhread_mutex_lock(m);

@@ -9,6 +9,7 @@
 #include "kernel/inlet.h"
 #include "kernel/object.h"
 #include "kernel/outlet.h"
+#include "kernel/post.h"
 #include "kernel/symbol.h"
 #include "objcore_helper.h"
 #include "ports_helper.h"
@@ -261,6 +262,35 @@ TEST_F(Outlets, ConnectingFromAnotherThreadWhileDelivering)
     EXPECT_GT(sent, 0);
     EXPECT_EQ(outlet_get(o), &a->ob);
     EXPECT_FALSE(outlet_hasmultipleconnections(o));
+}
+
+// The trace switch is flipped on the main thread while another thread sends: that thread is never traced,
+// and every one of its messages arrives.
+TEST_F(Outlets, TraceSwitchFlippedWhileAnotherThreadSends)
+{
+    portrecv *src = recv("src"), *a = recv("A");
+    t_outlet *o = intout(src);
+    ASSERT_EQ(outlet_add(o, &a->ob), 0);
+    std::atomic<bool> stop{false};
+    long sent = 0;
+    std::thread sender([&] {
+        do {
+            outlet_int(o, 1);
+            sent++;
+            if (g_portlog.size() > 10000) {
+                sent -= static_cast<long>(g_portlog.size());
+                g_portlog.clear();
+            }
+        } while (!stop);
+    });
+    for (int i = 0; i < 200; i++) {
+        trace_enable(1);
+        trace_enable(0);
+    }
+    stop = true;
+    sender.join();
+    EXPECT_EQ(g_post_trace, 0);
+    EXPECT_EQ(static_cast<long>(g_portlog.size()), sent);
 }
 
 TEST_F(Outlets, MonitorFlagsComeAndGoWithoutDisturbingDelivery)

@@ -281,6 +281,8 @@ long threadCount()
 TEST(Sysparallel, FreeingATaskJoinsItsOwnPool)
 {
     Record r;
+    // A sanitizer's runtime may add a helper thread with the process's first thread: let that happen first.
+    std::thread([] {}).join();
     const long before = threadCount();
     t_sysparallel_task *t = sysparallel_task_new(&r, recordWorker, 4);
     t->priority = SYSPARALLEL_PRIORITY_MEDIUM; // an own pool with the start-up switches

@@ -62,6 +62,7 @@ TEST_F(SystimerTest, OldInterruptCallsSayTheyAreUnsupported)
 // Real time: without overdrive the thread asks the pump again about every millisecond while a clock is due.
 TEST_F(SystimerTest, WithoutOverdriveTheThreadKeepsAskingForAPoll)
 {
+    g_fired = 0;
     g_plix_preempt = 0;
     t_clock *c = clock_new(nullptr, PLIX_METHOD(fired));
     systimer_start();
@@ -93,4 +94,21 @@ TEST_F(SystimerTest, OverdriveThreadRunsClocksAndWakesForAnEarlierOne)
     clock_free(late);
     clock_free(soon);
     EXPECT_EQ(g_fired.load(), 1);
+}
+
+// Real time: overdrive switched on while the thread runs reaches it, and the thread then runs the clock itself.
+TEST_F(SystimerTest, OverdriveSwitchedOnWhileTheThreadRunsReachesIt)
+{
+    g_fired = 0;
+    g_plix_preempt = 0;
+    t_clock *c = clock_new(nullptr, PLIX_METHOD(fired));
+    systimer_start();
+    clock_fset(c, systimer_gettime() + 5);
+    plix_lockoverdrive(nullptr, 1);
+    EXPECT_TRUE(wait_for(g_fired, 1, 1500));
+    EXPECT_FALSE(g_onmain.load());
+    plix_unlockoverdrive(nullptr, 0);
+    EXPECT_EQ(g_plix_preempt, 0);
+    systimer_stop();
+    clock_free(c);
 }
