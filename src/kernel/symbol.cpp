@@ -393,7 +393,8 @@ inline symbol *intern(const char *s)
     return intern_locked(s, t, h);
 }
 
-symbol *gensym_substituted(const char *s)
+// Out of line: its string would give every gensym a stack frame.
+__attribute__((noinline)) symbol *gensym_substituted(const char *s)
 {
     // The name is at most the working text: three digits and 32,764 characters.
     size_t rest = strnlen(s + 3, SYMTAB_STRINGBLOCK - 4);
