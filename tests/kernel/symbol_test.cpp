@@ -182,6 +182,59 @@ TEST(Symbol, NameEndingAtAnUnreadablePageIsReadSafely)
     munmap(mem, 2 * page);
 }
 
+TEST(Symbol, TextsAtAPageEdgeHashAndMatchAsElsewhere)
+{
+    long page = sysconf(_SC_PAGESIZE);
+    auto *mem = static_cast<char *>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(mem, MAP_FAILED);
+    ASSERT_EQ(mprotect(mem + page, page, PROT_NONE), 0);
+    std::string stem = unique_name("pg") + "abcdefghijklmnopqrstuvwxyz";
+    for (size_t len = 0; len <= 24; len++) {
+        std::string name = stem.substr(0, len);
+        char *text = mem + page - (len + 1); // the terminator is the page's last byte
+        std::memcpy(text, name.c_str(), len + 1);
+        EXPECT_EQ(rawhash(text), rawhash(name.c_str())) << len;
+        EXPECT_EQ(gensym(text), gensym(name.c_str())) << len;
+        EXPECT_EQ(lookupsym(text, nullptr), gensym(name.c_str())) << len;
+    }
+    munmap(mem, 2 * page);
+}
+
+// A name and the same name with one more character, in one chain: neither is taken for the other, whichever
+// was made first, at every length around the word boundaries of the comparison.
+TEST(Symbol, NameAndItsExtensionInOneChainStayApart)
+{
+    uint32_t seed = 4242;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    for (size_t len = 2; len <= 20; len++) {
+        std::string stem, longer;
+        for (int tries = 0; longer.empty(); tries++) {
+            ASSERT_LT(tries, 100000) << len;
+            stem.assign(len, ' ');
+            for (char &ch : stem)
+                ch = static_cast<char>(1 + next() % 255);
+            uint64_t chain = rawhash(stem.c_str()) % SYMTAB_CHAINS;
+            for (int c = 1; c < 256 && longer.empty(); c++) {
+                std::string t = stem + static_cast<char>(c);
+                if (rawhash(t.c_str()) % SYMTAB_CHAINS == chain)
+                    longer = t;
+            }
+        }
+        bool shorter_first = len % 2;
+        symbol *a = gensym((shorter_first ? stem : longer).c_str());
+        symbol *b = gensym((shorter_first ? longer : stem).c_str());
+        ASSERT_NE(a, b) << len;
+        symbol *s = shorter_first ? a : b, *l = shorter_first ? b : a;
+        EXPECT_STREQ(s->s_name, stem.c_str()) << len;
+        EXPECT_STREQ(l->s_name, longer.c_str()) << len;
+        EXPECT_EQ(gensym(stem.c_str()), s) << len;
+        EXPECT_EQ(gensym(longer.c_str()), l) << len;
+    }
+}
+
 TEST(Symbol, LongObjNamesHashAsStored)
 {
     std::string name = "obj:" + std::string(SYMTAB_MAXNAME, 'w') + unique_name("tail");
