@@ -975,6 +975,43 @@ bool out_indent(Output &o, long depth)
     return out_append(o, tabs, depth > 511 ? 511 : depth);
 }
 
+namespace {
+
+/* The escape letter of each byte a JSON string writes as a backslash pair, else 0. */
+struct EscapeTable {
+    char e[256];
+    constexpr EscapeTable() : e()
+    {
+        e[(unsigned char)'\b'] = 'b';
+        e[(unsigned char)'\t'] = 't';
+        e[(unsigned char)'\n'] = 'n';
+        e[(unsigned char)'\r'] = 'r';
+        e[(unsigned char)'"'] = '"';
+        e[(unsigned char)'\\'] = '\\';
+    }
+};
+constexpr EscapeTable escape_of;
+
+/* Writes the quoted text at p, which has room for 2 * len + 2 bytes; answers the end. */
+inline char *put_string(char *p, const char *s, size_t len)
+{
+    *p++ = '"';
+    for (size_t i = 0; i < len; i++) {
+        unsigned char c = (unsigned char)s[i];
+        char e = escape_of.e[c];
+        if (!e) {
+            *p++ = (char)c;
+        } else {
+            *p++ = '\\';
+            *p++ = e;
+        }
+    }
+    *p++ = '"';
+    return p;
+}
+
+} // namespace
+
 bool out_string(Output &o, const char *s)
 {
     if (!s)
@@ -982,24 +1019,31 @@ bool out_string(Output &o, const char *s)
     size_t len = std::strlen(s);
     if (!out_reserve(o, (long)(2 * len + 2))) /* worst case every byte escaped, plus the quotes */
         return false;
+    char *p = put_string(o.data + o.length, s, len);
+    *p = 0;
+    o.length = p - o.data;
+    return true;
+}
+
+bool out_member_head(Output &o, bool comma, long depth, const char *key)
+{
+    if (!key)
+        key = "";
+    size_t len = std::strlen(key);
+    long tabs = depth <= 0 ? 0 : depth > 511 ? 511 : depth;
+    if (!out_reserve(o, (long)(2 + tabs + 2 * len + 2 + 3)))
+        return false;
     char *p = o.data + o.length;
-    *p++ = '"';
-    for (size_t i = 0; i < len; i++) {
-        char c = s[i];
-        char e;
-        switch (c) {
-        case '\b': e = 'b'; break;
-        case '\t': e = 't'; break;
-        case '\n': e = 'n'; break;
-        case '\r': e = 'r'; break;
-        case '"': e = '"'; break;
-        case '\\': e = '\\'; break;
-        default: *p++ = c; continue;
-        }
-        *p++ = '\\';
-        *p++ = e;
+    if (comma) {
+        *p++ = ',';
+        *p++ = '\n';
     }
-    *p++ = '"';
+    std::memset(p, '\t', (size_t)tabs);
+    p += tabs;
+    p = put_string(p, key, len);
+    *p++ = ' ';
+    *p++ = ':';
+    *p++ = ' ';
     *p = 0;
     o.length = p - o.data;
     return true;

@@ -95,6 +95,8 @@ bool out_trim(Output &o);                               /* the handle cut to the
 bool out_append(Output &o, const char *s, long n);
 bool out_indent(Output &o, long depth);                 /* depth tabs, at most 511 */
 bool out_string(Output &o, const char *s);              /* a JSON string; null writes "" */
+/* A dictionary member up to its value: ",\n" when comma, depth tabs (at most 511), the key and " : ". */
+bool out_member_head(Output &o, bool comma, long depth, const char *key);
 bool out_long(Output &o, t_atom_long v);                /* "%lld" */
 /* A double in the writer's form; answers false (and writes "0.") for inf and nan. */
 bool out_float(Output &o, t_atom_float v, bool *outofrange);
