@@ -11,6 +11,7 @@
 #include <cassert>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <locale.h>
@@ -441,6 +442,20 @@ struct Engine {
         append(a);
     }
 
+    /* The symbol of a key. Documents repeat a few keys many times: a small cache by text saves interning. */
+    symbol *key_symbol(const char *s, long len)
+    {
+        if (std::memchr(s, 0, (size_t)len)) /* a \u0000 inside: interned up to it, never cached */
+            return gensym(s);
+        uint32_t h = 2166136261u;
+        for (long i = 0; i < len; i++)
+            h = (h ^ (unsigned char)s[i]) * 16777619u;
+        symbol *&slot = ps.keycache[(h ^ (h >> 16)) & (ParseState::KEYCACHE - 1)];
+        if (slot && std::strcmp(slot->s_name, s) == 0)
+            return slot;
+        return slot = gensym(s);
+    }
+
     /* Closing quote: a key is always text; a value may be one of the special atoms. */
     bool complete_string()
     {
@@ -450,7 +465,7 @@ struct Engine {
         atom a;
         if (mode == MODE_KEY) {
             a.a_type = A_SYM;
-            a.a_w.w_sym = gensym(s);
+            a.a_w.w_sym = key_symbol(s, ps.tokenlen);
             append(a);
             ps.state = 27;
             return true;
@@ -840,6 +855,7 @@ long parse(ParseState &ps, const Sink &sink, const char *text, long length, atom
     ps.state = 0;
     ps.depth = 0;
     ps.sizecursor = 0;
+    std::memset(ps.keycache, 0, sizeof ps.keycache);
     ps.token = sysmem_newptr(TOKEN_START);
     if (!ps.token) {
         ps.error = -1;
