@@ -119,16 +119,18 @@ void write_entries(t_jsonwriter *x, t_dictionary *d)
         dictionary_funall(d, PLIX_METHOD(write_entry), x);
         return;
     }
-    for (long i = 0; i < got && i < 2; i++)
+    enum { AHEAD = 4 }; /* entries fetched this far ahead; their contents half as far */
+    for (long i = 0; i < got && i < AHEAD; i++)
         if (items[i])
             prefetch_entry(items[i]);
-    if (got > 0 && items[0])
-        prefetch_contents(items[0]);
+    for (long i = 0; i < got && i < AHEAD / 2; i++)
+        if (items[i])
+            prefetch_contents(items[i]);
     for (long i = 0; i < got; i++) {
-        if (i + 2 < got && items[i + 2])
-            prefetch_entry(items[i + 2]);
-        if (i + 1 < got && items[i + 1])
-            prefetch_contents(items[i + 1]);
+        if (i + AHEAD < got && items[i + AHEAD])
+            prefetch_entry(items[i + AHEAD]);
+        if (i + AHEAD / 2 < got && items[i + AHEAD / 2])
+            prefetch_contents(items[i + AHEAD / 2]);
         if (items[i]) /* null: deleted while another walk runs */
             write_entry((t_dictionary_entry *)items[i], x);
     }
