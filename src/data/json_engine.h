@@ -60,7 +60,11 @@ struct ParseState {
     std::vector<long> *sizes = nullptr; /* pre-scanned hash sizes of the dictionaries, by '{' position */
     size_t sizecursor = 0;
     enum { KEYCACHE = 256 };
-    symbol *keycache[KEYCACHE] = {}; /* recent keys by a hash of their text, cleared for every parse */
+    struct CachedKey {
+        symbol *sym;
+        long len;
+    };
+    CachedKey keycache[KEYCACHE] = {}; /* recent keys by a hash of their text, cleared for every parse */
 };
 
 /* Parses length bytes (a final zero byte excluded) and writes the top-level value to out on success.
