@@ -323,7 +323,7 @@ t_dictionary *dictionary_new_unlocked(long slots)
         object_free(d);
         return nullptr;
     }
-    hashtab_readonly(d->d_hashtab, 1); /* no slot lists yet: only the mode they will be made in */
+    d->d_hashtab->readonly = 1; /* what hashtab_readonly does to a table without slot lists */
     return d;
 }
 
