@@ -97,6 +97,30 @@ inline void prefetch_contents(void *item)
         __builtin_prefetch(e->value.a_w.w_obj);
 }
 
+/* Arrays of dictionaries (boxes, patch cords) are written element by element, each a walk that starts with
+** three dependent loads: the dictionary, its order list, the list's first element. They are fetched in
+** stages over the preceding elements, one level deeper each step. */
+inline object *dictionary_at(const atom *av, long i)
+{
+    object *o = av[i].a_type == A_OBJ ? av[i].a_w.w_obj : nullptr;
+    return o && object_classname(o) == s_dictionary ? o : nullptr;
+}
+
+void prefetch_elements(const atom *av, long i, long n)
+{
+    if (i + 3 < n && av[i + 3].a_type == A_OBJ && av[i + 3].a_w.w_obj)
+        __builtin_prefetch(av[i + 3].a_w.w_obj);
+    if (i + 2 < n)
+        if (object *d = dictionary_at(av, i + 2))
+            if (((t_dictionary *)d)->d_linklist)
+                __builtin_prefetch(((t_dictionary *)d)->d_linklist);
+    if (i + 1 < n)
+        if (object *d = dictionary_at(av, i + 1))
+            if (t_linklist *l = ((t_dictionary *)d)->d_linklist)
+                if (l->l_head)
+                    __builtin_prefetch(l->l_head);
+}
+
 /* The entries in order, as dictionary_funall visits them. The items are taken in one pass so that the
 ** entries they point to can be fetched ahead of their writing; the writer never changes the dictionary. */
 void write_entries(t_jsonwriter *x, t_dictionary *d)
@@ -209,6 +233,8 @@ t_plixerr jsonwriter_writeatomarray(t_jsonwriter *x, t_atomarray *a)
     plix_json::out_append(o, "[ ", 2);
     x->depth++;
     for (long i = 0; i < n; i++) {
+        if (direct)
+            prefetch_elements(a->av, i, n);
         if (i)
             plix_json::out_append(o, ", ", 2);
         atom v;
