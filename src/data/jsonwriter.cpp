@@ -125,7 +125,7 @@ void prefetch_elements(const atom *av, long i, long n)
 ** entries they point to can be fetched ahead of their writing; the writer never changes the dictionary. */
 void write_entries(t_jsonwriter *x, t_dictionary *d)
 {
-    enum { LOCAL = 64 };
+    enum { LOCAL = 16 }; /* small: this runs once per nesting level */
     void *local[LOCAL];
     t_linklist *l = d->d_linklist;
     long n = l ? (long)linklist_getsize(l) : 0;
