@@ -5,6 +5,7 @@
 ** pointers handed out earlier stay valid while the entry is unchanged.
 */
 #include "data/dictionary.h"
+#include "data/dictionary_private.h"
 #include "data/jsonwriter.h"
 #include "kernel/atom.h"
 #include "kernel/atomarray.h"
@@ -305,6 +306,28 @@ t_dictionary *dictionary_new_hashsize(long slots)
 }
 
 long dictionary_instancecount(void) { return s_instances.load(); }
+
+} // extern "C"
+
+t_dictionary *dictionary_new_unlocked(long slots)
+{
+    dictionary_initclass();
+    auto *d = (t_dictionary *)object_alloc(s_dict_class);
+    if (!d)
+        return nullptr;
+    d->d_hashtab = hashtab_new(slots > 0 ? slots : DICTIONARY_DEFAULT_SLOTS);
+    d->d_linklist = linklist_new_readonly(1);
+    d->d_mutex = nullptr;
+    s_instances++;
+    if (!d->d_hashtab || !d->d_linklist) {
+        object_free(d);
+        return nullptr;
+    }
+    d->d_hashtab->readonly = 1; /* what hashtab_readonly does to a table without slot lists */
+    return d;
+}
+
+extern "C" {
 
 t_dictionary *dictionary_prototypefromclass(plixclass *c)
 {

@@ -11,6 +11,7 @@
 #include <cassert>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <locale.h>
@@ -413,6 +414,41 @@ struct Engine {
         ps.token[ps.tokenlen] = 0;
     }
 
+    /* A number without exponent and of at most 15 digits is its digits as an integer over a power of ten:
+    ** both exact in a double, so one division rounds exactly as a full conversion does. */
+    static bool simple_decimal(const char *b, const char *e, double *out)
+    {
+        static const double pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13,
+                                       1e14, 1e15};
+        const char *p = b;
+        bool neg = p < e && *p == '-';
+        if (neg)
+            p++;
+        uint64_t m = 0;
+        int digits = 0, fraction = -1;
+        for (; p < e; p++) {
+            char c = *p;
+            if (c >= '0' && c <= '9') {
+                m = m * 10 + (uint64_t)(c - '0');
+                if (++digits > 15)
+                    return false;
+                if (fraction >= 0)
+                    fraction++;
+            } else if (c == '.' && fraction < 0) {
+                fraction = 0;
+            } else {
+                return false; /* an exponent */
+            }
+        }
+        if (!digits)
+            return false;
+        double v = (double)m;
+        if (fraction > 0)
+            v /= pow10[fraction];
+        *out = neg ? -v : v;
+        return true;
+    }
+
     void complete_number(int state)
     {
         token_end();
@@ -432,13 +468,35 @@ struct Engine {
             }
         } else {
             double d = 0;
-            auto r = std::from_chars(b, e, d);
-            if (r.ec == std::errc::result_out_of_range) /* overflow to inf, underflow to 0, as strtod does */
-                d = c_strtod(b);
+            if (!simple_decimal(b, e, &d)) {
+                auto r = std::from_chars(b, e, d);
+                if (r.ec == std::errc::result_out_of_range) /* overflow to inf, underflow to 0, as strtod does */
+                    d = c_strtod(b);
+            }
             a.a_type = A_FLOAT;
             a.a_w.w_float = d;
         }
         append(a);
+    }
+
+    /* The symbol of a key. Documents repeat a few keys many times: a small cache by text saves interning. */
+    symbol *key_symbol(const char *s, long len)
+    {
+        uint32_t h = 2166136261u;
+        unsigned char all = 0xFF;
+        for (long i = 0; i < len; i++) {
+            unsigned char c = (unsigned char)s[i];
+            all &= (unsigned char)(c ? 0xFF : 0);
+            h = (h ^ c) * 16777619u;
+        }
+        if (!all) /* a \u0000 inside: interned up to it, never cached */
+            return gensym(s);
+        ParseState::CachedKey &slot = ps.keycache[(h ^ (h >> 16)) & (ParseState::KEYCACHE - 1)];
+        if (slot.sym && slot.len == len && std::memcmp(slot.sym->s_name, s, (size_t)len) == 0)
+            return slot.sym;
+        slot.sym = gensym(s);
+        slot.len = len;
+        return slot.sym;
     }
 
     /* Closing quote: a key is always text; a value may be one of the special atoms. */
@@ -450,7 +508,7 @@ struct Engine {
         atom a;
         if (mode == MODE_KEY) {
             a.a_type = A_SYM;
-            a.a_w.w_sym = gensym(s);
+            a.a_w.w_sym = key_symbol(s, ps.tokenlen);
             append(a);
             ps.state = 27;
             return true;
@@ -594,12 +652,32 @@ struct Engine {
         const unsigned char *t = ps.text;
         long p = ps.position, n = ps.length;
         long start = p;
+#ifdef __SSE2__
+        /* sixteen bytes at a time: stop at a control byte, quote, backslash or 0xA0 */
+        const __m128i limit = _mm_set1_epi8(0x1F), quote = _mm_set1_epi8('"'), bslash = _mm_set1_epi8('\\'),
+                      nbsp = _mm_set1_epi8((char)0xA0);
+        while (p + 16 <= n) {
+            __m128i v = _mm_loadu_si128((const __m128i *)(t + p));
+            __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(v, limit), limit),
+                                        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, bslash)),
+                                                     _mm_cmpeq_epi8(v, nbsp)));
+            int bits = _mm_movemask_epi8(stop);
+            if (bits) {
+                p += __builtin_ctz((unsigned)bits);
+                goto scanned;
+            }
+            p += 16;
+        }
+#endif
         while (p < n) {
             unsigned char b = t[p];
             if (b < 0x20 || b == '"' || b == '\\' || b == 0xA0)
                 break;
             p++;
         }
+#ifdef __SSE2__
+    scanned:
+#endif
         long run = p - start;
         if (run > 0) {
             if (ps.pendinghigh)
@@ -840,6 +918,8 @@ long parse(ParseState &ps, const Sink &sink, const char *text, long length, atom
     ps.state = 0;
     ps.depth = 0;
     ps.sizecursor = 0;
+    for (ParseState::CachedKey &k : ps.keycache)
+        k = ParseState::CachedKey{nullptr, 0};
     ps.token = sysmem_newptr(TOKEN_START);
     if (!ps.token) {
         ps.error = -1;
@@ -975,6 +1055,43 @@ bool out_indent(Output &o, long depth)
     return out_append(o, tabs, depth > 511 ? 511 : depth);
 }
 
+namespace {
+
+/* The escape letter of each byte a JSON string writes as a backslash pair, else 0. */
+struct EscapeTable {
+    char e[256];
+    constexpr EscapeTable() : e()
+    {
+        e[(unsigned char)'\b'] = 'b';
+        e[(unsigned char)'\t'] = 't';
+        e[(unsigned char)'\n'] = 'n';
+        e[(unsigned char)'\r'] = 'r';
+        e[(unsigned char)'"'] = '"';
+        e[(unsigned char)'\\'] = '\\';
+    }
+};
+constexpr EscapeTable escape_of;
+
+/* Writes the quoted text at p, which has room for 2 * len + 2 bytes; answers the end. */
+inline char *put_string(char *p, const char *s, size_t len)
+{
+    *p++ = '"';
+    for (size_t i = 0; i < len; i++) {
+        unsigned char c = (unsigned char)s[i];
+        char e = escape_of.e[c];
+        if (!e) {
+            *p++ = (char)c;
+        } else {
+            *p++ = '\\';
+            *p++ = e;
+        }
+    }
+    *p++ = '"';
+    return p;
+}
+
+} // namespace
+
 bool out_string(Output &o, const char *s)
 {
     if (!s)
@@ -982,24 +1099,31 @@ bool out_string(Output &o, const char *s)
     size_t len = std::strlen(s);
     if (!out_reserve(o, (long)(2 * len + 2))) /* worst case every byte escaped, plus the quotes */
         return false;
+    char *p = put_string(o.data + o.length, s, len);
+    *p = 0;
+    o.length = p - o.data;
+    return true;
+}
+
+bool out_member_head(Output &o, bool comma, long depth, const char *key)
+{
+    if (!key)
+        key = "";
+    size_t len = std::strlen(key);
+    long tabs = depth <= 0 ? 0 : depth > 511 ? 511 : depth;
+    if (!out_reserve(o, (long)(2 + tabs + 2 * len + 2 + 3)))
+        return false;
     char *p = o.data + o.length;
-    *p++ = '"';
-    for (size_t i = 0; i < len; i++) {
-        char c = s[i];
-        char e;
-        switch (c) {
-        case '\b': e = 'b'; break;
-        case '\t': e = 't'; break;
-        case '\n': e = 'n'; break;
-        case '\r': e = 'r'; break;
-        case '"': e = '"'; break;
-        case '\\': e = '\\'; break;
-        default: *p++ = c; continue;
-        }
-        *p++ = '\\';
-        *p++ = e;
+    if (comma) {
+        *p++ = ',';
+        *p++ = '\n';
     }
-    *p++ = '"';
+    std::memset(p, '\t', (size_t)tabs);
+    p += tabs;
+    p = put_string(p, key, len);
+    *p++ = ' ';
+    *p++ = ':';
+    *p++ = ' ';
     *p = 0;
     o.length = p - o.data;
     return true;

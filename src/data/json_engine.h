@@ -59,6 +59,12 @@ struct ParseState {
     long depth = 0;           /* entries in use on the stack */
     std::vector<long> *sizes = nullptr; /* pre-scanned hash sizes of the dictionaries, by '{' position */
     size_t sizecursor = 0;
+    enum { KEYCACHE = 256 };
+    struct CachedKey {
+        symbol *sym;
+        long len;
+    };
+    CachedKey keycache[KEYCACHE] = {}; /* recent keys by a hash of their text, cleared for every parse */
 };
 
 /* Parses length bytes (a final zero byte excluded) and writes the top-level value to out on success.
@@ -95,6 +101,8 @@ bool out_trim(Output &o);                               /* the handle cut to the
 bool out_append(Output &o, const char *s, long n);
 bool out_indent(Output &o, long depth);                 /* depth tabs, at most 511 */
 bool out_string(Output &o, const char *s);              /* a JSON string; null writes "" */
+/* A dictionary member up to its value: ",\n" when comma, depth tabs (at most 511), the key and " : ". */
+bool out_member_head(Output &o, bool comma, long depth, const char *key);
 bool out_long(Output &o, t_atom_long v);                /* "%lld" */
 /* A double in the writer's form; answers false (and writes "0.") for inf and nan. */
 bool out_float(Output &o, t_atom_float v, bool *outofrange);

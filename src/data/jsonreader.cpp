@@ -5,6 +5,7 @@
 */
 #include "data/jsonreader.h"
 #include "data/dictionary.h"
+#include "data/dictionary_private.h"
 #include "data/json_engine.h"
 #include "kernel/atomarray.h"
 #include "kernel/class.h"
@@ -28,10 +29,7 @@ plixclass *s_class;
 
 void *sink_dictionary_new(long slots)
 {
-    t_dictionary *d = dictionary_new_hashsize(slots);
-    if (d)
-        dictionary_readonly(d, 1);
-    return d;
+    return dictionary_new_unlocked(slots);
 }
 
 t_plixerr sink_dictionary_store(void *d, symbol *key, atom *v)

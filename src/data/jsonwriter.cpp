@@ -11,6 +11,7 @@
 #include "kernel/sysfile.h"
 #include "kernel/atomarray.h"
 #include "kernel/class.h"
+#include "kernel/linklist.h"
 #include "kernel/classreg.h"
 #include "kernel/dispatch.h"
 #include "kernel/object.h"
@@ -75,16 +76,90 @@ void write_text(plix_json::Output &o, const char *t)
 
 void *write_entry(t_dictionary_entry *e, t_jsonwriter *x)
 {
-    plix_json::Output &o = *x->out;
-    if (x->afterfirst)
-        plix_json::out_append(o, ",\n", 2);
-    else
-        x->afterfirst = 1;
-    plix_json::out_indent(o, x->depth);
-    plix_json::out_string(o, e->key ? e->key->s_name : "");
-    plix_json::out_append(o, " : ", 3);
+    plix_json::out_member_head(*x->out, x->afterfirst != 0, x->depth, e->key ? e->key->s_name : "");
+    x->afterfirst = 1;
     jsonwriter_writeatom(x, &e->value);
     return nullptr;
+}
+
+/* Hints the cache about what writing an entry will touch: the entry, then its key text and value object. */
+inline void prefetch_entry(void *item)
+{
+    __builtin_prefetch(item);
+}
+
+inline void prefetch_contents(void *item)
+{
+    auto *e = (t_dictionary_entry *)item;
+    if (e->key)
+        __builtin_prefetch(e->key->s_name);
+    if (e->value.a_type == A_OBJ && e->value.a_w.w_obj)
+        __builtin_prefetch(e->value.a_w.w_obj);
+}
+
+/* Arrays of dictionaries (boxes, patch cords) are written element by element, each a walk that starts with
+** three dependent loads: the dictionary, its order list, the list's first element. They are fetched in
+** stages over the preceding elements, one level deeper each step. */
+inline object *dictionary_at(const atom *av, long i)
+{
+    object *o = av[i].a_type == A_OBJ ? av[i].a_w.w_obj : nullptr;
+    return o && object_classname(o) == s_dictionary ? o : nullptr;
+}
+
+void prefetch_elements(const atom *av, long i, long n)
+{
+    if (i + 3 < n && av[i + 3].a_type == A_OBJ && av[i + 3].a_w.w_obj)
+        __builtin_prefetch(av[i + 3].a_w.w_obj);
+    if (i + 2 < n)
+        if (object *d = dictionary_at(av, i + 2))
+            if (((t_dictionary *)d)->d_linklist)
+                __builtin_prefetch(((t_dictionary *)d)->d_linklist);
+    if (i + 1 < n)
+        if (object *d = dictionary_at(av, i + 1))
+            if (t_linklist *l = ((t_dictionary *)d)->d_linklist)
+                if (l->l_head)
+                    __builtin_prefetch(l->l_head);
+}
+
+/* The entries in order, as dictionary_funall visits them. The items are taken in one pass so that the
+** entries they point to can be fetched ahead of their writing; the writer never changes the dictionary. */
+void write_entries(t_jsonwriter *x, t_dictionary *d)
+{
+    enum { LOCAL = 16 }; /* small: this runs once per nesting level */
+    void *local[LOCAL];
+    t_linklist *l = d->d_linklist;
+    long n = l ? (long)linklist_getsize(l) : 0;
+    if (n <= 0)
+        return;
+    void **items = n <= LOCAL ? local : (void **)sysmem_newptr((t_ptr_size)n * sizeof(void *));
+    if (!items) {
+        dictionary_funall(d, PLIX_METHOD(write_entry), x);
+        return;
+    }
+    long got = (long)linklist_makearray(l, items, n);
+    if (got == n && (long)linklist_getsize(l) > n) { /* grown meanwhile: let the list walk itself */
+        if (items != local)
+            sysmem_freeptr(items);
+        dictionary_funall(d, PLIX_METHOD(write_entry), x);
+        return;
+    }
+    enum { AHEAD = 4 }; /* entries fetched this far ahead; their contents half as far */
+    for (long i = 0; i < got && i < AHEAD; i++)
+        if (items[i])
+            prefetch_entry(items[i]);
+    for (long i = 0; i < got && i < AHEAD / 2; i++)
+        if (items[i])
+            prefetch_contents(items[i]);
+    for (long i = 0; i < got; i++) {
+        if (i + AHEAD < got && items[i + AHEAD])
+            prefetch_entry(items[i + AHEAD]);
+        if (i + AHEAD / 2 < got && items[i + AHEAD / 2])
+            prefetch_contents(items[i + AHEAD / 2]);
+        if (items[i]) /* null: deleted while another walk runs */
+            write_entry((t_dictionary_entry *)items[i], x);
+    }
+    if (items != local)
+        sysmem_freeptr(items);
 }
 
 } // namespace
@@ -138,7 +213,7 @@ t_plixerr jsonwriter_writedictionary(t_jsonwriter *x, t_dictionary *d)
     x->depth++;
     long saved = x->afterfirst;
     x->afterfirst = 0;
-    dictionary_funall(d, PLIX_METHOD(write_entry), x);
+    write_entries(x, d);
     x->afterfirst = saved;
     x->depth--;
     plix_json::out_append(o, "\n", 1);
@@ -158,6 +233,8 @@ t_plixerr jsonwriter_writeatomarray(t_jsonwriter *x, t_atomarray *a)
     plix_json::out_append(o, "[ ", 2);
     x->depth++;
     for (long i = 0; i < n; i++) {
+        if (direct)
+            prefetch_elements(a->av, i, n);
         if (i)
             plix_json::out_append(o, ", ", 2);
         atom v;

@@ -5,6 +5,8 @@
 #include "kernel/symbol.h"
 #include "kernel/sysmem.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -144,6 +146,52 @@ TEST_F(JsonEngine, LiteralsAndNumbers)
     EXPECT_EQ(v(5).a_type, A_FLOAT);
     EXPECT_DOUBLE_EQ(v(5).a_w.w_float, 1.0);
     EXPECT_EQ(v(6).a_type, A_LONG);
+    free_atom(p.value);
+}
+
+TEST_F(JsonEngine, DecimalsReadExactlyAsAFullConversionReadsThem)
+{
+    // Tricky fixed cases, then many random decimals of 1 to 17 digits with the point anywhere: every value
+    // must be the bit pattern strtod gives for the same text.
+    std::vector<std::string> texts = {"0.1", "-0.0", "0.0", "1.", "-1.", "0.000000000000001", "999999999999999.",
+                                      "99999999999999.9", "9007199254740993.0", "33.333333333333336", "1.125",
+                                      "0.30000000000000004", "123456789012345.6", "-2.5e2", "1.7976931348623157e308",
+                                      "4.9e-324", "1e400", "1e-400", "0.1e1", "100000000000000000000000.0"};
+    uint64_t seed = 88172645463325252ull;
+    auto next = [&] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed;
+    };
+    for (int i = 0; i < 20000; i++) {
+        int digits = 1 + (int)(next() % 17);
+        std::string t = next() % 4 ? "" : "-";
+        std::string ds;
+        for (int k = 0; k < digits; k++)
+            ds += (char)('0' + next() % 10);
+        while (ds.size() > 1 && ds[0] == '0') // a leading zero takes only a point after it
+            ds.erase(0, 1);
+        size_t point = 1 + next() % ds.size();
+        t += ds.substr(0, point) + "." + ds.substr(point);
+        texts.push_back(t);
+        if (point > 1)
+            texts.push_back((t[0] == '-' ? "-0." : "0.") + ds);
+    }
+    std::string doc = "[";
+    for (size_t i = 0; i < texts.size(); i++)
+        doc += (i ? "," : "") + texts[i];
+    doc += "]";
+    Parsed p = parse(doc);
+    ASSERT_EQ(p.result, 0) << p.error;
+    Node *a = node(p.value);
+    ASSERT_EQ(a->items.size(), texts.size());
+    for (size_t i = 0; i < texts.size(); i++) {
+        ASSERT_EQ(a->items[i].a_type, A_FLOAT) << texts[i];
+        double want = std::strtod(texts[i].c_str(), nullptr);
+        double got = a->items[i].a_w.w_float;
+        ASSERT_EQ(std::memcmp(&want, &got, sizeof want), 0) << texts[i] << " read as " << got;
+    }
     free_atom(p.value);
 }
 

@@ -211,6 +211,41 @@ TEST(JsonReader, LargeTextsGetLargerTables)
     object_free(d);
 }
 
+TEST(JsonReader, EveryKeyIsItsOwnSymbolAmongManyAndRepeatedKeys)
+{
+    // 3,000 distinct keys in each of two nested objects, then the same keys again in a sibling: every one must
+    // come back as the symbol of its own text, in order.
+    std::string inner;
+    for (int i = 0; i < 3000; i++)
+        inner += (i ? ", \"" : "\"") + std::string("key") + std::to_string(i * 7919) + "\" : " + std::to_string(i);
+    std::string text = "{ \"a\" : { " + inner + " }, \"b\" : { " + inner + " }, \"c\" : 1, \"c\\u0000z\" : 5 }";
+    t_dictionary *d = read_dict(text);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->d_linklist->l_readonly, 1);
+    for (const char *outer : {"a", "b"}) {
+        t_dictionary *sub = nullptr;
+        ASSERT_EQ(dictionary_getdictionary(d, S(outer), (object **)&sub), 0);
+        long n = 0;
+        symbol **keys = nullptr;
+        ASSERT_EQ(dictionary_getkeys_ordered(sub, &n, &keys), 0);
+        ASSERT_EQ(n, 3000);
+        for (int i = 0; i < 3000; i++)
+            ASSERT_EQ(keys[i], S(("key" + std::to_string(i * 7919)).c_str())) << i;
+        dictionary_freekeys(sub, n, keys);
+    }
+    // a key with an escaped zero byte is the text before it: here it replaces "c" in place
+    EXPECT_EQ(dictionary_getentrycount(d), 3);
+    t_atom_long v = 0;
+    EXPECT_EQ(dictionary_getlong(d, S("c"), &v), 0);
+    EXPECT_EQ(v, 5);
+    // switching the read-only mode off gives a dictionary that locks and still stores
+    dictionary_readonly(d, 0);
+    EXPECT_NE(d->d_linklist->l_lock, nullptr);
+    EXPECT_EQ(dictionary_appendlong(d, S("d"), 3), 0);
+    EXPECT_EQ(dictionary_getentrycount(d), 4);
+    object_free(d);
+}
+
 std::string slurp(const std::string &path)
 {
     std::ifstream f(path, std::ios::binary);

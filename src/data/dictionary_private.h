@@ -1,0 +1,14 @@
+/*
+** Dictionary calls for the readers in src/data only (not part of the public interface).
+** A dictionary made here is indistinguishable from dictionary_new_hashsize followed by dictionary_readonly(d, 1).
+*/
+#ifndef PLIX_DATA_DICTIONARY_PRIVATE_H
+#define PLIX_DATA_DICTIONARY_PRIVATE_H
+
+#include "data/dictionary.h"
+
+/* A new empty dictionary whose table and order list start in the unlocked read-only mode, so no lock is
+** made for them (switching the mode off later makes it). Null when memory runs out. */
+t_dictionary *dictionary_new_unlocked(long slots);
+
+#endif
