@@ -18,7 +18,8 @@
 
 namespace {
 
-t_plixerr get_one_float(long *ac, atom **av, double v)
+/* A getter's one-atom answer, into the caller's array or a new one. */
+t_plixerr get_one(long *ac, atom **av, const atom &a)
 {
     if (!ac || !av)
         return PLIX_ERR_INVALID_PTR;
@@ -27,8 +28,15 @@ t_plixerr get_one_float(long *ac, atom **av, double v)
     if (r)
         return r;
     *ac = 1;
-    atom_setfloat(*av, v);
+    **av = a;
     return PLIX_ERR_NONE;
+}
+
+t_plixerr get_one_float(long *ac, atom **av, double v)
+{
+    atom a;
+    atom_setfloat(&a, v);
+    return get_one(ac, av, a);
 }
 
 t_plixerr sr_get(t_itm *x, void *, long *ac, atom **av)
@@ -62,16 +70,10 @@ t_plixerr clocksource_set(t_itm *x, void *, long ac, atom *av)
 
 t_plixerr externalsync_get(t_itm *x, void *, long *ac, atom **av)
 {
-    if (!ac || !av)
-        return PLIX_ERR_INVALID_PTR;
-    char alloc = 0;
-    t_plixerr r = atom_alloc(ac, av, &alloc);
-    if (r)
-        return r;
-    *ac = 1;
     const bool external = x->it_source != itm_clocksource_getnamed(gensym("internal"), 0);
-    atom_setlong(*av, external ? 1 : 0);
-    return PLIX_ERR_NONE;
+    atom a;
+    atom_setlong(&a, external ? 1 : 0);
+    return get_one(ac, av, a);
 }
 
 } // namespace

@@ -34,13 +34,9 @@ t_obex_tester *make_tester(const char *cls = "obex_tester", const char *args = "
     return static_cast<t_obex_tester *>(object_new_parse(S("nobox"), S(cls), args));
 }
 
-// The attribute-attribute's value as text ("" when absent).
-std::string attrattr_text(const char *cls, const char *attr, const char *attrattr)
+// The atoms as text; frees them.
+std::string take_text(long ac, atom *av)
 {
-    long ac = 0;
-    atom *av = nullptr;
-    if (class_attr_attr_getvalueof(class_findbyname(S("nobox"), S(cls)), S(attr), S(attrattr), &ac, &av) || !ac)
-        return "";
     char *text = nullptr;
     long size = 0;
     atom_gettext(ac, av, &size, &text, 0);
@@ -50,19 +46,23 @@ std::string attrattr_text(const char *cls, const char *attr, const char *attratt
     return out;
 }
 
+// The attribute-attribute's value as text ("" when absent).
+std::string attrattr_text(const char *cls, const char *attr, const char *attrattr)
+{
+    long ac = 0;
+    atom *av = nullptr;
+    if (class_attr_attr_getvalueof(class_findbyname(S("nobox"), S(cls)), S(attr), S(attrattr), &ac, &av) || !ac)
+        return "";
+    return take_text(ac, av);
+}
+
 std::string attr_text(void *x, const char *attr)
 {
     long ac = 0;
     atom *av = nullptr;
     if (object_attr_getvalueof(x, S(attr), &ac, &av) || !ac)
         return "";
-    char *text = nullptr;
-    long size = 0;
-    atom_gettext(ac, av, &size, &text, 0);
-    std::string out = text ? text : "";
-    sysmem_freeptr(text);
-    sysmem_freeptr(av);
-    return out;
+    return take_text(ac, av);
 }
 
 class ObexTester : public ::testing::Test {
