@@ -175,11 +175,12 @@ TEST_F(SetclockTest, MulModeGrowsByIntervalOverMultiplier)
     const double t0 = setclock_fgettime(x);
     setclock_tick(x);
     setclock_tick(x);
-    EXPECT_DOUBLE_EQ(setclock_fgettime(x) - t0, 5) << "2.5 per 5 ms update";
+    // Differences of times that start wherever the scheduler's clock stands: exact to rounding only.
+    EXPECT_NEAR(setclock_fgettime(x) - t0, 5, 1e-9) << "2.5 per 5 ms update";
     setclock_float(x, 4);   // a new multiplier
     const double t1 = setclock_fgettime(x);
     setclock_tick(x);
-    EXPECT_DOUBLE_EQ(setclock_fgettime(x) - t1, 1.25);
+    EXPECT_NEAR(setclock_fgettime(x) - t1, 1.25, 1e-9);
 }
 
 TEST_F(SetclockTest, IntervalIsClamped)
