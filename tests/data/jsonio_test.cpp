@@ -7,15 +7,19 @@
 #include "data/jsonwriter.h"
 #include "kernel/atom.h"
 #include "kernel/atomarray.h"
+#include "kernel/linklist.h"
 #include "kernel/object.h"
 #include "kernel/stringobj.h"
 #include "kernel/symbol.h"
 #include "kernel/sysmem.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -163,6 +167,50 @@ TEST(JsonWriter, DeepNestingIndentsAtMost511Tabs)
     }
     EXPECT_EQ(longest, 511u);
     object_free(top);
+}
+
+namespace {
+
+// Holds a list's lock from inside a sort's comparison until released.
+std::atomic<int> g_sort_held{0};
+std::atomic<bool> g_sort_release{false};
+long holding_compare(void *, void *)
+{
+    if (g_sort_held.exchange(1) == 0)
+        while (!g_sort_release.load())
+            std::this_thread::yield();
+    return 1;
+}
+
+} // namespace
+
+TEST(JsonWriter, EntryDeletedByAnotherThreadWhileAnEarlierOneIsWrittenIsLeftOut)
+{
+    // The writer stands inside the nested dictionary under "a", waiting for its lock, while another thread
+    // deletes (and frees) the outer entry "b": the writer must go on without it.
+    t_dictionary *inner = dictionary_new();
+    dictionary_appendlong(inner, S("x"), 1);
+    dictionary_appendlong(inner, S("y"), 2);
+    t_dictionary *d = dictionary_new();
+    dictionary_appenddictionary(d, S("a"), (object *)inner);
+    dictionary_appendlong(d, S("deleted_meanwhile"), 3);
+    dictionary_appendlong(d, S("c"), 4);
+
+    g_sort_held = 0;
+    g_sort_release = false;
+    std::thread holder([&] { linklist_sort(inner->d_linklist, holding_compare); });
+    while (!g_sort_held.load())
+        std::this_thread::yield();
+    std::string out;
+    std::thread writer([&] { out = write_dict(d); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // lets the writer reach the held lock
+    EXPECT_EQ(dictionary_deleteentry(d, S("deleted_meanwhile")), 0);
+    g_sort_release = true;
+    holder.join();
+    writer.join();
+    EXPECT_EQ(out.find("deleted_meanwhile"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"c\" : 4"), std::string::npos) << out;
+    object_free(d);
 }
 
 TEST(JsonReader, ValuesAndOwnership)
