@@ -294,6 +294,23 @@ TEST(JsonReader, EveryKeyIsItsOwnSymbolAmongManyAndRepeatedKeys)
     object_free(d);
 }
 
+TEST(JsonReader, KeysLongerThanASymbolAreReadAgainWithinTheirName)
+{
+    // A key beyond the longest symbol name is stored cut; meeting it again compares no further than the cut.
+    std::string key(SYMTAB_MAXNAME + 5000, 'k');
+    std::string text = "{ \"a\" : { \"" + key + "\" : 1 }, \"b\" : { \"" + key + "\" : 2 } }";
+    t_dictionary *d = read_dict(text);
+    ASSERT_NE(d, nullptr);
+    t_atom_long v = 0;
+    for (const char *outer : {"a", "b"}) {
+        t_dictionary *sub = nullptr;
+        ASSERT_EQ(dictionary_getdictionary(d, S(outer), (object **)&sub), 0);
+        EXPECT_EQ(dictionary_getlong(sub, S(key.c_str()), &v), 0) << outer;
+    }
+    EXPECT_EQ(v, 2);
+    object_free(d);
+}
+
 std::string slurp(const std::string &path)
 {
     std::ifstream f(path, std::ios::binary);
