@@ -491,6 +491,8 @@ struct Engine {
         }
         if (!all) /* a \u0000 inside: interned up to it, never cached */
             return gensym(s);
+        if (len > SYMTAB_MAXNAME) /* its symbol's name is cut shorter than len: never cached */
+            return gensym(s);
         ParseState::CachedKey &slot = ps.keycache[(h ^ (h >> 16)) & (ParseState::KEYCACHE - 1)];
         if (slot.sym && slot.len == len && std::memcmp(slot.sym->s_name, s, (size_t)len) == 0)
             return slot.sym;

@@ -121,13 +121,19 @@ void prefetch_elements(const atom *av, long i, long n)
                     __builtin_prefetch(l->l_head);
 }
 
-/* The entries in order, as dictionary_funall visits them. The items are taken in one pass so that the
-** entries they point to can be fetched ahead of their writing; the writer never changes the dictionary. */
+/* The entries in order, as dictionary_funall visits them. The items of a read-only dictionary are taken in
+** one pass so that the entries they point to can be fetched ahead of their writing; the writer never changes
+** the dictionary. A locked one may lose entries to another thread while earlier ones are written (freeing
+** them at once), so it is walked by the list itself, which skips entries deleted meanwhile. */
 void write_entries(t_jsonwriter *x, t_dictionary *d)
 {
     enum { LOCAL = 16 }; /* small: this runs once per nesting level */
     void *local[LOCAL];
     t_linklist *l = d->d_linklist;
+    if (l && !l->l_readonly) {
+        dictionary_funall(d, PLIX_METHOD(write_entry), x);
+        return;
+    }
     long n = l ? (long)linklist_getsize(l) : 0;
     if (n <= 0)
         return;

@@ -80,7 +80,17 @@ inline bool maybe_static(uint64_t h)
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define SYMTAB_BYTEWISE 1 // word reads past a terminator are outside the sanitizers' model
 #endif
+#if defined(__has_feature) // clang names its sanitizers only here
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer) || \
+    __has_feature(hwaddress_sanitizer)
+#define SYMTAB_BYTEWISE 1
+#endif
+#endif
+#if !defined(__BYTE_ORDER__) || __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+#define SYMTAB_BYTEWISE 1 // the word masks below take the first byte as the lowest
+#endif
 
+#ifndef SYMTAB_BYTEWISE
 constexpr uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
 
 // The lowest set bit marks the word's first zero byte (bits above it may be false).
@@ -94,6 +104,7 @@ inline uint64_t low_bytes(unsigned k)
 {
     return ~0ULL >> (64 - 8 * k);
 }
+#endif
 
 // A text's first 16 bytes as two little-endian words, zero from the terminator on, and how many of them
 // are characters (16 when the text is longer). Read once per lookup: the length picks the hash steps
@@ -201,6 +212,7 @@ inline bool name_equal_bytes(const char *stored, const char *s, size_t from = 0)
     return true;
 }
 
+#ifndef SYMTAB_BYTEWISE
 // Bytes from `from` on, eight at a time while the caller's eight bytes lie in one page (so the read cannot
 // fault); bytes after the stored terminator are masked off. For names stored in the table's own string
 // blocks only, which keep SYMTAB_NAMESLACK readable bytes after the last name.
@@ -227,6 +239,7 @@ inline bool name_equal_words(const char *stored, const char *s, size_t from)
     }
     return true;
 }
+#endif
 
 // A stored run-time name against a text whose head is t. The head words hold the text's first 16 bytes
 // with zeros after its end, so a name of up to 15 characters is settled by two word compares (the stored

@@ -7,15 +7,19 @@
 #include "data/jsonwriter.h"
 #include "kernel/atom.h"
 #include "kernel/atomarray.h"
+#include "kernel/linklist.h"
 #include "kernel/object.h"
 #include "kernel/stringobj.h"
 #include "kernel/symbol.h"
 #include "kernel/sysmem.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -165,6 +169,50 @@ TEST(JsonWriter, DeepNestingIndentsAtMost511Tabs)
     object_free(top);
 }
 
+namespace {
+
+// Holds a list's lock from inside a sort's comparison until released.
+std::atomic<int> g_sort_held{0};
+std::atomic<bool> g_sort_release{false};
+long holding_compare(void *, void *)
+{
+    if (g_sort_held.exchange(1) == 0)
+        while (!g_sort_release.load())
+            std::this_thread::yield();
+    return 1;
+}
+
+} // namespace
+
+TEST(JsonWriter, EntryDeletedByAnotherThreadWhileAnEarlierOneIsWrittenIsLeftOut)
+{
+    // The writer stands inside the nested dictionary under "a", waiting for its lock, while another thread
+    // deletes (and frees) the outer entry "b": the writer must go on without it.
+    t_dictionary *inner = dictionary_new();
+    dictionary_appendlong(inner, S("x"), 1);
+    dictionary_appendlong(inner, S("y"), 2);
+    t_dictionary *d = dictionary_new();
+    dictionary_appenddictionary(d, S("a"), (object *)inner);
+    dictionary_appendlong(d, S("deleted_meanwhile"), 3);
+    dictionary_appendlong(d, S("c"), 4);
+
+    g_sort_held = 0;
+    g_sort_release = false;
+    std::thread holder([&] { linklist_sort(inner->d_linklist, holding_compare); });
+    while (!g_sort_held.load())
+        std::this_thread::yield();
+    std::string out;
+    std::thread writer([&] { out = write_dict(d); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // lets the writer reach the held lock
+    EXPECT_EQ(dictionary_deleteentry(d, S("deleted_meanwhile")), 0);
+    g_sort_release = true;
+    holder.join();
+    writer.join();
+    EXPECT_EQ(out.find("deleted_meanwhile"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"c\" : 4"), std::string::npos) << out;
+    object_free(d);
+}
+
 TEST(JsonReader, ValuesAndOwnership)
 {
     t_jsonreader *r = jsonreader_new();
@@ -243,6 +291,23 @@ TEST(JsonReader, EveryKeyIsItsOwnSymbolAmongManyAndRepeatedKeys)
     EXPECT_NE(d->d_linklist->l_lock, nullptr);
     EXPECT_EQ(dictionary_appendlong(d, S("d"), 3), 0);
     EXPECT_EQ(dictionary_getentrycount(d), 4);
+    object_free(d);
+}
+
+TEST(JsonReader, KeysLongerThanASymbolAreReadAgainWithinTheirName)
+{
+    // A key beyond the longest symbol name is stored cut; meeting it again compares no further than the cut.
+    std::string key(SYMTAB_MAXNAME + 5000, 'k');
+    std::string text = "{ \"a\" : { \"" + key + "\" : 1 }, \"b\" : { \"" + key + "\" : 2 } }";
+    t_dictionary *d = read_dict(text);
+    ASSERT_NE(d, nullptr);
+    t_atom_long v = 0;
+    for (const char *outer : {"a", "b"}) {
+        t_dictionary *sub = nullptr;
+        ASSERT_EQ(dictionary_getdictionary(d, S(outer), (object **)&sub), 0);
+        EXPECT_EQ(dictionary_getlong(sub, S(key.c_str()), &v), 0) << outer;
+    }
+    EXPECT_EQ(v, 2);
     object_free(d);
 }
 

@@ -5,7 +5,9 @@
 #include <atomic>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -242,6 +244,75 @@ TEST(Symbol, LongObjNamesHashAsStored)
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(gensym(name.c_str()), s);
     EXPECT_EQ(gensym(s->s_name), s);
+}
+
+// Against a map from text to symbol: random names of 0 to 40 bytes (many sharing a 16-byte head and
+// differing later, many a prefix of another), each read from a buffer with random bytes after its
+// terminator. Equal texts give one symbol and different texts different ones, whatever follows the zero.
+TEST(Symbol, TextsMatchAsAMapOfTheirBytesWhateverFollowsTheTerminator)
+{
+    uint64_t seed = 0x9E3779B97F4A7C15ULL;
+    auto next = [&] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed;
+    };
+    std::string stem = unique_name("diff") + "________________";
+    std::map<std::string, symbol *> model;
+    std::vector<std::string> made;
+    for (int i = 0; i < 20000; i++) {
+        std::string name;
+        uint64_t kind = next() % 4;
+        if (kind == 0 && !made.empty()) { // a made name again, or one byte longer or shorter
+            name = made[next() % made.size()];
+            if (next() % 2)
+                name += static_cast<char>(1 + next() % 255);
+            else if (!name.empty())
+                name.pop_back();
+        } else {
+            name = stem.substr(0, kind == 1 ? 16 : next() % 17);
+            for (size_t len = next() % 25; len; len--)
+                name += static_cast<char>(1 + next() % 255);
+        }
+        std::vector<char> buf(name.begin(), name.end());
+        buf.push_back(0);
+        for (int k = 0; k < 24; k++)
+            buf.push_back(static_cast<char>(next()));
+        symbol *s = (next() % 2) ? gensym(buf.data()) : lookupsym(buf.data(), nullptr);
+        auto found = model.find(name);
+        if (found != model.end()) {
+            ASSERT_EQ(s, found->second) << i;
+            continue;
+        }
+        if (!s) // looked up, not made
+            continue;
+        ASSERT_STREQ(s->s_name, name.c_str()) << i; // new, or made before this test (a static name, say)
+        model.emplace(name, s);
+        made.push_back(name);
+    }
+    std::set<symbol *> distinct;
+    for (auto &[name, s] : model)
+        ASSERT_TRUE(distinct.insert(s).second) << name;
+}
+
+// Each text in a heap block of exactly its size: nothing past its terminator is read (the sanitizers see
+// the block's true end).
+TEST(Symbol, TextsInBlocksOfExactlyTheirSizeAreReadWithinThem)
+{
+    std::string stem = unique_name("exact") + "abcdefghijklmnopqrstuvwxyz";
+    for (size_t len = 0; len <= 24; len++) {
+        auto *text = static_cast<char *>(std::malloc(len + 1));
+        ASSERT_NE(text, nullptr);
+        std::memcpy(text, stem.data(), len);
+        text[len] = 0;
+        symbol *s = gensym(text);
+        ASSERT_NE(s, nullptr);
+        EXPECT_STREQ(s->s_name, text);
+        EXPECT_EQ(lookupsym(text, nullptr), s);
+        EXPECT_EQ(rawhash(text), rawhash(s->s_name));
+        std::free(text);
+    }
 }
 
 TEST(Symbol, ConcurrentInterningGivesOneSymbolPerName)
