@@ -117,7 +117,7 @@ void prefetch_elements(const atom *av, long i, long n)
     if (i + 1 < n)
         if (object *d = dictionary_at(av, i + 1))
             if (t_linklist *l = ((t_dictionary *)d)->d_linklist)
-                if (l->l_head)
+                if (l->l_readonly && l->l_head) // a locked list's head may change under another thread
                     __builtin_prefetch(l->l_head);
 }
 
