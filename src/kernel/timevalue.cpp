@@ -109,6 +109,13 @@ double fixed_ms(t_timevalue *x)
     return x->tv_ms;
 }
 
+/* hashtab_objfunall visitor: a freed value must not stay any limiter's quantum. */
+void forget_quantize(t_timevalue *v, t_timevalue *freed)
+{
+    if (v && v->tv_limitquantize == freed)
+        v->tv_limitquantize = nullptr;
+}
+
 double owner_now(t_timevalue *x)
 {
     double t = 0;
@@ -348,6 +355,7 @@ void time_free(t_timevalue *x)
             hashtab_chuckkey(ii->ii_values, x->tv_name);
         if (x->tv_listening && ii->ii_itm && ii->ii_itm != itm_getglobal())
             object_detach_byptr(x, ii->ii_itm);
+        hashtab_objfunall(ii->ii_values, PLIX_METHOD(forget_quantize), x);
     }
     if (x->tv_clock)
         clock_free(x->tv_clock);

@@ -505,3 +505,23 @@ TEST_F(TimeValueTest, SetclockBindingCarriesTheRemainingDelay)
     EXPECT_EQ(defers->size(), 2u) << "back on the scheduler with the 100 ms left";
     object_free(sc);
 }
+
+TEST_F(TimeValueTest, FreeingTheLimiterQuantizeWhileACallIsPending)
+{
+    t_timevalue *v = delay(TIME_FLAGS_USECLOCK | TIME_FLAGS_USEQELEM);
+    o->quantize = time_new(&o->ob, gensym("quantize"), nullptr, TIME_FLAGS_TICKSONLY);
+    set("quantize", atoms({"4n"}));
+    set("delay", atoms({"8n"}));
+    itm_resume(itm());
+    time_schedule_limit(v, o->quantize);
+    run_to(1100);
+    time_schedule_limit(v, o->quantize);
+    ASSERT_EQ(v->tv_limitpending, 1);
+    object_free(o->quantize);
+    o->quantize = nullptr;
+    EXPECT_EQ(v->tv_limitquantize, nullptr) << "the limiter forgets a freed quantize";
+    run_to(3000);
+    EXPECT_EQ(defers->size(), 2u) << "the pending call still runs";
+    EXPECT_EQ(v->tv_limitpending, 0);
+    itm_pause(itm());
+}
