@@ -694,12 +694,15 @@ t_plixerr time_notify(t_timevalue *x, symbol *, symbol *msg, void *sender, void 
     if (!x)
         return 0;
     const timesyms &s = ts();
+    // Every value hears the global transport; tempo and signature notices of a transport other than the
+    // value's own change nothing in it and may come on another scheduler's thread.
+    const bool own = sender && sender == itm_of(x);
     if (msg == s.attr_modified) {
-        if (x->tv_listen && valid(sender) && object_classname(sender) == s.itm && valid(data) &&
-            object_method(data, s.getname) == s.tempo)
+        if (own && x->tv_listen && valid(data) && object_method(data, s.getname) == s.tempo)
             object_attr_setfloat(x->tv_owner, x->tv_listen, time_getms(x));
     } else if (msg == s.timesigchanged) {
-        time_updatetimesignature(x);
+        if (own)
+            time_updatetimesignature(x);
     } else if (msg == s.schedresumed) {
         x->tv_limitpending = 0;
     }
