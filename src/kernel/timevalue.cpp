@@ -694,14 +694,16 @@ t_plixerr time_notify(t_timevalue *x, symbol *, symbol *msg, void *sender, void 
     if (!x)
         return 0;
     const timesyms &s = ts();
-    // Every value hears the global transport; tempo and signature notices of a transport other than the
-    // value's own change nothing in it and may come on another scheduler's thread.
-    const bool own = sender && sender == itm_of(x);
+    // Every value hears the global transport too. The tempo that counts is its own transport's, and a
+    // signature notice from a transport of another scheduler comes on that scheduler's thread.
+    t_itm *own = itm_of(x);
     if (msg == s.attr_modified) {
-        if (own && x->tv_listen && valid(data) && object_method(data, s.getname) == s.tempo)
+        if (own && sender == own && x->tv_listen && valid(data) && object_method(data, s.getname) == s.tempo)
             object_attr_setfloat(x->tv_owner, x->tv_listen, time_getms(x));
     } else if (msg == s.timesigchanged) {
-        if (own)
+        const bool foreign = own && valid(sender) && object_classname(sender) == s.itm &&
+                             static_cast<t_itm *>(sender)->it_sched != own->it_sched;
+        if (!foreign)
             time_updatetimesignature(x);
     } else if (msg == s.schedresumed) {
         x->tv_limitpending = 0;

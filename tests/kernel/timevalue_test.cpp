@@ -350,7 +350,7 @@ TEST_F(TimeValueTest, ListeningFollowsTempoAndTimeSignature)
     EXPECT_EQ(time_comparecounter(v, itm()), -1);
 }
 
-// Every value hears the global transport; a value on another transport (another scheduler's thread) must not
+// Every value hears the global transport; a value on a transport of another scheduler (another thread) must not
 // act on the global transport's tempo or time-signature notices.
 TEST_F(TimeValueTest, NoticesOfAnotherTransportAreNotFollowed)
 {
