@@ -109,6 +109,13 @@ double fixed_ms(t_timevalue *x)
     return x->tv_ms;
 }
 
+/* hashtab_objfunall visitor: a freed value must not stay any limiter's quantum. */
+void forget_quantize(t_timevalue *v, t_timevalue *freed)
+{
+    if (v && v->tv_limitquantize == freed)
+        v->tv_limitquantize = nullptr;
+}
+
 double owner_now(t_timevalue *x)
 {
     double t = 0;
@@ -348,6 +355,7 @@ void time_free(t_timevalue *x)
             hashtab_chuckkey(ii->ii_values, x->tv_name);
         if (x->tv_listening && ii->ii_itm && ii->ii_itm != itm_getglobal())
             object_detach_byptr(x, ii->ii_itm);
+        hashtab_objfunall(ii->ii_values, PLIX_METHOD(forget_quantize), x);
     }
     if (x->tv_clock)
         clock_free(x->tv_clock);
@@ -686,12 +694,17 @@ t_plixerr time_notify(t_timevalue *x, symbol *, symbol *msg, void *sender, void 
     if (!x)
         return 0;
     const timesyms &s = ts();
+    // Every value hears the global transport too. The tempo that counts is its own transport's, and a
+    // signature notice from a transport of another scheduler comes on that scheduler's thread.
+    t_itm *own = itm_of(x);
     if (msg == s.attr_modified) {
-        if (x->tv_listen && valid(sender) && object_classname(sender) == s.itm && valid(data) &&
-            object_method(data, s.getname) == s.tempo)
+        if (own && sender == own && x->tv_listen && valid(data) && object_method(data, s.getname) == s.tempo)
             object_attr_setfloat(x->tv_owner, x->tv_listen, time_getms(x));
     } else if (msg == s.timesigchanged) {
-        time_updatetimesignature(x);
+        const bool foreign = own && valid(sender) && object_classname(sender) == s.itm &&
+                             static_cast<t_itm *>(sender)->it_sched != own->it_sched;
+        if (!foreign)
+            time_updatetimesignature(x);
     } else if (msg == s.schedresumed) {
         x->tv_limitpending = 0;
     }

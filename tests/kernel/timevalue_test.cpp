@@ -32,6 +32,7 @@ struct tvowner {
     t_timevalue *quantize;
     double interval;          // receives the delay in ms when listening
     long canschedule;         // answer to "canschedule"
+    long asked;               // "canschedule" questions received
     long rescheduled;
     std::vector<t_atom_long> *defers;   // defer flag of each callback
 };
@@ -43,6 +44,7 @@ void owner_callback(tvowner *o, t_atom_long defer)
 
 void *owner_canschedule(tvowner *o, symbol *)
 {
+    o->asked++;
     return reinterpret_cast<void *>((t_ptr_int)o->canschedule);
 }
 
@@ -348,6 +350,31 @@ TEST_F(TimeValueTest, ListeningFollowsTempoAndTimeSignature)
     EXPECT_EQ(time_comparecounter(v, itm()), -1);
 }
 
+// Every value hears the global transport; a value on a transport of another scheduler (another thread) must not
+// act on the global transport's tempo or time-signature notices.
+TEST_F(TimeValueTest, NoticesOfAnotherTransportAreNotFollowed)
+{
+    t_timevalue *v = delay(TIME_FLAGS_USECLOCK | TIME_FLAGS_PERMANENT | TIME_FLAGS_POSITION |
+                           TIME_FLAGS_CHECKSCHEDULE);
+    set("delay", atoms({"3.1.0"}));
+    ASSERT_NE(itm(), itm_getglobal());
+    time_listen(v, gensym("interval"));
+    o->interval = -1;
+    const long asked = o->asked;
+    t_itm *g = itm_getglobal();
+    object_attr_setfloat(g, gensym("tempo"), 60);
+    itm_settimesignature(g, 3, 4);
+    EXPECT_DOUBLE_EQ(o->interval, -1) << "the global tempo is not this value's";
+    EXPECT_EQ(o->asked, asked) << "nothing rescheduled from the global transport's notice";
+    EXPECT_DOUBLE_EQ(time_getticks(v), 3840);
+    object_attr_setfloat(g, gensym("tempo"), 120);
+    itm_settimesignature(g, 4, 4);
+
+    object_attr_setfloat(itm(), gensym("tempo"), 60);
+    EXPECT_DOUBLE_EQ(o->interval, 8000) << "its own transport's tempo is followed";
+    time_stop(v);
+}
+
 TEST_F(TimeValueTest, CanScheduleVetoes)
 {
     t_timevalue *v = delay(TIME_FLAGS_USECLOCK | TIME_FLAGS_CHECKSCHEDULE);
@@ -504,4 +531,24 @@ TEST_F(TimeValueTest, SetclockBindingCarriesTheRemainingDelay)
     run_to(1300);
     EXPECT_EQ(defers->size(), 2u) << "back on the scheduler with the 100 ms left";
     object_free(sc);
+}
+
+TEST_F(TimeValueTest, FreeingTheLimiterQuantizeWhileACallIsPending)
+{
+    t_timevalue *v = delay(TIME_FLAGS_USECLOCK | TIME_FLAGS_USEQELEM);
+    o->quantize = time_new(&o->ob, gensym("quantize"), nullptr, TIME_FLAGS_TICKSONLY);
+    set("quantize", atoms({"4n"}));
+    set("delay", atoms({"8n"}));
+    itm_resume(itm());
+    time_schedule_limit(v, o->quantize);
+    run_to(1100);
+    time_schedule_limit(v, o->quantize);
+    ASSERT_EQ(v->tv_limitpending, 1);
+    object_free(o->quantize);
+    o->quantize = nullptr;
+    EXPECT_EQ(v->tv_limitquantize, nullptr) << "the limiter forgets a freed quantize";
+    run_to(3000);
+    EXPECT_EQ(defers->size(), 2u) << "the pending call still runs";
+    EXPECT_EQ(v->tv_limitpending, 0);
+    itm_pause(itm());
 }
