@@ -4,6 +4,7 @@
 ** most ATOM_TEXT_BUFSIZE - 1 characters. Float-to-integer conversions saturate instead of overflowing.
 */
 #include "kernel/atom.h"
+#include "kernel/saturate.h"
 #include "kernel/atom_object.h"
 #include "kernel/post.h"
 #include "kernel/readatom.h"
@@ -26,17 +27,6 @@ symbol *empty_symbol()
 
 const char *sym_text(const symbol *s) { return (s && s->s_name) ? s->s_name : ""; }
 
-// Truncation toward zero that cannot overflow: NaN gives 0, out-of-range values the nearest bound.
-t_atom_long trunc_to_long(double d)
-{
-    if (std::isnan(d))
-        return 0;
-    if (d >= 9223372036854775807.0)
-        return LLONG_MAX;
-    if (d <= -9223372036854775808.0)
-        return LLONG_MIN;
-    return (t_atom_long)d;
-}
 
 t_atom_long scan_long(const symbol *s)
 {
@@ -164,7 +154,7 @@ t_atom_long atom_getlong(const atom *a)
     case A_LONG:
         return a->a_w.w_long;
     case A_FLOAT:
-        return trunc_to_long(a->a_w.w_float);
+        return plix_trunc_to_long(a->a_w.w_float);
     case A_SYM:
         return scan_long(a->a_w.w_sym);
     default:
@@ -233,7 +223,7 @@ t_atom_long atom_toint(const atom *a)
     if (a->a_type == A_LONG)
         return a->a_w.w_long;
     if (a->a_type == A_FLOAT)
-        return trunc_to_long(a->a_w.w_float);
+        return plix_trunc_to_long(a->a_w.w_float);
     return 0;
 }
 
@@ -526,7 +516,7 @@ t_plixerr atom_alloc_array(long minsize, long *ac, atom **av, char *alloc)
 
 static bool long_float_equal(t_atom_long l, double f)
 {
-    if (std::isnan(f) || trunc_to_long(f) != l)
+    if (std::isnan(f) || plix_trunc_to_long(f) != l)
         return false;
     double whole;
     double frac = std::modf(std::fabs(f), &whole);

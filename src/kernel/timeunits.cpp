@@ -6,6 +6,7 @@
 #include "kernel/timeunits.h"
 
 #include "kernel/atom.h"
+#include "kernel/saturate.h"
 #include "kernel/itm.h"
 #include "kernel/quickmap.h"
 #include "kernel/symbol.h"
@@ -147,27 +148,30 @@ void itm_tickstobarbeatunits_timesig(t_atom_long num, t_atom_long den, double ti
 {
     if (den == 0)
         den = 1;
+    // Past 2^53 ticks positions are no longer whole numbers; bounding them keeps the bar arithmetic in range.
+    const double kMaxTicks = 9007199254740992.0;
+    ticks = std::isnan(ticks) ? 0 : std::fmax(-kMaxTicks, std::fmin(ticks, kMaxTicks));
     const double L = (4.0 / (double)den) * res();
     const double B = (double)num * res() * (4.0 / (double)den);
     const t_atom_long p = position ? 1 : 0;
     t_atom_long b = 0, bt = 0;
     double u = 0;
     // A degenerate signature (no beats, or beats shorter than a tick) has no bar grid: all in units.
-    const t_atom_long li = (t_atom_long)L;
+    const t_atom_long li = plix_trunc_to_long(L);
     if (B <= 0 || li <= 0) {
         b = p;
         bt = p;
         u = std::trunc(ticks);
     } else {
-        const t_atom_long b0 = (t_atom_long)std::trunc(ticks / B);
-        const t_atom_long r = ((t_atom_long)std::fabs(ticks)) % li;
+        const t_atom_long b0 = plix_trunc_to_long(ticks / B);
+        const t_atom_long r = plix_trunc_to_long(std::fabs(ticks)) % li;
         if (ticks >= 0) {
             b = b0 + p;
-            bt = (t_atom_long)std::trunc((ticks - (double)b0 * B) / L) + p;
+            bt = plix_trunc_to_long((ticks - (double)b0 * B) / L) + p;
             u = (double)r;
         } else {
             b = b0 - p;
-            bt = (t_atom_long)std::trunc((double)num + (double)p -
+            bt = plix_trunc_to_long((double)num + (double)p -
                                          (std::fabs(ticks) - std::fabs((double)b0) * B) / L);
             u = r ? L - (double)r : 0;
         }
@@ -581,17 +585,17 @@ t_plixerr itm_format(t_itm *x, t_atom_long flags, symbol *unit, long *ac, atom *
         rest -= m * 60000.0;
         const double s = std::trunc(rest / 1000.0);
         rest -= s * 1000.0;
-        atom_setlong(a, (t_atom_long)h);
-        atom_setlong(a + 1, (t_atom_long)m);
-        atom_setlong(a + 2, (t_atom_long)s);
-        atom_setlong(a + 3, (t_atom_long)std::trunc(rest));
+        atom_setlong(a, plix_trunc_to_long(h));
+        atom_setlong(a + 1, plix_trunc_to_long(m));
+        atom_setlong(a + 2, plix_trunc_to_long(s));
+        atom_setlong(a + 3, plix_trunc_to_long(rest));
     } else if (unit == u.bbulong || unit == u.bbu) {
         t_atom_long bars = 0, beats = 0;
         double un = 0;
         itm_tickstobarbeatunits(x, ticks, &bars, &beats, &un, positionflag(flags));
         atom_setlong(a, bars);
         atom_setlong(a + 1, beats);
-        atom_setlong(a + 2, (t_atom_long)std::trunc(un));
+        atom_setlong(a + 2, plix_trunc_to_long(un));
     } else if (unit == u.ms) {
         atom_setfloat(a, ms);
     } else if (unit == u.ticks) {
@@ -602,7 +606,7 @@ t_plixerr itm_format(t_itm *x, t_atom_long flags, symbol *unit, long *ac, atom *
         atom_setfloat(a, itm_mstosamps(x, ms));
     } else if (unit == u.notevalues) {
         // The names are kept at 480 to the quarter: look the length up at that resolution.
-        symbol *name = itm_notevalue_name((t_atom_long)std::trunc(ticks * 480.0 / res()));
+        symbol *name = itm_notevalue_name(plix_trunc_to_long(ticks * 480.0 / res()));
         if (name)
             atom_setsym(a, name);
         else

@@ -8,6 +8,7 @@
 #include "kernel/timevalue.h"
 
 #include "kernel/atom.h"
+#include "kernel/saturate.h"
 #include "kernel/attr.h"
 #include "kernel/attrattr.h"
 #include "kernel/class.h"
@@ -540,7 +541,7 @@ void time_schedule(t_timevalue *x, t_timevalue *quantize)
     t_atom_long quantum = 0;
     if (quantize) {
         d = time_calcquantize(x, itm, quantize);
-        quantum = (t_atom_long)quantize->tv_ticks;
+        quantum = plix_trunc_to_long(quantize->tv_ticks);
     }
     itmclock_delay(x->tv_itmclock, itm, nullptr, quantum, d);
 }
@@ -571,7 +572,7 @@ void time_now(t_timevalue *x, t_timevalue *quantize)
     t_atom_long quantum = 0;
     if (quantize) {
         d = quantize_ticks(itm, 0, quantize->tv_ticks);
-        quantum = (t_atom_long)quantize->tv_ticks;
+        quantum = plix_trunc_to_long(quantize->tv_ticks);
     }
     itmclock_delay(x->tv_itmclock, itm, nullptr, quantum, d);
 }
@@ -604,7 +605,7 @@ void time_schedule_limit(t_timevalue *x, t_timevalue *quantize)
         x->tv_nextallowed = c + d;
     } else {
         x->tv_limitpending = 1;
-        itmclock_delay(x->tv_itmclock, itm, nullptr, quantize ? (t_atom_long)quantize->tv_ticks : 0,
+        itmclock_delay(x->tv_itmclock, itm, nullptr, quantize ? plix_trunc_to_long(quantize->tv_ticks) : 0,
                        x->tv_nextallowed - c);
     }
 }

@@ -218,6 +218,24 @@ TEST_F(TimeUnits, DegenerateSignatureDoesNotDivideByZero)
     EXPECT_DOUBLE_EQ(units, 1000);
 }
 
+TEST_F(TimeUnits, PositionsBeyondWholeTicksAreBounded)
+{
+    t_atom_long bars = 0, beats = 0, maxbars = 0, maxbeats = 0;
+    double units = -1, maxunits = -1;
+    itm_tickstobarbeatunits_timesig(4, 4, 9007199254740992.0, &maxbars, &maxbeats, &maxunits, 1);
+    EXPECT_GT(maxbars, 0);
+    itm_tickstobarbeatunits_timesig(4, 4, 1e300, &bars, &beats, &units, 1);
+    EXPECT_EQ(bars, maxbars);
+    EXPECT_EQ(beats, maxbeats);
+    EXPECT_DOUBLE_EQ(units, maxunits);
+    itm_tickstobarbeatunits_timesig(4, 4, -1e300, &bars, &beats, &units, 1);
+    EXPECT_EQ(bars, -maxbars);
+    itm_tickstobarbeatunits_timesig(4, 4, std::nan(""), &bars, &beats, &units, 1);
+    EXPECT_EQ(bars, 1);
+    EXPECT_EQ(beats, 1);
+    EXPECT_DOUBLE_EQ(units, 0);
+}
+
 class TimeUnitsOnTransport : public ItmTest {};
 
 TEST_F(TimeUnitsOnTransport, RelativeFormsFollowTheOrigin)
