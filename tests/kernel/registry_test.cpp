@@ -230,7 +230,12 @@ TEST(Registry, RecycledUniqueNamesComeBackOldestFirstOnceMoreThanTenThousandWait
     // Names recycled by earlier tests may come first; ours then follow in the order they were given up.
     std::set<symbol *> mine(names.begin(), names.end());
     std::vector<symbol *> back;
-    for (int i = 0; i < 200 && back.size() < 2; i++) {
+    for (int i = 0; i < 4 * REG_UNIQUE_POOL_REUSE && back.empty(); i++) {
+        symbol *s = symbol_unique();
+        if (mine.count(s))
+            back.push_back(s);
+    }
+    for (int i = 0; i < 200; i++) {
         symbol *s = symbol_unique();
         if (mine.count(s))
             back.push_back(s);
