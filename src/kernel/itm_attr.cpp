@@ -16,10 +16,7 @@
 
 #include <cstddef>
 
-namespace {
-
-/* A getter's one-atom answer, into the caller's array or a new one. */
-t_plixerr get_one(long *ac, atom **av, const atom &a)
+t_plixerr itm_answer_one(long *ac, atom **av, const atom &a)
 {
     if (!ac || !av)
         return PLIX_ERR_INVALID_PTR;
@@ -32,11 +29,13 @@ t_plixerr get_one(long *ac, atom **av, const atom &a)
     return PLIX_ERR_NONE;
 }
 
+namespace {
+
 t_plixerr get_one_float(long *ac, atom **av, double v)
 {
     atom a;
     atom_setfloat(&a, v);
-    return get_one(ac, av, a);
+    return itm_answer_one(ac, av, a);
 }
 
 t_plixerr sr_get(t_itm *x, void *, long *ac, atom **av)
@@ -73,7 +72,7 @@ t_plixerr externalsync_get(t_itm *x, void *, long *ac, atom **av)
     const bool external = x->it_source != itm_clocksource_getnamed(gensym("internal"), 0);
     atom a;
     atom_setlong(&a, external ? 1 : 0);
-    return get_one(ac, av, a);
+    return itm_answer_one(ac, av, a);
 }
 
 } // namespace

@@ -6,9 +6,9 @@
 #include "kernel/timeunits.h"
 
 #include "kernel/atom.h"
-#include "kernel/saturate.h"
 #include "kernel/itm.h"
 #include "kernel/quickmap.h"
+#include "kernel/saturate.h"
 #include "kernel/symbol.h"
 
 #include <cmath>

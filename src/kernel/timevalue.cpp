@@ -8,7 +8,6 @@
 #include "kernel/timevalue.h"
 
 #include "kernel/atom.h"
-#include "kernel/saturate.h"
 #include "kernel/attr.h"
 #include "kernel/attrattr.h"
 #include "kernel/class.h"
@@ -18,6 +17,7 @@
 #include "kernel/extratable.h"
 #include "kernel/hashtab.h"
 #include "kernel/itm.h"
+#include "kernel/itm_private.h"
 #include "kernel/itmclock.h"
 #include "kernel/linklist.h"
 #include "kernel/notify.h"
@@ -25,6 +25,7 @@
 #include "kernel/objattr.h"
 #include "kernel/object.h"
 #include "kernel/post.h"
+#include "kernel/saturate.h"
 #include "kernel/scheduler.h"
 #include "kernel/setclock.h"
 #include "kernel/subclass.h"
@@ -161,38 +162,25 @@ t_timevalue *companion_value(object *owner, void *attr)
     return name && name != ts().empty ? time_getnamed(owner, name) : nullptr;
 }
 
-t_plixerr put_one(long *ac, atom **av, const atom &a)
-{
-    if (!ac || !av)
-        return PLIX_ERR_INVALID_PTR;
-    char alloc = 0;
-    t_plixerr r = atom_alloc(ac, av, &alloc);
-    if (r)
-        return r;
-    *ac = 1;
-    **av = a;
-    return PLIX_ERR_NONE;
-}
-
 t_plixerr put_float(long *ac, atom **av, double v)
 {
     atom a;
     atom_setfloat(&a, v);
-    return put_one(ac, av, a);
+    return itm_answer_one(ac, av, a);
 }
 
 t_plixerr put_long(long *ac, atom **av, t_atom_long v)
 {
     atom a;
     atom_setlong(&a, v);
-    return put_one(ac, av, a);
+    return itm_answer_one(ac, av, a);
 }
 
 t_plixerr put_sym(long *ac, atom **av, symbol *v)
 {
     atom a;
     atom_setsym(&a, v);
-    return put_one(ac, av, a);
+    return itm_answer_one(ac, av, a);
 }
 
 /* Parses into the value; -1 leaves it as it was. */
