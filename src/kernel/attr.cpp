@@ -15,6 +15,7 @@
 #include "kernel/object.h"
 #include "kernel/post.h"
 #include "kernel/registry.h"
+#include "kernel/saturate.h"
 #include "kernel/symbol.h"
 #include "kernel/sysmem.h"
 #include "kernel/typedcall.h"
@@ -156,18 +157,6 @@ bool out_array(long *ac, atom **av, long n, long *filled)
         return false;
     }
     return true;
-}
-
-/* Truncates toward zero, saturating where a 64-bit integer cannot hold the value. */
-t_atom_long trunc_long(double v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 9.2233720368547758e18)
-        return INT64_MAX;
-    if (v <= -9.2233720368547758e18)
-        return INT64_MIN;
-    return static_cast<t_atom_long>(v);
 }
 
 object *clone_of(object *o)
@@ -772,7 +761,7 @@ t_plixerr attr_filter_clip_filter(t_attr_filter_clip *x, symbol *, long ac, atom
         if (isfloat)
             atom_setfloat(av + i, v);
         else
-            atom_setlong(av + i, trunc_long(v));
+            atom_setlong(av + i, plix_trunc_to_long(v));
     }
     return PLIX_ERR_NONE;
 }

@@ -12,6 +12,7 @@
 #include "kernel/object.h"
 #include "kernel/post.h"
 #include "kernel/registry.h"
+#include "kernel/saturate.h"
 #include "kernel/symbol.h"
 
 #include <cstdarg>
@@ -624,7 +625,7 @@ long typedmess_checkandconverttypes(messlist *m, long ac, atom *av, long *outac,
             if (a.a_type == A_LONG)
                 out.a_w.w_long = a.a_w.w_long;
             else if (a.a_type == A_FLOAT)
-                out.a_w.w_long = static_cast<t_atom_long>(a.a_w.w_float);
+                out.a_w.w_long = plix_trunc_to_long(a.a_w.w_float);
             else if (a.a_type == A_SYM && a.a_w.w_sym && a.a_w.w_sym->s_name[0] == '#')
                 out.a_w.w_long = 0;
             else

@@ -13,6 +13,7 @@
 #include "kernel/linklist.h"
 #include "kernel/object.h"
 #include "kernel/outlet.h"
+#include "kernel/saturate.h"
 #include "kernel/symbol.h"
 #include "kernel/sysmem.h"
 
@@ -113,7 +114,7 @@ void error_int(t_errorobj *x, t_atom_long n)
 
 void error_float(t_errorobj *x, double f)
 {
-    error_int(x, static_cast<t_atom_long>(f));
+    error_int(x, plix_trunc_to_long(f));
 }
 
 void error_error(t_errorobj *x, symbol *, long ac, atom *av)

@@ -17,6 +17,7 @@
 #include "kernel/outlet.h"
 #include "kernel/ports_private.h"
 #include "kernel/post.h"
+#include "kernel/saturate.h"
 #include "kernel/symbol.h"
 
 #include <cstdio>
@@ -345,7 +346,7 @@ void inlet_float(t_inlet *x, double f)
     if (t == is().float_)
         as<floatfn>(x->i_method)(x->i_receiver, f);
     else if (t == is().int_)
-        as<intfn>(x->i_method)(x->i_receiver, static_cast<t_atom_long>(f));
+        as<intfn>(x->i_method)(x->i_receiver, plix_trunc_to_long(f));
     else if (!t) {
         if (x->i_receiver)
             as<floatfn>(getfn(x->i_receiver, is().float_))(x->i_receiver, f);

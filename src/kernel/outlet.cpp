@@ -16,6 +16,7 @@
 #include "kernel/ports_private.h"
 #include "kernel/post.h"
 #include "kernel/proxy.h"
+#include "kernel/saturate.h"
 #include "kernel/stackguard.h"
 #include "kernel/symbol.h"
 #include "kernel/sysmem.h"
@@ -997,7 +998,7 @@ void stdlist(object *x, symbol *s, short ac, atom *av)
 
 void stdfloat(object *x, double f)
 {
-    as<intfn>(egetfn(x, ps().int_))(x, static_cast<t_atom_long>(f));
+    as<intfn>(egetfn(x, ps().int_))(x, plix_trunc_to_long(f));
 }
 
 /* ---------------------------------------------------------------- start-up */

@@ -1,6 +1,7 @@
 // Message dispatch: typed conversion and native calls, fallbacks, the central call, lookups, notification.
 #include "kernel/objcore_helper.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "kernel/hashtab.h"
@@ -152,6 +153,7 @@ TEST_F(Dispatch, LongConversionTable)
         t_atom_long expect;
     } cases[] = {
         {L(5), true, 5}, {F(-2.9), true, -2}, {S("#1"), true, 0}, {S("foo"), false, 0},
+        {F(1e300), true, INT64_MAX}, {F(-1e300), true, INT64_MIN}, {F(std::nan("")), true, 0}, // saturate
     };
     for (const Case &k : cases) {
         x->calls = 0;
