@@ -7,9 +7,9 @@
 #include <variant>
 #include <vector>
 
-#include "kernel/atom.h"
+#include "kernel/symbols/atom.h"
 #include "kernel/startup.h"
-#include "kernel/symbol.h"
+#include "kernel/symbols/symbol.h"
 
 namespace {
 

@@ -6,17 +6,17 @@
 #include <cstdio>
 #include <string>
 
-#include "kernel/atom.h"
-#include "kernel/attr.h"
-#include "kernel/class.h"
-#include "kernel/classreg.h"
-#include "kernel/dispatch.h"
-#include "kernel/objattr.h"
-#include "kernel/object.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/attributes/attr.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/attributes/objattr.h"
+#include "kernel/objects/object.h"
 #include "kernel/startup.h"
-#include "kernel/symbol.h"
-#include "kernel/sysmem.h"
-#include "kernel/typedcall.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/symbols/typedcall.h"
 
 namespace {
 

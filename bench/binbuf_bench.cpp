@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "kernel/atom.h"
-#include "kernel/binbuf.h"
-#include "kernel/class.h"
-#include "kernel/dispatch.h"
-#include "kernel/object.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/text/binbuf.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/object.h"
 #include "kernel/startup.h"
-#include "kernel/symbol.h"
-#include "kernel/sysmem.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/memory/sysmem.h"
 
 namespace {
 

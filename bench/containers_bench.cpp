@@ -7,11 +7,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "kernel/hashtab.h"
-#include "kernel/linklist.h"
-#include "kernel/object.h"
+#include "kernel/containers/hashtab.h"
+#include "kernel/containers/linklist.h"
+#include "kernel/objects/object.h"
 #include "kernel/startup.h"
-#include "kernel/symbol.h"
+#include "kernel/symbols/symbol.h"
 
 namespace {
 

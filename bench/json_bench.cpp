@@ -16,10 +16,10 @@
 #include "data/json_engine.h"
 #include "data/jsonreader.h"
 #include "data/jsonwriter.h"
-#include "kernel/object.h"
-#include "kernel/sysmem.h"
+#include "kernel/objects/object.h"
+#include "kernel/memory/sysmem.h"
 #include "kernel/startup.h"
-#include "kernel/symbol.h"
+#include "kernel/symbols/symbol.h"
 
 namespace {
 

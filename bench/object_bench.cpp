@@ -5,12 +5,12 @@
 #include <cstddef>
 #include <string>
 
-#include "kernel/class.h"
-#include "kernel/classreg.h"
-#include "kernel/dispatch.h"
-#include "kernel/object.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/object.h"
 #include "kernel/startup.h"
-#include "kernel/symbol.h"
+#include "kernel/symbols/symbol.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "kernel/backgroundtask.h"
+#include "kernel/threads/backgroundtask.h"
 #include "kernel/startup.h"
-#include "kernel/object.h"
-#include "kernel/sysparallel.h"
+#include "kernel/objects/object.h"
+#include "kernel/threads/sysparallel.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include <memory>
 #include <vector>
 
-#include "kernel/class.h"
-#include "kernel/classreg.h"
-#include "kernel/dispatch.h"
-#include "kernel/inlet.h"
-#include "kernel/object.h"
-#include "kernel/outlet.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/ports/inlet.h"
+#include "kernel/objects/object.h"
+#include "kernel/ports/outlet.h"
 #include "kernel/startup.h"
-#include "kernel/symbol.h"
+#include "kernel/symbols/symbol.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "kernel/class.h"
-#include "kernel/dispatch.h"
-#include "kernel/notify.h"
-#include "kernel/object.h"
-#include "kernel/registry.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/registry/notify.h"
+#include "kernel/objects/object.h"
+#include "kernel/registry/registry.h"
 #include "kernel/startup.h"
-#include "kernel/symbol.h"
+#include "kernel/symbols/symbol.h"
 
 namespace {
 

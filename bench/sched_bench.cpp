@@ -15,16 +15,16 @@
 #include <thread>
 #include <vector>
 
-#include "kernel/class.h"
-#include "kernel/clock.h"
-#include "kernel/object.h"
-#include "kernel/pump.h"
-#include "kernel/qelem.h"
-#include "kernel/sched.h"
-#include "kernel/scheduler.h"
+#include "kernel/objects/class.h"
+#include "kernel/scheduling/clock.h"
+#include "kernel/objects/object.h"
+#include "kernel/scheduling/pump.h"
+#include "kernel/scheduling/qelem.h"
+#include "kernel/scheduling/service.h"
+#include "kernel/scheduling/scheduler.h"
 #include "kernel/startup.h"
-#include "kernel/systhread.h"
-#include "kernel/systimer.h"
+#include "kernel/threads/systhread.h"
+#include "kernel/scheduling/systimer.h"
 
 namespace {
 

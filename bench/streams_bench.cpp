@@ -11,10 +11,10 @@
 #include <unistd.h>
 
 #include "files/path.h"
-#include "kernel/lockfreequeue.h"
+#include "kernel/threads/lockfreequeue.h"
 #include "kernel/startup.h"
-#include "kernel/sysfile.h"
-#include "kernel/sysmem.h"
+#include "kernel/system/sysfile.h"
+#include "kernel/memory/sysmem.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kernel/startup.h"
-#include "kernel/symbol.h"
+#include "kernel/symbols/symbol.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "kernel/startup.h"
-#include "kernel/sysmem.h"
+#include "kernel/memory/sysmem.h"
 
 static void BM_SysmemNewFree(benchmark::State &state)
 {

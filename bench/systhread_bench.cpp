@@ -6,8 +6,8 @@
 #include <shared_mutex>
 
 #include "kernel/startup.h"
-#include "kernel/systhread.h"
-#include "kernel/systhread_rwlock.h"
+#include "kernel/threads/systhread.h"
+#include "kernel/threads/systhread_rwlock.h"
 
 static void BM_RwlockLiteRead(benchmark::State &state)
 {

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Generates the symbol table's fixed data from scripts/data/:
 
-  static_symbols.txt  -> the static symbol records (src/kernel/symbols_data.cpp)
+  static_symbols.txt  -> the static symbol records (src/kernel/symbols/symbols_data.cpp)
   common_symbols.txt  -> the common-symbol names (same file) and the table's field layout with its
-                         accessor macros (src/kernel/commonsyms_fields.h)
+                         accessor macros (src/kernel/symbols/commonsyms_fields.h)
 
 Each data line is one JSON string (so the empty name and the single blank can be written); lines
 starting with '#' are comments. Run from anywhere: python3 scripts/gen_symbols.py
@@ -15,8 +15,8 @@ import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DATA = os.path.join(ROOT, "scripts", "data")
-OUT_H = os.path.join(ROOT, "src", "kernel", "commonsyms_fields.h")
-OUT_CPP = os.path.join(ROOT, "src", "kernel", "symbols_data.cpp")
+OUT_H = os.path.join(ROOT, "src", "kernel", "symbols", "commonsyms_fields.h")
+OUT_CPP = os.path.join(ROOT, "src", "kernel", "symbols", "symbols_data.cpp")
 
 STATIC_COUNT = 533
 COMMON_COUNT = 1454
@@ -88,7 +88,7 @@ def main():
     h = []
     h.append(f"/* {BANNER}")
     h.append("** The field layout of the common-symbol table and one accessor macro per slot; included by")
-    h.append("** kernel/commonsyms.h. Word 0 holds the number 500, slot N (N >= 1) is field N. */")
+    h.append("** kernel/symbols/commonsyms.h. Word 0 holds the number 500, slot N (N >= 1) is field N. */")
     h.append("#ifndef PLIX_KERNEL_COMMONSYMS_FIELDS_H")
     h.append("#define PLIX_KERNEL_COMMONSYMS_FIELDS_H")
     h.append("")
@@ -118,8 +118,8 @@ def main():
     c.append(f"/* {BANNER}")
     c.append("** The static symbol records (fixed in the program's data, found without ever being created) and")
     c.append("** the common-symbol names in slot order. */")
-    c.append('#include "kernel/symbol.h"')
-    c.append('#include "kernel/commonsyms.h"')
+    c.append('#include "kernel/symbols/symbol.h"')
+    c.append('#include "kernel/symbols/commonsyms.h"')
     c.append("")
     c.append(f"static_assert(SYMTAB_STATIC_COUNT == {STATIC_COUNT}, \"static symbol count\");")
     c.append("")

@@ -5,8 +5,8 @@
 */
 #include "console/postrow.h"
 #include "app/appflags.h"
-#include "kernel/dispatch.h"
-#include "kernel/symbol.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/symbols/symbol.h"
 #include "platform/platform_log.h"
 
 #include <algorithm>

@@ -4,8 +4,8 @@
 ** the declared byte count against its limit, the expanded text against its own as it grows.
 */
 #include "data/compression.h"
-#include "kernel/post.h"
-#include "kernel/sysmem.h"
+#include "kernel/services/post.h"
+#include "kernel/memory/sysmem.h"
 
 #include <juce_core/juce_core.h>
 

@@ -8,8 +8,8 @@
 #ifndef PLIX_DATA_DICTIONARY_H
 #define PLIX_DATA_DICTIONARY_H
 
-#include "kernel/hashtab.h"
-#include "kernel/linklist.h"
+#include "kernel/containers/hashtab.h"
+#include "kernel/containers/linklist.h"
 #include "kernel/types.h"
 
 PLIX_EXTERN_C_BEGIN

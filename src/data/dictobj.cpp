@@ -6,17 +6,17 @@
 */
 #include "data/dictobj.h"
 #include "data/dictionary.h"
-#include "kernel/atom.h"
-#include "kernel/atomarray.h"
-#include "kernel/dispatch.h"
-#include "kernel/object.h"
-#include "kernel/outlet.h"
-#include "kernel/post.h"
-#include "kernel/registry.h"
-#include "kernel/subclass.h"
-#include "kernel/symbol.h"
-#include "kernel/sysmem.h"
-#include "kernel/systhread.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/containers/atomarray.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/object.h"
+#include "kernel/ports/outlet.h"
+#include "kernel/services/post.h"
+#include "kernel/registry/registry.h"
+#include "kernel/objects/subclass.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/threads/systhread.h"
 
 #include <climits>
 #include <cstring>

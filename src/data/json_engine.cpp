@@ -4,9 +4,9 @@
 ** through the sink, so on failure the engine frees exactly the objects that still sit in its stack entries.
 */
 #include "data/json_engine.h"
-#include "kernel/post.h"
-#include "kernel/symbol.h"
-#include "kernel/sysmem.h"
+#include "kernel/services/post.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/memory/sysmem.h"
 
 #include <cassert>
 #include <charconv>

@@ -7,12 +7,12 @@
 #include "data/dictionary.h"
 #include "data/dictionary_private.h"
 #include "data/json_engine.h"
-#include "kernel/atomarray.h"
-#include "kernel/class.h"
-#include "kernel/classreg.h"
-#include "kernel/object.h"
-#include "kernel/stringobj.h"
-#include "kernel/symbol.h"
+#include "kernel/containers/atomarray.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/objects/object.h"
+#include "kernel/containers/stringobj.h"
+#include "kernel/symbols/symbol.h"
 
 #include <cstring>
 #include <mutex>

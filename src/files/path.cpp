@@ -4,9 +4,9 @@
 ** the platform file layer; anything opened for writing is staged beside its target (see sysfile_close).
 */
 #include "files/path.h"
-#include "kernel/post.h"
-#include "kernel/sysfile.h"
-#include "kernel/sysmem.h"
+#include "kernel/services/post.h"
+#include "kernel/system/sysfile.h"
+#include "kernel/memory/sysmem.h"
 #include "platform/platform_fileio.h"
 
 #include <cerrno>

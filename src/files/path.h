@@ -7,7 +7,7 @@
 #ifndef PLIX_FILES_PATH_H
 #define PLIX_FILES_PATH_H
 
-#include "kernel/sysfile.h"
+#include "kernel/system/sysfile.h"
 #include "kernel/types.h"
 
 PLIX_EXTERN_C_BEGIN

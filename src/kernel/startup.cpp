@@ -2,18 +2,18 @@
 ** Kernel start-up order: each module's init runs here, in the order the kernel depends on.
 */
 #include "kernel/startup.h"
-#include "kernel/symbol.h"
-#include "kernel/memoryheap.h"
-#include "kernel/obex.h"
-#include "kernel/charset.h"
-#include "kernel/proxy.h"
-#include "kernel/sysinfo.h"
-#include "kernel/systhread.h"
-#include "kernel/qelem.h"
-#include "kernel/eventcontext.h"
-#include "kernel/errorobj.h"
-#include "kernel/through.h"
-#include "kernel/itm.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/memory/memoryheap.h"
+#include "kernel/objects/obex.h"
+#include "kernel/text/charset.h"
+#include "kernel/ports/proxy.h"
+#include "kernel/system/sysinfo.h"
+#include "kernel/threads/systhread.h"
+#include "kernel/scheduling/qelem.h"
+#include "kernel/services/eventcontext.h"
+#include "kernel/services/errorobj.h"
+#include "kernel/ports/channels.h"
+#include "kernel/time/transport.h"
 
 #include <mutex>
 

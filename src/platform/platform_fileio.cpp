@@ -4,7 +4,7 @@
 ** target until rename, and rename within one folder is atomic, so a reader sees the old file or the new.
 */
 #include "platform/platform_fileio.h"
-#include "kernel/sysmem.h"
+#include "kernel/memory/sysmem.h"
 
 #include <cerrno>
 #include <climits>

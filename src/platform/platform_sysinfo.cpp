@@ -4,11 +4,11 @@
 */
 #include "platform/platform_sysinfo.h"
 #include "data/dictionary.h"
-#include "kernel/atom.h"
-#include "kernel/atomarray.h"
-#include "kernel/object.h"
-#include "kernel/stringobj.h"
-#include "kernel/symbol.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/containers/atomarray.h"
+#include "kernel/objects/object.h"
+#include "kernel/containers/stringobj.h"
+#include "kernel/symbols/symbol.h"
 
 #include <unicode/ucal.h>
 #include <unicode/uloc.h>

@@ -4,7 +4,7 @@
 ** wall clock never stretches or cuts them.
 */
 #include "platform/platform_threads.h"
-#include "kernel/post.h"
+#include "kernel/services/post.h"
 
 #include <atomic>
 #include <cerrno>

@@ -3,7 +3,7 @@
 ** alert box would cut it.
 */
 #include "ui/alert.h"
-#include "kernel/post.h"
+#include "kernel/services/post.h"
 
 #include <cstdarg>
 #include <cstdio>

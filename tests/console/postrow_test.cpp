@@ -7,7 +7,7 @@
 
 #include "app/appflags.h"
 #include "console/postrow.h"
-#include "kernel/symbol.h"
+#include "kernel/symbols/symbol.h"
 
 namespace {
 
@@ -139,8 +139,8 @@ TEST_F(PostRows, MirrorWritesTheLineToStandardError)
 }
 
 // Naming rows after their objects: "postname" when the class answers it, else the class name.
-#include "kernel/class.h"
-#include "kernel/object.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/object.h"
 
 namespace {
 

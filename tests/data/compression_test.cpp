@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "data/compression.h"
-#include "kernel/sysmem.h"
+#include "kernel/memory/sysmem.h"
 
 #include <juce_core/juce_core.h>
 

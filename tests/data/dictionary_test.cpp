@@ -2,18 +2,18 @@
 #include <gtest/gtest.h>
 
 #include "data/dictionary.h"
-#include "kernel/atom.h"
-#include "kernel/atomarray.h"
-#include "kernel/attr.h"
-#include "kernel/attrattr.h"
-#include "kernel/binbuf.h"
-#include "kernel/class.h"
-#include "kernel/classreg.h"
-#include "kernel/objattr.h"
-#include "kernel/object.h"
-#include "kernel/stringobj.h"
-#include "kernel/symbol.h"
-#include "kernel/sysmem.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/containers/atomarray.h"
+#include "kernel/attributes/attr.h"
+#include "kernel/attributes/attrattr.h"
+#include "kernel/text/binbuf.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/attributes/objattr.h"
+#include "kernel/objects/object.h"
+#include "kernel/containers/stringobj.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/memory/sysmem.h"
 
 #include <string>
 #include <vector>

@@ -4,17 +4,17 @@
 
 #include "data/dictionary.h"
 #include "data/dictobj.h"
-#include "kernel/atom.h"
-#include "kernel/atomarray.h"
-#include "kernel/class.h"
-#include "kernel/classreg.h"
-#include "kernel/dispatch.h"
-#include "kernel/object.h"
-#include "kernel/outlet.h"
-#include "kernel/registry.h"
-#include "kernel/stringobj.h"
-#include "kernel/symbol.h"
-#include "kernel/sysmem.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/containers/atomarray.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/object.h"
+#include "kernel/ports/outlet.h"
+#include "kernel/registry/registry.h"
+#include "kernel/containers/stringobj.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/memory/sysmem.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -5,11 +5,11 @@
 #include "data/dictionary.h"
 #include "data/dictobj.h"
 #include "data/jsonreader.h"
-#include "kernel/atom.h"
-#include "kernel/object.h"
-#include "kernel/stringobj.h"
-#include "kernel/symbol.h"
-#include "kernel/sysmem.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/objects/object.h"
+#include "kernel/containers/stringobj.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/memory/sysmem.h"
 
 #include <string>
 #include <vector>

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "data/json_engine.h"
-#include "kernel/symbol.h"
-#include "kernel/sysmem.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/memory/sysmem.h"
 
 #include <cstdlib>
 #include <cstring>

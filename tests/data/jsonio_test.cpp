@@ -5,13 +5,13 @@
 #include "data/dictionary.h"
 #include "data/jsonreader.h"
 #include "data/jsonwriter.h"
-#include "kernel/atom.h"
-#include "kernel/atomarray.h"
-#include "kernel/linklist.h"
-#include "kernel/object.h"
-#include "kernel/stringobj.h"
-#include "kernel/symbol.h"
-#include "kernel/sysmem.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/containers/atomarray.h"
+#include "kernel/containers/linklist.h"
+#include "kernel/objects/object.h"
+#include "kernel/containers/stringobj.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/memory/sysmem.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,8 +1,8 @@
 // The records plug-ins read directly keep their frozen shape.
 #include <gtest/gtest.h>
 
-#include "kernel/sysmem.h"
-#include "kernel/symbol.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/symbols/symbol.h"
 #include "kernel/types.h"
 
 TEST(Layout, AtomTypeCodesAreFixed)

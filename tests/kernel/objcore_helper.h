@@ -6,12 +6,12 @@
 
 #include <string>
 
-#include "kernel/class.h"
-#include "kernel/classreg.h"
-#include "kernel/dispatch.h"
-#include "kernel/obex.h"
-#include "kernel/object.h"
-#include "kernel/symbol.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/obex.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/symbol.h"
 #include "postcapture.h"
 
 struct probe {

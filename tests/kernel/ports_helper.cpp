@@ -1,14 +1,14 @@
 // The port tests' receiver classes (see ports_helper.h).
-#include "ports_helper.h"
+#include "kernel/ports_helper.h"
 
 #include <cstdio>
 #include <mutex>
 
-#include "kernel/class.h"
-#include "kernel/classreg.h"
-#include "kernel/dispatch.h"
-#include "kernel/object.h"
-#include "kernel/symbol.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/symbol.h"
 
 std::vector<std::string> g_portlog;
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel/inlet.h"
-#include "kernel/outlet.h"
+#include "kernel/ports/inlet.h"
+#include "kernel/ports/outlet.h"
 #include "kernel/types.h"
 
 struct portrecv {

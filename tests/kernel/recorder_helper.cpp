@@ -3,10 +3,10 @@
 
 #include <mutex>
 
-#include "kernel/atom.h"
-#include "kernel/class.h"
-#include "kernel/object.h"
-#include "kernel/symbol.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/symbol.h"
 
 namespace {
 

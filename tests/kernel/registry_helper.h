@@ -4,14 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include "kernel/class.h"
-#include "kernel/dispatch.h"
-#include "kernel/hashtab.h"
-#include "kernel/notify.h"
-#include "kernel/obex.h"
-#include "kernel/object.h"
-#include "kernel/registry.h"
-#include "kernel/symbol.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/containers/hashtab.h"
+#include "kernel/registry/notify.h"
+#include "kernel/objects/obex.h"
+#include "kernel/objects/object.h"
+#include "kernel/registry/registry.h"
+#include "kernel/symbols/symbol.h"
 
 struct listener;
 typedef void (*listener_hook)(listener *self, symbol *msg, object *sender);

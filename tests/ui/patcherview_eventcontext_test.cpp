@@ -4,7 +4,7 @@
 
 #include <juce_events/juce_events.h>
 
-#include "kernel/eventcontext.h"
+#include "kernel/services/eventcontext.h"
 #include "ui/patcherview/patcherview_eventcontext.h"
 
 namespace {

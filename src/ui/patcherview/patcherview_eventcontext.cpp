@@ -4,7 +4,7 @@
 */
 #include "ui/patcherview/patcherview_eventcontext.h"
 
-#include "kernel/eventcontext.h"
+#include "kernel/services/eventcontext.h"
 
 int64_t PatcherviewEventContextListener::variantFor(EventContextType type)
 {

@@ -1,8 +1,0 @@
-/*
-** The MIDI seam record: empty until the devices layer and the MIDI input objects start.
-*/
-#include "kernel/midiseams.h"
-
-extern "C" {
-sched_midiseams g_sched_midiseams = {};
-}

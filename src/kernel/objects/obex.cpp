@@ -1,0 +1,306 @@
+/*
+** Start-up of the object model, the per-object extra table with its quick-reference record, the video
+** library binding and the seams later subsystems fill. obex_init runs once, on the main thread, before any
+** object is made; the class set-ups it runs are listed in start-up order in s_class_setup.
+*/
+#include "kernel/objects/obex.h"
+#include "kernel/containers/atomarray.h"
+#include "kernel/containers/stringobj.h"
+#include "data/dictionary.h"
+
+#include "kernel/attributes/attr.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/extratable.h"
+#include "kernel/containers/hashtab.h"
+#include "kernel/containers/linklist.h"
+#include "kernel/containers/multigraph.h"
+#include "kernel/objects/obex_private.h"
+#include "kernel/attributes/objattr.h"
+#include "kernel/objects/obextester.h"
+#include "kernel/objects/object.h"
+#include "kernel/ports/outlet.h"
+#include "kernel/scheduling/scheduler.h"
+#include "kernel/scheduling/setclock.h"
+#include "kernel/services/post.h"
+#include "kernel/containers/quickmap.h"
+#include "kernel/registry/registry.h"
+#include "kernel/objects/subclass.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/memory/sysmem.h"
+
+#include <atomic>
+#include <cstring>
+
+using namespace obex_private;
+
+extern "C" {
+obex_seams g_obex_seams = {};
+}
+
+namespace obex_private {
+
+gmr_entries g_gmr = {};
+t_hashtab *g_namespaces = nullptr;
+
+const commonsyms &syms()
+{
+    static const commonsyms s = [] {
+        commonsyms c;
+        c.free = gensym("free");
+        c.anything = gensym("anything");
+        c.list = gensym("list");
+        c.nonmethod = gensym("nonmethod");
+        c.classname = gensym("classname");
+        c.getvalueof = gensym("getvalueof");
+        c.setvalueof = gensym("setvalueof");
+        c.getvalueof_ext = gensym("getvalueof_ext");
+        c.setvalueof_ext = gensym("setvalueof_ext");
+        c.decorator = gensym("decorator");
+        c.getmethod = gensym("getmethod");
+        c.get = gensym("get");
+        c.set = gensym("set");
+        c.getname = gensym("getname");
+        c.usercanget = gensym("usercanget");
+        c.usercanset = gensym("usercanset");
+        c.notify = gensym("notify");
+        c.attr_modified = gensym("attr_modified");
+        c.attr_added = gensym("attr_added");
+        c.attributes = gensym("attributes");
+        c.methods = gensym("methods");
+        c.typedwrapper = gensym("typedwrapper");
+        c.adornments = gensym("adornments");
+        c.namespace_ = gensym("namespace");
+        c.filevolume = gensym("filevolume");
+        c.stylenames = gensym("stylenames");
+        c.file = gensym("file");
+        c.prototype = gensym("prototype");
+        c.sticky_attr = gensym("sticky_attr");
+        c.sticky_method = gensym("sticky_method");
+        c.object_clone = gensym("object_clone");
+        c.stdargs = gensym("stdargs");
+        c.all = gensym("all");
+        c.time = gensym("time");
+        c.poundS = gensym("#S");
+        c.poundP = gensym("#P");
+        c.poundB = gensym("#B");
+        c.poundN = gensym("#N");
+        c.poundD = gensym("#D");
+        c.poundX = gensym("#X");
+        c.nobox = gensym("nobox");
+        c.box = gensym("box");
+        c.empty = gensym("");
+        c.willfree = gensym("willfree");
+        c.dumpout = gensym("dumpout");
+        c.sendbox = gensym("sendbox");
+        c.setname = gensym("setname");
+        c.getmesslist = gensym("getmesslist");
+        c.setmesslist = gensym("setmesslist");
+        c.method_object = gensym("method_object");
+        c.default_ = gensym("default");
+        c.defaultname = gensym("defaultname");
+        c.style = gensym("style");
+        c.parentstyle = gensym("parentstyle");
+        c.overridden = gensym("overridden");
+        c.parameter_enable = gensym("parameter_enable");
+        c.patcher = gensym("patcher");
+        c.p = gensym("p");
+        c.getoverriddenprototype = gensym("getoverriddenprototype");
+        c.g_plix_newest = gensym("g_plix_newest");
+        c.glimr = gensym("glimr");
+        c.hashtab = gensym("hashtab");
+        return c;
+    }();
+    return s;
+}
+
+} // namespace obex_private
+
+namespace {
+
+std::atomic<bool> s_started{false};
+std::atomic<bool> s_finished{false};
+
+/* Class set-ups run by obex_init after the containers and registries exist, in this order: method
+** objects, atom arrays, attributes, the scheduler, object registration, the outlet cache, object
+** references, strings, dictionaries, the developer test class, sketch images, file objects, reference
+** pages, quick maps, symbol objects, the XML tree, parameters, dependency graphs, the dict object,
+** projects. Each module adds its own line at its place when it exists. */
+const obex_startup_entry s_class_setup[] = {
+    {"method_object", method_object_initclass},
+    {"atomarray", atomarray_init},
+    {"attribute", attr_init},
+    {"attribute access", objattr_init},
+    {"scheduler", [] { scheduler_init(); return scheduler_getglobal() ? 0L : -1L; }},
+    {"reg_object", reg_object_init},
+    {"outlet_cache", ports_init},
+    {"object_reference", object_reference_init},
+    {"string", string_initclass},
+    {"dictionary", dictionary_initclass},
+    {"obex_tester", obex_tester_init},
+    {"quickmap", quickmap_initclass},
+    {"multigraph", multigraph_init},
+    {"setclock", setclock_initclass},
+};
+
+/* Set-ups of the registered-object tables (namespaces and the pointer map), run before the classes. */
+const obex_startup_entry s_registry_setup[] = {
+    {"reg_object_namespaces", reg_object_namespaces_init},
+};
+
+} // namespace
+
+obex_quickref *obex_private::quickref_of(void *x)
+{
+    t_hashtab *t = object_obex_get(x);
+    return t ? static_cast<obex_quickref *>(t->reserved) : nullptr;
+}
+
+extern "C" {
+
+/* ---------------------------------------------------------------- the extra table */
+
+t_hashtab *obex_table_new(void)
+{
+    t_hashtab *t = hashtab_new(OBEX_TABLE_SLOTS);
+    if (!t)
+        return nullptr;
+    obex_quickref *qr = reinterpret_cast<obex_quickref *>(sysmem_newptrclear(sizeof(obex_quickref)));
+    if (!qr) {
+        object_free(t);
+        return nullptr;
+    }
+    qr->q_refcount = 1;
+    qr->q_notify = OBEX_NOTIFY_UNKNOWN;
+    t->reserved = qr;
+    return t;
+}
+
+t_hashtab *object_obex_get(void *xv)
+{
+    object *x = static_cast<object *>(xv);
+    if (!valid(x))
+        return nullptr;
+    plixclass *c = object_class(x);
+    if (!c)
+        return nullptr;
+    if (c->c_obexoffset > 0)
+        return *reinterpret_cast<t_hashtab **>(reinterpret_cast<char *>(x) + c->c_obexoffset);
+    if (c->c_obexoffset == 0 && !c->c_tiny)
+        return object_obex_get_sneaky(x);
+    return nullptr;
+}
+
+t_plixerr object_obex_set(void *xv, t_hashtab *table)
+{
+    object *x = static_cast<object *>(xv);
+    plixclass *c = object_class(x);
+    if (!x || !c)
+        return PLIX_ERR_GENERIC;
+    if (c->c_obexoffset > 0) {
+        *reinterpret_cast<t_hashtab **>(reinterpret_cast<char *>(x) + c->c_obexoffset) = table;
+        return PLIX_ERR_NONE;
+    }
+    if (c->c_obexoffset == 0 && !c->c_tiny)
+        return object_obex_set_sneaky(x, table);
+    return PLIX_ERR_GENERIC;
+}
+
+t_plixerr object_obex_lookup(void *x, symbol *key, object **val)
+{
+    if (!val)
+        return PLIX_ERR_GENERIC;
+    *val = nullptr;
+    t_hashtab *t = object_obex_get(x);
+    if (!t)
+        return PLIX_ERR_GENERIC;
+    obex_quickref *qr = static_cast<obex_quickref *>(t->reserved);
+    if (qr && mirrored(key)) {
+        *val = *record_slot(qr, key);
+        return PLIX_ERR_NONE;
+    }
+    return hashtab_lookup(t, key, val);
+}
+
+t_plixerr object_obex_store(void *x, symbol *key, object *val)
+{
+    return object_obex_storeflags(x, key, val, 0);
+}
+
+/* ---------------------------------------------------------------- start-up */
+
+long obex_started(void)
+{
+    return s_started.load();
+}
+
+long obex_finished(void)
+{
+    return s_finished.load();
+}
+
+long obex_init(void)
+{
+    if (s_started.exchange(true))
+        return 0;
+    // The kernel random generator is seeded here once it exists.
+    const commonsyms &s = syms();
+    g_mess_nonmethod.m_sym = s.nonmethod;
+    g_mess_free.m_sym = s.free;
+    g_mess_attr_getdump.m_sym = gensym("g_mess_attr_getdump");
+    g_mess_attr_setvalueof.m_sym = gensym("g_mess_attr_setvalueof");
+
+    linklist_initclass();
+    hashtab_initclass();
+    g_namespaces = hashtab_new(0);
+    if (!g_namespaces) {
+        error("couldn't make class namespace");
+        return -1;
+    }
+    hashtab_readonly(g_namespaces, 1);
+    class_register(s.nobox, linklist_class_get());
+    class_register(s.nobox, hashtab_class_get());
+    class_register(s.nobox, hashtab_entry_class_get());
+
+    for (const obex_startup_entry &e : s_registry_setup) {
+        if (e.init && e.init() != 0) {
+            error("couldn't make registered object namespace");
+            return -1;
+        }
+    }
+    for (const obex_startup_entry &e : s_class_setup)
+        if (e.init)
+            e.init();
+    s_finished.store(true);
+    return 0;
+}
+
+long obex_gmr_init(void)
+{
+    static const char *const names[] = {
+        "exp_gmr_object_method",          "exp_gmr_object_getmethod",
+        "exp_gmr_object_findregistered",  "exp_plix_gmr_obex_gmrob_get",
+        "exp_plix_gmr_method_is_attr",    "exp_plix_gmr_method_is_undocumented",
+        "exp_plix_gmr_method_is_groupreference", "exp_plix_gmr_obex_attrlist_get",
+        "exp_gmr_mop_ioproc_tosym",       "exp_plix_gmr_classex_get",
+        "exp_plix_defer_method",          "exp_plix_gmr_usurp_method",
+    };
+    static method found[12];
+    if (g_gmr.bound)
+        return 1;
+    object *placeholder = syms().glimr->s_thing;
+    if (!valid(placeholder))
+        return 0;
+    for (int i = 0; i < 12; i++) {
+        found[i] = zgetfn(placeholder, gensym(names[i]));
+        if (!found[i] || found[i] == PLIX_METHOD(nullfn))
+            return 0;
+    }
+    g_gmr.method_call = found[0];
+    g_gmr.getmethod_call = found[1];
+    g_gmr.bound = true;
+    return 1;
+}
+
+} // extern "C"

@@ -1,0 +1,428 @@
+/*
+** Object creation and freeing: allocation with the header, extra table and box bindings; making objects by
+** name from raw or typed arguments; values; and freeobject's fixed order of release. The magic word is set
+** at allocation and cleared just before the block is released. The freeing counter changes by atomic adds.
+*/
+#include "kernel/objects/object.h"
+#include "kernel/attributes/objattr.h"
+
+#include "data/dictionary.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/containers/hashtab.h"
+#include "kernel/objects/obex.h"
+#include "kernel/objects/obex_private.h"
+#include "kernel/services/post.h"
+#include "kernel/registry/registry.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/memory/sysmem.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+using namespace obex_private;
+
+extern "C" {
+char g_jnewobj_fresh_poundb = 0;
+object *g_plix_newest = nullptr;
+}
+
+namespace {
+
+thread_local plixclass *t_inheritance = nullptr;
+std::atomic<int32_t> s_freeing{0};
+
+bool in_chain(plixclass *sub, plixclass *c)
+{
+    for (plixclass *k = sub ? sub->c_superclass : nullptr; k; k = k->c_superclass)
+        if (k == c)
+            return true;
+    return false;
+}
+
+object *scheduler_of(object *x)
+{
+    if (g_obex_seams.object_scheduler)
+        return g_obex_seams.object_scheduler(x);
+    obex_quickref *qr = obex_private::quickref_of(x);
+    return qr ? qr->q_scheduler : nullptr;
+}
+
+/* Frees the head of a port list until it is empty; each port unlinks itself when freed. */
+template <typename Port>
+void free_ports(Port *object::*head, object *x)
+{
+    while (x->*head) {
+        Port *p = x->*head;
+        freeobject(reinterpret_cast<object *>(p));
+        if (x->*head == p)
+            break; // a port that did not unlink itself would loop forever
+    }
+}
+
+/* Instance attributes first, then the class's, then the class hook. */
+object *find_attr(object *x, symbol *name)
+{
+    return object_attr_get(x, name);
+}
+
+} // namespace
+
+extern "C" {
+
+/* ---------------------------------------------------------------- allocation */
+
+plixclass *class_inheritance_stack_get(void)
+{
+    return t_inheritance;
+}
+
+void class_inheritance_stack_set(plixclass *c)
+{
+    t_inheritance = c;
+}
+
+void object_zero(void)
+{
+}
+
+void object_zero_do(object *x)
+{
+    plixclass *c = object_class(x);
+    if (!c)
+        return;
+    const size_t header = c->c_tiny ? sizeof(tinyobject) : sizeof(object);
+    if (c->c_size > header)
+        std::memset(reinterpret_cast<char *>(x) + header, 0, c->c_size - header);
+}
+
+void *object_alloc(plixclass *c)
+{
+    if (!c)
+        return nullptr;
+    bool force_zero = false;
+    if (t_inheritance && in_chain(t_inheritance, c)) {
+        // A superclass constructor fills in the subclass instance being built.
+        c = t_inheritance;
+        t_inheritance = nullptr;
+        force_zero = true;
+    }
+    const size_t header = c->c_tiny ? sizeof(tinyobject) : sizeof(object);
+    const size_t size = c->c_size > header ? c->c_size : header;
+    object *x = reinterpret_cast<object *>(sysmem_newptr(size));
+    if (!x)
+        return nullptr;
+    x->o_messlist = c->c_messlist + 1;
+    x->o_magic = OB_MAGIC;
+    if (!c->c_tiny) {
+        x->o_inlet = nullptr;
+        x->o_outlet = nullptr;
+    }
+    if (!(c->c_flags & CLASS_FLAG_NOZERO) || force_zero)
+        object_zero_do(x);
+    if (!obex_started()) {
+        cpost("trying to do this too early\n");
+        return x;
+    }
+    if (c->c_obexoffset > 0)
+        *reinterpret_cast<t_hashtab **>(reinterpret_cast<char *>(x) + c->c_obexoffset) = obex_table_new();
+    if (c->c_tiny && c->c_obexoffset <= 0)
+        return x;
+    if (c->c_flags & CLASS_FLAG_BOX) {
+        const commonsyms &s = syms();
+        if (s.poundP->s_thing)
+            object_obex_storeflags(x, s.poundP, s.poundP->s_thing, 0);
+        if (g_jnewobj_fresh_poundb && !(c->c_flags & CLASS_FLAG_UIOBJECT))
+            object_obex_storeflags(x, s.poundB, s.poundB->s_thing, 0);
+        g_jnewobj_fresh_poundb = 0;
+    }
+    if ((c->c_flags & CLASS_FLAG_PARAMETER) && g_obex_seams.object_parameter_alloc)
+        g_obex_seams.object_parameter_alloc(x);
+    return x;
+}
+
+/* ---------------------------------------------------------------- making by name */
+
+void *object_new_imp(void *ns, void *classname, void *p1, void *p2, void *p3, void *p4, void *p5, void *p6,
+                     void *p7, void *p8)
+{
+    plixclass *c = class_findbyname(static_cast<symbol *>(ns), static_cast<symbol *>(classname));
+    if (!c || !c->c_newmess || !c->c_newmess->m_fun)
+        return nullptr;
+    return reinterpret_cast<void *(*)(void *, void *, void *, void *, void *, void *, void *, void *)>(
+        reinterpret_cast<void (*)(void)>(c->c_newmess->m_fun))(p1, p2, p3, p4, p5, p6, p7, p8);
+}
+
+void *(object_new)(symbol *ns, symbol *classname, ...)
+{
+    void *p[8];
+    va_list ap;
+    va_start(ap, classname);
+    for (auto &a : p)
+        a = va_arg(ap, void *);
+    va_end(ap);
+    return object_new_imp(ns, classname, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
+}
+
+void *object_new_typed(symbol *ns, symbol *classname, long ac, atom *av)
+{
+    return object_new_typed_flags(ns, classname, ac, av, 0);
+}
+
+void *object_new_typed_flags(symbol *ns, symbol *classname, long ac, atom *av, long flags)
+{
+    plixclass *c = class_findbyname(ns, classname);
+    messlist *m = c ? c->c_newmess : nullptr;
+    if (!m)
+        return nullptr;
+    if (m->m_type[0] == A_CANT) {
+        messlist *w = class_typedwrapper_get(c, gensym("new"));
+        if (w)
+            m = w;
+    }
+    const commonsyms &s = syms();
+    object *receiver = s.poundN->s_thing;
+    if (!(c->c_flags & CLASS_FLAG_NEWDICTIONARY))
+        return typedmess_fun(receiver, m, c->c_sym, static_cast<short>(ac), av);
+
+    char madehere = 0;
+    void *dict = object_dictionary_fromnewargs(s.poundP->s_thing, c, ac, av, flags, &madehere);
+    if (!dict)
+        return nullptr;
+    atom a;
+    a.a_type = A_OBJ;
+    a.a_w.w_obj = static_cast<object *>(dict);
+    const bool ui = c->c_flags & CLASS_FLAG_UIOBJECT;
+    object *saved = s.poundD->s_thing;
+    if (ui)
+        s.poundD->s_thing = static_cast<object *>(dict);
+    void *r = typedmess_fun(receiver, m, c->c_sym, 1, &a);
+    if (ui)
+        s.poundD->s_thing = saved;
+    if (madehere && valid(dict))
+        freeobject(static_cast<object *>(dict));
+    return r;
+}
+
+void *object_dictionaryarg(long ac, atom *av)
+{
+    if (ac > 0 && av && atomisdictionary(av))
+        return av[0].a_w.w_obj;
+    return nullptr;
+}
+
+void *object_dictionary_fromnewargs(object *patcher, plixclass *c, long ac, atom *av, long flags,
+                                    char *madehere)
+{
+    if (madehere)
+        *madehere = 0;
+    if (!c)
+        return nullptr;
+    const commonsyms &s = syms();
+    void *dict = object_dictionaryarg(ac, av);
+    const bool passed = dict != nullptr;
+    if (passed) {
+        if (g_obex_seams.dictionary_copyunique_defaults)
+            g_obex_seams.dictionary_copyunique_defaults(dict, c);
+    } else if (patcher) {
+        object *over = static_cast<object *>(object_method(patcher, s.getoverriddenprototype, c));
+        atom probe;
+        atom_setobj(&probe, over);
+        if (over && atomisdictionary(&probe)) {
+            dict = dictionary_clone(reinterpret_cast<t_dictionary *>(over));
+        } else {
+            dict = class_cloneprototype(c);
+            // flag 1: the patcher is referred to, never freed with the dictionary
+            if (dict)
+                dictionary_appendobject_flags(static_cast<t_dictionary *>(dict), s.poundP, patcher,
+                                              DICTIONARY_FLAG_REF);
+        }
+    } else {
+        dict = class_cloneprototype(c);
+    }
+    if (!dict)
+        return nullptr;
+    if (passed) {
+        ac--;
+        av++;
+    }
+    if (ac > 0) {
+        method stdargs = class_method(c, s.stdargs);
+        if (stdargs != PLIX_METHOD(method_false)) {
+            long n = ac;
+            if (!(flags & 1) && !(c->c_flags & CLASS_FLAG_DO_STDARGS_ALL))
+                n = attr_args_offset(static_cast<short>(ac), av);
+            stdargs(dict, c->c_sym, (void *)(t_ptr_int)n, av);
+        }
+        attr_args_dictionary(dict, static_cast<short>(ac), av);
+    }
+    if (!passed && madehere)
+        *madehere = 1;
+    return dict;
+}
+
+/* ---------------------------------------------------------------- values */
+
+t_plixerr object_getvalueof(void *x, long *ac, atom **av)
+{
+    if (!ac || !av)
+        return PLIX_ERR_INVALID_PTR;
+    return (t_plixerr)(t_ptr_int)object_method(x, syms().getvalueof, ac, av);
+}
+
+t_plixerr object_setvalueof(void *x, long ac, atom *av)
+{
+    if (!x || !av)
+        return PLIX_ERR_INVALID_PTR;
+    t_plixerr r = (t_plixerr)(t_ptr_int)object_method(x, syms().setvalueof, ac, av);
+    object_notify(x, syms().setvalueof, nullptr);
+    return r;
+}
+
+t_plixerr object_getvalueof_ext(void *x, long *ac, atom **av, void *extra)
+{
+    if (!x || !ac || !av)
+        return PLIX_ERR_INVALID_PTR;
+    method f = zgetfn(static_cast<object *>(x), syms().getvalueof_ext);
+    if (f && f != PLIX_METHOD(nullfn))
+        return (t_plixerr)(t_ptr_int)object_method(x, syms().getvalueof_ext, ac, av, extra);
+    return (t_plixerr)(t_ptr_int)object_method(x, syms().getvalueof, ac, av);
+}
+
+t_plixerr object_setvalueof_ext(void *x, long ac, atom *av, void *extra)
+{
+    if (!x || !av)
+        return PLIX_ERR_INVALID_PTR;
+    method f = zgetfn(static_cast<object *>(x), syms().setvalueof_ext);
+    t_plixerr r;
+    if (f && f != PLIX_METHOD(nullfn))
+        r = (t_plixerr)(t_ptr_int)object_method(x, syms().setvalueof_ext, ac, av, extra);
+    else
+        r = (t_plixerr)(t_ptr_int)object_method(x, syms().setvalueof, ac, av);
+    object_notify(x, syms().setvalueof, nullptr);
+    return r;
+}
+
+t_plixerr object_getvalueof_default(void *x, long *ac, atom **av)
+{
+    if (!ac || !av)
+        return PLIX_ERR_INVALID_PTR;
+    char text[255];
+    std::snprintf(text, sizeof text, "object (%s)", object_classname(x)->s_name);
+    if (!*av || *ac == 0) {
+        *av = reinterpret_cast<atom *>(sysmem_newptr(sizeof(atom)));
+        if (!*av)
+            return PLIX_ERR_OUT_OF_MEM;
+    }
+    *ac = 1;
+    (*av)[0].a_type = A_SYM;
+    (*av)[0].a_w.w_sym = gensym(text);
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr object_attr_getvalueof(void *xv, symbol *name, long *ac, atom **av)
+{
+    object *x = static_cast<object *>(xv);
+    if (!valid(x))
+        return PLIX_ERR_GENERIC;
+    object *attr = find_attr(x, name);
+    if (!attr && g_obex_seams.isnewex && g_obex_seams.jbox_get_object && g_obex_seams.isnewex(x)) {
+        x = g_obex_seams.jbox_get_object(x);
+        attr = valid(x) ? find_attr(x, name) : nullptr;
+    }
+    if (!attr)
+        return PLIX_ERR_GENERIC;
+    object *target = g_obex_seams.object_attr_gettarget ? g_obex_seams.object_attr_gettarget(x, name) : x;
+    method getter = (method)object_method(attr, syms().getmethod, syms().get);
+    if (!getter || !target)
+        return PLIX_ERR_GENERIC;
+    return (t_plixerr)(t_ptr_int)getter(target, attr, ac, av);
+}
+
+void *object_clone(void *x)
+{
+    return object_method(x, syms().object_clone);
+}
+
+/* ---------------------------------------------------------------- freeing */
+
+t_plixerr object_free(void *x)
+{
+    if (!x || !static_cast<object *>(x)->o_messlist)
+        return PLIX_ERR_INVALID_PTR;
+    freeobject(static_cast<object *>(x));
+    return PLIX_ERR_NONE;
+}
+
+void *freeobject_lock_enter(object *x)
+{
+    plixclass *c = object_class(x);
+    if (!c || !(c->c_flags & CLASS_FLAG_BOX) || !g_obex_seams.sched_lock_enter)
+        return nullptr;
+    return g_obex_seams.sched_lock_enter(scheduler_of(x));
+}
+
+long within_freeobject(void)
+{
+    return s_freeing.load(std::memory_order_relaxed);
+}
+
+void freeobject(object *x)
+{
+    if (!valid(x)) {
+        post("freeobject: %lx: bad object", (unsigned long)x);
+        return;
+    }
+    plixclass *c = object_class(x);
+    const bool tiny = c && c->c_tiny;
+    void *region = nullptr;
+    object *sched = nullptr;
+    if (!tiny) {
+        long canfree = object_release_canfree(x);
+        if (!canfree)
+            return;
+        obex_quickref *qr = obex_private::quickref_of(x);
+        if (qr && (qr->q_flags & OBEX_QR_CONSOLE) && g_obex_seams.consolepurge)
+            g_obex_seams.consolepurge(x);
+        object_notify(x, syms().willfree, nullptr);
+        region = freeobject_lock_enter(x);
+        sched = scheduler_of(x);
+        s_freeing.fetch_add(1);
+        if (object_unregister(x) != 0) {
+            s_freeing.fetch_sub(1);
+            if (region && g_obex_seams.sched_lock_leave)
+                g_obex_seams.sched_lock_leave(region);
+            return;
+        }
+    }
+    for (plixclass *k = c; k; k = k->c_superclass)
+        if (k->c_freefun)
+            k->c_freefun(x);
+    if (!tiny) {
+        obex_quickref *qr = obex_private::quickref_of(x);
+        if (qr && (qr->q_flags & OBEX_QR_CLOCKS) && g_obex_seams.purgeclocks)
+            g_obex_seams.purgeclocks(sched, x);
+        if (qr && (qr->q_flags & OBEX_QR_QELEMS) && g_obex_seams.purgeqelems)
+            g_obex_seams.purgeqelems(x);
+        object_obex_free_internal(x);
+        s_freeing.fetch_sub(1);
+        if (region && g_obex_seams.sched_lock_leave)
+            g_obex_seams.sched_lock_leave(region);
+        if (sched && g_obex_seams.sched_owner && g_obex_seams.sched_owner(sched) == x)
+            object_free(sched);
+        free_ports(&object::o_outlet, x);
+        free_ports(&object::o_inlet, x);
+        if (g_obex_seams.eventcontext_purge)
+            g_obex_seams.eventcontext_purge(x);
+    }
+    if (syms().poundX->s_thing == x)
+        syms().poundX->s_thing = nullptr;
+    x->o_magic = 0;
+    sysmem_freeptr(x);
+}
+
+} // extern "C"

@@ -1,0 +1,8 @@
+/*
+** The MIDI seam record: empty until the devices layer and the MIDI input objects start.
+*/
+#include "kernel/ports/midiseams.h"
+
+extern "C" {
+sched_midiseams g_sched_midiseams = {};
+}

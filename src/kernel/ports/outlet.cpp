@@ -1,0 +1,1018 @@
+/*
+** Outlets: connect and disconnect with their type and loop checks, depth-first delivery, grab substitution,
+** monitors and the list-spreading helper. Invariants: the connection list is changed only inside the owner's
+** timer region, published with release stores and walked with acquire loads; an unlinked entry has a null
+** destination and keeps its next pointer until it is freed, which retire() delays past every walker.
+*/
+#include "kernel/ports/outlet.h"
+
+#include "kernel/objects/class.h"
+#include "kernel/objects/classic.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/ports/inlet.h"
+#include "kernel/objects/obex.h"
+#include "kernel/objects/obex_private.h"
+#include "kernel/objects/object.h"
+#include "kernel/ports/ports_private.h"
+#include "kernel/services/post.h"
+#include "kernel/ports/proxy.h"
+#include "kernel/memory/saturate.h"
+#include "kernel/ports/stackguard.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/threads/systhread.h"
+
+#include <cstring>
+#include <mutex>
+
+using namespace ports_private;
+using obex_private::valid;
+
+extern "C" {
+ports_seams g_ports_seams = {};
+/* Owned by the debugger; weak so that its own definitions take their place when it is linked. */
+__attribute__((weak)) char g_msg_debug_intraceloop = 0;
+__attribute__((weak)) char g_msg_debug_wantabort = 0;
+}
+
+namespace {
+
+messlist *s_outlet_class = nullptr;
+t_systhread_mutex s_cache_lock = nullptr;
+
+struct port_syms {
+    symbol *bang, *int_, *float_, *list, *anything, *checkin, *monitor, *userconnect, *freelinesconnectedto,
+        *poundB;
+};
+
+port_syms s_ps = {};
+
+void ps_init()
+{
+    s_ps = {gensym("bang"), gensym("int"), gensym("float"), gensym("list"), gensym("anything"), gensym("checkin"),
+            gensym("monitor"), gensym("userconnect"), gensym("freelinesconnectedto"), gensym("#B")};
+}
+
+/* Read on every outlet call: a plain load once start-up has filled it. */
+inline const port_syms &ps()
+{
+    if (__builtin_expect(!s_ps.bang, 0)) {
+        static std::once_flag once;
+        std::call_once(once, ps_init);
+    }
+    return s_ps;
+}
+
+inline t_dll *first_of(t_outlet *x)
+{
+    return __atomic_load_n(&x->o_connections, __ATOMIC_ACQUIRE);
+}
+
+inline t_dll *next_of(t_dll *e)
+{
+    return __atomic_load_n(&e->d_next, __ATOMIC_ACQUIRE);
+}
+
+inline object *dest_of(t_dll *e)
+{
+    return __atomic_load_n(&e->d_dest, __ATOMIC_RELAXED);
+}
+
+void outlet_setup()
+{
+    c_new(gensym("outlet"), PLIX_METHOD(outlet_free), sizeof(t_outlet), 1, 0);
+    addbang(PLIX_METHOD(outlet_bang));
+    addint(PLIX_METHOD(outlet_int));
+    addfloat(PLIX_METHOD(outlet_float));
+    addmess(PLIX_METHOD(outlet_list), "list", A_GIMME, 0);
+    addmess(PLIX_METHOD(outlet_anything), "anything", A_GIMME, 0);
+}
+
+messlist *outlet_class_get()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        c_setup(nullptr, nullptr, 0, nullptr);
+        outlet_setup();
+        c_install(&s_outlet_class);
+    });
+    return s_outlet_class;
+}
+
+
+bool has_method(object *x, symbol *s)
+{
+    method f = zgetfn(x, s);
+    return f && f != PLIX_METHOD(nullfn);
+}
+
+/* The entry an object's own table gives for s (class table first for classes with method objects). */
+messlist *entry_for(object *x, symbol *s)
+{
+    if (!x->o_messlist)
+        return nullptr;
+    messlist *m = object_mess(x, s);
+    return m && m->m_sym == s ? m : nullptr;
+}
+
+/* ------------------------------------------------ the timer region of connect and disconnect */
+
+struct region {
+    void *sched_region;
+};
+
+region region_enter(object *owner)
+{
+    region r = {nullptr};
+    if (owner && g_obex_seams.object_scheduler && g_obex_seams.sched_lock_enter) {
+        object *sched = g_obex_seams.object_scheduler(owner);
+        if (sched) {
+            r.sched_region = g_obex_seams.sched_lock_enter(sched);
+            if (r.sched_region)
+                return r;
+        }
+    }
+    critical_enter(nullptr);
+    return r;
+}
+
+void region_leave(region r)
+{
+    if (r.sched_region && g_obex_seams.sched_lock_leave)
+        g_obex_seams.sched_lock_leave(r.sched_region);
+    else
+        critical_exit(nullptr);
+}
+
+/* ------------------------------------------------ chain walk, check, add, remove */
+
+typedef long (*chainop)(t_outlet *x, object *dest, long report);
+
+long chainapply(t_outlet *x, object *dest, chainop op, long report)
+{
+    if (!x)
+        return 1;
+    if (!is_outlet(reinterpret_cast<object *>(x))) {
+        bug("chainapply");
+        return 1;
+    }
+    if (!(x->o_flags & OUTLET_FLAG_PASSTHROUGH)) {
+        t_inlet *in = as_inlet(dest);
+        if (in && (in->i_flags & INLET_FLAG_PASSTHROUGH)) {
+            object *recv = in->i_receiver;
+            if (!is_outlet(recv))
+                return 1;
+            for (t_dll *e = first_of(reinterpret_cast<t_outlet *>(recv)); e; e = next_of(e))
+                if (dest_of(e) && chainapply(x, dest_of(e), op, report))
+                    return 1;
+            return 0;
+        }
+        return op(x, dest, report);
+    }
+    if (x->o_feeding && dest == reinterpret_cast<object *>(x->o_feeding)) {
+        error("outlet loop");
+        return 1;
+    }
+    if (x->o_feeding)
+        for (t_dll *r = x->o_feeding->i_connected; r; r = r->d_next)
+            if (chainapply(reinterpret_cast<t_outlet *>(r->d_method), dest, op, report))
+                return 1;
+    return 0;
+}
+
+long op_check(t_outlet *x, object *dest, long report)
+{
+    if (!dest || !valid(dest))
+        return 1;
+    for (t_dll *e = first_of(x); e; e = next_of(e))
+        if (dest_of(e) == dest) {
+            if (report)
+                object_warn(dest, "outlet_add: already in table");
+            return 1;
+        }
+    symbol *type = x->o_type;
+    if (!type)
+        return 0;
+    const port_syms &p = ps();
+    method checkin = zgetfn(dest, p.checkin);
+    if (checkin && checkin != PLIX_METHOD(nullfn)) {
+        long r = reinterpret_cast<long (*)(object *, symbol *)>(reinterpret_cast<void (*)(void)>(checkin))(dest,
+                                                                                                         type);
+        if (!r)
+            return 0;
+        if (report) {
+            t_inlet *in = as_inlet(dest);
+            object *shown = in ? in->i_owner : dest;
+            object_error(x->o_owner, "can't connect (%s) to (%s)", object_classname(x->o_owner)->s_name,
+                         object_classname(shown)->s_name);
+            post("(doesn't match \"%s\")", type->s_name);
+        }
+        return 1;
+    }
+    if (has_method(dest, type) || has_method(dest, p.anything))
+        return 0;
+    if ((type == p.list || type == p.float_ || type == p.int_) &&
+        (has_method(dest, p.int_) || has_method(dest, p.float_)))
+        return 0;
+    return 1;
+}
+
+/* Publishes a new first entry; readers see it whole or not at all. */
+t_dll *push_entry(t_outlet *x, object *dest, method m)
+{
+    t_dll *e = dll_new(x->o_connections);
+    if (!e)
+        return nullptr;
+    e->d_dest = dest;
+    e->d_method = m;
+    __atomic_store_n(&x->o_connections, e, __ATOMIC_RELEASE);
+    return e;
+}
+
+long op_add(t_outlet *x, object *dest, long)
+{
+    method m = x->o_type ? egetfn(dest, x->o_type) : nullptr;
+    t_dll *e = push_entry(x, dest, m);
+    if (!e)
+        return 1;
+    if (t_inlet *in = as_inlet(dest))
+        inlet_notify(in, x, e);
+    return 0;
+}
+
+/* Unlinks an entry of an outlet's list; walkers standing on it still find their way through its next. */
+void unlink_entry(t_outlet *x, t_dll *e)
+{
+    t_dll *n = e->d_next, *p = e->d_prev;
+    if (p)
+        __atomic_store_n(&p->d_next, n, __ATOMIC_RELEASE);
+    else
+        __atomic_store_n(&x->o_connections, n, __ATOMIC_RELEASE);
+    if (n)
+        n->d_prev = p;
+    e->d_prev = nullptr;
+    __atomic_store_n(&e->d_dest, nullptr, __ATOMIC_RELAXED);
+    retire(e);
+}
+
+bool remove_first(t_outlet *x, object *dest)
+{
+    for (t_dll *e = x->o_connections; e; e = e->d_next)
+        if (e->d_dest == dest) {
+            if (t_inlet *in = as_inlet(dest))
+                inlet_notify(in, x, nullptr);
+            unlink_entry(x, e);
+            return true;
+        }
+    return false;
+}
+
+long op_remove(t_outlet *x, object *dest, long report)
+{
+    if (!remove_first(x, dest) && report)
+        bug("outlet_rm: wasn't in table");
+    return 0;
+}
+
+/* Removes the first registration of o from a pass-through inlet's list. */
+void inlet_forget(t_inlet *in, t_outlet *o)
+{
+    for (t_dll *r = in->i_connected; r; r = r->d_next)
+        if (r->d_method == reinterpret_cast<method>(o)) {
+            if (r == in->i_connected)
+                in->i_connected = r->d_next;
+            freeobject(&r->d_ob);
+            return;
+        }
+}
+
+/* ------------------------------------------------ delivery */
+
+inline bool tracing()
+{
+    if (!__atomic_load_n(&g_post_trace, __ATOMIC_RELAXED))
+        return false;
+    return (g_ports_seams.sched_singlethread && g_ports_seams.sched_singlethread()) || systhread_ismainthread();
+}
+
+inline bool uses_proxies(object *owner)
+{
+    plixclass *c = owner ? object_class(owner) : nullptr;
+    return c && (c->c_flags & CLASS_FLAG_USES_PROXIES);
+}
+
+/* The delivery frame shared by every sending call. serve(entry, destination) delivers to one connection. */
+template <typename Serve>
+inline void *deliver(t_outlet *x, symbol *s, long ac, atom *av, Serve serve)
+{
+    if (!x || (x->o_flags & OUTLET_FLAG_DISABLED))
+        return nullptr;
+    object *owner = x->o_owner;
+    guard *g = guard_get();
+    if (!g || (guard_counter() && guard_blocked(g, owner)))
+        return nullptr;
+    long inletnum = 0;
+    if (t_proxy_inlet && uses_proxies(owner))
+        inletnum = proxy_enteroutlet_formaster(owner);
+    guard_enter(g);
+
+    void *stack = nullptr;
+    if (tracing()) {
+        if (g_msg_debug_intraceloop || (g_msg_debug_wantabort & 1)) {
+            if (g_msg_debug_wantabort & 1) {
+                if (g->depth == 1)
+                    g_msg_debug_wantabort &= ~1;
+                void *st = g_ports_seams.msg_stack_current ? g_ports_seams.msg_stack_current() : nullptr;
+                if (st && g_ports_seams.msg_stack_topobject && g_ports_seams.msg_stack_topobject(st) == owner &&
+                    g_ports_seams.message_debug_pop_outlet)
+                    g_ports_seams.message_debug_pop_outlet(st, x);
+            }
+            if (inletnum)
+                proxy_exitoutlet_formaster(owner, inletnum);
+            guard_exit(g);
+            return nullptr;
+        }
+        stack = g_ports_seams.msg_stack_current ? g_ports_seams.msg_stack_current() : nullptr;
+        if (stack && g_ports_seams.message_debug_push_outlet)
+            g_ports_seams.message_debug_push_outlet(stack, x, s, ac, av);
+    }
+
+    if (guard_stack_exhausted(g)) {
+        guard_overflow(g, owner, stack);
+        if (inletnum)
+            proxy_exitoutlet_formaster(owner, inletnum);
+        guard_exit(g);
+        return nullptr;
+    }
+
+    // x itself may be freed by a receiver: past this point only entries (retired, never freed, while this
+    // thread is inside an outlet call) and the saved owner pointer are used.
+    for (t_dll *e = first_of(x); e; e = next_of(e)) {
+        object *dest = dest_of(e);
+        if (!dest)
+            continue; // disconnected after the walk began
+        if (e->d_flags & OUTLET_CONN_MONITORED)
+            dll_notify(e, ps().monitor, s, ac, av);
+        if (stack && g_ports_seams.message_debug_outlet_target) {
+            g_ports_seams.message_debug_outlet_target(stack, nullptr, e);
+            if (g_msg_debug_wantabort & 1)
+                break;
+        }
+        serve(e, dest);
+        if (guard_counter()) {
+            // A live entry means its outlet, and so the owner, still exist.
+            if (g->overflow || (dest_of(e) && guard_blocked(g, owner)))
+                break;
+        }
+    }
+
+    if (stack && g_ports_seams.message_debug_pop_outlet)
+        g_ports_seams.message_debug_pop_outlet(stack, x);
+    if (inletnum)
+        proxy_exitoutlet_formaster(owner, inletnum);
+    guard_exit(g);
+    return reinterpret_cast<void *>(1);
+}
+
+/* Rare steps of the fast path, kept out of line so the hot loop's frame stays small. */
+__attribute__((noinline)) void monitor_cold(t_dll *e, symbol *s, long ac, atom *av)
+{
+    dll_notify(e, ps().monitor, s, ac, av);
+}
+
+__attribute__((noinline)) bool stop_cold(guard *g, object *owner, t_dll *e)
+{
+    return g->overflow || (dest_of(e) && guard_blocked(g, owner));
+}
+
+/* The common case of a nested call: no overflow anywhere, no proxy number to hide, no tracing, the thread
+** already inside an outlet call. Then the frame is the loop alone; anything else takes deliver(). serve gets
+** the entry and destination; describe(atom &) gives the one atom monitors see. Returns false when not taken. */
+template <typename Serve, typename Describe>
+inline bool deliver_fast(t_outlet *x, symbol *s, Serve serve, Describe describe)
+{
+    guard *g = t_guard;
+    if (!g || g->depth <= 0 || (x->o_flags & OUTLET_FLAG_DISABLED) || guard_counter() || t_proxy_inlet ||
+        __atomic_load_n(&g_post_trace, __ATOMIC_RELAXED) || guard_stack_exhausted(g))
+        return false;
+    object *owner = x->o_owner;
+    g->depth++;
+    for (t_dll *e = first_of(x); e; e = next_of(e)) {
+        object *dest = dest_of(e);
+        if (!dest)
+            continue;
+        if (__builtin_expect(e->d_flags & OUTLET_CONN_MONITORED, 0)) {
+            atom a;
+            long ac = describe(a);
+            monitor_cold(e, s, ac, ac ? &a : nullptr);
+        }
+        serve(e, dest);
+        if (__builtin_expect(guard_counter(), 0) && stop_cold(g, owner, e))
+            break;
+    }
+    g->depth--;
+    return true;
+}
+
+typedef void *(*bangfn)(object *);
+typedef void *(*intfn)(object *, t_atom_long);
+typedef void *(*floatfn)(object *, double);
+
+template <typename F>
+inline F as(method m)
+{
+    return reinterpret_cast<F>(reinterpret_cast<void (*)(void)>(m));
+}
+
+void *send_anything(t_outlet *x, symbol *s, short ac, atom *av, long exact)
+{
+    return deliver(x, s, ac, av, [s, ac, av, exact](t_dll *, object *dest) {
+        messlist *m = typedmess_lookup(dest, s, exact);
+        if (m)
+            typedmess_fun(dest, m, s, ac, av);
+    });
+}
+
+__attribute__((noinline)) void *bang_general(t_outlet *x)
+{
+    if (x && x->o_type == ps().bang)
+        return deliver(x, ps().bang, 0, nullptr, [](t_dll *e, object *dest) { as<bangfn>(e->d_method)(dest); });
+    return deliver(x, ps().bang, 0, nullptr, [](t_dll *, object *dest) {
+        messlist *m = entry_for(dest, ps().bang);
+        if (m && m->m_fun)
+            as<bangfn>(m->m_fun)(dest);
+        else
+            nomess(dest, ps().bang);
+    });
+}
+
+__attribute__((noinline)) void *int_general(t_outlet *x, t_atom_long n)
+{
+    atom a;
+    a.a_type = A_LONG;
+    a.a_w.w_long = n;
+    if (x && x->o_type == ps().int_)
+        return deliver(x, ps().int_, 1, &a, [n](t_dll *e, object *dest) { as<intfn>(e->d_method)(dest, n); });
+    return deliver(x, ps().int_, 1, &a, [n](t_dll *, object *dest) {
+        messlist *m = entry_for(dest, ps().int_);
+        if (m && m->m_fun)
+            as<intfn>(m->m_fun)(dest, n);
+        else
+            nomess(dest, ps().int_);
+    });
+}
+
+__attribute__((noinline)) void *float_general(t_outlet *x, double f)
+{
+    atom a;
+    a.a_type = A_FLOAT;
+    a.a_w.w_float = f;
+    if (x && x->o_type == ps().float_)
+        return deliver(x, ps().float_, 1, &a,
+                       [f](t_dll *e, object *dest) { as<floatfn>(e->d_method)(dest, f); });
+    return deliver(x, ps().float_, 1, &a, [f](t_dll *, object *dest) {
+        messlist *m = entry_for(dest, ps().float_);
+        if (m && m->m_fun)
+            as<floatfn>(m->m_fun)(dest, f);
+        else
+            nomess(dest, ps().float_);
+    });
+}
+
+} // namespace
+
+namespace ports_private {
+
+bool is_outlet(object *x)
+{
+    messlist *c = outlet_class_get();
+    return x && c && x->o_messlist == c + 1;
+}
+
+t_inlet *as_inlet(object *x)
+{
+    messlist *c = inlet_class();
+    return x && c && x->o_messlist == c + 1 ? reinterpret_cast<t_inlet *>(x) : nullptr;
+}
+
+bool has_ports(object *x)
+{
+    plixclass *c = valid(x) ? object_class(x) : nullptr;
+    return c && !c->c_tiny;
+}
+
+} // namespace ports_private
+
+extern "C" {
+
+/* ---------------------------------------------------------------- making and freeing */
+
+t_outlet *c_outlet_new(object *owner, symbol *type)
+{
+    messlist *cls = outlet_class_get();
+    t_outlet *x = cls ? static_cast<t_outlet *>(c_newobject(cls)) : nullptr;
+    if (!x)
+        return nullptr;
+    x->o_owner = owner;
+    x->o_type = type;
+    if (has_ports(owner)) {
+        x->o_next = owner->o_outlet;
+        owner->o_outlet = x;
+    }
+    return x;
+}
+
+t_outlet *outlet_new(void *owner, const char *type)
+{
+    return c_outlet_new(static_cast<object *>(owner), type ? gensym(type) : nullptr);
+}
+
+t_outlet *bangout(void *owner)
+{
+    return c_outlet_new(static_cast<object *>(owner), ps().bang);
+}
+
+t_outlet *intout(void *owner)
+{
+    return c_outlet_new(static_cast<object *>(owner), ps().int_);
+}
+
+t_outlet *floatout(void *owner)
+{
+    return c_outlet_new(static_cast<object *>(owner), ps().float_);
+}
+
+t_outlet *listout(void *owner)
+{
+    return c_outlet_new(static_cast<object *>(owner), ps().list);
+}
+
+t_outlet *outlet_append(object *owner, symbol *, symbol *type)
+{
+    t_outlet *x = c_outlet_new(nullptr, type);
+    if (!x)
+        return nullptr;
+    x->o_owner = owner;
+    if (has_ports(owner)) {
+        t_outlet **p = &owner->o_outlet;
+        while (*p)
+            p = &(*p)->o_next;
+        *p = x;
+    }
+    return x;
+}
+
+t_outlet *outlet_insert_after(object *owner, symbol *, symbol *type, t_outlet *previous)
+{
+    if (!previous)
+        return c_outlet_new(owner, type);
+    t_outlet *x = c_outlet_new(nullptr, type);
+    if (!x)
+        return nullptr;
+    x->o_owner = owner;
+    if (has_ports(owner)) {
+        x->o_next = previous->o_next;
+        previous->o_next = x;
+    }
+    return x;
+}
+
+void outlet_delete(t_outlet *x)
+{
+    if (!x)
+        return;
+    object *owner = x->o_owner;
+    object *patcher = nullptr, *box = nullptr;
+    if (has_ports(owner) && !object_obex_lookup(owner, obex_private::syms().poundP, &patcher) &&
+        !object_obex_lookup(owner, ps().poundB, &box) && patcher && box)
+        object_method(patcher, ps().freelinesconnectedto, box, nullptr, x);
+    freeobject(reinterpret_cast<object *>(x));
+}
+
+void outlet_free(t_outlet *x)
+{
+    while (x->o_connections) {
+        t_dll *e = x->o_connections;
+        outlet_rm(x, e->d_dest);
+        if (x->o_connections == e) { // never loop on an entry that would not go
+            region r = region_enter(x->o_owner);
+            unlink_entry(x, e);
+            region_leave(r);
+        }
+    }
+    object *owner = x->o_owner;
+    if (has_ports(owner)) {
+        t_outlet **p = &owner->o_outlet;
+        while (*p && *p != x)
+            p = &(*p)->o_next;
+        if (*p)
+            *p = x->o_next;
+        else
+            bug("outlet: %s: didn't find it", object_classname(owner)->s_name);
+    }
+    if (x->o_cacheatoms) {
+        sysmem_freeptr(x->o_cacheatoms);
+        x->o_cacheatoms = nullptr;
+    }
+}
+
+/* ---------------------------------------------------------------- connecting */
+
+long outlet_add(t_outlet *x, object *dest)
+{
+    if (!x)
+        return 1;
+    region r = region_enter(x->o_owner);
+    if (chainapply(x, dest, op_check, 1)) {
+        region_leave(r);
+        return 1;
+    }
+    chainapply(x, dest, op_add, 1);
+    if (x->o_flags & OUTLET_FLAG_PASSTHROUGH)
+        push_entry(x, dest, nullptr);
+    t_inlet *in = as_inlet(dest);
+    if (in && (in->i_flags & INLET_FLAG_PASSTHROUGH)) {
+        t_dll *reg = dll_new(in->i_connected);
+        if (reg) {
+            reg->d_method = reinterpret_cast<method>(x);
+            in->i_connected = reg;
+        }
+    }
+    region_leave(r);
+    return 0;
+}
+
+void outlet_rm(t_outlet *x, object *dest)
+{
+    if (!x)
+        return;
+    region r = region_enter(x->o_owner);
+    chainapply(x, dest, op_remove, 1);
+    if (x->o_flags & OUTLET_FLAG_PASSTHROUGH)
+        remove_first(x, dest);
+    t_inlet *in = as_inlet(dest);
+    if (in && (in->i_flags & INLET_FLAG_PASSTHROUGH))
+        inlet_forget(in, x);
+    region_leave(r);
+}
+
+long outlet_canadd(t_outlet *x, object *dest)
+{
+    return chainapply(x, dest, op_check, 0) ? 0 : 1;
+}
+
+/* ---------------------------------------------------------------- sending */
+
+void *outlet_bang(t_outlet *x)
+{
+    if (x && x->o_type == ps().bang &&
+        deliver_fast(x, s_ps.bang, [](t_dll *e, object *dest) { as<bangfn>(e->d_method)(dest); },
+                     [](atom &) { return 0L; }))
+        return reinterpret_cast<void *>(1);
+    return bang_general(x);
+}
+
+void *outlet_int(t_outlet *x, t_atom_long n)
+{
+    if (x && x->o_type == ps().int_ &&
+        deliver_fast(x, s_ps.int_, [n](t_dll *e, object *dest) { as<intfn>(e->d_method)(dest, n); },
+                     [n](atom &a) {
+                         a.a_type = A_LONG;
+                         a.a_w.w_long = n;
+                         return 1L;
+                     }))
+        return reinterpret_cast<void *>(1);
+    return int_general(x, n);
+}
+
+void *outlet_float(t_outlet *x, double f)
+{
+    if (x && x->o_type == ps().float_ &&
+        deliver_fast(x, s_ps.float_, [f](t_dll *e, object *dest) { as<floatfn>(e->d_method)(dest, f); },
+                     [f](atom &a) {
+                         a.a_type = A_FLOAT;
+                         a.a_w.w_float = f;
+                         return 1L;
+                     }))
+        return reinterpret_cast<void *>(1);
+    return float_general(x, f);
+}
+
+void *outlet_list(t_outlet *x, symbol *s, short ac, atom *av)
+{
+    return deliver(x, s ? s : ps().list, ac, av,
+                   [ac, av](t_dll *, object *dest) { stdlist(dest, ps().list, ac, av); });
+}
+
+void *outlet_anything(t_outlet *x, symbol *s, short ac, atom *av)
+{
+    if (s == ps().list)
+        return outlet_list(x, s, ac, av);
+    return send_anything(x, s, ac, av, 0);
+}
+
+void *outlet_anything_exact(t_outlet *x, symbol *s, short ac, atom *av)
+{
+    return send_anything(x, s, ac, av, 1);
+}
+
+void *outlet_atoms(t_outlet *x, short ac, atom *av)
+{
+    if (ac <= 0 || !av)
+        return nullptr;
+    if (ac == 1) {
+        switch (av[0].a_type) {
+        case A_LONG: return outlet_int(x, av[0].a_w.w_long);
+        case A_FLOAT: return outlet_float(x, av[0].a_w.w_float);
+        case A_SYM: return outlet_anything(x, av[0].a_w.w_sym, 0, nullptr);
+        default: return nullptr;
+        }
+    }
+    switch (av[0].a_type) {
+    case A_LONG:
+    case A_FLOAT: return outlet_list(x, ps().list, ac, av);
+    case A_SYM: return outlet_anything(x, av[0].a_w.w_sym, static_cast<short>(ac - 1), av + 1);
+    default: return nullptr;
+    }
+}
+
+void *outlet_msg(t_outlet *x, symbol *cname, symbol *s, void *a, void *b)
+{
+    if (!x)
+        return nullptr;
+    for (t_dll *e = first_of(x); e; e = next_of(e)) {
+        t_inlet *in = as_inlet(dest_of(e));
+        if (in && in->i_owner && object_classname(in->i_owner) == cname)
+            object_method(in->i_owner, s, a, b);
+    }
+    return reinterpret_cast<void *>(1);
+}
+
+void *substmess(object *dest, t_outlet *stop, t_outlet *first, symbol *s, short ac, atom *av)
+{
+    // Pairs beyond this many outlets keep their own connections during the message.
+    enum { MAXPAIRS = 60 };
+    t_dll *saved_conn[MAXPAIRS];
+    symbol *saved_type[MAXPAIRS];
+    int n = 0;
+    if (has_ports(dest)) {
+        t_outlet *o = dest->o_outlet, *f = first;
+        for (; o && f && f != stop && n < MAXPAIRS; o = o->o_next, f = f->o_next, n++) {
+            saved_conn[n] = o->o_connections;
+            saved_type[n] = o->o_type;
+            o->o_connections = f->o_connections;
+            o->o_type = f->o_type;
+        }
+    }
+    void *r = typedmess(dest, s, ac, av);
+    if (n) {
+        t_outlet *o = dest->o_outlet;
+        for (int i = 0; i < n && o; i++, o = o->o_next) {
+            o->o_connections = saved_conn[i];
+            o->o_type = saved_type[i];
+        }
+    }
+    return r;
+}
+
+void *outlet_substmess(t_outlet *x, t_outlet *first, symbol *s, short ac, atom *av)
+{
+    return deliver(x, s, ac, av, [x, first, s, ac, av](t_dll *, object *dest) {
+        object *target = dest;
+        if (t_inlet *in = as_inlet(dest)) {
+            target = in->i_owner;
+            if (!valid(target)) {
+                error("grab: can only connect to leftmost inlet");
+                return;
+            }
+        }
+        substmess(target, x, first, s, ac, av);
+    });
+}
+
+void *outlet_fanmess(t_outlet *x, t_outlet *first, symbol *s, short ac, atom *av)
+{
+    return deliver(x, s, ac, av, [first, s, ac, av](t_dll *, object *dest) {
+        if (is_outlet(dest))
+            outlet_substmess(reinterpret_cast<t_outlet *>(dest), first, s, ac, av);
+    });
+}
+
+/* ---------------------------------------------------------------- queries and settings */
+
+long outlet_count(object *x)
+{
+    long n = 0;
+    if (has_ports(x))
+        for (t_outlet *o = x->o_outlet; o; o = o->o_next)
+            n++;
+    return n;
+}
+
+t_outlet *outlet_nth(object *x, long index)
+{
+    if (!has_ports(x) || index < 0)
+        return nullptr;
+    t_outlet *o = x->o_outlet;
+    for (; o && index > 0; index--)
+        o = o->o_next;
+    return o;
+}
+
+object *outlet_get(t_outlet *x)
+{
+    t_dll *e = x ? first_of(x) : nullptr;
+    return e ? dest_of(e) : nullptr;
+}
+
+long outlet_connected(t_outlet *x, object *o)
+{
+    if (!x || !o)
+        return 0;
+    for (t_dll *e = first_of(x); e; e = next_of(e)) {
+        object *d = dest_of(e);
+        if (d == o)
+            return 1;
+        t_inlet *in = as_inlet(d);
+        if (in && in->i_owner == o)
+            return 1;
+    }
+    return 0;
+}
+
+long outlet_hasmultipleconnections(t_outlet *x)
+{
+    t_dll *e = x ? first_of(x) : nullptr;
+    return e && next_of(e) ? 1 : 0;
+}
+
+long outlet_getorder(t_outlet *x, object *dest)
+{
+    long i = 0;
+    for (t_dll *e = x ? first_of(x) : nullptr; e; e = next_of(e), i++)
+        if (dest_of(e) == dest)
+            return i;
+    return -1;
+}
+
+void outlet_enable(t_outlet *x, short enable)
+{
+    if (!x)
+        return;
+    if (enable)
+        x->o_flags &= ~OUTLET_FLAG_DISABLED;
+    else
+        x->o_flags |= OUTLET_FLAG_DISABLED;
+}
+
+static void checkchain(t_inlet *in)
+{
+    for (t_dll *r = in->i_connected; r; r = r->d_next) {
+        t_outlet *o = reinterpret_cast<t_outlet *>(r->d_method);
+        if (!o)
+            continue;
+        if (o->o_feeding) {
+            checkchain(o->o_feeding);
+        } else if (o->o_owner) {
+            method f = zgetfn(o->o_owner, ps().userconnect);
+            if (f && f != PLIX_METHOD(nullfn))
+                f(o->o_owner, o);
+        }
+    }
+}
+
+void outlet_notify(t_outlet *x)
+{
+    if (!x)
+        return;
+    if (x->o_feeding) {
+        checkchain(x->o_feeding);
+        return;
+    }
+    if (!valid(x->o_owner))
+        return;
+    method f = zgetfn(x->o_owner, ps().userconnect);
+    if (f && f != PLIX_METHOD(nullfn))
+        f(x->o_owner, x);
+}
+
+void outlet_addmonitor(t_outlet *x, object *monitor, object *dest, symbol *key, long flags)
+{
+    for (t_dll *e = x ? x->o_connections : nullptr; e; e = e->d_next)
+        if (e->d_dest == dest) {
+            dll_addentry(e, flags, key, monitor);
+            return;
+        }
+}
+
+void outlet_removemonitor(t_outlet *x, object *dest, symbol *key, long flags)
+{
+    for (t_dll *e = x ? x->o_connections : nullptr; e; e = e->d_next)
+        if (e->d_dest == dest) {
+            dll_removeentry(e, flags, key);
+            return;
+        }
+}
+
+void outlet_cache_init(void)
+{
+    static std::once_flag once;
+    std::call_once(once, [] { systhread_mutex_new(&s_cache_lock, 0); });
+}
+
+long outlet_cache_getdata(t_outlet *x, symbol **s, long *ac, atom **av, t_atom_long *serial)
+{
+    if (!x)
+        return 0;
+    if (s && ac && av) {
+        outlet_cache_init();
+        systhread_mutex_lock(s_cache_lock);
+        *s = x->o_cachesel;
+        const long count = static_cast<long>(x->o_cachecount);
+        const atom *src = count == 1 ? &x->o_cacheatom : x->o_cacheatoms;
+        if (*ac > 0 && *av) {
+            long n = *ac < count ? *ac : count;
+            if (src && n > 0)
+                std::memcpy(*av, src, n * sizeof(atom));
+            *ac = n;
+        } else {
+            *ac = count;
+            *av = count > 0 ? reinterpret_cast<atom *>(sysmem_newptr(count * sizeof(atom))) : nullptr;
+            if (*av && src)
+                std::memcpy(*av, src, count * sizeof(atom));
+            else if (!*av)
+                *ac = 0;
+        }
+        if (serial)
+            *serial = x->o_cacheserial;
+        systhread_mutex_unlock(s_cache_lock);
+    }
+    return x->o_flags & OUTLET_FLAG_CACHED;
+}
+
+/* ---------------------------------------------------------------- receiver helpers */
+
+void nomess(object *x, symbol *s)
+{
+    if (!valid(x))
+        error("bad receiver");
+    else if (!s)
+        error("bad message");
+    else
+        object_error(x, "doesn't understand \"%s\"", s->s_name);
+}
+
+void stdlist(object *x, symbol *s, short ac, atom *av)
+{
+    if (ac <= 0 || !valid(x))
+        return;
+    plixclass *c = object_class(x);
+    const port_syms &p = ps();
+    if (c && c->c_tiny) {
+        method f = getfn(x, p.list);
+        reinterpret_cast<void *(*)(object *, symbol *, long, atom *)>(reinterpret_cast<void (*)(void)>(f))(x, s, ac,
+                                                                                                        av);
+        return;
+    }
+    if (messlist *m = entry_for(x, p.list)) {
+        if (m->m_fun) {
+            typedmess_fun(x, m, s, ac, av);
+            return;
+        }
+    }
+    // No list method: atoms 2..n go to the extra inlets in order, then atom 1 to the object itself.
+    t_inlet *in = has_ports(x) ? x->o_inlet : nullptr;
+    if (in && !as_inlet(reinterpret_cast<object *>(in)))
+        in = nullptr; // a carried extra-table container, not an inlet
+    for (short i = 1; i < ac && in; i++, in = in->i_next) {
+        if (av[i].a_type == A_LONG)
+            inlet_int(in, av[i].a_w.w_long);
+        else if (av[i].a_type == A_FLOAT)
+            inlet_float(in, av[i].a_w.w_float);
+    }
+    if (av[0].a_type == A_LONG)
+        as<intfn>(getfn(x, p.int_))(x, av[0].a_w.w_long);
+    else if (av[0].a_type == A_FLOAT)
+        as<floatfn>(getfn(x, p.float_))(x, av[0].a_w.w_float);
+}
+
+void stdfloat(object *x, double f)
+{
+    as<intfn>(egetfn(x, ps().int_))(x, plix_trunc_to_long(f));
+}
+
+/* ---------------------------------------------------------------- start-up */
+
+long ports_init(void)
+{
+    outlet_cache_init();
+    dll_initclass();
+    g_obex_seams.install_loadingpath = install_loadingpath;
+    g_obex_seams.box_class_register = box_class_register;
+    ps();
+    if (!outlet_class_get() || !inlet_class())
+        return -1;
+    return outlet_error_listener_initclass();
+}
+
+} // extern "C"

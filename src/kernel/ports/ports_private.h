@@ -1,0 +1,88 @@
+/*
+** Internals shared by the port files (outlet, inlet, proxy, stack guard): the per-thread guard record with
+** its inline steps for the hot path, retirement of connection entries, and the proxy's per-thread state.
+** Invariant: a thread's guard record is online (non-zero epoch) exactly while its outlet depth is above 0.
+** Not part of the plug-in interface.
+*/
+#ifndef PLIX_KERNEL_PORTS_PRIVATE_H
+#define PLIX_KERNEL_PORTS_PRIVATE_H
+
+#include "kernel/registry/notifyentry.h"
+#include "kernel/ports/outlet.h"
+#include "kernel/types.h"
+
+#include <atomic>
+#include <cstdint>
+
+struct proxy;
+struct inlet;
+
+namespace ports_private {
+
+struct guard {
+    t_atom_long depth;               /* outlet calls active on the thread */
+    char *limit;                     /* the stack may not go below this */
+    object *overflow_owner;          /* owner of the outlet whose call found the stack exhausted */
+    t_atom_long overflow;            /* non-zero while the thread winds down */
+    object *overflow_patcher;        /* its top patcher, found while the owner was surely alive */
+    std::atomic<uint64_t> online;    /* 0 outside outlet calls; else the retirement epoch seen on entry */
+    guard *next;                     /* registry of guard records */
+};
+
+extern __thread guard *t_guard;
+extern std::atomic<int32_t> g_overflow;        /* the overflow counter */
+extern std::atomic<int32_t> g_retired;         /* connection entries waiting to be freed */
+
+guard *guard_make();                           /* first outlet call of a thread; null when out of memory */
+void guard_online(guard *g);                   /* depth 0 -> 1 */
+void guard_offline_slow(guard *g);             /* depth 1 -> 0 with an overflow or retired entries pending */
+bool guard_blocked(guard *g, object *owner);   /* entry and stop tests once the counter is non-zero */
+void guard_overflow(guard *g, object *owner, void *debugstack);
+
+inline guard *guard_get()
+{
+    guard *g = t_guard;
+    return g ? g : guard_make();
+}
+
+inline void guard_enter(guard *g)
+{
+    if (g->depth++ == 0)
+        guard_online(g);
+}
+
+inline void guard_exit(guard *g)
+{
+    if (--g->depth == 0) {
+        g->online.store(0, std::memory_order_release);
+        if (g->overflow || g_retired.load(std::memory_order_relaxed))
+            guard_offline_slow(g);
+    }
+}
+
+inline bool guard_counter()
+{
+    return g_overflow.load(std::memory_order_relaxed) != 0;
+}
+
+inline bool guard_stack_exhausted(const guard *g)
+{
+    return static_cast<char *>(__builtin_frame_address(0)) <= g->limit;
+}
+
+/* An entry unlinked from an outlet's list: freed once no thread that might be walking it remains inside an
+** outlet call. Its next pointer is kept, so a walk standing on it goes on to live or retired entries. */
+void retire(t_dll *e);
+
+/* Port identity: outlets and inlets are told apart by their method tables. */
+bool is_outlet(object *x);
+::inlet *as_inlet(object *x);     /* x as an inlet, or null (containers are not inlets) */
+bool has_ports(object *x);             /* a valid object with inlet and outlet lists (not tiny) */
+
+/* The proxy's per-thread state. */
+extern __thread ::proxy *t_proxy_active;
+extern __thread long t_proxy_inlet;
+
+} // namespace ports_private
+
+#endif

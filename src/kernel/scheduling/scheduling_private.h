@@ -1,0 +1,46 @@
+/*
+** Scheduler internals shared by its own files (queue, clocks, schedulers, service, system queue, scheduled
+** calls). Not part of the plug-in interface.
+*/
+#ifndef PLIX_KERNEL_SCHED_PRIVATE_H
+#define PLIX_KERNEL_SCHED_PRIVATE_H
+
+#include "kernel/scheduling/qelem.h"
+#include "kernel/types.h"
+
+namespace sched_private {
+
+/* A stored function pointer called with its real signature. */
+template <typename F>
+inline F fn_cast(method m)
+{
+    return reinterpret_cast<F>(reinterpret_cast<void (*)(void)>(m));
+}
+
+/* The main-thread queue, guarded by the queue mutex (qelem_critical_enter). */
+struct mainqueue {
+    t_qelem *head;
+    t_qelem **tail;   /* &last->q_next, or &head when empty */
+};
+mainqueue &queue();
+void unlink_locked(t_qelem *q);   /* q is set: unlinks it and clears its flag */
+
+/* Marks an object for the clock (OBEX_QR_CLOCKS) or queue (OBEX_QR_QELEMS) purge when freed; makes its extra
+   table when it can have one. False when the object cannot carry the mark. */
+bool flag_for_purge(object *x, long flag);
+void unflag_for_purge(object *x, long flag);
+
+/* True for a valid object whose class free routine is fn. */
+bool is_record_of(const void *x, method fn);
+
+/* The count of queue services, shared by the two main-thread queues. */
+void count_service();
+
+/* Records whose owner was freed, found by the purges; freed by the purges once their locks are released. */
+object *spawn_owner(void *record);
+void spawn_purgefree(void *record);
+void sysqelem_purge_deferred(object *owner); /* removes and frees defer_sys_low calls of a freed owner */
+
+} // namespace sched_private
+
+#endif

@@ -1,0 +1,259 @@
+/*
+** Posting: format into a bounded buffer on the caller's stack, queue the line as a console row, then give
+** it to the post or error listeners. Nothing here fails: over-long lines are cut at POST_BUFSIZE - 1, and
+** a missing neighbour (listeners, patcher error bars, the deferred-call queue) is simply skipped.
+*/
+#include "kernel/services/post.h"
+#include "app/appflags.h"
+#include "console/postrow.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/objects/obex.h"
+#include "kernel/text/strutils.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/memory/sysmem.h"
+#include "platform/platform_log.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <string>
+
+// Services of later subsystems, called when they are linked in: the post and error listeners, dictionary
+// text, patcher error bars, deferred calls, overdrive locks, the debugger, menus and the console window.
+extern "C" {
+__attribute__((weak)) void post_dispatch(struct object *x, const char *text);
+__attribute__((weak)) void error_dispatch(struct object *x, const char *text);
+__attribute__((weak)) t_plixerr dictionary_stringify(const struct _dictionary *d, char **str);
+__attribute__((weak)) struct object *jbox_get_patcher(struct object *box);
+__attribute__((weak)) void jpatcher_error_obtrusive(struct object *patcher, struct object *x, const char *text,
+                                                   const char *linktext, const char *hyperlink,
+                                                   struct symbol *dontshowid);
+__attribute__((weak)) void *defer_medium(void *ob, method fn, struct symbol *s, short argc, atom *argv);
+__attribute__((weak)) void plix_lockoverdrive(void *x, long flag);
+__attribute__((weak)) void plix_unlockoverdrive(void *x, long flag);
+__attribute__((weak)) long msg_debug_canstep(void);
+__attribute__((weak)) void msg_debug_autocontinue(void);
+__attribute__((weak)) void jmenu_command_setstate(struct symbol *command, long state);
+__attribute__((weak)) void wiretap_redraw(void);
+__attribute__((weak)) void plixwindowcontroller_showstandalone(void);
+}
+
+extern "C" {
+// Flipped on the main thread, read by outlet calls on any thread: those reads and the flip are relaxed atomic
+// accesses, as the switch orders nothing else (a sender that sees it late misses one message's trace).
+char g_post_trace = 0;
+char g_post_tracewait = 0;
+}
+
+namespace {
+
+// Updated from any thread; atomic so that concurrent errors are all counted.
+std::atomic<t_atom_long> s_errorcount{0};
+
+// Hands a finished line to the console and its listeners.
+void post_line(object *x, long kind, const char *text)
+{
+    object_poststring(x, kind, POSTROW_FLAGS_LINE, text);
+    if (kind == POSTROW_POST) {
+        if (post_dispatch)
+            post_dispatch(x, text);
+    } else if (kind == POSTROW_ERROR) {
+        if (error_dispatch)
+            error_dispatch(x, text);
+        s_errorcount.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+void vpost_line(object *x, long kind, const char *fmt, va_list ap)
+{
+    char buf[POST_BUFSIZE];
+    vsnprintf_zero(buf, sizeof buf, fmt ? fmt : "", ap);
+    post_line(x, kind, buf);
+}
+
+void post_sym_deferred(object *x, symbol *s, short, atom *)
+{
+    post_line(x, POSTROW_POST, s ? s->s_name : "");
+}
+
+void error_sym_deferred(object *x, symbol *s, short, atom *)
+{
+    post_line(x, POSTROW_ERROR, s ? s->s_name : "");
+}
+
+// Runs fn on the main thread when the deferred-call queue exists, else at once (rows are queued anyway).
+void defer_line(object *x, symbol *s, void (*fn)(object *, symbol *, short, atom *))
+{
+    if (defer_medium)
+        defer_medium(x, reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn)), s, 0, nullptr);
+    else
+        fn(x, s, 0, nullptr);
+}
+
+} // namespace
+
+#define POST_FORMAT(x, kind)          \
+    do {                              \
+        va_list ap;                   \
+        va_start(ap, fmt);            \
+        vpost_line(x, kind, fmt, ap); \
+        va_end(ap);                   \
+    } while (0)
+
+extern "C" {
+
+void post(const char *fmt, ...) { POST_FORMAT(nullptr, POSTROW_POST); }
+void error(const char *fmt, ...) { POST_FORMAT(nullptr, POSTROW_ERROR); }
+void warn(const char *fmt, ...) { POST_FORMAT(nullptr, POSTROW_WARNING); }
+void bug(const char *fmt, ...) { POST_FORMAT(nullptr, POSTROW_BUG); }
+void object_post(object *x, const char *fmt, ...) { POST_FORMAT(x, POSTROW_POST); }
+void object_error(object *x, const char *fmt, ...) { POST_FORMAT(x, POSTROW_ERROR); }
+void object_warn(object *x, const char *fmt, ...) { POST_FORMAT(x, POSTROW_WARNING); }
+void object_bug(object *x, const char *fmt, ...) { POST_FORMAT(x, POSTROW_BUG); }
+
+void cpost(const char *fmt, ...)
+{
+    char buf[POST_BUFSIZE];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf_zero(buf, sizeof buf, fmt ? fmt : "", ap);
+    va_end(ap);
+    cocoa_utils_outputdebugstring(buf);
+}
+
+void object_error_obtrusive(object *x, const char *fmt, ...)
+{
+    char buf[POST_BUFSIZE];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf_zero(buf, sizeof buf, fmt ? fmt : "", ap);
+    va_end(ap);
+
+    // The patcher of the object when it is a box, else of the box recorded under "#B".
+    object *patcher = nullptr;
+    if (x && jbox_get_patcher) {
+        patcher = jbox_get_patcher(x);
+        object *box = nullptr;
+        if (!patcher && object_obex_lookup(x, gensym("#B"), &box) == PLIX_ERR_NONE && box)
+            patcher = jbox_get_patcher(box);
+    }
+    if (patcher && jpatcher_error_obtrusive)
+        jpatcher_error_obtrusive(patcher, x, buf, nullptr, nullptr, nullptr);
+    else
+        post_line(x, POSTROW_ERROR, buf);
+}
+
+void object_postdictionary(object *x, struct _dictionary *d)
+{
+    if (!d || !dictionary_stringify)
+        return;
+    char *text = nullptr;
+    dictionary_stringify(d, &text);
+    if (text && text[0]) {
+        object_poststring(x, POSTROW_POST, POSTROW_FLAGS_DICTIONARY, text);
+        if (post_dispatch)
+            post_dispatch(x, text);
+    }
+    if (text)
+        sysmem_freeptr(text);
+}
+
+void poststring(const char *s)
+{
+    post("%s", s ? s : "");
+}
+
+void postatom(atom *a)
+{
+    if (!a)
+        return;
+    // appendatom adds at most ATOM_TEXT_BUFSIZE - 1 characters, so an empty buffer of that size is never
+    // overrun, whatever the atom holds. On the heap: posting may run on threads with small stacks.
+    std::unique_ptr<char[]> buf(new (std::nothrow) char[ATOM_TEXT_BUFSIZE]);
+    if (!buf)
+        return;
+    buf[0] = 0;
+    appendatom(a, buf.get());
+    if (buf[0])
+        post("%s", buf.get());
+}
+
+void xsetpost(void)
+{
+    post("%s", "");
+}
+
+void post_sym(object *x, symbol *s)
+{
+    defer_line(x, s, post_sym_deferred);
+}
+
+void error_sym(object *x, symbol *s)
+{
+    defer_line(x, s, error_sym_deferred);
+}
+
+t_atom_long errorcount_get(void)
+{
+    return s_errorcount.load(std::memory_order_relaxed);
+}
+
+void errorcount_set(t_atom_long count)
+{
+    s_errorcount.store(count, std::memory_order_relaxed);
+}
+
+void post_mayshow(void)
+{
+    if (g_plix_startupwind && plixwindowcontroller_showstandalone)
+        plixwindowcontroller_showstandalone();
+}
+
+void post_init(void)
+{
+}
+
+void post_getpos(short *x, short *y)
+{
+    if (x)
+        *x = 0;
+    if (y)
+        *y = 0;
+}
+
+void post_displayrecent(void)
+{
+    bug("post_displayrecent: deprecated and no longer supported");
+}
+
+void trace_enable(short state)
+{
+    bool on = state != 0;
+    if (on) {
+        if (g_post_trace)
+            return;
+        // The scheduler runs on the main thread while tracing.
+        if (plix_lockoverdrive)
+            plix_lockoverdrive(nullptr, 0);
+    } else if (!g_post_trace) {
+        return;
+    }
+    g_post_tracewait = 0;
+    // A paused step continues by itself; tracing stays on until the next request to stop it.
+    if (!on && msg_debug_canstep && msg_debug_canstep()) {
+        if (msg_debug_autocontinue)
+            msg_debug_autocontinue();
+        return;
+    }
+    __atomic_store_n(&g_post_trace, static_cast<char>(on ? 1 : 0), __ATOMIC_RELAXED);
+    if (jmenu_command_setstate)
+        jmenu_command_setstate(gensym("traceenable"), on ? 1 : 0);
+    if (wiretap_redraw)
+        wiretap_redraw();
+    if (!on && plix_unlockoverdrive)
+        plix_unlockoverdrive(nullptr, 0);
+}
+
+} // extern "C"

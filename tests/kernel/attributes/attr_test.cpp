@@ -1,0 +1,599 @@
+// Attribute objects and attribute access on objects: the type table, arrays, filters, text and format forms,
+// setting by call and by message, "@" arguments, the per-object modified state and the attribute lock.
+#include "kernel/objcore_helper.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "data/dictionary.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/containers/atomarray.h"
+#include "kernel/attributes/attr.h"
+#include "kernel/attributes/attrattr.h"
+#include "kernel/containers/hashtab.h"
+#include "kernel/attributes/objattr.h"
+#include "kernel/registry/registry.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/symbols/typedcall.h"
+#include "kernel/objects/obex_private.h"
+
+namespace {
+
+struct widget {
+    object ob;
+    struct _hashtab *extra;
+    char c;
+    t_atom_long l;
+    int32_t i32;
+    float f32;
+    double f64;
+    symbol *sym;
+    void *obj;
+    atom at;
+    int16_t path;
+    double color[4];
+    t_atom_long ncolor;
+    t_atom_long arr[4];
+    long dumped;
+    long notified;
+};
+
+void *widget_dumpout(widget *x, symbol *, long ac, atom *)
+{
+    x->dumped = ac;
+    return nullptr;
+}
+
+void *widget_notify(widget *x, symbol *, symbol *msg, void *, void *)
+{
+    if (msg == gensym("attr_modified"))
+        x->notified++;
+    return nullptr;
+}
+
+plixclass *widget_class()
+{
+    static plixclass *c = [] {
+        plixclass *k = class_new("attr_test_widget", nullptr, nullptr, sizeof(widget), nullptr, 0);
+        class_obexoffset_set(k, offsetof(widget, extra));
+        class_addmethod(k, PLIX_METHOD(widget_dumpout), "dumpout", A_CANT, 0);
+        class_addmethod(k, PLIX_METHOD(widget_notify), "notify", A_CANT, 0);
+        class_addattr(k, attr_offset_new("c", gensym("char"), 0, nullptr, nullptr, offsetof(widget, c)));
+        class_addattr(k, attr_offset_new("l", gensym("long"), 0, nullptr, nullptr, offsetof(widget, l)));
+        class_addattr(k, attr_offset_new("i32", gensym("int32"), 0, nullptr, nullptr, offsetof(widget, i32)));
+        class_addattr(k, attr_offset_new("f32", gensym("float32"), 0, nullptr, nullptr, offsetof(widget, f32)));
+        class_addattr(k, attr_offset_new("f64", gensym("float64"), 0, nullptr, nullptr, offsetof(widget, f64)));
+        class_addattr(k, attr_offset_new("sym", gensym("symbol"), 0, nullptr, nullptr, offsetof(widget, sym)));
+        class_addattr(k, attr_offset_new("at", gensym("atom"), 0, nullptr, nullptr, offsetof(widget, at)));
+        class_addattr(k, attr_offset_new("path", gensym("filepath"), 0, nullptr, nullptr, offsetof(widget, path)));
+        class_addattr(k, attr_offset_array_new("color", gensym("float64"), 4, 0, nullptr, nullptr,
+                                               offsetof(widget, ncolor), offsetof(widget, color)));
+        class_addattr(k, attr_offset_array_new("arr", gensym("long"), 4, 0, nullptr, nullptr, 0,
+                                               offsetof(widget, arr)));
+        class_addattr(k, attr_offset_new("locked", gensym("long"), static_cast<long>(ATTRFLAG_NOUSERSET), nullptr,
+                                         nullptr, offsetof(widget, l)));
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+widget *new_widget()
+{
+    widget *x = static_cast<widget *>(object_alloc(widget_class()));
+    obex_private::quickref_of(x)->q_flags |= OBEX_QR_NOTIFYSELF;
+    return x;
+}
+
+atom A_l(t_atom_long v) { atom a; atom_setlong(&a, v); return a; }
+atom A_f(double v) { atom a; atom_setfloat(&a, v); return a; }
+atom A_s(const char *s) { atom a; atom_setsym(&a, gensym(s)); return a; }
+
+struct conv_case {
+    const char *attr;
+    atom in;
+    int type;
+    t_atom_long l;
+    double f;
+};
+
+TEST(AttrTypes, OffsetAttributesConvertByTheTypeTable)
+{
+    const conv_case cases[] = {
+        {"c", A_l(300), A_LONG, 44, 0},       {"c", A_l(-1), A_LONG, 255, 0},
+        {"c", A_f(7.9), A_LONG, 7, 0},        {"l", A_f(-2.7), A_LONG, -2, 0},
+        {"i32", A_l(0x1FFFFFFFFLL), A_LONG, -1, 0},
+        {"f32", A_f(0.1), A_FLOAT, 0, static_cast<double>(0.1f)},
+        {"f64", A_l(3), A_FLOAT, 0, 3.0},     {"path", A_l(-2), A_LONG, -2, 0},
+        {"path", A_l(70000), A_LONG, 4464, 0},
+    };
+    widget *x = new_widget();
+    for (const conv_case &k : cases) {
+        atom in = k.in;
+        ASSERT_EQ(object_attr_setvalueof(x, gensym(k.attr), 1, &in), 0) << k.attr;
+        long ac = 0;
+        atom *av = nullptr;
+        ASSERT_EQ(object_attr_getvalueof(x, gensym(k.attr), &ac, &av), 0);
+        ASSERT_EQ(ac, 1);
+        EXPECT_EQ(av[0].a_type, k.type) << k.attr;
+        if (k.type == A_LONG)
+            EXPECT_EQ(av[0].a_w.w_long, k.l) << k.attr;
+        else
+            EXPECT_EQ(av[0].a_w.w_float, k.f) << k.attr;
+        sysmem_freeptr(av);
+    }
+    atom s = A_s("hello"), whole = A_s("kept");
+    object_attr_setvalueof(x, gensym("sym"), 1, &s);
+    EXPECT_EQ(object_attr_getsym(x, gensym("sym")), gensym("hello"));
+    object_attr_setvalueof(x, gensym("at"), 1, &whole);
+    EXPECT_EQ(x->at.a_type, A_SYM);
+    EXPECT_EQ(x->at.a_w.w_sym, gensym("kept"));
+    object_free(x);
+}
+
+TEST(AttrTypes, StoredValueAttributeSizesAndEmpties)
+{
+    object *a = attribute_new("v", gensym("char"), 0, nullptr, nullptr);
+    EXPECT_EQ((long)(t_ptr_int)object_method(a, gensym("getsize")), 1);
+    atom v[3] = {A_l(300), A_l(-1), A_f(2.5)};
+    object_method(a, gensym("set"), nullptr, 3, v);
+    long ac = 0;
+    atom *av = nullptr;
+    object_method(a, gensym("get"), nullptr, &ac, &av);
+    ASSERT_EQ(ac, 3);
+    EXPECT_EQ(av[0].a_w.w_long, 44);
+    EXPECT_EQ(av[1].a_w.w_long, 255);
+    EXPECT_EQ(av[2].a_w.w_long, 2);
+    sysmem_freeptr(av);
+    object_method(a, gensym("set"), nullptr, 0, nullptr);
+    EXPECT_EQ((long)(t_ptr_int)object_method(a, gensym("getsize")), 0);
+    ac = 0;
+    av = nullptr;
+    object_method(a, gensym("get"), nullptr, &ac, &av);
+    EXPECT_EQ(ac, 0);
+    EXPECT_EQ(av, nullptr);
+    object_method(a, gensym("size"), 2);
+    EXPECT_EQ((long)(t_ptr_int)object_method(a, gensym("getsize")), 2);
+    // A clone owns its own copy of the data.
+    object *b = static_cast<object *>(object_clone(a));
+    object_method(a, gensym("set"), nullptr, 1, v);
+    EXPECT_EQ((long)(t_ptr_int)object_method(b, gensym("getsize")), 2);
+    freeobject(b);
+    freeobject(a);
+    EXPECT_EQ(attribute_sizeof(gensym("nonsense")), 0);
+    EXPECT_EQ(attribute_sizeof(gensym("filepath")), 2);
+}
+
+TEST(AttrTypes, OffsetArraysClipCountAndClearTheRest)
+{
+    widget *x = new_widget();
+    atom six[6] = {A_l(1), A_l(2), A_l(3), A_l(4), A_l(5), A_l(6)};
+    object_attr_setvalueof(x, gensym("color"), 6, six);
+    EXPECT_EQ(x->ncolor, 4);
+    EXPECT_EQ(x->color[3], 4.0);
+    object_attr_setvalueof(x, gensym("arr"), 4, six);
+    object_attr_setvalueof(x, gensym("arr"), 2, six + 4);
+    EXPECT_EQ(x->arr[0], 5);
+    EXPECT_EQ(x->arr[1], 6);
+    EXPECT_EQ(x->arr[2], 0);
+    EXPECT_EQ(x->arr[3], 0);
+    t_atom_long two[2] = {0, 0};
+    EXPECT_EQ(object_attr_getlong_array(x, gensym("arr"), 2, two), 4);
+    EXPECT_EQ(two[0], 5);
+    object_free(x);
+}
+
+TEST(AttrAccess, ArraySettersTakeAnyCountWithoutOverrun)
+{
+    object *holder = static_cast<object *>(object_alloc(widget_class()));
+    object *a = attribute_new("big", gensym("float64"), 0, nullptr, nullptr);
+    ASSERT_EQ(object_addattr(holder, a), 0);
+    std::vector<double> many(1000);
+    for (size_t i = 0; i < many.size(); i++)
+        many[i] = static_cast<double>(i);
+    EXPECT_EQ(object_attr_setdouble_array(holder, gensym("big"), 1000, many.data()), 0);
+    std::vector<double> back(1000);
+    EXPECT_EQ(object_attr_getdouble_array(holder, gensym("big"), 1000, back.data()), 1000);
+    EXPECT_EQ(back[999], 999.0);
+    unsigned char bytes[1] = {200};
+    object_attr_setchar_array(holder, gensym("big"), 1, bytes);
+    EXPECT_EQ(object_attr_getlong(holder, gensym("big")), 200);
+    EXPECT_EQ(static_cast<signed char>(object_attr_getchar(holder, gensym("big"))), -56);
+    EXPECT_EQ(object_attr_setlong_array(holder, gensym("big"), -1, nullptr), -1);
+    object_free(holder);
+}
+
+TEST(AttrFilters, ClipFilterBoundsAndTruncates)
+{
+    struct fcase {
+        const char *type;
+        double in;
+        int outtype;
+        double out;
+    } cases[] = {{"float64", 1.7, A_FLOAT, 1.0}, {"long", 1.7, A_LONG, 1}, {"long", -3, A_LONG, 0},
+                 {"float32", -3, A_FLOAT, 0.0}, {"symbol", 1.7, A_FLOAT, 1.7}};
+    for (const fcase &k : cases) {
+        object *f = attr_filter_clip_new();
+        object_attr_setsym(f, gensym("type"), gensym(k.type));
+        atom a = A_f(k.in);
+        object_method(f, gensym("filter"), gensym("filter"), 1, &a);
+        EXPECT_EQ(a.a_type, k.outtype) << k.type;
+        EXPECT_EQ(atom_getfloat(&a), k.out) << k.type;
+        freeobject(f);
+    }
+}
+
+long s_seen;
+t_plixerr count_proc(void *, void *, long ac, atom *)
+{
+    s_seen = ac;
+    return 0;
+}
+
+long s_filter_frees;
+struct countfilter {
+    object ob;
+};
+void *countfilter_filter(countfilter *, symbol *, long, atom *)
+{
+    return nullptr;
+}
+void countfilter_free(countfilter *)
+{
+    s_filter_frees++;
+}
+
+TEST(AttrFilters, SetFilterSeesAtMost256AndFilterGetFreesWhatItReplaces)
+{
+    object *a = attribute_new("n", gensym("long"), 0, nullptr, nullptr);
+    ASSERT_EQ(attr_addfilterset_proc(a, PLIX_METHOD(count_proc)), 0);
+    std::vector<atom> many(300, A_l(1));
+    widget *owner = new_widget();
+    object_method(a, gensym("set"), owner, 300, many.data());
+    object_free(owner);
+    EXPECT_EQ(s_seen, 256);
+    EXPECT_EQ((long)(t_ptr_int)object_method(a, gensym("getsize")), 256);
+
+    static plixclass *fc = [] {
+        plixclass *k = class_new("attr_test_countfilter", nullptr, PLIX_METHOD(countfilter_free), sizeof(countfilter),
+                                 nullptr, 0);
+        class_addmethod(k, PLIX_METHOD(countfilter_filter), "filter", A_CANT, 0);
+        return k;
+    }();
+    s_filter_frees = 0;
+    object *f1 = static_cast<object *>(object_alloc(fc));
+    object *f2 = static_cast<object *>(object_alloc(fc));
+    EXPECT_EQ((long)(t_ptr_int)object_method(a, gensym("filterget"), f1), 0);
+    EXPECT_EQ((long)(t_ptr_int)object_method(a, gensym("filterget"), f2), 0);
+    EXPECT_EQ(s_filter_frees, 1);
+    EXPECT_EQ((long)(t_ptr_int)object_method(a, gensym("filterget"), f2), 0);  // same one again: kept
+    EXPECT_EQ(s_filter_frees, 1);
+    // An object without a "filter" method is refused.
+    object *nof = attribute_new("x", nullptr, 0, nullptr, nullptr);
+    EXPECT_EQ((long)(t_ptr_int)object_method(a, gensym("filterset"), nof), -1);
+    freeobject(nof);
+    freeobject(a);
+    EXPECT_EQ(s_filter_frees, 2);
+}
+
+TEST(AttrFilters, ClipScaleReadsBackUnscaled)
+{
+    object *a = attribute_new("g", gensym("float64"), 0, nullptr, nullptr);
+    ASSERT_EQ(attr_addfilter_clip_scale(a, 10.0, 0.0, 50.0, 1, 1), 0);
+    atom v = A_f(2.0);
+    object_method(a, gensym("set"), nullptr, 1, &v);
+    long ac = 0;
+    atom *av = nullptr;
+    object_method(a, gensym("get"), nullptr, &ac, &av);
+    ASSERT_EQ(ac, 1);
+    EXPECT_DOUBLE_EQ(av[0].a_w.w_float, 2.0);
+    sysmem_freeptr(av);
+    freeobject(a);
+}
+
+TEST(AttrQueries, MethodTypeFormatAndText)
+{
+    object *a = attribute_new("q", gensym("long"), 0x10000 | 0x80000, nullptr, nullptr);
+    EXPECT_EQ((long)(t_ptr_int)object_method(a, gensym("getmethodtype"), gensym("get")), 68);
+    EXPECT_EQ((long)(t_ptr_int)object_method(a, gensym("getmethodtype"), gensym("set")), 8);
+
+    long ac = 0;
+    atom *av = nullptr;
+    object_method(a, gensym("getformat"), nullptr, &ac, &av);
+    ASSERT_EQ(ac, 1);
+    EXPECT_EQ(av[0].a_type, A_DOLLAR);
+    sysmem_freeptr(av);
+
+    atom six[6] = {A_l(1), A_l(2), A_l(3), A_l(4), A_l(5), A_l(6)};
+    object_method(a, gensym("set"), nullptr, 6, six);
+    widget *owner = new_widget();
+    struct tcase {
+        long maxatoms, maxchars;
+        const char *text;
+    } cases[] = {{3, 0, "1 2 3 ..."}, {0, 5, "1 2 3 ..."}, {0, 0, "1 2 3 4 5 6"}};
+    for (const tcase &k : cases) {
+        long size = 0;
+        char *text = nullptr;
+        EXPECT_EQ((long)(t_ptr_int)object_method(a, gensym("gettext"), owner, &size, &text, k.maxatoms, k.maxchars, 0),
+                  0);
+        ASSERT_NE(text, nullptr);
+        EXPECT_STREQ(text, k.text);
+        sysmem_freeptr(text);
+    }
+    ac = 0;
+    av = nullptr;
+    object_method(a, gensym("getformat"), nullptr, &ac, &av);
+    EXPECT_EQ(ac, 6);
+    sysmem_freeptr(av);
+    atom small[2];
+    ac = 2;
+    av = small;
+    EXPECT_EQ((long)(t_ptr_int)object_method(a, gensym("getformat"), nullptr, &ac, &av), -1);
+    object_free(owner);
+    freeobject(a);
+}
+
+TEST(AttrAccess, SettingByCallAndByMessageNotifies)
+{
+    widget *x = new_widget();
+    atom rgb[3] = {A_l(1), A_l(0), A_l(0)};
+    typedmess(&x->ob, gensym("color"), 3, rgb);
+    EXPECT_EQ(x->ncolor, 3);
+    EXPECT_EQ(x->notified, 1);
+    EXPECT_EQ(object_attr_getdirty(x, gensym("color")), 1);
+    typedmess(&x->ob, gensym("getcolor"), 0, nullptr);
+    EXPECT_EQ(x->dumped, 3);
+    EXPECT_EQ(x->notified, 1);
+    object_attr_setlong(x, gensym("l"), 9);
+    EXPECT_EQ(x->l, 9);
+    EXPECT_EQ(x->notified, 2);
+    EXPECT_EQ(object_attr_setlong(x, gensym("nosuch"), 1), -1);
+    object_free(x);
+}
+
+TEST(AttrAccess, ModifiedStateIsPerObject)
+{
+    widget *a = new_widget();
+    widget *b = new_widget();
+    object_attr_setlong(a, gensym("l"), 5);
+    EXPECT_EQ(object_attr_getdirty(a, gensym("l")), 1);
+    EXPECT_EQ(object_attr_getdirty(b, gensym("l")), 0);
+    object_attr_setlong(b, gensym("l"), 6);
+    object_attr_cleanall(a);
+    EXPECT_EQ(object_attr_getdirty(a, gensym("l")), 0);
+    EXPECT_EQ(object_attr_getdirty(b, gensym("l")), 1);
+    uint64_t flags = (uint64_t)(t_ptr_int)object_method(class_attr_get(widget_class(), gensym("l")), gensym("getflags"));
+    EXPECT_EQ(flags & ATTRFLAG_MODIFIED, 0u);
+    object_free(a);
+    object_free(b);
+}
+
+TEST(AttrAccess, AtArgumentsApplyAndRefuse)
+{
+    atom args[5] = {A_l(5), A_s("@color"), A_l(10), A_l(20), A_s("@locked")};
+    EXPECT_EQ(attr_args_offset(5, args), 1);
+    EXPECT_EQ(attr_args_offset(1, args), 1);
+    EXPECT_EQ(attr_args_offset(0, args), 0);
+    widget *x = new_widget();
+    PostCapture cap;
+    attr_args_process(x, 5, args);
+    std::string posted = cap.text();
+    EXPECT_EQ(x->ncolor, 2);
+    EXPECT_EQ(x->color[1], 20.0);
+    EXPECT_NE(posted.find("attr_test_widget: \"locked\" is not a valid attribute argument"), std::string::npos);
+    object_free(x);
+}
+
+TEST(AttrAccess, NamesListShadowedAttributesOnce)
+{
+    plixclass *c = probe_class("attr_test_names");
+    class_addattr(c, attribute_new("a", nullptr, 0, nullptr, nullptr));
+    class_addattr(c, attribute_new("b", nullptr, 0, nullptr, nullptr));
+    object *x = static_cast<object *>(object_alloc(c));
+    object_addattr(x, attribute_new("a", nullptr, 0, nullptr, nullptr));
+    object_addattr(x, attribute_new("z", nullptr, 0, nullptr, nullptr));
+    long n = 0;
+    symbol **names = nullptr;
+    ASSERT_EQ(object_attr_getnames(x, &n, &names), 0);
+    ASSERT_EQ(n, 3);
+    EXPECT_EQ(names[2], gensym("z"));
+    sysmem_freeptr(names);
+    // The instance attribute wins over the class's.
+    EXPECT_NE(object_attr_get(x, gensym("a")), class_attr_get(c, gensym("a")));
+    EXPECT_EQ(object_deleteattr(x, gensym("a")), 0);
+    EXPECT_EQ(object_attr_get(x, gensym("a")), class_attr_get(c, gensym("a")));
+    object_free(x);
+    class_free(c);
+}
+
+TEST(AttrAccess, SavedDictionaryAppliesCleanAndChecks)
+{
+    widget *x = new_widget();
+    t_dictionary *d = dictionary_new();
+    atom v = A_l(7), rgb[3] = {A_f(0.5), A_f(0.25), A_f(1)};
+    dictionary_appendatom(d, gensym("l"), &v);
+    dictionary_appendatoms(d, gensym("color"), 3, rgb);
+    attr_dictionary_process(x, d);
+    EXPECT_EQ(x->l, 7);
+    EXPECT_EQ(x->ncolor, 3);
+    EXPECT_EQ(x->color[1], 0.25);
+    EXPECT_EQ(object_attr_getdirty(x, gensym("l")), 0);
+    EXPECT_EQ(object_attr_getdirty(x, gensym("color")), 0);
+    dictionary_appendatom(d, gensym("bogus"), &v);
+    PostCapture cap;
+    attr_dictionary_check(x, d);
+    EXPECT_NE(cap.text().find("invalid attribute bogus"), std::string::npos);
+    object_free(d);
+    object_free(x);
+}
+
+TEST(AttrAccess, DirtyComparisonRules)
+{
+    struct dcase {
+        atom cur, def;
+        long dirty;
+    } cases[] = {{A_f(0.5), A_f(0.50000001), 0}, {A_l(1), A_f(1.0), 0}, {A_f(0.5), A_f(0.6), 1},
+                 {A_s("a"), A_s("a"), 0},        {A_s("a"), A_s("b"), 1}, {A_l(2), A_l(3), 1}};
+    for (dcase &k : cases)
+        EXPECT_EQ(atom_isdirty(&k.cur, &k.def), k.dirty);
+}
+
+TEST(AttrAccess, LockIsRecursiveAndUnlockNeedsALock)
+{
+    widget *x = new_widget();
+    EXPECT_EQ(object_attr_unlock(x), -1);
+    EXPECT_EQ(object_attr_lock(x), 0);
+    EXPECT_EQ(object_attr_lock(x), 0);
+    EXPECT_EQ(object_attr_unlock(x), 0);
+    EXPECT_EQ(object_attr_unlock(x), 0);
+    object_free(x);
+}
+
+t_atom_long thread_value(object *a)
+{
+    long ac = 0;
+    atom *av = nullptr;
+    object_method(a, gensym("get"), nullptr, &ac, &av);
+    t_atom_long v = ac == 1 && av ? atom_getlong(av) : -999;
+    sysmem_freeptr(av);
+    return v;
+}
+
+TEST(AttrThreadSpecific, EachThreadSeesItsOwnValue)
+{
+    object *a = attribute_threadspecific_new("t", nullptr, 0, nullptr, nullptr);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(attr_gettype(reinterpret_cast<t_attr *>(a)), gensym("atom"));
+    atom v = A_l(42);
+    object_method(a, gensym("set"), nullptr, 1, &v);
+
+    // Two threads set different values, wait until both have, then read back: each sees its own.
+    std::atomic<int> set_count{0};
+    t_atom_long seen_before[2] = {-1, -1}, seen_after[2] = {-1, -1};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 2; i++) {
+        threads.emplace_back([&, i] {
+            seen_before[i] = thread_value(a);
+            atom mine = A_l(100 + i);
+            object_method(a, gensym("set"), nullptr, 1, &mine);
+            set_count++;
+            while (set_count.load() < 2)
+                std::this_thread::yield();
+            seen_after[i] = thread_value(a);
+        });
+    }
+    for (auto &t : threads)
+        t.join();
+    EXPECT_EQ(seen_before[0], 0);
+    EXPECT_EQ(seen_before[1], 0);
+    EXPECT_EQ(seen_after[0], 100);
+    EXPECT_EQ(seen_after[1], 101);
+    EXPECT_EQ(thread_value(a), 42);
+
+    // Setting nothing clears this thread's value; the size is always one value.
+    object_method(a, gensym("set"), nullptr, 0, nullptr);
+    EXPECT_EQ(thread_value(a), 0);
+    object_method(a, gensym("set"), nullptr, 1, &v);
+    object_method(a, gensym("size"), 5);
+    EXPECT_EQ((long)(t_ptr_int)object_method(a, gensym("getsize")), 1);
+    object_free(a);
+}
+
+TEST(AttrThreadSpecific, CloneHasItsOwnAtomArrayAndNoValues)
+{
+    object *a = attribute_threadspecific_new("t", gensym("long"), 0, nullptr, nullptr);
+    auto *ts = reinterpret_cast<t_attribute_threadspecific *>(a);
+    ASSERT_NE(ts->atomarray, nullptr);
+    EXPECT_EQ(atomarray_getsize(ts->atomarray), 0);
+    atom held[2] = {A_l(1), A_l(2)};
+    atomarray_setatoms(ts->atomarray, 2, held);
+    atom v = A_l(7);
+    object_method(a, gensym("set"), nullptr, 1, &v);
+
+    object *c = static_cast<object *>(object_clone(a));
+    ASSERT_NE(c, nullptr);
+    auto *tc = reinterpret_cast<t_attribute_threadspecific *>(c);
+    ASSERT_NE(tc->atomarray, nullptr);
+    EXPECT_NE(tc->atomarray, ts->atomarray);
+    EXPECT_EQ(atomarray_getsize(tc->atomarray), 2);
+    EXPECT_NE(tc->key, ts->key);
+    EXPECT_EQ(thread_value(c), 0);
+    EXPECT_EQ(thread_value(a), 7);
+    object_free(a);
+    EXPECT_EQ(atomarray_getsize(tc->atomarray), 2);
+    object_free(c);
+}
+
+TEST(AttrQueries, FlagsDecidePermissionsAndMethodTypes)
+{
+    struct fcase {
+        uint64_t flags;
+        long canget, canset, usercanget, usercanset, gettype, settype;
+    } cases[] = {
+        {0, 1, 1, 1, 1, 8, 8},
+        {ATTRFLAG_NOGET | ATTRFLAG_NOUSERSET, 0, 1, 1, 0, 8, 8},
+        {ATTRFLAG_NOSET | ATTRFLAG_NOUSERGET, 1, 0, 0, 1, 8, 8},
+        {ATTRFLAG_GETTYPE65 | ATTRFLAG_GETTYPE67, 1, 1, 1, 1, 67, 8},
+        {ATTRFLAG_SETTYPE65 | ATTRFLAG_SETTYPE66 | ATTRFLAG_GETTYPE65, 1, 1, 1, 1, 65, 66},
+        {ATTRFLAG_SETTYPE67 | ATTRFLAG_SETTYPE68 | ATTRFLAG_GETTYPE66, 1, 1, 1, 1, 66, 68},
+    };
+    auto ask = [](object *a, const char *sel) { return (long)(t_ptr_int)object_method(a, gensym(sel)); };
+    for (const fcase &k : cases) {
+        object *a = attr_offset_new("f", gensym("long"), static_cast<long>(k.flags), nullptr, nullptr, 0);
+        SCOPED_TRACE(k.flags);
+        EXPECT_EQ(ask(a, "canget"), k.canget);
+        EXPECT_EQ(ask(a, "canset"), k.canset);
+        EXPECT_EQ(ask(a, "usercanget"), k.usercanget);
+        EXPECT_EQ(ask(a, "usercanset"), k.usercanset);
+        EXPECT_EQ((long)(t_ptr_int)object_method(a, gensym("getmethodtype"), gensym("get")), k.gettype);
+        EXPECT_EQ((long)(t_ptr_int)object_method(a, gensym("getmethodtype"), gensym("set")), k.settype);
+        EXPECT_EQ((long)(t_ptr_int)object_method(a, gensym("getmethodtype"), gensym("other")), 8);
+        freeobject(a);
+    }
+}
+
+TEST(AttrQueries, OffsetFieldsAreSetAndReadByMessage)
+{
+    object *a = attr_offset_new("o", gensym("long"), 0, nullptr, nullptr, 8);
+    EXPECT_EQ(object_method(a, gensym("offset"), (t_ptr_int)24), nullptr);
+    EXPECT_EQ((long)(t_ptr_int)object_method(a, gensym("getoffset")), 24);
+    EXPECT_EQ((long)(t_ptr_int)object_method(a, gensym("getsize")), 1);
+    freeobject(a);
+
+    object *r = attr_offset_array_new("r", gensym("long"), 4, 0, nullptr, nullptr, 16, 32);
+    auto get = [r](const char *sel) { return (long)(t_ptr_int)object_method(r, gensym(sel)); };
+    EXPECT_EQ(get("getsize"), 4);
+    EXPECT_EQ(get("getoffset"), 32);
+    EXPECT_EQ(get("getoffsetcount"), 16);
+    object_method(r, gensym("size"), (t_ptr_int)6);
+    object_method(r, gensym("offset"), (t_ptr_int)40);
+    object_method(r, gensym("offsetcount"), (t_ptr_int)0);
+    EXPECT_EQ(get("getsize"), 6);
+    EXPECT_EQ(get("getoffset"), 40);
+    EXPECT_EQ(get("getoffsetcount"), 0);
+    auto *rec = reinterpret_cast<t_attr_offset_array *>(r);
+    EXPECT_EQ(rec->size, 6);
+    EXPECT_EQ(rec->offset, 40);
+    freeobject(r);
+}
+
+TEST(AttrQueries, AttributesRegisterByName)
+{
+    object *a = attribute_new("reg", gensym("long"), 0, nullptr, nullptr);
+    symbol *name = gensym("attr_test_registered_attribute");
+    EXPECT_EQ(object_method(a, gensym("register"), gensym("nobox"), name), a);
+    EXPECT_EQ(object_findregistered(gensym("nobox"), name), a);
+    symbol *ns = nullptr, *found = nullptr;
+    EXPECT_EQ(object_findregisteredbyptr(&ns, &found, a), 0);
+    EXPECT_EQ(found, name);
+    EXPECT_EQ(object_unregister(a), 0);
+    EXPECT_EQ(object_findregistered(gensym("nobox"), name), nullptr);
+    object_free(a);
+}
+
+} // namespace

@@ -1,0 +1,480 @@
+// The hash table: slot counts, value ownership on store, replace and removal, duplicate keys, key listing,
+// visiting (with removal from inside callbacks) and the entry messages.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "kernel/objects/class.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/containers/hashtab.h"
+#include "kernel/objects/obex.h"
+#include "kernel/objects/object.h"
+#include "kernel/registry/registry.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/memory/sysmem.h"
+#include "postcapture.h"
+
+namespace {
+
+template <class F> method as_method(F f) { return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(f)); }
+
+struct Value {
+    object ob;
+    long id;
+    long pokes;
+};
+
+std::vector<long> g_freed;
+
+void value_free(Value *x) { g_freed.push_back(x->id); }
+void *value_poke(Value *x, void *by)
+{
+    x->pokes += (long)(t_ptr_int)by;
+    return nullptr;
+}
+void *value_ctor(void) { return nullptr; }
+
+plixclass *value_class()
+{
+    static plixclass *c = [] {
+        plixclass *k = class_new("httest_value", as_method(value_ctor), as_method(value_free), sizeof(Value),
+                                 nullptr, A_CANT, 0);
+        class_addmethod(k, as_method(value_poke), "poke", A_CANT, 0);
+        return k;
+    }();
+    return c;
+}
+
+object *value_new(long id)
+{
+    auto *x = static_cast<Value *>(object_alloc(value_class()));
+    x->id = id;
+    x->pokes = 0;
+    return &x->ob;
+}
+
+long id_of(object *v) { return reinterpret_cast<Value *>(v)->id; }
+
+symbol *key(const std::string &s) { return gensym(s.c_str()); }
+
+class HashTab : public testing::Test {
+protected:
+    static void SetUpTestSuite() { obex_init(); }
+    void SetUp() override
+    {
+        g_freed.clear();
+        table_ = hashtab_new(0);
+        ASSERT_NE(table_, nullptr);
+    }
+    void TearDown() override
+    {
+        if (table_)
+            object_free(table_);
+    }
+    t_hashtab *table_ = nullptr;
+};
+
+using V = std::vector<long>;
+
+TEST_F(HashTab, SlotCountIsOddAndDefaultsTo59)
+{
+    struct Case {
+        t_atom_long asked, made;
+    } const cases[] = {{0, 59}, {-3, 59}, {100, 101}, {7, 7}, {1, 1}, {3499, 3499}};
+    for (const Case &c : cases) {
+        t_hashtab *t = hashtab_new(c.asked);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->slotcount, c.made) << c.asked;
+        object_free(t);
+    }
+}
+
+TEST_F(HashTab, StoreLookupAndReplaceFreesTheOldObject)
+{
+    object *a = value_new(1), *b = value_new(2);
+    EXPECT_EQ(hashtab_store(table_, key("a"), a), 0);
+    object *out = nullptr;
+    EXPECT_EQ(hashtab_lookup(table_, key("a"), &out), 0);
+    EXPECT_EQ(out, a);
+    EXPECT_EQ(hashtab_store(table_, key("a"), a), 0); // the same value again: not freed
+    EXPECT_TRUE(g_freed.empty());
+    EXPECT_EQ(hashtab_store(table_, key("a"), b), 0);
+    EXPECT_EQ(g_freed, V{1});
+    EXPECT_EQ(hashtab_getsize(table_), 1);
+    EXPECT_EQ(hashtab_lookup(table_, key("missing"), &out), -1);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(hashtab_lookup(table_, key("a"), nullptr), -1);
+}
+
+TEST_F(HashTab, StoreSafeReplacesWithoutFreeing)
+{
+    object *a = value_new(1), *b = value_new(2);
+    hashtab_store(table_, key("k"), a);
+    hashtab_keyflags(table_, key("k"), OBJ_FLAG_SILENT);
+    EXPECT_EQ(hashtab_store_safe(table_, key("k"), b), 0);
+    EXPECT_TRUE(g_freed.empty());
+    EXPECT_EQ(hashtab_getkeyflags(table_, key("k")), OBJ_FLAG_SILENT); // entry flags stay
+    EXPECT_EQ(hashtab_store_safe(table_, key("new"), nullptr), 0);
+    EXPECT_EQ(hashtab_getsize(table_), 2);
+    object_free(a);
+    EXPECT_EQ(g_freed, V{1});
+}
+
+TEST_F(HashTab, NoLookupFlagAddsADuplicateFoundSecond)
+{
+    object *a = value_new(1), *b = value_new(2);
+    hashtab_store(table_, key("dup"), a);
+    hashtab_storeflags(table_, key("dup"), b, OBJ_FLAG_NOLOOKUP);
+    EXPECT_EQ(hashtab_getsize(table_), 2);
+    object *out = nullptr;
+    hashtab_lookup(table_, key("dup"), &out);
+    EXPECT_EQ(out, a);
+    EXPECT_EQ(hashtab_getkeyflags(table_, key("dup")), 0); // the flag itself is never stored
+    EXPECT_EQ(hashtab_delete(table_, key("dup")), 0);
+    hashtab_lookup(table_, key("dup"), &out);
+    EXPECT_EQ(out, b);
+    EXPECT_EQ(g_freed, V{1});
+}
+
+TEST_F(HashTab, DataValuesSurviveDeleteAndClear)
+{
+    hashtab_storelong(table_, key("n"), 42);
+    hashtab_storesym(table_, key("s"), key("text"));
+    t_atom_long n = 0;
+    symbol *s = nullptr;
+    EXPECT_EQ(hashtab_lookuplong(table_, key("n"), &n), 0);
+    EXPECT_EQ(n, 42);
+    EXPECT_EQ(hashtab_lookupsym(table_, key("s"), &s), 0);
+    EXPECT_EQ(s, key("text"));
+    object *v = nullptr;
+    long flags = -1;
+    EXPECT_EQ(hashtab_lookupflags(table_, key("n"), &v, &flags), 0);
+    EXPECT_EQ(flags, OBJ_FLAG_DATA);
+    EXPECT_EQ(hashtab_delete(table_, key("n")), 0); // 42 is not a pointer: deleting must not touch it
+    EXPECT_EQ(hashtab_clear(table_), 0);
+    EXPECT_EQ(hashtab_getsize(table_), 0);
+    EXPECT_EQ(hashtab_lookuplong(table_, key("n"), &n), -1);
+    EXPECT_EQ(n, 0);
+}
+
+TEST_F(HashTab, OwnershipByTableAndEntryFlags)
+{
+    object *ref = value_new(1), *obj = value_new(2), *kept = value_new(3);
+    hashtab_storeflags(table_, key("ref"), ref, OBJ_FLAG_REF);
+    hashtab_store(table_, key("obj"), obj);
+    hashtab_store(table_, key("kept"), kept);
+    hashtab_keyflags(table_, key("kept"), OBJ_FLAG_DATA);
+    char *block = sysmem_newptr(40);
+    hashtab_storeflags(table_, key("mem"), reinterpret_cast<object *>(block), OBJ_FLAG_MEMORY);
+    EXPECT_EQ(hashtab_chuckkey(table_, key("obj")), 0); // never frees
+    EXPECT_EQ(hashtab_chuckkey(table_, key("obj")), -1);
+    hashtab_clear(table_); // the block goes through sysmem_freeptr (ASan checks the call)
+    EXPECT_TRUE(g_freed.empty());
+    for (object *o : {ref, obj, kept})
+        object_free(o);
+    EXPECT_EQ(g_freed, (V{1, 2, 3}));
+}
+
+TEST_F(HashTab, NonObjectsAreNeverFreedAsObjects)
+{
+    static long not_an_object[4] = {1, 2, 3, 4};
+    hashtab_store(table_, key("x"), reinterpret_cast<object *>(not_an_object));
+    hashtab_store(table_, key("x"), nullptr); // replaced: no magic word, left alone
+    hashtab_store(table_, key("y"), reinterpret_cast<object *>(not_an_object));
+    hashtab_delete(table_, key("y"));
+    EXPECT_EQ(not_an_object[1], 2);
+}
+
+TEST_F(HashTab, GetKeysAllocatesOrFillsTheCallersArray)
+{
+    long kc = 0;
+    symbol **kv = nullptr;
+    EXPECT_EQ(hashtab_getkeys(table_, &kc, &kv), 0);
+    EXPECT_EQ(kc, 0);
+    EXPECT_EQ(kv, nullptr);
+    std::vector<std::string> names = {"alpha", "beta", "gamma", "delta", "epsilon"};
+    for (const auto &n : names)
+        hashtab_storelong(table_, key(n), 1);
+    hashtab_getkeys(table_, &kc, &kv);
+    ASSERT_EQ(kc, 5);
+    std::vector<std::string> got;
+    for (long i = 0; i < kc; i++)
+        got.push_back(kv[i]->s_name);
+    sysmem_freeptr(kv);
+    std::sort(got.begin(), got.end());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(got, names);
+    symbol *small[3];
+    kc = 3;
+    kv = small;
+    hashtab_getkeys(table_, &kc, &kv);
+    EXPECT_EQ(kc, 3);
+    EXPECT_EQ(kv, small);
+}
+
+long value_is(void *v, void *want) { return v && id_of(static_cast<object *>(v)) == (long)(t_ptr_int)want; }
+
+TEST_F(HashTab, FindFirstTestsValues)
+{
+    void *out = &out;
+    EXPECT_EQ(hashtab_findfirst(table_, &out, value_is, (void *)2), -1);
+    EXPECT_EQ(out, nullptr);
+    for (long i = 1; i <= 3; i++)
+        hashtab_store(table_, key("v" + std::to_string(i)), value_new(i));
+    EXPECT_EQ(hashtab_findfirst(table_, &out, value_is, (void *)2), 0);
+    EXPECT_EQ(id_of(static_cast<object *>(out)), 2);
+    EXPECT_EQ(hashtab_findfirst(table_, &out, value_is, (void *)9), -1);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(hashtab_findfirst(nullptr, &out, value_is, nullptr), -1);
+}
+
+// funall hands over entries; a callback may delete any key, its own or another one.
+struct Visit {
+    t_hashtab *table;
+    std::vector<std::string> seen;
+};
+
+void *visit_and_delete(t_hashtab_entry *e, Visit *v)
+{
+    v->seen.push_back(e->key->s_name);
+    EXPECT_EQ(e->parent, v->table);
+    hashtab_delete(v->table, e->key);
+    hashtab_delete(v->table, key("k7")); // another key, possibly in this very slot list
+    return nullptr;
+}
+
+TEST_F(HashTab, FunallCallbacksReceiveEntriesAndMayDelete)
+{
+    t_hashtab *t = hashtab_new(3); // few slots: several keys share a list
+    for (long i = 0; i < 12; i++)
+        hashtab_store(t, key("k" + std::to_string(i)), value_new(i));
+    Visit v{t, {}};
+    hashtab_funall(t, as_method(visit_and_delete), &v);
+    EXPECT_EQ(hashtab_getsize(t), 0);
+    EXPECT_EQ(g_freed.size(), 12u);
+    size_t k7 = (size_t)std::count(v.seen.begin(), v.seen.end(), "k7"); // 0 when deleted before its visit
+    EXPECT_LE(k7, 1u);
+    EXPECT_EQ(v.seen.size(), 11u + k7);
+    object_free(t);
+}
+
+long by_key_name(void *a, void *b)
+{
+    return std::string(static_cast<t_hashtab_entry *>(a)->key->s_name) <=
+           std::string(static_cast<t_hashtab_entry *>(b)->key->s_name);
+}
+
+void *collect_key(t_hashtab_entry *e, std::vector<std::string> *out)
+{
+    out->push_back(e->key->s_name);
+    return nullptr;
+}
+
+TEST_F(HashTab, FunallSortedAndLinkListCopies)
+{
+    for (const char *n : {"delta", "alpha", "charlie", "bravo"})
+        hashtab_store(table_, key(n), value_new(n[0]));
+    std::vector<std::string> order;
+    hashtab_funall_sorted(table_, as_method(collect_key), &order, by_key_name);
+    EXPECT_EQ(order, (std::vector<std::string>{"alpha", "bravo", "charlie", "delta"}));
+
+    t_linklist *values = hashtab_tolinklist(table_, nullptr);
+    ASSERT_NE(values, nullptr);
+    EXPECT_EQ(linklist_getsize(values), 4);
+    EXPECT_EQ(linklist_getflags(values), 0);
+    t_linklist *entries = hashtab_entriestolinklist(table_, nullptr);
+    ASSERT_NE(entries, nullptr);
+    for (long i = 0; i < 4; i++) // both copies follow the order of hashtab_getkeys
+        EXPECT_EQ(static_cast<t_hashtab_entry *>(linklist_getindex(entries, i))->value, linklist_getindex(values, i));
+    linklist_chuck(values);
+    linklist_chuck(entries);
+    EXPECT_TRUE(g_freed.empty());
+    t_hashtab *empty = hashtab_new(5);
+    EXPECT_EQ(hashtab_tolinklist(empty, nullptr), nullptr);
+    object_free(empty);
+}
+
+void *poke_value(object *v, void *by)
+{
+    reinterpret_cast<Value *>(v)->pokes += (long)(t_ptr_int)by;
+    return nullptr;
+}
+
+TEST_F(HashTab, ObjfunallAndMethodallReachObjectValuesOnly)
+{
+    object *a = value_new(1), *b = value_new(2);
+    hashtab_store(table_, key("a"), a);
+    hashtab_store(table_, key("b"), b);
+    hashtab_keyflags(table_, key("b"), OBJ_FLAG_DATA); // plain data: no messages
+    hashtab_storelong(table_, key("n"), 5);             // not an object at all
+    hashtab_objfunall(table_, as_method(poke_value), (void *)1);
+    EXPECT_EQ(reinterpret_cast<Value *>(a)->pokes, 1);
+    EXPECT_EQ(reinterpret_cast<Value *>(b)->pokes, 0); // declared plain data: not treated as an object
+    hashtab_methodall(table_, gensym("poke"), 10);
+    EXPECT_EQ(reinterpret_cast<Value *>(a)->pokes, 11);
+    EXPECT_EQ(reinterpret_cast<Value *>(b)->pokes, 0);
+    object_method(table_, gensym("methodall"), gensym("poke"), 100);
+    EXPECT_EQ(reinterpret_cast<Value *>(a)->pokes, 111);
+    EXPECT_NE(object_method(table_, gensym("class_hashtab")), nullptr);
+    EXPECT_EQ(object_method(table_, gensym("getsize")), reinterpret_cast<void *>(3));
+    object_free(b);
+}
+
+TEST_F(HashTab, ChuckFreesNoValue)
+{
+    t_hashtab *t = hashtab_new(7);
+    object *a = value_new(1);
+    hashtab_store(t, key("a"), a);
+    EXPECT_EQ(hashtab_chuck(t), 0);
+    EXPECT_TRUE(g_freed.empty());
+    object_free(a);
+    EXPECT_EQ(hashtab_chuck(nullptr), -1);
+}
+
+TEST_F(HashTab, PrintReportsSlots)
+{
+    t_hashtab *t = hashtab_new(5);
+    hashtab_storelong(t, key("a"), 1);
+    hashtab_storelong(t, key("b"), 2);
+    PostCapture cap;
+    hashtab_print(t);
+    std::string out = cap.text();
+    EXPECT_NE(out.find("total size is 2 entries"), std::string::npos) << out;
+    EXPECT_NE(out.find("out of 5 slots"), std::string::npos) << out;
+    EXPECT_NE(out.find("maximum entries in a slot is"), std::string::npos) << out;
+    object_free(t);
+}
+
+TEST_F(HashTab, ReadOnlyReachesEverySlotList)
+{
+    hashtab_storelong(table_, key("a"), 1);
+    hashtab_readonly(table_, 1);
+    hashtab_storelong(table_, key("zz-later"), 2);
+    for (t_atom_long i = 0; i < table_->slotcount; i++) {
+        if (table_->slots[i]) {
+            EXPECT_EQ(table_->slots[i]->l_readonly, 1);
+        }
+    }
+}
+
+TEST_F(HashTab, NullTableAnswers)
+{
+    object *out = nullptr;
+    long kc = 5;
+    symbol **kv = nullptr;
+    EXPECT_EQ(hashtab_store(nullptr, key("a"), nullptr), -1);
+    EXPECT_EQ(hashtab_lookup(nullptr, key("a"), &out), -1);
+    EXPECT_EQ(hashtab_delete(nullptr, key("a")), -1);
+    EXPECT_EQ(hashtab_clear(nullptr), -1);
+    EXPECT_EQ(hashtab_getsize(nullptr), 0);
+    EXPECT_EQ(hashtab_getflags(nullptr), 0);
+    EXPECT_EQ(hashtab_getkeyflags(nullptr, key("a")), 0);
+    EXPECT_EQ(hashtab_getkeys(nullptr, &kc, &kv), 0);
+    EXPECT_EQ(kc, 0);
+}
+
+// --- notifications -----------------------------------------------------------------------------------------
+
+struct Note {
+    std::string msg;
+    void *data;
+    bool operator==(const Note &o) const { return msg == o.msg && data == o.data; }
+};
+
+void PrintTo(const Note &n, std::ostream *os) { *os << n.msg << "(" << n.data << ")"; }
+
+// Watches one table: registers it under a unique name and attaches a recorder that keeps what the table
+// notifies its clients.
+void *recorder_notify(object *, symbol *, symbol *msg, object *, void *data);
+
+class HashTabNotify : public testing::Test {
+protected:
+    static void SetUpTestSuite() { obex_init(); }
+    void SetUp() override
+    {
+        static plixclass *c = [] {
+            plixclass *k = class_new("hashtab_test_recorder", nullptr, nullptr, sizeof(object) + sizeof(void *),
+                                     nullptr, 0);
+            class_addmethod(k, PLIX_METHOD(recorder_notify), "notify", A_CANT, 0);
+            class_obexoffset_set(k, sizeof(object));
+            return k;
+        }();
+        recorder_ = static_cast<object *>(object_alloc(c));
+        notes_.clear();
+    }
+    void TearDown() override { object_free(recorder_); }
+
+    t_hashtab *watch(t_hashtab *t)
+    {
+        object_register(gensym("nobox"), symbol_unique(), t);
+        object_attach_byptr(recorder_, t);
+        return t;
+    }
+    object *recorder_ = nullptr;
+
+public:
+    static std::vector<Note> notes_;
+};
+
+void *recorder_notify(object *, symbol *, symbol *msg, object *, void *data)
+{
+    if (std::string(msg->s_name).rfind("hashtab_", 0) == 0)
+        HashTabNotify::notes_.push_back({msg->s_name, data});
+    return nullptr;
+}
+
+std::vector<Note> HashTabNotify::notes_;
+
+using N = std::vector<Note>;
+
+TEST_F(HashTabNotify, StoreReplaceAndDeleteAnnounceTheKey)
+{
+    t_hashtab *t = watch(hashtab_new(7));
+    hashtab_storelong(t, key("a"), 1);
+    hashtab_storelong(t, key("a"), 2);
+    hashtab_store_safe(t, key("b"), nullptr);
+    hashtab_delete(t, key("a"));
+    hashtab_chuckkey(t, key("b"));
+    EXPECT_EQ(notes_, (N{{"hashtab_entry_new", key("a")},
+                         {"hashtab_entry_new", key("a")},
+                         {"hashtab_entry_new", key("b")},
+                         {"hashtab_entry_free", key("a")},
+                         {"hashtab_entry_free", key("b")}}));
+    notes_.clear();
+    // Freeing ends the table's registration before its free function runs: its clients hear "willfree" and
+    // "free", and no longer the table's own "hashtab_free".
+    object_free(t);
+    EXPECT_TRUE(notes_.empty());
+}
+
+TEST_F(HashTabNotify, SilentEntryMutesOnlyItsOwnKeyAndSilentTableMutesAll)
+{
+    t_hashtab *t = watch(hashtab_new(7));
+    hashtab_storeflags(t, key("quiet"), nullptr, OBJ_FLAG_DATA | OBJ_FLAG_SILENT);
+    hashtab_storelong(t, key("loud"), 1);
+    hashtab_delete(t, key("quiet"));
+    EXPECT_EQ(notes_, (N{{"hashtab_entry_new", key("loud")}}));
+    notes_.clear();
+    hashtab_flags(t, OBJ_FLAG_SILENT);
+    hashtab_storelong(t, key("loud"), 2);
+    hashtab_delete(t, key("loud"));
+    hashtab_clear(t);
+    object_free(t);
+    EXPECT_TRUE(notes_.empty());
+}
+
+TEST_F(HashTabNotify, ClearAndChuckAnnounceTheEndOnce)
+{
+    t_hashtab *t = watch(hashtab_new(7));
+    hashtab_storelong(t, key("a"), 1);
+    notes_.clear();
+    hashtab_clear(t);
+    EXPECT_EQ(notes_, (N{{"hashtab_free", nullptr}}));
+    notes_.clear();
+    hashtab_chuck(t);
+    EXPECT_EQ(notes_, (N{{"hashtab_free", nullptr}}));
+}
+
+} // namespace

@@ -1,0 +1,114 @@
+// The system timer: its time base, the takeover synchronisation and, in real time with loose tolerances, the
+// thread's requests and overdrive polls.
+#include "kernel/scheduling_helper.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "kernel/threads/systhread.h"
+#include "kernel/scheduling/systimer.h"
+
+namespace {
+std::atomic<int> g_fired{0};
+std::atomic<bool> g_onmain{true};
+void fired(void *)
+{
+    g_onmain = systhread_ismainthread();
+    g_fired++;
+}
+
+bool wait_for(const std::atomic<int> &v, int want, int ms)
+{
+    for (int i = 0; i < ms && v.load() < want; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return v.load() >= want;
+}
+} // namespace
+
+using SystimerTest = SchedTest;
+
+TEST_F(SystimerTest, IntervalHasAMinimum)
+{
+    EXPECT_EQ(systimer_setinterval(0.5), 0.5);
+    EXPECT_EQ(systimer_getinterval(), 1.0);
+    systimer_setinterval(2);
+    EXPECT_EQ(systimer_getinterval(), 2.0);
+}
+
+TEST_F(SystimerTest, SetTimeMovesTheBaseAndTakeoverSyncHonoursTheTolerance)
+{
+    const double t = systimer_gettime() + 10000;
+    systimer_settime(t);
+    EXPECT_NEAR(systimer_gettime(), t, 50);
+    EXPECT_EQ(systimer_gettimertime(), t);
+    g_sched_takeover.t_time = systimer_gettime() + 500;
+    systimer_dosynctakeovertime(1000);
+    EXPECT_LT(systimer_gettime(), g_sched_takeover.t_time - 400) << "within the tolerance: unchanged";
+    systimer_dosynctakeovertime(100);
+    EXPECT_NEAR(systimer_gettime(), g_sched_takeover.t_time, 50);
+}
+
+TEST_F(SystimerTest, OldInterruptCallsSayTheyAreUnsupported)
+{
+    PostCapture cap;
+    EXPECT_EQ(isr_set(nullptr), 0);
+    EXPECT_EQ(inisr_set(nullptr), 0);
+    std::string text = cap.text();
+    EXPECT_NE(text.find("isr_set: not supported!"), std::string::npos);
+    EXPECT_NE(text.find("inisr_set: not supported!"), std::string::npos);
+}
+
+// Real time: without overdrive the thread asks the pump again about every millisecond while a clock is due.
+TEST_F(SystimerTest, WithoutOverdriveTheThreadKeepsAskingForAPoll)
+{
+    g_fired = 0;
+    g_plix_preempt = 0;
+    t_clock *c = clock_new(nullptr, PLIX_METHOD(fired));
+    systimer_start();
+    clock_fset(c, systimer_gettime() + 5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    systimer_stop();
+    EXPECT_GE(g_pumpcounts.poll.load(), 10) << "about one request per millisecond, loosely";
+    EXPECT_EQ(g_fired.load(), 0) << "nothing polls but the main thread";
+    clock_free(c);
+}
+
+// Real time: in overdrive the thread polls itself, and an earlier clock cuts a long wait short.
+TEST_F(SystimerTest, OverdriveThreadRunsClocksAndWakesForAnEarlierOne)
+{
+    g_fired = 0;
+    t_clock *late = clock_new(nullptr, PLIX_METHOD(fired));
+    t_clock *soon = clock_new(nullptr, PLIX_METHOD(fired));
+    g_plix_preempt = 1;
+    systimer_start();
+    clock_fset(late, systimer_gettime() + 3000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // the thread sleeps toward the late clock
+    const double set = systimer_gettime();
+    clock_fset(soon, set + 20);
+    EXPECT_TRUE(wait_for(g_fired, 1, 1500));
+    EXPECT_LT(systimer_gettime() - set, 1500);
+    EXPECT_FALSE(g_onmain.load());
+    systimer_stop();
+    g_plix_preempt = 0;
+    clock_free(late);
+    clock_free(soon);
+    EXPECT_EQ(g_fired.load(), 1);
+}
+
+// Real time: overdrive switched on while the thread runs reaches it, and the thread then runs the clock itself.
+TEST_F(SystimerTest, OverdriveSwitchedOnWhileTheThreadRunsReachesIt)
+{
+    g_fired = 0;
+    g_plix_preempt = 0;
+    t_clock *c = clock_new(nullptr, PLIX_METHOD(fired));
+    systimer_start();
+    clock_fset(c, systimer_gettime() + 5);
+    plix_lockoverdrive(nullptr, 1);
+    EXPECT_TRUE(wait_for(g_fired, 1, 1500));
+    EXPECT_FALSE(g_onmain.load());
+    plix_unlockoverdrive(nullptr, 0);
+    EXPECT_EQ(g_plix_preempt, 0);
+    systimer_stop();
+    clock_free(c);
+}
