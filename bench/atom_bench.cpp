@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kernel/symbols/atom.h"
-#include "kernel/startup.h"
+#include "plix_startup.h"
 #include "kernel/symbols/symbol.h"
 
 namespace {
@@ -195,7 +195,7 @@ BENCHMARK(BM_StrtodBaseline);
 
 int main(int argc, char **argv)
 {
-    kernel_early_startup();
+    plix_startup();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

@@ -13,7 +13,7 @@
 #include "kernel/objects/dispatch.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/objects/object.h"
-#include "kernel/startup.h"
+#include "plix_startup.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/symbols/typedcall.h"
@@ -198,7 +198,7 @@ BENCHMARK(BM_Baseline_Snprintf100);
 
 int main(int argc, char **argv)
 {
-    kernel_early_startup();
+    plix_startup();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

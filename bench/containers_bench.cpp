@@ -10,7 +10,7 @@
 #include "kernel/containers/hashtab.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/objects/object.h"
-#include "kernel/startup.h"
+#include "plix_startup.h"
 #include "kernel/symbols/symbol.h"
 
 namespace {
@@ -139,7 +139,7 @@ BENCHMARK(BM_UnorderedMapLookup);
 
 int main(int argc, char **argv)
 {
-    kernel_early_startup();
+    plix_startup();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

@@ -18,7 +18,7 @@
 #include "data/jsonwriter.h"
 #include "kernel/objects/object.h"
 #include "kernel/memory/sysmem.h"
-#include "kernel/startup.h"
+#include "plix_startup.h"
 #include "kernel/symbols/symbol.h"
 
 namespace {
@@ -253,7 +253,7 @@ int main(int argc, char **argv)
     ** page costs tens of microseconds, which would otherwise dominate every run of both sides. */
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    kernel_early_startup();
+    plix_startup();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

@@ -1,11 +1,11 @@
 // Kernel foundation benchmarks, each beside its obvious baseline.
 #include <benchmark/benchmark.h>
 
-#include "kernel/startup.h"
+#include "plix_startup.h"
 
 int main(int argc, char **argv)
 {
-    kernel_early_startup();
+    plix_startup();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

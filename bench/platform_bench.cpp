@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "kernel/threads/backgroundtask.h"
-#include "kernel/startup.h"
+#include "plix_startup.h"
 #include "kernel/objects/object.h"
 #include "kernel/threads/sysparallel.h"
 
@@ -142,7 +142,7 @@ BENCHMARK(BM_ConditionVariableHandoff)->UseManualTime()->Unit(benchmark::kMicros
 
 int main(int argc, char **argv)
 {
-    kernel_early_startup();
+    plix_startup();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

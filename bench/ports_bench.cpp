@@ -13,7 +13,7 @@
 #include "kernel/ports/inlet.h"
 #include "kernel/objects/object.h"
 #include "kernel/ports/outlet.h"
-#include "kernel/startup.h"
+#include "plix_startup.h"
 #include "kernel/symbols/symbol.h"
 
 namespace {
@@ -255,7 +255,7 @@ BENCHMARK(BM_VirtualListSpread10);
 
 int main(int argc, char **argv)
 {
-    kernel_early_startup();
+    plix_startup();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

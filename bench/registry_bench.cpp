@@ -13,7 +13,7 @@
 #include "kernel/registry/notify.h"
 #include "kernel/objects/object.h"
 #include "kernel/registry/registry.h"
-#include "kernel/startup.h"
+#include "plix_startup.h"
 #include "kernel/symbols/symbol.h"
 
 namespace {
@@ -163,7 +163,7 @@ BENCHMARK(BM_register_and_free_100000_baseline_unordered_map)->Unit(benchmark::k
 
 int main(int argc, char **argv)
 {
-    kernel_early_startup();
+    plix_startup();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

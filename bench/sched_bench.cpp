@@ -22,7 +22,7 @@
 #include "kernel/scheduling/qelem.h"
 #include "kernel/scheduling/service.h"
 #include "kernel/scheduling/scheduler.h"
-#include "kernel/startup.h"
+#include "plix_startup.h"
 #include "kernel/threads/systhread.h"
 #include "kernel/scheduling/systimer.h"
 
@@ -258,7 +258,7 @@ BENCHMARK(BM_LockedDequePushDrain);
 
 int main(int argc, char **argv)
 {
-    kernel_early_startup();
+    plix_startup();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -12,7 +12,7 @@
 
 #include "files/path.h"
 #include "kernel/threads/lockfreequeue.h"
-#include "kernel/startup.h"
+#include "plix_startup.h"
 #include "kernel/system/sysfile.h"
 #include "kernel/memory/sysmem.h"
 
@@ -208,7 +208,7 @@ BENCHMARK(BM_MutexDeque_TwoThreads)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 int main(int argc, char **argv)
 {
-    kernel_early_startup();
+    plix_startup();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     std::remove(text_file().c_str());

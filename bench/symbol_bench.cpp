@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "kernel/startup.h"
+#include "plix_startup.h"
 #include "kernel/symbols/symbol.h"
 
 namespace {
@@ -71,7 +71,7 @@ BENCHMARK(BM_UnorderedMapFind)->Threads(1)->Threads(8)->UseRealTime();
 
 int main(int argc, char **argv)
 {
-    kernel_early_startup();
+    plix_startup();
     map(); // interns every name before timing
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kernel/startup.h"
+#include "plix_startup.h"
 #include "kernel/memory/sysmem.h"
 
 static void BM_SysmemNewFree(benchmark::State &state)
@@ -64,7 +64,7 @@ BENCHMARK(BM_ReallocAppend);
 
 int main(int argc, char **argv)
 {
-    kernel_early_startup();
+    plix_startup();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

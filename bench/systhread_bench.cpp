@@ -5,7 +5,7 @@
 #include <mutex>
 #include <shared_mutex>
 
-#include "kernel/startup.h"
+#include "plix_startup.h"
 #include "kernel/threads/systhread.h"
 #include "kernel/threads/systhread_rwlock.h"
 
@@ -89,7 +89,7 @@ BENCHMARK(BM_PthreadGetSpecific);
 
 int main(int argc, char **argv)
 {
-    kernel_early_startup();
+    plix_startup();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

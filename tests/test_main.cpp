@@ -1,11 +1,11 @@
-// Every test executable starts the kernel once before its tests run, as the application does.
+// Every test executable starts the whole system once before its tests run, as the application does.
 #include <gtest/gtest.h>
 
-#include "kernel/startup.h"
+#include "plix_startup.h"
 
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    kernel_early_startup();
+    plix_startup();
     return RUN_ALL_TESTS();
 }

@@ -1,10 +1,12 @@
 /*
 ** Application settings the kernel reads: plain process-wide values written by the application object
-** and its preferences, read without a lock from any thread.
+** and its preferences, read without a lock from any thread. The kernel owns them (kernel/seams.h), so that
+** it reads them without reaching up into the application; all start off (0).
 */
 #ifndef PLIX_APP_APPFLAGS_H
 #define PLIX_APP_APPFLAGS_H
 
+#include "kernel/seams.h"
 #include "kernel/types.h"
 
 PLIX_EXTERN_C_BEGIN

@@ -4,10 +4,10 @@
 ** alone at the start of the next line. Writing appends to one handle grown by doubling: linear in the text.
 */
 #include "data/jsonwriter.h"
+#include "kernel/seams.h"
 #include "data/dictionary.h"
 #include "data/json_engine.h"
 #include "data/jsonreader.h"
-#include "files/path.h"
 #include "kernel/system/sysfile.h"
 #include "kernel/containers/atomarray.h"
 #include "kernel/objects/class.h"
@@ -417,7 +417,7 @@ t_plixerr dictionary_read(const char *filename, short path, t_dictionary **d)
     if (!filename)
         return -1;
     t_filehandle fh = nullptr;
-    short oerr = path_opensysfile(filename, path, &fh, PATH_READ_PERM);
+    short oerr = seam_path_opensysfile(filename, path, &fh, SEAM_PATH_READ_PERM);
     if (oerr)
         return oerr;
     t_handle h = sysmem_newhandle(0);
@@ -470,7 +470,7 @@ t_plixerr dictionary_write(t_dictionary *d, const char *filename, short path)
     t_handle h = nullptr;
     jsonwriter_getoutput(w, &h);
     t_filehandle fh = nullptr;
-    short cerr = path_createsysfile(filename, path, PLIX_FOURCC('J', 'S', 'O', 'N'), &fh);
+    short cerr = seam_path_createsysfile(filename, path, PLIX_FOURCC('J', 'S', 'O', 'N'), &fh);
     if (cerr) {
         object_error(nullptr, "error %d writing %s", (int)cerr, filename);
         object_free(w);

@@ -4,7 +4,7 @@
 ** target until rename, and rename within one folder is atomic, so a reader sees the old file or the new.
 */
 #include "platform/platform_fileio.h"
-#include "kernel/memory/sysmem.h"
+#include "platform/platform_seams.h"
 
 #include <cerrno>
 #include <climits>
@@ -269,7 +269,7 @@ short platform_fileio_begin_replace(const char *target, int keep, int32_t *ref, 
             return code ? code : short(PLATFORM_FILE_IOERR);
         }
     }
-    char *keepname = sysmem_newptr(buf.size() + 1);
+    char *keepname = g_platform_seams.newptr ? g_platform_seams.newptr(t_ptr_size(buf.size() + 1)) : nullptr;
     if (!keepname) {
         ::close(fd);
         ::unlink(buf.c_str());

@@ -3,12 +3,6 @@
 ** gives 6, 1, 0); the processor count is the set this process may run on, never less than 1.
 */
 #include "platform/platform_sysinfo.h"
-#include "data/dictionary.h"
-#include "kernel/symbols/atom.h"
-#include "kernel/containers/atomarray.h"
-#include "kernel/objects/object.h"
-#include "kernel/containers/stringobj.h"
-#include "kernel/symbols/symbol.h"
 
 #include <unicode/ucal.h>
 #include <unicode/uloc.h>
@@ -31,67 +25,45 @@ extern char **environ;
 
 extern "C" {
 
-struct _atomarray *cocoa_utils_get_arguments(void)
+void platform_arguments(platform_text_fn fn, void *ctx)
 {
     std::ifstream in("/proc/self/cmdline", std::ios::binary);
     const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<atom> av;
     for (size_t at = 0; at < all.size();) {
         size_t end = all.find('\0', at);
         if (end == std::string::npos)
             end = all.size();
-        atom a;
-        t_string *str = string_new(all.substr(at, end - at).c_str());
-        if (!str)
-            break;
-        atom_setobj(&a, str);
-        av.push_back(a);
+        if (!fn(ctx, all.substr(at, end - at).c_str()))
+            return;
         at = end + 1;
     }
-    if (av.empty())
-        return nullptr;
-    t_atomarray *x = atomarray_new((long)av.size(), av.data());
-    if (!x) {
-        for (atom &a : av)
-            object_free(a.a_w.w_obj);
-        return nullptr;
-    }
-    atomarray_flags(x, ATOMARRAY_FLAG_FREECHILDREN);
-    return x;
 }
 
-struct _dictionary *cocoa_utils_get_environment(void)
+long platform_environment(platform_pair_fn fn, void *ctx)
 {
-    if (!environ || !environ[0])
-        return nullptr;
-    t_dictionary *d = dictionary_new();
-    if (!d)
-        return nullptr;
+    long count = 0;
+    if (!environ)
+        return 0;
     for (char **e = environ; *e; e++) {
+        count++;
         const char *eq = std::strchr(*e, '=');
         if (!eq || eq == *e)
             continue;
         const std::string name(*e, (size_t)(eq - *e));
-        const char *value = eq + 1;
-        // Each atom takes at least one character of its text.
-        size_t room = std::strlen(value);
-        if (room > TEXT_TOATOMS_MAX)
-            room = TEXT_TOATOMS_MAX;
-        std::vector<atom> av(room ? room : 1);
-        short ac = 0;
-        text_toatoms(value, &ac, av.data());
-        dictionary_appendatoms(d, gensym(name.c_str()), ac, av.data());
+        fn(ctx, name.c_str(), eq + 1);
     }
-    return d;
+    return count;
 }
 
-symbol *cocoa_utils_get_hostname(void)
+void platform_hostname(char *buf, long size)
 {
+    if (!buf || size <= 0)
+        return;
     char name[256];
     if (gethostname(name, sizeof name) != 0)
         name[0] = 0;
     name[sizeof name - 1] = 0;
-    return gensym(name);
+    std::snprintf(buf, (size_t)size, "%s", name);
 }
 
 int64_t cocoa_utils_get_physicalmemory(void)
@@ -108,9 +80,9 @@ long cocoa_utils_get_pid(void)
     return (long)getpid();
 }
 
-symbol *cocoa_utils_get_processname(void)
+const char *platform_processname(void)
 {
-    return gensym(program_invocation_short_name ? program_invocation_short_name : "");
+    return program_invocation_short_name ? program_invocation_short_name : "";
 }
 
 long cocoa_utils_get_processorcount(void)
@@ -126,13 +98,16 @@ long cocoa_utils_get_processorcount(void)
     return n > 0 ? n : 1;
 }
 
-symbol *cocoa_utils_get_systemversion(void)
+void platform_systemversion(char *buf, long size)
 {
+    if (!buf || size <= 0)
+        return;
     struct utsname u;
-    if (uname(&u) != 0)
-        return gensym("Linux");
-    std::string s = std::string(u.sysname) + " " + u.release;
-    return gensym(s.c_str());
+    if (uname(&u) != 0) {
+        std::snprintf(buf, (size_t)size, "Linux");
+        return;
+    }
+    std::snprintf(buf, (size_t)size, "%s %s", u.sysname, u.release);
 }
 
 void cocoa_utils_get_sysvers(int64_t *major, int64_t *minor, int64_t *patch)

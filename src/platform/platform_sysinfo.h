@@ -1,7 +1,8 @@
 /*
 ** System queries of the platform layer on Linux: host, process, arguments, environment, processors,
 ** memory, the system's version and the locale's first weekday. Answers come from uname, sysconf, /proc and ICU; none of these
-** calls fails (each has a stated fallback).
+** calls fails (each has a stated fallback). Answers are plain values and text: the kernel's forms of them
+** (symbols, atom arrays, dictionaries) are made in kernel/system/cocoa_utils.h.
 */
 #ifndef PLIX_PLATFORM_SYSINFO_H
 #define PLIX_PLATFORM_SYSINFO_H
@@ -10,20 +11,24 @@
 
 PLIX_EXTERN_C_BEGIN
 
-struct _atomarray;
-struct _dictionary;
+typedef int (*platform_text_fn)(void *ctx, const char *text);  /* non-zero: go on */
+typedef void (*platform_pair_fn)(void *ctx, const char *name, const char *value);
 
-/* A new atom array owning one string object per command-line argument, in order; null when none. */
-struct _atomarray *cocoa_utils_get_arguments(void);
-/* A new dictionary: per environment variable, its name as key and the atoms read from its value;
-   null when the environment is empty. */
-struct _dictionary *cocoa_utils_get_environment(void);
-symbol *cocoa_utils_get_hostname(void);
+/* Hands each command-line argument to fn, in order, until fn answers 0. */
+void platform_arguments(platform_text_fn fn, void *ctx);
+/* Hands each environment variable with a non-empty name to fn: its name and its value. Answers how many
+   entries the environment holds (0: it is empty). */
+long platform_environment(platform_pair_fn fn, void *ctx);
+/* The host's name ("" when unknown), bounded to size bytes. */
+void platform_hostname(char *buf, long size);
+/* The short name this process was started with ("" when unknown). */
+const char *platform_processname(void);
+/* "<system name> <release>" ("Linux" when unknown), bounded to size bytes. */
+void platform_systemversion(char *buf, long size);
+
 int64_t cocoa_utils_get_physicalmemory(void);          /* bytes */
 long cocoa_utils_get_pid(void);
-symbol *cocoa_utils_get_processname(void);
 long cocoa_utils_get_processorcount(void);             /* processors this process may be scheduled on */
-symbol *cocoa_utils_get_systemversion(void);           /* "Linux <release>" */
 long cocoa_utils_get_sysv(void);                       /* two decimal digits per byte: major, minor, patch */
 void cocoa_utils_get_sysvers(int64_t *major, int64_t *minor, int64_t *patch); /* 0,0,0 when unknown */
 long cocoa_utils_getfirstweekday(void);                /* 1 Sunday .. 7 Saturday */

@@ -4,10 +4,11 @@
 ** wall clock never stretches or cuts them.
 */
 #include "platform/platform_threads.h"
-#include "kernel/services/post.h"
+#include "platform/platform_log.h"
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <mutex>
@@ -144,8 +145,12 @@ int platform_thread_setrealtime(void)
     int lo = sched_get_priority_min(SCHED_FIFO), hi = sched_get_priority_max(SCHED_FIFO);
     param.sched_priority = lo + (hi - lo) * 8 / 10;
     int err = pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
-    if (err && !reported.exchange(true))
-        cpost("real-time scheduling refused (%s); the timer runs at normal priority\n", std::strerror(err));
+    if (err && !reported.exchange(true)) {
+        char line[200];
+        std::snprintf(line, sizeof line, "real-time scheduling refused (%s); the timer runs at normal priority\n",
+                      std::strerror(err));
+        cocoa_utils_outputdebugstring(line);
+    }
     return err;
 }
 

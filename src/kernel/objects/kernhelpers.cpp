@@ -3,6 +3,7 @@
 ** and never change afterwards.
 */
 #include "kernel/objects/kernhelpers.h"
+#include "kernel/seams.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
@@ -10,7 +11,6 @@
 #include "kernel/services/post.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
-#include "files/fileload.h"
 #include "data/jsonwriter.h"
 
 #include <cmath>
@@ -59,7 +59,7 @@ void onecopy_free(void *x)
 
 void *onecopy_fileload(const char *name, short path)
 {
-    void *o = fileload_unique(name, path, 0, 1);
+    void *o = seam_fileload_unique(name, path, 0, 1);
     if (o)
         object_method(o, gensym("vis"));
     return o;

@@ -1,12 +1,12 @@
 /*
 ** Start-up of the object model, the per-object extra table with its quick-reference record, the video
 ** library binding and the seams later subsystems fill. obex_init runs once, on the main thread, before any
-** object is made; the class set-ups it runs are listed in start-up order in s_class_setup.
+** object is made; the class set-ups it runs are listed in start-up order in kernel/startup.cpp.
 */
 #include "kernel/objects/obex.h"
+#include "kernel/startup.h"
 #include "kernel/containers/atomarray.h"
 #include "kernel/containers/stringobj.h"
-#include "data/dictionary.h"
 
 #include "kernel/attributes/attr.h"
 #include "kernel/objects/class.h"
@@ -122,33 +122,6 @@ namespace {
 std::atomic<bool> s_started{false};
 std::atomic<bool> s_finished{false};
 
-/* Class set-ups run by obex_init after the containers and registries exist, in this order: method
-** objects, atom arrays, attributes, the scheduler, object registration, the outlet cache, object
-** references, strings, dictionaries, the developer test class, sketch images, file objects, reference
-** pages, quick maps, symbol objects, the XML tree, parameters, dependency graphs, the dict object,
-** projects. Each module adds its own line at its place when it exists. */
-const obex_startup_entry s_class_setup[] = {
-    {"method_object", method_object_initclass},
-    {"atomarray", atomarray_init},
-    {"attribute", attr_init},
-    {"attribute access", objattr_init},
-    {"scheduler", [] { scheduler_init(); return scheduler_getglobal() ? 0L : -1L; }},
-    {"reg_object", reg_object_init},
-    {"outlet_cache", ports_init},
-    {"object_reference", object_reference_init},
-    {"string", string_initclass},
-    {"dictionary", dictionary_initclass},
-    {"obex_tester", obex_tester_init},
-    {"quickmap", quickmap_initclass},
-    {"multigraph", multigraph_init},
-    {"setclock", setclock_initclass},
-};
-
-/* Set-ups of the registered-object tables (namespaces and the pointer map), run before the classes. */
-const obex_startup_entry s_registry_setup[] = {
-    {"reg_object_namespaces", reg_object_namespaces_init},
-};
-
 } // namespace
 
 obex_quickref *obex_private::quickref_of(void *x)
@@ -263,15 +236,11 @@ long obex_init(void)
     class_register(s.nobox, hashtab_class_get());
     class_register(s.nobox, hashtab_entry_class_get());
 
-    for (const obex_startup_entry &e : s_registry_setup) {
-        if (e.init && e.init() != 0) {
-            error("couldn't make registered object namespace");
-            return -1;
-        }
+    if (kernel_startup_registries() != 0) {
+        error("couldn't make registered object namespace");
+        return -1;
     }
-    for (const obex_startup_entry &e : s_class_setup)
-        if (e.init)
-            e.init();
+    kernel_startup_classes();
     s_finished.store(true);
     return 0;
 }

@@ -4,6 +4,7 @@
 ** queue service holds the queue mutex only while it unlinks. Clock and element functions run with no lock held.
 */
 #include "kernel/scheduling/service.h"
+#include "kernel/seams.h"
 
 #include "kernel/objects/class.h"
 #include "kernel/scheduling/clock.h"
@@ -29,7 +30,6 @@ using namespace sched_private;
 // Neighbours that join later; absent, their part of the service is skipped.
 extern "C" void evnum_incr(void) __attribute__((weak));
 extern "C" long CmdPeriodDown(void) __attribute__((weak));
-extern "C" void ouchstring(const char *s, ...) __attribute__((weak));
 extern "C" object *itm_getglobal(void) __attribute__((weak));
 extern "C" void *outlet_int(void *x, t_atom_long n) __attribute__((weak));
 extern "C" t_plixerr object_attr_setlong(void *x, symbol *s, t_atom_long c) __attribute__((weak));
@@ -410,8 +410,8 @@ void sched_stop(void)
         return; // a stop is already under way or in force: one alert per stop
     empty_global();
     const char *alert = "Choose Resume to restart the scheduler.";
-    if (ouchstring)
-        ouchstring("%s", alert);
+    if (g_kernel_uiseams.ouchstring)
+        seam_ouchstring("%s", alert);
     else
         error("%s", alert);
     notify_transport("schedsuspended");

@@ -4,8 +4,8 @@
 ** atom buffer whatever the length of the text.
 */
 #include "kernel/services/errorobj.h"
+#include "kernel/seams.h"
 
-#include "console/postrow.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
@@ -174,7 +174,8 @@ void error_dispatch_internal(object *x, t_linklist *list, symbol *s, const char 
     long ac = 0;
     if (x) {
         char name[512];
-        std::snprintf(name, sizeof name, "%s:", postrow_refname(x)->s_name);
+        symbol *refname = seam_postrow_refname(x);
+        std::snprintf(name, sizeof name, "%s:", refname ? refname->s_name : "");
         atom_setsym(&av[0], gensym(name));
         ac = 1;
     }

@@ -4,8 +4,7 @@
 ** a missing neighbour (listeners, patcher error bars, the deferred-call queue) is simply skipped.
 */
 #include "kernel/services/post.h"
-#include "app/appflags.h"
-#include "console/postrow.h"
+#include "kernel/seams.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/objects/obex.h"
 #include "kernel/text/strutils.h"
@@ -55,11 +54,11 @@ std::atomic<t_atom_long> s_errorcount{0};
 // Hands a finished line to the console and its listeners.
 void post_line(object *x, long kind, const char *text)
 {
-    object_poststring(x, kind, POSTROW_FLAGS_LINE, text);
-    if (kind == POSTROW_POST) {
+    seam_object_poststring(x, kind, POSTLINE_FLAGS_LINE, text);
+    if (kind == POSTLINE_POST) {
         if (post_dispatch)
             post_dispatch(x, text);
-    } else if (kind == POSTROW_ERROR) {
+    } else if (kind == POSTLINE_ERROR) {
         if (error_dispatch)
             error_dispatch(x, text);
         s_errorcount.fetch_add(1, std::memory_order_relaxed);
@@ -75,12 +74,12 @@ void vpost_line(object *x, long kind, const char *fmt, va_list ap)
 
 void post_sym_deferred(object *x, symbol *s, short, atom *)
 {
-    post_line(x, POSTROW_POST, s ? s->s_name : "");
+    post_line(x, POSTLINE_POST, s ? s->s_name : "");
 }
 
 void error_sym_deferred(object *x, symbol *s, short, atom *)
 {
-    post_line(x, POSTROW_ERROR, s ? s->s_name : "");
+    post_line(x, POSTLINE_ERROR, s ? s->s_name : "");
 }
 
 // Runs fn on the main thread when the deferred-call queue exists, else at once (rows are queued anyway).
@@ -104,14 +103,14 @@ void defer_line(object *x, symbol *s, void (*fn)(object *, symbol *, short, atom
 
 extern "C" {
 
-void post(const char *fmt, ...) { POST_FORMAT(nullptr, POSTROW_POST); }
-void error(const char *fmt, ...) { POST_FORMAT(nullptr, POSTROW_ERROR); }
-void warn(const char *fmt, ...) { POST_FORMAT(nullptr, POSTROW_WARNING); }
-void bug(const char *fmt, ...) { POST_FORMAT(nullptr, POSTROW_BUG); }
-void object_post(object *x, const char *fmt, ...) { POST_FORMAT(x, POSTROW_POST); }
-void object_error(object *x, const char *fmt, ...) { POST_FORMAT(x, POSTROW_ERROR); }
-void object_warn(object *x, const char *fmt, ...) { POST_FORMAT(x, POSTROW_WARNING); }
-void object_bug(object *x, const char *fmt, ...) { POST_FORMAT(x, POSTROW_BUG); }
+void post(const char *fmt, ...) { POST_FORMAT(nullptr, POSTLINE_POST); }
+void error(const char *fmt, ...) { POST_FORMAT(nullptr, POSTLINE_ERROR); }
+void warn(const char *fmt, ...) { POST_FORMAT(nullptr, POSTLINE_WARNING); }
+void bug(const char *fmt, ...) { POST_FORMAT(nullptr, POSTLINE_BUG); }
+void object_post(object *x, const char *fmt, ...) { POST_FORMAT(x, POSTLINE_POST); }
+void object_error(object *x, const char *fmt, ...) { POST_FORMAT(x, POSTLINE_ERROR); }
+void object_warn(object *x, const char *fmt, ...) { POST_FORMAT(x, POSTLINE_WARNING); }
+void object_bug(object *x, const char *fmt, ...) { POST_FORMAT(x, POSTLINE_BUG); }
 
 void cpost(const char *fmt, ...)
 {
@@ -142,7 +141,7 @@ void object_error_obtrusive(object *x, const char *fmt, ...)
     if (patcher && jpatcher_error_obtrusive)
         jpatcher_error_obtrusive(patcher, x, buf, nullptr, nullptr, nullptr);
     else
-        post_line(x, POSTROW_ERROR, buf);
+        post_line(x, POSTLINE_ERROR, buf);
 }
 
 void object_postdictionary(object *x, struct _dictionary *d)
@@ -152,7 +151,7 @@ void object_postdictionary(object *x, struct _dictionary *d)
     char *text = nullptr;
     dictionary_stringify(d, &text);
     if (text && text[0]) {
-        object_poststring(x, POSTROW_POST, POSTROW_FLAGS_DICTIONARY, text);
+        seam_object_poststring(x, POSTLINE_POST, POSTLINE_FLAGS_DICTIONARY, text);
         if (post_dispatch)
             post_dispatch(x, text);
     }

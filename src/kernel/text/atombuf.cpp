@@ -5,6 +5,7 @@
 ** has room for one atom, so a_argv is addressable even when the count is 0.
 */
 #include "kernel/text/atombuf.h"
+#include "kernel/seams.h"
 #include "kernel/text/atombuf_private.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/text/binbuf.h"
@@ -14,8 +15,6 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/system/sysfile.h"
 #include "kernel/memory/sysmem.h"
-#include "files/path.h"
-#include "ui/alert.h"
 
 #include <cerrno>
 #include <climits>
@@ -525,7 +524,7 @@ long atombuf_save(const t_atombuf *x, atom *out, long max)
 short readtohandle(const char *name, short path, t_handle *h, long *size)
 {
     t_filehandle fh = nullptr;
-    if (path_opensysfile(name, path, &fh, PATH_READ_PERM) || !fh) {
+    if (seam_path_opensysfile(name, path, &fh, SEAM_PATH_READ_PERM) || !fh) {
         error("%s: can't open", name);
         return 1;
     }
@@ -533,14 +532,14 @@ short readtohandle(const char *name, short path, t_handle *h, long *size)
     sysfile_geteof(fh, &eof);
     t_handle text = sysmem_newhandle(eof);
     if (!text && eof) {
-        ouchstring("Not enough memory to open %s", name);
+        seam_ouchstring("Not enough memory to open %s", name);
         sysfile_close(fh);
         return 1;
     }
     if (!text)
         text = sysmem_newhandle(0);
     if (!text || sysfile_readtextfile(fh, text, 0, TEXT_LB_NATIVE)) {
-        readerror(name);
+        seam_readerror(name);
         sysmem_freehandle(text);
         sysfile_close(fh);
         return 1;

@@ -5,6 +5,7 @@
 ** type region may end on any even size, so cells need not be aligned.
 */
 #include "kernel/text/binbuf.h"
+#include "kernel/seams.h"
 #include "kernel/text/atombuf.h"
 #include "kernel/text/atombuf_private.h"
 #include "kernel/symbols/atom.h"
@@ -17,10 +18,7 @@
 #include "kernel/text/readatom.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
-#include "files/fileload.h"
-#include "objects/table.h"
 #include "platform/platform_log.h"
-#include "ui/alert.h"
 
 #include <climits>
 #include <cstdio>
@@ -273,7 +271,7 @@ void *walk(Source &src, long argc, const atom *argv, object *receiver, atom *sta
             k++;
         }
         if (overflow)
-            ouchstring("Message stack overflow");
+            seam_ouchstring("Message stack overflow");
         if (bad || overflow || k == 0)
             continue;
         symbol *sel;
@@ -767,17 +765,17 @@ void *aeval(long ac, const atom *av, long argc, const atom *argv, object *receiv
 
 void *binbuf_eval(t_binbuf *x, short argc, atom *argv, object *receiver)
 {
-    atom padded[ARGPAD_COUNT];
+    atom padded[SEAM_ARGPAD_COUNT];
     short n = 0;
-    argpad(argc, argv, &n, padded);
+    seam_argpad(argc, argv, &n, padded);
     return eval(x->b_data, x->b_typecap, n, padded, receiver);
 }
 
 void *binbuf_eval_dynamic(t_binbuf *x, short argc, atom *argv, object *receiver, long capacity)
 {
-    atom padded[ARGPAD_COUNT];
+    atom padded[SEAM_ARGPAD_COUNT];
     short n = 0;
-    argpad(argc, argv, &n, padded);
+    seam_argpad(argc, argv, &n, padded);
     if (capacity <= 0)
         capacity = x->b_used + 20;
     if (capacity <= DYNAMIC_STACK) {
@@ -803,7 +801,7 @@ void *binbuf_loadeval(t_binbuf *x, short argc, atom *argv, object *receiver)
     long n = 0;
     long got = binbuf_gethandle(x, &h, &n, gensym("table"));
     if (got == 0) {
-        void *r = tabfromhandle(h, nullptr, n);
+        void *r = seam_tabfromhandle(h, nullptr, n);
         sysmem_freehandle(h); // the table copies what it keeps
         return r;
     }

@@ -5,6 +5,7 @@
 ** failed write never touches the old file.
 */
 #include "kernel/text/toolfile.h"
+#include "kernel/seams.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/text/atombuf.h"
 #include "kernel/text/binbuf.h"
@@ -15,9 +16,6 @@
 #include "kernel/services/post.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
-#include "files/path.h"
-#include "objects/table.h"
-#include "ui/alert.h"
 
 #include <climits>
 #include <cstdio>
@@ -165,8 +163,8 @@ void put_le(uint32_t v, int bytes)
 
 bool file_exists(const char *name, short path)
 {
-    char full[MAX_PATH_CHARS];
-    return path_topathname(path, name, full) == 0;
+    char full[SEAM_MAX_PATH_CHARS];
+    return seam_path_topathname(path, name, full) == 0;
 }
 
 // Reads every atom of the open reader into a growing block (1,024 atoms, then 2,048 more at a time).
@@ -203,7 +201,7 @@ void *evaluate_atoms(long n, atom *av, short argc, atom *argv)
         long count = 0;
         if (atombuf_gethandle(n, av, &h, &count, s_table))
             return nullptr;
-        void *r = tabfromhandle(h, nullptr, count);
+        void *r = seam_tabfromhandle(h, nullptr, count);
         sysmem_freehandle(h);
         return r;
     }
@@ -230,7 +228,7 @@ void toolfile_initclass(void)
 t_toolfile *toolfile_new(const char *name, short path, t_fourcc type)
 {
     t_filehandle fh = nullptr;
-    short err = type ? path_createsysfile(name, path, type, &fh) : path_opensysfile(name, path, &fh, PATH_READ_PERM);
+    short err = type ? seam_path_createsysfile(name, path, type, &fh) : seam_path_opensysfile(name, path, &fh, SEAM_PATH_READ_PERM);
     if (err || !fh) {
         g_bf_fileerror = err ? err : -1;
         return nullptr;
@@ -478,7 +476,7 @@ long bf_opentowrite(const char *name, short path, short binary)
         return 1;
     }
     // A temporary name that is not taken, so no file of the user's is written over.
-    bool plain = !path_namehasseparators(name, nullptr);
+    bool plain = !seam_path_namehasseparators(name, nullptr);
     bool found = false;
     for (int tries = 0; plain && tries < 100 && !found; tries++) {
         std::snprintf(st.temp, sizeof st.temp, "%s%ld", name, ++st.serial);
@@ -488,9 +486,9 @@ long bf_opentowrite(const char *name, short path, short binary)
     }
     if (!found)
         std::snprintf(st.temp, sizeof st.temp, "%s", name);
-    path_setexistingfile(name, path);
+    seam_path_setexistingfile(name, path);
     st.tf = toolfile_new(st.temp, path, BF_TYPE_BINARY);
-    path_setexistingfile(nullptr, 0);
+    seam_path_setexistingfile(nullptr, 0);
     if (!st.tf) {
         error("%s: error %ld creating file", name, g_bf_fileerror);
         return 1;
@@ -591,9 +589,9 @@ long bs_quit(long err)
 {
     free_write_table();
     if (err == 0 && st.writing && std::strcmp(st.temp, st.target) != 0) {
-        err = path_overwritefile(st.temp, st.path, st.target, st.binary ? BF_TYPE_BINARY : BF_TYPE_TEXT);
+        err = seam_path_overwritefile(st.temp, st.path, st.target, st.binary ? BF_TYPE_BINARY : BF_TYPE_TEXT);
         if (!err)
-            err = path_deletefile(st.temp, st.path);
+            err = seam_path_deletefile(st.temp, st.path);
     }
     g_bf_fileerror = err;
     st.writing = false;
@@ -819,7 +817,7 @@ void *bf_fastload(const char *name, short path, short binary, short argc, atom *
         return nullptr;
     }
     if (failed) {
-        readerror(name);
+        seam_readerror(name);
         sysmem_freeptr(av);
         return nullptr;
     }
@@ -901,7 +899,7 @@ long binbuf_read(struct _binbuf *b, const char *name, short path, short binary)
         bf_closeread();
         if (failed) {
             binbuf_clear(b);
-            readerror(name);
+            seam_readerror(name);
             return -1;
         }
         if (grew) {
@@ -912,7 +910,7 @@ long binbuf_read(struct _binbuf *b, const char *name, short path, short binary)
         return 0;
     }
     t_filehandle fh = nullptr;
-    short err = path_opensysfile(name, path, &fh, PATH_READ_PERM);
+    short err = seam_path_opensysfile(name, path, &fh, SEAM_PATH_READ_PERM);
     t_handle h = nullptr;
     if (!err)
         err = short(sysfile_readtohandle(fh, &h));
@@ -958,7 +956,7 @@ long binbuf_writefiletype(struct _binbuf *b, const char *name, short path, short
     }
     sysmem_resizehandle(h, t_ptr_size(size));
     t_filehandle fh = nullptr;
-    short err = path_createsysfile(name, path, BF_TYPE_TEXT, &fh);
+    short err = seam_path_createsysfile(name, path, BF_TYPE_TEXT, &fh);
     if (err || !fh) {
         error("%s: error %d creating file", name, err ? err : -1);
         sysmem_freehandle(h);

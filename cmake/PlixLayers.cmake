@@ -1,0 +1,46 @@
+# The system's layers, each its own static library linking only the layers below it:
+#   plix_platform -> plix_kernel -> plix_data -> plix (every later subsystem; the whole system but main()).
+# The kernel's layer also holds the dictionary and the JSON reader and writer from src/data: the object
+# model stores its class and object records in dictionaries and reads and writes them as JSON, so they sit
+# with the object model rather than above it (src/kernel/README.md). A call to a higher layer goes through a
+# seam record that the higher layer fills when it starts.
+#
+# The linker checks the layering: each layer is also linked whole into a small executable with only the
+# layers below it (<layer>_layercheck, part of the default build), so a call upward is an undefined
+# reference and the build fails.
+
+set(_src "${PROJECT_SOURCE_DIR}/src")
+set(PLIX_KERNEL_DATA_SOURCES
+  ${_src}/data/dictionary.cpp
+  ${_src}/data/json_engine.cpp
+  ${_src}/data/jsonreader.cpp
+  ${_src}/data/jsonwriter.cpp)
+
+# Sources are picked up by folder, so adding a module is adding its files.
+file(GLOB_RECURSE PLIX_PLATFORM_SOURCES CONFIGURE_DEPENDS ${_src}/platform/*.cpp ${_src}/platform/*.c)
+file(GLOB_RECURSE PLIX_KERNEL_SOURCES CONFIGURE_DEPENDS ${_src}/kernel/*.cpp ${_src}/kernel/*.c)
+list(APPEND PLIX_KERNEL_SOURCES ${PLIX_KERNEL_DATA_SOURCES})
+file(GLOB_RECURSE PLIX_DATA_SOURCES CONFIGURE_DEPENDS ${_src}/data/*.cpp ${_src}/data/*.c)
+list(REMOVE_ITEM PLIX_DATA_SOURCES ${PLIX_KERNEL_DATA_SOURCES})
+file(GLOB_RECURSE PLIX_SOURCES CONFIGURE_DEPENDS ${_src}/*.cpp ${_src}/*.c)
+list(REMOVE_ITEM PLIX_SOURCES ${PLIX_PLATFORM_SOURCES} ${PLIX_KERNEL_SOURCES} ${PLIX_DATA_SOURCES})
+list(FILTER PLIX_SOURCES EXCLUDE REGEX "/src/app/main\\.cpp$")
+
+set(_plix_layercheck_main "${PROJECT_BINARY_DIR}/layercheck_main.c")
+file(CONFIGURE OUTPUT "${_plix_layercheck_main}"
+  CONTENT "/* Entry of the layer link checks: they are built, never run. */\nint main(void) { return 0; }\n")
+
+# plix_layer(<name> <sources> <links...>): the layer's static library and its link check.
+function(plix_layer name sources)
+  add_library(${name} STATIC ${${sources}})
+  target_include_directories(${name} PUBLIC ${_src})
+  target_compile_options(${name} PRIVATE ${PLIX_CXX_OPTIONS} ${PLIX_STRICT_OPTIONS})
+  target_link_libraries(${name} PUBLIC ${ARGN})
+  add_executable(${name}_layercheck "${_plix_layercheck_main}")
+  target_link_libraries(${name}_layercheck PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}>")
+endfunction()
+
+plix_layer(plix_platform PLIX_PLATFORM_SOURCES Threads::Threads ICU::uc ICU::i18n ${CMAKE_DL_LIBS} rt)
+plix_layer(plix_kernel PLIX_KERNEL_SOURCES plix_platform plix_juce OpenSSL::Crypto ICU::uc ICU::i18n)
+plix_layer(plix_data PLIX_DATA_SOURCES plix_kernel ZLIB::ZLIB)
+plix_layer(plix PLIX_SOURCES plix_data)

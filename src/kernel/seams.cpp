@@ -1,0 +1,120 @@
+/*
+** The kernel's seam records into the layers above it, and the calls that go through them. Each call
+** answers its documented "nothing" while its seam is empty.
+*/
+#include "kernel/seams.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+extern "C" {
+
+char g_plix_mirrortoconsole = 0;
+short g_plix_debug = 0;
+char g_plix_startupwind = 0;
+
+kernel_consoleseams g_kernel_consoleseams = {};
+kernel_fileseams g_kernel_fileseams = {};
+kernel_objectseams g_kernel_objectseams = {};
+kernel_uiseams g_kernel_uiseams = {};
+
+void seam_object_poststring(struct object *x, long kind, long flags, const char *text)
+{
+    if (g_kernel_consoleseams.poststring)
+        g_kernel_consoleseams.poststring(x, kind, flags, text);
+}
+
+struct symbol *seam_postrow_refname(struct object *x)
+{
+    return g_kernel_consoleseams.refname ? g_kernel_consoleseams.refname(x) : nullptr;
+}
+
+short seam_path_opensysfile(const char *name, short path, t_filehandle *fh, short perm)
+{
+    if (g_kernel_fileseams.opensysfile)
+        return g_kernel_fileseams.opensysfile(name, path, fh, perm);
+    if (fh)
+        *fh = nullptr;
+    return -1;
+}
+
+short seam_path_createsysfile(const char *name, short path, t_fourcc type, t_filehandle *fh)
+{
+    if (g_kernel_fileseams.createsysfile)
+        return g_kernel_fileseams.createsysfile(name, path, type, fh);
+    if (fh)
+        *fh = nullptr;
+    return -1;
+}
+
+short seam_path_deletefile(const char *name, short path)
+{
+    return g_kernel_fileseams.deletefile ? g_kernel_fileseams.deletefile(name, path) : -1;
+}
+
+short seam_path_overwritefile(const char *srcname, short path, const char *dstname, t_fourcc type)
+{
+    if (g_kernel_fileseams.overwritefile)
+        return g_kernel_fileseams.overwritefile(srcname, path, dstname, type);
+    return -1;
+}
+
+void seam_path_setexistingfile(const char *name, short path)
+{
+    if (g_kernel_fileseams.setexistingfile)
+        g_kernel_fileseams.setexistingfile(name, path);
+}
+
+short seam_path_topathname(short path, const char *name, char *out)
+{
+    return g_kernel_fileseams.topathname ? g_kernel_fileseams.topathname(path, name, out) : -1;
+}
+
+short seam_path_namehasseparators(const char *name, char *fullpath)
+{
+    if (g_kernel_fileseams.namehasseparators)
+        return g_kernel_fileseams.namehasseparators(name, fullpath);
+    if (fullpath)
+        *fullpath = 0;
+    return 0;
+}
+
+void seam_argpad(short ac, const atom *av, short *outac, atom *outav)
+{
+    if (g_kernel_fileseams.argpad)
+        g_kernel_fileseams.argpad(ac, av, outac, outav);
+    else if (outac)
+        *outac = 0;
+}
+
+void *seam_fileload_unique(const char *name, short path, t_fourcc type, long flag)
+{
+    if (g_kernel_fileseams.fileload_unique)
+        return g_kernel_fileseams.fileload_unique(name, path, type, flag);
+    return nullptr;
+}
+
+void *seam_tabfromhandle(t_handle h, void *ignored, long n)
+{
+    return g_kernel_objectseams.tabfromhandle ? g_kernel_objectseams.tabfromhandle(h, ignored, n) : nullptr;
+}
+
+void seam_ouchstring(const char *fmt, ...)
+{
+    if (!g_kernel_uiseams.ouchstring)
+        return;
+    char buf[257];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    g_kernel_uiseams.ouchstring(buf);
+}
+
+void seam_readerror(const char *name)
+{
+    if (g_kernel_uiseams.readerror)
+        g_kernel_uiseams.readerror(name);
+}
+
+} // extern "C"

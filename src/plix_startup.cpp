@@ -1,0 +1,21 @@
+/*
+** The whole system's start, in its fixed order: seams first (filling them needs nothing running, and the
+** kernel's own start-up may already post or open files through them), then the kernel, then the layers
+** above it (none has a start-up step yet; each adds its line here, in layer order).
+*/
+#include "plix_startup.h"
+#include "kernel/startup.h"
+
+#include <mutex>
+
+extern "C" void plix_startup(void)
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        console_fill_kernel_seams();
+        files_fill_kernel_seams();
+        objects_fill_kernel_seams();
+        ui_fill_kernel_seams();
+        kernel_early_startup();
+    });
+}

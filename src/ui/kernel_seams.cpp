@@ -1,0 +1,21 @@
+/*
+** The user interface's half of the kernel's seams: the kernel's alerts.
+*/
+#include "kernel/seams.h"
+#include "plix_startup.h"
+#include "ui/alert.h"
+
+namespace {
+
+void alert_text(const char *text)
+{
+    ouchstring("%s", text);
+}
+
+} // namespace
+
+extern "C" void ui_fill_kernel_seams(void)
+{
+    g_kernel_uiseams.ouchstring = alert_text;
+    g_kernel_uiseams.readerror = readerror;
+}
