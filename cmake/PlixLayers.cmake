@@ -40,6 +40,11 @@ function(plix_layer name sources)
   target_link_libraries(${name}_layercheck PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}>")
 endfunction()
 
+# The classic set-up calls end their fixed parameters with a short before the variable ones, as the
+# interface is published; Clang warns that va_start then reads a promoted argument.
+set_source_files_properties(${_src}/kernel/objects/classic.cpp PROPERTIES
+  COMPILE_OPTIONS $<$<CXX_COMPILER_ID:Clang>:-Wno-varargs>)
+
 plix_layer(plix_platform PLIX_PLATFORM_SOURCES Threads::Threads ICU::uc ICU::i18n ${CMAKE_DL_LIBS} rt)
 plix_layer(plix_kernel PLIX_KERNEL_SOURCES plix_platform plix_juce OpenSSL::Crypto ICU::uc ICU::i18n)
 plix_layer(plix_data PLIX_DATA_SOURCES plix_kernel ZLIB::ZLIB)
