@@ -8,6 +8,7 @@
 #include "kernel/text/atombuf_private.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/text/binbuf.h"
+#include "kernel/memory/saturate.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/services/post.h"
 #include "kernel/text/readatom.h"
@@ -102,10 +103,7 @@ thread_local char t_piece[ATOMBUF_TEXTSIZE];
 void float_text(char *buf, size_t size, double f)
 {
     std::snprintf(buf, size, "%f", f);
-    double ip = std::trunc(f);
-    t_atom_long ipl = !std::isfinite(ip) ? 0 : ip >= 9.2e18 ? LLONG_MAX : ip <= -9.2e18 ? LLONG_MIN
-                                                                                     : (t_atom_long)ip;
-    eatzeros(buf, ipl);
+    eatzeros(buf, plix_trunc_to_long(f));
 }
 
 void append(std::string &out, short type, const word &w, long flags, Place &place)

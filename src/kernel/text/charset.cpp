@@ -7,6 +7,7 @@
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/object.h"
+#include "kernel/memory/saturate.h"
 #include "kernel/services/post.h"
 #include "kernel/text/strutils.h"
 #include "kernel/symbols/symbol.h"
@@ -330,7 +331,7 @@ symbol *charset_whichencoding(const char *text, long len, char *isascii)
         if (p[0] == 0xFF && p[1] == 0xFE)
             return s_utf16le;
     }
-    long threshold = long(double(len) * 0.1);
+    long threshold = long(plix_trunc_to_long(double(len) * 0.1));
     if (len > 40 && threshold < 10)
         threshold = 10;
     long remaining = len;
