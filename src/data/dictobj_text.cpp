@@ -8,6 +8,7 @@
 #include "data/compression.h"
 #include "data/dictionary.h"
 #include "data/jsonreader.h"
+#include "data/jsonwriter.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/containers/atomarray.h"
 #include "kernel/objects/dispatch.h"
@@ -222,26 +223,16 @@ char *new_text(const std::string &s)
 /* Parses JSON text into a new dictionary: 0, the parse error, or -1 when the value is not a dictionary. */
 t_plixerr read_json(const char *json, t_dictionary **d, char *errorstring, bool logerror)
 {
-    t_jsonreader *r = jsonreader_new();
-    if (!r)
-        return -1;
-    atom a;
-    a.a_type = A_NOTHING;
-    a.a_w.w_long = 0;
-    t_plixerr err = jsonreader_parse(r, json, &a);
+    object *o = nullptr;
+    t_plixerr err = jsonblob_read(json, gensym("dictionary"), &o, errorstring);
     if (err) {
-        if (errorstring)
-            jsonreader_errorstring(r, json, errorstring);
-        else if (logerror)
+        if (!errorstring && logerror)
             cpost("dict_dictionaryfromstring(): json parsing failed to produce dictionary \n");
-    } else if (a.a_type == A_OBJ && a.a_w.w_obj && object_classname(a.a_w.w_obj) == gensym("dictionary")) {
-        *d = (t_dictionary *)a.a_w.w_obj;
+    } else if (o) {
+        *d = (t_dictionary *)o;
     } else {
-        if (a.a_type == A_OBJ && a.a_w.w_obj)
-            object_free(a.a_w.w_obj);
         err = -1;
     }
-    object_free(r);
     return err;
 }
 

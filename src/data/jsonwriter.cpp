@@ -9,6 +9,7 @@
 #include "data/jsonreader.h"
 #include "files/path.h"
 #include "kernel/system/sysfile.h"
+#include "kernel/symbols/atom.h"
 #include "kernel/containers/atomarray.h"
 #include "kernel/objects/class.h"
 #include "kernel/containers/linklist.h"
@@ -347,25 +348,32 @@ t_plixerr jsonwriter_detachoutput(t_jsonwriter *x, long detach)
     return 0;
 }
 
-/* ---- Dictionaries as JSON in memory ---- */
+/* ---- Blobs ---- */
 
-t_plixerr dictionary_serializeblob(t_dictionary *d, t_handle *h)
+t_plixerr jsonblob_write(object *value, t_handle *h)
 {
-    if (!d || !h)
+    if (!value || !h)
         return -1;
     t_jsonwriter *w = jsonwriter_new();
     if (!w)
         return -1;
-    t_plixerr r = jsonwriter_writedictionary(w, d);
-    jsonwriter_getoutput(w, h);
-    jsonwriter_detachoutput(w, 1);
+    atom a;
+    atom_setobj(&a, value);
+    t_plixerr r = jsonwriter_writeatom(w, &a);
+    if (r == 0) {
+        jsonwriter_getoutput(w, h);
+        jsonwriter_detachoutput(w, 1);
+    }
     object_free(w);
     return r;
 }
 
-t_plixerr dictionary_deserializeblob(t_dictionary *d, long, const char *text)
+t_plixerr jsonblob_read(const char *text, symbol *cls, object **value, char *errorstring)
 {
-    if (!d || !text)
+    if (!value)
+        return -1;
+    *value = nullptr;
+    if (!text)
         return -1;
     t_jsonreader *r = jsonreader_new();
     if (!r)
@@ -374,37 +382,48 @@ t_plixerr dictionary_deserializeblob(t_dictionary *d, long, const char *text)
     a.a_type = A_NOTHING;
     a.a_w.w_long = 0;
     t_plixerr err = jsonreader_parse(r, text, &a);
-    if (err == 0 && a.a_type == A_OBJ && a.a_w.w_obj) {
-        if (object_classname(a.a_w.w_obj) == gensym("dictionary")) {
-            auto *parsed = (t_dictionary *)a.a_w.w_obj;
-            std::swap(d->d_hashtab, parsed->d_hashtab);
-            std::swap(d->d_linklist, parsed->d_linklist);
-        }
-        object_free(a.a_w.w_obj);
+    if (err) {
+        if (errorstring)
+            jsonreader_errorstring(r, text, errorstring);
+    } else if (a.a_type == A_OBJ && a.a_w.w_obj) {
+        if (object_classname(a.a_w.w_obj) == cls)
+            *value = a.a_w.w_obj;
+        else
+            object_free(a.a_w.w_obj);
     }
     object_free(r);
     return err;
 }
 
+/* ---- Dictionaries as JSON in memory ---- */
+
+t_plixerr dictionary_serializeblob(t_dictionary *d, t_handle *h)
+{
+    if (!d || !h)
+        return -1;
+    return jsonblob_write((object *)d, h);
+}
+
+t_plixerr dictionary_deserializeblob(t_dictionary *d, long, const char *text)
+{
+    if (!d || !text)
+        return -1;
+    object *o = nullptr;
+    t_plixerr err = jsonblob_read(text, gensym("dictionary"), &o, nullptr);
+    if (o) {
+        auto *parsed = (t_dictionary *)o;
+        std::swap(d->d_hashtab, parsed->d_hashtab);
+        std::swap(d->d_linklist, parsed->d_linklist);
+        object_free(o);
+    }
+    return err;
+}
+
 t_dictionary *dictionary_fromjson(const char *text)
 {
-    if (!text)
-        return nullptr;
-    t_jsonreader *r = jsonreader_new();
-    if (!r)
-        return nullptr;
-    atom a;
-    a.a_type = A_NOTHING;
-    a.a_w.w_long = 0;
-    t_dictionary *d = nullptr;
-    if (jsonreader_parse(r, text, &a) == 0 && a.a_type == A_OBJ && a.a_w.w_obj) {
-        if (object_classname(a.a_w.w_obj) == gensym("dictionary"))
-            d = (t_dictionary *)a.a_w.w_obj;
-        else
-            object_free(a.a_w.w_obj);
-    }
-    object_free(r);
-    return d;
+    object *o = nullptr;
+    jsonblob_read(text, gensym("dictionary"), &o, nullptr);
+    return (t_dictionary *)o;
 }
 
 /* ---- Files ---- */
@@ -433,29 +452,17 @@ t_plixerr dictionary_read(const char *filename, short path, t_dictionary **d)
         return rerr;
     }
     sysmem_nullterminatehandle(h);
-    t_jsonreader *r = jsonreader_new();
-    if (!r) {
-        sysmem_freehandle(h);
-        return -1;
-    }
-    atom a;
-    a.a_type = A_NOTHING;
-    a.a_w.w_long = 0;
-    t_plixerr err = jsonreader_parse(r, *h, &a);
-    if (err) {
-        char ebuf[JSONREADER_ERRORSTRING_SIZE];
-        jsonreader_errorstring(r, *h, ebuf);
+    char ebuf[JSONREADER_ERRORSTRING_SIZE];
+    ebuf[0] = 0;
+    object *o = nullptr;
+    t_plixerr err = jsonblob_read(*h, gensym("dictionary"), &o, ebuf);
+    if (err && ebuf[0]) {
         cpost("dictionary_read error in %s:\n", filename);
         cpost("%s", ebuf);
         cpost("\n");
-    } else if (a.a_type == A_OBJ && a.a_w.w_obj) {
-        if (object_classname(a.a_w.w_obj) == gensym("dictionary"))
-            *d = (t_dictionary *)a.a_w.w_obj;
-        else
-            object_free(a.a_w.w_obj);
     }
+    *d = (t_dictionary *)o;
     sysmem_freehandle(h);
-    object_free(r);
     return err;
 }
 

@@ -14,7 +14,6 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
 #include "data/dictionary.h"
-#include "data/jsonreader.h"
 #include "data/jsonwriter.h"
 
 #include <cstring>
@@ -347,46 +346,26 @@ t_plixerr atomarray_serializeblob(t_atomarray *x, t_handle *h)
 {
     if (!x || !h)
         return -1;
-    t_jsonwriter *w = jsonwriter_new();
-    if (!w)
-        return -1;
-    t_plixerr r = jsonwriter_writeatomarray(w, x);
-    if (r == 0) {
-        jsonwriter_getoutput(w, h);
-        jsonwriter_detachoutput(w, 1);
-    }
-    object_free(w);
-    return r;
+    return jsonblob_write((object *)x, h);
 }
 
 t_plixerr atomarray_deserializeblob(t_atomarray *x, long, const char *text)
 {
     if (!x || !text)
         return -1;
-    t_jsonreader *r = jsonreader_new();
-    if (!r)
-        return -1;
-    atom a;
-    a.a_type = A_NOTHING;
-    a.a_w.w_long = 0;
-    t_plixerr err = jsonreader_parse(r, text, &a);
-    if (err == 0 && a.a_type == A_OBJ && a.a_w.w_obj) {
-        object *o = a.a_w.w_obj;
-        if (object_classname(o) == gensym("atomarray")) {
-            auto *parsed = (t_atomarray *)o;
-            std::swap(x->ac, parsed->ac);
-            std::swap(x->av, parsed->av);
-            /* The old contents leave with the parsed array: their objects are freed only when this array
-            ** owned them; objects it merely referred to belong to someone else. */
-            parsed->flags = x->flags & ATOMARRAY_FLAG_FREECHILDREN;
-            object_free(parsed);
-            for (t_atom_long i = 0; i < x->ac; i++)
-                string_toatom(x->av + i);
-        } else {
-            object_free(o);
-        }
+    object *o = nullptr;
+    t_plixerr err = jsonblob_read(text, gensym("atomarray"), &o, nullptr);
+    if (o) {
+        auto *parsed = (t_atomarray *)o;
+        std::swap(x->ac, parsed->ac);
+        std::swap(x->av, parsed->av);
+        /* The old contents leave with the parsed array: their objects are freed only when this array
+        ** owned them; objects it merely referred to belong to someone else. */
+        parsed->flags = x->flags & ATOMARRAY_FLAG_FREECHILDREN;
+        object_free(parsed);
+        for (t_atom_long i = 0; i < x->ac; i++)
+            string_toatom(x->av + i);
     }
-    object_free(r);
     return err;
 }
 
