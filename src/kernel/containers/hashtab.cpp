@@ -7,6 +7,7 @@
 #include "kernel/objects/class.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
+#include "kernel/objects/ptrargs_private.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
@@ -523,11 +524,9 @@ t_plixerr(hashtab_methodall)(t_hashtab *x, symbol *s, ...)
 {
     va_list ap;
     va_start(ap, s);
-    void *p[7];
-    for (auto &a : p)
-        a = va_arg(ap, void *);
+    t_plixerr r = ptrargs::forward<7>(hashtab_methodall_imp, ap, x, s);
     va_end(ap);
-    return hashtab_methodall_imp(x, s, p[0], p[1], p[2], p[3], p[4], p[5], p[6]);
+    return r;
 }
 
 t_plixerr hashtab_findfirst(t_hashtab *x, void **o, t_cmpfn test, void *data)

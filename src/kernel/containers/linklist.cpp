@@ -10,6 +10,7 @@
 #include "kernel/objects/dispatch.h"
 #include "kernel/containers/hashtab.h"
 #include "kernel/objects/object.h"
+#include "kernel/objects/ptrargs_private.h"
 #include "kernel/objects/random.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/threads/systhread.h"
@@ -936,11 +937,8 @@ void(linklist_methodall)(t_linklist *x, symbol *s, ...)
 {
     va_list ap;
     va_start(ap, s);
-    void *p[8];
-    for (auto &a : p)
-        a = va_arg(ap, void *);
+    ptrargs::forward<8>(linklist_methodall_imp, ap, x, s);
     va_end(ap);
-    linklist_methodall_imp(x, s, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
 }
 
 void *linklist_methodindex_imp(t_linklist *x, long index, symbol *s, void *p1, void *p2, void *p3, void *p4,
@@ -958,11 +956,9 @@ void *(linklist_methodindex)(t_linklist *x, long index, symbol *s, ...)
 {
     va_list ap;
     va_start(ap, s);
-    void *p[7];
-    for (auto &a : p)
-        a = va_arg(ap, void *);
+    void *r = ptrargs::forward<7>(linklist_methodindex_imp, ap, x, index, s);
     va_end(ap);
-    return linklist_methodindex_imp(x, index, s, p[0], p[1], p[2], p[3], p[4], p[5], p[6]);
+    return r;
 }
 
 void *linklist_funindex(t_linklist *x, long index, method fun, void *arg)
