@@ -18,9 +18,6 @@
 
 namespace {
 
-// Kernel functions of any signature are stored and called as the generic method type.
-template <class F> method as_method(F f) { return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(f)); }
-
 plixclass *s_hashtab_class;
 plixclass *s_hashtab_entry_class;
 
@@ -211,7 +208,7 @@ t_plixerr hashtab_chuck(t_hashtab *x)
     if (!x || !x->slots)
         return -1;
     slots_each(x, [](t_linklist *list) {
-        linklist_funall(list, as_method(hashtab_entry_null), nullptr);
+        linklist_funall(list, PLIX_METHOD(hashtab_entry_null), nullptr);
         return false;
     });
     if (!(x->flags & OBJ_FLAG_SILENT))
@@ -632,9 +629,9 @@ void hashtab_initclass(void)
     static std::once_flag once;
     std::call_once(once, [] {
         symbols_make();
-        plixclass *c = class_new("hashtab", as_method(hashtab_new), as_method(hashtab_free), sizeof(t_hashtab), nullptr,
+        plixclass *c = class_new("hashtab", PLIX_METHOD(hashtab_new), PLIX_METHOD(hashtab_free), sizeof(t_hashtab), nullptr,
                                  A_CANT, 0);
-        plixclass *ce = class_new("hashtab_entry", as_method(hashtab_entry_new), as_method(hashtab_entry_free),
+        plixclass *ce = class_new("hashtab_entry", PLIX_METHOD(hashtab_entry_new), PLIX_METHOD(hashtab_entry_free),
                                   sizeof(t_hashtab_entry), nullptr, A_CANT, 0);
         if (!c || !ce)
             return;
@@ -642,35 +639,35 @@ void hashtab_initclass(void)
             const char *name;
             method fn;
         } const messages[] = {
-            {"class_hashtab", as_method(method_true)},
-            {"store", as_method(hashtab_store)},
-            {"storeflags", as_method(hashtab_storeflags)},
-            {"lookup", as_method(hashtab_lookup)},
-            {"lookupflags", as_method(hashtab_lookupflags)},
-            {"lookupentry", as_method(hashtab_lookupentry)},
-            {"delete", as_method(hashtab_delete)},
-            {"chuckkey", as_method(hashtab_chuckkey)},
-            {"clear", as_method(hashtab_clear)},
-            {"chuck", as_method(hashtab_chuck)},
-            {"getsize", as_method(hashtab_getsize)},
-            {"print", as_method(hashtab_print)},
-            {"findfirst", as_method(hashtab_findfirst)},
-            {"methodall", as_method(hashtab_methodall_imp)},
-            {"funall", as_method(hashtab_funall)},
-            {"funall_sorted", as_method(hashtab_funall_sorted)},
-            {"objfunall", as_method(hashtab_objfunall)},
-            {"getkeys", as_method(hashtab_getkeys)},
-            {"readonly", as_method(hashtab_readonly)},
-            {"flags", as_method(hashtab_flags)},
-            {"getflags", as_method(hashtab_getflags)},
-            {"keyflags", as_method(hashtab_keyflags)},
-            {"getkeyflags", as_method(hashtab_getkeyflags)},
-            {"tolinklist", as_method(hashtab_tolinklist)},
+            {"class_hashtab", PLIX_METHOD(method_true)},
+            {"store", PLIX_METHOD(hashtab_store)},
+            {"storeflags", PLIX_METHOD(hashtab_storeflags)},
+            {"lookup", PLIX_METHOD(hashtab_lookup)},
+            {"lookupflags", PLIX_METHOD(hashtab_lookupflags)},
+            {"lookupentry", PLIX_METHOD(hashtab_lookupentry)},
+            {"delete", PLIX_METHOD(hashtab_delete)},
+            {"chuckkey", PLIX_METHOD(hashtab_chuckkey)},
+            {"clear", PLIX_METHOD(hashtab_clear)},
+            {"chuck", PLIX_METHOD(hashtab_chuck)},
+            {"getsize", PLIX_METHOD(hashtab_getsize)},
+            {"print", PLIX_METHOD(hashtab_print)},
+            {"findfirst", PLIX_METHOD(hashtab_findfirst)},
+            {"methodall", PLIX_METHOD(hashtab_methodall_imp)},
+            {"funall", PLIX_METHOD(hashtab_funall)},
+            {"funall_sorted", PLIX_METHOD(hashtab_funall_sorted)},
+            {"objfunall", PLIX_METHOD(hashtab_objfunall)},
+            {"getkeys", PLIX_METHOD(hashtab_getkeys)},
+            {"readonly", PLIX_METHOD(hashtab_readonly)},
+            {"flags", PLIX_METHOD(hashtab_flags)},
+            {"getflags", PLIX_METHOD(hashtab_getflags)},
+            {"keyflags", PLIX_METHOD(hashtab_keyflags)},
+            {"getkeyflags", PLIX_METHOD(hashtab_getkeyflags)},
+            {"tolinklist", PLIX_METHOD(hashtab_tolinklist)},
         };
         for (const auto &m : messages)
             class_addmethod(c, m.fn, m.name, A_CANT, 0);
-        class_addmethod(ce, as_method(hashtab_entry_forward), "forward", A_CANT, 0);
-        class_addmethod(ce, as_method(hashtab_entry_objfun), "objfun", A_CANT, 0);
+        class_addmethod(ce, PLIX_METHOD(hashtab_entry_forward), "forward", A_CANT, 0);
+        class_addmethod(ce, PLIX_METHOD(hashtab_entry_objfun), "objfun", A_CANT, 0);
         c->c_flags |= CLASS_FLAG_NOZERO;
         ce->c_flags |= CLASS_FLAG_NOZERO;
         s_hashtab_class = c;

@@ -23,9 +23,6 @@
 
 namespace {
 
-// Kernel functions of any signature are stored and called as the generic method type.
-template <class F> method as_method(F f) { return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(f)); }
-
 plixclass *s_linklist_class;
 
 // --- locking -------------------------------------------------------------------------------------------
@@ -1064,7 +1061,7 @@ void linklist_initclass(void)
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        plixclass *c = class_new("linklist", as_method(linklist_new), as_method(linklist_free), sizeof(t_linklist),
+        plixclass *c = class_new("linklist", PLIX_METHOD(linklist_new), PLIX_METHOD(linklist_free), sizeof(t_linklist),
                                  nullptr, A_CANT, 0);
         if (!c)
             return;
@@ -1072,39 +1069,39 @@ void linklist_initclass(void)
             const char *name;
             method fn;
         } const messages[] = {
-            {"chuck", as_method(linklist_chuck)},
-            {"chuckindex", as_method(linklist_chuckindex)},
-            {"getsize", as_method(linklist_getsize)},
-            {"getindex", as_method(linklist_getindex)},
-            {"objptr2index", as_method(linklist_objptr2index)},
-            {"append", as_method(linklist_append)},
-            {"insert", as_method(linklist_insertindex)},
-            {"delete", as_method(linklist_deleteindex)},
-            {"clear", as_method(linklist_clear)},
-            {"makearray", as_method(linklist_makearray)},
-            {"reverse", as_method(linklist_reverse)},
-            {"rotate", as_method(linklist_rotate)},
-            {"shuffle", as_method(linklist_shuffle)},
-            {"swap", as_method(linklist_swap)},
-            {"findfirst", as_method(linklist_findfirst)},
-            {"findall", as_method(linklist_findall)},
-            {"methodall", as_method(methodall_message)},
-            {"methodindex", as_method(methodindex_message)},
-            {"sort", as_method(linklist_sort)},
-            {"funall", as_method(linklist_funall)},
-            {"funallsafe", as_method(linklist_funall)},
-            {"funall_break", as_method(linklist_funall_break)},
-            {"funindex", as_method(linklist_funindex)},
-            {"substitute", as_method(linklist_substitute)},
-            {"prev", as_method(linklist_prev)},
-            {"next", as_method(linklist_next)},
-            {"last", as_method(linklist_last)},
-            {"readonly", as_method(linklist_readonly)},
-            {"flags", as_method(linklist_flags)},
-            {"getflags", as_method(linklist_getflags)},
-            {"objptrflags", as_method(linklist_objptrflags)},
-            {"getobjptrflags", as_method(linklist_getobjptrflags)},
-            {"isiterating", as_method(linklist_isiterating)},
+            {"chuck", PLIX_METHOD(linklist_chuck)},
+            {"chuckindex", PLIX_METHOD(linklist_chuckindex)},
+            {"getsize", PLIX_METHOD(linklist_getsize)},
+            {"getindex", PLIX_METHOD(linklist_getindex)},
+            {"objptr2index", PLIX_METHOD(linklist_objptr2index)},
+            {"append", PLIX_METHOD(linklist_append)},
+            {"insert", PLIX_METHOD(linklist_insertindex)},
+            {"delete", PLIX_METHOD(linklist_deleteindex)},
+            {"clear", PLIX_METHOD(linklist_clear)},
+            {"makearray", PLIX_METHOD(linklist_makearray)},
+            {"reverse", PLIX_METHOD(linklist_reverse)},
+            {"rotate", PLIX_METHOD(linklist_rotate)},
+            {"shuffle", PLIX_METHOD(linklist_shuffle)},
+            {"swap", PLIX_METHOD(linklist_swap)},
+            {"findfirst", PLIX_METHOD(linklist_findfirst)},
+            {"findall", PLIX_METHOD(linklist_findall)},
+            {"methodall", PLIX_METHOD(methodall_message)},
+            {"methodindex", PLIX_METHOD(methodindex_message)},
+            {"sort", PLIX_METHOD(linklist_sort)},
+            {"funall", PLIX_METHOD(linklist_funall)},
+            {"funallsafe", PLIX_METHOD(linklist_funall)},
+            {"funall_break", PLIX_METHOD(linklist_funall_break)},
+            {"funindex", PLIX_METHOD(linklist_funindex)},
+            {"substitute", PLIX_METHOD(linklist_substitute)},
+            {"prev", PLIX_METHOD(linklist_prev)},
+            {"next", PLIX_METHOD(linklist_next)},
+            {"last", PLIX_METHOD(linklist_last)},
+            {"readonly", PLIX_METHOD(linklist_readonly)},
+            {"flags", PLIX_METHOD(linklist_flags)},
+            {"getflags", PLIX_METHOD(linklist_getflags)},
+            {"objptrflags", PLIX_METHOD(linklist_objptrflags)},
+            {"getobjptrflags", PLIX_METHOD(linklist_getobjptrflags)},
+            {"isiterating", PLIX_METHOD(linklist_isiterating)},
         };
         for (const auto &m : messages)
             class_addmethod(c, m.fn, m.name, A_CANT, 0);
