@@ -213,7 +213,7 @@ t_jsonwriter *jsonwriter_new(void)
 t_plixerr jsonwriter_writedictionary(t_jsonwriter *x, t_dictionary *d)
 {
     if (!x || !d)
-        return -1;
+        return PLIX_ERR_GENERIC;
     plix_json::Output &o = *x->out;
     plix_json::out_indent(o, x->depth);
     plix_json::out_append(o, "{\n", 2);
@@ -226,13 +226,13 @@ t_plixerr jsonwriter_writedictionary(t_jsonwriter *x, t_dictionary *d)
     plix_json::out_append(o, "\n", 1);
     plix_json::out_indent(o, x->depth);
     plix_json::out_append(o, "}\n", 2);
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_plixerr jsonwriter_writeatomarray(t_jsonwriter *x, t_atomarray *a)
 {
     if (!x || !a)
-        return -1;
+        return PLIX_ERR_GENERIC;
     plix_json::Output &o = *x->out;
     long n;
     bool direct = object_classname(a) == s_atomarray;
@@ -255,27 +255,27 @@ t_plixerr jsonwriter_writeatomarray(t_jsonwriter *x, t_atomarray *a)
     }
     x->depth--;
     plix_json::out_append(o, " ]", 2);
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_plixerr jsonwriter_writeatom(t_jsonwriter *x, atom *a)
 {
     if (!x || !a)
-        return -1;
+        return PLIX_ERR_GENERIC;
     plix_json::Output &o = *x->out;
     switch (a->a_type) {
     case A_NOTHING:
         plix_json::out_append(o, "null", 4);
-        return 0;
+        return PLIX_ERR_NONE;
     case A_LONG:
         plix_json::out_long(o, a->a_w.w_long);
-        return 0;
+        return PLIX_ERR_NONE;
     case A_FLOAT: {
         bool oor = false;
         plix_json::out_float(o, a->a_w.w_float, &oor);
         if (oor)
             object_warn(nullptr, "detected out-of-range float value (inf or nan) when writing JSON file, replacing with 0");
-        return 0;
+        return PLIX_ERR_NONE;
     }
     case A_SYM: {
         symbol *s = a->a_w.w_sym;
@@ -288,7 +288,7 @@ t_plixerr jsonwriter_writeatom(t_jsonwriter *x, atom *a)
         } else {
             plix_json::out_string(o, t);
         }
-        return 0;
+        return PLIX_ERR_NONE;
     }
     case A_OBJ: {
         object *ob = a->a_w.w_obj;
@@ -299,21 +299,21 @@ t_plixerr jsonwriter_writeatom(t_jsonwriter *x, atom *a)
             return jsonwriter_writeatomarray(x, (t_atomarray *)ob), 0;
         if (cls == s_string) {
             write_text(o, string_getptr((t_string *)ob));
-            return 0;
+            return PLIX_ERR_NONE;
         }
         plix_json::out_string(o, cls ? cls->s_name : "");
-        return -1;
+        return PLIX_ERR_GENERIC;
     }
     case A_SEMI:
         plix_json::out_string(o, ";");
-        return -1;
+        return PLIX_ERR_GENERIC;
     case A_COMMA:
         plix_json::out_string(o, ",");
-        return -1;
+        return PLIX_ERR_GENERIC;
     case A_DOLLAR: {
         std::string s = "$" + std::to_string((long long)a->a_w.w_long);
         plix_json::out_string(o, s.c_str());
-        return -1;
+        return PLIX_ERR_GENERIC;
     }
     case A_DOLLSYM: {
         if (!a->a_w.w_sym) {
@@ -322,30 +322,30 @@ t_plixerr jsonwriter_writeatom(t_jsonwriter *x, atom *a)
             std::string s = std::string("$") + a->a_w.w_sym->s_name;
             plix_json::out_string(o, s.c_str());
         }
-        return -1;
+        return PLIX_ERR_GENERIC;
     }
     default:
         plix_json::out_append(o, "null", 4);
         post("jsonwriter_writeatom: unsupported atom type: %d", (int)a->a_type);
-        return -1;
+        return PLIX_ERR_GENERIC;
     }
 }
 
 t_plixerr jsonwriter_getoutput(t_jsonwriter *x, t_handle *h)
 {
     if (!x || !h)
-        return -1;
+        return PLIX_ERR_GENERIC;
     plix_json::out_trim(*x->out);
     *h = x->out->h;
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_plixerr jsonwriter_detachoutput(t_jsonwriter *x, long detach)
 {
     if (!x)
-        return -1;
+        return PLIX_ERR_GENERIC;
     x->detached = detach;
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 /* ---- Blobs ---- */
@@ -353,10 +353,10 @@ t_plixerr jsonwriter_detachoutput(t_jsonwriter *x, long detach)
 t_plixerr jsonblob_write(object *value, t_handle *h)
 {
     if (!value || !h)
-        return -1;
+        return PLIX_ERR_GENERIC;
     t_jsonwriter *w = jsonwriter_new();
     if (!w)
-        return -1;
+        return PLIX_ERR_GENERIC;
     atom a;
     atom_setobj(&a, value);
     t_plixerr r = jsonwriter_writeatom(w, &a);
@@ -371,13 +371,13 @@ t_plixerr jsonblob_write(object *value, t_handle *h)
 t_plixerr jsonblob_read(const char *text, symbol *cls, object **value, char *errorstring)
 {
     if (!value)
-        return -1;
+        return PLIX_ERR_GENERIC;
     *value = nullptr;
     if (!text)
-        return -1;
+        return PLIX_ERR_GENERIC;
     t_jsonreader *r = jsonreader_new();
     if (!r)
-        return -1;
+        return PLIX_ERR_GENERIC;
     atom a;
     a.a_type = A_NOTHING;
     a.a_w.w_long = 0;
@@ -400,14 +400,14 @@ t_plixerr jsonblob_read(const char *text, symbol *cls, object **value, char *err
 t_plixerr dictionary_serializeblob(t_dictionary *d, t_handle *h)
 {
     if (!d || !h)
-        return -1;
+        return PLIX_ERR_GENERIC;
     return jsonblob_write((object *)d, h);
 }
 
 t_plixerr dictionary_deserializeblob(t_dictionary *d, long, const char *text)
 {
     if (!d || !text)
-        return -1;
+        return PLIX_ERR_GENERIC;
     object *o = nullptr;
     t_plixerr err = jsonblob_read(text, gensym("dictionary"), &o, nullptr);
     if (o) {
@@ -431,10 +431,10 @@ t_dictionary *dictionary_fromjson(const char *text)
 t_plixerr dictionary_read(const char *filename, short path, t_dictionary **d)
 {
     if (!d)
-        return -1;
+        return PLIX_ERR_GENERIC;
     *d = nullptr;
     if (!filename)
-        return -1;
+        return PLIX_ERR_GENERIC;
     t_filehandle fh = nullptr;
     short oerr = path_opensysfile(filename, path, &fh, PATH_READ_PERM);
     if (oerr)
@@ -442,7 +442,7 @@ t_plixerr dictionary_read(const char *filename, short path, t_dictionary **d)
     t_handle h = sysmem_newhandle(0);
     if (!h) {
         sysfile_close(fh);
-        return -1;
+        return PLIX_ERR_GENERIC;
     }
     /* the whole text, as UTF-8 without a byte-order mark, zero-terminated */
     t_plixerr rerr = sysfile_readtextfile(fh, h, 0, TEXT_LB_UNIX | TEXT_NULL_TERMINATE);
@@ -469,10 +469,10 @@ t_plixerr dictionary_read(const char *filename, short path, t_dictionary **d)
 t_plixerr dictionary_write(t_dictionary *d, const char *filename, short path)
 {
     if (!d || !filename)
-        return -1;
+        return PLIX_ERR_GENERIC;
     t_jsonwriter *w = jsonwriter_new();
     if (!w)
-        return -1;
+        return PLIX_ERR_GENERIC;
     jsonwriter_writedictionary(w, d);
     t_handle h = nullptr;
     jsonwriter_getoutput(w, &h);
@@ -518,7 +518,7 @@ t_plixerr dictionary_read_yaml(const char *filename, short path, t_dictionary **
 {
     YamlHooks &y = yaml_hooks();
     if (!y.read)
-        return -1;
+        return PLIX_ERR_GENERIC;
     return (t_plixerr)(t_ptr_int)y.read(y.yaml, filename, (long)path, d);
 }
 
@@ -526,7 +526,7 @@ t_plixerr dictionary_write_yaml(t_dictionary *d, const char *filename, short pat
 {
     YamlHooks &y = yaml_hooks();
     if (!y.write)
-        return -1;
+        return PLIX_ERR_GENERIC;
     return (t_plixerr)(t_ptr_int)y.write(y.yaml, d, filename, (long)path);
 }
 

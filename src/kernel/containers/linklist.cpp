@@ -333,12 +333,12 @@ t_linklist *linklist_new_readonly(long readonly) { return linklist_make(LINKLIST
 t_plixerr linklist_readonly(t_linklist *x, long readonly)
 {
     if (!x)
-        return 0;
+        return PLIX_ERR_NONE;
     Guard g(x, true);
     x->l_readonly = readonly;
     if (!readonly && !x->l_lock)
         lock_make(x);
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 void linklist_flags(t_linklist *x, long flags)
@@ -360,11 +360,11 @@ long linklist_getflags(t_linklist *x)
 t_plixerr linklist_objptrflags(t_linklist *x, void *o, long flags)
 {
     if (!x)
-        return 0;
+        return PLIX_ERR_NONE;
     Guard g(x, true);
     if (t_llelem *e = elem_find(x, o))
         e->flags = flags;
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 long linklist_getobjptrflags(t_linklist *x, void *o)
@@ -441,14 +441,14 @@ t_plixerr linklist_next(t_linklist *x, void *p, void **next)
     if (next)
         *next = nullptr;
     if (!x)
-        return 0;
+        return PLIX_ERR_NONE;
     Guard g(x, false);
     if (t_llelem *e = elem_find(x, p)) {
         cursor_set(x, e->next);
         if (next)
             *next = e->next ? e->next->thing : nullptr;
     }
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_plixerr linklist_prev(t_linklist *x, void *p, void **prev)
@@ -456,14 +456,14 @@ t_plixerr linklist_prev(t_linklist *x, void *p, void **prev)
     if (prev)
         *prev = nullptr;
     if (!x)
-        return 0;
+        return PLIX_ERR_NONE;
     Guard g(x, false);
     if (t_llelem *e = elem_find(x, p)) {
         cursor_set(x, e->prev);
         if (prev)
             *prev = e->prev ? e->prev->thing : nullptr;
     }
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_plixerr linklist_last(t_linklist *x, void **item)
@@ -471,12 +471,12 @@ t_plixerr linklist_last(t_linklist *x, void **item)
     if (item)
         *item = nullptr;
     if (!x)
-        return 0;
+        return PLIX_ERR_NONE;
     Guard g(x, false);
     cursor_set(x, x->l_tail);
     if (item && x->l_tail)
         *item = x->l_tail->thing;
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_atom_long linklist_makearray(t_linklist *x, void **a, long max)
@@ -679,18 +679,18 @@ t_plixerr linklist_deleteobject(t_linklist *x, void *o)
 {
     t_atom_long i = linklist_objptr2index(x, o);
     if (i < 0)
-        return -1;
+        return PLIX_ERR_GENERIC;
     linklist_deleteindex(x, (long)i);
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_plixerr linklist_chuckobject(t_linklist *x, void *o)
 {
     t_atom_long i = linklist_objptr2index(x, o);
     if (i < 0)
-        return -1;
+        return PLIX_ERR_GENERIC;
     linklist_chuckindex(x, (long)i);
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 static t_atom_long linklist_removeptr(t_linklist *x, t_llelem *p, bool chuck)
@@ -891,12 +891,12 @@ void linklist_sort(t_linklist *x, t_cmpfn cmpfn)
 t_plixerr linklist_substitute(t_linklist *x, void *p, void *newp)
 {
     if (!x)
-        return 0;
+        return PLIX_ERR_NONE;
     // Search and store under one write lock: a concurrent deletion cannot free the element in between.
     Guard g(x, true);
     if (t_llelem *e = elem_find(x, p))
         e->thing = newp;
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 // --- callbacks and messages ----------------------------------------------------------------------------
@@ -904,12 +904,12 @@ t_plixerr linklist_substitute(t_linklist *x, void *p, void *newp)
 t_plixerr linklist_funall(t_linklist *x, method fun, void *arg)
 {
     if (!x || !fun)
-        return 0;
+        return PLIX_ERR_NONE;
     iterate(x, false, nullptr, [&](t_llelem *, void *item) {
         fun(item, arg);
         return false;
     });
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 long linklist_funall_break(t_linklist *x, method fun, void *arg)
