@@ -170,27 +170,27 @@ namespace {
 t_plixerr to_handle(const std::string &s, t_handle out)
 {
     if (sysmem_resizehandle(out, (t_ptr_size)s.size() + 1) != 0)
-        return -1;
+        return PLIX_ERR_GENERIC;
     std::memcpy(*out, s.c_str(), s.size() + 1);
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_plixerr compress_to(const char *json, long length, t_handle out, bool framed)
 {
     if (!out || length < 0 || (length > 0 && !json))
-        return -1;
+        return PLIX_ERR_GENERIC;
     return to_handle(plix_compression::compress(json, length, framed), out);
 }
 
 t_plixerr expand_to(const char *text, long length, t_handle out, bool framed)
 {
     if (!out)
-        return -1;
+        return PLIX_ERR_GENERIC;
     std::string json, err;
     if (plix_compression::expand(text, length, framed, json, &err) != 0) {
         if (err.find("refused") != std::string::npos)
             error("pasted text: %s", err.c_str());
-        return -1;
+        return PLIX_ERR_GENERIC;
     }
     return to_handle(json, out);
 }

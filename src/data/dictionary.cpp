@@ -205,7 +205,7 @@ t_plixerr copy_all(t_dictionary *src, t_dictionary *dst, symbol **keys, bool uni
 {
     CopyArgs a{dst, keys, unique};
     linklist_funall(src->d_linklist, PLIX_METHOD(copy_cb), &a);
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 /* Path errors go to the caller's buffer, which holds DICTIONARY_ERRSTR_SIZE bytes. */
@@ -350,7 +350,7 @@ t_dictionary *dictionary_prototypefromclass(plixclass *c)
 t_plixerr dictionary_appendatom_flags(t_dictionary *d, symbol *key, atom *value, long flags)
 {
     if (!d || !key || !value)
-        return -1;
+        return PLIX_ERR_GENERIC;
     atom v = *value;
     if (flags == DICTIONARY_FLAG_OWNEDCLONE && v.a_type == A_OBJ) {
         object *o = v.a_w.w_obj;
@@ -370,11 +370,11 @@ t_plixerr dictionary_appendatom_flags(t_dictionary *d, symbol *key, atom *value,
         t_hashtab_entry *he = nullptr;
         if (hashtab_lookupentry(d->d_hashtab, key, &he) == 0 && he && !(he->flags & OBJ_FLAG_SILENT))
             object_notify(d->d_hashtab, s_sym_entry_new, key);
-        return 0;
+        return PLIX_ERR_NONE;
     }
     e = entry_new(key, &v, flags);
     if (!e)
-        return -1;
+        return PLIX_ERR_GENERIC;
     t_plixerr r = hashtab_storeflags(d->d_hashtab, key, (object *)e, OBJ_FLAG_REF | OBJ_FLAG_NOLOOKUP);
     if (r == 0 && linklist_append(d->d_linklist, e) < 0) {
         hashtab_chuckkey(d->d_hashtab, key);
@@ -429,10 +429,10 @@ t_plixerr dictionary_appendobject(t_dictionary *d, symbol *key, object *value)
 t_plixerr dictionary_appendstring(t_dictionary *d, symbol *key, const char *value)
 {
     if (!d || !key)
-        return -1;
+        return PLIX_ERR_GENERIC;
     t_string *s = string_new(value ? value : "");
     if (!s)
-        return -1;
+        return PLIX_ERR_GENERIC;
     t_plixerr r = dictionary_appendobject_flags(d, key, (object *)s, 0);
     if (r)
         object_free(s);
@@ -443,7 +443,7 @@ t_plixerr dictionary_appendatomarray(t_dictionary *d, symbol *key, object *value
 {
     dictionary_initclass();
     if (!value || object_classname(value) != s_sym_atomarray)
-        return -1;
+        return PLIX_ERR_GENERIC;
     return dictionary_appendobject_flags(d, key, value, 0);
 }
 
@@ -451,7 +451,7 @@ t_plixerr dictionary_appenddictionary(t_dictionary *d, symbol *key, object *valu
 {
     dictionary_initclass();
     if (!value || object_classname(value) != s_sym_dictionary)
-        return -1;
+        return PLIX_ERR_GENERIC;
     return dictionary_appendobject_flags(d, key, value, 0);
 }
 
@@ -463,18 +463,18 @@ t_plixerr dictionary_appendatoms(t_dictionary *d, symbol *key, long argc, atom *
 t_plixerr dictionary_appendatoms_flags(t_dictionary *d, symbol *key, long argc, atom *argv, long flags)
 {
     if (!d || !key || argc < 0 || (argc > 0 && !argv))
-        return -1;
+        return PLIX_ERR_GENERIC;
     long n = 0;
     atom *copy = nullptr;
     t_plixerr r = 0;
     if (argc > 0)
         r = (flags == DICTIONARY_FLAG_OWNEDCLONE) ? cloneatoms(argc, argv, &n, &copy) : copyatoms(argc, argv, &n, &copy);
     if (r)
-        return -1;
+        return PLIX_ERR_GENERIC;
     t_atomarray *aa = atomarray_new(n, copy);
     sysmem_freeptr(copy);
     if (!aa)
-        return -1;
+        return PLIX_ERR_GENERIC;
     if (!(flags & (DICTIONARY_FLAG_REF | DICTIONARY_FLAG_REF2)))
         atomarray_flags(aa, ATOMARRAY_FLAG_FREECHILDREN);
     r = dictionary_appendobject_flags(d, key, (object *)aa, 0);
@@ -488,24 +488,24 @@ t_plixerr dictionary_appendatoms_flags(t_dictionary *d, symbol *key, long argc, 
 t_plixerr dictionary_appendbinbuf(t_dictionary *d, symbol *key, t_binbuf *b)
 {
     if (!d || !key || !b)
-        return -1;
+        return PLIX_ERR_GENERIC;
     std::vector<atom> atoms;
     long typeidx = 0, dataoff = 0;
     atom a;
     while (binbuf_getatom(b, &typeidx, &dataoff, &a) == 0)
         atoms.push_back(a);
     if (atoms.empty())
-        return -1;
+        return PLIX_ERR_GENERIC;
     return dictionary_appendatoms(d, key, (long)atoms.size(), atoms.data());
 }
 
 t_plixerr dictionary_appendattribute_frozen(t_dictionary *d, symbol *key, symbol *attrname, long frozen, object *obj)
 {
     if (!d || !key || !attrname || !obj)
-        return -1;
+        return PLIX_ERR_GENERIC;
     object *attr = object_attr_get(obj, attrname);
     if (!attr)
-        return -1;
+        return PLIX_ERR_GENERIC;
     long ac = 0;
     atom *av = nullptr;
     /* asked for the frozen value: the frozen one when the attribute is frozen, else the current one */
@@ -534,48 +534,48 @@ t_plixerr dictionary_getatom(t_dictionary *d, symbol *key, atom *value)
 {
     t_dictionary_entry *e = find(d, key);
     if (!e || !value)
-        return -1;
+        return PLIX_ERR_GENERIC;
     convert_entry(e);
     *value = e->value;
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_plixerr dictionary_getlong(t_dictionary *d, symbol *key, t_atom_long *value)
 {
     atom a;
     if (!value || dictionary_getatom(d, key, &a))
-        return -1;
+        return PLIX_ERR_GENERIC;
     *value = atom_getlong(&a);
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_plixerr dictionary_getfloat(t_dictionary *d, symbol *key, double *value)
 {
     atom a;
     if (!value || dictionary_getatom(d, key, &a))
-        return -1;
+        return PLIX_ERR_GENERIC;
     *value = atom_getfloat(&a);
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_plixerr dictionary_getsym(t_dictionary *d, symbol *key, symbol **value)
 {
     atom a;
     if (!value || dictionary_getatom(d, key, &a))
-        return -1;
+        return PLIX_ERR_GENERIC;
     if (a.a_type != A_SYM) {
         *value = gensym("");
-        return -1;
+        return PLIX_ERR_GENERIC;
     }
     *value = a.a_w.w_sym;
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_plixerr dictionary_getstring(t_dictionary *d, symbol *key, const char **value)
 {
     t_dictionary_entry *e = find(d, key);
     if (!e || !value)
-        return -1;
+        return PLIX_ERR_GENERIC;
     const atom &a = e->value;
     static const char *const dollars[10] = {"$0", "$1", "$2", "$3", "$4", "$5", "$6", "$7", "$8", "$9"};
     switch (a.a_type) {
@@ -609,20 +609,20 @@ t_plixerr dictionary_getstring(t_dictionary *d, symbol *key, const char **value)
         *value = "";
         break;
     }
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_plixerr dictionary_getobject(t_dictionary *d, symbol *key, object **value)
 {
     if (!value)
-        return -1;
+        return PLIX_ERR_GENERIC;
     *value = nullptr;
     /* objects are handed out as stored: converting here would turn the text of binary data into a symbol */
     t_dictionary_entry *e = find(d, key);
     if (!e || e->value.a_type != A_OBJ)
-        return -1;
+        return PLIX_ERR_GENERIC;
     *value = e->value.a_w.w_obj;
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_plixerr dictionary_getatomarray(t_dictionary *d, symbol *key, object **value)
@@ -630,7 +630,7 @@ t_plixerr dictionary_getatomarray(t_dictionary *d, symbol *key, object **value)
     t_plixerr r = dictionary_getobject(d, key, value);
     if (r)
         return r;
-    return object_classname(*value) == s_sym_atomarray ? 0 : -1;
+    return object_classname(*value) == s_sym_atomarray ? PLIX_ERR_NONE : PLIX_ERR_GENERIC;
 }
 
 t_plixerr dictionary_getdictionary(t_dictionary *d, symbol *key, object **value)
@@ -638,7 +638,7 @@ t_plixerr dictionary_getdictionary(t_dictionary *d, symbol *key, object **value)
     t_plixerr r = dictionary_getobject(d, key, value);
     if (r)
         return r;
-    return object_classname(*value) == s_sym_dictionary ? 0 : -1;
+    return object_classname(*value) == s_sym_dictionary ? PLIX_ERR_NONE : PLIX_ERR_GENERIC;
 }
 
 t_plixerr dictionary_getatoms(t_dictionary *d, symbol *key, long *argc, atom **argv)
@@ -665,12 +665,12 @@ void dictionary_entry_getvalues_ext(t_dictionary_entry *e, long stringstosymbols
 t_plixerr dictionary_getatoms_ext(t_dictionary *d, symbol *key, long stringstosymbols, long *argc, atom **argv)
 {
     if (!d || !key || !argc || !argv)
-        return -1;
+        return PLIX_ERR_GENERIC;
     t_dictionary_entry *e = find(d, key);
     if (!e)
-        return -1;
+        return PLIX_ERR_GENERIC;
     dictionary_entry_getvalues_ext(e, stringstosymbols, argc, argv);
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_plixerr dictionary_copyatoms(t_dictionary *d, symbol *key, long *argc, atom **argv)
@@ -678,14 +678,14 @@ t_plixerr dictionary_copyatoms(t_dictionary *d, symbol *key, long *argc, atom **
     long n = 0;
     atom *v = nullptr;
     if (!argc || !argv || dictionary_getatoms(d, key, &n, &v))
-        return -1;
+        return PLIX_ERR_GENERIC;
     return copyatoms(n, v, argc, argv);
 }
 
 t_plixerr dictionary_get_ex(t_dictionary *d, symbol *key, long *ac, atom **av, char *errstr)
 {
     if (!d || !key || !ac || !av)
-        return -1;
+        return PLIX_ERR_GENERIC;
     const char *name = key->s_name;
     t_dictionary *cur = d;
     const char *last = name;
@@ -713,22 +713,22 @@ t_plixerr dictionary_get_ex(t_dictionary *d, symbol *key, long *ac, atom **av, c
                 dictionary_getatoms(cur, gensym(p), &n, &v);
                 if (index < 0 || index >= n) {
                     path_error(errstr, "index %ld out of range for dictionary named %.200s", index, p);
-                    return -1;
+                    return PLIX_ERR_GENERIC;
                 }
                 if (v[index].a_type != A_OBJ || !v[index].a_w.w_obj) {
                     path_error(errstr, "index %ld for dictionary named %.200s is not itself a dictionary",
                                       index, p);
-                    return -1;
+                    return PLIX_ERR_GENERIC;
                 }
                 next = v[index].a_w.w_obj;
                 if (object_classname(next) != s_sym_dictionary) { /* a walk must only ever enter dictionaries */
                     path_error(errstr, "index %ld for dictionary named %.200s is not itself a dictionary",
                                       index, p);
-                    return -1;
+                    return PLIX_ERR_GENERIC;
                 }
             } else if (dictionary_getdictionary(cur, gensym(p), &next) != 0) {
                 path_error(errstr, "no dictionary named %.200s, cannot get value", p);
-                return -1;
+                return PLIX_ERR_GENERIC;
             }
             cur = (t_dictionary *)next;
             p = sep + 2;
@@ -760,19 +760,19 @@ t_plixerr dictionary_get_ex(t_dictionary *d, symbol *key, long *ac, atom **av, c
             }
         }
     }
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_plixerr dictionary_getattribute(t_dictionary *d, symbol *key, symbol *attrname, object *obj)
 {
     if (!obj)
-        return -1;
+        return PLIX_ERR_GENERIC;
     long ac = 0;
     atom *av = nullptr;
     if (!d || dictionary_getatoms(d, key, &ac, &av) != 0) {
         auto *proto = (t_dictionary *)class_extra_lookup(object_class(obj), gensym("prototype"));
         if (!proto || dictionary_getatoms(proto, key, &ac, &av) != 0)
-            return -1;
+            return PLIX_ERR_GENERIC;
     }
     return object_attr_setvalueof(obj, attrname, ac, av);
 }
@@ -857,29 +857,29 @@ t_atom_long dictionary_getentrycount(t_dictionary *d) { return d ? linklist_gets
 t_plixerr dictionary_getkeys(t_dictionary *d, long *numkeys, symbol ***keys)
 {
     if (!d || !numkeys || !keys)
-        return -1;
+        return PLIX_ERR_GENERIC;
     *numkeys = 0;
     *keys = nullptr;
     if (hashtab_getsize(d->d_hashtab) == 0)
-        return 0;
+        return PLIX_ERR_NONE;
     return hashtab_getkeys(d->d_hashtab, numkeys, keys);
 }
 
 t_plixerr dictionary_getkeys_ordered(t_dictionary *d, long *numkeys, symbol ***keys)
 {
     if (!d || !numkeys || !keys)
-        return -1;
+        return PLIX_ERR_GENERIC;
     *numkeys = 0;
     *keys = nullptr;
     long n = (long)linklist_getsize(d->d_linklist);
     if (n == 0)
-        return 0;
+        return PLIX_ERR_NONE;
     auto **items = (void **)sysmem_newptr((t_ptr_size)n * sizeof(void *));
     auto **out = (symbol **)sysmem_newptr((t_ptr_size)n * sizeof(symbol *));
     if (!items || !out) {
         sysmem_freeptr(items);
         sysmem_freeptr(out);
-        return -1;
+        return PLIX_ERR_GENERIC;
     }
     long got = (long)linklist_makearray(d->d_linklist, items, n);
     for (long i = 0; i < got; i++)
@@ -887,7 +887,7 @@ t_plixerr dictionary_getkeys_ordered(t_dictionary *d, long *numkeys, symbol ***k
     sysmem_freeptr(items);
     *numkeys = got < 0 ? 0 : got;
     *keys = out;
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 void dictionary_freekeys(t_dictionary *, long, symbol **keys) { sysmem_freeptr(keys); }
@@ -925,27 +925,27 @@ t_plixerr dictionary_deleteentry(t_dictionary *d, symbol *key)
 {
     t_dictionary_entry *e = find(d, key);
     if (!e)
-        return -1;
+        return PLIX_ERR_GENERIC;
     hashtab_chuckkey(d->d_hashtab, key);
     linklist_deleteobject(d->d_linklist, e);
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_plixerr dictionary_chuckentry(t_dictionary *d, symbol *key)
 {
     t_dictionary_entry *e = find(d, key);
     if (!e)
-        return -1;
+        return PLIX_ERR_GENERIC;
     atom_setlong(&e->value, 0);
     hashtab_chuckkey(d->d_hashtab, key);
     linklist_deleteobject(d->d_linklist, e);
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_plixerr dictionary_clear(t_dictionary *d)
 {
     if (!d)
-        return -1;
+        return PLIX_ERR_GENERIC;
     long readonly = d->d_linklist ? (long)d->d_linklist->l_readonly : 0;
     hashtab_chuck(d->d_hashtab);
     object_free(d->d_linklist);
@@ -953,7 +953,7 @@ t_plixerr dictionary_clear(t_dictionary *d)
     d->d_linklist = linklist_new();
     if (readonly)
         dictionary_readonly(d, 1);
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 /* ---- Copying ---- */
@@ -971,7 +971,7 @@ t_dictionary *dictionary_clone(t_dictionary *d)
 t_plixerr dictionary_clone_to_existing(t_dictionary *src, t_dictionary *dst)
 {
     if (!src || !dst || src == dst)
-        return -1;
+        return PLIX_ERR_GENERIC;
     dictionary_clear(dst);
     if (src->d_hashtab->slotcount != dst->d_hashtab->slotcount) {
         long readonly = (long)dst->d_hashtab->readonly;
@@ -986,7 +986,7 @@ t_plixerr dictionary_clone_to_existing(t_dictionary *src, t_dictionary *dst)
 t_plixerr dictionary_copy_to_existing(t_dictionary *src, t_dictionary *dst)
 {
     if (!src || !dst || src == dst)
-        return -1;
+        return PLIX_ERR_GENERIC;
     return copy_all(src, dst, nullptr, false);
 }
 
@@ -998,14 +998,14 @@ t_plixerr dictionary_merge_to_existing(t_dictionary *src, t_dictionary *dst)
 t_plixerr dictionary_copyunique(t_dictionary *dst, t_dictionary *src)
 {
     if (!src || !dst || src == dst)
-        return -1;
+        return PLIX_ERR_GENERIC;
     return copy_all(src, dst, nullptr, true);
 }
 
 t_plixerr dictionary_copyentries(t_dictionary *src, t_dictionary *dst, symbol **keys)
 {
     if (!src || !dst || src == dst || !keys)
-        return -1;
+        return PLIX_ERR_GENERIC;
     return copy_all(src, dst, keys, false);
 }
 
@@ -1014,23 +1014,23 @@ t_plixerr dictionary_copyentries(t_dictionary *src, t_dictionary *dst, symbol **
 t_plixerr dictionary_readonly(t_dictionary *d, long readonly)
 {
     if (!d)
-        return -1;
+        return PLIX_ERR_GENERIC;
     hashtab_readonly(d->d_hashtab, readonly);
     linklist_readonly(d->d_linklist, readonly);
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_plixerr dictionary_transaction_lock(t_dictionary *d)
 {
     if (!d)
-        return -1;
+        return PLIX_ERR_GENERIC;
     return systhread_mutex_newlock(&d->d_mutex, SYSTHREAD_MUTEX_RECURSIVE);
 }
 
 t_plixerr dictionary_transaction_unlock(t_dictionary *d)
 {
     if (!d || !d->d_mutex)
-        return -1;
+        return PLIX_ERR_GENERIC;
     return systhread_mutex_unlock(d->d_mutex);
 }
 

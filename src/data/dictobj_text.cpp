@@ -8,6 +8,7 @@
 #include "data/compression.h"
 #include "data/dictionary.h"
 #include "data/jsonreader.h"
+#include "data/jsonwriter.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/containers/atomarray.h"
 #include "kernel/objects/dispatch.h"
@@ -222,26 +223,16 @@ char *new_text(const std::string &s)
 /* Parses JSON text into a new dictionary: 0, the parse error, or -1 when the value is not a dictionary. */
 t_plixerr read_json(const char *json, t_dictionary **d, char *errorstring, bool logerror)
 {
-    t_jsonreader *r = jsonreader_new();
-    if (!r)
-        return -1;
-    atom a;
-    a.a_type = A_NOTHING;
-    a.a_w.w_long = 0;
-    t_plixerr err = jsonreader_parse(r, json, &a);
+    object *o = nullptr;
+    t_plixerr err = jsonblob_read(json, gensym("dictionary"), &o, errorstring);
     if (err) {
-        if (errorstring)
-            jsonreader_errorstring(r, json, errorstring);
-        else if (logerror)
+        if (!errorstring && logerror)
             cpost("dict_dictionaryfromstring(): json parsing failed to produce dictionary \n");
-    } else if (a.a_type == A_OBJ && a.a_w.w_obj && object_classname(a.a_w.w_obj) == gensym("dictionary")) {
-        *d = (t_dictionary *)a.a_w.w_obj;
+    } else if (o) {
+        *d = (t_dictionary *)o;
     } else {
-        if (a.a_type == A_OBJ && a.a_w.w_obj)
-            object_free(a.a_w.w_obj);
         err = -1;
     }
-    object_free(r);
     return err;
 }
 
@@ -304,7 +295,7 @@ t_plixerr dictobj_key_parse(object *x, t_dictionary *d, atom *akey, long create,
     std::string numbuf;
     const char *text = key_text(akey, numbuf);
     if (!text || !d || !d2 || !key)
-        return -1;
+        return PLIX_ERR_GENERIC;
     t_dictionary *cur = d;
     std::string last = text;
     if (std::strstr(text, "::")) {
@@ -340,13 +331,13 @@ t_plixerr dictobj_key_parse(object *x, t_dictionary *d, atom *akey, long create,
                     if (!nd || dictionary_appenddictionary(cur, gensym(seg.c_str()), (object *)nd) != 0) {
                         if (nd)
                             object_free(nd);
-                        return -1;
+                        return PLIX_ERR_GENERIC;
                     }
                     next = (object *)nd;
                 } else {
                     if (x != (object *)-1L) /* an owner of -1 silences the message */
                         object_error(x, "no dictionary named %s, cannot access values", seg.c_str());
-                    return -1;
+                    return PLIX_ERR_GENERIC;
                 }
             }
             cur = (t_dictionary *)next;
@@ -364,7 +355,7 @@ t_plixerr dictobj_key_parse(object *x, t_dictionary *d, atom *akey, long create,
     }
     *d2 = cur;
     *key = gensym(last.c_str());
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_plixerr dictobj_jsonfromstring(long *jsonsize, char **json, const char *str)
@@ -374,13 +365,13 @@ t_plixerr dictobj_jsonfromstring(long *jsonsize, char **json, const char *str)
         *json = new_text(s);
     if (jsonsize)
         *jsonsize = (long)s.size() + 1;
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_plixerr dictobj_dictionaryfromstring(t_dictionary **d, const char *str, long isjson, char *errorstring)
 {
     if (!d || !str)
-        return -2;
+        return PLIX_ERR_INVALID_PTR;
     if (*d) {
         object_free(*d);
         *d = nullptr;
@@ -392,14 +383,14 @@ t_plixerr dictobj_dictionaryfromstring(t_dictionary **d, const char *str, long i
 t_plixerr dictobj_dictionaryfromatoms(t_dictionary **d, long argc, atom *argv)
 {
     if (!d)
-        return -2;
+        return PLIX_ERR_INVALID_PTR;
     if (argc < 0 || (argc > 0 && !argv))
-        return -1;
+        return PLIX_ERR_GENERIC;
     long size = 0;
     char *text = nullptr;
     if (atom_gettext(argc, argv, &size, &text, 0) != 0 || !text) { /* symbols with blanks come quoted */
         sysmem_freeptr(text);
-        return -1;
+        return PLIX_ERR_GENERIC;
     }
     t_plixerr r = dictobj_dictionaryfromstring(d, text, 0, nullptr);
     sysmem_freeptr(text);
@@ -409,14 +400,14 @@ t_plixerr dictobj_dictionaryfromatoms(t_dictionary **d, long argc, atom *argv)
 t_plixerr dictobj_dictionaryfromatoms_extended(t_dictionary **d, symbol *, long argc, atom *argv)
 {
     if (!d || argc <= 0 || !argv)
-        return -1;
+        return PLIX_ERR_GENERIC;
     const char *text = nullptr;
     if (argv[0].a_type == A_SYM && argv[0].a_w.w_sym)
         text = argv[0].a_w.w_sym->s_name;
     else if (argv[0].a_type == A_OBJ && argv[0].a_w.w_obj && object_classname(argv[0].a_w.w_obj) == gensym("string"))
         text = string_getptr((t_string *)argv[0].a_w.w_obj);
     if (!text)
-        return -1;
+        return PLIX_ERR_GENERIC;
     std::string expanded;
     if (text[0] >= '0' && text[0] <= '9') {
         std::string err;
@@ -446,29 +437,29 @@ t_plixerr dictobj_dictionaryfromatoms_extended(t_dictionary **d, symbol *, long 
 t_plixerr dictobj_dictionarytoatoms(t_dictionary *d, long *argc, atom **argv)
 {
     if (!d || !argc || !argv)
-        return -1;
+        return PLIX_ERR_GENERIC;
     std::vector<atom> out;
     to_atoms(d, out);
     if (out.empty())
-        return -1;
+        return PLIX_ERR_GENERIC;
     t_ptr_size need = (t_ptr_size)out.size() * sizeof(atom);
     atom *dst = *argv;
     if (*argc && dst) {
         if (sysmem_ptrsize((t_ptr)dst) < need) {
             atom *n = (atom *)sysmem_resizeptr(dst, need);
             if (!n)
-                return -1;
+                return PLIX_ERR_GENERIC;
             dst = n;
         }
     } else {
         dst = (atom *)sysmem_newptr(need);
         if (!dst)
-            return -1;
+            return PLIX_ERR_GENERIC;
     }
     std::memcpy(dst, out.data(), need);
     *argv = dst;
     *argc = (long)out.size();
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 symbol *dictobj_atomtotype(atom *a)
@@ -491,7 +482,7 @@ symbol *dictobj_atomtotype(atom *a)
 t_plixerr dictobj_convertatoms(long argc, atom *argv_in, void *, atom *argv_out)
 {
     if (argc < 0 || (argc > 0 && (!argv_in || !argv_out)))
-        return -1;
+        return PLIX_ERR_GENERIC;
     static symbol *const s_dictionary = gensym("dictionary");
     static symbol *const s_dictwrap = gensym("dictwrap");
     static symbol *const s_string = gensym("string");
@@ -530,7 +521,7 @@ t_plixerr dictobj_convertatoms(long argc, atom *argv_in, void *, atom *argv_out)
                 dictobj_atom_safety(argv_out + i);
         }
     }
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 } // extern "C"

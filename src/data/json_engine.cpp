@@ -6,6 +6,7 @@
 #include "data/json_engine.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/symbol.h"
+#include "kernel/memory/saturate.h"
 #include "kernel/memory/sysmem.h"
 
 #include <cassert>
@@ -1144,7 +1145,7 @@ long format_float(char *buf, t_atom_float v)
     ** holds the fixed form of every finite double, so large magnitudes need no other form. */
     char *end;
     if (v == std::floor(v) && std::fabs(v) < 9007199254740992.0 && !(v == 0 && std::signbit(v))) {
-        auto r = std::to_chars(buf, buf + FLOATBUF - 3, (long long)v);
+        auto r = std::to_chars(buf, buf + FLOATBUF - 3, (long long)plix_trunc_to_long(v));
         end = r.ptr;
         *end++ = '.';
         *end++ = '0';

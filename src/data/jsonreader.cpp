@@ -106,23 +106,23 @@ t_jsonreader *jsonreader_new(void)
 t_plixerr jsonreader_parse(t_jsonreader *x, const char *text, atom *result)
 {
     if (!x || !text || !result)
-        return -1;
+        return PLIX_ERR_GENERIC;
     return jsonreader_parse_len(x, text, (long)std::strlen(text), result);
 }
 
 t_plixerr jsonreader_parse_len(t_jsonreader *x, const char *text, long length, atom *result)
 {
     if (!x || !text || !result)
-        return -1;
+        return PLIX_ERR_GENERIC;
     return plix_json::parse(*x->ps, kSink, text, length, result);
 }
 
 t_plixerr jsonreader_errorstring(t_jsonreader *x, const char *text, char *buf)
 {
     if (!x || !buf)
-        return -1;
+        return PLIX_ERR_GENERIC;
     plix_json::errorstring(*x->ps, text, buf, JSONREADER_ERRORSTRING_SIZE);
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 const char *json_skipsection(const char *text, char open, char close)

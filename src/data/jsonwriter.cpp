@@ -9,6 +9,7 @@
 #include "data/json_engine.h"
 #include "data/jsonreader.h"
 #include "kernel/system/sysfile.h"
+#include "kernel/symbols/atom.h"
 #include "kernel/containers/atomarray.h"
 #include "kernel/objects/class.h"
 #include "kernel/containers/linklist.h"
@@ -212,7 +213,7 @@ t_jsonwriter *jsonwriter_new(void)
 t_plixerr jsonwriter_writedictionary(t_jsonwriter *x, t_dictionary *d)
 {
     if (!x || !d)
-        return -1;
+        return PLIX_ERR_GENERIC;
     plix_json::Output &o = *x->out;
     plix_json::out_indent(o, x->depth);
     plix_json::out_append(o, "{\n", 2);
@@ -225,13 +226,13 @@ t_plixerr jsonwriter_writedictionary(t_jsonwriter *x, t_dictionary *d)
     plix_json::out_append(o, "\n", 1);
     plix_json::out_indent(o, x->depth);
     plix_json::out_append(o, "}\n", 2);
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_plixerr jsonwriter_writeatomarray(t_jsonwriter *x, t_atomarray *a)
 {
     if (!x || !a)
-        return -1;
+        return PLIX_ERR_GENERIC;
     plix_json::Output &o = *x->out;
     long n;
     bool direct = object_classname(a) == s_atomarray;
@@ -254,27 +255,27 @@ t_plixerr jsonwriter_writeatomarray(t_jsonwriter *x, t_atomarray *a)
     }
     x->depth--;
     plix_json::out_append(o, " ]", 2);
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_plixerr jsonwriter_writeatom(t_jsonwriter *x, atom *a)
 {
     if (!x || !a)
-        return -1;
+        return PLIX_ERR_GENERIC;
     plix_json::Output &o = *x->out;
     switch (a->a_type) {
     case A_NOTHING:
         plix_json::out_append(o, "null", 4);
-        return 0;
+        return PLIX_ERR_NONE;
     case A_LONG:
         plix_json::out_long(o, a->a_w.w_long);
-        return 0;
+        return PLIX_ERR_NONE;
     case A_FLOAT: {
         bool oor = false;
         plix_json::out_float(o, a->a_w.w_float, &oor);
         if (oor)
             object_warn(nullptr, "detected out-of-range float value (inf or nan) when writing JSON file, replacing with 0");
-        return 0;
+        return PLIX_ERR_NONE;
     }
     case A_SYM: {
         symbol *s = a->a_w.w_sym;
@@ -287,7 +288,7 @@ t_plixerr jsonwriter_writeatom(t_jsonwriter *x, atom *a)
         } else {
             plix_json::out_string(o, t);
         }
-        return 0;
+        return PLIX_ERR_NONE;
     }
     case A_OBJ: {
         object *ob = a->a_w.w_obj;
@@ -298,21 +299,21 @@ t_plixerr jsonwriter_writeatom(t_jsonwriter *x, atom *a)
             return jsonwriter_writeatomarray(x, (t_atomarray *)ob), 0;
         if (cls == s_string) {
             write_text(o, string_getptr((t_string *)ob));
-            return 0;
+            return PLIX_ERR_NONE;
         }
         plix_json::out_string(o, cls ? cls->s_name : "");
-        return -1;
+        return PLIX_ERR_GENERIC;
     }
     case A_SEMI:
         plix_json::out_string(o, ";");
-        return -1;
+        return PLIX_ERR_GENERIC;
     case A_COMMA:
         plix_json::out_string(o, ",");
-        return -1;
+        return PLIX_ERR_GENERIC;
     case A_DOLLAR: {
         std::string s = "$" + std::to_string((long long)a->a_w.w_long);
         plix_json::out_string(o, s.c_str());
-        return -1;
+        return PLIX_ERR_GENERIC;
     }
     case A_DOLLSYM: {
         if (!a->a_w.w_sym) {
@@ -321,30 +322,77 @@ t_plixerr jsonwriter_writeatom(t_jsonwriter *x, atom *a)
             std::string s = std::string("$") + a->a_w.w_sym->s_name;
             plix_json::out_string(o, s.c_str());
         }
-        return -1;
+        return PLIX_ERR_GENERIC;
     }
     default:
         plix_json::out_append(o, "null", 4);
         post("jsonwriter_writeatom: unsupported atom type: %d", (int)a->a_type);
-        return -1;
+        return PLIX_ERR_GENERIC;
     }
 }
 
 t_plixerr jsonwriter_getoutput(t_jsonwriter *x, t_handle *h)
 {
     if (!x || !h)
-        return -1;
+        return PLIX_ERR_GENERIC;
     plix_json::out_trim(*x->out);
     *h = x->out->h;
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_plixerr jsonwriter_detachoutput(t_jsonwriter *x, long detach)
 {
     if (!x)
-        return -1;
+        return PLIX_ERR_GENERIC;
     x->detached = detach;
-    return 0;
+    return PLIX_ERR_NONE;
+}
+
+/* ---- Blobs ---- */
+
+t_plixerr jsonblob_write(object *value, t_handle *h)
+{
+    if (!value || !h)
+        return PLIX_ERR_GENERIC;
+    t_jsonwriter *w = jsonwriter_new();
+    if (!w)
+        return PLIX_ERR_GENERIC;
+    atom a;
+    atom_setobj(&a, value);
+    t_plixerr r = jsonwriter_writeatom(w, &a);
+    if (r == 0) {
+        jsonwriter_getoutput(w, h);
+        jsonwriter_detachoutput(w, 1);
+    }
+    object_free(w);
+    return r;
+}
+
+t_plixerr jsonblob_read(const char *text, symbol *cls, object **value, char *errorstring)
+{
+    if (!value)
+        return PLIX_ERR_GENERIC;
+    *value = nullptr;
+    if (!text)
+        return PLIX_ERR_GENERIC;
+    t_jsonreader *r = jsonreader_new();
+    if (!r)
+        return PLIX_ERR_GENERIC;
+    atom a;
+    a.a_type = A_NOTHING;
+    a.a_w.w_long = 0;
+    t_plixerr err = jsonreader_parse(r, text, &a);
+    if (err) {
+        if (errorstring)
+            jsonreader_errorstring(r, text, errorstring);
+    } else if (a.a_type == A_OBJ && a.a_w.w_obj) {
+        if (object_classname(a.a_w.w_obj) == cls)
+            *value = a.a_w.w_obj;
+        else
+            object_free(a.a_w.w_obj);
+    }
+    object_free(r);
+    return err;
 }
 
 /* ---- Dictionaries as JSON in memory ---- */
@@ -352,59 +400,30 @@ t_plixerr jsonwriter_detachoutput(t_jsonwriter *x, long detach)
 t_plixerr dictionary_serializeblob(t_dictionary *d, t_handle *h)
 {
     if (!d || !h)
-        return -1;
-    t_jsonwriter *w = jsonwriter_new();
-    if (!w)
-        return -1;
-    t_plixerr r = jsonwriter_writedictionary(w, d);
-    jsonwriter_getoutput(w, h);
-    jsonwriter_detachoutput(w, 1);
-    object_free(w);
-    return r;
+        return PLIX_ERR_GENERIC;
+    return jsonblob_write((object *)d, h);
 }
 
 t_plixerr dictionary_deserializeblob(t_dictionary *d, long, const char *text)
 {
     if (!d || !text)
-        return -1;
-    t_jsonreader *r = jsonreader_new();
-    if (!r)
-        return -1;
-    atom a;
-    a.a_type = A_NOTHING;
-    a.a_w.w_long = 0;
-    t_plixerr err = jsonreader_parse(r, text, &a);
-    if (err == 0 && a.a_type == A_OBJ && a.a_w.w_obj) {
-        if (object_classname(a.a_w.w_obj) == gensym("dictionary")) {
-            auto *parsed = (t_dictionary *)a.a_w.w_obj;
-            std::swap(d->d_hashtab, parsed->d_hashtab);
-            std::swap(d->d_linklist, parsed->d_linklist);
-        }
-        object_free(a.a_w.w_obj);
+        return PLIX_ERR_GENERIC;
+    object *o = nullptr;
+    t_plixerr err = jsonblob_read(text, gensym("dictionary"), &o, nullptr);
+    if (o) {
+        auto *parsed = (t_dictionary *)o;
+        std::swap(d->d_hashtab, parsed->d_hashtab);
+        std::swap(d->d_linklist, parsed->d_linklist);
+        object_free(o);
     }
-    object_free(r);
     return err;
 }
 
 t_dictionary *dictionary_fromjson(const char *text)
 {
-    if (!text)
-        return nullptr;
-    t_jsonreader *r = jsonreader_new();
-    if (!r)
-        return nullptr;
-    atom a;
-    a.a_type = A_NOTHING;
-    a.a_w.w_long = 0;
-    t_dictionary *d = nullptr;
-    if (jsonreader_parse(r, text, &a) == 0 && a.a_type == A_OBJ && a.a_w.w_obj) {
-        if (object_classname(a.a_w.w_obj) == gensym("dictionary"))
-            d = (t_dictionary *)a.a_w.w_obj;
-        else
-            object_free(a.a_w.w_obj);
-    }
-    object_free(r);
-    return d;
+    object *o = nullptr;
+    jsonblob_read(text, gensym("dictionary"), &o, nullptr);
+    return (t_dictionary *)o;
 }
 
 /* ---- Files ---- */
@@ -412,10 +431,10 @@ t_dictionary *dictionary_fromjson(const char *text)
 t_plixerr dictionary_read(const char *filename, short path, t_dictionary **d)
 {
     if (!d)
-        return -1;
+        return PLIX_ERR_GENERIC;
     *d = nullptr;
     if (!filename)
-        return -1;
+        return PLIX_ERR_GENERIC;
     t_filehandle fh = nullptr;
     short oerr = seam_path_opensysfile(filename, path, &fh, SEAM_PATH_READ_PERM);
     if (oerr)
@@ -423,7 +442,7 @@ t_plixerr dictionary_read(const char *filename, short path, t_dictionary **d)
     t_handle h = sysmem_newhandle(0);
     if (!h) {
         sysfile_close(fh);
-        return -1;
+        return PLIX_ERR_GENERIC;
     }
     /* the whole text, as UTF-8 without a byte-order mark, zero-terminated */
     t_plixerr rerr = sysfile_readtextfile(fh, h, 0, TEXT_LB_UNIX | TEXT_NULL_TERMINATE);
@@ -433,39 +452,27 @@ t_plixerr dictionary_read(const char *filename, short path, t_dictionary **d)
         return rerr;
     }
     sysmem_nullterminatehandle(h);
-    t_jsonreader *r = jsonreader_new();
-    if (!r) {
-        sysmem_freehandle(h);
-        return -1;
-    }
-    atom a;
-    a.a_type = A_NOTHING;
-    a.a_w.w_long = 0;
-    t_plixerr err = jsonreader_parse(r, *h, &a);
-    if (err) {
-        char ebuf[JSONREADER_ERRORSTRING_SIZE];
-        jsonreader_errorstring(r, *h, ebuf);
+    char ebuf[JSONREADER_ERRORSTRING_SIZE];
+    ebuf[0] = 0;
+    object *o = nullptr;
+    t_plixerr err = jsonblob_read(*h, gensym("dictionary"), &o, ebuf);
+    if (err && ebuf[0]) {
         cpost("dictionary_read error in %s:\n", filename);
         cpost("%s", ebuf);
         cpost("\n");
-    } else if (a.a_type == A_OBJ && a.a_w.w_obj) {
-        if (object_classname(a.a_w.w_obj) == gensym("dictionary"))
-            *d = (t_dictionary *)a.a_w.w_obj;
-        else
-            object_free(a.a_w.w_obj);
     }
+    *d = (t_dictionary *)o;
     sysmem_freehandle(h);
-    object_free(r);
     return err;
 }
 
 t_plixerr dictionary_write(t_dictionary *d, const char *filename, short path)
 {
     if (!d || !filename)
-        return -1;
+        return PLIX_ERR_GENERIC;
     t_jsonwriter *w = jsonwriter_new();
     if (!w)
-        return -1;
+        return PLIX_ERR_GENERIC;
     jsonwriter_writedictionary(w, d);
     t_handle h = nullptr;
     jsonwriter_getoutput(w, &h);
@@ -511,7 +518,7 @@ t_plixerr dictionary_read_yaml(const char *filename, short path, t_dictionary **
 {
     YamlHooks &y = yaml_hooks();
     if (!y.read)
-        return -1;
+        return PLIX_ERR_GENERIC;
     return (t_plixerr)(t_ptr_int)y.read(y.yaml, filename, (long)path, d);
 }
 
@@ -519,7 +526,7 @@ t_plixerr dictionary_write_yaml(t_dictionary *d, const char *filename, short pat
 {
     YamlHooks &y = yaml_hooks();
     if (!y.write)
-        return -1;
+        return PLIX_ERR_GENERIC;
     return (t_plixerr)(t_ptr_int)y.write(y.yaml, d, filename, (long)path);
 }
 

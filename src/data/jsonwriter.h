@@ -26,6 +26,15 @@ t_plixerr jsonwriter_writeatom(t_jsonwriter *x, atom *a);
 t_plixerr jsonwriter_getoutput(t_jsonwriter *x, t_handle *h);
 t_plixerr jsonwriter_detachoutput(t_jsonwriter *x, long detach);
 
+/* ---- Blobs: values as JSON text in memory. The one writer and reader behind every serialise and parse
+** of a dictionary or an atom array as text. */
+/* Writes value (a dictionary or an atom array) into a new handle the caller owns. 0, or -1 (nothing made). */
+t_plixerr jsonblob_write(object *value, t_handle *h);
+/* Parses text. *value: the new top-level object when it is of class cls (the caller frees it), else null
+** (any other value is freed here). Answers the parse result; on a parse error its description goes into
+** errorstring when given (JSONREADER_ERRORSTRING_SIZE bytes). -1 for null arguments or no reader. */
+t_plixerr jsonblob_read(const char *text, symbol *cls, object **value, char *errorstring);
+
 /* ---- Dictionaries as JSON in memory */
 t_plixerr dictionary_serializeblob(struct _dictionary *d, t_handle *h);  /* a new handle the caller owns */
 /* d takes over the contents of the dictionary the text holds; its old contents are freed. The parse result. */

@@ -8,6 +8,7 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/containers/atomarray.h"
 #include "kernel/containers/linklist.h"
+#include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/containers/stringobj.h"
 #include "kernel/symbols/symbol.h"
@@ -350,6 +351,73 @@ TEST(JsonRoundTrip, DeserializeReplacesContents)
     t_dictionary *f = dictionary_fromjson("{ \"x\" : 1 }");
     ASSERT_NE(f, nullptr);
     object_free(f);
+}
+
+// The one blob reader: the value of the asked class is handed over, a value of another class is freed and
+// answers nothing, a parse error is answered and described.
+TEST(JsonBlob, ReadHandsOverOnlyTheAskedClass)
+{
+    const struct {
+        const char *text;
+        const char *cls;
+        bool error;
+        bool value;
+    } cases[] = {
+        {"{ \"a\" : 1 }", "dictionary", false, true},
+        {"[ 1, 2 ]", "atomarray", false, true},
+        {"[ 1, 2 ]", "dictionary", false, false},
+        {"{ \"a\" : 1 }", "atomarray", false, false},
+        {"\"text\"", "dictionary", true, false},   // the reader takes only an object or an array at the top
+        {"{ \"a\" : ", "dictionary", true, false},
+        {"[ 1, ", "atomarray", true, false},
+    };
+    for (const auto &c : cases) {
+        char err[JSONREADER_ERRORSTRING_SIZE];
+        err[0] = 0;
+        object *o = reinterpret_cast<object *>(1);
+        t_plixerr r = jsonblob_read(c.text, gensym(c.cls), &o, err);
+        EXPECT_EQ(r != 0, c.error) << c.text;
+        EXPECT_EQ(err[0] != 0, c.error) << c.text;
+        EXPECT_EQ(o != nullptr, c.value) << c.text;
+        if (o) {
+            EXPECT_EQ(object_classname(o), gensym(c.cls)) << c.text;
+            object_free(o);
+        }
+    }
+    object *o = nullptr;
+    EXPECT_NE(jsonblob_read(nullptr, gensym("dictionary"), &o, nullptr), 0);
+    EXPECT_EQ(o, nullptr);
+}
+
+TEST(JsonBlob, WrittenValuesReadBackAsTheSameClass)
+{
+    t_dictionary *d = dictionary_new();
+    dictionary_appendlong(d, S("x"), 7);
+    atom av[3];
+    atom_setlong(av, 1);
+    atom_setfloat(av + 1, 2.5);
+    atom_setsym(av + 2, S("three"));
+    t_atomarray *a = atomarray_new(3, av);
+    const struct {
+        object *value;
+        const char *cls;
+    } cases[] = {{(object *)d, "dictionary"}, {(object *)a, "atomarray"}};
+    for (const auto &c : cases) {
+        t_handle h = nullptr;
+        ASSERT_EQ(jsonblob_write(c.value, &h), 0) << c.cls;
+        ASSERT_NE(h, nullptr);
+        object *back = nullptr;
+        EXPECT_EQ(jsonblob_read(*h, gensym(c.cls), &back, nullptr), 0) << *h;
+        ASSERT_NE(back, nullptr) << *h;
+        t_handle again = nullptr;
+        ASSERT_EQ(jsonblob_write(back, &again), 0);
+        EXPECT_STREQ(*again, *h);
+        sysmem_freehandle(again);
+        sysmem_freehandle(h);
+        object_free(back);
+    }
+    object_free(a);
+    object_free(d);
 }
 
 TEST(DictionaryFiles, ReadAndWrite)

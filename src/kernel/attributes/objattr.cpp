@@ -901,17 +901,9 @@ t_plixerr object_addmethod(void *x, method m, const char *name, ...)
         return PLIX_ERR_INVALID_PTR;
     c->c_flags |= CLASS_FLAG_OBJECT_METHOD;
     messlist entry;
-    std::memset(&entry, 0, sizeof entry);
-    entry.m_sym = gensym(name);
-    entry.m_fun = m;
     va_list ap;
     va_start(ap, name);
-    for (int n = 0; n < MSG_MAXARG; n++) {
-        int code = va_arg(ap, int);
-        if (!code)
-            break;
-        entry.m_type[n] = static_cast<char>(code);
-    }
+    obex_private::make_entry(&entry, m, name, ap);
     va_end(ap);
     method_object *mo = method_object_new_messlist(&entry);
     if (!mo)

@@ -14,7 +14,6 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
 #include "data/dictionary.h"
-#include "data/jsonreader.h"
 #include "data/jsonwriter.h"
 
 #include <cstring>
@@ -163,33 +162,33 @@ long atomarray_getflags(t_atomarray *x) { return x ? (long)x->flags : 0; }
 t_plixerr atomarray_setatoms(t_atomarray *x, long ac, atom *av)
 {
     if (!x)
-        return -1;
+        return PLIX_ERR_GENERIC;
     if (ac < 0 || (ac > 0 && !av))
         ac = 0;
     if (ac == x->ac && ac != 0 && x->av) {
         std::memmove(x->av, av, (size_t)ac * sizeof(atom));
-        return 0;
+        return PLIX_ERR_NONE;
     }
     sysmem_freeptr(x->av);
     x->av = nullptr;
     x->ac = 0;
     if (ac == 0)
-        return 0;
+        return PLIX_ERR_NONE;
     x->av = alloc_atoms(ac);
     if (!x->av)
-        return -1;
+        return PLIX_ERR_GENERIC;
     std::memcpy(x->av, av, (size_t)ac * sizeof(atom));
     x->ac = ac;
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_plixerr atomarray_getatoms(t_atomarray *x, long *ac, atom **av)
 {
     if (!x || !ac || !av)
-        return -1;
+        return PLIX_ERR_GENERIC;
     *ac = (long)x->ac;
     *av = x->av;
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_plixerr atomarray_setatoms64(t_atomarray *x, t_atom_long ac, atom *av) { return atomarray_setatoms(x, (long)ac, av); }
@@ -197,16 +196,16 @@ t_plixerr atomarray_setatoms64(t_atomarray *x, t_atom_long ac, atom *av) { retur
 t_plixerr atomarray_getatoms64(t_atomarray *x, t_atom_long *ac, atom **av)
 {
     if (!x || !ac || !av)
-        return -1;
+        return PLIX_ERR_GENERIC;
     *ac = x->ac;
     *av = x->av;
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_plixerr atomarray_copyatoms(t_atomarray *x, long *ac, atom **av)
 {
     if (!x)
-        return -1;
+        return PLIX_ERR_GENERIC;
     return copyatoms((long)x->ac, x->av, ac, av);
 }
 
@@ -215,17 +214,17 @@ t_atom_long atomarray_getsize(t_atomarray *x) { return x ? x->ac : 0; }
 t_plixerr atomarray_getindex(t_atomarray *x, long index, atom *av)
 {
     if (!x || !av || index < 0 || index >= x->ac)
-        return -1;
+        return PLIX_ERR_GENERIC;
     *av = x->av[index];
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_plixerr atomarray_setindex(t_atomarray *x, long index, atom *av)
 {
     if (!x || !av || index < 0 || index >= x->ac)
-        return -1;
+        return PLIX_ERR_GENERIC;
     x->av[index] = *av;
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_atomarray *atomarray_duplicate(t_atomarray *x)
@@ -321,10 +320,10 @@ void atomarray_clear(t_atomarray *x)
 t_plixerr atomarray_shift(t_atomarray *x, long index, long direction)
 {
     if (!x)
-        return 0;
+        return PLIX_ERR_NONE;
     long n = (long)x->ac;
     if (index < 0 || index >= n)
-        return 0;
+        return PLIX_ERR_NONE;
     if (direction < 0) {
         for (long i = index + 1; i < n; i++)
             x->av[i - 1] = x->av[i];
@@ -332,7 +331,7 @@ t_plixerr atomarray_shift(t_atomarray *x, long index, long direction)
         for (long j = n - 1; j >= index + 1; j--)
             x->av[j] = x->av[j - 1];
     }
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 void atomarray_funall(t_atomarray *x, method fun, void *arg)
@@ -346,54 +345,34 @@ void atomarray_funall(t_atomarray *x, method fun, void *arg)
 t_plixerr atomarray_serializeblob(t_atomarray *x, t_handle *h)
 {
     if (!x || !h)
-        return -1;
-    t_jsonwriter *w = jsonwriter_new();
-    if (!w)
-        return -1;
-    t_plixerr r = jsonwriter_writeatomarray(w, x);
-    if (r == 0) {
-        jsonwriter_getoutput(w, h);
-        jsonwriter_detachoutput(w, 1);
-    }
-    object_free(w);
-    return r;
+        return PLIX_ERR_GENERIC;
+    return jsonblob_write((object *)x, h);
 }
 
 t_plixerr atomarray_deserializeblob(t_atomarray *x, long, const char *text)
 {
     if (!x || !text)
-        return -1;
-    t_jsonreader *r = jsonreader_new();
-    if (!r)
-        return -1;
-    atom a;
-    a.a_type = A_NOTHING;
-    a.a_w.w_long = 0;
-    t_plixerr err = jsonreader_parse(r, text, &a);
-    if (err == 0 && a.a_type == A_OBJ && a.a_w.w_obj) {
-        object *o = a.a_w.w_obj;
-        if (object_classname(o) == gensym("atomarray")) {
-            auto *parsed = (t_atomarray *)o;
-            std::swap(x->ac, parsed->ac);
-            std::swap(x->av, parsed->av);
-            /* The old contents leave with the parsed array: their objects are freed only when this array
-            ** owned them; objects it merely referred to belong to someone else. */
-            parsed->flags = x->flags & ATOMARRAY_FLAG_FREECHILDREN;
-            object_free(parsed);
-            for (t_atom_long i = 0; i < x->ac; i++)
-                string_toatom(x->av + i);
-        } else {
-            object_free(o);
-        }
+        return PLIX_ERR_GENERIC;
+    object *o = nullptr;
+    t_plixerr err = jsonblob_read(text, gensym("atomarray"), &o, nullptr);
+    if (o) {
+        auto *parsed = (t_atomarray *)o;
+        std::swap(x->ac, parsed->ac);
+        std::swap(x->av, parsed->av);
+        /* The old contents leave with the parsed array: their objects are freed only when this array
+        ** owned them; objects it merely referred to belong to someone else. */
+        parsed->flags = x->flags & ATOMARRAY_FLAG_FREECHILDREN;
+        object_free(parsed);
+        for (t_atom_long i = 0; i < x->ac; i++)
+            string_toatom(x->av + i);
     }
-    object_free(r);
     return err;
 }
 
 t_plixerr atomarray_decodebinarydata(object *x, unsigned char **data, long *count, symbol **type)
 {
     if (!x || !data || !count || !type)
-        return -1;
+        return PLIX_ERR_GENERIC;
     *data = nullptr;
     *count = 0;
     *type = nullptr;
@@ -402,20 +381,20 @@ t_plixerr atomarray_decodebinarydata(object *x, unsigned char **data, long *coun
     atom *av = nullptr;
     object_method(x, gensym("getatoms"), &ac, &av);
     if (ac < 3 || !av)
-        return -1;
+        return PLIX_ERR_GENERIC;
     t_atom_long n = atom_getlong(av);
     if (n <= 0 || av[2].a_type != A_OBJ || !av[2].a_w.w_obj)
-        return -1;
+        return PLIX_ERR_GENERIC;
     auto *block = (unsigned char *)sysmem_newptrclear((t_ptr_size)n);
     if (!block)
-        return -1;
+        return PLIX_ERR_GENERIC;
     const char *text = (const char *)object_method(av[2].a_w.w_obj, gensym("getptr"));
     if (text) {
         for (long i = 0; text[i]; i++) {
             unsigned char v = s_decoding[(unsigned char)text[i]];
             if (v == 255) {
                 sysmem_freeptr(block);
-                return -1;
+                return PLIX_ERR_GENERIC;
             }
             setBitRange(block, (long)n, 6 * i, 6, v);
         }
@@ -423,25 +402,25 @@ t_plixerr atomarray_decodebinarydata(object *x, unsigned char **data, long *coun
     *data = block;
     *count = (long)n;
     *type = atom_getsym(av + 1);
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_plixerr binarydata_appendtodictionary(const unsigned char *data, long count, symbol *key, symbol *type,
                                         t_dictionary *d)
 {
     if (count < 0 || (count > 0 && !data))
-        return -1;
+        return PLIX_ERR_GENERIC;
     long chars = (8 * count + 5) / 6;
     char *text = sysmem_newptr((t_ptr_size)chars + 1);
     if (!text)
-        return -1;
+        return PLIX_ERR_GENERIC;
     for (long i = 0; i < chars; i++)
         text[i] = kAlphabet[getBitRange(data, count, 6 * i, 6)];
     text[chars] = 0;
     t_string *s = string_new(nullptr);
     if (!s) {
         sysmem_freeptr(text);
-        return -1;
+        return PLIX_ERR_GENERIC;
     }
     string_setptr(s, text);
     atom av[3];
@@ -451,14 +430,14 @@ t_plixerr binarydata_appendtodictionary(const unsigned char *data, long count, s
     t_atomarray *aa = atomarray_new(3, av);
     if (!aa) {
         object_free(s);
-        return -1;
+        return PLIX_ERR_GENERIC;
     }
     atomarray_flags(aa, ATOMARRAY_FLAG_FREECHILDREN); /* the text goes with the entry */
     if (dictionary_appendatomarray(d, key, (object *)aa) != 0) {
         object_free(aa);
-        return -1;
+        return PLIX_ERR_GENERIC;
     }
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 } // extern "C"

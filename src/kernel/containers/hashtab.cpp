@@ -7,6 +7,7 @@
 #include "kernel/objects/class.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
+#include "kernel/objects/ptrargs_private.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
@@ -16,9 +17,6 @@
 #include <mutex>
 
 namespace {
-
-// Kernel functions of any signature are stored and called as the generic method type.
-template <class F> method as_method(F f) { return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(f)); }
 
 plixclass *s_hashtab_class;
 plixclass *s_hashtab_entry_class;
@@ -89,19 +87,19 @@ t_plixerr entry_add(t_hashtab *x, symbol *key, object *val, long flags, t_hashta
 {
     t_linklist **slot = &x->slots[slot_of(x, key)];
     if (!*slot && !(*slot = linklist_new_readonly((long)x->readonly)))
-        return -1;
+        return PLIX_ERR_GENERIC;
     t_hashtab_entry *e = hashtab_entry_new(key, val);
     if (!e)
-        return -1;
+        return PLIX_ERR_GENERIC;
     e->flags = flags;
     e->parent = x;
     if (linklist_append(*slot, e) < 0) {
         e->value = nullptr; // the value stays the caller's
         freeobject(&e->ob);
-        return -1;
+        return PLIX_ERR_GENERIC;
     }
     *out = e;
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 // Visits every slot list in slot order; fn answers true to stop.
@@ -208,9 +206,9 @@ void hashtab_free(t_hashtab *x)
 t_plixerr hashtab_chuck(t_hashtab *x)
 {
     if (!x || !x->slots)
-        return -1;
+        return PLIX_ERR_GENERIC;
     slots_each(x, [](t_linklist *list) {
-        linklist_funall(list, as_method(hashtab_entry_null), nullptr);
+        linklist_funall(list, PLIX_METHOD(hashtab_entry_null), nullptr);
         return false;
     });
     if (!(x->flags & OBJ_FLAG_SILENT))
@@ -218,13 +216,13 @@ t_plixerr hashtab_chuck(t_hashtab *x)
     // The free function would announce the end a second time; once is the truth.
     x->flags |= OBJ_FLAG_SILENT;
     object_free(x);
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_plixerr hashtab_clear(t_hashtab *x)
 {
     if (!x || !x->slots)
-        return -1;
+        return PLIX_ERR_GENERIC;
     for (t_atom_long i = 0; i < x->slotcount; i++) {
         if (t_linklist *list = x->slots[i]) {
             x->slots[i] = nullptr;
@@ -233,7 +231,7 @@ t_plixerr hashtab_clear(t_hashtab *x)
     }
     if (!(x->flags & OBJ_FLAG_SILENT))
         notify(x, s_hashtab_free, nullptr);
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 void hashtab_flags(t_hashtab *x, long flags)
@@ -273,13 +271,13 @@ t_atom_long hashtab_getsize(t_hashtab *x)
 t_plixerr hashtab_storeflags(t_hashtab *x, symbol *key, object *val, long flags)
 {
     if (!x || !x->slots)
-        return -1;
+        return PLIX_ERR_GENERIC;
     bool lookup = !(flags & OBJ_FLAG_NOLOOKUP);
     flags &= ~(long)OBJ_FLAG_NOLOOKUP;
     t_hashtab_entry *e = lookup ? entry_find(x, key) : nullptr;
     if (!e) {
         if (entry_add(x, key, val, flags, &e) != 0)
-            return -1;
+            return PLIX_ERR_GENERIC;
     } else {
         object *old = e->value;
         long own = (long)(x->flags | e->flags);
@@ -294,7 +292,7 @@ t_plixerr hashtab_storeflags(t_hashtab *x, symbol *key, object *val, long flags)
     }
     if (!silent(x, e))
         notify(x, s_hashtab_entry_new, key);
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_plixerr hashtab_store(t_hashtab *x, symbol *key, object *val) { return hashtab_storeflags(x, key, val, 0); }
@@ -312,24 +310,24 @@ t_plixerr hashtab_storesym(t_hashtab *x, symbol *key, symbol *val)
 t_plixerr hashtab_store_safe(t_hashtab *x, symbol *key, object *val)
 {
     if (!x || !x->slots)
-        return -1;
+        return PLIX_ERR_GENERIC;
     t_hashtab_entry *e = entry_find(x, key);
     if (e)
         e->value = val;
     else if (entry_add(x, key, val, 0, &e) != 0)
-        return -1;
+        return PLIX_ERR_GENERIC;
     if (!silent(x, e))
         notify(x, s_hashtab_entry_new, key);
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_plixerr hashtab_keyflags(t_hashtab *x, symbol *key, long flags)
 {
     t_hashtab_entry *e = entry_find(x, key);
     if (!e)
-        return -1;
+        return PLIX_ERR_GENERIC;
     e->flags = flags;
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 // --- looking up ----------------------------------------------------------------------------------------
@@ -337,21 +335,21 @@ t_plixerr hashtab_keyflags(t_hashtab *x, symbol *key, long flags)
 t_plixerr hashtab_lookupentry(t_hashtab *x, symbol *key, t_hashtab_entry **entry)
 {
     if (!entry)
-        return -1;
+        return PLIX_ERR_GENERIC;
     *entry = entry_find(x, key);
-    return *entry ? 0 : -1;
+    return *entry ? PLIX_ERR_NONE : PLIX_ERR_GENERIC;
 }
 
 t_plixerr hashtab_lookup(t_hashtab *x, symbol *key, object **val)
 {
     if (!val)
-        return -1;
+        return PLIX_ERR_GENERIC;
     *val = nullptr;
     t_hashtab_entry *e = entry_find(x, key);
     if (!e)
-        return -1;
+        return PLIX_ERR_GENERIC;
     *val = e->value;
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_plixerr hashtab_lookuplong(t_hashtab *x, symbol *key, t_atom_long *val)
@@ -360,10 +358,10 @@ t_plixerr hashtab_lookuplong(t_hashtab *x, symbol *key, t_atom_long *val)
         *val = 0;
     t_hashtab_entry *e = entry_find(x, key);
     if (!e)
-        return -1;
+        return PLIX_ERR_GENERIC;
     if (val)
         *val = (t_atom_long)(t_ptr_int)e->value;
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_plixerr hashtab_lookupsym(t_hashtab *x, symbol *key, symbol **val)
@@ -372,24 +370,24 @@ t_plixerr hashtab_lookupsym(t_hashtab *x, symbol *key, symbol **val)
         *val = nullptr;
     t_hashtab_entry *e = entry_find(x, key);
     if (!e)
-        return -1;
+        return PLIX_ERR_GENERIC;
     if (val)
         *val = reinterpret_cast<symbol *>(e->value);
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_plixerr hashtab_lookupflags(t_hashtab *x, symbol *key, object **val, long *flags)
 {
     if (!val || !flags)
-        return -1;
+        return PLIX_ERR_GENERIC;
     *val = nullptr;
     *flags = 0;
     t_hashtab_entry *e = entry_find(x, key);
     if (!e)
-        return -1;
+        return PLIX_ERR_GENERIC;
     *val = e->value;
     *flags = (long)e->flags;
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 long hashtab_getkeyflags(t_hashtab *x, symbol *key)
@@ -401,12 +399,12 @@ long hashtab_getkeyflags(t_hashtab *x, symbol *key)
 t_plixerr hashtab_getkeys(t_hashtab *x, long *kc, symbol ***kv)
 {
     if (!kc || !kv)
-        return 0;
+        return PLIX_ERR_NONE;
     t_atom_long size = (x && x->slots) ? hashtab_getsize(x) : 0;
     if (size <= 0) {
         *kc = 0;
         *kv = nullptr;
-        return 0;
+        return PLIX_ERR_NONE;
     }
     symbol **result = *kv;
     long capacity = *kc;
@@ -418,7 +416,7 @@ t_plixerr hashtab_getkeys(t_hashtab *x, long *kc, symbol ***kv)
         if (!result) {
             *kc = 0;
             *kv = nullptr;
-            return 0;
+            return PLIX_ERR_NONE;
         }
     }
     long written = 0;
@@ -434,7 +432,7 @@ t_plixerr hashtab_getkeys(t_hashtab *x, long *kc, symbol ***kv)
     }
     *kc = written;
     *kv = result;
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 // --- removing ------------------------------------------------------------------------------------------
@@ -443,27 +441,27 @@ t_plixerr hashtab_delete(t_hashtab *x, symbol *key)
 {
     t_hashtab_entry *e = entry_find(x, key);
     if (!e)
-        return -1;
+        return PLIX_ERR_GENERIC;
     if ((x->flags | e->flags) & OWN_NOFREE)
         e->value = nullptr;
     if (!silent(x, e))
         notify(x, s_hashtab_entry_free, key);
     if (t_linklist *list = slot_list(x, key))
         linklist_deleteobject(list, e); // frees the entry and, through hashtab_entry_free, its value
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_plixerr hashtab_chuckkey(t_hashtab *x, symbol *key)
 {
     t_hashtab_entry *e = entry_find(x, key);
     if (!e)
-        return -1;
+        return PLIX_ERR_GENERIC;
     if (!silent(x, e))
         notify(x, s_hashtab_entry_free, key);
     e->value = nullptr;
     if (t_linklist *list = slot_list(x, key))
         linklist_deleteobject(list, e);
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 // --- visiting ------------------------------------------------------------------------------------------
@@ -471,72 +469,70 @@ t_plixerr hashtab_chuckkey(t_hashtab *x, symbol *key)
 t_plixerr hashtab_funall(t_hashtab *x, method fun, void *arg)
 {
     if (!x || !x->slots || !fun)
-        return 0;
+        return PLIX_ERR_NONE;
     slots_each(x, [&](t_linklist *list) {
         linklist_funall(list, fun, arg);
         return false;
     });
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_plixerr hashtab_funall_sorted(t_hashtab *x, method fun, void *arg, t_cmpfn cmpfn)
 {
     if (!x || !fun)
-        return 0;
+        return PLIX_ERR_NONE;
     t_linklist *list = hashtab_entriestolinklist(x, nullptr);
     if (!list)
-        return 0;
+        return PLIX_ERR_NONE;
     if (cmpfn)
         linklist_sort(list, cmpfn);
     linklist_funall(list, fun, arg);
     linklist_chuck(list);
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_plixerr hashtab_objfunall(t_hashtab *x, method fun, void *arg)
 {
     if (!x || !x->slots)
-        return 0;
+        return PLIX_ERR_NONE;
     symbols_make();
     slots_each(x, [&](t_linklist *list) {
         linklist_methodall_imp(list, s_objfun, (void *)fun, arg, nullptr, nullptr, nullptr, nullptr, nullptr,
                                nullptr);
         return false;
     });
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_plixerr hashtab_methodall_imp(t_hashtab *x, symbol *s, void *p1, void *p2, void *p3, void *p4, void *p5,
                                 void *p6, void *p7)
 {
     if (!x || !x->slots)
-        return 0;
+        return PLIX_ERR_NONE;
     symbols_make();
     slots_each(x, [&](t_linklist *list) {
         linklist_methodall_imp(list, s_forward, s, p1, p2, p3, p4, p5, p6, p7);
         return false;
     });
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_plixerr(hashtab_methodall)(t_hashtab *x, symbol *s, ...)
 {
     va_list ap;
     va_start(ap, s);
-    void *p[7];
-    for (auto &a : p)
-        a = va_arg(ap, void *);
+    t_plixerr r = ptrargs::forward<7>(hashtab_methodall_imp, ap, x, s);
     va_end(ap);
-    return hashtab_methodall_imp(x, s, p[0], p[1], p[2], p[3], p[4], p[5], p[6]);
+    return r;
 }
 
 t_plixerr hashtab_findfirst(t_hashtab *x, void **o, t_cmpfn test, void *data)
 {
     if (!x || !o || !x->slots)
-        return -1;
+        return PLIX_ERR_GENERIC;
     *o = nullptr;
     if (!test)
-        return -1;
+        return PLIX_ERR_GENERIC;
     FindContext ctx{test, data};
     bool found = slots_each(x, [&](t_linklist *list) {
         void *entry = nullptr;
@@ -545,7 +541,7 @@ t_plixerr hashtab_findfirst(t_hashtab *x, void **o, t_cmpfn test, void *data)
         *o = static_cast<t_hashtab_entry *>(entry)->value;
         return true;
     });
-    return found ? 0 : -1;
+    return found ? PLIX_ERR_NONE : PLIX_ERR_GENERIC;
 }
 
 t_linklist *hashtab_tolinklist(t_hashtab *x, t_linklist *list) { return tolinklist(x, list, false); }
@@ -633,9 +629,9 @@ void hashtab_initclass(void)
     static std::once_flag once;
     std::call_once(once, [] {
         symbols_make();
-        plixclass *c = class_new("hashtab", as_method(hashtab_new), as_method(hashtab_free), sizeof(t_hashtab), nullptr,
+        plixclass *c = class_new("hashtab", PLIX_METHOD(hashtab_new), PLIX_METHOD(hashtab_free), sizeof(t_hashtab), nullptr,
                                  A_CANT, 0);
-        plixclass *ce = class_new("hashtab_entry", as_method(hashtab_entry_new), as_method(hashtab_entry_free),
+        plixclass *ce = class_new("hashtab_entry", PLIX_METHOD(hashtab_entry_new), PLIX_METHOD(hashtab_entry_free),
                                   sizeof(t_hashtab_entry), nullptr, A_CANT, 0);
         if (!c || !ce)
             return;
@@ -643,35 +639,35 @@ void hashtab_initclass(void)
             const char *name;
             method fn;
         } const messages[] = {
-            {"class_hashtab", as_method(method_true)},
-            {"store", as_method(hashtab_store)},
-            {"storeflags", as_method(hashtab_storeflags)},
-            {"lookup", as_method(hashtab_lookup)},
-            {"lookupflags", as_method(hashtab_lookupflags)},
-            {"lookupentry", as_method(hashtab_lookupentry)},
-            {"delete", as_method(hashtab_delete)},
-            {"chuckkey", as_method(hashtab_chuckkey)},
-            {"clear", as_method(hashtab_clear)},
-            {"chuck", as_method(hashtab_chuck)},
-            {"getsize", as_method(hashtab_getsize)},
-            {"print", as_method(hashtab_print)},
-            {"findfirst", as_method(hashtab_findfirst)},
-            {"methodall", as_method(hashtab_methodall_imp)},
-            {"funall", as_method(hashtab_funall)},
-            {"funall_sorted", as_method(hashtab_funall_sorted)},
-            {"objfunall", as_method(hashtab_objfunall)},
-            {"getkeys", as_method(hashtab_getkeys)},
-            {"readonly", as_method(hashtab_readonly)},
-            {"flags", as_method(hashtab_flags)},
-            {"getflags", as_method(hashtab_getflags)},
-            {"keyflags", as_method(hashtab_keyflags)},
-            {"getkeyflags", as_method(hashtab_getkeyflags)},
-            {"tolinklist", as_method(hashtab_tolinklist)},
+            {"class_hashtab", PLIX_METHOD(method_true)},
+            {"store", PLIX_METHOD(hashtab_store)},
+            {"storeflags", PLIX_METHOD(hashtab_storeflags)},
+            {"lookup", PLIX_METHOD(hashtab_lookup)},
+            {"lookupflags", PLIX_METHOD(hashtab_lookupflags)},
+            {"lookupentry", PLIX_METHOD(hashtab_lookupentry)},
+            {"delete", PLIX_METHOD(hashtab_delete)},
+            {"chuckkey", PLIX_METHOD(hashtab_chuckkey)},
+            {"clear", PLIX_METHOD(hashtab_clear)},
+            {"chuck", PLIX_METHOD(hashtab_chuck)},
+            {"getsize", PLIX_METHOD(hashtab_getsize)},
+            {"print", PLIX_METHOD(hashtab_print)},
+            {"findfirst", PLIX_METHOD(hashtab_findfirst)},
+            {"methodall", PLIX_METHOD(hashtab_methodall_imp)},
+            {"funall", PLIX_METHOD(hashtab_funall)},
+            {"funall_sorted", PLIX_METHOD(hashtab_funall_sorted)},
+            {"objfunall", PLIX_METHOD(hashtab_objfunall)},
+            {"getkeys", PLIX_METHOD(hashtab_getkeys)},
+            {"readonly", PLIX_METHOD(hashtab_readonly)},
+            {"flags", PLIX_METHOD(hashtab_flags)},
+            {"getflags", PLIX_METHOD(hashtab_getflags)},
+            {"keyflags", PLIX_METHOD(hashtab_keyflags)},
+            {"getkeyflags", PLIX_METHOD(hashtab_getkeyflags)},
+            {"tolinklist", PLIX_METHOD(hashtab_tolinklist)},
         };
         for (const auto &m : messages)
             class_addmethod(c, m.fn, m.name, A_CANT, 0);
-        class_addmethod(ce, as_method(hashtab_entry_forward), "forward", A_CANT, 0);
-        class_addmethod(ce, as_method(hashtab_entry_objfun), "objfun", A_CANT, 0);
+        class_addmethod(ce, PLIX_METHOD(hashtab_entry_forward), "forward", A_CANT, 0);
+        class_addmethod(ce, PLIX_METHOD(hashtab_entry_objfun), "objfun", A_CANT, 0);
         c->c_flags |= CLASS_FLAG_NOZERO;
         ce->c_flags |= CLASS_FLAG_NOZERO;
         s_hashtab_class = c;

@@ -10,6 +10,7 @@
 #include "kernel/objects/dispatch.h"
 #include "kernel/containers/hashtab.h"
 #include "kernel/objects/object.h"
+#include "kernel/objects/ptrargs_private.h"
 #include "kernel/objects/random.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/threads/systhread.h"
@@ -21,9 +22,6 @@
 #include <mutex>
 
 namespace {
-
-// Kernel functions of any signature are stored and called as the generic method type.
-template <class F> method as_method(F f) { return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(f)); }
 
 plixclass *s_linklist_class;
 
@@ -335,12 +333,12 @@ t_linklist *linklist_new_readonly(long readonly) { return linklist_make(LINKLIST
 t_plixerr linklist_readonly(t_linklist *x, long readonly)
 {
     if (!x)
-        return 0;
+        return PLIX_ERR_NONE;
     Guard g(x, true);
     x->l_readonly = readonly;
     if (!readonly && !x->l_lock)
         lock_make(x);
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 void linklist_flags(t_linklist *x, long flags)
@@ -362,11 +360,11 @@ long linklist_getflags(t_linklist *x)
 t_plixerr linklist_objptrflags(t_linklist *x, void *o, long flags)
 {
     if (!x)
-        return 0;
+        return PLIX_ERR_NONE;
     Guard g(x, true);
     if (t_llelem *e = elem_find(x, o))
         e->flags = flags;
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 long linklist_getobjptrflags(t_linklist *x, void *o)
@@ -443,14 +441,14 @@ t_plixerr linklist_next(t_linklist *x, void *p, void **next)
     if (next)
         *next = nullptr;
     if (!x)
-        return 0;
+        return PLIX_ERR_NONE;
     Guard g(x, false);
     if (t_llelem *e = elem_find(x, p)) {
         cursor_set(x, e->next);
         if (next)
             *next = e->next ? e->next->thing : nullptr;
     }
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_plixerr linklist_prev(t_linklist *x, void *p, void **prev)
@@ -458,14 +456,14 @@ t_plixerr linklist_prev(t_linklist *x, void *p, void **prev)
     if (prev)
         *prev = nullptr;
     if (!x)
-        return 0;
+        return PLIX_ERR_NONE;
     Guard g(x, false);
     if (t_llelem *e = elem_find(x, p)) {
         cursor_set(x, e->prev);
         if (prev)
             *prev = e->prev ? e->prev->thing : nullptr;
     }
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_plixerr linklist_last(t_linklist *x, void **item)
@@ -473,12 +471,12 @@ t_plixerr linklist_last(t_linklist *x, void **item)
     if (item)
         *item = nullptr;
     if (!x)
-        return 0;
+        return PLIX_ERR_NONE;
     Guard g(x, false);
     cursor_set(x, x->l_tail);
     if (item && x->l_tail)
         *item = x->l_tail->thing;
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_atom_long linklist_makearray(t_linklist *x, void **a, long max)
@@ -681,18 +679,18 @@ t_plixerr linklist_deleteobject(t_linklist *x, void *o)
 {
     t_atom_long i = linklist_objptr2index(x, o);
     if (i < 0)
-        return -1;
+        return PLIX_ERR_GENERIC;
     linklist_deleteindex(x, (long)i);
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_plixerr linklist_chuckobject(t_linklist *x, void *o)
 {
     t_atom_long i = linklist_objptr2index(x, o);
     if (i < 0)
-        return -1;
+        return PLIX_ERR_GENERIC;
     linklist_chuckindex(x, (long)i);
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 static t_atom_long linklist_removeptr(t_linklist *x, t_llelem *p, bool chuck)
@@ -893,12 +891,12 @@ void linklist_sort(t_linklist *x, t_cmpfn cmpfn)
 t_plixerr linklist_substitute(t_linklist *x, void *p, void *newp)
 {
     if (!x)
-        return 0;
+        return PLIX_ERR_NONE;
     // Search and store under one write lock: a concurrent deletion cannot free the element in between.
     Guard g(x, true);
     if (t_llelem *e = elem_find(x, p))
         e->thing = newp;
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 // --- callbacks and messages ----------------------------------------------------------------------------
@@ -906,12 +904,12 @@ t_plixerr linklist_substitute(t_linklist *x, void *p, void *newp)
 t_plixerr linklist_funall(t_linklist *x, method fun, void *arg)
 {
     if (!x || !fun)
-        return 0;
+        return PLIX_ERR_NONE;
     iterate(x, false, nullptr, [&](t_llelem *, void *item) {
         fun(item, arg);
         return false;
     });
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 long linklist_funall_break(t_linklist *x, method fun, void *arg)
@@ -936,11 +934,8 @@ void(linklist_methodall)(t_linklist *x, symbol *s, ...)
 {
     va_list ap;
     va_start(ap, s);
-    void *p[8];
-    for (auto &a : p)
-        a = va_arg(ap, void *);
+    ptrargs::forward<8>(linklist_methodall_imp, ap, x, s);
     va_end(ap);
-    linklist_methodall_imp(x, s, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
 }
 
 void *linklist_methodindex_imp(t_linklist *x, long index, symbol *s, void *p1, void *p2, void *p3, void *p4,
@@ -958,11 +953,9 @@ void *(linklist_methodindex)(t_linklist *x, long index, symbol *s, ...)
 {
     va_list ap;
     va_start(ap, s);
-    void *p[7];
-    for (auto &a : p)
-        a = va_arg(ap, void *);
+    void *r = ptrargs::forward<7>(linklist_methodindex_imp, ap, x, index, s);
     va_end(ap);
-    return linklist_methodindex_imp(x, index, s, p[0], p[1], p[2], p[3], p[4], p[5], p[6]);
+    return r;
 }
 
 void *linklist_funindex(t_linklist *x, long index, method fun, void *arg)
@@ -1068,7 +1061,7 @@ void linklist_initclass(void)
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        plixclass *c = class_new("linklist", as_method(linklist_new), as_method(linklist_free), sizeof(t_linklist),
+        plixclass *c = class_new("linklist", PLIX_METHOD(linklist_new), PLIX_METHOD(linklist_free), sizeof(t_linklist),
                                  nullptr, A_CANT, 0);
         if (!c)
             return;
@@ -1076,39 +1069,39 @@ void linklist_initclass(void)
             const char *name;
             method fn;
         } const messages[] = {
-            {"chuck", as_method(linklist_chuck)},
-            {"chuckindex", as_method(linklist_chuckindex)},
-            {"getsize", as_method(linklist_getsize)},
-            {"getindex", as_method(linklist_getindex)},
-            {"objptr2index", as_method(linklist_objptr2index)},
-            {"append", as_method(linklist_append)},
-            {"insert", as_method(linklist_insertindex)},
-            {"delete", as_method(linklist_deleteindex)},
-            {"clear", as_method(linklist_clear)},
-            {"makearray", as_method(linklist_makearray)},
-            {"reverse", as_method(linklist_reverse)},
-            {"rotate", as_method(linklist_rotate)},
-            {"shuffle", as_method(linklist_shuffle)},
-            {"swap", as_method(linklist_swap)},
-            {"findfirst", as_method(linklist_findfirst)},
-            {"findall", as_method(linklist_findall)},
-            {"methodall", as_method(methodall_message)},
-            {"methodindex", as_method(methodindex_message)},
-            {"sort", as_method(linklist_sort)},
-            {"funall", as_method(linklist_funall)},
-            {"funallsafe", as_method(linklist_funall)},
-            {"funall_break", as_method(linklist_funall_break)},
-            {"funindex", as_method(linklist_funindex)},
-            {"substitute", as_method(linklist_substitute)},
-            {"prev", as_method(linklist_prev)},
-            {"next", as_method(linklist_next)},
-            {"last", as_method(linklist_last)},
-            {"readonly", as_method(linklist_readonly)},
-            {"flags", as_method(linklist_flags)},
-            {"getflags", as_method(linklist_getflags)},
-            {"objptrflags", as_method(linklist_objptrflags)},
-            {"getobjptrflags", as_method(linklist_getobjptrflags)},
-            {"isiterating", as_method(linklist_isiterating)},
+            {"chuck", PLIX_METHOD(linklist_chuck)},
+            {"chuckindex", PLIX_METHOD(linklist_chuckindex)},
+            {"getsize", PLIX_METHOD(linklist_getsize)},
+            {"getindex", PLIX_METHOD(linklist_getindex)},
+            {"objptr2index", PLIX_METHOD(linklist_objptr2index)},
+            {"append", PLIX_METHOD(linklist_append)},
+            {"insert", PLIX_METHOD(linklist_insertindex)},
+            {"delete", PLIX_METHOD(linklist_deleteindex)},
+            {"clear", PLIX_METHOD(linklist_clear)},
+            {"makearray", PLIX_METHOD(linklist_makearray)},
+            {"reverse", PLIX_METHOD(linklist_reverse)},
+            {"rotate", PLIX_METHOD(linklist_rotate)},
+            {"shuffle", PLIX_METHOD(linklist_shuffle)},
+            {"swap", PLIX_METHOD(linklist_swap)},
+            {"findfirst", PLIX_METHOD(linklist_findfirst)},
+            {"findall", PLIX_METHOD(linklist_findall)},
+            {"methodall", PLIX_METHOD(methodall_message)},
+            {"methodindex", PLIX_METHOD(methodindex_message)},
+            {"sort", PLIX_METHOD(linklist_sort)},
+            {"funall", PLIX_METHOD(linklist_funall)},
+            {"funallsafe", PLIX_METHOD(linklist_funall)},
+            {"funall_break", PLIX_METHOD(linklist_funall_break)},
+            {"funindex", PLIX_METHOD(linklist_funindex)},
+            {"substitute", PLIX_METHOD(linklist_substitute)},
+            {"prev", PLIX_METHOD(linklist_prev)},
+            {"next", PLIX_METHOD(linklist_next)},
+            {"last", PLIX_METHOD(linklist_last)},
+            {"readonly", PLIX_METHOD(linklist_readonly)},
+            {"flags", PLIX_METHOD(linklist_flags)},
+            {"getflags", PLIX_METHOD(linklist_getflags)},
+            {"objptrflags", PLIX_METHOD(linklist_objptrflags)},
+            {"getobjptrflags", PLIX_METHOD(linklist_getobjptrflags)},
+            {"isiterating", PLIX_METHOD(linklist_isiterating)},
         };
         for (const auto &m : messages)
             class_addmethod(c, m.fn, m.name, A_CANT, 0);

@@ -175,89 +175,89 @@ void string_setptr(t_string *x, char *block)
 t_plixerr string_getvalueof(t_string *x, long *ac, atom **av)
 {
     if (!x)
-        return -1;
+        return PLIX_ERR_GENERIC;
     return atom_setparse(ac, av, x->s_text ? x->s_text : "");
 }
 
 t_plixerr string_setvalueof(t_string *x, long ac, atom *av)
 {
     if (!x)
-        return -1;
+        return PLIX_ERR_GENERIC;
     sysmem_freeptr(x->s_text);
     x->s_text = nullptr;
     x->s_size = 0;
     if (ac < 0 || (ac > 0 && !av))
-        return -1;
+        return PLIX_ERR_GENERIC;
     long size = 0;
     char *text = nullptr;
     t_plixerr r = atom_gettext(ac, av, &size, &text, 0);
     if (r || !text) {
         sysmem_freeptr(text);
-        return r ? r : -1;
+        return r ? r : (t_plixerr)PLIX_ERR_GENERIC;
     }
     x->s_text = text;
     x->s_size = (t_atom_long)sysmem_ptrsize(text);
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_plixerr string_getvaluetext(t_string *x, long *size, char **text)
 {
     if (!x || !size || !text)
-        return -1;
+        return PLIX_ERR_GENERIC;
     const char *src = x->s_text ? x->s_text : "";
     long len = (long)std::strlen(src);
     if (*size == 0 || !*text) {
         *text = sysmem_newptr((t_ptr_size)len + 1);
         if (!*text)
-            return -1;
+            return PLIX_ERR_GENERIC;
         *size = len + 1;
     }
     long n = len < *size - 1 ? len : *size - 1;
     if (n > 0)
         std::memcpy(*text, src, (size_t)n);
     (*text)[n < 0 ? 0 : n] = 0;
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_plixerr string_setvaluetext(t_string *x, const char *text)
 {
     if (!x)
-        return -1;
+        return PLIX_ERR_GENERIC;
     set_copy(x, text ? text : "");
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_plixerr string_serializeblob(t_string *x, t_handle *h)
 {
     if (!x || !h)
-        return -1;
+        return PLIX_ERR_GENERIC;
     const char *src = x->s_text ? x->s_text : "";
     size_t n = std::strlen(src) + 1;
     t_handle nh = sysmem_newhandle((t_ptr_size)n);
     if (!nh)
-        return -1;
+        return PLIX_ERR_GENERIC;
     std::memcpy(*nh, src, n);
     *h = nh;
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_plixerr string_deserializeblob(t_string *x, long length, const char *data)
 {
     if (!x)
-        return -1;
+        return PLIX_ERR_GENERIC;
     sysmem_freeptr(x->s_text);
     x->s_text = nullptr;
     x->s_size = 0;
     if (length <= 0)
-        return -1;
+        return PLIX_ERR_GENERIC;
     x->s_text = sysmem_newptr((t_ptr_size)length);
     if (!x->s_text)
-        return -1;
+        return PLIX_ERR_GENERIC;
     x->s_size = length;
     x->s_text[0] = 0;
     if (data)
         strncpy_zero(x->s_text, data, length);
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 void string_toatom(atom *a)

@@ -32,20 +32,6 @@ namespace {
 
 plixclass *s_method_object_class = nullptr;
 
-/* Reads type codes ended by 0 into an entry's type field: at most 7 are kept; the rest is ignored. */
-int read_types(char *types, int first, va_list ap, bool from_first)
-{
-    std::memset(types, 0, MSG_MAXARG + 1);
-    int n = 0;
-    int code = from_first ? first : va_arg(ap, int);
-    while (code && n < MSG_MAXARG) {
-        types[n++] = static_cast<char>(code);
-        if (n < MSG_MAXARG)
-            code = va_arg(ap, int);
-    }
-    return n;
-}
-
 t_hashtab *class_table(plixclass *c, symbol *key, long slots, bool readonly)
 {
     t_hashtab *t = static_cast<t_hashtab *>(class_extra_lookup(c, key));
@@ -78,6 +64,20 @@ symbol *attr_name(object *attr)
 }
 
 } // namespace
+
+int obex_private::make_entry(messlist *e, method m, const char *name, va_list ap)
+{
+    std::memset(e, 0, sizeof *e);
+    e->m_sym = gensym(name);
+    e->m_fun = m;
+    int n = 0;
+    for (int code = va_arg(ap, int); code && n < MSG_MAXARG;) {
+        e->m_type[n++] = static_cast<char>(code);
+        if (n < MSG_MAXARG)
+            code = va_arg(ap, int);
+    }
+    return n;
+}
 
 extern "C" {
 
@@ -136,12 +136,10 @@ t_plixerr class_addmethod(plixclass *c, method m, const char *name, ...)
 {
     if (!c)
         return PLIX_ERR_INVALID_PTR;
-    messlist entry = {};
-    entry.m_sym = gensym(name);
-    entry.m_fun = m;
+    messlist entry;
     va_list ap;
     va_start(ap, name);
-    int n = read_types(entry.m_type, 0, ap, false);
+    int n = make_entry(&entry, m, name, ap);
     va_end(ap);
     if (n == MSG_MAXARG)
         bug("class_addmethod: too many args!");
@@ -363,11 +361,9 @@ t_plixerr class_addtypedwrapper(plixclass *c, method m, const char *name, ...)
     messlist *entry = reinterpret_cast<messlist *>(sysmem_newptrclear(sizeof(messlist)));
     if (!entry)
         return PLIX_ERR_OUT_OF_MEM;
-    entry->m_sym = gensym(name);
-    entry->m_fun = m;
     va_list ap;
     va_start(ap, name);
-    read_types(entry->m_type, 0, ap, false);
+    make_entry(entry, m, name, ap);
     va_end(ap);
     t_hashtab *t = class_table(c, syms().typedwrapper, 0, false);
     if (!t) {

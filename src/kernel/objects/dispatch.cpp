@@ -10,6 +10,7 @@
 #include "kernel/objects/obex.h"
 #include "kernel/objects/obex_private.h"
 #include "kernel/objects/object.h"
+#include "kernel/objects/ptrargs_private.h"
 #include "kernel/services/post.h"
 #include "kernel/registry/registry.h"
 #include "kernel/memory/saturate.h"
@@ -540,13 +541,11 @@ void *object_method_imp(void *xv, void *sv, void *p1, void *p2, void *p3, void *
 
 void *(object_method)(void *x, symbol *s, ...)
 {
-    void *p[8];
     va_list ap;
     va_start(ap, s);
-    for (auto &a : p)
-        a = va_arg(ap, void *);
+    void *r = ptrargs::forward<8>(object_method_imp, ap, x, s);
     va_end(ap);
-    return object_method_imp(x, s, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
+    return r;
 }
 
 /* ---------------------------------------------------------------- direct calls */

@@ -7,6 +7,7 @@
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
+#include "kernel/memory/saturate.h"
 #include "kernel/objects/object.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/symbol.h"
@@ -142,7 +143,7 @@ void double_to_ieee_80(char *dst, double val)
         }
         return;
     }
-    uint16_t e = uint16_t(int(std::log(m) / 0.6931471805599453 + 16383));
+    uint16_t e = uint16_t(plix_trunc_to_long(std::log(m) / 0.6931471805599453 + 16383));
     double s = std::ldexp(m, 16414 - int(e));
     if (s >= 4294967296.0) { // the logarithm came out a hair low: one more in the exponent
         e++;
@@ -152,8 +153,8 @@ void double_to_ieee_80(char *dst, double val)
     double lower = std::floor((s - upper) * 4294967296.0);
     p[0] = (unsigned char)((e >> 8) | (sign << 7));
     p[1] = (unsigned char)(e & 255);
-    put_be32(p + 2, uint32_t(upper));
-    put_be32(p + 6, uint32_t(lower));
+    put_be32(p + 2, uint32_t(plix_trunc_to_long(upper)));
+    put_be32(p + 6, uint32_t(plix_trunc_to_long(lower)));
 }
 
 } // extern "C"

@@ -9,6 +9,7 @@
 #include "kernel/objects/obex.h"
 #include "kernel/types.h"
 
+#include <cstdarg>
 #include <cstring>
 
 struct _hashtab;
@@ -97,6 +98,10 @@ inline object **record_slot(obex_quickref *qr, const symbol *key)
         return &qr->q_time;
     return &qr->q_scheduler;
 }
+
+/* Fills a message entry: the selector of that name, the function, and the type codes read from ap up to
+** a 0 (at most MSG_MAXARG kept, the rest left unread); every other byte zero. Answers the codes kept. */
+int make_entry(messlist *e, method m, const char *name, va_list ap);
 
 } // namespace obex_private
 

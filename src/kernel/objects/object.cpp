@@ -14,6 +14,7 @@
 #include "kernel/containers/hashtab.h"
 #include "kernel/objects/obex.h"
 #include "kernel/objects/obex_private.h"
+#include "kernel/objects/ptrargs_private.h"
 #include "kernel/services/post.h"
 #include "kernel/registry/registry.h"
 #include "kernel/symbols/symbol.h"
@@ -153,19 +154,16 @@ void *object_new_imp(void *ns, void *classname, void *p1, void *p2, void *p3, vo
     plixclass *c = class_findbyname(static_cast<symbol *>(ns), static_cast<symbol *>(classname));
     if (!c || !c->c_newmess || !c->c_newmess->m_fun)
         return nullptr;
-    return reinterpret_cast<void *(*)(void *, void *, void *, void *, void *, void *, void *, void *)>(
-        reinterpret_cast<void (*)(void)>(c->c_newmess->m_fun))(p1, p2, p3, p4, p5, p6, p7, p8);
+    return ptrargs::call(c->c_newmess->m_fun, p1, p2, p3, p4, p5, p6, p7, p8);
 }
 
 void *(object_new)(symbol *ns, symbol *classname, ...)
 {
-    void *p[8];
     va_list ap;
     va_start(ap, classname);
-    for (auto &a : p)
-        a = va_arg(ap, void *);
+    void *r = ptrargs::forward<8>(object_new_imp, ap, (void *)ns, (void *)classname);
     va_end(ap);
-    return object_new_imp(ns, classname, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
+    return r;
 }
 
 void *object_new_typed(symbol *ns, symbol *classname, long ac, atom *av)

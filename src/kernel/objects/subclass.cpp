@@ -16,6 +16,7 @@
 #include "kernel/objects/obex.h"
 #include "kernel/objects/obex_private.h"
 #include "kernel/objects/object.h"
+#include "kernel/objects/ptrargs_private.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
@@ -29,9 +30,6 @@
 using obex_private::valid;
 
 namespace {
-
-typedef void *(*raw8)(void *, void *, void *, void *, void *, void *, void *, void *, void *);
-typedef void *(*raw8n)(void *, void *, void *, void *, void *, void *, void *, void *);
 
 plixclass *s_reference_class;
 thread_local std::unordered_map<void *, plixclass *> t_fallback_stack;
@@ -167,21 +165,18 @@ void *class_super_construct_imp(plixclass *c, void *p1, void *p2, void *p3, void
     plixclass *found = ns ? class_findbyname(ns, p->c_sym) : nullptr;
     void *r = nullptr;
     if (found && found->c_newmess && found->c_newmess->m_fun)
-        r = reinterpret_cast<raw8n>(reinterpret_cast<void (*)(void)>(found->c_newmess->m_fun))(p1, p2, p3, p4, p5,
-                                                                                             p6, p7, p8);
+        r = ptrargs::call(found->c_newmess->m_fun, p1, p2, p3, p4, p5, p6, p7, p8);
     class_inheritance_stack_set(saved);
     return r;
 }
 
 void *(class_super_construct)(plixclass *c, ...)
 {
-    void *p[8];
     va_list ap;
     va_start(ap, c);
-    for (auto &a : p)
-        a = va_arg(ap, void *);
+    void *r = ptrargs::forward<8>(class_super_construct_imp, ap, c);
     va_end(ap);
-    return class_super_construct_imp(c, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
+    return r;
 }
 
 void *object_super_method_imp(object *x, symbol *s, void *p1, void *p2, void *p3, void *p4, void *p5, void *p6,
@@ -197,20 +192,18 @@ void *object_super_method_imp(object *x, symbol *s, void *p1, void *p2, void *p3
         return nullptr;
     }
     object_class_stack_set(x, sup);
-    void *r = reinterpret_cast<raw8>(reinterpret_cast<void (*)(void)>(fn))(x, p1, p2, p3, p4, p5, p6, p7, p8);
+    void *r = ptrargs::call(fn, x, p1, p2, p3, p4, p5, p6, p7, p8);
     object_class_stack_set(x, before);
     return r;
 }
 
 void *(object_super_method)(object *x, symbol *s, ...)
 {
-    void *p[8];
     va_list ap;
     va_start(ap, s);
-    for (auto &a : p)
-        a = va_arg(ap, void *);
+    void *r = ptrargs::forward<8>(object_super_method_imp, ap, x, s);
     va_end(ap);
-    return object_super_method_imp(x, s, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
+    return r;
 }
 
 void *object_this_method_imp(object *x, symbol *s, void *p1, void *p2, void *p3, void *p4, void *p5, void *p6,
@@ -224,18 +217,16 @@ void *object_this_method_imp(object *x, symbol *s, void *p1, void *p2, void *p3,
         error("object_this_method: no method for %s", s ? s->s_name : "(null)");
         return nullptr;
     }
-    return reinterpret_cast<raw8>(reinterpret_cast<void (*)(void)>(fn))(x, p1, p2, p3, p4, p5, p6, p7, p8);
+    return ptrargs::call(fn, x, p1, p2, p3, p4, p5, p6, p7, p8);
 }
 
 void *(object_this_method)(object *x, symbol *s, ...)
 {
-    void *p[8];
     va_list ap;
     va_start(ap, s);
-    for (auto &a : p)
-        a = va_arg(ap, void *);
+    void *r = ptrargs::forward<8>(object_this_method_imp, ap, x, s);
     va_end(ap);
-    return object_this_method_imp(x, s, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
+    return r;
 }
 
 /* ---------------------------------------------------------------- symbols */
@@ -282,17 +273,9 @@ method_object *method_object_new(method m, const char *name, ...)
     if (!m || !name)
         return method_object_new_messlist(nullptr);
     messlist e;
-    std::memset(&e, 0, sizeof e);
-    e.m_sym = gensym(name);
-    e.m_fun = m;
     va_list ap;
     va_start(ap, name);
-    for (int n = 0; n < MSG_MAXARG; n++) {
-        int code = va_arg(ap, int);
-        if (!code)
-            break;
-        e.m_type[n] = static_cast<char>(code);
-    }
+    obex_private::make_entry(&e, m, name, ap);
     va_end(ap);
     return method_object_new_messlist(&e);
 }

@@ -7,6 +7,7 @@
 #include "kernel/objects/class.h"
 #include "kernel/objects/classic.h"
 #include "kernel/objects/dispatch.h"
+#include "kernel/memory/saturate.h"
 #include "kernel/services/eventcontext.h"
 #include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
@@ -274,7 +275,7 @@ long getschedtime(void)
 {
     double t = 0;
     clock_getftime(&t);
-    return (long)std::trunc(t);
+    return (long)plix_trunc_to_long(t);
 }
 
 long gettime(void)

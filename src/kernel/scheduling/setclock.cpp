@@ -10,6 +10,7 @@
 #include "kernel/objects/classic.h"
 #include "kernel/scheduling/clock.h"
 #include "kernel/objects/dispatch.h"
+#include "kernel/memory/saturate.h"
 #include "kernel/ports/inlet.h"
 #include "kernel/objects/object.h"
 #include "kernel/ports/outlet.h"
@@ -248,7 +249,7 @@ void setclock_getftime(t_setclock *x, double *out)
 
 long setclock_gettime(t_setclock *x)
 {
-    return (long)std::trunc(setclock_fgettime(x));
+    return (long)plix_trunc_to_long(setclock_fgettime(x));
 }
 
 /* ---------------------------------------------------------------- making and freeing */

@@ -7,6 +7,7 @@
 #include "kernel/scheduling/systimer.h"
 
 #include "kernel/scheduling/clock.h"
+#include "kernel/memory/saturate.h"
 #include "kernel/services/post.h"
 #include "kernel/scheduling/pump.h"
 #include "kernel/scheduling/service.h"
@@ -160,7 +161,7 @@ double mactimer_gettime(void)
 void mactimer_settime(double time)
 {
     mactimer_init();
-    s_start.fetch_add((int64_t)((mactimer_gettime() - time) * 1e6));
+    s_start.fetch_add(int64_t(plix_trunc_to_long((mactimer_gettime() - time) * 1e6)));
 }
 
 void mactimer_signal(void)

@@ -213,7 +213,7 @@ t_atom_long atom_getcharfix(const atom *a)
         double x = a->a_w.w_float * 255.0;
         if (std::isnan(x) || x < 0)
             return 0;
-        return x > 255 ? 255 : (t_atom_long)x;
+        return x > 255 ? 255 : plix_trunc_to_long(x);
     }
     return 0;
 }

@@ -61,7 +61,7 @@ t_plixerr close_file(t_filehandle fh)
 {
     uint32_t f = fh->f_flags;
     if (f & SYSFILE_NOCLOSE)
-        return 0;
+        return PLIX_ERR_NONE;
     if (fh->f_tempname) {
         if (fh->f_writeerror) {
             platform_fileio_abandon_replace(fh->f_refnum, fh->f_tempname);
@@ -70,7 +70,7 @@ t_plixerr close_file(t_filehandle fh)
         return platform_fileio_commit_replace(fh->f_refnum, fh->f_tempname, fh->f_target);
     }
     t_plixerr err = platform_fileio_close(fh->f_refnum);
-    return (f & SYSFILE_RESFILE) ? 0 : err;
+    return (f & SYSFILE_RESFILE) ? (t_plixerr)PLIX_ERR_NONE : err;
 }
 
 t_plixerr read_imp(t_filehandle fh, t_ptr_size *count, void *dst, int nocache)
@@ -84,7 +84,7 @@ t_plixerr read_imp(t_filehandle fh, t_ptr_size *count, void *dst, int nocache)
         if (*count)
             std::memcpy(dst, block(fh) + fh->f_rangestart + fh->f_position, *count);
         fh->f_position += *count;
-        return 0;
+        return PLIX_ERR_NONE;
     }
     if (is_range(fh)) {
         uint64_t pos = 0;
@@ -132,7 +132,7 @@ t_plixerr write_imp(t_filehandle fh, t_ptr_size *count, const void *src, int noc
         if (*count)
             std::memcpy(block(fh) + fh->f_rangestart + fh->f_position, src, *count);
         fh->f_position += *count;
-        return 0;
+        return PLIX_ERR_NONE;
     }
     if (is_range(fh))
         return PLIX_ERR_GENERIC;
@@ -195,7 +195,7 @@ t_plixerr to_utf8(t_handle h, long flags)
     // The terminator was added by the raw read: it is no part of the text to classify or convert.
     uint64_t len = terminated && size ? size - 1 : size;
     if (len == 0)
-        return 0;
+        return PLIX_ERR_NONE;
     symbol *enc = charset_whichencoding(*h, long(len), nullptr);
     if (enc == s_binary)
         return PLIX_ERR_GENERIC;
@@ -205,7 +205,7 @@ t_plixerr to_utf8(t_handle h, long flags)
             lock.unlock();
             sysmem_resizehandle(h, size - 3); // shrinking
         }
-        return 0;
+        return PLIX_ERR_NONE;
     }
     t_charset_converter *conv = charset_converter_new(enc, s_utf8);
     if (!conv)
@@ -230,7 +230,7 @@ t_plixerr to_utf8(t_handle h, long flags)
     if (terminated)
         (*h)[outlen] = 0;
     sysmem_freeptr(out);
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 // Writes the handle's text (less one final zero), locked meanwhile; 0 or -1.
@@ -245,7 +245,7 @@ t_plixerr write_text(t_filehandle fh, t_handle h, long flags)
         t_ptr_size n = len;
         if (len && (sysfile_write(fh, &n, text) != 0 || n < len))
             return PLIX_ERR_GENERIC;
-        return 0;
+        return PLIX_ERR_NONE;
     }
     size_t elen = 0;
     const char *ending = line_ending(flags, &elen);
@@ -272,7 +272,7 @@ t_plixerr write_text(t_filehandle fh, t_handle h, long flags)
     }
     if (staged && !flush())
         return PLIX_ERR_GENERIC;
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 // Whether the bytes at the stream's position begin with a UTF-16 byte-order mark; the position is kept.
@@ -309,7 +309,7 @@ t_plixerr convert_handle_endings(t_handle h, long flags)
     if (terminated)
         (*h)[produced] = 0;
     sysmem_freeptr(out);
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 } // namespace
@@ -327,7 +327,7 @@ t_plixerr sysfile_openhandle(t_handle h, long flags, t_filehandle *fh)
     x->f_memory = h;
     x->f_length = sysmem_handlesize(h);
     *fh = x;
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_plixerr sysfile_openptrsize(char *p, t_ptr_size size, long flags, t_filehandle *fh)
@@ -347,7 +347,7 @@ t_plixerr sysfile_openptrsize(char *p, t_ptr_size size, long flags, t_filehandle
     x->f_length = size;
     x->f_ptrsize = size;
     *fh = x;
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_plixerr sysfile_close(t_filehandle fh)
@@ -402,7 +402,7 @@ t_plixerr sysfile_getrawpos(t_filehandle fh, uint64_t *pos)
         return PLIX_ERR_GENERIC;
     if (is_memory(fh)) {
         *pos = fh->f_rangestart + fh->f_position;
-        return 0;
+        return PLIX_ERR_NONE;
     }
     return platform_fileio_getpos(fh->f_refnum, pos);
 }
@@ -413,7 +413,7 @@ t_plixerr sysfile_setrawpos(t_filehandle fh, uint64_t pos)
         return PLIX_ERR_GENERIC;
     if (is_memory(fh)) {
         fh->f_position = pos > fh->f_rangestart ? pos - fh->f_rangestart : 0;
-        return 0;
+        return PLIX_ERR_NONE;
     }
     if (pos > uint64_t(INT64_MAX))
         return PLIX_ERR_GENERIC;
@@ -426,14 +426,14 @@ t_plixerr sysfile_getpos_64(t_filehandle fh, uint64_t *pos)
         return PLIX_ERR_GENERIC;
     if (is_memory(fh)) {
         *pos = fh->f_position;
-        return 0;
+        return PLIX_ERR_NONE;
     }
     uint64_t raw = 0;
     t_plixerr err = platform_fileio_getpos(fh->f_refnum, &raw);
     if (err)
         return err;
     *pos = is_range(fh) ? (raw > fh->f_rangestart ? raw - fh->f_rangestart : 0) : raw;
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_plixerr sysfile_getpos(t_filehandle fh, uint64_t *pos) { return sysfile_getpos_64(fh, pos); }
@@ -444,7 +444,7 @@ t_plixerr sysfile_setpos_64(t_filehandle fh, long mode, int64_t offset)
         return PLIX_ERR_GENERIC;
     if (!is_memory(fh) && !is_range(fh)) {
         if (mode == SYSFILE_ATMARK)
-            return 0;
+            return PLIX_ERR_NONE;
         long sysmode = mode == SYSFILE_FROMLEOF ? PLATFORM_FILE_FROMEND
                        : mode == SYSFILE_FROMMARK ? PLATFORM_FILE_FROMMARK
                                                   : PLATFORM_FILE_FROMSTART;
@@ -467,7 +467,7 @@ t_plixerr sysfile_setpos_64(t_filehandle fh, long mode, int64_t offset)
         if (err)
             return err;
         if (cur >= end)
-            return 0;
+            return PLIX_ERR_NONE;
         if (offset >= 0)
             target = uint64_t(offset) >= end - cur ? end : cur + uint64_t(offset);
         else
@@ -475,7 +475,7 @@ t_plixerr sysfile_setpos_64(t_filehandle fh, long mode, int64_t offset)
         break;
     }
     default:
-        return 0;
+        return PLIX_ERR_NONE;
     }
     return sysfile_setrawpos(fh, target);
 }
@@ -488,7 +488,7 @@ t_plixerr sysfile_geteof_64(t_filehandle fh, uint64_t *size)
         return PLIX_ERR_GENERIC;
     if (is_memory(fh) || is_range(fh)) {
         *size = fh->f_length;
-        return 0;
+        return PLIX_ERR_NONE;
     }
     return platform_fileio_geteof(fh->f_refnum, size);
 }
@@ -510,7 +510,7 @@ t_plixerr sysfile_seteof_64(t_filehandle fh, uint64_t size)
         fh->f_length = size;
         if (fh->f_position > size)
             fh->f_position = size;
-        return 0;
+        return PLIX_ERR_NONE;
     }
     if (is_range(fh))
         return PLIX_ERR_GENERIC;
@@ -554,7 +554,7 @@ t_plixerr sysfile_readtoptr(t_filehandle fh, char **p)
         return err;
     if (size == 0) {
         *p = nullptr; // a block of no bytes does not exist
-        return 0;
+        return PLIX_ERR_NONE;
     }
     char *x = sysmem_newptr(size);
     if (!x)
@@ -625,7 +625,7 @@ t_plixerr sysfile_spoolcopy(t_filehandle src, t_filehandle dst, uint64_t count)
 t_plixerr sysfile_readtextfile_low(t_filehandle fh, t_handle h, uint64_t maxlen, long flags)
 {
     if (!fh || !h)
-        return 0;
+        return PLIX_ERR_NONE;
     const bool terminate = (flags & TEXT_NULL_TERMINATE) != 0;
     const uint64_t extra = terminate ? 1 : 0;
     uint64_t size = 0;
@@ -645,7 +645,7 @@ t_plixerr sysfile_readtextfile_low(t_filehandle fh, t_handle h, uint64_t maxlen,
             return PLIX_ERR_GENERIC;
         if (terminate)
             (*h)[got] = 0;
-        return 0;
+        return PLIX_ERR_NONE;
     }
 
     size_t elen = 0;
@@ -684,13 +684,13 @@ t_plixerr sysfile_readtextfile_low(t_filehandle fh, t_handle h, uint64_t maxlen,
         return PLIX_ERR_GENERIC;
     if (terminate)
         (*h)[used] = 0;
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 t_plixerr sysfile_readtextfile(t_filehandle fh, t_handle h, uint64_t maxlen, long flags)
 {
     if (!fh || !h)
-        return 0;
+        return PLIX_ERR_NONE;
     if (flags & TEXT_ENCODING_USE_FILE)
         return sysfile_readtextfile_low(fh, h, maxlen, flags);
     // In UTF-16 the bytes 0D and 0A are halves of characters: convert the encoding first, then the endings.
@@ -709,14 +709,14 @@ t_plixerr sysfile_readtextfile(t_filehandle fh, t_handle h, uint64_t maxlen, lon
 t_plixerr sysfile_writetextfile(t_filehandle fh, t_handle h, long flags)
 {
     if (!fh || !h)
-        return 0;
+        return PLIX_ERR_NONE;
     if (write_text(fh, h, flags) != 0)
         return PLIX_ERR_GENERIC;
     // A file that held a longer text is cut after the new one.
     uint64_t pos = 0;
     if (sysfile_getpos_64(fh, &pos) == 0)
         sysfile_seteof_64(fh, pos);
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 } // extern "C"

@@ -4,6 +4,7 @@
 ** is read for that instant (daylight saving included). Display text comes from ICU's date formatter.
 */
 #include "kernel/system/systime.h"
+#include "kernel/memory/saturate.h"
 #include "platform/platform_sysinfo.h"
 
 #include <juce_core/juce_core.h>
@@ -178,7 +179,7 @@ uint32_t systime_ms(void)
 
 uint32_t systime_ticks(void)
 {
-    return (uint32_t)(systime_ms() * 0.06);
+    return (uint32_t)plix_trunc_to_long(systime_ms() * 0.06);
 }
 
 void systime_jucetime_to_datetime(int64_t jucetime_ms, t_datetime *d)

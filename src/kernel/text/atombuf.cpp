@@ -9,9 +9,11 @@
 #include "kernel/text/atombuf_private.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/text/binbuf.h"
+#include "kernel/memory/saturate.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/services/post.h"
 #include "kernel/text/readatom.h"
+#include "kernel/text/readatom_private.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/system/sysfile.h"
 #include "kernel/memory/sysmem.h"
@@ -97,38 +99,10 @@ namespace atomtext {
 // One symbol's text while it is written; per thread, so writers on different threads never meet.
 thread_local char t_piece[ATOMBUF_TEXTSIZE];
 
-bool reads_as_number(const char *s, size_t n)
-{
-    size_t i = (n > 0 && s[0] == '-') ? 1 : 0;
-    int points = 0;
-    bool hex = false;
-    size_t digits = 0, hexdigits = 0;
-    for (size_t j = i; j < n; j++) {
-        char c = s[j];
-        if (c == '.') {
-            points++;
-        } else if (c == 'x' && j == 1 && s[0] == '0' && !hex) {
-            hex = true;
-        } else if (is_digit(c)) {
-            digits++;
-            hexdigits += hex;
-        } else if (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) {
-            digits++;
-            hexdigits++;
-        } else {
-            return false;
-        }
-    }
-    return !((hex && hexdigits == 0) || points > 1 || digits == 0);
-}
-
 void float_text(char *buf, size_t size, double f)
 {
     std::snprintf(buf, size, "%f", f);
-    double ip = std::trunc(f);
-    t_atom_long ipl = !std::isfinite(ip) ? 0 : ip >= 9.2e18 ? LLONG_MAX : ip <= -9.2e18 ? LLONG_MIN
-                                                                                     : (t_atom_long)ip;
-    eatzeros(buf, ipl);
+    eatzeros(buf, plix_trunc_to_long(f));
 }
 
 void append(std::string &out, short type, const word &w, long flags, Place &place)
@@ -238,7 +212,7 @@ void unslash(symbol **s)
 void requote(char *s)
 {
     size_t n = std::strlen(s);
-    bool quote = n == 0 || atomtext::reads_as_number(s, n);
+    bool quote = n == 0 || readatom_private::number_kind_of(s, n) != readatom_private::NOT_A_NUMBER;
     for (size_t i = 0; i < n && !quote; i++)
         quote = is_blank((unsigned char)s[i]);
     if (!quote)

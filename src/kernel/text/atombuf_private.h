@@ -18,9 +18,6 @@ enum Place { FIRST, AFTER_SEMI, OTHER };
 ** message-buffer cells can be written without building atoms. Throws std::bad_alloc. */
 void append(std::string &out, short type, const word &w, long flags, Place &place);
 
-/* The tokeniser's number test: would this text read back as a long or a float? */
-bool reads_as_number(const char *s, size_t n);
-
 /* "%f" text of a double with its zeros eaten, into buf (at least 400 bytes for any double). */
 void float_text(char *buf, size_t size, double f);
 

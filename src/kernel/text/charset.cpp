@@ -7,6 +7,7 @@
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/object.h"
+#include "kernel/memory/saturate.h"
 #include "kernel/services/post.h"
 #include "kernel/text/strutils.h"
 #include "kernel/symbols/symbol.h"
@@ -35,9 +36,6 @@ const EncodingName kEncodings[] = {
 
 symbol *s_utf8, *s_utf16be, *s_utf16le, *s_binary, *s_macroman;
 plixclass *s_converter_class;
-
-// Method tables hold one function type; the class's entries are called with their own signatures.
-template <class F> method as_method(F f) { return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(f)); }
 
 void intern_names()
 {
@@ -121,9 +119,9 @@ t_plixerr charset_init(void)
     intern_names();
     if (s_converter_class)
         return PLIX_ERR_NONE;
-    plixclass *c = class_new("charset_converter", as_method(charset_converter_new), as_method(charset_converter_free),
+    plixclass *c = class_new("charset_converter", PLIX_METHOD(charset_converter_new), PLIX_METHOD(charset_converter_free),
                              long(sizeof(t_charset_converter)), nullptr, A_SYM, A_SYM, 0);
-    class_addmethod(c, as_method(charset_converter_convert), "convert", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(charset_converter_convert), "convert", A_CANT, 0);
     class_register(gensym("nobox"), c);
     s_converter_class = c;
     return PLIX_ERR_NONE;
@@ -330,7 +328,7 @@ symbol *charset_whichencoding(const char *text, long len, char *isascii)
         if (p[0] == 0xFF && p[1] == 0xFE)
             return s_utf16le;
     }
-    long threshold = long(double(len) * 0.1);
+    long threshold = long(plix_trunc_to_long(double(len) * 0.1));
     if (len > 40 && threshold < 10)
         threshold = 10;
     long remaining = len;

@@ -4,6 +4,7 @@
 ** characters; bytes of 128 and above are copied like letters.
 */
 #include "kernel/text/readatom.h"
+#include "kernel/text/readatom_private.h"
 #include "kernel/symbols/symbol.h"
 
 #include <cstdlib>
@@ -22,36 +23,6 @@ bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 bool is_hexletter(unsigned char c) { return (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-// The number test: decimal integers, one-point floats and 0x hexadecimal integers; no exponent, no plus.
-// Answers 1 for a long, 2 for a float, 0 for no number.
-int number_kind(const char *s, long n)
-{
-    long i = (n > 0 && s[0] == '-') ? 1 : 0;
-    int points = 0;
-    bool hex = false;
-    long digits = 0, hexdigits = 0;
-    for (long j = i; j < n; j++) {
-        unsigned char c = (unsigned char)s[j];
-        if (c == '.') {
-            points++;
-        } else if (c == 'x' && j == 1 && s[0] == '0' && !hex) {
-            hex = true;
-        } else if (is_digit(c)) {
-            digits++;
-            if (hex)
-                hexdigits++;
-        } else if (hex && is_hexletter(c)) {
-            digits++;
-            hexdigits++;
-        } else {
-            return 0;
-        }
-    }
-    if ((hex && hexdigits == 0) || points > 1 || digits == 0)
-        return 0;
-    return points == 1 ? 2 : 1;
-}
-
 // Steps shared by both rule sets once the token is collected: empty, dollar forms, numbers, symbols.
 long classify(char *tok, long n, bool dollar, atom *out)
 {
@@ -69,23 +40,24 @@ long classify(char *tok, long n, bool dollar, atom *out)
             return 1;
         }
     }
-    switch (number_kind(tok, n)) {
-    case 1: {
+    switch (readatom_private::number_kind_of(tok, size_t(n))) {
+    case readatom_private::LONG_NUMBER: {
         bool hex = n > 1 && tok[0] == '0' && tok[1] == 'x';
         t_atom_long v = hex ? (t_atom_long)std::strtoull(tok + 2, nullptr, 16) : std::strtoll(tok, nullptr, 10);
         out->a_type = A_LONG;
         out->a_w.w_long = v;
         return 1;
     }
-    case 2:
+    case readatom_private::FLOAT_NUMBER:
         out->a_type = A_FLOAT;
         out->a_w.w_float = std::strtod(tok, nullptr);
         return 1;
-    default:
-        out->a_type = A_SYM;
-        out->a_w.w_sym = gensym(tok);
-        return 1;
+    case readatom_private::NOT_A_NUMBER:
+        break;
     }
+    out->a_type = A_SYM;
+    out->a_w.w_sym = gensym(tok);
+    return 1;
 }
 
 bool separator_atom(unsigned char c, long flags, atom *out)
@@ -104,6 +76,38 @@ bool separator_atom(unsigned char c, long flags, atom *out)
 }
 
 } // namespace
+
+namespace readatom_private {
+
+number_kind number_kind_of(const char *s, size_t n)
+{
+    size_t i = (n > 0 && s[0] == '-') ? 1 : 0;
+    int points = 0;
+    bool hex = false;
+    size_t digits = 0, hexdigits = 0;
+    for (size_t j = i; j < n; j++) {
+        unsigned char c = (unsigned char)s[j];
+        if (c == '.') {
+            points++;
+        } else if (c == 'x' && j == 1 && s[0] == '0' && !hex) {
+            hex = true;
+        } else if (is_digit(c)) {
+            digits++;
+            if (hex)
+                hexdigits++;
+        } else if (hex && is_hexletter(c)) {
+            digits++;
+            hexdigits++;
+        } else {
+            return NOT_A_NUMBER;
+        }
+    }
+    if ((hex && hexdigits == 0) || points > 1 || digits == 0)
+        return NOT_A_NUMBER;
+    return points == 1 ? FLOAT_NUMBER : LONG_NUMBER;
+}
+
+} // namespace readatom_private
 
 extern "C" {
 

@@ -258,11 +258,6 @@ void sysparallel_task_signalworkers(t_sysparallel_task *x, _sysparallel_thread_p
     }
 }
 
-template <class F> method as_method(F f)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(f));
-}
-
 void add_offset_attr(plixclass *c, const char *name, const char *type, size_t offset)
 {
     class_addattr(c, attr_offset_new(name, gensym(type), 0, nullptr, nullptr, (long)offset));
@@ -271,14 +266,14 @@ void add_offset_attr(plixclass *c, const char *name, const char *type, size_t of
 void sysparallel_initclasses()
 {
     symbol *nobox = gensym("nobox");
-    s_task_class = class_new("sysparallel_task", as_method(sysparallel_task_new), as_method(sysparallel_task_free),
+    s_task_class = class_new("sysparallel_task", PLIX_METHOD(sysparallel_task_new), PLIX_METHOD(sysparallel_task_free),
                              sizeof(t_sysparallel_task), nullptr, A_CANT, 0);
     if (s_task_class) {
         class_obexoffset_set(s_task_class, offsetof(t_sysparallel_task, t_obex));
-        class_addmethod(s_task_class, as_method(sysparallel_task_execute), "execute", 0);
-        class_addmethod(s_task_class, as_method(sysparallel_task_cancel), "cancel", 0);
-        class_addmethod(s_task_class, as_method(sysparallel_task_workerproc), "workerproc", A_CANT, 0);
-        class_addmethod(s_task_class, as_method(sysparallel_task_data), "data", A_CANT, 0);
+        class_addmethod(s_task_class, PLIX_METHOD(sysparallel_task_execute), "execute", 0);
+        class_addmethod(s_task_class, PLIX_METHOD(sysparallel_task_cancel), "cancel", 0);
+        class_addmethod(s_task_class, PLIX_METHOD(sysparallel_task_workerproc), "workerproc", A_CANT, 0);
+        class_addmethod(s_task_class, PLIX_METHOD(sysparallel_task_data), "data", A_CANT, 0);
         add_offset_attr(s_task_class, "priority", "char", offsetof(t_sysparallel_task, priority));
         add_offset_attr(s_task_class, "benchmark", "char", offsetof(t_sysparallel_task, benchmark));
         add_offset_attr(s_task_class, "iteration", "long", offsetof(t_sysparallel_task, iteration));
@@ -286,11 +281,11 @@ void sysparallel_initclasses()
         add_offset_attr(s_task_class, "endtime", "float64", offsetof(t_sysparallel_task, endtime));
         class_register(nobox, s_task_class);
     }
-    s_worker_class = class_new("sysparallel_worker", as_method(sysparallel_worker_new),
-                               as_method(sysparallel_worker_free), sizeof(t_sysparallel_worker), nullptr, A_CANT, 0);
+    s_worker_class = class_new("sysparallel_worker", PLIX_METHOD(sysparallel_worker_new),
+                               PLIX_METHOD(sysparallel_worker_free), sizeof(t_sysparallel_worker), nullptr, A_CANT, 0);
     if (s_worker_class) {
         class_obexoffset_set(s_worker_class, offsetof(t_sysparallel_worker, w_obex));
-        class_addmethod(s_worker_class, as_method(sysparallel_worker_execute), "execute", 0);
+        class_addmethod(s_worker_class, PLIX_METHOD(sysparallel_worker_execute), "execute", 0);
         add_offset_attr(s_worker_class, "id", "long", offsetof(t_sysparallel_worker, id));
         add_offset_attr(s_worker_class, "begintime", "float64", offsetof(t_sysparallel_worker, begintime));
         add_offset_attr(s_worker_class, "endtime", "float64", offsetof(t_sysparallel_worker, endtime));

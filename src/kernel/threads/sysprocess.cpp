@@ -164,11 +164,6 @@ namespace {
 
 plixclass *s_sysprocesswatcher_class = nullptr;
 
-template <class F> method as_method(F f)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(f));
-}
-
 } // namespace
 
 extern "C" {
@@ -501,12 +496,12 @@ void sysprocesswatcher_initclass(void)
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        plixclass *c = class_new("sysprocesswatcher", as_method(sysprocesswatcher_new),
-                                 as_method(sysprocesswatcher_free), sizeof(t_sysprocesswatcher), nullptr, A_CANT, 0);
+        plixclass *c = class_new("sysprocesswatcher", PLIX_METHOD(sysprocesswatcher_new),
+                                 PLIX_METHOD(sysprocesswatcher_free), sizeof(t_sysprocesswatcher), nullptr, A_CANT, 0);
         if (c) {
             // The watcher thread reads the process id unlocked, so it is fixed once the watcher is made.
             class_addattr(c, attr_offset_new("pid", gensym("long"), (long)(ATTRFLAG_NOSET | ATTRFLAG_NOUSERSET),
-                                             nullptr, as_method(pid_refuse_set),
+                                             nullptr, PLIX_METHOD(pid_refuse_set),
                                              (long)offsetof(t_sysprocesswatcher, pid)));
             class_register(gensym("nobox"), c);
         }

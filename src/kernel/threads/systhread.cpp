@@ -7,6 +7,7 @@
 #include "kernel/threads/systhread.h"
 #include "kernel/services/post.h"
 #include "kernel/memory/sysmem.h"
+#include "kernel/memory/saturate.h"
 #include "platform/platform_threads.h"
 
 #include <atomic>
@@ -548,8 +549,8 @@ long systhread_cond_timedwait(t_systhread_cond pcond, t_systhread_mutex pmutex, 
     if (seconds >= 2147483648.0) {
         sec = 31536000; // does not fit in 32 bits: a year stands for "forever"
     } else if (seconds > 0) {
-        sec = (int32_t)seconds;
-        nsec = (long)((seconds - (double)sec) * 1e9);
+        sec = plix_trunc_to_long(seconds);
+        nsec = long(plix_trunc_to_long((seconds - (double)sec) * 1e9));
     } // zero, negative or NaN: an immediate time-out
     return platform_cond_timedwait_relative(static_cast<pthread_cond_t *>(pcond),
                                             static_cast<pthread_mutex_t *>(pmutex), sec, nsec);

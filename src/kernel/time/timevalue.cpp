@@ -681,7 +681,7 @@ void time_updatetimesignature(t_timevalue *x)
 t_plixerr time_notify(t_timevalue *x, symbol *, symbol *msg, void *sender, void *data)
 {
     if (!x)
-        return 0;
+        return PLIX_ERR_NONE;
     const timesyms &s = ts();
     // Every value hears the global transport too. The tempo that counts is its own transport's, and a
     // signature notice from a transport of another scheduler comes on that scheduler's thread.
@@ -697,7 +697,7 @@ t_plixerr time_notify(t_timevalue *x, symbol *, symbol *msg, void *sender, void 
     } else if (msg == s.schedresumed) {
         x->tv_limitpending = 0;
     }
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 /* ---------------------------------------------------------------- class set-up and accessors */

@@ -1052,9 +1052,9 @@ void itm_getclocksources(long *count, symbol ***names)
 t_plixerr itm_notify(t_itm *x, symbol *, symbol *msg, void *, void *data)
 {
     if (!x)
-        return 0;
+        return PLIX_ERR_NONE;
     if (scheduler_get() != x->it_sched)
-        return 0;
+        return PLIX_ERR_NONE;
     const itmsyms &s = syms();
     if (msg == s.updatestate) {
         itm_updatestate(x, data);
@@ -1085,7 +1085,7 @@ t_plixerr itm_notify(t_itm *x, symbol *, symbol *msg, void *, void *data)
                                           m->timesig->originticks);
         }
     }
-    return 0;
+    return PLIX_ERR_NONE;
 }
 
 } // extern "C"

@@ -3,6 +3,8 @@
 #include "kernel/scheduling_helper.h"
 
 #include <array>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -200,6 +202,23 @@ TEST_F(ClockTest, FixedAnswers)
 {
     EXPECT_EQ(getexttime(), 0);
     EXPECT_EQ(clock_getextfmt(), 0);
+}
+
+TEST_F(ClockTest, WholeMillisecondSchedulerTimeSaturates)
+{
+    const struct {
+        double time;
+        long whole;
+    } cases[] = {
+        {1e300, LONG_MAX}, {-1e300, LONG_MIN}, {1e19, LONG_MAX}, {std::nan(""), 0}, {1234.9, 1234}, {-0.5, 0},
+    };
+    t_scheduler *previous = scheduler_set(s);
+    for (const auto &c : cases) {
+        scheduler_settime(s, c.time);
+        EXPECT_EQ(getschedtime(), c.whole) << "time " << c.time;
+        EXPECT_EQ(gettime(), c.whole) << "time " << c.time;
+    }
+    scheduler_set(previous);
 }
 
 TEST_F(ClockTest, ClocksAreInstancesOfTheClassicClassClock)

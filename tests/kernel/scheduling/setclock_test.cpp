@@ -2,11 +2,15 @@
 // time; the modes move the time; shadows forward to the real setclock of their name and take over when it goes.
 #include "kernel/scheduling_helper.h"
 
+#include <climits>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "kernel/symbols/atom.h"
 #include "kernel/objects/class.h"
+#include "kernel/objects/dispatch.h"
 #include "kernel/scheduling/clock.h"
 #include "kernel/objects/object.h"
 #include "kernel/ports/outlet.h"
@@ -156,6 +160,29 @@ TEST_F(SetclockTest, DelayCountsFromTheSetclockTime)
     ASSERT_EQ(g_runs.size(), 1u);
     EXPECT_DOUBLE_EQ(g_runs[0].logical, 60);
     EXPECT_EQ(setclock_gettime(x), 60);
+}
+
+// A time far beyond whole milliseconds' range reports the nearest bound, NaN reports 0: the whole-millisecond
+// answer is a saturating conversion, never a wrapped one.
+TEST_F(SetclockTest, WholeMillisecondTimeSaturates)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double set;
+        long whole;
+    } cases[] = {
+        {1e300, LONG_MAX},  {-1e300, LONG_MIN}, {inf, LONG_MAX},         {-inf, LONG_MIN},
+        {1e19, LONG_MAX},   {-1e19, LONG_MIN},  {std::nan(""), 0},       {9007199254740993.0, 9007199254740992L},
+        {-12.75, -12},      {12.75, 12},
+    };
+    t_setclock *x = make({"sc_saturate", "pass"});
+    ASSERT_NE(x, nullptr);
+    for (const auto &c : cases) {
+        atom a;
+        atom_setfloat(&a, c.set);
+        typedmess(&x->s_ob, gensym("set"), 1, &a);
+        EXPECT_EQ(setclock_gettime(x), c.whole) << "set " << c.set;
+    }
 }
 
 TEST_F(SetclockTest, AddModeAccumulatesAndSetReplaces)

@@ -129,6 +129,54 @@ TEST(Atombuf, TrickyAtomsRoundTripThroughText)
     }
 }
 
+// The writer's quoting follows the tokeniser's number test exactly: every short text over the characters
+// numbers are made of is tried as a symbol and, when it reads as a number, as that number.
+TEST(Atombuf, QuotingFollowsTheTokenisersNumberTest)
+{
+    const std::string alphabet = "-.019xaAfe+";
+    std::vector<std::string> texts;
+    std::vector<std::string> level = {""};
+    for (int length = 1; length <= 4; length++) {
+        std::vector<std::string> next;
+        for (const std::string &t : level)
+            for (char c : alphabet)
+                next.push_back(t + c);
+        texts.insert(texts.end(), next.begin(), next.end());
+        level = next;
+    }
+    long numbers = 0, unquoted = 0;
+    for (const std::string &t : texts) {
+        std::vector<atom> read = from_text(t);
+        ASSERT_EQ(read.size(), 1u) << "[" << t << "]";
+        short kind = read[0].a_type;
+        ASSERT_TRUE(kind == A_SYM || kind == A_LONG || kind == A_FLOAT) << "[" << t << "]";
+
+        std::string written = to_text({S(t.c_str())});
+        if (kind != A_SYM) {
+            numbers++;
+            EXPECT_EQ(written, "\"" + t + "\"") << "the symbol [" << t << "] reads as a number unless quoted";
+            std::string number_text = to_text({read[0]});
+            std::vector<atom> back = from_text(number_text);
+            ASSERT_EQ(back.size(), 1u) << number_text;
+            EXPECT_TRUE(same(back[0], read[0])) << show(read[0]) << " written as [" << number_text << "]";
+        }
+        if (written == t) {
+            unquoted++;
+            EXPECT_EQ(kind, A_SYM) << "[" << t << "] left unquoted";
+            EXPECT_STREQ(read[0].a_w.w_sym->s_name, t.c_str());
+        }
+        std::vector<atom> back = from_text(written);
+        ASSERT_EQ(back.size(), 1u) << "[" << written << "]";
+        EXPECT_EQ(back[0].a_type, A_SYM) << "[" << t << "] written as [" << written << "]";
+        if (back[0].a_type == A_SYM) {
+            EXPECT_STREQ(back[0].a_w.w_sym->s_name, t.c_str()) << "written as [" << written << "]";
+        }
+    }
+    // The table reaches both sides of the rule.
+    EXPECT_GT(numbers, 100);
+    EXPECT_GT(unquoted, 1000);
+}
+
 TEST(Atombuf, FloatText)
 {
     const struct {
