@@ -4,6 +4,7 @@
 ** by deserialisation for the objects this array owned.
 */
 #include "kernel/containers/atomarray.h"
+#include "kernel/invariants.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
@@ -17,6 +18,7 @@
 #include "data/jsonreader.h"
 #include "data/jsonwriter.h"
 
+#include <cassert>
 #include <cstring>
 #include <mutex>
 
@@ -162,6 +164,7 @@ long atomarray_getflags(t_atomarray *x) { return x ? (long)x->flags : 0; }
 
 t_plixerr atomarray_setatoms(t_atomarray *x, long ac, atom *av)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_ATOMARRAY, 0, atomarray_check(x));
     if (!x)
         return -1;
     if (ac < 0 || (ac > 0 && !av))
@@ -222,6 +225,7 @@ t_plixerr atomarray_getindex(t_atomarray *x, long index, atom *av)
 
 t_plixerr atomarray_setindex(t_atomarray *x, long index, atom *av)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_ATOMARRAY, 0, atomarray_check(x));
     if (!x || !av || index < 0 || index >= x->ac)
         return -1;
     x->av[index] = *av;
@@ -264,6 +268,7 @@ void atomarray_appendatom(t_atomarray *x, atom *a)
 
 void atomarray_appendatoms(t_atomarray *x, t_atom_long ac, atom *av)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_ATOMARRAY, 0, atomarray_check(x));
     if (!x || ac <= 0 || !av)
         return;
     if (x->ac == 0) {
@@ -278,6 +283,7 @@ void atomarray_appendatoms(t_atomarray *x, t_atom_long ac, atom *av)
 
 void atomarray_insertatom(t_atomarray *x, atom *a)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_ATOMARRAY, 0, atomarray_check(x));
     if (!x || !a)
         return;
     if (x->ac == 0) {
@@ -294,6 +300,7 @@ void atomarray_insertatom(t_atomarray *x, atom *a)
 
 void atomarray_chuckindex(t_atomarray *x, long index)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_ATOMARRAY, 0, atomarray_check(x));
     if (!x || index < 0 || index >= x->ac)
         return;
     std::memmove(x->av + index, x->av + index + 1, (size_t)(x->ac - index - 1) * sizeof(atom));
@@ -309,6 +316,7 @@ void atomarray_chuckindex(t_atomarray *x, long index)
 
 void atomarray_clear(t_atomarray *x)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_ATOMARRAY, 0, atomarray_check(x));
     if (!x)
         return;
     sysmem_freeptr(x->av);
@@ -320,6 +328,7 @@ void atomarray_clear(t_atomarray *x)
 ** Toward the end (direction > 0, index at most n - 2): atoms from the index move up one, the last is lost. */
 t_plixerr atomarray_shift(t_atomarray *x, long index, long direction)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_ATOMARRAY, 0, atomarray_check(x));
     if (!x)
         return 0;
     long n = (long)x->ac;
@@ -361,6 +370,7 @@ t_plixerr atomarray_serializeblob(t_atomarray *x, t_handle *h)
 
 t_plixerr atomarray_deserializeblob(t_atomarray *x, long, const char *text)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_ATOMARRAY, 0, atomarray_check(x));
     if (!x || !text)
         return -1;
     t_jsonreader *r = jsonreader_new();
@@ -388,6 +398,18 @@ t_plixerr atomarray_deserializeblob(t_atomarray *x, long, const char *text)
     }
     object_free(r);
     return err;
+}
+
+/* The storage holds ac atoms: no block without atoms, and a block at least that long (exactly, unless a
+** shrinking resize failed). */
+void atomarray_check(t_atomarray *x)
+{
+    if (!x)
+        return;
+    assert(x->ac >= 0);
+    assert((x->ac == 0) == (x->av == nullptr) && "a block exactly when there are atoms");
+    assert((!x->av || sysmem_ptrsize((t_ptr)x->av) >= (t_ptr_size)x->ac * sizeof(atom)) &&
+           "the block holds every atom");
 }
 
 t_plixerr atomarray_decodebinarydata(object *x, unsigned char **data, long *count, symbol **type)

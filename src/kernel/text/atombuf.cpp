@@ -6,6 +6,7 @@
 */
 #include "kernel/text/atombuf.h"
 #include "kernel/text/atombuf_private.h"
+#include "kernel/invariants.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/text/binbuf.h"
 #include "kernel/objects/dispatch.h"
@@ -17,6 +18,7 @@
 #include "files/path.h"
 #include "ui/alert.h"
 
+#include <cassert>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -357,6 +359,7 @@ t_atombuf *atombuf_new(long argc, const atom *argv)
     x->a_argc = argc;
     if (argv && argc)
         std::memcpy(x->a_argv, argv, sizeof(atom) * size_t(argc));
+    PLIX_CHECK_INVARIANTS(PLIX_CHECK_ATOMBUF, 0, atombuf_check(x));
     return x;
 }
 
@@ -381,6 +384,7 @@ t_atombuf *atombuf_frombinbuf(struct _binbuf *b, long *typeidx, long *dataoff, l
     while (i < n && !binbuf_getatom(b, typeidx, dataoff, &a))
         x->a_argv[i++] = a;
     x->a_argc = i;
+    PLIX_CHECK_INVARIANTS(PLIX_CHECK_ATOMBUF, 0, atombuf_check(x));
     return x;
 }
 
@@ -402,6 +406,7 @@ long atombuf_next(const t_atombuf *x, t_atom_long *idx, atom *a)
 
 void atombuf_subst(t_atombuf *x, const atom *a, long idx)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_ATOMBUF, 0, atombuf_check(x));
     if (x && idx >= 0 && idx < x->a_argc)
         x->a_argv[idx] = *a;
 }
@@ -435,6 +440,7 @@ void atombuf_text(t_atombuf **x, char **text, long len)
 
 void atombuf_text_flags(t_atombuf **x, char **text, long len, long flags)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_ATOMBUF, 0, atombuf_check(x ? *x : nullptr));
     atombuf_free(*x);
     *x = nullptr;
     // Every atom is kept: the working array grows instead of dropping earlier blocks.
@@ -555,6 +561,7 @@ short readtohandle(const char *name, short path, t_handle *h, long *size)
 
 void atombuf_set(t_atombuf *x, long first, long count)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_ATOMBUF, 0, atombuf_check(x));
     if (!x)
         return;
     if (first == 0 && count == 0)
@@ -566,6 +573,7 @@ void atombuf_set(t_atombuf *x, long first, long count)
 
 void atombuf_replace(t_atombuf **x, void *ignored, long argc, const atom *argv)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_ATOMBUF, 0, atombuf_check(x ? *x : nullptr));
     (void)ignored;
     t_atombuf *n = atombuf_new(argc, argv);
     if (!n)
@@ -577,6 +585,7 @@ void atombuf_replace(t_atombuf **x, void *ignored, long argc, const atom *argv)
 
 void atombuf_prepend(t_atombuf **x, void *ignored, long argc, const atom *argv)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_ATOMBUF, 0, atombuf_check(x ? *x : nullptr));
     (void)ignored;
     if (argc < 0)
         argc = 0;
@@ -596,6 +605,7 @@ void atombuf_prepend(t_atombuf **x, void *ignored, long argc, const atom *argv)
 
 void atombuf_append(t_atombuf **x, void *ignored, long argc, const atom *argv)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_ATOMBUF, 0, atombuf_check(x ? *x : nullptr));
     (void)ignored;
     if (argc < 0)
         argc = 0;
@@ -630,6 +640,7 @@ void *atombuf_eval(t_atombuf *x, long argc, const atom *argv, object *receiver)
 
 long atombuf_replaceargs(t_atombuf *x, long argc, const atom *argv, char prefix, long keep)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_ATOMBUF, 0, atombuf_check(x));
     long replaced = 0;
     for (t_atom_long i = 0; i < atombuf_count(x); i++)
         if (atom_replacearg(&x->a_argv[i], argc, argv, prefix, keep, 0))
@@ -661,6 +672,16 @@ long atombuf_gethandle(long ac, const atom *av, t_handle *h, long *n, symbol *s)
     *h = values;
     *n = count;
     return 0;
+}
+
+/* The count is not negative and the block holds that many atoms, and room for one when there are none. */
+void atombuf_check(t_atombuf *x)
+{
+    if (!x)
+        return;
+    assert(x->a_argc >= 0);
+    assert(sysmem_ptrsize(reinterpret_cast<t_ptr>(x)) >= block_size(long(x->a_argc)) &&
+           "the block holds every atom and room for one");
 }
 
 } // extern "C"
