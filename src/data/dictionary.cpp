@@ -6,6 +6,8 @@
 */
 #include "data/dictionary.h"
 #include "data/dictionary_private.h"
+#include "kernel/invariants.h"
+#include "data/dictionary_private.h"
 #include "data/jsonwriter.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/containers/atomarray.h"
@@ -24,6 +26,7 @@
 #include "kernel/threads/systhread.h"
 
 #include <atomic>
+#include <cassert>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -349,6 +352,7 @@ t_dictionary *dictionary_prototypefromclass(plixclass *c)
 
 t_plixerr dictionary_appendatom_flags(t_dictionary *d, symbol *key, atom *value, long flags)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_DICTIONARY, dictionary_getentrycount(d), dictionary_check(d));
     if (!d || !key || !value)
         return PLIX_ERR_GENERIC;
     atom v = *value;
@@ -923,6 +927,7 @@ void dictionary_entry_getvalues(t_dictionary_entry *x, long *argc, atom **argv)
 
 t_plixerr dictionary_deleteentry(t_dictionary *d, symbol *key)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_DICTIONARY, dictionary_getentrycount(d), dictionary_check(d));
     t_dictionary_entry *e = find(d, key);
     if (!e)
         return PLIX_ERR_GENERIC;
@@ -933,6 +938,7 @@ t_plixerr dictionary_deleteentry(t_dictionary *d, symbol *key)
 
 t_plixerr dictionary_chuckentry(t_dictionary *d, symbol *key)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_DICTIONARY, dictionary_getentrycount(d), dictionary_check(d));
     t_dictionary_entry *e = find(d, key);
     if (!e)
         return PLIX_ERR_GENERIC;
@@ -944,6 +950,7 @@ t_plixerr dictionary_chuckentry(t_dictionary *d, symbol *key)
 
 t_plixerr dictionary_clear(t_dictionary *d)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_DICTIONARY, dictionary_getentrycount(d), dictionary_check(d));
     if (!d)
         return PLIX_ERR_GENERIC;
     long readonly = d->d_linklist ? (long)d->d_linklist->l_readonly : 0;
@@ -1013,11 +1020,33 @@ t_plixerr dictionary_copyentries(t_dictionary *src, t_dictionary *dst, symbol **
 
 t_plixerr dictionary_readonly(t_dictionary *d, long readonly)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_DICTIONARY, dictionary_getentrycount(d), dictionary_check(d));
     if (!d)
         return PLIX_ERR_GENERIC;
     hashtab_readonly(d->d_hashtab, readonly);
     linklist_readonly(d->d_linklist, readonly);
     return PLIX_ERR_NONE;
+}
+
+/* ---- Invariant checks ---- */
+
+/* Every key is in the table once and its entry in the order list once: the two hold as many entries, and
+** the table finds each listed entry under its own key. */
+void dictionary_check(t_dictionary *d)
+{
+    if (!d)
+        return;
+    assert(d->d_hashtab && d->d_linklist && "a dictionary has its table and its order list");
+    hashtab_check(d->d_hashtab);
+    assert(hashtab_getsize(d->d_hashtab) == linklist_getsize(d->d_linklist) &&
+           "the table and the order list hold the same entries");
+    linklist_check_items(
+        d->d_linklist,
+        [](void *item, void *ctx) {
+            auto *e = static_cast<t_dictionary_entry *>(item);
+            assert(find(static_cast<t_dictionary *>(ctx), e->key) == e && "the table finds each listed entry");
+        },
+        d);
 }
 
 t_plixerr dictionary_transaction_lock(t_dictionary *d)

@@ -11,4 +11,10 @@
 ** made for them (switching the mode off later makes it). Null when memory runs out. */
 t_dictionary *dictionary_new_unlocked(long slots);
 
+/* Asserts what the dictionary promises: every key in the table once and its entry in the order list once.
+** Run after each change in builds with invariant checks (kernel/invariants.h). */
+PLIX_EXTERN_C_BEGIN
+void dictionary_check(t_dictionary *d);
+PLIX_EXTERN_C_END
+
 #endif

@@ -2,7 +2,7 @@
 ** System queries of the platform layer on Linux: host, process, arguments, environment, processors,
 ** memory, the system's version and the locale's first weekday. Answers come from uname, sysconf, /proc and ICU; none of these
 ** calls fails (each has a stated fallback). Answers are plain values and text: the kernel's forms of them
-** (symbols, atom arrays, dictionaries) are made in kernel/system/cocoa_utils.h.
+** (symbols, atom arrays, dictionaries) are made in kernel/system/systemfacts.h.
 */
 #ifndef PLIX_PLATFORM_SYSINFO_H
 #define PLIX_PLATFORM_SYSINFO_H

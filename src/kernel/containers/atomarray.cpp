@@ -4,6 +4,7 @@
 ** by deserialisation for the objects this array owned.
 */
 #include "kernel/containers/atomarray.h"
+#include "kernel/invariants.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
@@ -16,6 +17,7 @@
 #include "data/dictionary.h"
 #include "data/jsonwriter.h"
 
+#include <cassert>
 #include <cstring>
 #include <mutex>
 
@@ -161,6 +163,7 @@ long atomarray_getflags(t_atomarray *x) { return x ? (long)x->flags : 0; }
 
 t_plixerr atomarray_setatoms(t_atomarray *x, long ac, atom *av)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_ATOMARRAY, 0, atomarray_check(x));
     if (!x)
         return PLIX_ERR_GENERIC;
     if (ac < 0 || (ac > 0 && !av))
@@ -221,6 +224,7 @@ t_plixerr atomarray_getindex(t_atomarray *x, long index, atom *av)
 
 t_plixerr atomarray_setindex(t_atomarray *x, long index, atom *av)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_ATOMARRAY, 0, atomarray_check(x));
     if (!x || !av || index < 0 || index >= x->ac)
         return PLIX_ERR_GENERIC;
     x->av[index] = *av;
@@ -263,6 +267,7 @@ void atomarray_appendatom(t_atomarray *x, atom *a)
 
 void atomarray_appendatoms(t_atomarray *x, t_atom_long ac, atom *av)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_ATOMARRAY, 0, atomarray_check(x));
     if (!x || ac <= 0 || !av)
         return;
     if (x->ac == 0) {
@@ -277,6 +282,7 @@ void atomarray_appendatoms(t_atomarray *x, t_atom_long ac, atom *av)
 
 void atomarray_insertatom(t_atomarray *x, atom *a)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_ATOMARRAY, 0, atomarray_check(x));
     if (!x || !a)
         return;
     if (x->ac == 0) {
@@ -293,6 +299,7 @@ void atomarray_insertatom(t_atomarray *x, atom *a)
 
 void atomarray_chuckindex(t_atomarray *x, long index)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_ATOMARRAY, 0, atomarray_check(x));
     if (!x || index < 0 || index >= x->ac)
         return;
     std::memmove(x->av + index, x->av + index + 1, (size_t)(x->ac - index - 1) * sizeof(atom));
@@ -308,6 +315,7 @@ void atomarray_chuckindex(t_atomarray *x, long index)
 
 void atomarray_clear(t_atomarray *x)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_ATOMARRAY, 0, atomarray_check(x));
     if (!x)
         return;
     sysmem_freeptr(x->av);
@@ -319,6 +327,7 @@ void atomarray_clear(t_atomarray *x)
 ** Toward the end (direction > 0, index at most n - 2): atoms from the index move up one, the last is lost. */
 t_plixerr atomarray_shift(t_atomarray *x, long index, long direction)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_ATOMARRAY, 0, atomarray_check(x));
     if (!x)
         return PLIX_ERR_NONE;
     long n = (long)x->ac;
@@ -351,6 +360,7 @@ t_plixerr atomarray_serializeblob(t_atomarray *x, t_handle *h)
 
 t_plixerr atomarray_deserializeblob(t_atomarray *x, long, const char *text)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_ATOMARRAY, 0, atomarray_check(x));
     if (!x || !text)
         return PLIX_ERR_GENERIC;
     object *o = nullptr;
@@ -367,6 +377,18 @@ t_plixerr atomarray_deserializeblob(t_atomarray *x, long, const char *text)
             string_toatom(x->av + i);
     }
     return err;
+}
+
+/* The storage holds ac atoms: no block without atoms, and a block at least that long (exactly, unless a
+** shrinking resize failed). */
+void atomarray_check(t_atomarray *x)
+{
+    if (!x)
+        return;
+    assert(x->ac >= 0);
+    assert((x->ac == 0) == (x->av == nullptr) && "a block exactly when there are atoms");
+    assert((!x->av || sysmem_ptrsize((t_ptr)x->av) >= (t_ptr_size)x->ac * sizeof(atom)) &&
+           "the block holds every atom");
 }
 
 t_plixerr atomarray_decodebinarydata(object *x, unsigned char **data, long *count, symbol **type)

@@ -3,6 +3,7 @@
 ** objects alike can be kept. The count never exceeds the maximum after a call returns.
 */
 #include "kernel/containers/fifo.h"
+#include "kernel/invariants.h"
 
 #include "kernel/symbols/atom.h"
 #include "kernel/objects/class.h"
@@ -12,6 +13,7 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
 
+#include <cassert>
 #include <mutex>
 
 using namespace obex_private;
@@ -77,6 +79,7 @@ t_atom_long fifo_getitemcount(t_fifo *x)
 
 void *fifo_add(t_fifo *x, void *item)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_FIFO, fifo_getitemcount(x), fifo_check(x));
     if (!x || !item)
         return nullptr;
     if (linklist_insertindex(x->f_items, item, 0) < 0)
@@ -91,6 +94,7 @@ void *fifo_add(t_fifo *x, void *item)
 
 void *fifo_add_unique(t_fifo *x, void *item)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_FIFO, fifo_getitemcount(x), fifo_check(x));
     if (!x || !item)
         return nullptr;
     t_atom_long at = linklist_objptr2index(x->f_items, item);
@@ -103,11 +107,13 @@ void *fifo_add_unique(t_fifo *x, void *item)
 
 t_atom_long fifo_deleteindex(t_fifo *x, long index)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_FIFO, fifo_getitemcount(x), fifo_check(x));
     return x ? linklist_chuckindex(x->f_items, index) : -1;
 }
 
 void fifo_clear(t_fifo *x)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_FIFO, fifo_getitemcount(x), fifo_check(x));
     if (!x)
         return;
     t_linklist *fresh = items_new();
@@ -175,6 +181,17 @@ void fifo_symbols_fromatoms(t_fifo *x, long ac, atom *av, long flags)
         for (long i = ac - 1; i >= 0; i--)
             add(x, atom_getsym(&av[i]));
     }
+}
+
+/* The list holds plain data only and no more items than the maximum (none when it is below 1). */
+void fifo_check(t_fifo *x)
+{
+    if (!x)
+        return;
+    assert(x->f_items && "a FIFO has its list");
+    assert((linklist_getflags(x->f_items) & OBJ_FLAG_DATA) && "the list never frees or messages its items");
+    assert(linklist_getsize(x->f_items) <= (x->f_max > 0 ? x->f_max : 0) && "the count never exceeds the maximum");
+    linklist_check(x->f_items);
 }
 
 } // extern "C"

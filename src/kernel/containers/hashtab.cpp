@@ -4,6 +4,7 @@
 ** say, and never as objects unless they carry the object magic word.
 */
 #include "kernel/containers/hashtab.h"
+#include "kernel/invariants.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
@@ -12,6 +13,7 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
 
+#include <cassert>
 #include <cstdarg>
 #include <cstdint>
 #include <mutex>
@@ -155,6 +157,31 @@ t_linklist *tolinklist(t_hashtab *x, t_linklist *list, bool entries)
     return list;
 }
 
+// One slot list's entries, visited with the list locked: each is owned by the table and sits in its key's slot.
+struct SlotCheck {
+    const t_hashtab *table;
+    long slot;
+};
+
+void check_entry(void *item, void *ctx)
+{
+    auto *c = static_cast<const SlotCheck *>(ctx);
+    auto *e = static_cast<const t_hashtab_entry *>(item);
+    assert(e->parent == c->table && "an entry in a slot list has this table as its owner");
+    assert(slot_of(c->table, e->key) == c->slot && "a key lives in slot (key as unsigned) % count");
+}
+
+void check_slot(t_hashtab *x, long slot)
+{
+    SlotCheck c{x, slot};
+    linklist_check_items(x->slots[slot], check_entry, &c);
+}
+
+void check_shape(const t_hashtab *x)
+{
+    assert(x->slotcount > 0 && (x->slotcount & 1) && "the slot count is odd");
+}
+
 } // namespace
 
 extern "C" {
@@ -231,6 +258,7 @@ t_plixerr hashtab_clear(t_hashtab *x)
     }
     if (!(x->flags & OBJ_FLAG_SILENT))
         notify(x, s_hashtab_free, nullptr);
+    PLIX_CHECK_INVARIANTS(PLIX_CHECK_HASHTAB, x->slotcount, hashtab_check(x));
     return PLIX_ERR_NONE;
 }
 
@@ -252,6 +280,7 @@ void hashtab_readonly(t_hashtab *x, long readonly)
             linklist_readonly(list, readonly);
             return false;
         });
+    PLIX_CHECK_INVARIANTS(PLIX_CHECK_HASHTAB, x->slotcount, hashtab_check(x));
 }
 
 t_atom_long hashtab_getsize(t_hashtab *x)
@@ -292,6 +321,7 @@ t_plixerr hashtab_storeflags(t_hashtab *x, symbol *key, object *val, long flags)
     }
     if (!silent(x, e))
         notify(x, s_hashtab_entry_new, key);
+    PLIX_CHECK_INVARIANTS(PLIX_CHECK_HASHTAB, 0, hashtab_check_key(x, key));
     return PLIX_ERR_NONE;
 }
 
@@ -318,6 +348,7 @@ t_plixerr hashtab_store_safe(t_hashtab *x, symbol *key, object *val)
         return PLIX_ERR_GENERIC;
     if (!silent(x, e))
         notify(x, s_hashtab_entry_new, key);
+    PLIX_CHECK_INVARIANTS(PLIX_CHECK_HASHTAB, 0, hashtab_check_key(x, key));
     return PLIX_ERR_NONE;
 }
 
@@ -448,6 +479,7 @@ t_plixerr hashtab_delete(t_hashtab *x, symbol *key)
         notify(x, s_hashtab_entry_free, key);
     if (t_linklist *list = slot_list(x, key))
         linklist_deleteobject(list, e); // frees the entry and, through hashtab_entry_free, its value
+    PLIX_CHECK_INVARIANTS(PLIX_CHECK_HASHTAB, 0, hashtab_check_key(x, key));
     return PLIX_ERR_NONE;
 }
 
@@ -461,6 +493,7 @@ t_plixerr hashtab_chuckkey(t_hashtab *x, symbol *key)
     e->value = nullptr;
     if (t_linklist *list = slot_list(x, key))
         linklist_deleteobject(list, e);
+    PLIX_CHECK_INVARIANTS(PLIX_CHECK_HASHTAB, 0, hashtab_check_key(x, key));
     return PLIX_ERR_NONE;
 }
 
@@ -676,6 +709,25 @@ void hashtab_initclass(void)
 }
 
 plixclass *hashtab_class_get(void) { return s_hashtab_class; }
+
+// --- invariant checks ----------------------------------------------------------------------------------
+
+void hashtab_check(t_hashtab *x)
+{
+    if (!x || !x->slots)
+        return;
+    check_shape(x);
+    for (t_atom_long i = 0; i < x->slotcount; i++)
+        check_slot(x, (long)i);
+}
+
+void hashtab_check_key(t_hashtab *x, symbol *key)
+{
+    if (!x || !x->slots)
+        return;
+    check_shape(x);
+    check_slot(x, slot_of(x, key));
+}
 
 plixclass *hashtab_entry_class_get(void) { return s_hashtab_entry_class; }
 

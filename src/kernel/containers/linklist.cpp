@@ -9,6 +9,7 @@
 #include "kernel/objects/class.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/containers/hashtab.h"
+#include "kernel/invariants.h"
 #include "kernel/objects/object.h"
 #include "kernel/objects/ptrargs_private.h"
 #include "kernel/objects/random.h"
@@ -318,6 +319,31 @@ t_linklist *linklist_make(long locktype, long readonly)
     return x;
 }
 
+// The head's promises, with the lock held: the chain from l_head is linked both ways and ends at l_tail,
+// it holds l_count elements, and the cursor is one of them. visit(item, ctx) sees every linked item.
+void check_locked(t_linklist *x, void (*visit)(void *item, void *ctx), void *ctx)
+{
+    assert(x->l_count >= 0);
+    assert((x->l_head == nullptr) == (x->l_tail == nullptr));
+    assert(!x->l_head || !x->l_head->prev);
+    t_llelem *cursor = cursor_get(x);
+    bool cursor_linked = cursor == nullptr;
+    t_atom_long n = 0;
+    t_llelem *last = nullptr;
+    for (t_llelem *e = x->l_head; e; last = e, e = e->next) {
+        assert(e->prev == last && "linked both ways");
+        assert(++n <= x->l_count && "no more elements than counted");
+        cursor_linked = cursor_linked || e == cursor;
+        if (visit && e->thing)
+            visit(e->thing, ctx);
+    }
+    assert(last == x->l_tail && "the chain ends at the tail");
+    assert(n == x->l_count && "as many elements as counted");
+    assert(cursor_linked && "the cursor is a linked element");
+}
+
+[[maybe_unused]] void check(t_linklist *x) { check_locked(x, nullptr, nullptr); }
+
 } // namespace
 
 extern "C" {
@@ -516,6 +542,7 @@ t_atom_long linklist_append(t_linklist *x, void *o)
         return -1;
     Guard g(x, true);
     link_after(x, e, x->l_tail);
+    PLIX_CHECK_INVARIANTS(PLIX_CHECK_LINKLIST, x->l_count, check(x));
     return x->l_count;
 }
 
@@ -533,6 +560,7 @@ void linklist_append_unique(t_linklist *x, void *o)
         return;
     }
     link_after(x, e, x->l_tail);
+    PLIX_CHECK_INVARIANTS(PLIX_CHECK_LINKLIST, x->l_count, check(x));
 }
 
 t_atom_long linklist_insertindex(t_linklist *x, void *o, long index)
@@ -545,10 +573,12 @@ t_atom_long linklist_insertindex(t_linklist *x, void *o, long index)
     Guard g(x, true);
     if (!x->l_head) {
         link_after(x, e, nullptr);
+        PLIX_CHECK_INVARIANTS(PLIX_CHECK_LINKLIST, x->l_count, check(x));
         return 0;
     }
     if (index <= 0) {
         link_before(x, e, x->l_head);
+        PLIX_CHECK_INVARIANTS(PLIX_CHECK_LINKLIST, x->l_count, check(x));
         return 0;
     }
     t_llelem *at = x->l_head;
@@ -559,9 +589,11 @@ t_atom_long linklist_insertindex(t_linklist *x, void *o, long index)
     }
     if (i == index) {
         link_before(x, e, at);
+        PLIX_CHECK_INVARIANTS(PLIX_CHECK_LINKLIST, x->l_count, check(x));
         return index;
     }
     link_after(x, e, at); // the list is shorter: after the former last element, whose index is i
+    PLIX_CHECK_INVARIANTS(PLIX_CHECK_LINKLIST, x->l_count, check(x));
     return i;
 }
 
@@ -577,10 +609,12 @@ t_atom_long linklist_insert_sorted(t_linklist *x, void *o, t_cmpfn cmpfn)
     for (t_llelem *at = x->l_head; at; at = at->next, i++) {
         if (at->thing && cmpfn(o, at->thing)) {
             link_before(x, e, at);
+            PLIX_CHECK_INVARIANTS(PLIX_CHECK_LINKLIST, x->l_count, check(x));
             return i;
         }
     }
     link_after(x, e, x->l_tail);
+    PLIX_CHECK_INVARIANTS(PLIX_CHECK_LINKLIST, x->l_count, check(x));
     return x->l_count - 1;
 }
 
@@ -599,6 +633,7 @@ t_llelem *linklist_insertbeforeobjptr(t_linklist *x, void *o, void *objptr)
         return nullptr;
     }
     link_before(x, e, ref);
+    PLIX_CHECK_INVARIANTS(PLIX_CHECK_LINKLIST, x->l_count, check(x));
     return e;
 }
 
@@ -617,6 +652,7 @@ t_llelem *linklist_insertafterobjptr(t_linklist *x, void *o, void *objptr)
         return nullptr;
     }
     link_after(x, e, ref);
+    PLIX_CHECK_INVARIANTS(PLIX_CHECK_LINKLIST, x->l_count, check(x));
     return e;
 }
 
@@ -638,6 +674,7 @@ static t_llelem *linklist_move(t_linklist *x, void *o, void *objptr, bool after)
         link_after(x, e, ref);
     else
         link_before(x, e, ref);
+    PLIX_CHECK_INVARIANTS(PLIX_CHECK_LINKLIST, x->l_count, check(x));
     return e;
 }
 
@@ -666,6 +703,7 @@ static t_atom_long linklist_removeindex(t_linklist *x, long index, bool chuck)
             e->flags |= OBJ_FLAG_REF;
         flags = (long)x->l_flags;
         r = elem_release(x, e, chuck, &owned);
+        PLIX_CHECK_INVARIANTS(PLIX_CHECK_LINKLIST, x->l_count, check(x));
     }
     item_free(flags, owned); // unlocked: the item's free function may use the list
     return r == RELEASED ? index : -1;
@@ -708,6 +746,7 @@ static t_atom_long linklist_removeptr(t_linklist *x, t_llelem *p, bool chuck)
         flags = (long)x->l_flags;
         r = elem_release(x, p, chuck, &owned);
         count = x->l_count;
+        PLIX_CHECK_INVARIANTS(PLIX_CHECK_LINKLIST, x->l_count, check(x));
     }
     item_free(flags, owned);
     return r == RELEASED ? count : -1;
@@ -723,6 +762,7 @@ void linklist_clear(t_linklist *x)
         return;
     Guard g(x, true);
     clear_locked(x, false);
+    PLIX_CHECK_INVARIANTS(PLIX_CHECK_LINKLIST, x->l_count, check(x));
 }
 
 void linklist_prune(t_linklist *x, t_cmpfn test, void *data, long flags)
@@ -760,6 +800,7 @@ void linklist_sweep(t_linklist *x)
         e = next;
     }
     released_free(x);
+    PLIX_CHECK_INVARIANTS(PLIX_CHECK_LINKLIST, x->l_count, check(x));
 }
 
 // --- order changes -------------------------------------------------------------------------------------
@@ -778,6 +819,7 @@ void linklist_reverse(t_linklist *x)
     t_llelem *head = x->l_head;
     x->l_head = x->l_tail;
     x->l_tail = head;
+    PLIX_CHECK_INVARIANTS(PLIX_CHECK_LINKLIST, x->l_count, check(x));
 }
 
 void linklist_rotate(t_linklist *x, long n)
@@ -797,6 +839,7 @@ void linklist_rotate(t_linklist *x, long n)
         else
             link_after(x, e, x->l_tail);
     }
+    PLIX_CHECK_INVARIANTS(PLIX_CHECK_LINKLIST, x->l_count, check(x));
 }
 
 void linklist_swap(t_linklist *x, long a, long b)
@@ -886,6 +929,7 @@ void linklist_sort(t_linklist *x, t_cmpfn cmpfn)
         if (merges <= 1)
             break;
     }
+    PLIX_CHECK_INVARIANTS(PLIX_CHECK_LINKLIST, x->l_count, check(x));
 }
 
 t_plixerr linklist_substitute(t_linklist *x, void *p, void *newp)
@@ -1039,6 +1083,18 @@ long linklist_issorted(t_linklist *x, t_cmpfn cmpfn)
 }
 
 long linklist_match(void *a, void *b) { return a == b; }
+
+// --- invariant checks ----------------------------------------------------------------------------------
+
+void linklist_check_items(t_linklist *x, void (*visit)(void *item, void *ctx), void *ctx)
+{
+    if (!x)
+        return;
+    Guard g(x, false);
+    check_locked(x, visit, ctx);
+}
+
+void linklist_check(t_linklist *x) { linklist_check_items(x, nullptr, nullptr); }
 
 // --- the class -----------------------------------------------------------------------------------------
 

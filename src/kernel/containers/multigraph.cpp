@@ -5,6 +5,7 @@
 ** progress (every worker waiting, nothing ready) instead of waiting forever.
 */
 #include "kernel/containers/multigraph.h"
+#include "kernel/invariants.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
@@ -16,6 +17,7 @@
 #include "kernel/threads/systhread.h"
 
 #include <atomic>
+#include <cassert>
 #include <new>
 #include <mutex>
 #include <unordered_map>
@@ -209,6 +211,30 @@ t_linklist *dependency_chain(const std::vector<t_multinode *> &starts, long slot
 
 /* ---- graph upkeep ---- */
 
+// What a whole-graph check walks: the nodes and the edges made through the graph.
+[[maybe_unused]] t_atom_long graph_size(t_multigraph *x)
+{
+    return x ? linklist_getsize(x->nodes) + linklist_getsize(x->edges) : 0;
+}
+
+// The edges of one side of a node: edge lists exist, each edge names this node and its index, and the
+// count matches the lists.
+void check_side(t_multinode *n, t_linklist **lists, t_atom_long count, t_atom_long edges, bool inlets)
+{
+    assert(count >= 0 && (count == 0 || lists) && "one edge list per inlet and per outlet");
+    t_atom_long total = 0;
+    for (t_atom_long i = 0; i < count; i++) {
+        assert(lists[i] && "one edge list per inlet and per outlet");
+        for (void *p : items_of(lists[i])) {
+            auto *e = static_cast<t_multiedge *>(p);
+            assert((inlets ? e->dst == n && e->inlet == i : e->src == n && e->outlet == i) &&
+                   "an edge is listed at its own end");
+            total++;
+        }
+    }
+    assert(total == edges && "the node counts the edges of its lists");
+}
+
 void multigraph_updatefast(t_multigraph *g, t_multinode *n, t_atom_long oldin, t_atom_long oldout)
 {
     if (oldin != 0 && n->incount == 0)
@@ -391,6 +417,7 @@ void multiedge_free(t_multiedge *x)
 
 t_multiedge *multinode_connect(t_multinode *src, long outlet, t_multinode *dst, long inlet, void *data, long flags)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_MULTIGRAPH, 0, (multinode_check(src), multinode_check(dst)));
     t_multiedge *e = multiedge_new(src, outlet, dst, inlet, data, flags);
     if (e) {
         src->outcount++;
@@ -401,6 +428,7 @@ t_multiedge *multinode_connect(t_multinode *src, long outlet, t_multinode *dst, 
 
 t_multiedge *multinode_disconnect(t_multinode *src, long outlet, t_multinode *dst, long inlet)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_MULTIGRAPH, 0, (multinode_check(src), multinode_check(dst)));
     if (!src || outlet < 0 || outlet >= src->numoutlets)
         return nullptr;
     for (void *p : items_of(src->outlets[outlet])) {
@@ -460,6 +488,7 @@ static bool resize_side(t_linklist ***lists, t_atom_long *count, long newcount)
 
 void multinode_resizeio(t_multinode *x, long numinlets, long numoutlets)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_MULTIGRAPH, 0, multinode_check(x));
     if (!x)
         return;
     resize_side(&x->inlets, &x->numinlets, numinlets);
@@ -544,6 +573,7 @@ void multigraph_free(t_multigraph *x)
 
 t_atom_long multigraph_add(t_multigraph *x, t_multinode *node)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_MULTIGRAPH, graph_size(x), multigraph_check(x));
     if (!x || !node)
         return x ? linklist_getsize(x->nodes) : 0;
     linklist_append(x->nodes, node);
@@ -557,6 +587,7 @@ t_atom_long multigraph_add(t_multigraph *x, t_multinode *node)
 
 t_atom_long multigraph_remove(t_multigraph *x, t_multinode *node)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_MULTIGRAPH, graph_size(x), multigraph_check(x));
     if (!x || !node)
         return x ? linklist_getsize(x->nodes) : 0;
     multigraph_disconnectnode(x, node);
@@ -600,6 +631,7 @@ long multigraph_connect(t_multigraph *x, t_multinode *src, long outlet, t_multin
 long multigraph_connect_relaxed(t_multigraph *x, t_multinode *src, long outlet, t_multinode *dst, long inlet,
                                 void *data, long flags)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_MULTIGRAPH, graph_size(x), multigraph_check(x));
     if (!x || !src || !dst)
         return 0;
     const t_atom_long srcin = src->incount, srcout = src->outcount, dstin = dst->incount, dstout = dst->outcount;
@@ -614,6 +646,7 @@ long multigraph_connect_relaxed(t_multigraph *x, t_multinode *src, long outlet, 
 
 long multigraph_disconnect(t_multigraph *x, t_multinode *src, long outlet, t_multinode *dst, long inlet)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_MULTIGRAPH, graph_size(x), multigraph_check(x));
     if (!x || !src || !dst)
         return 0;
     const t_atom_long srcin = src->incount, srcout = src->outcount, dstin = dst->incount, dstout = dst->outcount;
@@ -822,6 +855,45 @@ long multigraph_parallel_iterator_execute(t_multigraph_parallel_iterator *x)
         return 0;
     x->task->flags &= ~(uint64_t)SYSPARALLEL_FLAG_SKIPSIGNAL;
     return sysparallel_task_execute(x->task);
+}
+
+/* ---- invariant checks ---- */
+
+void multinode_check(t_multinode *x)
+{
+    if (!x)
+        return;
+    check_side(x, x->inlets, x->numinlets, x->incount, true);
+    check_side(x, x->outlets, x->numoutlets, x->outcount, false);
+}
+
+/* Every node is sound; the source list holds exactly the nodes without incoming edges and the sink list
+** exactly those without outgoing edges, each once. */
+void multigraph_check(t_multigraph *x)
+{
+    if (!x)
+        return;
+    std::unordered_set<t_multinode *> nodes;
+    size_t sources = 0, sinks = 0;
+    for (void *p : items_of(x->nodes)) {
+        auto *n = static_cast<t_multinode *>(p);
+        assert(nodes.insert(n).second && "a node is in the graph once");
+        multinode_check(n);
+        sources += n->incount == 0;
+        sinks += n->outcount == 0;
+    }
+    std::unordered_set<t_multinode *> listed;
+    for (void *p : items_of(x->sources)) {
+        auto *n = static_cast<t_multinode *>(p);
+        assert(nodes.count(n) && n->incount == 0 && listed.insert(n).second && "the source list is current");
+    }
+    assert(listed.size() == sources && "the source list is current");
+    listed.clear();
+    for (void *p : items_of(x->sinks)) {
+        auto *n = static_cast<t_multinode *>(p);
+        assert(nodes.count(n) && n->outcount == 0 && listed.insert(n).second && "the sink list is current");
+    }
+    assert(listed.size() == sinks && "the sink list is current");
 }
 
 void multigraph_parallel_iterator_free(t_multigraph_parallel_iterator *x)

@@ -8,9 +8,13 @@
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/containers/hashtab.h"
+#include "kernel/invariants.h"
 #include "kernel/objects/obex_private.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/symbol.h"
+
+#include <cassert>
+#include <initializer_list>
 
 using namespace obex_private;
 
@@ -21,6 +25,15 @@ plixclass *s_quickmap_class = nullptr;
 symbol *key_of(void *p)
 {
     return static_cast<symbol *>(p);
+}
+
+// Both sides exist and hold plain data, so nothing is ever freed through them.
+void check_sides(t_quickmap *x)
+{
+    for (t_hashtab *side : {x->q_forward, x->q_backward}) {
+        assert(side && "both sides exist");
+        assert((hashtab_getflags(side) & OBJ_FLAG_DATA) && "nothing is freed through the tables");
+    }
 }
 
 } // namespace
@@ -77,7 +90,9 @@ t_plixerr quickmap_add(t_quickmap *x, void *p1, void *p2)
     if (!x)
         return PLIX_ERR_GENERIC;
     hashtab_store(x->q_forward, key_of(p1), static_cast<object *>(p2));
-    return hashtab_store(x->q_backward, key_of(p2), static_cast<object *>(p1));
+    t_plixerr r = hashtab_store(x->q_backward, key_of(p2), static_cast<object *>(p1));
+    PLIX_CHECK_INVARIANTS(PLIX_CHECK_QUICKMAP, 0, quickmap_check_pair(x, p1, p2, r == 0 ? 1 : -1));
+    return r;
 }
 
 t_plixerr quickmap_drop(t_quickmap *x, void *p1, void *p2)
@@ -85,7 +100,9 @@ t_plixerr quickmap_drop(t_quickmap *x, void *p1, void *p2)
     if (!x)
         return PLIX_ERR_GENERIC;
     hashtab_chuckkey(x->q_forward, key_of(p1));
-    return hashtab_chuckkey(x->q_backward, key_of(p2));
+    t_plixerr r = hashtab_chuckkey(x->q_backward, key_of(p2));
+    PLIX_CHECK_INVARIANTS(PLIX_CHECK_QUICKMAP, 0, quickmap_check_pair(x, p1, p2, 0));
+    return r;
 }
 
 t_plixerr quickmap_lookup_key1(t_quickmap *x, void *p1, void **p2)
@@ -108,6 +125,36 @@ void quickmap_readonly(t_quickmap *x, char way)
         return;
     hashtab_readonly(x->q_forward, way);
     hashtab_readonly(x->q_backward, way);
+    PLIX_CHECK_INVARIANTS(PLIX_CHECK_QUICKMAP, 0, quickmap_check(x));
+}
+
+// --- invariant checks ----------------------------------------------------------------------------------
+
+void quickmap_check(t_quickmap *x)
+{
+    if (!x)
+        return;
+    check_sides(x);
+    hashtab_check(x->q_forward);
+    hashtab_check(x->q_backward);
+}
+
+void quickmap_check_pair(t_quickmap *x, void *p1, void *p2, long stored)
+{
+    if (!x)
+        return;
+    check_sides(x);
+    if (stored != 0 && stored != 1)
+        return;
+    object *forward = nullptr, *backward = nullptr;
+    bool has_forward = hashtab_lookup(x->q_forward, key_of(p1), &forward) == 0;
+    bool has_backward = hashtab_lookup(x->q_backward, key_of(p2), &backward) == 0;
+    if (stored == 1) {
+        assert(has_forward && forward == p2 && "a pair is stored on both sides");
+        assert(has_backward && backward == p1 && "a pair is stored on both sides");
+    } else {
+        assert(!has_forward && !has_backward && "a dropped pair is gone from both sides");
+    }
 }
 
 } // extern "C"

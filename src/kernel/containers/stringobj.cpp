@@ -4,6 +4,7 @@
 ** added length plus 512 so that many small appends move the block rarely.
 */
 #include "kernel/containers/stringobj.h"
+#include "kernel/invariants.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
@@ -14,6 +15,7 @@
 #include "kernel/memory/sysmem.h"
 #include "kernel/symbols/typedcall.h"
 
+#include <cassert>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -106,6 +108,7 @@ const char *string_getptr(t_string *x) { return x ? x->s_text : nullptr; }
 
 void string_reserve(t_string *x, long size)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_STRING, 0, string_check(x));
     if (!x || size <= x->s_size)
         return;
     char *n = x->s_text ? sysmem_resizeptr(x->s_text, (t_ptr_size)size) : sysmem_newptrclear((t_ptr_size)size);
@@ -117,6 +120,7 @@ void string_reserve(t_string *x, long size)
 
 void string_append(t_string *x, const char *s)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_STRING, 0, string_check(x));
     if (!x || !s || !x->s_text)
         return;
     long n = (long)std::strlen(s), m = (long)std::strlen(x->s_text);
@@ -133,6 +137,7 @@ void string_append(t_string *x, const char *s)
 
 void string_clear(t_string *x)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_STRING, 0, string_check(x));
     if (x && x->s_text)
         x->s_text[0] = 0;
 }
@@ -157,6 +162,7 @@ void string_substitute(t_string *x, const char *oldtext, const char *newtext, lo
 
 void string_chop(t_string *x, long count)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_STRING, 0, string_check(x));
     if (!x || !x->s_text || count <= 0)
         return;
     long len = (long)std::strlen(x->s_text);
@@ -165,6 +171,7 @@ void string_chop(t_string *x, long count)
 
 void string_setptr(t_string *x, char *block)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_STRING, 0, string_check(x));
     if (!x)
         return;
     sysmem_freeptr(x->s_text);
@@ -181,6 +188,7 @@ t_plixerr string_getvalueof(t_string *x, long *ac, atom **av)
 
 t_plixerr string_setvalueof(t_string *x, long ac, atom *av)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_STRING, 0, string_check(x));
     if (!x)
         return PLIX_ERR_GENERIC;
     sysmem_freeptr(x->s_text);
@@ -221,6 +229,7 @@ t_plixerr string_getvaluetext(t_string *x, long *size, char **text)
 
 t_plixerr string_setvaluetext(t_string *x, const char *text)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_STRING, 0, string_check(x));
     if (!x)
         return PLIX_ERR_GENERIC;
     set_copy(x, text ? text : "");
@@ -243,6 +252,7 @@ t_plixerr string_serializeblob(t_string *x, t_handle *h)
 
 t_plixerr string_deserializeblob(t_string *x, long length, const char *data)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_STRING, 0, string_check(x));
     if (!x)
         return PLIX_ERR_GENERIC;
     sysmem_freeptr(x->s_text);
@@ -258,6 +268,20 @@ t_plixerr string_deserializeblob(t_string *x, long length, const char *data)
     if (data)
         strncpy_zero(x->s_text, data, length);
     return PLIX_ERR_NONE;
+}
+
+/* The recorded capacity is never larger than the block, and the text ends inside it. */
+void string_check(t_string *x)
+{
+    if (!x)
+        return;
+    assert(x->s_size >= 0);
+    if (!x->s_text) {
+        assert(x->s_size == 0 && "no capacity without a block");
+        return;
+    }
+    assert((t_ptr_size)x->s_size <= sysmem_ptrsize(x->s_text) && "the capacity is never larger than the block");
+    assert((x->s_size == 0 || std::memchr(x->s_text, 0, (size_t)x->s_size)) && "the text ends inside the capacity");
 }
 
 void string_toatom(atom *a)

@@ -4,12 +4,14 @@
 ** change only under the one heap mutex.
 */
 #include "kernel/memory/memoryheap.h"
+#include "kernel/invariants.h"
 #include "kernel/objects/obex.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/threads/systhread.h"
 
+#include <cassert>
 #include <cstdint>
 #include <mutex>
 
@@ -126,6 +128,7 @@ void *memoryheap_getbytes(t_memoryheap *x, t_ptr_size size)
         void *block = *head;
         *head = *static_cast<void **>(block);
         heap_unlock();
+        PLIX_CHECK_INVARIANTS(PLIX_CHECK_MEMORYHEAP, t_atom_long(x->classcount), memoryheap_check(x));
         return block;
     }
     char *candidate = x->next;
@@ -153,6 +156,7 @@ void *memoryheap_getbytes(t_memoryheap *x, t_ptr_size size)
         heap_poll_locked(x);
     }
     heap_unlock();
+    PLIX_CHECK_INVARIANTS(PLIX_CHECK_MEMORYHEAP, t_atom_long(x->classcount), memoryheap_check(x));
     return block;
 }
 
@@ -171,6 +175,7 @@ void memoryheap_freebytes(t_memoryheap *x, void *block, t_ptr_size size)
     *static_cast<void **>(block) = *head;
     *head = block;
     heap_unlock();
+    PLIX_CHECK_INVARIANTS(PLIX_CHECK_MEMORYHEAP, t_atom_long(x->classcount), memoryheap_check(x));
 }
 
 void memoryheap_poll(t_memoryheap *x)
@@ -179,6 +184,25 @@ void memoryheap_poll(t_memoryheap *x)
         return;
     heap_lock();
     heap_poll_locked(x);
+    heap_unlock();
+    PLIX_CHECK_INVARIANTS(PLIX_CHECK_MEMORYHEAP, t_atom_long(x->classcount), memoryheap_check(x));
+}
+
+/* Under the heap mutex: the sizes are consistent powers of two, the bump pointer stays inside the current
+** arena on a granule boundary, and every free list starts at a granule-aligned block. */
+void memoryheap_check(t_memoryheap *x)
+{
+    if (!x)
+        return;
+    heap_lock();
+    const uintptr_t align = uintptr_t(x->granularity) - 1;
+    assert(x->granularity && !(x->granularity & align) && t_ptr_size(1) << x->shift == x->granularity);
+    assert(x->end - x->lowwater == 1024 && "the low-water mark is 1,024 bytes before the end");
+    assert(x->next <= x->end && x->next >= x->end - x->arenasize && "the bump pointer is inside the arena");
+    assert(!(reinterpret_cast<uintptr_t>(x->next) & align) && "blocks are carved on granule boundaries");
+    assert(!(reinterpret_cast<uintptr_t>(x->spare) & align) && "a spare arena starts aligned");
+    for (t_ptr_size k = 0; k < x->classcount; k++)
+        assert(!(reinterpret_cast<uintptr_t>(x->freelists[k]) & align) && "free blocks are granule-aligned");
     heap_unlock();
 }
 

@@ -5,6 +5,7 @@
 ** destination and keeps its next pointer until it is freed, which retire() delays past every walker.
 */
 #include "kernel/ports/outlet.h"
+#include "kernel/invariants.h"
 
 #include "kernel/objects/class.h"
 #include "kernel/objects/classic.h"
@@ -22,8 +23,10 @@
 #include "kernel/memory/sysmem.h"
 #include "kernel/threads/systhread.h"
 
+#include <cassert>
 #include <cstring>
 #include <mutex>
+#include <unordered_set>
 
 using namespace ports_private;
 using obex_private::valid;
@@ -284,6 +287,28 @@ void inlet_forget(t_inlet *in, t_outlet *o)
             freeobject(&r->d_ob);
             return;
         }
+}
+
+/* ------------------------------------------------ invariant checks */
+
+[[maybe_unused]] t_atom_long connection_count(t_outlet *x)
+{
+    t_atom_long n = 0;
+    for (t_dll *e = x->o_connections; e; e = e->d_next)
+        n++;
+    return n;
+}
+
+/* The inlet side of a connection to an inlet: the inlet registers the outlet once, naming this entry. */
+void check_registration(t_outlet *x, t_inlet *in, t_dll *e)
+{
+    long found = 0;
+    for (t_dll *r = in->i_connected; r; r = r->d_next)
+        if (r->d_method == reinterpret_cast<method>(x)) {
+            assert(r->d_dest == &e->d_ob && "the inlet's registration names the connection");
+            found++;
+        }
+    assert(found == 1 && "an inlet registers each outlet connected to it once");
 }
 
 /* ------------------------------------------------ delivery */
@@ -638,6 +663,7 @@ long outlet_add(t_outlet *x, object *dest)
             in->i_connected = reg;
         }
     }
+    PLIX_CHECK_INVARIANTS(PLIX_CHECK_OUTLET, connection_count(x), outlet_check(x));
     region_leave(r);
     return 0;
 }
@@ -653,7 +679,27 @@ void outlet_rm(t_outlet *x, object *dest)
     t_inlet *in = as_inlet(dest);
     if (in && (in->i_flags & INLET_FLAG_PASSTHROUGH))
         inlet_forget(in, x);
+    PLIX_CHECK_INVARIANTS(PLIX_CHECK_OUTLET, connection_count(x), outlet_check(x));
     region_leave(r);
+}
+
+/* Connections are linked both ways from o_connections, each live one has a destination, none is there twice,
+** and an inlet destination holds the matching registration. Run inside the owner's timer region. */
+void outlet_check(t_outlet *x)
+{
+    if (!x)
+        return;
+    bool registered = !(x->o_flags & OUTLET_FLAG_PASSTHROUGH); // a pass-through outlet's own list is a plain copy
+    std::unordered_set<object *> dests;
+    t_dll *prev = nullptr;
+    for (t_dll *e = x->o_connections; e; prev = e, e = e->d_next) {
+        assert(e->d_prev == prev && "the connection list is linked both ways");
+        assert(e->d_dest && "a linked connection has its destination");
+        assert(dests.insert(e->d_dest).second && "no destination is connected twice");
+        t_inlet *in = registered ? as_inlet(e->d_dest) : nullptr;
+        if (in && !(in->i_flags & INLET_FLAG_PASSTHROUGH))
+            check_registration(x, in, e);
+    }
 }
 
 long outlet_canadd(t_outlet *x, object *dest)

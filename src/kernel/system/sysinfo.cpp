@@ -7,7 +7,7 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
 #include "platform/platform_input.h"
-#include "kernel/system/cocoa_utils.h"
+#include "kernel/system/systemfacts.h"
 #include "platform/platform_sysinfo.h"
 
 #include <unistd.h>

@@ -7,6 +7,7 @@
 #include "kernel/text/atombuf.h"
 #include "kernel/seams.h"
 #include "kernel/text/atombuf_private.h"
+#include "kernel/invariants.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/text/binbuf.h"
 #include "kernel/memory/saturate.h"
@@ -18,6 +19,7 @@
 #include "kernel/system/sysfile.h"
 #include "kernel/memory/sysmem.h"
 
+#include <cassert>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -330,6 +332,7 @@ t_atombuf *atombuf_new(long argc, const atom *argv)
     x->a_argc = argc;
     if (argv && argc)
         std::memcpy(x->a_argv, argv, sizeof(atom) * size_t(argc));
+    PLIX_CHECK_INVARIANTS(PLIX_CHECK_ATOMBUF, 0, atombuf_check(x));
     return x;
 }
 
@@ -354,6 +357,7 @@ t_atombuf *atombuf_frombinbuf(struct _binbuf *b, long *typeidx, long *dataoff, l
     while (i < n && !binbuf_getatom(b, typeidx, dataoff, &a))
         x->a_argv[i++] = a;
     x->a_argc = i;
+    PLIX_CHECK_INVARIANTS(PLIX_CHECK_ATOMBUF, 0, atombuf_check(x));
     return x;
 }
 
@@ -375,6 +379,7 @@ long atombuf_next(const t_atombuf *x, t_atom_long *idx, atom *a)
 
 void atombuf_subst(t_atombuf *x, const atom *a, long idx)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_ATOMBUF, 0, atombuf_check(x));
     if (x && idx >= 0 && idx < x->a_argc)
         x->a_argv[idx] = *a;
 }
@@ -408,6 +413,7 @@ void atombuf_text(t_atombuf **x, char **text, long len)
 
 void atombuf_text_flags(t_atombuf **x, char **text, long len, long flags)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_ATOMBUF, 0, atombuf_check(x ? *x : nullptr));
     atombuf_free(*x);
     *x = nullptr;
     // Every atom is kept: the working array grows instead of dropping earlier blocks.
@@ -528,6 +534,7 @@ short readtohandle(const char *name, short path, t_handle *h, long *size)
 
 void atombuf_set(t_atombuf *x, long first, long count)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_ATOMBUF, 0, atombuf_check(x));
     if (!x)
         return;
     if (first == 0 && count == 0)
@@ -539,6 +546,7 @@ void atombuf_set(t_atombuf *x, long first, long count)
 
 void atombuf_replace(t_atombuf **x, void *ignored, long argc, const atom *argv)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_ATOMBUF, 0, atombuf_check(x ? *x : nullptr));
     (void)ignored;
     t_atombuf *n = atombuf_new(argc, argv);
     if (!n)
@@ -550,6 +558,7 @@ void atombuf_replace(t_atombuf **x, void *ignored, long argc, const atom *argv)
 
 void atombuf_prepend(t_atombuf **x, void *ignored, long argc, const atom *argv)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_ATOMBUF, 0, atombuf_check(x ? *x : nullptr));
     (void)ignored;
     if (argc < 0)
         argc = 0;
@@ -569,6 +578,7 @@ void atombuf_prepend(t_atombuf **x, void *ignored, long argc, const atom *argv)
 
 void atombuf_append(t_atombuf **x, void *ignored, long argc, const atom *argv)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_ATOMBUF, 0, atombuf_check(x ? *x : nullptr));
     (void)ignored;
     if (argc < 0)
         argc = 0;
@@ -603,6 +613,7 @@ void *atombuf_eval(t_atombuf *x, long argc, const atom *argv, object *receiver)
 
 long atombuf_replaceargs(t_atombuf *x, long argc, const atom *argv, char prefix, long keep)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_ATOMBUF, 0, atombuf_check(x));
     long replaced = 0;
     for (t_atom_long i = 0; i < atombuf_count(x); i++)
         if (atom_replacearg(&x->a_argv[i], argc, argv, prefix, keep, 0))
@@ -634,6 +645,16 @@ long atombuf_gethandle(long ac, const atom *av, t_handle *h, long *n, symbol *s)
     *h = values;
     *n = count;
     return 0;
+}
+
+/* The count is not negative and the block holds that many atoms, and room for one when there are none. */
+void atombuf_check(t_atombuf *x)
+{
+    if (!x)
+        return;
+    assert(x->a_argc >= 0);
+    assert(sysmem_ptrsize(reinterpret_cast<t_ptr>(x)) >= block_size(long(x->a_argc)) &&
+           "the block holds every atom and room for one");
 }
 
 } // extern "C"

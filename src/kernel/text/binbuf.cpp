@@ -8,6 +8,7 @@
 #include "kernel/seams.h"
 #include "kernel/text/atombuf.h"
 #include "kernel/text/atombuf_private.h"
+#include "kernel/invariants.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/text/charset.h"
 #include "kernel/objects/class.h"
@@ -20,6 +21,7 @@
 #include "kernel/memory/sysmem.h"
 #include "platform/platform_log.h"
 
+#include <cassert>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -338,6 +340,7 @@ void binbuf_free(t_binbuf *x)
 
 void binbuf_clear(t_binbuf *x)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_BINBUF, x ? x->b_count : 0, binbuf_check(x));
     sysmem_resizehandle(x->b_data, EMPTY_CAP);
     reset(x);
 }
@@ -346,6 +349,7 @@ void binbuf_clear(t_binbuf *x)
 
 long binbuf_insq(t_binbuf *x, short argc, const atom *argv, long spare, long keepsize)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_BINBUF, x ? x->b_count : 0, binbuf_check(x));
     if (argc <= 0)
         return 0;
     long cells = 0;
@@ -391,6 +395,7 @@ long binbuf_insq(t_binbuf *x, short argc, const atom *argv, long spare, long kee
 
 void binbuf_set(t_binbuf *x, symbol *ignored, short argc, atom *argv)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_BINBUF, x ? x->b_count : 0, binbuf_check(x));
     (void)ignored;
     convert_symbols(argc, argv);
     binbuf_clear(x);
@@ -399,6 +404,7 @@ void binbuf_set(t_binbuf *x, symbol *ignored, short argc, atom *argv)
 
 void binbuf_append(t_binbuf *x, symbol *ignored, short argc, atom *argv)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_BINBUF, x ? x->b_count : 0, binbuf_check(x));
     (void)ignored;
     convert_symbols(argc, argv);
     binbuf_insq(x, argc, argv, 1, 0);
@@ -419,6 +425,7 @@ void dollarprocess2(const char *s, atom *a)
 
 void binbuf_insert(t_binbuf *x, symbol *ignored, long argc, atom *argv)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_BINBUF, x ? x->b_count : 0, binbuf_check(x));
     (void)ignored;
     if (argc <= 0)
         return;
@@ -472,6 +479,7 @@ void binbuf_vinsert(t_binbuf *x, const char *fmt, ...)
 
 void binbuf_inshandle(t_binbuf *x, t_handle h, long n)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_BINBUF, x ? x->b_count : 0, binbuf_check(x));
     atom av[128];
     for (long done = 0; done < n;) {
         long k = n - done < 128 ? n - done : 128;
@@ -530,6 +538,7 @@ long binbuf_getsemi(t_binbuf *x, long *typeidx, long *dataoff)
 
 void binbuf_delete(t_binbuf *x, long fromtype, long totype, long fromdata, long todata)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_BINBUF, x ? x->b_count : 0, binbuf_check(x));
     long datalen = x->b_used - x->b_typecap;
     if (fromtype < 0 || totype < fromtype || totype > x->b_count || fromdata < 0 || todata < fromdata ||
         todata > datalen)
@@ -542,12 +551,10 @@ void binbuf_delete(t_binbuf *x, long fromtype, long totype, long fromdata, long 
     std::memmove(base + newcap, base + x->b_typecap, size_t(fromdata));
     std::memmove(base + newcap + fromdata, base + x->b_typecap + todata, size_t(datalen - todata));
     long used = x->b_used - shrink - (todata - fromdata);
-    if (used < EMPTY_CAP)
-        used = EMPTY_CAP;
     x->b_typecap = newcap;
-    x->b_used = used;
+    x->b_used = used; // exactly the type region and the cells: the next insertion writes its cells from here
     x->b_count -= removed;
-    sysmem_resizehandle(x->b_data, t_ptr_size(used));
+    sysmem_resizehandle(x->b_data, t_ptr_size(used < EMPTY_CAP ? EMPTY_CAP : used));
     if (!x->b_count)
         (*x->b_data)[0] = 0;
 }
@@ -629,6 +636,7 @@ void binbuf_smartquotestoquotes(char *text, long len)
 
 long binbuf_dotext(t_binbuf *x, char **text, long len, long replace)
 {
+    PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_BINBUF, x ? x->b_count : 0, binbuf_check(x));
     char *src = (text && *text) ? *text : nullptr;
     if (!src)
         len = 0;
@@ -793,6 +801,22 @@ void *binbuf_eval_dynamic(t_binbuf *x, short argc, atom *argv, object *receiver,
 void *binbuf_make(t_binbuf *x, short argc, atom *argv, object *receiver)
 {
     return eval(x->b_data, x->b_typecap, argc, argv, receiver);
+}
+
+/* The type region holds b_count type bytes then a zero byte within b_typecap bytes, and b_used counts the type
+** region and one cell per non-separator atom, within the handle. */
+void binbuf_check(t_binbuf *x)
+{
+    if (!x || !x->b_data)
+        return;
+    assert(x->b_count >= 0 && x->b_count < x->b_typecap && "the type region holds the types and a zero byte");
+    assert(t_ptr_size(x->b_used) <= sysmem_handlesize(x->b_data) && "the cells end inside the handle");
+    const unsigned char *types = types_of(x);
+    assert(types[x->b_count] == 0 && "a zero byte ends the types");
+    long cells = 0;
+    for (t_atom_long i = 0; i < x->b_count; i++)
+        cells += has_cell(types[i]);
+    assert(x->b_used == x->b_typecap + CELL * cells && "one cell per non-separator atom after the type region");
 }
 
 void *binbuf_loadeval(t_binbuf *x, short argc, atom *argv, object *receiver)

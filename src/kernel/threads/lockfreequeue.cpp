@@ -4,6 +4,7 @@
 ** side, which is what keeps a pop off a slot a push is filling and a push off a slot a pop is reading.
 */
 #include "kernel/threads/lockfreequeue.h"
+#include "kernel/invariants.h"
 #include "kernel/memory/sysmem.h"
 
 #include <cassert>
@@ -75,6 +76,7 @@ t_plixerr lockfreequeue_resize(t_lockfreequeue *x, int64_t capacity, int64_t ele
     x->l_capacity = capacity;
     x->l_doublecapacity = 2 * capacity;
     x->l_elementsize = elementsize;
+    PLIX_CHECK_INVARIANTS(PLIX_CHECK_LOCKFREEQUEUE, 0, lockfreequeue_check(x));
     return PLIX_ERR_NONE;
 }
 
@@ -99,6 +101,7 @@ long lockfreequeue_push(t_lockfreequeue *x, const void *element)
     int64_t slot = int64_t(w >> 1) & (x->l_capacity - 1);
     copy_element(x->l_storage + slot * x->l_elementsize, element, x->l_elementsize);
     add_barrier(&x->l_writecount);
+    PLIX_CHECK_INVARIANTS(PLIX_CHECK_LOCKFREEQUEUE, 0, lockfreequeue_check(x));
     return LOCKFREEQUEUE_OK;
 }
 
@@ -115,7 +118,26 @@ long lockfreequeue_pop(t_lockfreequeue *x, void *element)
     int64_t slot = int64_t(r >> 1) & (x->l_capacity - 1);
     copy_element(element, x->l_storage + slot * x->l_elementsize, x->l_elementsize);
     add_barrier(&x->l_readcount);
+    PLIX_CHECK_INVARIANTS(PLIX_CHECK_LOCKFREEQUEUE, 0, lockfreequeue_check(x));
     return LOCKFREEQUEUE_OK;
+}
+
+/* Capacity and element size are powers of two with the storage to match, and the counts, read from either
+** side, are never further apart than a full queue: each side's own count is stable while it checks, and the
+** other side's only moves toward keeping the difference in range. */
+void lockfreequeue_check(t_lockfreequeue *x)
+{
+    if (!x)
+        return;
+    assert(x->l_capacity > 0 && (x->l_capacity & (x->l_capacity - 1)) == 0 && "the capacity is a power of two");
+    assert(x->l_elementsize > 0 && (x->l_elementsize & (x->l_elementsize - 1)) == 0 &&
+           "the element size is a power of two");
+    assert(x->l_doublecapacity == 2 * x->l_capacity);
+    assert(x->l_storage && sysmem_ptrsize(x->l_storage) == t_ptr_size(x->l_capacity * x->l_elementsize) &&
+           "the storage holds capacity elements");
+    uint32_t r = load(&x->l_readcount);
+    uint32_t w = load(&x->l_writecount);
+    assert(w - r <= uint32_t(x->l_doublecapacity) && "never more waiting than the capacity");
 }
 
 } // extern "C"

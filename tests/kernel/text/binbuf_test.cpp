@@ -288,3 +288,18 @@ TEST(Binbuf, TheClassAnswersSetAndAppend)
     typedmess(&x.b->b_ob, gensym("append"), 2, av.data());
     EXPECT_EQ(x.atoms(), "3:a 1:1 3:a 1:1");
 }
+
+TEST(Binbuf, DeletingEverythingThenAddingReadsBackWhatWasAdded)
+{
+    // Three atoms in an 8-byte type region: deleting them all leaves a 6-byte region, and the next atom's cell
+    // must be written where reading looks for it (right after that region).
+    Buf x;
+    std::vector<atom> three = {S("a"), L(1), L(2)};
+    binbuf_append(x.b, nullptr, 3, three.data());
+    binbuf_delete(x.b, 0, 3, 0, 3 * 8);
+    EXPECT_EQ(x.atoms(), "");
+    std::vector<atom> more = {L(42), S("b")};
+    binbuf_append(x.b, nullptr, 2, more.data());
+    EXPECT_EQ(x.atoms(), "1:42 3:b");
+    EXPECT_EQ(x.b->b_used - x.b->b_typecap, 2 * 8);
+}

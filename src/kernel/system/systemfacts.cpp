@@ -2,7 +2,7 @@
 ** The system's facts as kernel values. The platform layer reads them; here they become symbols, string
 ** objects in an atom array that owns them, and a dictionary of atom lists.
 */
-#include "kernel/system/cocoa_utils.h"
+#include "kernel/system/systemfacts.h"
 #include "data/dictionary.h"
 #include "kernel/containers/atomarray.h"
 #include "kernel/containers/stringobj.h"

@@ -3,8 +3,8 @@
 ** names, made from the platform layer's plain answers (platform/platform_sysinfo.h). None of these fails
 ** for want of a fact: each has the platform's stated fallback; the new containers are the caller's.
 */
-#ifndef PLIX_KERNEL_COCOA_UTILS_H
-#define PLIX_KERNEL_COCOA_UTILS_H
+#ifndef PLIX_KERNEL_SYSTEMFACTS_H
+#define PLIX_KERNEL_SYSTEMFACTS_H
 
 #include "kernel/types.h"
 #include "platform/platform_sysinfo.h"
