@@ -340,6 +340,13 @@ int main(int argc, char **argv)
     ** page costs tens of microseconds, which would otherwise dominate every run of both sides. */
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
+#if PLIX_HAVE_MIMALLOC
+    /* The same for mimalloc: freed pages stay committed, and blocks too big for its pages (the 20 MB texts)
+    ** come from one reserved range instead of fresh mappings. */
+    mi_option_disable(mi_option_allow_decommit);
+    mi_option_set(mi_option_page_reset, 0);
+    mi_reserve_os_memory((size_t)3 << 30, false, true);
+#endif
     kernel_early_startup();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -50,6 +50,33 @@ TEST(SysmemPtr, ClearBlockIsZeroAndKeepsRequestedSize)
     sysmem_freeptr(p);
 }
 
+// Cleared blocks are zeroed by the allocator, which skips memory it knows is fresh: blocks that reuse freed
+// memory full of other bytes must come back zero too, for small, page-sized and large blocks alike.
+TEST(SysmemPtr, ClearBlockReusingFreedMemoryIsZero)
+{
+    for (t_ptr_size size : {(t_ptr_size)8, (t_ptr_size)24, (t_ptr_size)1000, (t_ptr_size)4096, (t_ptr_size)70000,
+                            (t_ptr_size)3 << 20}) {
+        constexpr int kBlocks = 16;
+        t_ptr used[kBlocks];
+        for (auto &p : used) {
+            p = sysmem_newptr(size);
+            ASSERT_NE(p, nullptr);
+            std::memset(p, 0xA5, size);
+        }
+        for (auto &p : used)
+            sysmem_freeptr(p);
+        for (auto &p : used) {
+            p = sysmem_newptrclear(size);
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(sysmem_ptrsize(p), size);
+            for (t_ptr_size i = 0; i < size; i++)
+                ASSERT_EQ(p[i], 0) << "size " << size << " byte " << i;
+        }
+        for (auto &p : used)
+            sysmem_freeptr(p);
+    }
+}
+
 TEST(SysmemPtr, AllocationFailurePostsAndGivesNull)
 {
     CaptureStderr();
