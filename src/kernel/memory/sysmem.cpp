@@ -7,6 +7,7 @@
 ** Every block comes from one allocator: mimalloc in normal builds, the C library's in sanitized ones.
 */
 #include "kernel/memory/sysmem.h"
+#include "kernel/memory/sysrecord.h"
 #include "kernel/services/post.h"
 
 #include <cassert>
@@ -190,6 +191,20 @@ void sysmem_copyptr(const void *src, void *dst, t_ptr_size bytes)
     if (src && dst && bytes)
         std::memmove(dst, src, bytes);
 }
+
+/* ---- Records ---- */
+
+t_ptr sysmem_newrecord(t_ptr_size size)
+{
+    if (size == 0)
+        return nullptr;
+    auto *p = size <= SYSMEM_MAXSIZE ? static_cast<t_ptr>(raw_calloc(size)) : nullptr;
+    if (!p)
+        cpost("sysmem_newrecord: unable to allocate record of size %lld!\n", (long long)size);
+    return p;
+}
+
+void sysmem_freerecord(void *record) { raw_free(record); }
 
 /* ---- Handles ---- */
 
