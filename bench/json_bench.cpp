@@ -1,5 +1,6 @@
 // JSON reading and writing of a 20 MB patcher-like file beside RapidJSON's DOM parse and pretty writer, and
-// dictionary get and set with 10,000 keys beside std::unordered_map.
+// dictionary get and set with 10,000 keys beside std::unordered_map. The heap benchmarks report the memory a
+// parsed patcher holds (live bytes as the allocator counts them, and live blocks where it can count them).
 #include <benchmark/benchmark.h>
 
 #include <rapidjson/document.h>
@@ -7,6 +8,9 @@
 #include <rapidjson/stringbuffer.h>
 
 #include <malloc.h>
+#if PLIX_HAVE_MIMALLOC
+#include <mimalloc.h>
+#endif
 
 #include <string>
 #include <unordered_map>
@@ -18,6 +22,7 @@
 #include "data/jsonwriter.h"
 #include "kernel/objects/object.h"
 #include "kernel/memory/sysmem.h"
+#include "kernel/symbols/atom.h"
 #include "plix_startup.h"
 #include "kernel/symbols/symbol.h"
 
@@ -152,6 +157,88 @@ void BM_RapidJsonPrettyWrite(benchmark::State &state)
 }
 BENCHMARK(BM_RapidJsonPrettyWrite)->Unit(benchmark::kMillisecond);
 
+// Live heap of this thread: bytes (blocks rounded to the allocator's size classes) and, with mimalloc, blocks.
+struct HeapUse {
+    double bytes = 0;
+    double blocks = 0;
+};
+
+#if PLIX_HAVE_MIMALLOC
+bool heap_area(const mi_heap_t *, const mi_heap_area_t *area, void *, size_t, void *arg)
+{
+    auto *u = static_cast<HeapUse *>(arg);
+    u->bytes += (double)area->used * (double)area->block_size;
+    u->blocks += (double)area->used;
+    return true;
+}
+#endif
+
+HeapUse heap_use()
+{
+    HeapUse u;
+#if PLIX_HAVE_MIMALLOC
+    mi_collect(false);
+    mi_heap_visit_blocks(mi_heap_get_default(), false, heap_area, &u);
+#else
+    u.bytes = (double)mallinfo2().uordblks;
+#endif
+    return u;
+}
+
+// What one parse leaves allocated until its result is freed, in MB (and million blocks where counted).
+template <class Parse, class Free> void measure_heap(benchmark::State &state, Parse parse, Free release)
+{
+    HeapUse held;
+    for (auto _ : state) {
+        HeapUse before = heap_use();
+        auto result = parse();
+        HeapUse after = heap_use();
+        held.bytes = after.bytes - before.bytes;
+        held.blocks = after.blocks - before.blocks;
+        release(result);
+    }
+    state.counters["heap_MB"] = held.bytes / (1 << 20);
+    state.counters["per_text_byte"] = held.bytes / (double)patcher_text().size();
+#if PLIX_HAVE_MIMALLOC
+    state.counters["Mblocks"] = held.blocks / 1e6;
+#endif
+}
+
+void BM_RapidJsonDomHeap(benchmark::State &state)
+{
+    const std::string &s = patcher_text();
+    measure_heap(
+        state,
+        [&] {
+            auto *d = new rapidjson::Document;
+            d->Parse(s.data(), s.size());
+            return d;
+        },
+        [](rapidjson::Document *d) { delete d; });
+}
+BENCHMARK(BM_RapidJsonDomHeap)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_JsonReaderHeap(benchmark::State &state)
+{
+    const std::string &s = patcher_text();
+    t_jsonreader *r = jsonreader_new();
+    measure_heap(
+        state,
+        [&] {
+            atom a;
+            atom_setlong(&a, 0);
+            if (jsonreader_parse_len(r, s.data(), (long)s.size(), &a) != 0 || a.a_type != A_OBJ)
+                state.SkipWithError("parse failed");
+            return a;
+        },
+        [](atom a) {
+            if (a.a_type == A_OBJ)
+                object_free(a.a_w.w_obj);
+        });
+    object_free(r);
+}
+BENCHMARK(BM_JsonReaderHeap)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 // Reading and writing through the kernel classes.
 void BM_JsonReaderParse(benchmark::State &state)
 {
@@ -253,6 +340,13 @@ int main(int argc, char **argv)
     ** page costs tens of microseconds, which would otherwise dominate every run of both sides. */
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
+#if PLIX_HAVE_MIMALLOC
+    /* The same for mimalloc: freed pages stay committed, and blocks too big for its pages (the 20 MB texts)
+    ** come from one reserved range instead of fresh mappings. */
+    mi_option_disable(mi_option_allow_decommit);
+    mi_option_set(mi_option_page_reset, 0);
+    mi_reserve_os_memory((size_t)3 << 30, false, true);
+#endif
     plix_startup();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -47,5 +47,11 @@ set_source_files_properties(${_src}/kernel/objects/classic.cpp PROPERTIES
 
 plix_layer(plix_platform PLIX_PLATFORM_SOURCES Threads::Threads ICU::uc ICU::i18n ${CMAKE_DL_LIBS} rt)
 plix_layer(plix_kernel PLIX_KERNEL_SOURCES plix_platform plix_juce OpenSSL::Crypto ICU::uc ICU::i18n)
+# Sanitized builds keep the C library's allocator so the tools see every block.
+if(PLIX_MIMALLOC AND NOT PLIX_SANITIZE AND NOT PLIX_TSAN)
+  find_package(mimalloc 2.0 CONFIG REQUIRED)
+  target_link_libraries(plix_kernel PUBLIC mimalloc)
+  target_compile_definitions(plix_kernel PUBLIC PLIX_HAVE_MIMALLOC=1)
+endif()
 plix_layer(plix_data PLIX_DATA_SOURCES plix_kernel ZLIB::ZLIB)
 plix_layer(plix PLIX_SOURCES plix_data)

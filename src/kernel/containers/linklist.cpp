@@ -2,7 +2,7 @@
 ** The linked list. Invariants: l_count is the number of elements reachable from l_head, marked ones included;
 ** head and tail are null together; the cursor is null or a linked element. While l_iterating is non-zero no
 ** element's memory is released: a deleted element is either marked in place or unlinked onto l_released, and
-** both kinds are freed by the sweep once the last iteration ends.
+** both kinds are freed by the sweep once the last iteration ends. Elements are header-less records (sysmem).
 */
 #include "kernel/containers/linklist.h"
 #include "kernel/symbols/atom.h"
@@ -14,6 +14,7 @@
 #include "kernel/objects/ptrargs_private.h"
 #include "kernel/objects/random.h"
 #include "kernel/memory/sysmem.h"
+#include "kernel/memory/sysrecord.h"
 #include "kernel/threads/systhread.h"
 #include "kernel/threads/systhread_rwlock.h"
 
@@ -86,7 +87,8 @@ bool iterating(t_linklist *x) { return __atomic_load_n(&x->l_iterating, __ATOMIC
 
 t_llelem *elem_new(void *item)
 {
-    auto *e = reinterpret_cast<t_llelem *>(sysmem_newptrclear(sizeof(t_llelem)));
+    // Elements never leave this file: they are records without a block header.
+    auto *e = reinterpret_cast<t_llelem *>(sysmem_newrecord(sizeof(t_llelem)));
     if (e)
         e->thing = item;
     return e;
@@ -189,7 +191,7 @@ Release elem_release(t_linklist *x, t_llelem *e, bool chuck, void **owned)
     e->thing = nullptr;
     if (!iterating(x)) {
         unlink_elem(x, e);
-        sysmem_freeptr(e);
+        sysmem_freerecord(e);
         return RELEASED;
     }
     if (e == current_get(x)) {
@@ -208,7 +210,7 @@ void released_free(t_linklist *x)
     x->l_released = nullptr;
     while (e) {
         t_llelem *prev = e->prev;
-        sysmem_freeptr(e);
+        sysmem_freerecord(e);
         e = prev;
     }
 }
@@ -231,7 +233,7 @@ void clear_locked(t_linklist *x, bool chuck)
         if (defer)
             elem_defer(x, e);
         else
-            sysmem_freeptr(e);
+            sysmem_freerecord(e);
         e = next;
     }
     if (!defer)
@@ -556,7 +558,7 @@ void linklist_append_unique(t_linklist *x, void *o)
     Guard g(x, true);
     if (elem_find(x, o)) {
         g.unlock();
-        sysmem_freeptr(e);
+        sysmem_freerecord(e);
         return;
     }
     link_after(x, e, x->l_tail);
@@ -629,7 +631,7 @@ t_llelem *linklist_insertbeforeobjptr(t_linklist *x, void *o, void *objptr)
     t_llelem *ref = elem_find(x, objptr);
     if (!ref) {
         g.unlock();
-        sysmem_freeptr(e);
+        sysmem_freerecord(e);
         return nullptr;
     }
     link_before(x, e, ref);
@@ -648,7 +650,7 @@ t_llelem *linklist_insertafterobjptr(t_linklist *x, void *o, void *objptr)
     t_llelem *ref = elem_find(x, objptr);
     if (!ref) {
         g.unlock();
-        sysmem_freeptr(e);
+        sysmem_freerecord(e);
         return nullptr;
     }
     link_after(x, e, ref);
@@ -795,7 +797,7 @@ void linklist_sweep(t_linklist *x)
             if (cursor_get(x) == e)
                 cursor_set(x, nullptr);
             unlink_elem(x, e);
-            sysmem_freeptr(e);
+            sysmem_freerecord(e);
         }
         e = next;
     }

@@ -4,8 +4,10 @@
 ** second release is reported instead of corrupting the heap. A handle is the address of the first field of a
 ** record of ours (master pointer, size, capacity, magic, lock state); the data behind the master pointer moves
 ** only when the handle itself is resized, and a locked handle only when it must grow beyond its room.
+** Every block comes from one allocator: mimalloc in normal builds, the C library's in sanitized ones.
 */
 #include "kernel/memory/sysmem.h"
+#include "kernel/memory/sysrecord.h"
 #include "kernel/services/post.h"
 
 #include <cassert>
@@ -13,7 +15,26 @@
 #include <cstring>
 #include <malloc.h>
 
+#if PLIX_HAVE_MIMALLOC
+#include <mimalloc.h>
+#endif
+
 namespace {
+
+// The allocator behind every block and handle. Blocks of one family never meet the other's functions.
+#if PLIX_HAVE_MIMALLOC
+void *raw_alloc(size_t n) { return mi_malloc(n); }
+void *raw_calloc(size_t n) { return mi_zalloc(n); }
+void *raw_realloc(void *p, size_t n) { return mi_realloc(p, n); }
+void raw_free(void *p) { mi_free(p); }
+size_t raw_usable(void *p) { return mi_usable_size(p); }
+#else
+void *raw_alloc(size_t n) { return std::malloc(n); }
+void *raw_calloc(size_t n) { return std::calloc(1, n); }
+void *raw_realloc(void *p, size_t n) { return std::realloc(p, n); }
+void raw_free(void *p) { std::free(p); }
+size_t raw_usable(void *p) { return malloc_usable_size(p); }
+#endif
 
 struct BlockHeader {
     uint64_t size;
@@ -42,9 +63,9 @@ HandleRecord *record_of(t_handle h)
 // Data blocks are never empty, so a valid handle always has a non-null master pointer.
 char *data_alloc(uint64_t size, uint64_t *capacity)
 {
-    auto *p = static_cast<char *>(std::malloc(size ? size : 1));
+    auto *p = static_cast<char *>(raw_alloc(size ? size : 1));
     if (p)
-        *capacity = malloc_usable_size(p);
+        *capacity = raw_usable(p);
     return p;
 }
 
@@ -71,13 +92,13 @@ long resize_record(HandleRecord *r, t_ptr_size newsize)
     uint64_t want = newsize > r->capacity ? newsize + newsize / 2 : newsize;
     if (want > SYSMEM_MAXSIZE)
         want = newsize;
-    auto *p = static_cast<char *>(std::realloc(r->master, want ? want : 1));
+    auto *p = static_cast<char *>(raw_realloc(r->master, want ? want : 1));
     if (!p && want != newsize)
-        p = static_cast<char *>(std::realloc(r->master, newsize ? newsize : 1));
+        p = static_cast<char *>(raw_realloc(r->master, newsize ? newsize : 1));
     if (!p)
         return SYSMEM_ERR_MEMFULL;
     r->master = p;
-    r->capacity = malloc_usable_size(p);
+    r->capacity = raw_usable(p);
     r->size = newsize;
     return 0;
 }
@@ -99,13 +120,16 @@ extern "C" {
 
 /* ---- Pointer blocks ---- */
 
-t_ptr sysmem_newptr(t_ptr_size size)
+namespace {
+
+t_ptr block_new(t_ptr_size size, bool clear)
 {
     if (size == 0)
         return nullptr;
     BlockHeader *h = nullptr;
     if (size <= SYSMEM_MAXSIZE)
-        h = static_cast<BlockHeader *>(std::malloc(size + sizeof(BlockHeader)));
+        h = static_cast<BlockHeader *>(clear ? raw_calloc(size + sizeof(BlockHeader))
+                                             : raw_alloc(size + sizeof(BlockHeader)));
     if (!h) {
         cpost("sysmem_newptr: unable to allocate block of size %lld!\n", (long long)size);
         return nullptr;
@@ -115,13 +139,12 @@ t_ptr sysmem_newptr(t_ptr_size size)
     return reinterpret_cast<t_ptr>(h + 1);
 }
 
-t_ptr sysmem_newptrclear(t_ptr_size size)
-{
-    t_ptr p = sysmem_newptr(size);
-    if (p)
-        std::memset(p, 0, size);
-    return p;
-}
+} // namespace
+
+t_ptr sysmem_newptr(t_ptr_size size) { return block_new(size, false); }
+
+// Fresh memory from the allocator is often zero already; asking for zeroed memory lets it skip the clearing.
+t_ptr sysmem_newptrclear(t_ptr_size size) { return block_new(size, true); }
 
 t_ptr_size sysmem_ptrsize(t_ptr ptr)
 {
@@ -138,7 +161,7 @@ void sysmem_freeptr(void *ptr)
         return;
     }
     h->marker = 0;
-    std::free(h);
+    raw_free(h);
 }
 
 t_ptr sysmem_resizeptr(void *ptr, t_ptr_size newsize)
@@ -169,13 +192,27 @@ void sysmem_copyptr(const void *src, void *dst, t_ptr_size bytes)
         std::memmove(dst, src, bytes);
 }
 
+/* ---- Records ---- */
+
+t_ptr sysmem_newrecord(t_ptr_size size)
+{
+    if (size == 0)
+        return nullptr;
+    auto *p = size <= SYSMEM_MAXSIZE ? static_cast<t_ptr>(raw_calloc(size)) : nullptr;
+    if (!p)
+        cpost("sysmem_newrecord: unable to allocate record of size %lld!\n", (long long)size);
+    return p;
+}
+
+void sysmem_freerecord(void *record) { raw_free(record); }
+
 /* ---- Handles ---- */
 
 t_handle sysmem_newhandle(t_ptr_size size)
 {
     t_handle h = nullptr;
     if (size <= SYSMEM_MAXSIZE) {
-        auto *r = static_cast<HandleRecord *>(std::calloc(1, sizeof(HandleRecord)));
+        auto *r = static_cast<HandleRecord *>(raw_calloc(sizeof(HandleRecord)));
         if (r) {
             r->master = data_alloc(size, &r->capacity);
             if (r->master) {
@@ -183,7 +220,7 @@ t_handle sysmem_newhandle(t_ptr_size size)
                 r->magic = HANDLE_MAGIC;
                 h = &r->master;
             } else {
-                std::free(r);
+                raw_free(r);
             }
         }
     }
@@ -243,8 +280,8 @@ void sysmem_freehandle(t_handle handle)
         return;
     }
     r->magic = 0;
-    std::free(r->master);
-    std::free(r);
+    raw_free(r->master);
+    raw_free(r);
 }
 
 long sysmem_ptrandhand(void *p, t_handle handle, t_ptr_size size)

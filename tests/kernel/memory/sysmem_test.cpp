@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kernel/memory/sysmem.h"
+#include "kernel/memory/sysrecord.h"
 
 using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
@@ -48,6 +49,60 @@ TEST(SysmemPtr, ClearBlockIsZeroAndKeepsRequestedSize)
     for (int i = 0; i < 1000; i++)
         ASSERT_EQ(p[i], 0) << i;
     sysmem_freeptr(p);
+}
+
+// Cleared blocks are zeroed by the allocator, which skips memory it knows is fresh: blocks that reuse freed
+// memory full of other bytes must come back zero too, for small, page-sized and large blocks alike.
+TEST(SysmemPtr, ClearBlockReusingFreedMemoryIsZero)
+{
+    for (t_ptr_size size : {(t_ptr_size)8, (t_ptr_size)24, (t_ptr_size)1000, (t_ptr_size)4096, (t_ptr_size)70000,
+                            (t_ptr_size)3 << 20}) {
+        constexpr int kBlocks = 16;
+        t_ptr used[kBlocks];
+        for (auto &p : used) {
+            p = sysmem_newptr(size);
+            ASSERT_NE(p, nullptr);
+            std::memset(p, 0xA5, size);
+        }
+        for (auto &p : used)
+            sysmem_freeptr(p);
+        for (auto &p : used) {
+            p = sysmem_newptrclear(size);
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(sysmem_ptrsize(p), size);
+            for (t_ptr_size i = 0; i < size; i++)
+                ASSERT_EQ(p[i], 0) << "size " << size << " byte " << i;
+        }
+        for (auto &p : used)
+            sysmem_freeptr(p);
+    }
+}
+
+// Records have no header: they are zero even over reused memory, and a refused size is reported, not taken.
+TEST(SysmemRecord, ZeroFilledOverReusedMemoryAndRefusalsReported)
+{
+    for (t_ptr_size size : {(t_ptr_size)8, (t_ptr_size)40, (t_ptr_size)136, (t_ptr_size)5000}) {
+        t_ptr r = sysmem_newrecord(size);
+        ASSERT_NE(r, nullptr);
+        std::memset(r, 0x5A, size);
+        sysmem_freerecord(r);
+        for (int k = 0; k < 8; k++) {
+            t_ptr again = sysmem_newrecord(size);
+            ASSERT_NE(again, nullptr);
+            for (t_ptr_size i = 0; i < size; i++)
+                ASSERT_EQ(again[i], 0) << "size " << size << " byte " << i;
+            std::memset(again, 0x5A, size);
+            sysmem_freerecord(again);
+        }
+    }
+    CaptureStderr();
+    EXPECT_EQ(sysmem_newrecord(0), nullptr);
+    sysmem_freerecord(nullptr);
+    EXPECT_EQ(GetCapturedStderr(), "");
+    CaptureStderr();
+    EXPECT_EQ(sysmem_newrecord(kHuge), nullptr);
+    EXPECT_NE(GetCapturedStderr().find("sysmem_newrecord: unable to allocate record of size 1125899906842624!"),
+              std::string::npos);
 }
 
 TEST(SysmemPtr, AllocationFailurePostsAndGivesNull)
