@@ -130,8 +130,8 @@ short platform_files_checkname(const char *name, const char *what)
     if (!bad)
         return 0;
     char line[160];
-    std::snprintf(line, sizeof line, "%s: name too long (%zu bytes or more, at most %d): %.40s...",
-                  what ? what : "path", len, int(PLATFORM_FILES_MAXPATH), name);
+    std::snprintf(line, sizeof line, "%s: name too long (at most %d bytes, %d in one part): %.40s...\n",
+                  what ? what : "path", int(PLATFORM_FILES_MAXPATH), int(PLATFORM_FILES_MAXCOMPONENT), name);
     cocoa_utils_outputdebugstring(line);
     return PLATFORM_FILE_BADNAME;
 }
