@@ -131,6 +131,25 @@ bool entry_status(const std::string &native, struct stat *st)
     return ::lstat(native.c_str(), st) == 0;
 }
 
+// A new file takes over the permissions of the remembered existing file it stands in for (types,
+// creators and finder information do not exist here).
+void take_over_existing(t_filehandle fh)
+{
+    std::string name;
+    short path;
+    {
+        std::lock_guard<std::mutex> hold(g_lock);
+        name = *g_existing;
+        path = g_existingpath;
+    }
+    t_fileref f;
+    if (name.empty() || !fh || !fh->f_tempname || paths_fileref_at(path, name.c_str(), &f, 1))
+        return;
+    struct stat st;
+    if (::stat(paths_fsref_native(&f.f_ref).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        ::chmod(fh->f_tempname, st.st_mode & 07777);
+}
+
 } // namespace
 
 extern "C" {
@@ -194,8 +213,12 @@ short pathobject_createfile_imp(t_pathobject *p, const char *name, t_filehandle 
             target = real;
             free(real);
         }
+        return open_staged(target, false, fh);
     }
-    return open_staged(target, false, fh);
+    short err = open_staged(target, false, fh);
+    if (!err)
+        take_over_existing(*fh);
+    return err;
 }
 
 short path_createsysfile(const char *name, short path, t_fourcc type, t_filehandle *fh)

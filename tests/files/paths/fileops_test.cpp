@@ -215,3 +215,23 @@ TEST(FileOps, TemporaryFolderIsThisProcessesAndSweepsOnlyTheDead)
 }
 
 } // namespace
+
+namespace {
+
+TEST(FileOps, ANewFileTakesOverTheRememberedFilesPermissions)
+{
+    std::string d = paths_fresh("existing");
+    paths_put(d + "/orig.txt", "o");
+    ::chmod((d + "/orig.txt").c_str(), 0600);
+    short id = folder_id(d);
+    path_setexistingfile("orig.txt", id);
+    t_filehandle fh = nullptr;
+    ASSERT_EQ(path_createsysfile("stand-in.txt", id, 0, &fh), 0);
+    sysfile_close(fh);
+    path_setexistingfile(nullptr, 0);
+    struct stat st;
+    ASSERT_EQ(::stat((d + "/stand-in.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+} // namespace
