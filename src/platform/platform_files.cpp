@@ -540,22 +540,37 @@ std::string platform_files_maketempfolder(void)
     return folder;
 }
 
-short platform_files_listfolder(const char *name, std::vector<platform_direntry> *out)
+short platform_files_eachentry(const char *name, void (*fn)(void *arg, const char *entry, const struct stat *st),
+                               void *arg)
 {
-    out->clear();
     DIR *d = ::opendir(name);
     if (!d)
         return platform_fileio_code(errno);
     int fd = dirfd(d);
     while (struct dirent *e = ::readdir(d)) {
-        if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, ".."))
+        if (e->d_name[0] == '.' && (!e->d_name[1] || (e->d_name[1] == '.' && !e->d_name[2])))
             continue;
-        platform_direntry pe;
-        pe.name = e->d_name;
-        if (fstatat(fd, e->d_name, &pe.st, AT_SYMLINK_NOFOLLOW) != 0)
+        struct stat st;
+        if (fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue; // gone meanwhile
-        out->push_back(std::move(pe));
+        fn(arg, e->d_name, &st);
     }
     ::closedir(d);
     return 0;
+}
+
+namespace {
+void collect(void *arg, const char *entry, const struct stat *st)
+{
+    platform_direntry pe;
+    pe.name = entry;
+    pe.st = *st;
+    static_cast<std::vector<platform_direntry> *>(arg)->push_back(std::move(pe));
+}
+} // namespace
+
+short platform_files_listfolder(const char *name, std::vector<platform_direntry> *out)
+{
+    out->clear();
+    return platform_files_eachentry(name, collect, out);
 }

@@ -74,5 +74,8 @@ struct platform_direntry {
     struct stat st;
 };
 short platform_files_listfolder(const char *name, std::vector<platform_direntry> *out);
+/* The same without a list: fn is called for each entry in the order the system gives them. */
+short platform_files_eachentry(const char *name, void (*fn)(void *arg, const char *entry, const struct stat *st),
+                               void *arg);
 
 #endif

@@ -24,6 +24,7 @@
 struct _pathfolder {
     t_pathobject folder;
     std::vector<t_fileref> entries;
+    std::vector<uint32_t> order; // entries in name order
     size_t next = 0;
     long seen = 0;
     long folders = 0;
@@ -102,7 +103,7 @@ short paths_fsref_make(const char *native, bool follow, t_fsref *ref)
     return 0;
 }
 
-void paths_fsref_set(t_fsref *ref, const char *real, const struct stat *st)
+void paths_fsref_setin(t_fsref *ref, symbol *folder, symbol *name, const struct stat *st)
 {
     std::memset(ref, 0, sizeof *ref);
     paths_fsref r;
@@ -115,16 +116,21 @@ void paths_fsref_set(t_fsref *ref, const char *real, const struct stat *st)
     r.mtime = int64_t(st->st_mtime);
     r.ctime = int64_t(st->st_ctime);
     r.size = S_ISDIR(st->st_mode) ? 0 : uint64_t(st->st_size);
+    r.folder = folder;
+    r.name = name;
+    std::memcpy(ref->hidden, &r, sizeof r);
+}
+
+void paths_fsref_set(t_fsref *ref, const char *real, const struct stat *st)
+{
     std::string s(real);
     if (s == "/") {
-        r.folder = gensym("");
-        r.name = gensym("");
-    } else {
-        size_t slash = s.rfind('/');
-        r.folder = gensym(slash == std::string::npos ? "" : s.substr(0, slash).c_str());
-        r.name = gensym(slash == std::string::npos ? s.c_str() : s.c_str() + slash + 1);
+        paths_fsref_setin(ref, gensym(""), gensym(""), st);
+        return;
     }
-    std::memcpy(ref->hidden, &r, sizeof r);
+    size_t slash = s.rfind('/');
+    paths_fsref_setin(ref, gensym(slash == std::string::npos ? "" : s.substr(0, slash).c_str()),
+                      gensym(slash == std::string::npos ? s.c_str() : s.c_str() + slash + 1), st);
 }
 
 const paths_fsref *paths_fsref_get(const t_fsref *ref)
@@ -655,6 +661,48 @@ t_pathfolder *path_openfolder(short path)
     return path_openfolder_flags(path, 0);
 }
 
+namespace {
+
+struct FolderWalk {
+    t_pathfolder *pf;
+    long flags;
+    short id;
+    symbol *where;
+    const std::string *prefix;
+};
+
+void add_entry(void *arg, const char *entry, const struct stat *st)
+{
+    FolderWalk &w = *static_cast<FolderWalk *>(arg);
+    if (!std::strcmp(entry, ".DS_Store"))
+        return;
+    t_fileref f;
+    clear_fileref(&f);
+    symbol *name = gensym(entry);
+    if (S_ISLNK(st->st_mode) && !(w.flags & PATH_NOALIASRESOLUTION)) {
+        struct stat target;
+        if (::stat((*w.prefix + entry).c_str(), &target) != 0)
+            return; // a link to nothing names no entry
+        paths_fsref_setin(&f.f_ref, w.where, name, &target);
+    } else {
+        paths_fsref_setin(&f.f_ref, w.where, name, st);
+    }
+    f.f_name = name;
+    f.f_folder = w.where;
+    f.f_parent = w.id;
+    fill_from_ref(&f);
+    w.pf->seen++;
+    if (f.f_flags & FILEREF_FOLDER) {
+        if (!(w.flags & PATH_REPORTPACKAGEASFOLDER) && fileref_ispackage(&f))
+            f.f_flags |= FILEREF_PACKAGE;
+        else
+            w.pf->folders++;
+    }
+    w.pf->entries.push_back(f);
+}
+
+} // namespace
+
 t_pathfolder *path_openfolder_flags(short path, long flags)
 {
     if (path > 0)
@@ -663,47 +711,27 @@ t_pathfolder *path_openfolder_flags(short path, long flags)
     if (path_getrecord(path, &p))
         return nullptr;
     std::string folder = paths_fsref_native(&p.p_ref);
-    std::vector<platform_direntry> list;
-    if (folder.empty() || platform_files_listfolder(folder.c_str(), &list))
+    if (folder.empty())
         return nullptr;
     t_pathfolder *pf = new (std::nothrow) t_pathfolder;
     if (!pf)
         return nullptr;
     pf->folder = p;
-    short id = p.p_id;
-    symbol *where = gensym(folder == "/" ? "" : folder.c_str());
     std::string prefix = folder == "/" ? "/" : folder + "/";
-    pf->entries.reserve(list.size());
-    for (platform_direntry &e : list) {
-        if (e.name == ".DS_Store")
-            continue;
-        t_fileref f;
-        clear_fileref(&f);
-        std::string full = prefix + e.name;
-        if (S_ISLNK(e.st.st_mode) && !(flags & PATH_NOALIASRESOLUTION)) {
-            struct stat target;
-            if (::stat(full.c_str(), &target) != 0)
-                continue; // a link to nothing names no entry
-            paths_fsref_set(&f.f_ref, full.c_str(), &target);
-        } else {
-            paths_fsref_set(&f.f_ref, full.c_str(), &e.st);
-        }
-        f.f_name = paths_fsref_get(&f.f_ref)->name;
-        f.f_folder = where;
-        f.f_parent = id;
-        fill_from_ref(&f);
-        pf->seen++;
-        if (f.f_flags & FILEREF_FOLDER) {
-            if (!(flags & PATH_REPORTPACKAGEASFOLDER) && fileref_ispackage(&f))
-                f.f_flags |= FILEREF_PACKAGE;
-            else
-                pf->folders++;
-        }
-        pf->entries.push_back(f);
+    FolderWalk w = {pf, flags, p.p_id, gensym(folder == "/" ? "" : folder.c_str()), &prefix};
+    pf->entries.reserve(64);
+    if (platform_files_eachentry(folder.c_str(), add_entry, &w)) {
+        delete pf;
+        return nullptr;
     }
-    std::stable_sort(pf->entries.begin(), pf->entries.end(), [](const t_fileref &a, const t_fileref &b) {
-        int c = strcasecmp(a.f_name->s_name, b.f_name->s_name);
-        return c ? c < 0 : std::strcmp(a.f_name->s_name, b.f_name->s_name) < 0;
+    pf->order.resize(pf->entries.size());
+    for (size_t i = 0; i < pf->order.size(); i++)
+        pf->order[i] = uint32_t(i);
+    const std::vector<t_fileref> &v = pf->entries;
+    std::sort(pf->order.begin(), pf->order.end(), [&v](uint32_t a, uint32_t b) {
+        const char *x = v[a].f_name->s_name, *y = v[b].f_name->s_name;
+        int c = strcasecmp(x, y);
+        return c ? c < 0 : std::strcmp(x, y) < 0;
     });
     return pf;
 }
@@ -712,7 +740,7 @@ short path_foldernextfile(t_pathfolder *pf, t_fourcc *type, char *name, short fl
 {
     if (!pf || pf->next >= pf->entries.size())
         return 0;
-    t_fileref &f = pf->entries[pf->next++];
+    t_fileref &f = pf->entries[pf->order[pf->next++]];
     t_fourcc t = fileref_getfiletype(&f, (flags & PATH_FOLDER_SNIFF) ? 1 : 0);
     if ((flags & PATH_REPORTPACKAGEASFOLDER) && (f.f_flags & FILEREF_FOLDER))
         t = k_fold;
@@ -730,7 +758,7 @@ short path_foldernextfileref(t_pathfolder *pf, t_fileref *out)
 {
     if (!pf || !out || pf->next >= pf->entries.size())
         return 0;
-    *out = pf->entries[pf->next++];
+    *out = pf->entries[pf->order[pf->next++]];
     return 1;
 }
 

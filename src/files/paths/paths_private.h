@@ -35,6 +35,8 @@ static_assert(sizeof(paths_fsref) <= sizeof(t_fsref), "a reference fits the opaq
 short paths_fsref_make(const char *native, bool follow, t_fsref *ref);
 /* Makes a reference from a known real name and status. */
 void paths_fsref_set(t_fsref *ref, const char *real, const struct stat *st);
+/* The same from the real folder's symbol (empty for the root) and the entry's name. */
+void paths_fsref_setin(t_fsref *ref, struct symbol *folder, struct symbol *name, const struct stat *st);
 const paths_fsref *paths_fsref_get(const t_fsref *ref); /* null when not valid */
 bool paths_fsref_same(const t_fsref *a, const t_fsref *b);
 /* The reference's name in composed form (FSRefMakePathFormC); 0 or -1. out holds MAX_PATH_CHARS. */
