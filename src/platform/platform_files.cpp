@@ -22,6 +22,9 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
+
 namespace {
 
 std::mutex g_lock;
@@ -483,6 +486,26 @@ short platform_files_setmodtime(const char *name, int64_t unixseconds)
     times[1].tv_sec = time_t(unixseconds);
     times[1].tv_nsec = 0;
     return ::utimensat(AT_FDCWD, name, times, 0) == 0 ? short(0) : platform_fileio_code(errno);
+}
+
+std::string platform_files_unicodeform(const char *name, bool decomposed)
+{
+    if (!name)
+        return std::string();
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2 *n = decomposed ? icu::Normalizer2::getNFDInstance(status)
+                                           : icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status) || !n)
+        return std::string();
+    icu::UnicodeString u = icu::UnicodeString::fromUTF8(name);
+    if (u.isBogus())
+        return std::string();
+    icu::UnicodeString out = n->normalize(u, status);
+    if (U_FAILURE(status))
+        return std::string();
+    std::string r;
+    out.toUTF8String(r);
+    return r;
 }
 
 // 66 years and 17 leap days lie between 1 January 1904 and 1 January 1970.

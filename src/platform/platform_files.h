@@ -57,6 +57,9 @@ short platform_files_copytree(const char *src, const char *dst, const std::vecto
 short platform_files_makefolder(const char *name, mode_t mode);
 short platform_files_setmodtime(const char *name, int64_t unixseconds);
 
+/* The name in Unicode composed (NFC) or decomposed (NFD) form; empty when it is not valid UTF-8. */
+std::string platform_files_unicodeform(const char *name, bool decomposed);
+
 /* Seconds since 1 January 1904 UTC from a file time, and back. */
 uint64_t platform_files_to1904(int64_t unixseconds);
 int64_t platform_files_from1904(uint64_t seconds1904);

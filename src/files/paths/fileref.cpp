@@ -189,19 +189,19 @@ short fileref_fromstring(t_fileref *f, const char *name)
         cpost("fileref_fromstring: name too long (%d bytes or more)", MAX_PATH_CHARS);
         return -1;
     }
-    char *nfc = nullptr;
-    long nfcsize = 0;
-    std::string composed(name);
-    if (plixstring_conform(name, long(composed.size()), &nfc, &nfcsize) && nfc) {
-        composed = nfc;
-        sysmem_freeptr(nfc);
-    }
+    // This file system keeps names as the bytes they were made with: the name is tried as given, then
+    // in composed and in decomposed form (names from other systems come in either).
     char native[MAX_PATH_CHARS];
-    if (path_nameconform(composed.c_str(), native, PATH_STYLE_NATIVE, PATH_TYPE_PATH))
-        return -1;
-    if (native[0] != '/')
+    if (path_nameconform(name, native, PATH_STYLE_NATIVE, PATH_TYPE_PATH) || native[0] != '/')
         return -1; // a name of a volume that is not mounted, or of no folder at all
-    return fileref_native(f, native, 1);
+    if (!fileref_native(f, native, 1))
+        return 0;
+    for (bool decomposed : {false, true}) {
+        std::string other = platform_files_unicodeform(native, decomposed);
+        if (!other.empty() && other != native && other.size() < MAX_PATH_CHARS && !fileref_native(f, other, 1))
+            return 0;
+    }
+    return -1;
 }
 
 short fileref_frompath(t_fileref *f, short path, const char *name)

@@ -53,16 +53,19 @@ symbol *revlowerhash(const char *name)
 // Makes the cached name and key from the reference; the reference must still name the same folder.
 bool fill_name(t_pathobject *p)
 {
-    char native[MAX_PATH_CHARS];
     p->p_name[0] = 0;
     p->p_key = nullptr;
     const paths_fsref *r = paths_fsref_get(&p->p_ref);
-    if (!r || FSRefMakePathFormC(&p->p_ref, native, sizeof native))
+    if (!r)
+        return false;
+    // The name as the file system holds it (its bytes are the name here, whatever their form).
+    std::string native = paths_fsref_native(&p->p_ref);
+    if (native.empty() || native.size() >= MAX_PATH_CHARS)
         return false;
     struct stat st;
-    if (::stat(native, &st) != 0 || uint64_t(st.st_dev) != r->dev || uint64_t(st.st_ino) != r->ino)
+    if (::stat(native.c_str(), &st) != 0 || uint64_t(st.st_dev) != r->dev || uint64_t(st.st_ino) != r->ino)
         return false; // moved or gone: this record no longer answers to any name
-    std::memcpy(p->p_name, native, std::strlen(native) + 1);
+    std::memcpy(p->p_name, native.c_str(), native.size() + 1);
     p->p_key = revlowerhash(p->p_name);
     return true;
 }
@@ -399,10 +402,9 @@ short pathobject_getparent(t_pathobject *p, t_pathobject *out)
     const paths_fsref *r = paths_fsref_get(&p->p_ref);
     if (!r)
         return -1;
-    char native[MAX_PATH_CHARS];
-    if (FSRefMakePathFormC(&p->p_ref, native, sizeof native) || std::strcmp(native, "/") == 0)
+    std::string s = paths_fsref_native(&p->p_ref);
+    if (s.empty() || s == "/")
         return -1;
-    std::string s(native);
     size_t slash = s.rfind('/');
     std::string parent = slash == 0 ? "/" : s.substr(0, slash);
     t_fsref ref;
@@ -425,12 +427,10 @@ short pathobject_isroot(t_pathobject *p)
 {
     if (!p)
         return -1;
-    char native[MAX_PATH_CHARS];
-    if (FSRefMakePathFormC(&p->p_ref, native, sizeof native))
+    std::string s = paths_fsref_native(&p->p_ref);
+    if (s.empty() || s == "/")
         return -1;
-    if (std::strcmp(native, "/") == 0)
-        return -1;
-    std::string s(native);
+    const char *native = s.c_str();
     size_t slash = s.rfind('/');
     std::string parent = slash == 0 ? "/" : s.substr(0, slash);
     struct stat a, b;

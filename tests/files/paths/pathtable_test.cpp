@@ -217,3 +217,21 @@ TEST(PathTable, ThreadsRegisteringTheSameFoldersGetOneIdEach)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PathTable, NamesAreTheBytesTheFileSystemHolds)
+{
+    std::string d = paths_fresh("forms");
+    const std::string decomposed = "caf" "e\xcc\x81", composed = "caf\xc3\xa9";
+    ::mkdir((d + "/" + decomposed).c_str(), 0755);
+    paths_put(d + "/" + decomposed + "/f.txt", "x");
+    short id = id_of(d + "/" + decomposed);
+    ASSERT_LT(id, 0);
+    EXPECT_EQ(native_of(id), d + "/" + decomposed);
+    EXPECT_EQ(path_exists(id, "f.txt"), 1);
+    // A composed name finds the folder stored decomposed when nothing is stored under it.
+    EXPECT_EQ(id_of(d + "/" + composed), id);
+}
+
+} // namespace
