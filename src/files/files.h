@@ -83,9 +83,9 @@ void path_getboot(void);
 
 /* ---- Path table and path ids ----------------------------------------------------------------------- */
 
-/* The platform's opaque reference to one file or folder. */
+/* The platform's opaque reference to one file or folder: 80 bytes, aligned for the words inside. */
 typedef struct t_fsref {
-    unsigned char hidden[80];
+    uint64_t hidden[10];
 } t_fsref;
 
 /* One folder. Records in the table never change once entered but for their cached name and key, which

@@ -30,6 +30,7 @@ struct paths_fsref {
 };
 #define PATHS_FSREF_MAGIC 0x46535246u
 static_assert(sizeof(paths_fsref) <= sizeof(t_fsref), "a reference fits the opaque record");
+static_assert(alignof(paths_fsref) <= alignof(t_fsref), "the opaque record is aligned for it");
 
 /* Makes a reference from a native name; follow resolves a last component that is a link. 0 or a code. */
 short paths_fsref_make(const char *native, bool follow, t_fsref *ref);
