@@ -537,7 +537,9 @@ TEST_F(SysfileTest, PathCalls)
     EXPECT_STREQ(name, "a.txt");
     char out[MAX_PATH_CHARS];
     ASSERT_EQ(path_topathname(path_, "a.txt", out), 0);
-    EXPECT_EQ(std::string(out), full("a.txt"));
+    char native[MAX_PATH_CHARS];
+    ASSERT_EQ(path_nameconform(out, native, PATH_STYLE_NATIVE, PATH_TYPE_BOOT), 0);
+    EXPECT_EQ(std::string(native), full("a.txt")); // the system's own form of the same name
     EXPECT_NE(path_topathname(path_, "gone.txt", out), 0);
 
     EXPECT_EQ(path_deletefile("c.txt", path_), 0);

@@ -1,0 +1,770 @@
+/*
+** File references: one file or folder with what is known of it (name, type, package state, dates,
+** size), made from full names or from a folder and a name, with links (this system's aliases) resolved
+** unless asked otherwise; file information and dates by folder id and name; and folder iteration that
+** reads a folder once and hands out its entries sorted by name without regard to case.
+*/
+#include "files/files.h"
+#include "files/paths/paths_private.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/services/post.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/text/strutils.h"
+#include "platform/platform_files.h"
+#include "platform/platform_fileio.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+#include <string>
+#include <strings.h>
+#include <unistd.h>
+#include <vector>
+
+struct _pathfolder {
+    t_pathobject folder;
+    std::vector<t_fileref> entries;
+    std::vector<uint32_t> order; // entries in name order
+    size_t next = 0;
+    long seen = 0;
+    long folders = 0;
+};
+
+namespace {
+
+const t_fourcc k_fold = PLIX_FOURCC('f', 'o', 'l', 'd');
+
+bool has_suffix_nocase(const char *name, const char *suffix)
+{
+    size_t n = std::strlen(name), s = std::strlen(suffix);
+    return n >= s && strcasecmp(name + n - s, suffix) == 0;
+}
+
+void fill_from_ref(t_fileref *f)
+{
+    const paths_fsref *r = paths_fsref_get(&f->f_ref);
+    assert(r);
+    f->f_flags &= ~uint64_t(FILEREF_FOLDER | FILEREF_TYPEKNOWN);
+    if (S_ISDIR(r->mode)) {
+        f->f_flags |= FILEREF_FOLDER;
+        f->f_type = k_fold;
+        f->f_creator = 0;
+        f->f_package = 0;
+    } else {
+        f->f_type = 0; // no finder type on this system: the format table decides
+        f->f_creator = 0;
+        f->f_package = 2;
+    }
+    f->f_created = platform_files_to1904(r->ctime);
+    f->f_modified = platform_files_to1904(r->mtime);
+    f->f_accessed = platform_files_to1904(r->atime);
+    f->f_size = r->size;
+}
+
+void clear_fileref(t_fileref *f)
+{
+    std::memset(f, 0, sizeof *f);
+}
+
+// The file reference of a native full name: the folder part resolved, the last component followed when
+// resolve is set. The name symbol is the given last name.
+short fileref_native(t_fileref *f, const std::string &native, short resolve)
+{
+    clear_fileref(f);
+    t_fsref own;
+    if (paths_fsref_make(native.c_str(), false, &own))
+        return -1;
+    const paths_fsref *o = paths_fsref_get(&own);
+    f->f_folder = o->folder;
+    f->f_ref = own;
+    if (resolve && S_ISLNK(o->mode) && paths_fsref_make(native.c_str(), true, &f->f_ref))
+        return -1; // a link to nothing
+    char last[MAX_PATH_CHARS];
+    if (native == "/")
+        std::strcpy(last, path_getbootname());
+    else
+        path_lastname(native.c_str(), last);
+    f->f_name = gensym(last);
+    fill_from_ref(f);
+    return 0;
+}
+
+} // namespace
+
+/* ---- references ---------------------------------------------------------------------------------------- */
+
+short paths_fsref_make(const char *native, bool follow, t_fsref *ref)
+{
+    platform_fileid id;
+    short err = platform_files_identify(native, follow, &id);
+    if (err)
+        return err;
+    paths_fsref_set(ref, id.real.c_str(), &id.st);
+    return 0;
+}
+
+void paths_fsref_setin(t_fsref *ref, symbol *folder, symbol *name, const struct stat *st)
+{
+    std::memset(ref, 0, sizeof *ref);
+    paths_fsref r;
+    std::memset(&r, 0, sizeof r);
+    r.magic = PATHS_FSREF_MAGIC;
+    r.mode = uint32_t(st->st_mode);
+    r.dev = uint64_t(st->st_dev);
+    r.ino = uint64_t(st->st_ino);
+    r.atime = int64_t(st->st_atime);
+    r.mtime = int64_t(st->st_mtime);
+    r.ctime = int64_t(st->st_ctime);
+    r.size = S_ISDIR(st->st_mode) ? 0 : uint64_t(st->st_size);
+    r.folder = folder;
+    r.name = name;
+    std::memcpy(ref->hidden, &r, sizeof r);
+}
+
+void paths_fsref_set(t_fsref *ref, const char *real, const struct stat *st)
+{
+    std::string s(real);
+    if (s == "/") {
+        paths_fsref_setin(ref, gensym(""), gensym(""), st);
+        return;
+    }
+    size_t slash = s.rfind('/');
+    paths_fsref_setin(ref, gensym(slash == std::string::npos ? "" : s.substr(0, slash).c_str()),
+                      gensym(slash == std::string::npos ? s.c_str() : s.c_str() + slash + 1), st);
+}
+
+const paths_fsref *paths_fsref_get(const t_fsref *ref)
+{
+    if (!ref)
+        return nullptr;
+    const paths_fsref *r = reinterpret_cast<const paths_fsref *>(ref->hidden);
+    return r->magic == PATHS_FSREF_MAGIC ? r : nullptr;
+}
+
+bool paths_fsref_same(const t_fsref *a, const t_fsref *b)
+{
+    const paths_fsref *x = paths_fsref_get(a), *y = paths_fsref_get(b);
+    return x && y && x->dev == y->dev && x->ino == y->ino;
+}
+
+std::string paths_fsref_native(const t_fsref *ref)
+{
+    const paths_fsref *r = paths_fsref_get(ref);
+    if (!r)
+        return std::string();
+    if (!r->name->s_name[0])
+        return r->folder->s_name[0] ? r->folder->s_name : "/";
+    return std::string(r->folder->s_name) + "/" + r->name->s_name;
+}
+
+short paths_fileref_at(short path, const char *name, t_fileref *f, short resolve)
+{
+    if (!f || path > 0)
+        return -1;
+    char full = 0;
+    if (path == 0 && name && *name && path_namehasseparators(name, &full) && (full || name[0] == '/')) {
+        if (resolve)
+            return fileref_fromstring(f, name);
+        if (strnlen(name, MAX_PATH_CHARS) >= MAX_PATH_CHARS)
+            return -1;
+        char native[MAX_PATH_CHARS];
+        if (path_nameconform(name, native, PATH_STYLE_NATIVE, PATH_TYPE_PATH))
+            return -1;
+        return fileref_native(f, native, 0);
+    }
+    t_pathobject p;
+    if (path_getrecord(path, &p))
+        return -1;
+    return pathobject_getfileref_name_doit(&p, f, name, resolve);
+}
+
+extern "C" {
+
+short fileref_fromstring(t_fileref *f, const char *name)
+{
+    if (!f || !name || !*name)
+        return -1;
+    clear_fileref(f);
+    if (strnlen(name, MAX_PATH_CHARS) >= MAX_PATH_CHARS) {
+        cpost("fileref_fromstring: name too long (%d bytes or more)", MAX_PATH_CHARS);
+        return -1;
+    }
+    // This file system keeps names as the bytes they were made with: the name is tried as given, then
+    // in composed and in decomposed form (names from other systems come in either).
+    char native[MAX_PATH_CHARS];
+    if (path_nameconform(name, native, PATH_STYLE_NATIVE, PATH_TYPE_PATH) || native[0] != '/')
+        return -1; // a name of a volume that is not mounted, or of no folder at all
+    if (!fileref_native(f, native, 1))
+        return 0;
+    for (bool decomposed : {false, true}) {
+        std::string other = platform_files_unicodeform(native, decomposed);
+        if (!other.empty() && other != native && other.size() < MAX_PATH_CHARS && !fileref_native(f, other, 1))
+            return 0;
+    }
+    return -1;
+}
+
+short fileref_frompath(t_fileref *f, short path, const char *name)
+{
+    if (!f)
+        return -1;
+    if (path == 0 && name && *name)
+        return fileref_fromstring(f, name);
+    return paths_fileref_at(path, name, f, 1);
+}
+
+short fileref_fromfsref(t_fileref *f, const t_fsref *ref, short resolve)
+{
+    if (!f || !paths_fsref_get(ref))
+        return -1;
+    return fileref_native(f, paths_fsref_native(ref), resolve);
+}
+
+short pathobject_getfileref_name_doit(t_pathobject *p, t_fileref *f, const char *name, short resolve)
+{
+    if (!p || !f)
+        return -1;
+    clear_fileref(f);
+    if (!name || !*name) {
+        if (!paths_fsref_get(&p->p_ref))
+            return -1;
+        short err = fileref_native(f, paths_fsref_native(&p->p_ref), 0);
+        if (!err)
+            f->f_parent = 0;
+        return err;
+    }
+    std::string folder = paths_fsref_native(&p->p_ref);
+    if (folder.empty())
+        return -1;
+    std::string full = (folder == "/" ? std::string() : folder) + "/" + name;
+    if (platform_files_checkname(full.c_str(), "file name"))
+        return -1;
+    if (fileref_native(f, full, resolve))
+        return -1;
+    char last[MAX_PATH_CHARS];
+    path_lastname(name, last);
+    f->f_name = gensym(last);
+    if (!std::strchr(name, '/')) {
+        short id = pathobject_genpath_dir(p);
+        f->f_parent = id;
+    }
+    return 0;
+}
+
+short fileref_resolvealias(t_fileref *f, short chains, short *isfolder, short *wasalias)
+{
+    (void)chains; // links are followed to the end
+    if (isfolder)
+        *isfolder = 0;
+    if (wasalias)
+        *wasalias = 0;
+    const paths_fsref *r = f ? paths_fsref_get(&f->f_ref) : nullptr;
+    if (!r)
+        return -1;
+    if (!S_ISLNK(r->mode))
+        return 0;
+    t_fsref target;
+    if (paths_fsref_make(paths_fsref_native(&f->f_ref).c_str(), true, &target))
+        return -1;
+    f->f_ref = target;
+    fill_from_ref(f);
+    if (isfolder)
+        *isfolder = (f->f_flags & FILEREF_FOLDER) && !fileref_ispackage(f) ? 1 : 0;
+    if (wasalias)
+        *wasalias = 1;
+    return 0;
+}
+
+short fileref_getname(t_fileref *f, char *out)
+{
+    if (!f || !out)
+        return -1;
+    *out = 0;
+    if (!f->f_name) {
+        std::string native = paths_fsref_native(&f->f_ref);
+        if (native.empty())
+            return -1;
+        char last[MAX_PATH_CHARS];
+        path_lastname(native.c_str(), last);
+        f->f_name = gensym(last);
+    }
+    size_t n = strnlen(f->f_name->s_name, MAX_PATH_CHARS - 1);
+    std::memcpy(out, f->f_name->s_name, n);
+    out[n] = 0;
+    return 0;
+}
+
+short fileref_getparent(t_fileref *f, t_pathobject *out)
+{
+    if (!f || !out)
+        return -1;
+    if (f->f_parent && !path_getrecord(f->f_parent, out))
+        return 0;
+    std::string folder;
+    if (f->f_folder)
+        folder = f->f_folder->s_name[0] ? f->f_folder->s_name : "/";
+    else if (const paths_fsref *r = paths_fsref_get(&f->f_ref))
+        folder = r->folder->s_name[0] ? r->folder->s_name : "/";
+    else
+        return -1;
+    t_fsref ref;
+    if (paths_fsref_make(folder.c_str(), true, &ref))
+        return -1;
+    return pathobject_fromfsref(out, &ref);
+}
+
+short fileref_getparentpath(t_fileref *f)
+{
+    if (!f)
+        return 0;
+    if (f->f_parent)
+        return f->f_parent;
+    t_pathobject p;
+    if (fileref_getparent(f, &p))
+        return 0;
+    f->f_parent = pathobject_genpath_dir(&p);
+    return f->f_parent;
+}
+
+short fileref_ispackage(t_fileref *f)
+{
+    if (!f)
+        return 0;
+    if ((f->f_flags & FILEREF_PACKAGE) || f->f_package == 1)
+        return 1;
+    if (f->f_package == 2)
+        return 0;
+    char name[MAX_PATH_CHARS];
+    if (fileref_getname(f, name))
+        return 0;
+    bool package = false;
+    t_fourcc type = 0;
+    if (has_suffix_nocase(name, ".qxo")) {
+        package = true;
+        type = PLIX_FOURCC('i', 'L', 'a', 'X');
+    } else if (has_suffix_nocase(name, ".component")) {
+        package = true;
+        type = PLIX_FOURCC('A', 'U', 'p', 'i');
+    } else if (g_files_formatseams.ispackage) {
+        package = g_files_formatseams.ispackage(name, &type) != 0;
+    }
+    f->f_package = package ? 1 : 2;
+    if (package && type)
+        f->f_type = type;
+    return package ? 1 : 0;
+}
+
+t_fourcc fileref_getfiletype(t_fileref *f, short sniff)
+{
+    if (!f)
+        return 0;
+    if (f->f_flags & FILEREF_TYPEKNOWN)
+        return f->f_type;
+    t_fourcc type = 0;
+    if (f->f_flags & FILEREF_FOLDER) {
+        type = fileref_ispackage(f) ? f->f_type : k_fold;
+    } else if (g_files_formatseams.filetype_foldertest) {
+        char name[MAX_PATH_CHARS];
+        short parent = fileref_getparentpath(f);
+        if (!fileref_getname(f, name) &&
+            g_files_formatseams.filetype_foldertest(name, parent, &type, sniff) != 0)
+            type = 0;
+    }
+    f->f_type = type;
+    f->f_flags |= FILEREF_TYPEKNOWN;
+    return type;
+}
+
+short fileref_getdatesandsize(t_fileref *f, uint64_t *mod, uint64_t *acc, uint64_t *cre, uint64_t *size)
+{
+    if (mod)
+        *mod = 0;
+    if (acc)
+        *acc = 0;
+    if (cre)
+        *cre = 0;
+    if (size)
+        *size = 0;
+    if (!f || !paths_fsref_get(&f->f_ref))
+        return -1;
+    if (!f->f_created)
+        fill_from_ref(f);
+    if (mod)
+        *mod = f->f_modified;
+    if (acc)
+        *acc = f->f_accessed;
+    if (cre)
+        *cre = f->f_created;
+    if (size)
+        *size = f->f_size;
+    return 0;
+}
+
+/* ---- file information --------------------------------------------------------------------------------- */
+
+short pathobject_getfileinfo(t_pathobject *p, const char *name, t_fileinfo *info, const t_fourcc *typelist,
+                             short numtypes, short sniff)
+{
+    if (!p || !info)
+        return -1;
+    t_fileref f, own;
+    if (pathobject_getfileref_name_doit(p, &f, name, 1))
+        return -1;
+    bool link = false;
+    if (name && *name && !pathobject_getfileref_name_doit(p, &own, name, 0)) {
+        const paths_fsref *r = paths_fsref_get(&own.f_ref);
+        link = r && S_ISLNK(r->mode);
+    }
+    info->type = 0;
+    info->creator = 0;
+    info->flags = 0;
+    if (f.f_flags & FILEREF_FOLDER) {
+        info->flags = PATH_FILEINFO_FOLDER;
+        if (fileref_ispackage(&f)) {
+            info->flags |= PATH_FILEINFO_PACKAGE;
+            info->type = f.f_type;
+        }
+        return 0;
+    }
+    if (link)
+        info->flags |= PATH_FILEINFO_ALIAS;
+    if (typelist && numtypes > 0) {
+        t_fourcc type = 0;
+        char fname[MAX_PATH_CHARS];
+        fileref_getname(&f, fname);
+        if (g_files_formatseams.filetype &&
+            g_files_formatseams.filetype(fname, fileref_getparentpath(&f), typelist, numtypes, &type) == 0)
+            info->type = type;
+    } else {
+        info->type = fileref_getfiletype(&f, sniff);
+    }
+    return 0;
+}
+
+short path_extendedfileinfo(const char *name, short path, t_fileinfo *info, const t_fourcc *typelist,
+                            short numtypes, short sniff)
+{
+    if (!info)
+        return -1;
+    if (path > 0) {
+        t_fourcc type = 0;
+        if (!g_files_collseams.gettype || g_files_collseams.gettype(path, name, &type))
+            return -1;
+        info->type = type;
+        info->creator = 0;
+        info->flags = 0;
+        return 0;
+    }
+    char full = 0;
+    if (path == 0 && name && path_namehasseparators(name, &full) && (full || name[0] == '/')) {
+        short id = 0;
+        char file[MAX_FILENAME_CHARS];
+        if (path_frompathname(name, &id, file))
+            return -1;
+        t_pathobject p;
+        if (path_getrecord(id, &p))
+            return -1;
+        return pathobject_getfileinfo(&p, file, info, typelist, numtypes, sniff);
+    }
+    t_pathobject p;
+    if (path_getrecord(path, &p))
+        return -1;
+    return pathobject_getfileinfo(&p, name, info, typelist, numtypes, sniff);
+}
+
+short path_fileinfo(const char *name, short path, t_fileinfo *info)
+{
+    return path_extendedfileinfo(name, path, info, nullptr, 0, 0);
+}
+
+short path_setfileinfo(const char *name, short path, const t_fileinfo *info)
+{
+    // Types and creators are not stored with files on this system; the file must exist.
+    t_fileref f;
+    if (!info || paths_fileref_at(path, name, &f, 0))
+        return -1;
+    return 0;
+}
+
+short path_getplixfiletype(const char *name, short path, t_fourcc *type)
+{
+    static const t_fourcc list[3] = {PLIX_FOURCC('p', 'l', 'x', 'b'), PLIX_FOURCC('T', 'E', 'X', 'T'),
+                                     PLIX_FOURCC('K', 'v', 'o', 'X')};
+    if (!type)
+        return -1;
+    *type = 0;
+    t_fileinfo info;
+    if (path_extendedfileinfo(name, path, &info, list, 3, 1))
+        return -1;
+    *type = info.type;
+    return 0;
+}
+
+short path_fileisresource(const char *ignored, short path)
+{
+    (void)ignored;
+    if (path <= 0)
+        return 0;
+    return g_files_collseams.sourcetype ? short(g_files_collseams.sourcetype(path)) : 0;
+}
+
+short path_exists(short path, const char *name)
+{
+    t_fileref f;
+    if (path > 0) {
+        t_fourcc type;
+        return g_files_collseams.gettype && !g_files_collseams.gettype(path, name, &type) ? 1 : 0;
+    }
+    return fileref_frompath(&f, path, name) == 0 ? 1 : 0;
+}
+
+short path_namesfolder(short path, const char *name, short notpackage)
+{
+    t_fileref f;
+    if (fileref_frompath(&f, path, name) || !(f.f_flags & FILEREF_FOLDER))
+        return 0;
+    if (notpackage && fileref_ispackage(&f))
+        return 0;
+    return 1;
+}
+
+short path_infoforopensysfile(t_filehandle fh, char *name, short *path)
+{
+    if (!fh || !name || !path)
+        return -1;
+    std::string full;
+    if (fh->f_target) {
+        full = fh->f_target;
+    } else {
+        if (fh->f_refnum < 0 || (fh->f_flags & (SYSFILE_EXTERNALPTR | SYSFILE_RESHANDLE)) || fh->f_memory)
+            return -1;
+        char link[64], target[MAX_PATH_CHARS];
+        std::snprintf(link, sizeof link, "/proc/self/fd/%d", int(fh->f_refnum));
+        ssize_t n = ::readlink(link, target, sizeof target - 1);
+        if (n <= 0 || target[0] != '/')
+            return -1;
+        target[n] = 0;
+        full = target;
+    }
+    char file[MAX_FILENAME_CHARS];
+    short id = 0;
+    if (path_frompotentialpathname(full.c_str(), &id, file) || !file[0])
+        return -1;
+    std::memcpy(name, file, std::strlen(file) + 1);
+    *path = id;
+    return 0;
+}
+
+/* ---- dates and sizes ---------------------------------------------------------------------------------- */
+
+short pathobject_getfiledatesandsize(t_pathobject *p, const char *name, uint64_t *cre, uint64_t *mod,
+                                     uint64_t *acc, uint64_t *size)
+{
+    t_fileref f;
+    if (cre)
+        *cre = 0;
+    if (mod)
+        *mod = 0;
+    if (acc)
+        *acc = 0;
+    if (size)
+        *size = 0;
+    if (!p || pathobject_getfileref_name_doit(p, &f, name, 1))
+        return -1;
+    return fileref_getdatesandsize(&f, mod, acc, cre, size);
+}
+
+short pathobject_getfilemoddate(t_pathobject *p, const char *name, uint64_t *date)
+{
+    return pathobject_getfiledatesandsize(p, name, nullptr, date, nullptr, nullptr);
+}
+
+short pathobject_getfilecreationdate(t_pathobject *p, const char *name, uint64_t *date)
+{
+    return pathobject_getfiledatesandsize(p, name, date, nullptr, nullptr, nullptr);
+}
+
+short pathobject_getfilesize(t_pathobject *p, const char *name, uint64_t *size)
+{
+    return pathobject_getfiledatesandsize(p, name, nullptr, nullptr, nullptr, size);
+}
+
+short pathobject_getmoddate(t_pathobject *p, uint64_t *date)
+{
+    return pathobject_getfiledatesandsize(p, "", nullptr, date, nullptr, nullptr);
+}
+
+short pathobject_setfilemoddate(t_pathobject *p, const char *name, uint64_t date)
+{
+    t_fileref f;
+    if (!p || pathobject_getfileref_name_doit(p, &f, name, 1))
+        return -1;
+    std::string native = paths_fsref_native(&f.f_ref);
+    return platform_files_setmodtime(native.c_str(), platform_files_from1904(date)) ? -1 : 0;
+}
+
+short path_getfiledatesandsize(const char *name, short path, uint64_t *cre, uint64_t *mod, uint64_t *acc,
+                               uint64_t *size)
+{
+    t_fileref f;
+    if (cre)
+        *cre = 0;
+    if (mod)
+        *mod = 0;
+    if (acc)
+        *acc = 0;
+    if (size)
+        *size = 0;
+    if (paths_fileref_at(path, name, &f, 1))
+        return -1;
+    return fileref_getdatesandsize(&f, mod, acc, cre, size);
+}
+
+short path_getfilemoddate(const char *name, short path, uint64_t *date)
+{
+    return path_getfiledatesandsize(name, path, nullptr, date, nullptr, nullptr);
+}
+
+short path_getfilecreationdate(const char *name, short path, uint64_t *date)
+{
+    return path_getfiledatesandsize(name, path, date, nullptr, nullptr, nullptr);
+}
+
+short path_getfilesize(const char *name, short path, uint64_t *size)
+{
+    return path_getfiledatesandsize(name, path, nullptr, nullptr, nullptr, size);
+}
+
+short path_getmoddate(short path, uint64_t *date)
+{
+    if (date)
+        *date = 0;
+    t_pathobject p;
+    if (path_getrecord(path, &p))
+        return -1;
+    return pathobject_getmoddate(&p, date);
+}
+
+short path_setfilemoddate(const char *name, short path, uint64_t date)
+{
+    t_fileref f;
+    if (paths_fileref_at(path, name, &f, 1))
+        return -1;
+    std::string native = paths_fsref_native(&f.f_ref);
+    return platform_files_setmodtime(native.c_str(), platform_files_from1904(date)) ? -1 : 0;
+}
+
+/* ---- folder iteration --------------------------------------------------------------------------------- */
+
+t_pathfolder *path_openfolder(short path)
+{
+    return path_openfolder_flags(path, 0);
+}
+
+namespace {
+
+struct FolderWalk {
+    t_pathfolder *pf;
+    long flags;
+    short id;
+    symbol *where;
+    const std::string *prefix;
+};
+
+void add_entry(void *arg, const char *entry, const struct stat *st)
+{
+    FolderWalk &w = *static_cast<FolderWalk *>(arg);
+    if (!std::strcmp(entry, ".DS_Store"))
+        return;
+    t_fileref f;
+    clear_fileref(&f);
+    symbol *name = gensym(entry);
+    if (S_ISLNK(st->st_mode) && !(w.flags & PATH_NOALIASRESOLUTION)) {
+        struct stat target;
+        if (::stat((*w.prefix + entry).c_str(), &target) != 0)
+            return; // a link to nothing names no entry
+        paths_fsref_setin(&f.f_ref, w.where, name, &target);
+    } else {
+        paths_fsref_setin(&f.f_ref, w.where, name, st);
+    }
+    f.f_name = name;
+    f.f_folder = w.where;
+    f.f_parent = w.id;
+    fill_from_ref(&f);
+    w.pf->seen++;
+    if (f.f_flags & FILEREF_FOLDER) {
+        if (!(w.flags & PATH_REPORTPACKAGEASFOLDER) && fileref_ispackage(&f))
+            f.f_flags |= FILEREF_PACKAGE;
+        else
+            w.pf->folders++;
+    }
+    w.pf->entries.push_back(f);
+}
+
+} // namespace
+
+t_pathfolder *path_openfolder_flags(short path, long flags)
+{
+    if (path > 0)
+        return nullptr;
+    t_pathobject p;
+    if (path_getrecord(path, &p))
+        return nullptr;
+    std::string folder = paths_fsref_native(&p.p_ref);
+    if (folder.empty())
+        return nullptr;
+    t_pathfolder *pf = new (std::nothrow) t_pathfolder;
+    if (!pf)
+        return nullptr;
+    pf->folder = p;
+    std::string prefix = folder == "/" ? "/" : folder + "/";
+    FolderWalk w = {pf, flags, p.p_id, gensym(folder == "/" ? "" : folder.c_str()), &prefix};
+    pf->entries.reserve(64);
+    if (platform_files_eachentry(folder.c_str(), add_entry, &w)) {
+        delete pf;
+        return nullptr;
+    }
+    pf->order.resize(pf->entries.size());
+    for (size_t i = 0; i < pf->order.size(); i++)
+        pf->order[i] = uint32_t(i);
+    const std::vector<t_fileref> &v = pf->entries;
+    std::sort(pf->order.begin(), pf->order.end(), [&v](uint32_t a, uint32_t b) {
+        const char *x = v[a].f_name->s_name, *y = v[b].f_name->s_name;
+        int c = strcasecmp(x, y);
+        return c ? c < 0 : std::strcmp(x, y) < 0;
+    });
+    return pf;
+}
+
+short path_foldernextfile(t_pathfolder *pf, t_fourcc *type, char *name, short flags)
+{
+    if (!pf || pf->next >= pf->entries.size())
+        return 0;
+    t_fileref &f = pf->entries[pf->order[pf->next++]];
+    t_fourcc t = fileref_getfiletype(&f, (flags & PATH_FOLDER_SNIFF) ? 1 : 0);
+    if ((flags & PATH_REPORTPACKAGEASFOLDER) && (f.f_flags & FILEREF_FOLDER))
+        t = k_fold;
+    if (type)
+        *type = t;
+    if (name) {
+        size_t n = strnlen(f.f_name->s_name, MAX_FILENAME_CHARS - 1);
+        std::memcpy(name, f.f_name->s_name, n);
+        name[n] = 0;
+    }
+    return 1;
+}
+
+short path_foldernextfileref(t_pathfolder *pf, t_fileref *out)
+{
+    if (!pf || !out || pf->next >= pf->entries.size())
+        return 0;
+    *out = pf->entries[pf->order[pf->next++]];
+    return 1;
+}
+
+void path_closefolder(t_pathfolder *pf)
+{
+    delete pf;
+}
+
+} // extern "C"

@@ -1,0 +1,9 @@
+/*
+** The neighbours' seam records of the path layer, empty until their owners fill them at start-up.
+*/
+#include "files/paths/seams.h"
+
+files_formatseams g_files_formatseams = {};
+files_collseams g_files_collseams = {};
+files_searchseams g_files_searchseams = {};
+files_dbseams g_files_dbseams = {};

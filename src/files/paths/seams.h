@@ -1,0 +1,65 @@
+/*
+** What the path layer needs of its neighbours that are built beside or above it: the file-format table,
+** the collective reader, the search-path lists with file look-up and packages, and the file database.
+** Each is a record of calls their owners fill when they start; an empty entry is the documented "nothing"
+** (no type known, not a package, no collective, no list to add to, the name unchanged).
+*/
+#ifndef PLIX_FILES_PATHS_SEAMS_H
+#define PLIX_FILES_PATHS_SEAMS_H
+
+#include "kernel/system/sysfile.h"
+#include "kernel/types.h"
+
+PLIX_EXTERN_C_BEGIN
+
+/* The file-format table. Empty: no type is known from a suffix and only the built-in package suffixes
+   (".qxo", ".component") make packages. */
+typedef struct files_formatseams {
+    /* fileformat_ispackage: 1 when a folder of this name is a package; *type its registered type or 0 */
+    long (*ispackage)(const char *name, t_fourcc *type);
+    /* fileformat_filetype_foldertest: the type of the file name in the folder (sniffing ambiguous
+       suffixes when asked); 0 found, else -1 */
+    long (*filetype_foldertest)(const char *name, short path, t_fourcc *type, short sniff);
+    /* fileformat_filetype: the same restricted to the types of the list; 0 found, else -1 */
+    long (*filetype)(const char *name, short path, const t_fourcc *typelist, short numtypes, t_fourcc *type);
+} files_formatseams;
+
+/* The collective reader: path ids above 0. Empty: no collective is open, every such id fails. */
+typedef struct files_collseams {
+    long (*gettype)(short vol, const char *name, t_fourcc *type);              /* xpcoll_gettype */
+    long (*openfile)(short vol, const char *name, t_filehandle *fh, short perm); /* xpcoll_openfile */
+    long (*sourcetype)(short vol);                                              /* xpcoll_sourcetype */
+    long (*collpathname)(short vol, short *path, char *name);  /* the folder and name of the collective */
+} files_collseams;
+
+/* The search-path lists, file look-up and packages. Empty: nothing is added, look-up finds only full
+   names that exist. */
+enum { FILES_LIST_SEARCH = 0, FILES_LIST_SUPPORT = 1 };
+typedef struct files_searchseams {
+    /* locatefile_extended: name (rewritten with the name found), out path and type; 0 found */
+    long (*locatefile_extended)(char *name, short *path, t_fourcc *type, const t_fourcc *typelist, short n);
+    /* adds a folder to a list: top and parent ids, recursive node, walk it now */
+    void (*addfolder)(long list, short path, short top, short parent, long recursive, long walk);
+    void (*skiplist)(long on, const char *name);   /* on with a name to skip; off frees the list */
+    void (*packages_path_build)(void);
+    const char *const *(*package_subfolders)(long *count); /* the package sub-folder names, or null */
+} files_searchseams;
+
+/* The file database. Empty: plixdb_pathname_conform is built from path_nameconform as documented. */
+typedef struct files_dbseams {
+    short (*pathname_conform)(const char *src, char *dst);
+    void (*update_setready)(long ready);
+} files_dbseams;
+
+extern files_formatseams g_files_formatseams;
+extern files_collseams g_files_collseams;
+extern files_searchseams g_files_searchseams;
+extern files_dbseams g_files_dbseams;
+
+/* The file database's form of a name: the seam's when set, else kind 11, then 4, 7, 2, 3, 1 (style 0),
+   else the name unchanged. 0, or -1 when nothing converted it. */
+short plixdb_pathname_conform(const char *src, char *dst);
+
+PLIX_EXTERN_C_END
+
+#endif
