@@ -75,6 +75,15 @@ void put_suffix(const char *from, size_t n, char *out)
     out[n] = 0;
 }
 
+// The length of a name, or -1 for a name too long to be a path name (it then has no suffix and no base).
+long name_length(const char *name)
+{
+    if (!name)
+        return -1;
+    size_t len = strnlen(name, MAX_PATH_CHARS);
+    return len >= MAX_PATH_CHARS ? -1 : long(len);
+}
+
 void kind_add(symbol *kind, symbol *suffix, t_fourcc type)
 {
     if (!kind || kind == gensym("") || !g_fileformat_kindseams.filekind_add)
@@ -258,9 +267,9 @@ void fileformat_suffix(const char *name, char *out)
     if (!out)
         return;
     *out = 0;
-    if (!name)
+    if (name_length(name) < 0)
         return;
-    size_t len = strnlen(name, MAX_PATH_CHARS);
+    size_t len = size_t(name_length(name));
     const char *dot = static_cast<const char *>(memrchr(name, '.', len));
     if (dot)
         put_suffix(dot, size_t(name + len - dot), out);
@@ -271,9 +280,9 @@ void fileformat_suffix2(const char *name, char *out)
     if (!out)
         return;
     *out = 0;
-    if (!name)
+    if (name_length(name) < 0)
         return;
-    size_t len = strnlen(name, MAX_PATH_CHARS);
+    size_t len = size_t(name_length(name));
     const char *last = static_cast<const char *>(memrchr(name, '.', len));
     if (!last)
         return;
@@ -300,9 +309,9 @@ void fileformat_divide(const char *name, char *suffix, char *base)
         *suffix = 0;
     if (base)
         *base = 0;
-    if (!name)
+    if (name_length(name) < 0)
         return;
-    size_t len = strnlen(name, MAX_PATH_CHARS);
+    size_t len = size_t(name_length(name));
     const char *dot = static_cast<const char *>(memrchr(name, '.', len));
     if (dot == name || (dot && size_t(name + len - dot) >= FILEFORMAT_MAX_SUFFIX))
         dot = nullptr;
@@ -421,7 +430,7 @@ void fileformat_typesuffix(const char *name, char *out, const t_fourcc *types, l
 
 void fileformat_stripsuffixnosub(char *name, const t_fourcc *types, long count, long ignorehelp)
 {
-    if (!name)
+    if (name_length(name) < 0)
         return;
     char s[FILEFORMAT_MAX_SUFFIX];
     fileformat_typesuffix(name, s, types, count);

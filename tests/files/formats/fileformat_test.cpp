@@ -10,6 +10,7 @@
 
 #include "files/files_helper.h"
 #include "files/formats/fileformat.h"
+#include "files/path.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 #include "postcapture.h"
@@ -176,8 +177,15 @@ TEST_F(FileFormatTest, SuffixUtilities)
     std::string longname = "a." + std::string(5000, 'x');
     fileformat_suffix(longname.c_str(), s);
     EXPECT_STREQ(s, "");
-    std::vector<char> base(longname.size() + 1);
+    std::vector<char> base(longname.size() + 1, 'z');
     fileformat_divide(longname.c_str(), s, base.data());
+    EXPECT_STREQ(s, "");
+    EXPECT_STREQ(base.data(), ""); // too long to be a name: no base either, rather than a cut one
+    std::string overlong = std::string(MAX_PATH_CHARS, 'n') + ".txt";
+    std::string keep = overlong;
+    fileformat_stripsuffixnosub(overlong.data(), nullptr, 0, 1);
+    EXPECT_EQ(overlong, keep);
+    fileformat_suffix(nullptr, s);
     EXPECT_STREQ(s, "");
 
     EXPECT_EQ(fileformat_subok(gensym(".pat")), 1);
