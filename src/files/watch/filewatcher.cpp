@@ -1,0 +1,234 @@
+/*
+** File watchers. Notices (from the "fseventwatcher" plug-in when its bundle loads, else from the platform's
+** folder notices) only re-arm the delay clock; the report runs where the clock fires, on the main thread.
+** Stopping ends the notices before it unsets the clock, so no notice can re-arm a stopped watcher's clock.
+*/
+#include "files/watch/filewatcher.h"
+#include "files/formats/pathlayer_interim.h"
+#include "kernel/attributes/attr.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/object.h"
+#include "kernel/scheduling/clock.h"
+#include "kernel/services/post.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/threads/systhread.h"
+#include "platform/platform_filewatch.h"
+
+#include <cassert>
+#include <cstddef>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+filewatcher_seams g_filewatcher_seams = {nullptr, {nullptr, nullptr, nullptr, nullptr}};
+
+namespace {
+
+plixclass *s_class = nullptr;
+bool s_initialised = false;
+bool s_unavailable = false; // the "fseventwatcher" class could not be had
+
+// The kernel's clock, firing on the main thread.
+void *kernel_clock_new(void *watcher, method fn)
+{
+    t_clock *c = clock_new(watcher, fn);
+    if (c)
+        clock_set_mainthread(c, 1);
+    return c;
+}
+void kernel_clock_delay(void *c, long ms)
+{
+    clock_delay(static_cast<t_clock *>(c), ms);
+}
+void kernel_clock_unset(void *c)
+{
+    clock_unset(static_cast<t_clock *>(c));
+}
+void kernel_clock_free(void *c)
+{
+    clock_free(static_cast<t_clock *>(c));
+}
+
+filewatcher_clockops clockops_now()
+{
+    const filewatcher_clockops &s = g_filewatcher_seams.clock;
+    if (s.clock_new && s.clock_delay && s.clock_unset && s.clock_free)
+        return s;
+    return {kernel_clock_new, kernel_clock_delay, kernel_clock_unset, kernel_clock_free};
+}
+
+void platform_notice(long message, void *arg)
+{
+    if (message == PLATFORM_FILEWATCH_CHANGED)
+        filewatcher_notice(static_cast<t_filewatcher *>(arg));
+}
+
+void make_class()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        plixclass *c = class_new("filewatcher", PLIX_METHOD(filewatcher_new), PLIX_METHOD(filewatcher_free),
+                                 sizeof(t_filewatcher), nullptr, A_CANT, 0);
+        class_addmethod(c, PLIX_METHOD(filewatcher_start), "start", A_CANT, 0);
+        class_addmethod(c, PLIX_METHOD(filewatcher_stop), "stop", A_CANT, 0);
+        class_addattr(c, attr_offset_new("path", gensym("filepath"), long(ATTRFLAG_NOUSERSET), nullptr, nullptr,
+                                         offsetof(t_filewatcher, path)));
+        class_addattr(c, attr_offset_new("moddate", gensym("atom_long"), 0, nullptr, nullptr,
+                                         offsetof(t_filewatcher, moddate)));
+        class_addattr(c, attr_offset_new("started", gensym("char"), long(ATTRFLAG_NOUSERSET), nullptr, nullptr,
+                                         offsetof(t_filewatcher, started)));
+        class_register(gensym("nobox"), c);
+        s_class = c;
+    });
+}
+
+} // namespace
+
+extern "C" {
+
+void filewatcher_init(void)
+{
+    if (s_initialised)
+        return;
+    s_initialised = true;
+    s_unavailable = true;
+    short support = path_getsupportpath();
+    char folder[MAX_PATH_CHARS], native[MAX_PATH_CHARS];
+    if (!support || path_topathname(support, "", folder) != 0)
+        return;
+    std::string bundle = std::string(folder) + "/extensions/plix/fseventwatcher.qxo";
+    if (bundle.size() >= MAX_PATH_CHARS || path_nameconform(bundle.c_str(), native, PATH_STYLE_NATIVE, PATH_TYPE_PATH) != 0)
+        return;
+    if (!g_filewatcher_seams.bundle_getfunction)
+        return;
+    method initclass = g_filewatcher_seams.bundle_getfunction(native, "fseventwatcher_initclass");
+    if (initclass && initclass(nullptr) == nullptr)
+        s_unavailable = false; // the function answered 0: the class is there
+}
+
+t_filewatcher *filewatcher_new(object *owner, short path, const char *name)
+{
+    make_class();
+    if (name && strnlen(name, MAX_PATH_CHARS) >= MAX_PATH_CHARS) {
+        cpost("filewatcher_new: file name too long\n");
+        return nullptr;
+    }
+    t_filewatcher *x = static_cast<t_filewatcher *>(object_alloc(s_class));
+    if (!x)
+        return nullptr;
+    x->owner = owner;
+    x->path = path;
+    x->filename[0] = 0;
+    x->clockops = clockops_now();
+    x->clock = x->clockops.clock_new(x, PLIX_METHOD(filewatcher_update));
+    if (name && *name) {
+        if (path_namesfolder(path, name, 0)) {
+            short sub = 0;
+            if (path_getpath(path, name, &sub) != 0) {
+                cpost("filewatcher_new: error in path_getpath(), fatal.\n");
+                object_free(x);
+                return nullptr;
+            }
+            x->path = sub;
+        } else {
+            std::strcpy(x->filename, name);
+        }
+    }
+    filewatcher_init();
+    return x;
+}
+
+long filewatcher_start(t_filewatcher *x)
+{
+    if (!x || x->path > 0)
+        return -1; // a collective volume has no folder to watch
+    if (x->filename[0]) {
+        uint64_t date = 0;
+        if (path_getfilemoddate(x->filename, x->path, &date) != 0)
+            return -1;
+        x->moddate = t_atom_long(date);
+    }
+    if (x->started)
+        filewatcher_stop(x);
+    if (!s_unavailable) {
+        object *ew = static_cast<object *>(object_new(gensym("nobox"), gensym("fseventwatcher")));
+        if (ew) {
+            x->eventwatcher = ew;
+            object_method(ew, gensym("setcallback"), PLIX_METHOD(filewatcher_notice), x);
+            object_method(ew, gensym("setpath"), x->path, static_cast<unsigned char>(x->filename[0]));
+            x->started = 1;
+            return 0;
+        }
+    }
+    char folder[MAX_PATH_CHARS];
+    if (short referr = path_topathname(x->path, "", folder)) {
+        post("filewatcher: %s: can't reference file, error %d", x->filename, int(referr));
+        return -1;
+    }
+    int err = platform_filewatch_subscribe(folder, platform_notice, x, &x->subscription);
+    if (err)
+        post("filewatcher: %s: can't subscribe to file, error %d", x->filename, err);
+    x->started = 1;
+    return 0;
+}
+
+void filewatcher_stop(t_filewatcher *x)
+{
+    if (!x)
+        return;
+    if (x->eventwatcher) {
+        object_free(x->eventwatcher);
+        x->eventwatcher = nullptr;
+    } else if (x->subscription) {
+        platform_filewatch_unsubscribe(x->subscription); // no notice runs for x after this
+        x->subscription = nullptr;
+    }
+    x->started = 0;
+    if (x->clock)
+        x->clockops.clock_unset(x->clock);
+}
+
+void filewatcher_free(t_filewatcher *x)
+{
+    if (!x)
+        return;
+    if (x->started)
+        filewatcher_stop(x);
+    if (x->eventwatcher) {
+        object_free(x->eventwatcher);
+        x->eventwatcher = nullptr;
+    }
+    if (x->clock) {
+        x->clockops.clock_free(x->clock);
+        x->clock = nullptr;
+    }
+}
+
+void filewatcher_notice(t_filewatcher *x)
+{
+    if (x && x->clock)
+        x->clockops.clock_delay(x->clock, FILEWATCHER_DELAY_MS);
+}
+
+void filewatcher_update(t_filewatcher *x)
+{
+    if (!x || x->path > 0)
+        return;
+    if (x->filename[0]) {
+        uint64_t date = 0;
+        path_getfilemoddate(x->filename, x->path, &date); // a file gone reads as date 0: a change
+        if (t_atom_long(date) == x->moddate)
+            return;
+        x->moddate = t_atom_long(date);
+    } else {
+        x->moddate = 0;
+    }
+    if (!x->owner)
+        return;
+    method fn = getfn(x->owner, gensym("filechanged"));
+    fn(x->owner, x->filename, t_ptr_int(x->path));
+}
+
+} // extern "C"
