@@ -5,7 +5,7 @@
 */
 #include "files/formats/fileformat.h"
 #include "files/formats/fileformat_private.h"
-#include "files/formats/pathlayer_interim.h"
+#include "files/files.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/symbol.h"
 #include "platform/platform_packages.h"

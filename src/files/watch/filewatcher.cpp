@@ -4,7 +4,7 @@
 ** Stopping ends the notices before it unsets the clock, so no notice can re-arm a stopped watcher's clock.
 */
 #include "files/watch/filewatcher.h"
-#include "files/formats/pathlayer_interim.h"
+#include "files/files.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
