@@ -44,6 +44,12 @@ endfunction()
 # interface is published; Clang warns that va_start then reads a promoted argument.
 set_source_files_properties(${_src}/kernel/objects/classic.cpp PROPERTIES
   COMPILE_OPTIONS $<$<CXX_COMPILER_ID:Clang>:-Wno-varargs>)
+# The JSON scanner builds its class table indexed by character literals (all below 128), and the JSON
+# writer keeps a helper in an anonymous namespace inside its C-linkage block; Clang's -Wall warns of both.
+set_source_files_properties(${_src}/data/json_engine.cpp PROPERTIES
+  COMPILE_OPTIONS $<$<CXX_COMPILER_ID:Clang>:-Wno-char-subscripts>)
+set_source_files_properties(${_src}/data/jsonwriter.cpp PROPERTIES
+  COMPILE_OPTIONS $<$<CXX_COMPILER_ID:Clang>:-Wno-return-type-c-linkage>)
 
 plix_layer(plix_platform PLIX_PLATFORM_SOURCES Threads::Threads ICU::uc ICU::i18n ${CMAKE_DL_LIBS} rt)
 plix_layer(plix_kernel PLIX_KERNEL_SOURCES plix_platform plix_juce OpenSSL::Crypto ICU::uc ICU::i18n)
