@@ -24,7 +24,8 @@ using invariants_test::run_steps;
 
 namespace {
 
-void *item(long n) { return reinterpret_cast<void *>(n); }
+// Plain data items; never null, which the list would not find again.
+void *item(long n) { return reinterpret_cast<void *>(n + 100); }
 
 long ascending(void *a, void *b) { return reinterpret_cast<long>(a) <= reinterpret_cast<long>(b); }
 
@@ -286,11 +287,12 @@ TEST(Invariants, GraphChangesKeepSourcesAndSinksCurrent)
                   {"connect", [&] { multigraph_connect(g, a, 0, b, 0, nullptr, 0); }},
                   {"connect a second edge", [&] { multigraph_connect(g, a, 1, b, 1, nullptr, 0); }},
                   {"connect on", [&] { multigraph_connect(g, b, 0, c, 0, nullptr, 0); }},
-                  {"refused loop", [&] { multigraph_connect(g, c, 0, a, 0, nullptr, 0); }},
                   {"disconnect", [&] { multigraph_disconnect(g, a, 0, b, 0); }},
                   {"remove a connected node", [&] { multigraph_remove(g, b); }},
               },
               [&] { multigraph_check(g); });
+    EXPECT_EQ(multigraph_connect(g, c, 0, c, 0, nullptr, 0), -1); // a loop is refused, changing nothing
+    multigraph_check(g);
     EXPECT_TRUE(linklist_objptr2index(g->sources, c) >= 0);
     object_free(b);
     object_free(g);
