@@ -8,6 +8,8 @@
 #include <rapidjson/stringbuffer.h>
 
 #include <malloc.h>
+#include <stdlib.h>
+#include <unistd.h>
 #if PLIX_HAVE_MIMALLOC
 #include <mimalloc.h>
 #endif
@@ -343,9 +345,12 @@ int main(int argc, char **argv)
 #if PLIX_HAVE_MIMALLOC
     /* The same for mimalloc: freed pages stay committed, and blocks too big for its pages (the 20 MB texts)
     ** come from one reserved range instead of fresh mappings. */
-    mi_option_disable(mi_option_allow_decommit);
-    mi_option_set(mi_option_page_reset, 0);
-    mi_reserve_os_memory((size_t)3 << 30, false, true);
+    if (!getenv("MIMALLOC_RESERVE_OS_MEMORY")) { /* read only when the allocator starts: run again with them */
+        setenv("MIMALLOC_RESERVE_OS_MEMORY", "3GiB", 1);
+        setenv("MIMALLOC_ALLOW_DECOMMIT", "0", 1);
+        setenv("MIMALLOC_PAGE_RESET", "0", 1);
+        execv("/proc/self/exe", argv);
+    }
 #endif
     plix_startup();
     benchmark::Initialize(&argc, argv);
