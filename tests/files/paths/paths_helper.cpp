@@ -20,6 +20,14 @@ void mkdirs(const std::string &name)
             ::mkdir(name.substr(0, i).c_str(), 0755);
 }
 
+PathsWorld *g_world = nullptr;
+
+void remove_world()
+{
+    if (g_world && g_world->root.size() > 5)
+        platform_files_removetree(g_world->root.c_str());
+}
+
 PathsWorld *make_world()
 {
     char tmpl[] = "/tmp/plix-paths-XXXXXX";
@@ -52,6 +60,8 @@ PathsWorld *make_world()
     platform_files_setexecutable((w->app + "/plix").c_str());
     std::vector<std::string> roots = {w->media};
     platform_files_setvolumeroots(&roots);
+    g_world = w;
+    std::atexit(remove_world); // the trees go with the test program
     return w;
 }
 
