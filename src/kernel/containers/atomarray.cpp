@@ -11,6 +11,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/services/post.h"
 #include "kernel/containers/stringobj.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
 #include "data/dictionary.h"
@@ -113,7 +114,7 @@ long atomarray_init(void)
         class_addmethod(c, PLIX_METHOD(atomarray_funall), "funall", A_CANT, 0);
         class_addmethod(c, PLIX_METHOD(atomarray_serializeblob), "serializeblob", A_CANT, 0);
         class_addmethod(c, PLIX_METHOD(atomarray_deserializeblob), "deserializeblob", A_CANT, 0);
-        class_register(gensym("nobox"), c);
+        class_register(csym_nobox, c);
         s_class = c;
     });
     return 0;
@@ -372,7 +373,7 @@ t_plixerr atomarray_deserializeblob(t_atomarray *x, long, const char *text)
     t_plixerr err = jsonreader_parse(r, text, &a);
     if (err == 0 && a.a_type == A_OBJ && a.a_w.w_obj) {
         object *o = a.a_w.w_obj;
-        if (object_classname(o) == gensym("atomarray")) {
+        if (object_classname(o) == csym_atomarray) {
             auto *parsed = (t_atomarray *)o;
             std::swap(x->ac, parsed->ac);
             std::swap(x->av, parsed->av);
@@ -400,7 +401,7 @@ t_plixerr atomarray_decodebinarydata(object *x, unsigned char **data, long *coun
     atomarray_initdecodingtable();
     long ac = 0;
     atom *av = nullptr;
-    object_method(x, gensym("getatoms"), &ac, &av);
+    object_method(x, csym_getatoms, &ac, &av);
     if (ac < 3 || !av)
         return -1;
     t_atom_long n = atom_getlong(av);
@@ -409,7 +410,7 @@ t_plixerr atomarray_decodebinarydata(object *x, unsigned char **data, long *coun
     auto *block = (unsigned char *)sysmem_newptrclear((t_ptr_size)n);
     if (!block)
         return -1;
-    const char *text = (const char *)object_method(av[2].a_w.w_obj, gensym("getptr"));
+    const char *text = (const char *)object_method(av[2].a_w.w_obj, csym_getptr);
     if (text) {
         for (long i = 0; text[i]; i++) {
             unsigned char v = s_decoding[(unsigned char)text[i]];

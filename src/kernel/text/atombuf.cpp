@@ -5,6 +5,7 @@
 ** has room for one atom, so a_argv is addressable even when the count is 0.
 */
 #include "kernel/text/atombuf.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/text/atombuf_private.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/text/binbuf.h"
@@ -501,10 +502,10 @@ long atombuf_save(const t_atombuf *x, atom *out, long max)
                 out[i].a_w.w_sym = gensym(buf.get());
             break;
         case A_SEMI:
-            atom_setsym(&out[i], gensym(";"));
+            atom_setsym(&out[i], csym_char_semicolon);
             break;
         case A_COMMA:
-            atom_setsym(&out[i], gensym(","));
+            atom_setsym(&out[i], csym_char_comma);
             break;
         case A_DOLLAR:
             std::snprintf(buf.get(), ATOMBUF_TEXTSIZE, "$%lld", a.a_w.w_long);
