@@ -6,6 +6,7 @@
 #include "console/postrow.h"
 #include "app/appflags.h"
 #include "kernel/objects/dispatch.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "platform/platform_log.h"
 
@@ -50,7 +51,7 @@ symbol *postrow_refname(object *x)
 {
     if (!x || x->o_magic != OB_MAGIC)
         return gensym(kPlaceholderName);
-    if (method m = zgetfn(x, gensym("postname"))) {
+    if (method m = zgetfn(x, csym_postname)) {
         if (auto *name = static_cast<symbol *>(m(x)))
             return name;
     }

@@ -12,6 +12,7 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/containers/atomarray.h"
 #include "kernel/attributes/attrattr.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/text/binbuf.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
@@ -38,9 +39,6 @@ namespace {
 plixclass *s_dict_class;
 plixclass *s_entry_class;
 std::atomic<long> s_instances{0};
-
-symbol *s_sym_dictionary, *s_sym_atomarray, *s_sym_string, *s_sym_empty, *s_sym_prototype,
-    *s_sym_entry_new;
 
 bool is_class(const atom *a, symbol *name)
 {
@@ -74,7 +72,7 @@ void retire(t_dictionary_entry *e, object *o)
 ** the value next changes); one that belongs to someone else is left to its owner. */
 void convert_atom(t_dictionary_entry *e, atom *a, bool owned)
 {
-    if (!is_class(a, s_sym_string))
+    if (!is_class(a, csym_string))
         return;
     object *o = a->a_w.w_obj;
     const char *t = string_getptr((t_string *)o);
@@ -87,7 +85,7 @@ void convert_atom(t_dictionary_entry *e, atom *a, bool owned)
 void convert_entry(t_dictionary_entry *e)
 {
     bool owned = !(e->flags & (DICTIONARY_FLAG_REF | DICTIONARY_FLAG_REF2 | DICTIONARY_FLAG_MEMORY));
-    if (is_class(&e->value, s_sym_atomarray)) {
+    if (is_class(&e->value, csym_atomarray)) {
         auto *aa = (t_atomarray *)e->value.a_w.w_obj;
         bool owns = aa->flags & ATOMARRAY_FLAG_FREECHILDREN;
         for (t_atom_long i = 0; i < aa->ac; i++)
@@ -233,12 +231,6 @@ long dictionary_initclass(void)
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        s_sym_dictionary = gensym("dictionary");
-        s_sym_atomarray = gensym("atomarray");
-        s_sym_string = gensym("string");
-        s_sym_empty = gensym("");
-        s_sym_prototype = gensym("prototype");
-        s_sym_entry_new = gensym("hashtab_entry_new");
         atomarray_init();
         string_initclass();
 
@@ -247,7 +239,7 @@ long dictionary_initclass(void)
         class_addmethod(e, PLIX_METHOD(dictionary_entry_getkey), "getkey", A_CANT, 0);
         class_addmethod(e, PLIX_METHOD(dictionary_entry_getvalue), "getvalue", A_CANT, 0);
         class_addmethod(e, PLIX_METHOD(dictionary_entry_getvalues), "getvalues", A_CANT, 0);
-        class_register(gensym("nobox"), e);
+        class_register(csym_nobox, e);
         s_entry_class = e;
 
         plixclass *c = class_new("dictionary", PLIX_METHOD(dictionary_new), PLIX_METHOD(free_dictionary),
@@ -283,7 +275,7 @@ long dictionary_initclass(void)
         class_addmethod(c, PLIX_METHOD(dictionary_readonly), "readonly", A_CANT, 0);
         class_addmethod(c, PLIX_METHOD(dictionary_serializeblob_m), "serializeblob", A_CANT, 0);
         class_addmethod(c, PLIX_METHOD(dictionary_deserializeblob), "deserializeblob", A_CANT, 0);
-        class_register(gensym("nobox"), c);
+        class_register(csym_nobox, c);
         s_dict_class = c;
     });
     return 0;
@@ -337,14 +329,14 @@ t_dictionary *dictionary_prototypefromclass(plixclass *c)
     if (!c)
         return nullptr;
     dictionary_initclass();
-    auto *d = (t_dictionary *)class_extra_lookup(c, s_sym_prototype);
+    auto *d = (t_dictionary *)class_extra_lookup(c, csym_prototype);
     if (d)
         return d;
     d = dictionary_new();
     if (!d)
         return nullptr;
     dictionary_readonly(d, 1);
-    class_extra_store(c, s_sym_prototype, d);
+    class_extra_store(c, csym_prototype, d);
     return d;
 }
 
@@ -373,7 +365,7 @@ t_plixerr dictionary_appendatom_flags(t_dictionary *d, symbol *key, atom *value,
         e->flags = flags;
         t_hashtab_entry *he = nullptr;
         if (hashtab_lookupentry(d->d_hashtab, key, &he) == 0 && he && !(he->flags & OBJ_FLAG_SILENT))
-            object_notify(d->d_hashtab, s_sym_entry_new, key);
+            object_notify(d->d_hashtab, csym_hashtab_entry_new, key);
         return PLIX_ERR_NONE;
     }
     e = entry_new(key, &v, flags);
@@ -446,7 +438,7 @@ t_plixerr dictionary_appendstring(t_dictionary *d, symbol *key, const char *valu
 t_plixerr dictionary_appendatomarray(t_dictionary *d, symbol *key, object *value)
 {
     dictionary_initclass();
-    if (!value || object_classname(value) != s_sym_atomarray)
+    if (!value || object_classname(value) != csym_atomarray)
         return PLIX_ERR_GENERIC;
     return dictionary_appendobject_flags(d, key, value, 0);
 }
@@ -454,7 +446,7 @@ t_plixerr dictionary_appendatomarray(t_dictionary *d, symbol *key, object *value
 t_plixerr dictionary_appenddictionary(t_dictionary *d, symbol *key, object *value)
 {
     dictionary_initclass();
-    if (!value || object_classname(value) != s_sym_dictionary)
+    if (!value || object_classname(value) != csym_dictionary)
         return PLIX_ERR_GENERIC;
     return dictionary_appendobject_flags(d, key, value, 0);
 }
@@ -519,7 +511,7 @@ t_plixerr dictionary_appendattribute_frozen(t_dictionary *d, symbol *key, symbol
         sysmem_freeptr(av);
         return r;
     }
-    if (ac > 1 || object_classname(attr) == gensym("attr_offset_array"))
+    if (ac > 1 || object_classname(attr) == csym_attr_offset_array)
         r = dictionary_appendatoms_flags(d, key, ac, av, DICTIONARY_FLAG_OWNEDCLONE);
     else
         r = dictionary_appendatom_flags(d, key, av, DICTIONARY_FLAG_OWNEDCLONE);
@@ -568,7 +560,7 @@ t_plixerr dictionary_getsym(t_dictionary *d, symbol *key, symbol **value)
     if (!value || dictionary_getatom(d, key, &a))
         return PLIX_ERR_GENERIC;
     if (a.a_type != A_SYM) {
-        *value = gensym("");
+        *value = csym_emptyname;
         return PLIX_ERR_GENERIC;
     }
     *value = a.a_w.w_sym;
@@ -602,7 +594,7 @@ t_plixerr dictionary_getstring(t_dictionary *d, symbol *key, const char **value)
         break;
     }
     case A_OBJ:
-        if (is_class(&a, s_sym_string)) {
+        if (is_class(&a, csym_string)) {
             const char *t = string_getptr((t_string *)a.a_w.w_obj);
             *value = t ? t : "";
         } else {
@@ -634,7 +626,7 @@ t_plixerr dictionary_getatomarray(t_dictionary *d, symbol *key, object **value)
     t_plixerr r = dictionary_getobject(d, key, value);
     if (r)
         return r;
-    return object_classname(*value) == s_sym_atomarray ? PLIX_ERR_NONE : PLIX_ERR_GENERIC;
+    return object_classname(*value) == csym_atomarray ? PLIX_ERR_NONE : PLIX_ERR_GENERIC;
 }
 
 t_plixerr dictionary_getdictionary(t_dictionary *d, symbol *key, object **value)
@@ -642,7 +634,7 @@ t_plixerr dictionary_getdictionary(t_dictionary *d, symbol *key, object **value)
     t_plixerr r = dictionary_getobject(d, key, value);
     if (r)
         return r;
-    return object_classname(*value) == s_sym_dictionary ? PLIX_ERR_NONE : PLIX_ERR_GENERIC;
+    return object_classname(*value) == csym_dictionary ? PLIX_ERR_NONE : PLIX_ERR_GENERIC;
 }
 
 t_plixerr dictionary_getatoms(t_dictionary *d, symbol *key, long *argc, atom **argv)
@@ -656,7 +648,7 @@ void dictionary_entry_getvalues_ext(t_dictionary_entry *e, long stringstosymbols
         return;
     if (stringstosymbols)
         convert_entry(e);
-    if (is_class(&e->value, s_sym_atomarray)) {
+    if (is_class(&e->value, csym_atomarray)) {
         auto *aa = (t_atomarray *)e->value.a_w.w_obj;
         *argc = (long)aa->ac;
         *argv = aa->av;
@@ -725,7 +717,7 @@ t_plixerr dictionary_get_ex(t_dictionary *d, symbol *key, long *ac, atom **av, c
                     return PLIX_ERR_GENERIC;
                 }
                 next = v[index].a_w.w_obj;
-                if (object_classname(next) != s_sym_dictionary) { /* a walk must only ever enter dictionaries */
+                if (object_classname(next) != csym_dictionary) { /* a walk must only ever enter dictionaries */
                     path_error(errstr, "index %ld for dictionary named %.200s is not itself a dictionary",
                                       index, p);
                     return PLIX_ERR_GENERIC;
@@ -774,7 +766,7 @@ t_plixerr dictionary_getattribute(t_dictionary *d, symbol *key, symbol *attrname
     long ac = 0;
     atom *av = nullptr;
     if (!d || dictionary_getatoms(d, key, &ac, &av) != 0) {
-        auto *proto = (t_dictionary *)class_extra_lookup(object_class(obj), gensym("prototype"));
+        auto *proto = (t_dictionary *)class_extra_lookup(object_class(obj), csym_prototype);
         if (!proto || dictionary_getatoms(proto, key, &ac, &av) != 0)
             return PLIX_ERR_GENERIC;
     }
@@ -839,19 +831,19 @@ long dictionary_hasentry(t_dictionary *d, symbol *key) { return find(d, key) ? 1
 long dictionary_entryisstring(t_dictionary *d, symbol *key)
 {
     t_dictionary_entry *e = find(d, key);
-    return e && is_class(&e->value, s_sym_string) ? 1 : 0;
+    return e && is_class(&e->value, csym_string) ? 1 : 0;
 }
 
 long dictionary_entryisatomarray(t_dictionary *d, symbol *key)
 {
     t_dictionary_entry *e = find(d, key);
-    return e && is_class(&e->value, s_sym_atomarray) ? 1 : 0;
+    return e && is_class(&e->value, csym_atomarray) ? 1 : 0;
 }
 
 long dictionary_entryisdictionary(t_dictionary *d, symbol *key)
 {
     t_dictionary_entry *e = find(d, key);
-    return e && is_class(&e->value, s_sym_dictionary) ? 1 : 0;
+    return e && is_class(&e->value, csym_dictionary) ? 1 : 0;
 }
 
 /* ---- Keys, order and iteration ---- */

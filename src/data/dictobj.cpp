@@ -14,6 +14,7 @@
 #include "kernel/services/post.h"
 #include "kernel/registry/registry.h"
 #include "kernel/objects/subclass.h"
+#include "kernel/symbols/kernelsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/threads/systhread.h"
@@ -25,28 +26,15 @@
 
 namespace {
 
-struct dictsyms {
-    symbol *dictionary, *atomarray, *string, *empty, *list;
-    symbol *ph_dictionary, *ph_atomarray, *ph_string, *ph_other;
-};
-
-const dictsyms &ds()
-{
-    static const dictsyms s = {gensym("dictionary"),          gensym("atomarray"),         gensym("string"),
-                               gensym(""),                    gensym("list"),              gensym("<dictionary-object>"),
-                               gensym("<atomarray-object>"), gensym("<string-object>"), gensym("<other-object>")};
-    return s;
-}
-
 bool is_dictionary(object *o)
 {
-    return o && object_classname(o) == ds().dictionary;
+    return o && object_classname(o) == csym_dictionary;
 }
 
 /* "obj:dictionary:<name>", the single-symbol reference receivers resolve with object_findregistered. */
 symbol *singlesym(symbol *name)
 {
-    symbol *s = reg_object_singlesym(ds().dictionary, name);
+    symbol *s = reg_object_singlesym(csym_dictionary, name);
     if (s)
         return s;
     error("could not create registered object single symbol for %s", name->s_name);
@@ -77,9 +65,9 @@ t_dictionary *dictobj_register(t_dictionary *d, symbol **name)
     if (!d)
         return nullptr;
     symbol *s = name ? *name : nullptr;
-    if (!s || s == ds().empty)
+    if (!s || s == csym_emptyname)
         s = symbol_unique();
-    t_dictionary *r = static_cast<t_dictionary *>(object_register(ds().dictionary, s, d));
+    t_dictionary *r = static_cast<t_dictionary *>(object_register(csym_dictionary, s, d));
     if (name)
         *name = s;
     return r;
@@ -96,7 +84,7 @@ t_dictionary *dictobj_findregistered_retain(symbol *name)
         return nullptr;
     // Found and retained in one region, so that an unregistration cannot slip between the two.
     critical_enter(nullptr);
-    object *o = static_cast<object *>(object_findregistered(ds().dictionary, name));
+    object *o = static_cast<object *>(object_findregistered(csym_dictionary, name));
     if (is_dictionary(o))
         object_retain(o);
     else
@@ -123,7 +111,7 @@ t_dictionary *dictobj_findregistered_clone(symbol *name)
 symbol *dictobj_namefromptr(t_dictionary *d)
 {
     symbol *ns = nullptr, *name = nullptr;
-    if (!d || object_findregisteredbyptr(&ns, &name, d) != 0 || ns != ds().dictionary)
+    if (!d || object_findregisteredbyptr(&ns, &name, d) != 0 || ns != csym_dictionary)
         return nullptr;
     return name;
 }
@@ -136,7 +124,7 @@ t_plixerr dictobj_getnames(long all, long *count, symbol ***names)
     *names = nullptr;
     long n = 0;
     symbol **found = nullptr;
-    if (object_register_getnames(ds().dictionary, &n, &found) != 0)
+    if (object_register_getnames(csym_dictionary, &n, &found) != 0)
         return PLIX_ERR_GENERIC;
     long kept = 0;
     for (long i = 0; i < n; i++)
@@ -156,8 +144,8 @@ t_plixerr dictobj_setname(t_dictobj *x, void *, long argc, atom *argv)
 {
     if (!x)
         return PLIX_ERR_GENERIC;
-    symbol *name = (argc > 0 && argv && argv[0].a_type == A_SYM) ? argv[0].a_w.w_sym : ds().empty;
-    if (!name || name == ds().empty)
+    symbol *name = (argc > 0 && argv && argv[0].a_type == A_SYM) ? argv[0].a_w.w_sym : csym_emptyname;
+    if (!name || name == csym_emptyname)
         name = symbol_unique();
     if (name == x->d_name)
         return PLIX_ERR_NONE;
@@ -189,7 +177,7 @@ long dictobj_atom_safety_flags(atom *a, long flags)
     object *o = a->a_w.w_obj;
     symbol *cls = object_classname(o);
     symbol *out;
-    if (cls == ds().dictionary) {
+    if (cls == csym_dictionary) {
         t_dictionary *d = reinterpret_cast<t_dictionary *>(o);
         symbol *name = dictobj_namefromptr(d);
         if (name) {
@@ -200,16 +188,16 @@ long dictobj_atom_safety_flags(atom *a, long flags)
             name = nullptr;
             t_dictionary *r = dictobj_register(d, &name);
             // A fresh unique name is never taken, so d itself is what got registered.
-            out = r ? singlesym(name) : ds().ph_dictionary;
+            out = r ? singlesym(name) : ksym_angle_dictionary_object;
         } else {
-            out = ds().ph_dictionary;
+            out = ksym_angle_dictionary_object;
         }
-    } else if (cls == ds().atomarray) {
-        out = ds().ph_atomarray;
-    } else if (cls == ds().string) {
-        out = ds().ph_string;
+    } else if (cls == csym_atomarray) {
+        out = ksym_angle_atomarray_object;
+    } else if (cls == csym_string) {
+        out = ksym_angle_string_object;
     } else {
-        out = ds().ph_other;
+        out = ksym_angle_other_object;
     }
     atom_setsym(a, out);
     return 1;
@@ -233,7 +221,7 @@ void dictobj_atom_release(atom *a)
         return;
     symbol *ns = nullptr, *name = nullptr;
     if (std::strncmp(a->a_w.w_sym->s_name, "obj:dictionary:", 15) != 0 ||
-        reg_object_singlesym_split(a->a_w.w_sym, &ns, &name) != 0 || ns != ds().dictionary)
+        reg_object_singlesym_split(a->a_w.w_sym, &ns, &name) != 0 || ns != csym_dictionary)
         return;
     object *o = static_cast<object *>(object_findregistered(ns, name));
     if (is_dictionary(o))
@@ -247,7 +235,7 @@ void *outlet_atoms_prefix(t_outlet *x, symbol *s, long argc, atom *argv)
     if (!x || argc < 0 || (argc > 0 && !argv))
         return nullptr;
     short n = (short)(argc > SHRT_MAX ? SHRT_MAX : argc);
-    if (s && s != ds().empty)
+    if (s && s != csym_emptyname)
         return outlet_anything(x, s, n, argv);
     return outlet_atoms(x, n, argv);
 }
@@ -261,7 +249,7 @@ void *outlet_atomarray(t_outlet *x, t_atomarray *aa)
     atomarray_getatoms(aa, &ac, &av);
     if (ac > 0 && av[0].a_type == A_SYM && av[0].a_w.w_sym)
         return outlet_anything(x, av[0].a_w.w_sym, (short)(ac - 1 > SHRT_MAX ? SHRT_MAX : ac - 1), av + 1);
-    return outlet_anything(x, ds().list, (short)(ac > SHRT_MAX ? SHRT_MAX : ac), av);
+    return outlet_anything(x, csym_list, (short)(ac > SHRT_MAX ? SHRT_MAX : ac), av);
 }
 
 void dictobj_outlet_atoms_prefix(t_outlet *x, symbol *s, long argc, atom *argv)
@@ -290,7 +278,7 @@ void dictobj_outlet_atoms_prefix(t_outlet *x, symbol *s, long argc, atom *argv)
             name = nullptr;
         if (name) {
             atom msg[2];
-            atom_setsym(msg, ds().dictionary);
+            atom_setsym(msg, csym_dictionary);
             atom_setsym(msg + 1, name);
             outlet_atoms_prefix(x, s, 2, msg);
         }
@@ -326,7 +314,7 @@ long dictobj_validate(t_dictionary *pattern, t_dictionary *d)
             break;
         }
         dictionary_getatoms(pattern, keys[i], &pc, &pv);
-        if (pc >= 1 && pv[0].a_type == A_SYM && pv[0].a_w.w_sym == gensym("*"))
+        if (pc >= 1 && pv[0].a_type == A_SYM && pv[0].a_w.w_sym == ksym_char_star)
             continue;
         if (dc < pc) {
             ok = 0;

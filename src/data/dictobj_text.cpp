@@ -16,6 +16,7 @@
 #include "kernel/services/post.h"
 #include "kernel/registry/registry.h"
 #include "kernel/containers/stringobj.h"
+#include "kernel/symbols/kernelsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/symbols/typedcall.h"
@@ -224,7 +225,7 @@ char *new_text(const std::string &s)
 t_plixerr read_json(const char *json, t_dictionary **d, char *errorstring, bool logerror)
 {
     object *o = nullptr;
-    t_plixerr err = jsonblob_read(json, gensym("dictionary"), &o, errorstring);
+    t_plixerr err = jsonblob_read(json, csym_dictionary, &o, errorstring);
     if (err) {
         if (!errorstring && logerror)
             cpost("dict_dictionaryfromstring(): json parsing failed to produce dictionary \n");
@@ -247,7 +248,7 @@ const char *key_text(atom *a, std::string &buf)
         buf = std::to_string((long long)a->a_w.w_long);
         return buf.c_str();
     case A_OBJ:
-        if (a->a_w.w_obj && object_classname(a->a_w.w_obj) == gensym("string")) {
+        if (a->a_w.w_obj && object_classname(a->a_w.w_obj) == csym_string) {
             const char *t = string_getptr((t_string *)a->a_w.w_obj);
             return t ? t : "";
         }
@@ -270,13 +271,13 @@ void to_atoms(t_dictionary *d, std::vector<atom> &out)
             continue;
         atom_setsym(&a, keys[i]);
         out.push_back(a);
-        atom_setsym(&a, gensym(":"));
+        atom_setsym(&a, ksym_char_colon);
         out.push_back(a);
-        if (av[0].a_type == A_OBJ && av[0].a_w.w_obj && object_classname(av[0].a_w.w_obj) == gensym("dictionary")) {
-            atom_setsym(&a, gensym("{"));
+        if (av[0].a_type == A_OBJ && av[0].a_w.w_obj && object_classname(av[0].a_w.w_obj) == csym_dictionary) {
+            atom_setsym(&a, ksym_char_lbrace);
             out.push_back(a);
             to_atoms((t_dictionary *)av[0].a_w.w_obj, out);
-            atom_setsym(&a, gensym("}"));
+            atom_setsym(&a, ksym_char_rbrace);
             out.push_back(a);
         } else {
             out.insert(out.end(), av, av + ac);
@@ -320,7 +321,7 @@ t_plixerr dictobj_key_parse(object *x, t_dictionary *d, atom *akey, long create,
                         atom *av = nullptr;
                         dictionary_get_ex(cur, gensym(seg.c_str()), &ac, &av, nullptr);
                         if (ac == 1 && av && av[0].a_type == A_OBJ && av[0].a_w.w_obj &&
-                            object_classname(av[0].a_w.w_obj) == gensym("dictionary"))
+                            object_classname(av[0].a_w.w_obj) == csym_dictionary)
                             next = av[0].a_w.w_obj;
                     }
                 }
@@ -404,7 +405,7 @@ t_plixerr dictobj_dictionaryfromatoms_extended(t_dictionary **d, symbol *, long 
     const char *text = nullptr;
     if (argv[0].a_type == A_SYM && argv[0].a_w.w_sym)
         text = argv[0].a_w.w_sym->s_name;
-    else if (argv[0].a_type == A_OBJ && argv[0].a_w.w_obj && object_classname(argv[0].a_w.w_obj) == gensym("string"))
+    else if (argv[0].a_type == A_OBJ && argv[0].a_w.w_obj && object_classname(argv[0].a_w.w_obj) == csym_string)
         text = string_getptr((t_string *)argv[0].a_w.w_obj);
     if (!text)
         return PLIX_ERR_GENERIC;
@@ -465,17 +466,17 @@ t_plixerr dictobj_dictionarytoatoms(t_dictionary *d, long *argc, atom **argv)
 symbol *dictobj_atomtotype(atom *a)
 {
     if (!a)
-        return gensym("");
+        return csym_emptyname;
     switch (a->a_type) {
-    case A_NOTHING: return gensym("null");
-    case A_LONG: return gensym("int");
-    case A_FLOAT: return gensym("float");
-    case A_SYM: return gensym("symbol");
+    case A_NOTHING: return ksym_null;
+    case A_LONG: return csym_int;
+    case A_FLOAT: return csym_float;
+    case A_SYM: return csym_symbol;
     case A_OBJ:
-        if (a->a_w.w_obj && object_classname(a->a_w.w_obj) == gensym("atomarray"))
-            return gensym("array");
+        if (a->a_w.w_obj && object_classname(a->a_w.w_obj) == csym_atomarray)
+            return ksym_array;
         return object_classname(a->a_w.w_obj);
-    default: return gensym("");
+    default: return csym_emptyname;
     }
 }
 
@@ -483,9 +484,6 @@ t_plixerr dictobj_convertatoms(long argc, atom *argv_in, void *, atom *argv_out)
 {
     if (argc < 0 || (argc > 0 && (!argv_in || !argv_out)))
         return PLIX_ERR_GENERIC;
-    static symbol *const s_dictionary = gensym("dictionary");
-    static symbol *const s_dictwrap = gensym("dictwrap");
-    static symbol *const s_string = gensym("string");
     for (long i = 0; i < argc; i++) {
         const atom &a = argv_in[i];
         object *o = nullptr;
@@ -493,9 +491,9 @@ t_plixerr dictobj_convertatoms(long argc, atom *argv_in, void *, atom *argv_out)
             o = a.a_w.w_obj;
         } else if (a.a_type == A_SYM && a.a_w.w_sym && !std::strncmp(a.a_w.w_sym->s_name, "obj:dictionary:", 15)) {
             symbol *ns = nullptr, *name = nullptr;
-            if (reg_object_singlesym_split(a.a_w.w_sym, &ns, &name) == 0 && ns == s_dictionary) {
+            if (reg_object_singlesym_split(a.a_w.w_sym, &ns, &name) == 0 && ns == csym_dictionary) {
                 o = static_cast<object *>(object_findregistered(ns, name));
-                if (o && object_classname(o) != s_dictionary)
+                if (o && object_classname(o) != csym_dictionary)
                     o = nullptr;
             }
         }
@@ -506,11 +504,11 @@ t_plixerr dictobj_convertatoms(long argc, atom *argv_in, void *, atom *argv_out)
         symbol *cls = object_classname(o);
         object *stored = o;
         // Stored dictionaries and texts are the store's own: never shared with whoever sent them.
-        if (cls == s_dictwrap) {
+        if (cls == ksym_dictwrap) {
             t_dictionary *held = reinterpret_cast<t_dictobj *>(o)->d_dictionary;
             stored = held ? static_cast<object *>(object_clone(held)) : nullptr;
         }
-        else if (cls == s_dictionary || cls == s_string)
+        else if (cls == csym_dictionary || cls == csym_string)
             stored = static_cast<object *>(object_clone(o));
         if (stored) {
             atom_setobj(argv_out + i, stored);

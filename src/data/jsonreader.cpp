@@ -12,6 +12,7 @@
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/object.h"
 #include "kernel/containers/stringobj.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 
 #include <cstring>
@@ -82,7 +83,7 @@ long jsonreader_initclass(void)
         class_addmethod(c, PLIX_METHOD(jsonreader_parse), "parse", A_CANT, 0);
         class_addmethod(c, PLIX_METHOD(jsonreader_parse_len), "parse_len", A_CANT, 0);
         class_addmethod(c, PLIX_METHOD(jsonreader_errorstring), "errorstring", A_CANT, 0);
-        class_register(gensym("nobox"), c);
+        class_register(csym_nobox, c);
         s_class = c;
     });
     return 0;

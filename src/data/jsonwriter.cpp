@@ -8,6 +8,7 @@
 #include "data/dictionary.h"
 #include "data/json_engine.h"
 #include "data/jsonreader.h"
+#include "kernel/symbols/kernelsyms.h"
 #include "kernel/system/sysfile.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/containers/atomarray.h"
@@ -39,7 +40,6 @@ struct _jsonwriter {
 namespace {
 
 plixclass *s_class;
-symbol *s_dictionary, *s_atomarray, *s_string;
 
 void jsonwriter_free(t_jsonwriter *x)
 {
@@ -104,7 +104,7 @@ inline void prefetch_contents(void *item)
 inline object *dictionary_at(const atom *av, long i)
 {
     object *o = av[i].a_type == A_OBJ ? av[i].a_w.w_obj : nullptr;
-    return o && object_classname(o) == s_dictionary ? o : nullptr;
+    return o && object_classname(o) == csym_dictionary ? o : nullptr;
 }
 
 void prefetch_elements(const atom *av, long i, long n)
@@ -177,9 +177,6 @@ long jsonwriter_initclass(void)
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        s_dictionary = gensym("dictionary");
-        s_atomarray = gensym("atomarray");
-        s_string = gensym("string");
         plixclass *c = class_new("jsonwriter", PLIX_METHOD(jsonwriter_new), PLIX_METHOD(jsonwriter_free),
                                  (long)sizeof(t_jsonwriter), nullptr, A_CANT, 0);
         class_addmethod(c, PLIX_METHOD(jsonwriter_writedictionary), "writedictionary", A_CANT, 0);
@@ -187,7 +184,7 @@ long jsonwriter_initclass(void)
         class_addmethod(c, PLIX_METHOD(jsonwriter_writeatom), "writeatom", A_CANT, 0);
         class_addmethod(c, PLIX_METHOD(jsonwriter_getoutput), "getoutput", A_CANT, 0);
         class_addmethod(c, PLIX_METHOD(jsonwriter_detachoutput), "detachoutput", A_CANT, 0);
-        class_register(gensym("nobox"), c);
+        class_register(csym_nobox, c);
         s_class = c;
     });
     return 0;
@@ -235,8 +232,8 @@ t_plixerr jsonwriter_writeatomarray(t_jsonwriter *x, t_atomarray *a)
         return PLIX_ERR_GENERIC;
     plix_json::Output &o = *x->out;
     long n;
-    bool direct = object_classname(a) == s_atomarray;
-    n = direct ? (long)a->ac : (long)(t_ptr_int)object_method(a, gensym("getsize"));
+    bool direct = object_classname(a) == csym_atomarray;
+    n = direct ? (long)a->ac : (long)(t_ptr_int)object_method(a, csym_getsize);
     plix_json::out_append(o, "[ ", 2);
     x->depth++;
     for (long i = 0; i < n; i++) {
@@ -250,7 +247,7 @@ t_plixerr jsonwriter_writeatomarray(t_jsonwriter *x, t_atomarray *a)
         if (direct)
             v = a->av[i];
         else
-            object_method(a, gensym("getindex"), i, &v);
+            object_method(a, csym_getindex, i, &v);
         jsonwriter_writeatom(x, &v);
     }
     x->depth--;
@@ -293,11 +290,11 @@ t_plixerr jsonwriter_writeatom(t_jsonwriter *x, atom *a)
     case A_OBJ: {
         object *ob = a->a_w.w_obj;
         symbol *cls = ob ? object_classname(ob) : nullptr;
-        if (cls == s_dictionary)
+        if (cls == csym_dictionary)
             return jsonwriter_writedictionary(x, (t_dictionary *)ob), 0;
-        if (cls == s_atomarray)
+        if (cls == csym_atomarray)
             return jsonwriter_writeatomarray(x, (t_atomarray *)ob), 0;
-        if (cls == s_string) {
+        if (cls == csym_string) {
             write_text(o, string_getptr((t_string *)ob));
             return PLIX_ERR_NONE;
         }
@@ -409,7 +406,7 @@ t_plixerr dictionary_deserializeblob(t_dictionary *d, long, const char *text)
     if (!d || !text)
         return PLIX_ERR_GENERIC;
     object *o = nullptr;
-    t_plixerr err = jsonblob_read(text, gensym("dictionary"), &o, nullptr);
+    t_plixerr err = jsonblob_read(text, csym_dictionary, &o, nullptr);
     if (o) {
         auto *parsed = (t_dictionary *)o;
         std::swap(d->d_hashtab, parsed->d_hashtab);
@@ -422,7 +419,7 @@ t_plixerr dictionary_deserializeblob(t_dictionary *d, long, const char *text)
 t_dictionary *dictionary_fromjson(const char *text)
 {
     object *o = nullptr;
-    jsonblob_read(text, gensym("dictionary"), &o, nullptr);
+    jsonblob_read(text, csym_dictionary, &o, nullptr);
     return (t_dictionary *)o;
 }
 
@@ -455,7 +452,7 @@ t_plixerr dictionary_read(const char *filename, short path, t_dictionary **d)
     char ebuf[JSONREADER_ERRORSTRING_SIZE];
     ebuf[0] = 0;
     object *o = nullptr;
-    t_plixerr err = jsonblob_read(*h, gensym("dictionary"), &o, ebuf);
+    t_plixerr err = jsonblob_read(*h, csym_dictionary, &o, ebuf);
     if (err && ebuf[0]) {
         cpost("dictionary_read error in %s:\n", filename);
         cpost("%s", ebuf);
@@ -503,10 +500,10 @@ YamlHooks &yaml_hooks()
     static YamlHooks hooks;
     static std::once_flag once;
     std::call_once(once, [] {
-        hooks.yaml = (object *)object_new_typed(gensym("nobox"), gensym("yaml"), 0, nullptr);
+        hooks.yaml = (object *)object_new_typed(csym_nobox, ksym_yaml, 0, nullptr);
         if (hooks.yaml) {
-            hooks.read = zgetfn(hooks.yaml, gensym("dictionary_yamlread"));
-            hooks.write = zgetfn(hooks.yaml, gensym("dictionary_yamlwrite"));
+            hooks.read = zgetfn(hooks.yaml, ksym_dictionary_yamlread);
+            hooks.write = zgetfn(hooks.yaml, ksym_dictionary_yamlwrite);
         }
     });
     return hooks;

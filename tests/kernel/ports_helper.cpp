@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "kernel/atoms_helper.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
@@ -23,22 +24,10 @@ void note(portrecv *x, const std::string &what)
         (*x->hook)(x, what);
 }
 
-std::string atoms_text(long ac, atom *av)
+/* The arguments after the message name: " 1 2.5 x", or nothing. */
+std::string args_text(long ac, atom *av)
 {
-    std::string s;
-    for (long i = 0; i < ac; i++) {
-        char buf[64];
-        if (av[i].a_type == A_LONG)
-            std::snprintf(buf, sizeof buf, " %lld", av[i].a_w.w_long);
-        else if (av[i].a_type == A_FLOAT)
-            std::snprintf(buf, sizeof buf, " %g", av[i].a_w.w_float);
-        else if (av[i].a_type == A_SYM)
-            std::snprintf(buf, sizeof buf, " %s", av[i].a_w.w_sym->s_name);
-        else
-            std::snprintf(buf, sizeof buf, " ?");
-        s += buf;
-    }
-    return s;
+    return ac ? " " + atoms_text(ac, av) : std::string();
 }
 
 void *r_bang(portrecv *x)
@@ -77,12 +66,12 @@ void *r_ft1(portrecv *x, double f)
 }
 void *r_list(portrecv *x, symbol *, long ac, atom *av)
 {
-    note(x, "list" + atoms_text(ac, av));
+    note(x, "list" + args_text(ac, av));
     return nullptr;
 }
 void *r_anything(portrecv *x, symbol *s, long ac, atom *av)
 {
-    note(x, std::string(s->s_name) + atoms_text(ac, av));
+    note(x, std::string(s->s_name) + args_text(ac, av));
     return nullptr;
 }
 

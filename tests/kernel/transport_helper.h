@@ -8,21 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "kernel/atoms_helper.h"
 #include "kernel/time/transport.h"
 #include "kernel/scheduling_helper.h"
 #include "kernel/scheduling/scheduler.h"
-
-/* One atom of an inline list: a number or a symbol. */
-struct AtomArg {
-    atom a;
-    AtomArg(int v);
-    AtomArg(double v);
-    AtomArg(const char *s);
-};
-std::vector<atom> atoms(std::initializer_list<AtomArg> args);
-
-/* Atoms as text, numbers in %g, for comparisons: "0 0 1 0 hh:mm:ss". */
-std::string atoms_text(long ac, const atom *av);
 
 class ItmTest : public SchedTest {
 protected:

@@ -16,6 +16,7 @@
 #include "kernel/services/post.h"
 #include "kernel/registry/registry.h"
 #include "kernel/memory/saturate.h"
+#include "kernel/symbols/kernelsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/symbols/typedcall.h"
@@ -34,44 +35,29 @@ plixclass *s_attribute_class, *s_threadspecific_class, *s_offset_class, *s_offse
 /* Storage kinds of the type table. */
 enum tcode { T_UNKNOWN, T_CHAR, T_LONG, T_INT32, T_ATOMLONG, T_F32, T_F64, T_SYM, T_OBJ, T_ATOM, T_FILEPATH };
 
-struct attrsyms {
-    symbol *ch, *lng, *int32, *atom_long, *f32, *f64, *sym, *obj, *ptr, *atm, *filepath, *get, *set, *filter,
-        *empty, *getsize;
-};
-
-const attrsyms &asyms()
-{
-    static const attrsyms s = {gensym("char"),    gensym("long"),   gensym("int32"),   gensym("atom_long"),
-                               gensym("float32"), gensym("float64"), gensym("symbol"), gensym("object"),
-                               gensym("pointer"), gensym("atom"),   gensym("filepath"), gensym("get"),
-                               gensym("set"),     gensym("filter"), gensym(""),        gensym("getsize")};
-    return s;
-}
-
 tcode code_of(const symbol *t)
 {
-    const attrsyms &s = asyms();
     if (!t)
         return T_UNKNOWN;
-    if (t == s.ch)
+    if (t == csym_char)
         return T_CHAR;
-    if (t == s.lng)
+    if (t == csym_long)
         return T_LONG;
-    if (t == s.int32)
+    if (t == csym_int32)
         return T_INT32;
-    if (t == s.atom_long)
+    if (t == ksym_atom_long)
         return T_ATOMLONG;
-    if (t == s.f32)
+    if (t == csym_float32)
         return T_F32;
-    if (t == s.f64)
+    if (t == csym_float64)
         return T_F64;
-    if (t == s.sym)
+    if (t == csym_symbol)
         return T_SYM;
-    if (t == s.obj || t == s.ptr)
+    if (t == csym_object || t == csym_pointer)
         return T_OBJ;
-    if (t == s.atm)
+    if (t == csym_atom)
         return T_ATOM;
-    if (t == s.filepath)
+    if (t == csym_filepath)
         return T_FILEPATH;
     return T_UNKNOWN;
 }
@@ -166,8 +152,8 @@ object *clone_of(object *o)
 
 /* ---- methods of every attribute class, all type 9 */
 
-void *m_getname(t_attr *x) { return x ? x->name : asyms().empty; }
-void *m_gettype(t_attr *x) { return x ? x->type : asyms().empty; }
+void *m_getname(t_attr *x) { return x ? x->name : csym_emptyname; }
+void *m_gettype(t_attr *x) { return x ? x->type : csym_emptyname; }
 /* "canget", "canset", "usercanget", "usercanset": 1 unless the flag that forbids it is set. */
 template <uint64_t FORBID>
 void *m_allowed(t_attr *x)
@@ -185,29 +171,28 @@ void *m_setflags(t_attr *x, t_ptr_int flags)
 void *m_setname(t_attr *x, symbol *s)
 {
     if (x)
-        x->name = s ? s : asyms().empty;
+        x->name = s ? s : csym_emptyname;
     return nullptr;
 }
 void *m_settype(t_attr *x, symbol *s)
 {
     if (x)
-        x->type = (s && s->s_name[0]) ? s : asyms().atm;
+        x->type = (s && s->s_name[0]) ? s : csym_atom;
     return nullptr;
 }
 void *m_setmethod(t_attr *x, symbol *which, method fn)
 {
     if (!x)
         return nullptr;
-    const attrsyms &s = asyms();
-    if (which == s.get)
-        x->get = fn ? fn : (method)object_method(x, gensym("get_default"));
-    else if (which == s.set)
-        x->set = fn ? fn : (method)object_method(x, gensym("set_default"));
+    if (which == csym_get)
+        x->get = fn ? fn : (method)object_method(x, ksym_get_default);
+    else if (which == csym_set)
+        x->set = fn ? fn : (method)object_method(x, ksym_set_default);
     return nullptr;
 }
 void *m_get(t_attr *x, void *owner, long *ac, atom **av)
 {
-    method m = attr_getmethod(x, asyms().get);
+    method m = attr_getmethod(x, csym_get);
     if (m)
         ((attr_getfn)(void *)m)(owner, x, ac, av);
     return nullptr;
@@ -219,7 +204,7 @@ void *m_register(t_attr *x, symbol *name_space, symbol *name)
 }
 void *m_set(t_attr *x, void *owner, long ac, atom *av)
 {
-    method m = attr_getmethod(x, asyms().set);
+    method m = attr_getmethod(x, csym_set);
     if (m)
         ((attr_setfn)(void *)m)(owner, x, ac, av);
     return nullptr;
@@ -386,7 +371,7 @@ void attr_object_setup(t_attr *x, const char *name, symbol *type, long flags, me
 {
     if (!x)
         return;
-    x->name = name ? gensym(name) : asyms().empty;
+    x->name = name ? gensym(name) : csym_emptyname;
     x->type = type;
     x->flags = static_cast<uint64_t>(flags);
     x->get = mget;
@@ -449,7 +434,7 @@ object *attribute_new(const char *name, symbol *type, long flags, method mget, m
     if (!x)
         return nullptr;
     if (!type || !type->s_name[0])
-        type = asyms().atm;
+        type = csym_atom;
     attr_object_setup(&x->a, name, type, flags, mget ? mget : PLIX_METHOD(attribute_method_get),
                       mset ? mset : PLIX_METHOD(attribute_method_set));
     size_t esz = size_of(code_of(type));
@@ -473,7 +458,7 @@ object *attribute_threadspecific_new(const char *name, symbol *type, long flags,
     if (!x)
         return nullptr;
     if (!type || !type->s_name[0])
-        type = asyms().atm;
+        type = csym_atom;
     attr_object_setup(&x->a, name, type, flags,
                       mget ? mget : PLIX_METHOD(attribute_threadspecific_method_get),
                       mset ? mset : PLIX_METHOD(attribute_threadspecific_method_set));
@@ -518,7 +503,7 @@ object *attr_filter_clip_new(void)
     t_attr_filter_clip *x = s_clip_class ? static_cast<t_attr_filter_clip *>(object_alloc(s_clip_class)) : nullptr;
     if (!x)
         return nullptr;
-    x->type = asyms().f64;
+    x->type = csym_float64;
     x->scale = 1.0;
     x->min = 0.0;
     x->zod = 1.0;
@@ -715,7 +700,7 @@ t_plixerr attr_filterget_wrap_method(void *owner, t_attr *x, long *ac, atom **av
         return PLIX_ERR_INVALID_PTR;
     t_plixerr r = ((attr_getfn)(void *)x->get)(owner, x, ac, av);
     if (ac && av)
-        object_method(x->filterget, asyms().filter, asyms().filter, *ac, *av, owner, x);
+        object_method(x->filterget, csym_filter, csym_filter, *ac, *av, owner, x);
     return r;
 }
 
@@ -727,7 +712,7 @@ t_plixerr attr_filterset_wrap_method(void *owner, t_attr *x, long ac, atom *av)
     long n = av ? std::min<long>(std::max<long>(ac, 0), 256) : 0;
     if (n)
         std::memcpy(copy, av, static_cast<size_t>(n) * sizeof(atom));
-    object_method(x->filterset, asyms().filter, asyms().filter, n, copy, owner, x);
+    object_method(x->filterset, csym_filter, csym_filter, n, copy, owner, x);
     return ((attr_setfn)(void *)x->set)(owner, x, n, copy);
 }
 
@@ -789,9 +774,9 @@ method attr_getmethod(t_attr *x, symbol *which)
 {
     if (!x)
         return nullptr;
-    if (which == asyms().get)
+    if (which == csym_get)
         return x->filterget ? PLIX_METHOD(attr_filterget_wrap) : x->get;
-    if (which == asyms().set)
+    if (which == csym_set)
         return x->filterset ? PLIX_METHOD(attr_filterset_wrap) : x->set;
     return nullptr;
 }
@@ -803,7 +788,7 @@ long attr_getmethodtype(t_attr *x, symbol *which)
     // The "set" bits sit 8 places above the "get" bits; bring the asked side down and test it once.
     static_assert(ATTRFLAG_SETTYPE65 == ATTRFLAG_GETTYPE65 << 8 && ATTRFLAG_SETTYPE68 == ATTRFLAG_GETTYPE68 << 8,
                   "set type bits mirror the get type bits");
-    uint64_t f = which == asyms().get ? x->flags : which == asyms().set ? x->flags >> 8 : 0;
+    uint64_t f = which == csym_get ? x->flags : which == csym_set ? x->flags >> 8 : 0;
     if (f & ATTRFLAG_GETTYPE68) return 68;
     if (f & ATTRFLAG_GETTYPE66) return 66;
     if (f & ATTRFLAG_GETTYPE67) return 67;
@@ -813,7 +798,7 @@ long attr_getmethodtype(t_attr *x, symbol *which)
 
 static bool has_filter_method(object *f)
 {
-    return object_getmethod(f, asyms().filter) != PLIX_METHOD(method_false);
+    return object_getmethod(f, csym_filter) != PLIX_METHOD(method_false);
 }
 
 static t_plixerr install_filter(t_attr *x, object *t_attr::*slot, object *filter)
@@ -843,7 +828,7 @@ t_plixerr attr_getformat(t_attr *x, void *owner, long *ac, atom **av)
 {
     if (!x || !ac || !av)
         return PLIX_ERR_INVALID_PTR;
-    long n = (long)(t_ptr_int)object_method(x, asyms().getsize);
+    long n = (long)(t_ptr_int)object_method(x, csym_getsize);
     if (n >= 5) {
         long vc = 0;
         atom *vv = nullptr;
@@ -867,7 +852,6 @@ t_plixerr attr_gettext(t_attr *x, void *owner, long *size, char **text, long max
 {
     if (!x || !owner || !size || !text)
         return PLIX_ERR_GENERIC;
-    const attrsyms &s = asyms();
     symbol *type = x->type;
     long ac = 0;
     atom *av = nullptr;
@@ -881,7 +865,7 @@ t_plixerr attr_gettext(t_attr *x, void *owner, long *size, char **text, long max
     }
     long n = ac;
     bool cut = false;
-    if (type != s.sym && type != s.atm && maxatoms > 0 && maxatoms < ac) {
+    if (type != csym_symbol && type != csym_atom && maxatoms > 0 && maxatoms < ac) {
         n = maxatoms;
         cut = true;
     }
@@ -942,7 +926,7 @@ long attr_init(void)
                     PLIX_METHOD(attribute_set_default));
     add(c, PLIX_METHOD(attribute_getsize), "getsize");
     add(c, PLIX_METHOD(attribute_setsize), "size");
-    class_register(gensym("nobox"), c);
+    class_register(csym_nobox, c);
     s_attribute_class = c;
 
     c = value_class("attribute_threadspecific", sizeof(t_attribute_threadspecific),
@@ -951,7 +935,7 @@ long attr_init(void)
                     PLIX_METHOD(threadspecific_get_default), PLIX_METHOD(threadspecific_set_default));
     add(c, PLIX_METHOD(threadspecific_getsize), "getsize");
     add(c, PLIX_METHOD(threadspecific_size), "size");
-    class_register(gensym("nobox"), c);
+    class_register(csym_nobox, c);
     s_threadspecific_class = c;
 
     c = value_class("attr_offset", sizeof(t_attr_offset), PLIX_METHOD(attr_offset_new), PLIX_METHOD(attr_offset_free),
@@ -960,7 +944,7 @@ long attr_init(void)
     add(c, PLIX_METHOD(offset_getsize), "getsize");
     add(c, PLIX_METHOD((field_set<t_attr_offset, &t_attr_offset::offset>)), "offset");
     add(c, PLIX_METHOD((field_get<t_attr_offset, &t_attr_offset::offset>)), "getoffset");
-    class_register(gensym("nobox"), c);
+    class_register(csym_nobox, c);
     s_offset_class = c;
 
     c = value_class("attr_offset_array", sizeof(t_attr_offset_array), PLIX_METHOD(attr_offset_array_new),
@@ -972,22 +956,21 @@ long attr_init(void)
     add(c, PLIX_METHOD((field_get<t_attr_offset_array, &t_attr_offset_array::offset>)), "getoffset");
     add(c, PLIX_METHOD((field_set<t_attr_offset_array, &t_attr_offset_array::countoffset>)), "offsetcount");
     add(c, PLIX_METHOD((field_get<t_attr_offset_array, &t_attr_offset_array::countoffset>)), "getoffsetcount");
-    class_register(gensym("nobox"), c);
+    class_register(csym_nobox, c);
     s_offset_array_class = c;
 
     c = make_class("attr_filter_clip", sizeof(t_attr_filter_clip), PLIX_METHOD(attr_filter_clip_new), nullptr, 0);
     add(c, PLIX_METHOD(attr_filter_clip_filter), "filter");
     add(c, PLIX_METHOD(object_clone_generic), "object_clone");
-    const attrsyms &s = asyms();
-    class_addattr(c, attr_offset_new("type", s.sym, 0, nullptr, nullptr, offsetof(t_attr_filter_clip, type)));
-    class_addattr(c, attr_offset_new("scale", s.f64, 0, nullptr, nullptr, offsetof(t_attr_filter_clip, scale)));
-    class_addattr(c, attr_offset_new("min", s.f64, 0, nullptr, nullptr, offsetof(t_attr_filter_clip, min)));
-    class_addattr(c, attr_offset_new("zod", s.f64, 0, nullptr, nullptr, offsetof(t_attr_filter_clip, zod)));
-    class_addattr(c, attr_offset_new("usescale", s.ch, 0, nullptr, nullptr,
+    class_addattr(c, attr_offset_new("type", csym_symbol, 0, nullptr, nullptr, offsetof(t_attr_filter_clip, type)));
+    class_addattr(c, attr_offset_new("scale", csym_float64, 0, nullptr, nullptr, offsetof(t_attr_filter_clip, scale)));
+    class_addattr(c, attr_offset_new("min", csym_float64, 0, nullptr, nullptr, offsetof(t_attr_filter_clip, min)));
+    class_addattr(c, attr_offset_new("zod", csym_float64, 0, nullptr, nullptr, offsetof(t_attr_filter_clip, zod)));
+    class_addattr(c, attr_offset_new("usescale", csym_char, 0, nullptr, nullptr,
                                      offsetof(t_attr_filter_clip, usescale)));
-    class_addattr(c, attr_offset_new("usemin", s.ch, 0, nullptr, nullptr, offsetof(t_attr_filter_clip, usemin)));
-    class_addattr(c, attr_offset_new("usemax", s.ch, 0, nullptr, nullptr, offsetof(t_attr_filter_clip, usemax)));
-    class_register(gensym("nobox"), c);
+    class_addattr(c, attr_offset_new("usemin", csym_char, 0, nullptr, nullptr, offsetof(t_attr_filter_clip, usemin)));
+    class_addattr(c, attr_offset_new("usemax", csym_char, 0, nullptr, nullptr, offsetof(t_attr_filter_clip, usemax)));
+    class_register(csym_nobox, c);
     s_clip_class = c;
 
     c = make_class("attr_filter_proc", sizeof(t_attr_filter_proc), PLIX_METHOD(attr_filter_proc_new), nullptr, 0);
@@ -995,10 +978,9 @@ long attr_init(void)
     add(c, PLIX_METHOD(proc_setproc), "setproc");
     add(c, PLIX_METHOD(proc_getproc), "getproc");
     add(c, PLIX_METHOD(object_clone_generic), "object_clone");
-    class_register(gensym("nobox"), c);
+    class_register(csym_nobox, c);
     s_proc_class = c;
 
-    gensym("atom_long");
     return 0;
 }
 

@@ -15,6 +15,7 @@
 #include "kernel/objects/obex_private.h"
 #include "kernel/objects/object.h"
 #include "kernel/services/post.h"
+#include "kernel/symbols/kernelsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/symbols/typedcall.h"
@@ -24,21 +25,6 @@
 using obex_private::valid;
 
 namespace {
-
-struct aasyms {
-    symbol *invisible, *frozen, *freezevalue, *disabled, *disabledattrs, *attr_setdisabled, *attr_setinvisible,
-        *attr_freeze, *commandtab, *enablertab, *poundP, *arguments, *ch, *atm;
-};
-
-const aasyms &as()
-{
-    static const aasyms s = {gensym("invisible"),     gensym("frozen"),           gensym("freezevalue"),
-                             gensym("disabled"),      gensym("disabledattrs"),    gensym("attr_setdisabled"),
-                             gensym("attr_setinvisible"), gensym("attr_freeze"),  gensym("commandtab"),
-                             gensym("enablertab"),    gensym("#P"),               gensym("arguments"),
-                             gensym("char"),          gensym("atom")};
-    return s;
-}
 
 object *new_from_format(const char *name, symbol *type, long flags, const char *fmt, va_list ap)
 {
@@ -132,7 +118,7 @@ t_plixerr object_attr_enforcelocal(void *x, symbol *attrname)
         return PLIX_ERR_GENERIC;
     object *own = nullptr;
     object *table = nullptr;
-    if (!object_obex_lookup(x, gensym("attributes"), &table) && table)
+    if (!object_obex_lookup(x, csym_attributes, &table) && table)
         hashtab_lookup(reinterpret_cast<t_hashtab *>(table), attrname, &own);
     if (own)
         return PLIX_ERR_NONE;
@@ -303,14 +289,13 @@ long object_attr_getdisabled(void *x, symbol *attrname)
 {
     if (!valid(x))
         return 0;
-    const aasyms &s = as();
     object *t = nullptr;
-    object_obex_lookup(x, s.disabledattrs, &t);
+    object_obex_lookup(x, ksym_disabledattrs, &t);
     plixclass *c = object_class(x);
     if (!t && c && (c->c_flags & CLASS_FLAG_UIOBJECT) && g_obex_seams.jbox_get_object) {
         object *inner = g_obex_seams.jbox_get_object(static_cast<object *>(x));
         if (valid(inner))
-            object_obex_lookup(inner, s.disabledattrs, &t);
+            object_obex_lookup(inner, ksym_disabledattrs, &t);
     }
     if (t) {
         t_atom_long v = 0;
@@ -318,7 +303,7 @@ long object_attr_getdisabled(void *x, symbol *attrname)
         return v ? 1 : 0;
     }
     object *a = object_attr_get(x, attrname);
-    return a && object_attr_getlong(a, s.disabled) ? 1 : 0;
+    return a && object_attr_getlong(a, csym_disabled) ? 1 : 0;
 }
 
 t_plixerr object_attr_setdisabled(void *x, symbol *attrname, long flag)
@@ -326,22 +311,21 @@ t_plixerr object_attr_setdisabled(void *x, symbol *attrname, long flag)
     object *a = object_attr_get(x, attrname);
     if (!a)
         return PLIX_ERR_GENERIC;
-    const aasyms &s = as();
     object *t = nullptr;
-    object_obex_lookup(x, s.disabledattrs, &t);
+    object_obex_lookup(x, ksym_disabledattrs, &t);
     if (!t) {
         t_hashtab *h = hashtab_new(3);
         if (!h)
             return PLIX_ERR_OUT_OF_MEM;
         hashtab_flags(h, OBJ_FLAG_DATA);
-        if (object_obex_storeflags(x, s.disabledattrs, &h->ob, 0)) {
+        if (object_obex_storeflags(x, ksym_disabledattrs, &h->ob, 0)) {
             freeobject(&h->ob);
             return PLIX_ERR_GENERIC;
         }
         t = &h->ob;
     }
     hashtab_storelong(reinterpret_cast<t_hashtab *>(t), attrname, flag ? 1 : 0);
-    object_notify(x, s.attr_setdisabled, a);
+    object_notify(x, csym_attr_setdisabled, a);
     return PLIX_ERR_NONE;
 }
 
@@ -350,14 +334,13 @@ t_plixerr object_attr_setinvisible(void *x, symbol *attrname, long value)
     object *a = object_attr_get(x, attrname);
     if (!a)
         return PLIX_ERR_GENERIC;
-    const aasyms &s = as();
     atom v;
     atom_setlong(&v, value);
-    if (object_attr_get(a, s.invisible))
-        object_attr_setvalueof(a, s.invisible, 1, &v);
+    if (object_attr_get(a, csym_invisible))
+        object_attr_setvalueof(a, csym_invisible, 1, &v);
     else
-        add_object_attrattr(x, attrname->s_name, attribute_new_atoms("invisible", s.ch, 0, 1, &v));
-    object_notify(x, s.attr_setinvisible, a);
+        add_object_attrattr(x, attrname->s_name, attribute_new_atoms("invisible", csym_char, 0, 1, &v));
+    object_notify(x, csym_attr_setinvisible, a);
     return PLIX_ERR_NONE;
 }
 
@@ -366,34 +349,32 @@ t_plixerr object_attr_freeze(void *x, symbol *attrname, long flag)
     object *a = object_attr_get(x, attrname);
     if (!a)
         return PLIX_ERR_GENERIC;
-    const aasyms &s = as();
     long ac = 0;
     atom *av = nullptr;
     object_attr_getvalueof(x, attrname, &ac, &av);
     atom f;
     atom_setlong(&f, flag);
     t_plixerr r = PLIX_ERR_NONE;
-    if (object_attr_get(a, s.frozen)) {
-        object_attr_setvalueof(a, s.frozen, 1, &f);
+    if (object_attr_get(a, csym_frozen)) {
+        object_attr_setvalueof(a, csym_frozen, 1, &f);
         if (flag)
-            object_attr_setvalueof(a, s.freezevalue, ac, av);
+            object_attr_setvalueof(a, ksym_freezevalue, ac, av);
     } else if (!flag) {
         r = PLIX_ERR_GENERIC;
     } else {
-        add_object_attrattr(x, attrname->s_name, attribute_new_atoms("freezevalue", s.atm, 0, ac, av));
-        add_object_attrattr(x, attrname->s_name, attribute_new_atoms("frozen", s.ch, 0, 1, &f));
+        add_object_attrattr(x, attrname->s_name, attribute_new_atoms("freezevalue", csym_atom, 0, ac, av));
+        add_object_attrattr(x, attrname->s_name, attribute_new_atoms("frozen", csym_char, 0, 1, &f));
     }
     sysmem_freeptr(av);
     if (!r)
-        object_notify(x, s.attr_freeze, a);
+        object_notify(x, ksym_attr_freeze, a);
     return r;
 }
 
 t_plixerr object_attr_getvalueof_frozen(void *x, symbol *attrname, long frozenonly, long *ac, atom **av)
 {
-    const aasyms &s = as();
     if (object_attr_frozen(x, attrname))
-        return object_attr_attr_getvalueof(x, attrname, s.freezevalue, ac, av);
+        return object_attr_attr_getvalueof(x, attrname, ksym_freezevalue, ac, av);
     if (frozenonly)
         return PLIX_ERR_GENERIC;
     return object_attr_getvalueof(x, attrname, ac, av);
@@ -401,7 +382,7 @@ t_plixerr object_attr_getvalueof_frozen(void *x, symbol *attrname, long frozenon
 
 long object_attr_frozen(void *x, symbol *attrname)
 {
-    return object_attr_attr_getlong(x, attrname, as().frozen) ? 1 : 0;
+    return object_attr_attr_getlong(x, attrname, csym_frozen) ? 1 : 0;
 }
 
 /* ---------------------------------------------------------------- commands */
@@ -412,11 +393,11 @@ t_plixerr class_addcommand(plixclass *c, method cmd, method enabler, method hand
         return PLIX_ERR_INVALID_PTR;
     symbol *s = gensym(name);
     class_addmethod(c, handler ? handler : cmd, name, A_GIMMEBACK, 0);
-    t_hashtab *ct = command_table(c, as().commandtab, true);
+    t_hashtab *ct = command_table(c, ksym_commandtab, true);
     if (ct)
         hashtab_storeflags(ct, s, reinterpret_cast<object *>(cmd), OBJ_FLAG_DATA);
     if (enabler) {
-        t_hashtab *et = command_table(c, as().enablertab, true);
+        t_hashtab *et = command_table(c, ksym_enablertab, true);
         if (et)
             hashtab_storeflags(et, s, reinterpret_cast<object *>(enabler), OBJ_FLAG_DATA);
     }
@@ -425,12 +406,12 @@ t_plixerr class_addcommand(plixclass *c, method cmd, method enabler, method hand
 
 t_plixerr object_getcommand(void *x, symbol *name, method *fn)
 {
-    return lookup_fn(x, as().commandtab, name, fn);
+    return lookup_fn(x, ksym_commandtab, name, fn);
 }
 
 t_plixerr object_getenabler(void *x, symbol *name, method *fn)
 {
-    return lookup_fn(x, as().enablertab, name, fn);
+    return lookup_fn(x, ksym_enablertab, name, fn);
 }
 
 long object_commandenabled(void *x, symbol *name)
@@ -454,11 +435,11 @@ t_plixerr object_handlecommand(void *x, symbol *name, long ac, atom *av, atom *r
 t_plixerr object_replaceargs(void *x, long ac, atom *av, char prefix, char keep)
 {
     object *patcher = nullptr;
-    if (!valid(x) || object_obex_lookup(x, as().poundP, &patcher) || !patcher)
+    if (!valid(x) || object_obex_lookup(x, csym_pound_P, &patcher) || !patcher)
         return PLIX_ERR_GENERIC;
     long pc = 0;
     atom *pv = nullptr;
-    object_attr_getvalueof(patcher, as().arguments, &pc, &pv);
+    object_attr_getvalueof(patcher, csym_arguments, &pc, &pv);
     for (long i = 0; av && i < ac; i++)
         atom_replacearg(av + i, pc, pv, prefix, keep, 0);
     sysmem_freeptr(pv);

@@ -21,6 +21,7 @@
 #include "kernel/objects/obex_private.h"
 #include "kernel/objects/object.h"
 #include "kernel/services/post.h"
+#include "kernel/symbols/kernelsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/threads/systhread.h"
@@ -44,27 +45,6 @@ namespace {
 
 #define HOOK_NONE ((method)(t_ptr_int)-1)
 
-struct oasyms {
-    symbol *attributes, *methods, *sticky_method, *attr_lock, *modifiedattrs, *attr_get, *attr_gettarget,
-        *attr_getnames, *getmethod, *set, *usercanget, *usercanset, *getflags, *setflags, *attr_modified,
-        *attr_deleted, *dumpout, *style, *parameter_enable, *poundP, *atomarray, *uniqueid, *empty, *filterset,
-        *filterget, *type, *scale, *min, *zod, *usescale, *usemin, *usemax, *nobox, *clip, *proc, *setproc;
-};
-
-const oasyms &os()
-{
-    static const oasyms s = {
-        gensym("attributes"), gensym("methods"), gensym("sticky_method"), gensym("attr_lock"),
-        gensym("modifiedattrs"), gensym("attr_get"), gensym("attr_gettarget"), gensym("attr_getnames"),
-        gensym("getmethod"), gensym("set"), gensym("usercanget"), gensym("usercanset"), gensym("getflags"),
-        gensym("setflags"), gensym("attr_modified"), gensym("attr_deleted"), gensym("dumpout"), gensym("style"),
-        gensym("parameter_enable"), gensym("#P"), gensym("atomarray"), gensym("##uniqueid##"), gensym(""),
-        gensym("filterset"), gensym("filterget"), gensym("type"), gensym("scale"), gensym("min"), gensym("zod"),
-        gensym("usescale"), gensym("usemin"), gensym("usemax"), gensym("nobox"), gensym("attr_filter_clip"),
-        gensym("attr_filter_proc"), gensym("setproc")};
-    return s;
-}
-
 plixclass *class_of(void *x)
 {
     return valid(x) && is_obex(static_cast<object *>(x)) ? object_class(x) : nullptr;
@@ -80,7 +60,7 @@ t_hashtab *obex_table(void *x, symbol *key)
 
 object *instance_attr(void *x, symbol *name)
 {
-    t_hashtab *t = obex_table(x, os().attributes);
+    t_hashtab *t = obex_table(x, csym_attributes);
     object *a = nullptr;
     if (t)
         hashtab_lookup(t, name, &a);
@@ -100,7 +80,7 @@ method hook(plixclass *c, method *slot, void *x, symbol *sel)
 
 uint64_t attr_flags(object *attr)
 {
-    return static_cast<uint64_t>((t_ptr_int)object_method(attr, os().getflags));
+    return static_cast<uint64_t>((t_ptr_int)object_method(attr, csym_getflags));
 }
 
 /* ---- mutex objects */
@@ -206,19 +186,18 @@ t_plixerr install(void *attr, symbol *side, object *filter)
 
 object *make_clip(void *attr, double scale, bool usescale, double min, double max, long usemin, long usemax)
 {
-    object *f = static_cast<object *>(object_new_imp(os().nobox, os().clip, 0, 0, 0, 0, 0, 0, 0, 0));
+    object *f = static_cast<object *>(object_new_imp(csym_nobox, csym_attr_filter_clip, 0, 0, 0, 0, 0, 0, 0, 0));
     if (!f)
         return nullptr;
-    const oasyms &s = os();
-    object_attr_setsym(f, s.type, static_cast<symbol *>(object_method(attr, gensym("gettype"))));
+    object_attr_setsym(f, csym_type, static_cast<symbol *>(object_method(attr, csym_gettype)));
     if (usescale) {
-        object_attr_setfloat(f, s.scale, scale);
-        object_attr_setchar(f, s.usescale, 1);
+        object_attr_setfloat(f, csym_scale, scale);
+        object_attr_setchar(f, ksym_usescale, 1);
     }
-    object_attr_setfloat(f, s.min, min);
-    object_attr_setfloat(f, s.zod, max);
-    object_attr_setchar(f, s.usemin, static_cast<char>(usemin));
-    object_attr_setchar(f, s.usemax, static_cast<char>(usemax));
+    object_attr_setfloat(f, csym_min, min);
+    object_attr_setfloat(f, ksym_zod, max);
+    object_attr_setchar(f, csym_usemin, static_cast<char>(usemin));
+    object_attr_setchar(f, csym_usemax, static_cast<char>(usemax));
     return f;
 }
 
@@ -234,7 +213,7 @@ t_plixerr add_proc(void *attr, symbol *side, method proc)
 {
     if (!attr)
         return PLIX_ERR_GENERIC;
-    object *f = static_cast<object *>(object_new_imp(os().nobox, os().proc, (void *)proc, 0, 0, 0, 0, 0, 0, 0));
+    object *f = static_cast<object *>(object_new_imp(csym_nobox, ksym_attr_filter_proc, (void *)proc, 0, 0, 0, 0, 0, 0, 0));
     return install(attr, side, f);
 }
 
@@ -247,8 +226,7 @@ struct dictwalk {
 void process_entry(symbol *key, atom *value, void *arg)
 {
     object *x = static_cast<dictwalk *>(arg)->x;
-    const oasyms &s = os();
-    if (!key || !value || key == s.style || key == s.parameter_enable)
+    if (!key || !value || key == csym_style || key == csym_parameter_enable)
         return;
     object *attr = object_attr_get(x, key);
     if (!attr || (attr_flags(attr) & ATTRFLAG_BOXATTR))
@@ -256,7 +234,7 @@ void process_entry(symbol *key, atom *value, void *arg)
     long ac = 1;
     atom *av = value;
     atom one;
-    if (atomisatomarray(value) && !object_attr_getlong(attr, s.atomarray)) {
+    if (atomisatomarray(value) && !object_attr_getlong(attr, csym_atomarray)) {
         ac = 0;
         av = nullptr;
         if (g_attr_seam.atomarray_getatoms)
@@ -269,7 +247,7 @@ void process_entry(symbol *key, atom *value, void *arg)
         atom_setsym(&one, atom_getsym(value));
         av = &one;
     } else if (value->a_type == A_SYM && !value->a_w.w_sym) {
-        atom_setsym(&one, s.empty);
+        atom_setsym(&one, csym_emptyname);
         av = &one;
     }
     object_attr_setvalueof(x, key, ac, av);
@@ -278,7 +256,7 @@ void process_entry(symbol *key, atom *value, void *arg)
 void check_entry(symbol *key, atom *, void *arg)
 {
     object *x = static_cast<dictwalk *>(arg)->x;
-    if (!key || key == os().poundP)
+    if (!key || key == csym_pound_P)
         return;
     object *attr = object_attr_get(x, key);
     if (!attr || (attr_flags(attr) & ATTRFLAG_BOXATTR))
@@ -293,7 +271,6 @@ std::mutex s_defaults_lock;
 void *defaults_dictionary()
 {
     std::lock_guard<std::mutex> g(s_defaults_lock);
-    (void)os().uniqueid;
     if (!s_defaults && g_attr_seam.locateanyfile && g_attr_seam.dictionary_read) {
         char name[512] = "transform-defaults.json";
         char found[512] = {0};
@@ -415,7 +392,7 @@ object *object_attr_get(void *x, symbol *name)
     a = class_attr_get(c, name);
     if (a)
         return a;
-    method h = hook(c, &c->c_attr_get, x, os().attr_get);
+    method h = hook(c, &c->c_attr_get, x, csym_attr_get);
     return h ? static_cast<object *>(h(x, name)) : nullptr;
 }
 
@@ -424,7 +401,7 @@ void *object_attr_gettarget(void *x, symbol *name)
     plixclass *c = class_of(x);
     if (!c)
         return x;
-    method h = hook(c, &c->c_attr_gettarget, x, os().attr_gettarget);
+    method h = hook(c, &c->c_attr_gettarget, x, csym_attr_gettarget);
     return h ? h(x, name) : x;
 }
 
@@ -435,14 +412,14 @@ t_plixerr object_attr_getnames(void *x, long *argc, symbol ***argv)
         return PLIX_ERR_INVALID_PTR;
     if (c->c_flags & CLASS_FLAG_NOATTRIBUTES)
         return PLIX_ERR_NONE;
-    method h = hook(c, &c->c_attr_getnames, x, os().attr_getnames);
+    method h = hook(c, &c->c_attr_getnames, x, csym_attr_getnames);
     if (h)
         return (t_plixerr)(t_ptr_int)h(x, argc, argv);
     long cn = 0, in = 0;
     symbol **ck = nullptr, **ik = nullptr;
     if (c->c_attributes)
         hashtab_getkeys(c->c_attributes, &cn, &ck);
-    t_hashtab *it = obex_table(x, os().attributes);
+    t_hashtab *it = obex_table(x, csym_attributes);
     if (it)
         hashtab_getkeys(it, &in, &ik);
     std::vector<symbol *> names(ck, ck + cn);
@@ -467,26 +444,26 @@ t_plixerr object_attr_getnames(void *x, long *argc, symbol ***argv)
 long object_attr_usercanset(void *x, symbol *name)
 {
     object *a = object_attr_get(x, name);
-    return a ? (long)(t_ptr_int)object_method(a, os().usercanset) : 0;
+    return a ? (long)(t_ptr_int)object_method(a, csym_usercanset) : 0;
 }
 
 long object_attr_usercanget(void *x, symbol *name)
 {
     object *a = object_attr_get(x, name);
-    return a ? (long)(t_ptr_int)object_method(a, os().usercanget) : 0;
+    return a ? (long)(t_ptr_int)object_method(a, csym_usercanget) : 0;
 }
 
 void object_attr_getdump(void *x, symbol *s, long, atom *)
 {
     if (!valid(x) || !s || std::strlen(s->s_name) <= 3)
         return;
-    if (object_getmethod(x, os().dumpout) == PLIX_METHOD(method_false))
+    if (object_getmethod(x, csym_dumpout) == PLIX_METHOD(method_false))
         return;
     symbol *name = gensym(s->s_name + 3);
     long ac = 0;
     atom *av = nullptr;
     object_attr_getvalueof(x, name, &ac, &av);
-    object_method(x, os().dumpout, name, (t_ptr_int) static_cast<short>(ac), av);
+    object_method(x, csym_dumpout, name, (t_ptr_int) static_cast<short>(ac), av);
     sysmem_freeptr(av);
 }
 
@@ -496,13 +473,13 @@ t_plixerr object_attr_setmodified(void *x, object *attr, symbol *name)
 {
     if (!valid(x) || !name)
         return PLIX_ERR_GENERIC;
-    t_hashtab *t = obex_table(x, os().modifiedattrs);
+    t_hashtab *t = obex_table(x, ksym_modifiedattrs);
     if (!t) {
         t = hashtab_new(7);
         if (!t)
             return PLIX_ERR_OUT_OF_MEM;
         hashtab_flags(t, OBJ_FLAG_DATA);
-        if (object_obex_storeflags(x, os().modifiedattrs, &t->ob, 0)) {
+        if (object_obex_storeflags(x, ksym_modifiedattrs, &t->ob, 0)) {
             freeobject(&t->ob);
             return PLIX_ERR_GENERIC;
         }
@@ -514,14 +491,14 @@ t_plixerr object_attr_setmodified(void *x, object *attr, symbol *name)
     if (attr && instance_attr(x, name) == attr) {
         uint64_t f = attr_flags(attr);
         if (!(f & ATTRFLAG_MODIFIED))
-            object_method(attr, os().setflags, (t_ptr_int)(f | ATTRFLAG_MODIFIED));
+            object_method(attr, csym_setflags, (t_ptr_int)(f | ATTRFLAG_MODIFIED));
     }
     return PLIX_ERR_NONE;
 }
 
 long object_attr_ismodified(void *x, object *, symbol *name)
 {
-    t_hashtab *t = obex_table(x, os().modifiedattrs);
+    t_hashtab *t = obex_table(x, ksym_modifiedattrs);
     t_atom_long v = 0;
     return t && !hashtab_lookuplong(t, name, &v) && v ? 1 : 0;
 }
@@ -530,10 +507,10 @@ t_plixerr object_attr_cleanall(void *x)
 {
     if (!valid(x))
         return PLIX_ERR_GENERIC;
-    t_hashtab *t = obex_table(x, os().modifiedattrs);
+    t_hashtab *t = obex_table(x, ksym_modifiedattrs);
     if (t)
         hashtab_clear(t);
-    t_hashtab *it = obex_table(x, os().attributes);
+    t_hashtab *it = obex_table(x, csym_attributes);
     if (it) {
         long n = 0;
         symbol **keys = nullptr;
@@ -542,7 +519,7 @@ t_plixerr object_attr_cleanall(void *x)
             object *a = nullptr;
             hashtab_lookup(it, keys[i], &a);
             if (a)
-                object_method(a, os().setflags, (t_ptr_int)(attr_flags(a) & ~ATTRFLAG_MODIFIED));
+                object_method(a, csym_setflags, (t_ptr_int)(attr_flags(a) & ~ATTRFLAG_MODIFIED));
         }
         sysmem_freeptr(keys);
     }
@@ -569,17 +546,17 @@ t_plixerr object_attr_setvalueof(void *xv, symbol *name, long ac, atom *av)
     if (!attr)
         return PLIX_ERR_GENERIC;
     object *target = static_cast<object *>(object_attr_gettarget(x, name));
-    method setter = (method)object_method(attr, os().getmethod, os().set);
+    method setter = (method)object_method(attr, csym_getmethod, csym_set);
     if (!setter)
         return PLIX_ERR_GENERIC;
     t_plixerr r = ((attr_setfn)(void *)setter)(target, attr, ac, av);
     object_attr_setmodified(x, attr, name);
     if (box) {
-        object_notify(box, os().attr_modified, attr);
+        object_notify(box, csym_attr_modified, attr);
     } else {
-        object_notify(x, os().attr_modified, attr);
+        object_notify(x, csym_attr_modified, attr);
         if (target != x)
-            object_notify(target, os().attr_modified, attr);
+            object_notify(target, csym_attr_modified, attr);
     }
     return r;
 }
@@ -708,19 +685,19 @@ t_plixerr object_attr_setsym_array(void *x, symbol *s, long count, symbol **vals
 
 t_plixerr attr_addfilterset_clip(void *attr, double min, double max, long usemin, long usemax)
 {
-    return add_clip(attr, os().filterset, 1.0, false, min, max, usemin, usemax);
+    return add_clip(attr, csym_filterset, 1.0, false, min, max, usemin, usemax);
 }
 t_plixerr attr_addfilterget_clip(void *attr, double min, double max, long usemin, long usemax)
 {
-    return add_clip(attr, os().filterget, 1.0, false, min, max, usemin, usemax);
+    return add_clip(attr, csym_filterget, 1.0, false, min, max, usemin, usemax);
 }
 t_plixerr attr_addfilterset_clip_scale(void *attr, double scale, double min, double max, long usemin, long usemax)
 {
-    return add_clip(attr, os().filterset, scale, true, min, max, usemin, usemax);
+    return add_clip(attr, csym_filterset, scale, true, min, max, usemin, usemax);
 }
 t_plixerr attr_addfilterget_clip_scale(void *attr, double scale, double min, double max, long usemin, long usemax)
 {
-    return add_clip(attr, os().filterget, scale, true, min, max, usemin, usemax);
+    return add_clip(attr, csym_filterget, scale, true, min, max, usemin, usemax);
 }
 t_plixerr attr_addfilter_clip(void *attr, double min, double max, long usemin, long usemax)
 {
@@ -735,11 +712,11 @@ t_plixerr attr_addfilter_clip_scale(void *attr, double scale, double min, double
 }
 t_plixerr attr_addfilterset_proc(void *attr, method proc)
 {
-    return add_proc(attr, os().filterset, proc);
+    return add_proc(attr, csym_filterset, proc);
 }
 t_plixerr attr_addfilterget_proc(void *attr, method proc)
 {
-    return add_proc(attr, os().filterget, proc);
+    return add_proc(attr, csym_filterget, proc);
 }
 
 /* ---------------------------------------------------------------- "@" arguments */
@@ -805,13 +782,12 @@ t_plixerr attr_dictionary_check(void *x, void *d)
 
 t_plixerr object_attr_parameter_process(void *x, void *d)
 {
-    const oasyms &s = os();
-    if (!d || !object_attr_get(x, s.parameter_enable))
+    if (!d || !object_attr_get(x, csym_parameter_enable))
         return PLIX_ERR_GENERIC;
     if (!g_attr_seam.dictionary_hasentry || !g_attr_seam.dictionary_getattribute ||
-        !g_attr_seam.dictionary_hasentry(d, s.parameter_enable))
+        !g_attr_seam.dictionary_hasentry(d, csym_parameter_enable))
         return PLIX_ERR_GENERIC;
-    return g_attr_seam.dictionary_getattribute(d, s.parameter_enable, s.parameter_enable, static_cast<object *>(x));
+    return g_attr_seam.dictionary_getattribute(d, csym_parameter_enable, csym_parameter_enable, static_cast<object *>(x));
 }
 
 /* ---------------------------------------------------------------- dirty state */
@@ -824,7 +800,7 @@ long atom_isdirty(atom *a, atom *def)
         g_attr_seam.string_toatom(def);
     if (def->a_type == A_FLOAT)
         return std::fabs(atom_getfloat(a) - def->a_w.w_float) > 1e-7 ? 1 : 0;
-    if (def->a_type == A_SYM && def->a_w.w_sym == os().uniqueid) {
+    if (def->a_type == A_SYM && def->a_w.w_sym == ksym_pound_uniqueid) {
         symbol *cur = a->a_type == A_SYM ? a->a_w.w_sym : nullptr;
         bool unique = cur && g_attr_seam.symbol_is_unique && g_attr_seam.symbol_is_unique(cur);
         return unique ? 0 : 1;
@@ -872,13 +848,13 @@ t_plixerr object_deleteattr(void *x, symbol *name)
 {
     if (!x || !name)
         return PLIX_ERR_INVALID_PTR;
-    t_hashtab *t = obex_table(x, os().attributes);
+    t_hashtab *t = obex_table(x, csym_attributes);
     if (!t)
         return PLIX_ERR_GENERIC;
     object *a = nullptr;
     hashtab_lookup(t, name, &a);
     if (a)
-        object_notify(x, os().attr_deleted, a);
+        object_notify(x, ksym_attr_deleted, a);
     hashtab_delete(t, name);
     return PLIX_ERR_NONE;
 }
@@ -887,7 +863,7 @@ t_plixerr object_chuckattr(void *x, symbol *name)
 {
     if (!x || !name)
         return PLIX_ERR_INVALID_PTR;
-    t_hashtab *t = obex_table(x, os().attributes);
+    t_hashtab *t = obex_table(x, csym_attributes);
     if (!t)
         return PLIX_ERR_GENERIC;
     hashtab_chuckkey(t, name);
@@ -908,10 +884,10 @@ t_plixerr object_addmethod(void *x, method m, const char *name, ...)
     method_object *mo = method_object_new_messlist(&entry);
     if (!mo)
         return PLIX_ERR_NONE;
-    t_hashtab *sticky = obex_table(x, os().sticky_method);
+    t_hashtab *sticky = obex_table(x, csym_sticky_method);
     if (sticky)
         object_attrhash_apply(mo, sticky);
-    if (object_sticky(x, os().methods, entry.m_sym, &mo->ob))
+    if (object_sticky(x, csym_methods, entry.m_sym, &mo->ob))
         freeobject(&mo->ob);
     return PLIX_ERR_NONE;
 }
@@ -920,7 +896,7 @@ t_plixerr object_deletemethod(void *x, symbol *s)
 {
     if (!x || !s)
         return PLIX_ERR_INVALID_PTR;
-    t_hashtab *t = obex_table(x, os().methods);
+    t_hashtab *t = obex_table(x, csym_methods);
     if (!t)
         return PLIX_ERR_GENERIC;
     hashtab_delete(t, s);
@@ -931,7 +907,7 @@ t_plixerr object_chuckmethod(void *x, symbol *s)
 {
     if (!x || !s)
         return PLIX_ERR_INVALID_PTR;
-    t_hashtab *t = obex_table(x, os().methods);
+    t_hashtab *t = obex_table(x, csym_methods);
     if (!t)
         return PLIX_ERR_GENERIC;
     hashtab_chuckkey(t, s);
@@ -966,7 +942,7 @@ void mutex_object_init(void)
                                  sizeof(t_mutex_object), nullptr, A_CANT, 0);
         if (!c)
             return;
-        class_register(os().nobox, c);
+        class_register(csym_nobox, c);
         s_mutex_class = c;
     });
 }
@@ -982,16 +958,16 @@ t_plixerr object_attr_lock(void *x)
     if (!valid(x))
         return PLIX_ERR_INVALID_PTR;
     object *m = nullptr;
-    object_obex_lookup(x, os().attr_lock, &m);
+    object_obex_lookup(x, ksym_attr_lock, &m);
     if (!m) {
         // Two first lockers must end up sharing one mutex.
         std::lock_guard<std::mutex> g(s_lock_creation);
-        object_obex_lookup(x, os().attr_lock, &m);
+        object_obex_lookup(x, ksym_attr_lock, &m);
         if (!m) {
             m = mutex_object_new(2) /* recursive */;
             if (!m)
                 return PLIX_ERR_OUT_OF_MEM;
-            if (object_obex_store(x, os().attr_lock, m)) {
+            if (object_obex_store(x, ksym_attr_lock, m)) {
                 freeobject(m);
                 return PLIX_ERR_GENERIC;
             }
@@ -1003,7 +979,7 @@ t_plixerr object_attr_lock(void *x)
 t_plixerr object_attr_unlock(void *x)
 {
     object *m = nullptr;
-    if (!valid(x) || object_obex_lookup(x, os().attr_lock, &m) || !m)
+    if (!valid(x) || object_obex_lookup(x, ksym_attr_lock, &m) || !m)
         return PLIX_ERR_GENERIC;
     return systhread_mutex_unlock(reinterpret_cast<t_mutex_object *>(m)->mutex);
 }
@@ -1012,7 +988,6 @@ t_plixerr object_attr_unlock(void *x)
 
 long objattr_init(void)
 {
-    (void)os();
     g_mess_attr_getdump.m_fun = PLIX_METHOD(object_attr_getdump);
     g_mess_attr_setvalueof.m_fun = PLIX_METHOD(object_attr_setvalueof);
     g_obex_seams.object_attr_gettarget = seam_gettarget;

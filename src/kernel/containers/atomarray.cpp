@@ -12,6 +12,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/services/post.h"
 #include "kernel/containers/stringobj.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
 #include "data/dictionary.h"
@@ -114,7 +115,7 @@ long atomarray_init(void)
         class_addmethod(c, PLIX_METHOD(atomarray_funall), "funall", A_CANT, 0);
         class_addmethod(c, PLIX_METHOD(atomarray_serializeblob), "serializeblob", A_CANT, 0);
         class_addmethod(c, PLIX_METHOD(atomarray_deserializeblob), "deserializeblob", A_CANT, 0);
-        class_register(gensym("nobox"), c);
+        class_register(csym_nobox, c);
         s_class = c;
     });
     return 0;
@@ -364,7 +365,7 @@ t_plixerr atomarray_deserializeblob(t_atomarray *x, long, const char *text)
     if (!x || !text)
         return PLIX_ERR_GENERIC;
     object *o = nullptr;
-    t_plixerr err = jsonblob_read(text, gensym("atomarray"), &o, nullptr);
+    t_plixerr err = jsonblob_read(text, csym_atomarray, &o, nullptr);
     if (o) {
         auto *parsed = (t_atomarray *)o;
         std::swap(x->ac, parsed->ac);
@@ -401,7 +402,7 @@ t_plixerr atomarray_decodebinarydata(object *x, unsigned char **data, long *coun
     atomarray_initdecodingtable();
     long ac = 0;
     atom *av = nullptr;
-    object_method(x, gensym("getatoms"), &ac, &av);
+    object_method(x, csym_getatoms, &ac, &av);
     if (ac < 3 || !av)
         return PLIX_ERR_GENERIC;
     t_atom_long n = atom_getlong(av);
@@ -410,7 +411,7 @@ t_plixerr atomarray_decodebinarydata(object *x, unsigned char **data, long *coun
     auto *block = (unsigned char *)sysmem_newptrclear((t_ptr_size)n);
     if (!block)
         return PLIX_ERR_GENERIC;
-    const char *text = (const char *)object_method(av[2].a_w.w_obj, gensym("getptr"));
+    const char *text = (const char *)object_method(av[2].a_w.w_obj, csym_getptr);
     if (text) {
         for (long i = 0; text[i]; i++) {
             unsigned char v = s_decoding[(unsigned char)text[i]];

@@ -10,6 +10,7 @@
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/obex_private.h"
 #include "kernel/objects/object.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
 
@@ -43,7 +44,7 @@ long fifo_initclass(void)
                                  A_CANT, 0);
         if (!c)
             return;
-        class_register(syms().nobox, c);
+        class_register(csym_nobox, c);
         s_fifo_class = c;
     });
     return s_fifo_class ? 0 : -1;

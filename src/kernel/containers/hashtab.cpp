@@ -10,6 +10,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/objects/ptrargs_private.h"
 #include "kernel/services/post.h"
+#include "kernel/symbols/kernelsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
 
@@ -22,12 +23,6 @@ namespace {
 
 plixclass *s_hashtab_class;
 plixclass *s_hashtab_entry_class;
-
-symbol *s_forward;
-symbol *s_objfun;
-symbol *s_hashtab_entry_new;
-symbol *s_hashtab_entry_free;
-symbol *s_hashtab_free;
 
 constexpr long OWN_NOFREE = OBJ_FLAG_REF | OBJ_FLAG_DATA;
 constexpr long OWN_NOMESSAGE = OBJ_FLAG_DATA | OBJ_FLAG_MEMORY;
@@ -48,11 +43,6 @@ void symbols_make()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        s_forward = gensym("forward");
-        s_objfun = gensym("objfun");
-        s_hashtab_entry_new = gensym("hashtab_entry_new");
-        s_hashtab_entry_free = gensym("hashtab_entry_free");
-        s_hashtab_free = gensym("hashtab_free");
     });
 }
 
@@ -227,7 +217,7 @@ void hashtab_free(t_hashtab *x)
         x->slots = nullptr;
     }
     if (!(x->flags & OBJ_FLAG_SILENT))
-        notify(x, s_hashtab_free, nullptr);
+        notify(x, csym_hashtab_free, nullptr);
 }
 
 t_plixerr hashtab_chuck(t_hashtab *x)
@@ -239,7 +229,7 @@ t_plixerr hashtab_chuck(t_hashtab *x)
         return false;
     });
     if (!(x->flags & OBJ_FLAG_SILENT))
-        notify(x, s_hashtab_free, nullptr);
+        notify(x, csym_hashtab_free, nullptr);
     // The free function would announce the end a second time; once is the truth.
     x->flags |= OBJ_FLAG_SILENT;
     object_free(x);
@@ -257,7 +247,7 @@ t_plixerr hashtab_clear(t_hashtab *x)
         }
     }
     if (!(x->flags & OBJ_FLAG_SILENT))
-        notify(x, s_hashtab_free, nullptr);
+        notify(x, csym_hashtab_free, nullptr);
     PLIX_CHECK_INVARIANTS(PLIX_CHECK_HASHTAB, x->slotcount, hashtab_check(x));
     return PLIX_ERR_NONE;
 }
@@ -320,7 +310,7 @@ t_plixerr hashtab_storeflags(t_hashtab *x, symbol *key, object *val, long flags)
         e->flags = flags;
     }
     if (!silent(x, e))
-        notify(x, s_hashtab_entry_new, key);
+        notify(x, csym_hashtab_entry_new, key);
     PLIX_CHECK_INVARIANTS(PLIX_CHECK_HASHTAB, 0, hashtab_check_key(x, key));
     return PLIX_ERR_NONE;
 }
@@ -347,7 +337,7 @@ t_plixerr hashtab_store_safe(t_hashtab *x, symbol *key, object *val)
     else if (entry_add(x, key, val, 0, &e) != 0)
         return PLIX_ERR_GENERIC;
     if (!silent(x, e))
-        notify(x, s_hashtab_entry_new, key);
+        notify(x, csym_hashtab_entry_new, key);
     PLIX_CHECK_INVARIANTS(PLIX_CHECK_HASHTAB, 0, hashtab_check_key(x, key));
     return PLIX_ERR_NONE;
 }
@@ -476,7 +466,7 @@ t_plixerr hashtab_delete(t_hashtab *x, symbol *key)
     if ((x->flags | e->flags) & OWN_NOFREE)
         e->value = nullptr;
     if (!silent(x, e))
-        notify(x, s_hashtab_entry_free, key);
+        notify(x, csym_hashtab_entry_free, key);
     if (t_linklist *list = slot_list(x, key))
         linklist_deleteobject(list, e); // frees the entry and, through hashtab_entry_free, its value
     PLIX_CHECK_INVARIANTS(PLIX_CHECK_HASHTAB, 0, hashtab_check_key(x, key));
@@ -489,7 +479,7 @@ t_plixerr hashtab_chuckkey(t_hashtab *x, symbol *key)
     if (!e)
         return PLIX_ERR_GENERIC;
     if (!silent(x, e))
-        notify(x, s_hashtab_entry_free, key);
+        notify(x, csym_hashtab_entry_free, key);
     e->value = nullptr;
     if (t_linklist *list = slot_list(x, key))
         linklist_deleteobject(list, e);
@@ -530,7 +520,7 @@ t_plixerr hashtab_objfunall(t_hashtab *x, method fun, void *arg)
         return PLIX_ERR_NONE;
     symbols_make();
     slots_each(x, [&](t_linklist *list) {
-        linklist_methodall_imp(list, s_objfun, (void *)fun, arg, nullptr, nullptr, nullptr, nullptr, nullptr,
+        linklist_methodall_imp(list, ksym_objfun, (void *)fun, arg, nullptr, nullptr, nullptr, nullptr, nullptr,
                                nullptr);
         return false;
     });
@@ -544,7 +534,7 @@ t_plixerr hashtab_methodall_imp(t_hashtab *x, symbol *s, void *p1, void *p2, voi
         return PLIX_ERR_NONE;
     symbols_make();
     slots_each(x, [&](t_linklist *list) {
-        linklist_methodall_imp(list, s_forward, s, p1, p2, p3, p4, p5, p6, p7);
+        linklist_methodall_imp(list, csym_forward, s, p1, p2, p3, p4, p5, p6, p7);
         return false;
     });
     return PLIX_ERR_NONE;

@@ -715,23 +715,34 @@ t_atom_long linklist_deleteindex(t_linklist *x, long index) { return linklist_re
 
 t_atom_long linklist_chuckindex(t_linklist *x, long index) { return linklist_removeindex(x, index, true); }
 
-t_plixerr linklist_deleteobject(t_linklist *x, void *o)
+// Finds the first element holding o and removes it under one lock, so that another thread's change between
+// the search and the removal can neither make it remove a different item nor report one removal twice.
+static t_plixerr linklist_removeobject(t_linklist *x, void *o, bool chuck)
 {
-    t_atom_long i = linklist_objptr2index(x, o);
-    if (i < 0)
+    if (!x || !o)
         return PLIX_ERR_GENERIC;
-    linklist_deleteindex(x, (long)i);
+    void *owned = nullptr;
+    long flags;
+    {
+        Guard g(x, true);
+        t_llelem *e = x->l_head;
+        while (e && e->thing != o)
+            e = e->next;
+        if (!e || e->marked) // absent, or already deleted and waiting for the sweep
+            return PLIX_ERR_GENERIC;
+        if (chuck)
+            e->flags |= OBJ_FLAG_REF;
+        flags = (long)x->l_flags;
+        elem_release(x, e, chuck, &owned);
+        PLIX_CHECK_INVARIANTS(PLIX_CHECK_LINKLIST, x->l_count, check(x));
+    }
+    item_free(flags, owned); // unlocked: the item's free function may use the list
     return PLIX_ERR_NONE;
 }
 
-t_plixerr linklist_chuckobject(t_linklist *x, void *o)
-{
-    t_atom_long i = linklist_objptr2index(x, o);
-    if (i < 0)
-        return PLIX_ERR_GENERIC;
-    linklist_chuckindex(x, (long)i);
-    return PLIX_ERR_NONE;
-}
+t_plixerr linklist_deleteobject(t_linklist *x, void *o) { return linklist_removeobject(x, o, false); }
+
+t_plixerr linklist_chuckobject(t_linklist *x, void *o) { return linklist_removeobject(x, o, true); }
 
 static t_atom_long linklist_removeptr(t_linklist *x, t_llelem *p, bool chuck)
 {

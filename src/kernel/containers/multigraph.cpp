@@ -12,6 +12,7 @@
 #include "kernel/containers/hashtab.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/objects/object.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/threads/systhread.h"
@@ -312,7 +313,7 @@ plixclass *make_class(const char *name, method mfree, long size)
 {
     plixclass *c = class_new(name, nullptr, mfree, size, nullptr, A_CANT, 0);
     if (c)
-        class_register(gensym("nobox"), c);
+        class_register(csym_nobox, c);
     return c;
 }
 
@@ -581,7 +582,7 @@ t_atom_long multigraph_add(t_multigraph *x, t_multinode *node)
         linklist_append(x->sources, node);
     if (node->outcount == 0)
         linklist_append(x->sinks, node);
-    object_notify(x, gensym("add"), node);
+    object_notify(x, csym_add, node);
     return linklist_getsize(x->nodes);
 }
 
@@ -596,7 +597,7 @@ t_atom_long multigraph_remove(t_multigraph *x, t_multinode *node)
         linklist_chuckobject(x->sources, node);
     if (node->outcount == 0)
         linklist_chuckobject(x->sinks, node);
-    object_notify(x, gensym("remove"), node);
+    object_notify(x, csym_remove, node);
     return linklist_getsize(x->nodes);
 }
 
@@ -640,7 +641,7 @@ long multigraph_connect_relaxed(t_multigraph *x, t_multinode *src, long outlet, 
         return -1;
     linklist_append(x->edges, e);
     update_pair(x, src, srcin, srcout, dst, dstin, dstout);
-    object_notify(x, gensym("connect"), e);
+    object_notify(x, csym_connect, e);
     return 0;
 }
 
@@ -653,7 +654,7 @@ long multigraph_disconnect(t_multigraph *x, t_multinode *src, long outlet, t_mul
     t_multiedge *e = multinode_disconnect(src, outlet, dst, inlet);
     if (!e)
         return -1;
-    object_notify(x, gensym("disconnect"), e);
+    object_notify(x, csym_disconnect, e);
     linklist_chuckobject(x->edges, e);
     freeobject(&e->e_ob);
     update_pair(x, src, srcin, srcout, dst, dstin, dstout);

@@ -11,6 +11,7 @@
 #include "kernel/invariants.h"
 #include "kernel/objects/obex_private.h"
 #include "kernel/objects/object.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 
 #include <cassert>
@@ -52,7 +53,7 @@ long quickmap_initclass(void)
     class_addmethod(c, PLIX_METHOD(quickmap_drop), "drop", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(quickmap_lookup_key1), "lookup_key1", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(quickmap_lookup_key2), "lookup_key2", A_CANT, 0);
-    class_register(syms().nobox, c);
+    class_register(csym_nobox, c);
     s_quickmap_class = c;
     return 0;
 }
@@ -70,7 +71,7 @@ t_quickmap *quickmap_new(void)
         object_free(x);
         return nullptr;
     }
-    symbol *flags = gensym("flags");
+    symbol *flags = csym_flags;
     object_method(x->q_forward, flags, OBJ_FLAG_DATA);
     object_method(x->q_backward, flags, OBJ_FLAG_DATA);
     return x;

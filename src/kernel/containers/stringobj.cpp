@@ -10,6 +10,7 @@
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/text/strutils.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
@@ -65,7 +66,7 @@ long string_initclass(void)
         class_addmethod(c, PLIX_METHOD(string_setptr), "setptr", A_CANT, 0);
         class_addmethod(c, PLIX_METHOD(string_serializeblob), "serializeblob", A_CANT, 0);
         class_addmethod(c, PLIX_METHOD(string_deserializeblob), "deserializeblob", A_CANT, 0);
-        class_register(gensym("nobox"), c);
+        class_register(csym_nobox, c);
         s_class = c;
     });
     return 0;
@@ -286,7 +287,7 @@ void string_check(t_string *x)
 
 void string_toatom(atom *a)
 {
-    if (!a || a->a_type != A_OBJ || !a->a_w.w_obj || object_classname(a->a_w.w_obj) != gensym("string"))
+    if (!a || a->a_type != A_OBJ || !a->a_w.w_obj || object_classname(a->a_w.w_obj) != csym_string)
         return;
     auto *s = (t_string *)a->a_w.w_obj;
     symbol *sym = gensym(s->s_text ? s->s_text : "");

@@ -72,7 +72,6 @@ void heaps_make()
     std::call_once(utils_once, [] {
         heap8 = memoryheap_new(262144, 8, 2048, 3);
         heap16 = memoryheap_new(32768, 16, 512, 4);
-        gensym("willfree");
     });
 }
 

@@ -14,6 +14,7 @@
 #include "kernel/objects/obex_private.h"
 #include "kernel/objects/object.h"
 #include "kernel/services/post.h"
+#include "kernel/symbols/kernelsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
 
@@ -53,14 +54,14 @@ void apply_clone(t_hashtab_entry *e, void *x)
 {
     if (!e || !e->value)
         return;
-    object *clone = static_cast<object *>(object_method(e->value, syms().object_clone));
+    object *clone = static_cast<object *>(object_method(e->value, ksym_object_clone));
     if (clone)
         object_addattr(x, clone);
 }
 
 symbol *attr_name(object *attr)
 {
-    return valid(attr) ? static_cast<symbol *>(object_method(attr, syms().getname)) : nullptr;
+    return valid(attr) ? static_cast<symbol *>(object_method(attr, csym_getname)) : nullptr;
 }
 
 } // namespace
@@ -124,7 +125,7 @@ plixclass *class_new(const char *name, method mnew, method mfree, long size, met
     table[0].m_sym = reinterpret_cast<symbol *>(c);
     const uint64_t marker = OBEX_MARKER;
     std::memcpy(table[0].m_type, &marker, sizeof marker);
-    table[1].m_sym = gensym("classname");
+    table[1].m_sym = csym_classname;
     table[1].m_fun = PLIX_METHOD(object_classname);
     table[1].m_type[0] = A_CANT;
     c->c_messlist = table;
@@ -144,7 +145,7 @@ t_plixerr class_addmethod(plixclass *c, method m, const char *name, ...)
     if (n == MSG_MAXARG)
         bug("class_addmethod: too many args!");
 
-    t_hashtab *methods = static_cast<t_hashtab *>(class_extra_lookup(c, syms().methods));
+    t_hashtab *methods = static_cast<t_hashtab *>(class_extra_lookup(c, csym_methods));
     object *previous = nullptr;
     if (methods)
         hashtab_lookup(methods, entry.m_sym, &previous);
@@ -174,21 +175,21 @@ t_plixerr class_addmethod(plixclass *c, method m, const char *name, ...)
     method_object *mo = method_object_new_messlist(&entry);
     if (!mo)
         return PLIX_ERR_NONE;
-    t_hashtab *sticky = static_cast<t_hashtab *>(class_extra_lookup(c, syms().sticky_method));
+    t_hashtab *sticky = static_cast<t_hashtab *>(class_extra_lookup(c, csym_sticky_method));
     if (sticky)
         object_attrhash_apply(mo, sticky);
     if (previous && c->c_superclass) {
         object *attrs = nullptr;
-        if (!object_obex_lookup(previous, syms().attributes, &attrs) && attrs)
+        if (!object_obex_lookup(previous, csym_attributes, &attrs) && attrs)
             object_attrhash_apply(mo, reinterpret_cast<t_hashtab *>(attrs));
         if (g_obex_seams.object_addattr_parse)
             g_obex_seams.object_addattr_parse(&mo->ob, "overridden", "long", 0, "1");
     }
-    if (!class_table(c, syms().methods, 101, false)) {
+    if (!class_table(c, csym_methods, 101, false)) {
         object_free(mo);
         return PLIX_ERR_NONE;
     }
-    class_sticky(c, syms().methods, entry.m_sym, &mo->ob);
+    class_sticky(c, csym_methods, entry.m_sym, &mo->ob);
     return PLIX_ERR_NONE;
 }
 
@@ -239,7 +240,7 @@ t_plixerr class_addattr(plixclass *c, object *attr)
             return PLIX_ERR_GENERIC;
         hashtab_readonly(c->c_attributes, 1);
     }
-    t_hashtab *sticky = static_cast<t_hashtab *>(class_extra_lookup(c, syms().sticky_attr));
+    t_hashtab *sticky = static_cast<t_hashtab *>(class_extra_lookup(c, csym_sticky_attr));
     if (sticky)
         object_attrhash_apply(attr, sticky);
     hashtab_store(c->c_attributes, name, attr);
@@ -262,19 +263,19 @@ t_plixerr object_addattr(void *x, object *attr)
     if (!name)
         return PLIX_ERR_INVALID_PTR;
     object *table = nullptr;
-    object_obex_lookup(x, syms().attributes, &table);
+    object_obex_lookup(x, csym_attributes, &table);
     if (!table) {
         t_hashtab *t = hashtab_new(7);
         if (!t)
             return PLIX_ERR_GENERIC;
-        if (object_obex_storeflags(x, syms().attributes, &t->ob, 0)) {
+        if (object_obex_storeflags(x, csym_attributes, &t->ob, 0)) {
             object_free(t);
             return PLIX_ERR_GENERIC;
         }
         table = &t->ob;
     }
     hashtab_store(reinterpret_cast<t_hashtab *>(table), name, attr);
-    object_notify(x, syms().attr_added, attr);
+    object_notify(x, ksym_attr_added, attr);
     return PLIX_ERR_NONE;
 }
 
@@ -328,7 +329,7 @@ t_plixerr class_sticky_clear(plixclass *c, symbol *category, symbol *name)
 {
     if (!c || !category)
         return PLIX_ERR_INVALID_PTR;
-    if (!name || name == syms().all)
+    if (!name || name == csym_all)
         return c->c_extra ? hashtab_delete(c->c_extra, category) : (t_plixerr)PLIX_ERR_GENERIC;
     t_hashtab *t = static_cast<t_hashtab *>(class_extra_lookup(c, category));
     return t ? hashtab_delete(t, name) : (t_plixerr)PLIX_ERR_GENERIC;
@@ -338,7 +339,7 @@ t_plixerr class_addadornment(plixclass *c, object *adornment)
 {
     if (!c || !adornment)
         return PLIX_ERR_INVALID_PTR;
-    t_hashtab *t = class_table(c, syms().adornments, 0, false);
+    t_hashtab *t = class_table(c, csym_adornments, 0, false);
     if (!t)
         return PLIX_ERR_GENERIC;
     hashtab_store(t, object_classname(adornment), adornment);
@@ -347,7 +348,7 @@ t_plixerr class_addadornment(plixclass *c, object *adornment)
 
 void *class_adornment_get(plixclass *c, symbol *classname)
 {
-    t_hashtab *t = static_cast<t_hashtab *>(class_extra_lookup(c, syms().adornments));
+    t_hashtab *t = static_cast<t_hashtab *>(class_extra_lookup(c, csym_adornments));
     object *v = nullptr;
     if (t)
         hashtab_lookup(t, classname, &v);
@@ -365,7 +366,7 @@ t_plixerr class_addtypedwrapper(plixclass *c, method m, const char *name, ...)
     va_start(ap, name);
     make_entry(entry, m, name, ap);
     va_end(ap);
-    t_hashtab *t = class_table(c, syms().typedwrapper, 0, false);
+    t_hashtab *t = class_table(c, csym_typedwrapper, 0, false);
     if (!t) {
         sysmem_freeptr(entry);
         return PLIX_ERR_GENERIC;
@@ -376,7 +377,7 @@ t_plixerr class_addtypedwrapper(plixclass *c, method m, const char *name, ...)
 
 messlist *class_typedwrapper_get(plixclass *c, symbol *s)
 {
-    t_hashtab *t = static_cast<t_hashtab *>(class_extra_lookup(c, syms().typedwrapper));
+    t_hashtab *t = static_cast<t_hashtab *>(class_extra_lookup(c, csym_typedwrapper));
     object *v = nullptr;
     if (t)
         hashtab_lookup(t, s, &v);
@@ -388,7 +389,7 @@ messlist *object_typedwrapper_get(void *x, symbol *s)
     plixclass *c = object_class(x);
     if (c && (c->c_flags & CLASS_FLAG_OBJECT_METHOD)) {
         object *own = nullptr;
-        if (!object_obex_lookup(x, syms().typedwrapper, &own) && own) {
+        if (!object_obex_lookup(x, csym_typedwrapper, &own) && own) {
             object *v = nullptr;
             hashtab_lookup(reinterpret_cast<t_hashtab *>(own), s, &v);
             if (v)
@@ -405,14 +406,14 @@ t_plixerr class_attr_prototype_cb(object *attr, plixclass *c)
     if (!attr || !c)
         return PLIX_ERR_NONE;
     object *attrattrs = nullptr;
-    object_obex_lookup(attr, syms().attributes, &attrattrs);
+    object_obex_lookup(attr, csym_attributes, &attrattrs);
     if (!attrattrs)
         return PLIX_ERR_NONE;
     t_hashtab *aa = reinterpret_cast<t_hashtab *>(attrattrs);
     object *found = nullptr;
     bool byname = false;
-    if (hashtab_lookup(aa, syms().default_, &found)) {
-        if (hashtab_lookup(aa, syms().defaultname, &found))
+    if (hashtab_lookup(aa, csym_default, &found)) {
+        if (hashtab_lookup(aa, csym_defaultname, &found))
             return PLIX_ERR_NONE;
         byname = true;
     }
@@ -421,7 +422,7 @@ t_plixerr class_attr_prototype_cb(object *attr, plixclass *c)
         // The value comes from the attribute-attribute that was found: "default", else "defaultname".
         t_dictionary *dict = dictionary_prototypefromclass(c);
         if (dict)
-            dictionary_appendattribute(dict, name, byname ? syms().defaultname : syms().default_, attr);
+            dictionary_appendattribute(dict, name, byname ? csym_defaultname : csym_default, attr);
     }
     if (byname && g_obex_seams.defaults_register)
         g_obex_seams.defaults_register(c, attr);
@@ -444,7 +445,7 @@ t_plixerr class_buildprototype(plixclass *c)
 
 void *class_cloneprototype(plixclass *c)
 {
-    auto *proto = static_cast<t_dictionary *>(class_extra_lookup(c, syms().prototype));
+    auto *proto = static_cast<t_dictionary *>(class_extra_lookup(c, csym_prototype));
     t_dictionary *d = proto ? dictionary_clone(proto) : dictionary_new();
     if (d)
         dictionary_readonly(d, 1);
@@ -461,7 +462,7 @@ t_plixerr class_dumpout_wrap(plixclass *c)
     for (long i = 0; i < n; i++) {
         object *attr = class_attr_get(c, keys[i]);
         symbol *name = attr_name(attr);
-        if (!name || !object_method(attr, syms().usercanget))
+        if (!name || !object_method(attr, csym_usercanget))
             continue;
         char sel[256];
         std::snprintf(sel, sizeof sel, "get%s", name->s_name);
@@ -481,7 +482,7 @@ t_plixerr object_attr_dumpout(void *x, symbol *s, long, atom *)
     atom *av = nullptr;
     if (object_attr_getvalueof(x, name, &ac, &av))
         return PLIX_ERR_GENERIC;
-    object_method(x, syms().dumpout, name, ac, av);
+    object_method(x, csym_dumpout, name, ac, av);
     if (av)
         sysmem_freeptr(av);
     return PLIX_ERR_NONE;
@@ -550,7 +551,7 @@ long method_object_initclass(void)
     class_addmethod(c, PLIX_METHOD(method_object_setname), "setname", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(method_object_getmesslist), "getmesslist", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(method_object_setmesslist), "setmesslist", A_CANT, 0);
-    return class_register(syms().nobox, c);
+    return class_register(csym_nobox, c);
 }
 
 } // extern "C"

@@ -13,6 +13,7 @@
 #include "kernel/objects/obex_private.h"
 #include "kernel/objects/object.h"
 #include "kernel/services/post.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/threads/systhread.h"
@@ -276,19 +277,19 @@ void c_addmess(method f, symbol *s, short type, ...)
 
 void addbang(method f)
 {
-    add_entry(gensym("bang"), f, nullptr, 0);
+    add_entry(csym_bang, f, nullptr, 0);
 }
 
 void addint(method f)
 {
     const char t = A_LONG;
-    add_entry(gensym("int"), f, &t, 1);
+    add_entry(csym_int, f, &t, 1);
 }
 
 void addfloat(method f)
 {
     const char t = A_FLOAT;
-    add_entry(gensym("float"), f, &t, 1);
+    add_entry(csym_float, f, &t, 1);
 }
 
 void addinx(method f, short n)
@@ -362,7 +363,6 @@ void c_install(messlist **ident)
     install_record *r = s_top;
     if (!r)
         return;
-    const commonsyms &cs = syms();
     if (r->failed) {
         if (r->entries)
             pop_record();
@@ -375,9 +375,9 @@ void c_install(messlist **ident)
     if (!ident) {
         // The plug-in made its classes itself: only its aliases remain to be made.
         symbol *name = strip(r->tmpl.c_filename);
-        plixclass *c = class_getifloaded(cs.box, name);
+        plixclass *c = class_getifloaded(csym_box, name);
         if (c)
-            make_aliases(c, r, cs.box);
+            make_aliases(c, r, csym_box);
         pop_record();
         return;
     }
@@ -395,7 +395,7 @@ void c_install(messlist **ident)
     *c = r->tmpl;
     if ((c->c_flags & CLASS_FLAG_BOX) || r->loadingpath) {
         const char t = A_GIMME;
-        add_entry(cs.sendbox, PLIX_METHOD(object_sendbox), &t, 1);
+        add_entry(csym_sendbox, PLIX_METHOD(object_sendbox), &t, 1);
         if (r->failed) {
             sysmem_freeptr(c);
             pop_record();
@@ -425,7 +425,7 @@ void c_install(messlist **ident)
         if (c->c_filename && c->c_sym)
             check_alias(c->c_filename->s_name, c->c_sym->s_name);
     } else {
-        object *maker = cs.poundN->s_thing;
+        object *maker = csym_pound_N->s_thing;
         if (valid(maker) && maker->o_messlist) {
             messlist *m = maker->o_messlist;
             for (int i = 0; m->m_sym; m++, i++)
@@ -435,8 +435,8 @@ void c_install(messlist **ident)
                 }
         }
     }
-    symbol *ns = (c->c_flags & CLASS_FLAG_BOX) ? cs.box : cs.nobox;
-    if (class_doregister(ns, c) != PLIX_ERR_NONE && ns == cs.nobox)
+    symbol *ns = (c->c_flags & CLASS_FLAG_BOX) ? csym_box : csym_nobox;
+    if (class_doregister(ns, c) != PLIX_ERR_NONE && ns == csym_nobox)
         bug("c_install: class %s already exists", name_of(c->c_sym));
     make_aliases(c, r, ns);
     pop_record();
@@ -450,7 +450,7 @@ void box_class_register(plixclass *c)
         c->c_filename = strip(s_top->tmpl.c_filename ? s_top->tmpl.c_filename : c->c_sym);
         class_setpath(c, s_top->loadingpath);
     }
-    class_doregister(syms().box, c);
+    class_doregister(csym_box, c);
 }
 
 /* ---------------------------------------------------------------- objects */
@@ -482,7 +482,7 @@ void *newobject(messlist *m)
 
 void *newinstance(symbol *s, short argc, atom *argv)
 {
-    object *maker = syms().poundN->s_thing;
+    object *maker = csym_pound_N->s_thing;
     if (!valid(maker))
         return nullptr;
     return typedmess(maker, s, argc, argv);
@@ -516,7 +516,7 @@ void evnum_incr(void)
         s_evnum_main++;
     else
         __atomic_add_fetch(&s_evnum_other, 1, __ATOMIC_RELAXED);
-    syms().empty->s_thing = nullptr;
+    csym_emptyname->s_thing = nullptr;
 }
 
 t_atom_long evnum_get(void)

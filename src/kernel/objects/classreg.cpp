@@ -13,6 +13,7 @@
 #include "kernel/objects/obex_private.h"
 #include "kernel/objects/object.h"
 #include "kernel/services/post.h"
+#include "kernel/symbols/kernelsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
 
@@ -29,7 +30,7 @@ t_hashtab *existing_namespace(symbol *ns)
 {
     object *t = nullptr;
     if (g_namespaces)
-        hashtab_lookup(g_namespaces, ns ? ns : syms().nobox, &t);
+        hashtab_lookup(g_namespaces, ns ? ns : csym_nobox, &t);
     return reinterpret_cast<t_hashtab *>(t);
 }
 
@@ -73,12 +74,11 @@ symbol *without_suffix(symbol *name)
 /* A name the patcher makes itself: never loaded from a plug-in. */
 bool made_by_patcher(symbol *ns, symbol *name)
 {
-    const commonsyms &s = syms();
-    if (ns && ns != s.box)
+    if (ns && ns != csym_box)
         return false;
-    if (name == s.patcher || name == s.p)
+    if (name == csym_patcher || name == csym_p)
         return true;
-    object *receiver = s.poundN->s_thing;
+    object *receiver = csym_pound_N->s_thing;
     if (!receiver || receiver->o_magic != OB_MAGIC)
         return false;
     method f = zgetfn(receiver, name);
@@ -97,7 +97,6 @@ void readonly_table(t_hashtab *t)
 
 void walk_style_attributes(plixclass *c)
 {
-    const commonsyms &s = syms();
     if (!c->c_attributes || !g_obex_seams.object_attr_getsym)
         return;
     long n = 0;
@@ -105,15 +104,15 @@ void walk_style_attributes(plixclass *c)
     hashtab_getkeys(c->c_attributes, &n, &keys);
     for (long i = 0; i < n; i++) {
         object *attr = class_attr_get(c, keys[i]);
-        symbol *style = attr ? g_obex_seams.object_attr_getsym(attr, s.style) : nullptr;
-        if (!style || style == s.empty)
+        symbol *style = attr ? g_obex_seams.object_attr_getsym(attr, csym_style) : nullptr;
+        if (!style || style == csym_emptyname)
             continue;
-        if (keys[i] != s.style && keys[i] != s.parentstyle && g_obex_seams.attribute_isstyleattr &&
+        if (keys[i] != csym_style && keys[i] != ksym_parentstyle && g_obex_seams.attribute_isstyleattr &&
             g_obex_seams.attribute_isstyleattr(attr)) {
-            t_hashtab *names = static_cast<t_hashtab *>(class_extra_lookup(c, s.stylenames));
+            t_hashtab *names = static_cast<t_hashtab *>(class_extra_lookup(c, ksym_stylenames));
             if (!names) {
                 names = hashtab_new(0);
-                if (names && class_extra_storeflags(c, s.stylenames, names, 0)) {
+                if (names && class_extra_storeflags(c, ksym_stylenames, names, 0)) {
                     object_free(names);
                     names = nullptr;
                 }
@@ -124,7 +123,7 @@ void walk_style_attributes(plixclass *c)
         const char *text = style->s_name;
         const char *first = std::strstr(text, "file");
         if (first && first == text + std::strlen(text) - 4) {
-            class_extra_storeflags(c, s.file, keys[i], OBJ_FLAG_DATA);
+            class_extra_storeflags(c, csym_file, keys[i], OBJ_FLAG_DATA);
             break;
         }
     }
@@ -145,7 +144,7 @@ t_hashtab *class_namespace_fromsym(symbol *ns)
     if (!t)
         return nullptr;
     hashtab_readonly(t, 1);
-    hashtab_store(g_namespaces, ns ? ns : syms().nobox, &t->ob);
+    hashtab_store(g_namespaces, ns ? ns : csym_nobox, &t->ob);
     return t;
 }
 
@@ -159,15 +158,14 @@ void obex_recursive_readonly_cb(t_hashtab_entry *e, void *)
     t_hashtab *extra = object_obex_get(o);
     if (extra)
         readonly_table(extra);
-    if (object_classname(o) == syms().hashtab)
+    if (object_classname(o) == ksym_hashtab)
         readonly_table(reinterpret_cast<t_hashtab *>(o));
 }
 
 t_plixerr class_doregister(symbol *ns, plixclass *c)
 {
-    const commonsyms &s = syms();
     if (!ns)
-        ns = s.nobox;
+        ns = csym_nobox;
     if (g_plix_debug) {
         post("registering class %s in %s", c->c_sym->s_name, ns->s_name);
         if (c->c_attributes)
@@ -180,7 +178,7 @@ t_plixerr class_doregister(symbol *ns, plixclass *c)
         return PLIX_ERR_DUPLICATE;
     hashtab_storeflags(t, c->c_sym, reinterpret_cast<object *>(c), OBJ_FLAG_DATA);
     if (!(c->c_flags & CLASS_FLAG_ALIAS)) {
-        symbol *old = static_cast<symbol *>(class_extra_lookup(c, s.namespace_));
+        symbol *old = static_cast<symbol *>(class_extra_lookup(c, ksym_namespace));
         if (old) {
             post("warning duplicate class registration for %s (was %s, registering %s)", c->c_sym->s_name,
                  old->s_name, ns->s_name);
@@ -188,12 +186,12 @@ t_plixerr class_doregister(symbol *ns, plixclass *c)
             if (oldt && lookup_exact(oldt, c->c_sym) == c)
                 hashtab_chuckkey(oldt, c->c_sym);
         }
-        class_extra_storeflags(c, s.namespace_, ns, OBJ_FLAG_DATA);
+        class_extra_storeflags(c, ksym_namespace, ns, OBJ_FLAG_DATA);
         short path = g_obex_seams.install_loadingpath ? g_obex_seams.install_loadingpath() : 0;
         if (path)
             class_setpath(c, path);
     }
-    if (ns == s.box && g_obex_seams.defer_low)
+    if (ns == csym_box && g_obex_seams.defer_low)
         g_obex_seams.defer_low(nullptr, PLIX_METHOD(class_getclassinfo_private), c->c_sym, 0, nullptr);
     return PLIX_ERR_NONE;
 }
@@ -204,18 +202,17 @@ t_plixerr class_register(symbol *ns, plixclass *c)
         return PLIX_ERR_INVALID_PTR;
     if (!g_namespaces)
         return PLIX_ERR_GENERIC;
-    const commonsyms &s = syms();
     if (!ns)
-        ns = s.nobox;
-    const bool box = ns == s.box;
-    if (box && class_method(c, s.getvalueof) != PLIX_METHOD(method_false) &&
-        class_method(c, s.setvalueof) != PLIX_METHOD(method_false) && !class_attr_get(c, s.parameter_enable)) {
+        ns = csym_nobox;
+    const bool box = ns == csym_box;
+    if (box && class_method(c, csym_getvalueof) != PLIX_METHOD(method_false) &&
+        class_method(c, csym_setvalueof) != PLIX_METHOD(method_false) && !class_attr_get(c, csym_parameter_enable)) {
         c->c_flags |= CLASS_FLAG_PARAMETER;
         if (g_obex_seams.class_parameter_init)
             g_obex_seams.class_parameter_init(c);
     }
     if (box && c->c_newmess) {
-        object *receiver = s.poundN->s_thing;
+        object *receiver = csym_pound_N->s_thing;
         messlist *m = receiver && receiver->o_magic == OB_MAGIC ? getml(receiver, c->c_sym) : nullptr;
         if (m) {
             int i = 0;
@@ -236,7 +233,7 @@ t_plixerr class_register(symbol *ns, plixclass *c)
         walk_style_attributes(c);
     if (c->c_extra) {
         hashtab_readonly(c->c_extra, 1);
-        t_hashtab *methods = static_cast<t_hashtab *>(class_extra_lookup(c, s.methods));
+        t_hashtab *methods = static_cast<t_hashtab *>(class_extra_lookup(c, csym_methods));
         if (methods) {
             c->c_methods = methods;
             readonly_table(methods);
@@ -246,11 +243,11 @@ t_plixerr class_register(symbol *ns, plixclass *c)
         c->c_flags |= CLASS_FLAG_BOX;
         class_addmethod(c, PLIX_METHOD(object_sendbox), "sendbox", A_GIMME, 0);
         if (!c->c_methods)
-            c->c_methods = static_cast<t_hashtab *>(class_extra_lookup(c, s.methods));
+            c->c_methods = static_cast<t_hashtab *>(class_extra_lookup(c, csym_methods));
         if (g_obex_seams.box_class_register)
             g_obex_seams.box_class_register(c);
         else
-            class_doregister(s.box, c);
+            class_doregister(csym_box, c);
         return PLIX_ERR_NONE;
     }
     return class_doregister(ns, c);
@@ -266,7 +263,7 @@ t_plixerr class_alias(plixclass *c, symbol *alias)
     std::memcpy(copy, c, sizeof(plixclass));
     copy->c_sym = alias;
     copy->c_flags |= CLASS_FLAG_ALIAS;
-    return class_doregister((c->c_flags & CLASS_FLAG_BOX) ? syms().box : syms().nobox, copy);
+    return class_doregister((c->c_flags & CLASS_FLAG_BOX) ? csym_box : csym_nobox, copy);
 }
 
 t_plixerr class_copy(symbol *src_ns, symbol *src_name, symbol *dst_ns, symbol *dst_name)
@@ -288,7 +285,7 @@ t_plixerr class_copy(symbol *src_ns, symbol *src_name, symbol *dst_ns, symbol *d
     copy->c_messlist = table;
     copy->c_flags = (copy->c_flags & ~CLASS_FLAG_BOX) | CLASS_FLAG_ALIAS;
     copy->c_sym = dst_name ? dst_name : src_name;
-    t_plixerr r = class_register(dst_ns ? dst_ns : (src_ns ? src_ns : syms().nobox), copy);
+    t_plixerr r = class_register(dst_ns ? dst_ns : (src_ns ? src_ns : csym_nobox), copy);
     if (src->c_flags & CLASS_FLAG_BOX)
         copy->c_flags |= CLASS_FLAG_BOX;
     return r;
@@ -357,7 +354,7 @@ t_plixerr class_namespace_getclassnames(symbol *ns, long *count, symbol ***names
         return PLIX_ERR_INVALID_PTR;
     *count = 0;
     *names = nullptr;
-    t_hashtab *t = class_namespace_fromsym(ns ? ns : syms().nobox);
+    t_hashtab *t = class_namespace_fromsym(ns ? ns : csym_nobox);
     return t ? hashtab_getkeys(t, count, names) : (t_plixerr)PLIX_ERR_GENERIC;
 }
 
@@ -367,12 +364,12 @@ t_plixerr class_setpath(plixclass *c, short path)
         return PLIX_ERR_GENERIC;
     if (!path)
         return PLIX_ERR_INVALID_PTR;
-    return class_extra_storeflags(c, syms().filevolume, (void *)(t_ptr_int)path, OBJ_FLAG_DATA);
+    return class_extra_storeflags(c, ksym_filevolume, (void *)(t_ptr_int)path, OBJ_FLAG_DATA);
 }
 
 short class_getpath(plixclass *c)
 {
-    return c ? static_cast<short>((t_ptr_int)class_extra_lookup(c, syms().filevolume)) : 0;
+    return c ? static_cast<short>((t_ptr_int)class_extra_lookup(c, ksym_filevolume)) : 0;
 }
 
 long class_isexternal(plixclass *c)
@@ -382,7 +379,7 @@ long class_isexternal(plixclass *c)
 
 long classname_isexternal(symbol *name)
 {
-    return class_isexternal(class_getifloaded(syms().box, name));
+    return class_isexternal(class_getifloaded(csym_box, name));
 }
 
 void class_getclassinfo_private(void *, symbol *name, long)
@@ -394,8 +391,8 @@ void class_getclassinfo_private(void *, symbol *name, long)
 t_plixerr object_sendbox(object *x, symbol *, long ac, atom *av)
 {
     object *box = nullptr;
-    object_obex_lookup(x, syms().poundB, &box);
-    if (!box || ac < 1 || !av || av[0].a_type != A_SYM || !av[0].a_w.w_sym || av[0].a_w.w_sym == syms().empty)
+    object_obex_lookup(x, csym_pound_B, &box);
+    if (!box || ac < 1 || !av || av[0].a_type != A_SYM || !av[0].a_w.w_sym || av[0].a_w.w_sym == csym_emptyname)
         return PLIX_ERR_GENERIC;
     return object_method_typed(box, av[0].a_w.w_sym, ac - 1, av + 1, nullptr);
 }

@@ -14,6 +14,7 @@
 #include "kernel/services/post.h"
 #include "kernel/registry/registry.h"
 #include "kernel/memory/saturate.h"
+#include "kernel/symbols/kernelsyms.h"
 #include "kernel/symbols/symbol.h"
 
 #include <cstdarg>
@@ -42,7 +43,7 @@ inline bool has_prefix(const symbol *s, const char *prefix)
 
 inline bool is_creation_receiver(const object *x)
 {
-    return x == syms().poundN->s_thing;
+    return x == csym_pound_N->s_thing;
 }
 
 /* A method object's entry, or null. */
@@ -55,7 +56,7 @@ inline messlist *entry_of(object *mo)
 object *own_method_object(object *x, symbol *s)
 {
     object *table = nullptr;
-    if (object_obex_lookup(x, syms().methods, &table) || !table)
+    if (object_obex_lookup(x, csym_methods, &table) || !table)
         return nullptr;
     object *mo = nullptr;
     hashtab_lookup(reinterpret_cast<t_hashtab *>(table), s, &mo);
@@ -67,7 +68,7 @@ method accessor_of(void *attr, bool isget)
 {
     if (!valid(attr))
         return nullptr;
-    return (method)object_method(attr, syms().getmethod, isget ? syms().get : syms().set);
+    return (method)object_method(attr, csym_getmethod, isget ? csym_get : csym_set);
 }
 
 method attr_lookup(plixclass *c, object *x, symbol *s, void **attr, long *isget)
@@ -85,7 +86,7 @@ method attr_lookup(plixclass *c, object *x, symbol *s, void **attr, long *isget)
         hashtab_lookup(c->c_attributes, name, &a);
     if (!a && x) {
         object *table = nullptr;
-        if (!object_obex_lookup(x, syms().attributes, &table) && table)
+        if (!object_obex_lookup(x, csym_attributes, &table) && table)
             hashtab_lookup(reinterpret_cast<t_hashtab *>(table), name, &a);
     }
     if (!a)
@@ -103,7 +104,7 @@ method attr_lookup(plixclass *c, object *x, symbol *s, void **attr, long *isget)
 /* The class's "decorator" method, when it has one. */
 method decorator_of(object *x)
 {
-    messlist *m = object_mess(x, syms().decorator);
+    messlist *m = object_mess(x, csym_decorator);
     if (!m || m == &g_mess_nonmethod || !m->m_fun)
         return nullptr;
     return m->m_fun;
@@ -135,7 +136,7 @@ messlist *lookup_typed(object *x, symbol *s, long flag, bool quiet)
         // Classic-form objects have a plain table and no attributes or wrappers.
         messlist *m = getml(x, s);
         if (!m && !flag)
-            m = getml(x, syms().anything);
+            m = getml(x, csym_anything);
         if (!m && !quiet)
             object_error(x, "doesn't understand \"%s\"", s->s_name);
         return m;
@@ -162,7 +163,7 @@ messlist *lookup_typed(object *x, symbol *s, long flag, bool quiet)
         long isget = 0;
         if (attr_lookup(c, x, s, &attr, &isget)) {
             messlist *fixed = isget ? &g_mess_attr_getdump : &g_mess_attr_setvalueof;
-            symbol *ask = isget ? syms().usercanget : syms().usercanset;
+            symbol *ask = isget ? csym_usercanget : csym_usercanset;
             if (object_method(attr, ask) && fixed->m_fun)
                 return fixed;
             flag = 0;
@@ -172,14 +173,14 @@ messlist *lookup_typed(object *x, symbol *s, long flag, bool quiet)
         symbol *ns = nullptr, *name = nullptr;
         if (split_objsel(s, &ns, &name)) {
             void *reg = object_findregistered(ns, name);
-            symbol *cname = reg ? object_classname(reg) : syms().empty;
-            if (cname != syms().empty) {
+            symbol *cname = reg ? object_classname(reg) : csym_emptyname;
+            if (cname != csym_emptyname) {
                 messlist *found = lookup_typed(x, cname, 0, true);
-                if (found && found != class_fastmess(c, syms().anything))
+                if (found && found != class_fastmess(c, csym_anything))
                     return found;
             }
         }
-        m = class_fastmess(c, syms().anything);
+        m = class_fastmess(c, csym_anything);
         if (m)
             return m;
     }
@@ -274,7 +275,7 @@ plixclass *object_class(void *x)
 symbol *object_classname(void *x)
 {
     plixclass *c = object_class(x);
-    return c && c->c_sym ? c->c_sym : syms().empty;
+    return c && c->c_sym ? c->c_sym : csym_emptyname;
 }
 
 long object_classname_compare(void *x, symbol *name)
@@ -284,8 +285,8 @@ long object_classname_compare(void *x, symbol *name)
 
 symbol *class_namespace(plixclass *c)
 {
-    symbol *ns = c ? static_cast<symbol *>(class_extra_lookup(c, syms().namespace_)) : nullptr;
-    return ns ? ns : syms().empty;
+    symbol *ns = c ? static_cast<symbol *>(class_extra_lookup(c, ksym_namespace)) : nullptr;
+    return ns ? ns : csym_emptyname;
 }
 
 symbol *object_namespace(void *x)
@@ -317,7 +318,7 @@ messlist *class_mess(plixclass *c, symbol *s)
 {
     if (!c || !c->c_messlist)
         return &g_mess_nonmethod;
-    if (s == syms().free)
+    if (s == csym_free)
         return &g_mess_free;
     return class_fastmess(c, s);
 }
@@ -326,7 +327,7 @@ messlist *object_mess(object *x, symbol *s)
 {
     plixclass *c = object_class(x);
     if (c && (c->c_flags & CLASS_FLAG_OBJECT_METHOD)) {
-        if (s == syms().free)
+        if (s == csym_free)
             return &g_mess_free;
         messlist *m = entry_of(object_getmethod_object(x, s));
         return m ? m : &g_mess_nonmethod;
@@ -338,7 +339,7 @@ object *class_getmethod_object(plixclass *c, symbol *s)
 {
     if (!c)
         return nullptr;
-    t_hashtab *t = c->c_methods ? c->c_methods : static_cast<t_hashtab *>(class_extra_lookup(c, syms().methods));
+    t_hashtab *t = c->c_methods ? c->c_methods : static_cast<t_hashtab *>(class_extra_lookup(c, csym_methods));
     object *mo = nullptr;
     if (t)
         hashtab_lookup(t, s, &mo);
@@ -361,7 +362,7 @@ object *object_getmethod_object(void *x, symbol *s)
 
 method class_method(plixclass *c, symbol *s)
 {
-    if (s == syms().free)
+    if (s == csym_free)
         return PLIX_METHOD(object_free);
     messlist *m = class_mess(c, s);
     return m && m->m_fun ? m->m_fun : PLIX_METHOD(method_false);
@@ -401,7 +402,7 @@ method object_getmethod(void *x, symbol *s)
     }
     if (is_gmr(o) && g_gmr.bound)
         return (method)g_gmr.getmethod_call(o, s);
-    if (s == syms().free)
+    if (s == csym_free)
         return PLIX_METHOD(freeobject);
     return zgetfn(o, s);
 }
@@ -504,7 +505,7 @@ void *object_method_imp(void *xv, void *sv, void *p1, void *p2, void *p3, void *
             if (acc) {
                 void *r = acc(x, attr, p1, p2, p3, p4, p5, p6, p7, p8);
                 if (!isget)
-                    object_notify(x, syms().attr_modified, attr);
+                    object_notify(x, csym_attr_modified, attr);
                 return r;
             }
             method dec = decorator_of(x);
@@ -515,13 +516,13 @@ void *object_method_imp(void *xv, void *sv, void *p1, void *p2, void *p3, void *
                 x = target;
                 continue;
             }
-            if (s == syms().getvalueof && p1 && p2)
+            if (s == csym_getvalueof && p1 && p2)
                 return (void *)(t_ptr_int)object_getvalueof_default(x, static_cast<long *>(p1),
                                                                      static_cast<atom **>(p2));
             return nullptr;
         }
         // Classic-form objects: table lookup only.
-        if (s == syms().free) {
+        if (s == csym_free) {
             freeobject(x);
             return nullptr;
         }
@@ -574,7 +575,7 @@ method object_method_direct_getmethod(object *x, symbol *s)
         object *target = static_cast<object *>(dec(x, s));
         return target ? egetfn(target, s) : PLIX_METHOD(nullfn);
     }
-    if (s == syms().getvalueof)
+    if (s == csym_getvalueof)
         post("not allowed to get getvalueof method %s with object_method_get", s->s_name);
     return PLIX_METHOD(nullfn);
 }
@@ -690,7 +691,7 @@ long typedmess_checkandconverttypes(messlist *m, long ac, atom *av, long *outac,
             break;
         case A_DEFSYM:
             out.a_type = A_SYM;
-            out.a_w.w_sym = syms().empty;
+            out.a_w.w_sym = csym_emptyname;
             break;
         default:
             return -3;
@@ -718,7 +719,7 @@ void *typedmess_fun(object *x, messlist *m, symbol *s, short ac, atom *av)
     atom objname;
     symbol *ns = nullptr, *name = nullptr;
     if (ac == 0 && s && has_prefix(s, "obj:") && valid(x) && is_obex(x) &&
-        m != class_fastmess(object_class(x), syms().anything) && split_objsel(s, &ns, &name)) {
+        m != class_fastmess(object_class(x), csym_anything) && split_objsel(s, &ns, &name)) {
         // "obj:ns:name" reached a method named after the registered object's class: hand it the name.
         s = m->m_sym;
         objname.a_type = A_SYM;
@@ -746,8 +747,8 @@ void *typedmess_fun(object *x, messlist *m, symbol *s, short ac, atom *av)
         object_error(creation ? nullptr : x, "bad arguments for message \"%s\"", name_of(s));
         return nullptr;
     case -2: {
-        symbol *cn = creation ? syms().empty : object_classname(x);
-        warn("%s: extra arguments for message \"%s\"", cn == syms().empty ? "(null)" : cn->s_name, name_of(s));
+        symbol *cn = creation ? csym_emptyname : object_classname(x);
+        warn("%s: extra arguments for message \"%s\"", cn == csym_emptyname ? "(null)" : cn->s_name, name_of(s));
         break;
     }
     default:
@@ -795,7 +796,7 @@ t_plixerr object_method_typed(void *xv, symbol *s, long ac, atom *av, atom *rv)
             ac--;
             av++;
         } else if (ac > 0 && av) {
-            s = syms().list;
+            s = csym_list;
         } else {
             // Neither a selector nor atoms: nothing names a message.
             object_warn(nullptr, "trying to call NULL method");

@@ -16,6 +16,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/services/post.h"
 #include "kernel/registry/registry.h"
+#include "kernel/symbols/kernelsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/threads/systhread.h"
@@ -28,7 +29,6 @@ using namespace obex_private;
 namespace {
 
 plixclass *s_container_class = nullptr;
-symbol *s_outlet = nullptr;
 
 /* The first server in a client's list, or null. */
 object *first_server(obex_quickref *qr)
@@ -126,7 +126,7 @@ t_plixerr object_sticky_clear(void *x, symbol *category, symbol *name)
     object *table = nullptr;
     if (!t || hashtab_lookup(t, category, &table) != 0 || !table)
         return PLIX_ERR_GENERIC;
-    if (name && name != syms().all)
+    if (name && name != csym_all)
         return hashtab_delete(reinterpret_cast<t_hashtab *>(table), name);
     return hashtab_delete(t, category);
 }
@@ -134,12 +134,10 @@ t_plixerr object_sticky_clear(void *x, symbol *category, symbol *name)
 t_plixerr object_obex_dumpout(void *x, symbol *s, long argc, atom *argv)
 {
     object *out = nullptr;
-    t_plixerr r = object_obex_lookup(x, syms().dumpout, &out);
+    t_plixerr r = object_obex_lookup(x, csym_dumpout, &out);
     if (r != 0 || !out)
         return r;
-    if (!s_outlet)
-        s_outlet = gensym("outlet");
-    if (object_classname(out) != s_outlet || !g_obex_seams.outlet_anything)
+    if (object_classname(out) != csym_outlet || !g_obex_seams.outlet_anything)
         return r;
     return g_obex_seams.outlet_anything(out, s, (short)argc, argv);
 }
@@ -154,10 +152,9 @@ void obex_free(t_hashtab *t)
 {
     if (!t)
         return;
-    const commonsyms &s = syms();
-    hashtab_chuckkey(t, s.dumpout);
-    hashtab_chuckkey(t, s.poundP);
-    hashtab_chuckkey(t, s.poundB);
+    hashtab_chuckkey(t, csym_dumpout);
+    hashtab_chuckkey(t, csym_pound_P);
+    hashtab_chuckkey(t, csym_pound_B);
     if (t->reserved) {
         sysmem_freeptr(t->reserved);
         t->reserved = nullptr;
@@ -247,7 +244,7 @@ long obex_container_init(void)
         if (!c)
             return;
         c->c_tiny = 1;
-        class_register(syms().nobox, c);
+        class_register(csym_nobox, c);
         s_container_class = c;
     });
     return s_container_class ? 0 : -1;
@@ -287,7 +284,7 @@ long class_clonable(plixclass *c)
 {
     if (!c)
         return 0;
-    return class_method(c, syms().object_clone) != PLIX_METHOD(method_false);
+    return class_method(c, ksym_object_clone) != PLIX_METHOD(method_false);
 }
 
 long object_clonable(void *x)
@@ -299,7 +296,7 @@ t_plixerr object_clone_attr_fun(t_hashtab_entry *e, void *clone)
 {
     if (!e || !e->value)
         return PLIX_ERR_GENERIC;
-    object *copy = static_cast<object *>(object_method(e->value, syms().object_clone));
+    object *copy = static_cast<object *>(object_method(e->value, ksym_object_clone));
     if (!copy)
         return PLIX_ERR_GENERIC;
     return object_addattr(clone, copy);
@@ -324,7 +321,7 @@ void *object_clone_generic(void *xv)
     if (c->c_obexoffset > 0)
         *reinterpret_cast<t_hashtab **>(reinterpret_cast<char *>(clone) + c->c_obexoffset) = own;
     object *attrs = nullptr;
-    object_obex_lookup(x, syms().attributes, &attrs);
+    object_obex_lookup(x, csym_attributes, &attrs);
     if (attrs && hashtab_getsize(reinterpret_cast<t_hashtab *>(attrs)) > 0 && object_obex_enforce(clone))
         hashtab_funall(reinterpret_cast<t_hashtab *>(attrs), PLIX_METHOD(object_clone_attr_fun), clone);
     return clone;

@@ -10,6 +10,7 @@
 #include "kernel/memory/saturate.h"
 #include "kernel/objects/object.h"
 #include "kernel/services/post.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
 #include "data/jsonwriter.h"
@@ -42,7 +43,7 @@ void onecopy_init(void)
     std::call_once(once, [] {
         plixclass *c = class_new("onecopy", PLIX_METHOD(onecopy_new), PLIX_METHOD(onecopy_free), sizeof(object),
                                  nullptr, 0);
-        class_register(gensym("box"), c);
+        class_register(csym_box, c);
         g_onecopy_class = c;
     });
 }
@@ -62,7 +63,7 @@ void *onecopy_fileload(const char *name, short path)
 {
     void *o = seam_fileload_unique(name, path, 0, 1);
     if (o)
-        object_method(o, gensym("vis"));
+        object_method(o, csym_vis);
     return o;
 }
 
@@ -78,8 +79,8 @@ void postdictionary(object *d)
     if (!w)
         return;
     t_handle text = nullptr;
-    object_method(w, gensym("writedictionary"), d);
-    object_method(w, gensym("getoutput"), &text);
+    object_method(w, csym_writedictionary, d);
+    object_method(w, csym_getoutput, &text);
     if (text && *text)
         post("%s", *text); // the text is data, never a format
     object_free(w);
@@ -107,7 +108,7 @@ void symobject_initclass(void)
     std::call_once(once, [] {
         plixclass *c = class_new("symobject", PLIX_METHOD(symobject_new), nullptr, sizeof(t_symobject), nullptr,
                                  A_DEFSYM, 0);
-        class_register(gensym("nobox"), c);
+        class_register(csym_nobox, c);
         g_symobject_class = c;
     });
 }
@@ -118,7 +119,7 @@ t_symobject *symobject_new(symbol *sym)
     t_symobject *x = static_cast<t_symobject *>(object_alloc(g_symobject_class));
     if (!x)
         return nullptr;
-    x->sym = sym ? sym : gensym("");
+    x->sym = sym ? sym : csym_emptyname;
     x->thing1 = nullptr;
     x->thing2 = nullptr;
     return x;

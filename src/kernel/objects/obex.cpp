@@ -27,6 +27,7 @@
 #include "kernel/containers/quickmap.h"
 #include "kernel/registry/registry.h"
 #include "kernel/objects/subclass.h"
+#include "kernel/symbols/kernelsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
 
@@ -43,77 +44,6 @@ namespace obex_private {
 
 gmr_entries g_gmr = {};
 t_hashtab *g_namespaces = nullptr;
-
-const commonsyms &syms()
-{
-    static const commonsyms s = [] {
-        commonsyms c;
-        c.free = gensym("free");
-        c.anything = gensym("anything");
-        c.list = gensym("list");
-        c.nonmethod = gensym("nonmethod");
-        c.classname = gensym("classname");
-        c.getvalueof = gensym("getvalueof");
-        c.setvalueof = gensym("setvalueof");
-        c.getvalueof_ext = gensym("getvalueof_ext");
-        c.setvalueof_ext = gensym("setvalueof_ext");
-        c.decorator = gensym("decorator");
-        c.getmethod = gensym("getmethod");
-        c.get = gensym("get");
-        c.set = gensym("set");
-        c.getname = gensym("getname");
-        c.usercanget = gensym("usercanget");
-        c.usercanset = gensym("usercanset");
-        c.notify = gensym("notify");
-        c.attr_modified = gensym("attr_modified");
-        c.attr_added = gensym("attr_added");
-        c.attributes = gensym("attributes");
-        c.methods = gensym("methods");
-        c.typedwrapper = gensym("typedwrapper");
-        c.adornments = gensym("adornments");
-        c.namespace_ = gensym("namespace");
-        c.filevolume = gensym("filevolume");
-        c.stylenames = gensym("stylenames");
-        c.file = gensym("file");
-        c.prototype = gensym("prototype");
-        c.sticky_attr = gensym("sticky_attr");
-        c.sticky_method = gensym("sticky_method");
-        c.object_clone = gensym("object_clone");
-        c.stdargs = gensym("stdargs");
-        c.all = gensym("all");
-        c.time = gensym("time");
-        c.poundS = gensym("#S");
-        c.poundP = gensym("#P");
-        c.poundB = gensym("#B");
-        c.poundN = gensym("#N");
-        c.poundD = gensym("#D");
-        c.poundX = gensym("#X");
-        c.nobox = gensym("nobox");
-        c.box = gensym("box");
-        c.empty = gensym("");
-        c.willfree = gensym("willfree");
-        c.dumpout = gensym("dumpout");
-        c.sendbox = gensym("sendbox");
-        c.setname = gensym("setname");
-        c.getmesslist = gensym("getmesslist");
-        c.setmesslist = gensym("setmesslist");
-        c.method_object = gensym("method_object");
-        c.default_ = gensym("default");
-        c.defaultname = gensym("defaultname");
-        c.style = gensym("style");
-        c.parentstyle = gensym("parentstyle");
-        c.overridden = gensym("overridden");
-        c.parameter_enable = gensym("parameter_enable");
-        c.patcher = gensym("patcher");
-        c.p = gensym("p");
-        c.getoverriddenprototype = gensym("getoverriddenprototype");
-        c.g_plix_newest = gensym("g_plix_newest");
-        c.glimr = gensym("glimr");
-        c.hashtab = gensym("hashtab");
-        return c;
-    }();
-    return s;
-}
 
 } // namespace obex_private
 
@@ -218,11 +148,10 @@ long obex_init(void)
     if (s_started.exchange(true))
         return 0;
     // The kernel random generator is seeded here once it exists.
-    const commonsyms &s = syms();
-    g_mess_nonmethod.m_sym = s.nonmethod;
-    g_mess_free.m_sym = s.free;
-    g_mess_attr_getdump.m_sym = gensym("g_mess_attr_getdump");
-    g_mess_attr_setvalueof.m_sym = gensym("g_mess_attr_setvalueof");
+    g_mess_nonmethod.m_sym = ksym_nonmethod;
+    g_mess_free.m_sym = csym_free;
+    g_mess_attr_getdump.m_sym = ksym_g_mess_attr_getdump;
+    g_mess_attr_setvalueof.m_sym = ksym_g_mess_attr_setvalueof;
 
     linklist_initclass();
     hashtab_initclass();
@@ -232,9 +161,9 @@ long obex_init(void)
         return -1;
     }
     hashtab_readonly(g_namespaces, 1);
-    class_register(s.nobox, linklist_class_get());
-    class_register(s.nobox, hashtab_class_get());
-    class_register(s.nobox, hashtab_entry_class_get());
+    class_register(csym_nobox, linklist_class_get());
+    class_register(csym_nobox, hashtab_class_get());
+    class_register(csym_nobox, hashtab_entry_class_get());
 
     if (kernel_startup_registries() != 0) {
         error("couldn't make registered object namespace");
@@ -258,7 +187,7 @@ long obex_gmr_init(void)
     static method found[12];
     if (g_gmr.bound)
         return 1;
-    object *placeholder = syms().glimr->s_thing;
+    object *placeholder = ksym_glimr->s_thing;
     if (!valid(placeholder))
         return 0;
     for (int i = 0; i < 12; i++) {

@@ -7,6 +7,7 @@
 #define PLIX_KERNEL_OBEX_PRIVATE_H
 
 #include "kernel/objects/obex.h"
+#include "kernel/symbols/kernelsyms.h"
 #include "kernel/types.h"
 
 #include <cstdarg>
@@ -47,19 +48,6 @@ inline const char *name_of(const symbol *s)
     return s ? s->s_name : "(null)";
 }
 
-/* Symbols the object model compares often, interned once at start-up. */
-struct commonsyms {
-    symbol *free, *anything, *list, *nonmethod, *classname, *getvalueof, *setvalueof, *getvalueof_ext,
-        *setvalueof_ext, *decorator, *getmethod, *get, *set, *getname, *usercanget, *usercanset, *notify,
-        *attr_modified, *attr_added, *attributes, *methods, *typedwrapper, *adornments, *namespace_,
-        *filevolume, *stylenames, *file, *prototype, *sticky_attr, *sticky_method, *object_clone, *stdargs,
-        *all, *time, *poundS, *poundP, *poundB, *poundN, *poundD, *poundX, *nobox, *box, *empty, *willfree,
-        *dumpout, *sendbox, *setname, *getmesslist, *setmesslist, *method_object, *default_, *defaultname,
-        *style, *parentstyle, *overridden, *parameter_enable, *patcher, *p, *getoverriddenprototype, *g_plix_newest,
-        *glimr, *hashtab;
-};
-const commonsyms &syms();
-
 /* Entry points of the separately loaded video library, bound by obex_gmr_init. */
 struct gmr_entries {
     bool bound;
@@ -74,27 +62,24 @@ extern struct _hashtab *g_namespaces;
 /* Extra-table keys mirrored in the quick-reference record, and those kept in the record only. */
 inline bool mirrored(const symbol *key)
 {
-    const commonsyms &s = syms();
-    return key == s.attributes || key == s.poundP || key == s.poundB || key == s.time || key == s.poundS;
+    return key == csym_attributes || key == csym_pound_P || key == csym_pound_B || key == csym_time || key == ksym_pound_S;
 }
 
 inline bool record_only(const symbol *key)
 {
-    const commonsyms &s = syms();
-    return key == s.poundP || key == s.poundB || key == s.poundS;
+    return key == csym_pound_P || key == csym_pound_B || key == ksym_pound_S;
 }
 
 /* The record's copy of a mirrored key. */
 inline object **record_slot(obex_quickref *qr, const symbol *key)
 {
-    const commonsyms &s = syms();
-    if (key == s.attributes)
+    if (key == csym_attributes)
         return reinterpret_cast<object **>(&qr->q_attributes);
-    if (key == s.poundP)
+    if (key == csym_pound_P)
         return &qr->q_patcher;
-    if (key == s.poundB)
+    if (key == csym_pound_B)
         return &qr->q_box;
-    if (key == s.time)
+    if (key == csym_time)
         return &qr->q_time;
     return &qr->q_scheduler;
 }

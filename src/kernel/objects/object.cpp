@@ -17,6 +17,7 @@
 #include "kernel/objects/ptrargs_private.h"
 #include "kernel/services/post.h"
 #include "kernel/registry/registry.h"
+#include "kernel/symbols/kernelsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
 
@@ -134,11 +135,10 @@ void *object_alloc(plixclass *c)
     if (c->c_tiny && c->c_obexoffset <= 0)
         return x;
     if (c->c_flags & CLASS_FLAG_BOX) {
-        const commonsyms &s = syms();
-        if (s.poundP->s_thing)
-            object_obex_storeflags(x, s.poundP, s.poundP->s_thing, 0);
+        if (csym_pound_P->s_thing)
+            object_obex_storeflags(x, csym_pound_P, csym_pound_P->s_thing, 0);
         if (g_jnewobj_fresh_poundb && !(c->c_flags & CLASS_FLAG_UIOBJECT))
-            object_obex_storeflags(x, s.poundB, s.poundB->s_thing, 0);
+            object_obex_storeflags(x, csym_pound_B, csym_pound_B->s_thing, 0);
         g_jnewobj_fresh_poundb = 0;
     }
     if ((c->c_flags & CLASS_FLAG_PARAMETER) && g_obex_seams.object_parameter_alloc)
@@ -178,29 +178,28 @@ void *object_new_typed_flags(symbol *ns, symbol *classname, long ac, atom *av, l
     if (!m)
         return nullptr;
     if (m->m_type[0] == A_CANT) {
-        messlist *w = class_typedwrapper_get(c, gensym("new"));
+        messlist *w = class_typedwrapper_get(c, csym_new);
         if (w)
             m = w;
     }
-    const commonsyms &s = syms();
-    object *receiver = s.poundN->s_thing;
+    object *receiver = csym_pound_N->s_thing;
     if (!(c->c_flags & CLASS_FLAG_NEWDICTIONARY))
         return typedmess_fun(receiver, m, c->c_sym, static_cast<short>(ac), av);
 
     char madehere = 0;
-    void *dict = object_dictionary_fromnewargs(s.poundP->s_thing, c, ac, av, flags, &madehere);
+    void *dict = object_dictionary_fromnewargs(csym_pound_P->s_thing, c, ac, av, flags, &madehere);
     if (!dict)
         return nullptr;
     atom a;
     a.a_type = A_OBJ;
     a.a_w.w_obj = static_cast<object *>(dict);
     const bool ui = c->c_flags & CLASS_FLAG_UIOBJECT;
-    object *saved = s.poundD->s_thing;
+    object *saved = csym_pound_D->s_thing;
     if (ui)
-        s.poundD->s_thing = static_cast<object *>(dict);
+        csym_pound_D->s_thing = static_cast<object *>(dict);
     void *r = typedmess_fun(receiver, m, c->c_sym, 1, &a);
     if (ui)
-        s.poundD->s_thing = saved;
+        csym_pound_D->s_thing = saved;
     if (madehere && valid(dict))
         freeobject(static_cast<object *>(dict));
     return r;
@@ -220,14 +219,13 @@ void *object_dictionary_fromnewargs(object *patcher, plixclass *c, long ac, atom
         *madehere = 0;
     if (!c)
         return nullptr;
-    const commonsyms &s = syms();
     void *dict = object_dictionaryarg(ac, av);
     const bool passed = dict != nullptr;
     if (passed) {
         if (g_obex_seams.dictionary_copyunique_defaults)
             g_obex_seams.dictionary_copyunique_defaults(dict, c);
     } else if (patcher) {
-        object *over = static_cast<object *>(object_method(patcher, s.getoverriddenprototype, c));
+        object *over = static_cast<object *>(object_method(patcher, ksym_getoverriddenprototype, c));
         atom probe;
         atom_setobj(&probe, over);
         if (over && atomisdictionary(&probe)) {
@@ -236,7 +234,7 @@ void *object_dictionary_fromnewargs(object *patcher, plixclass *c, long ac, atom
             dict = class_cloneprototype(c);
             // flag 1: the patcher is referred to, never freed with the dictionary
             if (dict)
-                dictionary_appendobject_flags(static_cast<t_dictionary *>(dict), s.poundP, patcher,
+                dictionary_appendobject_flags(static_cast<t_dictionary *>(dict), csym_pound_P, patcher,
                                               DICTIONARY_FLAG_REF);
         }
     } else {
@@ -249,7 +247,7 @@ void *object_dictionary_fromnewargs(object *patcher, plixclass *c, long ac, atom
         av++;
     }
     if (ac > 0) {
-        method stdargs = class_method(c, s.stdargs);
+        method stdargs = class_method(c, ksym_stdargs);
         if (stdargs != PLIX_METHOD(method_false)) {
             long n = ac;
             if (!(flags & 1) && !(c->c_flags & CLASS_FLAG_DO_STDARGS_ALL))
@@ -269,15 +267,15 @@ t_plixerr object_getvalueof(void *x, long *ac, atom **av)
 {
     if (!ac || !av)
         return PLIX_ERR_INVALID_PTR;
-    return (t_plixerr)(t_ptr_int)object_method(x, syms().getvalueof, ac, av);
+    return (t_plixerr)(t_ptr_int)object_method(x, csym_getvalueof, ac, av);
 }
 
 t_plixerr object_setvalueof(void *x, long ac, atom *av)
 {
     if (!x || !av)
         return PLIX_ERR_INVALID_PTR;
-    t_plixerr r = (t_plixerr)(t_ptr_int)object_method(x, syms().setvalueof, ac, av);
-    object_notify(x, syms().setvalueof, nullptr);
+    t_plixerr r = (t_plixerr)(t_ptr_int)object_method(x, csym_setvalueof, ac, av);
+    object_notify(x, csym_setvalueof, nullptr);
     return r;
 }
 
@@ -285,23 +283,23 @@ t_plixerr object_getvalueof_ext(void *x, long *ac, atom **av, void *extra)
 {
     if (!x || !ac || !av)
         return PLIX_ERR_INVALID_PTR;
-    method f = zgetfn(static_cast<object *>(x), syms().getvalueof_ext);
+    method f = zgetfn(static_cast<object *>(x), ksym_getvalueof_ext);
     if (f && f != PLIX_METHOD(nullfn))
-        return (t_plixerr)(t_ptr_int)object_method(x, syms().getvalueof_ext, ac, av, extra);
-    return (t_plixerr)(t_ptr_int)object_method(x, syms().getvalueof, ac, av);
+        return (t_plixerr)(t_ptr_int)object_method(x, ksym_getvalueof_ext, ac, av, extra);
+    return (t_plixerr)(t_ptr_int)object_method(x, csym_getvalueof, ac, av);
 }
 
 t_plixerr object_setvalueof_ext(void *x, long ac, atom *av, void *extra)
 {
     if (!x || !av)
         return PLIX_ERR_INVALID_PTR;
-    method f = zgetfn(static_cast<object *>(x), syms().setvalueof_ext);
+    method f = zgetfn(static_cast<object *>(x), ksym_setvalueof_ext);
     t_plixerr r;
     if (f && f != PLIX_METHOD(nullfn))
-        r = (t_plixerr)(t_ptr_int)object_method(x, syms().setvalueof_ext, ac, av, extra);
+        r = (t_plixerr)(t_ptr_int)object_method(x, ksym_setvalueof_ext, ac, av, extra);
     else
-        r = (t_plixerr)(t_ptr_int)object_method(x, syms().setvalueof, ac, av);
-    object_notify(x, syms().setvalueof, nullptr);
+        r = (t_plixerr)(t_ptr_int)object_method(x, csym_setvalueof, ac, av);
+    object_notify(x, csym_setvalueof, nullptr);
     return r;
 }
 
@@ -335,7 +333,7 @@ t_plixerr object_attr_getvalueof(void *xv, symbol *name, long *ac, atom **av)
     if (!attr)
         return PLIX_ERR_GENERIC;
     object *target = g_obex_seams.object_attr_gettarget ? g_obex_seams.object_attr_gettarget(x, name) : x;
-    method getter = (method)object_method(attr, syms().getmethod, syms().get);
+    method getter = (method)object_method(attr, csym_getmethod, csym_get);
     if (!getter || !target)
         return PLIX_ERR_GENERIC;
     return (t_plixerr)(t_ptr_int)getter(target, attr, ac, av);
@@ -343,7 +341,7 @@ t_plixerr object_attr_getvalueof(void *xv, symbol *name, long *ac, atom **av)
 
 void *object_clone(void *x)
 {
-    return object_method(x, syms().object_clone);
+    return object_method(x, ksym_object_clone);
 }
 
 /* ---------------------------------------------------------------- freeing */
@@ -386,7 +384,7 @@ void freeobject(object *x)
         obex_quickref *qr = obex_private::quickref_of(x);
         if (qr && (qr->q_flags & OBEX_QR_CONSOLE) && g_obex_seams.consolepurge)
             g_obex_seams.consolepurge(x);
-        object_notify(x, syms().willfree, nullptr);
+        object_notify(x, ksym_willfree, nullptr);
         region = freeobject_lock_enter(x);
         sched = scheduler_of(x);
         s_freeing.fetch_add(1);
@@ -417,8 +415,8 @@ void freeobject(object *x)
         if (g_obex_seams.eventcontext_purge)
             g_obex_seams.eventcontext_purge(x);
     }
-    if (syms().poundX->s_thing == x)
-        syms().poundX->s_thing = nullptr;
+    if (csym_pound_X->s_thing == x)
+        csym_pound_X->s_thing = nullptr;
     x->o_magic = 0;
     sysmem_freeptr(x);
 }

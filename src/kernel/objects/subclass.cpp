@@ -18,6 +18,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/objects/ptrargs_private.h"
 #include "kernel/services/post.h"
+#include "kernel/symbols/kernelsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/symbols/typedcall.h"
@@ -36,19 +37,18 @@ thread_local std::unordered_map<void *, plixclass *> t_fallback_stack;
 
 symbol *sym_class_stack()
 {
-    static symbol *s = gensym("class_stack");
-    return s;
+    return ksym_class_stack;
 }
 
 object *stack_attr(void *x, bool make)
 {
     object *table = nullptr;
     object *a = nullptr;
-    if (!object_obex_lookup(x, gensym("attributes"), &table) && table)
+    if (!object_obex_lookup(x, csym_attributes, &table) && table)
         hashtab_lookup(reinterpret_cast<t_hashtab *>(table), sym_class_stack(), &a);
     if (a || !make)
         return a;
-    a = attribute_threadspecific_new("class_stack", gensym("long"), static_cast<long>(ATTRFLAG_NOUSERSET), nullptr,
+    a = attribute_threadspecific_new("class_stack", csym_long, static_cast<long>(ATTRFLAG_NOUSERSET), nullptr,
                                      nullptr);
     if (!a)
         return nullptr;
@@ -77,7 +77,7 @@ plixclass *object_class_stack_get(void *x)
     atom v;
     long ac = 1;
     atom *av = &v;
-    object_method(a, gensym("get"), x, &ac, &av);
+    object_method(a, csym_get, x, &ac, &av);
     plixclass *c = ac > 0 ? reinterpret_cast<plixclass *>((t_ptr_int)atom_getlong(av)) : nullptr;
     if (av != &v)
         sysmem_freeptr(av);
@@ -99,7 +99,7 @@ t_plixerr object_class_stack_set(void *x, plixclass *c)
     }
     atom v;
     atom_setlong(&v, (t_atom_long)(t_ptr_int)c);
-    object_method(a, gensym("set"), x, 1, &v);
+    object_method(a, csym_set, x, 1, &v);
     return PLIX_ERR_NONE;
 }
 
@@ -118,7 +118,7 @@ t_plixerr class_subclass(plixclass *p, plixclass *c)
         c->c_newmess->m_fun = p->c_newmess->m_fun;
     if (!c->c_freefun)
         c->c_freefun = p->c_freefun;
-    symbol *derived = gensym("derived");
+    symbol *derived = ksym_derived;
     for (long i = 2; i < p->c_messcount && p->c_messlist[i].m_sym; i++) {
         messlist m = p->c_messlist[i]; // the table may move while methods are added to c
         const char *t = m.m_type;
@@ -128,11 +128,11 @@ t_plixerr class_subclass(plixclass *p, plixclass *c)
             continue;
         object *pmo = class_getmethod_object(p, m.m_sym);
         object *ptable = nullptr;
-        if (pmo && !object_obex_lookup(pmo, gensym("attributes"), &ptable) && ptable)
+        if (pmo && !object_obex_lookup(pmo, csym_attributes, &ptable) && ptable)
             object_attrhash_apply(cmo, reinterpret_cast<t_hashtab *>(ptable));
         atom a;
         atom_setsym(&a, p->c_sym);
-        object *attr = attribute_new_atoms("derived", gensym("symbol"), 0, 1, &a);
+        object *attr = attribute_new_atoms("derived", csym_symbol, 0, 1, &a);
         if (attr && object_addattr(cmo, attr))
             freeobject(attr); // method objects without an extra table keep no attributes
         (void)derived;
@@ -161,7 +161,7 @@ void *class_super_construct_imp(plixclass *c, void *p1, void *p2, void *p3, void
     if (!saved || saved->c_superclass != c)
         class_inheritance_stack_set(c);
     plixclass *p = c->c_superclass;
-    symbol *ns = static_cast<symbol *>(class_extra_lookup(p, gensym("namespace")));
+    symbol *ns = static_cast<symbol *>(class_extra_lookup(p, ksym_namespace));
     plixclass *found = ns ? class_findbyname(ns, p->c_sym) : nullptr;
     void *r = nullptr;
     if (found && found->c_newmess && found->c_newmess->m_fun)
@@ -299,7 +299,7 @@ t_plixerr attr_typedfun_set(void *x, void *attr, long ac, atom *av)
 {
     if (!attr)
         return PLIX_ERR_INVALID_PTR;
-    method_object *mo = reinterpret_cast<method_object *>(object_attr_getobj(attr, gensym("typedfun")));
+    method_object *mo = reinterpret_cast<method_object *>(object_attr_getobj(attr, ksym_typedfun));
     if (!valid(mo)) {
         error("attr_typedfun_set: no method object");
         return PLIX_ERR_NONE;
@@ -320,7 +320,7 @@ long object_reference_init(void)
         return -1;
     class_addmethod(c, PLIX_METHOD(object_reference_decorator), "decorator", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(object_clone_generic), "object_clone", A_CANT, 0);
-    class_register(gensym("nobox"), c);
+    class_register(csym_nobox, c);
     s_reference_class = c;
     return 0;
 }
@@ -417,11 +417,11 @@ method object_obex_notify_get(void *x)
 {
     obex_quickref *qr = obex_private::quickref_of(x);
     if (!qr) {
-        method f = object_getmethod(x, gensym("notify"));
+        method f = object_getmethod(x, csym_notify);
         return f == PLIX_METHOD(method_false) ? nullptr : f;
     }
     if (qr->q_notify == OBEX_NOTIFY_UNKNOWN) {
-        method f = object_getmethod(x, gensym("notify"));
+        method f = object_getmethod(x, csym_notify);
         qr->q_notify = f == PLIX_METHOD(method_false) ? nullptr : f;
     }
     return qr->q_notify;
@@ -435,7 +435,7 @@ t_plixerr object_attr_touch(void *x, symbol *name)
     if (!a)
         return PLIX_ERR_GENERIC;
     object_attr_setmodified(x, a, name);
-    object_notify(x, gensym("attr_modified"), a);
+    object_notify(x, csym_attr_modified, a);
     return PLIX_ERR_NONE;
 }
 

@@ -18,6 +18,7 @@
 #include "kernel/services/post.h"
 #include "kernel/registry/registry.h"
 #include "kernel/scheduling/scheduler.h"
+#include "kernel/symbols/kernelsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
 
@@ -30,8 +31,6 @@ namespace {
 
 plixclass *s_throughclass = nullptr;
 plixclass *s_copyclass = nullptr;
-symbol *s_handlesend = nullptr;
-symbol *s_poundS = nullptr;
 
 // A copy of one send for the receivers of other schedulers.
 struct t_sendit_data {
@@ -83,7 +82,7 @@ t_sendit_data *copy_new(const t_sendrecord *r)
         s_copyclass = class_new("through_sendit_data", nullptr, PLIX_METHOD(copy_free), sizeof(t_sendit_data),
                                 nullptr, 0);
         class_obexoffset_set(s_copyclass, offsetof(t_sendit_data, d_obex));
-        class_register(gensym("nobox"), s_copyclass);
+        class_register(csym_nobox, s_copyclass);
     });
     auto *d = static_cast<t_sendit_data *>(object_alloc(s_copyclass));
     if (!d)
@@ -175,7 +174,7 @@ t_through *through_make(symbol *name, t_scheduler *sched)
     x->t_peerlock = nullptr;
     x->t_peers = nullptr;
     // Stored before the outlet and clock are made: both find their scheduler through it.
-    object_obex_store(x, s_poundS, reinterpret_cast<object *>(sched));
+    object_obex_store(x, ksym_pound_S, reinterpret_cast<object *>(sched));
     outlet_new(x, nullptr);
     critical_new(&x->t_pendinglock);
     x->t_clock = clock_new(x, PLIX_METHOD(through_tick));
@@ -212,8 +211,6 @@ void through_initclass(void)
 {
     if (s_throughclass)
         return;
-    s_handlesend = gensym("handlesend");
-    s_poundS = gensym("#S");
     plixclass *c = class_new("through", nullptr, PLIX_METHOD(through_free), sizeof(t_through), nullptr, 0);
     class_obexoffset_set(c, offsetof(t_through, t_obex));
     class_addmethod(c, PLIX_METHOD(through_bang), "bang", 0);
@@ -221,7 +218,7 @@ void through_initclass(void)
     class_addmethod(c, PLIX_METHOD(through_float), "float", A_FLOAT, 0);
     class_addmethod(c, PLIX_METHOD(through_list), "list", A_GIMME, 0);
     class_addmethod(c, PLIX_METHOD(through_anything), "anything", A_GIMME, 0);
-    class_register(gensym("nobox"), c);
+    class_register(csym_nobox, c);
     s_throughclass = c;
 }
 
@@ -362,15 +359,13 @@ void through_sendit(t_through *x, symbol *s, long ac, atom *av)
     t_outlet *o = x->t_ob.o_outlet;
     if (!o || !outlet_get(o))
         return;
-    static symbol *const bang = gensym("bang"), *const sint = gensym("int"), *const sfloat = gensym("float"),
-                         *const list = gensym("list");
-    if (s == bang)
+    if (s == csym_bang)
         outlet_bang(o);
-    else if (s == sint)
+    else if (s == csym_int)
         outlet_int(o, ac > 0 ? atom_getlong(av) : 0);
-    else if (s == sfloat)
+    else if (s == csym_float)
         outlet_float(o, ac > 0 ? atom_getfloat(av) : 0.0);
-    else if (s == list)
+    else if (s == csym_list)
         outlet_list(o, s, static_cast<short>(ac), av);
     else
         outlet_anything(o, s, static_cast<short>(ac), av);
@@ -392,7 +387,7 @@ void through_scheduler_sendit_extended(t_through *x, t_scheduler *sched, object 
         systhread_rwlock_rdunlock(x->t_peerlock);
     }
     if (handler)
-        object_method(handler, s_handlesend, x->t_name, s, reinterpret_cast<void *>(ac), av);
+        object_method(handler, ksym_handlesend, x->t_name, s, reinterpret_cast<void *>(ac), av);
     if (r.r_copy)
         copy_release(r.r_copy);
     else if (fn)
@@ -407,27 +402,27 @@ void through_scheduler_sendit(t_through *x, t_scheduler *sched, object *handler,
 
 void through_scheduler_bang(t_through *x, t_scheduler *sched, object *handler, long flags)
 {
-    through_scheduler_sendit(x, sched, handler, flags, gensym("bang"), 0, nullptr);
+    through_scheduler_sendit(x, sched, handler, flags, csym_bang, 0, nullptr);
 }
 
 void through_scheduler_int(t_through *x, t_scheduler *sched, object *handler, long flags, t_atom_long n)
 {
     atom a;
     atom_setlong(&a, n);
-    through_scheduler_sendit(x, sched, handler, flags, gensym("int"), 1, &a);
+    through_scheduler_sendit(x, sched, handler, flags, csym_int, 1, &a);
 }
 
 void through_scheduler_float(t_through *x, t_scheduler *sched, object *handler, long flags, double f)
 {
     atom a;
     atom_setfloat(&a, f);
-    through_scheduler_sendit(x, sched, handler, flags, gensym("float"), 1, &a);
+    through_scheduler_sendit(x, sched, handler, flags, csym_float, 1, &a);
 }
 
 void through_scheduler_list(t_through *x, t_scheduler *sched, object *handler, long flags, symbol *, long ac,
                             atom *av)
 {
-    through_scheduler_sendit(x, sched, handler, flags, gensym("list"), ac, av);
+    through_scheduler_sendit(x, sched, handler, flags, csym_list, ac, av);
 }
 
 void through_scheduler_anything(t_through *x, t_scheduler *sched, object *handler, long flags, symbol *s, long ac,

@@ -18,6 +18,7 @@
 #include "kernel/ports/ports_private.h"
 #include "kernel/services/post.h"
 #include "kernel/memory/saturate.h"
+#include "kernel/symbols/kernelsyms.h"
 #include "kernel/symbols/symbol.h"
 
 #include <cstdio>
@@ -30,17 +31,6 @@ namespace {
 
 messlist *s_inlet_class = nullptr;
 messlist *s_container_class = nullptr;
-
-struct inlet_syms {
-    symbol *bang, *int_, *float_, *fixfix, *list, *checkin, *freelinesconnectedto, *poundB;
-};
-
-const inlet_syms &is()
-{
-    static const inlet_syms s = {gensym("bang"), gensym("int"), gensym("float"), gensym("fixfix"),
-                                 gensym("list"), gensym("checkin"), gensym("freelinesconnectedto"), gensym("#B")};
-    return s;
-}
 
 template <typename F>
 inline F as(method m)
@@ -56,7 +46,7 @@ typedef void *(*gimmefn)(object *, symbol *, long, atom *);
 
 void inlet_setup()
 {
-    c_new(gensym("inlet"), PLIX_METHOD(inlet_free), sizeof(t_inlet), 1, 0);
+    c_new(csym_inlet, PLIX_METHOD(inlet_free), sizeof(t_inlet), 1, 0);
     addbang(PLIX_METHOD(inlet_bang));
     addint(PLIX_METHOD(inlet_int));
     addfloat(PLIX_METHOD(inlet_float));
@@ -71,8 +61,8 @@ messlist *container_class()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        symbol *name = gensym("obex_container");
-        plixclass *existing = class_getifloaded(obex_private::syms().nobox, name);
+        symbol *name = csym_obex_container;
+        plixclass *existing = class_getifloaded(csym_nobox, name);
         if (existing) {
             s_container_class = existing->c_messlist;
             return;
@@ -180,12 +170,12 @@ static t_inlet *numbered(void *owner, short n, symbol *type, char prefix0, char 
 
 t_inlet *intin(void *owner, short n)
 {
-    return numbered(owner, n, is().int_, 'i', 'n');
+    return numbered(owner, n, csym_int, 'i', 'n');
 }
 
 t_inlet *floatin(void *owner, short n)
 {
-    return numbered(owner, n, is().float_, 'f', 't');
+    return numbered(owner, n, csym_float, 'f', 't');
 }
 
 t_inlet *inlet_append(object *owner, object *receiver, symbol *type, symbol *mess)
@@ -269,9 +259,9 @@ void inlet_delete(t_inlet *x)
         return;
     object *owner = x->i_owner;
     object *patcher = nullptr, *box = nullptr;
-    if (has_ports(owner) && !object_obex_lookup(owner, obex_private::syms().poundP, &patcher) &&
-        !object_obex_lookup(owner, is().poundB, &box) && patcher && box)
-        object_method(patcher, is().freelinesconnectedto, box, nullptr, x);
+    if (has_ports(owner) && !object_obex_lookup(owner, csym_pound_P, &patcher) &&
+        !object_obex_lookup(owner, csym_pound_B, &box) && patcher && box)
+        object_method(patcher, ksym_freelinesconnectedto, box, nullptr, x);
     if (x->i_obex) {
         if (!x->i_next) {
             messlist *cls = container_class();
@@ -317,11 +307,11 @@ void inlet_free(t_inlet *x)
 void inlet_bang(t_inlet *x)
 {
     symbol *t = type_of(x);
-    if (t == is().bang)
+    if (t == csym_bang)
         as<bangfn>(x->i_method)(x->i_receiver);
     else if (!t) {
         if (x->i_receiver)
-            as<bangfn>(getfn(x->i_receiver, is().bang))(x->i_receiver);
+            as<bangfn>(getfn(x->i_receiver, csym_bang))(x->i_receiver);
     } else
         object_error(owner_report(x), "inlet: bang: wrong message %s", t->s_name);
 }
@@ -329,13 +319,13 @@ void inlet_bang(t_inlet *x)
 void inlet_int(t_inlet *x, t_atom_long n)
 {
     symbol *t = type_of(x);
-    if (t == is().int_)
+    if (t == csym_int)
         as<intfn>(x->i_method)(x->i_receiver, n);
-    else if (t == is().float_)
+    else if (t == csym_float)
         as<floatfn>(x->i_method)(x->i_receiver, static_cast<double>(n));
     else if (!t) {
         if (x->i_receiver)
-            as<intfn>(getfn(x->i_receiver, is().int_))(x->i_receiver, n);
+            as<intfn>(getfn(x->i_receiver, csym_int))(x->i_receiver, n);
     } else
         object_error(owner_report(x), "inlet: int: wrong message or type %s", t->s_name);
 }
@@ -343,13 +333,13 @@ void inlet_int(t_inlet *x, t_atom_long n)
 void inlet_float(t_inlet *x, double f)
 {
     symbol *t = type_of(x);
-    if (t == is().float_)
+    if (t == csym_float)
         as<floatfn>(x->i_method)(x->i_receiver, f);
-    else if (t == is().int_)
+    else if (t == csym_int)
         as<intfn>(x->i_method)(x->i_receiver, plix_trunc_to_long(f));
     else if (!t) {
         if (x->i_receiver)
-            as<floatfn>(getfn(x->i_receiver, is().float_))(x->i_receiver, f);
+            as<floatfn>(getfn(x->i_receiver, csym_float))(x->i_receiver, f);
     } else
         object_error(owner_report(x), "inlet: float: wrong message or type %s", t->s_name);
 }
@@ -357,11 +347,11 @@ void inlet_float(t_inlet *x, double f)
 void inlet_fixfix(t_inlet *x, t_atom_long a, t_atom_long b)
 {
     symbol *t = type_of(x);
-    if (t == is().fixfix)
+    if (t == ksym_fixfix)
         as<fixfixfn>(x->i_method)(x->i_receiver, a, b);
     else if (!t) {
         if (x->i_receiver)
-            as<fixfixfn>(getfn(x->i_receiver, is().fixfix))(x->i_receiver, a, b);
+            as<fixfixfn>(getfn(x->i_receiver, ksym_fixfix))(x->i_receiver, a, b);
     } else
         object_error(owner_report(x), "inlet: fixfix: wrong message or type %s", t->s_name);
 }
@@ -369,11 +359,11 @@ void inlet_fixfix(t_inlet *x, t_atom_long a, t_atom_long b)
 void inlet_list(t_inlet *x, symbol *, short ac, atom *av)
 {
     symbol *t = type_of(x);
-    if (t == is().list)
-        as<gimmefn>(x->i_method)(x->i_receiver, is().list, ac, av);
+    if (t == csym_list)
+        as<gimmefn>(x->i_method)(x->i_receiver, csym_list, ac, av);
     else if (!t) {
         if (x->i_receiver)
-            typedmess(x->i_receiver, is().list, ac, av);
+            typedmess(x->i_receiver, csym_list, ac, av);
     } else
         object_error(owner_report(x), "inlet: list: wrong message or type");
 }
@@ -394,24 +384,23 @@ void inlet_anything(t_inlet *x, symbol *s, short ac, atom *av)
 
 long inlet_checkin(t_inlet *x, symbol *type)
 {
-    const inlet_syms &s = is();
     symbol *t = x->i_type;
     if (t) {
         if (t == type)
             return 0;
-        if ((t == s.int_ && type == s.float_) || (t == s.float_ && type == s.int_))
+        if ((t == csym_int && type == csym_float) || (t == csym_float && type == csym_int))
             return 0;
-        if ((t == s.int_ || t == s.float_) && type == s.list)
+        if ((t == csym_int || t == csym_float) && type == csym_list)
             return 0;
         return 1;
     }
     object *r = x->i_receiver;
     if (!valid(r))
         return 0;
-    method f = zgetfn(r, s.checkin);
+    method f = zgetfn(r, ksym_checkin);
     if (!f || f == PLIX_METHOD(nullfn))
         return 0;
-    return static_cast<long>(reinterpret_cast<t_ptr_int>(object_method(r, s.checkin, type)));
+    return static_cast<long>(reinterpret_cast<t_ptr_int>(object_method(r, ksym_checkin, type)));
 }
 
 void inlet_notify(t_inlet *x, struct outlet *o, t_dll *entry)

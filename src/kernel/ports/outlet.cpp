@@ -19,6 +19,7 @@
 #include "kernel/ports/proxy.h"
 #include "kernel/memory/saturate.h"
 #include "kernel/ports/stackguard.h"
+#include "kernel/symbols/kernelsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/threads/systhread.h"
@@ -43,28 +44,6 @@ namespace {
 messlist *s_outlet_class = nullptr;
 t_systhread_mutex s_cache_lock = nullptr;
 
-struct port_syms {
-    symbol *bang, *int_, *float_, *list, *anything, *checkin, *monitor, *userconnect, *freelinesconnectedto,
-        *poundB;
-};
-
-port_syms s_ps = {};
-
-void ps_init()
-{
-    s_ps = {gensym("bang"), gensym("int"), gensym("float"), gensym("list"), gensym("anything"), gensym("checkin"),
-            gensym("monitor"), gensym("userconnect"), gensym("freelinesconnectedto"), gensym("#B")};
-}
-
-/* Read on every outlet call: a plain load once start-up has filled it. */
-inline const port_syms &ps()
-{
-    if (__builtin_expect(!s_ps.bang, 0)) {
-        static std::once_flag once;
-        std::call_once(once, ps_init);
-    }
-    return s_ps;
-}
 
 inline t_dll *first_of(t_outlet *x)
 {
@@ -83,7 +62,7 @@ inline object *dest_of(t_dll *e)
 
 void outlet_setup()
 {
-    c_new(gensym("outlet"), PLIX_METHOD(outlet_free), sizeof(t_outlet), 1, 0);
+    c_new(csym_outlet, PLIX_METHOD(outlet_free), sizeof(t_outlet), 1, 0);
     addbang(PLIX_METHOD(outlet_bang));
     addint(PLIX_METHOD(outlet_int));
     addfloat(PLIX_METHOD(outlet_float));
@@ -196,8 +175,7 @@ long op_check(t_outlet *x, object *dest, long report)
     symbol *type = x->o_type;
     if (!type)
         return 0;
-    const port_syms &p = ps();
-    method checkin = zgetfn(dest, p.checkin);
+    method checkin = zgetfn(dest, ksym_checkin);
     if (checkin && checkin != PLIX_METHOD(nullfn)) {
         long r = reinterpret_cast<long (*)(object *, symbol *)>(reinterpret_cast<void (*)(void)>(checkin))(dest,
                                                                                                          type);
@@ -212,10 +190,10 @@ long op_check(t_outlet *x, object *dest, long report)
         }
         return 1;
     }
-    if (has_method(dest, type) || has_method(dest, p.anything))
+    if (has_method(dest, type) || has_method(dest, csym_anything))
         return 0;
-    if ((type == p.list || type == p.float_ || type == p.int_) &&
-        (has_method(dest, p.int_) || has_method(dest, p.float_)))
+    if ((type == csym_list || type == csym_float || type == csym_int) &&
+        (has_method(dest, csym_int) || has_method(dest, csym_float)))
         return 0;
     return 1;
 }
@@ -377,7 +355,7 @@ inline void *deliver(t_outlet *x, symbol *s, long ac, atom *av, Serve serve)
         if (!dest)
             continue; // disconnected after the walk began
         if (e->d_flags & OUTLET_CONN_MONITORED)
-            dll_notify(e, ps().monitor, s, ac, av);
+            dll_notify(e, csym_monitor, s, ac, av);
         if (stack && g_ports_seams.message_debug_outlet_target) {
             g_ports_seams.message_debug_outlet_target(stack, nullptr, e);
             if (g_msg_debug_wantabort & 1)
@@ -402,7 +380,7 @@ inline void *deliver(t_outlet *x, symbol *s, long ac, atom *av, Serve serve)
 /* Rare steps of the fast path, kept out of line so the hot loop's frame stays small. */
 __attribute__((noinline)) void monitor_cold(t_dll *e, symbol *s, long ac, atom *av)
 {
-    dll_notify(e, ps().monitor, s, ac, av);
+    dll_notify(e, csym_monitor, s, ac, av);
 }
 
 __attribute__((noinline)) bool stop_cold(guard *g, object *owner, t_dll *e)
@@ -460,14 +438,14 @@ void *send_anything(t_outlet *x, symbol *s, short ac, atom *av, long exact)
 
 __attribute__((noinline)) void *bang_general(t_outlet *x)
 {
-    if (x && x->o_type == ps().bang)
-        return deliver(x, ps().bang, 0, nullptr, [](t_dll *e, object *dest) { as<bangfn>(e->d_method)(dest); });
-    return deliver(x, ps().bang, 0, nullptr, [](t_dll *, object *dest) {
-        messlist *m = entry_for(dest, ps().bang);
+    if (x && x->o_type == csym_bang)
+        return deliver(x, csym_bang, 0, nullptr, [](t_dll *e, object *dest) { as<bangfn>(e->d_method)(dest); });
+    return deliver(x, csym_bang, 0, nullptr, [](t_dll *, object *dest) {
+        messlist *m = entry_for(dest, csym_bang);
         if (m && m->m_fun)
             as<bangfn>(m->m_fun)(dest);
         else
-            nomess(dest, ps().bang);
+            nomess(dest, csym_bang);
     });
 }
 
@@ -476,14 +454,14 @@ __attribute__((noinline)) void *int_general(t_outlet *x, t_atom_long n)
     atom a;
     a.a_type = A_LONG;
     a.a_w.w_long = n;
-    if (x && x->o_type == ps().int_)
-        return deliver(x, ps().int_, 1, &a, [n](t_dll *e, object *dest) { as<intfn>(e->d_method)(dest, n); });
-    return deliver(x, ps().int_, 1, &a, [n](t_dll *, object *dest) {
-        messlist *m = entry_for(dest, ps().int_);
+    if (x && x->o_type == csym_int)
+        return deliver(x, csym_int, 1, &a, [n](t_dll *e, object *dest) { as<intfn>(e->d_method)(dest, n); });
+    return deliver(x, csym_int, 1, &a, [n](t_dll *, object *dest) {
+        messlist *m = entry_for(dest, csym_int);
         if (m && m->m_fun)
             as<intfn>(m->m_fun)(dest, n);
         else
-            nomess(dest, ps().int_);
+            nomess(dest, csym_int);
     });
 }
 
@@ -492,15 +470,15 @@ __attribute__((noinline)) void *float_general(t_outlet *x, double f)
     atom a;
     a.a_type = A_FLOAT;
     a.a_w.w_float = f;
-    if (x && x->o_type == ps().float_)
-        return deliver(x, ps().float_, 1, &a,
+    if (x && x->o_type == csym_float)
+        return deliver(x, csym_float, 1, &a,
                        [f](t_dll *e, object *dest) { as<floatfn>(e->d_method)(dest, f); });
-    return deliver(x, ps().float_, 1, &a, [f](t_dll *, object *dest) {
-        messlist *m = entry_for(dest, ps().float_);
+    return deliver(x, csym_float, 1, &a, [f](t_dll *, object *dest) {
+        messlist *m = entry_for(dest, csym_float);
         if (m && m->m_fun)
             as<floatfn>(m->m_fun)(dest, f);
         else
-            nomess(dest, ps().float_);
+            nomess(dest, csym_float);
     });
 }
 
@@ -554,22 +532,22 @@ t_outlet *outlet_new(void *owner, const char *type)
 
 t_outlet *bangout(void *owner)
 {
-    return c_outlet_new(static_cast<object *>(owner), ps().bang);
+    return c_outlet_new(static_cast<object *>(owner), csym_bang);
 }
 
 t_outlet *intout(void *owner)
 {
-    return c_outlet_new(static_cast<object *>(owner), ps().int_);
+    return c_outlet_new(static_cast<object *>(owner), csym_int);
 }
 
 t_outlet *floatout(void *owner)
 {
-    return c_outlet_new(static_cast<object *>(owner), ps().float_);
+    return c_outlet_new(static_cast<object *>(owner), csym_float);
 }
 
 t_outlet *listout(void *owner)
 {
-    return c_outlet_new(static_cast<object *>(owner), ps().list);
+    return c_outlet_new(static_cast<object *>(owner), csym_list);
 }
 
 t_outlet *outlet_append(object *owner, symbol *, symbol *type)
@@ -608,9 +586,9 @@ void outlet_delete(t_outlet *x)
         return;
     object *owner = x->o_owner;
     object *patcher = nullptr, *box = nullptr;
-    if (has_ports(owner) && !object_obex_lookup(owner, obex_private::syms().poundP, &patcher) &&
-        !object_obex_lookup(owner, ps().poundB, &box) && patcher && box)
-        object_method(patcher, ps().freelinesconnectedto, box, nullptr, x);
+    if (has_ports(owner) && !object_obex_lookup(owner, csym_pound_P, &patcher) &&
+        !object_obex_lookup(owner, csym_pound_B, &box) && patcher && box)
+        object_method(patcher, ksym_freelinesconnectedto, box, nullptr, x);
     freeobject(reinterpret_cast<object *>(x));
 }
 
@@ -711,8 +689,8 @@ long outlet_canadd(t_outlet *x, object *dest)
 
 void *outlet_bang(t_outlet *x)
 {
-    if (x && x->o_type == ps().bang &&
-        deliver_fast(x, s_ps.bang, [](t_dll *e, object *dest) { as<bangfn>(e->d_method)(dest); },
+    if (x && x->o_type == csym_bang &&
+        deliver_fast(x, csym_bang, [](t_dll *e, object *dest) { as<bangfn>(e->d_method)(dest); },
                      [](atom &) { return 0L; }))
         return reinterpret_cast<void *>(1);
     return bang_general(x);
@@ -720,8 +698,8 @@ void *outlet_bang(t_outlet *x)
 
 void *outlet_int(t_outlet *x, t_atom_long n)
 {
-    if (x && x->o_type == ps().int_ &&
-        deliver_fast(x, s_ps.int_, [n](t_dll *e, object *dest) { as<intfn>(e->d_method)(dest, n); },
+    if (x && x->o_type == csym_int &&
+        deliver_fast(x, csym_int, [n](t_dll *e, object *dest) { as<intfn>(e->d_method)(dest, n); },
                      [n](atom &a) {
                          a.a_type = A_LONG;
                          a.a_w.w_long = n;
@@ -733,8 +711,8 @@ void *outlet_int(t_outlet *x, t_atom_long n)
 
 void *outlet_float(t_outlet *x, double f)
 {
-    if (x && x->o_type == ps().float_ &&
-        deliver_fast(x, s_ps.float_, [f](t_dll *e, object *dest) { as<floatfn>(e->d_method)(dest, f); },
+    if (x && x->o_type == csym_float &&
+        deliver_fast(x, csym_float, [f](t_dll *e, object *dest) { as<floatfn>(e->d_method)(dest, f); },
                      [f](atom &a) {
                          a.a_type = A_FLOAT;
                          a.a_w.w_float = f;
@@ -746,13 +724,13 @@ void *outlet_float(t_outlet *x, double f)
 
 void *outlet_list(t_outlet *x, symbol *s, short ac, atom *av)
 {
-    return deliver(x, s ? s : ps().list, ac, av,
-                   [ac, av](t_dll *, object *dest) { stdlist(dest, ps().list, ac, av); });
+    return deliver(x, s ? s : csym_list, ac, av,
+                   [ac, av](t_dll *, object *dest) { stdlist(dest, csym_list, ac, av); });
 }
 
 void *outlet_anything(t_outlet *x, symbol *s, short ac, atom *av)
 {
-    if (s == ps().list)
+    if (s == csym_list)
         return outlet_list(x, s, ac, av);
     return send_anything(x, s, ac, av, 0);
 }
@@ -776,7 +754,7 @@ void *outlet_atoms(t_outlet *x, short ac, atom *av)
     }
     switch (av[0].a_type) {
     case A_LONG:
-    case A_FLOAT: return outlet_list(x, ps().list, ac, av);
+    case A_FLOAT: return outlet_list(x, csym_list, ac, av);
     case A_SYM: return outlet_anything(x, av[0].a_w.w_sym, static_cast<short>(ac - 1), av + 1);
     default: return nullptr;
     }
@@ -920,7 +898,7 @@ static void checkchain(t_inlet *in)
         if (o->o_feeding) {
             checkchain(o->o_feeding);
         } else if (o->o_owner) {
-            method f = zgetfn(o->o_owner, ps().userconnect);
+            method f = zgetfn(o->o_owner, ksym_userconnect);
             if (f && f != PLIX_METHOD(nullfn))
                 f(o->o_owner, o);
         }
@@ -937,7 +915,7 @@ void outlet_notify(t_outlet *x)
     }
     if (!valid(x->o_owner))
         return;
-    method f = zgetfn(x->o_owner, ps().userconnect);
+    method f = zgetfn(x->o_owner, ksym_userconnect);
     if (f && f != PLIX_METHOD(nullfn))
         f(x->o_owner, x);
 }
@@ -1013,14 +991,13 @@ void stdlist(object *x, symbol *s, short ac, atom *av)
     if (ac <= 0 || !valid(x))
         return;
     plixclass *c = object_class(x);
-    const port_syms &p = ps();
     if (c && c->c_tiny) {
-        method f = getfn(x, p.list);
+        method f = getfn(x, csym_list);
         reinterpret_cast<void *(*)(object *, symbol *, long, atom *)>(reinterpret_cast<void (*)(void)>(f))(x, s, ac,
                                                                                                         av);
         return;
     }
-    if (messlist *m = entry_for(x, p.list)) {
+    if (messlist *m = entry_for(x, csym_list)) {
         if (m->m_fun) {
             typedmess_fun(x, m, s, ac, av);
             return;
@@ -1037,14 +1014,14 @@ void stdlist(object *x, symbol *s, short ac, atom *av)
             inlet_float(in, av[i].a_w.w_float);
     }
     if (av[0].a_type == A_LONG)
-        as<intfn>(getfn(x, p.int_))(x, av[0].a_w.w_long);
+        as<intfn>(getfn(x, csym_int))(x, av[0].a_w.w_long);
     else if (av[0].a_type == A_FLOAT)
-        as<floatfn>(getfn(x, p.float_))(x, av[0].a_w.w_float);
+        as<floatfn>(getfn(x, csym_float))(x, av[0].a_w.w_float);
 }
 
 void stdfloat(object *x, double f)
 {
-    as<intfn>(egetfn(x, ps().int_))(x, plix_trunc_to_long(f));
+    as<intfn>(egetfn(x, csym_int))(x, plix_trunc_to_long(f));
 }
 
 /* ---------------------------------------------------------------- start-up */
@@ -1055,7 +1032,6 @@ long ports_init(void)
     dll_initclass();
     g_obex_seams.install_loadingpath = install_loadingpath;
     g_obex_seams.box_class_register = box_class_register;
-    ps();
     if (!outlet_class_get() || !inlet_class())
         return -1;
     return outlet_error_listener_initclass();

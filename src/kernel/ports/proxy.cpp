@@ -13,6 +13,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/ports/ports_private.h"
 #include "kernel/services/post.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 
 #include <mutex>
@@ -29,17 +30,6 @@ __thread long t_proxy_inlet = 0;
 namespace {
 
 plixclass *s_proxy_class = nullptr;
-
-struct proxy_syms {
-    symbol *bang, *int_, *float_, *list, *anything;
-};
-
-const proxy_syms &px()
-{
-    static const proxy_syms s = {gensym("bang"), gensym("int"), gensym("float"), gensym("list"),
-                                 gensym("anything")};
-    return s;
-}
 
 template <typename F>
 inline F as(method m)
@@ -84,7 +74,7 @@ void proxy_bang(t_proxy *x)
     if (x->p_bang)
         as<void *(*)(object *)>(x->p_bang)(x->p_owner);
     else
-        misunderstood(x, px().bang);
+        misunderstood(x, csym_bang);
 }
 
 void proxy_int(t_proxy *x, t_atom_long n)
@@ -93,7 +83,7 @@ void proxy_int(t_proxy *x, t_atom_long n)
     if (x->p_int)
         as<void *(*)(object *, t_atom_long)>(x->p_int)(x->p_owner, n);
     else
-        misunderstood(x, px().int_);
+        misunderstood(x, csym_int);
 }
 
 void proxy_float(t_proxy *x, double f)
@@ -102,7 +92,7 @@ void proxy_float(t_proxy *x, double f)
     if (x->p_float)
         as<void *(*)(object *, double)>(x->p_float)(x->p_owner, f);
     else
-        misunderstood(x, px().float_);
+        misunderstood(x, csym_float);
 }
 
 void proxy_list(t_proxy *x, symbol *s, long ac, atom *av)
@@ -136,11 +126,10 @@ bool owner_has(object *owner, symbol *s)
 
 long proxy_checkin(t_proxy *x, symbol *type)
 {
-    const proxy_syms &s = px();
     object *o = x->p_owner;
-    if (!type || owner_has(o, type) || owner_has(o, s.anything))
+    if (!type || owner_has(o, type) || owner_has(o, csym_anything))
         return 0;
-    if ((type == s.list || type == s.float_ || type == s.int_) && (owner_has(o, s.int_) || owner_has(o, s.float_)))
+    if ((type == csym_list || type == csym_float || type == csym_int) && (owner_has(o, csym_int) || owner_has(o, csym_float)))
         return 0;
     return 1;
 }
@@ -157,14 +146,13 @@ t_proxy *make(void *owner, long id, long *stuffloc)
     if (!x)
         return nullptr;
     object *o = static_cast<object *>(owner);
-    const proxy_syms &s = px();
     x->p_owner = o;
     x->p_index = id;
     x->p_stuffloc = stuffloc;
-    x->p_int = zgetfn(o, s.int_);
-    x->p_bang = zgetfn(o, s.bang);
-    x->p_float = zgetfn(o, s.float_);
-    x->p_list = zgetfn(o, s.list);
+    x->p_int = zgetfn(o, csym_int);
+    x->p_bang = zgetfn(o, csym_bang);
+    x->p_float = zgetfn(o, csym_float);
+    x->p_list = zgetfn(o, csym_list);
     x->p_anythingmap = nullptr;
     x->p_inlet = nullptr;
     if (stuffloc)
@@ -191,7 +179,7 @@ long proxy_initclass(void)
         class_addmethod(c, PLIX_METHOD(proxy_anything), "anything", A_GIMME, 0);
         class_addmethod(c, PLIX_METHOD(proxy_anythingmap), "anythingmap", A_CANT, 0);
         class_addmethod(c, PLIX_METHOD(proxy_checkin), "checkin", A_CANT, 0);
-        class_register(obex_private::syms().nobox, c);
+        class_register(csym_nobox, c);
         s_proxy_class = c;
     });
     return s_proxy_class ? 0 : -1;

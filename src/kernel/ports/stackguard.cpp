@@ -17,6 +17,7 @@
 #include "kernel/ports/ports_private.h"
 #include "kernel/services/post.h"
 #include "kernel/scheduling/qelem.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/threads/systhread.h"
@@ -252,8 +253,8 @@ object *object_top_patcher(object *x)
     object *patcher = nullptr;
     plixclass *c = object_class(x);
     if (c && !c->c_tiny)
-        object_obex_lookup(x, obex_private::syms().poundP, &patcher);
-    if (!patcher && object_classname(x) == gensym("jpatcher"))
+        object_obex_lookup(x, csym_pound_P, &patcher);
+    if (!patcher && object_classname(x) == csym_jpatcher)
         patcher = x;
     if (!patcher)
         return nullptr;
@@ -290,7 +291,7 @@ long outlet_error_listener_initclass(void)
         if (!c)
             return;
         class_addmethod(c, PLIX_METHOD(listener_dismissed), "errordismissed", A_CANT, 0);
-        class_register(obex_private::syms().nobox, c);
+        class_register(csym_nobox, c);
         s_listener_class = c;
     });
     return s_listener_class ? 0 : -1;

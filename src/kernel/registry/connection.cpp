@@ -8,6 +8,7 @@
 #include "kernel/objects/classic.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
+#include "kernel/symbols/kernelsyms.h"
 #include "kernel/symbols/symbol.h"
 
 #include <cstring>
@@ -19,13 +20,13 @@ messlist *s_connectionclass = nullptr;
 
 void connection_setup()
 {
-    c_new(gensym("connection"), PLIX_METHOD(connection_free), sizeof(t_connection), 1, 0);
+    c_new(ksym_connection, PLIX_METHOD(connection_free), sizeof(t_connection), 1, 0);
 }
 
 t_connection *record_of(symbol *rendezvous)
 {
     auto *o = reinterpret_cast<tinyobject *>(rendezvous->s_thing);
-    if (!o || o->t_magic != OB_MAGIC || object_classname(o) != gensym("connection"))
+    if (!o || o->t_magic != OB_MAGIC || object_classname(o) != ksym_connection)
         return nullptr;
     return reinterpret_cast<t_connection *>(o);
 }
@@ -105,9 +106,9 @@ void connection_server(object *server, symbol *name)
         return;
     }
     if (x->c_server)
-        to_clients(x, gensym("freeserver"), nullptr);
+        to_clients(x, ksym_freeserver, nullptr);
     x->c_server = server;
-    to_clients(x, gensym("newserver"), nullptr);
+    to_clients(x, ksym_newserver, nullptr);
 }
 
 void connection_send(object *xobj, symbol *name, symbol *s, void *arg)
@@ -126,7 +127,7 @@ void connection_delete(object *xobj, symbol *name)
         if (!x->c_first) {
             freeobject(reinterpret_cast<object *>(x));
         } else {
-            to_clients(x, gensym("freeserver"), nullptr);
+            to_clients(x, ksym_freeserver, nullptr);
             x->c_server = nullptr;
         }
         return;

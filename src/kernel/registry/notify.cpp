@@ -18,6 +18,7 @@
 #include "kernel/services/post.h"
 #include "kernel/registry/registry.h"
 #include "kernel/registry/registry_private.h"
+#include "kernel/symbols/kernelsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/threads/systhread.h"
@@ -35,7 +36,6 @@ namespace {
 plixclass *s_entry_class = nullptr;
 plixclass *s_subscriber_class = nullptr;
 t_hashtab *s_subscriptions = nullptr;   // namespace -> (name -> subscription entry)
-symbol *s_subscribe_attach = nullptr;
 
 /* The delivery guard of a clients table, kept in the table's auxiliary record. */
 struct clients_guard {
@@ -73,7 +73,7 @@ method notify_method_of(object *x)
     obex_quickref *qr = obex_private::quickref_of(x);
     if (qr && qr->q_notify != OBEX_NOTIFY_UNKNOWN)
         return qr->q_notify;
-    method f = object_getmethod(x, syms().notify);
+    method f = object_getmethod(x, csym_notify);
     if (f == PLIX_METHOD(method_false) || f == PLIX_METHOD(nullfn))
         f = nullptr;
     if (qr)
@@ -188,7 +188,7 @@ void *offer_cb(t_hashtab_entry *he, object *registered)
     auto *sub = reinterpret_cast<t_reg_object_subscriber *>(he ? he->value : nullptr);
     if (!valid(sub) || !sub->s_client)
         return nullptr;
-    if (sub->s_classname && sub->s_classname != syms().empty && object_classname(registered) != sub->s_classname)
+    if (sub->s_classname && sub->s_classname != csym_emptyname && object_classname(registered) != sub->s_classname)
         return nullptr;
     object_attach(sub->s_namespace, sub->s_name, sub->s_client);
     return nullptr;
@@ -245,7 +245,6 @@ long subscription_initclasses(void)
 {
     if (s_entry_class)
         return 0;
-    s_subscribe_attach = gensym("subscribe_attach");
     plixclass *e = class_new("reg_object_subscription_entry", PLIX_METHOD(subscription_entry_new),
                              PLIX_METHOD(subscription_entry_free), sizeof(t_reg_object_subscription_entry), nullptr,
                              A_CANT, 0);
@@ -253,8 +252,8 @@ long subscription_initclasses(void)
                              sizeof(t_reg_object_subscriber), nullptr, A_CANT, 0);
     if (!e || !s)
         return -1;
-    class_register(syms().nobox, e);
-    class_register(syms().nobox, s);
+    class_register(csym_nobox, e);
+    class_register(csym_nobox, s);
     s_entry_class = e;
     s_subscriber_class = s;
     return 0;
@@ -266,7 +265,7 @@ void subscriptions_offer(symbol *ns, symbol *name, object *registered)
     if (!e || !e->e_subscribers || hashtab_getsize(e->e_subscribers) == 0)
         return;
     hashtab_funall(e->e_subscribers, PLIX_METHOD(offer_cb), registered);
-    object_notify(registered, s_subscribe_attach, registered);
+    object_notify(registered, ksym_subscribe_attach, registered);
 }
 
 } // namespace registry_private
@@ -367,7 +366,7 @@ void *object_attach_byptr_register(void *x, void *server, symbol *ns)
 {
     symbol *rns = nullptr, *name = nullptr;
     if (object_findregisteredbyptr(&rns, &name, server) != 0)
-        object_register(ns ? ns : syms().nobox, symbol_unique(), server);
+        object_register(ns ? ns : csym_nobox, symbol_unique(), server);
     if (object_findregisteredbyptr(&rns, &name, server) == 0)
         object_attach(rns, name, x);
     return nullptr;
@@ -530,7 +529,7 @@ void *object_subscribe(symbol *ns, symbol *s, symbol *classname, void *xv)
     }
     object *server = static_cast<object *>(object_attach(ns, s, client));
     if (server)
-        object_notify_specific(server, s_subscribe_attach, server, client);
+        object_notify_specific(server, ksym_subscribe_attach, server, client);
     return server;
 }
 

@@ -21,6 +21,7 @@
 #include "kernel/services/post.h"
 #include "kernel/objects/random.h"
 #include "kernel/registry/registry_private.h"
+#include "kernel/symbols/kernelsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/threads/systhread.h"
@@ -38,9 +39,6 @@ t_hashtab *s_pointermap = nullptr;  // object pointer -> pointer-map record (own
 plixclass *s_reg_class = nullptr;
 plixclass *s_pmap_class = nullptr;
 
-symbol *s_newcopy = nullptr;
-symbol *s_dictionary = nullptr;
-
 /* Unique names. The pool is a dictionary of recycled names (each its own value), oldest first in its order;
 ** it lives under s_unique_mutex, as do the running count and the kernel random draw, so no two callers share a
 ** name. The mutex is the pool's only guard, so its tables run unlocked. */
@@ -55,10 +53,9 @@ bool has_objprefix(const symbol *s)
 
 t_atom_long namespace_slots(symbol *ns)
 {
-    const commonsyms &s = syms();
-    if (ns == s.box || ns == s.nobox)
+    if (ns == csym_box || ns == csym_nobox)
         return REG_NAMESPACE_SLOTS_LARGE;
-    if (ns == s.glimr || ns == s_dictionary)
+    if (ns == ksym_glimr || ns == csym_dictionary)
         return REG_NAMESPACE_SLOTS_MEDIUM;
     return REG_NAMESPACE_SLOTS_SMALL;
 }
@@ -140,7 +137,7 @@ namespace registry_private {
 
 t_hashtab *namespace_table(symbol *ns, bool make)
 {
-    if (!ns || ns == syms().empty || !s_directory)
+    if (!ns || ns == csym_emptyname || !s_directory)
         return nullptr;
     object *t = nullptr;
     hashtab_lookup(s_directory, ns, &t);
@@ -172,8 +169,6 @@ long reg_object_namespaces_init(void)
 {
     if (s_directory)
         return 0;
-    s_dictionary = gensym("dictionary");
-    s_newcopy = gensym("newcopy");
     s_directory = hashtab_new(0);
     s_pointermap = hashtab_new(REG_POINTERMAP_SLOTS);
     if (!s_directory || !s_pointermap)
@@ -187,20 +182,18 @@ long reg_object_init(void)
 {
     if (s_reg_class)
         return 0;
-    const commonsyms &s = syms();
     plixclass *c = class_new("reg_object", PLIX_METHOD(reg_object_new), PLIX_METHOD(reg_object_free),
                              sizeof(t_reg_object), nullptr, A_CANT, 0);
     plixclass *p = class_new("reg_object_pmap", PLIX_METHOD(reg_object_pmap_new),
                              PLIX_METHOD(reg_object_pmap_free), sizeof(t_reg_object_pmap), nullptr, A_CANT, 0);
     if (!c || !p)
         return -1;
-    class_addattr(c, attr_offset_new("refcount", gensym("long"), (long)(ATTRFLAG_NOUSERGET | ATTRFLAG_NOUSERSET),
+    class_addattr(c, attr_offset_new("refcount", csym_long, (long)(ATTRFLAG_NOUSERGET | ATTRFLAG_NOUSERSET),
                                      nullptr, nullptr, (long)offsetof(t_reg_object, r_refcount)));
-    class_register(s.nobox, c);
-    class_register(s.nobox, p);
+    class_register(csym_nobox, c);
+    class_register(csym_nobox, p);
     s_reg_class = c;
     s_pmap_class = p;
-    gensym("subscribe_attach");
     return registry_private::subscription_initclasses();
 }
 
@@ -223,17 +216,16 @@ void *object_register(symbol *ns, symbol *s, void *xv)
     object *x = static_cast<object *>(xv);
     if (!valid(x))
         return nullptr;
-    const commonsyms &cs = syms();
     if (!object_obex_enforce(x))
         cpost("trying to register object, but no obex pointer\n");
-    if (s == cs.empty) {
+    if (s == csym_emptyname) {
         object_unregister(x);
         return x;
     }
     if (!s)
         s = symbol_unique();
     if (!ns)
-        ns = cs.nobox;
+        ns = csym_nobox;
     if (g_plix_debug)
         post("registering: %s in %p", s->s_name, (void *)ns);
     if (has_objprefix(s)) {
@@ -266,7 +258,7 @@ void *object_register(symbol *ns, symbol *s, void *xv)
     }
 
     if (t_reg_object *rec = record_of(table, s)) {
-        symbol *there = rec->r_object ? object_classname(rec->r_object) : cs.empty;
+        symbol *there = rec->r_object ? object_classname(rec->r_object) : csym_emptyname;
         if (object_classname(x) != there) {
             freeobject(x);
             critical_exit(nullptr);
@@ -284,7 +276,7 @@ void *object_register(symbol *ns, symbol *s, void *xv)
     object *obj = x;
     if (remains) {
         // The old name still holds x for its other users: the new name gets a copy.
-        obj = static_cast<object *>(object_method(x, s_newcopy));
+        obj = static_cast<object *>(object_method(x, csym_newcopy));
         if (!obj) {
             critical_exit(nullptr);
             return nullptr;
@@ -376,7 +368,7 @@ t_plixerr object_unregister(void *xv)
                 critical_exit(nullptr);
                 return PLIX_ERR_GENERIC;
             }
-            object_notify(x, syms().free, nullptr);
+            object_notify(x, csym_free, nullptr);
             if ((qr->q_flags & OBEX_QR_HASCLIENTS) && rec->r_clients)
                 hashtab_funall(rec->r_clients, PLIX_METHOD(remove_server_cb), x);
             symbol *name = qr->q_name;
@@ -397,7 +389,7 @@ t_plixerr object_unregister(void *xv)
         critical_exit(nullptr);
     }
     if (mayfree && qr && (qr->q_flags & OBEX_QR_NOTIFYSELF))
-        object_notify(x, syms().free, nullptr);
+        object_notify(x, csym_free, nullptr);
     return PLIX_ERR_NONE;
 }
 
@@ -410,7 +402,7 @@ t_hashtab *reg_object_namespace_lookup(symbol *ns)
 
 void *object_findregistered(symbol *ns, symbol *s)
 {
-    if (!s || s == syms().empty)
+    if (!s || s == csym_emptyname)
         return nullptr;
     if (has_objprefix(s)) {
         symbol *found_ns = nullptr, *found_name = nullptr;

@@ -15,6 +15,7 @@
 #include "kernel/scheduling/service.h"
 #include "kernel/scheduling/scheduling_private.h"
 #include "kernel/scheduling/scheduler.h"
+#include "kernel/symbols/kernelsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/scheduling/systimer.h"
 
@@ -32,11 +33,11 @@ messlist *clockclass()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        symbol *name = gensym("clock");
+        symbol *name = csym_clock;
         c_setup(nullptr, name, 0, nullptr);
         c_new(name, PLIX_METHOD(clock_dofree), sizeof(t_clock), 0, 1);
         c_install(&s_clock_ident);
-        gensym("clock_setowner")->s_thing = reinterpret_cast<object *>(clock_setowner);
+        ksym_clock_setowner->s_thing = reinterpret_cast<object *>(clock_setowner);
     });
     return s_clock_ident;
 }

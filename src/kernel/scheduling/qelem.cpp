@@ -17,6 +17,7 @@
 #include "kernel/scheduling/service.h"
 #include "kernel/scheduling/scheduling_private.h"
 #include "kernel/scheduling/scheduledcalls.h"
+#include "kernel/symbols/kernelsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/scheduling/sysqelem.h"
@@ -34,7 +35,6 @@ namespace {
 
 t_systhread_mutex s_queuemutex = nullptr;
 mainqueue s_queue = {nullptr, &s_queue.head};
-symbol *s_idlepriority = nullptr;
 plixclass *s_deferclass = nullptr;
 std::once_flag s_deferclass_once;
 plixclass *s_qelemclass = nullptr;
@@ -44,7 +44,7 @@ void queue_firstuse()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        gensym("qelem_setowner")->s_thing = reinterpret_cast<object *>(qelem_setowner);
+        ksym_qelem_setowner->s_thing = reinterpret_cast<object *>(qelem_setowner);
     });
 }
 
@@ -108,7 +108,7 @@ void *defer_queue(void *owner, method fn, symbol *s, short ac, atom *av, where w
         return nullptr;
     }
     d->d_element = q;
-    if (s != s_idlepriority) {
+    if (s != ksym_idlepriority) {
         d->d_idle = 0;
         qelem_setowner(q, static_cast<object *>(owner));
     } else {
@@ -118,7 +118,7 @@ void *defer_queue(void *owner, method fn, symbol *s, short ac, atom *av, where w
         if (w == where::front)
             d->d_idle = 1;
     }
-    if (w == where::front || s == s_idlepriority)
+    if (w == where::front || s == ksym_idlepriority)
         qelem_front(q);
     else
         qelem_set(q);
@@ -182,7 +182,6 @@ extern "C" {
 
 void defer_init(void)
 {
-    s_idlepriority = gensym("idlepriority");
     queue_firstuse();
     g_obex_seams.purgeqelems = purge_on_free;
     g_obex_seams.defer_low = [](void *ob, method fn, symbol *s, short ac, atom *av) {

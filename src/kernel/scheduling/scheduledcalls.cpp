@@ -12,6 +12,7 @@
 #include "kernel/scheduling/qelem.h"
 #include "kernel/scheduling/scheduling_private.h"
 #include "kernel/scheduling/scheduler.h"
+#include "kernel/symbols/kernelsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
 
@@ -69,8 +70,7 @@ t_schedulerecord *schedule_make(void *owner, method fn, symbol *s, short ac, ato
     t_schedulerecord *r = static_cast<t_schedulerecord *>(object_alloc(s_recordclass));
     if (!r)
         return nullptr;
-    static symbol *poundS = gensym("#S");
-    object_obex_storeflags(r, poundS, reinterpret_cast<object *>(scheduler_fromobject(owner)), 2);
+    object_obex_storeflags(r, ksym_pound_S, reinterpret_cast<object *>(scheduler_fromobject(owner)), 2);
     r->r_atoms = copy_atoms(ac, av);
     r->r_count = r->r_atoms ? ac : 0;
     r->r_sel = s;

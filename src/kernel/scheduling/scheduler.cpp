@@ -18,6 +18,7 @@
 #include "kernel/scheduling/service.h"
 #include "kernel/scheduling/scheduling_private.h"
 #include "kernel/scheduling/scheduledcalls.h"
+#include "kernel/symbols/kernelsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/scheduling/systimer.h"
@@ -101,12 +102,12 @@ long scheduler_initclass(void)
     std::call_once(once, [] {
         s_schedclass = class_new("scheduler", nullptr, PLIX_METHOD(scheduler_free), sizeof(t_scheduler), nullptr, 0);
         // "owner" is set by the kernel only; "chaintoglobal" goes through the chaining call.
-        class_addattr(s_schedclass, attr_offset_new("owner", gensym("object"), (long)ATTRFLAG_NOUSERSET, nullptr,
+        class_addattr(s_schedclass, attr_offset_new("owner", csym_object, (long)ATTRFLAG_NOUSERSET, nullptr,
                                                     nullptr, (long)offsetof(t_scheduler, s_owner)));
-        class_addattr(s_schedclass, attribute_new("chaintoglobal", gensym("long"), 0,
+        class_addattr(s_schedclass, attribute_new("chaintoglobal", csym_long, 0,
                                                   PLIX_METHOD(scheduler_chaintoglobal_get),
                                                   PLIX_METHOD(scheduler_chaintoglobal_set)));
-        class_register(gensym("nobox"), s_schedclass);
+        class_register(csym_nobox, s_schedclass);
     });
     return s_schedclass ? 0 : -1;
 }
@@ -217,16 +218,14 @@ t_scheduler *scheduler_fromobject(void *obj)
     object *x = static_cast<object *>(obj);
     if (!x || x->o_magic != OB_MAGIC)
         return s_global;
-    static symbol *poundS = gensym("#S");
-    static symbol *poundP = gensym("#P");
     object *found = nullptr;
-    if (object_obex_lookup(x, poundS, &found) == 0 && found && found->o_magic == OB_MAGIC)
+    if (object_obex_lookup(x, ksym_pound_S, &found) == 0 && found && found->o_magic == OB_MAGIC)
         return reinterpret_cast<t_scheduler *>(found);
     object *patcher = nullptr;
-    if (object_obex_lookup(x, poundP, &patcher) == 0 && patcher && patcher->o_magic == OB_MAGIC) {
+    if (object_obex_lookup(x, csym_pound_P, &patcher) == 0 && patcher && patcher->o_magic == OB_MAGIC) {
         found = nullptr;
-        if (object_obex_lookup(patcher, poundS, &found) == 0 && found && found->o_magic == OB_MAGIC) {
-            object_obex_storeflags(x, poundS, found, 1);
+        if (object_obex_lookup(patcher, ksym_pound_S, &found) == 0 && found && found->o_magic == OB_MAGIC) {
+            object_obex_storeflags(x, ksym_pound_S, found, 1);
             return reinterpret_cast<t_scheduler *>(found);
         }
     }

@@ -17,6 +17,7 @@
 #include "kernel/scheduling/scheduling_private.h"
 #include "kernel/scheduling/scheduledcalls.h"
 #include "kernel/scheduling/scheduler.h"
+#include "kernel/symbols/kernelsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/scheduling/sysqelem.h"
@@ -123,12 +124,12 @@ t_takeover g_sched_takeover = {
 
 void sched_init(void)
 {
-    gensym("##suspend##")->s_thing = reinterpret_cast<object *>(&s_suspendoutlet);
-    gensym("##_initialenable_##")->s_thing = reinterpret_cast<object *>((t_ptr_int)1);
-    gensym("sched_start")->s_thing = reinterpret_cast<object *>(systimer_start);
-    gensym("__takeover")->s_thing = reinterpret_cast<object *>(&g_sched_takeover);
-    gensym("sched_midipacket_scheduler")->s_thing = reinterpret_cast<object *>(sched_midipacket_scheduler);
-    gensym("sched_disablequeue")->s_thing = reinterpret_cast<object *>(sched_disablequeue);
+    ksym_pound_suspend->s_thing = reinterpret_cast<object *>(&s_suspendoutlet);
+    ksym_pound__initialenable_->s_thing = reinterpret_cast<object *>((t_ptr_int)1);
+    ksym_sched_start->s_thing = reinterpret_cast<object *>(systimer_start);
+    ksym___takeover->s_thing = reinterpret_cast<object *>(&g_sched_takeover);
+    ksym_sched_midipacket_scheduler->s_thing = reinterpret_cast<object *>(sched_midipacket_scheduler);
+    ksym_sched_disablequeue->s_thing = reinterpret_cast<object *>(sched_disablequeue);
     g_sched_takeover.t_takeaction = systimer_takeaction;
     g_sched_takeover.t_settakeover = sched_set_takeover;
     g_sched_takeover.t_samplesperms = g_sched_takeover.t_samplesperms2 = 44.1;
@@ -153,9 +154,9 @@ void sched_midiinit(void)
 void sched_close(void)
 {
     s_closing = 1;
-    object *dsp = gensym("dsp")->s_thing;
+    object *dsp = csym_dsp->s_thing;
     if (dsp && dsp->o_magic == OB_MAGIC && object_attr_setlong)
-        object_attr_setlong(dsp, gensym("attr_dspstate"), 0);
+        object_attr_setlong(dsp, ksym_attr_dspstate, 0);
     systimer_stop();
     if (g_sched_midiseams.stop)
         g_sched_midiseams.stop();

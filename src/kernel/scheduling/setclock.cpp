@@ -16,6 +16,7 @@
 #include "kernel/ports/outlet.h"
 #include "kernel/services/post.h"
 #include "kernel/scheduling/scheduler.h"
+#include "kernel/symbols/kernelsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 
@@ -31,14 +32,12 @@ const double kMaxInterval = 50000.0;
 
 symbol *clox()
 {
-    static symbol *s = gensym("_clox");
-    return s;
+    return ksym__clox;
 }
 
 symbol *setclock_sym()
 {
-    static symbol *s = gensym("setclock");
-    return s;
+    return ksym_setclock;
 }
 
 bool is_setclock(object *o)
@@ -261,7 +260,7 @@ void *setclock_new(symbol *, short ac, atom *av)
         return nullptr;
     }
     symbol *name = av[0].a_w.w_sym;
-    symbol *modesym = (ac >= 2 && av[1].a_type == A_SYM) ? av[1].a_w.w_sym : gensym("");
+    symbol *modesym = (ac >= 2 && av[1].a_type == A_SYM) ? av[1].a_w.w_sym : csym_emptyname;
     double mult = 1;
     if (ac >= 3 && (av[2].a_type == A_FLOAT || av[2].a_type == A_LONG))
         mult = av[2].a_type == A_FLOAT ? av[2].a_w.w_float : (double)av[2].a_w.w_long;

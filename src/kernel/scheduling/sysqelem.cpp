@@ -12,6 +12,7 @@
 #include "kernel/scheduling/pump.h"
 #include "kernel/scheduling/qelem.h"
 #include "kernel/scheduling/scheduling_private.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 #include "kernel/scheduling/systimer.h"
@@ -38,7 +39,7 @@ void setup()
                             sizeof(t_sysqelem), nullptr, 0);
         class_addmethod(s_class, PLIX_METHOD(sysqelem_set), "set", A_CANT, 0);
         class_addmethod(s_class, PLIX_METHOD(sysqelem_unset), "unset", A_CANT, 0);
-        class_register(gensym("nobox"), s_class);
+        class_register(csym_nobox, s_class);
         critical_new(&s_region);
         s_list = linklist_new();
         linklist_flags(s_list, OBJ_FLAG_REF); // the list never frees its elements

@@ -12,6 +12,7 @@
 #include "kernel/scheduling/pump.h"
 #include "kernel/scheduling/service.h"
 #include "kernel/scheduling/scheduler.h"
+#include "kernel/symbols/kernelsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 #include "platform/platform_threads.h"
@@ -61,7 +62,7 @@ void systimer_start(void)
 {
     if (s_started.load())
         return;
-    gensym("systimer_notifystartiovector")->s_thing = reinterpret_cast<object *>(systimer_notifystartiovector);
+    ksym_systimer_notifystartiovector->s_thing = reinterpret_cast<object *>(systimer_notifystartiovector);
     mactimer_start();
     s_started = 1;
 }

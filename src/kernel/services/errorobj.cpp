@@ -14,6 +14,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/ports/outlet.h"
 #include "kernel/memory/saturate.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
 
@@ -38,9 +39,8 @@ struct dispatch_args {
 void *dispatch_one(void *listener, void *arg)
 {
     auto *d = static_cast<dispatch_args *>(arg);
-    static symbol *const s_error = gensym("error");
-    if (d->selector == s_error)
-        object_method_typed(listener, s_error, d->ac, d->av, nullptr);
+    if (d->selector == csym_error)
+        object_method_typed(listener, csym_error, d->ac, d->av, nullptr);
     else
         object_method_imp(listener, d->selector, d->poster, reinterpret_cast<void *>(d->ac), d->av, nullptr,
                           nullptr, nullptr, nullptr, nullptr);
@@ -78,7 +78,7 @@ void error_initclass(void)
     class_addmethod(c, PLIX_METHOD(error_float), "float", A_FLOAT, 0);
     class_addmethod(c, PLIX_METHOD(error_error), "error", A_GIMME, 0);
     class_addmethod(c, PLIX_METHOD(error_assist), "assist", A_CANT, 0);
-    class_register(gensym("box"), c);
+    class_register(csym_box, c);
     s_errorclass = c;
 }
 
@@ -119,7 +119,7 @@ void error_float(t_errorobj *x, double f)
 
 void error_error(t_errorobj *x, symbol *, long ac, atom *av)
 {
-    outlet_anything(x->e_ob.o_outlet, gensym("error"), static_cast<short>(ac), av);
+    outlet_anything(x->e_ob.o_outlet, csym_error, static_cast<short>(ac), av);
 }
 
 void error_assist(t_errorobj *, void *, long msg, long, char *dst)
@@ -146,13 +146,13 @@ void error_unsubscribe(object *x)
 void error_dispatch(object *x, const char *text)
 {
     if (t_linklist *list = s_errorlisteners.load(std::memory_order_acquire))
-        error_dispatch_internal(x, list, gensym("error"), text);
+        error_dispatch_internal(x, list, csym_error, text);
 }
 
 void post_dispatch(object *x, const char *text)
 {
     if (t_linklist *list = s_postlisteners.load(std::memory_order_acquire))
-        error_dispatch_internal(x, list, gensym("postname"), text);
+        error_dispatch_internal(x, list, csym_postname, text);
 }
 
 void error_dispatch_internal(object *x, t_linklist *list, symbol *s, const char *text)

@@ -13,6 +13,7 @@
 #include "kernel/ports/outlet.h"
 #include "kernel/services/post.h"
 #include "kernel/ports/stackguard.h"
+#include "kernel/symbols/kernelsyms.h"
 #include "kernel/symbols/symbol.h"
 
 #include <mutex>
@@ -33,13 +34,13 @@ plixclass *s_reporterclass = nullptr;
 
 symbol *none()
 {
-    return gensym("<none>");
+    return csym_angle_none;
 }
 
 symbol *attr_sym(object *x, const char *name)
 {
     symbol *s = object_attr_getsym ? object_attr_getsym(x, gensym(name)) : nullptr;
-    return s ? s : gensym("");
+    return s ? s : csym_emptyname;
 }
 
 object *attr_obj(object *x, const char *name)
@@ -55,7 +56,7 @@ bool is_object(object *x)
 symbol *project_name(object *project)
 {
     symbol *name = attr_sym(project, "name");
-    return name->s_name[0] ? name : gensym("project_untitled");
+    return name->s_name[0] ? name : ksym_project_untitled;
 }
 
 void *eventreporter_new(symbol *, long, atom *)
@@ -105,8 +106,8 @@ long global_eventnotifier_init(void)
                                  sizeof(object), nullptr, 0);
         if (!c)
             return;
-        class_register(gensym("nobox"), c);
-        gensym("##eventnotifier##")->s_thing = static_cast<object *>(object_alloc(c));
+        class_register(csym_nobox, c);
+        ksym_pound_eventnotifier->s_thing = static_cast<object *>(object_alloc(c));
         result = 1;
     });
     return result;
@@ -119,7 +120,7 @@ void eventreporter_init(void)
     plixclass *c = class_new("eventreporter", PLIX_METHOD(eventreporter_new), nullptr, sizeof(t_eventreporter),
                              nullptr, A_GIMME, 0);
     class_addmethod(c, PLIX_METHOD(eventreporter_anything), "anything", A_GIMME, 0);
-    class_register(gensym("box"), c);
+    class_register(csym_box, c);
     s_reporterclass = c;
 }
 
@@ -134,7 +135,7 @@ void eventreporter_anything(object *x, symbol *, long, atom *)
         atom_setlong(&out[2], 0);
         for (int i = 3; i < 6; i++)
             atom_setsym(&out[i], none());
-        outlet_anything(x->o_outlet, gensym("event"), 6, out);
+        outlet_anything(x->o_outlet, ksym_event, 6, out);
         return;
     }
     atom_setsym(&out[0], gensym(eventcontext_kindname(e->e_kind)));
@@ -147,18 +148,18 @@ void eventreporter_anything(object *x, symbol *, long, atom *)
         classname = object_classname(o);
         if (object *patcher = object_top_patcher(o)) {
             symbol *file = attr_sym(patcher, "filename");
-            patchername = file->s_name[0] ? file : gensym("patcher_untitled");
+            patchername = file->s_name[0] ? file : ksym_patcher_untitled;
             object *project = attr_obj(patcher, "project");
             if (is_object(project))
                 projectname = project_name(project);
-        } else if (object_classname(o) == gensym("project")) {
+        } else if (object_classname(o) == ksym_project) {
             projectname = project_name(o);
         }
     }
     atom_setsym(&out[3], classname);
     atom_setsym(&out[4], patchername);
     atom_setsym(&out[5], projectname);
-    outlet_anything(x->o_outlet, gensym("event"), 6, out);
+    outlet_anything(x->o_outlet, ksym_event, 6, out);
 }
 
 } // extern "C"

@@ -7,6 +7,7 @@
 #include "kernel/seams.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/objects/obex.h"
+#include "kernel/symbols/kernelsyms.h"
 #include "kernel/text/strutils.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
@@ -135,7 +136,7 @@ void object_error_obtrusive(object *x, const char *fmt, ...)
     if (x && jbox_get_patcher) {
         patcher = jbox_get_patcher(x);
         object *box = nullptr;
-        if (!patcher && object_obex_lookup(x, gensym("#B"), &box) == PLIX_ERR_NONE && box)
+        if (!patcher && object_obex_lookup(x, csym_pound_B, &box) == PLIX_ERR_NONE && box)
             patcher = jbox_get_patcher(box);
     }
     if (patcher && jpatcher_error_obtrusive)
@@ -248,7 +249,7 @@ void trace_enable(short state)
     }
     __atomic_store_n(&g_post_trace, static_cast<char>(on ? 1 : 0), __ATOMIC_RELAXED);
     if (jmenu_command_setstate)
-        jmenu_command_setstate(gensym("traceenable"), on ? 1 : 0);
+        jmenu_command_setstate(ksym_traceenable, on ? 1 : 0);
     if (wiretap_redraw)
         wiretap_redraw();
     if (!on && plix_unlockoverdrive)

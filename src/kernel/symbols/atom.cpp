@@ -7,6 +7,7 @@
 #include "kernel/memory/saturate.h"
 #include "kernel/symbols/atom_object.h"
 #include "kernel/services/post.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/text/readatom.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
@@ -21,8 +22,7 @@ namespace {
 
 symbol *empty_symbol()
 {
-    static symbol *s = gensym("");
-    return s;
+    return csym_emptyname;
 }
 
 const char *sym_text(const symbol *s) { return (s && s->s_name) ? s->s_name : ""; }
@@ -279,26 +279,23 @@ t_plixerr atom_arg_getsym(symbol **c, long idx, long ac, const atom *av)
 
 long atomisstring(const atom *a)
 {
-    static symbol *s_string = gensym("string");
     if (!a || a->a_type != A_OBJ || !a->a_w.w_obj || a->a_w.w_obj->o_magic != OB_MAGIC)
         return 0;
-    return atom_object_classname(a->a_w.w_obj) == s_string;
+    return atom_object_classname(a->a_w.w_obj) == csym_string;
 }
 
 long atomisatomarray(const atom *a)
 {
-    static symbol *s_atomarray = gensym("atomarray");
     if (!a || a->a_type != A_OBJ)
         return 0;
-    return atom_object_classname(a->a_w.w_obj) == s_atomarray;
+    return atom_object_classname(a->a_w.w_obj) == csym_atomarray;
 }
 
 long atomisdictionary(const atom *a)
 {
-    static symbol *s_dictionary = gensym("dictionary");
     if (!a || a->a_type != A_OBJ)
         return 0;
-    return atom_object_classname(a->a_w.w_obj) == s_dictionary;
+    return atom_object_classname(a->a_w.w_obj) == csym_dictionary;
 }
 
 /* ---- Temporary arrays */

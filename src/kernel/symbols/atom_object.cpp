@@ -6,6 +6,7 @@
 #include "kernel/symbols/atom_object.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 
 extern "C" {
@@ -16,15 +17,13 @@ symbol *atom_object_classname(object *o)
 
 const char *atom_object_stringtext(object *o)
 {
-    static symbol *s_getptr = gensym("getptr");
-    method getptr = o ? zgetfn(o, s_getptr) : nullptr;
+    method getptr = o ? zgetfn(o, csym_getptr) : nullptr;
     return getptr ? static_cast<const char *>(getptr(o)) : nullptr;
 }
 
 object *atom_object_stringnew(const char *text)
 {
-    static symbol *s_nobox = gensym("nobox"), *s_string = gensym("string");
-    return static_cast<object *>(object_new_imp(s_nobox, s_string, const_cast<char *>(text), nullptr, nullptr,
+    return static_cast<object *>(object_new_imp(csym_nobox, csym_string, const_cast<char *>(text), nullptr, nullptr,
                                                 nullptr, nullptr, nullptr, nullptr, nullptr));
 }
 

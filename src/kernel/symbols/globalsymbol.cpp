@@ -13,6 +13,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/services/post.h"
 #include "kernel/registry/registry.h"
+#include "kernel/symbols/kernelsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 
@@ -26,8 +27,6 @@ namespace {
 plixclass *s_class = nullptr;
 t_hashtab *s_table = nullptr;
 t_critical s_region = nullptr;
-symbol *s_binding = nullptr;
-symbol *s_unbinding = nullptr;
 
 /* The table key of a name and class name; null when the pair does not fit the key buffer. */
 symbol *key_of(symbol *name, symbol *classname)
@@ -67,8 +66,6 @@ long globalsymbol_initclass(void)
             return;
         class_addmethod(c, PLIX_METHOD(globalsymbol_getname), "getname", A_CANT, 0);
         critical_new(&s_region);
-        s_binding = gensym("globalsymbol_binding");
-        s_unbinding = gensym("globalsymbol_unbinding");
         s_class = c;
         s_table = hashtab_new(0);
     });
@@ -89,7 +86,7 @@ t_globalsymbol *globalsymbol_new(symbol *name, symbol *classname, object *bound)
     x->g_classname = classname;
     x->g_refcount = 0;
     x->g_bound = bound;
-    object_register(syms().nobox, symbol_unique(), x);
+    object_register(csym_nobox, symbol_unique(), x);
     hashtab_storeflags(s_table, key, &x->g_ob, OBJ_FLAG_REF);
     return x;
 }
@@ -175,7 +172,7 @@ t_plixerr globalsymbol_bind(object *x, const char *name)
             r = PLIX_ERR_GENERIC;
     } else if (gs->g_classname == cn) {
         gs->g_bound = x;
-        object_notify(gs, s_binding, x);
+        object_notify(gs, ksym_globalsymbol_binding, x);
     } else {
         object_error(x, "%s: already bound to a %s", name, gs->g_classname->s_name);
         r = PLIX_ERR_GENERIC;
@@ -195,7 +192,7 @@ void globalsymbol_unbind(object *x, const char *name)
     critical_enter(s_region);
     t_globalsymbol *gs = find(key);
     if (gs && gs->g_classname == cn) {
-        object_notify(gs, s_unbinding, x);
+        object_notify(gs, ksym_globalsymbol_unbinding, x);
         gs->g_bound = nullptr;
         if (gs->g_refcount == 0)
             object_free(gs);

@@ -7,6 +7,7 @@
 
 #include "kernel/symbols/atom.h"
 #include "kernel/attributes/attr.h"
+#include "kernel/symbols/kernelsyms.h"
 #include "kernel/text/binbuf.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/attributes/objattr.h"
@@ -160,7 +161,7 @@ void append_atom(std::string &out, const atom *a, long flags)
         }
         long size = 0;
         char *t = nullptr;
-        object_method(o, gensym("getvaluetext"), &size, &t);
+        object_method(o, ksym_getvaluetext, &size, &t);
         if (t && t[0])
             out += t;
         else
@@ -320,7 +321,7 @@ t_plixerr atom_setbinbuf(long *ac, atom **av, void *buf)
     if (!ac || !av)
         return PLIX_ERR_NONE;
     // The buffer comes in untyped: read it only when it really is a message buffer.
-    t_binbuf *b = valid(buf) && object_classname(buf) == gensym("binbuf") ? static_cast<t_binbuf *>(buf) : nullptr;
+    t_binbuf *b = valid(buf) && object_classname(buf) == ksym_binbuf ? static_cast<t_binbuf *>(buf) : nullptr;
     long total = b ? static_cast<long>(std::min<t_atom_long>(binbuf_countatoms(b), LONG_MAX)) : 0;
     if (total <= 0) {
         *ac = 0;
@@ -730,12 +731,12 @@ object *attribute_new_atoms(const char *name, symbol *type, long flags, long ac,
     if (!a)
         return nullptr;
     atom empty;
-    if (ac <= 0 && type == gensym("symbol")) {
-        atom_setsym(&empty, gensym(""));
+    if (ac <= 0 && type == csym_symbol) {
+        atom_setsym(&empty, csym_emptyname);
         ac = 1;
         av = &empty;
     }
-    object_method(a, gensym("set"), nullptr, ac > 0 ? ac : 0, ac > 0 ? av : nullptr);
+    object_method(a, csym_set, nullptr, ac > 0 ? ac : 0, ac > 0 ? av : nullptr);
     return a;
 }
 

@@ -4,6 +4,7 @@
 ** [range start, range start + length] through these calls and is never written or resized.
 */
 #include "kernel/system/sysfile.h"
+#include "kernel/symbols/kernelsyms.h"
 #include "kernel/text/charset.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
@@ -187,8 +188,6 @@ struct HandleLock {
 
 t_plixerr to_utf8(t_handle h, long flags)
 {
-    static symbol *s_utf8 = gensym("utf-8");
-    static symbol *s_binary = gensym("binary");
     const bool terminated = (flags & TEXT_NULL_TERMINATE) != 0;
     HandleLock lock(h);
     uint64_t size = sysmem_handlesize(h);
@@ -197,9 +196,9 @@ t_plixerr to_utf8(t_handle h, long flags)
     if (len == 0)
         return PLIX_ERR_NONE;
     symbol *enc = charset_whichencoding(*h, long(len), nullptr);
-    if (enc == s_binary)
+    if (enc == ksym_binary)
         return PLIX_ERR_GENERIC;
-    if (enc == s_utf8) {
+    if (enc == csym_utf_8) {
         if (len > 2 && std::memcmp(*h, "\xEF\xBB\xBF", 3) == 0) {
             std::memmove(*h, *h + 3, size - 3);
             lock.unlock();
@@ -207,7 +206,7 @@ t_plixerr to_utf8(t_handle h, long flags)
         }
         return PLIX_ERR_NONE;
     }
-    t_charset_converter *conv = charset_converter_new(enc, s_utf8);
+    t_charset_converter *conv = charset_converter_new(enc, csym_utf_8);
     if (!conv)
         return PLIX_ERR_GENERIC;
     char *out = nullptr;
@@ -360,8 +359,7 @@ t_plixerr sysfile_close(t_filehandle fh)
     else
         err = close_file(fh);
     if (fh->f_object) {
-        static symbol *s_fclose = gensym("fclose");
-        method m = getfn(fh->f_object, s_fclose);
+        method m = getfn(fh->f_object, ksym_fclose);
         if (m)
             m(fh->f_object);
     }

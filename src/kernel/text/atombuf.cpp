@@ -6,6 +6,7 @@
 */
 #include "kernel/text/atombuf.h"
 #include "kernel/seams.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/text/atombuf_private.h"
 #include "kernel/invariants.h"
 #include "kernel/symbols/atom.h"
@@ -480,10 +481,10 @@ long atombuf_save(const t_atombuf *x, atom *out, long max)
                 out[i].a_w.w_sym = gensym(buf.get());
             break;
         case A_SEMI:
-            atom_setsym(&out[i], gensym(";"));
+            atom_setsym(&out[i], csym_char_semicolon);
             break;
         case A_COMMA:
-            atom_setsym(&out[i], gensym(","));
+            atom_setsym(&out[i], csym_char_comma);
             break;
         case A_DOLLAR:
             std::snprintf(buf.get(), ATOMBUF_TEXTSIZE, "$%lld", a.a_w.w_long);

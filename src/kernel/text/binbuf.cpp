@@ -6,6 +6,7 @@
 */
 #include "kernel/text/binbuf.h"
 #include "kernel/seams.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/text/atombuf.h"
 #include "kernel/text/atombuf_private.h"
 #include "kernel/invariants.h"
@@ -182,7 +183,6 @@ object *name_receiver(const atom &a, long argc, const atom *argv)
 void *walk(Source &src, long argc, const atom *argv, object *receiver, atom *stack, long stacksize,
            bool arrayform)
 {
-    static symbol *s_int = gensym("int"), *s_float = gensym("float"), *s_list = gensym("list");
     if (stacksize > SHRT_MAX)
         stacksize = SHRT_MAX; // typed calls count in 16 bits
     object *rcv = receiver;
@@ -280,9 +280,9 @@ void *walk(Source &src, long argc, const atom *argv, object *receiver, atom *sta
         atom *args = stack;
         long n = k;
         if (stack[0].a_type == A_LONG) {
-            sel = k == 1 ? s_int : s_list;
+            sel = k == 1 ? csym_int : csym_list;
         } else if (stack[0].a_type == A_FLOAT) {
-            sel = k == 1 ? s_float : s_list;
+            sel = k == 1 ? csym_float : csym_list;
         } else if (stack[0].a_type == A_SYM) {
             sel = stack[0].a_w.w_sym;
             args = stack + 1;
@@ -310,7 +310,7 @@ void c_binbuf(void)
                                  nullptr, 0);
         class_addmethod(c, PLIX_METHOD(binbuf_set), "set", A_GIMME, 0);
         class_addmethod(c, PLIX_METHOD(binbuf_append), "append", A_GIMME, 0);
-        class_register(gensym("nobox"), c);
+        class_register(csym_nobox, c);
         g_binbuf_class = c;
     });
 }
@@ -664,14 +664,13 @@ long binbuf_dotext(t_binbuf *x, char **text, long len, long replace)
         sysmem_freeptr(converted);
         return 1;
     }
-    static symbol *s_semi = gensym(";"), *s_comma = gensym(",");
     t_ptr_int pos = 0;
     for (;;) {
         short n = 0;
         atom a;
         while (n < BINBUF_MAXMESSAGE && readatom(token.get(), &src, &pos, len, &a)) {
             if (!replace && (a.a_type == A_SEMI || a.a_type == A_COMMA))
-                atom_setsym(&a, a.a_type == A_SEMI ? s_semi : s_comma);
+                atom_setsym(&a, a.a_type == A_SEMI ? csym_char_semicolon : csym_char_comma);
             batch[n++] = a;
         }
         if (n && binbuf_insq(x, n, batch.get(), 1, 1)) {
@@ -823,7 +822,7 @@ void *binbuf_loadeval(t_binbuf *x, short argc, atom *argv, object *receiver)
 {
     t_handle h = nullptr;
     long n = 0;
-    long got = binbuf_gethandle(x, &h, &n, gensym("table"));
+    long got = binbuf_gethandle(x, &h, &n, csym_table);
     if (got == 0) {
         void *r = seam_tabfromhandle(h, nullptr, n);
         sysmem_freehandle(h); // the table copies what it keeps

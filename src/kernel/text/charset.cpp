@@ -9,6 +9,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/memory/saturate.h"
 #include "kernel/services/post.h"
+#include "kernel/symbols/kernelsyms.h"
 #include "kernel/text/strutils.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
@@ -34,7 +35,6 @@ const EncodingName kEncodings[] = {
     {"binary", nullptr},
 };
 
-symbol *s_utf8, *s_utf16be, *s_utf16le, *s_binary, *s_macroman;
 plixclass *s_converter_class;
 
 void intern_names()
@@ -43,13 +43,6 @@ void intern_names()
     std::call_once(once, [] {
         for (const EncodingName &e : kEncodings)
             gensym(e.name);
-        s_utf8 = gensym("utf-8");
-        s_utf16be = gensym("utf-16be");
-        s_utf16le = gensym("utf-16le");
-        s_binary = gensym("binary");
-        s_macroman = gensym("macroman");
-        gensym("convert");
-        gensym("charset_converter");
     });
 }
 
@@ -97,7 +90,7 @@ char *convert_cached(bool to_utf8, const char *in, long inlen, long *outlen)
     bool &tried = to_utf8 ? m.tried_to : m.tried_from;
     if (!conv && !tried) {
         tried = true;
-        conv = to_utf8 ? charset_converter_new(s_macroman, s_utf8) : charset_converter_new(s_utf8, s_macroman);
+        conv = to_utf8 ? charset_converter_new(csym_macroman, csym_utf_8) : charset_converter_new(csym_utf_8, csym_macroman);
     }
     if (!conv)
         return nullptr;
@@ -122,7 +115,7 @@ t_plixerr charset_init(void)
     plixclass *c = class_new("charset_converter", PLIX_METHOD(charset_converter_new), PLIX_METHOD(charset_converter_free),
                              long(sizeof(t_charset_converter)), nullptr, A_SYM, A_SYM, 0);
     class_addmethod(c, PLIX_METHOD(charset_converter_convert), "convert", A_CANT, 0);
-    class_register(gensym("nobox"), c);
+    class_register(csym_nobox, c);
     s_converter_class = c;
     return PLIX_ERR_NONE;
 }
@@ -219,7 +212,7 @@ t_plixerr charset_convert(symbol *src, const char *in, long inlen, symbol *dest,
 {
     if (!src || !in || !dest || !out)
         return PLIX_ERR_GENERIC;
-    auto *conv = static_cast<t_charset_converter *>(object_new(gensym("nobox"), gensym("charset_converter"), src, dest));
+    auto *conv = static_cast<t_charset_converter *>(object_new(csym_nobox, csym_charset_converter, src, dest));
     if (!conv)
         return PLIX_ERR_GENERIC;
     char *text = nullptr;
@@ -318,15 +311,15 @@ symbol *charset_whichencoding(const char *text, long len, char *isascii)
 {
     intern_names();
     if (charset_isvalidutf8(text, len, isascii))
-        return s_utf8;
+        return csym_utf_8;
     const auto *p = reinterpret_cast<const unsigned char *>(text);
     if (len < 0)
         len = long(std::strlen(text));
     if (len >= 2) {
         if (p[0] == 0xFE && p[1] == 0xFF)
-            return s_utf16be;
+            return csym_utf_16be;
         if (p[0] == 0xFF && p[1] == 0xFE)
-            return s_utf16le;
+            return csym_utf_16le;
     }
     long threshold = long(plix_trunc_to_long(double(len) * 0.1));
     if (len > 40 && threshold < 10)
@@ -339,19 +332,19 @@ symbol *charset_whichencoding(const char *text, long len, char *isascii)
         // A lone last byte has no partner: reading one would run past the text.
         bool second_zero = remaining >= 2 && q[1] == 0;
         if (first_zero && second_zero)
-            return s_binary;
+            return ksym_binary;
         even |= first_zero;
         odd |= second_zero;
         if (even && odd)
-            return s_binary;
+            return ksym_binary;
         q += 2;
         remaining -= 2;
     }
     if (remaining < 0)
         remaining = 0;
     if (std::memchr(p, 0, size_t(remaining)))
-        return s_binary;
-    return s_macroman;
+        return ksym_binary;
+    return csym_macroman;
 }
 
 uint16_t *charset_utf8tounicode(const char *s, long *outlen)

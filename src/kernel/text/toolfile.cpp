@@ -7,6 +7,7 @@
 #include "kernel/text/toolfile.h"
 #include "kernel/seams.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/text/atombuf.h"
 #include "kernel/text/binbuf.h"
 #include "kernel/text/charset.h"
@@ -195,11 +196,10 @@ atom *read_all(long *count, bool macroman)
 
 void *evaluate_atoms(long n, atom *av, short argc, atom *argv)
 {
-    static symbol *s_table = gensym("table");
-    if (n > 0 && av[0].a_type == A_SYM && av[0].a_w.w_sym == s_table) {
+    if (n > 0 && av[0].a_type == A_SYM && av[0].a_w.w_sym == csym_table) {
         t_handle h = nullptr;
         long count = 0;
-        if (atombuf_gethandle(n, av, &h, &count, s_table))
+        if (atombuf_gethandle(n, av, &h, &count, csym_table))
             return nullptr;
         void *r = seam_tabfromhandle(h, nullptr, count);
         sysmem_freehandle(h);
@@ -220,7 +220,7 @@ void toolfile_initclass(void)
     std::call_once(once, [] {
         plixclass *c = class_new("toolfile", PLIX_METHOD(toolfile_new), PLIX_METHOD(toolfile_free),
                                  sizeof(t_toolfile), nullptr, 0);
-        class_register(gensym("box"), c);
+        class_register(csym_box, c);
         g_toolfile_class = c;
     });
 }
@@ -535,7 +535,7 @@ void bf_putatom(const atom *a, long v1, long v2)
     }
     case A_SYM:
     case A_DOLLSYM: {
-        symbol *s = a->a_w.w_sym ? a->a_w.w_sym : gensym("");
+        symbol *s = a->a_w.w_sym ? a->a_w.w_sym : csym_emptyname;
         long before = st.wcount;
         long idx = bs_index(s);
         if (idx < 0) {

@@ -10,6 +10,7 @@
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/object.h"
 #include "kernel/services/post.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/threads/systhread.h"
@@ -265,7 +266,7 @@ void add_offset_attr(plixclass *c, const char *name, const char *type, size_t of
 
 void sysparallel_initclasses()
 {
-    symbol *nobox = gensym("nobox");
+    symbol *nobox = csym_nobox;
     s_task_class = class_new("sysparallel_task", PLIX_METHOD(sysparallel_task_new), PLIX_METHOD(sysparallel_task_free),
                              sizeof(t_sysparallel_task), nullptr, A_CANT, 0);
     if (s_task_class) {

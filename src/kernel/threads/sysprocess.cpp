@@ -10,6 +10,7 @@
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/object.h"
 #include "kernel/services/post.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/threads/systhread.h"
@@ -500,10 +501,10 @@ void sysprocesswatcher_initclass(void)
                                  PLIX_METHOD(sysprocesswatcher_free), sizeof(t_sysprocesswatcher), nullptr, A_CANT, 0);
         if (c) {
             // The watcher thread reads the process id unlocked, so it is fixed once the watcher is made.
-            class_addattr(c, attr_offset_new("pid", gensym("long"), (long)(ATTRFLAG_NOSET | ATTRFLAG_NOUSERSET),
+            class_addattr(c, attr_offset_new("pid", csym_long, (long)(ATTRFLAG_NOSET | ATTRFLAG_NOUSERSET),
                                              nullptr, PLIX_METHOD(pid_refuse_set),
                                              (long)offsetof(t_sysprocesswatcher, pid)));
-            class_register(gensym("nobox"), c);
+            class_register(csym_nobox, c);
         }
         s_sysprocesswatcher_class = c;
     });

@@ -6,6 +6,7 @@
 #include "kernel/time/timeunits.h"
 
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/kernelsyms.h"
 #include "kernel/time/transport.h"
 #include "kernel/containers/quickmap.h"
 #include "kernel/memory/saturate.h"
@@ -16,17 +17,6 @@
 #include <cstring>
 
 namespace {
-
-struct unitsyms {
-    symbol *ms, *hhmmss, *ticks, *bbulong, *bbu, *notevalues, *hz, *samples;
-};
-
-const unitsyms &units()
-{
-    static const unitsyms u = {gensym("ms"),  gensym("hh:mm:ss"),   gensym("ticks"), gensym("bars.beats.units"),
-                               gensym("bbu"), gensym("notevalues"), gensym("hz"),    gensym("samples")};
-    return u;
-}
 
 /* Note values at 480 ticks to the quarter: whole numbers, so "128nd" is 22. */
 struct notevalue {
@@ -100,15 +90,13 @@ extern "C" {
 
 long itm_validunit(symbol *unit)
 {
-    const unitsyms &u = units();
-    return unit && (unit == u.ms || unit == u.hhmmss || unit == u.ticks || unit == u.bbulong || unit == u.bbu ||
-                    unit == u.notevalues || unit == u.hz || unit == u.samples);
+    return unit && (unit == csym_ms || unit == ksym_hh_mm_ss || unit == csym_ticks || unit == ksym_bars_beats_units || unit == csym_bbu ||
+                    unit == csym_notevalues || unit == csym_hz || unit == csym_samples);
 }
 
 long itm_isunitfixed(symbol *unit)
 {
-    const unitsyms &u = units();
-    return unit && (unit == u.ms || unit == u.hz || unit == u.hhmmss || unit == u.samples);
+    return unit && (unit == csym_ms || unit == csym_hz || unit == ksym_hh_mm_ss || unit == csym_samples);
 }
 
 /* ---------------------------------------------------------------- conversions */
@@ -365,7 +353,6 @@ symbol *itm_notevalue_name(t_atom_long ticks480)
 t_plixerr itm_parse_symbol(t_itm *x, symbol *s, symbol *U, t_atom_long flags, double *ticks, double *ms,
                            symbol **unit, t_atom_long *bbu, char *bbuflag)
 {
-    const unitsyms &u = units();
     if (!s || !s->s_name)
         return PLIX_ERR_GENERIC;
     const char *text = s->s_name;
@@ -374,36 +361,36 @@ t_plixerr itm_parse_symbol(t_itm *x, symbol *s, symbol *U, t_atom_long flags, do
     if (std::strchr(text, 'n')) {
         const double m = itm_notevalue_ticks(s);
         v = m < 0 ? 0 : m * (res() / 480.0);
-        D = u.notevalues;
+        D = csym_notevalues;
     } else if (std::strchr(text, ':')) {
         long h = 0, m = 0, sec = 0, msec = 0;
         std::sscanf(text, "%ld:%ld:%ld.%ld", &h, &m, &sec, &msec);
         v = (double)h * 3600000.0 + (double)m * 60000.0 + (double)sec * 1000.0 + (double)msec;
-        D = u.hhmmss;
+        D = ksym_hh_mm_ss;
     } else if (std::strchr(text, '.')) {
         long bars = 0, beats = 0, un = 0;
         std::sscanf(text, "%ld.%ld.%ld", &bars, &beats, &un);
         store_triple(bbu, bbuflag, bars, beats, un);
         itm_barbeatunitstoticks(x, bars, beats, (double)un, &v, positionflag(flags));
-        D = u.bbu;
+        D = csym_bbu;
     } else {
         return PLIX_ERR_GENERIC;
     }
 
-    const bool clock = D == u.hhmmss;
+    const bool clock = D == ksym_hh_mm_ss;
     symbol *result;
     if (flags & TIME_FLAGS_FIXEDONLY) {
         if (clock) {
             *ms = v;
-            result = u.hhmmss;
+            result = ksym_hh_mm_ss;
         } else {
             *ms = itm_tickstoms(x, v);
-            result = u.ms;
+            result = csym_ms;
         }
     } else if (flags & TIME_FLAGS_TICKSONLY) {
         if (clock) {
             *ticks = itm_mstoticks(x, v);
-            result = u.ticks;
+            result = csym_ticks;
         } else {
             *ticks = v;
             result = D;
@@ -436,7 +423,6 @@ t_plixerr itm_parse_symlist(t_itm *x, long ac, atom *av, symbol *U, t_atom_long 
 t_plixerr itm_parse_list(t_itm *x, long ac, atom *av, symbol *U, t_atom_long flags, double *ticks, double *ms,
                          symbol **unit, t_atom_long *bbu, char *bbuflag)
 {
-    const unitsyms &u = units();
     if (ac < 1 || !av)
         return PLIX_ERR_GENERIC;
     t_atom_long n[4] = {0, 0, 0, 0};
@@ -457,7 +443,7 @@ t_plixerr itm_parse_list(t_itm *x, long ac, atom *av, symbol *U, t_atom_long fla
         }
         *ms = (double)h * 3600000.0 + (double)m * 60000.0 + (double)s * 1000.0 + (double)msec;
         if (unit)
-            *unit = Ufixed ? U : u.hhmmss;
+            *unit = Ufixed ? U : ksym_hh_mm_ss;
         return PLIX_ERR_NONE;
     }
     t_atom_long bars = 0, beats = 0, un = 0;
@@ -469,14 +455,13 @@ t_plixerr itm_parse_list(t_itm *x, long ac, atom *av, symbol *U, t_atom_long fla
     store_triple(bbu, bbuflag, bars, beats, un);
     itm_barbeatunitstoticks(x, bars, beats, (double)un, ticks, positionflag(flags));
     if (unit)
-        *unit = U ? U : u.bbulong;
+        *unit = U ? U : ksym_bars_beats_units;
     return PLIX_ERR_NONE;
 }
 
 t_plixerr itm_parse(t_itm *x, long ac, atom *av, t_atom_long flags, double *ticks, double *ms, symbol **unit,
                     t_atom_long *bbu, char *bbuflag)
 {
-    const unitsyms &u = units();
     double tk = 0, m = 0;
     if (bbuflag)
         *bbuflag = 0;
@@ -489,11 +474,11 @@ t_plixerr itm_parse(t_itm *x, long ac, atom *av, t_atom_long flags, double *tick
             if (flags & TIME_FLAGS_TICKSONLY) {
                 tk = v;
                 if (unit)
-                    *unit = u.ticks;
+                    *unit = csym_ticks;
             } else {
                 m = v;
                 if (unit)
-                    *unit = u.ms;
+                    *unit = csym_ms;
             }
         } else {
             err = itm_parse_symlist(x, ac, av, nullptr, flags, &tk, &m, unit, bbu, bbuflag);
@@ -510,18 +495,18 @@ t_plixerr itm_parse(t_itm *x, long ac, atom *av, t_atom_long flags, double *tick
             const double v = atom_getfloat(av);
             const bool T = flags & TIME_FLAGS_TICKSONLY, F = flags & TIME_FLAGS_FIXEDONLY;
             symbol *result = U;
-            if (U == u.ms || U == u.hz || U == u.samples) {
-                const double vms = U == u.ms ? v : U == u.hz ? period(v) : samps_to_ms(x, v);
+            if (U == csym_ms || U == csym_hz || U == csym_samples) {
+                const double vms = U == csym_ms ? v : U == csym_hz ? period(v) : samps_to_ms(x, v);
                 if (T) {
                     tk = itm_mstoticks(x, vms);
-                    result = u.ticks;
+                    result = csym_ticks;
                 } else {
                     m = vms;
                 }
-            } else if (U == u.ticks) {
+            } else if (U == csym_ticks) {
                 if (F) {
                     m = itm_tickstoms(x, v);
-                    result = u.ms;
+                    result = csym_ms;
                 } else {
                     tk = v;
                 }
@@ -529,8 +514,8 @@ t_plixerr itm_parse(t_itm *x, long ac, atom *av, t_atom_long flags, double *tick
                 tk = v;
             } else if (F) {
                 m = 0;
-                result = u.ms;
-            } else if (U != u.hhmmss) {
+                result = csym_ms;
+            } else if (U != ksym_hh_mm_ss) {
                 tk = 0;
             }
             if (unit)
@@ -560,10 +545,9 @@ t_plixerr itm_parse(t_itm *x, long ac, atom *av, t_atom_long flags, double *tick
 
 t_plixerr itm_format(t_itm *x, t_atom_long flags, symbol *unit, long *ac, atom **av, double ms, double ticks)
 {
-    const unitsyms &u = units();
     if (!ac || !av)
         return PLIX_ERR_INVALID_PTR;
-    long n = unit == u.hhmmss ? 5 : (unit == u.bbulong || unit == u.bbu) ? 4 : 2;
+    long n = unit == ksym_hh_mm_ss ? 5 : (unit == ksym_bars_beats_units || unit == csym_bbu) ? 4 : 2;
     const bool withunit = !(flags & TIME_FLAGS_NOUNITS);
     if (!withunit)
         n--;
@@ -578,7 +562,7 @@ t_plixerr itm_format(t_itm *x, t_atom_long flags, symbol *unit, long *ac, atom *
     if (withunit)
         atom_setsym(a + n - 1, unit);
 
-    if (unit == u.hhmmss) {
+    if (unit == ksym_hh_mm_ss) {
         const double h = std::trunc(ms / 3600000.0);
         double rest = ms - h * 3600000.0;
         const double m = std::trunc(rest / 60000.0);
@@ -589,22 +573,22 @@ t_plixerr itm_format(t_itm *x, t_atom_long flags, symbol *unit, long *ac, atom *
         atom_setlong(a + 1, plix_trunc_to_long(m));
         atom_setlong(a + 2, plix_trunc_to_long(s));
         atom_setlong(a + 3, plix_trunc_to_long(rest));
-    } else if (unit == u.bbulong || unit == u.bbu) {
+    } else if (unit == ksym_bars_beats_units || unit == csym_bbu) {
         t_atom_long bars = 0, beats = 0;
         double un = 0;
         itm_tickstobarbeatunits(x, ticks, &bars, &beats, &un, positionflag(flags));
         atom_setlong(a, bars);
         atom_setlong(a + 1, beats);
         atom_setlong(a + 2, plix_trunc_to_long(un));
-    } else if (unit == u.ms) {
+    } else if (unit == csym_ms) {
         atom_setfloat(a, ms);
-    } else if (unit == u.ticks) {
+    } else if (unit == csym_ticks) {
         atom_setfloat(a, ticks);
-    } else if (unit == u.hz) {
+    } else if (unit == csym_hz) {
         atom_setfloat(a, period(ms));
-    } else if (unit == u.samples) {
+    } else if (unit == csym_samples) {
         atom_setfloat(a, itm_mstosamps(x, ms));
-    } else if (unit == u.notevalues) {
+    } else if (unit == csym_notevalues) {
         // The names are kept at 480 to the quarter: look the length up at that resolution.
         symbol *name = itm_notevalue_name(plix_trunc_to_long(ticks * 480.0 / res()));
         if (name)

@@ -16,6 +16,7 @@
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/extratable.h"
 #include "kernel/containers/hashtab.h"
+#include "kernel/symbols/kernelsyms.h"
 #include "kernel/time/transport.h"
 #include "kernel/time/transport_private.h"
 #include "kernel/time/transportclock.h"
@@ -49,28 +50,6 @@ plixclass *s_interfaceclass = nullptr;
 /* Longest value list time_setvalue takes after its selector. */
 const long kMaxValueAtoms = 63;
 
-struct timesyms {
-    symbol *time, *list, *empty, *ms, *ticks, *samples, *canschedule, *reschedule, *tempo, *timesigchanged,
-        *schedresumed, *attr_modified, *poundS, *setclock, *quantize, *transport, *timeobj, *masterclock,
-        *angledefault, *nobox, *atom, *sym, *float64, *lng, *itm, *itm_interface, *getname;
-};
-
-const timesyms &ts()
-{
-    static const timesyms s = {
-        gensym("time"),           gensym("list"),         gensym(""),
-        gensym("ms"),             gensym("ticks"),        gensym("samples"),
-        gensym("canschedule"),    gensym("reschedule"),   gensym("tempo"),
-        gensym("timesigchanged"), gensym("schedresumed"), gensym("attr_modified"),
-        gensym("#S"),             gensym("setclock"),     gensym("quantize"),
-        gensym("transport"),      gensym("timeobj"),      gensym("__masterclock__"),
-        gensym("<default>"),      gensym("nobox"),        gensym("atom"),
-        gensym("symbol"),         gensym("float64"),      gensym("long"),
-        gensym("itm"),            gensym("itm_interface"), gensym("getname"),
-    };
-    return s;
-}
-
 bool valid(void *o)
 {
     return o && static_cast<object *>(o)->o_magic == OB_MAGIC;
@@ -87,7 +66,7 @@ t_itm_interface *interface_of(object *owner)
     if (!valid(owner))
         return nullptr;
     object *o = nullptr;
-    if (object_obex_lookup(owner, ts().time, &o) || !valid(o) || object_classname(o) != ts().itm_interface)
+    if (object_obex_lookup(owner, csym_time, &o) || !valid(o) || object_classname(o) != ksym_itm_interface)
         return nullptr;
     return reinterpret_cast<t_itm_interface *>(o);
 }
@@ -106,7 +85,7 @@ bool fixed(t_timevalue *x)
 /* ms of a fixed value; "samples" follows the sample rate the transport reports now. */
 double fixed_ms(t_timevalue *x)
 {
-    if (x->tv_unit == ts().samples)
+    if (x->tv_unit == csym_samples)
         x->tv_ms = itm_sampstoms(itm_of(x), x->tv_samples);
     return x->tv_ms;
 }
@@ -128,7 +107,7 @@ double owner_now(t_timevalue *x)
 t_setclock *bound_setclock(symbol *s)
 {
     object *o = s ? s->s_thing : nullptr;
-    return valid(o) && object_classname(o) == ts().setclock ? reinterpret_cast<t_setclock *>(o) : nullptr;
+    return valid(o) && object_classname(o) == ksym_setclock ? reinterpret_cast<t_setclock *>(o) : nullptr;
 }
 
 void fixed_delay(t_timevalue *x, double ms)
@@ -158,8 +137,8 @@ double quantize_ticks(t_itm *itm, double d, double g)
 
 t_timevalue *companion_value(object *owner, void *attr)
 {
-    symbol *name = valid(attr) ? object_attr_getsym(attr, ts().timeobj) : nullptr;
-    return name && name != ts().empty ? time_getnamed(owner, name) : nullptr;
+    symbol *name = valid(attr) ? object_attr_getsym(attr, csym_timeobj) : nullptr;
+    return name && name != csym_emptyname ? time_getnamed(owner, name) : nullptr;
 }
 
 t_plixerr put_float(long *ac, atom **av, double v)
@@ -200,7 +179,7 @@ t_plixerr setparse(t_itm *itm, t_timevalue *x, long ac, atom *av)
     x->tv_units = bbu[2];
     if (itm_isunitfixed(unit)) {
         x->tv_flags |= TIME_FLAGS_FIXED;
-        if (unit == ts().samples)
+        if (unit == csym_samples)
             x->tv_samples = itm_mstosamps(itm, ms);
     } else {
         x->tv_flags &= ~(t_atom_long)TIME_FLAGS_FIXED;
@@ -233,7 +212,7 @@ void add_attrattr_sym(plixclass *c, const char *attr, const char *name, symbol *
 {
     atom a;
     atom_setsym(&a, value);
-    class_attr_addattr_atoms(c, attr, name, ts().sym, 0, 1, &a);
+    class_attr_addattr_atoms(c, attr, name, csym_symbol, 0, 1, &a);
 }
 
 void add_companion(plixclass *c, const char *name, symbol *type, method get, method set, const char *label,
@@ -262,8 +241,8 @@ long time_initclass(void)
     class_obexoffset_set(s_timeclass, offsetof(time_full, obex));
     class_addmethod(s_timeclass, PLIX_METHOD(time_getowner), "getowner", A_CANT, 0);
     class_addmethod(s_timeclass, PLIX_METHOD(time_notify), "notify", A_CANT, 0);
-    class_register(ts().nobox, s_timeclass);
-    class_register(ts().nobox, s_interfaceclass);
+    class_register(csym_nobox, s_timeclass);
+    class_register(csym_nobox, s_interfaceclass);
     return 0;
 }
 
@@ -283,11 +262,10 @@ t_timevalue *time_new_custom(object *owner, symbol *attrname, method callback, t
     t_timevalue *x = static_cast<t_timevalue *>(object_alloc(s_timeclass));
     if (!x)
         return nullptr;
-    const timesyms &s = ts();
     t_itm_interface *ii = interface_of(owner);
     if (!ii) {
         ii = itm_interface_new(owner, nullptr);
-        if (ii && object_obex_store(owner, s.time, &ii->ii_ob)) {
+        if (ii && object_obex_store(owner, csym_time, &ii->ii_ob)) {
             object_free(ii);   // the owner has no extra table: no interface, so setting does nothing
             ii = nullptr;
         }
@@ -297,20 +275,20 @@ t_timevalue *time_new_custom(object *owner, symbol *attrname, method callback, t
     object_attach_byptr(x, itm_getglobal());
     t_scheduler *sched = scheduler_fromobject(owner);
     if (sched && sched != scheduler_getglobal())
-        object_obex_storeflags(x, s.poundS, &sched->s_ob, 2);
+        object_obex_storeflags(x, ksym_pound_S, &sched->s_ob, 2);
 
     x->tv_ticks = 0;
     x->tv_ms = 0;
     x->tv_samples = 0;
     x->tv_lookahead = 0;
-    x->tv_unit = (flags & TIME_FLAGS_TICKSONLY) ? s.ticks : s.ms;
+    x->tv_unit = (flags & TIME_FLAGS_TICKSONLY) ? csym_ticks : csym_ms;
     x->tv_name = attrname;
     x->tv_flags = flags;
     x->tv_owner = owner;
     x->tv_clock = nullptr;
     x->tv_itmclock = nullptr;
     x->tv_callback = reinterpret_cast<t_time_callback>(reinterpret_cast<void (*)(void)>(callback));
-    x->tv_eventlist = s.empty;
+    x->tv_eventlist = csym_emptyname;
     x->tv_listen = nullptr;
     x->tv_nextallowed = 0;
     x->tv_limitquantize = nullptr;
@@ -318,7 +296,7 @@ t_timevalue *time_new_custom(object *owner, symbol *attrname, method callback, t
     x->tv_listening = 0;
     x->tv_limitpending = 0;
     x->tv_bars = x->tv_beats = x->tv_units = 0;
-    x->tv_clocksym = s.empty;
+    x->tv_clocksym = csym_emptyname;
     x->tv_cbowner = cbowner;
     if (flags & TIME_FLAGS_USECLOCK) {
         const t_atom_long perm = (flags & TIME_FLAGS_PERMANENT) ? 1 : 0;
@@ -363,7 +341,7 @@ t_itm_interface *itm_interface_new(object *owner, symbol *transportname)
         return nullptr;
     x->ii_values = hashtab_new(0);
     hashtab_flags(x->ii_values, 1);
-    x->ii_itm = itm_getfromarg(owner, transportname ? transportname : ts().empty);
+    x->ii_itm = itm_getfromarg(owner, transportname ? transportname : csym_emptyname);
     if (x->ii_itm)
         itm_reference(x->ii_itm);
     return x;
@@ -420,7 +398,7 @@ void time_setvalue(t_timevalue *x, symbol *s, long ac, atom *av)
     }
     atom list[kMaxValueAtoms + 1];
     long n = 0;
-    if (s && s != ts().list && s != ts().empty)
+    if (s && s != csym_list && s != csym_emptyname)
         atom_setsym(&list[n++], s);
     for (long i = 0; i < ac; i++)
         list[n++] = av[i];
@@ -466,8 +444,8 @@ void time_enable_attributes(t_timevalue *x)
     if (!x)
         return;
     const long off = fixed(x) ? 1 : 0;
-    object_attr_setdisabled(x->tv_owner, ts().quantize, off);
-    object_attr_setdisabled(x->tv_owner, ts().transport, off);
+    object_attr_setdisabled(x->tv_owner, csym_quantize, off);
+    object_attr_setdisabled(x->tv_owner, csym_transport, off);
 }
 
 void time_getphase(t_timevalue *x, double *phase, double *slope, double *ticks)
@@ -538,7 +516,7 @@ void time_mayschedule(t_timevalue *x, t_timevalue *quantize)
 {
     if (!x)
         return;
-    if ((x->tv_flags & TIME_FLAGS_CHECKSCHEDULE) && !object_method(x->tv_owner, ts().canschedule, x->tv_name))
+    if ((x->tv_flags & TIME_FLAGS_CHECKSCHEDULE) && !object_method(x->tv_owner, csym_canschedule, x->tv_name))
         return;
     time_schedule(x, quantize);
 }
@@ -639,7 +617,7 @@ void time_setclock(t_timevalue *x, symbol *clocksym)
     if (!x)
         return;
     t_setclock *old = bound_setclock(x->tv_clocksym);
-    x->tv_clocksym = clocksym ? clocksym : ts().empty;
+    x->tv_clocksym = clocksym ? clocksym : csym_emptyname;
     t_clock *c = x->tv_clock;
     if (!c)
         return;
@@ -682,19 +660,18 @@ t_plixerr time_notify(t_timevalue *x, symbol *, symbol *msg, void *sender, void 
 {
     if (!x)
         return PLIX_ERR_NONE;
-    const timesyms &s = ts();
     // Every value hears the global transport too. The tempo that counts is its own transport's, and a
     // signature notice from a transport of another scheduler comes on that scheduler's thread.
     t_itm *own = itm_of(x);
-    if (msg == s.attr_modified) {
-        if (own && sender == own && x->tv_listen && valid(data) && object_method(data, s.getname) == s.tempo)
+    if (msg == csym_attr_modified) {
+        if (own && sender == own && x->tv_listen && valid(data) && object_method(data, csym_getname) == csym_tempo)
             object_attr_setfloat(x->tv_owner, x->tv_listen, time_getms(x));
-    } else if (msg == s.timesigchanged) {
-        const bool foreign = own && valid(sender) && object_classname(sender) == s.itm &&
+    } else if (msg == csym_timesigchanged) {
+        const bool foreign = own && valid(sender) && object_classname(sender) == ksym_itm &&
                              static_cast<t_itm *>(sender)->it_sched != own->it_sched;
         if (!foreign)
             time_updatetimesignature(x);
-    } else if (msg == s.schedresumed) {
+    } else if (msg == ksym_schedresumed) {
         x->tv_limitpending = 0;
     }
     return PLIX_ERR_NONE;
@@ -708,38 +685,37 @@ t_plixerr class_time_addattr(plixclass *c, const char *attrname, const char *lab
         return PLIX_ERR_INVALID_PTR;
     if (!s_timeclass)
         itm_initclass();
-    const timesyms &s = ts();
-    t_plixerr r = class_addattr(c, attr_offset_array_new(attrname, s.atom, 10, 0, PLIX_METHOD(time_attr_getvalue),
+    t_plixerr r = class_addattr(c, attr_offset_array_new(attrname, csym_atom, 10, 0, PLIX_METHOD(time_attr_getvalue),
                                                          PLIX_METHOD(time_attr_setvalue), 0, 0));
     if (r)
         return r;
-    add_attrattr_sym(c, attrname, "style", s.time);
+    add_attrattr_sym(c, attrname, "style", csym_time);
     if (label)
         add_attrattr_sym(c, attrname, "label", text_tr(label));
     const char *units = (flags & TIME_FLAGS_TICKSONLY)  ? "ticks bars.beats.units notevalues"
                         : (flags & TIME_FLAGS_FIXEDONLY) ? "ms hh:mm:ss hz samples"
                                                          : "ms hh:mm:ss ticks bars.beats.units notevalues hz samples";
-    class_attr_addattr_parse(c, attrname, "units", s.atom, 0, units);
+    class_attr_addattr_parse(c, attrname, "units", csym_atom, 0, units);
     add_attrattr_sym(c, attrname, "category", text_tr("Timing"));
 
     if (flags & TIME_FLAGS_LOOKAHEAD) {
-        add_companion(c, "lookahead", s.float64, PLIX_METHOD(time_attr_getlookahead),
+        add_companion(c, "lookahead", csym_float64, PLIX_METHOD(time_attr_getlookahead),
                       PLIX_METHOD(time_attr_setlookahead), "Lookahead", attrname);
-        class_attr_addattr_parse(c, "lookahead", "invisible", s.lng, 0, "1");
+        class_attr_addattr_parse(c, "lookahead", "invisible", csym_long, 0, "1");
     }
     if (flags & TIME_FLAGS_USEQELEM) {
-        add_companion(c, "defer", s.float64, PLIX_METHOD(time_attr_getdefer), PLIX_METHOD(time_attr_setdefer),
+        add_companion(c, "defer", csym_float64, PLIX_METHOD(time_attr_getdefer), PLIX_METHOD(time_attr_setdefer),
                       "Defer", attrname);
-        add_attrattr_sym(c, "defer", "style", gensym("onoff"));
+        add_attrattr_sym(c, "defer", "style", csym_onoff);
         add_attrattr_sym(c, "defer", "category", text_tr("Timing"));
     }
     if (flags & TIME_FLAGS_TRANSPORT) {
-        add_companion(c, "transport", s.sym, PLIX_METHOD(time_attr_gettransport),
+        add_companion(c, "transport", csym_symbol, PLIX_METHOD(time_attr_gettransport),
                       PLIX_METHOD(time_attr_settransport), "Transport", attrname);
         add_attrattr_sym(c, "transport", "category", text_tr("Timing"));
     }
     if (flags & TIME_FLAGS_EVENTLIST) {
-        add_companion(c, "eventlist", s.sym, PLIX_METHOD(time_attr_geteventlist),
+        add_companion(c, "eventlist", csym_symbol, PLIX_METHOD(time_attr_geteventlist),
                       PLIX_METHOD(time_attr_seteventlist), "Event List", attrname);
         add_attrattr_sym(c, "eventlist", "category", text_tr("Timing"));
     }
@@ -796,7 +772,7 @@ t_plixerr time_attr_setdefer(object *owner, object *attr, long ac, atom *av)
 t_plixerr time_attr_geteventlist(object *owner, object *attr, long *ac, atom **av)
 {
     t_timevalue *x = companion_value(owner, attr);
-    return put_sym(ac, av, x && x->tv_eventlist ? x->tv_eventlist : ts().empty);
+    return put_sym(ac, av, x && x->tv_eventlist ? x->tv_eventlist : csym_emptyname);
 }
 
 t_plixerr time_attr_seteventlist(object *owner, object *attr, long ac, atom *av)
@@ -810,9 +786,9 @@ t_plixerr time_attr_seteventlist(object *owner, object *attr, long ac, atom *av)
 t_plixerr time_attr_gettransport(object *owner, object *, long *ac, atom **av)
 {
     t_itm_interface *ii = interface_of(owner);
-    symbol *name = ts().empty;
+    symbol *name = csym_emptyname;
     if (ii && ii->ii_itm)
-        name = ii->ii_itm->it_name == ts().masterclock ? ts().angledefault : ii->ii_itm->it_name;
+        name = ii->ii_itm->it_name == ksym___masterclock__ ? csym_angle_default : ii->ii_itm->it_name;
     return put_sym(ac, av, name);
 }
 
@@ -820,11 +796,11 @@ t_plixerr time_attr_settransport(object *owner, object *, long ac, atom *av)
 {
     if (!valid(owner))
         return PLIX_ERR_INVALID_PTR;
-    symbol *name = ac > 0 && av ? atom_getsym(av) : ts().empty;
+    symbol *name = ac > 0 && av ? atom_getsym(av) : csym_emptyname;
     t_itm_interface *ii = interface_of(owner);
     if (!ii) {
         ii = itm_interface_new(owner, name);
-        if (ii && object_obex_store(owner, ts().time, &ii->ii_ob))
+        if (ii && object_obex_store(owner, csym_time, &ii->ii_ob))
             object_free(ii);
         return PLIX_ERR_NONE;
     }
@@ -863,7 +839,7 @@ void time_changetransport(t_timevalue *x, t_itm *oldtransport, t_itm *newtranspo
         object_detach_byptr(x, oldtransport);
     if (newtransport && newtransport != global)
         object_attach_byptr(x, newtransport);
-    object_method(x->tv_owner, ts().reschedule, x);
+    object_method(x->tv_owner, csym_reschedule, x);
 }
 
 } // extern "C"

@@ -5,6 +5,7 @@
 ** after a seek. Everything runs on the transport's scheduler thread; nothing here locks.
 */
 #include "kernel/time/transport.h"
+#include "kernel/symbols/kernelsyms.h"
 #include "kernel/time/transport_private.h"
 
 #include "kernel/objects/class.h"
@@ -48,25 +49,6 @@ t_itm_clocksource *s_internal = nullptr;
 t_itm *s_global = nullptr;
 double s_resolution = 480.0;
 
-struct itmsyms {
-    symbol *internal, *deflt, *angledefault, *empty, *start, *stop, *timesigchanged, *updatestate, *tempo, *seek,
-        *notifymult, *getsr, *dsp, *poundS, *poundP, *pluginterface, *plugcontext, *defaultsource, *plugsync,
-        *nobox;
-};
-
-const itmsyms &syms()
-{
-    static const itmsyms s = {
-        gensym("internal"),      gensym("default"),      gensym("<default>"),  gensym(""),
-        gensym("start"),         gensym("stop"),         gensym("timesigchanged"), gensym("updatestate"),
-        gensym("tempo"),         gensym("seek"),         gensym("notifymult"), gensym("getsr"),
-        gensym("dsp"),           gensym("#S"),           gensym("#P"),         gensym("##pluginterface##"),
-        gensym("plugcontext"),   gensym("##defaultclocksourcename##"), gensym("##plugsync_host##"),
-        gensym("nobox"),
-    };
-    return s;
-}
-
 double now_for(t_itm *x)
 {
     double t = 0;
@@ -104,9 +86,9 @@ void internal_gettimesig(t_itm_clocksource *, t_itm *x, t_atom_long *num, t_atom
 
 void internal_getsr(t_itm_clocksource *, t_itm *, double *sr)
 {
-    object *dsp = syms().dsp->s_thing;
+    object *dsp = csym_dsp->s_thing;
     if (dsp && dsp->o_magic == OB_MAGIC)
-        object_method(dsp, syms().getsr, sr);
+        object_method(dsp, ksym_getsr, sr);
 }
 
 /* ---- defaults of a new named source, until its provider replaces them */
@@ -246,7 +228,6 @@ void itm_initclass(void)
 {
     if (s_itmclass)
         return;
-    const itmsyms &s = syms();
     itmclock_initclass();
     time_initclass();
 
@@ -254,11 +235,11 @@ void itm_initclass(void)
     class_obexoffset_set(s_itmclass, offsetof(itm_full, obex));
     class_addmethod(s_itmclass, PLIX_METHOD(itm_notify), "notify", A_CANT, 0);
     itm_attr_init(s_itmclass);
-    class_register(s.nobox, s_itmclass);
+    class_register(csym_nobox, s_itmclass);
 
     s_sourceclass = class_new("itm_clocksource", nullptr, nullptr, sizeof(clocksource_full), nullptr, 0);
     class_obexoffset_set(s_sourceclass, offsetof(clocksource_full, obex));
-    class_register(s.nobox, s_sourceclass);
+    class_register(csym_nobox, s_sourceclass);
 
     s_transports = hashtab_new(0);
     hashtab_flags(s_transports, 1);
@@ -266,17 +247,17 @@ void itm_initclass(void)
     hashtab_flags(s_sources, 1);
     s_resolution = 480.0;
 
-    s_internal = itm_clocksource_getnamed(s.internal, 1);
+    s_internal = itm_clocksource_getnamed(ksym_internal, 1);
     s_internal->cs_getticks = internal_getticks;
     s_internal->cs_getstate = internal_getstate;
     s_internal->cs_gettempo = internal_gettempo;
     s_internal->cs_gettimesig = internal_gettimesig;
     s_internal->cs_getsr = internal_getsr;
 
-    s_global = itm_new(s.internal, scheduler_getglobal(), nullptr);
+    s_global = itm_new(ksym_internal, scheduler_getglobal(), nullptr);
     if (s_global) {
         s_global->it_refcount += 2;
-        s.plugsync->s_thing = reinterpret_cast<object *>(s_global->it_sync);
+        ksym_pound_plugsync_host->s_thing = reinterpret_cast<object *>(s_global->it_sync);
     }
 }
 
@@ -286,9 +267,8 @@ t_itm *itm_new(symbol *name, t_scheduler *sched, symbol *sourcename)
 {
     if (!s_itmclass)
         itm_initclass();
-    const itmsyms &s = syms();
     if (!name)
-        name = s.internal;
+        name = ksym_internal;
     if (!sched)
         sched = scheduler_getglobal();
     t_itm *x = static_cast<t_itm *>(object_alloc(s_itmclass));
@@ -300,7 +280,7 @@ t_itm *itm_new(symbol *name, t_scheduler *sched, symbol *sourcename)
     linklist_flags(x->it_regular, 1);
     linklist_flags(x->it_perm, 1);
     x->it_sched = sched;
-    object_obex_storeflags(x, s.poundS, &sched->s_ob, 2);
+    object_obex_storeflags(x, ksym_pound_S, &sched->s_ob, 2);
     x->it_refms = now_for(x);
     x->it_refticks = 0;
     x->it_logicalticks = 0;
@@ -327,10 +307,10 @@ t_itm *itm_new(symbol *name, t_scheduler *sched, symbol *sourcename)
     }
     x->it_refcount = 0;
     x->it_permpos = -1.0;
-    const bool named = sourcename && sourcename != s.empty && sourcename != s.angledefault &&
-                       sourcename != s.deflt;
+    const bool named = sourcename && sourcename != csym_emptyname && sourcename != csym_angle_default &&
+                       sourcename != csym_default;
     x->it_source = named ? itm_clocksource_getnamed(sourcename, 1) : s_internal;
-    x->it_sourcename = named ? sourcename : s.empty;
+    x->it_sourcename = named ? sourcename : csym_emptyname;
     x->it_originticks = 0;
     x->it_originbar = 1;
     x->it_originbeat = 1;
@@ -383,8 +363,8 @@ void itm_free(t_itm *x)
     object_free(x->it_permclock);
     x->it_tickclock = x->it_permclock = nullptr;
     if (x->it_sync) {
-        if (syms().plugsync->s_thing == reinterpret_cast<object *>(x->it_sync))
-            syms().plugsync->s_thing = nullptr;
+        if (ksym_pound_plugsync_host->s_thing == reinterpret_cast<object *>(x->it_sync))
+            ksym_pound_plugsync_host->s_thing = nullptr;
         sysmem_freeptr(x->it_sync);
         x->it_sync = nullptr;
     }
@@ -408,11 +388,10 @@ t_itm *itm_getnamed(symbol *name, t_scheduler *sched, symbol *sourcename, long c
 {
     if (!s_itmclass)
         itm_initclass();
-    const itmsyms &s = syms();
     if (!sched)
         sched = scheduler_getglobal();
-    if (!name || name == s.empty || name == s.angledefault)
-        name = (sourcename && sourcename != s.empty && sourcename != s.angledefault) ? sourcename : s.internal;
+    if (!name || name == csym_emptyname || name == csym_angle_default)
+        name = (sourcename && sourcename != csym_emptyname && sourcename != csym_angle_default) ? sourcename : ksym_internal;
     object *o = nullptr;
     if (!hashtab_lookup(s_transports, name, &o) && o) {
         t_itm *first = reinterpret_cast<t_itm *>(o);
@@ -430,22 +409,21 @@ t_itm *itm_getnamed(symbol *name, t_scheduler *sched, symbol *sourcename, long c
 
 t_itm *itm_getfromarg(object *o, symbol *name)
 {
-    const itmsyms &s = syms();
     t_scheduler *sched = scheduler_getglobal();
     t_scheduler *own = o ? scheduler_fromobject(o) : nullptr;
     if (own && own != sched && own->s_owner) {
         object *pi = nullptr;
         t_hashtab *t = object_obex_get(own->s_owner);
-        if (t && !hashtab_lookup(t, s.pluginterface, &pi) && pi && itm_plugcontext(pi) == 1)
+        if (t && !hashtab_lookup(t, ksym_pound_pluginterface, &pi) && pi && itm_plugcontext(pi) == 1)
             sched = own;
     }
     symbol *sourcename = nullptr;
     t_hashtab *ot = o ? object_obex_get(o) : nullptr;
     object *patcher = nullptr;
-    if (ot && !hashtab_lookup(ot, s.poundP, &patcher) && patcher) {
+    if (ot && !hashtab_lookup(ot, csym_pound_P, &patcher) && patcher) {
         t_hashtab *pt = object_obex_get(patcher);
         symbol *found = nullptr;
-        if (pt && !hashtab_lookupsym(pt, s.defaultsource, &found) && found)
+        if (pt && !hashtab_lookupsym(pt, ksym_pound_defaultclocksourcename, &found) && found)
             sourcename = found;
     }
     return itm_getnamed(name, sched, sourcename, 1);
@@ -754,7 +732,7 @@ void itm_pause(t_itm *x)
     x->it_refms = now_for(x);
     x->it_state = 0;
     clock_unset(x->it_tickclock);
-    object_notify(x, syms().stop, nullptr);
+    object_notify(x, csym_stop, nullptr);
 }
 
 void itm_resume(t_itm *x)
@@ -766,7 +744,7 @@ void itm_resume(t_itm *x)
     const double p = itm_getticks(x);
     x->it_state = 1;
     itm_seek(x, p, p);
-    object_notify(x, syms().start, nullptr);
+    object_notify(x, csym_start, nullptr);
 }
 
 void itm_updatestate(t_itm *x, void *isrunning)
@@ -780,11 +758,11 @@ void itm_updatestate(t_itm *x, void *isrunning)
         const double p = itm_getticks(x);
         x->it_state = 1;
         itm_seek(x, p, p);
-        object_notify(x, syms().start, nullptr);
+        object_notify(x, csym_start, nullptr);
     } else {
         x->it_state = 0;
         clock_unset(x->it_tickclock);
-        object_notify(x, syms().stop, nullptr);
+        object_notify(x, csym_stop, nullptr);
     }
 }
 
@@ -838,7 +816,7 @@ void itm_settimesignature_base(t_itm *x, t_atom_long num, t_atom_long den, t_ato
     x->it_tsnum = num;
     x->it_tsden = den ? den : 1;
     if (x->it_tsnum != oldnum || x->it_tsden != oldden) {
-        object_notify(x, syms().timesigchanged, nullptr);
+        object_notify(x, csym_timesigchanged, nullptr);
         itm_updatepermtimesignature(x);
         x->it_tschanged = 1;
     }
@@ -1020,8 +998,7 @@ void itm_clocksource_assign(t_itm *x, symbol *name)
 {
     if (!x)
         return;
-    const itmsyms &s = syms();
-    t_itm_clocksource *src = (!name || name == s.empty || name == s.deflt) ? s_internal
+    t_itm_clocksource *src = (!name || name == csym_emptyname || name == csym_default) ? s_internal
                                                                           : itm_clocksource_getnamed(name, 1);
     if (!src || src == x->it_source)
         return;
@@ -1031,7 +1008,7 @@ void itm_clocksource_assign(t_itm *x, symbol *name)
     if (src != s_internal)
         itm_source_attach(x, src);
     x->it_source = src;
-    x->it_sourcename = name ? name : s.empty;
+    x->it_sourcename = name ? name : csym_emptyname;
     itm_attr_settempo_byattr(x, itm_gettempo(x));
     itm_seek(x, p, itm_getticks(x));
     itm_calctempo(x);
@@ -1055,23 +1032,22 @@ t_plixerr itm_notify(t_itm *x, symbol *, symbol *msg, void *, void *data)
         return PLIX_ERR_NONE;
     if (scheduler_get() != x->it_sched)
         return PLIX_ERR_NONE;
-    const itmsyms &s = syms();
-    if (msg == s.updatestate) {
+    if (msg == ksym_updatestate) {
         itm_updatestate(x, data);
-    } else if (msg == s.tempo) {
+    } else if (msg == csym_tempo) {
         if (data)
             itm_attr_settempo_byattr(x, *static_cast<double *>(data));
-    } else if (msg == s.seek) {
+    } else if (msg == ksym_seek) {
         if (data) {
             const double *d = static_cast<double *>(data);
             itm_seek(x, d[0], d[1]);
         }
-    } else if (msg == s.timesigchanged) {
+    } else if (msg == csym_timesigchanged) {
         if (data) {
             const t_itm_timesig_notice *t = static_cast<t_itm_timesig_notice *>(data);
             itm_settimesignature_base(x, t->num, t->den, t->originbar, t->originticks);
         }
-    } else if (msg == s.notifymult) {
+    } else if (msg == ksym_notifymult) {
         if (data) {
             const t_itm_mult_notice *m = static_cast<t_itm_mult_notice *>(data);
             if (m->bits & 2)

@@ -4,6 +4,7 @@
 ** class carries the attributes "sr", "tempo", "clocksource", "resetbarcount" and "externalsync". Tempo set
 ** from inside the kernel goes through the attribute system too, so attached clients hear "attr_modified".
 */
+#include "kernel/symbols/kernelsyms.h"
 #include "kernel/time/transport_private.h"
 
 #include "kernel/symbols/atom.h"
@@ -63,13 +64,13 @@ t_plixerr tempo_set(t_itm *x, void *, long ac, atom *av)
 
 t_plixerr clocksource_set(t_itm *x, void *, long ac, atom *av)
 {
-    itm_clocksource_assign(x, ac > 0 && av ? atom_getsym(av) : gensym(""));
+    itm_clocksource_assign(x, ac > 0 && av ? atom_getsym(av) : csym_emptyname);
     return PLIX_ERR_NONE;
 }
 
 t_plixerr externalsync_get(t_itm *x, void *, long *ac, atom **av)
 {
-    const bool external = x->it_source != itm_clocksource_getnamed(gensym("internal"), 0);
+    const bool external = x->it_source != itm_clocksource_getnamed(ksym_internal, 0);
     atom a;
     atom_setlong(&a, external ? 1 : 0);
     return itm_answer_one(ac, av, a);
@@ -79,25 +80,25 @@ t_plixerr externalsync_get(t_itm *x, void *, long *ac, atom **av)
 
 void itm_attr_init(plixclass *c)
 {
-    class_addattr(c, attr_offset_new("sr", gensym("float64"), 0, PLIX_METHOD(sr_get), PLIX_METHOD(refuse_set), 0));
-    class_addattr(c, attr_offset_new("tempo", gensym("float64"), 0, PLIX_METHOD(tempo_get), PLIX_METHOD(tempo_set),
+    class_addattr(c, attr_offset_new("sr", csym_float64, 0, PLIX_METHOD(sr_get), PLIX_METHOD(refuse_set), 0));
+    class_addattr(c, attr_offset_new("tempo", csym_float64, 0, PLIX_METHOD(tempo_get), PLIX_METHOD(tempo_set),
                                      0));
-    class_addattr(c, attr_offset_new("clocksource", gensym("symbol"), 0, nullptr, PLIX_METHOD(clocksource_set),
+    class_addattr(c, attr_offset_new("clocksource", csym_symbol, 0, nullptr, PLIX_METHOD(clocksource_set),
                                      (long)offsetof(t_itm, it_sourcename)));
-    class_addattr(c, attr_offset_new("resetbarcount", gensym("char"), 0, nullptr, nullptr,
+    class_addattr(c, attr_offset_new("resetbarcount", csym_char, 0, nullptr, nullptr,
                                      (long)offsetof(t_itm, it_resetbarcount)));
-    class_addattr(c, attr_offset_new("externalsync", gensym("char"), (long)(ATTRFLAG_NOSET | ATTRFLAG_NOUSERSET),
+    class_addattr(c, attr_offset_new("externalsync", csym_char, (long)(ATTRFLAG_NOSET | ATTRFLAG_NOUSERSET),
                                      PLIX_METHOD(externalsync_get), PLIX_METHOD(refuse_set), 0));
 }
 
 void itm_register(t_itm *x)
 {
-    object_register(gensym("nobox"), symbol_unique(), x);
+    object_register(csym_nobox, symbol_unique(), x);
 }
 
 void itm_source_register(t_itm_clocksource *src)
 {
-    object_register(gensym("nobox"), symbol_unique(), src);
+    object_register(csym_nobox, symbol_unique(), src);
 }
 
 void itm_source_attach(t_itm *x, t_itm_clocksource *src)
@@ -114,10 +115,10 @@ long itm_plugcontext(object *pluginterface)
 {
     if (!pluginterface || pluginterface->o_magic != OB_MAGIC)
         return 0;
-    return (long)object_attr_getlong(pluginterface, gensym("plugcontext"));
+    return (long)object_attr_getlong(pluginterface, ksym_plugcontext);
 }
 
 void itm_attr_settempo_byattr(t_itm *x, double tempo)
 {
-    object_attr_setfloat(x, gensym("tempo"), tempo);
+    object_attr_setfloat(x, csym_tempo, tempo);
 }

@@ -7,6 +7,7 @@
 
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/time/transport.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/objects/object.h"
@@ -27,7 +28,7 @@ long itmclock_initclass(void)
     s_itmclockclass = class_new("itmclock", nullptr, PLIX_METHOD(itmclock_free), sizeof(t_itmclock), nullptr, 0);
     if (!s_itmclockclass)
         return -1;
-    class_register(gensym("nobox"), s_itmclockclass);
+    class_register(csym_nobox, s_itmclockclass);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // Attribute objects and attribute access on objects: the type table, arrays, filters, text and format forms,
 // setting by call and by message, "@" arguments, the per-object modified state and the attribute lock.
 #include "kernel/objcore_helper.h"
+#include "kernel/atoms_helper.h"
 
 #include <atomic>
 #include <cmath>
@@ -90,10 +91,6 @@ widget *new_widget()
     return x;
 }
 
-atom A_l(t_atom_long v) { atom a; atom_setlong(&a, v); return a; }
-atom A_f(double v) { atom a; atom_setfloat(&a, v); return a; }
-atom A_s(const char *s) { atom a; atom_setsym(&a, gensym(s)); return a; }
-
 struct conv_case {
     const char *attr;
     atom in;
@@ -105,12 +102,12 @@ struct conv_case {
 TEST(AttrTypes, OffsetAttributesConvertByTheTypeTable)
 {
     const conv_case cases[] = {
-        {"c", A_l(300), A_LONG, 44, 0},       {"c", A_l(-1), A_LONG, 255, 0},
-        {"c", A_f(7.9), A_LONG, 7, 0},        {"l", A_f(-2.7), A_LONG, -2, 0},
-        {"i32", A_l(0x1FFFFFFFFLL), A_LONG, -1, 0},
-        {"f32", A_f(0.1), A_FLOAT, 0, static_cast<double>(0.1f)},
-        {"f64", A_l(3), A_FLOAT, 0, 3.0},     {"path", A_l(-2), A_LONG, -2, 0},
-        {"path", A_l(70000), A_LONG, 4464, 0},
+        {"c", L(300), A_LONG, 44, 0},       {"c", L(-1), A_LONG, 255, 0},
+        {"c", F(7.9), A_LONG, 7, 0},        {"l", F(-2.7), A_LONG, -2, 0},
+        {"i32", L(0x1FFFFFFFFLL), A_LONG, -1, 0},
+        {"f32", F(0.1), A_FLOAT, 0, static_cast<double>(0.1f)},
+        {"f64", L(3), A_FLOAT, 0, 3.0},     {"path", L(-2), A_LONG, -2, 0},
+        {"path", L(70000), A_LONG, 4464, 0},
     };
     widget *x = new_widget();
     for (const conv_case &k : cases) {
@@ -127,7 +124,7 @@ TEST(AttrTypes, OffsetAttributesConvertByTheTypeTable)
             EXPECT_EQ(av[0].a_w.w_float, k.f) << k.attr;
         sysmem_freeptr(av);
     }
-    atom s = A_s("hello"), whole = A_s("kept");
+    atom s = S("hello"), whole = S("kept");
     object_attr_setvalueof(x, gensym("sym"), 1, &s);
     EXPECT_EQ(object_attr_getsym(x, gensym("sym")), gensym("hello"));
     object_attr_setvalueof(x, gensym("at"), 1, &whole);
@@ -140,7 +137,7 @@ TEST(AttrTypes, StoredValueAttributeSizesAndEmpties)
 {
     object *a = attribute_new("v", gensym("char"), 0, nullptr, nullptr);
     EXPECT_EQ((long)(t_ptr_int)object_method(a, gensym("getsize")), 1);
-    atom v[3] = {A_l(300), A_l(-1), A_f(2.5)};
+    atom v[3] = {L(300), L(-1), F(2.5)};
     object_method(a, gensym("set"), nullptr, 3, v);
     long ac = 0;
     atom *av = nullptr;
@@ -172,7 +169,7 @@ TEST(AttrTypes, StoredValueAttributeSizesAndEmpties)
 TEST(AttrTypes, OffsetArraysClipCountAndClearTheRest)
 {
     widget *x = new_widget();
-    atom six[6] = {A_l(1), A_l(2), A_l(3), A_l(4), A_l(5), A_l(6)};
+    atom six[6] = {L(1), L(2), L(3), L(4), L(5), L(6)};
     object_attr_setvalueof(x, gensym("color"), 6, six);
     EXPECT_EQ(x->ncolor, 4);
     EXPECT_EQ(x->color[3], 4.0);
@@ -220,7 +217,7 @@ TEST(AttrFilters, ClipFilterBoundsAndTruncates)
     for (const fcase &k : cases) {
         object *f = attr_filter_clip_new();
         object_attr_setsym(f, gensym("type"), gensym(k.type));
-        atom a = A_f(k.in);
+        atom a = F(k.in);
         object_method(f, gensym("filter"), gensym("filter"), 1, &a);
         EXPECT_EQ(a.a_type, k.outtype) << k.type;
         EXPECT_EQ(atom_getfloat(&a), k.out) << k.type;
@@ -252,7 +249,7 @@ TEST(AttrFilters, SetFilterSeesAtMost256AndFilterGetFreesWhatItReplaces)
 {
     object *a = attribute_new("n", gensym("long"), 0, nullptr, nullptr);
     ASSERT_EQ(attr_addfilterset_proc(a, PLIX_METHOD(count_proc)), 0);
-    std::vector<atom> many(300, A_l(1));
+    std::vector<atom> many(300, L(1));
     widget *owner = new_widget();
     object_method(a, gensym("set"), owner, 300, many.data());
     object_free(owner);
@@ -285,7 +282,7 @@ TEST(AttrFilters, ClipScaleReadsBackUnscaled)
 {
     object *a = attribute_new("g", gensym("float64"), 0, nullptr, nullptr);
     ASSERT_EQ(attr_addfilter_clip_scale(a, 10.0, 0.0, 50.0, 1, 1), 0);
-    atom v = A_f(2.0);
+    atom v = F(2.0);
     object_method(a, gensym("set"), nullptr, 1, &v);
     long ac = 0;
     atom *av = nullptr;
@@ -309,7 +306,7 @@ TEST(AttrQueries, MethodTypeFormatAndText)
     EXPECT_EQ(av[0].a_type, A_DOLLAR);
     sysmem_freeptr(av);
 
-    atom six[6] = {A_l(1), A_l(2), A_l(3), A_l(4), A_l(5), A_l(6)};
+    atom six[6] = {L(1), L(2), L(3), L(4), L(5), L(6)};
     object_method(a, gensym("set"), nullptr, 6, six);
     widget *owner = new_widget();
     struct tcase {
@@ -341,7 +338,7 @@ TEST(AttrQueries, MethodTypeFormatAndText)
 TEST(AttrAccess, SettingByCallAndByMessageNotifies)
 {
     widget *x = new_widget();
-    atom rgb[3] = {A_l(1), A_l(0), A_l(0)};
+    atom rgb[3] = {L(1), L(0), L(0)};
     typedmess(&x->ob, gensym("color"), 3, rgb);
     EXPECT_EQ(x->ncolor, 3);
     EXPECT_EQ(x->notified, 1);
@@ -375,7 +372,7 @@ TEST(AttrAccess, ModifiedStateIsPerObject)
 
 TEST(AttrAccess, AtArgumentsApplyAndRefuse)
 {
-    atom args[5] = {A_l(5), A_s("@color"), A_l(10), A_l(20), A_s("@locked")};
+    atom args[5] = {L(5), S("@color"), L(10), L(20), S("@locked")};
     EXPECT_EQ(attr_args_offset(5, args), 1);
     EXPECT_EQ(attr_args_offset(1, args), 1);
     EXPECT_EQ(attr_args_offset(0, args), 0);
@@ -415,7 +412,7 @@ TEST(AttrAccess, SavedDictionaryAppliesCleanAndChecks)
 {
     widget *x = new_widget();
     t_dictionary *d = dictionary_new();
-    atom v = A_l(7), rgb[3] = {A_f(0.5), A_f(0.25), A_f(1)};
+    atom v = L(7), rgb[3] = {F(0.5), F(0.25), F(1)};
     dictionary_appendatom(d, gensym("l"), &v);
     dictionary_appendatoms(d, gensym("color"), 3, rgb);
     attr_dictionary_process(x, d);
@@ -437,8 +434,8 @@ TEST(AttrAccess, DirtyComparisonRules)
     struct dcase {
         atom cur, def;
         long dirty;
-    } cases[] = {{A_f(0.5), A_f(0.50000001), 0}, {A_l(1), A_f(1.0), 0}, {A_f(0.5), A_f(0.6), 1},
-                 {A_s("a"), A_s("a"), 0},        {A_s("a"), A_s("b"), 1}, {A_l(2), A_l(3), 1}};
+    } cases[] = {{F(0.5), F(0.50000001), 0}, {L(1), F(1.0), 0}, {F(0.5), F(0.6), 1},
+                 {S("a"), S("a"), 0},        {S("a"), S("b"), 1}, {L(2), L(3), 1}};
     for (dcase &k : cases)
         EXPECT_EQ(atom_isdirty(&k.cur, &k.def), k.dirty);
 }
@@ -469,7 +466,7 @@ TEST(AttrThreadSpecific, EachThreadSeesItsOwnValue)
     object *a = attribute_threadspecific_new("t", nullptr, 0, nullptr, nullptr);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(attr_gettype(reinterpret_cast<t_attr *>(a)), gensym("atom"));
-    atom v = A_l(42);
+    atom v = L(42);
     object_method(a, gensym("set"), nullptr, 1, &v);
 
     // Two threads set different values, wait until both have, then read back: each sees its own.
@@ -479,7 +476,7 @@ TEST(AttrThreadSpecific, EachThreadSeesItsOwnValue)
     for (int i = 0; i < 2; i++) {
         threads.emplace_back([&, i] {
             seen_before[i] = thread_value(a);
-            atom mine = A_l(100 + i);
+            atom mine = L(100 + i);
             object_method(a, gensym("set"), nullptr, 1, &mine);
             set_count++;
             while (set_count.load() < 2)
@@ -510,9 +507,9 @@ TEST(AttrThreadSpecific, CloneHasItsOwnAtomArrayAndNoValues)
     auto *ts = reinterpret_cast<t_attribute_threadspecific *>(a);
     ASSERT_NE(ts->atomarray, nullptr);
     EXPECT_EQ(atomarray_getsize(ts->atomarray), 0);
-    atom held[2] = {A_l(1), A_l(2)};
+    atom held[2] = {L(1), L(2)};
     atomarray_setatoms(ts->atomarray, 2, held);
-    atom v = A_l(7);
+    atom v = L(7);
     object_method(a, gensym("set"), nullptr, 1, &v);
 
     object *c = static_cast<object *>(object_clone(a));

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 
+#include "kernel/atoms_helper.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/attrattr.h"
@@ -23,16 +24,6 @@ struct tester {
 };
 
 void *tester_anything(tester *, symbol *, long, atom *) { return nullptr; }
-
-std::string value_text(long ac, atom *av)
-{
-    long size = 0;
-    char *t = nullptr;
-    atom_gettext(ac, av, &size, &t, 0);
-    std::string s = t ? t : "";
-    sysmem_freeptr(t);
-    return s;
-}
 
 TEST(MethodObjectAttr, AddedReadBackClonedAndInherited)
 {
@@ -91,12 +82,12 @@ TEST(ClassAttrAttr, ParseAndFormatFormsAsClassSetUpWritesThem)
     long ac = 0;
     atom *av = nullptr;
     ASSERT_EQ(class_attr_attr_getvalueof(c, gensym("arr"), gensym("default"), &ac, &av), 0);
-    EXPECT_EQ(value_text(ac, av), "wacky 2 39. stuff");
+    EXPECT_EQ(gettext_of(ac, av), "wacky 2 39. stuff");
     sysmem_freeptr(av);
     ac = 0;
     av = nullptr;
     ASSERT_EQ(class_attr_attr_getvalueof(c, gensym("arr"), gensym("squigglestuff"), &ac, &av), 0);
-    EXPECT_EQ(value_text(ac, av), "0 1. 2. 3. 4. five 6 seven 8.");
+    EXPECT_EQ(gettext_of(ac, av), "0 1. 2. 3. 4. five 6 seven 8.");
     sysmem_freeptr(av);
 
     // Every instance sees the class's attribute-attributes.

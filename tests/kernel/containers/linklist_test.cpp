@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -608,28 +609,59 @@ TEST_F(LinkList, NullListAnswers)
 
 // Readers iterate while writers delete anywhere and append; one reader deletes from inside its callbacks.
 // Elements are memory blocks: an iteration that stepped onto a freed element is an ASan report. Items are
-// plain data that outlive the list, so only the list's own memory is under test.
-long g_values[256];
+// plain data that outlive the list, so only the list's own memory is under test. Every item is appended
+// once, in pool order, so each pass must see items in strictly rising order, and at the end the list holds
+// exactly the items appended since the last clear that no deletion reported removing.
+constexpr long kPool = 8192;
+long g_values[kPool];
 
 struct Stress {
     t_linklist *list;
     std::atomic<long> visits{0};
+    std::atomic<long> disorder{0};   // a pass met an item at or below the one it met before
+    std::atomic<long> badvalue{0};
+    std::atomic<long> twice{0};      // a deletion reported for an item already removed
+    std::atomic<char> removed[kPool] = {};
 };
+
+struct Pass {
+    Stress *s;
+    long last = -1;
+};
+
+long pool_index(void *item) { return static_cast<long>(static_cast<long *>(item) - g_values); }
+
+void note_removed(Stress *s, void *item)
+{
+    if (s->removed[pool_index(item)].exchange(1))
+        s->twice++;
+}
 
 void *touch_value(void *item, void *arg)
 {
-    auto *s = static_cast<Stress *>(arg);
-    EXPECT_EQ(*static_cast<long *>(item), 0x5eed);
-    s->visits++;
+    auto *p = static_cast<Pass *>(arg);
+    if (*static_cast<long *>(item) != 0x5eed)
+        p->s->badvalue++;
+    long i = pool_index(item);
+    if (i <= p->last)
+        p->s->disorder++;
+    p->last = i;
+    p->s->visits++;
     return nullptr;
 }
 
 void *delete_self_sometimes(void *item, void *arg)
 {
-    auto *s = static_cast<Stress *>(arg);
+    auto *p = static_cast<Pass *>(arg);
     touch_value(item, arg);
-    if ((static_cast<long *>(item) - g_values) % 3 == 0)
-        linklist_deleteobject(s->list, item);
+    if (pool_index(item) % 3 == 0 && linklist_deleteobject(p->s->list, item) == 0)
+        note_removed(p->s, item);
+    return nullptr;
+}
+
+void *collect(void *item, void *arg)
+{
+    static_cast<std::vector<long> *>(arg)->push_back(pool_index(item));
     return nullptr;
 }
 
@@ -639,35 +671,47 @@ void stress(long locktype)
         v = 0x5eed;
     t_linklist *l = linklist_new_locktype(locktype);
     linklist_flags(l, OBJ_FLAG_DATA);
+    long next = 0;
     for (int i = 0; i < 200; i++)
-        linklist_append(l, &g_values[i % 256]);
-    Stress s{l};
+        linklist_append(l, &g_values[next++]);
+    auto s = std::make_unique<Stress>();
+    s->list = l;
+    long cleared_below = 0; // items under this index were in the list at its last clear
     std::atomic<bool> stop{false};
     std::vector<std::thread> threads;
     for (int t = 0; t < 3; t++)
         threads.emplace_back([&, t] {
-            while (!stop)
-                linklist_funall(l, as_method(t == 2 ? delete_self_sometimes : touch_value), &s);
+            while (!stop) {
+                Pass p{s.get()};
+                linklist_funall(l, as_method(t == 2 ? delete_self_sometimes : touch_value), &p);
+            }
         });
     threads.emplace_back([&] {
-        while (s.visits.load() == 0) // start once the readers are running
+        while (s->visits.load() == 0) // start once the readers are running
             std::this_thread::yield();
         for (int round = 0; round < 4000; round++) {
             long n = (long)linklist_getsize(l);
-            if (n > 0)
-                linklist_deleteindex(l, round % n);
-            linklist_append(l, &g_values[round % 256]);
+            if (n > 0) {
+                void *item = linklist_getindex(l, round % n);
+                if (item && linklist_deleteobject(l, item) == 0)
+                    note_removed(s.get(), item);
+            }
+            linklist_append(l, &g_values[next++]);
             if (round % 400 == 0) {
+                cleared_below = next;
                 linklist_clear(l);
                 for (int i = 0; i < 100; i++)
-                    linklist_append(l, &g_values[i]);
+                    linklist_append(l, &g_values[next++]);
             }
         }
         stop = true;
     });
     for (auto &t : threads)
         t.join();
-    EXPECT_GT(s.visits.load(), 0);
+    ASSERT_LE(next, kPool);
+    EXPECT_EQ(s->disorder.load(), 0);
+    EXPECT_EQ(s->badvalue.load(), 0);
+    EXPECT_EQ(s->twice.load(), 0);
     EXPECT_EQ(linklist_isiterating(l), 0);
     EXPECT_EQ(l->l_dirty, 0);
     EXPECT_EQ(l->l_released, nullptr);
@@ -675,6 +719,14 @@ void stress(long locktype)
     for (t_llelem *e = l->l_head; e; e = e->next, n++)
         EXPECT_EQ(e->marked, 0);
     EXPECT_EQ(n, linklist_getsize(l));
+    // The survivors: every item appended since the last clear and not removed, in append order.
+    std::vector<long> expected, held;
+    for (long i = cleared_below; i < next; i++)
+        if (!s->removed[i].load())
+            expected.push_back(i);
+    linklist_funall(l, as_method(collect), &held);
+    EXPECT_EQ(held, expected);
+    EXPECT_EQ(linklist_getsize(l), static_cast<t_atom_long>(expected.size()));
     object_free(l);
 }
 

@@ -1,5 +1,6 @@
 // Message dispatch: typed conversion and native calls, fallbacks, the central call, lookups, notification.
 #include "kernel/objcore_helper.h"
+#include "kernel/atoms_helper.h"
 
 #include <cmath>
 #include <cstring>
@@ -9,28 +10,6 @@
 #include "kernel/objects/obex_private.h"
 
 namespace {
-
-atom L(t_atom_long v)
-{
-    atom a;
-    a.a_type = A_LONG;
-    a.a_w.w_long = v;
-    return a;
-}
-atom F(double v)
-{
-    atom a;
-    a.a_type = A_FLOAT;
-    a.a_w.w_float = v;
-    return a;
-}
-atom S(const char *s)
-{
-    atom a;
-    a.a_type = A_SYM;
-    a.a_w.w_sym = gensym(s);
-    return a;
-}
 
 void *m_long(probe *x, t_atom_long v)
 {

@@ -71,6 +71,7 @@ TEST(ExtraTable, RecordOnlyKeysStayOutOfTheTable)
     EXPECT_EQ(hashtab_lookup(object_obex_get(x), sym("#P"), &found), -1);
     EXPECT_EQ(object_obex_lookup(x, sym("#P"), &found), 0);
     EXPECT_EQ(found, &patcher->ob);
+    EXPECT_EQ(object_obex_lookup(x, sym("k"), nullptr), -1);
     object_release(x);   // "#P" is never freed with x
     EXPECT_EQ(patcher->ob.o_magic, OB_MAGIC);
     object_release(patcher);

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/containers/hashtab.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/obex_private.h"
 
@@ -97,20 +96,6 @@ TEST(Object, TinyObjectsHaveTwoWordsAndNoWillfree)
     s_willfree = 0;
     object_free(x);
     EXPECT_EQ(s_willfree, 0);
-}
-
-TEST(Object, RecordOnlyKeysStayOutOfTheTable)
-{
-    plixclass *c = probe_class("object_record_keys");
-    probe *x = static_cast<probe *>(object_alloc(c));
-    object *patcher = reinterpret_cast<object *>(x); // any pointer: record-only keys are never freed
-    EXPECT_EQ(object_obex_storeflags(x, gensym("#P"), patcher, 0), 0);
-    object *v = nullptr;
-    EXPECT_EQ(hashtab_lookup(object_obex_get(x), gensym("#P"), &v), -1);
-    EXPECT_EQ(object_obex_lookup(x, gensym("#P"), &v), 0);
-    EXPECT_EQ(v, patcher);
-    EXPECT_EQ(object_obex_lookup(x, gensym("k"), nullptr), -1);
-    object_free(x);
 }
 
 void *ctor_long_sym(t_atom_long n, symbol *s)

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <thread>
 
 #include "kernel/objects/dispatch.h"
@@ -234,20 +236,42 @@ TEST_F(Outlets, ReceiverFreeingTheSenderEndsDeliverySafely)
     EXPECT_EQ(portlog_joined(), "A:int 7");
 }
 
+// Another thread connects and disconnects receivers while this one delivers: every message still reaches the
+// receiver connected throughout, exactly once, and a connection made on the other thread is seen by the
+// deliveries that follow it.
 TEST_F(Outlets, ConnectingFromAnotherThreadWhileDelivering)
 {
     portrecv *src = recv("src"), *a = recv("A");
     t_outlet *o = outlet_new(src, nullptr);
     ASSERT_EQ(outlet_add(o, &a->ob), 0);
+    constexpr int kOthers = 8;
     std::vector<portrecv *> others;
-    for (int i = 0; i < 8; i++)
+    std::atomic<long> got[kOthers + 1] = {}; // [0] is A
+    std::vector<std::function<void(portrecv *, const std::string &)>> counters;
+    for (int i = 0; i <= kOthers; i++)
+        counters.push_back([&got, i](portrecv *, const std::string &) { got[i]++; });
+    portrecv_sethook(a, &counters[0]);
+    for (int i = 0; i < kOthers; i++) {
         others.push_back(recv("X"));
+        portrecv_sethook(others.back(), &counters[size_t(i) + 1]);
+    }
     std::atomic<bool> stop{false};
+    std::atomic<long> unseen{0};
     std::thread editor([&] {
         for (int round = 0; round < 2000; round++)
-            for (portrecv *x : others) {
-                outlet_add(o, &x->ob);
-                outlet_rm(o, &x->ob);
+            for (int i = 0; i < kOthers; i++) {
+                long before = got[i + 1].load();
+                EXPECT_EQ(outlet_add(o, &others[size_t(i)]->ob), 0);
+                // Now and then wait for a delivery to reach the new connection (bounded, so a lost
+                // connection fails the test instead of hanging it).
+                if (round % 50 == 0) {
+                    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                    while (got[i + 1].load() == before && std::chrono::steady_clock::now() < until)
+                        std::this_thread::yield();
+                    if (got[i + 1].load() == before)
+                        unseen++;
+                }
+                outlet_rm(o, &others[size_t(i)]->ob);
             }
         stop = true;
     });
@@ -259,9 +283,23 @@ TEST_F(Outlets, ConnectingFromAnotherThreadWhileDelivering)
             g_portlog.clear();
     } while (!stop);
     editor.join();
-    EXPECT_GT(sent, 0);
+    EXPECT_EQ(unseen.load(), 0);
+    EXPECT_EQ(got[0].load(), sent);
     EXPECT_EQ(outlet_get(o), &a->ob);
     EXPECT_FALSE(outlet_hasmultipleconnections(o));
+    // With every other connection gone, the next message reaches A alone.
+    long others_got = 0;
+    for (int i = 1; i <= kOthers; i++)
+        others_got += got[i].load();
+    EXPECT_GE(others_got, long(kOthers) * (2000 / 50));
+    outlet_bang(o);
+    EXPECT_EQ(got[0].load(), sent + 1);
+    long others_after = 0;
+    for (int i = 1; i <= kOthers; i++)
+        others_after += got[i].load();
+    EXPECT_EQ(others_after, others_got);
+    for (portrecv *x : made)
+        portrecv_sethook(x, nullptr);
 }
 
 // The trace switch is flipped on the main thread while another thread sends: that thread is never traced,

@@ -1,6 +1,7 @@
 // Queue elements and deferred calls: collapsing sets, order, the pump request on the empty-to-busy edge, the
 // per-service budget, and calls whose owner was freed before they ran.
 #include "kernel/scheduling_helper.h"
+#include "kernel/atoms_helper.h"
 
 #include <atomic>
 #include <string>
@@ -53,14 +54,6 @@ void deferred(void *owner, symbol *s, short ac, atom *av)
     g_seen.onmain = systhread_ismainthread();
     if (eventcontext_get())
         g_seen.ctx = *eventcontext_get();
-}
-
-atom long_atom(t_atom_long v)
-{
-    atom a;
-    a.a_type = A_LONG;
-    a.a_w.w_long = v;
-    return a;
 }
 
 } // namespace
@@ -159,7 +152,7 @@ TEST_F(QelemTest, AServiceRunsAtMostTheThrottleAndAsksForAnother)
 
 TEST_F(QelemTest, DeferOnTheMainThreadCallsAtOnce)
 {
-    atom a = long_atom(5);
+    atom a = L(5);
     EXPECT_EQ(defer(nullptr, PLIX_METHOD(deferred), gensym("now"), 1, &a), nullptr);
     EXPECT_EQ(g_seen.calls, 1);
     EXPECT_EQ(g_seen.values, std::vector<t_atom_long>{5});
@@ -170,7 +163,7 @@ TEST_F(QelemTest, DeferFromAnotherThreadQueuesACopyOfTheAtoms)
     object *o = owner();
     void *record = nullptr;
     std::thread([&] {
-        atom av[2] = {long_atom(1), long_atom(2)};
+        atom av[2] = {L(1), L(2)};
         record = defer(o, PLIX_METHOD(deferred), gensym("later"), 2, av);
         av[0].a_w.w_long = 99; // the caller's atoms change; the queued copy does not
     }).join();
@@ -218,7 +211,7 @@ TEST_F(QelemTest, CallsOfAFreedOwnerArePurgedNotCalled)
         SCOPED_TRACE(c.name);
         g_seen = DeferSeen();
         object *o = owner();
-        atom a = long_atom(3);
+        atom a = L(3);
         ASSERT_NE(c.queue(o, PLIX_METHOD(deferred), gensym(c.selector), 1, &a), nullptr);
         freeobject(o);
         sched_dequeue();

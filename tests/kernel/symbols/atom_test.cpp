@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/atoms_helper.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/text/readatom.h"
 #include "kernel/symbols/symbol.h"
@@ -14,12 +15,6 @@
 #include "postcapture.h"
 
 namespace {
-
-atom L(t_atom_long v) { atom a; atom_setlong(&a, v); return a; }
-atom F(double v) { atom a; atom_setfloat(&a, v); return a; }
-atom S(const char *s) { atom a; atom_setsym(&a, gensym(s)); return a; }
-atom T(short type, t_atom_long v = 0) { atom a; a.a_type = type; a.a_w.w_long = v; return a; }
-atom DS(const char *s) { atom a; a.a_type = A_DOLLSYM; a.a_w.w_sym = gensym(s); return a; }
 
 // A minimal object of a named class, laid out as the frozen header records say: the object points at
 // entry 1 of a method table whose marker entry 0 holds the class record.

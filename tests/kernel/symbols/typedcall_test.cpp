@@ -1,6 +1,7 @@
 // Typed calls and atom formats: atom_gettext's rules, the format builder and reader, the array converters
 // and the families that pass built lists on.
 #include "kernel/objcore_helper.h"
+#include "kernel/atoms_helper.h"
 
 #include <cstddef>
 #include <cstring>
@@ -15,12 +16,6 @@
 #include "kernel/symbols/typedcall.h"
 
 namespace {
-
-atom L(t_atom_long v) { atom a; atom_setlong(&a, v); return a; }
-atom F(double v) { atom a; atom_setfloat(&a, v); return a; }
-atom S(const char *s) { atom a; atom_setsym(&a, gensym(s)); return a; }
-atom T(int type, t_atom_long v = 0) { atom a; a.a_type = static_cast<short>(type); a.a_w.w_long = v; return a; }
-atom DS(const char *s) { atom a; a.a_type = A_DOLLSYM; a.a_w.w_sym = gensym(s); return a; }
 
 std::string text_of(std::initializer_list<atom> atoms, long flags)
 {

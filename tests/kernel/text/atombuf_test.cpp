@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/atoms_helper.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/text/atombuf.h"
 #include "kernel/objects/object.h"
@@ -18,12 +19,6 @@
 #include "kernel/objcore_helper.h"
 
 namespace {
-
-atom L(t_atom_long v) { atom a; atom_setlong(&a, v); return a; }
-atom F(double v) { atom a; atom_setfloat(&a, v); return a; }
-atom S(const char *s) { atom a; atom_setsym(&a, gensym(s)); return a; }
-atom T(short type, t_atom_long v = 0) { atom a; a.a_type = type; a.a_w.w_long = v; return a; }
-atom DS(const char *s) { atom a; a.a_type = A_DOLLSYM; a.a_w.w_sym = gensym(s); return a; }
 
 std::string to_text(const std::vector<atom> &av, long flags = 0)
 {
@@ -62,11 +57,6 @@ bool same(const atom &a, const atom &b)
     case A_COMMA: return true;
     default: return a.a_w.w_long == b.a_w.w_long;
     }
-}
-
-std::string show(const atom &a)
-{
-    return std::to_string(a.a_type) + ":" + atom_string(&a);
 }
 
 } // namespace
@@ -122,9 +112,9 @@ TEST(Atombuf, TrickyAtomsRoundTripThroughText)
         std::vector<atom> in = {S("head"), a, S("tail")};
         std::string text = to_text(in);
         std::vector<atom> out = from_text(text);
-        ASSERT_EQ(out.size(), in.size()) << show(a) << " written as [" << text << "]";
+        ASSERT_EQ(out.size(), in.size()) << coded(a) << " written as [" << text << "]";
         for (size_t i = 0; i < in.size(); i++)
-            EXPECT_TRUE(same(in[i], out[i])) << show(in[i]) << " came back as " << show(out[i]) << " from ["
+            EXPECT_TRUE(same(in[i], out[i])) << coded(in[i]) << " came back as " << coded(out[i]) << " from ["
                                              << text << "]";
     }
 }
@@ -158,7 +148,7 @@ TEST(Atombuf, QuotingFollowsTheTokenisersNumberTest)
             std::string number_text = to_text({read[0]});
             std::vector<atom> back = from_text(number_text);
             ASSERT_EQ(back.size(), 1u) << number_text;
-            EXPECT_TRUE(same(back[0], read[0])) << show(read[0]) << " written as [" << number_text << "]";
+            EXPECT_TRUE(same(back[0], read[0])) << coded(read[0]) << " written as [" << number_text << "]";
         }
         if (written == t) {
             unquoted++;
@@ -247,7 +237,7 @@ TEST(Atombuf, SaveThenSetGivesTheSameAtoms)
     atombuf_replace(&back, nullptr, long(saved.size()), saved.data());
     ASSERT_EQ(back->a_argc, t_atom_long(in.size()));
     for (size_t i = 0; i < in.size(); i++)
-        EXPECT_TRUE(same(in[i], back->a_argv[i])) << i << ": " << show(back->a_argv[i]);
+        EXPECT_TRUE(same(in[i], back->a_argv[i])) << i << ": " << coded(back->a_argv[i]);
     atombuf_free(b);
     atombuf_free(back);
 }

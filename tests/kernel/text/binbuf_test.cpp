@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/atoms_helper.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/text/binbuf.h"
 #include "kernel/objects/object.h"
@@ -15,9 +16,6 @@
 #include "kernel/memory/sysmem.h"
 
 namespace {
-
-atom L(t_atom_long v) { atom a; atom_setlong(&a, v); return a; }
-atom S(const char *s) { atom a; atom_setsym(&a, gensym(s)); return a; }
 
 struct Buf {
     t_binbuf *b = binbuf_new();
@@ -39,18 +37,7 @@ struct Buf {
         return s;
     }
     // Every atom as code:text.
-    std::string atoms()
-    {
-        long ti = 0, doff = 0;
-        atom a;
-        std::string out;
-        while (!binbuf_getatom(b, &ti, &doff, &a)) {
-            if (!out.empty())
-                out += ' ';
-            out += std::to_string(a.a_type) + ":" + atom_string(&a);
-        }
-        return out;
-    }
+    std::string atoms() { return binbuf_coded(b); }
 };
 
 } // namespace

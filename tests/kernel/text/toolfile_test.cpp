@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "files/path.h"
+#include "kernel/atoms_helper.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/text/binbuf.h"
 #include "kernel/objcore_helper.h"
@@ -78,18 +79,7 @@ protected:
         binbuf_text(b_, h, long(t.size()));
         sysmem_freehandle(h);
     }
-    std::string atoms(t_binbuf *b)
-    {
-        long ti = 0, doff = 0;
-        atom a;
-        std::string out;
-        while (!binbuf_getatom(b, &ti, &doff, &a)) {
-            if (!out.empty())
-                out += ' ';
-            out += std::to_string(a.a_type) + ":" + atom_string(&a);
-        }
-        return out;
-    }
+    std::string atoms(t_binbuf *b) { return binbuf_coded(b); }
 
     char dir_[64];
     short path_ = 0;
