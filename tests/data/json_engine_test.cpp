@@ -421,7 +421,8 @@ TEST(JsonWriterText, OutputRules)
     plix_json::out_append(o, " ", 1);
     plix_json::out_float(o, 1.0 / 0.0, &oor);
     EXPECT_TRUE(oor);
-    EXPECT_STREQ(o.data, "\"tab\\there \\\"q\\\" back\\\\slash\\nline\\rcr\\bbs/\x01\" \"\" -9223372036854775808 0.");
+    // A control byte without a letter escape is written as \u00XX: raw, it would not be JSON.
+    EXPECT_STREQ(o.data, "\"tab\\there \\\"q\\\" back\\\\slash\\nline\\rcr\\bbs/\\u0001\" \"\" -9223372036854775808 0.");
     EXPECT_EQ((long)strlen(o.data), o.length);
     o.length = 0;
     plix_json::out_indent(o, 600);
