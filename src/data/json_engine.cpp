@@ -774,6 +774,10 @@ struct Engine {
             if (b < 128) {
                 cls = ascii_class.c[b];
                 if (cls < 0) {
+                    /* Control bytes are skipped, but not inside a \u escape: its unit is read from the four
+                    ** bytes before its end, which must all be its hex digits. */
+                    if (ps.state >= 5 && ps.state <= 8)
+                        return fail();
                     ps.position++;
                     continue;
                 }

@@ -371,6 +371,16 @@ TEST_F(JsonEngine, DeepNestingStopsSizingAfterTheDictionaryThatMeetsIt)
     free_atom(p.value);
 }
 
+TEST_F(JsonEngine, AControlByteInsideAUnicodeEscapeIsAnError)
+{
+    // Control bytes between values are skipped, but inside \u.... they would be read as hex digits.
+    for (const char *json : {"[\"\\ud\x14" "de00\"]", "[\"\\u\x01" "0041\"]", "[\"\\u004\x1f" "1\"]"}) {
+        Parsed p = parse(json);
+        EXPECT_NE(p.result, 0) << json;
+        EXPECT_EQ(p.error.rfind("parsing unicode escape", 0), 0u) << p.error;
+    }
+}
+
 TEST_F(JsonEngine, PendingKeyNamesTheLastCompletedKey)
 {
     Parsed p = parse("{\"first\":1,\"second\":}");
