@@ -44,7 +44,10 @@ if [ "$mode" = all ] || [ "$mode" = asan ] || [ "$mode" = fuzz ]; then
 fi
 if [ "$mode" = all ] || [ "$mode" = asan ]; then
   # Leaks fail a test: tests/lsan.supp names what lives for the whole process by design, with the reason.
+  # The X libraries the GUI library opens and closes at run time stay loaded, so that what they keep for
+  # the process has a module name for the suppressions (an unloaded library's frames have none).
   # Tests labelled as touching freed memory on purpose stay out of the sanitized run.
+  LD_PRELOAD="libX11.so.6 libXext.so.6 libXrandr.so.2 libXinerama.so.1 libXcursor.so.1 libXrender.so.1" \
   ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1} \
   LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0} \
   UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
