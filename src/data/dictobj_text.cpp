@@ -21,6 +21,7 @@
 #include "kernel/memory/sysmem.h"
 #include "kernel/symbols/typedcall.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -213,6 +214,24 @@ std::string to_json(const std::vector<Token> &tok)
     return o;
 }
 
+/* Shorthand text to JSON. Braces nested deeper than the JSON reader takes give a text it refuses with its
+** nesting error at once: converting them would recurse once per level, and convert the rest of the text
+** again at each. */
+std::string shorthand_to_json(const char *str)
+{
+    std::vector<Token> tok = tokenize(str);
+    long depth = 0, deepest = 0;
+    for (const Token &t : tok) {
+        if (t.is('{'))
+            deepest = std::max(deepest, ++depth);
+        else if (t.is('}') && depth > 0)
+            depth--;
+    }
+    if (deepest >= JSONREADER_MAXDEPTH) /* the top dictionary is one level more */
+        return std::string(JSONREADER_MAXDEPTH + 1, '[');
+    return to_json(tok);
+}
+
 char *new_text(const std::string &s)
 {
     char *p = sysmem_newptr((t_ptr_size)s.size() + 1);
@@ -361,7 +380,7 @@ t_plixerr dictobj_key_parse(object *x, t_dictionary *d, atom *akey, long create,
 
 t_plixerr dictobj_jsonfromstring(long *jsonsize, char **json, const char *str)
 {
-    std::string s = to_json(tokenize(str ? str : ""));
+    std::string s = shorthand_to_json(str ? str : "");
     if (json)
         *json = new_text(s);
     if (jsonsize)
@@ -377,7 +396,7 @@ t_plixerr dictobj_dictionaryfromstring(t_dictionary **d, const char *str, long i
         object_free(*d);
         *d = nullptr;
     }
-    std::string json = isjson ? std::string(str) : to_json(tokenize(str));
+    std::string json = isjson ? std::string(str) : shorthand_to_json(str);
     return read_json(json.c_str(), d, errorstring, true);
 }
 

@@ -32,6 +32,11 @@ enum { SIZING_MIN_TEXT = 250000, SIZING_MAX_DEPTH = 11, TOKEN_START = 8192 };
 /* Character classes by byte value; -1 is a control byte that is skipped. */
 struct ClassTable {
     signed char c[128];
+    constexpr void set(const char *chars, int cls)
+    {
+        for (; *chars; chars++)
+            c[(unsigned char)*chars] = (signed char)cls;
+    }
     constexpr ClassTable() : c()
     {
         for (int i = 0; i < 128; i++)
@@ -39,16 +44,14 @@ struct ClassTable {
         for (int i = 1; i < 32; i++)
             c[i] = -1;
         c[0] = 30; /* never looked up: a zero byte ends the text */
-        c[' '] = 0;
-        c['\t'] = c['\n'] = c['\r'] = 1;
-        c['{'] = 2; c['}'] = 3; c['['] = 4; c[']'] = 5; c[':'] = 6; c[','] = 7; c['"'] = 8; c['\\'] = 9;
-        c['/'] = 10; c['+'] = 11; c['-'] = 12; c['.'] = 13; c['0'] = 14;
-        for (int i = '1'; i <= '9'; i++)
-            c[i] = 15;
-        c['a'] = 16; c['b'] = 17; c['c'] = 18; c['d'] = 19; c['e'] = 20; c['f'] = 21;
-        c['l'] = 22; c['n'] = 23; c['r'] = 24; c['s'] = 25; c['t'] = 26; c['u'] = 27;
-        c['A'] = c['B'] = c['C'] = c['D'] = c['F'] = 28;
-        c['E'] = 29;
+        set(" ", 0);
+        set("\t\n\r", 1);
+        set("{", 2); set("}", 3); set("[", 4); set("]", 5); set(":", 6); set(",", 7); set("\"", 8); set("\\", 9);
+        set("/", 10); set("+", 11); set("-", 12); set(".", 13); set("0", 14); set("123456789", 15);
+        set("a", 16); set("b", 17); set("c", 18); set("d", 19); set("e", 20); set("f", 21);
+        set("l", 22); set("n", 23); set("r", 24); set("s", 25); set("t", 26); set("u", 27);
+        set("ABCDF", 28);
+        set("E", 29);
     }
 };
 constexpr ClassTable ascii_class;
@@ -193,6 +196,7 @@ struct Engine {
             atom a = e.atoms[0];
             e.atoms.clear();
             ps.depth--;
+            ps.nesting--;
             if (ps.depth < 1)
                 return false; /* never: a dictionary sits above the top entry */
             append(a);
@@ -229,6 +233,7 @@ struct Engine {
                 return false; /* the entry's objects are freed with the stack */
             e.atoms.clear();
             ps.depth--;
+            ps.nesting--;
             atom a;
             a.a_type = A_OBJ;
             a.a_w.w_obj = (object *)arr;
@@ -315,8 +320,21 @@ struct Engine {
         return height >= SIZING_MAX_DEPTH ? -slots : slots;
     }
 
+    /* One more object or array open; refused beyond the nesting limit. */
+    bool open_container()
+    {
+        if (ps.nesting >= MAXDEPTH) {
+            ps.toodeep = 1;
+            return false;
+        }
+        ps.nesting++;
+        return true;
+    }
+
     bool push_dictionary()
     {
+        if (!open_container())
+            return false;
         void *d = sink.dictionary_new(dict_slots());
         if (!d)
             return false;
@@ -571,6 +589,8 @@ struct Engine {
             ps.state = 9;
             return true;
         case A6:
+            if (!open_container())
+                return false;
             push(MODE_ARRAY);
             ps.state = 2;
             return true;
@@ -755,6 +775,10 @@ struct Engine {
             if (b < 128) {
                 cls = ascii_class.c[b];
                 if (cls < 0) {
+                    /* Control bytes are skipped, but not inside a \u escape: its unit is read from the four
+                    ** bytes before its end, which must all be its hex digits. */
+                    if (ps.state >= 5 && ps.state <= 8)
+                        return fail();
                     ps.position++;
                     continue;
                 }
@@ -914,6 +938,8 @@ long parse(ParseState &ps, const Sink &sink, const char *text, long length, atom
     ps.escaped = 0;
     ps.sizingoff = 0;
     ps.truncated = 0;
+    ps.toodeep = 0;
+    ps.nesting = 0;
     ps.pendinghigh = 0;
     ps.line = 1;
     ps.column = 1;
@@ -958,7 +984,13 @@ void errorstring(const ParseState &ps, const char *text, char *buf, size_t bufsi
         return;
     }
     char desc[400];
-    const char *d = state_description(ps.state, ps.modeatexit, desc, sizeof desc, ps.pendingkey);
+    const char *d;
+    if (ps.toodeep) {
+        std::snprintf(desc, sizeof desc, "nesting deeper than %d levels", (int)MAXDEPTH);
+        d = desc;
+    } else {
+        d = state_description(ps.state, ps.modeatexit, desc, sizeof desc, ps.pendingkey);
+    }
     /* the excerpt: up to 64 bytes before the offending byte and that byte, whitespace runs as one space */
     char excerpt[80];
     long n = 0;
@@ -1060,11 +1092,14 @@ bool out_indent(Output &o, long depth)
 
 namespace {
 
-/* The escape letter of each byte a JSON string writes as a backslash pair, else 0. */
+/* How a JSON string writes each byte: 0 as it is, a letter as a backslash pair, 'u' as a \u00XX escape (the
+** control bytes JSON has no letter for; written raw they would not be JSON, and the reader skips them). */
 struct EscapeTable {
     char e[256];
     constexpr EscapeTable() : e()
     {
+        for (int c = 0; c < 0x20; c++)
+            e[c] = 'u';
         e[(unsigned char)'\b'] = 'b';
         e[(unsigned char)'\t'] = 't';
         e[(unsigned char)'\n'] = 'n';
@@ -1075,15 +1110,27 @@ struct EscapeTable {
 };
 constexpr EscapeTable escape_of;
 
-/* Writes the quoted text at p, which has room for 2 * len + 2 bytes; answers the end. */
+/* The most bytes one byte of text takes in a JSON string ("\u00XX"). */
+constexpr long ESCAPE_MAX = 6;
+
+/* Writes the quoted text at p, which has room for ESCAPE_MAX * len + 2 bytes; answers the end. */
 inline char *put_string(char *p, const char *s, size_t len)
 {
+    static const char hex[] = "0123456789abcdef";
     *p++ = '"';
     for (size_t i = 0; i < len; i++) {
         unsigned char c = (unsigned char)s[i];
         char e = escape_of.e[c];
         if (!e) {
             *p++ = (char)c;
+        } else if (e == 'u') {
+            p[0] = '\\';
+            p[1] = 'u';
+            p[2] = '0';
+            p[3] = '0';
+            p[4] = hex[c >> 4];
+            p[5] = hex[c & 15];
+            p += 6;
         } else {
             *p++ = '\\';
             *p++ = e;
@@ -1100,7 +1147,7 @@ bool out_string(Output &o, const char *s)
     if (!s)
         s = "";
     size_t len = std::strlen(s);
-    if (!out_reserve(o, (long)(2 * len + 2))) /* worst case every byte escaped, plus the quotes */
+    if (!out_reserve(o, (long)(ESCAPE_MAX * len + 2))) /* worst case every byte escaped, plus the quotes */
         return false;
     char *p = put_string(o.data + o.length, s, len);
     *p = 0;
@@ -1114,7 +1161,7 @@ bool out_member_head(Output &o, bool comma, long depth, const char *key)
         key = "";
     size_t len = std::strlen(key);
     long tabs = depth <= 0 ? 0 : depth > 511 ? 511 : depth;
-    if (!out_reserve(o, (long)(2 + tabs + 2 * len + 2 + 3)))
+    if (!out_reserve(o, (long)(2 + tabs + ESCAPE_MAX * len + 2 + 3)))
         return false;
     char *p = o.data + o.length;
     if (comma) {

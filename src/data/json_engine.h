@@ -8,6 +8,7 @@
 #ifndef PLIX_DATA_JSON_ENGINE_H
 #define PLIX_DATA_JSON_ENGINE_H
 
+#include "data/jsonreader.h"
 #include "kernel/types.h"
 
 #include <cstddef>
@@ -55,6 +56,8 @@ struct ParseState {
 
     /* engine-only */
     long truncated = 0;       /* the text ended before the top-level value was complete */
+    long toodeep = 0;         /* containers nested deeper than MAXDEPTH */
+    long nesting = 0;         /* containers open */
     unsigned pendinghigh = 0; /* a \u high surrogate waiting for its low half */
     long depth = 0;           /* entries in use on the stack */
     std::vector<long> *sizes = nullptr; /* pre-scanned hash sizes of the dictionaries, by '{' position */
@@ -67,9 +70,12 @@ struct ParseState {
     CachedKey keycache[KEYCACHE] = {}; /* recent keys by a hash of their text, cleared for every parse */
 };
 
+/* The deepest nesting of objects and arrays a text may have (see jsonreader.h); deeper texts are refused. */
+enum { MAXDEPTH = JSONREADER_MAXDEPTH };
+
 /* Parses length bytes (a final zero byte excluded) and writes the top-level value to out on success.
-** Answers 0, or -1 on a syntax error, on a text that ends before the value is complete, or when memory
-** runs out; out is then left as it was. */
+** Answers 0, or -1 on a syntax error, on a text that ends before the value is complete, on nesting deeper
+** than MAXDEPTH, or when memory runs out; out is then left as it was. */
 long parse(ParseState &ps, const Sink &sink, const char *text, long length, atom *out);
 
 /* The description of the last parse's error, written whole into buf (at most bufsize bytes, terminated). */

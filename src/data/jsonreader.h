@@ -13,6 +13,12 @@ PLIX_EXTERN_C_BEGIN
 
 typedef struct _jsonreader t_jsonreader;
 
+/* Objects and arrays nested deeper than this are refused ("nesting deeper than 100 levels"). Writing,
+** cloning and freeing a value recurse once per level (up to about 1.5 KB of stack a level under the address
+** sanitizer); at twice this depth they still fit on the smallest thread stack the system runs them on
+** (512 KiB, of which thread-local storage takes about a third). */
+#define JSONREADER_MAXDEPTH 100
+
 /* Size of a buffer that always holds jsonreader_errorstring's text. */
 #define JSONREADER_ERRORSTRING_SIZE 1024
 
@@ -20,7 +26,8 @@ long jsonreader_initclass(void);
 t_jsonreader *jsonreader_new(void);
 
 /* 0 with the top-level value in *result (the caller frees an object value with object_free), or non-zero
-** on a syntax error, a truncated text or no memory (*result untouched). -1 for null arguments. */
+** on a syntax error, a truncated text, nesting deeper than JSONREADER_MAXDEPTH or no memory (*result
+** untouched). -1 for null arguments. */
 t_plixerr jsonreader_parse(t_jsonreader *x, const char *text, atom *result);
 t_plixerr jsonreader_parse_len(t_jsonreader *x, const char *text, long length, atom *result);
 /* The description of the last parse's error ("error: none" after a success) into buf, which must hold

@@ -487,6 +487,8 @@ t_plixerr dictionary_write(t_dictionary *d, const char *filename, short path)
     return err ? err : cl;
 }
 
+} // extern "C"
+
 namespace {
 
 struct YamlHooks {
@@ -510,6 +512,8 @@ YamlHooks &yaml_hooks()
 }
 
 } // namespace
+
+extern "C" {
 
 t_plixerr dictionary_read_yaml(const char *filename, short path, t_dictionary **d)
 {

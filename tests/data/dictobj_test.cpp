@@ -10,6 +10,7 @@
 #include "kernel/containers/stringobj.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
+#include "postcapture.h"
 
 #include <string>
 #include <vector>
@@ -80,6 +81,42 @@ TEST(DictText, TextsTheReaderWouldRejectStayText)
     dictionary_getsym(d, S("d"), &s);
     EXPECT_EQ(s, S(""));
     object_free(d);
+}
+
+TEST(DictText, ShorthandNestedDeeperThanTheReaderTakesIsRefused)
+{
+    // "a : { a : { ... 1 } }": the top dictionary and depth - 1 nested ones.
+    auto nested = [](long depth) {
+        std::string s;
+        for (long i = 1; i < depth; i++)
+            s += "a : { ";
+        s += "a : 1";
+        for (long i = 1; i < depth; i++)
+            s += " }";
+        return s;
+    };
+    struct {
+        long depth;
+        bool accepted;
+    } cases[] = {{JSONREADER_MAXDEPTH, true}, {JSONREADER_MAXDEPTH + 1, false}, {100000, false}};
+    for (const auto &c : cases) {
+        std::string text = nested(c.depth);
+        char buf[JSONREADER_ERRORSTRING_SIZE] = "";
+        t_dictionary *d = nullptr;
+        PostCapture capture;
+        t_plixerr e = dictobj_dictionaryfromstring(&d, text.c_str(), 0, buf);
+        capture.text();
+        if (c.accepted) {
+            EXPECT_EQ(e, 0) << c.depth << ": " << buf;
+            EXPECT_NE(d, nullptr);
+        } else {
+            EXPECT_NE(e, 0) << c.depth;
+            EXPECT_EQ(d, nullptr);
+            EXPECT_EQ(std::string(buf).rfind("nesting deeper than", 0), 0u) << c.depth << ": " << buf;
+        }
+        if (d)
+            object_free(d);
+    }
 }
 
 TEST(DictText, ParseErrorsAreErrors)

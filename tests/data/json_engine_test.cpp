@@ -371,6 +371,16 @@ TEST_F(JsonEngine, DeepNestingStopsSizingAfterTheDictionaryThatMeetsIt)
     free_atom(p.value);
 }
 
+TEST_F(JsonEngine, AControlByteInsideAUnicodeEscapeIsAnError)
+{
+    // Control bytes between values are skipped, but inside \u.... they would be read as hex digits.
+    for (const char *json : {"[\"\\ud\x14" "de00\"]", "[\"\\u\x01" "0041\"]", "[\"\\u004\x1f" "1\"]"}) {
+        Parsed p = parse(json);
+        EXPECT_NE(p.result, 0) << json;
+        EXPECT_EQ(p.error.rfind("parsing unicode escape", 0), 0u) << p.error;
+    }
+}
+
 TEST_F(JsonEngine, PendingKeyNamesTheLastCompletedKey)
 {
     Parsed p = parse("{\"first\":1,\"second\":}");
@@ -421,7 +431,8 @@ TEST(JsonWriterText, OutputRules)
     plix_json::out_append(o, " ", 1);
     plix_json::out_float(o, 1.0 / 0.0, &oor);
     EXPECT_TRUE(oor);
-    EXPECT_STREQ(o.data, "\"tab\\there \\\"q\\\" back\\\\slash\\nline\\rcr\\bbs/\x01\" \"\" -9223372036854775808 0.");
+    // A control byte without a letter escape is written as \u00XX: raw, it would not be JSON.
+    EXPECT_STREQ(o.data, "\"tab\\there \\\"q\\\" back\\\\slash\\nline\\rcr\\bbs/\\u0001\" \"\" -9223372036854775808 0.");
     EXPECT_EQ((long)strlen(o.data), o.length);
     o.length = 0;
     plix_json::out_indent(o, 600);

@@ -14,6 +14,7 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -21,6 +22,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+
+#include <pthread.h>
 
 namespace {
 
@@ -443,6 +446,157 @@ TEST(DictionaryFiles, ReadAndWrite)
     EXPECT_EQ(back, nullptr);
     EXPECT_NE(dictionary_read((path + ".missing").c_str(), 0, &back), 0);
     std::remove(path.c_str());
+}
+
+// ---- Control characters and nesting depth ----
+
+TEST(JsonWriter, ControlCharactersAreWrittenAsEscapesAndReadBackWhole)
+{
+    // Every control byte (and DEL) in a string value, a symbol value, an array element and a key.
+    std::string all;
+    for (int c = 1; c < 0x20; c++)
+        all += (char)c;
+    all += '\x7f';
+    std::string key = "k\x0c\x1b\x07";
+    t_dictionary *d = dictionary_new();
+    dictionary_appendstring(d, S("text"), all.c_str());
+    dictionary_appendsym(d, S("sym"), gensym(("s" + all).c_str()));
+    atom el[2];
+    atom_setobj(&el[0], string_new(all.c_str()));
+    atom_setlong(&el[1], 2);
+    dictionary_appendatoms_flags(d, S("list"), 2, el, 0);
+    dictionary_appendlong(d, gensym(key.c_str()), 7);
+    std::string text = write_dict(d);
+    for (char c : text)
+        EXPECT_FALSE((unsigned char)c < 0x20 && c != '\t' && c != '\n') << "raw control byte " << (int)c << " in " << text;
+    for (const char *esc : {"\\u0001", "\\u0007", "\\u000c", "\\u001b", "\\u001f", "\\b", "\\t", "\\n", "\\r"})
+        EXPECT_NE(text.find(esc), std::string::npos) << esc << " missing in " << text;
+
+    t_dictionary *back = read_dict(text);
+    ASSERT_NE(back, nullptr) << text;
+    const char *got = nullptr;
+    ASSERT_EQ(dictionary_getstring(back, S("text"), &got), 0);
+    EXPECT_EQ(std::string(got), all);
+    ASSERT_EQ(dictionary_getstring(back, S("sym"), &got), 0);
+    EXPECT_EQ(std::string(got), "s" + all);
+    long ac = 0;
+    atom *av = nullptr;
+    ASSERT_EQ(dictionary_getatoms(back, S("list"), &ac, &av), 0);
+    ASSERT_EQ(ac, 2);
+    ASSERT_TRUE(av[0].a_type == A_OBJ || av[0].a_type == A_SYM) << av[0].a_type;
+    EXPECT_EQ(std::string(av[0].a_type == A_OBJ ? string_getptr((t_string *)av[0].a_w.w_obj) : av[0].a_w.w_sym->s_name), all);
+    EXPECT_EQ(dictionary_hasentry(back, gensym(key.c_str())), 1);
+    EXPECT_EQ(write_dict(back), text);
+    object_free(back);
+    object_free(d);
+}
+
+// A text nested depth levels deep: objects, arrays, or both in turn (an object first).
+std::string nested_text(long depth, char kind)
+{
+    std::string open, close;
+    for (long i = 0; i < depth; i++) {
+        bool object = kind == '{' || (kind == 'm' && i % 2 == 0);
+        open += object ? "{\"d\":" : "[";
+        close += object ? '}' : ']';
+    }
+    std::reverse(close.begin(), close.end());
+    return open + "1" + close;
+}
+
+TEST(JsonReader, RefusesNestingDeeperThanTheLimitWithAClearError)
+{
+    const long limit = JSONREADER_MAXDEPTH;
+    struct {
+        char kind;
+        long depth;
+        bool accepted;
+    } cases[] = {
+        {'{', limit, true},      {'[', limit, true},      {'m', limit, true},
+        {'{', limit + 1, false}, {'[', limit + 1, false}, {'m', limit + 1, false},
+        {'{', 20000, false},     {'[', 100000, false},    {'m', 100000, false},
+    };
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "nesting deeper than %ld levels", limit);
+    for (const auto &c : cases) {
+        std::string text = nested_text(c.depth, c.kind);
+        t_jsonreader *r = jsonreader_new();
+        atom a;
+        atom_setlong(&a, -5);
+        t_plixerr e = jsonreader_parse(r, text.c_str(), &a);
+        char err[JSONREADER_ERRORSTRING_SIZE];
+        jsonreader_errorstring(r, text.c_str(), err);
+        if (c.accepted) {
+            EXPECT_EQ(e, 0) << c.kind << c.depth << ": " << err;
+            if (a.a_type == A_OBJ)
+                object_free(a.a_w.w_obj);
+        } else {
+            EXPECT_NE(e, 0) << c.kind << c.depth;
+            EXPECT_EQ(a.a_type, A_LONG) << "the result is left alone";
+            EXPECT_EQ(std::string(err).rfind(expected, 0), 0u) << err;
+        }
+        object_free(r);
+    }
+}
+
+// A value nested depth levels deep, built by code: dictionaries, arrays, or both in turn.
+object *nested_value(long depth, char kind)
+{
+    atom inner;
+    atom_setlong(&inner, 1);
+    for (long i = 0; i < depth; i++) {
+        bool object = kind == '{' || (kind == 'm' && i % 2 == 0);
+        if (object) {
+            t_dictionary *d = dictionary_new();
+            dictionary_appendatom(d, S("d"), &inner);
+            atom_setobj(&inner, d);
+        } else {
+            t_atomarray *a = atomarray_new(1, &inner);
+            atomarray_flags(a, ATOMARRAY_FLAG_FREECHILDREN);
+            atom_setobj(&inner, a);
+        }
+    }
+    return inner.a_w.w_obj;
+}
+
+struct DeepJob {
+    object *value;
+    std::string written; // the writing of the value
+    std::string cloned;  // the writing of its clone
+};
+
+void *write_clone_free(void *p)
+{
+    auto *job = (DeepJob *)p;
+    atom a;
+    atom_setobj(&a, job->value);
+    job->written = write_atom(&a);
+    atom c;
+    atom_setobj(&c, object_clone(job->value));
+    job->cloned = write_atom(&c);
+    object_free(c.a_w.w_obj);
+    object_free(job->value);
+    return nullptr;
+}
+
+TEST(JsonReader, ValuesTwiceAsDeepAsTheReaderTakesAreWrittenClonedAndFreedOnTheSmallestStack)
+{
+    // The smallest thread stack the system runs on is 512 KiB (thread-local storage included); writing,
+    // cloning and freeing must fit there with room to spare at the nesting limit: twice as deep must fit.
+    const size_t stack = 512u << 10;
+    for (char kind : {'{', '[', 'm'}) {
+        DeepJob job;
+        job.value = nested_value(2 * JSONREADER_MAXDEPTH, kind);
+        pthread_attr_t attr;
+        pthread_attr_init(&attr);
+        ASSERT_EQ(pthread_attr_setstacksize(&attr, stack), 0);
+        pthread_t t;
+        ASSERT_EQ(pthread_create(&t, &attr, write_clone_free, &job), 0);
+        pthread_join(t, nullptr);
+        pthread_attr_destroy(&attr);
+        EXPECT_FALSE(job.written.empty()) << kind;
+        EXPECT_EQ(job.cloned, job.written) << kind;
+    }
 }
 
 } // namespace

@@ -217,6 +217,12 @@ void c_new(symbol *name, method freefun, long size, short tiny, short noinlet)
     t.c_noinlet = noinlet ? 1 : 0;
 }
 
+/* The three calls below keep their 16-bit type argument before the "...": callers pass it promoted to int, as
+** every argument list does, so va_start finds the codes after it on every ABI we build for. */
+#ifdef __clang__
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
 void setup(messlist **ident, method makefun, method freefun, long size, method menufun, short type, ...)
 {
     install_record *r = s_top;
@@ -274,6 +280,9 @@ void c_addmess(method f, symbol *s, short type, ...)
     va_end(ap);
     add_entry(s, f, codes, n);
 }
+#ifdef __clang__
+#pragma clang diagnostic pop
+#endif
 
 void addbang(method f)
 {

@@ -443,9 +443,14 @@ long atoms_totext(char *str, short ac, const atom *av)
 
 t_plixerr text_toatoms(const char *text, short *ac, atom *av)
 {
+    // Without a count or an array nothing can be stored: the call is refused and nothing is written.
+    if (!ac)
+        return PLIX_ERR_GENERIC;
     *ac = 0;
     if (!text)
         return PLIX_ERR_NONE;
+    if (!av)
+        return PLIX_ERR_GENERIC;
     char *t = const_cast<char *>(text);
     t_ptr_int pos = 0, len = (t_ptr_int)std::strlen(text);
     short n = 0;

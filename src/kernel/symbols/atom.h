@@ -68,7 +68,8 @@ long atoms_totext(char *str, short ac, const atom *av);
 /* Reads the atoms of text with the tokeniser's default rules into av and sets *ac to their number.
 ** Each atom takes at least one character of text, so av needs room for
 ** min(strlen(text), TEXT_TOATOMS_MAX) atoms; atoms after the first TEXT_TOATOMS_MAX are dropped.
-** Answers 0, or -1 when atoms were dropped. */
+** Answers 0, or -1 when atoms were dropped. A null text reads nothing (0 atoms, answer 0); a null count
+** or a null array (with a text) is refused with -1, and nothing is written through them. */
 t_plixerr text_toatoms(const char *text, short *ac, atom *av);
 t_plixerr textToAtoms(const char *text, short *ac, atom *av);
 

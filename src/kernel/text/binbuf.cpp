@@ -370,7 +370,7 @@ long binbuf_insq(t_binbuf *x, short argc, const atom *argv, long spare, long kee
     if ((!keepsize && newused != hsize) || (keepsize && newused > hsize)) {
         if (sysmem_resizehandle(x->b_data, t_ptr_size(newused))) {
             warn("couldn't grow binbuf to %ld", newused);
-            g_binbuf_error = 1;
+            __atomic_store_n(&g_binbuf_error, 1L, __ATOMIC_RELAXED);
             return -1;
         }
     }
@@ -655,7 +655,7 @@ long binbuf_dotext(t_binbuf *x, char **text, long len, long replace)
     }
     if (replace)
         binbuf_clear(x);
-    g_binbuf_error = 0;
+    __atomic_store_n(&g_binbuf_error, 0L, __ATOMIC_RELAXED);
     long result = 0;
     std::unique_ptr<char[]> token(new (std::nothrow) char[READATOM_BUFSIZE]);
     std::unique_ptr<atom[]> batch(new (std::nothrow) atom[BINBUF_MAXMESSAGE]);

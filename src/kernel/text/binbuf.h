@@ -24,7 +24,9 @@ typedef struct _binbuf {
 /* Atoms binbuf_insert takes in one message; eval's building array. */
 #define BINBUF_MAXMESSAGE 4096
 
-/* Process-wide: set when the handle could not grow (read by the text and file readers). */
+/* Process-wide: set when the handle could not grow (read by the text and file readers). Any thread that
+** parses text writes it: it is only ever stored and loaded with relaxed atomic operations
+** (__atomic_store_n / __atomic_load_n), as the trace switch is; it guards no data. */
 extern long g_binbuf_error;
 
 /* ---- Life cycle (free with object_free) */

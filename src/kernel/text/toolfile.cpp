@@ -888,7 +888,7 @@ long binbuf_read(struct _binbuf *b, const char *name, short path, short binary)
             return -1;
         }
         sysmem_resizehandle(b->b_data, 4096);
-        g_binbuf_error = 0;
+        __atomic_store_n(&g_binbuf_error, 0L, __ATOMIC_RELAXED);
         atom a;
         long grew = 0;
         while (!bf_getatom(&a))

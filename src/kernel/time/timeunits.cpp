@@ -13,6 +13,7 @@
 #include "kernel/symbols/symbol.h"
 
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <cstring>
 
@@ -172,6 +173,15 @@ void itm_tickstobarbeatunits_timesig(t_atom_long num, t_atom_long den, double ti
         *units = u;
 }
 
+/* a - b held at the ends of the 64-bit range: bar and beat numbers come from outside text. */
+static t_atom_long sub_held(t_atom_long a, t_atom_long b)
+{
+    t_atom_long r;
+    if (__builtin_sub_overflow(a, b, &r))
+        return b > 0 ? std::numeric_limits<t_atom_long>::min() : std::numeric_limits<t_atom_long>::max();
+    return r;
+}
+
 void itm_barbeatunitstoticks_timesig(t_atom_long num, t_atom_long den, t_atom_long bars, t_atom_long beats,
                                      double units, double *ticks, long position)
 {
@@ -185,16 +195,16 @@ void itm_barbeatunitstoticks_timesig(t_atom_long num, t_atom_long den, t_atom_lo
             if (bars)
                 bars--;
             if (beats)
-                beats--;
+                beats = sub_held(beats, 1);
         }
         t = (double)bars * B + (double)beats * L + units;
     } else {
         if (position) {
             bars++;
             if (beats)
-                beats--;
+                beats = sub_held(beats, 1);
         }
-        t_atom_long k = num - beats;
+        t_atom_long k = sub_held(num, beats);
         if (k < 0)
             k = 0;
         t = -std::fabs((double)bars) * B - (double)k * L + units;
@@ -247,20 +257,20 @@ void itm_barbeatunitstoticks_relative(t_itm *x, t_atom_long bars, t_atom_long be
     const t_atom_long obt = x ? x->it_originbeat : 1;
     const double ou = x ? x->it_originunits : 0;
 
-    t_atom_long db = bars - ob;
+    t_atom_long db = sub_held(bars, ob);
     if (db < 0) {
         itm_barbeatunitstoticks_timesig(num, den, bars, beats, units, ticks, 1);
         return;
     }
     double du = units - ou;
-    t_atom_long dbt = beats - obt;
+    t_atom_long dbt = sub_held(beats, obt);
     if (du < 0) {
-        dbt--;
+        dbt = sub_held(dbt, 1);
         du += res();
     }
     if (dbt < 0) {
-        db--;
-        dbt += num;
+        db--; /* db >= 0 here */
+        dbt = sub_held(dbt, -num);
     }
     double r = 0;
     itm_barbeatunitstoticks_timesig(num, den, db, dbt, du, &r, 0);

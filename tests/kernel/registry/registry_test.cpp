@@ -285,8 +285,8 @@ TEST(Registry, RecycledNamesTakenFromManyThreadsWhileOthersAreGivenUpNeverRepeat
     constexpr int threads = 4, each = 1000;
     std::vector<std::vector<symbol *>> got(threads);
     std::vector<std::thread> pool;
-    pool.emplace_back([&objs, early] {
-        for (size_t i = early; i < objs.size(); i++)
+    pool.emplace_back([&objs, from = early] {
+        for (size_t i = from; i < objs.size(); i++)
             object_release(objs[i]);
     });
     for (int t = 0; t < threads; t++)

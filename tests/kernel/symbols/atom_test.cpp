@@ -300,6 +300,33 @@ TEST(Atom, TextToAtomsReadsWithDefaultRules)
     EXPECT_EQ(ac, 0);
 }
 
+TEST(Atom, TextToAtomsRefusesANullCountOrArrayAndWritesNothing)
+{
+    struct {
+        const char *text;
+        bool count, array;
+        t_plixerr result;
+        short ac; // the count afterwards, when there is one
+    } cases[] = {
+        {"route 1 2", false, true, -1, 0},
+        {"route 1 2", true, false, -1, 0},
+        {"route 1 2", false, false, -1, 0},
+        {nullptr, false, true, -1, 0},
+        {nullptr, true, false, 0, 0}, // a null text reads nothing, array or not
+    };
+    for (const auto &c : cases) {
+        atom av[4];
+        for (atom &a : av)
+            a = L(777);
+        short ac = 99;
+        EXPECT_EQ(text_toatoms(c.text, c.count ? &ac : nullptr, c.array ? av : nullptr), c.result)
+            << (c.text ? c.text : "(null)") << " count " << c.count << " array " << c.array;
+        EXPECT_EQ(ac, c.count ? c.ac : 99);
+        for (const atom &a : av)
+            EXPECT_EQ(a.a_w.w_long, 777);
+    }
+}
+
 TEST(Atom, TextToAtomsStopsAtTheCountLimit)
 {
     // 40000 separators would wrap a 16-bit count; the array sized for the limit is never overrun.

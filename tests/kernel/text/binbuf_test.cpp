@@ -1,8 +1,10 @@
 // Message buffers: storage, editing, text in both lexical rule sets, and evaluation to bound receivers.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kernel/atoms_helper.h"
@@ -136,6 +138,27 @@ TEST(Binbuf, TextRoundTrip)
     Buf y;
     y.text(text);
     EXPECT_EQ(y.atoms(), x.atoms());
+}
+
+TEST(Binbuf, TextReadOnSeveralThreadsAtOnce)
+{
+    // Every text read stores the process-wide error flag; a plain store there is a data race that the
+    // ThreadSanitizer run reports. Each thread's buffer holds exactly its own text.
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; t++)
+        threads.emplace_back([t, &wrong] {
+            for (int i = 0; i < 200; i++) {
+                std::string expected = "r" + std::to_string(t) + " set " + std::to_string(i) + ";\r";
+                Buf x;
+                x.text(expected);
+                if (x.totext() != expected)
+                    wrong++;
+            }
+        });
+    for (std::thread &th : threads)
+        th.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(Binbuf, AddTextKeepsSeparatorsAsSymbols)

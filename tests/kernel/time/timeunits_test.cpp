@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,22 @@ TEST_F(TimeUnits, PositionsBeyondWholeTicksAreBounded)
     EXPECT_EQ(bars, 1);
     EXPECT_EQ(beats, 1);
     EXPECT_DOUBLE_EQ(units, 0);
+}
+
+TEST_F(TimeUnits, PositionsAtTheEndsOfTheIntegerRangeDoNotOverflow)
+{
+    // Bar and beat numbers come from text ("-9223372036854775808.1.0"): counting them from the origin must
+    // not wrap (the sanitized run stops on a signed overflow), and the result is a number.
+    const t_atom_long lo = std::numeric_limits<t_atom_long>::min(), hi = std::numeric_limits<t_atom_long>::max();
+    struct {
+        t_atom_long bars, beats;
+        double units;
+    } cases[] = {{lo, 1, 0}, {lo, lo, -1}, {1, lo, -1}, {hi, hi, 0}, {hi, lo, -5}, {1, 1, -1}};
+    for (const auto &c : cases) {
+        double ticks = std::nan("");
+        itm_barbeatunitstoticks(nullptr, c.bars, c.beats, c.units, &ticks, 1);
+        EXPECT_FALSE(std::isnan(ticks)) << c.bars << " " << c.beats << " " << c.units;
+    }
 }
 
 class TimeUnitsOnTransport : public ItmTest {};

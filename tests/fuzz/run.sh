@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Runs every fuzz target of a build for a fixed time each, several at once. A target that crashes, leaks,
+# hangs or fails one of its checks makes the run fail; the input that did it is kept in the crash folder.
+# Usage: tests/fuzz/run.sh [build dir (build-asan)] [seconds per target (15)] [targets at once (nproc)]
+# The crash folder is $PLIX_FUZZ_CRASHES, else <build dir>/fuzz-crashes; inputs the fuzzer found go to
+# <build dir>/fuzz-corpus/<name>/ (the seeds in tests/fuzz/corpus/ are only read).
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+
+build=${1:-build-asan}
+seconds=${2:-15}
+jobs=${3:-$(nproc)}
+crashes=${PLIX_FUZZ_CRASHES:-$build/fuzz-crashes}
+case "$crashes" in /*) ;; *) crashes="$PWD/$crashes" ;; esac
+mkdir -p "$crashes" "$build/fuzz-logs"
+
+targets=()
+for src in tests/fuzz/*_fuzz.cpp; do
+  name=$(basename "$src" .cpp)
+  if [ ! -x "$build/tests/fuzz/$name" ]; then
+    echo "fuzz: $build/tests/fuzz/$name is not built (configure with CC=clang CXX=clang++ -DPLIX_SANITIZE=ON -DPLIX_FUZZ=ON)" >&2
+    exit 1
+  fi
+  targets+=("$name")
+done
+
+# Leaks are checked after every input; the suppressions name what lives for the whole process by design.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$PWD/tests/lsan.supp"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+
+run_one() {
+  local name=$1 short=${1%_fuzz}
+  local work="$build/fuzz-corpus/$short" log="$build/fuzz-logs/$name.log"
+  mkdir -p "$work"
+  "$build/tests/fuzz/$name" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$crashes/$name-" "$work" "tests/fuzz/corpus/$short" >"$log" 2>&1
+  local rc=$?
+  local runs
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+  if [ $rc -eq 0 ]; then
+    echo "fuzz: $name clean, ${runs:-?} runs in ${seconds}s"
+  else
+    echo "fuzz: $name FAILED (exit $rc); its input is in $crashes/; the end of $log:"
+    tail -n 40 "$log"
+  fi
+  return $rc
+}
+export -f run_one
+export build seconds crashes
+
+echo "fuzz: ${#targets[@]} targets, ${seconds}s each, $jobs at once; crashes go to $crashes"
+printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {}
+rc=$?
+if [ $rc -ne 0 ]; then
+  echo "fuzz: failures; the inputs that caused them are in $crashes:"
+  ls -l "$crashes"
+  exit 1
+fi
+echo "fuzz: every target clean"
