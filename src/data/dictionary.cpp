@@ -1022,23 +1022,32 @@ t_plixerr dictionary_readonly(t_dictionary *d, long readonly)
 
 /* ---- Invariant checks ---- */
 
-/* Every key is in the table once and its entry in the order list once: the two hold as many entries, and
-** the table finds each listed entry under its own key. */
+/* Every key is in the table once and its entry in the order list once: the two hold as many live entries
+** (entries deleted during an iteration stay on as empty elements until it ends, so only live ones count),
+** and the table finds each listed entry under its own key. */
 void dictionary_check(t_dictionary *d)
 {
     if (!d)
         return;
     assert(d->d_hashtab && d->d_linklist && "a dictionary has its table and its order list");
     hashtab_check(d->d_hashtab);
-    assert(hashtab_getsize(d->d_hashtab) == linklist_getsize(d->d_linklist) &&
-           "the table and the order list hold the same entries");
+    struct Count {
+        t_dictionary *d;
+        t_atom_long n;
+    } table{d, 0}, order{d, 0};
+    for (t_atom_long i = 0; d->d_hashtab->slots && i < d->d_hashtab->slotcount; i++)
+        linklist_check_items(
+            d->d_hashtab->slots[i], [](void *, void *ctx) { static_cast<Count *>(ctx)->n++; }, &table);
     linklist_check_items(
         d->d_linklist,
         [](void *item, void *ctx) {
+            auto *c = static_cast<Count *>(ctx);
             auto *e = static_cast<t_dictionary_entry *>(item);
-            assert(find(static_cast<t_dictionary *>(ctx), e->key) == e && "the table finds each listed entry");
+            assert(find(c->d, e->key) == e && "the table finds each listed entry");
+            c->n++;
         },
-        d);
+        &order);
+    assert(table.n == order.n && "the table and the order list hold the same entries");
 }
 
 t_plixerr dictionary_transaction_lock(t_dictionary *d)

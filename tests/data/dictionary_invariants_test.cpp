@@ -60,13 +60,12 @@ TEST(InvariantsDeathTest, DictionaryTableAndOrderOutOfStep)
     object *entry = nullptr;
     ASSERT_EQ(hashtab_lookup(d->d_hashtab, S("inv_x"), &entry), 0);
     hashtab_chuckkey(d->d_hashtab, S("inv_x"));
-    EXPECT_DEATH(dictionary_check(d), "the same entries");
-    // Back under another key's entry: the counts agree, the lookup does not.
-    object *y = nullptr;
-    ASSERT_EQ(hashtab_lookup(d->d_hashtab, S("inv_y"), &y), 0);
-    hashtab_storeflags(d->d_hashtab, S("inv_x"), y, OBJ_FLAG_REF);
     EXPECT_DEATH(dictionary_check(d), "finds each listed entry");
     hashtab_storeflags(d->d_hashtab, S("inv_x"), entry, OBJ_FLAG_REF);
+    // A table entry the order list lacks.
+    hashtab_storeflags(d->d_hashtab, S("inv_extra"), entry, OBJ_FLAG_REF);
+    EXPECT_DEATH(dictionary_check(d), "the same entries");
+    hashtab_chuckkey(d->d_hashtab, S("inv_extra"));
     dictionary_check(d);
     object_free(d);
 }
