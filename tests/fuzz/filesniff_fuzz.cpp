@@ -10,7 +10,7 @@
 
 #include "files/formats/fileformat.h"
 #include "files/path.h"
-#include "kernel/startup.h"
+#include "plix_startup.h"
 
 namespace {
 const char *const kTypes[] = {"TEXT", "plxb", "qx@c", "AIFF", "NxTS", "WAVE", "Midi", "GIFf", "JPEG", "MooV"};
@@ -25,7 +25,7 @@ t_fourcc code(const char *s)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    kernel_early_startup();
+    plix_startup();
     fileformat_init();
     char dir[] = "/tmp/plix-sniff-fuzz-XXXXXX";
     if (mkdtemp(dir)) {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "console/postrow.h"
-#include "kernel/startup.h"
+#include "plix_startup.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +19,7 @@
 
 inline void fuzz_startup()
 {
-    kernel_early_startup();
+    plix_startup();
 }
 
 /* Drops the console rows posted so far; answers how many there were. */

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "files/files.h"
-#include "kernel/startup.h"
+#include "plix_startup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static bool started = (kernel_early_startup(), true);
+    static bool started = (plix_startup(), true);
     (void)started;
     if (size < 2)
         return 0;
