@@ -38,7 +38,12 @@ TEST(Invariants, DictionaryChangesKeepTableAndOrderInStep)
                   {"atoms", [&] { dictionary_appendatoms(d, S("inv_c"), 3, three); }},
                   {"replace", [&] { dictionary_appendsym(d, S("inv_a"), S("now a symbol")); }},
                   {"delete", [&] { dictionary_deleteentry(d, S("inv_b")); }},
-                  {"chuck", [&] { dictionary_chuckentry(d, S("inv_c")); }},
+                  {"chuck", [&] {
+                       object *chucked = nullptr; // chucking hands the value over: it is ours to free
+                       dictionary_getatomarray(d, S("inv_c"), &chucked);
+                       dictionary_chuckentry(d, S("inv_c"));
+                       object_free(chucked);
+                   }},
                   {"copy in", [&] { dictionary_copy_to_existing(other, d); }},
                   {"read only", [&] { dictionary_readonly(d, 1); }},
                   {"store while read only", [&] { dictionary_appendfloat(d, S("inv_f"), 0.5); }},
