@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "files/files.h"
 #include "files/files_helper.h"
-#include "files/watch/filewatcher.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/object.h"
