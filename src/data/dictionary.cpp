@@ -1038,15 +1038,22 @@ void dictionary_check(t_dictionary *d)
         return;
     assert(d->d_hashtab && d->d_linklist && "a dictionary has its table and its order list");
     hashtab_check(d->d_hashtab);
-    assert(hashtab_getsize(d->d_hashtab) == linklist_getsize(d->d_linklist) &&
-           "the table and the order list hold the same entries");
+    // Entries deleted while another thread walks the order list stay in it, marked, until the walk ends:
+    // only the entries still listed are counted and looked up.
+    struct Listed {
+        t_dictionary *d;
+        t_atom_long count;
+    } listed{d, 0};
     linklist_check_items(
         d->d_linklist,
         [](void *item, void *ctx) {
+            auto *l = static_cast<Listed *>(ctx);
             auto *e = static_cast<t_dictionary_entry *>(item);
-            assert(find(static_cast<t_dictionary *>(ctx), e->key) == e && "the table finds each listed entry");
+            assert(find(l->d, e->key) == e && "the table finds each listed entry");
+            l->count++;
         },
-        d);
+        &listed);
+    assert(hashtab_getsize(d->d_hashtab) == listed.count && "the table and the order list hold the same entries");
 }
 
 t_plixerr dictionary_transaction_lock(t_dictionary *d)
