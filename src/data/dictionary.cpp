@@ -1040,20 +1040,17 @@ void dictionary_check(t_dictionary *d)
     hashtab_check(d->d_hashtab);
     // Entries deleted while another thread walks the order list stay in it, marked, until the walk ends:
     // only the entries still listed are counted and looked up.
-    struct Listed {
-        t_dictionary *d;
-        t_atom_long count;
-    } listed{d, 0};
+    t_atom_long listed = 0;
+    linklist_check_items(
+        d->d_linklist, [](void *, void *ctx) { ++*static_cast<t_atom_long *>(ctx); }, &listed);
+    assert(hashtab_getsize(d->d_hashtab) == listed && "the table and the order list hold the same entries");
     linklist_check_items(
         d->d_linklist,
         [](void *item, void *ctx) {
-            auto *l = static_cast<Listed *>(ctx);
             auto *e = static_cast<t_dictionary_entry *>(item);
-            assert(find(l->d, e->key) == e && "the table finds each listed entry");
-            l->count++;
+            assert(find(static_cast<t_dictionary *>(ctx), e->key) == e && "the table finds each listed entry");
         },
-        &listed);
-    assert(hashtab_getsize(d->d_hashtab) == listed.count && "the table and the order list hold the same entries");
+        d);
 }
 
 t_plixerr dictionary_transaction_lock(t_dictionary *d)
