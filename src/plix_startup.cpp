@@ -1,9 +1,10 @@
 /*
 ** The whole system's start, in its fixed order: seams first (filling them needs nothing running, and the
 ** kernel's own start-up may already post or open files through them), then the kernel, then the layers
-** above it (none has a start-up step yet; each adds its line here, in layer order).
+** above it, each with its line here, in layer order.
 */
 #include "plix_startup.h"
+#include "files/files.h"
 #include "kernel/startup.h"
 
 #include <mutex>
@@ -17,5 +18,6 @@ extern "C" void plix_startup(void)
         objects_fill_kernel_seams();
         ui_fill_kernel_seams();
         kernel_early_startup();
+        files_startup();
     });
 }

@@ -4,7 +4,8 @@
 ** described, opened, created, copied, moved and deleted through a folder id and a name, and the special
 ** folders are found. Calls answer 0 on success and -1 (or a platform file code) otherwise; full names are
 ** UTF-8 of at most MAX_PATH_CHARS bytes with the terminator; longer names are refused, never cut, wherever
-** a name reaches the file system. Any thread may call these; the path table is locked inside.
+** a name reaches the file system. Any thread may call these; the path table is locked inside. This is the
+** module's one public header: the file-format table, asynchronous files and file watchers come with it.
 */
 #ifndef PLIX_FILES_FILES_H
 #define PLIX_FILES_FILES_H
@@ -287,8 +288,19 @@ short path_xvt_getapppath(char *out);
 short path_xvt_apppath(t_pathobject *out);
 short path_xvt_appl_isplix(const char *name);
 
+/* ---- The file layer's start-up ------------------------------------------------------------------------ */
+
+/* Makes the file-format table and fills the path layer's seams from the modules of this layer that
+   answer them (the file-format table); plix_startup calls it once the kernel runs. */
+void files_startup(void);
+
 PLIX_EXTERN_C_END
 
+/* The rest of the file layer's public calls: what the path layer asks of its neighbours, the file-format
+   table with its sniffers, asynchronous files and file watchers. */
 #include "files/paths/seams.h"
+#include "files/formats/fileformat.h"
+#include "files/async/asyncfile.h"
+#include "files/watch/filewatcher.h"
 
 #endif

@@ -62,9 +62,8 @@ struct outlet;
 struct lockfreequeue;
 struct _memoryheap;
 void linklist_check(struct _linklist *x);
-/* linklist_check, then visit(item, ctx) on every item with the list's lock held (visit must not use the list). */
-void linklist_check_items(struct _linklist *x, void (*visit)(void *item, void *ctx), void *ctx);
-/* linklist_check, then visit(item, ctx) on every item with the list's lock held (visit must not use the list). */
+/* linklist_check, then visit(item, ctx) on every item still in the list (not deleted while an iteration
+   runs) with the list's lock held (visit must not use the list). */
 void linklist_check_items(struct _linklist *x, void (*visit)(void *item, void *ctx), void *ctx);
 void hashtab_check(struct _hashtab *x);
 void hashtab_check_key(struct _hashtab *x, symbol *key);  /* the slot of one key only */

@@ -1,14 +1,13 @@
 /*
 ** Package decisions: a folder whose last name ends in a package suffix of the table below. The table is
 ** short and fixed; it holds the bundles the system loads or shows (object bundles, applications, audio
-** units, frameworks and plain bundles).
+** units, frameworks and plain bundles). Decided from the name alone; the caller has seen the folder.
 */
 #include "platform/platform_packages.h"
 
 #include <cassert>
 #include <cstring>
 #include <strings.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -54,23 +53,18 @@ t_fourcc platform_package_suffixtype(const char *suffix)
     return 0;
 }
 
-int platform_package_info(const char *fullname, char *ext, size_t extsize, t_fourcc *type)
+int platform_package_ofname(const char *name, char *ext, size_t extsize, t_fourcc *type)
 {
-    if (!fullname || !*fullname)
-        return -1;
-    size_t len = strnlen(fullname, 4096);
-    if (len >= 4096)
-        return -1;
-    struct stat st;
-    if (::stat(fullname, &st) != 0)
-        return -1;
-    if (!S_ISDIR(st.st_mode))
+    if (!name || !*name)
         return 0;
-    const char *dot = last_suffix(fullname, len);
+    size_t len = strnlen(name, 4096);
+    if (len >= 4096)
+        return 0;
+    const char *dot = last_suffix(name, len);
     if (!dot)
         return 0;
     // The suffix runs to the end of the last name (a final separator is not part of it).
-    size_t n = size_t(fullname + len - dot);
+    size_t n = size_t(name + len - dot);
     while (n > 1 && dot[n - 1] == '/')
         n--;
     char suffix[256];

@@ -1,7 +1,8 @@
 /*
-** Packages on Linux: a package is a folder whose name ends in one of a fixed set of package suffixes
-** (compared without case); it counts as one file in walks. This is the one place that decides it, and the
-** one place that gives a package its own four-character type (the type its suffix stands for).
+** Packages on Linux: a package is a folder whose last name ends in one of a fixed set of package suffixes
+** (compared without case); walks count it as one file. This is the platform's answer to "is this folder a
+** bundle, and of what type": the file-format table asks it (fileformat_ispackage), and file references,
+** folder walks and type decisions all ask the file-format table, so there is one decision.
 */
 #ifndef PLIX_PLATFORM_PACKAGES_H
 #define PLIX_PLATFORM_PACKAGES_H
@@ -16,10 +17,11 @@ PLIX_EXTERN_C_BEGIN
    suffix. */
 t_fourcc platform_package_suffixtype(const char *suffix);
 
-/* Looks at the item named by a full native name: 1 when it is a package, 0 when it is not (a file, a
-   plain folder), -1 when it cannot be looked at. For a package, ext (extsize bytes, may be null) receives
-   the extension without its dot, cut to fit, and type (may be null) the package's own type. */
-int platform_package_info(const char *fullname, char *ext, size_t extsize, t_fourcc *type);
+/* For a folder whose last name is name (a final '/' allowed): 1 when it is a package, else 0. For a
+   package, ext (extsize bytes, may be null) receives the extension without its dot, cut to fit, and type
+   (may be null) the package's own type. The caller knows the item is a folder; nothing is looked at on
+   disk. */
+int platform_package_ofname(const char *name, char *ext, size_t extsize, t_fourcc *type);
 
 PLIX_EXTERN_C_END
 

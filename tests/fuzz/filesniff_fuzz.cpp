@@ -8,8 +8,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "files/formats/fileformat.h"
-#include "files/path.h"
+#include "files/files.h"
 #include "plix_startup.h"
 
 namespace {

@@ -503,12 +503,18 @@ long fileformat_filetype_foldertest(const char *name, short path, t_fourcc *type
     return fileformat_sniff(name, path, type, types, count);
 }
 
-long fileformat_ispackage(const char *fullname, symbol **extension, t_fourcc *type)
+long fileformat_ispackage(t_fileref *f, symbol **extension, t_fourcc *type)
 {
+    if (!f || !(f->f_flags & FILEREF_FOLDER))
+        return 0; // only folders are packages
+    char name[MAX_PATH_CHARS];
+    if (fileref_getname(f, name) != 0)
+        return 0;
     char ext[FILEFORMAT_MAX_SUFFIX - 1];
     t_fourcc t = 0;
-    if (platform_package_info(fullname, ext, sizeof ext, &t) != 1)
+    if (platform_package_ofname(name, ext, sizeof ext, &t) != 1)
         return 0;
+    assert(t != 0);
     if (extension)
         *extension = *ext ? gensym(ext) : nullptr;
     if (type)
@@ -518,21 +524,59 @@ long fileformat_ispackage(const char *fullname, symbol **extension, t_fourcc *ty
 
 long fileformat_ispkg(const char *name, short path, char *suffix, t_fourcc *type)
 {
-    char full[MAX_PATH_CHARS];
-    if (!name || !*name || path_topathname(path, name, full) != 0)
+    t_fileref f;
+    if (!name || !*name || fileref_frompath(&f, path, name) != 0 || !(f.f_flags & FILEREF_FOLDER) ||
+        !fileref_ispackage(&f))
         return 0;
-    symbol *ext = nullptr;
-    t_fourcc t = 0;
-    if (!fileformat_ispackage(full, &ext, &t))
-        return 0;
+    char own[MAX_PATH_CHARS];
     if (suffix) {
         suffix[0] = 0;
-        if (ext)
-            std::snprintf(suffix, FILEFORMAT_MAX_SUFFIX, ".%s", ext->s_name);
+        if (fileref_getname(&f, own) == 0)
+            fileformat_suffix(own, suffix);
     }
     if (type)
-        *type = t;
+        *type = f.f_type;
     return 1;
 }
 
 } // extern "C"
+
+namespace {
+
+// The path layer's form of the calls: 0 found, else -1; a package's type is the one registered for its
+// suffix, else the package's own.
+long seam_ispackage(t_fileref *f, t_fourcc *type)
+{
+    t_fourcc own = 0;
+    if (!fileformat_ispackage(f, nullptr, &own))
+        return 0;
+    char name[MAX_PATH_CHARS];
+    t_fourcc registered = 0;
+    if (fileref_getname(f, name) == 0 && fileformat_type(name, &registered) && registered)
+        own = registered;
+    if (type)
+        *type = own;
+    return 1;
+}
+
+long seam_filetype_foldertest(const char *name, short path, t_fourcc *type, short sniff)
+{
+    // Asked for files only (the reference knows it is no folder), so the folder test is off.
+    return fileformat_filetype_foldertest(name, path, type, nullptr, 0, sniff, 0) ? 0 : -1;
+}
+
+long seam_filetype(const char *name, short path, const t_fourcc *typelist, short numtypes, short sniff,
+                   t_fourcc *type)
+{
+    return fileformat_filetype(name, path, type, typelist, numtypes, sniff) ? 0 : -1;
+}
+
+} // namespace
+
+extern "C" void fileformat_fill_pathseams(void)
+{
+    files_formatseams &s = g_files_formatseams;
+    s.ispackage = seam_ispackage;
+    s.filetype_foldertest = seam_filetype_foldertest;
+    s.filetype = seam_filetype;
+}

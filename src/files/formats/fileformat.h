@@ -96,11 +96,18 @@ long fileformat_filetype_foldertest(const char *name, short path, t_fourcc *type
 long fileformat_sniff(const char *name, short path, t_fourcc *type, const t_fourcc *types, long count);
 long fileformat_sniffambiguous(const char *name, short path, const t_fileformat_entry *entry, t_fourcc *type);
 long fileformat_sniffdata(const void *data, t_ptr_size size, t_fourcc *type, const t_fourcc *types, long count);
-/* Packages. ispackage takes the item's full native name; extension (without its dot; null when none) and
-   type (the package's own) only for a package. ispkg: a name in a folder; suffix (FILEFORMAT_MAX_SUFFIX
-   bytes or null) receives "." and the extension. */
-long fileformat_ispackage(const char *fullname, symbol **extension, t_fourcc *type);
+/* Packages: the one decision of what a package is. ispackage asks the platform about the item of a file
+   reference (a folder whose name ends in a package suffix); extension (without its dot; null when none)
+   and type (the package's own) are set only for a package. The path layer asks it through its seam, so
+   file references, folder walks and these calls agree. ispkg: a name in a folder, through its file
+   reference (fileref_ispackage); suffix (FILEFORMAT_MAX_SUFFIX bytes or null) receives "." and the
+   extension, type the package's type (the one registered for its suffix, else its own). */
+struct _fileref; /* t_fileref, files/files.h */
+long fileformat_ispackage(struct _fileref *f, symbol **extension, t_fourcc *type);
 long fileformat_ispkg(const char *name, short path, char *suffix, t_fourcc *type);
+
+/* Fills the path layer's seam of the file-format table with the calls above (file-layer start-up). */
+void fileformat_fill_pathseams(void);
 
 PLIX_EXTERN_C_END
 

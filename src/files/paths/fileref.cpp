@@ -346,7 +346,7 @@ short fileref_ispackage(t_fileref *f)
         package = true;
         type = PLIX_FOURCC('A', 'U', 'p', 'i');
     } else if (g_files_formatseams.ispackage) {
-        package = g_files_formatseams.ispackage(name, &type) != 0;
+        package = g_files_formatseams.ispackage(f, &type) != 0;
     }
     f->f_package = package ? 1 : 2;
     if (package && type)
@@ -433,7 +433,7 @@ short pathobject_getfileinfo(t_pathobject *p, const char *name, t_fileinfo *info
         char fname[MAX_PATH_CHARS];
         fileref_getname(&f, fname);
         if (g_files_formatseams.filetype &&
-            g_files_formatseams.filetype(fname, fileref_getparentpath(&f), typelist, numtypes, &type) == 0)
+            g_files_formatseams.filetype(fname, fileref_getparentpath(&f), typelist, numtypes, sniff, &type) == 0)
             info->type = type;
     } else {
         info->type = fileref_getfiletype(&f, sniff);

@@ -12,16 +12,19 @@
 
 PLIX_EXTERN_C_BEGIN
 
-/* The file-format table. Empty: no type is known from a suffix and only the built-in package suffixes
-   (".qxo", ".component") make packages. */
+/* The file-format table (filled by fileformat_fill_pathseams at start-up). Empty: no type is known from
+   a suffix and only the built-in package suffixes (".qxo", ".component") make packages. */
+struct _fileref;
 typedef struct files_formatseams {
-    /* fileformat_ispackage: 1 when a folder of this name is a package; *type its registered type or 0 */
-    long (*ispackage)(const char *name, t_fourcc *type);
-    /* fileformat_filetype_foldertest: the type of the file name in the folder (sniffing ambiguous
-       suffixes when asked); 0 found, else -1 */
+    /* fileformat_ispackage: 1 when the reference's folder is a package (*type the type registered for its
+       suffix, else the package's own), else 0 */
+    long (*ispackage)(struct _fileref *f, t_fourcc *type);
+    /* fileformat_filetype_foldertest for a file: the type of the file name in the folder (sniffing
+       ambiguous suffixes when asked); 0 found, else -1 */
     long (*filetype_foldertest)(const char *name, short path, t_fourcc *type, short sniff);
     /* fileformat_filetype: the same restricted to the types of the list; 0 found, else -1 */
-    long (*filetype)(const char *name, short path, const t_fourcc *typelist, short numtypes, t_fourcc *type);
+    long (*filetype)(const char *name, short path, const t_fourcc *typelist, short numtypes, short sniff,
+                     t_fourcc *type);
 } files_formatseams;
 
 /* The collective reader: path ids above 0. Empty: no collective is open, every such id fails. */

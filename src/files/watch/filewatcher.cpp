@@ -162,12 +162,17 @@ long filewatcher_start(t_filewatcher *x)
             return 0;
         }
     }
-    char folder[MAX_PATH_CHARS];
-    if (short referr = path_topathname(x->path, "", folder)) {
+    // The folder's full name is in the system's own style ("Computer:/..."); notices want the native name.
+    char folder[MAX_PATH_CHARS], native[MAX_PATH_CHARS];
+    short referr = path_topathname(x->path, "", folder);
+    if (!referr)
+        referr = path_nameconform(folder, native, PATH_STYLE_NATIVE, PATH_TYPE_PATH);
+    if (referr) {
         post("filewatcher: %s: can't reference file, error %d", x->filename, int(referr));
         return -1;
     }
-    int err = platform_filewatch_subscribe(folder, platform_notice, x, &x->subscription);
+    assert(native[0] == '/');
+    int err = platform_filewatch_subscribe(native, platform_notice, x, &x->subscription);
     if (err)
         post("filewatcher: %s: can't subscribe to file, error %d", x->filename, err);
     x->started = 1;

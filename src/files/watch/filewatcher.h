@@ -7,7 +7,7 @@
 #ifndef PLIX_FILES_FILEWATCHER_H
 #define PLIX_FILES_FILEWATCHER_H
 
-#include "files/path.h"
+#include "files/files.h"
 #include "kernel/types.h"
 
 PLIX_EXTERN_C_BEGIN

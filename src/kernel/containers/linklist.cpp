@@ -336,7 +336,7 @@ void check_locked(t_linklist *x, void (*visit)(void *item, void *ctx), void *ctx
         assert(e->prev == last && "linked both ways");
         assert(++n <= x->l_count && "no more elements than counted");
         cursor_linked = cursor_linked || e == cursor;
-        if (visit && e->thing)
+        if (visit && e->thing && !e->marked) // a marked element is deleted already, waiting for the sweep
             visit(e->thing, ctx);
     }
     assert(last == x->l_tail && "the chain ends at the tail");

@@ -12,9 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "files/async/asyncfile.h"
+#include "files/files.h"
 #include "files/files_helper.h"
-#include "files/path.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
 

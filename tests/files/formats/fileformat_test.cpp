@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "files/files_helper.h"
-#include "files/formats/fileformat.h"
-#include "files/path.h"
+#include "files/files.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 #include "postcapture.h"
@@ -360,10 +360,69 @@ TEST_F(FileFormatTest, FoldersAndPackages)
     EXPECT_STREQ(suffix, ".app");
     EXPECT_EQ(fileformat_ispkg("looks.plixpat", tmp.path(), suffix, &t), 0);
     symbol *ext = nullptr;
-    EXPECT_EQ(fileformat_ispackage(tmp.full("Ext.QXO").c_str(), &ext, &t), 1);
+    t_fileref f;
+    ASSERT_EQ(fileref_frompath(&f, tmp.path(), "Ext.QXO"), 0);
+    EXPECT_EQ(fileformat_ispackage(&f, &ext, &t), 1);
     EXPECT_STREQ(ext->s_name, "QXO");
     tmp.write("file.app", "not a folder");
-    EXPECT_EQ(fileformat_ispackage(tmp.full("file.app").c_str(), &ext, &t), 0);
+    ASSERT_EQ(fileref_frompath(&f, tmp.path(), "file.app"), 0);
+    EXPECT_EQ(fileformat_ispackage(&f, &ext, &t), 0);
+}
+
+// One decision of what a package is: the format table's, asked by file references, folder walks, folder
+// tests and type decisions alike (start-up fills the path layer's seam with it).
+TEST_F(FileFormatTest, PathLayerAndFormatTableAgreeOnPackages)
+{
+    ASSERT_NE(g_files_formatseams.ispackage, nullptr);
+    ASSERT_NE(g_files_formatseams.filetype_foldertest, nullptr);
+    ASSERT_NE(g_files_formatseams.filetype, nullptr);
+    struct Case {
+        const char *name;
+        bool folder;
+        const char *type; // the type every part of the layer reports
+    };
+    const Case cases[] = {
+        {"Tool.app", true, "APPL"},     {"Thing.bundle", true, "BNDL"},   {"Ext.QXO", true, "iLaX"},
+        {"Unit.component", true, "AUpi"}, {"Plug.vst3", true, "BNDL"}, {"looks.plixpat", true, "fold"},
+        {"plain", true, "fold"},        {"file.app", false, nullptr},
+    };
+    for (const Case &c : cases) {
+        if (c.folder)
+            tmp.mkdir(c.name);
+        else
+            tmp.write(c.name, "not a folder");
+    }
+    t_pathfolder *walk = path_openfolder(tmp.path());
+    ASSERT_NE(walk, nullptr);
+    std::map<std::string, std::string> walked;
+    char name[MAX_PATH_CHARS];
+    t_fourcc wt = 0;
+    while (path_foldernextfile(walk, &wt, name, 0))
+        walked[name] = fcs(wt);
+    path_closefolder(walk);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        bool package = c.folder && std::string(c.type) != "fold";
+        t_fileref f;
+        ASSERT_EQ(fileref_frompath(&f, tmp.path(), c.name), 0);
+        EXPECT_EQ(fileref_ispackage(&f), package ? 1 : 0);
+        EXPECT_EQ(fileformat_ispkg(c.name, tmp.path(), nullptr, &wt), package ? 1 : 0);
+        EXPECT_EQ(path_namesfolder(tmp.path(), c.name, 1), c.folder && !package ? 1 : 0);
+        t_fileinfo info;
+        ASSERT_EQ(path_fileinfo(c.name, tmp.path(), &info), 0);
+        EXPECT_EQ((info.flags & PATH_FILEINFO_PACKAGE) != 0, package);
+        t_fourcc t = 0;
+        ASSERT_EQ(fileformat_filetype(c.name, tmp.path(), &t, nullptr, 0, 0), 1);
+        if (c.type) {
+            EXPECT_EQ(fcs(t), c.type);
+            EXPECT_EQ(fcs(fileref_getfiletype(&f, 0)), c.type);
+        }
+        // A walk reports a package as one file of the package's type, a plain folder as a folder.
+        ASSERT_EQ(walked.count(c.name), 1u);
+        if (c.type) {
+            EXPECT_EQ(walked[c.name], c.type);
+        }
+    }
 }
 
 TEST_F(FileFormatTest, FileFormatMessageAndKinds)

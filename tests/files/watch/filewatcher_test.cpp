@@ -8,14 +8,13 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 #include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "files/files.h"
 #include "files/files_helper.h"
-#include "files/watch/filewatcher.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/object.h"
@@ -150,25 +149,17 @@ void *few_initclass(void *)
     return nullptr;
 }
 
-// The support folder and the bundle seam are in place before any watcher is made in this process.
-struct SupportFolder {
-    std::string dir;
-    SupportFolder()
+// The bundle seam is in place before any watcher is made in this process. The support folder is the
+// application's own (found beside the executable), so nothing needs making for it.
+struct BundleSeam {
+    BundleSeam()
     {
-        dir = (std::filesystem::temp_directory_path() / ("plix-fw-support-" + std::to_string(getpid()))).string();
-        std::filesystem::create_directories(dir + "/Norvane/Plix");
-        setenv("XDG_DATA_HOME", dir.c_str(), 1);
         g_filewatcher_seams.bundle_getfunction = [](const char *bundle, const char *name) -> method {
             g_bundle_asked = bundle;
             return std::string(name) == "fseventwatcher_initclass" ? PLIX_METHOD(few_initclass) : nullptr;
         };
     }
-    ~SupportFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-} g_support;
+} g_bundleseam;
 
 class FileWatcherTest : public ::testing::Test {
 protected:
@@ -257,9 +248,10 @@ TEST_F(FileWatcherTest, FoldersReportEveryBurstWithAnEmptyName)
     ASSERT_NE(sub, nullptr);
     EXPECT_EQ(sub->filename[0], 0);
     EXPECT_NE(sub->path, tmp.path());
-    char full[MAX_PATH_CHARS];
-    ASSERT_EQ(path_topathname(sub->path, "", full), 0);
-    EXPECT_EQ(std::string(full), tmp.full("sub"));
+    char full[MAX_PATH_CHARS], native[MAX_PATH_CHARS];
+    ASSERT_EQ(path_topathname(sub->path, "", full), 0); // the system's own style: conform it to compare
+    ASSERT_EQ(path_nameconform(full, native, PATH_STYLE_NATIVE, PATH_TYPE_PATH), 0);
+    EXPECT_EQ(std::string(native), tmp.full("sub"));
     ASSERT_EQ(filewatcher_start(folder), 0);
     ASSERT_EQ(filewatcher_start(sub), 0);
     for (int burst = 0; burst < 2; burst++) {
@@ -327,9 +319,11 @@ TEST_F(FileWatcherTest, ThePluginWatcherIsUsedWhenItsBundleLoads)
     g_event_watcher_on = true;
     t_filewatcher *w = make(tmp.path(), "watched.txt");
     ASSERT_NE(w, nullptr);
-    std::string suffix = "/Norvane/Plix/extensions/plix/fseventwatcher.qxo";
-    ASSERT_GE(g_bundle_asked.size(), suffix.size());
-    EXPECT_EQ(g_bundle_asked.substr(g_bundle_asked.size() - suffix.size()), suffix);
+    // The bundle lives in the application's support folder, asked for by its native name.
+    char support[MAX_PATH_CHARS], native[MAX_PATH_CHARS];
+    ASSERT_EQ(path_topathname(path_getsupportpath(), "", support), 0);
+    ASSERT_EQ(path_nameconform(support, native, PATH_STYLE_NATIVE, PATH_TYPE_PATH), 0);
+    EXPECT_EQ(g_bundle_asked, std::string(native) + "/extensions/plix/fseventwatcher.qxo");
     ASSERT_EQ(filewatcher_start(w), 0);
     ASSERT_NE(g_event_watcher, nullptr);
     EXPECT_EQ(w->eventwatcher, &g_event_watcher->ob);
