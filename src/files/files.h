@@ -43,7 +43,7 @@ enum {
     PATH_TYPE_ABSOLUTE = 1,
     PATH_TYPE_RELATIVE = 2,   /* relative to the application folder */
     PATH_TYPE_BOOT = 3,       /* POSIX with the native and slash styles */
-    PATH_TYPE_C74 = 4,        /* the support volume "Nrv" */
+    PATH_TYPE_SUPPORT = 4,        /* the support volume "Nrv" */
     PATH_TYPE_PATH = 5,       /* as 3; a native name that begins with '/' is kept as it is */
     PATH_TYPE_DESKTOP = 6,
     PATH_TYPE_TILDE = 7,      /* home */

@@ -324,7 +324,7 @@ bool conform(const std::string &input, std::string *out, long style, long kind)
         }
         break;
     }
-    case PATH_TYPE_C74: {
+    case PATH_TYPE_SUPPORT: {
         if (p.kind == 4) {
             r = inter;
             break;
@@ -744,7 +744,7 @@ short plixdb_pathname_conform(const char *src, char *dst)
                 return 0;
             break;
         }
-    for (long k : {PATH_TYPE_C74, PATH_TYPE_TILDE, PATH_TYPE_RELATIVE, PATH_TYPE_BOOT, PATH_TYPE_ABSOLUTE})
+    for (long k : {PATH_TYPE_SUPPORT, PATH_TYPE_TILDE, PATH_TYPE_RELATIVE, PATH_TYPE_BOOT, PATH_TYPE_ABSOLUTE})
         if (!path_nameconform(src, dst, PATH_STYLE_PLIX, k))
             return 0;
     copy_out(std::string(src, strnlen(src, MAX_PATH_CHARS - 1)), dst, MAX_PATH_CHARS);

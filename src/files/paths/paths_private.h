@@ -56,6 +56,6 @@ void pathtable_useindex(bool on);
 void pathtable_reset(void);
 
 /* Special folders: forget what was found (tests). */
-void paths_specialfolders_reset(void);
+void paths_standardfolders_reset(void);
 
 #endif

@@ -43,7 +43,7 @@ std::vector<Added> start_with(const std::string &exe)
     files_searchseams saved = g_files_searchseams;
     g_files_searchseams.addfolder = record_add;
     platform_files_setexecutable(exe.c_str());
-    paths_specialfolders_reset();
+    paths_standardfolders_reset();
     path_init();
     g_files_searchseams = saved;
     g_added = nullptr;

@@ -104,7 +104,7 @@ bool paths_specialfolder_native(int kind, std::string *out)
     std::string s;
     switch (kind) {
     case PATH_TYPE_RELATIVE: s = app_folder(); break;
-    case PATH_TYPE_C74: {
+    case PATH_TYPE_SUPPORT: {
         short id;
         {
             std::lock_guard<std::mutex> hold(g_lock);
@@ -131,7 +131,7 @@ bool paths_specialfolder_native(int kind, std::string *out)
     return true;
 }
 
-void paths_specialfolders_reset(void)
+void paths_standardfolders_reset(void)
 {
     std::lock_guard<std::mutex> hold(g_lock);
     g_support = 0;
