@@ -6,6 +6,7 @@
 #include "kernel/services/post.h"
 #include "kernel/seams.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/objects/class.h"
 #include "kernel/objects/obex.h"
 #include "kernel/symbols/kernelsyms.h"
 #include "kernel/text/strutils.h"
@@ -87,7 +88,7 @@ void error_sym_deferred(object *x, symbol *s, short, atom *)
 void defer_line(object *x, symbol *s, void (*fn)(object *, symbol *, short, atom *))
 {
     if (defer_medium)
-        defer_medium(x, reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn)), s, 0, nullptr);
+        defer_medium(x, PLIX_METHOD(fn), s, 0, nullptr);
     else
         fn(x, s, 0, nullptr);
 }
