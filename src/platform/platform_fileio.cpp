@@ -39,29 +39,6 @@ void drop_cache(int fd, off_t start, off_t len)
 #endif
 }
 
-short copy_contents(int from, int to)
-{
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(from, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return platform_fileio_code(errno);
-        }
-        if (n == 0)
-            return 0;
-        for (ssize_t done = 0; done < n;) {
-            ssize_t w = ::write(to, buf + done, size_t(n - done));
-            if (w < 0) {
-                if (errno == EINTR)
-                    continue;
-                return platform_fileio_code(errno);
-            }
-            done += w;
-        }
-    }
-}
 
 // Read from /proc: setting and restoring the mask would race with other threads creating files.
 mode_t process_umask()
@@ -110,6 +87,30 @@ short platform_fileio_code(int err)
     case EBADF: return PLATFORM_FILE_BADREF;
     case EINVAL: case EOVERFLOW: return PLATFORM_FILE_PARAM;
     default: return PLATFORM_FILE_IOERR;
+    }
+}
+
+short platform_fileio_copyfd(int from, int to)
+{
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(from, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return platform_fileio_code(errno);
+        }
+        if (n == 0)
+            return 0;
+        for (ssize_t done = 0; done < n;) {
+            ssize_t w = ::write(to, buf + done, size_t(n - done));
+            if (w < 0) {
+                if (errno == EINTR)
+                    continue;
+                return platform_fileio_code(errno);
+            }
+            done += w;
+        }
     }
 }
 
@@ -261,7 +262,7 @@ short platform_fileio_begin_replace(const char *target, int keep, int32_t *ref, 
     }
     fchmod(fd, mode);
     if (source >= 0) {
-        short code = copy_contents(source, fd);
+        short code = platform_fileio_copyfd(source, fd);
         ::close(source);
         if (code != 0 || lseek(fd, 0, SEEK_SET) < 0) {
             ::close(fd);

@@ -32,6 +32,8 @@ enum {
 enum { PLATFORM_FILE_FROMSTART = 1, PLATFORM_FILE_FROMEND = 2, PLATFORM_FILE_FROMMARK = 3 };
 
 short platform_fileio_code(int err); /* the file code of an errno value */
+/* Copies what is left to read of one descriptor to another (EINTR retried); 0 or a file code. */
+short platform_fileio_copyfd(int from, int to);
 
 /* Opening. permission: 1 read, 2 write, 3 read and write. The file must exist. */
 short platform_fileio_open(const char *name, long permission, int32_t *ref);

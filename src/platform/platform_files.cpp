@@ -68,30 +68,6 @@ std::vector<std::string> mount_roots()
     return r;
 }
 
-short copy_fd(int in, int out)
-{
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(in, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return platform_fileio_code(errno);
-        }
-        if (n == 0)
-            return 0;
-        for (ssize_t done = 0; done < n;) {
-            ssize_t w = ::write(out, buf + done, size_t(n - done));
-            if (w < 0) {
-                if (errno == EINTR)
-                    continue;
-                return platform_fileio_code(errno);
-            }
-            done += w;
-        }
-    }
-}
-
 std::string folder_of(const std::string &name)
 {
     size_t slash = name.rfind('/');
@@ -361,7 +337,7 @@ short platform_files_copyfile(const char *src, const char *dst)
         ::close(in);
         return code;
     }
-    short err = copy_fd(in, out);
+    short err = platform_fileio_copyfd(in, out);
     ::close(in);
     if (!err) {
         fchmod(out, st.st_mode & 07777);
