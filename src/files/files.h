@@ -302,5 +302,6 @@ PLIX_EXTERN_C_END
 #include "files/formats/fileformat.h"
 #include "files/async/asyncfile.h"
 #include "files/watch/filewatcher.h"
+#include "files/search/search.h"
 
 #endif

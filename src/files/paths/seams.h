@@ -48,16 +48,67 @@ typedef struct files_searchseams {
     const char *const *(*package_subfolders)(long *count); /* the package sub-folder names, or null */
 } files_searchseams;
 
-/* The file database. Empty: plixdb_pathname_conform is built from path_nameconform as documented. */
+/* The file database. Empty: plixdb_pathname_conform is built from path_nameconform as documented, and the
+   database hears of no folder or file (it answers nothing). */
 typedef struct files_dbseams {
     short (*pathname_conform)(const char *src, char *dst);
     void (*update_setready)(long ready);
+    void (*addfolder)(short path);                    /* plixdb_addfolder */
+    void (*removefolder)(short path);                 /* plixdb_removefolder */
+    void (*enablenotifications)(long on);             /* plixdb_enablenotifications */
+    long (*addfile)(const char *absname);             /* plixdb_addfile; 0 done */
+    long (*removefile)(const char *absname);          /* plixdb_removefile; 0 done */
+    long (*user_singleton_add)(const char *absname);  /* plixdb_user_singleton_add */
+    long (*user_singleton_remove)(const char *absname);
+    long (*user_singleton_exists)(const char *absname); /* 1 when the file was added by the user alone */
+    void (*transaction_start)(void);
+    void (*transaction_end)(void);
 } files_dbseams;
+
+/* Open collectives as the look-up searches them, and the collective being loaded. Empty: no collective is
+   open and no load from a collective is under way. */
+typedef struct files_collsearchseams {
+    /* looks the name up in the open collectives with the types; 0 found (*lowpriority 1 for an entry with
+       the low-priority mark), with the volume and type */
+    long (*locate)(const char *name, short *vol, t_fourcc *type, const t_fourcc *typelist, short count,
+                   long *lowpriority);
+    /* the volume of the collective whose patcher is being built in the current event, or 0 */
+    short (*loadingvolume)(void);
+    /* the temporary folder of the instance of the collective being loaded in the current event, or 0 */
+    short (*loadingtempfolder)(void);
+} files_collsearchseams;
+
+/* Projects, which answer look-ups while an event belongs to them. Empty: no event has a project. */
+typedef struct files_projectseams {
+    object *(*event_getproject)(void);
+    long (*locatefile)(object *project, char *name, short *path, t_fourcc *type, const t_fourcc *typelist,
+                       short count, long flags);            /* project_object_locatefile; 0 found */
+    long (*getsearchpath)(object *project, long *count, short **paths); /* the project's "getsearchpath" */
+    short (*getdefaultpotentialvol)(long which, char *out); /* project_getdefaultpotentialvol; 0 done */
+} files_projectseams;
+
+/* The patcher document model as the look-up needs it. Empty: no object has a patcher with a folder. */
+typedef struct files_patcherseams {
+    /* the folder of the top-level patcher of an object (the object itself when a patcher), or 0 */
+    short (*toppatcher_path)(object *x);
+} files_patcherseams;
+
+/* The remote-object server. Empty: there is no server, no peer is authenticated, nothing is sent. */
+typedef struct files_remoteseams {
+    const char *(*getremoteurl)(void);                                   /* plixserver_getremoteurl */
+    void *(*object_get)(const char *url, struct symbol *objid);          /* remote_object_get */
+    void (*method_typed)(void *remote, struct symbol *s, long ac, atom *av); /* remote_object_method_typed */
+    long (*peer_authenticated)(void);  /* 1 while the message being handled came from an authenticated peer */
+} files_remoteseams;
 
 extern files_formatseams g_files_formatseams;
 extern files_collseams g_files_collseams;
 extern files_searchseams g_files_searchseams;
 extern files_dbseams g_files_dbseams;
+extern files_collsearchseams g_files_collsearchseams;
+extern files_projectseams g_files_projectseams;
+extern files_patcherseams g_files_patcherseams;
+extern files_remoteseams g_files_remoteseams;
 
 /* The file database's form of a name: the seam's when set, else kind 11, then 4, 7, 2, 3, 1 (style 0),
    else the name unchanged. 0, or -1 when nothing converted it. */
