@@ -387,9 +387,10 @@ t_pathlink **path_supportlist(void)
 
 void path_build(t_pathlink **list, short path, short recursive)
 {
-    if (!list || !path || !main_thread())
+    t_pathobject rec;
+    if (!list || !path || !main_thread() || path_getrecord(path, &rec))
         return;
-    if (recursive && path_isroot(path) == 1) {
+    if (recursive && path_isroot(path) != 0) { // non-zero: the root of a volume
         error("cannot build search path from root directory");
         return;
     }
@@ -635,6 +636,8 @@ void path_skiplist_enable(long on, const char *name)
 void path_pathcache_notifyfolderchanged(void *userdata, short path)
 {
     (void)userdata;
+    if (path >= 0)
+        return; // only folders on disk are walked and refreshed
     if (!main_thread()) {
         // Watchers may report from any thread; the lists change on the main thread only.
         atom a;
@@ -750,7 +753,7 @@ short path_getprefstring(long kind, long slot, symbol **out)
         return -1;
     symbol *s = none_sym();
     switch (kind) {
-    case 0: s = gensym("plix-startup"); break;
+    case 0: *out = gensym("plix-startup"); return 0;
     case 3: s = g_helpname ? g_helpname : none_sym(); break;
     case 1: {
         size_t i = size_t(clamp_slot(slot) - 1);
