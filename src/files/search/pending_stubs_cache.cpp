@@ -1,7 +1,8 @@
 /*
 ** TEMPORARY stand-ins for calls the search-path lists and look-up provide (path_getcache,
 ** path_resolvefile, path_setsearchpath), so the cache and loose files link before those arrive.
-** Delete this file when the search-path lists and look-up are merged.
+** Each is weak, so the real definitions win wherever both are linked. Delete this file when the
+** search-path lists and look-up are merged.
 */
 #include "files/files.h"
 #include "files/search/search.h"
@@ -12,12 +13,12 @@
 
 extern "C" {
 
-struct _pathcache_fast *path_getcache(void)
+__attribute__((weak)) struct _pathcache_fast *path_getcache(void)
 {
     return nullptr;
 }
 
-short path_resolvefile(char *name, short path, short *outpath)
+__attribute__((weak)) short path_resolvefile(char *name, short path, short *outpath)
 {
     char full[MAX_PATH_CHARS], native[MAX_PATH_CHARS], file[MAX_PATH_CHARS];
     if (!name || !outpath || path_topathname(path, name, full) != 0 ||
@@ -36,7 +37,7 @@ short path_resolvefile(char *name, short path, short *outpath)
     return 0;
 }
 
-void path_setsearchpath(object *, struct symbol *, long, atom *)
+__attribute__((weak)) void path_setsearchpath(object *, struct symbol *, long, atom *)
 {
 }
 
