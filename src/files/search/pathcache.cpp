@@ -468,6 +468,11 @@ t_pathcache_fast *g_pathcache_global_override = nullptr;
 
 extern "C" {
 
+t_pathcache_fast *pathcache_fast_global(void)
+{
+    return g_pathcache_global_override ? g_pathcache_global_override : path_getcache();
+}
+
 void pathcache_fast_resetwatchnotice(void)
 {
     s_watchnotice_posted = false;

@@ -78,6 +78,8 @@ extern pathcache_watchstart_fn g_pathcache_watchstart;
 extern long g_pathcache_unwatched_interval_ms;
 /* A cache that counts as the global one besides path_getcache() (tests); null normally. */
 extern struct _pathcache_fast *g_pathcache_global_override;
+/* The global cache: the override when set, else path_getcache(). */
+struct _pathcache_fast *pathcache_fast_global(void);
 /* Forgets that the unwatched-folder notice was posted (tests). */
 void pathcache_fast_resetwatchnotice(void);
 
