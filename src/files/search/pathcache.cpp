@@ -1,0 +1,861 @@
+/*
+** The fast search-path cache: folders by id, files by lowercased full name and files grouped by base name,
+** each answer checked against the disk. A full key stays in the names table as long as some cached file
+** holds it (the key moves to another copy when the entry it named goes); base-name entries never stay
+** empty. Every folder is watched; when the system refuses more watches, the folders left unwatched are
+** checked by their dates at look-up instead. Main-thread data: calls from other threads are refused.
+*/
+#include "files/search/pathcache_private.h"
+
+#include "files/files.h"
+#include "files/search/search.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/object.h"
+#include "kernel/services/post.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/system/syscrypto.h"
+#include "kernel/system/systime.h"
+#include "kernel/threads/systhread.h"
+
+#include <cassert>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+plixclass *s_cache_class = nullptr;
+plixclass *s_folder_class = nullptr;
+plixclass *s_basename_class = nullptr;
+plixclass *s_file_class = nullptr;
+
+// Folder ids of second and later files of a full name, for the global cache only; never pruned.
+t_hashtab *s_duplicates = nullptr;
+bool s_watchnotice_posted = false;
+
+const long kDefaultSlots = 101;
+const size_t kNameBuffer = 512; // the caller's name buffer of a look-up
+
+symbol *path_key(short path)
+{
+    return reinterpret_cast<symbol *>(static_cast<intptr_t>(path));
+}
+
+std::string lowered(const char *s)
+{
+    std::string r(s);
+    for (char &c : r)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return r;
+}
+
+bool is_global(const t_pathcache_fast *x)
+{
+    return x && (x == g_pathcache_global_override || x == path_getcache());
+}
+
+bool skipped_name(const char *name)
+{
+    return name[0] == '.' || std::strcmp(name, "node_modules") == 0;
+}
+
+t_pathcache_folder_entry *folder_of(t_pathcache_fast *x, short path)
+{
+    object *o = nullptr;
+    if (!x->folders || hashtab_lookup(x->folders, path_key(path), &o) != 0)
+        return nullptr;
+    return reinterpret_cast<t_pathcache_folder_entry *>(o);
+}
+
+t_pathcache_basename_entry *basename_of(t_pathcache_fast *x, symbol *key)
+{
+    object *o = nullptr;
+    if (!x->basenames || hashtab_lookup(x->basenames, key, &o) != 0)
+        return nullptr;
+    return reinterpret_cast<t_pathcache_basename_entry *>(o);
+}
+
+t_pathcache_file_entry *named(t_pathcache_fast *x, symbol *fullkey)
+{
+    object *o = nullptr;
+    if (!x->names || hashtab_lookup(x->names, fullkey, &o) != 0)
+        return nullptr;
+    return reinterpret_cast<t_pathcache_file_entry *>(o);
+}
+
+// Every entry of the cache with the full key. An entry's base key is its full key or the full key without
+// a registered suffix, so the two base-name lists hold them all.
+std::vector<t_pathcache_file_entry *> entries_with_fullkey(t_pathcache_fast *x, symbol *fullkey)
+{
+    std::vector<t_pathcache_file_entry *> r;
+    char stripped[MAX_PATH_CHARS];
+    std::snprintf(stripped, sizeof stripped, "%s", fullkey->s_name);
+    fileformat_stripsuffix(stripped, nullptr, 0);
+    symbol *keys[2] = {gensym(stripped), fullkey};
+    for (int k = 0; k < 2; k++) {
+        if (k == 1 && keys[1] == keys[0])
+            break;
+        t_pathcache_basename_entry *b = basename_of(x, keys[k]);
+        if (!b)
+            continue;
+        t_atom_long n = linklist_getsize(b->files);
+        for (t_atom_long i = 0; i < n; i++) {
+            auto *e = static_cast<t_pathcache_file_entry *>(linklist_getindex(b->files, long(i)));
+            if (e->fullkey == fullkey)
+                r.push_back(e);
+        }
+    }
+    return r;
+}
+
+// --- file entries -----------------------------------------------------------------------------------------
+
+// Takes the entry out of the folder list, its base name's list and, when it holds the full key, the names
+// table; the key then moves to another live file of the same full name, so that copy stays findable.
+void file_entry_classfree(t_pathcache_file_entry *e)
+{
+    t_pathcache_fast *x = e->cache;
+    if (!x)
+        return;
+    if (e->folder)
+        linklist_chuckobject(e->folder->files, e);
+    if (t_pathcache_basename_entry *b = basename_of(x, e->basekey)) {
+        linklist_chuckobject(b->files, e);
+        if (linklist_getsize(b->files) == 0)
+            hashtab_delete(x->basenames, e->basekey);
+    }
+    t_pathcache_file_entry *holder = named(x, e->fullkey);
+    std::vector<t_pathcache_file_entry *> others = entries_with_fullkey(x, e->fullkey);
+    if (holder == e) {
+        hashtab_chuckkey(x->names, e->fullkey);
+        t_pathcache_file_entry *next = nullptr;
+        for (t_pathcache_file_entry *o : others)
+            if (!o->stale) {
+                next = o;
+                break;
+            }
+        if (next) {
+            hashtab_storeflags(x->names, e->fullkey, reinterpret_cast<object *>(next), OBJ_FLAG_REF);
+            if (others.size() > 1)
+                next->flags |= PATHCACHE_FILE_DUPLICATE;
+        }
+    } else if (holder && others.size() <= 1) {
+        holder->flags &= ~long(PATHCACHE_FILE_DUPLICATE); // the last other copy went
+    }
+    e->cache = nullptr;
+}
+
+// Makes and indexes a file entry: 0, or -1 when it was not added (skipped name or records not stored).
+long add_file(t_pathcache_fast *x, const char *name, short path, t_fourcc type, const t_fileref *ref,
+              t_pathcache_folder_entry *folder, t_pathcache_file_entry **out)
+{
+    if (out)
+        *out = nullptr;
+    if (!name || !*name || skipped_name(name) || std::strlen(name) >= kNameBuffer)
+        return -1;
+    if (!type)
+        fileformat_type(name, &type);
+    std::string full = lowered(name);
+    char base[kNameBuffer];
+    std::snprintf(base, sizeof base, "%s", full.c_str());
+    if (type)
+        fileformat_stripsuffix(base, nullptr, 0);
+
+    auto *e = static_cast<t_pathcache_file_entry *>(object_alloc(s_file_class));
+    if (!e)
+        return -1;
+    e->type = type;
+    e->name = gensym(name);
+    e->fullkey = gensym(full.c_str());
+    e->basekey = gensym(base);
+    e->path = path;
+    e->folder = folder;
+    if (!folder)
+        e->flags |= PATHCACHE_FILE_ALONE;
+    if (ref) {
+        e->moddate = ref->f_modified;
+        e->size = ref->f_size;
+    } else {
+        path_getfiledatesandsize(name, path, nullptr, &e->moddate, nullptr, &e->size);
+    }
+
+    t_pathcache_basename_entry *b = basename_of(x, e->basekey);
+    if (!b) {
+        b = static_cast<t_pathcache_basename_entry *>(object_alloc(s_basename_class));
+        if (b) {
+            b->name = e->basekey;
+            b->files = linklist_new();
+            if (b->files)
+                linklist_flags(b->files, OBJ_FLAG_REF);
+        }
+        if (!b || !b->files || hashtab_store(x->basenames, e->basekey, reinterpret_cast<object *>(b)) != 0) {
+            if (b)
+                object_free(b);
+            object_free(e); // not yet in any table: its free function finds nothing to undo
+            return -1;
+        }
+    }
+    if (t_pathcache_file_entry *first = named(x, e->fullkey)) {
+        first->flags |= PATHCACHE_FILE_DUPLICATE;
+        if (is_global(x)) {
+            if (!s_duplicates) {
+                s_duplicates = hashtab_new(0);
+                if (s_duplicates)
+                    hashtab_flags(s_duplicates, OBJ_FLAG_SILENT);
+            }
+            // Keyed by the full key, so Foo and foo find each other when one of them is answered.
+            object *o = nullptr;
+            if (s_duplicates && hashtab_lookup(s_duplicates, e->fullkey, &o) != 0) {
+                o = reinterpret_cast<object *>(linklist_new());
+                if (o) {
+                    linklist_flags(reinterpret_cast<t_linklist *>(o), OBJ_FLAG_DATA);
+                    hashtab_store(s_duplicates, e->fullkey, o);
+                }
+            }
+            if (o) {
+                auto *ids = reinterpret_cast<t_linklist *>(o);
+                void *id = reinterpret_cast<void *>(static_cast<intptr_t>(path));
+                if (linklist_objptr2index(ids, id) < 0)
+                    linklist_append(ids, id);
+            }
+        }
+    } else {
+        hashtab_storeflags(x->names, e->fullkey, reinterpret_cast<object *>(e), OBJ_FLAG_REF);
+    }
+    linklist_append(b->files, e);
+    e->cache = x;
+    if (folder) {
+        linklist_append(folder->files, e);
+        if (e->moddate > folder->latest)
+            folder->latest = e->moddate;
+    }
+    if (out)
+        *out = e;
+    return 0;
+}
+
+// The disk check of one entry: 0 with the type refreshed (and *alias set for an alias), else -1 with the
+// entry marked stale.
+long check_entry(t_pathcache_file_entry *e, bool *alias)
+{
+    t_fileinfo info;
+    if (path_extendedfileinfo(e->name->s_name, e->path, &info, nullptr, 0, 0) != 0) {
+        e->stale = 1;
+        return -1;
+    }
+    e->stale = 0;
+    if (info.type) // a file the disk gives no type keeps the one it was added with
+        e->type = info.type;
+    if (alias)
+        *alias = (info.flags & PATH_FILEINFO_ALIAS) != 0;
+    return 0;
+}
+
+// --- folder entries ---------------------------------------------------------------------------------------
+
+void folder_entry_classfree(t_pathcache_folder_entry *f)
+{
+    if (f->watcher) {
+        object_free(f->watcher);
+        f->watcher = nullptr;
+    }
+    if (f->cache && !f->watched)
+        f->cache->unwatched--;
+    if (f->files) {
+        while (linklist_getsize(f->files) > 0) {
+            auto *e = static_cast<t_pathcache_file_entry *>(linklist_getindex(f->files, 0));
+            linklist_chuckindex(f->files, 0);
+            e->folder = nullptr;
+            object_free(e);
+        }
+        linklist_chuck(f->files);
+        f->files = nullptr;
+    }
+}
+
+void folder_changed(t_pathcache_fast *x, short path)
+{
+    if (x && x->changed)
+        x->changed(x->changed_data, path);
+}
+
+void folder_entry_filechanged(t_pathcache_folder_entry *f, char *, t_ptr_int path)
+{
+    if (f->cache)
+        folder_changed(f->cache, short(path));
+}
+
+long default_watchstart(t_filewatcher *w)
+{
+    if (filewatcher_start(w) != 0)
+        return -1;
+    return (w->subscription || w->eventwatcher) ? 0 : -1;
+}
+
+// Watches the folder; when the system will not watch it, says so once and leaves the folder to the date
+// check at look-up (later folders of this cache are then not tried).
+void watch_folder(t_pathcache_fast *x, t_pathcache_folder_entry *f)
+{
+    f->watched = 0;
+    if (!x->nowatch) {
+        f->watcher = filewatcher_new(reinterpret_cast<object *>(f), f->path, "");
+        pathcache_watchstart_fn start = g_pathcache_watchstart ? g_pathcache_watchstart : default_watchstart;
+        if (f->watcher && start(f->watcher) == 0) {
+            f->watched = 1;
+            return;
+        }
+        if (f->watcher) {
+            object_free(f->watcher);
+            f->watcher = nullptr;
+        }
+        x->nowatch = 1;
+        if (!s_watchnotice_posted) {
+            s_watchnotice_posted = true;
+            warn("pathcache: the system's limit of folder watches is reached: changes in folders of the "
+                 "search path that are not watched are found by checking their dates at look-up");
+        }
+    }
+    x->unwatched++;
+}
+
+// Unwatched folders whose date moved since they were read are reported as a watcher would report them.
+void check_unwatched(t_pathcache_fast *x)
+{
+    if (x->unwatched <= 0 || !x->folders)
+        return;
+    uint32_t now = systime_ms();
+    if (x->checked && long(now - x->lastcheck) < g_pathcache_unwatched_interval_ms)
+        return;
+    x->checked = 1;
+    x->lastcheck = now;
+    std::vector<short> changed;
+    long kc = 0;
+    symbol **kv = nullptr;
+    if (hashtab_getkeys(x->folders, &kc, &kv) != 0)
+        return;
+    for (long i = 0; i < kc; i++) {
+        t_pathcache_folder_entry *f = folder_of(x, short(reinterpret_cast<intptr_t>(kv[i])));
+        if (!f || f->watched)
+            continue;
+        uint64_t date = 0;
+        path_getmoddate(f->path, &date);
+        if (date != f->dirdate) {
+            f->dirdate = date;
+            changed.push_back(f->path);
+        }
+    }
+    if (kv)
+        sysmem_freeptr(kv);
+    for (short p : changed)
+        folder_changed(x, p);
+}
+
+void cache_classfree(t_pathcache_fast *x)
+{
+    if (x->folders) {
+        object_free(x->folders); // each folder entry frees its files
+        x->folders = nullptr;
+    }
+    if (x->basenames) {
+        // What is left are files added alone; they go first, taking their base-name entries with them.
+        std::vector<t_pathcache_file_entry *> alone;
+        t_linklist *bases = hashtab_tolinklist(x->basenames, nullptr);
+        if (bases) {
+            linklist_flags(bases, OBJ_FLAG_REF);
+            t_atom_long n = linklist_getsize(bases);
+            for (t_atom_long i = 0; i < n; i++) {
+                auto *b = static_cast<t_pathcache_basename_entry *>(linklist_getindex(bases, long(i)));
+                t_atom_long m = linklist_getsize(b->files);
+                for (t_atom_long j = 0; j < m; j++)
+                    alone.push_back(static_cast<t_pathcache_file_entry *>(linklist_getindex(b->files, long(j))));
+            }
+            linklist_chuck(bases);
+        }
+        for (t_pathcache_file_entry *e : alone)
+            object_free(e);
+        assert(hashtab_getsize(x->basenames) == 0 && "base-name entries go with their last file");
+        object_free(x->basenames);
+        x->basenames = nullptr;
+    }
+    if (x->names) {
+        hashtab_chuck(x->names);
+        x->names = nullptr;
+    }
+}
+
+void basename_entry_classfree(t_pathcache_basename_entry *b)
+{
+    if (b->files) {
+        assert(linklist_getsize(b->files) == 0 && "a base-name entry is freed with its last file");
+        linklist_chuck(b->files);
+        b->files = nullptr;
+    }
+}
+
+void *cache_getpaths(t_pathcache_fast *x)
+{
+    t_linklist *list = linklist_new();
+    if (!list)
+        return nullptr;
+    linklist_flags(list, OBJ_FLAG_DATA);
+    if (!x->folders)
+        return list;
+    long kc = 0;
+    symbol **kv = nullptr;
+    if (hashtab_getkeys(x->folders, &kc, &kv) == 0) {
+        for (long i = 0; i < kc; i++)
+            linklist_append(list, kv[i]);
+        if (kv)
+            sysmem_freeptr(kv);
+    }
+    return list;
+}
+
+// One character of a type for the dump; a zero byte shows as a blank so the line is not cut short.
+char typechar(t_fourcc type, int shift)
+{
+    char c = char((type >> shift) & 0xff);
+    return c ? c : ' ';
+}
+
+bool main_thread()
+{
+    return systhread_ismainthread() != 0;
+}
+
+// Frees a file entry of a folder, or marks a file added alone stale (those stay until removed).
+void drop_stale(t_pathcache_file_entry *e)
+{
+    if (e->folder)
+        object_free(e);
+}
+
+// Exact mode: the names-table entry of the full key, checked on disk. A vanished entry gives its key to
+// another copy, which is then checked in turn.
+t_pathcache_file_entry *find_exact(t_pathcache_fast *x, symbol *fullkey, bool *alias)
+{
+    for (;;) {
+        t_pathcache_file_entry *e = named(x, fullkey);
+        if (!e)
+            return nullptr;
+        if (check_entry(e, alias) == 0)
+            return e;
+        if (e->folder) {
+            object_free(e); // passes the key on
+        } else {
+            // A loose file stays (stale) until removed; the key goes to another copy when there is one.
+            hashtab_chuckkey(x->names, fullkey);
+            for (t_pathcache_file_entry *o : entries_with_fullkey(x, fullkey))
+                if (o != e && !o->stale) {
+                    hashtab_storeflags(x->names, fullkey, reinterpret_cast<object *>(o), OBJ_FLAG_REF);
+                    break;
+                }
+        }
+    }
+}
+
+} // namespace
+
+pathcache_watchstart_fn g_pathcache_watchstart = nullptr;
+long g_pathcache_unwatched_interval_ms = 1000;
+t_pathcache_fast *g_pathcache_global_override = nullptr;
+
+extern "C" {
+
+t_pathcache_fast *pathcache_fast_global(void)
+{
+    return g_pathcache_global_override ? g_pathcache_global_override : path_getcache();
+}
+
+void pathcache_fast_resetwatchnotice(void)
+{
+    s_watchnotice_posted = false;
+}
+
+void pathcache_fast_init(void)
+{
+    if (s_cache_class)
+        return;
+    plixclass *c = class_new("pathcache_fast", nullptr, PLIX_METHOD(cache_classfree), sizeof(t_pathcache_fast),
+                             nullptr, 0);
+    class_addmethod(c, PLIX_METHOD(cache_getpaths), "getpaths", A_CANT, 0);
+    class_register(gensym("nobox"), c);
+    plixclass *f = class_new("folder_entry", nullptr, PLIX_METHOD(folder_entry_classfree),
+                             sizeof(t_pathcache_folder_entry), nullptr, 0);
+    class_addmethod(f, PLIX_METHOD(folder_entry_filechanged), "filechanged", A_CANT, 0);
+    class_register(gensym("nobox"), f);
+    plixclass *b = class_new("basename_entry", nullptr, PLIX_METHOD(basename_entry_classfree),
+                             sizeof(t_pathcache_basename_entry), nullptr, 0);
+    class_register(gensym("nobox"), b);
+    plixclass *e = class_new("file_entry", nullptr, PLIX_METHOD(file_entry_classfree),
+                             sizeof(t_pathcache_file_entry), nullptr, 0);
+    class_register(gensym("nobox"), e);
+    s_folder_class = f;
+    s_basename_class = b;
+    s_file_class = e;
+    s_cache_class = c;
+}
+
+t_pathcache_fast *pathcache_fast_new(long size)
+{
+    if (!main_thread())
+        return nullptr;
+    pathcache_fast_init();
+    if (size <= 0)
+        size = kDefaultSlots;
+    auto *x = static_cast<t_pathcache_fast *>(object_alloc(s_cache_class));
+    if (!x)
+        return nullptr;
+    x->folders = hashtab_new(size);
+    x->basenames = hashtab_new(size);
+    x->names = hashtab_new(size);
+    if (!x->folders || !x->basenames || !x->names) {
+        object_free(x);
+        return nullptr;
+    }
+    hashtab_flags(x->folders, OBJ_FLAG_SILENT);
+    hashtab_flags(x->basenames, OBJ_FLAG_SILENT);
+    hashtab_flags(x->names, OBJ_FLAG_REF | OBJ_FLAG_SILENT);
+    return x;
+}
+
+void pathcache_fast_free(t_pathcache_fast *x)
+{
+    if (x && main_thread())
+        object_free(x);
+}
+
+void pathcache_fast_setfolderchangedcallback(t_pathcache_fast *x, pathcache_folderchanged_fn fn, void *userdata)
+{
+    if (!x || !main_thread())
+        return;
+    x->changed = fn;
+    x->changed_data = userdata;
+}
+
+long pathcache_fast_addfolder(t_pathcache_fast *x, short path)
+{
+    if (!x || !main_thread() || path == 0)
+        return -1;
+    uint64_t dirdate = 0;
+    path_getmoddate(path, &dirdate); // before reading, so a change during the read is seen later
+    t_pathfolder *pf = path_openfolder(path);
+    if (!pf)
+        return -1;
+    // A folder read again replaces its old entry; dropping that first keeps its files from counting as
+    // duplicates of themselves.
+    if (folder_of(x, path))
+        hashtab_delete(x->folders, path_key(path));
+    auto *f = static_cast<t_pathcache_folder_entry *>(object_alloc(s_folder_class));
+    if (!f) {
+        path_closefolder(pf);
+        return -1;
+    }
+    f->path = path;
+    f->cache = x;
+    f->dirdate = dirdate;
+    f->files = linklist_new();
+    if (!f->files) {
+        path_closefolder(pf);
+        object_free(f);
+        return -1;
+    }
+    linklist_flags(f->files, OBJ_FLAG_REF); // the entry frees its files itself
+    watch_folder(x, f);
+    t_fileref ref;
+    while (path_foldernextfileref(pf, &ref)) {
+        if (!ref.f_name)
+            continue;
+        t_fourcc type = (ref.f_flags & FILEREF_TYPEKNOWN) ? ref.f_type : 0;
+        add_file(x, ref.f_name->s_name, path, type, &ref, f, nullptr);
+    }
+    path_closefolder(pf);
+    if (hashtab_store(x->folders, path_key(path), reinterpret_cast<object *>(f)) != 0) {
+        object_free(f);
+        return -1;
+    }
+    return 0;
+}
+
+long pathcache_fast_addfile(t_pathcache_fast *x, const char *name, short path, t_fourcc type)
+{
+    if (!x || !name || !main_thread())
+        return -1;
+    // The same file added again stays one entry (it would otherwise count as its own duplicate).
+    symbol *s = gensym(name);
+    for (t_pathcache_file_entry *o : entries_with_fullkey(x, gensym(lowered(name).c_str())))
+        if (o->path == path && o->name == s) {
+            if (type)
+                o->type = type;
+            return 0;
+        }
+    return add_file(x, name, path, type, nullptr, nullptr, nullptr);
+}
+
+long pathcache_fast_removefolder(t_pathcache_fast *x, short path)
+{
+    if (!x || !main_thread() || !x->folders)
+        return -1;
+    return hashtab_delete(x->folders, path_key(path));
+}
+
+long pathcache_fast_removefileinfolder(t_pathcache_fast *x, const char *name, short path)
+{
+    if (!x || !name || !*name || !main_thread())
+        return -1;
+    if (path == 0) {
+        t_pathcache_file_entry *e = named(x, gensym(lowered(name).c_str()));
+        if (!e)
+            return -1;
+        object_free(e);
+        return 0;
+    }
+    symbol *key = gensym(name);
+    t_pathcache_file_entry *e = named(x, key);
+    if (!e)
+        return -1;
+    t_pathcache_file_entry *target = nullptr;
+    if (e->path == path) {
+        target = e;
+    } else {
+        t_fileinfo info;
+        short resolved = 0;
+        char buf[MAX_PATH_CHARS];
+        std::snprintf(buf, sizeof buf, "%s", e->name->s_name);
+        if (path_fileinfo(buf, e->path, &info) == 0 && (info.flags & PATH_FILEINFO_ALIAS) &&
+            path_resolvefile(buf, e->path, &resolved) == 0 && resolved == path)
+            target = e;
+    }
+    if (!target) {
+        // The file removed is a duplicate of the one answered: its own entry goes when it has one.
+        for (t_pathcache_file_entry *o : entries_with_fullkey(x, key))
+            if (o != e && o->path == path) {
+                target = o;
+                break;
+            }
+        if (!target) {
+            e->flags &= ~long(PATHCACHE_FILE_DUPLICATE);
+            return 0;
+        }
+    }
+    object_free(target);
+    return 0;
+}
+
+long pathcache_fast_locatefile(t_pathcache_fast *x, char *name, short *path, t_fourcc *type,
+                               const t_fourcc *typelist, short count)
+{
+    if (!x || !name || !*name || !path || !type || !main_thread() || !x->names)
+        return -1;
+    size_t len = strnlen(name, kNameBuffer);
+    if (len >= kNameBuffer)
+        return -1;
+    check_unwatched(x);
+    if (!typelist)
+        count = 0;
+    std::string full = lowered(name);
+    char base[kNameBuffer];
+    std::snprintf(base, sizeof base, "%s", full.c_str());
+    fileformat_stripsuffix(base, count > 0 ? typelist : nullptr, count > 0 ? count : 0);
+    bool stripped = std::strlen(base) != full.size();
+    symbol *fullkey = gensym(full.c_str());
+
+    t_pathcache_file_entry *found = nullptr;
+    bool alias = false;
+    if (count <= 0 || stripped) {
+        found = find_exact(x, fullkey, &alias);
+    } else {
+        symbol *basekey = gensym(base);
+        t_pathcache_basename_entry *b = basename_of(x, basekey);
+        if (!b)
+            return -1;
+        long bestrank = count;
+        bool anystale = false, bestalias = false;
+        t_atom_long n = linklist_getsize(b->files);
+        for (t_atom_long i = 0; i < n; i++) {
+            auto *e = static_cast<t_pathcache_file_entry *>(linklist_getindex(b->files, long(i)));
+            bool a = false;
+            if (check_entry(e, &a) != 0) {
+                anystale = true;
+                continue;
+            }
+            long rank = -1;
+            for (short k = 0; k < count; k++)
+                if (typelist[k] == e->type) {
+                    rank = k;
+                    break;
+                }
+            if (rank < 0)
+                continue;
+            if (e->fullkey == fullkey) {
+                found = e;
+                bestalias = a;
+                break;
+            }
+            if (rank < bestrank) {
+                bestrank = rank;
+                found = e;
+                bestalias = a;
+            }
+        }
+        alias = bestalias;
+        if (anystale) {
+            // Sweep from the end; the base-name entry itself may go with its last file.
+            std::vector<t_pathcache_file_entry *> gone;
+            for (t_atom_long i = linklist_getsize(b->files) - 1; i >= 0; i--) {
+                auto *e = static_cast<t_pathcache_file_entry *>(linklist_getindex(b->files, long(i)));
+                if (e->stale && e->folder)
+                    gone.push_back(e);
+            }
+            for (t_pathcache_file_entry *e : gone)
+                drop_stale(e);
+        }
+    }
+    if (!found)
+        return -1;
+    assert(!found->stale && "a vanished file is never answered");
+    if ((found->flags & PATHCACHE_FILE_DUPLICATE) && !(found->flags & PATHCACHE_FILE_REPORTED)) {
+        char full_name[MAX_PATH_CHARS];
+        if (path_topathname(found->path, found->name->s_name, full_name) != 0)
+            std::snprintf(full_name, sizeof full_name, "%s", found->name->s_name);
+        warn("you have multiple files in your search path with the name %s", found->name->s_name);
+        warn("  using this file: %s", full_name);
+        found->flags |= PATHCACHE_FILE_REPORTED;
+        pathcache_fast_post_duplicates(x, found->name);
+    }
+    short outpath = found->path;
+    char answer[MAX_PATH_CHARS];
+    std::snprintf(answer, sizeof answer, "%s", found->name->s_name);
+    // An alias answers its target: the target's folder with the target's name, which is what opens there.
+    if (alias && (path_resolvefile(answer, found->path, &outpath) != 0 || std::strlen(answer) >= kNameBuffer))
+        return -1;
+    std::snprintf(name, kNameBuffer, "%s", answer);
+    *path = outpath;
+    *type = found->type;
+    return 0;
+}
+
+long pathcache_fast_containsfolder(t_pathcache_fast *x, short path)
+{
+    if (!x || !main_thread())
+        return 0;
+    return folder_of(x, path) ? 1 : 0;
+}
+
+void pathcache_fast_post_duplicates(t_pathcache_fast *x, symbol *name)
+{
+    if (!x || !name || !main_thread() || !is_global(x) || !s_duplicates)
+        return;
+    symbol *key = gensym(lowered(name->s_name).c_str());
+    object *o = nullptr;
+    if (hashtab_lookup(s_duplicates, key, &o) != 0 || !o)
+        return;
+    auto *ids = reinterpret_cast<t_linklist *>(o);
+    t_pathcache_file_entry *answered = named(x, key);
+    std::vector<t_pathcache_file_entry *> copies = entries_with_fullkey(x, key);
+    warn("here are the other files with this name:");
+    t_atom_long n = linklist_getsize(ids);
+    for (t_atom_long i = 0; i < n; i++) {
+        short id = short(reinterpret_cast<intptr_t>(linklist_getindex(ids, long(i))));
+        std::vector<const char *> files;
+        for (t_pathcache_file_entry *c : copies)
+            if (c->path == id && c != answered)
+                files.push_back(c->name->s_name);
+        if (files.empty() && !(answered && answered->path == id))
+            files.push_back(name->s_name); // its folder left the cache: name it as asked
+        for (const char *f : files) {
+            char full_name[MAX_PATH_CHARS];
+            if (path_topathname(id, f, full_name) == 0)
+                warn("  %s", full_name);
+        }
+    }
+}
+
+char *pathcache_folder_getsignature(t_pathcache_folder_entry *f)
+{
+    if (!f || !f->files || linklist_getsize(f->files) == 0)
+        return nullptr;
+    size_t cap = 4096, used = 0;
+    char *buf = static_cast<char *>(sysmem_newptr(t_ptr_size(cap)));
+    if (!buf)
+        return nullptr;
+    t_atom_long n = linklist_getsize(f->files);
+    for (t_atom_long i = 0; i < n; i++) {
+        auto *e = static_cast<t_pathcache_file_entry *>(linklist_getindex(f->files, long(i)));
+        char rec[kNameBuffer + 64];
+        int len = std::snprintf(rec, sizeof rec, "%s%lu%lu", e->name->s_name, (unsigned long)e->moddate,
+                                (unsigned long)e->size);
+        if (len < 0)
+            continue;
+        size_t need = size_t(len) + 1; // with its zero byte
+        while (used + need > cap) {
+            cap *= 2;
+            char *grown = static_cast<char *>(sysmem_resizeptr(buf, t_ptr_size(cap)));
+            if (!grown) {
+                sysmem_freeptr(buf);
+                return nullptr;
+            }
+            buf = grown;
+        }
+        std::memcpy(buf + used, rec, need);
+        used += need;
+    }
+    char *sig = nullptr;
+    md5_hash(buf, long(used), &sig);
+    sysmem_freeptr(buf);
+    return sig;
+}
+
+void pathcache_fast_dump(t_pathcache_fast *x)
+{
+    if (!x || !main_thread())
+        return;
+    long nfolders = x->folders ? long(hashtab_getsize(x->folders)) : 0;
+    long nnames = x->names ? long(hashtab_getsize(x->names)) : 0;
+    long nbases = x->basenames ? long(hashtab_getsize(x->basenames)) : 0;
+    cpost("pathcache_fast_dump: %d folders, %d files, and %d basenames\n", int(nfolders), int(nnames), int(nbases));
+    if (!x->folders)
+        return;
+    long kc = 0;
+    symbol **kv = nullptr;
+    if (hashtab_getkeys(x->folders, &kc, &kv) != 0)
+        return;
+    for (long i = 0; i < kc; i++) {
+        t_pathcache_folder_entry *f = folder_of(x, short(reinterpret_cast<intptr_t>(kv[i])));
+        if (!f)
+            continue;
+        char *sig = pathcache_folder_getsignature(f);
+        char folder[MAX_PATH_CHARS];
+        if (path_topathname(f->path, "", folder) != 0)
+            folder[0] = 0;
+        t_datetime d;
+        systime_secondstodate((unsigned long)f->latest, &d);
+        cpost("folder: %s    %4lu-%02lu-%02lu %02lu:%02lu:%02lu    %s\n", sig ? sig : "",
+              (unsigned long)d.datetime_year, (unsigned long)d.datetime_month, (unsigned long)d.datetime_day,
+              (unsigned long)d.datetime_hour, (unsigned long)d.datetime_minute, (unsigned long)d.datetime_second,
+              folder);
+        if (sig)
+            sysmem_freeptr(sig);
+        t_atom_long n = linklist_getsize(f->files);
+        for (t_atom_long j = 0; j < n; j++) {
+            auto *e = static_cast<t_pathcache_file_entry *>(linklist_getindex(f->files, long(j)));
+            t_datetime fd;
+            systime_secondstodate((unsigned long)e->moddate, &fd);
+            cpost("%10lu    '%c%c%c%c'    %4u-%02u-%02u %02u:%02u:%02u    %s\n", (unsigned long)e->size,
+                  typechar(e->type, 24), typechar(e->type, 16), typechar(e->type, 8), typechar(e->type, 0), unsigned(fd.datetime_year), unsigned(fd.datetime_month),
+                  unsigned(fd.datetime_day), unsigned(fd.datetime_hour), unsigned(fd.datetime_minute),
+                  unsigned(fd.datetime_second), e->name->s_name);
+        }
+        cpost("%s\n", std::string(76, '-').c_str());
+    }
+    if (kv)
+        sysmem_freeptr(kv);
+}
+
+} // extern "C"
