@@ -3,9 +3,11 @@
 ** references, folder walks and type decisions ask the one table. File references decide ".qxo" and
 ** ".component" themselves before asking; the platform's package table gives those suffixes the same types
 ** (asserted here). The collective reader, the search-path lists and the file database have no module yet:
-** their seams stay empty and answer "nothing".
+** their seams stay empty and answer "nothing". The file object's class ("obfile") is registered here, with
+** the other classes of the file layer.
 */
 #include "files/files.h"
+#include "files/search/search.h"
 #include "platform/platform_packages.h"
 
 #include <cassert>
@@ -17,4 +19,5 @@ extern "C" void files_startup(void)
     fileformat_init();
     fileformat_fill_pathseams();
     assert(g_files_formatseams.ispackage && g_files_formatseams.filetype_foldertest && g_files_formatseams.filetype);
+    obfile_init();
 }
