@@ -3,8 +3,8 @@
 ** references, folder walks and type decisions ask the one table. File references decide ".qxo" and
 ** ".component" themselves before asking; the platform's package table gives those suffixes the same types
 ** (asserted here). The collective reader, the search-path lists and the file database have no module yet:
-** their seams stay empty and answer "nothing". The file object's class ("obfile") is registered here, with
-** the other classes of the file layer.
+** their seams stay empty and answer "nothing". The classes of the file layer, the file object ("obfile") and
+** the search-path mirror ("remoteplixpathsync"), are registered here; both set-ups run once.
 */
 #include "files/files.h"
 #include "files/search/search.h"
@@ -20,4 +20,5 @@ extern "C" void files_startup(void)
     fileformat_fill_pathseams();
     assert(g_files_formatseams.ispackage && g_files_formatseams.filetype_foldertest && g_files_formatseams.filetype);
     obfile_init();
+    remoteplixpathsync_initclass();
 }
