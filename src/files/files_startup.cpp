@@ -4,9 +4,11 @@
 ** ".component" themselves before asking; the platform's package table gives those suffixes the same types
 ** (asserted here). The search module fills the seam of the lists and look-up, so path_init's start-up walks
 ** build real lists. The collective reader and the file database have no module yet: their seams stay empty
-** and answer "nothing".
+** and answer "nothing". The classes of the file layer, the file object ("obfile") and the search-path mirror
+** ("remoteplixpathsync"), are registered here; both set-ups run once.
 */
 #include "files/files.h"
+#include "files/search/search.h"
 #include "files/search/search_private.h"
 #include "platform/platform_packages.h"
 
@@ -21,4 +23,6 @@ extern "C" void files_startup(void)
     assert(g_files_formatseams.ispackage && g_files_formatseams.filetype_foldertest && g_files_formatseams.filetype);
     search_fill_pathseams();
     assert(g_files_searchseams.addfolder && g_files_searchseams.skiplist && g_files_searchseams.locatefile_extended);
+    obfile_init();
+    remoteplixpathsync_initclass();
 }

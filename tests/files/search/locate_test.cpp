@@ -129,7 +129,7 @@ const Case k_cases[] = {
     {"gone.txt", {}, 0, true, false, nullptr, nullptr},
     {"late.txt", {}, 0, false, false, nullptr, nullptr},
     {"late.txt", {}, 0, true, false, "p2", "late.txt"},
-    {"ln.txt", {}, 0, false, false, "p1", "ln.txt"},
+    {"ln.txt", {}, 0, false, false, "p2", "target.txt"}, // the cache resolves links it answers
     // Suffix completion: first appendable suffix of the first type that exists; no completion of a name that
     // already has a suffix of the types; help suffixes are not appended.
     {"comp", {JSON, TEXT}, 0, false, false, "def", "comp.plixpat"},
