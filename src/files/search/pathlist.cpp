@@ -291,13 +291,18 @@ void refresh_deferred(void *, symbol *, short ac, atom *av)
 
 } // namespace
 
-void search_pathlist_reset(void)
+void search_cache_free(void)
 {
     assert(main_thread());
     if (g_cache) {
         pathcache_fast_free(g_cache);
         g_cache = nullptr;
     }
+}
+
+void search_pathlist_reset(void)
+{
+    search_cache_free();
     free_list(&g_search);
     free_list(&g_startup);
     free_list(&g_help);

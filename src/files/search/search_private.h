@@ -20,6 +20,8 @@ bool search_default_push(short path, t_pathlink **saved);
 void search_default_pop(t_pathlink *saved);
 /* Empties the default list (id 0 then names no folder). */
 void search_defaultlist_clear(void);
+/* Frees the fast cache of the search list, if any (measurements). */
+void search_cache_free(void);
 /* Frees the search, start-up, help and support lists, the slots, the help name and the fast cache (tests). */
 void search_pathlist_reset(void);
 
