@@ -607,6 +607,7 @@ short nameinpath(const char *name, short *outpath)
     if (!name || !*name || !outpath)
         return -1;
     char last[MAX_PATH_CHARS];
+    search_listread hold;
     for (t_pathlink *n = *path_searchlist(); n; n = n->l_next)
         if (last_folder_name(n->l_path, last) && !std::strcmp(last, name)) {
             *outpath = n->l_path;
@@ -620,6 +621,7 @@ short path_nameinpath(const char *name, short folder, short *outpath)
     if (!name || !*name || !outpath)
         return -1;
     char last[MAX_PATH_CHARS];
+    search_listread hold;
     for (t_pathlink *n = *path_searchlist(); n; n = n->l_next)
         if ((n->l_path == folder || n->l_parent == folder) && last_folder_name(n->l_path, last) &&
             !std::strcmp(last, name)) {
@@ -751,6 +753,7 @@ short path_searchfilelist(t_pathlink **list, char *name, short *outpath, t_fourc
 {
     if (!list || !name || !outpath || !outtype || name_length(name) <= 0)
         return -1;
+    search_listread hold;
     for (t_pathlink *n = *list; n; n = n->l_next)
         if (!find_in(name, n->l_path, outpath, outtype, typelist, creator, count, followaliases))
             return 0;

@@ -3,7 +3,8 @@
 ** user's search-path slots and the application object's messages that edit them. Invariants: a folder occurs
 ** at most once in a list; nodes keep their append order; a walked folder's sub-folders follow it depth-first
 ** in case-insensitive name order. The lists are main-thread data: other threads are refused (nothing
-** changes). Every search-list change reaches the fast cache, the file database and the remote mirror.
+** changes); their look-ups read the lists under a shared lock that every change of a link holds exclusively.
+** Every search-list change reaches the fast cache, the file database and the remote mirror.
 */
 #include "files/files.h"
 #include "files/paths/paths_private.h"
@@ -22,6 +23,8 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <sys/stat.h>
 #include <utility>
@@ -36,6 +39,9 @@ t_pathlink *g_default = nullptr;
 t_pathlink *g_support = nullptr;
 
 t_pathcache_fast *g_cache = nullptr;
+
+// Held exclusively (on the main thread) while links change, shared by look-ups on other threads.
+std::shared_mutex *g_listlock = new std::shared_mutex; // lives for the process
 
 // The walk's skip list: on only during the start-up walk.
 bool g_skipon = false;
@@ -114,11 +120,14 @@ t_pathlink *new_node(short path, short top, short parent, short recursive)
 // database too.
 void unlink_node(t_pathlink **list, t_pathlink *node)
 {
-    for (t_pathlink **p = list; *p; p = &(*p)->l_next)
-        if (*p == node) {
-            *p = node->l_next;
-            break;
-        }
+    {
+        std::unique_lock<std::shared_mutex> hold(*g_listlock);
+        for (t_pathlink **p = list; *p; p = &(*p)->l_next)
+            if (*p == node) {
+                *p = node->l_next;
+                break;
+            }
+    }
     if (is_search(list)) {
         if (g_cache)
             pathcache_fast_removefolder(g_cache, node->l_path);
@@ -129,6 +138,13 @@ void unlink_node(t_pathlink **list, t_pathlink *node)
 
 void free_list(t_pathlink **list)
 {
+    t_pathlink *head;
+    {
+        std::unique_lock<std::shared_mutex> hold(*g_listlock);
+        head = *list;
+        *list = nullptr;
+    }
+    list = &head;
     while (*list) {
         t_pathlink *n = *list;
         *list = n->l_next;
@@ -245,12 +261,23 @@ bool default_change_allowed()
     return true;
 }
 
+// Puts a new head in place of the default list's and gives the old one back; the table's copy follows.
+t_pathlink *swap_default(t_pathlink *head)
+{
+    std::unique_lock<std::shared_mutex> hold(*g_listlock);
+    t_pathlink *old = g_default;
+    g_default = head;
+    pathtable_setdefaultid(head ? head->l_path : 0);
+    return old;
+}
+
 void replace_default(short path, short recursive)
 {
-    free_list(&g_default);
-    path_build(&g_default, path, recursive);
-    pathtable_setdefaultid(g_default ? g_default->l_path : 0);
-    assert(!g_default || g_default->l_path == path);
+    t_pathlink *fresh = nullptr;
+    path_build(&fresh, path, recursive);
+    assert(!fresh || fresh->l_path == path);
+    t_pathlink *old = swap_default(fresh);
+    free_list(&old);
 }
 
 void ensure_slots()
@@ -290,6 +317,18 @@ void refresh_deferred(void *, symbol *, short ac, atom *av)
 }
 
 } // namespace
+
+void search_lists_readlock(void)
+{
+    if (!main_thread())
+        g_listlock->lock_shared();
+}
+
+void search_lists_readunlock(void)
+{
+    if (!main_thread())
+        g_listlock->unlock_shared();
+}
 
 void search_cache_free(void)
 {
@@ -340,27 +379,25 @@ bool search_default_push(short path, t_pathlink **saved)
 {
     if (path >= 0 || !saved || !main_thread() || !default_change_allowed())
         return false;
-    *saved = g_default;
-    g_default = nullptr;
-    path_build(&g_default, path, 0);
-    pathtable_setdefaultid(g_default ? g_default->l_path : 0);
+    t_pathlink *fresh = nullptr;
+    path_build(&fresh, path, 0);
+    *saved = swap_default(fresh);
     return true;
 }
 
 void search_default_pop(t_pathlink *saved)
 {
     assert(main_thread());
-    free_list(&g_default);
-    g_default = saved;
-    pathtable_setdefaultid(g_default ? g_default->l_path : 0);
+    t_pathlink *temp = swap_default(saved);
+    free_list(&temp);
 }
 
 void search_defaultlist_clear(void)
 {
     if (!main_thread())
         return;
-    free_list(&g_default);
-    pathtable_setdefaultid(0);
+    t_pathlink *old = swap_default(nullptr);
+    free_list(&old);
 }
 
 extern "C" {
@@ -420,7 +457,10 @@ long pathlink_append(t_pathlink **list, t_pathlink *node, t_pathlink **existing)
             return 0;
         }
     node->l_next = nullptr;
-    *tail = node;
+    {
+        std::unique_lock<std::shared_mutex> hold(*g_listlock);
+        *tail = node;
+    }
     if (is_search(list)) {
         if (g_cache) {
             pathcache_fast_addfolder(g_cache, node->l_path);
@@ -489,6 +529,8 @@ static t_pathlink **list_of_index(long index)
 
 short path_addnamed(long index, const char *name, short recursive)
 {
+    if (!main_thread())
+        return -1;
     short path = 0;
     char file[MAX_PATH_CHARS];
     short err = path_frompathname(name, &path, file);
@@ -606,7 +648,7 @@ void path_settemp_children(t_pathlink **list, short path, short mark)
 short path_getdefault(void)
 {
     if (main_thread())
-        return g_default ? g_default->l_path : 0;
+        return g_default ? g_default->l_path : 0; // only this thread changes it
     return pathtable_getdefaultid();
 }
 
@@ -870,6 +912,7 @@ void path_sendapppath(object *app, object *dest)
 long path_listcount(t_pathlink **list)
 {
     long n = 0;
+    search_listread hold;
     if (list)
         for (t_pathlink *l = *list; l; l = l->l_next)
             n++;
@@ -880,6 +923,7 @@ short path_getnext(t_pathlink **list, short *path)
 {
     if (!list || !path)
         return -1;
+    search_listread hold;
     if (*path == 0) {
         if (!*list)
             return -1;
@@ -898,6 +942,7 @@ void path_printlist(t_pathlink **list)
     if (!list)
         return;
     char full[MAX_PATH_CHARS];
+    search_listread hold;
     for (t_pathlink *n = *list; n; n = n->l_next)
         if (full_name(n->l_path, full))
             post(" %s", full);
@@ -907,6 +952,7 @@ t_handle path_tobuffer(t_pathlink **list)
 {
     std::string text;
     char full[MAX_PATH_CHARS];
+    search_listread hold;
     if (list)
         for (t_pathlink *n = *list; n; n = n->l_next)
             if (full_name(n->l_path, full)) {

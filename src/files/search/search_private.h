@@ -18,6 +18,17 @@ void search_fill_pathseams(void);
    puts the saved one back exactly as it was. Main thread only. */
 bool search_default_push(short path, t_pathlink **saved);
 void search_default_pop(t_pathlink *saved);
+/* Look-ups read the lists between these two on threads other than the main one (a shared lock that the main
+   thread's changes of links take exclusively); on the main thread both do nothing. */
+void search_lists_readlock(void);
+void search_lists_readunlock(void);
+class search_listread {
+public:
+    search_listread() { search_lists_readlock(); }
+    ~search_listread() { search_lists_readunlock(); }
+    search_listread(const search_listread &) = delete;
+    search_listread &operator=(const search_listread &) = delete;
+};
 /* Empties the default list (id 0 then names no folder). */
 void search_defaultlist_clear(void);
 /* Frees the fast cache of the search list, if any (measurements). */

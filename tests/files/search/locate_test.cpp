@@ -11,9 +11,11 @@
 #include "postcapture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <map>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -203,6 +205,58 @@ TEST_F(Locate, SearchOrderTable)
             EXPECT_NE(std::find(c.types.begin(), c.types.end(), type), c.types.end());
         }
     }
+}
+
+TEST_F(Locate, OtherThreadsLookUpWithoutSwitchingTheDefault)
+{
+    // Off the main thread the patcher's folder is not switched in: its file is not found there.
+    std::atomic<int> found{-1};
+    std::thread([&] {
+        eventcontext_begin(EVENTCONTEXT_KIND_UI, 0, 0, &g_patcher);
+        char name[MAX_PATH_CHARS] = "patonly.txt";
+        short path = 0;
+        t_fourcc type = 0;
+        found = locatefile_extended(name, &path, &type, nullptr, 0) == 0;
+        eventcontext_end();
+    }).join();
+    EXPECT_EQ(found, 0);
+
+    // Look-ups on another thread while the main thread switches the default and changes the search list.
+    std::atomic<bool> stop{false};
+    std::atomic<long> wrong{0}, done{0};
+    short p1 = id("p1"), lib = id("p1/lib");
+    std::thread reader([&] {
+        while (!stop) {
+            char name[MAX_PATH_CHARS] = "comp.txt";
+            short path = 0;
+            t_fourcc type = 0;
+            if (locatefile_extended(name, &path, &type, &TEXT, 1) == 0 && path != def_ && path != g_patfolder)
+                wrong++;
+            std::strcpy(name, "inner.txt");
+            if (locatefile_extended(name, &path, &type, nullptr, 0) == 0 && path != lib)
+                wrong++;
+            short next = 0;
+            long steps = 0;
+            while (!path_getnext(path_searchlist(), &next) && steps < 100)
+                steps++;
+            nameinpath("lib", &path);
+            done++;
+        }
+    });
+    for (int i = 0; i < 200 || done < 20; i++) {
+        eventcontext_begin(EVENTCONTEXT_KIND_UI, 0, 0, &g_patcher);
+        char name[MAX_PATH_CHARS] = "patonly.txt";
+        short path = 0;
+        t_fourcc type = 0;
+        EXPECT_EQ(locatefile_extended(name, &path, &type, nullptr, 0), 0);
+        eventcontext_end();
+        path_removepath(p1);
+        path_build(path_searchlist(), p1, 1);
+    }
+    stop = true;
+    reader.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(path_getdefault(), def_);
 }
 
 TEST_F(Locate, CollectiveExclusiveSearchesCollectivesAndSupportOnly)
