@@ -347,6 +347,29 @@ TEST_F(PathCacheTest, AWatchedFolderReportsToTheCallbackThroughItsEntry)
     EXPECT_EQ(g_changed[0], a.path());
 }
 
+// The global cache's owner refreshes a folder from inside its report: the folder entry (and its watcher)
+// that is reporting is freed and made again.
+t_pathcache_fast *g_refreshing = nullptr;
+void refresh_folder(void *, short path)
+{
+    pathcache_fast_removefolder(g_refreshing, path);
+    pathcache_fast_addfolder(g_refreshing, path);
+}
+
+TEST_F(PathCacheTest, TheOwnerMayRefreshAFolderFromItsReport)
+{
+    TempFolder a;
+    a.write("one.txt", "1");
+    g_refreshing = cache;
+    pathcache_fast_setfolderchangedcallback(cache, refresh_folder, nullptr);
+    ASSERT_EQ(pathcache_fast_addfolder(cache, a.path()), 0);
+    a.write("two.txt", "2");
+    t_pathcache_folder_entry *f = folder(a.path());
+    object_method(f, gensym("filechanged"), (void *)"", (void *)(intptr_t)a.path());
+    EXPECT_EQ(locate("two.txt"), "two.txt");
+    EXPECT_EQ(locate("one.txt"), "one.txt");
+}
+
 // When the system will not watch more folders: one notice, no more watches tried, and changes in the
 // unwatched folders are found by their dates at the next look-up.
 TEST_F(PathCacheTest, WithoutFolderWatchesChangesAreFoundByDatesAtLookUp)
