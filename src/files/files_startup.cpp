@@ -2,10 +2,14 @@
 ** The file layer's start-up: the file-format table is made and fills the path layer's seam of it, so file
 ** references, folder walks and type decisions ask the one table. File references decide ".qxo" and
 ** ".component" themselves before asking; the platform's package table gives those suffixes the same types
-** (asserted here). The collective reader, the search-path lists and the file database have no module yet:
-** their seams stay empty and answer "nothing".
+** (asserted here). The search module fills the seam of the lists and look-up, so path_init's start-up walks
+** build real lists. The collective reader and the file database have no module yet: their seams stay empty
+** and answer "nothing". The classes of the file layer, the file object ("obfile") and the search-path mirror
+** ("remoteplixpathsync"), are registered here; both set-ups run once.
 */
 #include "files/files.h"
+#include "files/search/search.h"
+#include "files/search/search_private.h"
 #include "platform/platform_packages.h"
 
 #include <cassert>
@@ -17,4 +21,8 @@ extern "C" void files_startup(void)
     fileformat_init();
     fileformat_fill_pathseams();
     assert(g_files_formatseams.ispackage && g_files_formatseams.filetype_foldertest && g_files_formatseams.filetype);
+    search_fill_pathseams();
+    assert(g_files_searchseams.addfolder && g_files_searchseams.skiplist && g_files_searchseams.locatefile_extended);
+    obfile_init();
+    remoteplixpathsync_initclass();
 }

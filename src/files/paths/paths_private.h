@@ -52,6 +52,10 @@ std::string paths_fsref_native(const t_fsref *ref);
 /* The table: with the index on (the default), registration and look-up by name go through a hash of the
    keys kept beside the slot array; off, they scan the slots. Ids and answers are the same either way. */
 void pathtable_useindex(bool on);
+/* The table's copy of the default folder (the first folder of the default list, which owns the truth and
+   writes this copy whenever it changes): id 0 resolves through it on any thread. */
+short pathtable_getdefaultid(void);
+void pathtable_setdefaultid(short path);
 /* Empties the table (tests and measurements only; ids handed out before become unknown). */
 void pathtable_reset(void);
 

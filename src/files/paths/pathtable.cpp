@@ -258,6 +258,21 @@ void pathtable_useindex(bool on)
     t.useindex = on;
 }
 
+short pathtable_getdefaultid(void)
+{
+    Table &t = table();
+    std::lock_guard<std::mutex> hold(t.lock);
+    return t.defaultid;
+}
+
+void pathtable_setdefaultid(short path)
+{
+    assert(path <= 0);
+    Table &t = table();
+    std::lock_guard<std::mutex> hold(t.lock);
+    t.defaultid = path;
+}
+
 void pathtable_reset(void)
 {
     Table &t = table();
@@ -636,21 +651,6 @@ short path_isroot(short path)
     if (!record_of(path, &p))
         return -1;
     return pathobject_isroot(&p);
-}
-
-short path_getdefault(void)
-{
-    Table &t = table();
-    std::lock_guard<std::mutex> hold(t.lock);
-    return t.defaultid;
-}
-
-void path_setdefault(short path, short recursive)
-{
-    (void)recursive; // the folder's sub-folders are the search lists' business
-    Table &t = table();
-    std::lock_guard<std::mutex> hold(t.lock);
-    t.defaultid = path < 0 ? path : 0;
 }
 
 short path_collpathnamefrompath(short vol, short *outpath, char *outname)

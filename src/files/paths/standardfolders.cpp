@@ -281,6 +281,7 @@ void path_init(void)
     }
     path_getplugpaths();
     path_getapppaths();
+    search_publishhooks();
     gensym("__pref_resfile__")->s_thing = reinterpret_cast<struct object *>(&g_presfile);
 }
 

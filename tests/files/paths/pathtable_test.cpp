@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "files/files.h"
+#include "files/search/search_private.h"
 #include "files/paths/paths_helper.h"
 #include "files/paths/paths_private.h"
 
@@ -139,7 +140,8 @@ TEST(PathTable, FullNamesOfFilesFoldersAndPackages)
 TEST(PathTable, DefaultFolder)
 {
     short saved = path_getdefault();
-    path_setdefault(0, 0);
+    search_defaultlist_clear(); // an empty default list: id 0 names no folder
+    EXPECT_EQ(path_getdefault(), 0);
     EXPECT_EQ(path_indexlookup(0), nullptr);
     t_pathobject rec;
     EXPECT_EQ(path_getrecord(0, &rec), -1);
@@ -149,7 +151,9 @@ TEST(PathTable, DefaultFolder)
     EXPECT_EQ(path_getdefault(), id);
     ASSERT_EQ(path_getrecord(0, &rec), 0);
     EXPECT_EQ(rec.p_id, id);
-    path_setdefault(saved, 0);
+    path_setdefault(0, 0); // only folders (negative ids) replace the default
+    EXPECT_EQ(path_getdefault(), id);
+    path_restoredefault(saved);
 }
 
 TEST(PathTable, GrowsPastItsFirstThousandSlots)
