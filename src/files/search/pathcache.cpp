@@ -148,6 +148,7 @@ void file_entry_classfree(t_pathcache_file_entry *e)
     } else if (holder && others.size() <= 1) {
         holder->flags &= ~long(PATHCACHE_FILE_DUPLICATE); // the last other copy went
     }
+    assert(named(x, e->fullkey) != e && "a freed entry is never named");
     e->cache = nullptr;
 }
 
@@ -235,6 +236,7 @@ long add_file(t_pathcache_fast *x, const char *name, short path, t_fourcc type, 
         if (e->moddate > folder->latest)
             folder->latest = e->moddate;
     }
+    assert(named(x, e->fullkey) && "every full key of a cached file is named");
     if (out)
         *out = e;
     return 0;
