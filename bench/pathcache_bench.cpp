@@ -62,7 +62,7 @@ const Tree &tree()
 
 long no_watch(t_filewatcher *)
 {
-    return -1;
+    return 1;
 }
 
 t_pathcache_fast *build(bool watches)

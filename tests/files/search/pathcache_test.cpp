@@ -380,7 +380,7 @@ TEST_F(PathCacheTest, WithoutFolderWatchesChangesAreFoundByDatesAtLookUp)
     tries = 0;
     g_pathcache_watchstart = [](t_filewatcher *) -> long {
         tries++;
-        return -1;
+        return 1;
     };
     g_pathcache_unwatched_interval_ms = 0;
     pathcache_fast_resetwatchnotice();
@@ -414,6 +414,23 @@ TEST_F(PathCacheTest, WithoutFolderWatchesChangesAreFoundByDatesAtLookUp)
     pathcache_fast_addfolder(other, b.path());
     EXPECT_EQ(cap.text().find("limit of folder watches"), std::string::npos);
     pathcache_fast_free(other);
+}
+
+TEST_F(PathCacheTest, AFolderThatCannotBeWatchedAloneIsNoLimitNotice)
+{
+    TempFolder a, b;
+    static long tries = 0;
+    tries = 0;
+    g_pathcache_watchstart = [](t_filewatcher *) -> long { return ++tries == 1 ? -1 : 0; };
+    pathcache_fast_resetwatchnotice();
+    PostCapture cap;
+    pathcache_fast_addfolder(cache, a.path());
+    pathcache_fast_addfolder(cache, b.path());
+    EXPECT_EQ(cap.text().find("limit of folder watches"), std::string::npos);
+    EXPECT_EQ(tries, 2) << "the next folder is still tried";
+    EXPECT_FALSE(folder(a.path())->watched);
+    EXPECT_TRUE(folder(b.path())->watched);
+    EXPECT_EQ(cache->unwatched, 1);
 }
 
 TEST_F(PathCacheTest, TheSignatureIsTheMD5OfNamesDatesAndSizes)
