@@ -148,6 +148,7 @@ void file_entry_classfree(t_pathcache_file_entry *e)
     } else if (holder && others.size() <= 1) {
         holder->flags &= ~long(PATHCACHE_FILE_DUPLICATE); // the last other copy went
     }
+    assert(named(x, e->fullkey) != e && "a freed entry is never named");
     e->cache = nullptr;
 }
 
@@ -235,6 +236,7 @@ long add_file(t_pathcache_fast *x, const char *name, short path, t_fourcc type, 
         if (e->moddate > folder->latest)
             folder->latest = e->moddate;
     }
+    assert(named(x, e->fullkey) && "every full key of a cached file is named");
     if (out)
         *out = e;
     return 0;
@@ -294,19 +296,20 @@ void folder_entry_filechanged(t_pathcache_folder_entry *f, char *, t_ptr_int pat
 long default_watchstart(t_filewatcher *w)
 {
     if (filewatcher_start(w) != 0)
-        return -1;
-    return (w->subscription || w->eventwatcher) ? 0 : -1;
+        return -1; // this folder cannot be referenced
+    return (w->subscription || w->eventwatcher) ? 0 : 1; // started without notices: the system refused
 }
 
-// Watches the folder; when the system will not watch it, says so once and leaves the folder to the date
-// check at look-up (later folders of this cache are then not tried).
+// Watches the folder. When the system refuses the watch (its table of watches is full), says so once,
+// stops trying for later folders of this cache and leaves them to the date check at look-up.
 void watch_folder(t_pathcache_fast *x, t_pathcache_folder_entry *f)
 {
     f->watched = 0;
     if (!x->nowatch) {
         f->watcher = filewatcher_new(reinterpret_cast<object *>(f), f->path, "");
         pathcache_watchstart_fn start = g_pathcache_watchstart ? g_pathcache_watchstart : default_watchstart;
-        if (f->watcher && start(f->watcher) == 0) {
+        long refused = f->watcher ? start(f->watcher) : -1;
+        if (refused == 0) {
             f->watched = 1;
             return;
         }
@@ -314,11 +317,13 @@ void watch_folder(t_pathcache_fast *x, t_pathcache_folder_entry *f)
             object_free(f->watcher);
             f->watcher = nullptr;
         }
-        x->nowatch = 1;
-        if (!s_watchnotice_posted) {
-            s_watchnotice_posted = true;
-            warn("pathcache: the system's limit of folder watches is reached: changes in folders of the "
-                 "search path that are not watched are found by checking their dates at look-up");
+        if (refused > 0) {
+            x->nowatch = 1;
+            if (!s_watchnotice_posted) {
+                s_watchnotice_posted = true;
+                warn("pathcache: the system's limit of folder watches is reached: changes in folders of the "
+                     "search path that are not watched are found by checking their dates at look-up");
+            }
         }
     }
     x->unwatched++;

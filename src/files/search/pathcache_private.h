@@ -70,8 +70,9 @@ typedef struct _pathcache_file_entry {
    free with sysmem_freeptr, or null for a folder without files. */
 char *pathcache_folder_getsignature(t_pathcache_folder_entry *f);
 
-/* Test hooks. pathcache_watchstart starts a folder's watcher and answers 0 when the folder is watched (the
-   default asks the file watcher); a test can make it fail as a full watch table would. */
+/* Test hooks. pathcache_watchstart starts a folder's watcher: 0 watched, above 0 the system refused the
+   watch (its watch table is full), below 0 this folder cannot be watched. The default asks the file
+   watcher; a test can refuse as a full watch table would. */
 typedef long (*pathcache_watchstart_fn)(t_filewatcher *w);
 extern pathcache_watchstart_fn g_pathcache_watchstart;
 /* Milliseconds between two date checks of unwatched folders at look-up (1000 by default). */

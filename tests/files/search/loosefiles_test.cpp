@@ -230,6 +230,18 @@ TEST_F(LooseFilesTest, FoldersAreAddedOnlyWhereLooseFilesMayGo)
     atom_setsym(av + 2, gensym(c.full("f.txt").c_str())); // not a folder
     t_atomarray *list = atomarray_new(3, av);
     EXPECT_EQ(path_addfolders(list), 1);
+    bool listed = false;
+    for (t_pathlink *l = *path_searchlist(); l; l = l->l_next)
+        listed = listed || l->l_path == a.path();
+    EXPECT_TRUE(listed) << "the folder was built into the search list";
+    bool labelled = false;
+    for (long slot = 0; slot < path_getprefsize(1); slot++) {
+        symbol *name = nullptr, *label = nullptr;
+        if (path_getprefstring(1, slot, &name) == 0 && name && name->s_name == std::string(a.dir()) &&
+            path_getpreflabel(0, slot, &label) == 0 && label)
+            labelled = label->s_name == std::filesystem::path(a.dir()).filename().string();
+    }
+    EXPECT_TRUE(labelled) << "its slot holds the name and, as label, the part after the last slash";
     g_pathcache_global_override = nullptr;
     if (!path_getcache()) {
         EXPECT_EQ(path_addfolders(list), 0) << "nothing without the fast cache";

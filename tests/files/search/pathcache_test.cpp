@@ -347,6 +347,29 @@ TEST_F(PathCacheTest, AWatchedFolderReportsToTheCallbackThroughItsEntry)
     EXPECT_EQ(g_changed[0], a.path());
 }
 
+// The global cache's owner refreshes a folder from inside its report: the folder entry (and its watcher)
+// that is reporting is freed and made again.
+t_pathcache_fast *g_refreshing = nullptr;
+void refresh_folder(void *, short path)
+{
+    pathcache_fast_removefolder(g_refreshing, path);
+    pathcache_fast_addfolder(g_refreshing, path);
+}
+
+TEST_F(PathCacheTest, TheOwnerMayRefreshAFolderFromItsReport)
+{
+    TempFolder a;
+    a.write("one.txt", "1");
+    g_refreshing = cache;
+    pathcache_fast_setfolderchangedcallback(cache, refresh_folder, nullptr);
+    ASSERT_EQ(pathcache_fast_addfolder(cache, a.path()), 0);
+    a.write("two.txt", "2");
+    t_pathcache_folder_entry *f = folder(a.path());
+    object_method(f, gensym("filechanged"), (void *)"", (void *)(intptr_t)a.path());
+    EXPECT_EQ(locate("two.txt"), "two.txt");
+    EXPECT_EQ(locate("one.txt"), "one.txt");
+}
+
 // When the system will not watch more folders: one notice, no more watches tried, and changes in the
 // unwatched folders are found by their dates at the next look-up.
 TEST_F(PathCacheTest, WithoutFolderWatchesChangesAreFoundByDatesAtLookUp)
@@ -357,7 +380,7 @@ TEST_F(PathCacheTest, WithoutFolderWatchesChangesAreFoundByDatesAtLookUp)
     tries = 0;
     g_pathcache_watchstart = [](t_filewatcher *) -> long {
         tries++;
-        return -1;
+        return 1;
     };
     g_pathcache_unwatched_interval_ms = 0;
     pathcache_fast_resetwatchnotice();
@@ -391,6 +414,23 @@ TEST_F(PathCacheTest, WithoutFolderWatchesChangesAreFoundByDatesAtLookUp)
     pathcache_fast_addfolder(other, b.path());
     EXPECT_EQ(cap.text().find("limit of folder watches"), std::string::npos);
     pathcache_fast_free(other);
+}
+
+TEST_F(PathCacheTest, AFolderThatCannotBeWatchedAloneIsNoLimitNotice)
+{
+    TempFolder a, b;
+    static long tries = 0;
+    tries = 0;
+    g_pathcache_watchstart = [](t_filewatcher *) -> long { return ++tries == 1 ? -1 : 0; };
+    pathcache_fast_resetwatchnotice();
+    PostCapture cap;
+    pathcache_fast_addfolder(cache, a.path());
+    pathcache_fast_addfolder(cache, b.path());
+    EXPECT_EQ(cap.text().find("limit of folder watches"), std::string::npos);
+    EXPECT_EQ(tries, 2) << "the next folder is still tried";
+    EXPECT_FALSE(folder(a.path())->watched);
+    EXPECT_TRUE(folder(b.path())->watched);
+    EXPECT_EQ(cache->unwatched, 1);
 }
 
 TEST_F(PathCacheTest, TheSignatureIsTheMD5OfNamesDatesAndSizes)
