@@ -12,6 +12,7 @@
 #include "kernel/containers/atomarray.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
+#include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/registry/registry.h"
 #include "kernel/services/post.h"
@@ -246,6 +247,7 @@ void remoteplixpathsync_handlenotify(object *xo, short path, symbol *selector, l
     t_remoteplixpathsync *x = reinterpret_cast<t_remoteplixpathsync *>(xo);
     if (!x || x->busy || !selector)
         return;
+    assert(object_class(xo) == s_class);
     const files_remoteseams &r = g_files_remoteseams;
     if (!x->remote) {
         if (!x->remoteobjid || !r.getremoteurl || !r.object_get)

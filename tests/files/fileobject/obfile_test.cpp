@@ -430,6 +430,22 @@ TEST(ObFile, ConstructionArgumentsAndAttributeWords)
     EXPECT_EQ(g.longs("readbytes", 2), (std::vector<t_atom_long>{'x', 'y'}));
 }
 
+// Type symbols become four-character codes (first four characters, blanks after a short one) and restrict
+// the look-up; the type found is then the object's file type.
+TEST(ObFile, TypeListRestrictsTheLookUp)
+{
+    TempFolder tmp;
+    tmp.write("x.txt", "hi");
+    const std::pair<const char *, bool> rows[] = {{"TEXTX", true}, {"TEXT", true}, {"TE", false}, {"JSON", false}};
+    for (const auto &r : rows) {
+        File f({S(tmp.full("x.txt")), S("read"), S("JSON"), S(r.first)});
+        EXPECT_EQ(f.num("isopen"), r.second ? 1 : 0) << r.first;
+        if (r.second) {
+            EXPECT_EQ(f.sym("filetype"), "TEXT");
+        }
+    }
+}
+
 TEST(ObFile, ClosedObjectTransfersNothing)
 {
     File f({});
