@@ -22,6 +22,7 @@
 #include "kernel/text/binbuf.h"
 #include "kernel/text/readatom.h"
 #include "kernel/text/toolfile.h"
+#include "kernel/threads/systhread.h"
 
 #include <cassert>
 #include <climits>
@@ -231,6 +232,7 @@ void loader_collapserecurse(void)
 
 long lowload_preload(short path)
 {
+    assert(systhread_ismainthread() && "loader state is main-thread data");
     long nested = 1;
     if (!g_loader_inlowload) {
         if (!s_suspend)
@@ -248,6 +250,7 @@ long lowload_preload(short path)
 
 void lowload_postload(void *patcher, long nested)
 {
+    assert(g_loader_inlowload && "a bracket closes only what a preload opened");
     g_plix_no_unlock = 0;
     if (nested)
         return;
@@ -456,6 +459,8 @@ void *jpatcher_load_namespace(const char *name, short path, short ac, atom *av, 
         s_cache = nullptr;
     }
     g_jpatcher_loaddepth--;
+    assert(g_jpatcher_loaddepth >= 0);
+    assert((!owncache || !s_cache) && "a cache made for one load ends with it");
     return patcher;
 }
 
@@ -534,6 +539,7 @@ void *lowload_type(const char *name, short path, t_fourcc type, short ac, atom *
     }
     loader_collapserecurse();
     lowload_postload(patcher, nested);
+    assert((nested || !g_loader_inlowload) && "the outermost load ends with the in-load flag clear");
     return patcher;
 }
 
