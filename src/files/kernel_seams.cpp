@@ -2,7 +2,6 @@
 ** The files layer's half of the kernel's seams: the kernel's file opening, naming and loading go to the
 ** path layer and the loader, through their public calls.
 */
-#include "files/fileload.h"
 #include "files/path.h"
 #include "kernel/seams.h"
 #include "plix_startup.h"
