@@ -6,6 +6,7 @@
 */
 #include "files/files.h"
 #include "files/kinds/kinds.h"
+#include "files/kinds/filekinds_private.h"
 
 #include "data/dictionary.h"
 #include "kernel/attributes/attr.h"
@@ -183,6 +184,11 @@ void check_kind(t_filekind *x)
 }
 
 } // namespace
+
+void filekind_private::set_iconfolder(short path)
+{
+    s_iconfolder = path;
+}
 
 extern "C" {
 
