@@ -2,9 +2,10 @@
 ** The file layer's start-up: the file-format table is made and fills the path layer's seam of it, so file
 ** references, folder walks and type decisions ask the one table. File references decide ".qxo" and
 ** ".component" themselves before asking; the platform's package table gives those suffixes the same types
-** (asserted here). The search module fills the seam of the lists and look-up, so path_init's start-up walks
-** build real lists. The collective reader and the file database have no module yet: their seams stay empty
-** and answer "nothing". The classes of the file layer, the file object ("obfile") and the search-path mirror
+** (asserted here). File kinds hear of every registered suffix from the table's first entry on. The search
+** module fills the seam of the lists and look-up, so path_init's start-up walks build real lists. The
+** collective reader and the file database have no module yet: their seams stay empty and answer "nothing".
+** The classes of the file layer, the file object ("obfile") and the search-path mirror
 ** ("remoteplixpathsync"), are registered here; both set-ups run once.
 */
 #include "files/files.h"
@@ -18,6 +19,7 @@ extern "C" void files_startup(void)
 {
     assert(platform_package_suffixtype(".qxo") == PLIX_FOURCC('i', 'L', 'a', 'X'));
     assert(platform_package_suffixtype(".component") == PLIX_FOURCC('A', 'U', 'p', 'i'));
+    filekind_fill_formatseams(); // before the table's built-in entries, which register their kinds
     fileformat_init();
     fileformat_fill_pathseams();
     assert(g_files_formatseams.ispackage && g_files_formatseams.filetype_foldertest && g_files_formatseams.filetype);

@@ -1,6 +1,6 @@
 /*
 ** The files layer's half of the kernel's seams: the kernel's file opening, naming and loading go to the
-** path layer and the loader, through their public calls.
+** path layer and the loader, through their public calls; class set-ups make the aliases of the name table.
 */
 #include "files/path.h"
 #include "kernel/seams.h"
@@ -22,4 +22,5 @@ extern "C" void files_fill_kernel_seams(void)
     s.namehasseparators = path_namehasseparators;
     s.argpad = argpad;
     s.fileload_unique = fileload_unique;
+    nametab_fill_kernelseams();
 }
