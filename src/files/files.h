@@ -297,11 +297,12 @@ void files_startup(void);
 PLIX_EXTERN_C_END
 
 /* The rest of the file layer's public calls: what the path layer asks of its neighbours, the file-format
-   table with its sniffers, asynchronous files and file watchers. */
+   table with its sniffers, asynchronous files, file watchers, look-up and file-usage reporting. */
 #include "files/paths/seams.h"
 #include "files/formats/fileformat.h"
 #include "files/async/asyncfile.h"
 #include "files/watch/filewatcher.h"
 #include "files/search/search.h"
+#include "files/usage/usage.h"
 
 #endif
