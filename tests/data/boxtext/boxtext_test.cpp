@@ -104,19 +104,26 @@ TEST(BoxText, AttributeTextBecomesEntries)
 
 TEST(BoxText, MoreAtomsThanASixteenBitCountAreAllStored)
 {
-    // 20,000 entries of two atoms each: 40,000 atoms, past what a 16-bit count can carry.
+    // Ten entries of 4,000 values, then one of 40,000: 80,011 atoms, past what a 16-bit count can carry,
+    // with one group that alone is past it.
     std::string text;
-    for (int i = 0; i < 20000; i++)
-        text += "@k" + std::to_string(i) + " " + std::to_string(i) + " ";
+    for (int i = 0; i < 10; i++) {
+        text += "@k" + std::to_string(i);
+        for (int j = 0; j < 4000; j++)
+            text += " " + std::to_string(i);
+        text += " ";
+    }
     text += "@big";
     for (int i = 0; i < 40000; i++)
         text += " 1";
     t_dictionary *d = dictionary_fromtext(text.c_str());
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(dictionary_getentrycount(d), 20001);
-    EXPECT_EQ(entry(d, "k19999"), "19999");
+    EXPECT_EQ(dictionary_getentrycount(d), 11);
     long ac = 0;
     atom *av = nullptr;
+    ASSERT_EQ(dictionary_getatoms(d, S("k9"), &ac, &av), 0);
+    EXPECT_EQ(ac, 4000);
+    EXPECT_EQ(atom_getlong(av + 3999), 9);
     ASSERT_EQ(dictionary_getatoms(d, S("big"), &ac, &av), 0);
     EXPECT_EQ(ac, 40000);
     object_free(d);
