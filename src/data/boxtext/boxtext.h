@@ -49,10 +49,12 @@ object *newobject_sprintf(object *patcher, const char *fmt, ...) __attribute__((
    While a patcher not marked modern loads, an attribute's "legacydefault" replaces the prototype's value.
    Object values are cloned; one that cannot be cloned is logged and stored as a null object. Answers 0. */
 t_plixerr dictionary_copyunique_defaults(t_dictionary *d, plixclass *c);
-/* Sets the object's attribute from the dictionary: the entry of that name, else the first entry whose
-   value fits the attribute's current value (see the source); for a fill attribute every entry whose key
-   begins with the name is applied as an attribute of its own name first. The setter's result, or -1 when no
-   entry fits. */
+/* Sets the object's attribute from the dictionary (an attribute pasted from another object): the entry of
+   that name, else the first entry, in hash order, whose value fits the attribute's current value: as many
+   atoms, and for style "onoff" an integer not above 1, for style "rgba" four numbers not above 1.0 the
+   first a double, otherwise the same types place by place (integers and doubles alike). For a fill
+   attribute every other entry whose key begins with the name is first applied as an attribute of its own
+   name. The setter's result, or -1 when no entry fits. */
 t_plixerr dictionary_applyattributes(t_dictionary *d, object *obj, symbol *attrname);
 /* Replaces marker-and-digit placeholders in the values under key, in place, with the arguments (counting
    from 0; keep: a missing argument stays "#n"). Nonzero when a value changed: then *outc / *outv hold a new
