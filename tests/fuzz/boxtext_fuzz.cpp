@@ -48,7 +48,6 @@ void exercise(t_dictionary *d)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     std::string text((const char *)data, size);
-    const size_t room = BOXTEXT_BUFSIZE - 2 - std::strlen("@plixclass newobj @text \"");
 
     t_dictionary *d = dictionary_fromtext(text.c_str());
     FUZZ_CHECK(d);
@@ -57,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     t_dictionary *box = dictionary_fromboxtext(text.c_str());
     FUZZ_CHECK(box);
-    if (std::strlen(text.c_str()) == size && size <= room && text.compare(0, 6, "newobj") != 0) {
+    if (std::strlen(text.c_str()) == size && text.compare(0, 6, "newobj") != 0) {
         symbol *got = nullptr;
         FUZZ_CHECK(dictionary_getsym(box, gensym("text"), &got) == 0 && got);
         FUZZ_CHECK(text == got->s_name);

@@ -1,8 +1,8 @@
 /*
 ** Dictionaries from box text and the attribute helpers (boxtext.h). Every formatting buffer holds
-** BOXTEXT_BUFSIZE bytes and is terminated whatever the input; a box text quoted into "@text" keeps its quotes
-** and backslashes escaped, so the "text" entry reads back as exactly the text given. Arrays this module
-** allocates are freed on every way out; the values a dictionary holds stay the dictionary's.
+** BOXTEXT_BUFSIZE bytes and is terminated whatever the input; an object box's "text" entry is exactly the
+** text given, whatever it holds. Arrays this module allocates are freed on every way out; the values a
+** dictionary holds stay the dictionary's.
 */
 #include "data/boxtext/boxtext.h"
 
@@ -31,7 +31,7 @@ boxtext_patcherseams g_boxtext_patcherseams = {nullptr};
 namespace {
 
 const char k_newobj_prefix[] = "@plixclass ";
-const char k_boxtext_prefix[] = "@plixclass newobj @text \"";
+const char k_boxtext_prefix[] = "@plixclass newobj";
 
 bool is_at_name(const atom *a)
 {
@@ -58,18 +58,6 @@ void store_groups(t_dictionary *d, long ac, atom *av)
             dictionary_appendatoms(d, name, n - 1, av + start + 1);
         }
     }
-}
-
-/* Bytes of the UTF-8 sequence a lead byte starts (1 for anything else, so no byte is ever stuck). */
-size_t utf8_length(unsigned char c)
-{
-    if (c >= 0xF0 && c <= 0xF7)
-        return 4;
-    if (c >= 0xE0)
-        return c <= 0xEF ? 3 : 1;
-    if (c >= 0xC0)
-        return 2;
-    return 1;
 }
 
 /* The text of one atom as it is compared and shown: a symbol's name, a string's text, else atom_string. */
@@ -108,7 +96,7 @@ bool is_kind(const atom *a, const char *classname)
 
 } // namespace
 
-extern "C" {
+// The calls keep the C linkage of their declarations in boxtext.h.
 
 /* ---- Text to dictionary ---------------------------------------------------------------------------------- */
 
@@ -131,10 +119,13 @@ t_dictionary *dictionary_fromtext(const char *text)
 t_dictionary *dictionary_sprintf(const char *fmt, ...)
 {
     char buf[BOXTEXT_BUFSIZE];
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt ? fmt : "", ap);
-    va_end(ap);
+    buf[0] = 0;
+    if (fmt) {
+        va_list ap;
+        va_start(ap, fmt);
+        std::vsnprintf(buf, sizeof buf, fmt, ap);
+        va_end(ap);
+    }
     buf[sizeof buf - 1] = 0;
     return dictionary_fromtext(buf);
 }
@@ -143,38 +134,22 @@ t_dictionary *dictionary_fromboxtext(const char *text)
 {
     if (!text)
         text = "";
-    char buf[BOXTEXT_BUFSIZE];
     if (std::strncmp(text, "newobj", 6) == 0) {
+        char buf[BOXTEXT_BUFSIZE];
         std::snprintf(buf, sizeof buf, "%s%s", k_newobj_prefix, text);
         return dictionary_fromtext(buf);
     }
-    // The quoted text ends at BOXTEXT_BUFSIZE - 2 bytes so the closing quote and the terminator always fit;
-    // an escape pair or a UTF-8 sequence that would not fit whole is left out rather than cut.
-    const size_t limit = BOXTEXT_BUFSIZE - 2;
-    size_t n = sizeof k_boxtext_prefix - 1;
-    std::memcpy(buf, k_boxtext_prefix, n);
-    for (const unsigned char *p = (const unsigned char *)text; *p;) {
-        if (*p == '"' || *p == '\\') {
-            if (n + 2 > limit)
-                break;
-            buf[n++] = '\\';
-            buf[n++] = (char)*p++;
-            continue;
-        }
-        size_t len = utf8_length(*p);
-        size_t have = 1;
-        while (have < len && p[have])
-            have++;
-        if (n + have > limit)
-            break;
-        std::memcpy(buf + n, p, have);
-        n += have;
-        p += have;
+    // The text is stored as it is rather than quoted into attribute text and read back: read back, a text
+    // that begins with "@" would start an entry of its own, and any text would need its quotes and
+    // backslashes escaped and be cut to the buffer.
+    t_dictionary *d = dictionary_fromtext(k_boxtext_prefix);
+    if (!d)
+        return nullptr;
+    if (dictionary_appendsym(d, gensym("text"), gensym(text))) {
+        object_free(d);
+        return nullptr;
     }
-    assert(n <= limit);
-    buf[n++] = '"';
-    buf[n] = 0;
-    return dictionary_fromtext(buf);
+    return d;
 }
 
 /* ---- Boxes from dictionaries ----------------------------------------------------------------------------- */
@@ -202,10 +177,13 @@ object *newobject_fromboxtext(object *patcher, const char *text)
 object *newobject_sprintf(object *patcher, const char *fmt, ...)
 {
     char buf[BOXTEXT_BUFSIZE];
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt ? fmt : "", ap);
-    va_end(ap);
+    buf[0] = 0;
+    if (fmt) {
+        va_list ap;
+        va_start(ap, fmt);
+        std::vsnprintf(buf, sizeof buf, fmt, ap);
+        va_end(ap);
+    }
     buf[sizeof buf - 1] = 0;
     t_dictionary *box = dictionary_fromtext(buf);
     if (!box)
@@ -509,4 +487,3 @@ t_plixerr dictionary_dump(t_dictionary *d, long recurse, long syslog)
     return PLIX_ERR_NONE;
 }
 
-} // extern "C"

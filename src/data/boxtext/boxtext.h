@@ -3,7 +3,7 @@
 ** values...") into a dictionary, object-box text into a box dictionary, boxes made in a patcher from such
 ** dictionaries, class defaults added to a box dictionary while a patcher loads, one copied attribute applied
 ** to an object, "#n" placeholders replaced inside stored values, and a dictionary dumped line by line.
-** Texts are formatted into 4,096-byte buffers that are always terminated; longer texts are cut.
+** Formatted texts go through 4,096-byte buffers that are always terminated; longer ones are cut.
 */
 #ifndef PLIX_DATA_BOXTEXT_BOXTEXT_H
 #define PLIX_DATA_BOXTEXT_BOXTEXT_H
@@ -26,9 +26,9 @@ PLIX_EXTERN_C_BEGIN
 t_dictionary *dictionary_fromtext(const char *text);
 /* dictionary_fromtext of the formatted text (cut to BOXTEXT_BUFSIZE - 1 bytes). */
 t_dictionary *dictionary_sprintf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-/* The box dictionary of an object box with that text: "plixclass" newobj and "text" the text exactly as
-   given (quotes and backslashes kept). A text that begins with "newobj" is read as attribute arguments
-   after "@plixclass ". */
+/* The box dictionary of an object box with that text: "plixclass" newobj and "text" the whole text exactly
+   as given (quotes, backslashes and a leading "@" kept). A text that begins with "newobj" is read as
+   attribute arguments after "@plixclass " (cut to the buffer). */
 t_dictionary *dictionary_fromboxtext(const char *text);
 
 /* ---- Boxes from dictionaries */

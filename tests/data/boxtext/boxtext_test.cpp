@@ -159,6 +159,10 @@ TEST(BoxText, BoxTextKeepsTheTextExactly)
         "t ; x , y",
         "caf\xc3\xa9 \xe2\x82\xac",
         "line\none",
+        "@foo bar",               // a leading "@" does not start an entry of its own
+        "@",
+        "  @x 1 @y 2",
+        "\"@q\"",
     };
     for (const char *t : texts) {
         t_dictionary *d = dictionary_fromboxtext(t);
@@ -180,32 +184,24 @@ TEST(BoxText, TextBeginningWithNewobjIsReadAsAttributes)
     object_free(d);
 }
 
-TEST(BoxText, LongBoxTextIsCutToAWholePrefix)
+TEST(BoxText, LongBoxTextIsKeptWhole)
 {
-    const size_t room = BOXTEXT_BUFSIZE - 2 - std::strlen("@plixclass newobj @text \"");
-    struct Case {
-        std::string text;
-        size_t unit;   // the cut never splits a unit of this many bytes
-    } cases[] = {
-        {std::string(5000, 'a'), 1},
-        {std::string(5000, '"'), 1},
-        {std::string(5000, '\\'), 1},
-        {"a" + std::string(5000, '"'), 1},     // escape pairs start on an odd byte
-        {[] { std::string s; for (int i = 0; i < 2000; i++) s += "\xe2\x82\xac"; return s; }(), 3},
-        {"x" + [] { std::string s; for (int i = 0; i < 2000; i++) s += "\xc3\xa9"; return s; }(), 2},
-    };
-    for (const Case &c : cases) {
-        t_dictionary *d = dictionary_fromboxtext(c.text.c_str());
+    std::string euros;
+    for (int i = 0; i < 3000; i++)
+        euros += "\xe2\x82\xac";
+    const std::string texts[] = {std::string(5000, 'a'), std::string(5000, '"'), std::string(5000, '\\'), euros};
+    for (const std::string &t : texts) {
+        t_dictionary *d = dictionary_fromboxtext(t.c_str());
         ASSERT_NE(d, nullptr);
-        std::string got = entry(d, "text");
-        EXPECT_EQ(c.text.compare(0, got.size(), got), 0) << "the value is a prefix of the text";
-        EXPECT_GT(got.size() + 8, room / 2);
-        EXPECT_LE(got.size(), room);
-        if (c.unit > 1) {
-            EXPECT_EQ((got.size() - (c.text[0] == 'x' ? 1 : 0)) % c.unit, 0u);
-        }
+        EXPECT_EQ(entry(d, "text"), t);
         object_free(d);
     }
+    // The attribute form goes through the buffer and is cut there.
+    std::string longform = "newobj @text " + std::string(5000, 'b');
+    t_dictionary *d = dictionary_fromboxtext(longform.c_str());
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(entry(d, "text"), std::string(BOXTEXT_BUFSIZE - 1 - std::strlen("@plixclass newobj @text "), 'b'));
+    object_free(d);
 }
 
 /* ---- Boxes from dictionaries: a patcher that answers "newobject" */
