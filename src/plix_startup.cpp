@@ -14,6 +14,7 @@ extern "C" void plix_startup(void)
     static std::once_flag once;
     std::call_once(once, [] {
         console_fill_kernel_seams();
+        data_fill_kernel_seams();
         files_fill_kernel_seams();
         objects_fill_kernel_seams();
         ui_fill_kernel_seams();

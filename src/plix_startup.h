@@ -15,6 +15,7 @@ void plix_startup(void);
 
 /* Each upper module's half of the kernel's seams (src/<module>/kernel_seams.cpp). */
 void console_fill_kernel_seams(void);
+void data_fill_kernel_seams(void);
 void files_fill_kernel_seams(void);
 void objects_fill_kernel_seams(void);
 void ui_fill_kernel_seams(void);

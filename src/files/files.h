@@ -297,8 +297,8 @@ void files_startup(void);
 PLIX_EXTERN_C_END
 
 /* The rest of the file layer's public calls: what the path layer asks of its neighbours, the file-format
-   table with its sniffers, asynchronous files, file watchers, look-up, the loaders, file kinds and the
-   object name table. */
+   table with its sniffers, asynchronous files, file watchers, look-up, the loaders, file kinds, the object
+   name table and file-usage reporting. */
 #include "files/paths/seams.h"
 #include "files/formats/fileformat.h"
 #include "files/async/asyncfile.h"
@@ -306,5 +306,6 @@ PLIX_EXTERN_C_END
 #include "files/search/search.h"
 #include "files/load/load.h"
 #include "files/kinds/kinds.h"
+#include "files/usage/usage.h"
 
 #endif
