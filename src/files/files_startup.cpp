@@ -15,6 +15,16 @@
 
 #include <cassert>
 
+namespace {
+
+// The file-usage module reopens recent files through the loader.
+object *usage_fileload(const char *name, short path)
+{
+    return static_cast<object *>(fileload(name, path));
+}
+
+} // namespace
+
 extern "C" void files_startup(void)
 {
     assert(platform_package_suffixtype(".qxo") == PLIX_FOURCC('i', 'L', 'a', 'X'));
@@ -27,4 +37,5 @@ extern "C" void files_startup(void)
     assert(g_files_searchseams.addfolder && g_files_searchseams.skiplist && g_files_searchseams.locatefile_extended);
     obfile_init();
     remoteplixpathsync_initclass();
+    g_files_usageseams.fileload = usage_fileload;
 }

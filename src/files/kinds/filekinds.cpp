@@ -29,11 +29,6 @@
 #include <cstring>
 #include <string>
 
-/* The search-path look-ups of folders by name come with the search module; until it is linked in, the icon
-   folder and defined paths are not found. */
-extern "C" short path_sysnameinpath(const char *name, short *outpath) __attribute__((weak));
-extern "C" short path_nameinpath(const char *name, short folder, short *outpath) __attribute__((weak));
-
 kinds_graphicsseams g_kinds_graphicsseams = {nullptr, nullptr, nullptr};
 kinds_appseams g_kinds_appseams = {nullptr};
 
@@ -85,7 +80,7 @@ short icon_folder()
     if (s_iconfolder)
         return s_iconfolder;
     short interfaces = 0, icons = 0;
-    if (path_sysnameinpath && path_nameinpath && path_sysnameinpath("interfaces", &interfaces) == 0 &&
+    if (path_sysnameinpath("interfaces", &interfaces) == 0 &&
         path_nameinpath("fileicons", interfaces, &icons) == 0)
         s_iconfolder = icons;
     return s_iconfolder;
@@ -111,7 +106,7 @@ t_plixerr get_definedpath(t_filekind *x, void *, long *ac, atom **av)
     if (atom_alloc(ac, av, &alloc) != 0)
         return PLIX_ERR_GENERIC;
     short path = 0;
-    if (!isempty(x->definedfoldername) && path_sysnameinpath &&
+    if (!isempty(x->definedfoldername) &&
         path_sysnameinpath(x->definedfoldername->s_name, &path) != 0)
         path = 0;
     atom_setlong(*av, path);

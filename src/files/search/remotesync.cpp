@@ -38,8 +38,8 @@ plixclass *s_class = nullptr;
 t_remoteplixpathsync *s_active = nullptr;
 symbol *s_addpath, *s_removepath;
 
-// Changes to the search list come only from a peer the remote-object server has authenticated; with no
-// server nobody is.
+// Messages from the peer that change or read the search list are served only when the remote-object server
+// has authenticated the peer; with no server nobody is.
 bool peer_accepted(symbol *s)
 {
     if (g_files_remoteseams.peer_authenticated && g_files_remoteseams.peer_authenticated() == 1)
@@ -115,8 +115,11 @@ t_plixerr remoteplixpathsync_addpaths(t_remoteplixpathsync *x, symbol *s, long a
     return PLIX_ERR_NONE;
 }
 
-t_plixerr remoteplixpathsync_getallpaths(t_remoteplixpathsync *, symbol *, long, atom *, atom *rv)
+t_plixerr remoteplixpathsync_getallpaths(t_remoteplixpathsync *, symbol *s, long, atom *, atom *rv)
 {
+    // The folder names of this machine are told only to a peer the server has authenticated.
+    if (!peer_accepted(s))
+        return PLIX_ERR_NONE;
     t_pathlink **list = path_searchlist();
     std::vector<atom> pairs;
     for (t_pathlink *n = list ? *list : nullptr; n; n = n->l_next) {

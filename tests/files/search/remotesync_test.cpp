@@ -273,6 +273,11 @@ TEST_F(RemoteSync, UnauthenticatedPeerChangesNothing)
     EXPECT_EQ(atom_getlong(&rv), -1);
     EXPECT_NE(cap.text().find("removepath refused"), std::string::npos);
     EXPECT_TRUE(in_search_list(folder_id(a)));
+    // Nor read the folder names of this machine.
+    PostCapture cap2;
+    rv = call(x, "getallpaths", {});
+    EXPECT_EQ(atom_gettype(&rv), A_NOTHING);
+    EXPECT_NE(cap2.text().find("getallpaths refused"), std::string::npos);
 }
 
 TEST_F(RemoteSync, NothingIsSentWithoutARemoteObject)
