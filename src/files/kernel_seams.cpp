@@ -1,9 +1,10 @@
 /*
 ** The files layer's half of the kernel's seams: the kernel's file opening, naming and loading go to the
-** path layer and the loader, through their public calls.
+** path layer and the loader, through their public calls; the class loader is the one of creation by name.
 */
 #include "files/fileload.h"
 #include "files/path.h"
+#include "files/plugins/plugins.h"
 #include "kernel/seams.h"
 #include "plix_startup.h"
 
@@ -23,4 +24,5 @@ extern "C" void files_fill_kernel_seams(void)
     s.namehasseparators = path_namehasseparators;
     s.argpad = argpad;
     s.fileload_unique = fileload_unique;
+    plugins_fill_kernel_seams();
 }
