@@ -46,7 +46,7 @@ void *loaded_new(symbol *, long ac, atom *)
 plixclass *g_creatorclass = nullptr;
 int g_creatorcalls = 0;
 long g_creatorcount = -1;
-void *creator_make(object *, symbol *, short ac, atom *)
+void *creator_make(symbol *, long ac, atom *) // creators are called without their receiver
 {
     g_creatorcalls++;
     g_creatorcount = ac;
