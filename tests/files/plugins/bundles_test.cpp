@@ -19,6 +19,7 @@
 #include "kernel/scheduling/service.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
+#include "platform/platform_bundles.h"
 #include "platform/platform_stderrcapture.h"
 #include "postcapture.h"
 
@@ -60,6 +61,21 @@ TEST_F(BundlesTest, MainOnlyBundleRunsMainUnderTheClassNameAndItsClassAppears)
     ASSERT_NE(x, nullptr);
     EXPECT_EQ(reinterpret_cast<t_ptr_int>(object_method(x, gensym("count"))), 3);
     object_free(x);
+}
+
+TEST_F(BundlesTest, EntryPointsComeFromTheBundleItselfNeverFromALibraryItUses)
+{
+    copy_test_bundle(folder, "mainonly", "plugdeps");
+    platform_bundle *b = platform_bundle_create(folder.full("plugdeps.qxo").c_str());
+    ASSERT_NE(b, nullptr);
+    char why[256];
+    ASSERT_EQ(platform_bundle_load(b, why, sizeof why), 0) << why;
+    EXPECT_NE(platform_bundle_function(b, "main"), nullptr);
+    EXPECT_EQ(platform_bundle_function(b, "ext_main"), nullptr);
+    // The C library is one of its dependencies: the loader would find this there.
+    EXPECT_EQ(platform_bundle_function(b, "malloc"), nullptr);
+    platform_bundle_release(b, 0);
+    EXPECT_EQ(platform_bundle_create(folder.full("absent.qxo").c_str()), nullptr);
 }
 
 TEST_F(BundlesTest, ExtloadMakesAnInstanceNamedAfterTheFileWhenTheClassNameDiffers)
