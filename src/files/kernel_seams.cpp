@@ -1,6 +1,7 @@
 /*
 ** The files layer's half of the kernel's seams: the kernel's file opening, naming and loading go to the
-** path layer and the loader, through their public calls; the class loader is the one of creation by name.
+** path layer and the loader, through their public calls; class set-ups make the aliases of the name table,
+** and the class loader is the one of creation by name.
 */
 #include "files/fileload.h"
 #include "files/path.h"
@@ -24,5 +25,6 @@ extern "C" void files_fill_kernel_seams(void)
     s.namehasseparators = path_namehasseparators;
     s.argpad = argpad;
     s.fileload_unique = fileload_unique;
+    nametab_fill_kernelseams();
     plugins_fill_kernel_seams();
 }

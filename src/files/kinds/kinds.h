@@ -152,6 +152,8 @@ long nametab_generalhelpforbox(object *box, long *count, symbol ***helpfiles, sy
 
 /* Frees every table of the name table and the help categories (for shutdown and tests). */
 void nametab_shutdown(void);
+/* Points the kernel's class set-up at nametab_makealiases (the file layer's kernel seams). */
+void nametab_fill_kernelseams(void);
 
 PLIX_EXTERN_C_END
 
