@@ -297,12 +297,15 @@ void files_startup(void);
 PLIX_EXTERN_C_END
 
 /* The rest of the file layer's public calls: what the path layer asks of its neighbours, the file-format
-   table with its sniffers, asynchronous files, file watchers, file kinds and the object name table. */
+   table with its sniffers, asynchronous files, file watchers, look-up, the loaders, file kinds and the object
+   name table, and creation by name with plug-in bundles. */
 #include "files/paths/seams.h"
 #include "files/formats/fileformat.h"
 #include "files/async/asyncfile.h"
 #include "files/watch/filewatcher.h"
 #include "files/search/search.h"
 #include "files/kinds/kinds.h"
+#include "files/load/load.h"
+#include "files/plugins/plugins.h"
 
 #endif

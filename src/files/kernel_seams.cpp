@@ -3,7 +3,6 @@
 ** path layer and the loader, through their public calls; class set-ups make the aliases of the name table,
 ** and the class loader is the one of creation by name.
 */
-#include "files/fileload.h"
 #include "files/path.h"
 #include "files/plugins/plugins.h"
 #include "kernel/seams.h"

@@ -16,7 +16,7 @@
 
 #include "data/dictionary.h"
 #include "files/files.h"
-#include "files/plugins/temporary_neighbours.h"
+#include "files/load/load.h"
 #include "kernel/memory/memoryheap.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"

@@ -10,7 +10,7 @@
 #include "files/files_helper.h"
 #include "files/plugins/plugins.h"
 #include "files/plugins/plugins_helper.h"
-#include "files/plugins/temporary_neighbours.h"
+#include "files/load/load.h"
 #include "kernel/memory/memoryheap.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"

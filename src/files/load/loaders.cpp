@@ -1,0 +1,540 @@
+/*
+** The typed loader and the state that makes nested loading work: the recursion list (file names of the
+** loads under way, innermost last), the per-load cache of parsed JSON patcher files, and the outermost-load
+** bracket after which load-bangs fire once. Main thread only. Every way out of lowload_type past the
+** recursion check removes its name again and closes the bracket, so the in-load flag never stays set.
+*/
+#include "files/files.h"
+
+#include "data/dictionary.h"
+#include "data/jsonreader.h"
+#include "kernel/containers/hashtab.h"
+#include "kernel/containers/linklist.h"
+#include "kernel/memory/memoryheap.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/object.h"
+#include "kernel/services/eventcontext.h"
+#include "kernel/services/post.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/text/binbuf.h"
+#include "kernel/text/readatom.h"
+#include "kernel/text/toolfile.h"
+
+#include <cassert>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+namespace {
+
+constexpr t_fourcc kJSON = PLIX_FOURCC('J', 'S', 'O', 'N');
+constexpr t_fourcc kTEXT = PLIX_FOURCC('T', 'E', 'X', 'T');
+constexpr t_fourcc kSnippet = PLIX_FOURCC('m', 'S', 'n', 'p');
+constexpr t_fourcc kBinary = PLIX_FOURCC('p', 'l', 'x', 'b');
+constexpr t_fourcc kOldText = PLIX_FOURCC('K', 'v', 'o', 'X');
+constexpr t_fourcc kDevice = PLIX_FOURCC('t', 'q', 'x', 'd');
+
+/* Bytes the patcher test reads from the start of a JSON file. */
+constexpr long kPatcherTestBytes = 256;
+/* Event-context variants of the loaders (kind loading). */
+constexpr int64_t kVariantLoadbang = EVENTCONTEXT_VARIANT_LOADBANG; /* 1025 */
+constexpr int64_t kVariantDevice = EVENTCONTEXT_VARIANT_TQXD;       /* 1027 */
+
+t_linklist *s_recurse = nullptr;   /* file-name symbols, not owned */
+long s_suspend = 0;                /* loadbang_suspend nesting */
+long s_oldreaderswitch = 0;        /* loader_setdisablesetoldreadatom */
+t_hashtab *s_cache = nullptr;      /* "%s+%d" -> parsed file dictionary (owned) */
+char s_cachebulk = 0;              /* the cache was begun by jpatcher_bulk_load_begin */
+t_fourcc s_presettype = 0;         /* loader_setpath */
+short s_presetpath = 0;
+
+/* The namespace the patcher class is made from. The patcher model registers "jpatcher" there. */
+symbol *patcher_namespace()
+{
+    return csym_box;
+}
+
+symbol *namespace_or_box(symbol *ns)
+{
+    return (!ns || ns == csym_emptyname || !ns->s_name[0]) ? csym_box : ns;
+}
+
+symbol *cache_key(const char *name, short path)
+{
+    char key[MAX_FILENAME_CHARS + 16];
+    std::snprintf(key, sizeof key, "%s+%d", name, (int)path);
+    return gensym(key);
+}
+
+void clearqueue()
+{
+    if (g_files_loadbangseams.clearqueue)
+        g_files_loadbangseams.clearqueue();
+}
+
+/* Sends the patcher "filename" (name, path id, format code) when it answers it. */
+void tell_filename(void *patcher, const char *name, short path, long format)
+{
+    static symbol *s_filenamesel = gensym("filename");
+    if (!zgetfn(static_cast<object *>(patcher), s_filenamesel))
+        return;
+    atom av[3];
+    atom_setsym(&av[0], gensym(name));
+    atom_setlong(&av[1], path);
+    atom_setlong(&av[2], format);
+    object_method_typed(patcher, s_filenamesel, 3, av, nullptr);
+}
+
+/* Shows ".plixref.", ".plixtut." and ".plixvig." XML pages as documentation: 1 when shown. */
+long show_as_documentation(const char *name, short path)
+{
+    char suffix[FILEFORMAT_MAX_SUFFIX];
+    fileformat_suffix(name, suffix);
+    if (!fileformat_isxml_doublesuffix(name, suffix))
+        return 0;
+    if (!strcasestr(suffix, ".plixref.") && !strcasestr(suffix, ".plixtut.") && !strcasestr(suffix, ".plixvig."))
+        return 0;
+    char full[MAX_PATH_CHARS];
+    if (path_topathname(path, name, full))
+        return 0;
+    object *app = csym_plix->s_thing;
+    if (app) {
+        atom a;
+        atom_setsym(&a, gensym(full));
+        object_method_typed(app, csym_showdoc, 1, &a, nullptr);
+    }
+    return 1;
+}
+
+/* The 'tqxd' case: the device file's patcher made inside its device-load context. */
+void *load_device(const char *name, short path)
+{
+    t_dictionary *info = dictionary_new();
+    if (!info)
+        return nullptr;
+    eventcontext_begin(EVENTCONTEXT_KIND_LOADING, kVariantDevice, (t_ptr_int)info, nullptr);
+    bool ownbulk = s_cache == nullptr;
+    if (ownbulk)
+        jpatcher_bulk_load_begin();
+    void *patcher = nullptr;
+    t_handle h = nullptr;
+    if (g_files_documentseams.loadtqxd_tohandle && g_files_documentseams.jpatcher_fromtqxd_data &&
+        g_files_documentseams.loadtqxd_tohandle(name, path, &h) == 0 && h) {
+        t_hashtab *proto = hashtab_new(0);
+        symbol *filename = gensym(name);
+        if (proto) {
+            hashtab_storeflags(proto, gensym("###pluginvol###"), (object *)(t_ptr_int)path, OBJ_FLAG_DATA);
+            hashtab_storeflags(proto, gensym("###pluginfilename###"), (object *)filename, OBJ_FLAG_DATA);
+            hashtab_storeflags(proto, gensym("##attributedefiner##"), nullptr, OBJ_FLAG_DATA);
+        }
+        dictionary_appendsym(info, gensym("name"), filename);
+        patcher = g_files_documentseams.jpatcher_fromtqxd_data(filename, *h, (long)sysmem_handlesize(h), proto);
+        if (proto)
+            hashtab_chuck(proto);
+    }
+    if (h)
+        sysmem_freehandle(h);
+    if (ownbulk)
+        jpatcher_bulk_load_end();
+    eventcontext_end();
+    object_free(info);
+    return patcher;
+}
+
+/* Reads the file as a message buffer and evaluates it (steps 5 and 6 of the typed loader). */
+void *load_messages(const char *name, short path, t_fourcc type, short ac, atom *av, long edit, long shownasdoc,
+                    long *format)
+{
+    if (type == kBinary) {
+        if (bf_newformat(name, path))
+            return nullptr;
+        if (g_bf_newformat) {
+            *format = LOADER_FORMAT_FASTBINARY;
+            g_plix_memislow = 0;
+            return bf_fastload(name, path, 1, ac, av);
+        }
+    }
+    t_binbuf *b = binbuf_new();
+    if (!b)
+        return nullptr;
+    long old = 0;
+    if (!s_oldreaderswitch)
+        old = cmdlex_setoldreadatom(1);
+    long err = binbuf_read(b, name, path, type == kBinary ? 1 : 0);
+    if (!s_oldreaderswitch)
+        cmdlex_setoldreadatom(old);
+    void *patcher = nullptr;
+    if (!err) {
+        if (!binbuf_chkload(b)) {
+            if (edit && type == kBinary) {
+                if (g_files_editorseams.binbuf)
+                    g_files_editorseams.binbuf(b);
+            } else if (edit && !shownasdoc) {
+                if (g_files_editorseams.openfile)
+                    g_files_editorseams.openfile(name, path);
+            }
+        } else {
+            g_plix_memislow = 0;
+            patcher = binbuf_loadeval(b, ac, av, nullptr);
+            *format = type == kBinary ? LOADER_FORMAT_BINBUF : LOADER_FORMAT_TEXT;
+        }
+    }
+    object_free(b);
+    return patcher;
+}
+
+} // namespace
+
+extern "C" {
+
+char g_plix_no_unlock = 0;
+char g_plix_hidethisobject = 0;
+t_atom_long g_plix_dollzerocount = 1000;
+long g_jpatcher_loaddepth = 0;
+char g_loader_inlowload = 0;
+
+/* ---- Recursion list ------------------------------------------------------------------------------------ */
+
+void loader_startrecursecheck(void)
+{
+    if (s_recurse)
+        linklist_chuck(s_recurse);
+    s_recurse = linklist_new();
+    if (s_recurse)
+        linklist_flags(s_recurse, OBJ_FLAG_DATA);
+}
+
+long loader_checkrecurse(const char *name)
+{
+    symbol *s = gensym(name ? name : "");
+    if (!s_recurse)
+        loader_startrecursecheck();
+    if (!s_recurse)
+        return 0;
+    if (linklist_objptr2index(s_recurse, s) >= 0)
+        return 1;
+    linklist_append(s_recurse, s);
+    return 0;
+}
+
+void loader_collapserecurse(void)
+{
+    if (s_recurse && linklist_getsize(s_recurse) > 0)
+        linklist_chuckindex(s_recurse, long(linklist_getsize(s_recurse) - 1));
+}
+
+/* ---- Outermost load and load-bangs ------------------------------------------------------------------------ */
+
+long lowload_preload(short path)
+{
+    long nested = 1;
+    if (!g_loader_inlowload) {
+        if (!s_suspend)
+            clearqueue();
+        g_loader_inlowload = 1;
+        // The flag tells nested loads that memory ran short in this load; one left from an earlier load
+        // would refuse every abstraction of this one.
+        g_plix_memislow = 0;
+        nested = 0;
+    }
+    g_plix_hidethisobject = 0;
+    g_plix_no_unlock = path > 0 ? 1 : 0;
+    return nested;
+}
+
+void lowload_postload(void *patcher, long nested)
+{
+    g_plix_no_unlock = 0;
+    if (nested)
+        return;
+    g_loader_inlowload = 0;
+    if (s_suspend)
+        return;
+    eventcontext_begin(EVENTCONTEXT_KIND_LOADING, kVariantLoadbang, (t_ptr_int)patcher, nullptr);
+    if (patcher && g_files_loadbangseams.patcher)
+        g_files_loadbangseams.patcher(patcher);
+    clearqueue();
+    eventcontext_end();
+}
+
+long loadbang_suspend(void)
+{
+    if (s_suspend == 0)
+        clearqueue();
+    return ++s_suspend;
+}
+
+long loadbang_resume(void)
+{
+    // An unmatched resume must not drive the count below zero: later suspensions would never hold.
+    if (s_suspend <= 0)
+        return 0;
+    if (--s_suspend == 0 && !g_loader_inlowload && g_files_loadbangseams.dequeue)
+        g_files_loadbangseams.dequeue();
+    return s_suspend;
+}
+
+long loader_setdisablesetoldreadatom(long value)
+{
+    long was = s_oldreaderswitch;
+    s_oldreaderswitch = value;
+    return was;
+}
+
+void loader_setpath(t_fourcc type, short path)
+{
+    s_presettype = type;
+    s_presetpath = path;
+}
+
+void loader_getpath(t_fourcc *type, short *path)
+{
+    if (type)
+        *type = s_presettype;
+    if (path)
+        *path = s_presetpath;
+}
+
+/* ---- JSON patcher files ------------------------------------------------------------------------------------ */
+
+long jpatcher_dictionaryfile_isjpatcher(const char *name, short path)
+{
+    t_filehandle fh = nullptr;
+    if (path_opensysfile(name, path, &fh, PATH_READ_PERM) || !fh)
+        return 0;
+    char buf[kPatcherTestBytes + 1];
+    t_ptr_size count = kPatcherTestBytes;
+    t_plixerr err = sysfile_read(fh, &count, buf);
+    sysfile_close(fh);
+    // A short file reports the end of file with what it holds: a small patcher is still a patcher.
+    if ((err && err != SYSFILE_EOF) || count == 0)
+        return 0;
+    buf[count] = 0;
+    static const char kKey[] = "\"patcher\"";
+    const size_t keylen = sizeof kKey - 1;
+    for (size_t i = 0; i + keylen <= count; i++)
+        if (!std::memcmp(buf + i, kKey, keylen))
+            return 1;
+    return 0;
+}
+
+void jpatcher_bulk_load_begin(void)
+{
+    if (!s_cache) {
+        s_cache = hashtab_new(0);
+        s_cachebulk = 1;
+    }
+}
+
+void jpatcher_bulk_load_end(void)
+{
+    if (s_cache && s_cachebulk) {
+        object_free(s_cache);
+        s_cache = nullptr;
+        s_cachebulk = 0;
+    }
+}
+
+void *jpatcher_load_fromdictionary_namespace(const char *name, short path, t_dictionary *filedict, short ac,
+                                             atom *av, symbol *classnamespace)
+{
+    object *sub = nullptr;
+    if (!filedict || dictionary_getdictionary(filedict, csym_patcher, &sub) || !sub) {
+        error("patcher file %s missing patcher!", name ? name : "");
+        return nullptr;
+    }
+    t_dictionary *pd = reinterpret_cast<t_dictionary *>(sub);
+    dictionary_deleteentry(pd, csym_arguments);
+    if (ac > 0 && av)
+        dictionary_appendatoms(pd, csym_arguments, ac, av);
+    if (name && name[0] && path != 0) {
+        dictionary_appendsym(pd, csym_filename, gensym(name));
+        dictionary_appendlong(pd, csym_vol, path);
+    }
+    dictionary_appendsym(pd, gensym("classnamespace"), namespace_or_box(classnamespace));
+    atom a;
+    atom_setobj(&a, pd);
+    return object_new_typed(patcher_namespace(), csym_jpatcher, 1, &a);
+}
+
+void *jpatcher_load_fromdictionary(const char *name, short path, t_dictionary *filedict, short ac, atom *av)
+{
+    return jpatcher_load_fromdictionary_namespace(name, path, filedict, ac, av, csym_box);
+}
+
+void *jpatcher_load_frombuffer_namespace(const char *name, short path, const char *text, long length, short ac,
+                                         atom *av, symbol *classnamespace)
+{
+    if (!text || length <= 0)
+        return object_new_typed(patcher_namespace(), csym_jpatcher, 0, nullptr);
+    t_jsonreader *reader = jsonreader_new();
+    if (!reader)
+        return nullptr;
+    atom result;
+    atom_setlong(&result, 0);
+    void *patcher = nullptr;
+    if (jsonreader_parse_len(reader, text, length, &result)) {
+        char why[JSONREADER_ERRORSTRING_SIZE];
+        jsonreader_errorstring(reader, text, why);
+        error("error parsing patcher file %s %s", name ? name : "", why);
+    } else {
+        object *value = static_cast<object *>(atom_getobj(&result));
+        t_dictionary *d = (value && object_classname(value) == gensym("dictionary"))
+                              ? reinterpret_cast<t_dictionary *>(value)
+                              : nullptr;
+        if (!d) {
+            // JSON text whose top value is not an object holds no patcher.
+            error("patcher file %s missing patcher!", name ? name : "");
+        } else {
+            patcher = jpatcher_load_fromdictionary_namespace(name, path, d, ac, av, classnamespace);
+        }
+        if (d && name && name[0] && s_cache)
+            hashtab_store(s_cache, cache_key(name, path), value);
+        else if (value)
+            object_free(value);
+    }
+    object_free(reader);
+    return patcher;
+}
+
+void *jpatcher_load_frombuffer(const char *name, short path, const char *text, long length, short ac, atom *av)
+{
+    return jpatcher_load_frombuffer_namespace(name, path, text, length, ac, av, csym_box);
+}
+
+void *jpatcher_load_namespace(const char *name, short path, short ac, atom *av, symbol *classnamespace)
+{
+    if (!jpatcher_dictionaryfile_isjpatcher(name, path))
+        return nullptr;
+    g_jpatcher_loaddepth++;
+    bool owncache = false;
+    void *patcher = nullptr;
+    object *cached = nullptr;
+    if (s_cache && !hashtab_lookup(s_cache, cache_key(name, path), &cached) && cached) {
+        patcher = jpatcher_load_fromdictionary_namespace(name, path, reinterpret_cast<t_dictionary *>(cached), ac,
+                                                         av, classnamespace);
+        g_jpatcher_loaddepth--;
+        return patcher;
+    }
+    if (!s_cache) {
+        s_cache = hashtab_new(0);
+        s_cachebulk = 0;
+        owncache = s_cache != nullptr;
+    }
+    t_filehandle fh = nullptr;
+    short err = path_opensysfile(name, path, &fh, PATH_READ_PERM);
+    if (err || !fh) {
+        error("can't load patcher: error %d opening %s", err ? (int)err : -1, name);
+    } else {
+        t_handle h = sysmem_newhandle(0);
+        t_plixerr rerr = h ? sysfile_readtextfile(fh, h, 0, TEXT_LB_UNIX | TEXT_NULL_TERMINATE) : -1;
+        sysfile_close(fh);
+        if (rerr) {
+            error("can't load patcher: error %d opening %s", (int)rerr, name);
+        } else {
+            t_ptr_size size = sysmem_handlesize(h);
+            // The reader adds the terminating zero; the text is what precedes it.
+            long length = 0;
+            if (size > (t_ptr_size)LONG_MAX) {
+                error("jpatcher_load_namespace: patcher [%s] is too big!", name);
+            } else {
+                length = (long)size;
+                if (length > 0 && (*h)[length - 1] == 0)
+                    length--;
+                patcher = jpatcher_load_frombuffer_namespace(name, path, *h, length, ac, av, classnamespace);
+            }
+        }
+        if (h)
+            sysmem_freehandle(h);
+    }
+    if (owncache && s_cache && !s_cachebulk) {
+        object_free(s_cache);
+        s_cache = nullptr;
+    }
+    g_jpatcher_loaddepth--;
+    return patcher;
+}
+
+void *jpatcher_load(const char *name, short path, short ac, atom *av)
+{
+    return jpatcher_load_namespace(name, path, ac, av, csym_box);
+}
+
+void *lowload_jpatcher_frombuffer(const char *text, long length)
+{
+    long nested = lowload_preload(0);
+    g_plix_no_unlock = 1;
+    void *patcher = jpatcher_load_frombuffer(nullptr, 0, text, length, 0, nullptr);
+    lowload_postload(patcher, nested);
+    return patcher;
+}
+
+void *lowload_jpatcher_frombuffer_withobexprototype(const char *text, long length, t_hashtab *prototype)
+{
+    t_hashtab *previous = nullptr;
+    if (g_files_loadpatcherseams.setnextobexprototype)
+        previous = g_files_loadpatcherseams.setnextobexprototype(prototype);
+    void *patcher = lowload_jpatcher_frombuffer(text, length);
+    if (g_files_loadpatcherseams.setnextobexprototype)
+        g_files_loadpatcherseams.setnextobexprototype(previous);
+    return patcher;
+}
+
+/* ---- The typed loader ------------------------------------------------------------------------------------ */
+
+void *lowload_type(const char *name, short path, t_fourcc type, short ac, atom *av, long edit)
+{
+    if (!name || !name[0])
+        return nullptr;
+    long shownasdoc = 0;
+    bool jsoncandidate = false;
+    if (type == kJSON || type == kSnippet) {
+        jsoncandidate = true;
+    } else if (type == kTEXT) {
+        char suffix[FILEFORMAT_MAX_SUFFIX];
+        fileformat_suffix(name, suffix);
+        if (suffix[0] && fileformat_suffixtotype(gensym(suffix)) == kJSON)
+            jsoncandidate = true;
+        else
+            shownasdoc = show_as_documentation(name, path);
+    } else if (type == kOldText || type == kBinary) {
+        // text or binary, never JSON
+    } else if (type == kDevice) {
+        return load_device(name, path);
+    } else {
+        return nullptr;
+    }
+    bool isjson = jsoncandidate && jpatcher_dictionaryfile_isjpatcher(name, path);
+
+    if (loader_checkrecurse(name)) {
+        error("patcher attempting to load itself: %s", name);
+        error("perhaps you have mistakenly named a patcher file the same name as an object it contains. this is "
+              "not permitted.");
+        return nullptr;
+    }
+    long nested = lowload_preload(path);
+    void *patcher = nullptr;
+    long format = LOADER_FORMAT_TEXT;
+    if (isjson)
+        patcher = jpatcher_load_namespace(name, path, ac, av, csym_box);
+    else
+        patcher = load_messages(name, path, type, ac, av, edit, shownasdoc, &format);
+
+    if (patcher && g_plix_memislow) {
+        if (g_plix_memislow == 1)
+            error("%s: can't load, out of memory", name);
+        object_free(patcher);
+        patcher = nullptr;
+    } else if (patcher) {
+        tell_filename(patcher, name, path, format);
+    }
+    loader_collapserecurse();
+    lowload_postload(patcher, nested);
+    return patcher;
+}
+
+} // extern "C"
