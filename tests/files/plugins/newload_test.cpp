@@ -9,6 +9,7 @@
 #include "files/files.h"
 #include "files/files_helper.h"
 #include "files/plugins/plugins.h"
+#include "files/load/load_helper.h"
 #include "files/plugins/plugins_helper.h"
 #include "files/load/load.h"
 #include "kernel/memory/memoryheap.h"
@@ -27,7 +28,7 @@ symbol *box()
     return gensym("box");
 }
 
-struct Made {
+struct Loaded {
     object ob;
     long count;
 };
@@ -36,7 +37,7 @@ struct Made {
 plixclass *g_loaded = nullptr;
 void *loaded_new(symbol *, long ac, atom *)
 {
-    auto *x = static_cast<Made *>(object_alloc(g_loaded));
+    auto *x = static_cast<Loaded *>(object_alloc(g_loaded));
     if (x)
         x->count = ac;
     return x;
@@ -58,7 +59,7 @@ protected:
     void SetUp() override
     {
         if (!g_loaded) {
-            g_loaded = class_new("plugorder_loaded", PLIX_METHOD(loaded_new), nullptr, sizeof(Made), nullptr, A_GIMME, 0);
+            g_loaded = class_new("plugorder_loaded", PLIX_METHOD(loaded_new), nullptr, sizeof(Loaded), nullptr, A_GIMME, 0);
             class_register(box(), g_loaded);
             g_creatorclass = class_new("plugtest_newobj", nullptr, nullptr, sizeof(object), nullptr, 0);
             class_addmethod(g_creatorclass, PLIX_METHOD(creator_make), "plugorder_make", A_GIMME, 0);
@@ -145,6 +146,50 @@ INSTANTIATE_TEST_SUITE_P(
         // Nothing anywhere.
         OrderCase{"plugorder_nothing", nullptr, nullptr, nullptr, 0}),
     [](const auto &info) { return "case" + std::to_string(info.index); });
+
+TEST_F(NewloadTest, AnAbstractionFileIsLoadedWithTheBoxArgumentsAndToldItsClass)
+{
+    fake_patcher_register();
+    fake_reset();
+    folder.write("plugabs.plixpat", "{ \"patcher\" : { \"boxes\" : [ ] } }\n");
+    atom av[2];
+    atom_setlong(av, 5);
+    atom_setsym(av + 1, gensym("word"));
+    PostCapture cap;
+    void *x = newload(gensym("plugabs.plixpat"), 2, av);
+    std::string posted = cap.text();
+    ASSERT_NE(x, nullptr) << posted;
+    EXPECT_EQ(object_classname(x), gensym("jpatcher"));
+    Made *m = fake_find(x);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->args.size(), 10u);
+    EXPECT_EQ(m->args[1], "5");
+    EXPECT_EQ(m->args[2], "word");
+    // The set-class flag of newload reaches the patcher (the stand-in has no such method and says so).
+    EXPECT_NE(posted.find("setclass"), std::string::npos) << posted;
+    EXPECT_EQ(posted.find("No such object"), std::string::npos) << posted;
+    object_free(x);
+    fake_reset();
+}
+
+TEST_F(NewloadTest, AReferenceTextFileIsNoAbstraction)
+{
+    fake_patcher_register();
+    fake_reset();
+    fileformat_add(gensym(".plugref"), gensym("TEXT"), 0, nullptr, gensym("reffile"));
+    // Loadable message text: evaluated as an abstraction it would call the creator.
+    folder.write("plugdoc.plugref", "#N plugorder_make;\n");
+    folder.write("plugdoc.txt", "#N plugorder_make;\n");
+    PostCapture cap;
+    EXPECT_EQ(newload(gensym("plugdoc.plugref"), 0, nullptr), nullptr);
+    EXPECT_NE(cap.text().find("error: plugdoc.plugref: No such object"), std::string::npos);
+    EXPECT_EQ(g_creatorcalls, 0);
+    // The same text of another kind is evaluated.
+    void *x = newload(gensym("plugdoc.txt"), 0, nullptr);
+    EXPECT_EQ(g_creatorcalls, 1);
+    if (x)
+        object_free(x);
+}
 
 TEST_F(NewloadTest, TheCreatorBindingIsTheTableFileNotTheTypedName)
 {
