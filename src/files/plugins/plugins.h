@@ -64,8 +64,9 @@ long force_install(void);           /* posts "force_install: no longer supported
 
 /* ---- Start-up ---------------------------------------------------------------------------------------------- */
 
-/* The kernel's class loader (class_load) and plug-in suffix removal, pointed at this module. Called by the
-   file layer's kernel seams before the kernel starts. */
+/* Points the kernel's class loader (class_load) and plug-in suffix removal, and the loaders' opening of a
+   bundle file as a document, at this module. Called with the file layer's kernel seams, before the kernel
+   starts. */
 void plugins_fill_kernel_seams(void);
 
 PLIX_EXTERN_C_END

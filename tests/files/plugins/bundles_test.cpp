@@ -88,6 +88,14 @@ TEST_F(BundlesTest, ExtloadMakesAnInstanceNamedAfterTheFileWhenTheClassNameDiffe
     object_free(x);
 }
 
+TEST_F(BundlesTest, ABundleOpenedAsADocumentLoadsUnderItsObjectName)
+{
+    copy_test_bundle(folder, "mainonly", "plugdrop");
+    nametab_add(gensym("plugdrop_object"), gensym("plugdrop"), nullptr, 0);
+    EXPECT_EQ(dropload("plugdrop.qxo", folder.path()), 1);
+    EXPECT_NE(class_getifloaded(box(), gensym("plugdrop_object")), nullptr);
+}
+
 TEST_F(BundlesTest, FailingSetUpIsReportedAndLeavesNothingHalfRegistered)
 {
     copy_test_bundle(folder, "failsetup", "plugfail");
