@@ -90,6 +90,7 @@ TEST_F(BundlesTest, ExtloadMakesAnInstanceNamedAfterTheFileWhenTheClassNameDiffe
 
 TEST_F(BundlesTest, ABundleOpenedAsADocumentLoadsUnderItsObjectName)
 {
+    plugins_fill_kernel_seams(); // other tests' seam recorders empty the loaders' seams when they end
     copy_test_bundle(folder, "mainonly", "plugdrop");
     nametab_add(gensym("plugdrop_object"), gensym("plugdrop"), nullptr, 0);
     EXPECT_EQ(dropload("plugdrop.qxo", folder.path()), 1);
