@@ -298,7 +298,7 @@ PLIX_EXTERN_C_END
 
 /* The rest of the file layer's public calls: what the path layer asks of its neighbours, the file-format
    table with its sniffers, asynchronous files, file watchers, look-up, the loaders, file kinds, the object
-   name table and file-usage reporting. */
+   name table, file-usage reporting, and creation by name with plug-in bundles. */
 #include "files/paths/seams.h"
 #include "files/formats/fileformat.h"
 #include "files/async/asyncfile.h"
@@ -307,5 +307,6 @@ PLIX_EXTERN_C_END
 #include "files/load/load.h"
 #include "files/kinds/kinds.h"
 #include "files/usage/usage.h"
+#include "files/plugins/plugins.h"
 
 #endif

@@ -1,8 +1,10 @@
 /*
 ** The files layer's half of the kernel's seams: the kernel's file opening, naming and loading go to the
-** path layer and the loader, through their public calls; class set-ups make the aliases of the name table.
+** path layer and the loader, through their public calls; class set-ups make the aliases of the name table,
+** and the class loader is the one of creation by name.
 */
 #include "files/path.h"
+#include "files/plugins/plugins.h"
 #include "kernel/seams.h"
 #include "plix_startup.h"
 
@@ -23,4 +25,5 @@ extern "C" void files_fill_kernel_seams(void)
     s.argpad = argpad;
     s.fileload_unique = fileload_unique;
     nametab_fill_kernelseams();
+    plugins_fill_kernel_seams();
 }
