@@ -8,8 +8,6 @@
 #include <rapidjson/stringbuffer.h>
 
 #include <malloc.h>
-#include <stdlib.h>
-#include <unistd.h>
 #if PLIX_HAVE_MIMALLOC
 #include <mimalloc.h>
 #endif
@@ -342,16 +340,7 @@ int main(int argc, char **argv)
     ** page costs tens of microseconds, which would otherwise dominate every run of both sides. */
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
-#if PLIX_HAVE_MIMALLOC
-    /* The same for mimalloc: freed pages stay committed, and blocks too big for its pages (the 20 MB texts)
-    ** come from one reserved range instead of fresh mappings. */
-    if (!getenv("MIMALLOC_RESERVE_OS_MEMORY")) { /* read only when the allocator starts: run again with them */
-        setenv("MIMALLOC_RESERVE_OS_MEMORY", "3GiB", 1);
-        setenv("MIMALLOC_ALLOW_DECOMMIT", "0", 1);
-        setenv("MIMALLOC_PAGE_RESET", "0", 1);
-        execv("/proc/self/exe", argv);
-    }
-#endif
+    /* mimalloc keeps them too: the kernel reserves its address space committed at load (sysmem.cpp). */
     plix_startup();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -23,6 +23,19 @@ namespace {
 
 // The allocator behind every block and handle. Blocks of one family never meet the other's functions.
 #if PLIX_HAVE_MIMALLOC
+/* mimalloc maps a block larger than half its 32 MiB segment (the text of a large file, a big dictionary's
+** output) on its own and unmaps it when freed, since its segment cache keeps standard segments only; every
+** such block then pays a page fault per 4 KiB on first touch, tens of microseconds each on virtual
+** machines. Address space reserved committed when the program loads is used first for every segment and
+** stays mapped once freed, as the C library's heap keeps its pages. When the reservation is refused the
+** allocator maps from the system as before. */
+constexpr size_t kReservedBytes = size_t(1) << 30;
+
+struct AllocatorReserve {
+    AllocatorReserve() { mi_reserve_os_memory(kReservedBytes, true, false); }
+};
+const AllocatorReserve s_allocator_reserve;
+
 void *raw_alloc(size_t n) { return mi_malloc(n); }
 void *raw_calloc(size_t n) { return mi_zalloc(n); }
 void *raw_realloc(void *p, size_t n) { return mi_realloc(p, n); }

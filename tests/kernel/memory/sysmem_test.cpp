@@ -2,9 +2,11 @@
 // byte and text helpers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/resource.h>
 
 #include "kernel/memory/sysmem.h"
 #include "kernel/memory/sysrecord.h"
@@ -79,6 +81,57 @@ TEST(SysmemPtr, ClearBlockReusingFreedMemoryIsZero)
 }
 
 // Records have no header: they are zero even over reused memory, and a refused size is reported, not taken.
+// Blocks larger than half of the allocator's segments are handled apart from all others (mapped on their own
+// by default); kept and reused, their cleared blocks must still come back zero.
+constexpr t_ptr_size kBeyondSegment = (t_ptr_size)24 << 20;
+
+TEST(SysmemPtr, ClearBlockBeyondHalfASegmentReusingFreedMemoryIsZero)
+{
+    t_ptr used[2];
+    for (auto &p : used) {
+        p = sysmem_newptr(kBeyondSegment);
+        ASSERT_NE(p, nullptr);
+        std::memset(p, 0xA5, kBeyondSegment);
+    }
+    for (auto &p : used)
+        sysmem_freeptr(p);
+    for (auto &p : used) {
+        p = sysmem_newptrclear(kBeyondSegment);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(std::find_if(p, p + kBeyondSegment, [](char c) { return c != 0; }), p + kBeyondSegment);
+    }
+    for (auto &p : used)
+        sysmem_freeptr(p);
+}
+
+// A large text read again and again (a file reloaded, a document written out) must not pay a page fault per
+// page each time: freed memory stays with the process for the next block. Under the sanitizers' allocator
+// every large block is a fresh mapping by design, so this holds for the normal builds' allocator only.
+TEST(SysmemHandle, LargeBlockFreedAndTakenAgainNeedsNoFreshPages)
+{
+#if !PLIX_HAVE_MIMALLOC
+    GTEST_SKIP() << "the C library's allocator is used only in sanitized builds";
+#else
+    auto faults = [] {
+        rusage u;
+        getrusage(RUSAGE_SELF, &u);
+        return long(u.ru_minflt + u.ru_majflt);
+    };
+    auto round = [] {
+        t_handle h = sysmem_newhandle(kBeyondSegment);
+        ASSERT_NE(h, nullptr);
+        std::memset(*h, 0x5A, kBeyondSegment);
+        sysmem_freehandle(h);
+    };
+    round();
+    long before = faults();
+    for (int i = 0; i < 3; i++)
+        round();
+    long pages = long(kBeyondSegment / 4096);
+    EXPECT_LT(faults() - before, pages / 8) << "a block of " << pages << " pages mapped afresh each time";
+#endif
+}
+
 TEST(SysmemRecord, ZeroFilledOverReusedMemoryAndRefusalsReported)
 {
     for (t_ptr_size size : {(t_ptr_size)8, (t_ptr_size)40, (t_ptr_size)136, (t_ptr_size)5000}) {
