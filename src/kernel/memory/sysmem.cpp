@@ -23,18 +23,28 @@ namespace {
 
 // The allocator behind every block and handle. Blocks of one family never meet the other's functions.
 #if PLIX_HAVE_MIMALLOC
-/* mimalloc maps a block larger than half its 32 MiB segment (the text of a large file, a big dictionary's
-** output) on its own and unmaps it when freed, since its segment cache keeps standard segments only; every
-** such block then pays a page fault per 4 KiB on first touch, tens of microseconds each on virtual
-** machines. Address space reserved committed when the program loads is used first for every segment and
-** stays mapped once freed, as the C library's heap keeps its pages. When the reservation is refused the
-** allocator maps from the system as before. */
+/* Freed memory stays with the process, as the C library's heap keeps its pages; otherwise a large block
+** (the text of a file, a document being written) pays a page fault per 4 KiB each time it is taken again,
+** tens of microseconds each on virtual machines. Two of mimalloc's habits are turned off here, at load:
+** - it gives back freed spans inside its segments some 25 ms after a free, all pending ones at once, so an
+**   8 MiB block freed and taken again comes back unmapped whenever its round trip took longer than that.
+**   Segments made from now on never give back; those made before (the C++ runtime allocates before any
+**   constructor of ours runs) read the delay at each free, so it is set beyond any session's length.
+** - a block larger than half its 32 MiB segment is mapped on its own and unmapped when freed (its segment
+**   cache keeps standard segments only); address space reserved committed now serves every segment first
+**   and keeps freed ones mapped. When the reservation is refused the allocator maps from the system. */
 constexpr size_t kReservedBytes = size_t(1) << 30;
+constexpr long kNeverMilliseconds = 1000L * 60 * 60 * 24 * 365;
 
-struct AllocatorReserve {
-    AllocatorReserve() { mi_reserve_os_memory(kReservedBytes, true, false); }
+struct AllocatorSettings {
+    AllocatorSettings()
+    {
+        mi_option_disable(mi_option_allow_decommit);
+        mi_option_set(mi_option_decommit_delay, kNeverMilliseconds);
+        mi_reserve_os_memory(kReservedBytes, true, false);
+    }
 };
-const AllocatorReserve s_allocator_reserve;
+const AllocatorSettings s_allocator_settings;
 
 void *raw_alloc(size_t n) { return mi_malloc(n); }
 void *raw_calloc(size_t n) { return mi_zalloc(n); }

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
 
 #include "kernel/memory/sysmem.h"
 #include "kernel/memory/sysrecord.h"
@@ -105,8 +107,10 @@ TEST(SysmemPtr, ClearBlockBeyondHalfASegmentReusingFreedMemoryIsZero)
 }
 
 // A large text read again and again (a file reloaded, a document written out) must not pay a page fault per
-// page each time: freed memory stays with the process for the next block. Under the sanitizers' allocator
-// every large block is a fresh mapping by design, so this holds for the normal builds' allocator only.
+// page each time: freed memory stays with the process for the next block, also when the next comes a while
+// later and small blocks came and went meanwhile. Both kinds of large block: one inside the allocator's
+// segments (8 MiB) and one beyond half a segment (24 MiB). Under the sanitizers' allocator every large block
+// is a fresh mapping by design, so this holds for the normal builds' allocator only.
 TEST(SysmemHandle, LargeBlockFreedAndTakenAgainNeedsNoFreshPages)
 {
 #if !PLIX_HAVE_MIMALLOC
@@ -117,18 +121,23 @@ TEST(SysmemHandle, LargeBlockFreedAndTakenAgainNeedsNoFreshPages)
         getrusage(RUSAGE_SELF, &u);
         return long(u.ru_minflt + u.ru_majflt);
     };
-    auto round = [] {
-        t_handle h = sysmem_newhandle(kBeyondSegment);
-        ASSERT_NE(h, nullptr);
-        std::memset(*h, 0x5A, kBeyondSegment);
-        sysmem_freehandle(h);
-    };
-    round();
-    long before = faults();
-    for (int i = 0; i < 3; i++)
+    for (t_ptr_size size : {(t_ptr_size)8 << 20, kBeyondSegment}) {
+        auto round = [size] {
+            t_handle h = sysmem_newhandle(size);
+            ASSERT_NE(h, nullptr);
+            std::memset(*h, 0x5A, size);
+            /* Other blocks freed a while before this one: the allocator's delayed clean-up is due by then. */
+            sysmem_freeptr(sysmem_newptr(1 << 20));
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            sysmem_freehandle(h);
+        };
         round();
-    long pages = long(kBeyondSegment / 4096);
-    EXPECT_LT(faults() - before, pages / 8) << "a block of " << pages << " pages mapped afresh each time";
+        long before = faults();
+        for (int i = 0; i < 3; i++)
+            round();
+        long pages = long(size / 4096);
+        EXPECT_LT(faults() - before, pages / 8) << "a block of " << pages << " pages mapped afresh each time";
+    }
 #endif
 }
 
