@@ -321,6 +321,11 @@ void BM_JsonWriterWrite(benchmark::State &state)
         return;
     }
     size_t bytes = 0;
+    { /* one untimed write first, so the timed ones reuse memory the process already has */
+        t_handle h = nullptr;
+        dictionary_serializeblob(d, &h);
+        sysmem_freehandle(h);
+    }
     for (auto _ : state) {
         t_handle h = nullptr;
         dictionary_serializeblob(d, &h);
