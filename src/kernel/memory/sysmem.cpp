@@ -111,8 +111,9 @@ long resize_record(HandleRecord *r, t_ptr_size newsize)
         r->size = newsize;
         return 0;
     }
-    // Handles grow by appends: leave room for the next few so they need no copy.
-    uint64_t want = newsize > r->capacity ? newsize + newsize / 2 : newsize;
+    // Handles grow by appends: leave room for the next few so they need no copy. An empty handle sized up
+    // front (a file's text read into it) gets just its size: half as much again would stay unused.
+    uint64_t want = newsize > r->capacity && r->size > 0 ? newsize + newsize / 2 : newsize;
     if (want > SYSMEM_MAXSIZE)
         want = newsize;
     auto *p = static_cast<char *>(raw_realloc(r->master, want ? want : 1));

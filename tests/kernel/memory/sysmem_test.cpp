@@ -9,6 +9,11 @@
 #include <string>
 #include <sys/resource.h>
 #include <thread>
+#if PLIX_HAVE_MIMALLOC
+#include <mimalloc.h>
+#else
+#include <malloc.h>
+#endif
 
 #include "kernel/memory/sysmem.h"
 #include "kernel/memory/sysrecord.h"
@@ -301,6 +306,35 @@ TEST(SysmemHandle, RefusedHandleIsNullAndReported)
                   "sysmem_newhandle: allocsize 0 is not equal to requested size 1125899906842624"),
               std::string::npos);
     EXPECT_EQ(newhandle(-1), nullptr);
+}
+
+// An empty handle sized up front (a file read into it) holds about its size; a handle that grows by appends
+// gets room for more, so a run of appends moves its data only now and then.
+TEST(SysmemHandle, SizingAnEmptyHandleTakesItsSizeAndAppendsLeaveRoom)
+{
+    auto usable = [](t_handle h) {
+#if PLIX_HAVE_MIMALLOC
+        return mi_usable_size(*h);
+#else
+        return malloc_usable_size(*h);
+#endif
+    };
+    constexpr t_ptr_size kText = (t_ptr_size)10 << 20;
+    t_handle h = sysmem_newhandle(0);
+    ASSERT_EQ(sysmem_resizehandle(h, kText), 0);
+    EXPECT_LT(usable(h), kText + kText / 8);
+
+    char chunk[1000];
+    std::memset(chunk, 'x', sizeof chunk);
+    int moves = 0;
+    for (int i = 0; i < 1000; i++) {
+        char *before = *h;
+        ASSERT_EQ(sysmem_ptrandhand(chunk, h, sizeof chunk), 0);
+        moves += *h != before;
+    }
+    EXPECT_EQ(sysmem_handlesize(h), kText + 1000 * sizeof chunk);
+    EXPECT_LE(moves, 2);
+    sysmem_freehandle(h);
 }
 
 TEST(SysmemHandle, LockReturnsThePreviousLockBit)
