@@ -8,8 +8,6 @@
 #include <rapidjson/stringbuffer.h>
 
 #include <malloc.h>
-#include <stdlib.h>
-#include <unistd.h>
 #if PLIX_HAVE_MIMALLOC
 #include <mimalloc.h>
 #endif
@@ -22,6 +20,8 @@
 #include "data/json_engine.h"
 #include "data/jsonreader.h"
 #include "data/jsonwriter.h"
+#include "kernel/containers/atomarray.h"
+#include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/symbols/atom.h"
@@ -187,22 +187,67 @@ HeapUse heap_use()
     return u;
 }
 
+// What a parse result holds: dictionaries and their entries, atom arrays and string objects.
+struct Shape {
+    double dicts = 0, entries = 0, arrays = 0, strings = 0;
+};
+
+void count_value(const atom &a, Shape &n);
+
+void count_dictionary(t_dictionary *d, Shape &n)
+{
+    n.dicts++;
+    for (t_llelem *e = d->d_linklist->l_head; e; e = e->next) {
+        n.entries++;
+        count_value(static_cast<t_dictionary_entry *>(e->thing)->value, n);
+    }
+}
+
+void count_value(const atom &a, Shape &n)
+{
+    if (a.a_type != A_OBJ || !a.a_w.w_obj)
+        return;
+    symbol *c = object_classname(a.a_w.w_obj);
+    if (c == gensym("dictionary")) {
+        count_dictionary(reinterpret_cast<t_dictionary *>(a.a_w.w_obj), n);
+    } else if (c == gensym("atomarray")) {
+        n.arrays++;
+        auto *x = reinterpret_cast<t_atomarray *>(a.a_w.w_obj);
+        for (t_atom_long i = 0; i < x->ac; i++)
+            count_value(x->av[i], n);
+    } else if (c == gensym("string")) {
+        n.strings++;
+    }
+}
+
 // What one parse leaves allocated until its result is freed, in MB (and million blocks where counted).
-template <class Parse, class Free> void measure_heap(benchmark::State &state, Parse parse, Free release)
+template <class Parse, class Free, class Count>
+void measure_heap(benchmark::State &state, Parse parse, Free release, Count count)
 {
     HeapUse held;
+    Shape shape;
     for (auto _ : state) {
         HeapUse before = heap_use();
         auto result = parse();
         HeapUse after = heap_use();
         held.bytes = after.bytes - before.bytes;
         held.blocks = after.blocks - before.blocks;
+        shape = Shape();
+        count(result, shape);
         release(result);
     }
     state.counters["heap_MB"] = held.bytes / (1 << 20);
     state.counters["per_text_byte"] = held.bytes / (double)patcher_text().size();
 #if PLIX_HAVE_MIMALLOC
     state.counters["Mblocks"] = held.blocks / 1e6;
+    if (shape.entries > 0) { /* the parse result's own records, as the kernel classes lay them out */
+        state.counters["Kentries"] = shape.entries / 1e3;
+        state.counters["blocks_per_entry"] = held.blocks / shape.entries;
+        state.counters["bytes_per_entry"] = held.bytes / shape.entries;
+        state.counters["Kdicts"] = shape.dicts / 1e3;
+        state.counters["Karrays"] = shape.arrays / 1e3;
+        state.counters["Kstrings"] = shape.strings / 1e3;
+    }
 #endif
 }
 
@@ -216,7 +261,7 @@ void BM_RapidJsonDomHeap(benchmark::State &state)
             d->Parse(s.data(), s.size());
             return d;
         },
-        [](rapidjson::Document *d) { delete d; });
+        [](rapidjson::Document *d) { delete d; }, [](rapidjson::Document *, Shape &) {});
 }
 BENCHMARK(BM_RapidJsonDomHeap)->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -236,7 +281,8 @@ void BM_JsonReaderHeap(benchmark::State &state)
         [](atom a) {
             if (a.a_type == A_OBJ)
                 object_free(a.a_w.w_obj);
-        });
+        },
+        [](atom a, Shape &n) { count_value(a, n); });
     object_free(r);
 }
 BENCHMARK(BM_JsonReaderHeap)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -275,6 +321,11 @@ void BM_JsonWriterWrite(benchmark::State &state)
         return;
     }
     size_t bytes = 0;
+    { /* one untimed write first, so the timed ones reuse memory the process already has */
+        t_handle h = nullptr;
+        dictionary_serializeblob(d, &h);
+        sysmem_freehandle(h);
+    }
     for (auto _ : state) {
         t_handle h = nullptr;
         dictionary_serializeblob(d, &h);
@@ -342,16 +393,7 @@ int main(int argc, char **argv)
     ** page costs tens of microseconds, which would otherwise dominate every run of both sides. */
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
-#if PLIX_HAVE_MIMALLOC
-    /* The same for mimalloc: freed pages stay committed, and blocks too big for its pages (the 20 MB texts)
-    ** come from one reserved range instead of fresh mappings. */
-    if (!getenv("MIMALLOC_RESERVE_OS_MEMORY")) { /* read only when the allocator starts: run again with them */
-        setenv("MIMALLOC_RESERVE_OS_MEMORY", "3GiB", 1);
-        setenv("MIMALLOC_ALLOW_DECOMMIT", "0", 1);
-        setenv("MIMALLOC_PAGE_RESET", "0", 1);
-        execv("/proc/self/exe", argv);
-    }
-#endif
+    /* mimalloc keeps them too: the kernel reserves its address space committed at load (sysmem.cpp). */
     plix_startup();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

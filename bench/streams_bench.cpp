@@ -7,6 +7,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -18,22 +19,45 @@
 
 namespace {
 
-// An 8 MiB text with CR LF endings, written once.
+// A text with CR LF endings of the given size, written once. 8 MiB is a block the allocator takes from its
+// usual segments; 24 MiB is larger than half a segment, a block the allocator maps on its own.
+std::string write_text_file(size_t bytes)
+{
+    char tmpl[] = "/tmp/plix-streams-bench-XXXXXX";
+    int fd = mkstemp(tmpl);
+    std::string line = "the quick brown fox jumps over the lazy dog, again and again\r\n";
+    std::string all;
+    while (all.size() < bytes)
+        all += line;
+    if (write(fd, all.data(), all.size()) != ssize_t(all.size()))
+        std::abort();
+    close(fd);
+    return std::string(tmpl);
+}
+
 const std::string &text_file()
 {
-    static std::string name = [] {
-        char tmpl[] = "/tmp/plix-streams-bench-XXXXXX";
-        int fd = mkstemp(tmpl);
-        std::string line = "the quick brown fox jumps over the lazy dog, again and again\r\n";
-        std::string all;
-        while (all.size() < (8u << 20))
-            all += line;
-        if (write(fd, all.data(), all.size()) != ssize_t(all.size()))
-            std::abort();
-        close(fd);
-        return std::string(tmpl);
-    }();
+    static std::string name = write_text_file(8u << 20);
     return name;
+}
+
+const std::string &large_text_file()
+{
+    static std::string name = write_text_file(24u << 20);
+    return name;
+}
+
+// Page faults of this process so far: a first touch of fresh memory costs one per page.
+int64_t page_faults()
+{
+    rusage u;
+    getrusage(RUSAGE_SELF, &u);
+    return int64_t(u.ru_minflt) + int64_t(u.ru_majflt);
+}
+
+void count_faults(benchmark::State &state, int64_t first)
+{
+    state.counters["faults"] = benchmark::Counter(double(page_faults() - first), benchmark::Counter::kAvgIterations);
 }
 
 size_t file_size(FILE *f)
@@ -44,9 +68,9 @@ size_t file_size(FILE *f)
     return n > 0 ? size_t(n) : 0;
 }
 
-void read_with_sysfile(benchmark::State &state, long flags)
+void read_with_sysfile(benchmark::State &state, long flags, const std::string &name)
 {
-    const std::string &name = text_file();
+    int64_t faults = page_faults();
     for (auto _ : state) {
         t_filehandle fh = nullptr;
         if (path_opensysfile(name.c_str(), 0, &fh, PATH_READ_PERM) != 0)
@@ -59,23 +83,30 @@ void read_with_sysfile(benchmark::State &state, long flags)
         sysmem_freehandle(h);
         sysfile_close(fh);
     }
+    count_faults(state, faults);
 }
 
 void BM_ReadTextFile_Sysfile_LF(benchmark::State &state)
 {
-    read_with_sysfile(state, TEXT_LB_NATIVE | TEXT_ENCODING_USE_FILE);
+    read_with_sysfile(state, TEXT_LB_NATIVE | TEXT_ENCODING_USE_FILE, text_file());
 }
 BENCHMARK(BM_ReadTextFile_Sysfile_LF)->Unit(benchmark::kMillisecond);
 
+void BM_ReadTextFile_Sysfile_LF_Large(benchmark::State &state)
+{
+    read_with_sysfile(state, TEXT_LB_NATIVE | TEXT_ENCODING_USE_FILE, large_text_file());
+}
+BENCHMARK(BM_ReadTextFile_Sysfile_LF_Large)->Unit(benchmark::kMillisecond);
+
 void BM_ReadTextFile_Sysfile_LF_UTF8Check(benchmark::State &state)
 {
-    read_with_sysfile(state, TEXT_LB_NATIVE);
+    read_with_sysfile(state, TEXT_LB_NATIVE, text_file());
 }
 BENCHMARK(BM_ReadTextFile_Sysfile_LF_UTF8Check)->Unit(benchmark::kMillisecond);
 
-void BM_ReadTextFile_FreadPlain(benchmark::State &state)
+void fread_plain(benchmark::State &state, const std::string &name)
 {
-    const std::string &name = text_file();
+    int64_t faults = page_faults();
     for (auto _ : state) {
         FILE *f = std::fopen(name.c_str(), "rb");
         std::string out;
@@ -88,8 +119,14 @@ void BM_ReadTextFile_FreadPlain(benchmark::State &state)
         benchmark::DoNotOptimize(out.data());
         state.SetBytesProcessed(state.bytes_processed() + int64_t(out.size()));
     }
+    count_faults(state, faults);
 }
+
+void BM_ReadTextFile_FreadPlain(benchmark::State &state) { fread_plain(state, text_file()); }
 BENCHMARK(BM_ReadTextFile_FreadPlain)->Unit(benchmark::kMillisecond);
+
+void BM_ReadTextFile_FreadPlain_Large(benchmark::State &state) { fread_plain(state, large_text_file()); }
+BENCHMARK(BM_ReadTextFile_FreadPlain_Large)->Unit(benchmark::kMillisecond);
 
 void BM_ReadTextFile_FreadConvertLF(benchmark::State &state)
 {
@@ -212,5 +249,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     std::remove(text_file().c_str());
+    std::remove(large_text_file().c_str());
     return 0;
 }

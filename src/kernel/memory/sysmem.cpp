@@ -23,6 +23,29 @@ namespace {
 
 // The allocator behind every block and handle. Blocks of one family never meet the other's functions.
 #if PLIX_HAVE_MIMALLOC
+/* Freed memory stays with the process, as the C library's heap keeps its pages; otherwise a large block
+** (the text of a file, a document being written) pays a page fault per 4 KiB each time it is taken again,
+** tens of microseconds each on virtual machines. Two of mimalloc's habits are turned off here, at load:
+** - it gives back freed spans inside its segments some 25 ms after a free, all pending ones at once, so an
+**   8 MiB block freed and taken again comes back unmapped whenever its round trip took longer than that.
+**   Segments made from now on never give back; those made before (the C++ runtime allocates before any
+**   constructor of ours runs) read the delay at each free, so it is set beyond any session's length.
+** - a block larger than half its 32 MiB segment is mapped on its own and unmapped when freed (its segment
+**   cache keeps standard segments only); address space reserved committed now serves every segment first
+**   and keeps freed ones mapped. When the reservation is refused the allocator maps from the system. */
+constexpr size_t kReservedBytes = size_t(1) << 30;
+constexpr long kNeverMilliseconds = 1000L * 60 * 60 * 24 * 365;
+
+struct AllocatorSettings {
+    AllocatorSettings()
+    {
+        mi_option_disable(mi_option_allow_decommit);
+        mi_option_set(mi_option_decommit_delay, kNeverMilliseconds);
+        mi_reserve_os_memory(kReservedBytes, true, false);
+    }
+};
+const AllocatorSettings s_allocator_settings;
+
 void *raw_alloc(size_t n) { return mi_malloc(n); }
 void *raw_calloc(size_t n) { return mi_zalloc(n); }
 void *raw_realloc(void *p, size_t n) { return mi_realloc(p, n); }
@@ -88,8 +111,9 @@ long resize_record(HandleRecord *r, t_ptr_size newsize)
         r->size = newsize;
         return 0;
     }
-    // Handles grow by appends: leave room for the next few so they need no copy.
-    uint64_t want = newsize > r->capacity ? newsize + newsize / 2 : newsize;
+    // Handles grow by appends: leave room for the next few so they need no copy. An empty handle sized up
+    // front (a file's text read into it) gets just its size: half as much again would stay unused.
+    uint64_t want = newsize > r->capacity && r->size > 0 ? newsize + newsize / 2 : newsize;
     if (want > SYSMEM_MAXSIZE)
         want = newsize;
     auto *p = static_cast<char *>(raw_realloc(r->master, want ? want : 1));

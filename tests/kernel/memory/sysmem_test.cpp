@@ -2,9 +2,18 @@
 // byte and text helpers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/resource.h>
+#include <thread>
+#if PLIX_HAVE_MIMALLOC
+#include <mimalloc.h>
+#else
+#include <malloc.h>
+#endif
 
 #include "kernel/memory/sysmem.h"
 #include "kernel/memory/sysrecord.h"
@@ -79,6 +88,64 @@ TEST(SysmemPtr, ClearBlockReusingFreedMemoryIsZero)
 }
 
 // Records have no header: they are zero even over reused memory, and a refused size is reported, not taken.
+// Blocks larger than half of the allocator's segments are handled apart from all others (mapped on their own
+// by default); kept and reused, their cleared blocks must still come back zero.
+constexpr t_ptr_size kBeyondSegment = (t_ptr_size)24 << 20;
+
+TEST(SysmemPtr, ClearBlockBeyondHalfASegmentReusingFreedMemoryIsZero)
+{
+    t_ptr used[2];
+    for (auto &p : used) {
+        p = sysmem_newptr(kBeyondSegment);
+        ASSERT_NE(p, nullptr);
+        std::memset(p, 0xA5, kBeyondSegment);
+    }
+    for (auto &p : used)
+        sysmem_freeptr(p);
+    for (auto &p : used) {
+        p = sysmem_newptrclear(kBeyondSegment);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(std::find_if(p, p + kBeyondSegment, [](char c) { return c != 0; }), p + kBeyondSegment);
+    }
+    for (auto &p : used)
+        sysmem_freeptr(p);
+}
+
+// A large text read again and again (a file reloaded, a document written out) must not pay a page fault per
+// page each time: freed memory stays with the process for the next block, also when the next comes a while
+// later and small blocks came and went meanwhile. Both kinds of large block: one inside the allocator's
+// segments (8 MiB) and one beyond half a segment (24 MiB). Under the sanitizers' allocator every large block
+// is a fresh mapping by design, so this holds for the normal builds' allocator only.
+TEST(SysmemHandle, LargeBlockFreedAndTakenAgainNeedsNoFreshPages)
+{
+#if !PLIX_HAVE_MIMALLOC
+    GTEST_SKIP() << "the C library's allocator is used only in sanitized builds";
+#else
+    auto faults = [] {
+        rusage u;
+        getrusage(RUSAGE_SELF, &u);
+        return long(u.ru_minflt + u.ru_majflt);
+    };
+    for (t_ptr_size size : {(t_ptr_size)8 << 20, kBeyondSegment}) {
+        auto round = [size] {
+            t_handle h = sysmem_newhandle(size);
+            ASSERT_NE(h, nullptr);
+            std::memset(*h, 0x5A, size);
+            /* Other blocks freed a while before this one: the allocator's delayed clean-up is due by then. */
+            sysmem_freeptr(sysmem_newptr(1 << 20));
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            sysmem_freehandle(h);
+        };
+        round();
+        long before = faults();
+        for (int i = 0; i < 3; i++)
+            round();
+        long pages = long(size / 4096);
+        EXPECT_LT(faults() - before, pages / 8) << "a block of " << pages << " pages mapped afresh each time";
+    }
+#endif
+}
+
 TEST(SysmemRecord, ZeroFilledOverReusedMemoryAndRefusalsReported)
 {
     for (t_ptr_size size : {(t_ptr_size)8, (t_ptr_size)40, (t_ptr_size)136, (t_ptr_size)5000}) {
@@ -239,6 +306,35 @@ TEST(SysmemHandle, RefusedHandleIsNullAndReported)
                   "sysmem_newhandle: allocsize 0 is not equal to requested size 1125899906842624"),
               std::string::npos);
     EXPECT_EQ(newhandle(-1), nullptr);
+}
+
+// An empty handle sized up front (a file read into it) holds about its size; a handle that grows by appends
+// gets room for more, so a run of appends moves its data only now and then.
+TEST(SysmemHandle, SizingAnEmptyHandleTakesItsSizeAndAppendsLeaveRoom)
+{
+    auto usable = [](t_handle h) {
+#if PLIX_HAVE_MIMALLOC
+        return mi_usable_size(*h);
+#else
+        return malloc_usable_size(*h);
+#endif
+    };
+    constexpr t_ptr_size kText = (t_ptr_size)10 << 20;
+    t_handle h = sysmem_newhandle(0);
+    ASSERT_EQ(sysmem_resizehandle(h, kText), 0);
+    EXPECT_LT(usable(h), kText + kText / 8);
+
+    char chunk[1000];
+    std::memset(chunk, 'x', sizeof chunk);
+    int moves = 0;
+    for (int i = 0; i < 1000; i++) {
+        char *before = *h;
+        ASSERT_EQ(sysmem_ptrandhand(chunk, h, sizeof chunk), 0);
+        moves += *h != before;
+    }
+    EXPECT_EQ(sysmem_handlesize(h), kText + 1000 * sizeof chunk);
+    EXPECT_LE(moves, 2);
+    sysmem_freehandle(h);
 }
 
 TEST(SysmemHandle, LockReturnsThePreviousLockBit)
