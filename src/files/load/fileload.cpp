@@ -184,7 +184,11 @@ void *primload_type(const char *name, short path, t_fourcc type)
     crosshatch(hashes);
     path_setdefault(path, 0);
     g_plix_no_unlock = path > 0 ? 1 : 0;
-    return lowload_type(name, path, type, LOADER_ARGCOUNT, hashes, 0);
+    void *patcher = lowload_type(name, path, type, LOADER_ARGCOUNT, hashes, 0);
+    // A load that ends before its bracket (unknown type, refused recursion, device file) leaves the flag as
+    // set here: cleared, or the next patcher made anywhere could not be unlocked.
+    g_plix_no_unlock = 0;
+    return patcher;
 }
 
 void *primload(const char *name, short path)

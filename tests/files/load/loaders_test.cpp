@@ -362,6 +362,38 @@ TEST_F(LoadersTest, UnknownTypesGiveNullWithoutAMessage)
     EXPECT_TRUE(events().empty());
 }
 
+TEST_F(LoadersTest, LoadsThatEndBeforeTheBracketLeaveTheUnlockFlagClear)
+{
+    // Path id 1 stands for a file inside a collective: the load sets the no-unlock flag, and a load that ends
+    // early (unknown type, refused recursion, a device file with no reader) must not leave it set for the
+    // next patcher made anywhere.
+    dir.write("top.plixpat", patcher(1));
+    struct Case {
+        const char *what;
+        t_fourcc type;
+        bool recurse;
+    } cases[] = {
+        {"unknown type", fcc("WAVE"), false},
+        {"refused recursion", fcc("TEXT"), true},
+        {"device file", fcc("tqxd"), false},
+    };
+    PostCapture cap;
+    for (const Case &c : cases) {
+        loader_startrecursecheck();
+        if (c.recurse) {
+            ASSERT_EQ(loader_checkrecurse("top.plixpat"), 0);
+        }
+        g_plix_no_unlock = 0;
+        EXPECT_EQ(primload_type("top.plixpat", 1, c.type), nullptr) << c.what;
+        EXPECT_EQ(g_plix_no_unlock, 0) << c.what;
+        EXPECT_EQ(g_loader_inlowload, 0) << c.what;
+        g_plix_no_unlock = 0;
+        EXPECT_EQ(fileload_type("top.plixpat", 1, c.type), nullptr) << c.what;
+        EXPECT_EQ(g_plix_no_unlock, 0) << c.what;
+    }
+    loader_startrecursecheck();
+}
+
 /* The "#N" creation receiver of the message-text form: "vpatcher" makes a patcher from its arguments. */
 struct TextCreator {
     object ob;
