@@ -202,6 +202,10 @@ char g_loader_inlowload = 0;
 
 void loader_startrecursecheck(void)
 {
+    // While a load is under way its names stay listed: a document opened from inside it (a box that opens
+    // its own patcher while it is made) must still be refused, or it would load itself for ever.
+    if (g_loader_inlowload && s_recurse)
+        return;
     if (s_recurse)
         linklist_chuck(s_recurse);
     s_recurse = linklist_new();

@@ -48,6 +48,16 @@ object *load_box(const std::string &text)
         words.push_back(word);
     if (words.empty())
         return nullptr;
+    // "!fileload name": the box opens a document while it is made, as a scripting object may.
+    if (words[0] == "!fileload" && words.size() == 2) {
+        char doc[MAX_PATH_CHARS];
+        std::snprintf(doc, sizeof doc, "%s", words[1].c_str());
+        short docpath = 0;
+        t_fourcc doctype = 0;
+        if (locatefile_extended(doc, &docpath, &doctype, nullptr, 0))
+            return nullptr;
+        return static_cast<object *>(fileload(doc, docpath));
+    }
     std::string file = words[0].find('.') == std::string::npos ? words[0] + ".plixpat" : words[0];
     std::vector<atom> args;
     for (size_t i = 1; i < words.size(); i++) {

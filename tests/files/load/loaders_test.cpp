@@ -184,6 +184,20 @@ TEST_F(LoadersTest, APatcherThatContainsItselfIsRefusedAndTheOuterOneLoads)
     EXPECT_NE(again, nullptr);
 }
 
+TEST_F(LoadersTest, ADocumentOpenedWhileItsOwnLoadIsUnderWayIsRefused)
+{
+    // A box that opens its own patcher as a document while it is made: the loads under way keep their
+    // names, so the inner open is refused instead of starting the recursion check afresh for ever.
+    dir.write("opener.plixpat", patcher(1, {"!fileload opener.plixpat"}));
+    PostCapture cap;
+    void *p = fileload("opener.plixpat", dir.path());
+    std::string posted = cap.text();
+    ASSERT_NE(p, nullptr);
+    EXPECT_NE(posted.find("patcher attempting to load itself: opener.plixpat"), std::string::npos) << posted;
+    void *again = fileload("opener.plixpat", dir.path());
+    EXPECT_NE(again, nullptr) << "the names leave the list when the loads end";
+}
+
 TEST_F(LoadersTest, MutualRecursionStopsAtTheFirstRepeat)
 {
     dir.write("a.plixpat", patcher(1, {"b"}));
