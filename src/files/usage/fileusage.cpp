@@ -53,10 +53,10 @@ symbol *fileusage_preparefilename(const char *name, short path, short *outpath)
         return gensym("");
     if (path) {
         char last[MAX_PATH_CHARS];
+        *outpath = path;
         if (std::strlen(name) >= MAX_PATH_CHARS)
             return gensym(std::strrchr(name, '/') ? std::strrchr(name, '/') + 1 : name);
         path_lastname(name, last);
-        *outpath = path;
         return gensym(last);
     }
     // A name with folders can be longer than a file name: it is looked up whole, never cut; one too long

@@ -84,6 +84,9 @@ TEST(FileUsage, EachCallAppendsOneMessageAsWorded)
         {[](t_binbuf *b, short) { fileusage_addfile(b, 1, "missing.txt", 0); }, "addfile l:1 s:missing.txt l:0"},
         {[](t_binbuf *b, short path) { fileusage_addfile(b, 0, "a/b/c.txt", path); }, "addfile l:0 s:c.txt l:" + p},
         {[](t_binbuf *b, short) { fileusage_addfile(b, 0, "#1.txt", 0); }, "addfile l:0 s:#1.txt l:" + p},
+        // A name longer than any full name still reports the folder it was given with its last component.
+        {[](t_binbuf *b, short path) { fileusage_addfile(b, 0, (std::string(3000, 'd') + "/c.txt").c_str(), path); },
+         "addfile l:0 s:c.txt l:" + p},
         {[](t_binbuf *b, short) { fileusage_addfiletype(b, 2, "found.txt", 0, PLIX_FOURCC('T', 'E', 'X', 'T')); },
          "addfiletype l:2 s:found.txt l:" + p + " s:TEXT"},
         {[](t_binbuf *b, short path) { fileusage_addfiletype(b, 0, "x.js", path, PLIX_FOURCC('j', 's', ' ', ' ')); },
