@@ -275,6 +275,11 @@ TEST_F(PathList, SetSearchPathFillsSlotsAndBuildsTheFolder)
     EXPECT_EQ(path_expandsearchnames(40, 0, 0), 40);
     EXPECT_EQ(path_getprefstring(1, 1000, &s), 1);
     EXPECT_EQ(path_expandsearchnames(100000, 0, 0), 0);
+    // The same refusal when that slot number is the first one written: the table is not made that large.
+    search_pathlist_reset();
+    EXPECT_EQ(path_expandsearchnames(100000, 0, 0), 0);
+    EXPECT_EQ(path_expandsearchnames(40, 0, 0), 40);
+    EXPECT_EQ(path_getprefstring(1, 1000, &s), 1);
 }
 
 TEST_F(PathList, PrefSizeCountsToTheLastUsedSlot)
