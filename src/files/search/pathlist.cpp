@@ -713,7 +713,9 @@ void path_pathcache_notifyfolderchanged(void *userdata, short path)
         }
     }
     db_notifications(1);
-    if (g_cache) {
+    // Only a folder still searched is read again: a report that arrives after its folder left the search
+    // path (deferred from a watcher's thread) must not bring that folder's files back.
+    if (g_cache && (find_node(g_search, path) || pathcache_fast_containsfolder(g_cache, path))) {
         pathcache_fast_removefolder(g_cache, path);
         pathcache_fast_addfolder(g_cache, path);
         db_addfolder(path);
