@@ -765,10 +765,10 @@ short path_pathlistextendedsearch(t_pathlink **list, char *name, short *outpath,
 {
     if (!list || !name || !outpath || !outtype)
         return -1;
-    return complete(name, typelist, count, [&](const char *candidate) {
-        char buf[MAX_PATH_CHARS];
-        set_name(buf, candidate);
-        return !path_searchfilelist(list, buf, outpath, outtype, nullptr, 0, 0, 1);
+    // The search works on the candidate itself: a link it follows leaves the target's name there, which is
+    // the name that belongs with the target's folder.
+    return complete(name, typelist, count, [&](char *candidate) {
+        return !path_searchfilelist(list, candidate, outpath, outtype, nullptr, 0, 0, 1);
     }) ? 0 : -1;
 }
 

@@ -273,7 +273,7 @@ long path_addfolders(t_atomarray *names)
 {
     long ac = 0;
     atom *av = nullptr;
-    if (!pathcache_fast_global() || !names || atomarray_getatoms(names, &ac, &av) != 0 || !av)
+    if (!systhread_ismainthread() || !pathcache_fast_global() || !names || atomarray_getatoms(names, &ac, &av) != 0 || !av)
         return 0;
     long added = 0;
     for (long i = 0; i < ac; i++) {

@@ -598,6 +598,11 @@ long pathcache_fast_addfile(t_pathcache_fast *x, const char *name, short path, t
         if (o->path == path && o->name == s) {
             if (type)
                 o->type = type;
+            // A loose entry found gone lost its key; back on disk and added again, it takes the free key.
+            if (!named(x, o->fullkey)) {
+                o->stale = 0;
+                hashtab_storeflags(x->names, o->fullkey, reinterpret_cast<object *>(o), OBJ_FLAG_REF);
+            }
             return 0;
         }
     return add_file(x, name, path, type, nullptr, nullptr, nullptr);

@@ -713,7 +713,9 @@ void path_pathcache_notifyfolderchanged(void *userdata, short path)
         }
     }
     db_notifications(1);
-    if (g_cache) {
+    // Only a folder still searched is read again: a report that arrives after its folder left the search
+    // path (deferred from a watcher's thread) must not bring that folder's files back.
+    if (g_cache && (find_node(g_search, path) || pathcache_fast_containsfolder(g_cache, path))) {
         pathcache_fast_removefolder(g_cache, path);
         pathcache_fast_addfolder(g_cache, path);
         db_addfolder(path);
@@ -776,14 +778,14 @@ long path_expandsearchnames(long slot, long unused, long flags)
     (void)flags;
     if (!main_thread())
         return 0;
+    if (slot > 32767)
+        return 0; // a slot number from a message: refuse absurd sizes rather than allocate them
     if (!g_slots)
         g_slots = new std::vector<Slot>(size_t(slot > 16 ? slot : 16), Slot{none_sym(), none_sym(), 0});
     long n = long(g_slots->size());
     if (slot >= 1 && slot <= n)
         return slot;
     if (slot > n) {
-        if (slot > 32767)
-            return 0; // a slot number from a message: refuse absurd sizes rather than allocate them
         g_slots->resize(size_t(slot), Slot{none_sym(), none_sym(), 0});
         return slot;
     }

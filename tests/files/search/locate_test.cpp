@@ -73,6 +73,7 @@ protected:
             t_.write(f, "text\n");
         t_.write("p1/foo", "no suffix\n");
         ASSERT_EQ(::symlink(t_.full("p2/target.txt").c_str(), t_.full("p1/ln.txt").c_str()), 0);
+        ASSERT_EQ(::symlink(t_.full("p2/target.txt").c_str(), t_.full("def/lnk.txt").c_str()), 0);
         platform_files_setexecutable(t_.full("app/plix").c_str());
         def_ = id("def");
         path_setdefault(def_, 0);
@@ -142,6 +143,9 @@ const Case k_cases[] = {
     {"foo", {TEXT, JSON}, 0, false, false, "p1", "foo.txt"},
     {"foo", {TEXT}, 0, true, false, "p1", "foo.txt"},
     {"foo.txt", {JSON}, 0, false, false, nullptr, nullptr},
+    // A link found in a list answers its target's folder with the target's name, completed or not.
+    {"lnk.txt", {TEXT}, 0, false, false, "p2", "target.txt"},
+    {"lnk", {TEXT}, 0, false, false, "p2", "target.txt"},
     // Collectives: a normal entry before the disk, a low-priority one after it; flag 1 leaves them out.
     {"both.txt", {}, 0, false, false, "coll", "both.txt"},
     {"both.txt", {}, 1, false, false, "p1", "both.txt"},

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "files/files.h"
@@ -248,6 +249,17 @@ TEST_F(LooseFilesTest, FoldersAreAddedOnlyWhereLooseFilesMayGo)
     }
     g_pathcache_global_override = cache;
     object_free(list);
+
+    // Another thread adds nothing, and says so.
+    TempFolder d;
+    atom_setsym(av, gensym(d.dir().c_str()));
+    t_atomarray *other = atomarray_new(1, av);
+    long added = -1;
+    std::thread([&] { added = path_addfolders(other); }).join();
+    EXPECT_EQ(added, 0);
+    for (t_pathlink *l = *path_searchlist(); l; l = l->l_next)
+        EXPECT_NE(l->l_path, d.path());
+    object_free(other);
 }
 
 TEST_F(LooseFilesTest, EssentiallyEmptyFolders)

@@ -320,6 +320,24 @@ TEST_F(PathCacheTest, LooseFilesAreAddedOnceAndRemovedByFolder)
     EXPECT_EQ(locate("loose.txt"), "");
 }
 
+// A loose file stays while gone; once it is back and added again, its exact name finds it again.
+TEST_F(PathCacheTest, ALooseFileFoundGoneAndAddedAgainIsFoundByItsName)
+{
+    TempFolder a;
+    a.write("back.txt", "1");
+    ASSERT_EQ(pathcache_fast_addfile(cache, "back.txt", a.path(), 0), 0);
+    std::filesystem::remove(a.full("back.txt"));
+    EXPECT_EQ(locate("back.txt"), "");
+    a.write("back.txt", "2");
+    ASSERT_EQ(pathcache_fast_addfile(cache, "back.txt", a.path(), 0), 0);
+    short path = 0;
+    EXPECT_EQ(locate("back.txt", {}, &path), "back.txt");
+    EXPECT_EQ(path, a.path());
+    EXPECT_EQ(pathcache_fast_removefileinfolder(cache, "back.txt", a.path()), 0);
+    EXPECT_EQ(locate("back", {kTEXT}), "");
+    EXPECT_EQ(hashtab_getsize(cache->basenames), 0);
+}
+
 TEST_F(PathCacheTest, AnAliasAnswersItsTargetsFolder)
 {
     TempFolder a, b;

@@ -154,6 +154,14 @@ TEST_F(PathList, RefreshDropsDeletedFoldersAndAppendsNewOnes)
     short a0 = (*path_searchlist())->l_next->l_next->l_path;
     path_pathcache_notifyfolderchanged(nullptr, a0);
     EXPECT_EQ(list_names(path_searchlist(), t.dir()), (Names{"A", "A/C"}));
+
+    // A late report (deferred from a watcher's thread) of a folder that has left the search path does not
+    // bring its files back into the cache.
+    path_removepath(a);
+    ASSERT_EQ(path_listcount(path_searchlist()), 0);
+    path_pathcache_notifyfolderchanged(nullptr, a);
+    EXPECT_EQ(pathcache_fast_containsfolder(path_getcache(), a), 0);
+    EXPECT_EQ(path_listcount(path_searchlist()), 0);
 }
 
 TEST_F(PathList, WalkStopsAtALinkBackToAnAncestor)
@@ -275,6 +283,11 @@ TEST_F(PathList, SetSearchPathFillsSlotsAndBuildsTheFolder)
     EXPECT_EQ(path_expandsearchnames(40, 0, 0), 40);
     EXPECT_EQ(path_getprefstring(1, 1000, &s), 1);
     EXPECT_EQ(path_expandsearchnames(100000, 0, 0), 0);
+    // The same refusal when that slot number is the first one written: the table is not made that large.
+    search_pathlist_reset();
+    EXPECT_EQ(path_expandsearchnames(100000, 0, 0), 0);
+    EXPECT_EQ(path_expandsearchnames(40, 0, 0), 40);
+    EXPECT_EQ(path_getprefstring(1, 1000, &s), 1);
 }
 
 TEST_F(PathList, PrefSizeCountsToTheLastUsedSlot)
