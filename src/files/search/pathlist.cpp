@@ -800,6 +800,9 @@ short path_getprefstring(long kind, long slot, symbol **out)
 {
     if (!out)
         return -1;
+    // The slot table is main-thread data: made and grown there, never read while it may move.
+    if (!main_thread())
+        return -1;
     symbol *s = none_sym();
     switch (kind) {
     case 0: *out = gensym("plix-startup"); return 0;
@@ -830,6 +833,9 @@ short path_getpreflabel(long ignored, long slot, symbol **out)
     (void)ignored;
     if (!out)
         return -1;
+    // The slot table is main-thread data: made and grown there, never read while it may move.
+    if (!main_thread())
+        return -1;
     size_t i = size_t(clamp_slot(slot) - 1);
     *out = (*g_slots)[i].label;
     return 0;
@@ -840,6 +846,9 @@ short path_getprefflags(long ignored, long slot, long *out)
     (void)ignored;
     if (!out)
         return -1;
+    // The slot table is main-thread data: made and grown there, never read while it may move.
+    if (!main_thread())
+        return -1;
     size_t i = size_t(clamp_slot(slot) - 1);
     *out = (*g_slots)[i].flags;
     return 0;
@@ -847,7 +856,7 @@ short path_getprefflags(long ignored, long slot, long *out)
 
 long path_getprefsize(long kind)
 {
-    if (kind != 1 || !g_slots)
+    if (kind != 1 || !g_slots || !main_thread())
         return 1;
     long last = 1;
     for (size_t i = 0; i < g_slots->size(); i++)

@@ -261,6 +261,18 @@ TEST_F(PathList, SetSearchPathFillsSlotsAndBuildsTheFolder)
     EXPECT_EQ(flags, 1);
     EXPECT_EQ(path_getprefsize(1), 3);
 
+    // The slot table is main-thread data: another thread reads nothing from it.
+    std::thread([] {
+        symbol *other = nullptr;
+        long otherflags = -1;
+        EXPECT_EQ(path_getprefstring(1, 3, &other), -1);
+        EXPECT_EQ(other, nullptr);
+        EXPECT_EQ(path_getpreflabel(0, 3, &other), -1);
+        EXPECT_EQ(path_getprefflags(0, 3, &otherflags), -1);
+        EXPECT_EQ(otherflags, -1);
+        EXPECT_EQ(path_getprefsize(1), 1);
+    }).join();
+
     // No arguments: "<none>" goes into the first empty slot, which stays empty.
     path_setsearchpath(nullptr, gensym("setsearchpath"), 0, nullptr);
     EXPECT_EQ(path_getprefstring(1, 1, &s), 1);
