@@ -148,6 +148,21 @@ short platform_files_identify(const char *name, bool follow, platform_fileid *ou
     return 0;
 }
 
+short platform_files_identify_in(const char *realfolder, const char *entry, platform_fileid *out)
+{
+    if (!realfolder || *realfolder != '/' || !entry || !*entry || !out || std::strchr(entry, '/') ||
+        !std::strcmp(entry, ".") || !std::strcmp(entry, ".."))
+        return PLATFORM_FILE_PARAM;
+    std::string folder(realfolder);
+    trim_slashes(&folder);
+    out->real = (folder == "/" ? std::string() : folder) + "/" + entry;
+    if (short err = platform_files_checkname(out->real.c_str(), "identify"))
+        return err;
+    if (::lstat(out->real.c_str(), &out->st) != 0)
+        return platform_fileio_code(errno);
+    return 0;
+}
+
 std::string platform_files_home(void)
 {
     std::string h = env("HOME");

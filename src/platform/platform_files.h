@@ -21,6 +21,9 @@ struct platform_fileid {
     struct stat st;
 };
 short platform_files_identify(const char *name, bool follow, platform_fileid *out);
+/* The same without following, for one entry of a folder whose name is already real (no link in it): the
+   entry's status is read with one lstat, the folder is not resolved again. */
+short platform_files_identify_in(const char *realfolder, const char *entry, platform_fileid *out);
 
 /* The longest name handed to the file system, and the longest single component. */
 enum { PLATFORM_FILES_MAXPATH = 2047, PLATFORM_FILES_MAXCOMPONENT = 255 };

@@ -67,13 +67,22 @@ void clear_fileref(t_fileref *f)
 }
 
 // The file reference of a native full name: the folder part resolved, the last component followed when
-// resolve is set. The name symbol is the given last name.
-short fileref_native(t_fileref *f, const std::string &native, short resolve)
+// resolve is set. The name symbol is the given last name. realfolder, when given, is the folder part
+// already resolved (a folder's own reference): the entry is then read without resolving the folder again.
+short fileref_native(t_fileref *f, const std::string &native, short resolve, const char *realfolder = nullptr,
+                     const char *entry = nullptr)
 {
     clear_fileref(f);
     t_fsref own;
-    if (paths_fsref_make(native.c_str(), false, &own))
+    if (realfolder) {
+        platform_fileid id;
+        if (platform_files_identify_in(realfolder, entry, &id))
+            return -1;
+        assert(id.real == native);
+        paths_fsref_set(&own, id.real.c_str(), &id.st);
+    } else if (paths_fsref_make(native.c_str(), false, &own)) {
         return -1;
+    }
     const paths_fsref *o = paths_fsref_get(&own);
     f->f_folder = o->folder;
     f->f_ref = own;
@@ -239,7 +248,12 @@ short pathobject_getfileref_name_doit(t_pathobject *p, t_fileref *f, const char 
     std::string full = (folder == "/" ? std::string() : folder) + "/" + name;
     if (platform_files_checkname(full.c_str(), "file name"))
         return -1;
-    if (fileref_native(f, full, resolve))
+    // A folder's reference names it by its real name; when it is a folder itself (not a link to one), a plain
+    // entry of it is read with one lstat instead of resolving the folder's name again.
+    const paths_fsref *pr = paths_fsref_get(&p->p_ref);
+    bool entry = !std::strchr(name, '/') && std::strcmp(name, ".") && std::strcmp(name, "..");
+    bool realfolder = entry && pr && S_ISDIR(pr->mode);
+    if (fileref_native(f, full, resolve, realfolder ? folder.c_str() : nullptr, realfolder ? name : nullptr))
         return -1;
     char last[MAX_PATH_CHARS];
     path_lastname(name, last);
