@@ -88,6 +88,23 @@ TEST(FileRef, LinksAreResolvedUnlessAskedNot)
     // A link to nothing names no file.
     ASSERT_EQ(::symlink("gone", (d + "/broken").c_str()), 0);
     EXPECT_EQ(path_exists(id, "broken"), 0);
+
+    // Entries of a folder reached through a link answer as through the folder itself, links among them too.
+    paths_put(d + "/dir/inside.txt", "four");
+    ASSERT_EQ(::symlink("inside.txt", (d + "/dir/inlink").c_str()), 0);
+    short real = 0, linked = 0;
+    ASSERT_EQ(path_getpath(id, "dir", &real), 0);
+    ASSERT_EQ(path_getpath(id, "diralias", &linked), 0);
+    for (short folder : {real, linked}) {
+        ASSERT_EQ(path_fileinfo("inside.txt", folder, &info), 0);
+        EXPECT_EQ(info.flags, 0u);
+        ASSERT_EQ(path_fileinfo("inlink", folder, &info), 0);
+        EXPECT_EQ(info.flags, uint32_t(PATH_FILEINFO_ALIAS));
+        ASSERT_EQ(fileref_frompath(&f, folder, "inlink"), 0);
+        ASSERT_EQ(fileref_getdatesandsize(&f, nullptr, nullptr, nullptr, &size), 0);
+        EXPECT_EQ(size, 4u);
+        EXPECT_EQ(path_exists(folder, "missing.txt"), 0);
+    }
 }
 
 TEST(FileRef, ExistenceFoldersAndPackages)
