@@ -29,6 +29,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -391,20 +392,36 @@ t_plixerr obfile_readstring(t_obfile *x, symbol *, long ac, atom *av, atom *rv)
     return PLIX_ERR_NONE;
 }
 
+// Reverses a value of 2, 4 or 8 bytes in place.
+void swap_value(unsigned char *p, size_t size)
+{
+    assert(size == 2 || size == 4 || size == 8);
+    size == 2 ? swap16(p) : size == 4 ? byteorder_swap_pointer_32(p) : byteorder_swap_pointer_64(p);
+}
+
+// Writes each atom as one value of T in the file's byte order: integers keep their low bits (floats saturate
+// to the field), floats are converted from the atom's double. Answers the values written.
 template <typename T>
-t_plixerr write_ints(t_obfile *x, long ac, atom *av, atom *rv)
+t_plixerr write_numbers(t_obfile *x, long ac, atom *av, atom *rv)
 {
     t_atom_long written = 0;
     if (is_open(x) && ac > 0 && av) {
         std::vector<unsigned char> b(static_cast<size_t>(ac) * sizeof(T));
         const bool swap = must_swap(x);
         for (long i = 0; i < ac; i++) {
-            t_atom_long v = int_for_field(av + i, std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
-            T t = static_cast<T>(static_cast<uint64_t>(v)); // the low bits, two's complement
+            T t;
+            if constexpr (std::is_integral_v<T>) {
+                t_atom_long v = int_for_field(av + i, std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
+                t = static_cast<T>(static_cast<uint64_t>(v)); // the low bits, two's complement
+            } else if constexpr (sizeof(T) == 4) {
+                t = to_float32(atom_getfloat(av + i));
+            } else {
+                t = atom_getfloat(av + i);
+            }
             unsigned char *p = b.data() + i * sizeof(T);
             std::memcpy(p, &t, sizeof(T));
             if (swap)
-                sizeof(T) == 2 ? swap16(p) : byteorder_swap_pointer_32(p);
+                swap_value(p, sizeof(T));
         }
         t_ptr_size n = b.size();
         sysfile_write(x->fh, &n, b.data());
@@ -414,8 +431,9 @@ t_plixerr write_ints(t_obfile *x, long ac, atom *av, atom *rv)
     return PLIX_ERR_NONE;
 }
 
+// Reads as many whole values of T as arrive and answers them as longs or floats.
 template <typename T>
-t_plixerr read_ints(t_obfile *x, long ac, atom *av, atom *rv)
+t_plixerr read_numbers(t_obfile *x, long ac, atom *av, atom *rv)
 {
     std::vector<unsigned char> b;
     if (!read_values(x, ac, av, sizeof(T), b))
@@ -425,10 +443,13 @@ t_plixerr read_ints(t_obfile *x, long ac, atom *av, atom *rv)
     for (size_t i = 0; i < out.size(); i++) {
         unsigned char *p = b.data() + i * sizeof(T);
         if (swap)
-            sizeof(T) == 2 ? swap16(p) : byteorder_swap_pointer_32(p);
+            swap_value(p, sizeof(T));
         T t;
         std::memcpy(&t, p, sizeof(T));
-        atom_setlong(&out[i], t);
+        if constexpr (std::is_integral_v<T>)
+            atom_setlong(&out[i], t);
+        else
+            atom_setfloat(&out[i], static_cast<double>(t));
     }
     answer_array(rv, out);
     return PLIX_ERR_NONE;
@@ -436,89 +457,42 @@ t_plixerr read_ints(t_obfile *x, long ac, atom *av, atom *rv)
 
 t_plixerr obfile_writeint16(t_obfile *x, symbol *, long ac, atom *av, atom *rv)
 {
-    return write_ints<int16_t>(x, ac, av, rv);
+    return write_numbers<int16_t>(x, ac, av, rv);
 }
 
 t_plixerr obfile_readint16(t_obfile *x, symbol *, long ac, atom *av, atom *rv)
 {
-    return read_ints<int16_t>(x, ac, av, rv);
+    return read_numbers<int16_t>(x, ac, av, rv);
 }
 
 t_plixerr obfile_writeint32(t_obfile *x, symbol *, long ac, atom *av, atom *rv)
 {
-    return write_ints<int32_t>(x, ac, av, rv);
+    return write_numbers<int32_t>(x, ac, av, rv);
 }
 
 t_plixerr obfile_readint32(t_obfile *x, symbol *, long ac, atom *av, atom *rv)
 {
-    return read_ints<int32_t>(x, ac, av, rv);
-}
-
-template <typename T>
-t_plixerr write_floats(t_obfile *x, long ac, atom *av, atom *rv)
-{
-    t_atom_long written = 0;
-    if (is_open(x) && ac > 0 && av) {
-        std::vector<unsigned char> b(static_cast<size_t>(ac) * sizeof(T));
-        const bool swap = must_swap(x);
-        for (long i = 0; i < ac; i++) {
-            double d = atom_getfloat(av + i);
-            T t;
-            if constexpr (sizeof(T) == 4)
-                t = to_float32(d);
-            else
-                t = d;
-            unsigned char *p = b.data() + i * sizeof(T);
-            std::memcpy(p, &t, sizeof(T));
-            if (swap)
-                sizeof(T) == 4 ? byteorder_swap_pointer_32(p) : byteorder_swap_pointer_64(p);
-        }
-        t_ptr_size n = b.size();
-        sysfile_write(x->fh, &n, b.data());
-        written = static_cast<t_atom_long>(n / sizeof(T));
-    }
-    atom_setlong(rv, written);
-    return PLIX_ERR_NONE;
-}
-
-template <typename T>
-t_plixerr read_floats(t_obfile *x, long ac, atom *av, atom *rv)
-{
-    std::vector<unsigned char> b;
-    if (!read_values(x, ac, av, sizeof(T), b))
-        return PLIX_ERR_NONE;
-    const bool swap = must_swap(x);
-    std::vector<atom> out(b.size() / sizeof(T));
-    for (size_t i = 0; i < out.size(); i++) {
-        unsigned char *p = b.data() + i * sizeof(T);
-        if (swap)
-            sizeof(T) == 4 ? byteorder_swap_pointer_32(p) : byteorder_swap_pointer_64(p);
-        T t;
-        std::memcpy(&t, p, sizeof(T));
-        atom_setfloat(&out[i], static_cast<double>(t));
-    }
-    answer_array(rv, out);
-    return PLIX_ERR_NONE;
+    return read_numbers<int32_t>(x, ac, av, rv);
 }
 
 t_plixerr obfile_writefloat32(t_obfile *x, symbol *, long ac, atom *av, atom *rv)
 {
-    return write_floats<float>(x, ac, av, rv);
+    return write_numbers<float>(x, ac, av, rv);
 }
 
 t_plixerr obfile_readfloat32(t_obfile *x, symbol *, long ac, atom *av, atom *rv)
 {
-    return read_floats<float>(x, ac, av, rv);
+    return read_numbers<float>(x, ac, av, rv);
 }
 
 t_plixerr obfile_writefloat64(t_obfile *x, symbol *, long ac, atom *av, atom *rv)
 {
-    return write_floats<double>(x, ac, av, rv);
+    return write_numbers<double>(x, ac, av, rv);
 }
 
 t_plixerr obfile_readfloat64(t_obfile *x, symbol *, long ac, atom *av, atom *rv)
 {
-    return read_floats<double>(x, ac, av, rv);
+    return read_numbers<double>(x, ac, av, rv);
 }
 
 t_plixerr obfile_writeline(t_obfile *x, symbol *, long ac, atom *av, atom *rv)
