@@ -15,6 +15,7 @@
 atom L(t_atom_long v);
 atom F(double v);
 atom S(const char *s);
+inline atom S(const std::string &s) { return S(s.c_str()); }
 atom T(short type, t_atom_long v = 0);
 atom DS(const char *s);
 

@@ -8,6 +8,7 @@
 #include "files/search/search.h"
 #include "postcapture.h"
 
+#include "kernel/atoms_helper.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/atomarray.h"
 #include "kernel/containers/stringobj.h"
@@ -39,26 +40,6 @@ bool exists(const std::string &name)
     return f.good();
 }
 
-atom L(t_atom_long v)
-{
-    atom a;
-    atom_setlong(&a, v);
-    return a;
-}
-
-atom F(double v)
-{
-    atom a;
-    atom_setfloat(&a, v);
-    return a;
-}
-
-atom S(const std::string &v)
-{
-    atom a;
-    atom_setsym(&a, gensym(v.c_str()));
-    return a;
-}
 
 // One "obfile" instance made by name, freed at the end of the scope.
 class File {

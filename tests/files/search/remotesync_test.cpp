@@ -9,6 +9,7 @@
 #include "files/search/search.h"
 #include "postcapture.h"
 
+#include "kernel/atoms_helper.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/atomarray.h"
 #include "kernel/objects/dispatch.h"
@@ -91,20 +92,6 @@ bool in_search_list(short path)
         if (n->l_path == path)
             return true;
     return false;
-}
-
-atom S(const std::string &s)
-{
-    atom a;
-    atom_setsym(&a, gensym(s.c_str()));
-    return a;
-}
-
-atom L(t_atom_long v)
-{
-    atom a;
-    atom_setlong(&a, v);
-    return a;
 }
 
 class RemoteSync : public ::testing::Test {

@@ -2,6 +2,7 @@
 // change (and, where the automatic checks are compiled in, runs it), and a broken buffer is caught.
 #include <gtest/gtest.h>
 
+#include "kernel/atoms_helper.h"
 #include "kernel/invariants.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/object.h"
@@ -20,8 +21,6 @@ using invariants_test::run_steps;
 
 namespace {
 
-atom L(t_atom_long v) { atom a; atom_setlong(&a, v); return a; }
-atom S(const char *s) { atom a; atom_setsym(&a, gensym(s)); return a; }
 atom SEMI() { atom a; a.a_type = A_SEMI; a.a_w.w_long = 0; return a; }
 
 } // namespace
