@@ -2,6 +2,7 @@
 #include "kernel/atoms_helper.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "kernel/memory/sysmem.h"
 #include "kernel/symbols/atom.h"
@@ -101,4 +102,18 @@ std::string binbuf_coded(t_binbuf *b)
         out += coded(a);
     }
     return out;
+}
+
+std::vector<atom> word_atoms(const std::vector<std::string> &words)
+{
+    std::vector<atom> av(words.size());
+    for (size_t i = 0; i < words.size(); i++) {
+        char *end = nullptr;
+        long long n = std::strtoll(words[i].c_str(), &end, 10);
+        if (!words[i].empty() && *end == 0)
+            atom_setlong(&av[i], n);
+        else
+            atom_setsym(&av[i], gensym(words[i].c_str()));
+    }
+    return av;
 }

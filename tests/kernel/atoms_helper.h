@@ -27,6 +27,8 @@ struct AtomArg {
     AtomArg(const char *s);
 };
 std::vector<atom> atoms(std::initializer_list<AtomArg> args);
+/* Words as a message receives them from text: whole integers become longs, every other word a symbol. */
+std::vector<atom> word_atoms(const std::vector<std::string> &words);
 
 /* Atoms as text, numbers in %g, separated by one space, for comparisons: "0 0 1 0 hh:mm:ss". */
 std::string atoms_text(long ac, const atom *av);

@@ -17,6 +17,7 @@
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"
+#include "kernel/atoms_helper.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 #include "postcapture.h"
@@ -38,15 +39,7 @@ symbol *kindof(const char *suffix, const char *type)
 // "definekind" as the application object receives it: the words become symbols, numbers integers.
 void definekind(const std::vector<std::string> &words)
 {
-    std::vector<atom> av(words.size());
-    for (size_t i = 0; i < words.size(); i++) {
-        char *end = nullptr;
-        long long n = std::strtoll(words[i].c_str(), &end, 10);
-        if (!words[i].empty() && *end == 0)
-            atom_setlong(&av[i], n);
-        else
-            atom_setsym(&av[i], gensym(words[i].c_str()));
-    }
+    std::vector<atom> av = word_atoms(words);
     filekind_define(nullptr, gensym("definekind"), long(av.size()), av.data());
 }
 

@@ -22,6 +22,7 @@
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
+#include "kernel/atoms_helper.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 
@@ -30,15 +31,7 @@ namespace {
 // "objectfile" as the application object receives it: the words become symbols, numbers integers.
 void objectfile(const std::vector<std::string> &words)
 {
-    std::vector<atom> av(words.size());
-    for (size_t i = 0; i < words.size(); i++) {
-        char *end = nullptr;
-        long long n = std::strtoll(words[i].c_str(), &end, 10);
-        if (!words[i].empty() && *end == 0)
-            atom_setlong(&av[i], n);
-        else
-            atom_setsym(&av[i], gensym(words[i].c_str()));
-    }
+    std::vector<atom> av = word_atoms(words);
     nametab_objectfile(nullptr, gensym("objectfile"), long(av.size()), av.data());
 }
 
