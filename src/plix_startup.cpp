@@ -6,6 +6,7 @@
 #include "plix_startup.h"
 #include "files/files.h"
 #include "kernel/startup.h"
+#include "patcher/patcher.h"
 
 #include <mutex>
 
@@ -20,5 +21,6 @@ extern "C" void plix_startup(void)
         ui_fill_kernel_seams();
         kernel_early_startup();
         files_startup();
+        patcher_startup();
     });
 }

@@ -1,0 +1,149 @@
+/*
+** Boxes: the box header every box class begins with, its attributes, its inlets and outlets with their
+** placement and connection order, and its geometry, text and fonts. Main thread only, except the copy of
+** the box text into its text field, which locks as jbox_updatetextfield_lock says.
+** Calls whose subsystem is not built yet answer the "nothing" written beside them.
+*/
+#ifndef PLIX_PATCHER_BOXES_H
+#define PLIX_PATCHER_BOXES_H
+
+#include "patcher/patcher_records.h"
+
+PLIX_EXTERN_C_BEGIN
+
+struct _dictionary;
+struct plixclass;
+struct inlet;
+struct outlet;
+
+/* ==== The box header ======================================================================== */
+
+/* Adds the box attributes and methods to a class; flags select the optional groups (JBOX_...). */
+void jbox_initclass(struct plixclass *c, long flags);
+/* Initialises the header of a freshly allocated box. argv[0] is the patcher and argv[1] (when argc >= 2) the
+   box dictionary; for a class taking one dictionary (class flag 4) argv[0] is the dictionary, whose "#P"
+   names the patcher. 0, or -1 when no patcher can be found (the caller frees the box). */
+t_plixerr jbox_new(t_jbox *b, long flags, long argc, atom *argv);
+void jbox_ready(t_jbox *b);
+void jbox_free(t_jbox *b);
+
+object *jbox_getobject(t_jbox *b);     /* the first-inlet object, or the box itself */
+char jbox_get_bogus(t_jbox *b);
+void jbox_setinlet(t_jbox *b, object *o);
+void jbox_iosetup(t_jbox *b, object *o);
+
+void jbox_getinstanceattributes(t_jbox *b, struct _dictionary *d);
+void jbox_markfrozenattributes(t_jbox *b, struct _dictionary *d);
+void jbox_markattributefrozen(t_jbox *b, symbol *attrname);
+void jbox_cacheattrattributes(t_jbox *b, struct _dictionary *d);
+void jbox_getattrattributes(t_jbox *b);
+void jbox_process_frozen_pendingattrs(t_jbox *b);
+void jbox_processlegacydefaults(t_jbox *b, struct _dictionary *d, long flags);
+void jbox_legacycolormessage(t_jbox *b, symbol *s, long argc, atom *argv);
+
+void jbox_redraw(t_jbox *b);           /* whole box; coalesced by the patcher's redraw element */
+void jbox_redrawcontents(t_jbox *b);
+void jbox_redrawpeers(t_jbox *b);      /* every other box of the same class */
+void jbox_grabfocus(t_jbox *b);
+void jbox_startprogress(t_jbox *b, t_atom_long arg);
+void jbox_stopprogress(t_jbox *b);
+
+/* ==== Box attributes ======================================================================== */
+
+t_plixerr jbox_attrsetcolor(t_jbox *b, void *attr, long argc, atom *argv);
+void jbox_set_hintstring(t_jbox *b, const char *text);
+void jbox_set_annotation(t_jbox *b, const char *text);
+void jbox_get_rect_for_view(t_jbox *b, object *view, t_rect *out);
+
+/* Accessors by attribute. */
+void jbox_get_patching_rect(t_jbox *b, t_rect *out);
+void jbox_set_patching_rect(t_jbox *b, const t_rect *r);
+void jbox_get_presentation_rect(t_jbox *b, t_rect *out);
+void jbox_set_presentation_rect(t_jbox *b, const t_rect *r);
+t_jpatcher *jbox_get_patcher(t_jbox *b);
+symbol *jbox_get_id(t_jbox *b);
+symbol *jbox_get_varname(t_jbox *b);
+symbol *jbox_get_maxclass(t_jbox *b);  /* the "plixclass" attribute */
+t_jbox *jbox_get_nextobject(t_jbox *b);
+t_jbox *jbox_get_prevobject(t_jbox *b);
+char jbox_get_hidden(t_jbox *b);
+void jbox_set_hidden(t_jbox *b, char hidden);
+symbol *jbox_get_fontname(t_jbox *b);
+double jbox_get_fontsize(t_jbox *b);
+void jbox_set_fontsize(t_jbox *b, double size);
+void jbox_get_color(t_jbox *b, t_jrgba *out);
+void jbox_set_color(t_jbox *b, const t_jrgba *c);
+char jbox_get_presentation(t_jbox *b);
+
+/* ==== Inlets, outlets and connection order ================================================== */
+
+void jbox_getdrawparams(t_jbox *b, object *ignored, t_jboxdrawparams *out);
+/* The rectangle of inlet n (isoutlet 0) or outlet n relative to the patching rectangle; extra, when given,
+   receives the patcher's inlet parameter. -1 when n is not below the count. */
+t_plixerr jbox_ioplacement(t_jbox *b, object *ignored, long n, t_rect *out, double *extra, long isoutlet);
+double jbox_iowidth(t_jbox *b);
+void jbox_updateinletxpos(t_jbox *b);
+void jbox_io(t_jbox *b);
+void *jbox_getinlet(t_jbox *b, long n);   /* inlet 0 with drawfirstin is the first-inlet object */
+struct outlet *jbox_getoutlet(t_jbox *b, long n);
+long jbox_numinlets(t_jbox *b);
+long jbox_numoutlets(t_jbox *b);
+long jbox_getinletindex(t_jbox *b, struct inlet *in);     /* from 1; 0 when not found */
+long jbox_getoutletindex(t_jbox *b, struct outlet *out);  /* from 1; 0 when not found */
+t_plixerr jinlet_get_inlet(t_jbox *b, struct inlet **out);
+t_plixerr joutlet_get_outlet(t_jbox *b, struct outlet **out);
+void jbox_moveinlet(t_jbox *b, struct inlet *in);
+void jbox_moveoutlet(t_jbox *b, struct outlet *out);
+void jbox_inlet(t_jbox *b, struct inlet *in);
+void jbox_outlet(t_jbox *b, struct outlet *out);
+void jbox_dynlet_begin(t_jbox *b);
+void jbox_dynlet_end(t_jbox *b);
+void jbox_dynlet_update(t_jbox *b);
+long jbox_outletcanconnecttoinlet(t_jbox *dst, t_jbox *src, long n, long m);  /* -1 means any */
+long jbox_outletcanconnect(t_jbox *b, t_jbox *other, long n);
+long jbox_inletcanconnect(t_jbox *b, t_jbox *other, long m);
+long jbox_io_isconnected(t_jbox *b, long n, long isoutlet);
+void jbox_sort_outlet(t_jbox *b, struct outlet *o);
+long jbox_compare_inlets(void *ignored, void *a, void *b);
+void jbox_inlet_loc(void *ignored, void *destination, double *x, double *y);
+void jbox_updatelineifattachedtoinlet(t_jpatchline *l, t_jbox *b);
+void jbox_updatelineifattachedtooutlet(t_jpatchline *l, t_jbox *b);
+void jbox_swapme(t_jbox *b, object *newobject);
+
+/* ==== Geometry, text and fonts ============================================================== */
+
+/* Rectangle names are "patching_rect" and "presentation_rect"; other names are ignored. */
+void jbox_setrect(t_jbox *b, symbol *which, double x, double y, double width, double height);
+void jbox_getrect(t_jbox *b, symbol *which, t_rect *out);
+t_plixerr jbox_setrect_fromatoms(t_jbox *b, symbol *which, long argc, atom *argv);
+void jbox_checksize(t_jbox *b, symbol *which, t_rect *r);
+void jbox_validaterects(t_jbox *b);
+symbol *jbox_whichviewrect(void *ignored, long argc, atom *argv, object **view);
+void jbox_setpresentation(t_jbox *b, long flag);
+void jbox_setrect_scalefontsize(t_jbox *b, symbol *which, const t_rect *r);
+
+void jbox_reline(t_jbox *b, symbol *which, long lines);
+void jbox_bfixwidth(t_jbox *b, long argc, atom *argv);
+void jbox_set_to_defaultsize(t_jbox *b, long argc, atom *argv);
+void jbox_fontfixwidth(t_jbox *b, symbol *which, long lines, double ratio);
+void jbox_measuretext(t_jbox *b, symbol *which, long *lines, double *ratio);
+void jbox_bfont(t_jbox *b, double size, long fontnumber);
+void jbox_fontchanged(t_jbox *b, symbol *attrname);
+void jbox_settext(t_jbox *b, const char *text);
+
+void jbox_updatefont(t_jbox *b, symbol *attrname, symbol *fontname, long face, long justification, double size);
+void jbox_setfontsize(t_jbox *b, double size);
+void jbox_settextjustification(t_jbox *b, long value);
+void jbox_prepareforfontchanges(t_jbox *b);
+void jbox_updatesizeafterfontchanges(t_jbox *b);
+
+/* Box text into the text field. mode 0: no lock; else under mutex, or without one inside the timer
+   critical region of the box's scheduler. */
+void jbox_updatetextfield(t_jbox *b);
+void jbox_updatetextfield_lock(t_jbox *b, long mode, void *mutex);
+void jbox_updatetextfield_lockmutex(t_jbox *b, void *mutex);
+void jbox_updatetextfield_safe(t_jbox *b, long mode);
+
+PLIX_EXTERN_C_END
+
+#endif

@@ -1,0 +1,122 @@
+/*
+** The patcher document: the patcher object, its boxes, cords and views, the notices it sends them and the
+** patch cord. Everything here runs on the main thread; other threads reach a patcher by deferred messages.
+** Calls whose subsystem is not built yet answer the "nothing" written beside them.
+*/
+#ifndef PLIX_PATCHER_DOCUMENT_H
+#define PLIX_PATCHER_DOCUMENT_H
+
+#include "patcher/patcher_records.h"
+
+PLIX_EXTERN_C_BEGIN
+
+struct _dictionary;
+struct _hashtab;
+struct _linklist;
+
+/* ==== The patcher object ==================================================================== */
+
+/* The class "jpatcher" of the "nobox" namespace; once, at start-up. */
+long jpatcher_initclass(void);
+
+/* The constructor, reached through object_new("nobox", "jpatcher", ...). Three argument forms: a
+   "dictionary" object holding the patcher dictionary; up to four numbers of defrect then "locked" and
+   "visible" (legacy text import: the patcher stays "#P"); nothing. Null when registration fails. */
+void *jpatcher_new(symbol *s, long argc, atom *argv);
+void jpatcher_free(t_jpatcher *x);
+void jpatcher_initdefaults(t_jpatcher *x);
+/* The "jpatcher" default of a colour attribute from the object defaults; 0 when it answered. */
+long jpatcher_getdefaultcolor(symbol *attrname, t_jrgba *out);
+
+/* A fresh "obj-%ld" id, never one a box of x holds. */
+symbol *jpatcher_newobjid(t_jpatcher *x);
+t_jbox *jpatcher_getboxfromid(t_jpatcher *x, symbol *id);     /* id table, then the box list */
+t_jbox *jpatcher_findboxfromid(t_jpatcher *x, symbol *id);    /* the box list only */
+/* The first cord with these ends, or null. */
+t_jpatchline *jpatcher_getpatchline(t_jpatcher *x, t_jbox *src, long outletnum, t_jbox *dst, long inletnum);
+t_jpatchline *jpatcher_findpatchline(t_jpatcher *x, t_jbox *src, long outletnum, t_jbox *dst, long inletnum);
+/* The box whose first-inlet object is o (its "#B" entry), or null. */
+t_jbox *jpatcher_getjboxfromobj(object *o);
+
+/* Linking: a box or cord enters at index 0, a view at the end; unlinking does nothing while the patcher
+   tears its lists down, or for an item that is not there. */
+void jpatcher_linkbox(t_jpatcher *x, t_jbox *b);
+void jpatcher_unlinkbox(t_jpatcher *x, t_jbox *b);
+void jpatcher_linkline(t_jpatcher *x, t_jpatchline *l);
+void jpatcher_unlinkline(t_jpatcher *x, t_jpatchline *l);
+void jpatcher_linkview(t_jpatcher *x, object *view);
+void jpatcher_unlinkview(t_jpatcher *x, object *view);
+
+/* The embedding box's patcher, else the creating patcher (no association), else the association's
+   "parentpatcher" answer. */
+t_jpatcher *jpatcher_getparentpatcher(t_jpatcher *x);
+/* 1 when the calling thread's event contexts hold a loading one. */
+long jpatcher_loading_eventcontext(void);
+/* The pending object prototype table; the setter answers the previous one. */
+struct _hashtab *jpatcher_getnextobexprototype(void);
+struct _hashtab *jpatcher_setnextobexprototype(struct _hashtab *prototype);
+void jpatcher_setcoll(t_jpatcher *x, object *collective);
+void jpatcher_dispose(t_jpatcher *x);   /* frees x later on the main thread */
+void jpatcher_wclose(t_jpatcher *x);    /* "wclose" to each view */
+void jpatcher_quittask(void);
+void jpatcher_redrawqfn(t_jpatcher *x); /* the redraw pass of the system queue */
+
+/* Process-wide tables. */
+t_jpatcher *jpatcher_getpatcherfromid(symbol *patcherid);     /* null when no patcher has it */
+t_atom_long jpatcher_instancecount(void);
+
+/* ==== Notices to views ====================================================================== */
+/* Each view hears patchernotify (symbol, patcher), boxnotify (symbol, box) or linenotify (symbol, cord):
+   at once on the main thread, deferred from other threads. */
+void jpatcher_patchernotify(t_jpatcher *x, symbol *s);
+void jpatcher_boxnotify(t_jpatcher *x, t_jbox *b, symbol *s);
+void jpatcher_linenotify(t_jpatcher *x, t_jpatchline *l, symbol *s);
+/* 1 when the patcher (or the first patcher above it not shown in an embedded view) has a visible view. */
+long jpatcher_hasvisibleview(t_jpatcher *x);
+
+/* ==== Patch cords =========================================================================== */
+
+long jpatchline_initclass(void);
+/* object_new("nobox", "jpatchline", patcher, dictionary) or (patcher, box1, outlet, box2, inlet); a box is
+   an object atom or a symbol (name change, then id, then scripting name). Null on failure. */
+void *jpatchline_new(symbol *s, long argc, atom *argv);
+void jpatchline_free(t_jpatchline *x);
+
+t_plixerr jpatchline_completeconnection(t_jpatchline *x, t_jbox *box, long index);
+t_plixerr jpatchline_completeconnection_animated(t_jpatchline *x, t_jbox *box, long index, double duration);
+t_plixerr jpatchline_plugin(t_jpatchline *x);     /* 0 or -1 */
+t_plixerr jpatchline_unplug(t_jpatchline *x);     /* always 0 */
+/* kind 0 disconnected, 1 connected, 2 order may have changed; -1 when a box is missing. */
+t_plixerr jpatchline_patchlineupdate(t_jpatchline *x, long kind);
+void jpatchline_updateinletnum(t_jpatchline *x, long redraw);
+void jpatchline_updateoutletnum(t_jpatchline *x, long redraw);
+void jpatchline_disableoutlet(t_jpatchline *x);
+symbol *jpatchline_gettype(t_jpatchline *x);
+long jpatchline_istype(t_jpatchline *x, symbol *type);
+long jpatchline_issignaltype(t_jpatchline *x);
+long jpatchline_ismultichannelsignal(t_jpatchline *x);
+void jpatchline_initpaintmethod(t_jpatchline *x);
+void jpatchline_appendtodictionary(t_jpatchline *x, struct _dictionary *d);
+struct _dictionary *jpatchline_getformatting(t_jpatchline *x);          /* the caller owns it */
+void jpatchline_applyformatting(t_jpatchline *x, struct _dictionary *d);
+void jpatchline_setcolor(t_jpatchline *x, const t_jrgba *color);
+
+/* Accessors. */
+t_jbox *jpatchline_get_box1(t_jpatchline *x);
+long jpatchline_get_outletnum(t_jpatchline *x);
+t_jbox *jpatchline_get_box2(t_jpatchline *x);
+long jpatchline_get_inletnum(t_jpatchline *x);
+t_jpatchline *jpatchline_get_nextline(t_jpatchline *x);
+char jpatchline_get_hidden(t_jpatchline *x);
+void jpatchline_set_hidden(t_jpatchline *x, char hidden);
+
+/* The data type of an outlet through the pass-through links of subpatcher boxes; null when a link leads
+   nowhere. owner and ordinal, when given, receive the outlet reached and its index. */
+symbol *outlet_gets2(struct outlet *o, object **owner, long *ordinal);
+/* The same, taking at each pass-through the first outlet among the connections of index n or higher;
+   answers the outlet reached (an unlinked outlet itself only when n is 0 or flag is set), else null. */
+struct outlet *outlet_gets2_nth(struct outlet *o, long n, object **owner, symbol **type, long *ordinal, long flag);
+
+PLIX_EXTERN_C_END
+
+#endif

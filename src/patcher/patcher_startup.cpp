@@ -1,0 +1,18 @@
+/*
+** The patcher module's start: its classes in dependency order (cords and boxes are made by patchers, so
+** their classes exist before the first patcher can be). Runs once, on the main thread, after the files layer.
+*/
+#include "patcher/patcher.h"
+
+#include <cassert>
+
+extern "C" void patcher_startup(void)
+{
+    static bool started = false;
+    assert(!started);
+    if (started)
+        return;
+    started = true;
+    jpatchline_initclass();
+    jpatcher_initclass();
+}

@@ -1,0 +1,170 @@
+/*
+** Calls of the patcher module whose code has not landed yet: each answers its "nothing" (null, 0, or -1
+** for error codes) and does nothing. A call leaves this file when its real code arrives.
+*/
+#include "patcher/patcher.h"
+
+PLIX_EXTERN_C_BEGIN
+
+long jpatcher_initclass(void) { return 0; }
+void *jpatcher_new(symbol *, long, atom *) { return nullptr; }
+void jpatcher_free(t_jpatcher *) {}
+void jpatcher_initdefaults(t_jpatcher *) {}
+long jpatcher_getdefaultcolor(symbol *, t_jrgba *) { return 0; }
+symbol *jpatcher_newobjid(t_jpatcher *) { return nullptr; }
+t_jbox *jpatcher_getboxfromid(t_jpatcher *, symbol *) { return nullptr; }
+t_jbox *jpatcher_findboxfromid(t_jpatcher *, symbol *) { return nullptr; }
+t_jpatchline *jpatcher_getpatchline(t_jpatcher *, t_jbox *, long, t_jbox *, long) { return nullptr; }
+t_jpatchline *jpatcher_findpatchline(t_jpatcher *, t_jbox *, long, t_jbox *, long) { return nullptr; }
+t_jbox *jpatcher_getjboxfromobj(object *) { return nullptr; }
+void jpatcher_linkbox(t_jpatcher *, t_jbox *) {}
+void jpatcher_unlinkbox(t_jpatcher *, t_jbox *) {}
+void jpatcher_linkline(t_jpatcher *, t_jpatchline *) {}
+void jpatcher_unlinkline(t_jpatcher *, t_jpatchline *) {}
+void jpatcher_linkview(t_jpatcher *, object *) {}
+void jpatcher_unlinkview(t_jpatcher *, object *) {}
+t_jpatcher *jpatcher_getparentpatcher(t_jpatcher *) { return nullptr; }
+long jpatcher_loading_eventcontext(void) { return 0; }
+struct _hashtab *jpatcher_getnextobexprototype(void) { return nullptr; }
+struct _hashtab *jpatcher_setnextobexprototype(struct _hashtab *) { return nullptr; }
+void jpatcher_setcoll(t_jpatcher *, object *) {}
+void jpatcher_dispose(t_jpatcher *) {}
+void jpatcher_wclose(t_jpatcher *) {}
+void jpatcher_quittask(void) {}
+void jpatcher_redrawqfn(t_jpatcher *) {}
+t_jpatcher *jpatcher_getpatcherfromid(symbol *) { return nullptr; }
+t_atom_long jpatcher_instancecount(void) { return 0; }
+void jpatcher_patchernotify(t_jpatcher *, symbol *) {}
+void jpatcher_boxnotify(t_jpatcher *, t_jbox *, symbol *) {}
+void jpatcher_linenotify(t_jpatcher *, t_jpatchline *, symbol *) {}
+long jpatcher_hasvisibleview(t_jpatcher *) { return 0; }
+long jpatchline_initclass(void) { return 0; }
+void *jpatchline_new(symbol *, long, atom *) { return nullptr; }
+void jpatchline_free(t_jpatchline *) {}
+t_plixerr jpatchline_completeconnection(t_jpatchline *, t_jbox *, long) { return -1; }
+t_plixerr jpatchline_completeconnection_animated(t_jpatchline *, t_jbox *, long, double) { return -1; }
+t_plixerr jpatchline_plugin(t_jpatchline *) { return -1; }
+t_plixerr jpatchline_unplug(t_jpatchline *) { return -1; }
+t_plixerr jpatchline_patchlineupdate(t_jpatchline *, long) { return -1; }
+void jpatchline_updateinletnum(t_jpatchline *, long) {}
+void jpatchline_updateoutletnum(t_jpatchline *, long) {}
+void jpatchline_disableoutlet(t_jpatchline *) {}
+symbol *jpatchline_gettype(t_jpatchline *) { return nullptr; }
+long jpatchline_istype(t_jpatchline *, symbol *) { return 0; }
+long jpatchline_issignaltype(t_jpatchline *) { return 0; }
+long jpatchline_ismultichannelsignal(t_jpatchline *) { return 0; }
+void jpatchline_initpaintmethod(t_jpatchline *) {}
+void jpatchline_appendtodictionary(t_jpatchline *, struct _dictionary *) {}
+struct _dictionary *jpatchline_getformatting(t_jpatchline *) { return nullptr; }
+void jpatchline_applyformatting(t_jpatchline *, struct _dictionary *) {}
+void jpatchline_setcolor(t_jpatchline *, const t_jrgba *) {}
+t_jbox *jpatchline_get_box1(t_jpatchline *) { return nullptr; }
+long jpatchline_get_outletnum(t_jpatchline *) { return 0; }
+t_jbox *jpatchline_get_box2(t_jpatchline *) { return nullptr; }
+long jpatchline_get_inletnum(t_jpatchline *) { return 0; }
+t_jpatchline *jpatchline_get_nextline(t_jpatchline *) { return nullptr; }
+char jpatchline_get_hidden(t_jpatchline *) { return 0; }
+void jpatchline_set_hidden(t_jpatchline *, char) {}
+symbol *outlet_gets2(struct outlet *, object **, long *) { return nullptr; }
+struct outlet *outlet_gets2_nth(struct outlet *, long, object **, symbol **, long *, long) { return nullptr; }
+void jbox_initclass(struct plixclass *, long) {}
+t_plixerr jbox_new(t_jbox *, long, long, atom *) { return -1; }
+void jbox_ready(t_jbox *) {}
+void jbox_free(t_jbox *) {}
+object *jbox_getobject(t_jbox *) { return nullptr; }
+char jbox_get_bogus(t_jbox *) { return 0; }
+void jbox_setinlet(t_jbox *, object *) {}
+void jbox_iosetup(t_jbox *, object *) {}
+void jbox_getinstanceattributes(t_jbox *, struct _dictionary *) {}
+void jbox_markfrozenattributes(t_jbox *, struct _dictionary *) {}
+void jbox_markattributefrozen(t_jbox *, symbol *) {}
+void jbox_cacheattrattributes(t_jbox *, struct _dictionary *) {}
+void jbox_getattrattributes(t_jbox *) {}
+void jbox_process_frozen_pendingattrs(t_jbox *) {}
+void jbox_processlegacydefaults(t_jbox *, struct _dictionary *, long) {}
+void jbox_legacycolormessage(t_jbox *, symbol *, long, atom *) {}
+void jbox_redraw(t_jbox *) {}
+void jbox_redrawcontents(t_jbox *) {}
+void jbox_redrawpeers(t_jbox *) {}
+void jbox_grabfocus(t_jbox *) {}
+void jbox_startprogress(t_jbox *, t_atom_long) {}
+void jbox_stopprogress(t_jbox *) {}
+t_plixerr jbox_attrsetcolor(t_jbox *, void *, long, atom *) { return -1; }
+void jbox_set_hintstring(t_jbox *, const char *) {}
+void jbox_set_annotation(t_jbox *, const char *) {}
+void jbox_get_rect_for_view(t_jbox *, object *, t_rect *) {}
+void jbox_get_patching_rect(t_jbox *, t_rect *) {}
+void jbox_set_patching_rect(t_jbox *, const t_rect *) {}
+void jbox_get_presentation_rect(t_jbox *, t_rect *) {}
+void jbox_set_presentation_rect(t_jbox *, const t_rect *) {}
+t_jpatcher *jbox_get_patcher(t_jbox *) { return nullptr; }
+symbol *jbox_get_id(t_jbox *) { return nullptr; }
+symbol *jbox_get_varname(t_jbox *) { return nullptr; }
+symbol *jbox_get_maxclass(t_jbox *) { return nullptr; }
+t_jbox *jbox_get_nextobject(t_jbox *) { return nullptr; }
+t_jbox *jbox_get_prevobject(t_jbox *) { return nullptr; }
+char jbox_get_hidden(t_jbox *) { return 0; }
+void jbox_set_hidden(t_jbox *, char) {}
+symbol *jbox_get_fontname(t_jbox *) { return nullptr; }
+double jbox_get_fontsize(t_jbox *) { return 0; }
+void jbox_set_fontsize(t_jbox *, double) {}
+void jbox_get_color(t_jbox *, t_jrgba *) {}
+void jbox_set_color(t_jbox *, const t_jrgba *) {}
+char jbox_get_presentation(t_jbox *) { return 0; }
+void jbox_getdrawparams(t_jbox *, object *, t_jboxdrawparams *) {}
+t_plixerr jbox_ioplacement(t_jbox *, object *, long, t_rect *, double *, long) { return -1; }
+double jbox_iowidth(t_jbox *) { return 0; }
+void jbox_updateinletxpos(t_jbox *) {}
+void jbox_io(t_jbox *) {}
+void *jbox_getinlet(t_jbox *, long) { return nullptr; }
+struct outlet *jbox_getoutlet(t_jbox *, long) { return nullptr; }
+long jbox_numinlets(t_jbox *) { return 0; }
+long jbox_numoutlets(t_jbox *) { return 0; }
+long jbox_getinletindex(t_jbox *, struct inlet *) { return 0; }
+long jbox_getoutletindex(t_jbox *, struct outlet *) { return 0; }
+t_plixerr jinlet_get_inlet(t_jbox *, struct inlet **) { return -1; }
+t_plixerr joutlet_get_outlet(t_jbox *, struct outlet **) { return -1; }
+void jbox_moveinlet(t_jbox *, struct inlet *) {}
+void jbox_moveoutlet(t_jbox *, struct outlet *) {}
+void jbox_inlet(t_jbox *, struct inlet *) {}
+void jbox_outlet(t_jbox *, struct outlet *) {}
+void jbox_dynlet_begin(t_jbox *) {}
+void jbox_dynlet_end(t_jbox *) {}
+void jbox_dynlet_update(t_jbox *) {}
+long jbox_outletcanconnecttoinlet(t_jbox *, t_jbox *, long, long) { return 0; }
+long jbox_outletcanconnect(t_jbox *, t_jbox *, long) { return 0; }
+long jbox_inletcanconnect(t_jbox *, t_jbox *, long) { return 0; }
+long jbox_io_isconnected(t_jbox *, long, long) { return 0; }
+void jbox_sort_outlet(t_jbox *, struct outlet *) {}
+long jbox_compare_inlets(void *, void *, void *) { return 0; }
+void jbox_inlet_loc(void *, void *, double *, double *) {}
+void jbox_updatelineifattachedtoinlet(t_jpatchline *, t_jbox *) {}
+void jbox_updatelineifattachedtooutlet(t_jpatchline *, t_jbox *) {}
+void jbox_swapme(t_jbox *, object *) {}
+void jbox_setrect(t_jbox *, symbol *, double, double, double, double) {}
+void jbox_getrect(t_jbox *, symbol *, t_rect *) {}
+t_plixerr jbox_setrect_fromatoms(t_jbox *, symbol *, long, atom *) { return -1; }
+void jbox_checksize(t_jbox *, symbol *, t_rect *) {}
+void jbox_validaterects(t_jbox *) {}
+symbol *jbox_whichviewrect(void *, long, atom *, object **) { return nullptr; }
+void jbox_setpresentation(t_jbox *, long) {}
+void jbox_setrect_scalefontsize(t_jbox *, symbol *, const t_rect *) {}
+void jbox_reline(t_jbox *, symbol *, long) {}
+void jbox_bfixwidth(t_jbox *, long, atom *) {}
+void jbox_set_to_defaultsize(t_jbox *, long, atom *) {}
+void jbox_fontfixwidth(t_jbox *, symbol *, long, double) {}
+void jbox_measuretext(t_jbox *, symbol *, long *, double *) {}
+void jbox_bfont(t_jbox *, double, long) {}
+void jbox_fontchanged(t_jbox *, symbol *) {}
+void jbox_settext(t_jbox *, const char *) {}
+void jbox_updatefont(t_jbox *, symbol *, symbol *, long, long, double) {}
+void jbox_setfontsize(t_jbox *, double) {}
+void jbox_settextjustification(t_jbox *, long) {}
+void jbox_prepareforfontchanges(t_jbox *) {}
+void jbox_updatesizeafterfontchanges(t_jbox *) {}
+void jbox_updatetextfield(t_jbox *) {}
+void jbox_updatetextfield_lock(t_jbox *, long, void *) {}
+void jbox_updatetextfield_lockmutex(t_jbox *, void *) {}
+void jbox_updatetextfield_safe(t_jbox *, long) {}
+
+PLIX_EXTERN_C_END
