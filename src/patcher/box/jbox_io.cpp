@@ -98,7 +98,7 @@ bool any_line(t_jbox *b, F f)
    record passes what arrives to the outlet of its inlet box; an outlet record is fed by its outlet box's inlet. */
 t_jbox *inletbox_of(t_inlet *in)
 {
-    if (!in || !(in->i_flags & INLET_FLAG_PASSTHROUGH) || !in->i_receiver)
+    if (!in || !in->i_receiver || !object_classname_compare(in->i_receiver, gensym("outlet")))
         return nullptr;
     return box_of(reinterpret_cast<t_outlet *>(in->i_receiver)->o_owner);
 }
