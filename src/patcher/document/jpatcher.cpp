@@ -688,6 +688,13 @@ void jpatcher_free(t_jpatcher *x)
     chuck_list(x->p_toolbarexclusions);
     if (g_jpatcher_seams.snapshotlist_free)
         g_jpatcher_seams.snapshotlist_free(x);
+    // Our scheduler goes with us; a plug-in interface that outlives us must not keep it.
+    object *pif = nullptr, *mine = nullptr, *theirs = nullptr;
+    if (object_obex_lookup(x, ksym_pound_pluginterface, &pif) == 0 && pif &&
+        object_obex_lookup(x, ksym_pound_S, &mine) == 0 && mine &&
+        ((t_scheduler *)mine)->s_owner == (object *)x &&
+        object_obex_lookup(pif, ksym_pound_S, &theirs) == 0 && theirs == mine)
+        object_obex_chuck(pif, ksym_pound_S);
     jpatcher_live_remove(x);
 }
 
