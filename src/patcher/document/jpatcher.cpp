@@ -252,10 +252,10 @@ void *jpatcher_new(symbol *, long argc, atom *argv)
     t_jpatcher *x = (t_jpatcher *)object_alloc(s_class);
     if (!x)
         return nullptr;
-    if (object_register(csym_nobox, symbol_unique(), x) != x) {
-        object_free(x);
+    // A refused registration may already have freed x (the kernel does so on a name clash), so x is not
+    // touched again: at worst a patcher that was never usable stays allocated.
+    if (object_register(csym_nobox, symbol_unique(), x) != x)
         return nullptr;
-    }
     // 1. Construction context.
     object *savedP = csym_pound_P->s_thing;
     object *savedB = csym_pound_B->s_thing;
@@ -593,11 +593,8 @@ long jpatcher_getdefaultcolor(symbol *attrname, t_jrgba *out)
 void jpatcher_free(t_jpatcher *x)
 {
     assert(x);
-    if (!x->p_patcherid) {
-        // Registration failed: nothing was made yet.
-        jpatcher_live_remove(x);
-        return;
-    }
+    if (!x->p_patcherid)
+        return;   // freed by a refused registration: nothing was made yet
     if (g_jpatcher_seams.workspace_remove)
         g_jpatcher_seams.workspace_remove(x);
     if (g_jpatcher_seams.freebangs)

@@ -27,6 +27,7 @@
 #include "kernel/scheduling/qelem.h"
 #include "kernel/scheduling/scheduler.h"
 #include "kernel/scheduling/service.h"
+#include "kernel/scheduling/sysqelem.h"
 #include "kernel/services/eventcontext.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
@@ -834,4 +835,176 @@ TEST_F(JpatcherTest, VisibleViewCountDecidesAndDisagreementsArePosted)
     p->p_visviews = 0;
     object_free(p);
     object_free(v);
+}
+
+/* ---------------------------------------------------------------- the redraw element */
+
+TEST_F(JpatcherTest, ManyRedrawRequestsMakeOnePassOfTheSystemQueue)
+{
+    t_jpatcher *p = make();
+    t_jbox *a = fakebox_new(p), *b = fakebox_new(p);
+    fakeview *v = fakeview_new(p);
+    ASSERT_NE(p->p_redrawqelem, nullptr);
+    a->b_redrawstate = JBOX_REDRAW_ALL;
+    sysqelem_set((t_sysqelem *)p->p_redrawqelem);
+    b->b_redrawstate = JBOX_REDRAW_ALL;
+    sysqelem_set((t_sysqelem *)p->p_redrawqelem);
+    EXPECT_TRUE(g_events.empty());
+    sysqelem_dequeue();
+    sysqelem_dequeue();
+    EXPECT_EQ(events_named("boxnotify").size(), 2u);
+    object_free(p);   // frees the element: a request still set must not run later
+    object_free(v);
+}
+
+/* ---------------------------------------------------------------- relations */
+
+namespace {
+
+struct fakeassoc {
+    object ob;
+    t_jpatcher *answer;
+};
+plixclass *s_fakeassoc;
+plixclass *s_mutassoc;
+
+void *fakeassoc_parentpatcher(fakeassoc *a)
+{
+    return a->answer;
+}
+void fakeassoc_pclose(fakeassoc *a)
+{
+    g_events.push_back({"pclose", a, nullptr, nullptr});
+}
+
+object *fakeassoc_new(t_jpatcher *answer, bool answers = true)
+{
+    if (!s_fakeassoc) {
+        s_fakeassoc = class_new("doc_fakeassoc", nullptr, nullptr, (long)sizeof(fakeassoc), nullptr, 0);
+        class_addmethod(s_fakeassoc, PLIX_METHOD(fakeassoc_parentpatcher), "parentpatcher", A_CANT, 0);
+        class_addmethod(s_fakeassoc, PLIX_METHOD(fakeassoc_pclose), "pclose", A_CANT, 0);
+        s_mutassoc = class_new("doc_mutassoc", nullptr, nullptr, (long)sizeof(fakeassoc), nullptr, 0);
+    }
+    auto *a = (fakeassoc *)object_alloc(answers ? s_fakeassoc : s_mutassoc);
+    a->answer = answer;
+    return (object *)a;
+}
+
+object *g_controller;
+std::vector<std::string> g_ctlcalls;
+object *rec_controller_new(t_jpatcher *)
+{
+    g_controller = probe_in(nullptr);
+    return g_controller;
+}
+void rec_controller_free(object *c)
+{
+    g_ctlcalls.push_back(c == g_controller ? "free" : "free:other");
+    object_free(c);
+}
+void rec_loadingfinished(object *c)
+{
+    g_ctlcalls.push_back(c == g_controller ? "loadingfinished" : "loadingfinished:other");
+}
+object *g_restored;
+void rec_restore(t_jpatcher *, object *data)
+{
+    g_restored = data;
+}
+void rec_visible(t_jpatcher *p)
+{
+    g_seamcalls.push_back(p->p_workspacedisabled ? "visible:noworkspace" : "visible");
+}
+long rec_template(t_jpatcher *, symbol *name)
+{
+    g_seamcalls.push_back(std::string("template:") + name->s_name);
+    return name == gensym("known") ? 0 : -1;
+}
+
+} // namespace
+
+TEST_F(JpatcherTest, ParentIsTheEmbeddingBoxesPatcherElseTheCreatorElseTheAssociationsAnswer)
+{
+    t_jpatcher *top = make(atoms({0, 0, 10, 10}));
+    t_jpatcher *sub = make();
+    csym_pound_P->s_thing = nullptr;
+    t_jpatcher *other = make();
+    EXPECT_EQ(jpatcher_getparentpatcher(sub), top);
+    t_jbox *b = fakebox_new(other);
+    sub->p_box = b;
+    EXPECT_EQ(jpatcher_getparentpatcher(sub), other);
+    sub->p_box = nullptr;
+    object *answers = fakeassoc_new(other), *mute = fakeassoc_new(other, false);
+    sub->p_association = answers;
+    EXPECT_EQ(jpatcher_getparentpatcher(sub), other);
+    sub->p_association = mute;
+    EXPECT_EQ(jpatcher_getparentpatcher(sub), nullptr);
+    sub->p_association = answers;
+    object_free(sub);
+    ASSERT_EQ(events_named("pclose").size(), 1u) << "the association hears the patcher close";
+    object_free(answers);
+    object_free(mute);
+    object_free(other);
+    object_free(top);
+}
+
+TEST_F(JpatcherTest, ControllerIsMadeAndFreedThroughItsSeam)
+{
+    g_jpatcher_seams.controller_new = rec_controller_new;
+    g_jpatcher_seams.controller_free = rec_controller_free;
+    g_ctlcalls.clear();
+    t_jpatcher *p = make();
+    EXPECT_EQ(p->p_controller, g_controller);
+    object_free(p);
+    EXPECT_EQ(g_ctlcalls, std::vector<std::string>{"free"});
+}
+
+TEST_F(JpatcherTest, WorkspaceDataInThePrototypeIsRestoredOnceAndRemoved)
+{
+    g_jpatcher_seams.controller_new = rec_controller_new;
+    g_jpatcher_seams.controller_free = rec_controller_free;
+    g_jpatcher_seams.controller_loadingfinished = rec_loadingfinished;
+    g_jpatcher_seams.workspace_restore = rec_restore;
+    g_ctlcalls.clear();
+    g_restored = nullptr;
+    t_hashtab *proto = hashtab_new(0);
+    t_dictionary *data = dictionary_new();
+    hashtab_store(proto, gensym("plixworkspace_restore_key"), (object *)data);   // the table owns it
+    jpatcher_setnextobexprototype(proto);
+    t_jpatcher *p = make();
+    jpatcher_setnextobexprototype(nullptr);
+    EXPECT_EQ(g_restored, (object *)data);
+    EXPECT_EQ(g_ctlcalls, std::vector<std::string>{"loadingfinished"});
+    object *v = nullptr;
+    EXPECT_NE(hashtab_lookup(proto, gensym("plixworkspace_restore_key"), &v), 0);
+    EXPECT_NE(object_obex_lookup(p, gensym("plixworkspace_restore_key"), &v), 0);
+    object_free(p);
+    object_free(proto);
+}
+
+TEST_F(JpatcherTest, VisibleDictionaryShowsThePatcherUnlessInhibited)
+{
+    g_jpatcher_seams.makevisible = rec_visible;
+    g_jpatcher_seams.template_apply = rec_template;
+    t_dictionary *d = dictionary_new();
+    dictionary_appendlong(d, gensym("visible"), 1);
+    dictionary_appendsym(d, gensym("newobj_subpatcher_template"), gensym("known"));
+    atom a;
+    atom_setobj(&a, d);
+
+    t_jpatcher *p = make({a});
+    EXPECT_EQ(p->p_subpatcher_template, gensym("known"));
+    t_jpatcher *top = make(atoms({0, 0, 10, 10}));
+    t_jpatcher *sub = make({a});   // inside a legacy import: not the outermost of a load
+    csym_pound_P->s_thing = nullptr;
+    gensym("inhibit_subpatcher_vis")->s_thing = (object *)p;
+    t_jpatcher *hidden = make({a});
+    gensym("inhibit_subpatcher_vis")->s_thing = nullptr;
+    EXPECT_EQ(g_seamcalls, (std::vector<std::string>{"snapshot", "template:known", "visible", "enqueue",
+                                                      "snapshot", "template:known", "visible:noworkspace",
+                                                      "enqueue", "snapshot", "template:known", "enqueue"}));
+    EXPECT_EQ(sub->p_workspacedisabled, 0) << "the workspace is disabled only while it is shown";
+    for (t_jpatcher *x : {hidden, sub, top, p})
+        object_free(x);
+    object_free(d);
 }
