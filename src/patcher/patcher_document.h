@@ -117,6 +117,11 @@ symbol *outlet_gets2(struct outlet *o, object **owner, long *ordinal);
    answers the outlet reached (an unlinked outlet itself only when n is 0 or flag is set), else null. */
 struct outlet *outlet_gets2_nth(struct outlet *o, long n, object **owner, symbol **type, long *ordinal, long flag);
 
+/* ==== Patcher calls whose code lands later =================================================== */
+
+/* Records in the patcher's name-change table (only while it has one) that old was given as new. */
+void jpatcher_appendnamechange(t_jpatcher *x, symbol *oldname, symbol *newname);
+
 PLIX_EXTERN_C_END
 
 #endif
