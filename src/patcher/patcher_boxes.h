@@ -18,6 +18,14 @@ struct outlet;
 
 /* ==== The box header ======================================================================== */
 
+/* The "boxtextinfo" entry of a box's extra table (a memory block the table frees): what jbox_new read for
+   the text measurement it had to defer because the patcher had no visible view. */
+typedef struct _jbox_textinfo {
+    t_atom_long fixwidth;
+    t_atom_long linecount;
+    t_atom_long presentation_linecount;
+} t_jbox_textinfo;
+
 /* Adds the box attributes and methods to a class; flags select the optional groups (JBOX_...). */
 void jbox_initclass(struct plixclass *c, long flags);
 /* Initialises the header of a freshly allocated box. argv[0] is the patcher and argv[1] (when argc >= 2) the

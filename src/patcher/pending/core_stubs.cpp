@@ -67,54 +67,6 @@ char jpatchline_get_hidden(t_jpatchline *) { return 0; }
 void jpatchline_set_hidden(t_jpatchline *, char) {}
 symbol *outlet_gets2(struct outlet *, object **, long *) { return nullptr; }
 struct outlet *outlet_gets2_nth(struct outlet *, long, object **, symbol **, long *, long) { return nullptr; }
-void jbox_initclass(struct plixclass *, long) {}
-t_plixerr jbox_new(t_jbox *, long, long, atom *) { return -1; }
-void jbox_ready(t_jbox *) {}
-void jbox_free(t_jbox *) {}
-object *jbox_getobject(t_jbox *) { return nullptr; }
-char jbox_get_bogus(t_jbox *) { return 0; }
-void jbox_setinlet(t_jbox *, object *) {}
-void jbox_iosetup(t_jbox *, object *) {}
-void jbox_getinstanceattributes(t_jbox *, struct _dictionary *) {}
-void jbox_markfrozenattributes(t_jbox *, struct _dictionary *) {}
-void jbox_markattributefrozen(t_jbox *, symbol *) {}
-void jbox_cacheattrattributes(t_jbox *, struct _dictionary *) {}
-void jbox_getattrattributes(t_jbox *) {}
-void jbox_process_frozen_pendingattrs(t_jbox *) {}
-void jbox_processlegacydefaults(t_jbox *, struct _dictionary *, long) {}
-void jbox_legacycolormessage(t_jbox *, symbol *, long, atom *) {}
-void jbox_redraw(t_jbox *) {}
-void jbox_redrawcontents(t_jbox *) {}
-void jbox_redrawpeers(t_jbox *) {}
-void jbox_grabfocus(t_jbox *) {}
-void jbox_startprogress(t_jbox *, t_atom_long) {}
-void jbox_stopprogress(t_jbox *) {}
-t_atom_long jbox_instancecount(void) { return 0; }
-t_plixerr jbox_attrsetcolor(t_jbox *, void *, long, atom *) { return -1; }
-void jbox_set_hintstring(t_jbox *, const char *) {}
-void jbox_set_annotation(t_jbox *, const char *) {}
-void jbox_setignoreclick(t_jbox *, long) {}
-void jbox_palette_color(long, t_jrgba *) {}
-void jbox_initclass_attrs(struct plixclass *, long) {}
-void jbox_get_rect_for_view(t_jbox *, object *, t_rect *) {}
-void jbox_get_patching_rect(t_jbox *, t_rect *) {}
-void jbox_set_patching_rect(t_jbox *, const t_rect *) {}
-void jbox_get_presentation_rect(t_jbox *, t_rect *) {}
-void jbox_set_presentation_rect(t_jbox *, const t_rect *) {}
-t_jpatcher *jbox_get_patcher(t_jbox *) { return nullptr; }
-symbol *jbox_get_id(t_jbox *) { return nullptr; }
-symbol *jbox_get_varname(t_jbox *) { return nullptr; }
-symbol *jbox_get_maxclass(t_jbox *) { return nullptr; }
-t_jbox *jbox_get_nextobject(t_jbox *) { return nullptr; }
-t_jbox *jbox_get_prevobject(t_jbox *) { return nullptr; }
-char jbox_get_hidden(t_jbox *) { return 0; }
-void jbox_set_hidden(t_jbox *, char) {}
-symbol *jbox_get_fontname(t_jbox *) { return nullptr; }
-double jbox_get_fontsize(t_jbox *) { return 0; }
-void jbox_set_fontsize(t_jbox *, double) {}
-void jbox_get_color(t_jbox *, t_jrgba *) {}
-void jbox_set_color(t_jbox *, const t_jrgba *) {}
-char jbox_get_presentation(t_jbox *) { return 0; }
 void jbox_getdrawparams(t_jbox *, object *, t_jboxdrawparams *) {}
 t_plixerr jbox_ioplacement(t_jbox *, object *, long, t_rect *, double *, long) { return -1; }
 double jbox_iowidth(t_jbox *) { return 0; }
