@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 namespace {
 
@@ -294,7 +295,7 @@ t_plixerr get_boxatoms(t_jbox *b, void *, long *ac, atom **av)
     long n = (long)ab->a_argc;
     if (!out_atoms(n, ac, av))
         return PLIX_ERR_GENERIC;
-    char buf[256];
+    char num[32];  // "$", a 64-bit number and a blank
     for (long i = 0; i < n; i++) {
         const atom *a = ab->a_argv + i;
         atom *o = *av + i;
@@ -306,12 +307,12 @@ t_plixerr get_boxatoms(t_jbox *b, void *, long *ac, atom **av)
             atom_setsym(o, S().comma);
             break;
         case A_DOLLAR:
-            std::snprintf(buf, sizeof buf, "$%lld ", (long long)a->a_w.w_long);
-            atom_setsym(o, gensym(buf));
+            std::snprintf(num, sizeof num, "$%lld ", (long long)a->a_w.w_long);
+            atom_setsym(o, gensym(num));
             break;
         case A_DOLLSYM:
-            std::snprintf(buf, sizeof buf, "$%s", a->a_w.w_sym ? a->a_w.w_sym->s_name : "");
-            atom_setsym(o, gensym(buf));
+            // A symbolic argument may be any length: built whole, never cut.
+            atom_setsym(o, gensym((std::string("$") + (a->a_w.w_sym ? a->a_w.w_sym->s_name : "")).c_str()));
             break;
         default:
             *o = *a;
