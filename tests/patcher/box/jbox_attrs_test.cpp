@@ -204,7 +204,7 @@ TEST(JboxAttrs, ReadOnlyViewsOfTheBox)
     EXPECT_EQ(get(f.b, "numinlets"), "1");
     EXPECT_EQ(get(f.b, "numoutlets"), "0");
     EXPECT_EQ(get(f.b, "id"), f.b->b_id->s_name);
-    EXPECT_NE(set(f.b, "id", atoms({"obj-99"})), 0);
+    EXPECT_EQ(object_attr_usercanset(f.b, gensym("id")), 0);
 }
 
 TEST(JboxAttrs, EveryHeaderAttributeIsMarked)

@@ -52,8 +52,14 @@ t_dictionary *box_dict(std::initializer_list<std::pair<const char *, std::vector
 {
     t_dictionary *d = dictionary_new();
     dictionary_appendsym(d, gensym("plixclass"), gensym("testbox"));
-    for (auto &e : entries)
-        dictionary_appendatoms(d, gensym(e.first), (long)e.second.size(), const_cast<atom *>(e.second.data()));
+    for (auto &e : entries) {
+        // One value is stored alone, as a loaded patcher file stores it.
+        atom *v = const_cast<atom *>(e.second.data());
+        if (e.second.size() == 1)
+            dictionary_appendatom(d, gensym(e.first), v);
+        else
+            dictionary_appendatoms(d, gensym(e.first), (long)e.second.size(), v);
+    }
     return d;
 }
 
