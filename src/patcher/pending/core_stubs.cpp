@@ -67,6 +67,100 @@ char jpatchline_get_hidden(t_jpatchline *) { return 0; }
 void jpatchline_set_hidden(t_jpatchline *, char) {}
 symbol *outlet_gets2(struct outlet *, object **, long *) { return nullptr; }
 struct outlet *outlet_gets2_nth(struct outlet *, long, object **, symbol **, long *, long) { return nullptr; }
+/* Cord geometry. */
+t_plixerr jpatchline_getstartpoint(t_jpatchline *, double *px, double *py)
+{
+    if (px)
+        *px = 0;
+    if (py)
+        *py = 0;
+    return -1;
+}
+t_plixerr jpatchline_getendpoint(t_jpatchline *, double *px, double *py)
+{
+    if (px)
+        *px = 0;
+    if (py)
+        *py = 0;
+    return -1;
+}
+t_plixerr jpatchline_settrail(t_jpatchline *, long, atom *) { return -1; }
+void jpatchline_freepath(t_jpatchline *) {}
+void jpatchline_freepathcontext(t_jpatchline *) {}
+void jpatchline_straightenends(t_jpatchline *) {}
+t_plixerr jpatchline_insertsegment(t_jpatchline *, long, double, double) { return -1; }
+t_plixerr jpatchline_removesegment(t_jpatchline *, long) { return -1; }
+t_plixerr jpatchline_setmidpoint(t_jpatchline *, long, double, double) { return -1; }
+t_plixerr jpatchline_offsetmidpoints(t_jpatchline *, double, double) { return -1; }
+t_plixerr jpatchline_movesegment(t_jpatchline *, symbol *, long, atom *, atom *) { return -1; }
+t_plixerr jpatchline_hittest(t_jpatchline *, symbol *, long, atom *, atom *) { return -1; }
+t_plixerr jpatchline_straighten(t_jpatchline *, symbol *, long, atom *, atom *) { return -1; }
+t_plixerr jpatchline_lineup(t_jpatchline *) { return -1; }
+t_plixerr jpatchline_route(t_jpatchline *) { return -1; }
+long jpatchline_movementcost(t_jpatchline *, void *, long, long, long) { return 0; }
+void jpatchline_getbounds(t_jpatchline *, t_rect *out)
+{
+    if (out)
+        *out = t_rect{0, 0, 0, 0};
+}
+/* Cord painting, probes, wiretaps and animation. */
+void jpatchline_paint(t_jpatchline *, object *, long, long) {}
+void jpatchline_paint_signal(t_jpatchline *, object *, long, long) {}
+void jpatchline_paint_gmr_matrix(t_jpatchline *, object *, long, long) {}
+void jpatchline_paint_gmr_gl_texture(t_jpatchline *, object *, long, long) {}
+void jpatchline_paint_multichannelsignal(t_jpatchline *, object *, long, long) {}
+t_plixerr jpatchline_getpaintcolor(t_jpatchline *, void *, long *ac, atom **)
+{
+    if (ac)
+        *ac = 0;
+    return -1;
+}
+t_plixerr jpatchline_getchannels(t_jpatchline *, void *, long *ac, atom **)
+{
+    if (ac)
+        *ac = 0;
+    return -1;
+}
+t_plixerr jpatchline_startprobe(t_jpatchline *, atom *) { return -1; }
+t_plixerr jpatchline_getprobevalue(t_jpatchline *, void *, long *ac, atom **)
+{
+    if (ac)
+        *ac = 0;
+    return -1;
+}
+t_plixerr jpatchline_endprobe(t_jpatchline *) { return -1; }
+t_plixerr jpatchline_addwiretap(t_jpatchline *, long, long) { return -1; }
+t_plixerr jpatchline_removewiretap(t_jpatchline *) { return -1; }
+t_plixerr jpatchline_disablewiretap(t_jpatchline *) { return -1; }
+void jpatchline_pulsate(t_jpatchline *, long) {}
+void jpatchline_animate(t_jpatchline *, t_jpatchline_animation *, double, long) {}
+void jpatchline_showprobe(t_jpatchline *, long, long *) {}
+void jpatchline_exitprobe(t_jpatchline *, long *) {}
+t_plixerr jpatchline_notify(t_jpatchline *, symbol *, symbol *, void *, void *) { return -1; }
+long jpatchline_defaultattr(t_jpatchline *, symbol *) { return 0; }
+void jpatchline_setdefaultattr(t_jpatchline *, symbol *, long, long) {}
+void jpatchline_eventprobe_start(t_jpatchline *) {}
+void jpatchline_eventprobe_stop(t_jpatchline *) {}
+void jpatchline_eventprobe_setdata(t_jpatchline *) {}
+t_plixerr jpatchline_eventprobe_getdata(t_jpatchline *, symbol **s, long *ac, atom **av)
+{
+    if (s)
+        *s = nullptr;
+    if (ac)
+        *ac = 0;
+    if (av)
+        *av = nullptr;
+    return 0;
+}
+void jpatchline_wiggle(t_jpatchline *, double) {}
+void jpatchline_free_animated(t_jpatchline *, double) {}
+void jpatchline_cancelanimations(t_jpatchline *) {}
+void jpatchline_curveanimation_start(long) {}
+/* Patcher name look-ups and placeholder ports used by the cords. */
+symbol *jpatcher_getnamechange(t_jpatcher *, symbol *s) { return s; }
+t_jbox *jpatcher_getnamedbox(t_jpatcher *, symbol *) { return nullptr; }
+struct outlet *jbogus_makeoutlet(t_jbox *, long) { return nullptr; }
+void *jbogus_makeinlet(t_jbox *, long) { return nullptr; }
 void jbox_initclass(struct plixclass *, long) {}
 t_plixerr jbox_new(t_jbox *, long, long, atom *) { return -1; }
 void jbox_ready(t_jbox *) {}
