@@ -111,7 +111,7 @@ char jpatchline_get_hidden(t_jpatchline *x);
 void jpatchline_set_hidden(t_jpatchline *x, char hidden);
 
 /* The data type of an outlet through the pass-through links of subpatcher boxes; null when a link leads
-   nowhere. owner and ordinal, when given, receive the outlet reached and its index. */
+   nowhere. owner and ordinal, when given, receive the owner of the outlet reached and its index. */
 symbol *outlet_gets2(struct outlet *o, object **owner, long *ordinal);
 /* The same, taking at each pass-through the first outlet among the connections of index n or higher;
    answers the outlet reached (an unlinked outlet itself only when n is 0 or flag is set), else null. */
@@ -145,6 +145,7 @@ t_plixerr jpatchline_pref_setcurved(void *prefs, void *attr, long ac, atom *av);
    answers the "nothing" written beside it. */
 typedef struct jpatchline_seams {
     const char *(*str_tr)(const char *text);    /* translated interface text; null: the text itself */
+    t_atom_long (*preferences_getlong)(symbol *name);   /* an application preference; null: 0 */
 } jpatchline_seams;
 extern jpatchline_seams g_jpatchline_seams;
 

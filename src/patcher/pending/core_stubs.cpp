@@ -38,35 +38,6 @@ void jpatcher_patchernotify(t_jpatcher *, symbol *) {}
 void jpatcher_boxnotify(t_jpatcher *, t_jbox *, symbol *) {}
 void jpatcher_linenotify(t_jpatcher *, t_jpatchline *, symbol *) {}
 long jpatcher_hasvisibleview(t_jpatcher *) { return 0; }
-long jpatchline_initclass(void) { return 0; }
-void *jpatchline_new(symbol *, long, atom *) { return nullptr; }
-void jpatchline_free(t_jpatchline *) {}
-t_plixerr jpatchline_completeconnection(t_jpatchline *, t_jbox *, long) { return -1; }
-t_plixerr jpatchline_completeconnection_animated(t_jpatchline *, t_jbox *, long, double) { return -1; }
-t_plixerr jpatchline_plugin(t_jpatchline *) { return -1; }
-t_plixerr jpatchline_unplug(t_jpatchline *) { return -1; }
-t_plixerr jpatchline_patchlineupdate(t_jpatchline *, long) { return -1; }
-void jpatchline_updateinletnum(t_jpatchline *, long) {}
-void jpatchline_updateoutletnum(t_jpatchline *, long) {}
-void jpatchline_disableoutlet(t_jpatchline *) {}
-symbol *jpatchline_gettype(t_jpatchline *) { return nullptr; }
-long jpatchline_istype(t_jpatchline *, symbol *) { return 0; }
-long jpatchline_issignaltype(t_jpatchline *) { return 0; }
-long jpatchline_ismultichannelsignal(t_jpatchline *) { return 0; }
-void jpatchline_initpaintmethod(t_jpatchline *) {}
-void jpatchline_appendtodictionary(t_jpatchline *, struct _dictionary *) {}
-struct _dictionary *jpatchline_getformatting(t_jpatchline *) { return nullptr; }
-void jpatchline_applyformatting(t_jpatchline *, struct _dictionary *) {}
-void jpatchline_setcolor(t_jpatchline *, const t_jrgba *) {}
-t_jbox *jpatchline_get_box1(t_jpatchline *) { return nullptr; }
-long jpatchline_get_outletnum(t_jpatchline *) { return 0; }
-t_jbox *jpatchline_get_box2(t_jpatchline *) { return nullptr; }
-long jpatchline_get_inletnum(t_jpatchline *) { return 0; }
-t_jpatchline *jpatchline_get_nextline(t_jpatchline *) { return nullptr; }
-char jpatchline_get_hidden(t_jpatchline *) { return 0; }
-void jpatchline_set_hidden(t_jpatchline *, char) {}
-symbol *outlet_gets2(struct outlet *, object **, long *) { return nullptr; }
-struct outlet *outlet_gets2_nth(struct outlet *, long, object **, symbol **, long *, long) { return nullptr; }
 /* Cord geometry. */
 t_plixerr jpatchline_getstartpoint(t_jpatchline *, double *px, double *py)
 {
