@@ -668,6 +668,7 @@ void *jpatchline_new(symbol *, long argc, atom *argv)
         x->l_inlet = static_cast<t_inlet *>(jbox_getinlet(box2, static_cast<long>(inletnum)));
     jpatchline_disableoutlet(x);
     if (box1 && box2 && jpatchline_completeconnection(x, nullptr, 0) != 0) {
+        x->l_patcher = nullptr;   // never announced nor linked: no "free" notice, nothing to unlink
         object_free(x);
         return nullptr;
     }
