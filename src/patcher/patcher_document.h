@@ -24,6 +24,8 @@ long jpatcher_initclass(void);
    "visible" (legacy text import: the patcher stays "#P"); nothing. Null when registration fails. */
 void *jpatcher_new(symbol *s, long argc, atom *argv);
 void jpatcher_free(t_jpatcher *x);
+/* Loads x from a patcher dictionary (the value of "patcher", not the top level); the paste's result. */
+t_plixerr jpatcher_fromdictionary(t_jpatcher *x, struct _dictionary *d);
 void jpatcher_initdefaults(t_jpatcher *x);
 /* The "jpatcher" default of a colour attribute from the object defaults; 0 when it answered. */
 long jpatcher_getdefaultcolor(symbol *attrname, t_jrgba *out);

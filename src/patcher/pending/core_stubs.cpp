@@ -6,38 +6,7 @@
 
 PLIX_EXTERN_C_BEGIN
 
-long jpatcher_initclass(void) { return 0; }
-void *jpatcher_new(symbol *, long, atom *) { return nullptr; }
-void jpatcher_free(t_jpatcher *) {}
-void jpatcher_initdefaults(t_jpatcher *) {}
-long jpatcher_getdefaultcolor(symbol *, t_jrgba *) { return 0; }
-symbol *jpatcher_newobjid(t_jpatcher *) { return nullptr; }
-t_jbox *jpatcher_getboxfromid(t_jpatcher *, symbol *) { return nullptr; }
-t_jbox *jpatcher_findboxfromid(t_jpatcher *, symbol *) { return nullptr; }
-t_jpatchline *jpatcher_getpatchline(t_jpatcher *, t_jbox *, long, t_jbox *, long) { return nullptr; }
-t_jpatchline *jpatcher_findpatchline(t_jpatcher *, t_jbox *, long, t_jbox *, long) { return nullptr; }
-t_jbox *jpatcher_getjboxfromobj(object *) { return nullptr; }
-void jpatcher_linkbox(t_jpatcher *, t_jbox *) {}
-void jpatcher_unlinkbox(t_jpatcher *, t_jbox *) {}
-void jpatcher_linkline(t_jpatcher *, t_jpatchline *) {}
-void jpatcher_unlinkline(t_jpatcher *, t_jpatchline *) {}
-void jpatcher_linkview(t_jpatcher *, object *) {}
-void jpatcher_unlinkview(t_jpatcher *, object *) {}
-t_jpatcher *jpatcher_getparentpatcher(t_jpatcher *) { return nullptr; }
-long jpatcher_loading_eventcontext(void) { return 0; }
-struct _hashtab *jpatcher_getnextobexprototype(void) { return nullptr; }
-struct _hashtab *jpatcher_setnextobexprototype(struct _hashtab *) { return nullptr; }
-void jpatcher_setcoll(t_jpatcher *, object *) {}
-void jpatcher_dispose(t_jpatcher *) {}
-void jpatcher_wclose(t_jpatcher *) {}
-void jpatcher_quittask(void) {}
-void jpatcher_redrawqfn(t_jpatcher *) {}
-t_jpatcher *jpatcher_getpatcherfromid(symbol *) { return nullptr; }
-t_atom_long jpatcher_instancecount(void) { return 0; }
-void jpatcher_patchernotify(t_jpatcher *, symbol *) {}
-void jpatcher_boxnotify(t_jpatcher *, t_jbox *, symbol *) {}
-void jpatcher_linenotify(t_jpatcher *, t_jpatchline *, symbol *) {}
-long jpatcher_hasvisibleview(t_jpatcher *) { return 0; }
+t_plixerr jpatcher_fromdictionary(t_jpatcher *, struct _dictionary *) { return -1; }
 /* Cord geometry. */
 t_plixerr jpatchline_getstartpoint(t_jpatchline *, double *px, double *py)
 {
