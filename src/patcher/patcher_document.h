@@ -220,6 +220,11 @@ t_jbox *jpatcher_getnamedbox(t_jpatcher *x, symbol *name);  /* the box of that s
 struct outlet *jbogus_makeoutlet(t_jbox *b, long n);        /* a placeholder's outlet n, made; null */
 void *jbogus_makeinlet(t_jbox *b, long n);                  /* a placeholder's inlet n, made; null */
 
+/* ==== Patcher calls whose code lands later =================================================== */
+
+/* Records in the patcher's name-change table (only while it has one) that old was given as new. */
+void jpatcher_appendnamechange(t_jpatcher *x, symbol *oldname, symbol *newname);
+
 PLIX_EXTERN_C_END
 
 #endif

@@ -101,50 +101,6 @@ symbol *jpatcher_getnamechange(t_jpatcher *, symbol *s) { return s; }
 t_jbox *jpatcher_getnamedbox(t_jpatcher *, symbol *) { return nullptr; }
 struct outlet *jbogus_makeoutlet(t_jbox *, long) { return nullptr; }
 void *jbogus_makeinlet(t_jbox *, long) { return nullptr; }
-void jbox_initclass(struct plixclass *, long) {}
-t_plixerr jbox_new(t_jbox *, long, long, atom *) { return -1; }
-void jbox_ready(t_jbox *) {}
-void jbox_free(t_jbox *) {}
-object *jbox_getobject(t_jbox *) { return nullptr; }
-char jbox_get_bogus(t_jbox *) { return 0; }
-void jbox_setinlet(t_jbox *, object *) {}
-void jbox_iosetup(t_jbox *, object *) {}
-void jbox_getinstanceattributes(t_jbox *, struct _dictionary *) {}
-void jbox_markfrozenattributes(t_jbox *, struct _dictionary *) {}
-void jbox_markattributefrozen(t_jbox *, symbol *) {}
-void jbox_cacheattrattributes(t_jbox *, struct _dictionary *) {}
-void jbox_getattrattributes(t_jbox *) {}
-void jbox_process_frozen_pendingattrs(t_jbox *) {}
-void jbox_processlegacydefaults(t_jbox *, struct _dictionary *, long) {}
-void jbox_legacycolormessage(t_jbox *, symbol *, long, atom *) {}
-void jbox_redraw(t_jbox *) {}
-void jbox_redrawcontents(t_jbox *) {}
-void jbox_redrawpeers(t_jbox *) {}
-void jbox_grabfocus(t_jbox *) {}
-void jbox_startprogress(t_jbox *, t_atom_long) {}
-void jbox_stopprogress(t_jbox *) {}
-t_plixerr jbox_attrsetcolor(t_jbox *, void *, long, atom *) { return -1; }
-void jbox_set_hintstring(t_jbox *, const char *) {}
-void jbox_set_annotation(t_jbox *, const char *) {}
-void jbox_get_rect_for_view(t_jbox *, object *, t_rect *) {}
-void jbox_get_patching_rect(t_jbox *, t_rect *) {}
-void jbox_set_patching_rect(t_jbox *, const t_rect *) {}
-void jbox_get_presentation_rect(t_jbox *, t_rect *) {}
-void jbox_set_presentation_rect(t_jbox *, const t_rect *) {}
-t_jpatcher *jbox_get_patcher(t_jbox *) { return nullptr; }
-symbol *jbox_get_id(t_jbox *) { return nullptr; }
-symbol *jbox_get_varname(t_jbox *) { return nullptr; }
-symbol *jbox_get_maxclass(t_jbox *) { return nullptr; }
-t_jbox *jbox_get_nextobject(t_jbox *) { return nullptr; }
-t_jbox *jbox_get_prevobject(t_jbox *) { return nullptr; }
-char jbox_get_hidden(t_jbox *) { return 0; }
-void jbox_set_hidden(t_jbox *, char) {}
-symbol *jbox_get_fontname(t_jbox *) { return nullptr; }
-double jbox_get_fontsize(t_jbox *) { return 0; }
-void jbox_set_fontsize(t_jbox *, double) {}
-void jbox_get_color(t_jbox *, t_jrgba *) {}
-void jbox_set_color(t_jbox *, const t_jrgba *) {}
-char jbox_get_presentation(t_jbox *) { return 0; }
 void jbox_getdrawparams(t_jbox *, object *, t_jboxdrawparams *) {}
 t_plixerr jbox_ioplacement(t_jbox *, object *, long, t_rect *, double *, long) { return -1; }
 double jbox_iowidth(t_jbox *) { return 0; }
@@ -201,4 +157,53 @@ void jbox_updatetextfield_lock(t_jbox *, long, void *) {}
 void jbox_updatetextfield_lockmutex(t_jbox *, void *) {}
 void jbox_updatetextfield_safe(t_jbox *, long) {}
 
+void jbox_appendtodictionary(t_jbox *, struct _dictionary *) {}
+t_plixerr jbox_orderafter(t_jbox *, t_jbox *) { return -1; }
+t_plixerr jbox_orderbefore(t_jbox *, t_jbox *) { return -1; }
+t_plixerr jbox_orderincrement(t_jbox *) { return -1; }
+t_plixerr jbox_orderdecrement(t_jbox *) { return -1; }
+t_plixerr jbox_bringtofront(t_jbox *) { return -1; }
+t_plixerr jbox_bringforward(t_jbox *) { return -1; }
+t_plixerr jbox_sendtoback(t_jbox *) { return -1; }
+t_plixerr jbox_sendbackward(t_jbox *) { return -1; }
+long jbox_canmoveforward(t_jbox *) { return 0; }
+long jbox_canmovebackward(t_jbox *) { return 0; }
+void jbox_setname(t_jbox *, symbol *) {}
+void jbox_setbackground(t_jbox *, long) {}
+symbol *jbox_getdescription(t_jbox *) { return nullptr; }
+t_plixerr jbox_message(t_jbox *, symbol *, long, atom *) { return -1; }
+void jbox_help(t_jbox *) {}
+void jbox_reference(t_jbox *) {}
+void jbox_openquery(t_jbox *) {}
+t_plixerr jbox_subpatcher(t_jbox *, symbol *, long, atom *, atom *) { return -1; }
+t_plixerr jbox_understands(t_jbox *, symbol *, long, atom *, atom *) { return -1; }
+void jbox_bpupdate(t_jbox *, void *) {}
+long jbox_boxcontextmenu(t_jbox *, object *) { return 0; }
+void jbox_dump(t_jbox *) {}
+t_plixerr jbox_notify(t_jbox *, symbol *, symbol *, void *, void *) { return 0; }
+long jbox_acceptsdrag(t_jbox *, object *, object *) { return 0; }
+void jbox_dragenter(t_jbox *) {}
+void jbox_dragexit(t_jbox *) {}
+void jbox_dragmove(t_jbox *) {}
+long jbox_dragdrop(t_jbox *, object *, object *, void *) { return 0; }
+long jbox_drag_attr_connectmessage(t_jbox *, object *, object *, void *) { return 0; }
+long jbox_drag_connectmessage(t_jbox *, object *, object *, void *) { return 0; }
+long jbox_drag_generic_connectmessage(t_jbox *, object *, object *, void *) { return 0; }
+long jbox_drag_applyprototype(t_jbox *, object *, object *, void *) { return 0; }
+long jbox_drag_jbox_message(t_jbox *, object *, object *, void *) { return 0; }
+long jbox_drag_jbox_connect(t_jbox *, object *, object *, void *) { return 0; }
+long jbox_drag_applycolor(t_jbox *, object *, object *, void *) { return 0; }
+void *jbox_internalnewpatcherview(t_jbox *, object *, object *) { return nullptr; }
+void jbox_freepatcherview(t_jbox *, object *) {}
+void jbox_displaycontainingview(t_jbox *, object *) {}
+void jbox_boxview_mousedown(t_jbox *, object *, t_pt, long) {}
+void jbox_boxview_mousedrag(t_jbox *, object *, t_pt, long) {}
+void jbox_boxview_mouseup(t_jbox *, object *, t_pt, long) {}
+void jbox_clearsizecache(t_jbox *) {}
+long jbox_canshowboxview(t_jbox *) { return 0; }
+void jbox_boxview_cachesavedattributes(t_jbox *, struct _dictionary *) {}
+void jbox_boxview_restoreattributes(t_jbox *) {}
+void jbox_boxview_free(t_jbox *) {}
+void object_style_init(object *) {}
+void jpatcher_appendnamechange(t_jpatcher *, symbol *, symbol *) {}
 PLIX_EXTERN_C_END
