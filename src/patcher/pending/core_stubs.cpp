@@ -101,61 +101,6 @@ symbol *jpatcher_getnamechange(t_jpatcher *, symbol *s) { return s; }
 t_jbox *jpatcher_getnamedbox(t_jpatcher *, symbol *) { return nullptr; }
 struct outlet *jbogus_makeoutlet(t_jbox *, long) { return nullptr; }
 void *jbogus_makeinlet(t_jbox *, long) { return nullptr; }
-void jbox_getdrawparams(t_jbox *, object *, t_jboxdrawparams *) {}
-t_plixerr jbox_ioplacement(t_jbox *, object *, long, t_rect *, double *, long) { return -1; }
-double jbox_iowidth(t_jbox *) { return 0; }
-void jbox_updateinletxpos(t_jbox *) {}
-void jbox_io(t_jbox *) {}
-void *jbox_getinlet(t_jbox *, long) { return nullptr; }
-struct outlet *jbox_getoutlet(t_jbox *, long) { return nullptr; }
-long jbox_numinlets(t_jbox *) { return 0; }
-long jbox_numoutlets(t_jbox *) { return 0; }
-long jbox_getinletindex(t_jbox *, struct inlet *) { return 0; }
-long jbox_getoutletindex(t_jbox *, struct outlet *) { return 0; }
-t_plixerr jinlet_get_inlet(t_jbox *, struct inlet **) { return -1; }
-t_plixerr joutlet_get_outlet(t_jbox *, struct outlet **) { return -1; }
-void jbox_moveinlet(t_jbox *, struct inlet *) {}
-void jbox_moveoutlet(t_jbox *, struct outlet *) {}
-void jbox_inlet(t_jbox *, struct inlet *) {}
-void jbox_outlet(t_jbox *, struct outlet *) {}
-void jbox_dynlet_begin(t_jbox *) {}
-void jbox_dynlet_end(t_jbox *) {}
-void jbox_dynlet_update(t_jbox *) {}
-long jbox_outletcanconnecttoinlet(t_jbox *, t_jbox *, long, long) { return 0; }
-long jbox_outletcanconnect(t_jbox *, t_jbox *, long) { return 0; }
-long jbox_inletcanconnect(t_jbox *, t_jbox *, long) { return 0; }
-long jbox_io_isconnected(t_jbox *, long, long) { return 0; }
-void jbox_sort_outlet(t_jbox *, struct outlet *) {}
-long jbox_compare_inlets(void *, void *, void *) { return 0; }
-void jbox_inlet_loc(void *, void *, double *, double *) {}
-void jbox_updatelineifattachedtoinlet(t_jpatchline *, t_jbox *) {}
-void jbox_updatelineifattachedtooutlet(t_jpatchline *, t_jbox *) {}
-void jbox_swapme(t_jbox *, object *) {}
-void jbox_setrect(t_jbox *, symbol *, double, double, double, double) {}
-void jbox_getrect(t_jbox *, symbol *, t_rect *) {}
-t_plixerr jbox_setrect_fromatoms(t_jbox *, symbol *, long, atom *) { return -1; }
-void jbox_checksize(t_jbox *, symbol *, t_rect *) {}
-void jbox_validaterects(t_jbox *) {}
-symbol *jbox_whichviewrect(void *, long, atom *, object **) { return nullptr; }
-void jbox_setpresentation(t_jbox *, long) {}
-void jbox_setrect_scalefontsize(t_jbox *, symbol *, const t_rect *) {}
-void jbox_reline(t_jbox *, symbol *, long) {}
-void jbox_bfixwidth(t_jbox *, long, atom *) {}
-void jbox_set_to_defaultsize(t_jbox *, long, atom *) {}
-void jbox_fontfixwidth(t_jbox *, symbol *, long, double) {}
-void jbox_measuretext(t_jbox *, symbol *, long *, double *) {}
-void jbox_bfont(t_jbox *, double, long) {}
-void jbox_fontchanged(t_jbox *, symbol *) {}
-void jbox_settext(t_jbox *, const char *) {}
-void jbox_updatefont(t_jbox *, symbol *, symbol *, long, long, double) {}
-void jbox_setfontsize(t_jbox *, double) {}
-void jbox_settextjustification(t_jbox *, long) {}
-void jbox_prepareforfontchanges(t_jbox *) {}
-void jbox_updatesizeafterfontchanges(t_jbox *) {}
-void jbox_updatetextfield(t_jbox *) {}
-void jbox_updatetextfield_lock(t_jbox *, long, void *) {}
-void jbox_updatetextfield_lockmutex(t_jbox *, void *) {}
-void jbox_updatetextfield_safe(t_jbox *, long) {}
 
 void jbox_appendtodictionary(t_jbox *, struct _dictionary *) {}
 t_plixerr jbox_orderafter(t_jbox *, t_jbox *) { return -1; }
