@@ -3,6 +3,7 @@
 ** their classes exist before the first patcher can be). Runs once, on the main thread, after the files layer.
 */
 #include "patcher/patcher.h"
+#include "patcher/box/textfield.h"
 
 #include <cassert>
 
@@ -13,6 +14,7 @@ extern "C" void patcher_startup(void)
     if (started)
         return;
     started = true;
+    textfield_standin_setup();   // boxes with text make their text field as they are made
     jpatchline_initclass();
     jpatcher_initclass();
 }

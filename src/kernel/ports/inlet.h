@@ -23,6 +23,7 @@ typedef struct inlet {
     struct inlet *i_next;
     t_dll *i_connected;          /* registrations: outlet in d_method, its connection entry in d_dest */
     char i_flags;                /* INLET_FLAG_... */
+    short i_xpos;                /* x offset within the owner's box, kept by the box; orders connections */
     object *i_obex;              /* the owner's carried extra table, or null */
 } t_inlet;
 
@@ -68,5 +69,13 @@ void assist_string(void);                                /* retired: posts an er
 messlist *inlet_class(void);
 
 PLIX_EXTERN_C_END
+
+#ifdef __cplusplus
+#include <cstddef>
+/* Plug-ins read these records directly: the x position lives in what was padding, and nothing moved. */
+static_assert(offsetof(t_inlet, i_xpos) + sizeof(short) <= offsetof(t_inlet, i_obex), "inlet x position in padding");
+static_assert(offsetof(t_inlet, i_obex) == 8 * sizeof(void *) + 8, "inlet record layout");
+static_assert(sizeof(t_inlet) == 10 * sizeof(void *), "inlet record size");
+#endif
 
 #endif

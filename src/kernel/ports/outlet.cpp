@@ -28,6 +28,7 @@
 #include <cstring>
 #include <mutex>
 #include <unordered_set>
+#include <vector>
 
 using namespace ports_private;
 using obex_private::valid;
@@ -683,6 +684,33 @@ void outlet_check(t_outlet *x)
 long outlet_canadd(t_outlet *x, object *dest)
 {
     return chainapply(x, dest, op_check, 0) ? 0 : 1;
+}
+
+void outlet_sortconnections(t_outlet *x, long (*compare)(void *ctx, void *a, void *b), void *ctx)
+{
+    if (!x || !compare)
+        return;
+    region r = region_enter(x->o_owner);
+    std::vector<t_dll *> sorted;
+    for (t_dll *e = x->o_connections; e; e = e->d_next) {
+        auto at = sorted.begin();
+        while (at != sorted.end() && compare(ctx, *at, e) <= 0)
+            ++at;
+        sorted.insert(at, e);
+    }
+    // Relink in place: the entries keep their inlet registrations and monitors, only their order changes.
+    t_dll *prev = nullptr;
+    for (t_dll *e : sorted) {
+        e->d_prev = prev;
+        if (prev)
+            __atomic_store_n(&prev->d_next, e, __ATOMIC_RELEASE);
+        prev = e;
+    }
+    if (prev)
+        __atomic_store_n(&prev->d_next, static_cast<t_dll *>(nullptr), __ATOMIC_RELEASE);
+    __atomic_store_n(&x->o_connections, sorted.empty() ? nullptr : sorted.front(), __ATOMIC_RELEASE);
+    PLIX_CHECK_INVARIANTS(PLIX_CHECK_OUTLET, connection_count(x), outlet_check(x));
+    region_leave(r);
 }
 
 /* ---------------------------------------------------------------- sending */

@@ -81,6 +81,12 @@ void outlet_free(t_outlet *x);                                /* class free func
 long outlet_add(t_outlet *x, object *dest);                   /* 0 connected; 1 refused, nothing changed */
 void outlet_rm(t_outlet *x, object *dest);
 long outlet_canadd(t_outlet *x, object *dest);                /* 1 when outlet_add would accept; silent */
+/* Re-orders x's connections, which fixes the order of delivery: each connection, taken in the current order,
+** goes before the first one already placed, s, for which compare(ctx, s, connection) > 0, else after all of
+** them; connections that compare equal keep their order. compare gets the t_dll entries and must not change
+** connections. Held in the region outlet_add holds; a delivery already walking the list on another thread
+** may then meet a connection twice or miss one, never a freed one. */
+void outlet_sortconnections(t_outlet *x, long (*compare)(void *ctx, void *a, void *b), void *ctx);
 
 /* --- Sending: 1 when the delivery loop ran (also with no connections), 0 when nothing was sent --- */
 void *outlet_bang(t_outlet *x);

@@ -1,0 +1,604 @@
+/*
+** A box's inlets and outlets: the port lists of its first-inlet object, their numbering and placement along
+** the box's edges, the order of the inlets of a subpatcher box, connection tests and the order in which an
+** outlet's connections are served (rightmost destination first). Main thread, except that dynlet changes
+** hold the global critical region. An inlet record's x position is the integer part of its placed x.
+*/
+#include "patcher/patcher.h"
+
+#include "kernel/attributes/objattr.h"
+#include "kernel/containers/linklist.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/object.h"
+#include "kernel/objects/subclass.h"
+#include "kernel/ports/inlet.h"
+#include "kernel/ports/outlet.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/threads/systhread.h"
+
+#include <cassert>
+#include <climits>
+#include <cmath>
+
+namespace {
+
+/* Placement parameters of a box without a patcher. */
+const double k_orphan_targetwidth = 10, k_orphan_scaleratio = 0.8, k_default_inset = 6, k_default_param = 3;
+
+/* The box's inlet list, or null when it is empty or only carries the owner's extra table. */
+t_inlet *inlets_of(t_jbox *b)
+{
+    object *o = &b->b_ob;
+    return o->o_inlet && inlet_nth(o, 1) ? o->o_inlet : nullptr;
+}
+
+long list_length(t_inlet *in)
+{
+    long n = 0;
+    for (; in; in = in->i_next)
+        n++;
+    return n;
+}
+
+bool has_ports(object *o)
+{
+    plixclass *c = o ? object_class(o) : nullptr;
+    return c && !c->c_tiny;
+}
+
+/* The box showing object o: its "#B" entry, or o itself for a user-interface object. */
+t_jbox *box_of(object *o)
+{
+    if (!o)
+        return nullptr;
+    if (t_jbox *b = jpatcher_getjboxfromobj(o))
+        return b;
+    plixclass *c = object_class(o);
+    return c && class_is_ui(c) ? reinterpret_cast<t_jbox *>(o) : nullptr;
+}
+
+/* Calls f(cord) for each cord of b's patcher. */
+template <typename F>
+void each_line(t_jbox *b, F f)
+{
+    t_jpatcher *p = b ? b->b_patcher : nullptr;
+    if (!p || !p->p_lines)
+        return;
+    struct ctx {
+        F *f;
+    } c = {&f};
+    linklist_funall(p->p_lines, PLIX_METHOD(+[](void *item, void *arg) -> void * {
+                        (*static_cast<ctx *>(arg)->f)(static_cast<t_jpatchline *>(item));
+                        return nullptr;
+                    }),
+                    &c);
+}
+
+template <typename F>
+bool any_line(t_jbox *b, F f)
+{
+    t_jpatcher *p = b ? b->b_patcher : nullptr;
+    if (!p || !p->p_lines)
+        return false;
+    struct ctx {
+        F *f;
+    } c = {&f};
+    return linklist_funall_break(p->p_lines, PLIX_METHOD(+[](void *item, void *arg) -> void * {
+                                     return (*static_cast<ctx *>(arg)->f)(static_cast<t_jpatchline *>(item))
+                                                ? reinterpret_cast<void *>(1)
+                                                : nullptr;
+                                 }),
+                                 &c) != 0;
+}
+
+/* The inlet or outlet box inside a subpatcher that stands for a record of the containing object: an inlet
+   record passes what arrives to the outlet of its inlet box; an outlet record is fed by its outlet box's inlet. */
+t_jbox *inletbox_of(t_inlet *in)
+{
+    if (!in || !(in->i_flags & INLET_FLAG_PASSTHROUGH) || !in->i_receiver)
+        return nullptr;
+    return box_of(reinterpret_cast<t_outlet *>(in->i_receiver)->o_owner);
+}
+
+t_jbox *outletbox_of(t_outlet *o)
+{
+    return o && o->o_feeding ? box_of(o->o_feeding->i_owner) : nullptr;
+}
+
+short xpos_of(double x)
+{
+    double t = std::trunc(x);
+    if (!(t > SHRT_MIN))
+        return SHRT_MIN;
+    if (t > SHRT_MAX)
+        return SHRT_MAX;
+    return static_cast<short>(t);
+}
+
+void renumber_cords(t_jbox *b, bool inlets, bool outlets)
+{
+    each_line(b, [b, inlets, outlets](t_jpatchline *l) {
+        if (inlets)
+            jbox_updatelineifattachedtoinlet(l, b);
+        if (outlets)
+            jbox_updatelineifattachedtooutlet(l, b);
+    });
+}
+
+void announce(t_jbox *b)
+{
+    if (b->b_patcher)
+        jpatcher_boxnotify(b->b_patcher, b, gensym("inletoutlet"));
+    jbox_redraw(b);
+}
+
+long canadd(t_outlet *o, void *in)
+{
+    return o && in ? outlet_canadd(o, static_cast<object *>(in)) : 0;
+}
+
+typedef long (*connectionaccept_fn)(object *src, object *dst, long outletnum, long inletnum, t_outlet *o,
+                                    void *in);
+
+} // namespace
+
+extern "C" {
+
+/* ---------------------------------------------------------------- drawing parameters and placement */
+
+void jbox_getdrawparams(t_jbox *b, object *, t_jboxdrawparams *out)
+{
+    if (!out)
+        return;
+    t_jpatcher *p = b ? b->b_patcher : nullptr;
+    if (!p) {   // a box not (yet) in a patcher draws with a new patcher's values
+        out->d_inletheight = out->d_outletheight = 8.f;
+        out->d_inletvoffset = out->d_outletvoffset = out->d_cornersize = 0.f;
+        out->d_borderthickness = b && b->b_outline ? 1.f : 0.f;
+        out->d_bordercolor = t_jrgba{146. / 255., 146. / 255., 146. / 255., 1.};
+        out->d_boxfillcolor = t_jrgba{1., 1., 1., 0.};
+        return;
+    }
+    out->d_inletheight = static_cast<float>(p->p_inletheight);
+    out->d_inletvoffset = static_cast<float>(p->p_inletvoffset);
+    out->d_outletheight = static_cast<float>(p->p_outletheight);
+    out->d_outletvoffset = static_cast<float>(p->p_outletvoffset);
+    out->d_cornersize = static_cast<float>(p->p_cornersize);
+    out->d_borderthickness = b->b_outline ? static_cast<float>(p->p_borderthickness) : 0.f;
+    out->d_bordercolor = p->p_bordercolor;
+    out->d_boxfillcolor = p->p_boxfillcolor;
+}
+
+t_plixerr jbox_ioplacement(t_jbox *b, object *, long n, t_rect *out, double *extra, long isoutlet)
+{
+    if (!b || !out || n < 0)
+        return -1;
+    long c = isoutlet ? jbox_numoutlets(b) : jbox_numinlets(b);
+    if (n >= c)
+        return -1;
+    t_jpatcher *p = b->b_patcher;
+    double tw = p ? p->p_inlettargetwidth : k_orphan_targetwidth;
+    double r = p ? p->p_inletscaleratio : k_orphan_scaleratio;
+    double inletinset = p ? p->p_inletinset : k_default_inset;
+    double inset = tw * 0.5 + inletinset;
+    double W = b->b_patching_rect.width, H = b->b_patching_rect.height;
+    t_jboxdrawparams d;
+    jbox_getdrawparams(b, nullptr, &d);
+    if (extra)
+        *extra = p ? p->p_inletparam : k_default_param;
+
+    if (isoutlet) {
+        out->height = d.d_outletheight;
+        out->y = H - d.d_outletheight / 2. - d.d_outletvoffset;
+    } else {
+        out->height = d.d_inletheight;
+        out->y = d.d_inletvoffset - d.d_inletheight / 2.;
+    }
+
+    double width, centre;
+    if (c < 2) {
+        if (inset + tw / 2. <= W - 3.) {
+            width = tw;
+            centre = inset;
+        } else if ((W - 3.) - inset >= 3.) {
+            width = 2. * ((W - 3.) - inset);
+            centre = inset;
+        } else if (W - 9. > 1.) {
+            out->x = W - 9.;
+            out->width = 6.;
+            return 0;
+        } else {
+            out->x = 0.1 * W;
+            out->width = 0.8 * W > 6. ? 6. : 0.8 * W;
+            return 0;
+        }
+    } else {
+        double cnt = static_cast<double>(c);
+        double freew = W - 2. * inset;
+        double w = freew * r / (cnt - r);
+        if (w > tw) {
+            width = tw;
+        } else if (w < 4.) {
+            width = 4.;
+            if (cnt * 4. > freew + 4.) {
+                double a = 0.3 * d.d_cornersize, e = (W - 4. * (cnt - 1.)) / 2.;
+                inset = a > e ? a : e;
+            }
+        } else {
+            width = w;
+        }
+        centre = n > 0 ? inset + (W - 2. * inset) * static_cast<double>(n) / (cnt - 1.) : inset;
+    }
+    double x = centre - width / 2.;
+    if (x < 0.) {
+        x = 0.;
+    } else if (n == 0 && x > inletinset) {
+        x = inletinset;
+        width = tw;
+    }
+    out->x = x;
+    out->width = width;
+    return 0;
+}
+
+double jbox_iowidth(t_jbox *b)
+{
+    if (!b || !b->b_patcher)
+        return 0;
+    t_jpatcher *p = b->b_patcher;
+    long ni = jbox_numinlets(b), no = jbox_numoutlets(b);
+    double m = static_cast<double>(ni > no ? ni : no);
+    double tw = p->p_inlettargetwidth;
+    return tw * 0.5 * (m - 1.) + m * tw + 2. * p->p_inletinset;
+}
+
+void jbox_updateinletxpos(t_jbox *b)
+{
+    if (!b)
+        return;
+    long c = jbox_numinlets(b);
+    for (long n = b->b_drawfirstin ? 1 : 0; n < c; n++) {
+        t_rect r;
+        t_inlet *in = static_cast<t_inlet *>(jbox_getinlet(b, n));
+        if (in && !jbox_ioplacement(b, nullptr, n, &r, nullptr, 0))
+            in->i_xpos = xpos_of(r.x);
+    }
+}
+
+/* ---------------------------------------------------------------- the lists and their numbering */
+
+void jbox_io(t_jbox *b)
+{
+    if (!b)
+        return;
+    object *o = b->b_firstin;
+    if (o != &b->b_ob) {   // a user-interface box is its own first-inlet object and keeps its lists
+        bool ports = has_ports(o);
+        b->b_ob.o_inlet = ports ? o->o_inlet : nullptr;
+        b->b_ob.o_outlet = ports ? o->o_outlet : nullptr;
+    }
+    jbox_updateinletxpos(b);
+}
+
+void *jbox_getinlet(t_jbox *b, long n)
+{
+    if (!b || n < 0)
+        return nullptr;
+    if (b->b_drawfirstin) {
+        if (n == 0)
+            return b->b_firstin;
+        n--;
+    }
+    t_inlet *in = inlets_of(b);
+    for (; in && n > 0; n--)
+        in = in->i_next;
+    return in;
+}
+
+t_outlet *jbox_getoutlet(t_jbox *b, long n)
+{
+    if (!b || n < 0)
+        return nullptr;
+    t_outlet *o = b->b_ob.o_outlet;
+    for (; o && n > 0; n--)
+        o = o->o_next;
+    return o;
+}
+
+long jbox_numinlets(t_jbox *b)
+{
+    if (!b)
+        return 0;
+    return list_length(inlets_of(b)) + (b->b_drawfirstin ? 1 : 0);
+}
+
+long jbox_numoutlets(t_jbox *b)
+{
+    if (!b)
+        return 0;
+    long n = 0;
+    for (t_outlet *o = b->b_ob.o_outlet; o; o = o->o_next)
+        n++;
+    return n;
+}
+
+long jbox_getinletindex(t_jbox *b, t_inlet *in)
+{
+    if (!b || !b->b_firstin || !in)
+        return 0;
+    long i = 1;
+    for (t_inlet *e = inlets_of(b); e; e = e->i_next, i++)
+        if (e == in)
+            return i;
+    return 0;
+}
+
+long jbox_getoutletindex(t_jbox *b, t_outlet *out)
+{
+    if (!b || !b->b_firstin || !out)
+        return 0;
+    long i = 1;
+    for (t_outlet *e = b->b_ob.o_outlet; e; e = e->o_next, i++)
+        if (e == out)
+            return i;
+    return 0;
+}
+
+static t_plixerr portattr(t_jbox *b, const char *name, object **out)
+{
+    if (!b || !out)
+        return -1;
+    long ac = 0;
+    atom *av = nullptr;
+    if (object_attr_getvalueof(b, gensym(name), &ac, &av) != 0)
+        return -1;
+    t_plixerr err = -1;
+    if (ac == 1 && av && atom_gettype(av) == A_OBJ && atom_getobj(av)) {
+        *out = static_cast<object *>(atom_getobj(av));
+        err = 0;
+    }
+    if (av)
+        sysmem_freeptr(av);
+    return err;
+}
+
+t_plixerr jinlet_get_inlet(t_jbox *b, t_inlet **out)
+{
+    object *o = nullptr;
+    t_plixerr err = portattr(b, "inlet", &o);
+    if (!err && out)
+        *out = reinterpret_cast<t_inlet *>(o);
+    return err;
+}
+
+t_plixerr joutlet_get_outlet(t_jbox *b, t_outlet **out)
+{
+    object *o = nullptr;
+    t_plixerr err = portattr(b, "outlet", &o);
+    if (!err && out)
+        *out = reinterpret_cast<t_outlet *>(o);
+    return err;
+}
+
+/* ---------------------------------------------------------------- subpatcher inlets and outlets */
+
+void jbox_moveinlet(t_jbox *b, t_inlet *in)
+{
+    object *o = b ? b->b_firstin : nullptr;
+    t_jbox *moved = inletbox_of(in);
+    if (!has_ports(o) || !moved || !inlet_nth(o, 1))
+        return;
+    t_inlet *oldhead = o->o_inlet;
+    t_inlet **p = &o->o_inlet;
+    while (*p && *p != in)
+        p = &(*p)->i_next;
+    if (!*p)
+        return;
+    *p = in->i_next;
+    double mx = moved->b_patching_rect.x;
+    p = &o->o_inlet;
+    for (; *p; p = &(*p)->i_next) {
+        t_jbox *s = inletbox_of(*p);
+        if (s && s->b_patching_rect.x >= mx)
+            break;
+    }
+    in->i_next = *p;
+    *p = in;
+    // The head of an owner's list carries its extra table when the class has no slot for it.
+    if (o->o_inlet != oldhead && oldhead->i_obex) {
+        o->o_inlet->i_obex = oldhead->i_obex;
+        oldhead->i_obex = nullptr;
+    }
+    jbox_io(b);
+    renumber_cords(b, true, false);
+    announce(b);
+}
+
+void jbox_moveoutlet(t_jbox *b, t_outlet *out)
+{
+    object *o = b ? b->b_firstin : nullptr;
+    t_jbox *moved = outletbox_of(out);
+    if (!has_ports(o) || !moved)
+        return;
+    t_outlet **p = &o->o_outlet;
+    while (*p && *p != out)
+        p = &(*p)->o_next;
+    if (!*p)
+        return;
+    *p = out->o_next;
+    double mx = moved->b_patching_rect.x;
+    p = &o->o_outlet;
+    for (; *p; p = &(*p)->o_next) {
+        t_jbox *s = outletbox_of(*p);
+        if (s && s->b_patching_rect.x >= mx)
+            break;
+    }
+    out->o_next = *p;
+    *p = out;
+    jbox_io(b);
+    renumber_cords(b, false, true);
+    announce(b);
+}
+
+void jbox_inlet(t_jbox *b, t_inlet *in)
+{
+    jbox_io(b);
+    jbox_moveinlet(b, in);
+}
+
+void jbox_outlet(t_jbox *b, t_outlet *out)
+{
+    jbox_io(b);
+    jbox_moveoutlet(b, out);
+}
+
+void jbox_dynlet_begin(t_jbox *)
+{
+    critical_enter(nullptr);
+}
+
+void jbox_dynlet_update(t_jbox *b)
+{
+    if (!b)
+        return;
+    jbox_io(b);
+    renumber_cords(b, true, true);
+    announce(b);
+}
+
+void jbox_dynlet_end(t_jbox *b)
+{
+    jbox_dynlet_update(b);
+    critical_exit(nullptr);
+}
+
+/* ---------------------------------------------------------------- connection tests */
+
+long jbox_outletcanconnecttoinlet(t_jbox *dst, t_jbox *src, long n, long m)
+{
+    if (!dst || !src || dst == src)
+        return 0;
+    long ni = jbox_numinlets(dst), no = jbox_numoutlets(src);
+    if (ni == 0 || no == 0)
+        return 0;
+    t_outlet *o = n >= 0 ? jbox_getoutlet(src, n) : nullptr;
+    if (n >= 0 && !o)
+        return 0;
+    if (m >= 0) {
+        void *in = jbox_getinlet(dst, m);
+        if (!in)
+            return 0;
+        if (o) {
+            if (!canadd(o, in))
+                return 0;
+            if (src->b_firstin && dst->b_firstin) {
+                method f = zgetfn(src->b_firstin, gensym("connectionaccept"));
+                if (f)
+                    return reinterpret_cast<connectionaccept_fn>(reinterpret_cast<void (*)(void)>(f))(
+                        src->b_firstin, dst->b_firstin, n, m, o, in);
+            }
+            return 1;
+        }
+        for (long k = 0; k < no; k++)
+            if (canadd(jbox_getoutlet(src, k), in))
+                return 1;
+        return 0;
+    }
+    if (!o)
+        return 0;   // neither end chosen
+    for (long k = 0; k < ni; k++)
+        if (canadd(o, jbox_getinlet(dst, k)))
+            return 1;
+    return 0;
+}
+
+/* Argument order as the other connection tests document it: the first box is the destination. */
+long jbox_outletcanconnect(t_jbox *b, t_jbox *other, long n)
+{
+    return jbox_outletcanconnecttoinlet(b, other, n, -1);
+}
+
+long jbox_inletcanconnect(t_jbox *b, t_jbox *other, long m)
+{
+    return jbox_outletcanconnecttoinlet(other, b, -1, m);
+}
+
+long jbox_io_isconnected(t_jbox *b, long n, long isoutlet)
+{
+    if (!b)
+        return 0;
+    return any_line(b, [b, n, isoutlet](t_jpatchline *l) {
+               return isoutlet ? l->l_box1 == b && l->l_outletnum == n : l->l_box2 == b && l->l_inletnum == n;
+           })
+               ? 1
+               : 0;
+}
+
+/* ---------------------------------------------------------------- connection order */
+
+void jbox_inlet_loc(void *, void *destination, double *x, double *y)
+{
+    double lx = 0, ly = 0;
+    object *o = static_cast<object *>(destination);
+    object *owner = o;
+    messlist *inlets = inlet_class();
+    if (o && inlets && o->o_messlist == inlets + 1) {
+        t_inlet *in = reinterpret_cast<t_inlet *>(o);
+        lx = in->i_xpos;
+        owner = in->i_owner;
+    }
+    if (t_jbox *b = box_of(owner)) {
+        lx += b->b_patching_rect.x;
+        ly = b->b_patching_rect.y;
+    }
+    if (x)
+        *x = lx;
+    if (y)
+        *y = ly;
+}
+
+long jbox_compare_inlets(void *, void *a, void *b)
+{
+    double xa, ya, xb, yb;
+    jbox_inlet_loc(nullptr, static_cast<t_dll *>(a)->d_dest, &xa, &ya);
+    jbox_inlet_loc(nullptr, static_cast<t_dll *>(b)->d_dest, &xb, &yb);
+    double d = std::trunc(xa) != std::trunc(xb) ? xb - xa : yb - ya;
+    d = std::trunc(d);
+    if (d > static_cast<double>(LONG_MAX))
+        return LONG_MAX;
+    if (d < static_cast<double>(LONG_MIN))
+        return LONG_MIN;
+    return static_cast<long>(d);
+}
+
+void jbox_sort_outlet(t_jbox *, t_outlet *o)
+{
+    outlet_sortconnections(o, jbox_compare_inlets, nullptr);
+}
+
+void jbox_updatelineifattachedtoinlet(t_jpatchline *l, t_jbox *b)
+{
+    if (l && b && l->l_box2 == b)
+        jpatchline_updateinletnum(l, 1);
+}
+
+void jbox_updatelineifattachedtooutlet(t_jpatchline *l, t_jbox *b)
+{
+    if (l && b && l->l_box1 == b)
+        jpatchline_updateoutletnum(l, 1);
+}
+
+void jbox_swapme(t_jbox *b, object *newobject)
+{
+    if (!b || !b->b_patcher)
+        return;
+    atom av[2];
+    atom_setobj(av, newobject);
+    atom_setobj(av + 1, b);
+    object_method_typed(b->b_patcher, gensym("replace"), 2, av, nullptr);
+}
+
+} // extern "C"

@@ -1,0 +1,299 @@
+/*
+** The stand-in text field: keeps a box's text, colour, justification and editing state, and measures the text
+** in the box's font with the headless text measurement, inside fixed margins. It holds its box without a
+** reference (the box frees its text field first). Replaced by the patcher view's text field when that registers.
+*/
+#include "patcher/box/textfield.h"
+
+#include "graphics/fonts/textmeasure.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/object.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/symbol.h"
+#include "patcher/patcher_boxes.h"
+
+#include <cassert>
+#include <cmath>
+#include <cstring>
+
+extern "C" {
+textfield_seams g_textfield_seams = {};
+}
+
+namespace {
+
+/* Text margins: left, top, right, bottom. */
+const double k_left = 4, k_top = 2, k_right = 4, k_bottom = 2;
+const double k_defaultsize = 12;
+
+typedef struct _tfstandin {
+    object tf_ob;
+    t_jbox *tf_box;
+    char *tf_text;                  /* owned, never null after construction */
+    t_jrgba tf_textcolor;
+    long tf_justification;
+    long tf_editing;
+    long tf_useellipsis;
+    long tf_textchanged;
+} t_tfstandin;
+
+plixclass *s_class = nullptr;
+
+t_tfstandin *standin(object *tf)
+{
+    return tf && s_class && object_class(tf) == s_class ? reinterpret_cast<t_tfstandin *>(tf) : nullptr;
+}
+
+void *tf_new(symbol *, long argc, atom *argv)
+{
+    if (argc < 1 || atom_gettype(argv) != A_OBJ || !atom_getobj(argv))
+        return nullptr;
+    t_tfstandin *x = static_cast<t_tfstandin *>(object_alloc(s_class));
+    if (!x)
+        return nullptr;
+    x->tf_box = static_cast<t_jbox *>(atom_getobj(argv));
+    x->tf_text = static_cast<char *>(sysmem_newptrclear(1));
+    x->tf_textcolor = t_jrgba{0, 0, 0, 1};
+    x->tf_justification = TEXTFIELD_JUST_LEFT;
+    return x;
+}
+
+void tf_free(t_tfstandin *x)
+{
+    sysmem_freeptr(x->tf_text);
+}
+
+void tf_settext(object *tf, const char *text)
+{
+    t_tfstandin *x = standin(tf);
+    if (!x)
+        return;
+    size_t n = text ? strlen(text) : 0;
+    char *copy = static_cast<char *>(sysmem_newptr(static_cast<t_ptr_size>(n + 1)));
+    if (!copy)
+        return;   // keep the old text rather than lose both
+    if (n)
+        memcpy(copy, text, n);
+    copy[n] = 0;
+    sysmem_freeptr(x->tf_text);
+    x->tf_text = copy;
+}
+
+const char *tf_gettext(object *tf)
+{
+    t_tfstandin *x = standin(tf);
+    return x ? x->tf_text : nullptr;
+}
+
+void tf_settextcolor(object *tf, const t_jrgba *c)
+{
+    if (t_tfstandin *x = standin(tf))
+        x->tf_textcolor = *c;
+}
+
+void tf_gettextcolor(object *tf, t_jrgba *c)
+{
+    if (t_tfstandin *x = standin(tf))
+        *c = x->tf_textcolor;
+}
+
+void tf_setjustification(object *tf, long j)
+{
+    if (t_tfstandin *x = standin(tf))
+        x->tf_justification = j;
+}
+
+long tf_getjustification(object *tf)
+{
+    t_tfstandin *x = standin(tf);
+    return x ? x->tf_justification : 0;
+}
+
+long tf_isediting(object *tf)
+{
+    t_tfstandin *x = standin(tf);
+    return x ? x->tf_editing : 0;
+}
+
+long tf_getuseellipsis(object *tf)
+{
+    t_tfstandin *x = standin(tf);
+    return x ? x->tf_useellipsis : 0;
+}
+
+void tf_textchanged(object *tf)
+{
+    if (t_tfstandin *x = standin(tf))
+        x->tf_textchanged++;
+}
+
+void measure(t_tfstandin *x, long wrap, double width, t_textmeasure *m)
+{
+    t_jbox *b = x->tf_box;
+    const char *font = b && b->b_fontname ? b->b_fontname->s_name : nullptr;
+    double size = b && b->b_fontsize > 0 ? b->b_fontsize : k_defaultsize;
+    long face = b ? b->b_fontface : 0;
+    textmeasure_layout(font, size, face, x->tf_text, wrap, width - k_left - k_right, m);
+}
+
+void tf_getlayoutinfo(object *tf, long wrap, double *width, double *height, long *lines, double *minwidth,
+                      double *minheight)
+{
+    t_tfstandin *x = standin(tf);
+    if (!x)
+        return;
+    t_textmeasure m;
+    measure(x, wrap, width ? *width : 0, &m);
+    if (width)
+        *width = m.width + k_left + k_right;
+    if (height)
+        *height = m.height + k_top + k_bottom;
+    if (lines)
+        *lines = m.lines;
+    if (minwidth)
+        *minwidth = m.minwidth + k_left + k_right;
+    if (minheight)
+        *minheight = m.lineheight + k_top + k_bottom;
+}
+
+void tf_sizeboxtofittext(object *tf, symbol *which, double minwidth, double maxwidth)
+{
+    t_tfstandin *x = standin(tf);
+    if (!x || !x->tf_box)
+        return;
+    t_textmeasure m;
+    measure(x, 0, 0, &m);
+    double w = std::ceil(m.width + k_left + k_right);
+    if (w > maxwidth)
+        w = maxwidth;
+    if (w < minwidth)
+        w = minwidth;
+    measure(x, 1, w, &m);
+    t_rect r = {0, 0, 0, 0};
+    jbox_getrect(x->tf_box, which, &r);
+    jbox_setrect(x->tf_box, which, r.x, r.y, w, std::ceil(m.height + k_top + k_bottom));
+}
+
+} // namespace
+
+extern "C" {
+
+void textfield_settext(object *tf, const char *text)
+{
+    if (tf && g_textfield_seams.settext)
+        g_textfield_seams.settext(tf, text);
+}
+
+const char *textfield_gettext(object *tf)
+{
+    const char *t = tf && g_textfield_seams.gettext ? g_textfield_seams.gettext(tf) : nullptr;
+    return t ? t : "";
+}
+
+void textfield_settextcolor(object *tf, const t_jrgba *c)
+{
+    if (tf && c && g_textfield_seams.settextcolor)
+        g_textfield_seams.settextcolor(tf, c);
+}
+
+void textfield_gettextcolor(object *tf, t_jrgba *c)
+{
+    if (tf && c && g_textfield_seams.gettextcolor)
+        g_textfield_seams.gettextcolor(tf, c);
+}
+
+void textfield_setjustification(object *tf, long j)
+{
+    if (tf && g_textfield_seams.setjustification)
+        g_textfield_seams.setjustification(tf, j);
+}
+
+long textfield_getjustification(object *tf)
+{
+    return tf && g_textfield_seams.getjustification ? g_textfield_seams.getjustification(tf) : 0;
+}
+
+long textfield_isediting(object *tf)
+{
+    return tf && g_textfield_seams.isediting ? g_textfield_seams.isediting(tf) : 0;
+}
+
+long textfield_getuseellipsis(object *tf)
+{
+    return tf && g_textfield_seams.getuseellipsis ? g_textfield_seams.getuseellipsis(tf) : 0;
+}
+
+void textfield_textchanged(object *tf)
+{
+    if (tf && g_textfield_seams.textchanged)
+        g_textfield_seams.textchanged(tf);
+}
+
+void textfield_getlayoutinfo(object *tf, long wrap, double *width, double *height, long *lines, double *minwidth,
+                             double *minheight)
+{
+    if (lines)
+        *lines = 0;
+    if (minwidth)
+        *minwidth = 0;
+    if (minheight)
+        *minheight = 0;
+    if (tf && g_textfield_seams.getlayoutinfo)
+        g_textfield_seams.getlayoutinfo(tf, wrap, width, height, lines, minwidth, minheight);
+}
+
+void textfield_sizeboxtofittext(object *tf, symbol *which, double minwidth, double maxwidth)
+{
+    if (tf && g_textfield_seams.sizeboxtofittext)
+        g_textfield_seams.sizeboxtofittext(tf, which, minwidth, maxwidth);
+}
+
+void textfield_standin_setup(void)
+{
+    if (s_class)
+        return;
+    plixclass *c = class_new("textfield", PLIX_METHOD(tf_new), PLIX_METHOD(tf_free),
+                             static_cast<long>(sizeof(t_tfstandin)), nullptr, A_GIMME, 0);
+    if (!c)
+        return;
+    class_addmethod(c, PLIX_METHOD(tf_textchanged), "textchanged", A_CANT, 0);
+    class_register(gensym("nobox"), c);
+    s_class = c;
+    textfield_seams &s = g_textfield_seams;
+#define PLIX_TF_FILL(field, fn) if (!s.field) s.field = fn
+    PLIX_TF_FILL(settext, tf_settext);
+    PLIX_TF_FILL(gettext, tf_gettext);
+    PLIX_TF_FILL(settextcolor, tf_settextcolor);
+    PLIX_TF_FILL(gettextcolor, tf_gettextcolor);
+    PLIX_TF_FILL(setjustification, tf_setjustification);
+    PLIX_TF_FILL(getjustification, tf_getjustification);
+    PLIX_TF_FILL(isediting, tf_isediting);
+    PLIX_TF_FILL(getuseellipsis, tf_getuseellipsis);
+    PLIX_TF_FILL(textchanged, tf_textchanged);
+    PLIX_TF_FILL(getlayoutinfo, tf_getlayoutinfo);
+    PLIX_TF_FILL(sizeboxtofittext, tf_sizeboxtofittext);
+#undef PLIX_TF_FILL
+}
+
+void textfield_standin_setediting(object *tf, long editing)
+{
+    if (t_tfstandin *x = standin(tf))
+        x->tf_editing = editing;
+}
+
+void textfield_standin_setuseellipsis(object *tf, long on)
+{
+    if (t_tfstandin *x = standin(tf))
+        x->tf_useellipsis = on;
+}
+
+long textfield_standin_textchangedcount(object *tf)
+{
+    t_tfstandin *x = standin(tf);
+    return x ? x->tf_textchanged : 0;
+}
+
+} // extern "C"
