@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel/atoms_helper.h"
+#include "patcher/patcher_helper.h"
 #include "postcapture.h"
 
 #include "data/dictionary.h"
@@ -1007,4 +1008,48 @@ TEST_F(JpatcherTest, VisibleDictionaryShowsThePatcherUnlessInhibited)
     for (t_jpatcher *x : {hidden, sub, top, p})
         object_free(x);
     object_free(d);
+}
+
+/* ---------------------------------------------------------------- with real boxes and cords */
+
+TEST_F(JpatcherTest, RealBoxesAreNumberedFromOneAndFoundById)
+{
+    t_jpatcher *p = make();
+    csym_pound_P->s_thing = (object *)p;   // as while the patcher is filled: objects made now are its own
+    t_testbox *a = testbox_new(p, 10, 10, 1, 1);
+    t_testbox *b = testbox_new(p, 10, 60, 1, 1);
+    csym_pound_P->s_thing = nullptr;
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->tb_box.b_id, gensym("obj-1"));
+    EXPECT_EQ(b->tb_box.b_id, gensym("obj-2"));
+    EXPECT_EQ(jpatcher_getboxfromid(p, gensym("obj-2")), &b->tb_box);
+    EXPECT_EQ(linklist_getsize(p->p_boxes), 2);
+    EXPECT_EQ(scheduler_fromobject(&a->tb_box), sched_of(p)) << "a box's clocks run on its patcher's scheduler";
+    object_free(b);
+    EXPECT_EQ(jpatcher_getboxfromid(p, gensym("obj-2")), nullptr);
+    EXPECT_EQ(linklist_getsize(p->p_boxes), 1);
+    object_free(p);
+}
+
+TEST_F(JpatcherTest, FreeingAPatcherWithConnectedBoxesFreesCordsWhileTheirBoxesLive)
+{
+    // Were the boxes freed first, each cord would unplug from freed outlets: the sanitizer build sees it.
+    t_jpatcher *p = make();
+    t_testbox *a = testbox_new(p, 10, 10, 1, 2);
+    t_testbox *b = testbox_new(p, 10, 60, 2, 1);
+    t_testbox *c = testbox_new(p, 10, 110, 1, 0);
+    ASSERT_TRUE(a && b && c);
+    t_jpatchline *l1 = test_connect(p, &a->tb_box, 0, &b->tb_box, 0);
+    t_jpatchline *l2 = test_connect(p, &a->tb_box, 1, &b->tb_box, 1);
+    t_jpatchline *l3 = test_connect(p, &b->tb_box, 0, &c->tb_box, 0);
+    ASSERT_TRUE(l1 && l2 && l3);
+    EXPECT_EQ(jpatcher_getpatchline(p, &a->tb_box, 1, &b->tb_box, 1), l2);
+    EXPECT_EQ(linklist_getsize(p->p_lines), 3);
+    fakeview *v = fakeview_new(p);
+    t_atom_long before = jpatcher_instancecount();
+    object_free(p);
+    EXPECT_EQ(jpatcher_instancecount(), before - 1);
+    EXPECT_TRUE(events_named("free:view").empty());
+    object_free(v);
 }
