@@ -124,6 +124,16 @@ bool is_number(const atom *a)
     return atom_gettype(a) == A_LONG || atom_gettype(a) == A_FLOAT;
 }
 
+/* The instance count, and while statistics are on the bytes the patcher records hold. */
+void publish_count()
+{
+    if (!g_jpatcher_seams.debug_setstat)
+        return;
+    g_jpatcher_seams.debug_setstat("jpatcher_instances", s_instances);
+    if (g_jpatcher_seams.debug_isenabled && g_jpatcher_seams.debug_isenabled())
+        g_jpatcher_seams.debug_setstat("jpatcher_bytecount", s_instances * (t_atom_long)sizeof(t_jpatcher));
+}
+
 void dispose_deferred(void *owner, symbol *, short, atom *)
 {
     if (owner)
@@ -450,6 +460,7 @@ void *jpatcher_new(symbol *, long argc, atom *argv)
         eventcontext_end();
     x->p_inconstructor = 0;
     s_instances++;
+    publish_count();
 
     // 15. A patcher restored from the workspace.
     object *wsdata = nullptr;
@@ -681,6 +692,7 @@ void jpatcher_free(t_jpatcher *x)
         object_free(x->p_fileinfo);
     x->p_fileinfo = nullptr;
     s_instances--;
+    publish_count();
     chuck_list(x->p_toolbarinclusions);
     chuck_list(x->p_toolbarexclusions);
     if (g_jpatcher_seams.snapshotlist_free)

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
+#include <utility>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1052,4 +1054,97 @@ TEST_F(JpatcherTest, FreeingAPatcherWithConnectedBoxesFreesCordsWhileTheirBoxesL
     EXPECT_EQ(jpatcher_instancecount(), before - 1);
     EXPECT_TRUE(events_named("free:view").empty());
     object_free(v);
+}
+
+/* ---------------------------------------------------------------- more of the process-wide side */
+
+namespace {
+
+std::vector<std::pair<std::string, t_atom_long>> g_stats;
+void rec_stat(const char *name, t_atom_long v)
+{
+    g_stats.push_back({name, v});
+}
+long stats_on()
+{
+    return 1;
+}
+
+/* A stand-in of the embedded patcher box: only its class name matters to the visibility walk. */
+t_jbox *fake_embedding_box(t_jpatcher *outer)
+{
+    static plixclass *c = class_new("bpatcher", nullptr, nullptr, (long)sizeof(t_jbox), nullptr, 0);
+    auto *b = (t_jbox *)object_alloc(c);
+    b->b_patcher = outer;
+    return b;
+}
+
+} // namespace
+
+TEST_F(JpatcherTest, InstanceCountIsPublishedAsADebugStatistic)
+{
+    g_jpatcher_seams.debug_setstat = rec_stat;
+    g_jpatcher_seams.debug_isenabled = stats_on;
+    g_stats.clear();
+    t_atom_long before = jpatcher_instancecount();
+    t_jpatcher *p = make();
+    object_free(p);
+    ASSERT_EQ(g_stats.size(), 4u);
+    EXPECT_EQ(g_stats[0], std::make_pair(std::string("jpatcher_instances"), before + 1));
+    EXPECT_EQ(g_stats[1].first, "jpatcher_bytecount");
+    EXPECT_EQ(g_stats[1].second, (before + 1) * (t_atom_long)sizeof(t_jpatcher));
+    EXPECT_EQ(g_stats[2], std::make_pair(std::string("jpatcher_instances"), before));
+}
+
+TEST_F(JpatcherTest, EmbeddedPatcherIsSeenThroughTheViewOfThePatcherAroundIt)
+{
+    t_jpatcher *outer = make();
+    t_jpatcher *inner = make();
+    t_jbox *embed = fake_embedding_box(outer);
+    fakeview *v = fakeview_new(outer);
+    inner->p_box = embed;
+    outer->p_visviews = 1;
+    EXPECT_EQ(jpatcher_hasvisibleview(inner), 1);
+    outer->p_visviews = 0;
+    EXPECT_EQ(jpatcher_hasvisibleview(inner), 0);
+
+    // A subpatcher box is not a window onto its patcher: the inner patcher's own count decides.
+    t_jbox *plain = fakebox_new(outer);
+    inner->p_box = plain;
+    outer->p_visviews = 1;
+    EXPECT_EQ(jpatcher_hasvisibleview(inner), 0);
+    outer->p_visviews = 0;
+    inner->p_box = nullptr;
+    object_free(inner);
+    object_free(outer);
+    object_free(v);
+    object_free(embed);
+}
+
+TEST_F(JpatcherTest, DisposedPatcherFreedMeanwhileIsNotFreedAgain)
+{
+    t_atom_long before = jpatcher_instancecount();
+    t_jpatcher *p = make();
+    jpatcher_dispose(p);
+    object_free(p);
+    run_main_queue();   // the sanitizer build sees a second free
+    EXPECT_EQ(jpatcher_instancecount(), before);
+}
+
+TEST_F(JpatcherTest, QuitTaskFreesTheGlobalNameTable)
+{
+    // In a child process: the table is process-wide and the other tests still need it.
+    EXPECT_EXIT(
+        {
+            t_jpatcher *p = make();
+            auto *names = (t_hashtab *)object_findregistered(csym_nobox, gensym("__pattr_marker_tab"));
+            hashtab_storeflags(names, gensym("doc_quit_name"), (object *)p, OBJ_FLAG_REF);
+            p->p_globalpatchername = gensym("doc_quit_name");
+            jpatcher_quittask();
+            jpatcher_quittask();
+            bool gone = object_findregistered(csym_nobox, gensym("__pattr_marker_tab")) == nullptr;
+            object_free(p);   // a patcher outliving the table lets go of its name quietly
+            std::exit(gone ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
