@@ -83,6 +83,42 @@ t_hashtab *reftable(long slots)
     return t;
 }
 
+/* The items of a list, in order, as they are now: callers may then change the list while they go. */
+std::vector<void *> snapshot(t_linklist *l)
+{
+    std::vector<void *> v;
+    if (!l)
+        return v;
+    v.resize((size_t)linklist_getsize(l));
+    t_atom_long n = v.empty() ? 0 : linklist_makearray(l, v.data(), (long)v.size());
+    v.resize(n > 0 ? (size_t)n : 0);
+    return v;
+}
+
+bool in_list(t_linklist *l, void *item)
+{
+    return l && linklist_objptr2index(l, item) >= 0;
+}
+
+long box_has_id(void *item, void *id)
+{
+    return ((t_jbox *)item)->b_id == (symbol *)id;
+}
+
+struct cord_ends {
+    t_jbox *src;
+    long outletnum;
+    t_jbox *dst;
+    long inletnum;
+};
+
+long cord_has_ends(void *item, void *data)
+{
+    auto *l = (t_jpatchline *)item;
+    auto *e = (cord_ends *)data;
+    return l->l_box1 == e->src && l->l_outletnum == e->outletnum && l->l_box2 == e->dst && l->l_inletnum == e->inletnum;
+}
+
 /* Frees a list and the objects in it, one at a time and outside the list's lock, so that an item's free
    routine may look at the list. */
 void free_items(t_linklist *l)
@@ -740,14 +776,11 @@ t_jbox *jpatcher_getboxfromid(t_jpatcher *x, symbol *id)
 
 t_jbox *jpatcher_findboxfromid(t_jpatcher *x, symbol *id)
 {
+    void *b = nullptr;
     if (!x || !id || !x->p_boxes)
         return nullptr;
-    for (t_atom_long i = 0, n = linklist_getsize(x->p_boxes); i < n; i++) {
-        t_jbox *b = (t_jbox *)linklist_getindex(x->p_boxes, (long)i);
-        if (b && b->b_id == id)
-            return b;
-    }
-    return nullptr;
+    linklist_findfirst(x->p_boxes, &b, box_has_id, id);
+    return (t_jbox *)b;
 }
 
 t_jpatchline *jpatcher_getpatchline(t_jpatcher *x, t_jbox *src, long outletnum, t_jbox *dst, long inletnum)
@@ -757,14 +790,12 @@ t_jpatchline *jpatcher_getpatchline(t_jpatcher *x, t_jbox *src, long outletnum, 
 
 t_jpatchline *jpatcher_findpatchline(t_jpatcher *x, t_jbox *src, long outletnum, t_jbox *dst, long inletnum)
 {
+    void *l = nullptr;
     if (!x || !x->p_lines)
         return nullptr;
-    for (t_atom_long i = 0, n = linklist_getsize(x->p_lines); i < n; i++) {
-        t_jpatchline *l = (t_jpatchline *)linklist_getindex(x->p_lines, (long)i);
-        if (l && l->l_box1 == src && l->l_outletnum == outletnum && l->l_box2 == dst && l->l_inletnum == inletnum)
-            return l;
-    }
-    return nullptr;
+    cord_ends ends = {src, outletnum, dst, inletnum};
+    linklist_findfirst(x->p_lines, &l, cord_has_ends, &ends);
+    return (t_jpatchline *)l;
 }
 
 t_jbox *jpatcher_getjboxfromobj(object *o)
@@ -882,14 +913,11 @@ void jpatcher_dispose(t_jpatcher *x)
 
 void jpatcher_wclose(t_jpatcher *x)
 {
-    if (!x || !x->p_views)
+    if (!x)
         return;
     // A view may close itself and leave the list while we go.
-    std::vector<object *> views;
-    for (t_atom_long i = 0, n = linklist_getsize(x->p_views); i < n; i++)
-        views.push_back((object *)linklist_getindex(x->p_views, (long)i));
-    for (object *v : views)
-        if (x->p_views && linklist_objptr2index(x->p_views, v) >= 0)
+    for (void *v : snapshot(x->p_views))
+        if (in_list(x->p_views, v))
             object_method(v, sym("wclose"));
 }
 
@@ -904,17 +932,12 @@ void jpatcher_quittask(void)
 
 void jpatcher_redrawqfn(t_jpatcher *x)
 {
-    if (!x || !x->p_boxes)
+    if (!x)
         return;
-    std::vector<t_jbox *> pending;
-    for (t_atom_long i = 0, n = linklist_getsize(x->p_boxes); i < n; i++) {
-        t_jbox *b = (t_jbox *)linklist_getindex(x->p_boxes, (long)i);
-        if (b && b->b_redrawstate != JBOX_REDRAW_NONE)
-            pending.push_back(b);
-    }
-    for (t_jbox *b : pending) {
-        // A redraw of one box may free another: only boxes still in the patcher are told.
-        if (!x->p_boxes || linklist_objptr2index(x->p_boxes, b) < 0)
+    for (void *item : snapshot(x->p_boxes)) {
+        auto *b = (t_jbox *)item;
+        // A redraw of one box may free another: only boxes still in the patcher are looked at.
+        if (!b || !jpatcher_live_serial(b) || b->b_redrawstate == JBOX_REDRAW_NONE)
             continue;
         char state = b->b_redrawstate;
         b->b_redrawstate = JBOX_REDRAW_NONE;
