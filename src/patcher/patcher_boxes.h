@@ -18,6 +18,14 @@ struct outlet;
 
 /* ==== The box header ======================================================================== */
 
+/* The "boxtextinfo" entry of a box's extra table (a memory block the table frees): what jbox_new read for
+   the text measurement it had to defer because the patcher had no visible view. */
+typedef struct _jbox_textinfo {
+    t_atom_long fixwidth;
+    t_atom_long linecount;
+    t_atom_long presentation_linecount;
+} t_jbox_textinfo;
+
 /* Adds the box attributes and methods to a class; flags select the optional groups (JBOX_...). */
 void jbox_initclass(struct plixclass *c, long flags);
 /* Initialises the header of a freshly allocated box. argv[0] is the patcher and argv[1] (when argc >= 2) the
@@ -47,12 +55,19 @@ void jbox_redrawpeers(t_jbox *b);      /* every other box of the same class */
 void jbox_grabfocus(t_jbox *b);
 void jbox_startprogress(t_jbox *b, t_atom_long arg);
 void jbox_stopprogress(t_jbox *b);
+/* Boxes alive now (the "jbox_instances" count). */
+t_atom_long jbox_instancecount(void);
 
 /* ==== Box attributes ======================================================================== */
 
 t_plixerr jbox_attrsetcolor(t_jbox *b, void *attr, long argc, atom *argv);
 void jbox_set_hintstring(t_jbox *b, const char *text);
 void jbox_set_annotation(t_jbox *b, const char *text);
+void jbox_setignoreclick(t_jbox *b, long flag);
+/* Entry n (0..15) of the box palette into out; any other n gives entry 0 (white). */
+void jbox_palette_color(long n, t_jrgba *out);
+/* Adds the attributes of the box header to a class (part of jbox_initclass). */
+void jbox_initclass_attrs(struct plixclass *c, long flags);
 void jbox_get_rect_for_view(t_jbox *b, object *view, t_rect *out);
 
 /* Accessors by attribute. */
@@ -143,6 +158,67 @@ void jbox_updatetextfield(t_jbox *b);
 void jbox_updatetextfield_lock(t_jbox *b, long mode, void *mutex);
 void jbox_updatetextfield_lockmutex(t_jbox *b, void *mutex);
 void jbox_updatetextfield_safe(t_jbox *b, long mode);
+
+/* ==== Box calls whose code lands later ======================================================== */
+/* Registered by jbox_initclass as box methods; until their code arrives each answers nothing (0, or null). */
+
+/* Saving. */
+void jbox_appendtodictionary(t_jbox *b, struct _dictionary *d);
+
+/* Z-order and naming. Each answers 0 or -1; the "can" calls 0 or 1. */
+t_plixerr jbox_orderafter(t_jbox *b, t_jbox *other);
+t_plixerr jbox_orderbefore(t_jbox *b, t_jbox *other);
+t_plixerr jbox_orderincrement(t_jbox *b);
+t_plixerr jbox_orderdecrement(t_jbox *b);
+t_plixerr jbox_bringtofront(t_jbox *b);
+t_plixerr jbox_bringforward(t_jbox *b);
+t_plixerr jbox_sendtoback(t_jbox *b);
+t_plixerr jbox_sendbackward(t_jbox *b);
+long jbox_canmoveforward(t_jbox *b);
+long jbox_canmovebackward(t_jbox *b);
+void jbox_setname(t_jbox *b, symbol *s);               /* the varname setter */
+void jbox_setbackground(t_jbox *b, long flag);         /* the background setter */
+symbol *jbox_getdescription(t_jbox *b);                /* the description attribute; null until built */
+
+/* Messages, notifications and drag targets. */
+t_plixerr jbox_message(t_jbox *b, symbol *s, long argc, atom *argv);
+void jbox_help(t_jbox *b);
+void jbox_reference(t_jbox *b);
+void jbox_openquery(t_jbox *b);
+t_plixerr jbox_subpatcher(t_jbox *b, symbol *s, long argc, atom *argv, atom *rv);
+t_plixerr jbox_understands(t_jbox *b, symbol *s, long argc, atom *argv, atom *rv);
+void jbox_bpupdate(t_jbox *b, void *arg);
+long jbox_boxcontextmenu(t_jbox *b, object *view);
+void jbox_dump(t_jbox *b);
+t_plixerr jbox_notify(t_jbox *b, symbol *s, symbol *msg, void *sender, void *data);
+long jbox_acceptsdrag(t_jbox *b, object *drag, object *view);
+void jbox_dragenter(t_jbox *b);
+void jbox_dragexit(t_jbox *b);
+void jbox_dragmove(t_jbox *b);
+long jbox_dragdrop(t_jbox *b, object *drag, object *view, void *dropargs);
+long jbox_drag_attr_connectmessage(t_jbox *b, object *drag, object *view, void *dropargs);
+long jbox_drag_connectmessage(t_jbox *b, object *drag, object *view, void *dropargs);
+long jbox_drag_generic_connectmessage(t_jbox *b, object *drag, object *view, void *dropargs);
+long jbox_drag_applyprototype(t_jbox *b, object *drag, object *view, void *dropargs);
+long jbox_drag_jbox_message(t_jbox *b, object *drag, object *view, void *dropargs);
+long jbox_drag_jbox_connect(t_jbox *b, object *drag, object *view, void *dropargs);
+long jbox_drag_applycolor(t_jbox *b, object *drag, object *view, void *dropargs);
+
+/* The embedded patcher view of boxes of classes with boxflag_boxview. */
+void *jbox_internalnewpatcherview(t_jbox *b, object *patcher, object *parentview);
+void jbox_freepatcherview(t_jbox *b, object *view);
+void jbox_displaycontainingview(t_jbox *b, object *view);
+void jbox_boxview_mousedown(t_jbox *b, object *view, t_pt pt, long modifiers);
+void jbox_boxview_mousedrag(t_jbox *b, object *view, t_pt pt, long modifiers);
+void jbox_boxview_mouseup(t_jbox *b, object *view, t_pt pt, long modifiers);
+void jbox_clearsizecache(t_jbox *b);
+long jbox_canshowboxview(t_jbox *b);                        /* 1 when the box can show an embedded view */
+void jbox_boxview_cachesavedattributes(t_jbox *b, struct _dictionary *d); /* from the box dictionary */
+void jbox_boxview_restoreattributes(t_jbox *b);             /* at readiness */
+void jbox_boxview_free(t_jbox *b);                          /* the view record, when there is one */
+
+/* Styles: the object's inheritance record, when its class has a "style" attribute. */
+void object_style_init(object *x);
 
 PLIX_EXTERN_C_END
 

@@ -5,6 +5,7 @@
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/object.h"
+#include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/ports/outlet.h"
 #include "kernel/ports/proxy.h"
@@ -14,15 +15,22 @@
 #include <cstddef>
 
 static plixclass *s_testbox_class;
+static plixclass *s_testdictbox_class;
 
-static void *testbox_new_imp(symbol *, long argc, atom *argv)
+/* Both classes: the box dictionary is argv[0] for the dictionary class, else argv[1] after the patcher. */
+static void *testbox_construct(plixclass *c, long argc, atom *argv)
 {
-    t_dictionary *d = (t_dictionary *)object_dictionaryarg(argc, argv);
-    t_testbox *x = (t_testbox *)object_alloc(s_testbox_class);
+    const bool dictclass = (c->c_flags & CLASS_FLAG_NEWDICTIONARY) != 0;
+    t_dictionary *d = dictclass ? (t_dictionary *)object_dictionaryarg(argc, argv)
+                                : (argc >= 2 ? (t_dictionary *)object_dictionaryarg(argc - 1, argv + 1) : nullptr);
+    t_testbox *x = (t_testbox *)object_alloc(c);
     if (!x)
         return nullptr;
-    if (jbox_new(&x->tb_box, JBOX_DRAWFIRSTIN, argc, argv) != 0) {
-        object_free(x);
+    t_atom_long flags = 0;
+    if (d)
+        dictionary_getlong(d, gensym("test_boxflags"), &flags);
+    if (jbox_new(&x->tb_box, JBOX_DRAWFIRSTIN | (long)flags, argc, argv) != 0) {
+        object_free(x);  // the free function sees a header jbox_new refused
         return nullptr;
     }
     x->tb_box.b_firstin = (object *)x;
@@ -43,6 +51,16 @@ static void *testbox_new_imp(symbol *, long argc, atom *argv)
     return x;
 }
 
+static void *testbox_new_imp(symbol *, long argc, atom *argv)
+{
+    return testbox_construct(s_testbox_class, argc, argv);
+}
+
+static void *testdictbox_new_imp(symbol *, long argc, atom *argv)
+{
+    return testbox_construct(s_testdictbox_class, argc, argv);
+}
+
 static void testbox_free(t_testbox *x)
 {
     jbox_free(&x->tb_box);
@@ -59,16 +77,23 @@ static void testbox_int(t_testbox *x, t_atom_long v)
         outlet_int((t_outlet *)x->tb_outlets[i], v + 1);
 }
 
+static plixclass *testbox_makeclass(const char *name, method mnew, long classflags)
+{
+    plixclass *c = class_new(name, mnew, PLIX_METHOD(testbox_free), (long)sizeof(t_testbox), nullptr, A_GIMME, 0);
+    c->c_flags |= classflags;
+    jbox_initclass(c, JBOX_COLOR | JBOX_FIXWIDTH);
+    class_attr_addattr_parse(c, "rect", "default", gensym("float64"), 0, "5. 6. 70. 21.");
+    class_addmethod(c, PLIX_METHOD(testbox_int), "int", A_LONG, 0);
+    class_register(gensym("box"), c);
+    return c;
+}
+
 void testbox_setup(void)
 {
     if (s_testbox_class)
         return;
-    plixclass *c = class_new("testbox", PLIX_METHOD(testbox_new_imp), PLIX_METHOD(testbox_free), (long)sizeof(t_testbox),
-                             nullptr, A_GIMME, 0);
-    jbox_initclass(c, JBOX_COLOR | JBOX_FIXWIDTH);
-    class_addmethod(c, PLIX_METHOD(testbox_int), "int", A_LONG, 0);
-    class_register(gensym("box"), c);
-    s_testbox_class = c;
+    s_testbox_class = testbox_makeclass("testbox", PLIX_METHOD(testbox_new_imp), 0);
+    s_testdictbox_class = testbox_makeclass("testdictbox", PLIX_METHOD(testdictbox_new_imp), CLASS_FLAG_NEWDICTIONARY);
 }
 
 t_jpatcher *test_patcher_new(void)
@@ -97,6 +122,23 @@ t_testbox *testbox_new(t_jpatcher *p, double x, double y, long inlets, long outl
     t_testbox *b = (t_testbox *)object_new_typed(gensym("box"), gensym("testbox"), 2, av);
     object_free(d);
     return b;
+}
+
+t_testbox *testbox_fromdictionary(t_jpatcher *p, t_dictionary *d)
+{
+    testbox_setup();
+    atom av[2];
+    atom_setobj(av, (object *)p);
+    atom_setobj(av + 1, (object *)d);
+    return (t_testbox *)object_new_typed(gensym("box"), gensym("testbox"), 2, av);
+}
+
+t_testbox *testdictbox_new(t_dictionary *d)
+{
+    testbox_setup();
+    atom a;
+    atom_setobj(&a, (object *)d);
+    return (t_testbox *)object_new_typed(gensym("box"), gensym("testdictbox"), 1, &a);
 }
 
 t_jpatchline *test_connect(t_jpatcher *p, t_jbox *a, long o, t_jbox *b, long i)

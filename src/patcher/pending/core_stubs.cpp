@@ -6,110 +6,149 @@
 
 PLIX_EXTERN_C_BEGIN
 
-long jpatcher_initclass(void) { return 0; }
-void *jpatcher_new(symbol *, long, atom *) { return nullptr; }
-void jpatcher_free(t_jpatcher *) {}
-void jpatcher_initdefaults(t_jpatcher *) {}
-long jpatcher_getdefaultcolor(symbol *, t_jrgba *) { return 0; }
-symbol *jpatcher_newobjid(t_jpatcher *) { return nullptr; }
-t_jbox *jpatcher_getboxfromid(t_jpatcher *, symbol *) { return nullptr; }
-t_jbox *jpatcher_findboxfromid(t_jpatcher *, symbol *) { return nullptr; }
-t_jpatchline *jpatcher_getpatchline(t_jpatcher *, t_jbox *, long, t_jbox *, long) { return nullptr; }
-t_jpatchline *jpatcher_findpatchline(t_jpatcher *, t_jbox *, long, t_jbox *, long) { return nullptr; }
-t_jbox *jpatcher_getjboxfromobj(object *) { return nullptr; }
-void jpatcher_linkbox(t_jpatcher *, t_jbox *) {}
-void jpatcher_unlinkbox(t_jpatcher *, t_jbox *) {}
-void jpatcher_linkline(t_jpatcher *, t_jpatchline *) {}
-void jpatcher_unlinkline(t_jpatcher *, t_jpatchline *) {}
-void jpatcher_linkview(t_jpatcher *, object *) {}
-void jpatcher_unlinkview(t_jpatcher *, object *) {}
-t_jpatcher *jpatcher_getparentpatcher(t_jpatcher *) { return nullptr; }
-long jpatcher_loading_eventcontext(void) { return 0; }
-struct _hashtab *jpatcher_getnextobexprototype(void) { return nullptr; }
-struct _hashtab *jpatcher_setnextobexprototype(struct _hashtab *) { return nullptr; }
-void jpatcher_setcoll(t_jpatcher *, object *) {}
-void jpatcher_dispose(t_jpatcher *) {}
-void jpatcher_wclose(t_jpatcher *) {}
-void jpatcher_quittask(void) {}
-void jpatcher_redrawqfn(t_jpatcher *) {}
-t_jpatcher *jpatcher_getpatcherfromid(symbol *) { return nullptr; }
-t_atom_long jpatcher_instancecount(void) { return 0; }
-void jpatcher_patchernotify(t_jpatcher *, symbol *) {}
-void jpatcher_boxnotify(t_jpatcher *, t_jbox *, symbol *) {}
-void jpatcher_linenotify(t_jpatcher *, t_jpatchline *, symbol *) {}
-long jpatcher_hasvisibleview(t_jpatcher *) { return 0; }
-long jpatchline_initclass(void) { return 0; }
-void *jpatchline_new(symbol *, long, atom *) { return nullptr; }
-void jpatchline_free(t_jpatchline *) {}
-t_plixerr jpatchline_completeconnection(t_jpatchline *, t_jbox *, long) { return -1; }
-t_plixerr jpatchline_completeconnection_animated(t_jpatchline *, t_jbox *, long, double) { return -1; }
-t_plixerr jpatchline_plugin(t_jpatchline *) { return -1; }
-t_plixerr jpatchline_unplug(t_jpatchline *) { return -1; }
-t_plixerr jpatchline_patchlineupdate(t_jpatchline *, long) { return -1; }
-void jpatchline_updateinletnum(t_jpatchline *, long) {}
-void jpatchline_updateoutletnum(t_jpatchline *, long) {}
-void jpatchline_disableoutlet(t_jpatchline *) {}
-symbol *jpatchline_gettype(t_jpatchline *) { return nullptr; }
-long jpatchline_istype(t_jpatchline *, symbol *) { return 0; }
-long jpatchline_issignaltype(t_jpatchline *) { return 0; }
-long jpatchline_ismultichannelsignal(t_jpatchline *) { return 0; }
-void jpatchline_initpaintmethod(t_jpatchline *) {}
-void jpatchline_appendtodictionary(t_jpatchline *, struct _dictionary *) {}
-struct _dictionary *jpatchline_getformatting(t_jpatchline *) { return nullptr; }
-void jpatchline_applyformatting(t_jpatchline *, struct _dictionary *) {}
-void jpatchline_setcolor(t_jpatchline *, const t_jrgba *) {}
-t_jbox *jpatchline_get_box1(t_jpatchline *) { return nullptr; }
-long jpatchline_get_outletnum(t_jpatchline *) { return 0; }
-t_jbox *jpatchline_get_box2(t_jpatchline *) { return nullptr; }
-long jpatchline_get_inletnum(t_jpatchline *) { return 0; }
-t_jpatchline *jpatchline_get_nextline(t_jpatchline *) { return nullptr; }
-char jpatchline_get_hidden(t_jpatchline *) { return 0; }
-void jpatchline_set_hidden(t_jpatchline *, char) {}
-symbol *outlet_gets2(struct outlet *, object **, long *) { return nullptr; }
-struct outlet *outlet_gets2_nth(struct outlet *, long, object **, symbol **, long *, long) { return nullptr; }
-void jbox_initclass(struct plixclass *, long) {}
-t_plixerr jbox_new(t_jbox *, long, long, atom *) { return -1; }
-void jbox_ready(t_jbox *) {}
-void jbox_free(t_jbox *) {}
-object *jbox_getobject(t_jbox *) { return nullptr; }
-char jbox_get_bogus(t_jbox *) { return 0; }
-void jbox_setinlet(t_jbox *, object *) {}
-void jbox_iosetup(t_jbox *, object *) {}
-void jbox_getinstanceattributes(t_jbox *, struct _dictionary *) {}
-void jbox_markfrozenattributes(t_jbox *, struct _dictionary *) {}
-void jbox_markattributefrozen(t_jbox *, symbol *) {}
-void jbox_cacheattrattributes(t_jbox *, struct _dictionary *) {}
-void jbox_getattrattributes(t_jbox *) {}
-void jbox_process_frozen_pendingattrs(t_jbox *) {}
-void jbox_processlegacydefaults(t_jbox *, struct _dictionary *, long) {}
-void jbox_legacycolormessage(t_jbox *, symbol *, long, atom *) {}
-void jbox_redraw(t_jbox *) {}
-void jbox_redrawcontents(t_jbox *) {}
-void jbox_redrawpeers(t_jbox *) {}
-void jbox_grabfocus(t_jbox *) {}
-void jbox_startprogress(t_jbox *, t_atom_long) {}
-void jbox_stopprogress(t_jbox *) {}
-t_plixerr jbox_attrsetcolor(t_jbox *, void *, long, atom *) { return -1; }
-void jbox_set_hintstring(t_jbox *, const char *) {}
-void jbox_set_annotation(t_jbox *, const char *) {}
-void jbox_get_rect_for_view(t_jbox *, object *, t_rect *) {}
-void jbox_get_patching_rect(t_jbox *, t_rect *) {}
-void jbox_set_patching_rect(t_jbox *, const t_rect *) {}
-void jbox_get_presentation_rect(t_jbox *, t_rect *) {}
-void jbox_set_presentation_rect(t_jbox *, const t_rect *) {}
-t_jpatcher *jbox_get_patcher(t_jbox *) { return nullptr; }
-symbol *jbox_get_id(t_jbox *) { return nullptr; }
-symbol *jbox_get_varname(t_jbox *) { return nullptr; }
-symbol *jbox_get_maxclass(t_jbox *) { return nullptr; }
-t_jbox *jbox_get_nextobject(t_jbox *) { return nullptr; }
-t_jbox *jbox_get_prevobject(t_jbox *) { return nullptr; }
-char jbox_get_hidden(t_jbox *) { return 0; }
-void jbox_set_hidden(t_jbox *, char) {}
-symbol *jbox_get_fontname(t_jbox *) { return nullptr; }
-double jbox_get_fontsize(t_jbox *) { return 0; }
-void jbox_set_fontsize(t_jbox *, double) {}
-void jbox_get_color(t_jbox *, t_jrgba *) {}
-void jbox_set_color(t_jbox *, const t_jrgba *) {}
-char jbox_get_presentation(t_jbox *) { return 0; }
+t_plixerr jpatcher_fromdictionary(t_jpatcher *, struct _dictionary *) { return -1; }
+/* Cord geometry. */
+t_plixerr jpatchline_getstartpoint(t_jpatchline *, double *px, double *py)
+{
+    if (px)
+        *px = 0;
+    if (py)
+        *py = 0;
+    return -1;
+}
+t_plixerr jpatchline_getendpoint(t_jpatchline *, double *px, double *py)
+{
+    if (px)
+        *px = 0;
+    if (py)
+        *py = 0;
+    return -1;
+}
+t_plixerr jpatchline_settrail(t_jpatchline *, long, atom *) { return -1; }
+void jpatchline_freepath(t_jpatchline *) {}
+void jpatchline_freepathcontext(t_jpatchline *) {}
+void jpatchline_straightenends(t_jpatchline *) {}
+t_plixerr jpatchline_insertsegment(t_jpatchline *, long, double, double) { return -1; }
+t_plixerr jpatchline_removesegment(t_jpatchline *, long) { return -1; }
+t_plixerr jpatchline_setmidpoint(t_jpatchline *, long, double, double) { return -1; }
+t_plixerr jpatchline_offsetmidpoints(t_jpatchline *, double, double) { return -1; }
+t_plixerr jpatchline_movesegment(t_jpatchline *, symbol *, long, atom *, atom *) { return -1; }
+t_plixerr jpatchline_hittest(t_jpatchline *, symbol *, long, atom *, atom *) { return -1; }
+t_plixerr jpatchline_straighten(t_jpatchline *, symbol *, long, atom *, atom *) { return -1; }
+t_plixerr jpatchline_lineup(t_jpatchline *) { return -1; }
+t_plixerr jpatchline_route(t_jpatchline *) { return -1; }
+long jpatchline_movementcost(t_jpatchline *, void *, long, long, long) { return 0; }
+void jpatchline_getbounds(t_jpatchline *, t_rect *out)
+{
+    if (out)
+        *out = t_rect{0, 0, 0, 0};
+}
+/* Cord painting, probes, wiretaps and animation. */
+void jpatchline_paint(t_jpatchline *, object *, long, long) {}
+void jpatchline_paint_signal(t_jpatchline *, object *, long, long) {}
+void jpatchline_paint_gmr_matrix(t_jpatchline *, object *, long, long) {}
+void jpatchline_paint_gmr_gl_texture(t_jpatchline *, object *, long, long) {}
+void jpatchline_paint_multichannelsignal(t_jpatchline *, object *, long, long) {}
+t_plixerr jpatchline_getpaintcolor(t_jpatchline *, void *, long *ac, atom **)
+{
+    if (ac)
+        *ac = 0;
+    return -1;
+}
+t_plixerr jpatchline_getchannels(t_jpatchline *, void *, long *ac, atom **)
+{
+    if (ac)
+        *ac = 0;
+    return -1;
+}
+t_plixerr jpatchline_startprobe(t_jpatchline *, atom *) { return -1; }
+t_plixerr jpatchline_getprobevalue(t_jpatchline *, void *, long *ac, atom **)
+{
+    if (ac)
+        *ac = 0;
+    return -1;
+}
+t_plixerr jpatchline_endprobe(t_jpatchline *) { return -1; }
+t_plixerr jpatchline_addwiretap(t_jpatchline *, long, long) { return -1; }
+t_plixerr jpatchline_removewiretap(t_jpatchline *) { return -1; }
+t_plixerr jpatchline_disablewiretap(t_jpatchline *) { return -1; }
+void jpatchline_pulsate(t_jpatchline *, long) {}
+void jpatchline_animate(t_jpatchline *, t_jpatchline_animation *, double, long) {}
+void jpatchline_showprobe(t_jpatchline *, long, long *) {}
+void jpatchline_exitprobe(t_jpatchline *, long *) {}
+t_plixerr jpatchline_notify(t_jpatchline *, symbol *, symbol *, void *, void *) { return -1; }
+long jpatchline_defaultattr(t_jpatchline *, symbol *) { return 0; }
+void jpatchline_setdefaultattr(t_jpatchline *, symbol *, long, long) {}
+void jpatchline_eventprobe_start(t_jpatchline *) {}
+void jpatchline_eventprobe_stop(t_jpatchline *) {}
+void jpatchline_eventprobe_setdata(t_jpatchline *) {}
+t_plixerr jpatchline_eventprobe_getdata(t_jpatchline *, symbol **s, long *ac, atom **av)
+{
+    if (s)
+        *s = nullptr;
+    if (ac)
+        *ac = 0;
+    if (av)
+        *av = nullptr;
+    return 0;
+}
+void jpatchline_wiggle(t_jpatchline *, double) {}
+void jpatchline_free_animated(t_jpatchline *, double) {}
+void jpatchline_cancelanimations(t_jpatchline *) {}
+void jpatchline_curveanimation_start(long) {}
+/* Patcher name look-ups and placeholder ports used by the cords. */
+symbol *jpatcher_getnamechange(t_jpatcher *, symbol *s) { return s; }
+t_jbox *jpatcher_getnamedbox(t_jpatcher *, symbol *) { return nullptr; }
+struct outlet *jbogus_makeoutlet(t_jbox *, long) { return nullptr; }
+void *jbogus_makeinlet(t_jbox *, long) { return nullptr; }
 
+void jbox_appendtodictionary(t_jbox *, struct _dictionary *) {}
+t_plixerr jbox_orderafter(t_jbox *, t_jbox *) { return -1; }
+t_plixerr jbox_orderbefore(t_jbox *, t_jbox *) { return -1; }
+t_plixerr jbox_orderincrement(t_jbox *) { return -1; }
+t_plixerr jbox_orderdecrement(t_jbox *) { return -1; }
+t_plixerr jbox_bringtofront(t_jbox *) { return -1; }
+t_plixerr jbox_bringforward(t_jbox *) { return -1; }
+t_plixerr jbox_sendtoback(t_jbox *) { return -1; }
+t_plixerr jbox_sendbackward(t_jbox *) { return -1; }
+long jbox_canmoveforward(t_jbox *) { return 0; }
+long jbox_canmovebackward(t_jbox *) { return 0; }
+void jbox_setname(t_jbox *, symbol *) {}
+void jbox_setbackground(t_jbox *, long) {}
+symbol *jbox_getdescription(t_jbox *) { return nullptr; }
+t_plixerr jbox_message(t_jbox *, symbol *, long, atom *) { return -1; }
+void jbox_help(t_jbox *) {}
+void jbox_reference(t_jbox *) {}
+void jbox_openquery(t_jbox *) {}
+t_plixerr jbox_subpatcher(t_jbox *, symbol *, long, atom *, atom *) { return -1; }
+t_plixerr jbox_understands(t_jbox *, symbol *, long, atom *, atom *) { return -1; }
+void jbox_bpupdate(t_jbox *, void *) {}
+long jbox_boxcontextmenu(t_jbox *, object *) { return 0; }
+void jbox_dump(t_jbox *) {}
+t_plixerr jbox_notify(t_jbox *, symbol *, symbol *, void *, void *) { return 0; }
+long jbox_acceptsdrag(t_jbox *, object *, object *) { return 0; }
+void jbox_dragenter(t_jbox *) {}
+void jbox_dragexit(t_jbox *) {}
+void jbox_dragmove(t_jbox *) {}
+long jbox_dragdrop(t_jbox *, object *, object *, void *) { return 0; }
+long jbox_drag_attr_connectmessage(t_jbox *, object *, object *, void *) { return 0; }
+long jbox_drag_connectmessage(t_jbox *, object *, object *, void *) { return 0; }
+long jbox_drag_generic_connectmessage(t_jbox *, object *, object *, void *) { return 0; }
+long jbox_drag_applyprototype(t_jbox *, object *, object *, void *) { return 0; }
+long jbox_drag_jbox_message(t_jbox *, object *, object *, void *) { return 0; }
+long jbox_drag_jbox_connect(t_jbox *, object *, object *, void *) { return 0; }
+long jbox_drag_applycolor(t_jbox *, object *, object *, void *) { return 0; }
+void *jbox_internalnewpatcherview(t_jbox *, object *, object *) { return nullptr; }
+void jbox_freepatcherview(t_jbox *, object *) {}
+void jbox_displaycontainingview(t_jbox *, object *) {}
+void jbox_boxview_mousedown(t_jbox *, object *, t_pt, long) {}
+void jbox_boxview_mousedrag(t_jbox *, object *, t_pt, long) {}
+void jbox_boxview_mouseup(t_jbox *, object *, t_pt, long) {}
+void jbox_clearsizecache(t_jbox *) {}
+long jbox_canshowboxview(t_jbox *) { return 0; }
+void jbox_boxview_cachesavedattributes(t_jbox *, struct _dictionary *) {}
+void jbox_boxview_restoreattributes(t_jbox *) {}
+void jbox_boxview_free(t_jbox *) {}
+void object_style_init(object *) {}
+void jpatcher_appendnamechange(t_jpatcher *, symbol *, symbol *) {}
 PLIX_EXTERN_C_END

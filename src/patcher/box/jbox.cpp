@@ -1,0 +1,980 @@
+/*
+** The box header: what jbox_initclass gives a box class, and the life of a box (jbox_new, jbox_ready,
+** jbox_free) with its frozen "#n" values, instance attributes, saved attribute-attributes, legacy defaults,
+** first-inlet object and redraw requests. Invariants: a box that jbox_new accepted has a patcher and an id
+** unique in it; state bit JBOX_STATE_READY is set only by jbox_ready. Main thread only.
+*/
+#include "patcher/box/jbox_private.h"
+
+#include "data/boxtext/boxtext.h"
+#include "data/dictionary.h"
+#include "kernel/attributes/attr.h"
+#include "kernel/attributes/attrattr.h"
+#include "kernel/attributes/objattr.h"
+#include "kernel/containers/hashtab.h"
+#include "kernel/containers/linklist.h"
+#include "kernel/containers/stringobj.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/obex.h"
+#include "kernel/objects/object.h"
+#include "kernel/objects/subclass.h"
+#include "kernel/registry/notify.h"
+#include "kernel/registry/registry.h"
+#include "kernel/scheduling/sysqelem.h"
+#include "kernel/services/post.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/text/atombuf.h"
+
+#include <cassert>
+#include <cstddef>
+#include <cstring>
+
+namespace {
+
+jbox_symbols s_syms;
+bool s_syms_made;
+t_atom_long s_instances;
+
+const jbox_symbols &S() { return jbox_syms(); }
+
+/* Looks up a dictionary entry, answering null when absent or not a dictionary. */
+t_dictionary *subdictionary(t_dictionary *d, symbol *key)
+{
+    object *o = nullptr;
+    if (!d || dictionary_getdictionary(d, key, &o) != PLIX_ERR_NONE)
+        return nullptr;
+    return (t_dictionary *)o;
+}
+
+/* The class's prototype dictionary (read-only, owned by the class), or null. */
+t_dictionary *class_prototype(t_jbox *b)
+{
+    plixclass *c = object_class(b);
+    return c ? (t_dictionary *)class_extra_lookup(c, S().prototype) : nullptr;
+}
+
+void apply(t_dictionary *d, t_jbox *b, symbol *key)
+{
+    dictionary_getattribute(d, key, key, (object *)b);
+}
+
+/* The box text read from d["text"], else d["textfield"]["text"]; null when neither holds one. */
+const char *box_text(t_dictionary *d)
+{
+    const char *text = nullptr;
+    if (dictionary_getstring(d, S().text, &text) == PLIX_ERR_NONE && text)
+        return text;
+    symbol *s = nullptr;
+    if (dictionary_getsym(d, S().text, &s) == PLIX_ERR_NONE && s)
+        return s->s_name;
+    t_dictionary *tf = subdictionary(d, S().textfield);
+    if (tf && dictionary_getstring(tf, S().text, &text) == PLIX_ERR_NONE && text)
+        return text;
+    if (tf && dictionary_getsym(tf, S().text, &s) == PLIX_ERR_NONE && s)
+        return s->s_name;
+    return nullptr;
+}
+
+/* Keeps the text as it was before "#n" replacement in the owned, invisible instance attribute "frozen_text". */
+void store_frozen_text(t_jbox *b, const char *text)
+{
+    object *a = attribute_new("frozen_text", gensym("object"), 0, nullptr, nullptr);
+    if (!a || object_addattr(b, a) != PLIX_ERR_NONE) {
+        if (a)
+            object_free(a);
+        return;
+    }
+    object_attr_addattr_parse(b, "frozen_text", "invisible", gensym("long"), 0, "1");
+    t_string *str = string_new(text);
+    if (str)
+        object_attr_setobj(b, S().frozen_text, (object *)str);
+}
+
+void free_frozen_text(t_jbox *b)
+{
+    if (!object_attr_get(b, S().frozen_text))
+        return;
+    object *str = object_attr_getobj(b, S().frozen_text);
+    object_attr_setobj(b, S().frozen_text, nullptr);
+    if (str)
+        object_free(str);
+}
+
+/* Step 4.4 of jbox_new: "#n" in every value but the text, remembering what each value was. */
+void replace_dictionary_args(t_jbox *b, t_dictionary *d, long argc, atom *argv)
+{
+    long nkeys = 0;
+    symbol **keys = nullptr;
+    if (dictionary_getkeys_ordered(d, &nkeys, &keys) != PLIX_ERR_NONE)
+        return;
+    t_dictionary *replaced = nullptr;
+    for (long i = 0; i < nkeys; i++) {
+        symbol *key = keys[i];
+        if (key == S().text || key == S().replaced_args)
+            continue;
+        long oc = 0;
+        atom *ov = nullptr;
+        if (!dictionary_replaceargs(d, key, argc, argv, '#', 0, &oc, &ov))
+            continue;
+        if (!replaced) {
+            replaced = subdictionary(d, S().replaced_args);
+            if (!replaced) {
+                replaced = dictionary_new();
+                if (replaced && dictionary_appenddictionary(d, S().replaced_args, (object *)replaced)) {
+                    object_free(replaced);
+                    replaced = nullptr;
+                }
+            }
+        }
+        if (replaced)
+            dictionary_appendatoms(replaced, key, oc, ov);
+        if (object_attr_get(b, key)) {
+            object_attr_addattr_parse(b, key->s_name, "frozen", gensym("char"), 0, "1");
+            object_attr_addattr_parse(b, key->s_name, "autofrozen", gensym("char"), 0, "1");
+            object_attr_addattr_atoms(b, key->s_name, "freezevalue", gensym("atom"), 0, oc, ov);
+        }
+        sysmem_freeptr(ov);
+    }
+    dictionary_freekeys(d, nkeys, keys);
+}
+
+/* presentation_rect is taken only from the dictionary itself and only with a real size. */
+void apply_presentation_rect(t_jbox *b, t_dictionary *d)
+{
+    long ac = 0;
+    atom *av = nullptr;
+    if (dictionary_getatoms(d, S().presentation_rect, &ac, &av) != PLIX_ERR_NONE || ac < 4 || !av)
+        return;
+    if (atom_getfloat(av + 2) > 0. && atom_getfloat(av + 3) > 0.)
+        object_attr_setvalueof(b, S().presentation_rect, ac, av);
+}
+
+/* The first value under key, whether stored alone or as a list of one. */
+bool read_first(t_dictionary *d, symbol *key, atom *out)
+{
+    long ac = 0;
+    atom *av = nullptr;
+    if (!d || dictionary_getatoms(d, key, &ac, &av) != PLIX_ERR_NONE || ac < 1 || !av)
+        return false;
+    *out = av[0];
+    return true;
+}
+
+t_atom_long read_long(t_dictionary *d, symbol *key, t_atom_long def)
+{
+    atom a;
+    if (!read_first(d, key, &a) || (atom_gettype(&a) != A_LONG && atom_gettype(&a) != A_FLOAT))
+        return def;
+    return atom_getlong(&a);
+}
+
+symbol *read_sym(t_dictionary *d, symbol *key)
+{
+    atom a;
+    if (!read_first(d, key, &a))
+        return nullptr;
+    symbol *s = nullptr;
+    if (atom_gettype(&a) == A_SYM)
+        s = atom_getsym(&a);
+    else if (atomisstring(&a) && string_getptr((t_string *)atom_getobj(&a)))
+        s = gensym(string_getptr((t_string *)atom_getobj(&a)));
+    return s == S().emptysym ? nullptr : s;
+}
+
+/* Every box of the patcher that is not b, for one call each. */
+template <class F> void each_other_box(t_jpatcher *p, t_jbox *b, F fn)
+{
+    if (!p || !p->p_boxes)
+        return;
+    t_atom_long n = linklist_getsize(p->p_boxes);
+    for (t_atom_long i = 0; i < n; i++) {
+        t_jbox *o = (t_jbox *)linklist_getindex(p->p_boxes, (long)i);
+        if (o && o != b)
+            fn(o);
+    }
+}
+
+void request_redraw(t_jbox *b, char level)
+{
+    if (!b)
+        return;
+    // A contents request never lowers a whole-box request still waiting for the redraw pass.
+    if (b->b_redrawstate < level)
+        b->b_redrawstate = level;
+    t_jpatcher *p = b->b_patcher;
+    if (p && p->p_redrawqelem && jpatcher_hasvisibleview(p))
+        sysqelem_set((t_sysqelem *)p->p_redrawqelem);
+}
+
+} // namespace
+
+/* ---- Shared with jbox_attrs.cpp ---- */
+
+const jbox_symbols &jbox_syms(void)
+{
+    if (!s_syms_made) {
+        jbox_symbols &y = s_syms;
+        y.emptysym = gensym("");
+        y.nobox = gensym("nobox");
+        y.box = gensym("box");
+        y.pound_B = gensym("#B");
+        y.pound_P = gensym("#P");
+        y.patching_rect = gensym("patching_rect");
+        y.presentation_rect = gensym("presentation_rect");
+        y.rect = gensym("rect");
+        y.patching_position = gensym("patching_position");
+        y.presentation_position = gensym("presentation_position");
+        y.patching_size = gensym("patching_size");
+        y.presentation_size = gensym("presentation_size");
+        y.presentation = gensym("presentation");
+        y.hint = gensym("hint");
+        y.hidden = gensym("hidden");
+        y.fontname = gensym("fontname");
+        y.fontface = gensym("fontface");
+        y.fontsize = gensym("fontsize");
+        y.color = gensym("color");
+        y.varname = gensym("varname");
+        y.id = gensym("id");
+        y.background = gensym("background");
+        y.ignoreclick = gensym("ignoreclick");
+        y.boxalpha = gensym("boxalpha");
+        y.annotation = gensym("annotation");
+        y.hinttrack = gensym("hinttrack");
+        y.prototypename = gensym("prototypename");
+        y.orderbefore = gensym("orderbefore");
+        y.orderfront = gensym("orderfront");
+        y.fixwidth = gensym("fixwidth");
+        y.linecount = gensym("linecount");
+        y.presentation_linecount = gensym("presentation_linecount");
+        y.nextfocus = gensym("nextfocus");
+        y.prevfocus = gensym("prevfocus");
+        y.text = gensym("text");
+        y.textfield = gensym("textfield");
+        y.plixclass = gensym("plixclass");
+        y.newobj = gensym("newobj");
+        y.message = gensym("message");
+        y.comment = gensym("comment");
+        y.arguments = gensym("arguments");
+        y.replaced_args = gensym("replaced_args");
+        y.frozen = gensym("frozen");
+        y.autofrozen = gensym("autofrozen");
+        y.freezevalue = gensym("freezevalue");
+        y.frozen_text = gensym("frozen_text");
+        y.invisible = gensym("invisible");
+        y.instance_attributes = gensym("instance_attributes");
+        y.instanceattr = gensym("instanceattr");
+        y.frozen_box_attributes = gensym("frozen_box_attributes");
+        y.frozen_pendingattrs = gensym("frozen_pendingattrs");
+        y.saved_attribute_attributes = gensym("saved_attribute_attributes");
+        y.valueof = gensym("valueof");
+        y.boxtextinfo = gensym("boxtextinfo");
+        y.textjustification = gensym("textjustification");
+        y.textcolor = gensym("textcolor");
+        y.jspainterfile = gensym("jspainterfile");
+        y.jspainter = gensym("jspainter");
+        y.ready = gensym("ready");
+        y.newobject = gensym("newobject");
+        y.free_ = gensym("free");
+        y.imbed = gensym("imbed");
+        y.legacydefault = gensym("legacydefault");
+        y.legacyexception = gensym("legacyexception");
+        y.legacydefaults = gensym("legacydefaults");
+        y.grabfocus = gensym("grabfocus");
+        y.startprogress = gensym("startprogress");
+        y.stopprogress = gensym("stopprogress");
+        y.opaque = gensym("opaque");
+        y.useimagebuffer = gensym("useimagebuffer");
+        y.filename = gensym("filename");
+        y.resetbox = gensym("resetbox");
+        y.js_init_global_vars = gensym("__JS_INIT_GLOBAL_VARS__");
+        y.js = gensym("js");
+        y.droprole_locked = gensym("droprole_locked");
+        y.droprole_unlocked = gensym("droprole_unlocked");
+        y.locked = gensym("locked");
+        y.bold = gensym("bold");
+        y.italic = gensym("italic");
+        y.bold_italic = gensym("bold_italic");
+        y.semicolon = gensym(";");
+        y.comma = gensym(",");
+        y.methods = gensym("methods");
+        y.undocumented = gensym("undocumented");
+        y.prototype = gensym("prototype");
+        y.obex_container = gensym("obex_container");
+        y.textfield_class = gensym("textfield");
+        y.ignoreclick_notify = gensym("ignoreclick");
+        y.disabled = gensym("disabled");
+        y.paint = gensym("paint");
+        y.save = gensym("save");
+        s_syms_made = true;
+    }
+    return s_syms;
+}
+
+long jbox_patcher_arguments(t_jpatcher *p, long *ac, atom **av)
+{
+    *ac = 0;
+    *av = nullptr;
+    if (!p || !object_attr_get(p, S().arguments))
+        return 0;
+    if (object_attr_getvalueof(p, S().arguments, ac, av) != PLIX_ERR_NONE || *ac <= 0) {
+        sysmem_freeptr(*av);
+        *ac = 0;
+        *av = nullptr;
+        return 0;
+    }
+    return 1;
+}
+
+extern "C" {
+
+/* ---- Class set-up ---- */
+
+void jbox_initclass(plixclass *c, long flags)
+{
+    if (!c)
+        return;
+    jbox_syms();
+    class_set_ui(c);
+    if (flags & JBOX_MULTITOUCH)
+        class_set_multitouch(c);
+    class_obexoffset_set(c, (long)offsetof(t_jbox, b_obex));
+
+    jbox_initclass_attrs(c, flags);
+
+#define ADD(fn, name, ...) class_addmethod(c, PLIX_METHOD(fn), name, __VA_ARGS__)
+    ADD(jbox_message, "message", A_CANT, 0);
+    ADD(jbox_help, "help", A_CANT, 0);
+    ADD(jbox_reference, "reference", A_CANT, 0);
+    ADD(jbox_openquery, "openquery", A_CANT, 0);
+    ADD(jbox_subpatcher, "subpatcher", A_CANT, 0);
+    ADD(jbox_understands, "understands", A_CANT, 0);
+    ADD(jbox_bpupdate, "bpupdate", A_CANT, 0);
+    ADD(jbox_appendtodictionary, "appendtodictionary", A_CANT, 0);
+    ADD(jbox_boxcontextmenu, "boxcontextmenu", A_CANT, 0);
+    ADD(jbox_orderafter, "orderafter", A_CANT, 0);
+    ADD(jbox_orderbefore, "orderbefore", A_CANT, 0);
+    ADD(jbox_orderincrement, "orderincrement", A_CANT, 0);
+    ADD(jbox_orderdecrement, "orderdecrement", A_CANT, 0);
+    ADD(jbox_bringtofront, "bringtofront", A_CANT, 0);
+    ADD(jbox_bringforward, "bringforward", A_CANT, 0);
+    ADD(jbox_sendtoback, "sendtoback", A_CANT, 0);
+    ADD(jbox_sendbackward, "sendbackward", A_CANT, 0);
+    ADD(jbox_canmoveforward, "canmoveforward", A_CANT, 0);
+    ADD(jbox_canmovebackward, "canmovebackward", A_CANT, 0);
+    ADD(jbox_dump, "boxdump", A_CANT, 0);
+    ADD(jbox_iosetup, "iosetup", A_CANT, 0);
+    ADD(jbox_dynlet_begin, "dynlet_begin", A_CANT, 0);
+    ADD(jbox_dynlet_end, "dynlet_end", A_CANT, 0);
+    ADD(jbox_dynlet_update, "dynlet_update", A_CANT, 0);
+    ADD(jbox_acceptsdrag, "acceptsdrag", A_CANT, 0);
+    ADD(jbox_dragenter, "dragenter", A_CANT, 0);
+    ADD(jbox_dragexit, "dragexit", A_CANT, 0);
+    ADD(jbox_dragmove, "dragmove", A_CANT, 0);
+    ADD(jbox_dragdrop, "dragdrop", A_CANT, 0);
+    ADD(jbox_drag_attr_connectmessage, "drag_attr_connectmessage", A_CANT, 0);
+    ADD(jbox_drag_connectmessage, "drag_connectmessage", A_CANT, 0);
+    ADD(jbox_drag_generic_connectmessage, "drag_generic_connectmessage", A_CANT, 0);
+    ADD(jbox_drag_applyprototype, "drag_applyprototype", A_CANT, 0);
+    ADD(jbox_drag_jbox_message, "drag_jbox_message", A_CANT, 0);
+    ADD(jbox_drag_jbox_connect, "drag_jbox_connect", A_CANT, 0);
+    ADD(jbox_drag_applycolor, "drag_applycolor", A_CANT, 0);
+    ADD(jbox_notify, "notify", A_CANT, 0);
+    if (flags & JBOX_BOXVIEW) {
+        ADD(jbox_internalnewpatcherview, "internalnewpatcherview", A_CANT, 0);
+        ADD(jbox_freepatcherview, "freepatcherview", A_CANT, 0);
+        ADD(jbox_displaycontainingview, "displaycontainingview", A_CANT, 0);
+        ADD(jbox_boxview_mousedown, "mousedown", A_CANT, 0);
+        ADD(jbox_boxview_mousedrag, "mousedrag", A_CANT, 0);
+        ADD(jbox_boxview_mouseup, "mouseup", A_CANT, 0);
+        ADD(jbox_clearsizecache, "clearsizecache", A_CANT, 0);
+    }
+    ADD(jbox_startprogress, "startprogress", A_CANT, 0);
+    ADD(jbox_stopprogress, "stopprogress", A_CANT, 0);
+    if (flags & JBOX_FIXWIDTH) {
+        if (flags & JBOX_TEXTFIELD)
+            ADD(jbox_bfixwidth, "bfixwidth", A_GIMME, 0);
+        else
+            ADD(jbox_set_to_defaultsize, "bfixwidth", A_GIMME, 0);
+    }
+    if (flags & JBOX_TEXTFIELD) {
+        ADD(jbox_reline, "reline", A_CANT, 0);
+        ADD(jbox_settext, "settext", A_CANT, 0);
+        ADD(jbox_bfont, "bfont", A_CANT, 0);
+        ADD(jbox_fontchanged, "fontchanged", A_CANT, 0);
+        ADD(jbox_measuretext, "measuretext", A_CANT, 0);
+        ADD(jbox_fontfixwidth, "fontfixwidth", A_CANT, 0);
+    }
+#undef ADD
+}
+
+/* ---- Construction ---- */
+
+t_plixerr jbox_new(t_jbox *b, long flags, long argc, atom *argv)
+{
+    if (!b)
+        return PLIX_ERR_INVALID_PTR;
+    const jbox_symbols &y = jbox_syms();
+    plixclass *c = object_class(b);
+    object *newest = g_plix_newest;
+
+    // 1. Zero the header past the object part; find the patcher and the box dictionary.
+    std::memset(&b->b_patcher, 0, sizeof(t_jbox) - offsetof(t_jbox, b_patcher));
+    t_jpatcher *p = nullptr;
+    t_dictionary *d = nullptr;
+    if (c && (c->c_flags & CLASS_FLAG_NEWDICTIONARY)) {
+        d = (t_dictionary *)object_dictionaryarg(argc, argv);
+        object *po = nullptr;
+        if (d)
+            dictionary_getobject(d, y.pound_P, &po);
+        p = (t_jpatcher *)po;
+        if (!p) {
+            // Nothing can be completed without a patcher: the class constructor frees the box.
+            error("no patcher in box dictionary constructor");
+            return PLIX_ERR_GENERIC;
+        }
+    } else {
+        if (argc >= 1 && argv && atom_gettype(argv) == A_OBJ)
+            p = (t_jpatcher *)atom_getobj(argv);
+        if (argc >= 2 && argv)
+            d = (t_dictionary *)object_dictionaryarg(argc - 1, argv + 1);
+    }
+    if (!p) {
+        error("box: no patcher");
+        return PLIX_ERR_GENERIC;
+    }
+    // Without a dictionary the class prototype stands in; it is copied so the class's own stays untouched.
+    t_dictionary *owned = nullptr;
+    if (!d) {
+        t_dictionary *proto = class_prototype(b);
+        if (proto) {
+            owned = dictionary_clone(proto);
+            if (owned)
+                dictionary_readonly(owned, 0);
+        }
+        d = owned;
+    }
+    object_obex_store(b, y.pound_B, (object *)b);
+
+    // 2.-3. The header's fields.
+    b->b_patcher = p;
+    b->b_hidden = p->p_hidenewboxes != 0;
+    b->b_varname = y.emptysym;
+    b->b_id = y.emptysym;
+    b->b_prototypename = y.emptysym;
+    b->b_drawfirstin = (flags & JBOX_DRAWFIRSTIN) != 0;
+    b->b_outline = (flags & JBOX_NODRAWBOX) == 0;
+    b->b_drawinlast = (flags & JBOX_DRAWINLAST) != 0;
+    b->b_nogrow = (flags & JBOX_NOGROW) != 0;
+    b->b_growy = (flags & JBOX_GROWY) != 0;
+    b->b_growboth = (flags & JBOX_GROWBOTH) != 0;
+    b->b_ignoreclick = (flags & JBOX_IGNORELOCKCLICK) != 0;
+    b->b_canhilite = (flags & JBOX_HILITE) != 0 || object_attr_get(b, y.nextfocus) != nullptr;
+    b->b_background = (flags & JBOX_BACKGROUND) != 0;
+    b->b_mousedragdelta = (flags & JBOX_MOUSEDRAGDELTA) != 0;
+    b->b_drawiolocked = (flags & JBOX_DRAWIOLOCKED) != 0;
+    b->b_drawbackground = (flags & JBOX_DRAWBACKGROUND) != 0;
+    b->b_inspectbox = (flags & JBOX_INSPECTBOX) != 0;
+    b->b_color.red = b->b_color.green = b->b_color.blue = b->b_color.alpha = 1.;
+    b->b_useimagebuffer = 1;
+    b->b_fontname = p->p_fontname ? p->p_fontname : gensym("DejaVu Sans");
+    b->b_fontsize = p->p_fontsize > 0. ? p->p_fontsize : 12.;
+    b->b_fontface = (char)p->p_fontface;
+    b->b_textjustification = p->p_textjustification;
+    if (flags & JBOX_BINBUF)
+        b->b_binbuf = atombuf_new(0, nullptr);
+    const bool deferred = !jpatcher_hasvisibleview(p);
+    if (deferred)
+        b->b_state = JBOX_STATE_DEFERMEASURE;
+
+    // 4. The box dictionary.
+    const char *text = nullptr;
+    symbol *idread = nullptr;
+    t_jbox *orderbefore = nullptr;
+    t_atom_long orderfront = 0, fixwidth = 0, linecount = 1, plinecount = 1;
+    long pargc = 0;
+    atom *pargv = nullptr;
+    if (d) {
+        jbox_patcher_arguments(p, &pargc, &pargv);
+        text = box_text(d);
+        if (text && b->b_binbuf) {
+            b->b_objectboxtext = read_sym(d, y.plixclass) == y.newobj;
+            char *cursor = const_cast<char *>(text);
+            atombuf_text_flags(&b->b_binbuf, &cursor, (long)std::strlen(text), b->b_objectboxtext ? 3 : 0);
+            if (pargc && b->b_binbuf && atombuf_replaceargs(b->b_binbuf, pargc, pargv, '#', 0))
+                store_frozen_text(b, text);
+        }
+        object_style_init((object *)b);
+        if (pargc)
+            replace_dictionary_args(b, d, pargc, pargv);
+        if (!dictionary_hasentry(d, y.patching_rect)) {
+            long ac = 0;
+            atom *av = nullptr;
+            t_dictionary *proto = class_prototype(b);
+            if (dictionary_getatoms(d, y.rect, &ac, &av) == PLIX_ERR_NONE ||
+                (proto && dictionary_getatoms(proto, y.rect, &ac, &av) == PLIX_ERR_NONE))
+                dictionary_appendatoms(d, y.patching_rect, ac, av);
+        }
+        apply(d, b, y.patching_rect);
+        apply(d, b, y.patching_position);
+        apply(d, b, y.presentation);
+        apply_presentation_rect(b, d);
+        apply(d, b, y.presentation_position);
+        apply(d, b, y.hint);
+        // A patcher hiding new boxes keeps them hidden whatever the class's default says.
+        if (!b->b_hidden)
+            apply(d, b, y.hidden);
+        apply(d, b, y.fontname);
+        apply(d, b, y.fontface);
+        apply(d, b, y.fontsize);
+        apply(d, b, y.color);
+        apply(d, b, y.varname);
+        idread = read_sym(d, y.id);
+        apply(d, b, y.background);
+        apply(d, b, y.ignoreclick);
+        apply(d, b, y.boxalpha);
+        apply(d, b, y.annotation);
+        apply(d, b, y.hinttrack);
+        if (symbol *pn = read_sym(d, y.prototypename))
+            b->b_prototypename = pn;
+        if (symbol *ob = read_sym(d, y.orderbefore))
+            orderbefore = jpatcher_getboxfromid(p, ob);
+        orderfront = read_long(d, y.orderfront, 0);
+        fixwidth = read_long(d, y.fixwidth, 0);
+        linecount = read_long(d, y.linecount, 1);
+        plinecount = read_long(d, y.presentation_linecount, 1);
+        apply(d, b, y.nextfocus);
+        apply(d, b, y.prevfocus);
+        if (deferred) {
+            // Stored as a raw block so the table frees it with the box.
+            auto *info = (t_jbox_textinfo *)sysmem_newptrclear(sizeof(t_jbox_textinfo));
+            if (info) {
+                info->fixwidth = fixwidth;
+                info->linecount = linecount;
+                info->presentation_linecount = plinecount;
+                if (object_obex_storeflags(b, y.boxtextinfo, (object *)info, OBJ_FLAG_MEMORY) != PLIX_ERR_NONE)
+                    sysmem_freeptr(info);
+            }
+        }
+    }
+
+    // 5. The id: never one another box of the patcher holds.
+    if (!idread || jpatcher_getboxfromid(p, idread)) {
+        symbol *fresh = jpatcher_newobjid(p);
+        b->b_id = fresh ? fresh : y.emptysym;
+        if (idread && fresh)
+            jpatcher_appendnamechange(p, idread, fresh);
+    } else {
+        b->b_id = idread;
+    }
+
+    // 6. What the dictionary adds to the box's attributes.
+    if (d) {
+        jbox_getinstanceattributes(b, d);
+        jbox_markfrozenattributes(b, d);
+        jbox_cacheattrattributes(b, d);
+        jbox_boxview_cachesavedattributes(b, d);
+    }
+
+    // 7. The text field.
+    if (flags & JBOX_TEXTFIELD) {
+        atom a;
+        atom_setobj(&a, b);
+        b->b_textfield = (object *)object_new_typed(y.nobox, y.textfield_class, 1, &a);
+        if (!(d && dictionary_hasentry(d, y.textjustification) &&
+              dictionary_getattribute(d, y.textjustification, y.textjustification, (object *)b) == PLIX_ERR_NONE))
+            jbox_settextjustification(b, b->b_textjustification);
+        if (b->b_binbuf)
+            jbox_updatetextfield_lock(b, 0, nullptr);
+        else if (text && *text)
+            jbox_settext(b, text);
+        if (d)
+            apply(d, b, y.textcolor);
+    }
+
+    // 8.-9. Painter and size from the text.
+    if (d)
+        apply(d, b, y.jspainterfile);
+    if (!deferred) {
+        if (fixwidth)
+            jbox_bfixwidth(b, 0, nullptr);
+        if (!b->b_growboth && linecount > 0)
+            jbox_reline(b, y.patching_rect, (long)linecount);
+        if (b->b_presentation && plinecount > 0)
+            jbox_reline(b, y.presentation_rect, (long)plinecount);
+    }
+
+    // 10. Into the patcher, in its place.
+    jpatcher_linkbox(p, b);
+    if (orderbefore && orderbefore != b)
+        jbox_orderbefore(b, orderbefore);
+    else if (orderfront)
+        jbox_bringtofront(b);
+
+    // 11.-12.
+    g_plix_newest = newest;
+    symbol *cname = c ? c->c_sym : nullptr;
+    if (cname != y.newobj && cname != y.message && cname != y.comment) {
+        object_register(y.box, symbol_unique(), b);
+        if (c && (c->c_flags & CLASS_FLAG_NEWDICTIONARY))
+            object_attach_byptr(b, b);
+    }
+
+    // 13.
+    s_instances++;
+
+    sysmem_freeptr(pargv);
+    if (owned)
+        object_free(owned);
+    return PLIX_ERR_NONE;
+}
+
+void jbox_getinstanceattributes(t_jbox *b, t_dictionary *d)
+{
+    t_dictionary *ia = subdictionary(d, S().instance_attributes);
+    if (!b || !ia)
+        return;
+    long nkeys = 0;
+    symbol **keys = nullptr;
+    if (dictionary_getkeys_ordered(ia, &nkeys, &keys) != PLIX_ERR_NONE)
+        return;
+    for (long i = 0; i < nkeys; i++) {
+        object *a = attribute_new(keys[i]->s_name, gensym("atom"), 0x300, nullptr, nullptr);
+        if (!a)
+            continue;
+        if (object_addattr(b, a) != PLIX_ERR_NONE) {
+            object_free(a);
+            continue;
+        }
+        object_attr_addattr_parse(b, keys[i]->s_name, "instanceattr", gensym("long"), 0, "1");
+        dictionary_getattribute(ia, keys[i], keys[i], (object *)b);
+    }
+    dictionary_freekeys(ia, nkeys, keys);
+}
+
+void jbox_markattributefrozen(t_jbox *b, symbol *attrname)
+{
+    if (!b || !attrname)
+        return;
+    object *list = nullptr;
+    object_obex_lookup(b, S().frozen_pendingattrs, &list);
+    if (!list) {
+        t_linklist *l = linklist_new();
+        if (!l)
+            return;
+        linklist_flags(l, 1);  // symbols, never freed
+        object_obex_store(b, S().frozen_pendingattrs, (object *)l);
+        list = (object *)l;
+    }
+    linklist_append((t_linklist *)list, attrname);
+}
+
+void jbox_markfrozenattributes(t_jbox *b, t_dictionary *d)
+{
+    long ac = 0;
+    atom *av = nullptr;
+    if (!b || dictionary_getatoms(d, S().frozen_box_attributes, &ac, &av) != PLIX_ERR_NONE || !av)
+        return;
+    for (long i = 0; i < ac; i++) {
+        if (atom_gettype(av + i) == A_SYM) {
+            jbox_markattributefrozen(b, atom_getsym(av + i));
+        } else if (atomisstring(av + i)) {
+            const char *t = string_getptr((t_string *)atom_getobj(av + i));
+            if (t)
+                jbox_markattributefrozen(b, gensym(t));
+        }
+    }
+}
+
+void jbox_process_frozen_pendingattrs(t_jbox *b)
+{
+    object *list = nullptr;
+    if (!b || object_obex_lookup(b, S().frozen_pendingattrs, &list) != PLIX_ERR_NONE || !list)
+        return;
+    auto *l = (t_linklist *)list;
+    t_atom_long n = linklist_getsize(l);
+    for (t_atom_long i = 0; i < n; i++) {
+        auto *name = (symbol *)linklist_getindex(l, (long)i);
+        if (!name || !object_attr_get(b, name))
+            continue;
+        long ac = 0;
+        atom *av = nullptr;
+        object_attr_getvalueof(b, name, &ac, &av);
+        object_attr_addattr_parse(b, name->s_name, "frozen", gensym("char"), 0, "1");
+        object_attr_addattr_atoms(b, name->s_name, "freezevalue", gensym("atom"), 0, ac, av);
+        sysmem_freeptr(av);
+    }
+    object_obex_chuck(b, S().frozen_pendingattrs);
+    object_free(l);
+}
+
+void jbox_cacheattrattributes(t_jbox *b, t_dictionary *d)
+{
+    t_dictionary *saved = subdictionary(d, S().saved_attribute_attributes);
+    if (!b || !saved)
+        return;
+    t_dictionary *copy = dictionary_clone(saved);
+    if (!copy)
+        return;
+    dictionary_readonly(copy, 0);
+    long pargc = 0;
+    atom *pargv = nullptr;
+    t_dictionary *valueof = subdictionary(copy, S().valueof);
+    if (valueof && jbox_patcher_arguments(b->b_patcher, &pargc, &pargv)) {
+        long nkeys = 0;
+        symbol **keys = nullptr;
+        if (dictionary_getkeys_ordered(valueof, &nkeys, &keys) == PLIX_ERR_NONE) {
+            for (long i = 0; i < nkeys; i++) {
+                long oc = 0;
+                atom *ov = nullptr;
+                dictionary_replaceargs(valueof, keys[i], pargc, pargv, '#', 0, &oc, &ov);
+                sysmem_freeptr(ov);
+            }
+            dictionary_freekeys(valueof, nkeys, keys);
+        }
+    }
+    sysmem_freeptr(pargv);
+    object_obex_store(b, S().saved_attribute_attributes, (object *)copy);
+}
+
+void jbox_getattrattributes(t_jbox *b)
+{
+    object *o = nullptr;
+    if (!b || object_obex_lookup(b, S().saved_attribute_attributes, &o) != PLIX_ERR_NONE || !o)
+        return;
+    auto *saved = (t_dictionary *)o;
+    long nattrs = 0;
+    symbol **attrs = nullptr;
+    if (dictionary_getkeys_ordered(saved, &nattrs, &attrs) == PLIX_ERR_NONE) {
+        for (long i = 0; i < nattrs; i++) {
+            t_dictionary *inner = subdictionary(saved, attrs[i]);
+            if (!inner || !object_attr_get(b, attrs[i]))
+                continue;
+            long nkeys = 0;
+            symbol **keys = nullptr;
+            if (dictionary_getkeys_ordered(inner, &nkeys, &keys) != PLIX_ERR_NONE)
+                continue;
+            for (long k = 0; k < nkeys; k++) {
+                long ac = 0;
+                atom *av = nullptr;
+                if (dictionary_getatoms(inner, keys[k], &ac, &av) != PLIX_ERR_NONE)
+                    continue;
+                if (object_attr_attr_get(b, attrs[i], keys[k]))
+                    object_attr_attr_setvalueof(b, attrs[i], keys[k], ac, av);
+                else
+                    object_attr_addattr_atoms(b, attrs[i]->s_name, keys[k]->s_name, gensym("atom"), 0, ac, av);
+            }
+            dictionary_freekeys(inner, nkeys, keys);
+        }
+        dictionary_freekeys(saved, nattrs, attrs);
+    }
+    object_obex_chuck(b, S().saved_attribute_attributes);
+    object_free(saved);
+}
+
+/* ---- Readiness and release ---- */
+
+void jbox_ready(t_jbox *b)
+{
+    if (!b || !b->b_patcher)
+        return;
+    jbox_process_frozen_pendingattrs(b);
+    jbox_getattrattributes(b);
+    if (jbox_canshowboxview(b))
+        jbox_boxview_restoreattributes(b);
+    jbox_io(b);
+    if (b->b_textfield)
+        object_attr_setchar(b->b_textfield, S().ready, 1);
+    object_obex_autostimulate_set(b, 1);
+    jbox_validaterects(b);
+    jpatcher_boxnotify(b->b_patcher, b, S().newobject);
+    g_plix_newest = (object *)b;
+    b->b_state |= JBOX_STATE_READY;
+}
+
+void jbox_free(t_jbox *b)
+{
+    if (!b)
+        return;
+    // A box that jbox_new refused has no patcher and counted nothing.
+    const bool made = b->b_patcher != nullptr;
+    if (made) {
+        jpatcher_boxnotify(b->b_patcher, b, S().free_);
+        jpatcher_unlinkbox(b->b_patcher, b);
+        jbox_boxview_free(b);
+    }
+    free_frozen_text(b);
+    if (b->b_textfield) {
+        object *tf = b->b_textfield;
+        b->b_textfield = nullptr;
+        object_free(tf);
+    }
+    if (b->b_binbuf) {
+        atombuf_free(b->b_binbuf);
+        b->b_binbuf = nullptr;
+    }
+    sysmem_freeptr(b->b_annotation);
+    b->b_annotation = nullptr;
+    sysmem_freeptr(b->b_hint);
+    b->b_hint = nullptr;
+    if (g_plix_newest == (object *)b)
+        g_plix_newest = nullptr;
+    if (made) {
+        assert(s_instances > 0);
+        s_instances--;
+    }
+}
+
+t_atom_long jbox_instancecount(void) { return s_instances; }
+
+/* ---- First-inlet object ---- */
+
+object *jbox_getobject(t_jbox *b)
+{
+    if (!b)
+        return nullptr;
+    return b->b_firstin ? b->b_firstin : (object *)b;
+}
+
+char jbox_get_bogus(t_jbox *b) { return b ? b->b_bogus : 0; }
+
+void jbox_setinlet(t_jbox *b, object *o)
+{
+    if (!b)
+        return;
+    jbox_redraw(b);
+    b->b_drawfirstin = 0;
+    b->b_firstin = o;
+    b->b_ob.o_inlet = nullptr;
+    b->b_ob.o_outlet = nullptr;
+    if (!o)
+        return;
+    method imbed = zgetfn(o, S().imbed);
+    if (imbed) {
+        imbed(o, b);
+        return;
+    }
+    jbox_iosetup(b, o);
+}
+
+void jbox_iosetup(t_jbox *b, object *o)
+{
+    if (!b)
+        return;
+    plixclass *c = o ? object_class(o) : nullptr;
+    b->b_drawfirstin = (c && c->c_noinlet) ? 0 : 1;
+    jbox_io(b);
+}
+
+/* ---- Legacy defaults and the legacy "color" message ---- */
+
+void jbox_processlegacydefaults(t_jbox *b, t_dictionary *d, long flags)
+{
+    if (!b || !d)
+        return;
+    // No seam means no patcher is loading, so nothing is legacy.
+    if (!g_boxtext_patcherseams.dictionary_modernui || g_boxtext_patcherseams.dictionary_modernui(nullptr))
+        return;
+    const jbox_symbols &y = S();
+    bool legacy = (flags & 1) != 0;
+    if (!legacy) {
+        long nkeys = 0;
+        symbol **keys = nullptr;
+        if (dictionary_getkeys_ordered(d, &nkeys, &keys) == PLIX_ERR_NONE) {
+            for (long i = 0; i < nkeys && !legacy; i++)
+                legacy = object_attr_get(b, keys[i]) && object_attr_attr_get(b, keys[i], y.legacydefault) &&
+                         !object_attr_attr_getlong(b, keys[i], y.legacyexception);
+            dictionary_freekeys(d, nkeys, keys);
+        }
+    }
+    if (!legacy)
+        return;
+    plixclass *c = object_class(b);
+    auto *table = c ? (t_hashtab *)class_extra_lookup(c, y.legacydefaults) : nullptr;
+    if (!table)
+        return;
+    long n = 0;
+    symbol **attrs = nullptr;
+    if (hashtab_getkeys(table, &n, &attrs) != PLIX_ERR_NONE)
+        return;
+    for (long i = 0; i < n; i++) {
+        symbol *key = nullptr;
+        if (dictionary_hasentry(d, attrs[i]) || hashtab_lookupsym(table, attrs[i], &key) != PLIX_ERR_NONE || !key)
+            continue;
+        long ac = 0;
+        atom *av = nullptr;
+        if (object_attr_attr_getvalueof(b, attrs[i], y.legacydefault, &ac, &av) == PLIX_ERR_NONE && ac > 0)
+            dictionary_appendatoms(d, key, ac, av);
+        sysmem_freeptr(av);
+    }
+    sysmem_freeptr(attrs);
+}
+
+void jbox_legacycolormessage(t_jbox *b, symbol *, long argc, atom *argv)
+{
+    if (!b || !argv)
+        return;
+    atom c[4];
+    if (argc == 1) {
+        t_atom_long n = atom_getlong(argv);
+        long index = n <= 0 ? 0 : n >= 15 ? 15 : (long)n;
+        t_jrgba rgba;
+        jbox_palette_color(index, &rgba);
+        atom_setfloat(c, rgba.red);
+        atom_setfloat(c + 1, rgba.green);
+        atom_setfloat(c + 2, rgba.blue);
+        atom_setfloat(c + 3, rgba.alpha);
+    } else if (argc == 3 || argc == 4) {
+        for (long i = 0; i < 3; i++) {
+            double v = atom_getfloat(argv + i);
+            atom_setfloat(c + i, v > 1. ? v * 0.00392156862745098 : v);
+        }
+        atom_setfloat(c + 3, argc == 4 ? atom_getfloat(argv + 3) : 1.);
+    } else {
+        return;
+    }
+    object_attr_setvalueof(b, S().color, 4, c);
+}
+
+/* ---- Redraw requests and patcher messages ---- */
+
+void jbox_redraw(t_jbox *b) { request_redraw(b, JBOX_REDRAW_ALL); }
+
+void jbox_redrawcontents(t_jbox *b) { request_redraw(b, JBOX_REDRAW_CONTENTS); }
+
+void jbox_redrawpeers(t_jbox *b)
+{
+    if (!b || !b->b_patcher || b->b_patcher->p_freeing)
+        return;
+    plixclass *c = object_class(b);
+    each_other_box(b->b_patcher, b, [c](t_jbox *o) {
+        if (object_class(o) == c)
+            jbox_redraw(o);
+    });
+}
+
+void jbox_grabfocus(t_jbox *b)
+{
+    if (!b || !b->b_patcher)
+        return;
+    atom a;
+    atom_setobj(&a, b);
+    object_method_typed(b->b_patcher, S().grabfocus, 1, &a, nullptr);
+}
+
+void jbox_startprogress(t_jbox *b, t_atom_long arg)
+{
+    if (b && b->b_patcher)
+        object_method(b->b_patcher, S().startprogress, b, arg);
+}
+
+void jbox_stopprogress(t_jbox *b)
+{
+    if (b && b->b_patcher)
+        object_method(b->b_patcher, S().stopprogress, b);
+}
+
+} // extern "C"

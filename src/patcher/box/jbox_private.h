@@ -1,0 +1,34 @@
+/*
+** What the box header's two files share: the symbols the box code uses, interned once by jbox_initclass
+** (and on first use by anything that may run before it), and small helpers over the header's fields.
+** Main thread only.
+*/
+#ifndef PLIX_PATCHER_BOX_JBOX_PRIVATE_H
+#define PLIX_PATCHER_BOX_JBOX_PRIVATE_H
+
+#include "patcher/patcher.h"
+
+struct jbox_symbols {
+    symbol *emptysym, *nobox, *box, *pound_B, *pound_P, *patching_rect, *presentation_rect, *rect,
+        *patching_position, *presentation_position, *patching_size, *presentation_size, *presentation, *hint,
+        *hidden, *fontname, *fontface, *fontsize, *color, *varname, *id, *background, *ignoreclick, *boxalpha,
+        *annotation, *hinttrack, *prototypename, *orderbefore, *orderfront, *fixwidth, *linecount,
+        *presentation_linecount, *nextfocus, *prevfocus, *text, *textfield, *plixclass, *newobj, *message,
+        *comment, *arguments, *replaced_args, *frozen, *autofrozen, *freezevalue, *frozen_text, *invisible,
+        *instance_attributes, *instanceattr, *frozen_box_attributes, *frozen_pendingattrs,
+        *saved_attribute_attributes, *valueof, *boxtextinfo, *textjustification, *textcolor, *jspainterfile,
+        *jspainter, *ready, *newobject, *free_, *imbed, *legacydefault, *legacyexception, *legacydefaults,
+        *grabfocus, *startprogress, *stopprogress, *opaque, *useimagebuffer, *filename, *resetbox,
+        *js_init_global_vars, *js, *droprole_locked, *droprole_unlocked, *locked, *bold, *italic, *bold_italic,
+        *semicolon, *comma, *methods, *undocumented, *prototype, *obex_container, *textfield_class,
+        *ignoreclick_notify, *disabled, *paint, *save;
+};
+
+/* The box symbols, interned on first call. */
+const jbox_symbols &jbox_syms(void);
+
+/* The patcher's "arguments" (its "#n" values): fills *ac and *av (allocated; free with sysmem_freeptr) and
+   answers 1 when the patcher has any, else 0 with both cleared. */
+long jbox_patcher_arguments(t_jpatcher *p, long *ac, atom **av);
+
+#endif

@@ -1,0 +1,978 @@
+/*
+** The patcher object: class "jpatcher" (nobox), its constructor and teardown, object ids, the linking of
+** boxes, cords and views, and the process-wide patcher tables. Main thread only. Invariants: every box of
+** the box list has an id unique in its patcher; the id table only caches the box list; while p_freeing is
+** set nothing is unlinked; a patcher is in the patcher-id table from its defaults until its teardown.
+*/
+#include "patcher/patcher.h"
+
+#include "patcher/document/jpatcher_private.h"
+#include "patcher/document/seams.h"
+
+#include "data/dictionary.h"
+#include "files/files.h"
+#include "files/load/seams.h"
+#include "kernel/attributes/objattr.h"
+#include "kernel/containers/hashtab.h"
+#include "kernel/containers/linklist.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/obex.h"
+#include "kernel/objects/object.h"
+#include "kernel/registry/notify.h"
+#include "kernel/registry/registry.h"
+#include "kernel/scheduling/qelem.h"
+#include "kernel/scheduling/scheduler.h"
+#include "kernel/scheduling/sysqelem.h"
+#include "kernel/services/eventcontext.h"
+#include "kernel/services/post.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/kernelsyms.h"
+#include "kernel/symbols/symbol.h"
+
+#include <cassert>
+#include <cstddef>
+#include <cstdio>
+#include <vector>
+
+jpatcher_seams g_jpatcher_seams = {};
+
+namespace {
+
+plixclass *s_class;
+t_hashtab *s_patcherids;        /* "pat-%ld" -> patcher, never owning */
+t_hashtab *s_globalnames;       /* global patcher name -> patcher, never owning */
+t_atom_long s_nextpatcherid = 1;
+t_atom_long s_instances;
+const long PATCHERID_SLOTS = 497;
+
+symbol *sym(const char *s)
+{
+    return gensym(s);
+}
+
+symbol *empty()
+{
+    return gensym("");
+}
+
+void setrgba(t_jrgba *c, double r, double g, double b, double a)
+{
+    c->red = r;
+    c->green = g;
+    c->blue = b;
+    c->alpha = a;
+}
+
+t_linklist *reflist()
+{
+    t_linklist *l = linklist_new();
+    if (l)
+        linklist_flags(l, OBJ_FLAG_REF);
+    return l;
+}
+
+t_hashtab *reftable(long slots)
+{
+    t_hashtab *t = hashtab_new(slots);
+    if (t)
+        hashtab_flags(t, OBJ_FLAG_REF);
+    return t;
+}
+
+/* The items of a list, in order, as they are now: callers may then change the list while they go. */
+std::vector<void *> snapshot(t_linklist *l)
+{
+    std::vector<void *> v;
+    if (!l)
+        return v;
+    v.resize((size_t)linklist_getsize(l));
+    t_atom_long n = v.empty() ? 0 : linklist_makearray(l, v.data(), (long)v.size());
+    v.resize(n > 0 ? (size_t)n : 0);
+    return v;
+}
+
+bool in_list(t_linklist *l, void *item)
+{
+    return l && linklist_objptr2index(l, item) >= 0;
+}
+
+long box_has_id(void *item, void *id)
+{
+    return ((t_jbox *)item)->b_id == (symbol *)id;
+}
+
+struct cord_ends {
+    t_jbox *src;
+    long outletnum;
+    t_jbox *dst;
+    long inletnum;
+};
+
+long cord_has_ends(void *item, void *data)
+{
+    auto *l = (t_jpatchline *)item;
+    auto *e = (cord_ends *)data;
+    return l->l_box1 == e->src && l->l_outletnum == e->outletnum && l->l_box2 == e->dst && l->l_inletnum == e->inletnum;
+}
+
+/* Frees a list and the objects in it, one at a time and outside the list's lock, so that an item's free
+   routine may look at the list. */
+void free_items(t_linklist *l)
+{
+    if (!l)
+        return;
+    while (linklist_getsize(l) > 0) {
+        void *item = linklist_getindex(l, 0);
+        linklist_chuckindex(l, 0);
+        jpatcher_live_remove(item);
+        if (item)
+            object_free(item);
+    }
+    linklist_chuck(l);
+}
+
+void chuck_list(t_linklist *&l)
+{
+    if (l)
+        linklist_chuck(l);
+    l = nullptr;
+}
+
+void free_object(object *&o)
+{
+    if (o)
+        object_free(o);
+    o = nullptr;
+}
+
+/* Keys of a prototype table that describe the patcher being made rather than objects to hand on. */
+bool prototype_key_is_private(symbol *key)
+{
+    return key == csym_pound_P || key == csym_pound_B || key == ksym_pound_S;
+}
+
+bool is_number(const atom *a)
+{
+    return atom_gettype(a) == A_LONG || atom_gettype(a) == A_FLOAT;
+}
+
+/* The instance count, and while statistics are on the bytes the patcher records hold. */
+void publish_count()
+{
+    if (!g_jpatcher_seams.debug_setstat)
+        return;
+    g_jpatcher_seams.debug_setstat("jpatcher_instances", s_instances);
+    if (g_jpatcher_seams.debug_isenabled && g_jpatcher_seams.debug_isenabled())
+        g_jpatcher_seams.debug_setstat("jpatcher_bytecount", s_instances * (t_atom_long)sizeof(t_jpatcher));
+}
+
+void dispose_deferred(void *owner, symbol *, short, atom *)
+{
+    if (owner)
+        object_free(owner);
+}
+
+void redrawqfn_element(void *x, void *)
+{
+    jpatcher_redrawqfn(static_cast<t_jpatcher *>(x));
+}
+
+/* Step 5 of construction: the patcher's named objects from its prototype table. */
+void take_prototype(t_jpatcher *x, t_hashtab *table, bool transfer, bool inheritcopy, object *pluginterface)
+{
+    object *v = nullptr;
+    if (hashtab_lookup(table, sym("###pluginvol###"), &v) == 0)
+        object_obex_storeflags(x, sym("###pluginvol###"), v, OBJ_FLAG_DATA);
+    if (hashtab_lookup(table, sym("###pluginfilename###"), &v) == 0)
+        object_obex_storeflags(x, sym("###pluginfilename###"), v, OBJ_FLAG_DATA);
+    v = nullptr;
+    if (hashtab_lookup(table, sym("collective"), &v) == 0) {
+        jpatcher_setcoll(x, v);
+        hashtab_chuckkey(table, sym("collective"));
+    }
+    if (g_jpatcher_seams.is_devicefile && g_jpatcher_seams.is_devicefile()) {
+        t_atom_long frozen = 0;
+        hashtab_lookuplong(table, sym("frozen"), &frozen);
+        object_obex_storelong(x, sym("frozen"), frozen);
+    }
+    long n = 0;
+    symbol **keys = nullptr;
+    hashtab_getkeys(table, &n, &keys);
+    t_hashtab *inherit = inheritcopy ? reftable(0) : nullptr;
+    for (long i = 0; i < n; i++) {
+        object *val = nullptr;
+        long flags = 0;
+        if (prototype_key_is_private(keys[i]) || hashtab_lookupflags(table, keys[i], &val, &flags) != 0)
+            continue;
+        // A table made here ends with this constructor: its objects pass to the patcher, except the plug-in
+        // interface, which the patcher already owns under its own key.
+        long keep = (transfer && val != pluginterface) ? flags : (flags | OBJ_FLAG_REF);
+        object_obex_storeflags(x, keys[i], val, keep);
+        if (inherit && (flags & 0x200))
+            hashtab_storeflags(inherit, keys[i], val, (flags | OBJ_FLAG_REF));
+    }
+    if (keys)
+        sysmem_freeptr(keys);
+    if (inherit)
+        object_obex_storeflags(x, sym("##obexprototype##"), (object *)inherit, 0);
+    else
+        object_obex_storeflags(x, sym("##obexprototype##"), (object *)table, OBJ_FLAG_REF);
+}
+
+/* Makes the plug-in interface of a top-level patcher inside a mixer engine; the prototype table it fills. */
+object *make_pluginterface(t_jpatcher *x, t_hashtab *table)
+{
+    object *existing = nullptr;
+    if (hashtab_lookup(table, ksym_pound_pluginterface, &existing) == 0 && existing)
+        return nullptr;
+    // The class comes from the host integration; without it the patcher simply has none.
+    if (!class_getifloaded(csym_nobox, sym("pluginterface")))
+        return nullptr;
+    object *pi = (object *)object_new_typed(csym_nobox, sym("pluginterface"), 0, nullptr);
+    if (!pi)
+        return nullptr;
+    object_attr_setlong(pi, sym("plugcontext"), 2);
+    object_method(pi, sym("setupnextobexprototype"), table);
+    if (!(g_jpatcher_seams.is_devicefile && g_jpatcher_seams.is_devicefile())) {
+        hashtab_delete(table, sym("defaults"));
+        hashtab_delete(table, sym("styleoverride"));
+    }
+    object_obex_store(x, sym("pluginterface_to_delete"), pi);
+    return pi;
+}
+
+t_dictionary *project_dictionary(t_dictionary *d)
+{
+    if (!d)
+        return nullptr;
+    object *sub = nullptr;
+    object *proj = nullptr;
+    if (dictionary_getdictionary(d, sym("patcher"), &sub) == 0 && sub &&
+        dictionary_getdictionary((t_dictionary *)sub, sym("project"), &proj) == 0 && proj)
+        return (t_dictionary *)proj;
+    if (dictionary_getdictionary(d, sym("project"), &proj) == 0 && proj)
+        return (t_dictionary *)proj;
+    return nullptr;
+}
+
+} // namespace
+
+extern "C" {
+
+/* ---------------------------------------------------------------- class */
+
+long jpatcher_initclass(void)
+{
+    if (s_class)
+        return 0;
+    plixclass *c = class_new("jpatcher", PLIX_METHOD(jpatcher_new), PLIX_METHOD(jpatcher_free),
+                             (long)sizeof(t_jpatcher), nullptr, A_GIMME, 0);
+    if (!c)
+        return -1;
+    class_obexoffset_set(c, (long)offsetof(t_jpatcher, p_obex));
+    class_addmethod(c, PLIX_METHOD(jpatcher_dispose), "dispose", 0);
+    class_addmethod(c, PLIX_METHOD(jpatcher_wclose), "wclose", 0);
+    class_register(csym_nobox, c);
+    s_class = c;
+
+    s_patcherids = reftable(PATCHERID_SLOTS);
+    s_globalnames = reftable(0);
+    if (s_globalnames && !object_register(csym_nobox, sym("__pattr_marker_tab"), s_globalnames))
+        error("jpatcher: cannot register the global patcher-name table");
+    if (g_jpatcher_seams.quittask_install)
+        g_jpatcher_seams.quittask_install(PLIX_METHOD(jpatcher_quittask), nullptr);
+    g_files_loadpatcherseams.setnextobexprototype = jpatcher_setnextobexprototype;
+    return 0;
+}
+
+/* ---------------------------------------------------------------- construction */
+
+void *jpatcher_new(symbol *, long argc, atom *argv)
+{
+    if (!s_class)
+        jpatcher_initclass();
+    t_jpatcher *x = (t_jpatcher *)object_alloc(s_class);
+    if (!x)
+        return nullptr;
+    // A refused registration may already have freed x (the kernel does so on a name clash), so x is not
+    // touched again: at worst a patcher that was never usable stays allocated.
+    if (object_register(csym_nobox, symbol_unique(), x) != x)
+        return nullptr;
+    // 1. Construction context.
+    object *savedP = csym_pound_P->s_thing;
+    object *savedB = csym_pound_B->s_thing;
+    x->p_creator = (t_jpatcher *)savedP;
+    x->p_creatorbox = (t_jbox *)savedB;
+    x->p_fontrecord = (t_jpatcher_fontrecord *)sysmem_newptrclear((t_ptr_size)sizeof(t_jpatcher_fontrecord));
+    csym_pound_P->s_thing = (object *)x;
+    x->p_inconstructor = 1;
+    x->p_generation = jpatcher_live_add(x);
+
+    const bool devicefile = g_jpatcher_seams.is_devicefile && g_jpatcher_seams.is_devicefile();
+    t_dictionary *dict = nullptr;
+    if (argc > 0 && atom_gettype(argv) == A_OBJ && object_classname_compare(atom_getobj(argv), csym_dictionary))
+        dict = (t_dictionary *)atom_getobj(argv);
+
+    // 2. Scheduler.
+    t_scheduler *prevsched = nullptr;
+    bool schedset = false;
+    bool outermost = false;
+    t_hashtab *pending = (t_hashtab *)jpatcher_getnextobexprototype();
+    t_hashtab *table = nullptr;
+    bool tookpending = false, madetable = false;
+    object *pluginterface = nullptr;
+    if (x->p_creator) {
+        t_scheduler *ps = scheduler_fromobject(x->p_creator);
+        if (ps) {
+            object_obex_storeflags(x, ksym_pound_S, (object *)ps, OBJ_FLAG_REF);
+            prevsched = scheduler_set(ps);
+            schedset = true;
+        }
+    } else {
+        if (!jpatcher_loading_eventcontext() || devicefile) {
+            eventcontext_begin(EVENTCONTEXT_KIND_LOADING, EVENTCONTEXT_VARIANT_CONSTRUCTION, 0, (object *)x);
+            outermost = true;
+        }
+        if (sym("##mixerengineinstance##")->s_thing) {
+            if (pending) {
+                table = pending;
+                tookpending = true;
+            } else {
+                table = hashtab_new(0);
+                madetable = table != nullptr;
+            }
+            if (table)
+                pluginterface = make_pluginterface(x, table);
+        }
+        t_scheduler *s = scheduler_new();
+        if (s) {
+            s->s_owner = (object *)x;   // the kernel frees a scheduler with the object it belongs to
+            object_obex_storeflags(x, ksym_pound_S, (object *)s, 0);
+            object *pif = nullptr;
+            t_atom_long plugcontext = 1;
+            if (table && hashtab_lookup(table, ksym_pound_pluginterface, &pif) == 0 && pif) {
+                object_obex_storeflags(pif, ksym_pound_S, (object *)s, OBJ_FLAG_REF);
+                plugcontext = object_attr_getlong(pif, sym("plugcontext"));
+            }
+            object *device = nullptr;
+            if (table && hashtab_lookup(table, sym("##plugdevice##"), &device) == 0 && device &&
+                object_classname_compare(device, sym("tarvixowner")))
+                scheduler_is_run_by_pluginterface(s);
+            // Only a host that drives the patcher itself (context 1) keeps its clocks apart; every other
+            // top-level patcher's clocks must run with the application's, or they would never fire.
+            scheduler_chaintoglobal(s, (pif && plugcontext == 1) ? 0 : 1);
+            prevsched = scheduler_set(s);
+            schedset = true;
+        }
+    }
+
+    // 3. Lists, tables, the redraw element and the controller.
+    x->p_boxes = reflist();
+    x->p_lines = reflist();
+    x->p_views = reflist();
+    x->p_pvars = reflist();
+    x->p_namedboxes = reftable(0);
+    x->p_idtable = reftable(0);
+    x->p_redrawqelem = sysqelem_new(x, PLIX_METHOD(redrawqfn_element), nullptr, nullptr);
+    if (g_jpatcher_seams.controller_new)
+        x->p_controller = g_jpatcher_seams.controller_new(x);
+    x->p_classnamespace = csym_box;
+    x->p_mixerownerqelem = nullptr;
+    x->p_project = nullptr;
+
+    // 4. Defaults and style.
+    jpatcher_initdefaults(x);
+    if (g_jpatcher_seams.style_init)
+        g_jpatcher_seams.style_init(x);
+
+    // 5. The prototype table: the pending one, else the parent's inheritable entries.
+    if (!table && pending) {
+        table = pending;
+        tookpending = true;
+    }
+    if (tookpending)
+        jpatcher_setnextobexprototype(nullptr);   // not for the subpatchers this load makes
+    if (!table && x->p_creator) {
+        object *inherited = nullptr;
+        if (object_obex_lookup(x->p_creator, sym("##obexprototype##"), &inherited) == 0 && inherited)
+            table = (t_hashtab *)inherited;
+    }
+    if (table)
+        take_prototype(x, table, madetable, tookpending || madetable, pluginterface);
+
+    // 6. The snapshot list of the outermost patcher.
+    if (outermost && !x->p_creator && g_jpatcher_seams.snapshotlist_new)
+        g_jpatcher_seams.snapshotlist_new(x, dict);
+
+    // 7. Device files get their project.
+    if (devicefile) {
+        object_obex_storeflags(x, sym("##tqxd##"), nullptr, OBJ_FLAG_DATA);
+        if (g_jpatcher_seams.project_new) {
+            x->p_project = g_jpatcher_seams.project_new(x, project_dictionary(dict));
+            x->p_ownsproject = x->p_project ? 1 : 0;
+        }
+    }
+
+    // 8. The argument forms.
+    t_atom_long visible = 0;
+    bool numeric = false;
+    if (dict) {
+        object *sub = nullptr;
+        if (dictionary_getdictionary(dict, sym("patcher"), &sub) == 0 && sub)
+            jpatcher_fromdictionary(x, (t_dictionary *)sub);
+        symbol *tmpl = empty();
+        if (dictionary_getsym(dict, sym("newobj_subpatcher_template"), &tmpl) == 0 && tmpl && tmpl != empty() &&
+            g_jpatcher_seams.template_apply && g_jpatcher_seams.template_apply(x, tmpl) == 0 &&
+            (!x->p_subpatcher_template || x->p_subpatcher_template == empty()))
+            x->p_subpatcher_template = tmpl;
+        dictionary_getlong(dict, sym("visible"), &visible);
+        x->p_presentation = x->p_openinpresentation;
+        x->p_legacycreation = 0;
+    } else if (argc > 0 && is_number(argv)) {
+        numeric = true;
+        double *rect[4] = {&x->p_defrect.x, &x->p_defrect.y, &x->p_defrect.width, &x->p_defrect.height};
+        long i = 0;
+        for (; i < argc && i < 4 && is_number(argv + i); i++)
+            *rect[i] = atom_getfloat(argv + i);
+        if (i == 4 && argc > 5 && is_number(argv + 5))
+            visible = atom_getlong(argv + 5);
+        x->p_importing = 1;
+        x->p_legacycreation = 1;
+        if (!x->p_creator)
+            x->p_path = path_getdefault();
+    }
+
+    // 9. Attribute definition.
+    object *definer = nullptr;
+    if (object_obex_lookup(x, sym("##attributedefiner##"), &definer) != 0 || !definer)
+        definer = (object *)x;
+    if (zgetfn(definer, sym("defineattributes")))
+        object_method(definer, sym("defineattributes"), x, dict);
+
+    // 11. Presentation (the lock flag stays as the defaults set it) and visibility.
+    if (!dict)
+        x->p_presentation = x->p_openinpresentation;
+    if (visible && !sym("inhibit_subpatcher_vis")->s_thing && g_jpatcher_seams.makevisible) {
+        char saved = x->p_workspacedisabled;
+        if (!outermost)
+            x->p_workspacedisabled = 1;
+        g_jpatcher_seams.makevisible(x);
+        x->p_workspacedisabled = saved;
+    }
+
+    // 12. A legacy import keeps the patcher current for the text that follows.
+    if (!numeric) {
+        csym_pound_P->s_thing = savedP;
+        csym_pound_B->s_thing = savedB;
+        x->p_importing = 0;
+        if (x->p_fontrecord)
+            x->p_fontrecord->f_number = -1;
+        if (g_jpatcher_seams.loadbang_enqueue)
+            g_jpatcher_seams.loadbang_enqueue(x);
+    }
+
+    // 13. Listening.
+    if (g_jpatcher_seams.defaults_attach)
+        g_jpatcher_seams.defaults_attach(x);
+    object *defaults = nullptr;
+    if (object_obex_lookup(x, sym("defaults"), &defaults) == 0 && defaults)
+        object_attach_byptr_register(x, defaults, csym_nobox);
+    object *override = nullptr;
+    if (object_obex_lookup(x, sym("styleoverride"), &override) != 0 || !override)
+        override = x->p_creator ? x->p_creator->p_styleoverride : nullptr;
+    x->p_styleoverride = override;
+    if (override)
+        object_attach_byptr_register(x, override, csym_nobox);
+    object_attach_byptr_register(x, x, csym_nobox);
+
+    // 14. Context back.
+    if (schedset)
+        scheduler_set(prevsched);
+    if (outermost)
+        eventcontext_end();
+    x->p_inconstructor = 0;
+    s_instances++;
+    publish_count();
+
+    // 15. A patcher restored from the workspace.
+    object *wsdata = nullptr;
+    if (table && hashtab_lookup(table, sym("plixworkspace_restore_key"), &wsdata) == 0) {
+        if (g_jpatcher_seams.workspace_restore)
+            g_jpatcher_seams.workspace_restore(x, wsdata);
+        if (g_jpatcher_seams.controller_loadingfinished && x->p_controller)
+            g_jpatcher_seams.controller_loadingfinished(x->p_controller);
+        object_obex_chuck(x, sym("plixworkspace_restore_key"));
+        hashtab_delete(table, sym("plixworkspace_restore_key"));
+    }
+
+    // 16. The pending table goes back to its owner; one made here is emptied (its objects now belong to
+    // the patcher) and freed.
+    if (tookpending)
+        jpatcher_setnextobexprototype(pending);
+    if (madetable)
+        hashtab_chuck(table);
+    return x;
+}
+
+void jpatcher_initdefaults(t_jpatcher *x)
+{
+    assert(x);
+    symbol *e = empty();
+    x->p_loadbangserial = 0;
+    x->p_nextloadbang = nullptr;
+    x->p_defrect.x = 0;
+    x->p_defrect.y = 0;
+    x->p_defrect.width = 640;
+    x->p_defrect.height = 480;
+    x->p_title = x->p_name = x->p_filename = e;
+    x->p_path = 0;
+    x->p_nextobjid = 1;
+    x->p_hidenewboxes = 0;
+    x->p_linecount = 0;
+    x->p_newboxoffset.x = x->p_newboxoffset.y = 0;
+    x->p_locked = 1;
+    x->p_noedit = 0;
+    x->p_abstraction = 0;
+    x->p_cansave = 1;
+    x->p_bglocked = 0;
+    x->p_compiled = 0;
+    x->p_gridsize.width = x->p_gridsize.height = 15;
+    x->p_scale.width = x->p_scale.height = 1;
+    x->p_inlettargetwidth = 7;
+    x->p_inletscaleratio = 0.85;
+    x->p_inletparam = 3;
+    x->p_inletheight = 8;
+    x->p_inletvoffset = 0;
+    x->p_outletheight = 8;
+    x->p_outletvoffset = 0;
+    x->p_cornersize = 0;
+    x->p_borderthickness = 1;
+    setrgba(&x->p_bordercolor, 146. / 255., 146. / 255., 146. / 255., 1);
+    setrgba(&x->p_boxfillcolor, 1, 1, 1, 0);
+    x->p_boxanimatetime = 200;
+    x->p_presentation = 0;
+    x->p_enablehscroll = x->p_enablevscroll = 1;
+    x->p_openinpresentation = 0;
+    x->p_toolbarvisible = 1;
+    x->p_toolbarid = e;
+    symbol *fontname = sym("Arial");
+    double fontsize = 12;
+    if (g_jpatcher_seams.defaultfont)
+        g_jpatcher_seams.defaultfont(&fontname, &fontsize);
+    x->p_fontname = fontname ? fontname : sym("Arial");
+    x->p_fontsize = fontsize;
+    x->p_fontface = 0;
+    if (x->p_fontrecord) {
+        x->p_fontrecord->f_name = e;
+        x->p_fontrecord->f_number = -1;
+    }
+    x->p_globalpatchername = e;
+    x->p_defaultfocusbox = e;
+    x->p_editedabstraction = 0;
+    x->p_gridonopen = x->p_gridsnaponopen = 0;
+    x->p_save_frozen_text = 1;
+    x->p_inletinset = 6;
+    x->p_openedfilename = e;
+    x->p_savingview = nullptr;
+    x->p_openrect.x = x->p_openrect.y = x->p_openrect.width = x->p_openrect.height = 0;
+    x->p_fileversion = 1;
+    x->p_zoomfactor = 1;
+    x->p_devicewidth = x->p_deviceheight = 0;
+    x->p_savedserial = 0;
+    x->p_classnamespace = csym_box;
+    x->p_showrootpatcherontab = 1;
+    x->p_lockededit = 0;
+    x->p_statusbarvisible = 2;
+    x->p_lineoutline = 1;
+    x->p_linecontrast = 0.3;
+    x->p_linecurvefactor = 0.3;
+    x->p_linewidth = 3;
+    x->p_lineoutlinewidth = 0.5;
+    x->p_showcpuusage = 0;
+    x->p_description = x->p_digest = x->p_tags = e;
+    x->p_saver = nullptr;
+    x->p_savepath = 0;
+    x->p_newviewdisabled = x->p_workspacedisabled = 0;
+    x->p_isolateaudio = 0;
+    x->p_lefttoolbarpinned = x->p_toptoolbarpinned = x->p_righttoolbarpinned = x->p_bottomtoolbarpinned = 0;
+    x->p_toolbars_unpinned_last_save = 0;
+    x->p_tallnewobj = 0;
+    x->p_subpatcher_template = e;
+    x->p_objectsnaponopen = 1;
+    x->p_helpsidebarclosed = 0;
+
+    jpatcher_getdefaultcolor(sym("locked_bgcolor"), &x->p_locked_bgcolor);
+    jpatcher_getdefaultcolor(sym("locked_iocolor"), &x->p_locked_iocolor);
+    jpatcher_getdefaultcolor(sym("unlocked_iocolor"), &x->p_unlocked_iocolor);
+    jpatcher_getdefaultcolor(sym("editing_bgcolor"), &x->p_editing_bgcolor);
+    jpatcher_getdefaultcolor(sym("default_plcolor"), &x->p_default_plcolor);
+    jpatcher_getdefaultcolor(sym("default_sigplcolor"), &x->p_default_sigplcolor);
+    jpatcher_getdefaultcolor(sym("default_matrixplcolor"), &x->p_default_matrixplcolor);
+    jpatcher_getdefaultcolor(sym("default_multichannelplcolor"), &x->p_default_multichannelplcolor);
+
+    // The id is given once: a second call keeps the patcher under the id it has.
+    if (!x->p_patcherid) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "pat-%lld", (long long)s_nextpatcherid++);
+        x->p_patcherid = sym(buf);
+        if (s_patcherids)
+            hashtab_storeflags(s_patcherids, x->p_patcherid, (object *)x, OBJ_FLAG_REF);
+    }
+}
+
+long jpatcher_getdefaultcolor(symbol *attrname, t_jrgba *out)
+{
+    if (!attrname || !out || !g_jpatcher_seams.defaults_getcolor)
+        return -1;
+    t_jrgba c = {0, 0, 0, 0};
+    if (g_jpatcher_seams.defaults_getcolor(sym("jpatcher"), attrname, &c) != 0)
+        return -1;
+    *out = c;
+    return 0;
+}
+
+/* ---------------------------------------------------------------- teardown */
+
+void jpatcher_free(t_jpatcher *x)
+{
+    assert(x);
+    if (!x->p_patcherid)
+        return;   // freed by a refused registration: nothing was made yet
+    if (g_jpatcher_seams.workspace_remove)
+        g_jpatcher_seams.workspace_remove(x);
+    if (g_jpatcher_seams.freebangs)
+        g_jpatcher_seams.freebangs(x);
+    if (g_jpatcher_seams.loadbang_dequeue)
+        g_jpatcher_seams.loadbang_dequeue(x);
+    x->p_freed = 1;
+    if (x->p_association && zgetfn(x->p_association, sym("pclose")))
+        object_method(x->p_association, sym("pclose"), x);
+    free_object(x->p_tabobject);
+    jpatcher_patchernotify(x, sym("free"));
+    object_notify(x, sym("free"), nullptr);
+    free_object(x->p_filewatcher);
+    if (g_jpatcher_seams.defaults_detach)
+        g_jpatcher_seams.defaults_detach(x);
+    object *defaults = nullptr;
+    if (object_obex_lookup(x, sym("defaults"), &defaults) == 0 && defaults)
+        object_detach_byptr(x, defaults);
+    chuck_list(x->p_views);   // views belong to their windows
+
+    x->p_freeing = 1;
+    free_items(x->p_lines);   // cords first: each still names its boxes while it unplugs
+    x->p_lines = nullptr;
+    free_items(x->p_boxes);   // from index 0, the back-most box
+    x->p_boxes = nullptr;
+    if (x->p_namedboxes)
+        hashtab_chuck(x->p_namedboxes);
+    x->p_namedboxes = nullptr;
+    if (x->p_idtable)
+        hashtab_chuck(x->p_idtable);
+    x->p_idtable = nullptr;
+    chuck_list(x->p_pvars);
+    x->p_freeing = 0;
+
+    if (x->p_controller) {
+        if (g_jpatcher_seams.controller_free)
+            g_jpatcher_seams.controller_free(x->p_controller);
+        else
+            object_free(x->p_controller);
+        x->p_controller = nullptr;
+    }
+    jpatcher_setcoll(x, nullptr);
+    chuck_list(x->p_boxlisteners);
+    x->p_dspchain = nullptr;
+    if (x->p_redrawqelem)
+        object_free(x->p_redrawqelem);
+    x->p_redrawqelem = nullptr;
+    if (x->p_mixerownerqelem)
+        qelem_free((t_qelem *)x->p_mixerownerqelem);
+    x->p_mixerownerqelem = nullptr;
+    if (csym_pound_P->s_thing == (object *)x)
+        csym_pound_P->s_thing = nullptr;
+    if (x->p_fontrecord)
+        sysmem_freeptr(x->p_fontrecord);
+    x->p_fontrecord = nullptr;
+    object *holder = nullptr;
+    // Only this patcher's own claim on the name is dropped; the table may meanwhile name another.
+    if (s_globalnames && x->p_globalpatchername && x->p_globalpatchername != empty() &&
+        hashtab_lookup(s_globalnames, x->p_globalpatchername, &holder) == 0 && holder == (object *)x)
+        hashtab_chuckkey(s_globalnames, x->p_globalpatchername);
+    holder = nullptr;
+    if (s_patcherids && hashtab_lookup(s_patcherids, x->p_patcherid, &holder) == 0 && holder == (object *)x)
+        hashtab_chuckkey(s_patcherids, x->p_patcherid);
+    if (x->p_vismessages)
+        object_free(x->p_vismessages);
+    x->p_vismessages = nullptr;
+    if (x->p_obtrusiveerrors)
+        object_free(x->p_obtrusiveerrors);
+    x->p_obtrusiveerrors = nullptr;
+    chuck_list(x->p_newobjlog);
+    chuck_list(x->p_tabs);
+    if (x->p_project) {
+        if (g_jpatcher_seams.project_detach)
+            g_jpatcher_seams.project_detach(x, x->p_project);
+        if (x->p_ownsproject)
+            object_free(x->p_project);
+        x->p_project = nullptr;
+    }
+    if (x->p_dependencies)
+        object_free(x->p_dependencies);
+    x->p_dependencies = nullptr;
+    free_object(x->p_dependencylist);
+    if (x->p_fileinfo)
+        object_free(x->p_fileinfo);
+    x->p_fileinfo = nullptr;
+    s_instances--;
+    publish_count();
+    chuck_list(x->p_toolbarinclusions);
+    chuck_list(x->p_toolbarexclusions);
+    if (g_jpatcher_seams.snapshotlist_free)
+        g_jpatcher_seams.snapshotlist_free(x);
+    // Our scheduler goes with us; a plug-in interface that outlives us must not keep it.
+    object *pif = nullptr, *mine = nullptr, *theirs = nullptr;
+    if (object_obex_lookup(x, ksym_pound_pluginterface, &pif) == 0 && pif &&
+        object_obex_lookup(x, ksym_pound_S, &mine) == 0 && mine &&
+        ((t_scheduler *)mine)->s_owner == (object *)x &&
+        object_obex_lookup(pif, ksym_pound_S, &theirs) == 0 && theirs == mine)
+        object_obex_chuck(pif, ksym_pound_S);
+    jpatcher_live_remove(x);
+}
+
+/* ---------------------------------------------------------------- ids */
+
+symbol *jpatcher_newobjid(t_jpatcher *x)
+{
+    assert(x);
+    char buf[64];
+    for (;;) {
+        t_atom_long n = x->p_nextobjid++;
+        std::snprintf(buf, sizeof buf, "obj-%lld", (long long)n);
+        symbol *id = sym(buf);
+        if (!jpatcher_getboxfromid(x, id))
+            return id;
+    }
+}
+
+t_jbox *jpatcher_getboxfromid(t_jpatcher *x, symbol *id)
+{
+    if (!x || !id)
+        return nullptr;
+    object *cached = nullptr;
+    if (x->p_idtable && hashtab_lookup(x->p_idtable, id, &cached) == 0 && cached) {
+        if (((t_jbox *)cached)->b_id == id)
+            return (t_jbox *)cached;
+        hashtab_chuckkey(x->p_idtable, id);   // the box has been renamed since
+    }
+    t_jbox *b = jpatcher_findboxfromid(x, id);
+    if (b && x->p_idtable)
+        hashtab_storeflags(x->p_idtable, id, (object *)b, OBJ_FLAG_REF);
+    return b;
+}
+
+t_jbox *jpatcher_findboxfromid(t_jpatcher *x, symbol *id)
+{
+    void *b = nullptr;
+    if (!x || !id || !x->p_boxes)
+        return nullptr;
+    linklist_findfirst(x->p_boxes, &b, box_has_id, id);
+    return (t_jbox *)b;
+}
+
+t_jpatchline *jpatcher_getpatchline(t_jpatcher *x, t_jbox *src, long outletnum, t_jbox *dst, long inletnum)
+{
+    return jpatcher_findpatchline(x, src, outletnum, dst, inletnum);
+}
+
+t_jpatchline *jpatcher_findpatchline(t_jpatcher *x, t_jbox *src, long outletnum, t_jbox *dst, long inletnum)
+{
+    void *l = nullptr;
+    if (!x || !x->p_lines)
+        return nullptr;
+    cord_ends ends = {src, outletnum, dst, inletnum};
+    linklist_findfirst(x->p_lines, &l, cord_has_ends, &ends);
+    return (t_jpatchline *)l;
+}
+
+t_jbox *jpatcher_getjboxfromobj(object *o)
+{
+    object *b = nullptr;
+    if (!o || object_obex_lookup(o, csym_pound_B, &b) != 0)
+        return nullptr;
+    return (t_jbox *)b;
+}
+
+/* ---------------------------------------------------------------- linking */
+
+void jpatcher_linkbox(t_jpatcher *x, t_jbox *b)
+{
+    if (!x || !b || !x->p_boxes)
+        return;
+    linklist_insertindex(x->p_boxes, b, 0);
+    jpatcher_live_add(b);
+}
+
+void jpatcher_unlinkbox(t_jpatcher *x, t_jbox *b)
+{
+    if (!x || !b || x->p_freeing || !x->p_boxes)
+        return;
+    if (linklist_chuckobject(x->p_boxes, b) != 0)
+        return;
+    jpatcher_live_remove(b);
+    object *cached = nullptr;
+    if (x->p_idtable && b->b_id && hashtab_lookup(x->p_idtable, b->b_id, &cached) == 0 && cached == (object *)b)
+        hashtab_chuckkey(x->p_idtable, b->b_id);
+}
+
+void jpatcher_linkline(t_jpatcher *x, t_jpatchline *l)
+{
+    if (!x || !l || !x->p_lines)
+        return;
+    linklist_insertindex(x->p_lines, l, 0);
+    jpatcher_live_add(l);
+}
+
+void jpatcher_unlinkline(t_jpatcher *x, t_jpatchline *l)
+{
+    if (!x || !l || x->p_freeing || !x->p_lines)
+        return;
+    if (linklist_chuckobject(x->p_lines, l) == 0)
+        jpatcher_live_remove(l);
+}
+
+void jpatcher_linkview(t_jpatcher *x, object *view)
+{
+    if (x && view && x->p_views)
+        linklist_append(x->p_views, view);
+}
+
+void jpatcher_unlinkview(t_jpatcher *x, object *view)
+{
+    if (x && view && !x->p_freeing && x->p_views)
+        linklist_chuckobject(x->p_views, view);
+}
+
+/* ---------------------------------------------------------------- relations and context */
+
+t_jpatcher *jpatcher_getparentpatcher(t_jpatcher *x)
+{
+    if (!x)
+        return nullptr;
+    if (x->p_box)
+        return x->p_box->b_patcher;
+    if (!x->p_association)
+        return x->p_creator;
+    if (!zgetfn(x->p_association, sym("parentpatcher")))
+        return nullptr;
+    return (t_jpatcher *)object_method(x->p_association, sym("parentpatcher"));
+}
+
+long jpatcher_loading_eventcontext(void)
+{
+    for (t_eventcontext *c = eventcontext_get(); c; c = c->e_previous)
+        if (c->e_kind == EVENTCONTEXT_KIND_LOADING)
+            return 1;
+    return 0;
+}
+
+struct _hashtab *jpatcher_getnextobexprototype(void)
+{
+    return (t_hashtab *)sym("##nextobexprototype##")->s_thing;
+}
+
+struct _hashtab *jpatcher_setnextobexprototype(struct _hashtab *prototype)
+{
+    symbol *s = sym("##nextobexprototype##");
+    t_hashtab *previous = (t_hashtab *)s->s_thing;
+    s->s_thing = (object *)prototype;
+    return previous;
+}
+
+void jpatcher_setcoll(t_jpatcher *x, object *collective)
+{
+    if (!x || x->p_collective == collective)
+        return;
+    object *old = x->p_collective;
+    if (collective)
+        object_retain(collective);
+    x->p_collective = collective;
+    if (old)
+        object_release(old);
+}
+
+void jpatcher_dispose(t_jpatcher *x)
+{
+    // Later, from the queue: the caller may be a method of an object inside this patcher.
+    if (x)
+        defer_low(x, PLIX_METHOD(dispose_deferred), nullptr, 0, nullptr);
+}
+
+void jpatcher_wclose(t_jpatcher *x)
+{
+    if (!x)
+        return;
+    // A view may close itself and leave the list while we go.
+    for (void *v : snapshot(x->p_views))
+        if (in_list(x->p_views, v))
+            object_method(v, sym("wclose"));
+}
+
+void jpatcher_quittask(void)
+{
+    if (!s_globalnames)
+        return;
+    t_hashtab *t = s_globalnames;
+    s_globalnames = nullptr;
+    object_free(t);
+}
+
+void jpatcher_redrawqfn(t_jpatcher *x)
+{
+    if (!x)
+        return;
+    for (void *item : snapshot(x->p_boxes)) {
+        auto *b = (t_jbox *)item;
+        // A redraw of one box may free another: only boxes still in the patcher are looked at.
+        if (!b || !jpatcher_live_serial(b) || b->b_redrawstate == JBOX_REDRAW_NONE)
+            continue;
+        char state = b->b_redrawstate;
+        b->b_redrawstate = JBOX_REDRAW_NONE;
+        jpatcher_boxnotify(x, b, sym(state == JBOX_REDRAW_CONTENTS ? "redrawcontents" : "redraw"));
+    }
+}
+
+t_jpatcher *jpatcher_getpatcherfromid(symbol *patcherid)
+{
+    object *p = nullptr;
+    if (!patcherid || !s_patcherids || hashtab_lookup(s_patcherids, patcherid, &p) != 0)
+        return nullptr;
+    return (t_jpatcher *)p;
+}
+
+t_atom_long jpatcher_instancecount(void)
+{
+    return s_instances;
+}
+
+long jpatcher_hasvisibleview(t_jpatcher *x)
+{
+    // An embedded patcher is seen through the patcher whose view shows it.
+    while (x && x->p_box && x->p_box->b_patcher && object_classname_compare(x->p_box, sym("bpatcher")))
+        x = x->p_box->b_patcher;
+    if (!x)
+        return 0;
+    if (x->p_visviews > 0) {
+        if (!x->p_views || linklist_getsize(x->p_views) == 0)
+            post("patcher visviews positive, but no views");
+        return 1;
+    }
+    if (x->p_visviews < 0)
+        post("patcher visviews negative");
+    return 0;
+}
+
+} // extern "C"

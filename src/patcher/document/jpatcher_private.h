@@ -1,0 +1,18 @@
+/*
+** Shared between the patcher object and its notices: the table of live notice targets. A patcher, box or cord
+** is live from its link (or construction) to its unlink (or teardown) and carries a serial never reused, so a
+** notice deferred from another thread can tell whether its target is still the same object when it runs.
+*/
+#ifndef PLIX_PATCHER_DOCUMENT_PRIVATE_H
+#define PLIX_PATCHER_DOCUMENT_PRIVATE_H
+
+#include <cstdint>
+
+/* Enters an item with a fresh serial (a second entry renews it); answers the serial. Any thread. */
+uint64_t jpatcher_live_add(const void *item);
+/* Removes an item; nothing when absent. Any thread. */
+void jpatcher_live_remove(const void *item);
+/* The item's serial, or 0 when it is not live. Any thread. */
+uint64_t jpatcher_live_serial(const void *item);
+
+#endif

@@ -1,0 +1,68 @@
+/*
+** What the patcher object calls of the subsystems built after it: the editing controller, object defaults and
+** styles, the workspace, load-bangs, snapshots, projects, templates, windows and the application's quit list.
+** Each entry is filled by its owner when it starts; an empty entry is the "nothing" written beside it. All of
+** them run on the main thread.
+*/
+#ifndef PLIX_PATCHER_DOCUMENT_SEAMS_H
+#define PLIX_PATCHER_DOCUMENT_SEAMS_H
+
+#include "patcher/patcher_records.h"
+
+PLIX_EXTERN_C_BEGIN
+
+struct _dictionary;
+
+typedef struct jpatcher_seams {
+    /* The editing controller. Empty: the patcher has none (null), nothing to free or tell. */
+    object *(*controller_new)(t_jpatcher *p);                 /* jpatchercontroller_new */
+    void (*controller_free)(object *controller);
+    void (*controller_loadingfinished)(object *controller);
+
+    /* Object defaults and the default font. Empty: no colour answers (the field keeps its value), nothing is
+       attached, the font is "Arial" 12. */
+    long (*defaults_getcolor)(symbol *classname, symbol *attrname, t_jrgba *out);  /* 0 when it answered */
+    void (*defaults_attach)(t_jpatcher *p);
+    void (*defaults_detach)(t_jpatcher *p);
+    void (*defaultfont)(symbol **name, double *size);
+
+    /* The patcher's style. Empty: none. */
+    void (*style_init)(t_jpatcher *p);
+
+    /* The workspace. Empty: nothing is kept, nothing restored. */
+    void (*workspace_remove)(t_jpatcher *p);
+    void (*workspace_restore)(t_jpatcher *p, object *data);
+
+    /* Load-bangs and free-bangs. Empty: no queue, no bangs. */
+    void (*loadbang_enqueue)(t_jpatcher *p);
+    void (*loadbang_dequeue)(t_jpatcher *p);
+    void (*freebangs)(t_jpatcher *p);
+
+    /* The snapshot list of an outermost patcher. Empty: none. */
+    void (*snapshotlist_new)(t_jpatcher *p, struct _dictionary *d);
+    void (*snapshotlist_free)(t_jpatcher *p);
+
+    /* Projects and device files. Empty: no project, never a device file. */
+    object *(*project_new)(t_jpatcher *p, struct _dictionary *projectdict);   /* null: none */
+    void (*project_detach)(t_jpatcher *p, object *project);
+    long (*is_devicefile)(void);                              /* fileutils_is_lowload_tqxd */
+
+    /* Templates: applies a template's attributes; 0 when it named one. Empty: no template exists (-1). */
+    long (*template_apply)(t_jpatcher *p, symbol *templatename);
+
+    /* Windows: shows the patcher. Empty: nothing is shown. */
+    void (*makevisible)(t_jpatcher *p);
+
+    /* The application's quit list. Empty: the task is never run. */
+    void (*quittask_install)(method fn, void *arg);
+
+    /* Debug statistics (plixdebug_setformat, plixdebug_isenabled). Empty: none are kept. */
+    void (*debug_setstat)(const char *counter, t_atom_long value);
+    long (*debug_isenabled)(void);
+} jpatcher_seams;
+
+extern jpatcher_seams g_jpatcher_seams;
+
+PLIX_EXTERN_C_END
+
+#endif
