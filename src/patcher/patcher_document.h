@@ -113,11 +113,112 @@ char jpatchline_get_hidden(t_jpatchline *x);
 void jpatchline_set_hidden(t_jpatchline *x, char hidden);
 
 /* The data type of an outlet through the pass-through links of subpatcher boxes; null when a link leads
-   nowhere. owner and ordinal, when given, receive the outlet reached and its index. */
+   nowhere. owner and ordinal, when given, receive the owner of the outlet reached and its index. */
 symbol *outlet_gets2(struct outlet *o, object **owner, long *ordinal);
 /* The same, taking at each pass-through the first outlet among the connections of index n or higher;
    answers the outlet reached (an unlinked outlet itself only when n is 0 or flag is set), else null. */
 struct outlet *outlet_gets2_nth(struct outlet *o, long n, object **owner, symbol **type, long *ordinal, long flag);
+
+/* Saving: "watchpoint_id" then "watchpoint_flags" when the cord has a wiretap. */
+void jpatchline_appendwiretap(t_jpatchline *x, struct _dictionary *d);
+
+/* The process-wide paint-method table: data type symbol -> painter. An entry, once made, stays at its
+   address for the life of the process (cords point at it); registering a type again replaces its painter
+   and numbers in place. A painter receives (cord, view, selected flag, mouse-over flag). */
+typedef void (*t_jpatchline_painter)(t_jpatchline *x, object *view, long selected, long mouseover);
+typedef struct _jpatchline_paintmethod {
+    symbol *pm_type;
+    t_jpatchline_painter pm_fn;
+    double pm_a;
+    double pm_b;
+} t_jpatchline_paintmethod;
+t_plixerr jpatchline_addpaintmethod(symbol *type, t_jpatchline_painter fn, double a, double b);
+t_jpatchline_paintmethod *jpatchline_getpaintmethod(symbol *type);       /* null when none */
+
+/* The "patchline_curved" preference: the process-wide curved flag (1 until set). Setting it stores 0 or 1
+   and starts the curve animation. */
+long jpatchline_getcurved(void);
+void jpatchline_setcurved(long curved);
+/* The preference's accessors as the preferences object calls them. */
+t_plixerr jpatchline_pref_getcurved(void *prefs, void *attr, long *ac, atom **av);
+t_plixerr jpatchline_pref_setcurved(void *prefs, void *attr, long ac, atom *av);
+
+/* Services of other subsystems the cords use, filled by their owners when they start. An empty entry
+   answers the "nothing" written beside it. */
+typedef struct jpatchline_seams {
+    const char *(*str_tr)(const char *text);    /* translated interface text; null: the text itself */
+    t_atom_long (*preferences_getlong)(symbol *name);   /* an application preference; null: 0 */
+} jpatchline_seams;
+extern jpatchline_seams g_jpatchline_seams;
+
+/* ---- Cord calls whose code lands later (geometry; painting, probes, wiretaps and animation) ----------
+   Until their code arrives each answers its "nothing": -1 for error codes, null, 0, or does nothing. */
+
+/* The running wiggle or removal animation of one cord, owned by the cord; all zero when made. */
+typedef struct _jpatchline_animation {
+    double a_progress;              /* 0..1 */
+    double a_split;
+    double a_oldx;
+    double a_oldy;
+    char a_startmoves;
+    char a_endmoves;
+    char a_freewhendone;
+} t_jpatchline_animation;
+
+/* Geometry and routing. */
+t_plixerr jpatchline_getstartpoint(t_jpatchline *x, double *px, double *py);   /* outputs 0 on error */
+t_plixerr jpatchline_getendpoint(t_jpatchline *x, double *px, double *py);
+t_plixerr jpatchline_settrail(t_jpatchline *x, long ac, atom *av);   /* the "midpoints" setter's work */
+void jpatchline_freepath(t_jpatchline *x);                           /* drops both cached paths */
+void jpatchline_freepathcontext(t_jpatchline *x);                    /* frees the path context, when made */
+void jpatchline_straightenends(t_jpatchline *x);
+t_plixerr jpatchline_insertsegment(t_jpatchline *x, long index, double px, double py);
+t_plixerr jpatchline_removesegment(t_jpatchline *x, long index);
+t_plixerr jpatchline_setmidpoint(t_jpatchline *x, long index, double px, double py);
+t_plixerr jpatchline_offsetmidpoints(t_jpatchline *x, double dx, double dy);
+t_plixerr jpatchline_movesegment(t_jpatchline *x, symbol *s, long ac, atom *av, atom *rv);
+t_plixerr jpatchline_hittest(t_jpatchline *x, symbol *s, long ac, atom *av, atom *rv);
+t_plixerr jpatchline_straighten(t_jpatchline *x, symbol *s, long ac, atom *av, atom *rv);
+t_plixerr jpatchline_lineup(t_jpatchline *x);
+t_plixerr jpatchline_route(t_jpatchline *x);
+long jpatchline_movementcost(t_jpatchline *x, void *parent, long cx, long cy, long direction);
+void jpatchline_getbounds(t_jpatchline *x, t_rect *out);
+
+/* Painting, probes, wiretaps and animation. */
+void jpatchline_paint(t_jpatchline *x, object *view, long selected, long mouseover);
+void jpatchline_paint_signal(t_jpatchline *x, object *view, long selected, long mouseover);
+void jpatchline_paint_gmr_matrix(t_jpatchline *x, object *view, long selected, long mouseover);
+void jpatchline_paint_gmr_gl_texture(t_jpatchline *x, object *view, long selected, long mouseover);
+void jpatchline_paint_multichannelsignal(t_jpatchline *x, object *view, long selected, long mouseover);
+t_plixerr jpatchline_getpaintcolor(t_jpatchline *x, void *attr, long *ac, atom **av);  /* "paintcolor" */
+t_plixerr jpatchline_getchannels(t_jpatchline *x, void *attr, long *ac, atom **av);    /* "channels" */
+t_plixerr jpatchline_startprobe(t_jpatchline *x, atom *rv);
+t_plixerr jpatchline_getprobevalue(t_jpatchline *x, void *ignored, long *ac, atom **av);
+t_plixerr jpatchline_endprobe(t_jpatchline *x);
+t_plixerr jpatchline_addwiretap(t_jpatchline *x, long id, long flags);
+t_plixerr jpatchline_removewiretap(t_jpatchline *x);
+t_plixerr jpatchline_disablewiretap(t_jpatchline *x);
+void jpatchline_pulsate(t_jpatchline *x, long flag);
+void jpatchline_animate(t_jpatchline *x, t_jpatchline_animation *record, double progress, long done);
+void jpatchline_showprobe(t_jpatchline *x, long value, long *redraw);
+void jpatchline_exitprobe(t_jpatchline *x, long *redraw);
+t_plixerr jpatchline_notify(t_jpatchline *x, symbol *s, symbol *msg, void *sender, void *data);
+long jpatchline_defaultattr(t_jpatchline *x, symbol *attrname);
+void jpatchline_setdefaultattr(t_jpatchline *x, symbol *attrname, long isdefault, long redraw);
+void jpatchline_eventprobe_start(t_jpatchline *x);
+void jpatchline_eventprobe_stop(t_jpatchline *x);
+void jpatchline_eventprobe_setdata(t_jpatchline *x);
+t_plixerr jpatchline_eventprobe_getdata(t_jpatchline *x, symbol **s, long *ac, atom **av);
+void jpatchline_wiggle(t_jpatchline *x, double duration);              /* makes x->l_animation */
+void jpatchline_free_animated(t_jpatchline *x, double duration);
+void jpatchline_cancelanimations(t_jpatchline *x);
+void jpatchline_curveanimation_start(long curved);   /* after the curved flag changed */
+
+/* Patcher and placeholder calls the cords use whose code lands later. */
+symbol *jpatcher_getnamechange(t_jpatcher *x, symbol *s);   /* the replacement recorded by a paste; else s */
+t_jbox *jpatcher_getnamedbox(t_jpatcher *x, symbol *name);  /* the box of that scripting name, or null */
+struct outlet *jbogus_makeoutlet(t_jbox *b, long n);        /* a placeholder's outlet n, made; null */
+void *jbogus_makeinlet(t_jbox *b, long n);                  /* a placeholder's inlet n, made; null */
 
 /* ==== Patcher calls whose code lands later =================================================== */
 

@@ -7,35 +7,100 @@
 PLIX_EXTERN_C_BEGIN
 
 t_plixerr jpatcher_fromdictionary(t_jpatcher *, struct _dictionary *) { return -1; }
-long jpatchline_initclass(void) { return 0; }
-void *jpatchline_new(symbol *, long, atom *) { return nullptr; }
-void jpatchline_free(t_jpatchline *) {}
-t_plixerr jpatchline_completeconnection(t_jpatchline *, t_jbox *, long) { return -1; }
-t_plixerr jpatchline_completeconnection_animated(t_jpatchline *, t_jbox *, long, double) { return -1; }
-t_plixerr jpatchline_plugin(t_jpatchline *) { return -1; }
-t_plixerr jpatchline_unplug(t_jpatchline *) { return -1; }
-t_plixerr jpatchline_patchlineupdate(t_jpatchline *, long) { return -1; }
-void jpatchline_updateinletnum(t_jpatchline *, long) {}
-void jpatchline_updateoutletnum(t_jpatchline *, long) {}
-void jpatchline_disableoutlet(t_jpatchline *) {}
-symbol *jpatchline_gettype(t_jpatchline *) { return nullptr; }
-long jpatchline_istype(t_jpatchline *, symbol *) { return 0; }
-long jpatchline_issignaltype(t_jpatchline *) { return 0; }
-long jpatchline_ismultichannelsignal(t_jpatchline *) { return 0; }
-void jpatchline_initpaintmethod(t_jpatchline *) {}
-void jpatchline_appendtodictionary(t_jpatchline *, struct _dictionary *) {}
-struct _dictionary *jpatchline_getformatting(t_jpatchline *) { return nullptr; }
-void jpatchline_applyformatting(t_jpatchline *, struct _dictionary *) {}
-void jpatchline_setcolor(t_jpatchline *, const t_jrgba *) {}
-t_jbox *jpatchline_get_box1(t_jpatchline *) { return nullptr; }
-long jpatchline_get_outletnum(t_jpatchline *) { return 0; }
-t_jbox *jpatchline_get_box2(t_jpatchline *) { return nullptr; }
-long jpatchline_get_inletnum(t_jpatchline *) { return 0; }
-t_jpatchline *jpatchline_get_nextline(t_jpatchline *) { return nullptr; }
-char jpatchline_get_hidden(t_jpatchline *) { return 0; }
-void jpatchline_set_hidden(t_jpatchline *, char) {}
-symbol *outlet_gets2(struct outlet *, object **, long *) { return nullptr; }
-struct outlet *outlet_gets2_nth(struct outlet *, long, object **, symbol **, long *, long) { return nullptr; }
+/* Cord geometry. */
+t_plixerr jpatchline_getstartpoint(t_jpatchline *, double *px, double *py)
+{
+    if (px)
+        *px = 0;
+    if (py)
+        *py = 0;
+    return -1;
+}
+t_plixerr jpatchline_getendpoint(t_jpatchline *, double *px, double *py)
+{
+    if (px)
+        *px = 0;
+    if (py)
+        *py = 0;
+    return -1;
+}
+t_plixerr jpatchline_settrail(t_jpatchline *, long, atom *) { return -1; }
+void jpatchline_freepath(t_jpatchline *) {}
+void jpatchline_freepathcontext(t_jpatchline *) {}
+void jpatchline_straightenends(t_jpatchline *) {}
+t_plixerr jpatchline_insertsegment(t_jpatchline *, long, double, double) { return -1; }
+t_plixerr jpatchline_removesegment(t_jpatchline *, long) { return -1; }
+t_plixerr jpatchline_setmidpoint(t_jpatchline *, long, double, double) { return -1; }
+t_plixerr jpatchline_offsetmidpoints(t_jpatchline *, double, double) { return -1; }
+t_plixerr jpatchline_movesegment(t_jpatchline *, symbol *, long, atom *, atom *) { return -1; }
+t_plixerr jpatchline_hittest(t_jpatchline *, symbol *, long, atom *, atom *) { return -1; }
+t_plixerr jpatchline_straighten(t_jpatchline *, symbol *, long, atom *, atom *) { return -1; }
+t_plixerr jpatchline_lineup(t_jpatchline *) { return -1; }
+t_plixerr jpatchline_route(t_jpatchline *) { return -1; }
+long jpatchline_movementcost(t_jpatchline *, void *, long, long, long) { return 0; }
+void jpatchline_getbounds(t_jpatchline *, t_rect *out)
+{
+    if (out)
+        *out = t_rect{0, 0, 0, 0};
+}
+/* Cord painting, probes, wiretaps and animation. */
+void jpatchline_paint(t_jpatchline *, object *, long, long) {}
+void jpatchline_paint_signal(t_jpatchline *, object *, long, long) {}
+void jpatchline_paint_gmr_matrix(t_jpatchline *, object *, long, long) {}
+void jpatchline_paint_gmr_gl_texture(t_jpatchline *, object *, long, long) {}
+void jpatchline_paint_multichannelsignal(t_jpatchline *, object *, long, long) {}
+t_plixerr jpatchline_getpaintcolor(t_jpatchline *, void *, long *ac, atom **)
+{
+    if (ac)
+        *ac = 0;
+    return -1;
+}
+t_plixerr jpatchline_getchannels(t_jpatchline *, void *, long *ac, atom **)
+{
+    if (ac)
+        *ac = 0;
+    return -1;
+}
+t_plixerr jpatchline_startprobe(t_jpatchline *, atom *) { return -1; }
+t_plixerr jpatchline_getprobevalue(t_jpatchline *, void *, long *ac, atom **)
+{
+    if (ac)
+        *ac = 0;
+    return -1;
+}
+t_plixerr jpatchline_endprobe(t_jpatchline *) { return -1; }
+t_plixerr jpatchline_addwiretap(t_jpatchline *, long, long) { return -1; }
+t_plixerr jpatchline_removewiretap(t_jpatchline *) { return -1; }
+t_plixerr jpatchline_disablewiretap(t_jpatchline *) { return -1; }
+void jpatchline_pulsate(t_jpatchline *, long) {}
+void jpatchline_animate(t_jpatchline *, t_jpatchline_animation *, double, long) {}
+void jpatchline_showprobe(t_jpatchline *, long, long *) {}
+void jpatchline_exitprobe(t_jpatchline *, long *) {}
+t_plixerr jpatchline_notify(t_jpatchline *, symbol *, symbol *, void *, void *) { return -1; }
+long jpatchline_defaultattr(t_jpatchline *, symbol *) { return 0; }
+void jpatchline_setdefaultattr(t_jpatchline *, symbol *, long, long) {}
+void jpatchline_eventprobe_start(t_jpatchline *) {}
+void jpatchline_eventprobe_stop(t_jpatchline *) {}
+void jpatchline_eventprobe_setdata(t_jpatchline *) {}
+t_plixerr jpatchline_eventprobe_getdata(t_jpatchline *, symbol **s, long *ac, atom **av)
+{
+    if (s)
+        *s = nullptr;
+    if (ac)
+        *ac = 0;
+    if (av)
+        *av = nullptr;
+    return 0;
+}
+void jpatchline_wiggle(t_jpatchline *, double) {}
+void jpatchline_free_animated(t_jpatchline *, double) {}
+void jpatchline_cancelanimations(t_jpatchline *) {}
+void jpatchline_curveanimation_start(long) {}
+/* Patcher name look-ups and placeholder ports used by the cords. */
+symbol *jpatcher_getnamechange(t_jpatcher *, symbol *s) { return s; }
+t_jbox *jpatcher_getnamedbox(t_jpatcher *, symbol *) { return nullptr; }
+struct outlet *jbogus_makeoutlet(t_jbox *, long) { return nullptr; }
+void *jbogus_makeinlet(t_jbox *, long) { return nullptr; }
 
 void jbox_appendtodictionary(t_jbox *, struct _dictionary *) {}
 t_plixerr jbox_orderafter(t_jbox *, t_jbox *) { return -1; }
@@ -86,5 +151,4 @@ void jbox_boxview_restoreattributes(t_jbox *) {}
 void jbox_boxview_free(t_jbox *) {}
 void object_style_init(object *) {}
 void jpatcher_appendnamechange(t_jpatcher *, symbol *, symbol *) {}
-
 PLIX_EXTERN_C_END
