@@ -6,10 +6,12 @@
 #include <cmath>
 #include <string>
 
+#include "data/boxtext/boxtext.h"
 #include "data/dictionary.h"
 #include "kernel/atoms_helper.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"
+#include "kernel/containers/hashtab.h"
 #include "kernel/containers/stringobj.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
@@ -398,6 +400,69 @@ TEST(JboxLegacyColor, MessageTable)
     EXPECT_EQ(object_attr_getlong(mo, gensym("undocumented")), 1);
     jbox_free(b);
     object_free(b);
+}
+
+/* ---- Legacy defaults ---- */
+
+/* "hidden" and "color" have legacy defaults the class's table adds under their own names; "background" has
+   one too but is an exception, so it never makes a dictionary legacy. */
+plixclass *legacydefaults_class()
+{
+    static plixclass *c = [] {
+        plixclass *k = class_new("jboxtest_legacydefaults", nullptr, nullptr, (long)sizeof(t_jbox), nullptr, A_GIMME, 0);
+        jbox_initclass(k, JBOX_COLOR);
+        class_attr_addattr_parse(k, "hidden", "legacydefault", gensym("char"), 0, "1");
+        class_attr_addattr_parse(k, "color", "legacydefault", gensym("float64"), 0, "0.5 0.5 0.5 1.");
+        class_attr_addattr_parse(k, "background", "legacydefault", gensym("char"), 0, "1");
+        class_attr_addattr_parse(k, "background", "legacyexception", gensym("long"), 0, "1");
+        t_hashtab *table = hashtab_new(0);
+        hashtab_storesym(table, gensym("hidden"), gensym("hidden"));
+        hashtab_storesym(table, gensym("color"), gensym("color"));
+        class_extra_store(k, gensym("legacydefaults"), table);
+        return k;
+    }();
+    return c;
+}
+
+long s_modern;
+long modernui(t_dictionary *) { return s_modern; }
+
+TEST(JboxLegacyDefaults, OldDictionariesAreCompleted)
+{
+    struct Case {
+        const char *what;
+        long modern;
+        long flags;
+        std::vector<const char *> keys;
+        const char *hidden;
+        const char *color;
+    } cases[] = {
+        {"a key with a legacy default makes it legacy", 0, 0, {"color"}, "1", "9 9 9 9"},
+        {"no such key: not legacy", 0, 0, {"patching_rect"}, "-", "-"},
+        {"bit 0x1 forces it", 0, 1, {"patching_rect"}, "1", "0.5 0.5 0.5 1"},
+        {"an exception does not count", 0, 0, {"background"}, "-", "-"},
+        {"a modern patcher is never completed", 1, 1, {"color"}, "-", "9 9 9 9"},
+    };
+    auto saved = g_boxtext_patcherseams.dictionary_modernui;
+    g_boxtext_patcherseams.dictionary_modernui = modernui;
+    for (auto &c : cases) {
+        s_modern = c.modern;
+        t_dictionary *d = dictionary_new();
+        for (const char *k : c.keys)
+            dictionary_appendatoms(d, gensym(k), 4, atoms({9, 9, 9, 9}).data());
+        auto *b = (t_jbox *)object_alloc(legacydefaults_class());
+        jbox_processlegacydefaults(b, d, c.flags);
+        auto entry = [&](const char *key) {
+            long ac = 0;
+            atom *av = nullptr;
+            return dictionary_getatoms(d, gensym(key), &ac, &av) == 0 ? atoms_text(ac, av) : std::string("-");
+        };
+        EXPECT_EQ(entry("hidden"), c.hidden) << c.what;
+        EXPECT_EQ(entry("color"), c.color) << c.what;
+        object_free(b);
+        object_free(d);
+    }
+    g_boxtext_patcherseams.dictionary_modernui = saved;
 }
 
 /* ---- Redraw requests ---- */
