@@ -347,6 +347,51 @@ TEST(JboxNew, ReadyBoxIsNewestAndFreedBoxLeavesThePatcher)
     EXPECT_EQ(jpatcher_getboxfromid(P.p, id), nullptr);
 }
 
+/* ---- The first-inlet object ---- */
+
+t_jbox *s_imbedded_into;
+void inner_imbed(object *, t_jbox *b) { s_imbedded_into = b; }
+
+plixclass *inner_class(const char *name, bool noinlet, bool imbed)
+{
+    plixclass *c = class_new(name, nullptr, nullptr, (long)sizeof(object), nullptr, A_GIMME, 0);
+    c->c_noinlet = noinlet;
+    if (imbed)
+        class_addmethod(c, PLIX_METHOD(inner_imbed), "imbed", A_CANT, 0);
+    return c;
+}
+
+TEST(JboxSetinlet, FirstInletObjectDecidesTheFirstInlet)
+{
+    Patcher P;
+    ASSERT_NE(P.p, nullptr);
+    // No ports of its own: installing another object empties the box's port lists.
+    Box b(testbox_new(P.p, 0, 0, 1, 0));
+    ASSERT_NE(b.b, nullptr);
+    ASSERT_EQ(b->b_ob.o_outlet, nullptr);
+    static plixclass *plain = inner_class("jboxtest_inner", false, false);
+    static plixclass *noinlet = inner_class("jboxtest_noinlet", true, false);
+    static plixclass *imbeds = inner_class("jboxtest_imbeds", false, true);
+    struct Case {
+        plixclass *c;
+        char drawfirstin;
+        bool imbedded;
+    } cases[] = {{plain, 1, false}, {noinlet, 0, false}, {imbeds, 0, true}};
+    for (auto &c : cases) {
+        auto *o = (object *)object_alloc(c.c);
+        s_imbedded_into = nullptr;
+        jbox_setinlet(b.jb(), o);
+        EXPECT_EQ(jbox_getobject(b.jb()), o) << c.c->c_sym->s_name;
+        EXPECT_EQ(b->b_drawfirstin, c.drawfirstin) << c.c->c_sym->s_name;
+        EXPECT_EQ(s_imbedded_into == b.jb(), c.imbedded) << c.c->c_sym->s_name;
+        jbox_setinlet(b.jb(), nullptr);
+        EXPECT_EQ(jbox_getobject(b.jb()), (object *)b.b);
+        EXPECT_EQ(b->b_drawfirstin, 0);
+        object_free(o);
+    }
+    b->b_firstin = (object *)b.b;  // as the test box made itself
+}
+
 /* ---- The legacy "color" message ---- */
 
 plixclass *legacy_class()
@@ -479,6 +524,30 @@ TEST(JboxRedraw, WithoutVisibleViewNoQueueElementIsSet)
     jbox_redraw(b.jb());
     EXPECT_EQ(b->b_redrawstate, JBOX_REDRAW_ALL);
     EXPECT_EQ(((t_sysqelem *)P.p->p_redrawqelem)->s_set, 0);
+}
+
+TEST(JboxRedraw, WithVisibleViewTheRequestsOfManyBoxesSetTheElementOnce)
+{
+    Patcher P;
+    ASSERT_NE(P.p, nullptr);
+    Box a(testbox_new(P.p, 0, 0, 1, 1));
+    Box b(testbox_new(P.p, 0, 40, 1, 1));
+    ASSERT_TRUE(a.b && b.b);
+    auto *e = (t_sysqelem *)P.p->p_redrawqelem;
+    ASSERT_NE(e, nullptr);
+    sysqelem_unset(e);
+    P.p->p_visviews = 1;  // as a shown view counts itself; no view object is needed here
+    {
+        PostCapture cap;  // the view count without a view list is reported, and still answers 1
+        jbox_redraw(a.jb());
+        jbox_redrawcontents(b.jb());
+        jbox_redraw(b.jb());
+        cap.text();
+    }
+    EXPECT_EQ(e->s_set, 1);
+    EXPECT_EQ(sysqelem_unset(e), 1) << "queued once";
+    EXPECT_EQ(sysqelem_unset(e), 0);
+    P.p->p_visviews = 0;
 }
 
 TEST(JboxRedraw, ContentsRequestKeepsAPendingWholeRedraw)
