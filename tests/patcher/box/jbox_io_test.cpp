@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "boxgeom_helper.h"
+#include "patcher/patcher_helper.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
@@ -187,6 +188,28 @@ TEST_F(BoxIO, MessagesLeaveRightmostDestinationFirstAndLowerFirstAtEqualX)
     outlet_rm(o, static_cast<object *>(jbox_getinlet(wide, 2)));
 }
 
+TEST_F(BoxIO, IsConnectedAsksThePatchersCords)
+{
+    t_testbox *a = testbox_new(gp.p, 0, 0, 1, 2), *b = testbox_new(gp.p, 0, 100, 3, 0);
+    if (!a || !b)
+        GTEST_SKIP() << "needs the box header";
+    t_jpatchline *l = test_connect(gp.p, &a->tb_box, 1, &b->tb_box, 2);
+    if (!l) {
+        object_free(a);
+        object_free(b);
+        GTEST_SKIP() << "needs patch cords";
+    }
+    EXPECT_EQ(jbox_io_isconnected(&a->tb_box, 1, 1), 1);
+    EXPECT_EQ(jbox_io_isconnected(&a->tb_box, 0, 1), 0);
+    EXPECT_EQ(jbox_io_isconnected(&b->tb_box, 2, 0), 1);
+    EXPECT_EQ(jbox_io_isconnected(&b->tb_box, 1, 0), 0);
+    EXPECT_EQ(jbox_io_isconnected(&b->tb_box, 2, 1), 0);
+    object_free(l);
+    EXPECT_EQ(jbox_io_isconnected(&a->tb_box, 1, 1), 0);
+    object_free(a);
+    object_free(b);
+}
+
 /* ---- Subpatcher shape: a containing box whose object's inlets and outlets pass through to inlet and
 ** outlet boxes inside a second patcher. ---- */
 
@@ -240,6 +263,9 @@ TEST_F(BoxIO, SubpatcherInletsAndOutletsFollowTheirBoxes)
         ob[k]->pb_port = reinterpret_cast<object *>(orec[k]);
     }
     jbox_io(container);
+    // A cord into the container's second inlet, when cords can be made.
+    t_testbox *src = testbox_new(gp.p, 0, 300, 1, 1);
+    t_jpatchline *cord = src ? test_connect(gp.p, &src->tb_box, 0, container, 2) : nullptr;
     t_inlet *got = nullptr;
     ASSERT_EQ(jinlet_get_inlet(&ib[1]->pb_box, &got), 0);
     EXPECT_EQ(got, rec[1]);
@@ -251,6 +277,11 @@ TEST_F(BoxIO, SubpatcherInletsAndOutletsFollowTheirBoxes)
     EXPECT_EQ(jbox_getinlet(container, 1), rec[1]);
     EXPECT_EQ(jbox_getinlet(container, 2), rec[0]);
     EXPECT_EQ(object_->b_ob.o_inlet, rec[1]);
+    if (cord) {
+        EXPECT_EQ(cord->l_inletnum, 1) << "the cord follows its inlet to its new number";
+        EXPECT_EQ(jbox_io_isconnected(container, 1, 0), 1);
+        EXPECT_EQ(jbox_io_isconnected(container, 2, 0), 0);
+    }
     // To the same x as the other: the moved one goes first.
     jbox_setrect(&ib[0]->pb_box, gensym("patching_rect"), 10, 30, 20, 20);
     EXPECT_EQ(jbox_getinlet(container, 1), rec[0]);
@@ -265,6 +296,10 @@ TEST_F(BoxIO, SubpatcherInletsAndOutletsFollowTheirBoxes)
     EXPECT_EQ(jbox_getoutlet(container, 1), orec[0]);
     EXPECT_EQ(jbox_getoutletindex(container, orec[0]), 2);
 
+    if (cord)
+        object_free(cord);
+    if (src)
+        object_free(src);
     container->b_firstin = &container->b_ob;
     container->b_ob.o_inlet = nullptr;
     container->b_ob.o_outlet = nullptr;
