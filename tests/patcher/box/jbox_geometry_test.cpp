@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "boxgeom_helper.h"
+#include "patcher/patcher_helper.h"
 #include "graphics/fonts/textmeasure.h"
 #include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
@@ -248,6 +249,32 @@ TEST_F(BoxGeometry, FixWidthFitsTheTextBetweenTheInletWidthAndSixHundred)
     atom_setsym(&a, presentation);
     jbox_bfixwidth(c, 1, &a);
     EXPECT_DOUBLE_EQ(rect(c, "presentation_rect").width, 0);
+}
+
+TEST_F(BoxGeometry, DefaultSizeComesFromTheClassPrototype)
+{
+    t_testbox *t = testbox_new(gp.p, 30, 40, 1, 1);
+    if (!t)
+        GTEST_SKIP() << "needs the box header";
+    t_jbox *b = &t->tb_box;
+    jbox_setrect(b, patching, 30, 40, 200, 90);
+    jbox_set_to_defaultsize(b, 0, nullptr);
+    t_rect r = rect(b);
+    // The test class's prototype gives only "rect" (5 6 70 21): its size is applied, the place kept.
+    EXPECT_DOUBLE_EQ(r.x, 30);
+    EXPECT_DOUBLE_EQ(r.y, 40);
+    EXPECT_DOUBLE_EQ(r.width, 70);
+    EXPECT_DOUBLE_EQ(r.height, 21);
+    jbox_setpresentation(b, 1);
+    jbox_setrect(b, presentation, 1, 2, 300, 300);
+    atom a;
+    atom_setsym(&a, presentation);
+    jbox_set_to_defaultsize(b, 1, &a);
+    r = rect(b, "presentation_rect");
+    EXPECT_DOUBLE_EQ(r.x, 1);
+    EXPECT_DOUBLE_EQ(r.width, 70);
+    EXPECT_DOUBLE_EQ(r.height, 21);
+    object_free(t);
 }
 
 TEST_F(BoxGeometry, FontSizeHasAFloorOfFourAndLegacySizesAreConverted)
