@@ -7,6 +7,7 @@
 #include "boxgeom_helper.h"
 #include "patcher/patcher_helper.h"
 #include "graphics/fonts/textmeasure.h"
+#include "kernel/attributes/attrattr.h"
 #include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
 #include "kernel/ports/inlet.h"
@@ -96,6 +97,29 @@ TEST_F(BoxGeometry, SizesBelowTheMinimumAreRaisedUnlessTheClassVetoes)
     jbox_setrect(v, patching, 50, 60, 10, 10);
     EXPECT_EQ(g->g_oksizecalls, 2);
     EXPECT_DOUBLE_EQ(rect(v).x, 50);
+}
+
+TEST_F(BoxGeometry, TheSizeAttributesMinimumAndMaximumBoundABox)
+{
+    t_testbox *t = testbox_new(gp.p, 30, 40, 1, 1);
+    if (!t)
+        GTEST_SKIP() << "needs the box header";
+    t_jbox *b = &t->tb_box;
+    // Made without a visible view, the box skips its checks until the patcher first shows.
+    EXPECT_TRUE(b->b_state & JBOX_STATE_DEFERMEASURE);
+    b->b_state = static_cast<unsigned char>(b->b_state & ~JBOX_STATE_DEFERMEASURE);
+    jbox_setrect(b, patching, 30, 40, 3, 4);
+    EXPECT_DOUBLE_EQ(rect(b).width, 10);
+    EXPECT_DOUBLE_EQ(rect(b).height, 10);
+    ASSERT_EQ(object_attr_addattr_parse(b, "patching_size", "min", gensym("float64"), 0, "20. 15."), 0);
+    ASSERT_EQ(object_attr_addattr_parse(b, "patching_size", "zod", gensym("float64"), 0, "50. 30."), 0);
+    jbox_setrect(b, patching, 30, 40, 3, 4);
+    EXPECT_DOUBLE_EQ(rect(b).width, 20);
+    EXPECT_DOUBLE_EQ(rect(b).height, 15);
+    jbox_setrect(b, patching, 30, 40, 300, 400);
+    EXPECT_DOUBLE_EQ(rect(b).width, 50);
+    EXPECT_DOUBLE_EQ(rect(b).height, 30);
+    object_free(t);
 }
 
 TEST_F(BoxGeometry, DeferredMeasurementAcceptsAnySizeAndValidationAppliesTheChecks)
