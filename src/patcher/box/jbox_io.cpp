@@ -392,6 +392,7 @@ void jbox_moveinlet(t_jbox *b, t_inlet *in)
     if (!has_ports(o) || !moved || !inlet_nth(o, 1))
         return;
     t_inlet *oldhead = o->o_inlet;
+    [[maybe_unused]] const long count = list_length(oldhead);
     t_inlet **p = &o->o_inlet;
     while (*p && *p != in)
         p = &(*p)->i_next;
@@ -412,6 +413,7 @@ void jbox_moveinlet(t_jbox *b, t_inlet *in)
         o->o_inlet->i_obex = oldhead->i_obex;
         oldhead->i_obex = nullptr;
     }
+    assert(list_length(o->o_inlet) == count && "a move keeps every inlet");
     jbox_io(b);
     renumber_cords(b, true, false);
     announce(b);

@@ -13,6 +13,7 @@
 #include "kernel/objects/subclass.h"
 #include "kernel/ports/inlet.h"
 #include "kernel/ports/outlet.h"
+#include "kernel/ports/proxy.h"
 #include "kernel/symbols/symbol.h"
 
 #include <cstddef>
@@ -186,6 +187,21 @@ TEST_F(BoxIO, MessagesLeaveRightmostDestinationFirstAndLowerFirstAtEqualX)
         outlet_rm(o, &d->b_ob);
     outlet_rm(o, static_cast<object *>(jbox_getinlet(wide, 1)));
     outlet_rm(o, static_cast<object *>(jbox_getinlet(wide, 2)));
+}
+
+TEST_F(BoxIO, DynamicInletsArePlacedAgainWhenTheChangeEnds)
+{
+    t_jbox *b = box("D", 0, 0, 100, 2, 0);
+    t_inlet *first = static_cast<t_inlet *>(jbox_getinlet(b, 1));
+    EXPECT_EQ(first->i_xpos, 100 - 9.5 - 3.5);
+    t_geombox *g = made.back();
+    jbox_dynlet_begin(b);
+    g->g_proxies[g->g_nproxies] = proxy_append(g, g->g_nproxies + 1, &g->g_stuff);
+    g->g_nproxies++;
+    jbox_dynlet_end(b);
+    EXPECT_EQ(jbox_numinlets(b), 3);
+    EXPECT_EQ(first->i_xpos, 46);
+    EXPECT_EQ(static_cast<t_inlet *>(jbox_getinlet(b, 2))->i_xpos, 87);
 }
 
 TEST_F(BoxIO, IsConnectedAsksThePatchersCords)
