@@ -5,6 +5,7 @@
 ** the mark is on the "jboxattr" attribute-attribute instead). Main thread only.
 */
 #include "patcher/box/jbox_private.h"
+#include "patcher/box/textfield.h"
 
 #include "data/dictionary.h"
 #include "kernel/attributes/attr.h"
@@ -465,12 +466,14 @@ t_plixerr get_textcolor(t_jbox *b, void *, long *ac, atom **av)
         *ac = 0;
         return PLIX_ERR_NONE;
     }
-    double c[4] = {0, 0, 0, 1};
-    object_attr_getdouble_array(b->b_textfield, S().textcolor, 4, c);
+    t_jrgba c = {0, 0, 0, 1};
+    textfield_gettextcolor(b->b_textfield, &c);
     if (!out_atoms(4, ac, av))
         return PLIX_ERR_GENERIC;
-    for (long i = 0; i < 4; i++)
-        atom_setfloat(*av + i, c[i]);
+    atom_setfloat(*av, c.red);
+    atom_setfloat(*av + 1, c.green);
+    atom_setfloat(*av + 2, c.blue);
+    atom_setfloat(*av + 3, c.alpha);
     *ac = 4;
     return PLIX_ERR_NONE;
 }
@@ -479,10 +482,8 @@ t_plixerr set_textcolor(t_jbox *b, void *, long ac, atom *av)
 {
     if (!b || !av || ac < 4 || !b->b_textfield)
         return PLIX_ERR_NONE;
-    double c[4];
-    for (long i = 0; i < 4; i++)
-        c[i] = atom_getfloat(av + i);
-    object_attr_setdouble_array(b->b_textfield, S().textcolor, 4, c);
+    t_jrgba c = {atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2), atom_getfloat(av + 3)};
+    textfield_settextcolor(b->b_textfield, &c);
     return PLIX_ERR_NONE;
 }
 

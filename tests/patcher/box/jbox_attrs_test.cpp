@@ -14,6 +14,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
+#include "patcher/box/textfield.h"
 #include "patcher/patcher_helper.h"
 
 namespace {
@@ -34,6 +35,16 @@ plixclass *lockclick_class()
     static plixclass *c = [] {
         plixclass *k = class_new("jboxtest_lockclick", nullptr, nullptr, (long)sizeof(t_jbox), nullptr, A_GIMME, 0);
         jbox_initclass(k, JBOX_IGNORELOCKCLICK);
+        return k;
+    }();
+    return c;
+}
+
+plixclass *textfield_class()
+{
+    static plixclass *c = [] {
+        plixclass *k = class_new("jboxtest_text", nullptr, nullptr, (long)sizeof(t_jbox), nullptr, A_GIMME, 0);
+        jbox_initclass(k, JBOX_TEXTFIELD | JBOX_TEXTJUSTIFICATIONATTR);
         return k;
     }();
     return c;
@@ -205,6 +216,31 @@ TEST(JboxAttrs, ReadOnlyViewsOfTheBox)
     EXPECT_EQ(get(f.b, "numoutlets"), "0");
     EXPECT_EQ(get(f.b, "id"), f.b->b_id->s_name);
     EXPECT_EQ(object_attr_usercanset(f.b, gensym("id")), 0);
+}
+
+TEST(JboxAttrs, TextFieldGetsTheTextAndTheTextColour)
+{
+    struct Case {
+        long flags;
+        const char *text;
+        const char *shown;
+    } cases[] = {
+        {0, "hello  world", "hello  world"},        // kept as written
+        {JBOX_BINBUF, "hello  world", "hello world"}, // through the box atoms
+    };
+    for (auto &c : cases) {
+        t_dictionary *d = dictionary_new();
+        dictionary_appendstring(d, gensym("text"), c.text);
+        dictionary_appendatoms(d, gensym("textcolor"), 4, atoms({0.5, 0.25, 0.125, 1.}).data());
+        Fixture f(textfield_class(), JBOX_TEXTFIELD | c.flags, d);
+        object_free(d);
+        ASSERT_NE(f.b, nullptr);
+        ASSERT_NE(f.b->b_textfield, nullptr);
+        EXPECT_STREQ(textfield_gettext(f.b->b_textfield), c.shown);
+        EXPECT_EQ(get(f.b, "textcolor"), "0.5 0.25 0.125 1");
+        ASSERT_EQ(set(f.b, "textcolor", atoms({1., 0., 0., 0.5})), 0);
+        EXPECT_EQ(get(f.b, "textcolor"), "1 0 0 0.5");
+    }
 }
 
 TEST(JboxAttrs, EveryHeaderAttributeIsMarked)

@@ -6,10 +6,12 @@
 #include <cmath>
 #include <string>
 
+#include "data/boxtext/boxtext.h"
 #include "data/dictionary.h"
 #include "kernel/atoms_helper.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"
+#include "kernel/containers/hashtab.h"
 #include "kernel/containers/stringobj.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
@@ -345,6 +347,51 @@ TEST(JboxNew, ReadyBoxIsNewestAndFreedBoxLeavesThePatcher)
     EXPECT_EQ(jpatcher_getboxfromid(P.p, id), nullptr);
 }
 
+/* ---- The first-inlet object ---- */
+
+t_jbox *s_imbedded_into;
+void inner_imbed(object *, t_jbox *b) { s_imbedded_into = b; }
+
+plixclass *inner_class(const char *name, bool noinlet, bool imbed)
+{
+    plixclass *c = class_new(name, nullptr, nullptr, (long)sizeof(object), nullptr, A_GIMME, 0);
+    c->c_noinlet = noinlet;
+    if (imbed)
+        class_addmethod(c, PLIX_METHOD(inner_imbed), "imbed", A_CANT, 0);
+    return c;
+}
+
+TEST(JboxSetinlet, FirstInletObjectDecidesTheFirstInlet)
+{
+    Patcher P;
+    ASSERT_NE(P.p, nullptr);
+    // No ports of its own: installing another object empties the box's port lists.
+    Box b(testbox_new(P.p, 0, 0, 1, 0));
+    ASSERT_NE(b.b, nullptr);
+    ASSERT_EQ(b->b_ob.o_outlet, nullptr);
+    static plixclass *plain = inner_class("jboxtest_inner", false, false);
+    static plixclass *noinlet = inner_class("jboxtest_noinlet", true, false);
+    static plixclass *imbeds = inner_class("jboxtest_imbeds", false, true);
+    struct Case {
+        plixclass *c;
+        char drawfirstin;
+        bool imbedded;
+    } cases[] = {{plain, 1, false}, {noinlet, 0, false}, {imbeds, 0, true}};
+    for (auto &c : cases) {
+        auto *o = (object *)object_alloc(c.c);
+        s_imbedded_into = nullptr;
+        jbox_setinlet(b.jb(), o);
+        EXPECT_EQ(jbox_getobject(b.jb()), o) << c.c->c_sym->s_name;
+        EXPECT_EQ(b->b_drawfirstin, c.drawfirstin) << c.c->c_sym->s_name;
+        EXPECT_EQ(s_imbedded_into == b.jb(), c.imbedded) << c.c->c_sym->s_name;
+        jbox_setinlet(b.jb(), nullptr);
+        EXPECT_EQ(jbox_getobject(b.jb()), (object *)b.b);
+        EXPECT_EQ(b->b_drawfirstin, 0);
+        object_free(o);
+    }
+    b->b_firstin = (object *)b.b;  // as the test box made itself
+}
+
 /* ---- The legacy "color" message ---- */
 
 plixclass *legacy_class()
@@ -400,6 +447,69 @@ TEST(JboxLegacyColor, MessageTable)
     object_free(b);
 }
 
+/* ---- Legacy defaults ---- */
+
+/* "hidden" and "color" have legacy defaults the class's table adds under their own names; "background" has
+   one too but is an exception, so it never makes a dictionary legacy. */
+plixclass *legacydefaults_class()
+{
+    static plixclass *c = [] {
+        plixclass *k = class_new("jboxtest_legacydefaults", nullptr, nullptr, (long)sizeof(t_jbox), nullptr, A_GIMME, 0);
+        jbox_initclass(k, JBOX_COLOR);
+        class_attr_addattr_parse(k, "hidden", "legacydefault", gensym("char"), 0, "1");
+        class_attr_addattr_parse(k, "color", "legacydefault", gensym("float64"), 0, "0.5 0.5 0.5 1.");
+        class_attr_addattr_parse(k, "background", "legacydefault", gensym("char"), 0, "1");
+        class_attr_addattr_parse(k, "background", "legacyexception", gensym("long"), 0, "1");
+        t_hashtab *table = hashtab_new(0);
+        hashtab_storesym(table, gensym("hidden"), gensym("hidden"));
+        hashtab_storesym(table, gensym("color"), gensym("color"));
+        class_extra_store(k, gensym("legacydefaults"), table);
+        return k;
+    }();
+    return c;
+}
+
+long s_modern;
+long modernui(t_dictionary *) { return s_modern; }
+
+TEST(JboxLegacyDefaults, OldDictionariesAreCompleted)
+{
+    struct Case {
+        const char *what;
+        long modern;
+        long flags;
+        std::vector<const char *> keys;
+        const char *hidden;
+        const char *color;
+    } cases[] = {
+        {"a key with a legacy default makes it legacy", 0, 0, {"color"}, "1", "9 9 9 9"},
+        {"no such key: not legacy", 0, 0, {"patching_rect"}, "-", "-"},
+        {"bit 0x1 forces it", 0, 1, {"patching_rect"}, "1", "0.5 0.5 0.5 1"},
+        {"an exception does not count", 0, 0, {"background"}, "-", "-"},
+        {"a modern patcher is never completed", 1, 1, {"color"}, "-", "9 9 9 9"},
+    };
+    auto saved = g_boxtext_patcherseams.dictionary_modernui;
+    g_boxtext_patcherseams.dictionary_modernui = modernui;
+    for (auto &c : cases) {
+        s_modern = c.modern;
+        t_dictionary *d = dictionary_new();
+        for (const char *k : c.keys)
+            dictionary_appendatoms(d, gensym(k), 4, atoms({9, 9, 9, 9}).data());
+        auto *b = (t_jbox *)object_alloc(legacydefaults_class());
+        jbox_processlegacydefaults(b, d, c.flags);
+        auto entry = [&](const char *key) {
+            long ac = 0;
+            atom *av = nullptr;
+            return dictionary_getatoms(d, gensym(key), &ac, &av) == 0 ? atoms_text(ac, av) : std::string("-");
+        };
+        EXPECT_EQ(entry("hidden"), c.hidden) << c.what;
+        EXPECT_EQ(entry("color"), c.color) << c.what;
+        object_free(b);
+        object_free(d);
+    }
+    g_boxtext_patcherseams.dictionary_modernui = saved;
+}
+
 /* ---- Redraw requests ---- */
 
 TEST(JboxRedraw, WithoutVisibleViewNoQueueElementIsSet)
@@ -414,6 +524,30 @@ TEST(JboxRedraw, WithoutVisibleViewNoQueueElementIsSet)
     jbox_redraw(b.jb());
     EXPECT_EQ(b->b_redrawstate, JBOX_REDRAW_ALL);
     EXPECT_EQ(((t_sysqelem *)P.p->p_redrawqelem)->s_set, 0);
+}
+
+TEST(JboxRedraw, WithVisibleViewTheRequestsOfManyBoxesSetTheElementOnce)
+{
+    Patcher P;
+    ASSERT_NE(P.p, nullptr);
+    Box a(testbox_new(P.p, 0, 0, 1, 1));
+    Box b(testbox_new(P.p, 0, 40, 1, 1));
+    ASSERT_TRUE(a.b && b.b);
+    auto *e = (t_sysqelem *)P.p->p_redrawqelem;
+    ASSERT_NE(e, nullptr);
+    sysqelem_unset(e);
+    P.p->p_visviews = 1;  // as a shown view counts itself; no view object is needed here
+    {
+        PostCapture cap;  // the view count without a view list is reported, and still answers 1
+        jbox_redraw(a.jb());
+        jbox_redrawcontents(b.jb());
+        jbox_redraw(b.jb());
+        cap.text();
+    }
+    EXPECT_EQ(e->s_set, 1);
+    EXPECT_EQ(sysqelem_unset(e), 1) << "queued once";
+    EXPECT_EQ(sysqelem_unset(e), 0);
+    P.p->p_visviews = 0;
 }
 
 TEST(JboxRedraw, ContentsRequestKeepsAPendingWholeRedraw)
