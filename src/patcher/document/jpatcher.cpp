@@ -973,7 +973,10 @@ t_atom_long jpatcher_instancecount(void)
 long jpatcher_hasvisibleview(t_jpatcher *x)
 {
     // An embedded patcher is seen through the patcher whose view shows it.
-    while (x && x->p_box && x->p_box->b_patcher && object_classname_compare(x->p_box, sym("bpatcher")))
+    // Bounded, so that a patcher shown inside itself cannot hang the walk.
+    for (int depth = 0; depth < 4096 && x && x->p_box && x->p_box->b_patcher &&
+                        object_classname_compare(x->p_box, sym("bpatcher"));
+         depth++)
         x = x->p_box->b_patcher;
     if (!x)
         return 0;
