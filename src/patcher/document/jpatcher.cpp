@@ -453,6 +453,9 @@ void *jpatcher_new(symbol *, long argc, atom *argv)
     if (zgetfn(definer, sym("defineattributes")))
         object_method(definer, sym("defineattributes"), x, dict);
 
+    // 10. Nothing: the host sequencer, and the device information a device file's project is set up from,
+    // are not part of this system.
+
     // 11. Presentation (the lock flag stays as the defaults set it) and visibility.
     if (!dict)
         x->p_presentation = x->p_openinpresentation;
@@ -749,6 +752,7 @@ symbol *jpatcher_newobjid(t_jpatcher *x)
 {
     assert(x);
     char buf[64];
+    assert(x->p_nextobjid >= 1);
     for (;;) {
         t_atom_long n = x->p_nextobjid++;
         std::snprintf(buf, sizeof buf, "obj-%lld", (long long)n);
@@ -812,6 +816,10 @@ void jpatcher_linkbox(t_jpatcher *x, t_jbox *b)
 {
     if (!x || !b || !x->p_boxes)
         return;
+    assert(!x->p_freeing);
+#if PLIX_INVARIANTS
+    assert(!in_list(x->p_boxes, b));
+#endif
     linklist_insertindex(x->p_boxes, b, 0);
     jpatcher_live_add(b);
 }
@@ -832,6 +840,10 @@ void jpatcher_linkline(t_jpatcher *x, t_jpatchline *l)
 {
     if (!x || !l || !x->p_lines)
         return;
+    assert(!x->p_freeing);
+#if PLIX_INVARIANTS
+    assert(!in_list(x->p_lines, l));
+#endif
     linklist_insertindex(x->p_lines, l, 0);
     jpatcher_live_add(l);
 }
@@ -961,7 +973,10 @@ t_atom_long jpatcher_instancecount(void)
 long jpatcher_hasvisibleview(t_jpatcher *x)
 {
     // An embedded patcher is seen through the patcher whose view shows it.
-    while (x && x->p_box && x->p_box->b_patcher && object_classname_compare(x->p_box, sym("bpatcher")))
+    // Bounded, so that a patcher shown inside itself cannot hang the walk.
+    for (int depth = 0; depth < 4096 && x && x->p_box && x->p_box->b_patcher &&
+                        object_classname_compare(x->p_box, sym("bpatcher"));
+         depth++)
         x = x->p_box->b_patcher;
     if (!x)
         return 0;

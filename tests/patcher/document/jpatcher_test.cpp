@@ -1148,3 +1148,20 @@ TEST_F(JpatcherTest, QuitTaskFreesTheGlobalNameTable)
         },
         ::testing::ExitedWithCode(0), "");
 }
+
+TEST_F(JpatcherTest, RealBoxReadWithATakenIdIsSkippedByTheNextNewBox)
+{
+    t_jpatcher *p = make();
+    t_dictionary *extra = dictionary_new();
+    dictionary_appendsym(extra, gensym("id"), gensym("obj-5"));
+    t_testbox *read = testbox_new(p, 10, 10, 1, 1, extra);
+    object_free(extra);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->tb_box.b_id, gensym("obj-5")) << "an id read from a file is kept";
+    p->p_nextobjid = 5;
+    t_testbox *fresh = testbox_new(p, 10, 60, 1, 1);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->tb_box.b_id, gensym("obj-6"));
+    EXPECT_EQ(p->p_nextobjid, 7);
+    object_free(p);
+}
