@@ -27,6 +27,7 @@
 #include "kernel/scheduling/service.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
+#include "kernel/text/binbuf.h"
 #include "postcapture.h"
 
 namespace {
@@ -333,6 +334,23 @@ TEST(NewObject, PoundNCreatesObjectsByClassName)
     EXPECT_EQ(object_classname(x), gensym("eventreporter"));
     EXPECT_EQ(g_plix_newest, x);
     object_free(x);
+}
+
+// Old patcher text addresses "#N" as a receiver: evaluating such a line makes the object.
+TEST(NewObject, OldPatcherTextReachesTheCreationReceiver)
+{
+    t_binbuf *b = binbuf_new();
+    ASSERT_NE(b, nullptr);
+    char line[] = "#N eventreporter;";
+    char *text = line;
+    ASSERT_EQ(binbuf_text(b, &text, long(sizeof line - 1)), 0);
+    g_plix_newest = nullptr;
+    binbuf_eval(b, 0, nullptr, nullptr);
+    ASSERT_NE(g_plix_newest, nullptr);
+    EXPECT_EQ(object_classname(g_plix_newest), gensym("eventreporter"));
+    object_free(g_plix_newest);
+    g_plix_newest = nullptr;
+    object_free(b);
 }
 
 TEST(NewObject, UnknownNameMakesNothingAndSaysSo)
