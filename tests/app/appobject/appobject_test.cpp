@@ -22,6 +22,7 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classic.h"
+#include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/scheduling/service.h"
@@ -376,6 +377,49 @@ TEST(VideoPlaceholder, StandsInBothNamesAndStaysQuietWithoutTheLibrary)
     typedmess(glimr, gensym("verbose"), 1, av.data());
     EXPECT_EQ(cap.text(), "");
     EXPECT_EQ(reinterpret_cast<t_glimrdummy *>(glimr)->initialised, 0);
+}
+
+// Once the library has taken "glimr", the placeholder (still bound to "gmr") forwards every message there.
+struct listener {
+    object ob;
+    symbol *last;
+    long count;
+};
+
+void listener_anything(listener *x, symbol *s, long ac, atom *)
+{
+    x->last = s;
+    x->count = ac;
+}
+
+TEST(VideoPlaceholder, ForwardsToTheLibraryAfterTakeOver)
+{
+    static plixclass *c = [] {
+        plixclass *k = class_new("apz_listener", nullptr, nullptr, long(sizeof(listener)), nullptr, 0);
+        class_addmethod(k, PLIX_METHOD(listener_anything), "anything", A_GIMME, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    listener *library = static_cast<listener *>(object_alloc(c));
+    ASSERT_NE(library, nullptr);
+    object *placeholder = gensym("gmr")->s_thing;
+    auto *dummy = reinterpret_cast<t_glimrdummy *>(placeholder);
+    gensym("glimr")->s_thing = &library->ob;
+    dummy->initialised = 1;
+
+    std::vector<atom> av = atoms({1, "two"});
+    typedmess(placeholder, gensym("verbose"), 2, av.data());
+    EXPECT_EQ(library->last, gensym("verbose"));
+    EXPECT_EQ(library->count, 2);
+
+    // A library that gave the name back leaves nothing to forward to.
+    gensym("glimr")->s_thing = placeholder;
+    library->last = nullptr;
+    typedmess(placeholder, gensym("other"), 0, nullptr);
+    EXPECT_EQ(library->last, nullptr);
+
+    dummy->initialised = 0;
+    object_free(library);
 }
 
 /* ---- Jargon ---- */
