@@ -4,6 +4,8 @@
 // without its library, the jargon table, and debugger traps that a document cannot fire.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <sys/wait.h>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -126,6 +128,18 @@ TEST(AppObject, ClassCarriesEveryRowOfTheTableFile)
         EXPECT_EQ(registered_codes(r.selector.c_str()), codes_of(r.args)) << r.selector;
         EXPECT_EQ(registered_mark(r.selector.c_str()), r.hidden) << r.selector;
     }
+}
+
+// The committed registration code and handler declarations are what the table file generates.
+TEST(AppObject, GeneratedCodeMatchesTheTableFile)
+{
+    std::string tests = PLIX_TEST_FIXTURES;
+    tests.erase(tests.rfind('/'));
+    std::string command = "python3 '" + tests + "/../scripts/gen_appmessages.py' --check";
+    int status = std::system(command.c_str());
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
+        GTEST_SKIP() << "python3 is not installed";
+    EXPECT_EQ(status, 0) << "run python3 scripts/gen_appmessages.py";
 }
 
 // Rows whose marks and arguments the documentation tools and patchers rely on, stated here apart from the
