@@ -21,6 +21,7 @@ extern "C" void plix_startup(void)
         ui_fill_kernel_seams();
         kernel_early_startup();
         files_startup();
+        app_startup();
         patcher_startup();
     });
 }

@@ -12,6 +12,7 @@
 PLIX_EXTERN_C_BEGIN
 
 void plix_startup(void);
+void app_startup(void);  /* the application's start-up (src/app/app_startup.cpp) */
 
 /* Each upper module's half of the kernel's seams (src/<module>/kernel_seams.cpp). */
 void console_fill_kernel_seams(void);

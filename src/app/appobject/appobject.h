@@ -1,0 +1,492 @@
+/*
+** The application object: the one instance of the "nobox" class "plix", bound to the symbol "plix", which
+** receives every message addressed to the application as a whole; the new-object pseudo-object bound to
+** "#N"; the video-library placeholder bound to "glimr" and "gmr"; the jargon table. Everything here is made
+** once by m_obj_init on the main thread and lives until the process ends. The message table is generated
+** from appmessages.tsv (scripts/gen_appmessages.py); its handlers are declared below, group by group.
+*/
+#ifndef PLIX_APP_APPOBJECT_H
+#define PLIX_APP_APPOBJECT_H
+
+#include "kernel/types.h"
+
+PLIX_EXTERN_C_BEGIN
+
+struct _dictionary;
+
+/* ---- The instance --------------------------------------------------------------------------------------- */
+
+/* Fields in the order of the class's attributes; those not named in plix_new start at zero. */
+typedef struct _plix {
+    object p_ob;
+    object *activewindow;            /* the active window object (set by the window layer) */
+    object *activenonfloatingwindow;
+    t_atom_long eventinterval;       /* main-thread pump interval, ms: 2 */
+    symbol *fontpanelfontname;
+    float fontpanelfontsize;
+    double mixerlatency;             /* ms: 30 */
+    double mixerramptime;            /* ms: 10 */
+    double fontpanelfontcolor[4];    /* red, green, blue, alpha */
+    t_atom_long locked;              /* 1 */
+    char fontpanelfontface;
+    char mixerparallel;
+    char mixerasyncmode;
+    char mixergbitmode;
+    char openplixzip;                /* 1 */
+    char scrollbarmode;              /* 2 */
+    char quitting;                   /* set while the application quits */
+    char isruntime;                  /* 1 */
+    char islib;
+    symbol *plixurlproxy;            /* the empty symbol */
+    symbol *pbs;                     /* package-browser server: "production" or "development" */
+    char disablevirtualmidisources;
+    char disablevirtualmididestinations;
+} t_plix;
+
+/* ---- The message table (generated) ---------------------------------------------------------------------- */
+
+/* Where a handler runs: on the caller's thread, deferred to the main thread (at once when already there), or
+** always queued at the tail of the main-thread queue. */
+enum { APPMESSAGE_NOW = 0, APPMESSAGE_MAIN = 1, APPMESSAGE_LOW = 2 };
+
+typedef struct _appmessage {
+    const char *selector;
+    method fn;              /* what the class registers: the handler, or its deferring wrapper */
+    char types[8];          /* method-table argument codes, ended by 0 */
+    signed char hidden;     /* the method attribute "undocumented": 1, 0, or -1 for none */
+    char sticky;            /* 1: added while the sticky "undocumented" 1 is in force */
+    char defer;             /* APPMESSAGE_NOW, _MAIN or _LOW */
+    const char *handler;    /* the handler's name, for reports */
+} t_appmessage;
+
+extern const t_appmessage g_appmessages[];   /* in table order */
+extern const long g_appmessages_count;
+
+/* ---- Set-up --------------------------------------------------------------------------------------------- */
+
+/* The new-object set-up: the pseudo-object "#N", the class "plix" and its instance bound to "plix" and
+** registered in "nobox", "g_plix_newest", the preference defaults, the class "dll", the video placeholder
+** bound to "glimr" and "gmr". Main thread, once; later calls do nothing. */
+void m_obj_init(void);
+/* The class set-up of "plix" (messages, attributes, preferences, registration, the placeholder class, the
+** support information). Once; answers the class (null when it could not be made). */
+plixclass *plix_initclass(void);
+/* The constructor: a new instance with the initial values above (null without the class or memory). */
+t_plix *plix_new(void);
+/* The one instance (the thing of "plix"), or null before m_obj_init. */
+t_plix *plix_get(void);
+
+/* The new-object pseudo-object: a static object header of the legacy creation class; the thing of "#N". */
+extern object g_plix_qnewobj;
+
+/* ---- The video-library placeholder ---------------------------------------------------------------------- */
+
+typedef struct _glimrdummy {
+    object ob;
+    t_atom_long initialised;   /* set once the library's object has taken over "glimr" */
+} t_glimrdummy;
+
+/* The class "glimrdummy" ("nobox"); once. */
+void glimrdummy_initclass(void);
+/* The thing of "glimr" when it has one, else a new placeholder. */
+void *glimrdummy_new(void);
+/* Every message sent to the placeholder: loads the library on first use, then forwards to its object. */
+void glimrdummy_anything(t_glimrdummy *x, symbol *s, long ac, atom *av);
+
+/* ---- The jargon table ----------------------------------------------------------------------------------- */
+
+/* Word -> definition text; null until the first definition and after "killjargon". Main thread. */
+extern struct _dictionary *g_jargon_dictionary;
+
+/* ---- Debugger traps ------------------------------------------------------------------------------------- */
+
+/* Developer setting, off (0) by default and set only by code: lets "crash", "debugbreak" and "debug" trap
+** even without an attached debugger. Without it they act only under a debugger and are otherwise refused
+** with a posted line, so a document cannot kill the application. */
+extern char g_plix_allowdebugtraps;
+/* 1 when a debugger is attached to the process. */
+long appobject_debuggerattached(void);
+
+/* ---- Services of subsystems that are not here yet --------------------------------------------------------- */
+
+/* Each member is filled by its owner before m_obj_init; an empty member is the "nothing" written beside it. */
+typedef struct appobject_seams {
+    /* preferences_plixclass: adds the built-in preferences to the class. Empty: none are added. */
+    void (*preferences_plixclass)(plixclass *c);
+    /* preferences_defaults: sets the built-in preferences' defaults. Empty: nothing is set. */
+    void (*preferences_defaults)(void);
+    /* c_qnew: the built-in objects' classic set-up of the legacy creation class. Empty: a creation class
+    ** whose only message, "anything", makes objects by name through newload. */
+    void (*c_qnew)(void);
+    /* jclue_writetext: shows a headline and a text in the clue window (user-text flag, or -1 to keep the
+    ** window's colouring). Empty: nothing is shown. */
+    void (*jclue_writetext)(long usertext, const char *headline, const char *text);
+} appobject_seams;
+extern appobject_seams g_appobject_seams;
+
+/* Makes the support-information dictionary bound to "#plix:supportinfo" when it does not exist yet. */
+void plix_initsupportinfo(void);
+
+/* ---- Message handlers ----------------------------------------------------------------------------------- */
+
+/* BEGIN GENERATED HANDLERS (scripts/gen_appmessages.py): do not edit by hand. */
+/* Scheduler, timing and threads */
+void plix_set(t_plix *x, double a1);
+void plix_preempt(t_plix *x, t_atom_long a1);
+void plix_checkpreempt(t_plix *x, symbol *a1);
+void plix_interval(t_plix *x, double a1);
+void plix_sendinterval(t_plix *x, symbol *a1);
+void plix_takedump(t_plix *x);
+void plix_setcontext(t_plix *x, t_atom_long a1);
+void plix_usecontext(t_plix *x, t_atom_long a1);
+void plix_seteventinterval(t_plix *x, t_atom_long a1);
+void plix_geteventinterval(t_plix *x, symbol *a1);
+void plix_setslop(t_plix *x, double a1);
+void plix_getslop(t_plix *x, symbol *a1);
+void plix_setpollthrottle(t_plix *x, t_atom_long a1);
+void plix_getpollthrottle(t_plix *x, symbol *a1);
+void plix_setqueuethrottle(t_plix *x, t_atom_long a1);
+void plix_getqueuethrottle(t_plix *x, symbol *a1);
+void plix_setsysqelemthrottle(t_plix *x, t_atom_long a1);
+void plix_getsysqelemthrottle(t_plix *x, symbol *a1);
+void plix_printthreads(t_plix *x);
+void plix_printqueue(t_plix *x);
+void plix_refreshrate(t_plix *x, double a1);
+void plix_getrefreshrate(t_plix *x, symbol *a1);
+void plix_enablerefresh(t_plix *x, t_atom_long a1);
+void plix_getenablerefresh(t_plix *x, symbol *a1);
+void *plix_within_freeobject(t_plix *x);
+t_plixerr plix_loadbangsuspend(t_plix *x, symbol *s, long ac, atom *av, atom *rv);
+t_plixerr plix_loadbangresume(t_plix *x, symbol *s, long ac, atom *av, atom *rv);
+void plix_testschedulepurge(t_plix *x);
+/* Documents, files and windows */
+void plix_quitnow(t_plix *x, symbol *s, long ac, atom *av);
+void plix_quit(t_plix *x, symbol *s, long ac, atom *av);
+void plix_clean(t_plix *x);
+void plix_clearplixwindow(t_plix *x);
+void plix_dolaunch_browser(t_plix *x, symbol *s, long ac, atom *av);
+void plix_dohtml_ref(t_plix *x, symbol *s, long ac, atom *av);
+void plix_dolaunch_browser(t_plix *x, symbol *s, long ac, atom *av);
+void plix_dohtml_ref(t_plix *x, symbol *s, long ac, atom *av);
+void plix_setdefaultpatcherwidth(t_plix *x, t_atom_long a1);
+void plix_getdefaultpatcherwidth(t_plix *x, symbol *a1);
+void plix_setdefaultpatcherheight(t_plix *x, t_atom_long a1);
+void plix_getdefaultpatcherheight(t_plix *x, symbol *a1);
+void plix_doopenfile(t_plix *x, symbol *a1, symbol *a2, t_atom_long a3);
+void plix_openfilefront(t_plix *x, symbol *a1, symbol *a2, t_atom_long a3);
+void plix_tinge(t_plix *x, symbol *s, long ac, atom *av);
+void plix_showtinge(t_plix *x, symbol *s, long ac, atom *av);
+void *plix_notify(t_plix *x, symbol *s, symbol *msg, void *sender, void *data);
+void plix_exportimage(t_plix *x, symbol *s, long ac, atom *av);
+void plix_closefile(t_plix *x, symbol *a1);
+void plix_reveal_resources(t_plix *x, symbol *s, long ac, atom *av);
+void plix_reveal(t_plix *x, symbol *a1);
+void plix_setrefgensourcepath(t_plix *x, symbol *a1);
+void plix_setrefgendestinationpath(t_plix *x, symbol *a1);
+void plix_setrefgentestpath(t_plix *x, symbol *a1);
+void plix_invalidaterefcache(t_plix *x);
+void plix_openrefbar(t_plix *x, symbol *a1);
+void plix_addfiletosearchpath(t_plix *x, symbol *a1);
+void plix_removefilefromsearchpath(t_plix *x, symbol *a1);
+void plix_plixpat_to_plixsnip(t_plix *x, symbol *s, long ac, atom *av);
+/* Display, colours, cursor and menu bar */
+void plix_pupdate(t_plix *x, t_atom_long a1, t_atom_long a2);
+void plix_hidemenubar(t_plix *x);
+void plix_showmenubar(t_plix *x);
+void plix_plixinwmenu(t_plix *x, t_atom_long a1);
+void plix_boxcolor(t_plix *x, t_atom_long a1, t_atom_long a2, t_atom_long a3, t_atom_long a4, t_atom_long a5);
+void plix_getboxcolor(t_plix *x, t_atom_long a1, symbol *a2);
+void plix_refreshall(t_plix *x);
+void plix_hidecursor(t_plix *x);
+void plix_showcursor(t_plix *x);
+void plix_movecursor(t_plix *x, t_atom_long a1, t_atom_long a2);
+void plix_debugrepaints(t_plix *x, t_atom_long a1);
+void plix_coalescerepaintrectangles(t_plix *x, t_atom_long a1);
+void plix_triggerrepaintsfrommainthread(t_plix *x, t_atom_long a1);
+void plix_setdefaultscrollbarwidth(t_plix *x, t_atom_long a1);
+void plix_updateclippings(t_plix *x);
+void plix_setscrollmultiplier(t_plix *x, double a1);
+void plix_showstylemap(t_plix *x, t_atom_long a1);
+void plix_editmenustatus(t_plix *x);
+void plix_setcolor(t_plix *x, symbol *s, long ac, atom *av);
+void plix_setdefaultstylecolor(t_plix *x, symbol *s, long ac, atom *av);
+void plix_resetdefaultstyle(t_plix *x, symbol *s, long ac, atom *av);
+void plix_savetheme(t_plix *x, symbol *s, long ac, atom *av);
+void plix_loadtheme(t_plix *x, symbol *s, long ac, atom *av);
+/* Diagnostics, support information and tests */
+void plix_debug(t_plix *x, t_atom_long a1);
+void plix_counter(t_plix *x);
+void plix_goto(t_plix *x, t_atom_long a1, t_atom_long a2, t_atom_long a3);
+void plix_reset(t_plix *x);
+void plix_size(t_plix *x);
+void plix_paths(t_plix *x);
+void plix_externs(t_plix *x);
+void plix_printsymvalue(t_plix *x, symbol *a1);
+void plix_notypeinfo(t_plix *x, t_atom_long a1);
+void plix_printproperty(t_plix *x, symbol *a1, symbol *a2);
+void plix_crash(t_plix *x);
+void plix_debugbreak(t_plix *x);
+void plix_dumpxpcolls(t_plix *x, t_atom_long a1);
+void plix_formats(t_plix *x);
+void plix_test2floats(t_plix *x, double a1, double a2);
+void plix_test3floats(t_plix *x, double a1, double a2, double a3);
+void plix_test4floats(t_plix *x, double a1, double a2, double a3, double a4);
+void plix_test5floats(t_plix *x, double a1, double a2, double a3, double a4, double a5);
+void plix_reportnonfactoryexternals(t_plix *x);
+void plix_testdialog(t_plix *x, symbol *a1, symbol *a2);
+void plix_mempagealign(t_plix *x, t_atom_long a1);
+void plix_mempagetest(t_plix *x);
+void plix_membench(t_plix *x);
+void plix_dspstatus(t_plix *x, symbol *s, long ac, atom *av);
+void plix_copysupportinfotoclipboard(t_plix *x);
+void plix_testing_dialogsuppress(t_plix *x, t_atom_long a1);
+/* Device patchers and the remote-object server */
+void plix_maketqxd(t_plix *x, symbol *s, long ac, atom *av);
+void plix_opentqxd(t_plix *x, symbol *s, long ac, atom *av);
+void plix_startplixserver(t_plix *x, symbol *s, long ac, atom *av);
+void plix_stopplixserver(t_plix *x);
+void plix_handleremotesend(t_plix *x, symbol *s, long ac, atom *av);
+void plix_debugipc(t_plix *x, t_atom_long a1);
+/* Jargon */
+void plix_jargon(t_plix *x, symbol *s, long ac, atom *av);
+void plix_definejargon(t_plix *x, symbol *s, long ac, atom *av);
+void plix_killjargon(t_plix *x);
+/* Settings, queries and forwarding */
+void plix_v2(t_plix *x);
+void plix_plix(t_plix *x, symbol *s, long ac, atom *av);
+void plix_gmr(t_plix *x, symbol *s, long ac, atom *av);
+void plix_dsp(t_plix *x, symbol *s, long ac, atom *av);
+void plix_int(t_plix *x, t_atom_long a1);
+void plix_stop(t_plix *x, t_atom_long a1);
+void plix_write(t_plix *x, t_atom_long a1);
+void plix_start(t_plix *x);
+void plix_granularity(t_plix *x, t_atom_long a1);
+void plix_getversion(t_plix *x, symbol *a1);
+void plix_modifiers(t_plix *x, t_atom_long a1);
+void plix_enabledspstatus(t_plix *x);
+void plix_objectfile(t_plix *x, symbol *s, long ac, atom *av);
+void plix_definesubstitution(t_plix *x, symbol *s, long ac, atom *av);
+void plix_fileformat(t_plix *x, symbol *s, long ac, atom *av);
+void plix_midi(t_plix *x, symbol *s, long ac, atom *av);
+void plix_system(t_plix *x, symbol *s, long ac, atom *av);
+void plix_getsystem(t_plix *x, symbol *a1);
+void plix_getarch(t_plix *x, symbol *a1);
+void plix_runtime(t_plix *x, symbol *s, long ac, atom *av);
+void plix_getruntime(t_plix *x, symbol *a1);
+void plix_setplixwindowsize(t_plix *x, t_atom_long a1, t_atom_long a2, t_atom_long a3, t_atom_long a4);
+void plix_setfinderwindowsize(t_plix *x, t_atom_long a1, t_atom_long a2, t_atom_long a3, t_atom_long a4);
+void plix_setcollwindowsize(t_plix *x, t_atom_long a1, t_atom_long a2, t_atom_long a3, t_atom_long a4);
+void plix_portenforce(t_plix *x, t_atom_long a1);
+void plix_buildcollective(t_plix *x, symbol *a1, symbol *a2);
+void plix_lowprioritycollectives(t_plix *x, t_atom_long a1);
+void plix_shortcut(t_plix *x, symbol *s, long ac, atom *av);
+void plix_setfloatplixwindow(t_plix *x, t_atom_long a1);
+void plix_getfloatplixwindow(t_plix *x, symbol *a1);
+void plix_setmirrortoconsole(t_plix *x, t_atom_long a1);
+void plix_getmirrortoconsole(t_plix *x, symbol *a1);
+void plix_autoboxedit(t_plix *x, t_atom_long a1);
+void plix_autoboxedit_patching(t_plix *x, t_atom_long a1);
+void plix_selecttextonclick_patching(t_plix *x, t_atom_long a1);
+void plix_getautoboxedit(t_plix *x, symbol *a1);
+void plix_getautoboxedit_patching(t_plix *x, symbol *a1);
+void plix_getselecttextonclick_patching(t_plix *x, symbol *a1);
+void plix_importfontscale(t_plix *x, double a1);
+void plix_getimportfontscale(t_plix *x, symbol *a1);
+void plix_useslowbutcompletesearching(t_plix *x, t_atom_long a1);
+void plix_sortpatcherdictonsave(t_plix *x, t_atom_long a1);
+void plix_setdlgtofilepath(t_plix *x, t_atom_long a1);
+void plix_getsetdlgtofilepath(t_plix *x, symbol *a1);
+void plix_setdialogpath(t_plix *x, symbol *a1, symbol *a2);
+void plix_enablepathcache(t_plix *x, t_atom_long a1);
+void plix_getenablepathcache(t_plix *x, symbol *a1);
+void plix_updatepath(t_plix *x, symbol *a1);
+void plix_userprefcfminstall(t_plix *x, t_atom_long a1);
+void plix_disablecfmobjects(t_plix *x, t_atom_long a1);
+void plix_sendrecentlist(t_plix *x, symbol *a1);
+void plix_sendrecentprojectlist(t_plix *x, symbol *a1);
+void plix_newfilebrowser(t_plix *x, symbol *s, long ac, atom *av);
+void plix_db_enable(t_plix *x, t_atom_long a1);
+void plix_packagebrowser(t_plix *x, symbol *s, long ac, atom *av);
+void plix_setpbs(t_plix *x, symbol *a1);
+void *plix_getpbs(t_plix *x);
+void plix_db_filter(t_plix *x, symbol *s, long ac, atom *av);
+void plix_db_flushorphans(t_plix *x, symbol *s, long ac, atom *av);
+void plix_db_object_addinternal(t_plix *x, symbol *s, long ac, atom *av);
+void plix_db_addvirtual(t_plix *x, symbol *s, long ac, atom *av);
+void plix_db_object_typed(t_plix *x, symbol *s, long ac, atom *av);
+void plix_db_addobjectmetadata(t_plix *x, symbol *s, long ac, atom *av);
+void plix_db_addmetadata(t_plix *x, symbol *s, long ac, atom *av);
+void plix_db_updatemetadata(t_plix *x, symbol *s, long ac, atom *av);
+void plix_db_exportmetadata(t_plix *x, symbol *s, long ac, atom *av);
+void plix_db_importmetadata(t_plix *x, symbol *s, long ac, atom *av);
+void plix_db_log(t_plix *x, symbol *s, long ac, atom *av);
+void plix_db_dump(t_plix *x, symbol *s, long ac, atom *av);
+void plix_db_search(t_plix *x, symbol *s, long ac, atom *av);
+void plix_showdebugger(t_plix *x, symbol *s, long ac, atom *av);
+void plix_showmatrixprobe(t_plix *x, symbol *s, long ac, atom *av);
+void plix_showwiretaps(t_plix *x, symbol *s, long ac, atom *av);
+void plix_showwatchpoints(t_plix *x, symbol *s, long ac, atom *av);
+void plix_favoritefont(t_plix *x, symbol *a1);
+void plix_refgen(t_plix *x, symbol *s, long ac, atom *av);
+void plix_ref_generate(t_plix *x, symbol *s, long ac, atom *av);
+void *plix_getpattr_separator(t_plix *x);
+void plix_safemode(t_plix *x, t_atom_long a1);
+void *plix_checkpatcherversion(t_plix *x, t_atom_long major, t_atom_long minor, t_atom_long revision);
+void plix_settranslation(t_plix *x, symbol *a1);
+void plix_sendattr(t_plix *x, symbol *a1, symbol *a2);
+void plix_addobjecttocategory(t_plix *x, symbol *a1, symbol *a2);
+void plix_setbadgeforcategory(t_plix *x, symbol *a1, symbol *a2);
+void plix_sendtonamed(t_plix *x, symbol *s, long ac, atom *av);
+void *plix_vstscan_getprogress(t_plix *x);
+void *plix_vstscan_gettooltip(t_plix *x);
+/* Application commands, menus and windows */
+void plix_setoption(t_plix *x, symbol *s, long ac, atom *av);
+void plix_relaunchplix(t_plix *x);
+void plix_startuptour(t_plix *x, symbol *s, long ac, atom *av);
+void plix_forcestartuptour(t_plix *x, symbol *s, long ac, atom *av);
+void plix_openhelp(t_plix *x, symbol *a1, symbol *a2);
+void plix_newpatcher(t_plix *x, symbol *s, long ac, atom *av);
+void plix_newjpatcher(t_plix *x, symbol *s, long ac, atom *av);
+void plix_newproj(t_plix *x, symbol *s, long ac, atom *av);
+void plix_newtable(t_plix *x, symbol *s, long ac, atom *av);
+void plix_newtimeline(t_plix *x, symbol *s, long ac, atom *av);
+void plix_template(t_plix *x, symbol *s, long ac, atom *av);
+void plix_templatebyname(t_plix *x, symbol *s, long ac, atom *av);
+void plix_runtime_newtext(t_plix *x, symbol *s, long ac, atom *av);
+void plix_newtext(t_plix *x, symbol *s, long ac, atom *av);
+void plix_about(t_plix *x, symbol *s, long ac, atom *av);
+void plix_newfromclipboard(t_plix *x, symbol *s, long ac, atom *av);
+void plix_open(t_plix *x, symbol *s, long ac, atom *av);
+void plix_openastext(t_plix *x, symbol *s, long ac, atom *av);
+void plix_jopen(t_plix *x, symbol *s, long ac, atom *av);
+void plix_openrecent(t_plix *x, symbol *s, long ac, atom *av);
+void plix_recentbyname(t_plix *x, symbol *s, long ac, atom *av);
+void plix_openrecentproject(t_plix *x, symbol *s, long ac, atom *av);
+void plix_recentprojectbyname(t_plix *x, symbol *s, long ac, atom *av);
+void plix_midisetup(t_plix *x, symbol *s, long ac, atom *av);
+void plix_install(t_plix *x, symbol *s, long ac, atom *av);
+void plix_stopscheduler(t_plix *x, symbol *s, long ac, atom *av);
+void plix_resume(t_plix *x, symbol *s, long ac, atom *av);
+void plix_optionsdirty(t_plix *x);
+void plix_editor(t_plix *x, symbol *s, long ac, atom *av);
+void plix_traceenable(t_plix *x, symbol *s, long ac, atom *av);
+void plix_tracedisable(t_plix *x, symbol *s, long ac, atom *av);
+void plix_tracestep(t_plix *x, symbol *s, long ac, atom *av);
+void plix_tracecontinue(t_plix *x, symbol *s, long ac, atom *av);
+void plix_traceabort(t_plix *x, symbol *s, long ac, atom *av);
+void plix_tracepause(t_plix *x, symbol *s, long ac, atom *av);
+void plix_traceautostep(t_plix *x, t_atom_long a1);
+t_plixerr plix_extra(t_plix *x, symbol *s, long ac, atom *av, atom *rv);
+t_plixerr plix_extrapackage(t_plix *x, symbol *s, long ac, atom *av, atom *rv);
+void plix_extrabyname(t_plix *x, symbol *s, long ac, atom *av);
+t_plixerr plix_example(t_plix *x, symbol *s, long ac, atom *av, atom *rv);
+void plix_examplebyname(t_plix *x, symbol *s, long ac, atom *av);
+void plix_hidesubs(t_plix *x, symbol *s, long ac, atom *av);
+void plix_plixwindow(t_plix *x, symbol *s, long ac, atom *av);
+void plix_magnifier(t_plix *x, symbol *s, long ac, atom *av);
+t_plixerr plix_window(t_plix *x, symbol *s, long ac, atom *av, atom *rv);
+t_plixerr plix_subwindow(t_plix *x, symbol *s, long ac, atom *av, atom *rv);
+void plix_closeall(t_plix *x, symbol *s, long ac, atom *av);
+void plix_cascade(t_plix *x, symbol *s, long ac, atom *av);
+void plix_tilehorizontally(t_plix *x, symbol *s, long ac, atom *av);
+void plix_tilevertically(t_plix *x, symbol *s, long ac, atom *av);
+void plix_minimizeall(t_plix *x, symbol *s, long ac, atom *av);
+void plix_restoreall(t_plix *x, symbol *s, long ac, atom *av);
+void plix_bringalltofront(t_plix *x, symbol *s, long ac, atom *av);
+void *plix_listrecent(t_plix *x, void *menu, void *owner);
+void *plix_listrecentprojects(t_plix *x, void *menu, void *owner);
+void *plix_listtemplates(t_plix *x, void *menu, void *owner);
+void *plix_listcolors(t_plix *x, void *menu, void *owner);
+void *plix_listfonts(t_plix *x, void *menu, void *owner);
+void *plix_listeditors(t_plix *x, void *menu, void *owner);
+void *plix_listwindows(t_plix *x, void *menu, void *owner);
+void *plix_listextras(t_plix *x, void *menu, void *owner);
+void *plix_listextras_packages(t_plix *x, void *menu, void *owner);
+void *plix_listexamples(t_plix *x, void *menu, void *owner);
+void *plix_listclippings_box(t_plix *x, void *menu, void *owner);
+void *plix_listclippings_dsp_kolvo(t_plix *x, void *menu, void *owner);
+void *plix_listclippings_gmr_kolvo(t_plix *x, void *menu, void *owner);
+void *plix_dbupdated(t_plix *x);
+void *plix_updatecommand(t_plix *x, symbol *command);
+void *plix_updatemenu(t_plix *x, void *menu);
+void *plix_refreshmenu(t_plix *x, symbol *command);
+void plix_snaptogrid(t_plix *x, t_atom_long a1);
+void plix_preferences(t_plix *x, symbol *s, long ac, atom *av);
+void plix_debugpanel(t_plix *x, symbol *s, long ac, atom *av);
+void plix_editcolors(t_plix *x, symbol *s, long ac, atom *av);
+void plix_filepreferences(t_plix *x, symbol *s, long ac, atom *av);
+void plix_defaults(t_plix *x, symbol *s, long ac, atom *av);
+void plix_showclue(t_plix *x, symbol *s, long ac, atom *av);
+void plix_showdoc(t_plix *x, symbol *s, long ac, atom *av);
+void plix_opendoc(t_plix *x, symbol *s, long ac, atom *av);
+void plix_openweb(t_plix *x, symbol *s, long ac, atom *av);
+void plix_showunibrowser(t_plix *x, symbol *s, long ac, atom *av);
+void plix_openunibrowser(t_plix *x, symbol *s, long ac, atom *av);
+void plix_reference(t_plix *x, symbol *s, long ac, atom *av);
+void plix_docintro(t_plix *x, symbol *s, long ac, atom *av);
+void plix_docnew(t_plix *x, symbol *s, long ac, atom *av);
+void plix_doctesting(t_plix *x, symbol *s, long ac, atom *av);
+void plix_doctarvix(t_plix *x, symbol *s, long ac, atom *av);
+void plix_shortcuts(t_plix *x, symbol *s, long ac, atom *av);
+void plix_keycommands(t_plix *x, symbol *s, long ac, atom *av);
+void plix_plixindex(t_plix *x, symbol *s, long ac, atom *av);
+void plix_qorindex(t_plix *x, symbol *s, long ac, atom *av);
+void plix_gmrindex(t_plix *x, symbol *s, long ac, atom *av);
+void plix_supportpage(t_plix *x, symbol *s, long ac, atom *av);
+void plix_communitypage(t_plix *x, symbol *s, long ac, atom *av);
+void plix_showwelcomescreen(t_plix *x, symbol *s, long ac, atom *av);
+void plix_checkforupdates(t_plix *x, symbol *s, long ac, atom *av);
+void plix_definecommand(t_plix *x, symbol *s, long ac, atom *av);
+t_plixerr plix_lookupcommand(t_plix *x, symbol *s, long ac, atom *av, atom *rv);
+void plix_definecommandinstructions(t_plix *x, symbol *s, long ac, atom *av);
+t_plixerr plix_lookupcommandinstructions(t_plix *x, symbol *s, long ac, atom *av, atom *rv);
+void plix_defaultgen(t_plix *x, symbol *s, long ac, atom *av);
+void plix_installvideoengine(t_plix *x, symbol *s, long ac, atom *av);
+void plix_installglengine(t_plix *x, symbol *s, long ac, atom *av);
+void plix_glengine(t_plix *x, symbol *s, long ac, atom *av);
+void plix_getglengine(t_plix *x, symbol *a1);
+void plix_defaultglcontext(t_plix *x, symbol *s, long ac, atom *av);
+/* Search path, file kinds, formats and names */
+void plix_dumppathcache(t_plix *x);
+void plix_pathtest(t_plix *x, symbol *a1, t_atom_long a2);
+void plix_sendapppath(t_plix *x, symbol *a1);
+void plix_setsearchpath(t_plix *x, symbol *s, long ac, atom *av);
+void plix_setsearchpath_nonrecursive(t_plix *x, symbol *s, long ac, atom *av);
+void plix_sethelppath(t_plix *x, symbol *a1);
+void plix_setactionpath(t_plix *x, symbol *a1);
+void plix_definesniffer(t_plix *x, symbol *s, long ac, atom *av);
+void plix_recentfile(t_plix *x, symbol *a1, symbol *a2, t_atom_long a3);
+void plix_recentproject(t_plix *x, symbol *a1, symbol *a2, t_atom_long a3);
+void plix_classnamehelpcategory(t_plix *x, symbol *a1, symbol *a2);
+void plix_texthelpcategory(t_plix *x, symbol *a1, symbol *a2);
+void plix_taghelpcategory(t_plix *x, symbol *a1, symbol *a2);
+void plix_generalhelpcategory(t_plix *x, symbol *a1, symbol *a2);
+void plix_categoryhelp(t_plix *x, symbol *a1, symbol *a2, symbol *a3);
+void plix_definekind(t_plix *x, symbol *s, long ac, atom *av);
+void plix_dumpkinds(t_plix *x);
+/* Services of other subsystems */
+void plix_midilist(t_plix *x);
+void plix_fontmap(t_plix *x, symbol *a1, symbol *a2);
+void plix_genericfontmap(t_plix *x, symbol *a1, symbol *a2);
+void plix_savefontmap(t_plix *x, symbol *a1, symbol *a2);
+void plix_genericsavefontmap(t_plix *x, symbol *a1, symbol *a2);
+void plix_fontinfo(t_plix *x, t_atom_long a1, symbol *a2);
+void plix_fontinfomake(t_plix *x, symbol *a1);
+void plix_fontinfomakecode(t_plix *x, symbol *a1);
+void plix_oblist(t_plix *x, symbol *a1, symbol *a2, symbol *a3);
+void plix_findertest(t_plix *x);
+void plix_newobj_border(t_plix *x, symbol *s, long ac, atom *av);
+void plix_showtour(t_plix *x, symbol *a1);
+void plix_openlesson(t_plix *x, symbol *s, long ac, atom *av);
+void *plix_listskinfiles(t_plix *x, void *menu, void *owner);
+void *plix_listcolorfiles(t_plix *x, void *menu, void *owner);
+void plix_db_reset(t_plix *x);
+void plix_userdb_reset(t_plix *x);
+void plix_userdb_purge(t_plix *x);
+void plix_exportobjects(t_plix *x, symbol *a1);
+void plix_setmaxdeferredpaintrects(t_plix *x, t_atom_long a1);
+/* END GENERATED HANDLERS */
+
+PLIX_EXTERN_C_END
+
+#endif
