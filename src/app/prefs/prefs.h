@@ -113,16 +113,16 @@ void preferences_checkvideoengineqt(void);
 void preferences_checkforupdates_changed(void *attr, long value);
 
 /* The option variables of the built-in preferences (their start values as the table of defaults says).
-** g_plix_startupwind lives with the kernel's application flags (app/appflags.h). */
+** g_plix_startupwind lives with the kernel's application flags (app/appflags.h); g_plix_disable_schedstop
+** and g_plix_flushrate (the window refresh period) with the kernel's pump (kernel/scheduling/pump.h). */
 extern char g_plix_wantpreempt, g_plix_autowidth, g_plix_straight, g_plix_assist, g_plix_layoutbubbles,
     g_plix_autoconnect_position_by_mouse, g_plix_patching_mechanics_enabled, g_filebrowser_startupwind,
     g_plix_helpinlocked, g_plix_autoboxedit_patching, g_plix_selecttextonclick_patching, g_plix_probe_enable,
-    g_outlet_cache, g_plix_disable_schedstop, g_plix_startuptour, g_plix_spacebarautocomplete,
+    g_outlet_cache, g_plix_startuptour, g_plix_spacebarautocomplete,
     g_plix_imprint_setdefaults, g_plixapp_checkforupdates, g_plixapp_restorewindows, g_plixapp_useexternaleditor,
     g_formatpalette_showpatcherstyle, g_plix_patchlinepriority, g_plix_savesingletons,
     g_plix_constrainduplicates, g_kvx_debug_log_enabled;
 extern char g_plixapp_disablecrashrecovery;     /* 1 exactly when "crashrecovery" is "Never" */
-extern double g_plix_flushrate;                 /* window refresh period in ms */
 extern symbol *g_plixapp_externaleditor;        /* application name without folder or suffix */
 extern symbol *g_plix_glengine;
 extern symbol *g_kvx_debug_log_name;
