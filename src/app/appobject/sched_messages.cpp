@@ -10,6 +10,7 @@
 #include "files/load/load.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/stringobj.h"
+#include "kernel/objects/class.h"
 #include "kernel/objects/object.h"
 #include "kernel/scheduling/pump.h"
 #include "kernel/scheduling/scheduledcalls.h"
