@@ -2,11 +2,13 @@
 ** The application layer's start-up, one line per module in start-up order. The preferences folder and the
 ** simple preferences come first; the new-object set-up then makes the application object "plix" (its class
 ** carrying the built-in preferences, with their defaults), "#N" and the video placeholder, so start-up files
-** and patchers that address "plix" find it; the preferences file is restored once the object exists.
+** and patchers that address "plix" find it; the preferences file is restored once the object exists. The
+** file-manager reveal class is registered for the commands that show files.
 */
 #include "app/app_startup.h"
 #include "app/appobject/appobject.h"
 #include "app/prefs/prefs.h"
+#include "app/reveal/reveal.h"
 
 extern "C" void app_startup(void)
 {
@@ -16,4 +18,5 @@ extern "C" void app_startup(void)
     simpleprefs_init();
     m_obj_init();
     preferences_startup();
+    workspace_reveal_initclass();
 }

@@ -44,7 +44,6 @@ protected:
         g_busresult = 0;
         const platform_reveal_seams seams = {fake_bus, fake_spawn};
         platform_reveal_setseams(&seams);
-        workspace_reveal_initclass();
         std::string templ = (std::filesystem::temp_directory_path() / "plix-reveal XXXXXX").string();
         ASSERT_NE(mkdtemp(templ.data()), nullptr);
         dir = std::filesystem::canonical(templ).string();
