@@ -178,7 +178,11 @@ void plixworkspace_set_inside_restore(t_plixworkspace *x, long flag)
 {
     if (!valid(x))
         return;
-    x->w_restorecount += flag ? 1 : -1;
+    // An unmatched end of a restore must not hide the next restore: the count never goes below zero.
+    if (flag)
+        x->w_restorecount++;
+    else if (x->w_restorecount > 0)
+        x->w_restorecount--;
 }
 
 long plixworkspace_inside_restore(t_plixworkspace *x, char *flag)

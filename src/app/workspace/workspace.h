@@ -48,7 +48,8 @@ t_plixerr plixworkspace_getdata(t_plixworkspace *x, symbol *name, struct _dictio
 t_plixerr plixworkspace_removedata(t_plixworkspace *x, symbol *name);   /* frees the stored dictionary */
 
 /* --- Restores in progress --- */
-void plixworkspace_set_inside_restore(t_plixworkspace *x, long flag);   /* non-zero: one more; 0: one fewer */
+/* Non-zero: one restore more; 0: one fewer, never below none. */
+void plixworkspace_set_inside_restore(t_plixworkspace *x, long flag);
 long plixworkspace_inside_restore(t_plixworkspace *x, char *flag);      /* 1 while a restore is nested */
 
 /* --- Quit stages --- */

@@ -164,6 +164,12 @@ TEST_F(WorkspaceTest, RestoreNestingCountsUpAndDown)
     plixworkspace_set_inside_restore(ws, 0);
     EXPECT_EQ(plixworkspace_inside_restore(ws, &flag), 0);
     EXPECT_EQ(flag, 0);
+    // An extra end of a restore does not hide the next one.
+    plixworkspace_set_inside_restore(ws, 0);
+    plixworkspace_set_inside_restore(ws, 1);
+    EXPECT_EQ(plixworkspace_inside_restore(ws, nullptr), 1);
+    plixworkspace_set_inside_restore(ws, 0);
+    EXPECT_EQ(plixworkspace_inside_restore(ws, nullptr), 0);
 }
 
 TEST_F(WorkspaceTest, ClientsAreNeverRecorded)
