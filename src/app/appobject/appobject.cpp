@@ -22,6 +22,7 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/symbols/typedcall.h"
+#include "kernel/threads/systhread.h"
 
 #include <cassert>
 #include <cstddef>
@@ -182,6 +183,7 @@ void add_messages(plixclass *c)
                 mark_undocumented(c, m.selector, "0");
             else if (stretch == 0 && m.hidden == 1)
                 mark_undocumented(c, m.selector, "1");
+            assert(class_fastmess(c, gensym(m.selector)) && "every row of the table is a method");
         }
     }
 }
@@ -249,6 +251,7 @@ void m_obj_init(void)
     static bool done = false;
     if (done)
         return;
+    assert(systhread_ismainthread() && "the new-object set-up runs on the main thread");
     done = true;
 
     method setup = g_appobject_seams.c_qnew ? PLIX_METHOD(g_appobject_seams.c_qnew) : PLIX_METHOD(qnew_setup);

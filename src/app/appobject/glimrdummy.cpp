@@ -16,6 +16,7 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 
+#include <cassert>
 #include <cstring>
 
 namespace {
@@ -61,6 +62,7 @@ void *glimrdummy_new(void)
 
 void glimrdummy_anything(t_glimrdummy *x, symbol *s, long ac, atom *av)
 {
+    assert(x && x->ob.o_magic == OB_MAGIC);
     symbol *glimr = gensym("glimr");
     if (x->initialised) {
         object *library = glimr->s_thing;
