@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/prefs/prefs.h"
 #include "app/reveal/reveal.h"
 #include "files/files.h"
 #include "kernel/objects/dispatch.h"
@@ -108,6 +109,23 @@ TEST_F(RevealComponentTest, AnUnknownFolderAsksNothing)
     EXPECT_EQ(reveal(32767, "x"), -1);
     EXPECT_TRUE(g_bus.empty());
     EXPECT_TRUE(g_spawn.empty());
+}
+
+TEST_F(RevealComponentTest, ShowprefsfolderShowsThePreferencesFolderItself)
+{
+    short prefs = 0;
+    ASSERT_EQ(preferences_path(nullptr, 1, &prefs), 0);
+    char full[MAX_PATH_CHARS];
+    char native[MAX_PATH_CHARS];
+    ASSERT_EQ(path_topotentialname(prefs, "", full, 0), 0);
+    ASSERT_EQ(path_nameconform(full, native, PATH_STYLE_NATIVE, PATH_TYPE_BOOT), 0);
+    std::string folder = native;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    atom rv;
+    rv.a_type = A_NOTHING;
+    object_method_typed(gensym("plix")->s_thing, gensym("showprefsfolder"), 0, nullptr, &rv);
+    EXPECT_EQ(g_bus, std::vector<std::string>{"ShowFolders " + uri(folder)});
 }
 
 } // namespace
