@@ -17,7 +17,7 @@ extern char **environ;
 
 namespace {
 
-const int kBusTimeoutMs = 3000;  // a file manager started on demand may take a moment
+const int kBusTimeoutMs = 3000; // a file manager started on demand may take a moment
 
 int builtin_bus_call(const char *method, const char *uri)
 {

@@ -11,8 +11,8 @@
 namespace {
 
 struct Calls {
-    std::vector<std::string> bus;                 // "Method uri"
-    std::vector<std::vector<std::string>> spawn;  // argument vectors
+    std::vector<std::string> bus;                // "Method uri"
+    std::vector<std::vector<std::string>> spawn; // argument vectors
     int busresult = 0;
     int spawnresult = 0;
 };

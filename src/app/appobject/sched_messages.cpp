@@ -70,7 +70,7 @@ void plix_interval(t_plix *, double a1)
 {
     if (!(a1 >= kIntervalMin && a1 <= kIntervalMax))
         return;
-    systimer_setinterval(a1);   // keeps at least the timer's own minimum of 1 ms
+    systimer_setinterval(a1); // keeps at least the timer's own minimum of 1 ms
     g_plix_optionsdirty = 1;
 }
 
@@ -97,7 +97,7 @@ void plix_usecontext(t_plix *, t_atom_long a1)
 void plix_seteventinterval(t_plix *x, t_atom_long a1)
 {
     if (a1 > 0)
-        object_attr_setlong(x, gensym("eventinterval"), a1);  // the pump follows the attribute's notice
+        object_attr_setlong(x, gensym("eventinterval"), a1); // the pump follows the attribute's notice
 }
 
 void plix_geteventinterval(t_plix *x, symbol *a1)
@@ -167,7 +167,7 @@ void plix_refreshrate(t_plix *, double a1)
     if (!std::isfinite(a1))
         return;
     if (a1 != 0)
-        g_plix_flushrate = 1000.0 / a1;  // sign kept: a negative period limits the system queue
+        g_plix_flushrate = 1000.0 / a1; // sign kept: a negative period limits the system queue
     if (g_appsettings_seams.jgraphics_setwindowrefreshperiod)
         g_appsettings_seams.jgraphics_setwindowrefreshperiod(g_plix_flushrate);
 }

@@ -280,30 +280,84 @@ void *plix_vstscan_gettooltip(t_plix *)
 
 /* ---- Switches ---- */
 
-void plix_setmirrortoconsole(t_plix *, t_atom_long a1) { g_plix_mirrortoconsole = a1 != 0; }
-void plix_autoboxedit(t_plix *, t_atom_long a1) { g_plix_autoboxedit_patching = a1 != 0; }
-void plix_autoboxedit_patching(t_plix *, t_atom_long a1) { g_plix_autoboxedit_patching = a1 != 0; }
-void plix_selecttextonclick_patching(t_plix *, t_atom_long a1) { g_plix_selecttextonclick_patching = a1 != 0; }
-void plix_db_enable(t_plix *, t_atom_long a1) { g_plix_enabledatabase = a1 != 0; }
-void plix_useslowbutcompletesearching(t_plix *, t_atom_long a1) { g_plix_use_slow_but_complete_searching = a1 != 0; }
-void plix_sortpatcherdictonsave(t_plix *, t_atom_long a1) { g_plix_sort_patcher_dict_on_save = a1 != 0; }
-void plix_setdlgtofilepath(t_plix *, t_atom_long a1) { g_plix_setdlgtofilepath = a1 != 0; }
-void plix_lowprioritycollectives(t_plix *, t_atom_long a1) { g_plix_lowprioritycollectives = a1 != 0; }
-void plix_safemode(t_plix *, t_atom_long a1) { g_plix_safemode = a1 != 0; }
+void plix_setmirrortoconsole(t_plix *, t_atom_long a1)
+{
+    g_plix_mirrortoconsole = a1 != 0;
+}
+void plix_autoboxedit(t_plix *, t_atom_long a1)
+{
+    g_plix_autoboxedit_patching = a1 != 0;
+}
+void plix_autoboxedit_patching(t_plix *, t_atom_long a1)
+{
+    g_plix_autoboxedit_patching = a1 != 0;
+}
+void plix_selecttextonclick_patching(t_plix *, t_atom_long a1)
+{
+    g_plix_selecttextonclick_patching = a1 != 0;
+}
+void plix_db_enable(t_plix *, t_atom_long a1)
+{
+    g_plix_enabledatabase = a1 != 0;
+}
+void plix_useslowbutcompletesearching(t_plix *, t_atom_long a1)
+{
+    g_plix_use_slow_but_complete_searching = a1 != 0;
+}
+void plix_sortpatcherdictonsave(t_plix *, t_atom_long a1)
+{
+    g_plix_sort_patcher_dict_on_save = a1 != 0;
+}
+void plix_setdlgtofilepath(t_plix *, t_atom_long a1)
+{
+    g_plix_setdlgtofilepath = a1 != 0;
+}
+void plix_lowprioritycollectives(t_plix *, t_atom_long a1)
+{
+    g_plix_lowprioritycollectives = a1 != 0;
+}
+void plix_safemode(t_plix *, t_atom_long a1)
+{
+    g_plix_safemode = a1 != 0;
+}
 // These two keep the number itself, cut to the width of their switch.
-void plix_userprefcfminstall(t_plix *, t_atom_long a1) { g_plix_cfm_dontaskuseragain = (char)a1; }
-void plix_disablecfmobjects(t_plix *, t_atom_long a1) { g_plix_nocfmload = (short)a1; }
+void plix_userprefcfminstall(t_plix *, t_atom_long a1)
+{
+    g_plix_cfm_dontaskuseragain = (char)a1;
+}
+void plix_disablecfmobjects(t_plix *, t_atom_long a1)
+{
+    g_plix_nocfmload = (short)a1;
+}
 
-void plix_getmirrortoconsole(t_plix *, symbol *a1) { plix_reply_long(a1, g_plix_mirrortoconsole); }
-void plix_getautoboxedit(t_plix *, symbol *a1) { plix_reply_long(a1, g_plix_autoboxedit_patching); }
-void plix_getautoboxedit_patching(t_plix *, symbol *a1) { plix_reply_long(a1, g_plix_autoboxedit_patching); }
+void plix_getmirrortoconsole(t_plix *, symbol *a1)
+{
+    plix_reply_long(a1, g_plix_mirrortoconsole);
+}
+void plix_getautoboxedit(t_plix *, symbol *a1)
+{
+    plix_reply_long(a1, g_plix_autoboxedit_patching);
+}
+void plix_getautoboxedit_patching(t_plix *, symbol *a1)
+{
+    plix_reply_long(a1, g_plix_autoboxedit_patching);
+}
 void plix_getselecttextonclick_patching(t_plix *, symbol *a1)
 {
     plix_reply_long(a1, g_plix_selecttextonclick_patching);
 }
-void plix_getenablepathcache(t_plix *, symbol *a1) { plix_reply_long(a1, g_plix_enablepathcache); }
-void plix_getsetdlgtofilepath(t_plix *, symbol *a1) { plix_reply_long(a1, g_plix_setdlgtofilepath); }
-void plix_getimportfontscale(t_plix *, symbol *a1) { plix_reply_float(a1, g_plix_importfontscale); }
+void plix_getenablepathcache(t_plix *, symbol *a1)
+{
+    plix_reply_long(a1, g_plix_enablepathcache);
+}
+void plix_getsetdlgtofilepath(t_plix *, symbol *a1)
+{
+    plix_reply_long(a1, g_plix_setdlgtofilepath);
+}
+void plix_getimportfontscale(t_plix *, symbol *a1)
+{
+    plix_reply_float(a1, g_plix_importfontscale);
+}
 
 /* ---- Accepted and ignored: retired messages that old files still send ---- */
 

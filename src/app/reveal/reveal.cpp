@@ -30,8 +30,8 @@ long workspace_reveal_initclass(void)
 {
     if (s_class)
         return 0;
-    plixclass *c = class_new("workspace", PLIX_METHOD(reveal_new), nullptr, (long)sizeof(t_workspace_reveal), nullptr,
-                             0);
+    plixclass *c =
+        class_new("workspace", PLIX_METHOD(reveal_new), nullptr, (long)sizeof(t_workspace_reveal), nullptr, 0);
     class_addmethod(c, PLIX_METHOD(workspace_reveal_revealinfinder), "revealinfinder", A_CANT, 0);
     class_register(gensym("nobox"), c);
     s_class = c;

@@ -17,20 +17,20 @@ struct _qelem;
 
 typedef struct _plixworkspace {
     object w_ob;
-    struct _dictionary *w_data;      /* name keys to the stored dictionaries */
-    struct _linklist *w_clients;     /* never holds anything: clients are not recorded */
-    struct _linklist *w_others;      /* likewise empty */
-    struct _qelem *w_qelem;          /* set on every change; its task does nothing */
-    int32_t w_restorecount;          /* nesting of restores in progress */
-    char w_restore;                  /* never set: always 0 */
-    char w_mightquit;                /* quitting may happen */
-    struct _dictionary *w_snapshot;  /* deep copy of w_data while quitting may happen, else null */
+    struct _dictionary *w_data;     /* name keys to the stored dictionaries */
+    struct _linklist *w_clients;    /* never holds anything: clients are not recorded */
+    struct _linklist *w_others;     /* likewise empty */
+    struct _qelem *w_qelem;         /* set on every change; its task does nothing */
+    int32_t w_restorecount;         /* nesting of restores in progress */
+    char w_restore;                 /* never set: always 0 */
+    char w_mightquit;               /* quitting may happen */
+    struct _dictionary *w_snapshot; /* deep copy of w_data while quitting may happen, else null */
 } t_plixworkspace;
 
 /* What the store needs of the application's shut-down. Empty: no quit task is installed, and the store
    lives until the process ends. */
 typedef struct plixworkspace_appseams {
-    void (*quittask_install)(method fn, void *arg);   /* quittask_install: run at quit, newest first */
+    void (*quittask_install)(method fn, void *arg); /* quittask_install: run at quit, newest first */
 } plixworkspace_appseams;
 extern plixworkspace_appseams g_plixworkspace_appseams;
 
@@ -45,12 +45,12 @@ void plixworkspace_shutdown(void);              /* quit task: frees the global i
 t_plixerr plixworkspace_adddata(t_plixworkspace *x, symbol *name, struct _dictionary *d);
 /* *d becomes the stored dictionary (still the store's), or null with -1 when there is none. */
 t_plixerr plixworkspace_getdata(t_plixworkspace *x, symbol *name, struct _dictionary **d);
-t_plixerr plixworkspace_removedata(t_plixworkspace *x, symbol *name);   /* frees the stored dictionary */
+t_plixerr plixworkspace_removedata(t_plixworkspace *x, symbol *name); /* frees the stored dictionary */
 
 /* --- Restores in progress --- */
 /* Non-zero: one restore more; 0: one fewer, never below none. */
 void plixworkspace_set_inside_restore(t_plixworkspace *x, long flag);
-long plixworkspace_inside_restore(t_plixworkspace *x, char *flag);      /* 1 while a restore is nested */
+long plixworkspace_inside_restore(t_plixworkspace *x, char *flag); /* 1 while a restore is nested */
 
 /* --- Quit stages --- */
 void plixworkspace_notifymightquit(t_plixworkspace *x);     /* keeps a fresh snapshot of the data */

@@ -34,13 +34,22 @@ void probe_free(probe *x)
     delete x->got;
 }
 
+// The application object as the start-up made it, taken before any test runs: tests of other modules may
+// bind their own stand-ins to "plix".
+object *g_appobject = nullptr;
+
+class AppObjectEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { g_appobject = gensym("plix")->s_thing; }
+};
+const ::testing::Environment *const g_appenv = ::testing::AddGlobalTestEnvironment(new AppObjectEnvironment);
+
 } // namespace
 
 object *appobject()
 {
-    object *x = gensym("plix")->s_thing;
-    EXPECT_NE(x, nullptr) << "the application object is missing";
-    return x;
+    EXPECT_NE(g_appobject, nullptr) << "the application object is missing";
+    return g_appobject;
 }
 
 long appsend(const char *selector, std::vector<atom> args)

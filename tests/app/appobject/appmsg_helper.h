@@ -27,7 +27,7 @@ public:
     const std::vector<std::string> &got() const;
     /* Everything received since the last take, then forgets it. */
     std::vector<std::string> take();
-    atom name() const;   /* the bound symbol as an atom */
+    atom name() const; /* the bound symbol as an atom */
 
 private:
     symbol *sym_;

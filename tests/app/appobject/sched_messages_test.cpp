@@ -69,8 +69,8 @@ TEST_F(SchedMessagesTest, IntervalAcceptsOneToTwentyMilliseconds)
     struct Case {
         double value;
         bool taken;
-    } cases[] = {{0.5, false}, {25, false}, {0, false}, {-3, false}, {kNaN, false}, {20.5, false},
-                 {1, true},    {20, true},  {7.5, true}};
+    } cases[] = {{0.5, false},  {25, false}, {0, false}, {-3, false}, {kNaN, false},
+                 {20.5, false}, {1, true},   {20, true}, {7.5, true}};
     ReplyProbe probe;
     for (const Case &c : cases) {
         systimer_setinterval(3.0);

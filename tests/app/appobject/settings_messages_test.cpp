@@ -96,7 +96,7 @@ TEST_F(SettingsMessagesTest, SwitchesStoreWhetherTheNumberIsNonZero)
 {
     struct Case {
         const char *set;
-        const char *get;  // null: no query message
+        const char *get; // null: no query message
         char *value;
     } cases[] = {
         {"setmirrortoconsole", "getmirrortoconsole", &g_plix_mirrortoconsole},
@@ -291,17 +291,48 @@ TEST_F(SettingsMessagesTest, RetiredMessagesAreAcceptedSilently)
         const char *selector;
         std::vector<atom> args;
     } cases[] = {
-        {"v2", {}}, {"plix", {S("x")}}, {"gmr", {}}, {"dsp", {L(1)}}, {"int", {L(1)}}, {"stop", {}},
-        {"write", {L(1)}}, {"start", {}}, {"granularity", {L(2)}}, {"modifiers", {L(0)}}, {"enabledspstatus", {}},
-        {"setplixwindowsize", {L(1), L(2), L(3), L(4)}}, {"setfinderwindowsize", {L(1), L(2), L(3), L(4)}},
-        {"setcollwindowsize", {L(1), L(2), L(3), L(4)}}, {"portenforce", {L(1)}}, {"buildcollective", {S("a")}},
-        {"setfloatplixwindow", {L(1)}}, {"getfloatplixwindow", {S("r")}}, {"importfontscale", {F(2)}},
-        {"enablepathcache", {L(0)}}, {"updatepath", {S("p")}}, {"newfilebrowser", {}}, {"packagebrowser", {}},
-        {"refgen", {}}, {"ref_generate", {}}, {"showdebugger", {}}, {"showwiretaps", {}}, {"showwatchpoints", {}},
-        {"showmatrixprobe", {}}, {"db.filter", {S("x")}}, {"db.flushorphans", {}}, {"db.object_addinternal", {}},
-        {"db.addvirtual", {}}, {"db.object_typed", {}}, {"db.addobjectmetadata", {}}, {"db.addmetadata", {}},
-        {"db.updatemetadata", {}}, {"db.exportmetadata", {}}, {"db.importmetadata", {}}, {"db.log", {}},
-        {"db.dump", {}}, {"db.search", {S("q")}},
+        {"v2", {}},
+        {"plix", {S("x")}},
+        {"gmr", {}},
+        {"dsp", {L(1)}},
+        {"int", {L(1)}},
+        {"stop", {}},
+        {"write", {L(1)}},
+        {"start", {}},
+        {"granularity", {L(2)}},
+        {"modifiers", {L(0)}},
+        {"enabledspstatus", {}},
+        {"setplixwindowsize", {L(1), L(2), L(3), L(4)}},
+        {"setfinderwindowsize", {L(1), L(2), L(3), L(4)}},
+        {"setcollwindowsize", {L(1), L(2), L(3), L(4)}},
+        {"portenforce", {L(1)}},
+        {"buildcollective", {S("a")}},
+        {"setfloatplixwindow", {L(1)}},
+        {"getfloatplixwindow", {S("r")}},
+        {"importfontscale", {F(2)}},
+        {"enablepathcache", {L(0)}},
+        {"updatepath", {S("p")}},
+        {"newfilebrowser", {}},
+        {"packagebrowser", {}},
+        {"refgen", {}},
+        {"ref_generate", {}},
+        {"showdebugger", {}},
+        {"showwiretaps", {}},
+        {"showwatchpoints", {}},
+        {"showmatrixprobe", {}},
+        {"db.filter", {S("x")}},
+        {"db.flushorphans", {}},
+        {"db.object_addinternal", {}},
+        {"db.addvirtual", {}},
+        {"db.object_typed", {}},
+        {"db.addobjectmetadata", {}},
+        {"db.addmetadata", {}},
+        {"db.updatemetadata", {}},
+        {"db.exportmetadata", {}},
+        {"db.importmetadata", {}},
+        {"db.log", {}},
+        {"db.dump", {}},
+        {"db.search", {S("q")}},
     };
     PostCapture cap;
     for (const Case &c : cases)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/appobject/appmsg_helper.h"
 #include "app/prefs/prefs.h"
 #include "app/reveal/reveal.h"
 #include "files/files.h"
@@ -124,7 +125,7 @@ TEST_F(RevealComponentTest, ShowprefsfolderShowsThePreferencesFolderItself)
         folder.pop_back();
     atom rv;
     rv.a_type = A_NOTHING;
-    object_method_typed(gensym("plix")->s_thing, gensym("showprefsfolder"), 0, nullptr, &rv);
+    object_method_typed(appobject(), gensym("showprefsfolder"), 0, nullptr, &rv);
     EXPECT_EQ(g_bus, std::vector<std::string>{"ShowFolders " + uri(folder)});
 }
 
