@@ -2,6 +2,7 @@
 // fallback when the bus does not answer. Nothing is started: both ways out are recorded stand-ins.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -133,6 +134,24 @@ TEST_F(RevealTest, RelativeOrMissingNamesAskNothing)
     EXPECT_EQ(platform_reveal(nullptr, 1), -1);
     EXPECT_TRUE(calls.bus.empty());
     EXPECT_TRUE(calls.spawn.empty());
+}
+
+// The real bus route with a session bus address that leads nowhere: the call fails at once and the fallback
+// runs; nothing is started because the spawner is the recording stand-in.
+TEST_F(RevealTest, AnUnreachableSessionBusFallsBackToTheFolder)
+{
+    const char *old = getenv("DBUS_SESSION_BUS_ADDRESS");
+    const std::string saved = old ? old : "";
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/plix-test-bus", 1);
+    const platform_reveal_seams seams = {nullptr, fake_spawn};
+    platform_reveal_setseams(&seams);
+    EXPECT_EQ(platform_reveal("/home/u/a.txt", 0), 0);
+    ASSERT_EQ(calls.spawn.size(), 1u);
+    EXPECT_EQ(calls.spawn[0], (std::vector<std::string>{"xdg-open", "/home/u"}));
+    if (old)
+        setenv("DBUS_SESSION_BUS_ADDRESS", saved.c_str(), 1);
+    else
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 } // namespace
