@@ -247,10 +247,11 @@ t_plixerr externaleditor_set(void *, void *, long ac, atom *av)
     std::string text(given->s_name);
     if (text.size() >= k_maxpath)
         text.resize(k_maxpath - 1);
-    size_t dot = text.rfind('.');
-    if (dot != std::string::npos)
-        text.resize(dot);
+    // only the last name's suffix goes: a dot in a folder's name is not a suffix
     size_t slash = text.rfind('/');
+    size_t dot = text.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        text.resize(dot);
     g_plixapp_externaleditor = slash != std::string::npos ? gensym(text.c_str() + slash + 1) : given;
     return PLIX_ERR_NONE;
 }
@@ -364,10 +365,19 @@ t_plixerr runtimepath_set(void *, void *attr, long ac, atom *av)
         buf[sizeof buf - 1] = 0;
         short path = 0;
         t_fourcc type = 0;
+        bool found = false, folder = false;
         if (locatefile_extended(buf, &path, &type, nullptr, 0) == 0) {
-            bool folder = type == PLIX_FOURCC('f', 'o', 'l', 'd');
-            keep = name == sym("kvx_debug_log_folder") ? folder : !folder;
+            found = true;
+            folder = type == PLIX_FOURCC('f', 'o', 'l', 'd');
+        } else {
+            // the look-up finds files only: a full name of a folder answers with its id and no file name
+            char file[MAX_PATH_CHARS];
+            file[0] = 0;
+            if (path_frompathname(given->s_name, &path, file) == 0 && (!file[0] || path_namesfolder(path, file, 0)))
+                found = folder = true;
         }
+        if (found)
+            keep = name == sym("kvx_debug_log_folder") ? folder : !folder;
     }
     *slot = keep ? given : empty();
     return PLIX_ERR_NONE;
