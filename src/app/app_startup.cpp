@@ -9,11 +9,15 @@
 #include "app/appobject/appobject.h"
 #include "app/prefs/prefs.h"
 #include "app/reveal/reveal.h"
+#include "kernel/scheduling/pump.h"
 
 extern "C" void app_startup(void)
 {
     g_appobject_seams.preferences_plixclass = preferences_plixclass;
     g_appobject_seams.preferences_defaults = preferences_defaults;
+    // The scheduler's half of the "overdrive" preference; the menu command's half comes with the commands.
+    if (!g_preferences_seam.plix_overdrive)
+        g_preferences_seam.plix_overdrive = plixapplication_setoverdrive;
     preferences_preload();
     simpleprefs_init();
     m_obj_init();

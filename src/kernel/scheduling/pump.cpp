@@ -69,6 +69,12 @@ void plixapplication_triggersysqelemdequeue(void)
         p->triggersysqelemdequeue();
 }
 
+void plixapplication_setoverdrive(long state)
+{
+    std::lock_guard<std::mutex> lock(s_overdrivelock);
+    set_overdrive(state ? 1 : 0);
+}
+
 void plix_lockoverdrive(void *, long flag)
 {
     std::lock_guard<std::mutex> lock(s_overdrivelock);

@@ -34,6 +34,9 @@ extern double g_plix_flushrate;        /* refresh period, ms (33.333333); negati
 ** with flag 0 leaves overdrive on when it is on; each unlock restores the state that was in force when its
 ** lock was taken (the unlock's flag is not used). The object is ignored. */
 extern long g_plix_lockpreempt;        /* overdrive locks held; changed only by the two calls below */
+/* Switches overdrive to the state (non-zero: on) at once, under the overdrive lock: the application's
+** "overdrive" preference applies itself through this; a lock held keeps the state it will restore. */
+void plixapplication_setoverdrive(long state);
 void plix_lockoverdrive(void *x, long flag);
 void plix_unlockoverdrive(void *x, long flag);
 

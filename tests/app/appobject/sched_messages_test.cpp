@@ -204,6 +204,24 @@ TEST_F(SchedMessagesTest, PreemptSetsTheWantedOverdriveThatCheckpreemptAnswers)
     EXPECT_EQ(probe.take(), (std::vector<std::string>{"int 1", "int 0"}));
 }
 
+TEST_F(SchedMessagesTest, PreemptSwitchesTheSchedulerAndALockGivesBackWhatItFound)
+{
+    object *x = appobject();
+    appsend("preempt", {L(1)});
+    EXPECT_EQ(g_plix_preempt, 1);
+    appsend("preempt", {L(0)});
+    EXPECT_EQ(g_plix_preempt, 0);
+
+    // Tracing starts (lock with 0), the user switches overdrive on meanwhile, tracing stops: the state found
+    // by the lock comes back.
+    object_method(x, gensym("lockoverdrive"), 0);
+    appsend("preempt", {L(1)});
+    EXPECT_EQ(g_plix_preempt, 1);
+    object_method(x, gensym("unlockoverdrive"), 0);
+    EXPECT_EQ(g_plix_preempt, 0);
+    appsend("preempt", {L(0)});
+}
+
 TEST_F(SchedMessagesTest, NestedOverdriveLocksNeverSwitchOverdriveOnByThemselves)
 {
     object *x = appobject();
