@@ -117,6 +117,8 @@ TEST_F(PrefsTest, ReadingATextPreferenceFileElsewhereOrMissing)
     PostCapture cap;
     EXPECT_EQ(textpreferences_read("missing.txt", 0, 0), -1);
     EXPECT_EQ(cap.text(), "");
+    std::string longname(300, 'n');
+    EXPECT_EQ(textpreferences_read(longname.c_str(), 0, 0), -1) << "a name too long to copy is not cut";
     PostCapture legacy;
     EXPECT_EQ(textpreferences_read("missing.txt", 0, 1), -1);
     EXPECT_NE(legacy.text().find("bug: textprefernces_default: not longer supported"), std::string::npos);
