@@ -211,7 +211,7 @@ t_plixerr projectsfolder_set(void *, void *attr, long ac, atom *av)
     long device = attr_name(attr) != sym("defaultprojectsfolder");
     std::string text(first_sym(ac, av)->s_name);
     if (text.size() >= k_maxpath)
-        text.resize(k_maxpath - 1);
+        return PLIX_ERR_GENERIC;   // a cut name would name another folder
     if (g_preferences_seam.project_setdefaultpotentialpath)
         g_preferences_seam.project_setdefaultpotentialpath(text.c_str(), device);
     return PLIX_ERR_NONE;
@@ -245,8 +245,6 @@ t_plixerr externaleditor_set(void *, void *, long ac, atom *av)
 {
     symbol *given = first_sym(ac, av);
     std::string text(given->s_name);
-    if (text.size() >= k_maxpath)
-        text.resize(k_maxpath - 1);
     // only the last name's suffix goes: a dot in a folder's name is not a suffix
     size_t slash = text.rfind('/');
     size_t dot = text.rfind('.');

@@ -113,6 +113,7 @@ object *preferences_watcher_new(void)
 /* Tells every client, in the order they came; a client added meanwhile waits for the next time. */
 void tell_clients(long code, short path)
 {
+    assert(code == PREFERENCES_CLIENT_RESTORED || code == PREFERENCES_CLIENT_SAVED);
     if (!s_preferences_clientlist)
         return;
     std::vector<preferences_clientfn> list = *s_preferences_clientlist;
@@ -624,6 +625,7 @@ t_plixerr preferences_savenow(void)
 
 t_plixerr preferences_startup(void)
 {
+    assert(systhread_ismainthread());
     short path = 0;
     short perr = preferences_path(nullptr, 1, &path);
     if (perr)

@@ -86,7 +86,8 @@ double preferences_getdefaultfontsize(void);
 t_plixerr preferences_startup(void);
 /* Reads filename's dictionary and applies its key sub-dictionary to x. 0, or -1 (nothing applied). A file
 ** that is there but cannot be read as such a dictionary is posted and renamed "<filename>.bad". *readdict
-** (the caller's) and *subdict (inside it) are set on success; either out may be null. */
+** (the caller's) and *subdict (inside it) are set on success; either out may be null. Restored values that
+** hold dictionaries refer into *readdict: keep it while x may be saved. */
 t_plixerr preferences_restore(object *x, const char *filename, symbol *key, short path,
                               struct _dictionary **readdict, struct _dictionary **subdict);
 void preferences_defaults(void);

@@ -68,13 +68,13 @@ short textpreferences_read(const char *filename, short path, long legacy)
         bug("%s", k_gone);
         return -1;
     }
-    if (!filename)
-        return -1;
+    // a name too long to copy whole would name another file: it is as missing
     char name[k_maxname];
-    std::strncpy(name, filename, sizeof name - 1);
-    name[sizeof name - 1] = 0;
+    bool fits = filename && std::strlen(filename) < sizeof name;
+    if (fits)
+        std::strcpy(name, filename);
     t_fileinfo info;
-    if (path_fileinfo(name, folder, &info) != 0) {
+    if (!fits || path_fileinfo(name, folder, &info) != 0) {
         if (legacy)
             bug("%s", k_gone);
         return -1;

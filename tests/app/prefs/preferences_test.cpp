@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
+#include <vector>
 
 #include "app/prefs/prefs.h"
 #include "app/prefs/prefs_private.h"
@@ -352,4 +354,22 @@ TEST(PrefsFonts, SystemFontNamesByStyle)
     EXPECT_EQ(preferences_getsystemfontname(), gensym("Lato Regular"));
     EXPECT_EQ(preferences_getdefaultfontname(), gensym("Arial"));
     EXPECT_EQ(preferences_getdefaultfontsize(), 12.0);
+}
+
+TEST_F(PrefsTest, ASaveReplacesTheFileWholeAndLeavesNothingBeside)
+{
+    write(PREFERENCES_FILENAME, "{ \"preferences\" : { \"p_long\" : 1 } }");
+    rebind();
+    preferences_define("p_long", "long", "A Long", nullptr, "Test", 0, nullptr, nullptr, 0);
+    ASSERT_EQ(preferences_startup(), 0);
+    struct stat before, after;
+    ASSERT_EQ(::stat((folder_native() + "/" + PREFERENCES_FILENAME).c_str(), &before), 0);
+    preferences_setlong("p_long", 2);
+    run_queue();
+    ASSERT_EQ(::stat((folder_native() + "/" + PREFERENCES_FILENAME).c_str(), &after), 0);
+    EXPECT_NE(before.st_ino, after.st_ino) << "a new file renamed over the old one, not the old one rewritten";
+    std::vector<std::string> names;
+    for (const auto &e : std::filesystem::directory_iterator(folder_native()))
+        names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{PREFERENCES_FILENAME});
 }

@@ -11,6 +11,7 @@
 #include "files/files.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/objects/class.h"
+#include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/scheduling/service.h"
 #include "kernel/symbols/symbol.h"
@@ -111,10 +112,18 @@ void PrefsTest::TearDown()
     preferences_reset_for_tests();
     simpleprefs_reset_for_tests();
     gensym("plix")->s_thing = nullptr;
-    if (obj_)
-        object_free(obj_);
-    obj_ = nullptr;
+    drop();
     run_queue();
+}
+
+void PrefsTest::drop()
+{
+    if (!obj_)
+        return;
+    plixclass *c = object_class(obj_);
+    object_free(obj_);
+    obj_ = nullptr;
+    class_free(c);   // each test's stand-in class goes with it
 }
 
 object *PrefsTest::rebind(bool builtin)
@@ -122,8 +131,7 @@ object *PrefsTest::rebind(bool builtin)
     preferences_reset_for_tests();
     preferences_addclient(recording_client);
     gensym("plix")->s_thing = nullptr;
-    if (obj_)
-        object_free(obj_);
+    drop();
     obj_ = prefs_test_object_new(builtin);
     gensym("plix")->s_thing = obj_;
     return obj_;

@@ -30,6 +30,8 @@ protected:
     std::string read(const std::string &name);
     void write(const std::string &name, const std::string &bytes);
     bool exists(const std::string &name);
+    /* Frees the stand-in and its class. */
+    void drop();
     /* Runs the main-thread queue once. */
     static void run_queue();
 

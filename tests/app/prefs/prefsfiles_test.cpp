@@ -5,6 +5,7 @@
 #include "postcapture.h"
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "app/prefs/prefs.h"
@@ -46,6 +47,16 @@ TEST_F(PrefsTest, TheShippedNameAndOtherNames)
     EXPECT_NE(preferences_subpath("Inner", other, 0, &sub), 0);
     ASSERT_EQ(preferences_subpath("Inner", other, 1, &sub), 0);
     EXPECT_TRUE(fs::is_directory(config_ + "/Elsewhere/Inner"));
+}
+
+TEST_F(PrefsTest, AFolderThatCannotBeMadeFallsBackToTheMakersFolder)
+{
+    std::ofstream(config_ + "/Blocked") << "a file where the folder would go";
+    short path = 0, standard = 0;
+    ASSERT_EQ(preferences_path("Blocked", 1, &path), 0);
+    ASSERT_EQ(preferences_path(nullptr, 0, &standard), 0);
+    EXPECT_EQ(path, standard);
+    EXPECT_NE(preferences_path("Blocked", 0, &path), 0) << "without the create flag the look-up's error";
 }
 
 TEST_F(PrefsTest, TextPreferenceLinesBeginWithTheApplication)
@@ -106,6 +117,8 @@ TEST_F(PrefsTest, ReadingATextPreferenceFileElsewhereOrMissing)
     PostCapture cap;
     EXPECT_EQ(textpreferences_read("missing.txt", 0, 0), -1);
     EXPECT_EQ(cap.text(), "");
+    std::string longname(300, 'n');
+    EXPECT_EQ(textpreferences_read(longname.c_str(), 0, 0), -1) << "a name too long to copy is not cut";
     PostCapture legacy;
     EXPECT_EQ(textpreferences_read("missing.txt", 0, 1), -1);
     EXPECT_NE(legacy.text().find("bug: textprefernces_default: not longer supported"), std::string::npos);
