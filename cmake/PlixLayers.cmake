@@ -51,7 +51,10 @@ set_source_files_properties(${_src}/data/json_engine.cpp PROPERTIES
 set_source_files_properties(${_src}/data/jsonwriter.cpp PROPERTIES
   COMPILE_OPTIONS $<$<CXX_COMPILER_ID:Clang>:-Wno-return-type-c-linkage>)
 
-plix_layer(plix_platform PLIX_PLATFORM_SOURCES Threads::Threads ICU::uc ICU::i18n ${CMAKE_DL_LIBS} rt)
+# The session bus: the platform layer asks the desktop's file manager to show files (platform_reveal).
+pkg_check_modules(PLIX_DBUS REQUIRED IMPORTED_TARGET dbus-1)
+plix_layer(plix_platform PLIX_PLATFORM_SOURCES Threads::Threads ICU::uc ICU::i18n ${CMAKE_DL_LIBS} rt
+           PkgConfig::PLIX_DBUS)
 plix_layer(plix_kernel PLIX_KERNEL_SOURCES plix_platform plix_juce OpenSSL::Crypto ICU::uc ICU::i18n)
 # Sanitized builds keep the C library's allocator so the tools see every block.
 if(PLIX_MIMALLOC AND NOT PLIX_SANITIZE AND NOT PLIX_TSAN)

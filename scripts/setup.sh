@@ -13,6 +13,7 @@ packages=(
   xvfb xauth
   libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev
   libfreetype-dev libfontconfig1-dev libasound2-dev libcurl4-openssl-dev
+  libdbus-1-dev
   fonts-dejavu-core
 )
 

@@ -4,6 +4,7 @@
 ** above it, each with its line here, in layer order.
 */
 #include "plix_startup.h"
+#include "app/app_startup.h"
 #include "files/files.h"
 #include "kernel/startup.h"
 #include "patcher/patcher.h"

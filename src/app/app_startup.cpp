@@ -1,13 +1,26 @@
 /*
-** The application's start-up, after the file layer's: the new-object set-up makes the application object
-** "plix" (with its preferences' defaults), "#N", and the video placeholder, so start-up files and patchers
-** that address "plix" or create objects by name find their receivers. Runs once, on the main thread.
+** The application layer's start-up, one line per module in start-up order. The preferences folder and the
+** simple preferences come first; the new-object set-up then makes the application object "plix" (its class
+** carrying the built-in preferences, with their defaults), "#N" and the video placeholder, so start-up files
+** and patchers that address "plix" find it; the preferences file is restored once the object exists. The
+** file-manager reveal class is registered for the commands that show files.
 */
-#include "plix_startup.h"
-
+#include "app/app_startup.h"
 #include "app/appobject/appobject.h"
+#include "app/prefs/prefs.h"
+#include "app/reveal/reveal.h"
+#include "kernel/scheduling/pump.h"
 
 extern "C" void app_startup(void)
 {
+    g_appobject_seams.preferences_plixclass = preferences_plixclass;
+    g_appobject_seams.preferences_defaults = preferences_defaults;
+    // The scheduler's half of the "overdrive" preference; the menu command's half comes with the commands.
+    if (!g_preferences_seam.plix_overdrive)
+        g_preferences_seam.plix_overdrive = plixapplication_setoverdrive;
+    preferences_preload();
+    simpleprefs_init();
     m_obj_init();
+    preferences_startup();
+    workspace_reveal_initclass();
 }

@@ -10,34 +10,6 @@ extern "C" {
 /* The support-information dictionary is made by the diagnostics messages' module. */
 void plix_initsupportinfo(void) {}
 
-void plix_set(t_plix *, double) {}
-void plix_preempt(t_plix *, t_atom_long) {}
-void plix_checkpreempt(t_plix *, symbol *) {}
-void plix_interval(t_plix *, double) {}
-void plix_sendinterval(t_plix *, symbol *) {}
-void plix_takedump(t_plix *) {}
-void plix_setcontext(t_plix *, t_atom_long) {}
-void plix_usecontext(t_plix *, t_atom_long) {}
-void plix_seteventinterval(t_plix *, t_atom_long) {}
-void plix_geteventinterval(t_plix *, symbol *) {}
-void plix_setslop(t_plix *, double) {}
-void plix_getslop(t_plix *, symbol *) {}
-void plix_setpollthrottle(t_plix *, t_atom_long) {}
-void plix_getpollthrottle(t_plix *, symbol *) {}
-void plix_setqueuethrottle(t_plix *, t_atom_long) {}
-void plix_getqueuethrottle(t_plix *, symbol *) {}
-void plix_setsysqelemthrottle(t_plix *, t_atom_long) {}
-void plix_getsysqelemthrottle(t_plix *, symbol *) {}
-void plix_printthreads(t_plix *) {}
-void plix_printqueue(t_plix *) {}
-void plix_refreshrate(t_plix *, double) {}
-void plix_getrefreshrate(t_plix *, symbol *) {}
-void plix_enablerefresh(t_plix *, t_atom_long) {}
-void plix_getenablerefresh(t_plix *, symbol *) {}
-void *plix_within_freeobject(t_plix *) { return nullptr; }
-t_plixerr plix_loadbangsuspend(t_plix *, symbol *, long, atom *, atom *) { return PLIX_ERR_NONE; }
-t_plixerr plix_loadbangresume(t_plix *, symbol *, long, atom *, atom *) { return PLIX_ERR_NONE; }
-void plix_testschedulepurge(t_plix *) {}
 void plix_quitnow(t_plix *, symbol *, long, atom *) {}
 void plix_quit(t_plix *, symbol *, long, atom *) {}
 void plix_clean(t_plix *) {}
@@ -117,91 +89,6 @@ void plix_startplixserver(t_plix *, symbol *, long, atom *) {}
 void plix_stopplixserver(t_plix *) {}
 void plix_handleremotesend(t_plix *, symbol *, long, atom *) {}
 void plix_debugipc(t_plix *, t_atom_long) {}
-void plix_v2(t_plix *) {}
-void plix_plix(t_plix *, symbol *, long, atom *) {}
-void plix_gmr(t_plix *, symbol *, long, atom *) {}
-void plix_dsp(t_plix *, symbol *, long, atom *) {}
-void plix_int(t_plix *, t_atom_long) {}
-void plix_stop(t_plix *, t_atom_long) {}
-void plix_write(t_plix *, t_atom_long) {}
-void plix_start(t_plix *) {}
-void plix_granularity(t_plix *, t_atom_long) {}
-void plix_getversion(t_plix *, symbol *) {}
-void plix_modifiers(t_plix *, t_atom_long) {}
-void plix_enabledspstatus(t_plix *) {}
-void plix_definesubstitution(t_plix *, symbol *, long, atom *) {}
-void plix_midi(t_plix *, symbol *, long, atom *) {}
-void plix_system(t_plix *, symbol *, long, atom *) {}
-void plix_getsystem(t_plix *, symbol *) {}
-void plix_getarch(t_plix *, symbol *) {}
-void plix_runtime(t_plix *, symbol *, long, atom *) {}
-void plix_getruntime(t_plix *, symbol *) {}
-void plix_setplixwindowsize(t_plix *, t_atom_long, t_atom_long, t_atom_long, t_atom_long) {}
-void plix_setfinderwindowsize(t_plix *, t_atom_long, t_atom_long, t_atom_long, t_atom_long) {}
-void plix_setcollwindowsize(t_plix *, t_atom_long, t_atom_long, t_atom_long, t_atom_long) {}
-void plix_portenforce(t_plix *, t_atom_long) {}
-void plix_buildcollective(t_plix *, symbol *, symbol *) {}
-void plix_lowprioritycollectives(t_plix *, t_atom_long) {}
-void plix_shortcut(t_plix *, symbol *, long, atom *) {}
-void plix_setfloatplixwindow(t_plix *, t_atom_long) {}
-void plix_getfloatplixwindow(t_plix *, symbol *) {}
-void plix_setmirrortoconsole(t_plix *, t_atom_long) {}
-void plix_getmirrortoconsole(t_plix *, symbol *) {}
-void plix_autoboxedit(t_plix *, t_atom_long) {}
-void plix_autoboxedit_patching(t_plix *, t_atom_long) {}
-void plix_selecttextonclick_patching(t_plix *, t_atom_long) {}
-void plix_getautoboxedit(t_plix *, symbol *) {}
-void plix_getautoboxedit_patching(t_plix *, symbol *) {}
-void plix_getselecttextonclick_patching(t_plix *, symbol *) {}
-void plix_importfontscale(t_plix *, double) {}
-void plix_getimportfontscale(t_plix *, symbol *) {}
-void plix_useslowbutcompletesearching(t_plix *, t_atom_long) {}
-void plix_sortpatcherdictonsave(t_plix *, t_atom_long) {}
-void plix_setdlgtofilepath(t_plix *, t_atom_long) {}
-void plix_getsetdlgtofilepath(t_plix *, symbol *) {}
-void plix_setdialogpath(t_plix *, symbol *, symbol *) {}
-void plix_enablepathcache(t_plix *, t_atom_long) {}
-void plix_getenablepathcache(t_plix *, symbol *) {}
-void plix_updatepath(t_plix *, symbol *) {}
-void plix_userprefcfminstall(t_plix *, t_atom_long) {}
-void plix_disablecfmobjects(t_plix *, t_atom_long) {}
-void plix_sendrecentlist(t_plix *, symbol *) {}
-void plix_sendrecentprojectlist(t_plix *, symbol *) {}
-void plix_newfilebrowser(t_plix *, symbol *, long, atom *) {}
-void plix_db_enable(t_plix *, t_atom_long) {}
-void plix_packagebrowser(t_plix *, symbol *, long, atom *) {}
-void plix_setpbs(t_plix *, symbol *) {}
-void *plix_getpbs(t_plix *) { return nullptr; }
-void plix_db_filter(t_plix *, symbol *, long, atom *) {}
-void plix_db_flushorphans(t_plix *, symbol *, long, atom *) {}
-void plix_db_object_addinternal(t_plix *, symbol *, long, atom *) {}
-void plix_db_addvirtual(t_plix *, symbol *, long, atom *) {}
-void plix_db_object_typed(t_plix *, symbol *, long, atom *) {}
-void plix_db_addobjectmetadata(t_plix *, symbol *, long, atom *) {}
-void plix_db_addmetadata(t_plix *, symbol *, long, atom *) {}
-void plix_db_updatemetadata(t_plix *, symbol *, long, atom *) {}
-void plix_db_exportmetadata(t_plix *, symbol *, long, atom *) {}
-void plix_db_importmetadata(t_plix *, symbol *, long, atom *) {}
-void plix_db_log(t_plix *, symbol *, long, atom *) {}
-void plix_db_dump(t_plix *, symbol *, long, atom *) {}
-void plix_db_search(t_plix *, symbol *, long, atom *) {}
-void plix_showdebugger(t_plix *, symbol *, long, atom *) {}
-void plix_showmatrixprobe(t_plix *, symbol *, long, atom *) {}
-void plix_showwiretaps(t_plix *, symbol *, long, atom *) {}
-void plix_showwatchpoints(t_plix *, symbol *, long, atom *) {}
-void plix_favoritefont(t_plix *, symbol *) {}
-void plix_refgen(t_plix *, symbol *, long, atom *) {}
-void plix_ref_generate(t_plix *, symbol *, long, atom *) {}
-void *plix_getpattr_separator(t_plix *) { return nullptr; }
-void plix_safemode(t_plix *, t_atom_long) {}
-void *plix_checkpatcherversion(t_plix *, t_atom_long, t_atom_long, t_atom_long) { return nullptr; }
-void plix_settranslation(t_plix *, symbol *) {}
-void plix_sendattr(t_plix *, symbol *, symbol *) {}
-void plix_addobjecttocategory(t_plix *, symbol *, symbol *) {}
-void plix_setbadgeforcategory(t_plix *, symbol *, symbol *) {}
-void plix_sendtonamed(t_plix *, symbol *, long, atom *) {}
-void *plix_vstscan_getprogress(t_plix *) { return reinterpret_cast<void *>(static_cast<t_ptr_int>(-1)); }
-void *plix_vstscan_gettooltip(t_plix *) { return nullptr; }
 void plix_setoption(t_plix *, symbol *, long, atom *) {}
 void plix_relaunchplix(t_plix *) {}
 void plix_startuptour(t_plix *, symbol *, long, atom *) {}

@@ -30,7 +30,13 @@ extern char g_plix_preempt;            /* overdrive: nonzero while the timer thr
 extern char g_plix_disable_schedstop;  /* nonzero: Command-period does not stop the scheduler */
 extern double g_plix_flushrate;        /* refresh period, ms (33.333333); negative limits the system queue */
 
-/* Overdrive locks: the first lock remembers the state, the last unlock restores it. The object is ignored. */
+/* Overdrive locks (the debugger's trace mode). A lock sets overdrive to the flag, except that a nested lock
+** with flag 0 leaves overdrive on when it is on; each unlock restores the state that was in force when its
+** lock was taken (the unlock's flag is not used). The object is ignored. */
+extern long g_plix_lockpreempt;        /* overdrive locks held; changed only by the two calls below */
+/* Switches overdrive to the state (non-zero: on) at once, under the overdrive lock: the application's
+** "overdrive" preference applies itself through this; a lock held keeps the state it will restore. */
+void plixapplication_setoverdrive(long state);
 void plix_lockoverdrive(void *x, long flag);
 void plix_unlockoverdrive(void *x, long flag);
 
