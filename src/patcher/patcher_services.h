@@ -111,9 +111,12 @@ t_plixerr jpatcher_fromdictionary(t_jpatcher *x, struct _dictionary *d);      /*
 t_plixerr jpatcher_pastefromdictionary(t_jpatcher *x, struct _dictionary *d); /* -1: namespace mismatch */
 long jpatcher_pastefrombinbuf(t_jpatcher *x, struct _binbuf *b, long flag);    /* always 0 */
 void jpatcher_toolbarmods_fromdictionary(t_jpatcher *x, struct _dictionary *d);
-/* Reads "styles"; conflict is set when a saved style differs from the one already known by that name. */
-void jpatcher_definestylesfromdictionary(t_jpatcher *x, struct _dictionary *d, long *conflict);
-void jpatcher_checkstylename(t_jpatcher *x, t_jbox *b, struct _dictionary *d);
+/* Reads "styles"; a saved style that differs from the one known by that name enters conflicts (name ->
+   dictionary) and sets conflict. */
+void jpatcher_definestylesfromdictionary(t_jpatcher *x, struct _dictionary *d, struct _dictionary *conflicts,
+                                         long *conflict);
+/* A new box whose "style" is in conflicts keeps the look of the saved definition. */
+void jpatcher_checkstylename(t_jpatcher *x, t_jbox *b, struct _dictionary *conflicts);
 void jpatcher_restoredependencies(t_jpatcher *x, struct _dictionary *d);
 void jpatcher_init_snapshotlist(t_jpatcher *x);
 void jpatcher_free_snapshotlist(t_jpatcher *x);
@@ -440,7 +443,8 @@ void jpatcher_snappointtogrid(t_jpatcher *x, double *px, double *py);
 void jpatcher_offsetobject(t_jpatcher *x, t_jbox *b);
 t_plixerr jpatcher_boxspan(t_jpatcher *x, object *view, long argc, atom *argv, t_rect *out);
 t_plixerr jpatcher_hittest(t_jpatcher *x, object *view, long *kind, t_jbox **box, long *part, double px, double py);
-t_plixerr jpatcher_getneighbors(t_jpatcher *x, t_jbox *b, long flags, long maximum, struct _linklist *excluded,
+/* Up to maximum boxes nearest below b; excluded is a class-name array ended by the empty symbol, or null. */
+t_plixerr jpatcher_getneighbors(t_jpatcher *x, t_jbox *b, long flags, long maximum, symbol **excluded,
                                 long *count, atom **argv);
 t_plixerr jpatcher_findconnected(t_jpatcher *x, long argc, atom *argv, long *count, atom **out);
 
@@ -502,7 +506,8 @@ long jpatcher_find_title_cb(object *o, void *record);
 
 t_jpatcher *jpatcher_newdefault(void);
 void jpatcher_helpname(t_jpatcher *x, char *name);    /* name holds at least 512 bytes */
-void jpatcher_contextmenu(t_jpatcher *x, long *item, void *labels);
+/* Asked with *item 0: fills labels (at most two) and sets *item to their count; else runs the chosen item. */
+void jpatcher_contextmenu(t_jpatcher *x, long *item, symbol **labels);
 long jpatcher_getdirty(t_jpatcher *x);
 long jpatcher_containedwithin(t_jpatcher *x, symbol *classname, long onlydirect);
 symbol *jpatcher_getfilepath(t_jpatcher *x);          /* the empty symbol without a file */
