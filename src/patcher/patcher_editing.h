@@ -167,9 +167,9 @@ t_plixerr jbox_orderincrement(t_jbox *b);
 t_plixerr jbox_orderdecrement(t_jbox *b);
 long jbox_canmoveforward(t_jbox *b);
 long jbox_canmovebackward(t_jbox *b);
-t_plixerr jbox_setname(t_jbox *b, symbol *name);                  /* the varname setter */
-t_plixerr jbox_setbackground(t_jbox *b, long flag);
-t_plixerr jbox_setignoreclick(t_jbox *b, long flag);
+void jbox_setname(t_jbox *b, symbol *name);                       /* the varname setter */
+void jbox_setbackground(t_jbox *b, long flag);
+void jbox_setignoreclick(t_jbox *b, long flag);
 symbol *jbox_getdescription(t_jbox *b);
 symbol *jbox_get_boxpath(t_jbox *b);   /* box ids from the outermost patcher inwards, joined by "::" */
 /* Help file and display names (buffers of size bytes) of the box's class in that namespace. */
@@ -183,9 +183,9 @@ void jbox_hide_caption(t_jbox *b);
 /* ==== Box messages, drag targets and the context menu ======================================== */
 
 t_plixerr jbox_message(t_jbox *b, symbol *s, long argc, atom *argv); /* to the first-inlet object */
-void jbox_help(t_jbox *b, symbol *s, long argc, atom *argv);
-void jbox_reference(t_jbox *b, symbol *s, long argc, atom *argv);
-void jbox_openquery(t_jbox *b, symbol *s, long argc, atom *argv);
+void jbox_help(t_jbox *b);
+void jbox_reference(t_jbox *b);
+void jbox_openquery(t_jbox *b);
 t_plixerr jbox_subpatcher(t_jbox *b, symbol *s, long argc, atom *argv, atom *rv);  /* index, default 0 */
 t_plixerr jbox_understands(t_jbox *b, symbol *s, long argc, atom *argv, atom *rv);
 void jbox_bpupdate(t_jbox *b, void *arg);
@@ -196,15 +196,16 @@ long jbox_acceptsdrag(t_jbox *b, object *drag, object *view);     /* 1 when a dr
 void jbox_dragenter(t_jbox *b);
 void jbox_dragexit(t_jbox *b);
 void jbox_dragmove(t_jbox *b);
-long jbox_dragdrop(t_jbox *b, object *drag, object *view, long argc, atom *argv);
-/* Drop actions offered by jbox_acceptsdrag. */
-long jbox_drag_attr_connectmessage(t_jbox *b, object *drag, object *view, object *target);
-long jbox_drag_connectmessage(t_jbox *b, object *drag, object *view, object *target);
-long jbox_drag_generic_connectmessage(t_jbox *b, object *drag, symbol *arg, object *view, long argc, atom *argv);
-long jbox_drag_jbox_connect(t_jbox *b, object *drag, object *view);
-long jbox_drag_jbox_message(t_jbox *b, object *drag, object *view, symbol *selector);
-long jbox_drag_applyprototype(t_jbox *b, object *drag, long item);
-long jbox_drag_applycolor(t_jbox *b, object *drag, object *view, symbol *attrname);
+long jbox_dragdrop(t_jbox *b, object *drag, object *view, void *dropargs);
+/* Drop actions offered by jbox_acceptsdrag; dropargs are what the drag machinery hands each action (the
+   target, the item index, a selector or an attribute name). */
+long jbox_drag_attr_connectmessage(t_jbox *b, object *drag, object *view, void *dropargs);
+long jbox_drag_connectmessage(t_jbox *b, object *drag, object *view, void *dropargs);
+long jbox_drag_generic_connectmessage(t_jbox *b, object *drag, object *view, void *dropargs);
+long jbox_drag_jbox_connect(t_jbox *b, object *drag, object *view, void *dropargs);
+long jbox_drag_jbox_message(t_jbox *b, object *drag, object *view, void *dropargs);
+long jbox_drag_applyprototype(t_jbox *b, object *drag, object *view, void *dropargs);
+long jbox_drag_applycolor(t_jbox *b, object *drag, object *view, void *dropargs);
 /* With flag, the box's "dragtarget" answer when it has one; otherwise the object the box wraps. */
 object *jbox_get_dragtarget(t_jbox *b, long flag);
 
@@ -218,7 +219,7 @@ void juibogus_paint(t_jbox *b, object *view);
 void juibogus_postname(t_jbox *b, symbol **out);                   /* the `realclass` */
 void juibogus_helpname(t_jbox *b, char *text);
 void jbogus_helpname(object *o, char *text);
-struct inlet *jbogus_makeinlet(t_jbox *b, long n);
+void *jbogus_makeinlet(t_jbox *b, long n);            /* an inlet or proxy */
 struct outlet *jbogus_makeoutlet(t_jbox *b, long n);
 /* Per-key step of juibogus_new; record is (dictionary, box). */
 long object_addattrs_fromdictionary_cb(void *entry, void *record);

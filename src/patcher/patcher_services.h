@@ -1,10 +1,9 @@
 /*
-** The patcher's services beyond its record and its box list: attributes and messages, making boxes and cords
-** by message, the file form, loading, pasting and saving, load-bangs, cord geometry and painting, inlet, outlet
-** and embedded-patcher boxes, scripting, drag and drop, notices and views, snapping, look-up, dependencies,
-** walks, monikers, queries, the workspace entry, error bar, file watching, tabs, box groups, domains and the
-** exported accessor interface. Main thread only. Calls whose code has not landed yet answer the "nothing"
-** written beside them (null, 0, or -1 for error codes).
+** The patcher's services beyond its record and box list: attributes and messages, the file form, loading,
+** pasting and saving, load-bangs, cord geometry and painting, inlet, outlet and embedded-patcher boxes,
+** scripting, drag and drop, views, snapping, look-up, dependencies, walks, monikers, queries, the workspace
+** entry, error bar, tabs, box groups, domains and the accessor interface. Main thread only; a call whose code
+** has not landed answers the "nothing" written beside it (null, 0, or -1 for error codes).
 */
 #ifndef PLIX_PATCHER_SERVICES_H
 #define PLIX_PATCHER_SERVICES_H
@@ -28,6 +27,7 @@ struct outlet;
 struct _jboxgroup;
 struct _astar;
 struct _astarnode;
+struct _jpatchline_animation;
 
 /* Walk callbacks. A box walk calls fn(data, item) where item is a box or its object; a patcher walk calls
    fn(patcher, data). A nonzero answer stops the walk (see each walker for how far). */
@@ -159,22 +159,21 @@ long jpatcher_freebang_traversefn(t_jpatcher *p, void *data);
 
 t_plixerr jpatchline_getstartpoint(t_jpatchline *l, double *x, double *y);   /* outputs 0 on error */
 t_plixerr jpatchline_getendpoint(t_jpatchline *l, double *x, double *y);
-t_plixerr jpatchline_settrail(t_jpatchline *l, void *attr, long argc, atom *argv);   /* the `midpoints` setter */
+t_plixerr jpatchline_settrail(t_jpatchline *l, long argc, atom *argv);   /* the `midpoints` setting */
 t_plixerr jpatchline_insertsegment(t_jpatchline *l, long index, double x, double y);  /* -4 without memory */
-long jpatchline_removesegment(t_jpatchline *l, long index);
+t_plixerr jpatchline_removesegment(t_jpatchline *l, long index);
 t_plixerr jpatchline_setmidpoint(t_jpatchline *l, long index, double x, double y);    /* -1: no midpoints */
-long jpatchline_offsetmidpoints(t_jpatchline *l, double dx, double dy);
+t_plixerr jpatchline_offsetmidpoints(t_jpatchline *l, double dx, double dy);
 t_plixerr jpatchline_movesegment(t_jpatchline *l, symbol *s, long argc, atom *argv, atom *rv);
 t_plixerr jpatchline_hittest(t_jpatchline *l, symbol *s, long argc, atom *argv, atom *rv);
-long jpatchline_straighten(t_jpatchline *l, symbol *s, long argc, atom *argv, atom *rv);
-long jpatchline_lineup(t_jpatchline *l);
+t_plixerr jpatchline_straighten(t_jpatchline *l, symbol *s, long argc, atom *argv, atom *rv);
+t_plixerr jpatchline_lineup(t_jpatchline *l);
 t_plixerr jpatchline_route(t_jpatchline *l);   /* -1: no route found, the cord is lined up instead */
 struct _jpath *jpatchline_getpath(t_jpatchline *l);          /* null when it cannot be built */
 struct _jpath *jpatchline_getstrokedpath(t_jpatchline *l);
 void jpatchline_getbounds(t_jpatchline *l, t_rect *out);   /* all zero without a path */
-/* The A* step cost of the cord's owner method. */
-t_atom_long jpatchline_movementcost(t_jpatchline *l, struct _astar *a, struct _astarnode *parent, t_atom_long x,
-                                    t_atom_long y, long direction);
+/* The A* step cost of the cord's owner method: (searcher, x, y, direction). */
+long jpatchline_movementcost(t_jpatchline *l, void *searcher, long x, long y, long direction);
 void jpatchline_updatepath(t_jpatchline *l);
 double jpatchline_curveheight(t_jpatchline *l);
 /* One curve from p0 to p1 with factor k, phase t and offset o, appended to path. */
@@ -192,35 +191,36 @@ void jpatchline_route_uninit(t_jpatchline *l);
 /* ==== Cord painting, probes, wiretaps and animation ========================================= */
 
 void jpatchline_paint(t_jpatchline *l, object *view, long selected, long mouseover);
-void jpatchline_addpaintmethod(symbol *type, t_jpatchline_paintfn fn, double a, double b);
+t_plixerr jpatchline_addpaintmethod(symbol *type, t_jpatchline_paintfn fn, double a, double b);
 void jpatchline_paint_signal(t_jpatchline *l, object *view, long selected, long mouseover);
 void jpatchline_paint_gmr_matrix(t_jpatchline *l, object *view, long selected, long mouseover);
 void jpatchline_paint_gmr_gl_texture(t_jpatchline *l, object *view, long selected, long mouseover);
 void jpatchline_paint_multichannelsignal(t_jpatchline *l, object *view, long selected, long mouseover);
 long jpatchline_defaultattr(t_jpatchline *l, symbol *attrname);     /* 1 without a custom colour */
 void jpatchline_setdefaultattr(t_jpatchline *l, symbol *attrname, long isdefault, long redraw);
-t_plixerr jpatchline_startprobe(t_jpatchline *l, long *result);
-void jpatchline_endprobe(t_jpatchline *l);
+t_plixerr jpatchline_startprobe(t_jpatchline *l, atom *result);
+t_plixerr jpatchline_endprobe(t_jpatchline *l);
 t_plixerr jpatchline_getprobevalue(t_jpatchline *l, void *ignored, long *argc, atom **argv);
-void jpatchline_showprobe(t_jpatchline *l, double value, long *redraw);
+void jpatchline_showprobe(t_jpatchline *l, long value, long *redraw);
 void jpatchline_exitprobe(t_jpatchline *l, long *redraw);
 void jpatchline_eventprobe_start(t_jpatchline *l);
 void jpatchline_eventprobe_stop(t_jpatchline *l);
-void jpatchline_eventprobe_setdata(t_jpatchline *l, symbol *s, long argc, atom *argv);
+void jpatchline_eventprobe_setdata(t_jpatchline *l);  /* the outlet's last message changed */
 t_plixerr jpatchline_eventprobe_getdata(t_jpatchline *l, symbol **s, long *argc, atom **argv);
-t_plixerr jpatchline_addwiretap(t_jpatchline *l, t_atom_long id, t_atom_long flags);
-void jpatchline_removewiretap(t_jpatchline *l);
-void jpatchline_disablewiretap(t_jpatchline *l);
+t_plixerr jpatchline_addwiretap(t_jpatchline *l, long id, long flags);
+t_plixerr jpatchline_removewiretap(t_jpatchline *l);
+t_plixerr jpatchline_disablewiretap(t_jpatchline *l);
 t_plixerr jpatchline_notify(t_jpatchline *l, symbol *s, symbol *msg, void *sender, void *data);
 void jpatchline_appendwiretap(t_jpatchline *l, struct _dictionary *d);
 void jpatchline_pulsate(t_jpatchline *l, long flag);
-void jpatchline_animate(t_jpatchline *l, void *animation, double progress, long done);
+void jpatchline_animate(t_jpatchline *l, struct _jpatchline_animation *animation, double progress, long done);
 void jpatchline_wiggle(t_jpatchline *l, double duration);
 void jpatchline_free_animated(t_jpatchline *l, double duration);
 void jpatchline_cancelanimations(t_jpatchline *l);
 /* Calls "%s_%s" (type, name) on the first source object that has it. */
 t_plixerr jpatchline_probemessage(t_jpatchline *l, symbol *name, long *argc, atom **argv);
-long jpatchline_getchannels(t_jpatchline *l, symbol *name);  /* at least 1 */
+/* The `channels` getter: at least 1. */
+t_plixerr jpatchline_getchannels(t_jpatchline *l, void *attr, long *argc, atom **argv);
 void jpatchline_notifychanged(t_jpatchline *l);
 object *jpatchlineanimator_new(t_jpatcher *p);
 void jpatchlineanimator_free(object *animator);

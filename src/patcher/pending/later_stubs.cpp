@@ -112,24 +112,20 @@ t_plixerr jpatchline_getendpoint(t_jpatchline *, double *x, double *y)
         *y = 0;
     return -1;
 }
-t_plixerr jpatchline_settrail(t_jpatchline *, void *, long, atom *) { return -1; }
+t_plixerr jpatchline_settrail(t_jpatchline *, long, atom *) { return -1; }
 t_plixerr jpatchline_insertsegment(t_jpatchline *, long, double, double) { return -1; }
-long jpatchline_removesegment(t_jpatchline *, long) { return 0; }
+t_plixerr jpatchline_removesegment(t_jpatchline *, long) { return -1; }
 t_plixerr jpatchline_setmidpoint(t_jpatchline *, long, double, double) { return -1; }
-long jpatchline_offsetmidpoints(t_jpatchline *, double, double) { return 0; }
+t_plixerr jpatchline_offsetmidpoints(t_jpatchline *, double, double) { return -1; }
 t_plixerr jpatchline_movesegment(t_jpatchline *, symbol *, long, atom *, atom *) { return -1; }
 t_plixerr jpatchline_hittest(t_jpatchline *, symbol *, long, atom *, atom *) { return -1; }
-long jpatchline_straighten(t_jpatchline *, symbol *, long, atom *, atom *) { return 0; }
-long jpatchline_lineup(t_jpatchline *) { return 0; }
+t_plixerr jpatchline_straighten(t_jpatchline *, symbol *, long, atom *, atom *) { return -1; }
+t_plixerr jpatchline_lineup(t_jpatchline *) { return -1; }
 t_plixerr jpatchline_route(t_jpatchline *) { return -1; }
 struct _jpath *jpatchline_getpath(t_jpatchline *) { return nullptr; }
 struct _jpath *jpatchline_getstrokedpath(t_jpatchline *) { return nullptr; }
 void jpatchline_getbounds(t_jpatchline *, t_rect *) {}
-t_atom_long jpatchline_movementcost(t_jpatchline *, struct _astar *, struct _astarnode *, t_atom_long, t_atom_long,
-                                    long)
-{
-    return 0;
-}
+long jpatchline_movementcost(t_jpatchline *, void *, long, long, long) { return 0; }
 void jpatchline_updatepath(t_jpatchline *) {}
 double jpatchline_curveheight(t_jpatchline *) { return 0; }
 void jpatchline_curveto(t_jpatchline *, struct _jpath *, double, double, double, const t_pt *, const t_pt *) {}
@@ -142,34 +138,34 @@ long jpatchline_lineintersectsrect(const t_pt *, const t_pt *, const t_rect *) {
 t_plixerr jpatchline_route_init(t_jpatchline *) { return -1; }
 void jpatchline_route_uninit(t_jpatchline *) {}
 void jpatchline_paint(t_jpatchline *, object *, long, long) {}
-void jpatchline_addpaintmethod(symbol *, t_jpatchline_paintfn, double, double) {}
+t_plixerr jpatchline_addpaintmethod(symbol *, t_jpatchline_paintfn, double, double) { return -1; }
 void jpatchline_paint_signal(t_jpatchline *, object *, long, long) {}
 void jpatchline_paint_gmr_matrix(t_jpatchline *, object *, long, long) {}
 void jpatchline_paint_gmr_gl_texture(t_jpatchline *, object *, long, long) {}
 void jpatchline_paint_multichannelsignal(t_jpatchline *, object *, long, long) {}
 long jpatchline_defaultattr(t_jpatchline *, symbol *) { return 0; }
 void jpatchline_setdefaultattr(t_jpatchline *, symbol *, long, long) {}
-t_plixerr jpatchline_startprobe(t_jpatchline *, long *) { return -1; }
-void jpatchline_endprobe(t_jpatchline *) {}
+t_plixerr jpatchline_startprobe(t_jpatchline *, atom *) { return -1; }
+t_plixerr jpatchline_endprobe(t_jpatchline *) { return -1; }
 t_plixerr jpatchline_getprobevalue(t_jpatchline *, void *, long *, atom **) { return -1; }
-void jpatchline_showprobe(t_jpatchline *, double, long *) {}
+void jpatchline_showprobe(t_jpatchline *, long, long *) {}
 void jpatchline_exitprobe(t_jpatchline *, long *) {}
 void jpatchline_eventprobe_start(t_jpatchline *) {}
 void jpatchline_eventprobe_stop(t_jpatchline *) {}
-void jpatchline_eventprobe_setdata(t_jpatchline *, symbol *, long, atom *) {}
+void jpatchline_eventprobe_setdata(t_jpatchline *) {}
 t_plixerr jpatchline_eventprobe_getdata(t_jpatchline *, symbol **, long *, atom **) { return -1; }
-t_plixerr jpatchline_addwiretap(t_jpatchline *, t_atom_long, t_atom_long) { return -1; }
-void jpatchline_removewiretap(t_jpatchline *) {}
-void jpatchline_disablewiretap(t_jpatchline *) {}
+t_plixerr jpatchline_addwiretap(t_jpatchline *, long, long) { return -1; }
+t_plixerr jpatchline_removewiretap(t_jpatchline *) { return -1; }
+t_plixerr jpatchline_disablewiretap(t_jpatchline *) { return -1; }
 t_plixerr jpatchline_notify(t_jpatchline *, symbol *, symbol *, void *, void *) { return -1; }
 void jpatchline_appendwiretap(t_jpatchline *, struct _dictionary *) {}
 void jpatchline_pulsate(t_jpatchline *, long) {}
-void jpatchline_animate(t_jpatchline *, void *, double, long) {}
+void jpatchline_animate(t_jpatchline *, struct _jpatchline_animation *, double, long) {}
 void jpatchline_wiggle(t_jpatchline *, double) {}
 void jpatchline_free_animated(t_jpatchline *, double) {}
 void jpatchline_cancelanimations(t_jpatchline *) {}
 t_plixerr jpatchline_probemessage(t_jpatchline *, symbol *, long *, atom **) { return -1; }
-long jpatchline_getchannels(t_jpatchline *, symbol *) { return 0; }
+t_plixerr jpatchline_getchannels(t_jpatchline *, void *, long *, atom **) { return -1; }
 void jpatchline_notifychanged(t_jpatchline *) {}
 object *jpatchlineanimator_new(t_jpatcher *) { return nullptr; }
 void jpatchlineanimator_free(object *) {}
@@ -849,9 +845,9 @@ t_plixerr jbox_orderincrement(t_jbox *) { return -1; }
 t_plixerr jbox_orderdecrement(t_jbox *) { return -1; }
 long jbox_canmoveforward(t_jbox *) { return 0; }
 long jbox_canmovebackward(t_jbox *) { return 0; }
-t_plixerr jbox_setname(t_jbox *, symbol *) { return -1; }
-t_plixerr jbox_setbackground(t_jbox *, long) { return -1; }
-t_plixerr jbox_setignoreclick(t_jbox *, long) { return -1; }
+void jbox_setname(t_jbox *, symbol *) {}
+void jbox_setbackground(t_jbox *, long) {}
+void jbox_setignoreclick(t_jbox *, long) {}
 symbol *jbox_getdescription(t_jbox *) { return nullptr; }
 symbol *jbox_get_boxpath(t_jbox *) { return nullptr; }
 t_plixerr jbox_get_helpname_for_namespace(t_jbox *, symbol *, char *, char *, long) { return -1; }
@@ -861,9 +857,9 @@ long jbox_containsplixtilde(t_jbox *) { return 0; }
 void jbox_show_caption(t_jbox *) {}
 void jbox_hide_caption(t_jbox *) {}
 t_plixerr jbox_message(t_jbox *, symbol *, long, atom *) { return -1; }
-void jbox_help(t_jbox *, symbol *, long, atom *) {}
-void jbox_reference(t_jbox *, symbol *, long, atom *) {}
-void jbox_openquery(t_jbox *, symbol *, long, atom *) {}
+void jbox_help(t_jbox *) {}
+void jbox_reference(t_jbox *) {}
+void jbox_openquery(t_jbox *) {}
 t_plixerr jbox_subpatcher(t_jbox *, symbol *, long, atom *, atom *) { return -1; }
 t_plixerr jbox_understands(t_jbox *, symbol *, long, atom *, atom *) { return -1; }
 void jbox_bpupdate(t_jbox *, void *) {}
@@ -874,14 +870,14 @@ long jbox_acceptsdrag(t_jbox *, object *, object *) { return 0; }
 void jbox_dragenter(t_jbox *) {}
 void jbox_dragexit(t_jbox *) {}
 void jbox_dragmove(t_jbox *) {}
-long jbox_dragdrop(t_jbox *, object *, object *, long, atom *) { return 0; }
-long jbox_drag_attr_connectmessage(t_jbox *, object *, object *, object *) { return 0; }
-long jbox_drag_connectmessage(t_jbox *, object *, object *, object *) { return 0; }
-long jbox_drag_generic_connectmessage(t_jbox *, object *, symbol *, object *, long, atom *) { return 0; }
-long jbox_drag_jbox_connect(t_jbox *, object *, object *) { return 0; }
-long jbox_drag_jbox_message(t_jbox *, object *, object *, symbol *) { return 0; }
-long jbox_drag_applyprototype(t_jbox *, object *, long) { return 0; }
-long jbox_drag_applycolor(t_jbox *, object *, object *, symbol *) { return 0; }
+long jbox_dragdrop(t_jbox *, object *, object *, void *) { return 0; }
+long jbox_drag_attr_connectmessage(t_jbox *, object *, object *, void *) { return 0; }
+long jbox_drag_connectmessage(t_jbox *, object *, object *, void *) { return 0; }
+long jbox_drag_generic_connectmessage(t_jbox *, object *, object *, void *) { return 0; }
+long jbox_drag_jbox_connect(t_jbox *, object *, object *, void *) { return 0; }
+long jbox_drag_jbox_message(t_jbox *, object *, object *, void *) { return 0; }
+long jbox_drag_applyprototype(t_jbox *, object *, object *, void *) { return 0; }
+long jbox_drag_applycolor(t_jbox *, object *, object *, void *) { return 0; }
 object *jbox_get_dragtarget(t_jbox *, long) { return nullptr; }
 long jbogus_initclass() { return 0; }
 object *jbogus_new() { return nullptr; }
@@ -891,7 +887,7 @@ void juibogus_paint(t_jbox *, object *) {}
 void juibogus_postname(t_jbox *, symbol **) {}
 void juibogus_helpname(t_jbox *, char *) {}
 void jbogus_helpname(object *, char *) {}
-struct inlet *jbogus_makeinlet(t_jbox *, long) { return nullptr; }
+void *jbogus_makeinlet(t_jbox *, long) { return nullptr; }
 struct outlet *jbogus_makeoutlet(t_jbox *, long) { return nullptr; }
 long object_addattrs_fromdictionary_cb(void *, void *) { return 0; }
 void jgraphics_textbox(struct _jgraphics *, const char *, const t_rect *, const t_jrgba *, long, symbol *, double,
