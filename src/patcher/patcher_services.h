@@ -406,7 +406,8 @@ void jpatcher_setpresentation(t_jpatcher *x, long flag);
 double jpatcher_getzoomfactor(t_jpatcher *x);
 void jpatcher_setzoomfactor(t_jpatcher *x, double factor);
 void jpatcher_selectbox(t_jpatcher *x, symbol *s, long argc, atom *argv);
-void *jpatcher_view(t_jpatcher *x, symbol *s, long argc, atom *argv);
+/* [index] selector args...: to the view at index, else to every view; the (last) call's result. */
+t_plixerr jpatcher_view(t_jpatcher *x, symbol *s, long argc, atom *argv);
 void jpatcher_window(t_jpatcher *x, symbol *s, long argc, atom *argv);
 void jpatcher_appendvismessage(t_jpatcher *x, symbol *s, long argc, atom *argv);
 void jpatcher_dodispose(t_jpatcher *x);

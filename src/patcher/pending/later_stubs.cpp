@@ -337,7 +337,7 @@ void jpatcher_setpresentation(t_jpatcher *, long) {}
 double jpatcher_getzoomfactor(t_jpatcher *) { return 0; }
 void jpatcher_setzoomfactor(t_jpatcher *, double) {}
 void jpatcher_selectbox(t_jpatcher *, symbol *, long, atom *) {}
-void *jpatcher_view(t_jpatcher *, symbol *, long, atom *) { return nullptr; }
+t_plixerr jpatcher_view(t_jpatcher *, symbol *, long, atom *) { return -1; }
 void jpatcher_window(t_jpatcher *, symbol *, long, atom *) {}
 void jpatcher_appendvismessage(t_jpatcher *, symbol *, long, atom *) {}
 void jpatcher_dodispose(t_jpatcher *) {}
