@@ -63,10 +63,10 @@ void testbox_setup(void)
 {
     if (s_testbox_class)
         return;
-    plixclass *c = class_new("testbox", (method)testbox_new_imp, (method)testbox_free, (long)sizeof(t_testbox),
+    plixclass *c = class_new("testbox", PLIX_METHOD(testbox_new_imp), PLIX_METHOD(testbox_free), (long)sizeof(t_testbox),
                              nullptr, A_GIMME, 0);
     jbox_initclass(c, JBOX_COLOR | JBOX_FIXWIDTH);
-    class_addmethod(c, (method)testbox_int, "int", A_LONG, 0);
+    class_addmethod(c, PLIX_METHOD(testbox_int), "int", A_LONG, 0);
     class_register(gensym("box"), c);
     s_testbox_class = c;
 }
