@@ -8,7 +8,9 @@
 
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
+#include "patcher/patcher_editing.h"
 #include "patcher/patcher_records.h"
+#include "patcher/patcher_services.h"
 
 PLIX_EXTERN_C_BEGIN
 

@@ -1,0 +1,786 @@
+/*
+** Boxes, styles and editing: what every box shares beyond its header (saving, hit testing, z-order, messages
+** and drops, placeholders), the object box, object defaults, prototypes, templates and snippets, the undo core,
+** the editing controller with every edit it records, user gestures, styles, fills and box transforms.
+** Main thread only; every user edit enters through the patcher's editing controller. Calls whose code has not
+** landed yet answer the "nothing" written beside them (null, 0, or -1 for error codes).
+*/
+#ifndef PLIX_PATCHER_EDITING_H
+#define PLIX_PATCHER_EDITING_H
+
+#include "patcher/patcher_records.h"
+
+PLIX_EXTERN_C_BEGIN
+
+struct _binbuf;
+struct _dictionary;
+struct _hashtab;
+struct _linklist;
+struct _qelem;
+struct _jgraphics;
+struct plixclass;
+struct inlet;
+struct outlet;
+
+/* ==== Records of the undo core and the editing controller =================================== */
+
+/* One recorded message. It owns its argument array and every object held by an object atom in it. */
+typedef struct _invocation {
+    object i_ob;
+    object *i_target;               /* receives the message; not owned */
+    symbol *i_selector;
+    t_atom_long i_argc;
+    atom *i_argv;                   /* owned */
+} t_invocation;
+
+/* A named undo step: do invocations replayed to redo, undo invocations replayed to undo, both front first. */
+typedef struct _undoable_command {
+    object c_ob;
+    char *c_name;                   /* owned; never null (empty when made without a name) */
+    t_atom_long c_serialnumber;     /* given when stacked; 0 before */
+    struct _linklist *c_do;         /* t_invocation, owned */
+    struct _linklist *c_undo;       /* t_invocation, owned */
+    struct _hashtab *c_doindex;     /* key -> do invocation while recording, else null; values not owned */
+    struct _hashtab *c_undoindex;   /* key -> undo invocation while recording, else null */
+    symbol *c_category;             /* "snapshotlist", "parameter_map" or the empty symbol */
+} t_undoable_command;
+
+/* A patcher's undo and redo stacks. Neither has a size limit; the top of each stack is its first item. */
+typedef struct _undomanager {
+    object m_ob;
+    object *m_owner;                /* the editing controller: target of every invocation read back */
+    struct _linklist *m_undostack;  /* t_undoable_command, owned */
+    struct _linklist *m_redostack;  /* t_undoable_command, owned */
+    t_atom_long m_lastserial;       /* highest serial number given out or read back */
+    t_atom_long m_baseserial;       /* stands for the state with an empty undo stack ("savedserialnumber") */
+    t_undoable_command *m_current;  /* running during an undo or a redo, else null */
+    unsigned char m_undodepth;
+    unsigned char m_redodepth;
+    char m_loading;                 /* set while the crash-recovery log is read back */
+    struct _qelem *m_logqelem;      /* writes the crash-recovery log on the main thread */
+} t_undomanager;
+
+/* The editing controller of one patcher: transactions, the undo manager and the state of paste and typing. */
+typedef struct _jpatchercontroller {
+    object c_ob;
+    t_jpatcher *c_patcher;          /* never changes */
+    t_undomanager *c_undomanager;   /* owned */
+    t_undoable_command *c_opencommand; /* owned while a transaction is open, else null */
+    t_atom_long c_depth;            /* nesting depth of open transactions */
+    double c_lastendtime;           /* ms: the last transaction end that stacked a command */
+    t_undoable_command *c_typingbox;  /* "savebox" record while a box is typed into, else null */
+    t_undoable_command *c_typingtext; /* "savetext" record while a box is typed into, else null */
+    t_atom_long c_savedboxcount;
+    atom *c_savedboxes;             /* owned: the view's selected boxes before a paste or insert */
+    t_atom_long c_savedlinecount;
+    atom *c_savedlines;             /* owned: the view's selected cords, saved with the boxes */
+    object *c_view;                 /* the view acted for; set around an operation, else null */
+    t_pt c_pasteoffset;             /* (15, 15) after a copy, (0, 0) after a cut */
+    t_atom_long c_offsetdisabled;
+    t_atom_long c_autoeditnextbox;
+    t_atom_long c_keepnewobjects;
+    short c_logpath;                /* folder of the crash-recovery log; 0 = none */
+    char c_logname[512];            /* at most 511 characters */
+    void *c_obex;                   /* the object-extension slot the class is made with */
+} t_jpatchercontroller;
+
+/* Merge rule callbacks of recorded invocations: two invocations that match change the same thing and give
+   equal keys; a key function may answer null (no key). */
+typedef long (*t_invocation_matchfn)(t_invocation *existing, t_invocation *candidate);
+typedef void *(*t_invocation_keyfn)(t_invocation *inv);
+
+/* ==== Records of styles and fills =========================================================== */
+
+/* A named style: attribute values per box class name (multi) or under "default". */
+typedef struct _style {
+    object s_ob;
+    t_atom_long s_multi;
+    symbol *s_name;
+    symbol *s_parentstyle;          /* the empty symbol for none; "global" names the global style */
+    symbol *s_classname;            /* recorded only */
+    object *s_context;              /* owning patcher; null for every style made here */
+    struct _dictionary *s_values;   /* owned: attribute -> (class name or "default" -> value atoms) */
+} t_style;
+
+/* An object's inheritance record, kept in its per-object table under "inheritab". */
+typedef struct _inheritab {
+    object i_ob;
+    struct _hashtab *i_flags;       /* attribute -> long; bit 0: local value; made on first use */
+    struct _hashtab *i_fills;       /* attribute -> the object's own fill dictionary; made on first use */
+} t_inheritab;
+
+/* What drawing code makes from a fill dictionary. Points are relative to the box (0 to 1). */
+typedef struct _fillspec {
+    char f_gradient;                /* 1 when "type" is not "color" */
+    char f_haspoints;               /* 1 when the points came from "pt1" and "pt2" */
+    t_pt f_pt1;
+    t_pt f_pt2;
+    double f_angle;                 /* degrees */
+    double f_proportion;
+    t_jrgba f_color1;
+    t_jrgba f_color2;
+    t_jrgba f_color;                /* the solid colour */
+} t_fillspec;
+
+/* ==== User gestures ========================================================================= */
+
+typedef void (*t_usergesture_callback)(void *data);
+
+typedef struct _usergesture_subscriber {
+    t_usergesture_callback s_callback;
+    void *s_data;
+} t_usergesture_subscriber;
+
+/* One mouse interaction with a box; each thread has its own current gesture. */
+typedef struct _usergesture {
+    t_atom_long g_kind;             /* 1 for mouse gestures on boxes */
+    struct _linklist *g_subscribers; /* owned copies of t_usergesture_subscriber; null until the first */
+} t_usergesture;
+
+/* ==== Box saving and the box entry of the patcher file ====================================== */
+
+void jbox_appendtodictionary(t_jbox *b, struct _dictionary *d);    /* nothing for a null dictionary */
+void jbox_appendattributes(t_jbox *b, struct _dictionary *d);
+long jbox_appendattributes_cb(void *entry, void *record);          /* per-attribute step of the above */
+long jbox_isdefaultattribute(object *o, symbol *attrname);         /* 0 or 1 */
+void jbox_appendparameters(t_jbox *b, struct _dictionary *d);
+void jbox_appendattrattributes(t_jbox *b, struct _dictionary *d);
+void jbox_removedefaultattributes(object *o, struct _dictionary *d);
+/* Stores under key a dictionary of o's attributes whose attribute-attribute named by selector is on. */
+void jbox_appendobjectattributes(object *o, struct _dictionary *d, symbol *selector, long frozen, symbol *key);
+void jbox_append_boxview_attributes(t_jbox *b, struct _dictionary *d);
+
+/* ==== Box hit testing, z-order and naming =================================================== */
+
+/* The point is in patcher coordinates of the view; flag 0x8 inverts the cord-priority preference. */
+long jbox_hittest(t_jbox *b, object *view, long flags, long *result, long *index, double x, double y);
+t_plixerr jbox_hiddenforview(t_jbox *b, object *view);            /* -1 hidden in that view, else 0 */
+long jbox_intersectsrect(t_jbox *b, symbol *rectname, const t_rect *r);   /* 0 or 1 */
+long jbox_intersectspt(t_jbox *b, symbol *rectname, const t_pt *pt);      /* [left, right) x [top, bottom) */
+t_plixerr jbox_bringtofront(t_jbox *b);
+t_plixerr jbox_sendtoback(t_jbox *b);
+t_plixerr jbox_bringforward(t_jbox *b);
+t_plixerr jbox_sendbackward(t_jbox *b);
+t_plixerr jbox_orderbefore(t_jbox *b, t_jbox *other);
+t_plixerr jbox_orderafter(t_jbox *b, t_jbox *other);
+t_plixerr jbox_orderincrement(t_jbox *b);
+t_plixerr jbox_orderdecrement(t_jbox *b);
+long jbox_canmoveforward(t_jbox *b);
+long jbox_canmovebackward(t_jbox *b);
+void jbox_setname(t_jbox *b, symbol *name);                       /* the varname setter */
+void jbox_setbackground(t_jbox *b, long flag);
+void jbox_setignoreclick(t_jbox *b, long flag);
+symbol *jbox_getdescription(t_jbox *b);
+symbol *jbox_get_boxpath(t_jbox *b);   /* box ids from the outermost patcher inwards, joined by "::" */
+/* Help file and display names (buffers of size bytes) of the box's class in that namespace. */
+t_plixerr jbox_get_helpname_for_namespace(t_jbox *b, symbol *ns, char *helpname, char *displayname, long size);
+long jbox_containsbpatcher(t_jbox *b);
+long jbox_containsvsttilde(t_jbox *b);
+long jbox_containsplixtilde(t_jbox *b);
+void jbox_show_caption(t_jbox *b);
+void jbox_hide_caption(t_jbox *b);
+
+/* ==== Box messages, drag targets and the context menu ======================================== */
+
+t_plixerr jbox_message(t_jbox *b, symbol *s, long argc, atom *argv); /* to the first-inlet object */
+void jbox_help(t_jbox *b);
+void jbox_reference(t_jbox *b);
+void jbox_openquery(t_jbox *b);
+t_plixerr jbox_subpatcher(t_jbox *b, symbol *s, long argc, atom *argv, atom *rv);  /* index, default 0 */
+t_plixerr jbox_understands(t_jbox *b, symbol *s, long argc, atom *argv, atom *rv);
+void jbox_bpupdate(t_jbox *b, void *arg);
+void jbox_dump(t_jbox *b);             /* "boxdump" */
+t_plixerr jbox_notify(t_jbox *b, symbol *s, symbol *msg, void *sender, void *data);
+long jbox_boxcontextmenu(t_jbox *b, object *view);                 /* the number of items shown */
+long jbox_acceptsdrag(t_jbox *b, object *drag, object *view);     /* 1 when a drop action is offered */
+void jbox_dragenter(t_jbox *b);
+void jbox_dragexit(t_jbox *b);
+void jbox_dragmove(t_jbox *b);
+long jbox_dragdrop(t_jbox *b, object *drag, object *view, void *dropargs);
+/* Drop actions offered by jbox_acceptsdrag; dropargs are what the drag machinery hands each action (the
+   target, the item index, a selector or an attribute name). */
+long jbox_drag_attr_connectmessage(t_jbox *b, object *drag, object *view, void *dropargs);
+long jbox_drag_connectmessage(t_jbox *b, object *drag, object *view, void *dropargs);
+long jbox_drag_generic_connectmessage(t_jbox *b, object *drag, object *view, void *dropargs);
+long jbox_drag_jbox_connect(t_jbox *b, object *drag, object *view, void *dropargs);
+long jbox_drag_jbox_message(t_jbox *b, object *drag, object *view, void *dropargs);
+long jbox_drag_applyprototype(t_jbox *b, object *drag, object *view, void *dropargs);
+long jbox_drag_applycolor(t_jbox *b, object *drag, object *view, void *dropargs);
+/* With flag, the box's "dragtarget" answer when it has one; otherwise the object the box wraps. */
+object *jbox_get_dragtarget(t_jbox *b, long flag);
+
+/* ==== Placeholder boxes, assistance texts and quick-reference objects ======================== */
+
+long jbogus_initclass(void);
+object *jbogus_new(void);
+void *juibogus_new(symbol *s, long argc, atom *argv);              /* null without a box dictionary */
+void juibogus_free(t_jbox *b);
+void juibogus_paint(t_jbox *b, object *view);
+void juibogus_postname(t_jbox *b, symbol **out);                   /* the `realclass` */
+void juibogus_helpname(t_jbox *b, char *text);
+void jbogus_helpname(object *o, char *text);
+void *jbogus_makeinlet(t_jbox *b, long n);            /* an inlet or proxy */
+struct outlet *jbogus_makeoutlet(t_jbox *b, long n);
+/* Per-key step of juibogus_new; record is (dictionary, box). */
+long object_addattrs_fromdictionary_cb(void *entry, void *record);
+/* Draws text fitted into a rectangle, its size between min and max. */
+void jgraphics_textbox(struct _jgraphics *g, const char *text, const t_rect *r, const t_jrgba *color,
+                       long justification, symbol *fontname, double inset, double minsize, double maxsize,
+                       long slant, long weight);
+/* The assistance text of inlet n (kind 1) or outlet n (kind 2). */
+void assist_getstring(t_jbox *b, long kind, long n, char *text, char *inletinfo);
+void jpatcher_assist(t_jpatcher *x, void *b, long m, long a, char *s);   /* does nothing */
+void jpatcher_inletinfo(t_jpatcher *x, void *b, long a, char *t);        /* does nothing */
+/* Makes and connects a control box for a message or attribute of the box. */
+t_jbox *jbox_quickref_makeobject(t_jbox *b, object *view, long inletnum, symbol *s);
+
+/* ==== The object box ======================================================================== */
+
+long jnewobj_initclass(void);
+/* The constructor; argv holds one object atom, the box dictionary. Null without it or on failure. */
+void *jnewobj_new(symbol *s, long argc, atom *argv);
+void jnewobj_free(t_jbox *b);
+void jnewobj_enter(t_jbox *b);
+/* The older text form's creation arguments into a box dictionary; always 0. */
+long jnewobj_stdargs(struct _dictionary *d, symbol *s, long argc, atom *argv);
+long jnewobj_containspatcher(t_jbox *b);  /* 1 when the text begins with "p" or "patcher" */
+void jnewobj_settextmargins(t_jbox *b, t_jpatcher *p);
+void jnewobj_jsave(t_jbox *b, struct _dictionary *d);
+void jnewobj_addstandardtransforms(struct plixclass *c);
+void substitute_set(symbol *name, long argc, atom *argv);
+const char *substitute_lookup(symbol *name, const char *text);    /* the stored text, else text itself */
+
+/* ==== Object defaults ======================================================================= */
+
+object *defaults_getinstance(void);    /* made on first use */
+void defaults_startup(void);
+void defaults_shutdown(void);
+void defaults_register(struct plixclass *c, object *classattr);
+/* The default that applies to o's attribute; owned says whether the caller frees the values. 0 or -1. */
+t_plixerr defaults_attr_getvalueof(object *o, symbol *attrname, long *argc, atom **argv, char *owned);
+long defaults_comparevalue(object *o, symbol *attrname);          /* 1 when at its default */
+/* Moves o's attribute from the old to the new default when it still holds the old one. */
+void defaults_setdefaultvalue(object *o, void *change);
+void defaults_update_transaction_begin(object *defaults);
+void defaults_update_transaction_end(object *defaults);
+void defaults_update_transaction_object_apply(object *defaults, object *o);
+symbol *defaults_sym(symbol *classname, symbol *attrname);         /* "%s_%s" */
+/* Per-patcher values of the plug-in interface. */
+t_plixerr patcher_setdefault(t_jpatcher *p, symbol *key, long argc, atom *argv);
+t_plixerr patcher_getdefault(t_jpatcher *p, symbol *key, long *argc, atom *argv);
+t_plixerr patcher_removedefault(t_jpatcher *p, symbol *key);
+
+/* ==== Prototypes and templates ============================================================== */
+
+void prototype_init5(void);
+void *prototype_getnamed(symbol *classname, symbol *name);        /* the prototype record, or null */
+/* A ".plixproto" prototype as a new dictionary; a null class takes the first class that has the name. */
+t_plixerr prototype_getdictionary(symbol *classname, symbol *name, struct _dictionary **out);
+t_plixerr prototype_getbinbuf(symbol *classname, symbol *name, struct _binbuf **out);
+void templates_enumerate(object *menu, symbol *command);
+t_plixerr templates_getfilenames(long *count, symbol ***names);   /* the caller frees the array */
+symbol *templates_getdefaultname(symbol *ns);
+void templates_setdefaultname(symbol *name, symbol *ns);
+t_plixerr templates_applyattributes(t_jpatcher *p, symbol *name);
+t_plixerr templates_applyattributesfrompatcherdictionary(t_jpatcher *p, struct _dictionary *d);
+t_plixerr templates_savepatcher(t_jpatcher *p, symbol *name, long makedefault);
+t_jpatcher *templates_loaddefault(symbol *ns);                     /* null: no template patcher is made */
+t_jpatcher *templates_load(symbol *name, symbol *ns);              /* null */
+
+/* ==== Snippets ============================================================================== */
+
+long jpatcher_getsnippetinfo(t_jpatcher *x, object *view, struct _dictionary *info, long argc, atom *argv);
+long jpatcher_wantsdrag_snippet(t_jpatcher *x, object *drag);     /* 1 when the snippet fits */
+long jpatcher_wantsdrag_url(t_jpatcher *x, object *drag, char **text);
+long jpatcher_drag_url(t_jpatcher *x, object *drag, long item, object *view);
+long jpatcher_snippet_drop(t_jpatcher *x, object *drag, long item, object *view, const char *filename);
+t_atom_long snippet_file_to_dbid(const char *filename, short path);   /* 0 when none */
+/* Finds the snippet named by "id" or "name"; filename holds at least 512 bytes. 0 when found. */
+t_plixerr snippet_locate(struct _dictionary *d, char *filename, short *path);
+long snippet_exists_forobjectname(symbol *classname);
+void snippet_showbrowserforid(t_atom_long record);
+void snippet_showbrowserforname(const char *filename);
+short snippet_getuserfolder(void);     /* 0 when there is none */
+long snippet_pathisreadonly(short path);
+void snippet_init(void);               /* does nothing */
+t_plixerr patcherview_savesnippetwithname(object *view, const char *name, long flags, t_atom_long *record);
+
+/* ==== Save-by-name overlay ================================================================== */
+
+long favoritesave_initclass(void);
+
+/* ==== Undo core ============================================================================= */
+
+long undomanager_initclass(void);      /* also registers "invocation" and "undoable_command" */
+long invocation_initclass(void);
+long undoable_command_initclass(void);
+
+/* A copy of the atoms (object atoms pass to the invocation); null when it cannot be made. */
+t_invocation *invocation_new(object *target, symbol *selector, long argc, atom *argv);
+void invocation_free(t_invocation *x);
+void invocation_invoke(t_invocation *x);
+t_invocation *invocation_clone(t_invocation *x);                  /* deep copy of the arguments */
+
+t_undoable_command *undoable_command_new(const char *name);
+void undoable_command_free(t_undoable_command *x);
+void undoable_command_setname(t_undoable_command *x, const char *name);
+void undoable_command_set_category(t_undoable_command *x, symbol *category);
+void undoable_command_do(t_undoable_command *x);
+void undoable_command_undo(t_undoable_command *x);
+/* Adds inv to list (the command's do or undo list) under the merge rule; the command takes inv over. */
+t_plixerr undoable_command_add_invocation(t_undoable_command *x, struct _linklist *list, long flags,
+                                          t_invocation *inv, t_invocation_matchfn match, t_invocation_keyfn key);
+t_plixerr undoable_command_add_do_invocation(t_undoable_command *x, t_invocation *inv, t_invocation_matchfn match,
+                                             t_invocation_keyfn key);
+t_plixerr undoable_command_add_undo_invocation(t_undoable_command *x, t_invocation *inv,
+                                               t_invocation_matchfn match, t_invocation_keyfn key);
+/* Clones of other's undo invocations go in front of x's, in other's order. */
+void undoable_command_append_command_undo_invocations(t_undoable_command *x, t_undoable_command *other);
+
+t_undomanager *undomanager_new(object *owner);
+void undomanager_free(t_undomanager *x);
+void undomanager_pushundoablecommand(t_undomanager *x, t_undoable_command *cmd);
+t_plixerr undomanager_undo(t_undomanager *x);                     /* -1 for an empty stack */
+t_plixerr undomanager_redo(t_undomanager *x);
+long undomanager_canundo(t_undomanager *x);
+long undomanager_canredo(t_undomanager *x);
+long undomanager_insideundo(t_undomanager *x);
+long undomanager_inside_undo_or_redo(t_undomanager *x);
+long undomanager_inside_loadfromlogfile(t_undomanager *x);
+t_undoable_command *undomanager_currentcommand(t_undomanager *x);
+const char *undomanager_topundoname(t_undomanager *x);             /* "" for an empty stack */
+const char *undomanager_topredoname(t_undomanager *x);
+symbol *undomanager_topundocategory(t_undomanager *x);
+symbol *undomanager_topredocategory(t_undomanager *x);
+t_atom_long undomanager_topserialnumber(t_undomanager *x);        /* the base number for an empty stack */
+
+/* ==== Editing controller and transactions =================================================== */
+
+long jpatchercontroller_initclass(void);
+t_jpatchercontroller *jpatchercontroller_new(t_jpatcher *p);
+void jpatchercontroller_free(t_jpatchercontroller *c);
+
+t_plixerr jpatchercontroller_begintransaction(t_jpatchercontroller *c, const char *name);
+t_plixerr jpatchercontroller_begintransaction_command(t_jpatchercontroller *c, symbol *command);
+t_plixerr jpatchercontroller_begintransaction_submenu_command(t_jpatchercontroller *c, symbol *menu, symbol *command);
+t_plixerr jpatchercontroller_begintransaction_localized(t_jpatchercontroller *c, symbol *s);
+t_plixerr jpatchercontroller_renametransaction_localized(t_jpatchercontroller *c, symbol *s);  /* -1: none open */
+t_plixerr jpatchercontroller_endtransaction(t_jpatchercontroller *c);                          /* -1: none open */
+t_plixerr jpatchercontroller_canceltransaction(t_jpatchercontroller *c, long revert);          /* -1: none open */
+long jpatchercontroller_insidetransaction(t_jpatchercontroller *c);
+long jpatchercontroller_currenttransactionisempty(t_jpatchercontroller *c);
+/* A localised transaction around grouped edits, skipped while an undo or a redo runs; discard drops it. */
+t_plixerr jpatchercontroller_wrapper_begin(t_jpatchercontroller *c, symbol *s);
+t_plixerr jpatchercontroller_wrapper_end(t_jpatchercontroller *c, long discard);
+
+long jpatchercontroller_canundo(t_jpatchercontroller *c);
+long jpatchercontroller_canredo(t_jpatchercontroller *c);
+const char *jpatchercontroller_topundoname(t_jpatchercontroller *c);      /* "" when none */
+const char *jpatchercontroller_topredoname(t_jpatchercontroller *c);
+t_atom_long jpatchercontroller_topserialnumber(t_jpatchercontroller *c);
+symbol *jpatchercontroller_topundocategory(t_jpatchercontroller *c);
+symbol *jpatchercontroller_topredocategory(t_jpatchercontroller *c);
+t_plixerr jpatchercontroller_undo(t_jpatchercontroller *c);
+t_plixerr jpatchercontroller_redo(t_jpatchercontroller *c);
+
+void jpatchercontroller_setpatcherview(t_jpatchercontroller *c, object *view);
+void jpatchercontroller_setautoeditnextbox(t_jpatchercontroller *c);
+void jpatchercontroller_setkeepnewobjects(t_jpatchercontroller *c, long value);
+long jpatchercontroller_disableoffset(t_jpatchercontroller *c, long value);   /* the previous value */
+
+/* ==== Undo crash-recovery log =============================================================== */
+
+void undoable_command_appendtodictionary(t_undoable_command *x, struct _dictionary *d);
+t_undoable_command *undoable_command_new_fromdictionary(struct _dictionary *d, object *target);
+/* Appends "undo": both stacks whole, or only the commands between the saved and the current state. */
+t_plixerr undomanager_appendtodictionary(t_undomanager *x, struct _dictionary *d, long whole);
+t_plixerr undomanager_fromdictionary(t_undomanager *x, struct _dictionary *d);  /* -1 without "undo" */
+void undomanager_updatelogfile(t_undomanager *x);  /* coalesced: one write per main-thread turn */
+void undomanager_doupdatelogfile(t_undomanager *x);
+t_plixerr undomanager_loadfromlogfile(t_undomanager *x);
+t_plixerr jpatchercontroller_createlogfile(t_jpatchercontroller *c);
+t_plixerr jpatchercontroller_deletelogfile(t_jpatchercontroller *c, long notify);
+/* The recorded folder and name; name holds at least 512 bytes. */
+void jpatchercontroller_getlogfilepath(t_jpatchercontroller *c, short *path, char *name);
+void jpatchercontroller_setlogfilename(t_jpatchercontroller *c, const char *name);
+short jpatchercontroller_geteditorlogspath(void);   /* 0: no editor-logs folder */
+t_plixerr jpatchercontroller_restorependingchanges(t_jpatchercontroller *c);
+void jpatchercontroller_restoreundofromdictionary(t_jpatchercontroller *c, struct _dictionary *d);
+void jpatchercontroller_notifyloadfinished(t_jpatchercontroller *c);
+long jpatcher_notifyloadfinished_fun(t_jpatcher *p, void *data);  /* traversal step of the above */
+
+/* ==== Box geometry and stacking edits ======================================================= */
+/* Every `_imp` handler is the controller's message of that name: replayed by undo and redo. */
+
+t_plixerr jpatchercontroller_setboxrect(t_jpatchercontroller *c, long flags, atom *box, symbol *rectname,
+                                        const t_rect *r);
+t_plixerr jpatchercontroller_setboxrect_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+/* argv[0] is a view or a rectangle name, the rest boxes: their rectangles as undo invocations. */
+t_plixerr jpatchercontroller_saveboxrect(t_jpatchercontroller *c, long argc, atom *argv);
+t_plixerr jpatchercontroller_dosaveboxrects(t_jpatchercontroller *c, struct _linklist *list, symbol *rectname,
+                                            long argc, atom *argv);
+t_plixerr jpatchercontroller_finishmoveorsizebox(t_jpatchercontroller *c, t_jbox *b, symbol *rectname,
+                                                 const t_rect *before, double fontsizebefore);
+t_plixerr jpatchercontroller_moveboxes(t_jpatchercontroller *c, long argc, atom *argv, symbol *rectname,
+                                       double dx, double dy);
+t_plixerr jpatchercontroller_moveboxes_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+t_plixerr jpatchercontroller_sizeboxes_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv); /* -1 */
+t_plixerr jpatchercontroller_fixwidth_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+void jpatchercontroller_dofixwidth(t_jbox *b, object *view);
+t_plixerr jpatchercontroller_alignboxes_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+t_plixerr jpatchercontroller_alignboxes_specific_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+t_plixerr jpatchercontroller_distribute(t_jpatchercontroller *c, symbol *rectname, symbol *direction, long argc,
+                                        atom *argv);
+t_plixerr jpatchercontroller_distribute_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+t_plixerr jpatchercontroller_alignconnections_imp(t_jpatchercontroller *c, long argc, atom *argv);
+t_plixerr jpatchercontroller_bringtofront_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+t_plixerr jpatchercontroller_sendtoback_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+t_plixerr jpatchercontroller_bringforward_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+t_plixerr jpatchercontroller_sendbackward_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+t_plixerr jpatchercontroller_includebg_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+t_plixerr jpatchercontroller_excludebg_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+/* The shared stacking step: command names the transaction, message goes to the patcher, attr (or null) is
+   recorded as well. */
+t_plixerr jpatchercontroller_modifyzorder_imp(t_jpatchercontroller *c, symbol *command, symbol *message,
+                                              symbol *attr, long argc, atom *argv);
+t_plixerr jpatchercontroller_setzorder_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+t_plixerr jpatchercontroller_savezorders(t_jpatchercontroller *c, struct _linklist *list, long argc, atom *argv);
+long jpatchercontroller_match_setboxrect_invocation(t_invocation *existing, t_invocation *candidate);
+void *jpatchercontroller_hash_setboxrect_invocation(t_invocation *inv);
+
+/* ==== Making, removing and replacing boxes ================================================== */
+
+t_plixerr jpatchercontroller_newobjects(t_jpatchercontroller *c, long flags, long argc, atom *argv);
+t_plixerr jpatchercontroller_newobjects_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+/* Makes one box from d (taken over) and answers it, or null. */
+t_jbox *jpatchercontroller_createobject(t_jpatchercontroller *c, struct _dictionary *d, long flags);
+void jpatchercontroller_processnewobjects(t_jpatchercontroller *c, object *view, long flags);
+void jpatchercontroller_saveselections(t_jpatchercontroller *c);
+/* The "newobjects" invocation of the boxes and, with lines given, the "newlines" one of their cords. */
+t_invocation *jpatchercontroller_create_newobjects_invocation(t_jpatchercontroller *c, long flags, long argc,
+                                                              atom *argv, t_invocation **lines);
+t_invocation *jpatchercontroller_create_newlines_invocation(t_jpatchercontroller *c, long argc, atom *argv);
+t_invocation *jpatchercontroller_create_removeobjects_invocation(t_jpatchercontroller *c, long argc, atom *argv);
+t_plixerr jpatchercontroller_saveboxes(t_jpatchercontroller *c, t_undoable_command *cmd, struct _linklist *list,
+                                       long flags, long argc, atom *argv);
+t_plixerr jpatchercontroller_refreshboxes(t_jpatchercontroller *c, t_undoable_command *cmd,
+                                          struct _linklist *list, long flags, long argc, atom *argv);
+long jpatchercontroller_match_newobjects(t_invocation *existing, t_invocation *candidate);
+t_plixerr jpatchercontroller_removeobjects(t_jpatchercontroller *c, long argc, atom *argv);
+t_plixerr jpatchercontroller_removeobjects_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+/* -1 (with an error posted) when one of the boxes' objects is on the debugger's message stack. */
+t_plixerr jpatchercontroller_checkdebugstack(t_jpatchercontroller *c, long argc, atom *argv, const char *name);
+t_plixerr jpatchercontroller_replaceboxes(t_jpatchercontroller *c, struct _dictionary *d, long argc, atom *argv,
+                                          long flags);
+t_plixerr jpatchercontroller_replaceboxes_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+t_plixerr jpatchercontroller_applyboxprototype(t_jpatchercontroller *c, t_jbox *b, symbol *name, long flags);
+t_plixerr jpatchercontroller_movetoavoidcollision(t_jpatchercontroller *c, long argc, atom *argv, object *view);
+t_plixerr jpatchercontroller_autoconnectnewobjects(t_jpatchercontroller *c);
+t_plixerr jpatchercontroller_doconnectobj(t_jpatcher *p, t_jbox *src, long outletnum, t_jbox *dst, long inletnum,
+                                          long flags, long extra1, long extra2);
+
+/* ==== Snapshot, box group, parameter bank and mapping edits ================================= */
+
+t_plixerr jpatchercontroller_replacesnapshot(t_jpatchercontroller *c, object *o, long id, object *container);
+t_plixerr jpatchercontroller_addsnapshot(t_jpatchercontroller *c, object *o, object *container, long position);
+t_plixerr jpatchercontroller_deletesnapshot(t_jpatchercontroller *c, object *o, long id, long position);
+t_plixerr jpatchercontroller_movesnapshot(t_jpatchercontroller *c, object *o, long id, long position);
+t_plixerr jpatchercontroller_namesnapshot(t_jpatchercontroller *c, object *o, long id, symbol *oldname,
+                                          symbol *newname);
+t_plixerr jpatchercontroller_autosavesnapshot(t_jpatchercontroller *c, object *o, long onoff);
+t_plixerr jpatchercontroller_replacesnapshot_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+t_plixerr jpatchercontroller_addsnapshot_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+t_plixerr jpatchercontroller_deletesnapshot_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+t_plixerr jpatchercontroller_movesnapshot_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+t_plixerr jpatchercontroller_namesnapshot_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+t_plixerr jpatchercontroller_autosavesnapshot_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+/* Invocation makers of the snapshot edits: the do or undo invocation for those arguments, or null. */
+t_invocation *jpatchercontroller_replacesnapshotinvocation(t_jpatchercontroller *c, long argc, atom *argv);
+t_invocation *jpatchercontroller_addsnapshotinvocation(t_jpatchercontroller *c, long argc, atom *argv);
+t_invocation *jpatchercontroller_deletesnapshotinvocation(t_jpatchercontroller *c, long argc, atom *argv);
+t_invocation *jpatchercontroller_movesnapshotinvocation(t_jpatchercontroller *c, long argc, atom *argv);
+t_invocation *jpatchercontroller_namesnapshotinvocation(t_jpatchercontroller *c, long argc, atom *argv);
+t_plixerr jpatchercontroller_setparameterbanks_state_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+
+t_plixerr jpatchercontroller_jboxgroup_create(t_jpatchercontroller *c, long argc, atom *argv);
+t_plixerr jpatchercontroller_jboxgroup_delete(t_jpatchercontroller *c, long argc, atom *argv);
+t_plixerr jpatchercontroller_jboxgroup_append(t_jpatchercontroller *c, long argc, atom *argv);
+t_plixerr jpatchercontroller_jboxgroup_remove(t_jpatchercontroller *c, long argc, atom *argv);
+t_plixerr jpatchercontroller_jboxgroup_create_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+t_plixerr jpatchercontroller_jboxgroup_delete_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+t_plixerr jpatchercontroller_jboxgroup_append_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+t_plixerr jpatchercontroller_jboxgroup_remove_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+t_invocation *jpatchercontroller_jboxgroup_newinvocation(t_jpatchercontroller *c, symbol *selector, long argc,
+                                                         atom *argv);
+t_plixerr jpatchercontroller_jboxgroup_newcreateinvocations(t_jpatchercontroller *c, long argc, atom *argv);
+
+t_plixerr jpatchercontroller_mapping_state(t_jpatchercontroller *c, struct _dictionary *state);
+t_plixerr jpatchercontroller_mapping_state_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+t_plixerr jpatchercontroller_mapping_update(t_jpatchercontroller *c, struct _dictionary *first,
+                                            struct _dictionary *second);
+t_plixerr jpatchercontroller_mapping_update_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+/* perform 0: the caller has changed the mappings already and only the record is made. */
+t_plixerr jpatchercontroller_mapping_delete(t_jpatchercontroller *c, struct _dictionary *mapping, long perform);
+t_plixerr jpatchercontroller_mapping_delete_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+t_plixerr jpatchercontroller_mapping_delete_doimp(t_jpatchercontroller *c, struct _dictionary *mapping, long perform);
+t_plixerr jpatchercontroller_mapping_create(t_jpatchercontroller *c, struct _dictionary *mapping, long perform);
+t_plixerr jpatchercontroller_mapping_create_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+t_plixerr jpatchercontroller_mapping_create_doimp(t_jpatchercontroller *c, struct _dictionary *mapping, long perform);
+
+/* ==== User gestures ========================================================================= */
+
+t_usergesture *usergesture_begin(t_atom_long kind);   /* becomes the thread's current gesture */
+void usergesture_end(void);
+void usergesture_free(t_usergesture *g);  /* calls every subscriber once, in order */
+t_usergesture *usergesture_get(void);
+void usergesture_set(t_usergesture *g);
+long usergesture_isopen(t_atom_long kind);
+long usergesture_add_subscriber_unique(t_usergesture *g, const t_usergesture_subscriber *sub); /* 1 when added */
+long usergesture_add_tarvix_undo_subscriber(t_usergesture_callback callback, void *data);
+long usergesture_subscribercompare(void *a, void *b);
+
+/* ==== Attribute and text edits ============================================================== */
+
+t_plixerr jpatchercontroller_setattr(t_jpatchercontroller *c, long targetc, atom *targetv, symbol *attrname,
+                                     long inheritance, long argc, atom *argv);
+t_plixerr jpatchercontroller_setattr_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+/* Records the targets' current values of the attribute on the do (flag nonzero) or undo list. */
+t_plixerr jpatchercontroller_saveattr(t_jpatchercontroller *c, long flag, long targetc, atom *targetv,
+                                      symbol *attrname);
+long jpatchercontroller_match_setattr_invocation(t_invocation *existing, t_invocation *candidate);
+void *jpatchercontroller_hash_setattr_invocation(t_invocation *inv);
+t_plixerr jpatchercontroller_hideobjects_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+t_plixerr jpatchercontroller_showobjects_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+t_plixerr jpatchercontroller_ignoreclick_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+t_plixerr jpatchercontroller_respondtoclick_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+t_plixerr jpatchercontroller_addtopresentation_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+t_plixerr jpatchercontroller_removefrompresentation_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+t_plixerr jpatchercontroller_setcolorattr(t_jpatchercontroller *c, long targetc, atom *targetv, symbol *attrname,
+                                          long inheritance, const t_jrgba *color);
+/* Sets "prefix_key" to each entry's atoms, in the dictionary's order. */
+t_plixerr jpatchercontroller_dictionary_setattr(t_jpatchercontroller *c, symbol *prefix, struct _dictionary *d,
+                                                long inheritance, long targetc, atom *targetv);
+t_plixerr jpatchercontroller_setpatcherattr(t_jpatchercontroller *c, symbol *attrname, long argc, atom *argv);
+t_plixerr jpatchercontroller_setpatcherattr_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+t_plixerr jpatchercontroller_savepatcherattr(t_jpatchercontroller *c, long flag, symbol *attrname);
+t_plixerr jpatchercontroller_setglobalattr_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+t_plixerr jpatchercontroller_setparameterattr(t_jpatchercontroller *c, symbol *paramname, symbol *attrname,
+                                              long argc, atom *argv);
+t_plixerr jpatchercontroller_setparameterattr_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+t_plixerr jpatchercontroller_setdefaults(t_jpatchercontroller *c, long argc, atom *argv, long keepstyle);
+t_plixerr jpatchercontroller_setdefaults_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+t_plixerr jpatchercontroller_beginentertext(t_jpatchercontroller *c, atom *box);
+/* text may be null; -1 when the box does not resolve. */
+t_plixerr jpatchercontroller_entertext(t_jpatchercontroller *c, atom *box, long fixwidth, const char *text);
+t_plixerr jpatchercontroller_entertext_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+t_plixerr jpatchercontroller_savetext(t_jpatchercontroller *c, struct _linklist *list, atom *box);
+
+/* ==== Patch cord edits ====================================================================== */
+
+t_plixerr jpatchercontroller_newlines_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+t_plixerr jpatchercontroller_removelines(t_jpatchercontroller *c, long argc, atom *argv);
+t_plixerr jpatchercontroller_removelines_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+t_plixerr jpatchercontroller_completeconnection(t_jpatchercontroller *c, t_jpatchline *l, t_jbox *b, long inletnum);
+t_plixerr jpatchercontroller_completeconnection_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+/* name (or null for "insertobject") names the transaction of the new cord. */
+t_plixerr jpatchercontroller_connectobjects(t_jpatchercontroller *c, t_jbox *src, long outletnum, t_jbox *dst,
+                                            long inletnum, symbol *name);
+t_plixerr jpatchercontroller_alignlines_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+t_plixerr jpatchercontroller_route_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+t_plixerr jpatchercontroller_savelinemidpoints(t_jpatchercontroller *c, long flag, long argc, atom *argv);
+t_plixerr jpatchercontroller_movelines(t_jpatchercontroller *c, long recordbefore, long argc, atom *argv, double dx,
+                                       double dy);
+t_plixerr jpatchercontroller_movesegment(t_jpatchercontroller *c, t_jpatchline *l, long recordbefore, long index,
+                                         double x, double y);
+t_plixerr jpatchercontroller_removesegment(t_jpatchercontroller *c, atom *line, long index);
+t_invocation *jpatchercontroller_create_removelines_invocation(t_jpatchercontroller *c, long argc, atom *argv);
+t_plixerr jpatchercontroller_savelines(t_jpatchercontroller *c, struct _linklist *list, long argc, atom *argv);
+
+/* ==== Copy, cut, paste and duplicate edits ================================================== */
+
+/* The fragment dictionary of the boxes (the caller owns it); -1 for no boxes. */
+t_plixerr jpatchercontroller_copytodictionary(t_jpatchercontroller *c, long argc, atom *argv,
+                                              struct _dictionary **out);
+t_plixerr jpatchercontroller_copyboxes(t_jpatchercontroller *c, long argc, atom *argv, long compressed);
+t_plixerr jpatchercontroller_copyboxes_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+t_plixerr jpatchercontroller_cutboxes(t_jpatchercontroller *c, long argc, atom *argv);
+t_plixerr jpatchercontroller_cutboxes_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+t_plixerr jpatchercontroller_paste(t_jpatchercontroller *c);
+t_plixerr jpatchercontroller_pasteat(t_jpatchercontroller *c, double x, double y);
+t_plixerr jpatchercontroller_paste_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+t_plixerr jpatchercontroller_pastefromdictionary(t_jpatchercontroller *c, struct _dictionary *d, long flags);
+t_plixerr jpatchercontroller_processnewgroups(t_jpatchercontroller *c);
+t_plixerr jpatchercontroller_pastefrombinbuf(t_jpatchercontroller *c, struct _binbuf *b, long flag, long flags);
+t_plixerr jpatchercontroller_pastereplaceboxes_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+t_plixerr jpatchercontroller_duplicateboxes(t_jpatchercontroller *c, long argc, atom *argv);
+t_plixerr jpatchercontroller_duplicateboxes_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+t_plixerr jpatchercontroller_pastefileat(t_jpatchercontroller *c, const char *pathname, void *unused, double x,
+                                         double y);
+void *jpatchercontroller_pastefileintoobject(t_jpatchercontroller *c, t_jbox *b, const char *pathname, void *unused);
+t_plixerr jpatchercontroller_dopastefileat(t_jpatchercontroller *c, const char *pathname, void *unused, long asgroup,
+                                           double x, double y);
+t_plixerr jpatchercontroller_pastedictionaryat(t_jpatchercontroller *c, symbol *name, void *unused, double x,
+                                               double y);
+t_plixerr jpatchercontroller_pastedictobjat(t_jpatchercontroller *c, struct _dictionary *d, double x, double y);
+/* Inert: they change nothing and answer -1. */
+t_plixerr jpatchercontroller_adddependency(t_jpatchercontroller *c, symbol *name, t_fourcc type);
+t_plixerr jpatchercontroller_removedependencyat(t_jpatchercontroller *c, long index);
+t_plixerr jpatchercontroller_cleardependencies(t_jpatchercontroller *c);
+t_plixerr jpatchercontroller_adddependency_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+t_plixerr jpatchercontroller_setdependency_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+t_plixerr jpatchercontroller_removedependency_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+t_plixerr jpatchercontroller_restoredependencies_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+void jpatchercontroller_undo_or_redo_to_position(t_jpatchercontroller *c, long position);  /* does nothing */
+
+/* ==== Styles ================================================================================ */
+
+long style_initclass(void);
+void style_initsymbols(void);
+t_style *style_new(symbol *name);
+void style_free(t_style *x);
+void style_setvalueof(t_style *x, symbol *attrname, symbol *classname, long argc, atom *argv);
+/* A value for attrname (name: the attribute asked, classname: the box class) of obj; 0 with one, else -1. */
+t_plixerr style_getvalueof(t_style *x, symbol *attrname, symbol *name, symbol *classname, long *argc, atom **argv,
+                           object *obj);
+t_plixerr style_getparent(t_style *x, object *obj, t_style **parent);
+void style_appendtodictionary(t_style *x, struct _dictionary *d);
+t_style *style_fromdictionary(struct _dictionary *d);
+long style_equal(t_style *a, t_style *b);
+long style_color_equal(long argc1, atom *argv1, long argc2, atom *argv2);   /* per component x 255, rounded */
+void style_copy_internal(object *obj, t_style *source, t_style *target, long clone);
+t_style *style_lookup(object *obj, symbol *name);
+object *style_context(object *obj);
+symbol *style_hash(object *obj, symbol *name);                    /* "%p|||%s", or name for no context */
+symbol *style_unhash(symbol *key, object **context);              /* the name; context null for plain names */
+struct _hashtab *style_gethashtab(object *obj, long create);
+/* The style names of obj's context, sorted; the caller frees the array. */
+t_plixerr style_getnames(object *obj, long *count, symbol ***names);
+t_style *style_getglobal(void);
+
+t_plixerr object_style_getter(object *obj, void *attr, long *argc, atom **argv);
+t_plixerr object_style_setter(object *obj, void *attr, long argc, atom *argv);   /* always 0 */
+long object_attr_getinherited(object *obj, symbol *attrname);
+t_plixerr object_attr_setinherited(object *obj, symbol *attrname, long inherited, long notify);
+t_plixerr object_style_attr_getnamedstyle(object *obj, void *attr, long *argc, atom **argv);
+t_plixerr object_style_attr_setnamedstyle(object *obj, void *attr, long argc, atom *argv);
+t_plixerr object_style_attr_getparentstyle(object *obj, void *attr, long *argc, atom **argv);
+void object_updateinherited_forstyle(object *obj);
+t_plixerr object_attr_getstylenames(object *obj, long *count, symbol ***names);
+long object_attr_isstyleattr(object *obj, symbol *attrname);
+void object_attr_style_process(object *obj, struct _dictionary *d);
+object *object_style_attrlookup(object *obj, symbol *attrname);
+object *jpatcher_style_attrlookup(t_jpatcher *x, symbol *attrname);
+t_plixerr object_style_getparent(object *obj, void *reader, object **parent);    /* -1 without a patcher */
+t_plixerr jpatcher_style_getparent(t_jpatcher *x, void *reader, object **parent);
+void jpatcher_initstyle(t_jpatcher *x);
+long object_hasstyle(object *obj);
+/* The flags of attrname in obj's inheritance record; setflag sets (on) or clears the bits of mask. */
+long inheritab_getflags(object *obj, symbol *attrname);
+void inheritab_setflag(object *obj, symbol *attrname, long mask, long on, long extra);
+void style_mergetopatcher(t_jpatcher *p, struct _dictionary *d, long *conflict);
+void style_applydifferences(t_jpatcher *p, t_jbox *b, symbol *name, struct _dictionary *d);
+void style_resetdefault(void);
+void style_setdefaultvalue(symbol *attrname, long argc, atom *argv);
+
+/* ==== Fills ================================================================================= */
+
+long object_attr_getfill(object *obj, symbol *attrname);
+/* Makes attrname of c a fill attribute with its dictionary and fill-key attributes; option bit 0 keeps the
+   class's own "jsave". */
+t_plixerr class_attr_setfill(struct plixclass *c, const char *attrname, long options);
+void fillspec_fromdictionary(struct _dictionary *d, t_fillspec *spec);   /* solid black without d */
+void fillspec_setdictionary(const t_fillspec *spec, struct _dictionary *d);
+void fillspec_getfillcolor_atposition(const t_fillspec *spec, double position, t_jrgba *color);
+t_plixerr object_attr_getfillcolor_atposition(object *obj, const char *attrname, t_jrgba *color, double position);
+t_plixerr object_attr_getfillspec(object *obj, symbol *attrname, t_fillspec *spec);
+void jgraphics_attr_fillrect(object *obj, struct _jgraphics *g, symbol *attrname, const t_rect *r);
+/* Sets the context's source from the fill; the gradient pattern for the caller to destroy, or null. */
+void *jgraphics_attr_setfill(object *obj, struct _jgraphics *g, symbol *attrname, const t_rect *r);
+void *jgraphics_attr_setfill_transformed(object *obj, struct _jgraphics *g, symbol *attrname, const t_rect *r,
+                                         struct _dictionary *transform);
+void fillspec_transform(t_fillspec *spec, struct _dictionary *d);
+void style_setfilldefaults(struct _dictionary *d);
+t_plixerr object_style_fill_setvalueof(object *obj, symbol *attrname, long argc, atom *argv);
+t_plixerr object_style_setfillattribute(object *obj, symbol *attrname, symbol *key, long argc, atom *argv);
+t_plixerr object_attr_getfilldictionary(object *obj, void *attr, long *argc, atom **argv);
+t_plixerr object_attr_setfilldictionary(object *obj, void *attr, long argc, atom *argv);
+symbol *style_filldictionary_colorattrname(symbol *attrname);     /* without its first "_dictionary" */
+t_plixerr fill_attr_getbgcolor(object *obj, void *attr, long *argc, atom **argv);
+t_plixerr fill_attr_setbgcolor(object *obj, void *attr, long argc, atom *argv);
+t_plixerr fill_dictattr_getter(object *obj, void *attr, long *argc, atom **argv);
+t_plixerr fill_dictattr_setter(object *obj, void *attr, long argc, atom *argv);
+void fill_jsave(object *obj, struct _dictionary *d);
+void fill_appendtodictionary(struct _dictionary *fill, symbol *attrname, struct _dictionary *d);
+void fill_fromdictionary(object *obj, symbol *attrname, struct _dictionary *d, long subpatcher);
+long fill_isplix7default(struct _dictionary *d);  /* 1 for the legacy default gradient */
+
+/* ==== Patcher colours ======================================================================= */
+
+void jpatcher_class_style_init(struct plixclass *c);
+t_plixerr jpatcher_attr_setpatchlinecolor(t_jpatcher *x, void *attr, long argc, atom *argv);
+void jpatcher_stylecolors_appendtodictionary(t_jpatcher *x, struct _dictionary *d);
+void jpatcher_stylecolors_fromdictionary(t_jpatcher *x, struct _dictionary *d);
+void style_defaultcolors_appendtodictionary(struct _dictionary *d);
+void style_defaultcolors_fromdictionary(struct _dictionary *d);
+void jpatcher_style_attrchanged(t_jpatcher *x, symbol *attrname);
+long jpatcher_attrchanged_cb(t_jbox *b, symbol *attrname);
+long jpatcher_redraw_cb(t_jbox *b);
+
+/* ==== Style attributes of classes =========================================================== */
+
+t_plixerr class_attr_setstyle(struct plixclass *c, const char *attrname);
+void style_override_custom_accessor(struct plixclass *c, const char *attrname, const char *which); /* "get"/"set" */
+void class_addstyleattr(struct plixclass *c);
+void style_class_setaccessors(struct plixclass *c);
+t_plixerr class_attr_stylemap(struct plixclass *c, const char *attrname, const char *genericname);
+symbol *object_attr_stylemapname(object *obj, symbol *attrname);
+symbol *object_attr_attrname_forstylemap(object *obj, symbol *genericname);
+t_plixerr class_attr_style_alias(struct plixclass *c, const char *target, const char *alias, long legacy);
+void object_style_init(object *obj);
+long attribute_isstyleattr(object *attr);
+void style_dumpcolors(t_jbox *b, symbol *filename);
+void box_dumpstyle(t_jbox *b);
+void style_dump(t_style *x);
+long jpatcher_dumpboxcolor_cb(t_jbox *b, void *file);
+
+/* ==== Fill editor box ======================================================================= */
+
+long filldemo_initclass(void);
+void *filldemo_new(symbol *s, long argc, atom *argv);   /* null without a box dictionary */
+void filldemo_paint(t_jbox *b, object *view);
+t_plixerr filldemo_notify(t_jbox *b, symbol *s, symbol *msg, void *sender, void *data);  /* always 0 */
+t_plixerr filldemo_attr_getangle(t_jbox *b, void *attr, long *argc, atom **argv);
+t_plixerr filldemo_attr_setangle(t_jbox *b, void *attr, long argc, atom *argv);
+t_plixerr filldemo_attr_setpoints(t_jbox *b, void *attr, long argc, atom *argv);
+void filldemo_recalculate(t_jbox *b);
+
+/* ==== Box transforms ======================================================================== */
+
+typedef long (*t_transform_fn)(t_jbox *b, symbol *name, struct _dictionary **out);
+
+void class_addtransform(struct plixclass *c, t_transform_fn fn, const char *name, const char *enabler,
+                        const char *label, const char *text);
+long object_transform_parse(t_jbox *b, symbol *name, struct _dictionary **out);
+long object_transform_changedattrs(t_jbox *b, symbol *name, struct _dictionary **out);
+long get_object_name_class(const char *text);   /* 2 "gmr.gl.", 1 "gmr.", else 0 */
+long object_attr_isblacklisted(object *obj, symbol *attrname, long kind);
+void ob3d_consolodate_rotation_attributes(object *obj, struct _dictionary *d);
+
+/* ==== Style library and style menu ========================================================== */
+
+void style_restorelibrary(void);
+void style_loadstylesfromfolder(short path, long factory, long hidden);
+short style_prefslibrarypath(void);    /* 0 without a preferences folder */
+short style_getlibrarypath(void);
+void style_fixup(short destination);
+/* The style menu of a box or patcher; null without an object. */
+object *style_getmenu(object *obj, symbol *current, long itembits, long *markedrow, long *markedsection);
+t_plixerr style_handlemenu(object *obj, long item, symbol **name);
+/* The item text, built in one shared buffer that the next call overwrites. */
+void style_menutitle(object *obj, symbol *name, const char **text);
+t_plixerr style_merge(object *obj, symbol **name);
+symbol *style_uniquename(object *obj, symbol *name);
+
+PLIX_EXTERN_C_END
+
+#endif

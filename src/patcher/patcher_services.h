@@ -1,0 +1,946 @@
+/*
+** The patcher's services beyond its record and box list: attributes and messages, the file form, loading,
+** pasting and saving, load-bangs, cord geometry and painting, inlet, outlet and embedded-patcher boxes,
+** scripting, drag and drop, views, snapping, look-up, dependencies, walks, monikers, queries, the workspace
+** entry, error bar, tabs, box groups, domains and the accessor interface. Main thread only; a call whose code
+** has not landed answers the "nothing" written beside it (null, 0, or -1 for error codes).
+*/
+#ifndef PLIX_PATCHER_SERVICES_H
+#define PLIX_PATCHER_SERVICES_H
+
+#include "patcher/patcher_records.h"
+
+PLIX_EXTERN_C_BEGIN
+
+struct _binbuf;
+struct _dictionary;
+struct _hashtab;
+struct _linklist;
+struct _jgraphics;
+struct _jpath;
+struct _multigraph;
+struct _multinode;
+struct _multiedge;
+struct plixclass;
+struct inlet;
+struct outlet;
+struct _jboxgroup;
+struct _astar;
+struct _astarnode;
+struct _jpatchline_animation;
+
+/* Walk callbacks. A box walk calls fn(data, item) where item is a box or its object; a patcher walk calls
+   fn(patcher, data). A nonzero answer stops the walk (see each walker for how far). */
+typedef long (*t_jpatcher_iterfn)(void *data, void *item);
+typedef long (*t_jpatcher_traversefn)(t_jpatcher *p, void *data);
+/* A test of the box-list filters: nonzero keeps the box. */
+typedef long (*t_jpatcher_selectorfn)(t_jbox *b, void *record);
+/* A list-sort comparison: true when a may stand before b. */
+typedef long (*t_jpatcher_cmpfn)(void *a, void *b);
+/* A cord painter: (cord, view, selected, mouse-over). */
+typedef void (*t_jpatchline_paintfn)(t_jpatchline *l, object *view, long selected, long mouseover);
+/* A function applied to every cord of a patcher with three arguments. */
+typedef void (*t_jpatcher_linefn)(t_jpatchline *l, void *a, void *b, void *c);
+
+/* ==== Patcher attributes and messages ======================================================= */
+
+t_plixerr jpatcher_attrsettitle(t_jpatcher *x, void *attr, long argc, atom *argv);   /* at most 511 characters */
+t_plixerr jpatcher_attrgetnoedit(t_jpatcher *x, void *attr, long *argc, atom **argv);
+t_plixerr jpatcher_attr_getfulltitle(t_jpatcher *x, void *attr, long *argc, atom **argv);
+t_plixerr jpatcher_attrset_showontab(t_jpatcher *x, void *attr, long argc, atom *argv);
+/* Records the box that is to hold the patcher; an error of the box when it already has one. */
+void jpatcher_imbed(t_jpatcher *x, t_jbox *box);
+void jpatcher_allowmod(t_jpatcher *x);     /* lets an abstraction be edited in place */
+void jpatcher_snaptogrid_notify(t_jpatcher *x);
+
+/* ==== Making and removing boxes and patch cords by message ================================== */
+/* Boxes are named by object atoms (boxes or monikers) or box id symbols. */
+
+t_plixerr jpatcher_newobject(t_jpatcher *x, symbol *s, long argc, atom *argv, atom *rv);  /* box in rv */
+long jpatcher_newpatchline(t_jpatcher *x, symbol *s, long argc, atom *argv, atom *rv);    /* always 0 */
+t_plixerr jpatcher_connect(t_jpatcher *x, symbol *s, long argc, atom *argv);
+t_plixerr jpatcher_disconnect(t_jpatcher *x, symbol *s, long argc, atom *argv);
+t_plixerr jpatcher_sendpatchline(t_jpatcher *x, symbol *s, long argc, atom *argv);
+t_plixerr jpatcher_remove(t_jpatcher *x, symbol *s, long argc, atom *argv);
+t_plixerr jpatcher_replace(t_jpatcher *x, symbol *s, long argc, atom *argv);
+void jpatcher_deleteobj(t_jpatcher *x, t_jbox *b);
+long jpatcher_bringtofront(t_jpatcher *x, symbol *s, long argc, atom *argv);
+long jpatcher_sendtoback(t_jpatcher *x, symbol *s, long argc, atom *argv);
+long jpatcher_bringforward(t_jpatcher *x, symbol *s, long argc, atom *argv);
+long jpatcher_sendbackward(t_jpatcher *x, symbol *s, long argc, atom *argv);
+long jpatcher_includebg(t_jpatcher *x, symbol *s, long argc, atom *argv);
+long jpatcher_excludebg(t_jpatcher *x, symbol *s, long argc, atom *argv);
+void jpatcher_setclassnamespace(t_jpatcher *x, symbol *ns);
+/* The legacy creation messages ("newobj", "newex", "comment", ...): the new box or null. */
+t_jbox *jpatcher_newinstance(t_jpatcher *x, symbol *s, long argc, atom *argv);
+t_plixerr jpatcher_moveboxes(t_jpatcher *x, symbol *s, long argc, atom *argv);  /* name, dx, dy, boxes */
+t_plixerr jpatcher_sizeboxes(t_jpatcher *x, symbol *s, long argc, atom *argv);  /* name, dw, dh, boxes */
+void jpatcher_dirty(t_jpatcher *x);
+void jpatcher_clean(t_jpatcher *x);
+void jpatcher_patcher(t_jpatcher *x, symbol *s, long argc, atom *argv);         /* sets `name` */
+void jpatcher_frontcoll(t_jpatcher *x, object *collective, long flag);
+void jpatcher_path(t_jpatcher *x);
+void jpatcher_fullscreen(t_jpatcher *x, long value);
+void jpatcher_topmost(t_jpatcher *x, long value);
+void jpatcher_savewindow(t_jpatcher *x);
+void jpatcher_brgb(t_jpatcher *x, symbol *s, long argc, atom *argv);
+void jpatcher_brgba(t_jpatcher *x, symbol *s, long argc, atom *argv);
+void jpatcher_setundoredopos(t_jpatcher *x, long position);
+t_plixerr jpatcher_grabfocus(t_jpatcher *x, symbol *s, long argc, atom *argv);  /* -1 without a box */
+void jpatcher_mousedoubleclick(t_jpatcher *x);
+void jpatcher_dblclick(t_jpatcher *x);
+void jpatcher_editobject(t_jpatcher *x);
+
+/* ==== The patcher file form ================================================================= */
+
+t_plixerr jpatcher_appendtodictionary(t_jpatcher *x, struct _dictionary *d);    /* -1 for a null d */
+void jpatcher_appendappversiontodictionary(t_jpatcher *x, struct _dictionary *d);
+void jpatcher_appendclassnamespacetodictionary(t_jpatcher *x, struct _dictionary *d);
+void jpatcher_doappendboxestodictionary(t_jpatcher *x, struct _dictionary *d, long markedonly);
+void jpatcher_appendboxestodictionary(t_jpatcher *x, struct _dictionary *d, long argc, atom *argv);
+void jpatcher_doappendlinestodictionary(t_jpatcher *x, struct _dictionary *d, long markedonly);
+void jpatcher_appendlinestodictionary(t_jpatcher *x, struct _dictionary *d, long argc, atom *argv);
+void jpatcher_snapshot_appendtodictionary(t_jpatcher *x, struct _dictionary *d);
+void jpatcher_boxstyles_appendtodictionary(t_jpatcher *x, struct _dictionary *d);
+void jpatcher_toolbarmods_appendtodictionary(t_jpatcher *x, struct _dictionary *d);
+object *jpatcher_get_snapshotlist(t_jpatcher *x);
+
+/* ==== Loading a patcher from its dictionary and pasting ===================================== */
+
+t_plixerr jpatcher_fromdictionary(t_jpatcher *x, struct _dictionary *d);      /* the paste's result */
+t_plixerr jpatcher_pastefromdictionary(t_jpatcher *x, struct _dictionary *d); /* -1: namespace mismatch */
+long jpatcher_pastefrombinbuf(t_jpatcher *x, struct _binbuf *b, long flag);    /* always 0 */
+void jpatcher_toolbarmods_fromdictionary(t_jpatcher *x, struct _dictionary *d);
+/* Reads "styles"; a saved style that differs from the one known by that name enters conflicts (name ->
+   dictionary) and sets conflict. */
+void jpatcher_definestylesfromdictionary(t_jpatcher *x, struct _dictionary *d, struct _dictionary *conflicts,
+                                         long *conflict);
+/* A new box whose "style" is in conflicts keeps the look of the saved definition. */
+void jpatcher_checkstylename(t_jpatcher *x, t_jbox *b, struct _dictionary *conflicts);
+void jpatcher_restoredependencies(t_jpatcher *x, struct _dictionary *d);
+void jpatcher_init_snapshotlist(t_jpatcher *x);
+void jpatcher_free_snapshotlist(t_jpatcher *x);
+/* Object atoms of all boxes in box-list order, for the caller to free; -1 for a null out-parameter. */
+t_plixerr jpatcher_getboxes(t_jpatcher *x, long *count, atom **argv);
+t_jpatcher *jpatcher_get_hubholder(t_jpatcher *x);
+symbol *jpatcher_getfiletype(t_jpatcher *x);
+t_fourcc jpatcher_filetype(t_jpatcher *x);
+void jpatcher_unfreeze(t_jpatcher *x);
+void jpatcher_setproject(t_jpatcher *x, object *project);
+void jpatcher_parentpatcher_changed(t_jpatcher *x);
+void jpatcher_dopupdate(symbol *classname);   /* reloads the instances of a changed abstraction */
+
+/* ==== Saving a patcher to a file ============================================================ */
+
+/* flags bit 0: a patcher without a file of its own saves its nearest enclosing one that has. 0 or an error. */
+t_plixerr jpatcher_saveto(t_jpatcher *x, object *view, const char *filename, short path, long flags);
+void jpatcher_filename(t_jpatcher *x, symbol *filename, short path);
+void jpatcher_write(t_jpatcher *x, symbol *s, long argc, atom *argv);
+void jpatcher_writeas(t_jpatcher *x, symbol *s, long argc, atom *argv);
+/* File content into a new handle owned by the caller: the patcher text, the device file, the frozen build. */
+t_plixerr jpatcher_savetohandle(t_jpatcher *x, t_handle *h);
+t_plixerr jpatcher_savetarvixdevicetohandle(t_jpatcher *x, t_handle *h);
+t_plixerr jpatcher_buildtohandle(t_jpatcher *x, t_handle *h);
+
+/* ==== Load-bangs, close-bangs and free-bangs ================================================ */
+
+void jpatcher_getnextloadbang(t_jpatcher *x, t_jpatcher **next);
+void jpatcher_setnextloadbang(t_jpatcher *x, t_jpatcher *next);
+void jpatcher_loadbang(t_jpatcher *x);
+void jpatcher_closebang(t_jpatcher *x);
+void jpatcher_freebang(t_jpatcher *x);   /* through the patcher and all its subpatchers */
+long jpatcher_loadbangfun(void *data, void *item);
+long jpatcher_closebangfun(void *data, void *item);
+long jpatcher_aftersnapshotrestorefun(void *data, void *item);
+long jpatcher_freebang_iterfn(void *data, void *item);
+long jpatcher_freebang_traversefn(t_jpatcher *p, void *data);
+
+/* ==== Cord geometry, path and routing ======================================================= */
+
+t_plixerr jpatchline_getstartpoint(t_jpatchline *l, double *x, double *y);   /* outputs 0 on error */
+t_plixerr jpatchline_getendpoint(t_jpatchline *l, double *x, double *y);
+t_plixerr jpatchline_settrail(t_jpatchline *l, long argc, atom *argv);   /* the `midpoints` setting */
+t_plixerr jpatchline_insertsegment(t_jpatchline *l, long index, double x, double y);  /* -4 without memory */
+t_plixerr jpatchline_removesegment(t_jpatchline *l, long index);
+t_plixerr jpatchline_setmidpoint(t_jpatchline *l, long index, double x, double y);    /* -1: no midpoints */
+t_plixerr jpatchline_offsetmidpoints(t_jpatchline *l, double dx, double dy);
+t_plixerr jpatchline_movesegment(t_jpatchline *l, symbol *s, long argc, atom *argv, atom *rv);
+t_plixerr jpatchline_hittest(t_jpatchline *l, symbol *s, long argc, atom *argv, atom *rv);
+t_plixerr jpatchline_straighten(t_jpatchline *l, symbol *s, long argc, atom *argv, atom *rv);
+t_plixerr jpatchline_lineup(t_jpatchline *l);
+t_plixerr jpatchline_route(t_jpatchline *l);   /* -1: no route found, the cord is lined up instead */
+struct _jpath *jpatchline_getpath(t_jpatchline *l);          /* null when it cannot be built */
+struct _jpath *jpatchline_getstrokedpath(t_jpatchline *l);
+void jpatchline_getbounds(t_jpatchline *l, t_rect *out);   /* all zero without a path */
+/* The A* step cost of the cord's owner method: (searcher, x, y, direction). */
+long jpatchline_movementcost(t_jpatchline *l, void *searcher, long x, long y, long direction);
+void jpatchline_updatepath(t_jpatchline *l);
+double jpatchline_curveheight(t_jpatchline *l);
+/* One curve from p0 to p1 with factor k, phase t and offset o, appended to path. */
+void jpatchline_curveto(t_jpatchline *l, struct _jpath *path, double k, double t, double o, const t_pt *p0,
+                        const t_pt *p1);
+void jpatchline_straightenends(t_jpatchline *l);
+void jpatchline_dostraighten(t_jpatchline *l, long notify);
+t_plixerr jpatchline_dosetmidpoint(t_jpatchline *l, long index, double x, double y);
+t_plixerr jpatchline_alloctrail(t_jpatchline *l, t_atom_long n);
+void jpatchline_freepath(t_jpatchline *l);
+long jpatchline_lineintersectsrect(const t_pt *a, const t_pt *b, const t_rect *r);
+t_plixerr jpatchline_route_init(t_jpatchline *l);
+void jpatchline_route_uninit(t_jpatchline *l);
+
+/* ==== Cord painting, probes, wiretaps and animation ========================================= */
+
+void jpatchline_paint(t_jpatchline *l, object *view, long selected, long mouseover);
+t_plixerr jpatchline_addpaintmethod(symbol *type, t_jpatchline_paintfn fn, double a, double b);
+void jpatchline_paint_signal(t_jpatchline *l, object *view, long selected, long mouseover);
+void jpatchline_paint_gmr_matrix(t_jpatchline *l, object *view, long selected, long mouseover);
+void jpatchline_paint_gmr_gl_texture(t_jpatchline *l, object *view, long selected, long mouseover);
+void jpatchline_paint_multichannelsignal(t_jpatchline *l, object *view, long selected, long mouseover);
+long jpatchline_defaultattr(t_jpatchline *l, symbol *attrname);     /* 1 without a custom colour */
+void jpatchline_setdefaultattr(t_jpatchline *l, symbol *attrname, long isdefault, long redraw);
+t_plixerr jpatchline_startprobe(t_jpatchline *l, atom *result);
+t_plixerr jpatchline_endprobe(t_jpatchline *l);
+t_plixerr jpatchline_getprobevalue(t_jpatchline *l, void *ignored, long *argc, atom **argv);
+void jpatchline_showprobe(t_jpatchline *l, long value, long *redraw);
+void jpatchline_exitprobe(t_jpatchline *l, long *redraw);
+void jpatchline_eventprobe_start(t_jpatchline *l);
+void jpatchline_eventprobe_stop(t_jpatchline *l);
+void jpatchline_eventprobe_setdata(t_jpatchline *l);  /* the outlet's last message changed */
+t_plixerr jpatchline_eventprobe_getdata(t_jpatchline *l, symbol **s, long *argc, atom **argv);
+t_plixerr jpatchline_addwiretap(t_jpatchline *l, long id, long flags);
+t_plixerr jpatchline_removewiretap(t_jpatchline *l);
+t_plixerr jpatchline_disablewiretap(t_jpatchline *l);
+t_plixerr jpatchline_notify(t_jpatchline *l, symbol *s, symbol *msg, void *sender, void *data);
+void jpatchline_appendwiretap(t_jpatchline *l, struct _dictionary *d);
+void jpatchline_pulsate(t_jpatchline *l, long flag);
+void jpatchline_animate(t_jpatchline *l, struct _jpatchline_animation *animation, double progress, long done);
+void jpatchline_wiggle(t_jpatchline *l, double duration);
+void jpatchline_free_animated(t_jpatchline *l, double duration);
+void jpatchline_cancelanimations(t_jpatchline *l);
+/* Calls "%s_%s" (type, name) on the first source object that has it. */
+t_plixerr jpatchline_probemessage(t_jpatchline *l, symbol *name, long *argc, atom **argv);
+/* The `channels` getter: at least 1. */
+t_plixerr jpatchline_getchannels(t_jpatchline *l, void *attr, long *argc, atom **argv);
+void jpatchline_notifychanged(t_jpatchline *l);
+object *jpatchlineanimator_new(t_jpatcher *p);
+void jpatchlineanimator_free(object *animator);
+void jpatchlineanimator_tick(object *animator);
+void jpatchlineanimator_dorepaint(object *animator);
+long jpatchlineanimator_dorepaint_fun(t_jpatchline *l, void *data);
+
+/* ==== A* path finder ======================================================================== */
+
+long astar_initclass(void);
+struct _astar *astar_new(object *owner, t_atom_long timelimit_ms);   /* null when allocation fails */
+void astar_free(struct _astar *a);
+/* 0 when the goal was reached; -1 when the open list ran empty or the time limit passed. */
+t_plixerr astar_process(struct _astar *a, t_atom_long startx, t_atom_long starty, t_atom_long goalx,
+                        t_atom_long goaly);
+/* The path as (x, y) pairs in a new block for the caller; count 0 and no block without one. */
+void astar_getpath(struct _astar *a, t_atom_long *count, t_atom_long **xy);
+t_atom_long astar_movementcost(struct _astar *a, struct _astarnode *parent, t_atom_long x, t_atom_long y);
+t_atom_long astar_heuristiccost(struct _astar *a, t_atom_long x, t_atom_long y);
+t_plixerr astar_insertopennode(struct _astar *a, struct _astarnode *node);   /* -1 for a closed cell */
+struct _astarnode *astar_popnextopennode(struct _astar *a);
+void astar_insertclosednode(struct _astar *a, struct _astarnode *node);
+void astarnode_neighborcoords(struct _astarnode *node, long direction, t_atom_long *x, t_atom_long *y);
+long astarnode_cmpfun(void *a, void *b);
+struct _astarnode *astarnode_new(struct _astarnode *parent, t_atom_long x, t_atom_long y);
+
+/* ==== Inlet and outlet boxes ================================================================ */
+
+long jinlet_initclass(void);
+long joutlet_initclass(void);
+void *jinlet_new(symbol *s, long argc, atom *argv);     /* null without a box dictionary */
+void *joutlet_new(symbol *s, long argc, atom *argv);
+void jinlet_free(t_jbox *b);
+void joutlet_free(t_jbox *b);
+long jinlet_getindex(t_jbox *b);                       /* from 1; 0 when not shown in a box */
+long joutlet_getindex(t_jbox *b);
+void jinlet_imbed(t_jbox *b, t_jbox *holder);
+void joutlet_imbed(t_jbox *b, t_jbox *holder);
+void jinlet_jsave(t_jbox *b, struct _dictionary *d);
+void joutlet_jsave(t_jbox *b, struct _dictionary *d);
+void jinlet_paint(t_jbox *b, object *view);
+void joutlet_paint(t_jbox *b, object *view);
+void jinlet_assist(t_jbox *b, void *box, long kind, long index, char *text);
+void joutlet_assist(t_jbox *b, void *box, long kind, long index, char *text);
+void jinlet_mousedoubleclick(t_jbox *b);
+void joutlet_mousedoubleclick(t_jbox *b);
+long jinlet_stdargs(struct _dictionary *d, symbol *s, long argc, atom *argv);
+long joutlet_stdargs(struct _dictionary *d, symbol *s, long argc, atom *argv);
+t_plixerr jinlet_attr_getcomment(t_jbox *b, void *attr, long *argc, atom **argv);
+t_plixerr jinlet_attr_setcomment(t_jbox *b, void *attr, long argc, atom *argv);
+t_plixerr joutlet_attr_getcomment(t_jbox *b, void *attr, long *argc, atom **argv);
+t_plixerr joutlet_attr_setcomment(t_jbox *b, void *attr, long argc, atom *argv);
+void *comlet_new(symbol *s, long argc, atom *argv);    /* stores the pending comment of the old text form */
+
+/* ==== Embedded patcher box ================================================================== */
+
+long jbpatcher_initclass(void);
+void *jbpatcher_new(symbol *s, long argc, atom *argv);  /* null without "#P" in the box dictionary */
+void jbpatcher_free(t_jbox *b);
+void jbpatcher_setpatcher(t_jbox *b, object *patcher);  /* null shows nothing */
+void jbpatcher_doreplace(t_jbox *b, symbol *filename, long saveundo);
+void jbpatcher_replace(t_jbox *b, symbol *filename);
+object *jbpatcher_load(t_jbox *b, symbol *filename, short path, t_fourcc type, long argc, atom *argv);
+void jbpatcher_fromdictionary(t_jbox *b, struct _dictionary *d);
+void jbpatcher_extract(t_jbox *b, t_jpatcher *p);
+/* 0 when the file is in the parent's folder or on the search path, else -1. */
+t_plixerr jbpatcher_checkpath(t_jbox *b, symbol *filename, short path);
+long jbpatcher_stdargs(struct _dictionary *d, symbol *s, long argc, atom *argv);
+t_plixerr jbpatcher_attrsetembed(t_jbox *b, void *attr, long argc, atom *argv);
+
+/* ==== Patcher scripting ===================================================================== */
+
+void jpatcher_script(t_jpatcher *x, symbol *s, long argc, atom *argv);
+/* True when the first required atoms have the given types (1 integer, 2 float, 3 symbol). */
+long jpatcher_script_validate_args(long argc, atom *argv, long required, ...);
+
+/* ==== Drag and drop onto a patcher ========================================================== */
+
+long jpatcher_acceptsdrag(t_jpatcher *x, object *drag, object *view);   /* 1 when actions are offered */
+long jpatcher_acceptsdrag_locked(t_jpatcher *x, object *drag, object *view);
+long jpatcher_couldacceptdrag(t_jpatcher *x, object *drag);
+void jpatcher_dragenter(t_jpatcher *x, object *drag, object *view);
+long jpatcher_dragmove(t_jpatcher *x, object *drag, object *view, long *unlocked);
+void jpatcher_dragexit(t_jpatcher *x, object *drag, object *view);
+long jpatcher_dragdrop(t_jpatcher *x, object *drag, object *view, long argc, atom *argv);
+void jpatcher_dragfail(t_jpatcher *x);     /* does nothing */
+void jpatcher_insertdrag(t_jpatcher *x, object *drag, object *view);
+long jpatcher_isindrop(t_jpatcher *x, object **drag);
+void jpatcher_dragadd(t_jpatcher *x, object *drag, symbol *kind, const char *itemtext);
+long jpatcher_is_displayedinbox(t_jpatcher *x);
+/* The prefix and the dragged items' names as one text, for the caller to free. */
+char *jpatcher_drag_format_args(object *drag, const char *prefix);
+long jpatcher_drag_patcher_insertindex(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
+long jpatcher_drag_patcher_bpatcher_embed(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
+long jpatcher_drag_bpatcher_extract(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
+long jpatcher_file_contains_bpatcher(const char *filename, short path);  /* its first bpatcher has `embed` */
+void jpatcher_setdragcolor(t_jpatcher *x, object *drag, symbol *attrname);
+/* Drop actions: each runs once per dragged item. */
+long jpatcher_drag_attr_attrui(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
+long jpatcher_drag_attr_dollarargs(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
+long jpatcher_drag_attr_noargs(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
+long jpatcher_drag_attr_values(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
+long jpatcher_drag_audiofile_buffer(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
+long jpatcher_drag_audiofile_sfplay(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
+long jpatcher_drag_audiofile_sound(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
+long jpatcher_drag_audioplugin_vst(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
+long jpatcher_drag_clipping_bpatcher(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
+long jpatcher_drag_clipping_open(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
+long jpatcher_drag_clipping_patcher(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
+long jpatcher_drag_color_bg(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
+long jpatcher_drag_color_editingbg(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
+long jpatcher_drag_dict_playlist(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
+long jpatcher_drag_file_message(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
+long jpatcher_drag_folder_folder(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
+long jpatcher_drag_folder_umenu(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
+long jpatcher_drag_image_embedded(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
+long jpatcher_drag_image_fpic(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
+long jpatcher_drag_javascript_js(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
+long jpatcher_drag_javascript_jsui(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
+long jpatcher_drag_kolvodsp(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
+long jpatcher_drag_kolvogmr(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
+long jpatcher_drag_material(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
+long jpatcher_drag_message(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
+long jpatcher_drag_model(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
+long jpatcher_drag_movie_imovie(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
+long jpatcher_drag_movie_playlist(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
+long jpatcher_drag_movie_qtmovie(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
+long jpatcher_drag_object_new(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
+long jpatcher_drag_pass(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
+long jpatcher_drag_patcher_abstraction(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
+long jpatcher_drag_patcher_bpatcher(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
+long jpatcher_drag_patcher_insert(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
+long jpatcher_drag_patcher_open(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
+long jpatcher_drag_patcher_pfft(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
+long jpatcher_drag_patcher_poly(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
+long jpatcher_drag_patcher_subpatcher(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
+long jpatcher_drag_patcherdictionary(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
+long jpatcher_drag_plixfortarvix(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
+long jpatcher_drag_plixfortarvix_tqxd(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
+long jpatcher_drag_prototype(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
+long jpatcher_drag_shader_shader(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
+long jpatcher_drag_shader_slab(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
+long jpatcher_drag_snippet(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
+long jpatcher_drag_text_text(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
+long jpatcher_drag_webpage_jweb(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
+
+/* ==== Patcher notifications and views ======================================================= */
+
+void jpatcher_viewnotify(t_jpatcher *x, object *view, symbol *s);   /* ignored */
+void jpatcher_redraw(t_jpatcher *x);
+void jpatcher_redrawpendingnow(t_jpatcher *x);
+void jpatcher_updatedirty(t_jpatcher *x);
+void jpatcher_notifybegintransaction(t_jpatcher *x, object *listener);   /* null: every view */
+void jpatcher_notifyendtransaction(t_jpatcher *x, object *listener);
+void jpatcher_notifypreview(t_jpatcher *x, long value);
+long jpatcher_pupdate(t_jpatcher *x, object *o);     /* always 0 */
+t_plixerr jpatcher_notify(t_jpatcher *x, symbol *s, symbol *msg, void *sender, void *data);
+void jpatcher_checktinge(t_jpatcher *x, object *view, long index, long count, long keep);
+long jpatcher_updateline_func(t_jpatchline *l, void *data);   /* "linechanged" for one cord */
+void jpatcher_beginbulkupdate(t_jpatcher *x);
+void jpatcher_finishbulkupdate(t_jpatcher *x);
+void jpatcher_box_settemp(t_jpatcher *x, t_jbox *b, long flag);
+long jpatcher_box_checktemp(t_jpatcher *x, t_jbox *b);
+void jpatcher_beginlognewobjects(t_jpatcher *x);
+void jpatcher_appendnewobject(t_jpatcher *x, t_jbox *b);
+/* The logged boxes as object atoms for the caller to free; -1 (count 0, null) without a non-empty log. */
+t_plixerr jpatcher_getnewobjects(t_jpatcher *x, long *count, atom **argv);
+long jpatcher_endlognewobjects(t_jpatcher *x);   /* always 0 */
+object *jpatcher_makeview(t_jpatcher *x, object *parent);
+object *jpatcher_getboxview(t_jpatcher *x);
+long jpatcher_candisplayview(t_jpatcher *x);
+/* flags 1 visible only, 2 with a frame, 4 ask the parents too; null when none. */
+object *jpatcher_getview(t_jpatcher *x, long flags);
+object *jpatcher_getnthview(t_jpatcher *x, long index);
+void jpatcher_vis(t_jpatcher *x);
+void jpatcher_vis_imp(t_jpatcher *x, long moveonscreen);
+void jpatcher_ownervis(t_jpatcher *x, object *owner);
+void jpatcher_front(t_jpatcher *x);
+void jpatcher_frontnocheck(t_jpatcher *x);
+void jpatcher_select(t_jpatcher *x);
+long jpatcher_getpresentation(t_jpatcher *x);
+void jpatcher_setpresentation(t_jpatcher *x, long flag);
+double jpatcher_getzoomfactor(t_jpatcher *x);
+void jpatcher_setzoomfactor(t_jpatcher *x, double factor);
+void jpatcher_selectbox(t_jpatcher *x, symbol *s, long argc, atom *argv);
+/* [index] selector args...: to the view at index, else to every view; the (last) call's result. */
+t_plixerr jpatcher_view(t_jpatcher *x, symbol *s, long argc, atom *argv);
+void jpatcher_window(t_jpatcher *x, symbol *s, long argc, atom *argv);
+void jpatcher_appendvismessage(t_jpatcher *x, symbol *s, long argc, atom *argv);
+void jpatcher_dodispose(t_jpatcher *x);
+symbol *jpatcher_uniqueglobalpatchername(t_jpatcher *x, symbol *name);
+t_jpatcher *jpatcher_windowalreadyopen(symbol *filename, short path);   /* path 0 matches any */
+symbol *jpatcher_get_windowtitle(t_jpatcher *x, long *usedtitle);
+void jpatcher_update_boxes_before_vis(t_jpatcher *x);
+void jpatcher_update_box_before_vis(t_jbox *b);
+long jpatcher_is_tlp_loading(t_jpatcher *x);
+char jpatcher_get_dontshowsubpatcher(void);
+void jpatcher_set_dontshowsubpatcher(char flag);
+
+/* ==== Snapping, alignment and hit tests ===================================================== */
+/* The filters keep, in place and in order, the boxes of argv that pass and update *count. */
+
+t_plixerr jpatcher_apply_selector(void *ignored, t_jpatcher_selectorfn fn, void *record, long *count, atom *argv);
+t_plixerr jpatcher_excludeboxes(t_jpatcher *x, long excludec, atom *excludev, long *count, atom *argv);
+t_plixerr jpatcher_rectintersectsboxrect(t_jpatcher *x, const t_rect *r, symbol *rectname, long *count, atom *argv);
+/* Near-to tests; record is (rectangle name, x, y, threshold). */
+long jpatcher_leftedgeisnearto_selector(t_jbox *b, void *record);
+long jpatcher_topedgeisnearto_selector(t_jbox *b, void *record);
+long jpatcher_rightedgeisnearto_selector(t_jbox *b, void *record);
+long jpatcher_bottomedgeisnearto_selector(t_jbox *b, void *record);
+long jpatcher_vcenterisnearto_selector(t_jbox *b, void *record);
+long jpatcher_hcenterisnearto_selector(t_jbox *b, void *record);
+t_plixerr jpatcher_nearestbox(t_jpatcher *x, object *view, long argc, atom *argv, t_jbox **out, double px, double py);
+/* Snaps (x, y) to a listed box by kind 1..6; the box snapped to, or null. */
+t_jbox *jpatcher_snappointtoobject(t_jpatcher *x, object *view, double *px, double *py, long argc, atom *argv,
+                                   double threshold, long excludec, atom *excludev, long kind);
+t_plixerr jpatcher_snapobjecttoconnection(t_jpatcher *x, t_jbox *b, long argc, atom *argv, long mode,
+                                          long unrestricted, double threshold, long *number, double *boxx,
+                                          double *boxy, long *boxisdestination, double *farx, double *fary);
+void jpatcher_snappointtogrid(t_jpatcher *x, double *px, double *py);
+void jpatcher_offsetobject(t_jpatcher *x, t_jbox *b);
+t_plixerr jpatcher_boxspan(t_jpatcher *x, object *view, long argc, atom *argv, t_rect *out);
+t_plixerr jpatcher_hittest(t_jpatcher *x, object *view, long *kind, t_jbox **box, long *part, double px, double py);
+/* Up to maximum boxes nearest below b; excluded is a class-name array ended by the empty symbol, or null. */
+t_plixerr jpatcher_getneighbors(t_jpatcher *x, t_jbox *b, long flags, long maximum, symbol **excluded,
+                                long *count, atom **argv);
+t_plixerr jpatcher_findconnected(t_jpatcher *x, long argc, atom *argv, long *count, atom **out);
+
+/* ==== Name resolution and box look-up ======================================================= */
+
+t_jbox *jpatcher_getnamedbox(t_jpatcher *x, symbol *name);
+t_plixerr jpatcher_getboxnames(t_jpatcher *x, long *count, symbol ***names);   /* the caller frees the array */
+void jpatcher_forceboxname(t_jpatcher *x, t_jbox *b, symbol *name);
+t_jbox *jpatcher_getnamedbox_ex(t_jpatcher *x, symbol *name, t_jpatcher **instance);
+long jpatcher_namepath_symarray_new(symbol *name, symbol ***path);   /* the number of elements */
+t_jbox *jpatcher_resolvebox_symarray_ex(t_jpatcher *x, long pathc, symbol **pathv, symbol **attr,
+                                        t_jpatcher **holder);
+t_jbox *jpatcher_resolvebox(t_jpatcher *x, symbol *name, symbol **attr);
+t_jbox *jpatcher_resolvebox_ex(t_jpatcher *x, symbol *name, symbol **attr, t_jpatcher **holder);
+object *jpatcher_resolveobj(t_jpatcher *x, symbol *name, symbol **attr);
+t_jpatcher *jpatcher_resolvepatcher(t_jpatcher *x, symbol *name);
+t_jpatcher *jpatcher_subpatcherfrombox_withindex(t_jbox *b, long index);
+t_jbox *jpatcher_getboxfromid_ex(t_jpatcher *x, symbol *id, t_jpatcher **instance);
+t_jbox *jpatcher_resolvebox_boxpath(t_jpatcher *x, symbol *idpath);
+object *jpatcher_resolveobj_boxpath(t_jpatcher *x, symbol *idpath);
+t_jbox *jpatcher_boxfromatom(t_jpatcher *x, atom *a);   /* a moniker or a box id; else null */
+t_jbox *jpatcher_classintobox(t_jpatcher *x, long argc, atom *argv);
+t_jbox *jpatcher_nthintobox(t_jpatcher *x, atom *argv);
+long jpatcher_atombuf_match(struct _atombuf *text, long argc, atom *argv);
+void jpatcher_sendmessage(object *o, long argc, atom *argv);
+t_jpatchline *jpatcher_linefromobjects(t_jpatcher *x, object *src, object *dst, long outletnum, long inletnum);
+
+/* ==== Dependencies ========================================================================== */
+
+t_plixerr jpatcher_adddependency(t_jpatcher *x, symbol *name, t_fourcc type);  /* -1 for a duplicate */
+long jpatcher_finddependency(void *item, void *key);
+long jpatcher_getnumdependencies(t_jpatcher *x);
+t_plixerr jpatcher_getdependencyat(t_jpatcher *x, long index, symbol **name, t_fourcc *type);
+void jpatcher_updatedependencies(t_jpatcher *x);
+object *jpatcher_getdependencylist(t_jpatcher *x);
+void jpatcher_savedependencies(t_jpatcher *x, struct _dictionary *d);
+void jpatcher_doappenddependencycachetodictionary(t_jpatcher *x, struct _dictionary *d, long leaveexterns);
+long jpatcher_unique3rdpartyexternslist(struct _linklist *list, object *o);
+void jpatcher_dependency(t_jpatcher *x, symbol *s, long argc, atom *argv);
+
+/* ==== Traversal, find and file listing ====================================================== */
+
+/* flags: 1 descend, 2 skip boxes without an object, 4 pass boxes, 8 box namespace only, 0x10 call on patchers. */
+t_jpatcher *jpatcher_iterate(t_jpatcher *x, t_jpatcher_iterfn fn, void *data, long flags, long *stopped);
+/* flags: 1 skip patchers with a file of their own, 2 post-order, 4 a stop skips only that subtree. */
+long jpatcher_traverse_flags(t_jpatcher *x, t_jpatcher_traversefn fn, void *data, long *result, long flags);
+void *jpatcher_traverse(t_jpatcher *x, t_jpatcher_traversefn fn, void *data, long *result);
+long jpatcher_traverseunique(t_jpatcher *x, t_jpatcher_traversefn fn, void *data, struct _hashtab *visited,
+                             long *result);
+long jpatcher_traverseclear(t_jpatcher *x);
+/* Boxes whose class, text or name match; ids and pairs are new arrays for the caller. */
+t_plixerr jpatcher_find(t_jpatcher *x, const char *text, long flags, long *count, atom **ids, long *count2,
+                        atom **pairs);
+void jpatcher_listfiles(t_jpatcher *x);
+void jpatcher_dumpboxes(t_jpatcher *x);
+long jpatcher_find_title_cb(object *o, void *record);
+
+/* ==== New patcher, opening and patcher services ============================================= */
+
+t_jpatcher *jpatcher_newdefault(void);
+void jpatcher_helpname(t_jpatcher *x, char *name);    /* name holds at least 512 bytes */
+/* Asked with *item 0: fills labels (at most two) and sets *item to their count; else runs the chosen item. */
+void jpatcher_contextmenu(t_jpatcher *x, long *item, symbol **labels);
+long jpatcher_getdirty(t_jpatcher *x);
+long jpatcher_containedwithin(t_jpatcher *x, symbol *classname, long onlydirect);
+symbol *jpatcher_getfilepath(t_jpatcher *x);          /* the empty symbol without a file */
+symbol *jpatcher_getpathname(t_jpatcher *x);
+long jpatcher_holdstqxd(t_jpatcher *x);
+void jpatcher_classupdate(t_jpatcher *x, symbol *filename);
+t_jpatchline *jpatcher_doconnectobj(t_jpatcher *x, t_jbox *src, long outletnum, t_jbox *dst, long inletnum);
+long jpatcher_connectobj(t_jpatcher *x, t_jbox *src, long outletnum, t_jbox *dst, long inletnum, void *ignored,
+                         long colorindex, long hidden);
+t_plixerr jpatcher_connectobj_withlineformat(t_jpatcher *x, t_jbox *src, long outletnum, t_jbox *dst, long inletnum,
+                                             struct _dictionary *format);
+long jpatcher_findline(t_jpatchline *l, atom *argv);
+/* Cords with an end on one of the boxes, as object atoms for the caller; -1 for null outs. */
+t_plixerr jpatcher_getsemiconnectedlines(t_jpatcher *x, long argc, atom *argv, long *count, atom **out);
+/* One read-only {"patchline": ...} dictionary per cord atom (null for others); -1 for null arguments. */
+t_plixerr jpatcher_linestodictionaries(t_jpatcher *x, long argc, atom *argv, struct _dictionary ***out);
+long jpatcher_updateobjectpaths(t_jpatcher *x, void *data);
+long jpatcher_updatepathids(t_jpatcher *x);
+
+/* ==== Legacy messages, cord services and patcher accessors ================================== */
+
+void jpatcher_registerinternals(struct plixclass *c);
+t_plixerr jpatcher_baglines(t_jpatcher *x, t_jbox *b, long *count, struct _dictionary ***out);
+t_plixerr jpatcher_restorelines(t_jpatcher *x, long count, struct _dictionary **lines);
+void jpatcher_freelinesconnectedto(t_jpatcher *x, t_jbox *b, long flag, object *port);
+void jpatcher_offsetlines(t_jpatchline *l, void *record);
+void jpatcher_applytolines(t_jpatcher *x, t_jpatcher_linefn fn, void *a, void *b, void *c);
+void jpatcher_updatelines(t_jpatcher *x);
+void jpatcher_imbedboxes(object *o, t_jpatcher *x);
+t_plixerr jpatcher_getrect_imp(t_jpatcher *x, t_rect *out, long saved);
+void jpatcher_setrect(t_jpatcher *x, double left, double top, double width, double height);
+void jpatcher_setopenrect(t_jpatcher *x, double left, double top, double width, double height);
+void jpatcher_setgridsize(t_jpatcher *x, double gx, double gy);
+t_plixerr jpatcher_attrsetlockedbgcolor(t_jpatcher *x, void *attr, long argc, atom *argv);
+t_plixerr jpatcher_attrseteditingbgcolor(t_jpatcher *x, void *attr, long argc, atom *argv);
+void jpatcher_updatetallnewobj(t_jbox *b, t_jpatcher *x);
+long jpatcher_countfgboxes(t_jbox *b, long *count);
+long jpatcher_countbgboxes(t_jbox *b, long *count);
+t_jbox *jpatcher_makejuibogus(t_jpatcher *x, symbol *classname, struct _dictionary *d);
+t_jbox *jpatcher_getnthobject(t_jpatcher *x, long index);
+
+/* ==== Monikers ============================================================================== */
+/* A moniker is a read-only dictionary that names a box, the object in a box, a cord or a patcher. */
+
+struct _dictionary *jpatcher_monikerforobject(t_jpatcher *x, object *o);   /* new, or null */
+object *jpatcher_objectformoniker(t_jpatcher *x, object *moniker);        /* non-dictionaries come back */
+long jpatcher_comparemonikers(void *ignored, object *a, object *b);
+long jpatcher_compareboxatoms(void *ignored, atom *a, atom *b);
+t_jpatcher *jpatcher_frompatcherid(symbol *patcherid);
+symbol *jpatcher_get_boxpath(t_jpatcher *x);
+void jpatcher_appendnamechange(t_jpatcher *x, symbol *asked, symbol *given);
+symbol *jpatcher_getnamechange(t_jpatcher *x, symbol *s);    /* s itself without a replacement */
+long jpatcher_getnewobjectssize(t_jpatcher *x);
+
+/* ==== Temporary marks, connection queries and sorting ======================================= */
+
+void jpatcher_box_pushtemp(t_jpatcher *x);
+void jpatcher_box_poptemp(t_jpatcher *x);
+void jpatcher_box_cleartemp(t_jpatcher *x);
+void jpatcher_box_marktemp(t_jpatcher *x, long argc, atom *argv);
+long jbox_counttemp(t_jbox *b, void *counter);
+long jbox_cleartemp(t_jbox *b, void *ignored);
+void jpatcher_patchline_marktemp(t_jpatcher *x, long argc, atom *argv);
+long jpatchline_cleartemp(t_jpatchline *l, void *ignored);
+long jpatchline_counttemp(t_jpatchline *l, void *counter);
+long jpatchline_countsemiconnected(t_jpatchline *l, void *record);
+long jpatchline_getsemiconnected(t_jpatchline *l, void *record);
+void jpatcher_markconnected(t_jpatcher *x, t_jbox *b);
+long jpatcher_appendobjtoatomarray(object *o, void *writer);
+long jpatcher_maybeappendboxtoatomarray(t_jbox *b, void *writer);
+long jpatcher_maybeappendlinetoatomarray(t_jpatchline *l, void *writer);
+t_plixerr jpatcher_getfullyconnectedlines(t_jpatcher *x, long argc, atom *argv, long *count, atom **out);
+t_plixerr jpatcher_getinletlines(t_jpatcher *x, long argc, atom *argv, long *count, atom **out);
+t_plixerr jpatcher_getoutletlines(t_jpatcher *x, long argc, atom *argv, long *count, atom **out);
+long jpatcher_getboxconnectioncounts(t_jpatcher *x, t_jbox *b, long *outgoing, long *incoming);  /* always 0 */
+void jpatcher_freelineifattached(t_jpatchline *l, void *ignored1, void *ignored2, atom *port);
+t_plixerr jpatcher_addboxlistener(t_jpatcher *x, object *listener);
+void jpatcher_removeboxlistener(t_jpatcher *x, object *listener);
+t_plixerr jpatcher_outletcanconnect(t_jpatcher *x, t_jbox *src, long outletnum, long *count, atom *argv);
+t_plixerr jpatcher_inletcanconnect(t_jpatcher *x, t_jbox *dst, long inletnum, long *count, atom *argv);
+t_plixerr jpatcher_ptintersectsboxrect(t_jpatcher *x, const double *pt, symbol *rectname, long *count, atom *argv);
+long jpatcher_rectintersectsboxrect_selector(t_jbox *b, void *record);
+t_plixerr jpatcher_boxverticalposition(t_jpatcher *x, long above, long usetop, double y, long *count, atom *argv);
+t_plixerr jpatcher_hasconnectableinletbetweenlines(t_jpatcher *x, object *view, t_jbox *src, long outletnum,
+                                                   const double *points, long *count, atom *argv);
+t_plixerr jpatcher_hasconnectableoutletbetweenlines(t_jpatcher *x, object *view, t_jbox *dst, long inletnum,
+                                                    const double *points, long *count, atom *argv);
+/* points: reference x, y; line 1 x1, y1, x2, y2; line 2 x1, y1, x2, y2. */
+t_plixerr jpatcher_hasconnectableiobetweenlines(t_jpatcher *x, object *view, t_jbox *other, long ionum, long inlet,
+                                                long *count, const double *points, atom *argv);
+t_plixerr jpatcher_queryattr(t_jpatcher *x, symbol *attrname, symbol *op, long negate, long qargc, atom *qargv,
+                             long *count, atom *argv);
+t_plixerr jpatcher_understands(t_jpatcher *x, symbol *selector, long *count, atom *argv);
+t_plixerr jpatcher_excludemarkedboxes(t_jpatcher *x, long *count, atom *argv);
+t_plixerr jpatcher_nearestconnectableio(t_jpatcher *x, object *view, t_jbox *other, long otherio, long outlets,
+                                        long inlets, double px, double py, long argc, atom *argv, t_jbox **box,
+                                        long *ionum, long *isinlet);
+t_plixerr jpatcher_nearestinlet(t_jpatcher *x, object *view, long argc, atom *argv, t_jbox **box, long *inletnum,
+                                double px, double py);
+t_plixerr jpatcher_nearestoutlet(t_jpatcher *x, object *view, long argc, atom *argv, t_jbox **box, long *outletnum,
+                                 double px, double py);
+t_plixerr jpatcher_sortboxes(t_jpatcher *x, long argc, atom *argv, t_jpatcher_cmpfn cmp);
+t_plixerr jpatcher_sortboxes_byxpos_sym(t_jpatcher *x, symbol *rectname, long ascending, long argc, atom *argv);
+t_plixerr jpatcher_sortboxes_byypos_sym(t_jpatcher *x, symbol *rectname, long ascending, long argc, atom *argv);
+t_plixerr jpatcher_sortboxes_byzorder(t_jpatcher *x, long reverse, long argc, atom *argv);
+long jpatcher_findnextbox(t_jpatcher *x, object *view, t_jbox *b, long direction, long argc, atom *argv,
+                          t_jbox **out);   /* direction 1 up, 2 down, 3 left, 4 right */
+long jpatcher_sortlines(t_jpatcher *x, long argc, atom *argv);
+long jpatcher_string_cmpfn(void *a, void *b);
+long jpatcher_hittest_line(t_jpatcher *x, object *view, t_jpatchline **line, long *result, double px, double py);
+long jbox_cmpfn_patching_rect_leftright(void *a, void *b);
+long jbox_cmpfn_patching_rect_rightleft(void *a, void *b);
+long jbox_cmpfn_patching_rect_topbottom(void *a, void *b);
+long jbox_cmpfn_patching_rect_bottomtop(void *a, void *b);
+long jbox_cmpfn_presentation_rect_leftright(void *a, void *b);
+long jbox_cmpfn_presentation_rect_rightleft(void *a, void *b);
+long jbox_cmpfn_presentation_rect_topbottom(void *a, void *b);
+long jbox_cmpfn_presentation_rect_bottomtop(void *a, void *b);
+void jpatcher_setoffset(t_jpatcher *x, double px, double py);
+void jpatcher_getoffset(t_jpatcher *x, t_pt *out);
+symbol *jpatcher_uniqueboxname(t_jpatcher *x, symbol *name);   /* name, else the first free "%s[%d]" */
+long jpatcher_getboxfont(t_jpatcher *x, long fontnumber, double *size, symbol **name);
+long jpatcher_scalebox(t_jbox *b, double *factor);
+long jpatcher_scaleboxfont(t_jbox *b, double *factor);
+t_plixerr atom_copyargv(long argc, atom *src, atom **dst);
+t_plixerr jpatcher_atomrealloc(long count, long *length, atom **argv);
+long jpatcher_allowmod_fun(t_jpatcher *x, void *data);
+
+/* ==== Patcher workspace data and crash recovery ============================================= */
+
+void jpatcher_getplixworkspacedata(t_jpatcher *x, struct _dictionary *d);
+long jpatcher_getplixworkspacedata_fun(t_jpatcher *p, void *data);
+void jpatcher_restorefromplixworkspace(t_jpatcher *x, struct _dictionary *d, long flag);
+void jpatcher_restorefromplixworkspace_initsubpatcher(t_jpatcher *x);
+void jpatcher_notifyplixworkspacechange(t_jpatcher *x);
+void jpatcher_dorestorefromplixworkspace(struct _dictionary *d);
+void jpatcher_restorefromplixworkspace_initpatcher(t_jpatcher *x, struct _dictionary *d);
+void jpatcher_restorefromplixworkspace_initpatcher_withdictionary(t_jpatcher *x, struct _dictionary *d);
+void jpatcher_restoreviewsfromplixworkspace(t_jpatcher *x, struct _dictionary *d);
+void jpatcher_cleanupoldworkspace(struct _dictionary *d);
+
+/* ==== Obtrusive errors of a patcher ========================================================= */
+
+/* dontshowid, when given, names the error for a "do not show again" choice. */
+void jpatcher_error_obtrusive_owner(t_jpatcher *x, object *o, const char *message, object *owner, long param,
+                                    const char *linktext, const char *hyperlink, symbol *dontshowid);
+void jpatcher_error_obtrusive(t_jpatcher *x, object *o, const char *message, const char *linktext,
+                              const char *hyperlink, symbol *dontshowid);
+/* Fills the given out-parameters from entry index; always -1 (callers do not use it). */
+t_plixerr jpatcher_get_obtrusiveerror(t_jpatcher *x, long index, object **o, const char **message, object **owner,
+                                      long *param, const char **linktext, const char **hyperlink, symbol **dontshowid);
+void jpatcher_clear_obtrusiveerror(t_jpatcher *x, long index);
+void jpatcher_clearall_obtrusiveerrors(t_jpatcher *x);
+void jpatcher_obtrusiveerror_linkclicked(t_jpatcher *x, const char *linktext, const char *target);
+long jpatcher_match_obstrusive_cb(void *entry, void *text);
+
+/* ==== File watching and patcher tabs ======================================================== */
+
+object *filewatcherclient_new(object *owner, short path, const char *filename);
+void filewatcherclient_start(object *client);
+void filewatcherclient_stop(object *client);
+void filewatcherclient_free(object *client);
+void filewatcherclient_filechanged(object *client);
+void filewatcherclient_appendclient(object *manager, object *client);
+object *filewatchermanager_new(short path, const char *filename);
+void filewatchermanager_free(object *manager);
+void filewatchermanager_filechanged(object *manager);
+void filewatchermanager_notify(object *manager);
+void jpatcher_filechanged(t_jpatcher *x);
+long jpatcher_resolvepath(t_jpatcher *x, short path);
+long jpatcher_objbox_updatepath_iterfun(void *ignored, t_jbox *b);
+object *patchertabimpl_new(t_jpatcher *tabpatcher, long show);
+void patchertabimpl_free(object *tab);
+void patchertabimpl_addtab(object *tab, t_jpatcher *host);
+void patchertabimpl_setshowontab(object *tab, long flag);
+t_plixerr patchertabimpl_notify(object *tab, symbol *s, symbol *msg, void *sender, void *data);
+void patchertabimpl_updatename(object *tab);
+t_plixerr patchertabimpl_attrget_tabname(object *tab, void *attr, long *argc, atom **argv);
+void jpatcher_addtab(t_jpatcher *host, object *tab);
+void jpatcher_removetab(t_jpatcher *host, object *tab);
+void jpatcher_resorttabs(t_jpatcher *host);
+long jpatcher_addtab_cmpfun(void *a, void *b);
+void jpatcher_set_showrootpatcherontab(t_jpatcher *x, long flag);
+t_jpatcher *jpatcher_gettabpatcherbyname(t_jpatcher *host, symbol *name);
+t_jpatcher *jpatcher_gettabpatcherbyindex(t_jpatcher *host, long index);
+long jpatcher_matchtabname(void *tab, void *name);
+
+/* ==== Class factory, snapshot payload and other patcher services ============================ */
+
+object *jpatcher_getclassfactory(t_jpatcher *x);
+object *jpatcher_classfactory_new(symbol *ns, method maker);
+object *jpatcher_classfactory_anything(object *factory, symbol *s, long argc, atom *argv);
+void *jpatcher_cansnapshot(t_jpatcher *x);   /* null without a parameter hub */
+symbol *jpatcher_snapshotname(t_jpatcher *x);
+void jpatcher_createsnapshotpayload(t_jpatcher *x, symbol **kind, symbol **type, symbol **name,
+                                    struct _dictionary **payload);
+void jpatcher_applysnapshotpayload(t_jpatcher *x, struct _dictionary *payload);
+void jpatcher_getsearchdata(t_jpatcher *x, void *ignored, symbol **data, symbol **kind);
+long jpatcher_is_kolvo_patcher(t_jpatcher *x);
+long jpatcher_is_zebbo_patcher(t_jpatcher *x);
+void jpatcher_appendboxstyletodictionary(t_jpatcher *x, symbol *stylename, atom *out);
+t_plixerr jpatcher_latency_get(t_jpatcher *x, void *attr, long *argc, atom **argv);
+t_plixerr jpatcher_latency_set(t_jpatcher *x, void *attr, long argc, atom *argv);
+void *jpatcher_forbidclose(t_jpatcher *x);   /* non-null refuses the close */
+void jpatcher_getdescription(t_jpatcher *x, char *buffer, long size);
+void jpatcher_bgcolor_override(t_jpatcher *x, t_jrgba *color);
+long jpatcher_setenable_iterfun(void *value, void *item);
+void jpatcher_dostartprogress_forbox(object *view, void *range);
+void jpatcher_dostopprogress_forbox(object *view, t_jbox *b);
+
+/* ==== Box groups ============================================================================ */
+
+typedef struct _jboxgroup {
+    object g_ob;
+    t_atom_long g_index;            /* 1-based position in the patcher's group list */
+    struct _linklist *g_boxes;      /* member boxes in joining order; items not owned */
+    struct _linklist *g_outlines;   /* at most one outline component per view; deleted by the group */
+} t_jboxgroup;
+
+/* Called per (group, box) from the last group to the first; nonzero goes on to the next group. */
+typedef long (*t_jboxgroup_iterfn)(t_jboxgroup *g, t_jbox *b, object *view, void *data);
+
+long jboxgroup_initclass(void);
+t_jboxgroup *jboxgroup_new(void *ignored, long argc, atom *argv);
+void jboxgroup_free(t_jboxgroup *g);
+void jboxgroup_appendbox(t_jboxgroup *g, t_jbox *b);
+long jboxgroup_removebox(t_jboxgroup *g, t_jbox *b, object *view);   /* 1 when the group dissolved */
+void jpatcher_freegroup(t_jpatcher *x, t_jboxgroup *g);
+t_atom_long jboxgroup_getindex(t_jboxgroup *g);
+void jboxgroup_getboxes(t_jboxgroup *g, long *count, atom **argv);
+t_plixerr jboxgroup_boxes_forgroup(t_jboxgroup *g, long *count, atom **argv);
+t_plixerr jboxgroup_boxes_forbox(t_jbox *b, long *count, atom **argv);  /* -1 when in no group */
+long jboxgroup_boxisgrouped(t_jbox *b);
+t_plixerr jboxgroup_notify(t_jboxgroup *g, symbol *s, symbol *msg, void *sender, void *data);
+void jboxgroup_componentnotify(t_jboxgroup *g, symbol *msg, void *outline);
+void jboxgroup_updaterect(t_jboxgroup *g, object *view);
+void jboxgroup_show(t_jboxgroup *g, object *view);
+void *jboxgroup_componentforpatcherview(t_jboxgroup *g, object *view);
+void jboxgroup_init_patcherview(t_jboxgroup *g, object *view);
+void jboxgroup_attach_patcherview(object *view);
+t_plixerr jboxgroup_newforpatcherview(object *view, t_jpatcher *x, long argc, atom *argv);
+t_plixerr patcherview_creategroup_withboxes(object *view, long argc, atom *argv);
+struct _linklist *patcherview_getgroupsforboxes(object *view, long argc, atom *argv);
+void patcherview_iterategroupsforboxes(object *view, t_jboxgroup_iterfn fn, void *data, long argc, atom *argv);
+t_plixerr patcherview_appendtogroup_withboxes(object *view, long argc, atom *argv, long *outc, atom **outv);
+long patcherview_removefromgroup_withboxes(object *view, long argc, atom *argv, long *outc, atom **outv);
+long patcherview_removalwoulddeletegroup(object *view, long argc, atom *argv, struct _linklist **groups);
+long patcherview_freegroup_withboxes(object *view, long argc, atom *argv);
+t_plixerr patcherview_appendtogroup(object *view);
+void patcherview_newgroup_fromnewobjects(object *view);
+void jboxgroup_appendtodictionary(t_jpatcher *x, struct _dictionary *d);
+long patcherview_appendgroupstodictionary(object *view, struct _dictionary *d, long argc, atom *argv);
+void jboxgroup_restorefromdictionary(t_jpatcher *x, struct _dictionary *d);
+void jboxgroup_beginlognewgroups(void);
+void jboxgroup_endlognewgroups(void);
+long jboxgroup_loggedgroupscount(void);
+t_plixerr jboxgroup_boxes_forloggedgroup(long n, long *count, atom **argv);
+
+/* ==== Class-namespace domains =============================================================== */
+
+void patcherdomain_namespace_init(symbol *ns, method maker);
+void patcherdomain_class_register(symbol *ns, struct plixclass *c);
+struct _multinode *patcherdomain_node_new(object *o, symbol *domain, long inletcount, long outletcount,
+                                          struct _multigraph **graph);
+long patcherdomain_node_free(object *o, symbol *domain, struct _multinode *node);   /* always 0 */
+struct _multigraph *patcherdomain_graph(object *o, symbol *domain);
+long patcherdomain_simple_connectionaccept(object *src, object *dst, long outletnum, long inletnum);
+t_plixerr patcherdomain_simple_patchlineupdate(object *o, t_jpatchline *l, long kind, object *target, long outletnum,
+                                               object *dst, long inletnum);
+long patcherdomain_patchline_cmpfn(void *a, void *b);
+void patcherdomain_makeinlets(object *o, long count, void ***out, long *inletnum);
+void patcherdomain_makeoutlets(object *o, long count, void ***out, symbol *type);
+void patcherdomain_inlets_resize(object *o, long newcount, void ***inout, long oldcount);
+void patcherdomain_outlets_resize(object *o, long newcount, void ***inout, long oldcount, symbol *type);
+void patcherdomain_freeinlets(void *ignored, void **proxies);
+void patcherdomain_freeoutlets(void *ignored, void **outlets);
+
+/* ==== Accessor interface and interface class set-up ========================================= */
+/* Getters answer 0, 0.0 or null for a null object or a missing attribute; setters answer the kernel error
+   code of the attribute's setter. */
+
+long jpatcher_is_patcher(object *o);
+t_jbox *jpatcher_get_box(t_jpatcher *x);
+t_jbox *jpatcher_get_box_loadsafe(t_jpatcher *x);
+char jpatcher_get_noedit(t_jpatcher *x);
+object *jpatcher_get_collective(t_jpatcher *x);
+t_atom_long jpatcher_get_count(t_jpatcher *x);
+char jpatcher_get_locked(t_jpatcher *x);
+t_plixerr jpatcher_set_locked(t_jpatcher *x, char locked);
+char jpatcher_get_presentation(t_jpatcher *x);
+t_plixerr jpatcher_set_presentation(t_jpatcher *x, char presentation);
+t_jbox *jpatcher_get_firstobject(t_jpatcher *x);
+t_jbox *jpatcher_get_lastobject(t_jpatcher *x);
+t_jpatchline *jpatcher_get_firstline(t_jpatcher *x);
+object *jpatcher_get_firstview(t_jpatcher *x);
+symbol *jpatcher_get_title(t_jpatcher *x);
+t_plixerr jpatcher_set_title(t_jpatcher *x, symbol *title);
+symbol *jpatcher_get_name(t_jpatcher *x);
+symbol *jpatcher_get_filepath(t_jpatcher *x);
+symbol *jpatcher_get_filename(t_jpatcher *x);
+char jpatcher_get_dirty(t_jpatcher *x);
+t_plixerr jpatcher_set_dirty(t_jpatcher *x, char dirty);
+char jpatcher_get_bglocked(t_jpatcher *x);
+t_plixerr jpatcher_get_bgcolor(t_jpatcher *x, t_jrgba *out);
+t_plixerr jpatcher_set_bgcolor(t_jpatcher *x, const t_jrgba *color);
+t_plixerr jpatcher_get_editing_bgcolor(t_jpatcher *x, t_jrgba *out);
+t_plixerr jpatcher_get_gridsize(t_jpatcher *x, double *gx, double *gy);   /* -1 unless two values */
+t_plixerr jpatcher_set_gridsize(t_jpatcher *x, double gx, double gy);
+object *jpatcher_get_controller(t_jpatcher *x);
+t_jpatcher *jpatcher_get_parentpatcher(t_jpatcher *x);
+t_jpatcher *jpatcher_get_toppatcher(t_jpatcher *x);
+symbol *jpatcher_get_plixclass(t_jpatcher *x);
+symbol *jpatcher_get_parentclass(t_jpatcher *x);
+t_plixerr jpatcher_get_rect(t_jpatcher *x, t_rect *out);
+t_plixerr jpatcher_set_rect(t_jpatcher *x, const t_rect *r);
+t_plixerr jpatcher_get_defrect(t_jpatcher *x, t_rect *out);
+t_plixerr jpatcher_set_defrect(t_jpatcher *x, const t_rect *r);
+symbol *jpatcher_get_default_fontname(t_jpatcher *x);
+float jpatcher_get_default_fontsize(t_jpatcher *x);
+t_atom_long jpatcher_get_default_fontface(t_jpatcher *x);
+char jpatcher_get_imprint(t_jpatcher *x);
+long jpatcher_get_fileversion(t_jpatcher *x);
+long jpatcher_get_currentfileversion(void);   /* always 1 */
+
+t_plixerr jbox_set_rect_for_view(t_jbox *b, object *view, const t_rect *r);
+t_plixerr jbox_get_rect_for_sym(t_jbox *b, symbol *which, t_rect *out);
+t_plixerr jbox_set_rect_for_sym(t_jbox *b, symbol *which, const t_rect *r);
+t_plixerr jbox_set_rect(t_jbox *b, const t_rect *r);      /* presentation, then patching */
+t_plixerr jbox_set_position(t_jbox *b, const t_pt *pt);
+t_plixerr jbox_get_patching_position(t_jbox *b, t_pt *out);
+t_plixerr jbox_set_patching_position(t_jbox *b, const t_pt *pt);
+t_plixerr jbox_get_presentation_position(t_jbox *b, t_pt *out);
+t_plixerr jbox_set_presentation_position(t_jbox *b, const t_pt *pt);
+t_plixerr jbox_set_size(t_jbox *b, const t_size *size);
+t_plixerr jbox_get_patching_size(t_jbox *b, t_size *out);
+t_plixerr jbox_set_patching_size(t_jbox *b, const t_size *size);
+t_plixerr jbox_get_presentation_size(t_jbox *b, t_size *out);
+t_plixerr jbox_set_presentation_size(t_jbox *b, const t_size *size);
+symbol *jbox_get_plixclass(t_jbox *b);
+object *jbox_get_object(object *b);     /* the wrapped object; the box itself for an interface class */
+t_plixerr jbox_set_fontname(t_jbox *b, symbol *name);
+symbol *jbox_get_hint(t_jbox *b);
+t_plixerr jbox_set_varname(t_jbox *b, symbol *name);
+char jbox_get_canhilite(t_jbox *b);
+char jbox_get_drawfirstin(t_jbox *b);
+char jbox_get_growy(t_jbox *b);
+char jbox_get_growboth(t_jbox *b);
+char jbox_get_nogrow(t_jbox *b);
+char jbox_get_drawinlast(t_jbox *b);
+char jbox_get_background(t_jbox *b);
+t_plixerr jbox_set_background(t_jbox *b, char flag);
+char jbox_get_ignoreclick(t_jbox *b);
+t_plixerr jbox_set_ignoreclick(t_jbox *b, char flag);
+char jbox_get_outline(t_jbox *b);
+t_plixerr jbox_set_outline(t_jbox *b, char flag);
+char jbox_get_mousedragdelta(t_jbox *b);
+t_plixerr jbox_set_mousedragdelta(t_jbox *b, char flag);
+object *jbox_get_textfield(t_jbox *b);
+const char *jbox_get_hintstring(t_jbox *b);    /* "" when none */
+const char *jbox_get_annotation(t_jbox *b);    /* "" when none */
+long jbox_get_hinttrack(t_jbox *b);            /* no longer supported: 0 */
+t_plixerr jbox_set_hinttrack(t_jbox *b, long flag);
+long jbox_get_understanding(t_jbox *b, symbol *selector);
+object *jbox_get_autocompletion(t_jbox *b);
+void jbox_set_prototypename(t_jbox *b, symbol *name);
+long jclipboard_datatypes(void);
+
+t_plixerr jpatchline_get_startpoint(t_jpatchline *l, double *x, double *y);  /* -1 unless two values */
+t_plixerr jpatchline_get_endpoint(t_jpatchline *l, double *x, double *y);
+t_atom_long jpatchline_get_nummidpoints(t_jpatchline *l);
+char jpatchline_get_pending(t_jpatchline *l);
+t_plixerr jpatchline_get_color(t_jpatchline *l, t_jrgba *out);
+t_plixerr jpatchline_set_color(t_jpatchline *l, const t_jrgba *color);
+double jpatchline_get_straightthresh(t_jpatchline *l);
+t_plixerr jpatchline_set_straightthresh(t_jpatchline *l, double value);
+char jpatchline_get_straightstart(t_jpatchline *l);
+t_plixerr jpatchline_set_straightstart(t_jpatchline *l, char flag);
+char jpatchline_get_straightend(t_jpatchline *l);
+t_plixerr jpatchline_set_straightend(t_jpatchline *l, char flag);
+object *jpatchline_get_wiretap(t_jpatchline *l);
+
+/* Attribute helpers for any object. */
+t_plixerr object_attr_getcolor(object *o, symbol *attrname, t_jrgba *out);   /* -1 unless four values */
+t_plixerr object_attr_setcolor(object *o, symbol *attrname, const t_jrgba *color);
+t_plixerr jrgba_attr_set(t_jrgba *color, long argc, atom *argv);            /* -1 for fewer than four */
+t_plixerr object_attr_get_rect(object *o, symbol *attrname, t_rect *out);
+t_plixerr object_attr_set_rect(object *o, symbol *attrname, const t_rect *r);
+t_plixerr object_attr_set_xywh(object *o, symbol *attrname, double x, double y, double width, double height);
+t_plixerr object_attr_getpt(object *o, symbol *attrname, t_pt *out);
+t_plixerr object_attr_getsize(object *o, symbol *attrname, t_size *out);
+t_plixerr object_attr_setpt(object *o, symbol *attrname, const t_pt *pt);
+t_plixerr object_attr_setsize(object *o, symbol *attrname, const t_size *size);
+
+/* Dictionary and atom helpers: colours, rectangles and points as floats. */
+t_plixerr dictionary_appendjrgba(struct _dictionary *d, symbol *key, const t_jrgba *color);
+t_plixerr dictionary_getdefjrgba(struct _dictionary *d, symbol *key, t_jrgba *out, const t_jrgba *def);
+t_plixerr jrgbatoatoms(const t_jrgba *color, atom *argv);   /* four float atoms */
+t_plixerr atomstojrgba(long argc, atom *argv, t_jrgba *out);
+t_plixerr dictionary_gettrect(struct _dictionary *d, symbol *key, t_rect *out);
+t_plixerr dictionary_appendtrect(struct _dictionary *d, symbol *key, const t_rect *r);
+t_plixerr dictionary_gettpt(struct _dictionary *d, symbol *key, t_pt *out);
+t_plixerr dictionary_appendtpt(struct _dictionary *d, symbol *key, const t_pt *pt);
+
+/* Legacy colours. */
+void set_jrgba_from_boxcolor_index(long index, t_jrgba *out);   /* 1..16, else entry 1 */
+void set_jrgba_from_palette_index(long index, t_jrgba *out);
+long get_boxcolor_index_from_jrgba(const t_jrgba *color);
+
+long jpatcher_is_box_namespace(t_jpatcher *x);
+t_atom_long jpatcher_inc_plixsendcontext(void);
+long jpatcher_dictionary_modernui(struct _dictionary *d);
+long jpatcher_dictionary_version(void);
+struct _dictionary *jpatcher_fallback_version(void);   /* a new {"major": 5, ...} */
+const char *systemfontname(void);
+symbol *systemfontsym(void);
+void jpatcher_registerfileformats(void);
+void jpatcher_syms_init(void);
+void jpatcher_api_init(void);   /* once; a second call returns at once */
+long clipboard_initclass(void);
+
+/* ==== Legacy patcher interface ============================================================== */
+
+void *vpatcher_new(long left, long top, long right, long bottom);
+long ispatcher(object *o);
+long isnewex(object *o);
+long isbpatcher(object *o);
+long newex_knows(t_jbox *b, symbol *selector);   /* -1 (true) or 0 */
+void *object_subpatcher(object *o, long *index, void *arg);
+long patcher_eachdo(t_jpatcher_traversefn fn, void *arg);   /* always 0 */
+long patcher_doeachdo(object *o, void *record);              /* always 0 */
+t_plixerr patcher_boxname(void *ignored, t_jbox *b, symbol **name);
+
+PLIX_EXTERN_C_END
+
+#endif

@@ -1,0 +1,1385 @@
+/*
+** Calls of the patcher's services and of editing whose code has not landed yet: each answers its "nothing"
+** (null, 0, -1 for error codes, an empty text where a text is always answered, what it was given where a
+** look-up finds no table) and does nothing else, except the error bar: with no view to show it in, its text is
+** posted as an ordinary error of the object, as a patcher without views does. A call leaves this file when
+** its real code arrives.
+*/
+#include "kernel/services/post.h"
+#include "patcher/patcher.h"
+
+PLIX_EXTERN_C_BEGIN
+
+/* src/patcher/patcher_services.h */
+t_plixerr jpatcher_attrsettitle(t_jpatcher *, void *, long, atom *) { return -1; }
+t_plixerr jpatcher_attrgetnoedit(t_jpatcher *, void *, long *, atom **) { return -1; }
+t_plixerr jpatcher_attr_getfulltitle(t_jpatcher *, void *, long *, atom **) { return -1; }
+t_plixerr jpatcher_attrset_showontab(t_jpatcher *, void *, long, atom *) { return -1; }
+void jpatcher_imbed(t_jpatcher *, t_jbox *) {}
+void jpatcher_allowmod(t_jpatcher *) {}
+void jpatcher_snaptogrid_notify(t_jpatcher *) {}
+t_plixerr jpatcher_newobject(t_jpatcher *, symbol *, long, atom *, atom *) { return -1; }
+long jpatcher_newpatchline(t_jpatcher *, symbol *, long, atom *, atom *) { return 0; }
+t_plixerr jpatcher_connect(t_jpatcher *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatcher_disconnect(t_jpatcher *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatcher_sendpatchline(t_jpatcher *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatcher_remove(t_jpatcher *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatcher_replace(t_jpatcher *, symbol *, long, atom *) { return -1; }
+void jpatcher_deleteobj(t_jpatcher *, t_jbox *) {}
+long jpatcher_bringtofront(t_jpatcher *, symbol *, long, atom *) { return 0; }
+long jpatcher_sendtoback(t_jpatcher *, symbol *, long, atom *) { return 0; }
+long jpatcher_bringforward(t_jpatcher *, symbol *, long, atom *) { return 0; }
+long jpatcher_sendbackward(t_jpatcher *, symbol *, long, atom *) { return 0; }
+long jpatcher_includebg(t_jpatcher *, symbol *, long, atom *) { return 0; }
+long jpatcher_excludebg(t_jpatcher *, symbol *, long, atom *) { return 0; }
+void jpatcher_setclassnamespace(t_jpatcher *, symbol *) {}
+t_jbox *jpatcher_newinstance(t_jpatcher *, symbol *, long, atom *) { return nullptr; }
+t_plixerr jpatcher_moveboxes(t_jpatcher *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatcher_sizeboxes(t_jpatcher *, symbol *, long, atom *) { return -1; }
+void jpatcher_dirty(t_jpatcher *) {}
+void jpatcher_clean(t_jpatcher *) {}
+void jpatcher_patcher(t_jpatcher *, symbol *, long, atom *) {}
+void jpatcher_frontcoll(t_jpatcher *, object *, long) {}
+void jpatcher_path(t_jpatcher *) {}
+void jpatcher_fullscreen(t_jpatcher *, long) {}
+void jpatcher_topmost(t_jpatcher *, long) {}
+void jpatcher_savewindow(t_jpatcher *) {}
+void jpatcher_brgb(t_jpatcher *, symbol *, long, atom *) {}
+void jpatcher_brgba(t_jpatcher *, symbol *, long, atom *) {}
+void jpatcher_setundoredopos(t_jpatcher *, long) {}
+t_plixerr jpatcher_grabfocus(t_jpatcher *, symbol *, long, atom *) { return -1; }
+void jpatcher_mousedoubleclick(t_jpatcher *) {}
+void jpatcher_dblclick(t_jpatcher *) {}
+void jpatcher_editobject(t_jpatcher *) {}
+t_plixerr jpatcher_appendtodictionary(t_jpatcher *, struct _dictionary *) { return -1; }
+void jpatcher_appendappversiontodictionary(t_jpatcher *, struct _dictionary *) {}
+void jpatcher_appendclassnamespacetodictionary(t_jpatcher *, struct _dictionary *) {}
+void jpatcher_doappendboxestodictionary(t_jpatcher *, struct _dictionary *, long) {}
+void jpatcher_appendboxestodictionary(t_jpatcher *, struct _dictionary *, long, atom *) {}
+void jpatcher_doappendlinestodictionary(t_jpatcher *, struct _dictionary *, long) {}
+void jpatcher_appendlinestodictionary(t_jpatcher *, struct _dictionary *, long, atom *) {}
+void jpatcher_snapshot_appendtodictionary(t_jpatcher *, struct _dictionary *) {}
+void jpatcher_boxstyles_appendtodictionary(t_jpatcher *, struct _dictionary *) {}
+void jpatcher_toolbarmods_appendtodictionary(t_jpatcher *, struct _dictionary *) {}
+object *jpatcher_get_snapshotlist(t_jpatcher *) { return nullptr; }
+t_plixerr jpatcher_fromdictionary(t_jpatcher *, struct _dictionary *) { return -1; }
+t_plixerr jpatcher_pastefromdictionary(t_jpatcher *, struct _dictionary *) { return -1; }
+long jpatcher_pastefrombinbuf(t_jpatcher *, struct _binbuf *, long) { return 0; }
+void jpatcher_toolbarmods_fromdictionary(t_jpatcher *, struct _dictionary *) {}
+void jpatcher_definestylesfromdictionary(t_jpatcher *, struct _dictionary *, struct _dictionary *, long *) {}
+void jpatcher_checkstylename(t_jpatcher *, t_jbox *, struct _dictionary *) {}
+void jpatcher_restoredependencies(t_jpatcher *, struct _dictionary *) {}
+void jpatcher_init_snapshotlist(t_jpatcher *) {}
+void jpatcher_free_snapshotlist(t_jpatcher *) {}
+t_plixerr jpatcher_getboxes(t_jpatcher *, long *, atom **) { return -1; }
+t_jpatcher *jpatcher_get_hubholder(t_jpatcher *) { return nullptr; }
+symbol *jpatcher_getfiletype(t_jpatcher *) { return nullptr; }
+t_fourcc jpatcher_filetype(t_jpatcher *) { return 0; }
+void jpatcher_unfreeze(t_jpatcher *) {}
+void jpatcher_setproject(t_jpatcher *, object *) {}
+void jpatcher_parentpatcher_changed(t_jpatcher *) {}
+void jpatcher_dopupdate(symbol *) {}
+t_plixerr jpatcher_saveto(t_jpatcher *, object *, const char *, short, long) { return -1; }
+void jpatcher_filename(t_jpatcher *, symbol *, short) {}
+void jpatcher_write(t_jpatcher *, symbol *, long, atom *) {}
+void jpatcher_writeas(t_jpatcher *, symbol *, long, atom *) {}
+t_plixerr jpatcher_savetohandle(t_jpatcher *, t_handle *) { return -1; }
+t_plixerr jpatcher_savetarvixdevicetohandle(t_jpatcher *, t_handle *) { return -1; }
+t_plixerr jpatcher_buildtohandle(t_jpatcher *, t_handle *) { return -1; }
+void jpatcher_getnextloadbang(t_jpatcher *, t_jpatcher **) {}
+void jpatcher_setnextloadbang(t_jpatcher *, t_jpatcher *) {}
+void jpatcher_loadbang(t_jpatcher *) {}
+void jpatcher_closebang(t_jpatcher *) {}
+void jpatcher_freebang(t_jpatcher *) {}
+long jpatcher_loadbangfun(void *, void *) { return 0; }
+long jpatcher_closebangfun(void *, void *) { return 0; }
+long jpatcher_aftersnapshotrestorefun(void *, void *) { return 0; }
+long jpatcher_freebang_iterfn(void *, void *) { return 0; }
+long jpatcher_freebang_traversefn(t_jpatcher *, void *) { return 0; }
+t_plixerr jpatchline_getstartpoint(t_jpatchline *, double *x, double *y)
+{
+    if (x)
+        *x = 0;
+    if (y)
+        *y = 0;
+    return -1;
+}
+t_plixerr jpatchline_getendpoint(t_jpatchline *, double *x, double *y)
+{
+    if (x)
+        *x = 0;
+    if (y)
+        *y = 0;
+    return -1;
+}
+t_plixerr jpatchline_settrail(t_jpatchline *, long, atom *) { return -1; }
+t_plixerr jpatchline_insertsegment(t_jpatchline *, long, double, double) { return -1; }
+t_plixerr jpatchline_removesegment(t_jpatchline *, long) { return -1; }
+t_plixerr jpatchline_setmidpoint(t_jpatchline *, long, double, double) { return -1; }
+t_plixerr jpatchline_offsetmidpoints(t_jpatchline *, double, double) { return -1; }
+t_plixerr jpatchline_movesegment(t_jpatchline *, symbol *, long, atom *, atom *) { return -1; }
+t_plixerr jpatchline_hittest(t_jpatchline *, symbol *, long, atom *, atom *) { return -1; }
+t_plixerr jpatchline_straighten(t_jpatchline *, symbol *, long, atom *, atom *) { return -1; }
+t_plixerr jpatchline_lineup(t_jpatchline *) { return -1; }
+t_plixerr jpatchline_route(t_jpatchline *) { return -1; }
+struct _jpath *jpatchline_getpath(t_jpatchline *) { return nullptr; }
+struct _jpath *jpatchline_getstrokedpath(t_jpatchline *) { return nullptr; }
+void jpatchline_getbounds(t_jpatchline *, t_rect *) {}
+long jpatchline_movementcost(t_jpatchline *, void *, long, long, long) { return 0; }
+void jpatchline_updatepath(t_jpatchline *) {}
+double jpatchline_curveheight(t_jpatchline *) { return 0; }
+void jpatchline_curveto(t_jpatchline *, struct _jpath *, double, double, double, const t_pt *, const t_pt *) {}
+void jpatchline_straightenends(t_jpatchline *) {}
+void jpatchline_dostraighten(t_jpatchline *, long) {}
+t_plixerr jpatchline_dosetmidpoint(t_jpatchline *, long, double, double) { return -1; }
+t_plixerr jpatchline_alloctrail(t_jpatchline *, t_atom_long) { return -1; }
+void jpatchline_freepath(t_jpatchline *) {}
+long jpatchline_lineintersectsrect(const t_pt *, const t_pt *, const t_rect *) { return 0; }
+t_plixerr jpatchline_route_init(t_jpatchline *) { return -1; }
+void jpatchline_route_uninit(t_jpatchline *) {}
+void jpatchline_paint(t_jpatchline *, object *, long, long) {}
+t_plixerr jpatchline_addpaintmethod(symbol *, t_jpatchline_paintfn, double, double) { return -1; }
+void jpatchline_paint_signal(t_jpatchline *, object *, long, long) {}
+void jpatchline_paint_gmr_matrix(t_jpatchline *, object *, long, long) {}
+void jpatchline_paint_gmr_gl_texture(t_jpatchline *, object *, long, long) {}
+void jpatchline_paint_multichannelsignal(t_jpatchline *, object *, long, long) {}
+long jpatchline_defaultattr(t_jpatchline *, symbol *) { return 0; }
+void jpatchline_setdefaultattr(t_jpatchline *, symbol *, long, long) {}
+t_plixerr jpatchline_startprobe(t_jpatchline *, atom *) { return -1; }
+t_plixerr jpatchline_endprobe(t_jpatchline *) { return -1; }
+t_plixerr jpatchline_getprobevalue(t_jpatchline *, void *, long *, atom **) { return -1; }
+void jpatchline_showprobe(t_jpatchline *, long, long *) {}
+void jpatchline_exitprobe(t_jpatchline *, long *) {}
+void jpatchline_eventprobe_start(t_jpatchline *) {}
+void jpatchline_eventprobe_stop(t_jpatchline *) {}
+void jpatchline_eventprobe_setdata(t_jpatchline *) {}
+t_plixerr jpatchline_eventprobe_getdata(t_jpatchline *, symbol **, long *, atom **) { return -1; }
+t_plixerr jpatchline_addwiretap(t_jpatchline *, long, long) { return -1; }
+t_plixerr jpatchline_removewiretap(t_jpatchline *) { return -1; }
+t_plixerr jpatchline_disablewiretap(t_jpatchline *) { return -1; }
+t_plixerr jpatchline_notify(t_jpatchline *, symbol *, symbol *, void *, void *) { return -1; }
+void jpatchline_appendwiretap(t_jpatchline *, struct _dictionary *) {}
+void jpatchline_pulsate(t_jpatchline *, long) {}
+void jpatchline_animate(t_jpatchline *, struct _jpatchline_animation *, double, long) {}
+void jpatchline_wiggle(t_jpatchline *, double) {}
+void jpatchline_free_animated(t_jpatchline *, double) {}
+void jpatchline_cancelanimations(t_jpatchline *) {}
+t_plixerr jpatchline_probemessage(t_jpatchline *, symbol *, long *, atom **) { return -1; }
+t_plixerr jpatchline_getchannels(t_jpatchline *, void *, long *, atom **) { return -1; }
+void jpatchline_notifychanged(t_jpatchline *) {}
+object *jpatchlineanimator_new(t_jpatcher *) { return nullptr; }
+void jpatchlineanimator_free(object *) {}
+void jpatchlineanimator_tick(object *) {}
+void jpatchlineanimator_dorepaint(object *) {}
+long jpatchlineanimator_dorepaint_fun(t_jpatchline *, void *) { return 0; }
+long astar_initclass() { return 0; }
+struct _astar *astar_new(object *, t_atom_long) { return nullptr; }
+void astar_free(struct _astar *) {}
+t_plixerr astar_process(struct _astar *, t_atom_long, t_atom_long, t_atom_long, t_atom_long) { return -1; }
+void astar_getpath(struct _astar *, t_atom_long *count, t_atom_long **xy)
+{
+    if (count)
+        *count = 0;
+    if (xy)
+        *xy = nullptr;
+}
+t_atom_long astar_movementcost(struct _astar *, struct _astarnode *, t_atom_long, t_atom_long) { return 0; }
+t_atom_long astar_heuristiccost(struct _astar *, t_atom_long, t_atom_long) { return 0; }
+t_plixerr astar_insertopennode(struct _astar *, struct _astarnode *) { return -1; }
+struct _astarnode *astar_popnextopennode(struct _astar *) { return nullptr; }
+void astar_insertclosednode(struct _astar *, struct _astarnode *) {}
+void astarnode_neighborcoords(struct _astarnode *, long, t_atom_long *, t_atom_long *) {}
+long astarnode_cmpfun(void *, void *) { return 0; }
+struct _astarnode *astarnode_new(struct _astarnode *, t_atom_long, t_atom_long) { return nullptr; }
+long jinlet_initclass() { return 0; }
+long joutlet_initclass() { return 0; }
+void *jinlet_new(symbol *, long, atom *) { return nullptr; }
+void *joutlet_new(symbol *, long, atom *) { return nullptr; }
+void jinlet_free(t_jbox *) {}
+void joutlet_free(t_jbox *) {}
+long jinlet_getindex(t_jbox *) { return 0; }
+long joutlet_getindex(t_jbox *) { return 0; }
+void jinlet_imbed(t_jbox *, t_jbox *) {}
+void joutlet_imbed(t_jbox *, t_jbox *) {}
+void jinlet_jsave(t_jbox *, struct _dictionary *) {}
+void joutlet_jsave(t_jbox *, struct _dictionary *) {}
+void jinlet_paint(t_jbox *, object *) {}
+void joutlet_paint(t_jbox *, object *) {}
+void jinlet_assist(t_jbox *, void *, long, long, char *) {}
+void joutlet_assist(t_jbox *, void *, long, long, char *) {}
+void jinlet_mousedoubleclick(t_jbox *) {}
+void joutlet_mousedoubleclick(t_jbox *) {}
+long jinlet_stdargs(struct _dictionary *, symbol *, long, atom *) { return 0; }
+long joutlet_stdargs(struct _dictionary *, symbol *, long, atom *) { return 0; }
+t_plixerr jinlet_attr_getcomment(t_jbox *, void *, long *, atom **) { return -1; }
+t_plixerr jinlet_attr_setcomment(t_jbox *, void *, long, atom *) { return -1; }
+t_plixerr joutlet_attr_getcomment(t_jbox *, void *, long *, atom **) { return -1; }
+t_plixerr joutlet_attr_setcomment(t_jbox *, void *, long, atom *) { return -1; }
+void *comlet_new(symbol *, long, atom *) { return nullptr; }
+long jbpatcher_initclass() { return 0; }
+void *jbpatcher_new(symbol *, long, atom *) { return nullptr; }
+void jbpatcher_free(t_jbox *) {}
+void jbpatcher_setpatcher(t_jbox *, object *) {}
+void jbpatcher_doreplace(t_jbox *, symbol *, long) {}
+void jbpatcher_replace(t_jbox *, symbol *) {}
+object *jbpatcher_load(t_jbox *, symbol *, short, t_fourcc, long, atom *) { return nullptr; }
+void jbpatcher_fromdictionary(t_jbox *, struct _dictionary *) {}
+void jbpatcher_extract(t_jbox *, t_jpatcher *) {}
+t_plixerr jbpatcher_checkpath(t_jbox *, symbol *, short) { return -1; }
+long jbpatcher_stdargs(struct _dictionary *, symbol *, long, atom *) { return 0; }
+t_plixerr jbpatcher_attrsetembed(t_jbox *, void *, long, atom *) { return -1; }
+void jpatcher_script(t_jpatcher *, symbol *, long, atom *) {}
+long jpatcher_script_validate_args(long, atom *, long, ...) { return 0; }
+long jpatcher_acceptsdrag(t_jpatcher *, object *, object *) { return 0; }
+long jpatcher_acceptsdrag_locked(t_jpatcher *, object *, object *) { return 0; }
+long jpatcher_couldacceptdrag(t_jpatcher *, object *) { return 0; }
+void jpatcher_dragenter(t_jpatcher *, object *, object *) {}
+long jpatcher_dragmove(t_jpatcher *, object *, object *, long *) { return 0; }
+void jpatcher_dragexit(t_jpatcher *, object *, object *) {}
+long jpatcher_dragdrop(t_jpatcher *, object *, object *, long, atom *) { return 0; }
+void jpatcher_dragfail(t_jpatcher *) {}
+void jpatcher_insertdrag(t_jpatcher *, object *, object *) {}
+long jpatcher_isindrop(t_jpatcher *, object **) { return 0; }
+void jpatcher_dragadd(t_jpatcher *, object *, symbol *, const char *) {}
+long jpatcher_is_displayedinbox(t_jpatcher *) { return 0; }
+char *jpatcher_drag_format_args(object *, const char *) { return nullptr; }
+long jpatcher_drag_patcher_insertindex(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
+long jpatcher_drag_patcher_bpatcher_embed(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
+long jpatcher_drag_bpatcher_extract(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
+long jpatcher_file_contains_bpatcher(const char *, short) { return 0; }
+void jpatcher_setdragcolor(t_jpatcher *, object *, symbol *) {}
+long jpatcher_drag_attr_attrui(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
+long jpatcher_drag_attr_dollarargs(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
+long jpatcher_drag_attr_noargs(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
+long jpatcher_drag_attr_values(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
+long jpatcher_drag_audiofile_buffer(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
+long jpatcher_drag_audiofile_sfplay(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
+long jpatcher_drag_audiofile_sound(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
+long jpatcher_drag_audioplugin_vst(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
+long jpatcher_drag_clipping_bpatcher(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
+long jpatcher_drag_clipping_open(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
+long jpatcher_drag_clipping_patcher(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
+long jpatcher_drag_color_bg(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
+long jpatcher_drag_color_editingbg(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
+long jpatcher_drag_dict_playlist(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
+long jpatcher_drag_file_message(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
+long jpatcher_drag_folder_folder(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
+long jpatcher_drag_folder_umenu(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
+long jpatcher_drag_image_embedded(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
+long jpatcher_drag_image_fpic(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
+long jpatcher_drag_javascript_js(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
+long jpatcher_drag_javascript_jsui(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
+long jpatcher_drag_kolvodsp(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
+long jpatcher_drag_kolvogmr(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
+long jpatcher_drag_material(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
+long jpatcher_drag_message(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
+long jpatcher_drag_model(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
+long jpatcher_drag_movie_imovie(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
+long jpatcher_drag_movie_playlist(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
+long jpatcher_drag_movie_qtmovie(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
+long jpatcher_drag_object_new(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
+long jpatcher_drag_pass(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
+long jpatcher_drag_patcher_abstraction(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
+long jpatcher_drag_patcher_bpatcher(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
+long jpatcher_drag_patcher_insert(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
+long jpatcher_drag_patcher_open(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
+long jpatcher_drag_patcher_pfft(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
+long jpatcher_drag_patcher_poly(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
+long jpatcher_drag_patcher_subpatcher(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
+long jpatcher_drag_patcherdictionary(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
+long jpatcher_drag_plixfortarvix(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
+long jpatcher_drag_plixfortarvix_tqxd(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
+long jpatcher_drag_prototype(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
+long jpatcher_drag_shader_shader(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
+long jpatcher_drag_shader_slab(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
+long jpatcher_drag_snippet(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
+long jpatcher_drag_text_text(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
+long jpatcher_drag_webpage_jweb(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
+void jpatcher_viewnotify(t_jpatcher *, object *, symbol *) {}
+void jpatcher_redraw(t_jpatcher *) {}
+void jpatcher_redrawpendingnow(t_jpatcher *) {}
+void jpatcher_updatedirty(t_jpatcher *) {}
+void jpatcher_notifybegintransaction(t_jpatcher *, object *) {}
+void jpatcher_notifyendtransaction(t_jpatcher *, object *) {}
+void jpatcher_notifypreview(t_jpatcher *, long) {}
+long jpatcher_pupdate(t_jpatcher *, object *) { return 0; }
+t_plixerr jpatcher_notify(t_jpatcher *, symbol *, symbol *, void *, void *) { return -1; }
+void jpatcher_checktinge(t_jpatcher *, object *, long, long, long) {}
+long jpatcher_updateline_func(t_jpatchline *, void *) { return 0; }
+void jpatcher_beginbulkupdate(t_jpatcher *) {}
+void jpatcher_finishbulkupdate(t_jpatcher *) {}
+void jpatcher_box_settemp(t_jpatcher *, t_jbox *, long) {}
+long jpatcher_box_checktemp(t_jpatcher *, t_jbox *) { return 0; }
+void jpatcher_beginlognewobjects(t_jpatcher *) {}
+void jpatcher_appendnewobject(t_jpatcher *, t_jbox *) {}
+t_plixerr jpatcher_getnewobjects(t_jpatcher *, long *count, atom **argv)
+{
+    if (count)
+        *count = 0;
+    if (argv)
+        *argv = nullptr;
+    return -1;
+}
+long jpatcher_endlognewobjects(t_jpatcher *) { return 0; }
+object *jpatcher_makeview(t_jpatcher *, object *) { return nullptr; }
+object *jpatcher_getboxview(t_jpatcher *) { return nullptr; }
+long jpatcher_candisplayview(t_jpatcher *) { return 0; }
+object *jpatcher_getview(t_jpatcher *, long) { return nullptr; }
+object *jpatcher_getnthview(t_jpatcher *, long) { return nullptr; }
+void jpatcher_vis(t_jpatcher *) {}
+void jpatcher_vis_imp(t_jpatcher *, long) {}
+void jpatcher_ownervis(t_jpatcher *, object *) {}
+void jpatcher_front(t_jpatcher *) {}
+void jpatcher_frontnocheck(t_jpatcher *) {}
+void jpatcher_select(t_jpatcher *) {}
+long jpatcher_getpresentation(t_jpatcher *) { return 0; }
+void jpatcher_setpresentation(t_jpatcher *, long) {}
+double jpatcher_getzoomfactor(t_jpatcher *) { return 0; }
+void jpatcher_setzoomfactor(t_jpatcher *, double) {}
+void jpatcher_selectbox(t_jpatcher *, symbol *, long, atom *) {}
+t_plixerr jpatcher_view(t_jpatcher *, symbol *, long, atom *) { return -1; }
+void jpatcher_window(t_jpatcher *, symbol *, long, atom *) {}
+void jpatcher_appendvismessage(t_jpatcher *, symbol *, long, atom *) {}
+void jpatcher_dodispose(t_jpatcher *) {}
+symbol *jpatcher_uniqueglobalpatchername(t_jpatcher *, symbol *) { return nullptr; }
+t_jpatcher *jpatcher_windowalreadyopen(symbol *, short) { return nullptr; }
+symbol *jpatcher_get_windowtitle(t_jpatcher *, long *) { return nullptr; }
+void jpatcher_update_boxes_before_vis(t_jpatcher *) {}
+void jpatcher_update_box_before_vis(t_jbox *) {}
+long jpatcher_is_tlp_loading(t_jpatcher *) { return 0; }
+char jpatcher_get_dontshowsubpatcher() { return 0; }
+void jpatcher_set_dontshowsubpatcher(char) {}
+t_plixerr jpatcher_apply_selector(void *, t_jpatcher_selectorfn, void *, long *, atom *) { return -1; }
+t_plixerr jpatcher_excludeboxes(t_jpatcher *, long, atom *, long *, atom *) { return -1; }
+t_plixerr jpatcher_rectintersectsboxrect(t_jpatcher *, const t_rect *, symbol *, long *, atom *) { return -1; }
+long jpatcher_leftedgeisnearto_selector(t_jbox *, void *) { return 0; }
+long jpatcher_topedgeisnearto_selector(t_jbox *, void *) { return 0; }
+long jpatcher_rightedgeisnearto_selector(t_jbox *, void *) { return 0; }
+long jpatcher_bottomedgeisnearto_selector(t_jbox *, void *) { return 0; }
+long jpatcher_vcenterisnearto_selector(t_jbox *, void *) { return 0; }
+long jpatcher_hcenterisnearto_selector(t_jbox *, void *) { return 0; }
+t_plixerr jpatcher_nearestbox(t_jpatcher *, object *, long, atom *, t_jbox **, double, double) { return -1; }
+t_jbox *jpatcher_snappointtoobject(t_jpatcher *, object *, double *, double *, long, atom *, double, long, atom *, long)
+{
+    return nullptr;
+}
+t_plixerr jpatcher_snapobjecttoconnection(t_jpatcher *, t_jbox *, long, atom *, long, long, double, long *, double *,
+                                          double *, long *, double *, double *)
+{
+    return -1;
+}
+void jpatcher_snappointtogrid(t_jpatcher *, double *, double *) {}
+void jpatcher_offsetobject(t_jpatcher *, t_jbox *) {}
+t_plixerr jpatcher_boxspan(t_jpatcher *, object *, long, atom *, t_rect *) { return -1; }
+t_plixerr jpatcher_hittest(t_jpatcher *, object *, long *, t_jbox **, long *, double, double) { return -1; }
+t_plixerr jpatcher_getneighbors(t_jpatcher *, t_jbox *, long, long, symbol **, long *, atom **) { return -1; }
+t_plixerr jpatcher_findconnected(t_jpatcher *, long, atom *, long *, atom **) { return -1; }
+t_jbox *jpatcher_getnamedbox(t_jpatcher *, symbol *) { return nullptr; }
+t_plixerr jpatcher_getboxnames(t_jpatcher *, long *, symbol ***) { return -1; }
+void jpatcher_forceboxname(t_jpatcher *, t_jbox *, symbol *) {}
+t_jbox *jpatcher_getnamedbox_ex(t_jpatcher *, symbol *, t_jpatcher **) { return nullptr; }
+long jpatcher_namepath_symarray_new(symbol *, symbol ***) { return 0; }
+t_jbox *jpatcher_resolvebox_symarray_ex(t_jpatcher *, long, symbol **, symbol **, t_jpatcher **) { return nullptr; }
+t_jbox *jpatcher_resolvebox(t_jpatcher *, symbol *, symbol **) { return nullptr; }
+t_jbox *jpatcher_resolvebox_ex(t_jpatcher *, symbol *, symbol **, t_jpatcher **) { return nullptr; }
+object *jpatcher_resolveobj(t_jpatcher *, symbol *, symbol **) { return nullptr; }
+t_jpatcher *jpatcher_resolvepatcher(t_jpatcher *, symbol *) { return nullptr; }
+t_jpatcher *jpatcher_subpatcherfrombox_withindex(t_jbox *, long) { return nullptr; }
+t_jbox *jpatcher_getboxfromid_ex(t_jpatcher *, symbol *, t_jpatcher **) { return nullptr; }
+t_jbox *jpatcher_resolvebox_boxpath(t_jpatcher *, symbol *) { return nullptr; }
+object *jpatcher_resolveobj_boxpath(t_jpatcher *, symbol *) { return nullptr; }
+t_jbox *jpatcher_boxfromatom(t_jpatcher *, atom *) { return nullptr; }
+t_jbox *jpatcher_classintobox(t_jpatcher *, long, atom *) { return nullptr; }
+t_jbox *jpatcher_nthintobox(t_jpatcher *, atom *) { return nullptr; }
+long jpatcher_atombuf_match(struct _atombuf *, long, atom *) { return 0; }
+void jpatcher_sendmessage(object *, long, atom *) {}
+t_jpatchline *jpatcher_linefromobjects(t_jpatcher *, object *, object *, long, long) { return nullptr; }
+t_plixerr jpatcher_adddependency(t_jpatcher *, symbol *, t_fourcc) { return -1; }
+long jpatcher_finddependency(void *, void *) { return 0; }
+long jpatcher_getnumdependencies(t_jpatcher *) { return 0; }
+t_plixerr jpatcher_getdependencyat(t_jpatcher *, long, symbol **name, t_fourcc *type)
+{
+    if (name)
+        *name = nullptr;
+    if (type)
+        *type = 0;
+    return -1;
+}
+void jpatcher_updatedependencies(t_jpatcher *) {}
+object *jpatcher_getdependencylist(t_jpatcher *) { return nullptr; }
+void jpatcher_savedependencies(t_jpatcher *, struct _dictionary *) {}
+void jpatcher_doappenddependencycachetodictionary(t_jpatcher *, struct _dictionary *, long) {}
+long jpatcher_unique3rdpartyexternslist(struct _linklist *, object *) { return 0; }
+void jpatcher_dependency(t_jpatcher *, symbol *, long, atom *) {}
+t_jpatcher *jpatcher_iterate(t_jpatcher *, t_jpatcher_iterfn, void *, long, long *) { return nullptr; }
+long jpatcher_traverse_flags(t_jpatcher *, t_jpatcher_traversefn, void *, long *, long) { return 0; }
+void *jpatcher_traverse(t_jpatcher *, t_jpatcher_traversefn, void *, long *) { return nullptr; }
+long jpatcher_traverseunique(t_jpatcher *, t_jpatcher_traversefn, void *, struct _hashtab *, long *) { return 0; }
+long jpatcher_traverseclear(t_jpatcher *) { return 0; }
+t_plixerr jpatcher_find(t_jpatcher *, const char *, long, long *, atom **, long *, atom **) { return -1; }
+void jpatcher_listfiles(t_jpatcher *) {}
+void jpatcher_dumpboxes(t_jpatcher *) {}
+long jpatcher_find_title_cb(object *, void *) { return 0; }
+t_jpatcher *jpatcher_newdefault() { return nullptr; }
+void jpatcher_helpname(t_jpatcher *, char *) {}
+void jpatcher_contextmenu(t_jpatcher *, long *, symbol **) {}
+long jpatcher_getdirty(t_jpatcher *) { return 0; }
+long jpatcher_containedwithin(t_jpatcher *, symbol *, long) { return 0; }
+symbol *jpatcher_getfilepath(t_jpatcher *) { return nullptr; }
+symbol *jpatcher_getpathname(t_jpatcher *) { return nullptr; }
+long jpatcher_holdstqxd(t_jpatcher *) { return 0; }
+void jpatcher_classupdate(t_jpatcher *, symbol *) {}
+t_jpatchline *jpatcher_doconnectobj(t_jpatcher *, t_jbox *, long, t_jbox *, long) { return nullptr; }
+long jpatcher_connectobj(t_jpatcher *, t_jbox *, long, t_jbox *, long, void *, long, long) { return 0; }
+t_plixerr jpatcher_connectobj_withlineformat(t_jpatcher *, t_jbox *, long, t_jbox *, long, struct _dictionary *)
+{
+    return -1;
+}
+long jpatcher_findline(t_jpatchline *, atom *) { return 0; }
+t_plixerr jpatcher_getsemiconnectedlines(t_jpatcher *, long, atom *, long *, atom **) { return -1; }
+t_plixerr jpatcher_linestodictionaries(t_jpatcher *, long, atom *, struct _dictionary ***) { return -1; }
+long jpatcher_updateobjectpaths(t_jpatcher *, void *) { return 0; }
+long jpatcher_updatepathids(t_jpatcher *) { return 0; }
+void jpatcher_registerinternals(struct plixclass *) {}
+t_plixerr jpatcher_baglines(t_jpatcher *, t_jbox *, long *, struct _dictionary ***) { return -1; }
+t_plixerr jpatcher_restorelines(t_jpatcher *, long, struct _dictionary **) { return -1; }
+void jpatcher_freelinesconnectedto(t_jpatcher *, t_jbox *, long, object *) {}
+void jpatcher_offsetlines(t_jpatchline *, void *) {}
+void jpatcher_applytolines(t_jpatcher *, t_jpatcher_linefn, void *, void *, void *) {}
+void jpatcher_updatelines(t_jpatcher *) {}
+void jpatcher_imbedboxes(object *, t_jpatcher *) {}
+t_plixerr jpatcher_getrect_imp(t_jpatcher *, t_rect *, long) { return -1; }
+void jpatcher_setrect(t_jpatcher *, double, double, double, double) {}
+void jpatcher_setopenrect(t_jpatcher *, double, double, double, double) {}
+void jpatcher_setgridsize(t_jpatcher *, double, double) {}
+t_plixerr jpatcher_attrsetlockedbgcolor(t_jpatcher *, void *, long, atom *) { return -1; }
+t_plixerr jpatcher_attrseteditingbgcolor(t_jpatcher *, void *, long, atom *) { return -1; }
+void jpatcher_updatetallnewobj(t_jbox *, t_jpatcher *) {}
+long jpatcher_countfgboxes(t_jbox *, long *) { return 0; }
+long jpatcher_countbgboxes(t_jbox *, long *) { return 0; }
+t_jbox *jpatcher_makejuibogus(t_jpatcher *, symbol *, struct _dictionary *) { return nullptr; }
+t_jbox *jpatcher_getnthobject(t_jpatcher *, long) { return nullptr; }
+struct _dictionary *jpatcher_monikerforobject(t_jpatcher *, object *) { return nullptr; }
+object *jpatcher_objectformoniker(t_jpatcher *, object *) { return nullptr; }
+long jpatcher_comparemonikers(void *, object *, object *) { return 0; }
+long jpatcher_compareboxatoms(void *, atom *, atom *) { return 0; }
+t_jpatcher *jpatcher_frompatcherid(symbol *) { return nullptr; }
+symbol *jpatcher_get_boxpath(t_jpatcher *) { return nullptr; }
+void jpatcher_appendnamechange(t_jpatcher *, symbol *, symbol *) {}
+symbol *jpatcher_getnamechange(t_jpatcher *, symbol *s) { return s; }
+long jpatcher_getnewobjectssize(t_jpatcher *) { return 0; }
+void jpatcher_box_pushtemp(t_jpatcher *) {}
+void jpatcher_box_poptemp(t_jpatcher *) {}
+void jpatcher_box_cleartemp(t_jpatcher *) {}
+void jpatcher_box_marktemp(t_jpatcher *, long, atom *) {}
+long jbox_counttemp(t_jbox *, void *) { return 0; }
+long jbox_cleartemp(t_jbox *, void *) { return 0; }
+void jpatcher_patchline_marktemp(t_jpatcher *, long, atom *) {}
+long jpatchline_cleartemp(t_jpatchline *, void *) { return 0; }
+long jpatchline_counttemp(t_jpatchline *, void *) { return 0; }
+long jpatchline_countsemiconnected(t_jpatchline *, void *) { return 0; }
+long jpatchline_getsemiconnected(t_jpatchline *, void *) { return 0; }
+void jpatcher_markconnected(t_jpatcher *, t_jbox *) {}
+long jpatcher_appendobjtoatomarray(object *, void *) { return 0; }
+long jpatcher_maybeappendboxtoatomarray(t_jbox *, void *) { return 0; }
+long jpatcher_maybeappendlinetoatomarray(t_jpatchline *, void *) { return 0; }
+t_plixerr jpatcher_getfullyconnectedlines(t_jpatcher *, long, atom *, long *, atom **) { return -1; }
+t_plixerr jpatcher_getinletlines(t_jpatcher *, long, atom *, long *, atom **) { return -1; }
+t_plixerr jpatcher_getoutletlines(t_jpatcher *, long, atom *, long *, atom **) { return -1; }
+long jpatcher_getboxconnectioncounts(t_jpatcher *, t_jbox *, long *, long *) { return 0; }
+void jpatcher_freelineifattached(t_jpatchline *, void *, void *, atom *) {}
+t_plixerr jpatcher_addboxlistener(t_jpatcher *, object *) { return -1; }
+void jpatcher_removeboxlistener(t_jpatcher *, object *) {}
+t_plixerr jpatcher_outletcanconnect(t_jpatcher *, t_jbox *, long, long *, atom *) { return -1; }
+t_plixerr jpatcher_inletcanconnect(t_jpatcher *, t_jbox *, long, long *, atom *) { return -1; }
+t_plixerr jpatcher_ptintersectsboxrect(t_jpatcher *, const double *, symbol *, long *, atom *) { return -1; }
+long jpatcher_rectintersectsboxrect_selector(t_jbox *, void *) { return 0; }
+t_plixerr jpatcher_boxverticalposition(t_jpatcher *, long, long, double, long *, atom *) { return -1; }
+t_plixerr jpatcher_hasconnectableinletbetweenlines(t_jpatcher *, object *, t_jbox *, long, const double *, long *,
+                                                   atom *)
+{
+    return -1;
+}
+t_plixerr jpatcher_hasconnectableoutletbetweenlines(t_jpatcher *, object *, t_jbox *, long, const double *, long *,
+                                                    atom *)
+{
+    return -1;
+}
+t_plixerr jpatcher_hasconnectableiobetweenlines(t_jpatcher *, object *, t_jbox *, long, long, long *, const double *,
+                                                atom *)
+{
+    return -1;
+}
+t_plixerr jpatcher_queryattr(t_jpatcher *, symbol *, symbol *, long, long, atom *, long *, atom *) { return -1; }
+t_plixerr jpatcher_understands(t_jpatcher *, symbol *, long *, atom *) { return -1; }
+t_plixerr jpatcher_excludemarkedboxes(t_jpatcher *, long *, atom *) { return -1; }
+t_plixerr jpatcher_nearestconnectableio(t_jpatcher *, object *, t_jbox *, long, long, long, double, double, long,
+                                        atom *, t_jbox **, long *, long *)
+{
+    return -1;
+}
+t_plixerr jpatcher_nearestinlet(t_jpatcher *, object *, long, atom *, t_jbox **, long *, double, double) { return -1; }
+t_plixerr jpatcher_nearestoutlet(t_jpatcher *, object *, long, atom *, t_jbox **, long *, double, double) { return -1; }
+t_plixerr jpatcher_sortboxes(t_jpatcher *, long, atom *, t_jpatcher_cmpfn) { return -1; }
+t_plixerr jpatcher_sortboxes_byxpos_sym(t_jpatcher *, symbol *, long, long, atom *) { return -1; }
+t_plixerr jpatcher_sortboxes_byypos_sym(t_jpatcher *, symbol *, long, long, atom *) { return -1; }
+t_plixerr jpatcher_sortboxes_byzorder(t_jpatcher *, long, long, atom *) { return -1; }
+long jpatcher_findnextbox(t_jpatcher *, object *, t_jbox *, long, long, atom *, t_jbox **) { return 0; }
+long jpatcher_sortlines(t_jpatcher *, long, atom *) { return 0; }
+long jpatcher_string_cmpfn(void *, void *) { return 0; }
+long jpatcher_hittest_line(t_jpatcher *, object *, t_jpatchline **, long *, double, double) { return 0; }
+long jbox_cmpfn_patching_rect_leftright(void *, void *) { return 0; }
+long jbox_cmpfn_patching_rect_rightleft(void *, void *) { return 0; }
+long jbox_cmpfn_patching_rect_topbottom(void *, void *) { return 0; }
+long jbox_cmpfn_patching_rect_bottomtop(void *, void *) { return 0; }
+long jbox_cmpfn_presentation_rect_leftright(void *, void *) { return 0; }
+long jbox_cmpfn_presentation_rect_rightleft(void *, void *) { return 0; }
+long jbox_cmpfn_presentation_rect_topbottom(void *, void *) { return 0; }
+long jbox_cmpfn_presentation_rect_bottomtop(void *, void *) { return 0; }
+void jpatcher_setoffset(t_jpatcher *, double, double) {}
+void jpatcher_getoffset(t_jpatcher *, t_pt *) {}
+symbol *jpatcher_uniqueboxname(t_jpatcher *, symbol *) { return nullptr; }
+long jpatcher_getboxfont(t_jpatcher *, long, double *, symbol **) { return 0; }
+long jpatcher_scalebox(t_jbox *, double *) { return 0; }
+long jpatcher_scaleboxfont(t_jbox *, double *) { return 0; }
+t_plixerr atom_copyargv(long, atom *, atom **) { return -1; }
+t_plixerr jpatcher_atomrealloc(long, long *, atom **) { return -1; }
+long jpatcher_allowmod_fun(t_jpatcher *, void *) { return 0; }
+void jpatcher_getplixworkspacedata(t_jpatcher *, struct _dictionary *) {}
+long jpatcher_getplixworkspacedata_fun(t_jpatcher *, void *) { return 0; }
+void jpatcher_restorefromplixworkspace(t_jpatcher *, struct _dictionary *, long) {}
+void jpatcher_restorefromplixworkspace_initsubpatcher(t_jpatcher *) {}
+void jpatcher_notifyplixworkspacechange(t_jpatcher *) {}
+void jpatcher_dorestorefromplixworkspace(struct _dictionary *) {}
+void jpatcher_restorefromplixworkspace_initpatcher(t_jpatcher *, struct _dictionary *) {}
+void jpatcher_restorefromplixworkspace_initpatcher_withdictionary(t_jpatcher *, struct _dictionary *) {}
+void jpatcher_restoreviewsfromplixworkspace(t_jpatcher *, struct _dictionary *) {}
+void jpatcher_cleanupoldworkspace(struct _dictionary *) {}
+void jpatcher_error_obtrusive_owner(t_jpatcher *, object *o, const char *message, object *, long, const char *,
+                                    const char *, symbol *)
+{
+    object_error(o, "%s", message ? message : "");
+}
+void jpatcher_error_obtrusive(t_jpatcher *, object *o, const char *message, const char *, const char *, symbol *)
+{
+    object_error(o, "%s", message ? message : "");
+}
+t_plixerr jpatcher_get_obtrusiveerror(t_jpatcher *, long, object **o, const char **message, object **, long *,
+                                      const char **, const char **, symbol **)
+{
+    if (o)
+        *o = nullptr;
+    if (message)
+        *message = nullptr;
+    return -1;
+}
+void jpatcher_clear_obtrusiveerror(t_jpatcher *, long) {}
+void jpatcher_clearall_obtrusiveerrors(t_jpatcher *) {}
+void jpatcher_obtrusiveerror_linkclicked(t_jpatcher *, const char *, const char *) {}
+long jpatcher_match_obstrusive_cb(void *, void *) { return 0; }
+object *filewatcherclient_new(object *, short, const char *) { return nullptr; }
+void filewatcherclient_start(object *) {}
+void filewatcherclient_stop(object *) {}
+void filewatcherclient_free(object *) {}
+void filewatcherclient_filechanged(object *) {}
+void filewatcherclient_appendclient(object *, object *) {}
+object *filewatchermanager_new(short, const char *) { return nullptr; }
+void filewatchermanager_free(object *) {}
+void filewatchermanager_filechanged(object *) {}
+void filewatchermanager_notify(object *) {}
+void jpatcher_filechanged(t_jpatcher *) {}
+long jpatcher_resolvepath(t_jpatcher *, short) { return 0; }
+long jpatcher_objbox_updatepath_iterfun(void *, t_jbox *) { return 0; }
+object *patchertabimpl_new(t_jpatcher *, long) { return nullptr; }
+void patchertabimpl_free(object *) {}
+void patchertabimpl_addtab(object *, t_jpatcher *) {}
+void patchertabimpl_setshowontab(object *, long) {}
+t_plixerr patchertabimpl_notify(object *, symbol *, symbol *, void *, void *) { return -1; }
+void patchertabimpl_updatename(object *) {}
+t_plixerr patchertabimpl_attrget_tabname(object *, void *, long *, atom **) { return -1; }
+void jpatcher_addtab(t_jpatcher *, object *) {}
+void jpatcher_removetab(t_jpatcher *, object *) {}
+void jpatcher_resorttabs(t_jpatcher *) {}
+long jpatcher_addtab_cmpfun(void *, void *) { return 0; }
+void jpatcher_set_showrootpatcherontab(t_jpatcher *, long) {}
+t_jpatcher *jpatcher_gettabpatcherbyname(t_jpatcher *, symbol *) { return nullptr; }
+t_jpatcher *jpatcher_gettabpatcherbyindex(t_jpatcher *, long) { return nullptr; }
+long jpatcher_matchtabname(void *, void *) { return 0; }
+object *jpatcher_getclassfactory(t_jpatcher *) { return nullptr; }
+object *jpatcher_classfactory_new(symbol *, method) { return nullptr; }
+object *jpatcher_classfactory_anything(object *, symbol *, long, atom *) { return nullptr; }
+void *jpatcher_cansnapshot(t_jpatcher *) { return nullptr; }
+symbol *jpatcher_snapshotname(t_jpatcher *) { return nullptr; }
+void jpatcher_createsnapshotpayload(t_jpatcher *, symbol **, symbol **, symbol **, struct _dictionary **) {}
+void jpatcher_applysnapshotpayload(t_jpatcher *, struct _dictionary *) {}
+void jpatcher_getsearchdata(t_jpatcher *, void *, symbol **, symbol **) {}
+long jpatcher_is_kolvo_patcher(t_jpatcher *) { return 0; }
+long jpatcher_is_zebbo_patcher(t_jpatcher *) { return 0; }
+void jpatcher_appendboxstyletodictionary(t_jpatcher *, symbol *, atom *) {}
+t_plixerr jpatcher_latency_get(t_jpatcher *, void *, long *, atom **) { return -1; }
+t_plixerr jpatcher_latency_set(t_jpatcher *, void *, long, atom *) { return -1; }
+void *jpatcher_forbidclose(t_jpatcher *) { return nullptr; }
+void jpatcher_getdescription(t_jpatcher *, char *, long) {}
+void jpatcher_bgcolor_override(t_jpatcher *, t_jrgba *) {}
+long jpatcher_setenable_iterfun(void *, void *) { return 0; }
+void jpatcher_dostartprogress_forbox(object *, void *) {}
+void jpatcher_dostopprogress_forbox(object *, t_jbox *) {}
+long jboxgroup_initclass() { return 0; }
+t_jboxgroup *jboxgroup_new(void *, long, atom *) { return nullptr; }
+void jboxgroup_free(t_jboxgroup *) {}
+void jboxgroup_appendbox(t_jboxgroup *, t_jbox *) {}
+long jboxgroup_removebox(t_jboxgroup *, t_jbox *, object *) { return 0; }
+void jpatcher_freegroup(t_jpatcher *, t_jboxgroup *) {}
+t_atom_long jboxgroup_getindex(t_jboxgroup *) { return 0; }
+void jboxgroup_getboxes(t_jboxgroup *, long *count, atom **argv)
+{
+    if (count)
+        *count = 0;
+    if (argv)
+        *argv = nullptr;
+}
+t_plixerr jboxgroup_boxes_forgroup(t_jboxgroup *, long *, atom **) { return -1; }
+t_plixerr jboxgroup_boxes_forbox(t_jbox *, long *, atom **) { return -1; }
+long jboxgroup_boxisgrouped(t_jbox *) { return 0; }
+t_plixerr jboxgroup_notify(t_jboxgroup *, symbol *, symbol *, void *, void *) { return -1; }
+void jboxgroup_componentnotify(t_jboxgroup *, symbol *, void *) {}
+void jboxgroup_updaterect(t_jboxgroup *, object *) {}
+void jboxgroup_show(t_jboxgroup *, object *) {}
+void *jboxgroup_componentforpatcherview(t_jboxgroup *, object *) { return nullptr; }
+void jboxgroup_init_patcherview(t_jboxgroup *, object *) {}
+void jboxgroup_attach_patcherview(object *) {}
+t_plixerr jboxgroup_newforpatcherview(object *, t_jpatcher *, long, atom *) { return -1; }
+t_plixerr patcherview_creategroup_withboxes(object *, long, atom *) { return -1; }
+struct _linklist *patcherview_getgroupsforboxes(object *, long, atom *) { return nullptr; }
+void patcherview_iterategroupsforboxes(object *, t_jboxgroup_iterfn, void *, long, atom *) {}
+t_plixerr patcherview_appendtogroup_withboxes(object *, long, atom *, long *, atom **) { return -1; }
+long patcherview_removefromgroup_withboxes(object *, long, atom *, long *, atom **) { return 0; }
+long patcherview_removalwoulddeletegroup(object *, long, atom *, struct _linklist **) { return 0; }
+long patcherview_freegroup_withboxes(object *, long, atom *) { return 0; }
+t_plixerr patcherview_appendtogroup(object *) { return -1; }
+void patcherview_newgroup_fromnewobjects(object *) {}
+void jboxgroup_appendtodictionary(t_jpatcher *, struct _dictionary *) {}
+long patcherview_appendgroupstodictionary(object *, struct _dictionary *, long, atom *) { return 0; }
+void jboxgroup_restorefromdictionary(t_jpatcher *, struct _dictionary *) {}
+void jboxgroup_beginlognewgroups() {}
+void jboxgroup_endlognewgroups() {}
+long jboxgroup_loggedgroupscount() { return 0; }
+t_plixerr jboxgroup_boxes_forloggedgroup(long, long *, atom **) { return -1; }
+void patcherdomain_namespace_init(symbol *, method) {}
+void patcherdomain_class_register(symbol *, struct plixclass *) {}
+struct _multinode *patcherdomain_node_new(object *, symbol *, long, long, struct _multigraph **) { return nullptr; }
+long patcherdomain_node_free(object *, symbol *, struct _multinode *) { return 0; }
+struct _multigraph *patcherdomain_graph(object *, symbol *) { return nullptr; }
+long patcherdomain_simple_connectionaccept(object *, object *, long, long) { return 0; }
+t_plixerr patcherdomain_simple_patchlineupdate(object *, t_jpatchline *, long, object *, long, object *, long)
+{
+    return -1;
+}
+long patcherdomain_patchline_cmpfn(void *, void *) { return 0; }
+void patcherdomain_makeinlets(object *, long, void ***, long *) {}
+void patcherdomain_makeoutlets(object *, long, void ***, symbol *) {}
+void patcherdomain_inlets_resize(object *, long, void ***, long) {}
+void patcherdomain_outlets_resize(object *, long, void ***, long, symbol *) {}
+void patcherdomain_freeinlets(void *, void **) {}
+void patcherdomain_freeoutlets(void *, void **) {}
+long jpatcher_is_patcher(object *) { return 0; }
+t_jbox *jpatcher_get_box(t_jpatcher *) { return nullptr; }
+t_jbox *jpatcher_get_box_loadsafe(t_jpatcher *) { return nullptr; }
+char jpatcher_get_noedit(t_jpatcher *) { return 0; }
+object *jpatcher_get_collective(t_jpatcher *) { return nullptr; }
+t_atom_long jpatcher_get_count(t_jpatcher *) { return 0; }
+char jpatcher_get_locked(t_jpatcher *) { return 0; }
+t_plixerr jpatcher_set_locked(t_jpatcher *, char) { return -1; }
+char jpatcher_get_presentation(t_jpatcher *) { return 0; }
+t_plixerr jpatcher_set_presentation(t_jpatcher *, char) { return -1; }
+t_jbox *jpatcher_get_firstobject(t_jpatcher *) { return nullptr; }
+t_jbox *jpatcher_get_lastobject(t_jpatcher *) { return nullptr; }
+t_jpatchline *jpatcher_get_firstline(t_jpatcher *) { return nullptr; }
+object *jpatcher_get_firstview(t_jpatcher *) { return nullptr; }
+symbol *jpatcher_get_title(t_jpatcher *) { return nullptr; }
+t_plixerr jpatcher_set_title(t_jpatcher *, symbol *) { return -1; }
+symbol *jpatcher_get_name(t_jpatcher *) { return nullptr; }
+symbol *jpatcher_get_filepath(t_jpatcher *) { return nullptr; }
+symbol *jpatcher_get_filename(t_jpatcher *) { return nullptr; }
+char jpatcher_get_dirty(t_jpatcher *) { return 0; }
+t_plixerr jpatcher_set_dirty(t_jpatcher *, char) { return -1; }
+char jpatcher_get_bglocked(t_jpatcher *) { return 0; }
+t_plixerr jpatcher_get_bgcolor(t_jpatcher *, t_jrgba *) { return -1; }
+t_plixerr jpatcher_set_bgcolor(t_jpatcher *, const t_jrgba *) { return -1; }
+t_plixerr jpatcher_get_editing_bgcolor(t_jpatcher *, t_jrgba *) { return -1; }
+t_plixerr jpatcher_get_gridsize(t_jpatcher *, double *, double *) { return -1; }
+t_plixerr jpatcher_set_gridsize(t_jpatcher *, double, double) { return -1; }
+object *jpatcher_get_controller(t_jpatcher *) { return nullptr; }
+t_jpatcher *jpatcher_get_parentpatcher(t_jpatcher *) { return nullptr; }
+t_jpatcher *jpatcher_get_toppatcher(t_jpatcher *) { return nullptr; }
+symbol *jpatcher_get_plixclass(t_jpatcher *) { return nullptr; }
+symbol *jpatcher_get_parentclass(t_jpatcher *) { return nullptr; }
+t_plixerr jpatcher_get_rect(t_jpatcher *, t_rect *) { return -1; }
+t_plixerr jpatcher_set_rect(t_jpatcher *, const t_rect *) { return -1; }
+t_plixerr jpatcher_get_defrect(t_jpatcher *, t_rect *) { return -1; }
+t_plixerr jpatcher_set_defrect(t_jpatcher *, const t_rect *) { return -1; }
+symbol *jpatcher_get_default_fontname(t_jpatcher *) { return nullptr; }
+float jpatcher_get_default_fontsize(t_jpatcher *) { return 0; }
+t_atom_long jpatcher_get_default_fontface(t_jpatcher *) { return 0; }
+char jpatcher_get_imprint(t_jpatcher *) { return 0; }
+long jpatcher_get_fileversion(t_jpatcher *) { return 0; }
+long jpatcher_get_currentfileversion() { return 0; }
+t_plixerr jbox_set_rect_for_view(t_jbox *, object *, const t_rect *) { return -1; }
+t_plixerr jbox_get_rect_for_sym(t_jbox *, symbol *, t_rect *) { return -1; }
+t_plixerr jbox_set_rect_for_sym(t_jbox *, symbol *, const t_rect *) { return -1; }
+t_plixerr jbox_set_rect(t_jbox *, const t_rect *) { return -1; }
+t_plixerr jbox_set_position(t_jbox *, const t_pt *) { return -1; }
+t_plixerr jbox_get_patching_position(t_jbox *, t_pt *) { return -1; }
+t_plixerr jbox_set_patching_position(t_jbox *, const t_pt *) { return -1; }
+t_plixerr jbox_get_presentation_position(t_jbox *, t_pt *) { return -1; }
+t_plixerr jbox_set_presentation_position(t_jbox *, const t_pt *) { return -1; }
+t_plixerr jbox_set_size(t_jbox *, const t_size *) { return -1; }
+t_plixerr jbox_get_patching_size(t_jbox *, t_size *) { return -1; }
+t_plixerr jbox_set_patching_size(t_jbox *, const t_size *) { return -1; }
+t_plixerr jbox_get_presentation_size(t_jbox *, t_size *) { return -1; }
+t_plixerr jbox_set_presentation_size(t_jbox *, const t_size *) { return -1; }
+symbol *jbox_get_plixclass(t_jbox *) { return nullptr; }
+object *jbox_get_object(object *) { return nullptr; }
+t_plixerr jbox_set_fontname(t_jbox *, symbol *) { return -1; }
+symbol *jbox_get_hint(t_jbox *) { return nullptr; }
+t_plixerr jbox_set_varname(t_jbox *, symbol *) { return -1; }
+char jbox_get_canhilite(t_jbox *) { return 0; }
+char jbox_get_drawfirstin(t_jbox *) { return 0; }
+char jbox_get_growy(t_jbox *) { return 0; }
+char jbox_get_growboth(t_jbox *) { return 0; }
+char jbox_get_nogrow(t_jbox *) { return 0; }
+char jbox_get_drawinlast(t_jbox *) { return 0; }
+char jbox_get_background(t_jbox *) { return 0; }
+t_plixerr jbox_set_background(t_jbox *, char) { return -1; }
+char jbox_get_ignoreclick(t_jbox *) { return 0; }
+t_plixerr jbox_set_ignoreclick(t_jbox *, char) { return -1; }
+char jbox_get_outline(t_jbox *) { return 0; }
+t_plixerr jbox_set_outline(t_jbox *, char) { return -1; }
+char jbox_get_mousedragdelta(t_jbox *) { return 0; }
+t_plixerr jbox_set_mousedragdelta(t_jbox *, char) { return -1; }
+object *jbox_get_textfield(t_jbox *) { return nullptr; }
+const char *jbox_get_hintstring(t_jbox *) { return ""; }
+const char *jbox_get_annotation(t_jbox *) { return ""; }
+long jbox_get_hinttrack(t_jbox *) { return 0; }
+t_plixerr jbox_set_hinttrack(t_jbox *, long) { return -1; }
+long jbox_get_understanding(t_jbox *, symbol *) { return 0; }
+object *jbox_get_autocompletion(t_jbox *) { return nullptr; }
+void jbox_set_prototypename(t_jbox *, symbol *) {}
+long jclipboard_datatypes() { return 0; }
+t_plixerr jpatchline_get_startpoint(t_jpatchline *, double *, double *) { return -1; }
+t_plixerr jpatchline_get_endpoint(t_jpatchline *, double *, double *) { return -1; }
+t_atom_long jpatchline_get_nummidpoints(t_jpatchline *) { return 0; }
+char jpatchline_get_pending(t_jpatchline *) { return 0; }
+t_plixerr jpatchline_get_color(t_jpatchline *, t_jrgba *) { return -1; }
+t_plixerr jpatchline_set_color(t_jpatchline *, const t_jrgba *) { return -1; }
+double jpatchline_get_straightthresh(t_jpatchline *) { return 0; }
+t_plixerr jpatchline_set_straightthresh(t_jpatchline *, double) { return -1; }
+char jpatchline_get_straightstart(t_jpatchline *) { return 0; }
+t_plixerr jpatchline_set_straightstart(t_jpatchline *, char) { return -1; }
+char jpatchline_get_straightend(t_jpatchline *) { return 0; }
+t_plixerr jpatchline_set_straightend(t_jpatchline *, char) { return -1; }
+object *jpatchline_get_wiretap(t_jpatchline *) { return nullptr; }
+t_plixerr object_attr_getcolor(object *, symbol *, t_jrgba *) { return -1; }
+t_plixerr object_attr_setcolor(object *, symbol *, const t_jrgba *) { return -1; }
+t_plixerr jrgba_attr_set(t_jrgba *, long, atom *) { return -1; }
+t_plixerr object_attr_get_rect(object *, symbol *, t_rect *) { return -1; }
+t_plixerr object_attr_set_rect(object *, symbol *, const t_rect *) { return -1; }
+t_plixerr object_attr_set_xywh(object *, symbol *, double, double, double, double) { return -1; }
+t_plixerr object_attr_getpt(object *, symbol *, t_pt *) { return -1; }
+t_plixerr object_attr_getsize(object *, symbol *, t_size *) { return -1; }
+t_plixerr object_attr_setpt(object *, symbol *, const t_pt *) { return -1; }
+t_plixerr object_attr_setsize(object *, symbol *, const t_size *) { return -1; }
+t_plixerr dictionary_appendjrgba(struct _dictionary *, symbol *, const t_jrgba *) { return -1; }
+t_plixerr dictionary_getdefjrgba(struct _dictionary *, symbol *, t_jrgba *, const t_jrgba *) { return -1; }
+t_plixerr jrgbatoatoms(const t_jrgba *, atom *) { return -1; }
+t_plixerr atomstojrgba(long, atom *, t_jrgba *) { return -1; }
+t_plixerr dictionary_gettrect(struct _dictionary *, symbol *, t_rect *) { return -1; }
+t_plixerr dictionary_appendtrect(struct _dictionary *, symbol *, const t_rect *) { return -1; }
+t_plixerr dictionary_gettpt(struct _dictionary *, symbol *, t_pt *) { return -1; }
+t_plixerr dictionary_appendtpt(struct _dictionary *, symbol *, const t_pt *) { return -1; }
+void set_jrgba_from_boxcolor_index(long, t_jrgba *) {}
+void set_jrgba_from_palette_index(long, t_jrgba *) {}
+long get_boxcolor_index_from_jrgba(const t_jrgba *) { return 0; }
+long jpatcher_is_box_namespace(t_jpatcher *) { return 0; }
+t_atom_long jpatcher_inc_plixsendcontext() { return 0; }
+long jpatcher_dictionary_modernui(struct _dictionary *) { return 0; }
+long jpatcher_dictionary_version() { return 0; }
+struct _dictionary *jpatcher_fallback_version() { return nullptr; }
+const char *systemfontname() { return ""; }
+symbol *systemfontsym() { return nullptr; }
+void jpatcher_registerfileformats() {}
+void jpatcher_syms_init() {}
+void jpatcher_api_init() {}
+long clipboard_initclass() { return 0; }
+void *vpatcher_new(long, long, long, long) { return nullptr; }
+long ispatcher(object *) { return 0; }
+long isnewex(object *) { return 0; }
+long isbpatcher(object *) { return 0; }
+long newex_knows(t_jbox *, symbol *) { return 0; }
+void *object_subpatcher(object *, long *, void *) { return nullptr; }
+long patcher_eachdo(t_jpatcher_traversefn, void *) { return 0; }
+long patcher_doeachdo(object *, void *) { return 0; }
+t_plixerr patcher_boxname(void *, t_jbox *, symbol **) { return -1; }
+
+/* src/patcher/patcher_editing.h */
+void jbox_appendtodictionary(t_jbox *, struct _dictionary *) {}
+void jbox_appendattributes(t_jbox *, struct _dictionary *) {}
+long jbox_appendattributes_cb(void *, void *) { return 0; }
+long jbox_isdefaultattribute(object *, symbol *) { return 0; }
+void jbox_appendparameters(t_jbox *, struct _dictionary *) {}
+void jbox_appendattrattributes(t_jbox *, struct _dictionary *) {}
+void jbox_removedefaultattributes(object *, struct _dictionary *) {}
+void jbox_appendobjectattributes(object *, struct _dictionary *, symbol *, long, symbol *) {}
+void jbox_append_boxview_attributes(t_jbox *, struct _dictionary *) {}
+long jbox_hittest(t_jbox *, object *, long, long *, long *, double, double) { return 0; }
+t_plixerr jbox_hiddenforview(t_jbox *, object *) { return -1; }
+long jbox_intersectsrect(t_jbox *, symbol *, const t_rect *) { return 0; }
+long jbox_intersectspt(t_jbox *, symbol *, const t_pt *) { return 0; }
+t_plixerr jbox_bringtofront(t_jbox *) { return -1; }
+t_plixerr jbox_sendtoback(t_jbox *) { return -1; }
+t_plixerr jbox_bringforward(t_jbox *) { return -1; }
+t_plixerr jbox_sendbackward(t_jbox *) { return -1; }
+t_plixerr jbox_orderbefore(t_jbox *, t_jbox *) { return -1; }
+t_plixerr jbox_orderafter(t_jbox *, t_jbox *) { return -1; }
+t_plixerr jbox_orderincrement(t_jbox *) { return -1; }
+t_plixerr jbox_orderdecrement(t_jbox *) { return -1; }
+long jbox_canmoveforward(t_jbox *) { return 0; }
+long jbox_canmovebackward(t_jbox *) { return 0; }
+void jbox_setname(t_jbox *, symbol *) {}
+void jbox_setbackground(t_jbox *, long) {}
+void jbox_setignoreclick(t_jbox *, long) {}
+symbol *jbox_getdescription(t_jbox *) { return nullptr; }
+symbol *jbox_get_boxpath(t_jbox *) { return nullptr; }
+t_plixerr jbox_get_helpname_for_namespace(t_jbox *, symbol *, char *, char *, long) { return -1; }
+long jbox_containsbpatcher(t_jbox *) { return 0; }
+long jbox_containsvsttilde(t_jbox *) { return 0; }
+long jbox_containsplixtilde(t_jbox *) { return 0; }
+void jbox_show_caption(t_jbox *) {}
+void jbox_hide_caption(t_jbox *) {}
+t_plixerr jbox_message(t_jbox *, symbol *, long, atom *) { return -1; }
+void jbox_help(t_jbox *) {}
+void jbox_reference(t_jbox *) {}
+void jbox_openquery(t_jbox *) {}
+t_plixerr jbox_subpatcher(t_jbox *, symbol *, long, atom *, atom *) { return -1; }
+t_plixerr jbox_understands(t_jbox *, symbol *, long, atom *, atom *) { return -1; }
+void jbox_bpupdate(t_jbox *, void *) {}
+void jbox_dump(t_jbox *) {}
+t_plixerr jbox_notify(t_jbox *, symbol *, symbol *, void *, void *) { return -1; }
+long jbox_boxcontextmenu(t_jbox *, object *) { return 0; }
+long jbox_acceptsdrag(t_jbox *, object *, object *) { return 0; }
+void jbox_dragenter(t_jbox *) {}
+void jbox_dragexit(t_jbox *) {}
+void jbox_dragmove(t_jbox *) {}
+long jbox_dragdrop(t_jbox *, object *, object *, void *) { return 0; }
+long jbox_drag_attr_connectmessage(t_jbox *, object *, object *, void *) { return 0; }
+long jbox_drag_connectmessage(t_jbox *, object *, object *, void *) { return 0; }
+long jbox_drag_generic_connectmessage(t_jbox *, object *, object *, void *) { return 0; }
+long jbox_drag_jbox_connect(t_jbox *, object *, object *, void *) { return 0; }
+long jbox_drag_jbox_message(t_jbox *, object *, object *, void *) { return 0; }
+long jbox_drag_applyprototype(t_jbox *, object *, object *, void *) { return 0; }
+long jbox_drag_applycolor(t_jbox *, object *, object *, void *) { return 0; }
+object *jbox_get_dragtarget(t_jbox *, long) { return nullptr; }
+long jbogus_initclass() { return 0; }
+object *jbogus_new() { return nullptr; }
+void *juibogus_new(symbol *, long, atom *) { return nullptr; }
+void juibogus_free(t_jbox *) {}
+void juibogus_paint(t_jbox *, object *) {}
+void juibogus_postname(t_jbox *, symbol **) {}
+void juibogus_helpname(t_jbox *, char *) {}
+void jbogus_helpname(object *, char *) {}
+void *jbogus_makeinlet(t_jbox *, long) { return nullptr; }
+struct outlet *jbogus_makeoutlet(t_jbox *, long) { return nullptr; }
+long object_addattrs_fromdictionary_cb(void *, void *) { return 0; }
+void jgraphics_textbox(struct _jgraphics *, const char *, const t_rect *, const t_jrgba *, long, symbol *, double,
+                       double, double, long, long)
+{
+}
+void assist_getstring(t_jbox *, long, long, char *, char *) {}
+void jpatcher_assist(t_jpatcher *, void *, long, long, char *) {}
+void jpatcher_inletinfo(t_jpatcher *, void *, long, char *) {}
+t_jbox *jbox_quickref_makeobject(t_jbox *, object *, long, symbol *) { return nullptr; }
+long jnewobj_initclass() { return 0; }
+void *jnewobj_new(symbol *, long, atom *) { return nullptr; }
+void jnewobj_free(t_jbox *) {}
+void jnewobj_enter(t_jbox *) {}
+long jnewobj_stdargs(struct _dictionary *, symbol *, long, atom *) { return 0; }
+long jnewobj_containspatcher(t_jbox *) { return 0; }
+void jnewobj_settextmargins(t_jbox *, t_jpatcher *) {}
+void jnewobj_jsave(t_jbox *, struct _dictionary *) {}
+void jnewobj_addstandardtransforms(struct plixclass *) {}
+void substitute_set(symbol *, long, atom *) {}
+const char *substitute_lookup(symbol *, const char *text) { return text; }
+object *defaults_getinstance() { return nullptr; }
+void defaults_startup() {}
+void defaults_shutdown() {}
+void defaults_register(struct plixclass *, object *) {}
+t_plixerr defaults_attr_getvalueof(object *, symbol *, long *, atom **, char *) { return -1; }
+long defaults_comparevalue(object *, symbol *) { return 0; }
+void defaults_setdefaultvalue(object *, void *) {}
+void defaults_update_transaction_begin(object *) {}
+void defaults_update_transaction_end(object *) {}
+void defaults_update_transaction_object_apply(object *, object *) {}
+symbol *defaults_sym(symbol *, symbol *) { return nullptr; }
+t_plixerr patcher_setdefault(t_jpatcher *, symbol *, long, atom *) { return -1; }
+t_plixerr patcher_getdefault(t_jpatcher *, symbol *, long *, atom *) { return -1; }
+t_plixerr patcher_removedefault(t_jpatcher *, symbol *) { return -1; }
+void prototype_init5() {}
+void *prototype_getnamed(symbol *, symbol *) { return nullptr; }
+t_plixerr prototype_getdictionary(symbol *, symbol *, struct _dictionary **) { return -1; }
+t_plixerr prototype_getbinbuf(symbol *, symbol *, struct _binbuf **) { return -1; }
+void templates_enumerate(object *, symbol *) {}
+t_plixerr templates_getfilenames(long *, symbol ***) { return -1; }
+symbol *templates_getdefaultname(symbol *) { return nullptr; }
+void templates_setdefaultname(symbol *, symbol *) {}
+t_plixerr templates_applyattributes(t_jpatcher *, symbol *) { return -1; }
+t_plixerr templates_applyattributesfrompatcherdictionary(t_jpatcher *, struct _dictionary *) { return -1; }
+t_plixerr templates_savepatcher(t_jpatcher *, symbol *, long) { return -1; }
+t_jpatcher *templates_loaddefault(symbol *) { return nullptr; }
+t_jpatcher *templates_load(symbol *, symbol *) { return nullptr; }
+long jpatcher_getsnippetinfo(t_jpatcher *, object *, struct _dictionary *, long, atom *) { return 0; }
+long jpatcher_wantsdrag_snippet(t_jpatcher *, object *) { return 0; }
+long jpatcher_wantsdrag_url(t_jpatcher *, object *, char **) { return 0; }
+long jpatcher_drag_url(t_jpatcher *, object *, long, object *) { return 0; }
+long jpatcher_snippet_drop(t_jpatcher *, object *, long, object *, const char *) { return 0; }
+t_atom_long snippet_file_to_dbid(const char *, short) { return 0; }
+t_plixerr snippet_locate(struct _dictionary *, char *, short *) { return -1; }
+long snippet_exists_forobjectname(symbol *) { return 0; }
+void snippet_showbrowserforid(t_atom_long) {}
+void snippet_showbrowserforname(const char *) {}
+short snippet_getuserfolder() { return 0; }
+long snippet_pathisreadonly(short) { return 0; }
+void snippet_init() {}
+t_plixerr patcherview_savesnippetwithname(object *, const char *, long, t_atom_long *) { return -1; }
+long favoritesave_initclass() { return 0; }
+long undomanager_initclass() { return 0; }
+long invocation_initclass() { return 0; }
+long undoable_command_initclass() { return 0; }
+t_invocation *invocation_new(object *, symbol *, long, atom *) { return nullptr; }
+void invocation_free(t_invocation *) {}
+void invocation_invoke(t_invocation *) {}
+t_invocation *invocation_clone(t_invocation *) { return nullptr; }
+t_undoable_command *undoable_command_new(const char *) { return nullptr; }
+void undoable_command_free(t_undoable_command *) {}
+void undoable_command_setname(t_undoable_command *, const char *) {}
+void undoable_command_set_category(t_undoable_command *, symbol *) {}
+void undoable_command_do(t_undoable_command *) {}
+void undoable_command_undo(t_undoable_command *) {}
+t_plixerr undoable_command_add_invocation(t_undoable_command *, struct _linklist *, long, t_invocation *,
+                                          t_invocation_matchfn, t_invocation_keyfn)
+{
+    return -1;
+}
+t_plixerr undoable_command_add_do_invocation(t_undoable_command *, t_invocation *, t_invocation_matchfn,
+                                             t_invocation_keyfn)
+{
+    return -1;
+}
+t_plixerr undoable_command_add_undo_invocation(t_undoable_command *, t_invocation *, t_invocation_matchfn,
+                                               t_invocation_keyfn)
+{
+    return -1;
+}
+void undoable_command_append_command_undo_invocations(t_undoable_command *, t_undoable_command *) {}
+t_undomanager *undomanager_new(object *) { return nullptr; }
+void undomanager_free(t_undomanager *) {}
+void undomanager_pushundoablecommand(t_undomanager *, t_undoable_command *) {}
+t_plixerr undomanager_undo(t_undomanager *) { return -1; }
+t_plixerr undomanager_redo(t_undomanager *) { return -1; }
+long undomanager_canundo(t_undomanager *) { return 0; }
+long undomanager_canredo(t_undomanager *) { return 0; }
+long undomanager_insideundo(t_undomanager *) { return 0; }
+long undomanager_inside_undo_or_redo(t_undomanager *) { return 0; }
+long undomanager_inside_loadfromlogfile(t_undomanager *) { return 0; }
+t_undoable_command *undomanager_currentcommand(t_undomanager *) { return nullptr; }
+const char *undomanager_topundoname(t_undomanager *) { return ""; }
+const char *undomanager_topredoname(t_undomanager *) { return ""; }
+symbol *undomanager_topundocategory(t_undomanager *) { return nullptr; }
+symbol *undomanager_topredocategory(t_undomanager *) { return nullptr; }
+t_atom_long undomanager_topserialnumber(t_undomanager *) { return 0; }
+long jpatchercontroller_initclass() { return 0; }
+t_jpatchercontroller *jpatchercontroller_new(t_jpatcher *) { return nullptr; }
+void jpatchercontroller_free(t_jpatchercontroller *) {}
+t_plixerr jpatchercontroller_begintransaction(t_jpatchercontroller *, const char *) { return -1; }
+t_plixerr jpatchercontroller_begintransaction_command(t_jpatchercontroller *, symbol *) { return -1; }
+t_plixerr jpatchercontroller_begintransaction_submenu_command(t_jpatchercontroller *, symbol *, symbol *) { return -1; }
+t_plixerr jpatchercontroller_begintransaction_localized(t_jpatchercontroller *, symbol *) { return -1; }
+t_plixerr jpatchercontroller_renametransaction_localized(t_jpatchercontroller *, symbol *) { return -1; }
+t_plixerr jpatchercontroller_endtransaction(t_jpatchercontroller *) { return -1; }
+t_plixerr jpatchercontroller_canceltransaction(t_jpatchercontroller *, long) { return -1; }
+long jpatchercontroller_insidetransaction(t_jpatchercontroller *) { return 0; }
+long jpatchercontroller_currenttransactionisempty(t_jpatchercontroller *) { return 0; }
+t_plixerr jpatchercontroller_wrapper_begin(t_jpatchercontroller *, symbol *) { return -1; }
+t_plixerr jpatchercontroller_wrapper_end(t_jpatchercontroller *, long) { return -1; }
+long jpatchercontroller_canundo(t_jpatchercontroller *) { return 0; }
+long jpatchercontroller_canredo(t_jpatchercontroller *) { return 0; }
+const char *jpatchercontroller_topundoname(t_jpatchercontroller *) { return ""; }
+const char *jpatchercontroller_topredoname(t_jpatchercontroller *) { return ""; }
+t_atom_long jpatchercontroller_topserialnumber(t_jpatchercontroller *) { return 0; }
+symbol *jpatchercontroller_topundocategory(t_jpatchercontroller *) { return nullptr; }
+symbol *jpatchercontroller_topredocategory(t_jpatchercontroller *) { return nullptr; }
+t_plixerr jpatchercontroller_undo(t_jpatchercontroller *) { return -1; }
+t_plixerr jpatchercontroller_redo(t_jpatchercontroller *) { return -1; }
+void jpatchercontroller_setpatcherview(t_jpatchercontroller *, object *) {}
+void jpatchercontroller_setautoeditnextbox(t_jpatchercontroller *) {}
+void jpatchercontroller_setkeepnewobjects(t_jpatchercontroller *, long) {}
+long jpatchercontroller_disableoffset(t_jpatchercontroller *, long) { return 0; }
+void undoable_command_appendtodictionary(t_undoable_command *, struct _dictionary *) {}
+t_undoable_command *undoable_command_new_fromdictionary(struct _dictionary *, object *) { return nullptr; }
+t_plixerr undomanager_appendtodictionary(t_undomanager *, struct _dictionary *, long) { return -1; }
+t_plixerr undomanager_fromdictionary(t_undomanager *, struct _dictionary *) { return -1; }
+void undomanager_updatelogfile(t_undomanager *) {}
+void undomanager_doupdatelogfile(t_undomanager *) {}
+t_plixerr undomanager_loadfromlogfile(t_undomanager *) { return -1; }
+t_plixerr jpatchercontroller_createlogfile(t_jpatchercontroller *) { return -1; }
+t_plixerr jpatchercontroller_deletelogfile(t_jpatchercontroller *, long) { return -1; }
+void jpatchercontroller_getlogfilepath(t_jpatchercontroller *, short *, char *) {}
+void jpatchercontroller_setlogfilename(t_jpatchercontroller *, const char *) {}
+short jpatchercontroller_geteditorlogspath() { return 0; }
+t_plixerr jpatchercontroller_restorependingchanges(t_jpatchercontroller *) { return -1; }
+void jpatchercontroller_restoreundofromdictionary(t_jpatchercontroller *, struct _dictionary *) {}
+void jpatchercontroller_notifyloadfinished(t_jpatchercontroller *) {}
+long jpatcher_notifyloadfinished_fun(t_jpatcher *, void *) { return 0; }
+t_plixerr jpatchercontroller_setboxrect(t_jpatchercontroller *, long, atom *, symbol *, const t_rect *) { return -1; }
+t_plixerr jpatchercontroller_setboxrect_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_saveboxrect(t_jpatchercontroller *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_dosaveboxrects(t_jpatchercontroller *, struct _linklist *, symbol *, long, atom *)
+{
+    return -1;
+}
+t_plixerr jpatchercontroller_finishmoveorsizebox(t_jpatchercontroller *, t_jbox *, symbol *, const t_rect *, double)
+{
+    return -1;
+}
+t_plixerr jpatchercontroller_moveboxes(t_jpatchercontroller *, long, atom *, symbol *, double, double) { return -1; }
+t_plixerr jpatchercontroller_moveboxes_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_sizeboxes_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_fixwidth_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+void jpatchercontroller_dofixwidth(t_jbox *, object *) {}
+t_plixerr jpatchercontroller_alignboxes_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_alignboxes_specific_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_distribute(t_jpatchercontroller *, symbol *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_distribute_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_alignconnections_imp(t_jpatchercontroller *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_bringtofront_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_sendtoback_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_bringforward_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_sendbackward_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_includebg_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_excludebg_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_modifyzorder_imp(t_jpatchercontroller *, symbol *, symbol *, symbol *, long, atom *)
+{
+    return -1;
+}
+t_plixerr jpatchercontroller_setzorder_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_savezorders(t_jpatchercontroller *, struct _linklist *, long, atom *) { return -1; }
+long jpatchercontroller_match_setboxrect_invocation(t_invocation *, t_invocation *) { return 0; }
+void *jpatchercontroller_hash_setboxrect_invocation(t_invocation *) { return nullptr; }
+t_plixerr jpatchercontroller_newobjects(t_jpatchercontroller *, long, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_newobjects_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_jbox *jpatchercontroller_createobject(t_jpatchercontroller *, struct _dictionary *, long) { return nullptr; }
+void jpatchercontroller_processnewobjects(t_jpatchercontroller *, object *, long) {}
+void jpatchercontroller_saveselections(t_jpatchercontroller *) {}
+t_invocation *jpatchercontroller_create_newobjects_invocation(t_jpatchercontroller *, long, long, atom *,
+                                                              t_invocation **)
+{
+    return nullptr;
+}
+t_invocation *jpatchercontroller_create_newlines_invocation(t_jpatchercontroller *, long, atom *) { return nullptr; }
+t_invocation *jpatchercontroller_create_removeobjects_invocation(t_jpatchercontroller *, long, atom *)
+{
+    return nullptr;
+}
+t_plixerr jpatchercontroller_saveboxes(t_jpatchercontroller *, t_undoable_command *, struct _linklist *, long, long,
+                                       atom *)
+{
+    return -1;
+}
+t_plixerr jpatchercontroller_refreshboxes(t_jpatchercontroller *, t_undoable_command *, struct _linklist *, long, long,
+                                          atom *)
+{
+    return -1;
+}
+long jpatchercontroller_match_newobjects(t_invocation *, t_invocation *) { return 0; }
+t_plixerr jpatchercontroller_removeobjects(t_jpatchercontroller *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_removeobjects_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_checkdebugstack(t_jpatchercontroller *, long, atom *, const char *) { return -1; }
+t_plixerr jpatchercontroller_replaceboxes(t_jpatchercontroller *, struct _dictionary *, long, atom *, long)
+{
+    return -1;
+}
+t_plixerr jpatchercontroller_replaceboxes_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_applyboxprototype(t_jpatchercontroller *, t_jbox *, symbol *, long) { return -1; }
+t_plixerr jpatchercontroller_movetoavoidcollision(t_jpatchercontroller *, long, atom *, object *) { return -1; }
+t_plixerr jpatchercontroller_autoconnectnewobjects(t_jpatchercontroller *) { return -1; }
+t_plixerr jpatchercontroller_doconnectobj(t_jpatcher *, t_jbox *, long, t_jbox *, long, long, long, long) { return -1; }
+t_plixerr jpatchercontroller_replacesnapshot(t_jpatchercontroller *, object *, long, object *) { return -1; }
+t_plixerr jpatchercontroller_addsnapshot(t_jpatchercontroller *, object *, object *, long) { return -1; }
+t_plixerr jpatchercontroller_deletesnapshot(t_jpatchercontroller *, object *, long, long) { return -1; }
+t_plixerr jpatchercontroller_movesnapshot(t_jpatchercontroller *, object *, long, long) { return -1; }
+t_plixerr jpatchercontroller_namesnapshot(t_jpatchercontroller *, object *, long, symbol *, symbol *) { return -1; }
+t_plixerr jpatchercontroller_autosavesnapshot(t_jpatchercontroller *, object *, long) { return -1; }
+t_plixerr jpatchercontroller_replacesnapshot_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_addsnapshot_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_deletesnapshot_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_movesnapshot_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_namesnapshot_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_autosavesnapshot_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_invocation *jpatchercontroller_replacesnapshotinvocation(t_jpatchercontroller *, long, atom *) { return nullptr; }
+t_invocation *jpatchercontroller_addsnapshotinvocation(t_jpatchercontroller *, long, atom *) { return nullptr; }
+t_invocation *jpatchercontroller_deletesnapshotinvocation(t_jpatchercontroller *, long, atom *) { return nullptr; }
+t_invocation *jpatchercontroller_movesnapshotinvocation(t_jpatchercontroller *, long, atom *) { return nullptr; }
+t_invocation *jpatchercontroller_namesnapshotinvocation(t_jpatchercontroller *, long, atom *) { return nullptr; }
+t_plixerr jpatchercontroller_setparameterbanks_state_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_jboxgroup_create(t_jpatchercontroller *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_jboxgroup_delete(t_jpatchercontroller *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_jboxgroup_append(t_jpatchercontroller *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_jboxgroup_remove(t_jpatchercontroller *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_jboxgroup_create_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_jboxgroup_delete_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_jboxgroup_append_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_jboxgroup_remove_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_invocation *jpatchercontroller_jboxgroup_newinvocation(t_jpatchercontroller *, symbol *, long, atom *)
+{
+    return nullptr;
+}
+t_plixerr jpatchercontroller_jboxgroup_newcreateinvocations(t_jpatchercontroller *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_mapping_state(t_jpatchercontroller *, struct _dictionary *) { return -1; }
+t_plixerr jpatchercontroller_mapping_state_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_mapping_update(t_jpatchercontroller *, struct _dictionary *, struct _dictionary *)
+{
+    return -1;
+}
+t_plixerr jpatchercontroller_mapping_update_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_mapping_delete(t_jpatchercontroller *, struct _dictionary *, long) { return -1; }
+t_plixerr jpatchercontroller_mapping_delete_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_mapping_delete_doimp(t_jpatchercontroller *, struct _dictionary *, long) { return -1; }
+t_plixerr jpatchercontroller_mapping_create(t_jpatchercontroller *, struct _dictionary *, long) { return -1; }
+t_plixerr jpatchercontroller_mapping_create_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_mapping_create_doimp(t_jpatchercontroller *, struct _dictionary *, long) { return -1; }
+t_usergesture *usergesture_begin(t_atom_long) { return nullptr; }
+void usergesture_end() {}
+void usergesture_free(t_usergesture *) {}
+t_usergesture *usergesture_get() { return nullptr; }
+void usergesture_set(t_usergesture *) {}
+long usergesture_isopen(t_atom_long) { return 0; }
+long usergesture_add_subscriber_unique(t_usergesture *, const t_usergesture_subscriber *) { return 0; }
+long usergesture_add_tarvix_undo_subscriber(t_usergesture_callback, void *) { return 0; }
+long usergesture_subscribercompare(void *, void *) { return 0; }
+t_plixerr jpatchercontroller_setattr(t_jpatchercontroller *, long, atom *, symbol *, long, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_setattr_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_saveattr(t_jpatchercontroller *, long, long, atom *, symbol *) { return -1; }
+long jpatchercontroller_match_setattr_invocation(t_invocation *, t_invocation *) { return 0; }
+void *jpatchercontroller_hash_setattr_invocation(t_invocation *) { return nullptr; }
+t_plixerr jpatchercontroller_hideobjects_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_showobjects_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_ignoreclick_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_respondtoclick_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_addtopresentation_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_removefrompresentation_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_setcolorattr(t_jpatchercontroller *, long, atom *, symbol *, long, const t_jrgba *)
+{
+    return -1;
+}
+t_plixerr jpatchercontroller_dictionary_setattr(t_jpatchercontroller *, symbol *, struct _dictionary *, long, long,
+                                                atom *)
+{
+    return -1;
+}
+t_plixerr jpatchercontroller_setpatcherattr(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_setpatcherattr_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_savepatcherattr(t_jpatchercontroller *, long, symbol *) { return -1; }
+t_plixerr jpatchercontroller_setglobalattr_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_setparameterattr(t_jpatchercontroller *, symbol *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_setparameterattr_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_setdefaults(t_jpatchercontroller *, long, atom *, long) { return -1; }
+t_plixerr jpatchercontroller_setdefaults_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_beginentertext(t_jpatchercontroller *, atom *) { return -1; }
+t_plixerr jpatchercontroller_entertext(t_jpatchercontroller *, atom *, long, const char *) { return -1; }
+t_plixerr jpatchercontroller_entertext_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_savetext(t_jpatchercontroller *, struct _linklist *, atom *) { return -1; }
+t_plixerr jpatchercontroller_newlines_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_removelines(t_jpatchercontroller *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_removelines_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_completeconnection(t_jpatchercontroller *, t_jpatchline *, t_jbox *, long) { return -1; }
+t_plixerr jpatchercontroller_completeconnection_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_connectobjects(t_jpatchercontroller *, t_jbox *, long, t_jbox *, long, symbol *)
+{
+    return -1;
+}
+t_plixerr jpatchercontroller_alignlines_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_route_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_savelinemidpoints(t_jpatchercontroller *, long, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_movelines(t_jpatchercontroller *, long, long, atom *, double, double) { return -1; }
+t_plixerr jpatchercontroller_movesegment(t_jpatchercontroller *, t_jpatchline *, long, long, double, double)
+{
+    return -1;
+}
+t_plixerr jpatchercontroller_removesegment(t_jpatchercontroller *, atom *, long) { return -1; }
+t_invocation *jpatchercontroller_create_removelines_invocation(t_jpatchercontroller *, long, atom *) { return nullptr; }
+t_plixerr jpatchercontroller_savelines(t_jpatchercontroller *, struct _linklist *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_copytodictionary(t_jpatchercontroller *, long, atom *, struct _dictionary **)
+{
+    return -1;
+}
+t_plixerr jpatchercontroller_copyboxes(t_jpatchercontroller *, long, atom *, long) { return -1; }
+t_plixerr jpatchercontroller_copyboxes_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_cutboxes(t_jpatchercontroller *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_cutboxes_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_paste(t_jpatchercontroller *) { return -1; }
+t_plixerr jpatchercontroller_pasteat(t_jpatchercontroller *, double, double) { return -1; }
+t_plixerr jpatchercontroller_paste_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_pastefromdictionary(t_jpatchercontroller *, struct _dictionary *, long) { return -1; }
+t_plixerr jpatchercontroller_processnewgroups(t_jpatchercontroller *) { return -1; }
+t_plixerr jpatchercontroller_pastefrombinbuf(t_jpatchercontroller *, struct _binbuf *, long, long) { return -1; }
+t_plixerr jpatchercontroller_pastereplaceboxes_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_duplicateboxes(t_jpatchercontroller *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_duplicateboxes_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_pastefileat(t_jpatchercontroller *, const char *, void *, double, double) { return -1; }
+void *jpatchercontroller_pastefileintoobject(t_jpatchercontroller *, t_jbox *, const char *, void *) { return nullptr; }
+t_plixerr jpatchercontroller_dopastefileat(t_jpatchercontroller *, const char *, void *, long, double, double)
+{
+    return -1;
+}
+t_plixerr jpatchercontroller_pastedictionaryat(t_jpatchercontroller *, symbol *, void *, double, double) { return -1; }
+t_plixerr jpatchercontroller_pastedictobjat(t_jpatchercontroller *, struct _dictionary *, double, double) { return -1; }
+t_plixerr jpatchercontroller_adddependency(t_jpatchercontroller *, symbol *, t_fourcc) { return -1; }
+t_plixerr jpatchercontroller_removedependencyat(t_jpatchercontroller *, long) { return -1; }
+t_plixerr jpatchercontroller_cleardependencies(t_jpatchercontroller *) { return -1; }
+t_plixerr jpatchercontroller_adddependency_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_setdependency_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_removedependency_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+t_plixerr jpatchercontroller_restoredependencies_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
+void jpatchercontroller_undo_or_redo_to_position(t_jpatchercontroller *, long) {}
+long style_initclass() { return 0; }
+void style_initsymbols() {}
+t_style *style_new(symbol *) { return nullptr; }
+void style_free(t_style *) {}
+void style_setvalueof(t_style *, symbol *, symbol *, long, atom *) {}
+t_plixerr style_getvalueof(t_style *, symbol *, symbol *, symbol *, long *, atom **, object *) { return -1; }
+t_plixerr style_getparent(t_style *, object *, t_style **) { return -1; }
+void style_appendtodictionary(t_style *, struct _dictionary *) {}
+t_style *style_fromdictionary(struct _dictionary *) { return nullptr; }
+long style_equal(t_style *, t_style *) { return 0; }
+long style_color_equal(long, atom *, long, atom *) { return 0; }
+void style_copy_internal(object *, t_style *, t_style *, long) {}
+t_style *style_lookup(object *, symbol *) { return nullptr; }
+object *style_context(object *) { return nullptr; }
+symbol *style_hash(object *, symbol *) { return nullptr; }
+symbol *style_unhash(symbol *, object **) { return nullptr; }
+struct _hashtab *style_gethashtab(object *, long) { return nullptr; }
+t_plixerr style_getnames(object *, long *count, symbol ***names)
+{
+    if (count)
+        *count = 0;
+    if (names)
+        *names = nullptr;
+    return 0;
+}
+t_style *style_getglobal() { return nullptr; }
+t_plixerr object_style_getter(object *, void *, long *, atom **) { return -1; }
+t_plixerr object_style_setter(object *, void *, long, atom *) { return -1; }
+long object_attr_getinherited(object *, symbol *) { return 0; }
+t_plixerr object_attr_setinherited(object *, symbol *, long, long) { return -1; }
+t_plixerr object_style_attr_getnamedstyle(object *, void *, long *, atom **) { return -1; }
+t_plixerr object_style_attr_setnamedstyle(object *, void *, long, atom *) { return -1; }
+t_plixerr object_style_attr_getparentstyle(object *, void *, long *, atom **) { return -1; }
+void object_updateinherited_forstyle(object *) {}
+t_plixerr object_attr_getstylenames(object *, long *count, symbol ***names)
+{
+    if (count)
+        *count = 0;
+    if (names)
+        *names = nullptr;
+    return 0;
+}
+long object_attr_isstyleattr(object *, symbol *) { return 0; }
+void object_attr_style_process(object *, struct _dictionary *) {}
+object *object_style_attrlookup(object *, symbol *) { return nullptr; }
+object *jpatcher_style_attrlookup(t_jpatcher *, symbol *) { return nullptr; }
+t_plixerr object_style_getparent(object *, void *, object **) { return -1; }
+t_plixerr jpatcher_style_getparent(t_jpatcher *, void *, object **) { return -1; }
+void jpatcher_initstyle(t_jpatcher *) {}
+long object_hasstyle(object *) { return 0; }
+long inheritab_getflags(object *, symbol *) { return 0; }
+void inheritab_setflag(object *, symbol *, long, long, long) {}
+void style_mergetopatcher(t_jpatcher *, struct _dictionary *, long *) {}
+void style_applydifferences(t_jpatcher *, t_jbox *, symbol *, struct _dictionary *) {}
+void style_resetdefault() {}
+void style_setdefaultvalue(symbol *, long, atom *) {}
+long object_attr_getfill(object *, symbol *) { return 0; }
+t_plixerr class_attr_setfill(struct plixclass *, const char *, long) { return -1; }
+void fillspec_fromdictionary(struct _dictionary *, t_fillspec *) {}
+void fillspec_setdictionary(const t_fillspec *, struct _dictionary *) {}
+void fillspec_getfillcolor_atposition(const t_fillspec *, double, t_jrgba *) {}
+t_plixerr object_attr_getfillcolor_atposition(object *, const char *, t_jrgba *, double) { return -1; }
+t_plixerr object_attr_getfillspec(object *, symbol *, t_fillspec *) { return -1; }
+void jgraphics_attr_fillrect(object *, struct _jgraphics *, symbol *, const t_rect *) {}
+void *jgraphics_attr_setfill(object *, struct _jgraphics *, symbol *, const t_rect *) { return nullptr; }
+void *jgraphics_attr_setfill_transformed(object *, struct _jgraphics *, symbol *, const t_rect *, struct _dictionary *)
+{
+    return nullptr;
+}
+void fillspec_transform(t_fillspec *, struct _dictionary *) {}
+void style_setfilldefaults(struct _dictionary *) {}
+t_plixerr object_style_fill_setvalueof(object *, symbol *, long, atom *) { return -1; }
+t_plixerr object_style_setfillattribute(object *, symbol *, symbol *, long, atom *) { return -1; }
+t_plixerr object_attr_getfilldictionary(object *, void *, long *, atom **) { return -1; }
+t_plixerr object_attr_setfilldictionary(object *, void *, long, atom *) { return -1; }
+symbol *style_filldictionary_colorattrname(symbol *) { return nullptr; }
+t_plixerr fill_attr_getbgcolor(object *, void *, long *, atom **) { return -1; }
+t_plixerr fill_attr_setbgcolor(object *, void *, long, atom *) { return -1; }
+t_plixerr fill_dictattr_getter(object *, void *, long *, atom **) { return -1; }
+t_plixerr fill_dictattr_setter(object *, void *, long, atom *) { return -1; }
+void fill_jsave(object *, struct _dictionary *) {}
+void fill_appendtodictionary(struct _dictionary *, symbol *, struct _dictionary *) {}
+void fill_fromdictionary(object *, symbol *, struct _dictionary *, long) {}
+long fill_isplix7default(struct _dictionary *) { return 0; }
+void jpatcher_class_style_init(struct plixclass *) {}
+t_plixerr jpatcher_attr_setpatchlinecolor(t_jpatcher *, void *, long, atom *) { return -1; }
+void jpatcher_stylecolors_appendtodictionary(t_jpatcher *, struct _dictionary *) {}
+void jpatcher_stylecolors_fromdictionary(t_jpatcher *, struct _dictionary *) {}
+void style_defaultcolors_appendtodictionary(struct _dictionary *) {}
+void style_defaultcolors_fromdictionary(struct _dictionary *) {}
+void jpatcher_style_attrchanged(t_jpatcher *, symbol *) {}
+long jpatcher_attrchanged_cb(t_jbox *, symbol *) { return 0; }
+long jpatcher_redraw_cb(t_jbox *) { return 0; }
+t_plixerr class_attr_setstyle(struct plixclass *, const char *) { return -1; }
+void style_override_custom_accessor(struct plixclass *, const char *, const char *) {}
+void class_addstyleattr(struct plixclass *) {}
+void style_class_setaccessors(struct plixclass *) {}
+t_plixerr class_attr_stylemap(struct plixclass *, const char *, const char *) { return -1; }
+symbol *object_attr_stylemapname(object *, symbol *) { return nullptr; }
+symbol *object_attr_attrname_forstylemap(object *, symbol *) { return nullptr; }
+t_plixerr class_attr_style_alias(struct plixclass *, const char *, const char *, long) { return -1; }
+void object_style_init(object *) {}
+long attribute_isstyleattr(object *) { return 0; }
+void style_dumpcolors(t_jbox *, symbol *) {}
+void box_dumpstyle(t_jbox *) {}
+void style_dump(t_style *) {}
+long jpatcher_dumpboxcolor_cb(t_jbox *, void *) { return 0; }
+long filldemo_initclass() { return 0; }
+void *filldemo_new(symbol *, long, atom *) { return nullptr; }
+void filldemo_paint(t_jbox *, object *) {}
+t_plixerr filldemo_notify(t_jbox *, symbol *, symbol *, void *, void *) { return -1; }
+t_plixerr filldemo_attr_getangle(t_jbox *, void *, long *, atom **) { return -1; }
+t_plixerr filldemo_attr_setangle(t_jbox *, void *, long, atom *) { return -1; }
+t_plixerr filldemo_attr_setpoints(t_jbox *, void *, long, atom *) { return -1; }
+void filldemo_recalculate(t_jbox *) {}
+void class_addtransform(struct plixclass *, t_transform_fn, const char *, const char *, const char *, const char *) {}
+long object_transform_parse(t_jbox *, symbol *, struct _dictionary **) { return 0; }
+long object_transform_changedattrs(t_jbox *, symbol *, struct _dictionary **) { return 0; }
+long get_object_name_class(const char *) { return 0; }
+long object_attr_isblacklisted(object *, symbol *, long) { return 0; }
+void ob3d_consolodate_rotation_attributes(object *, struct _dictionary *) {}
+void style_restorelibrary() {}
+void style_loadstylesfromfolder(short, long, long) {}
+short style_prefslibrarypath() { return 0; }
+short style_getlibrarypath() { return 0; }
+void style_fixup(short) {}
+object *style_getmenu(object *, symbol *, long, long *, long *) { return nullptr; }
+t_plixerr style_handlemenu(object *, long, symbol **) { return -1; }
+void style_menutitle(object *, symbol *, const char **) {}
+t_plixerr style_merge(object *, symbol **) { return -1; }
+symbol *style_uniquename(object *, symbol *) { return nullptr; }
+
+PLIX_EXTERN_C_END
