@@ -153,20 +153,36 @@ void apply_presentation_rect(t_jbox *b, t_dictionary *d)
         object_attr_setvalueof(b, S().presentation_rect, ac, av);
 }
 
+/* The first value under key, whether stored alone or as a list of one. */
+bool read_first(t_dictionary *d, symbol *key, atom *out)
+{
+    long ac = 0;
+    atom *av = nullptr;
+    if (!d || dictionary_getatoms(d, key, &ac, &av) != PLIX_ERR_NONE || ac < 1 || !av)
+        return false;
+    *out = av[0];
+    return true;
+}
+
 t_atom_long read_long(t_dictionary *d, symbol *key, t_atom_long def)
 {
-    t_atom_long v = def;
-    if (dictionary_getlong(d, key, &v) != PLIX_ERR_NONE)
-        v = def;
-    return v;
+    atom a;
+    if (!read_first(d, key, &a) || (atom_gettype(&a) != A_LONG && atom_gettype(&a) != A_FLOAT))
+        return def;
+    return atom_getlong(&a);
 }
 
 symbol *read_sym(t_dictionary *d, symbol *key)
 {
-    symbol *s = nullptr;
-    if (dictionary_getsym(d, key, &s) != PLIX_ERR_NONE || !s || s == S().emptysym)
+    atom a;
+    if (!read_first(d, key, &a))
         return nullptr;
-    return s;
+    symbol *s = nullptr;
+    if (atom_gettype(&a) == A_SYM)
+        s = atom_getsym(&a);
+    else if (atomisstring(&a) && string_getptr((t_string *)atom_getobj(&a)))
+        s = gensym(string_getptr((t_string *)atom_getobj(&a)));
+    return s == S().emptysym ? nullptr : s;
 }
 
 /* Every box of the patcher that is not b, for one call each. */

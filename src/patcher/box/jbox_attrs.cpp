@@ -5,6 +5,7 @@
 ** the mark is on the "jboxattr" attribute-attribute instead). Main thread only.
 */
 #include "patcher/box/jbox_private.h"
+#include "patcher/box/textfield.h"
 
 #include "data/dictionary.h"
 #include "kernel/attributes/attr.h"
@@ -29,6 +30,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 namespace {
 
@@ -294,7 +296,7 @@ t_plixerr get_boxatoms(t_jbox *b, void *, long *ac, atom **av)
     long n = (long)ab->a_argc;
     if (!out_atoms(n, ac, av))
         return PLIX_ERR_GENERIC;
-    char buf[256];
+    char num[32];  // "$", a 64-bit number and a blank
     for (long i = 0; i < n; i++) {
         const atom *a = ab->a_argv + i;
         atom *o = *av + i;
@@ -306,12 +308,12 @@ t_plixerr get_boxatoms(t_jbox *b, void *, long *ac, atom **av)
             atom_setsym(o, S().comma);
             break;
         case A_DOLLAR:
-            std::snprintf(buf, sizeof buf, "$%lld ", (long long)a->a_w.w_long);
-            atom_setsym(o, gensym(buf));
+            std::snprintf(num, sizeof num, "$%lld ", (long long)a->a_w.w_long);
+            atom_setsym(o, gensym(num));
             break;
         case A_DOLLSYM:
-            std::snprintf(buf, sizeof buf, "$%s", a->a_w.w_sym ? a->a_w.w_sym->s_name : "");
-            atom_setsym(o, gensym(buf));
+            // A symbolic argument may be any length: built whole, never cut.
+            atom_setsym(o, gensym((std::string("$") + (a->a_w.w_sym ? a->a_w.w_sym->s_name : "")).c_str()));
             break;
         default:
             *o = *a;
@@ -464,12 +466,14 @@ t_plixerr get_textcolor(t_jbox *b, void *, long *ac, atom **av)
         *ac = 0;
         return PLIX_ERR_NONE;
     }
-    double c[4] = {0, 0, 0, 1};
-    object_attr_getdouble_array(b->b_textfield, S().textcolor, 4, c);
+    t_jrgba c = {0, 0, 0, 1};
+    textfield_gettextcolor(b->b_textfield, &c);
     if (!out_atoms(4, ac, av))
         return PLIX_ERR_GENERIC;
-    for (long i = 0; i < 4; i++)
-        atom_setfloat(*av + i, c[i]);
+    atom_setfloat(*av, c.red);
+    atom_setfloat(*av + 1, c.green);
+    atom_setfloat(*av + 2, c.blue);
+    atom_setfloat(*av + 3, c.alpha);
     *ac = 4;
     return PLIX_ERR_NONE;
 }
@@ -478,10 +482,8 @@ t_plixerr set_textcolor(t_jbox *b, void *, long ac, atom *av)
 {
     if (!b || !av || ac < 4 || !b->b_textfield)
         return PLIX_ERR_NONE;
-    double c[4];
-    for (long i = 0; i < 4; i++)
-        c[i] = atom_getfloat(av + i);
-    object_attr_setdouble_array(b->b_textfield, S().textcolor, 4, c);
+    t_jrgba c = {atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2), atom_getfloat(av + 3)};
+    textfield_settextcolor(b->b_textfield, &c);
     return PLIX_ERR_NONE;
 }
 
