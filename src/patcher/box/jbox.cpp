@@ -131,7 +131,7 @@ void replace_dictionary_args(t_jbox *b, t_dictionary *d, long argc, atom *argv)
             }
         }
         if (replaced)
-            dictionary_appendatoms(replaced, key, oc, ov);
+            dictionary_appendatoms_flags(replaced, key, oc, ov, DICTIONARY_FLAG_OWNEDCLONE);
         if (object_attr_get(b, key)) {
             object_attr_addattr_parse(b, key->s_name, "frozen", gensym("char"), 0, "1");
             object_attr_addattr_parse(b, key->s_name, "autofrozen", gensym("char"), 0, "1");
@@ -185,17 +185,16 @@ symbol *read_sym(t_dictionary *d, symbol *key)
     return s == S().emptysym ? nullptr : s;
 }
 
-/* Every box of the patcher that is not b, for one call each. */
-template <class F> void each_other_box(t_jpatcher *p, t_jbox *b, F fn)
+/* Redraws every box of the patcher of the peer class but the one asking: one pass over the list. */
+struct peers_request {
+    t_jbox *asking;
+    plixclass *c;
+};
+
+void redraw_if_peer(t_jbox *o, peers_request *r)
 {
-    if (!p || !p->p_boxes)
-        return;
-    t_atom_long n = linklist_getsize(p->p_boxes);
-    for (t_atom_long i = 0; i < n; i++) {
-        t_jbox *o = (t_jbox *)linklist_getindex(p->p_boxes, (long)i);
-        if (o && o != b)
-            fn(o);
-    }
+    if (o && o != r->asking && object_class(o) == r->c)
+        jbox_redraw(o);
 }
 
 void request_redraw(t_jbox *b, char level)
@@ -516,7 +515,8 @@ t_plixerr jbox_new(t_jbox *b, long flags, long argc, atom *argv)
             t_dictionary *proto = class_prototype(b);
             if (dictionary_getatoms(d, y.rect, &ac, &av) == PLIX_ERR_NONE ||
                 (proto && dictionary_getatoms(proto, y.rect, &ac, &av) == PLIX_ERR_NONE))
-                dictionary_appendatoms(d, y.patching_rect, ac, av);
+                // A copy: objects among the values stay owned by the entry they came from.
+                dictionary_appendatoms_flags(d, y.patching_rect, ac, av, DICTIONARY_FLAG_OWNEDCLONE);
         }
         apply(d, b, y.patching_rect);
         apply(d, b, y.patching_position);
@@ -907,7 +907,7 @@ void jbox_processlegacydefaults(t_jbox *b, t_dictionary *d, long flags)
         long ac = 0;
         atom *av = nullptr;
         if (object_attr_attr_getvalueof(b, attrs[i], y.legacydefault, &ac, &av) == PLIX_ERR_NONE && ac > 0)
-            dictionary_appendatoms(d, key, ac, av);
+            dictionary_appendatoms_flags(d, key, ac, av, DICTIONARY_FLAG_OWNEDCLONE);
         sysmem_freeptr(av);
     }
     sysmem_freeptr(attrs);
@@ -947,13 +947,10 @@ void jbox_redrawcontents(t_jbox *b) { request_redraw(b, JBOX_REDRAW_CONTENTS); }
 
 void jbox_redrawpeers(t_jbox *b)
 {
-    if (!b || !b->b_patcher || b->b_patcher->p_freeing)
+    if (!b || !b->b_patcher || b->b_patcher->p_freeing || !b->b_patcher->p_boxes)
         return;
-    plixclass *c = object_class(b);
-    each_other_box(b->b_patcher, b, [c](t_jbox *o) {
-        if (object_class(o) == c)
-            jbox_redraw(o);
-    });
+    peers_request r = {b, object_class(b)};
+    linklist_funall(b->b_patcher->p_boxes, PLIX_METHOD(redraw_if_peer), &r);
 }
 
 void jbox_grabfocus(t_jbox *b)

@@ -127,6 +127,28 @@ TEST(JboxNew, PatchingRectFallsBackToRectThenToThePrototype)
     }
 }
 
+TEST(JboxNew, RectCopiedToPatchingRectOwnsItsOwnObjects)
+{
+    Patcher P;
+    ASSERT_NE(P.p, nullptr);
+    t_dictionary *d = box_dict({});
+    atom r[4];
+    atom_setlong(r, 1);
+    atom_setlong(r + 1, 2);
+    atom_setobj(r + 2, dictionary_new());  // nonsense a damaged file may hold; the entry owns it
+    atom_setlong(r + 3, 4);
+    dictionary_appendatoms(d, gensym("rect"), 4, r);
+    Box b(testbox_fromdictionary(P.p, d));
+    ASSERT_NE(b.b, nullptr);
+    long rc = 0, pc = 0;
+    atom *rv = nullptr, *pv = nullptr;
+    ASSERT_EQ(dictionary_getatoms(d, gensym("rect"), &rc, &rv), 0);
+    ASSERT_EQ(dictionary_getatoms(d, gensym("patching_rect"), &pc, &pv), 0);
+    ASSERT_EQ(pc, 4);
+    EXPECT_NE(atom_getobj(pv + 2), atom_getobj(rv + 2)) << "each entry frees its own copy";
+    object_free(d);
+}
+
 TEST(JboxNew, PresentationRectWithoutSizeIsIgnored)
 {
     Patcher P;
