@@ -545,8 +545,12 @@ void add(plixclass *c, const char *name, symbol *type, long count, long flags, m
     object *a = count > 0 ? attr_offset_array_new(name, type, count, f, get, set, 0, (long)offset)
                           : attr_offset_new(name, type, f, get, set, (long)offset);
     assert(a);
-    if (!a || class_addattr(c, a) != PLIX_ERR_NONE)
+    if (!a)
         return;
+    if (class_addattr(c, a) != PLIX_ERR_NONE) {
+        object_free(a);
+        return;
+    }
     class_attr_addattr_parse(c, name, "jboxattr", gensym("long"),
                              markonattrattr ? (long)ATTRFLAG_BOXATTR : 0L, "1");
 }

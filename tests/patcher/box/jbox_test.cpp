@@ -12,6 +12,7 @@
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/hashtab.h"
+#include "kernel/containers/linklist.h"
 #include "kernel/containers/stringobj.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
@@ -367,6 +368,33 @@ TEST(JboxNew, ReadyBoxIsNewestAndFreedBoxLeavesThePatcher)
     object_free(b);
     EXPECT_EQ(jbox_instancecount(), before);
     EXPECT_EQ(jpatcher_getboxfromid(P.p, id), nullptr);
+}
+
+TEST(JboxAttrsOfPorts, CountsAndTypesOfTheBoxPorts)
+{
+    Patcher P;
+    ASSERT_NE(P.p, nullptr);
+    Box b(testbox_new(P.p, 0, 0, 3, 2));
+    ASSERT_NE(b.b, nullptr);
+    EXPECT_EQ(attr_text(b.jb(), "numinlets"), "3");
+    EXPECT_EQ(attr_text(b.jb(), "numoutlets"), "2");
+    long ac = 0;
+    atom *av = nullptr;
+    ASSERT_EQ(object_attr_getvalueof(b.jb(), gensym("outlettype"), &ac, &av), 0);
+    ASSERT_EQ(ac, 2);
+    EXPECT_EQ(atom_getsym(av), gensym(""));
+    sysmem_freeptr(av);
+    Box c(testbox_new(P.p, 0, 40, 1, 0));
+    ASSERT_NE(c.b, nullptr);
+    EXPECT_EQ(attr_text(c.jb(), "numinlets"), "1");
+    EXPECT_EQ(attr_text(c.jb(), "numoutlets"), "0");
+    // The neighbours in drawing order, null at the ends.
+    t_atom_long i = linklist_objptr2index(P.p->p_boxes, c.jb());
+    ASSERT_GE(i, 0);
+    t_atom_long n = linklist_getsize(P.p->p_boxes);
+    EXPECT_EQ(jbox_get_nextobject(c.jb()), i + 1 < n ? linklist_getindex(P.p->p_boxes, (long)i + 1) : nullptr);
+    EXPECT_EQ(jbox_get_prevobject(c.jb()), i > 0 ? linklist_getindex(P.p->p_boxes, (long)i - 1) : nullptr);
+    EXPECT_EQ(object_attr_getobj(c.jb(), gensym("nextobject")), (object *)jbox_get_nextobject(c.jb()));
 }
 
 /* ---- The first-inlet object ---- */
