@@ -83,6 +83,42 @@ t_hashtab *reftable(long slots)
     return t;
 }
 
+/* The items of a list, in order, as they are now: callers may then change the list while they go. */
+std::vector<void *> snapshot(t_linklist *l)
+{
+    std::vector<void *> v;
+    if (!l)
+        return v;
+    v.resize((size_t)linklist_getsize(l));
+    t_atom_long n = v.empty() ? 0 : linklist_makearray(l, v.data(), (long)v.size());
+    v.resize(n > 0 ? (size_t)n : 0);
+    return v;
+}
+
+bool in_list(t_linklist *l, void *item)
+{
+    return l && linklist_objptr2index(l, item) >= 0;
+}
+
+long box_has_id(void *item, void *id)
+{
+    return ((t_jbox *)item)->b_id == (symbol *)id;
+}
+
+struct cord_ends {
+    t_jbox *src;
+    long outletnum;
+    t_jbox *dst;
+    long inletnum;
+};
+
+long cord_has_ends(void *item, void *data)
+{
+    auto *l = (t_jpatchline *)item;
+    auto *e = (cord_ends *)data;
+    return l->l_box1 == e->src && l->l_outletnum == e->outletnum && l->l_box2 == e->dst && l->l_inletnum == e->inletnum;
+}
+
 /* Frees a list and the objects in it, one at a time and outside the list's lock, so that an item's free
    routine may look at the list. */
 void free_items(t_linklist *l)
@@ -122,6 +158,16 @@ bool prototype_key_is_private(symbol *key)
 bool is_number(const atom *a)
 {
     return atom_gettype(a) == A_LONG || atom_gettype(a) == A_FLOAT;
+}
+
+/* The instance count, and while statistics are on the bytes the patcher records hold. */
+void publish_count()
+{
+    if (!g_jpatcher_seams.debug_setstat)
+        return;
+    g_jpatcher_seams.debug_setstat("jpatcher_instances", s_instances);
+    if (g_jpatcher_seams.debug_isenabled && g_jpatcher_seams.debug_isenabled())
+        g_jpatcher_seams.debug_setstat("jpatcher_bytecount", s_instances * (t_atom_long)sizeof(t_jpatcher));
 }
 
 void dispose_deferred(void *owner, symbol *, short, atom *)
@@ -252,10 +298,10 @@ void *jpatcher_new(symbol *, long argc, atom *argv)
     t_jpatcher *x = (t_jpatcher *)object_alloc(s_class);
     if (!x)
         return nullptr;
-    if (object_register(csym_nobox, symbol_unique(), x) != x) {
-        object_free(x);
+    // A refused registration may already have freed x (the kernel does so on a name clash), so x is not
+    // touched again: at worst a patcher that was never usable stays allocated.
+    if (object_register(csym_nobox, symbol_unique(), x) != x)
         return nullptr;
-    }
     // 1. Construction context.
     object *savedP = csym_pound_P->s_thing;
     object *savedB = csym_pound_B->s_thing;
@@ -407,6 +453,9 @@ void *jpatcher_new(symbol *, long argc, atom *argv)
     if (zgetfn(definer, sym("defineattributes")))
         object_method(definer, sym("defineattributes"), x, dict);
 
+    // 10. Nothing: the host sequencer, and the device information a device file's project is set up from,
+    // are not part of this system.
+
     // 11. Presentation (the lock flag stays as the defaults set it) and visibility.
     if (!dict)
         x->p_presentation = x->p_openinpresentation;
@@ -450,6 +499,7 @@ void *jpatcher_new(symbol *, long argc, atom *argv)
         eventcontext_end();
     x->p_inconstructor = 0;
     s_instances++;
+    publish_count();
 
     // 15. A patcher restored from the workspace.
     object *wsdata = nullptr;
@@ -593,11 +643,8 @@ long jpatcher_getdefaultcolor(symbol *attrname, t_jrgba *out)
 void jpatcher_free(t_jpatcher *x)
 {
     assert(x);
-    if (!x->p_patcherid) {
-        // Registration failed: nothing was made yet.
-        jpatcher_live_remove(x);
-        return;
-    }
+    if (!x->p_patcherid)
+        return;   // freed by a refused registration: nothing was made yet
     if (g_jpatcher_seams.workspace_remove)
         g_jpatcher_seams.workspace_remove(x);
     if (g_jpatcher_seams.freebangs)
@@ -684,10 +731,18 @@ void jpatcher_free(t_jpatcher *x)
         object_free(x->p_fileinfo);
     x->p_fileinfo = nullptr;
     s_instances--;
+    publish_count();
     chuck_list(x->p_toolbarinclusions);
     chuck_list(x->p_toolbarexclusions);
     if (g_jpatcher_seams.snapshotlist_free)
         g_jpatcher_seams.snapshotlist_free(x);
+    // Our scheduler goes with us; a plug-in interface that outlives us must not keep it.
+    object *pif = nullptr, *mine = nullptr, *theirs = nullptr;
+    if (object_obex_lookup(x, ksym_pound_pluginterface, &pif) == 0 && pif &&
+        object_obex_lookup(x, ksym_pound_S, &mine) == 0 && mine &&
+        ((t_scheduler *)mine)->s_owner == (object *)x &&
+        object_obex_lookup(pif, ksym_pound_S, &theirs) == 0 && theirs == mine)
+        object_obex_chuck(pif, ksym_pound_S);
     jpatcher_live_remove(x);
 }
 
@@ -697,6 +752,7 @@ symbol *jpatcher_newobjid(t_jpatcher *x)
 {
     assert(x);
     char buf[64];
+    assert(x->p_nextobjid >= 1);
     for (;;) {
         t_atom_long n = x->p_nextobjid++;
         std::snprintf(buf, sizeof buf, "obj-%lld", (long long)n);
@@ -724,14 +780,11 @@ t_jbox *jpatcher_getboxfromid(t_jpatcher *x, symbol *id)
 
 t_jbox *jpatcher_findboxfromid(t_jpatcher *x, symbol *id)
 {
+    void *b = nullptr;
     if (!x || !id || !x->p_boxes)
         return nullptr;
-    for (t_atom_long i = 0, n = linklist_getsize(x->p_boxes); i < n; i++) {
-        t_jbox *b = (t_jbox *)linklist_getindex(x->p_boxes, (long)i);
-        if (b && b->b_id == id)
-            return b;
-    }
-    return nullptr;
+    linklist_findfirst(x->p_boxes, &b, box_has_id, id);
+    return (t_jbox *)b;
 }
 
 t_jpatchline *jpatcher_getpatchline(t_jpatcher *x, t_jbox *src, long outletnum, t_jbox *dst, long inletnum)
@@ -741,14 +794,12 @@ t_jpatchline *jpatcher_getpatchline(t_jpatcher *x, t_jbox *src, long outletnum, 
 
 t_jpatchline *jpatcher_findpatchline(t_jpatcher *x, t_jbox *src, long outletnum, t_jbox *dst, long inletnum)
 {
+    void *l = nullptr;
     if (!x || !x->p_lines)
         return nullptr;
-    for (t_atom_long i = 0, n = linklist_getsize(x->p_lines); i < n; i++) {
-        t_jpatchline *l = (t_jpatchline *)linklist_getindex(x->p_lines, (long)i);
-        if (l && l->l_box1 == src && l->l_outletnum == outletnum && l->l_box2 == dst && l->l_inletnum == inletnum)
-            return l;
-    }
-    return nullptr;
+    cord_ends ends = {src, outletnum, dst, inletnum};
+    linklist_findfirst(x->p_lines, &l, cord_has_ends, &ends);
+    return (t_jpatchline *)l;
 }
 
 t_jbox *jpatcher_getjboxfromobj(object *o)
@@ -765,6 +816,10 @@ void jpatcher_linkbox(t_jpatcher *x, t_jbox *b)
 {
     if (!x || !b || !x->p_boxes)
         return;
+    assert(!x->p_freeing);
+#if PLIX_INVARIANTS
+    assert(!in_list(x->p_boxes, b));
+#endif
     linklist_insertindex(x->p_boxes, b, 0);
     jpatcher_live_add(b);
 }
@@ -785,6 +840,10 @@ void jpatcher_linkline(t_jpatcher *x, t_jpatchline *l)
 {
     if (!x || !l || !x->p_lines)
         return;
+    assert(!x->p_freeing);
+#if PLIX_INVARIANTS
+    assert(!in_list(x->p_lines, l));
+#endif
     linklist_insertindex(x->p_lines, l, 0);
     jpatcher_live_add(l);
 }
@@ -866,14 +925,11 @@ void jpatcher_dispose(t_jpatcher *x)
 
 void jpatcher_wclose(t_jpatcher *x)
 {
-    if (!x || !x->p_views)
+    if (!x)
         return;
     // A view may close itself and leave the list while we go.
-    std::vector<object *> views;
-    for (t_atom_long i = 0, n = linklist_getsize(x->p_views); i < n; i++)
-        views.push_back((object *)linklist_getindex(x->p_views, (long)i));
-    for (object *v : views)
-        if (x->p_views && linklist_objptr2index(x->p_views, v) >= 0)
+    for (void *v : snapshot(x->p_views))
+        if (in_list(x->p_views, v))
             object_method(v, sym("wclose"));
 }
 
@@ -888,17 +944,12 @@ void jpatcher_quittask(void)
 
 void jpatcher_redrawqfn(t_jpatcher *x)
 {
-    if (!x || !x->p_boxes)
+    if (!x)
         return;
-    std::vector<t_jbox *> pending;
-    for (t_atom_long i = 0, n = linklist_getsize(x->p_boxes); i < n; i++) {
-        t_jbox *b = (t_jbox *)linklist_getindex(x->p_boxes, (long)i);
-        if (b && b->b_redrawstate != JBOX_REDRAW_NONE)
-            pending.push_back(b);
-    }
-    for (t_jbox *b : pending) {
-        // A redraw of one box may free another: only boxes still in the patcher are told.
-        if (!x->p_boxes || linklist_objptr2index(x->p_boxes, b) < 0)
+    for (void *item : snapshot(x->p_boxes)) {
+        auto *b = (t_jbox *)item;
+        // A redraw of one box may free another: only boxes still in the patcher are looked at.
+        if (!b || !jpatcher_live_serial(b) || b->b_redrawstate == JBOX_REDRAW_NONE)
             continue;
         char state = b->b_redrawstate;
         b->b_redrawstate = JBOX_REDRAW_NONE;
@@ -922,7 +973,10 @@ t_atom_long jpatcher_instancecount(void)
 long jpatcher_hasvisibleview(t_jpatcher *x)
 {
     // An embedded patcher is seen through the patcher whose view shows it.
-    while (x && x->p_box && x->p_box->b_patcher && object_classname_compare(x->p_box, sym("bpatcher")))
+    // Bounded, so that a patcher shown inside itself cannot hang the walk.
+    for (int depth = 0; depth < 4096 && x && x->p_box && x->p_box->b_patcher &&
+                        object_classname_compare(x->p_box, sym("bpatcher"));
+         depth++)
         x = x->p_box->b_patcher;
     if (!x)
         return 0;

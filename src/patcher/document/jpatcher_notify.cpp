@@ -44,14 +44,14 @@ void send_to_views(t_jpatcher *x, long kind, void *item, symbol *s)
 {
     if (!x->p_views)
         return;
-    std::vector<object *> views;
-    for (t_atom_long i = 0, n = linklist_getsize(x->p_views); i < n; i++)
-        views.push_back((object *)linklist_getindex(x->p_views, (long)i));
+    std::vector<void *> views((size_t)linklist_getsize(x->p_views));
+    t_atom_long n = views.empty() ? 0 : linklist_makearray(x->p_views, views.data(), (long)views.size());
+    views.resize(n > 0 ? (size_t)n : 0);
     symbol *sel = selector_of(kind);
-    for (object *v : views) {
+    for (void *v : views) {
         if (!x->p_views || linklist_objptr2index(x->p_views, v) < 0)
             continue;
-        if (zgetfn(v, sel))
+        if (zgetfn((object *)v, sel))
             object_method(v, sel, s, item);
     }
 }

@@ -55,6 +55,10 @@ typedef struct jpatcher_seams {
 
     /* The application's quit list. Empty: the task is never run. */
     void (*quittask_install)(method fn, void *arg);
+
+    /* Debug statistics (plixdebug_setformat, plixdebug_isenabled). Empty: none are kept. */
+    void (*debug_setstat)(const char *counter, t_atom_long value);
+    long (*debug_isenabled)(void);
 } jpatcher_seams;
 
 extern jpatcher_seams g_jpatcher_seams;

@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
+#include <utility>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "kernel/atoms_helper.h"
+#include "patcher/patcher_helper.h"
 #include "postcapture.h"
 
 #include "data/dictionary.h"
@@ -27,6 +30,7 @@
 #include "kernel/scheduling/qelem.h"
 #include "kernel/scheduling/scheduler.h"
 #include "kernel/scheduling/service.h"
+#include "kernel/scheduling/sysqelem.h"
 #include "kernel/services/eventcontext.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
@@ -834,4 +838,330 @@ TEST_F(JpatcherTest, VisibleViewCountDecidesAndDisagreementsArePosted)
     p->p_visviews = 0;
     object_free(p);
     object_free(v);
+}
+
+/* ---------------------------------------------------------------- the redraw element */
+
+TEST_F(JpatcherTest, ManyRedrawRequestsMakeOnePassOfTheSystemQueue)
+{
+    t_jpatcher *p = make();
+    t_jbox *a = fakebox_new(p), *b = fakebox_new(p);
+    fakeview *v = fakeview_new(p);
+    ASSERT_NE(p->p_redrawqelem, nullptr);
+    a->b_redrawstate = JBOX_REDRAW_ALL;
+    sysqelem_set((t_sysqelem *)p->p_redrawqelem);
+    b->b_redrawstate = JBOX_REDRAW_ALL;
+    sysqelem_set((t_sysqelem *)p->p_redrawqelem);
+    EXPECT_TRUE(g_events.empty());
+    sysqelem_dequeue();
+    sysqelem_dequeue();
+    EXPECT_EQ(events_named("boxnotify").size(), 2u);
+    object_free(p);   // frees the element: a request still set must not run later
+    object_free(v);
+}
+
+/* ---------------------------------------------------------------- relations */
+
+namespace {
+
+struct fakeassoc {
+    object ob;
+    t_jpatcher *answer;
+};
+plixclass *s_fakeassoc;
+plixclass *s_mutassoc;
+
+void *fakeassoc_parentpatcher(fakeassoc *a)
+{
+    return a->answer;
+}
+void fakeassoc_pclose(fakeassoc *a)
+{
+    g_events.push_back({"pclose", a, nullptr, nullptr});
+}
+
+object *fakeassoc_new(t_jpatcher *answer, bool answers = true)
+{
+    if (!s_fakeassoc) {
+        s_fakeassoc = class_new("doc_fakeassoc", nullptr, nullptr, (long)sizeof(fakeassoc), nullptr, 0);
+        class_addmethod(s_fakeassoc, PLIX_METHOD(fakeassoc_parentpatcher), "parentpatcher", A_CANT, 0);
+        class_addmethod(s_fakeassoc, PLIX_METHOD(fakeassoc_pclose), "pclose", A_CANT, 0);
+        s_mutassoc = class_new("doc_mutassoc", nullptr, nullptr, (long)sizeof(fakeassoc), nullptr, 0);
+    }
+    auto *a = (fakeassoc *)object_alloc(answers ? s_fakeassoc : s_mutassoc);
+    a->answer = answer;
+    return (object *)a;
+}
+
+object *g_controller;
+std::vector<std::string> g_ctlcalls;
+object *rec_controller_new(t_jpatcher *)
+{
+    g_controller = probe_in(nullptr);
+    return g_controller;
+}
+void rec_controller_free(object *c)
+{
+    g_ctlcalls.push_back(c == g_controller ? "free" : "free:other");
+    object_free(c);
+}
+void rec_loadingfinished(object *c)
+{
+    g_ctlcalls.push_back(c == g_controller ? "loadingfinished" : "loadingfinished:other");
+}
+object *g_restored;
+void rec_restore(t_jpatcher *, object *data)
+{
+    g_restored = data;
+}
+void rec_visible(t_jpatcher *p)
+{
+    g_seamcalls.push_back(p->p_workspacedisabled ? "visible:noworkspace" : "visible");
+}
+long rec_template(t_jpatcher *, symbol *name)
+{
+    g_seamcalls.push_back(std::string("template:") + name->s_name);
+    return name == gensym("known") ? 0 : -1;
+}
+
+} // namespace
+
+TEST_F(JpatcherTest, ParentIsTheEmbeddingBoxesPatcherElseTheCreatorElseTheAssociationsAnswer)
+{
+    t_jpatcher *top = make(atoms({0, 0, 10, 10}));
+    t_jpatcher *sub = make();
+    csym_pound_P->s_thing = nullptr;
+    t_jpatcher *other = make();
+    EXPECT_EQ(jpatcher_getparentpatcher(sub), top);
+    t_jbox *b = fakebox_new(other);
+    sub->p_box = b;
+    EXPECT_EQ(jpatcher_getparentpatcher(sub), other);
+    sub->p_box = nullptr;
+    object *answers = fakeassoc_new(other), *mute = fakeassoc_new(other, false);
+    sub->p_association = answers;
+    EXPECT_EQ(jpatcher_getparentpatcher(sub), other);
+    sub->p_association = mute;
+    EXPECT_EQ(jpatcher_getparentpatcher(sub), nullptr);
+    sub->p_association = answers;
+    object_free(sub);
+    ASSERT_EQ(events_named("pclose").size(), 1u) << "the association hears the patcher close";
+    object_free(answers);
+    object_free(mute);
+    object_free(other);
+    object_free(top);
+}
+
+TEST_F(JpatcherTest, ControllerIsMadeAndFreedThroughItsSeam)
+{
+    g_jpatcher_seams.controller_new = rec_controller_new;
+    g_jpatcher_seams.controller_free = rec_controller_free;
+    g_ctlcalls.clear();
+    t_jpatcher *p = make();
+    EXPECT_EQ(p->p_controller, g_controller);
+    object_free(p);
+    EXPECT_EQ(g_ctlcalls, std::vector<std::string>{"free"});
+}
+
+TEST_F(JpatcherTest, WorkspaceDataInThePrototypeIsRestoredOnceAndRemoved)
+{
+    g_jpatcher_seams.controller_new = rec_controller_new;
+    g_jpatcher_seams.controller_free = rec_controller_free;
+    g_jpatcher_seams.controller_loadingfinished = rec_loadingfinished;
+    g_jpatcher_seams.workspace_restore = rec_restore;
+    g_ctlcalls.clear();
+    g_restored = nullptr;
+    t_hashtab *proto = hashtab_new(0);
+    t_dictionary *data = dictionary_new();
+    hashtab_store(proto, gensym("plixworkspace_restore_key"), (object *)data);   // the table owns it
+    jpatcher_setnextobexprototype(proto);
+    t_jpatcher *p = make();
+    jpatcher_setnextobexprototype(nullptr);
+    EXPECT_EQ(g_restored, (object *)data);
+    EXPECT_EQ(g_ctlcalls, std::vector<std::string>{"loadingfinished"});
+    object *v = nullptr;
+    EXPECT_NE(hashtab_lookup(proto, gensym("plixworkspace_restore_key"), &v), 0);
+    EXPECT_NE(object_obex_lookup(p, gensym("plixworkspace_restore_key"), &v), 0);
+    object_free(p);
+    object_free(proto);
+}
+
+TEST_F(JpatcherTest, VisibleDictionaryShowsThePatcherUnlessInhibited)
+{
+    g_jpatcher_seams.makevisible = rec_visible;
+    g_jpatcher_seams.template_apply = rec_template;
+    t_dictionary *d = dictionary_new();
+    dictionary_appendlong(d, gensym("visible"), 1);
+    dictionary_appendsym(d, gensym("newobj_subpatcher_template"), gensym("known"));
+    atom a;
+    atom_setobj(&a, d);
+
+    t_jpatcher *p = make({a});
+    EXPECT_EQ(p->p_subpatcher_template, gensym("known"));
+    t_jpatcher *top = make(atoms({0, 0, 10, 10}));
+    t_jpatcher *sub = make({a});   // inside a legacy import: not the outermost of a load
+    csym_pound_P->s_thing = nullptr;
+    gensym("inhibit_subpatcher_vis")->s_thing = (object *)p;
+    t_jpatcher *hidden = make({a});
+    gensym("inhibit_subpatcher_vis")->s_thing = nullptr;
+    EXPECT_EQ(g_seamcalls, (std::vector<std::string>{"snapshot", "template:known", "visible", "enqueue",
+                                                      "snapshot", "template:known", "visible:noworkspace",
+                                                      "enqueue", "snapshot", "template:known", "enqueue"}));
+    EXPECT_EQ(sub->p_workspacedisabled, 0) << "the workspace is disabled only while it is shown";
+    for (t_jpatcher *x : {hidden, sub, top, p})
+        object_free(x);
+    object_free(d);
+}
+
+/* ---------------------------------------------------------------- with real boxes and cords */
+
+TEST_F(JpatcherTest, RealBoxesAreNumberedFromOneAndFoundById)
+{
+    t_jpatcher *p = make();
+    csym_pound_P->s_thing = (object *)p;   // as while the patcher is filled: objects made now are its own
+    t_testbox *a = testbox_new(p, 10, 10, 1, 1);
+    t_testbox *b = testbox_new(p, 10, 60, 1, 1);
+    csym_pound_P->s_thing = nullptr;
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->tb_box.b_id, gensym("obj-1"));
+    EXPECT_EQ(b->tb_box.b_id, gensym("obj-2"));
+    EXPECT_EQ(jpatcher_getboxfromid(p, gensym("obj-2")), &b->tb_box);
+    EXPECT_EQ(linklist_getsize(p->p_boxes), 2);
+    EXPECT_EQ(scheduler_fromobject(&a->tb_box), sched_of(p)) << "a box's clocks run on its patcher's scheduler";
+    object_free(b);
+    EXPECT_EQ(jpatcher_getboxfromid(p, gensym("obj-2")), nullptr);
+    EXPECT_EQ(linklist_getsize(p->p_boxes), 1);
+    object_free(p);
+}
+
+TEST_F(JpatcherTest, FreeingAPatcherWithConnectedBoxesFreesCordsWhileTheirBoxesLive)
+{
+    // Were the boxes freed first, each cord would unplug from freed outlets: the sanitizer build sees it.
+    t_jpatcher *p = make();
+    t_testbox *a = testbox_new(p, 10, 10, 1, 2);
+    t_testbox *b = testbox_new(p, 10, 60, 2, 1);
+    t_testbox *c = testbox_new(p, 10, 110, 1, 0);
+    ASSERT_TRUE(a && b && c);
+    t_jpatchline *l1 = test_connect(p, &a->tb_box, 0, &b->tb_box, 0);
+    t_jpatchline *l2 = test_connect(p, &a->tb_box, 1, &b->tb_box, 1);
+    t_jpatchline *l3 = test_connect(p, &b->tb_box, 0, &c->tb_box, 0);
+    ASSERT_TRUE(l1 && l2 && l3);
+    EXPECT_EQ(jpatcher_getpatchline(p, &a->tb_box, 1, &b->tb_box, 1), l2);
+    EXPECT_EQ(linklist_getsize(p->p_lines), 3);
+    fakeview *v = fakeview_new(p);
+    t_atom_long before = jpatcher_instancecount();
+    object_free(p);
+    EXPECT_EQ(jpatcher_instancecount(), before - 1);
+    EXPECT_TRUE(events_named("free:view").empty());
+    object_free(v);
+}
+
+/* ---------------------------------------------------------------- more of the process-wide side */
+
+namespace {
+
+std::vector<std::pair<std::string, t_atom_long>> g_stats;
+void rec_stat(const char *name, t_atom_long v)
+{
+    g_stats.push_back({name, v});
+}
+long stats_on()
+{
+    return 1;
+}
+
+/* A stand-in of the embedded patcher box: only its class name matters to the visibility walk. */
+t_jbox *fake_embedding_box(t_jpatcher *outer)
+{
+    static plixclass *c = class_new("bpatcher", nullptr, nullptr, (long)sizeof(t_jbox), nullptr, 0);
+    auto *b = (t_jbox *)object_alloc(c);
+    b->b_patcher = outer;
+    return b;
+}
+
+} // namespace
+
+TEST_F(JpatcherTest, InstanceCountIsPublishedAsADebugStatistic)
+{
+    g_jpatcher_seams.debug_setstat = rec_stat;
+    g_jpatcher_seams.debug_isenabled = stats_on;
+    g_stats.clear();
+    t_atom_long before = jpatcher_instancecount();
+    t_jpatcher *p = make();
+    object_free(p);
+    ASSERT_EQ(g_stats.size(), 4u);
+    EXPECT_EQ(g_stats[0], std::make_pair(std::string("jpatcher_instances"), before + 1));
+    EXPECT_EQ(g_stats[1].first, "jpatcher_bytecount");
+    EXPECT_EQ(g_stats[1].second, (before + 1) * (t_atom_long)sizeof(t_jpatcher));
+    EXPECT_EQ(g_stats[2], std::make_pair(std::string("jpatcher_instances"), before));
+}
+
+TEST_F(JpatcherTest, EmbeddedPatcherIsSeenThroughTheViewOfThePatcherAroundIt)
+{
+    t_jpatcher *outer = make();
+    t_jpatcher *inner = make();
+    t_jbox *embed = fake_embedding_box(outer);
+    fakeview *v = fakeview_new(outer);
+    inner->p_box = embed;
+    outer->p_visviews = 1;
+    EXPECT_EQ(jpatcher_hasvisibleview(inner), 1);
+    outer->p_visviews = 0;
+    EXPECT_EQ(jpatcher_hasvisibleview(inner), 0);
+
+    // A subpatcher box is not a window onto its patcher: the inner patcher's own count decides.
+    t_jbox *plain = fakebox_new(outer);
+    inner->p_box = plain;
+    outer->p_visviews = 1;
+    EXPECT_EQ(jpatcher_hasvisibleview(inner), 0);
+    outer->p_visviews = 0;
+    inner->p_box = nullptr;
+    object_free(inner);
+    object_free(outer);
+    object_free(v);
+    object_free(embed);
+}
+
+TEST_F(JpatcherTest, DisposedPatcherFreedMeanwhileIsNotFreedAgain)
+{
+    t_atom_long before = jpatcher_instancecount();
+    t_jpatcher *p = make();
+    jpatcher_dispose(p);
+    object_free(p);
+    run_main_queue();   // the sanitizer build sees a second free
+    EXPECT_EQ(jpatcher_instancecount(), before);
+}
+
+TEST_F(JpatcherTest, QuitTaskFreesTheGlobalNameTable)
+{
+    // In a child process: the table is process-wide and the other tests still need it.
+    EXPECT_EXIT(
+        {
+            t_jpatcher *p = make();
+            auto *names = (t_hashtab *)object_findregistered(csym_nobox, gensym("__pattr_marker_tab"));
+            hashtab_storeflags(names, gensym("doc_quit_name"), (object *)p, OBJ_FLAG_REF);
+            p->p_globalpatchername = gensym("doc_quit_name");
+            jpatcher_quittask();
+            jpatcher_quittask();
+            bool gone = object_findregistered(csym_nobox, gensym("__pattr_marker_tab")) == nullptr;
+            object_free(p);   // a patcher outliving the table lets go of its name quietly
+            std::exit(gone ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(JpatcherTest, RealBoxReadWithATakenIdIsSkippedByTheNextNewBox)
+{
+    t_jpatcher *p = make();
+    t_dictionary *extra = dictionary_new();
+    dictionary_appendsym(extra, gensym("id"), gensym("obj-5"));
+    t_testbox *read = testbox_new(p, 10, 10, 1, 1, extra);
+    object_free(extra);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->tb_box.b_id, gensym("obj-5")) << "an id read from a file is kept";
+    p->p_nextobjid = 5;
+    t_testbox *fresh = testbox_new(p, 10, 60, 1, 1);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->tb_box.b_id, gensym("obj-6"));
+    EXPECT_EQ(p->p_nextobjid, 7);
+    object_free(p);
 }
