@@ -227,8 +227,6 @@ const jbox_symbols &jbox_syms(void)
         y.rect = gensym("rect");
         y.patching_position = gensym("patching_position");
         y.presentation_position = gensym("presentation_position");
-        y.patching_size = gensym("patching_size");
-        y.presentation_size = gensym("presentation_size");
         y.presentation = gensym("presentation");
         y.hint = gensym("hint");
         y.hidden = gensym("hidden");
@@ -259,13 +257,8 @@ const jbox_symbols &jbox_syms(void)
         y.comment = gensym("comment");
         y.arguments = gensym("arguments");
         y.replaced_args = gensym("replaced_args");
-        y.frozen = gensym("frozen");
-        y.autofrozen = gensym("autofrozen");
-        y.freezevalue = gensym("freezevalue");
         y.frozen_text = gensym("frozen_text");
-        y.invisible = gensym("invisible");
         y.instance_attributes = gensym("instance_attributes");
-        y.instanceattr = gensym("instanceattr");
         y.frozen_box_attributes = gensym("frozen_box_attributes");
         y.frozen_pendingattrs = gensym("frozen_pendingattrs");
         y.saved_attribute_attributes = gensym("saved_attribute_attributes");
@@ -300,14 +293,9 @@ const jbox_symbols &jbox_syms(void)
         y.semicolon = gensym(";");
         y.comma = gensym(",");
         y.methods = gensym("methods");
-        y.undocumented = gensym("undocumented");
         y.prototype = gensym("prototype");
         y.obex_container = gensym("obex_container");
         y.textfield_class = gensym("textfield");
-        y.ignoreclick_notify = gensym("ignoreclick");
-        y.disabled = gensym("disabled");
-        y.paint = gensym("paint");
-        y.save = gensym("save");
         s_syms_made = true;
     }
     return s_syms;
