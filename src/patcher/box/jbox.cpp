@@ -5,6 +5,7 @@
 ** unique in it; state bit JBOX_STATE_READY is set only by jbox_ready. Main thread only.
 */
 #include "patcher/box/jbox_private.h"
+#include "patcher/document/seams.h"
 
 #include "data/boxtext/boxtext.h"
 #include "data/dictionary.h"
@@ -38,6 +39,7 @@ namespace {
 jbox_symbols s_syms;
 bool s_syms_made;
 t_atom_long s_instances;
+t_atom_long s_bytes;   // instance sizes of the boxes alive
 
 const jbox_symbols &S() { return jbox_syms(); }
 
@@ -195,6 +197,16 @@ void redraw_if_peer(t_jbox *o, peers_request *r)
 {
     if (o && o != r->asking && object_class(o) == r->c)
         jbox_redraw(o);
+}
+
+/* The debug statistics: the box count, and while statistics are on the bytes the box records hold. */
+void publish_count()
+{
+    if (!g_jpatcher_seams.debug_setstat)
+        return;
+    g_jpatcher_seams.debug_setstat("jbox_instances", s_instances);
+    if (g_jpatcher_seams.debug_isenabled && g_jpatcher_seams.debug_isenabled())
+        g_jpatcher_seams.debug_setstat("jbox_bytecount", s_bytes);
 }
 
 void request_redraw(t_jbox *b, char level)
@@ -613,6 +625,8 @@ t_plixerr jbox_new(t_jbox *b, long flags, long argc, atom *argv)
 
     // 13.
     s_instances++;
+    s_bytes += c ? (t_atom_long)c->c_size : 0;
+    publish_count();
 
     sysmem_freeptr(pargv);
     if (owned)
@@ -812,7 +826,10 @@ void jbox_free(t_jbox *b)
         g_plix_newest = nullptr;
     if (made) {
         assert(s_instances > 0);
+        plixclass *c = object_class(b);
         s_instances--;
+        s_bytes -= c ? (t_atom_long)c->c_size : 0;
+        publish_count();
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 
 #include "data/boxtext/boxtext.h"
@@ -23,6 +24,7 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/atombuf.h"
+#include "patcher/document/seams.h"
 #include "patcher/patcher_helper.h"
 #include "postcapture.h"
 
@@ -395,6 +397,30 @@ TEST(JboxAttrsOfPorts, CountsAndTypesOfTheBoxPorts)
     EXPECT_EQ(jbox_get_nextobject(c.jb()), i + 1 < n ? linklist_getindex(P.p->p_boxes, (long)i + 1) : nullptr);
     EXPECT_EQ(jbox_get_prevobject(c.jb()), i > 0 ? linklist_getindex(P.p->p_boxes, (long)i - 1) : nullptr);
     EXPECT_EQ(object_attr_getobj(c.jb(), gensym("nextobject")), (object *)jbox_get_nextobject(c.jb()));
+}
+
+std::map<std::string, t_atom_long> s_stats;
+void capture_stat(const char *counter, t_atom_long value) { s_stats[counter] = value; }
+long stats_enabled(void) { return 1; }
+
+TEST(JboxNew, BoxCountAndBytesArePublished)
+{
+    Patcher P;
+    ASSERT_NE(P.p, nullptr);
+    jpatcher_seams saved = g_jpatcher_seams;
+    g_jpatcher_seams.debug_setstat = capture_stat;
+    g_jpatcher_seams.debug_isenabled = stats_enabled;
+    s_stats.clear();
+    const t_atom_long before = jbox_instancecount();
+    t_testbox *b = testbox_new(P.p, 0, 0, 1, 0);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(s_stats["jbox_instances"], before + 1);
+    const t_atom_long bytes = s_stats["jbox_bytecount"];
+    EXPECT_GE(bytes, (t_atom_long)sizeof(t_testbox));
+    object_free(b);
+    EXPECT_EQ(s_stats["jbox_instances"], before);
+    EXPECT_EQ(s_stats["jbox_bytecount"], bytes - (t_atom_long)sizeof(t_testbox));
+    g_jpatcher_seams = saved;
 }
 
 /* ---- The first-inlet object ---- */
