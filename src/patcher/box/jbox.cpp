@@ -962,6 +962,9 @@ void jbox_grabfocus(t_jbox *b)
 {
     if (!b || !b->b_patcher)
         return;
+    // A patcher without a view to focus has no handler; asking it would only post "doesn't understand".
+    if (!zgetfn((object *)b->b_patcher, S().grabfocus))
+        return;
     atom a;
     atom_setobj(&a, b);
     object_method_typed(b->b_patcher, S().grabfocus, 1, &a, nullptr);

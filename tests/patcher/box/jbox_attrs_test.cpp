@@ -124,6 +124,10 @@ TEST(JboxAttrs, SettersTable)
         {"hint", "hint", atoms({"do this"}), 0, "hint", "do this"},
         {"annotation", "annotation", atoms({"note"}), 0, "annotation", "note"},
         {"textjustification needs an integer", "textjustification", atoms({1.5}), 0, "textjustification", "0"},
+        {"textjustification", "textjustification", atoms({2}), 0, "textjustification", "2"},
+        {"no painter file", "jspainterfile", atoms({""}), 0, "jspainterfile", ""},
+        {"presentation needs a value", "presentation", {}, -1, "presentation", "0"},
+        {"opaque stores a flag", "opaque", atoms({3}), 0, "opaque", "1"},
     };
     for (auto &c : cases) {
         Fixture f(full_class());

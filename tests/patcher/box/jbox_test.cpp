@@ -423,6 +423,19 @@ TEST(JboxNew, BoxCountAndBytesArePublished)
     g_jpatcher_seams = saved;
 }
 
+TEST(JboxNew, FocusAndProgressGoToThePatcherQuietly)
+{
+    Patcher P;
+    ASSERT_NE(P.p, nullptr);
+    Box b(testbox_new(P.p, 0, 0, 1, 0));
+    ASSERT_NE(b.b, nullptr);
+    PostCapture cap;
+    jbox_grabfocus(b.jb());
+    jbox_startprogress(b.jb(), 3);
+    jbox_stopprogress(b.jb());
+    EXPECT_EQ(cap.text(), "");
+}
+
 /* ---- The first-inlet object ---- */
 
 t_jbox *s_imbedded_into;
