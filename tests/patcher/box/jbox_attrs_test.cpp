@@ -220,6 +220,9 @@ TEST(JboxAttrs, ReadOnlyViewsOfTheBox)
     EXPECT_EQ(get(f.b, "numoutlets"), "0");
     EXPECT_EQ(get(f.b, "id"), f.b->b_id->s_name);
     EXPECT_EQ(object_attr_usercanset(f.b, gensym("id")), 0);
+    // Unlocked, a box is dragged as a box, followed by what its object adds (nothing here).
+    EXPECT_EQ(get(f.b, "droprole"), "box");
+    EXPECT_EQ(get(f.b, "outlettype"), "");
 }
 
 TEST(JboxAttrs, TextFieldGetsTheTextAndTheTextColour)
