@@ -479,14 +479,24 @@ t_plixerr set_editactive(t_jpatchline *x, void *, long ac, atom *av)
 
 constexpr long RO = 0x202;   /* neither a message nor the setter interface sets it */
 
+/* The setter of every read-only attribute: the attribute calls do not look at the flags themselves. */
+t_plixerr set_readonly(t_jpatchline *, void *, long, atom *)
+{
+    return PLIX_ERR_GENERIC;
+}
+
 void add_attr(plixclass *c, const char *name, symbol *type, long flags, getter g, setter s, size_t offset)
 {
+    if (flags == RO)
+        s = set_readonly;
     class_addattr(c, attr_offset_new(name, type, flags, PLIX_METHOD(g), PLIX_METHOD(s), static_cast<long>(offset)));
 }
 
 void add_array(plixclass *c, const char *name, symbol *type, long size, long flags, getter g, setter s,
                size_t offset)
 {
+    if (flags == RO)
+        s = set_readonly;
     class_addattr(c, attr_offset_array_new(name, type, size, flags, PLIX_METHOD(g), PLIX_METHOD(s), 0,
                                            static_cast<long>(offset)));
 }
