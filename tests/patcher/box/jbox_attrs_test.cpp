@@ -220,6 +220,10 @@ TEST(JboxAttrs, ReadOnlyViewsOfTheBox)
     EXPECT_EQ(get(f.b, "numoutlets"), "0");
     EXPECT_EQ(get(f.b, "id"), f.b->b_id->s_name);
     EXPECT_EQ(object_attr_usercanset(f.b, gensym("id")), 0);
+    symbol *id = f.b->b_id;
+    EXPECT_NE(set(f.b, "id", atoms({"obj-99"})), 0);
+    EXPECT_EQ(f.b->b_id, id);
+    EXPECT_NE(set(f.b, "numinlets", atoms({7})), 0);
     // Unlocked, a box is dragged as a box, followed by what its object adds (nothing here).
     EXPECT_EQ(get(f.b, "droprole"), "box");
     EXPECT_EQ(get(f.b, "outlettype"), "");
