@@ -98,7 +98,7 @@ bool any_line(t_jbox *b, F f)
    record passes what arrives to the outlet of its inlet box; an outlet record is fed by its outlet box's inlet. */
 t_jbox *inletbox_of(t_inlet *in)
 {
-    if (!in || !(in->i_flags & INLET_FLAG_PASSTHROUGH) || !in->i_receiver)
+    if (!in || !in->i_receiver || !object_classname_compare(in->i_receiver, gensym("outlet")))
         return nullptr;
     return box_of(reinterpret_cast<t_outlet *>(in->i_receiver)->o_owner);
 }
@@ -392,6 +392,7 @@ void jbox_moveinlet(t_jbox *b, t_inlet *in)
     if (!has_ports(o) || !moved || !inlet_nth(o, 1))
         return;
     t_inlet *oldhead = o->o_inlet;
+    [[maybe_unused]] const long count = list_length(oldhead);
     t_inlet **p = &o->o_inlet;
     while (*p && *p != in)
         p = &(*p)->i_next;
@@ -412,6 +413,7 @@ void jbox_moveinlet(t_jbox *b, t_inlet *in)
         o->o_inlet->i_obex = oldhead->i_obex;
         oldhead->i_obex = nullptr;
     }
+    assert(list_length(o->o_inlet) == count && "a move keeps every inlet");
     jbox_io(b);
     renumber_cords(b, true, false);
     announce(b);
