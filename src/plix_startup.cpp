@@ -4,6 +4,7 @@
 ** above it, each with its line here, in layer order.
 */
 #include "plix_startup.h"
+#include "app/app_startup.h"
 #include "files/files.h"
 #include "kernel/startup.h"
 #include "patcher/patcher.h"
@@ -21,6 +22,7 @@ extern "C" void plix_startup(void)
         ui_fill_kernel_seams();
         kernel_early_startup();
         files_startup();
+        app_startup();
         patcher_startup();
     });
 }

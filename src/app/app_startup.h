@@ -1,0 +1,16 @@
+/*
+** The application layer's start-up: run once by plix_startup, after the file layer's start-up and before
+** the patcher's, on the main thread.
+*/
+#ifndef PLIX_APP_APP_STARTUP_H
+#define PLIX_APP_APP_STARTUP_H
+
+#include "kernel/types.h"
+
+PLIX_EXTERN_C_BEGIN
+
+void app_startup(void);
+
+PLIX_EXTERN_C_END
+
+#endif

@@ -1,0 +1,627 @@
+/*
+** The application's own preferences, added to the application object's class in one fixed order, their
+** accessors, the defaults used when no file could be restored, and the methods that shape the preferences
+** window. Values owned by other subsystems are reached through their calls or g_preferences_seam.
+*/
+#include "app/prefs/prefs.h"
+#include "app/prefs/prefs_private.h"
+
+#include "app/appflags.h"
+#include "files/files.h"
+#include "kernel/attributes/attr.h"
+#include "kernel/attributes/attrattr.h"
+#include "kernel/attributes/objattr.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/object.h"
+#include "kernel/scheduling/pump.h"
+#include "kernel/scheduling/service.h"
+#include "kernel/scheduling/sysqelem.h"
+#include "kernel/scheduling/systimer.h"
+#include "kernel/services/post.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/symbol.h"
+
+#include <cstring>
+#include <string>
+
+extern "C" {
+
+char g_plix_wantpreempt = 0, g_plix_autowidth = 1, g_plix_straight = 0, g_plix_assist = 1,
+     g_plix_layoutbubbles = 0, g_plix_autoconnect_position_by_mouse = 0, g_plix_patching_mechanics_enabled = 1,
+     g_filebrowser_startupwind = 0, g_plix_helpinlocked = 0, g_plix_autoboxedit_patching = 0,
+     g_plix_selecttextonclick_patching = 0, g_plix_probe_enable = 0, g_outlet_cache = 0,
+     g_plix_startuptour = 1, g_plix_spacebarautocomplete = 1,
+     g_plix_imprint_setdefaults = 0, g_plixapp_checkforupdates = 1, g_plixapp_restorewindows = 1,
+     g_plixapp_useexternaleditor = 0, g_formatpalette_showpatcherstyle = 0, g_plix_patchlinepriority = 0,
+     g_plix_savesingletons = 1, g_plix_constrainduplicates = 0, g_kvx_debug_log_enabled = 0;
+char g_plixapp_disablecrashrecovery = 0;
+symbol *g_plixapp_externaleditor = nullptr;
+symbol *g_plix_glengine = nullptr;
+symbol *g_kvx_debug_log_name = nullptr;
+
+preferences_neighbour_seam g_preferences_seam = {};
+
+} // extern "C"
+
+namespace {
+
+const size_t k_maxpath = 2048;   // the longest full name, terminator included
+
+symbol *s_crashrecovery = nullptr;
+symbol *s_vstscan = nullptr;
+symbol *s_kvx_debug_log_folder = nullptr;
+symbol *s_kvx_external_node_binary = nullptr;
+symbol *s_kvx_process_manager_path = nullptr;
+
+symbol *sym(const char *s)
+{
+    return gensym(s);
+}
+
+symbol *empty()
+{
+    return gensym("");
+}
+
+symbol *orempty(symbol *s)
+{
+    return s ? s : empty();
+}
+
+symbol *first_sym(long ac, atom *av)
+{
+    return (ac > 0 && av && av->a_type == A_SYM) ? av->a_w.w_sym : empty();
+}
+
+symbol *attr_name(void *attr)
+{
+    return attr ? attr_getname(static_cast<t_attr *>(attr)) : empty();
+}
+
+/* Answers one value by the atom-list convention of getters. */
+t_plixerr answer_long(long *ac, atom **av, t_atom_long v)
+{
+    char alloc = 0;
+    if (atom_alloc(ac, av, &alloc))
+        return PLIX_ERR_OUT_OF_MEM;
+    atom_setlong(*av, v);
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr answer_float(long *ac, atom **av, double v)
+{
+    char alloc = 0;
+    if (atom_alloc(ac, av, &alloc))
+        return PLIX_ERR_OUT_OF_MEM;
+    atom_setfloat(*av, v);
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr answer_sym(long *ac, atom **av, symbol *v)
+{
+    char alloc = 0;
+    if (atom_alloc(ac, av, &alloc))
+        return PLIX_ERR_OUT_OF_MEM;
+    atom_setsym(*av, orempty(v));
+    return PLIX_ERR_NONE;
+}
+
+/* ---- Scheduler rows */
+
+t_plixerr refreshrate_get(void *, void *, long *ac, atom **av) { return answer_float(ac, av, g_plix_flushrate); }
+t_plixerr refreshrate_set(void *, void *, long ac, atom *av)
+{
+    if (ac > 0 && av)
+        g_plix_flushrate = atom_getfloat(av);
+    return PLIX_ERR_NONE;   // the window refresh period is fixed by the graphics layer on this system
+}
+
+t_plixerr interval_get(void *, void *, long *ac, atom **av) { return answer_float(ac, av, systimer_getinterval()); }
+t_plixerr interval_set(void *, void *, long ac, atom *av)
+{
+    if (ac > 0 && av)
+        systimer_setinterval(atom_getfloat(av));
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr eventinterval_get(void *x, void *, long *ac, atom **av)
+{
+    return answer_long(ac, av, object_attr_getlong(x, sym("eventinterval")));
+}
+t_plixerr eventinterval_set(void *x, void *, long ac, atom *av)
+{
+    if (ac <= 0 || !av)
+        return PLIX_ERR_NONE;
+    t_atom_long v = atom_getlong(av);
+    return object_attr_setlong(x, sym("eventinterval"), v < 1 ? 1 : v);
+}
+
+t_plixerr slop_get(void *, void *, long *ac, atom **av)
+{
+    double old = 0;
+    sched_setslop(&old, -1.0);
+    return answer_float(ac, av, old);
+}
+t_plixerr slop_set(void *, void *, long ac, atom *av)
+{
+    if (ac > 0 && av)
+        sched_setslop(nullptr, atom_getfloat(av));
+    return PLIX_ERR_NONE;
+}
+
+template <long (*FN)(long, long *)>
+t_plixerr throttle_get(void *, void *, long *ac, atom **av)
+{
+    long old = 0;
+    FN(-1, &old);
+    return answer_long(ac, av, old);
+}
+template <long (*FN)(long, long *)>
+t_plixerr throttle_set(void *, void *, long ac, atom *av)
+{
+    if (ac > 0 && av)
+        FN(static_cast<long>(atom_getlong(av)), nullptr);
+    return PLIX_ERR_NONE;
+}
+
+/* ---- Rows forwarded to the application object's own attributes */
+
+template <const char *NAME>
+t_plixerr appattr_get(void *x, void *, long *ac, atom **av)
+{
+    return object_attr_getvalueof(x, sym(NAME), ac, av);
+}
+template <const char *NAME>
+t_plixerr appattr_set(void *x, void *, long ac, atom *av)
+{
+    return object_attr_setvalueof(x, sym(NAME), ac, av);
+}
+const char k_mixergbitmode[] = "mixergbitmode";
+const char k_mixerlatency[] = "mixerlatency";
+const char k_mixerramptime[] = "mixerramptime";
+const char k_mixerparallel[] = "mixerparallel";
+const char k_scrollbarmode[] = "scrollbarmode";
+
+t_plixerr scrollbarmode_set(void *x, void *attr, long ac, atom *av)
+{
+    t_plixerr r = appattr_set<k_scrollbarmode>(x, attr, ac, av);
+    if (g_preferences_seam.jwind_refreshscrollbarmode)
+        g_preferences_seam.jwind_refreshscrollbarmode();
+    return r;
+}
+
+/* ---- Files and folders */
+
+t_plixerr projectsfolder_get(void *, void *attr, long *ac, atom **av)
+{
+    long device = attr_name(attr) != sym("defaultprojectsfolder");
+    char buf[k_maxpath];
+    std::memset(buf, 0, sizeof buf);
+    if (g_preferences_seam.project_getdefaultpotentialpath)
+        g_preferences_seam.project_getdefaultpotentialpath(buf, device);
+    buf[k_maxpath - 1] = 0;
+    return answer_sym(ac, av, gensym(buf));
+}
+t_plixerr projectsfolder_set(void *, void *attr, long ac, atom *av)
+{
+    long device = attr_name(attr) != sym("defaultprojectsfolder");
+    std::string text(first_sym(ac, av)->s_name);
+    if (text.size() >= k_maxpath)
+        return PLIX_ERR_GENERIC;   // a cut name would name another folder
+    if (g_preferences_seam.project_setdefaultpotentialpath)
+        g_preferences_seam.project_setdefaultpotentialpath(text.c_str(), device);
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr proxy_get(void *, void *, long *ac, atom **av)
+{
+    return answer_sym(ac, av, empty());   // the proxy file is not read on this system
+}
+t_plixerr proxy_set(void *x, void *, long ac, atom *av)
+{
+    return object_attr_setsym(x, sym("plixurlproxy"), first_sym(ac, av));
+}
+
+/* ---- Interface */
+
+t_plixerr crashrecovery_get(void *, void *, long *ac, atom **av) { return answer_sym(ac, av, s_crashrecovery); }
+t_plixerr crashrecovery_set(void *, void *, long ac, atom *av)
+{
+    s_crashrecovery = first_sym(ac, av);
+    g_plixapp_disablecrashrecovery = s_crashrecovery == sym("Never") ? 1 : 0;
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr externaleditor_get(void *, void *, long *ac, atom **av)
+{
+    return answer_sym(ac, av, g_plixapp_externaleditor);
+}
+/* A full name of an application bundle becomes the bare application name; a bare name stays as given. */
+t_plixerr externaleditor_set(void *, void *, long ac, atom *av)
+{
+    symbol *given = first_sym(ac, av);
+    std::string text(given->s_name);
+    // only the last name's suffix goes: a dot in a folder's name is not a suffix
+    size_t slash = text.rfind('/');
+    size_t dot = text.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        text.resize(dot);
+    g_plixapp_externaleditor = slash != std::string::npos ? gensym(text.c_str() + slash + 1) : given;
+    return PLIX_ERR_NONE;
+}
+
+/* ---- Video */
+
+t_plixerr glengine_get(void *, void *, long *ac, atom **av) { return answer_sym(ac, av, g_plix_glengine); }
+t_plixerr glengine_set(void *, void *, long ac, atom *av)
+{
+    if (class_getifloaded(sym("glimr"), sym("gmr_window")))
+        warn("%s", prefs_tr("Restart Plix to change Open GL engine."));
+    g_plix_glengine = first_sym(ac, av);
+    return PLIX_ERR_NONE;
+}
+
+/* ---- Templates */
+
+t_plixerr template_get(void *, void *, long *ac, atom **av)
+{
+    symbol *s = g_preferences_seam.templates_getdefaultname ? g_preferences_seam.templates_getdefaultname(sym("box"))
+                                                            : empty();
+    return answer_sym(ac, av, s);
+}
+t_plixerr template_set(void *, void *, long ac, atom *av)
+{
+    if (g_preferences_seam.templates_setdefaultname)
+        g_preferences_seam.templates_setdefaultname(first_sym(ac, av), sym("box"));
+    return PLIX_ERR_NONE;
+}
+t_plixerr template_enumvals_get(void *, void *, long *ac, atom **av)
+{
+    long n = 0;
+    symbol **names = nullptr;
+    if (g_preferences_seam.templates_getfilenames)
+        g_preferences_seam.templates_getfilenames(&n, &names);
+    if (n <= 0 || !names) {
+        sysmem_freeptr(names);
+        *ac = 0;
+        return PLIX_ERR_NONE;
+    }
+    char alloc = 0;
+    t_plixerr r = atom_alloc_array(n, ac, av, &alloc);
+    for (long i = 0; r == 0 && i < n; i++)
+        atom_setsym(*av + i, orempty(names[i]));
+    sysmem_freeptr(names);
+    return r;
+}
+
+/* ---- Audio plug-in scanning */
+
+t_plixerr vstscanmode_get(void *, void *attr, long *ac, atom **av)
+{
+    object *def = attr ? object_attr_get(attr, sym("default")) : nullptr;
+    if (!def)
+        return PLIX_ERR_GENERIC;
+    return answer_long(ac, av, object_attr_getlong(attr, sym("default")));
+}
+
+t_plixerr vstscan_get(void *, void *, long *ac, atom **av) { return answer_sym(ac, av, s_vstscan); }
+t_plixerr vstscan_set(void *, void *, long ac, atom *av)
+{
+    symbol *s = first_sym(ac, av);
+    symbol *state = orempty(s_vstscan);
+    if (s == sym("inscan")) {
+        if (state == empty())
+            s_vstscan = gensym(prefs_tr("scanning..."));
+        return PLIX_ERR_NONE;
+    }
+    if (state == empty() && s != empty()) {
+        // a choice from the button starts a full scan when the scanner is there to start one
+        object *fn = gensym("##setplugpath_fullscan##")->s_thing;
+        if (fn) {
+            atom full;
+            atom_setsym(&full, sym("full"));
+            reinterpret_cast<void (*)(atom *)>(reinterpret_cast<void *>(fn))(&full);
+        }
+    }
+    s_vstscan = s;
+    return PLIX_ERR_NONE;
+}
+
+/* ---- Script runtime */
+
+symbol **runtime_slot(symbol *name)
+{
+    if (name == sym("kvx_debug_log_folder"))
+        return &s_kvx_debug_log_folder;
+    if (name == sym("kvx_external_node_binary"))
+        return &s_kvx_external_node_binary;
+    if (name == sym("kvx_process_manager_path"))
+        return &s_kvx_process_manager_path;
+    return nullptr;
+}
+
+t_plixerr runtimepath_get(void *, void *attr, long *ac, atom **av)
+{
+    symbol **slot = runtime_slot(attr_name(attr));
+    return answer_sym(ac, av, slot ? *slot : empty());
+}
+t_plixerr runtimepath_set(void *, void *attr, long ac, atom *av)
+{
+    symbol *name = attr_name(attr);
+    symbol **slot = runtime_slot(name);
+    if (!slot)
+        return PLIX_ERR_NONE;
+    symbol *given = first_sym(ac, av);
+    bool keep = false;
+    if (given != empty() && std::strlen(given->s_name) < MAX_PATH_CHARS) {
+        char buf[MAX_PATH_CHARS];
+        std::strncpy(buf, given->s_name, sizeof buf - 1);
+        buf[sizeof buf - 1] = 0;
+        short path = 0;
+        t_fourcc type = 0;
+        bool found = false, folder = false;
+        if (locatefile_extended(buf, &path, &type, nullptr, 0) == 0) {
+            found = true;
+            folder = type == PLIX_FOURCC('f', 'o', 'l', 'd');
+        } else {
+            // the look-up finds files only: a full name of a folder answers with its id and no file name
+            char file[MAX_PATH_CHARS];
+            file[0] = 0;
+            if (path_frompathname(given->s_name, &path, file) == 0 && (!file[0] || path_namesfolder(path, file, 0)))
+                found = folder = true;
+        }
+        if (found)
+            keep = name == sym("kvx_debug_log_folder") ? folder : !folder;
+    }
+    *slot = keep ? given : empty();
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr lognames_get(void *, void *, long *ac, atom **av) { return answer_sym(ac, av, g_kvx_debug_log_name); }
+t_plixerr lognames_set(void *, void *, long ac, atom *av)
+{
+    g_kvx_debug_log_name = first_sym(ac, av);
+    return PLIX_ERR_NONE;
+}
+
+/* ---- The preferences window */
+
+void *inspector_rect(void *, double *width, double *height)
+{
+    if (width)
+        *width = 640.0;
+    if (height)
+        *height = 360.0;
+    return nullptr;
+}
+void *inspector_customize(void *, object *inspector)
+{
+    if (inspector) {
+        object_attr_setlong(inspector, sym("name_width"), 336);
+        object_attr_setlong(inspector, sym("cluelookupattr"), 1);
+    }
+    return nullptr;
+}
+void *inspector_title(void *) { return gensym(prefs_tr("Preferences")); }
+void *inspector_clueclass(void *) { return sym("plix"); }
+void *inspector_fontattr(void *, symbol **name, symbol **size, symbol **face)
+{
+    if (name)
+        *name = sym("default_fontname");
+    if (size)
+        *size = sym("default_fontsize");
+    if (face)
+        *face = sym("default_fontface");
+    return nullptr;
+}
+void *inspector_toolbarid(void *) { return sym("preferenceswindow"); }
+void *command_enable(void *, symbol *cmd) { return (void *)(t_ptr_int)(cmd == sym("showprefsfolder") ? 1 : 0); }
+void *inspector_getcommontabname(void *) { return gensym(prefs_tr("Patching")); }
+t_plixerr showprefsfolder(void *, symbol *, long, atom *, atom *rv)
+{
+    short path = 0;
+    if (preferences_path(nullptr, 1, &path) == 0) {
+        object *ws = static_cast<object *>(object_new_typed(csym_nobox, sym("workspace"), 0, nullptr));
+        if (ws) {
+            object_method(ws, sym("revealinfinder"), (void *)(t_ptr_int)path, (void *)"");
+            object_free(ws);
+        }
+    }
+    if (rv)
+        atom_setlong(rv, 0);
+    return PLIX_ERR_NONE;
+}
+
+/* ---- Row helpers */
+
+void define(plixclass *c, const char *name, const char *type, const char *label, const char *category,
+            const char *style, t_plixerr (*get)(void *, void *, long *, atom **),
+            t_plixerr (*set)(void *, void *, long, atom *), long flags = 0)
+{
+    preferences_class_define(c, name, type, label, style, category, 0, get ? PLIX_METHOD(get) : nullptr,
+                             set ? PLIX_METHOD(set) : nullptr, flags);
+}
+
+void option(plixclass *c, const char *name, const char *label, const char *category, char *var, long flags = 0,
+            preferences_notifyfn notifier = nullptr)
+{
+    preferences_class_defineoption(c, name, label, category, var, notifier, flags);
+}
+
+void extra(plixclass *c, const char *name, const char *attrattr, const char *type, const char *text)
+{
+    class_attr_addattr_parse(c, name, attrattr, gensym(type), 0, text);
+}
+
+std::string translated_list(std::initializer_list<const char *> items)
+{
+    std::string out;
+    for (const char *it : items) {
+        std::string t = prefs_tr(it);
+        if (!out.empty())
+            out += ' ';
+        out += t.find(' ') != std::string::npos ? "\"" + t + "\"" : t;
+    }
+    return out;
+}
+
+} // namespace
+
+extern "C" {
+
+void preferences_preempt(void *, long value)
+{
+    if (g_preferences_seam.plix_overdrive)
+        g_preferences_seam.plix_overdrive(value);
+}
+
+void preferences_checkvideoengineqt(void)
+{
+}
+
+void preferences_checkforupdates_changed(void *, long)
+{
+}
+
+void preferences_plixclass(plixclass *c)
+{
+    if (!c)
+        return;
+    s_crashrecovery = sym("Ask");
+    if (!s_vstscan)
+        s_vstscan = empty();
+    if (!g_plixapp_externaleditor)
+        g_plixapp_externaleditor = empty();
+    if (!g_plix_glengine)
+        g_plix_glengine = empty();
+    if (!g_kvx_debug_log_name)
+        g_kvx_debug_log_name = empty();
+    const char *files = "\"Files and Folders\"";
+    const char *node = "\"Node for Plix\"";
+
+    define(c, "export_dpi", "long", "Export Image Resolution (DPI)", "Interface", "enum", nullptr, nullptr);
+    extra(c, "export_dpi", "enumvals", "atom", "72 96 150 300");
+    option(c, "overdrive", "Overdrive", "Scheduler", &g_plix_wantpreempt, 0, preferences_preempt);
+    option(c, "autofixwidth", "Auto Fix Width", "Patching", &g_plix_autowidth, 1);
+    option(c, "segpatchcords", "Segmented Patch Cords", "Patching", &g_plix_straight);
+    option(c, "assistance", "Assistance Bubbles", "Patching", &g_plix_assist);
+    option(c, "layoutbubbles", "Layout Bubbles", "Patching", &g_plix_layoutbubbles);
+    option(c, "autoconnectusesmouseposition", "Autoconnect Positions by Mouse", "Patching",
+           &g_plix_autoconnect_position_by_mouse);
+    option(c, "patchingmechanics", "Enable Patching Mechanics", "Patching", &g_plix_patching_mechanics_enabled);
+    option(c, "plixatstartup", "Plix Console at Startup", "Windows", &g_plix_startupwind, 1);
+    option(c, "filebrowseratstartup", "File Browser at Startup", "Browser", &g_filebrowser_startupwind, 1);
+    option(c, "helpinlockedpatchers", "Help In Locked Patchers", "Assistance", &g_plix_helpinlocked, 1);
+    option(c, "autoboxedit_patching", "Typing Edits Selected Box", "Patching", &g_plix_autoboxedit_patching);
+    option(c, "selecttextonclick_patching", "Edit Box Text on Click", "Patching",
+           &g_plix_selecttextonclick_patching);
+    option(c, "probeenable", "Probing", "Debugging", &g_plix_probe_enable, 1);
+    option(c, "eventprobing", "Event Probing", "Debugging", &g_outlet_cache, 1);
+    option(c, "disableschedstop", "Disable Scheduler Stopping", "Debugging", &g_plix_disable_schedstop, 1);
+    option(c, "startuptour", "Show Tour on Startup", "Interface", &g_plix_startuptour, 1);
+    define(c, "refreshrate", "float64", "Refresh Rate (ms)", "Scheduler", nullptr, refreshrate_get, refreshrate_set);
+    option(c, "autocompletionspace", "Space Bar Accepts Autocompletion", "Interface", &g_plix_spacebarautocomplete);
+    define(c, "setinterval", "float64", "Scheduler Interval (ms)", "Scheduler", nullptr, interval_get, interval_set);
+    define(c, "seteventinterval", "long", "Event Interval (ms)", "Scheduler", nullptr, eventinterval_get,
+           eventinterval_set);
+    define(c, "setslop", "float64", "Scheduler Slop (ms)", "Scheduler", nullptr, slop_get, slop_set);
+    define(c, "setpollthrottle", "long", "Poll Throttle", "Scheduler", nullptr, throttle_get<sched_setpollthrottle>,
+           throttle_set<sched_setpollthrottle>);
+    define(c, "setqueuethrottle", "long", "Queue Throttle", "Scheduler", nullptr,
+           throttle_get<sched_setqueuethrottle>, throttle_set<sched_setqueuethrottle>);
+    define(c, "setsysqelemthrottle", "long", "Redraw Queue Throttle", "Scheduler", nullptr,
+           throttle_get<sysqelem_setthrottle>, throttle_set<sysqelem_setthrottle>);
+    define(c, "setmixergbitmode", "long", "Enable Mixer Crossfade (Adds Latency)", "Mixer", "enumindex",
+           appattr_get<k_mixergbitmode>, appattr_set<k_mixergbitmode>);
+    extra(c, "setmixergbitmode", "enumvals", "atom", translated_list({"Off", "On", "Auto"}).c_str());
+    extra(c, "setmixergbitmode", "basic", "long", "1");
+    define(c, "setmixerlatency", "float64", "Mixer Crossfade Latency", "Mixer", nullptr, appattr_get<k_mixerlatency>,
+           appattr_set<k_mixerlatency>);
+    define(c, "setmixerramptime", "float64", "Mixer Crossfade Ramp Time", "Mixer", nullptr,
+           appattr_get<k_mixerramptime>, appattr_set<k_mixerramptime>);
+    define(c, "setmixerparallel", "long", "Enable Mixer Parallel Processing", "Mixer", "onoff",
+           appattr_get<k_mixerparallel>, appattr_set<k_mixerparallel>);
+    extra(c, "setmixerparallel", "basic", "long", "1");
+    define(c, "defaultprojectsfolder", "symbol", "Default Folder for Projects", files, "filefolder",
+           projectsfolder_get, projectsfolder_set);
+    define(c, "defaultp4xdevicesfolder", "symbol", "Default Folder for Plix for Tarvix Device Projects", files,
+           "filefolder", projectsfolder_get, projectsfolder_set);
+    define(c, "setscrollbarmode", "long", "Show Scroll Bars", "Interface", "enumindex", appattr_get<k_scrollbarmode>,
+           scrollbarmode_set);
+    extra(c, "setscrollbarmode", "enumvals", "atom", translated_list({"Dynamically", "Always", "System Default"}).c_str());
+    extra(c, "setscrollbarmode", "basic", "long", "1");
+    option(c, "imprint_setdefaults", "Import Patches Using Default Values", files, &g_plix_imprint_setdefaults, 1);
+    define(c, "plixurlproxyname", "symbol", "URL Proxy", files, nullptr, proxy_get, proxy_set);
+    option(c, "checkforupdates", "Check for updates automatically", "Interface", &g_plixapp_checkforupdates, 0,
+           preferences_checkforupdates_changed);
+    option(c, "restorewindows", "Restore Windows on Launch", "Interface", &g_plixapp_restorewindows);
+    define(c, "crashrecovery", "symbol", "Recover Edits After Crash", "Interface", "enum", crashrecovery_get,
+           crashrecovery_set);
+    extra(c, "crashrecovery", "enumvals", "atom", "Ask Always Never");
+    define(c, "externaleditor", "symbol", "External Text Editor", "Interface", "application", externaleditor_get,
+           externaleditor_set);
+    option(c, "useexternaleditor", "Always use External Text Editor", "Interface", &g_plixapp_useexternaleditor);
+    define(c, "videoengine", "symbol", "Video Engine", "Glimr", "enum", nullptr, nullptr);
+    extra(c, "videoengine", "enumvals", "atom", "qt viddll avf");
+    define(c, "glengine", "symbol", "OpenGL Engine", "Glimr", "enum", glengine_get, glengine_set);
+    extra(c, "glengine", "enumvals", "atom", "gl2");
+    define(c, "defaultglcontext", "symbol", "Default GL Context", "Glimr", nullptr, nullptr, nullptr);
+    define(c, "wiggletime", "long", "Patch Cord Wiggle Time (ms)", "Patching", nullptr, nullptr, nullptr);
+    define(c, "default_template", "symbol", "Default Patcher Template", files, "enum", template_get, template_set);
+    extra(c, "default_template", "basic", "long", "1");
+    if (object *ev = attribute_new("enumvals", csym_atom, 0, PLIX_METHOD(template_enumvals_get), nullptr))
+        if (class_attr_addattr(c, sym("default_template"), ev))
+            object_free(ev);
+    option(c, "showpatcherstyle", "Show Patcher Style", "Patching", &g_formatpalette_showpatcherstyle, 1);
+    option(c, "prioritizepatchlines", "Prioritize Patch Cords", "Patching", &g_plix_patchlinepriority);
+    option(c, "savesingletons", "Add Patchers to Search Path on Save", files, &g_plix_savesingletons);
+    define(c, "wheelzoomfactor", "float32", "Mouse Wheel Zoom Sensitivity", "Patching", nullptr, nullptr, nullptr);
+    define(c, "vstscanmode", "long", "Audio Plug-In Scanning", "Audio", "enumindex", vstscanmode_get, nullptr);
+    extra(c, "vstscanmode", "enumvals", "atom", translated_list({"Minimal/Fast", "Complete/Slow"}).c_str());
+    define(c, "vstscan", "symbol", "Full Scan", "Audio", "scanbutton", vstscan_get, vstscan_set,
+           PREFERENCES_FLAG_DONTSAVE);
+    option(c, "constrainduplicates", "Keep Duplicated Objects in View", "Patching", &g_plix_constrainduplicates);
+    option(c, "kvx_debug_log_enabled", "Enable Node for Plix Logging", node, &g_kvx_debug_log_enabled);
+    extra(c, "kvx_debug_log_enabled", "order", "long", "1");
+    define(c, "kvx_debug_log_name", "symbol", "Debug Log Filename", node, "text", lognames_get, lognames_set);
+    extra(c, "kvx_debug_log_name", "order", "long", "2");
+    define(c, "kvx_debug_log_folder", "symbol", "Debug Log Folder", node, "filefolder", runtimepath_get,
+           runtimepath_set);
+    extra(c, "kvx_debug_log_folder", "order", "long", "3");
+
+    class_addmethod(c, PLIX_METHOD(inspector_rect), "inspector_rect", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(inspector_customize), "inspector_customize", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(inspector_title), "inspector_title", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(inspector_clueclass), "inspector_clueclass", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(inspector_fontattr), "inspector_fontattr", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(inspector_toolbarid), "inspector_toolbarid", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(command_enable), "command_enable", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(showprefsfolder), "showprefsfolder", A_GIMMEBACK, 0);
+    class_addmethod(c, PLIX_METHOD(inspector_getcommontabname), "inspector_getcommontabname", A_CANT, 0);
+}
+
+void preferences_defaults(void)
+{
+    object *x = prefs_object();
+    if (!x)
+        return;
+    object_attr_setsym(x, sym("default_fontname"), sym("Arial"));
+    object_attr_setfloat(x, sym("default_fontsize"), 12.0);
+    object_attr_setsym(x, sym("system_fontname"), sym("Lato Regular"));
+    object_attr_setsym(x, sym("fallback_fontname"), empty());
+    object_attr_setlong(x, sym("export_dpi"), 72);
+    object_attr_setsym(x, sym("twobytesourcemode"), sym("Autodetect"));
+    object_attr_setlong(x, sym("wiggletime"), 350);
+    object_attr_setfloat(x, sym("wheelzoomfactor"), 75);
+    object_attr_setlong(x, sym("autocompletionspace"), 1);
+    object_attr_setlong(x, sym("vstscanmode"), 0);
+    object_attr_setsym(x, sym("videoengine"), sym("avf"));   // this system is never the old one
+    object_attr_setsym(x, sym("glengine"), sym("gl2"));
+    object_attr_setsym(x, sym("defaultglcontext"), empty());
+}
+
+} // extern "C"

@@ -1,0 +1,185 @@
+// The application's own preferences: their accessors' rules (event interval, external editor, script-runtime
+// folder, crash recovery, the scan button, the video engine warning), which of them are saved and which
+// hidden, and the preferences-window methods.
+#include "app/prefs/prefs_helper.h"
+#include "kernel/atoms_helper.h"
+#include "postcapture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/prefs/prefs.h"
+#include "files/files.h"
+#include "kernel/attributes/attrattr.h"
+#include "kernel/attributes/objattr.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/symbol.h"
+
+namespace {
+
+long attrattr(const char *name, const char *aa)
+{
+    return object_attr_attr_getlong(gensym("plix")->s_thing, gensym(name), gensym(aa));
+}
+
+} // namespace
+
+TEST_F(PrefsTest, EventIntervalBelowOneIsStoredAsOne)
+{
+    rebind(true);
+    const struct {
+        t_atom_long given, stored;
+    } cases[] = {{0, 1}, {-5, 1}, {1, 1}, {7, 7}};
+    for (auto c : cases) {
+        preferences_setlong("seteventinterval", c.given);
+        EXPECT_EQ(object_attr_getlong(obj_, gensym("eventinterval")), c.stored) << c.given;
+        EXPECT_EQ(preferences_getlong("seteventinterval"), c.stored) << c.given;
+    }
+}
+
+TEST_F(PrefsTest, TheExternalEditorIsTheApplicationsBareName)
+{
+    rebind(true);
+    const struct {
+        const char *given, *stored;
+    } cases[] = {
+        {"/Applications/Text Wrangler.app", "Text Wrangler"},
+        {"/usr/bin/gedit", "gedit"},
+        {"emacs.app", "emacs.app"},
+        {"vim", "vim"},
+        {"/opt/my.tools/editor", "editor"},
+    };
+    for (auto c : cases) {
+        preferences_setsym("externaleditor", gensym(c.given));
+        EXPECT_STREQ(preferences_getsym("externaleditor")->s_name, c.stored) << c.given;
+    }
+}
+
+TEST_F(PrefsTest, TheDebugLogFolderMustBeAFolder)
+{
+    rebind(true);
+    std::string dir = config_ + "/logs";
+    std::filesystem::create_directories(dir);
+    std::ofstream(config_ + "/afile.txt") << "x";
+    preferences_setsym("kvx_debug_log_folder", gensym(dir.c_str()));
+    EXPECT_EQ(preferences_getsym("kvx_debug_log_folder"), gensym(dir.c_str()));
+    preferences_setsym("kvx_debug_log_folder", gensym((config_ + "/afile.txt").c_str()));
+    EXPECT_EQ(preferences_getsym("kvx_debug_log_folder"), gensym("")) << "a file is refused";
+    preferences_setsym("kvx_debug_log_folder", gensym((config_ + "/missing").c_str()));
+    EXPECT_EQ(preferences_getsym("kvx_debug_log_folder"), gensym(""));
+}
+
+TEST_F(PrefsTest, CrashRecoveryIsOffOnlyForNever)
+{
+    rebind(true);
+    EXPECT_EQ(preferences_getsym("crashrecovery"), gensym("Ask"));
+    const struct {
+        const char *value;
+        char disabled;
+    } cases[] = {{"Never", 1}, {"Always", 0}, {"Never", 1}, {"Ask", 0}};
+    for (auto c : cases) {
+        preferences_setsym("crashrecovery", gensym(c.value));
+        EXPECT_EQ(g_plixapp_disablecrashrecovery, c.disabled) << c.value;
+    }
+}
+
+TEST_F(PrefsTest, TheScanButtonIsNeverSavedAndHiddenOptionsAre)
+{
+    rebind(true);
+    ASSERT_EQ(preferences_startup(), 0);
+    preferences_setsym("vstscan", gensym("inscan"));
+    EXPECT_EQ(preferences_getsym("vstscan"), gensym("scanning..."));
+    ASSERT_EQ(preferences_savenow(), 0);
+    std::string text = read(PREFERENCES_FILENAME);
+    EXPECT_EQ(text.find("vstscan\""), std::string::npos) << text;
+    for (const char *hidden : {"autofixwidth", "plixatstartup", "filebrowseratstartup", "helpinlockedpatchers",
+                               "probeenable", "eventprobing", "disableschedstop", "startuptour",
+                               "imprint_setdefaults", "showpatcherstyle"}) {
+        EXPECT_EQ(attrattr(hidden, "invisible"), 1) << hidden;
+        EXPECT_NE(text.find(std::string("\"") + hidden + "\" : "), std::string::npos) << hidden;
+    }
+    for (const char *shown : {"overdrive", "segpatchcords", "export_dpi", "crashrecovery"}) {
+        EXPECT_EQ(attrattr(shown, "invisible"), 0) << shown;
+        EXPECT_EQ(attrattr(shown, "save"), 1) << shown;
+    }
+}
+
+TEST_F(PrefsTest, TheScanButtonStartsAFullScanFromAnEmptyState)
+{
+    rebind(true);
+    static std::string asked;
+    asked.clear();
+    void (*scan)(atom *) = [](atom *a) { asked = atom_getsym(a)->s_name; };
+    gensym("##setplugpath_fullscan##")->s_thing = reinterpret_cast<object *>(reinterpret_cast<void *>(scan));
+    preferences_setsym("vstscan", gensym(""));
+    preferences_setsym("vstscan", gensym("Scan"));
+    EXPECT_EQ(asked, "full");
+    EXPECT_EQ(preferences_getsym("vstscan"), gensym("Scan"));
+    asked.clear();
+    preferences_setsym("vstscan", gensym("Again"));
+    EXPECT_EQ(asked, "") << "no new scan while one is under way";
+    gensym("##setplugpath_fullscan##")->s_thing = nullptr;
+    preferences_setsym("vstscan", gensym(""));
+}
+
+TEST_F(PrefsTest, ChangingTheGlEngineWithTheVideoLibraryLoadedWarnsAndKeepsTheValue)
+{
+    rebind(true);
+    preferences_setsym("glengine", gensym("gl2"));
+    plixclass *c = class_new("gmr_window", nullptr, nullptr, sizeof(object), nullptr, 0);
+    ASSERT_NE(c, nullptr);
+    class_register(gensym("glimr"), c);
+    PostCapture cap;
+    preferences_setsym("glengine", gensym("gl3"));
+    EXPECT_NE(cap.text().find("warning: Restart Plix to change Open GL engine."), std::string::npos);
+    EXPECT_EQ(preferences_getsym("glengine"), gensym("gl3"));
+}
+
+TEST_F(PrefsTest, OptionsWriteTheirVariables)
+{
+    rebind(true);
+    preferences_setchar("segpatchcords", 1);
+    EXPECT_EQ(g_plix_straight, 1);
+    preferences_setchar("segpatchcords", 0);
+    EXPECT_EQ(g_plix_straight, 0);
+    g_plix_assist = 0;
+    EXPECT_EQ(preferences_getchar("assistance"), 0);
+    g_plix_assist = 1;
+    EXPECT_EQ(preferences_getchar("assistance"), 1);
+}
+
+TEST_F(PrefsTest, TheDefaultsOfTheBuiltInPreferences)
+{
+    rebind(true);
+    preferences_defaults();
+    EXPECT_EQ(preferences_getlong("export_dpi"), 72);
+    EXPECT_EQ(preferences_getlong("wiggletime"), 350);
+    EXPECT_FLOAT_EQ(preferences_getfloat("wheelzoomfactor"), 75.0f);
+    EXPECT_EQ(preferences_getsym("glengine"), gensym("gl2"));
+    EXPECT_EQ(preferences_getsym("videoengine"), gensym("avf"));
+    EXPECT_EQ(preferences_getsym("default_fontname"), gensym("Arial"));
+    EXPECT_EQ(preferences_getsym("twobytesourcemode"), gensym("Autodetect"));
+}
+
+TEST_F(PrefsTest, ThePreferencesWindowMethods)
+{
+    rebind(true);
+    double w = 0, h = 0;
+    object_method(obj_, gensym("inspector_rect"), &w, &h);
+    EXPECT_EQ(w, 640.0);
+    EXPECT_EQ(h, 360.0);
+    EXPECT_EQ(object_method(obj_, gensym("inspector_title")), gensym("Preferences"));
+    EXPECT_EQ(object_method(obj_, gensym("inspector_clueclass")), gensym("plix"));
+    EXPECT_EQ(object_method(obj_, gensym("inspector_toolbarid")), gensym("preferenceswindow"));
+    EXPECT_EQ(object_method(obj_, gensym("inspector_getcommontabname")), gensym("Patching"));
+    EXPECT_EQ((t_ptr_int)object_method(obj_, gensym("command_enable"), gensym("showprefsfolder")), 1);
+    EXPECT_EQ((t_ptr_int)object_method(obj_, gensym("command_enable"), gensym("other")), 0);
+    atom rv;
+    EXPECT_EQ(object_method_typed(obj_, gensym("showprefsfolder"), 0, nullptr, &rv), 0);
+    EXPECT_EQ(atom_getlong(&rv), 0);
+}
