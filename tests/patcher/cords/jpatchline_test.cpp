@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/dictionary.h"
+#include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"
@@ -799,4 +800,49 @@ TEST(Jpatchline, TypeThroughPassThroughLinks)
     EXPECT_EQ(outlet_gets2(ox, &o, &ord), nullptr);
     for (object *x : {outer, inner1, inner2, owner})
         object_free(x);
+}
+
+namespace {
+
+/* A stand-in for the application object, which holds the preferences as attributes. */
+struct appstandin {
+    object ob;
+    void *obex;
+};
+
+void *appstandin_new(void) { return nullptr; }
+
+} // namespace
+
+TEST(Jpatchline, CurvedPreferenceOnTheApplicationObject)
+{
+    ASSERT_EQ(gensym("plix")->s_thing, nullptr) << "no application object in these tests";
+    EXPECT_NE(jpatchline_definepreference(), 0);
+    jpatchline_setcurved(1);
+    plixclass *c = class_new("cordtest_app", PLIX_METHOD(appstandin_new), nullptr, (long)sizeof(appstandin), nullptr, 0);
+    ASSERT_NE(c, nullptr);
+    class_obexoffset_set(c, (long)offsetof(appstandin, obex));
+    object *app = static_cast<object *>(object_alloc(c));
+    gensym("plix")->s_thing = app;
+    EXPECT_EQ(jpatchline_definepreference(), 0);
+    auto attrattr = [&](const char *name) {
+        long ac = 0;
+        atom *av = nullptr;
+        std::string out;
+        if (class_attr_attr_getvalueof(c, gensym("patchline_curved"), gensym(name), &ac, &av) == 0 && ac > 0)
+            out = atom_getsym(av)->s_name;
+        sysmem_freeptr(av);
+        return out;
+    };
+    EXPECT_EQ(attrattr("label"), "Curved Patch Cords");
+    EXPECT_EQ(attrattr("style"), "onoff");
+    EXPECT_EQ(attrattr("category"), "Patching");
+    EXPECT_EQ(object_attr_getlong(app, gensym("patchline_curved")), 1);
+    object_attr_setlong(app, gensym("patchline_curved"), 0);
+    EXPECT_EQ(jpatchline_getcurved(), 0);
+    object_attr_setlong(app, gensym("patchline_curved"), 1);
+    EXPECT_EQ(jpatchline_getcurved(), 1);
+    gensym("plix")->s_thing = nullptr;
+    object_free(app);
+    class_free(c);
 }
