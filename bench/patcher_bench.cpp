@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr long N = 10000;
 
 /* A user-interface box: the box header, one inlet (the box itself) and one outlet. */
 struct benchbox {
@@ -76,10 +75,11 @@ void plain_class()
 
 void BM_PatcherBoxesAndCords(benchmark::State &state)
 {
+    const long N = static_cast<long>(state.range(0));
     box_class();
     symbol *nobox = gensym("nobox"), *boxns = gensym("box"), *cls = gensym("patcherbench_box");
     symbol *rect = gensym("patching_rect"), *plixclass_key = gensym("plixclass");
-    std::vector<t_jbox *> boxes(N);
+    std::vector<t_jbox *> boxes(static_cast<size_t>(N));
     for (auto _ : state) {
         auto *p = static_cast<t_jpatcher *>(object_new_typed(nobox, gensym("jpatcher"), 0, nullptr));
         if (!p) {
@@ -120,13 +120,14 @@ void BM_PatcherBoxesAndCords(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * N);
 }
-BENCHMARK(BM_PatcherBoxesAndCords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PatcherBoxesAndCords)->Arg(10000)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_PlainObjectsAndConnections(benchmark::State &state)
 {
+    const long N = static_cast<long>(state.range(0));
     plain_class();
-    std::vector<object *> objs(N);
-    std::vector<t_outlet *> outs(N);
+    std::vector<object *> objs(static_cast<size_t>(N));
+    std::vector<t_outlet *> outs(static_cast<size_t>(N));
     for (auto _ : state) {
         for (long i = 0; i < N; i++) {
             objs[static_cast<size_t>(i)] = static_cast<object *>(object_alloc(s_plain));
@@ -141,7 +142,7 @@ void BM_PlainObjectsAndConnections(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * N);
 }
-BENCHMARK(BM_PlainObjectsAndConnections)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainObjectsAndConnections)->Arg(10000)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -139,6 +139,8 @@ t_jpatchline_paintmethod *jpatchline_getpaintmethod(symbol *type);       /* null
    and starts the curve animation. */
 long jpatchline_getcurved(void);
 void jpatchline_setcurved(long curved);
+/* Defines the preference on the application object; -1 while there is none. */
+t_plixerr jpatchline_definepreference(void);
 /* The preference's accessors as the preferences object calls them. */
 t_plixerr jpatchline_pref_getcurved(void *prefs, void *attr, long *ac, atom **av);
 t_plixerr jpatchline_pref_setcurved(void *prefs, void *attr, long ac, atom *av);
@@ -147,7 +149,6 @@ t_plixerr jpatchline_pref_setcurved(void *prefs, void *attr, long ac, atom *av);
    answers the "nothing" written beside it. */
 typedef struct jpatchline_seams {
     const char *(*str_tr)(const char *text);    /* translated interface text; null: the text itself */
-    t_atom_long (*preferences_getlong)(symbol *name);   /* an application preference; null: 0 */
 } jpatchline_seams;
 extern jpatchline_seams g_jpatchline_seams;
 

@@ -5,6 +5,7 @@
 ** unique in it; state bit JBOX_STATE_READY is set only by jbox_ready. Main thread only.
 */
 #include "patcher/box/jbox_private.h"
+#include "patcher/document/seams.h"
 
 #include "data/boxtext/boxtext.h"
 #include "data/dictionary.h"
@@ -38,6 +39,7 @@ namespace {
 jbox_symbols s_syms;
 bool s_syms_made;
 t_atom_long s_instances;
+t_atom_long s_bytes;   // instance sizes of the boxes alive
 
 const jbox_symbols &S() { return jbox_syms(); }
 
@@ -131,7 +133,7 @@ void replace_dictionary_args(t_jbox *b, t_dictionary *d, long argc, atom *argv)
             }
         }
         if (replaced)
-            dictionary_appendatoms(replaced, key, oc, ov);
+            dictionary_appendatoms_flags(replaced, key, oc, ov, DICTIONARY_FLAG_OWNEDCLONE);
         if (object_attr_get(b, key)) {
             object_attr_addattr_parse(b, key->s_name, "frozen", gensym("char"), 0, "1");
             object_attr_addattr_parse(b, key->s_name, "autofrozen", gensym("char"), 0, "1");
@@ -185,17 +187,26 @@ symbol *read_sym(t_dictionary *d, symbol *key)
     return s == S().emptysym ? nullptr : s;
 }
 
-/* Every box of the patcher that is not b, for one call each. */
-template <class F> void each_other_box(t_jpatcher *p, t_jbox *b, F fn)
+/* Redraws every box of the patcher of the peer class but the one asking: one pass over the list. */
+struct peers_request {
+    t_jbox *asking;
+    plixclass *c;
+};
+
+void redraw_if_peer(t_jbox *o, peers_request *r)
 {
-    if (!p || !p->p_boxes)
+    if (o && o != r->asking && object_class(o) == r->c)
+        jbox_redraw(o);
+}
+
+/* The debug statistics: the box count, and while statistics are on the bytes the box records hold. */
+void publish_count()
+{
+    if (!g_jpatcher_seams.debug_setstat)
         return;
-    t_atom_long n = linklist_getsize(p->p_boxes);
-    for (t_atom_long i = 0; i < n; i++) {
-        t_jbox *o = (t_jbox *)linklist_getindex(p->p_boxes, (long)i);
-        if (o && o != b)
-            fn(o);
-    }
+    g_jpatcher_seams.debug_setstat("jbox_instances", s_instances);
+    if (g_jpatcher_seams.debug_isenabled && g_jpatcher_seams.debug_isenabled())
+        g_jpatcher_seams.debug_setstat("jbox_bytecount", s_bytes);
 }
 
 void request_redraw(t_jbox *b, char level)
@@ -228,8 +239,6 @@ const jbox_symbols &jbox_syms(void)
         y.rect = gensym("rect");
         y.patching_position = gensym("patching_position");
         y.presentation_position = gensym("presentation_position");
-        y.patching_size = gensym("patching_size");
-        y.presentation_size = gensym("presentation_size");
         y.presentation = gensym("presentation");
         y.hint = gensym("hint");
         y.hidden = gensym("hidden");
@@ -260,13 +269,8 @@ const jbox_symbols &jbox_syms(void)
         y.comment = gensym("comment");
         y.arguments = gensym("arguments");
         y.replaced_args = gensym("replaced_args");
-        y.frozen = gensym("frozen");
-        y.autofrozen = gensym("autofrozen");
-        y.freezevalue = gensym("freezevalue");
         y.frozen_text = gensym("frozen_text");
-        y.invisible = gensym("invisible");
         y.instance_attributes = gensym("instance_attributes");
-        y.instanceattr = gensym("instanceattr");
         y.frozen_box_attributes = gensym("frozen_box_attributes");
         y.frozen_pendingattrs = gensym("frozen_pendingattrs");
         y.saved_attribute_attributes = gensym("saved_attribute_attributes");
@@ -301,14 +305,9 @@ const jbox_symbols &jbox_syms(void)
         y.semicolon = gensym(";");
         y.comma = gensym(",");
         y.methods = gensym("methods");
-        y.undocumented = gensym("undocumented");
         y.prototype = gensym("prototype");
         y.obex_container = gensym("obex_container");
         y.textfield_class = gensym("textfield");
-        y.ignoreclick_notify = gensym("ignoreclick");
-        y.disabled = gensym("disabled");
-        y.paint = gensym("paint");
-        y.save = gensym("save");
         s_syms_made = true;
     }
     return s_syms;
@@ -516,7 +515,8 @@ t_plixerr jbox_new(t_jbox *b, long flags, long argc, atom *argv)
             t_dictionary *proto = class_prototype(b);
             if (dictionary_getatoms(d, y.rect, &ac, &av) == PLIX_ERR_NONE ||
                 (proto && dictionary_getatoms(proto, y.rect, &ac, &av) == PLIX_ERR_NONE))
-                dictionary_appendatoms(d, y.patching_rect, ac, av);
+                // A copy: objects among the values stay owned by the entry they came from.
+                dictionary_appendatoms_flags(d, y.patching_rect, ac, av, DICTIONARY_FLAG_OWNEDCLONE);
         }
         apply(d, b, y.patching_rect);
         apply(d, b, y.patching_position);
@@ -625,6 +625,8 @@ t_plixerr jbox_new(t_jbox *b, long flags, long argc, atom *argv)
 
     // 13.
     s_instances++;
+    s_bytes += c ? (t_atom_long)c->c_size : 0;
+    publish_count();
 
     sysmem_freeptr(pargv);
     if (owned)
@@ -781,6 +783,7 @@ void jbox_ready(t_jbox *b)
 {
     if (!b || !b->b_patcher)
         return;
+    assert(b->b_id && b->b_id != S().emptysym);  // jbox_new gave it one
     jbox_process_frozen_pendingattrs(b);
     jbox_getattrattributes(b);
     if (jbox_canshowboxview(b))
@@ -824,7 +827,10 @@ void jbox_free(t_jbox *b)
         g_plix_newest = nullptr;
     if (made) {
         assert(s_instances > 0);
+        plixclass *c = object_class(b);
         s_instances--;
+        s_bytes -= c ? (t_atom_long)c->c_size : 0;
+        publish_count();
     }
 }
 
@@ -907,7 +913,7 @@ void jbox_processlegacydefaults(t_jbox *b, t_dictionary *d, long flags)
         long ac = 0;
         atom *av = nullptr;
         if (object_attr_attr_getvalueof(b, attrs[i], y.legacydefault, &ac, &av) == PLIX_ERR_NONE && ac > 0)
-            dictionary_appendatoms(d, key, ac, av);
+            dictionary_appendatoms_flags(d, key, ac, av, DICTIONARY_FLAG_OWNEDCLONE);
         sysmem_freeptr(av);
     }
     sysmem_freeptr(attrs);
@@ -947,18 +953,18 @@ void jbox_redrawcontents(t_jbox *b) { request_redraw(b, JBOX_REDRAW_CONTENTS); }
 
 void jbox_redrawpeers(t_jbox *b)
 {
-    if (!b || !b->b_patcher || b->b_patcher->p_freeing)
+    if (!b || !b->b_patcher || b->b_patcher->p_freeing || !b->b_patcher->p_boxes)
         return;
-    plixclass *c = object_class(b);
-    each_other_box(b->b_patcher, b, [c](t_jbox *o) {
-        if (object_class(o) == c)
-            jbox_redraw(o);
-    });
+    peers_request r = {b, object_class(b)};
+    linklist_funall(b->b_patcher->p_boxes, PLIX_METHOD(redraw_if_peer), &r);
 }
 
 void jbox_grabfocus(t_jbox *b)
 {
     if (!b || !b->b_patcher)
+        return;
+    // A patcher without a view to focus has no handler; asking it would only post "doesn't understand".
+    if (!zgetfn((object *)b->b_patcher, S().grabfocus))
         return;
     atom a;
     atom_setobj(&a, b);

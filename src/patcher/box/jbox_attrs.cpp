@@ -537,16 +537,28 @@ t_plixerr set_jspainterfile(t_jbox *b, void *, long ac, atom *av)
 
 enum { SCALAR = 0, VARIABLE = -1 };
 
+/* The setter of every attribute that cannot be set: the attribute calls do not look at the flags themselves. */
+t_plixerr set_readonly(t_jbox *, void *, long, atom *)
+{
+    return PLIX_ERR_GENERIC;
+}
+
 /* One header attribute: an offset attribute (or an offset array of count values) with the header marks. */
 void add(plixclass *c, const char *name, symbol *type, long count, long flags, method get, method set,
          size_t offset, bool markonattrattr = false)
 {
+    if (flags & (long)ATTRFLAG_NOSET)
+        set = PLIX_METHOD(set_readonly);
     long f = flags | (markonattrattr ? 0L : (long)ATTRFLAG_BOXATTR);
     object *a = count > 0 ? attr_offset_array_new(name, type, count, f, get, set, 0, (long)offset)
                           : attr_offset_new(name, type, f, get, set, (long)offset);
     assert(a);
-    if (!a || class_addattr(c, a) != PLIX_ERR_NONE)
+    if (!a)
         return;
+    if (class_addattr(c, a) != PLIX_ERR_NONE) {
+        object_free(a);
+        return;
+    }
     class_attr_addattr_parse(c, name, "jboxattr", gensym("long"),
                              markonattrattr ? (long)ATTRFLAG_BOXATTR : 0L, "1");
 }

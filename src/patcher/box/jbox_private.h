@@ -10,18 +10,16 @@
 
 struct jbox_symbols {
     symbol *emptysym, *nobox, *box, *pound_B, *pound_P, *patching_rect, *presentation_rect, *rect,
-        *patching_position, *presentation_position, *patching_size, *presentation_size, *presentation, *hint,
-        *hidden, *fontname, *fontface, *fontsize, *color, *varname, *id, *background, *ignoreclick, *boxalpha,
-        *annotation, *hinttrack, *prototypename, *orderbefore, *orderfront, *fixwidth, *linecount,
-        *presentation_linecount, *nextfocus, *prevfocus, *text, *textfield, *plixclass, *newobj, *message,
-        *comment, *arguments, *replaced_args, *frozen, *autofrozen, *freezevalue, *frozen_text, *invisible,
-        *instance_attributes, *instanceattr, *frozen_box_attributes, *frozen_pendingattrs,
-        *saved_attribute_attributes, *valueof, *boxtextinfo, *textjustification, *textcolor, *jspainterfile,
-        *jspainter, *ready, *newobject, *free_, *imbed, *legacydefault, *legacyexception, *legacydefaults,
-        *grabfocus, *startprogress, *stopprogress, *opaque, *useimagebuffer, *filename, *resetbox,
-        *js_init_global_vars, *js, *droprole_locked, *droprole_unlocked, *locked, *bold, *italic, *bold_italic,
-        *semicolon, *comma, *methods, *undocumented, *prototype, *obex_container, *textfield_class,
-        *ignoreclick_notify, *disabled, *paint, *save;
+        *patching_position, *presentation_position, *presentation, *hint, *hidden, *fontname, *fontface, *fontsize,
+        *color, *varname, *id, *background, *ignoreclick, *boxalpha, *annotation, *hinttrack, *prototypename,
+        *orderbefore, *orderfront, *fixwidth, *linecount, *presentation_linecount, *nextfocus, *prevfocus, *text,
+        *textfield, *plixclass, *newobj, *message, *comment, *arguments, *replaced_args, *frozen_text,
+        *instance_attributes, *frozen_box_attributes, *frozen_pendingattrs, *saved_attribute_attributes, *valueof,
+        *boxtextinfo, *textjustification, *textcolor, *jspainterfile, *jspainter, *ready, *newobject, *free_,
+        *imbed, *legacydefault, *legacyexception, *legacydefaults, *grabfocus, *startprogress, *stopprogress,
+        *opaque, *useimagebuffer, *filename, *resetbox, *js_init_global_vars, *js, *droprole_locked,
+        *droprole_unlocked, *locked, *bold, *italic, *bold_italic, *semicolon, *comma, *methods, *prototype,
+        *obex_container, *textfield_class;
 };
 
 /* The box symbols, interned on first call. */

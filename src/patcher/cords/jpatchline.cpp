@@ -7,6 +7,7 @@
 */
 #include "patcher/patcher.h"
 
+#include "app/prefs/prefs.h"
 #include "data/dictionary.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/attrattr.h"
@@ -49,7 +50,7 @@ constexpr long MAX_SOURCES = 4096;
 constexpr long MIDPOINTS_MINCAPACITY = 10;
 
 struct syms {
-    symbol *patchlinecolor, *imprint, *zebbo, *patchlineupdate, *wiggletime, *signal, *multichannelsignal,
+    symbol *patchlinecolor, *imprint, *zebbo, *patchlineupdate, *signal, *multichannelsignal,
         *gmr_matrix, *gmr_gl_texture, *newobject, *free, *linechanged, *hidden, *color, *lineconnected,
         *linedisconnected, *source, *destination, *midpoints, *disabled, *order, *watchpoint_id,
         *watchpoint_flags, *empty, *inlet, *outlet, *dictionary, *jpatcher;
@@ -62,8 +63,7 @@ void syms_init()
     S.imprint = gensym("imprint");
     S.zebbo = gensym("zebbo");
     S.patchlineupdate = gensym("patchlineupdate");
-    S.wiggletime = gensym("wiggletime");
-    S.signal = gensym("signal");
+        S.signal = gensym("signal");
     S.multichannelsignal = gensym("multichannelsignal");
     S.gmr_matrix = gensym("gmr_matrix");
     S.gmr_gl_texture = gensym("gmr_gl_texture");
@@ -479,14 +479,24 @@ t_plixerr set_editactive(t_jpatchline *x, void *, long ac, atom *av)
 
 constexpr long RO = 0x202;   /* neither a message nor the setter interface sets it */
 
+/* The setter of every read-only attribute: the attribute calls do not look at the flags themselves. */
+t_plixerr set_readonly(t_jpatchline *, void *, long, atom *)
+{
+    return PLIX_ERR_GENERIC;
+}
+
 void add_attr(plixclass *c, const char *name, symbol *type, long flags, getter g, setter s, size_t offset)
 {
+    if (flags == RO)
+        s = set_readonly;
     class_addattr(c, attr_offset_new(name, type, flags, PLIX_METHOD(g), PLIX_METHOD(s), static_cast<long>(offset)));
 }
 
 void add_array(plixclass *c, const char *name, symbol *type, long size, long flags, getter g, setter s,
                size_t offset)
 {
+    if (flags == RO)
+        s = set_readonly;
     class_addattr(c, attr_offset_array_new(name, type, size, flags, PLIX_METHOD(g), PLIX_METHOD(s), 0,
                                            static_cast<long>(offset)));
 }
@@ -563,9 +573,10 @@ void add_messages(plixclass *c)
     class_addmethod(c, PLIX_METHOD(jpatchline_eventprobe_getdata), "eventprobe_getdata", A_CANT, 0);
 }
 
-void define_preference()
+void prefs_client(long code, short)
 {
-    /* The application's preferences are not part of this build yet: the curved flag keeps its default. */
+    if (code == PREFERENCES_CLIENT_RESTORED)
+        jpatchline_definepreference();
 }
 
 } // namespace
@@ -591,7 +602,8 @@ long jpatchline_initclass(void)
     jpatchline_addpaintmethod(S.gmr_matrix, jpatchline_paint_gmr_matrix, 3., 3.);
     jpatchline_addpaintmethod(S.gmr_gl_texture, jpatchline_paint_gmr_gl_texture, 3., 3.);
     jpatchline_addpaintmethod(S.multichannelsignal, jpatchline_paint_multichannelsignal, 3., 3.);
-    define_preference();
+    if (jpatchline_definepreference() != 0)
+        preferences_addclient(prefs_client);
     for (const char *name : {"watchpoint_id", "watchpoint_flags", "destination", "default_plcolor",
                              "default_sigplcolor", "default_matrixplcolor", "default_multichannelplcolor",
                              "patchlineupdate", "watchpoint_gotmessage", "patchlinecolor", "lineconnected",
@@ -723,9 +735,7 @@ t_plixerr jpatchline_completeconnection(t_jpatchline *x, t_jbox *box, long index
     double duration = 0;
     t_eventcontext *ec = eventcontext_get();
     if (ec && ec->e_kind == EVENTCONTEXT_KIND_UI)
-        duration = g_jpatchline_seams.preferences_getlong
-                       ? static_cast<double>(g_jpatchline_seams.preferences_getlong(S.wiggletime))
-                       : 0;
+        duration = static_cast<double>(preferences_getlong("wiggletime"));
     return jpatchline_completeconnection_animated(x, box, index, duration);
 }
 
@@ -1145,6 +1155,15 @@ void jpatchline_set_hidden(t_jpatchline *x, char hidden)
 }
 
 /* ------------------------------------------------------------------------------------------ curved cords */
+
+/* The preference lives on the application object; without one (a build or test that makes none) the curved
+** flag keeps its default, and the next restore of the preferences gives it a second chance. */
+t_plixerr jpatchline_definepreference(void)
+{
+    object *a = preferences_define("patchline_curved", "long", tr("Curved Patch Cords"), "onoff", tr("Patching"), 0,
+                                   PLIX_METHOD(jpatchline_pref_getcurved), PLIX_METHOD(jpatchline_pref_setcurved), 0);
+    return a ? PLIX_ERR_NONE : PLIX_ERR_GENERIC;
+}
 
 long jpatchline_getcurved(void) { return s_curved; }
 

@@ -124,6 +124,10 @@ TEST(JboxAttrs, SettersTable)
         {"hint", "hint", atoms({"do this"}), 0, "hint", "do this"},
         {"annotation", "annotation", atoms({"note"}), 0, "annotation", "note"},
         {"textjustification needs an integer", "textjustification", atoms({1.5}), 0, "textjustification", "0"},
+        {"textjustification", "textjustification", atoms({2}), 0, "textjustification", "2"},
+        {"no painter file", "jspainterfile", atoms({""}), 0, "jspainterfile", ""},
+        {"presentation needs a value", "presentation", {}, -1, "presentation", "0"},
+        {"opaque stores a flag", "opaque", atoms({3}), 0, "opaque", "1"},
     };
     for (auto &c : cases) {
         Fixture f(full_class());
@@ -216,6 +220,13 @@ TEST(JboxAttrs, ReadOnlyViewsOfTheBox)
     EXPECT_EQ(get(f.b, "numoutlets"), "0");
     EXPECT_EQ(get(f.b, "id"), f.b->b_id->s_name);
     EXPECT_EQ(object_attr_usercanset(f.b, gensym("id")), 0);
+    symbol *id = f.b->b_id;
+    EXPECT_NE(set(f.b, "id", atoms({"obj-99"})), 0);
+    EXPECT_EQ(f.b->b_id, id);
+    EXPECT_NE(set(f.b, "numinlets", atoms({7})), 0);
+    // Unlocked, a box is dragged as a box, followed by what its object adds (nothing here).
+    EXPECT_EQ(get(f.b, "droprole"), "box");
+    EXPECT_EQ(get(f.b, "outlettype"), "");
 }
 
 TEST(JboxAttrs, TextFieldGetsTheTextAndTheTextColour)

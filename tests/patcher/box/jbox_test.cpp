@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 
 #include "data/boxtext/boxtext.h"
@@ -12,6 +13,7 @@
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/hashtab.h"
+#include "kernel/containers/linklist.h"
 #include "kernel/containers/stringobj.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
@@ -22,6 +24,7 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/atombuf.h"
+#include "patcher/document/seams.h"
 #include "patcher/patcher_helper.h"
 #include "postcapture.h"
 
@@ -125,6 +128,28 @@ TEST(JboxNew, PatchingRectFallsBackToRectThenToThePrototype)
         EXPECT_EQ(attr_text(b.jb(), "patching_rect"), c.expected) << c.what;
         object_free(c.d);
     }
+}
+
+TEST(JboxNew, RectCopiedToPatchingRectOwnsItsOwnObjects)
+{
+    Patcher P;
+    ASSERT_NE(P.p, nullptr);
+    t_dictionary *d = box_dict({});
+    atom r[4];
+    atom_setlong(r, 1);
+    atom_setlong(r + 1, 2);
+    atom_setobj(r + 2, dictionary_new());  // nonsense a damaged file may hold; the entry owns it
+    atom_setlong(r + 3, 4);
+    dictionary_appendatoms(d, gensym("rect"), 4, r);
+    Box b(testbox_fromdictionary(P.p, d));
+    ASSERT_NE(b.b, nullptr);
+    long rc = 0, pc = 0;
+    atom *rv = nullptr, *pv = nullptr;
+    ASSERT_EQ(dictionary_getatoms(d, gensym("rect"), &rc, &rv), 0);
+    ASSERT_EQ(dictionary_getatoms(d, gensym("patching_rect"), &pc, &pv), 0);
+    ASSERT_EQ(pc, 4);
+    EXPECT_NE(atom_getobj(pv + 2), atom_getobj(rv + 2)) << "each entry frees its own copy";
+    object_free(d);
 }
 
 TEST(JboxNew, PresentationRectWithoutSizeIsIgnored)
@@ -345,6 +370,70 @@ TEST(JboxNew, ReadyBoxIsNewestAndFreedBoxLeavesThePatcher)
     object_free(b);
     EXPECT_EQ(jbox_instancecount(), before);
     EXPECT_EQ(jpatcher_getboxfromid(P.p, id), nullptr);
+}
+
+TEST(JboxAttrsOfPorts, CountsAndTypesOfTheBoxPorts)
+{
+    Patcher P;
+    ASSERT_NE(P.p, nullptr);
+    Box b(testbox_new(P.p, 0, 0, 3, 2));
+    ASSERT_NE(b.b, nullptr);
+    EXPECT_EQ(attr_text(b.jb(), "numinlets"), "3");
+    EXPECT_EQ(attr_text(b.jb(), "numoutlets"), "2");
+    long ac = 0;
+    atom *av = nullptr;
+    ASSERT_EQ(object_attr_getvalueof(b.jb(), gensym("outlettype"), &ac, &av), 0);
+    ASSERT_EQ(ac, 2);
+    EXPECT_EQ(atom_getsym(av), gensym(""));
+    sysmem_freeptr(av);
+    Box c(testbox_new(P.p, 0, 40, 1, 0));
+    ASSERT_NE(c.b, nullptr);
+    EXPECT_EQ(attr_text(c.jb(), "numinlets"), "1");
+    EXPECT_EQ(attr_text(c.jb(), "numoutlets"), "0");
+    // The neighbours in drawing order, null at the ends.
+    t_atom_long i = linklist_objptr2index(P.p->p_boxes, c.jb());
+    ASSERT_GE(i, 0);
+    t_atom_long n = linklist_getsize(P.p->p_boxes);
+    EXPECT_EQ(jbox_get_nextobject(c.jb()), i + 1 < n ? linklist_getindex(P.p->p_boxes, (long)i + 1) : nullptr);
+    EXPECT_EQ(jbox_get_prevobject(c.jb()), i > 0 ? linklist_getindex(P.p->p_boxes, (long)i - 1) : nullptr);
+    EXPECT_EQ(object_attr_getobj(c.jb(), gensym("nextobject")), (object *)jbox_get_nextobject(c.jb()));
+}
+
+std::map<std::string, t_atom_long> s_stats;
+void capture_stat(const char *counter, t_atom_long value) { s_stats[counter] = value; }
+long stats_enabled(void) { return 1; }
+
+TEST(JboxNew, BoxCountAndBytesArePublished)
+{
+    Patcher P;
+    ASSERT_NE(P.p, nullptr);
+    jpatcher_seams saved = g_jpatcher_seams;
+    g_jpatcher_seams.debug_setstat = capture_stat;
+    g_jpatcher_seams.debug_isenabled = stats_enabled;
+    s_stats.clear();
+    const t_atom_long before = jbox_instancecount();
+    t_testbox *b = testbox_new(P.p, 0, 0, 1, 0);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(s_stats["jbox_instances"], before + 1);
+    const t_atom_long bytes = s_stats["jbox_bytecount"];
+    EXPECT_GE(bytes, (t_atom_long)sizeof(t_testbox));
+    object_free(b);
+    EXPECT_EQ(s_stats["jbox_instances"], before);
+    EXPECT_EQ(s_stats["jbox_bytecount"], bytes - (t_atom_long)sizeof(t_testbox));
+    g_jpatcher_seams = saved;
+}
+
+TEST(JboxNew, FocusAndProgressGoToThePatcherQuietly)
+{
+    Patcher P;
+    ASSERT_NE(P.p, nullptr);
+    Box b(testbox_new(P.p, 0, 0, 1, 0));
+    ASSERT_NE(b.b, nullptr);
+    PostCapture cap;
+    jbox_grabfocus(b.jb());
+    jbox_startprogress(b.jb(), 3);
+    jbox_stopprogress(b.jb());
+    EXPECT_EQ(cap.text(), "");
 }
 
 /* ---- The first-inlet object ---- */

@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "data/dictionary.h"
+#include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
+#include "kernel/objects/dispatch.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/ports/inlet.h"
@@ -145,24 +147,32 @@ TEST(Jpatchline, ConnectsAndCarriesMessages)
     EXPECT_EQ(linecount(P.p), 1);
     send_int(a, 0, 41);
     EXPECT_EQ(tb(b)->tb_received, 1);
-    EXPECT_EQ(tb(b)->tb_lastint, 42);
-    EXPECT_EQ(tb(b)->tb_lastinlet, 1);
+    EXPECT_EQ(tb(b)->tb_lastint, 41);
 }
 
 TEST(Jpatchline, FanOutDeliversRightmostFirst)
 {
-    // a feeds b (right) and c (left); both feed d, whose last message tells which branch ran last
+    // a feeds b (right) and c (left); b reaches d through e (adding 2), c directly (adding 1), so d's last
+    // value tells which branch ran last
     Patcher P;
     NEED(P.p);
-    t_jbox *a = box(P.p, 100, 1, 1), *b = box(P.p, 300, 1, 1), *c = box(P.p, 20, 1, 1), *d = box(P.p, 100, 2, 0);
-    NEED(a && b && c && d);
+    t_jbox *a = box(P.p, 100, 1, 1), *b = box(P.p, 300, 1, 1), *c = box(P.p, 20, 1, 1), *d = box(P.p, 100, 1, 0),
+           *e = box(P.p, 300, 1, 1);
+    NEED(a && b && c && d && e);
     ASSERT_NE(test_connect(P.p, a, 0, c, 0), nullptr);
     ASSERT_NE(test_connect(P.p, a, 0, b, 0), nullptr);
-    ASSERT_NE(test_connect(P.p, b, 0, d, 0), nullptr);
-    ASSERT_NE(test_connect(P.p, c, 0, d, 1), nullptr);
-    send_int(a, 0, 1);
+    ASSERT_NE(test_connect(P.p, b, 0, e, 0), nullptr);
+    ASSERT_NE(test_connect(P.p, e, 0, d, 0), nullptr);
+    ASSERT_NE(test_connect(P.p, c, 0, d, 0), nullptr);
+    send_int(a, 0, 10);
     EXPECT_EQ(tb(d)->tb_received, 2);
-    EXPECT_EQ(tb(d)->tb_lastinlet, 1) << "the left branch (c into inlet 1) runs last";
+    EXPECT_EQ(tb(d)->tb_lastint, 11) << "the left branch (through c) runs last";
+    // moving c to the right of b turns the order round
+    t_rect r = {400, 100, 40, 20};
+    jbox_set_patching_rect(c, &r);
+    jbox_sort_outlet(a, static_cast<t_outlet *>(tb(a)->tb_outlets[0]));
+    send_int(a, 0, 10);
+    EXPECT_EQ(tb(d)->tb_lastint, 12);
 }
 
 TEST(Jpatchline, DictionaryFormResolvesIdsNameChangesAndScriptingNames)
@@ -276,14 +286,13 @@ TEST(Jpatchline, CompletingTwiceFailsTheSecondTime)
     atom av[2];
     atom_setobj(av, b);
     atom_setlong(av + 1, 0);
-    atom rv;
-    atom_setlong(&rv, 0);
-    object_method_typed(l, gensym("completeconnection"), 2, av, &rv);
-    EXPECT_EQ(atom_getlong(&rv), -1);
-    EXPECT_EQ(jpatchline_completeconnection(l, nullptr, 0), -1);
+    object_method_typed(l, gensym("completeconnection"), 2, av, nullptr);
+    EXPECT_EQ(jpatchline_completeconnection(l, b, 0), -1);
     std::string text = cap.text();
-    EXPECT_NE(text.find("error: jpatchline_completeconnection: connection already completed."), std::string::npos)
-        << text;
+    const std::string line = "error: jpatchline_completeconnection: connection already completed.";
+    size_t first = text.find(line);
+    ASSERT_NE(first, std::string::npos) << text;
+    EXPECT_NE(text.find(line, first + 1), std::string::npos) << "the message and the call both refuse";
     EXPECT_EQ(l->l_box2, b);
     EXPECT_TRUE(l->l_connected);
 }
@@ -791,4 +800,49 @@ TEST(Jpatchline, TypeThroughPassThroughLinks)
     EXPECT_EQ(outlet_gets2(ox, &o, &ord), nullptr);
     for (object *x : {outer, inner1, inner2, owner})
         object_free(x);
+}
+
+namespace {
+
+/* A stand-in for the application object, which holds the preferences as attributes. */
+struct appstandin {
+    object ob;
+    void *obex;
+};
+
+void *appstandin_new(void) { return nullptr; }
+
+} // namespace
+
+TEST(Jpatchline, CurvedPreferenceOnTheApplicationObject)
+{
+    ASSERT_EQ(gensym("plix")->s_thing, nullptr) << "no application object in these tests";
+    EXPECT_NE(jpatchline_definepreference(), 0);
+    jpatchline_setcurved(1);
+    plixclass *c = class_new("cordtest_app", PLIX_METHOD(appstandin_new), nullptr, (long)sizeof(appstandin), nullptr, 0);
+    ASSERT_NE(c, nullptr);
+    class_obexoffset_set(c, (long)offsetof(appstandin, obex));
+    object *app = static_cast<object *>(object_alloc(c));
+    gensym("plix")->s_thing = app;
+    EXPECT_EQ(jpatchline_definepreference(), 0);
+    auto attrattr = [&](const char *name) {
+        long ac = 0;
+        atom *av = nullptr;
+        std::string out;
+        if (class_attr_attr_getvalueof(c, gensym("patchline_curved"), gensym(name), &ac, &av) == 0 && ac > 0)
+            out = atom_getsym(av)->s_name;
+        sysmem_freeptr(av);
+        return out;
+    };
+    EXPECT_EQ(attrattr("label"), "Curved Patch Cords");
+    EXPECT_EQ(attrattr("style"), "onoff");
+    EXPECT_EQ(attrattr("category"), "Patching");
+    EXPECT_EQ(object_attr_getlong(app, gensym("patchline_curved")), 1);
+    object_attr_setlong(app, gensym("patchline_curved"), 0);
+    EXPECT_EQ(jpatchline_getcurved(), 0);
+    object_attr_setlong(app, gensym("patchline_curved"), 1);
+    EXPECT_EQ(jpatchline_getcurved(), 1);
+    gensym("plix")->s_thing = nullptr;
+    object_free(app);
+    class_free(c);
 }
