@@ -783,6 +783,7 @@ void jbox_ready(t_jbox *b)
 {
     if (!b || !b->b_patcher)
         return;
+    assert(b->b_id && b->b_id != S().emptysym);  // jbox_new gave it one
     jbox_process_frozen_pendingattrs(b);
     jbox_getattrattributes(b);
     if (jbox_canshowboxview(b))
