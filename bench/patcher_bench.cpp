@@ -1,6 +1,7 @@
 // Patcher benchmarks: one patcher filled with 10,000 boxes joined in a ring by 10,000 patch cords and then
 // freed, beside the same number of plain kernel objects joined by bare outlet connections and freed (the
 // kernel work a patcher cannot avoid). The ratio is the cost of boxes and cords over their objects and ports.
+// The cords alone are measured the same way against the bare connections they keep.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -143,6 +144,70 @@ void BM_PlainObjectsAndConnections(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * N);
 }
 BENCHMARK(BM_PlainObjectsAndConnections)->Arg(10000)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+/* The cords alone: boxes made and the patcher freed outside the timing; the cords are made and then freed
+** newest first (the patcher's cord list holds the newest first). Beside it, bare connections of plain
+** objects made and removed. */
+void BM_CordsOnly(benchmark::State &state)
+{
+    const long N = static_cast<long>(state.range(0));
+    box_class();
+    symbol *nobox = gensym("nobox"), *boxns = gensym("box"), *cls = gensym("patcherbench_box");
+    std::vector<t_jbox *> boxes(static_cast<size_t>(N));
+    std::vector<object *> cords(static_cast<size_t>(N));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto *p = static_cast<t_jpatcher *>(object_new_typed(nobox, gensym("jpatcher"), 0, nullptr));
+        for (long i = 0; p && i < N; i++) {
+            atom av[1];
+            atom_setobj(av, p);
+            boxes[static_cast<size_t>(i)] = static_cast<t_jbox *>(object_new_typed(boxns, cls, 1, av));
+        }
+        state.ResumeTiming();
+        if (!p) {
+            state.SkipWithError("no patcher could be made");
+            return;
+        }
+        for (long i = 0; i < N; i++) {
+            atom av[5];
+            atom_setobj(av, p);
+            atom_setobj(av + 1, boxes[static_cast<size_t>(i)]);
+            atom_setlong(av + 2, 0);
+            atom_setobj(av + 3, boxes[static_cast<size_t>((i + 1) % N)]);
+            atom_setlong(av + 4, 0);
+            cords[static_cast<size_t>(i)] = static_cast<object *>(object_new_typed(nobox, gensym("jpatchline"), 5, av));
+        }
+        for (long i = N - 1; i >= 0; i--)
+            object_free(cords[static_cast<size_t>(i)]);
+        state.PauseTiming();
+        object_free(p);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * N);
+}
+BENCHMARK(BM_CordsOnly)->Arg(10000)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_PlainConnectionsOnly(benchmark::State &state)
+{
+    const long N = static_cast<long>(state.range(0));
+    plain_class();
+    std::vector<object *> objs(static_cast<size_t>(N));
+    std::vector<t_outlet *> outs(static_cast<size_t>(N));
+    for (long i = 0; i < N; i++) {
+        objs[static_cast<size_t>(i)] = static_cast<object *>(object_alloc(s_plain));
+        outs[static_cast<size_t>(i)] = outlet_append(objs[static_cast<size_t>(i)], nullptr, nullptr);
+    }
+    for (auto _ : state) {
+        for (long i = 0; i < N; i++)
+            benchmark::DoNotOptimize(outlet_add(outs[static_cast<size_t>(i)], objs[static_cast<size_t>((i + 1) % N)]));
+        for (long i = N - 1; i >= 0; i--)
+            outlet_rm(outs[static_cast<size_t>(i)], objs[static_cast<size_t>((i + 1) % N)]);
+    }
+    for (long i = 0; i < N; i++)
+        object_free(objs[static_cast<size_t>(i)]);
+    state.SetItemsProcessed(state.iterations() * N);
+}
+BENCHMARK(BM_PlainConnectionsOnly)->Arg(10000)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

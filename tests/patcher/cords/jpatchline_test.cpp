@@ -846,3 +846,102 @@ TEST(Jpatchline, CurvedPreferenceOnTheApplicationObject)
     object_free(app);
     class_free(c);
 }
+
+namespace {
+
+/* A view that records the cord notices it hears. */
+struct noticeview {
+    object ob;
+};
+plixclass *s_viewclass;
+std::vector<std::string> g_notices;
+
+void noticeview_linenotify(noticeview *, symbol *s, t_jpatchline *)
+{
+    g_notices.push_back(s->s_name);
+}
+
+object *noticeview_new()
+{
+    if (!s_viewclass) {
+        s_viewclass = class_new("cordtest_view", nullptr, nullptr, (long)sizeof(noticeview), nullptr, 0);
+        class_addmethod(s_viewclass, PLIX_METHOD(noticeview_linenotify), "linenotify", A_CANT, 0);
+        class_register(gensym("nobox"), s_viewclass);
+    }
+    return static_cast<object *>(object_alloc(s_viewclass));
+}
+
+} // namespace
+
+TEST(Jpatchline, NoticesToViews)
+{
+    Patcher P;
+    NEED(P.p);
+    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
+    NEED(a && b);
+    object *view = noticeview_new();
+    jpatcher_linkview(P.p, view);
+    g_notices.clear();
+    t_jpatchline *l = test_connect(P.p, a, 0, b, 0);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(g_notices, (std::vector<std::string>{"linechanged", "lineconnected", "newobject"}));
+    g_notices.clear();
+    jpatchline_set_hidden(l, 1);
+    object_attr_setchar(l, gensym("editactive"), 1);
+    object_attr_setchar(l, gensym("editactive"), 1);   // unchanged: no notice
+    t_jrgba c = {0.1, 0.2, 0.3, 1};
+    jpatchline_setcolor(l, &c);
+    EXPECT_EQ(g_notices, (std::vector<std::string>{"hidden", "color", "color"}));
+    g_notices.clear();
+    EXPECT_EQ(test_connect(P.p, a, 0, b, 3), nullptr);
+    EXPECT_TRUE(g_notices.empty()) << "a refused cord is never announced";
+    object_free(l);
+    EXPECT_EQ(g_notices, (std::vector<std::string>{"linedisconnected", "linechanged", "free"}));
+    jpatcher_unlinkview(P.p, view);
+    object_free(view);
+}
+
+TEST(Jpatchline, TypeOfACordFollowsItsSources)
+{
+    Patcher P;
+    NEED(P.p);
+    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
+    NEED(a && b);
+    t_jpatchline *l = test_connect(P.p, a, 0, b, 0);
+    ASSERT_NE(l, nullptr);
+    // the cord looked at as if its outlet were a subpatcher box's outlet fed by two typed sources
+    object *outer = portobj(), *inner = portobj(), *owner = portobj();
+    t_outlet *ox = outlet_append(outer, nullptr, nullptr);
+    t_outlet *sig = outlet_append(inner, nullptr, gensym("signal"));
+    t_outlet *mc = outlet_append(inner, nullptr, gensym("multichannelsignal"));
+    t_inlet *link = inlet_append(owner, reinterpret_cast<object *>(ox), nullptr, nullptr);
+    inlet_chain(link);
+    ASSERT_EQ(outlet_add(sig, reinterpret_cast<object *>(link)), 0);
+    ASSERT_EQ(outlet_add(mc, reinterpret_cast<object *>(link)), 0);
+    t_outlet *keepout = l->l_outlet;
+    t_inlet *keepin = l->l_inlet;
+    l->l_outlet = ox;
+    EXPECT_EQ(jpatchline_gettype(l), gensym("multichannelsignal"));
+    EXPECT_EQ(jpatchline_istype(l, gensym("signal")), 1);
+    EXPECT_EQ(jpatchline_istype(l, gensym("multichannelsignal")), 1);
+    EXPECT_EQ(jpatchline_istype(l, gensym("gmr_matrix")), 0);
+    jpatchline_initpaintmethod(l);
+    EXPECT_EQ(jpatchline_ismultichannelsignal(l), 1);
+    // without an outlet the inlet's declared type counts
+    t_inlet *typed = inlet_append(owner, owner, gensym("gmr_matrix"), nullptr);
+    l->l_outlet = nullptr;
+    l->l_inlet = typed;
+    EXPECT_EQ(jpatchline_gettype(l), gensym("gmr_matrix"));
+    EXPECT_EQ(jpatchline_istype(l, gensym("gmr_matrix")), 1);
+    EXPECT_EQ(jpatchline_istype(l, gensym("signal")), 0);
+    jpatchline_initpaintmethod(l);
+    EXPECT_EQ(l->l_paintmethod, jpatchline_getpaintmethod(gensym("gmr_matrix")));
+    EXPECT_EQ(jpatchline_issignaltype(l), 0);
+    l->l_outlet = keepout;
+    l->l_inlet = keepin;
+    jpatchline_initpaintmethod(l);
+    outlet_rm(sig, reinterpret_cast<object *>(link));
+    outlet_rm(mc, reinterpret_cast<object *>(link));
+    for (object *x : {outer, inner, owner})
+        object_free(x);
+}
