@@ -139,8 +139,6 @@ typedef struct _usergesture {
 
 /* ==== Box saving and the box entry of the patcher file ====================================== */
 
-void jbox_appendtodictionary(t_jbox *b, struct _dictionary *d);    /* nothing for a null dictionary */
-void jbox_appendattributes(t_jbox *b, struct _dictionary *d);
 long jbox_appendattributes_cb(void *entry, void *record);          /* per-attribute step of the above */
 long jbox_isdefaultattribute(object *o, symbol *attrname);         /* 0 or 1 */
 void jbox_appendparameters(t_jbox *b, struct _dictionary *d);
@@ -157,20 +155,6 @@ long jbox_hittest(t_jbox *b, object *view, long flags, long *result, long *index
 t_plixerr jbox_hiddenforview(t_jbox *b, object *view);            /* -1 hidden in that view, else 0 */
 long jbox_intersectsrect(t_jbox *b, symbol *rectname, const t_rect *r);   /* 0 or 1 */
 long jbox_intersectspt(t_jbox *b, symbol *rectname, const t_pt *pt);      /* [left, right) x [top, bottom) */
-t_plixerr jbox_bringtofront(t_jbox *b);
-t_plixerr jbox_sendtoback(t_jbox *b);
-t_plixerr jbox_bringforward(t_jbox *b);
-t_plixerr jbox_sendbackward(t_jbox *b);
-t_plixerr jbox_orderbefore(t_jbox *b, t_jbox *other);
-t_plixerr jbox_orderafter(t_jbox *b, t_jbox *other);
-t_plixerr jbox_orderincrement(t_jbox *b);
-t_plixerr jbox_orderdecrement(t_jbox *b);
-long jbox_canmoveforward(t_jbox *b);
-long jbox_canmovebackward(t_jbox *b);
-void jbox_setname(t_jbox *b, symbol *name);                       /* the varname setter */
-void jbox_setbackground(t_jbox *b, long flag);
-void jbox_setignoreclick(t_jbox *b, long flag);
-symbol *jbox_getdescription(t_jbox *b);
 symbol *jbox_get_boxpath(t_jbox *b);   /* box ids from the outermost patcher inwards, joined by "::" */
 /* Help file and display names (buffers of size bytes) of the box's class in that namespace. */
 t_plixerr jbox_get_helpname_for_namespace(t_jbox *b, symbol *ns, char *helpname, char *displayname, long size);
@@ -182,30 +166,8 @@ void jbox_hide_caption(t_jbox *b);
 
 /* ==== Box messages, drag targets and the context menu ======================================== */
 
-t_plixerr jbox_message(t_jbox *b, symbol *s, long argc, atom *argv); /* to the first-inlet object */
-void jbox_help(t_jbox *b);
-void jbox_reference(t_jbox *b);
-void jbox_openquery(t_jbox *b);
-t_plixerr jbox_subpatcher(t_jbox *b, symbol *s, long argc, atom *argv, atom *rv);  /* index, default 0 */
-t_plixerr jbox_understands(t_jbox *b, symbol *s, long argc, atom *argv, atom *rv);
-void jbox_bpupdate(t_jbox *b, void *arg);
-void jbox_dump(t_jbox *b);             /* "boxdump" */
-t_plixerr jbox_notify(t_jbox *b, symbol *s, symbol *msg, void *sender, void *data);
-long jbox_boxcontextmenu(t_jbox *b, object *view);                 /* the number of items shown */
-long jbox_acceptsdrag(t_jbox *b, object *drag, object *view);     /* 1 when a drop action is offered */
-void jbox_dragenter(t_jbox *b);
-void jbox_dragexit(t_jbox *b);
-void jbox_dragmove(t_jbox *b);
-long jbox_dragdrop(t_jbox *b, object *drag, object *view, void *dropargs);
 /* Drop actions offered by jbox_acceptsdrag; dropargs are what the drag machinery hands each action (the
    target, the item index, a selector or an attribute name). */
-long jbox_drag_attr_connectmessage(t_jbox *b, object *drag, object *view, void *dropargs);
-long jbox_drag_connectmessage(t_jbox *b, object *drag, object *view, void *dropargs);
-long jbox_drag_generic_connectmessage(t_jbox *b, object *drag, object *view, void *dropargs);
-long jbox_drag_jbox_connect(t_jbox *b, object *drag, object *view, void *dropargs);
-long jbox_drag_jbox_message(t_jbox *b, object *drag, object *view, void *dropargs);
-long jbox_drag_applyprototype(t_jbox *b, object *drag, object *view, void *dropargs);
-long jbox_drag_applycolor(t_jbox *b, object *drag, object *view, void *dropargs);
 /* With flag, the box's "dragtarget" answer when it has one; otherwise the object the box wraps. */
 object *jbox_get_dragtarget(t_jbox *b, long flag);
 
@@ -219,8 +181,6 @@ void juibogus_paint(t_jbox *b, object *view);
 void juibogus_postname(t_jbox *b, symbol **out);                   /* the `realclass` */
 void juibogus_helpname(t_jbox *b, char *text);
 void jbogus_helpname(object *o, char *text);
-void *jbogus_makeinlet(t_jbox *b, long n);            /* an inlet or proxy */
-struct outlet *jbogus_makeoutlet(t_jbox *b, long n);
 /* Per-key step of juibogus_new; record is (dictionary, box). */
 long object_addattrs_fromdictionary_cb(void *entry, void *record);
 /* Draws text fitted into a rectangle, its size between min and max. */
@@ -736,7 +696,6 @@ t_plixerr class_attr_stylemap(struct plixclass *c, const char *attrname, const c
 symbol *object_attr_stylemapname(object *obj, symbol *attrname);
 symbol *object_attr_attrname_forstylemap(object *obj, symbol *genericname);
 t_plixerr class_attr_style_alias(struct plixclass *c, const char *target, const char *alias, long legacy);
-void object_style_init(object *obj);
 long attribute_isstyleattr(object *attr);
 void style_dumpcolors(t_jbox *b, symbol *filename);
 void box_dumpstyle(t_jbox *b);

@@ -107,10 +107,6 @@ object *jpatcher_get_snapshotlist(t_jpatcher *x);
 
 /* ==== Loading a patcher from its dictionary and pasting ===================================== */
 
-t_plixerr jpatcher_fromdictionary(t_jpatcher *x, struct _dictionary *d);      /* the paste's result */
-t_plixerr jpatcher_pastefromdictionary(t_jpatcher *x, struct _dictionary *d); /* -1: namespace mismatch */
-long jpatcher_pastefrombinbuf(t_jpatcher *x, struct _binbuf *b, long flag);    /* always 0 */
-void jpatcher_toolbarmods_fromdictionary(t_jpatcher *x, struct _dictionary *d);
 /* Reads "styles"; a saved style that differs from the one known by that name enters conflicts (name ->
    dictionary) and sets conflict. */
 void jpatcher_definestylesfromdictionary(t_jpatcher *x, struct _dictionary *d, struct _dictionary *conflicts,
@@ -157,70 +153,23 @@ long jpatcher_freebang_traversefn(t_jpatcher *p, void *data);
 
 /* ==== Cord geometry, path and routing ======================================================= */
 
-t_plixerr jpatchline_getstartpoint(t_jpatchline *l, double *x, double *y);   /* outputs 0 on error */
-t_plixerr jpatchline_getendpoint(t_jpatchline *l, double *x, double *y);
-t_plixerr jpatchline_settrail(t_jpatchline *l, long argc, atom *argv);   /* the `midpoints` setting */
-t_plixerr jpatchline_insertsegment(t_jpatchline *l, long index, double x, double y);  /* -4 without memory */
-t_plixerr jpatchline_removesegment(t_jpatchline *l, long index);
-t_plixerr jpatchline_setmidpoint(t_jpatchline *l, long index, double x, double y);    /* -1: no midpoints */
-t_plixerr jpatchline_offsetmidpoints(t_jpatchline *l, double dx, double dy);
-t_plixerr jpatchline_movesegment(t_jpatchline *l, symbol *s, long argc, atom *argv, atom *rv);
-t_plixerr jpatchline_hittest(t_jpatchline *l, symbol *s, long argc, atom *argv, atom *rv);
-t_plixerr jpatchline_straighten(t_jpatchline *l, symbol *s, long argc, atom *argv, atom *rv);
-t_plixerr jpatchline_lineup(t_jpatchline *l);
-t_plixerr jpatchline_route(t_jpatchline *l);   /* -1: no route found, the cord is lined up instead */
-struct _jpath *jpatchline_getpath(t_jpatchline *l);          /* null when it cannot be built */
-struct _jpath *jpatchline_getstrokedpath(t_jpatchline *l);
-void jpatchline_getbounds(t_jpatchline *l, t_rect *out);   /* all zero without a path */
-/* The A* step cost of the cord's owner method: (searcher, x, y, direction). */
-long jpatchline_movementcost(t_jpatchline *l, void *searcher, long x, long y, long direction);
 void jpatchline_updatepath(t_jpatchline *l);
 double jpatchline_curveheight(t_jpatchline *l);
 /* One curve from p0 to p1 with factor k, phase t and offset o, appended to path. */
 void jpatchline_curveto(t_jpatchline *l, struct _jpath *path, double k, double t, double o, const t_pt *p0,
                         const t_pt *p1);
-void jpatchline_straightenends(t_jpatchline *l);
 void jpatchline_dostraighten(t_jpatchline *l, long notify);
 t_plixerr jpatchline_dosetmidpoint(t_jpatchline *l, long index, double x, double y);
 t_plixerr jpatchline_alloctrail(t_jpatchline *l, t_atom_long n);
-void jpatchline_freepath(t_jpatchline *l);
 long jpatchline_lineintersectsrect(const t_pt *a, const t_pt *b, const t_rect *r);
 t_plixerr jpatchline_route_init(t_jpatchline *l);
 void jpatchline_route_uninit(t_jpatchline *l);
 
 /* ==== Cord painting, probes, wiretaps and animation ========================================= */
 
-void jpatchline_paint(t_jpatchline *l, object *view, long selected, long mouseover);
-t_plixerr jpatchline_addpaintmethod(symbol *type, t_jpatchline_paintfn fn, double a, double b);
-void jpatchline_paint_signal(t_jpatchline *l, object *view, long selected, long mouseover);
-void jpatchline_paint_gmr_matrix(t_jpatchline *l, object *view, long selected, long mouseover);
-void jpatchline_paint_gmr_gl_texture(t_jpatchline *l, object *view, long selected, long mouseover);
-void jpatchline_paint_multichannelsignal(t_jpatchline *l, object *view, long selected, long mouseover);
-long jpatchline_defaultattr(t_jpatchline *l, symbol *attrname);     /* 1 without a custom colour */
-void jpatchline_setdefaultattr(t_jpatchline *l, symbol *attrname, long isdefault, long redraw);
-t_plixerr jpatchline_startprobe(t_jpatchline *l, atom *result);
-t_plixerr jpatchline_endprobe(t_jpatchline *l);
-t_plixerr jpatchline_getprobevalue(t_jpatchline *l, void *ignored, long *argc, atom **argv);
-void jpatchline_showprobe(t_jpatchline *l, long value, long *redraw);
-void jpatchline_exitprobe(t_jpatchline *l, long *redraw);
-void jpatchline_eventprobe_start(t_jpatchline *l);
-void jpatchline_eventprobe_stop(t_jpatchline *l);
-void jpatchline_eventprobe_setdata(t_jpatchline *l);  /* the outlet's last message changed */
-t_plixerr jpatchline_eventprobe_getdata(t_jpatchline *l, symbol **s, long *argc, atom **argv);
-t_plixerr jpatchline_addwiretap(t_jpatchline *l, long id, long flags);
-t_plixerr jpatchline_removewiretap(t_jpatchline *l);
-t_plixerr jpatchline_disablewiretap(t_jpatchline *l);
-t_plixerr jpatchline_notify(t_jpatchline *l, symbol *s, symbol *msg, void *sender, void *data);
-void jpatchline_appendwiretap(t_jpatchline *l, struct _dictionary *d);
-void jpatchline_pulsate(t_jpatchline *l, long flag);
-void jpatchline_animate(t_jpatchline *l, struct _jpatchline_animation *animation, double progress, long done);
-void jpatchline_wiggle(t_jpatchline *l, double duration);
-void jpatchline_free_animated(t_jpatchline *l, double duration);
-void jpatchline_cancelanimations(t_jpatchline *l);
 /* Calls "%s_%s" (type, name) on the first source object that has it. */
 t_plixerr jpatchline_probemessage(t_jpatchline *l, symbol *name, long *argc, atom **argv);
 /* The `channels` getter: at least 1. */
-t_plixerr jpatchline_getchannels(t_jpatchline *l, void *attr, long *argc, atom **argv);
 void jpatchline_notifychanged(t_jpatchline *l);
 object *jpatchlineanimator_new(t_jpatcher *p);
 void jpatchlineanimator_free(object *animator);
@@ -451,7 +400,6 @@ t_plixerr jpatcher_findconnected(t_jpatcher *x, long argc, atom *argv, long *cou
 
 /* ==== Name resolution and box look-up ======================================================= */
 
-t_jbox *jpatcher_getnamedbox(t_jpatcher *x, symbol *name);
 t_plixerr jpatcher_getboxnames(t_jpatcher *x, long *count, symbol ***names);   /* the caller frees the array */
 void jpatcher_forceboxname(t_jpatcher *x, t_jbox *b, symbol *name);
 t_jbox *jpatcher_getnamedbox_ex(t_jpatcher *x, symbol *name, t_jpatcher **instance);
@@ -559,9 +507,6 @@ long jpatcher_comparemonikers(void *ignored, object *a, object *b);
 long jpatcher_compareboxatoms(void *ignored, atom *a, atom *b);
 t_jpatcher *jpatcher_frompatcherid(symbol *patcherid);
 symbol *jpatcher_get_boxpath(t_jpatcher *x);
-void jpatcher_appendnamechange(t_jpatcher *x, symbol *asked, symbol *given);
-symbol *jpatcher_getnamechange(t_jpatcher *x, symbol *s);    /* s itself without a replacement */
-long jpatcher_getnewobjectssize(t_jpatcher *x);
 
 /* ==== Temporary marks, connection queries and sorting ======================================= */
 

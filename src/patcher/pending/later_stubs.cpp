@@ -62,7 +62,6 @@ void jpatcher_snapshot_appendtodictionary(t_jpatcher *, struct _dictionary *) {}
 void jpatcher_boxstyles_appendtodictionary(t_jpatcher *, struct _dictionary *) {}
 void jpatcher_toolbarmods_appendtodictionary(t_jpatcher *, struct _dictionary *) {}
 object *jpatcher_get_snapshotlist(t_jpatcher *) { return nullptr; }
-t_plixerr jpatcher_fromdictionary(t_jpatcher *, struct _dictionary *) { return -1; }
 t_plixerr jpatcher_pastefromdictionary(t_jpatcher *, struct _dictionary *) { return -1; }
 long jpatcher_pastefrombinbuf(t_jpatcher *, struct _binbuf *, long) { return 0; }
 void jpatcher_toolbarmods_fromdictionary(t_jpatcher *, struct _dictionary *) {}
@@ -96,76 +95,18 @@ long jpatcher_closebangfun(void *, void *) { return 0; }
 long jpatcher_aftersnapshotrestorefun(void *, void *) { return 0; }
 long jpatcher_freebang_iterfn(void *, void *) { return 0; }
 long jpatcher_freebang_traversefn(t_jpatcher *, void *) { return 0; }
-t_plixerr jpatchline_getstartpoint(t_jpatchline *, double *x, double *y)
-{
-    if (x)
-        *x = 0;
-    if (y)
-        *y = 0;
-    return -1;
-}
-t_plixerr jpatchline_getendpoint(t_jpatchline *, double *x, double *y)
-{
-    if (x)
-        *x = 0;
-    if (y)
-        *y = 0;
-    return -1;
-}
-t_plixerr jpatchline_settrail(t_jpatchline *, long, atom *) { return -1; }
-t_plixerr jpatchline_insertsegment(t_jpatchline *, long, double, double) { return -1; }
-t_plixerr jpatchline_removesegment(t_jpatchline *, long) { return -1; }
-t_plixerr jpatchline_setmidpoint(t_jpatchline *, long, double, double) { return -1; }
-t_plixerr jpatchline_offsetmidpoints(t_jpatchline *, double, double) { return -1; }
-t_plixerr jpatchline_movesegment(t_jpatchline *, symbol *, long, atom *, atom *) { return -1; }
-t_plixerr jpatchline_hittest(t_jpatchline *, symbol *, long, atom *, atom *) { return -1; }
-t_plixerr jpatchline_straighten(t_jpatchline *, symbol *, long, atom *, atom *) { return -1; }
-t_plixerr jpatchline_lineup(t_jpatchline *) { return -1; }
-t_plixerr jpatchline_route(t_jpatchline *) { return -1; }
 struct _jpath *jpatchline_getpath(t_jpatchline *) { return nullptr; }
 struct _jpath *jpatchline_getstrokedpath(t_jpatchline *) { return nullptr; }
-void jpatchline_getbounds(t_jpatchline *, t_rect *) {}
-long jpatchline_movementcost(t_jpatchline *, void *, long, long, long) { return 0; }
 void jpatchline_updatepath(t_jpatchline *) {}
 double jpatchline_curveheight(t_jpatchline *) { return 0; }
 void jpatchline_curveto(t_jpatchline *, struct _jpath *, double, double, double, const t_pt *, const t_pt *) {}
-void jpatchline_straightenends(t_jpatchline *) {}
 void jpatchline_dostraighten(t_jpatchline *, long) {}
 t_plixerr jpatchline_dosetmidpoint(t_jpatchline *, long, double, double) { return -1; }
 t_plixerr jpatchline_alloctrail(t_jpatchline *, t_atom_long) { return -1; }
-void jpatchline_freepath(t_jpatchline *) {}
 long jpatchline_lineintersectsrect(const t_pt *, const t_pt *, const t_rect *) { return 0; }
 t_plixerr jpatchline_route_init(t_jpatchline *) { return -1; }
 void jpatchline_route_uninit(t_jpatchline *) {}
-void jpatchline_paint(t_jpatchline *, object *, long, long) {}
-t_plixerr jpatchline_addpaintmethod(symbol *, t_jpatchline_paintfn, double, double) { return -1; }
-void jpatchline_paint_signal(t_jpatchline *, object *, long, long) {}
-void jpatchline_paint_gmr_matrix(t_jpatchline *, object *, long, long) {}
-void jpatchline_paint_gmr_gl_texture(t_jpatchline *, object *, long, long) {}
-void jpatchline_paint_multichannelsignal(t_jpatchline *, object *, long, long) {}
-long jpatchline_defaultattr(t_jpatchline *, symbol *) { return 0; }
-void jpatchline_setdefaultattr(t_jpatchline *, symbol *, long, long) {}
-t_plixerr jpatchline_startprobe(t_jpatchline *, atom *) { return -1; }
-t_plixerr jpatchline_endprobe(t_jpatchline *) { return -1; }
-t_plixerr jpatchline_getprobevalue(t_jpatchline *, void *, long *, atom **) { return -1; }
-void jpatchline_showprobe(t_jpatchline *, long, long *) {}
-void jpatchline_exitprobe(t_jpatchline *, long *) {}
-void jpatchline_eventprobe_start(t_jpatchline *) {}
-void jpatchline_eventprobe_stop(t_jpatchline *) {}
-void jpatchline_eventprobe_setdata(t_jpatchline *) {}
-t_plixerr jpatchline_eventprobe_getdata(t_jpatchline *, symbol **, long *, atom **) { return -1; }
-t_plixerr jpatchline_addwiretap(t_jpatchline *, long, long) { return -1; }
-t_plixerr jpatchline_removewiretap(t_jpatchline *) { return -1; }
-t_plixerr jpatchline_disablewiretap(t_jpatchline *) { return -1; }
-t_plixerr jpatchline_notify(t_jpatchline *, symbol *, symbol *, void *, void *) { return -1; }
-void jpatchline_appendwiretap(t_jpatchline *, struct _dictionary *) {}
-void jpatchline_pulsate(t_jpatchline *, long) {}
-void jpatchline_animate(t_jpatchline *, struct _jpatchline_animation *, double, long) {}
-void jpatchline_wiggle(t_jpatchline *, double) {}
-void jpatchline_free_animated(t_jpatchline *, double) {}
-void jpatchline_cancelanimations(t_jpatchline *) {}
 t_plixerr jpatchline_probemessage(t_jpatchline *, symbol *, long *, atom **) { return -1; }
-t_plixerr jpatchline_getchannels(t_jpatchline *, void *, long *, atom **) { return -1; }
 void jpatchline_notifychanged(t_jpatchline *) {}
 object *jpatchlineanimator_new(t_jpatcher *) { return nullptr; }
 void jpatchlineanimator_free(object *) {}
@@ -374,7 +315,6 @@ t_plixerr jpatcher_boxspan(t_jpatcher *, object *, long, atom *, t_rect *) { ret
 t_plixerr jpatcher_hittest(t_jpatcher *, object *, long *, t_jbox **, long *, double, double) { return -1; }
 t_plixerr jpatcher_getneighbors(t_jpatcher *, t_jbox *, long, long, symbol **, long *, atom **) { return -1; }
 t_plixerr jpatcher_findconnected(t_jpatcher *, long, atom *, long *, atom **) { return -1; }
-t_jbox *jpatcher_getnamedbox(t_jpatcher *, symbol *) { return nullptr; }
 t_plixerr jpatcher_getboxnames(t_jpatcher *, long *, symbol ***) { return -1; }
 void jpatcher_forceboxname(t_jpatcher *, t_jbox *, symbol *) {}
 t_jbox *jpatcher_getnamedbox_ex(t_jpatcher *, symbol *, t_jpatcher **) { return nullptr; }
@@ -465,8 +405,6 @@ long jpatcher_comparemonikers(void *, object *, object *) { return 0; }
 long jpatcher_compareboxatoms(void *, atom *, atom *) { return 0; }
 t_jpatcher *jpatcher_frompatcherid(symbol *) { return nullptr; }
 symbol *jpatcher_get_boxpath(t_jpatcher *) { return nullptr; }
-void jpatcher_appendnamechange(t_jpatcher *, symbol *, symbol *) {}
-symbol *jpatcher_getnamechange(t_jpatcher *, symbol *s) { return s; }
 long jpatcher_getnewobjectssize(t_jpatcher *) { return 0; }
 void jpatcher_box_pushtemp(t_jpatcher *) {}
 void jpatcher_box_poptemp(t_jpatcher *) {}
@@ -822,7 +760,6 @@ long patcher_doeachdo(object *, void *) { return 0; }
 t_plixerr patcher_boxname(void *, t_jbox *, symbol **) { return -1; }
 
 /* src/patcher/patcher_editing.h */
-void jbox_appendtodictionary(t_jbox *, struct _dictionary *) {}
 void jbox_appendattributes(t_jbox *, struct _dictionary *) {}
 long jbox_appendattributes_cb(void *, void *) { return 0; }
 long jbox_isdefaultattribute(object *, symbol *) { return 0; }
@@ -835,20 +772,6 @@ long jbox_hittest(t_jbox *, object *, long, long *, long *, double, double) { re
 t_plixerr jbox_hiddenforview(t_jbox *, object *) { return -1; }
 long jbox_intersectsrect(t_jbox *, symbol *, const t_rect *) { return 0; }
 long jbox_intersectspt(t_jbox *, symbol *, const t_pt *) { return 0; }
-t_plixerr jbox_bringtofront(t_jbox *) { return -1; }
-t_plixerr jbox_sendtoback(t_jbox *) { return -1; }
-t_plixerr jbox_bringforward(t_jbox *) { return -1; }
-t_plixerr jbox_sendbackward(t_jbox *) { return -1; }
-t_plixerr jbox_orderbefore(t_jbox *, t_jbox *) { return -1; }
-t_plixerr jbox_orderafter(t_jbox *, t_jbox *) { return -1; }
-t_plixerr jbox_orderincrement(t_jbox *) { return -1; }
-t_plixerr jbox_orderdecrement(t_jbox *) { return -1; }
-long jbox_canmoveforward(t_jbox *) { return 0; }
-long jbox_canmovebackward(t_jbox *) { return 0; }
-void jbox_setname(t_jbox *, symbol *) {}
-void jbox_setbackground(t_jbox *, long) {}
-void jbox_setignoreclick(t_jbox *, long) {}
-symbol *jbox_getdescription(t_jbox *) { return nullptr; }
 symbol *jbox_get_boxpath(t_jbox *) { return nullptr; }
 t_plixerr jbox_get_helpname_for_namespace(t_jbox *, symbol *, char *, char *, long) { return -1; }
 long jbox_containsbpatcher(t_jbox *) { return 0; }
@@ -856,28 +779,6 @@ long jbox_containsvsttilde(t_jbox *) { return 0; }
 long jbox_containsplixtilde(t_jbox *) { return 0; }
 void jbox_show_caption(t_jbox *) {}
 void jbox_hide_caption(t_jbox *) {}
-t_plixerr jbox_message(t_jbox *, symbol *, long, atom *) { return -1; }
-void jbox_help(t_jbox *) {}
-void jbox_reference(t_jbox *) {}
-void jbox_openquery(t_jbox *) {}
-t_plixerr jbox_subpatcher(t_jbox *, symbol *, long, atom *, atom *) { return -1; }
-t_plixerr jbox_understands(t_jbox *, symbol *, long, atom *, atom *) { return -1; }
-void jbox_bpupdate(t_jbox *, void *) {}
-void jbox_dump(t_jbox *) {}
-t_plixerr jbox_notify(t_jbox *, symbol *, symbol *, void *, void *) { return -1; }
-long jbox_boxcontextmenu(t_jbox *, object *) { return 0; }
-long jbox_acceptsdrag(t_jbox *, object *, object *) { return 0; }
-void jbox_dragenter(t_jbox *) {}
-void jbox_dragexit(t_jbox *) {}
-void jbox_dragmove(t_jbox *) {}
-long jbox_dragdrop(t_jbox *, object *, object *, void *) { return 0; }
-long jbox_drag_attr_connectmessage(t_jbox *, object *, object *, void *) { return 0; }
-long jbox_drag_connectmessage(t_jbox *, object *, object *, void *) { return 0; }
-long jbox_drag_generic_connectmessage(t_jbox *, object *, object *, void *) { return 0; }
-long jbox_drag_jbox_connect(t_jbox *, object *, object *, void *) { return 0; }
-long jbox_drag_jbox_message(t_jbox *, object *, object *, void *) { return 0; }
-long jbox_drag_applyprototype(t_jbox *, object *, object *, void *) { return 0; }
-long jbox_drag_applycolor(t_jbox *, object *, object *, void *) { return 0; }
 object *jbox_get_dragtarget(t_jbox *, long) { return nullptr; }
 long jbogus_initclass() { return 0; }
 object *jbogus_new() { return nullptr; }
@@ -887,8 +788,6 @@ void juibogus_paint(t_jbox *, object *) {}
 void juibogus_postname(t_jbox *, symbol **) {}
 void juibogus_helpname(t_jbox *, char *) {}
 void jbogus_helpname(object *, char *) {}
-void *jbogus_makeinlet(t_jbox *, long) { return nullptr; }
-struct outlet *jbogus_makeoutlet(t_jbox *, long) { return nullptr; }
 long object_addattrs_fromdictionary_cb(void *, void *) { return 0; }
 void jgraphics_textbox(struct _jgraphics *, const char *, const t_rect *, const t_jrgba *, long, symbol *, double,
                        double, double, long, long)
@@ -1351,7 +1250,6 @@ t_plixerr class_attr_stylemap(struct plixclass *, const char *, const char *) { 
 symbol *object_attr_stylemapname(object *, symbol *) { return nullptr; }
 symbol *object_attr_attrname_forstylemap(object *, symbol *) { return nullptr; }
 t_plixerr class_attr_style_alias(struct plixclass *, const char *, const char *, long) { return -1; }
-void object_style_init(object *) {}
 long attribute_isstyleattr(object *) { return 0; }
 void style_dumpcolors(t_jbox *, symbol *) {}
 void box_dumpstyle(t_jbox *) {}
