@@ -748,6 +748,17 @@ void jpatcher_free(t_jpatcher *x)
 
 /* ---------------------------------------------------------------- ids */
 
+// Whether a linked box holds id: every linked box is entered in the id table under its id when it is
+// linked, so the table answers alone. A new id is tried for every box made; searching the box list on each
+// miss, as jpatcher_getboxfromid does for boxes renamed behind its back, made n boxes cost n squared.
+static bool jpatcher_idtaken(t_jpatcher *x, symbol *id)
+{
+    object *cached = nullptr;
+    if (x->p_idtable)
+        return hashtab_lookup(x->p_idtable, id, &cached) == 0 && cached && ((t_jbox *)cached)->b_id == id;
+    return jpatcher_findboxfromid(x, id) != nullptr;
+}
+
 symbol *jpatcher_newobjid(t_jpatcher *x)
 {
     assert(x);
@@ -757,7 +768,7 @@ symbol *jpatcher_newobjid(t_jpatcher *x)
         t_atom_long n = x->p_nextobjid++;
         std::snprintf(buf, sizeof buf, "obj-%lld", (long long)n);
         symbol *id = sym(buf);
-        if (!jpatcher_getboxfromid(x, id))
+        if (!jpatcher_idtaken(x, id))
             return id;
     }
 }
@@ -822,6 +833,8 @@ void jpatcher_linkbox(t_jpatcher *x, t_jbox *b)
 #endif
     linklist_insertindex(x->p_boxes, b, 0);
     jpatcher_live_add(b);
+    if (x->p_idtable && b->b_id && b->b_id->s_name[0])
+        hashtab_storeflags(x->p_idtable, b->b_id, (object *)b, OBJ_FLAG_REF);
 }
 
 void jpatcher_unlinkbox(t_jpatcher *x, t_jbox *b)
