@@ -823,6 +823,29 @@ t_jbox *jpatcher_getjboxfromobj(object *o)
 
 /* ---------------------------------------------------------------- linking */
 
+// The id table's chains are lists of fixed count: a patcher of many boxes moves its entries to a table four
+// times as wide, so a look-up stays a few steps however many boxes there are.
+static void idtable_grow(t_jpatcher *x)
+{
+    t_hashtab *bigger = reftable((long)(x->p_idtable->slotcount * 4 + 1));
+    if (!bigger)
+        return;
+    long n = 0;
+    symbol **keys = nullptr;
+    if (hashtab_getkeys(x->p_idtable, &n, &keys) != 0) {
+        hashtab_chuck(bigger);
+        return;
+    }
+    for (long i = 0; i < n; i++) {
+        object *v = nullptr;
+        if (hashtab_lookup(x->p_idtable, keys[i], &v) == 0 && v)
+            hashtab_storeflags(bigger, keys[i], v, OBJ_FLAG_REF);
+    }
+    sysmem_freeptr(keys);
+    hashtab_chuck(x->p_idtable);
+    x->p_idtable = bigger;
+}
+
 void jpatcher_linkbox(t_jpatcher *x, t_jbox *b)
 {
     if (!x || !b || !x->p_boxes)
@@ -833,8 +856,11 @@ void jpatcher_linkbox(t_jpatcher *x, t_jbox *b)
 #endif
     linklist_insertindex(x->p_boxes, b, 0);
     jpatcher_live_add(b);
-    if (x->p_idtable && b->b_id && b->b_id->s_name[0])
+    if (x->p_idtable && b->b_id && b->b_id->s_name[0]) {
+        if (linklist_getsize(x->p_boxes) > 4 * x->p_idtable->slotcount)
+            idtable_grow(x);
         hashtab_storeflags(x->p_idtable, b->b_id, (object *)b, OBJ_FLAG_REF);
+    }
 }
 
 void jpatcher_unlinkbox(t_jpatcher *x, t_jbox *b)
