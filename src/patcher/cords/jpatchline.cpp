@@ -240,6 +240,13 @@ void post_connect_error(t_jpatchline *x)
                  static_cast<int>(x->l_inletnum + 1));
 }
 
+/* Whether o is a box of patcher p: only such a box may end a cord of p, and nothing else is read as a box. */
+bool is_box_of(object *o, t_jpatcher *p)
+{
+    plixclass *c = o ? object_class(o) : nullptr;
+    return c && (c->c_flags & CLASS_FLAG_BOX) && reinterpret_cast<t_jbox *>(o)->b_patcher == p;
+}
+
 /* Box atom and index atom to a box of patcher p and a number; a missing box is null, a number that is not
 ** one is -1. A box object must belong to p: a cord never joins boxes of two patchers. */
 void initboxandindex(t_jpatcher *p, const atom *boxatom, const atom *indexatom, t_jbox **box, t_atom_long *index)
@@ -249,8 +256,7 @@ void initboxandindex(t_jpatcher *p, const atom *boxatom, const atom *indexatom, 
     if (boxatom) {
         if (atom_gettype(boxatom) == A_OBJ) {
             auto *o = static_cast<object *>(atom_getobj(boxatom));
-            plixclass *c = o ? object_class(o) : nullptr;
-            if (c && (c->c_flags & CLASS_FLAG_BOX) && reinterpret_cast<t_jbox *>(o)->b_patcher == p)
+            if (is_box_of(o, p))
                 *box = reinterpret_cast<t_jbox *>(o);
         } else if (atom_gettype(boxatom) == A_SYM) {
             symbol *s = atom_getsym(boxatom);
@@ -745,6 +751,11 @@ t_plixerr jpatchline_completeconnection_animated(t_jpatchline *x, t_jbox *box, l
         return PLIX_ERR_GENERIC;
     if (x->l_connected) {
         error("jpatchline_completeconnection: connection already completed.");
+        return PLIX_ERR_GENERIC;
+    }
+    if (box && !is_box_of(reinterpret_cast<object *>(box), x->l_patcher)) {
+        error("jpatchline_completeconnection: %s is not a box of the cord's patcher",
+              object_classname(box)->s_name);
         return PLIX_ERR_GENERIC;
     }
     enum { MOVED_NONE, MOVED_START, MOVED_END } moved = MOVED_NONE;

@@ -310,6 +310,20 @@ TEST(Jpatchline, PendingCordIsCompletedByItsDestination)
     EXPECT_EQ(object_attr_getchar(l, gensym("pending")), 1);
     EXPECT_FALSE(l->l_connected);
     {
+        // only a box of the cord's own patcher completes it
+        Patcher Q;
+        t_jbox *foreign = Q.p ? box(Q.p, 50, 1, 0) : nullptr;
+        t_dictionary *notbox = dictionary_new();
+        PostCapture cap;
+        if (foreign) {
+            EXPECT_EQ(jpatchline_completeconnection(l, foreign, 0), -1);
+        }
+        EXPECT_EQ(jpatchline_completeconnection(l, reinterpret_cast<t_jbox *>(notbox), 0), -1);
+        object_free(notbox);
+        EXPECT_NE(cap.text().find("is not a box of the cord's patcher"), std::string::npos);
+        EXPECT_EQ(l->l_box2, nullptr);
+    }
+    {
         PostCapture cap;
         EXPECT_EQ(jpatchline_completeconnection(l, nullptr, 0), -1);
         std::string text = cap.text();
