@@ -816,29 +816,12 @@ TEST(Jpatchline, TypeThroughPassThroughLinks)
         object_free(x);
 }
 
-namespace {
-
-/* A stand-in for the application object, which holds the preferences as attributes. */
-struct appstandin {
-    object ob;
-    void *obex;
-};
-
-void *appstandin_new(void) { return nullptr; }
-
-} // namespace
-
 TEST(Jpatchline, CurvedPreferenceOnTheApplicationObject)
 {
-    ASSERT_EQ(gensym("plix")->s_thing, nullptr) << "no application object in these tests";
-    EXPECT_NE(jpatchline_definepreference(), 0);
-    jpatchline_setcurved(1);
-    plixclass *c = class_new("cordtest_app", PLIX_METHOD(appstandin_new), nullptr, (long)sizeof(appstandin), nullptr, 0);
-    ASSERT_NE(c, nullptr);
-    class_obexoffset_set(c, (long)offsetof(appstandin, obex));
-    object *app = static_cast<object *>(object_alloc(c));
-    gensym("plix")->s_thing = app;
-    EXPECT_EQ(jpatchline_definepreference(), 0);
+    // Start-up made the application object before the patcher classes, so the preference is defined on it.
+    object *app = gensym("plix")->s_thing;
+    ASSERT_NE(app, nullptr);
+    plixclass *c = object_class(app);
     auto attrattr = [&](const char *name) {
         long ac = 0;
         atom *av = nullptr;
@@ -851,14 +834,13 @@ TEST(Jpatchline, CurvedPreferenceOnTheApplicationObject)
     EXPECT_EQ(attrattr("label"), "Curved Patch Cords");
     EXPECT_EQ(attrattr("style"), "onoff");
     EXPECT_EQ(attrattr("category"), "Patching");
-    EXPECT_EQ(object_attr_getlong(app, gensym("patchline_curved")), 1);
+    long was = jpatchline_getcurved();
     object_attr_setlong(app, gensym("patchline_curved"), 0);
     EXPECT_EQ(jpatchline_getcurved(), 0);
+    EXPECT_EQ(object_attr_getlong(app, gensym("patchline_curved")), 0);
     object_attr_setlong(app, gensym("patchline_curved"), 1);
     EXPECT_EQ(jpatchline_getcurved(), 1);
-    gensym("plix")->s_thing = nullptr;
-    object_free(app);
-    class_free(c);
+    jpatchline_setcurved(was);
 }
 
 namespace {
