@@ -8,6 +8,8 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/obex.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/subclass.h"
 #include "kernel/symbols/kernelsyms.h"
 #include "kernel/text/strutils.h"
 #include "kernel/symbols/symbol.h"
@@ -132,10 +134,12 @@ void object_error_obtrusive(object *x, const char *fmt, ...)
     vsnprintf_zero(buf, sizeof buf, fmt ? fmt : "", ap);
     va_end(ap);
 
-    // The patcher of the object when it is a box, else of the box recorded under "#B".
+    // The patcher of the object when it is a box (only user-interface classes begin with the box header),
+    // else of the box recorded under "#B".
     object *patcher = nullptr;
     if (x && jbox_get_patcher) {
-        patcher = jbox_get_patcher(x);
+        if (class_is_ui(object_class(x)))
+            patcher = jbox_get_patcher(x);
         object *box = nullptr;
         if (!patcher && object_obex_lookup(x, csym_pound_B, &box) == PLIX_ERR_NONE && box)
             patcher = jbox_get_patcher(box);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/prefs/prefs.h"
+#include "platform/platform_reveal.h"
 #include "files/files.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"
@@ -179,7 +180,14 @@ TEST_F(PrefsTest, ThePreferencesWindowMethods)
     EXPECT_EQ(object_method(obj_, gensym("inspector_getcommontabname")), gensym("Patching"));
     EXPECT_EQ((t_ptr_int)object_method(obj_, gensym("command_enable"), gensym("showprefsfolder")), 1);
     EXPECT_EQ((t_ptr_int)object_method(obj_, gensym("command_enable"), gensym("other")), 0);
+    // Revealing the folder must not reach the desktop from a test: the bus and the spawner are fakes.
+    static int asked;
+    asked = 0;
+    const platform_reveal_seams quiet = {[](const char *, const char *) { asked++; return 0; },
+                                         [](char *const *) { asked++; return 0; }};
+    platform_reveal_setseams(&quiet);
     atom rv;
     EXPECT_EQ(object_method_typed(obj_, gensym("showprefsfolder"), 0, nullptr, &rv), 0);
     EXPECT_EQ(atom_getlong(&rv), 0);
+    platform_reveal_setseams(nullptr);
 }
