@@ -347,6 +347,7 @@ typedef struct _jpatcher {
     t_atom_long p_visviews;             /* views currently visible */
     char p_colorsset[9];                /* which of p_stylecolors are set locally */
     uint64_t p_generation;              /* process-wide serial of this patcher, never reused */
+    char p_dragflag;                    /* a view reports a drag of boxes under way */
 } t_jpatcher;
 
 /* Indices of t_jpatcher.p_stylecolors. */
