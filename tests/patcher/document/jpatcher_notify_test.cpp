@@ -314,10 +314,10 @@ TEST_F(JpatcherNotifyTest, DeferredNoticeOfAnItemFreedMeanwhileNeverArrives)
         EXPECT_TRUE(heard("pvar:connect").empty());
         if (kind != PATCHER) {
             EXPECT_EQ(lookup(p, "knob"), nullptr) << "a freed box must not be left in the name table";
+            object_detach_byptr(c, p);
             object_free(p);
         }
         object_free(v);
-        object_detach_byptr(c, p);
         object_free(c);
     }
 }
