@@ -17,6 +17,8 @@
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
+#include "kernel/ports/outlet.h"
+#include "kernel/registry/notifyentry.h"
 #include "kernel/registry/notify.h"
 #include "kernel/scheduling/qelem.h"
 #include "kernel/scheduling/service.h"
@@ -735,5 +737,35 @@ TEST_F(JpatcherNotifyTest, TopLevelLoadingIsAskedOncePerConstruction)
     p->p_inconstructor = 1;   // a new construction asks again
     EXPECT_EQ(jpatcher_is_tlp_loading(p), 0);
     p->p_inconstructor = 0;
+    object_free(p);
+}
+
+/* ---------------------------------------------------------------- connection order after moves */
+
+namespace {
+/* The object the first connection of a cord's source outlet feeds. */
+object *first_fed(t_jpatchline *l)
+{
+    auto *o = (t_outlet *)l->l_outlet;
+    return o && o->o_connections ? o->o_connections->d_dest : nullptr;
+}
+} // namespace
+
+TEST_F(JpatcherNotifyTest, MovingADestinationReordersItsSourceOutletRightmostFirst)
+{
+    t_jpatcher *p = test_patcher_new();
+    t_jbox *a = box(p, 10, 10), *b = box(p, 100, 200), *c = box(p, 200, 200);
+    t_jpatchline *ab = test_connect(p, a, 0, b, 0);
+    t_jpatchline *ac = test_connect(p, a, 0, c, 0);
+    ASSERT_TRUE(ab && ac && ab->l_connected && ac->l_connected);
+    ASSERT_EQ(first_fed(ab), (object *)c) << "the rightmost destination is fed first";
+    jbox_setrect(b, gensym("patching_rect"), 300, 200, b->b_patching_rect.width, b->b_patching_rect.height);
+    EXPECT_EQ(first_fed(ab), (object *)b) << "moved right of c, b now comes first";
+
+    jpatcher_beginbulkupdate(p);
+    jbox_setrect(c, gensym("patching_rect"), 400, 200, c->b_patching_rect.width, c->b_patching_rect.height);
+    EXPECT_EQ(first_fed(ab), (object *)b) << "nothing is re-sorted during the bulk update";
+    jpatcher_finishbulkupdate(p);
+    EXPECT_EQ(first_fed(ab), (object *)c) << "the finish re-sorts for the marked destination";
     object_free(p);
 }
