@@ -769,3 +769,49 @@ TEST_F(JpatcherNotifyTest, MovingADestinationReordersItsSourceOutletRightmostFir
     EXPECT_EQ(first_fed(ab), (object *)c) << "the finish re-sorts for the marked destination";
     object_free(p);
 }
+
+/* ---------------------------------------------------------------- pupdate */
+
+namespace {
+struct pupdated {
+    object *o;
+    void *patcher;
+    object *context;
+    int64_t kind;
+};
+std::vector<pupdated> g_pupdates;
+void nplain_pupdate(object *x, object *o, void *patcher)
+{
+    t_eventcontext *e = eventcontext_get();
+    g_pupdates.push_back({o, patcher, e ? e->e_object : nullptr, e ? e->e_kind : -1});
+    (void)x;
+}
+} // namespace
+
+TEST_F(JpatcherNotifyTest, PupdateRunsInAnEventOfTheTopLevelPatcher)
+{
+    t_jpatcher *top = test_patcher_new();
+    object *savedP = csym_pound_P->s_thing;
+    csym_pound_P->s_thing = (object *)top;
+    t_jpatcher *sub = test_patcher_new();
+    csym_pound_P->s_thing = savedP;
+    static plixclass *c = nullptr;
+    if (!c) {
+        c = class_new("ntc_pupdater", nullptr, nullptr, (long)sizeof(object), nullptr, 0);
+        class_addmethod(c, PLIX_METHOD(nplain_pupdate), "pupdate", A_CANT, 0);
+    }
+    auto *o = (object *)object_alloc(c);
+    g_pupdates.clear();
+    t_eventcontext *before = eventcontext_get();
+    EXPECT_EQ(jpatcher_pupdate(sub, o), 0);
+    EXPECT_EQ(jpatcher_pupdate(sub, nullptr), 0);
+    ASSERT_EQ(g_pupdates.size(), 1u);
+    EXPECT_EQ(g_pupdates[0].o, o);
+    EXPECT_EQ(g_pupdates[0].patcher, sub);
+    EXPECT_EQ(g_pupdates[0].context, (object *)top);
+    EXPECT_EQ(g_pupdates[0].kind, EVENTCONTEXT_KIND_UNKNOWN);
+    EXPECT_EQ(eventcontext_get(), before) << "the event ends with the call";
+    object_free(o);
+    object_free(sub);
+    object_free(top);
+}
