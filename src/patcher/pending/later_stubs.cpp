@@ -768,17 +768,6 @@ void jbox_appendattrattributes(t_jbox *, struct _dictionary *) {}
 void jbox_removedefaultattributes(object *, struct _dictionary *) {}
 void jbox_appendobjectattributes(object *, struct _dictionary *, symbol *, long, symbol *) {}
 void jbox_append_boxview_attributes(t_jbox *, struct _dictionary *) {}
-long jbox_hittest(t_jbox *, object *, long, long *, long *, double, double) { return 0; }
-t_plixerr jbox_hiddenforview(t_jbox *, object *) { return -1; }
-long jbox_intersectsrect(t_jbox *, symbol *, const t_rect *) { return 0; }
-long jbox_intersectspt(t_jbox *, symbol *, const t_pt *) { return 0; }
-symbol *jbox_get_boxpath(t_jbox *) { return nullptr; }
-t_plixerr jbox_get_helpname_for_namespace(t_jbox *, symbol *, char *, char *, long) { return -1; }
-long jbox_containsbpatcher(t_jbox *) { return 0; }
-long jbox_containsvsttilde(t_jbox *) { return 0; }
-long jbox_containsplixtilde(t_jbox *) { return 0; }
-void jbox_show_caption(t_jbox *) {}
-void jbox_hide_caption(t_jbox *) {}
 object *jbox_get_dragtarget(t_jbox *, long) { return nullptr; }
 long jbogus_initclass() { return 0; }
 object *jbogus_new() { return nullptr; }
