@@ -96,9 +96,7 @@ void jpatchline_wiggle(t_jpatchline *, double) {}
 void jpatchline_free_animated(t_jpatchline *, double) {}
 void jpatchline_cancelanimations(t_jpatchline *) {}
 void jpatchline_curveanimation_start(long) {}
-/* Patcher name look-ups and placeholder ports used by the cords. */
-symbol *jpatcher_getnamechange(t_jpatcher *, symbol *s) { return s; }
-t_jbox *jpatcher_getnamedbox(t_jpatcher *, symbol *) { return nullptr; }
+/* Placeholder ports used by the cords. */
 struct outlet *jbogus_makeoutlet(t_jbox *, long) { return nullptr; }
 void *jbogus_makeinlet(t_jbox *, long) { return nullptr; }
 
@@ -137,5 +135,4 @@ void jbox_boxview_cachesavedattributes(t_jbox *, struct _dictionary *) {}
 void jbox_boxview_restoreattributes(t_jbox *) {}
 void jbox_boxview_free(t_jbox *) {}
 void object_style_init(object *) {}
-void jpatcher_appendnamechange(t_jpatcher *, symbol *, symbol *) {}
 PLIX_EXTERN_C_END
