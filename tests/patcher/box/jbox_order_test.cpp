@@ -14,6 +14,7 @@
 
 #include "app/prefs/prefs.h"
 #include "data/dictionary.h"
+#include "files/kinds/kinds.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/linklist.h"
@@ -607,6 +608,24 @@ TEST_F(BoxOrder, RenamingUnsetsTheOldNameFirstAndFreesIt)
     EXPECT_EQ(jpatcher_getnamedbox(p, gensym("second")), nullptr);
 }
 
+TEST_F(BoxOrder, APasteRecordsTheNameGivenInsteadAndAFreedBoxReleasesItsName)
+{
+    t_jbox *a = box(), *b = box();
+    jbox_setname(a, gensym("voice"));
+    p->p_namechanges = dictionary_new();
+    jbox_setname(b, gensym("voice"));
+    EXPECT_STREQ(jpatcher_getnamechange(p, gensym("voice"))->s_name, "voice[1]");
+    object_free(p->p_namechanges);
+    p->p_namechanges = nullptr;
+
+    boxes.erase(boxes.begin());
+    object_free(a);
+    EXPECT_EQ(jpatcher_getnamedbox(p, gensym("voice")), nullptr);
+    t_jbox *c = box();
+    jbox_setname(c, gensym("voice"));
+    EXPECT_STREQ(c->b_varname->s_name, "voice");
+}
+
 TEST_F(BoxOrder, NamesOfAnyLengthAreMadeUnique)
 {
     const std::string longname(5000, 'n');
@@ -638,6 +657,16 @@ TEST_F(BoxOrder, DescriptionIsTheClassNameOrWhatASubpatcherIsCalled)
     EXPECT_STREQ(jbox_getdescription(b)->s_name, "patcher - voices");
     b->b_firstin = keep;
     object_free(sub);
+}
+
+TEST_F(BoxOrder, AFileOfSeveralObjectsIsDescribedByItsHelpName)
+{
+    t_jbox *b = box(HELP);
+    EXPECT_STREQ(jbox_getdescription(b)->s_name, "ordbox_help");
+    nametab_add(gensym("ordbox_alpha"), gensym("ordbox_help"), nullptr, 0);
+    EXPECT_STREQ(jbox_getdescription(b)->s_name, "ordbox_help") << "one object name is not several";
+    nametab_add(gensym("ordbox_beta"), gensym("ordbox_help"), nullptr, 0);
+    EXPECT_STREQ(jbox_getdescription(b)->s_name, "helpfile");
 }
 
 struct assoc {
