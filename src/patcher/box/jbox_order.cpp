@@ -354,8 +354,10 @@ long jbox_hittest(t_jbox *b, object *view, long flags, long *result, long *index
 
     double ex = 4., ey = 3.;
     if (v.zoom > 1.25) {
-        ex -= v.zoom - 1.;
-        ey -= v.zoom - 1.;
+        // Zoomed in, a smaller margin covers the same screen distance; it never shrinks a target below its
+        // drawn size, which a plain subtraction would do from a zoom of 4.
+        ex = std::fmax(0., ex - (v.zoom - 1.));
+        ey = std::fmax(0., ey - (v.zoom - 1.));
     }
 
     t_rect r = v.presentation ? b->b_presentation_rect : b->b_patching_rect;

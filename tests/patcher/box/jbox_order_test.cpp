@@ -350,6 +350,9 @@ TEST_F(BoxOrder, CordPriorityClipsInletsAtTheTopAndZoomShrinksTheTargets)
     EXPECT_EQ(hit(b, x, in1.y, nullptr, off), JBOX_HIT_INLET);
     view->zoomfactor = 2.;
     EXPECT_NE(hit(b, x, in1.y, nullptr, off), JBOX_HIT_INLET);
+    // Far zoomed in the target is the drawn inlet, never less: its left edge still hits.
+    view->zoomfactor = 8.;
+    EXPECT_EQ(hit(b, b->b_patching_rect.x + r.x + 0.1, in1.y, nullptr, off), JBOX_HIT_INLET);
 }
 
 TEST_F(BoxOrder, TheEmbeddedViewAnswersForItsBoxUnderAutoLock)
