@@ -227,6 +227,7 @@ place place_of(t_jbox *b)
             pl.bgcount++;
     }
     pl.count = got > 0 ? (long)got : 0;
+    assert(pl.index < pl.count && pl.bgcount <= pl.count);
     return pl;
 }
 
@@ -472,6 +473,7 @@ t_plixerr jbox_bringtofront(t_jbox *b)
         linklist_insertindex(list, b, count_background(list));
     else
         linklist_append(list, b);
+    assert(linklist_objptr2index(list, b) >= 0);
     notify_zorder(b);
     return 0;
 }
@@ -486,6 +488,7 @@ t_plixerr jbox_sendtoback(t_jbox *b)
     if (linklist_chuckobject(list, b) != 0)
         return -1;
     linklist_insertindex(list, b, b->b_background ? 0 : count_background(list));
+    assert(linklist_objptr2index(list, b) >= 0);
     notify_zorder(b);
     return 0;
 }
