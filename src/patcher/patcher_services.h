@@ -532,6 +532,7 @@ long jpatcher_comparemonikers(void *ignored, object *a, object *b);
 long jpatcher_compareboxatoms(void *ignored, atom *a, atom *b);
 t_jpatcher *jpatcher_frompatcherid(symbol *patcherid);
 symbol *jpatcher_get_boxpath(t_jpatcher *x);
+long jpatcher_getnewobjectssize(t_jpatcher *x);   /* entries of the new-object log; 0 when off */
 
 /* ==== Temporary marks, connection queries and sorting ======================================= */
 

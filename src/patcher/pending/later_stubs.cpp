@@ -289,25 +289,6 @@ t_plixerr jpatcher_boxspan(t_jpatcher *, object *, long, atom *, t_rect *) { ret
 t_plixerr jpatcher_hittest(t_jpatcher *, object *, long *, t_jbox **, long *, double, double) { return -1; }
 t_plixerr jpatcher_getneighbors(t_jpatcher *, t_jbox *, long, long, symbol **, long *, atom **) { return -1; }
 t_plixerr jpatcher_findconnected(t_jpatcher *, long, atom *, long *, atom **) { return -1; }
-t_plixerr jpatcher_getboxnames(t_jpatcher *, long *, symbol ***) { return -1; }
-void jpatcher_forceboxname(t_jpatcher *, t_jbox *, symbol *) {}
-t_jbox *jpatcher_getnamedbox_ex(t_jpatcher *, symbol *, t_jpatcher **) { return nullptr; }
-long jpatcher_namepath_symarray_new(symbol *, symbol ***) { return 0; }
-t_jbox *jpatcher_resolvebox_symarray_ex(t_jpatcher *, long, symbol **, symbol **, t_jpatcher **) { return nullptr; }
-t_jbox *jpatcher_resolvebox(t_jpatcher *, symbol *, symbol **) { return nullptr; }
-t_jbox *jpatcher_resolvebox_ex(t_jpatcher *, symbol *, symbol **, t_jpatcher **) { return nullptr; }
-object *jpatcher_resolveobj(t_jpatcher *, symbol *, symbol **) { return nullptr; }
-t_jpatcher *jpatcher_resolvepatcher(t_jpatcher *, symbol *) { return nullptr; }
-t_jpatcher *jpatcher_subpatcherfrombox_withindex(t_jbox *, long) { return nullptr; }
-t_jbox *jpatcher_getboxfromid_ex(t_jpatcher *, symbol *, t_jpatcher **) { return nullptr; }
-t_jbox *jpatcher_resolvebox_boxpath(t_jpatcher *, symbol *) { return nullptr; }
-object *jpatcher_resolveobj_boxpath(t_jpatcher *, symbol *) { return nullptr; }
-t_jbox *jpatcher_boxfromatom(t_jpatcher *, atom *) { return nullptr; }
-t_jbox *jpatcher_classintobox(t_jpatcher *, long, atom *) { return nullptr; }
-t_jbox *jpatcher_nthintobox(t_jpatcher *, atom *) { return nullptr; }
-long jpatcher_atombuf_match(struct _atombuf *, long, atom *) { return 0; }
-void jpatcher_sendmessage(object *, long, atom *) {}
-t_jpatchline *jpatcher_linefromobjects(t_jpatcher *, object *, object *, long, long) { return nullptr; }
 t_plixerr jpatcher_adddependency(t_jpatcher *, symbol *, t_fourcc) { return -1; }
 long jpatcher_finddependency(void *, void *) { return 0; }
 long jpatcher_getnumdependencies(t_jpatcher *) { return 0; }
@@ -373,13 +354,6 @@ long jpatcher_countfgboxes(t_jbox *, long *) { return 0; }
 long jpatcher_countbgboxes(t_jbox *, long *) { return 0; }
 t_jbox *jpatcher_makejuibogus(t_jpatcher *, symbol *, struct _dictionary *) { return nullptr; }
 t_jbox *jpatcher_getnthobject(t_jpatcher *, long) { return nullptr; }
-struct _dictionary *jpatcher_monikerforobject(t_jpatcher *, object *) { return nullptr; }
-object *jpatcher_objectformoniker(t_jpatcher *, object *) { return nullptr; }
-long jpatcher_comparemonikers(void *, object *, object *) { return 0; }
-long jpatcher_compareboxatoms(void *, atom *, atom *) { return 0; }
-t_jpatcher *jpatcher_frompatcherid(symbol *) { return nullptr; }
-symbol *jpatcher_get_boxpath(t_jpatcher *) { return nullptr; }
-long jpatcher_getnewobjectssize(t_jpatcher *) { return 0; }
 void jpatcher_box_pushtemp(t_jpatcher *) {}
 void jpatcher_box_poptemp(t_jpatcher *) {}
 void jpatcher_box_cleartemp(t_jpatcher *) {}
@@ -450,7 +424,6 @@ long jbox_cmpfn_presentation_rect_topbottom(void *, void *) { return 0; }
 long jbox_cmpfn_presentation_rect_bottomtop(void *, void *) { return 0; }
 void jpatcher_setoffset(t_jpatcher *, double, double) {}
 void jpatcher_getoffset(t_jpatcher *, t_pt *) {}
-symbol *jpatcher_uniqueboxname(t_jpatcher *, symbol *) { return nullptr; }
 long jpatcher_getboxfont(t_jpatcher *, long, double *, symbol **) { return 0; }
 long jpatcher_scalebox(t_jbox *, double *) { return 0; }
 long jpatcher_scaleboxfont(t_jbox *, double *) { return 0; }
@@ -742,17 +715,6 @@ void jbox_appendattrattributes(t_jbox *, struct _dictionary *) {}
 void jbox_removedefaultattributes(object *, struct _dictionary *) {}
 void jbox_appendobjectattributes(object *, struct _dictionary *, symbol *, long, symbol *) {}
 void jbox_append_boxview_attributes(t_jbox *, struct _dictionary *) {}
-long jbox_hittest(t_jbox *, object *, long, long *, long *, double, double) { return 0; }
-t_plixerr jbox_hiddenforview(t_jbox *, object *) { return -1; }
-long jbox_intersectsrect(t_jbox *, symbol *, const t_rect *) { return 0; }
-long jbox_intersectspt(t_jbox *, symbol *, const t_pt *) { return 0; }
-symbol *jbox_get_boxpath(t_jbox *) { return nullptr; }
-t_plixerr jbox_get_helpname_for_namespace(t_jbox *, symbol *, char *, char *, long) { return -1; }
-long jbox_containsbpatcher(t_jbox *) { return 0; }
-long jbox_containsvsttilde(t_jbox *) { return 0; }
-long jbox_containsplixtilde(t_jbox *) { return 0; }
-void jbox_show_caption(t_jbox *) {}
-void jbox_hide_caption(t_jbox *) {}
 object *jbox_get_dragtarget(t_jbox *, long) { return nullptr; }
 long jbogus_initclass() { return 0; }
 object *jbogus_new() { return nullptr; }

@@ -1,0 +1,519 @@
+/*
+** Finding boxes by scripting name, by object id and by paths of either through subpatchers, and the small
+** look-ups by class, by text and by the object a box holds. Main thread only. Nothing here posts, and
+** nothing outlives the call: every path is split, walked and freed within it. Paths are bounded (at most
+** 255 pieces of at most 511 characters, instance bases of at most 255): longer input is refused, never cut.
+*/
+#include "patcher/patcher.h"
+
+#include "kernel/attributes/objattr.h"
+#include "kernel/containers/hashtab.h"
+#include "kernel/containers/linklist.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/object.h"
+#include "kernel/registry/registry.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/text/atombuf.h"
+
+#include <cassert>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const size_t NAMEPATH_MAXELEMENTS = 255;
+const size_t NAMEPATH_MAXELEMENT = 511;   /* characters of one piece */
+const size_t INSTANCE_MAXBASE = 255;      /* characters before an instance suffix */
+const char NAMEPATH_SEPARATOR = ':';
+
+symbol *sym(const char *s)
+{
+    return gensym(s);
+}
+
+/* The patcher named by an object, or null when it is not a patcher: only a patcher may be walked into. */
+t_jpatcher *as_patcher(void *o)
+{
+    return (o && object_classname_compare(o, sym("jpatcher"))) ? (t_jpatcher *)o : nullptr;
+}
+
+/* Its "subpatcher" method asked for one index. A method declared with a variable list and a result takes
+   the index as an atom; any other is called with the index and a null argument. */
+void *object_subpatcher_at(object *o, long index)
+{
+    symbol *s = sym("subpatcher");
+    messlist *m = o ? object_mess(o, s) : nullptr;
+    if (!m || !m->m_fun || m->m_sym != s)
+        return nullptr;
+    if (m->m_type[0] == A_GIMMEBACK) {
+        atom a, rv;
+        atom_setlong(&a, index);
+        atom_setobj(&rv, nullptr);
+        if (object_method_typed(o, s, 1, &a, &rv) != 0 || atom_gettype(&rv) != A_OBJ)
+            return nullptr;
+        return atom_getobj(&rv);
+    }
+    return object_method(o, s, (void *)(t_ptr_int)index, nullptr);
+}
+
+/* The parent of a path step without the association of an instance patcher. */
+t_jpatcher *plain_parent(t_jpatcher *x)
+{
+    if (x->p_box)
+        return x->p_box->b_patcher;
+    return x->p_association ? nullptr : x->p_creator;
+}
+
+/* "parent" inside a path: the plain parent, else, for a top-level instance patcher of a poly~, the patcher
+   that holds the poly~. */
+t_jpatcher *step_parent(t_jpatcher *x)
+{
+    if (t_jpatcher *q = plain_parent(x))
+        return q;
+    object *assoc = x->p_association;
+    if (assoc && object_classname_compare(assoc, sym("poly~")) && zgetfn(assoc, sym("parentpatcher")))
+        return as_patcher(object_method(assoc, sym("parentpatcher")));
+    return nullptr;
+}
+
+/* K of a trailing ".K" as atol reads it (leading blanks, a sign, then digits); 0 when it is not positive. */
+t_atom_long suffix_value(const char *s)
+{
+    errno = 0;
+    long long v = std::strtoll(s, nullptr, 10);
+    if (errno == ERANGE || v <= 0)
+        return 0;
+    return (t_atom_long)v;
+}
+
+typedef t_jbox *(*t_exactfn)(t_jpatcher *x, symbol *name);
+
+/* Instance suffixes: the whole name first, else the rightmost ".K" with a positive K past the first
+   character. A poly~ box hands out its K-th instance; any other box ignores the suffix. */
+t_jbox *lookup_with_instance(t_jpatcher *x, symbol *name, t_jpatcher **instance, t_exactfn exact)
+{
+    if (!instance)
+        return nullptr;
+    *instance = nullptr;
+    if (!x || !name)
+        return nullptr;
+    if (t_jbox *b = exact(x, name))
+        return b;
+    const char *s = name->s_name;
+    size_t len = std::strlen(s);
+    for (size_t i = len; i-- > 1;) {
+        if (s[i] != '.')
+            continue;
+        t_atom_long k = suffix_value(s + i + 1);
+        if (k <= 0)
+            continue;
+        if (i > INSTANCE_MAXBASE)
+            return nullptr;
+        t_jbox *b = exact(x, sym(std::string(s, i).c_str()));
+        if (!b)
+            return nullptr;
+        object *o = jbox_getobject(b);
+        if (o && object_classname_compare(o, sym("poly~")))
+            *instance = as_patcher(object_subpatcher_at(o, (long)(k - 1)));
+        return b;
+    }
+    return nullptr;
+}
+
+t_jbox *exact_name(t_jpatcher *x, symbol *name)
+{
+    return jpatcher_getnamedbox(x, name);
+}
+
+t_jbox *exact_id(t_jpatcher *x, symbol *id)
+{
+    return jpatcher_getboxfromid(x, id);
+}
+
+/* A path made and freed within one call. */
+struct namepath {
+    symbol **v = nullptr;
+    long n = 0;
+    explicit namepath(symbol *name) { n = jpatcher_namepath_symarray_new(name, &v); }
+    ~namepath()
+    {
+        if (v)
+            sysmem_freeptr(v);
+    }
+    namepath(const namepath &) = delete;
+    namepath &operator=(const namepath &) = delete;
+};
+
+bool same_atom(const atom *a, const atom *b)
+{
+    // The same type and the same eight bytes: a float compares by its bits, a symbol or object by pointer.
+    return a->a_type == b->a_type && std::memcmp(&a->a_w, &b->a_w, sizeof a->a_w) == 0;
+}
+
+symbol *box_classname(t_jbox *b)
+{
+    object *o = jbox_getobject(b);
+    return o ? object_classname(o) : nullptr;
+}
+
+/* The items of a list in order, as they are now. */
+template <typename T> std::vector<T *> items_of(t_linklist *l)
+{
+    std::vector<T *> v;
+    t_atom_long n = l ? linklist_getsize(l) : 0;
+    if (n <= 0)
+        return v;
+    std::vector<void *> items((size_t)n);
+    t_atom_long got = linklist_makearray(l, items.data(), (long)n);
+    for (t_atom_long i = 0; i < got; i++)
+        v.push_back((T *)items[(size_t)i]);
+    return v;
+}
+
+} // namespace
+
+extern "C" {
+
+/* ---------------------------------------------------------------- the name table */
+
+t_jbox *jpatcher_getnamedbox(t_jpatcher *x, symbol *name)
+{
+    object *b = nullptr;
+    if (!x || !name || !x->p_namedboxes || hashtab_lookup(x->p_namedboxes, name, &b) != 0)
+        return nullptr;
+    return (t_jbox *)b;
+}
+
+t_plixerr jpatcher_getboxnames(t_jpatcher *x, long *count, symbol ***names)
+{
+    if (count)
+        *count = 0;
+    if (names)
+        *names = nullptr;
+    if (!x || !count || !names || !x->p_namedboxes)
+        return PLIX_ERR_GENERIC;
+    return hashtab_getkeys(x->p_namedboxes, count, names);
+}
+
+void jpatcher_forceboxname(t_jpatcher *x, t_jbox *b, symbol *name)
+{
+    if (!x || !b || !name)
+        return;
+    t_jbox *holder = jpatcher_getnamedbox(x, name);
+    if (holder && holder != b)
+        jbox_setname(holder, sym(""));
+    jbox_setname(b, name);
+}
+
+symbol *jpatcher_uniqueboxname(t_jpatcher *x, symbol *name)
+{
+    if (!name)
+        return nullptr;
+    if (!x || !jpatcher_getnamedbox(x, name))
+        return name;
+    // A growing string: the given name may be of any length.
+    std::string candidate;
+    for (long k = 1;; k++) {
+        candidate.assign(name->s_name);
+        candidate += '[';
+        candidate += std::to_string(k);
+        candidate += ']';
+        symbol *s = sym(candidate.c_str());
+        if (!jpatcher_getnamedbox(x, s))
+            return s;
+    }
+}
+
+t_jbox *jpatcher_getnamedbox_ex(t_jpatcher *x, symbol *name, t_jpatcher **instance)
+{
+    return lookup_with_instance(x, name, instance, exact_name);
+}
+
+t_jbox *jpatcher_getboxfromid_ex(t_jpatcher *x, symbol *id, t_jpatcher **instance)
+{
+    return lookup_with_instance(x, id, instance, exact_id);
+}
+
+/* ---------------------------------------------------------------- paths */
+
+long jpatcher_namepath_symarray_new(symbol *name, symbol ***path)
+{
+    if (path)
+        *path = nullptr;
+    if (!name || !path)
+        return 0;
+    const char *s = name->s_name;
+    std::vector<symbol *> pieces;
+    if (*s == NAMEPATH_SEPARATOR)
+        pieces.push_back(sym("global"));
+    const char *p = s;
+    while (*p) {
+        while (*p == NAMEPATH_SEPARATOR)
+            p++;
+        if (!*p)
+            break;
+        const char *start = p;
+        while (*p && *p != NAMEPATH_SEPARATOR)
+            p++;
+        size_t len = (size_t)(p - start);
+        // Beyond the limits the path is refused whole: a cut piece could name another box.
+        if (len > NAMEPATH_MAXELEMENT || pieces.size() >= NAMEPATH_MAXELEMENTS)
+            return 0;
+        pieces.push_back(sym(std::string(start, len).c_str()));
+    }
+    if (pieces.empty())
+        return 0;
+    auto *v = (symbol **)sysmem_newptrclear((t_ptr_size)((pieces.size() + 1) * sizeof(symbol *)));
+    if (!v)
+        return 0;
+    for (size_t i = 0; i < pieces.size(); i++)
+        v[i] = pieces[i];
+    v[pieces.size()] = nullptr;
+    *path = v;
+    return (long)pieces.size();
+}
+
+t_jbox *jpatcher_resolvebox_symarray_ex(t_jpatcher *x, long pathc, symbol **pathv, symbol **attr,
+                                        t_jpatcher **holder)
+{
+    if (holder)
+        *holder = nullptr;
+    if (attr)
+        *attr = nullptr;
+    if (!x || !pathv || pathc <= 0 || !pathv[0])
+        return nullptr;
+    t_jpatcher *p = x;
+    long i = 0;
+    while (i < pathc - 1) {
+        symbol *e = pathv[i];
+        if (!e)
+            return nullptr;
+        t_jpatcher *q = nullptr;
+        if (e == sym("parent")) {
+            q = step_parent(p);
+        } else if (e == sym("global") && i == 0) {
+            t_hashtab *marks = (t_hashtab *)object_findregistered(csym_nobox, sym("__pattr_marker_tab"));
+            object *found = nullptr;
+            if (marks && pathv[1] && hashtab_lookup(marks, pathv[1], &found) == 0)
+                q = as_patcher(found);
+            if (i + 1 == pathc - 1) {
+                if (holder)
+                    *holder = q;
+                return nullptr;
+            }
+            i++;   // the marker name goes with "global"
+        } else {
+            t_jpatcher *instance = nullptr;
+            t_jbox *b = jpatcher_getnamedbox_ex(p, e, &instance);
+            if (!b)
+                return nullptr;
+            if (instance) {
+                q = instance;
+            } else {
+                t_jpatcher *sub = jpatcher_subpatcherfrombox_withindex(b, 0);
+                bool ordinary = sub && sub->p_classnamespace == csym_box;
+                symbol *last = pathv[pathc - 1];
+                if (!ordinary && i == pathc - 2 && last && object_attr_get(jbox_getobject(b), last)) {
+                    if (attr)
+                        *attr = last;
+                    if (holder)
+                        *holder = p;
+                    return b;
+                }
+                q = sub;
+            }
+        }
+        if (!q)
+            return nullptr;
+        p = q;
+        i++;
+    }
+    symbol *last = pathv[pathc - 1];
+    if (!last)
+        return nullptr;
+    t_jpatcher *instance = nullptr;
+    if (t_jbox *b = jpatcher_getnamedbox_ex(p, last, &instance)) {
+        if (holder)
+            *holder = instance ? instance : p;
+        return b;
+    }
+    if (last == sym("parent") && holder)
+        *holder = plain_parent(p);
+    return nullptr;
+}
+
+t_jbox *jpatcher_resolvebox_ex(t_jpatcher *x, symbol *name, symbol **attr, t_jpatcher **holder)
+{
+    if (holder)
+        *holder = nullptr;
+    if (attr)
+        *attr = nullptr;
+    if (!x || !name)
+        return nullptr;
+    if (t_jbox *b = jpatcher_getnamedbox(x, name)) {
+        if (holder)
+            *holder = x;
+        return b;
+    }
+    namepath path(name);
+    return jpatcher_resolvebox_symarray_ex(x, path.n, path.v, attr, holder);
+}
+
+t_jbox *jpatcher_resolvebox(t_jpatcher *x, symbol *name, symbol **attr)
+{
+    return jpatcher_resolvebox_ex(x, name, attr, nullptr);
+}
+
+object *jpatcher_resolveobj(t_jpatcher *x, symbol *name, symbol **attr)
+{
+    t_jbox *b = jpatcher_resolvebox(x, name, attr);
+    return b ? jbox_getobject(b) : nullptr;
+}
+
+t_jpatcher *jpatcher_resolvepatcher(t_jpatcher *x, symbol *name)
+{
+    if (!x || !name)
+        return nullptr;
+    t_jpatcher *instance = nullptr;
+    if (t_jbox *b = jpatcher_getnamedbox_ex(x, name, &instance))
+        return instance ? instance : jpatcher_subpatcherfrombox_withindex(b, 0);
+    namepath path(name);
+    t_jpatcher *holder = nullptr;
+    if (t_jbox *b = jpatcher_resolvebox_symarray_ex(x, path.n, path.v, nullptr, &holder))
+        return jpatcher_subpatcherfrombox_withindex(b, 0);
+    return holder;
+}
+
+t_jpatcher *jpatcher_subpatcherfrombox_withindex(t_jbox *b, long index)
+{
+    object *o = b ? jbox_getobject(b) : nullptr;
+    if (!o || index < 0)
+        return nullptr;
+    if (t_jpatcher *p = as_patcher(o))
+        return p;
+    return as_patcher(object_subpatcher_at(o, index));
+}
+
+t_jbox *jpatcher_resolvebox_boxpath(t_jpatcher *x, symbol *idpath)
+{
+    if (!x || !idpath)
+        return nullptr;
+    if (t_jbox *b = jpatcher_getboxfromid(x, idpath))
+        return b;
+    namepath path(idpath);
+    if (path.n <= 0)
+        return nullptr;
+    t_jpatcher *p = x;
+    for (long i = 0; i < path.n - 1; i++) {
+        t_jpatcher *instance = nullptr;
+        t_jbox *b = jpatcher_getboxfromid_ex(p, path.v[i], &instance);
+        if (!b)
+            return nullptr;
+        p = instance ? instance : jpatcher_subpatcherfrombox_withindex(b, 0);
+        if (!p)
+            return nullptr;
+    }
+    t_jpatcher *instance = nullptr;
+    return jpatcher_getboxfromid_ex(p, path.v[path.n - 1], &instance);
+}
+
+object *jpatcher_resolveobj_boxpath(t_jpatcher *x, symbol *idpath)
+{
+    t_jbox *b = jpatcher_resolvebox_boxpath(x, idpath);
+    return b ? jbox_getobject(b) : nullptr;
+}
+
+/* ---------------------------------------------------------------- small look-ups */
+
+t_jbox *jpatcher_boxfromatom(t_jpatcher *x, atom *a)
+{
+    if (!x || !a)
+        return nullptr;
+    if (atom_gettype(a) == A_SYM)
+        return jpatcher_getboxfromid(x, atom_getsym(a));
+    if (atom_gettype(a) != A_OBJ)
+        return nullptr;
+    object *o = jpatcher_objectformoniker(x, (object *)atom_getobj(a));
+    // A cord or patcher moniker, or an object that is not a box, is no box: callers read it as one.
+    plixclass *c = o ? object_class(o) : nullptr;
+    return (c && (c->c_flags & CLASS_FLAG_BOX)) ? (t_jbox *)o : nullptr;
+}
+
+long jpatcher_atombuf_match(struct _atombuf *text, long argc, atom *argv)
+{
+    if (!text || argc < 0 || text->a_argc != argc || (argc > 0 && !argv))
+        return 0;
+    for (long i = 0; i < argc; i++)
+        if (!same_atom(&text->a_argv[i], &argv[i]))
+            return 0;
+    return 1;
+}
+
+t_jbox *jpatcher_classintobox(t_jpatcher *x, long argc, atom *argv)
+{
+    if (!x || argc <= 0 || !argv || atom_gettype(argv) != A_SYM)
+        return nullptr;
+    symbol *classname = atom_getsym(argv);
+    for (t_jbox *b : items_of<t_jbox>(x->p_boxes))
+        if (box_classname(b) == classname && jpatcher_atombuf_match(b->b_binbuf, argc, argv))
+            return b;
+    return nullptr;
+}
+
+t_jbox *jpatcher_nthintobox(t_jpatcher *x, atom *argv)
+{
+    if (!x || !argv || atom_gettype(argv) != A_SYM)
+        return nullptr;
+    symbol *classname = atom_getsym(argv);
+    t_atom_long n = atom_getlong(argv + 1);
+    if (n < 1)
+        return nullptr;
+    for (t_jbox *b : items_of<t_jbox>(x->p_boxes))
+        if (box_classname(b) == classname && --n == 0)
+            return b;
+    return nullptr;
+}
+
+void jpatcher_sendmessage(object *o, long argc, atom *argv)
+{
+    if (!o || argc <= 0 || !argv)
+        return;
+    atom rv;
+    switch (atom_gettype(argv)) {
+    case A_SYM:
+        object_method_typed(o, atom_getsym(argv), argc - 1, argc > 1 ? argv + 1 : nullptr, &rv);
+        break;
+    case A_LONG:
+    case A_FLOAT:
+        if (argc == 1)
+            object_method_typed(o, sym(atom_gettype(argv) == A_LONG ? "int" : "float"), 1, argv, &rv);
+        else
+            object_method_typed(o, sym("list"), argc, argv, &rv);
+        break;
+    default:
+        break;
+    }
+}
+
+t_jpatchline *jpatcher_linefromobjects(t_jpatcher *x, object *src, object *dst, long outletnum, long inletnum)
+{
+    if (!x || !x->p_lines || !src || !dst)
+        return nullptr;
+    for (t_jpatchline *l : items_of<t_jpatchline>(x->p_lines)) {
+        // The inlet counts too: two cords between the same boxes from one outlet differ only there.
+        if (l && l->l_box1 && l->l_box2 && jbox_getobject(l->l_box1) == src && jbox_getobject(l->l_box2) == dst &&
+            l->l_outletnum == outletnum && l->l_inletnum == inletnum)
+            return l;
+    }
+    return nullptr;
+}
+
+} // extern "C"
