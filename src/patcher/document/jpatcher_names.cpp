@@ -112,6 +112,10 @@ t_jbox *lookup_with_instance(t_jpatcher *x, symbol *name, t_jpatcher **instance,
     for (size_t i = len; i-- > 1;) {
         if (s[i] != '.')
             continue;
+        // A suffix that goes on into a path ("voices.2::gain") is a path, not the 2nd instance: read alone,
+        // the number would make a path name the instance patcher.
+        if (std::strchr(s + i + 1, NAMEPATH_SEPARATOR))
+            continue;
         t_atom_long k = suffix_value(s + i + 1);
         if (k <= 0)
             continue;
