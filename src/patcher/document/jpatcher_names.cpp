@@ -182,6 +182,34 @@ template <typename T> std::vector<T *> items_of(t_linklist *l)
     return v;
 }
 
+/* The name table has a fixed number of slots: once a patcher holds several times more boxes than that, its
+   entries move to a table four times as wide, so a look-up stays a few steps however many boxes are named.
+   Only the table's record is replaced; whoever keeps the table reads it from the patcher each time. */
+void namedboxes_widen(t_jpatcher *x)
+{
+    t_hashtab *old = x->p_namedboxes;
+    t_hashtab *wider = hashtab_new(old->slotcount * 4 + 1);
+    if (!wider)
+        return;
+    hashtab_flags(wider, hashtab_getflags(old));
+    long n = 0;
+    symbol **keys = nullptr;
+    if (hashtab_getkeys(old, &n, &keys) != 0) {
+        hashtab_chuck(wider);
+        return;
+    }
+    for (long i = 0; i < n; i++) {
+        object *v = nullptr;
+        long flags = 0;
+        if (hashtab_lookupflags(old, keys[i], &v, &flags) == 0)
+            hashtab_storeflags(wider, keys[i], v, flags);
+    }
+    if (keys)
+        sysmem_freeptr(keys);
+    x->p_namedboxes = wider;
+    hashtab_chuck(old);
+}
+
 } // namespace
 
 extern "C" {
@@ -191,7 +219,11 @@ extern "C" {
 t_jbox *jpatcher_getnamedbox(t_jpatcher *x, symbol *name)
 {
     object *b = nullptr;
-    if (!x || !name || !x->p_namedboxes || hashtab_lookup(x->p_namedboxes, name, &b) != 0)
+    if (!x || !name || !x->p_namedboxes)
+        return nullptr;
+    if (linklist_getsize(x->p_boxes) > 4 * x->p_namedboxes->slotcount)
+        namedboxes_widen(x);
+    if (hashtab_lookup(x->p_namedboxes, name, &b) != 0)
         return nullptr;
     return (t_jbox *)b;
 }

@@ -3,6 +3,7 @@
 // the look-ups' limits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -414,6 +415,33 @@ TEST(JpatcherNames, SendMessageChoosesTheSelector)
     jpatcher_sendmessage((object *)b, 1, av);
     jpatcher_sendmessage((object *)b, 0, av);
     EXPECT_EQ(b->tb_received, 2);
+    object_free(p);
+}
+
+} // namespace
+
+namespace {
+
+TEST(JpatcherNames, ManyNamesStayFoundAsTheTableWidens)
+{
+    t_jpatcher *p = test_patcher_new();
+    ASSERT_NE(p, nullptr);
+    std::vector<t_jbox *> boxes;
+    for (int i = 0; i < 600; i++) {
+        boxes.push_back(namesbox_new(p, ("n" + std::to_string(i)).c_str()));
+        ASSERT_NE(boxes.back(), nullptr);
+        // Looking up as the patcher grows moves the table to wider ones on the way.
+        ASSERT_EQ(jpatcher_getnamedbox(p, gensym(("n" + std::to_string(i / 2)).c_str())), boxes[(size_t)i / 2]);
+    }
+    EXPECT_GT(p->p_namedboxes->slotcount, 59);
+    for (int i = 0; i < 600; i++)
+        EXPECT_EQ(jpatcher_getnamedbox(p, gensym(("n" + std::to_string(i)).c_str())), boxes[(size_t)i]) << i;
+    EXPECT_EQ(jpatcher_getnamedbox(p, gensym("n600")), nullptr);
+    long n = 0;
+    symbol **names = nullptr;
+    ASSERT_EQ(jpatcher_getboxnames(p, &n, &names), 0);
+    EXPECT_EQ(n, 600);
+    sysmem_freeptr(names);
     object_free(p);
 }
 
