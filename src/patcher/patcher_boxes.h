@@ -165,7 +165,8 @@ void jbox_updatetextfield_safe(t_jbox *b, long mode);
 /* Saving. */
 void jbox_appendtodictionary(t_jbox *b, struct _dictionary *d);
 
-/* Z-order and naming. Each answers 0 or -1; the "can" calls 0 or 1. */
+/* Z-order and naming (built). Each answers 0 or -1; the "can" calls 0 or 1. A reorder asked for while the
+   box list is being walked is queued and answers 0. */
 t_plixerr jbox_orderafter(t_jbox *b, t_jbox *other);
 t_plixerr jbox_orderbefore(t_jbox *b, t_jbox *other);
 t_plixerr jbox_orderincrement(t_jbox *b);
@@ -178,7 +179,7 @@ long jbox_canmoveforward(t_jbox *b);
 long jbox_canmovebackward(t_jbox *b);
 void jbox_setname(t_jbox *b, symbol *s);               /* the varname setter */
 void jbox_setbackground(t_jbox *b, long flag);         /* the background setter */
-symbol *jbox_getdescription(t_jbox *b);                /* the description attribute; null until built */
+symbol *jbox_getdescription(t_jbox *b);                /* the description attribute; null for no box */
 
 /* Messages, notifications and drag targets. */
 t_plixerr jbox_message(t_jbox *b, symbol *s, long argc, atom *argv);

@@ -150,7 +150,29 @@ void jbox_append_boxview_attributes(t_jbox *b, struct _dictionary *d);
 
 /* ==== Box hit testing, z-order and naming =================================================== */
 
+/* What the hit test asks of the patcher view, filled by the view when it starts. An empty entry answers the
+   "nothing" beside it. */
+typedef struct jbox_view_seams {
+    long (*is_selected_in_view)(t_jbox *b, object *view);      /* jbox_is_selected_in_view; empty: 0 */
+    long (*boxview_displayed)(t_jbox *b);                      /* jboxview_display_containingview; empty: 0 */
+    /* jboxview_hittest: the embedded view of b at (x, y) relative to b; non-zero when it hit something, with
+       its result code, the box it hit (or null) and the inlet or outlet index. Empty: no hit (0). */
+    long (*boxview_hittest)(t_jbox *b, object *view, long *result, t_jbox **hit, long *index, double x,
+                            double y);
+} jbox_view_seams;
+extern jbox_view_seams g_jbox_view_seams;
+
+/* Result codes of jbox_hittest. */
+enum {
+    JBOX_HIT_NONE = 0,
+    JBOX_HIT_CONTENT = 1,           /* the click goes to the object */
+    JBOX_HIT_INLET = 2,             /* index: the inlet */
+    JBOX_HIT_OUTLET = 3,            /* index: the outlet */
+    JBOX_HIT_EDIT = 7               /* select, move or resize the box */
+};
+
 /* The point is in patcher coordinates of the view; flag 0x8 inverts the cord-priority preference. */
+/* Answers the result code, also written to *result; *index gets the inlet or outlet number (from 0). */
 long jbox_hittest(t_jbox *b, object *view, long flags, long *result, long *index, double x, double y);
 t_plixerr jbox_hiddenforview(t_jbox *b, object *view);            /* -1 hidden in that view, else 0 */
 long jbox_intersectsrect(t_jbox *b, symbol *rectname, const t_rect *r);   /* 0 or 1 */

@@ -130,6 +130,8 @@ typedef struct _jbox {
     unsigned char b_state;          /* JBOX_STATE_... */
     char b_textjustification;       /* 0 left, 1 center, 2 right */
     object *b_dropview;             /* view in which a drop is being processed, or null */
+    /* Ours, after the published fields: */
+    uint64_t b_tempmark;            /* temporary-mark word: the mark bits that markings have set on the box */
 } t_jbox;
 
 /* ---- A box's drawing parameters, copied from its patcher by jbox_getdrawparams. ---- */
@@ -345,6 +347,7 @@ typedef struct _jpatcher {
     t_atom_long p_visviews;             /* views currently visible */
     char p_colorsset[9];                /* which of p_stylecolors are set locally */
     uint64_t p_generation;              /* process-wide serial of this patcher, never reused */
+    char p_dragflag;                    /* a view reports a drag of boxes under way */
 } t_jpatcher;
 
 /* Indices of t_jpatcher.p_stylecolors. */

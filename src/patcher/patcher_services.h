@@ -317,24 +317,30 @@ long jpatcher_drag_text_text(t_jpatcher *x, object *drag, long item, object *vie
 long jpatcher_drag_webpage_jweb(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
 
 /* ==== Patcher notifications and views ======================================================= */
+/* Box notices keep the scripting-name table, the new-object log and the cords in step before the views hear
+   them; a box move during a bulk update only marks the box, and the finish updates its cords once. */
 
 void jpatcher_viewnotify(t_jpatcher *x, object *view, symbol *s);   /* ignored */
-void jpatcher_redraw(t_jpatcher *x);
-void jpatcher_redrawpendingnow(t_jpatcher *x);
+void jpatcher_redraw(t_jpatcher *x);                 /* a "redraw" patcher notice */
+void jpatcher_redrawpendingnow(t_jpatcher *x);       /* each box's spooled redraw, now */
+/* "dirty" to x and to each parent up to and including the first with a file of its own. */
 void jpatcher_updatedirty(t_jpatcher *x);
 void jpatcher_notifybegintransaction(t_jpatcher *x, object *listener);   /* null: every view */
 void jpatcher_notifyendtransaction(t_jpatcher *x, object *listener);
+/* Calls "notifypreview" (value) on every object of x and its subpatchers that has it. */
 void jpatcher_notifypreview(t_jpatcher *x, long value);
 long jpatcher_pupdate(t_jpatcher *x, object *o);     /* always 0 */
+/* The patcher's "notify" method: what it hears from itself, its views, its project and the defaults. 0. */
 t_plixerr jpatcher_notify(t_jpatcher *x, symbol *s, symbol *msg, void *sender, void *data);
-void jpatcher_checktinge(t_jpatcher *x, object *view, long index, long count, long keep);
-long jpatcher_updateline_func(t_jpatchline *l, void *data);   /* "linechanged" for one cord */
+/* Tinges the other views with view's selection; with keep, a new list of (view, answer) pairs, else null. */
+struct _linklist *jpatcher_checktinge(t_jpatcher *x, object *view, long index, long count, long keep);
+long jpatcher_updateline_func(t_jpatchline *l, void *data);   /* "linechanged" for one cord; 0 */
 void jpatcher_beginbulkupdate(t_jpatcher *x);
 void jpatcher_finishbulkupdate(t_jpatcher *x);
 void jpatcher_box_settemp(t_jpatcher *x, t_jbox *b, long flag);
-long jpatcher_box_checktemp(t_jpatcher *x, t_jbox *b);
-void jpatcher_beginlognewobjects(t_jpatcher *x);
-void jpatcher_appendnewobject(t_jpatcher *x, t_jbox *b);
+long jpatcher_box_checktemp(t_jpatcher *x, t_jbox *b);   /* mark word AND mark bit; 0 for a null box */
+void jpatcher_beginlognewobjects(t_jpatcher *x);        /* an open log stays as it is */
+void jpatcher_appendnewobject(t_jpatcher *x, t_jbox *b); /* unless b is already the last entry */
 /* The logged boxes as object atoms for the caller to free; -1 (count 0, null) without a non-empty log. */
 t_plixerr jpatcher_getnewobjects(t_jpatcher *x, long *count, atom **argv);
 long jpatcher_endlognewobjects(t_jpatcher *x);   /* always 0 */
@@ -365,9 +371,28 @@ t_jpatcher *jpatcher_windowalreadyopen(symbol *filename, short path);   /* path 
 symbol *jpatcher_get_windowtitle(t_jpatcher *x, long *usedtitle);
 void jpatcher_update_boxes_before_vis(t_jpatcher *x);
 void jpatcher_update_box_before_vis(t_jbox *b);
+/* 1 while x is being made under a loading event context; asked once per construction. */
 long jpatcher_is_tlp_loading(t_jpatcher *x);
 char jpatcher_get_dontshowsubpatcher(void);
 void jpatcher_set_dontshowsubpatcher(char flag);
+
+/* What the notices use of other subsystems, filled by their owners when they start. An empty entry is the
+   "nothing" written beside it. Main thread. */
+typedef struct jpatcher_notify_seams {
+    /* pvar_connectsym, pvar_disconnectsym: a pvar following that name binds or lets go. Empty: nothing. */
+    void (*pvar_connectsym)(object *pvar, symbol *name);
+    void (*pvar_disconnectsym)(object *pvar, symbol *name);
+    /* jwind_getuntitledprefix. Empty: no prefix is known, so no patcher counts as untitled. */
+    symbol *(*untitledprefix)(void);
+    /* snapshotlist_deleteallsnapshots, snapshotlist_devalidate_snapshot on a snapshot list. Empty: nothing. */
+    void (*snapshots_deleteall)(object *snapshotlist);
+    void (*snapshot_devalidate)(object *snapshotlist);
+    /* The class and attribute of a defaults change record; 0 when read. Empty: unreadable, nothing applied. */
+    long (*defaults_change_names)(void *change, symbol **classname, symbol **attrname);
+    /* 1 when that defaults object holds its own value for the class and attribute. Empty: 0. */
+    long (*defaults_hasvalue)(object *defaults, symbol *classname, symbol *attrname);
+} jpatcher_notify_seams;
+extern jpatcher_notify_seams g_jpatcher_notify_seams;
 
 /* ==== Snapping, alignment and hit tests ===================================================== */
 /* The filters keep, in place and in order, the boxes of argv that pass and update *count. */

@@ -101,19 +101,6 @@ struct outlet *jbogus_makeoutlet(t_jbox *, long) { return nullptr; }
 void *jbogus_makeinlet(t_jbox *, long) { return nullptr; }
 
 void jbox_appendtodictionary(t_jbox *, struct _dictionary *) {}
-t_plixerr jbox_orderafter(t_jbox *, t_jbox *) { return -1; }
-t_plixerr jbox_orderbefore(t_jbox *, t_jbox *) { return -1; }
-t_plixerr jbox_orderincrement(t_jbox *) { return -1; }
-t_plixerr jbox_orderdecrement(t_jbox *) { return -1; }
-t_plixerr jbox_bringtofront(t_jbox *) { return -1; }
-t_plixerr jbox_bringforward(t_jbox *) { return -1; }
-t_plixerr jbox_sendtoback(t_jbox *) { return -1; }
-t_plixerr jbox_sendbackward(t_jbox *) { return -1; }
-long jbox_canmoveforward(t_jbox *) { return 0; }
-long jbox_canmovebackward(t_jbox *) { return 0; }
-void jbox_setname(t_jbox *, symbol *) {}
-void jbox_setbackground(t_jbox *, long) {}
-symbol *jbox_getdescription(t_jbox *) { return nullptr; }
 t_plixerr jbox_message(t_jbox *, symbol *, long, atom *) { return -1; }
 void jbox_help(t_jbox *) {}
 void jbox_reference(t_jbox *) {}

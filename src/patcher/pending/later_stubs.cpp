@@ -236,32 +236,7 @@ long jpatcher_drag_shader_slab(t_jpatcher *, object *, long, object *, symbol *)
 long jpatcher_drag_snippet(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
 long jpatcher_drag_text_text(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
 long jpatcher_drag_webpage_jweb(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
-void jpatcher_viewnotify(t_jpatcher *, object *, symbol *) {}
-void jpatcher_redraw(t_jpatcher *) {}
-void jpatcher_redrawpendingnow(t_jpatcher *) {}
-void jpatcher_updatedirty(t_jpatcher *) {}
-void jpatcher_notifybegintransaction(t_jpatcher *, object *) {}
-void jpatcher_notifyendtransaction(t_jpatcher *, object *) {}
-void jpatcher_notifypreview(t_jpatcher *, long) {}
-long jpatcher_pupdate(t_jpatcher *, object *) { return 0; }
-t_plixerr jpatcher_notify(t_jpatcher *, symbol *, symbol *, void *, void *) { return -1; }
-void jpatcher_checktinge(t_jpatcher *, object *, long, long, long) {}
-long jpatcher_updateline_func(t_jpatchline *, void *) { return 0; }
-void jpatcher_beginbulkupdate(t_jpatcher *) {}
-void jpatcher_finishbulkupdate(t_jpatcher *) {}
-void jpatcher_box_settemp(t_jpatcher *, t_jbox *, long) {}
-long jpatcher_box_checktemp(t_jpatcher *, t_jbox *) { return 0; }
-void jpatcher_beginlognewobjects(t_jpatcher *) {}
-void jpatcher_appendnewobject(t_jpatcher *, t_jbox *) {}
-t_plixerr jpatcher_getnewobjects(t_jpatcher *, long *count, atom **argv)
-{
-    if (count)
-        *count = 0;
-    if (argv)
-        *argv = nullptr;
-    return -1;
-}
-long jpatcher_endlognewobjects(t_jpatcher *) { return 0; }
+struct _linklist *jpatcher_checktinge(t_jpatcher *, object *, long, long, long) { return nullptr; }
 object *jpatcher_makeview(t_jpatcher *, object *) { return nullptr; }
 object *jpatcher_getboxview(t_jpatcher *) { return nullptr; }
 long jpatcher_candisplayview(t_jpatcher *) { return 0; }
@@ -287,7 +262,6 @@ t_jpatcher *jpatcher_windowalreadyopen(symbol *, short) { return nullptr; }
 symbol *jpatcher_get_windowtitle(t_jpatcher *, long *) { return nullptr; }
 void jpatcher_update_boxes_before_vis(t_jpatcher *) {}
 void jpatcher_update_box_before_vis(t_jbox *) {}
-long jpatcher_is_tlp_loading(t_jpatcher *) { return 0; }
 char jpatcher_get_dontshowsubpatcher() { return 0; }
 void jpatcher_set_dontshowsubpatcher(char) {}
 t_plixerr jpatcher_apply_selector(void *, t_jpatcher_selectorfn, void *, long *, atom *) { return -1; }
@@ -741,17 +715,6 @@ void jbox_appendattrattributes(t_jbox *, struct _dictionary *) {}
 void jbox_removedefaultattributes(object *, struct _dictionary *) {}
 void jbox_appendobjectattributes(object *, struct _dictionary *, symbol *, long, symbol *) {}
 void jbox_append_boxview_attributes(t_jbox *, struct _dictionary *) {}
-long jbox_hittest(t_jbox *, object *, long, long *, long *, double, double) { return 0; }
-t_plixerr jbox_hiddenforview(t_jbox *, object *) { return -1; }
-long jbox_intersectsrect(t_jbox *, symbol *, const t_rect *) { return 0; }
-long jbox_intersectspt(t_jbox *, symbol *, const t_pt *) { return 0; }
-symbol *jbox_get_boxpath(t_jbox *) { return nullptr; }
-t_plixerr jbox_get_helpname_for_namespace(t_jbox *, symbol *, char *, char *, long) { return -1; }
-long jbox_containsbpatcher(t_jbox *) { return 0; }
-long jbox_containsvsttilde(t_jbox *) { return 0; }
-long jbox_containsplixtilde(t_jbox *) { return 0; }
-void jbox_show_caption(t_jbox *) {}
-void jbox_hide_caption(t_jbox *) {}
 object *jbox_get_dragtarget(t_jbox *, long) { return nullptr; }
 long jbogus_initclass() { return 0; }
 object *jbogus_new() { return nullptr; }
