@@ -274,9 +274,9 @@ long jpatcher_initclass(void)
     if (!c)
         return -1;
     class_obexoffset_set(c, (long)offsetof(t_jpatcher, p_obex));
+    class_addmethod(c, PLIX_METHOD(jpatcher_notify), "notify", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(jpatcher_dispose), "dispose", 0);
     class_addmethod(c, PLIX_METHOD(jpatcher_wclose), "wclose", 0);
-    class_addmethod(c, PLIX_METHOD(jpatcher_notify), "notify", A_CANT, 0);
     class_register(csym_nobox, c);
     s_class = c;
 
