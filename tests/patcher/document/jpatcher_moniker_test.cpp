@@ -340,4 +340,40 @@ TEST(JpatcherMoniker, BoxPathsAndTheNewObjectLog)
     object_free(p);
 }
 
+TEST(JpatcherMoniker, BoxPathsOfEmbeddedAndHostedPatchers)
+{
+    t_jpatcher *p = test_patcher_new();
+    t_jpatcher *s1 = test_patcher_new();
+    t_jpatcher *s2 = test_patcher_new();
+    ASSERT_TRUE(p && s1 && s2);
+    t_jbox *sub = namesbox_new(p, "sub", s1);
+    t_jbox *inner = namesbox_new(s1, "inner", s2);
+    ASSERT_TRUE(sub && inner);
+    if (!jbox_get_boxpath(sub))
+        GTEST_SKIP() << "needs the box path of a box";
+    std::string subpath = jbox_get_id(sub)->s_name;
+    std::string innerpath = subpath + "::" + jbox_get_id(inner)->s_name;
+    EXPECT_EQ(jpatcher_get_boxpath(s1), S(subpath.c_str()));
+    EXPECT_EQ(jpatcher_get_boxpath(s2), S(innerpath.c_str()));
+
+    // A hosted patcher takes its host's box path, with the host's index when it answers one of 0 or more.
+    struct Case {
+        t_atom_long index;
+        std::string path;
+    } cases[] = {{2, innerpath + ".2"}, {0, innerpath + ".0"}, {-1, innerpath}};
+    for (const Case &c : cases) {
+        object *host = namesinner_indexed_new(c.index);
+        object_obex_storeflags(host, S("#B"), (object *)inner, OBJ_FLAG_REF);
+        t_jpatcher *hosted = test_patcher_new();
+        hosted->p_association = host;
+        EXPECT_EQ(jpatcher_get_boxpath(hosted), S(c.path.c_str())) << c.index;
+        hosted->p_association = nullptr;
+        object_free(hosted);
+        object_free(host);
+    }
+    object_free(s2);
+    object_free(s1);
+    object_free(p);
+}
+
 } // namespace

@@ -26,6 +26,7 @@ typedef struct _namesbox {
 typedef struct _namesinner {
     object ni_ob;
     void *ni_obex;
+    t_atom_long ni_index;
 } t_namesinner;
 
 plixclass *s_box, *s_poly, *s_inner;
@@ -70,6 +71,8 @@ plixclass *makeclass(const char *name, method mnew)
 
 void *namesinner_new_imp(symbol *, long, atom *) { return object_alloc(s_inner); }
 
+void *namesinner_getindex(t_namesinner *x, void *) { return (void *)(t_ptr_int)x->ni_index; }
+
 void setup()
 {
     if (s_box)
@@ -79,6 +82,7 @@ void setup()
     s_inner = class_new("namestestinner", PLIX_METHOD(namesinner_new_imp), nullptr, (long)sizeof(t_namesinner),
                         nullptr, A_GIMME, 0);
     class_obexoffset_set(s_inner, (long)offsetof(t_namesinner, ni_obex));
+    class_addmethod(s_inner, PLIX_METHOD(namesinner_getindex), "getindex", A_CANT, 0);
     class_register(gensym("nobox"), s_inner);
 }
 
@@ -146,4 +150,12 @@ object *namesinner_new(void)
 {
     setup();
     return (object *)object_new_typed(gensym("nobox"), gensym("namestestinner"), 0, nullptr);
+}
+
+object *namesinner_indexed_new(t_atom_long index)
+{
+    object *o = namesinner_new();
+    if (o)
+        ((t_namesinner *)o)->ni_index = index;
+    return o;
 }

@@ -1,6 +1,6 @@
 // Boxes for the name and moniker tests: "namestestbox" (a box that is its own object, with a "frequency"
 // attribute, holding at most one patcher it does not own) and "poly~" (the same, handing out instance
-// patchers whose association it is), and "namestestinner", a plain object that a box can hold.
+// patchers whose association it is), and "namestestinner", a plain object that a box can hold or that can host a patcher.
 #pragma once
 
 #include "patcher/patcher.h"
@@ -14,3 +14,5 @@ t_jbox *namesbox_poly_new(t_jpatcher *p, const char *name, t_jpatcher **instance
 void namesbox_setname(t_jbox *b, const char *name);
 /* A plain object with a named-object table; freed with object_free. */
 object *namesinner_new(void);
+/* The same, answering "getindex" with index (a negative index: none). */
+object *namesinner_indexed_new(t_atom_long index);
