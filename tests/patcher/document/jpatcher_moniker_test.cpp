@@ -329,6 +329,15 @@ TEST(JpatcherMoniker, BoxPathsAndTheNewObjectLog)
     EXPECT_EQ(jpatcher_get_boxpath(nullptr), S(""));
     EXPECT_EQ(jpatcher_getnewobjectssize(p), 0);
     EXPECT_EQ(jpatcher_getnewobjectssize(nullptr), 0);
+    jpatcher_beginlognewobjects(p);
+    EXPECT_EQ(jpatcher_getnewobjectssize(p), 0);
+    t_jbox *a = namesbox_new(p, "");
+    t_jbox *b = namesbox_new(p, "");
+    jpatcher_appendnewobject(p, a);
+    jpatcher_appendnewobject(p, b);
+    EXPECT_EQ(jpatcher_getnewobjectssize(p), 2);
+    jpatcher_endlognewobjects(p);
+    EXPECT_EQ(jpatcher_getnewobjectssize(p), 0);
     // A patcher hosted by an object that sits in no box has no path either.
     t_jpatcher *hosted = test_patcher_new();
     object *host = namesinner_new();
