@@ -30,8 +30,8 @@
 namespace {
 
 const size_t NAMEPATH_MAXELEMENTS = 255;
-const size_t NAMEPATH_MAXELEMENT = 511;   /* characters of one piece */
-const size_t INSTANCE_MAXBASE = 255;      /* characters before an instance suffix */
+const size_t NAMEPATH_MAXELEMENT = 511; /* characters of one piece */
+const size_t INSTANCE_MAXBASE = 255;    /* characters before an instance suffix */
 const char NAMEPATH_SEPARATOR = ':';
 
 symbol *sym(const char *s)
@@ -206,6 +206,7 @@ void namedboxes_widen(t_jpatcher *x)
     }
     if (keys)
         sysmem_freeptr(keys);
+    assert(hashtab_getsize(wider) == n);
     x->p_namedboxes = wider;
     hashtab_chuck(old);
 }
@@ -310,15 +311,16 @@ long jpatcher_namepath_symarray_new(symbol *name, symbol ***path)
     auto *v = (symbol **)sysmem_newptrclear((t_ptr_size)((pieces.size() + 1) * sizeof(symbol *)));
     if (!v)
         return 0;
-    for (size_t i = 0; i < pieces.size(); i++)
+    for (size_t i = 0; i < pieces.size(); i++) {
+        assert(pieces[i]->s_name[0] && !std::strchr(pieces[i]->s_name, NAMEPATH_SEPARATOR));
         v[i] = pieces[i];
+    }
     v[pieces.size()] = nullptr;
     *path = v;
     return (long)pieces.size();
 }
 
-t_jbox *jpatcher_resolvebox_symarray_ex(t_jpatcher *x, long pathc, symbol **pathv, symbol **attr,
-                                        t_jpatcher **holder)
+t_jbox *jpatcher_resolvebox_symarray_ex(t_jpatcher *x, long pathc, symbol **pathv, symbol **attr, t_jpatcher **holder)
 {
     if (holder)
         *holder = nullptr;
@@ -345,7 +347,7 @@ t_jbox *jpatcher_resolvebox_symarray_ex(t_jpatcher *x, long pathc, symbol **path
                     *holder = q;
                 return nullptr;
             }
-            i++;   // the marker name goes with "global"
+            i++; // the marker name goes with "global"
         } else {
             t_jpatcher *instance = nullptr;
             t_jbox *b = jpatcher_getnamedbox_ex(p, e, &instance);
