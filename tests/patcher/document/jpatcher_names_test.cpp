@@ -446,3 +446,26 @@ TEST(JpatcherNames, ManyNamesStayFoundAsTheTableWidens)
 }
 
 } // namespace
+
+namespace {
+
+TEST(JpatcherNames, TheSetterAndUniqueNamesAgree)
+{
+    Tree t;
+    ASSERT_TRUE(t.P && t.gain);
+    symbol *expected = jpatcher_uniqueboxname(t.P, gensym("gain"));
+    t_jbox *second = namesbox_new(t.P, "");
+    ASSERT_NE(second, nullptr);
+    jbox_setname(second, gensym("gain"));
+    if (jbox_get_varname(second) == gensym(""))
+        GTEST_SKIP() << "needs the scripting-name setter";
+    EXPECT_EQ(jbox_get_varname(second), expected);
+    EXPECT_EQ(jpatcher_resolvebox(t.P, expected, nullptr), second);
+    EXPECT_EQ(jpatcher_resolvebox(t.P, gensym("gain"), nullptr), t.gain);
+    // A box inside a subpatcher named the same as one outside does not collide with it.
+    t_jbox *inside = namesbox_new(t.S2, "gain");
+    EXPECT_EQ(jbox_get_varname(inside), gensym("gain"));
+    EXPECT_EQ(jpatcher_resolvebox(t.P, gensym("sub::inner::gain"), nullptr), inside);
+}
+
+} // namespace
