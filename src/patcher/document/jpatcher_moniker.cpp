@@ -17,6 +17,7 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 
+#include <cassert>
 #include <string>
 
 namespace {
@@ -36,8 +37,9 @@ t_dictionary *moniker_new(const char *type)
     t_dictionary *d = dictionary_new();
     if (!d)
         return nullptr;
-    dictionary_readonly(d, 1);   // a moniker is never shared between threads: no locking
+    dictionary_readonly(d, 1); // a moniker is never shared between threads: no locking
     dictionary_appendsym(d, sym("type"), sym(type));
+    assert(dictionary_getorderedkey(d, 0) == sym("type"));   // the first key of every moniker
     return d;
 }
 
@@ -127,7 +129,7 @@ struct _dictionary *jpatcher_monikerforobject(t_jpatcher *x, object *o)
 object *jpatcher_objectformoniker(t_jpatcher *x, object *moniker)
 {
     if (!is_dictionary(moniker))
-        return moniker;   // a plain object stands for itself
+        return moniker; // a plain object stands for itself
     auto *d = (t_dictionary *)moniker;
     symbol *type = getsym(d, "type");
     if (!type)
@@ -185,7 +187,7 @@ long jpatcher_comparemonikers(void *, object *a, object *b)
             return 0;
         return ao == bo && ai == bi;
     }
-    return 0;   // patcher monikers compare equal only as the same dictionary
+    return 0; // patcher monikers compare equal only as the same dictionary
 }
 
 long jpatcher_compareboxatoms(void *, atom *a, atom *b)

@@ -30,8 +30,8 @@
 namespace {
 
 const size_t NAMEPATH_MAXELEMENTS = 255;
-const size_t NAMEPATH_MAXELEMENT = 511;   /* characters of one piece */
-const size_t INSTANCE_MAXBASE = 255;      /* characters before an instance suffix */
+const size_t NAMEPATH_MAXELEMENT = 511; /* characters of one piece */
+const size_t INSTANCE_MAXBASE = 255;    /* characters before an instance suffix */
 const char NAMEPATH_SEPARATOR = ':';
 
 symbol *sym(const char *s)
@@ -112,6 +112,10 @@ t_jbox *lookup_with_instance(t_jpatcher *x, symbol *name, t_jpatcher **instance,
     for (size_t i = len; i-- > 1;) {
         if (s[i] != '.')
             continue;
+        // A suffix that goes on into a path ("voices.2::gain") is a path, not the 2nd instance: read alone,
+        // the number would make a path name the instance patcher.
+        if (std::strchr(s + i + 1, NAMEPATH_SEPARATOR))
+            continue;
         t_atom_long k = suffix_value(s + i + 1);
         if (k <= 0)
             continue;
@@ -178,6 +182,35 @@ template <typename T> std::vector<T *> items_of(t_linklist *l)
     return v;
 }
 
+/* The name table has a fixed number of slots: once a patcher holds several times more boxes than that, its
+   entries move to a table four times as wide, so a look-up stays a few steps however many boxes are named.
+   Only the table's record is replaced; whoever keeps the table reads it from the patcher each time. */
+void namedboxes_widen(t_jpatcher *x)
+{
+    t_hashtab *old = x->p_namedboxes;
+    t_hashtab *wider = hashtab_new(old->slotcount * 4 + 1);
+    if (!wider)
+        return;
+    hashtab_flags(wider, hashtab_getflags(old));
+    long n = 0;
+    symbol **keys = nullptr;
+    if (hashtab_getkeys(old, &n, &keys) != 0) {
+        hashtab_chuck(wider);
+        return;
+    }
+    for (long i = 0; i < n; i++) {
+        object *v = nullptr;
+        long flags = 0;
+        if (hashtab_lookupflags(old, keys[i], &v, &flags) == 0)
+            hashtab_storeflags(wider, keys[i], v, flags);
+    }
+    if (keys)
+        sysmem_freeptr(keys);
+    assert(hashtab_getsize(wider) == n);
+    x->p_namedboxes = wider;
+    hashtab_chuck(old);
+}
+
 } // namespace
 
 extern "C" {
@@ -187,7 +220,11 @@ extern "C" {
 t_jbox *jpatcher_getnamedbox(t_jpatcher *x, symbol *name)
 {
     object *b = nullptr;
-    if (!x || !name || !x->p_namedboxes || hashtab_lookup(x->p_namedboxes, name, &b) != 0)
+    if (!x || !name || !x->p_namedboxes)
+        return nullptr;
+    if (linklist_getsize(x->p_boxes) > 4 * x->p_namedboxes->slotcount)
+        namedboxes_widen(x);
+    if (hashtab_lookup(x->p_namedboxes, name, &b) != 0)
         return nullptr;
     return (t_jbox *)b;
 }
@@ -274,15 +311,16 @@ long jpatcher_namepath_symarray_new(symbol *name, symbol ***path)
     auto *v = (symbol **)sysmem_newptrclear((t_ptr_size)((pieces.size() + 1) * sizeof(symbol *)));
     if (!v)
         return 0;
-    for (size_t i = 0; i < pieces.size(); i++)
+    for (size_t i = 0; i < pieces.size(); i++) {
+        assert(pieces[i]->s_name[0] && !std::strchr(pieces[i]->s_name, NAMEPATH_SEPARATOR));
         v[i] = pieces[i];
+    }
     v[pieces.size()] = nullptr;
     *path = v;
     return (long)pieces.size();
 }
 
-t_jbox *jpatcher_resolvebox_symarray_ex(t_jpatcher *x, long pathc, symbol **pathv, symbol **attr,
-                                        t_jpatcher **holder)
+t_jbox *jpatcher_resolvebox_symarray_ex(t_jpatcher *x, long pathc, symbol **pathv, symbol **attr, t_jpatcher **holder)
 {
     if (holder)
         *holder = nullptr;
@@ -309,7 +347,7 @@ t_jbox *jpatcher_resolvebox_symarray_ex(t_jpatcher *x, long pathc, symbol **path
                     *holder = q;
                 return nullptr;
             }
-            i++;   // the marker name goes with "global"
+            i++; // the marker name goes with "global"
         } else {
             t_jpatcher *instance = nullptr;
             t_jbox *b = jpatcher_getnamedbox_ex(p, e, &instance);
