@@ -179,8 +179,11 @@ void *juibogus_new(symbol *s, long argc, atom *argv);              /* null witho
 void juibogus_free(t_jbox *b);
 void juibogus_paint(t_jbox *b, object *view);
 void juibogus_postname(t_jbox *b, symbol **out);                   /* the `realclass` */
-void juibogus_helpname(t_jbox *b, char *text);
-void jbogus_helpname(object *o, char *text);
+void juibogus_helpname(t_jbox *b, char *text);                      /* text holds 256 bytes */
+void jbogus_helpname(object *o, char *text);                         /* text holds 256 bytes */
+/* The "appendtodictionary" of "juibogus": the dictionary the box was made from, key for key in its order, each
+   value as read unless its attribute changed since; then header keys set since that it did not have. */
+void juibogus_appendtodictionary(t_jbox *b, struct _dictionary *d);
 /* Per-key step of juibogus_new; record is (dictionary, box). */
 long object_addattrs_fromdictionary_cb(void *entry, void *record);
 /* Draws text fitted into a rectangle, its size between min and max. */

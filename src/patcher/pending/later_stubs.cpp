@@ -780,15 +780,7 @@ long jbox_containsplixtilde(t_jbox *) { return 0; }
 void jbox_show_caption(t_jbox *) {}
 void jbox_hide_caption(t_jbox *) {}
 object *jbox_get_dragtarget(t_jbox *, long) { return nullptr; }
-long jbogus_initclass() { return 0; }
-object *jbogus_new() { return nullptr; }
-void *juibogus_new(symbol *, long, atom *) { return nullptr; }
-void juibogus_free(t_jbox *) {}
 void juibogus_paint(t_jbox *, object *) {}
-void juibogus_postname(t_jbox *, symbol **) {}
-void juibogus_helpname(t_jbox *, char *) {}
-void jbogus_helpname(object *, char *) {}
-long object_addattrs_fromdictionary_cb(void *, void *) { return 0; }
 void jgraphics_textbox(struct _jgraphics *, const char *, const t_rect *, const t_jrgba *, long, symbol *, double,
                        double, double, long, long)
 {
