@@ -200,9 +200,10 @@ void saved_snapshot(t_juibogus *x)
         juibogus_saved::snap sn{e->key, attr_value((object *)x, e->key), true};
         if (e->key == S().id || e->key == S().varname) {
             // Names the patcher had to replace (a paste, a clash) are saved as they are now.
+            // A name the box did not take at all (none is given to a box that cannot be named) stays as read.
             const char *was = text_of(e->value);
-            sn.asread = was && sn.value.size() == 1 && sn.value[0].a_type == A_SYM &&
-                        std::strcmp(was, sn.value[0].a_w.w_sym->s_name) == 0;
+            const char *now = sn.value.size() == 1 ? text_of(sn.value[0]) : nullptr;
+            sn.asread = !now || !*now || (was && std::strcmp(was, now) == 0);
         }
         s->snaps.push_back(sn);
     });
@@ -315,6 +316,12 @@ long jbogus_initclass(void)
     class_addattr(c, attr_offset_new("realclass", gensym("symbol"), 0, nullptr, nullptr,
                                      (long)offsetof(t_juibogus, j_realclass)));
     class_register(y.box, c);
+    // No class defaults join a placeholder's dictionary: they would be written back as if the file said them.
+    if (t_dictionary *proto = dictionary_prototypefromclass(c)) {
+        dictionary_readonly(proto, 0);
+        dictionary_clear(proto);
+        dictionary_readonly(proto, 1);
+    }
     s_juibogus_class = c;
     return 0;
 }
