@@ -190,7 +190,7 @@ long object_addattrs_fromdictionary_cb(void *entry, void *record);
 void jgraphics_textbox(struct _jgraphics *g, const char *text, const t_rect *r, const t_jrgba *color,
                        long justification, symbol *fontname, double inset, double minsize, double maxsize,
                        long slant, long weight);
-/* The assistance text of inlet n (kind 1) or outlet n (kind 2). */
+/* The assistance text of inlet n (kind 1) or outlet n (kind 2); text holds 512 bytes (ASSIST_TEXT_SIZE). */
 void assist_getstring(t_jbox *b, long kind, long n, char *text, char *inletinfo);
 void jpatcher_assist(t_jpatcher *x, void *b, long m, long a, char *s);   /* does nothing */
 void jpatcher_inletinfo(t_jpatcher *x, void *b, long a, char *t);        /* does nothing */

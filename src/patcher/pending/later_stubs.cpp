@@ -780,15 +780,6 @@ long jbox_containsplixtilde(t_jbox *) { return 0; }
 void jbox_show_caption(t_jbox *) {}
 void jbox_hide_caption(t_jbox *) {}
 object *jbox_get_dragtarget(t_jbox *, long) { return nullptr; }
-void juibogus_paint(t_jbox *, object *) {}
-void jgraphics_textbox(struct _jgraphics *, const char *, const t_rect *, const t_jrgba *, long, symbol *, double,
-                       double, double, long, long)
-{
-}
-void assist_getstring(t_jbox *, long, long, char *, char *) {}
-void jpatcher_assist(t_jpatcher *, void *, long, long, char *) {}
-void jpatcher_inletinfo(t_jpatcher *, void *, long, char *) {}
-t_jbox *jbox_quickref_makeobject(t_jbox *, object *, long, symbol *) { return nullptr; }
 long jnewobj_initclass() { return 0; }
 void *jnewobj_new(symbol *, long, atom *) { return nullptr; }
 void jnewobj_free(t_jbox *) {}

@@ -9,6 +9,8 @@
 
 #include "patcher/patcher.h"
 
+#include <stddef.h>
+
 PLIX_EXTERN_C_BEGIN
 
 struct _jgraphics;
@@ -39,12 +41,23 @@ typedef struct placeholder_seams {
     void (*select_font_face)(struct _jgraphics *g, const char *name, long slant, long weight);
     void (*set_font_size)(struct _jgraphics *g, double size);
     void (*text_measure)(struct _jgraphics *g, const char *text, double *width, double *height);
-    /* A text layout set to the text in the rectangle with the justification and flags, coloured, drawn. */
-    void (*textlayout_draw)(struct _jgraphics *g, const char *text, double x, double y, double w, double h,
-                            const t_jrgba *color, long justification, long flags);
+    /* A text layout of the text in the font, set in the rectangle with the justification and layout flags,
+       coloured and drawn (jfont_create, jtextlayout_set, jtextlayout_settextcolor, jtextlayout_draw). */
+    void (*textlayout_draw)(struct _jgraphics *g, const char *text, const char *fontname, double size, long slant,
+                            long weight, double x, double y, double w, double h, const t_jrgba *color,
+                            long justification, long flags);
     symbol *(*systemfont_name)(void);                                  /* empty: "DejaVu Sans" */
 } placeholder_seams;
 extern placeholder_seams g_placeholder_seams;
+
+/* Assistance texts are at most this long, the terminating zero included. */
+#define ASSIST_TEXT_SIZE 512
+
+/* The box dictionary jbox_quickref_makeobject makes, and in edittext (size bytes) the quoted text whose
+   "$" arguments the view selects; edittext is empty when nothing is to be edited. Null for a null box or
+   symbol. The caller frees the dictionary. */
+struct _dictionary *jbox_quickref_dictionary(t_jbox *b, object *view, long inletnum, symbol *s, char *edittext,
+                                            size_t size);
 
 PLIX_EXTERN_C_END
 
