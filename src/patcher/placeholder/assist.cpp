@@ -1,7 +1,7 @@
 /*
 ** Assistance texts: what the pointer shows over an inlet or outlet. The object's own "assist" method writes
-** into a private buffer of ASSIST_TEXT_SIZE bytes, so no method can write past what the caller holds; every
-** text here is cut to that size. Main thread.
+** into a private buffer four times ASSIST_TEXT_SIZE, so a method that writes a little past the usual size does
+** not reach past what the caller holds; every text handed out is cut to ASSIST_TEXT_SIZE. Main thread.
 */
 #include "patcher/placeholder/placeholder.h"
 
@@ -80,9 +80,9 @@ void assist_getstring(t_jbox *b, long kind, long n, char *text, char *inletinfo)
     const char *name = name_of(b->b_varname);
     if (method m = zgetfn(o, gensym("assist"))) {
         std::string head = *d && *name ? std::string(d) + " (" + name + "): " : *d ? std::string(d) + ": " : "";
-        char own[ASSIST_TEXT_SIZE] = "";
+        char own[4 * ASSIST_TEXT_SIZE] = "";
         reinterpret_cast<assist_fn>(reinterpret_cast<void (*)(void)>(m))(o, b, kind, n, own);
-        own[ASSIST_TEXT_SIZE - 1] = 0;
+        own[sizeof own - 1] = 0;
         put(text, head + own);
         if (kind == 1 && inletinfo) {
             *inletinfo = 0;
