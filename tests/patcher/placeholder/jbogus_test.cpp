@@ -205,7 +205,9 @@ TEST_F(Placeholder, CordsToPortsBeyondTheCountStillConnect)
     EXPECT_EQ(test_connect(p, &src->tb_box, 0, &x->j_box, JBOGUS_MAXPORTS), nullptr)
         << "a damaged file cannot make the box grow without bound";
     EXPECT_EQ(jbox_numinlets(&x->j_box), 4);
-    object_free(x);   // its cords go with it
+    object_free(in);   // cords before their boxes, as the patcher removes them
+    object_free(out);
+    object_free(x);
     object_free(d);
 }
 
