@@ -21,6 +21,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/ports/inlet.h"
 #include "kernel/ports/outlet.h"
+#include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 #include "files/kinds/kinds.h"
@@ -269,6 +270,13 @@ object *port_owner(t_jbox *b)
     return b ? b->b_firstin : nullptr;
 }
 
+/* A cord of a damaged file names a port no placeholder makes: said once per cord, the cord is refused. */
+void too_many(t_jbox *b, const char *what, long n)
+{
+    object_error((object *)b, "placeholder: no %s %ld (a placeholder makes at most %d)", what, n + 1,
+                 JBOGUS_MAXPORTS);
+}
+
 } // namespace
 
 extern "C" {
@@ -447,8 +455,12 @@ void juibogus_appendtodictionary(t_jbox *b, t_dictionary *d)
 void *jbogus_makeinlet(t_jbox *b, long n)
 {
     object *o = port_owner(b);
-    if (!o || n < 0 || n >= JBOGUS_MAXPORTS)
+    if (!o || n < 0)
         return nullptr;
+    if (n >= JBOGUS_MAXPORTS) {
+        too_many(b, "inlet", n);
+        return nullptr;
+    }
     void *in = jbox_getinlet(b, n);
     if (in)
         return in;
@@ -465,8 +477,12 @@ void *jbogus_makeinlet(t_jbox *b, long n)
 struct outlet *jbogus_makeoutlet(t_jbox *b, long n)
 {
     object *o = port_owner(b);
-    if (!o || n < 0 || n >= JBOGUS_MAXPORTS)
+    if (!o || n < 0)
         return nullptr;
+    if (n >= JBOGUS_MAXPORTS) {
+        too_many(b, "outlet", n);
+        return nullptr;
+    }
     t_outlet *out = jbox_getoutlet(b, n);
     if (out)
         return out;

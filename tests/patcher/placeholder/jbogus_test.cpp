@@ -13,6 +13,9 @@
 #include "kernel/attributes/objattr.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/dispatch.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
 #include "kernel/ports/inlet.h"
 #include "kernel/ports/outlet.h"
@@ -202,8 +205,12 @@ TEST_F(Placeholder, CordsToPortsBeyondTheCountStillConnect)
     PostCapture cap;
     object_method(src, gensym("int"), (void *)1);   // reaches the placeholder's inlet 3, which drops it
     EXPECT_EQ(cap.text(), "");
-    EXPECT_EQ(test_connect(p, &src->tb_box, 0, &x->j_box, JBOGUS_MAXPORTS), nullptr)
-        << "a damaged file cannot make the box grow without bound";
+    {
+        PostCapture refused;
+        EXPECT_EQ(test_connect(p, &src->tb_box, 0, &x->j_box, JBOGUS_MAXPORTS), nullptr)
+            << "a damaged file cannot make the box grow without bound";
+        EXPECT_NE(refused.text().find("error: placeholder: no inlet 1025"), std::string::npos);
+    }
     EXPECT_EQ(jbox_numinlets(&x->j_box), 4);
     object_free(in);   // cords before their boxes, as the patcher removes them
     object_free(out);
@@ -239,3 +246,72 @@ TEST_F(Placeholder, AnObjectPlaceholderGetsInletsAppendedUntilTheOneAskedFor)
     object_free(o);
     object_free(tb);
 }
+
+namespace {
+
+t_jbox *textbox_make(t_jpatcher *p, const char *text);
+
+} // namespace
+
+TEST_F(Placeholder, AnObjectPlaceholdersHelpNameIsTheFirstWordOfItsBoxText)
+{
+    object *o = jbogus_new();
+    struct Case {
+        std::string text, help;
+    } cases[] = {
+        {"metro 100", "metro"},
+        {"  lead spaces", "lead"},
+        {std::string(300, 'w') + " x", std::string(255, 'w')},
+        {"", "jbogus"},
+    };
+    for (const Case &c : cases) {
+        t_jbox *b = textbox_make(p, c.text.c_str());
+        ASSERT_NE(b, nullptr);
+        object_obex_store(o, gensym("#B"), (object *)b);
+        char help[256];
+        jbogus_helpname(o, help);
+        EXPECT_EQ(std::string(help), c.help) << c.text;
+        object_obex_store(o, gensym("#B"), nullptr);
+        object_free(b);
+    }
+    object_free(o);
+}
+
+namespace {
+
+plixclass *s_textbox;
+
+void *textbox_new_imp(symbol *, long argc, atom *argv)
+{
+    auto *b = (t_jbox *)object_alloc(s_textbox);
+    if (!b || jbox_new(b, JBOX_TEXTFIELD | JBOX_DRAWFIRSTIN, argc, argv) != 0) {
+        if (b)
+            object_free(b);
+        return nullptr;
+    }
+    b->b_firstin = (object *)b;
+    jbox_ready(b);
+    return b;
+}
+
+void textbox_free_imp(t_jbox *b) { jbox_free(b); }
+
+t_jbox *textbox_make(t_jpatcher *p, const char *text)
+{
+    if (!s_textbox) {
+        s_textbox = class_new("placeholdertextbox", PLIX_METHOD(textbox_new_imp), PLIX_METHOD(textbox_free_imp),
+                              (long)sizeof(t_jbox), nullptr, A_GIMME, 0);
+        jbox_initclass(s_textbox, JBOX_TEXTFIELD);
+        class_register(gensym("box"), s_textbox);
+    }
+    t_dictionary *d = dictionary_new();
+    dictionary_appendstring(d, gensym("text"), text);
+    atom av[2];
+    atom_setobj(av, (object *)p);
+    atom_setobj(av + 1, (object *)d);
+    auto *b = (t_jbox *)object_new_typed(gensym("box"), gensym("placeholdertextbox"), 2, av);
+    object_free(d);
+    return b;
+}
+
+} // namespace
