@@ -178,7 +178,9 @@ object *jbogus_new(void);
 void *juibogus_new(symbol *s, long argc, atom *argv);              /* null without a box dictionary */
 void juibogus_free(t_jbox *b);
 void juibogus_paint(t_jbox *b, object *view);
-void juibogus_postname(t_jbox *b, symbol **out);                   /* the `realclass` */
+/* The name the box posts under, its `realclass` (null when none): the console calls "postname" with the
+   box alone and reads the answer. */
+symbol *juibogus_postname(t_jbox *b);
 void juibogus_helpname(t_jbox *b, char *text);                      /* text holds 256 bytes */
 void jbogus_helpname(object *o, char *text);                         /* text holds 256 bytes */
 /* The "appendtodictionary" of "juibogus": the dictionary the box was made from, key for key in its order, each

@@ -498,10 +498,9 @@ struct outlet *jbogus_makeoutlet(t_jbox *b, long n)
 
 /* ---------------------------------------------------------------- names */
 
-void juibogus_postname(t_jbox *b, symbol **out)
+symbol *juibogus_postname(t_jbox *b)
 {
-    if (out)
-        *out = b ? reinterpret_cast<t_juibogus *>(b)->j_realclass : nullptr;
+    return b ? reinterpret_cast<t_juibogus *>(b)->j_realclass : nullptr;
 }
 
 void juibogus_helpname(t_jbox *b, char *text)

@@ -19,6 +19,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/ports/inlet.h"
 #include "kernel/ports/outlet.h"
+#include "console/postrow.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/patcher.h"
@@ -174,9 +175,8 @@ TEST_F(Placeholder, MessagesAreSwallowedAndNamesAreTheMissingClass)
     object_method(x, gensym("int"), (void *)5);
     object_method_typed(x, gensym("whatever"), 0, nullptr, nullptr);
     EXPECT_EQ(cap.text(), "");
-    symbol *name = nullptr;
-    juibogus_postname(&x->j_box, &name);
-    EXPECT_EQ(name, gensym("gone"));
+    EXPECT_EQ(juibogus_postname(&x->j_box), gensym("gone"));
+    EXPECT_EQ(postrow_refname((object *)x), gensym("gone")) << "the console's name for the box's lines";
     char help[256];
     juibogus_helpname(&x->j_box, help);
     EXPECT_STREQ(help, "gone");
