@@ -1,9 +1,8 @@
 /*
 ** The placeholder classes: "jbogus" (a bare object inside an object box) and "juibogus" (a box of its own for a
-** user-interface class that failed to load). Both swallow every message and grow inlets and outlets when a
-** cord asks for one. A "juibogus" box keeps a pristine copy of its box dictionary and writes each key back as
-** read unless its attribute was changed after the box was made; the copy is never read through converting
-** getters, so texts stay texts.
+** class that failed to load). Both swallow every message and grow the ports cords ask for. A "juibogus" box
+** keeps a pristine copy of its dictionary, never read through converting getters (texts stay texts), and
+** writes each key back as read unless its attribute changed after the box was made.
 */
 #include "patcher/placeholder/placeholder.h"
 
