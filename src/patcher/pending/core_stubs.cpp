@@ -96,9 +96,6 @@ void jpatchline_wiggle(t_jpatchline *, double) {}
 void jpatchline_free_animated(t_jpatchline *, double) {}
 void jpatchline_cancelanimations(t_jpatchline *) {}
 void jpatchline_curveanimation_start(long) {}
-/* Placeholder ports used by the cords. */
-struct outlet *jbogus_makeoutlet(t_jbox *, long) { return nullptr; }
-void *jbogus_makeinlet(t_jbox *, long) { return nullptr; }
 
 void jbox_appendtodictionary(t_jbox *, struct _dictionary *) {}
 t_plixerr jbox_message(t_jbox *, symbol *, long, atom *) { return -1; }

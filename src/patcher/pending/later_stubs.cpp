@@ -716,23 +716,6 @@ void jbox_removedefaultattributes(object *, struct _dictionary *) {}
 void jbox_appendobjectattributes(object *, struct _dictionary *, symbol *, long, symbol *) {}
 void jbox_append_boxview_attributes(t_jbox *, struct _dictionary *) {}
 object *jbox_get_dragtarget(t_jbox *, long) { return nullptr; }
-long jbogus_initclass() { return 0; }
-object *jbogus_new() { return nullptr; }
-void *juibogus_new(symbol *, long, atom *) { return nullptr; }
-void juibogus_free(t_jbox *) {}
-void juibogus_paint(t_jbox *, object *) {}
-void juibogus_postname(t_jbox *, symbol **) {}
-void juibogus_helpname(t_jbox *, char *) {}
-void jbogus_helpname(object *, char *) {}
-long object_addattrs_fromdictionary_cb(void *, void *) { return 0; }
-void jgraphics_textbox(struct _jgraphics *, const char *, const t_rect *, const t_jrgba *, long, symbol *, double,
-                       double, double, long, long)
-{
-}
-void assist_getstring(t_jbox *, long, long, char *, char *) {}
-void jpatcher_assist(t_jpatcher *, void *, long, long, char *) {}
-void jpatcher_inletinfo(t_jpatcher *, void *, long, char *) {}
-t_jbox *jbox_quickref_makeobject(t_jbox *, object *, long, symbol *) { return nullptr; }
 long jnewobj_initclass() { return 0; }
 void *jnewobj_new(symbol *, long, atom *) { return nullptr; }
 void jnewobj_free(t_jbox *) {}
