@@ -184,6 +184,18 @@ symbol *class_namespace_of(t_jpatcher *x)
     return x->p_classnamespace && x->p_classnamespace->s_name[0] ? x->p_classnamespace : csym_box;
 }
 
+/* The box a constructor made in x; anything else it made is freed, since nothing would ever hold it. */
+t_jbox *own_box(t_jpatcher *x, object *made)
+{
+    if (!made)
+        return nullptr;
+    t_jbox *b = jpatcher_getjboxfromobj(made);
+    if (b && b->b_patcher == x && jpatcher_live_serial(b))
+        return b;
+    object_free(made);
+    return nullptr;
+}
+
 /* A placeholder for a class that is missing or failed, keeping the dictionary; "patching_position" alone
    becomes a rectangle of the default size. */
 t_jbox *make_placeholder(t_jpatcher *x, symbol *classname, t_dictionary *d)
@@ -253,9 +265,7 @@ t_jbox *make_from_dictionary(t_jpatcher *x, t_dictionary *top, t_plixerr *err)
         atom_setobj(av + 1, (object *)d);
         made = (object *)object_new_typed(ns, c->c_sym, 2, av);
     }
-    t_jbox *b = made ? jpatcher_getjboxfromobj(made) : nullptr;
-    if (made && (!b || b->b_patcher != x))
-        b = nullptr;   // not a box of this patcher: nothing a patcher can hold
+    t_jbox *b = own_box(x, made);
     if (!b)
         b = make_placeholder(x, classname, d);
     if (!b) {
@@ -547,6 +557,14 @@ t_plixerr jpatcher_newobject(t_jpatcher *x, symbol *, long argc, atom *argv, ato
         if (b)
             adopt_new_box(x, b);
     }
+    // A box made while the workspace is restored gets its subpatchers' saved state; outside a restore the
+    // call does nothing.
+    for (long i = 0; b && i < 4096; i++) {
+        t_jpatcher *sub = jpatcher_subpatcherfrombox_withindex(b, i);
+        if (!sub)
+            break;
+        jpatcher_restorefromplixworkspace_initsubpatcher(sub);
+    }
     return b ? 0 : (err ? err : -1);
 }
 
@@ -605,9 +623,7 @@ t_jbox *jpatcher_newinstance(t_jpatcher *x, symbol *s, long argc, atom *argv)
     } else if (c) {
         made = (object *)object_new_typed(ns, c->c_sym, (long)args.size(), args.data());
     }
-    t_jbox *b = made ? jpatcher_getjboxfromobj(made) : nullptr;
-    if (made && (!b || b->b_patcher != x))
-        b = nullptr;
+    t_jbox *b = own_box(x, made);
     if (!b) {
         t_dictionary *d = dictionary_new();
         if (d) {
@@ -912,7 +928,13 @@ void jpatcher_brgb(t_jpatcher *x, symbol *, long argc, atom *argv)
         atom_setfloat(c + i, (double)v / 255.);
     }
     atom_setfloat(c + 3, 1.);
-    object_attr_setvalueof(x, sym("locked_bgcolor"), 4, c);
+    if (object_attr_setvalueof(x, sym("locked_bgcolor"), 4, c) != 0) {
+        // A patcher class without the attribute still keeps the colour it was given.
+        x->p_locked_bgcolor.red = atom_getfloat(c);
+        x->p_locked_bgcolor.green = atom_getfloat(c + 1);
+        x->p_locked_bgcolor.blue = atom_getfloat(c + 2);
+        x->p_locked_bgcolor.alpha = 1.;
+    }
 }
 
 void jpatcher_brgba(t_jpatcher *x, symbol *, long argc, atom *argv)

@@ -77,6 +77,7 @@ void *probe_new(symbol *, long argc, atom *argv)
     x->box.b_firstin = (object *)x;
     x->made_P = csym_pound_P->s_thing;
     x->made_B = csym_pound_B->s_thing;
+    csym_pound_B->s_thing = (object *)x;   // as a box that makes its object does, leaving it for its maker
     x->args = new std::vector<atom>(argv + (argc > 0 ? 1 : 0), argv + argc);
     jbox_ready(&x->box);
     return x;
@@ -867,4 +868,22 @@ TEST(JpatcherMake, GrabFocusTellsTheBoxListeners)
     EXPECT_EQ(seen_named("box:grabfocus"), std::vector<void *>{a});
     EXPECT_EQ(call(P.p, "grabfocus", {}), -1);
     object_free(watcher);
+}
+
+TEST(JpatcherMake, BrgbSetsTheLockedBackgroundFromBytes)
+{
+    Patcher P;
+    NEED(P.p);
+    PostCapture cap;
+    struct Case {
+        std::vector<atom> av;
+        double r, g, b;
+    } cases[] = {{{L(255), L(0), L(51)}, 1, 0, 0.2}, {{L(255)}, 1, 0, 0}, {{L(400), L(-5), L(255)}, 1, 0, 1}};
+    for (Case &c : cases) {
+        object_method_typed(P.p, gensym("brgb"), (long)c.av.size(), c.av.data(), nullptr);
+        EXPECT_DOUBLE_EQ(P.p->p_locked_bgcolor.red, c.r);
+        EXPECT_DOUBLE_EQ(P.p->p_locked_bgcolor.green, c.g);
+        EXPECT_DOUBLE_EQ(P.p->p_locked_bgcolor.blue, c.b);
+        EXPECT_DOUBLE_EQ(P.p->p_locked_bgcolor.alpha, 1);
+    }
 }
