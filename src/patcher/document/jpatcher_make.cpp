@@ -524,14 +524,46 @@ object *first_view(t_jpatcher *x)
 
 /* ---- message wrappers: the dispatcher calls A_GIMME methods without looking at their answer ---- */
 
-void *m_connect(t_jpatcher *x, symbol *s, long ac, atom *av) { return (void *)(t_ptr_int)jpatcher_connect(x, s, ac, av); }
-void *m_disconnect(t_jpatcher *x, symbol *s, long ac, atom *av) { return (void *)(t_ptr_int)jpatcher_disconnect(x, s, ac, av); }
-void *m_sendpatchline(t_jpatcher *x, symbol *s, long ac, atom *av) { return (void *)(t_ptr_int)jpatcher_sendpatchline(x, s, ac, av); }
-void *m_remove(t_jpatcher *x, symbol *s, long ac, atom *av) { return (void *)(t_ptr_int)jpatcher_remove(x, s, ac, av); }
-void *m_replace(t_jpatcher *x, symbol *s, long ac, atom *av) { return (void *)(t_ptr_int)jpatcher_replace(x, s, ac, av); }
-void *m_moveboxes(t_jpatcher *x, symbol *s, long ac, atom *av) { return (void *)(t_ptr_int)jpatcher_moveboxes(x, s, ac, av); }
-void *m_sizeboxes(t_jpatcher *x, symbol *s, long ac, atom *av) { return (void *)(t_ptr_int)jpatcher_sizeboxes(x, s, ac, av); }
-void *m_grabfocus(t_jpatcher *x, symbol *s, long ac, atom *av) { return (void *)(t_ptr_int)jpatcher_grabfocus(x, s, ac, av); }
+void *m_connect(t_jpatcher *x, symbol *s, long ac, atom *av)
+{
+    return (void *)(t_ptr_int)jpatcher_connect(x, s, ac, av);
+}
+
+void *m_disconnect(t_jpatcher *x, symbol *s, long ac, atom *av)
+{
+    return (void *)(t_ptr_int)jpatcher_disconnect(x, s, ac, av);
+}
+
+void *m_sendpatchline(t_jpatcher *x, symbol *s, long ac, atom *av)
+{
+    return (void *)(t_ptr_int)jpatcher_sendpatchline(x, s, ac, av);
+}
+
+void *m_remove(t_jpatcher *x, symbol *s, long ac, atom *av)
+{
+    return (void *)(t_ptr_int)jpatcher_remove(x, s, ac, av);
+}
+
+void *m_replace(t_jpatcher *x, symbol *s, long ac, atom *av)
+{
+    return (void *)(t_ptr_int)jpatcher_replace(x, s, ac, av);
+}
+
+void *m_moveboxes(t_jpatcher *x, symbol *s, long ac, atom *av)
+{
+    return (void *)(t_ptr_int)jpatcher_moveboxes(x, s, ac, av);
+}
+
+void *m_sizeboxes(t_jpatcher *x, symbol *s, long ac, atom *av)
+{
+    return (void *)(t_ptr_int)jpatcher_sizeboxes(x, s, ac, av);
+}
+
+void *m_grabfocus(t_jpatcher *x, symbol *s, long ac, atom *av)
+{
+    return (void *)(t_ptr_int)jpatcher_grabfocus(x, s, ac, av);
+}
+
 
 } // namespace
 
