@@ -887,3 +887,20 @@ TEST(JpatcherMake, BrgbSetsTheLockedBackgroundFromBytes)
         EXPECT_DOUBLE_EQ(P.p->p_locked_bgcolor.alpha, 1);
     }
 }
+
+TEST(JpatcherMake, LegacyCreationOfADictionaryClassFindsItsPatcher)
+{
+    Patcher P;
+    NEED(P.p);
+    testbox_setup();
+    Context ctx;
+    t_jbox *b = jpatcher_newinstance(P.p, gensym("user"), 3, atoms({"TESTDICTBOX", 3, 4}).data());
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(object_classname(b), gensym("testdictbox"));
+    EXPECT_EQ(b->b_patcher, P.p);
+    EXPECT_EQ(P.p->p_lastnewobject, (object *)b);
+    EXPECT_TRUE(ctx.intact());
+    // "user" without a class name makes nothing
+    EXPECT_EQ(jpatcher_newinstance(P.p, gensym("user"), 1, atoms({5}).data()), nullptr);
+    EXPECT_EQ(nboxes(P.p), 1);
+}
