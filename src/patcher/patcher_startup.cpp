@@ -17,4 +17,5 @@ extern "C" void patcher_startup(void)
     textfield_standin_setup();   // boxes with text make their text field as they are made
     jpatchline_initclass();
     jpatcher_initclass();
+    jnewobj_initclass();
 }
