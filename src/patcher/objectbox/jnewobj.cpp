@@ -431,6 +431,36 @@ object *make_placeholder(t_jbox *b, char bogus)
     return o;
 }
 
+/* The typed text of the box dictionary, or null. */
+const char *dict_text(t_dictionary *d)
+{
+    const char *text = nullptr;
+    symbol *s = nullptr;
+    if (dictionary_getstring(d, Y().text, &text) == PLIX_ERR_NONE && text)
+        return text;
+    if (dictionary_getsym(d, Y().text, &s) == PLIX_ERR_NONE && s)
+        return s->s_name;
+    return nullptr;
+}
+
+/* Whether the text holds a comma or a semicolon that is neither quoted nor escaped: object-box text reads both
+   as ordinary characters, so the atoms alone cannot tell. */
+bool has_separator(const char *text)
+{
+    bool quoted = false;
+    for (const char *s = text; s && *s; s++) {
+        if (*s == '\\' && s[1]) {
+            s++;
+            continue;
+        }
+        if (*s == '"')
+            quoted = !quoted;
+        else if (!quoted && (*s == ',' || *s == ';'))
+            return true;
+    }
+    return false;
+}
+
 /* Everything the constructor does after the box header is ready; answers the box to hand back. */
 t_jbox *jnewobj_make(t_jbox *b, t_jpatcher *p, t_dictionary *d)
 {
@@ -458,7 +488,7 @@ t_jbox *jnewobj_make(t_jbox *b, t_jpatcher *p, t_dictionary *d)
         eval_saved_messages(p, d);
         o = g_plix_newest;
     } else if (!donewobj) {
-        if (count > 1 && (atombuf_misc(b->b_binbuf) & 2)) {
+        if ((count > 1 && (atombuf_misc(b->b_binbuf) & 2)) || has_separator(dict_text(d))) {
             object_error((object *)b, "object box has comma or semicolon");
         } else if (noeval || count == 0) {
             placeholder = true;
