@@ -33,6 +33,7 @@ static t_obt *obt_make(plixclass *c, long ins, long outs)
     x->o_nproxies = ins > 1 ? (ins - 1 > 8 ? 8 : ins - 1) : 0;
     for (long i = x->o_nproxies; i > 0; i--)
         x->o_proxies[i - 1] = proxy_new(x, i, &x->o_inletnum);
+    x->o_tag = gensym("");
     for (long i = 0; i < outs && i < 8; i++)
         x->o_outlets[i] = outlet_append((object *)x, nullptr, nullptr);
     return x;
@@ -96,6 +97,7 @@ static plixclass *make_class(const char *name, method mnew, long flags)
     class_addattr(c, attr_offset_new("level", gensym("long"), 0, nullptr, nullptr, (long)offsetof(t_obt, o_level)));
     class_attr_addattr_parse(c, "level", "default", gensym("long"), 0, "0");
     class_attr_addattr_parse(c, "level", "save", gensym("long"), 0, "1");
+    class_addattr(c, attr_offset_new("tag", gensym("symbol"), 0, nullptr, nullptr, (long)offsetof(t_obt, o_tag)));
     if (flags & 0x80000)
         class_addmethod(c, PLIX_METHOD(obt_anything), "anything", A_GIMME, 0);
     class_register(gensym("box"), c);

@@ -28,6 +28,7 @@ typedef struct _obt {
     long o_nproxies;
     t_atom_long o_level;            /* the "level" attribute, default 0 */
     long o_inletnum;
+    symbol *o_tag;                  /* the "tag" attribute, default the empty symbol */
 } t_obt;
 
 /* An object box with that text in p at x, y; extra entries are merged into its box dictionary. The box the
