@@ -147,7 +147,6 @@ void ob3d_consolodate_rotation_attributes(object *obj, t_dictionary *d)
     long ac = 0;
     atom *av = nullptr;
     if (obj && object_attr_getvalueof(obj, s_rotatexyz, &ac, &av) == PLIX_ERR_NONE && ac > 0) {
-        dictionary_deleteentry(d, s_rotatexyz);
         dictionary_appendatoms(d, s_rotatexyz, ac, av);
     }
     sysmem_freeptr(av);
@@ -193,8 +192,7 @@ long object_transform_changedattrs(t_jbox *b, symbol *, t_dictionary **out)
             atom *vv = nullptr;
             if (object_attr_getvalueof(obj, name, &vc, &vv) == PLIX_ERR_NONE && vc > 0 &&
                 !single_empty_symbol(vc, vv)) {
-                dictionary_deleteentry(args, name);
-                dictionary_appendatoms(args, name, vc, vv);
+                dictionary_appendatoms(args, name, vc, vv);   // a typed entry keeps its place
             }
             sysmem_freeptr(vv);
             if (kind == 2 && (name == s_rotate || name == s_rotatexyz || name == s_quat))
