@@ -7,6 +7,7 @@
 */
 #include "patcher/objectbox/jnewobj_private.h"
 
+#include "app/appobject/appsettings.h"
 #include "data/boxtext/boxtext.h"
 #include "data/dictionary.h"
 #include "files/load/load.h"
@@ -827,6 +828,9 @@ long jnewobj_initclass(void)
 
     jnewobj_addstandardtransforms(c);
     class_register(Y().box, c);
+    // The application's "definesubstitution" stores its texts here.
+    if (!g_appsettings_seams.substitute_set)
+        g_appsettings_seams.substitute_set = substitute_set;
     class_alias(c, Y().newex);
     s_class = c;
     return 0;

@@ -276,6 +276,27 @@ TEST_F(ObjectBox, UserInterfaceClassNameMakesThatClassesBox)
     EXPECT_EQ(linklist_getsize(p->p_boxes), 1);
 }
 
+TEST_F(ObjectBox, ReenteringAnotherClassReplacesTheBoxKeepingIdAndCords)
+{
+    if (!patcher_makes_boxes(p))
+        GTEST_SKIP() << "the patcher does not make or replace boxes from dictionaries yet";
+    t_jbox *src = objbox_new(p, "obt.rec", 10, 10);
+    t_jbox *b = objbox_new(p, "obt.rec 1", 10, 60);
+    ASSERT_NE(src, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(test_connect(p, src, 0, b, 0), nullptr);
+    symbol *id = jbox_get_id(b);
+    textfield_settext(b->b_textfield, "obt.io 2 2");
+    jnewobj_enter(b);
+    t_jbox *now = jpatcher_getboxfromid(p, id);
+    ASSERT_NE(now, nullptr);
+    ASSERT_NE(objof(now), nullptr);
+    EXPECT_EQ(object_classname(objof(now)), gensym("obt.io"));
+    EXPECT_EQ(objbox_text(now), "obt.io 2 2");
+    EXPECT_EQ(jbox_numinlets(now), 2);
+    EXPECT_NE(jpatcher_getpatchline(p, src, 0, now, 0), nullptr);
+}
+
 TEST_F(ObjectBox, FreeingTheBoxFreesItsObjectAndSubpatcher)
 {
     const t_atom_long before = jpatcher_instancecount();
@@ -335,6 +356,15 @@ TEST_F(ObjectBox, SubstitutionsAnswerTheStoredTextElseTheGivenOne)
     atom again[1] = {S("obt.io")};
     substitute_set(gensym("obt.subst"), 1, again);   // replaces, never leaks the old text
     EXPECT_STREQ(substitute_lookup(gensym("obt.subst"), given), "obt.io");
+}
+
+TEST_F(ObjectBox, ApplicationDefinesSubstitutions)
+{
+    object *app = gensym("plix")->s_thing;
+    ASSERT_NE(app, nullptr);
+    atom av[3] = {S("obt.appsubst"), S("obt.io"), L(2)};
+    EXPECT_EQ(object_method_typed(app, gensym("definesubstitution"), 3, av, nullptr), PLIX_ERR_NONE);
+    EXPECT_STREQ(substitute_lookup(gensym("obt.appsubst"), "x"), "obt.io 2");
 }
 
 TEST_F(ObjectBox, PostnameIsTheObjectsClass)
