@@ -218,8 +218,10 @@ void jpatchline_curveanimation_start(long curved);   /* after the curved flag ch
 /* Patcher and placeholder calls the cords use whose code lands later. */
 symbol *jpatcher_getnamechange(t_jpatcher *x, symbol *s);   /* the replacement recorded by a paste; else s */
 t_jbox *jpatcher_getnamedbox(t_jpatcher *x, symbol *name);  /* the box of that scripting name, or null */
-struct outlet *jbogus_makeoutlet(t_jbox *b, long n);        /* a placeholder's outlet n, made; null */
-void *jbogus_makeinlet(t_jbox *b, long n);                  /* a placeholder's inlet n, made; null */
+/* A placeholder's outlet or inlet n, made with those before it when missing; null for a box without a
+   placeholder object or past the most a placeholder makes (JBOGUS_MAXPORTS, patcher/placeholder). */
+struct outlet *jbogus_makeoutlet(t_jbox *b, long n);
+void *jbogus_makeinlet(t_jbox *b, long n);
 
 /* ==== Patcher calls whose code lands later =================================================== */
 

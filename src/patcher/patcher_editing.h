@@ -179,15 +179,18 @@ void *juibogus_new(symbol *s, long argc, atom *argv);              /* null witho
 void juibogus_free(t_jbox *b);
 void juibogus_paint(t_jbox *b, object *view);
 void juibogus_postname(t_jbox *b, symbol **out);                   /* the `realclass` */
-void juibogus_helpname(t_jbox *b, char *text);
-void jbogus_helpname(object *o, char *text);
+void juibogus_helpname(t_jbox *b, char *text);                      /* text holds 256 bytes */
+void jbogus_helpname(object *o, char *text);                         /* text holds 256 bytes */
+/* The "appendtodictionary" of "juibogus": the dictionary the box was made from, key for key in its order, each
+   value as read unless its attribute changed since; then header keys set since that it did not have. */
+void juibogus_appendtodictionary(t_jbox *b, struct _dictionary *d);
 /* Per-key step of juibogus_new; record is (dictionary, box). */
 long object_addattrs_fromdictionary_cb(void *entry, void *record);
 /* Draws text fitted into a rectangle, its size between min and max. */
 void jgraphics_textbox(struct _jgraphics *g, const char *text, const t_rect *r, const t_jrgba *color,
                        long justification, symbol *fontname, double inset, double minsize, double maxsize,
                        long slant, long weight);
-/* The assistance text of inlet n (kind 1) or outlet n (kind 2). */
+/* The assistance text of inlet n (kind 1) or outlet n (kind 2); text holds 512 bytes (ASSIST_TEXT_SIZE). */
 void assist_getstring(t_jbox *b, long kind, long n, char *text, char *inletinfo);
 void jpatcher_assist(t_jpatcher *x, void *b, long m, long a, char *s);   /* does nothing */
 void jpatcher_inletinfo(t_jpatcher *x, void *b, long a, char *t);        /* does nothing */

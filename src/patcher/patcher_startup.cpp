@@ -17,5 +17,6 @@ extern "C" void patcher_startup(void)
     textfield_standin_setup();   // boxes with text make their text field as they are made
     jpatchline_initclass();
     jpatcher_initclass();
+    jbogus_initclass();     // placeholders stand in for classes that fail to load
     jnewobj_initclass();
 }

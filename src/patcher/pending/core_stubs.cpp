@@ -96,11 +96,9 @@ void jpatchline_wiggle(t_jpatchline *, double) {}
 void jpatchline_free_animated(t_jpatchline *, double) {}
 void jpatchline_cancelanimations(t_jpatchline *) {}
 void jpatchline_curveanimation_start(long) {}
-/* Patcher name look-ups and placeholder ports used by the cords. */
+/* Patcher name look-ups used by the cords. */
 symbol *jpatcher_getnamechange(t_jpatcher *, symbol *s) { return s; }
 t_jbox *jpatcher_getnamedbox(t_jpatcher *, symbol *) { return nullptr; }
-struct outlet *jbogus_makeoutlet(t_jbox *, long) { return nullptr; }
-void *jbogus_makeinlet(t_jbox *, long) { return nullptr; }
 
 void jbox_appendtodictionary(t_jbox *, struct _dictionary *) {}
 t_plixerr jbox_orderafter(t_jbox *, t_jbox *) { return -1; }

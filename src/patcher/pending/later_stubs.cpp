@@ -777,23 +777,6 @@ long jbox_containsplixtilde(t_jbox *) { return 0; }
 void jbox_show_caption(t_jbox *) {}
 void jbox_hide_caption(t_jbox *) {}
 object *jbox_get_dragtarget(t_jbox *, long) { return nullptr; }
-long jbogus_initclass() { return 0; }
-object *jbogus_new() { return nullptr; }
-void *juibogus_new(symbol *, long, atom *) { return nullptr; }
-void juibogus_free(t_jbox *) {}
-void juibogus_paint(t_jbox *, object *) {}
-void juibogus_postname(t_jbox *, symbol **) {}
-void juibogus_helpname(t_jbox *, char *) {}
-void jbogus_helpname(object *, char *) {}
-long object_addattrs_fromdictionary_cb(void *, void *) { return 0; }
-void jgraphics_textbox(struct _jgraphics *, const char *, const t_rect *, const t_jrgba *, long, symbol *, double,
-                       double, double, long, long)
-{
-}
-void assist_getstring(t_jbox *, long, long, char *, char *) {}
-void jpatcher_assist(t_jpatcher *, void *, long, long, char *) {}
-void jpatcher_inletinfo(t_jpatcher *, void *, long, char *) {}
-t_jbox *jbox_quickref_makeobject(t_jbox *, object *, long, symbol *) { return nullptr; }
 object *defaults_getinstance() { return nullptr; }
 void defaults_startup() {}
 void defaults_shutdown() {}

@@ -97,7 +97,9 @@ TEST_P(TypedText, MakesTheObjectAndKeepsTheText)
         object *ob = nullptr;
         EXPECT_EQ(object_obex_lookup(o, gensym("#B"), &ob), PLIX_ERR_NONE);
         EXPECT_EQ(ob, (object *)b);
-    } else if (o) {
+    } else {
+        // A placeholder stands in, so the box keeps its cords and saved data.
+        ASSERT_NE(o, nullptr);
         EXPECT_EQ(object_classname(o), gensym("jbogus"));
     }
     if (c.inlets >= 0) {
@@ -123,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedCase{"obt.fail", "", nullptr, -1, -1, 1},
                       TypedCase{"obt.rec 1, 2", "", nullptr, -1, -1, 1},
                       TypedCase{"obt.rec 1; foo 2", "", nullptr, -1, -1, 1},
-                      TypedCase{"", "", nullptr, -1, -1, 0}));
+                      // An empty box holds a placeholder with one inlet and one outlet and is not bogus.
+                      TypedCase{"", "", nullptr, 1, 1, 0}));
 
 TEST_F(ObjectBox, UnknownClassIsReportedForTheBoxAndKeepsItsText)
 {
@@ -158,7 +161,10 @@ TEST_F(ObjectBox, NoevalKeepsAPlaceholderThatIsNotBogus)
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(jbox_get_bogus(b), 0);
     object *o = objof(b);
-    EXPECT_TRUE(!o || object_classname(o) == gensym("jbogus"));
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(object_classname(o), gensym("jbogus"));
+    EXPECT_EQ(jbox_numinlets(b), 1);
+    EXPECT_EQ(jbox_numoutlets(b), 1);
 }
 
 TEST_F(ObjectBox, PoundArgumentsComeFromThePatcherAndTheTypedTextIsKept)

@@ -1,0 +1,239 @@
+// Placeholder boxes: a box for a class that failed to load keeps its whole dictionary and writes it back
+// unchanged (key order and nested values), writes what was edited since, gives a replaced id back as it is now,
+// and grows the inlets and outlets that cords name; the object-box placeholder does the same for its box.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "data/dictionary.h"
+#include "data/jsonwriter.h"
+#include "kernel/attributes/attrattr.h"
+#include "kernel/attributes/objattr.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/object.h"
+#include "kernel/ports/inlet.h"
+#include "kernel/ports/outlet.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/symbol.h"
+#include "patcher/patcher.h"
+#include "patcher/placeholder/placeholder.h"
+#include "patcher/patcher_helper.h"
+#include "postcapture.h"
+
+namespace {
+
+std::string fixture(const char *name)
+{
+    std::string dir = PLIX_TEST_FIXTURES;   // tests/fixtures: this suite keeps its own beside its tests
+    dir = dir.substr(0, dir.rfind('/')) + "/patcher/placeholder/fixtures/";
+    std::ifstream in(dir + name);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string json_of(t_dictionary *d)
+{
+    t_handle h = nullptr;
+    if (dictionary_serializeblob(d, &h) != 0 || !h)
+        return "<not written>";
+    std::string s(*h, strnlen(*h, (size_t)sysmem_handlesize(h)));
+    sysmem_freehandle(h);
+    return s;
+}
+
+/* As the patcher makes a placeholder: a copy of the box dictionary with "#P" and "realclass" added. */
+t_juibogus *placeholder_new(t_jpatcher *p, t_dictionary *d, const char *realclass)
+{
+    t_dictionary *copy = dictionary_clone(d);
+    dictionary_appendobject_flags(copy, gensym("#P"), (object *)p, DICTIONARY_FLAG_REF);
+    dictionary_appendsym(copy, gensym("realclass"), gensym(realclass));
+    atom a;
+    atom_setobj(&a, (object *)copy);
+    auto *x = (t_juibogus *)object_new_typed(gensym("box"), gensym("juibogus"), 1, &a);
+    object_free(copy);
+    if (x)
+        x->j_box.b_bogus = 1;
+    return x;
+}
+
+std::string saved_json(t_juibogus *x)
+{
+    t_dictionary *out = dictionary_new();
+    object_method(x, gensym("appendtodictionary"), out);
+    std::string s = json_of(out);
+    object_free(out);
+    return s;
+}
+
+struct Placeholder : ::testing::Test {
+    t_jpatcher *p = nullptr;
+    void SetUp() override { p = test_patcher_new(); }
+    void TearDown() override { object_free(p); }
+};
+
+} // namespace
+
+TEST_F(Placeholder, AnUnusualBoxDictionaryIsWrittenBackUnchanged)
+{
+    std::string text = fixture("unusual_box.json");
+    ASSERT_FALSE(text.empty());
+    t_dictionary *d = dictionary_fromjson(text.c_str());
+    ASSERT_NE(d, nullptr);
+    std::string before = json_of(d);
+    t_juibogus *x = placeholder_new(p, d, "fancydial");
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(saved_json(x), before);
+    EXPECT_EQ(saved_json(x), before) << "saving twice gives the same";
+    EXPECT_EQ(json_of(d), before) << "the caller's dictionary is untouched";
+    object_free(x);
+    object_free(d);
+}
+
+TEST_F(Placeholder, EditsSinceTheBoxWasMadeAreWrittenInTheirPlace)
+{
+    t_dictionary *d = dictionary_fromjson(
+        R"({"plixclass":"gone","patching_rect":[10,20,30,40],"gone_value":[1,2],"gone_name":"x"})");
+    t_juibogus *x = placeholder_new(p, d, "gone");
+    ASSERT_NE(x, nullptr);
+    t_rect r = {50, 60, 30, 40};
+    jbox_set_patching_rect(&x->j_box, &r);
+    atom v[3];
+    atom_setlong(v, 7);
+    atom_setlong(v + 1, 8);
+    atom_setsym(v + 2, gensym("nine"));
+    object_attr_setvalueof(x, gensym("gone_value"), 3, v);
+    t_dictionary *expect = dictionary_fromjson(
+        R"({"plixclass":"gone","patching_rect":[50.0,60.0,30.0,40.0],"gone_value":[7,8,"nine"],"gone_name":"x"})");
+    EXPECT_EQ(saved_json(x), json_of(expect));
+    object_free(expect);
+    object_free(x);
+    object_free(d);
+}
+
+TEST_F(Placeholder, EveryKeyButArgumentsBecomesASavedPlaceholderAttribute)
+{
+    t_dictionary *d =
+        dictionary_fromjson(R"({"plixclass":"gone","arguments":[1],"gone_a":1,"gone_b":{"k":2},"hidden":1})");
+    t_juibogus *x = placeholder_new(p, d, "gone");
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->j_realclass, gensym("gone"));
+    EXPECT_EQ(object_attr_getsym(x, gensym("realclass")), gensym("gone"));
+    for (const char *k : {"gone_a", "gone_b"}) {
+        EXPECT_EQ(object_attr_attr_getlong(x, gensym(k), gensym("bogus")), 1) << k;
+        EXPECT_EQ(object_attr_attr_getlong(x, gensym(k), gensym("save")), 1) << k;
+    }
+    EXPECT_EQ(object_attr_get(x, gensym("arguments")), nullptr);
+    EXPECT_EQ(object_attr_attr_getlong(x, gensym("hidden"), gensym("bogus")), 0) << "the header's own attribute";
+    EXPECT_EQ(object_attr_getlong(x, gensym("gone_a")), 1);
+    EXPECT_EQ(x->j_box.b_hidden, 1);
+    object_free(x);
+    object_free(d);
+}
+
+TEST_F(Placeholder, AnIdThePatcherHadToReplaceIsSavedAsItIsNow)
+{
+    t_dictionary *d = dictionary_fromjson(R"({"id":"obj-1","plixclass":"gone","gone_a":1})");
+    t_juibogus *a = placeholder_new(p, d, "gone");
+    t_juibogus *b = placeholder_new(p, d, "gone");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(b->j_box.b_id, gensym("obj-1"));
+    std::string expect_a = json_of(d);
+    EXPECT_EQ(saved_json(a), expect_a);
+    std::string sb = saved_json(b);
+    EXPECT_NE(sb.find(b->j_box.b_id->s_name), std::string::npos) << sb;
+    EXPECT_EQ(sb.find("\"obj-1\""), std::string::npos) << sb;
+    EXPECT_LT(sb.find("\"id\""), sb.find("\"plixclass\"")) << "the key keeps its place: " << sb;
+    object_free(b);
+    object_free(a);
+    object_free(d);
+}
+
+TEST_F(Placeholder, WithoutADictionaryThereIsNoBox)
+{
+    EXPECT_EQ(juibogus_new(gensym("juibogus"), 0, nullptr), nullptr);
+    atom a;
+    atom_setlong(&a, 3);
+    EXPECT_EQ(juibogus_new(gensym("juibogus"), 1, &a), nullptr);
+}
+
+TEST_F(Placeholder, MessagesAreSwallowedAndNamesAreTheMissingClass)
+{
+    t_dictionary *d = dictionary_fromjson(R"({"plixclass":"gone"})");
+    t_juibogus *x = placeholder_new(p, d, "gone");
+    ASSERT_NE(x, nullptr);
+    PostCapture cap;
+    object_method(x, gensym("bang"));
+    object_method(x, gensym("int"), (void *)5);
+    object_method_typed(x, gensym("whatever"), 0, nullptr, nullptr);
+    EXPECT_EQ(cap.text(), "");
+    symbol *name = nullptr;
+    juibogus_postname(&x->j_box, &name);
+    EXPECT_EQ(name, gensym("gone"));
+    char help[256];
+    juibogus_helpname(&x->j_box, help);
+    EXPECT_STREQ(help, "gone");
+    object_free(x);
+    object_free(d);
+}
+
+TEST_F(Placeholder, CordsToPortsBeyondTheCountStillConnect)
+{
+    t_dictionary *d = dictionary_fromjson(R"({"plixclass":"gone","numinlets":4,"numoutlets":3})");
+    t_juibogus *x = placeholder_new(p, d, "gone");
+    ASSERT_NE(x, nullptr);
+    t_testbox *src = testbox_new(p, 0, 0, 1, 1);
+    t_testbox *dst = testbox_new(p, 0, 100, 1, 1);
+    EXPECT_EQ(jbox_numinlets(&x->j_box), 1);
+    EXPECT_EQ(jbox_numoutlets(&x->j_box), 0);
+    t_jpatchline *in = test_connect(p, &src->tb_box, 0, &x->j_box, 3);
+    t_jpatchline *out = test_connect(p, &x->j_box, 2, &dst->tb_box, 0);
+    ASSERT_NE(in, nullptr);
+    ASSERT_NE(out, nullptr);
+    EXPECT_TRUE(in->l_connected);
+    EXPECT_TRUE(out->l_connected);
+    EXPECT_EQ(jbox_numinlets(&x->j_box), 4);
+    EXPECT_EQ(jbox_numoutlets(&x->j_box), 3);
+    EXPECT_EQ(in->l_inlet, jbox_getinlet(&x->j_box, 3));
+    PostCapture cap;
+    object_method(src, gensym("int"), (void *)1);   // reaches the placeholder's inlet 3, which drops it
+    EXPECT_EQ(cap.text(), "");
+    EXPECT_EQ(test_connect(p, &src->tb_box, 0, &x->j_box, JBOGUS_MAXPORTS), nullptr)
+        << "a damaged file cannot make the box grow without bound";
+    EXPECT_EQ(jbox_numinlets(&x->j_box), 4);
+    object_free(x);   // its cords go with it
+    object_free(d);
+}
+
+TEST_F(Placeholder, AnObjectPlaceholderGetsInletsAppendedUntilTheOneAskedFor)
+{
+    t_testbox *tb = testbox_new(p, 0, 0, 1, 0);
+    ASSERT_NE(tb, nullptr);
+    t_jbox *b = &tb->tb_box;
+    object *o = jbogus_new();
+    ASSERT_NE(o, nullptr);
+    jbox_setinlet(b, o);
+    EXPECT_EQ(jbox_numinlets(b), 0) << "no first inlet of its own";
+    void *in3 = jbogus_makeinlet(b, 3);
+    ASSERT_NE(in3, nullptr);
+    EXPECT_EQ(jbox_numinlets(b), 4);
+    EXPECT_EQ(in3, jbox_getinlet(b, 3));
+    EXPECT_EQ(jbogus_makeinlet(b, 1), jbox_getinlet(b, 1)) << "an existing inlet is answered, nothing is added";
+    EXPECT_EQ(jbox_numinlets(b), 4);
+    t_outlet *out0 = jbogus_makeoutlet(b, 0);
+    ASSERT_NE(out0, nullptr);
+    EXPECT_EQ(out0->o_owner, o);
+    EXPECT_EQ(jbox_numoutlets(b), 1);
+    EXPECT_EQ(jbogus_makeinlet(b, -1), nullptr);
+    EXPECT_EQ(jbogus_makeoutlet(nullptr, 0), nullptr);
+    char help[256];
+    jbogus_helpname(o, help);
+    EXPECT_STREQ(help, "jbogus") << "a box without text";
+    jbox_setinlet(b, (object *)b);   // the test box takes itself back before either is freed
+    object_free(o);
+    object_free(tb);
+}
