@@ -6,6 +6,7 @@
 */
 #include "patcher/patcher.h"
 
+#include "patcher/document/jpatcher_make.h"
 #include "patcher/document/jpatcher_private.h"
 #include "patcher/document/seams.h"
 
@@ -276,6 +277,7 @@ long jpatcher_initclass(void)
     class_obexoffset_set(c, (long)offsetof(t_jpatcher, p_obex));
     class_addmethod(c, PLIX_METHOD(jpatcher_dispose), "dispose", 0);
     class_addmethod(c, PLIX_METHOD(jpatcher_wclose), "wclose", 0);
+    jpatcher_make_addmethods(c);
     class_register(csym_nobox, c);
     s_class = c;
 

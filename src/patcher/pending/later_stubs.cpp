@@ -18,39 +18,6 @@ t_plixerr jpatcher_attrset_showontab(t_jpatcher *, void *, long, atom *) { retur
 void jpatcher_imbed(t_jpatcher *, t_jbox *) {}
 void jpatcher_allowmod(t_jpatcher *) {}
 void jpatcher_snaptogrid_notify(t_jpatcher *) {}
-t_plixerr jpatcher_newobject(t_jpatcher *, symbol *, long, atom *, atom *) { return -1; }
-long jpatcher_newpatchline(t_jpatcher *, symbol *, long, atom *, atom *) { return 0; }
-t_plixerr jpatcher_connect(t_jpatcher *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatcher_disconnect(t_jpatcher *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatcher_sendpatchline(t_jpatcher *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatcher_remove(t_jpatcher *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatcher_replace(t_jpatcher *, symbol *, long, atom *) { return -1; }
-void jpatcher_deleteobj(t_jpatcher *, t_jbox *) {}
-long jpatcher_bringtofront(t_jpatcher *, symbol *, long, atom *) { return 0; }
-long jpatcher_sendtoback(t_jpatcher *, symbol *, long, atom *) { return 0; }
-long jpatcher_bringforward(t_jpatcher *, symbol *, long, atom *) { return 0; }
-long jpatcher_sendbackward(t_jpatcher *, symbol *, long, atom *) { return 0; }
-long jpatcher_includebg(t_jpatcher *, symbol *, long, atom *) { return 0; }
-long jpatcher_excludebg(t_jpatcher *, symbol *, long, atom *) { return 0; }
-void jpatcher_setclassnamespace(t_jpatcher *, symbol *) {}
-t_jbox *jpatcher_newinstance(t_jpatcher *, symbol *, long, atom *) { return nullptr; }
-t_plixerr jpatcher_moveboxes(t_jpatcher *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatcher_sizeboxes(t_jpatcher *, symbol *, long, atom *) { return -1; }
-void jpatcher_dirty(t_jpatcher *) {}
-void jpatcher_clean(t_jpatcher *) {}
-void jpatcher_patcher(t_jpatcher *, symbol *, long, atom *) {}
-void jpatcher_frontcoll(t_jpatcher *, object *, long) {}
-void jpatcher_path(t_jpatcher *) {}
-void jpatcher_fullscreen(t_jpatcher *, long) {}
-void jpatcher_topmost(t_jpatcher *, long) {}
-void jpatcher_savewindow(t_jpatcher *) {}
-void jpatcher_brgb(t_jpatcher *, symbol *, long, atom *) {}
-void jpatcher_brgba(t_jpatcher *, symbol *, long, atom *) {}
-void jpatcher_setundoredopos(t_jpatcher *, long) {}
-t_plixerr jpatcher_grabfocus(t_jpatcher *, symbol *, long, atom *) { return -1; }
-void jpatcher_mousedoubleclick(t_jpatcher *) {}
-void jpatcher_dblclick(t_jpatcher *) {}
-void jpatcher_editobject(t_jpatcher *) {}
 t_plixerr jpatcher_appendtodictionary(t_jpatcher *, struct _dictionary *) { return -1; }
 void jpatcher_appendappversiontodictionary(t_jpatcher *, struct _dictionary *) {}
 void jpatcher_appendclassnamespacetodictionary(t_jpatcher *, struct _dictionary *) {}
