@@ -400,8 +400,8 @@ void name_subpatcher(t_jpatcher *x, long ac, atom *av)
 {
     if (!x || ac <= 0 || !av)
         return;
-    if (zgetfn((object *)x, atom_getsym(av))) {
-        // The patcher's own "p" and "patcher" messages know best how a name is set.
+    if (zgetfn((object *)x, atom_getsym(av)) && object_attr_get(x, Y().name)) {
+        // The patcher's own "p" and "patcher" messages set its "name" attribute, once it has one.
         aeval(ac, av, 0, nullptr, (object *)x);
         return;
     }

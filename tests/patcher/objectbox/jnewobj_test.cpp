@@ -7,6 +7,7 @@
 #include "kernel/atoms_helper.h"
 #include "postcapture.h"
 
+#include "data/boxtext/boxtext.h"
 #include "data/dictionary.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"
@@ -301,6 +302,20 @@ TEST_F(ObjectBox, ReenteringAnotherClassReplacesTheBoxKeepingIdAndCords)
     EXPECT_EQ(objbox_text(now), "obt.io 2 2");
     EXPECT_EQ(jbox_numinlets(now), 2);
     EXPECT_NE(jpatcher_getpatchline(p, src, 0, now, 0), nullptr);
+}
+
+TEST_F(ObjectBox, PatcherMakesObjectBoxesFromBoxText)
+{
+    if (!patcher_makes_boxes(p))
+        GTEST_SKIP() << "the patcher does not make boxes from dictionaries yet";
+    auto *b = (t_jbox *)newobject_fromboxtext((object *)p, "obt.io 2 1");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(object_classname(b), gensym("newobj"));
+    ASSERT_NE(objof(b), nullptr);
+    EXPECT_EQ(object_classname(objof(b)), gensym("obt.io"));
+    EXPECT_EQ(jbox_numinlets(b), 2);
+    EXPECT_EQ(jbox_numoutlets(b), 1);
+    EXPECT_EQ(objbox_text(b), "obt.io 2 1");
 }
 
 TEST_F(ObjectBox, FreeingTheBoxFreesItsObjectAndSubpatcher)
