@@ -634,6 +634,7 @@ void enter_replace(t_jbox *b, const char *text, const std::string &name, bool ui
     t_dictionary *entry = dictionary_new();
     t_atomarray *boxes = atomarray_new(0, nullptr);
     if (wrap && entry && boxes) {
+        atomarray_flags(boxes, 1);   // the array owns the box entry it holds
         dictionary_appenddictionary(entry, y.box, (object *)d);
         d = nullptr;
         atom e;
