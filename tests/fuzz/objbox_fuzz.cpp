@@ -6,6 +6,7 @@
 
 #include "data/dictionary.h"
 #include "kernel/attributes/attrattr.h"
+#include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"

@@ -695,20 +695,15 @@ void jnewobj_mousedoubleclick(t_jbox *b, object *view, t_pt pt, long modifiers)
         object_method(o, Y().mousedoubleclick, view, &pt, modifiers);
 }
 
-void jnewobj_postname(t_jbox *b, symbol **out)
+/* Called as the console calls it, with the box alone: the name is the answer. */
+symbol *jnewobj_postname(t_jbox *b)
 {
-    if (!out)
-        return;
-    *out = Y().empty;
     if (!b)
-        return;
-    if (!b->b_bogus) {
-        if (b->b_firstin && b->b_firstin != (object *)b)
-            *out = object_classname(b->b_firstin);
-        return;
-    }
-    if (symbol *s = first_symbol(b))
-        *out = s;
+        return Y().empty;
+    if (!b->b_bogus)
+        return b->b_firstin && b->b_firstin != (object *)b ? object_classname(b->b_firstin) : Y().empty;
+    symbol *s = first_symbol(b);
+    return s ? s : Y().empty;
 }
 
 long jnewobj_noautolockunselected(t_jbox *b)
@@ -846,8 +841,6 @@ void *jnewobj_new(symbol *, long argc, atom *argv)
     auto *d = (t_dictionary *)object_dictionaryarg(argc, argv);
     if (!d || !s_class)
         return nullptr;
-    object *po = nullptr;
-    dictionary_getobject(d, Y().pound_P, &po);
     auto *x = (t_jnewobj *)object_alloc(s_class);
     if (!x)
         return nullptr;
@@ -903,7 +896,8 @@ void jnewobj_enter(t_jbox *b)
     if (text.empty() && !o)
         return;
     const std::string name = first_word(text.c_str());
-    const bool ui = !is_p_or_patcher(gensym(name.c_str())) && ui_class_named(Y().box, gensym(name.c_str()));
+    symbol *ns = b->b_patcher && b->b_patcher->p_classnamespace ? b->b_patcher->p_classnamespace : Y().box;
+    const bool ui = !is_p_or_patcher(gensym(name.c_str())) && ui_class_named(ns, gensym(name.c_str()));
 
     // In place: the same class taking new text, or a subpatcher that stays one.
     if (o && !b->b_bogus) {

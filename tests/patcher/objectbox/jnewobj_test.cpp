@@ -138,9 +138,8 @@ TEST_F(ObjectBox, UnknownClassIsReportedForTheBoxAndKeepsItsText)
     EXPECT_NE(out.find("no.such.class: No such object"), std::string::npos) << out;
     EXPECT_EQ(jbox_get_bogus(b), 1);
     EXPECT_EQ(objbox_text(b), "no.such.class 1 2");
-    symbol *name = nullptr;
-    object_method(b, gensym("postname"), &name);
-    EXPECT_EQ(name, gensym("no.such.class"));
+    // The console asks the box alone for the name it posts under.
+    EXPECT_EQ((symbol *)object_method(b, gensym("postname")), gensym("no.such.class"));
 }
 
 TEST_F(ObjectBox, CommaOrSemicolonIsAnErrorOfTheBox)
@@ -392,9 +391,7 @@ TEST_F(ObjectBox, PostnameIsTheObjectsClass)
 {
     t_jbox *b = objbox_new(p, "obt.io 2 2");
     ASSERT_NE(b, nullptr);
-    symbol *name = nullptr;
-    object_method(b, gensym("postname"), &name);
-    EXPECT_EQ(name, gensym("obt.io"));
+    EXPECT_EQ((symbol *)object_method(b, gensym("postname")), gensym("obt.io"));
 }
 
 TEST_F(ObjectBox, SavedObjectAttributesAreApplied)
