@@ -124,6 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedCase{"obt.io 1 0", "obt.io", "1 0", 1, 0, 0},
                       TypedCase{"no.such.class 1 2", "", nullptr, -1, -1, 1},
                       TypedCase{"obt.fail", "", nullptr, -1, -1, 1},
+                      TypedCase{"obt.rec \"a, b; c\"", "obt.rec", "a, b; c", 2, 1, 0},
                       TypedCase{"obt.rec 1, 2", "", nullptr, -1, -1, 1},
                       TypedCase{"obt.rec 1; foo 2", "", nullptr, -1, -1, 1},
                       // An empty box holds a placeholder with one inlet and one outlet and is not bogus.
