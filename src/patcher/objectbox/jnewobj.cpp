@@ -857,6 +857,7 @@ void *jnewobj_new(symbol *, long argc, atom *argv)
         }
         result = jnewobj_make(b, b->b_patcher, d);
     }
+    assert(!result || result->b_patcher);   // whatever box comes back lives in a patcher
     return result;
 }
 
