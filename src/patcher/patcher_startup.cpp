@@ -18,4 +18,5 @@ extern "C" void patcher_startup(void)
     jpatchline_initclass();
     jpatcher_initclass();
     jbogus_initclass();     // placeholders stand in for classes that fail to load
+    jnewobj_initclass();
 }

@@ -457,9 +457,6 @@ void jpatcher_set_showrootpatcherontab(t_jpatcher *, long) {}
 t_jpatcher *jpatcher_gettabpatcherbyname(t_jpatcher *, symbol *) { return nullptr; }
 t_jpatcher *jpatcher_gettabpatcherbyindex(t_jpatcher *, long) { return nullptr; }
 long jpatcher_matchtabname(void *, void *) { return 0; }
-object *jpatcher_getclassfactory(t_jpatcher *) { return nullptr; }
-object *jpatcher_classfactory_new(symbol *, method) { return nullptr; }
-object *jpatcher_classfactory_anything(object *, symbol *, long, atom *) { return nullptr; }
 void *jpatcher_cansnapshot(t_jpatcher *) { return nullptr; }
 symbol *jpatcher_snapshotname(t_jpatcher *) { return nullptr; }
 void jpatcher_createsnapshotpayload(t_jpatcher *, symbol **, symbol **, symbol **, struct _dictionary **) {}
@@ -683,17 +680,6 @@ void jbox_removedefaultattributes(object *, struct _dictionary *) {}
 void jbox_appendobjectattributes(object *, struct _dictionary *, symbol *, long, symbol *) {}
 void jbox_append_boxview_attributes(t_jbox *, struct _dictionary *) {}
 object *jbox_get_dragtarget(t_jbox *, long) { return nullptr; }
-long jnewobj_initclass() { return 0; }
-void *jnewobj_new(symbol *, long, atom *) { return nullptr; }
-void jnewobj_free(t_jbox *) {}
-void jnewobj_enter(t_jbox *) {}
-long jnewobj_stdargs(struct _dictionary *, symbol *, long, atom *) { return 0; }
-long jnewobj_containspatcher(t_jbox *) { return 0; }
-void jnewobj_settextmargins(t_jbox *, t_jpatcher *) {}
-void jnewobj_jsave(t_jbox *, struct _dictionary *) {}
-void jnewobj_addstandardtransforms(struct plixclass *) {}
-void substitute_set(symbol *, long, atom *) {}
-const char *substitute_lookup(symbol *, const char *text) { return text; }
 object *defaults_getinstance() { return nullptr; }
 void defaults_startup() {}
 void defaults_shutdown() {}
@@ -1149,12 +1135,6 @@ t_plixerr filldemo_attr_getangle(t_jbox *, void *, long *, atom **) { return -1;
 t_plixerr filldemo_attr_setangle(t_jbox *, void *, long, atom *) { return -1; }
 t_plixerr filldemo_attr_setpoints(t_jbox *, void *, long, atom *) { return -1; }
 void filldemo_recalculate(t_jbox *) {}
-void class_addtransform(struct plixclass *, t_transform_fn, const char *, const char *, const char *, const char *) {}
-long object_transform_parse(t_jbox *, symbol *, struct _dictionary **) { return 0; }
-long object_transform_changedattrs(t_jbox *, symbol *, struct _dictionary **) { return 0; }
-long get_object_name_class(const char *) { return 0; }
-long object_attr_isblacklisted(object *, symbol *, long) { return 0; }
-void ob3d_consolodate_rotation_attributes(object *, struct _dictionary *) {}
 void style_restorelibrary() {}
 void style_loadstylesfromfolder(short, long, long) {}
 short style_prefslibrarypath() { return 0; }

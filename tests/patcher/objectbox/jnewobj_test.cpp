@@ -1,0 +1,446 @@
+// The object box: typed text makes its object through the patcher's class factory, keeps the text, takes the
+// object's inlets and outlets; "p" makes a subpatcher; a text that makes nothing keeps a placeholder.
+#include <gtest/gtest.h>
+
+#include "objectbox_helper.h"
+#include "../patcher_helper.h"
+#include "kernel/atoms_helper.h"
+#include "postcapture.h"
+
+#include "data/boxtext/boxtext.h"
+#include "data/dictionary.h"
+#include "kernel/attributes/attrattr.h"
+#include "kernel/attributes/objattr.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/containers/linklist.h"
+#include "kernel/containers/stringobj.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/obex.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/symbol.h"
+#include "patcher/box/textfield.h"
+
+#include <string>
+
+namespace {
+
+class ObjectBox : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        objbox_test_classes();
+        p = test_patcher_new();
+        ASSERT_NE(p, nullptr);
+    }
+    void TearDown() override { object_free(p); }
+    t_jpatcher *p = nullptr;
+};
+
+object *objof(t_jbox *b)
+{
+    return b && b->b_firstin && b->b_firstin != (object *)b ? b->b_firstin : nullptr;
+}
+
+std::string args_of(object *o)
+{
+    auto *x = (t_obt *)o;
+    return atoms_text(x->o_argc, x->o_argv);
+}
+
+/* Whether the patcher can make a box from a dictionary yet (making boxes by message lands separately). */
+bool patcher_makes_boxes(t_jpatcher *p)
+{
+    testbox_setup();
+    t_dictionary *d = dictionary_new();
+    dictionary_appendsym(d, gensym("plixclass"), gensym("testbox"));
+    atom a, rv;
+    atom_setobj(&a, d);
+    atom_setlong(&rv, 0);
+    t_plixerr err = jpatcher_newobject(p, gensym("newobject"), 1, &a, &rv);
+    object_free(d);
+    if (err == PLIX_ERR_NONE && atom_gettype(&rv) == A_OBJ && atom_getobj(&rv)) {
+        object_free(atom_getobj(&rv));
+        return true;
+    }
+    return false;
+}
+
+struct TypedCase {
+    const char *text;
+    const char *classname;          // class of the object made; "" for none (placeholder)
+    const char *args;               // its creation atoms as text (obt classes only), or null
+    long inlets, outlets;
+    char bogus;
+};
+
+class TypedText : public ObjectBox, public ::testing::WithParamInterface<TypedCase> {};
+
+TEST_P(TypedText, MakesTheObjectAndKeepsTheText)
+{
+    const TypedCase &c = GetParam();
+    PostCapture cap;
+    t_jbox *b = objbox_new(p, c.text);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(object_classname(b), gensym("newobj"));
+    EXPECT_EQ(objbox_text(b), c.text);
+    EXPECT_EQ(jbox_get_bogus(b), c.bogus);
+    object *o = objof(b);
+    if (*c.classname) {
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(object_classname(o), gensym(c.classname));
+        if (c.args) {
+            EXPECT_EQ(args_of(o), c.args);
+        }
+        // The object knows its box, as every object made in a box does.
+        object *ob = nullptr;
+        EXPECT_EQ(object_obex_lookup(o, gensym("#B"), &ob), PLIX_ERR_NONE);
+        EXPECT_EQ(ob, (object *)b);
+    } else {
+        // A placeholder stands in, so the box keeps its cords and saved data.
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(object_classname(o), gensym("jbogus"));
+    }
+    if (c.inlets >= 0) {
+        EXPECT_EQ(jbox_numinlets(b), c.inlets);
+        EXPECT_EQ(jbox_numoutlets(b), c.outlets);
+    }
+    EXPECT_EQ(jbox_get_patcher(b), p);
+    EXPECT_EQ(g_plix_newest, (object *)b);   // the ready box is the newest object
+    EXPECT_EQ(csym_pound_B->s_thing, nullptr);
+    EXPECT_EQ(g_jnewobj_fresh_poundb, 0);
+    cap.text();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TypedText,
+    ::testing::Values(TypedCase{"obt.rec 1 2 3", "obt.rec", "1 2 3", 2, 1, 0},
+                      TypedCase{"obt.rec 2.5 -7 0.125", "obt.rec", "2.5 -7 0.125", 2, 1, 0},
+                      TypedCase{"obt.rec \"two words\" x", "obt.rec", "two words x", 2, 1, 0},
+                      TypedCase{"OBT.REC 4", "obt.rec", "4", 2, 1, 0},
+                      TypedCase{"obt.io 3 2", "obt.io", "3 2", 3, 2, 0},
+                      TypedCase{"obt.io 1 0", "obt.io", "1 0", 1, 0, 0},
+                      TypedCase{"no.such.class 1 2", "", nullptr, -1, -1, 1},
+                      TypedCase{"obt.fail", "", nullptr, -1, -1, 1},
+                      TypedCase{"obt.rec \"a, b; c\"", "obt.rec", "a, b; c", 2, 1, 0},
+                      TypedCase{"obt.rec 1, 2", "", nullptr, -1, -1, 1},
+                      TypedCase{"obt.rec 1; foo 2", "", nullptr, -1, -1, 1},
+                      // An empty box holds a placeholder with one inlet and one outlet and is not bogus.
+                      TypedCase{"", "", nullptr, 1, 1, 0}));
+
+TEST_F(ObjectBox, UnknownClassIsReportedForTheBoxAndKeepsItsText)
+{
+    PostCapture cap;
+    t_jbox *b = objbox_new(p, "no.such.class 1 2");
+    std::string out = cap.text();
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(out.find("no.such.class: No such object"), std::string::npos) << out;
+    EXPECT_EQ(jbox_get_bogus(b), 1);
+    EXPECT_EQ(objbox_text(b), "no.such.class 1 2");
+    // The console asks the box alone for the name it posts under.
+    EXPECT_EQ((symbol *)object_method(b, gensym("postname")), gensym("no.such.class"));
+}
+
+TEST_F(ObjectBox, CommaOrSemicolonIsAnErrorOfTheBox)
+{
+    PostCapture cap;
+    t_jbox *b = objbox_new(p, "obt.rec 1, 2");
+    std::string out = cap.text();
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(out.find("object box has comma or semicolon"), std::string::npos) << out;
+    EXPECT_EQ(jbox_get_bogus(b), 1);
+}
+
+TEST_F(ObjectBox, NoevalKeepsAPlaceholderThatIsNotBogus)
+{
+    t_dictionary *extra = dictionary_new();
+    dictionary_appendlong(extra, gensym("noeval"), 1);
+    t_jbox *b = objbox_new(p, "obt.rec 1", 10, 10, extra);
+    object_free(extra);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(jbox_get_bogus(b), 0);
+    object *o = objof(b);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(object_classname(o), gensym("jbogus"));
+    EXPECT_EQ(jbox_numinlets(b), 1);
+    EXPECT_EQ(jbox_numoutlets(b), 1);
+}
+
+TEST_F(ObjectBox, PoundArgumentsComeFromThePatcherAndTheTypedTextIsKept)
+{
+    // "#0" stands for the patcher itself; the typed arguments follow it.
+    ASSERT_EQ(object_addattr_parse(p, "arguments", gensym("atom"), 0, "1001 7 seven"), PLIX_ERR_NONE);
+    long pac = 0;
+    atom *pav = nullptr;
+    ASSERT_EQ(object_attr_getvalueof(p, gensym("arguments"), &pac, &pav), PLIX_ERR_NONE);
+    ASSERT_EQ(atoms_text(pac, pav), "1001 7 seven");
+    sysmem_freeptr(pav);
+    t_jbox *b = objbox_new(p, "obt.rec #1 #2 $1");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(objbox_text(b), "obt.rec 7 seven $1");
+    object *o = objof(b);
+    ASSERT_NE(o, nullptr);
+    auto *x = (t_obt *)o;
+    ASSERT_EQ(x->o_argc, 3);
+    EXPECT_EQ(atom_getlong(x->o_argv), 7);
+    EXPECT_EQ(atom_getsym(x->o_argv + 1), gensym("seven"));
+    // "$1" is not an argument of the box: the object gets it as a dollar word of its own.
+    EXPECT_EQ(atoms_text(1, x->o_argv + 2), "$1");
+    // What was typed is kept for saving.
+    object *frozen = object_attr_getobj(b, gensym("frozen_text"));
+    ASSERT_NE(frozen, nullptr);
+    EXPECT_STREQ(string_getptr((t_string *)frozen), "obt.rec #1 #2 $1");
+}
+
+TEST_F(ObjectBox, SubpatcherIsMadeWithTheBoxAsItsBox)
+{
+    t_jbox *b = objbox_new(p, "p inner");
+    ASSERT_NE(b, nullptr);
+    object *o = objof(b);
+    ASSERT_NE(o, nullptr);
+    ASSERT_EQ(object_classname(o), gensym("jpatcher"));
+    auto *sub = (t_jpatcher *)o;
+    EXPECT_EQ(sub->p_box, b);
+    EXPECT_EQ(sub->p_creator, p);
+    EXPECT_EQ(sub->p_creatorbox, b);
+    EXPECT_EQ(sub->p_name, gensym("inner"));
+    EXPECT_EQ(jpatcher_getparentpatcher(sub), p);
+    EXPECT_EQ(jnewobj_containspatcher(b), 1);
+    EXPECT_EQ(jbox_get_bogus(b), 0);
+    EXPECT_EQ(objbox_text(b), "p inner");
+    // The parent is current again: a box made next lands in p, not in the subpatcher.
+    EXPECT_NE(csym_pound_P->s_thing, o);
+    t_jbox *next = objbox_new(p, "patcher");
+    ASSERT_NE(next, nullptr);
+    ASSERT_NE(objof(next), nullptr);
+    EXPECT_EQ(object_classname(objof(next)), gensym("jpatcher"));
+    EXPECT_EQ(((t_jpatcher *)objof(next))->p_box, next);
+}
+
+TEST_F(ObjectBox, ReenteringPWithAnotherNameRenamesTheSameSubpatcher)
+{
+    t_jbox *b = objbox_new(p, "p first");
+    ASSERT_NE(b, nullptr);
+    object *sub = objof(b);
+    ASSERT_NE(sub, nullptr);
+    textfield_settext(b->b_textfield, "p second");
+    jnewobj_enter(b);
+    EXPECT_EQ(objof(b), sub);
+    EXPECT_EQ(((t_jpatcher *)sub)->p_name, gensym("second"));
+    EXPECT_EQ(jnewobj_containspatcher(b), 1);
+}
+
+TEST_F(ObjectBox, SameClassTakingNewTextGetsItInPlace)
+{
+    t_jbox *b = objbox_new(p, "obt.newtext 1");
+    ASSERT_NE(b, nullptr);
+    object *o = objof(b);
+    ASSERT_NE(o, nullptr);
+    symbol *id = jbox_get_id(b);
+    textfield_settext(b->b_textfield, "obt.newtext 5 six");
+    jnewobj_enter(b);
+    EXPECT_EQ(objof(b), o);
+    EXPECT_EQ(jbox_get_id(b), id);
+    auto *x = (t_obt *)o;
+    EXPECT_EQ(x->o_lastmsg, gensym("obt.newtext"));
+    EXPECT_EQ(args_of(o), "5 six");
+}
+
+TEST_F(ObjectBox, EnterWithoutATextFieldOrTextPostsAndChangesNothing)
+{
+    t_jbox *b = objbox_new(p, "obt.rec 1");
+    ASSERT_NE(b, nullptr);
+    object *o = objof(b);
+    object *tf = b->b_textfield;
+    b->b_textfield = nullptr;
+    PostCapture cap;
+    jnewobj_enter(b);
+    std::string out = cap.text();
+    b->b_textfield = tf;
+    EXPECT_NE(out.find("jnewobj_enter: no textfield!"), std::string::npos) << out;
+    EXPECT_EQ(objof(b), o);
+}
+
+TEST_F(ObjectBox, UserInterfaceClassNameMakesThatClassesBox)
+{
+    if (!patcher_makes_boxes(p))
+        GTEST_SKIP() << "the patcher does not make boxes from dictionaries yet";
+    t_dictionary *extra = dictionary_new();
+    dictionary_appendsym(extra, gensym("id"), gensym("obj-77"));
+    t_jbox *b = objbox_new(p, "testbox @test_outlets 2", 30, 40, extra);
+    object_free(extra);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(object_classname(b), gensym("testbox"));
+    t_rect r;
+    jbox_get_patching_rect(b, &r);
+    EXPECT_EQ(r.x, 30);
+    EXPECT_EQ(r.y, 40);
+    EXPECT_EQ(jbox_get_id(b), gensym("obj-77"));
+    EXPECT_EQ(jbox_numoutlets(b), 2);
+    // The object box is gone: the patcher holds only the new box.
+    EXPECT_EQ(linklist_getsize(p->p_boxes), 1);
+}
+
+TEST_F(ObjectBox, ReenteringAnotherClassReplacesTheBoxKeepingIdAndCords)
+{
+    if (!patcher_makes_boxes(p))
+        GTEST_SKIP() << "the patcher does not make or replace boxes from dictionaries yet";
+    t_jbox *src = objbox_new(p, "obt.rec", 10, 10);
+    t_jbox *b = objbox_new(p, "obt.rec 1", 10, 60);
+    ASSERT_NE(src, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(test_connect(p, src, 0, b, 0), nullptr);
+    symbol *id = jbox_get_id(b);
+    textfield_settext(b->b_textfield, "obt.io 2 2");
+    jnewobj_enter(b);
+    t_jbox *now = jpatcher_getboxfromid(p, id);
+    ASSERT_NE(now, nullptr);
+    ASSERT_NE(objof(now), nullptr);
+    EXPECT_EQ(object_classname(objof(now)), gensym("obt.io"));
+    EXPECT_EQ(objbox_text(now), "obt.io 2 2");
+    EXPECT_EQ(jbox_numinlets(now), 2);
+    EXPECT_NE(jpatcher_getpatchline(p, src, 0, now, 0), nullptr);
+}
+
+TEST_F(ObjectBox, PatcherMakesObjectBoxesFromBoxText)
+{
+    if (!patcher_makes_boxes(p))
+        GTEST_SKIP() << "the patcher does not make boxes from dictionaries yet";
+    auto *b = (t_jbox *)newobject_fromboxtext((object *)p, "obt.io 2 1");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(object_classname(b), gensym("newobj"));
+    ASSERT_NE(objof(b), nullptr);
+    EXPECT_EQ(object_classname(objof(b)), gensym("obt.io"));
+    EXPECT_EQ(jbox_numinlets(b), 2);
+    EXPECT_EQ(jbox_numoutlets(b), 1);
+    EXPECT_EQ(objbox_text(b), "obt.io 2 1");
+}
+
+TEST_F(ObjectBox, FreeingTheBoxFreesItsObjectAndSubpatcher)
+{
+    const t_atom_long before = jpatcher_instancecount();
+    t_jbox *b = objbox_new(p, "p gone");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(jpatcher_instancecount(), before + 1);
+    object_free(b);
+    EXPECT_EQ(jpatcher_instancecount(), before);
+}
+
+TEST_F(ObjectBox, TypedBoxesCarryMessagesThroughCords)
+{
+    t_jbox *a = objbox_new(p, "obt.rec", 10, 10);
+    t_jbox *c = objbox_new(p, "obt.rec", 10, 60);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(c, nullptr);
+    ASSERT_NE(test_connect(p, a, 0, c, 0), nullptr);
+    obt_send_int(objof(a), 4);
+    EXPECT_EQ(((t_obt *)objof(c))->o_lastint, 5);
+    // Inlet 1 of the box is the object's proxy.
+    EXPECT_NE(jbox_getinlet(c, 1), nullptr);
+}
+
+TEST_F(ObjectBox, LegacyArgumentsBecomeABoxDictionary)
+{
+    t_dictionary *d = dictionary_new();
+    atom av[7] = {L(20), L(30), L(80), L((9 << 16) | 11), S("obt.rec"), L(1), S("x")};
+    EXPECT_EQ(jnewobj_stdargs(d, gensym("newobj"), 7, av), 0);
+    t_atom_long flag = 0;
+    EXPECT_EQ(dictionary_getlong(d, gensym("donewobj"), &flag), PLIX_ERR_NONE);
+    EXPECT_EQ(flag, 1);
+    long ac = 0;
+    atom *rv = nullptr;
+    ASSERT_EQ(dictionary_getatoms(d, gensym("patching_rect"), &ac, &rv), PLIX_ERR_NONE);
+    EXPECT_EQ(atoms_text(ac, rv), "20 30 80 0");
+    double size = 0;
+    EXPECT_EQ(dictionary_getfloat(d, gensym("fontsize"), &size), PLIX_ERR_NONE);
+    EXPECT_EQ(size, 11);
+    const char *text = nullptr;
+    ASSERT_EQ(dictionary_getstring(d, gensym("text"), &text), PLIX_ERR_NONE);
+    EXPECT_STREQ(text, "obt.rec 1 x");
+    object_free(d);
+
+    t_dictionary *e = dictionary_new();
+    jnewobj_stdargs(e, gensym("newex"), 3, av);
+    EXPECT_FALSE(dictionary_hasentry(e, gensym("donewobj")));
+    object_free(e);
+}
+
+TEST_F(ObjectBox, SubstitutionsAnswerTheStoredTextElseTheGivenOne)
+{
+    const char *given = "given";
+    EXPECT_EQ(substitute_lookup(gensym("obt.subst"), given), given);
+    atom av[2] = {S("obt.rec"), L(9)};
+    substitute_set(gensym("obt.subst"), 2, av);
+    EXPECT_STREQ(substitute_lookup(gensym("obt.subst"), given), "obt.rec 9");
+    atom again[1] = {S("obt.io")};
+    substitute_set(gensym("obt.subst"), 1, again);   // replaces, never leaks the old text
+    EXPECT_STREQ(substitute_lookup(gensym("obt.subst"), given), "obt.io");
+}
+
+TEST_F(ObjectBox, ApplicationDefinesSubstitutions)
+{
+    object *app = gensym("plix")->s_thing;
+    ASSERT_NE(app, nullptr);
+    atom av[3] = {S("obt.appsubst"), S("obt.io"), L(2)};
+    EXPECT_EQ(object_method_typed(app, gensym("definesubstitution"), 3, av, nullptr), PLIX_ERR_NONE);
+    EXPECT_STREQ(substitute_lookup(gensym("obt.appsubst"), "x"), "obt.io 2");
+}
+
+TEST_F(ObjectBox, PostnameIsTheObjectsClass)
+{
+    t_jbox *b = objbox_new(p, "obt.io 2 2");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ((symbol *)object_method(b, gensym("postname")), gensym("obt.io"));
+}
+
+TEST_F(ObjectBox, SavedObjectAttributesAreApplied)
+{
+    t_dictionary *extra = dictionary_new();
+    t_dictionary *saved = dictionary_new();
+    dictionary_appendlong(saved, gensym("level"), 12);
+    dictionary_appenddictionary(extra, gensym("saved_object_attributes"), (object *)saved);
+    t_jbox *b = objbox_new(p, "obt.rec", 10, 10, extra);
+    object_free(extra);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(((t_obt *)objof(b))->o_level, 12);
+}
+
+/* ---- The class factory ---- */
+
+TEST(ClassFactory, BoxNamespaceUsesTheCreationReceiver)
+{
+    t_jpatcher *p = test_patcher_new();
+    EXPECT_EQ(jpatcher_getclassfactory(p), csym_pound_N->s_thing);
+    EXPECT_EQ(jpatcher_getclassfactory(nullptr), csym_pound_N->s_thing);
+    object_free(p);
+}
+
+TEST(ClassFactory, PatchersOfOneNamespaceShareAFactoryThatMakesItsObjects)
+{
+    objbox_test_classes();
+    t_jpatcher *a = test_patcher_new();
+    t_jpatcher *b = test_patcher_new();
+    // A namespace of its own, holding a copy of a test class.
+    symbol *ns = gensym("obt_space");
+    ASSERT_EQ(class_copy(gensym("box"), gensym("obt.io"), ns, gensym("io")), PLIX_ERR_NONE);
+    a->p_classnamespace = ns;
+    b->p_classnamespace = ns;
+    object *f = jpatcher_getclassfactory(a);
+    ASSERT_NE(f, nullptr);
+    EXPECT_NE(f, csym_pound_N->s_thing);
+    EXPECT_EQ(jpatcher_getclassfactory(b), f);
+    atom av[2] = {L(2), L(3)};
+    object *o = jpatcher_classfactory_anything(f, gensym("io"), 2, av);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(g_plix_newest, o);
+    EXPECT_EQ(args_of(o), "2 3");
+    object_free(o);
+    g_plix_newest = nullptr;
+    EXPECT_EQ(jpatcher_classfactory_anything(f, gensym("nothing_here"), 0, nullptr), nullptr);
+    object_free(a);
+    object_free(b);
+}
+
+} // namespace
