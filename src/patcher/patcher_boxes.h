@@ -183,9 +183,9 @@ symbol *jbox_getdescription(t_jbox *b);                /* the description attrib
 
 /* Messages, notifications and drag targets. */
 t_plixerr jbox_message(t_jbox *b, symbol *s, long argc, atom *argv);
-void jbox_help(t_jbox *b);
-void jbox_reference(t_jbox *b);
-void jbox_openquery(t_jbox *b);
+void jbox_help(t_jbox *b, symbol *s, long argc, atom *argv);
+void jbox_reference(t_jbox *b, symbol *s, long argc, atom *argv);
+void jbox_openquery(t_jbox *b, symbol *s, long argc, atom *argv);
 t_plixerr jbox_subpatcher(t_jbox *b, symbol *s, long argc, atom *argv, atom *rv);
 t_plixerr jbox_understands(t_jbox *b, symbol *s, long argc, atom *argv, atom *rv);
 void jbox_bpupdate(t_jbox *b, void *arg);

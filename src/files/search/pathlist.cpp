@@ -661,8 +661,14 @@ void path_setdefault(short path, short recursive)
 
 void path_restoredefault(short path)
 {
-    if (path >= 0 || !main_thread())
+    if (path > 0 || !main_thread())
         return;
+    if (path == 0) {
+        // Back to no default folder, which is what path_getdefault answered 0 for.
+        t_pathlink *old = swap_default(nullptr);
+        free_list(&old);
+        return;
+    }
     replace_default(path, 0);
 }
 

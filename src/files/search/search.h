@@ -57,6 +57,7 @@ void path_remove(t_pathlink **list, short path, short withchildren);
 void path_removechildren(t_pathlink **list, short path, short recursive);
 void path_settemp(t_pathlink **list, short path, short withchildren, short mark);
 void path_settemp_children(t_pathlink **list, short path, short mark);
+/* Puts back a default folder that path_getdefault answered, 0 (none) included. */
 void path_restoredefault(short path);
 /* path_setdefault and path_getdefault are declared with the path table (files.h). */
 

@@ -345,12 +345,12 @@ void jbox_initclass(plixclass *c, long flags)
     jbox_initclass_attrs(c, flags);
 
 #define ADD(fn, name, ...) class_addmethod(c, PLIX_METHOD(fn), name, __VA_ARGS__)
-    ADD(jbox_message, "message", A_CANT, 0);
-    ADD(jbox_help, "help", A_CANT, 0);
-    ADD(jbox_reference, "reference", A_CANT, 0);
-    ADD(jbox_openquery, "openquery", A_CANT, 0);
-    ADD(jbox_subpatcher, "subpatcher", A_CANT, 0);
-    ADD(jbox_understands, "understands", A_CANT, 0);
+    ADD(jbox_message, "message", A_GIMME, 0);
+    ADD(jbox_help, "help", A_GIMME, 0);
+    ADD(jbox_reference, "reference", A_GIMME, 0);
+    ADD(jbox_openquery, "openquery", A_GIMME, 0);
+    ADD(jbox_subpatcher, "subpatcher", A_GIMMEBACK, 0);
+    ADD(jbox_understands, "understands", A_GIMMEBACK, 0);
     ADD(jbox_bpupdate, "bpupdate", A_CANT, 0);
     ADD(jbox_appendtodictionary, "appendtodictionary", A_CANT, 0);
     ADD(jbox_boxcontextmenu, "boxcontextmenu", A_CANT, 0);

@@ -13,6 +13,7 @@
 
 #include "data/dictionary.h"
 #include "files/files.h"
+#include "files/search/search.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"
@@ -65,7 +66,7 @@ public:
     {
         csym_pound_P->s_thing = m_P;
         csym_pound_B->s_thing = m_B;
-        path_setdefault(m_path, 0);
+        path_restoredefault(m_path);
     }
     making_context(const making_context &) = delete;
     making_context &operator=(const making_context &) = delete;

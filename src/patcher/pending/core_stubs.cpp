@@ -99,9 +99,9 @@ void jpatchline_curveanimation_start(long) {}
 
 void jbox_appendtodictionary(t_jbox *, struct _dictionary *) {}
 t_plixerr jbox_message(t_jbox *, symbol *, long, atom *) { return -1; }
-void jbox_help(t_jbox *) {}
-void jbox_reference(t_jbox *) {}
-void jbox_openquery(t_jbox *) {}
+void jbox_help(t_jbox *, symbol *, long, atom *) {}
+void jbox_reference(t_jbox *, symbol *, long, atom *) {}
+void jbox_openquery(t_jbox *, symbol *, long, atom *) {}
 t_plixerr jbox_subpatcher(t_jbox *, symbol *, long, atom *, atom *) { return -1; }
 t_plixerr jbox_understands(t_jbox *, symbol *, long, atom *, atom *) { return -1; }
 void jbox_bpupdate(t_jbox *, void *) {}

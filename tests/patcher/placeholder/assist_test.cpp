@@ -77,9 +77,9 @@ TEST_F(Assist, TheLeftInletListsUpToFourMessageNames)
     object *four = object_with("assist_four", {"bang", "set", "clear", "size", "more"});
     object *two = object_with("assist_two", {"bang", "set"});
     object *none = object_with("assist_none", {});
-    EXPECT_EQ(text(four, 1, 0), " inlet 1 (bang,set,clear,size...)");
-    EXPECT_EQ(text(two, 1, 0), " inlet 1 (bang,set)");
-    EXPECT_EQ(text(none, 1, 0), " inlet 1");
+    EXPECT_EQ(text(four, 1, 0), "assist_four inlet 1 (bang,set,clear,size...)");
+    EXPECT_EQ(text(two, 1, 0), "assist_two inlet 1 (bang,set)");
+    EXPECT_EQ(text(none, 1, 0), "assist_none inlet 1");
     object_free(four);
     object_free(two);
     object_free(none);
@@ -88,11 +88,11 @@ TEST_F(Assist, TheLeftInletListsUpToFourMessageNames)
 TEST_F(Assist, NumberedInletsOutletsAndOtherKinds)
 {
     object *tbo = (object *)tb;
-    EXPECT_EQ(text(tbo, 1, 1), " inlet 2 ");
+    EXPECT_EQ(text(tbo, 1, 1), "testbox inlet 2 ");
     tb->tb_box.b_varname = gensym("knob");
-    EXPECT_EQ(text(tbo, 1, 2), " (knob) inlet 3 ");
+    EXPECT_EQ(text(tbo, 1, 2), "testbox (knob) inlet 3 ");
     tb->tb_box.b_varname = gensym("");
-    EXPECT_EQ(text(tbo, 2, 0), "") << "an outlet is described only when the box has a description";
+    EXPECT_EQ(text(tbo, 2, 0), "testbox outlet 1 ") << "an outlet is described with the box's description";
     EXPECT_EQ(text(tbo, 3, 0), "");
     tb->tb_box.b_firstin = nullptr;
     char buf[8] = "stale";
@@ -104,12 +104,13 @@ TEST_F(Assist, AnObjectsOwnTextIsUsedAndCut)
 {
     object *own = object_with("assist_own", {}, PLIX_METHOD(short_assist));
     char info = 5;
-    EXPECT_EQ(text(own, 1, 2, &info), "kind 1 n 2");
+    EXPECT_EQ(text(own, 1, 2, &info), "assist_own: kind 1 n 2") << "the description heads the object's own text";
     EXPECT_EQ(info, 1) << "filled by the object's inletinfo";
     object *wild = object_with("assist_wild", {}, PLIX_METHOD(long_assist));
     std::string t = text(wild, 2, 0);
     EXPECT_EQ(t.size(), (size_t)ASSIST_TEXT_SIZE - 1) << "cut to what the caller holds";
-    EXPECT_EQ(t.find_first_not_of('a'), std::string::npos);
+    EXPECT_EQ(t.rfind("assist_wild: ", 0), 0u);
+    EXPECT_EQ(t.find_first_not_of('a', 13), std::string::npos);
     object_free(own);
     object_free(wild);
 }
