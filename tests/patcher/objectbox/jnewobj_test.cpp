@@ -444,3 +444,43 @@ TEST(ClassFactory, PatchersOfOneNamespaceShareAFactoryThatMakesItsObjects)
 }
 
 } // namespace
+
+TEST_F(ObjectBox, AttributeAttributesMarkedForSavingRoundTrip)
+{
+    // "tag" asks for its saved attribute-attributes to be kept; of its attribute-attributes only "hint"
+    // carries "save", so "label" stays out of the file.
+    t_jbox *b = objbox_new(p, "obt.rec");
+    ASSERT_NE(b, nullptr);
+    object *o = objof(b);
+    ASSERT_EQ(object_attr_addattr_parse(o, "tag", "attr_attr_save", gensym("long"), 0, "1"), PLIX_ERR_NONE);
+    ASSERT_EQ(object_attr_addattr_parse(o, "tag", "hint", gensym("symbol"), 0, "remember"), PLIX_ERR_NONE);
+    ASSERT_EQ(object_attr_addattr_parse(o, "tag", "label", gensym("symbol"), 0, "forget"), PLIX_ERR_NONE);
+    object *tagattr = object_attr_get(o, gensym("tag"));
+    ASSERT_NE(tagattr, nullptr);
+    ASSERT_EQ(object_attr_addattr_parse(tagattr, "hint", "save", gensym("long"), 0, "1"), PLIX_ERR_NONE);
+
+    t_dictionary *d = dictionary_new();
+    jnewobj_jsave(b, d);
+    object *all = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(d, gensym("saved_attribute_attributes"), &all), PLIX_ERR_NONE);
+    object *tag = nullptr;
+    ASSERT_EQ(dictionary_getdictionary((t_dictionary *)all, gensym("tag"), &tag), PLIX_ERR_NONE);
+    symbol *hint = nullptr;
+    EXPECT_EQ(dictionary_getsym((t_dictionary *)tag, gensym("hint"), &hint), PLIX_ERR_NONE);
+    EXPECT_EQ(hint, gensym("remember"));
+    EXPECT_FALSE(dictionary_hasentry((t_dictionary *)tag, gensym("label")));
+
+    // Loaded again, the new object's "tag" carries the saved attribute-attribute.
+    t_dictionary *extra = dictionary_new();
+    dictionary_appenddictionary(extra, gensym("saved_attribute_attributes"), (object *)dictionary_clone((t_dictionary *)all));
+    t_jbox *again = objbox_new(p, "obt.rec", 60, 10, extra);
+    object_free(extra);
+    ASSERT_NE(again, nullptr);
+    long ac = 0;
+    atom *av = nullptr;
+    ASSERT_EQ(object_attr_attr_getvalueof(objof(again), gensym("tag"), gensym("hint"), &ac, &av), PLIX_ERR_NONE);
+    ASSERT_EQ(ac, 1);
+    EXPECT_EQ(atom_getsym(av), gensym("remember"));
+    sysmem_freeptr(av);
+    object_free(d);
+}
