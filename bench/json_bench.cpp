@@ -70,7 +70,7 @@ void gen_box(std::string &s, int i, int depth)
     s += t + "{\n" + t + "\t\"box\" : " + t + "\t{\n";
     std::string u = t + "\t\t";
     s += u + "\"id\" : \"obj-" + std::to_string(i) + "\",\n";
-    s += u + "\"maxclass\" : \"newobj\",\n";
+    s += u + "\"plixclass\" : \"newobj\",\n";
     s += u + "\"numinlets\" : 2,\n";
     s += u + "\"numoutlets\" : 1,\n";
     s += u + "\"outlettype\" : [ \"bang\" ],\n";

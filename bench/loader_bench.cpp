@@ -62,7 +62,7 @@ std::string boxes(int count, const char *text)
     std::string s;
     for (int i = 0; i < count; i++)
         s += (i ? "," : "") + std::string("{\"box\":{\"id\":\"obj-") + std::to_string(i) +
-             "\",\"maxclass\":\"newobj\",\"numinlets\":2,\"numoutlets\":1,\"patching_rect\":[10.0,20.0,50.0,22.0],"
+             "\",\"plixclass\":\"newobj\",\"numinlets\":2,\"numoutlets\":1,\"patching_rect\":[10.0,20.0,50.0,22.0],"
              "\"text\":\"" + text + "\"}}";
     return s;
 }

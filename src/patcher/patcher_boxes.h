@@ -78,7 +78,6 @@ void jbox_set_presentation_rect(t_jbox *b, const t_rect *r);
 t_jpatcher *jbox_get_patcher(t_jbox *b);
 symbol *jbox_get_id(t_jbox *b);
 symbol *jbox_get_varname(t_jbox *b);
-symbol *jbox_get_maxclass(t_jbox *b);  /* the "plixclass" attribute */
 t_jbox *jbox_get_nextobject(t_jbox *b);
 t_jbox *jbox_get_prevobject(t_jbox *b);
 char jbox_get_hidden(t_jbox *b);

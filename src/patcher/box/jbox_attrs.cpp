@@ -887,7 +887,7 @@ void jbox_set_presentation_rect(t_jbox *b, const t_rect *r)
 t_jpatcher *jbox_get_patcher(t_jbox *b) { return b ? b->b_patcher : nullptr; }
 symbol *jbox_get_id(t_jbox *b) { return b ? b->b_id : nullptr; }
 symbol *jbox_get_varname(t_jbox *b) { return b ? b->b_varname : nullptr; }
-symbol *jbox_get_maxclass(t_jbox *b) { return b ? object_classname(jbox_getobject(b)) : nullptr; }
+symbol *jbox_get_plixclass(t_jbox *b) { return b ? object_classname(jbox_getobject(b)) : nullptr; }
 
 t_jbox *jbox_get_nextobject(t_jbox *b)
 {

@@ -587,7 +587,6 @@ t_plixerr jbox_get_patching_size(t_jbox *, t_size *) { return -1; }
 t_plixerr jbox_set_patching_size(t_jbox *, const t_size *) { return -1; }
 t_plixerr jbox_get_presentation_size(t_jbox *, t_size *) { return -1; }
 t_plixerr jbox_set_presentation_size(t_jbox *, const t_size *) { return -1; }
-symbol *jbox_get_plixclass(t_jbox *) { return nullptr; }
 object *jbox_get_object(object *) { return nullptr; }
 t_plixerr jbox_set_fontname(t_jbox *, symbol *) { return -1; }
 symbol *jbox_get_hint(t_jbox *) { return nullptr; }
