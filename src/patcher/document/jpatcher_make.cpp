@@ -443,6 +443,11 @@ t_plixerr replace_one(t_jpatcher *x, t_jbox *old, t_dictionary *templ, bool more
     // loses nothing: the old one only gives its id up for the attempt.
     symbol *spare = jpatcher_newobjid(x);
     old->b_id = spare;
+    // Its scripting name likewise, or the new box would be given a bracketed variant of it.
+    symbol *oldname = old->b_varname;
+    const bool hadname = oldname && oldname->s_name[0];
+    if (hadname)
+        jbox_setname(old, sym(""));
     t_plixerr err = 0;
     t_jbox *nb = nullptr;
     {
@@ -452,6 +457,8 @@ t_plixerr replace_one(t_jpatcher *x, t_jbox *old, t_dictionary *templ, bool more
     if (!nb) {
         old->b_id = oldid;
         jpatcher_getboxfromid(x, oldid);   // cached again under its own id
+        if (hadname)
+            jbox_setname(old, oldname);
         for (kept_cord &k : kept)
             if (k.format)
                 object_free(k.format);

@@ -768,6 +768,25 @@ TEST(JpatcherMake, ReplaceFlagCarriesTheOldBoxState)
     }
 }
 
+TEST(JpatcherMake, ReplaceKeepsTheScriptingName)
+{
+    Patcher P;
+    NEED(P.p);
+    t_jbox *old = box(P.p, 10, 1, 1);
+    ASSERT_TRUE(old);
+    jbox_setname(old, gensym("gain"));
+    ASSERT_EQ(jpatcher_getnamedbox(P.p, gensym("gain")), old);
+    symbol *id = old->b_id;
+    t_dictionary *frag = fragment(box_dict("testbox", 0, 0));
+    EXPECT_EQ(call(P.p, "replace", {O(frag), ID(old)}), 0);
+    t_jbox *nb = jpatcher_getboxfromid(P.p, id);
+    ASSERT_NE(nb, nullptr);
+    EXPECT_EQ(nb->b_varname, gensym("gain"));   // not a "gain[1]" beside the box it replaced
+    EXPECT_EQ(jpatcher_getnamedbox(P.p, gensym("gain")), nb);
+    EXPECT_EQ(jpatcher_getnamedbox(P.p, gensym("gain[1]")), nullptr);
+    object_free(frag);
+}
+
 TEST(JpatcherMake, ReplaceAnswers)
 {
     Patcher P;
