@@ -873,6 +873,8 @@ void jpatcher_unlinkbox(t_jpatcher *x, t_jbox *b)
     if (linklist_chuckobject(x->p_boxes, b) != 0)
         return;
     jpatcher_live_remove(b);
+    if (x->p_lastnewobject == (object *)b)
+        x->p_lastnewobject = nullptr;   // the box is about to be freed
     object *cached = nullptr;
     if (x->p_idtable && b->b_id && hashtab_lookup(x->p_idtable, b->b_id, &cached) == 0 && cached == (object *)b)
         hashtab_chuckkey(x->p_idtable, b->b_id);
@@ -894,8 +896,11 @@ void jpatcher_unlinkline(t_jpatcher *x, t_jpatchline *l)
 {
     if (!x || !l || x->p_freeing || !x->p_lines)
         return;
-    if (linklist_chuckobject(x->p_lines, l) == 0)
-        jpatcher_live_remove(l);
+    if (linklist_chuckobject(x->p_lines, l) != 0)
+        return;
+    jpatcher_live_remove(l);
+    if (x->p_lastline == l)
+        x->p_lastline = nullptr;   // the cord is about to be freed
 }
 
 void jpatcher_linkview(t_jpatcher *x, object *view)

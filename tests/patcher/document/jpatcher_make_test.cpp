@@ -671,6 +671,26 @@ TEST(JpatcherMake, RemoveFreesTheCordsBeforeTheBox)
     object_free(watcher);
 }
 
+TEST(JpatcherMake, TheLastBoxAndCordMadeAreForgottenWhenFreed)
+{
+    Patcher P;
+    NEED(P.p);
+    t_jbox *a = box(P.p, 0, 1, 1);
+    t_dictionary *d = box_dict("testbox", 100, 0);
+    atom arg = O(d);
+    t_jbox *c = nullptr;
+    ASSERT_EQ(newobject(P.p, 1, &arg, &c), 0);
+    object_free(d);
+    ASSERT_TRUE(a && c);
+    ASSERT_EQ(P.p->p_lastnewobject, (object *)c);
+    ASSERT_EQ(call(P.p, "connect", {O(a), L(0), O(c), L(0)}), 0);
+    ASSERT_NE(P.p->p_lastline, nullptr);
+    EXPECT_EQ(call(P.p, "remove", {O(a)}), 0);   // its cord goes with it
+    EXPECT_EQ(P.p->p_lastline, nullptr);
+    object_free(c);   // a box freed other than by "remove"
+    EXPECT_EQ(P.p->p_lastnewobject, nullptr);
+}
+
 TEST(JpatcherMake, RemoveIgnoresBoxesOfAnotherPatcher)
 {
     Patcher P, Q;
