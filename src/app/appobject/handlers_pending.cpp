@@ -89,7 +89,6 @@ void plix_startplixserver(t_plix *, symbol *, long, atom *) {}
 void plix_stopplixserver(t_plix *) {}
 void plix_handleremotesend(t_plix *, symbol *, long, atom *) {}
 void plix_debugipc(t_plix *, t_atom_long) {}
-void plix_setoption(t_plix *, symbol *, long, atom *) {}
 void plix_relaunchplix(t_plix *) {}
 void plix_startuptour(t_plix *, symbol *, long, atom *) {}
 void plix_forcestartuptour(t_plix *, symbol *, long, atom *) {}

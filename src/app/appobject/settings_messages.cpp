@@ -280,6 +280,12 @@ void *plix_vstscan_gettooltip(t_plix *)
 
 /* ---- Switches ---- */
 
+// The on/off options of the text preference files arrive here as "setoption" lines.
+void plix_setoption(t_plix *x, symbol *s, long ac, atom *av)
+{
+    menu_setoption(x, s, ac, av);
+}
+
 void plix_setmirrortoconsole(t_plix *, t_atom_long a1)
 {
     g_plix_mirrortoconsole = a1 != 0;

@@ -13,10 +13,12 @@
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"
+#include "kernel/containers/hashtab.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
+#include "kernel/objects/extratable.h"
 #include "kernel/objects/object.h"
 #include "kernel/registry/notify.h"
 #include "kernel/registry/registry.h"
@@ -512,9 +514,11 @@ t_plixerr preferences_restore(object *x, const char *filename, symbol *key, shor
         dictionary_getattribute(sub, k, k, x);
     }
     dictionary_freekeys(sub, numkeys, keys);
+    // Values such as nested dictionaries reach the attributes as pointers into the read dictionary: when the
+    // caller does not keep it, the object does, until it is freed.
     if (readdict)
         *readdict = d;
-    else
+    else if (object_obex_storeflags(x, gensym("restoredfile"), &d->ob, OBJ_FLAG_OBJ | OBJ_FLAG_NOLOOKUP) != 0)
         object_free(d);
     if (subdict)
         *subdict = readdict ? sub : nullptr;

@@ -341,3 +341,19 @@ TEST_F(SettingsMessagesTest, RetiredMessagesAreAcceptedSilently)
 }
 
 } // namespace
+
+// Text preference files send their on/off options to the application object itself as "setoption" lines.
+TEST(SettingsMessagesOptions, SetoptionReachesTheOptionSwitches)
+{
+    ASSERT_NE(appobject(), nullptr);
+    const char nopclose = g_plix_nopclose;
+    const char nolbdisable = g_plix_nolbdisable;
+    g_plix_nopclose = 0;
+    g_plix_nolbdisable = 0;
+    appsend("setoption", {S("cantclosetoplevelpatchers"), L(1)});
+    appsend("setoption", {S("noloadbangdisable"), L(1)});
+    EXPECT_EQ(g_plix_nopclose, 1);
+    EXPECT_EQ(g_plix_nolbdisable, 1);
+    g_plix_nopclose = nopclose;
+    g_plix_nolbdisable = nolbdisable;
+}

@@ -17,6 +17,7 @@
 #include "kernel/attributes/objattr.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
+#include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
@@ -372,4 +373,20 @@ TEST_F(PrefsTest, ASaveReplacesTheFileWholeAndLeavesNothingBeside)
     for (const auto &e : std::filesystem::directory_iterator(folder_native()))
         names.push_back(e.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{PREFERENCES_FILENAME});
+}
+
+// Another subsystem restoring its own file without keeping the read dictionary: a key holding a whole
+// dictionary must still be there, whole, when the object is saved afterwards.
+TEST_F(PrefsTest, AnObjectRestoredWithoutKeepingTheFileSavesANestedValueWhole)
+{
+    write("own.json", "{ \"defaults\" : { \"nested\" : { \"inner\" : 7 } } }");
+    object *x = prefs_test_object_new(false);
+    ASSERT_NE(x, nullptr);
+    ASSERT_EQ(preferences_restore(x, "own.json", gensym("defaults"), folder(), nullptr, nullptr), 0);
+    ASSERT_EQ(preferences_savefile(x, gensym("defaults"), "own.json", folder(), 0), 0);
+    std::string text = read("own.json");
+    EXPECT_NE(text.find("\"inner\" : 7"), std::string::npos) << text;
+    plixclass *c = object_class(x);
+    object_free(x);
+    class_free(c);
 }
