@@ -1,6 +1,7 @@
 // Every test executable starts the whole system once before its tests run, as the application does.
-// Start-up reads and writes the user's settings folder: unless the caller (or a suite's own set-up) chose
-// one, the tests get a folder of their own, removed when the process ends.
+// Start-up reads and writes the settings folder: unless a suite's own set-up chose one (and said so with
+// PLIX_TEST_SETTINGS), the tests get a folder of their own, removed when the process ends, whatever
+// XDG_CONFIG_HOME the desktop session gives: a test never touches the user's real settings.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,7 +21,7 @@ static void remove_settings_home()
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    if (!std::getenv("XDG_CONFIG_HOME")) {
+    if (!std::getenv("PLIX_TEST_SETTINGS")) {
         const char *tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/plix-test-config-XXXXXX";
         if (char *made = mkdtemp(pattern.data())) {

@@ -37,6 +37,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -878,6 +879,18 @@ void jnewobj_free(t_jbox *b)
 {
     if (!b)
         return;
+    // The cords of the box go first: unplugging one removes a connection from an outlet of the inner
+    // object, which is freed below.
+    if (t_jpatcher *p = b->b_patcher; p && p->p_lines && !p->p_freeing) {
+        std::vector<t_jpatchline *> mine;
+        for (t_atom_long i = 0, n = linklist_getsize(p->p_lines); i < n; i++) {
+            auto *l = (t_jpatchline *)linklist_getindex(p->p_lines, i);
+            if (l && (l->l_box1 == b || l->l_box2 == b))
+                mine.push_back(l);
+        }
+        for (t_jpatchline *l : mine)
+            object_free(l);
+    }
     object *o = b->b_firstin;
     b->b_firstin = nullptr;
     b->b_ob.o_inlet = nullptr;

@@ -32,6 +32,7 @@ struct RootSetter {
     RootSetter() : root(make_root())
     {
         setenv("XDG_CONFIG_HOME", (root + "/startup").c_str(), 1);
+        setenv("PLIX_TEST_SETTINGS", "1", 1);   // the test main keeps this folder
     }
     ~RootSetter()
     {

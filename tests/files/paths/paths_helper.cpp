@@ -52,6 +52,7 @@ PathsWorld *make_world()
     ::chmod(w->runtime.c_str(), 0700);
     setenv("HOME", w->home.c_str(), 1);
     setenv("XDG_CONFIG_HOME", w->config.c_str(), 1);
+    setenv("PLIX_TEST_SETTINGS", "1", 1);   // the test main keeps this folder
     setenv("XDG_DATA_HOME", w->data.c_str(), 1);
     setenv("XDG_RUNTIME_DIR", w->runtime.c_str(), 1);
     setenv("XDG_DESKTOP_DIR", w->desktop.c_str(), 1);

@@ -484,3 +484,19 @@ TEST_F(ObjectBox, AttributeAttributesMarkedForSavingRoundTrip)
     sysmem_freeptr(av);
     object_free(d);
 }
+
+TEST_F(ObjectBox, FreeingABoxWithCordsFreesTheCordsFirst)
+{
+    // Freed directly, not through the patcher's "remove": the cords must not reach the inner object's
+    // outlets after they are gone.
+    t_jbox *a = objbox_new(p, "obt.rec");
+    t_jbox *b = objbox_new(p, "obt.rec", 10, 60);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(test_connect(p, a, 0, b, 0), nullptr);
+    ASSERT_NE(test_connect(p, b, 0, a, 0), nullptr);
+    EXPECT_EQ(linklist_getsize(p->p_lines), 2);
+    object_free(a);
+    EXPECT_EQ(linklist_getsize(p->p_lines), 0);
+    EXPECT_EQ(linklist_getsize(p->p_boxes), 1);
+}
