@@ -108,12 +108,12 @@ std::string conversions(const char *fmt)
             p++;
             continue;
         }
-        std::string spec = "%";
-        while (p[1] && !std::strchr("diouxXeEfgGaAcsp", p[1]) && spec.size() < 32)
-            spec += *++p;
+        std::string conv = "%";
+        while (p[1] && !std::strchr("diouxXeEfgGaAcsp", p[1]) && conv.size() < 32)
+            conv += *++p;
         if (p[1])
-            spec += *++p;
-        out += spec + "|";
+            conv += *++p;
+        out += conv + "|";
     }
     return out;
 }
