@@ -64,3 +64,6 @@ if(PLIX_MIMALLOC AND NOT PLIX_SANITIZE AND NOT PLIX_TSAN)
 endif()
 plix_layer(plix_data PLIX_DATA_SOURCES plix_kernel ZLIB::ZLIB)
 plix_layer(plix PLIX_SOURCES plix_data)
+# The application's version number comes from the project's.
+set_source_files_properties(${_src}/app/app_startup.cpp PROPERTIES COMPILE_DEFINITIONS
+  "PLIX_VERSION_MAJOR=${PROJECT_VERSION_MAJOR};PLIX_VERSION_MINOR=${PROJECT_VERSION_MINOR};PLIX_VERSION_PATCH=${PROJECT_VERSION_PATCH}")

@@ -7,12 +7,17 @@
 */
 #include "app/app_startup.h"
 #include "app/appobject/appobject.h"
+#include "app/appobject/appsettings.h"
 #include "app/prefs/prefs.h"
 #include "app/reveal/reveal.h"
+#include "kernel/objects/classic.h"
 #include "kernel/scheduling/pump.h"
 
 extern "C" void app_startup(void)
 {
+#ifdef PLIX_VERSION_MAJOR
+    g_plix_version = (short)plix_packversion(PLIX_VERSION_MAJOR, PLIX_VERSION_MINOR, PLIX_VERSION_PATCH);
+#endif
     g_appobject_seams.preferences_plixclass = preferences_plixclass;
     g_appobject_seams.preferences_defaults = preferences_defaults;
     // The scheduler's half of the "overdrive" preference; the menu command's half comes with the commands.

@@ -27,6 +27,10 @@ extern char g_plix_cfm_dontaskuseragain;            /* (0) */
 extern char g_plix_lowprioritycollectives;          /* (0) */
 extern char g_plix_safemode;                        /* start-up and packages in safe mode (0) */
 
+/* ---- The version number ---- */
+/* major x 256 + minor x 16 + patch, added, so a minor or patch of 16 or more still counts whole. */
+long plix_packversion(long major, long minor, long patch);
+
 /* ---- Replies ---- */
 /* Sends the message to the thing of reply when it is a valid object; nothing otherwise. */
 void plix_reply(symbol *reply, symbol *selector, long ac, atom *av);

@@ -106,6 +106,11 @@ void plix_reply_float(symbol *reply, double value)
 
 /* ---- Queries of the system ---- */
 
+long plix_packversion(long major, long minor, long patch)
+{
+    return major * 256 + minor * 16 + patch;
+}
+
 void plix_getversion(t_plix *, symbol *a1)
 {
     plix_reply_long(a1, plixversion());

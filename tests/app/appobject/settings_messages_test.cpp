@@ -357,3 +357,19 @@ TEST(SettingsMessagesOptions, SetoptionReachesTheOptionSwitches)
     g_plix_nopclose = nopclose;
     g_plix_nolbdisable = nolbdisable;
 }
+
+TEST(AppVersion, FieldsAreAddedSoLargeOnesStayWhole)
+{
+    struct {
+        long major, minor, patch, packed;
+    } cases[] = {
+        {8, 1, 3, 2067},
+        {1, 16, 0, 512},    // or-ing the fields would give 256
+        {2, 17, 18, 802},   // or-ing would give 786
+        {0, 0, 0, 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(plix_packversion(c.major, c.minor, c.patch), c.packed) << c.major << "." << c.minor << "." << c.patch;
+    // Start-up sets the application's number from the project's version, so queries answer something.
+    EXPECT_GT(plixversion(), 0);
+}
