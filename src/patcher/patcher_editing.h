@@ -675,17 +675,17 @@ long object_attr_getfill(object *obj, symbol *attrname);
 /* Makes attrname of c a fill attribute with its dictionary and fill-key attributes; option bit 0 keeps the
    class's own "jsave". */
 t_plixerr class_attr_setfill(struct plixclass *c, const char *attrname, long options);
-void fillspec_fromdictionary(struct _dictionary *d, t_fillspec *spec);   /* solid black without d */
-void fillspec_setdictionary(const t_fillspec *spec, struct _dictionary *d);
-void fillspec_getfillcolor_atposition(const t_fillspec *spec, double position, t_jrgba *color);
+void fillspec_fromdictionary(struct _dictionary *d, t_fillspec *fill);   /* solid black without d */
+void fillspec_setdictionary(const t_fillspec *fill, struct _dictionary *d);
+void fillspec_getfillcolor_atposition(const t_fillspec *fill, double position, t_jrgba *color);
 t_plixerr object_attr_getfillcolor_atposition(object *obj, const char *attrname, t_jrgba *color, double position);
-t_plixerr object_attr_getfillspec(object *obj, symbol *attrname, t_fillspec *spec);
+t_plixerr object_attr_getfillspec(object *obj, symbol *attrname, t_fillspec *fill);
 void jgraphics_attr_fillrect(object *obj, struct _jgraphics *g, symbol *attrname, const t_rect *r);
 /* Sets the context's source from the fill; the gradient pattern for the caller to destroy, or null. */
 void *jgraphics_attr_setfill(object *obj, struct _jgraphics *g, symbol *attrname, const t_rect *r);
 void *jgraphics_attr_setfill_transformed(object *obj, struct _jgraphics *g, symbol *attrname, const t_rect *r,
                                          struct _dictionary *transform);
-void fillspec_transform(t_fillspec *spec, struct _dictionary *d);
+void fillspec_transform(t_fillspec *fill, struct _dictionary *d);
 void style_setfilldefaults(struct _dictionary *d);
 t_plixerr object_style_fill_setvalueof(object *obj, symbol *attrname, long argc, atom *argv);
 t_plixerr object_style_setfillattribute(object *obj, symbol *attrname, symbol *key, long argc, atom *argv);
