@@ -67,7 +67,10 @@ void store_value(t_dictionary *d, symbol *key, long argc, const atom *argv)
             object_free(c);
         return;
     }
-    dictionary_appendatoms_flags(d, key, (long)v.size(), v.data(), DICTIONARY_FLAG_OWNEDCLONE);
+    if (v.size() == 1)
+        dictionary_appendatom(d, key, v.data());
+    else
+        dictionary_appendatoms_flags(d, key, (long)v.size(), v.data(), DICTIONARY_FLAG_OWNEDCLONE);
 }
 
 t_dictionary *values_entry(t_style *x, symbol *attrname, bool create)
@@ -274,7 +277,7 @@ void copy_internal(object *obj, t_style *source, t_style *target, long clone, in
         return;
     copy_entries(source, target, clone);
     // Ancestors fill in what nearer styles lack; a parent cycle stops at the chain's bound.
-    if (obj && depth < STYLE_CHAIN_MAX) {
+    if (obj && depth < STYLE_ANCESTRY_MAX) {
         t_style *parent = nullptr;
         if (style_getparent_locked(source, obj, &parent) == PLIX_ERR_NONE && parent && parent != target)
             copy_internal(obj, parent, target, 0, depth + 1);

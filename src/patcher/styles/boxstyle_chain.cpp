@@ -312,6 +312,7 @@ t_plixerr object_style_getter(object *obj, void *attrv, long *argc, atom **argv)
             key = mapped;
     }
     bool found = false;
+    int hops = 0;   // named styles followed since the last parent
     for (int step = 0; step < STYLE_CHAIN_MAX && !found; step++) {
         if (holds_value(current, key, classname)) {
             found = true;
@@ -319,12 +320,14 @@ t_plixerr object_style_getter(object *obj, void *attrv, long *argc, atom **argv)
         }
         const bool isstyle = style_isstyle(current) != 0;
         symbol *named = isstyle ? ((t_style *)current)->s_parentstyle : style_namedstyle_locked(current);
-        if (named && named != y.empty) {
+        if (named && named != y.empty && hops < STYLE_ANCESTRY_MAX) {
             if (t_style *s = style_lookup_locked(current, named)) {
                 current = (object *)s;
+                hops++;
                 continue;
             }
         }
+        hops = 0;
         object *parent = nullptr;
         if (style_isstyle(asker)) {
             t_style *p = nullptr;
@@ -344,7 +347,7 @@ t_plixerr object_style_getter(object *obj, void *attrv, long *argc, atom **argv)
         current = asker = parent;
     }
     if (!found)
-        return PLIX_ERR_GENERIC;   // a parent cycle: no value rather than no answer
+        return PLIX_ERR_GENERIC;
     if (style_isstyle(current))
         return style_getvalueof_locked((t_style *)current, key, name, classname, argc, argv, obj);
     lock.unlock();
@@ -511,8 +514,14 @@ t_plixerr object_style_getparent(object *obj, void *, object **parent)
 {
     if (parent)
         *parent = nullptr;
+    if (!obj || !parent)
+        return PLIX_ERR_GENERIC;
     object *p = nullptr;
-    if (!obj || !parent || object_obex_lookup(obj, style_syms().pound_P, &p) != PLIX_ERR_NONE || !p)
+    object_obex_lookup(obj, style_syms().pound_P, &p);
+    // A box made outside a patcher's construction context has no "#P": its header still names its patcher.
+    if (!p && is_box(obj))
+        p = (object *)jbox_get_patcher((t_jbox *)obj);
+    if (!p)
         return PLIX_ERR_GENERIC;
     *parent = p;
     return PLIX_ERR_NONE;

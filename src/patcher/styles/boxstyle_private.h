@@ -53,8 +53,9 @@ void style_setvalueof_locked(t_style *x, symbol *attrname, symbol *classname, lo
 long style_equal_locked(t_style *a, t_style *b);
 void style_appendtodictionary_locked(t_style *x, struct _dictionary *d);
 
-/* The longest chain the getter walks (objects and styles together): a parent cycle among saved styles ends
-   here instead of hanging the reader. */
-enum { STYLE_CHAIN_MAX = 256 };
+/* Bounds of the getter's walk. A named style's ancestry longer than STYLE_ANCESTRY_MAX (a parent cycle among
+   saved styles) ends there and the chain goes on at the object's parent, as for a missing parent; the whole
+   walk (objects and styles together) stops after STYLE_CHAIN_MAX steps without a value. */
+enum { STYLE_ANCESTRY_MAX = 32, STYLE_CHAIN_MAX = 256 };
 
 #endif
