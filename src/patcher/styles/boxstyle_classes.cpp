@@ -53,7 +53,9 @@ void style_override_custom_accessor(struct plixclass *c, const char *attrname, c
         return;
     method current = w == style_syms().get ? ((t_attr *)attr)->get : ((t_attr *)attr)->set;
     method dflt = (method)object_method(attr, w == style_syms().get ? style_syms().get_default : style_syms().set_default);
-    if (!current || current == dflt)
+    // The style accessors themselves are never kept: a second declaration would make the getter call itself.
+    if (!current || current == dflt || current == PLIX_METHOD(object_style_getter) ||
+        current == PLIX_METHOD(object_style_setter))
         return;
     atom a;
     atom_setobj(&a, (void *)current);

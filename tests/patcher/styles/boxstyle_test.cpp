@@ -505,6 +505,7 @@ TEST(StyleClasses, OwnSetterIsKeptOnceAndCalledForTheObjectsOwnValue)
     }
     object *attr = class_attr_get(s_keeper, gensym("fontsize"));
     EXPECT_EQ((method)(void *)object_attr_getobj(attr, gensym("set")), PLIX_METHOD(keeper_setlevel));
+    EXPECT_EQ(object_attr_get(attr, gensym("get")), nullptr);   // its getter was the default one
     EXPECT_NE(class_attr_get(s_keeper, gensym("style")), nullptr);
     EXPECT_NE(class_attr_get(s_keeper, gensym("parentstyle")), nullptr);
     EXPECT_EQ(attribute_isstyleattr(attr), 1);
