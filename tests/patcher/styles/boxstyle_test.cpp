@@ -372,6 +372,9 @@ TEST(StyleForm, DictionaryFormRoundTrips)
         {R"({"name":"f","default":{"bgfillcolor":{"type":"gradient","angle":270}}})",
          R"({"default":{"bgfillcolor":{"type":"gradient","angle":270}},"parentstyle":"","name":"f","multi":0})"},
         {R"({"name":"e","default":{"fontsize":[]}})", R"({"parentstyle":"","name":"e","multi":0})"},
+        // The form's own keys name no class, even holding a dictionary.
+        {R"({"name":"r","multi":{"fontsize":9},"panel":{"fontsize":8}})",
+         R"({"panel":{"fontsize":8},"parentstyle":"","name":"r","multi":0})"},
     };
     for (const Case &c : cases) {
         t_dictionary *in = dictionary_fromjson(c.in);
