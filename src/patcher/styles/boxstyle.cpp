@@ -418,6 +418,7 @@ t_plixerr style_getvalueof_locked(t_style *x, symbol *attrname, symbol *name, sy
 {
     if (!x || !attrname || !argc || !argv)
         return PLIX_ERR_GENERIC;
+    assert(style_isstyle((object *)x));
     if (!(inheritab_getflags_locked((object *)x, attrname) & 1))
         return PLIX_ERR_GENERIC;
     t_dictionary *e = values_entry(x, attrname, false);
@@ -457,6 +458,7 @@ void style_setvalueof_locked(t_style *x, symbol *attrname, symbol *classname, lo
 {
     if (!x || !attrname || argc <= 0 || !argv)
         return;
+    assert(style_isstyle((object *)x) && x->s_values);
     symbol *key = style_syms().dflt;
     if (x->s_multi) {
         if (classname && classname != style_syms().empty)
@@ -878,5 +880,6 @@ t_inheritab *inheritab_get(object *obj)
     object *r = nullptr;
     if (!obj || object_obex_lookup(obj, style_syms().inheritab, &r) != PLIX_ERR_NONE || !r)
         return nullptr;
+    assert(object_class(r) == s_inheritab_class);
     return (t_inheritab *)r;
 }
