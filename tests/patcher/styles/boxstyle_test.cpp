@@ -242,6 +242,18 @@ TEST_F(Styles, BoxDictionarySetsItsStyleBeforeItsOtherAttributes)
     }
 }
 
+TEST_F(Styles, AttributeLookUpNamesWhereTheValueComesFrom)
+{
+    ASSERT_EQ(merge(p, R"({"name":"pstyle","default":{"bgcolor":[0.1,0.2,0.3,1.0]}})"), 0);
+    auto lookup = [](object *o) { return (object *)object_method(o, sym("style_attrlookup"), sym("bgcolor")); };
+    EXPECT_EQ(lookup(box()), nullptr);
+    set_style(box(), "pstyle");
+    EXPECT_EQ(lookup(box()), (object *)style_lookup((object *)p, sym("pstyle")));
+    set_atoms(box(), "bgcolor", atoms({0.5, 0.5, 0.5, 1.}));
+    EXPECT_EQ(lookup(box()), box());
+    EXPECT_EQ(lookup((object *)p), nullptr);
+}
+
 TEST_F(Styles, SelectingNothingOrAMissingStyleKeepsLocalValues)
 {
     set_atoms(box(), "bgcolor", atoms({1., 1., 0., 1.}));
