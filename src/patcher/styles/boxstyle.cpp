@@ -320,7 +320,7 @@ void default_font(symbol **name, double *size)
 
 } // namespace
 
-/* ---- Shared pieces ---- */
+/* ---- Shared by the style files ---- */
 
 const style_symbols &style_syms()
 {
