@@ -586,3 +586,34 @@ TEST_F(BoxSave, NothingForANullDictionaryOrBox)
     EXPECT_EQ(dictionary_getentrycount(d), 0);
     object_free(d);
 }
+
+/* ---- Styles ---- */
+
+TEST_F(BoxSave, StyleAttributesThatInheritAreLeftOutAndSoAreTheirAliases)
+{
+    objbox_test_classes();
+    t_jbox *b = objbox_new(p, "obt.rec 1 2");
+    ASSERT_NE(b, nullptr);
+    object *o = (object *)b;
+    symbol *fontsize = gensym("fontsize");
+    ASSERT_EQ(object_attr_isstyleattr(o, fontsize), 1);
+    const char *styled[] = {"fontname", "fontsize", "fontface", "textjustification", "color", "bgcolor",
+                            "textcolor"};
+    Saved fresh(b);
+    for (const char *k : styled)
+        EXPECT_FALSE(fresh.has(k)) << k << " inherits from the style";
+    // "hidden" set away from its default, but standing for the inheriting font size.
+    object_attr_setlong(b, gensym("hidden"), 1);
+    object_attr_addattr_parse(b, "hidden", "stylealias", gensym("symbol"), 0, "fontsize");
+    EXPECT_FALSE(Saved(b).has("hidden"));
+    object_attr_setfloat(b, fontsize, 20);
+    ASSERT_EQ(object_attr_getinherited(o, fontsize), 0);
+    Saved local(b);
+    EXPECT_EQ(local.text("fontsize"), "20");
+    EXPECT_EQ(local.text("hidden"), "1") << "its alias no longer inherits";
+    object_attr_setinherited(o, fontsize, 1, 0);
+    Saved again(b);
+    EXPECT_FALSE(again.has("fontsize"));
+    EXPECT_FALSE(again.has("hidden"));
+    object_free(b);
+}
