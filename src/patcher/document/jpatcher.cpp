@@ -279,6 +279,8 @@ long jpatcher_initclass(void)
     class_addmethod(c, PLIX_METHOD(jpatcher_dispose), "dispose", 0);
     class_addmethod(c, PLIX_METHOD(jpatcher_wclose), "wclose", 0);
     jpatcher_make_addmethods(c);
+    jpatcher_traverse_addmethods(c);
+    jpatcher_bangs_addmethods(c);
     class_register(csym_nobox, c);
     s_class = c;
 
@@ -650,8 +652,7 @@ void jpatcher_free(t_jpatcher *x)
         return;   // freed by a refused registration: nothing was made yet
     if (g_jpatcher_seams.workspace_remove)
         g_jpatcher_seams.workspace_remove(x);
-    if (g_jpatcher_seams.freebangs)
-        g_jpatcher_seams.freebangs(x);
+    jpatcher_freebang(x);
     if (g_jpatcher_seams.loadbang_dequeue)
         g_jpatcher_seams.loadbang_dequeue(x);
     x->p_freed = 1;

@@ -33,14 +33,15 @@ typedef struct jpatcher_seams {
     void (*workspace_remove)(t_jpatcher *p);
     void (*workspace_restore)(t_jpatcher *p, object *data);
 
-    /* Load-bangs and free-bangs. Empty: no queue, no bangs. */
-    void (*loadbang_enqueue)(t_jpatcher *p);
-    void (*loadbang_dequeue)(t_jpatcher *p);
-    void (*freebangs)(t_jpatcher *p);
+    /* The built-in objects' load-bang queue: a new patcher joins it, a freed one leaves it. Empty: no queue. */
+    void (*loadbang_enqueue)(t_jpatcher *p);                  /* loadbang_queueobject */
+    void (*loadbang_dequeue)(t_jpatcher *p);                  /* loadbang_deleteobject */
 
     /* The snapshot list of an outermost patcher. Empty: none. */
     void (*snapshotlist_new)(t_jpatcher *p, struct _dictionary *d);
     void (*snapshotlist_free)(t_jpatcher *p);
+    /* Its restore after a load-bang: nonzero when the restore took over. Empty: none (0). */
+    long (*snapshotlist_initialrestore)(t_jpatcher *p);        /* snapshotlist_initial_restore */
 
     /* Projects and device files. Empty: no project, never a device file. */
     object *(*project_new)(t_jpatcher *p, struct _dictionary *projectdict);   /* null: none */
@@ -55,6 +56,9 @@ typedef struct jpatcher_seams {
 
     /* The application's quit list. Empty: the task is never run. */
     void (*quittask_install)(method fn, void *arg);
+
+    /* Translated interface text. Empty: the text itself. */
+    const char *(*str_tr)(const char *text);
 
     /* Debug statistics (plixdebug_setformat, plixdebug_isenabled). Empty: none are kept. */
     void (*debug_setstat)(const char *counter, t_atom_long value);
