@@ -12,7 +12,7 @@ PLIX_EXTERN_C_BEGIN
 /* The built-in objects' start: their classes and the seams they fill. Once, after patcher_startup. */
 void objects_startup(void);
 
-/* ---- load-bang queue ------------------------------------------------------------------------------------
+/* ---- load-bang queue (events/loadbang_queue.cpp) --------------------------------------------------------
 ** Patchers whose load-bangs wait for the outermost load, newest first, linked through each patcher's
 ** "getnextloadbang" / "setnextloadbang" methods; only the head is kept here. */
 

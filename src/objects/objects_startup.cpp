@@ -5,6 +5,6 @@
 
 extern "C" void objects_startup(void)
 {
-    /* load-bang queue */
+    /* ---- load-bang queue ---- */
     loadbang_queue_startup();
 }
