@@ -121,7 +121,8 @@ void jpatcher_loadbang(t_jpatcher *x)
         jpatcher_iterate(x, jpatcher_loadbangfun, &pass, 4, &stopped);
     }
     object_notify(x, sym("loadbang_end"), nullptr);
-    if (g_jpatcher_seams.snapshotlist_initialrestore && g_jpatcher_seams.snapshotlist_initialrestore(x))
+    object *list = jpatcher_get_snapshotlist(x);
+    if (list && g_jpatcher_seams.snapshotlist_initial_restore && g_jpatcher_seams.snapshotlist_initial_restore(list))
         return;
     object_notify(x, sym("aftersnapshotrestore"), nullptr);
     long stopped = 0;

@@ -21,4 +21,8 @@ struct plixclass;
 void jpatcher_traverse_addmethods(struct plixclass *c);
 void jpatcher_bangs_addmethods(struct plixclass *c);
 
+struct _jpatcher;
+/* Calls fn on every live patcher of the process (in no particular order). Main thread. */
+void jpatcher_foreach(void (*fn)(struct _jpatcher *p, void *data), void *data);
+
 #endif

@@ -151,24 +151,30 @@ TEST_F(BangsTest, OncePerEventSerial)
 
 TEST_F(BangsTest, ASnapshotRestoreThatTakesOverEndsTheLoadbang)
 {
-    static t_jpatcher *asked;
+    static object *asked;
+    static long answer;
+    g_jpatcher_seams.snapshotlist_initial_restore = [](object *list) -> long {
+        asked = list;
+        return answer;
+    };
     struct Case {
+        bool haslist;
         long answer;
         size_t afters;
     };
-    for (const Case &k : {Case{1, 0}, Case{0, 1}}) {
-        static long answer;
+    for (const Case &k : {Case{true, 1, 0}, Case{true, 0, 1}, Case{false, 1, 1}}) {
         answer = k.answer;
         asked = nullptr;
-        g_jpatcher_seams.snapshotlist_initialrestore = [](t_jpatcher *x) -> long {
-            asked = x;
-            return answer;
-        };
+        // An outermost patcher makes its snapshot list as it is made.
+        g_jpatcher_seams.snapshotlist_new = nullptr;
+        if (k.haslist)
+            g_jpatcher_seams.snapshotlist_new = [](t_jpatcher *, struct _dictionary *) { return walkobj_new("list"); };
         t_jpatcher *p = test_patcher_new();
+        ASSERT_EQ(jpatcher_get_snapshotlist(p) != nullptr, k.haslist);
         bang(p, "O");
         g_walklog.clear();
         jpatcher_loadbang(p);
-        EXPECT_EQ(asked, p);
+        EXPECT_EQ(asked, k.haslist ? jpatcher_get_snapshotlist(p) : nullptr);
         EXPECT_EQ(lines_with("aftersnapshotrestore").size(), k.afters) << "answer " << k.answer;
         EXPECT_EQ(lines_with("O:loadbang").size(), 1u);
         object_free(p);
