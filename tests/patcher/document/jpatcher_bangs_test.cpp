@@ -15,6 +15,8 @@
 
 #include "files/files.h"
 #include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/symbols/atom.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/registry/notify.h"
@@ -258,6 +260,73 @@ TEST_F(BangsTest, TheLoadersWalkBangsEveryPatcherOfTheTreeOnce)
     loadbang_patcher(p);
     loadbang_patcher(nullptr);
     EXPECT_EQ(lines_with(":loadbang"), (strings{"I:loadbang", "O:loadbang"}));
+    object_free(p);
+}
+
+/* ---- a patcher file ---- */
+
+/* Object classes that a file can name: each logs "made:tag" when made and "tag:loadbang" when banged. */
+struct lbrec {
+    object ob;
+    symbol *tag;
+};
+
+void lbrec_loadbang(lbrec *x)
+{
+    g_walklog.push_back(std::string(x->tag->s_name) + ":loadbang");
+}
+
+void *lbrec_new(symbol *s, long ac, atom *av)
+{
+    plixclass *c = class_findbyname(gensym("box"), s);
+    auto *x = c ? (lbrec *)object_alloc(c) : nullptr;
+    if (!x)
+        return nullptr;
+    x->tag = ac > 0 && atom_gettype(av) == A_SYM ? atom_getsym(av) : gensym("?");
+    g_walklog.push_back(std::string("made:") + x->tag->s_name);
+    return x;
+}
+
+/* Registers the three classes once; false when a real "loadbang" or "preset" class already exists. */
+bool register_loadclasses()
+{
+    static int state = 0;   // 0 not tried, 1 ours, 2 taken
+    if (state == 0) {
+        state = 1;
+        for (const char *name : {"loadbang", "preset"})
+            if (class_getifloaded(gensym("box"), gensym(name)))
+                state = 2;
+        if (state == 1)
+            for (const char *name : {"wt.lbrec", "loadbang", "preset"}) {
+                plixclass *c = class_new(name, PLIX_METHOD(lbrec_new), nullptr, (long)sizeof(lbrec), nullptr,
+                                         A_GIMME, 0);
+                class_addmethod(c, PLIX_METHOD(lbrec_loadbang), "loadbang", 0);
+                class_register(gensym("box"), c);
+            }
+    }
+    return state == 1;
+}
+
+TEST_F(BangsTest, ALoadedFileBangsAfterTheOutermostLoadInPassesOnceEach)
+{
+    if (!register_loadclasses())
+        GTEST_SKIP() << "the built-in loadbang and preset classes exist";
+    // The loaders still make their patchers in the "box" namespace; the patcher class lives in "nobox".
+    if (!class_getifloaded(gensym("box"), gensym("jpatcher"))) {
+        ASSERT_EQ(class_copy(gensym("nobox"), gensym("jpatcher"), gensym("box"), gensym("jpatcher")), 0);
+    }
+    std::string dir = PLIX_TEST_FIXTURES;
+    dir = dir.substr(0, dir.rfind('/')) + "/patcher/document/fixtures";
+    short path = 0;
+    ASSERT_EQ(path_frompathname(dir.c_str(), &path, nullptr), 0);
+    auto *p = (t_jpatcher *)lowload_type("nested_loadbangs.plixpat", path, PLIX_FOURCC('J', 'S', 'O', 'N'), 0,
+                                         nullptr, 0);
+    ASSERT_NE(p, nullptr);
+    // Everything is made before anything is banged; presets first, the subpatcher inside the ordinary pass,
+    // loadbang objects last, each once although the loader's walk reaches the subpatcher a second time.
+    const strings want = {"made:L", "made:iL", "made:iO", "made:iPR", "made:O", "made:PR",
+                          "PR:loadbang", "O:loadbang", "iPR:loadbang", "iO:loadbang", "iL:loadbang", "L:loadbang"};
+    EXPECT_EQ(g_walklog, want);
     object_free(p);
 }
 
