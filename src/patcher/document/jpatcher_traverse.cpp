@@ -1,9 +1,9 @@
 /*
 ** Walks of a patcher tree: the box walk (jpatcher_iterate) and the patcher walk (jpatcher_traverse_flags and
 ** its relatives), and the three users that belong to the patcher: find, the file listing and dumpboxes.
-** Main thread. Invariants: a walk never enters a patcher that is already on its own path (an object that
-** answers one of its ancestors as its subpatcher cannot make it loop), and callbacks see boxes in box-list
-** order, a subpatcher's boxes right after the box that holds it.
+** Main thread. Invariants: a walk enters only live patchers, never one already on its own path (an object
+** that answers one of its ancestors as its subpatcher cannot make it loop), and callbacks see boxes in
+** box-list order, a subpatcher's boxes right after the box that holds it.
 */
 #include "patcher/patcher.h"
 
@@ -45,9 +45,13 @@ symbol *sym(const char *s)
     return gensym(s);
 }
 
+/* A live patcher, or null. The live table is asked first, by address alone: an object may still answer a
+   patcher that has been freed since it was handed over. */
 t_jpatcher *as_patcher(void *o)
 {
-    return (o && object_classname_compare(o, sym("jpatcher"))) ? (t_jpatcher *)o : nullptr;
+    if (!o || !jpatcher_live_serial(o))
+        return nullptr;
+    return object_classname_compare(o, sym("jpatcher")) ? (t_jpatcher *)o : nullptr;
 }
 
 /* The next patcher that object o holds, from *index on, or null when there are no more. A patcher held in a

@@ -253,6 +253,25 @@ TEST(WalkCycles, AnAncestorAnsweredAsSubpatcherIsNotEnteredAgain)
     object_free(top);
 }
 
+TEST(WalkCycles, APatcherFreedBehindItsHoldersBackIsNotEntered)
+{
+    t_jpatcher *top = named("top");
+    t_jpatcher *gone = named("gone");
+    object *h = walkholder_new("h", {});
+    walkholder_borrow(h, gone);
+    walkbox_new(top, "h", h);
+    object_free(gone);   // the holder still answers it
+    visit v;
+    long result = 0;
+    jpatcher_traverse_flags(top, trav_fn, &v, &result, 0);
+    EXPECT_EQ(v.log, (strings{"pat:top"}));
+    visit w;
+    long stopped = 0;
+    jpatcher_iterate(top, iter_fn, &w, 0x10 | 7, &stopped);
+    EXPECT_EQ(w.log, (strings{"pat:top", "h"}));
+    object_free(top);
+}
+
 /* ---- find ---- */
 
 struct found {
