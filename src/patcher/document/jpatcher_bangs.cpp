@@ -15,6 +15,7 @@
 #include "kernel/scheduling/service.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
+#include "kernel/threads/systhread.h"
 
 #include <cassert>
 
@@ -106,6 +107,7 @@ long jpatcher_loadbangfun(void *data, void *item)
 
 void jpatcher_loadbang(t_jpatcher *x)
 {
+    assert(systhread_ismainthread() && "load-bangs run on the main thread");
     if (!x)
         return;
     uint64_t serial = current_loadbangserial();

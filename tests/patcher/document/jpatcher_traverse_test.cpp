@@ -225,6 +225,25 @@ TEST_F(TraverseTest, UniqueWalkSharesItsTable)
     hashtab_chuck(table);
 }
 
+TEST_F(WalkTest, TheWalksAreMessagesOfThePatcher)
+{
+    for (const char *sel : {"dumpboxes", "iterate", "traverse", "traverseunique", "traverseclear", "find",
+                            "listfiles", "getnextloadbang", "setnextloadbang", "loadbang", "closebang"})
+        EXPECT_NE(zgetfn((object *)top, gensym(sel)), nullptr) << sel;
+    visit v;
+    long stopped = -1;
+    object_method(top, gensym("iterate"), (void *)iter_fn, &v, 4, &stopped);
+    EXPECT_EQ(v.log, (strings{"a", "s", "e", "n"}));
+    EXPECT_EQ(stopped, 0);
+    visit w;
+    long result = -1;
+    object_method(top, gensym("traverse"), (void *)trav_fn, &w, &result);
+    EXPECT_EQ(w.log, (strings{"pat:top", "pat:q", "pat:r"}));
+    q->p_visited = r->p_visited = 1;
+    EXPECT_EQ(object_method_typed(top, gensym("traverseclear"), 0, nullptr, nullptr), 0);
+    EXPECT_EQ(q->p_visited + r->p_visited, 0);
+}
+
 TEST_F(TraverseTest, ClearResetsEveryVisitedByte)
 {
     for (t_jpatcher *p : {top, q, r, ab})
