@@ -114,7 +114,15 @@ void jpatcher_definestylesfromdictionary(t_jpatcher *x, struct _dictionary *d, s
 /* A new box whose "style" is in conflicts keeps the look of the saved definition. */
 void jpatcher_checkstylename(t_jpatcher *x, t_jbox *b, struct _dictionary *conflicts);
 void jpatcher_restoredependencies(t_jpatcher *x, struct _dictionary *d);
-void jpatcher_init_snapshotlist(t_jpatcher *x);
+/* Adds the boxes, cords, styles, parameters and box groups of d (the top level holding "patcher", or the
+   patcher dictionary) to x: 0, or -1 for a class-namespace mismatch or a null argument. */
+t_plixerr jpatcher_pastefromdictionary(t_jpatcher *x, struct _dictionary *d);
+/* Evaluates legacy patcher text into x ("#P" is x meanwhile; with flag also "#PO"). 0. */
+long jpatcher_pastefrombinbuf(t_jpatcher *x, struct _binbuf *b, long flag);
+/* Appends "toolbaradditions" and "toolbarexclusions" of d to the patcher's toolbar lists. */
+void jpatcher_toolbarmods_fromdictionary(t_jpatcher *x, struct _dictionary *d);
+/* Makes the snapshot list of an outermost patcher from its patcher dictionary (d may be null). */
+void jpatcher_init_snapshotlist(t_jpatcher *x, struct _dictionary *d);
 void jpatcher_free_snapshotlist(t_jpatcher *x);
 /* Object atoms of all boxes in box-list order, for the caller to free; -1 for a null out-parameter. */
 t_plixerr jpatcher_getboxes(t_jpatcher *x, long *count, atom **argv);
@@ -123,7 +131,7 @@ symbol *jpatcher_getfiletype(t_jpatcher *x);
 t_fourcc jpatcher_filetype(t_jpatcher *x);
 void jpatcher_unfreeze(t_jpatcher *x);
 void jpatcher_setproject(t_jpatcher *x, object *project);
-void jpatcher_parentpatcher_changed(t_jpatcher *x);
+void jpatcher_parentpatcher_changed(t_jpatcher *x, object *project);
 void jpatcher_dopupdate(symbol *classname);   /* reloads the instances of a changed abstraction */
 
 /* ==== Saving a patcher to a file ============================================================ */
@@ -140,10 +148,13 @@ t_plixerr jpatcher_buildtohandle(t_jpatcher *x, t_handle *h);
 
 /* ==== Load-bangs, close-bangs and free-bangs ================================================ */
 
+/* The patcher's link in the built-in objects' load-bang queue. */
 void jpatcher_getnextloadbang(t_jpatcher *x, t_jpatcher **next);
 void jpatcher_setnextloadbang(t_jpatcher *x, t_jpatcher *next);
+/* At most once per event serial: "preset" objects, then the ordinary ones (subpatchers among them), then
+   "loadbang", "loadmess" and "patcherargs"; then the snapshot list's restore. */
 void jpatcher_loadbang(t_jpatcher *x);
-void jpatcher_closebang(t_jpatcher *x);
+void jpatcher_closebang(t_jpatcher *x);   /* the patcher's own objects only, not its subpatchers' */
 void jpatcher_freebang(t_jpatcher *x);   /* through the patcher and all its subpatchers */
 long jpatcher_loadbangfun(void *data, void *item);
 long jpatcher_closebangfun(void *data, void *item);
@@ -472,8 +483,16 @@ long jpatcher_traverseclear(t_jpatcher *x);
 /* Boxes whose class, text or name match; ids and pairs are new arrays for the caller. */
 t_plixerr jpatcher_find(t_jpatcher *x, const char *text, long flags, long *count, atom **ids, long *count2,
                         atom **pairs);
+/* Opens a text-editor window ("jed", nobox) listing the abstractions and plug-in classes of x's tree; nothing
+   when there is no such class. */
 void jpatcher_listfiles(t_jpatcher *x);
-void jpatcher_dumpboxes(t_jpatcher *x);
+void jpatcher_dumpboxes(t_jpatcher *x);   /* "dump" to every box, in box-list order */
+/* The record of jpatcher_find_title_cb: the wanted title in, the matching object's "patcher" out. */
+typedef struct _jpatcher_titlerecord {
+    symbol *tr_title;
+    object *tr_patcher;
+} t_jpatcher_titlerecord;
+/* 1 when o's "title" attribute is the record's title (its "patcher" attribute then goes into the record). */
 long jpatcher_find_title_cb(object *o, void *record);
 
 /* ==== New patcher, opening and patcher services ============================================= */
@@ -907,6 +926,8 @@ long ispatcher(object *o);
 long isnewex(object *o);
 long isbpatcher(object *o);
 long newex_knows(t_jbox *b, symbol *selector);   /* -1 (true) or 0 */
+/* The object's subpatcher at *index through its "subpatcher" method, or null; *index advances after each call
+   that found the method. */
 void *object_subpatcher(object *o, long *index, void *arg);
 long patcher_eachdo(t_jpatcher_traversefn fn, void *arg);   /* always 0 */
 long patcher_doeachdo(object *o, void *record);              /* always 0 */

@@ -18,32 +18,6 @@ t_plixerr jpatcher_attrset_showontab(t_jpatcher *, void *, long, atom *) { retur
 void jpatcher_imbed(t_jpatcher *, t_jbox *) {}
 void jpatcher_allowmod(t_jpatcher *) {}
 void jpatcher_snaptogrid_notify(t_jpatcher *) {}
-t_plixerr jpatcher_appendtodictionary(t_jpatcher *, struct _dictionary *) { return -1; }
-void jpatcher_appendappversiontodictionary(t_jpatcher *, struct _dictionary *) {}
-void jpatcher_appendclassnamespacetodictionary(t_jpatcher *, struct _dictionary *) {}
-void jpatcher_doappendboxestodictionary(t_jpatcher *, struct _dictionary *, long) {}
-void jpatcher_appendboxestodictionary(t_jpatcher *, struct _dictionary *, long, atom *) {}
-void jpatcher_doappendlinestodictionary(t_jpatcher *, struct _dictionary *, long) {}
-void jpatcher_appendlinestodictionary(t_jpatcher *, struct _dictionary *, long, atom *) {}
-void jpatcher_snapshot_appendtodictionary(t_jpatcher *, struct _dictionary *) {}
-void jpatcher_toolbarmods_appendtodictionary(t_jpatcher *, struct _dictionary *) {}
-object *jpatcher_get_snapshotlist(t_jpatcher *) { return nullptr; }
-t_plixerr jpatcher_pastefromdictionary(t_jpatcher *, struct _dictionary *) { return -1; }
-long jpatcher_pastefrombinbuf(t_jpatcher *, struct _binbuf *, long) { return 0; }
-void jpatcher_toolbarmods_fromdictionary(t_jpatcher *, struct _dictionary *) {}
-void jpatcher_definestylesfromdictionary(t_jpatcher *, struct _dictionary *, struct _dictionary *, long *) {}
-void jpatcher_checkstylename(t_jpatcher *, t_jbox *, struct _dictionary *) {}
-void jpatcher_restoredependencies(t_jpatcher *, struct _dictionary *) {}
-void jpatcher_init_snapshotlist(t_jpatcher *) {}
-void jpatcher_free_snapshotlist(t_jpatcher *) {}
-t_plixerr jpatcher_getboxes(t_jpatcher *, long *, atom **) { return -1; }
-t_jpatcher *jpatcher_get_hubholder(t_jpatcher *) { return nullptr; }
-symbol *jpatcher_getfiletype(t_jpatcher *) { return nullptr; }
-t_fourcc jpatcher_filetype(t_jpatcher *) { return 0; }
-void jpatcher_unfreeze(t_jpatcher *) {}
-void jpatcher_setproject(t_jpatcher *, object *) {}
-void jpatcher_parentpatcher_changed(t_jpatcher *) {}
-void jpatcher_dopupdate(symbol *) {}
 t_plixerr jpatcher_saveto(t_jpatcher *, object *, const char *, short, long) { return -1; }
 void jpatcher_filename(t_jpatcher *, symbol *, short) {}
 void jpatcher_write(t_jpatcher *, symbol *, long, atom *) {}
@@ -51,16 +25,6 @@ void jpatcher_writeas(t_jpatcher *, symbol *, long, atom *) {}
 t_plixerr jpatcher_savetohandle(t_jpatcher *, t_handle *) { return -1; }
 t_plixerr jpatcher_savetarvixdevicetohandle(t_jpatcher *, t_handle *) { return -1; }
 t_plixerr jpatcher_buildtohandle(t_jpatcher *, t_handle *) { return -1; }
-void jpatcher_getnextloadbang(t_jpatcher *, t_jpatcher **) {}
-void jpatcher_setnextloadbang(t_jpatcher *, t_jpatcher *) {}
-void jpatcher_loadbang(t_jpatcher *) {}
-void jpatcher_closebang(t_jpatcher *) {}
-void jpatcher_freebang(t_jpatcher *) {}
-long jpatcher_loadbangfun(void *, void *) { return 0; }
-long jpatcher_closebangfun(void *, void *) { return 0; }
-long jpatcher_aftersnapshotrestorefun(void *, void *) { return 0; }
-long jpatcher_freebang_iterfn(void *, void *) { return 0; }
-long jpatcher_freebang_traversefn(t_jpatcher *, void *) { return 0; }
 struct _jpath *jpatchline_getpath(t_jpatchline *) { return nullptr; }
 struct _jpath *jpatchline_getstrokedpath(t_jpatchline *) { return nullptr; }
 void jpatchline_updatepath(t_jpatchline *) {}
@@ -272,15 +236,6 @@ void jpatcher_savedependencies(t_jpatcher *, struct _dictionary *) {}
 void jpatcher_doappenddependencycachetodictionary(t_jpatcher *, struct _dictionary *, long) {}
 long jpatcher_unique3rdpartyexternslist(struct _linklist *, object *) { return 0; }
 void jpatcher_dependency(t_jpatcher *, symbol *, long, atom *) {}
-t_jpatcher *jpatcher_iterate(t_jpatcher *, t_jpatcher_iterfn, void *, long, long *) { return nullptr; }
-long jpatcher_traverse_flags(t_jpatcher *, t_jpatcher_traversefn, void *, long *, long) { return 0; }
-void *jpatcher_traverse(t_jpatcher *, t_jpatcher_traversefn, void *, long *) { return nullptr; }
-long jpatcher_traverseunique(t_jpatcher *, t_jpatcher_traversefn, void *, struct _hashtab *, long *) { return 0; }
-long jpatcher_traverseclear(t_jpatcher *) { return 0; }
-t_plixerr jpatcher_find(t_jpatcher *, const char *, long, long *, atom **, long *, atom **) { return -1; }
-void jpatcher_listfiles(t_jpatcher *) {}
-void jpatcher_dumpboxes(t_jpatcher *) {}
-long jpatcher_find_title_cb(object *, void *) { return 0; }
 t_jpatcher *jpatcher_newdefault() { return nullptr; }
 void jpatcher_helpname(t_jpatcher *, char *) {}
 void jpatcher_contextmenu(t_jpatcher *, long *, symbol **) {}
@@ -663,7 +618,6 @@ long ispatcher(object *) { return 0; }
 long isnewex(object *) { return 0; }
 long isbpatcher(object *) { return 0; }
 long newex_knows(t_jbox *, symbol *) { return 0; }
-void *object_subpatcher(object *, long *, void *) { return nullptr; }
 long patcher_eachdo(t_jpatcher_traversefn, void *) { return 0; }
 long patcher_doeachdo(object *, void *) { return 0; }
 t_plixerr patcher_boxname(void *, t_jbox *, symbol **) { return -1; }

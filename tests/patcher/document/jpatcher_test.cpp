@@ -63,6 +63,13 @@ std::vector<Event> events_named(const std::string &what)
 /* ---- A box stand-in: the box header alone; it unlinks itself when freed, as boxes do ---- */
 
 plixclass *s_fakebox;
+extern std::vector<std::string> g_seamcalls;
+
+/* A box without an object hears the free-bang itself. */
+void fakebox_freebang(t_jbox *)
+{
+    g_seamcalls.push_back("freebang");
+}
 
 void fakebox_free(t_jbox *b)
 {
@@ -74,6 +81,7 @@ t_jbox *fakebox_new(t_jpatcher *p, const char *id = nullptr)
 {
     if (!s_fakebox) {
         s_fakebox = class_new("doc_fakebox", nullptr, PLIX_METHOD(fakebox_free), (long)sizeof(t_jbox), nullptr, 0);
+        class_addmethod(s_fakebox, PLIX_METHOD(fakebox_freebang), "freebang", 0);
         class_obexoffset_set(s_fakebox, (long)offsetof(t_jbox, b_obex));
     }
     auto *b = (t_jbox *)object_alloc(s_fakebox);
@@ -223,17 +231,14 @@ void rec_dequeue(t_jpatcher *)
 {
     g_seamcalls.push_back("dequeue");
 }
-void rec_freebangs(t_jpatcher *)
-{
-    g_seamcalls.push_back("freebangs");
-}
 void rec_wsremove(t_jpatcher *)
 {
     g_seamcalls.push_back("workspace_remove");
 }
-void rec_snapshot(t_jpatcher *, t_dictionary *)
+object *rec_snapshot(t_jpatcher *, t_dictionary *)
 {
     g_seamcalls.push_back("snapshot");
+    return nullptr;
 }
 long rec_color(symbol *cls, symbol *attr, t_jrgba *out)
 {
@@ -253,7 +258,6 @@ protected:
         saved = g_jpatcher_seams;
         g_jpatcher_seams.loadbang_enqueue = rec_enqueue;
         g_jpatcher_seams.loadbang_dequeue = rec_dequeue;
-        g_jpatcher_seams.freebangs = rec_freebangs;
         g_jpatcher_seams.workspace_remove = rec_wsremove;
         g_jpatcher_seams.snapshotlist_new = rec_snapshot;
         g_events.clear();
@@ -641,7 +645,8 @@ TEST_F(JpatcherTest, TeardownFreesCordsBeforeBoxesBackFirstAndLeavesViews)
     EXPECT_EQ(notices[0].s, gensym("free"));
     EXPECT_EQ(notices[0].who, v1);
     EXPECT_EQ(notices[1].who, v2);
-    EXPECT_EQ(g_seamcalls, (std::vector<std::string>{"workspace_remove", "freebangs", "dequeue"}));
+    EXPECT_EQ(g_seamcalls,
+              (std::vector<std::string>{"workspace_remove", "freebang", "freebang", "freebang", "dequeue"}));
     object_free(v1);
     object_free(v2);
 }
