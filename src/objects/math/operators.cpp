@@ -18,6 +18,7 @@
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
+#include "kernel/text/atombuf.h"
 #include "patcher/box/textfield.h"
 #include "patcher/patcher.h"
 
@@ -149,7 +150,15 @@ long binop_opname(object *x, char *text, long size)
         return -1;
     text[0] = 0;
     t_jbox *b = jpatcher_getjboxfromobj(x);
-    const char *t = b ? textfield_gettext(jbox_get_textfield(b)) : nullptr;
+    if (!b)
+        return -1;
+    // The box keeps its text as atoms, the typed name first; the text field holds it only once shown.
+    atom first;
+    const char *t = nullptr;
+    if (b->b_binbuf && atombuf_firstatom(b->b_binbuf, &first) == 0 && first.a_type == A_SYM && first.a_w.w_sym)
+        t = first.a_w.w_sym->s_name;
+    else
+        t = textfield_gettext(jbox_get_textfield(b));
     if (!t || !t[0])
         return -1;
     size_t n = std::strcspn(t, " ");

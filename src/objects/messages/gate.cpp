@@ -374,7 +374,7 @@ void switch_setup(void)
     class_addmethod(c, PLIX_METHOD(stdfloat), "float", A_FLOAT, 0);
     class_addmethod(c, PLIX_METHOD(switch_bang), "bang", 0);
     class_addmethod(c, PLIX_METHOD(switch_assist), "assist", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(stdinletinfo), "inletinfo", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(leftcold_inletinfo), "inletinfo", A_CANT, 0);
     class_register(gensym("box"), c);
     s_switch_class = c;
 }
