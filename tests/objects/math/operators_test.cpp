@@ -5,6 +5,9 @@
 #include "objects/objects_helper.h"
 #include "postcapture.h"
 
+#include "files/kinds/kinds.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/ports/inlet.h"
@@ -244,4 +247,40 @@ TEST(Operators, AssistanceAndColdInlet)
     EXPECT_EQ((long)(t_ptr_int)object_method(loose, gensym("opname"), name, (void *)16), -1);
     object_free(loose);
     object_free(p);
+}
+
+TEST(Operators, NamesAndFileNames)
+{
+    struct Case {
+        const char *name, *file;
+        bool floatform;
+    } cases[] = {
+        {"+", "plus", true},           {"-", "minus", true},          {"*", "times", true},
+        {"/", "div", true},            {">", "greaterthan", true},    {">=", "greaterthaneq", true},
+        {"<", "lessthan", true},       {"<=", "lessthaneq", true},    {"==", "equals", true},
+        {"!=", "notequals", true},     {"&&", "logand", false},       {"&", "bitand", false},
+        {"||", "logor", false},        {"|", "bitor", false},         {"%", "modulo", true},
+        {">>", "shiftright", false},   {"<<", "shiftleft", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        plixclass *ic = class_findbyname(gensym("box"), gensym(c.name));
+        ASSERT_NE(ic, nullptr);
+        EXPECT_EQ(ic->c_filename, gensym(c.file));
+        char file[NAMETAB_FILENAME_SIZE] = "";
+        EXPECT_EQ(nametab_filename(file, gensym(c.name)), 1);
+        EXPECT_STREQ(file, c.file);
+        // The name stays with the integer class; a float argument reaches the float class all the same.
+        atom a;
+        atom_setfloat(&a, 1.0);
+        PostCapture cap;
+        object *o = (object *)object_new_typed(gensym("box"), gensym(c.name), 1, &a);
+        cap.text();
+        EXPECT_EQ(o != nullptr, c.floatform);
+        if (o) {
+            EXPECT_NE(object_class(o), ic);
+            EXPECT_EQ(object_classname(o), gensym(c.name));
+            object_free(o);
+        }
+    }
 }
