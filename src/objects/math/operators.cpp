@@ -1,9 +1,8 @@
 /*
-** The two-operand operators ("+" ... "<<"): an integer form and, for eleven of them, a float form with the
-** same class name, chosen by the type of the creation argument. Every output is computed anew from the two
-** stored operands. Integer arithmetic wraps in 64 bits and never traps: it runs in unsigned arithmetic, shift
-** counts are taken modulo 64, "/" and "%" never hold a zero divisor, and the one quotient that overflows
-** (the smallest integer by -1) wraps like every other result.
+** The two-operand operators ("+" ... "<<"): an integer form and, for eleven of them, a float form under the
+** same name, chosen by the creation argument's type; every output is computed anew from both operands.
+** Integer arithmetic wraps in 64 bits and never traps: unsigned arithmetic, shift counts modulo 64, no zero
+** divisor is ever stored, and the smallest integer divided by -1 wraps to itself.
 */
 #include "objects/objects.h"
 

@@ -59,6 +59,7 @@ plixclass *s_gate_class = nullptr;
 void gate_int(t_gate *x, t_atom_long n)
 {
     long open = n == 0 ? 0 : n < 0 ? 1 : (long)clamp(n, 1, x->g_count);
+    assert(open >= 0 && open <= x->g_count);
     inlet_to(x->g_in, open ? (object *)x->g_outlets[open - 1] : nullptr);
     x->g_open = open;
 }
@@ -118,6 +119,7 @@ void switch_int(t_switch *x, t_atom_long n)
 {
     // The magnitude, without negating the smallest integer.
     long open = n < 0 ? (n < -(t_atom_long)x->s_count ? x->s_count : (long)-n) : (long)clamp(n, 0, x->s_count);
+    assert(open >= 0 && open <= x->s_count);
     if (open == x->s_open)
         return;
     if (x->s_open)
