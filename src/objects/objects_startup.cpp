@@ -1,6 +1,6 @@
 /*
-** The built-in classes' start-up: every family's set-up call, in one list, run once on the main thread after
-** the patcher classes exist. Each family keeps its lines in its own block.
+** The start-up of the built-in classes: one call per family, in a block per family, each class made once.
+** Runs from plix_startup after patcher_startup, on the main thread.
 */
 #include "objects/objects.h"
 
@@ -10,15 +10,13 @@ extern "C" void objects_startup(void)
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        /* ---- operators ---- */
-        // Their set-up belongs to the early start-up; it runs first here, so the operators still exist
-        // before any other built-in class and before any patcher loads.
+        // ---- operators ----
+        // Their set-up belongs to the early start-up; it runs first here instead, so the operators still
+        // exist before every other built-in class.
         obj2_init();
-
-        /* ---- pack ---- */
+        // ---- pack ----
         pack_setup();
-
-        /* ---- gate, switch, swap and grab ---- */
+        // ---- gate, switch, swap and grab ----
         gate_setup();
         switch_setup();
         c_swap();

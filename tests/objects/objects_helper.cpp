@@ -28,7 +28,6 @@ typedef struct _testrec {
 } t_testrec;
 
 plixclass *s_rec_class = nullptr;
-bool s_loaded_by_file = false;
 
 std::string number_text(double f)
 {
@@ -108,26 +107,6 @@ t_jpatcher *empty_patcher()
     return (t_jpatcher *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr);
 }
 
-/* Every box and cord of the file dictionary's patcher, made by message. */
-void build_from(t_jpatcher *p, t_dictionary *file)
-{
-    object *pd = nullptr;
-    if (dictionary_getdictionary(file, gensym("patcher"), &pd) || !pd)
-        return;
-    long n = 0;
-    atom *av = nullptr;
-    if (!dictionary_getatoms((t_dictionary *)pd, gensym("boxes"), &n, &av))
-        for (long i = 0; i < n; i++) {
-            atom rv;
-            object_method_typed(p, gensym("newobject"), 1, av + i, &rv);
-        }
-    if (!dictionary_getatoms((t_dictionary *)pd, gensym("lines"), &n, &av))
-        for (long i = 0; i < n; i++) {
-            atom rv;
-            object_method_typed(p, gensym("newpatchline"), 1, av + i, &rv);
-        }
-}
-
 /* 1 when every box the file names is in the patcher. */
 bool has_all_boxes(t_jpatcher *p, t_dictionary *file)
 {
@@ -176,21 +155,14 @@ t_jpatcher *fixture_patcher(const char *name)
     if (path_frompathname(full.c_str(), &path, file) || dictionary_read(file, path, &d) || !d)
         return nullptr;
     auto *p = (t_jpatcher *)jpatcher_load(file, path, 0, nullptr);
-    s_loaded_by_file = p && has_all_boxes(p, d);
-    if (!s_loaded_by_file) {
-        // The loader does not build boxes yet: the same patcher, made box by box from the file.
-        if (p)
-            object_free(p);
-        p = empty_patcher();
-        if (p)
-            build_from(p, d);
+    if (p && !has_all_boxes(p, d)) {
+        object_free(p);
+        p = nullptr;
     }
     object_free(d);
     rec_clear();
     return p;
 }
-
-bool fixture_loaded_by_file() { return s_loaded_by_file; }
 
 static t_jbox *make_box(t_jpatcher *p, const std::string &text, double y)
 {

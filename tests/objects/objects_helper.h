@@ -15,12 +15,9 @@ void rec_clear();
 /* The log joined with " | ", then cleared. */
 std::string rec_take();
 
-/* A patcher from tests/objects/fixtures/<name>: loaded from the file when the loader builds boxes, else the
-** same boxes and cords made from the file's dictionary by "newobject" and "newpatchline". Freed with
-** object_free; null when the file cannot be read. */
+/* The patcher of tests/objects/fixtures/<name>, loaded by the patcher file loader (jpatcher_load). Freed with
+** object_free; null when the file cannot be read or the loaded patcher lacks a box the file names. */
 t_jpatcher *fixture_patcher(const char *name);
-/* How the last fixture_patcher made its patcher: true when the file loader did. */
-bool fixture_loaded_by_file();
 
 /* A patcher with one object box of that text whose outlets each go to a recorder tagged "o0", "o1", ... */
 t_jpatcher *single_box_patcher(const std::string &text, t_jbox **box);
