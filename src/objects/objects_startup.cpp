@@ -1,10 +1,27 @@
 /*
-** The built-in objects' start, after the patcher's: each block fills what its objects offer the layers below.
+** The start-up of the built-in classes: one call per family, in a block per family, each class made once.
+** Runs from plix_startup after patcher_startup, on the main thread.
 */
 #include "objects/objects.h"
 
+#include <mutex>
+
 extern "C" void objects_startup(void)
 {
-    /* ---- load-bang queue ---- */
-    loadbang_queue_startup();
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // ---- operators ----
+        // Their set-up belongs to the early start-up; it runs first here instead, so the operators still
+        // exist before every other built-in class.
+        obj2_init();
+        // ---- pack ----
+        pack_setup();
+        // ---- gate, switch, swap and grab ----
+        gate_setup();
+        switch_setup();
+        c_swap();
+        grab_setup();
+        // ---- load-bang queue ----
+        loadbang_queue_startup();
+    });
 }
