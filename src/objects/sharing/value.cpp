@@ -191,13 +191,19 @@ typedef struct _pvar {
     t_jpatcher *p_patcher;     /* its patcher (attached to); null once the patcher goes */
 } t_pvar;
 
+/* The object behind a box (the box itself for an interface box): a plain read of the box header. */
+object *box_object(t_jbox *b)
+{
+    return b->b_firstin ? b->b_firstin : (object *)b;
+}
+
 /* The object of the box that now has the followed name, or null. */
 object *pvar_lookup(t_pvar *x)
 {
     if (!x->p_patcher || !x->p_name || x->p_name == empty())
         return nullptr;
     t_jbox *b = jpatcher_getnamedbox(x->p_patcher, x->p_name);
-    return b ? jbox_get_object((object *)b) : nullptr;
+    return b ? box_object(b) : nullptr;
 }
 
 /* Lets go of the target's outlets; detach false when the target is already going (its notice is running). */
