@@ -258,3 +258,27 @@ std::string rt_assist(t_jbox *b, long kind, long n, char *cold)
     }
     return text;
 }
+
+Rig::Rig(const std::string &text)
+{
+    P = rt_build({text}, {});
+    if (P.boxes.empty() || !P.boxes[0])
+        return;
+    long n = jbox_numoutlets(P.boxes[0]);
+    for (long k = 0; k < n; k++) {
+        t_jbox *r = rt_box(P.p, "msgrec " + std::to_string(k), 200, 10 + 30.0 * (double)k);
+        P.boxes.push_back(r);
+        rt_connect(P.p, P.boxes[0], k, r, 0);
+    }
+    reclog_clear();
+}
+
+std::string rt_run(const std::string &text, const std::vector<Input> &inputs)
+{
+    Rig rig(text);
+    if (!rig.box() || !rig.P.obj(0))
+        return "<no object>";
+    for (const Input &in : inputs)
+        rt_send_inlet(rig.box(), in.inlet, in.message);
+    return reclog_joined();
+}

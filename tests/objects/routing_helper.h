@@ -48,3 +48,22 @@ void rt_send_inlet(t_jbox *b, long n, const std::string &message);
 /* The object's own assistance text of inlet (kind 1) or outlet (kind 2) n of box b (the box adds its own
    prefix when it shows it); cold is set from the object's "inletinfo" (0 without one). */
 std::string rt_assist(t_jbox *b, long kind, long n, char *cold = nullptr);
+
+/* One object under test (box 0 of a new patcher) with a recorder "msgrec k" on each outlet k, log cleared. */
+struct Rig {
+    Patch P;
+    explicit Rig(const std::string &text);
+    ~Rig() { P.free(); }
+    Rig(const Rig &) = delete;
+    Rig &operator=(const Rig &) = delete;
+    t_jbox *box() const { return P.boxes.empty() ? nullptr : P.boxes[0]; }
+};
+
+/* A message for inlet n of the object under test. */
+struct Input {
+    long inlet;
+    const char *message;
+};
+
+/* The log after sending the inputs in order to a fresh rig of that text; "<no object>" when none was made. */
+std::string rt_run(const std::string &text, const std::vector<Input> &inputs);

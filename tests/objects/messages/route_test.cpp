@@ -12,57 +12,22 @@
 
 namespace {
 
-/* Box 0 is the object under test; recorder k takes its outlet k and logs as "k:". */
-struct Rig {
-    Patch P;
-    explicit Rig(const std::string &text)
-    {
-        P = rt_build({text}, {});
-        if (P.boxes.empty() || !P.boxes[0])
-            return;
-        long n = jbox_numoutlets(P.boxes[0]);
-        for (long k = 0; k < n; k++) {
-            t_jbox *r = rt_box(P.p, "msgrec " + std::to_string(k), 200, 10 + 30.0 * (double)k);
-            P.boxes.push_back(r);
-            rt_connect(P.p, P.boxes[0], k, r, 0);
-        }
-        reclog_clear();
-    }
-    ~Rig() { P.free(); }
-    t_jbox *box() const { return P.boxes.empty() ? nullptr : P.boxes[0]; }
-};
-
-struct Input {
-    long inlet;
-    const char *message;
-};
-
 struct FlowCase {
     const char *text;
     std::vector<Input> inputs;
     const char *outputs;   // the recorders' log joined with "|"
 };
 
-std::string run(const FlowCase &c)
-{
-    Rig rig(c.text);
-    if (!rig.box() || !rig.P.obj(0))
-        return "<no object>";
-    for (const Input &in : c.inputs)
-        rt_send_inlet(rig.box(), in.inlet, in.message);
-    return reclog_joined();
-}
+class RouteFlow : public ::testing::TestWithParam<FlowCase> {};
 
-class Flow : public ::testing::TestWithParam<FlowCase> {};
-
-TEST_P(Flow, OutputsInOrder)
+TEST_P(RouteFlow, OutputsInOrder)
 {
     const FlowCase &c = GetParam();
-    EXPECT_EQ(run(c), c.outputs) << c.text;
+    EXPECT_EQ(rt_run(c.text, c.inputs), c.outputs) << c.text;
 }
 
 // clang-format off
-INSTANTIATE_TEST_SUITE_P(Route, Flow, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Route, RouteFlow, ::testing::Values(
     // No arguments: the value int 0.
     FlowCase{"route", {{0, "int 0"}, {0, "int 1"}, {0, "foo 2"}}, "0:bang|1:int 1|1:foo 2"},
     // Equal values fire every match, leftmost first.
@@ -89,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Route, Flow, ::testing::Values(
     FlowCase{"routepass foo", {{0, "foo bar 3"}, {0, "foo"}}, "0:foo bar 3|0:foo"}
 ));
 
-INSTANTIATE_TEST_SUITE_P(Messfilt, Flow, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Messfilt, RouteFlow, ::testing::Values(
     // Every match fires, the last argument's first.
     FlowCase{"messfilt foo foo", {{0, "foo"}}, "1:bang|0:bang"},
     FlowCase{"messfilt int float list bang foo",
@@ -101,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(Messfilt, Flow, ::testing::Values(
     FlowCase{"messfilt", {{0, "foo 1"}}, "0:foo 1"}
 ));
 
-INSTANTIATE_TEST_SUITE_P(Select, Flow, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Select, RouteFlow, ::testing::Values(
     FlowCase{"select 1 2", {{0, "float 2.7"}, {0, "int 3"}, {0, "int 1"}, {0, "float -1.5"}},
              "1:bang|2:int 3|0:bang|2:float -1.5"},
     // Only the first match fires.
@@ -130,9 +95,9 @@ struct AssistCase {
     const char *label;
 };
 
-class Assist : public ::testing::TestWithParam<AssistCase> {};
+class RouteAssist : public ::testing::TestWithParam<AssistCase> {};
 
-TEST_P(Assist, Label)
+TEST_P(RouteAssist, Label)
 {
     const AssistCase &c = GetParam();
     Rig rig(c.text);
@@ -141,7 +106,7 @@ TEST_P(Assist, Label)
 }
 
 // clang-format off
-INSTANTIATE_TEST_SUITE_P(Texts, Assist, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Texts, RouteAssist, ::testing::Values(
     AssistCase{"route 1 foo 2.5", 1, 0, "Number or list to be Routed"},
     AssistCase{"route 1 foo 2.5", 1, 1, "Change Selector for Match 1"},
     AssistCase{"route 1 foo 2.5", 1, 2, "Change Selector for Match foo"},
