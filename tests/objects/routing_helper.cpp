@@ -9,6 +9,7 @@
 #include "kernel/ports/inlet.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
+#include "kernel/text/binbuf.h"
 #include "kernel/threads/systhread.h"
 
 #include <cstddef>
@@ -112,6 +113,26 @@ void rec_anything(t_msgrec *x, symbol *s, long ac, atom *av)
     log_msg(x, s, ac, av);
 }
 
+/* Stores its state in the current preset buffer as (itself, "msgrec", tag); a recorder tagged "big" stores
+   300 numbers after that. */
+void rec_preset(t_msgrec *x)
+{
+    auto *b = (t_binbuf *)gensym("_preset")->s_thing;
+    if (!b)
+        return;
+    std::vector<atom> av(3);
+    atom_setobj(&av[0], x);
+    atom_setsym(&av[1], gensym("msgrec"));
+    atom_setsym(&av[2], x->r_tag);
+    if (x->r_tag == gensym("big"))
+        for (long i = 0; i < 300; i++) {
+            atom a;
+            atom_setlong(&a, i);
+            av.push_back(a);
+        }
+    binbuf_insert(b, nullptr, (long)av.size(), av.data());
+}
+
 } // namespace
 
 void msgrec_setup()
@@ -125,6 +146,7 @@ void msgrec_setup()
     class_addmethod(s_rec, PLIX_METHOD(rec_float), "float", A_FLOAT, 0);
     class_addmethod(s_rec, PLIX_METHOD(rec_anything), "list", A_GIMME, 0);
     class_addmethod(s_rec, PLIX_METHOD(rec_anything), "anything", A_GIMME, 0);
+    class_addmethod(s_rec, PLIX_METHOD(rec_preset), "preset", 0);
     class_register(gensym("box"), s_rec);
 }
 

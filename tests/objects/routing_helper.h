@@ -1,5 +1,6 @@
 // Shared helpers of the message-routing object tests: a recording box class ("msgrec <tag>") whose inlet takes
-// every message and logs it as "tag:selector atoms" in arrival order, patchers built from a box list and a cord
+// every message and logs it as "tag:selector atoms" in arrival order (and which answers "preset" by storing
+// itself, "msgrec" and its tag in the current preset buffer), patchers built from a box list and a cord
 // list, messages written as text ("int 5", "list 1 2.5 foo", "foo bar"), and assistance texts of a box.
 #pragma once
 
