@@ -15,6 +15,7 @@
 #include "kernel/ports/channels.h"
 #include "kernel/ports/outlet.h"
 #include "kernel/registry/notify.h"
+#include "kernel/registry/registry.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
@@ -206,6 +207,20 @@ object *pvar_lookup(t_pvar *x)
     return b ? box_object(b) : nullptr;
 }
 
+/* Attaches x to server, registering the server under a unique name when it has none; false when x is not
+** attached (then x will hear nothing from it, and must not rely on it). */
+bool attach(t_pvar *x, object *server)
+{
+    symbol *ns = nullptr, *name = nullptr;
+    if (object_findregisteredbyptr(&ns, &name, server) != 0) {
+        if (object_register(csym_nobox, symbol_unique(), server) != server)
+            return false;
+        if (object_findregisteredbyptr(&ns, &name, server) != 0)
+            return false;
+    }
+    return object_attach(ns, name, x) == server;
+}
+
 /* Lets go of the target's outlets; detach false when the target is already going (its notice is running). */
 void pvar_release(t_pvar *x, bool detach)
 {
@@ -238,7 +253,7 @@ void pvar_connect(t_pvar *x, object *o)
     if (!o)
         return;
     // Attached first: the target tells us when it is freed, so it is never used after that.
-    if (!object_attach_byptr_register(x, o, csym_nobox))
+    if (!attach(x, o))
         return;
     x->p_target = o;
     long n = outlet_count(o);
@@ -264,7 +279,7 @@ void *pvar_new(symbol *, long ac, atom *av)
         if (zgetfn((object *)x->p_patcher, sym("addpvar")))
             object_method(x->p_patcher, sym("addpvar"), x);
         // The patcher tells its clients when a box gets or loses a name.
-        if (object_attach_byptr_register(x, x->p_patcher, csym_nobox) == nullptr)
+        if (!attach(x, (object *)x->p_patcher))
             x->p_patcher = nullptr;
     }
     if (ac > 0 && av[0].a_type == A_LONG) {
