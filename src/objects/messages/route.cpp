@@ -573,6 +573,7 @@ extern "C" void route_initclass(void)
     class_addmethod(c, PLIX_METHOD(route_bang), "bang", 0);
     class_addmethod(c, PLIX_METHOD(route_assist), "assist", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(route_helpname), "helpname", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(stdinletinfo), "inletinfo", A_CANT, 0);   // values change silently
     class_register(csym_box, c);
     class_alias(c, gensym("routepass"));
     s_route_class = c;

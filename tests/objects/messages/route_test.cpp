@@ -6,6 +6,9 @@
 #include "../routing_helper.h"
 #include "postcapture.h"
 
+#include "kernel/objects/dispatch.h"
+#include "kernel/symbols/symbol.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -152,14 +155,32 @@ TEST(RoutePorts, MessfiltKeepsTenSelectorsAndSaysSo)
     EXPECT_EQ(reclog_joined(), "10:k 1|9:int 1");
 }
 
-TEST(RoutePorts, SelectRightInletsAreCold)
+TEST(RoutePorts, RightInletsAreColdTheLeftOneHot)
 {
-    Rig rig("select 1 2");
-    char cold = -1;
-    rt_assist(rig.box(), 1, 0, &cold);
-    EXPECT_EQ(cold, 0);
-    rt_assist(rig.box(), 1, 2, &cold);
-    EXPECT_EQ(cold, 1);
+    for (const char *text : {"select 1 2", "route 1 2", "routepass a b"}) {
+        Rig rig(text);
+        char cold = -1;
+        rt_assist(rig.box(), 1, 0, &cold);
+        EXPECT_EQ(cold, 0) << text;
+        for (long n : {1, 2}) {
+            cold = -1;
+            rt_assist(rig.box(), 1, n, &cold);
+            EXPECT_EQ(cold, 1) << text << " inlet " << n;
+        }
+    }
+}
+
+TEST(RoutePorts, HelpNameFollowsTheModeTypedName)
+{
+    typedef void (*helpname_fn)(object *, char *);
+    for (auto [text, name] : {std::pair<const char *, const char *>{"route 1", "route"}, {"routepass 1", "routepass"}}) {
+        Rig rig(text);
+        auto fn = (helpname_fn)(void (*)(void))zgetfn(rig.P.obj(0), gensym("helpname"));
+        ASSERT_NE(fn, nullptr);
+        char buf[64] = "";
+        fn(rig.P.obj(0), buf);
+        EXPECT_STREQ(buf, name);
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "../routing_helper.h"
 #include "postcapture.h"
 
+#include "kernel/attributes/objattr.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/obex.h"
@@ -261,6 +262,22 @@ TEST(SendReceive, ContextMenuOffersThePartnerAndCutsLongNamesSafely)
     EXPECT_EQ(cut[0].size(), 511u);
     EXPECT_EQ(cut[0].compare(0, 15, "Create receive "), 0);
     EXPECT_NE(posted.find("send: channel name too long"), std::string::npos) << posted;
+    P.free();
+}
+
+TEST(SendReceive, DoubleClickIsLabelledAndCheckinAnswersZero)
+{
+    std::string n = fresh("sr_label");
+    Patch P = rt_build({"s " + n, "r " + n}, {});
+    for (size_t k = 0; k < 2; k++) {
+        object *mo = class_getmethod_object(object_class(P.obj(k)), gensym("dblclick"));
+        ASSERT_NE(mo, nullptr) << k;
+        EXPECT_EQ(object_attr_getsym(mo, gensym("label")), gensym("Show Others")) << k;
+    }
+    typedef long (*checkin_fn)(object *);
+    auto fn = (checkin_fn)(void (*)(void))zgetfn(P.obj(0), gensym("checkin"));
+    ASSERT_NE(fn, nullptr);
+    EXPECT_EQ(fn(P.obj(0)), 0);
     P.free();
 }
 
