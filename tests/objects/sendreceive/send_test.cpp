@@ -9,9 +9,11 @@
 
 #include "kernel/attributes/objattr.h"
 #include "kernel/memory/sysmem.h"
+#include "kernel/objects/class.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
+#include "kernel/scheduling/clock.h"
 #include "kernel/scheduling/qelem.h"
 #include "kernel/scheduling/scheduler.h"
 #include "kernel/symbols/atom.h"
@@ -166,14 +168,19 @@ TEST(SendReceive, AcrossSchedulersTheReceivingSchedulerDeliversOnItsOwnThread)
     scheduler_settime(sb, 100);
     reclog_clear();
 
+    // The send runs from a clock of A's scheduler, on A's thread, at A's time 500.
     object *send = A.obj(0);
     std::thread([&] {
-        scheduler_set(sa);
-        rt_send(send, "int 5");
+        t_clock *c = clock_new_withscheduler(send, PLIX_METHOD(+[](object *s) { rt_send(s, "int 5"); }), sa);
+        clock_fset(c, 500);
+        scheduler_run(sa, 500);
+        clock_free(c);
     }).join();
     EXPECT_EQ(reclog_joined(), "") << "nothing arrives before B's scheduler runs";
 
-    std::thread([&] { scheduler_run(sb, 200); }).join();
+    std::thread([&] { scheduler_run(sb, 400); }).join();
+    EXPECT_EQ(reclog_joined(), "") << "B delivers at the sender's time, not before";
+    std::thread([&] { scheduler_run(sb, 1000); }).join();
     std::string log = reclog_joined();
     EXPECT_TRUE(log == "late:int 5|b:int 5" || log == "b:int 5|late:int 5") << log;
     for (bool onmain : g_reclog_main)
