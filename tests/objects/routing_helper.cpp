@@ -150,7 +150,7 @@ void msgrec_setup()
     class_register(gensym("box"), s_rec);
 }
 
-object *Patch::obj(size_t k) const
+object *RtPatch::obj(size_t k) const
 {
     if (k >= boxes.size() || !boxes[k])
         return nullptr;
@@ -160,7 +160,7 @@ object *Patch::obj(size_t k) const
     return o;
 }
 
-void Patch::free()
+void RtPatch::free()
 {
     if (p)
         object_free(p);
@@ -201,9 +201,9 @@ bool rt_connect(t_jpatcher *p, t_jbox *a, long o, t_jbox *b, long i)
     return object_new_typed(gensym("nobox"), gensym("jpatchline"), 5, av) != nullptr;
 }
 
-Patch rt_build(const std::vector<std::string> &texts, const std::vector<Cord> &cords)
+RtPatch rt_build(const std::vector<std::string> &texts, const std::vector<RtCord> &cords)
 {
-    Patch P;
+    RtPatch P;
     P.p = (t_jpatcher *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr);
     if (!P.p)
         return P;
@@ -212,7 +212,7 @@ Patch rt_build(const std::vector<std::string> &texts, const std::vector<Cord> &c
         P.boxes.push_back(rt_box(P.p, t, 10, y));
         y += 40;
     }
-    for (const Cord &c : cords) {
+    for (const RtCord &c : cords) {
         if ((size_t)c.a < P.boxes.size() && (size_t)c.b < P.boxes.size() && P.boxes[(size_t)c.a] &&
             P.boxes[(size_t)c.b])
             rt_connect(P.p, P.boxes[(size_t)c.a], c.o, P.boxes[(size_t)c.b], c.i);
@@ -281,7 +281,7 @@ std::string rt_assist(t_jbox *b, long kind, long n, char *cold)
     return text;
 }
 
-Rig::Rig(const std::string &text)
+RtRig::RtRig(const std::string &text)
 {
     P = rt_build({text}, {});
     if (P.boxes.empty() || !P.boxes[0])
@@ -295,12 +295,12 @@ Rig::Rig(const std::string &text)
     reclog_clear();
 }
 
-std::string rt_run(const std::string &text, const std::vector<Input> &inputs)
+std::string rt_run(const std::string &text, const std::vector<RtInput> &inputs)
 {
-    Rig rig(text);
+    RtRig rig(text);
     if (!rig.box() || !rig.P.obj(0))
         return "<no object>";
-    for (const Input &in : inputs)
+    for (const RtInput &in : inputs)
         rt_send_inlet(rig.box(), in.inlet, in.message);
     return reclog_joined();
 }

@@ -20,12 +20,12 @@ void reclog_clear();
 void msgrec_setup();
 
 /* A cord: outlet o of box a to inlet i of box b (indexes into the box list). */
-struct Cord {
+struct RtCord {
     long a, o, b, i;
 };
 
 /* A patcher with its boxes, freed with it. */
-struct Patch {
+struct RtPatch {
     t_jpatcher *p = nullptr;
     std::vector<t_jbox *> boxes;
     object *obj(size_t k) const;   /* the object of box k (null for a placeholder) */
@@ -37,7 +37,7 @@ t_jbox *rt_box(t_jpatcher *p, const std::string &text, double x = 10, double y =
 /* A cord through the cord class; false when refused. */
 bool rt_connect(t_jpatcher *p, t_jbox *a, long o, t_jbox *b, long i);
 /* A new top-level patcher holding the boxes (in order, going down) and the cords. */
-Patch rt_build(const std::vector<std::string> &texts, const std::vector<Cord> &cords);
+RtPatch rt_build(const std::vector<std::string> &texts, const std::vector<RtCord> &cords);
 
 /* The atoms of "sel a b c": whole numbers are longs, numbers with a point floats, other words symbols. */
 std::vector<atom> rt_atoms(const std::string &words);
@@ -51,20 +51,20 @@ void rt_send_inlet(t_jbox *b, long n, const std::string &message);
 std::string rt_assist(t_jbox *b, long kind, long n, char *cold = nullptr);
 
 /* One object under test (box 0 of a new patcher) with a recorder "msgrec k" on each outlet k, log cleared. */
-struct Rig {
-    Patch P;
-    explicit Rig(const std::string &text);
-    ~Rig() { P.free(); }
-    Rig(const Rig &) = delete;
-    Rig &operator=(const Rig &) = delete;
+struct RtRig {
+    RtPatch P;
+    explicit RtRig(const std::string &text);
+    ~RtRig() { P.free(); }
+    RtRig(const RtRig &) = delete;
+    RtRig &operator=(const RtRig &) = delete;
     t_jbox *box() const { return P.boxes.empty() ? nullptr : P.boxes[0]; }
 };
 
 /* A message for inlet n of the object under test. */
-struct Input {
+struct RtInput {
     long inlet;
     const char *message;
 };
 
 /* The log after sending the inputs in order to a fresh rig of that text; "<no object>" when none was made. */
-std::string rt_run(const std::string &text, const std::vector<Input> &inputs);
+std::string rt_run(const std::string &text, const std::vector<RtInput> &inputs);

@@ -17,7 +17,7 @@ namespace {
 
 struct FlowCase {
     const char *text;
-    std::vector<Input> inputs;
+    std::vector<RtInput> inputs;
     const char *outputs;   // the recorders' log joined with "|"
 };
 
@@ -103,7 +103,7 @@ class RouteAssist : public ::testing::TestWithParam<AssistCase> {};
 TEST_P(RouteAssist, Label)
 {
     const AssistCase &c = GetParam();
-    Rig rig(c.text);
+    RtRig rig(c.text);
     ASSERT_NE(rig.P.obj(0), nullptr) << c.text;
     EXPECT_EQ(rt_assist(rig.box(), c.kind, c.index), c.label) << c.text << " " << c.kind << " " << c.index;
 }
@@ -135,7 +135,7 @@ TEST(RoutePorts, ValuesMakeInletsAndOutletsTheRejectOutletRightmost)
     } cases[] = {{"route", 2, 2}, {"route a b c", 4, 4}, {"messfilt a b", 1, 3}, {"select", 2, 2},
                  {"sel 1 2 3", 4, 4}};
     for (auto &c : cases) {
-        Rig rig(c.text);
+        RtRig rig(c.text);
         ASSERT_NE(rig.box(), nullptr) << c.text;
         EXPECT_EQ(jbox_numinlets(rig.box()), c.inlets) << c.text;
         EXPECT_EQ(jbox_numoutlets(rig.box()), c.outlets) << c.text;
@@ -145,7 +145,7 @@ TEST(RoutePorts, ValuesMakeInletsAndOutletsTheRejectOutletRightmost)
 TEST(RoutePorts, MessfiltKeepsTenSelectorsAndSaysSo)
 {
     PostCapture cap;
-    Rig rig("messfilt a b c d e f g h i j k");
+    RtRig rig("messfilt a b c d e f g h i j k");
     std::string posted = cap.text();
     ASSERT_NE(rig.box(), nullptr);
     EXPECT_EQ(jbox_numoutlets(rig.box()), 11);
@@ -158,7 +158,7 @@ TEST(RoutePorts, MessfiltKeepsTenSelectorsAndSaysSo)
 TEST(RoutePorts, RightInletsAreColdTheLeftOneHot)
 {
     for (const char *text : {"select 1 2", "route 1 2", "routepass a b"}) {
-        Rig rig(text);
+        RtRig rig(text);
         char cold = -1;
         rt_assist(rig.box(), 1, 0, &cold);
         EXPECT_EQ(cold, 0) << text;
@@ -174,7 +174,7 @@ TEST(RoutePorts, HelpNameFollowsTheModeTypedName)
 {
     typedef void (*helpname_fn)(object *, char *);
     for (auto [text, name] : {std::pair<const char *, const char *>{"route 1", "route"}, {"routepass 1", "routepass"}}) {
-        Rig rig(text);
+        RtRig rig(text);
         auto fn = (helpname_fn)(void (*)(void))zgetfn(rig.P.obj(0), gensym("helpname"));
         ASSERT_NE(fn, nullptr);
         char buf[64] = "";

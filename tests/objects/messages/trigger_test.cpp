@@ -12,7 +12,7 @@ namespace {
 
 struct FlowCase {
     const char *text;
-    std::vector<Input> inputs;
+    std::vector<RtInput> inputs;
     const char *outputs;
 };
 
@@ -74,7 +74,7 @@ class TriggerAssist : public ::testing::TestWithParam<AssistCase> {};
 TEST_P(TriggerAssist, Label)
 {
     const AssistCase &c = GetParam();
-    Rig rig(c.text);
+    RtRig rig(c.text);
     EXPECT_EQ(rt_assist(rig.box(), c.kind, c.index), c.label) << c.text << " " << c.kind << " " << c.index;
 }
 
@@ -112,7 +112,7 @@ TEST(TriggerPorts, OneOutletPerItemTypedByKind)
         {"unpack 1 2.5 i f x", 5, {"int", "float", "int", "float", ""}},
     };
     for (auto &c : cases) {
-        Rig rig(c.text);
+        RtRig rig(c.text);
         ASSERT_NE(rig.box(), nullptr) << c.text;
         object *o = rig.P.obj(0);
         ASSERT_NE(o, nullptr) << c.text;

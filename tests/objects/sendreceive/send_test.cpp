@@ -44,7 +44,7 @@ TEST_P(SendMessages, ArriveUnchangedAtEveryReceiveNewestFirst)
 {
     const MessageCase &c = GetParam();
     std::string n = fresh("sr_msg");
-    Patch P = rt_build({"s " + n, "r " + n, "r " + n, "msgrec a", "msgrec b", "receive " + n + "x"},
+    RtPatch P = rt_build({"s " + n, "r " + n, "r " + n, "msgrec a", "msgrec b", "receive " + n + "x"},
                        {{1, 0, 3, 0}, {2, 0, 4, 0}});
     ASSERT_NE(P.obj(0), nullptr);
     reclog_clear();
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SendMessages, ::testing::Values(
 TEST(SendReceive, OnlyAReceiveWithoutANameShowsAnInlet)
 {
     std::string n = fresh("sr_inlet");
-    Patch P = rt_build({"r " + n, "r", "s " + n, "receive"}, {});
+    RtPatch P = rt_build({"r " + n, "r", "s " + n, "receive"}, {});
     const long inlets[] = {0, 1, 1, 1}, outlets[] = {1, 1, 0, 1};
     for (size_t k = 0; k < 4; k++) {
         ASSERT_NE(P.obj(k), nullptr) << k;
@@ -81,7 +81,7 @@ TEST(SendReceive, OnlyAReceiveWithoutANameShowsAnInlet)
 TEST(SendReceive, SetMovesSilencesOrKeepsTheReceive)
 {
     std::string a = fresh("sr_set_a"), b = fresh("sr_set_b"), taken = fresh("sr_set_taken");
-    Patch P = rt_build({"s " + a, "s " + b, "r", "msgrec r"}, {{2, 0, 3, 0}});
+    RtPatch P = rt_build({"s " + a, "s " + b, "r", "msgrec r"}, {{2, 0, 3, 0}});
     gensym(taken.c_str())->s_thing = (object *)P.p;   // the name belongs to something that is no channel
     object *sa = P.obj(0), *sb = P.obj(1), *r = P.obj(2);
     ASSERT_TRUE(sa && sb && r);
@@ -112,7 +112,7 @@ TEST(SendReceive, TheLastUserFreesTheChannelAndANewSendMakesAnother)
 {
     std::string n = fresh("sr_life");
     symbol *name = gensym(n.c_str());
-    Patch P = rt_build({"s " + n, "r " + n}, {});
+    RtPatch P = rt_build({"s " + n, "r " + n}, {});
     ASSERT_NE(name->s_thing, nullptr);
     object *chan = name->s_thing;
     object_free(P.boxes[0]);
@@ -120,7 +120,7 @@ TEST(SendReceive, TheLastUserFreesTheChannelAndANewSendMakesAnother)
     object_free(P.boxes[1]);
     EXPECT_EQ(name->s_thing, nullptr);
     P.free();
-    Patch Q = rt_build({"s " + n, "r " + n, "msgrec q"}, {{1, 0, 2, 0}});
+    RtPatch Q = rt_build({"s " + n, "r " + n, "msgrec q"}, {{1, 0, 2, 0}});
     reclog_clear();
     rt_send(Q.obj(0), "int 9");
     EXPECT_EQ(reclog_joined(), "q:int 9");
@@ -131,7 +131,7 @@ TEST(SendReceive, TheLastUserFreesTheChannelAndANewSendMakesAnother)
 TEST(SendReceive, ANameHeldByAnotherKindOfObjectMakesNoObject)
 {
     std::string n = fresh("sr_taken");
-    Patch P = rt_build({}, {});
+    RtPatch P = rt_build({}, {});
     gensym(n.c_str())->s_thing = (object *)P.p;
     PostCapture cap;
     t_jbox *s = rt_box(P.p, "s " + n), *r = rt_box(P.p, "r " + n), *v = rt_box(P.p, "v " + n);
@@ -156,9 +156,9 @@ t_scheduler *scheduler_of(t_jpatcher *p)
 TEST(SendReceive, AcrossSchedulersTheReceivingSchedulerDeliversOnItsOwnThread)
 {
     std::string n = fresh("sr_cross");
-    Patch A = rt_build({"s " + n}, {});
+    RtPatch A = rt_build({"s " + n}, {});
     // One receive named from the start, one attached later by "set": both belong to B's scheduler.
-    Patch B = rt_build({"r " + n, "msgrec b", "r", "msgrec late"}, {{0, 0, 1, 0}, {2, 0, 3, 0}});
+    RtPatch B = rt_build({"r " + n, "msgrec b", "r", "msgrec late"}, {{0, 0, 1, 0}, {2, 0, 3, 0}});
     rt_send(B.obj(2), "set " + n);
     t_scheduler *sa = scheduler_of(A.p), *sb = scheduler_of(B.p);
     ASSERT_TRUE(sa && sb && sa != sb);
@@ -197,7 +197,7 @@ TEST(SendReceive, AcrossSchedulersTheReceivingSchedulerDeliversOnItsOwnThread)
 TEST(SendReceive, PresetForwardingRenamesTheCollectedMessagesAfterTheSend)
 {
     std::string n = fresh("sr_preset");
-    Patch P = rt_build({"s " + n, "r " + n, "msgrec one", "msgrec big"}, {{1, 0, 2, 0}, {1, 0, 3, 0}});
+    RtPatch P = rt_build({"s " + n, "r " + n, "msgrec one", "msgrec big"}, {{1, 0, 2, 0}, {1, 0, 3, 0}});
     object *send = P.obj(0);
     ASSERT_NE(send, nullptr);
     symbol *key = gensym("_preset");
@@ -258,7 +258,7 @@ TEST(SendReceive, ContextMenuOffersThePartnerAndCutsLongNamesSafely)
 {
     std::string n = fresh("sr_menu");
     std::string longname(700, 'n');
-    Patch P = rt_build({"s " + n, "r " + n, "r", "s " + longname}, {});
+    RtPatch P = rt_build({"s " + n, "r " + n, "r", "s " + longname}, {});
     EXPECT_EQ(menu_items(P.obj(0)), std::vector<std::string>{"Create receive " + n});
     EXPECT_EQ(menu_items(P.obj(1)), std::vector<std::string>{"Create send " + n});
     EXPECT_EQ(menu_items(P.obj(2)), std::vector<std::string>{});
@@ -275,7 +275,7 @@ TEST(SendReceive, ContextMenuOffersThePartnerAndCutsLongNamesSafely)
 TEST(SendReceive, DoubleClickIsLabelledAndCheckinAnswersZero)
 {
     std::string n = fresh("sr_label");
-    Patch P = rt_build({"s " + n, "r " + n}, {});
+    RtPatch P = rt_build({"s " + n, "r " + n}, {});
     for (size_t k = 0; k < 2; k++) {
         object *mo = class_getmethod_object(object_class(P.obj(k)), gensym("dblclick"));
         ASSERT_NE(mo, nullptr) << k;
@@ -299,7 +299,7 @@ class SendAssist : public ::testing::TestWithParam<AssistCase> {};
 TEST_P(SendAssist, Label)
 {
     const AssistCase &c = GetParam();
-    Patch P = rt_build({c.text}, {});
+    RtPatch P = rt_build({c.text}, {});
     ASSERT_NE(P.obj(0), nullptr) << c.text;
     EXPECT_EQ(rt_assist(P.boxes[0], c.kind, c.index), c.label);
     P.free();

@@ -40,7 +40,7 @@ TEST_P(ValueShare, ASecondBoxOutputsWhatTheFirstStored)
     const ValueCase &c = GetParam();
     std::string n = fresh("val");
     std::string first = "v " + n + (*c.args ? std::string(" ") + c.args : "");
-    Patch P = rt_build({first, "value " + n, "msgrec a", "msgrec b"}, {{0, 0, 2, 0}, {1, 0, 3, 0}});
+    RtPatch P = rt_build({first, "value " + n, "msgrec a", "msgrec b"}, {{0, 0, 2, 0}, {1, 0, 3, 0}});
     ASSERT_TRUE(P.obj(0) && P.obj(1));
     reclog_clear();
     for (const char *m : c.sets)
@@ -67,8 +67,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ValueShare, ::testing::Values(
 TEST(Value, SharedAcrossPatchersWhileAnyLives)
 {
     std::string n = fresh("val_life");
-    Patch P = rt_build({"v " + n}, {});
-    Patch Q = rt_build({"v " + n, "msgrec q"}, {{0, 0, 1, 0}});
+    RtPatch P = rt_build({"v " + n}, {});
+    RtPatch Q = rt_build({"v " + n, "msgrec q"}, {{0, 0, 1, 0}});
     rt_send(P.obj(0), "int 7");
     reclog_clear();
     rt_send(Q.obj(0), "bang");
@@ -79,7 +79,7 @@ TEST(Value, SharedAcrossPatchersWhileAnyLives)
     EXPECT_EQ(reclog_joined(), "q:int 7") << "the message stays while a value of the name lives";
     Q.free();
     EXPECT_EQ(gensym(n.c_str())->s_thing, nullptr) << "the last value takes the channel with it";
-    Patch R = rt_build({"v " + n, "msgrec r"}, {{0, 0, 1, 0}});
+    RtPatch R = rt_build({"v " + n, "msgrec r"}, {{0, 0, 1, 0}});
     reclog_clear();
     rt_send(R.obj(0), "bang");
     EXPECT_EQ(reclog_joined(), "");
@@ -91,7 +91,7 @@ TEST(Value, AReceiverThatSetsTheValueDuringOutputReadsNoFreedAtoms)
     std::string n = fresh("val_loop");
     // The recorder is connected first, so the second value (connected later) hears the output first and
     // replaces the shared atoms while the recorder is still to be served.
-    Patch P = rt_build({"v " + n + " 1 2 3", "msgrec a", "t l", "v " + n}, {{0, 0, 1, 0}, {0, 0, 2, 0}});
+    RtPatch P = rt_build({"v " + n + " 1 2 3", "msgrec a", "t l", "v " + n}, {{0, 0, 1, 0}, {0, 0, 2, 0}});
     rt_connect(P.p, P.boxes[2], 0, P.boxes[3], 0);
     rt_send(P.obj(0), "list 1 2 3");
     reclog_clear();
@@ -102,7 +102,7 @@ TEST(Value, AReceiverThatSetsTheValueDuringOutputReadsNoFreedAtoms)
 
 TEST(Value, CreationNeedsASymbolFirst)
 {
-    Patch P = rt_build({}, {});
+    RtPatch P = rt_build({}, {});
     for (const char *text : {"v", "value 5", "v 2.5 x"}) {
         PostCapture cap;
         t_jbox *b = rt_box(P.p, text);
@@ -118,7 +118,7 @@ TEST(Value, CreationNeedsASymbolFirst)
 TEST(Value, AMessageLongerThanTheChannelHoldsIsCut)
 {
     std::string n = fresh("val_long");
-    Patch P = rt_build({"v " + n, "msgrec a"}, {{0, 0, 1, 0}});
+    RtPatch P = rt_build({"v " + n, "msgrec a"}, {{0, 0, 1, 0}});
     std::vector<atom> av(32767);
     for (size_t i = 0; i < av.size(); i++)
         atom_setlong(&av[i], (t_atom_long)i);
@@ -142,7 +142,7 @@ TEST(Value, AMessageLongerThanTheChannelHoldsIsCut)
 
 TEST(Value, Assistance)
 {
-    Patch P = rt_build({"v val_assist"}, {});
+    RtPatch P = rt_build({"v val_assist"}, {});
     EXPECT_EQ(rt_assist(P.boxes[0], 1, 0), "int or float Sets Value, bang Causes Output");
     EXPECT_EQ(rt_assist(P.boxes[0], 2, 0), "Value Shared by All value val_assist Objects");
     P.free();
@@ -160,7 +160,7 @@ void run_main_queue()
 /* A knob: "t b i f" (outlets bang, int, float) that outputs when told; box 0 is the pvar under test, whose
    outlets feed recorders p0, p1. */
 struct PvarRig {
-    Patch P;
+    RtPatch P;
     PvarRig(const std::string &pvar, long outlets = 2)
     {
         std::vector<std::string> texts = {"t b i f", "t b i f", "msgrec p0", "msgrec p1"};
@@ -221,7 +221,7 @@ TEST(Pvar, FollowsRenamesAndLateNames)
 
 TEST(Pvar, MadeBeforeItsBoxConnectsAtLoadbang)
 {
-    Patch P = rt_build({"pvar late 1", "msgrec p", "t i"}, {{0, 0, 1, 0}});
+    RtPatch P = rt_build({"pvar late 1", "msgrec p", "t i"}, {{0, 0, 1, 0}});
     object *pv = P.obj(0);
     ASSERT_NE(pv, nullptr);
     jbox_setname(P.boxes[2], gensym("late"));     // named before the load-bang: the patcher tells nobody yet
