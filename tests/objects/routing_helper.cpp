@@ -2,6 +2,9 @@
 #include "routing_helper.h"
 
 #include "data/dictionary.h"
+#include "data/jsonwriter.h"
+#include "files/files.h"
+#include "files/load/load.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
@@ -303,4 +306,94 @@ std::string rt_run(const std::string &text, const std::vector<RtInput> &inputs)
     for (const RtInput &in : inputs)
         rt_send_inlet(rig.box(), in.inlet, in.message);
     return reclog_joined();
+}
+
+namespace {
+
+/* The file's patcher dictionary, or null. */
+t_dictionary *patcher_entry(t_dictionary *file)
+{
+    object *pd = nullptr;
+    if (dictionary_getdictionary(file, gensym("patcher"), &pd) != 0)
+        return nullptr;
+    return (t_dictionary *)pd;
+}
+
+bool has_every_box(t_jpatcher *p, t_dictionary *file)
+{
+    t_dictionary *pd = patcher_entry(file);
+    long n = 0;
+    atom *av = nullptr;
+    if (!pd || dictionary_getatoms(pd, gensym("boxes"), &n, &av) != 0 || n == 0)
+        return false;
+    for (long i = 0; i < n; i++) {
+        object *bd = nullptr;
+        symbol *id = nullptr;
+        if (dictionary_getdictionary((t_dictionary *)atom_getobj(av + i), gensym("box"), &bd) != 0 || !bd ||
+            dictionary_getsym((t_dictionary *)bd, gensym("id"), &id) != 0 || !jpatcher_getboxfromid(p, id))
+            return false;
+    }
+    return true;
+}
+
+void build_entries(t_jpatcher *p, t_dictionary *file)
+{
+    t_dictionary *pd = patcher_entry(file);
+    long n = 0;
+    atom *av = nullptr;
+    if (!pd)
+        return;
+    if (dictionary_getatoms(pd, gensym("boxes"), &n, &av) == 0)
+        for (long i = 0; i < n; i++) {
+            atom rv;
+            object_method_typed(p, gensym("newobject"), 1, av + i, &rv);
+        }
+    if (dictionary_getatoms(pd, gensym("lines"), &n, &av) == 0)
+        for (long i = 0; i < n; i++) {
+            atom rv;
+            object_method_typed(p, gensym("newpatchline"), 1, av + i, &rv);
+        }
+}
+
+} // namespace
+
+RtPatch rt_fixture(const char *name, bool *byfile)
+{
+    msgrec_setup();
+    RtPatch P;
+    std::string dir = PLIX_TEST_FIXTURES;   // tests/fixtures; this suite keeps its own beside its tests
+    std::string full = dir.substr(0, dir.rfind('/')) + "/objects/fixtures/" + name;
+    short path = 0;
+    char file[512] = "";
+    t_dictionary *d = nullptr;
+    if (path_frompathname(full.c_str(), &path, file) != 0 || dictionary_read(file, path, &d) != 0 || !d)
+        return P;
+    P.p = (t_jpatcher *)jpatcher_load(file, path, 0, nullptr);
+    bool loaded = P.p && has_every_box(P.p, d);
+    if (!loaded) {
+        if (P.p)
+            object_free(P.p);
+        P.p = (t_jpatcher *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr);
+        if (P.p)
+            build_entries(P.p, d);
+    }
+    if (byfile)
+        *byfile = loaded;
+    object_free(d);
+    reclog_clear();
+    return P;
+}
+
+t_jbox *rt_boxid(const RtPatch &P, const char *id)
+{
+    return P.p ? jpatcher_getboxfromid(P.p, gensym(id)) : nullptr;
+}
+
+object *rt_objid(const RtPatch &P, const char *id)
+{
+    t_jbox *b = rt_boxid(P, id);
+    object *o = b ? b->b_firstin : nullptr;
+    if (!o || o == (object *)b || object_classname(o) == gensym("jbogus"))
+        return nullptr;
+    return o;
 }

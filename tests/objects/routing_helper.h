@@ -50,6 +50,14 @@ void rt_send_inlet(t_jbox *b, long n, const std::string &message);
    prefix when it shows it); cold is set from the object's "inletinfo" (0 without one). */
 std::string rt_assist(t_jbox *b, long kind, long n, char *cold = nullptr);
 
+/* A patcher from tests/objects/fixtures/<name>, loaded by the file loader; when the loader does not build
+   every box the file names, the same boxes and cords are made from the file's entries by "newobject" and
+   "newpatchline" instead (byfile tells which). Boxes are then found by id. P.p is null when the file cannot
+   be read. */
+RtPatch rt_fixture(const char *name, bool *byfile = nullptr);
+t_jbox *rt_boxid(const RtPatch &P, const char *id);
+object *rt_objid(const RtPatch &P, const char *id);   /* null for a missing box or a placeholder */
+
 /* One object under test (box 0 of a new patcher) with a recorder "msgrec k" on each outlet k, log cleared. */
 struct RtRig {
     RtPatch P;

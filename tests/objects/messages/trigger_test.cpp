@@ -125,4 +125,28 @@ TEST(TriggerPorts, OneOutletPerItemTypedByKind)
     }
 }
 
+TEST(TriggerPorts, FixturePatcherFansOutRightToLeftIntoRouteAndSelect)
+{
+    RtPatch P = rt_fixture("routing.plixpat");
+    object *t = rt_objid(P, "trig");
+    ASSERT_NE(t, nullptr);
+    struct {
+        const char *in, *out;
+    } cases[] = {
+        {"int 1", "f:float 1.|r0:bang|r1:bang|s2:symbol bang"},
+        {"int 3", "f:float 3.|r2:int 3|s2:symbol bang"},
+        {"float 1.5", "f:float 1.5|r0:bang|r1:bang|s2:symbol bang"},
+    };
+    for (auto &c : cases) {
+        reclog_clear();
+        rt_send(t, c.in);
+        EXPECT_EQ(reclog_joined(), c.out) << c.in;
+    }
+    reclog_clear();
+    rt_send_inlet(rt_boxid(P, "sel"), 1, "bang");   // select's first value becomes the symbol bang
+    rt_send(t, "int 7");
+    EXPECT_EQ(reclog_joined(), "f:float 7.|r2:int 7|s0:bang");
+    P.free();
+}
+
 } // namespace

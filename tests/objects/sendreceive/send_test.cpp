@@ -288,6 +288,29 @@ TEST(SendReceive, DoubleClickIsLabelledAndCheckinAnswersZero)
     P.free();
 }
 
+TEST(SendReceive, FixturePatcher)
+{
+    bool byfile = false;
+    RtPatch P = rt_fixture("sendreceive.plixpat", &byfile);
+    ASSERT_NE(P.p, nullptr);
+    object *send = rt_objid(P, "send");
+    ASSERT_NE(send, nullptr);
+    EXPECT_EQ(jbox_numinlets(rt_boxid(P, "recv-a")), 0);
+    EXPECT_EQ(jbox_numinlets(rt_boxid(P, "recv-none")), 1);
+    rt_send(send, "foo 1 2.5");
+    // Both receives of the name, in the channel's order (the one connected last first); nobody else.
+    std::string log = reclog_joined();
+    EXPECT_TRUE(log == "b:foo 1 2.5|a:foo 1 2.5" || log == "a:foo 1 2.5|b:foo 1 2.5") << log;
+    reclog_clear();
+    rt_send(rt_objid(P, "recv-none"), "set fx_chan");
+    rt_send(send, "int 3");
+    EXPECT_EQ(g_reclog.size(), 3u);
+    EXPECT_EQ(g_reclog.front(), "none:int 3") << "the receive attached last hears first";
+    EXPECT_EQ(rt_assist(rt_boxid(P, "recv-other"), 2, 0), "Message Received from send fx_other");
+    P.free();
+    EXPECT_EQ(gensym("fx_chan")->s_thing, nullptr);
+}
+
 struct AssistCase {
     const char *text;
     long kind, index;

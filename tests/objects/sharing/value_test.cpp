@@ -148,6 +148,21 @@ TEST(Value, Assistance)
     P.free();
 }
 
+TEST(Value, FixturePatcher)
+{
+    RtPatch P = rt_fixture("value.plixpat");
+    ASSERT_TRUE(rt_objid(P, "v-1") && rt_objid(P, "v-2") && rt_objid(P, "v-3"));
+    rt_send(rt_objid(P, "v-2"), "bang");
+    rt_send(rt_objid(P, "v-3"), "bang");
+    EXPECT_EQ(reclog_joined(), "two:list 1 2 3");
+    reclog_clear();
+    rt_send(rt_objid(P, "v-1"), "int 5");
+    rt_send(rt_objid(P, "v-2"), "bang");
+    rt_send(rt_objid(P, "v-1"), "bang");
+    EXPECT_EQ(reclog_joined(), "two:int 5|one:int 5");
+    P.free();
+}
+
 /* ---------------------------------------------------------------- pvar */
 
 /* The patcher's name steps wait in the main-thread queue. */
@@ -194,6 +209,18 @@ TEST(Pvar, ForwardsToTheNamedBoxAndCarriesItsOutlets)
     EXPECT_EQ(reclog_joined(), "p1:int 1|p0:bang");
     EXPECT_EQ(rt_assist(r.P.boxes[4], 1, 0), "Messages for Object knob (Connected)");
     EXPECT_EQ(rt_assist(r.P.boxes[4], 2, 1), "Object knob (Connected) output 2 (In Use)");
+}
+
+TEST(Pvar, FixturePatcher)
+{
+    RtPatch P = rt_fixture("pvar.plixpat");
+    object *pv = rt_objid(P, "pvar");
+    ASSERT_NE(pv, nullptr);
+    rt_send(pv, "loadbang");   // as the load would: connects unless it already has
+    reclog_clear();
+    rt_send(pv, "int 3");
+    EXPECT_EQ(reclog_joined(), "p1:int 3|p0:bang");
+    P.free();
 }
 
 TEST(Pvar, FollowsRenamesAndLateNames)
