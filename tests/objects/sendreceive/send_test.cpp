@@ -146,6 +146,20 @@ TEST(SendReceive, ANameHeldByAnotherKindOfObjectMakesNoObject)
     P.free();
 }
 
+TEST(SendReceive, SendNeedsASymbolName)
+{
+    RtPatch P = rt_build({}, {});
+    for (const char *text : {"s", "send 5", "s 2.5"}) {
+        PostCapture cap;
+        t_jbox *b = rt_box(P.p, text);
+        cap.text();
+        ASSERT_NE(b, nullptr) << text;
+        object *o = b->b_firstin;
+        EXPECT_TRUE(!o || object_classname(o) == gensym("jbogus")) << text;
+    }
+    P.free();
+}
+
 t_scheduler *scheduler_of(t_jpatcher *p)
 {
     object *s = nullptr;

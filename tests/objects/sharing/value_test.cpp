@@ -8,6 +8,7 @@
 #include "postcapture.h"
 
 #include "kernel/objects/dispatch.h"
+#include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
 #include "kernel/scheduling/service.h"
 #include "kernel/symbols/atom.h"
@@ -244,6 +245,23 @@ TEST(Pvar, FollowsRenamesAndLateNames)
     rt_send(r.knob()->b_firstin, "int 8");
     rt_send(r.other()->b_firstin, "int 9");
     EXPECT_EQ(reclog_joined(), "p1:int 8|p0:bang");
+}
+
+TEST(Pvar, TheDebugFlagTracesConnections)
+{
+    PvarRig r("pvar knob 2");
+    short saved = g_plix_debug;
+    g_plix_debug = 1;
+    PostCapture cap;
+    jbox_setname(r.other(), gensym("dial"));
+    run_main_queue();
+    rt_send(r.pvar(), "setname dial");
+    std::string posted = cap.text();
+    g_plix_debug = saved;
+    size_t off = posted.find("disconnect knob\n"), on = posted.find("pvar_connect dial\n");
+    EXPECT_NE(off, std::string::npos) << posted;
+    EXPECT_NE(on, std::string::npos) << posted;
+    EXPECT_LT(off, on) << posted;
 }
 
 TEST(Pvar, MadeBeforeItsBoxConnectsAtLoadbang)
