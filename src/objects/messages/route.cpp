@@ -19,7 +19,6 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/strutils.h"
 
-#include <cassert>
 #include <cstddef>
 
 namespace {

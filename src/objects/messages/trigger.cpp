@@ -17,6 +17,7 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/strutils.h"
 
+#include <cassert>
 #include <cstddef>
 #include <cstring>
 
@@ -150,6 +151,7 @@ void *trigger_new(symbol *, long ac, atom *av)
         it.t_out = (t_outlet *)outlet_new(x, type);
         x->t_items[--slot] = it;
     }
+    assert(slot == 0);
     return x;
 }
 
@@ -368,6 +370,7 @@ void *unpack_new(symbol *, long ac, atom *av)
         e.u_out = (t_outlet *)outlet_new(x, type);
         x->u_elems[--slot] = e;
     }
+    assert(slot == 0);
     return x;
 }
 

@@ -250,6 +250,7 @@ void pvar_connect(t_pvar *x, object *o)
 {
     if (x->p_target)
         pvar_disconnect(x);
+    assert(!x->p_target);
     if (!o)
         return;
     // Attached first: the target tells us when it is freed, so it is never used after that.
