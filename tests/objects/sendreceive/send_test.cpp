@@ -16,6 +16,10 @@
 #include "kernel/scheduling/clock.h"
 #include "kernel/scheduling/qelem.h"
 #include "kernel/scheduling/scheduler.h"
+#include "kernel/scheduling/service.h"
+#include "objects/objects.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/containers/linklist.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/binbuf.h"
@@ -323,6 +327,70 @@ TEST(SendReceive, FixturePatcher)
     EXPECT_EQ(rt_assist(rt_boxid(P, "recv-other"), 2, 0), "Message Received from send fx_other");
     P.free();
     EXPECT_EQ(gensym("fx_chan")->s_thing, nullptr);
+}
+
+TEST(SendReceive, SetFromAnotherThreadWaitsForTheMainThread)
+{
+    std::string n = fresh("sr_setthread");
+    RtPatch P = rt_build({"s " + n, "r", "msgrec r"}, {{1, 0, 2, 0}});
+    object *r = P.obj(1);
+    std::thread([&] { rt_send(r, "set " + n); }).join();
+    reclog_clear();
+    rt_send(P.obj(0), "int 1");
+    EXPECT_EQ(reclog_joined(), "") << "not attached before the main thread runs the change";
+    for (int i = 0; i < 10; i++)
+        sched_dequeue();
+    rt_send(P.obj(0), "int 2");
+    EXPECT_EQ(reclog_joined(), "r:int 2");
+    P.free();
+}
+
+struct t_rtdevice {
+    object ob;
+};
+
+void *rtdevice_handlesend(t_rtdevice *, symbol *name, symbol *s, long ac, atom *)
+{
+    g_reclog.push_back(std::string("device:") + name->s_name + " " + s->s_name + " " + std::to_string(ac));
+    return nullptr;
+}
+
+TEST(SendReceive, ASendInADevicePatcherTellsTheDeviceAfterDelivering)
+{
+    static plixclass *c = [] {
+        plixclass *k = class_new("rt_device", nullptr, nullptr, (long)sizeof(t_rtdevice), nullptr, 0);
+        class_addmethod(k, PLIX_METHOD(rtdevice_handlesend), "handlesend", A_CANT, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    std::string n = fresh("sr_device");
+    RtPatch P = rt_build({}, {});
+    auto *dev = (t_rtdevice *)object_alloc(c);
+    object_obex_storeflags(P.p, gensym("##plugdevice##"), &dev->ob, OBJ_FLAG_REF);
+    P.boxes = {rt_box(P.p, "s " + n), rt_box(P.p, "r " + n), rt_box(P.p, "msgrec r")};
+    rt_connect(P.p, P.boxes[1], 0, P.boxes[2], 0);
+    reclog_clear();
+    rt_send(P.obj(0), "foo 1 2");
+    EXPECT_EQ(reclog_joined(), "r:foo 1 2|device:" + n + " foo 2");
+    P.free();
+    object_free(dev);
+}
+
+const char *rt_translate(const char *format)
+{
+    return std::string(format) == "Create receive %s" ? "Make a receive for %s" : nullptr;
+}
+
+TEST(SendReceive, MenuTextsPassThroughTheTranslationSeam)
+{
+    std::string n = fresh("sr_tr");
+    RtPatch P = rt_build({"s " + n, "r " + n}, {});
+    g_sendreceive_seams.translate = rt_translate;
+    std::vector<std::string> s = menu_items(P.obj(0)), r = menu_items(P.obj(1));
+    g_sendreceive_seams.translate = nullptr;
+    EXPECT_EQ(s, std::vector<std::string>{"Make a receive for " + n});
+    EXPECT_EQ(r, std::vector<std::string>{"Create send " + n}) << "no translation: the text as it is";
+    P.free();
 }
 
 struct AssistCase {
