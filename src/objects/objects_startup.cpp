@@ -23,5 +23,16 @@ extern "C" void objects_startup(void)
         grab_setup();
         // ---- load-bang queue ----
         loadbang_queue_startup();
+        // ---- send and receive ----
+        send_initclass();
+        // ---- route, messfilt and select ----
+        route_initclass();
+        sel_initclass();
+        // ---- trigger and unpack ----
+        trigger_initclass();
+        unpack_initclass();
+        // ---- value and pvar ----
+        value_initclass();
+        pvar_initclass();
     });
 }
