@@ -239,12 +239,14 @@ std::string platform_files_executable(void)
         if (!g_exe->empty())
             return *g_exe;
     }
-    char *real = realpath("/proc/self/exe", nullptr);
-    if (!real)
-        return std::string();
-    std::string r(real);
-    free(real);
-    return r;
+    // The running executable never changes: resolve it once (patchers without a folder ask for every box).
+    static const std::string self = [] {
+        char *real = realpath("/proc/self/exe", nullptr);
+        std::string r(real ? real : "");
+        free(real);
+        return r;
+    }();
+    return self;
 }
 
 void platform_files_setexecutable(const char *name)

@@ -5,6 +5,7 @@
 ** unique in it; state bit JBOX_STATE_READY is set only by jbox_ready. Main thread only.
 */
 #include "patcher/box/jbox_private.h"
+#include "patcher/document/jpatcher_private.h"
 #include "patcher/document/seams.h"
 
 #include "data/boxtext/boxtext.h"
@@ -562,7 +563,8 @@ t_plixerr jbox_new(t_jbox *b, long flags, long argc, atom *argv)
     }
 
     // 5. The id: never one another box of the patcher holds.
-    if (!idread || jpatcher_getboxfromid(p, idread)) {
+    // Checked against the id table alone: a walk of the box list for each box made a file's load quadratic.
+    if (!idread || jpatcher_idtaken(p, idread)) {
         symbol *fresh = jpatcher_newobjid(p);
         b->b_id = fresh ? fresh : y.emptysym;
         if (idread && fresh)

@@ -771,12 +771,12 @@ void jpatcher_free(t_jpatcher *x)
 // Whether a linked box holds id: every linked box is entered in the id table under its id when it is
 // linked, so the table answers alone. A new id is tried for every box made; searching the box list on each
 // miss, as jpatcher_getboxfromid does for boxes renamed behind its back, made n boxes cost n squared.
-static bool jpatcher_idtaken(t_jpatcher *x, symbol *id)
+long jpatcher_idtaken(t_jpatcher *x, symbol *id)
 {
     object *cached = nullptr;
     if (x->p_idtable)
         return hashtab_lookup(x->p_idtable, id, &cached) == 0 && cached && ((t_jbox *)cached)->b_id == id;
-    return jpatcher_findboxfromid(x, id) != nullptr;
+    return jpatcher_findboxfromid(x, id) ? 1 : 0;
 }
 
 symbol *jpatcher_newobjid(t_jpatcher *x)
@@ -807,6 +807,17 @@ t_jbox *jpatcher_getboxfromid(t_jpatcher *x, symbol *id)
     if (b && x->p_idtable)
         hashtab_storeflags(x->p_idtable, id, (object *)b, OBJ_FLAG_REF);
     return b;
+}
+
+void jpatcher_setboxid(t_jpatcher *x, t_jbox *b, symbol *id)
+{
+    assert(x && b && id);
+    object *cached = nullptr;
+    if (x->p_idtable && b->b_id && hashtab_lookup(x->p_idtable, b->b_id, &cached) == 0 && cached == (object *)b)
+        hashtab_chuckkey(x->p_idtable, b->b_id);
+    b->b_id = id;
+    if (x->p_idtable && id->s_name[0])
+        hashtab_storeflags(x->p_idtable, id, (object *)b, OBJ_FLAG_REF);
 }
 
 t_jbox *jpatcher_findboxfromid(t_jpatcher *x, symbol *id)

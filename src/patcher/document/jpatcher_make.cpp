@@ -442,7 +442,7 @@ t_plixerr replace_one(t_jpatcher *x, t_jbox *old, t_dictionary *templ, bool more
     // The new box is made while the old one still stands, under the old id, so a box that cannot be made
     // loses nothing: the old one only gives its id up for the attempt.
     symbol *spare = jpatcher_newobjid(x);
-    old->b_id = spare;
+    jpatcher_setboxid(x, old, spare);
     // Its scripting name likewise, or the new box would be given a bracketed variant of it.
     symbol *oldname = old->b_varname;
     const bool hadname = oldname && oldname->s_name[0];
@@ -455,8 +455,7 @@ t_plixerr replace_one(t_jpatcher *x, t_jbox *old, t_dictionary *templ, bool more
         nb = make_from_dictionary(x, d, &err);
     }
     if (!nb) {
-        old->b_id = oldid;
-        jpatcher_getboxfromid(x, oldid);   // cached again under its own id
+        jpatcher_setboxid(x, old, oldid);
         if (hadname)
             jbox_setname(old, oldname);
         for (kept_cord &k : kept)

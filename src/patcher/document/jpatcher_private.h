@@ -22,6 +22,12 @@ void jpatcher_traverse_addmethods(struct plixclass *c);
 void jpatcher_bangs_addmethods(struct plixclass *c);
 
 struct _jpatcher;
+struct _jbox;
+/* Gives a linked box another id, keeping the patcher's id table exact (its only way to change). Main thread. */
+extern "C" void jpatcher_setboxid(struct _jpatcher *x, struct _jbox *b, symbol *id);
+/* Whether a linked box holds the id, from the id table alone (no walk of the box list): what a new box's
+   id is checked against. Main thread. */
+extern "C" long jpatcher_idtaken(struct _jpatcher *x, symbol *id);
 /* Calls fn on every live patcher of the process (in no particular order). Main thread. */
 void jpatcher_foreach(void (*fn)(struct _jpatcher *p, void *data), void *data);
 
