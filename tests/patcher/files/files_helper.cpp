@@ -21,8 +21,9 @@ namespace {
 
 std::string fixture_dir()
 {
-    return std::filesystem::canonical(std::filesystem::path(PLIX_TEST_FIXTURES) / ".." / "patcher" / "files" /
-                                      "fixtures")
+    // The suites' shared fixture folder need not exist; ours stands beside it.
+    return std::filesystem::canonical(std::filesystem::path(PLIX_TEST_FIXTURES).parent_path() / "patcher" /
+                                      "files" / "fixtures")
         .string();
 }
 
