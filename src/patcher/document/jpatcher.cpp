@@ -281,6 +281,7 @@ long jpatcher_initclass(void)
     class_addmethod(c, PLIX_METHOD(jpatcher_wclose), "wclose", 0);
     jpatcher_make_addmethods(c);
     jpatcher_files_addmethods(c);
+    class_addstyleattr(c);   // `style`, `parentstyle` and the patcher's look-up methods of the style chain
     class_register(csym_nobox, c);
     s_class = c;
 
@@ -399,8 +400,7 @@ void *jpatcher_new(symbol *, long argc, atom *argv)
 
     // 4. Defaults and style.
     jpatcher_initdefaults(x);
-    if (g_jpatcher_seams.style_init)
-        g_jpatcher_seams.style_init(x);
+    jpatcher_initstyle(x);
 
     // 5. The prototype table: the pending one, else the parent's inheritable entries.
     if (!table && pending) {
