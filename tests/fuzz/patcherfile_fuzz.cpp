@@ -10,6 +10,7 @@
 #include "files/load/load.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"
+#include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"

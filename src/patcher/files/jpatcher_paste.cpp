@@ -111,8 +111,10 @@ void read_fontsize(t_jpatcher *x, t_dictionary *d, t_atom_long fileversion)
     double size = 0;
     if (dictionary_getfloat(d, sym("default_fontsize"), &size) != 0 || !std::isfinite(size))
         return;
-    double ratio = size > 0 ? textmeasure_heighttocharheightratio(x->p_fontname ? x->p_fontname->s_name : "", size)
-                            : 0.;
+    // Only sizes a font can be made at are measured; any other is taken as it stands.
+    double ratio = size > 0 && size <= 1000
+                       ? textmeasure_heighttocharheightratio(x->p_fontname ? x->p_fontname->s_name : "", size)
+                       : 0.;
     x->p_fontsize = ratio > 0 ? size * 1.333333333333 / ratio : size;
 }
 
