@@ -426,6 +426,66 @@ TEST(PatcherFileRead, ToolbarListsAndNameAreRead)
     object_free(p);
 }
 
+TEST(PatcherFileKeys, EveryFieldOfTheKeyTableKeepsItsOwnValue)
+{
+    // Each key gets a value no other key gets; reading them all and writing each back must give every key its
+    // own value, so no two entries share or overlap a field (except the two names of the starting rectangle).
+    long n = 0;
+    const jpatcher_filekey *keys = jpatcher_filekey_all(&n);
+    ASSERT_GT(n, 0);
+    t_dictionary *in = dictionary_new();
+    for (long i = 0; i < n; i++) {
+        const jpatcher_filekey &k = keys[i];
+        if (std::string(k.name) == "defrect")
+            continue;   // the same field as "rect"
+        const double v = (double)(i + 1);
+        atom av[4];
+        switch (k.kind) {
+        case FILEKEY_CHAR:
+        case FILEKEY_INT32:
+            dictionary_appendlong(in, S(k.name), k.min < k.max ? k.min + (i % (k.max - k.min)) + 1 : i + 1);
+            break;
+        case FILEKEY_DOUBLE:
+            dictionary_appendfloat(in, S(k.name), v + 0.5);
+            break;
+        case FILEKEY_SYM:
+            dictionary_appendsym(in, S(k.name), S((std::string("value of ") + k.name).c_str()));
+            break;
+        case FILEKEY_SIZE:
+            atom_setfloat(av, v);
+            atom_setfloat(av + 1, v + 0.25);
+            dictionary_appendatoms(in, S(k.name), 2, av);
+            break;
+        case FILEKEY_RECT:
+        case FILEKEY_RGBA:
+            for (int j = 0; j < 4; j++)
+                atom_setfloat(av + j, (v + j) / 100.);
+            dictionary_appendatoms(in, S(k.name), 4, av);
+            break;
+        }
+    }
+    t_jpatcher *p = files_loadtext("{\"patcher\":{}}");
+    ASSERT_NE(p, nullptr);
+    for (long i = 0; i < n; i++) {
+        if (dictionary_hasentry(in, S(keys[i].name))) {
+            EXPECT_TRUE(jpatcher_filekey_read(p, in, keys[i].name)) << keys[i].name;
+        }
+    }
+    t_dictionary *out = dictionary_new();
+    for (long i = 0; i < n; i++)
+        if (dictionary_hasentry(in, S(keys[i].name)))
+            jpatcher_filekey_write(p, out, keys[i].name);
+    t_handle a = nullptr, b = nullptr;
+    ASSERT_EQ(jsonblob_write((object *)in, &a), 0);
+    ASSERT_EQ(jsonblob_write((object *)out, &b), 0);
+    EXPECT_STREQ(*b, *a);
+    sysmem_freehandle(a);
+    sysmem_freehandle(b);
+    object_free(out);
+    object_free(in);
+    object_free(p);
+}
+
 /* ---------------------------------------------------------------- pasting */
 
 TEST(PatcherPaste, KeptIdsAndTheNextIdSkipsTakenOnes)
