@@ -96,6 +96,14 @@ bool read_atoms(t_dictionary *d, symbol *key, long *argc, atom **argv)
     return dictionary_getatoms_ext(d, key, 0, argc, argv) == PLIX_ERR_NONE && *argc > 0;
 }
 
+/* Keys of the style dictionary form that name no class: a class dictionary under one of them could not be
+   written back (the writer's own entry would replace it), so it is neither read nor written. */
+bool reserved_key(symbol *k)
+{
+    const style_symbols &y = style_syms();
+    return k == y.name || k == y.multi || k == y.parentstyle || k == y.classname;
+}
+
 bool attr_is_fill(object *obj, symbol *attrname)
 {
     return obj && attrname && object_attr_getfill(obj, attrname) != 0;
@@ -312,7 +320,7 @@ void default_font(symbol **name, double *size)
 
 } // namespace
 
-/* ---- Shared pieces ---- */
+/* ---- Shared by the style files ---- */
 
 const style_symbols &style_syms()
 {
@@ -384,8 +392,18 @@ void style_storeintable(long which, t_style *x)
     t_hashtab *t = style_fixedtable(which);
     if (!t || !x || !x->s_name)
         return;
-    std::unique_lock<std::shared_mutex> lock(style_lock());
-    hashtab_store(t, x->s_name, (object *)x);
+    object *old = nullptr;
+    {
+        // A style replaced under the same name is freed after the lock is left: freeing takes it too.
+        std::unique_lock<std::shared_mutex> lock(style_lock());
+        if (hashtab_lookup(t, x->s_name, &old) == PLIX_ERR_NONE && old != (object *)x)
+            hashtab_chuckkey(t, x->s_name);
+        else
+            old = nullptr;
+        hashtab_store(t, x->s_name, (object *)x);
+    }
+    if (old)
+        object_free(old);
 }
 
 long style_isstyle(object *obj)
@@ -400,6 +418,7 @@ t_plixerr style_getvalueof_locked(t_style *x, symbol *attrname, symbol *name, sy
 {
     if (!x || !attrname || !argc || !argv)
         return PLIX_ERR_GENERIC;
+    assert(style_isstyle((object *)x));
     if (!(inheritab_getflags_locked((object *)x, attrname) & 1))
         return PLIX_ERR_GENERIC;
     t_dictionary *e = values_entry(x, attrname, false);
@@ -439,6 +458,7 @@ void style_setvalueof_locked(t_style *x, symbol *attrname, symbol *classname, lo
 {
     if (!x || !attrname || argc <= 0 || !argv)
         return;
+    assert(style_isstyle((object *)x) && x->s_values);
     symbol *key = style_syms().dflt;
     if (x->s_multi) {
         if (classname && classname != style_syms().empty)
@@ -515,7 +535,7 @@ void style_appendtodictionary_locked(t_style *x, t_dictionary *d)
         for (long j = 0; j < cn; j++) {
             long n = 0;
             atom *v = nullptr;
-            if (!read_atoms(e, ckeys[j], &n, &v))
+            if (reserved_key(ckeys[j]) || !read_atoms(e, ckeys[j], &n, &v))
                 continue;
             object *o = nullptr;
             t_dictionary *cd = nullptr;
@@ -626,8 +646,8 @@ t_style *style_fromdictionary(struct _dictionary *d)
     dictionary_getkeys_ordered(d, &n, &keys);
     for (long i = 0; i < n; i++) {
         object *o = nullptr;
-        if (!dictionary_entryisdictionary(d, keys[i]) || dictionary_getdictionary(d, keys[i], &o) != PLIX_ERR_NONE ||
-            !o)
+        if (reserved_key(keys[i]) || !dictionary_entryisdictionary(d, keys[i]) ||
+            dictionary_getdictionary(d, keys[i], &o) != PLIX_ERR_NONE || !o)
             continue;
         auto *cd = (t_dictionary *)o;
         long an = 0;
@@ -860,5 +880,6 @@ t_inheritab *inheritab_get(object *obj)
     object *r = nullptr;
     if (!obj || object_obex_lookup(obj, style_syms().inheritab, &r) != PLIX_ERR_NONE || !r)
         return nullptr;
+    assert(object_class(r) == s_inheritab_class);
     return (t_inheritab *)r;
 }

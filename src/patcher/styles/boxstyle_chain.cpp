@@ -27,6 +27,7 @@
 #include "kernel/threads/systhread.h"
 
 #include <algorithm>
+#include <cassert>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -142,6 +143,7 @@ t_plixerr own_fill(object *current, symbol *key, long *argc, atom **argv)
 
 void setter_main(object *obj, symbol *name, short argc, atom *argv)
 {
+    assert(systhread_ismainthread());   // style data and local flags change on the main thread only
     object *attr = object_attr_get(obj, name);
     if (!attr)
         return;

@@ -17,6 +17,7 @@
 #include "kernel/symbols/symbol.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -199,7 +200,11 @@ void style_mergetopatcher(t_jpatcher *p, struct _dictionary *d, long *conflict)
         return;
     }
     t_hashtab *t = style_gethashtab_locked((object *)p, 1);
-    if (t && hashtab_store(t, style_hash((object *)p, fresh->s_name), (object *)fresh) == PLIX_ERR_NONE)
+    symbol *key = style_hash((object *)p, fresh->s_name);
+    object *clash = nullptr;
+    assert(!t || hashtab_lookup(t, key, &clash) != PLIX_ERR_NONE);   // the look-up above would have found it
+    (void)clash;
+    if (t && hashtab_store(t, key, (object *)fresh) == PLIX_ERR_NONE)
         return;
     lock.unlock();
     object_free(fresh);

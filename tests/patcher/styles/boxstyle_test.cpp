@@ -21,6 +21,7 @@
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/registry/notify.h"
+#include "kernel/scheduling/service.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
@@ -218,6 +219,41 @@ TEST_F(Styles, SettingTheInheritedValueKeepsItInherited)
     object_free(l);
 }
 
+TEST_F(Styles, BoxDictionarySetsItsStyleBeforeItsOtherAttributes)
+{
+    ASSERT_EQ(merge(p, R"({"name":"pstyle","default":{"bgcolor":[0.1,0.2,0.3,1.0]}})"), 0);
+    struct Case {
+        const char *extra;
+        long inherited;
+        std::vector<double> bg;
+    } cases[] = {
+        {R"({"style":"pstyle","bgcolor":[0.1,0.2,0.3,1.0]})", 1, {0.1, 0.2, 0.3, 1.}},
+        // Set after the style, a different value stays the box's own.
+        {R"({"style":"pstyle","bgcolor":[0.9,0.2,0.3,1.0]})", 0, {0.9, 0.2, 0.3, 1.}},
+    };
+    for (const Case &c : cases) {
+        t_dictionary *extra = dictionary_fromjson(c.extra);
+        object *nb = (object *)objbox_new(p, "obt.rec", 50, 50, extra);
+        object_free(extra);
+        ASSERT_NE(nb, nullptr);
+        EXPECT_EQ(text_of(nb, "style"), "pstyle") << c.extra;
+        EXPECT_EQ(object_attr_getinherited(nb, sym("bgcolor")), c.inherited) << c.extra;
+        EXPECT_EQ(numbers(nb, "bgcolor"), c.bg) << c.extra;
+    }
+}
+
+TEST_F(Styles, AttributeLookUpNamesWhereTheValueComesFrom)
+{
+    ASSERT_EQ(merge(p, R"({"name":"pstyle","default":{"bgcolor":[0.1,0.2,0.3,1.0]}})"), 0);
+    auto lookup = [](object *o) { return (object *)object_method(o, sym("style_attrlookup"), sym("bgcolor")); };
+    EXPECT_EQ(lookup(box()), nullptr);
+    set_style(box(), "pstyle");
+    EXPECT_EQ(lookup(box()), (object *)style_lookup((object *)p, sym("pstyle")));
+    set_atoms(box(), "bgcolor", atoms({0.5, 0.5, 0.5, 1.}));
+    EXPECT_EQ(lookup(box()), box());
+    EXPECT_EQ(lookup((object *)p), nullptr);
+}
+
 TEST_F(Styles, SelectingNothingOrAMissingStyleKeepsLocalValues)
 {
     set_atoms(box(), "bgcolor", atoms({1., 1., 0., 1.}));
@@ -300,6 +336,30 @@ TEST_F(Styles, AncestorsAnswerInOrderAndACycleEndsAtThePatcher)
     EXPECT_EQ(numbers(box(), "bgcolor"), k_global_bg);
 }
 
+TEST_F(Styles, CopyFillsInFromAncestorsWithoutOverwritingNearerValues)
+{
+    factory_style(R"({"name":"styletest_cgrand","default":{"bgcolor":[0.3,0.3,0.3,1.0],"fontsize":20}})");
+    t_style *child = factory_style(R"({"name":"styletest_cchild","parentstyle":"styletest_cgrand","default":{"fontsize":16}})");
+    t_style *target = style_new(sym("copy"));
+    std::vector<atom> own = atoms({"Courier"});
+    style_setvalueof(target, sym("fontname"), sym("default"), 1, own.data());
+    inheritab_setflag((object *)target, sym("fontname"), 1, 1, 0);
+    style_copy_internal(box(), child, target, 0);
+    struct Case {
+        const char *attr;
+        const char *value;
+    } cases[] = {{"fontname", "Courier"}, {"fontsize", "16"}, {"bgcolor", "0.3 0.3 0.3 1"}};
+    for (const Case &c : cases) {
+        long ac = 0;
+        atom *av = nullptr;
+        ASSERT_EQ(style_getvalueof(target, sym(c.attr), sym(c.attr), sym("newobj"), &ac, &av, box()), PLIX_ERR_NONE)
+            << c.attr;
+        EXPECT_EQ(atoms_text(ac, av), c.value) << c.attr;
+        sysmem_freeptr(av);
+    }
+    object_free(target);
+}
+
 // ---- Saved styles ----
 
 TEST_F(Styles, MergingAnEqualStyleAddsNothingAndADifferentOneKeepsTheSavedLook)
@@ -372,6 +432,9 @@ TEST(StyleForm, DictionaryFormRoundTrips)
         {R"({"name":"f","default":{"bgfillcolor":{"type":"gradient","angle":270}}})",
          R"({"default":{"bgfillcolor":{"type":"gradient","angle":270}},"parentstyle":"","name":"f","multi":0})"},
         {R"({"name":"e","default":{"fontsize":[]}})", R"({"parentstyle":"","name":"e","multi":0})"},
+        // The form's own keys name no class, even holding a dictionary.
+        {R"({"name":"r","multi":{"fontsize":9},"panel":{"fontsize":8}})",
+         R"({"panel":{"fontsize":8},"parentstyle":"","name":"r","multi":0})"},
     };
     for (const Case &c : cases) {
         t_dictionary *in = dictionary_fromjson(c.in);
@@ -541,6 +604,17 @@ TEST(StyleClasses, PatcherAndBoxClassesAnswerTheChainsMessages)
 }
 
 // ---- Threads ----
+
+TEST_F(Styles, SettingFromAnotherThreadLandsLaterOnTheMainThread)
+{
+    std::thread other([this] { set_atoms(box(), "textcolor", atoms({1., 0., 0., 1.})); });
+    other.join();
+    EXPECT_EQ(object_attr_getinherited(box(), sym("textcolor")), 1);
+    EXPECT_EQ(numbers(box(), "textcolor"), (std::vector<double>{235. / 255., 234. / 255., 238. / 255., 1.}));
+    sched_dequeue();
+    EXPECT_EQ(object_attr_getinherited(box(), sym("textcolor")), 0);
+    EXPECT_EQ(numbers(box(), "textcolor"), (std::vector<double>{1., 0., 0., 1.}));
+}
 
 TEST_F(Styles, GetterReadsWholeValuesWhileTheMainThreadChangesStyles)
 {
