@@ -279,6 +279,7 @@ long jpatcher_initclass(void)
     class_addmethod(c, PLIX_METHOD(jpatcher_dispose), "dispose", 0);
     class_addmethod(c, PLIX_METHOD(jpatcher_wclose), "wclose", 0);
     jpatcher_make_addmethods(c);
+    jpatcher_save_addmethods(c);
     class_register(csym_nobox, c);
     s_class = c;
 

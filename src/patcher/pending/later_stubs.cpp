@@ -45,13 +45,6 @@ void jpatcher_unfreeze(t_jpatcher *) {}
 void jpatcher_setproject(t_jpatcher *, object *) {}
 void jpatcher_parentpatcher_changed(t_jpatcher *) {}
 void jpatcher_dopupdate(symbol *) {}
-t_plixerr jpatcher_saveto(t_jpatcher *, object *, const char *, short, long) { return -1; }
-void jpatcher_filename(t_jpatcher *, symbol *, short) {}
-void jpatcher_write(t_jpatcher *, symbol *, long, atom *) {}
-void jpatcher_writeas(t_jpatcher *, symbol *, long, atom *) {}
-t_plixerr jpatcher_savetohandle(t_jpatcher *, t_handle *) { return -1; }
-t_plixerr jpatcher_savetarvixdevicetohandle(t_jpatcher *, t_handle *) { return -1; }
-t_plixerr jpatcher_buildtohandle(t_jpatcher *, t_handle *) { return -1; }
 void jpatcher_getnextloadbang(t_jpatcher *, t_jpatcher **) {}
 void jpatcher_setnextloadbang(t_jpatcher *, t_jpatcher *) {}
 void jpatcher_loadbang(t_jpatcher *) {}
@@ -285,7 +278,6 @@ long jpatcher_find_title_cb(object *, void *) { return 0; }
 t_jpatcher *jpatcher_newdefault() { return nullptr; }
 void jpatcher_helpname(t_jpatcher *, char *) {}
 void jpatcher_contextmenu(t_jpatcher *, long *, symbol **) {}
-long jpatcher_getdirty(t_jpatcher *) { return 0; }
 long jpatcher_containedwithin(t_jpatcher *, symbol *, long) { return 0; }
 symbol *jpatcher_getfilepath(t_jpatcher *) { return nullptr; }
 symbol *jpatcher_getpathname(t_jpatcher *) { return nullptr; }
@@ -550,8 +542,6 @@ t_plixerr jpatcher_set_title(t_jpatcher *, symbol *) { return -1; }
 symbol *jpatcher_get_name(t_jpatcher *) { return nullptr; }
 symbol *jpatcher_get_filepath(t_jpatcher *) { return nullptr; }
 symbol *jpatcher_get_filename(t_jpatcher *) { return nullptr; }
-char jpatcher_get_dirty(t_jpatcher *) { return 0; }
-t_plixerr jpatcher_set_dirty(t_jpatcher *, char) { return -1; }
 char jpatcher_get_bglocked(t_jpatcher *) { return 0; }
 t_plixerr jpatcher_get_bgcolor(t_jpatcher *, t_jrgba *) { return -1; }
 t_plixerr jpatcher_set_bgcolor(t_jpatcher *, const t_jrgba *) { return -1; }
