@@ -61,11 +61,11 @@ typedef struct jpatcher_seams {
     long (*debug_isenabled)(void);
 
     /* What a save reads and tells. The controller's top undo serial number (undomanager_topserialnumber):
-       empty, 0. The application's switch that adds saved files to the search path: empty, off. The
-       snapshot list's origin after a save to a new file: empty, nothing. */
+       empty, 0. The application's switch that adds saved files to the search path: empty, off. The new
+       origin of a snapshot list after a save to a new file: empty, nothing. */
     t_atom_long (*controller_topserial)(object *controller);
     long (*save_addstosearchpath)(void);
-    void (*snapshotlist_setorigin)(t_jpatcher *p, symbol *origin);
+    void (*snapshotlist_setorigin)(object *list, symbol *origin);
 } jpatcher_seams;
 
 extern jpatcher_seams g_jpatcher_seams;

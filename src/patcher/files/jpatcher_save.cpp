@@ -18,6 +18,7 @@
 #include "kernel/objects/class.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/extratable.h"
+#include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
@@ -291,6 +292,13 @@ t_plixerr jpatcher_set_dirty(t_jpatcher *x, char dirty)
     return PLIX_ERR_NONE;
 }
 
+/* A patcher is saved as a device file when it has a project and carries the device mark. */
+long jpatcher_holdstqxd(t_jpatcher *x)
+{
+    object *mark = nullptr;
+    return x && x->p_project && object_obex_lookup(x, sym("##tqxd##"), &mark) == 0 ? 1 : 0;
+}
+
 /* ---------------------------------------------------------------- file content into handles */
 
 t_plixerr jpatcher_savetohandle(t_jpatcher *x, t_handle *h)
@@ -480,10 +488,11 @@ t_plixerr jpatcher_saveto(t_jpatcher *x, object *view, const char *filename, sho
         jpatcher_filename(x, sym(filename), path);
         jpatcher_set_dirty(x, 0);
     }
-    if (!inplace && g_jpatcher_seams.snapshotlist_setorigin) {
+    object *snapshots = inplace ? nullptr : jpatcher_get_snapshotlist(x);
+    if (snapshots && g_jpatcher_seams.snapshotlist_setorigin) {
         symbol *origin = x->p_name && x->p_name->s_name[0] ? x->p_name : x->p_title;
         if (origin && origin->s_name[0])
-            g_jpatcher_seams.snapshotlist_setorigin(x, origin);
+            g_jpatcher_seams.snapshotlist_setorigin(snapshots, origin);
     }
     x->p_openedfilename = empty();
     if (x->p_project && x->p_ownsproject) {

@@ -281,7 +281,6 @@ void jpatcher_contextmenu(t_jpatcher *, long *, symbol **) {}
 long jpatcher_containedwithin(t_jpatcher *, symbol *, long) { return 0; }
 symbol *jpatcher_getfilepath(t_jpatcher *) { return nullptr; }
 symbol *jpatcher_getpathname(t_jpatcher *) { return nullptr; }
-long jpatcher_holdstqxd(t_jpatcher *) { return 0; }
 void jpatcher_classupdate(t_jpatcher *, symbol *) {}
 t_jpatchline *jpatcher_doconnectobj(t_jpatcher *, t_jbox *, long, t_jbox *, long) { return nullptr; }
 long jpatcher_connectobj(t_jpatcher *, t_jbox *, long, t_jbox *, long, void *, long, long) { return 0; }
