@@ -256,6 +256,13 @@ void save_named(t_jpatcher *x, const char *selector, symbol *name)
     jpatcher_saveto(x, nullptr, file, path, 1);
 }
 
+/* "filename" (file name, path id, and a format code that naming does not need). */
+void filename_msg(t_jpatcher *x, symbol *, long argc, atom *argv)
+{
+    if (argc >= 2 && atom_gettype(argv) == A_SYM && atom_gettype(argv + 1) == A_LONG)
+        jpatcher_filename(x, atom_getsym(argv), (short)atom_getlong(argv + 1));
+}
+
 } // namespace
 
 extern "C" {
@@ -497,7 +504,7 @@ t_plixerr jpatcher_saveto(t_jpatcher *x, object *view, const char *filename, sho
     x->p_openedfilename = empty();
     if (x->p_project && x->p_ownsproject) {
         object_attr_setlong(x->p_project, sym("pluginvol"), path);
-        jpatcher_parentpatcher_changed(x);
+        jpatcher_parentpatcher_changed(x, x->p_project);
     }
     x->p_savingview = nullptr;
     return PLIX_ERR_NONE;
@@ -535,7 +542,8 @@ void jpatcher_save_addmethods(plixclass *c)
 {
     class_addmethod(c, PLIX_METHOD(jpatcher_write), "write", A_GIMME, 0);
     class_addmethod(c, PLIX_METHOD(jpatcher_writeas), "writeas", A_GIMME, 0);
-    class_addmethod(c, PLIX_METHOD(jpatcher_filename), "filename", A_CANT, 0);
+    // The loaders tell every patcher they made its file as a typed message (name, path id, format).
+    class_addmethod(c, PLIX_METHOD(filename_msg), "filename", A_GIMME, 0);
     class_addmethod(c, PLIX_METHOD(jpatcher_savetohandle), "savetohandle", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(jpatcher_savetarvixdevicetohandle), "savetarvixdevicetohandle", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(jpatcher_buildtohandle), "buildtohandle", A_CANT, 0);
