@@ -161,7 +161,8 @@ void jbox_updatetextfield_safe(t_jbox *b, long mode);
 /* ==== Box calls whose code lands later ======================================================== */
 /* Registered by jbox_initclass as box methods; until their code arrives each answers nothing (0, or null). */
 
-/* Saving. */
+/* Saving (built): the box's entry of the patcher file, key by key in a fixed order, into d; nothing for a
+   null dictionary. Classes add their keys through their "jsave" method, called last. */
 void jbox_appendtodictionary(t_jbox *b, struct _dictionary *d);
 
 /* Z-order and naming (built). Each answers 0 or -1; the "can" calls 0 or 1. A reorder asked for while the

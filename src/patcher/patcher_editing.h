@@ -138,15 +138,45 @@ typedef struct _usergesture {
 } t_usergesture;
 
 /* ==== Box saving and the box entry of the patcher file ====================================== */
+/* Attribute walks visit names in byte order of the name (the kernel's attribute tables keep no order of
+   their own), so a box's entry comes out the same on every save. */
 
-long jbox_appendattributes_cb(void *entry, void *record);          /* per-attribute step of the above */
-long jbox_isdefaultattribute(object *o, symbol *attrname);         /* 0 or 1 */
+/* The state of one walk of jbox_appendattributes_cb over an attribute table. */
+typedef struct _jbox_appendattributes_record {
+    object *r_object;               /* whose attributes are written */
+    struct _dictionary *r_dict;     /* where they are written */
+    symbol *r_selector;             /* the attribute-attribute that selects: "save", "bogus" or "instanceattr" */
+    long r_imprint;                 /* non-zero: values at their default are written too */
+    struct _linklist *r_frozen;     /* receives the names of attributes frozen by the user (not automatically),
+                                       in the order met; may be null */
+} t_jbox_appendattributes_record;
+
+/* The saved attributes of the box (its class's, its instance attributes under "instance_attributes", a
+   placeholder's own), "frozen_box_attributes", then jbox_appendparameters. */
+void jbox_appendattributes(t_jbox *b, struct _dictionary *d);
+/* The step for one attribute: entry is a t_hashtab_entry of an attribute table (its key names the attribute),
+   record a t_jbox_appendattributes_record. Always 0 (the walk goes on). */
+long jbox_appendattributes_cb(void *entry, void *record);
+long jbox_isdefaultattribute(object *o, symbol *attrname);         /* 0 or 1; 0 without such an attribute */
+/* "valueof" when the box's valueof attribute is marked "save", then jbox_appendattrattributes. */
 void jbox_appendparameters(t_jbox *b, struct _dictionary *d);
+/* "saved_attribute_attributes": the attribute-attributes marked "save" of the attributes marked
+   "attr_attr_save", those at their default left out; nothing when none is left. */
 void jbox_appendattrattributes(t_jbox *b, struct _dictionary *d);
+/* Drops the entries of d (and the inner entries of its dictionary entries) that are at their default in o. */
 void jbox_removedefaultattributes(object *o, struct _dictionary *d);
-/* Stores under key a dictionary of o's attributes whose attribute-attribute named by selector is on. */
+/* Stores under key a dictionary of o's attributes whose attribute-attribute named by selector is on (with
+   frozen, their frozen values); nothing when there is none. */
 void jbox_appendobjectattributes(object *o, struct _dictionary *d, symbol *selector, long frozen, symbol *key);
+/* The keys of the box's embedded patcher view, through the view's seam below. */
 void jbox_append_boxview_attributes(t_jbox *b, struct _dictionary *d);
+
+/* What box saving asks of the patcher view, filled by the view when it starts. */
+typedef struct jbox_save_seams {
+    /* jboxview_dictionary_appendattributes: the embedded view's keys of b into d. Empty: nothing. */
+    void (*boxview_appendattributes)(t_jbox *b, struct _dictionary *d);
+} jbox_save_seams;
+extern jbox_save_seams g_jbox_save_seams;
 
 /* ==== Box hit testing, z-order and naming =================================================== */
 

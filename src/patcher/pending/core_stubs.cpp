@@ -96,7 +96,6 @@ void jpatchline_free_animated(t_jpatchline *, double) {}
 void jpatchline_cancelanimations(t_jpatchline *) {}
 void jpatchline_curveanimation_start(long) {}
 
-void jbox_appendtodictionary(t_jbox *, struct _dictionary *) {}
 t_plixerr jbox_message(t_jbox *, symbol *, long, atom *) { return -1; }
 void jbox_help(t_jbox *, symbol *, long, atom *) {}
 void jbox_reference(t_jbox *, symbol *, long, atom *) {}

@@ -633,14 +633,6 @@ long patcher_doeachdo(object *, void *) { return 0; }
 t_plixerr patcher_boxname(void *, t_jbox *, symbol **) { return -1; }
 
 /* src/patcher/patcher_editing.h */
-void jbox_appendattributes(t_jbox *, struct _dictionary *) {}
-long jbox_appendattributes_cb(void *, void *) { return 0; }
-long jbox_isdefaultattribute(object *, symbol *) { return 0; }
-void jbox_appendparameters(t_jbox *, struct _dictionary *) {}
-void jbox_appendattrattributes(t_jbox *, struct _dictionary *) {}
-void jbox_removedefaultattributes(object *, struct _dictionary *) {}
-void jbox_appendobjectattributes(object *, struct _dictionary *, symbol *, long, symbol *) {}
-void jbox_append_boxview_attributes(t_jbox *, struct _dictionary *) {}
 object *jbox_get_dragtarget(t_jbox *, long) { return nullptr; }
 object *defaults_getinstance() { return nullptr; }
 void defaults_startup() {}
