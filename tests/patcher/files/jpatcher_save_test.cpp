@@ -109,10 +109,17 @@ struct Recorder {
     long ac;
     atom av[8];
     long maketqxd;
+    long goandsave;
+    long takesover;                 /* what "goandsave" reports as done */
 };
 plixclass *s_recorder;
 
 void recorder_filechanged(Recorder *x, char *, long) { x->filechanged++; }
+void recorder_goandsave(Recorder *x, t_jpatcher *, t_handle, long *done)
+{
+    x->goandsave++;
+    *done = x->takesover;
+}
 void recorder_maketqxd(Recorder *x, symbol *, long ac, atom *av)
 {
     x->maketqxd++;
@@ -127,25 +134,39 @@ Recorder *recorder_new()
         s_recorder = class_new("savetest_recorder", nullptr, nullptr, (long)sizeof(Recorder), nullptr, 0, 0);
         class_addmethod(s_recorder, PLIX_METHOD(recorder_filechanged), "filechanged", A_CANT, 0);
         class_addmethod(s_recorder, PLIX_METHOD(recorder_maketqxd), "maketqxd", A_GIMME, 0);
+        class_addmethod(s_recorder, PLIX_METHOD(recorder_goandsave), "goandsave", A_CANT, 0);
         class_register(gensym("nobox"), s_recorder);
     }
     auto *x = (Recorder *)object_alloc(s_recorder);
-    x->filechanged = x->maketqxd = x->ac = 0;
+    x->filechanged = x->maketqxd = x->ac = x->goandsave = x->takesover = 0;
     return x;
 }
 
-/* A device's project: its device kind, annotation and plug-in folder. */
+/* A device's project: its device kind, annotation and plug-in folder, and the frozen build of its patcher. */
 struct Project {
     object ob;
     t_atom_long kind;
     symbol *browsertext;
     t_atom_long pluginvol;
     long changed;
+    t_jpatcher *patcher;
+    t_plixerr builderr;
+    short buildsavepath;            /* the patcher's save path while it was built */
 };
 plixclass *s_project;
 
 void *project_kind(Project *x) { return (void *)(t_ptr_int)x->kind; }
 void project_parentpatcher_changed(Project *x) { x->changed++; }
+void *project_buildtohandle(Project *x, t_handle h, long, long)
+{
+    x->buildsavepath = x->patcher ? x->patcher->p_savepath : 0;
+    if (x->builderr)
+        return (void *)(t_ptr_int)x->builderr;
+    static const char frozen[] = "ampf\4\0\0\0aaaaptch\6\0\0\0frozen";
+    sysmem_resizehandle(h, sizeof frozen - 1);
+    std::memcpy(*h, frozen, sizeof frozen - 1);
+    return nullptr;
+}
 
 Project *project_new(t_fourcc kind, const char *browsertext)
 {
@@ -153,6 +174,7 @@ Project *project_new(t_fourcc kind, const char *browsertext)
         s_project = class_new("savetest_project", nullptr, nullptr, (long)sizeof(Project), nullptr, 0, 0);
         class_addmethod(s_project, PLIX_METHOD(project_kind), "gettqxdtype", A_CANT, 0);
         class_addmethod(s_project, PLIX_METHOD(project_parentpatcher_changed), "parentpatcher_changed", A_CANT, 0);
+        class_addmethod(s_project, PLIX_METHOD(project_buildtohandle), "buildtohandle", A_CANT, 0);
         class_addattr(s_project, attr_offset_new("browsertext", gensym("symbol"), 0, nullptr, nullptr,
                                                  (long)offsetof(Project, browsertext)));
         class_addattr(s_project, attr_offset_new("pluginvol", gensym("long"), 0, nullptr, nullptr,
@@ -164,6 +186,9 @@ Project *project_new(t_fourcc kind, const char *browsertext)
     x->browsertext = gensym(browsertext);
     x->pluginvol = 0;
     x->changed = 0;
+    x->patcher = nullptr;
+    x->builderr = 0;
+    x->buildsavepath = 0;
     return x;
 }
 
@@ -600,4 +625,54 @@ TEST_F(Saving, WriteAndWriteAsMessagesSaveThroughTheSameWrite)
     object_method_typed(p, gensym("write"), 0, nullptr, nullptr);
     EXPECT_EQ(dir.read("msg.plixpat"), patcher_text(p));
     EXPECT_EQ(jpatcher_getdirty(p), 0);
+}
+
+TEST_F(Saving, FrozenDeviceIsBuiltByItsProjectBeforeAnyFileIsTouched)
+{
+    Project *proj = make_device(PLIX_FOURCC('a', 'a', 'a', 'a'));
+    proj->patcher = p;
+    object_obex_storelong(p, gensym("frozen"), 1);
+
+    // A failing build ends the save with its error; nothing is written or announced.
+    proj->builderr = -7;
+    {
+        AppRecorder app;
+        PostCapture cap;
+        EXPECT_EQ(jpatcher_saveto(p, nullptr, "frozen.tqxd", dir.path(), 0), -7);
+        cap.text();
+        EXPECT_EQ(app.rec->maketqxd, 0);
+    }
+    EXPECT_FALSE(dir.exists("frozen.tqxd"));
+    EXPECT_EQ(p->p_filename, gensym(""));
+
+    // A build that works is written as it is, built while the save path names the target folder.
+    proj->builderr = 0;
+    AppRecorder app;
+    PostCapture cap;
+    ASSERT_EQ(jpatcher_saveto(p, nullptr, "frozen.tqxd", dir.path(), 0), 0);
+    std::string posted = cap.text();
+    EXPECT_NE(posted.find("freezing device..."), std::string::npos) << posted;
+    EXPECT_NE(posted.find("freeze complete"), std::string::npos) << posted;
+    EXPECT_EQ(proj->buildsavepath, dir.path());
+    EXPECT_EQ(p->p_savepath, 0);
+    EXPECT_EQ(dir.read("frozen.tqxd"), std::string("ampf\4\0\0\0aaaaptch\6\0\0\0frozen", 26));
+    EXPECT_EQ(app.rec->maketqxd, 1);
+}
+
+TEST_F(Saving, SaverObjectMayTakeOverTheSave)
+{
+    Recorder *saver = recorder_new();
+    p->p_saver = (object *)saver;
+    saver->takesover = 1;
+    EXPECT_EQ(jpatcher_saveto(p, nullptr, "taken.plixpat", dir.path(), 0), 0);
+    EXPECT_EQ(saver->goandsave, 1);
+    EXPECT_FALSE(dir.exists("taken.plixpat"));
+    EXPECT_EQ(p->p_filename, gensym(""));
+
+    saver->takesover = 0;
+    EXPECT_EQ(jpatcher_saveto(p, nullptr, "taken.plixpat", dir.path(), 0), 0);
+    EXPECT_EQ(saver->goandsave, 2);
+    EXPECT_TRUE(dir.exists("taken.plixpat"));
+    p->p_saver = nullptr;
+    object_free(saver);
 }
