@@ -100,6 +100,7 @@ typedef struct _style {
     symbol *s_classname;            /* recorded only */
     object *s_context;              /* owning patcher; null for every style made here */
     struct _dictionary *s_values;   /* owned: attribute -> (class name or "default" -> value atoms) */
+    void *s_obex;                   /* per-object table: holds the inheritance record (bit 0: defined) */
 } t_style;
 
 /* An object's inheritance record, kept in its per-object table under "inheritab". */
@@ -694,6 +695,8 @@ long object_hasstyle(object *obj);
 /* The flags of attrname in obj's inheritance record; setflag sets (on) or clears the bits of mask. */
 long inheritab_getflags(object *obj, symbol *attrname);
 void inheritab_setflag(object *obj, symbol *attrname, long mask, long on, long extra);
+/* Stores the style of d in p's table unless p already finds one of that name; *conflict is set to 1 when that
+   one differs, else left as it was. */
 void style_mergetopatcher(t_jpatcher *p, struct _dictionary *d, long *conflict);
 void style_applydifferences(t_jpatcher *p, t_jbox *b, symbol *name, struct _dictionary *d);
 void style_resetdefault(void);

@@ -121,6 +121,10 @@ typedef struct appobject_seams {
     /* jclue_writetext: shows a headline and a text in the clue window (user-text flag, or -1 to keep the
     ** window's colouring). Empty: nothing is shown. */
     void (*jclue_writetext)(long usertext, const char *headline, const char *text);
+    /* The global style's defaults ("resetdefaultstyle", "setdefaultstylecolor"); filled by the patcher module
+    ** when it starts. Empty: the messages change nothing. */
+    void (*style_resetdefault)(void);
+    void (*style_setdefaultvalue)(symbol *attrname, long ac, atom *av);
 } appobject_seams;
 extern appobject_seams g_appobject_seams;
 

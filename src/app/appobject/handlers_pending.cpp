@@ -56,8 +56,6 @@ void plix_setscrollmultiplier(t_plix *, double) {}
 void plix_showstylemap(t_plix *, t_atom_long) {}
 void plix_editmenustatus(t_plix *) {}
 void plix_setcolor(t_plix *, symbol *, long, atom *) {}
-void plix_setdefaultstylecolor(t_plix *, symbol *, long, atom *) {}
-void plix_resetdefaultstyle(t_plix *, symbol *, long, atom *) {}
 void plix_savetheme(t_plix *, symbol *, long, atom *) {}
 void plix_loadtheme(t_plix *, symbol *, long, atom *) {}
 void plix_counter(t_plix *) {}

@@ -53,10 +53,10 @@ char s_cachebulk = 0;              /* the cache was begun by jpatcher_bulk_load_
 t_fourcc s_presettype = 0;         /* loader_setpath */
 short s_presetpath = 0;
 
-/* The namespace the patcher class is made from. The patcher model registers "jpatcher" there. */
+/* The namespace the patcher class is made from: the patcher model registers "jpatcher" in "nobox". */
 symbol *patcher_namespace()
 {
-    return csym_box;
+    return g_files_loadpatcherseams.patcher_namespace ? g_files_loadpatcherseams.patcher_namespace : csym_nobox;
 }
 
 symbol *namespace_or_box(symbol *ns)

@@ -37,6 +37,9 @@ typedef struct files_loadpatcherseams {
     void *(*toplevelwindow_forfilepath)(symbol *filepath);
     /* jpatcher_setnextobexprototype: the previous prototype */
     struct _hashtab *(*setnextobexprototype)(struct _hashtab *prototype);
+    /* the namespace whose "jpatcher" class the loaders make patchers of; null: "nobox", where the patcher
+       model registers it (a stand-in class elsewhere replaces it) */
+    symbol *patcher_namespace;
 } files_loadpatcherseams;
 
 /* Documents the loaders hand to their owners. Empty: the kinds are not known yet and answer "not found"

@@ -282,6 +282,7 @@ long jpatcher_initclass(void)
     jpatcher_make_addmethods(c);
     jpatcher_files_addmethods(c);
     jpatcher_save_addmethods(c);
+    class_addstyleattr(c);   // `style`, `parentstyle` and the patcher's look-up methods of the style chain
     class_register(csym_nobox, c);
     s_class = c;
 
@@ -400,8 +401,7 @@ void *jpatcher_new(symbol *, long argc, atom *argv)
 
     // 4. Defaults and style.
     jpatcher_initdefaults(x);
-    if (g_jpatcher_seams.style_init)
-        g_jpatcher_seams.style_init(x);
+    jpatcher_initstyle(x);
 
     // 5. The prototype table: the pending one, else the parent's inheritable entries.
     if (!table && pending) {

@@ -1,6 +1,6 @@
 /*
-** What the patcher object calls of the subsystems built after it: the editing controller, object defaults and
-** styles, the workspace, load-bangs, snapshots, projects, templates, windows and the application's quit list.
+** What the patcher object calls of the subsystems built after it: the editing controller, object defaults,
+** the workspace, load-bangs, snapshots, projects, templates, windows and the application's quit list.
 ** Each entry is filled by its owner when it starts; an empty entry is the "nothing" written beside it. All of
 ** them run on the main thread.
 */
@@ -25,9 +25,6 @@ typedef struct jpatcher_seams {
     void (*defaults_attach)(t_jpatcher *p);
     void (*defaults_detach)(t_jpatcher *p);
     void (*defaultfont)(symbol **name, double *size);
-
-    /* The patcher's style. Empty: none. */
-    void (*style_init)(t_jpatcher *p);
 
     /* The workspace. Empty: nothing is kept, nothing restored. */
     void (*workspace_remove)(t_jpatcher *p);

@@ -120,8 +120,12 @@ void write_boxes(t_jpatcher *x, t_dictionary *d, const std::unordered_set<void *
 void write_lines(t_jpatcher *x, t_dictionary *d, const std::unordered_set<void *> *only, bool markedonly)
 {
     std::vector<atom> entries;
-    for (void *item : items_of(x->p_lines)) {
-        auto *l = (t_jpatchline *)item;
+    // Oldest first, from the tail: a new cord enters the list at its head, so pasting the array in order
+    // gives back the same list. Written from the head, every save and load would reverse the cords and with
+    // them the order in which an outlet's connections were made.
+    std::vector<void *> lines = items_of(x->p_lines);
+    for (size_t i = lines.size(); i-- > 0;) {
+        auto *l = (t_jpatchline *)lines[i];
         if (!l || (only && !only->count(l)) || (markedonly && !line_is_marked(l)))
             continue;
         if (!entry_of((object *)l, sym("patchline"), entries))

@@ -322,7 +322,10 @@ void make_cords(t_jpatcher *x, t_dictionary *pd)
         atom av[2];
         atom_setobj(av, (object *)x);
         atom_setobj(av + 1, (object *)pl);
-        object_new_typed(csym_nobox, sym("jpatchline"), 2, av);
+        auto *l = (t_jpatchline *)object_new_typed(csym_nobox, sym("jpatchline"), 2, av);
+        // A cord is made to be dragged with one end open; a pasted one whose box is missing is not kept.
+        if (l && (!l->l_box1 || !l->l_box2))
+            object_free(l);
     }
 }
 

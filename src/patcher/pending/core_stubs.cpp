@@ -129,5 +129,4 @@ long jbox_canshowboxview(t_jbox *) { return 0; }
 void jbox_boxview_cachesavedattributes(t_jbox *, struct _dictionary *) {}
 void jbox_boxview_restoreattributes(t_jbox *) {}
 void jbox_boxview_free(t_jbox *) {}
-void object_style_init(object *) {}
 PLIX_EXTERN_C_END

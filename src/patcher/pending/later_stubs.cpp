@@ -18,7 +18,6 @@ t_plixerr jpatcher_attrset_showontab(t_jpatcher *, void *, long, atom *) { retur
 void jpatcher_imbed(t_jpatcher *, t_jbox *) {}
 void jpatcher_allowmod(t_jpatcher *) {}
 void jpatcher_snaptogrid_notify(t_jpatcher *) {}
-void jpatcher_boxstyles_appendtodictionary(t_jpatcher *, struct _dictionary *) {}
 void jpatcher_getnextloadbang(t_jpatcher *, t_jpatcher **) {}
 void jpatcher_setnextloadbang(t_jpatcher *, t_jpatcher *) {}
 void jpatcher_loadbang(t_jpatcher *) {}
@@ -975,62 +974,6 @@ t_plixerr jpatchercontroller_setdependency_imp(t_jpatchercontroller *, symbol *,
 t_plixerr jpatchercontroller_removedependency_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
 t_plixerr jpatchercontroller_restoredependencies_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
 void jpatchercontroller_undo_or_redo_to_position(t_jpatchercontroller *, long) {}
-long style_initclass() { return 0; }
-void style_initsymbols() {}
-t_style *style_new(symbol *) { return nullptr; }
-void style_free(t_style *) {}
-void style_setvalueof(t_style *, symbol *, symbol *, long, atom *) {}
-t_plixerr style_getvalueof(t_style *, symbol *, symbol *, symbol *, long *, atom **, object *) { return -1; }
-t_plixerr style_getparent(t_style *, object *, t_style **) { return -1; }
-void style_appendtodictionary(t_style *, struct _dictionary *) {}
-t_style *style_fromdictionary(struct _dictionary *) { return nullptr; }
-long style_equal(t_style *, t_style *) { return 0; }
-long style_color_equal(long, atom *, long, atom *) { return 0; }
-void style_copy_internal(object *, t_style *, t_style *, long) {}
-t_style *style_lookup(object *, symbol *) { return nullptr; }
-object *style_context(object *) { return nullptr; }
-symbol *style_hash(object *, symbol *) { return nullptr; }
-symbol *style_unhash(symbol *, object **) { return nullptr; }
-struct _hashtab *style_gethashtab(object *, long) { return nullptr; }
-t_plixerr style_getnames(object *, long *count, symbol ***names)
-{
-    if (count)
-        *count = 0;
-    if (names)
-        *names = nullptr;
-    return 0;
-}
-t_style *style_getglobal() { return nullptr; }
-t_plixerr object_style_getter(object *, void *, long *, atom **) { return -1; }
-t_plixerr object_style_setter(object *, void *, long, atom *) { return -1; }
-long object_attr_getinherited(object *, symbol *) { return 0; }
-t_plixerr object_attr_setinherited(object *, symbol *, long, long) { return -1; }
-t_plixerr object_style_attr_getnamedstyle(object *, void *, long *, atom **) { return -1; }
-t_plixerr object_style_attr_setnamedstyle(object *, void *, long, atom *) { return -1; }
-t_plixerr object_style_attr_getparentstyle(object *, void *, long *, atom **) { return -1; }
-void object_updateinherited_forstyle(object *) {}
-t_plixerr object_attr_getstylenames(object *, long *count, symbol ***names)
-{
-    if (count)
-        *count = 0;
-    if (names)
-        *names = nullptr;
-    return 0;
-}
-long object_attr_isstyleattr(object *, symbol *) { return 0; }
-void object_attr_style_process(object *, struct _dictionary *) {}
-object *object_style_attrlookup(object *, symbol *) { return nullptr; }
-object *jpatcher_style_attrlookup(t_jpatcher *, symbol *) { return nullptr; }
-t_plixerr object_style_getparent(object *, void *, object **) { return -1; }
-t_plixerr jpatcher_style_getparent(t_jpatcher *, void *, object **) { return -1; }
-void jpatcher_initstyle(t_jpatcher *) {}
-long object_hasstyle(object *) { return 0; }
-long inheritab_getflags(object *, symbol *) { return 0; }
-void inheritab_setflag(object *, symbol *, long, long, long) {}
-void style_mergetopatcher(t_jpatcher *, struct _dictionary *, long *) {}
-void style_applydifferences(t_jpatcher *, t_jbox *, symbol *, struct _dictionary *) {}
-void style_resetdefault() {}
-void style_setdefaultvalue(symbol *, long, atom *) {}
 long object_attr_getfill(object *, symbol *) { return 0; }
 t_plixerr class_attr_setfill(struct plixclass *, const char *, long) { return -1; }
 void fillspec_fromdictionary(struct _dictionary *, t_fillspec *) {}
@@ -1068,15 +1011,7 @@ void style_defaultcolors_fromdictionary(struct _dictionary *) {}
 void jpatcher_style_attrchanged(t_jpatcher *, symbol *) {}
 long jpatcher_attrchanged_cb(t_jbox *, symbol *) { return 0; }
 long jpatcher_redraw_cb(t_jbox *) { return 0; }
-t_plixerr class_attr_setstyle(struct plixclass *, const char *) { return -1; }
-void style_override_custom_accessor(struct plixclass *, const char *, const char *) {}
-void class_addstyleattr(struct plixclass *) {}
-void style_class_setaccessors(struct plixclass *) {}
-t_plixerr class_attr_stylemap(struct plixclass *, const char *, const char *) { return -1; }
-symbol *object_attr_stylemapname(object *, symbol *) { return nullptr; }
-symbol *object_attr_attrname_forstylemap(object *, symbol *) { return nullptr; }
 t_plixerr class_attr_style_alias(struct plixclass *, const char *, const char *, long) { return -1; }
-long attribute_isstyleattr(object *) { return 0; }
 void style_dumpcolors(t_jbox *, symbol *) {}
 void box_dumpstyle(t_jbox *) {}
 void style_dump(t_style *) {}

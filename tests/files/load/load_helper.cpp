@@ -196,6 +196,8 @@ Made *fake_find(void *patcher)
 
 void fake_patcher_register()
 {
+    // The loaders make their patchers from this stand-in instead of the patcher model's class.
+    g_files_loadpatcherseams.patcher_namespace = csym_box;
     if (s_class)
         return;
     s_class = class_new("jpatcher", PLIX_METHOD(fake_new), PLIX_METHOD(fake_free), sizeof(FakePatcher), nullptr,

@@ -1,0 +1,106 @@
+// Helpers of the patcher file tests (see files_helper.h).
+#include "files_helper.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "data/dictionary.h"
+#include "data/jsonwriter.h"
+#include "files/files.h"
+#include "files/load/load.h"
+#include "kernel/containers/linklist.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/symbol.h"
+
+namespace {
+
+std::string fixture_dir()
+{
+    // The suites' shared fixture folder need not exist; ours stands beside it.
+    return std::filesystem::canonical(std::filesystem::path(PLIX_TEST_FIXTURES).parent_path() / "patcher" /
+                                      "files" / "fixtures")
+        .string();
+}
+
+} // namespace
+
+struct _dictionary *files_savedict(t_jpatcher *p)
+{
+    t_dictionary *top = dictionary_new();
+    EXPECT_EQ(jpatcher_appendtodictionary(p, top), 0);
+    return top;
+}
+
+std::string files_savetext(t_jpatcher *p)
+{
+    t_dictionary *top = files_savedict(p);
+    t_handle h = nullptr;
+    EXPECT_EQ(jsonblob_write((object *)top, &h), 0);
+    std::string s = h ? std::string(*h) : std::string();
+    if (h)
+        sysmem_freehandle(h);
+    object_free(top);
+    return s;
+}
+
+t_jpatcher *files_loadtext(const std::string &text, const char *name)
+{
+    return (t_jpatcher *)jpatcher_load_frombuffer(name, 0, text.c_str(), (long)text.size(), 0, nullptr);
+}
+
+t_jpatcher *files_loadfixture(const std::string &name)
+{
+    short path = 0;
+    char leaf[MAX_FILENAME_CHARS];
+    std::string dir = fixture_dir();
+    EXPECT_EQ(path_frompathname(dir.c_str(), &path, leaf), 0);
+    return (t_jpatcher *)jpatcher_load(name.c_str(), path, 0, nullptr);
+}
+
+std::string files_readfixture(const std::string &name)
+{
+    std::ifstream in(fixture_dir() + "/" + name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> files_keys(struct _dictionary *d)
+{
+    std::vector<std::string> keys;
+    long n = 0;
+    symbol **k = nullptr;
+    if (d && dictionary_getkeys_ordered(d, &n, &k) == 0) {
+        for (long i = 0; i < n; i++)
+            keys.push_back(k[i]->s_name);
+        dictionary_freekeys(d, n, k);
+    }
+    return keys;
+}
+
+struct _dictionary *files_patcherdict(struct _dictionary *top)
+{
+    object *o = nullptr;
+    if (!top || dictionary_getdictionary(top, gensym("patcher"), &o) != 0)
+        return nullptr;
+    return (t_dictionary *)o;
+}
+
+std::vector<t_jbox *> files_boxes(t_jpatcher *p)
+{
+    std::vector<t_jbox *> v;
+    for (long i = 0; p && p->p_boxes && i < linklist_getsize(p->p_boxes); i++)
+        v.push_back((t_jbox *)linklist_getindex(p->p_boxes, i));
+    return v;
+}
+
+t_jpatcher *files_subpatcher(t_jbox *b)
+{
+    object *o = b ? b->b_firstin : nullptr;
+    return o && o != (object *)b && object_classname(o) == gensym("jpatcher") ? (t_jpatcher *)o : nullptr;
+}

@@ -1,0 +1,29 @@
+// Helpers of the patcher file tests: a patcher saved as the JSON text of its file, patchers loaded from text or
+// from the fixture folder through the loaders, and the keys of a dictionary in their order.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "patcher/patcher.h"
+
+struct _dictionary;
+
+/* The file text of the patcher: {"patcher": its dictionary} through the JSON writer. */
+std::string files_savetext(t_jpatcher *p);
+/* The top-level dictionary the patcher writes, for the caller to free. */
+struct _dictionary *files_savedict(t_jpatcher *p);
+/* A patcher loaded from the text as a file of that name (path 0); null when the loader refused it. */
+t_jpatcher *files_loadtext(const std::string &text, const char *name = "test.plixpat");
+/* A patcher loaded from tests/patcher/files/fixtures/<name> through jpatcher_load. */
+t_jpatcher *files_loadfixture(const std::string &name);
+/* The bytes of a fixture file. */
+std::string files_readfixture(const std::string &name);
+/* The keys of d in their order. */
+std::vector<std::string> files_keys(struct _dictionary *d);
+/* The patcher dictionary of a top-level dictionary (its "patcher" entry), or null. */
+struct _dictionary *files_patcherdict(struct _dictionary *top);
+/* The boxes of p in box-list order (back-most first). */
+std::vector<t_jbox *> files_boxes(t_jpatcher *p);
+/* The subpatcher held by an object box, or null. */
+t_jpatcher *files_subpatcher(t_jbox *b);

@@ -1,0 +1,596 @@
+// The patcher dictionary written and read: the conditions of the keys, the fixed rules of reading, pasting
+// (ids, cords, namespaces, the oldest version), the legacy text paste and the small loading companions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "files_helper.h"
+#include "postcapture.h"
+
+#include "data/dictionary.h"
+#include "data/jsonwriter.h"
+#include "graphics/fonts/textmeasure.h"
+#include "kernel/attributes/attr.h"
+#include "kernel/containers/linklist.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/text/binbuf.h"
+#include "patcher/files/files_private.h"
+
+namespace {
+
+symbol *S(const char *s)
+{
+    return gensym(s);
+}
+
+t_dictionary *json(const std::string &text)
+{
+    t_dictionary *d = dictionary_fromjson(text.c_str());
+    EXPECT_NE(d, nullptr) << text;
+    return d;
+}
+
+bool has(t_dictionary *d, const char *key)
+{
+    return d && dictionary_hasentry(d, S(key));
+}
+
+t_atom_long getlong(t_dictionary *d, const char *key, t_atom_long def = -999)
+{
+    t_atom_long v = def;
+    dictionary_getlong(d, S(key), &v);
+    return v;
+}
+
+/* The patcher dictionary p writes (freed with the holder the caller gets). */
+struct Saved {
+    t_dictionary *top;
+    t_dictionary *pd;
+    explicit Saved(t_jpatcher *p) : top(files_savedict(p)), pd(files_patcherdict(top)) {}
+    ~Saved() { object_free(top); }
+    Saved(const Saved &) = delete;
+    Saved &operator=(const Saved &) = delete;
+};
+
+/* The box entries of "boxes", each as its inner "box" dictionary. */
+std::vector<t_dictionary *> saved_entries(t_dictionary *pd, const char *list, const char *key)
+{
+    std::vector<t_dictionary *> out;
+    long ac = 0;
+    atom *av = nullptr;
+    if (dictionary_getatoms(pd, S(list), &ac, &av) != 0)
+        return out;
+    for (long i = 0; i < ac; i++) {
+        object *inner = nullptr;
+        if (dictionary_getdictionary((t_dictionary *)atom_getobj(av + i), S(key), &inner) == 0)
+            out.push_back((t_dictionary *)inner);
+    }
+    return out;
+}
+
+std::string id_of(t_jbox *b)
+{
+    return b && b->b_id ? b->b_id->s_name : "";
+}
+
+std::vector<std::string> ids(t_jpatcher *p)
+{
+    std::vector<std::string> v;
+    for (t_jbox *b : files_boxes(p))
+        v.push_back(id_of(b));
+    return v;
+}
+
+std::string box(const char *id, const char *text, int x = 10, int y = 10)
+{
+    return std::string("{\"box\":{\"plixclass\":\"newobj\",\"id\":\"") + id + "\",\"text\":\"" + text +
+           "\",\"patching_rect\":[" + std::to_string(x) + "," + std::to_string(y) + ",60,22]}}";
+}
+
+std::string cord(const char *from, int outlet, const char *to, int inlet)
+{
+    return std::string("{\"patchline\":{\"source\":[\"") + from + "\"," + std::to_string(outlet) +
+           "],\"destination\":[\"" + to + "\"," + std::to_string(inlet) + "]}}";
+}
+
+/* A patcher file's text with these boxes and cords and extra keys. */
+std::string patcherfile(const std::vector<std::string> &boxes, const std::vector<std::string> &cords = {},
+                        const std::string &extra = "")
+{
+    std::string s = "{\"patcher\":{" + extra + (extra.empty() ? "" : ",") + "\"boxes\":[";
+    for (size_t i = 0; i < boxes.size(); i++)
+        s += (i ? "," : "") + boxes[i];
+    s += "],\"lines\":[";
+    for (size_t i = 0; i < cords.size(); i++)
+        s += (i ? "," : "") + cords[i];
+    return s + "]}}";
+}
+
+struct CordEnds {
+    std::string from;
+    long outlet;
+    std::string to;
+    long inlet;
+    bool operator==(const CordEnds &o) const
+    {
+        return from == o.from && outlet == o.outlet && to == o.to && inlet == o.inlet;
+    }
+};
+
+std::vector<CordEnds> cords_of(t_jpatcher *p)
+{
+    std::vector<CordEnds> v;
+    for (long i = 0; p->p_lines && i < linklist_getsize(p->p_lines); i++) {
+        auto *l = (t_jpatchline *)linklist_getindex(p->p_lines, i);
+        v.push_back({id_of(l->l_box1), (long)l->l_outletnum, id_of(l->l_box2), (long)l->l_inletnum});
+    }
+    return v;
+}
+
+/* A view stand-in: the root view of its patcher, visible or not. */
+struct TestView {
+    object ob;
+    t_atom_long visible;
+};
+plixclass *s_viewclass;
+
+void *testview_new(symbol *, long, atom *)
+{
+    return object_alloc(s_viewclass);
+}
+void *testview_rootpatcherview(TestView *v)
+{
+    return v;
+}
+object *testview(long visible)
+{
+    if (!s_viewclass) {
+        s_viewclass = class_new("filestestview", PLIX_METHOD(testview_new), nullptr, (long)sizeof(TestView),
+                                nullptr, A_GIMME, 0);
+        class_addmethod(s_viewclass, PLIX_METHOD(testview_rootpatcherview), "rootpatcherview", A_CANT, 0);
+        class_addattr(s_viewclass, attr_offset_new("visible", csym_long, 0, nullptr, nullptr,
+                                                   (long)offsetof(TestView, visible)));
+        class_register(csym_nobox, s_viewclass);
+    }
+    auto *v = (TestView *)object_new_typed(csym_nobox, S("filestestview"), 0, nullptr);
+    v->visible = visible;
+    return &v->ob;
+}
+
+/* ---------------------------------------------------------------- writing */
+
+TEST(PatcherFileWrite, AnEmptyPatcherWritesEmptyBoxesAndLines)
+{
+    t_jpatcher *p = files_loadtext("{\"patcher\":{}}");
+    ASSERT_NE(p, nullptr);
+    Saved s(p);
+    ASSERT_NE(s.pd, nullptr);
+    long n = -1;
+    atom *av = nullptr;
+    ASSERT_EQ(dictionary_getatoms(s.pd, S("boxes"), &n, &av), 0);
+    EXPECT_EQ(n, 0);
+    ASSERT_TRUE(dictionary_entryisatomarray(s.pd, S("lines")));
+    ASSERT_EQ(dictionary_getatoms(s.pd, S("lines"), &n, &av), 0);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(jpatcher_appendtodictionary(p, nullptr), -1);
+    object_free(p);
+}
+
+TEST(PatcherFileWrite, OpenRectDecidesBetweenRectAndOpenRect)
+{
+    struct {
+        t_rect openrect;
+        bool rect, open;
+    } cases[] = {
+        {{0, 0, 0, 0}, true, false},
+        {{30, 40, 300, 200}, false, true},
+        {{30, 40, 0, 0}, true, true},    // only a position
+        {{0, 0, 300, 200}, true, true},  // only a size
+        {{30, 0, 300, 200}, false, true},
+    };
+    for (const auto &c : cases) {
+        t_jpatcher *p = files_loadtext("{\"patcher\":{}}");
+        ASSERT_NE(p, nullptr);
+        p->p_openrect = c.openrect;
+        Saved s(p);
+        EXPECT_EQ(has(s.pd, "rect"), c.rect) << c.openrect.x << " " << c.openrect.width;
+        EXPECT_EQ(has(s.pd, "openrect"), c.open) << c.openrect.x << " " << c.openrect.width;
+        object_free(p);
+    }
+}
+
+TEST(PatcherFileWrite, ConditionalKeysAreWrittenOnlyWhenTheirConditionHolds)
+{
+    t_jpatcher *p = files_loadtext("{\"patcher\":{}}");
+    ASSERT_NE(p, nullptr);
+    {
+        Saved s(p);
+        for (const char *k : {"showrootpatcherontab", "helpsidebarclosed", "workspacedisabled", "isolateaudio",
+                              "globalpatchername", "defaultfocusbox", "title", "visible", "snippetinfo",
+                              "toolbaradditions", "toolbarexclusions"})
+            EXPECT_FALSE(has(s.pd, k)) << k;
+        EXPECT_EQ(getlong(s.pd, "gridonopen"), 1);
+        EXPECT_EQ(getlong(s.pd, "gridsnaponopen"), 1);
+    }
+    p->p_showrootpatcherontab = 0;
+    p->p_gridonopen = 1;
+    p->p_gridsnaponopen = 1;
+    p->p_isolateaudio = 1;
+    p->p_title = S("A title");
+    Saved s(p);
+    EXPECT_EQ(getlong(s.pd, "showrootpatcherontab"), 0);
+    EXPECT_EQ(getlong(s.pd, "gridonopen"), 2);
+    EXPECT_EQ(getlong(s.pd, "gridsnaponopen"), 2);
+    EXPECT_EQ(getlong(s.pd, "isolateaudio"), 1);
+    symbol *title = nullptr;
+    dictionary_getsym(s.pd, S("title"), &title);
+    EXPECT_EQ(title, S("A title"));
+    object_free(p);
+}
+
+TEST(PatcherFileWrite, OnlyAnOpenSubpatcherWritesVisible)
+{
+    t_jpatcher *p = files_loadtext(patcherfile({box("obj-1", "p sub")}));
+    ASSERT_NE(p, nullptr);
+    std::vector<t_jbox *> boxes = files_boxes(p);
+    ASSERT_EQ(boxes.size(), 1u);
+    t_jpatcher *sub = files_subpatcher(boxes[0]);
+    ASSERT_NE(sub, nullptr);
+    object *view = testview(1);
+    jpatcher_linkview(sub, view);
+    object *topview = testview(1);
+    jpatcher_linkview(p, topview);
+    auto subdict = [&](Saved &s) {
+        std::vector<t_dictionary *> e = saved_entries(s.pd, "boxes", "box");
+        object *inner = nullptr;
+        if (e.size() == 1)
+            dictionary_getdictionary(e[0], S("patcher"), &inner);
+        return (t_dictionary *)inner;
+    };
+    {
+        Saved s(p);
+        EXPECT_FALSE(has(s.pd, "visible")) << "a top-level patcher never writes it";
+        t_dictionary *sd = subdict(s);
+        ASSERT_NE(sd, nullptr);
+        EXPECT_EQ(getlong(sd, "visible"), 1);
+    }
+    {
+        Saved s(sub);
+        EXPECT_FALSE(has(s.pd, "visible")) << "not the patcher the save began at";
+    }
+    ((TestView *)view)->visible = 0;
+    {
+        Saved s(p);
+        EXPECT_FALSE(has(subdict(s), "visible"));
+    }
+    jpatcher_unlinkview(sub, view);
+    jpatcher_unlinkview(p, topview);
+    object_free(view);
+    object_free(topview);
+    object_free(p);
+}
+
+TEST(PatcherFileWrite, ChosenBoxesAndCordsAreWrittenAlone)
+{
+    t_jpatcher *p = files_loadtext(patcherfile({box("obj-1", "a"), box("obj-2", "b"), box("obj-3", "c")},
+                                               {cord("obj-1", 0, "obj-2", 0), cord("obj-2", 0, "obj-3", 0)}));
+    ASSERT_NE(p, nullptr);
+    std::vector<t_jbox *> boxes = files_boxes(p);
+    ASSERT_EQ(boxes.size(), 3u);
+    atom chosen[2];
+    atom_setobj(chosen, boxes[0]);
+    atom_setsym(chosen + 1, S("obj-2"));
+    t_dictionary *d = dictionary_new();
+    jpatcher_appendboxestodictionary(p, d, 2, chosen);
+    std::vector<std::string> written;
+    for (t_dictionary *b : saved_entries(d, "boxes", "box")) {
+        symbol *id = nullptr;
+        dictionary_getsym(b, S("id"), &id);
+        written.push_back(id ? id->s_name : "");
+    }
+    // Front-most first, whatever order they were named in.
+    EXPECT_EQ(written, (std::vector<std::string>{id_of(boxes[1]), id_of(boxes[0])}));
+    atom line;
+    atom_setobj(&line, linklist_getindex(p->p_lines, 0));
+    jpatcher_appendlinestodictionary(p, d, 1, &line);
+    EXPECT_EQ(saved_entries(d, "lines", "patchline").size(), 1u);
+    object_free(d);
+    object_free(p);
+}
+
+/* ---------------------------------------------------------------- reading */
+
+TEST(PatcherFileRead, GridSwitchesAreOnExactlyWhenTwo)
+{
+    struct {
+        const char *value;
+        char on;
+    } cases[] = {{"2", 1}, {"1", 0}, {"0", 0}, {"3", 0}, {"\"2\"", 0}};
+    for (const auto &c : cases) {
+        std::string extra = std::string("\"gridonopen\":") + c.value + ",\"gridsnaponopen\":" + c.value;
+        t_jpatcher *p = files_loadtext(patcherfile({}, {}, extra));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->p_gridonopen, c.on) << c.value;
+        EXPECT_EQ(p->p_gridsnaponopen, c.on) << c.value;
+        object_free(p);
+    }
+}
+
+TEST(PatcherFileRead, OldestFilesHaveTheirFontSizeConverted)
+{
+    const double ratio = textmeasure_heighttocharheightratio("Arial", 9);
+    ASSERT_GT(ratio, 0);
+    struct {
+        const char *extra;
+        double size;
+    } cases[] = {
+        {"\"default_fontname\":\"Arial\",\"default_fontsize\":9", 9 * 1.333333333333 / ratio},
+        {"\"fileversion\":0,\"default_fontname\":\"Arial\",\"default_fontsize\":9", 9 * 1.333333333333 / ratio},
+        {"\"fileversion\":1,\"default_fontname\":\"Arial\",\"default_fontsize\":9", 9},
+        {"\"fileversion\":1,\"default_fontsize\":\"big\"", 12},
+    };
+    for (const auto &c : cases) {
+        t_jpatcher *p = files_loadtext(patcherfile({}, {}, c.extra));
+        ASSERT_NE(p, nullptr);
+        EXPECT_NEAR(p->p_fontsize, c.size, 1e-9) << c.extra;
+        EXPECT_EQ(p->p_fileversion, 1) << "after loading the patcher is of the current generation";
+        object_free(p);
+    }
+}
+
+TEST(PatcherFileRead, ValuesOfTheWrongKindOrRangeKeepTheDefaults)
+{
+    t_jpatcher *p = files_loadtext(patcherfile(
+        {}, {},
+        "\"bglocked\":\"yes\",\"gridsize\":[1,2,3],\"boxanimatetime\":99999,\"statusbarvisible\":-4,"
+        "\"title\":[1,2],\"default_fontname\":7,\"rect\":[1,2],\"openrect\":[1,2,\"x\",4],\"devicewidth\":{}"));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->p_bglocked, 0);
+    EXPECT_EQ(p->p_gridsize.width, 15);
+    EXPECT_EQ(p->p_boxanimatetime, 10000) << "clipped to its range";
+    EXPECT_EQ(p->p_statusbarvisible, 0) << "clipped to its range";
+    EXPECT_EQ(p->p_title, S(""));
+    EXPECT_NE(p->p_fontname, nullptr);
+    EXPECT_EQ(p->p_defrect.width, 640);
+    EXPECT_EQ(p->p_openrect.x, 0);
+    EXPECT_EQ(p->p_devicewidth, 0);
+    object_free(p);
+}
+
+TEST(PatcherFileRead, OpenRectGivesTheStartingRectangleWhatItHolds)
+{
+    struct {
+        const char *openrect;
+        t_rect defrect;
+    } cases[] = {
+        {"[30,40,300,200]", {30, 40, 300, 200}},
+        {"[30,40,0,0]", {30, 40, 500, 400}},
+        {"[0,40,300,0]", {10, 20, 500, 400}},   // neither both position nor both size
+        {"[0,0,300,200]", {10, 20, 300, 200}},
+    };
+    for (const auto &c : cases) {
+        std::string extra = std::string("\"rect\":[10,20,500,400],\"openrect\":") + c.openrect;
+        t_jpatcher *p = files_loadtext(patcherfile({}, {}, extra));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->p_defrect.x, c.defrect.x) << c.openrect;
+        EXPECT_EQ(p->p_defrect.y, c.defrect.y) << c.openrect;
+        EXPECT_EQ(p->p_defrect.width, c.defrect.width) << c.openrect;
+        EXPECT_EQ(p->p_defrect.height, c.defrect.height) << c.openrect;
+        object_free(p);
+    }
+}
+
+TEST(PatcherFileRead, BoxOrderFrontToBackSurvivesSaveAndLoad)
+{
+    t_jpatcher *p = files_loadtext(
+        patcherfile({box("obj-1", "first"), box("obj-2", "second"), box("obj-3", "third"), box("obj-4", "fourth")}));
+    ASSERT_NE(p, nullptr);
+    // The first box of the file is the front-most one: it ends at the tail of the drawing order.
+    EXPECT_EQ(ids(p), (std::vector<std::string>{"obj-4", "obj-3", "obj-2", "obj-1"}));
+    atom a;
+    atom_setsym(&a, S("obj-3"));
+    jpatcher_bringtofront(p, S("bringtofront"), 1, &a);
+    std::vector<std::string> before = ids(p);
+    ASSERT_EQ(before.back(), "obj-3");
+    std::string text = files_savetext(p);
+    object_free(p);
+    p = files_loadtext(text);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(ids(p), before);
+    object_free(p);
+}
+
+TEST(PatcherFileRead, ToolbarListsAndNameAreRead)
+{
+    t_jpatcher *p = files_loadtext(
+        patcherfile({}, {}, "\"name\":\"named\",\"toolbaradditions\":[\"a\",1,\"b\"],\"toolbarexclusions\":[\"c\"]"));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->p_name, S("named"));
+    ASSERT_NE(p->p_toolbarinclusions, nullptr);
+    EXPECT_EQ(linklist_getsize(p->p_toolbarinclusions), 2) << "only symbols";
+    ASSERT_NE(p->p_toolbarexclusions, nullptr);
+    EXPECT_EQ(linklist_getsize(p->p_toolbarexclusions), 1);
+    object_free(p);
+}
+
+/* ---------------------------------------------------------------- pasting */
+
+TEST(PatcherPaste, KeptIdsAndTheNextIdSkipsTakenOnes)
+{
+    t_jpatcher *p = files_loadtext(patcherfile({box("obj-1", "a"), box("obj-2", "b"), box("obj-5", "c")}));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(ids(p), (std::vector<std::string>{"obj-5", "obj-2", "obj-1"}));
+    std::vector<std::string> fresh;
+    for (int i = 0; i < 3; i++)
+        fresh.push_back(jpatcher_newobjid(p)->s_name);
+    EXPECT_EQ(fresh, (std::vector<std::string>{"obj-3", "obj-4", "obj-6"}));
+    object_free(p);
+}
+
+TEST(PatcherPaste, PastingTwiceGivesFreshIdsAndCordsJoinTheSecondCopy)
+{
+    t_jpatcher *p = files_loadtext("{\"patcher\":{}}");
+    ASSERT_NE(p, nullptr);
+    t_dictionary *d =
+        json(patcherfile({box("obj-1", "src"), box("obj-2", "dst")}, {cord("obj-1", 0, "obj-2", 1)}));
+    ASSERT_EQ(jpatcher_pastefromdictionary(p, d), 0);
+    ASSERT_EQ(jpatcher_pastefromdictionary(p, d), 0);
+    std::vector<t_jbox *> boxes = files_boxes(p);
+    ASSERT_EQ(boxes.size(), 4u);
+    std::vector<std::string> all = ids(p);
+    for (size_t i = 0; i < all.size(); i++)
+        for (size_t j = i + 1; j < all.size(); j++)
+            EXPECT_NE(all[i], all[j]);
+    std::vector<CordEnds> cords = cords_of(p);
+    ASSERT_EQ(cords.size(), 2u);
+    // The second copy's boxes are the two made last: each new box enters at the back, so they lead the list.
+    std::string src2 = id_of(boxes[1]), dst2 = id_of(boxes[0]);
+    EXPECT_EQ(id_of(boxes[3]), "obj-1");
+    EXPECT_EQ(id_of(boxes[2]), "obj-2");
+    EXPECT_NE(src2, "obj-1");
+    EXPECT_NE(dst2, "obj-2");
+    EXPECT_EQ(cords[0], (CordEnds{src2, 0, dst2, 1}));
+    EXPECT_EQ(cords[1], (CordEnds{"obj-1", 0, "obj-2", 1}));
+    EXPECT_EQ(p->p_namechanges, nullptr) << "the table lives only while a paste runs";
+    EXPECT_EQ(S("#PD")->s_thing, nullptr);
+    object_free(d);
+    object_free(p);
+}
+
+TEST(PatcherPaste, AMissingVersionIsTheOldestOne)
+{
+    t_jpatcher *p = files_loadtext("{\"patcher\":{}}");
+    ASSERT_NE(p, nullptr);
+    t_dictionary *d = json("{\"patcher\":{\"boxes\":[]}}");
+    ASSERT_EQ(jpatcher_pastefromdictionary(p, d), 0);
+    object *v = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(files_patcherdict(d), S("appversion"), &v), 0);
+    auto *av = (t_dictionary *)v;
+    EXPECT_EQ(getlong(av, "major"), 5);
+    EXPECT_EQ(getlong(av, "minor"), 0);
+    EXPECT_EQ(getlong(av, "revision"), 0);
+    symbol *arch = nullptr;
+    dictionary_getsym(av, S("architecture"), &arch);
+    EXPECT_EQ(arch, S("x86"));
+    EXPECT_FALSE(has(av, "modernui"));
+    object_free(d);
+    object_free(p);
+}
+
+TEST(PatcherPaste, AnotherNamespaceCannotBePasted)
+{
+    t_jpatcher *p = files_loadtext("{\"patcher\":{}}");
+    ASSERT_NE(p, nullptr);
+    t_dictionary *d = json("{\"patcher\":{\"classnamespace\":\"dsp.kolvo\",\"boxes\":[" + box("obj-1", "x") + "]}}");
+    post_capture_begin();
+    EXPECT_EQ(jpatcher_pastefromdictionary(p, d), -1);
+    std::string posted = post_capture_end();
+    EXPECT_NE(posted.find("cannot paste from dsp.kolvo into box"), std::string::npos) << posted;
+    EXPECT_TRUE(files_boxes(p).empty());
+    object_free(d);
+    // A patcher of that namespace takes a "box" dictionary no more.
+    jpatcher_setclassnamespace(p, S("dsp.kolvo"));
+    d = json("{\"patcher\":{\"classnamespace\":\"box\",\"boxes\":[" + box("obj-1", "x") + "]}}");
+    post_capture_begin();
+    EXPECT_EQ(jpatcher_pastefromdictionary(p, d), -1);
+    post_capture_end();
+    object_free(d);
+    object_free(p);
+}
+
+TEST(PatcherPaste, MalformedEntriesAreSkipped)
+{
+    t_jpatcher *p = files_loadtext(
+        "{\"patcher\":{\"boxes\":[1,\"x\",[2]," + box("obj-1", "a") + "," + box("obj-2", "b") +
+        ",{\"nobox\":{}}],\"lines\":[3,{\"nopatchline\":{}}," + cord("obj-1", 0, "obj-9", 0) + "," +
+        cord("obj-1", 0, "obj-2", 0) + "]}}");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(files_boxes(p).size(), 2u);
+    EXPECT_EQ(cords_of(p), (std::vector<CordEnds>{{"obj-1", 0, "obj-2", 0}})) << "a cord to a missing box is not kept";
+    object_free(p);
+}
+
+TEST(PatcherPaste, LegacyTextIsEvaluatedIntoThePatcherWithItsArgumentsKept)
+{
+    t_jpatcher *p = files_loadtext("{\"patcher\":{}}");
+    ASSERT_NE(p, nullptr);
+    t_binbuf *b = binbuf_new();
+    std::string text = "#P newex 10 20 60 196617 legacything #1 3;";
+    char *cursor = text.data();
+    ASSERT_EQ(binbuf_text(b, &cursor, (long)text.size()), 0);
+    object *before = csym_pound_P->s_thing;
+    EXPECT_EQ(jpatcher_pastefrombinbuf(p, b, 0), 0);
+    EXPECT_EQ(csym_pound_P->s_thing, before);
+    std::vector<t_jbox *> boxes = files_boxes(p);
+    ASSERT_EQ(boxes.size(), 1u);
+    t_dictionary *d = dictionary_new();
+    object_method(boxes[0], S("appendtodictionary"), d);
+    const char *boxtext = nullptr;
+    dictionary_getstring(d, S("text"), &boxtext);
+    EXPECT_STREQ(boxtext ? boxtext : "", "legacything #1 3");
+    object_free(d);
+    object_free(b);
+    object_free(p);
+}
+
+/* ---------------------------------------------------------------- companions */
+
+TEST(PatcherFileType, EveryNamespaceGivesFourLetters)
+{
+    struct {
+        const char *ns;
+        const char *type;
+    } cases[] = {
+        {"box", "JSON"}, {"", "JSON"}, {"dsp.kolvo", "kDSP"}, {"gmr.kolvo", "kGMR"}, {"zebbo", "oZEB"},
+        {"abcd", "_ABC"}, {"ab", "_AB_"}, {"a", "_A__"},
+    };
+    for (const auto &c : cases)
+        EXPECT_STREQ(jpatcher_filetype_fornamespace(S(c.ns))->s_name, c.type) << c.ns;
+    t_jpatcher *p = files_loadtext("{\"patcher\":{}}");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(jpatcher_filetype(p), PLIX_FOURCC('J', 'S', 'O', 'N'));
+    jpatcher_setclassnamespace(p, S("ab"));
+    EXPECT_EQ(jpatcher_filetype(p), PLIX_FOURCC('_', 'A', 'B', '_'));
+    object_free(p);
+    p = files_loadtext("{\"patcher\":{\"snippetinfo\":{\"name\":\"s\"}}}");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(jpatcher_getfiletype(p), S("mSnp"));
+    object_free(p);
+}
+
+TEST(PatcherFileServices, BoxesHubHolderAndTheirNullCases)
+{
+    t_jpatcher *p = files_loadtext(patcherfile({box("obj-1", "p sub"), box("obj-2", "x")}));
+    ASSERT_NE(p, nullptr);
+    long n = -1;
+    atom *av = nullptr;
+    EXPECT_EQ(jpatcher_getboxes(p, nullptr, &av), -1);
+    ASSERT_EQ(jpatcher_getboxes(p, &n, &av), 0);
+    ASSERT_EQ(n, 2);
+    std::vector<t_jbox *> boxes = files_boxes(p);
+    EXPECT_EQ(atom_getobj(av), (void *)boxes[0]);
+    EXPECT_EQ(atom_getobj(av + 1), (void *)boxes[1]);
+    sysmem_freeptr(av);
+    t_jpatcher *sub = files_subpatcher(boxes[1]);
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(jpatcher_get_hubholder(sub), p);
+    EXPECT_EQ(jpatcher_get_hubholder(p), p);
+    object_free(p);
+    p = files_loadtext("{\"patcher\":{}}");
+    ASSERT_EQ(jpatcher_getboxes(p, &n, &av), 0);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(av, nullptr);
+    object_free(p);
+}
+
+} // namespace
