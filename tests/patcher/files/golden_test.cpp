@@ -74,7 +74,7 @@ TEST(GoldenFileKeys, EveryKeyStandsWhereTheFormatPutsIt)
                           "enablehscroll", "enablevscroll", "devicewidth", "description", "digest", "tags", "style",
                           "subpatcher_template", "showrootpatcherontab", "helpsidebarclosed", "workspacedisabled",
                           "isolateaudio", "globalpatchername", "defaultfocusbox", "title", "boxes", "lines",
-                          "snippetinfo", "toolbaradditions", "toolbarexclusions"})
+                          "snippetinfo", "styles", "toolbaradditions", "toolbarexclusions"})
         EXPECT_NE(std::find(keys.begin(), keys.end(), k), keys.end()) << k;
     // And each stands after every key the format puts before it.
     const std::vector<std::string> &order = format_order();

@@ -14,6 +14,7 @@
 #include "data/jsonwriter.h"
 #include "graphics/fonts/textmeasure.h"
 #include "kernel/attributes/attr.h"
+#include "kernel/attributes/objattr.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
@@ -504,6 +505,47 @@ TEST(PatcherPaste, AnotherNamespaceCannotBePasted)
     post_capture_begin();
     EXPECT_EQ(jpatcher_pastefromdictionary(p, d), -1);
     post_capture_end();
+    object_free(d);
+    object_free(p);
+}
+
+std::vector<double> numbers_of(object *o, const char *attr)
+{
+    long ac = 0;
+    atom *av = nullptr;
+    std::vector<double> v;
+    if (object_attr_getvalueof(o, S(attr), &ac, &av) == 0)
+        for (long i = 0; i < ac; i++)
+            v.push_back(atom_getfloat(av + i));
+    sysmem_freeptr(av);
+    return v;
+}
+
+TEST(PatcherPaste, AClashingStyleKeepsTheExistingOneAndThePastedBoxesKeepTheirLook)
+{
+    // Text colour (kept by styles as the inverse text colour): an object box holds no value of its own for it,
+    // so it reads through the style chain.
+    const std::string mine = "{\"name\":\"clash\",\"default\":{\"textcolor_inverse\":[0.1,0.2,0.3,1.0]}}";
+    const std::string theirs = "{\"name\":\"clash\",\"default\":{\"textcolor_inverse\":[0.9,0.8,0.7,1.0]}}";
+    t_jpatcher *p = files_loadtext("{\"patcher\":{\"styles\":[" + mine +
+                                   "],\"boxes\":[{\"box\":{\"plixclass\":\"newobj\",\"id\":\"obj-1\",\"text\":\"a\","
+                                   "\"style\":\"clash\",\"patching_rect\":[5,50,40,20]}}]}}");
+    ASSERT_NE(p, nullptr);
+    t_style *existing = style_lookup((object *)p, S("clash"));
+    ASSERT_NE(existing, nullptr);
+    t_dictionary *d = json("{\"patcher\":{\"styles\":[" + theirs +
+                           "],\"boxes\":[{\"box\":{\"plixclass\":\"newobj\",\"id\":\"obj-1\",\"text\":\"b\","
+                           "\"style\":\"clash\",\"patching_rect\":[5,5,40,20]}}]}}");
+    ASSERT_EQ(jpatcher_pastefromdictionary(p, d), 0);
+    EXPECT_EQ(style_lookup((object *)p, S("clash")), existing) << "the patcher's own style stays";
+    std::vector<t_jbox *> boxes = files_boxes(p);
+    ASSERT_EQ(boxes.size(), 2u);
+    t_jbox *pasted = boxes[0];
+    EXPECT_EQ(object_attr_getsym(pasted, S("style")), S("clash"));
+    EXPECT_EQ(numbers_of((object *)pasted, "textcolor"), (std::vector<double>{0.9, 0.8, 0.7, 1.0}))
+        << "the pasted box looks as it did where it came from";
+    EXPECT_EQ(numbers_of((object *)boxes[1], "textcolor"), (std::vector<double>{0.1, 0.2, 0.3, 1.0}))
+        << "a box of the patcher's own keeps reading the patcher's style";
     object_free(d);
     object_free(p);
 }
