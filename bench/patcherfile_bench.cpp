@@ -1,6 +1,6 @@
 // Patcher file benchmarks: a generated patcher text of 10,000 object boxes typed "+ 1" joined in a ring by
-// 10,000 patch cords is loaded into a patcher (the JSON parse, then the patcher made from the parsed patcher
-// dictionary as the loader makes it) and saved back to text (the patcher dictionary, then the JSON writer).
+// 10,000 patch cords is loaded into a patcher by the loader (the JSON parse, then the patcher made from the
+// parsed patcher dictionary) and saved back to text (the patcher dictionary, then the JSON writer).
 // Beside each, the same JSON alone: parsed into a dictionary, and that dictionary written to text. The ratios
 // are what making boxes and cords from the file, and asking them for their saved form, cost over the JSON.
 #include <benchmark/benchmark.h>
@@ -11,6 +11,7 @@
 
 #include "data/dictionary.h"
 #include "data/jsonwriter.h"
+#include "files/files.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
@@ -107,15 +108,11 @@ const std::string &text()
     return t;
 }
 
-/* The patcher the loader makes from a parsed patcher file; null when the text holds none. */
-t_jpatcher *patcher_from(t_dictionary *file)
+/* The patcher the loader makes from the text; null when the text holds none. */
+t_jpatcher *load(const std::string &t)
 {
-    object *pd = nullptr;
-    if (!file || dictionary_getdictionary(file, gensym("patcher"), &pd) != 0 || !pd)
-        return nullptr;
-    atom a;
-    atom_setobj(&a, pd);
-    return static_cast<t_jpatcher *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
+    return static_cast<t_jpatcher *>(jpatcher_load_frombuffer("bench.plixpat", 0, t.c_str(),
+                                                              static_cast<long>(t.size()), 0, nullptr));
 }
 
 long count(struct _linklist *list)
@@ -127,14 +124,11 @@ void BM_LoadPatcherFromText(benchmark::State &state)
 {
     plus_class();
     for (auto _ : state) {
-        t_dictionary *file = dictionary_fromjson(text().c_str());
-        t_jpatcher *p = patcher_from(file);
+        t_jpatcher *p = load(text());
         state.PauseTiming();
         const bool whole = p && count(p->p_boxes) == kBoxes && count(p->p_lines) == kBoxes;
         if (p)
             object_free(p);
-        if (file)
-            object_free(file);
         state.ResumeTiming();
         if (!whole) {
             state.SkipWithError("the patcher was not made with every box and cord");
@@ -164,8 +158,7 @@ BENCHMARK(BM_ParseTheSameJSONAlone)->Unit(benchmark::kMillisecond);
 void BM_SavePatcherToText(benchmark::State &state)
 {
     plus_class();
-    t_dictionary *file = dictionary_fromjson(text().c_str());
-    t_jpatcher *p = patcher_from(file);
+    t_jpatcher *p = load(text());
     if (!p || count(p->p_boxes) != kBoxes || count(p->p_lines) != kBoxes) {
         state.SkipWithError("the patcher was not made with every box and cord");
         return;
@@ -183,7 +176,6 @@ void BM_SavePatcherToText(benchmark::State &state)
     state.counters["bytes"] = static_cast<double>(bytes);
     state.SetItemsProcessed(state.iterations() * kBoxes);
     object_free(p);
-    object_free(file);
 }
 BENCHMARK(BM_SavePatcherToText)->Unit(benchmark::kMillisecond);
 

@@ -470,16 +470,11 @@ TEST_F(Saving, UnfrozenDeviceFileHoldsKindThenPatcherAndIsAnnouncedOnce)
     EXPECT_EQ(text, patcher_text(p));
     EXPECT_EQ(text.find('\0'), std::string::npos);
 
-    // The patcher block makes the patcher again, as the loader makes one from a parsed patcher file.
-    t_dictionary *parsed = dictionary_fromjson(text.c_str());
-    ASSERT_NE(parsed, nullptr);
-    object *pd = nullptr;
-    ASSERT_EQ(dictionary_getdictionary(parsed, gensym("patcher"), &pd), 0);
-    atom a;
-    atom_setobj(&a, pd);
-    auto *back = (t_jpatcher *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a);
-    object_free(parsed);
+    // The loader makes the patcher again from the patcher block.
+    auto *back = (t_jpatcher *)jpatcher_load_frombuffer("back.plixpat", dir.path(), text.c_str(),
+                                                        (long)text.size(), 0, nullptr);
     ASSERT_NE(back, nullptr);
+    EXPECT_EQ(object_classname(back), gensym("jpatcher"));
     EXPECT_EQ(back->p_title, gensym("device title"));
     object_free(back);
 
