@@ -378,28 +378,22 @@ void jpatcher_filename(t_jpatcher *x, symbol *filename, short path)
     if (!x || !filename)
         return;
     const char *given = filename->s_name;
-    std::string stripped(given);
-    if (stripped.size() < MAX_PATH_CHARS) {
-        std::vector<char> buf(stripped.begin(), stripped.end());
-        buf.push_back(0);
-        if (x->p_legacycreation) {
-            static const t_fourcc patchertypes[] = {kJSON, PLIX_FOURCC('p', 'l', 'x', 'b'),
-                                                    PLIX_FOURCC('T', 'E', 'X', 'T')};
-            fileformat_stripsuffix(buf.data(), patchertypes, 3);
-        } else {
-            t_fourcc type = save_type(x);
-            fileformat_stripsuffix(buf.data(), &type, 1);
-        }
-        stripped = buf.data();
-    }
+    // The name is the file name without the suffix of the patcher's type (of any patcher type for one made
+    // by the numeric form); the whole name is kept, however long (the suffix calls look at MAX_PATH_CHARS).
+    const size_t length = std::strlen(given);
+    std::vector<char> stripped(given, given + length + 1);
+    static const t_fourcc patchertypes[] = {kJSON, PLIX_FOURCC('p', 'l', 'x', 'b'), PLIX_FOURCC('T', 'E', 'X', 'T')};
+    const t_fourcc type = save_type(x);
+    if (length < MAX_PATH_CHARS && x->p_legacycreation)
+        fileformat_stripsuffix(stripped.data(), patchertypes, 3);
+    else if (length < MAX_PATH_CHARS)
+        fileformat_stripsuffix(stripped.data(), &type, 1);
     x->p_path = path;
-    if (x->p_legacycreation) {
-        x->p_name = sym(stripped.c_str());
+    x->p_name = sym(stripped.data());
+    if (x->p_legacycreation)
         x->p_openedfilename = filename;
-    } else {
-        x->p_name = sym(stripped.c_str());
+    else
         x->p_filename = filename;
-    }
 
     // The watcher follows the file: one for another file goes, a folder of the path table gets one.
     t_filewatcher *w = watcher_of(x);
