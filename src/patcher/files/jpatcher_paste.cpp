@@ -111,12 +111,15 @@ void read_fontsize(t_jpatcher *x, t_dictionary *d, t_atom_long fileversion)
     double size = 0;
     if (dictionary_getfloat(d, sym("default_fontsize"), &size) != 0 || !std::isfinite(size))
         return;
-    double ratio = size > 0 ? textmeasure_heighttocharheightratio(x->p_fontname ? x->p_fontname->s_name : "", size)
-                            : 0.;
+    // Only sizes a font can be made at are measured; any other is taken as it stands.
+    double ratio = size > 0 && size <= 1000
+                       ? textmeasure_heighttocharheightratio(x->p_fontname ? x->p_fontname->s_name : "", size)
+                       : 0.;
     x->p_fontsize = ratio > 0 ? size * 1.333333333333 / ratio : size;
 }
 
-/* The arguments "#1".."#9" of the patcher into every symbol of a parameter description. */
+/* The patcher's arguments into every symbol "#0".."#9" of a parameter description: "#n" is argument n, as in
+   box texts (a loader's argument list begins with the instance number). */
 void substitute_arguments(t_dictionary *d, long ac, atom *av, int depth);
 
 void substitute_atoms(long n, atom *v, long ac, atom *av, int depth)
@@ -124,8 +127,8 @@ void substitute_atoms(long n, atom *v, long ac, atom *av, int depth)
     for (long i = 0; i < n; i++) {
         if (atom_gettype(v + i) == A_SYM) {
             const char *s = atom_getsym(v + i)->s_name;
-            if (s[0] == '#' && s[1] >= '1' && s[1] <= '9' && !s[2] && s[1] - '1' < ac)
-                v[i] = av[s[1] - '1'];
+            if (s[0] == '#' && s[1] >= '0' && s[1] <= '9' && !s[2] && s[1] - '0' < ac)
+                v[i] = av[s[1] - '0'];
         } else if (t_dictionary *sd = as_dictionary(v + i)) {
             substitute_arguments(sd, ac, av, depth + 1);
         }

@@ -675,9 +675,8 @@ TEST_F(JpatcherNotifyTest, AnUnsavedUntitledPatcherLeavesNoSnapshotsBehind)
         object_obex_storeflags(p, gensym("jpatcher_snaphotlist"), list, OBJ_FLAG_REF);
         p->p_name = gensym(k.name);
         p->p_filename = gensym(k.filename);
-        object_free(p);
+        object_free(p);   // frees its snapshot list too
         EXPECT_EQ(heard("snapshots:deleteall").size(), k.deletes ? 1u : 0u);
-        object_free(list);
     }
 }
 

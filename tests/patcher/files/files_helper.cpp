@@ -53,13 +53,13 @@ t_jpatcher *files_loadtext(const std::string &text, const char *name)
     return (t_jpatcher *)jpatcher_load_frombuffer(name, 0, text.c_str(), (long)text.size(), 0, nullptr);
 }
 
-t_jpatcher *files_loadfixture(const std::string &name)
+t_jpatcher *files_loadfixture(const std::string &name, short ac, atom *av)
 {
     short path = 0;
     char leaf[MAX_FILENAME_CHARS];
     std::string dir = fixture_dir();
     EXPECT_EQ(path_frompathname(dir.c_str(), &path, leaf), 0);
-    return (t_jpatcher *)jpatcher_load(name.c_str(), path, 0, nullptr);
+    return (t_jpatcher *)jpatcher_load(name.c_str(), path, ac, av);
 }
 
 std::string files_readfixture(const std::string &name)

@@ -15,8 +15,8 @@ std::string files_savetext(t_jpatcher *p);
 struct _dictionary *files_savedict(t_jpatcher *p);
 /* A patcher loaded from the text as a file of that name (path 0); null when the loader refused it. */
 t_jpatcher *files_loadtext(const std::string &text, const char *name = "test.plixpat");
-/* A patcher loaded from tests/patcher/files/fixtures/<name> through jpatcher_load. */
-t_jpatcher *files_loadfixture(const std::string &name);
+/* A patcher loaded from tests/patcher/files/fixtures/<name> through jpatcher_load, with the arguments given. */
+t_jpatcher *files_loadfixture(const std::string &name, short ac = 0, atom *av = nullptr);
 /* The bytes of a fixture file. */
 std::string files_readfixture(const std::string &name);
 /* The keys of d in their order. */

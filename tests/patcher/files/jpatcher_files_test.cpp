@@ -2,6 +2,7 @@
 // (ids, cords, namespaces, the oldest version), the legacy text paste and the small loading companions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -25,6 +26,7 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/binbuf.h"
+#include "patcher/document/seams.h"
 #include "patcher/files/files_private.h"
 
 namespace {
@@ -633,6 +635,34 @@ TEST(PatcherFileServices, BoxesHubHolderAndTheirNullCases)
     EXPECT_EQ(n, 0);
     EXPECT_EQ(av, nullptr);
     object_free(p);
+}
+
+TEST(PatcherFileServices, TheSnapshotListIsKeptWrittenAndFreedWithThePatcher)
+{
+    jpatcher_seams saved = g_jpatcher_seams;
+    g_jpatcher_seams.snapshotlist_new = [](t_jpatcher *, t_dictionary *) { return (object *)dictionary_new(); };
+    g_jpatcher_seams.snapshotlist_appendtodictionary = [](object *, t_dictionary *d) {
+        dictionary_appendlong(d, S("snapshotlist_marker"), 1);
+    };
+    t_jpatcher *p = files_loadtext("{\"patcher\":{}}");
+    ASSERT_NE(p, nullptr);
+    if (!jpatcher_get_snapshotlist(p))
+        jpatcher_init_snapshotlist(p, nullptr);
+    object *list = jpatcher_get_snapshotlist(p);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(object_method(p, S("getsnapshotlist")), (void *)list);
+    {
+        Saved s(p);
+        std::vector<std::string> keys = files_keys(s.pd);
+        auto at = [&](const char *k) { return std::find(keys.begin(), keys.end(), k) - keys.begin(); };
+        ASSERT_LT(at("snapshotlist_marker"), (long)keys.size());
+        EXPECT_GT(at("snapshotlist_marker"), at("lines"));
+    }
+    jpatcher_free_snapshotlist(p);
+    EXPECT_EQ(jpatcher_get_snapshotlist(p), nullptr);
+    jpatcher_init_snapshotlist(p, nullptr);   // freed with the patcher (the leak check sees it otherwise)
+    object_free(p);
+    g_jpatcher_seams = saved;
 }
 
 } // namespace

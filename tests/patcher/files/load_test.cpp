@@ -1,0 +1,126 @@
+// The loaders' whole road with real patchers: a file read by name and folder becomes a patcher whose
+// subpatchers live in their boxes, whose boxes keep the file's ids, whose cords join the boxes they name and
+// whose boxes see the arguments the load was given.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "files_helper.h"
+#include "postcapture.h"
+
+#include "files/load/load.h"
+#include "kernel/containers/linklist.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/text/atombuf.h"
+
+namespace {
+
+std::string id_of(t_jbox *b)
+{
+    return b && b->b_id ? b->b_id->s_name : "";
+}
+
+std::vector<std::string> ids(t_jpatcher *p)
+{
+    std::vector<std::string> v;
+    for (t_jbox *b : files_boxes(p))
+        v.push_back(id_of(b));
+    return v;
+}
+
+t_jbox *box_with_id(t_jpatcher *p, const char *id)
+{
+    return jpatcher_getboxfromid(p, gensym(id));
+}
+
+struct Ends {
+    std::string from;
+    long outlet;
+    std::string to;
+    long inlet;
+    bool operator==(const Ends &o) const { return from == o.from && outlet == o.outlet && to == o.to && inlet == o.inlet; }
+};
+
+std::vector<Ends> cords(t_jpatcher *p)
+{
+    std::vector<Ends> v;
+    for (long i = 0; p->p_lines && i < linklist_getsize(p->p_lines); i++) {
+        auto *l = (t_jpatchline *)linklist_getindex(p->p_lines, i);
+        EXPECT_EQ(l->l_patcher, p);
+        v.push_back({id_of(l->l_box1), (long)l->l_outletnum, id_of(l->l_box2), (long)l->l_inletnum});
+    }
+    return v;
+}
+
+TEST(PatcherLoad, SubpatchersLiveInTheirBoxesWithTheFilesIdsAndCords)
+{
+    t_jpatcher *top = files_loadfixture("subpatchers.plixpat");
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(object_classname(top), gensym("jpatcher"));
+    EXPECT_EQ(jpatcher_getparentpatcher(top), nullptr);
+    EXPECT_EQ(ids(top), (std::vector<std::string>{"obj-3", "obj-4", "obj-5"}));
+    // Cords made from the file in its order: the newest stands first in the cord list.
+    EXPECT_EQ(cords(top), (std::vector<Ends>{{"obj-3", 1, "obj-4", 1}, {"obj-4", 0, "obj-3", 0}}));
+
+    t_jbox *outerbox = box_with_id(top, "obj-5");
+    t_jpatcher *outer = files_subpatcher(outerbox);
+    ASSERT_NE(outer, nullptr);
+    EXPECT_EQ(outer->p_box, outerbox);
+    EXPECT_EQ(jpatcher_getparentpatcher(outer), top);
+    EXPECT_EQ(ids(outer), (std::vector<std::string>{"obj-2", "obj-1"})) << "ids are per patcher";
+    EXPECT_EQ(cords(outer), (std::vector<Ends>{{"obj-2", 0, "obj-2", 1}}));
+    EXPECT_EQ(outer->p_defrect.x, 100);
+
+    t_jpatcher *inner = files_subpatcher(box_with_id(outer, "obj-1"));
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(jpatcher_getparentpatcher(inner), outer);
+    EXPECT_EQ(inner->p_title, gensym("innermost"));
+    EXPECT_EQ(ids(inner), (std::vector<std::string>{"obj-9"}));
+    EXPECT_EQ(jpatcher_get_hubholder(inner), top);
+    object_free(top);
+}
+
+TEST(PatcherLoad, TheLoadsArgumentsReachTheBoxesDownTheSubpatchers)
+{
+    // As the abstraction loaders hand them on: the instance number first, then the arguments.
+    atom given[2];
+    atom_setlong(given, 7);
+    atom_setsym(given + 1, gensym("word"));
+    short ac = 0;
+    atom args[ARGPAD_COUNT];
+    argpad(2, given, &ac, args);
+    t_jpatcher *top = files_loadfixture("args.plixpat", ac, args);
+    ASSERT_NE(top, nullptr);
+    t_jbox *thing = box_with_id(top, "obj-1");
+    ASSERT_NE(thing, nullptr);
+    ASSERT_NE(thing->b_binbuf, nullptr);
+    ASSERT_EQ(thing->b_binbuf->a_argc, 3);
+    EXPECT_EQ(atom_getlong(thing->b_binbuf->a_argv + 1), 7);
+    EXPECT_EQ(atom_getsym(thing->b_binbuf->a_argv + 2), gensym("word"));
+    t_jpatcher *inner = files_subpatcher(box_with_id(top, "obj-2"));
+    ASSERT_NE(inner, nullptr);
+    t_jbox *deep = box_with_id(inner, "obj-1");
+    ASSERT_NE(deep, nullptr);
+    ASSERT_EQ(deep->b_binbuf->a_argc, 2);
+    EXPECT_EQ(atom_getlong(deep->b_binbuf->a_argv + 1), 7) << "a subpatcher shares its patcher's arguments";
+    object_free(top);
+}
+
+TEST(PatcherLoad, TextThatHoldsNoPatcherMakesNone)
+{
+    const char *cases[] = {"[1,2,3]", "{\"nopatcher\":{}}", "{\"patcher\":", "{\"patcher\":7}"};
+    for (const char *text : cases) {
+        post_capture_begin();
+        t_jpatcher *p = files_loadtext(text);
+        post_capture_end();
+        EXPECT_EQ(p, nullptr) << text;
+        if (p)
+            object_free(p);
+    }
+}
+
+} // namespace
