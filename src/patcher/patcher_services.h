@@ -136,15 +136,23 @@ void jpatcher_dopupdate(symbol *classname);   /* reloads the instances of a chan
 
 /* ==== Saving a patcher to a file ============================================================ */
 
-/* flags bit 0: a patcher without a file of its own saves its nearest enclosing one that has. 0 or an error. */
+/* Writes the patcher to the file through a temporary file that replaces the old one only when whole, then
+   names the patcher after it and marks it clean. flags bit 0: a patcher without a file of its own saves its
+   nearest enclosing one that has. 0, or the error of the write (posted); the old file, the patcher's name,
+   folder and dirty state then stay as they were. */
 t_plixerr jpatcher_saveto(t_jpatcher *x, object *view, const char *filename, short path, long flags);
 void jpatcher_filename(t_jpatcher *x, symbol *filename, short path);
 void jpatcher_write(t_jpatcher *x, symbol *s, long argc, atom *argv);
 void jpatcher_writeas(t_jpatcher *x, symbol *s, long argc, atom *argv);
-/* File content into a new handle owned by the caller: the patcher text, the device file, the frozen build. */
+/* File content into a new handle owned by the caller (null after an error; -1 for null arguments): the
+   patcher text ({"patcher": ...} as the JSON writer gives it, zero-terminated), the device file ("ampf" and
+   "ptch" blocks), the frozen device as the patcher's project builds it. */
 t_plixerr jpatcher_savetohandle(t_jpatcher *x, t_handle *h);
 t_plixerr jpatcher_savetarvixdevicetohandle(t_jpatcher *x, t_handle *h);
 t_plixerr jpatcher_buildtohandle(t_jpatcher *x, t_handle *h);
+/* Registers the saving messages ("write", "writeas", "filename", the handle builders, "filechanged") on the
+   patcher class before it is registered. */
+void jpatcher_save_addmethods(struct plixclass *c);
 
 /* ==== Load-bangs, close-bangs and free-bangs ================================================ */
 
@@ -501,6 +509,8 @@ t_jpatcher *jpatcher_newdefault(void);
 void jpatcher_helpname(t_jpatcher *x, char *name);    /* name holds at least 512 bytes */
 /* Asked with *item 0: fills labels (at most two) and sets *item to their count; else runs the chosen item. */
 void jpatcher_contextmenu(t_jpatcher *x, long *item, symbol **labels);
+/* 1 when x, or a subpatcher without a file of its own, has edits since it was last saved; 0 when x cannot be
+   saved or belongs to a collective. */
 long jpatcher_getdirty(t_jpatcher *x);
 long jpatcher_containedwithin(t_jpatcher *x, symbol *classname, long onlydirect);
 symbol *jpatcher_getfilepath(t_jpatcher *x);          /* the empty symbol without a file */
@@ -800,6 +810,8 @@ symbol *jpatcher_get_name(t_jpatcher *x);
 symbol *jpatcher_get_filepath(t_jpatcher *x);
 symbol *jpatcher_get_filename(t_jpatcher *x);
 char jpatcher_get_dirty(t_jpatcher *x);
+/* 0 marks x and its subpatchers without a file of their own clean (their saved serial numbers take their
+   controllers' top serial numbers); any other value changes nothing. -1 for no patcher. */
 t_plixerr jpatcher_set_dirty(t_jpatcher *x, char dirty);
 char jpatcher_get_bglocked(t_jpatcher *x);
 t_plixerr jpatcher_get_bgcolor(t_jpatcher *x, t_jrgba *out);

@@ -280,6 +280,7 @@ long jpatcher_initclass(void)
     class_addmethod(c, PLIX_METHOD(jpatcher_dispose), "dispose", 0);
     class_addmethod(c, PLIX_METHOD(jpatcher_wclose), "wclose", 0);
     jpatcher_make_addmethods(c);
+    jpatcher_save_addmethods(c);
     class_addstyleattr(c);   // `style`, `parentstyle` and the patcher's look-up methods of the style chain
     jpatcher_traverse_addmethods(c);
     jpatcher_bangs_addmethods(c);

@@ -71,6 +71,13 @@ typedef struct jpatcher_seams {
     /* Debug statistics (plixdebug_setformat, plixdebug_isenabled). Empty: none are kept. */
     void (*debug_setstat)(const char *counter, t_atom_long value);
     long (*debug_isenabled)(void);
+
+    /* What a save reads and tells. The controller's top undo serial number (undomanager_topserialnumber):
+       empty, 0. The application's switch that adds saved files to the search path: empty, off. The new
+       origin of a snapshot list after a save to a new file: empty, nothing. */
+    t_atom_long (*controller_topserial)(object *controller);
+    long (*save_addstosearchpath)(void);
+    void (*snapshotlist_setorigin)(object *list, symbol *origin);
 } jpatcher_seams;
 
 extern jpatcher_seams g_jpatcher_seams;

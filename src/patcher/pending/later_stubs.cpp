@@ -18,13 +18,6 @@ t_plixerr jpatcher_attrset_showontab(t_jpatcher *, void *, long, atom *) { retur
 void jpatcher_imbed(t_jpatcher *, t_jbox *) {}
 void jpatcher_allowmod(t_jpatcher *) {}
 void jpatcher_snaptogrid_notify(t_jpatcher *) {}
-t_plixerr jpatcher_saveto(t_jpatcher *, object *, const char *, short, long) { return -1; }
-void jpatcher_filename(t_jpatcher *, symbol *, short) {}
-void jpatcher_write(t_jpatcher *, symbol *, long, atom *) {}
-void jpatcher_writeas(t_jpatcher *, symbol *, long, atom *) {}
-t_plixerr jpatcher_savetohandle(t_jpatcher *, t_handle *) { return -1; }
-t_plixerr jpatcher_savetarvixdevicetohandle(t_jpatcher *, t_handle *) { return -1; }
-t_plixerr jpatcher_buildtohandle(t_jpatcher *, t_handle *) { return -1; }
 struct _jpath *jpatchline_getpath(t_jpatchline *) { return nullptr; }
 struct _jpath *jpatchline_getstrokedpath(t_jpatchline *) { return nullptr; }
 void jpatchline_updatepath(t_jpatchline *) {}
@@ -239,11 +232,9 @@ void jpatcher_dependency(t_jpatcher *, symbol *, long, atom *) {}
 t_jpatcher *jpatcher_newdefault() { return nullptr; }
 void jpatcher_helpname(t_jpatcher *, char *) {}
 void jpatcher_contextmenu(t_jpatcher *, long *, symbol **) {}
-long jpatcher_getdirty(t_jpatcher *) { return 0; }
 long jpatcher_containedwithin(t_jpatcher *, symbol *, long) { return 0; }
 symbol *jpatcher_getfilepath(t_jpatcher *) { return nullptr; }
 symbol *jpatcher_getpathname(t_jpatcher *) { return nullptr; }
-long jpatcher_holdstqxd(t_jpatcher *) { return 0; }
 void jpatcher_classupdate(t_jpatcher *, symbol *) {}
 t_jpatchline *jpatcher_doconnectobj(t_jpatcher *, t_jbox *, long, t_jbox *, long) { return nullptr; }
 long jpatcher_connectobj(t_jpatcher *, t_jbox *, long, t_jbox *, long, void *, long, long) { return 0; }
@@ -504,8 +495,6 @@ t_plixerr jpatcher_set_title(t_jpatcher *, symbol *) { return -1; }
 symbol *jpatcher_get_name(t_jpatcher *) { return nullptr; }
 symbol *jpatcher_get_filepath(t_jpatcher *) { return nullptr; }
 symbol *jpatcher_get_filename(t_jpatcher *) { return nullptr; }
-char jpatcher_get_dirty(t_jpatcher *) { return 0; }
-t_plixerr jpatcher_set_dirty(t_jpatcher *, char) { return -1; }
 char jpatcher_get_bglocked(t_jpatcher *) { return 0; }
 t_plixerr jpatcher_get_bgcolor(t_jpatcher *, t_jrgba *) { return -1; }
 t_plixerr jpatcher_set_bgcolor(t_jpatcher *, const t_jrgba *) { return -1; }

@@ -1,0 +1,214 @@
+// Patcher file benchmarks: a generated patcher text of 10,000 object boxes typed "+ 1" joined in a ring by
+// 10,000 patch cords is loaded into a patcher by the loader (the JSON parse, then the patcher made from the
+// parsed patcher dictionary) and saved back to text (the patcher dictionary, then the JSON writer).
+// Beside each, the same JSON alone: parsed into a dictionary, and that dictionary written to text. The ratios
+// are what making boxes and cords from the file, and asking them for their saved form, cost over the JSON.
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+#include "data/dictionary.h"
+#include "data/jsonwriter.h"
+#include "files/files.h"
+#include "kernel/containers/linklist.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/objects/object.h"
+#include "kernel/ports/outlet.h"
+#include "kernel/ports/proxy.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/symbol.h"
+#include "patcher/patcher.h"
+#include "plix_startup.h"
+
+namespace {
+
+constexpr long kBoxes = 10000;
+
+/* A minimal "+": two inlets (the right one a proxy), one outlet; used only while no built-in one exists. */
+struct plus {
+    object ob;
+    void *obex;
+    void *proxy;
+    long inletnum;
+    t_atom_long right;
+    t_outlet *out;
+};
+
+plixclass *s_plus;
+
+void *plus_new(symbol *, long argc, atom *argv)
+{
+    auto *x = static_cast<plus *>(object_alloc(s_plus));
+    if (!x)
+        return nullptr;
+    x->right = argc > 0 ? atom_getlong(argv) : 0;
+    x->proxy = proxy_new(x, 1, &x->inletnum);
+    x->out = outlet_append(reinterpret_cast<object *>(x), nullptr, nullptr);
+    return x;
+}
+
+void plus_free(plus *x)
+{
+    object_free(x->proxy);
+}
+
+void plus_int(plus *x, t_atom_long v)
+{
+    if (proxy_getinlet(reinterpret_cast<object *>(x)) == 1)
+        x->right = v;
+    else
+        outlet_int(x->out, v + x->right);
+}
+
+void plus_class()
+{
+    if (class_findbyname(gensym("box"), gensym("+")))
+        return;
+    s_plus = class_new("+", PLIX_METHOD(plus_new), PLIX_METHOD(plus_free), static_cast<long>(sizeof(plus)), nullptr,
+                       A_GIMME, 0);
+    class_obexoffset_set(s_plus, static_cast<long>(offsetof(plus, obex)));
+    class_addmethod(s_plus, PLIX_METHOD(plus_int), "int", A_LONG, 0);
+    class_register(gensym("box"), s_plus);
+}
+
+/* The patcher file text: n object boxes "+ 1" in rows, each outlet joined to the next box's left inlet. */
+std::string patcher_text(long n)
+{
+    std::string s = "{\n\t\"patcher\" : {\n\t\t\"fileversion\" : 1,\n\t\t\"rect\" : [ 0.0, 0.0, 1200.0, 800.0 ],\n"
+                    "\t\t\"boxes\" : [ ";
+    char buf[512];
+    for (long i = 0; i < n; i++) {
+        std::snprintf(buf, sizeof buf,
+                      "%s{\n\t\t\t\"box\" : {\n\t\t\t\t\"id\" : \"obj-%ld\",\n\t\t\t\t\"plixclass\" : \"newobj\",\n"
+                      "\t\t\t\t\"numinlets\" : 2,\n\t\t\t\t\"numoutlets\" : 1,\n"
+                      "\t\t\t\t\"patching_rect\" : [ %ld.0, %ld.0, 40.0, 22.0 ],\n"
+                      "\t\t\t\t\"text\" : \"+ 1\"\n\t\t\t}\n\t\t}",
+                      i ? ", " : "", i + 1, (i % 100) * 60, (i / 100) * 40);
+        s += buf;
+    }
+    s += " ],\n\t\t\"lines\" : [ ";
+    for (long i = 0; i < n; i++) {
+        std::snprintf(buf, sizeof buf,
+                      "%s{\n\t\t\t\"patchline\" : {\n\t\t\t\t\"destination\" : [ \"obj-%ld\", 0 ],\n"
+                      "\t\t\t\t\"source\" : [ \"obj-%ld\", 0 ]\n\t\t\t}\n\t\t}",
+                      i ? ", " : "", (i + 1) % n + 1, i + 1);
+        s += buf;
+    }
+    s += " ]\n\t}\n}\n";
+    return s;
+}
+
+const std::string &text()
+{
+    static const std::string t = patcher_text(kBoxes);
+    return t;
+}
+
+/* The patcher the loader makes from the text; null when the text holds none. */
+t_jpatcher *load(const std::string &t)
+{
+    return static_cast<t_jpatcher *>(jpatcher_load_frombuffer("bench.plixpat", 0, t.c_str(),
+                                                              static_cast<long>(t.size()), 0, nullptr));
+}
+
+long count(struct _linklist *list)
+{
+    return list ? static_cast<long>(linklist_getsize(list)) : 0;
+}
+
+void BM_LoadPatcherFromText(benchmark::State &state)
+{
+    plus_class();
+    for (auto _ : state) {
+        t_jpatcher *p = load(text());
+        state.PauseTiming();
+        const bool whole = p && count(p->p_boxes) == kBoxes && count(p->p_lines) == kBoxes;
+        if (p)
+            object_free(p);
+        state.ResumeTiming();
+        if (!whole) {
+            state.SkipWithError("the patcher was not made with every box and cord");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kBoxes);
+}
+BENCHMARK(BM_LoadPatcherFromText)->Unit(benchmark::kMillisecond);
+
+void BM_ParseTheSameJSONAlone(benchmark::State &state)
+{
+    for (auto _ : state) {
+        t_dictionary *file = dictionary_fromjson(text().c_str());
+        if (!file) {
+            state.SkipWithError("the text did not parse");
+            return;
+        }
+        state.PauseTiming();
+        object_free(file);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kBoxes);
+}
+BENCHMARK(BM_ParseTheSameJSONAlone)->Unit(benchmark::kMillisecond);
+
+void BM_SavePatcherToText(benchmark::State &state)
+{
+    plus_class();
+    t_jpatcher *p = load(text());
+    if (!p || count(p->p_boxes) != kBoxes || count(p->p_lines) != kBoxes) {
+        state.SkipWithError("the patcher was not made with every box and cord");
+        return;
+    }
+    size_t bytes = 0;
+    for (auto _ : state) {
+        t_handle h = nullptr;
+        if (jpatcher_savetohandle(p, &h) != 0 || !h) {
+            state.SkipWithError("the patcher could not be saved");
+            break;
+        }
+        bytes = sysmem_handlesize(h);
+        sysmem_freehandle(h);
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+    state.SetItemsProcessed(state.iterations() * kBoxes);
+    object_free(p);
+}
+BENCHMARK(BM_SavePatcherToText)->Unit(benchmark::kMillisecond);
+
+void BM_WriteTheSameJSONAlone(benchmark::State &state)
+{
+    t_dictionary *file = dictionary_fromjson(text().c_str());
+    if (!file) {
+        state.SkipWithError("the text did not parse");
+        return;
+    }
+    size_t bytes = 0;
+    for (auto _ : state) {
+        t_handle h = nullptr;
+        if (dictionary_serializeblob(file, &h) != 0 || !h) {
+            state.SkipWithError("the dictionary could not be written");
+            break;
+        }
+        bytes = sysmem_handlesize(h);
+        sysmem_freehandle(h);
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+    state.SetItemsProcessed(state.iterations() * kBoxes);
+    object_free(file);
+}
+BENCHMARK(BM_WriteTheSameJSONAlone)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    plix_startup();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
