@@ -152,7 +152,20 @@ short path_getappfileref(t_fileref *out)
 
 short path_getapppath(void)
 {
-    return id_of(app_folder());
+    // Asked for every box made in a patcher without a folder: the folder's id is kept and only checked
+    // against the path table (which a reset may have renumbered), never looked up on disk again.
+    static std::mutex lock;
+    static short cached = 0;
+    const std::string folder = app_folder();
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (cached && native_of(cached) == folder)
+            return cached;
+    }
+    short id = id_of(folder);
+    std::lock_guard<std::mutex> hold(lock);
+    cached = id;
+    return id;
 }
 
 short path_resourcespath(void)
