@@ -755,7 +755,8 @@ void jbox_getattrattributes(t_jbox *b)
     if (dictionary_getkeys_ordered(saved, &nattrs, &attrs) == PLIX_ERR_NONE) {
         for (long i = 0; i < nattrs; i++) {
             t_dictionary *inner = subdictionary(saved, attrs[i]);
-            if (!inner || !object_attr_get(b, attrs[i]))
+            // The box's own copy of a class attribute takes the values, or every box of the class would.
+            if (!inner || !object_attr_get(b, attrs[i]) || object_attr_enforcelocal(b, attrs[i]) != PLIX_ERR_NONE)
                 continue;
             long nkeys = 0;
             symbol **keys = nullptr;

@@ -377,7 +377,8 @@ void apply_saved_attributes(t_jbox *b, object *o, t_dictionary *d)
         if (dictionary_getkeys_ordered(aa, &n, &attrs) == PLIX_ERR_NONE) {
             for (long i = 0; i < n; i++) {
                 t_dictionary *inner = dict_sub(aa, attrs[i]);
-                if (!inner || !object_attr_get(o, attrs[i]))
+                // The object's own copy of a class attribute takes the values, not every object of the class.
+                if (!inner || !object_attr_get(o, attrs[i]) || object_attr_enforcelocal(o, attrs[i]) != PLIX_ERR_NONE)
                     continue;
                 long m = 0;
                 symbol **keys = nullptr;
