@@ -337,6 +337,37 @@ TEST_F(BoxSave, AValueTheUserFrozeIsWrittenFrozenAndListed)
     object_free(q);
 }
 
+TEST_F(BoxSave, AValueTheUserFrozeHoldingAnArgumentKeepsItAndStaysListedAcrossLoads)
+{
+    set_arguments(p, atoms({0, 12}));
+    struct Case {
+        const char *entry;
+        const char *level, *fontsize, *listed;
+    } cases[] = {
+        {R"({"level":"#1","frozen_box_attributes":["level"]})", "#1", "12", "level"},
+        // "fontsize" is frozen only because loading replaced its "#1": written as read, never listed.
+        {R"({"level":"#1","fontsize":"#1","frozen_box_attributes":["level"]})", "#1", "#1", "level"},
+    };
+    for (const Case &c : cases) {
+        t_savebox *x = savebox(c.entry);
+        ASSERT_NE(x, nullptr) << c.entry;
+        ASSERT_EQ(x->s_level, 12) << "the argument is in effect";
+        Saved first(x);
+        EXPECT_EQ(first.text("level"), c.level) << c.entry;
+        EXPECT_EQ(first.text("fontsize"), c.fontsize) << c.entry;
+        EXPECT_EQ(first.text("frozen_box_attributes"), c.listed) << c.entry;
+        // Loaded again into another patcher with the same arguments, the entry saves the same.
+        t_jpatcher *q = test_patcher_new();
+        set_arguments(q, atoms({0, 12}));
+        t_savebox *y = savebox(first.json().c_str(), q);
+        ASSERT_NE(y, nullptr) << c.entry;
+        EXPECT_EQ(Saved(y).json(), first.json()) << c.entry;
+        made.pop_back();
+        object_free(y);
+        object_free(q);
+    }
+}
+
 /* ---- Text and line counts ---- */
 
 TEST_F(BoxSave, TextAndLineCountsFollowTheTextField)
