@@ -808,7 +808,6 @@ long jnewobj_initclass(void)
         aa_parse(c, "bgcolor", "preview", "symbol", "rect_fill");
         aa_parse(c, "bgcolor", "category", "symbol", "Color");
         aa_parse(c, "bgcolor", "legacydefault", "float64", "1. 1. 1. 1.");
-        aa_parse(c, "bgcolor", "default", "float64", "1. 1. 1. 1.");
         class_attr_setstyle(c, "bgcolor");
     } else if (bg) {
         object_free(bg);
