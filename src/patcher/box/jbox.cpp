@@ -699,11 +699,20 @@ void jbox_process_frozen_pendingattrs(t_jbox *b)
     if (!b || object_obex_lookup(b, S().frozen_pendingattrs, &list) != PLIX_ERR_NONE || !list)
         return;
     auto *l = (t_linklist *)list;
+    symbol *autofrozen = gensym("autofrozen"), *freezevalue = gensym("freezevalue");
     t_atom_long n = linklist_getsize(l);
     for (t_atom_long i = 0; i < n; i++) {
         auto *name = (symbol *)linklist_getindex(l, (long)i);
         if (!name || !object_attr_get(b, name))
             continue;
+        // Frozen already while loading ("#n" replaced): the value as read stays the frozen one, and the user's
+        // freeze is no longer automatic, so the name is listed again when saved.
+        if (object_attr_attr_getlong(b, name, autofrozen) && object_attr_attr_get(b, name, freezevalue)) {
+            atom off;
+            atom_setlong(&off, 0);
+            object_attr_attr_setvalueof(b, name, autofrozen, 1, &off);
+            continue;
+        }
         long ac = 0;
         atom *av = nullptr;
         object_attr_getvalueof(b, name, &ac, &av);
@@ -755,7 +764,8 @@ void jbox_getattrattributes(t_jbox *b)
     if (dictionary_getkeys_ordered(saved, &nattrs, &attrs) == PLIX_ERR_NONE) {
         for (long i = 0; i < nattrs; i++) {
             t_dictionary *inner = subdictionary(saved, attrs[i]);
-            if (!inner || !object_attr_get(b, attrs[i]))
+            // The box's own copy of a class attribute takes the values, or every box of the class would.
+            if (!inner || !object_attr_get(b, attrs[i]) || object_attr_enforcelocal(b, attrs[i]) != PLIX_ERR_NONE)
                 continue;
             long nkeys = 0;
             symbol **keys = nullptr;

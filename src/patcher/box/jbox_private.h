@@ -29,4 +29,10 @@ const jbox_symbols &jbox_syms(void);
    answers 1 when the patcher has any, else 0 with both cleared. */
 long jbox_patcher_arguments(t_jpatcher *p, long *ac, atom **av);
 
+/* Adds o's saved attribute-attributes (its attributes marked "attr_attr_save", those at their default left
+   out) to d's "saved_attribute_attributes", made when d has none. One already there is merged with them into
+   one entry, in its place: each attribute name and each attribute-attribute once (the entry already there
+   wins), names in byte order. Nothing when o has none to save. */
+void jbox_mergeattrattributes(object *o, struct _dictionary *d);
+
 #endif

@@ -210,7 +210,86 @@ symbol *saved_class(t_jbox *b)
 
 typedef void (*jsave_fn)(t_jbox *b, t_dictionary *d);
 
+std::vector<symbol *> dictionary_names(t_dictionary *d)
+{
+    long n = 0;
+    symbol **keys = nullptr;
+    if (!d || dictionary_getkeys_ordered(d, &n, &keys) != PLIX_ERR_NONE)
+        return {};
+    std::vector<symbol *> v(keys, keys + n);
+    dictionary_freekeys(d, n, keys);
+    return v;
+}
+
+t_dictionary *subdictionary(t_dictionary *d, symbol *k)
+{
+    object *o = nullptr;
+    if (!d || !dictionary_entryisdictionary(d, k) || dictionary_getdictionary(d, k, &o) != PLIX_ERR_NONE)
+        return nullptr;
+    return (t_dictionary *)o;
+}
+
+/* A new dictionary of the entries of a and b, keys in byte order and each once: a's value where both have
+   one, two dictionaries under one key merged the same way. Null when out of memory. */
+t_dictionary *merged_by_name(t_dictionary *a, t_dictionary *b)
+{
+    t_dictionary *out = dictionary_new();
+    if (!out)
+        return nullptr;
+    std::vector<symbol *> names = dictionary_names(a);
+    const std::vector<symbol *> more = dictionary_names(b);
+    names.insert(names.end(), more.begin(), more.end());
+    for (symbol *k : sorted((long)names.size(), names.data())) {
+        t_dictionary *ia = subdictionary(a, k), *ib = subdictionary(b, k);
+        if (ia && ib) {
+            t_dictionary *inner = merged_by_name(ia, ib);
+            if (inner && dictionary_appenddictionary(out, k, (object *)inner) == PLIX_ERR_NONE) {
+                dictionary_readonly(inner, 1);
+                continue;
+            }
+            if (inner)
+                object_free(inner);
+            object_free(out);
+            return nullptr;
+        }
+        symbol *one[2] = {k, nullptr};
+        dictionary_copyentries(a && dictionary_hasentry(a, k) ? a : b, out, one);
+    }
+    return out;
+}
+
 } // namespace
+
+void jbox_mergeattrattributes(object *o, t_dictionary *d)
+{
+    if (!o || !d)
+        return;
+    const save_symbols &s = Y();
+    t_dictionary *collector = dictionary_new();
+    if (!collector)
+        return;
+    for (symbol *k : attr_names(o)) {
+        if (!object_attr_attr_getlong(o, k, s.attr_attr_save))
+            continue;
+        if (object *attr = object_attr_get(o, k))
+            jbox_appendobjectattributes(attr, collector, s.save, 0, k);
+    }
+    jbox_removedefaultattributes(o, collector);
+    if (dictionary_getentrycount(collector) == 0) {
+        object_free(collector);
+        return;
+    }
+    symbol *key = S().saved_attribute_attributes;
+    if (t_dictionary *there = subdictionary(d, key)) {
+        t_dictionary *merged = merged_by_name(there, collector);
+        object_free(collector);
+        collector = merged;   // replaces the entry in its place
+        if (!collector)
+            return;
+    }
+    if (dictionary_appenddictionary(d, key, (object *)collector) != PLIX_ERR_NONE)
+        object_free(collector);
+}
 
 extern "C" {
 
@@ -369,23 +448,8 @@ void jbox_appendparameters(t_jbox *b, t_dictionary *d)
 
 void jbox_appendattrattributes(t_jbox *b, t_dictionary *d)
 {
-    if (!b || !d)
-        return;
-    const save_symbols &s = Y();
-    t_dictionary *collector = dictionary_new();
-    if (!collector)
-        return;
-    for (symbol *k : attr_names((object *)b)) {
-        if (!object_attr_attr_getlong(b, k, s.attr_attr_save))
-            continue;
-        if (object *attr = object_attr_get(b, k))
-            jbox_appendobjectattributes(attr, collector, s.save, 0, k);
-    }
-    jbox_removedefaultattributes((object *)b, collector);
-    if (dictionary_getentrycount(collector) > 0 &&
-        dictionary_appenddictionary(d, S().saved_attribute_attributes, (object *)collector) == PLIX_ERR_NONE)
-        return;
-    object_free(collector);
+    if (b && d)
+        jbox_mergeattrattributes((object *)b, d);
 }
 
 void jbox_removedefaultattributes(object *o, t_dictionary *d)

@@ -377,7 +377,8 @@ void apply_saved_attributes(t_jbox *b, object *o, t_dictionary *d)
         if (dictionary_getkeys_ordered(aa, &n, &attrs) == PLIX_ERR_NONE) {
             for (long i = 0; i < n; i++) {
                 t_dictionary *inner = dict_sub(aa, attrs[i]);
-                if (!inner || !object_attr_get(o, attrs[i]))
+                // The object's own copy of a class attribute takes the values, not every object of the class.
+                if (!inner || !object_attr_get(o, attrs[i]) || object_attr_enforcelocal(o, attrs[i]) != PLIX_ERR_NONE)
                     continue;
                 long m = 0;
                 symbol **keys = nullptr;
@@ -807,7 +808,6 @@ long jnewobj_initclass(void)
         aa_parse(c, "bgcolor", "preview", "symbol", "rect_fill");
         aa_parse(c, "bgcolor", "category", "symbol", "Color");
         aa_parse(c, "bgcolor", "legacydefault", "float64", "1. 1. 1. 1.");
-        aa_parse(c, "bgcolor", "default", "float64", "1. 1. 1. 1.");
         class_attr_setstyle(c, "bgcolor");
     } else if (bg) {
         object_free(bg);
@@ -1010,53 +1010,6 @@ void jnewobj_settextmargins(t_jbox *b, t_jpatcher *p)
 
 /* ---- Saving ---- */
 
-/* "saved_attribute_attributes": for each attribute of o marked "attr_attr_save", the values of its
-   attribute-attributes that are themselves marked "save", under the attribute's name. jbox_getattrattributes
-   applies them again when the box is loaded. */
-static void jnewobj_appendattrattributes(object *o, t_dictionary *d)
-{
-    long n = 0;
-    symbol **names = nullptr;
-    if (object_attr_getnames(o, &n, &names) != PLIX_ERR_NONE || !names)
-        return;
-    t_dictionary *all = nullptr;
-    for (long i = 0; i < n; i++) {
-        if (!object_attr_attr_getlong(o, names[i], gensym("attr_attr_save")))
-            continue;
-        object *attr = object_attr_get(o, names[i]);
-        long m = 0;
-        symbol **inner = nullptr;
-        if (!attr || object_attr_getnames(attr, &m, &inner) != PLIX_ERR_NONE || !inner)
-            continue;
-        t_dictionary *one = nullptr;
-        for (long j = 0; j < m; j++) {
-            if (!object_attr_attr_getlong(attr, inner[j], gensym("save")))
-                continue;
-            long ac = 0;
-            atom *av = nullptr;
-            if (object_attr_attr_getvalueof(o, names[i], inner[j], &ac, &av) == PLIX_ERR_NONE && ac > 0) {
-                if (!one)
-                    one = dictionary_new();
-                if (one && ac == 1)
-                    dictionary_appendatom(one, inner[j], av);
-                else if (one)
-                    dictionary_appendatoms(one, inner[j], ac, av);
-            }
-            sysmem_freeptr(av);
-        }
-        sysmem_freeptr(inner);
-        if (!one)
-            continue;
-        if (!all)
-            all = dictionary_new();
-        if (!all || dictionary_appenddictionary(all, names[i], (object *)one) != PLIX_ERR_NONE)
-            object_free(one);
-    }
-    sysmem_freeptr(names);
-    if (all && dictionary_appenddictionary(d, gensym("saved_attribute_attributes"), (object *)all) != PLIX_ERR_NONE)
-        object_free(all);
-}
-
 void jnewobj_jsave(t_jbox *b, t_dictionary *d)
 {
     if (!b || !d)
@@ -1098,7 +1051,9 @@ void jnewobj_jsave(t_jbox *b, t_dictionary *d)
         object_method(o, y.appendtodictionary, d);
     jbox_appendobjectattributes(o, d, y.save, 0, y.saved_object_attributes);
     jbox_appendobjectattributes(o, d, y.frozen, 1, y.frozen_object_attributes);
-    jnewobj_appendattrattributes(o, d);
+    // The object's saved attribute-attributes join the box's in one entry (jbox_getattrattributes and
+    // apply_saved_attributes each take the names they have when it is read back).
+    jbox_mergeattrattributes(o, d);
 }
 
 /* ---- Class substitutions ---- */

@@ -4,6 +4,7 @@
 // entry read back into a box and saved again comes out byte for byte the same.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -337,6 +338,37 @@ TEST_F(BoxSave, AValueTheUserFrozeIsWrittenFrozenAndListed)
     object_free(q);
 }
 
+TEST_F(BoxSave, AValueTheUserFrozeHoldingAnArgumentKeepsItAndStaysListedAcrossLoads)
+{
+    set_arguments(p, atoms({0, 12}));
+    struct Case {
+        const char *entry;
+        const char *level, *fontsize, *listed;
+    } cases[] = {
+        {R"({"level":"#1","frozen_box_attributes":["level"]})", "#1", "12", "level"},
+        // "fontsize" is frozen only because loading replaced its "#1": written as read, never listed.
+        {R"({"level":"#1","fontsize":"#1","frozen_box_attributes":["level"]})", "#1", "#1", "level"},
+    };
+    for (const Case &c : cases) {
+        t_savebox *x = savebox(c.entry);
+        ASSERT_NE(x, nullptr) << c.entry;
+        ASSERT_EQ(x->s_level, 12) << "the argument is in effect";
+        Saved first(x);
+        EXPECT_EQ(first.text("level"), c.level) << c.entry;
+        EXPECT_EQ(first.text("fontsize"), c.fontsize) << c.entry;
+        EXPECT_EQ(first.text("frozen_box_attributes"), c.listed) << c.entry;
+        // Loaded again into another patcher with the same arguments, the entry saves the same.
+        t_jpatcher *q = test_patcher_new();
+        set_arguments(q, atoms({0, 12}));
+        t_savebox *y = savebox(first.json().c_str(), q);
+        ASSERT_NE(y, nullptr) << c.entry;
+        EXPECT_EQ(Saved(y).json(), first.json()) << c.entry;
+        made.pop_back();
+        object_free(y);
+        object_free(q);
+    }
+}
+
 /* ---- Text and line counts ---- */
 
 TEST_F(BoxSave, TextAndLineCountsFollowTheTextField)
@@ -541,6 +573,40 @@ TEST_F(BoxSave, TheObjectBoxAddsItsObjectsAttributesAfterTheHeader)
     EXPECT_EQ(keys.back(), "saved_object_attributes") << "the class's keys come last";
     EXPECT_EQ(json_of(sub(s.d, "saved_object_attributes")), json_text(R"({"level":3})"));
     EXPECT_EQ(s.text("text"), "obt.rec 1 2");
+    object_free(b);
+}
+
+/* Marks o's attribute for saving its attribute-attributes and gives it aa = text, itself marked "save". */
+void saved_attrattr(object *o, const char *attr, const char *aa, const char *type, const char *text)
+{
+    object_attr_addattr_parse(o, attr, "attr_attr_save", gensym("long"), 0, "1");
+    object_attr_addattr_parse(o, attr, aa, gensym(type), 0, text);
+    object_attr_addattr_parse(object_attr_get(o, gensym(attr)), aa, "save", gensym("long"), 0, "1");
+}
+
+TEST_F(BoxSave, TheObjectBoxWritesOneSavedAttributeAttributesEntryForBoxAndObjectInNameOrder)
+{
+    objbox_test_classes();
+    t_jbox *b = objbox_new(p, "obt.rec");
+    ASSERT_NE(b, nullptr);
+    object *o = b->b_firstin;
+    ASSERT_NE(o, nullptr);
+    ASSERT_EQ(object_addattr_parse(o, "hint", gensym("symbol"), 0, "x"), 0);   // a name the box has too
+    saved_attrattr((object *)b, "hint", "units", "symbol", "box");
+    saved_attrattr(o, "tag", "units", "symbol", "obj");
+    saved_attrattr(o, "level", "units", "symbol", "lvl");
+    saved_attrattr(o, "hint", "units", "symbol", "objhint");
+    saved_attrattr(o, "hint", "scale", "long", "2");
+    Saved s(b);
+    // The box's own value wins where both name the same attribute-attribute.
+    EXPECT_EQ(json_of(sub(s.d, "saved_attribute_attributes")),
+              json_text(R"({"hint":{"scale":2,"units":"box"},"level":{"units":"lvl"},"tag":{"units":"obj"}})"));
+    std::vector<std::string> keys = s.keys();
+    auto at = std::find(keys.begin(), keys.end(), "saved_attribute_attributes");
+    ASSERT_NE(at, keys.end());
+    EXPECT_EQ(std::find(keys.begin(), keys.end(), "saved_object_attributes") - at, 1)
+        << "in the box's place, before the object's keys";
+    EXPECT_EQ(Saved(b).json(), s.json()) << "saving twice gives the same";
     object_free(b);
 }
 

@@ -672,3 +672,37 @@ TEST(JboxRedraw, PeersAreTheOtherBoxesOfTheSameClass)
 }
 
 } // namespace
+
+TEST(JboxNew, SavedAttributeAttributesStayWithTheBoxThatReadThem)
+{
+    // "label" of "hint" belongs to the class; a box read with its own label must not relabel every other box.
+    Patcher P;
+    ASSERT_NE(P.p, nullptr);
+    t_dictionary *d = box_dict({{"patching_rect", atoms({1, 2, 30, 40})}});
+    t_dictionary *saa = dictionary_new();
+    t_dictionary *hint = dictionary_new();
+    dictionary_appendsym(hint, gensym("label"), gensym("Mine"));
+    dictionary_appenddictionary(saa, gensym("hint"), (object *)hint);
+    dictionary_appenddictionary(d, gensym("saved_attribute_attributes"), (object *)saa);
+    Box own(testbox_fromdictionary(P.p, d));
+    object_free(d);
+    ASSERT_NE(own.b, nullptr);
+    Box other(testbox_new(P.p, 50, 50, 1, 1));
+    ASSERT_NE(other.b, nullptr);
+    auto label = [](void *x) {
+        long ac = 0;
+        atom *av = nullptr;
+        if (object_attr_attr_getvalueof(x, gensym("hint"), gensym("label"), &ac, &av) != 0)
+            return std::string("<none>");
+        std::string s = atoms_text(ac, av);
+        sysmem_freeptr(av);
+        return s;
+    };
+    EXPECT_EQ(label(own.jb()), "Mine");
+    EXPECT_EQ(label(other.jb()), "Hint") << "a box made later";
+    long ac = 0;
+    atom *av = nullptr;
+    ASSERT_EQ(class_attr_attr_getvalueof(object_class(own.jb()), gensym("hint"), gensym("label"), &ac, &av), 0);
+    EXPECT_EQ(atoms_text(ac, av), "Hint") << "the class keeps its own";
+    sysmem_freeptr(av);
+}

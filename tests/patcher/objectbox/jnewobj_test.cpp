@@ -9,6 +9,7 @@
 
 #include "data/boxtext/boxtext.h"
 #include "data/dictionary.h"
+#include "data/jsonwriter.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/objects/classreg.h"
@@ -483,6 +484,35 @@ TEST_F(ObjectBox, AttributeAttributesMarkedForSavingRoundTrip)
     EXPECT_EQ(atom_getsym(av), gensym("remember"));
     sysmem_freeptr(av);
     object_free(d);
+}
+
+TEST_F(ObjectBox, SavedAttributeAttributesStayWithTheObjectThatReadThem)
+{
+    // "default" of "level" belongs to the class: one object read with its own must leave the others theirs.
+    t_dictionary *extra = dictionary_fromjson(R"({"saved_attribute_attributes":{"level":{"default":5}}})");
+    ASSERT_NE(extra, nullptr);
+    t_jbox *own = objbox_new(p, "obt.rec", 10, 10, extra);
+    object_free(extra);
+    t_jbox *other = objbox_new(p, "obt.rec", 60, 10);
+    ASSERT_NE(objof(own), nullptr);
+    ASSERT_NE(objof(other), nullptr);
+    auto default_of = [](object *o) {
+        long ac = 0;
+        atom *av = nullptr;
+        t_atom_long v = -1;
+        if (object_attr_attr_getvalueof(o, gensym("level"), gensym("default"), &ac, &av) == PLIX_ERR_NONE && ac == 1)
+            v = atom_getlong(av);
+        sysmem_freeptr(av);
+        return v;
+    };
+    EXPECT_EQ(default_of(objof(own)), 5) << "the object that read it";
+    EXPECT_EQ(default_of(objof(other)), 0) << "an object made later";
+    long ac = 0;
+    atom *av = nullptr;
+    ASSERT_EQ(class_attr_attr_getvalueof(object_class(objof(own)), gensym("level"), gensym("default"), &ac, &av),
+              PLIX_ERR_NONE);
+    EXPECT_EQ(ac == 1 ? atom_getlong(av) : -1, 0) << "the class keeps its own";
+    sysmem_freeptr(av);
 }
 
 TEST_F(ObjectBox, FreeingABoxWithCordsFreesTheCordsFirst)

@@ -143,10 +143,8 @@ protected:
         ASSERT_NE(p, nullptr);
         b = objbox_new(p, "obt.rec");
         ASSERT_NE(b, nullptr);
-        // The object box's class prototype gives a new box a white background of its own; these tests start
-        // from a box that holds no value of its own.
-        ASSERT_EQ(object_attr_getinherited(box(), sym("bgcolor")), 0);
-        object_attr_setinherited(box(), sym("bgcolor"), 1, 0);
+        // A new object box holds no background of its own: it reads it through the style chain.
+        ASSERT_EQ(object_attr_getinherited(box(), sym("bgcolor")), 1);
     }
     void TearDown() override
     {
@@ -240,6 +238,30 @@ TEST_F(Styles, BoxDictionarySetsItsStyleBeforeItsOtherAttributes)
         EXPECT_EQ(object_attr_getinherited(nb, sym("bgcolor")), c.inherited) << c.extra;
         EXPECT_EQ(numbers(nb, "bgcolor"), c.bg) << c.extra;
     }
+}
+
+TEST_F(Styles, ANewObjectBoxTakesItsBackgroundFromTheChainAndSavesNoneUntilSetItself)
+{
+    ASSERT_EQ(merge(p, R"({"name":"pstyle","default":{"bgcolor":[0.1,0.2,0.3,1.0]}})"), 0);
+    set_style((object *)p, "pstyle");
+    object *nb = (object *)objbox_new(p, "obt.rec", 50, 50);
+    ASSERT_NE(nb, nullptr);
+    EXPECT_EQ(object_attr_getinherited(nb, sym("bgcolor")), 1);
+    EXPECT_EQ(numbers(nb, "bgcolor"), (std::vector<double>{0.1, 0.2, 0.3, 1.}));
+    auto saved_bg = [](object *o) {
+        t_dictionary *d = dictionary_new();
+        object_method(o, sym("appendtodictionary"), d);
+        long ac = 0;
+        atom *av = nullptr;
+        std::string s = dictionary_getatoms(d, sym("bgcolor"), &ac, &av) == PLIX_ERR_NONE ? atoms_text(ac, av)
+                                                                                          : "<absent>";
+        object_free(d);
+        return s;
+    };
+    EXPECT_EQ(saved_bg(nb), "<absent>");
+    set_atoms(nb, "bgcolor", atoms({1., 1., 1., 1.}));
+    EXPECT_EQ(object_attr_getinherited(nb, sym("bgcolor")), 0);
+    EXPECT_EQ(saved_bg(nb), "1 1 1 1") << "white set on the box is its own";
 }
 
 TEST_F(Styles, AttributeLookUpNamesWhereTheValueComesFrom)
