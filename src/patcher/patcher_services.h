@@ -114,7 +114,15 @@ void jpatcher_definestylesfromdictionary(t_jpatcher *x, struct _dictionary *d, s
 /* A new box whose "style" is in conflicts keeps the look of the saved definition. */
 void jpatcher_checkstylename(t_jpatcher *x, t_jbox *b, struct _dictionary *conflicts);
 void jpatcher_restoredependencies(t_jpatcher *x, struct _dictionary *d);
-void jpatcher_init_snapshotlist(t_jpatcher *x);
+/* Adds the boxes, cords, styles, parameters and box groups of d (the top level holding "patcher", or the
+   patcher dictionary) to x: 0, or -1 for a class-namespace mismatch or a null argument. */
+t_plixerr jpatcher_pastefromdictionary(t_jpatcher *x, struct _dictionary *d);
+/* Evaluates legacy patcher text into x ("#P" is x meanwhile; with flag also "#PO"). 0. */
+long jpatcher_pastefrombinbuf(t_jpatcher *x, struct _binbuf *b, long flag);
+/* Appends "toolbaradditions" and "toolbarexclusions" of d to the patcher's toolbar lists. */
+void jpatcher_toolbarmods_fromdictionary(t_jpatcher *x, struct _dictionary *d);
+/* Makes the snapshot list of an outermost patcher from its patcher dictionary (d may be null). */
+void jpatcher_init_snapshotlist(t_jpatcher *x, struct _dictionary *d);
 void jpatcher_free_snapshotlist(t_jpatcher *x);
 /* Object atoms of all boxes in box-list order, for the caller to free; -1 for a null out-parameter. */
 t_plixerr jpatcher_getboxes(t_jpatcher *x, long *count, atom **argv);
@@ -123,7 +131,7 @@ symbol *jpatcher_getfiletype(t_jpatcher *x);
 t_fourcc jpatcher_filetype(t_jpatcher *x);
 void jpatcher_unfreeze(t_jpatcher *x);
 void jpatcher_setproject(t_jpatcher *x, object *project);
-void jpatcher_parentpatcher_changed(t_jpatcher *x);
+void jpatcher_parentpatcher_changed(t_jpatcher *x, object *project);
 void jpatcher_dopupdate(symbol *classname);   /* reloads the instances of a changed abstraction */
 
 /* ==== Saving a patcher to a file ============================================================ */

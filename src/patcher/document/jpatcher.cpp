@@ -9,6 +9,7 @@
 #include "patcher/document/jpatcher_make.h"
 #include "patcher/document/jpatcher_private.h"
 #include "patcher/document/seams.h"
+#include "patcher/files/files_private.h"
 
 #include "data/dictionary.h"
 #include "files/files.h"
@@ -279,6 +280,7 @@ long jpatcher_initclass(void)
     class_addmethod(c, PLIX_METHOD(jpatcher_dispose), "dispose", 0);
     class_addmethod(c, PLIX_METHOD(jpatcher_wclose), "wclose", 0);
     jpatcher_make_addmethods(c);
+    jpatcher_files_addmethods(c);
     class_register(csym_nobox, c);
     s_class = c;
 
@@ -319,6 +321,14 @@ void *jpatcher_new(symbol *, long argc, atom *argv)
     t_dictionary *dict = nullptr;
     if (argc > 0 && atom_gettype(argv) == A_OBJ && object_classname_compare(atom_getobj(argv), csym_dictionary))
         dict = (t_dictionary *)atom_getobj(argv);
+    // The patcher dictionary: the argument itself, or its "patcher" entry when it is the dictionary of the
+    // box that holds this patcher (an object box hands its own over).
+    t_dictionary *pdict = dict;
+    if (dict) {
+        object *sub = nullptr;
+        if (dictionary_getdictionary(dict, sym("patcher"), &sub) == 0 && sub)
+            pdict = (t_dictionary *)sub;
+    }
 
     // 2. Scheduler.
     t_scheduler *prevsched = nullptr;
@@ -408,8 +418,8 @@ void *jpatcher_new(symbol *, long argc, atom *argv)
         take_prototype(x, table, madetable, tookpending || madetable, pluginterface);
 
     // 6. The snapshot list of the outermost patcher.
-    if (outermost && !x->p_creator && g_jpatcher_seams.snapshotlist_new)
-        g_jpatcher_seams.snapshotlist_new(x, dict);
+    if (outermost && !x->p_creator)
+        jpatcher_init_snapshotlist(x, pdict);
 
     // 7. Device files get their project.
     if (devicefile) {
@@ -424,15 +434,22 @@ void *jpatcher_new(symbol *, long argc, atom *argv)
     t_atom_long visible = 0;
     bool numeric = false;
     if (dict) {
-        object *sub = nullptr;
-        if (dictionary_getdictionary(dict, sym("patcher"), &sub) == 0 && sub)
-            jpatcher_fromdictionary(x, (t_dictionary *)sub);
+        // The box a subpatcher loads into rides in its box's dictionary: the patcher dictionary gets it too.
+        object *holder = nullptr;
+        const bool lendbox = pdict != dict && !dictionary_hasentry(pdict, sym("###box###")) &&
+                             dictionary_getobject(dict, sym("###box###"), &holder) == 0 && holder;
+        if (lendbox)
+            dictionary_appendobject_flags(pdict, sym("###box###"), holder, DICTIONARY_FLAG_REF);
+        jpatcher_fromdictionary(x, pdict);
+        if (lendbox)
+            dictionary_chuckentry(pdict, sym("###box###"));
         symbol *tmpl = empty();
         if (dictionary_getsym(dict, sym("newobj_subpatcher_template"), &tmpl) == 0 && tmpl && tmpl != empty() &&
             g_jpatcher_seams.template_apply && g_jpatcher_seams.template_apply(x, tmpl) == 0 &&
             (!x->p_subpatcher_template || x->p_subpatcher_template == empty()))
             x->p_subpatcher_template = tmpl;
-        dictionary_getlong(dict, sym("visible"), &visible);
+        if (dictionary_getlong(pdict, sym("visible"), &visible) != 0)
+            dictionary_getlong(dict, sym("visible"), &visible);
         x->p_presentation = x->p_openinpresentation;
         x->p_legacycreation = 0;
     } else if (argc > 0 && is_number(argv)) {
@@ -737,8 +754,7 @@ void jpatcher_free(t_jpatcher *x)
     publish_count();
     chuck_list(x->p_toolbarinclusions);
     chuck_list(x->p_toolbarexclusions);
-    if (g_jpatcher_seams.snapshotlist_free)
-        g_jpatcher_seams.snapshotlist_free(x);
+    jpatcher_free_snapshotlist(x);
     // Our scheduler goes with us; a plug-in interface that outlives us must not keep it.
     object *pif = nullptr, *mine = nullptr, *theirs = nullptr;
     if (object_obex_lookup(x, ksym_pound_pluginterface, &pif) == 0 && pif &&
@@ -1016,6 +1032,30 @@ t_atom_long jpatcher_instancecount(void)
 {
     return s_instances;
 }
+
+} // extern "C"
+
+void jpatcher_foreach(void (*fn)(t_jpatcher *p, void *data), void *data)
+{
+    if (!fn || !s_patcherids)
+        return;
+    long n = 0;
+    symbol **keys = nullptr;
+    if (hashtab_getkeys(s_patcherids, &n, &keys) != 0)
+        return;
+    std::vector<t_jpatcher *> all;
+    for (long i = 0; i < n; i++) {
+        object *p = nullptr;
+        if (hashtab_lookup(s_patcherids, keys[i], &p) == 0 && p)
+            all.push_back((t_jpatcher *)p);
+    }
+    if (keys)
+        sysmem_freeptr(keys);
+    for (t_jpatcher *p : all)
+        fn(p, data);
+}
+
+extern "C" {
 
 long jpatcher_hasvisibleview(t_jpatcher *x)
 {

@@ -15,4 +15,8 @@ void jpatcher_live_remove(const void *item);
 /* The item's serial, or 0 when it is not live. Any thread. */
 uint64_t jpatcher_live_serial(const void *item);
 
+struct _jpatcher;
+/* Calls fn on every live patcher of the process (in no particular order). Main thread. */
+void jpatcher_foreach(void (*fn)(struct _jpatcher *p, void *data), void *data);
+
 #endif

@@ -38,14 +38,25 @@ typedef struct jpatcher_seams {
     void (*loadbang_dequeue)(t_jpatcher *p);
     void (*freebangs)(t_jpatcher *p);
 
-    /* The snapshot list of an outermost patcher. Empty: none. */
-    void (*snapshotlist_new)(t_jpatcher *p, struct _dictionary *d);
-    void (*snapshotlist_free)(t_jpatcher *p);
+    /* Snapshots and parameters. Empty: no snapshot list, no parameter hub, nothing saved or restored.
+       snapshotlist_new makes the snapshot list of an outermost patcher ("snapshotlist", snapshot type
+       "patcher") from its dictionary, for the patcher to keep and free; the patcher file names its place. */
+    object *(*snapshotlist_new)(t_jpatcher *p, struct _dictionary *d);
+    void (*snapshotlist_appendtodictionary)(object *list, struct _dictionary *d);
+    object *(*parameter_gethub)(t_jpatcher *p, long make);    /* the patcher's hub; null: none */
+    /* The keys of the hub and of the parameter mappings, into the patcher dictionary. */
+    void (*parameter_appendtodictionary)(t_jpatcher *p, object *hub, struct _dictionary *d);
+    /* The mappings of the patcher dictionary, after the hub was sent "restorefromdictionary". */
+    void (*parameter_mappings_fromdictionary)(t_jpatcher *p, struct _dictionary *d);
 
     /* Projects and device files. Empty: no project, never a device file. */
     object *(*project_new)(t_jpatcher *p, struct _dictionary *projectdict);   /* null: none */
     void (*project_detach)(t_jpatcher *p, object *project);
     long (*is_devicefile)(void);                              /* fileutils_is_lowload_tqxd */
+    /* A collective's device files unfrozen for a patcher and project; its folder (path id). Empty: nothing
+       to unfreeze, and the patcher's own folder stands for the collective's. */
+    void (*collective_unfreeze)(object *collective, t_jpatcher *p, object *project);
+    t_atom_long (*collective_vol)(object *collective);
 
     /* Templates: applies a template's attributes; 0 when it named one. Empty: no template exists (-1). */
     long (*template_apply)(t_jpatcher *p, symbol *templatename);

@@ -6,7 +6,6 @@
 
 PLIX_EXTERN_C_BEGIN
 
-t_plixerr jpatcher_fromdictionary(t_jpatcher *, struct _dictionary *) { return -1; }
 /* Cord geometry. */
 t_plixerr jpatchline_getstartpoint(t_jpatchline *, double *px, double *py)
 {

@@ -18,33 +18,7 @@ t_plixerr jpatcher_attrset_showontab(t_jpatcher *, void *, long, atom *) { retur
 void jpatcher_imbed(t_jpatcher *, t_jbox *) {}
 void jpatcher_allowmod(t_jpatcher *) {}
 void jpatcher_snaptogrid_notify(t_jpatcher *) {}
-t_plixerr jpatcher_appendtodictionary(t_jpatcher *, struct _dictionary *) { return -1; }
-void jpatcher_appendappversiontodictionary(t_jpatcher *, struct _dictionary *) {}
-void jpatcher_appendclassnamespacetodictionary(t_jpatcher *, struct _dictionary *) {}
-void jpatcher_doappendboxestodictionary(t_jpatcher *, struct _dictionary *, long) {}
-void jpatcher_appendboxestodictionary(t_jpatcher *, struct _dictionary *, long, atom *) {}
-void jpatcher_doappendlinestodictionary(t_jpatcher *, struct _dictionary *, long) {}
-void jpatcher_appendlinestodictionary(t_jpatcher *, struct _dictionary *, long, atom *) {}
-void jpatcher_snapshot_appendtodictionary(t_jpatcher *, struct _dictionary *) {}
 void jpatcher_boxstyles_appendtodictionary(t_jpatcher *, struct _dictionary *) {}
-void jpatcher_toolbarmods_appendtodictionary(t_jpatcher *, struct _dictionary *) {}
-object *jpatcher_get_snapshotlist(t_jpatcher *) { return nullptr; }
-t_plixerr jpatcher_pastefromdictionary(t_jpatcher *, struct _dictionary *) { return -1; }
-long jpatcher_pastefrombinbuf(t_jpatcher *, struct _binbuf *, long) { return 0; }
-void jpatcher_toolbarmods_fromdictionary(t_jpatcher *, struct _dictionary *) {}
-void jpatcher_definestylesfromdictionary(t_jpatcher *, struct _dictionary *, struct _dictionary *, long *) {}
-void jpatcher_checkstylename(t_jpatcher *, t_jbox *, struct _dictionary *) {}
-void jpatcher_restoredependencies(t_jpatcher *, struct _dictionary *) {}
-void jpatcher_init_snapshotlist(t_jpatcher *) {}
-void jpatcher_free_snapshotlist(t_jpatcher *) {}
-t_plixerr jpatcher_getboxes(t_jpatcher *, long *, atom **) { return -1; }
-t_jpatcher *jpatcher_get_hubholder(t_jpatcher *) { return nullptr; }
-symbol *jpatcher_getfiletype(t_jpatcher *) { return nullptr; }
-t_fourcc jpatcher_filetype(t_jpatcher *) { return 0; }
-void jpatcher_unfreeze(t_jpatcher *) {}
-void jpatcher_setproject(t_jpatcher *, object *) {}
-void jpatcher_parentpatcher_changed(t_jpatcher *) {}
-void jpatcher_dopupdate(symbol *) {}
 t_plixerr jpatcher_saveto(t_jpatcher *, object *, const char *, short, long) { return -1; }
 void jpatcher_filename(t_jpatcher *, symbol *, short) {}
 void jpatcher_write(t_jpatcher *, symbol *, long, atom *) {}

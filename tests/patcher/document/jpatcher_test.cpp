@@ -231,9 +231,10 @@ void rec_wsremove(t_jpatcher *)
 {
     g_seamcalls.push_back("workspace_remove");
 }
-void rec_snapshot(t_jpatcher *, t_dictionary *)
+object *rec_snapshot(t_jpatcher *, t_dictionary *)
 {
     g_seamcalls.push_back("snapshot");
+    return nullptr;
 }
 long rec_color(symbol *cls, symbol *attr, t_jrgba *out)
 {

@@ -1,0 +1,53 @@
+/*
+** Shared inside the patcher's file code: the key table that reads and writes the patcher's fields by their
+** file keys (the patcher's attributes are not registered as kernel attributes, so the file code goes to the
+** record directly), and the registration of the file messages on the patcher class. Main thread only.
+*/
+#ifndef PLIX_PATCHER_FILES_PRIVATE_H
+#define PLIX_PATCHER_FILES_PRIVATE_H
+
+#include "patcher/patcher_records.h"
+
+#include <cstddef>
+
+struct _dictionary;
+struct plixclass;
+
+/* How a field is held in the record and in the file. */
+enum jpatcher_filekind {
+    FILEKEY_CHAR,      /* char, written as an integer */
+    FILEKEY_INT32,     /* int32_t */
+    FILEKEY_DOUBLE,    /* double */
+    FILEKEY_SYM,       /* symbol *, never null once read */
+    FILEKEY_RECT,      /* t_rect: four numbers */
+    FILEKEY_SIZE,      /* t_size: two numbers, taken only when exactly two are given */
+    FILEKEY_RGBA       /* t_jrgba: four numbers */
+};
+
+typedef struct jpatcher_filekey {
+    const char *name;            /* the file key */
+    jpatcher_filekind kind;
+    size_t offset;               /* of the field in t_jpatcher */
+    long min, max;               /* integers read are clipped to these when min < max */
+} jpatcher_filekey;
+
+/* The entry of a file key, or null when the patcher keeps no field under that key. */
+const jpatcher_filekey *jpatcher_filekey_find(const char *name);
+/* Every entry, in table order; *count receives their number. */
+const jpatcher_filekey *jpatcher_filekey_all(long *count);
+/* Appends the field's value under its key (nothing for an unknown key). */
+void jpatcher_filekey_write(t_jpatcher *x, struct _dictionary *d, const char *name);
+/* Reads the key into the field when the dictionary holds a value of a fitting kind; true when it did. */
+bool jpatcher_filekey_read(t_jpatcher *x, struct _dictionary *d, const char *name);
+
+/* The patcher class's file messages ("appendtodictionary"); called once by the class set-up. */
+void jpatcher_files_addmethods(struct plixclass *c);
+
+/* The file type of a patcher of that class namespace: "JSON" for "box" (and none), else the fifth letter and
+   the first three in upper case, '_' standing for each letter a short name lacks. */
+symbol *jpatcher_filetype_fornamespace(symbol *ns);
+
+/* The patcher at which the outermost save under way began, or null outside a save. */
+t_jpatcher *jpatcher_files_savetop(void);
+
+#endif

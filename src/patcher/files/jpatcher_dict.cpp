@@ -1,0 +1,424 @@
+/*
+** Writing the patcher dictionary: every key in its fixed order, each under its own condition, then the boxes
+** front-most first and the cords in list order. A subpatcher is written by its box, which sends its patcher
+** "appendtodictionary" again; the patcher at which the outermost save began is kept for that time, so a
+** nested call knows it is nested. Main thread only.
+*/
+#include "patcher/patcher.h"
+
+#include "patcher/document/seams.h"
+#include "patcher/files/files_private.h"
+
+#include "data/dictionary.h"
+#include "kernel/attributes/objattr.h"
+#include "kernel/containers/atomarray.h"
+#include "kernel/containers/linklist.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/obex.h"
+#include "kernel/objects/object.h"
+#include "kernel/services/post.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/objects/classic.h"
+
+#include <cassert>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+t_jpatcher *s_savetop;   // the patcher at which the outermost save began
+
+symbol *sym(const char *s)
+{
+    return gensym(s);
+}
+
+bool is_empty(symbol *s)
+{
+    return !s || !s->s_name[0];
+}
+
+std::vector<void *> items_of(t_linklist *l)
+{
+    std::vector<void *> v;
+    if (!l)
+        return v;
+    v.resize((size_t)linklist_getsize(l));
+    t_atom_long n = v.empty() ? 0 : linklist_makearray(l, v.data(), (long)v.size());
+    v.resize(n > 0 ? (size_t)n : 0);
+    return v;
+}
+
+/* One entry {key: the object's own dictionary} as an object atom; false when memory ran out. */
+bool entry_of(object *o, symbol *key, std::vector<atom> &out)
+{
+    t_dictionary *e = dictionary_new();
+    t_dictionary *inner = dictionary_new();
+    if (!e || !inner) {
+        if (e)
+            object_free(e);
+        if (inner)
+            object_free(inner);
+        return false;
+    }
+    dictionary_appenddictionary(e, key, (object *)inner);
+    object_method(o, sym("appendtodictionary"), inner);
+    atom a;
+    atom_setobj(&a, e);
+    out.push_back(a);
+    return true;
+}
+
+/* The entries as an owning array under key; always written, also empty. */
+void append_entries(t_dictionary *d, symbol *key, std::vector<atom> &entries)
+{
+    t_atomarray *arr = atomarray_new((long)entries.size(), entries.empty() ? nullptr : entries.data());
+    if (!arr) {
+        for (atom &a : entries)
+            object_free(atom_getobj(&a));
+        post("jpatcher_appendobjtoatomarray: overflow");
+        arr = atomarray_new(0, nullptr);
+        if (!arr)
+            return;
+    }
+    atomarray_flags(arr, ATOMARRAY_FLAG_FREECHILDREN);
+    dictionary_appendatomarray(d, key, (object *)arr);
+}
+
+bool box_is_marked(t_jpatcher *x, t_jbox *b)
+{
+    return x->p_tempmarkbit != 0 && (b->b_tempmark & (uint64_t)x->p_tempmarkbit) != 0;
+}
+
+bool line_is_marked(t_jpatchline *l)
+{
+    long count = 0;
+    jpatchline_counttemp(l, &count);
+    return count > 0;
+}
+
+void write_boxes(t_jpatcher *x, t_dictionary *d, const std::unordered_set<void *> *only, bool markedonly)
+{
+    std::vector<void *> boxes = items_of(x->p_boxes);
+    std::vector<atom> entries;
+    entries.reserve(boxes.size());
+    // Front-most first: the list is in drawing order, so it is walked from its tail.
+    for (size_t i = boxes.size(); i-- > 0;) {
+        auto *b = (t_jbox *)boxes[i];
+        if (!b || (only && !only->count(b)) || (markedonly && !box_is_marked(x, b)))
+            continue;
+        if (!entry_of((object *)b, sym("box"), entries))
+            post("jpatcher_appendobjtoatomarray: overflow");
+    }
+    append_entries(d, sym("boxes"), entries);
+}
+
+void write_lines(t_jpatcher *x, t_dictionary *d, const std::unordered_set<void *> *only, bool markedonly)
+{
+    std::vector<atom> entries;
+    for (void *item : items_of(x->p_lines)) {
+        auto *l = (t_jpatchline *)item;
+        if (!l || (only && !only->count(l)) || (markedonly && !line_is_marked(l)))
+            continue;
+        if (!entry_of((object *)l, sym("patchline"), entries))
+            post("jpatcher_appendobjtoatomarray: overflow");
+    }
+    append_entries(d, sym("lines"), entries);
+}
+
+/* A box of x named by an atom: the box itself, a moniker or an id. */
+t_jbox *named_box(t_jpatcher *x, atom *a)
+{
+    if (atom_gettype(a) == A_OBJ) {
+        auto *o = (object *)atom_getobj(a);
+        for (void *item : items_of(x->p_boxes))
+            if (item == (void *)o)
+                return (t_jbox *)o;
+    }
+    t_jbox *b = jpatcher_boxfromatom(x, a);
+    return b && b->b_patcher == x ? b : nullptr;
+}
+
+/* 2 when the flag is set, else 1: the form the file keeps for the two grid switches. */
+void write_onopen(t_dictionary *d, const char *key, char flag)
+{
+    dictionary_appendlong(d, sym(key), flag ? 2 : 1);
+}
+
+void write_when_set(t_dictionary *d, const char *key, char flag)
+{
+    if (flag)
+        dictionary_appendlong(d, sym(key), 1);
+}
+
+void write_when_named(t_dictionary *d, const char *key, symbol *s)
+{
+    if (!is_empty(s))
+        dictionary_appendsym(d, sym(key), s);
+}
+
+/* The view that decides whether the window is open: the one being saved, else the first root view. */
+object *root_view(t_jpatcher *x)
+{
+    if (x->p_savingview)
+        return x->p_savingview;
+    for (void *v : items_of(x->p_views)) {
+        if (v && zgetfn((object *)v, sym("rootpatcherview")) &&
+            object_method((object *)v, sym("rootpatcherview")) == v)
+            return (object *)v;
+    }
+    return nullptr;
+}
+
+bool writes_visible(t_jpatcher *x)
+{
+    if (!x->p_box || x == s_savetop)
+        return false;
+    object *v = root_view(x);
+    if (!v || !object_attr_getlong(v, sym("visible")))
+        return false;
+    object *box = (object *)x->p_box;
+    if (zgetfn(box, sym("displaycontainingview")) && object_method(box, sym("displaycontainingview")))
+        return false;
+    return true;
+}
+
+/* Keys 49 and 50: the file information's texts and a copy of it. */
+void write_fileinfo(t_jpatcher *x, t_dictionary *d)
+{
+    if (!x->p_fileinfo)
+        return;
+    for (const char *key : {"tags", "description"}) {
+        const char *have = nullptr;
+        const char *info = nullptr;
+        if ((dictionary_getstring(d, sym(key), &have) != 0 || !have || !*have) &&
+            dictionary_getstring(x->p_fileinfo, sym(key), &info) == 0 && info)
+            dictionary_appendstring(d, sym(key), info);
+    }
+    if (t_dictionary *copy = dictionary_clone(x->p_fileinfo))
+        dictionary_appenddictionary(d, sym("snippetinfo"), (object *)copy);
+    object *browser = sym("##zavuviziz_file##")->s_thing;
+    if (browser && zgetfn(browser, sym("snippet_callback"))) {
+        if (t_dictionary *copy = dictionary_clone(x->p_fileinfo)) {
+            object_method(browser, sym("snippet_callback"), sym("snippet_edited"), copy);
+            object_free(copy);
+        }
+    }
+}
+
+void write_toolbar_list(t_dictionary *d, const char *key, t_linklist *l)
+{
+    std::vector<atom> syms;
+    for (void *item : items_of(l)) {
+        atom a;
+        atom_setsym(&a, (symbol *)item);
+        syms.push_back(a);
+    }
+    if (!syms.empty())
+        dictionary_appendatoms(d, sym(key), (long)syms.size(), syms.data());
+}
+
+/* The patcher dictionary's own keys, boxes and lines included, in the file's order. */
+void write_patcher(t_jpatcher *x, t_dictionary *pd)
+{
+    dictionary_appendlong(pd, sym("fileversion"), x->p_fileversion);
+    jpatcher_appendappversiontodictionary(x, pd);
+    jpatcher_appendclassnamespacetodictionary(x, pd);
+
+    const t_rect &o = x->p_openrect;
+    const bool noposition = o.x == 0 && o.y == 0, nosize = o.width == 0 && o.height == 0;
+    if (noposition || nosize) {
+        t_rect r = x->p_defrect;
+        t_rect viewrect;
+        if (jpatcher_getrect_imp(x, &viewrect, 1) == 0)
+            r = viewrect;
+        atom av[4];
+        atom_setfloat(av, r.x);
+        atom_setfloat(av + 1, r.y);
+        atom_setfloat(av + 2, r.width);
+        atom_setfloat(av + 3, r.height);
+        dictionary_appendatoms(pd, sym("rect"), 4, av);
+    }
+    if (!noposition || !nosize)
+        jpatcher_filekey_write(x, pd, "openrect");
+    for (const char *key : {"bglocked", "openinpresentation", "default_fontsize", "default_fontface", "default_fontname"})
+        jpatcher_filekey_write(x, pd, key);
+    write_onopen(pd, "gridonopen", x->p_gridonopen);
+    jpatcher_filekey_write(x, pd, "gridsize");
+    write_onopen(pd, "gridsnaponopen", x->p_gridsnaponopen);
+    for (const char *key : {"objectsnaponopen", "statusbarvisible", "toolbarvisible", "lefttoolbarpinned",
+                            "toptoolbarpinned", "righttoolbarpinned", "bottomtoolbarpinned",
+                            "toolbars_unpinned_last_save", "tallnewobj", "boxanimatetime"})
+        jpatcher_filekey_write(x, pd, key);
+    if (object_attr_get(x, sym("imprint")))
+        dictionary_appendattribute(pd, sym("imprint"), sym("imprint"), (object *)x);
+    for (const char *key : {"enablehscroll", "enablevscroll", "devicewidth", "description", "digest", "tags"})
+        jpatcher_filekey_write(x, pd, key);
+    // The patcher's style name lives with the styles; without them it has none.
+    symbol *style = object_attr_get(x, sym("style")) ? object_attr_getsym(x, sym("style")) : nullptr;
+    dictionary_appendsym(pd, sym("style"), style ? style : sym(""));
+    jpatcher_filekey_write(x, pd, "subpatcher_template");
+    if (!x->p_showrootpatcherontab)
+        dictionary_appendlong(pd, sym("showrootpatcherontab"), 0);
+    if (x->p_tabobject)
+        dictionary_appendlong(pd, sym("showontab"), object_attr_getlong(x->p_tabobject, sym("showontab")));
+    write_when_set(pd, "helpsidebarclosed", x->p_helpsidebarclosed);
+    write_when_set(pd, "workspacedisabled", x->p_workspacedisabled);
+    write_when_set(pd, "isolateaudio", x->p_isolateaudio);
+    if (!x->p_project)
+        jpatcher_savedependencies(x, pd);
+    write_when_named(pd, "globalpatchername", x->p_globalpatchername);
+    write_when_named(pd, "defaultfocusbox", x->p_defaultfocusbox);
+    write_when_named(pd, "title", x->p_title);
+    if (writes_visible(x))
+        dictionary_appendlong(pd, sym("visible"), 1);
+
+    jpatcher_doappendboxestodictionary(x, pd, 0);
+    jpatcher_doappendlinestodictionary(x, pd, 0);
+
+    if (g_jpatcher_seams.parameter_gethub && g_jpatcher_seams.parameter_appendtodictionary) {
+        if (object *hub = g_jpatcher_seams.parameter_gethub(x, 0))
+            g_jpatcher_seams.parameter_appendtodictionary(x, hub, pd);
+    }
+    if (!jpatcher_getparentpatcher(x))
+        jpatcher_doappenddependencycachetodictionary(x, pd, 1);
+    object *definer = nullptr;
+    if (object_obex_lookup(x, sym("##attributedefiner##"), &definer) == 0 && definer &&
+        zgetfn(definer, sym("saveattributes")))
+        object_method(definer, sym("saveattributes"), x, pd);
+    if (x->p_project && x->p_ownsproject && zgetfn(x->p_project, sym("serialize"))) {
+        // The project answers a new dictionary of its serialized form.
+        auto *proj = (object *)object_method(x->p_project, sym("serialize"));
+        if (proj && object_classname_compare(proj, csym_dictionary))
+            dictionary_appenddictionary(pd, sym("project"), proj);
+    }
+    write_fileinfo(x, pd);
+    jpatcher_snapshot_appendtodictionary(x, pd);
+    jboxgroup_appendtodictionary(x, pd);
+    jpatcher_boxstyles_appendtodictionary(x, pd);
+    jpatcher_toolbarmods_appendtodictionary(x, pd);
+    jpatcher_stylecolors_appendtodictionary(x, pd);
+}
+
+t_plixerr m_appendtodictionary(t_jpatcher *x, t_dictionary *d)
+{
+    return jpatcher_appendtodictionary(x, d);
+}
+
+} // namespace
+
+t_jpatcher *jpatcher_files_savetop(void)
+{
+    return s_savetop;
+}
+
+void jpatcher_files_addmethods(struct plixclass *c)
+{
+    assert(c);
+    class_addmethod(c, PLIX_METHOD(m_appendtodictionary), "appendtodictionary", A_CANT, 0);
+}
+
+extern "C" {
+
+t_plixerr jpatcher_appendtodictionary(t_jpatcher *x, struct _dictionary *d)
+{
+    if (!d || !x)
+        return -1;
+    t_dictionary *pd = dictionary_new();
+    if (!pd)
+        return -1;
+    const bool outermost = s_savetop == nullptr;
+    if (outermost)
+        s_savetop = x;
+    write_patcher(x, pd);
+    if (outermost)
+        s_savetop = nullptr;
+    dictionary_appenddictionary(d, sym("patcher"), (object *)pd);
+    return 0;
+}
+
+void jpatcher_appendappversiontodictionary(t_jpatcher *, struct _dictionary *d)
+{
+    if (!d)
+        return;
+    t_dictionary *v = dictionary_new();
+    if (!v)
+        return;
+    const unsigned version = (unsigned)(unsigned short)g_plix_version;
+    dictionary_appendlong(v, sym("major"), (version >> 8) & 0xf);
+    dictionary_appendlong(v, sym("minor"), (version >> 4) & 0xf);
+    dictionary_appendlong(v, sym("revision"), version & 0xf);
+    dictionary_appendsym(v, sym("architecture"), sym("x64"));
+    dictionary_appendlong(v, sym("modernui"), 1);
+    dictionary_appenddictionary(d, sym("appversion"), (object *)v);
+}
+
+void jpatcher_appendclassnamespacetodictionary(t_jpatcher *x, struct _dictionary *d)
+{
+    if (!x || !d)
+        return;
+    dictionary_appendsym(d, sym("classnamespace"), is_empty(x->p_classnamespace) ? csym_box : x->p_classnamespace);
+}
+
+void jpatcher_doappendboxestodictionary(t_jpatcher *x, struct _dictionary *d, long markedonly)
+{
+    if (x && d)
+        write_boxes(x, d, nullptr, markedonly != 0);
+}
+
+void jpatcher_appendboxestodictionary(t_jpatcher *x, struct _dictionary *d, long argc, atom *argv)
+{
+    if (!x || !d)
+        return;
+    std::unordered_set<void *> chosen;
+    for (long i = 0; argv && i < argc; i++)
+        if (t_jbox *b = named_box(x, argv + i))
+            chosen.insert(b);
+    write_boxes(x, d, &chosen, false);
+}
+
+void jpatcher_doappendlinestodictionary(t_jpatcher *x, struct _dictionary *d, long markedonly)
+{
+    if (x && d)
+        write_lines(x, d, nullptr, markedonly != 0);
+}
+
+void jpatcher_appendlinestodictionary(t_jpatcher *x, struct _dictionary *d, long argc, atom *argv)
+{
+    if (!x || !d)
+        return;
+    std::unordered_set<void *> chosen;
+    for (long i = 0; argv && i < argc; i++)
+        if (atom_gettype(argv + i) == A_OBJ)
+            chosen.insert(atom_getobj(argv + i));
+    write_lines(x, d, &chosen, false);
+}
+
+void jpatcher_snapshot_appendtodictionary(t_jpatcher *x, struct _dictionary *d)
+{
+    object *list = jpatcher_get_snapshotlist(x);
+    if (list && d && g_jpatcher_seams.snapshotlist_appendtodictionary)
+        g_jpatcher_seams.snapshotlist_appendtodictionary(list, d);
+}
+
+void jpatcher_toolbarmods_appendtodictionary(t_jpatcher *x, struct _dictionary *d)
+{
+    if (!x || !d)
+        return;
+    write_toolbar_list(d, "toolbaradditions", x->p_toolbarinclusions);
+    write_toolbar_list(d, "toolbarexclusions", x->p_toolbarexclusions);
+}
+
+object *jpatcher_get_snapshotlist(t_jpatcher *x)
+{
+    object *list = nullptr;
+    if (!x || object_obex_lookup(x, sym("jpatcher_snaphotlist"), &list) != 0)
+        return nullptr;
+    return list;
+}
+
+} // extern "C"

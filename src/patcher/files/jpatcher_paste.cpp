@@ -1,0 +1,605 @@
+/*
+** Loading a patcher from its dictionary and pasting a patcher dictionary into a patcher: the patcher's own
+** keys in their fixed steps, then boxes, cords, styles, parameters and groups. Every key may be missing or
+** hold a value of the wrong kind; such a key keeps the default. While a paste runs the patcher keeps a
+** name-change table (made by the outermost paste into it) and "#PD" names the dictionary; both are put
+** back on every path. Main thread only.
+*/
+#include "patcher/patcher.h"
+
+#include "patcher/document/seams.h"
+#include "patcher/files/files_private.h"
+
+#include "data/dictionary.h"
+#include "files/files.h"
+#include "files/formats/fileformat.h"
+#include "files/search/search.h"
+#include "graphics/fonts/textmeasure.h"
+#include "kernel/attributes/attrattr.h"
+#include "kernel/attributes/objattr.h"
+#include "kernel/containers/atomarray.h"
+#include "kernel/containers/linklist.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/extratable.h"
+#include "kernel/objects/obex.h"
+#include "kernel/objects/object.h"
+#include "kernel/services/eventcontext.h"
+#include "kernel/services/post.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/text/binbuf.h"
+
+#include <cassert>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+symbol *sym(const char *s)
+{
+    return gensym(s);
+}
+
+bool is_empty(symbol *s)
+{
+    return !s || !s->s_name[0];
+}
+
+t_dictionary *as_dictionary(const atom *a)
+{
+    if (atom_gettype(a) != A_OBJ)
+        return nullptr;
+    auto *o = (object *)atom_getobj(a);
+    return o && object_classname_compare(o, csym_dictionary) ? (t_dictionary *)o : nullptr;
+}
+
+t_dictionary *sub_dictionary(t_dictionary *d, const char *key)
+{
+    object *o = nullptr;
+    if (!d || dictionary_getdictionary(d, sym(key), &o) != 0 || !o)
+        return nullptr;
+    return (t_dictionary *)o;
+}
+
+/* The atoms of an array entry, copied: creating boxes may change the dictionary under us. */
+std::vector<atom> entries_of(t_dictionary *d, const char *key)
+{
+    long ac = 0;
+    atom *av = nullptr;
+    std::vector<atom> v;
+    if (dictionary_getatoms(d, sym(key), &ac, &av) == 0 && av && ac > 0)
+        v.assign(av, av + ac);
+    return v;
+}
+
+symbol *dict_sym(t_dictionary *d, const char *key)
+{
+    symbol *s = nullptr;
+    if (dictionary_getsym(d, sym(key), &s) != 0)
+        return nullptr;
+    return s;
+}
+
+/* "gridonopen" and "gridsnaponopen" are on exactly when the file says 2. */
+void read_onopen(t_dictionary *d, const char *key, char *field)
+{
+    atom a;
+    if (dictionary_getatom(d, sym(key), &a) == 0 && (atom_gettype(&a) == A_LONG || atom_gettype(&a) == A_FLOAT))
+        *field = atom_getfloat(&a) == 2. ? 1 : 0;
+}
+
+/* A key read through the patcher's attribute of that name, only when the patcher has one. */
+void read_attribute(t_jpatcher *x, t_dictionary *d, const char *key)
+{
+    if (dictionary_hasentry(d, sym(key)) && object_attr_get(x, sym(key)))
+        dictionary_getattribute(d, sym(key), sym(key), (object *)x);
+}
+
+/* Sizes of the oldest files are character heights of 72-dpi fonts: into points through the font's ratio. */
+void read_fontsize(t_jpatcher *x, t_dictionary *d, t_atom_long fileversion)
+{
+    if (fileversion > 0) {
+        jpatcher_filekey_read(x, d, "default_fontsize");
+        return;
+    }
+    double size = 0;
+    if (dictionary_getfloat(d, sym("default_fontsize"), &size) != 0 || !std::isfinite(size))
+        return;
+    double ratio = size > 0 ? textmeasure_heighttocharheightratio(x->p_fontname ? x->p_fontname->s_name : "", size)
+                            : 0.;
+    x->p_fontsize = ratio > 0 ? size * 1.333333333333 / ratio : size;
+}
+
+/* The arguments "#1".."#9" of the patcher into every symbol of a parameter description. */
+void substitute_arguments(t_dictionary *d, long ac, atom *av, int depth);
+
+void substitute_atoms(long n, atom *v, long ac, atom *av, int depth)
+{
+    for (long i = 0; i < n; i++) {
+        if (atom_gettype(v + i) == A_SYM) {
+            const char *s = atom_getsym(v + i)->s_name;
+            if (s[0] == '#' && s[1] >= '1' && s[1] <= '9' && !s[2] && s[1] - '1' < ac)
+                v[i] = av[s[1] - '1'];
+        } else if (t_dictionary *sd = as_dictionary(v + i)) {
+            substitute_arguments(sd, ac, av, depth + 1);
+        }
+    }
+}
+
+void substitute_arguments(t_dictionary *d, long ac, atom *av, int depth)
+{
+    if (depth > 64)
+        return;   // deeper than any description is written
+    long n = 0;
+    symbol **keys = nullptr;
+    if (dictionary_getkeys_ordered(d, &n, &keys) != 0)
+        return;
+    for (long i = 0; i < n; i++) {
+        long vc = 0;
+        atom *vv = nullptr;
+        if (dictionary_getatoms(d, keys[i], &vc, &vv) == 0 && vv)
+            substitute_atoms(vc, vv, ac, av, depth);
+    }
+    dictionary_freekeys(d, n, keys);
+}
+
+void restore_parameters(t_jpatcher *x, t_dictionary *pd)
+{
+    t_dictionary *params = sub_dictionary(pd, "parameters");
+    if (!params || jpatcher_get_hubholder(x) != x || !g_jpatcher_seams.parameter_gethub)
+        return;
+    t_dictionary *copy = dictionary_clone(params);
+    if (!copy)
+        return;
+    long ac = 0;
+    atom *av = nullptr;
+    if (object_attr_get(x, sym("arguments")) && object_attr_getvalueof(x, sym("arguments"), &ac, &av) == 0 && ac > 0)
+        substitute_arguments(copy, ac, av, 0);
+    sysmem_freeptr(av);
+    object *hub = g_jpatcher_seams.parameter_gethub(x, 1);
+    if (hub && zgetfn(hub, sym("restorefromdictionary")))
+        object_method(hub, sym("restorefromdictionary"), copy);
+    if (g_jpatcher_seams.parameter_mappings_fromdictionary)
+        g_jpatcher_seams.parameter_mappings_fromdictionary(x, pd);
+    object_free(copy);
+}
+
+/* Puts "#PD" and the name-change table back however the paste ends. */
+class paste_scope {
+public:
+    paste_scope(t_jpatcher *x, t_dictionary *pd) : m_x(x), m_PD(sym("#PD")->s_thing)
+    {
+        sym("#PD")->s_thing = (object *)pd;
+        if (!x->p_namechanges) {
+            x->p_namechanges = dictionary_new();
+            m_ownstable = true;
+        }
+        if (x->p_path > 0) {
+            eventcontext_begin(EVENTCONTEXT_KIND_PASTE, 0, 0, (object *)x);
+            m_context = true;
+        }
+    }
+    ~paste_scope()
+    {
+        if (m_ownstable && m_x->p_namechanges) {
+            object_free(m_x->p_namechanges);
+            m_x->p_namechanges = nullptr;
+        }
+        sym("#PD")->s_thing = m_PD;
+        if (m_context)
+            eventcontext_end();
+    }
+    paste_scope(const paste_scope &) = delete;
+    paste_scope &operator=(const paste_scope &) = delete;
+
+private:
+    t_jpatcher *m_x;
+    object *m_PD;
+    bool m_ownstable = false;
+    bool m_context = false;
+};
+
+void add_fallback_appversion(t_dictionary *pd)
+{
+    if (dictionary_hasentry(pd, sym("appversion")))
+        return;
+    t_dictionary *v = dictionary_new();
+    if (!v)
+        return;
+    dictionary_appendlong(v, sym("major"), 5);
+    dictionary_appendlong(v, sym("minor"), 0);
+    dictionary_appendlong(v, sym("revision"), 0);
+    dictionary_appendsym(v, sym("architecture"), sym("x86"));
+    dictionary_appenddictionary(pd, sym("appversion"), (object *)v);
+}
+
+/* A snippet file's name without its suffix. */
+symbol *without_suffix(symbol *name)
+{
+    std::string s = name->s_name;
+    for (const char *suffix : {".plixsnip", ".json"}) {
+        size_t n = std::strlen(suffix);
+        if (s.size() > n && s.compare(s.size() - n, n, suffix) == 0) {
+            s.resize(s.size() - n);
+            break;
+        }
+    }
+    return sym(s.c_str());
+}
+
+void read_fileinfo(t_jpatcher *x, t_dictionary *d)
+{
+    t_dictionary *info = sub_dictionary(d, "snippetinfo");
+    t_dictionary *made = nullptr;
+    if (info) {
+        made = dictionary_clone(info);
+    } else {
+        t_fourcc type = 0;
+        if (!is_empty(x->p_filename) && fileformat_type(x->p_filename->s_name, &type) == 0 &&
+            type == PLIX_FOURCC('m', 'S', 'n', 'p')) {
+            made = dictionary_new();
+            if (made && !is_empty(x->p_name))
+                dictionary_appendsym(made, sym("name"), without_suffix(x->p_name));
+        }
+    }
+    if (!made)
+        return;
+    if (x->p_fileinfo)
+        object_free(x->p_fileinfo);
+    x->p_fileinfo = made;
+}
+
+void read_filename(t_jpatcher *x, t_dictionary *d)
+{
+    symbol *filename = dict_sym(d, "filename");
+    if (is_empty(filename)) {
+        object *o = nullptr;
+        filename = object_obex_lookup(x, sym("filename"), &o) == 0 ? (symbol *)o : nullptr;
+    }
+    t_atom_long vol = 0;
+    bool hasvol = dictionary_getlong(d, sym("vol"), &vol) == 0;
+    if (!hasvol) {
+        object *o = nullptr;
+        if (object_obex_lookup(x, sym("vol"), &o) == 0) {
+            vol = (t_atom_long)(t_ptr_int)o;
+            hasvol = true;
+        }
+    }
+    if (vol < SHRT_MIN || vol > SHRT_MAX)
+        hasvol = false;   // not a path id this system can hold
+    if (!is_empty(filename) && hasvol)
+        jpatcher_filename(x, filename, (short)vol);
+    else if (hasvol)
+        x->p_path = vol;
+}
+
+void read_arguments(t_jpatcher *x, t_dictionary *d)
+{
+    long ac = 0;
+    atom *av = nullptr;
+    if (dictionary_getatoms(d, sym("arguments"), &ac, &av) != 0 || !av)
+        return;
+    if (object_attr_get(x, sym("arguments")))
+        object_deleteattr(x, sym("arguments"));
+    // Invisible to the inspector, readable by the boxes that replace "#n".
+    object_addattr_atoms(x, "arguments", sym("atom"), 0x300, ac, av);
+}
+
+void read_rects(t_jpatcher *x, t_dictionary *d)
+{
+    jpatcher_filekey_read(x, d, "rect");
+    jpatcher_filekey_read(x, d, "defrect");
+    jpatcher_filekey_read(x, d, "openrect");
+}
+
+/* Step 10: a fixed window location replaces what it gives of the starting rectangle. */
+void apply_openrect(t_jpatcher *x)
+{
+    const t_rect &o = x->p_openrect;
+    if (o.x != 0 && o.y != 0) {
+        x->p_defrect.x = o.x;
+        x->p_defrect.y = o.y;
+    }
+    if (o.width != 0 && o.height != 0) {
+        x->p_defrect.width = o.width;
+        x->p_defrect.height = o.height;
+    }
+}
+
+void make_cords(t_jpatcher *x, t_dictionary *pd)
+{
+    for (atom &e : entries_of(pd, "lines")) {
+        t_dictionary *entry = as_dictionary(&e);
+        t_dictionary *pl = entry ? sub_dictionary(entry, "patchline") : nullptr;
+        if (!pl)
+            continue;
+        atom av[2];
+        atom_setobj(av, (object *)x);
+        atom_setobj(av + 1, (object *)pl);
+        object_new_typed(csym_nobox, sym("jpatchline"), 2, av);
+    }
+}
+
+void make_boxes(t_jpatcher *x, t_dictionary *pd, t_dictionary *conflicts, bool conflict)
+{
+    for (atom &e : entries_of(pd, "boxes")) {
+        if (!as_dictionary(&e))
+            continue;
+        atom rv;
+        atom_setobj(&rv, nullptr);
+        if (jpatcher_newobject(x, sym("newobject"), 1, &e, &rv) != 0 || atom_gettype(&rv) != A_OBJ)
+            continue;
+        auto *b = (t_jbox *)atom_getobj(&rv);
+        if (b && conflict)
+            jpatcher_checkstylename(x, b, conflicts);
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+t_plixerr jpatcher_fromdictionary(t_jpatcher *x, struct _dictionary *d)
+{
+    if (!x || !d)
+        return -1;
+    // 1.-4.
+    jpatcher_initdefaults(x);
+    object *box = nullptr;
+    const bool storedbox = dictionary_getobject(d, sym("###box###"), &box) == 0 && box;
+    if (storedbox)
+        object_obex_storeflags(x, sym("###box###"), box, OBJ_FLAG_REF);
+    if (g_jpatcher_seams.is_devicefile && g_jpatcher_seams.is_devicefile())
+        x->p_toolbarid = sym("projectpatcher");
+    read_arguments(x, d);
+    // 5.
+    t_atom_long fileversion = 0;
+    if (dictionary_getlong(d, sym("fileversion"), &fileversion) != 0)
+        fileversion = 0;
+    symbol *ns = dict_sym(d, "classnamespace");
+    x->p_classnamespace = is_empty(ns) ? csym_box : ns;
+    // 6.
+    read_rects(x, d);
+    jpatcher_filekey_read(x, d, "bgcolor");
+    jpatcher_filekey_read(x, d, "editing_bgcolor");
+    jpatcher_filekey_read(x, d, "default_fontname");
+    jpatcher_filekey_read(x, d, "default_fontface");
+    read_fontsize(x, d, fileversion);
+    // 7.
+    for (const char *key : {"subpatcher_template", "bglocked", "boxanimatetime", "openinpresentation",
+                            "globalpatchername", "toolbarid", "tallnewobj"})
+        jpatcher_filekey_read(x, d, key);
+    read_onopen(d, "gridonopen", &x->p_gridonopen);
+    read_onopen(d, "gridsnaponopen", &x->p_gridsnaponopen);
+    for (const char *key : {"objectsnaponopen", "statusbarvisible", "toolbarvisible", "lefttoolbarpinned",
+                            "toptoolbarpinned", "righttoolbarpinned", "bottomtoolbarpinned",
+                            "toolbars_unpinned_last_save", "enablehscroll", "enablevscroll", "defaultfocusbox"})
+        jpatcher_filekey_read(x, d, key);
+    t_atom_long imprint = 0;
+    dictionary_getlong(d, sym("imprint"), &imprint);
+    jpatcher_filekey_read(x, d, "devicewidth");
+    jpatcher_filekey_read(x, d, "showrootpatcherontab");
+    atom a;
+    if (dictionary_getatom(d, sym("showontab"), &a) == 0)
+        jpatcher_attrset_showontab(x, nullptr, 1, &a);
+    for (const char *key : {"workspacedisabled", "helpsidebarclosed", "description", "digest", "tags"})
+        jpatcher_filekey_read(x, d, key);
+    read_attribute(x, d, "saveundostack");
+    jpatcher_filekey_read(x, d, "isolateaudio");
+    read_attribute(x, d, "style");
+    // 8.-9.
+    jpatcher_restoredependencies(x, d);
+    jpatcher_filekey_read(x, d, "gridsize");
+    if (symbol *name = dict_sym(d, "name"))
+        x->p_name = name;
+    jpatcher_filekey_read(x, d, "title");
+    jpatcher_filekey_read(x, d, "noedit");
+    // 10.-11.
+    apply_openrect(x);
+    if (t_dictionary *undo = sub_dictionary(d, "undo"))
+        if (x->p_controller)
+            jpatchercontroller_restoreundofromdictionary((t_jpatchercontroller *)x->p_controller, undo);
+    if (x->p_views && linklist_getsize(x->p_views) > 0) {
+        atom r[4];
+        atom_setfloat(r, x->p_defrect.x);
+        atom_setfloat(r + 1, x->p_defrect.y);
+        atom_setfloat(r + 2, x->p_defrect.width);
+        atom_setfloat(r + 3, x->p_defrect.height);
+        object_attr_setvalueof(linklist_getindex(x->p_views, 0), sym("rect"), 4, r);
+    }
+    // 12.-14.
+    read_filename(x, d);
+    read_fileinfo(x, d);
+    jpatcher_stylecolors_fromdictionary(x, d);
+    jpatcher_toolbarmods_fromdictionary(x, d);
+    // 15.
+    t_plixerr result = jpatcher_pastefromdictionary(x, d);
+    // 16. Applying the object defaults to an imprinted patcher is the editing controller's, which has no
+    // such operation yet: the flag is read and nothing more happens.
+    (void)imprint;
+    // 17.
+    if (storedbox)
+        object_obex_chuck(x, sym("###box###"));
+    x->p_fileversion = 1;
+    return result;
+}
+
+t_plixerr jpatcher_pastefromdictionary(t_jpatcher *x, struct _dictionary *d)
+{
+    if (!x || !d)
+        return -1;
+    t_dictionary *pd = sub_dictionary(d, "patcher");
+    if (!pd)
+        pd = d;
+    // 1. Boxes of one namespace mean nothing in another.
+    symbol *ns = dict_sym(pd, "classnamespace");
+    if (is_empty(ns) && pd != d)
+        ns = dict_sym(d, "classnamespace");
+    symbol *mine = is_empty(x->p_classnamespace) ? csym_box : x->p_classnamespace;
+    if (!is_empty(ns) && ns != mine) {
+        object_error((object *)x, "cannot paste from %s into %s", ns->s_name, mine->s_name);
+        return -1;
+    }
+    // 2.-3.
+    paste_scope scope(x, pd);
+    add_fallback_appversion(pd);
+    // 4.
+    t_dictionary *conflicts = dictionary_new();
+    long conflict = 0;
+    if (conflicts)
+        jpatcher_definestylesfromdictionary(x, pd, conflicts, &conflict);
+    // 5.
+    restore_parameters(x, pd);
+    // 6.-7.
+    make_boxes(x, pd, conflicts, conflict != 0);
+    if (conflicts)
+        object_free(conflicts);
+    // 8.-9.
+    make_cords(x, pd);
+    jboxgroup_restorefromdictionary(x, pd);
+    return 0;
+}
+
+long jpatcher_pastefrombinbuf(t_jpatcher *x, struct _binbuf *b, long flag)
+{
+    if (!x || !b)
+        return 0;
+    const short savedpath = path_getdefault();
+    if (x->p_path)
+        path_setdefault((short)x->p_path, 0);
+    // "#n" in the text stays as written.
+    atom args[10];
+    for (int i = 0; i < 10; i++) {
+        char name[4];
+        std::snprintf(name, sizeof name, "#%d", i);
+        atom_setsym(args + i, sym(name));
+    }
+    object *savedpatcher = sym("patcher")->s_thing;
+    object *savedP = csym_pound_P->s_thing;
+    object *savedPO = sym("#PO")->s_thing;
+    sym("patcher")->s_thing = (object *)x;
+    csym_pound_P->s_thing = (object *)x;
+    if (flag)
+        sym("#PO")->s_thing = (object *)x;
+    if (x->p_fontrecord)
+        x->p_fontrecord->f_number = -1;
+    x->p_linecount = 0;
+    binbuf_eval(b, 10, args, nullptr);
+    csym_pound_P->s_thing = savedP;
+    sym("patcher")->s_thing = savedpatcher;
+    if (flag)
+        sym("#PO")->s_thing = savedPO;
+    if (x->p_fontrecord)
+        x->p_fontrecord->f_number = -1;
+    x->p_linecount = 0;
+    path_restoredefault(savedpath);
+    return 0;
+}
+
+void jpatcher_toolbarmods_fromdictionary(t_jpatcher *x, struct _dictionary *d)
+{
+    if (!x || !d)
+        return;
+    struct {
+        const char *key;
+        t_linklist **list;
+    } lists[] = {{"toolbaradditions", &x->p_toolbarinclusions}, {"toolbarexclusions", &x->p_toolbarexclusions}};
+    for (auto &l : lists) {
+        for (atom &a : entries_of(d, l.key)) {
+            if (atom_gettype(&a) != A_SYM)
+                continue;
+            if (!*l.list) {
+                *l.list = linklist_new();
+                if (!*l.list)
+                    break;
+                linklist_flags(*l.list, OBJ_FLAG_REF);   // symbols, never freed
+            }
+            linklist_append(*l.list, atom_getsym(&a));
+        }
+    }
+}
+
+void jpatcher_definestylesfromdictionary(t_jpatcher *x, struct _dictionary *d, struct _dictionary *conflicts,
+                                         long *conflict)
+{
+    if (!x || !d)
+        return;
+    for (atom &a : entries_of(d, "styles")) {
+        t_dictionary *sd = as_dictionary(&a);
+        if (!sd)
+            continue;
+        long clash = 0;
+        style_mergetopatcher(x, sd, &clash);
+        symbol *name = dict_sym(sd, "name");
+        if (!clash || is_empty(name) || !conflicts)
+            continue;
+        if (t_dictionary *copy = dictionary_clone(sd))
+            dictionary_appenddictionary(conflicts, name, (object *)copy);
+        if (conflict)
+            *conflict = 1;
+    }
+}
+
+void jpatcher_checkstylename(t_jpatcher *x, t_jbox *b, struct _dictionary *conflicts)
+{
+    if (!x || !b || !conflicts || !object_attr_get(b, sym("style")))
+        return;
+    symbol *name = object_attr_getsym(b, sym("style"));
+    t_dictionary *incoming = is_empty(name) ? nullptr : sub_dictionary(conflicts, name->s_name);
+    if (incoming)
+        style_applydifferences(x, b, name, incoming);
+}
+
+void jpatcher_restoredependencies(t_jpatcher *x, struct _dictionary *d)
+{
+    if (!x || !d)
+        return;
+    if (!dictionary_entryisatomarray(d, sym("dependencies"))) {
+        if (x->p_dependencies)
+            object_free(x->p_dependencies);
+        x->p_dependencies = nullptr;
+        return;
+    }
+    object *project = x->p_project;
+    for (atom &a : entries_of(d, "dependencies")) {
+        t_dictionary *entry = as_dictionary(&a);
+        symbol *name = entry ? dict_sym(entry, "name") : nullptr;
+        symbol *typesym = entry ? dict_sym(entry, "type") : nullptr;
+        if (is_empty(name))
+            continue;
+        t_fourcc type = 0;
+        if (!is_empty(typesym))
+            fileformat_symtofiletype(typesym, &type);
+        if (!project) {
+            jpatcher_adddependency(x, name, type);
+            continue;
+        }
+        char filename[MAX_PATH_CHARS];
+        std::snprintf(filename, sizeof filename, "%s", name->s_name);
+        if (std::strlen(name->s_name) >= sizeof filename)
+            continue;   // a cut name would be another file
+        short path = 0;
+        t_fourcc found = 0;
+        const bool folder = type == PLIX_FOURCC('f', 'o', 'l', 'd');
+        if (folder) {
+            if (locatefile_extended(filename, &path, &found, &type, 1) != 0)
+                continue;
+            object_method(project, sym("addfolder"), (void *)(t_ptr_int)path);
+        } else {
+            char leaf[MAX_PATH_CHARS];
+            if (path_frompathname(name->s_name, &path, leaf) != 0)
+                continue;
+            object_method(project, sym("add"), sym(leaf), (void *)(t_ptr_int)path);
+        }
+    }
+    if (project)
+        object_method(project, sym("update"));
+}
+
+} // extern "C"
