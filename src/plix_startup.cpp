@@ -7,6 +7,7 @@
 #include "app/app_startup.h"
 #include "files/files.h"
 #include "kernel/startup.h"
+#include "objects/objects.h"
 #include "patcher/patcher.h"
 
 #include <mutex>
@@ -32,5 +33,6 @@ extern "C" void plix_startup(void)
         files_startup();
         app_startup();
         patcher_startup();
+        objects_startup();
     });
 }

@@ -1,0 +1,38 @@
+// Shared helpers of the built-in object tests: a recording class ("testrec <tag>", one inlet that takes every
+// message and logs it as "<tag> <selector> <atoms>"), patchers made from the small fixture files beside these
+// tests, messages written as text, and the assistance texts of a box.
+#pragma once
+
+#include "patcher/patcher.h"
+
+#include <string>
+#include <vector>
+
+/* Everything the recorders received since the last clear, in order: "out int 3", "out float 3.5",
+** "out list 1 2.5 foo", "out foo 1", "out bang". Floats always show a point or an exponent ("2.0"). */
+std::vector<std::string> &rec_log();
+void rec_clear();
+/* The log joined with " | ", then cleared. */
+std::string rec_take();
+
+/* A patcher from tests/objects/fixtures/<name>: loaded from the file when the loader builds boxes, else the
+** same boxes and cords made from the file's dictionary by "newobject" and "newpatchline". Freed with
+** object_free; null when the file cannot be read. */
+t_jpatcher *fixture_patcher(const char *name);
+/* How the last fixture_patcher made its patcher: true when the file loader did. */
+bool fixture_loaded_by_file();
+
+/* A patcher with one object box of that text whose outlets each go to a recorder tagged "o0", "o1", ... */
+t_jpatcher *single_box_patcher(const std::string &text, t_jbox **box);
+
+/* The box with that id ("obj-1") and its object. */
+t_jbox *box_of(t_jpatcher *p, const char *id);
+object *object_of(t_jpatcher *p, const char *id);
+
+/* Sends a message written as text ("int 5", "7.5", "1 2 foo", "set 7 8", "foo bar 4") into inlet n of o:
+** numbers alone are int or float messages, a list that starts with a number is a list, else the first word
+** is the selector. Words with a point are floats, whole numbers ints, the rest symbols. */
+void send_text(object *o, long inlet, const std::string &text);
+
+/* The assistance text of inlet n (kind 1) or outlet n (kind 2) of the box, and for inlets the cold flag. */
+std::string assist_of(t_jbox *b, long kind, long n, char *cold = nullptr);
