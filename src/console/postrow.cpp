@@ -47,7 +47,7 @@ std::atomic<bool> s_stdoutmirror{false};
 void mirror_row(const Row &row)
 {
     std::string line;
-    if (row.name)
+    if (row.name && row.name->s_name[0])
         line += std::string(row.name->s_name) + ": ";
     if (row.kind == POSTROW_ERROR)
         line += "error: ";

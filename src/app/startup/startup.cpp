@@ -33,6 +33,7 @@
 #include "kernel/system/sysinfo.h"
 #include "kernel/threads/systhread.h"
 #include "kernel/time/transport.h"
+#include "objects/objects.h"
 #include "patcher/patcher.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
@@ -332,7 +333,7 @@ const startup_step s_early[] = {
     {"filepreferences_initclass", SEAM_STEP(filepreferences_initclass), nullptr},
     {"jsonreader_initclass", step_json, nullptr},
     {"msg_stack_init", SEAM_STEP(msg_stack_init), nullptr},
-    {"obj2_init", SEAM_STEP(obj2_init), nullptr},
+    {"obj2_init", call_void<obj2_init>, nullptr},
     {"sysinfo_getappname", step_appname, nullptr},
     {"fileformat_init", step_fileformat, nullptr},
     {"path_init", step_path_init, nullptr},
@@ -370,7 +371,7 @@ const startup_step s_main[] = {
     {"defaults_startup", step_defaults, nullptr},
     {"sched_start", step_sched_start, nullptr},
     {"prototype_init5", step_prototypes, nullptr},
-    {"internals_initclass", SEAM_STEP(internals_initclass), nullptr},
+    {"internals_initclass", call_void<objects_startup>, nullptr},
     {"globalsymbol_initclass", step_globalsymbol, nullptr},
     {"single_open", step_standalone, nullptr},
     {"showclue", step_clue, nullptr},
@@ -416,12 +417,11 @@ const startup_step s_shutdown[] = {
 
 const startup_seamentry s_seamtable[] = {
     SEAM_ENTRY(machoglue_init), SEAM_ENTRY(filepreferences_initclass), SEAM_ENTRY(msg_stack_init),
-    SEAM_ENTRY(obj2_init), SEAM_ENTRY(translation_init), SEAM_ENTRY(translation_initpaths),
+    SEAM_ENTRY(translation_init), SEAM_ENTRY(translation_initpaths),
     SEAM_ENTRY(xpcoll_init), SEAM_ENTRY(fontinfo_init), SEAM_ENTRY(fontmap_init), SEAM_ENTRY(plixpcre_init),
     SEAM_ENTRY(plixprivatefonts_init), SEAM_ENTRY(fileutils_init), SEAM_ENTRY(boxcolor_init),
     SEAM_ENTRY(key_initclass), SEAM_ENTRY(keyup_initclass), SEAM_ENTRY(packages_startup), SEAM_ENTRY(db_init),
-    SEAM_ENTRY(interface_init), SEAM_ENTRY(bitwrap_init), SEAM_ENTRY(internals_initclass),
-    SEAM_ENTRY(single_open), SEAM_ENTRY(translation_getpreferredlanguage), SEAM_ENTRY(packages_subfolders),
+    SEAM_ENTRY(interface_init), SEAM_ENTRY(bitwrap_init), SEAM_ENTRY(single_open), SEAM_ENTRY(translation_getpreferredlanguage), SEAM_ENTRY(packages_subfolders),
     SEAM_ENTRY(jmenu_startup), SEAM_ENTRY(fontpanel_refresh), SEAM_ENTRY(unibrowser_communicator_shutdown),
     SEAM_ENTRY(swatches_shutdown), SEAM_ENTRY(fontpanel_shutdown), SEAM_ENTRY(fileutils_saveprefs),
     SEAM_ENTRY(userhistory_save), SEAM_ENTRY(jwind_close_temporaries), SEAM_ENTRY(quittask_exec),

@@ -73,7 +73,6 @@ typedef struct startup_seams {
     void (*machoglue_init)(void);            /* the stub library's interface tables */
     void (*filepreferences_initclass)(void); /* the file-preferences window classes */
     void (*msg_stack_init)(void);            /* the debugger's message-stack classes */
-    void (*obj2_init)(void);                 /* the operator classes */
     void (*translation_init)(void);          /* installed translations, current language */
     void (*translation_initpaths)(void);     /* localised folders of the search path */
     /* main start-up */
@@ -90,7 +89,6 @@ typedef struct startup_seams {
     void (*db_init)(void);                   /* the database client */
     void (*interface_init)(void);            /* the command interface and menus */
     void (*bitwrap_init)(void);              /* image-resampling kernels */
-    void (*internals_initclass)(void);       /* the built-in object classes */
     void (*single_open)(void);               /* a standalone's collective */
     void (*translation_getpreferredlanguage)(char **code, char **name); /* texts the caller frees */
     /* the sub-folders of that name of every enabled package, in package order, as path ids in a block the

@@ -53,10 +53,11 @@ char s_cachebulk = 0;              /* the cache was begun by jpatcher_bulk_load_
 t_fourcc s_presettype = 0;         /* loader_setpath */
 short s_presetpath = 0;
 
-/* The namespace the patcher class is made from. The patcher model registers "jpatcher" there. */
+/* The namespace the patcher class is made from: the patcher model registers "jpatcher" in "nobox" (a
+** patcher is no box), as the object box's subpatchers are made. */
 symbol *patcher_namespace()
 {
-    return csym_box;
+    return csym_nobox;
 }
 
 symbol *namespace_or_box(symbol *ns)

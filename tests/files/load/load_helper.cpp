@@ -1,4 +1,5 @@
 // The stand-in patcher class and seam recorders of the loader tests.
+#include "kernel/containers/hashtab.h"
 #include "files/load/load_helper.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "files/files.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/containers/atomarray.h"
+#include "kernel/containers/hashtab.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
@@ -205,7 +207,10 @@ void fake_patcher_register()
     class_addmethod(s_class, PLIX_METHOD(fake_front), "front", 0);
     class_addattr(s_class, attr_offset_new("ishelpfile", csym_long, 0, nullptr, nullptr,
                                            long(offsetof(FakePatcher, ishelpfile))));
-    ASSERT_EQ(class_register(csym_box, s_class), 0);
+    // The loaders make patchers in "nobox", where the patcher model has registered the real class: the
+    // stand-in takes its place for this test process.
+    hashtab_chuckkey(class_namespace_fromsym(csym_nobox), gensym("jpatcher"));
+    ASSERT_EQ(class_register(csym_nobox, s_class), 0);
 }
 
 SeamLog &seam_log()

@@ -1,5 +1,5 @@
-// A stand-in patcher class for the loader tests, registered as "jpatcher" in the box namespace as the patcher
-// model will be: it records what the loader gave it (arguments, file name, folder, namespace, a "marker"
+// A stand-in patcher class for the loader tests, registered as "jpatcher" in the nobox namespace in place of
+// the patcher model's class: it records what the loader gave it (arguments, file name, folder, namespace, a "marker"
 // entry, the loader's flags at that moment) and loads each box's text "name args..." as an abstraction
 // "name.plixpat" found by look-up, as object boxes will. The seams of the loaders are recorded too.
 #pragma once

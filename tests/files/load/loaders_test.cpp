@@ -420,7 +420,7 @@ void *textcreator_vpatcher(symbol *, long ac, atom *av)
     for (long i = 0; i < ac; i++)
         g_vpatcher_args.push_back(av[i].a_type == A_LONG ? std::to_string(av[i].a_w.w_long)
                                                          : std::string(atom_getsym(&av[i])->s_name));
-    return object_new_typed(csym_box, csym_jpatcher, 0, nullptr);
+    return object_new_typed(csym_nobox, csym_jpatcher, 0, nullptr);
 }
 
 class MessageFormTest : public LoadersTest {
