@@ -529,6 +529,13 @@ void startup_runshutdown(const startup_step *steps, long count, const startup_ra
 
 void plix_early_startup(void)
 {
+    // A trace of every step in the system log, for start-up problems reported from the field.
+    const char *trace = std::getenv("PLIX_STARTUP_TRACE");
+    if (trace && *trace && !s_observer)
+        s_observer = [](long list, const char *name) {
+            static const char *const kinds[] = {"early", "main", "shutdown"};
+            cpost("Plix: %s step %s\n", list >= 0 && list <= 2 ? kinds[list] : "other", name);
+        };
     if (!s_ran)
         s_ran = startup_ran_new();
     long n = 0;
