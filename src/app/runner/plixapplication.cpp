@@ -17,6 +17,7 @@
 #include "kernel/registry/notify.h"
 #include "kernel/registry/registry.h"
 #include "kernel/scheduling/pump.h"
+#include "kernel/services/post.h"
 #include "kernel/scheduling/service.h"
 #include "kernel/scheduling/sysqelem.h"
 #include "kernel/scheduling/systimer.h"
@@ -24,6 +25,7 @@
 #include "kernel/symbols/symbol.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <cassert>
 #include <mutex>
 
@@ -69,6 +71,10 @@ void host_endcontext(void *)
 
 void host_firsttimeinit(void *)
 {
+    // With the start-up trace on, the first run is marked too: start-up ends there for the user.
+    const char *trace = std::getenv("PLIX_STARTUP_TRACE");
+    if (trace && *trace)
+        cpost("Plix: first pump run\n");
     if (g_startup_seams.jmenu_startup)
         g_startup_seams.jmenu_startup();
     if (g_startup_seams.fontpanel_refresh)
