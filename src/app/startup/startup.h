@@ -64,6 +64,10 @@ void startup_load(const char *foldername);
 void startup_load_from_packages(const char *foldername);
 void startup_doload(short path);
 long startup_load_one(t_fourcc type, const char *name, short path);
+/* The same walks handing each entry to fn instead of startup_load_one. */
+typedef long (*startup_loadfn)(t_fourcc type, const char *name, short path);
+void startup_doload_with(short path, startup_loadfn fn);
+void startup_load_from_packages_with(const char *foldername, startup_loadfn fn);
 void ad_load(void);               /* the audio library: absent on this system, which is posted */
 
 /* ---- Seams: steps of subsystems that are not built yet (all in this one record) ---- */

@@ -35,6 +35,11 @@ void startup_load(const char *foldername)
 
 void startup_doload(short path)
 {
+    startup_doload_with(path, startup_load_one);
+}
+
+void startup_doload_with(short path, startup_loadfn fn)
+{
     t_pathfolder *f = path_openfolder(path);
     if (!f)
         return;
@@ -46,15 +51,20 @@ void startup_doload(short path)
                 continue;
             short sub = 0;
             if (path_getpath(path, name, &sub) == 0)
-                startup_doload(sub);
+                startup_doload_with(sub, fn);
             continue;
         }
-        startup_load_one(type, name, path);
+        fn(type, name, path);
     }
     path_closefolder(f);
 }
 
 void startup_load_from_packages(const char *foldername)
+{
+    startup_load_from_packages_with(foldername, startup_load_one);
+}
+
+void startup_load_from_packages_with(const char *foldername, startup_loadfn fn)
 {
     if (g_plix_safemode || !g_startup_seams.packages_subfolders)
         return;
@@ -67,7 +77,7 @@ void startup_load_from_packages(const char *foldername)
         t_fourcc type = 0;
         char name[MAX_PATH_CHARS];
         while (path_foldernextfile(f, &type, name, 0))
-            startup_load_one(type, name, paths[i]);
+            fn(type, name, paths[i]);
         path_closefolder(f);
     }
     std::free(paths);
