@@ -8,6 +8,7 @@
 #include "app/startup/startup.h"
 
 #include "app/app_startup.h"
+#include "app/cmdline/standalone.h"
 #include "app/appobject/appobject.h"
 #include "app/appobject/appsettings.h"
 #include "app/prefs/prefs.h"
@@ -275,8 +276,9 @@ long step_standalone()
 {
     if (!g_plix_singleplay)
         return 0;
-    if (g_startup_seams.single_open)
-        g_startup_seams.single_open();
+    single_open();
+    defer_low(nullptr, PLIX_METHOD(+[](void *, symbol *, short, atom *) { single_checkappforfiles(); }), nullptr,
+              0, nullptr);
     if (s_context_open) {
         eventcontext_end();
         s_context_open = false;
@@ -421,7 +423,7 @@ const startup_seamentry s_seamtable[] = {
     SEAM_ENTRY(xpcoll_init), SEAM_ENTRY(fontinfo_init), SEAM_ENTRY(fontmap_init), SEAM_ENTRY(plixpcre_init),
     SEAM_ENTRY(plixprivatefonts_init), SEAM_ENTRY(fileutils_init), SEAM_ENTRY(boxcolor_init),
     SEAM_ENTRY(key_initclass), SEAM_ENTRY(keyup_initclass), SEAM_ENTRY(packages_startup), SEAM_ENTRY(db_init),
-    SEAM_ENTRY(interface_init), SEAM_ENTRY(bitwrap_init), SEAM_ENTRY(single_open), SEAM_ENTRY(translation_getpreferredlanguage), SEAM_ENTRY(packages_subfolders),
+    SEAM_ENTRY(interface_init), SEAM_ENTRY(bitwrap_init), SEAM_ENTRY(translation_getpreferredlanguage), SEAM_ENTRY(packages_subfolders),
     SEAM_ENTRY(jmenu_startup), SEAM_ENTRY(fontpanel_refresh), SEAM_ENTRY(unibrowser_communicator_shutdown),
     SEAM_ENTRY(swatches_shutdown), SEAM_ENTRY(fontpanel_shutdown), SEAM_ENTRY(fileutils_saveprefs),
     SEAM_ENTRY(userhistory_save), SEAM_ENTRY(jwind_close_temporaries), SEAM_ENTRY(quittask_exec),

@@ -93,7 +93,6 @@ typedef struct startup_seams {
     void (*db_init)(void);                   /* the database client */
     void (*interface_init)(void);            /* the command interface and menus */
     void (*bitwrap_init)(void);              /* image-resampling kernels */
-    void (*single_open)(void);               /* a standalone's collective */
     void (*translation_getpreferredlanguage)(char **code, char **name); /* texts the caller frees */
     /* the sub-folders of that name of every enabled package, in package order, as path ids in a block the
     ** caller frees (std::free); answers their count. Empty: no packages. */

@@ -153,3 +153,41 @@ TEST(CommandLine, TheJoinedArgumentsAreKept)
 }
 
 } // namespace
+
+#include "app/cmdline/standalone.h"
+#include "app/startup/startup.h"
+
+namespace {
+
+TEST(Standalone, TheCollectiveIsNamedAfterTheExecutableAndOpensOnlyWhenPresent)
+{
+    char name[SINGLE_FILENAME_BYTES];
+    single_filename(name);
+    EXPECT_STREQ(name, "plix_app_tests.qxf");
+    // The test executable's resources hold no collective: nothing is found and nothing opens.
+    static long opened = 0;
+    g_single_xpcoll_open = [](const char *, short, t_fourcc, long) -> void * {
+        opened++;
+        return nullptr;
+    };
+    EXPECT_EQ(single_check(), 0);
+    single_open();
+    EXPECT_EQ(single_checkappforfiles(), nullptr);
+    EXPECT_EQ(opened, 0);
+    g_single_xpcoll_open = nullptr;
+}
+
+TEST(Standalone, HostOptionsAreKeptAndGivenBack)
+{
+    long a = 0, m = 0;
+    void *x = nullptr;
+    int marker = 0;
+    plug_setoptions(3, 4, &marker);
+    plug_getoptions(&a, &m, &x);
+    EXPECT_EQ(a, 3);
+    EXPECT_EQ(m, 4);
+    EXPECT_EQ(x, &marker);
+    plug_setoptions(1, 1, nullptr);
+}
+
+} // namespace
