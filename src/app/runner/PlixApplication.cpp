@@ -78,7 +78,7 @@ const runner_loop s_guiloop = {gui_post, gui_starttimer, gui_begincontext, gui_e
 class PlixApplication : public juce::JUCEApplication, public juce::FocusChangeListener
 {
 public:
-    const juce::String getApplicationName() override { return "Plix"; }
+    const juce::String getApplicationName() override { return juce::String::fromUTF8(g_plix_appname); }
     const juce::String getApplicationVersion() override { return "6.0"; }
 
     bool moreThanOneInstanceAllowed() override

@@ -141,6 +141,7 @@ long step_path_init()
 long step_m_obj_init()
 {
     app_fill_seams();
+    get_plixversion();  // the seams' fill packs the plain version; a standalone's flag goes back on
     m_obj_init();
     return plix_get() ? 0 : -1;
 }
