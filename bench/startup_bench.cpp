@@ -54,16 +54,16 @@ Run spawn(const char *path)
     env.push_back("XDG_RUNTIME_DIR=" + scratch() + "/run");
     env.push_back("XDG_CONFIG_HOME=" + scratch() + "/config");
     env.push_back("PLIX_STARTUP_TRACE=1");
+    std::vector<char *> envp;
+    for (std::string &e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char *argv[] = {const_cast<char *>(path), nullptr};
     r.pid = fork();
     if (r.pid == 0) {
         dup2(err[1], 2);
         const int devnull = ::open("/dev/null", O_WRONLY);
         dup2(devnull, 1);
-        std::vector<char *> envp;
-        for (std::string &e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        char *argv[] = {const_cast<char *>(path), nullptr};
         execve(path, argv, envp.data());
         _exit(127);
     }

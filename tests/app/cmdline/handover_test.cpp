@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -205,26 +206,32 @@ TEST_F(HandoverSocket, APeerOfAnotherUserIsClosedUnread)
     ASSERT_EQ(chmod(runtime_.c_str(), 0755), 0);
     ASSERT_EQ(chmod((runtime_ + "/plix").c_str(), 0755), 0);
     ASSERT_EQ(chmod(path_.c_str(), 0666), 0);
+    // The message and the address are made before the fork: the child only makes system calls.
+    char *msg = nullptr;
+    const char *args[] = {"/intruder"};
+    const long n = handover_encode(args, 1, &msg);
+    ASSERT_GT(n, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::strncpy(a.sun_path, path_.c_str(), sizeof a.sun_path - 1);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         if (setgid(65534) != 0 || setuid(65534) != 0)
             _exit(2);
-        // The child's own check of its peer refuses a root listener, so it connects by hand.
+        // The child's own check of its peer would refuse a root listener, so it connects by hand.
         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un a{};
-        a.sun_family = AF_UNIX;
-        std::strncpy(a.sun_path, path_.c_str(), sizeof a.sun_path - 1);
         if (fd < 0 || connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0)
             _exit(3);
-        char *msg = nullptr;
-        const char *args[] = {"/intruder"};
-        const long n = handover_encode(args, 1, &msg);
         platform_ipc_send(fd, msg, (size_t)n);
-        char *reply = nullptr;
-        // Closed unread: no reply ever comes.
-        _exit(platform_ipc_receive(fd, &reply, 5000) < 0 ? 0 : 4);
+        // Closed unread: the next read ends without a reply.
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 5000) <= 0)
+            _exit(5);
+        char reply[16];
+        _exit(read(fd, reply, sizeof reply) <= 0 ? 0 : 4);
     }
+    std::free(msg);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));

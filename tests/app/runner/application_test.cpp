@@ -65,20 +65,22 @@ public:
         env.push_back("XDG_RUNTIME_DIR=" + f.root + "/run");
         env.push_back("XDG_CONFIG_HOME=" + f.root + "/config");
         env.push_back("PLIX_STARTUP_TRACE=1");
+        // Everything the child needs is made before the fork: the test process has threads, and the child
+        // may only make system calls until it runs the application.
+        std::vector<char *> argv{const_cast<char *>(PLIX_APP_PATH)};
+        for (const std::string &a : args)
+            argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        std::vector<char *> envp;
+        for (std::string &e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
         pid_ = fork();
         if (pid_ == 0) {
             dup2(out[1], 1);
             dup2(err[1], 2);
             close(out[0]);
             close(err[0]);
-            std::vector<char *> argv{const_cast<char *>(PLIX_APP_PATH)};
-            for (const std::string &a : args)
-                argv.push_back(const_cast<char *>(a.c_str()));
-            argv.push_back(nullptr);
-            std::vector<char *> envp;
-            for (std::string &e : env)
-                envp.push_back(e.data());
-            envp.push_back(nullptr);
             execve(PLIX_APP_PATH, argv.data(), envp.data());
             _exit(127);
         }
