@@ -7,6 +7,7 @@
 
 #include "app/appobject/appobject.h"
 #include "app/cmdline/cmdline.h"
+#include "app/startup/startup.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/system/sysinfo.h"
@@ -143,10 +144,30 @@ public:
     void globalFocusChanged(juce::Component *) override
     {
         const bool front = juce::Process::isForegroundProcess();
-        if (front && inBackground)
+        if (front && inBackground) {
             inBackground = false;
-        else if (!front && !inBackground)
+            if (g_startup_seams.jwind_notifyprocessactive)
+                g_startup_seams.jwind_notifyprocessactive(1);
+        } else if (!front && !inBackground) {
             inBackground = true;
+            hideAllTemporaryWindows();
+            if (g_startup_seams.jwind_notifyprocessactive)
+                g_startup_seams.jwind_notifyprocessactive(0);
+        }
+    }
+
+    /** Hides every desktop window marked temporary, front-most first. */
+    static void hideAllTemporaryWindows()
+    {
+        auto &desktop = juce::Desktop::getInstance();
+        for (int i = desktop.getNumComponents(); --i >= 0;) {
+            juce::Component *c = desktop.getComponent(i);
+            if (c == nullptr)
+                continue;
+            if (auto *peer = c->getPeer())
+                if ((peer->getStyleFlags() & juce::ComponentPeer::windowIsTemporary) != 0)
+                    c->setVisible(false);
+        }
     }
 
 private:

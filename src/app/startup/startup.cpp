@@ -429,7 +429,7 @@ const startup_seamentry s_seamtable[] = {
     SEAM_ENTRY(swatches_shutdown), SEAM_ENTRY(fontpanel_shutdown), SEAM_ENTRY(fileutils_saveprefs),
     SEAM_ENTRY(userhistory_save), SEAM_ENTRY(jwind_close_temporaries), SEAM_ENTRY(quittask_exec),
     SEAM_ENTRY(plixwindow_shutdown), SEAM_ENTRY(patcherview_uninitjuce), SEAM_ENTRY(bitwrap_quit),
-    SEAM_ENTRY(machoglue_close), SEAM_ENTRY(wind_closeall),
+    SEAM_ENTRY(machoglue_close), SEAM_ENTRY(jwind_notifyprocessactive), SEAM_ENTRY(wind_closeall),
 };
 
 long list_of(const startup_step *steps)

@@ -112,6 +112,8 @@ typedef struct startup_seams {
     void (*patcherview_uninitjuce)(void);
     void (*bitwrap_quit)(void);
     void (*machoglue_close)(void);           /* unloads the stub library */
+    /* the process came to the front (1) or went behind (0) */
+    void (*jwind_notifyprocessactive)(long active);
     /* quit: every window is asked to close; 0 when all agreed (empty: no windows, all agree) */
     long (*wind_closeall)(void);
 } startup_seams;
