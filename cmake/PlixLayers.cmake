@@ -24,7 +24,7 @@ file(GLOB_RECURSE PLIX_DATA_SOURCES CONFIGURE_DEPENDS ${_src}/data/*.cpp ${_src}
 list(REMOVE_ITEM PLIX_DATA_SOURCES ${PLIX_KERNEL_DATA_SOURCES})
 file(GLOB_RECURSE PLIX_SOURCES CONFIGURE_DEPENDS ${_src}/*.cpp ${_src}/*.c)
 list(REMOVE_ITEM PLIX_SOURCES ${PLIX_PLATFORM_SOURCES} ${PLIX_KERNEL_SOURCES} ${PLIX_DATA_SOURCES})
-list(FILTER PLIX_SOURCES EXCLUDE REGEX "/src/app/main\\.cpp$")
+list(FILTER PLIX_SOURCES EXCLUDE REGEX "/src/app/main/")
 
 set(_plix_layercheck_main "${PROJECT_BINARY_DIR}/layercheck_main.c")
 file(CONFIGURE OUTPUT "${_plix_layercheck_main}"
@@ -65,5 +65,5 @@ endif()
 plix_layer(plix_data PLIX_DATA_SOURCES plix_kernel ZLIB::ZLIB)
 plix_layer(plix PLIX_SOURCES plix_data)
 # The application's version number comes from the project's.
-set_source_files_properties(${_src}/app/app_startup.cpp PROPERTIES COMPILE_DEFINITIONS
+set_source_files_properties(${_src}/app/app_startup.cpp ${_src}/app/startup/startup.cpp PROPERTIES COMPILE_DEFINITIONS
   "PLIX_VERSION_MAJOR=${PROJECT_VERSION_MAJOR};PLIX_VERSION_MINOR=${PROJECT_VERSION_MINOR};PLIX_VERSION_PATCH=${PROJECT_VERSION_PATCH}")

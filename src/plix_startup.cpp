@@ -12,7 +12,7 @@
 
 #include <mutex>
 
-extern "C" void plix_startup(void)
+extern "C" void plix_fill_kernel_seams(void)
 {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -21,6 +21,14 @@ extern "C" void plix_startup(void)
         files_fill_kernel_seams();
         objects_fill_kernel_seams();
         ui_fill_kernel_seams();
+    });
+}
+
+extern "C" void plix_startup(void)
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        plix_fill_kernel_seams();
         kernel_early_startup();
         files_startup();
         app_startup();

@@ -12,6 +12,9 @@
 PLIX_EXTERN_C_BEGIN
 
 void plix_startup(void);
+/* The kernel's seams into the upper layers, filled once (plix_startup's first step; the application's
+** start-up list runs it on its own, src/app/startup). */
+void plix_fill_kernel_seams(void);
 void app_startup(void);  /* the application's start-up (src/app/app_startup.cpp) */
 
 /* Each upper module's half of the kernel's seams (src/<module>/kernel_seams.cpp). */

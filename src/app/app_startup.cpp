@@ -13,7 +13,7 @@
 #include "kernel/objects/classic.h"
 #include "kernel/scheduling/pump.h"
 
-extern "C" void app_startup(void)
+extern "C" void app_fill_seams(void)
 {
 #ifdef PLIX_VERSION_MAJOR
     g_plix_version = (short)plix_packversion(PLIX_VERSION_MAJOR, PLIX_VERSION_MINOR, PLIX_VERSION_PATCH);
@@ -23,6 +23,11 @@ extern "C" void app_startup(void)
     // The scheduler's half of the "overdrive" preference; the menu command's half comes with the commands.
     if (!g_preferences_seam.plix_overdrive)
         g_preferences_seam.plix_overdrive = plixapplication_setoverdrive;
+}
+
+extern "C" void app_startup(void)
+{
+    app_fill_seams();
     preferences_preload();
     simpleprefs_init();
     m_obj_init();

@@ -10,6 +10,9 @@
 PLIX_EXTERN_C_BEGIN
 
 void app_startup(void);
+/* The application object's seams and the version number: app_startup's first step, and the application's
+** start-up list's before the application object is made. */
+void app_fill_seams(void);
 
 PLIX_EXTERN_C_END
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -40,6 +41,23 @@ std::deque<Row> &queue()
 }
 
 std::atomic<t_atom_long> s_dropped{0};
+std::atomic<bool> s_stdoutmirror{false};
+
+// One whole line per row under the queue's mutex, so rows from several threads never interleave.
+void mirror_row(const Row &row)
+{
+    std::string line;
+    if (row.name && row.name->s_name[0])
+        line += std::string(row.name->s_name) + ": ";
+    if (row.kind == POSTROW_ERROR)
+        line += "error: ";
+    else if (row.kind == POSTROW_WARNING)
+        line += "warning: ";
+    line += row.text;
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+}
 
 const char *const kPlaceholderName = "(unknown object)";
 
@@ -71,6 +89,8 @@ void object_poststring(object *x, long kind, long flags, const char *text)
             q.pop_front();
             s_dropped.fetch_add(1, std::memory_order_relaxed);
         }
+        if (s_stdoutmirror.load(std::memory_order_relaxed))
+            mirror_row(row);
         q.push_back(std::move(row));
     }
     if (g_plix_mirrortoconsole) {
@@ -105,6 +125,16 @@ long postrow_drain(long max, postrow_fn fn, void *ctx)
 t_atom_long postrow_dropped(void)
 {
     return s_dropped.load(std::memory_order_relaxed);
+}
+
+void postrow_setstdoutmirror(long on)
+{
+    s_stdoutmirror.store(on != 0);
+}
+
+long postrow_getstdoutmirror(void)
+{
+    return s_stdoutmirror.load() ? 1 : 0;
 }
 
 } // extern "C"

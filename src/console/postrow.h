@@ -36,6 +36,11 @@ void object_poststring(struct object *x, long kind, long flags, const char *text
 struct symbol *postrow_refname(struct object *x); /* the name the console shows for x: its answer to
                                          "postname", else its class name; a placeholder for null or invalid */
 
+/* Standard-output mirror: while on (the application turns it on while it has no console window), every
+** row is also written to standard output as one line: "<object name>: <text>", errors and warnings marked. */
+void postrow_setstdoutmirror(long on);
+long postrow_getstdoutmirror(void);
+
 /* Console side. */
 long postrow_drain(long max, postrow_fn fn, void *ctx); /* hands up to max rows (max < 0: all) to fn,
                                          oldest first, and frees them; returns how many */

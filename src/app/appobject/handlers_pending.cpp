@@ -11,7 +11,6 @@ extern "C" {
 void plix_initsupportinfo(void) {}
 
 void plix_quitnow(t_plix *, symbol *, long, atom *) {}
-void plix_quit(t_plix *, symbol *, long, atom *) {}
 void plix_clean(t_plix *) {}
 void plix_clearplixwindow(t_plix *) {}
 void plix_dolaunch_browser(t_plix *, symbol *, long, atom *) {}

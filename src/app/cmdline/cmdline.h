@@ -1,0 +1,48 @@
+/*
+** The command line and the file-open requests: each argument is trimmed and unquoted; "/sms" or an
+** argument of the form "xvt_<number>" stops the processing; arguments beginning with "-" are skipped; every
+** other one is opened as a full path name by the drop loader (a relative name is taken from the current
+** folder), and one that names no file is written to the system log. Requests of a second launch (handover.h)
+** take the same road. Main thread.
+*/
+#ifndef PLIX_APP_CMDLINE_CMDLINE_H
+#define PLIX_APP_CMDLINE_CMDLINE_H
+
+#include "kernel/types.h"
+
+PLIX_EXTERN_C_BEGIN
+
+/* What processing needs; the application's is cmdline_defaulthost(). */
+typedef struct cmdline_host {
+    void *ctx;
+    short (*frompathname)(void *ctx, const char *name, short *path, char *filename); /* 0 when found */
+    short (*dropload)(void *ctx, const char *name, short path);    /* non-zero: something opened */
+    void (*cancelwelcome)(void *ctx);                               /* may be null */
+    void (*log)(void *ctx, const char *line);                       /* the system log */
+} cmdline_host;
+
+const cmdline_host *cmdline_defaulthost(void);
+
+/* Processes the arguments in order; answers how many were opened. */
+long cmdline_process(const char *const *args, long count, const cmdline_host *host);
+/* One argument as processing sees it: trimmed and one pair of enclosing quotes removed (out holds at least
+** strlen(arg) + 1 bytes). */
+void cmdline_unquote(const char *arg, char *out);
+
+/* Splits a file-open request's text at white space, a double-quoted stretch counting as one token (quotes
+** kept). *tokens gets a block of count strings; free it with cmdline_freetokens. Answers the count. */
+long cmdline_split(const char *text, char ***tokens);
+void cmdline_freetokens(char **tokens, long count);
+
+/* The arguments joined with single blanks, kept for the life of the process; null when there were none. */
+extern char *g_plixapp_commandline;
+void cmdline_keep(const char *const *args, long count);
+
+/* The running application's entry points (main thread): the launch's arguments and a later request. */
+void plixapp_processcommandline(const char *const *args, long count);
+void plixapp_anotherinstancestarted(const char *text);
+void plix_cancelwelcome(void);  /* would cancel a welcome window: there is none */
+
+PLIX_EXTERN_C_END
+
+#endif

@@ -1,0 +1,193 @@
+// The command line as a table of cases run through a recording host: stop rules ("/sms", "xvt_<number>"),
+// skipped options, trimming and unquoting, relative names made full, names that open nothing written to the
+// system log; the splitting of a file-open request's text; and the real road to the drop loader.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "app/cmdline/cmdline.h"
+#include "postcapture.h"
+
+namespace {
+
+struct Record {
+    std::vector<std::string> opened;  // what reached the drop loader, as the full name handed in
+    std::vector<std::string> logged;
+    long cancels = 0;
+};
+
+// Names beginning "/missing" are not path names; every other one opens.
+cmdline_host recording_host(Record &r)
+{
+    cmdline_host h{};
+    h.ctx = &r;
+    h.frompathname = [](void *, const char *name, short *path, char *filename) -> short {
+        if (std::string(name).rfind("/missing", 0) == 0)
+            return -1;
+        *path = 7;
+        std::strcpy(filename, name);
+        return 0;
+    };
+    h.dropload = [](void *c, const char *name, short path) -> short {
+        EXPECT_EQ(path, 7);
+        static_cast<Record *>(c)->opened.push_back(name);
+        return 1;
+    };
+    h.cancelwelcome = [](void *c) { static_cast<Record *>(c)->cancels++; };
+    h.log = [](void *c, const char *line) { static_cast<Record *>(c)->logged.push_back(line); };
+    return h;
+}
+
+struct Case {
+    const char *what;
+    std::vector<std::string> args;
+    std::vector<std::string> opened;
+    std::vector<std::string> logged;
+};
+
+std::string cwd()
+{
+    char buf[4096];
+    return getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
+}
+
+TEST(CommandLine, CasesOpenStopSkipAndLogAsTheRulesSay)
+{
+    const std::string here = cwd();
+    const std::vector<Case> cases = {
+        {"plain files in order", {"/a.plixpat", "/b.plixpat"}, {"/a.plixpat", "/b.plixpat"}, {}},
+        {"an option is skipped, the word after it is tried", {"-x", "/missing"}, {}, {"Plix: unable to open /missing\n"}},
+        {"/sms stops: the file after the port is never opened", {"/a", "/sms", "1234", "/b"}, {"/a"}, {}},
+        {"xvt_ and a number stops", {"xvt_12", "/a"}, {}, {}},
+        {"xvt_ without a number is a name", {"/x", "xvt_abc"}, {"/x", here + "/xvt_abc"}, {}},
+        {"a process serial number is skipped", {"-psn_0_12345", "/a"}, {"/a"}, {}},
+        {"blanks trimmed and one pair of quotes removed", {"  \"/with blank.plixpat\"\t"}, {"/with blank.plixpat"}, {}},
+        {"only one pair of quotes goes", {"\"\"/q\"\""}, {here + "/\"/q\""}, {}},
+        {"a lone quote stays", {"\"/q"}, {here + "/\"/q"}, {}},
+        {"a relative name is taken from the current folder", {"sub/f.plixpat"}, {here + "/sub/f.plixpat"}, {}},
+        {"the system's own volume form stays", {"Computer:/a"}, {"Computer:/a"}, {}},
+        {"an empty argument opens nothing", {"", "   "}, {}, {"Plix: unable to open \n", "Plix: unable to open \n"}},
+        {"/sms inside quotes still stops", {"\"/sms\"", "/a"}, {}, {}},
+    };
+    for (const Case &c : cases) {
+        Record r;
+        cmdline_host h = recording_host(r);
+        std::vector<const char *> argv;
+        for (const std::string &a : c.args)
+            argv.push_back(a.c_str());
+        const long n = cmdline_process(argv.data(), (long)argv.size(), &h);
+        EXPECT_EQ(r.opened, c.opened) << c.what;
+        EXPECT_EQ(r.logged, c.logged) << c.what;
+        EXPECT_EQ(n, (long)c.opened.size()) << c.what;
+        EXPECT_EQ(r.cancels, (long)c.opened.size()) << c.what << ": each opened file cancels the welcome";
+    }
+}
+
+TEST(CommandLine, AFileTheLoaderDoesNotOpenDoesNotCancelTheWelcome)
+{
+    Record r;
+    cmdline_host h = recording_host(r);
+    h.dropload = [](void *, const char *, short) -> short { return 0; };
+    const char *argv[] = {"/a"};
+    EXPECT_EQ(cmdline_process(argv, 1, &h), 0);
+    EXPECT_EQ(r.cancels, 0);
+}
+
+TEST(CommandLine, RequestTextSplitsAtWhiteSpaceWithQuotedStretchesWhole)
+{
+    const struct {
+        const char *text;
+        std::vector<std::string> tokens;
+    } cases[] = {
+        {"", {}},
+        {"  \t\n", {}},
+        {"/a /b", {"/a", "/b"}},
+        {"\"/my patch.plixpat\" /b", {"\"/my patch.plixpat\"", "/b"}},
+        {"a\"b c\"d e", {"a\"b c\"d", "e"}},
+        {"\"unclosed quote with blanks", {"\"unclosed quote with blanks"}},
+        {"\t/a\r\n/b\n", {"/a", "/b"}},
+    };
+    for (const auto &c : cases) {
+        char **tokens = nullptr;
+        const long n = cmdline_split(c.text, &tokens);
+        std::vector<std::string> got;
+        for (long i = 0; i < n; i++)
+            got.push_back(tokens[i]);
+        cmdline_freetokens(tokens, n);
+        EXPECT_EQ(got, c.tokens) << "text: " << c.text;
+    }
+}
+
+TEST(CommandLine, AQuotedRequestWithBlanksOpensAsOneFile)
+{
+    Record r;
+    cmdline_host h = recording_host(r);
+    char **tokens = nullptr;
+    const long n = cmdline_split("\"/my patch.plixpat\"", &tokens);
+    cmdline_process(tokens, n, &h);
+    cmdline_freetokens(tokens, n);
+    EXPECT_EQ(r.opened, std::vector<std::string>{"/my patch.plixpat"});
+}
+
+TEST(CommandLine, ThroughTheRealLoaderAMissingFileIsOnlyWrittenToTheSystemLog)
+{
+    PostCapture cap;
+    const char *argv[] = {"/no/such/folder/nothing.plixpat"};
+    plixapp_processcommandline(argv, 1);
+    const std::string out = cap.text();
+    EXPECT_NE(out.find("Plix: unable to open /no/such/folder/nothing.plixpat"), std::string::npos) << out;
+    EXPECT_EQ(out.find("error"), std::string::npos) << "nothing reaches the console: " << out;
+}
+
+TEST(CommandLine, TheJoinedArgumentsAreKept)
+{
+    const char *argv[] = {"/a", "/sms", "7400"};
+    cmdline_keep(argv, 3);
+    ASSERT_NE(g_plixapp_commandline, nullptr);
+    EXPECT_STREQ(g_plixapp_commandline, "/a /sms 7400");
+}
+
+} // namespace
+
+#include "app/cmdline/standalone.h"
+#include "app/startup/startup.h"
+
+namespace {
+
+TEST(Standalone, TheCollectiveIsNamedAfterTheExecutableAndOpensOnlyWhenPresent)
+{
+    char name[SINGLE_FILENAME_BYTES];
+    single_filename(name);
+    EXPECT_STREQ(name, "plix_app_tests.qxf");
+    // The test executable's resources hold no collective: nothing is found and nothing opens.
+    static long opened = 0;
+    g_single_xpcoll_open = [](const char *, short, t_fourcc, long) -> void * {
+        opened++;
+        return nullptr;
+    };
+    EXPECT_EQ(single_check(), 0);
+    single_open();
+    EXPECT_EQ(single_checkappforfiles(), nullptr);
+    EXPECT_EQ(opened, 0);
+    g_single_xpcoll_open = nullptr;
+}
+
+TEST(Standalone, HostOptionsAreKeptAndGivenBack)
+{
+    long a = 0, m = 0;
+    void *x = nullptr;
+    int marker = 0;
+    plug_setoptions(3, 4, &marker);
+    plug_getoptions(&a, &m, &x);
+    EXPECT_EQ(a, 3);
+    EXPECT_EQ(m, 4);
+    EXPECT_EQ(x, &marker);
+    plug_setoptions(1, 1, nullptr);
+}
+
+} // namespace

@@ -1,0 +1,220 @@
+// The built application, end to end: started headless on a fixture patcher, it opens the patcher (its
+// console lines reach standard output), writes a file it cannot open to the system log, and on a quit
+// request (SIGTERM, SIGINT) runs the shutdown list in order and exits 0; a second launch hands its file to
+// the running instance. Each run has its own runtime and settings folders.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <poll.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#ifndef PLIX_APP_PATH
+#error "the tests need the application's path (PLIX_APP_PATH)"
+#endif
+
+extern char **environ;
+
+namespace {
+
+const std::string kFixture = std::string(PLIX_TEST_APP_FIXTURES) + "/missing_class.plixpat";
+
+struct Folders {
+    std::string root;
+    Folders()
+    {
+        char pattern[] = "/tmp/plix-app-test-XXXXXX";
+        root = mkdtemp(pattern) ? pattern : "";
+        std::filesystem::create_directories(root + "/run");
+        std::filesystem::create_directories(root + "/config");
+        chmod((root + "/run").c_str(), 0700);
+    }
+    ~Folders()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+};
+
+class App {
+public:
+    App(const Folders &f, const std::vector<std::string> &args)
+    {
+        int out[2], err[2];
+        if (pipe(out) != 0 || pipe(err) != 0)
+            return;
+        std::vector<std::string> env;
+        for (char **e = environ; *e; e++) {
+            const std::string v = *e;
+            const std::string key = v.substr(0, v.find('='));
+            if (key != "DISPLAY" && key != "WAYLAND_DISPLAY" && key != "XDG_RUNTIME_DIR" &&
+                key != "XDG_CONFIG_HOME" && key != "PLIX_STARTUP_TRACE")
+                env.push_back(v);
+        }
+        env.push_back("XDG_RUNTIME_DIR=" + f.root + "/run");
+        env.push_back("XDG_CONFIG_HOME=" + f.root + "/config");
+        env.push_back("PLIX_STARTUP_TRACE=1");
+        // Everything the child needs is made before the fork: the test process has threads, and the child
+        // may only make system calls until it runs the application.
+        std::vector<char *> argv{const_cast<char *>(PLIX_APP_PATH)};
+        for (const std::string &a : args)
+            argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        std::vector<char *> envp;
+        for (std::string &e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(out[1], 1);
+            dup2(err[1], 2);
+            close(out[0]);
+            close(err[0]);
+            execve(PLIX_APP_PATH, argv.data(), envp.data());
+            _exit(127);
+        }
+        close(out[1]);
+        close(err[1]);
+        out_ = out[0];
+        err_ = err[0];
+    }
+    ~App()
+    {
+        if (pid_ > 0 && !exited_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        close(out_);
+        close(err_);
+    }
+    // Reads standard output until the text appears (false when the process ended or a minute passed:
+    // a failure, not a measurement).
+    bool wait_stdout(const std::string &text)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (stdout_.find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > end || !pump(1000))
+                return stdout_.find(text) != std::string::npos;
+        }
+        return true;
+    }
+    // Sends the signal and collects everything until the process ends; its exit status, or -1.
+    int finish(int sig)
+    {
+        if (sig)
+            kill(pid_, sig);
+        while (pump(60000)) {
+        }
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        exited_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    const std::string &out() const { return stdout_; }
+    const std::string &err() const { return stderr_; }
+    pid_t pid() const { return pid_; }
+
+private:
+    // One wait for either stream; false once both are closed or nothing came within the time.
+    bool pump(int ms)
+    {
+        pollfd p[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
+        if (outclosed_ && errclosed_)
+            return false;
+        const int r = poll(p, 2, ms);
+        if (r <= 0)
+            return r < 0 && errno == EINTR;
+        char buf[4096];
+        for (int i = 0; i < 2; i++) {
+            if (!(p[i].revents & (POLLIN | POLLHUP)))
+                continue;
+            const ssize_t n = read(p[i].fd, buf, sizeof buf);
+            if (n > 0)
+                (i == 0 ? stdout_ : stderr_).append(buf, (size_t)n);
+            else
+                (i == 0 ? outclosed_ : errclosed_) = true;
+            if (n <= 0)
+                p[i].fd = -1;
+        }
+        return true;
+    }
+    pid_t pid_ = -1;
+    int out_ = -1, err_ = -1;
+    bool outclosed_ = false, errclosed_ = false, exited_ = false;
+    std::string stdout_, stderr_;
+};
+
+long line_of(const std::string &text, const std::string &needle)
+{
+    const size_t at = text.find(needle);
+    return at == std::string::npos ? -1 : (long)std::count(text.begin(), text.begin() + (long)at, '\n');
+}
+
+TEST(Application, OpensItsPatcherAndShutsDownInOrderOnAQuitRequest)
+{
+    Folders f;
+    App app(f, {kFixture, "/no/such/file.plixpat"});
+    ASSERT_TRUE(app.wait_stdout("nosuchclass_e2e")) << app.out() << app.err();
+    const int status = app.finish(SIGTERM);
+    EXPECT_EQ(status, 0) << app.err();
+    const std::string &out = app.out();
+    const std::string &err = app.err();
+    EXPECT_EQ(line_of(out, "no display: running without windows"), 0) << out;
+    EXPECT_EQ(out.find("no display", out.find("no display") + 1), std::string::npos) << "said once";
+    EXPECT_NE(err.find("Plix: unable to open /no/such/file.plixpat"), std::string::npos) << err;
+    EXPECT_EQ(out.find("unable to open"), std::string::npos) << "the system log only";
+    // The trace of the steps: the early list, the main list, then the shutdown list in its order.
+    const long early = line_of(err, "early step setlocale");
+    const long main_first = line_of(err, "main step path_tempfolder");
+    const long main_last = line_of(err, "main step path_setdefault");
+    const long prefs = line_of(err, "shutdown step preferences_shutdown");
+    const long sched = line_of(err, "shutdown step sched_close");
+    const long stub = line_of(err, "shutdown step machoglue_close");
+    EXPECT_GE(early, 0) << err;
+    EXPECT_LT(early, main_first);
+    EXPECT_LT(main_first, main_last);
+    EXPECT_LT(main_last, prefs);
+    EXPECT_LT(prefs, sched);
+    EXPECT_LT(sched, stub);
+    const std::string last = "shutdown step machoglue_close";
+    ASSERT_NE(err.find(last), std::string::npos) << err;
+    EXPECT_EQ(err.find(" step ", err.find(last) + last.size()), std::string::npos)
+        << "the stub library is unloaded last: " << err;
+    EXPECT_TRUE(std::filesystem::exists(f.root + "/config/Norvane/Plix")) << "the preferences were saved";
+    EXPECT_FALSE(std::filesystem::exists(f.root + "/run/plix/handover.sock")) << "the socket is removed";
+}
+
+TEST(Application, ASecondLaunchHandsItsFileToTheRunningInstance)
+{
+    Folders f;
+    App first(f, {});
+    const std::string socket = f.root + "/run/plix/handover.sock";
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!std::filesystem::exists(socket) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(std::filesystem::exists(socket)) << first.err();
+    struct stat st;
+    ASSERT_EQ(stat(socket.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    {
+        App second(f, {kFixture});
+        EXPECT_EQ(second.finish(0), 0);
+        EXPECT_NE(second.err().find("handed over to the running instance"), std::string::npos) << second.err();
+        EXPECT_EQ(second.out(), "") << "the second launch starts nothing";
+    }
+    ASSERT_TRUE(first.wait_stdout("nosuchclass_e2e")) << first.out() << first.err();
+    EXPECT_EQ(first.finish(SIGINT), 0) << first.err();
+}
+
+} // namespace
