@@ -104,7 +104,8 @@ public:
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (stdout_.find(text) == std::string::npos) {
-            if (std::chrono::steady_clock::now() > end || !pump(1000))
+            // A quiet second is no end: a slow machine (or a sanitized build) may start slowly.
+            if (std::chrono::steady_clock::now() > end || (!pump(1000) && outclosed_ && errclosed_))
                 return stdout_.find(text) != std::string::npos;
         }
         return true;
