@@ -261,7 +261,6 @@ t_plixerr jpatcher_attrseteditingbgcolor(t_jpatcher *, void *, long, atom *) { r
 void jpatcher_updatetallnewobj(t_jbox *, t_jpatcher *) {}
 long jpatcher_countfgboxes(t_jbox *, long *) { return 0; }
 long jpatcher_countbgboxes(t_jbox *, long *) { return 0; }
-t_jbox *jpatcher_makejuibogus(t_jpatcher *, symbol *, struct _dictionary *) { return nullptr; }
 t_jbox *jpatcher_getnthobject(t_jpatcher *, long) { return nullptr; }
 void jpatcher_box_pushtemp(t_jpatcher *) {}
 void jpatcher_box_poptemp(t_jpatcher *) {}
