@@ -7,34 +7,9 @@
 PLIX_EXTERN_C_BEGIN
 
 /* Cord geometry. */
-t_plixerr jpatchline_getstartpoint(t_jpatchline *, double *px, double *py)
-{
-    if (px)
-        *px = 0;
-    if (py)
-        *py = 0;
-    return -1;
-}
-t_plixerr jpatchline_getendpoint(t_jpatchline *, double *px, double *py)
-{
-    if (px)
-        *px = 0;
-    if (py)
-        *py = 0;
-    return -1;
-}
-t_plixerr jpatchline_settrail(t_jpatchline *, long, atom *) { return -1; }
 void jpatchline_freepath(t_jpatchline *) {}
 void jpatchline_freepathcontext(t_jpatchline *) {}
-void jpatchline_straightenends(t_jpatchline *) {}
-t_plixerr jpatchline_insertsegment(t_jpatchline *, long, double, double) { return -1; }
-t_plixerr jpatchline_removesegment(t_jpatchline *, long) { return -1; }
-t_plixerr jpatchline_setmidpoint(t_jpatchline *, long, double, double) { return -1; }
-t_plixerr jpatchline_offsetmidpoints(t_jpatchline *, double, double) { return -1; }
-t_plixerr jpatchline_movesegment(t_jpatchline *, symbol *, long, atom *, atom *) { return -1; }
 t_plixerr jpatchline_hittest(t_jpatchline *, symbol *, long, atom *, atom *) { return -1; }
-t_plixerr jpatchline_straighten(t_jpatchline *, symbol *, long, atom *, atom *) { return -1; }
-t_plixerr jpatchline_lineup(t_jpatchline *) { return -1; }
 t_plixerr jpatchline_route(t_jpatchline *) { return -1; }
 long jpatchline_movementcost(t_jpatchline *, void *, long, long, long) { return 0; }
 void jpatchline_getbounds(t_jpatchline *, t_rect *out)

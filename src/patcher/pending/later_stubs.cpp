@@ -23,9 +23,6 @@ struct _jpath *jpatchline_getstrokedpath(t_jpatchline *) { return nullptr; }
 void jpatchline_updatepath(t_jpatchline *) {}
 double jpatchline_curveheight(t_jpatchline *) { return 0; }
 void jpatchline_curveto(t_jpatchline *, struct _jpath *, double, double, double, const t_pt *, const t_pt *) {}
-void jpatchline_dostraighten(t_jpatchline *, long) {}
-t_plixerr jpatchline_dosetmidpoint(t_jpatchline *, long, double, double) { return -1; }
-t_plixerr jpatchline_alloctrail(t_jpatchline *, t_atom_long) { return -1; }
 long jpatchline_lineintersectsrect(const t_pt *, const t_pt *, const t_rect *) { return 0; }
 t_plixerr jpatchline_route_init(t_jpatchline *) { return -1; }
 void jpatchline_route_uninit(t_jpatchline *) {}
@@ -264,7 +261,6 @@ t_plixerr jpatcher_attrseteditingbgcolor(t_jpatcher *, void *, long, atom *) { r
 void jpatcher_updatetallnewobj(t_jbox *, t_jpatcher *) {}
 long jpatcher_countfgboxes(t_jbox *, long *) { return 0; }
 long jpatcher_countbgboxes(t_jbox *, long *) { return 0; }
-t_jbox *jpatcher_makejuibogus(t_jpatcher *, symbol *, struct _dictionary *) { return nullptr; }
 t_jbox *jpatcher_getnthobject(t_jpatcher *, long) { return nullptr; }
 void jpatcher_box_pushtemp(t_jpatcher *) {}
 void jpatcher_box_poptemp(t_jpatcher *) {}

@@ -8,6 +8,7 @@
 
 #include "data/dictionary.h"
 #include "data/jsonwriter.h"
+#include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/object.h"
@@ -160,8 +161,22 @@ TEST(Quickref, ControlBoxesByKindAttributeOrMessage)
     ASSERT_EQ(ac, 2);
     EXPECT_DOUBLE_EQ(atom_getfloat(av), 100. + in.x - p->p_inletinset);
     object_free(d);
-    // Without a patcher that makes boxes nothing is made, and nothing breaks.
-    EXPECT_EQ(jbox_quickref_makeobject(&tb->tb_box, nullptr, 0, gensym("int")), nullptr);
+    // No number box class is registered here: a placeholder for it stands 30 above, joined to inlet 0.
+    t_jbox *nb = jbox_quickref_makeobject(&tb->tb_box, nullptr, 0, gensym("int"));
+    ASSERT_NE(nb, nullptr);
+    EXPECT_TRUE(jbox_get_bogus(nb));
+    EXPECT_EQ(reinterpret_cast<t_juibogus *>(nb)->j_realclass, gensym("number"));
+    EXPECT_EQ(nb->b_patcher, p);
+    EXPECT_EQ(nb->b_patching_rect.x, 100);
+    EXPECT_EQ(nb->b_patching_rect.y, 170);
+    ASSERT_NE(p->p_lines, nullptr);
+    ASSERT_EQ(linklist_getsize(p->p_lines), 1);
+    auto *cord = static_cast<t_jpatchline *>(linklist_getindex(p->p_lines, 0));
+    EXPECT_EQ(cord->l_box1, nb);
+    EXPECT_EQ(cord->l_outletnum, 0);
+    EXPECT_EQ(cord->l_box2, &tb->tb_box);
+    EXPECT_EQ(cord->l_inletnum, 0);
+    EXPECT_TRUE(cord->l_connected);
     object_free(tb);
     object_free(p);
 }

@@ -1,0 +1,72 @@
+/*
+** The patcher's way out when a box's class cannot be made: a "juibogus" box made from a copy of the box
+** dictionary, so that everything the dictionary said survives and is saved back. The caller's dictionary is
+** never changed; the copy lives only while the box is made. Main thread only.
+*/
+#include "patcher/patcher.h"
+
+#include "data/dictionary.h"
+#include "kernel/objects/object.h"
+#include "kernel/services/post.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/symbol.h"
+#include "patcher/document/seams.h"
+
+#include <cstring>
+
+namespace {
+
+/* Whether fmt asks for exactly one string and nothing else, so it can stand for "%s: no such object". */
+bool one_string_conversion(const char *fmt)
+{
+    long strings = 0;
+    for (const char *p = std::strchr(fmt, '%'); p; p = std::strchr(p + 1, '%')) {
+        if (p[1] == '%') {
+            p++;
+            continue;
+        }
+        if (p[1] != 's')
+            return false;
+        strings++;
+    }
+    return strings == 1;
+}
+
+const char *no_such_object_format()
+{
+    static const char *const fmt = "%s: no such object";
+    const char *t = g_jpatcher_seams.str_tr ? g_jpatcher_seams.str_tr(fmt) : nullptr;
+    return t && one_string_conversion(t) ? t : fmt;
+}
+
+} // namespace
+
+PLIX_EXTERN_C_BEGIN
+
+t_jbox *jpatcher_makejuibogus(t_jpatcher *x, symbol *classname, struct _dictionary *d)
+{
+    if (!x)
+        return nullptr;
+    t_dictionary *copy = d ? dictionary_clone(d) : dictionary_new();
+    if (!copy)
+        return nullptr;
+    dictionary_readonly(copy, 1);
+    // The patcher rides along as a reference: the copy must not free it.
+    dictionary_appendobject_flags(copy, csym_pound_P, reinterpret_cast<object *>(x), DICTIONARY_FLAG_REF);
+    if (classname)
+        dictionary_appendsym(copy, gensym("realclass"), classname);
+    atom a;
+    atom_setobj(&a, reinterpret_cast<object *>(copy));
+    auto *b = static_cast<t_jbox *>(object_new_typed(csym_box, gensym("juibogus"), 1, &a));
+    dictionary_chuckentry(copy, csym_pound_P);
+    object_free(copy);
+    if (!b)
+        return nullptr;
+    b->b_bogus = 1;
+    object_error(reinterpret_cast<object *>(b), no_such_object_format(),
+                 classname && classname->s_name ? classname->s_name : "");
+    return b;
+}
+
+PLIX_EXTERN_C_END
