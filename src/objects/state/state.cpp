@@ -406,7 +406,10 @@ void random_in1(t_random *x, t_atom_long n)
 void random_setseed(t_random *x, t_atom_long n)
 {
     if (n) {
-        x->r_seed = (int32_t)-(n > INT32_MAX ? INT32_MAX : (n < -INT32_MAX ? -INT32_MAX : n));
+        // The generator has no state at multiples of 2^31 - 1 (every step gives 0): such seeds act as 1.
+        const uint64_t magnitude = n < 0 ? (uint64_t)0 - (uint64_t)n : (uint64_t)n;
+        const int32_t m = (int32_t)(magnitude % 2147483647u);
+        x->r_seed = (int32_t)-(m ? m : 1);
     } else {
         int32_t s = (int32_t)-(UniqueTickCount() & 0x7FFFFFFF);
         x->r_seed = (int32_t)-ran1s(&s, x->r_table, &x->r_last);
