@@ -80,7 +80,7 @@ void *qnew_comlet(symbol *, long ac, atom *av)
     }
     binbuf_clear(b);
     if (ac > 0 && av)
-        binbuf_insert(b, nullptr, ac, av);
+        binbuf_append(b, nullptr, short_count(ac), av);
     return nullptr;
 }
 
