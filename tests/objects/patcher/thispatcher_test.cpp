@@ -12,6 +12,7 @@
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
+#include "kernel/ports/inlet.h"
 #include "kernel/ports/outlet.h"
 #include "kernel/objects/object.h"
 #include "kernel/scheduling/service.h"
@@ -208,6 +209,62 @@ TEST(Thispatcher, SavedLinesAddressPoundQ)
         object_free((object *)buf);
         object_free(p);
     }
+}
+
+/* Stands in for subpatchers: the calls pcontrol makes on them are logged as "sub <call> <numbers>". */
+plixclass *s_sub_class = nullptr;
+
+void sub_log(const std::string &line) { rec_log().push_back("sub " + line); }
+void sub_setrock(object *, t_ptr_int n, t_ptr_int m) { sub_log("setrock " + std::to_string(n) + " " + std::to_string(m)); }
+void sub_dblclick(object *) { sub_log("dblclick"); }
+void sub_wclose(object *) { sub_log("wclose"); }
+
+object *new_sub()
+{
+    if (!s_sub_class) {
+        s_sub_class = class_new("tp_fakesub", nullptr, nullptr, (long)sizeof(object), nullptr, 0);
+        class_addmethod(s_sub_class, PLIX_METHOD(sub_setrock), "setrock", A_CANT, 0);
+        class_addmethod(s_sub_class, PLIX_METHOD(sub_dblclick), "dblclick", A_CANT, 0);
+        class_addmethod(s_sub_class, PLIX_METHOD(sub_wclose), "wclose", A_CANT, 0);
+        class_register(gensym("nobox"), s_sub_class);
+    }
+    return (object *)object_alloc(s_sub_class);
+}
+
+TEST(Pcontrol, CallsReachConnectedPatchersOfItsOwnPatchersClassFromTheQueue)
+{
+    object *own = new_sub(), *target = new_sub();
+    object *saved = gensym("#P")->s_thing;
+    gensym("#P")->s_thing = own;
+    auto *pc = (object *)newinstance(gensym("pcontrol"), 0, nullptr);
+    gensym("#P")->s_thing = saved;
+    ASSERT_NE(pc, nullptr);
+    t_inlet *in = inlet_new(target, nullptr);
+    ASSERT_NE(in, nullptr);
+    t_jbox *rb = nullptr;
+    t_jpatcher *rp = single_box_patcher("testrec ordinary", &rb);
+    outlet_add(outlet_nth(pc, 0), (object *)in);
+    outlet_add(outlet_nth(pc, 0), jbox_getobject(rb));   // an ordinary object: ignored
+    rec_clear();
+    const struct {
+        const char *message, *expect;
+    } cases[] = {
+        {"enable 0", "sub setrock 0 0"},
+        {"enable 1 5", "sub setrock 1 5"},
+        {"open", "sub dblclick"},
+        {"close", "sub wclose"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        send_text(pc, 0, c.message);
+        EXPECT_EQ(rec_take(), "");   // always queued, even on the main thread
+        drain();
+        EXPECT_EQ(rec_take(), c.expect);
+    }
+    object_free(pc);
+    object_free(rp);
+    object_free(target);
+    object_free(own);
 }
 
 TEST(Pcontrol, WorkWaitsForTheQueueAndIgnoresOrdinaryObjects)
