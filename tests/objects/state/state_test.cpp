@@ -240,3 +240,32 @@ TEST(StateObjects, Assistance)
 }
 
 } // namespace
+
+namespace {
+
+// "b 2" first adds 3 to the accumulator through "i 3" (right outlet), then makes it output (left outlet);
+// "change" passes each new sum once and reports the first step away from 0.
+TEST(StateObjects, ChainInAPatcherFile)
+{
+    t_jpatcher *p = fixture_patcher("state.plixpat");
+    ASSERT_NE(p, nullptr);
+    rec_clear();
+    object *bang = object_of(p, "obj-1");
+    send_text(bang, 0, "bang");
+    EXPECT_EQ(rec_take(), "rise int 1 | c int 4");
+    send_text(bang, 0, "bang");
+    EXPECT_EQ(rec_take(), "c int 7");
+    send_text(object_of(p, "obj-2"), 1, "-7");   // stored without output
+    send_text(bang, 0, "bang");
+    EXPECT_EQ(rec_take(), "c int 0");
+    send_text(object_of(p, "obj-3"), 0, "set 0");
+    send_text(bang, 0, "bang");
+    EXPECT_EQ(rec_take(), "rise int 1 | c int -7");   // from 0 to -7
+    send_text(object_of(p, "obj-4"), 0, "set -7");
+    send_text(object_of(p, "obj-3"), 0, "set 0");
+    send_text(bang, 0, "bang");
+    EXPECT_EQ(rec_take(), "");                  // -7 again: unchanged
+    object_free(p);
+}
+
+} // namespace
