@@ -99,7 +99,8 @@ void thispatcher_savewindow(t_thispatcher *x, t_atom_long n)
 
 void thispatcher_setactivetab(t_thispatcher *x, symbol *, long ac, atom *av)
 {
-    if (ac < 1 || !av || !x->t_patcher)
+    // Tabs belong to real patchers only; anything else bound to "#P" when this object was made has none.
+    if (ac < 1 || !av || !x->t_patcher || object_classname(x->t_patcher) != gensym("jpatcher"))
         return;
     t_jpatcher *top = jpatcher_get_toppatcher((t_jpatcher *)x->t_patcher);
     if (!top)

@@ -19,8 +19,10 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/system/sysinfo.h"
+#include "kernel/threads/systhread.h"
 
 #include <cassert>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -411,7 +413,11 @@ void random_setseed(t_random *x, t_atom_long n)
         const int32_t m = (int32_t)(magnitude % 2147483647u);
         x->r_seed = (int32_t)-(m ? m : 1);
     } else {
-        int32_t s = (int32_t)-(UniqueTickCount() & 0x7FFFFFFF);
+        // The unique tick count belongs to the main thread; elsewhere the plain clock seeds as well.
+        const int64_t ticks = systhread_ismainthread()
+                                  ? UniqueTickCount()
+                                  : (int64_t)std::chrono::steady_clock::now().time_since_epoch().count();
+        int32_t s = (int32_t)-(ticks & 0x7FFFFFFF);
         x->r_seed = (int32_t)-ran1s(&s, x->r_table, &x->r_last);
     }
     x->r_last = 0;

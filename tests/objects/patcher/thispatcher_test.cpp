@@ -309,3 +309,22 @@ TEST(ThispatcherPcontrol, Assistance)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Thispatcher, SetactivetabIgnoresWhatNamesNoTab)
+{
+    Scripted s;   // its patcher is no real patcher: it has no tabs to show
+    ASSERT_NE(s.tp, nullptr);
+    t_jbox *b = nullptr;
+    t_jpatcher *p = single_box_patcher("thispatcher", &b);
+    ASSERT_NE(b, nullptr);
+    for (object *o : {s.tp, jbox_getobject(b)})
+        for (const char *m : {"setactivetab 1.5", "setactivetab", "setactivetab 0", "setactivetab nosuchtab"})
+            send_text(o, 0, m);
+    drain();
+    EXPECT_EQ(rec_take(), "");   // never handed to the patcher as an ordinary message
+    object_free(p);
+}
+
+} // namespace
