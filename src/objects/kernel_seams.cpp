@@ -1,11 +1,14 @@
 /*
 ** The built-in objects' half of the kernel's seams: tables made from loaded data.
 */
+#include "app/appobject/appobject.h"
 #include "kernel/seams.h"
+#include "objects/objects.h"
 #include "objects/table.h"
 #include "plix_startup.h"
 
 extern "C" void objects_fill_kernel_seams(void)
 {
     g_kernel_objectseams.tabfromhandle = tabfromhandle;
+    g_appobject_seams.c_qnew = c_qnew;   // the creation class of object names
 }

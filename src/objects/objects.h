@@ -74,6 +74,34 @@ void pvar_initclass(void);       /* "pvar"; also fills the patcher's pvar seam *
 void pvar_connectsym(object *pvar, symbol *name);
 void pvar_disconnectsym(object *pvar, symbol *name);
 
+/* ---- small state objects (state/state.cpp) ---- */
+/* "int" ("i"), "abs", "accum", "change", "random", "bag", "bangbang" ("b") and "stripnote"; once. */
+void state_initclass(void);
+/* The float box's class "float", made on the first call (null when it could not be). */
+plixclass *c_real(void);
+/* The constructors the creation class of object names calls for "f"/"float" and "stripnote". */
+void *float_new(double f);
+void *stripnote_new(void);
+
+/* ---- creation class of object names (creation/creation.cpp) ---- */
+/* The classic set-up of the class "#N" (one creation method per old or unregistered name, "anything" loads
+** every other name); the new-object set-up runs it through its seam, which objects_fill_kernel_seams fills. */
+void c_qnew(void);
+/* Made by the patcher-event objects; a weak reference: while absent, "opened" answers as a placeholder. */
+void *opened_new(symbol *s1, symbol *s2) __attribute__((weak));
+
+/* ---- thispatcher and pcontrol (patcher/thispatcher.cpp) ---- */
+void thispatcher_initclass(void);   /* "thispatcher", binds "g_thispatcher_out" and "g_thispatcher_out2" */
+void pcontrol_initclass(void);      /* "pcontrol" */
+/* The outlets of the thispatcher whose message the patcher is handling now; null otherwise. */
+extern void *g_thispatcher_out;
+extern void *g_thispatcher_out2;
+/* What pcontrol needs of the help service; empty: "help" opens nothing. */
+typedef struct pcontrol_seams {
+    void (*classname_openhelp)(symbol *classname);
+} pcontrol_seams;
+extern pcontrol_seams g_pcontrol_seams;
+
 PLIX_EXTERN_C_END
 
 #endif

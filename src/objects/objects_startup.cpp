@@ -34,5 +34,10 @@ extern "C" void objects_startup(void)
         // ---- value and pvar ----
         value_initclass();
         pvar_initclass();
+        // ---- small state objects ----
+        state_initclass();
+        // ---- thispatcher and pcontrol ----
+        thispatcher_initclass();
+        pcontrol_initclass();
     });
 }

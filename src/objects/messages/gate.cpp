@@ -397,8 +397,7 @@ plixclass *c_swap(void)
     class_addmethod(c, PLIX_METHOD(stdinletinfo), "inletinfo", A_CANT, 0);
     s_swap_class = c;
     class_register(gensym("box"), c);
-    // Until the creation class of object names carries "swap" and "fswap", the box class reaches both.
-    class_alias(c, gensym("fswap"));
+    // "fswap" has no class of its own: the creation class of object names makes it through fswap_new.
     return c;
 }
 

@@ -607,6 +607,6 @@ extern "C" void sel_initclass(void)
     class_addmethod(c, PLIX_METHOD(sel_assist), "assist", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(stdinletinfo), "inletinfo", A_CANT, 0);
     class_register(csym_box, c);
-    class_alias(c, gensym("sel"));
+    // "sel" is the creation class's old name for this class, not an alias.
     s_sel_class = c;
 }

@@ -915,7 +915,9 @@ void jpatcher_frontcoll(t_jpatcher *x, object *collective, long flag)
 
 void jpatcher_path(t_jpatcher *x)
 {
-    auto *out = (t_outlet *)sym("g_thispatcher_out2")->s_thing;
+    // The binding is the address of the scripting object's output slot, which is null between its messages.
+    auto **slot = (t_outlet **)sym("g_thispatcher_out2")->s_thing;
+    t_outlet *out = slot ? *slot : nullptr;
     if (!x || !out)
         return;
     t_jpatcher *top = x;

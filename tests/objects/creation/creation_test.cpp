@@ -1,0 +1,172 @@
+// The creation class of object names: every old or unregistered name makes the object of its class through
+// "#N", the same kind as the typed name; "comlet" only fills the inlet-description buffer; names whose
+// classes do not exist yet, and unknown names, make nothing and say so; a patcher file's old names work.
+#include <gtest/gtest.h>
+
+#include "objects/objects_helper.h"
+#include "postcapture.h"
+
+#include "kernel/atoms_helper.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/objects/classic.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/text/binbuf.h"
+#include "objects/objects.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+object *make(const char *name, std::vector<atom> av = {})
+{
+    g_plix_newest = nullptr;
+    return (object *)newinstance(gensym(name), (short)av.size(), av.data());
+}
+
+std::string binbuf_string(t_binbuf *b)
+{
+    t_handle h = sysmem_newhandle(0);
+    long size = 0;
+    binbuf_totext(b, h, &size);
+    std::string s(*h, (size_t)size);
+    sysmem_freehandle(h);
+    return s;
+}
+
+TEST(CreationClass, OldAndUnregisteredNamesMakeTheirClass)
+{
+    struct Case {
+        const char *name;
+        std::vector<atom> args;
+        const char *classname;
+    } cases[] = {
+        {"f", {F(2.5)}, "float"},          {"float", {}, "float"},           {"sel", {L(1), L(2)}, "select"},
+        {"select", {S("a")}, "select"},    {"swap", {L(3)}, "swap"},         {"fswap", {}, "swap"},
+        {"unpack", {L(0), L(0)}, "unpack"}, {"stripnote", {}, "stripnote"}, {"setclock", {S("creation_clk")}, "setclock"},
+        {"int", {L(4)}, "int"},            {"bangbang", {}, "bangbang"},     {"thispatcher", {}, "thispatcher"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        object *o = make(c.name, c.args);
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(g_plix_newest, o);
+        EXPECT_STREQ(object_classname(o)->s_name, c.classname);
+        object_free(o);
+    }
+    gensym("#Q")->s_thing = nullptr;
+}
+
+TEST(CreationClass, SelMessageAndTypedSelectMakeTheSameKind)
+{
+    object *a = make("sel", {L(1), L(2)});
+    ASSERT_NE(a, nullptr);
+    t_jbox *b = nullptr;
+    t_jpatcher *p = single_box_patcher("select 1 2", &b);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(object_class(a), object_class(jbox_getobject(b)));
+    EXPECT_EQ(jbox_numoutlets(b), 3);
+    object_free(a);
+    object_free(p);
+}
+
+TEST(CreationClass, FloatBoxValueComesThroughTheDefaultedArgument)
+{
+    t_jbox *b = nullptr;
+    t_jpatcher *p = single_box_patcher("f 2.5", &b);
+    ASSERT_NE(b, nullptr);
+    send_text(jbox_getobject(b), 0, "bang");
+    EXPECT_EQ(rec_take(), "o0 float 2.5");
+    object_free(p);
+}
+
+TEST(CreationClass, ComletOnlyFillsTheInletDescriptionBuffer)
+{
+    object *before = csym_g_inout_binlet->s_thing;
+    EXPECT_EQ(make("comlet", {S("left"), S("input"), L(3)}), nullptr);
+    EXPECT_EQ(g_plix_newest, nullptr);
+    auto *b = (t_binbuf *)csym_g_inout_binlet->s_thing;
+    ASSERT_NE(b, nullptr);
+    if (before) {
+        EXPECT_EQ((object *)b, before);   // made on first use, then reused
+    }
+    EXPECT_EQ(binbuf_string(b), "left input 3");
+    make("comlet", {S("other")});
+    EXPECT_EQ((object *)b, csym_g_inout_binlet->s_thing);
+    EXPECT_EQ(binbuf_string(b), "other");
+}
+
+TEST(CreationClass, NamesWithoutAClassYetMakeNothingAndSaySo)
+{
+    for (const char *name : {"seq", "vpreset", "picture", "nosuch_creation_name"}) {
+        SCOPED_TRACE(name);
+        PostCapture cap;
+        EXPECT_EQ(make(name), nullptr);
+        EXPECT_NE(cap.text().find(std::string(name) + ": No such object"), std::string::npos);
+    }
+}
+
+TEST(CreationClass, VtableLoadsTheTableClass)
+{
+    // Until a "table" class exists the loader reports that name, not "vtable".
+    PostCapture cap;
+    object *o = make("vtable", {S("foo")});
+    std::string text = cap.text();
+    if (o) {
+        EXPECT_STREQ(object_classname(o)->s_name, "table");
+        object_free(o);
+    } else {
+        EXPECT_NE(text.find("table: No such object"), std::string::npos) << text;
+        EXPECT_EQ(text.find("vtable"), std::string::npos) << text;
+    }
+}
+
+TEST(CreationClass, OpenedIsMadeWhenItsClassExists)
+{
+    PostCapture cap;
+    object *o = make("opened");
+    EXPECT_EQ(o != nullptr, opened_new != nullptr);
+    if (o)
+        object_free(o);
+}
+
+TEST(CreationClass, VpatcherTakesAPendingPatcherOrMakesOne)
+{
+    t_jbox *b = nullptr;
+    t_jpatcher *pending = single_box_patcher("int", &b);
+    gensym("#PO")->s_thing = (object *)pending;
+    EXPECT_EQ(make("vpatcher", {L(10), L(20), L(110), L(220)}), (object *)pending);
+    EXPECT_EQ(gensym("#PO")->s_thing, nullptr);
+    object_free(pending);
+
+    auto *p = (t_jpatcher *)make("vpatcher", {L(10), L(20), L(110), L(220)});
+    ASSERT_NE(p, nullptr);
+    EXPECT_STREQ(object_classname(p)->s_name, "jpatcher");
+    EXPECT_EQ(p->p_defrect.x, 10);
+    EXPECT_EQ(p->p_defrect.y, 20);
+    EXPECT_EQ(p->p_defrect.width, 100);
+    EXPECT_EQ(p->p_defrect.height, 200);
+    object_free(p);
+}
+
+TEST(CreationClass, OldNamesInAPatcherFile)
+{
+    t_jpatcher *p = fixture_patcher("creation.plixpat");
+    ASSERT_NE(p, nullptr);
+    rec_clear();
+    send_text(object_of(p, "obj-1"), 0, "2");
+    send_text(object_of(p, "obj-1"), 0, "7");
+    send_text(object_of(p, "obj-2"), 0, "bang");
+    send_text(object_of(p, "obj-3"), 0, "1");
+    EXPECT_EQ(rec_take(), "s1 bang | s2 int 7 | f float 2.5 | wr float 1.0 | wl float 4.5");
+    // "seq" keeps its box (and its text) as a placeholder until its class exists.
+    ASSERT_NE(box_of(p, "obj-4"), nullptr);
+    EXPECT_STRNE(object_classname(jbox_getobject(box_of(p, "obj-4")))->s_name, "seq");
+    object_free(p);
+}
+
+} // namespace
