@@ -34,5 +34,8 @@ extern "C" void objects_startup(void)
         // ---- value and pvar ----
         value_initclass();
         pvar_initclass();
+        // ---- expression language ----
+        expr_setup();
+        ifthen_setup();
     });
 }
