@@ -4,6 +4,11 @@
 
 #include "expr_helper.h"
 
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/symbol.h"
+
 #include <string>
 #include <vector>
 
@@ -201,3 +206,41 @@ TEST(ExprEval, RandomStaysInItsRange)
 }
 
 } // namespace
+
+namespace {
+
+typedef struct _testsx {
+    object s_ob;
+} t_testsx;
+
+void testsx_checksum(t_testsx *, t_atom_long a, t_atom_long b, t_atom_long c, unsigned char *result)
+{
+    *result = (unsigned char)((a + b + c) & 0xff);
+}
+
+} // namespace
+
+// checksum asks the object bound to "__sxformat__" (a class from outside; the tests make one of their own).
+TEST(ExprEval, ChecksumAsksTheCurrentFormatObject)
+{
+    static plixclass *with = nullptr, *without = nullptr;
+    if (!with) {
+        with = class_new("testsxformat", nullptr, nullptr, (long)sizeof(t_testsx), nullptr, 0);
+        class_addmethod(with, PLIX_METHOD(testsx_checksum), "checksum", A_CANT, 0);
+        class_register(gensym("nobox"), with);
+        without = class_new("testsxnone", nullptr, nullptr, (long)sizeof(t_testsx), nullptr, 0);
+        class_register(gensym("nobox"), without);
+    }
+    symbol *bound = gensym("__sxformat__");
+    auto *fmt = (object *)object_alloc(with);
+    bound->s_thing = fmt;
+    EXPECT_EQ(expr_run("checksum(250, 10, 2.9)").result, "int 6");   // floats truncated, one byte kept
+    object_free(fmt);
+    fmt = (object *)object_alloc(without);
+    bound->s_thing = fmt;
+    const ExprOutcome o = expr_run("checksum(1, 2, 3)");
+    EXPECT_EQ(o.result, "int 0");
+    EXPECT_EQ(o.errors, "doesn't understand \"checksum\"");
+    bound->s_thing = nullptr;
+    object_free(fmt);
+}
