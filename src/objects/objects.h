@@ -101,6 +101,25 @@ typedef struct pcontrol_seams {
     void (*classname_openhelp)(symbol *classname);
 } pcontrol_seams;
 extern pcontrol_seams g_pcontrol_seams;
+/* ---- expression language (expr/) ------------------------------------------------------------------------
+** Exported to plug-ins. Expression objects run on the thread that drives them, one call at a time each;
+** compiling may happen on several threads at once. */
+struct _expr;
+void expr_setup(void);           /* "expr"; once */
+void ifthen_setup(void);         /* "if"; once */
+plixclass *expr_getclass(void);  /* the class "expr", made on first use */
+/* Compiles the atoms' text (at most 255 characters); writes each variable's type (0 unused, 1 int, 2 float,
+** 3 symbol, 4 signal) into the type word of the nine atoms of types. Null after posting "bad expression". */
+struct _expr *expr_new(long argc, atom *argv, atom *types);
+/* Stores the matching atoms into the variables (the rest become 0), evaluates, and writes the result: 1, or
+** 0 when the evaluation failed or x is no expression. */
+short expr_eval(struct _expr *x, long argc, atom *argv, atom *result);
+void expr_free(struct _expr *x);  /* the class's free function (use object_free) */
+/* A table by name: the data handle and element count of the "tabledata" object bound to the name: 0, or -1
+** with both outputs untouched. */
+long table_get(symbol *name, t_atom_long ***data, t_atom_long *size);
+/* Tells the table's clients "modified": 0, or -1 when the name has no table. */
+long table_dirty(symbol *name);
 
 PLIX_EXTERN_C_END
 

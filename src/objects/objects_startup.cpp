@@ -39,5 +39,8 @@ extern "C" void objects_startup(void)
         // ---- thispatcher and pcontrol ----
         thispatcher_initclass();
         pcontrol_initclass();
+        // ---- expression language ----
+        expr_setup();
+        ifthen_setup();
     });
 }

@@ -1,0 +1,165 @@
+// Compiling expression texts: a table of texts and what they give (the result, or the exact errors posted),
+// covering the lexer's tokens and numbers, bracket matching, unary minus and the parser's diagnostics; then the
+// printed token list after a parse error, and two threads compiling at once.
+#include <gtest/gtest.h>
+
+#include "expr_helper.h"
+#include "objects/objects.h"
+
+#include "kernel/objects/object.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/symbol.h"
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+namespace {
+
+struct Case {
+    const char *text;
+    const char *result;
+    const char *errors;
+};
+
+class ExprCompile : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ExprCompile, ResultAndErrors)
+{
+    const Case &c = GetParam();
+    const ExprOutcome o = expr_run(c.text);
+    EXPECT_EQ(o.result, c.result) << c.text;
+    EXPECT_EQ(o.errors, c.errors) << c.text;
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Tokens, ExprCompile, ::testing::Values(
+    Case{"0x1F", "int 31", ""},
+    Case{"0XfF + 1", "int 256", ""},
+    Case{"1.5 + .5", "float 2.0", ""},
+    Case{"7.", "float 7.0", ""},
+    Case{"18446744073709551617", "int 1", ""},                 // accumulates in 64 bits and wraps
+    Case{"1e3", "nocompile", "expr: syntax error 1e3"},
+    Case{"1.5.2", "nocompile", "expr: syntax error 1.5.2"},
+    Case{"0x1.5", "nocompile", "expr: syntax error 0x1.5"},
+    Case{"$i1e + 2", "nocompile", "expr: syntax error 1e + 2 | syntax error $i1e + 2"},
+    Case{"$f1.5", "nocompile", "syntax error 1.5"},
+    Case{"$x1", "nocompile", "syntax error $x1"},
+    Case{"$i", "nocompile", "syntax error $i"},
+    Case{"$i0 + 1", "nocompile", "inlet out of range: 0 + 1"},
+    Case{"$i10", "nocompile", "inlet out of range: 10"},
+    Case{"$i1 + $f1", "nocompile", "inlets can only have one type: 1"},
+    Case{"$i1 + $I1", "int 0", ""},
+    Case{"1 = 2", "nocompile", " ="},
+    Case{"1 ; 2", "nocompile", "expr: ';' not implemented"},   // posted with a line end
+    Case{"1 @ 2", "nocompile", "syntax error @ 2"},
+    Case{"size(\"\")", "nocompile", "empty symbol: \"\")"},
+    Case{"size(\"", "nocompile", "empty symbol: \""},
+    Case{"size(\"3\")", "nocompile", "bad symbol name: 3\")"},
+    Case{"size(\"t)", "nocompile", "missing '\"'"},
+    Case{"1 != 2 && 3 >= 3 || 0", "int 1", ""},
+    Case{"(1 << 4) >> 2 <= 4", "int 1", ""},
+    Case{"6 & 3 | 8 ^ 1", "int 11", ""},
+    Case{"1 == 1 == 1", "int 1", ""}
+));
+
+INSTANTIATE_TEST_SUITE_P(Matching, ExprCompile, ::testing::Values(
+    Case{"(1 + 2", "nocompile", "open parenthesis not matched"},
+    Case{"t[1", "nocompile", "open bracket not matched"},
+    Case{"(1 + 2]", "nocompile", "parenthesis or brackets not matched"},
+    Case{"1 + 2)", "nocompile", "parenthesis or brackets not matched"},
+    Case{"nosuch(1)", "nocompile", "function nosuch not found"},
+    Case{"Min(1, 2)", "nocompile", "function Min not found"},
+    Case{"foo + 1", "nocompile", "bad string \"foo\""},
+    Case{"- - 3", "nocompile", "missing operand"},
+    Case{"- (-3)", "int 3", ""},
+    Case{"2 * -3", "int -6", ""},
+    Case{"(1) - 2", "int -1", ""},
+    Case{"min(1, -2)", "int -2", ""},
+    Case{"-(2 - 5)", "int 3", ""},
+    Case{"~5", "int -6", ""},
+    Case{"!0.", "int 1", ""}
+));
+
+INSTANTIATE_TEST_SUITE_P(Parsing, ExprCompile, ::testing::Values(
+    Case{"+3", "nocompile", "not a uniary operator"},
+    Case{"1 2", "nocompile", "missing operation"},
+    Case{"3 -", "nocompile", "missing operand"},
+    Case{"! - 3", "nocompile", "missing operand"},
+    Case{"1 , 2", "nocompile", "illegal comma"},
+    Case{"min(, 2)", "nocompile", "illegal comma"},
+    Case{"min(1, )", "nocompile", "illegal comma"},
+    Case{"min((1, 2), 3)", "nocompile", "illegal comma"},
+    Case{"min(1)", "nocompile", "function \"min\" needs 2 arguments"},
+    Case{"sin(1, 2)", "nocompile", "function \"sin\" needs 1 arguments"},
+    Case{"sin()", "nocompile", "missing argument"},
+    Case{"()", "nocompile", "empty \"()\""},
+    Case{"1 + []", "nocompile", "empty \"[]\""},
+    Case{"\"a\" + 1", "nocompile", "symbols allowed for functions only"},
+    Case{"$s1 + 1", "nocompile", "tables need left bracket"},
+    Case{"min($s1, 2)", "nocompile", "tables need left bracket"},
+    Case{"$s1(2)", "nocompile", "missing operation"},
+    Case{"", "nocompile", ""},
+    Case{"   ", "nocompile", ""},
+    Case{"8 - 3 - 2", "int 3", ""},
+    Case{"2 * 3 + 4 * 5", "int 26", ""},
+    Case{"2 - 3 * 4 - 1", "int -11", ""},
+    Case{"min(2, 3) * max_no_such", "nocompile", "bad string \"max_no_such\""}
+));
+// clang-format on
+
+TEST(ExprCompile, ParseErrorPrintsTheRunAfterTheMessage)
+{
+    const ExprOutcome o = expr_run("1 + (2 3) * $f2");
+    EXPECT_EQ(o.result, "nocompile");
+    EXPECT_EQ(o.errors, "missing operation");
+    EXPECT_EQ(o.others, "2  | 3 ");   // the inner run, then an empty line (dropped here)
+    const ExprOutcome p = expr_run("min(1, 2.5) \"a\"");
+    EXPECT_EQ(p.errors, "missing operation");
+    EXPECT_EQ(p.others, "min  | ( | 1  | , | 2.500000  | )  | \"a\" ");
+}
+
+TEST(ExprCompile, CInterfaceReportsVariableTypes)
+{
+    atom av[3];
+    atom_setsym(av, gensym("$i1"));
+    atom_setsym(av + 1, gensym("+"));
+    atom_setsym(av + 2, gensym("$s3[$f4]"));
+    atom types[9];
+    for (atom &a : types)
+        atom_setlong(&a, 77);   // value words are left alone
+    struct _expr *x = expr_new(3, av, types);
+    ASSERT_NE(x, nullptr);
+    const short want[9] = {1, 0, 3, 2, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 9; i++) {
+        EXPECT_EQ(types[i].a_type, want[i]) << i;
+        EXPECT_EQ(types[i].a_w.w_long, 77) << i;
+    }
+    object_free(x);
+}
+
+// Two threads compile and evaluate different texts at the same time; a shared lexer position would mix
+// their texts and break results or compilations.
+TEST(ExprCompile, TwoThreadsCompileAtOnce)
+{
+    std::atomic<int> bad{0};
+    auto work = [&bad](const char *text, t_atom_long want) {
+        for (int i = 0; i < 400; i++) {
+            atom a;
+            atom_setsym(&a, gensym(text));
+            struct _expr *x = expr_new(1, &a, nullptr);
+            atom r;
+            if (!x || !expr_eval(x, 0, nullptr, &r) || r.a_type != A_LONG || r.a_w.w_long != want)
+                bad++;
+            if (x)
+                object_free(x);
+        }
+    };
+    std::thread t1(work, "((((1+2)*3)-4)*5)+min(100,200)+0x10+size(\"nosuchtable\")", 141);
+    std::thread t2(work, "(7*7-1)/(2+2)+fact(5)-abs(-3)+bitfill(3)", 256);
+    t1.join();
+    t2.join();
+    EXPECT_EQ(bad.load(), 0);
+}
+
+} // namespace
