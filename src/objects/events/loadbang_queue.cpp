@@ -17,10 +17,21 @@
 #include "kernel/threads/systhread.h"
 
 #include <cassert>
+#include <unordered_set>
 
 namespace {
 
 object *s_head;        /* newest queued patcher */
+/* The patchers linked from s_head. A patcher queued twice would link to itself and the run would never end;
+   links left behind by a clear cannot tell, so membership is kept here. */
+std::unordered_set<object *> *s_queued;
+
+std::unordered_set<object *> &queued()
+{
+    if (!s_queued)
+        s_queued = new std::unordered_set<object *>;   // kept for the run: patchers may be freed at exit
+    return *s_queued;
+}
 
 /* A run under way: its first patcher (links intact), the one being sent its load-bang and the next one. A
    patcher freed during a run is unlinked from it, so the run never reaches freed memory. A load-bang may
@@ -83,8 +94,8 @@ extern "C" {
 void loadbang_queueobject(void *patcher)
 {
     assert(systhread_ismainthread());
-    if (!patcher)
-        return;
+    if (!patcher || !queued().insert((object *)patcher).second)
+        return;   // already waiting: it keeps its place
     set_next((object *)patcher, s_head);
     s_head = (object *)patcher;
 }
@@ -96,6 +107,7 @@ void loadbang_clearqueue(void)
     if (g_plix_debug)
         post("loadbang_clearqueue");
     s_head = nullptr;
+    queued().clear();
 }
 
 void loadbang_deleteobject(void *patcher)
@@ -103,7 +115,8 @@ void loadbang_deleteobject(void *patcher)
     auto *p = (object *)patcher;
     if (!p)
         return;
-    unlink(&s_head, p);
+    if (queued().erase(p))
+        unlink(&s_head, p);
     for (run *r = s_runs; r; r = r->outer) {
         if (p == r->next)
             r->next = next_of(p);
@@ -118,6 +131,7 @@ void loadbang_dequeue(void)
     assert(systhread_ismainthread());
     object *list = s_head;
     s_head = nullptr;
+    queued().clear();
     // Oldest first: reverse the links in place.
     object *reversed = nullptr;
     while (list) {
