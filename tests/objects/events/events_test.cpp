@@ -291,10 +291,11 @@ TEST(Opened, FilesOfItsTypeAreReportedRightToLeftOnTheMainThread)
     const std::string grab = "r symbol TEXT | r symbol grab.plixpat | r symbol Computer:" + dir + "/grab.plixpat";
     EXPECT_EQ(rec_take(), grab + " | " + grab);
 
-    // A short type is padded with zero bytes.
+    // A short type is padded with zero bytes: "ab" and the object for any type take it.
     EXPECT_EQ(opened_load("gate.plixpat", path, PLIX_FOURCC('a', 'b', 0, 0)), 1);
     sched_dequeue();
-    EXPECT_EQ(rec_take(), "r symbol ab | r symbol gate.plixpat | r symbol Computer:" + dir + "/gate.plixpat");
+    const std::string ab = "r symbol ab | r symbol gate.plixpat | r symbol Computer:" + dir + "/gate.plixpat";
+    EXPECT_EQ(rec_take(), ab + " | " + ab);
 
     send_text(texts.o, 0, "bang");   // the last file again, at once
     EXPECT_EQ(rec_take(), grab);
