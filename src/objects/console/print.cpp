@@ -102,7 +102,7 @@ long gettext_flags(const t_print *x)
     return flags;
 }
 
-std::string atoms_text(const t_print *x, long ac, atom *av, long flags)
+std::string atoms_text(long ac, atom *av, long flags)
 {
     long size = 0;
     char *text = nullptr;
@@ -110,7 +110,6 @@ std::string atoms_text(const t_print *x, long ac, atom *av, long flags)
     if (ac > 0 && av && atom_gettext(ac, av, &size, &text, flags) == PLIX_ERR_NONE && text)
         out = text;
     sysmem_freeptr(text);
-    (void)x;
     return out;
 }
 
@@ -186,14 +185,14 @@ void print_float(t_print *x, double f)
 
 void print_list(t_print *x, symbol *, long ac, atom *av)
 {
-    print_post(x, " " + atoms_text(x, ac, av, gettext_flags(x)));
+    print_post(x, " " + atoms_text(ac, av, gettext_flags(x)));
 }
 
 void print_anything(t_print *x, symbol *s, long ac, atom *av)
 {
     std::string text = s ? s->s_name : "";
     if (ac > 0)
-        text += " " + atoms_text(x, ac, av, gettext_flags(x));
+        text += " " + atoms_text(ac, av, gettext_flags(x));
     print_post(x, text);
 }
 
@@ -224,7 +223,7 @@ symbol *print_postname(t_print *x)
 {
     if (x->p_name.a_type == A_SYM)
         return x->p_name.a_w.w_sym == sym("print") ? sym("") : x->p_name.a_w.w_sym;
-    return gensym(atoms_text(x, 1, &x->p_name, ATOM_GETTEXT_NOQUOTE).c_str());
+    return gensym(atoms_text(1, &x->p_name, ATOM_GETTEXT_NOQUOTE).c_str());
 }
 
 void print_enumerate(t_print *, long *count, symbol ***items)

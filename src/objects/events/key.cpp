@@ -52,11 +52,16 @@ void *key_make(keyclass *k)
     assert(systhread_ismainthread());
     class_setnoinlet(k->c);
     if (!k->shared[0]) {
-        for (long i = 0; i < KEY_OUTLETS; i++) {
-            k->shared[i] = outlet_new(nullptr, "int");
-            if (!k->shared[i])
+        // All four or none: the entry points read shared[0] as "the outlets exist".
+        t_outlet *made[KEY_OUTLETS] = {nullptr, nullptr, nullptr, nullptr};
+        for (long i = 0; i < KEY_OUTLETS; i++)
+            if (!(made[i] = outlet_new(nullptr, "int"))) {
+                for (long j = 0; j < i; j++)
+                    object_free(made[j]);
                 return nullptr;
-        }
+            }
+        for (long i = 0; i < KEY_OUTLETS; i++)
+            k->shared[i] = made[i];
     }
     auto *x = (t_key *)object_alloc(k->c);
     if (!x)

@@ -163,7 +163,7 @@ TEST(Print, TimePrefixesFollowTheSchedulerClock)
         EXPECT_EQ(got, c.rows);
     }
     scheduler_set(was);
-    scheduler_free(s);
+    object_free(s);
 }
 
 TEST(Print, ADictionaryIsNamedThenShown)
