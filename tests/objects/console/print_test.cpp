@@ -25,6 +25,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -93,6 +94,17 @@ TEST(Print, AHugeFloatIsPostedWholeWithoutOverflow)
     EXPECT_EQ(text.find_first_not_of("0123456789"), 301u);
     EXPECT_EQ(text[0], '1');
     EXPECT_EQ(text.substr(301), ".000000\n");
+}
+
+TEST(Print, PostsFromAnotherThread)
+{
+    Print pr("print t");
+    ASSERT_NE(pr.o, nullptr);
+    std::thread([&] {
+        for (int i = 0; i < 3; i++)
+            send_text(pr.o, 0, "int " + std::to_string(i));
+    }).join();
+    EXPECT_EQ(rows_take(), (strings{"t: 0", "t: 1", "t: 2"}));
 }
 
 TEST(Print, RowsCarryTheObjectItsNameAndThePostKind)
@@ -267,6 +279,11 @@ TEST(Print, ShowOutputAndTheConsoleWindow)
     sysmem_freeptr(items);
     object_method(pr.o, gensym("objectspecific_itemchosen"), (void *)0);
     EXPECT_EQ(g_shown, pr.o);
+    {
+        PostCapture quiet;
+        send_text(pr.o, 0, "dblclick");   // not callable by message
+    }
+    EXPECT_EQ(g_consoleshown, 0);
     object_method(pr.o, gensym("dblclick"));
     EXPECT_EQ(g_consoleshown, 1);
     g_print_seams.showoutput = nullptr;
