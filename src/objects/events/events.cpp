@@ -194,13 +194,15 @@ void opened_take(t_opened *x, const char *name, short path, t_fourcc type)
     x->o_path = path_topathname(path, name, full) == 0 ? gensym(full) : sym("");
     x->o_typename = typename_of(type);
     if (x->o_patcherfile->s_name[0]) {
-        static const t_fourcc types[2] = {PLIX_FOURCC('p', 'l', 'x', 'b'), PLIX_FOURCC('T', 'E', 'X', 'T')};
+        // Patcher files here are JSON before the binary and text kinds.
+        static const t_fourcc types[3] = {PLIX_FOURCC('J', 'S', 'O', 'N'), PLIX_FOURCC('p', 'l', 'x', 'b'),
+                                          PLIX_FOURCC('T', 'E', 'X', 'T')};
         char found[MAX_PATH_CHARS];
         std::snprintf(found, sizeof found, "%s", x->o_patcherfile->s_name);
         short foundpath = 0;
         t_fourcc foundtype = 0;
         if (std::strlen(x->o_patcherfile->s_name) >= MAX_FILENAME_CHARS ||
-            locatefile_extended(found, &foundpath, &foundtype, types, 2)) {
+            locatefile_extended(found, &foundpath, &foundtype, types, 3)) {
             object_error(&x->o_ob, "can't open %s", x->o_patcherfile->s_name);
         } else if (void *p = fileload(found, foundpath)) {
             object_method(p, sym("front"));
