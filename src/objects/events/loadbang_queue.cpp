@@ -18,6 +18,7 @@
 
 #include <cassert>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -33,13 +34,14 @@ std::unordered_set<object *> &queued()
     return *s_queued;
 }
 
-/* A run under way: its first patcher (links intact), the one being sent its load-bang and the next one. A
-   patcher freed during a run is unlinked from it, so the run never reaches freed memory. A load-bang may
-   resume load-bangs and so start a run of the patchers queued meanwhile: runs nest, innermost first. */
+/* A run under way: its patchers, oldest first, taken when it starts, and the one being sent its load-bang. A
+   patcher freed during a run is blotted out of it, so the run never reaches freed memory; one queued again
+   during the run (its link rewritten) cannot cut the run short, since the run no longer follows links. A
+   load-bang may resume load-bangs and so start a run of the patchers queued meanwhile: runs nest, innermost
+   first. */
 struct run {
-    object *head;
+    std::vector<object *> patchers;
     object *current;
-    object *next;
     run *outer;
 };
 run *s_runs;
@@ -118,11 +120,11 @@ void loadbang_deleteobject(void *patcher)
     if (queued().erase(p))
         unlink(&s_head, p);
     for (run *r = s_runs; r; r = r->outer) {
-        if (p == r->next)
-            r->next = next_of(p);
+        for (object *&q : r->patchers)
+            if (q == p)
+                q = nullptr;
         if (p == r->current)
             r->current = nullptr;
-        unlink(&r->head, p);
     }
 }
 
@@ -140,13 +142,17 @@ void loadbang_dequeue(void)
         reversed = list;
         list = next;
     }
-    run r{reversed, nullptr, nullptr, s_runs};
+    run r{{}, nullptr, s_runs};
+    for (object *p = reversed; p; p = next_of(p))
+        r.patchers.push_back(p);
     s_runs = &r;
     if (g_plix_debug)
         post("loadbang_dequeue...");
-    for (object *p = r.head; p; p = r.next) {
+    for (size_t i = 0; i < r.patchers.size(); i++) {
+        object *p = r.patchers[i];
+        if (!p)
+            continue;   // freed meanwhile
         r.current = p;
-        r.next = next_of(p);
         object_method(p, gensym("loadbang"));
         if (r.current)
             object_method(p, gensym("clean"));
