@@ -10,6 +10,7 @@
 #include "app/prefs/prefs.h"
 #include "files/files.h"
 #include "files/load/load.h"
+#include "kernel/objects/obex.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
@@ -319,6 +320,26 @@ TEST(Opened, APatcherFileThatCannotBeFoundIsReportedAndTheFileStillOutput)
     sched_dequeue();
     EXPECT_NE(capture.text().find("error: can't open no_such_patcher.plixpat"), std::string::npos);
     EXPECT_EQ(rec_take(), "r symbol JSON | r symbol keys.plixpat | r symbol Computer:" + fixtures() + "/keys.plixpat");
+}
+
+TEST(Opened, APatcherFileItNamesIsLoadedBeforeTheOutput)
+{
+    short saved = path_getdefault();
+    path_setdefault(fixture_path(), 0);   // where names are looked up first
+    Opened opener("", "events.plixpat");
+    ASSERT_NE(opener.o, nullptr);
+    rows_take();
+    EXPECT_EQ(opened_load("keys.plixpat", fixture_path(), PLIX_FOURCC('J', 'S', 'O', 'N')), 1);
+    std::vector<object *> printers = loadbang_posters();
+    path_setdefault(saved, 0);
+    ASSERT_EQ(printers.size(), 2u) << "the named patcher was loaded and its load-bangs fired";
+    EXPECT_EQ(rec_take(), "");
+    sched_dequeue();
+    EXPECT_EQ(rec_take(), "r symbol JSON | r symbol keys.plixpat | r symbol Computer:" + fixtures() + "/keys.plixpat");
+    object *loaded = nullptr;
+    ASSERT_EQ(object_obex_lookup(printers[1], gensym("#P"), &loaded), 0);
+    object_free(loaded);
+    rows_take();
 }
 
 TEST(Opened, AFreedObjectHearsNothingMore)
