@@ -50,6 +50,55 @@ void loadbang_patcher(void *patcher);
 long jpatcher_doloadbang(void *patcher, void *data);
 /* Fills the load-bang seams of the patcher and of the loaders; from objects_startup. */
 void loadbang_queue_startup(void);
+/* ---- patcher event objects (events/events.cpp) ------------------------------------------------------------
+** Objects that turn events of their patcher into messages. Main thread. */
+
+/* "loadbang", "closebang", "freebang", "savebang" and "active"; fills the loaders' "opened" seam; once. */
+void events_setup(void);
+/* The class of "opened", made on first use (null when it could not be). It is registered under no name: the
+** creation class of object names makes its objects through opened_new. */
+plixclass *c_opened(void);
+/* What the creation class calls for "opened": the four-character file type to wait for (null or empty: any
+** type) and the patcher file to open when such a file arrives (null or empty: none). Null when nothing was
+** made. */
+void *opened_new(symbol *type, symbol *patcherfile);
+/* Offers a file the loaders did not open as a document to every opened object, newest first; each object
+** outputs it later, on the main thread. 1 when at least one object took it, else 0. Main thread. */
+long opened_load(const char *name, short path, t_fourcc type);
+/* The key state loadbang reads when its patcher loads. Empty: the system's keys at the moment of the call. */
+typedef struct events_seams {
+    long (*cmdshift_down)(void);   /* 1 while Command and Shift are both held */
+} events_seams;
+extern events_seams g_events_seams;
+
+/* ---- key and keyup (events/key.cpp) -----------------------------------------------------------------------
+** Every key object of the application reports every key the canvas hands on, whatever patcher it sits in.
+** The canvas calls these on the main thread with the key's character (0: none), the platform key code (-1:
+** none; the GUI library's code), the kernel modifier word (1 Command, 2 Shift, 4 Control, 8 Option, 256 a
+** further key flag, 512: output nothing) and the kernel's key code. "##eventnotifier##", when bound, is
+** notified first ("key" or "keyup", data: a long[4] of the values in that order). Each answers 1 once a key
+** object of its kind has ever been made, else 0; flags bit 0 (mappings being learnt) notifies only, and
+** answers 1. */
+void key_setup(void);              /* "key" and "keyup"; once */
+long plix_unicodekeydown_flags(long character, long keycode, long modifiers, long kernelkeycode, long flags);
+long plix_unicodekeydown(long character, long keycode, long modifiers, long kernelkeycode);
+long plix_unicodekeyup_flags(long character, long keycode, long modifiers, long kernelkeycode);
+long plix_unicodekeyup(long character, long keycode, long modifiers, long kernelkeycode);
+
+/* ---- print (console/print.cpp) -------------------------------------------------------------------------- */
+void print_setup(void);            /* "print"; once */
+/* What print needs of the windows and the console, filled by their owners. Empty entries: no popup bubble,
+** no console window to show, texts untranslated. */
+typedef struct print_seams {
+    void *(*popup_new)(void);
+    void (*popup_free)(void *popup);
+    void (*popup_show)(void *popup, object *box, object *view, const char *text);   /* main thread */
+    void (*showoutput)(object *print);       /* the console showing only this object's output */
+    void (*showconsole)(void);               /* the console window */
+    const char *(*translate)(const char *text);   /* null: the text itself */
+} print_seams;
+extern print_seams g_print_seams;
+
 /* ---- send and receive ---- */
 void send_initclass(void);       /* "send" ("s"), then "receive" ("r") */
 /* What the partner items of the context menu need of the translation service; empty: texts untranslated. */

@@ -23,6 +23,10 @@ extern "C" void objects_startup(void)
         grab_setup();
         // ---- load-bang queue ----
         loadbang_queue_startup();
+        // ---- patcher event objects, key and keyup, print ----
+        events_setup();
+        key_setup();
+        print_setup();
         // ---- send and receive ----
         send_initclass();
         // ---- route, messfilt and select ----

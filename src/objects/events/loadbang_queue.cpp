@@ -17,18 +17,31 @@
 #include "kernel/threads/systhread.h"
 
 #include <cassert>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
 object *s_head;        /* newest queued patcher */
+/* The patchers linked from s_head. A patcher queued twice would link to itself and the run would never end;
+   links left behind by a clear cannot tell, so membership is kept here. */
+std::unordered_set<object *> *s_queued;
 
-/* A run under way: its first patcher (links intact), the one being sent its load-bang and the next one. A
-   patcher freed during a run is unlinked from it, so the run never reaches freed memory. A load-bang may
-   resume load-bangs and so start a run of the patchers queued meanwhile: runs nest, innermost first. */
+std::unordered_set<object *> &queued()
+{
+    if (!s_queued)
+        s_queued = new std::unordered_set<object *>;   // kept for the run: patchers may be freed at exit
+    return *s_queued;
+}
+
+/* A run under way: its patchers, oldest first, taken when it starts, and the one being sent its load-bang. A
+   patcher freed during a run is blotted out of it, so the run never reaches freed memory; one queued again
+   during the run (its link rewritten) cannot cut the run short, since the run no longer follows links. A
+   load-bang may resume load-bangs and so start a run of the patchers queued meanwhile: runs nest, innermost
+   first. */
 struct run {
-    object *head;
+    std::vector<object *> patchers;
     object *current;
-    object *next;
     run *outer;
 };
 run *s_runs;
@@ -83,8 +96,8 @@ extern "C" {
 void loadbang_queueobject(void *patcher)
 {
     assert(systhread_ismainthread());
-    if (!patcher)
-        return;
+    if (!patcher || !queued().insert((object *)patcher).second)
+        return;   // already waiting: it keeps its place
     set_next((object *)patcher, s_head);
     s_head = (object *)patcher;
 }
@@ -96,6 +109,7 @@ void loadbang_clearqueue(void)
     if (g_plix_debug)
         post("loadbang_clearqueue");
     s_head = nullptr;
+    queued().clear();
 }
 
 void loadbang_deleteobject(void *patcher)
@@ -103,13 +117,14 @@ void loadbang_deleteobject(void *patcher)
     auto *p = (object *)patcher;
     if (!p)
         return;
-    unlink(&s_head, p);
+    if (queued().erase(p))
+        unlink(&s_head, p);
     for (run *r = s_runs; r; r = r->outer) {
-        if (p == r->next)
-            r->next = next_of(p);
+        for (object *&q : r->patchers)
+            if (q == p)
+                q = nullptr;
         if (p == r->current)
             r->current = nullptr;
-        unlink(&r->head, p);
     }
 }
 
@@ -118,6 +133,7 @@ void loadbang_dequeue(void)
     assert(systhread_ismainthread());
     object *list = s_head;
     s_head = nullptr;
+    queued().clear();
     // Oldest first: reverse the links in place.
     object *reversed = nullptr;
     while (list) {
@@ -126,13 +142,17 @@ void loadbang_dequeue(void)
         reversed = list;
         list = next;
     }
-    run r{reversed, nullptr, nullptr, s_runs};
+    run r{{}, nullptr, s_runs};
+    for (object *p = reversed; p; p = next_of(p))
+        r.patchers.push_back(p);
     s_runs = &r;
     if (g_plix_debug)
         post("loadbang_dequeue...");
-    for (object *p = r.head; p; p = r.next) {
+    for (size_t i = 0; i < r.patchers.size(); i++) {
+        object *p = r.patchers[i];
+        if (!p)
+            continue;   // freed meanwhile
         r.current = p;
-        r.next = next_of(p);
         object_method(p, gensym("loadbang"));
         if (r.current)
             object_method(p, gensym("clean"));

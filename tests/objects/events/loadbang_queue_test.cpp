@@ -174,6 +174,24 @@ TEST_F(LoadbangQueue, ALoadbangThatResumesRunsTheNewQueueInside)
         drop(x);
 }
 
+TEST_F(LoadbangQueue, APatcherQueuedAgainDuringARunDoesNotCutTheRunShort)
+{
+    // a queues b, which is still ahead in the same run: b's link now starts the new queue, yet c is reached.
+    fakepatcher *a = fake("a"), *b = fake("b"), *c = fake("c");
+    std::function<void()> requeue = [&] { loadbang_queueobject(b); };
+    a->onloadbang = &requeue;
+    for (fakepatcher *x : {a, b, c})
+        loadbang_queueobject(x);
+    loadbang_dequeue();
+    EXPECT_EQ(g_log, (strings{"a:loadbang", "a:clean", "b:loadbang", "b:clean", "c:loadbang", "c:clean"}));
+    g_log.clear();
+    loadbang_dequeue();
+    EXPECT_EQ(g_log, (strings{"b:loadbang", "b:clean"}));
+    a->onloadbang = nullptr;
+    for (fakepatcher *x : {a, b, c})
+        drop(x);
+}
+
 TEST_F(LoadbangQueue, TheLowerLayersSeamsLeadHere)
 {
     EXPECT_EQ(g_files_loadbangseams.clearqueue, loadbang_clearqueue);
