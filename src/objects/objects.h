@@ -136,8 +136,6 @@ void *stripnote_new(void);
 /* The classic set-up of the class "#N" (one creation method per old or unregistered name, "anything" loads
 ** every other name); the new-object set-up runs it through its seam, which objects_fill_kernel_seams fills. */
 void c_qnew(void);
-/* Made by the patcher-event objects; a weak reference: while absent, "opened" answers as a placeholder. */
-void *opened_new(symbol *s1, symbol *s2) __attribute__((weak));
 
 /* ---- thispatcher and pcontrol (patcher/thispatcher.cpp) ---- */
 void thispatcher_initclass(void);   /* "thispatcher", binds "g_thispatcher_out" and "g_thispatcher_out2" */

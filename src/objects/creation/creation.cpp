@@ -138,8 +138,6 @@ void *qnew_setclock(symbol *s, long ac, atom *av)
 
 void *qnew_opened(symbol *s1, symbol *s2)
 {
-    if (!opened_new)
-        return not_yet("opened");
     return opened_new(s1, s2);
 }
 

@@ -196,6 +196,24 @@ TEST(Application, OpensItsPatcherAndShutsDownInOrderOnAQuitRequest)
     EXPECT_FALSE(std::filesystem::exists(f.root + "/run/plix/handover.sock")) << "the socket is removed";
 }
 
+// The example the read-me shows: its load-bang runs the chain, and the console's lines reach standard output
+// in the order the messages travel (the trigger's right outlet first).
+TEST(Application, TheExamplePatcherPrintsItsAnswerOnStandardOutput)
+{
+    std::string root = PLIX_TEST_APP_FIXTURES;
+    root = root.substr(0, root.rfind("/tests/"));
+    Folders f;
+    App app(f, {root + "/examples/hello.plixpat"});
+    ASSERT_TRUE(app.wait_stdout("hello: bang")) << app.out() << app.err();
+    EXPECT_EQ(app.finish(SIGTERM), 0) << app.err();
+    const std::string &out = app.out();
+    const long found = line_of(out, "select: found 42"), answer = line_of(out, "answer: 42");
+    const long hello = line_of(out, "hello: bang");
+    EXPECT_GE(found, 0) << out;
+    EXPECT_GE(answer, 0) << out;
+    EXPECT_LT(std::max(found, answer), hello) << out;
+}
+
 TEST(Application, ASecondLaunchHandsItsFileToTheRunningInstance)
 {
     Folders f;

@@ -14,6 +14,7 @@
 #include "patcher/patcher_helper.h"
 
 #include "files/files.h"
+#include "kernel/containers/hashtab.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/symbols/atom.h"
@@ -288,33 +289,57 @@ void *lbrec_new(symbol *s, long ac, atom *av)
 }
 
 /* Registers the three classes once; false when a real "loadbang" or "preset" class already exists. */
-bool register_loadclasses()
+// The recording classes of the file test: "wt.lbrec" is registered once; "loadbang" and "preset" take the
+// place of any built-in class of those names only while a test holds a LoadClassSwap, so the passes are
+// seen with recorders whatever classes the system has.
+plixclass *recording_class(const char *name)
 {
-    static int state = 0;   // 0 not tried, 1 ours, 2 taken
-    if (state == 0) {
-        state = 1;
-        for (const char *name : {"loadbang", "preset"})
-            if (class_getifloaded(gensym("box"), gensym(name)))
-                state = 2;
-        if (state == 1)
-            for (const char *name : {"wt.lbrec", "loadbang", "preset"}) {
-                plixclass *c = class_new(name, PLIX_METHOD(lbrec_new), nullptr, (long)sizeof(lbrec), nullptr,
-                                         A_GIMME, 0);
-                class_addmethod(c, PLIX_METHOD(lbrec_loadbang), "loadbang", 0);
-                class_register(gensym("box"), c);
-            }
-    }
-    return state == 1;
+    plixclass *c = class_new(name, PLIX_METHOD(lbrec_new), nullptr, (long)sizeof(lbrec), nullptr, A_GIMME, 0);
+    class_addmethod(c, PLIX_METHOD(lbrec_loadbang), "loadbang", 0);
+    return c;
 }
+
+class LoadClassSwap {
+public:
+    LoadClassSwap()
+    {
+        static plixclass *rec = nullptr, *ours[2] = {nullptr, nullptr};
+        if (!rec) {
+            rec = recording_class("wt.lbrec");
+            class_register(gensym("box"), rec);
+            ours[0] = recording_class("loadbang");
+            ours[1] = recording_class("preset");
+        }
+        t_hashtab *box = class_namespace_fromsym(gensym("box"));
+        for (int i = 0; i < 2; i++) {
+            symbol *name = gensym(i == 0 ? "loadbang" : "preset");
+            object *real = nullptr;
+            if (hashtab_lookup(box, name, &real) == 0 && real)
+                hashtab_chuckkey(box, name);
+            m_real[i] = (plixclass *)real;
+            hashtab_storeflags(box, name, (object *)ours[i], OBJ_FLAG_REF);
+        }
+    }
+    ~LoadClassSwap()
+    {
+        t_hashtab *box = class_namespace_fromsym(gensym("box"));
+        for (int i = 0; i < 2; i++) {
+            symbol *name = gensym(i == 0 ? "loadbang" : "preset");
+            hashtab_chuckkey(box, name);
+            if (m_real[i])
+                hashtab_store(box, name, (object *)m_real[i]);   // back as it was registered
+        }
+    }
+    LoadClassSwap(const LoadClassSwap &) = delete;
+    LoadClassSwap &operator=(const LoadClassSwap &) = delete;
+
+private:
+    plixclass *m_real[2];
+};
 
 TEST_F(BangsTest, ALoadedFileBangsAfterTheOutermostLoadInPassesOnceEach)
 {
-    if (!register_loadclasses())
-        GTEST_SKIP() << "the built-in loadbang and preset classes exist";
-    // The loaders still make their patchers in the "box" namespace; the patcher class lives in "nobox".
-    if (!class_getifloaded(gensym("box"), gensym("jpatcher"))) {
-        ASSERT_EQ(class_copy(gensym("nobox"), gensym("jpatcher"), gensym("box"), gensym("jpatcher")), 0);
-    }
+    LoadClassSwap swap;
     std::string dir = PLIX_TEST_FIXTURES;
     dir = dir.substr(0, dir.rfind('/')) + "/patcher/document/fixtures";
     short path = 0;
