@@ -129,7 +129,8 @@ TEST(CreationClass, OpenedIsMadeWhenItsClassExists)
 {
     PostCapture cap;
     object *o = make("opened");
-    EXPECT_EQ(o != nullptr, opened_new != nullptr);
+    ASSERT_NE(o, nullptr) << "the event objects make it";
+    EXPECT_STREQ(object_classname(o)->s_name, "opened");
     if (o)
         object_free(o);
 }
