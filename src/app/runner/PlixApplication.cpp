@@ -12,6 +12,8 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/system/sysinfo.h"
 
+#include <algorithm>
+#include <climits>
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -47,7 +49,7 @@ void gui_post()
 void gui_starttimer(long ms)
 {
     if (s_timer)
-        s_timer->startTimer((int)ms);
+        s_timer->startTimer((int)std::clamp<long>(ms, 0, INT_MAX));   // a long wait stays the longest
 }
 
 void gui_begincontext()
@@ -65,7 +67,7 @@ void gui_endcontext()
 long gui_dispatch(long ms)
 {
     auto *mm = juce::MessageManager::getInstance();
-    const bool running = mm->runDispatchLoopUntil((int)ms);
+    const bool running = mm->runDispatchLoopUntil((int)std::clamp<long>(ms, 0, INT_MAX));
     return running ? 0 : 1;
 }
 

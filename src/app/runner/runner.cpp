@@ -19,6 +19,7 @@
 #include "kernel/services/post.h"
 #include "kernel/symbols/symbol.h"
 
+#include <climits>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -94,7 +95,7 @@ void headless_iterate(long max_ms)
             timeout = 0;
         } else if (s_deadline >= 0) {
             const double left = s_deadline - systimer_gettime();
-            timeout = left <= 0 ? 0 : (int)std::ceil(left);
+            timeout = left <= 0 ? 0 : left >= (double)INT_MAX ? INT_MAX : (int)std::ceil(left);
         }
     }
     if (max_ms >= 0 && (timeout < 0 || timeout > max_ms))
