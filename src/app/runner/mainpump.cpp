@@ -6,6 +6,8 @@
 */
 #include "app/runner/mainpump.h"
 
+#include "kernel/memory/saturate.h"
+
 #include <algorithm>
 #include <cassert>
 #include <mutex>
@@ -73,7 +75,7 @@ void trigger(mainpump *p)
     p->messagePosted = true;
     if (wait > 1.0) {
         if (p->host.starttimer)
-            p->host.starttimer(p->host.ctx, (long)wait);
+            p->host.starttimer(p->host.ctx, (long)plix_trunc_to_long(wait));   // the interval is any long
     } else if (p->host.post) {
         p->host.post(p->host.ctx);
     }

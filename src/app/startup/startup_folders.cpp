@@ -17,10 +17,42 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <sys/stat.h>
+#include <utility>
 
 namespace {
 
 constexpr t_fourcc kFold = PLIX_FOURCC('f', 'o', 'l', 'd');
+
+// Folders are told apart by device and inode: a link back up the tree leads to one already walked.
+typedef std::set<std::pair<dev_t, ino_t>> t_walked;
+
+void doload_walk(short path, startup_loadfn fn, t_walked &walked)
+{
+    char native[MAX_PATH_CHARS];
+    struct stat st;
+    if (path_toabsolutesystempath(path, "", native) != 0 || ::stat(native, &st) != 0 ||
+        !walked.insert({st.st_dev, st.st_ino}).second)
+        return;
+    t_pathfolder *f = path_openfolder(path);
+    if (!f)
+        return;
+    t_fourcc type = 0;
+    char name[MAX_PATH_CHARS];
+    while (path_foldernextfile(f, &type, name, 0)) {
+        if (type == kFold) {
+            if (std::strcmp(name, "disabled") == 0)
+                continue;
+            short sub = 0;
+            if (path_getpath(path, name, &sub) == 0)
+                doload_walk(sub, fn, walked);
+            continue;
+        }
+        fn(type, name, path);
+    }
+    path_closefolder(f);
+}
 
 } // namespace
 
@@ -40,23 +72,8 @@ void startup_doload(short path)
 
 void startup_doload_with(short path, startup_loadfn fn)
 {
-    t_pathfolder *f = path_openfolder(path);
-    if (!f)
-        return;
-    t_fourcc type = 0;
-    char name[MAX_PATH_CHARS];
-    while (path_foldernextfile(f, &type, name, 0)) {
-        if (type == kFold) {
-            if (std::strcmp(name, "disabled") == 0)
-                continue;
-            short sub = 0;
-            if (path_getpath(path, name, &sub) == 0)
-                startup_doload_with(sub, fn);
-            continue;
-        }
-        fn(type, name, path);
-    }
-    path_closefolder(f);
+    t_walked walked;
+    doload_walk(path, fn, walked);
 }
 
 void startup_load_from_packages(const char *foldername)

@@ -263,6 +263,24 @@ void filename_msg(t_jpatcher *x, symbol *, long argc, atom *argv)
         jpatcher_filename(x, atom_getsym(argv), (short)atom_getlong(argv + 1));
 }
 
+/* The objects of a patcher being saved hear "savebang" first, so they can set their state before it is
+   written: the objects of the patcher and of the subpatchers saved with it (not those of abstractions,
+   which have files of their own). */
+long savebang_object(void *, void *item)
+{
+    object *o = (object *)item;
+    if (o && zgetfn(o, sym("savebang")))
+        object_method(o, sym("savebang"));
+    return 0;
+}
+
+long savebang_patcher(t_jpatcher *p, void *)
+{
+    long stopped = 0;
+    jpatcher_iterate(p, savebang_object, nullptr, 2, &stopped);
+    return 0;
+}
+
 } // namespace
 
 extern "C" {
@@ -424,6 +442,8 @@ t_plixerr jpatcher_saveto(t_jpatcher *x, object *view, const char *filename, sho
         x = file_patcher(x);
     else
         x->p_savingview = view;
+    long walked = 0;
+    jpatcher_traverse_flags(x, savebang_patcher, nullptr, &walked, 1);
 
     if (x->p_saver) {
         long done = 0;

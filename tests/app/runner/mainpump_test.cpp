@@ -4,6 +4,7 @@
 // object's nested loops and its following of "eventinterval".
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -221,6 +222,21 @@ TEST_F(PumpTest, ALongerEventIntervalLengthensTheWait)
     mainpump_triggerscheddequeue(f.pump);
     ASSERT_EQ(f.timers.size(), 1u);
     EXPECT_EQ(f.timers[0], 7);
+}
+
+// "seteventinterval" takes any long, so the wait can lie beyond what a long holds: the timer gets the
+// largest wait, never a wrapped (negative, at once) one.
+TEST_F(PumpTest, AWaitBeyondTheLongRangeArmsTheLongestTimer)
+{
+    mainpump_seteventinterval(f.pump, 1e30);
+    mainpump_triggerscheddequeue(f.pump);
+    mainpump_invoke(f.pump);
+    f.timers.clear();
+    f.posts = 0;
+    mainpump_triggerscheddequeue(f.pump);
+    EXPECT_EQ(f.posts, 0);
+    ASSERT_EQ(f.timers.size(), 1u);
+    EXPECT_EQ(f.timers[0], LONG_MAX);
 }
 
 /* ---- The application kernel object ---- */

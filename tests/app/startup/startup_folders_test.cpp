@@ -93,6 +93,19 @@ TEST_F(StartupFolders, TheApplicationsFolderIsWalkedDepthFirstWithoutDisabledFol
         EXPECT_NE(e.type, PLIX_FOURCC('f', 'o', 'l', 'd')) << e.name << ": folders are walked, not loaded";
 }
 
+// A link to a folder above it (made by mistake, or by an installer) must not walk forever: each real
+// folder is walked once.
+TEST_F(StartupFolders, AFolderLinkBackToItsParentIsWalkedOnce)
+{
+    file("init/a.plixpat");
+    file("init/sub/b.plixpat");
+    std::filesystem::create_directory_symlink(root_ + "/init", root_ + "/init/sub/back");
+    startup_doload_with(folder("init"), record);
+    std::vector<std::string> got = names();
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<std::string>{"a.plixpat", "b.plixpat"}));
+}
+
 TEST_F(StartupFolders, PackageFoldersAreOneLevelDeepAndSkippedInSafeMode)
 {
     file("pkg/init/p.plixpat");

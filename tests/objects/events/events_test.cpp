@@ -3,6 +3,10 @@
 // freebang reach print objects, also through the load-bang queue; opened and the files offered to it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include <filesystem>
+
 #include "objects/console/rows_helper.h"
 #include "objects/objects_helper.h"
 #include "postcapture.h"
@@ -191,6 +195,24 @@ TEST(EventObjects, LoadCloseAndFreeBangsReachTheirPrintsInOrder)
     strings freed = rows_take();
     std::sort(freed.begin(), freed.end());
     EXPECT_EQ(freed, (strings{"fb: bang", "innerfb: bang"}));
+}
+
+TEST(EventObjects, SavingAPatcherBangsTheSavebangsOfItAndItsSubpatchersBeforeTheFileIsWritten)
+{
+    rows_take();
+    t_jpatcher *p = load_document("savebang.plixpat");
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(rows_take().empty()) << "loading bangs no savebang";
+    char tmpl[] = "/tmp/plix-savebang-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    short path = 0;
+    ASSERT_EQ(path_frompathname(tmpl, &path, nullptr), 0);
+    ASSERT_EQ(jpatcher_saveto(p, nullptr, "saved.plixpat", path, 0), 0);
+    strings heard = rows_take();
+    std::sort(heard.begin(), heard.end());
+    EXPECT_EQ(heard, (strings{"innersb: bang", "sb: bang"}));
+    object_free(p);
+    std::filesystem::remove_all(tmpl);
 }
 
 /* The print objects named "lb" and "innerlb" that posted, in order. */

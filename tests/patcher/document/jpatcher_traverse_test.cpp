@@ -32,19 +32,19 @@
 namespace {
 
 /* One box of a tree: its tag, and what it holds: nothing, a logging object, or patchers. */
-struct spec {
+struct boxplan {
     const char *tag;
     enum { NONE, OBJ, HOLDER } kind;
     std::vector<t_jpatcher *> subs;
 };
 
 /* Fills p so that its box list reads as given (boxes enter at the front, so they are made last first). */
-void fill(t_jpatcher *p, const std::vector<spec> &boxes)
+void fill(t_jpatcher *p, const std::vector<boxplan> &boxes)
 {
     for (size_t i = boxes.size(); i-- > 0;) {
-        const spec &s = boxes[i];
-        object *o = s.kind == spec::OBJ ? walkobj_new(s.tag)
-                    : s.kind == spec::HOLDER ? walkholder_new(s.tag, s.subs)
+        const boxplan &s = boxes[i];
+        object *o = s.kind == boxplan::OBJ ? walkobj_new(s.tag)
+                    : s.kind == boxplan::HOLDER ? walkholder_new(s.tag, s.subs)
                                              : nullptr;
         walkbox_new(p, s.tag, o);
     }
@@ -97,9 +97,9 @@ protected:
         top = named("top");
         q = named("q");
         r = named("r");
-        fill(r, {{"d", spec::OBJ, {}}});
-        fill(q, {{"c", spec::OBJ, {}}, {"t", spec::HOLDER, {r}}});
-        fill(top, {{"a", spec::OBJ, {}}, {"s", spec::HOLDER, {q}}, {"e", spec::OBJ, {}}, {"n", spec::NONE, {}}});
+        fill(r, {{"d", boxplan::OBJ, {}}});
+        fill(q, {{"c", boxplan::OBJ, {}}, {"t", boxplan::HOLDER, {r}}});
+        fill(top, {{"a", boxplan::OBJ, {}}, {"s", boxplan::HOLDER, {q}}, {"e", boxplan::OBJ, {}}, {"n", boxplan::NONE, {}}});
     }
     void TearDown() override { object_free(top); }
 };
@@ -165,8 +165,8 @@ protected:
         r = named("r");
         ab = named("ab");
         ab->p_path = 1;   // any folder id: only its being set matters here
-        fill(q, {{"t", spec::HOLDER, {r}}});
-        fill(top, {{"a", spec::OBJ, {}}, {"s", spec::HOLDER, {q, ab}}});
+        fill(q, {{"t", boxplan::HOLDER, {r}}});
+        fill(top, {{"a", boxplan::OBJ, {}}, {"s", boxplan::HOLDER, {q, ab}}});
     }
     void TearDown() override { object_free(top); }
 };
@@ -208,7 +208,7 @@ TEST_F(TraverseTest, UniqueWalkSharesItsTable)
     t_jpatcher *ab2 = named("ab");
     ab2->p_path = ab->p_path;
     ab->p_filename = ab2->p_filename = gensym("ab.plixpat");
-    fill(r, {{"u", spec::HOLDER, {ab2}}});
+    fill(r, {{"u", boxplan::HOLDER, {ab2}}});
     t_hashtab *table = hashtab_new(0);
     visit v;
     long result = -1;
@@ -257,7 +257,7 @@ TEST(WalkCycles, AnAncestorAnsweredAsSubpatcherIsNotEnteredAgain)
 {
     t_jpatcher *top = named("top");
     t_jpatcher *q = named("q");
-    fill(top, {{"s", spec::HOLDER, {q}}});
+    fill(top, {{"s", boxplan::HOLDER, {q}}});
     object *back = walkholder_new("back", {});
     walkbox_new(q, "back", back);
     walkholder_borrow(back, top);   // answers its own ancestor
@@ -381,8 +381,8 @@ TEST(Find, AVeryLongPatternIsCutNotOverrun)
 TEST(Dumpboxes, EveryBoxOfThePatcherInListOrderOnly)
 {
     t_jpatcher *top = named("top"), *q = named("q");
-    fill(q, {{"inner", spec::OBJ, {}}});
-    fill(top, {{"a", spec::OBJ, {}}, {"s", spec::HOLDER, {q}}, {"n", spec::NONE, {}}});
+    fill(q, {{"inner", boxplan::OBJ, {}}});
+    fill(top, {{"a", boxplan::OBJ, {}}, {"s", boxplan::HOLDER, {q}}, {"n", boxplan::NONE, {}}});
     g_walklog.clear();
     jpatcher_dumpboxes(top);
     EXPECT_EQ(g_walklog, (strings{"box:a:dump", "box:s:dump", "box:n:dump"}));
