@@ -153,6 +153,17 @@ TEST(CreationClass, VpatcherTakesAPendingPatcherOrMakesOne)
     object_free(p);
 }
 
+TEST(CreationClass, VpatcherCornersFarApartGiveTheTrueSize)
+{
+    // An old file's corners may be any 64-bit numbers; the size is their true difference, not a wrapped one.
+    const t_atom_long big = 9223372036854775807LL;
+    auto *p = (t_jpatcher *)make("vpatcher", {L(-1), L(-big - 1), L(big), L(big)});
+    ASSERT_NE(p, nullptr);
+    EXPECT_GT(p->p_defrect.width, 9.0e18);
+    EXPECT_GT(p->p_defrect.height, 1.8e19);
+    object_free(p);
+}
+
 TEST(CreationClass, OldNamesInAPatcherFile)
 {
     t_jpatcher *p = fixture_patcher("creation.plixpat");
