@@ -129,9 +129,9 @@ TEST(CreationClass, OpenedIsMadeWhenItsClassExists)
 {
     PostCapture cap;
     object *o = make("opened");
-    EXPECT_EQ(o != nullptr, opened_new != nullptr);
-    if (o)
-        object_free(o);
+    ASSERT_NE(o, nullptr);   // its constructor is always linked in
+    EXPECT_STREQ(object_classname(o)->s_name, "opened");
+    object_free(o);
 }
 
 TEST(CreationClass, VpatcherTakesAPendingPatcherOrMakesOne)
