@@ -50,8 +50,9 @@ void *qnew_vpatcher(t_atom_long left, t_atom_long top, t_atom_long right, t_atom
     atom av[4];
     atom_setlong(av, left);
     atom_setlong(av + 1, top);
-    atom_setlong(av + 2, right - left);
-    atom_setlong(av + 3, bottom - top);
+    // The size as a double: the difference of two far-apart corners does not fit a 64-bit integer.
+    atom_setfloat(av + 2, (double)right - (double)left);
+    atom_setfloat(av + 3, (double)bottom - (double)top);
     return object_new_typed(csym_nobox, gensym("jpatcher"), 4, av);
 }
 

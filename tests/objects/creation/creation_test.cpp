@@ -129,10 +129,9 @@ TEST(CreationClass, OpenedIsMadeWhenItsClassExists)
 {
     PostCapture cap;
     object *o = make("opened");
-    ASSERT_NE(o, nullptr) << "the event objects make it";
+    ASSERT_NE(o, nullptr);   // its constructor is always linked in
     EXPECT_STREQ(object_classname(o)->s_name, "opened");
-    if (o)
-        object_free(o);
+    object_free(o);
 }
 
 TEST(CreationClass, VpatcherTakesAPendingPatcherOrMakesOne)
@@ -151,6 +150,17 @@ TEST(CreationClass, VpatcherTakesAPendingPatcherOrMakesOne)
     EXPECT_EQ(p->p_defrect.y, 20);
     EXPECT_EQ(p->p_defrect.width, 100);
     EXPECT_EQ(p->p_defrect.height, 200);
+    object_free(p);
+}
+
+TEST(CreationClass, VpatcherCornersFarApartGiveTheTrueSize)
+{
+    // An old file's corners may be any 64-bit numbers; the size is their true difference, not a wrapped one.
+    const t_atom_long big = 9223372036854775807LL;
+    auto *p = (t_jpatcher *)make("vpatcher", {L(-1), L(-big - 1), L(big), L(big)});
+    ASSERT_NE(p, nullptr);
+    EXPECT_GT(p->p_defrect.width, 9.0e18);
+    EXPECT_GT(p->p_defrect.height, 1.8e19);
     object_free(p);
 }
 
