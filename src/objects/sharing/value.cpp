@@ -329,7 +329,9 @@ void pvar_free(t_pvar *x)
 
 void pvar_forward(t_pvar *x, symbol *s, long ac, atom *av)
 {
-    if (object *o = pvar_lookup(x))
+    // A pvar whose own box bears the name it follows would send to itself without end.
+    object *o = pvar_lookup(x);
+    if (o && o != (object *)x)
         typedmess(o, s, (short)ac, av);
 }
 

@@ -247,6 +247,15 @@ TEST(Pvar, FollowsRenamesAndLateNames)
     EXPECT_EQ(reclog_joined(), "p1:int 8|p0:bang");
 }
 
+TEST(Pvar, APvarNamingItsOwnBoxForwardsNothingToItself)
+{
+    PvarRig r("pvar self 2");
+    jbox_setname(r.P.boxes[4], gensym("self"));   // the pvar's own box takes the name it follows
+    run_main_queue();
+    rt_send(r.pvar(), "int 3");                    // would call itself without end
+    EXPECT_EQ(reclog_joined(), "");
+}
+
 TEST(Pvar, TheDebugFlagTracesConnections)
 {
     PvarRig r("pvar knob 2");
