@@ -11,7 +11,6 @@
 #include "kernel/objects/object.h"
 #include "kernel/ports/inlet.h"
 #include "kernel/ports/outlet.h"
-#include "kernel/ports/proxy.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/patcher.h"
@@ -19,57 +18,9 @@
 
 namespace {
 
-/* A minimal "+": two inlets (the right one a proxy), one outlet; used only while no built-in one exists. */
-struct plus {
-    object ob;
-    void *obex;
-    void *proxy;
-    long inletnum;
-    t_atom_long right;
-    t_outlet *out;
-};
-
-plixclass *s_plus;
-
-void *plus_new(symbol *, long argc, atom *argv)
-{
-    auto *x = static_cast<plus *>(object_alloc(s_plus));
-    if (!x)
-        return nullptr;
-    x->right = argc > 0 ? atom_getlong(argv) : 0;
-    x->proxy = proxy_new(x, 1, &x->inletnum);
-    x->out = outlet_append(reinterpret_cast<object *>(x), nullptr, nullptr);
-    return x;
-}
-
-void plus_free(plus *x)
-{
-    object_free(x->proxy);
-}
-
-void plus_int(plus *x, t_atom_long v)
-{
-    if (proxy_getinlet(reinterpret_cast<object *>(x)) == 1)
-        x->right = v;
-    else
-        outlet_int(x->out, v + x->right);
-}
-
-void plus_class()
-{
-    if (class_findbyname(gensym("box"), gensym("+")))
-        return;
-    s_plus = class_new("+", PLIX_METHOD(plus_new), PLIX_METHOD(plus_free), static_cast<long>(sizeof(plus)), nullptr,
-                       A_GIMME, 0);
-    class_obexoffset_set(s_plus, static_cast<long>(offsetof(plus, obex)));
-    class_addmethod(s_plus, PLIX_METHOD(plus_int), "int", A_LONG, 0);
-    class_register(gensym("box"), s_plus);
-}
-
 void BM_TypedBoxesInAChain(benchmark::State &state)
 {
     const long N = static_cast<long>(state.range(0));
-    plus_class();
     symbol *nobox = gensym("nobox"), *boxns = gensym("box"), *newobj = gensym("newobj");
     symbol *rect = gensym("patching_rect"), *plixclass_key = gensym("plixclass"), *text = gensym("text");
     symbol *poundP = gensym("#P");
@@ -125,7 +76,6 @@ BENCHMARK(BM_TypedBoxesInAChain)->Arg(1000)->Unit(benchmark::kMillisecond);
 void BM_DirectObjectsInAChain(benchmark::State &state)
 {
     const long N = static_cast<long>(state.range(0));
-    plus_class();
     symbol *boxns = gensym("box"), *cls = gensym("+");
     std::vector<object *> objs(static_cast<size_t>(N));
     for (auto _ : state) {

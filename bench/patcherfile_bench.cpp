@@ -18,7 +18,6 @@
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/object.h"
 #include "kernel/ports/outlet.h"
-#include "kernel/ports/proxy.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/patcher.h"
@@ -27,53 +26,6 @@
 namespace {
 
 constexpr long kBoxes = 10000;
-
-/* A minimal "+": two inlets (the right one a proxy), one outlet; used only while no built-in one exists. */
-struct plus {
-    object ob;
-    void *obex;
-    void *proxy;
-    long inletnum;
-    t_atom_long right;
-    t_outlet *out;
-};
-
-plixclass *s_plus;
-
-void *plus_new(symbol *, long argc, atom *argv)
-{
-    auto *x = static_cast<plus *>(object_alloc(s_plus));
-    if (!x)
-        return nullptr;
-    x->right = argc > 0 ? atom_getlong(argv) : 0;
-    x->proxy = proxy_new(x, 1, &x->inletnum);
-    x->out = outlet_append(reinterpret_cast<object *>(x), nullptr, nullptr);
-    return x;
-}
-
-void plus_free(plus *x)
-{
-    object_free(x->proxy);
-}
-
-void plus_int(plus *x, t_atom_long v)
-{
-    if (proxy_getinlet(reinterpret_cast<object *>(x)) == 1)
-        x->right = v;
-    else
-        outlet_int(x->out, v + x->right);
-}
-
-void plus_class()
-{
-    if (class_findbyname(gensym("box"), gensym("+")))
-        return;
-    s_plus = class_new("+", PLIX_METHOD(plus_new), PLIX_METHOD(plus_free), static_cast<long>(sizeof(plus)), nullptr,
-                       A_GIMME, 0);
-    class_obexoffset_set(s_plus, static_cast<long>(offsetof(plus, obex)));
-    class_addmethod(s_plus, PLIX_METHOD(plus_int), "int", A_LONG, 0);
-    class_register(gensym("box"), s_plus);
-}
 
 /* The patcher file text: n object boxes "+ 1" in rows, each outlet joined to the next box's left inlet. */
 std::string patcher_text(long n)
@@ -122,7 +74,6 @@ long count(struct _linklist *list)
 
 void BM_LoadPatcherFromText(benchmark::State &state)
 {
-    plus_class();
     for (auto _ : state) {
         t_jpatcher *p = load(text());
         state.PauseTiming();
@@ -157,7 +108,6 @@ BENCHMARK(BM_ParseTheSameJSONAlone)->Unit(benchmark::kMillisecond);
 
 void BM_SavePatcherToText(benchmark::State &state)
 {
-    plus_class();
     t_jpatcher *p = load(text());
     if (!p || count(p->p_boxes) != kBoxes || count(p->p_lines) != kBoxes) {
         state.SkipWithError("the patcher was not made with every box and cord");
