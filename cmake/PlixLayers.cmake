@@ -62,7 +62,12 @@ if(PLIX_MIMALLOC AND NOT PLIX_SANITIZE AND NOT PLIX_TSAN)
   target_link_libraries(plix_kernel PUBLIC mimalloc)
   target_compile_definitions(plix_kernel PUBLIC PLIX_HAVE_MIMALLOC=1)
 endif()
-plix_layer(plix_data PLIX_DATA_SOURCES plix_kernel ZLIB::ZLIB)
+# Regular expressions, XML and YAML are read through their system libraries.
+pkg_check_modules(PLIX_PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
+pkg_check_modules(PLIX_EXPAT REQUIRED IMPORTED_TARGET expat)
+pkg_check_modules(PLIX_YAML REQUIRED IMPORTED_TARGET yaml-0.1)
+plix_layer(plix_data PLIX_DATA_SOURCES plix_kernel ZLIB::ZLIB PkgConfig::PLIX_PCRE2 PkgConfig::PLIX_EXPAT
+           PkgConfig::PLIX_YAML)
 plix_layer(plix PLIX_SOURCES plix_data)
 # The application's version number comes from the project's.
 set_source_files_properties(${_src}/app/app_startup.cpp ${_src}/app/startup/startup.cpp PROPERTIES COMPILE_DEFINITIONS
