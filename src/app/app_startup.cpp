@@ -10,8 +10,15 @@
 #include "app/appobject/appsettings.h"
 #include "app/prefs/prefs.h"
 #include "app/reveal/reveal.h"
+#include "app/startup/startup.h"
+#include "files/files.h"
 #include "kernel/objects/classic.h"
 #include "kernel/scheduling/pump.h"
+#include "kernel/containers/linklist.h"
+#include "kernel/objects/object.h"
+
+#include <cstdint>
+#include <cstdlib>
 
 extern "C" void app_fill_seams(void)
 {
@@ -23,6 +30,26 @@ extern "C" void app_fill_seams(void)
     // The scheduler's half of the "overdrive" preference; the menu command's half comes with the commands.
     if (!g_preferences_seam.plix_overdrive)
         g_preferences_seam.plix_overdrive = plixapplication_setoverdrive;
+    // Packages: their preferences live in the preferences folder, their start-up folders load as the
+    // application's own do, and safe mode skips them.
+    g_packages_seams.preferences_folder = [](short create, short *path) -> short {
+        return preferences_path("", create, path);
+    };
+    g_packages_seams.safemode = []() -> long { return g_plix_safemode != 0; };
+    g_packages_seams.startup_doload = startup_doload;
+    g_startup_seams.packages_startup = packages_startup;
+    g_startup_seams.packages_subfolders = [](const char *name, short **paths) -> long {
+        t_linklist *l = packages_createsubpathlist(name, 0);
+        long n = l ? (long)linklist_getsize(l) : 0;
+        *paths = n ? static_cast<short *>(std::malloc(sizeof(short) * (size_t)n)) : nullptr;
+        if (!*paths)
+            n = 0;
+        for (long i = 0; i < n; i++)
+            (*paths)[i] = static_cast<short>(reinterpret_cast<intptr_t>(linklist_getindex(l, i)));
+        if (l)
+            object_free(l);
+        return n;
+    };
 }
 
 extern "C" void app_startup(void)

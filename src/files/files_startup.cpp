@@ -38,4 +38,5 @@ extern "C" void files_startup(void)
     obfile_init();
     remoteplixpathsync_initclass();
     g_files_usageseams.fileload = usage_fileload;
+    packages_fill_seams();
 }

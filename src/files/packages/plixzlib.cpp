@@ -1,0 +1,169 @@
+/*
+** The archive class "plixzlib" (nobox) through which packages are read, unpacked and backed up: the entry
+** list, one entry's bytes, extraction below a folder, and archiving a folder. Names are full path names of
+** this system. Invariants: extraction never writes outside the destination (the zip reader refuses entries
+** that would land there, and such an archive is refused whole before anything is written); an archive is
+** written to a temporary file and renamed over the target only when complete.
+*/
+#include "files/packages/packages_private.h"
+
+#include "files/files.h"
+#include "kernel/containers/atomarray.h"
+#include "kernel/containers/stringobj.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/symbol.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+plixclass *s_zipclass = nullptr;
+
+bool native_of(const char *name, juce::File *out)
+{
+    char native[MAX_PATH_CHARS];
+    if (!name || path_nameconform(name, native, PATH_STYLE_NATIVE, PATH_TYPE_PATH) || native[0] != '/')
+        return false;
+    *out = juce::File(juce::String::fromUTF8(native));
+    return true;
+}
+
+std::unique_ptr<juce::ZipFile> open_zip(const char *archive)
+{
+    juce::File f;
+    if (!native_of(archive, &f) || !f.existsAsFile())
+        return nullptr;
+    auto z = std::make_unique<juce::ZipFile>(f);
+    return z;
+}
+
+// An entry stays below any destination: relative, no ".." component, no drive or root.
+bool entry_is_safe(const juce::String &name)
+{
+    if (name.isEmpty() || name.startsWithChar('/') || name.startsWithChar('\\') || name.containsChar(':'))
+        return false;
+    juce::StringArray parts;
+    parts.addTokens(name.replaceCharacter('\\', '/'), "/", "");
+    for (const juce::String &p : parts)
+        if (p == "..")
+            return false;
+    return true;
+}
+
+void *zip_new()
+{
+    return object_alloc(s_zipclass);
+}
+
+void *zip_getfilelist(object *, const char *archive)
+{
+    auto z = open_zip(archive);
+    if (!z || z->getNumEntries() == 0)
+        return nullptr;
+    std::vector<atom> names;
+    for (int i = 0; i < z->getNumEntries(); i++) {
+        const juce::ZipFile::ZipEntry *e = z->getEntry(i);
+        if (!e)
+            continue;
+        atom a;
+        atom_setobj(&a, string_new(e->filename.toRawUTF8()));
+        names.push_back(a);
+    }
+    t_atomarray *aa = atomarray_new((long)names.size(), names.data());
+    if (aa)
+        atomarray_flags(aa, ATOMARRAY_FLAG_FREECHILDREN);
+    return aa;
+}
+
+long zip_getfiledata(object *, const char *archive, const char *entry, char **data, long *size)
+{
+    if (!data || !size)
+        return -1;
+    *data = nullptr;
+    *size = 0;
+    auto z = open_zip(archive);
+    if (!z || !entry)
+        return -1;
+    int index = z->getIndexOfFileName(juce::String::fromUTF8(entry));
+    if (index < 0)
+        return -1;
+    std::unique_ptr<juce::InputStream> in(z->createStreamForEntry(index));
+    if (!in)
+        return -1;
+    juce::MemoryBlock mb;
+    in->readIntoMemoryBlock(mb);
+    char *block = (char *)sysmem_newptr((t_ptr_size)mb.getSize() + 1);
+    if (!block)
+        return -1;
+    std::memcpy(block, mb.getData(), mb.getSize());
+    block[mb.getSize()] = 0;
+    *data = block;
+    *size = (long)mb.getSize();
+    return 0;
+}
+
+long zip_unzip(object *, const char *archive, const char *destination)
+{
+    juce::File dest;
+    auto z = open_zip(archive);
+    if (!z || !native_of(destination, &dest) || !dest.isDirectory())
+        return -1;
+    for (int i = 0; i < z->getNumEntries(); i++)
+        if (!entry_is_safe(z->getEntry(i)->filename))
+            return -1;   // refused whole: nothing is written for a hostile archive
+    juce::Result r = z->uncompressTo(dest, true);
+    return r.wasOk() ? 0 : -1;
+}
+
+long zip_zipext(object *, const char *source, const char *destination, const char *suffix)
+{
+    juce::File src, dst;
+    if (!native_of(source, &src) || !src.isDirectory() || !native_of(destination, &dst))
+        return -1;
+    juce::File target(dst.getFullPathName() + juce::String::fromUTF8(suffix ? suffix : ""));
+    juce::File temp = target.getSiblingFile("." + target.getFileName() + ".part");
+    juce::ZipFile::Builder b;
+    juce::Array<juce::File> files;
+    src.findChildFiles(files, juce::File::findFiles, true);
+    for (const juce::File &f : files)
+        b.addFile(f, 9, src.getFileName() + "/" + f.getRelativePathFrom(src).replaceCharacter('\\', '/'));
+    bool ok;
+    {
+        juce::FileOutputStream out(temp);
+        ok = out.openedOk() && out.setPosition(0) && out.truncate().wasOk() && b.writeToStream(out, nullptr);
+        if (ok) {
+            out.flush();
+            ok = !out.getStatus().failed();
+        }
+    }
+    if (!ok || !temp.moveFileTo(target)) {
+        temp.deleteFile();
+        return -1;
+    }
+    return 0;
+}
+
+} // namespace
+
+void plixzlib_initclass(void)
+{
+    if (s_zipclass)
+        return;
+    plixclass *c = class_new("plixzlib", PLIX_METHOD(zip_new), nullptr, (long)sizeof(object), nullptr, 0);
+    if (!c)
+        return;
+    class_addmethod(c, PLIX_METHOD(zip_getfilelist), "getfilelist", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(zip_getfiledata), "getfiledata", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(zip_unzip), "unzip", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(zip_zipext), "zipext", A_CANT, 0);
+    class_register(gensym("nobox"), c);
+    s_zipclass = c;
+}
