@@ -651,8 +651,8 @@ void packages_initpaths(void)
         s_roots[PACKAGES_ROOT_APP] = app;
         // The user package root is scanned when it exists; the installer makes it.
         s_roots[PACKAGES_ROOT_USER] = user_root_lookup(false);
+        packagewatcher_ensure();
     }
-    packagewatcher_ensure();
 }
 
 void packages_path_build(void)

@@ -91,8 +91,8 @@ void packages_startup(void);
 short packages_userroot(void);                  /* the user package root (made when needed), or 0 */
 
 /* The roots as this process sees them: the built-in root, the application root and the user package root
-   (0 for none), replacing those set up from the standard folders; for tests and embedding hosts. Call
-   before the first build. */
+   (0 for none), replacing those set up from the standard folders; for tests. Call before the first build.
+   Roots given so are not watched. */
 void packages_setroots(short builtin, short app, short user);
 
 /* The layer's start-up: fills the file layer's package seams. */
