@@ -45,6 +45,12 @@ bool is_class(const atom *a, symbol *name)
     return a->a_type == A_OBJ && a->a_w.w_obj && object_classname(a->a_w.w_obj) == name;
 }
 
+/* The same for an entry's value; a raw memory block is no object and never asked its class. */
+bool entry_is_class(const t_dictionary_entry *e, symbol *name)
+{
+    return !(e->flags & DICTIONARY_FLAG_MEMORY) && is_class(&e->value, name);
+}
+
 /* The entry of a key, or null. */
 t_dictionary_entry *find(t_dictionary *d, symbol *key)
 {
@@ -84,13 +90,15 @@ void convert_atom(t_dictionary_entry *e, atom *a, bool owned)
 
 void convert_entry(t_dictionary_entry *e)
 {
+    if (e->flags & DICTIONARY_FLAG_MEMORY)
+        return;   // a raw block is no object: it is never asked its class
     bool owned = !(e->flags & (DICTIONARY_FLAG_REF | DICTIONARY_FLAG_REF2 | DICTIONARY_FLAG_MEMORY));
     if (is_class(&e->value, csym_atomarray)) {
         auto *aa = (t_atomarray *)e->value.a_w.w_obj;
         bool owns = aa->flags & ATOMARRAY_FLAG_FREECHILDREN;
         for (t_atom_long i = 0; i < aa->ac; i++)
             convert_atom(e, aa->av + i, owns);
-    } else if (!(e->flags & DICTIONARY_FLAG_MEMORY)) {
+    } else {
         convert_atom(e, &e->value, owned);
     }
 }
@@ -594,7 +602,7 @@ t_plixerr dictionary_getstring(t_dictionary *d, symbol *key, const char **value)
         break;
     }
     case A_OBJ:
-        if (is_class(&a, csym_string)) {
+        if (entry_is_class(e, csym_string)) {
             const char *t = string_getptr((t_string *)a.a_w.w_obj);
             *value = t ? t : "";
         } else {
@@ -648,7 +656,7 @@ void dictionary_entry_getvalues_ext(t_dictionary_entry *e, long stringstosymbols
         return;
     if (stringstosymbols)
         convert_entry(e);
-    if (is_class(&e->value, csym_atomarray)) {
+    if (entry_is_class(e, csym_atomarray)) {
         auto *aa = (t_atomarray *)e->value.a_w.w_obj;
         *argc = (long)aa->ac;
         *argv = aa->av;
@@ -831,19 +839,19 @@ long dictionary_hasentry(t_dictionary *d, symbol *key) { return find(d, key) ? 1
 long dictionary_entryisstring(t_dictionary *d, symbol *key)
 {
     t_dictionary_entry *e = find(d, key);
-    return e && is_class(&e->value, csym_string) ? 1 : 0;
+    return e && entry_is_class(e, csym_string) ? 1 : 0;
 }
 
 long dictionary_entryisatomarray(t_dictionary *d, symbol *key)
 {
     t_dictionary_entry *e = find(d, key);
-    return e && is_class(&e->value, csym_atomarray) ? 1 : 0;
+    return e && entry_is_class(e, csym_atomarray) ? 1 : 0;
 }
 
 long dictionary_entryisdictionary(t_dictionary *d, symbol *key)
 {
     t_dictionary_entry *e = find(d, key);
-    return e && is_class(&e->value, csym_dictionary) ? 1 : 0;
+    return e && entry_is_class(e, csym_dictionary) ? 1 : 0;
 }
 
 /* ---- Keys, order and iteration ---- */

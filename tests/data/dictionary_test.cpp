@@ -1,6 +1,8 @@
 // Dictionaries: order, ownership by flags, conversion of text values, key paths, copying.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "data/dictionary.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/containers/atomarray.h"
@@ -92,6 +94,25 @@ TEST(Dictionary, TextBecomesASymbolOnConvertingReads)
     EXPECT_EQ(a.a_w.w_sym, S("hello"));
     EXPECT_EQ(dictionary_entryisstring(d, S("t")), 0);
     object_free(d);
+}
+
+TEST(Dictionary, RawMemoryEntriesAreNeverReadAsObjects)
+{
+    // A raw block whose first word is no class pointer: a read that asked it for its class would crash.
+    t_dictionary *d = dictionary_new();
+    char *block = sysmem_newptr(64);
+    std::memset(block, 0x41, 64);
+    atom a;
+    atom_setobj(&a, block);
+    ASSERT_EQ(dictionary_appendatom_flags(d, gensym("raw"), &a, 4), 0);
+    atom back;
+    ASSERT_EQ(dictionary_getatom(d, gensym("raw"), &back), 0);
+    EXPECT_EQ(atom_getobj(&back), static_cast<void *>(block));
+    long ac = 0;
+    atom *av = nullptr;
+    ASSERT_EQ(dictionary_getatoms(d, gensym("raw"), &ac, &av), 0);
+    EXPECT_EQ(ac, 1);
+    object_free(d);   // frees the block with sysmem_freeptr
 }
 
 TEST(Dictionary, TextPointersStayValidWhileTheEntryIsUnchanged)

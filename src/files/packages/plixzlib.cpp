@@ -103,7 +103,8 @@ long zip_getfiledata(object *, const char *archive, const char *entry, char **da
     char *block = (char *)sysmem_newptr((t_ptr_size)mb.getSize() + 1);
     if (!block)
         return -1;
-    std::memcpy(block, mb.getData(), mb.getSize());
+    if (mb.getSize())
+        std::memcpy(block, mb.getData(), mb.getSize());
     block[mb.getSize()] = 0;
     *data = block;
     *size = (long)mb.getSize();
