@@ -2,7 +2,8 @@
 ** The archive class "plixzlib" (nobox) through which packages are read, unpacked and backed up: the entry
 ** list, one entry's bytes, extraction below a folder, and archiving a folder. Names are full path names of
 ** this system. Invariants: extraction never writes outside the destination (the zip reader refuses entries
-** that would land there, and such an archive is refused whole before anything is written); an archive is
+** that would land there, and such an archive is refused whole before anything is written); an entry read
+** into memory is bounded whatever size the archive declares; an archive is
 ** written to a temporary file and renamed over the target only when complete.
 */
 #include "files/packages/packages_private.h"
@@ -26,6 +27,8 @@
 namespace {
 
 plixclass *s_zipclass = nullptr;
+// The largest entry read into memory (an entry is a small description, never the package's content).
+const size_t k_maxentry = 16u << 20;
 
 bool native_of(const char *name, juce::File *out)
 {
@@ -95,11 +98,20 @@ long zip_getfiledata(object *, const char *archive, const char *entry, char **da
     int index = z->getIndexOfFileName(juce::String::fromUTF8(entry));
     if (index < 0)
         return -1;
+    // The sizes an archive declares are not trusted: one entry is read in pieces, up to a bound.
     std::unique_ptr<juce::InputStream> in(z->createStreamForEntry(index));
     if (!in)
         return -1;
     juce::MemoryBlock mb;
-    in->readIntoMemoryBlock(mb);
+    char piece[65536];
+    for (;;) {
+        int got = in->read(piece, (int)sizeof piece);
+        if (got <= 0)
+            break;
+        if (mb.getSize() + (size_t)got > k_maxentry)
+            return -1;
+        mb.append(piece, (size_t)got);
+    }
     char *block = (char *)sysmem_newptr((t_ptr_size)mb.getSize() + 1);
     if (!block)
         return -1;
