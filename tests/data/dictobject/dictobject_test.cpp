@@ -118,10 +118,10 @@ TEST(DictObject, SetWithNoValueStoresTheEmptySymbol)
 
 TEST(DictObject, TwoObjectsWithOneNameShareTheDictionaryAndBothHearTheChange)
 {
+    FakePatcher pa, pb, po; // outlive the boxes, whose patcher they stand for
     DictBox a("sharedname"), b("sharedname @embed 1"), other("othername @embed 1");
     ASSERT_TRUE(a.x && b.x && other.x);
     EXPECT_EQ(a.x->d_dictionary, b.x->d_dictionary);
-    FakePatcher pa, pb, po;
     object_obex_store(a.x, csym_pound_P, pa.o);
     object_obex_store(b.x, csym_pound_P, pb.o);
     object_obex_store(other.x, csym_pound_P, po.o);
