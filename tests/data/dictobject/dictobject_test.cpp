@@ -116,6 +116,18 @@ TEST(DictObject, SetWithNoValueStoresTheEmptySymbol)
     EXPECT_EQ(v, csym_emptyname);
 }
 
+TEST(DictObject, AKeyThatIsNeitherTextNorIntegerIsRefused)
+{
+    DictBox b;
+    for (const char *m : {"set", "get"}) {
+        atom av[2] = {F(1.5), L(3)};
+        PostCapture cap;
+        typedmess(&b.x->d_ob, gensym(m), 2, av);
+        EXPECT_EQ(cap.text(), "error: a key must be a symbol or an integer\n") << m;
+    }
+    EXPECT_EQ(dictionary_getentrycount(b.x->d_dictionary), 0);
+}
+
 TEST(DictObject, TwoObjectsWithOneNameShareTheDictionaryAndBothHearTheChange)
 {
     FakePatcher pa, pb, po; // outlive the boxes, whose patcher they stand for
