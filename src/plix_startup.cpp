@@ -5,6 +5,7 @@
 */
 #include "plix_startup.h"
 #include "app/app_startup.h"
+#include "data/dictobject/dictobject.h"
 #include "files/files.h"
 #include "kernel/startup.h"
 #include "objects/objects.h"
@@ -30,6 +31,7 @@ extern "C" void plix_startup(void)
     std::call_once(once, [] {
         plix_fill_kernel_seams();
         kernel_early_startup();
+        dictobj_initclass();
         files_startup();
         app_startup();
         patcher_startup();
