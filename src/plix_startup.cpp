@@ -30,6 +30,7 @@ extern "C" void plix_startup(void)
     std::call_once(once, [] {
         plix_fill_kernel_seams();
         kernel_early_startup();
+        data_startup();
         files_startup();
         app_startup();
         patcher_startup();
