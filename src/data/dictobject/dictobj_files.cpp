@@ -121,7 +121,9 @@ void writeagain_deferred(t_dictobj *x, symbol *, long, atom *)
     dictobj_doexport(x, x->d_filepath, 0);
 }
 
-/* The recorded file again by its absolute path, keeping the watcher; with none recorded, the open dialog. */
+/* The recorded file again by its absolute path, keeping the watcher; with none recorded, the open dialog.
+   The path names the very file, so no suffix is added to it (a file read with "readany" or written under a
+   name without a suffix must still be found). */
 void readagain_deferred(t_dictobj *x, symbol *, long, atom *)
 {
     if (!x->d_filepath) {
@@ -131,7 +133,7 @@ void readagain_deferred(t_dictobj *x, symbol *, long, atom *)
     atom av[2];
     atom_setsym(&av[0], x->d_filepath);
     atom_setlong(&av[1], 1);
-    dictobj_doimport(x, nullptr, 2, av);
+    dictobj_doimport(x, gensym("readany"), 2, av);
 }
 
 short count_of(long argc)

@@ -266,6 +266,18 @@ TEST_F(DictFiles, ChangedFileIsReadAgainAfterReadAndAfterWrite)
     EXPECT_EQ(value_of(x, "v"), 3);
     object_free(x);
 
+    // a file without a known suffix is found again as it was named
+    write_text(tmp.file("plain"), "{ \"v\" : 4 }");
+    t_dictobj *z = make_dict("dictfiles_watch_plain");
+    send_sym((object *)z, "readany", tmp.file("plain"));
+    ASSERT_EQ(value_of(z, "v"), 4);
+    write_text(tmp.file("plain"), "{ \"v\" : 5 }");
+    PostCapture cap;
+    test_watcher_notice(g_test_watchers.back());
+    EXPECT_EQ(cap.text().find("file not found"), std::string::npos);
+    EXPECT_EQ(value_of(z, "v"), 5);
+    object_free(z);
+
     // an object with no file recorded ignores a notice
     t_dictobj *y = make_dict("dictfiles_nofile");
     dictionary_appendlong(y->d_dictionary, gensym("v"), 9);
