@@ -172,6 +172,12 @@ void send_dictionary(t_dictobj *x)
     outlet_anything(x->d_outlet_dict, csym_dictionary, 1, &a);
 }
 
+/* The scheduled read of a file named at creation: deferred calls pass a short count. */
+void import_deferred(void *owner, symbol *s, short ac, atom *av)
+{
+    dictobj_import(static_cast<t_dictobj *>(owner), s, ac, av);
+}
+
 void add_attr(plixclass *c, const char *name, const char *type, method set, long offset)
 {
     object *a = attr_offset_new(name, sym(type), 0, nullptr, set, offset);
@@ -256,7 +262,7 @@ t_dictobj *dictobj_new(symbol *s, long argc, atom *argv)
     if (file && file != csym_emptyname) {
         atom f;
         atom_setsym(&f, file);
-        defer_medium(x, PLIX_METHOD(dictobj_import), sym("read"), 1, &f);
+        defer_medium(x, PLIX_METHOD(import_deferred), sym("read"), 1, &f);
     }
     if (s_instances)
         linklist_append(s_instances, x);
