@@ -61,12 +61,12 @@ void pull_row(t_dictobj_collrow *row, PullState *st)
     dictionary_appendatoms_flags(st->d, key, count, row->atoms, DICTIONARY_FLAG_OWNEDCLONE);
 }
 
-void pullcoll_deferred(t_dictobj *x, symbol *name, long, atom *)
+void pullcoll_deferred(t_dictobj *x, symbol *name, short, atom *)
 {
     dictobj_dopullcoll(x, name);
 }
 
-void pushcoll_deferred(t_dictobj *x, symbol *name, long, atom *)
+void pushcoll_deferred(t_dictobj *x, symbol *name, short, atom *)
 {
     dictobj_dopushcoll(x, name);
 }

@@ -25,7 +25,7 @@ namespace {
 
 enum { OKCLOSE_CLOSE = 3, OKCLOSE_KEEPOPEN = 4 };
 
-void wclose_deferred(t_dictobj *x, symbol *, long, atom *)
+void wclose_deferred(t_dictobj *x, symbol *, short, atom *)
 {
     dictobj_dowclose(x);
 }

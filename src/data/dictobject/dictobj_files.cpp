@@ -104,19 +104,20 @@ const char *atom_text(const atom *a)
     return nullptr;
 }
 
-void doimport_deferred(t_dictobj *x, symbol *s, long argc, atom *argv)
+/* Deferred calls pass their count as a short: every function they run takes it so. */
+void doimport_deferred(t_dictobj *x, symbol *s, short argc, atom *argv)
 {
     dictobj_doimport(x, s, argc, argv);
 }
 
-void doexport_deferred(t_dictobj *x, symbol *s, long argc, atom *argv)
+void doexport_deferred(t_dictobj *x, symbol *s, short argc, atom *argv)
 {
     /* the wrapper's "export_yaml" writes YAML whatever the name; everything else lets the suffix decide */
     symbol *name = argc > 0 && argv[0].a_type == A_SYM ? argv[0].a_w.w_sym : nullptr;
     dictobj_doexport(x, name, s == gensym("export_yaml") ? DICTOBJ_TYPE_YAML : 0);
 }
 
-void writeagain_deferred(t_dictobj *x, symbol *, long, atom *)
+void writeagain_deferred(t_dictobj *x, symbol *, short, atom *)
 {
     dictobj_doexport(x, x->d_filepath, 0);
 }
@@ -124,7 +125,7 @@ void writeagain_deferred(t_dictobj *x, symbol *, long, atom *)
 /* The recorded file again by its absolute path, keeping the watcher; with none recorded, the open dialog.
    The path names the very file, so no suffix is added to it (a file read with "readany" or written under a
    name without a suffix must still be found). */
-void readagain_deferred(t_dictobj *x, symbol *, long, atom *)
+void readagain_deferred(t_dictobj *x, symbol *, short, atom *)
 {
     if (!x->d_filepath) {
         dictobj_doimport(x, nullptr, 0, nullptr);

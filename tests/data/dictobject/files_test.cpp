@@ -126,6 +126,19 @@ TEST_F(DictFiles, ReadFindsJsonByNameAndYamlBySuffix)
     EXPECT_TRUE(g_test_watchers.empty());
 }
 
+TEST_F(DictFiles, FileNamedAtCreationIsRead)
+{
+    write_text(tmp.file("made.yaml"), "m: 8\n");
+    atom av[2];
+    atom_setsym(&av[0], gensym("dictfiles_made"));
+    atom_setsym(&av[1], gensym(tmp.file("made.yaml").c_str()));
+    auto *x = (t_dictobj *)object_new_typed(gensym("box"), gensym("dict"), 2, av);
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(value_of(x, "m"), 8);
+    EXPECT_STREQ(x->d_filename->s_name, "made.yaml");
+    object_free(x);
+}
+
 TEST_F(DictFiles, FailedReadsChangeNothing)
 {
     write_text(tmp.file("good.json"), "{ \"keep\" : 1 }");
