@@ -6,9 +6,9 @@
 */
 #include "data/dictobject/dictobj_files.h"
 #include "files/path.h"
+#include "files/plugins/plugins.h"
 #include "files/search/search.h"
 #include "files/watch/filewatcher.h"
-#include "files/plugins/plugins.h"
 #include "kernel/seams.h"
 #include "plix_startup.h"
 

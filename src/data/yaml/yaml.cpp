@@ -23,7 +23,6 @@
 
 #include <cassert>
 #include <cctype>
-#include <cerrno>
 #include <charconv>
 #include <cinttypes>
 #include <cmath>
@@ -192,7 +191,6 @@ struct Frame {
     t_dictionary *d = nullptr;   /* a mapping's dictionary */
     std::vector<atom> items;     /* a sequence's values */
     symbol *key = nullptr;       /* the mapping's pending key */
-    size_t line = 0;             /* where it started, for messages */
 };
 
 struct Builder {
@@ -299,7 +297,6 @@ struct Builder {
             return fail("the document is not a mapping", e.start_mark);
         Frame f;
         f.mapping = mapping;
-        f.line = e.start_mark.line;
         if (mapping) {
             f.d = dictionary_new();
             if (!f.d)
