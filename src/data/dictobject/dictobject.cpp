@@ -84,6 +84,15 @@ atom key_atom(const atom *a)
     return k;
 }
 
+/* A key is text or an integer; anything else would be stored under the empty key, so it is refused. */
+bool key_ok(t_dictobj *x, const atom *a)
+{
+    if (a->a_type == A_SYM || a->a_type == A_LONG || atomisstring(a))
+        return true;
+    object_error(&x->d_ob, "a key must be a symbol or an integer");
+    return false;
+}
+
 struct modify_ctx {
     symbol *name;
 };
@@ -264,6 +273,7 @@ t_dictobj *dictobj_new(symbol *s, long argc, atom *argv)
         atom_setsym(&f, file);
         defer_medium(x, PLIX_METHOD(import_deferred), sym("read"), 1, &f);
     }
+    assert(dictobj_namefromptr(x->d_dictionary) == x->d_name);
     if (s_instances)
         linklist_append(s_instances, x);
     return x;
@@ -344,7 +354,7 @@ void dictobj_dict(t_dictobj *x, symbol *name)
 
 void dictobj_get(t_dictobj *x, symbol *, long argc, atom *argv)
 {
-    if (argc < 1 || !argv || !x->d_dictionary)
+    if (argc < 1 || !argv || !x->d_dictionary || !key_ok(x, argv))
         return;
     symbol *key = sym(typed_key(argv).c_str());
     long ac = 0;
@@ -368,7 +378,7 @@ void dictobj_get(t_dictobj *x, symbol *, long argc, atom *argv)
 
 void dictobj_set(t_dictobj *x, symbol *s, long argc, atom *argv)
 {
-    if (argc < 1 || !argv || !x->d_dictionary)
+    if (argc < 1 || !argv || !x->d_dictionary || !key_ok(x, argv))
         return;
     const long create = s == sym("replace") ? 1 : 0;
     atom k = key_atom(argv);

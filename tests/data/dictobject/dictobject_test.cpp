@@ -116,12 +116,24 @@ TEST(DictObject, SetWithNoValueStoresTheEmptySymbol)
     EXPECT_EQ(v, csym_emptyname);
 }
 
+TEST(DictObject, AKeyThatIsNeitherTextNorIntegerIsRefused)
+{
+    DictBox b;
+    for (const char *m : {"set", "get"}) {
+        atom av[2] = {F(1.5), L(3)};
+        PostCapture cap;
+        typedmess(&b.x->d_ob, gensym(m), 2, av);
+        EXPECT_EQ(cap.text(), "error: a key must be a symbol or an integer\n") << m;
+    }
+    EXPECT_EQ(dictionary_getentrycount(b.x->d_dictionary), 0);
+}
+
 TEST(DictObject, TwoObjectsWithOneNameShareTheDictionaryAndBothHearTheChange)
 {
+    FakePatcher pa, pb, po; // outlive the boxes, whose patcher they stand for
     DictBox a("sharedname"), b("sharedname @embed 1"), other("othername @embed 1");
     ASSERT_TRUE(a.x && b.x && other.x);
     EXPECT_EQ(a.x->d_dictionary, b.x->d_dictionary);
-    FakePatcher pa, pb, po;
     object_obex_store(a.x, csym_pound_P, pa.o);
     object_obex_store(b.x, csym_pound_P, pb.o);
     object_obex_store(other.x, csym_pound_P, po.o);
