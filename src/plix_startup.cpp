@@ -31,6 +31,7 @@ extern "C" void plix_startup(void)
     std::call_once(once, [] {
         plix_fill_kernel_seams();
         kernel_early_startup();
+        data_startup();
         dictobj_initclass();
         files_startup();
         app_startup();

@@ -16,6 +16,7 @@ void plix_startup(void);
 ** start-up list runs it on its own, src/app/startup). */
 void plix_fill_kernel_seams(void);
 void app_startup(void);  /* the application's start-up (src/app/app_startup.cpp) */
+void data_startup(void); /* the data layer's classes made by name (src/data/data_startup.cpp) */
 
 /* Each upper module's half of the kernel's seams (src/<module>/kernel_seams.cpp). */
 void console_fill_kernel_seams(void);

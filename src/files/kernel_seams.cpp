@@ -1,16 +1,34 @@
 /*
 ** The files layer's half of the kernel's seams: the kernel's file opening, naming and loading go to the
 ** path layer and the loader, through their public calls; class set-ups make the aliases of the name table,
-** and the class loader is the one of creation by name.
+** and the class loader is the one of creation by name. The dict object's file look-up, absolute paths and
+** file watchers are the ones of this layer too.
 */
+#include "data/dictobject/dictobj_files.h"
 #include "files/path.h"
 #include "files/plugins/plugins.h"
+#include "files/search/search.h"
+#include "files/watch/filewatcher.h"
 #include "kernel/seams.h"
 #include "plix_startup.h"
 
 static_assert(PATH_READ_PERM == SEAM_PATH_READ_PERM, "the kernel reads files with the path layer's permission");
 static_assert(MAX_PATH_CHARS == SEAM_MAX_PATH_CHARS, "the kernel's full-name buffers hold the path layer's names");
 static_assert(ARGPAD_COUNT == SEAM_ARGPAD_COUNT, "the kernel's padded argument lists hold what argpad gives");
+
+namespace {
+
+object *dictobj_watcher_new(object *owner, short path, const char *name)
+{
+    return reinterpret_cast<object *>(filewatcher_new(owner, path, name));
+}
+
+long dictobj_watcher_start(object *w)
+{
+    return filewatcher_start(reinterpret_cast<t_filewatcher *>(w));
+}
+
+} // namespace
 
 extern "C" void files_fill_kernel_seams(void)
 {
@@ -24,6 +42,11 @@ extern "C" void files_fill_kernel_seams(void)
     s.namehasseparators = path_namehasseparators;
     s.argpad = argpad;
     s.fileload_unique = fileload_unique;
+    // the dict object finds, names and follows its files through the search path and file watchers
+    g_dictobj_seams.locatefile_extended = locatefile_extended;
+    g_dictobj_seams.toabsolutesystempath = path_toabsolutesystempath;
+    g_dictobj_seams.filewatcher_new = dictobj_watcher_new;
+    g_dictobj_seams.filewatcher_start = dictobj_watcher_start;
     nametab_fill_kernelseams();
     plugins_fill_kernel_seams();
 }

@@ -114,6 +114,7 @@ long step_kernel()
 
 long step_json()
 {
+    data_startup(); // the "yaml" object beside the JSON reader and writer
     return jsonreader_initclass() == 0 && jsonwriter_initclass() == 0 ? 0 : -1;
 }
 
