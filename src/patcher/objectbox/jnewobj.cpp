@@ -511,12 +511,8 @@ t_jbox *jnewobj_make(t_jbox *b, t_jpatcher *p, t_dictionary *d)
         } else {
             object *factory = jpatcher_getclassfactory(p);
             g_plix_newest = nullptr;
-            // The box dictionary is "#D" while the object is made, so it can restore what it saved there.
-            object *savedD = csym_pound_D->s_thing;
-            csym_pound_D->s_thing = (object *)d;
             if (factory)
                 atombuf_eval(b->b_binbuf, 0, nullptr, factory);
-            csym_pound_D->s_thing = savedD;
             o = g_plix_newest;
         }
     } else {
