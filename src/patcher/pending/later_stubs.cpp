@@ -263,14 +263,6 @@ long jpatcher_countfgboxes(t_jbox *, long *) { return 0; }
 long jpatcher_countbgboxes(t_jbox *, long *) { return 0; }
 t_jbox *jpatcher_getnthobject(t_jpatcher *, long) { return nullptr; }
 long jpatcher_rectintersectsboxrect_selector(t_jbox *, void *) { return 0; }
-void jpatcher_setoffset(t_jpatcher *, double, double) {}
-void jpatcher_getoffset(t_jpatcher *, t_pt *) {}
-long jpatcher_getboxfont(t_jpatcher *, long, double *, symbol **) { return 0; }
-long jpatcher_scalebox(t_jbox *, double *) { return 0; }
-long jpatcher_scaleboxfont(t_jbox *, double *) { return 0; }
-t_plixerr atom_copyargv(long, atom *, atom **) { return -1; }
-t_plixerr jpatcher_atomrealloc(long, long *, atom **) { return -1; }
-long jpatcher_allowmod_fun(t_jpatcher *, void *) { return 0; }
 void jpatcher_getplixworkspacedata(t_jpatcher *, struct _dictionary *) {}
 long jpatcher_getplixworkspacedata_fun(t_jpatcher *, void *) { return 0; }
 void jpatcher_restorefromplixworkspace(t_jpatcher *, struct _dictionary *, long) {}
