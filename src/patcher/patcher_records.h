@@ -350,6 +350,8 @@ typedef struct _jpatcher {
     char p_colorsset[9];                /* which of p_stylecolors are set locally */
     uint64_t p_generation;              /* process-wide serial of this patcher, never reused */
     char p_dragflag;                    /* a view reports a drag of boxes under way */
+    uint64_t p_boxchanges;              /* counts changes of box rectangles, the box list and its order */
+    void *p_boxindex;                   /* owned grid of box rectangles for point look-ups, or null */
 } t_jpatcher;
 
 /* Indices of t_jpatcher.p_stylecolors. */

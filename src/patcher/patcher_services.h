@@ -419,7 +419,18 @@ extern jpatcher_notify_seams g_jpatcher_notify_seams;
 t_plixerr jpatcher_apply_selector(void *ignored, t_jpatcher_selectorfn fn, void *record, long *count, atom *argv);
 t_plixerr jpatcher_excludeboxes(t_jpatcher *x, long excludec, atom *excludev, long *count, atom *argv);
 t_plixerr jpatcher_rectintersectsboxrect(t_jpatcher *x, const t_rect *r, symbol *rectname, long *count, atom *argv);
-/* Near-to tests; record is (rectangle name, x, y, threshold). */
+/* The record of jpatcher_rectintersectsboxrect_selector. */
+typedef struct _jpatcher_rectrecord {
+    symbol *rectname;               /* "patching_rect" or "presentation_rect" */
+    t_rect rect;
+} t_jpatcher_rectrecord;
+/* The record of the near-to tests: the box's coordinate lies within threshold of the point's (ends included). */
+typedef struct _jpatcher_neartorecord {
+    symbol *rectname;
+    double x, y;
+    double threshold;
+} t_jpatcher_neartorecord;
+/* Near-to tests; record is a t_jpatcher_neartorecord. */
 long jpatcher_leftedgeisnearto_selector(t_jbox *b, void *record);
 long jpatcher_topedgeisnearto_selector(t_jbox *b, void *record);
 long jpatcher_rightedgeisnearto_selector(t_jbox *b, void *record);

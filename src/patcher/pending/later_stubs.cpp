@@ -184,7 +184,6 @@ void jpatcher_update_boxes_before_vis(t_jpatcher *) {}
 void jpatcher_update_box_before_vis(t_jbox *) {}
 char jpatcher_get_dontshowsubpatcher() { return 0; }
 void jpatcher_set_dontshowsubpatcher(char) {}
-t_plixerr jpatcher_apply_selector(void *, t_jpatcher_selectorfn, void *, long *, atom *) { return -1; }
 t_plixerr jpatcher_excludeboxes(t_jpatcher *, long, atom *, long *, atom *) { return -1; }
 t_plixerr jpatcher_rectintersectsboxrect(t_jpatcher *, const t_rect *, symbol *, long *, atom *) { return -1; }
 long jpatcher_leftedgeisnearto_selector(t_jbox *, void *) { return 0; }
