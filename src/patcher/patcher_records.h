@@ -192,6 +192,8 @@ typedef struct _jpatchline {
     void *l_animation;              /* owned running animation, or null */
     t_atom_long l_lastorder;        /* outlet order last announced; -1 initially */
     t_atom_long l_outletserial;     /* the outlet's message serial when connected */
+    /* Ours, after the published fields: */
+    uint64_t l_tempmark;            /* temporary mark of the cord: 0 or 1, never nested */
 } t_jpatchline;
 
 /* ---- The patcher. The box list is in drawing order: index 0 is the back-most box. ---- */
