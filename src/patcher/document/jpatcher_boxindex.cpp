@@ -9,7 +9,9 @@
 
 #include "patcher/patcher.h"
 
+#include "kernel/attributes/objattr.h"
 #include "kernel/containers/linklist.h"
+#include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 
 #include <algorithm>
@@ -376,5 +378,83 @@ bool jpatcher_boxindex_near(t_jpatcher *x, symbol *rectname, double px, double p
     out.clear();
     for (const found &f : v)
         out.push_back(ix->boxes[f.e]);
+    return true;
+}
+
+bool jpatcher_boxindex_nearestinlet(t_jpatcher *x, object *view, double px, double py, double margin,
+                                    t_jbox **box, long *inletnum)
+{
+    if ((view && object_attr_getlong(view, gensym("presentation")) != 0) || !std::isfinite(px) ||
+        !std::isfinite(py) || !std::isfinite(margin) || margin < 0.)
+        return false;
+    boxindex *ix = current(x, 0);
+    if (!ix)
+        return false;
+    const grid &g = ix->grids[0];
+    const long cx = cell(px, g.ox, g.cs, g.nx), cy = cell(py, g.oy, g.cs, g.ny);
+    std::vector<uint32_t> seen;
+    // The farthest an inlet of a box seen so far can be: the far corner of its rectangle grown by the margin.
+    double reach = INFINITY;
+    next_serial(*ix);
+    auto consider = [&](uint32_t e) {
+        if (!first_sight(*ix, e))
+            return;
+        seen.push_back(e);
+        t_jbox *b = ix->boxes[e];
+        const t_rect r = rect_of(b, 0);
+        if (!placeable(r) || jbox_numinlets(b) <= 0)
+            return;
+        const double l = std::min(r.x, r.x + r.width) - margin, t = std::min(r.y, r.y + r.height) - margin;
+        const double rt = std::max(r.x, r.x + r.width) + margin, bt = std::max(r.y, r.y + r.height) + margin;
+        const double fx = std::max(std::fabs(px - l), std::fabs(px - rt));
+        const double fy = std::max(std::fabs(py - t), std::fabs(py - bt));
+        reach = std::min(reach, std::sqrt(fx * fx + fy * fy));
+    };
+    for (uint32_t e : g.always)
+        consider(e);
+    const double slop = 1e-9 * (std::fabs(g.ox) + std::fabs(g.oy) + std::fabs(px) + std::fabs(py) +
+                                static_cast<double>(g.nx + g.ny) * g.cs) + 1e-12;
+    const long maxring = std::max(g.nx, g.ny);
+    for (long k = 0; k <= maxring; k++) {
+        const long x0 = cx - k, x1 = cx + k, y0 = cy - k, y1 = cy + k;
+        for (long j = std::max(y0, 0L); j <= std::min(y1, g.ny - 1); j++) {
+            const bool edgerow = (j == y0 || j == y1);
+            for (long i = std::max(x0, 0L); i <= std::min(x1, g.nx - 1); i++) {
+                if (!edgerow && i != x0 && i != x1) {
+                    i = x1 - 1;
+                    continue;
+                }
+                const size_t c = static_cast<size_t>(j * g.nx + i);
+                for (uint32_t q = g.start[c]; q < g.start[c + 1]; q++)
+                    consider(g.items[q]);
+            }
+        }
+        double bound = INFINITY;
+        if (x0 > 0)
+            bound = std::min(bound, px - (g.ox + static_cast<double>(x0) * g.cs));
+        if (x1 < g.nx - 1)
+            bound = std::min(bound, (g.ox + static_cast<double>(x1 + 1) * g.cs) - px);
+        if (y0 > 0)
+            bound = std::min(bound, py - (g.oy + static_cast<double>(y0) * g.cs));
+        if (y1 < g.ny - 1)
+            bound = std::min(bound, (g.oy + static_cast<double>(y1 + 1) * g.cs) - py);
+        if (bound == INFINITY)
+            break;
+        // An inlet of a box outside the rings lies at least bound - margin away; a seen inlet within reach wins.
+        const double unseen = bound - slop - margin;
+        if (unseen > 0. && (reach < unseen || unseen * unseen >= FAR_GAP2))
+            break;
+    }
+    std::sort(seen.begin(), seen.end());
+    std::vector<atom> av(seen.size() + 1);
+    for (size_t i = 0; i < seen.size(); i++)
+        atom_setobj(&av[i], ix->boxes[seen[i]]);
+    t_jbox *found = nullptr;
+    long num = -1;
+    jpatcher_nearestinlet(x, view, static_cast<long>(seen.size()), av.data(), &found, &num, px, py);
+    if (box)
+        *box = found;
+    if (inletnum)
+        *inletnum = num;
     return true;
 }

@@ -30,6 +30,18 @@ bool jpatcher_boxindex_nearest(t_jpatcher *x, symbol *rectname, double px, doubl
 bool jpatcher_boxindex_near(t_jpatcher *x, symbol *rectname, double px, double py, double margin,
                             std::vector<t_jbox *> &out);
 
+/* The answer of jpatcher_nearestinlet over the whole box list, from the grid: the boxes that may hold the
+   nearest inlet (every inlet lies within margin of its box's patching rectangle) are handed to
+   jpatcher_nearestinlet in list order. Answers false when the grid cannot be used (a presentation view, whose
+   inlets are placed by the patching width, or a point or margin that is not finite); the outs are then
+   untouched. */
+bool jpatcher_boxindex_nearestinlet(t_jpatcher *x, object *view, double px, double py, double margin,
+                                    t_jbox **box, long *inletnum);
+
+/* How far outside its rectangle a box can answer a hit or place an inlet or outlet: the selection ring and the
+   inlet and outlet targets, sized by the patcher's drawing parameters. Not finite when those are not. */
+double jpatcher_boxreach(t_jpatcher *x);
+
 /* jpatcher_hittest by the plain loop: the nearest remaining candidate is asked, then dropped, until one
    reports a hit. Same arguments and answers as jpatcher_hittest, which takes its candidates from the grid. */
 t_plixerr jpatcher_hittest_plain(t_jpatcher *x, object *view, long *kind, t_jbox **box, long *part, double px,

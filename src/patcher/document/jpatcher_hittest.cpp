@@ -83,14 +83,16 @@ bool clickable(t_jpatcher *x, bool presentation, t_jbox *b)
     return true;
 }
 
-/* How far outside its rectangle a box can answer a hit: the selection ring and the inlet and outlet targets,
-   whose size comes from the patcher's drawing parameters. Not finite when those are not. */
-double hit_reach(t_jpatcher *x)
+} // namespace
+
+double jpatcher_boxreach(t_jpatcher *x)
 {
     const double tw = std::fabs(x->p_inlettargetwidth), inset = std::fabs(x->p_inletinset);
     return 8. + 1.5 * (tw > 4. ? tw : 4.) + inset + 0.3 * std::fabs(x->p_cornersize) + std::fabs(x->p_inletheight) +
            std::fabs(x->p_inletvoffset) + std::fabs(x->p_outletheight) + std::fabs(x->p_outletvoffset) + 4.;
 }
+
+namespace {
 
 bool ask(t_jbox *b, object *view, long *kind, t_jbox **box, long *part, double px, double py)
 {
@@ -174,7 +176,7 @@ t_plixerr jpatcher_hittest(t_jpatcher *x, object *view, long *kind, t_jbox **box
     if (!x || !view)
         return -1;
     std::vector<t_jbox *> near;
-    if (!jpatcher_boxindex_near(x, rectname_for(view), px, py, hit_reach(x), near))
+    if (!jpatcher_boxindex_near(x, rectname_for(view), px, py, jpatcher_boxreach(x), near))
         return jpatcher_hittest_plain(x, view, kind, box, part, px, py);
     miss(kind, box);
     const bool presentation = presenting(view);

@@ -196,6 +196,16 @@ struct Compare {
             sv->presentation = was;
             ASSERT_EQ(fromgrid, plain) << where << " nearest " << rectname << " at " << x << "," << y;
         }
+        SnapView *sv = reinterpret_cast<SnapView *>(view);
+        if (!sv->presentation) {
+            t_jbox *gb = reinterpret_cast<t_jbox *>(1), *pb = reinterpret_cast<t_jbox *>(1);
+            long gi = -7, pi = -7;
+            ASSERT_TRUE(jpatcher_boxindex_nearestinlet(p, view, x, y, jpatcher_boxreach(p), &gb, &gi));
+            std::vector<atom> all = box_atoms(list_of(p));
+            ASSERT_EQ(jpatcher_nearestinlet(p, view, (long)all.size(), all.data(), &pb, &pi, x, y), 0);
+            ASSERT_EQ(gb, pb) << where << " nearest inlet at " << x << "," << y;
+            ASSERT_EQ(gi, pi) << where << " nearest inlet at " << x << "," << y;
+        }
         checked++;
     }
 };
@@ -215,7 +225,8 @@ TEST_F(HitTest, TheGridAnswersAsThePlainLoopOnRandomPatchers)
             const double cx = 300. * std::floor(uni(0, 6)), cy = 250. * std::floor(uni(0, 5));
             x = cx + uni(-80, 80), y = cy + uni(-60, 60);
         }
-        t_jbox *b = snapbox(p, x, y, chance(0.2) ? uni(10, 400) : uni(10, 80), uni(10, 60));
+        const double w = chance(0.2) ? uni(10, 400) : uni(10, 80), h = uni(10, 60);
+        t_jbox *b = snapbox(p, x, y, w, h, 1 + (long)uni(0, 5), 1 + (long)uni(0, 3));
         ASSERT_NE(b, nullptr);
         b->b_hidden = chance(0.1), b->b_ignoreclick = chance(0.1), b->b_background = chance(0.15);
         if (chance(0.5)) {
@@ -253,7 +264,10 @@ TEST_F(HitTest, TheGridAnswersAsThePlainLoopOnRandomPatchers)
             const t_rect q = view->presentation ? b->b_presentation_rect : r;
             cmp.at(q.x + q.width / 2, q.y + q.height / 2, where + " before a change");
             switch (i % 6) {
-            case 0: jbox_setrect(b, gensym("patching_rect"), r.x + uni(-300, 300), r.y + uni(-200, 200), r.width, r.height); break;
+            case 0:
+                jbox_setrect(b, gensym("patching_rect"), r.x + uni(-300, 300), r.y + uni(-200, 200), r.width,
+                             r.height);
+                break;
             case 1: jbox_setrect(b, gensym("patching_rect"), r.x, r.y, uni(10, 300), uni(10, 100)); break;
             case 2: jbox_bringtofront(b); break;
             case 3: jbox_sendtoback(b); break;
