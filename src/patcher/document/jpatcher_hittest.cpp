@@ -61,7 +61,7 @@ t_jbox *nearest_of(t_jpatcher *x, object *view, const std::vector<t_jbox *> &box
     double bestgap = FAR_GAP2;
     for (t_jbox *b : boxes) {
         t_rect r = {0., 0., 0., 0.};
-        jbox_get_rect_for_view(b, view, &r);
+        jbox_getrect(b, rectname, &r);   // the view's rectangle, its mode read once above
         const double d = jpatcher_boxgap2(&r, px, py);
         if (d < bestgap) {
             bestgap = d;
