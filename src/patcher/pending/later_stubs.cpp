@@ -184,30 +184,6 @@ void jpatcher_update_boxes_before_vis(t_jpatcher *) {}
 void jpatcher_update_box_before_vis(t_jbox *) {}
 char jpatcher_get_dontshowsubpatcher() { return 0; }
 void jpatcher_set_dontshowsubpatcher(char) {}
-t_plixerr jpatcher_excludeboxes(t_jpatcher *, long, atom *, long *, atom *) { return -1; }
-t_plixerr jpatcher_rectintersectsboxrect(t_jpatcher *, const t_rect *, symbol *, long *, atom *) { return -1; }
-long jpatcher_leftedgeisnearto_selector(t_jbox *, void *) { return 0; }
-long jpatcher_topedgeisnearto_selector(t_jbox *, void *) { return 0; }
-long jpatcher_rightedgeisnearto_selector(t_jbox *, void *) { return 0; }
-long jpatcher_bottomedgeisnearto_selector(t_jbox *, void *) { return 0; }
-long jpatcher_vcenterisnearto_selector(t_jbox *, void *) { return 0; }
-long jpatcher_hcenterisnearto_selector(t_jbox *, void *) { return 0; }
-t_plixerr jpatcher_nearestbox(t_jpatcher *, object *, long, atom *, t_jbox **, double, double) { return -1; }
-t_jbox *jpatcher_snappointtoobject(t_jpatcher *, object *, double *, double *, long, atom *, double, long, atom *, long)
-{
-    return nullptr;
-}
-t_plixerr jpatcher_snapobjecttoconnection(t_jpatcher *, t_jbox *, long, atom *, long, long, double, long *, double *,
-                                          double *, long *, double *, double *)
-{
-    return -1;
-}
-void jpatcher_snappointtogrid(t_jpatcher *, double *, double *) {}
-void jpatcher_offsetobject(t_jpatcher *, t_jbox *) {}
-t_plixerr jpatcher_boxspan(t_jpatcher *, object *, long, atom *, t_rect *) { return -1; }
-t_plixerr jpatcher_hittest(t_jpatcher *, object *, long *, t_jbox **, long *, double, double) { return -1; }
-t_plixerr jpatcher_getneighbors(t_jpatcher *, t_jbox *, long, long, symbol **, long *, atom **) { return -1; }
-t_plixerr jpatcher_findconnected(t_jpatcher *, long, atom *, long *, atom **) { return -1; }
 t_plixerr jpatcher_adddependency(t_jpatcher *, symbol *, t_fourcc) { return -1; }
 long jpatcher_finddependency(void *, void *) { return 0; }
 long jpatcher_getnumdependencies(t_jpatcher *) { return 0; }
@@ -261,7 +237,6 @@ void jpatcher_updatetallnewobj(t_jbox *, t_jpatcher *) {}
 long jpatcher_countfgboxes(t_jbox *, long *) { return 0; }
 long jpatcher_countbgboxes(t_jbox *, long *) { return 0; }
 t_jbox *jpatcher_getnthobject(t_jpatcher *, long) { return nullptr; }
-long jpatcher_rectintersectsboxrect_selector(t_jbox *, void *) { return 0; }
 void jpatcher_getplixworkspacedata(t_jpatcher *, struct _dictionary *) {}
 long jpatcher_getplixworkspacedata_fun(t_jpatcher *, void *) { return 0; }
 void jpatcher_restorefromplixworkspace(t_jpatcher *, struct _dictionary *, long) {}
