@@ -6,8 +6,6 @@
 */
 #include "patcher/patcher.h"
 
-#include "patcher/document/jpatcher_private.h"
-
 #include "data/dictionary.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"
