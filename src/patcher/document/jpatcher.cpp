@@ -6,6 +6,7 @@
 */
 #include "patcher/patcher.h"
 
+#include "patcher/document/jpatcher_boxindex.h"
 #include "patcher/document/jpatcher_make.h"
 #include "patcher/document/jpatcher_private.h"
 #include "patcher/document/seams.h"
@@ -692,6 +693,7 @@ void jpatcher_free(t_jpatcher *x)
     x->p_lines = nullptr;
     free_items(x->p_boxes);   // from index 0, the back-most box
     x->p_boxes = nullptr;
+    jpatcher_boxindex_free(x);
     if (x->p_namedboxes)
         hashtab_chuck(x->p_namedboxes);
     x->p_namedboxes = nullptr;
@@ -887,6 +889,7 @@ void jpatcher_linkbox(t_jpatcher *x, t_jbox *b)
     assert(!in_list(x->p_boxes, b));
 #endif
     linklist_insertindex(x->p_boxes, b, 0);
+    jpatcher_boxindex_changed(x);
     jpatcher_live_add(b);
     if (x->p_idtable && b->b_id && b->b_id->s_name[0]) {
         if (linklist_getsize(x->p_boxes) > 4 * x->p_idtable->slotcount)
@@ -901,6 +904,7 @@ void jpatcher_unlinkbox(t_jpatcher *x, t_jbox *b)
         return;
     if (linklist_chuckobject(x->p_boxes, b) != 0)
         return;
+    jpatcher_boxindex_changed(x);
     jpatcher_live_remove(b);
     if (x->p_lastnewobject == (object *)b)
         x->p_lastnewobject = nullptr;   // the box is about to be freed

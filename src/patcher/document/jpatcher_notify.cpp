@@ -8,6 +8,7 @@
 */
 #include "patcher/patcher.h"
 
+#include "patcher/document/jpatcher_boxindex.h"
 #include "patcher/document/jpatcher_private.h"
 #include "patcher/document/seams.h"
 
@@ -420,6 +421,8 @@ void jpatcher_patchernotify(t_jpatcher *x, symbol *s)
 {
     if (!x || !s)
         return;
+    if (s == sym("zorder"))
+        jpatcher_boxindex_changed(x);   // the grid numbers its boxes in drawing order
     notice(x, NOTICE_PATCHER, x, s);
     if (s == sym("title") && x->p_tabobject)
         patchertabimpl_updatename(x->p_tabobject);
@@ -436,6 +439,9 @@ void jpatcher_patchernotify(t_jpatcher *x, symbol *s)
 
 void jpatcher_boxnotify(t_jpatcher *x, t_jbox *b, symbol *s)
 {
+    // Any change of a box but a redraw request may have moved it: the grid of box rectangles is rebuilt.
+    if (x && s != sym("redraw") && s != sym("redrawcontents"))
+        jpatcher_boxindex_changed(x);
     notice(x, NOTICE_BOX, b, s);
 }
 

@@ -78,6 +78,10 @@ typedef struct jpatcher_seams {
     t_atom_long (*controller_topserial)(object *controller);
     long (*save_addstosearchpath)(void);
     void (*snapshotlist_setorigin)(object *list, symbol *origin);
+
+    /* The graphics engine's legacy font sizes (fontinfo_getsize): the size in points of a legacy size.
+       Empty: the legacy size itself. */
+    double (*fontinfo_getsize)(double legacysize);
 } jpatcher_seams;
 
 extern jpatcher_seams g_jpatcher_seams;

@@ -1,0 +1,262 @@
+// Point look-ups in a patcher of 10,000 boxes: the hit test, the nearest box and the nearest inlet, each by
+// the grid kept beside the box list and by the plain loop over every box (the baseline) in the same run, at
+// the same points. The hit test's plain loop asks the nearest remaining box and drops it until one answers,
+// so a point in empty space costs it a pass per box; the points mix boxes, their edges and empty space.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstddef>
+#include <random>
+#include <vector>
+
+#include "kernel/attributes/attr.h"
+#include "data/dictionary.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/objects/object.h"
+#include "kernel/ports/inlet.h"
+#include "kernel/ports/outlet.h"
+#include "kernel/ports/proxy.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/symbol.h"
+#include "patcher/document/jpatcher_boxindex.h"
+#include "patcher/patcher.h"
+#include "plix_startup.h"
+
+namespace {
+
+/* A user-interface box with two inlets (itself and a proxy) and one outlet. */
+struct benchbox {
+    t_jbox b;
+    void *proxy;
+    t_outlet *out;
+};
+
+plixclass *s_box;
+
+void *benchbox_new(symbol *, long argc, atom *argv)
+{
+    auto *x = static_cast<benchbox *>(object_alloc(s_box));
+    if (!x)
+        return nullptr;
+    if (jbox_new(&x->b, JBOX_DRAWFIRSTIN, argc, argv) != 0) {
+        object_free(x);
+        return nullptr;
+    }
+    x->b.b_firstin = reinterpret_cast<object *>(x);
+    x->proxy = proxy_new(x, 1, nullptr);
+    x->out = outlet_append(reinterpret_cast<object *>(x), nullptr, nullptr);
+    jbox_ready(&x->b);
+    return x;
+}
+
+void benchbox_free(benchbox *x)
+{
+    jbox_free(&x->b);
+    object_free(x->proxy);
+}
+
+void box_class()
+{
+    if (s_box)
+        return;
+    s_box = class_new("hittestbench_box", PLIX_METHOD(benchbox_new), PLIX_METHOD(benchbox_free),
+                      static_cast<long>(sizeof(benchbox)), nullptr, A_GIMME, 0);
+    jbox_initclass(s_box, 0);
+    class_register(gensym("box"), s_box);
+}
+
+/* A patching view that is not locked. */
+struct benchview {
+    object ob;
+    t_atom_long presentation;
+};
+plixclass *s_view;
+
+object *view_new()
+{
+    if (!s_view) {
+        s_view = class_new("hittestbench_view", nullptr, nullptr, static_cast<long>(sizeof(benchview)), nullptr, 0);
+        class_addattr(s_view, attr_offset_new("presentation", gensym("long"), 0, nullptr, nullptr,
+                                              static_cast<long>(offsetof(benchview, presentation))));
+        class_register(csym_nobox, s_view);
+    }
+    return static_cast<object *>(object_alloc(s_view));
+}
+
+/* 10,000 boxes of 40 x 20 on a 100 x 100 lattice with gaps between them, a few dozen of them shifted so they
+   overlap their neighbours; the points: inside boxes, just above them (their inlets), and in the gaps. */
+struct scene {
+    t_jpatcher *p = nullptr;
+    object *view = nullptr;
+    std::vector<atom> all;
+    std::vector<double> xs, ys;
+
+    scene()
+    {
+        box_class();
+        p = static_cast<t_jpatcher *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+        view = view_new();
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<double> u(0., 1.);
+        symbol *cls = gensym("hittestbench_box"), *rect = gensym("patching_rect");
+        for (long i = 0; p && i < 10000; i++) {
+            t_dictionary *d = dictionary_new();
+            atom r[4];
+            const double shift = i % 300 == 0 ? 30. : 0.;
+            atom_setfloat(r, static_cast<double>(i % 100) * 60. + shift);
+            atom_setfloat(r + 1, static_cast<double>(i / 100) * 40. + shift / 2.);
+            atom_setfloat(r + 2, 40.);
+            atom_setfloat(r + 3, 20.);
+            dictionary_appendsym(d, gensym("plixclass"), cls);
+            dictionary_appendatoms(d, rect, 4, r);
+            atom av[2];
+            atom_setobj(av, p);
+            atom_setobj(av + 1, d);
+            object_new_typed(gensym("box"), cls, 2, av);
+            object_free(d);
+        }
+        long n = 0;
+        atom *av = nullptr;
+        jpatcher_getboxes(p, &n, &av);
+        all.assign(av, av + n);
+        sysmem_freeptr(av);
+        for (int i = 0; i < 64; i++) {
+            const double bx = std::floor(u(rng) * 100.) * 60., by = std::floor(u(rng) * 100.) * 40.;
+            switch (i % 3) {
+            case 0: xs.push_back(bx + 20.), ys.push_back(by + 10.); break;   // inside
+            case 1: xs.push_back(bx + 10.), ys.push_back(by - 1.); break;    // an inlet, from above
+            default: xs.push_back(bx + 50.), ys.push_back(by + 30.); break;  // a gap
+            }
+        }
+    }
+    ~scene()
+    {
+        object_free(view);
+        object_free(p);
+    }
+};
+
+scene &the_scene()
+{
+    static scene s;
+    return s;
+}
+
+void BM_HitTestGrid(benchmark::State &state)
+{
+    scene &s = the_scene();
+    size_t i = 0;
+    for (auto _ : state) {
+        long kind = 0, part = 0;
+        t_jbox *b = nullptr;
+        jpatcher_hittest(s.p, s.view, &kind, &b, &part, s.xs[i % s.xs.size()], s.ys[i % s.xs.size()]);
+        benchmark::DoNotOptimize(b);
+        i++;
+    }
+}
+BENCHMARK(BM_HitTestGrid);
+
+void BM_HitTestPlainLoop(benchmark::State &state)
+{
+    scene &s = the_scene();
+    size_t i = 0;
+    for (auto _ : state) {
+        long kind = 0, part = 0;
+        t_jbox *b = nullptr;
+        jpatcher_hittest_plain(s.p, s.view, &kind, &b, &part, s.xs[i % s.xs.size()], s.ys[i % s.xs.size()]);
+        benchmark::DoNotOptimize(b);
+        i++;
+    }
+}
+BENCHMARK(BM_HitTestPlainLoop)->Unit(benchmark::kMillisecond);
+
+void BM_NearestBoxGrid(benchmark::State &state)
+{
+    scene &s = the_scene();
+    symbol *rect = gensym("patching_rect");
+    size_t i = 0;
+    for (auto _ : state) {
+        t_jbox *b = nullptr;
+        jpatcher_boxindex_nearest(s.p, rect, s.xs[i % s.xs.size()], s.ys[i % s.xs.size()], &b);
+        benchmark::DoNotOptimize(b);
+        i++;
+    }
+}
+BENCHMARK(BM_NearestBoxGrid);
+
+void BM_NearestBoxPlainLoop(benchmark::State &state)
+{
+    scene &s = the_scene();
+    size_t i = 0;
+    for (auto _ : state) {
+        t_jbox *b = nullptr;
+        jpatcher_nearestbox(s.p, s.view, static_cast<long>(s.all.size()), s.all.data(), &b, s.xs[i % s.xs.size()],
+                            s.ys[i % s.xs.size()]);
+        benchmark::DoNotOptimize(b);
+        i++;
+    }
+}
+BENCHMARK(BM_NearestBoxPlainLoop);
+
+void BM_NearestInletGrid(benchmark::State &state)
+{
+    scene &s = the_scene();
+    const double margin = jpatcher_boxreach(s.p);
+    size_t i = 0;
+    for (auto _ : state) {
+        t_jbox *b = nullptr;
+        long n = -1;
+        jpatcher_boxindex_nearestinlet(s.p, s.view, s.xs[i % s.xs.size()], s.ys[i % s.xs.size()], margin, &b, &n);
+        benchmark::DoNotOptimize(b);
+        i++;
+    }
+}
+BENCHMARK(BM_NearestInletGrid);
+
+void BM_NearestInletPlainLoop(benchmark::State &state)
+{
+    scene &s = the_scene();
+    size_t i = 0;
+    for (auto _ : state) {
+        t_jbox *b = nullptr;
+        long n = -1;
+        jpatcher_nearestinlet(s.p, s.view, static_cast<long>(s.all.size()), s.all.data(), &b, &n,
+                              s.xs[i % s.xs.size()], s.ys[i % s.xs.size()]);
+        benchmark::DoNotOptimize(b);
+        i++;
+    }
+}
+BENCHMARK(BM_NearestInletPlainLoop);
+
+/* What keeping the grid costs: one box moved, then one look-up, which rebuilds the grid. */
+void BM_MoveThenNearestBoxGrid(benchmark::State &state)
+{
+    scene &s = the_scene();
+    symbol *rect = gensym("patching_rect");
+    auto *moved = static_cast<t_jbox *>(atom_getobj(&s.all[5000]));
+    const t_rect r0 = moved->b_patching_rect;
+    size_t i = 0;
+    for (auto _ : state) {
+        jbox_setrect(moved, rect, r0.x + static_cast<double>(i % 2), r0.y, r0.width, r0.height);
+        t_jbox *b = nullptr;
+        jpatcher_boxindex_nearest(s.p, rect, s.xs[i % s.xs.size()], s.ys[i % s.xs.size()], &b);
+        benchmark::DoNotOptimize(b);
+        i++;
+    }
+    jbox_setrect(moved, rect, r0.x, r0.y, r0.width, r0.height);
+}
+BENCHMARK(BM_MoveThenNearestBoxGrid)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    plix_startup();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
