@@ -164,14 +164,6 @@ long set_noedit_fn(t_jpatcher *p, void *data)
     return 0;
 }
 
-long dirty_fn(t_jpatcher *p, void *)
-{
-    if (!p->p_controller)
-        return 0;
-    t_atom_long top = g_jpatcher_seams.controller_topserial ? g_jpatcher_seams.controller_topserial(p->p_controller) : 0;
-    return top != p->p_savedserial ? 1 : 0;
-}
-
 /* Cords without a colour of their own read the patcher's when they paint: each is told to update. */
 void update_cords(t_jpatcher *x)
 {
@@ -285,6 +277,7 @@ t_plixerr jpatcher_attrsettitle(t_jpatcher *x, void *, long argc, atom *argv)
         text.resize(n);
     }
     x->p_title = sym(text.c_str());
+    assert(std::strlen(x->p_title->s_name) <= TITLE_MAX);
     jpatcher_patchernotify(x, sym("title"));
     return PLIX_ERR_NONE;
 }
@@ -532,6 +525,9 @@ t_plixerr jpatcher_attrset_globalpatchername(t_jpatcher *x, void *, long argc, a
         unique = name;
     hashtab_storeflags(names, unique, (object *)x, OBJ_FLAG_REF);
     x->p_globalpatchername = unique;
+#ifndef NDEBUG
+    assert(hashtab_lookup(names, unique, &holder) == 0 && holder == (object *)x);
+#endif
     return PLIX_ERR_NONE;
 }
 
@@ -675,10 +671,7 @@ t_plixerr jpatcher_attrget_dirty(t_jpatcher *x, void *, long *argc, atom **argv)
 {
     if (!x)
         return PLIX_ERR_GENERIC;
-    long result = 0;
-    if (x->p_cansave && !x->p_collective)
-        jpatcher_traverse_flags(x, dirty_fn, nullptr, &result, 1);
-    return out_long(result ? 1 : 0, argc, argv);
+    return out_long(jpatcher_getdirty(x) ? 1 : 0, argc, argv);
 }
 
 t_plixerr jpatcher_attrset_dirty(t_jpatcher *x, void *, long, atom *)

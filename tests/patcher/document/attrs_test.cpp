@@ -437,6 +437,7 @@ TEST_F(TreeTest, ImbedIntoASecondBoxIsRefused)
     sub->p_editedabstraction = 1;   // an abstraction edited in place may move
     jpatcher_imbed(sub, other);
     EXPECT_EQ(sub->p_box, other);
+    sub->p_box = holderbox;   // "other" does not hold it: the box that frees it must be its box
 }
 
 TEST_F(AttrsTest, FilenameOfAnUnsavedPatcherIsItsTitle)
