@@ -150,9 +150,6 @@ void jpatcher_writeas(t_jpatcher *x, symbol *s, long argc, atom *argv);
 t_plixerr jpatcher_savetohandle(t_jpatcher *x, t_handle *h);
 t_plixerr jpatcher_savetarvixdevicetohandle(t_jpatcher *x, t_handle *h);
 t_plixerr jpatcher_buildtohandle(t_jpatcher *x, t_handle *h);
-/* Registers the saving messages ("write", "writeas", "filename", the handle builders, "filechanged") on the
-   patcher class before it is registered. */
-void jpatcher_save_addmethods(struct plixclass *c);
 
 /* ==== Load-bangs, close-bangs and free-bangs ================================================ */
 

@@ -7,8 +7,8 @@
 #include "patcher/patcher.h"
 
 #include "patcher/document/jpatcher_boxindex.h"
-#include "patcher/document/jpatcher_make.h"
 #include "patcher/document/jpatcher_private.h"
+#include "patcher/document/jpatcher_table.h"
 #include "patcher/document/seams.h"
 #include "patcher/files/files_private.h"
 
@@ -277,15 +277,13 @@ long jpatcher_initclass(void)
     if (!c)
         return -1;
     class_obexoffset_set(c, (long)offsetof(t_jpatcher, p_obex));
-    class_addmethod(c, PLIX_METHOD(jpatcher_notify), "notify", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(jpatcher_dispose), "dispose", 0);
-    class_addmethod(c, PLIX_METHOD(jpatcher_wclose), "wclose", 0);
-    jpatcher_make_addmethods(c);
-    jpatcher_save_addmethods(c);
+    jpatcher_addattributes(c);
     class_addstyleattr(c);   // `style`, `parentstyle` and the patcher's look-up methods of the style chain
-    jpatcher_traverse_addmethods(c);
-    jpatcher_bangs_addmethods(c);
-    jpatcher_files_addmethods(c);
+    if (g_jpatcher_seams.quittask_install)
+        g_jpatcher_seams.quittask_install(PLIX_METHOD(jpatcher_quittask), nullptr);
+    jpatcher_addmessages(c);
+    class_addtransform(c, jpatcher_transform_tobpatcher, "transform_tobpatcher", nullptr, "Patcher to Bpatcher",
+                       nullptr);
     class_register(csym_nobox, c);
     s_class = c;
 
@@ -293,8 +291,6 @@ long jpatcher_initclass(void)
     s_globalnames = reftable(0);
     if (s_globalnames && !object_register(csym_nobox, sym("__pattr_marker_tab"), s_globalnames))
         error("jpatcher: cannot register the global patcher-name table");
-    if (g_jpatcher_seams.quittask_install)
-        g_jpatcher_seams.quittask_install(PLIX_METHOD(jpatcher_quittask), nullptr);
     g_files_loadpatcherseams.setnextobexprototype = jpatcher_setnextobexprototype;
     return 0;
 }

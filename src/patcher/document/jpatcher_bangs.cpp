@@ -7,6 +7,7 @@
 #include "patcher/patcher.h"
 
 #include "patcher/document/jpatcher_private.h"
+#include "patcher/document/jpatcher_table.h"
 #include "patcher/document/seams.h"
 
 #include "kernel/objects/class.h"
@@ -63,18 +64,6 @@ bool holds_subpatcher(object *o)
         return true;
     long index = 0;
     return zgetfn(o, sym("subpatcher")) && object_subpatcher(o, &index, nullptr);
-}
-
-void *m_getnextloadbang(t_jpatcher *x, t_jpatcher **next)
-{
-    jpatcher_getnextloadbang(x, next);
-    return nullptr;
-}
-
-void *m_setnextloadbang(t_jpatcher *x, t_jpatcher *next)
-{
-    jpatcher_setnextloadbang(x, next);
-    return nullptr;
 }
 
 } // namespace
@@ -180,12 +169,17 @@ void jpatcher_freebang(t_jpatcher *x)
     jpatcher_traverse_flags(x, jpatcher_freebang_traversefn, nullptr, &result, 2);
 }
 
-} // extern "C"
-
-void jpatcher_bangs_addmethods(plixclass *c)
+/* The load-bang queue's links as messages of the class. */
+void *jpatcher_msg_getnextloadbang(t_jpatcher *x, t_jpatcher **next)
 {
-    class_addmethod(c, PLIX_METHOD(m_getnextloadbang), "getnextloadbang", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(m_setnextloadbang), "setnextloadbang", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(jpatcher_loadbang), "loadbang", 0);
-    class_addmethod(c, PLIX_METHOD(jpatcher_closebang), "closebang", 0);
+    jpatcher_getnextloadbang(x, next);
+    return nullptr;
 }
+
+void *jpatcher_msg_setnextloadbang(t_jpatcher *x, t_jpatcher *next)
+{
+    jpatcher_setnextloadbang(x, next);
+    return nullptr;
+}
+
+} // extern "C"

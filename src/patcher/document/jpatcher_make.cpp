@@ -7,7 +7,7 @@
 */
 #include "patcher/patcher.h"
 
-#include "patcher/document/jpatcher_make.h"
+#include "patcher/document/jpatcher_table.h"
 #include "patcher/document/jpatcher_private.h"
 #include "patcher/document/seams.h"
 
@@ -529,49 +529,6 @@ object *first_view(t_jpatcher *x)
                                                                : nullptr;
 }
 
-/* ---- message wrappers: the dispatcher calls A_GIMME methods without looking at their answer ---- */
-
-void *m_connect(t_jpatcher *x, symbol *s, long ac, atom *av)
-{
-    return (void *)(t_ptr_int)jpatcher_connect(x, s, ac, av);
-}
-
-void *m_disconnect(t_jpatcher *x, symbol *s, long ac, atom *av)
-{
-    return (void *)(t_ptr_int)jpatcher_disconnect(x, s, ac, av);
-}
-
-void *m_sendpatchline(t_jpatcher *x, symbol *s, long ac, atom *av)
-{
-    return (void *)(t_ptr_int)jpatcher_sendpatchline(x, s, ac, av);
-}
-
-void *m_remove(t_jpatcher *x, symbol *s, long ac, atom *av)
-{
-    return (void *)(t_ptr_int)jpatcher_remove(x, s, ac, av);
-}
-
-void *m_replace(t_jpatcher *x, symbol *s, long ac, atom *av)
-{
-    return (void *)(t_ptr_int)jpatcher_replace(x, s, ac, av);
-}
-
-void *m_moveboxes(t_jpatcher *x, symbol *s, long ac, atom *av)
-{
-    return (void *)(t_ptr_int)jpatcher_moveboxes(x, s, ac, av);
-}
-
-void *m_sizeboxes(t_jpatcher *x, symbol *s, long ac, atom *av)
-{
-    return (void *)(t_ptr_int)jpatcher_sizeboxes(x, s, ac, av);
-}
-
-void *m_grabfocus(t_jpatcher *x, symbol *s, long ac, atom *av)
-{
-    return (void *)(t_ptr_int)jpatcher_grabfocus(x, s, ac, av);
-}
-
-
 } // namespace
 
 extern "C" {
@@ -1022,48 +979,46 @@ void jpatcher_editobject(t_jpatcher *x)
         jpatcher_vis(x);
 }
 
-/* ---------------------------------------------------------------- registration */
+/* ---- message adapters: the dispatcher calls A_GIMME methods without looking at their answer ---- */
 
-void jpatcher_make_addmethods(struct plixclass *c)
+void *jpatcher_msg_connect(t_jpatcher *x, symbol *s, long ac, atom *av)
 {
-    assert(c);
-    class_addmethod(c, PLIX_METHOD(jpatcher_newobject), "newobject", A_GIMMEBACK, 0);
-    class_addmethod(c, PLIX_METHOD(jpatcher_newpatchline), "newpatchline", A_GIMMEBACK, 0);
-    class_addmethod(c, PLIX_METHOD(m_connect), "connect", A_GIMME, 0);
-    class_addmethod(c, PLIX_METHOD(m_disconnect), "disconnect", A_GIMME, 0);
-    class_addmethod(c, PLIX_METHOD(m_sendpatchline), "sendpatchline", A_GIMME, 0);
-    class_addmethod(c, PLIX_METHOD(m_remove), "remove", A_GIMME, 0);
-    class_addmethod(c, PLIX_METHOD(m_replace), "replace", A_GIMME, 0);
-    class_addmethod(c, PLIX_METHOD(jpatcher_deleteobj), "deleteobj", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(jpatcher_bringtofront), "bringtofront", A_GIMME, 0);
-    class_addmethod(c, PLIX_METHOD(jpatcher_sendtoback), "sendtoback", A_GIMME, 0);
-    class_addmethod(c, PLIX_METHOD(jpatcher_bringforward), "bringforward", A_GIMME, 0);
-    class_addmethod(c, PLIX_METHOD(jpatcher_sendbackward), "sendbackward", A_GIMME, 0);
-    class_addmethod(c, PLIX_METHOD(jpatcher_includebg), "includebg", A_GIMME, 0);
-    class_addmethod(c, PLIX_METHOD(jpatcher_excludebg), "excludebg", A_GIMME, 0);
-    class_addmethod(c, PLIX_METHOD(jpatcher_setclassnamespace), "setclassnamespace", A_SYM, 0);
-    for (const char *name : {"newobj", "newex", "comment", "number", "flonum", "inlet", "outlet", "user", "bpatcher",
-                             "vpicture", "preset", "button", "toggle", "slider", "message"})
-        class_addmethod(c, PLIX_METHOD(jpatcher_newinstance), name, A_GIMME, 0);
-    class_addmethod(c, PLIX_METHOD(m_moveboxes), "moveboxes", A_GIMME, 0);
-    class_addmethod(c, PLIX_METHOD(m_sizeboxes), "sizeboxes", A_GIMME, 0);
-    class_addmethod(c, PLIX_METHOD(jpatcher_dirty), "dirty", 0);
-    class_addmethod(c, PLIX_METHOD(jpatcher_clean), "clean", 0);
-    class_addmethod(c, PLIX_METHOD(jpatcher_patcher), "patcher", A_GIMME, 0);
-    class_addmethod(c, PLIX_METHOD(jpatcher_patcher), "p", A_GIMME, 0);
-    class_addmethod(c, PLIX_METHOD(jpatcher_frontcoll), "frontcoll", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(jpatcher_setcoll), "setcoll", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(jpatcher_path), "path", 0);
-    class_addmethod(c, PLIX_METHOD(jpatcher_fullscreen), "fullscreen", A_LONG, 0);
-    class_addmethod(c, PLIX_METHOD(jpatcher_topmost), "topmost", A_LONG, 0);
-    class_addmethod(c, PLIX_METHOD(jpatcher_savewindow), "savewindow", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(jpatcher_brgb), "brgb", A_GIMME, 0);
-    class_addmethod(c, PLIX_METHOD(jpatcher_brgba), "brgba", A_GIMME, 0);
-    class_addmethod(c, PLIX_METHOD(jpatcher_setundoredopos), "setundoredopos", A_LONG, 0);
-    class_addmethod(c, PLIX_METHOD(m_grabfocus), "grabfocus", A_GIMME, 0);
-    class_addmethod(c, PLIX_METHOD(jpatcher_editobject), "editobject", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(jpatcher_mousedoubleclick), "mousedoubleclick", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(jpatcher_dblclick), "dblclick", A_CANT, 0);
+    return (void *)(t_ptr_int)jpatcher_connect(x, s, ac, av);
+}
+
+void *jpatcher_msg_disconnect(t_jpatcher *x, symbol *s, long ac, atom *av)
+{
+    return (void *)(t_ptr_int)jpatcher_disconnect(x, s, ac, av);
+}
+
+void *jpatcher_msg_sendpatchline(t_jpatcher *x, symbol *s, long ac, atom *av)
+{
+    return (void *)(t_ptr_int)jpatcher_sendpatchline(x, s, ac, av);
+}
+
+void *jpatcher_msg_remove(t_jpatcher *x, symbol *s, long ac, atom *av)
+{
+    return (void *)(t_ptr_int)jpatcher_remove(x, s, ac, av);
+}
+
+void *jpatcher_msg_replace(t_jpatcher *x, symbol *s, long ac, atom *av)
+{
+    return (void *)(t_ptr_int)jpatcher_replace(x, s, ac, av);
+}
+
+void *jpatcher_msg_moveboxes(t_jpatcher *x, symbol *s, long ac, atom *av)
+{
+    return (void *)(t_ptr_int)jpatcher_moveboxes(x, s, ac, av);
+}
+
+void *jpatcher_msg_sizeboxes(t_jpatcher *x, symbol *s, long ac, atom *av)
+{
+    return (void *)(t_ptr_int)jpatcher_sizeboxes(x, s, ac, av);
+}
+
+void *jpatcher_msg_grabfocus(t_jpatcher *x, symbol *s, long ac, atom *av)
+{
+    return (void *)(t_ptr_int)jpatcher_grabfocus(x, s, ac, av);
 }
 
 } // extern "C"

@@ -16,11 +16,6 @@ void jpatcher_live_remove(const void *item);
 uint64_t jpatcher_live_serial(const void *item);
 
 struct plixclass;
-/* The walks' messages ("iterate", "traverse", "find", ...) and the bangs' ("loadbang", "closebang", ...) on the
-   patcher class. */
-void jpatcher_traverse_addmethods(struct plixclass *c);
-void jpatcher_bangs_addmethods(struct plixclass *c);
-
 struct _jpatcher;
 struct _jbox;
 /* Gives a linked box another id, keeping the patcher's id table exact (its only way to change). Main thread. */

@@ -9,6 +9,7 @@
 
 #include "patcher/box/textfield.h"
 #include "patcher/document/jpatcher_private.h"
+#include "patcher/document/jpatcher_table.h"
 #include "patcher/document/seams.h"
 
 #include "files/files.h"
@@ -379,27 +380,6 @@ long dumpboxes_fn(void *, void *item)
     return 0;
 }
 
-/* Message forms on the class: each passes its raw arguments on. */
-void *m_iterate(t_jpatcher *x, t_jpatcher_iterfn fn, void *data, long flags, long *stopped)
-{
-    return jpatcher_iterate(x, fn, data, flags, stopped);
-}
-
-void *m_traverse(t_jpatcher *x, t_jpatcher_traversefn fn, void *data, long *result)
-{
-    return jpatcher_traverse(x, fn, data, result);
-}
-
-void *m_traverseunique(t_jpatcher *x, t_jpatcher_traversefn fn, void *data, t_hashtab *visited, long *result)
-{
-    return (void *)(t_ptr_int)jpatcher_traverseunique(x, fn, data, visited, result);
-}
-
-void *m_find(t_jpatcher *x, const char *text, long flags, long *count, atom **ids, long *count2, atom **pairs)
-{
-    return (void *)(t_ptr_int)jpatcher_find(x, text, flags, count, ids, count2, pairs);
-}
-
 } // namespace
 
 extern "C" {
@@ -586,15 +566,27 @@ void *object_subpatcher(object *o, long *index, void *arg)
     return found;
 }
 
-} // extern "C"
-
-void jpatcher_traverse_addmethods(plixclass *c)
+/* The walks as messages of the class: each passes its raw arguments on. */
+void *jpatcher_msg_iterate(t_jpatcher *x, t_jpatcher_iterfn fn, void *data, long flags, long *stopped)
 {
-    class_addmethod(c, PLIX_METHOD(jpatcher_dumpboxes), "dumpboxes", 0);
-    class_addmethod(c, PLIX_METHOD(m_iterate), "iterate", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(m_traverse), "traverse", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(m_traverseunique), "traverseunique", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(jpatcher_traverseclear), "traverseclear", 0);
-    class_addmethod(c, PLIX_METHOD(m_find), "find", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(jpatcher_listfiles), "listfiles", 0);
+    return jpatcher_iterate(x, fn, data, flags, stopped);
 }
+
+void *jpatcher_msg_traverse(t_jpatcher *x, t_jpatcher_traversefn fn, void *data, long *result)
+{
+    return jpatcher_traverse(x, fn, data, result);
+}
+
+void *jpatcher_msg_traverseunique(t_jpatcher *x, t_jpatcher_traversefn fn, void *data, t_hashtab *visited,
+                                  long *result)
+{
+    return (void *)(t_ptr_int)jpatcher_traverseunique(x, fn, data, visited, result);
+}
+
+void *jpatcher_msg_find(t_jpatcher *x, const char *text, long flags, long *count, atom **ids, long *count2,
+                        atom **pairs)
+{
+    return (void *)(t_ptr_int)jpatcher_find(x, text, flags, count, ids, count2, pairs);
+}
+
+} // extern "C"

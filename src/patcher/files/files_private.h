@@ -40,9 +40,6 @@ void jpatcher_filekey_write(t_jpatcher *x, struct _dictionary *d, const char *na
 /* Reads the key into the field when the dictionary holds a value of a fitting kind; true when it did. */
 bool jpatcher_filekey_read(t_jpatcher *x, struct _dictionary *d, const char *name);
 
-/* The patcher class's file messages ("appendtodictionary"); called once by the class set-up. */
-void jpatcher_files_addmethods(struct plixclass *c);
-
 /* The file type of a patcher of that class namespace: "JSON" for "box" (and none), else the fifth letter and
    the first three in upper case, '_' standing for each letter a short name lacks. */
 symbol *jpatcher_filetype_fornamespace(symbol *ns);

@@ -6,6 +6,7 @@
 */
 #include "patcher/patcher.h"
 
+#include "patcher/document/jpatcher_table.h"
 #include "patcher/document/seams.h"
 #include "patcher/files/files_private.h"
 
@@ -320,11 +321,6 @@ void write_patcher(t_jpatcher *x, t_dictionary *pd)
     jpatcher_stylecolors_appendtodictionary(x, pd);
 }
 
-t_plixerr m_appendtodictionary(t_jpatcher *x, t_dictionary *d)
-{
-    return jpatcher_appendtodictionary(x, d);
-}
-
 } // namespace
 
 t_jpatcher *jpatcher_files_savetop(void)
@@ -332,13 +328,12 @@ t_jpatcher *jpatcher_files_savetop(void)
     return s_savetop;
 }
 
-void jpatcher_files_addmethods(struct plixclass *c)
-{
-    assert(c);
-    class_addmethod(c, PLIX_METHOD(m_appendtodictionary), "appendtodictionary", A_CANT, 0);
-}
-
 extern "C" {
+
+void *jpatcher_msg_appendtodictionary(t_jpatcher *x, t_dictionary *d)
+{
+    return (void *)(t_ptr_int)jpatcher_appendtodictionary(x, d);
+}
 
 t_plixerr jpatcher_appendtodictionary(t_jpatcher *x, struct _dictionary *d)
 {

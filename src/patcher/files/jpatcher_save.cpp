@@ -7,6 +7,7 @@
 */
 #include "patcher/patcher.h"
 
+#include "patcher/document/jpatcher_table.h"
 #include "patcher/document/seams.h"
 
 #include "data/dictionary.h"
@@ -254,13 +255,6 @@ void save_named(t_jpatcher *x, const char *selector, symbol *name)
         path = doc->p_path ? (short)doc->p_path : path_getdefault();
     }
     jpatcher_saveto(x, nullptr, file, path, 1);
-}
-
-/* "filename" (file name, path id, and a format code that naming does not need). */
-void filename_msg(t_jpatcher *x, symbol *, long argc, atom *argv)
-{
-    if (argc >= 2 && atom_gettype(argv) == A_SYM && atom_gettype(argv + 1) == A_LONG)
-        jpatcher_filename(x, atom_getsym(argv), (short)atom_getlong(argv + 1));
 }
 
 /* The objects of a patcher being saved hear "savebang" first, so they can set their state before it is
@@ -552,17 +546,12 @@ void jpatcher_writeas(t_jpatcher *x, symbol *, long argc, atom *argv)
         object_error((object *)x, "writeas: give a file name");
 }
 
-void jpatcher_save_addmethods(plixclass *c)
+/* "filename" (file name, path id, and a format code that naming does not need): the loaders tell every
+   patcher they made its file as a typed message. */
+void jpatcher_msg_filename(t_jpatcher *x, symbol *, long argc, atom *argv)
 {
-    class_addmethod(c, PLIX_METHOD(jpatcher_write), "write", A_GIMME, 0);
-    class_addmethod(c, PLIX_METHOD(jpatcher_writeas), "writeas", A_GIMME, 0);
-    // The loaders tell every patcher they made its file as a typed message (name, path id, format).
-    class_addmethod(c, PLIX_METHOD(filename_msg), "filename", A_GIMME, 0);
-    class_addmethod(c, PLIX_METHOD(jpatcher_savetohandle), "savetohandle", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(jpatcher_savetarvixdevicetohandle), "savetarvixdevicetohandle", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(jpatcher_buildtohandle), "buildtohandle", A_CANT, 0);
-    // The file watcher tells its owner; without the method every outside change would post an error.
-    class_addmethod(c, PLIX_METHOD(jpatcher_filechanged), "filechanged", A_CANT, 0);
+    if (argc >= 2 && atom_gettype(argv) == A_SYM && atom_gettype(argv + 1) == A_LONG)
+        jpatcher_filename(x, atom_getsym(argv), (short)atom_getlong(argv + 1));
 }
 
 } // extern "C"

@@ -11,13 +11,6 @@
 PLIX_EXTERN_C_BEGIN
 
 /* src/patcher/patcher_services.h */
-t_plixerr jpatcher_attrsettitle(t_jpatcher *, void *, long, atom *) { return -1; }
-t_plixerr jpatcher_attrgetnoedit(t_jpatcher *, void *, long *, atom **) { return -1; }
-t_plixerr jpatcher_attr_getfulltitle(t_jpatcher *, void *, long *, atom **) { return -1; }
-t_plixerr jpatcher_attrset_showontab(t_jpatcher *, void *, long, atom *) { return -1; }
-void jpatcher_imbed(t_jpatcher *, t_jbox *) {}
-void jpatcher_allowmod(t_jpatcher *) {}
-void jpatcher_snaptogrid_notify(t_jpatcher *) {}
 struct _jpath *jpatchline_getpath(t_jpatchline *) { return nullptr; }
 struct _jpath *jpatchline_getstrokedpath(t_jpatchline *) { return nullptr; }
 void jpatchline_updatepath(t_jpatchline *) {}
@@ -229,13 +222,9 @@ void jpatcher_updatelines(t_jpatcher *) {}
 void jpatcher_imbedboxes(object *, t_jpatcher *) {}
 t_plixerr jpatcher_getrect_imp(t_jpatcher *, t_rect *, long) { return -1; }
 void jpatcher_setrect(t_jpatcher *, double, double, double, double) {}
-void jpatcher_setopenrect(t_jpatcher *, double, double, double, double) {}
-void jpatcher_setgridsize(t_jpatcher *, double, double) {}
 t_plixerr jpatcher_attrsetlockedbgcolor(t_jpatcher *, void *, long, atom *) { return -1; }
 t_plixerr jpatcher_attrseteditingbgcolor(t_jpatcher *, void *, long, atom *) { return -1; }
 void jpatcher_updatetallnewobj(t_jbox *, t_jpatcher *) {}
-long jpatcher_countfgboxes(t_jbox *, long *) { return 0; }
-long jpatcher_countbgboxes(t_jbox *, long *) { return 0; }
 t_jbox *jpatcher_getnthobject(t_jpatcher *, long) { return nullptr; }
 void jpatcher_getplixworkspacedata(t_jpatcher *, struct _dictionary *) {}
 long jpatcher_getplixworkspacedata_fun(t_jpatcher *, void *) { return 0; }
@@ -377,8 +366,6 @@ t_jbox *jpatcher_get_box_loadsafe(t_jpatcher *) { return nullptr; }
 char jpatcher_get_noedit(t_jpatcher *) { return 0; }
 object *jpatcher_get_collective(t_jpatcher *) { return nullptr; }
 t_atom_long jpatcher_get_count(t_jpatcher *) { return 0; }
-char jpatcher_get_locked(t_jpatcher *) { return 0; }
-t_plixerr jpatcher_set_locked(t_jpatcher *, char) { return -1; }
 char jpatcher_get_presentation(t_jpatcher *) { return 0; }
 t_plixerr jpatcher_set_presentation(t_jpatcher *, char) { return -1; }
 t_jbox *jpatcher_get_firstobject(t_jpatcher *) { return nullptr; }

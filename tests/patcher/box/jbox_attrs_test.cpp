@@ -224,8 +224,13 @@ TEST(JboxAttrs, ReadOnlyViewsOfTheBox)
     EXPECT_NE(set(f.b, "id", atoms({"obj-99"})), 0);
     EXPECT_EQ(f.b->b_id, id);
     EXPECT_NE(set(f.b, "numinlets", atoms({7})), 0);
-    // Unlocked, a box is dragged as a box, followed by what its object adds (nothing here).
+    // Unlocked, a box is dragged as a box, followed by what its object adds (nothing here). Without a drop
+    // view the patcher's own lock flag decides; it is 1 from creation and only the record changes it.
+    f.p->p_locked = 0;
     EXPECT_EQ(get(f.b, "droprole"), "box");
+    // Locked, it offers what its object's "droprole_locked" says: nothing here.
+    f.p->p_locked = 1;
+    EXPECT_EQ(get(f.b, "droprole"), "");
     EXPECT_EQ(get(f.b, "outlettype"), "");
 }
 

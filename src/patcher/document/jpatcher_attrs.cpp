@@ -1,0 +1,1013 @@
+/*
+** The patcher's attributes and messages: registration of the generated tables on the "jpatcher" class, the
+** attribute getters and setters, and the messages that change who may edit a patcher. Main thread only.
+** Invariants: `locked` never changes after the defaults set it; a global patcher name in the name table maps
+** to the one patcher whose field holds it; a title is at most 511 bytes and never ends inside a character.
+*/
+#include "patcher/patcher.h"
+
+#include "patcher/document/jpatcher_table.h"
+#include "patcher/document/seams.h"
+
+#include "data/dictionary.h"
+#include "kernel/attributes/attr.h"
+#include "kernel/attributes/attrattr.h"
+#include "kernel/attributes/objattr.h"
+#include "kernel/containers/hashtab.h"
+#include "kernel/containers/linklist.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/object.h"
+#include "kernel/registry/notify.h"
+#include "kernel/registry/registry.h"
+#include "kernel/services/post.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/symbols/typedcall.h"
+
+#include <cassert>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const size_t TITLE_MAX = 511;
+const int UP_MAX = 4096;   // bound on walks up the embedding chain, so a patcher shown inside itself cannot hang
+
+t_jrgba s_boguscolor = {0.73, 0.62, 0.52, 0.35};
+
+symbol *sym(const char *s)
+{
+    return gensym(s);
+}
+
+bool named(symbol *s)
+{
+    return s && s->s_name[0];
+}
+
+const char *tr(const char *text)
+{
+    const char *t = g_jpatcher_seams.str_tr ? g_jpatcher_seams.str_tr(text) : nullptr;
+    return t ? t : text;
+}
+
+/* ---- Output helpers: the kernel's caller-array-or-allocate rule ---- */
+
+bool out_atoms(long n, long *ac, atom **av)
+{
+    if (!ac || !av)
+        return false;
+    return atom_alloc_array(n > 0 ? n : 1, ac, av, nullptr) == PLIX_ERR_NONE;
+}
+
+t_plixerr out_long(t_atom_long v, long *ac, atom **av)
+{
+    if (!out_atoms(1, ac, av))
+        return PLIX_ERR_GENERIC;
+    atom_setlong(*av, v);
+    *ac = 1;
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr out_sym(symbol *s, long *ac, atom **av)
+{
+    if (!out_atoms(1, ac, av))
+        return PLIX_ERR_GENERIC;
+    atom_setsym(*av, s ? s : sym(""));
+    *ac = 1;
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr out_obj(void *o, long *ac, atom **av)
+{
+    if (!out_atoms(1, ac, av))
+        return PLIX_ERR_GENERIC;
+    atom_setobj(*av, o);
+    *ac = 1;
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr out_doubles(const double *v, long n, long *ac, atom **av)
+{
+    if (!out_atoms(n, ac, av))
+        return PLIX_ERR_GENERIC;
+    for (long i = 0; i < n; i++)
+        atom_setfloat(*av + i, v[i]);
+    *ac = n;
+    return PLIX_ERR_NONE;
+}
+
+/* A flag of the atoms: 0 or 1; false without a value. */
+bool flag_of(long ac, atom *av, char *out)
+{
+    if (ac < 1 || !av)
+        return false;
+    *out = atom_getlong(av) ? 1 : 0;
+    return true;
+}
+
+bool color_of(long ac, atom *av, t_jrgba *out)
+{
+    if (ac < 4 || !av)
+        return false;
+    *out = t_jrgba{atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2), atom_getfloat(av + 3)};
+    return true;
+}
+
+object *first_of(t_linklist *l)
+{
+    return l && linklist_getsize(l) > 0 ? (object *)linklist_getindex(l, 0) : nullptr;
+}
+
+object *last_of(t_linklist *l)
+{
+    long n = l ? (long)linklist_getsize(l) : 0;
+    return n > 0 ? (object *)linklist_getindex(l, n - 1) : nullptr;
+}
+
+/* The attribute record's name: one setter serves several colours. */
+symbol *attr_name(void *attr)
+{
+    return attr ? ((t_attr *)attr)->name : nullptr;
+}
+
+t_jpatcher *top_of(t_jpatcher *x)
+{
+    int depth = 0;
+    for (t_jpatcher *up = jpatcher_getparentpatcher(x); up && depth < UP_MAX; up = jpatcher_getparentpatcher(up))
+        x = up, depth++;
+    return x;
+}
+
+/* The nearest patcher, going up through embedding boxes, with a file of its own; null when none. */
+t_jpatcher *file_holder(t_jpatcher *x)
+{
+    for (int depth = 0; x && depth < UP_MAX; depth++) {
+        if (x->p_path != 0)
+            return x;
+        x = x->p_box ? x->p_box->b_patcher : nullptr;
+    }
+    return nullptr;
+}
+
+t_hashtab *global_names()
+{
+    return (t_hashtab *)object_findregistered(csym_nobox, sym("__pattr_marker_tab"));
+}
+
+long set_noedit_fn(t_jpatcher *p, void *data)
+{
+    p->p_noedit = *(char *)data;
+    return 0;
+}
+
+/* Cords without a colour of their own read the patcher's when they paint: each is told to update. */
+void update_cords(t_jpatcher *x)
+{
+    long n = x->p_lines ? (long)linklist_getsize(x->p_lines) : 0;
+    for (long i = 0; i < n; i++) {
+        auto *l = (t_jpatchline *)linklist_getindex(x->p_lines, i);
+        if (l)
+            jpatcher_updateline_func(l, nullptr);
+    }
+}
+
+/* ---- Registration ---- */
+
+void add_attrattr(plixclass *c, const t_jpatcher_attrrow &r, const char *key, const char *text)
+{
+    if (std::strcmp(text, "1") == 0 && std::strcmp(key, "default") != 0) {
+        class_attr_addattr_parse(c, r.name, key, sym("long"), 0, "1");
+        return;
+    }
+    const char *type = std::strcmp(key, "enumvals") == 0 ? "atom" : r.type;
+    class_attr_addattr_parse(c, r.name, key, sym(type), 0, text);
+}
+
+void add_symattr(plixclass *c, const char *name, const char *key, const char *text)
+{
+    atom a;
+    atom_setsym(&a, sym(text));
+    class_attr_addattr_atoms(c, name, key, sym("symbol"), 0, 1, &a);
+}
+
+} // namespace
+
+extern "C" {
+
+void jpatcher_addattributes(plixclass *c)
+{
+    assert(c);
+    for (long i = 0; i < g_jpatcher_attrs_count; i++) {
+        const t_jpatcher_attrrow &r = g_jpatcher_attrs[i];
+        long offset = r.offset < 0 ? 0 : r.offset;
+        object *a = r.size > 1 ? attr_offset_array_new(r.name, sym(r.type), r.size, r.flags, r.get, r.set, 0, offset)
+                               : attr_offset_new(r.name, sym(r.type), r.flags, r.get, r.set, offset);
+        assert(a);
+        if (!a)
+            continue;
+        if (r.clip)
+            attr_addfilterset_clip(a, r.clipmin, r.clipmax, 1, 1);
+        if (class_addattr(c, a) != PLIX_ERR_NONE) {
+            object_free(a);
+            continue;
+        }
+        if (r.style)
+            add_symattr(c, r.name, "style", r.style);
+        if (r.label)
+            add_symattr(c, r.name, "label", tr(r.label));
+        if (r.category)
+            add_symattr(c, r.name, "category", tr(r.category));
+        for (int k = 0; k < 6 && r.extras[k][0]; k++)
+            add_attrattr(c, r, r.extras[k][0], r.extras[k][1]);
+    }
+}
+
+void jpatcher_addmessages(plixclass *c)
+{
+    assert(c);
+    for (long i = 0; i < g_jpatcher_messages_count; i++) {
+        const t_jpatcher_msgrow &m = g_jpatcher_messages[i];
+        const char *t = m.types;
+        class_addmethod(c, m.fn, m.selector, int(t[0]), int(t[1]), int(t[2]), int(t[3]), int(t[4]), int(t[5]),
+                        int(t[6]), 0);
+        if (m.undocumented) {
+            object *mo = class_getmethod_object(c, sym(m.selector));
+            if (mo)
+                object_addattr_parse(mo, "undocumented", sym("long"), 0, "1");
+        }
+    }
+}
+
+/* ---------------------------------------------------------------- setters and getters */
+
+t_plixerr jpatcher_attrset_readonly(t_jpatcher *, void *, long, atom *)
+{
+    return PLIX_ERR_GENERIC;
+}
+
+t_plixerr jpatcher_attrset_openinpresentation(t_jpatcher *x, void *, long argc, atom *argv)
+{
+    if (!x || argc < 1 || !argv)
+        return PLIX_ERR_NONE;   // ignored without a value
+    x->p_openinpresentation = atom_getlong(argv) ? 1 : 0;
+    jpatcher_redraw(x);
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr jpatcher_attrsettitle(t_jpatcher *x, void *, long argc, atom *argv)
+{
+    if (!x)
+        return PLIX_ERR_GENERIC;
+    std::string text;
+    if (argc > 0 && argv) {
+        long size = 0;
+        char *buf = nullptr;
+        if (atom_gettext(argc, argv, &size, &buf, 0) == PLIX_ERR_NONE && buf)
+            text = buf;
+        sysmem_freeptr(buf);
+    }
+    if (text.size() > TITLE_MAX) {
+        size_t n = TITLE_MAX;
+        while (n > 0 && ((unsigned char)text[n] & 0xC0) == 0x80)
+            n--;   // never cut a character in two
+        text.resize(n);
+    }
+    x->p_title = sym(text.c_str());
+    assert(std::strlen(x->p_title->s_name) <= TITLE_MAX);
+    jpatcher_patchernotify(x, sym("title"));
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr jpatcher_attrget_filepath(t_jpatcher *x, void *, long *argc, atom **argv)
+{
+    return out_sym(x ? jpatcher_getfilepath(x) : nullptr, argc, argv);
+}
+
+t_plixerr jpatcher_attrset_openrect(t_jpatcher *x, void *, long argc, atom *argv)
+{
+    if (!x || argc < 4 || !argv)
+        return PLIX_ERR_GENERIC;
+    jpatcher_setopenrect(x, atom_getfloat(argv), atom_getfloat(argv + 1), atom_getfloat(argv + 2),
+                         atom_getfloat(argv + 3));
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr jpatcher_attrset_devicewidth(t_jpatcher *x, void *, long argc, atom *argv)
+{
+    if (!x || argc < 1 || !argv)
+        return PLIX_ERR_GENERIC;
+    x->p_devicewidth = atom_getfloat(argv);
+    jpatcher_redraw(x);
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr jpatcher_attrset_plcolor(t_jpatcher *x, void *attr, long argc, atom *argv)
+{
+    t_jrgba c;
+    symbol *name = attr_name(attr);
+    if (!x || !color_of(argc, argv, &c))
+        return PLIX_ERR_GENERIC;
+    if (name == sym("default_plcolor"))
+        x->p_default_plcolor = c;
+    else if (name == sym("default_sigplcolor"))
+        x->p_default_sigplcolor = c;
+    else if (name == sym("default_matrixplcolor"))
+        x->p_default_matrixplcolor = c;
+    else if (name == sym("default_multichannelplcolor"))
+        x->p_default_multichannelplcolor = c;
+    else
+        return PLIX_ERR_GENERIC;
+    update_cords(x);
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr jpatcher_attrset_iocolor(t_jpatcher *x, void *attr, long argc, atom *argv)
+{
+    t_jrgba c;
+    symbol *name = attr_name(attr);
+    if (!x || !color_of(argc, argv, &c))
+        return PLIX_ERR_GENERIC;
+    if (name == sym("locked_iocolor"))
+        x->p_locked_iocolor = c;
+    else if (name == sym("unlocked_iocolor"))
+        x->p_unlocked_iocolor = c;
+    else
+        return PLIX_ERR_GENERIC;
+    jpatcher_redraw(x);
+    return PLIX_ERR_NONE;
+}
+
+void jpatcher_getboguscolor(t_jrgba *out)
+{
+    if (out)
+        *out = s_boguscolor;
+}
+
+t_plixerr jpatcher_attrget_boguscolor(t_jpatcher *, void *, long *argc, atom **argv)
+{
+    const double v[4] = {s_boguscolor.red, s_boguscolor.green, s_boguscolor.blue, s_boguscolor.alpha};
+    return out_doubles(v, 4, argc, argv);
+}
+
+t_plixerr jpatcher_attrset_boguscolor(t_jpatcher *x, void *, long argc, atom *argv)
+{
+    t_jrgba c;
+    if (!color_of(argc, argv, &c))
+        return PLIX_ERR_GENERIC;
+    s_boguscolor = c;
+    if (x)
+        jpatcher_redraw(x);
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr jpatcher_attrset_gridsize(t_jpatcher *x, void *, long argc, atom *argv)
+{
+    if (!x || argc < 1 || !argv)
+        return PLIX_ERR_GENERIC;
+    double gx = atom_getfloat(argv);
+    double gy = argc > 1 ? atom_getfloat(argv + 1) : gx;
+    jpatcher_setgridsize(x, gx, gy);
+    return PLIX_ERR_NONE;
+}
+
+static t_plixerr set_scroll(t_jpatcher *x, char *field, const char *notice, long argc, atom *argv)
+{
+    char v = 0;
+    if (!x || !flag_of(argc, argv, &v))
+        return PLIX_ERR_GENERIC;
+    *field = v;
+    jpatcher_patchernotify(x, sym(notice));
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr jpatcher_attrset_enablehscroll(t_jpatcher *x, void *, long argc, atom *argv)
+{
+    return set_scroll(x, x ? &x->p_enablehscroll : nullptr, "enablehscroll", argc, argv);
+}
+
+t_plixerr jpatcher_attrset_enablevscroll(t_jpatcher *x, void *, long argc, atom *argv)
+{
+    return set_scroll(x, x ? &x->p_enablevscroll : nullptr, "enablevscroll", argc, argv);
+}
+
+t_plixerr jpatcher_attrset_toolbarvisible(t_jpatcher *x, void *, long argc, atom *argv)
+{
+    char v = 0;
+    if (!x || !flag_of(argc, argv, &v))
+        return PLIX_ERR_GENERIC;
+    x->p_toolbarvisible = v;
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr jpatcher_attrset_tallnewobj(t_jpatcher *x, void *, long argc, atom *argv)
+{
+    char v = 0;
+    if (!x || !flag_of(argc, argv, &v))
+        return PLIX_ERR_GENERIC;
+    x->p_tallnewobj = v;
+    long n = x->p_boxes ? (long)linklist_getsize(x->p_boxes) : 0;
+    for (long i = 0; i < n; i++) {
+        auto *b = (t_jbox *)linklist_getindex(x->p_boxes, i);
+        if (b)
+            jpatcher_updatetallnewobj(b, x);
+    }
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr jpatcher_attrset_toolbarid(t_jpatcher *x, void *, long argc, atom *argv)
+{
+    if (!x)
+        return PLIX_ERR_GENERIC;
+    symbol *id = argc > 0 && argv && atom_gettype(argv) == A_SYM ? atom_getsym(argv) : nullptr;
+    if (id == x->p_toolbarid || (!named(id) && !named(x->p_toolbarid)))
+        return PLIX_ERR_NONE;
+    x->p_toolbarid = id ? id : sym("");
+    // A status bar shown "as the toolbar says" goes when the new toolbar does not ask for one.
+    long flags = 0;
+    bool lacksbar = !named(id) || (g_jpatcher_seams.toolbar_getflags &&
+                                   g_jpatcher_seams.toolbar_getflags(id, &flags) == 0 && !(flags & 1));
+    if (lacksbar && x->p_statusbarvisible == 2)
+        x->p_statusbarvisible = 0;
+    jpatcher_patchernotify(x, sym("toolbarid"));
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr jpatcher_attrget_showontab(t_jpatcher *x, void *, long *argc, atom **argv)
+{
+    long v = 0;
+    if (x && x->p_tabobject && g_jpatcher_seams.tab_getshowontab)
+        v = g_jpatcher_seams.tab_getshowontab(x->p_tabobject) ? 1 : 0;
+    return out_long(v, argc, argv);
+}
+
+t_plixerr jpatcher_attrset_showontab(t_jpatcher *x, void *, long argc, atom *argv)
+{
+    if (!x)
+        return PLIX_ERR_GENERIC;
+    long v = argc > 0 && argv && atom_getlong(argv) ? 1 : 0;
+    if (x->p_tabobject) {
+        patchertabimpl_setshowontab(x->p_tabobject, v);
+        return PLIX_ERR_NONE;
+    }
+    x->p_tabobject = patchertabimpl_new(x, v);
+    if (x->p_tabobject && x->p_box && x->p_box->b_patcher)
+        jpatcher_addtab(x->p_box->b_patcher, x->p_tabobject);
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr jpatcher_attrset_showrootpatcherontab(t_jpatcher *x, void *, long argc, atom *argv)
+{
+    char v = 0;
+    if (!x || !flag_of(argc, argv, &v))
+        return PLIX_ERR_GENERIC;
+    x->p_showrootpatcherontab = v;
+    jpatcher_set_showrootpatcherontab(x, v);
+    return PLIX_ERR_NONE;
+}
+
+static t_plixerr set_described(t_jpatcher *x, symbol **field, const char *key, long argc, atom *argv)
+{
+    if (!x)
+        return PLIX_ERR_GENERIC;
+    symbol *s = argc > 0 && argv ? atom_getsym(argv) : nullptr;
+    *field = s ? s : sym("");
+    if (x->p_fileinfo)
+        dictionary_appendstring(x->p_fileinfo, sym(key), (*field)->s_name);
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr jpatcher_attrset_description(t_jpatcher *x, void *, long argc, atom *argv)
+{
+    return set_described(x, x ? &x->p_description : nullptr, "description", argc, argv);
+}
+
+t_plixerr jpatcher_attrset_tags(t_jpatcher *x, void *, long argc, atom *argv)
+{
+    return set_described(x, x ? &x->p_tags : nullptr, "tags", argc, argv);
+}
+
+t_plixerr jpatcher_attrset_workspacedisabled(t_jpatcher *x, void *, long argc, atom *argv)
+{
+    if (!x)
+        return PLIX_ERR_GENERIC;
+    if (argc < 1 || !argv || !atom_getlong(argv)) {
+        if (g_jpatcher_seams.workspace_add)
+            g_jpatcher_seams.workspace_add(x);
+        x->p_workspacedisabled = 0;
+    } else {
+        if (g_jpatcher_seams.workspace_remove)
+            g_jpatcher_seams.workspace_remove(x);
+        x->p_workspacedisabled = 1;
+    }
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr jpatcher_attrset_globalpatchername(t_jpatcher *x, void *, long argc, atom *argv)
+{
+    t_hashtab *names = global_names();
+    if (!x || !names)
+        return PLIX_ERR_GENERIC;   // the table goes at quit
+    object *holder = nullptr;
+    if (named(x->p_globalpatchername) && hashtab_lookup(names, x->p_globalpatchername, &holder) == 0 &&
+        holder == (object *)x)
+        hashtab_chuckkey(names, x->p_globalpatchername);
+    symbol *name = argc > 0 && argv && atom_gettype(argv) == A_SYM ? atom_getsym(argv) : nullptr;
+    if (!named(name)) {
+        x->p_globalpatchername = sym("");
+        return PLIX_ERR_NONE;
+    }
+    symbol *unique = jpatcher_uniqueglobalpatchername(x, name);
+    if (!named(unique))
+        unique = name;
+    hashtab_storeflags(names, unique, (object *)x, OBJ_FLAG_REF);
+    x->p_globalpatchername = unique;
+#ifndef NDEBUG
+    assert(hashtab_lookup(names, unique, &holder) == 0 && holder == (object *)x);
+#endif
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr jpatcher_attrset_locked(t_jpatcher *x, void *, long, atom *)
+{
+    // The lock that editing follows is each view's own; the patcher's flag stays as made.
+    return x ? PLIX_ERR_NONE : PLIX_ERR_GENERIC;
+}
+
+t_plixerr jpatcher_attrget_presentation(t_jpatcher *x, void *, long *argc, atom **argv)
+{
+    return out_long(x ? jpatcher_getpresentation(x) : 0, argc, argv);
+}
+
+t_plixerr jpatcher_attrset_presentation(t_jpatcher *x, void *, long argc, atom *argv)
+{
+    if (!x || argc < 1 || !argv)
+        return PLIX_ERR_GENERIC;
+    jpatcher_setpresentation(x, atom_getlong(argv) ? 1 : 0);
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr jpatcher_attrget_count(t_jpatcher *x, void *, long *argc, atom **argv)
+{
+    return out_long(x && x->p_boxes ? (t_atom_long)linklist_getsize(x->p_boxes) : 0, argc, argv);
+}
+
+static t_atom_long count_boxes(t_jpatcher *x, long (*step)(t_jbox *, long *))
+{
+    long count = 0;
+    long n = x && x->p_boxes ? (long)linklist_getsize(x->p_boxes) : 0;
+    for (long i = 0; i < n; i++) {
+        auto *b = (t_jbox *)linklist_getindex(x->p_boxes, i);
+        if (b)
+            step(b, &count);
+    }
+    return count;
+}
+
+t_plixerr jpatcher_attrget_fgcount(t_jpatcher *x, void *, long *argc, atom **argv)
+{
+    return out_long(count_boxes(x, jpatcher_countfgboxes), argc, argv);
+}
+
+t_plixerr jpatcher_attrget_bgcount(t_jpatcher *x, void *, long *argc, atom **argv)
+{
+    return out_long(count_boxes(x, jpatcher_countbgboxes), argc, argv);
+}
+
+t_plixerr jpatcher_attrget_numviews(t_jpatcher *x, void *, long *argc, atom **argv)
+{
+    return out_long(x && x->p_views ? (t_atom_long)linklist_getsize(x->p_views) : 0, argc, argv);
+}
+
+t_plixerr jpatcher_attrget_numwindowviews(t_jpatcher *x, void *, long *argc, atom **argv)
+{
+    t_atom_long count = 0;
+    long n = x && x->p_views ? (long)linklist_getsize(x->p_views) : 0;
+    for (long i = 0; i < n; i++) {
+        object *v = (object *)linklist_getindex(x->p_views, i);
+        if (v && object_attr_get(v, sym("viewownswindow")) && object_attr_getlong(v, sym("viewownswindow")))
+            count++;
+    }
+    return out_long(count, argc, argv);
+}
+
+t_plixerr jpatcher_attrget_firstobject(t_jpatcher *x, void *, long *argc, atom **argv)
+{
+    return out_obj(x ? first_of(x->p_boxes) : nullptr, argc, argv);
+}
+
+t_plixerr jpatcher_attrget_lastobject(t_jpatcher *x, void *, long *argc, atom **argv)
+{
+    return out_obj(x ? last_of(x->p_boxes) : nullptr, argc, argv);
+}
+
+t_plixerr jpatcher_attrget_firstline(t_jpatcher *x, void *, long *argc, atom **argv)
+{
+    return out_obj(x ? first_of(x->p_lines) : nullptr, argc, argv);
+}
+
+t_plixerr jpatcher_attrget_firstview(t_jpatcher *x, void *, long *argc, atom **argv)
+{
+    return out_obj(x ? first_of(x->p_views) : nullptr, argc, argv);
+}
+
+t_plixerr jpatcher_attr_getfulltitle(t_jpatcher *x, void *, long *argc, atom **argv)
+{
+    if (!x)
+        return PLIX_ERR_GENERIC;
+    symbol *t = nullptr;
+    if (x->p_association && zgetfn(x->p_association, sym("titleassoc")))
+        t = (symbol *)object_method(x->p_association, sym("titleassoc"), x);
+    if (!named(t))
+        t = named(x->p_title) ? x->p_title : x->p_name;
+    return out_sym(t, argc, argv);
+}
+
+t_plixerr jpatcher_attrget_filename(t_jpatcher *x, void *, long *argc, atom **argv)
+{
+    if (!x)
+        return PLIX_ERR_GENERIC;
+    return out_sym(named(x->p_filename) ? x->p_filename : x->p_title, argc, argv);
+}
+
+t_plixerr jpatcher_attrget_savefilepath(t_jpatcher *x, void *, long *argc, atom **argv)
+{
+    t_jpatcher *holder = file_holder(x);
+    return out_sym(holder ? jpatcher_getfilepath(holder) : nullptr, argc, argv);
+}
+
+t_plixerr jpatcher_attrget_pathname(t_jpatcher *x, void *, long *argc, atom **argv)
+{
+    return out_sym(x ? jpatcher_getpathname(x) : nullptr, argc, argv);
+}
+
+t_plixerr jpatcher_attrgetnoedit(t_jpatcher *x, void *, long *argc, atom **argv)
+{
+    if (!x)
+        return PLIX_ERR_GENERIC;
+    return out_long(x->p_noedit || (x->p_abstraction && !x->p_editedabstraction) ? 1 : 0, argc, argv);
+}
+
+t_plixerr jpatcher_attrset_noedit(t_jpatcher *x, void *, long argc, atom *argv)
+{
+    if (!x || argc < 1 || !argv || !atom_getlong(argv))
+        return PLIX_ERR_GENERIC;   // only "allowedit" lifts the flag
+    jpatcher_noedit(x);
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr jpatcher_attrset_collective(t_jpatcher *x, void *, long argc, atom *argv)
+{
+    if (!x || argc < 1 || !argv || atom_gettype(argv) != A_OBJ)
+        return PLIX_ERR_GENERIC;
+    jpatcher_setcoll(x, (object *)atom_getobj(argv));
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr jpatcher_attrget_dirty(t_jpatcher *x, void *, long *argc, atom **argv)
+{
+    if (!x)
+        return PLIX_ERR_GENERIC;
+    return out_long(jpatcher_getdirty(x) ? 1 : 0, argc, argv);
+}
+
+t_plixerr jpatcher_attrset_dirty(t_jpatcher *x, void *, long, atom *)
+{
+    // Saving and "clean" decide the dirty state; setting it by name changes nothing.
+    return x ? PLIX_ERR_NONE : PLIX_ERR_GENERIC;
+}
+
+t_plixerr jpatcher_attrset_bglocked(t_jpatcher *x, void *, long argc, atom *argv)
+{
+    char v = 0;
+    if (!x || !flag_of(argc, argv, &v))
+        return PLIX_ERR_GENERIC;
+    x->p_bglocked = v;
+    jpatcher_patchernotify(x, sym("bglocked"));
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr jpatcher_attrget_rect(t_jpatcher *x, void *, long *argc, atom **argv)
+{
+    if (!x)
+        return PLIX_ERR_GENERIC;
+    t_rect r;
+    if (jpatcher_getrect_imp(x, &r, 0) != PLIX_ERR_NONE)
+        r = x->p_defrect;
+    const double v[4] = {r.x, r.y, r.width, r.height};
+    return out_doubles(v, 4, argc, argv);
+}
+
+t_plixerr jpatcher_attrset_rect(t_jpatcher *x, void *, long argc, atom *argv)
+{
+    if (!x || argc < 4 || !argv)
+        return PLIX_ERR_GENERIC;
+    jpatcher_setrect(x, atom_getfloat(argv), atom_getfloat(argv + 1), atom_getfloat(argv + 2),
+                     atom_getfloat(argv + 3));
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr jpatcher_attrget_parentpatcher(t_jpatcher *x, void *, long *argc, atom **argv)
+{
+    return out_obj(x ? jpatcher_getparentpatcher(x) : nullptr, argc, argv);
+}
+
+t_plixerr jpatcher_attrget_toppatcher(t_jpatcher *x, void *, long *argc, atom **argv)
+{
+    return out_obj(x ? top_of(x) : nullptr, argc, argv);
+}
+
+t_plixerr jpatcher_attrget_plixclass(t_jpatcher *x, void *, long *argc, atom **argv)
+{
+    return out_sym(x ? object_classname(x) : nullptr, argc, argv);
+}
+
+t_plixerr jpatcher_attrget_parentclass(t_jpatcher *x, void *, long *argc, atom **argv)
+{
+    t_jpatcher *parent = x ? jpatcher_getparentpatcher(x) : nullptr;
+    return out_sym(parent ? object_classname(parent) : nullptr, argc, argv);
+}
+
+t_plixerr jpatcher_attrget_filetype(t_jpatcher *x, void *, long *argc, atom **argv)
+{
+    return out_sym(x ? jpatcher_getfiletype(x) : nullptr, argc, argv);
+}
+
+t_plixerr jpatcher_attrset_project(t_jpatcher *x, void *, long argc, atom *argv)
+{
+    if (!x)
+        return PLIX_ERR_GENERIC;
+    object *project = argc > 0 && argv && atom_gettype(argv) == A_OBJ ? (object *)atom_getobj(argv) : nullptr;
+    jpatcher_setproject(x, project);
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr jpatcher_attrget_zoomfactor(t_jpatcher *x, void *, long *argc, atom **argv)
+{
+    const double z = x ? jpatcher_getzoomfactor(x) : 0.;
+    return out_doubles(&z, 1, argc, argv);
+}
+
+t_plixerr jpatcher_attrset_zoomfactor(t_jpatcher *x, void *, long argc, atom *argv)
+{
+    if (!x || argc < 1 || !argv)
+        return PLIX_ERR_GENERIC;
+    jpatcher_setzoomfactor(x, atom_getfloat(argv));
+    return PLIX_ERR_NONE;
+}
+
+/* ---------------------------------------------------------------- geometry kept in the record */
+
+void jpatcher_setopenrect(t_jpatcher *x, double left, double top, double width, double height)
+{
+    if (!x)
+        return;
+    x->p_openrect = t_rect{left, top, x->p_devicewidth != 0 ? x->p_devicewidth : width,
+                           x->p_deviceheight != 0 ? x->p_deviceheight : height};
+    jpatcher_redraw(x);
+}
+
+void jpatcher_setgridsize(t_jpatcher *x, double gx, double gy)
+{
+    if (!x || (gx == x->p_gridsize.width && gy == x->p_gridsize.height))
+        return;
+    if (gx > 1)
+        x->p_gridsize.width = gx;
+    if (gy > 1)
+        x->p_gridsize.height = gy;
+    jpatcher_patchernotify(x, sym("snaptogrid"));
+}
+
+long jpatcher_countfgboxes(t_jbox *b, long *count)
+{
+    if (b && count && !b->b_background)
+        (*count)++;
+    return 0;
+}
+
+long jpatcher_countbgboxes(t_jbox *b, long *count)
+{
+    if (b && count && b->b_background)
+        (*count)++;
+    return 0;
+}
+
+char jpatcher_get_locked(t_jpatcher *x)
+{
+    return x ? (char)object_attr_getlong(x, sym("locked")) : 0;
+}
+
+t_plixerr jpatcher_set_locked(t_jpatcher *x, char locked)
+{
+    if (!x)
+        return PLIX_ERR_GENERIC;
+    return object_attr_setlong(x, sym("locked"), locked);
+}
+
+/* ---------------------------------------------------------------- edit permissions */
+
+void jpatcher_noedit(t_jpatcher *x)
+{
+    if (!x)
+        return;
+    char v = 1;
+    long result = 0;
+    jpatcher_traverse(x, set_noedit_fn, &v, &result);
+}
+
+void *jpatcher_allowedit(t_jpatcher *x, symbol *please)
+{
+    if (!x)
+        return nullptr;
+    if (please != sym("please"))
+        return sym("please");
+    char v = 0;
+    long result = 0;
+    jpatcher_traverse(x, set_noedit_fn, &v, &result);
+    return nullptr;
+}
+
+long jpatcher_allowmod_fun(t_jpatcher *x, void *)
+{
+    if (x)
+        x->p_editedabstraction = 1;
+    return 0;
+}
+
+void jpatcher_allowmod(t_jpatcher *x)
+{
+    t_jpatcher *owner = x;
+    int depth = 0;
+    while (owner && owner->p_path == 0 && depth++ < UP_MAX)
+        owner = jpatcher_getparentpatcher(owner);
+    if (!owner)
+        return;   // nothing here has a file to edit in place
+    owner->p_editedabstraction = 1;
+    long result = 0;
+    jpatcher_traverse_flags(owner, jpatcher_allowmod_fun, nullptr, &result, 1);
+    if (owner->p_legacycreation && g_jpatcher_seams.clue_text) {
+        const char *text = g_jpatcher_seams.clue_text("jpatcher", "allowmodwarning");
+        if (text && *text)
+            jpatcher_error_obtrusive(owner, (object *)owner, text, nullptr, nullptr, nullptr);
+    }
+}
+
+void jpatcher_imbed(t_jpatcher *x, t_jbox *box)
+{
+    if (!x || !box)
+        return;
+    if (x->p_box && !x->p_editedabstraction) {
+        object_error((object *)box, "patcher: already in a box");
+        return;
+    }
+    x->p_box = box;
+    // The box asked us instead of setting up its inlets and outlets: they are the patcher's.
+    if (box->b_firstin == (object *)x)
+        jbox_iosetup(box, (object *)x);
+    long n = x->p_boxes ? (long)linklist_getsize(x->p_boxes) : 0;
+    for (long i = 0; i < n; i++) {
+        auto *b = (object *)linklist_getindex(x->p_boxes, i);
+        if (b && zgetfn(b, sym("imbed")))
+            object_method(b, sym("imbed"), box);
+    }
+    jpatcher_patchernotify(x, sym("imbed"));
+    object_notify(x, sym("imbed"), box);
+    t_jpatcher *parent = box->b_patcher;
+    if (!parent)
+        return;
+    if (!x->p_noedit)
+        x->p_noedit = parent->p_noedit;
+    if (!x->p_abstraction)
+        x->p_abstraction = parent->p_abstraction;
+    if (!x->p_editedabstraction)
+        x->p_editedabstraction = parent->p_editedabstraction;
+    if (x->p_tabobject)
+        jpatcher_addtab(parent, x->p_tabobject);
+}
+
+/* ---------------------------------------------------------------- record accessors of the old interface */
+
+long jpatcher_getlinecount(t_jpatcher *x)
+{
+    return x ? (long)x->p_linecount : 0;
+}
+
+void *jpatcher_getparent(t_jpatcher *)
+{
+    return nullptr;
+}
+
+t_jbox *jpatcher_getvnewobj(t_jpatcher *x)
+{
+    return x ? x->p_box : nullptr;
+}
+
+t_jpatcher *jpatcher_getvnewobjparent(t_jpatcher *x)
+{
+    return x && x->p_box ? x->p_box->b_patcher : nullptr;
+}
+
+symbol *jpatcher_getname(t_jpatcher *x)
+{
+    return x ? x->p_name : nullptr;
+}
+
+void jpatcher_setname(t_jpatcher *x, symbol *name)
+{
+    if (!x)
+        return;
+    x->p_name = name ? name : sym("");
+    jpatcher_patchernotify(x, sym("title"));
+}
+
+void jpatcher_settitle(t_jpatcher *x, symbol *title)
+{
+    if (!x)
+        return;
+    x->p_title = title ? title : sym("");
+    jpatcher_patchernotify(x, sym("title"));
+}
+
+long jpatcher_getcompiledflag(t_jpatcher *x)
+{
+    return x ? x->p_compiled : 0;
+}
+
+void jpatcher_setcompiledflag(t_jpatcher *x, long flag)
+{
+    if (x)
+        x->p_compiled = flag ? 1 : 0;
+}
+
+long jpatcher_getfreed(t_jpatcher *x)
+{
+    return x ? x->p_freed : 0;
+}
+
+long jpatcher_getlocked(t_jpatcher *)
+{
+    return 0;
+}
+
+object *jpatcher_getassoc(t_jpatcher *x)
+{
+    return x ? x->p_association : nullptr;
+}
+
+void jpatcher_setassoc(t_jpatcher *x, object *association)
+{
+    if (x)
+        x->p_association = association;
+}
+
+long jpatcher_extension(t_jpatcher *, char *buffer, long size)
+{
+    static const char ext[] = ".plixpat";
+    const long need = (long)sizeof ext - 1;
+    if (!buffer || size <= 0)
+        return need;
+    if (need < size) {
+        std::memcpy(buffer, ext, sizeof ext);
+        return 0;
+    }
+    buffer[0] = 0;
+    return need;
+}
+
+void jpatcher_addpvar(t_jpatcher *x, object *pvar)
+{
+    if (x && pvar && x->p_pvars && linklist_objptr2index(x->p_pvars, pvar) < 0)
+        linklist_append(x->p_pvars, pvar);
+}
+
+void jpatcher_deletepvar(t_jpatcher *x, object *pvar)
+{
+    if (x && pvar && x->p_pvars)
+        linklist_chuckobject(x->p_pvars, pvar);
+}
+
+void *jpatcher_subpatcher(t_jpatcher *x, long index, void *)
+{
+    return index == 0 ? x : nullptr;
+}
+
+void jpatcher_snaptogrid_notify(t_jpatcher *x)
+{
+    if (x)
+        jpatcher_patchernotify(x, sym("snaptogrid"));
+}
+
+void *jpatcher_msg_getdontshowsubpatcher(t_jpatcher *)
+{
+    return (void *)(t_ptr_int)jpatcher_get_dontshowsubpatcher();
+}
+
+void jpatcher_msg_setdontshowsubpatcher(t_jpatcher *, long flag)
+{
+    jpatcher_set_dontshowsubpatcher(flag ? 1 : 0);
+}
+
+} // extern "C"
