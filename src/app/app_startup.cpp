@@ -3,13 +3,16 @@
 ** simple preferences come first; the new-object set-up then makes the application object "plix" (its class
 ** carrying the built-in preferences, with their defaults), "#N" and the video placeholder, so start-up files
 ** and patchers that address "plix" find it; the preferences file is restored once the object exists. The
-** file-manager reveal class is registered for the commands that show files.
+** file-manager reveal class is registered for the commands that show files, and the regular-expression
+** class for the code that makes matchers by name.
 */
 #include "app/app_startup.h"
 #include "app/appobject/appobject.h"
 #include "app/appobject/appsettings.h"
 #include "app/prefs/prefs.h"
 #include "app/reveal/reveal.h"
+#include "app/startup/startup.h"
+#include "data/regex/plixpcre.h"
 #include "kernel/objects/classic.h"
 #include "kernel/scheduling/pump.h"
 
@@ -23,6 +26,8 @@ extern "C" void app_fill_seams(void)
     // The scheduler's half of the "overdrive" preference; the menu command's half comes with the commands.
     if (!g_preferences_seam.plix_overdrive)
         g_preferences_seam.plix_overdrive = plixapplication_setoverdrive;
+    if (!g_startup_seams.plixpcre_init)
+        g_startup_seams.plixpcre_init = [] { plixpcre_init(); };
 }
 
 extern "C" void app_startup(void)
@@ -33,4 +38,5 @@ extern "C" void app_startup(void)
     m_obj_init();
     preferences_startup();
     workspace_reveal_initclass();
+    plixpcre_init();
 }
