@@ -1,6 +1,6 @@
 /*
 ** The regular-expression object on PCRE2 (8-bit, UTF-8 mode). A pattern is installed only once it compiled
-** (and was JIT-compiled where the library can), so a bad "set" leaves the old one working. Matching walks
+** (JIT-compiled too where the library can), so a bad "set" leaves the old one working. Matching walks
 ** the text left to right, retrying after an empty match anchored and not-empty so the walk always moves on,
 ** and never stops inside a CR LF pair or a UTF-8 character. The substituted text keeps the stretches
 ** between matches whole; only a matched text, being a symbol, is cut where every symbol name is.
@@ -52,7 +52,7 @@ struct compiled {
     pcre2_match_data *match = nullptr;
 };
 
-/* Compiles and JIT-compiles; posts the failure and answers false (nothing made) when either fails. */
+/* Compiles (and JIT-compiles where it can); posts a failure and answers false, nothing made. */
 bool compile(t_plixpcre *x, const char *pattern, compiled *out)
 {
     pcre2_compile_context *cc = pcre2_compile_context_create(nullptr);
@@ -61,10 +61,10 @@ bool compile(t_plixpcre *x, const char *pattern, compiled *out)
     pcre2_set_character_tables(cc, character_tables());
     int err = 0;
     PCRE2_SIZE erroffset = 0;
+    PCRE2_UCHAR msg[256];
     pcre2_code *code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern), PCRE2_ZERO_TERMINATED, PCRE2_UTF,
                                      &err, &erroffset, cc);
     pcre2_compile_context_free(cc);
-    PCRE2_UCHAR msg[256];
     if (!code) {
         pcre2_get_error_message(err, msg, sizeof msg);
         object_error(&x->ob, "PCRE compile error %s", reinterpret_cast<const char *>(msg));
@@ -72,16 +72,10 @@ bool compile(t_plixpcre *x, const char *pattern, compiled *out)
     }
     uint32_t havejit = 0;
     pcre2_config(PCRE2_CONFIG_JIT, &havejit);
-    if (havejit && s_usejit.load(std::memory_order_relaxed)) {
-        // A pattern the JIT cannot take still matches through the interpreter; only a lack of memory fails.
-        int rc = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
-        if (rc == PCRE2_ERROR_NOMEMORY) {
-            pcre2_get_error_message(rc, msg, sizeof msg);
-            object_error(&x->ob, "PCRE study error %s", reinterpret_cast<const char *>(msg));
-            pcre2_code_free(code);
-            return false;
-        }
-    }
+    // The JIT takes most patterns; one it cannot take (it answers as if out of memory, as for "\C" in
+    // UTF-8 mode) still matches through the interpreter, so its failure never refuses a pattern.
+    if (havejit && s_usejit.load(std::memory_order_relaxed))
+        (void)pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
     pcre2_match_data *md = pcre2_match_data_create(kPairs, nullptr);
     if (!md) {
         pcre2_code_free(code);
@@ -390,7 +384,11 @@ long plixpcre_execute(t_plixpcre *x, const char *text, t_atomarray **results, t_
                 break;
             opts = PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED;
         }
-        rc = match_at(code, text, len, from, opts, md);
+        // The first search checked the whole text as UTF-8; checking it again on every search would make
+        // the walk quadratic in the text's length. A match ending inside a character ("\C") is still
+        // checked, and refused, by the library.
+        const bool inside = utf8 && from < len && (static_cast<unsigned char>(text[from]) & 0xC0) == 0x80;
+        rc = match_at(code, text, len, from, opts | (inside ? 0u : PCRE2_NO_UTF_CHECK), md);
         if (rc == PCRE2_ERROR_NOMATCH) {
             if (opts == 0)
                 break;

@@ -99,6 +99,7 @@ TEST(Plixpcre, MatchesAndTheirAtoms)
         {"", "", -1, ""},                                   // only the empty match at the end
         {"", "ab", 0, "'' ''"},
         {"é+", "aééb", 0, "'éé'"},
+        {"a\\C", "xab", 0, "'ab'"},                     // the JIT refuses "\C" in UTF-8 mode
         {"(?<n>[A-G])(\\d)", "C4 x D5", 0, "'C4' ['C' L4] 'D5' ['D' L5]"},
     };
     for (const match_case &c : cases) {
