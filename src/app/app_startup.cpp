@@ -12,6 +12,7 @@
 #include "app/prefs/prefs.h"
 #include "app/reveal/reveal.h"
 #include "app/startup/startup.h"
+#include "app/startup/translation_hook.h"
 #include "data/regex/plixpcre.h"
 #include "kernel/objects/classic.h"
 #include "kernel/scheduling/pump.h"
@@ -28,6 +29,7 @@ extern "C" void app_fill_seams(void)
         g_preferences_seam.plix_overdrive = plixapplication_setoverdrive;
     if (!g_startup_seams.plixpcre_init)
         g_startup_seams.plixpcre_init = [] { plixpcre_init(); };
+    translation_fill_seams();
 }
 
 extern "C" void app_startup(void)
