@@ -11,13 +11,21 @@
 #include "data/translate/translate.h"
 #include "files/files.h"
 #include "files/search/search.h"
+#include "kernel/attributes/attrattr.h"
+#include "kernel/attributes/objattr.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/objects/class.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/symbol.h"
 #include "patcher/document/seams.h"
 #include "patcher/patcher_document.h"
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -80,10 +88,66 @@ short sysnameinpath(const char *name)
     return path_sysnameinpath(name, &path) == 0 ? path : 0;
 }
 
+// The language preference is ignored until the preferences file was read: its restore must not choose.
+bool s_waiting_for_preferences = true;
+
+t_plixerr pref_get(void *, void *, long *ac, atom **av)
+{
+    if (!ac || !av)
+        return PLIX_ERR_INVALID_PTR;
+    if (!*ac || !*av) {
+        *av = reinterpret_cast<atom *>(sysmem_newptr(sizeof(atom)));
+        if (!*av)
+            return PLIX_ERR_OUT_OF_MEM;
+    }
+    *ac = 1;
+    atom_setsym(*av, translation_getcurrent());
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr pref_set(void *, void *, long ac, atom *av)
+{
+    if (s_waiting_for_preferences || ac < 1 || !av || atom_gettype(av) != A_SYM)
+        return PLIX_ERR_NONE;
+    symbol *language = atom_getsym(av);
+    if (g_translation_seams.setdroponquit)
+        g_translation_seams.setdroponquit(translation_match(language, translation_getcurrent()) ? 0 : 1);
+    translation_set(language);
+    return PLIX_ERR_NONE;
+}
+
+void initpreferences()
+{
+    if (plixclass *c = preferences_class())
+        translation_definepreference(c);
+}
+
 } // namespace
+
+extern "C" void translation_definepreference(plixclass *c)
+{
+    if (!c || !preferences_class_define(c, "translation", "symbol", "Language", "enum", "Language", 0,
+                                        PLIX_METHOD(pref_get), PLIX_METHOD(pref_set), 0))
+        return;
+    class_attr_addattr_parse(c, "translation", "basic", gensym("long"), 0, "1");
+    std::vector<char> list(4096);
+    translation_enumvals(list.data(), list.size());
+    class_attr_addattr_parse(c, "translation", "enumvals", gensym("atom"), 0, list.data());
+}
 
 extern "C" void translation_fill_seams(void)
 {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        preferences_addclient([](long code, short) {
+            if (code == PREFERENCES_CLIENT_RESTORED)
+                s_waiting_for_preferences = false;
+        });
+    });
+    if (!g_preferences_seam.translation_initpreferences)
+        g_preferences_seam.translation_initpreferences = initpreferences;
+    if (!g_startup_seams.translation_getpreferredlanguage)
+        g_startup_seams.translation_getpreferredlanguage = translation_getpreferredlanguage;
     if (!g_translation_seams.folder)
         g_translation_seams.folder = folder;
     if (!g_translation_seams.path_fromfolder)

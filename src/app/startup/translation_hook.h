@@ -10,6 +10,8 @@
 PLIX_EXTERN_C_BEGIN
 
 void translation_fill_seams(void);
+/* The "translation" preference (label "Language") on the application object's class. */
+void translation_definepreference(plixclass *c);
 
 PLIX_EXTERN_C_END
 
