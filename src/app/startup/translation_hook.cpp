@@ -20,7 +20,11 @@
 #include "patcher/document/seams.h"
 #include "patcher/patcher_document.h"
 
+#include <unicode/uloc.h>
+#include <unicode/ustring.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -116,6 +120,30 @@ t_plixerr pref_set(void *, void *, long ac, atom *av)
     return PLIX_ERR_NONE;
 }
 
+// The system's first preferred language: the process's default locale, as the desktop session sets it.
+void preferredlanguage(char **code, char **name)
+{
+    char lang[64];
+    UErrorCode err = U_ZERO_ERROR;
+    int32_t n = uloc_getLanguage(uloc_getDefault(), lang, sizeof lang, &err);
+    if (U_FAILURE(err) || n <= 0 || n >= static_cast<int32_t>(sizeof lang))
+        return;
+    UChar wide[256];
+    char utf8[512];
+    int32_t m = 0;
+    err = U_ZERO_ERROR;
+    int32_t w = uloc_getDisplayLanguage(lang, nullptr, wide, 256, &err);
+    if (U_SUCCESS(err) && w > 0)
+        u_strToUTF8(utf8, sizeof utf8, &m, wide, w, &err);
+    if (U_FAILURE(err) || m <= 0 || m >= static_cast<int32_t>(sizeof utf8))
+        m = 0;
+    utf8[m] = '\0';
+    if (code)
+        *code = strdup(lang);
+    if (name)
+        *name = strdup(m ? utf8 : lang);
+}
+
 void initpreferences()
 {
     if (plixclass *c = preferences_class())
@@ -152,6 +180,8 @@ extern "C" void translation_fill_seams(void)
         g_translation_seams.folder = folder;
     if (!g_translation_seams.path_fromfolder)
         g_translation_seams.path_fromfolder = path_fromfolder;
+    if (!g_translation_seams.preferredlanguage)
+        g_translation_seams.preferredlanguage = preferredlanguage;
     if (!g_translation_seams.path_sysnameinpath)
         g_translation_seams.path_sysnameinpath = sysnameinpath;
     if (!g_startup_seams.translation_init)

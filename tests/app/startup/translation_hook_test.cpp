@@ -11,6 +11,7 @@
 #include "kernel/symbols/symbol.h"
 #include "postcapture.h"
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -23,7 +24,8 @@ TEST(TranslationPreference, TheLanguagePreferenceOfTheApplicationObject)
     atom *av = nullptr;
     ASSERT_EQ(object_attr_attr_getvalueof(x, gensym("translation"), gensym("enumvals"), &ac, &av), 0);
     ASSERT_GE(ac, 1);
-    EXPECT_STREQ(atom_getsym(av)->s_name, "English (en)");
+    std::string first = atom_getsym(av)->s_name;  // the name in the session's language
+    EXPECT_EQ(first.substr(first.size() - 5), " (en)") << first;
     sysmem_freeptr(av);
     EXPECT_EQ(object_attr_attr_getlong(x, gensym("translation"), gensym("basic")), 1);
 
@@ -33,6 +35,22 @@ TEST(TranslationPreference, TheLanguagePreferenceOfTheApplicationObject)
     object_attr_setsym(x, gensym("translation"), gensym("qq"));
     EXPECT_NE(cap.text().find("qq: no such translation"), std::string::npos);
     EXPECT_EQ(object_attr_getsym(x, gensym("translation")), before);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TranslationPreference, ThePreferredLanguageIsACodeAndAName)
+{
+    char *code = nullptr, *name = nullptr;
+    translation_getpreferredlanguage(&code, &name);
+    ASSERT_NE(code, nullptr);
+    ASSERT_NE(name, nullptr);
+    EXPECT_GE(std::string(code).size(), 2u);
+    EXPECT_FALSE(std::string(name).empty());
+    std::free(code);
+    std::free(name);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "postcapture.h"
 
 #include <cstring>
+#include <unicode/uloc.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -101,6 +102,10 @@ protected:
     void SetUp() override
     {
         saved_ = g_translation_seams;
+        // Language names are shown in the session's language: these tests read them in English.
+        saved_locale_ = uloc_getDefault();
+        UErrorCode err = U_ZERO_ERROR;
+        uloc_setDefault("en_US", &err);
         translation_reset_for_tests();
         root_ = fs::temp_directory_path() / ("plix-translate-" + std::to_string(::getpid()) + "-" +
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -121,6 +126,8 @@ protected:
     {
         translation_reset_for_tests();
         g_translation_seams = saved_;
+        UErrorCode err = U_ZERO_ERROR;
+        uloc_setDefault(saved_locale_.c_str(), &err);
         fs::remove_all(root_);
     }
     void write(const fs::path &rel, const std::string &text)
@@ -136,6 +143,7 @@ protected:
     static fs::path s_root;
     fs::path root_;
     translation_seams saved_;
+    std::string saved_locale_;
 };
 fs::path Translation::s_root;
 
@@ -405,6 +413,62 @@ TEST_F(Translation, ClassTextsFromTheirFile)
     const char *text = nullptr;
     EXPECT_EQ(localize_lookupstring(gensym("datenames"), gensym("mon"), &text), 0);
     EXPECT_STREQ(text, "Monday");
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> g_pathcalls;
+
+TEST_F(Translation, TheActiveTranslationsFoldersTakeThePlaceOfTheSearchPaths)
+{
+    write("translations/de/help/objects/a.txt", "");
+    write("translations/de/help/objects/deep/b.txt", "");
+    write("translations/de/docs/index.html", "");
+    write("translations/de/extras/menus/m.json", "");
+    write("translations/de/interfaces/sub/plixelements.json", "{}");
+    write("prefs/translation2.plixpref", "{ \"current_translation\" : \"de\" }");
+    g_pathcalls.clear();
+    g_translation_seams.path_removenamed = [](const char *name, long children) {
+        g_pathcalls.push_back(std::string("remove ") + name + (children ? " +" : ""));
+    };
+    g_translation_seams.path_addfolder = [](const char *abspath, long children) {
+        g_pathcalls.push_back("add " + fs::relative(abspath, s_root).string() + (children ? " +" : ""));
+    };
+    g_translation_seams.path_fromfolder = [](const char *abspath) -> short {
+        return fs::path(abspath) == s_root / "translations/de/interfaces" ? 7 : 0;
+    };
+    g_translation_seams.path_sysnameinpath = [](const char *name) -> short {
+        return std::string(name) == "interfaces" ? 3 : 0;
+    };
+    short path = -1;
+    EXPECT_EQ(translation_getinterfacepath("plixelements.json", &path), 0);
+    EXPECT_EQ(path, 3);  // before the switch: the normal folder
+
+    translation_init();
+    translation_initpaths();
+    translation_initpaths();  // once only
+    EXPECT_EQ(g_pathcalls, (std::vector<std::string>{
+                               "remove deep +", "add translations/de/help/objects/deep +",
+                               "remove objects +", "add translations/de/help/objects +",
+                               "remove docs +", "add translations/de/docs +",
+                               "remove menus +", "add translations/de/extras/menus +",
+                               "remove extras", "add translations/de/extras +"}));
+    EXPECT_EQ(translation_getinterfacepath("plixelements.json", &path), 0);
+    EXPECT_EQ(path, 7);
+    EXPECT_EQ(translation_getinterfacepath("other.json", &path), 0);
+    EXPECT_EQ(path, 3);
+}
+
+TEST_F(Translation, WithoutAnActiveTranslationTheSearchPathStays)
+{
+    write("translations/de/help/objects/a.txt", "");
+    g_pathcalls.clear();
+    g_translation_seams.path_removenamed = [](const char *name, long) { g_pathcalls.push_back(name); };
+    translation_init();
+    translation_initpaths();
+    EXPECT_TRUE(g_pathcalls.empty());
 }
 
 } // namespace
