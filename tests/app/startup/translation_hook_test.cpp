@@ -2,11 +2,13 @@
 // language, and a language that is not installed is refused without being stored.
 #include <gtest/gtest.h>
 
-#include "app/appobject/appobject.h"
+#include "app/startup/translation_hook.h"
 #include "data/translate/translate.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/memory/sysmem.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 #include "postcapture.h"
@@ -18,7 +20,12 @@ namespace {
 
 TEST(TranslationPreference, TheLanguagePreferenceOfTheApplicationObject)
 {
-    t_plix *x = plix_get();
+    // A class of its own, as the application object's class gets the preference when it is built.
+    plixclass *c = class_new("translation_pref_test", PLIX_METHOD(+[]() -> void * { return nullptr; }), nullptr,
+                             (long)sizeof(object), nullptr, 0);
+    ASSERT_NE(c, nullptr);
+    translation_definepreference(c);
+    object *x = (object *)object_alloc(c);
     ASSERT_NE(x, nullptr);
     long ac = 0;
     atom *av = nullptr;
@@ -35,6 +42,7 @@ TEST(TranslationPreference, TheLanguagePreferenceOfTheApplicationObject)
     object_attr_setsym(x, gensym("translation"), gensym("qq"));
     EXPECT_NE(cap.text().find("qq: no such translation"), std::string::npos);
     EXPECT_EQ(object_attr_getsym(x, gensym("translation")), before);
+    object_free(x);
 }
 
 } // namespace
