@@ -3,7 +3,8 @@
 ** simple preferences come first; the new-object set-up then makes the application object "plix" (its class
 ** carrying the built-in preferences, with their defaults), "#N" and the video placeholder, so start-up files
 ** and patchers that address "plix" find it; the preferences file is restored once the object exists. The
-** file-manager reveal class is registered for the commands that show files.
+** file-manager reveal class is registered for the commands that show files, and the regular-expression
+** class for the code that makes matchers by name.
 */
 #include "app/app_startup.h"
 #include "app/appobject/appobject.h"
@@ -12,6 +13,8 @@
 #include "app/reveal/reveal.h"
 #include "app/startup/startup.h"
 #include "files/files.h"
+#include "app/startup/translation_hook.h"
+#include "data/regex/plixpcre.h"
 #include "kernel/objects/classic.h"
 #include "kernel/scheduling/pump.h"
 #include "kernel/containers/linklist.h"
@@ -50,6 +53,9 @@ extern "C" void app_fill_seams(void)
             object_free(l);
         return n;
     };
+    if (!g_startup_seams.plixpcre_init)
+        g_startup_seams.plixpcre_init = [] { plixpcre_init(); };
+    translation_fill_seams();
 }
 
 extern "C" void app_startup(void)
@@ -60,4 +66,5 @@ extern "C" void app_startup(void)
     m_obj_init();
     preferences_startup();
     workspace_reveal_initclass();
+    plixpcre_init();
 }

@@ -7,6 +7,7 @@
 #include "app/prefs/prefs_private.h"
 
 #include "app/appflags.h"
+#include "app/startup/translation_hook.h"
 #include "files/files.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/attrattr.h"
@@ -503,6 +504,7 @@ void preferences_plixclass(plixclass *c)
     const char *files = "\"Files and Folders\"";
     const char *node = "\"Node for Plix\"";
 
+    translation_definepreference(c);
     define(c, "export_dpi", "long", "Export Image Resolution (DPI)", "Interface", "enum", nullptr, nullptr);
     extra(c, "export_dpi", "enumvals", "atom", "72 96 150 300");
     option(c, "overdrive", "Overdrive", "Scheduler", &g_plix_wantpreempt, 0, preferences_preempt);

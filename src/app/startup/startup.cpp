@@ -14,6 +14,7 @@
 #include "app/prefs/prefs.h"
 #include "data/jsonreader.h"
 #include "data/jsonwriter.h"
+#include "data/translate/translate.h"
 #include "files/files.h"
 #include "files/search/search.h"
 #include "files/usage/usage.h"
@@ -189,11 +190,12 @@ long step_dialogfolders()
     return 0;
 }
 
-// The patcher, box and interface classes.
+// The patcher, box and interface classes, and the class texts their editor shows.
 long step_jpatcher_api_init()
 {
     patcher_startup();
     jpatcher_api_init();
+    localize_init();
     return 0;
 }
 

@@ -830,13 +830,6 @@ void *jpatcher_allowedit(t_jpatcher *x, symbol *please)
     return nullptr;
 }
 
-long jpatcher_allowmod_fun(t_jpatcher *x, void *)
-{
-    if (x)
-        x->p_editedabstraction = 1;
-    return 0;
-}
-
 void jpatcher_allowmod(t_jpatcher *x)
 {
     t_jpatcher *owner = x;
