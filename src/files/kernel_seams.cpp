@@ -3,7 +3,10 @@
 ** path layer and the loader, through their public calls; class set-ups make the aliases of the name table,
 ** and the class loader is the one of creation by name.
 */
+#include "data/xml/xml.h"
+#include "files/load/seams.h"
 #include "files/path.h"
+#include "files/search/search.h"
 #include "files/plugins/plugins.h"
 #include "kernel/seams.h"
 #include "plix_startup.h"
@@ -24,6 +27,13 @@ extern "C" void files_fill_kernel_seams(void)
     s.namehasseparators = path_namehasseparators;
     s.argpad = argpad;
     s.fileload_unique = fileload_unique;
+    g_xmltree_fileseams.locatefile_extended = locatefile_extended;
+    /* the open dialog is filled in later by its owner: looked up at each call */
+    g_xmltree_fileseams.open_dialog = [](char *name, short *path, t_fourcc *type, const t_fourcc *typelist,
+                                         short count) -> long {
+        return g_files_documentseams.open_dialog ? g_files_documentseams.open_dialog(name, path, type, typelist, count)
+                                                 : -1;
+    };
     nametab_fill_kernelseams();
     plugins_fill_kernel_seams();
 }
