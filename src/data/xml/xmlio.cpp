@@ -201,20 +201,29 @@ void write_comment(Writer &w, const t_xmltree_charnode *x, long depth)
     w.out += "-->\n";
 }
 
-void write_node(Writer &w, t_xmltree_node *x, long depth)
+void write_close(Writer &w, t_xmltree_node *x, long depth)
+{
+    indent(w, depth);
+    w.out += "</";
+    w.out += x->nodename->s_name;
+    w.out += ">\n";
+}
+
+/* Writes one node; answers true when an element was opened whose children must follow. */
+bool write_open(Writer &w, t_xmltree_node *x, long depth)
 {
     const XmlSyms &y = xmlsyms();
     if (x->nodetype == y.text) {
         write_text(w, reinterpret_cast<t_xmltree_charnode *>(x), depth);
-        return;
+        return false;
     }
     if (x->nodetype == y.cdata) {
         write_cdata(w, reinterpret_cast<t_xmltree_charnode *>(x), depth);
-        return;
+        return false;
     }
     if (x->nodetype == y.comment) {
         write_comment(w, reinterpret_cast<t_xmltree_charnode *>(x), depth);
-        return;
+        return false;
     }
     indent(w, depth);
     w.out += '<';
@@ -235,15 +244,30 @@ void write_node(Writer &w, t_xmltree_node *x, long depth)
     }
     if (!x->firstchild) {
         w.out += " />\n";
-        return;
+        return false;
     }
     w.out += ">\n";
-    for (t_xmltree_node *c = x->firstchild; c; c = c->nextsibling)
-        write_node(w, c, depth + 1);
-    indent(w, depth);
-    w.out += "</";
-    w.out += x->nodename->s_name;
-    w.out += ">\n";
+    return true;
+}
+
+/* The subtree in document order without recursion: a file may nest as deep as it likes. */
+void write_node(Writer &w, t_xmltree_node *root, long depth)
+{
+    t_xmltree_node *n = root;
+    long d = depth;
+    while (n) {
+        if (write_open(w, n, d)) {
+            n = n->firstchild;
+            d++;
+            continue;
+        }
+        while (n != root && !n->nextsibling) {
+            n = n->parentnode;
+            d--;
+            write_close(w, n, d);
+        }
+        n = n == root ? nullptr : n->nextsibling;
+    }
 }
 
 t_xmltree_document *owner_doc(t_xmltree_node *x)
@@ -275,41 +299,55 @@ bool encode(t_xmltree_document *doc, std::string &text)
     return ok;
 }
 
-void print_node(t_xmltree_node *x, long depth)
+/* Console lines are cut to what one posted line holds. */
+void post_line(std::string &line)
 {
     constexpr size_t kLine = 1023;
-    std::string line((size_t)std::max<long>(depth, 0) * 4, ' ');
-    line += '<';
-    line += x->nodename->s_name;
-    if (x->attributes) {
-        std::string value;
-        for (t_llelem *e = x->attributes->l_head; e; e = e->next) {
-            auto *a = static_cast<t_xmltree_node *>(e->thing);
-            if (!a)
-                continue;
-            xml_node_value_text(a, value);
-            line += ' ';
-            line += a->nodename->s_name;
-            line += "=\"";
-            line += value.substr(0, 1023);
-            line += '"';
-        }
-    }
-    line += x->firstchild ? ">" : " />";
     if (line.size() > kLine)
         line.resize(kLine);
     post("%s", line.c_str());
-    if (!x->firstchild)
-        return;
-    for (t_xmltree_node *c = x->firstchild; c; c = c->nextsibling)
-        print_node(c, depth + 1);
-    std::string close((size_t)std::max<long>(depth, 0) * 4, ' ');
-    close += "</";
-    close += x->nodename->s_name;
-    close += '>';
-    if (close.size() > kLine)
-        close.resize(kLine);
-    post("%s", close.c_str());
+}
+
+void print_node(t_xmltree_node *root)
+{
+    t_xmltree_node *n = root;
+    long d = 0;
+    std::string line, value;
+    while (n) {
+        line.assign((size_t)d * 4, ' ');
+        line += '<';
+        line += n->nodename->s_name;
+        if (n->attributes) {
+            for (t_llelem *e = n->attributes->l_head; e; e = e->next) {
+                auto *a = static_cast<t_xmltree_node *>(e->thing);
+                if (!a)
+                    continue;
+                xml_node_value_text(a, value);
+                line += ' ';
+                line += a->nodename->s_name;
+                line += "=\"";
+                line += value.substr(0, 1023);
+                line += '"';
+            }
+        }
+        line += n->firstchild ? ">" : " />";
+        post_line(line);
+        if (n->firstchild) {
+            n = n->firstchild;
+            d++;
+            continue;
+        }
+        while (n != root && !n->nextsibling) {
+            n = n->parentnode;
+            d--;
+            line.assign((size_t)d * 4, ' ');
+            line += "</";
+            line += n->nodename->s_name;
+            line += '>';
+            post_line(line);
+        }
+        n = n == root ? nullptr : n->nextsibling;
+    }
 }
 
 bool name_arg(long ac, atom *av, char *buf, size_t size)
@@ -668,7 +706,7 @@ void xmltree_document_print(t_xmltree_document *x)
     if (!x)
         return;
     for (t_xmltree_node *c = x->d_node.firstchild; c; c = c->nextsibling)
-        print_node(c, 0);
+        print_node(c);
 }
 
 char *xmltree_convert_entities(const char *text, long *len)

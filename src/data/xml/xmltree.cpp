@@ -50,8 +50,14 @@ t_linklist *new_list(void)
     return linklist_new_locktype(LINKLIST_LOCK_NONE);
 }
 
+/* A node without children can only be x itself: the walk up is needed only for subtrees, which keeps
+** building a deep tree linear. */
 bool is_ancestor_or_self(t_xmltree_node *candidate, t_xmltree_node *x)
 {
+    if (candidate == x)
+        return true;
+    if (!candidate->firstchild)
+        return false;
     for (t_xmltree_node *p = x; p; p = p->parentnode)
         if (p == candidate)
             return true;
@@ -323,8 +329,23 @@ void xmltree_node_free(t_xmltree_node *x)
 {
     if (!x)
         return;
-    if (x->childnodes)
+    if (x->childnodes) {
+        /* every descendant is moved up into this list first, so each node freed below has no children
+        ** left: freeing never recurses, however deep the tree a file made */
+        for (t_llelem *e = x->childnodes->l_head; e; e = e->next) {
+            auto *c = static_cast<t_xmltree_node *>(e->thing);
+            if (!c || !c->childnodes)
+                continue;
+            while (linklist_getsize(c->childnodes) > 0) {
+                void *g = linklist_getindex(c->childnodes, 0);
+                linklist_chuckindex(c->childnodes, 0);
+                if (g)
+                    linklist_append(x->childnodes, g);
+            }
+            c->firstchild = c->lastchild = nullptr;
+        }
         object_free(x->childnodes);
+    }
     x->childnodes = nullptr;
     if (x->attributes)
         object_free(x->attributes);

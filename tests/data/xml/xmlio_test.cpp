@@ -12,6 +12,7 @@
 #include "kernel/symbols/symbol.h"
 #include "postcapture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -454,6 +455,39 @@ TEST(XmlIo, PrintPostsOneLinePerTag)
     PostCapture cap;
     xmltree_document_print(d.d);
     EXPECT_EQ(cap.text(), "<a k=\"v & w\">\n    <b />\n    <text />\n</a>\n");
+}
+
+std::string nested(int depth)
+{
+    std::string in;
+    for (int i = 0; i < depth; i++)
+        in += "<n>";
+    in += "x";
+    for (int i = 0; i < depth; i++)
+        in += "</n>";
+    return in;
+}
+
+TEST(XmlIo, DeepNestingDoesNotRecurse)
+{
+    // far deeper than the stack would allow one call per level while freeing
+    Doc d;
+    ASSERT_EQ(d.parse(nested(150000)), 0);
+    xmltree_node_removeallchildren(d.node());
+    EXPECT_EQ(d.node()->firstchild, nullptr);
+    ASSERT_EQ(d.parse(nested(150000)), 0);      // and freed with the document
+
+    // written: each level one opening and one closing line, indented by its depth
+    const size_t depth = 3000;
+    Doc w;
+    ASSERT_EQ(w.parse(nested((int)depth)), 0);
+    std::string out = w.text();
+    EXPECT_EQ(out.size(), depth * (depth - 1) + 10 * depth + 2);
+    EXPECT_EQ(out.substr(out.size() - 6), "\t</n>\n");
+    PostCapture cap;
+    xmltree_document_print(w.d);
+    std::string posted = cap.text();
+    EXPECT_EQ(std::count(posted.begin(), posted.end(), '\n'), (long)depth * 2 + 1);   // and the text node's line
 }
 
 } // namespace
