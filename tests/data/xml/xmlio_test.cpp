@@ -483,7 +483,7 @@ TEST(XmlIo, DeepNestingDoesNotRecurse)
     ASSERT_EQ(w.parse(nested((int)depth)), 0);
     std::string out = w.text();
     EXPECT_EQ(out.size(), depth * (depth - 1) + 10 * depth + 2);
-    EXPECT_EQ(out.substr(out.size() - 6), "\t</n>\n");
+    EXPECT_EQ(out.substr(out.size() - 11), "\t</n>\n</n>\n");
     PostCapture cap;
     xmltree_document_print(w.d);
     std::string posted = cap.text();
