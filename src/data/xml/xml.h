@@ -112,7 +112,8 @@ void xmltree_node_free(t_xmltree_node *x);
 void xmltree_charnode_new(t_xmltree_charnode *x, symbol *nodetype);
 void xmltree_charnode_free(t_xmltree_charnode *x);
 
-/* ---- Create operations: a new node owned by the caller until inserted; null arguments give null. */
+/* ---- Create operations: a new node owned by the caller until inserted (its ownerdocument doc, which may
+** be null); a null name gives null. */
 t_xmltree_element *xmltree_document_createelement(t_xmltree_document *doc, symbol *tag);
 t_xmltree_text *xmltree_document_createtextnode(t_xmltree_document *doc, const char *text);
 t_xmltree_comment *xmltree_document_createcomment(t_xmltree_document *doc, const char *text);

@@ -490,4 +490,27 @@ TEST(XmlIo, DeepNestingDoesNotRecurse)
     EXPECT_EQ(std::count(posted.begin(), posted.end(), '\n'), (long)depth * 2 + 1);   // and the text node's line
 }
 
+TEST(XmlIo, ReadByMessage)
+{
+    TempDir tmp;
+    fs::path file = tmp.dir / "bymessage.xml";
+    {
+        std::ofstream f(file);
+        f << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<found/>\n";
+    }
+    Doc d;
+    ASSERT_EQ(d.parse("<old/>"), 0);
+    atom a;
+    atom_setsym(&a, gensym((tmp.dir / "nothere.xml").c_str()));
+    EXPECT_EQ(xmltree_document_read(d.d, S("read"), 1, &a), -1);
+    EXPECT_EQ(d.node()->firstchild->nodename, S("old"));
+    EXPECT_EQ(xmltree_document_read(d.d, S("read"), 0, nullptr), -1);   // no open dialog here: cancelled
+    EXPECT_EQ(d.node()->firstchild->nodename, S("old"));
+    atom_setsym(&a, gensym(file.c_str()));
+    ASSERT_EQ(xmltree_document_read(d.d, S("read"), 1, &a), 0);
+    EXPECT_EQ(d.node()->firstchild->nodename, S("found"));
+    EXPECT_EQ(d.node()->firstchild, d.node()->lastchild);
+    EXPECT_EQ(d.d->header, 1);
+}
+
 } // namespace

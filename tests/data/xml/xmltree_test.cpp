@@ -5,6 +5,7 @@
 #include "data/xml/xml.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/linklist.h"
+#include "kernel/objects/dispatch.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
@@ -399,6 +400,25 @@ TEST(XmlTree, DocumentSettings)
     EXPECT_EQ(d.d->filename, S("f.xml"));
     object_attr_setvalueof(d.d, S("filename"), 0, nullptr);
     EXPECT_EQ(d.d->filename, S(""));
+}
+
+TEST(XmlTree, OperationsAreMethodsOfTheClasses)
+{
+    Doc d;
+    t_xmltree_element *a = d.el("a"), *b = d.el("b");
+    EXPECT_EQ(object_method(d.d, S("appendchild"), a), nullptr);             // answers 0
+    EXPECT_EQ(object_method(d.d, S("insertbefore"), b, a), nullptr);
+    EXPECT_EQ(names(d.node()), "ba");
+    EXPECT_EQ((long)(t_ptr_int)object_method(d.d, S("haschildnodes")), 1);
+    EXPECT_EQ(object_attr_getobj(a, S("previoussibling")), (object *)b);
+    EXPECT_EQ(object_attr_getobj(a, S("nextsibling")), nullptr);
+    EXPECT_EQ(object_attr_getsym(a, S("tagname")), S("a"));
+    object_method(a, S("setnodevalueasstring"), "7 8");
+    EXPECT_EQ(object_attr_getlong(a, S("nodevalue")), 7);
+    t_xmltree_text *t = xmltree_document_createtextnode(d.d, "abc");
+    object_method(t, S("appenddata"), "def");
+    EXPECT_EQ(object_attr_getlong(t, S("length")), 6);
+    object_free(t);
 }
 
 } // namespace
