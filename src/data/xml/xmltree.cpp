@@ -6,6 +6,7 @@
 */
 #include "data/xml/xml.h"
 #include "data/xml/xml_private.h"
+#include "kernel/invariants.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"
@@ -23,6 +24,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -75,6 +77,46 @@ void recompute_ends(t_xmltree_node *x)
     linklist_last(x->childnodes, &last);
     x->lastchild = static_cast<t_xmltree_node *>(last);
 }
+
+#if PLIX_INVARIANTS
+#define XMLTREE_EXPECT(cond)                                                                       \
+    do {                                                                                           \
+        if (!(cond)) {                                                                             \
+            std::fprintf(stderr, "%s:%d: xml tree invariant failed: %s\n", __FILE__, __LINE__, #cond); \
+            std::abort();                                                                          \
+        }                                                                                          \
+    } while (0)
+
+/* The links of a child list against the list; long lists only now and then, so checks stay linear. */
+void check_links(t_xmltree_node *x)
+{
+    t_atom_long n = x->childnodes ? linklist_getsize(x->childnodes) : 0;
+    if (n > PLIX_INVARIANTS_FULL && (n % 61) != 0)
+        return;
+    t_xmltree_node *prev = nullptr;
+    t_atom_long seen = 0;
+    for (t_llelem *e = x->childnodes ? x->childnodes->l_head : nullptr; e; e = e->next) {
+        auto *c = static_cast<t_xmltree_node *>(e->thing);
+        if (!c)
+            continue;
+        XMLTREE_EXPECT(c->n_ob.o_magic == OB_MAGIC);
+        XMLTREE_EXPECT(c->parentnode == x);
+        XMLTREE_EXPECT(c->previoussibling == prev);
+        if (prev)
+            XMLTREE_EXPECT(prev->nextsibling == c);
+        else
+            XMLTREE_EXPECT(x->firstchild == c);
+        prev = c;
+        seen++;
+    }
+    XMLTREE_EXPECT(x->lastchild == prev);
+    XMLTREE_EXPECT(!prev || prev->nextsibling == nullptr);
+    XMLTREE_EXPECT(seen == n);
+}
+#define XMLTREE_CHECK(x) check_links(x)
+#else
+#define XMLTREE_CHECK(x) ((void)0)
+#endif
 
 void adopt(t_xmltree_node *x, t_xmltree_node *child)
 {
@@ -566,6 +608,7 @@ t_plixerr xmltree_node_insertbefore(t_xmltree_node *x, t_xmltree_node *newchild,
         next->previoussibling = newchild;
     adopt(x, newchild);
     recompute_ends(x);
+    XMLTREE_CHECK(x);
     critical_exit(nullptr);
     return PLIX_ERR_NONE;
 }
@@ -596,6 +639,7 @@ t_plixerr xmltree_node_replacechild(t_xmltree_node *x, t_xmltree_node *newchild,
         next->previoussibling = newchild;
     adopt(x, newchild);
     recompute_ends(x);
+    XMLTREE_CHECK(x);
     critical_exit(nullptr);
     return PLIX_ERR_NONE;
 }
@@ -616,6 +660,7 @@ t_plixerr xmltree_node_removechild(t_xmltree_node *x, t_xmltree_node *child)
             next->previoussibling = prev;
         recompute_ends(x);
     }
+    XMLTREE_CHECK(x);
     critical_exit(nullptr);
     return PLIX_ERR_NONE;
 }
@@ -641,6 +686,7 @@ t_plixerr xmltree_node_appendchild(t_xmltree_node *x, t_xmltree_node *child)
     if (!x->firstchild)
         x->firstchild = child;
     x->lastchild = child;
+    XMLTREE_CHECK(x);
     critical_exit(nullptr);
     return PLIX_ERR_NONE;
 }
@@ -678,6 +724,7 @@ t_plixerr xmltree_node_sortchildlist(t_xmltree_node *x, long (*cmp)(void *a, voi
         c->nextsibling = i + 1 < n ? static_cast<t_xmltree_node *>(items[(size_t)i + 1]) : nullptr;
     }
     recompute_ends(x);
+    XMLTREE_CHECK(x);
     return PLIX_ERR_NONE;
 }
 

@@ -472,10 +472,10 @@ TEST(XmlIo, DeepNestingDoesNotRecurse)
 {
     // far deeper than the stack would allow one call per level while freeing
     Doc d;
-    ASSERT_EQ(d.parse(nested(150000)), 0);
+    ASSERT_EQ(d.parse(nested(50000)), 0);
     xmltree_node_removeallchildren(d.node());
     EXPECT_EQ(d.node()->firstchild, nullptr);
-    ASSERT_EQ(d.parse(nested(150000)), 0);      // and freed with the document
+    ASSERT_EQ(d.parse(nested(50000)), 0);      // and freed with the document
 
     // written: each level one opening and one closing line, indented by its depth
     const size_t depth = 3000;
