@@ -42,6 +42,7 @@ typedef t_xmltree_node t_xmltree_element;
 typedef struct _xmltree_attribute {
     t_xmltree_node a_node;
     t_atom_long specified;             /* 1 for attributes read from XML text */
+    struct _xmltree_node *a_owner;     /* the element whose list holds it, or null */
 } t_xmltree_attribute;
 
 /* Text, comment and CDATA nodes. */
@@ -149,7 +150,8 @@ t_plixerr xmltree_element_getattribute(t_xmltree_element *x, symbol *name, long 
 t_plixerr xmltree_element_setattribute(t_xmltree_element *x, symbol *name, long ac, atom *av);
 t_plixerr xmltree_element_removeattribute(t_xmltree_element *x, symbol *name);                 /* -1 absent */
 t_xmltree_attribute *xmltree_element_getattributenode(t_xmltree_element *x, symbol *name);
-/* Replaces (and frees) an attribute of the same name; the new one goes to the end of the list. */
+/* Replaces (and frees) an attribute of the same name; the new one goes to the end of the list (taken out
+** of another element's list first). */
 t_plixerr xmltree_element_setattributenode(t_xmltree_element *x, t_xmltree_attribute *attr);
 t_plixerr xmltree_element_removeattributenode(t_xmltree_element *x, t_xmltree_attribute *attr);
 /* Depth first from the node itself; null when nothing matches. Free the list with linklist_chuck. */

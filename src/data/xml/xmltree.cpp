@@ -469,6 +469,7 @@ t_xmltree_attribute *xmltree_attribute_new(symbol *, long, atom *)
         return nullptr;
     xmltree_node_new(&x->a_node, xmlsyms().attribute);
     x->specified = 0;
+    x->a_owner = nullptr;
     return x;
 }
 
@@ -826,12 +827,18 @@ t_plixerr xmltree_element_setattributenode(t_xmltree_element *x, t_xmltree_attri
         x->attributes = new_list();
     if (!x->attributes)
         return PLIX_ERR_GENERIC;
+    if (attr->a_owner && attr->a_owner != x && attr->a_owner->attributes) {
+        /* one list only: in two, it would be freed twice */
+        linklist_chuckobject(attr->a_owner->attributes, attr);
+        attr->a_owner = nullptr;
+    }
     if (linklist_objptr2index(x->attributes, attr) >= 0) {
         linklist_chuckobject(x->attributes, attr);   /* already here: it moves to the end */
     } else if (t_xmltree_attribute *old = xmltree_element_getattributenode(x, attr->a_node.nodename)) {
         linklist_deleteobject(x->attributes, old);
     }
     linklist_append(x->attributes, attr);
+    attr->a_owner = x;
     return PLIX_ERR_NONE;
 }
 

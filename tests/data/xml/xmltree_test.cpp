@@ -350,11 +350,19 @@ TEST(XmlTree, AttributesByName)
     EXPECT_EQ(xmltree_element_getattribute_long(e, nullptr), 0);
     EXPECT_EQ(xmltree_element_setattribute_long(nullptr, S("x"), 1), -1);
 
+    // an attribute node given to a second element leaves the first: one owner, freed once
+    t_xmltree_element *other = d.el("other");
+    t_xmltree_attribute *moved = xmltree_element_getattributenode(e, S("f"));
+    EXPECT_EQ(xmltree_element_setattributenode(other, moved), 0);
+    EXPECT_EQ(xmltree_element_getattributenode(e, S("f")), nullptr);
+    EXPECT_EQ(xmltree_element_getattributenode(other, S("f")), moved);
+    object_free(other);
+
     EXPECT_EQ(xmltree_element_removeattribute(e, S("y")), 0);
     EXPECT_EQ(xmltree_element_removeattribute(e, S("y")), -1);
     EXPECT_EQ(xmltree_element_removeattributenode(e, x2), 0);
     EXPECT_EQ(xmltree_element_getattributenode(e, S("x")), nullptr);
-    EXPECT_EQ(linklist_getsize(e->attributes), 1);
+    EXPECT_EQ(linklist_getsize(e->attributes), 0);   // y removed, x removed, f moved away
     object_free(e);
 }
 
