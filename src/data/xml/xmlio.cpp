@@ -413,7 +413,7 @@ void xmltree_document_xmlparse_characterdata(void *ud, const char *s, int len)
     t_xmltree_node *cur = doc->parsecursor;
     if (!cur || len <= 0)
         return;
-    /* every piece whole, however long: expat hands long text over in pieces of its own choosing */
+    /* every chunk whole, however long: expat hands long text over in chunks of its own choosing */
     if (cur->nodetype == xmlsyms().cdata) {
         xml_charnode_appendbytes(reinterpret_cast<t_xmltree_charnode *>(cur), s, (size_t)len);
         return;

@@ -166,7 +166,7 @@ TEST(XmlIo, ParsedTreeShape)
 
 TEST(XmlIo, LongCharacterDataReachesTheTreeWhole)
 {
-    // longer than any fixed piece, with entity references and line breaks splitting it into many pieces
+    // longer than any fixed buffer, with entity references and line breaks splitting it into many chunks
     std::string body;
     for (int i = 0; i < 2000; i++)
         body += "word" + std::to_string(i) + (i % 7 ? " &amp; " : "\n");
