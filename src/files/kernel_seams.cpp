@@ -5,9 +5,11 @@
 ** file watchers are the ones of this layer too.
 */
 #include "data/dictobject/dictobj_files.h"
+#include "data/xml/xml.h"
+#include "files/load/seams.h"
 #include "files/path.h"
-#include "files/plugins/plugins.h"
 #include "files/search/search.h"
+#include "files/plugins/plugins.h"
 #include "files/watch/filewatcher.h"
 #include "kernel/seams.h"
 #include "plix_startup.h"
@@ -47,6 +49,13 @@ extern "C" void files_fill_kernel_seams(void)
     g_dictobj_seams.toabsolutesystempath = path_toabsolutesystempath;
     g_dictobj_seams.filewatcher_new = dictobj_watcher_new;
     g_dictobj_seams.filewatcher_start = dictobj_watcher_start;
+    g_xmltree_fileseams.locatefile_extended = locatefile_extended;
+    /* the open dialog is filled in later by its owner: looked up at each call */
+    g_xmltree_fileseams.open_dialog = [](char *name, short *path, t_fourcc *type, const t_fourcc *typelist,
+                                         short count) -> long {
+        return g_files_documentseams.open_dialog ? g_files_documentseams.open_dialog(name, path, type, typelist, count)
+                                                 : -1;
+    };
     nametab_fill_kernelseams();
     plugins_fill_kernel_seams();
 }

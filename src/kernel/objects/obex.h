@@ -104,6 +104,8 @@ typedef struct obex_seams {
     long (*stripsuffix)(char *name);                    /* removes a plug-in file suffix; 1 when removed */
     short (*install_loadingpath)(void);                 /* path id of the plug-in loading now, or 0 */
     void (*box_class_register)(plixclass *c);           /* records the plug-in file, then stores in "box" */
+    /* class set-ups of the data layer, run in the object model's start-up list */
+    long (*xmltree_init)(void);                         /* the six XML node classes */
 } obex_seams;
 
 extern obex_seams g_obex_seams;
