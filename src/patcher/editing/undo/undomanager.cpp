@@ -44,13 +44,16 @@ void trim(t_undomanager *x, t_linklist *stack)
 }
 
 #ifndef NDEBUG
+/* Constant time, so that it runs on every stack change: the top two numbers and the bound. */
 void check(t_undomanager *x)
 {
-    t_atom_long above = x->m_lastserial + 1;
-    for (t_llelem *e = x->m_undostack->l_head; e; e = e->next) {
-        auto *c = static_cast<t_undoable_command *>(e->thing);
-        assert(c->c_serialnumber < above && "undo serial numbers fall from the top down");
-        above = c->c_serialnumber;
+    t_llelem *e = x->m_undostack->l_head;
+    if (e) {
+        auto *a = static_cast<t_undoable_command *>(e->thing);
+        assert(a->c_serialnumber <= x->m_lastserial && "no number above the last one given out");
+        if (e->next)
+            assert(static_cast<t_undoable_command *>(e->next->thing)->c_serialnumber < a->c_serialnumber &&
+                   "undo serial numbers fall from the top down");
     }
     assert((x->m_limit <= 0 || linklist_getsize(x->m_undostack) <= x->m_limit) && "the undo stack is bounded");
 }
