@@ -226,3 +226,33 @@ TEST_F(ControllerTest, AWrapperOpensALocalisedTransactionExceptDuringAReplay)
     EXPECT_FALSE(jpatchercontroller_insidetransaction(c));
     c->c_undomanager->m_undodepth--;
 }
+
+TEST_F(ControllerTest, NamesFromMenusCommandsAndTheTransactionTable)
+{
+    g_jpatchercontroller_seams.menu_label = [](symbol *s) -> const char * {
+        return s == gensym("align") ? "Align" : nullptr;
+    };
+    g_jpatchercontroller_seams.command_label = [](symbol *s) -> const char * {
+        return s == gensym("left") ? "Left Edges" : nullptr;
+    };
+    struct Case {
+        const char *menu, *command, *expected;
+    };
+    const Case cases[] = {
+        {"align", "left", "Align Left Edges"},
+        {"align", "unknown", "Align"},
+        {"nomenu", "left", " Left Edges"},
+    };
+    for (const Case &k : cases) {
+        jpatchercontroller_begintransaction_submenu_command(c, gensym(k.menu), gensym(k.command));
+        EXPECT_STREQ(c->c_opencommand->c_name, k.expected) << k.menu << " " << k.command;
+        jpatchercontroller_canceltransaction(c, 0);
+    }
+    jpatchercontroller_begintransaction_command(c, gensym("unknown"));
+    EXPECT_STREQ(c->c_opencommand->c_name, "");
+    EXPECT_EQ(jpatchercontroller_renametransaction_localized(c, gensym("Paste")), 0);
+    EXPECT_STREQ(c->c_opencommand->c_name, "Paste");
+    jpatchercontroller_canceltransaction(c, 0);
+    g_jpatchercontroller_seams.menu_label = nullptr;
+    g_jpatchercontroller_seams.command_label = nullptr;
+}

@@ -189,7 +189,7 @@ t_plixerr undoable_command_add_invocation(t_undoable_command *x, t_linklist *lis
     t_hashtab **index = isdo ? &x->c_doindex : &x->c_undoindex;
     // 1. The index of the list, made on the first keyed addition; it never owns its values.
     if (key && !*index) {
-        *index = hashtab_new(0);
+        *index = hashtab_new(13);
         if (*index)
             hashtab_flags(*index, OBJ_FLAG_REF);
     }
