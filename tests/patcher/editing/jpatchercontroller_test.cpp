@@ -256,3 +256,15 @@ TEST_F(ControllerTest, NamesFromMenusCommandsAndTheTransactionTable)
     g_jpatchercontroller_seams.menu_label = nullptr;
     g_jpatchercontroller_seams.command_label = nullptr;
 }
+
+TEST_F(ControllerTest, TheStepsSettingReachesNewControllers)
+{
+    EXPECT_EQ(undomanager_getlimit(c->c_undomanager), 10000);
+    g_jpatchercontroller_seams.undo_limit = [] { return (t_atom_long)25; };
+    t_jpatcher *q = test_patcher_new();
+    g_jpatchercontroller_seams.undo_limit = nullptr;
+    auto *qc = reinterpret_cast<t_jpatchercontroller *>(q->p_controller);
+    ASSERT_NE(qc, nullptr);
+    EXPECT_EQ(undomanager_getlimit(qc->c_undomanager), 25);
+    object_free(q);
+}
