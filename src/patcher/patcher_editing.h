@@ -43,9 +43,12 @@ typedef struct _undoable_command {
     struct _hashtab *c_doindex;     /* key -> do invocation while recording, else null; values not owned */
     struct _hashtab *c_undoindex;   /* key -> undo invocation while recording, else null */
     symbol *c_category;             /* "snapshotlist", "parameter_map" or the empty symbol */
+    t_atom_long c_sealeddo;         /* leading do invocations of an earlier step: never matched, kept on cancel */
+    t_atom_long c_sealedundo;       /* trailing undo invocations of an earlier step: the same */
 } t_undoable_command;
 
-/* A patcher's undo and redo stacks. Neither has a size limit; the top of each stack is its first item. */
+/* A patcher's undo and redo stacks; the top of each stack is its first item. Each stack holds at most m_limit
+   commands (the oldest are dropped; 0 = no limit), so hours of editing do not grow memory without end. */
 typedef struct _undomanager {
     object m_ob;
     object *m_owner;                /* the editing controller: target of every invocation read back */
@@ -58,7 +61,11 @@ typedef struct _undomanager {
     unsigned char m_redodepth;
     char m_loading;                 /* set while the crash-recovery log is read back */
     struct _qelem *m_logqelem;      /* writes the crash-recovery log on the main thread */
+    t_atom_long m_limit;            /* most commands on either stack; 0 = no limit */
 } t_undomanager;
+
+/* Default most commands on each stack of a new undo manager. */
+#define UNDOMANAGER_DEFAULT_LIMIT 10000
 
 /* The editing controller of one patcher: transactions, the undo manager and the state of paste and typing. */
 typedef struct _jpatchercontroller {
@@ -371,6 +378,10 @@ const char *undomanager_topredoname(t_undomanager *x);
 symbol *undomanager_topundocategory(t_undomanager *x);
 symbol *undomanager_topredocategory(t_undomanager *x);
 t_atom_long undomanager_topserialnumber(t_undomanager *x);        /* the base number for an empty stack */
+/* Most commands kept on each stack (0 = no limit); a smaller limit drops the oldest at once. Dropping the
+   oldest undo command moves the base serial number up to its number, so the dirty state stays right. */
+void undomanager_setlimit(t_undomanager *x, t_atom_long limit);
+t_atom_long undomanager_getlimit(t_undomanager *x);
 
 /* ==== Editing controller and transactions =================================================== */
 
@@ -405,6 +416,19 @@ void jpatchercontroller_setpatcherview(t_jpatchercontroller *c, object *view);
 void jpatchercontroller_setautoeditnextbox(t_jpatchercontroller *c);
 void jpatchercontroller_setkeepnewobjects(t_jpatchercontroller *c, long value);
 long jpatchercontroller_disableoffset(t_jpatchercontroller *c, long value);   /* the previous value */
+
+/* What the controller asks of the subsystems built after it, filled by their owners when they start. An
+   empty entry answers what is written beside it. */
+typedef struct jpatchercontroller_seams {
+    double (*now)(void);                                  /* ms for coalescing; empty: systimer_gettime */
+    /* Display texts of interface commands and menus, and of the "transactions" table; null for none.
+       Empty: no command or menu is known, and a transaction text is its symbol's own name. */
+    const char *(*command_label)(symbol *command);
+    const char *(*menu_label)(symbol *menu);
+    const char *(*transaction_text)(symbol *s);
+    t_atom_long (*undo_limit)(void);                      /* the steps preference; empty or 0: the default */
+} jpatchercontroller_seams;
+extern jpatchercontroller_seams g_jpatchercontroller_seams;
 
 /* ==== Undo crash-recovery log =============================================================== */
 

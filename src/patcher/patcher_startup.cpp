@@ -30,6 +30,9 @@ extern "C" void patcher_startup(void)
     g_appobject_seams.style_setdefaultvalue = style_setdefaultvalue;
     textfield_standin_setup();   // boxes with text make their text field as they are made
     jpatchline_initclass();
+    // The editing controller before the patcher class: every patcher is made with its controller.
+    jpatchercontroller_initclass();
+    undomanager_initclass();
     jpatcher_initclass();
     jbogus_initclass();     // placeholders stand in for classes that fail to load
     jnewobj_initclass();
