@@ -1,9 +1,8 @@
 /*
-** The grid of box rectangles kept beside a patcher's box list. Cells are square; a box is entered in every
-** cell its rectangle overlaps, and a box that would fill too many cells, or whose rectangle is not made of
-** finite numbers, is kept on a list that every look-up reads whole. Cell numbers come from a clamped floor,
-** which never decreases with the coordinate, so a rectangle that overlaps an interval always shares a cell
-** with it. Entries are numbered in box-list order: the number is the box's place in the drawing order.
+** The grid of box rectangles kept beside a patcher's box list. A box is entered in every square cell its
+** rectangle overlaps; one that would fill too many cells, or is not made of finite numbers, sits on a list
+** every look-up reads whole. Cell numbers come from a clamped floor, which never decreases with the
+** coordinate, so a rectangle overlapping an interval shares a cell with it. Entries are numbered in drawing order.
 */
 #include "patcher/document/jpatcher_boxindex.h"
 
@@ -176,14 +175,15 @@ boxindex *current(t_jpatcher *x, int kind)
         ix = new boxindex();
         x->p_boxindex = ix;
     }
-    if (ix->count != count || ix->changes != x->p_boxchanges) {
+    const uint64_t changes = __atomic_load_n(&x->p_boxchanges, __ATOMIC_RELAXED);
+    if (ix->count != count || ix->changes != changes) {
         ix->boxes.assign(static_cast<size_t>(count), nullptr);
         const long got = count > 0 ? static_cast<long>(linklist_makearray(
                                          x->p_boxes, reinterpret_cast<void **>(ix->boxes.data()), count))
                                    : 0;
         ix->boxes.resize(static_cast<size_t>(got > 0 ? got : 0));
         ix->count = count;
-        ix->changes = x->p_boxchanges;
+        ix->changes = changes;
         ix->grids[0].built = ix->grids[1].built = false;
         ix->stamp.assign(ix->boxes.size(), 0);
         ix->serial = 0;
@@ -221,8 +221,9 @@ bool holds(t_jbox *b, int kind, double px, double py)
 
 void jpatcher_boxindex_changed(t_jpatcher *x)
 {
+    // Box notices may come from any thread; the grid is only read on the main thread.
     if (x)
-        x->p_boxchanges++;
+        __atomic_fetch_add(&x->p_boxchanges, 1, __ATOMIC_RELAXED);
 }
 
 void jpatcher_boxindex_free(t_jpatcher *x)

@@ -1,9 +1,8 @@
 /*
-** A grid of the box rectangles of a patcher, kept beside its box list so that point look-ups need not
-** measure every box. It is rebuilt on the next look-up after any change the patcher counts in
-** p_boxchanges (a rectangle set through jbox_setrect, a box linked or unlinked, a reorder, any box notice)
-** or when the box count differs from the one it was built for. Its answers are exactly those of the plain
-** walks over the box list: same box, ties in list order. Main thread.
+** A grid of the box rectangles of a patcher, kept beside its box list so that point look-ups need not measure
+** every box. The next look-up rebuilds it after any change counted in p_boxchanges (a rectangle set, a box
+** linked or unlinked, a reorder, any box notice) or when the box count differs. Its answers are exactly those
+** of the plain walks over the box list: same box, ties in list order. Main thread.
 */
 #ifndef PLIX_PATCHER_DOCUMENT_BOXINDEX_H
 #define PLIX_PATCHER_DOCUMENT_BOXINDEX_H
