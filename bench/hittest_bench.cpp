@@ -256,6 +256,27 @@ void BM_MoveThenNearestBoxGrid(benchmark::State &state)
 }
 BENCHMARK(BM_MoveThenNearestBoxGrid)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
+/* The same move followed by the plain search: the baseline of the one above. */
+void BM_MoveThenNearestBoxPlainLoop(benchmark::State &state)
+{
+    scene &s = the_scene();
+    const size_t k = static_cast<size_t>(state.range(0));
+    symbol *rect = gensym("patching_rect");
+    auto *moved = static_cast<t_jbox *>(atom_getobj(&s.all[5000]));
+    const t_rect r0 = moved->b_patching_rect;
+    size_t i = 0;
+    for (auto _ : state) {
+        jbox_setrect(moved, rect, r0.x + static_cast<double>(i % 2), r0.y, r0.width, r0.height);
+        t_jbox *b = nullptr;
+        jpatcher_nearestbox(s.p, s.view, static_cast<long>(s.all.size()), s.all.data(), &b, s.xs[k][i % 16],
+                            s.ys[k][i % 16]);
+        benchmark::DoNotOptimize(b);
+        i++;
+    }
+    jbox_setrect(moved, rect, r0.x, r0.y, r0.width, r0.height);
+}
+BENCHMARK(BM_MoveThenNearestBoxPlainLoop)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char **argv)

@@ -12,6 +12,7 @@
 #include "kernel/containers/linklist.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
+#include "kernel/threads/systhread.h"
 
 #include <algorithm>
 #include <cassert>
@@ -27,6 +28,8 @@ const double FAR_GAP2 = 1e10;
 const long MAX_CELLS_PER_BOX = 64;
 /* Coordinates beyond this are not entered in cells (the grid would need absurd cell counts). */
 const double MAX_COORD = 1e12;
+/* Boxes moved since the grid was built are read on every look-up; past this many the grid is rebuilt. */
+const size_t MAX_MOVED = 256;
 
 struct grid {
     bool built = false;
@@ -35,6 +38,7 @@ struct grid {
     std::vector<uint32_t> start;    /* nx * ny + 1 offsets into items */
     std::vector<uint32_t> items;    /* entry numbers by cell */
     std::vector<uint32_t> always;   /* entries read on every look-up */
+    std::vector<char> isalways;     /* per entry: on that list */
 };
 
 struct boxindex {
@@ -44,6 +48,8 @@ struct boxindex {
     grid grids[2];                  /* patching, presentation */
     std::vector<uint32_t> stamp;    /* per entry: the look-up that last saw it */
     uint32_t serial = 0;
+    std::vector<t_jbox *> moved;    /* boxes whose rectangle changed since the last look-up */
+    size_t movedsince = 0;          /* moves taken onto the read-always lists since the grids were built */
 };
 
 symbol *rectsym(int kind)
@@ -129,9 +135,11 @@ void build_grid(boxindex &ix, int kind)
     const size_t ncells = static_cast<size_t>(g.nx) * static_cast<size_t>(g.ny);
     std::vector<long> span(n * 4, 0);
     std::vector<uint32_t> counts(ncells + 1, 0);
+    g.isalways.assign(n, 0);
     for (size_t i = 0; i < n; i++) {
         if (!placed[i]) {
             g.always.push_back(static_cast<uint32_t>(i));
+            g.isalways[i] = 1;
             continue;
         }
         const t_rect &r = rects[i];
@@ -143,6 +151,7 @@ void build_grid(boxindex &ix, int kind)
         if ((s[1] - s[0] + 1) * (s[3] - s[2] + 1) > MAX_CELLS_PER_BOX) {
             placed[i] = 0;
             g.always.push_back(static_cast<uint32_t>(i));
+            g.isalways[i] = 1;
             continue;
         }
         for (long cy = s[2]; cy <= s[3]; cy++)
@@ -187,7 +196,24 @@ boxindex *current(t_jpatcher *x, int kind)
         ix->grids[0].built = ix->grids[1].built = false;
         ix->stamp.assign(ix->boxes.size(), 0);
         ix->serial = 0;
+        ix->moved.clear();
+        ix->movedsince = 0;
     }
+    // A moved box goes on the read-always lists of the grids built so far: its old cells still name it, which
+    // costs a look-up a rectangle test and nothing more, and its new place is read wherever it is.
+    for (t_jbox *b : ix->moved) {
+        auto it = std::find(ix->boxes.begin(), ix->boxes.end(), b);
+        if (it == ix->boxes.end())
+            continue;   // not in the list the grid was built from: the count or the change count differs
+        const size_t e = static_cast<size_t>(it - ix->boxes.begin());
+        ix->movedsince++;
+        for (grid &g : ix->grids)
+            if (g.built && !g.isalways[e]) {
+                g.isalways[e] = 1;
+                g.always.push_back(static_cast<uint32_t>(e));
+            }
+    }
+    ix->moved.clear();
     if (!ix->grids[kind].built)
         build_grid(*ix, kind);
     return ix;
@@ -224,6 +250,21 @@ void jpatcher_boxindex_changed(t_jpatcher *x)
     // Box notices may come from any thread; the grid is only read on the main thread.
     if (x)
         __atomic_fetch_add(&x->p_boxchanges, 1, __ATOMIC_RELAXED);
+}
+
+void jpatcher_boxindex_moved(t_jpatcher *x, t_jbox *b)
+{
+    if (!x)
+        return;
+    auto *ix = static_cast<boxindex *>(x->p_boxindex);
+    if (!ix)
+        return;   // the first grid will be built from the rectangles as they are then
+    // Only the main thread may touch the grid; past the limit a rebuild is cheaper than the growing list.
+    if (!b || !systhread_ismainthread() || ix->moved.size() + ix->movedsince >= MAX_MOVED) {
+        jpatcher_boxindex_changed(x);
+        return;
+    }
+    ix->moved.push_back(b);
 }
 
 void jpatcher_boxindex_free(t_jpatcher *x)
