@@ -1,7 +1,8 @@
 // Point look-ups in a patcher of 10,000 boxes: the hit test, the nearest box and the nearest inlet, each by
 // the grid kept beside the box list and by the plain loop over every box (the baseline) in the same run, at
-// the same points. The hit test's plain loop asks the nearest remaining box and drops it until one answers,
-// so a point in empty space costs it a pass per box; the points mix boxes, their edges and empty space.
+// the same points. The argument is the kind of point: 0 inside a box, 1 just above one (its inlet), 2 in a gap.
+// The hit test's plain loop asks the nearest remaining box and drops it until one answers, so a point in a gap
+// costs it a pass over the box list per box.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -92,7 +93,7 @@ struct scene {
     t_jpatcher *p = nullptr;
     object *view = nullptr;
     std::vector<atom> all;
-    std::vector<double> xs, ys;
+    std::vector<double> xs[3], ys[3];   /* by kind: inside a box, an inlet from just above, a gap */
 
     scene()
     {
@@ -123,14 +124,12 @@ struct scene {
         jpatcher_getboxes(p, &n, &av);
         all.assign(av, av + n);
         sysmem_freeptr(av);
-        for (int i = 0; i < 64; i++) {
-            const double bx = std::floor(u(rng) * 100.) * 60., by = std::floor(u(rng) * 100.) * 40.;
-            switch (i % 3) {
-            case 0: xs.push_back(bx + 20.), ys.push_back(by + 10.); break;   // inside
-            case 1: xs.push_back(bx + 10.), ys.push_back(by - 1.); break;    // an inlet, from above
-            default: xs.push_back(bx + 50.), ys.push_back(by + 30.); break;  // a gap
+        const double dx[3] = {20., 10., 50.}, dy[3] = {10., -1., 30.};
+        for (int k = 0; k < 3; k++)
+            for (int i = 0; i < 16; i++) {
+                const double bx = std::floor(u(rng) * 100.) * 60., by = std::floor(u(rng) * 100.) * 40.;
+                xs[k].push_back(bx + dx[k]), ys[k].push_back(by + dy[k]);
             }
-        }
     }
     ~scene()
     {
@@ -148,93 +147,100 @@ scene &the_scene()
 void BM_HitTestGrid(benchmark::State &state)
 {
     scene &s = the_scene();
+    const size_t k = static_cast<size_t>(state.range(0));
     size_t i = 0;
     for (auto _ : state) {
         long kind = 0, part = 0;
         t_jbox *b = nullptr;
-        jpatcher_hittest(s.p, s.view, &kind, &b, &part, s.xs[i % s.xs.size()], s.ys[i % s.xs.size()]);
+        jpatcher_hittest(s.p, s.view, &kind, &b, &part, s.xs[k][i % 16], s.ys[k][i % 16]);
         benchmark::DoNotOptimize(b);
         i++;
     }
 }
-BENCHMARK(BM_HitTestGrid);
+BENCHMARK(BM_HitTestGrid)->DenseRange(0, 2);
 
 void BM_HitTestPlainLoop(benchmark::State &state)
 {
     scene &s = the_scene();
+    const size_t k = static_cast<size_t>(state.range(0));
     size_t i = 0;
     for (auto _ : state) {
         long kind = 0, part = 0;
         t_jbox *b = nullptr;
-        jpatcher_hittest_plain(s.p, s.view, &kind, &b, &part, s.xs[i % s.xs.size()], s.ys[i % s.xs.size()]);
+        jpatcher_hittest_plain(s.p, s.view, &kind, &b, &part, s.xs[k][i % 16], s.ys[k][i % 16]);
         benchmark::DoNotOptimize(b);
         i++;
     }
 }
-BENCHMARK(BM_HitTestPlainLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HitTestPlainLoop)->DenseRange(0, 2)->Iterations(16)->Unit(benchmark::kMillisecond);
 
 void BM_NearestBoxGrid(benchmark::State &state)
 {
     scene &s = the_scene();
+    const size_t k = static_cast<size_t>(state.range(0));
     symbol *rect = gensym("patching_rect");
     size_t i = 0;
     for (auto _ : state) {
         t_jbox *b = nullptr;
-        jpatcher_boxindex_nearest(s.p, rect, s.xs[i % s.xs.size()], s.ys[i % s.xs.size()], &b);
+        jpatcher_boxindex_nearest(s.p, rect, s.xs[k][i % 16], s.ys[k][i % 16], &b);
         benchmark::DoNotOptimize(b);
         i++;
     }
 }
-BENCHMARK(BM_NearestBoxGrid);
+BENCHMARK(BM_NearestBoxGrid)->DenseRange(0, 2);
 
 void BM_NearestBoxPlainLoop(benchmark::State &state)
 {
     scene &s = the_scene();
+    const size_t k = static_cast<size_t>(state.range(0));
     size_t i = 0;
     for (auto _ : state) {
         t_jbox *b = nullptr;
-        jpatcher_nearestbox(s.p, s.view, static_cast<long>(s.all.size()), s.all.data(), &b, s.xs[i % s.xs.size()],
-                            s.ys[i % s.xs.size()]);
+        jpatcher_nearestbox(s.p, s.view, static_cast<long>(s.all.size()), s.all.data(), &b, s.xs[k][i % 16],
+                            s.ys[k][i % 16]);
         benchmark::DoNotOptimize(b);
         i++;
     }
 }
-BENCHMARK(BM_NearestBoxPlainLoop);
+BENCHMARK(BM_NearestBoxPlainLoop)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 void BM_NearestInletGrid(benchmark::State &state)
 {
     scene &s = the_scene();
+    const size_t k = static_cast<size_t>(state.range(0));
     const double margin = jpatcher_boxreach(s.p);
     size_t i = 0;
     for (auto _ : state) {
         t_jbox *b = nullptr;
         long n = -1;
-        jpatcher_boxindex_nearestinlet(s.p, s.view, s.xs[i % s.xs.size()], s.ys[i % s.xs.size()], margin, &b, &n);
+        jpatcher_boxindex_nearestinlet(s.p, s.view, s.xs[k][i % 16], s.ys[k][i % 16], margin, &b, &n);
         benchmark::DoNotOptimize(b);
         i++;
     }
 }
-BENCHMARK(BM_NearestInletGrid);
+BENCHMARK(BM_NearestInletGrid)->DenseRange(0, 2);
 
 void BM_NearestInletPlainLoop(benchmark::State &state)
 {
     scene &s = the_scene();
+    const size_t k = static_cast<size_t>(state.range(0));
     size_t i = 0;
     for (auto _ : state) {
         t_jbox *b = nullptr;
         long n = -1;
         jpatcher_nearestinlet(s.p, s.view, static_cast<long>(s.all.size()), s.all.data(), &b, &n,
-                              s.xs[i % s.xs.size()], s.ys[i % s.xs.size()]);
+                              s.xs[k][i % 16], s.ys[k][i % 16]);
         benchmark::DoNotOptimize(b);
         i++;
     }
 }
-BENCHMARK(BM_NearestInletPlainLoop);
+BENCHMARK(BM_NearestInletPlainLoop)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 /* What keeping the grid costs: one box moved, then one look-up, which rebuilds the grid. */
 void BM_MoveThenNearestBoxGrid(benchmark::State &state)
 {
     scene &s = the_scene();
+    const size_t k = static_cast<size_t>(state.range(0));
     symbol *rect = gensym("patching_rect");
     auto *moved = static_cast<t_jbox *>(atom_getobj(&s.all[5000]));
     const t_rect r0 = moved->b_patching_rect;
@@ -242,13 +248,34 @@ void BM_MoveThenNearestBoxGrid(benchmark::State &state)
     for (auto _ : state) {
         jbox_setrect(moved, rect, r0.x + static_cast<double>(i % 2), r0.y, r0.width, r0.height);
         t_jbox *b = nullptr;
-        jpatcher_boxindex_nearest(s.p, rect, s.xs[i % s.xs.size()], s.ys[i % s.xs.size()], &b);
+        jpatcher_boxindex_nearest(s.p, rect, s.xs[k][i % 16], s.ys[k][i % 16], &b);
         benchmark::DoNotOptimize(b);
         i++;
     }
     jbox_setrect(moved, rect, r0.x, r0.y, r0.width, r0.height);
 }
-BENCHMARK(BM_MoveThenNearestBoxGrid)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MoveThenNearestBoxGrid)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+/* The same move followed by the plain search: the baseline of the one above. */
+void BM_MoveThenNearestBoxPlainLoop(benchmark::State &state)
+{
+    scene &s = the_scene();
+    const size_t k = static_cast<size_t>(state.range(0));
+    symbol *rect = gensym("patching_rect");
+    auto *moved = static_cast<t_jbox *>(atom_getobj(&s.all[5000]));
+    const t_rect r0 = moved->b_patching_rect;
+    size_t i = 0;
+    for (auto _ : state) {
+        jbox_setrect(moved, rect, r0.x + static_cast<double>(i % 2), r0.y, r0.width, r0.height);
+        t_jbox *b = nullptr;
+        jpatcher_nearestbox(s.p, s.view, static_cast<long>(s.all.size()), s.all.data(), &b, s.xs[k][i % 16],
+                            s.ys[k][i % 16]);
+        benchmark::DoNotOptimize(b);
+        i++;
+    }
+    jbox_setrect(moved, rect, r0.x, r0.y, r0.width, r0.height);
+}
+BENCHMARK(BM_MoveThenNearestBoxPlainLoop)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -350,7 +350,9 @@ typedef struct _jpatcher {
     char p_colorsset[9];                /* which of p_stylecolors are set locally */
     uint64_t p_generation;              /* process-wide serial of this patcher, never reused */
     char p_dragflag;                    /* a view reports a drag of boxes under way */
-    uint64_t p_boxchanges;              /* counts changes of box rectangles, the box list and its order */
+    uint64_t p_boxchanges;              /* counts changes of box rectangles, the box list and its order: code
+                                           that changes them other than by linking, unlinking, jbox_setrect or
+                                           the jbox order calls bumps it (jpatcher_boxindex_changed) */
     void *p_boxindex;                   /* owned grid of box rectangles for point look-ups, or null */
 } t_jpatcher;
 

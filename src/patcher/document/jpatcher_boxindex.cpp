@@ -1,9 +1,8 @@
 /*
-** The grid of box rectangles kept beside a patcher's box list. Cells are square; a box is entered in every
-** cell its rectangle overlaps, and a box that would fill too many cells, or whose rectangle is not made of
-** finite numbers, is kept on a list that every look-up reads whole. Cell numbers come from a clamped floor,
-** which never decreases with the coordinate, so a rectangle that overlaps an interval always shares a cell
-** with it. Entries are numbered in box-list order: the number is the box's place in the drawing order.
+** The grid of box rectangles kept beside a patcher's box list. A box is entered in every square cell its
+** rectangle overlaps; one that would fill too many cells, or is not made of finite numbers, sits on a list
+** every look-up reads whole. Cell numbers come from a clamped floor, which never decreases with the
+** coordinate, so a rectangle overlapping an interval shares a cell with it. Entries are numbered in drawing order.
 */
 #include "patcher/document/jpatcher_boxindex.h"
 
@@ -13,6 +12,7 @@
 #include "kernel/containers/linklist.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
+#include "kernel/threads/systhread.h"
 
 #include <algorithm>
 #include <cassert>
@@ -28,6 +28,8 @@ const double FAR_GAP2 = 1e10;
 const long MAX_CELLS_PER_BOX = 64;
 /* Coordinates beyond this are not entered in cells (the grid would need absurd cell counts). */
 const double MAX_COORD = 1e12;
+/* Boxes moved since the grid was built are read on every look-up; past this many the grid is rebuilt. */
+const size_t MAX_MOVED = 256;
 
 struct grid {
     bool built = false;
@@ -36,6 +38,7 @@ struct grid {
     std::vector<uint32_t> start;    /* nx * ny + 1 offsets into items */
     std::vector<uint32_t> items;    /* entry numbers by cell */
     std::vector<uint32_t> always;   /* entries read on every look-up */
+    std::vector<char> isalways;     /* per entry: on that list */
 };
 
 struct boxindex {
@@ -45,6 +48,8 @@ struct boxindex {
     grid grids[2];                  /* patching, presentation */
     std::vector<uint32_t> stamp;    /* per entry: the look-up that last saw it */
     uint32_t serial = 0;
+    std::vector<t_jbox *> moved;    /* boxes whose rectangle changed since the last look-up */
+    size_t movedsince = 0;          /* moves taken onto the read-always lists since the grids were built */
 };
 
 symbol *rectsym(int kind)
@@ -130,9 +135,11 @@ void build_grid(boxindex &ix, int kind)
     const size_t ncells = static_cast<size_t>(g.nx) * static_cast<size_t>(g.ny);
     std::vector<long> span(n * 4, 0);
     std::vector<uint32_t> counts(ncells + 1, 0);
+    g.isalways.assign(n, 0);
     for (size_t i = 0; i < n; i++) {
         if (!placed[i]) {
             g.always.push_back(static_cast<uint32_t>(i));
+            g.isalways[i] = 1;
             continue;
         }
         const t_rect &r = rects[i];
@@ -144,6 +151,7 @@ void build_grid(boxindex &ix, int kind)
         if ((s[1] - s[0] + 1) * (s[3] - s[2] + 1) > MAX_CELLS_PER_BOX) {
             placed[i] = 0;
             g.always.push_back(static_cast<uint32_t>(i));
+            g.isalways[i] = 1;
             continue;
         }
         for (long cy = s[2]; cy <= s[3]; cy++)
@@ -176,18 +184,36 @@ boxindex *current(t_jpatcher *x, int kind)
         ix = new boxindex();
         x->p_boxindex = ix;
     }
-    if (ix->count != count || ix->changes != x->p_boxchanges) {
+    const uint64_t changes = __atomic_load_n(&x->p_boxchanges, __ATOMIC_RELAXED);
+    if (ix->count != count || ix->changes != changes) {
         ix->boxes.assign(static_cast<size_t>(count), nullptr);
         const long got = count > 0 ? static_cast<long>(linklist_makearray(
                                          x->p_boxes, reinterpret_cast<void **>(ix->boxes.data()), count))
                                    : 0;
         ix->boxes.resize(static_cast<size_t>(got > 0 ? got : 0));
         ix->count = count;
-        ix->changes = x->p_boxchanges;
+        ix->changes = changes;
         ix->grids[0].built = ix->grids[1].built = false;
         ix->stamp.assign(ix->boxes.size(), 0);
         ix->serial = 0;
+        ix->moved.clear();
+        ix->movedsince = 0;
     }
+    // A moved box goes on the read-always lists of the grids built so far: its old cells still name it, which
+    // costs a look-up a rectangle test and nothing more, and its new place is read wherever it is.
+    for (t_jbox *b : ix->moved) {
+        auto it = std::find(ix->boxes.begin(), ix->boxes.end(), b);
+        if (it == ix->boxes.end())
+            continue;   // not in the list the grid was built from: the count or the change count differs
+        const size_t e = static_cast<size_t>(it - ix->boxes.begin());
+        ix->movedsince++;
+        for (grid &g : ix->grids)
+            if (g.built && !g.isalways[e]) {
+                g.isalways[e] = 1;
+                g.always.push_back(static_cast<uint32_t>(e));
+            }
+    }
+    ix->moved.clear();
     if (!ix->grids[kind].built)
         build_grid(*ix, kind);
     return ix;
@@ -221,8 +247,24 @@ bool holds(t_jbox *b, int kind, double px, double py)
 
 void jpatcher_boxindex_changed(t_jpatcher *x)
 {
+    // Box notices may come from any thread; the grid is only read on the main thread.
     if (x)
-        x->p_boxchanges++;
+        __atomic_fetch_add(&x->p_boxchanges, 1, __ATOMIC_RELAXED);
+}
+
+void jpatcher_boxindex_moved(t_jpatcher *x, t_jbox *b)
+{
+    if (!x)
+        return;
+    auto *ix = static_cast<boxindex *>(x->p_boxindex);
+    if (!ix)
+        return;   // the first grid will be built from the rectangles as they are then
+    // Only the main thread may touch the grid; past the limit a rebuild is cheaper than the growing list.
+    if (!b || !systhread_ismainthread() || ix->moved.size() + ix->movedsince >= MAX_MOVED) {
+        jpatcher_boxindex_changed(x);
+        return;
+    }
+    ix->moved.push_back(b);
 }
 
 void jpatcher_boxindex_free(t_jpatcher *x)

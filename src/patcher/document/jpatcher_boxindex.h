@@ -1,9 +1,8 @@
 /*
-** A grid of the box rectangles of a patcher, kept beside its box list so that point look-ups need not
-** measure every box. It is rebuilt on the next look-up after any change the patcher counts in
-** p_boxchanges (a rectangle set through jbox_setrect, a box linked or unlinked, a reorder, any box notice)
-** or when the box count differs from the one it was built for. Its answers are exactly those of the plain
-** walks over the box list: same box, ties in list order. Main thread.
+** A grid of the box rectangles of a patcher, kept beside its box list so that point look-ups need not measure
+** every box. The next look-up rebuilds it after any change counted in p_boxchanges (a box linked or unlinked,
+** a reorder, any box notice but a move) or when the box count differs; a moved box is read on every look-up. Its answers are exactly those
+** of the plain walks over the box list: same box, ties in list order. Main thread.
 */
 #ifndef PLIX_PATCHER_DOCUMENT_BOXINDEX_H
 #define PLIX_PATCHER_DOCUMENT_BOXINDEX_H
@@ -14,6 +13,8 @@
 
 /* Counts a change of box geometry, of the box list or of its order; the grid is rebuilt when next asked. */
 void jpatcher_boxindex_changed(t_jpatcher *x);
+/* A box's rectangle changed: the grid reads the box on every look-up from then on, until it is rebuilt. */
+void jpatcher_boxindex_moved(t_jpatcher *x, t_jbox *b);
 /* Frees the patcher's grid (nothing when it has none). */
 void jpatcher_boxindex_free(t_jpatcher *x);
 

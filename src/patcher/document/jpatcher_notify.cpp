@@ -439,8 +439,10 @@ void jpatcher_patchernotify(t_jpatcher *x, symbol *s)
 
 void jpatcher_boxnotify(t_jpatcher *x, t_jbox *b, symbol *s)
 {
-    // Any change of a box but a redraw request may have moved it: the grid of box rectangles is rebuilt.
-    if (x && s != sym("redraw") && s != sym("redrawcontents"))
+    // The grid of box rectangles follows a move; any other change but a redraw request rebuilds it.
+    if (x && (s == sym("patching_rect") || s == sym("presentation_rect")))
+        jpatcher_boxindex_moved(x, b);
+    else if (x && s != sym("redraw") && s != sym("redrawcontents"))
         jpatcher_boxindex_changed(x);
     notice(x, NOTICE_BOX, b, s);
 }

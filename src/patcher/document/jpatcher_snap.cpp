@@ -158,9 +158,9 @@ long jpatcher_rectintersectsboxrect_selector(t_jbox *b, void *record)
 
 t_plixerr jpatcher_rectintersectsboxrect(t_jpatcher *x, const t_rect *r, symbol *rectname, long *count, atom *argv)
 {
-    if (!x || !r || !count || !argv)
+    if (!x || !r || !rectname || !count || !argv)
         return -1;
-    t_jpatcher_rectrecord rec = {rectname ? rectname : gensym("patching_rect"), *r};
+    t_jpatcher_rectrecord rec = {rectname, *r};
     return jpatcher_apply_selector(nullptr, jpatcher_rectintersectsboxrect_selector, &rec, count, argv);
 }
 

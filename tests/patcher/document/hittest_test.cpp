@@ -281,6 +281,15 @@ TEST_F(HitTest, TheGridAnswersAsThePlainLoopOnRandomPatchers)
             cmp.at(q.x + 2, q.y - 1, where + " change " + std::to_string(i % 6));
         }
     }
+    // a long drag: more moves between look-ups than the grid keeps aside before it is rebuilt
+    view->presentation = 0, view->locked = 0, view->autolockunselected = 0, view->unlockedinteraction = 0;
+    for (int i = 0; i < 400; i++) {
+        t_jbox *b = boxes[(size_t)uni(0, (double)boxes.size())];
+        const t_rect r = b->b_patching_rect;
+        jbox_setrect(b, gensym("patching_rect"), r.x + uni(-40, 40), r.y + uni(-40, 40), r.width, r.height);
+        if (i % 7 == 0)
+            cmp.at(r.x + r.width / 2, r.y + r.height / 2, "drag " + std::to_string(i));
+    }
     EXPECT_GE(cmp.checked, 12 * 210);
 }
 

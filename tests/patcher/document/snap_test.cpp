@@ -113,6 +113,8 @@ TEST_F(Snap, RectangleFilterKeepsIntersectingBoxesOfTheNamedRectangle)
     long count = 3;
     std::vector<atom> list = box_atoms({a, b, c});
     EXPECT_EQ(jpatcher_rectintersectsboxrect(p, nullptr, gensym("patching_rect"), &count, list.data()), -1);
+    EXPECT_EQ(jpatcher_rectintersectsboxrect(p, &cases[0].r, nullptr, &count, list.data()), -1);
+    EXPECT_EQ(count, 3);
     EXPECT_EQ(jpatcher_rectintersectsboxrect_selector(a, nullptr), 0);
 }
 
