@@ -517,3 +517,107 @@ TEST_F(ServicesTest, CordDictionariesComeOnlyForAtomsThatNameCords)
     object_free(moniker);
     EXPECT_EQ(jpatcher_linestodictionaries(p, 1, av, nullptr), -1);
 }
+
+/* ---------------------------------------------------------------- the context menu and class updates */
+
+namespace {
+long shows_view(t_jbox *)
+{
+    return 1;
+}
+} // namespace
+
+TEST_F(ServicesTest, TheContextMenuOffersTheOriginalOfAnAbstractionElseNewPatcherAndView)
+{
+    t_jpatcher *parent = patcher();
+    t_jpatcher *p = patcher();
+    p->p_box = box(parent);
+    p->p_name = gensym("[mix]");
+    p->p_abstraction = 1;
+    symbol *labels[2] = {nullptr, nullptr};
+    long item = 0;
+    jpatcher_contextmenu(p, &item, labels);
+    EXPECT_EQ(item, 1);
+    EXPECT_EQ(labels[0], gensym("Open Original \"mix\""));
+
+    // Edited in place, or not an abstraction: the entries exist only while the box shows the view.
+    p->p_editedabstraction = 1;
+    item = 0;
+    jpatcher_contextmenu(p, &item, labels);
+    EXPECT_EQ(item, 0);
+    g_jpatcher_seams.box_displaysview = shows_view;
+    p->p_name = gensym("mix");
+    jpatcher_contextmenu(p, &item, labels);
+    EXPECT_EQ(item, 2);
+    EXPECT_EQ(labels[0], gensym("New Patcher With Contents of mix"));
+    EXPECT_EQ(labels[1], gensym("New View of mix"));
+
+    item = 2;
+    jpatcher_contextmenu(p, &item, labels);
+    ASSERT_EQ(fakeviews().size(), 1u);
+    EXPECT_EQ(fakeviews()[0]->patcher, p);
+    item = 1;
+    jpatcher_contextmenu(p, &item, labels);
+    ASSERT_EQ(fakeviews().size(), 2u) << "a new patcher, shown";
+    t_jpatcher *fresh = fakeviews()[1]->patcher;
+    EXPECT_NE(fresh, p);
+    patchers.insert(patchers.begin(), fresh);   // freed after the others, with its view gone first
+    p->p_box = nullptr;
+}
+
+namespace {
+struct updholder {
+    object ob;
+};
+plixclass *s_updholder;
+std::vector<t_jpatcher *> s_held;
+std::vector<std::string> s_updates;
+
+void *updholder_subpatcher(updholder *, t_ptr_int index, void *)
+{
+    return index >= 0 && (size_t)index < s_held.size() ? s_held[(size_t)index] : nullptr;
+}
+void updholder_pupdate(updholder *, void *box, t_jpatcher *sub)
+{
+    s_updates.push_back(std::string(sub->p_name->s_name) + (box ? "" : " (no box)"));
+}
+object *updholder_new()
+{
+    if (!s_updholder) {
+        s_updholder = class_new("svc_updholder", nullptr, nullptr, (long)sizeof(updholder), nullptr, 0);
+        class_addmethod(s_updholder, PLIX_METHOD(updholder_subpatcher), "subpatcher", A_CANT, 0);
+        class_addmethod(s_updholder, PLIX_METHOD(updholder_pupdate), "pupdate", A_CANT, 0);
+    }
+    return (object *)object_alloc(s_updholder);
+}
+} // namespace
+
+TEST_F(ServicesTest, AClassUpdateReachesTheSubpatchersLoadedFromThatFileUnlessEditedInPlace)
+{
+    t_jpatcher *p = patcher();
+    t_jpatcher *a = patcher(), *b = patcher(), *edited = patcher(), *legacy = patcher();
+    a->p_name = gensym("a");
+    a->p_filename = gensym("synth.plixpat");
+    b->p_name = gensym("b");
+    b->p_filename = gensym("other.plixpat");
+    edited->p_name = gensym("edited");
+    edited->p_filename = gensym("synth.plixpat");
+    edited->p_editedabstraction = 1;
+    legacy->p_name = gensym("legacy");
+    legacy->p_openedfilename = gensym("synth.plixpat");
+    s_held = {a, b, edited, legacy};
+    s_updates.clear();
+    walkbox_new(p, "holder", updholder_new());
+
+    jpatcher_classupdate(p, gensym("synth.plixpat"));
+    EXPECT_EQ(s_updates, (std::vector<std::string>{"a", "legacy"}));
+
+    s_updates.clear();
+    object *coll = &recorder_new(nullptr)->ob;
+    p->p_collective = coll;
+    jpatcher_classupdate(p, gensym("synth.plixpat"));
+    EXPECT_TRUE(s_updates.empty()) << "a patcher of a collective is never updated";
+    p->p_collective = nullptr;
+    object_free(coll);
+    s_held.clear();
+}
