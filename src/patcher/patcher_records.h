@@ -192,6 +192,8 @@ typedef struct _jpatchline {
     void *l_animation;              /* owned running animation, or null */
     t_atom_long l_lastorder;        /* outlet order last announced; -1 initially */
     t_atom_long l_outletserial;     /* the outlet's message serial when connected */
+    /* Ours, after the published fields: */
+    uint64_t l_tempmark;            /* temporary mark of the cord: 0 or 1, never nested */
 } t_jpatchline;
 
 /* ---- The patcher. The box list is in drawing order: index 0 is the back-most box. ---- */
@@ -348,6 +350,8 @@ typedef struct _jpatcher {
     char p_colorsset[9];                /* which of p_stylecolors are set locally */
     uint64_t p_generation;              /* process-wide serial of this patcher, never reused */
     char p_dragflag;                    /* a view reports a drag of boxes under way */
+    uint64_t p_boxchanges;              /* counts changes of box rectangles, the box list and its order */
+    void *p_boxindex;                   /* owned grid of box rectangles for point look-ups, or null */
 } t_jpatcher;
 
 /* Indices of t_jpatcher.p_stylecolors. */

@@ -420,7 +420,18 @@ extern jpatcher_notify_seams g_jpatcher_notify_seams;
 t_plixerr jpatcher_apply_selector(void *ignored, t_jpatcher_selectorfn fn, void *record, long *count, atom *argv);
 t_plixerr jpatcher_excludeboxes(t_jpatcher *x, long excludec, atom *excludev, long *count, atom *argv);
 t_plixerr jpatcher_rectintersectsboxrect(t_jpatcher *x, const t_rect *r, symbol *rectname, long *count, atom *argv);
-/* Near-to tests; record is (rectangle name, x, y, threshold). */
+/* The record of jpatcher_rectintersectsboxrect_selector. */
+typedef struct _jpatcher_rectrecord {
+    symbol *rectname;               /* "patching_rect" or "presentation_rect" */
+    t_rect rect;
+} t_jpatcher_rectrecord;
+/* The record of the near-to tests: the box's coordinate lies within threshold of the point's (ends included). */
+typedef struct _jpatcher_neartorecord {
+    symbol *rectname;
+    double x, y;
+    double threshold;
+} t_jpatcher_neartorecord;
+/* Near-to tests; record is a t_jpatcher_neartorecord. */
 long jpatcher_leftedgeisnearto_selector(t_jbox *b, void *record);
 long jpatcher_topedgeisnearto_selector(t_jbox *b, void *record);
 long jpatcher_rightedgeisnearto_selector(t_jbox *b, void *record);
@@ -608,6 +619,36 @@ symbol *jpatcher_get_boxpath(t_jpatcher *x);
 long jpatcher_getnewobjectssize(t_jpatcher *x);   /* entries of the new-object log; 0 when off */
 
 /* ==== Temporary marks, connection queries and sorting ======================================= */
+/* A marking: jpatcher_box_pushtemp opens the next higher mark bit, jpatcher_box_cleartemp clears it on every box,
+   jpatcher_box_marktemp sets it on the boxes named, jpatcher_box_poptemp closes it. A nested marking leaves
+   the outer marks alone. Cord marks are one flag and do not nest. */
+
+/* The record of jbox_counttemp and jpatchline_counttemp: boxes are counted against t_patcher's current bit
+   (t_patcher is not read for cords); t_count grows by one per marked item. */
+typedef struct _jpatcher_tempcount {
+    t_jpatcher *t_patcher;
+    long t_count;
+} t_jpatcher_tempcount;
+
+/* The record of the array writer: w_key is "box" or "patchline"; entries go to w_argv[w_count] while
+   w_count < w_capacity, each an owned dictionary {key: the object's own dictionary}. */
+typedef struct _jpatcher_atomwriter {
+    t_jpatcher *w_patcher;
+    symbol *w_key;
+    long w_count;
+    long w_capacity;
+    atom *w_argv;
+} t_jpatcher_atomwriter;
+
+/* The record of jpatchline_countsemiconnected (q_count grows per cord with a marked end) and of
+   jpatchline_getsemiconnected (stores the cord at q_argv[q_count++] while q_count < q_capacity). */
+typedef struct _jpatcher_linequery {
+    t_jpatcher *q_patcher;
+    long q_count;
+    long q_capacity;
+    atom *q_argv;
+} t_jpatcher_linequery;
+
 
 void jpatcher_box_pushtemp(t_jpatcher *x);
 void jpatcher_box_poptemp(t_jpatcher *x);
@@ -643,7 +684,10 @@ t_plixerr jpatcher_hasconnectableoutletbetweenlines(t_jpatcher *x, object *view,
 /* points: reference x, y; line 1 x1, y1, x2, y2; line 2 x1, y1, x2, y2. */
 t_plixerr jpatcher_hasconnectableiobetweenlines(t_jpatcher *x, object *view, t_jbox *other, long ionum, long inlet,
                                                 long *count, const double *points, atom *argv);
-t_plixerr jpatcher_queryattr(t_jpatcher *x, symbol *attrname, symbol *op, long negate, long qargc, atom *qargv,
+/* Keeps the boxes whose attribute compares with qargv: op 0 equal (same types and values), -1 less than,
+   1 greater than or equal (one number only); negate inverts the answer. A box whose attribute cannot be
+   read or compared is dropped. -1 when qargc is 0. */
+t_plixerr jpatcher_queryattr(t_jpatcher *x, symbol *attrname, long op, long negate, long qargc, atom *qargv,
                              long *count, atom *argv);
 t_plixerr jpatcher_understands(t_jpatcher *x, symbol *selector, long *count, atom *argv);
 t_plixerr jpatcher_excludemarkedboxes(t_jpatcher *x, long *count, atom *argv);

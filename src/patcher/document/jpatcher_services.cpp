@@ -846,22 +846,17 @@ t_plixerr jpatcher_getsemiconnectedlines(t_jpatcher *x, long argc, atom *argv, l
     if (!x || !count || !out || (argc > 0 && !argv))
         return -1;
     // A mark level of our own, so that markings the caller holds stay as they are.
-    const t_atom_long saved = x->p_tempmarkbit;
-    x->p_tempmarkbit = (t_atom_long)(saved ? (uint64_t)saved << 1 : 1);
-    for (void *b : snapshot(x->p_boxes))
-        jpatcher_box_settemp(x, (t_jbox *)b, 0);
-    for (long i = 0; i < argc; i++)
-        if (t_jbox *b = jpatcher_boxfromatom(x, argv + i))
-            jpatcher_box_settemp(x, b, 1);
+    jpatcher_box_pushtemp(x);
+    jpatcher_box_cleartemp(x);
+    jpatcher_box_marktemp(x, argc, argv);
     std::vector<void *> found;
     for (void *item : snapshot(x->p_lines)) {
         auto *l = (t_jpatchline *)item;
         if (jpatcher_box_checktemp(x, l->l_box1) || jpatcher_box_checktemp(x, l->l_box2))
             found.push_back(l);
     }
-    for (void *b : snapshot(x->p_boxes))
-        jpatcher_box_settemp(x, (t_jbox *)b, 0);
-    x->p_tempmarkbit = saved;
+    jpatcher_box_cleartemp(x);
+    jpatcher_box_poptemp(x);
     if (found.empty())
         return 0;
     auto *av = (atom *)sysmem_newptr((t_ptr_size)(found.size() * sizeof(atom)));

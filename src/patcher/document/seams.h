@@ -98,6 +98,10 @@ typedef struct jpatcher_seams {
 
     /* jboxview_display_containingview: whether a box shows its embedded patcher view now. Empty: 0. */
     long (*box_displaysview)(t_jbox *box);
+
+    /* The graphics engine's legacy font sizes (fontinfo_getsize): the size in points of a legacy size.
+       Empty: the legacy size itself. */
+    double (*fontinfo_getsize)(double legacysize);
 } jpatcher_seams;
 
 extern jpatcher_seams g_jpatcher_seams;

@@ -89,19 +89,31 @@ void append_entries(t_dictionary *d, symbol *key, std::vector<atom> &entries)
     dictionary_appendatomarray(d, key, (object *)arr);
 }
 
-bool box_is_marked(t_jpatcher *x, t_jbox *b)
+/* Only the marked part: the boxes holding the patcher's current mark bit, or the flagged cords. The array
+   is sized by counting first, so it holds exactly the marked items, in the order of a whole save. */
+void write_marked(t_jpatcher *x, t_dictionary *d, bool boxes)
 {
-    return x->p_tempmarkbit != 0 && (b->b_tempmark & (uint64_t)x->p_tempmarkbit) != 0;
+    std::vector<void *> items = items_of(boxes ? x->p_boxes : x->p_lines);
+    t_jpatcher_tempcount counter = {x, 0};
+    for (void *item : items) {
+        if (boxes)
+            jbox_counttemp((t_jbox *)item, &counter);
+        else
+            jpatchline_counttemp((t_jpatchline *)item, &counter);
+    }
+    std::vector<atom> entries((size_t)counter.t_count);
+    t_jpatcher_atomwriter w = {x, sym(boxes ? "box" : "patchline"), 0, counter.t_count, entries.data()};
+    for (size_t i = items.size(); i-- > 0;) {   // front-most box and oldest cord first, as below
+        if (boxes)
+            jpatcher_maybeappendboxtoatomarray((t_jbox *)items[i], &w);
+        else
+            jpatcher_maybeappendlinetoatomarray((t_jpatchline *)items[i], &w);
+    }
+    entries.resize((size_t)w.w_count);
+    append_entries(d, sym(boxes ? "boxes" : "lines"), entries);
 }
 
-bool line_is_marked(t_jpatchline *l)
-{
-    long count = 0;
-    jpatchline_counttemp(l, &count);
-    return count > 0;
-}
-
-void write_boxes(t_jpatcher *x, t_dictionary *d, const std::unordered_set<void *> *only, bool markedonly)
+void write_boxes(t_jpatcher *x, t_dictionary *d, const std::unordered_set<void *> *only)
 {
     std::vector<void *> boxes = items_of(x->p_boxes);
     std::vector<atom> entries;
@@ -109,7 +121,7 @@ void write_boxes(t_jpatcher *x, t_dictionary *d, const std::unordered_set<void *
     // Front-most first: the list is in drawing order, so it is walked from its tail.
     for (size_t i = boxes.size(); i-- > 0;) {
         auto *b = (t_jbox *)boxes[i];
-        if (!b || (only && !only->count(b)) || (markedonly && !box_is_marked(x, b)))
+        if (!b || (only && !only->count(b)))
             continue;
         if (!entry_of((object *)b, sym("box"), entries))
             post("jpatcher_appendobjtoatomarray: overflow");
@@ -117,7 +129,7 @@ void write_boxes(t_jpatcher *x, t_dictionary *d, const std::unordered_set<void *
     append_entries(d, sym("boxes"), entries);
 }
 
-void write_lines(t_jpatcher *x, t_dictionary *d, const std::unordered_set<void *> *only, bool markedonly)
+void write_lines(t_jpatcher *x, t_dictionary *d, const std::unordered_set<void *> *only)
 {
     std::vector<atom> entries;
     // Oldest first, from the tail: a new cord enters the list at its head, so pasting the array in order
@@ -126,7 +138,7 @@ void write_lines(t_jpatcher *x, t_dictionary *d, const std::unordered_set<void *
     std::vector<void *> lines = items_of(x->p_lines);
     for (size_t i = lines.size(); i-- > 0;) {
         auto *l = (t_jpatchline *)lines[i];
-        if (!l || (only && !only->count(l)) || (markedonly && !line_is_marked(l)))
+        if (!l || (only && !only->count(l)))
             continue;
         if (!entry_of((object *)l, sym("patchline"), entries))
             post("jpatcher_appendobjtoatomarray: overflow");
@@ -370,8 +382,12 @@ void jpatcher_appendclassnamespacetodictionary(t_jpatcher *x, struct _dictionary
 
 void jpatcher_doappendboxestodictionary(t_jpatcher *x, struct _dictionary *d, long markedonly)
 {
-    if (x && d)
-        write_boxes(x, d, nullptr, markedonly != 0);
+    if (!x || !d)
+        return;
+    if (markedonly)
+        write_marked(x, d, true);
+    else
+        write_boxes(x, d, nullptr);
 }
 
 void jpatcher_appendboxestodictionary(t_jpatcher *x, struct _dictionary *d, long argc, atom *argv)
@@ -382,13 +398,17 @@ void jpatcher_appendboxestodictionary(t_jpatcher *x, struct _dictionary *d, long
     for (long i = 0; argv && i < argc; i++)
         if (t_jbox *b = named_box(x, argv + i))
             chosen.insert(b);
-    write_boxes(x, d, &chosen, false);
+    write_boxes(x, d, &chosen);
 }
 
 void jpatcher_doappendlinestodictionary(t_jpatcher *x, struct _dictionary *d, long markedonly)
 {
-    if (x && d)
-        write_lines(x, d, nullptr, markedonly != 0);
+    if (!x || !d)
+        return;
+    if (markedonly)
+        write_marked(x, d, false);
+    else
+        write_lines(x, d, nullptr);
 }
 
 void jpatcher_appendlinestodictionary(t_jpatcher *x, struct _dictionary *d, long argc, atom *argv)
@@ -399,7 +419,7 @@ void jpatcher_appendlinestodictionary(t_jpatcher *x, struct _dictionary *d, long
     for (long i = 0; argv && i < argc; i++)
         if (atom_gettype(argv + i) == A_OBJ)
             chosen.insert(atom_getobj(argv + i));
-    write_lines(x, d, &chosen, false);
+    write_lines(x, d, &chosen);
 }
 
 void jpatcher_snapshot_appendtodictionary(t_jpatcher *x, struct _dictionary *d)

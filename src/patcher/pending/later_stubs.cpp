@@ -156,7 +156,6 @@ long jpatcher_drag_shader_slab(t_jpatcher *, object *, long, object *, symbol *)
 long jpatcher_drag_snippet(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
 long jpatcher_drag_text_text(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
 long jpatcher_drag_webpage_jweb(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
-t_plixerr jpatcher_apply_selector(void *, t_jpatcher_selectorfn, void *, long *, atom *) { return -1; }
 t_plixerr jpatcher_excludeboxes(t_jpatcher *, long, atom *, long *, atom *) { return -1; }
 t_plixerr jpatcher_rectintersectsboxrect(t_jpatcher *, const t_rect *, symbol *, long *, atom *) { return -1; }
 long jpatcher_leftedgeisnearto_selector(t_jbox *, void *) { return 0; }
@@ -217,82 +216,7 @@ void jpatcher_updatetallnewobj(t_jbox *, t_jpatcher *) {}
 long jpatcher_countfgboxes(t_jbox *, long *) { return 0; }
 long jpatcher_countbgboxes(t_jbox *, long *) { return 0; }
 t_jbox *jpatcher_getnthobject(t_jpatcher *, long) { return nullptr; }
-void jpatcher_box_pushtemp(t_jpatcher *) {}
-void jpatcher_box_poptemp(t_jpatcher *) {}
-void jpatcher_box_cleartemp(t_jpatcher *) {}
-void jpatcher_box_marktemp(t_jpatcher *, long, atom *) {}
-long jbox_counttemp(t_jbox *, void *) { return 0; }
-long jbox_cleartemp(t_jbox *, void *) { return 0; }
-void jpatcher_patchline_marktemp(t_jpatcher *, long, atom *) {}
-long jpatchline_cleartemp(t_jpatchline *, void *) { return 0; }
-long jpatchline_counttemp(t_jpatchline *, void *) { return 0; }
-long jpatchline_countsemiconnected(t_jpatchline *, void *) { return 0; }
-long jpatchline_getsemiconnected(t_jpatchline *, void *) { return 0; }
-void jpatcher_markconnected(t_jpatcher *, t_jbox *) {}
-long jpatcher_appendobjtoatomarray(object *, void *) { return 0; }
-long jpatcher_maybeappendboxtoatomarray(t_jbox *, void *) { return 0; }
-long jpatcher_maybeappendlinetoatomarray(t_jpatchline *, void *) { return 0; }
-t_plixerr jpatcher_getfullyconnectedlines(t_jpatcher *, long, atom *, long *, atom **) { return -1; }
-t_plixerr jpatcher_getinletlines(t_jpatcher *, long, atom *, long *, atom **) { return -1; }
-t_plixerr jpatcher_getoutletlines(t_jpatcher *, long, atom *, long *, atom **) { return -1; }
-long jpatcher_getboxconnectioncounts(t_jpatcher *, t_jbox *, long *, long *) { return 0; }
-void jpatcher_freelineifattached(t_jpatchline *, void *, void *, atom *) {}
-t_plixerr jpatcher_addboxlistener(t_jpatcher *, object *) { return -1; }
-void jpatcher_removeboxlistener(t_jpatcher *, object *) {}
-t_plixerr jpatcher_outletcanconnect(t_jpatcher *, t_jbox *, long, long *, atom *) { return -1; }
-t_plixerr jpatcher_inletcanconnect(t_jpatcher *, t_jbox *, long, long *, atom *) { return -1; }
-t_plixerr jpatcher_ptintersectsboxrect(t_jpatcher *, const double *, symbol *, long *, atom *) { return -1; }
 long jpatcher_rectintersectsboxrect_selector(t_jbox *, void *) { return 0; }
-t_plixerr jpatcher_boxverticalposition(t_jpatcher *, long, long, double, long *, atom *) { return -1; }
-t_plixerr jpatcher_hasconnectableinletbetweenlines(t_jpatcher *, object *, t_jbox *, long, const double *, long *,
-                                                   atom *)
-{
-    return -1;
-}
-t_plixerr jpatcher_hasconnectableoutletbetweenlines(t_jpatcher *, object *, t_jbox *, long, const double *, long *,
-                                                    atom *)
-{
-    return -1;
-}
-t_plixerr jpatcher_hasconnectableiobetweenlines(t_jpatcher *, object *, t_jbox *, long, long, long *, const double *,
-                                                atom *)
-{
-    return -1;
-}
-t_plixerr jpatcher_queryattr(t_jpatcher *, symbol *, symbol *, long, long, atom *, long *, atom *) { return -1; }
-t_plixerr jpatcher_understands(t_jpatcher *, symbol *, long *, atom *) { return -1; }
-t_plixerr jpatcher_excludemarkedboxes(t_jpatcher *, long *, atom *) { return -1; }
-t_plixerr jpatcher_nearestconnectableio(t_jpatcher *, object *, t_jbox *, long, long, long, double, double, long,
-                                        atom *, t_jbox **, long *, long *)
-{
-    return -1;
-}
-t_plixerr jpatcher_nearestinlet(t_jpatcher *, object *, long, atom *, t_jbox **, long *, double, double) { return -1; }
-t_plixerr jpatcher_nearestoutlet(t_jpatcher *, object *, long, atom *, t_jbox **, long *, double, double) { return -1; }
-t_plixerr jpatcher_sortboxes(t_jpatcher *, long, atom *, t_jpatcher_cmpfn) { return -1; }
-t_plixerr jpatcher_sortboxes_byxpos_sym(t_jpatcher *, symbol *, long, long, atom *) { return -1; }
-t_plixerr jpatcher_sortboxes_byypos_sym(t_jpatcher *, symbol *, long, long, atom *) { return -1; }
-t_plixerr jpatcher_sortboxes_byzorder(t_jpatcher *, long, long, atom *) { return -1; }
-long jpatcher_findnextbox(t_jpatcher *, object *, t_jbox *, long, long, atom *, t_jbox **) { return 0; }
-long jpatcher_sortlines(t_jpatcher *, long, atom *) { return 0; }
-long jpatcher_string_cmpfn(void *, void *) { return 0; }
-long jpatcher_hittest_line(t_jpatcher *, object *, t_jpatchline **, long *, double, double) { return 0; }
-long jbox_cmpfn_patching_rect_leftright(void *, void *) { return 0; }
-long jbox_cmpfn_patching_rect_rightleft(void *, void *) { return 0; }
-long jbox_cmpfn_patching_rect_topbottom(void *, void *) { return 0; }
-long jbox_cmpfn_patching_rect_bottomtop(void *, void *) { return 0; }
-long jbox_cmpfn_presentation_rect_leftright(void *, void *) { return 0; }
-long jbox_cmpfn_presentation_rect_rightleft(void *, void *) { return 0; }
-long jbox_cmpfn_presentation_rect_topbottom(void *, void *) { return 0; }
-long jbox_cmpfn_presentation_rect_bottomtop(void *, void *) { return 0; }
-void jpatcher_setoffset(t_jpatcher *, double, double) {}
-void jpatcher_getoffset(t_jpatcher *, t_pt *) {}
-long jpatcher_getboxfont(t_jpatcher *, long, double *, symbol **) { return 0; }
-long jpatcher_scalebox(t_jbox *, double *) { return 0; }
-long jpatcher_scaleboxfont(t_jbox *, double *) { return 0; }
-t_plixerr atom_copyargv(long, atom *, atom **) { return -1; }
-t_plixerr jpatcher_atomrealloc(long, long *, atom **) { return -1; }
-long jpatcher_allowmod_fun(t_jpatcher *, void *) { return 0; }
 void jpatcher_getplixworkspacedata(t_jpatcher *, struct _dictionary *) {}
 long jpatcher_getplixworkspacedata_fun(t_jpatcher *, void *) { return 0; }
 void jpatcher_restorefromplixworkspace(t_jpatcher *, struct _dictionary *, long) {}
