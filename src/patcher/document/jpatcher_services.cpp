@@ -214,6 +214,33 @@ t_jpatchline *cord_of(t_jpatcher *x, atom *a)
     return in_list(x->p_lines, l) ? l : nullptr;
 }
 
+/* The chain of x, else the first one found going up through holding boxes and, for a patcher in no box, its
+   creator; null when a poly or pfft host is being built or the association runs a chain of its own. */
+object *dspchain_of(t_jpatcher *x)
+{
+    t_jpatcher *p = x;
+    for (int depth = 0; p && depth < MAX_DEPTH; depth++) {
+        if (p->p_dspchain)
+            return (object *)p->p_dspchain;
+        if (p->p_box) {
+            p = p->p_box->b_patcher;
+            continue;
+        }
+        // A patcher hosted by an object that runs its own chain never borrows the creator's.
+        if (sym("__poly~__")->s_thing || sym("__pfft~__")->s_thing)
+            return nullptr;
+        if (p->p_association && object_attr_getlong(p->p_association, sym("ownsdspchain")))
+            return nullptr;
+        p = p->p_creator;
+    }
+    return nullptr;
+}
+
+object *plugdevice(t_jpatcher *x)
+{
+    return x ? obex_entry(jpatcher_get_hubholder(x), "##plugdevice##") : nullptr;
+}
+
 } // namespace
 
 extern "C" {
@@ -353,35 +380,35 @@ void jpatcher_contextmenu(t_jpatcher *x, long *item, symbol **labels)
 
 /* ---------------------------------------------------------------- inspector answers */
 
-void *jpatcher_inspector_rect(t_jpatcher *, t_rect *out)
+void jpatcher_inspector_rect(t_jpatcher *, t_rect *out)
 {
     if (out)
         *out = t_rect{100, 100, 560, 500};
-    return nullptr;
 }
 
-void *jpatcher_inspector_color(t_jpatcher *, t_jrgba *out)
+void jpatcher_inspector_color(t_jpatcher *, t_jrgba *out)
 {
     if (out)
         *out = t_jrgba{243.0 / 255.0, 237.0 / 255.0, 235.0 / 255.0, 1.0};
-    return nullptr;
 }
 
-void *jpatcher_inspector_title(t_jpatcher *x)
+symbol *jpatcher_inspector_title(t_jpatcher *x, symbol **title)
 {
     char text[1024];
     std::snprintf(text, sizeof text, tr("%s inspector"), x && named(x->p_name) ? x->p_name->s_name : "");
-    return gensym(text);
+    symbol *s = gensym(text);
+    if (title)
+        *title = s;
+    return s;
 }
 
-void *jpatcher_inspector_customize(t_jpatcher *, object *inspector)
+void jpatcher_inspector_customize(t_jpatcher *, object *inspector)
 {
     if (inspector)
         object_attr_setlong(inspector, sym("name_width"), 260);
-    return nullptr;
 }
 
-void *jpatcher_inspector_fontattr(t_jpatcher *, symbol **name, symbol **size, symbol **face)
+void jpatcher_inspector_fontattr(t_jpatcher *, symbol **name, symbol **size, symbol **face)
 {
     if (name)
         *name = sym("default_fontname");
@@ -389,10 +416,9 @@ void *jpatcher_inspector_fontattr(t_jpatcher *, symbol **name, symbol **size, sy
         *size = sym("default_fontsize");
     if (face)
         *face = sym("default_fontface");
-    return nullptr;
 }
 
-void *jpatcher_inspector_toolbarid(t_jpatcher *)
+symbol *jpatcher_inspector_toolbarid(t_jpatcher *)
 {
     return sym("patcherinspector");
 }
@@ -458,23 +484,21 @@ object *jpatcher_getproject(t_jpatcher *x)
     return top ? top->p_project : nullptr;
 }
 
-object *jpatcher_getplugdevice(t_jpatcher *x, object **device)
+void jpatcher_getplugdevice(t_jpatcher *x, object **device)
 {
-    object *d = x ? obex_entry(jpatcher_get_hubholder(x), "##plugdevice##") : nullptr;
     if (device)
-        *device = d;
-    return d;
+        *device = plugdevice(x);
 }
 
 long jpatcher_isintarvix(t_jpatcher *x)
 {
-    object *d = jpatcher_getplugdevice(x, nullptr);
+    object *d = plugdevice(x);
     return d && (object_classname_compare(d, sym("tarvixowner")) || object_classname_compare(d, sym("xvt_device")));
 }
 
 long jpatcher_isinplixtilde(t_jpatcher *x)
 {
-    object *d = jpatcher_getplugdevice(x, nullptr);
+    object *d = plugdevice(x);
     return d && object_classname_compare(d, sym("plixtilde_plugdevice"));
 }
 
@@ -510,46 +534,27 @@ void jpatcher_makemixerpatcherowner(t_jpatcher *x)
 
 /* ---------------------------------------------------------------- the signal chain */
 
-void *jpatcher_getdspchain(t_jpatcher *x, void **chain)
+void jpatcher_getdspchain(t_jpatcher *x, object **chain)
 {
-    void *found = nullptr;
-    t_jpatcher *p = x;
-    for (int depth = 0; p && depth < MAX_DEPTH; depth++) {
-        if (p->p_dspchain) {
-            found = p->p_dspchain;
-            break;
-        }
-        if (p->p_box) {
-            p = p->p_box->b_patcher;
-            continue;
-        }
-        // A patcher hosted by an object that runs its own chain never borrows the creator's.
-        if (sym("__poly~__")->s_thing || sym("__pfft~__")->s_thing)
-            break;
-        if (p->p_association && object_attr_getlong(p->p_association, sym("ownsdspchain")))
-            break;
-        p = p->p_creator;
-    }
     if (chain)
-        *chain = found;
-    return found;
+        *chain = dspchain_of(x);
 }
 
-void jpatcher_setdspchain(t_jpatcher *x, void *chain)
+void jpatcher_setdspchain(t_jpatcher *x, object *chain)
 {
     if (!x || x->p_dspchain == chain)
         return;
-    void *old = x->p_dspchain;
+    auto *old = (object *)x->p_dspchain;
     x->p_dspchain = chain;
-    if (old && zgetfn((object *)old, sym("derefpatcher")))
+    if (old && zgetfn(old, sym("derefpatcher")))
         object_method(old, sym("derefpatcher"), x);
-    if (chain && zgetfn((object *)chain, sym("refpatcher")))
+    if (chain && zgetfn(chain, sym("refpatcher")))
         object_method(chain, sym("refpatcher"), x);
 }
 
 void jpatcher_signal_getcpuusage(t_jpatcher *x, void *a, void *b, void *c)
 {
-    auto *chain = (object *)jpatcher_getdspchain(x, nullptr);
+    object *chain = dspchain_of(x);
     if (chain && zgetfn(chain, sym("getcpuusage_forpatcher")))
         object_method(chain, sym("getcpuusage_forpatcher"), x, a, b, c);
 }
@@ -584,7 +589,7 @@ long jpatcher_updatepathids(t_jpatcher *x)
     return 0;
 }
 
-struct _dictionary *jpatcher_getoverriddenprototype(t_jpatcher *x, symbol *name)
+object *jpatcher_getoverriddenprototype(t_jpatcher *x, symbol *name)
 {
     object *local = x && name ? obex_entry(x, "defaults") : nullptr;
     if (!local)
@@ -601,7 +606,7 @@ struct _dictionary *jpatcher_getoverriddenprototype(t_jpatcher *x, symbol *name)
     }
     object *d = nullptr;
     if (hashtab_lookup(cache, name, &d) == 0 && d)
-        return (t_dictionary *)d;
+        return d;
     if (!zgetfn(local, sym("createoverriddenprototype")))
         return nullptr;
     d = (object *)object_method(local, sym("createoverriddenprototype"), name);
@@ -610,7 +615,7 @@ struct _dictionary *jpatcher_getoverriddenprototype(t_jpatcher *x, symbol *name)
     dictionary_appendobject_flags((t_dictionary *)d, sym("#P"), (object *)x, DICTIONARY_FLAG_REF);
     dictionary_readonly((t_dictionary *)d, 1);
     hashtab_store(cache, name, d);
-    return (t_dictionary *)d;
+    return d;
 }
 
 void jpatcher_releaseresources(t_jpatcher *x)
@@ -634,16 +639,16 @@ void jpatcher_includetoolbaritem(t_jpatcher *x, symbol *item)
         toolbar_toggle(&x->p_toolbarexclusions, &x->p_toolbarinclusions, item);
 }
 
-void jpatcher_startprogress(t_jpatcher *x, object *box, t_atom_long value)
+void jpatcher_startprogress(t_jpatcher *x, void *box, void *value)
 {
     if (!x)
         return;
     for (void *v : snapshot(x->p_views))
         if (in_list(x->p_views, v) && zgetfn((object *)v, sym("startprogress")))
-            object_method(v, sym("startprogress"), box, (void *)(t_ptr_int)value);
+            object_method(v, sym("startprogress"), box, value);
 }
 
-void jpatcher_stopprogress(t_jpatcher *x, object *box)
+void jpatcher_stopprogress(t_jpatcher *x, void *box)
 {
     if (!x)
         return;
@@ -681,11 +686,12 @@ t_plixerr jpatcher_newboxgroup(t_jpatcher *x, long argc, atom *argv)
     return jboxgroup_newforpatcherview(v, x, argc, argv);
 }
 
-long jpatcher_transform_tobpatcher(t_jpatcher *x, symbol *, struct _dictionary **out)
+long jpatcher_transform_tobpatcher(t_jbox *b, symbol *, struct _dictionary **out)
 {
     if (!out)
         return -1;
     *out = nullptr;
+    auto *x = (t_jpatcher *)b;   // the patcher class's own transform: it is handed the patcher
     if (!x)
         return -1;
     t_dictionary *d = dictionary_new();

@@ -207,28 +207,29 @@ TEST_F(ServicesTest, TheSignalChainIsFoundUpTheTreeAndChangesAreAnnounced)
     t_jpatcher *sub = patcher();
     t_jbox *holder = box(top);
     sub->p_box = holder;
-    jpatcher_setdspchain(top, chain);
+    jpatcher_setdspchain(top, &chain->ob);
     EXPECT_EQ(heard, std::vector<std::string>{"refpatcher"});
-    jpatcher_setdspchain(top, chain);
+    jpatcher_setdspchain(top, &chain->ob);
     EXPECT_EQ(heard.size(), 1u) << "the same chain again says nothing";
 
-    void *out = nullptr;
-    EXPECT_EQ(jpatcher_getdspchain(sub, &out), chain);
-    EXPECT_EQ(out, chain);
+    object *out = nullptr;
+    jpatcher_getdspchain(sub, &out);
+    EXPECT_EQ(out, &chain->ob);
 
     // Without a box the creator's chain is borrowed, unless a poly or pfft host is being built.
     sub->p_box = nullptr;
     sub->p_creator = top;
-    EXPECT_EQ(jpatcher_getdspchain(sub, nullptr), chain);
+    jpatcher_getdspchain(sub, &out);
+    EXPECT_EQ(out, &chain->ob);
     symbol *poly = gensym("__poly~__");
     object *savedpoly = poly->s_thing;
     poly->s_thing = &other->ob;
-    EXPECT_EQ(jpatcher_getdspchain(sub, &out), nullptr);
+    jpatcher_getdspchain(sub, &out);
     EXPECT_EQ(out, nullptr);
     poly->s_thing = savedpoly;
     sub->p_creator = nullptr;
 
-    jpatcher_setdspchain(top, other);
+    jpatcher_setdspchain(top, &other->ob);
     EXPECT_EQ(heard, (std::vector<std::string>{"refpatcher", "derefpatcher", "refpatcher"}));
     jpatcher_setdspchain(top, nullptr);
     object_free(chain);
@@ -266,14 +267,14 @@ TEST_F(ServicesTest, OverriddenPrototypesAreMadeOnceByTheLocalDefaults)
     recorder *defaults = recorder_new(&heard);
     object_obex_storeflags(p, gensym("defaults"), &defaults->ob, OBJ_FLAG_REF);
 
-    t_dictionary *d = jpatcher_getoverriddenprototype(p, gensym("knob"));
+    auto *d = (t_dictionary *)jpatcher_getoverriddenprototype(p, gensym("knob"));
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(jpatcher_getoverriddenprototype(p, gensym("knob")), d);
+    EXPECT_EQ(jpatcher_getoverriddenprototype(p, gensym("knob")), (object *)d);
     EXPECT_EQ(defaults->made, 1) << "cached";
     object *who = nullptr;
     EXPECT_EQ(dictionary_getobject(d, gensym("#P"), &who), 0);
     EXPECT_EQ(who, (object *)p);
-    EXPECT_NE(jpatcher_getoverriddenprototype(p, gensym("slider")), d);
+    EXPECT_NE(jpatcher_getoverriddenprototype(p, gensym("slider")), (object *)d);
     EXPECT_EQ(defaults->made, 2);
     object_obex_chuck(p, gensym("defaults"));
     object_free(defaults);
@@ -308,7 +309,7 @@ TEST_F(ServicesTest, ThePatcherDescribesItselfAsABpatcherByNameOrEmbedded)
         p->p_path = k.path;
         p->p_name = gensym("synth");
         t_dictionary *d = nullptr;
-        ASSERT_EQ(jpatcher_transform_tobpatcher(p, gensym("transform_tobpatcher"), &d), 0);
+        ASSERT_EQ(jpatcher_transform_tobpatcher((t_jbox *)p, gensym("transform_tobpatcher"), &d), 0);
         ASSERT_NE(d, nullptr);
         symbol *cls = nullptr;
         dictionary_getsym(d, gensym("plixclass"), &cls);
@@ -398,7 +399,7 @@ TEST_F(ServicesTest, ProgressReachesEveryView)
 {
     t_jpatcher *p = patcher();
     fakeview *a = fakeview_new(p), *b = fakeview_new(p);
-    jpatcher_startprogress(p, nullptr, 5);
+    jpatcher_startprogress(p, nullptr, (void *)(t_ptr_int)5);
     jpatcher_stopprogress(p, nullptr);
     EXPECT_EQ(heard_text(a), "startprogress:5, stopprogress");
     EXPECT_EQ(heard_text(b), "startprogress:5, stopprogress");
