@@ -367,7 +367,8 @@ long jpatcher_candisplayview(t_jpatcher *x);
 object *jpatcher_getview(t_jpatcher *x, long flags);
 object *jpatcher_getnthview(t_jpatcher *x, long index);
 void jpatcher_vis(t_jpatcher *x);
-void jpatcher_vis_imp(t_jpatcher *x, long moveonscreen);
+/* Shows x (making a view when none owns a window), replays pending view messages; the first view. */
+object *jpatcher_vis_imp(t_jpatcher *x, long moveonscreen);
 void jpatcher_ownervis(t_jpatcher *x, object *owner);
 void jpatcher_front(t_jpatcher *x);
 void jpatcher_frontnocheck(t_jpatcher *x);
@@ -536,7 +537,52 @@ t_plixerr jpatcher_getsemiconnectedlines(t_jpatcher *x, long argc, atom *argv, l
 /* One read-only {"patchline": ...} dictionary per cord atom (null for others); -1 for null arguments. */
 t_plixerr jpatcher_linestodictionaries(t_jpatcher *x, long argc, atom *argv, struct _dictionary ***out);
 long jpatcher_updateobjectpaths(t_jpatcher *x, void *data);
-long jpatcher_updatepathids(t_jpatcher *x);
+long jpatcher_updatepathids(t_jpatcher *x);   /* always 0 */
+
+/* Messages of the class around the document (the registration table gives each its argument form; those
+   marked "direct" are called with C arguments only). */
+long jpatcher_openoriginal(t_jpatcher *x);      /* -1 without a file name, else 0 */
+long jpatcher_openparent(t_jpatcher *x);        /* 0 */
+long jpatcher_opentoppatcher(t_jpatcher *x);    /* 0 */
+void jpatcher_inspector_rect(t_jpatcher *x, t_rect *out);                   /* direct */
+void jpatcher_inspector_color(t_jpatcher *x, t_jrgba *out);                 /* direct */
+/* direct: the title, answered and (when title is given) written out, as the inspector may read either. */
+symbol *jpatcher_inspector_title(t_jpatcher *x, symbol **title);
+void jpatcher_inspector_customize(t_jpatcher *x, object *inspector);        /* direct */
+void jpatcher_inspector_fontattr(t_jpatcher *x, symbol **name, symbol **size, symbol **face);  /* direct */
+symbol *jpatcher_inspector_toolbarid(t_jpatcher *x);                        /* direct */
+void jpatcher_lockdown(t_jpatcher *x);          /* no-edit throughout the tree */
+void jpatcher_setclass(t_jpatcher *x);          /* abstraction byte throughout the tree */
+void jpatcher_clearclass(t_jpatcher *x);
+void jpatcher_embedproject(t_jpatcher *x, object *project);                 /* direct */
+void jpatcher_showproject(t_jpatcher *x);
+object *jpatcher_getproject(t_jpatcher *x);     /* direct: the top-level patcher's project, or null */
+void jpatcher_getplugdevice(t_jpatcher *x, object **device);      /* direct: null when none */
+long jpatcher_isintarvix(t_jpatcher *x);        /* direct */
+long jpatcher_isinplixtilde(t_jpatcher *x);     /* direct */
+object *jpatcher_gethub(t_jpatcher *x, long flag);                          /* direct: null without one */
+void jpatcher_backtodefault(t_jpatcher *x);
+void jpatcher_preparetofree(t_jpatcher *x);     /* direct */
+void jpatcher_makemixerpatcherowner(t_jpatcher *x);                         /* direct */
+void jpatcher_getdspchain(t_jpatcher *x, object **chain);  /* direct: null when none */
+void jpatcher_setdspchain(t_jpatcher *x, object *chain);   /* direct */
+void jpatcher_signal_getcpuusage(t_jpatcher *x, void *a, void *b, void *c); /* direct */
+/* direct: the prototype of that name as the patcher's local defaults override it (cached, read-only), or
+   null without local defaults. */
+object *jpatcher_getoverriddenprototype(t_jpatcher *x, symbol *name);   /* a dictionary */
+void jpatcher_releaseresources(t_jpatcher *x);
+void jpatcher_excludetoolbaritem(t_jpatcher *x, symbol *item);
+void jpatcher_includetoolbaritem(t_jpatcher *x, symbol *item);
+void jpatcher_startprogress(t_jpatcher *x, void *box, void *value);  /* direct: passed on to every view */
+void jpatcher_stopprogress(t_jpatcher *x, void *box);               /* direct: passed on to every view */
+t_plixerr jpatcher_pastefrompatcher(t_jpatcher *x, t_jpatcher *other);      /* direct: the paste's result */
+t_plixerr jpatcher_newboxgroup(t_jpatcher *x, long argc, atom *argv);       /* direct: -1 without a view */
+/* The transform "transform_tobpatcher" of the patcher class (its first argument is the patcher): a new bpatcher
+   box dictionary in *out, for the caller. 0, or -1. */
+long jpatcher_transform_tobpatcher(t_jbox *x, symbol *name, struct _dictionary **out);
+/* direct: the attribute definer's calls, made with the patcher and its dictionary. */
+void jpatcher_defineattributes(t_jpatcher *x, object *o, struct _dictionary *d);
+void jpatcher_saveattributes(t_jpatcher *x, t_jpatcher *p, struct _dictionary *d);
 
 /* ==== Legacy messages, cord services and patcher accessors ================================== */
 

@@ -32,6 +32,12 @@ TEST(PendingServices, NullArgumentsAreRefused)
         {"z-order sort without patcher", [] { return jpatcher_sortboxes_byzorder(nullptr, 0, 0, nullptr); }},
         {"cords without outs", [] { return jpatcher_getsemiconnectedlines(nullptr, 0, nullptr, nullptr, nullptr); }},
         {"find without text", [] { return jpatcher_find(nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr); }},
+        {"cord dictionaries without out", [] { return jpatcher_linestodictionaries(nullptr, 0, nullptr, nullptr); }},
+        {"view message to no patcher", [] { return jpatcher_view(nullptr, nullptr, 0, nullptr); }},
+        {"formatted cord without boxes",
+         [] { return jpatcher_connectobj_withlineformat(nullptr, nullptr, 0, nullptr, 0, nullptr); }},
+        {"paste from no patcher", [] { return jpatcher_pastefrompatcher(nullptr, nullptr); }},
+        {"box group without a view", [] { return jpatcher_newboxgroup(nullptr, 0, nullptr); }},
     };
     for (const Case &k : cases)
         EXPECT_EQ(k.call(), -1) << k.what;

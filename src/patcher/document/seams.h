@@ -79,6 +79,26 @@ typedef struct jpatcher_seams {
     long (*save_addstosearchpath)(void);
     void (*snapshotlist_setorigin)(object *list, symbol *origin);
 
+    /* Windows and views (jwind_nextuntitled, jwind_getcount/jwind_getat with each window's "assoc",
+       interface_gettopwindow). The next untitled-document name, advancing the counter: empty, a counter of
+       the patcher's own gives "Untitled1", "Untitled2", ... The application's windows and the view a window
+       shows: empty, no windows. The view of the top window when that window is active: empty, null. */
+    symbol *(*window_nextuntitled)(void);
+    long (*window_count)(void);
+    object *(*window_viewat)(long index);            /* null: that window shows no view */
+    object *(*topwindow_activeview)(void);
+
+    /* The workspace: a shown top-level patcher becomes its client. Empty: nothing kept. */
+    void (*workspace_add)(t_jpatcher *p);
+
+    /* The font map (fontmap_getmapping) and legacy font numbers (fontinfo_getnumber). Empty: no mapping (the
+       name itself, found 0) and no number (-1). */
+    symbol *(*fontmap_getmapping)(symbol *name, long *found);
+    long (*fontinfo_getnumber)(symbol *name);
+
+    /* jboxview_display_containingview: whether a box shows its embedded patcher view now. Empty: 0. */
+    long (*box_displaysview)(t_jbox *box);
+
     /* The graphics engine's legacy font sizes (fontinfo_getsize): the size in points of a legacy size.
        Empty: the legacy size itself. */
     double (*fontinfo_getsize)(double legacysize);

@@ -149,34 +149,6 @@ long jpatcher_drag_shader_slab(t_jpatcher *, object *, long, object *, symbol *)
 long jpatcher_drag_snippet(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
 long jpatcher_drag_text_text(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
 long jpatcher_drag_webpage_jweb(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
-struct _linklist *jpatcher_checktinge(t_jpatcher *, object *, long, long, long) { return nullptr; }
-object *jpatcher_makeview(t_jpatcher *, object *) { return nullptr; }
-object *jpatcher_getboxview(t_jpatcher *) { return nullptr; }
-long jpatcher_candisplayview(t_jpatcher *) { return 0; }
-object *jpatcher_getview(t_jpatcher *, long) { return nullptr; }
-object *jpatcher_getnthview(t_jpatcher *, long) { return nullptr; }
-void jpatcher_vis(t_jpatcher *) {}
-void jpatcher_vis_imp(t_jpatcher *, long) {}
-void jpatcher_ownervis(t_jpatcher *, object *) {}
-void jpatcher_front(t_jpatcher *) {}
-void jpatcher_frontnocheck(t_jpatcher *) {}
-void jpatcher_select(t_jpatcher *) {}
-long jpatcher_getpresentation(t_jpatcher *) { return 0; }
-void jpatcher_setpresentation(t_jpatcher *, long) {}
-double jpatcher_getzoomfactor(t_jpatcher *) { return 0; }
-void jpatcher_setzoomfactor(t_jpatcher *, double) {}
-void jpatcher_selectbox(t_jpatcher *, symbol *, long, atom *) {}
-t_plixerr jpatcher_view(t_jpatcher *, symbol *, long, atom *) { return -1; }
-void jpatcher_window(t_jpatcher *, symbol *, long, atom *) {}
-void jpatcher_appendvismessage(t_jpatcher *, symbol *, long, atom *) {}
-void jpatcher_dodispose(t_jpatcher *) {}
-symbol *jpatcher_uniqueglobalpatchername(t_jpatcher *, symbol *) { return nullptr; }
-t_jpatcher *jpatcher_windowalreadyopen(symbol *, short) { return nullptr; }
-symbol *jpatcher_get_windowtitle(t_jpatcher *, long *) { return nullptr; }
-void jpatcher_update_boxes_before_vis(t_jpatcher *) {}
-void jpatcher_update_box_before_vis(t_jbox *) {}
-char jpatcher_get_dontshowsubpatcher() { return 0; }
-void jpatcher_set_dontshowsubpatcher(char) {}
 t_plixerr jpatcher_adddependency(t_jpatcher *, symbol *, t_fourcc) { return -1; }
 long jpatcher_finddependency(void *, void *) { return 0; }
 long jpatcher_getnumdependencies(t_jpatcher *) { return 0; }
@@ -194,24 +166,7 @@ void jpatcher_savedependencies(t_jpatcher *, struct _dictionary *) {}
 void jpatcher_doappenddependencycachetodictionary(t_jpatcher *, struct _dictionary *, long) {}
 long jpatcher_unique3rdpartyexternslist(struct _linklist *, object *) { return 0; }
 void jpatcher_dependency(t_jpatcher *, symbol *, long, atom *) {}
-t_jpatcher *jpatcher_newdefault() { return nullptr; }
-void jpatcher_helpname(t_jpatcher *, char *) {}
-void jpatcher_contextmenu(t_jpatcher *, long *, symbol **) {}
-long jpatcher_containedwithin(t_jpatcher *, symbol *, long) { return 0; }
-symbol *jpatcher_getfilepath(t_jpatcher *) { return nullptr; }
-symbol *jpatcher_getpathname(t_jpatcher *) { return nullptr; }
-void jpatcher_classupdate(t_jpatcher *, symbol *) {}
-t_jpatchline *jpatcher_doconnectobj(t_jpatcher *, t_jbox *, long, t_jbox *, long) { return nullptr; }
-long jpatcher_connectobj(t_jpatcher *, t_jbox *, long, t_jbox *, long, void *, long, long) { return 0; }
-t_plixerr jpatcher_connectobj_withlineformat(t_jpatcher *, t_jbox *, long, t_jbox *, long, struct _dictionary *)
-{
-    return -1;
-}
-long jpatcher_findline(t_jpatchline *, atom *) { return 0; }
-t_plixerr jpatcher_getsemiconnectedlines(t_jpatcher *, long, atom *, long *, atom **) { return -1; }
-t_plixerr jpatcher_linestodictionaries(t_jpatcher *, long, atom *, struct _dictionary ***) { return -1; }
 long jpatcher_updateobjectpaths(t_jpatcher *, void *) { return 0; }
-long jpatcher_updatepathids(t_jpatcher *) { return 0; }
 void jpatcher_registerinternals(struct plixclass *) {}
 t_plixerr jpatcher_baglines(t_jpatcher *, t_jbox *, long *, struct _dictionary ***) { return -1; }
 t_plixerr jpatcher_restorelines(t_jpatcher *, long, struct _dictionary **) { return -1; }
@@ -294,8 +249,6 @@ void jpatcher_getsearchdata(t_jpatcher *, void *, symbol **, symbol **) {}
 long jpatcher_is_kolvo_patcher(t_jpatcher *) { return 0; }
 long jpatcher_is_zebbo_patcher(t_jpatcher *) { return 0; }
 void jpatcher_appendboxstyletodictionary(t_jpatcher *, symbol *, atom *) {}
-t_plixerr jpatcher_latency_get(t_jpatcher *, void *, long *, atom **) { return -1; }
-t_plixerr jpatcher_latency_set(t_jpatcher *, void *, long, atom *) { return -1; }
 void *jpatcher_forbidclose(t_jpatcher *) { return nullptr; }
 void jpatcher_getdescription(t_jpatcher *, char *, long) {}
 void jpatcher_bgcolor_override(t_jpatcher *, t_jrgba *) {}
