@@ -144,7 +144,6 @@ void jpatcher_setclass(t_jpatcher *x);
 void jpatcher_clearclass(t_jpatcher *x);
 void jpatcher_inspector_rect(t_jpatcher *x, t_rect *out);
 void jpatcher_inspector_color(t_jpatcher *x, t_jrgba *out);
-void jpatcher_inspector_title(t_jpatcher *x, symbol **title);
 void jpatcher_inspector_customize(t_jpatcher *x, object *inspector);
 void jpatcher_inspector_fontattr(t_jpatcher *x, symbol **name, symbol **size, symbol **face);
 symbol *jpatcher_inspector_toolbarid(t_jpatcher *x);

@@ -102,14 +102,12 @@ typedef struct jpatcher_seams {
     /* The graphics engine's legacy font sizes (fontinfo_getsize): the size in points of a legacy size.
        Empty: the legacy size itself. */
     double (*fontinfo_getsize)(double legacysize);
-    /* What the patcher's attributes ask of the help texts, toolbars, tabs and the workspace. A clue's text
-       (group, name): empty or null, no text and nothing shown. A toolbar's flags by id, 0 when the toolbar
-       exists: empty, no toolbar is known. A tab object's show-on-tab flag: empty, 0. The workspace store takes
-       a patcher as its client: empty, nothing is kept. */
+    /* What the patcher's attributes ask of the help texts, toolbars and tabs (the workspace is above). A
+       clue's text (group, name): empty or null, no text and nothing shown. A toolbar's flags by id, 0 when the
+       toolbar exists: empty, no toolbar is known. A tab object's show-on-tab flag: empty, 0. */
     const char *(*clue_text)(const char *group, const char *name);
     long (*toolbar_getflags)(symbol *toolbarid, long *flags);
     long (*tab_getshowontab)(object *tab);
-    void (*workspace_add)(t_jpatcher *p);
 } jpatcher_seams;
 
 extern jpatcher_seams g_jpatcher_seams;
