@@ -50,12 +50,16 @@ long folder(long which, char *out, long size)
     std::string p;
     switch (which) {
     case TRANSLATION_FOLDER_TRANSLATIONS: {
-        std::string support;
-        if (!folder_of(path_getsupportpath(), &support))
-            return -1;
+        // "translations" of the support folder, else "Translations" of the shared product folder.
+        std::string support, shared;
         std::error_code ec;
-        p = support + "/translations";
-        if (!std::filesystem::is_directory(p, ec))
+        if (folder_of(path_getsupportpath(), &support) &&
+            std::filesystem::is_directory(support + "/translations", ec))
+            p = support + "/translations";
+        else if (folder_of(path_systemplixfolder(), &shared) &&
+                 std::filesystem::is_directory(shared + "/Translations", ec))
+            p = shared + "/Translations";
+        else
             return -1;
         break;
     }
@@ -184,6 +188,24 @@ extern "C" void translation_fill_seams(void)
         g_translation_seams.preferredlanguage = preferredlanguage;
     if (!g_translation_seams.path_sysnameinpath)
         g_translation_seams.path_sysnameinpath = sysnameinpath;
+    // A translation's folders take the place of the search path's folders of the same name: the one found
+    // by that name in the support, application or search paths goes, the translated one comes in.
+    if (!g_translation_seams.path_removenamed)
+        g_translation_seams.path_removenamed = [](const char *name, long children) {
+            short id = 0;
+            if (name && path_sysnameinpath(name, &id) == 0 && id)
+                path_remove(path_searchlist(), id, static_cast<short>(children ? 1 : 0));
+        };
+    if (!g_translation_seams.path_addfolder)
+        g_translation_seams.path_addfolder = [](const char *abspath, long children) {
+            short id = 0;
+            char file[MAX_PATH_CHARS] = "";
+            if (!abspath || path_frompathname(abspath, &id, file) || !id)
+                return;
+            if (file[0] && path_getpath(id, file, &id))
+                return;
+            path_build(path_searchlist(), id, static_cast<short>(children ? 1 : 0));
+        };
     // The packages a translation brings in its "packages" folder join the package registry.
     if (!g_translation_seams.packages_settranslation)
         g_translation_seams.packages_settranslation = [](symbol *name, const char *folder) {

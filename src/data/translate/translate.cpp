@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -48,7 +49,7 @@ struct translation {
 };
 
 std::unordered_map<symbol *, symbol *> s_table;
-std::vector<translation> s_installed;
+std::deque<translation> s_installed;   // a deque: the active record's address stays put as records are added
 symbol *s_current = nullptr;       // the chosen language as shown
 const translation *s_active = nullptr;
 symbol *s_active_name = nullptr;   // kept apart so tests can make a name active without a folder
@@ -292,6 +293,30 @@ long translation_match(symbol *a, symbol *b)
     return two_letters(a->s_name) == two_letters(b->s_name) ? 1 : 0;
 }
 
+long translation_add(symbol *name, long version)
+{
+    if (!name || !*name->s_name || std::strchr(name->s_name, '/') || std::strcmp(name->s_name, "..") == 0 ||
+        std::strcmp(name->s_name, ".") == 0)
+        return -1;
+    const std::string root = seam_folder(TRANSLATION_FOLDER_TRANSLATIONS);
+    std::error_code ec;
+    const fs::path folder = root.empty() ? fs::path() : fs::path(root) / name->s_name;
+    if (folder.empty() || !fs::is_directory(folder, ec))
+        return -1;
+    if (version == -1) {
+        version = read_version(folder);
+    } else {
+        t_dictionary *d = dictionary_new();
+        dictionary_appendlong(d, gensym("version"), version);
+        const bool ok = write_dictionary(folder / "versioninfo.json", d);
+        object_free(d);
+        if (!ok)
+            error("translation: cannot write %s", (folder / "versioninfo.json").c_str());
+    }
+    s_installed.push_back({name, folder.string(), version});
+    return 0;
+}
+
 void translation_init(void)
 {
     if (s_initialised)
@@ -307,7 +332,7 @@ void translation_init(void)
                 subs.push_back(e.path());
         std::sort(subs.begin(), subs.end());
         for (const fs::path &p : subs)
-            s_installed.push_back({gensym(p.filename().c_str()), p.string(), read_version(p)});
+            translation_add(gensym(p.filename().c_str()), -1);
     }
     const std::string prefs = seam_folder(TRANSLATION_FOLDER_PREFERENCES);
     const std::string support = seam_folder(TRANSLATION_FOLDER_SUPPORT);

@@ -50,6 +50,9 @@ extern translation_seams g_translation_seams;
 
 void translation_init(void);      /* finds the installed translations, loads the chosen one; once */
 void translation_initpaths(void); /* the active translation's folders into the search path */
+/* Records the translations folder's sub-folder of that name as installed; version -1 reads its
+   "versioninfo.json", any other is stored and written there. 0, or -1 when there is no such folder. */
+long translation_add(symbol *name, long version);
 /* Makes the language the chosen one (from the next start) and stores it; the empty symbol or "en":
 ** English. A language that is not installed posts "<name>: no such translation" and changes nothing.
 ** 0, or -1. */

@@ -4,6 +4,7 @@
 
 #include "app/startup/translation_hook.h"
 #include "data/translate/translate.h"
+#include "files/files.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/memory/sysmem.h"
@@ -14,6 +15,8 @@
 #include "postcapture.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
 #include <string>
 
 namespace {
@@ -59,6 +62,34 @@ TEST(TranslationPreference, ThePreferredLanguageIsACodeAndAName)
     EXPECT_FALSE(std::string(name).empty());
     std::free(code);
     std::free(name);
+}
+
+TEST(TranslationSearchPath, TranslatedFoldersReplaceTheSearchPathsOwn)
+{
+    translation_fill_seams();
+    ASSERT_NE(g_translation_seams.path_addfolder, nullptr);
+    ASSERT_NE(g_translation_seams.path_removenamed, nullptr);
+    namespace fs = std::filesystem;
+    fs::path root = fs::temp_directory_path() / ("plix-trpath-" + std::to_string(::getpid()));
+    fs::create_directories(root / "plixtrhelp" / "inner");
+    short id = 0, inner = 0;
+    char file[MAX_PATH_CHARS];
+    ASSERT_EQ(path_frompathname((root / "plixtrhelp").c_str(), &id, file), 0);
+    ASSERT_EQ(path_getpath(id, "inner", &inner), 0);
+    auto listed = [](short path) {
+        for (t_pathlink *l = *path_searchlist(); l; l = l->l_next)
+            if (l->l_path == path)
+                return true;
+        return false;
+    };
+    g_translation_seams.path_addfolder((root / "plixtrhelp").c_str(), 1);
+    EXPECT_TRUE(listed(id));
+    EXPECT_TRUE(listed(inner));
+    g_translation_seams.path_removenamed("plixtrhelp", 1);
+    EXPECT_FALSE(listed(id));
+    EXPECT_FALSE(listed(inner));
+    std::error_code ec;
+    fs::remove_all(root, ec);
 }
 
 } // namespace

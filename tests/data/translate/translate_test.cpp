@@ -5,6 +5,7 @@
 #include "data/dictionary.h"
 #include "data/jsonreader.h"
 #include "data/translate/translate.h"
+#include "data/translate/translate_gui.h"
 #include "data/translate/translate_private.h"
 #include "files/files.h"
 #include "kernel/objects/object.h"
@@ -96,6 +97,8 @@ TEST(TranslationFiles, CsvLines)
         EXPECT_EQ(parse(true, c.text), c.expected);
     }
 }
+
+std::vector<std::string> g_pathcalls;
 
 class Translation : public ::testing::Test {
 protected:
@@ -194,6 +197,61 @@ TEST_F(Translation, TheChosenTranslationIsLoaded)
         EXPECT_STREQ(str_tr("Help"), "Help");      // neither text nor CSV
         EXPECT_STREQ(gensym_tr("Other")->s_name, "Other");
     }
+}
+
+TEST_F(Translation, AddingATranslationRecordsItsVersion)
+{
+    fs::create_directories(root_ / "translations/de");
+    fs::create_directories(root_ / "translations/fr");
+    write("translations/fr/versioninfo.json", "{ \"version\" : 3 }");
+    const struct {
+        const char *name;
+        long version;
+        long result;
+        const char *written;   // the version file afterwards, null: none
+    } cases[] = {
+        {"de", 7, 0, "7"},
+        {"fr", -1, 0, "3"},        // read, not written
+        {"it", 2, -1, nullptr},    // no such folder
+        {"../de", 2, -1, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(translation_add(gensym(c.name), c.version), c.result);
+        if (!c.written)
+            continue;
+        std::string text = read(fs::path("translations") / c.name / "versioninfo.json");
+        EXPECT_NE(text.find(c.written), std::string::npos) << text;
+    }
+}
+
+TEST_F(Translation, TheActiveTranslationOutlivesLaterAdditions)
+{
+    write("translations/de/help/objects/a.txt", "");
+    write("prefs/translation2.plixpref", "{ \"current_translation\" : \"de\" }");
+    translation_init();
+    ASSERT_NE(translation_getactive(), nullptr);
+    for (int i = 0; i < 64; i++) {
+        fs::create_directories(root_ / "translations" / ("x" + std::to_string(i)));
+        translation_add(gensym(("x" + std::to_string(i)).c_str()), -1);
+    }
+    g_pathcalls.clear();
+    g_translation_seams.path_addfolder = [](const char *abspath, long) {
+        g_pathcalls.push_back(fs::relative(abspath, s_root).string());
+    };
+    translation_initpaths();
+    EXPECT_EQ(g_pathcalls, (std::vector<std::string>{"translations/de/help/objects"}));
+}
+
+TEST_F(Translation, GuiStringsAreTranslatedToo)
+{
+    write("translations/de/menu.txt", "\"Open\" \"Öffnen\"");
+    write("prefs/translation2.plixpref", "{ \"current_translation\" : \"de\" }");
+    EXPECT_EQ(String_tr("Open"), juce::String::fromUTF8("Open"));
+    translation_init();
+    EXPECT_EQ(String_tr("Open"), juce::String::fromUTF8("Öffnen"));
+    EXPECT_EQ(String_tr("Other"), juce::String("Other"));
+    EXPECT_EQ(String_tr(nullptr), juce::String());
 }
 
 TEST_F(Translation, ThePreferenceFilesAreReadInTheirOrder)
@@ -419,7 +477,6 @@ TEST_F(Translation, ClassTextsFromTheirFile)
 
 namespace {
 
-std::vector<std::string> g_pathcalls;
 
 TEST_F(Translation, TheActiveTranslationsFoldersTakeThePlaceOfTheSearchPaths)
 {
