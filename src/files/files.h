@@ -308,5 +308,6 @@ PLIX_EXTERN_C_END
 #include "files/kinds/kinds.h"
 #include "files/usage/usage.h"
 #include "files/plugins/plugins.h"
+#include "files/collectives/collectives.h"
 
 #endif
