@@ -456,6 +456,25 @@ TEST_F(Collectives, WriterCopiesOpenFilesAndTakesOffsetsInOrder)
     xpcoll_dereference(r);
 }
 
+TEST_F(Collectives, RewritingKeepsTheOldFileUntilTheEnd)
+{
+    write("keep.qxf", {{"old.txt", "old", TEXT, 0, 0}});
+    const std::string before = slurp(dir.full("keep.qxf"));
+    t_xpcoll *x = nullptr;
+    ASSERT_EQ(xpcoll_beginwrite("keep.qxf", dir.path(), &x), 0);
+    t_handle h = handle_of("new data");
+    ASSERT_NE(xpcoll_addhandle(x, h, "new.txt", TEXT, 0, 0, 0, 0), nullptr);
+    sysmem_freehandle(h);
+    EXPECT_EQ(slurp(dir.full("keep.qxf")), before);
+    EXPECT_EQ(xpcoll_endwrite(x), 0);
+    freeobject(reinterpret_cast<object *>(x));
+    t_xpcoll *r = open("keep.qxf");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(entry_bytes(r, "new.txt"), "new data");
+    EXPECT_EQ(xpcoll_getnamedentry(r, "old.txt"), nullptr);
+    xpcoll_dereference(r);
+}
+
 TEST_F(Collectives, MainPatcherOpensWithoutAName)
 {
     write("app.qxf", {{"helper.txt", "h", TEXT, 0, 0}, {"App.plixpat", "{\"patcher\":{\"boxes\":[]}}", JSON, 0, 0x11}});
