@@ -253,9 +253,23 @@ short seam_loadingtempfolder()
     return x ? x->c_tempfolder : 0;
 }
 
+// The loaders hand over both kinds of collective: the file's own type tells the legacy ones apart.
+t_fourcc document_type(const char *name, short path)
+{
+    t_fileinfo info;
+    if (path_fileinfo(name, path, &info) || !info.type)
+        return k_qxac;
+    return info.type;
+}
+
 void *seam_documentopen(const char *name, short path, long show, short ac, atom *av)
 {
-    return xpcoll_open(name, path, k_qxac, show, ac, av);
+    return xpcoll_open(name, path, document_type(name, path), show, ac, av);
+}
+
+void seam_recentopen(const char *name, short path, long show)
+{
+    xpcoll_open(name, path, document_type(name, path), show, 0, nullptr);
 }
 
 } // namespace
@@ -323,6 +337,7 @@ void xpcoll_fill_seams(void)
     g_files_collsearchseams.loadingvolume = seam_loadingvolume;
     g_files_collsearchseams.loadingtempfolder = seam_loadingtempfolder;
     g_files_documentseams.xpcoll_open = seam_documentopen;
+    g_files_usageseams.xpcoll_open = seam_recentopen;
 }
 
 void xpcoll_init(void)

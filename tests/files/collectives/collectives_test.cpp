@@ -283,6 +283,21 @@ TEST_F(Collectives, FileLayerFindsEntriesInTheVolume)
     EXPECT_NE(path_opensysfile("notes.txt", vol, &fh, PATH_READ_PERM), 0);
 }
 
+TEST_F(Collectives, LoadersOpenCollectivesThroughTheirSeams)
+{
+    write("doc.qxf", {{"a.txt", "A", TEXT, 0, 0}});
+    ASSERT_NE(g_files_documentseams.xpcoll_open, nullptr);
+    auto *x = static_cast<t_xpcoll *>(g_files_documentseams.xpcoll_open("doc.qxf", dir.path(), 0, 0, nullptr));
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(xpcoll_fromvolid(xpcoll_getvol(x)), x);
+    EXPECT_NE(xpcoll_getnamedentry(x, "a.txt"), nullptr);
+    xpcoll_reference(x);
+    xpcoll_dereference(x);
+    dir.write("junk.qxf", "not a collective");
+    PostCapture quiet;
+    EXPECT_EQ(g_files_documentseams.xpcoll_open("junk.qxf", dir.path(), 0, 0, nullptr), nullptr);
+}
+
 TEST_F(Collectives, LastClosedEntryFreesAnUnloadedCollective)
 {
     write("life.qxf", {{"a.txt", "A", TEXT, 0, 0}, {"b.txt", "B", TEXT, 0, 0}});
