@@ -490,6 +490,49 @@ TEST_F(Collectives, RewritingKeepsTheOldFileUntilTheEnd)
     xpcoll_dereference(r);
 }
 
+std::vector<std::string> g_edited;
+
+TEST_F(Collectives, LoadOpensInitTextsThenFlaggedDocuments)
+{
+    write("load.qxf", {{"doc.txt", "plain words", TEXT, 0, 0x01},
+                       {"other.txt", "plain words", TEXT, 0, 0},
+                       {"init-x", "plain words", TEXT, 0, 0},
+                       {"init*a", "plain words", TEXT, 0, 0},
+                       {"pic.png", "PNG", PNG, 0, 0x01}});
+    files_editorseams saved = g_files_editorseams;
+    g_edited.clear();
+    g_files_editorseams.openfile = [](const char *name, short) -> long {
+        g_edited.push_back(name);
+        return 0;
+    };
+    t_xpcoll *x = open("load.qxf");
+    ASSERT_NE(x, nullptr);
+    {
+        PostCapture quiet;
+        EXPECT_EQ(xpcoll_load(x, 0, nullptr), 0);
+    }
+    g_files_editorseams = saved;
+    EXPECT_EQ(g_edited, (std::vector<std::string>{"init*a", "doc.txt"}));
+    EXPECT_EQ(xpcoll_fromvolid(xpcoll_getvol(x)), x); // the load's own reference is gone, ours stays
+    xpcoll_dereference(x);
+}
+
+TEST_F(Collectives, NamedDataOutlivesItsLastFileForItsReleaseTime)
+{
+    t_handle h = handle_of("kept");
+    t_xpcoll *x = xpcoll_fromnameddata(h, 1, gensym("kept.txt"));
+    sysmem_freehandle(h);
+    ASSERT_NE(x, nullptr);
+    const short vol = xpcoll_getvol(x);
+    t_filehandle fh = nullptr;
+    ASSERT_EQ(path_opensysfile("kept.txt", vol, &fh, PATH_READ_PERM), 0);
+    EXPECT_EQ(read_all(fh), "kept");
+    sysfile_close(fh);
+    EXPECT_EQ(xpcoll_fromvolid(vol), x); // a file collective would be gone here
+    freeobject(reinterpret_cast<object *>(x));
+    EXPECT_EQ(xpcoll_fromvolid(vol), nullptr);
+}
+
 TEST_F(Collectives, MainPatcherOpensWithoutAName)
 {
     write("app.qxf", {{"helper.txt", "h", TEXT, 0, 0}, {"App.plixpat", "{\"patcher\":{\"boxes\":[]}}", JSON, 0, 0x11}});
