@@ -14,6 +14,7 @@
 
 #include <cassert>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -75,6 +76,21 @@ const char *typetext(t_fourcc t, char *buf)
     return buf;
 }
 
+// Dates count seconds from 1904 in local time already, so they are broken down without a zone.
+void trace_date(uint32_t v)
+{
+    if (!v) {
+        cpost("  file mod date is zero\n");
+        return;
+    }
+    const time_t t = time_t(int64_t(v) - 2082844800LL);
+    struct tm parts;
+    if (!gmtime_r(&t, &parts))
+        return;
+    cpost("  file mod date: %d/%d/%d, %d:%d:%d\n", parts.tm_mon + 1, parts.tm_mday, parts.tm_year + 1900, parts.tm_hour,
+          parts.tm_min, parts.tm_sec);
+}
+
 // Applies one field chunk to the entry. A numeric field shorter than 4 bytes or a broken text field
 // makes the directory malformed.
 long apply_field(t_xpcoll *x, t_xpcentry *e, t_xpcchunk *f)
@@ -103,10 +119,16 @@ long apply_field(t_xpcoll *x, t_xpcentry *e, t_xpcchunk *f)
                 cpost("  filename: %s\n", text);
         } else if (f->c_type == PLIX_FOURCC('r', 'n', 'a', 'm')) {
             e->e_resname = s;
+            if (trace)
+                cpost("  resource name: %s\n", text);
         } else if (f->c_type == PLIX_FOURCC('a', 'u', 't', 'h')) {
             e->e_author = s;
+            if (trace)
+                cpost("  author info: %s\n", text);
         } else {
             e->e_decoder = s;
+            if (trace)
+                cpost("  decryptor name: %s\n", text);
         }
         return 0;
     }
@@ -150,21 +172,33 @@ long apply_field(t_xpcoll *x, t_xpcentry *e, t_xpcchunk *f)
         break;
     case PLIX_FOURCC('v', 'e', 'r', 's'):
         e->e_version = long(static_cast<int32_t>(v));
+        if (trace && v)
+            cpost("  version: %ld\n", e->e_version);
         break;
     case PLIX_FOURCC('r', 's', 'r', 'c'):
         e->e_restype = v;
+        if (trace)
+            cpost("  resource type: %s\n", typetext(v, tb));
         break;
     case PLIX_FOURCC('r', 's', 'i', 'd'):
         e->e_resid = long(static_cast<int32_t>(v));
+        if (trace)
+            cpost("  resource id: %d\n", int(e->e_resid));
         break;
     case PLIX_FOURCC('c', 'r', 'e', 'a'):
         e->e_creator = v;
+        if (trace)
+            cpost("  creator type: %s\n", typetext(v, tb));
         break;
     case PLIX_FOURCC('c', 'v', 'r', 's'):
         e->e_creatorversion = long(static_cast<int32_t>(v));
+        if (trace)
+            cpost("  creator version: %d\n", int(e->e_creatorversion));
         break;
     case PLIX_FOURCC('c', 'o', 'm', 'p'):
         e->e_compression = long(static_cast<int32_t>(v));
+        if (trace)
+            cpost("  compression data: %lx\n", static_cast<unsigned long>(v));
         break;
     case PLIX_FOURCC('f', 'l', 'a', 'g'):
         e->e_flags = long(v);
@@ -173,9 +207,13 @@ long apply_field(t_xpcoll *x, t_xpcentry *e, t_xpcchunk *f)
         break;
     case PLIX_FOURCC('m', 'd', 'a', 't'):
         e->e_moddate = v;
+        if (trace)
+            trace_date(v);
         break;
     default: // 'cksm'
         e->e_checksum = long(static_cast<int32_t>(v));
+        if (trace)
+            cpost("  checksum: %ld\n", e->e_checksum);
         break;
     }
     return 0;

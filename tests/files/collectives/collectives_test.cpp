@@ -533,6 +533,29 @@ TEST_F(Collectives, NamedDataOutlivesItsLastFileForItsReleaseTime)
     EXPECT_EQ(xpcoll_fromvolid(vol), nullptr);
 }
 
+TEST_F(Collectives, TraceDescribesTheDirectory)
+{
+    t_xpcoll *w = nullptr;
+    ASSERT_EQ(xpcoll_beginwrite("trace.qxf", dir.path(), &w), 0);
+    t_handle h = handle_of("hello");
+    ASSERT_NE(xpcoll_addhandle(w, h, "a.txt", TEXT, 0, 0, 0x10, 3000000000u), nullptr);
+    sysmem_freehandle(h);
+    EXPECT_EQ(xpcoll_endwrite(w), 0);
+    freeobject(reinterpret_cast<object *>(w));
+    xpcoll_setdebug(1);
+    post_capture_begin();
+    t_xpcoll *x = open("trace.qxf");
+    const std::string posted = post_capture_end();
+    xpcoll_setdebug(0);
+    ASSERT_NE(x, nullptr);
+    for (const char *line : {"(trace.qxf) reading directory: starts at offset 21\n", "--- chunk type dire:\n",
+                             "  filetype: TEXT\n", "  filename: a.txt\n", "  size: 5\n", "  offset: 16\n",
+                             "  item flags: 10\n", "  file mod date: 1/24/1999, 5:20:0\n", "-------\n",
+                             "---- end of directory for "})
+        EXPECT_NE(posted.find(line), std::string::npos) << line << " in " << posted;
+    xpcoll_dereference(x);
+}
+
 TEST_F(Collectives, MainPatcherOpensWithoutAName)
 {
     write("app.qxf", {{"helper.txt", "h", TEXT, 0, 0}, {"App.plixpat", "{\"patcher\":{\"boxes\":[]}}", JSON, 0, 0x11}});
