@@ -167,9 +167,11 @@ long open_range(t_xpcoll *x, t_xpcentry *e, t_filehandle *fh)
     if (path_opensysfile(x->c_name->s_name, x->c_folder, fh, PATH_READ_PERM))
         return -1;
     uint64_t eof = 0;
-    // The file may have changed since its directory was read: the range must still be inside it.
+    // A collective that is itself an entry of another is already a range: the entry's range lies inside
+    // it. The file may also have changed since its directory was read: the range must still fit.
+    const uint64_t base = ((*fh)->f_flags & SYSFILE_SUBFILE) ? (*fh)->f_rangestart : 0;
     if (sysfile_geteof(*fh, &eof) || uint64_t(e->e_offset) + uint64_t(e->e_size) > eof ||
-        sysfile_subfile(*fh, uint64_t(e->e_offset), uint64_t(e->e_size))) {
+        sysfile_subfile(*fh, base + uint64_t(e->e_offset), uint64_t(e->e_size))) {
         sysfile_close(*fh);
         *fh = nullptr;
         return -1;

@@ -556,6 +556,21 @@ TEST_F(Collectives, TraceDescribesTheDirectory)
     xpcoll_dereference(x);
 }
 
+TEST_F(Collectives, CollectiveInsideACollectiveReadsItsOwnBytes)
+{
+    write("inner.qxf", {{"deep.txt", "deep bytes", TEXT, 0, 0}});
+    const std::string inner = slurp(dir.full("inner.qxf"));
+    write("outer.qxf", {{"pad.txt", "padding before the inner one", TEXT, 0, 0}, {"inner.qxf", inner, QXAC, 0, 0}});
+    t_xpcoll *outer = open("outer.qxf");
+    ASSERT_NE(outer, nullptr);
+    t_xpcoll *in = xpcoll_open("inner.qxf", xpcoll_getvol(outer), QXAC, 0, 0, nullptr);
+    ASSERT_NE(in, nullptr);
+    xpcoll_reference(in);
+    EXPECT_EQ(entry_bytes(in, "deep.txt"), "deep bytes");
+    xpcoll_dereference(in);
+    xpcoll_dereference(outer);
+}
+
 TEST_F(Collectives, MainPatcherOpensWithoutAName)
 {
     write("app.qxf", {{"helper.txt", "h", TEXT, 0, 0}, {"App.plixpat", "{\"patcher\":{\"boxes\":[]}}", JSON, 0, 0x11}});
