@@ -548,8 +548,9 @@ t_xpcoll *xpcoll_fromname(symbol *name)
 {
     if (!name)
         return nullptr;
+    // A collective being written (volume 0) cannot be searched, so it must not hide an open one.
     for (t_xpcoll *x = s_open; x; x = x->c_nextopen)
-        if (!(x->c_flags & 1) && xpcoll_getnamedentry(x, name->s_name))
+        if (x->c_vol > 0 && !(x->c_flags & 1) && xpcoll_getnamedentry(x, name->s_name))
             return x;
     return nullptr;
 }

@@ -571,6 +571,27 @@ TEST_F(Collectives, CollectiveInsideACollectiveReadsItsOwnBytes)
     xpcoll_dereference(outer);
 }
 
+TEST_F(Collectives, ACollectiveBeingWrittenHidesNoOpenOne)
+{
+    write("open.qxf", {{"shared.txt", "from the open one", TEXT, 0, 0}});
+    t_xpcoll *w = nullptr;
+    ASSERT_EQ(xpcoll_beginwrite("building.qxf", dir.path(), &w), 0);
+    t_handle h = handle_of("being written");
+    ASSERT_NE(xpcoll_addhandle(w, h, "shared.txt", TEXT, 0, 0, 0, 0), nullptr);
+    sysmem_freehandle(h);
+    t_xpcoll *x = open("open.qxf");
+    ASSERT_NE(x, nullptr);
+    short path = 0;
+    t_fourcc type = 0;
+    long low = 0;
+    EXPECT_EQ(xpcoll_filesearch("shared.txt", 0, &path, &type, nullptr, 0, &low), 0);
+    EXPECT_EQ(path, xpcoll_getvol(x));
+    EXPECT_EQ(xpcoll_fromnameddata(nullptr, 0, gensym("shared.txt")), x);
+    EXPECT_EQ(xpcoll_endwrite(w), 0);
+    freeobject(reinterpret_cast<object *>(w));
+    xpcoll_dereference(x);
+}
+
 TEST_F(Collectives, MainPatcherOpensWithoutAName)
 {
     write("app.qxf", {{"helper.txt", "h", TEXT, 0, 0}, {"App.plixpat", "{\"patcher\":{\"boxes\":[]}}", JSON, 0, 0x11}});
