@@ -219,8 +219,8 @@ long apply_field(t_xpcoll *x, t_xpcentry *e, t_xpcchunk *f)
     return 0;
 }
 
-// An entry's data must lie between the header and the directory; offsets and sizes are read as signed 32-bit numbers, so
-// anything at or past 2 GiB shows as negative and is refused rather than wrapped.
+// An entry's data must lie between the header and the directory; offsets and sizes are read as signed
+// 32-bit numbers, so anything at or past 2 GiB shows as negative and is refused rather than wrapped.
 long check_entry(t_xpcoll *x, const t_xpcentry *e, uint64_t dataend)
 {
     const char *n = e->e_filename ? e->e_filename->s_name : "(unnamed)";
@@ -583,8 +583,8 @@ void xpcoll_writedirentry(t_xpcoll *x, t_xpcentry *e)
 
 void xpcoll_writeentry(t_xpcoll *x, t_xpcentry *e)
 {
-    xpcoll_writechunk(x, k_dire, [](t_xpcoll *c, void *arg) { xpcoll_writedirentry(c, static_cast<t_xpcentry *>(arg)); },
-                      e);
+    xpcoll_writechunk(
+        x, k_dire, [](t_xpcoll *c, void *arg) { xpcoll_writedirentry(c, static_cast<t_xpcentry *>(arg)); }, e);
 }
 
 void xpcoll_writedirectory(t_xpcoll *x)

@@ -16,7 +16,7 @@ PLIX_EXTERN_C_BEGIN
 /* Entry flags as stored in the directory; other bits are kept as read. */
 enum {
     XPCOLL_FLAG_LOADATOPEN = 0x01,
-    XPCOLL_FLAG_RESOURCE = 0x02,    /* never found by name */
+    XPCOLL_FLAG_RESOURCE = 0x02, /* never found by name */
     XPCOLL_FLAG_LEGACYRES = 0x04,
     XPCOLL_FLAG_EXTRACT = 0x08,
     XPCOLL_FLAG_MAINPATCHER = 0x10, /* what a look-up without a name finds */
@@ -29,7 +29,7 @@ enum {
     XPCOLL_ERR_TOOLARGE = -3   /* entry data past 2 GiB */
 };
 
-#define XPCOLL_MAXNAME 511    /* bytes of a text field before its NUL */
+#define XPCOLL_MAXNAME 511 /* bytes of a text field before its NUL */
 #define XPCOLL_MEMORYFOLDER 0x7FFF
 
 typedef struct _xpcoll t_xpcoll;
@@ -37,8 +37,8 @@ typedef struct _xpcoll t_xpcoll;
 /* One entry of a collective; released with the collective's entry list. */
 typedef struct _xpcentry {
     t_xpcoll *e_coll;
-    symbol *e_key;          /* the file name with ASCII letters lower-cased; null when unnamed */
-    int32_t e_offset;       /* from the start of the collective's file; never negative once read */
+    symbol *e_key;    /* the file name with ASCII letters lower-cased; null when unnamed */
+    int32_t e_offset; /* from the start of the collective's file; never negative once read */
     t_fourcc e_type;
     int32_t e_size;
     t_fourcc e_restype;
@@ -51,13 +51,13 @@ typedef struct _xpcentry {
     long e_creatorversion;
     long e_compression;
     long e_checksum;
-    symbol *e_decoder;      /* the empty symbol when none */
-    symbol *e_filename;     /* as stored, case kept; null when unnamed */
-    uint32_t e_moddate;     /* seconds since 1904, local time; 0 none */
+    symbol *e_decoder;  /* the empty symbol when none */
+    symbol *e_filename; /* as stored, case kept; null when unnamed */
+    uint32_t e_moddate; /* seconds since 1904, local time; 0 none */
     short e_diskpath;
     uint32_t e_diskmoddate;
     long e_disksize;
-    long e_mergeaction;     /* 2 for a new entry */
+    long e_mergeaction; /* 2 for a new entry */
     struct _xpcentry *e_next;
 } t_xpcentry;
 
@@ -67,21 +67,21 @@ typedef long (*xpcoll_clientfn)(void *arg, t_xpcoll *coll, void *loaded);
 struct _xpcoll {
     object c_ob;
     symbol *c_name;
-    t_xpcentry *c_entries;     /* directory order, then the order added */
-    short c_vol;               /* 0 while being written: never found by volume */
-    short c_folder;            /* XPCOLL_MEMORYFOLDER for a collective held in memory */
+    t_xpcentry *c_entries; /* directory order, then the order added */
+    short c_vol;           /* 0 while being written: never found by volume */
+    short c_folder;        /* XPCOLL_MEMORYFOLDER for a collective held in memory */
     t_filehandle c_file;
     short c_loadac;
     atom *c_loadav;
-    long c_resfile;            /* always 0: legacy resource files are not read */
+    long c_resfile; /* always 0: legacy resource files are not read */
     short c_loading;
     long c_refcount;
     void *c_clientarg;
     xpcoll_clientfn c_clientfn;
-    long c_flags;              /* bit 0: passed over by searches by name */
+    long c_flags; /* bit 0: passed over by searches by name */
     long c_conflicts, c_unresolved, c_countsstale;
     short c_tempfolder;
-    uint64_t c_filesize;       /* the file's length when the directory was read */
+    uint64_t c_filesize; /* the file's length when the directory was read */
     struct _xpcoll *c_nextopen;
 };
 
@@ -92,9 +92,9 @@ struct _xpcoll {
 typedef struct _xpcchunk {
     struct _xpcchunk *c_parent;
     unsigned char *c_payload;
-    uint32_t c_length;         /* as stored, header included */
+    uint32_t c_length; /* as stored, header included */
     t_fourcc c_type;
-    uint64_t c_filepos;        /* of the payload, for a chunk read from the file */
+    uint64_t c_filepos; /* of the payload, for a chunk read from the file */
     uint32_t c_cursor;
     char c_owned;
 } t_xpcchunk;
@@ -103,7 +103,7 @@ typedef struct _xpcchunk {
    past the parent's payload or the file's end, -1 when the payload cannot be read. */
 long xpcoll_getchunk(t_xpcoll *x, t_xpcchunk *parent, t_xpcchunk **out);
 void xpcoll_freechunk(t_xpcchunk *c);
-long xpcoll_get32bit(t_xpcoll *x, t_xpcchunk *parent, uint32_t *value);  /* 0, or -1 past the end */
+long xpcoll_get32bit(t_xpcoll *x, t_xpcchunk *parent, uint32_t *value); /* 0, or -1 past the end */
 long xpcoll_getchunk32bit(t_xpcchunk *c, uint32_t *value);
 /* 0 with the text (NFC when it holds bytes of 128 or more) in out (XPCOLL_MAXNAME + 1 bytes); -1 at the
    chunk's end, XPCOLL_ERR_MALFORMED for a text without NUL or longer than XPCOLL_MAXNAME. */
@@ -126,7 +126,7 @@ void xpcoll_writedirentry(t_xpcoll *x, t_xpcentry *e);
    "/resource", "/resfile/" name), with each part itself plain. Whoever writes files named by entries
    checks the part it writes with xpcoll_plainname again. */
 long xpcoll_entryname_ok(const char *name);
-long xpcoll_plainname(const char *name);  /* 1 for a plain name without "/" at all */
+long xpcoll_plainname(const char *name); /* 1 for a plain name without "/" at all */
 
 /* ---- Open collectives -------------------------------------------------------------------------------------- */
 
@@ -168,7 +168,7 @@ void xpcoll_setdebug(long on);
 long xpcoll_haslowpriority(t_xpcoll *x);
 long xpcoll_getentryflags(t_xpcoll *x, const char *name);
 void xpcoll_setentryflags(t_xpcoll *x, const char *name, long flags);
-long xpcoll_renameentry(t_xpcoll *x, const char *oldname, const char *newname);  /* 0 done, -1 none or bad */
+long xpcoll_renameentry(t_xpcoll *x, const char *oldname, const char *newname); /* 0 done, -1 none or bad */
 
 /* ---- Writing ------------------------------------------------------------------------------------------------ */
 
@@ -177,8 +177,8 @@ long xpcoll_renameentry(t_xpcoll *x, const char *oldname, const char *newname); 
 long xpcoll_beginwrite(const char *name, short path, t_xpcoll **out);
 long xpcoll_beginwritetofilehandle(const char *name, short path, t_filehandle fh, t_xpcoll **out);
 /* The new entry, or null when the name is not a plain entry name or the data would pass 2 GiB. */
-t_xpcentry *xpcoll_addhandle(t_xpcoll *x, t_handle h, const char *name, t_fourcc type, t_fourcc restype,
-                             long resid, long flags, uint32_t moddate);
+t_xpcentry *xpcoll_addhandle(t_xpcoll *x, t_handle h, const char *name, t_fourcc type, t_fourcc restype, long resid,
+                             long flags, uint32_t moddate);
 t_xpcentry *xpcoll_addfilehandle(t_xpcoll *x, const char *name, t_filehandle fh, t_fourcc type, uint32_t moddate,
                                  long flags);
 /* Writes the directory and closes the file; 0, or the close's error (the target is then left as it was). */

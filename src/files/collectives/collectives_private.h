@@ -9,8 +9,8 @@
 PLIX_EXTERN_C_BEGIN
 
 bool xpcoll_tracing(void);
-symbol *xpcoll_keyof(const char *name);       /* ASCII letters lower-cased */
-t_xpcentry *xpcoll_newentry(t_xpcoll *x);     /* defaults: no decoding class, merge action 2 */
+symbol *xpcoll_keyof(const char *name);   /* ASCII letters lower-cased */
+t_xpcentry *xpcoll_newentry(t_xpcoll *x); /* defaults: no decoding class, merge action 2 */
 void xpcoll_appendentry(t_xpcoll *x, t_xpcentry *e);
 /* A collective record appended to the open list; null when out of memory. */
 t_xpcoll *xpcoll_new(symbol *name, short folder, t_filehandle fh, short vol);

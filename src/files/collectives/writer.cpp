@@ -85,8 +85,8 @@ long xpcoll_beginwritetofilehandle(const char *name, short path, t_filehandle fh
     return 0;
 }
 
-t_xpcentry *xpcoll_addhandle(t_xpcoll *x, t_handle h, const char *name, t_fourcc type, t_fourcc restype,
-                             long resid, long flags, uint32_t moddate)
+t_xpcentry *xpcoll_addhandle(t_xpcoll *x, t_handle h, const char *name, t_fourcc type, t_fourcc restype, long resid,
+                             long flags, uint32_t moddate)
 {
     const t_ptr_size size = h ? sysmem_handlesize(h) : 0;
     t_xpcentry *e = begin_entry(x, name, size);

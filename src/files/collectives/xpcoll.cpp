@@ -26,7 +26,7 @@
 namespace {
 
 plixclass *s_class = nullptr;
-t_xpcoll *s_open = nullptr;   // opening order
+t_xpcoll *s_open = nullptr; // opening order
 long s_nextvol = 10;
 bool s_trace = false;
 
@@ -133,7 +133,10 @@ void release_tick(t_xpcoll *x)
         freeobject(&x->c_ob);
 }
 
-long msg_haslowpriority(t_xpcoll *x) { return xpcoll_haslowpriority(x); }
+long msg_haslowpriority(t_xpcoll *x)
+{
+    return xpcoll_haslowpriority(x);
+}
 
 void init_class()
 {
@@ -216,7 +219,10 @@ long seam_openfile(short vol, const char *name, t_filehandle *fh, short perm)
     return xpcoll_openfile(name, vol, fh, perm);
 }
 
-long seam_sourcetype(short vol) { return xpcoll_sourcetype(nullptr, vol); }
+long seam_sourcetype(short vol)
+{
+    return xpcoll_sourcetype(nullptr, vol);
+}
 
 long seam_collpathname(short vol, short *path, char *name)
 {
@@ -280,7 +286,10 @@ extern "C" {
 
 /* ---- shared inside the folder ---- */
 
-bool xpcoll_tracing(void) { return s_trace; }
+bool xpcoll_tracing(void)
+{
+    return s_trace;
+}
 
 symbol *xpcoll_keyof(const char *name)
 {
@@ -352,7 +361,10 @@ void xpcoll_init(void)
 
 void xpcoll_close(void) {}
 
-void xpcoll_setdebug(long on) { s_trace = on != 0; }
+void xpcoll_setdebug(long on)
+{
+    s_trace = on != 0;
+}
 
 /* ---- opening ---- */
 
@@ -516,7 +528,10 @@ t_xpcentry *xpcoll_gettypenamedentry(t_xpcoll *x, const char *name, t_fourcc typ
     return nullptr;
 }
 
-t_xpcentry *xpcoll_getnamedentry(t_xpcoll *x, const char *name) { return xpcoll_gettypenamedentry(x, name, 0); }
+t_xpcentry *xpcoll_getnamedentry(t_xpcoll *x, const char *name)
+{
+    return xpcoll_gettypenamedentry(x, name, 0);
+}
 
 void xpcoll_getmatchingentries(t_xpcoll *x, const char *fragment, t_xpcentry ***out, long *count)
 {
@@ -639,7 +654,10 @@ long xpcoll_openfile(const char *name, short vol, t_filehandle *fh, short perm)
 
 /* ---- references and loading ---- */
 
-short xpcoll_getvol(t_xpcoll *x) { return x ? x->c_vol : 0; }
+short xpcoll_getvol(t_xpcoll *x)
+{
+    return x ? x->c_vol : 0;
+}
 
 void xpcoll_reference(t_xpcoll *x)
 {

@@ -38,7 +38,10 @@ std::string chunk(const char *type, const std::string &payload)
     return std::string(type, 4) + be32(uint32_t(payload.size() + 8)) + payload;
 }
 
-std::string num(const char *type, uint32_t v) { return chunk(type, be32(v)); }
+std::string num(const char *type, uint32_t v)
+{
+    return chunk(type, be32(v));
+}
 
 std::string text(const char *type, const std::string &t)
 {
@@ -163,8 +166,8 @@ TEST_F(Collectives, OneEntryGoldenBytes)
     std::string d = std::string("type") + be32(12) + "TEXT" + fnam + "sz32" + be32(12) + be32(5) + "of32" + be32(12) +
                     be32(16) + "vers" + be32(12) + be32(0) + "flag" + be32(12) + be32(0) + "mdat" + be32(12) + be32(0);
     ASSERT_EQ(d.size(), 88u);
-    const std::string expect = std::string("qx@c") + be32(16) + be32(0) + be32(21) + "hello" + "dlst" + be32(104) +
-                               "dire" + be32(96) + d;
+    const std::string expect =
+        std::string("qx@c") + be32(16) + be32(0) + be32(21) + "hello" + "dlst" + be32(104) + "dire" + be32(96) + d;
     EXPECT_EQ(slurp(dir.full("one.qxf")), expect);
 }
 
@@ -174,7 +177,8 @@ TEST_F(Collectives, NamesArePaddedToFourBytes)
     const struct {
         const char *name;
         uint32_t length;
-    } cases[] = {{"a", 12}, {"abc", 12}, {"abcd", 16}, {"a.txt", 16}, {"abcdef", 16}, {"abcdefg", 16}, {"abcdefgh", 20}};
+    } cases[] = {{"a", 12},      {"abc", 12},     {"abcd", 16},    {"a.txt", 16},
+                 {"abcdef", 16}, {"abcdefg", 16}, {"abcdefgh", 20}};
     for (const auto &c : cases) {
         write("pad.qxf", {{c.name, "x", TEXT, 0, 0}});
         const std::string file = slurp(dir.full("pad.qxf"));
@@ -236,7 +240,8 @@ TEST_F(Collectives, RoundTripFindsEntriesByNameTypeAndMainMark)
 
 TEST_F(Collectives, FileLayerFindsEntriesInTheVolume)
 {
-    write("vol.qxf", {{"Main.plixpat", "{}", JSON, 0, 0x11}, {"notes.txt", "some notes", TEXT, 0, 0},
+    write("vol.qxf", {{"Main.plixpat", "{}", JSON, 0, 0x11},
+                      {"notes.txt", "some notes", TEXT, 0, 0},
                       {"low.txt", "low", TEXT, 0, 0x20}});
     t_xpcoll *x = open("vol.qxf");
     ASSERT_NE(x, nullptr);
@@ -317,7 +322,7 @@ TEST_F(Collectives, LastClosedEntryFreesAnUnloadedCollective)
 TEST_F(Collectives, ReaderTakesOddButSoundDirectories)
 {
     const std::string data = "abcdefg";
-    const std::string composed = "\xC3\xA9t\xC3\xA9.txt";    // été.txt, composed
+    const std::string composed = "\xC3\xA9t\xC3\xA9.txt";     // été.txt, composed
     const std::string decomposed = "e\xCC\x81te\xCC\x81.txt"; // the same with combining accents
     const struct {
         const char *what;
@@ -328,7 +333,8 @@ TEST_F(Collectives, ReaderTakesOddButSoundDirectories)
         {"unknown field", collective(data, {dire("a.txt", 3, 16) + num("zzzz", 7)}), "a.txt", TEXT},
         {"other chunk in directory",
          header(23) + data + chunk("dlst", chunk("junk", "1234") + chunk("dire", dire("b.txt", 2, 19))), "b.txt", TEXT},
-        {"xcfm reads as iLaF", collective(data, {dire("c.so", 1, 16, 0, "xcfm")}), "c.so", PLIX_FOURCC('i', 'L', 'a', 'F')},
+        {"xcfm reads as iLaF", collective(data, {dire("c.so", 1, 16, 0, "xcfm")}), "c.so",
+         PLIX_FOURCC('i', 'L', 'a', 'F')},
         {"fields in any order, repeats overwrite",
          collective(data, {num("of32", 99) + text("fnam", "x.txt") + num("sz32", 1) + num("of32", 20) +
                            chunk("type", "TEXT")}),
@@ -378,13 +384,13 @@ TEST_F(Collectives, DamagedAndHostileFilesAreRefused)
         {"entry chunk beyond the directory", header(23) + data + chunk("dlst", std::string("dire") + be32(5000)),
          "making directory"},
         {"field length below 8", collective(data, {std::string("type") + be32(3) + "TEXT"}), "making directory"},
-        {"number field too short", collective(data, {chunk("sz32", "12") + dire("a.txt", 3, 16)}),
-         "making directory"},
+        {"number field too short", collective(data, {chunk("sz32", "12") + dire("a.txt", 3, 16)}), "making directory"},
         {"name without NUL", collective(data, {chunk("fnam", "abcd") + num("sz32", 1) + num("of32", 16)}),
          "making directory"},
         {"name longer than 511 bytes", collective(data, {dire(longname.c_str(), 1, 16)}), "making directory"},
         {"data beyond the file", collective(data, {dire("a.txt", 300, 16)}), "runs past the end of the entry data"},
-        {"size beyond the file", collective(data, {dire("a.txt", 0x7FFFFFFF, 16)}), "runs past the end of the entry data"},
+        {"size beyond the file", collective(data, {dire("a.txt", 0x7FFFFFFF, 16)}),
+         "runs past the end of the entry data"},
         {"offset beyond 2 GiB", collective(data, {dire("a.txt", 1, 0x80000000u)}), "beyond 2 GiB"},
         {"size beyond 2 GiB", collective(data, {dire("a.txt", 0xFFFFFFFFu, 16)}), "beyond 2 GiB"},
         {"data running into the directory", collective(data, {dire("a.txt", 8, 16)}), "runs past the end"},
@@ -548,10 +554,10 @@ TEST_F(Collectives, TraceDescribesTheDirectory)
     const std::string posted = post_capture_end();
     xpcoll_setdebug(0);
     ASSERT_NE(x, nullptr);
-    for (const char *line : {"(trace.qxf) reading directory: starts at offset 21\n", "--- chunk type dire:\n",
-                             "  filetype: TEXT\n", "  filename: a.txt\n", "  size: 5\n", "  offset: 16\n",
-                             "  item flags: 10\n", "  file mod date: 1/24/1999, 5:20:0\n", "-------\n",
-                             "---- end of directory for "})
+    for (const char *line :
+         {"(trace.qxf) reading directory: starts at offset 21\n", "--- chunk type dire:\n", "  filetype: TEXT\n",
+          "  filename: a.txt\n", "  size: 5\n", "  offset: 16\n", "  item flags: 10\n",
+          "  file mod date: 1/24/1999, 5:20:0\n", "-------\n", "---- end of directory for "})
         EXPECT_NE(posted.find(line), std::string::npos) << line << " in " << posted;
     xpcoll_dereference(x);
 }
