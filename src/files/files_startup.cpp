@@ -4,8 +4,9 @@
 ** ".component" themselves before asking; the platform's package table gives those suffixes the same types
 ** (asserted here). File kinds hear of every registered suffix from the table's first entry on. The search
 ** module fills the seam of the lists and look-up, so path_init's start-up walks build real lists. The
-** collective reader fills the seams of volumes, look-up and collective documents. The file database has no
-** module yet: its seam stays empty and answers "nothing".
+** collective reader fills the seams of volumes, look-up and collective documents; the device-file reader
+** fills the loaders' seams of device files. The file database has no module yet: its seam stays empty and
+** answers "nothing".
 ** The classes of the file layer, the file object ("obfile") and the search-path mirror
 ** ("remoteplixpathsync"), are registered here; both set-ups run once.
 */
@@ -42,4 +43,5 @@ extern "C" void files_startup(void)
     remoteplixpathsync_initclass();
     g_files_usageseams.fileload = usage_fileload;
     packages_fill_seams();
+    devicefiles_fill_seams();
 }
