@@ -320,3 +320,74 @@ TEST_F(AttrEdits, TypingInPlaceUndoesToTheOldText)
     redo();
     EXPECT_EQ(text(), edited);
 }
+
+TEST_F(AttrEdits, DefaultAppearanceFollowsTheStyleAgainAndUndoesToTheLocalValues)
+{
+    objbox_test_classes();
+    t_jbox *o = objbox_new(p, "obt.rec", 10, 100);
+    ASSERT_NE(o, nullptr);
+    atom target = obj_atom(o);
+    const std::vector<double> styled = numbers((object *)o, "bgcolor");
+    const t_jrgba green = {0, 1, 0, 1};
+    ASSERT_EQ(jpatchercontroller_setcolorattr(c, 1, &target, sym("bgcolor"), -1, &green), 0);
+    ASSERT_EQ(object_attr_getinherited((object *)o, sym("bgcolor")), 0);
+    clock.advance(1000);
+    const std::string local = text();
+    ASSERT_EQ(jpatchercontroller_setdefaults(c, 1, &target, 1), 0);
+    EXPECT_EQ(object_attr_getinherited((object *)o, sym("bgcolor")), 1);
+    EXPECT_EQ(numbers((object *)o, "bgcolor"), styled);
+    EXPECT_EQ(undosteps(), 2);
+    const std::string reset = text();
+    EXPECT_NE(reset, local);
+    undo();
+    EXPECT_EQ(object_attr_getinherited((object *)o, sym("bgcolor")), 0);
+    EXPECT_EQ(text(), local);
+    redo();
+    EXPECT_EQ(text(), reset);
+}
+
+TEST_F(AttrEdits, DictionaryValuesSetTheirPrefixedAttributesInOrder)
+{
+    t_dictionary *d = dictionary_new();
+    dictionary_appendlong(d, sym("hidden"), 1);   // "edits_hidden" is no attribute: skipped
+    atom r[4] = {};
+    for (int i = 0; i < 4; i++)
+        atom_setfloat(r + i, 40 + 10 * i);
+    dictionary_appendatoms(d, sym("rect"), 4, r);
+    const std::string original = text();
+    atom target = obj_atom(a);
+    EXPECT_EQ(jpatchercontroller_dictionary_setattr(c, sym("patching"), d, -1, 1, &target), 0);
+    EXPECT_EQ(numbers((object *)a, "patching_rect"), (std::vector<double>{40, 50, 60, 70}));
+    undo();
+    EXPECT_EQ(text(), original);
+    object_free(d);
+}
+
+TEST_F(AttrEdits, FontEditsThatResizeABoxUndoToItsRectangles)
+{
+    objbox_test_classes();
+    t_jbox *o = objbox_new(p, "obt.rec some longer text", 10, 100);
+    ASSERT_NE(o, nullptr);
+    atom target = obj_atom(o);
+    struct Case {
+        const char *attr;
+        atom value;
+    };
+    atom big, font;
+    atom_setfloat(&big, 31);
+    atom_setsym(&font, sym("Courier"));
+    const Case cases[] = {{"fontsize", big}, {"fontname", font}};
+    for (const Case &t : cases) {
+        clock.advance(1000);
+        const std::string original = text();
+        atom v = t.value;
+        ASSERT_EQ(jpatchercontroller_setattr(c, 1, &target, sym(t.attr), -1, 1, &v), 0) << t.attr;
+        const std::string edited = text();
+        EXPECT_NE(edited, original) << t.attr;
+        undo();
+        EXPECT_EQ(text(), original) << t.attr;
+        redo();
+        EXPECT_EQ(text(), edited) << t.attr;
+        undo();
+    }
+}

@@ -237,3 +237,17 @@ TEST_F(CordEdits, ShapeEditsUndoToTheMidpointsExactly)
         undo();
     }
 }
+
+TEST_F(CordEdits, ACordNamedTwiceIsRemovedAndMadeAgainOnce)
+{
+    t_jpatchline *l = shaped_cord();
+    ASSERT_NE(l, nullptr);
+    const std::string original = text();
+    atom twice[2] = {obj_atom(l), obj_atom(jpatcher_monikerforobject(p, (object *)l))};
+    ASSERT_EQ(jpatchercontroller_removelines(c, 2, twice), 0);
+    object_free(atom_getobj(twice + 1));
+    EXPECT_EQ(cordcount(p), 0);
+    undo();
+    EXPECT_EQ(cordcount(p), 1);
+    EXPECT_EQ(text(), original);
+}

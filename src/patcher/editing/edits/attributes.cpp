@@ -60,7 +60,7 @@ void free_objects(long argc, atom *argv)
             object_free(atom_getobj(argv + i));
 }
 
-/* Takes argc atoms from argv, or fewer when the message is shorter than its count says. */
+/* A message's value count, or -1 when it is negative or more than the atoms that follow it. */
 long bounded_count(t_atom_long count, long available)
 {
     if (count < 0)
@@ -104,6 +104,33 @@ t_plixerr save_one(t_jpatchercontroller *c, t_linklist *list, object *o, symbol 
         sysmem_freeptr(vv);
     return edits_record(c, list, sym("setattr"), (long)args.size(), args.data(),
                         jpatchercontroller_match_setattr_invocation, jpatchercontroller_hash_setattr_invocation);
+}
+
+/* Attributes whose change may re-measure a box: its rectangles are recorded around them, the old ones
+   restored after the attribute, so that undo gives back the rectangles the box had and not a new measure. */
+bool resizes_box(object *o, symbol *attrname)
+{
+    static const char *const names[] = {"fontname", "fontsize", "fontface", "style", "parentstyle"};
+    plixclass *cl = object_class(o);
+    if (!cl || !(cl->c_flags & CLASS_FLAG_BOX))
+        return false;
+    for (const char *n : names)
+        if (attrname == gensym(n))
+            return true;
+    return false;
+}
+
+void save_rects(t_jpatchercontroller *c, long flag, long targetc, atom *targetv, symbol *attrname)
+{
+    for (long i = 0; i < targetc; i++) {
+        object *o = edits_resolvetarget(c, targetv + i);
+        if (!o || !resizes_box(o, attrname))
+            continue;
+        jpatchercontroller_saveattr(c, flag, 1, targetv + i, gensym("patching_rect"));
+        // Setting the presentation rectangle of a box outside the presentation would measure it anew.
+        if (reinterpret_cast<t_jbox *>(o)->b_presentation)
+            jpatchercontroller_saveattr(c, flag, 1, targetv + i, gensym("presentation_rect"));
+    }
 }
 
 /* The fixed-value commands: a transaction named after the command around one "setattr". */
@@ -291,6 +318,7 @@ t_plixerr jpatchercontroller_setattr_imp(t_jpatchercontroller *c, symbol *, long
     const bool outside = !replaying(c);
     if (outside) {
         jpatchercontroller_begintransaction(c, "setattr");
+        save_rects(c, 0, targetc, targets, attrname);
         jpatchercontroller_saveattr(c, 0, targetc, targets, attrname);
     }
     for (long i = 0; i < targetc; i++) {
@@ -305,6 +333,7 @@ t_plixerr jpatchercontroller_setattr_imp(t_jpatchercontroller *c, symbol *, long
     }
     if (outside) {
         jpatchercontroller_saveattr(c, 1, targetc, targets, attrname);
+        save_rects(c, 1, targetc, targets, attrname);
         jpatchercontroller_endtransaction(c);
     }
     return PLIX_ERR_NONE;
@@ -716,13 +745,17 @@ t_plixerr jpatchercontroller_entertext_imp(t_jpatchercontroller *c, symbol *, lo
     if (outside)
         jpatcher_beginlognewobjects(c->c_patcher);
     // 3.
+    // Anything but a symbol or a string is no text: the box keeps the one it has.
     if (argc > 2) {
-        std::string text;
-        if (atom_gettype(argv + 2) == A_SYM)
+        const char *text = nullptr;
+        if (atom_gettype(argv + 2) == A_SYM && atom_getsym(argv + 2))
             text = atom_getsym(argv + 2)->s_name;
         else if (atom_gettype(argv + 2) == A_OBJ && object_classname(atom_getobj(argv + 2)) == sym("string"))
             text = string_getptr(static_cast<t_string *>(atom_getobj(argv + 2)));
-        object_method(b, sym("settext"), text.c_str());
+        if (text) {
+            const std::string copy(text);   // the string may be the box's own text being replaced
+            object_method(b, sym("settext"), copy.c_str());
+        }
     }
     // 4.
     bool opened = false;

@@ -15,6 +15,7 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 
+#include <algorithm>
 #include <cassert>
 #include <vector>
 
@@ -136,19 +137,26 @@ t_plixerr jpatchercontroller_removelines_imp(t_jpatchercontroller *c, symbol *, 
 {
     if (!c || argc < 0 || (argc > 0 && !argv))
         return PLIX_ERR_GENERIC;
+    // Resolved first, each cord once: a cord named twice must be neither freed nor made again twice.
+    std::vector<t_jpatchline *> cords;
+    std::vector<atom> named;
+    for (long i = 0; i < argc; i++) {
+        t_jpatchline *l = resolve_cord(c, argv + i);
+        if (!l || std::find(cords.begin(), cords.end(), l) != cords.end())
+            continue;
+        cords.push_back(l);
+        named.push_back(cord_atom(l));
+    }
     // 1.
     const bool outside = !replaying(c);
     if (outside) {
         jpatchercontroller_begintransaction_localized(c, sym(argc < 2 ? "removeline" : "removelines"));
-        record_removelines(c, c->c_opencommand ? c->c_opencommand->c_do : nullptr, argc, argv);
-        if (c->c_opencommand)
-            jpatchercontroller_savelines(c, c->c_opencommand->c_undo, argc, argv);
+        if (c->c_opencommand && !named.empty()) {
+            record_removelines(c, c->c_opencommand->c_do, (long)named.size(), named.data());
+            jpatchercontroller_savelines(c, c->c_opencommand->c_undo, (long)named.size(), named.data());
+        }
     }
-    // 2. Resolved first: freeing one cord must not change what the others' monikers name.
-    std::vector<t_jpatchline *> cords;
-    for (long i = 0; i < argc; i++)
-        if (t_jpatchline *l = resolve_cord(c, argv + i))
-            cords.push_back(l);
+    // 2.
     for (t_jpatchline *l : cords) {
         t_jbox *source = l->l_box1;
         t_atom_long outletnum = l->l_outletnum;
