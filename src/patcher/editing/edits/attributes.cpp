@@ -224,6 +224,7 @@ t_plixerr edits_record(t_jpatchercontroller *c, t_linklist *list, symbol *select
         free_objects(argc, argv);
         return PLIX_ERR_GENERIC;
     }
+    assert(list == c->c_opencommand->c_do || list == c->c_opencommand->c_undo);
     t_invocation *inv = invocation_new(controller_object(c), selector, argc, argv);
     if (!inv) {
         free_objects(argc, argv);
@@ -316,6 +317,7 @@ t_plixerr jpatchercontroller_setattr_imp(t_jpatchercontroller *c, symbol *, long
     atom *targets = argv + 3 + n;
     const long targetc = argc - 3 - n;
     const bool outside = !replaying(c);
+    const t_atom_long depth = c->c_depth;
     if (outside) {
         jpatchercontroller_begintransaction(c, "setattr");
         save_rects(c, 0, targetc, targets, attrname);
@@ -336,6 +338,8 @@ t_plixerr jpatchercontroller_setattr_imp(t_jpatchercontroller *c, symbol *, long
         save_rects(c, 1, targetc, targets, attrname);
         jpatchercontroller_endtransaction(c);
     }
+    assert(c->c_depth == depth);   // an edit closes what it opened, also when nested
+    (void)depth;
     return PLIX_ERR_NONE;
 }
 

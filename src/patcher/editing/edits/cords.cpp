@@ -164,7 +164,11 @@ t_plixerr jpatchercontroller_removelines_imp(t_jpatchercontroller *c, symbol *, 
         notify_outlet(source, outletnum);
     }
     // 3.
-    return outside ? jpatchercontroller_endtransaction(c) : (t_plixerr)PLIX_ERR_NONE;
+    if (!outside)
+        return PLIX_ERR_NONE;
+    t_plixerr err = jpatchercontroller_endtransaction(c);
+    assert(err == PLIX_ERR_NONE);   // the transaction of step 1 is still open here
+    return err;
 }
 
 t_plixerr jpatchercontroller_completeconnection(t_jpatchercontroller *c, t_jpatchline *l, t_jbox *b, long inletnum)
