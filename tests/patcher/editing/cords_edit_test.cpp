@@ -211,6 +211,13 @@ TEST_F(CordEdits, ShapeEditsUndoToTheMidpointsExactly)
     const Case cases[] = {
         {"lining up", [](t_jpatchercontroller *c, atom *l) { jpatchercontroller_alignlines_imp(c, sym("alignlines"), 1, l); }},
         {"removing a segment", [](t_jpatchercontroller *c, atom *l) { jpatchercontroller_removesegment(c, l, 1); }},
+        {"dragging a segment", [](t_jpatchercontroller *c, atom *l) {
+             auto *cord = (t_jpatchline *)jpatcher_objectformoniker(c->c_patcher, (object *)atom_getobj(l));
+             jpatchercontroller_begintransaction(c, "segment");
+             jpatchercontroller_movesegment(c, cord, 1, 1, 95, 130);
+             jpatchercontroller_movesegment(c, cord, 0, 1, 120, 135);
+             jpatchercontroller_endtransaction(c);
+         }},
         {"moving with boxes", [](t_jpatchercontroller *c, atom *l) {
              jpatchercontroller_begintransaction(c, "move");
              jpatchercontroller_movelines(c, 1, 1, l, 7, -3);
