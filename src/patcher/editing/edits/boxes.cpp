@@ -588,7 +588,7 @@ t_plixerr jpatchercontroller_checkdebugstack(t_jpatchercontroller *c, long argc,
     if (!c || !g_jpatchercontroller_boxes_seams.debugger_holds)
         return 0;
     for (t_jbox *b : resolve_boxes(c, argc, argv)) {
-        object *o = jbox_get_object((object *)b);
+        object *o = jbox_getobject(b);
         if (o && g_jpatchercontroller_boxes_seams.debugger_holds(o)) {
             object_error(o, "%s: object in use by debugger", name ? name : "");
             return -1;
@@ -724,7 +724,7 @@ t_plixerr jpatchercontroller_applyboxprototype(t_jpatchercontroller *c, t_jbox *
 {
     if (!c || !b || !name)
         return -1;
-    symbol *cls = object_classname(jbox_get_object((object *)b));
+    symbol *cls = object_classname(jbox_getobject(b));
     if (!cls || !cls->s_name[0])
         cls = object_classname(b);
     const jpatchercontroller_boxes_seams &s = g_jpatchercontroller_boxes_seams;
