@@ -502,3 +502,40 @@ TEST_F(BoxEditTest, WithTheMousePreferenceTheNewBoxGoesBelowTheNearestOutlet)
     jpatchercontroller_setpatcherview(c, nullptr);
     editview_free(v);
 }
+
+TEST_F(BoxEditTest, OnlyASingleNewTextBoxIsOpenedForTyping)
+{
+    struct Case {
+        const char *what;
+        std::vector<const char *> classes;
+        bool edited;
+    } cases[] = {
+        {"one object box", {"newobj"}, true},
+        {"one box of another class", {"testbox"}, false},
+        {"two object boxes", {"newobj", "newobj"}, false},
+    };
+    for (const Case &k : cases) {
+        if (&k != cases)
+            reset();
+        editview *v = editview_new();
+        jpatchercontroller_setpatcherview(c, &v->ob);
+        std::vector<atom> av;
+        for (const char *cls : k.classes) {
+            t_dictionary *entry = box_entry(300, 300 + 40 * (double)av.size());
+            object *inner = nullptr;
+            dictionary_getdictionary(entry, gensym("box"), &inner);
+            dictionary_appendsym((t_dictionary *)inner, gensym("plixclass"), gensym(cls));
+            av.push_back(box_atom((t_jbox *)entry));
+        }
+        jpatchercontroller_setautoeditnextbox(c);
+        ASSERT_EQ(jpatchercontroller_newobjects(c, NEWOBJ_SELECT, (long)av.size(), av.data()), 0) << k.what;
+        for (atom &a : av)
+            object_free(atom_getobj(&a));
+        const long edits = (long)std::count(v->heard->begin(), v->heard->end(), std::string("begineditbox"));
+        EXPECT_EQ(edits, k.edited ? 1 : 0) << k.what;
+        EXPECT_EQ(v->boxes->size(), k.edited ? 0u : k.classes.size()) << k.what << ": a box being typed into is not selected";
+        EXPECT_EQ(c->c_autoeditnextbox, 0) << k.what << ": the request serves one insertion only";
+        jpatchercontroller_setpatcherview(c, nullptr);
+        editview_free(v);
+    }
+}
