@@ -539,3 +539,25 @@ TEST_F(BoxEditTest, OnlyASingleNewTextBoxIsOpenedForTyping)
         editview_free(v);
     }
 }
+
+TEST_F(BoxEditTest, RedoSelectsTheBoxesItMakesAndShowsThem)
+{
+    editview *v = editview_new();
+    jpatchercontroller_setpatcherview(c, &v->ob);
+    t_dictionary *entry = box_entry(300, 300);
+    atom av = box_atom((t_jbox *)entry);
+    ASSERT_EQ(jpatchercontroller_newobjects(c, NEWOBJ_SELECT, 1, &av), 0);
+    object_free(entry);
+    symbol *id = jbox_get_id((t_jbox *)p->p_lastnewobject);
+    jpatchercontroller_undo(c);
+    EXPECT_TRUE(v->boxes->empty());
+    v->heard->clear();
+    jpatchercontroller_redo(c);
+    t_jbox *x = jpatcher_getboxfromid(p, id);
+    ASSERT_NE(x, nullptr);
+    ASSERT_EQ(v->boxes->size(), 1u);
+    EXPECT_EQ(atom_getobj(v->boxes->data()), (void *)x);
+    EXPECT_EQ(std::count(v->heard->begin(), v->heard->end(), std::string("scrollviewtoshow")), 1);
+    jpatchercontroller_setpatcherview(c, nullptr);
+    editview_free(v);
+}
