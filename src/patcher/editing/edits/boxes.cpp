@@ -210,10 +210,10 @@ symbol *recorded_id(const atom *a)
     return id;
 }
 
-/* The patcher's cords between outlet/inlet pairs of the new boxes and others: one splice. */
-void splice_into_cord(t_jpatchercontroller *c, t_jbox *x, t_jpatchline *l, double gap)
+/* Puts the new box x into cord l: x goes halfway between the cord's ends, the cord gives way to two with its
+   formatting, and the three boxes are lined up. The removal, line-up and distribution record themselves. */
+void splice_into_cord(t_jpatchercontroller *c, t_jbox *x, t_jpatchline *l)
 {
-    (void)gap;
     t_jpatcher *p = c->c_patcher;
     t_jbox *src = l->l_box1, *dst = l->l_box2;
     long o = (long)l->l_outletnum, i = (long)l->l_inletnum;
@@ -530,6 +530,7 @@ t_plixerr jpatchercontroller_saveboxes(t_jpatchercontroller *c, t_undoable_comma
 {
     if (!c || !cmd || !list)
         return -1;
+    assert((list == cmd->c_do || list == cmd->c_undo) && "boxes are recorded on a list of their command");
     t_invocation *lines = nullptr;
     t_invocation *boxes = jpatchercontroller_create_newobjects_invocation(c, flags, argc, argv, &lines);
     if (!boxes)
@@ -618,8 +619,11 @@ t_plixerr jpatchercontroller_removeobjects_imp(t_jpatchercontroller *c, symbol *
         return 0;
     const bool replay = replaying(c);
     // 3.
-    if (!replay)
+    if (!replay) {
         jpatchercontroller_begintransaction(c, name.c_str());
+        if (!c->c_opencommand)
+            return -1;
+    }
     // 4. The group edits record themselves.
     if (object *v = jpatcher_get_firstview(c->c_patcher))
         patcherview_freegroup_withboxes(v, n, av.data());
@@ -904,7 +908,7 @@ t_plixerr jpatchercontroller_autoconnectnewobjects(t_jpatchercontroller *c)
         o = o ? jpatcher_objectformoniker(p, o) : nullptr;
         if (!o || object_classname(o) != sym("jpatchline"))
             return -1;
-        splice_into_cord(c, x, (t_jpatchline *)o, gap);
+        splice_into_cord(c, x, (t_jpatchline *)o);
         return 0;
     }
     return -1;
