@@ -249,32 +249,15 @@ TEST_F(BoxEditTest, UndoingARemovalGivesBackTheBoxInItsPlaceExactly)
     }
 }
 
-TEST_F(BoxEditTest, ARemovalRecordsTheBoxesBeforeEveryCordTouchingThem)
+/* "source:outlet>destination:inlet" of each recorded cord dictionary, sorted. */
+std::vector<std::string> recorded_ends(t_invocation *lines)
 {
-    t_jbox *e = &testbox_new(p, 10, 200, 2, 2)->tb_box;
-    t_jbox *f = &testbox_new(p, 10, 300, 2, 2)->tb_box;
-    t_jbox *g = &testbox_new(p, 200, 300, 2, 2)->tb_box;
-    ASSERT_NE(test_connect(p, e, 0, f, 0), nullptr);
-    ASSERT_NE(test_connect(p, f, 1, g, 1), nullptr);
-    ASSERT_NE(test_connect(p, e, 1, g, 0), nullptr);
-    const std::vector<t_jbox *> order = files_boxes(p);
-    const size_t at = (size_t)(std::find(order.begin(), order.end(), f) - order.begin());
-    ASSERT_LT(at + 1, order.size());
-    atom av = box_atom(f);
-    ASSERT_EQ(jpatchercontroller_removeobjects(c, 1, &av), 0);
-    ASSERT_EQ(steps(), 1);
-    t_undoable_command *cmd = top();
-    EXPECT_EQ(selectors(cmd->c_undo), (std::vector<std::string>{"newobjects", "newlines"}));
-    EXPECT_EQ(selectors(cmd->c_do), (std::vector<std::string>{"removeobjects"}));
-
-    // The cords of the removed box, and only those, as their own dictionaries.
-    auto *lines = static_cast<t_invocation *>(cmd->c_undo->l_head->next->thing);
-    ASSERT_EQ(lines->i_argc, 2);
     std::vector<std::string> ends;
     for (t_atom_long i = 0; i < lines->i_argc; i++) {
         object *pl = nullptr;
-        ASSERT_EQ(dictionary_getdictionary((t_dictionary *)atom_getobj(lines->i_argv + i), gensym("patchline"), &pl),
-                  0);
+        dictionary_getdictionary((t_dictionary *)atom_getobj(lines->i_argv + i), gensym("patchline"), &pl);
+        if (!pl)
+            return {"not a cord"};
         long n = 0;
         atom *src = nullptr, *dst = nullptr;
         dictionary_getatoms((t_dictionary *)pl, gensym("source"), &n, &src);
@@ -283,22 +266,69 @@ TEST_F(BoxEditTest, ARemovalRecordsTheBoxesBeforeEveryCordTouchingThem)
                        atom_getsym(dst)->s_name + ":" + std::to_string(atom_getlong(dst + 1)));
     }
     std::sort(ends.begin(), ends.end());
-    const std::string ie = jbox_get_id(e)->s_name, iff = jbox_get_id(f)->s_name, ig = jbox_get_id(g)->s_name;
-    std::vector<std::string> want = {ie + ":0>" + iff + ":0", iff + ":1>" + ig + ":1"};
-    std::sort(want.begin(), want.end());
-    EXPECT_EQ(ends, want);
+    return ends;
+}
 
-    // The recorded box is the box's own dictionary with its place: in front of it stood the next box.
-    auto *boxes = static_cast<t_invocation *>(cmd->c_undo->l_head->thing);
-    ASSERT_EQ(boxes->i_argc, 2);
-    object *inner = nullptr;
-    dictionary_getdictionary((t_dictionary *)atom_getobj(boxes->i_argv + 1), gensym("box"), &inner);
-    ASSERT_NE(inner, nullptr);
-    symbol *before = nullptr;
-    EXPECT_EQ(dictionary_getsym((t_dictionary *)inner, gensym("orderbefore"), &before), 0);
-    EXPECT_EQ(before, jbox_get_id(order[at + 1]));
-    EXPECT_EQ(dictionary_getsym((t_dictionary *)inner, gensym("id"), &before), 0);
-    EXPECT_EQ(before, jbox_get_id(f));
+TEST_F(BoxEditTest, ARemovalRecordsTheBoxesBeforeEveryCordTouchingThem)
+{
+    struct Case {
+        const char *what;
+        std::vector<int> remove;                 // indexes into e, f, g
+        std::vector<const char *> cords;         // "e0f0": outlet 0 of e to inlet 0 of f
+    } cases[] = {
+        {"the middle box", {1}, {"e0f0", "f1g1"}},
+        {"two boxes joined to each other and a third", {0, 1}, {"e0f0", "e1g0", "f1g1"}},
+        {"the back-most box, joined to both others", {2}, {"e1g0", "f1g1"}},
+    };
+    for (const Case &k : cases) {
+        if (&k != cases)
+            reset();
+        t_jbox *boxes[] = {&testbox_new(p, 10, 200, 2, 2)->tb_box, &testbox_new(p, 10, 300, 2, 2)->tb_box,
+                           &testbox_new(p, 200, 300, 2, 2)->tb_box};
+        const char names[] = "efg";
+        ASSERT_NE(test_connect(p, boxes[0], 0, boxes[1], 0), nullptr);
+        ASSERT_NE(test_connect(p, boxes[1], 1, boxes[2], 1), nullptr);
+        ASSERT_NE(test_connect(p, boxes[0], 1, boxes[2], 0), nullptr);
+        std::vector<std::string> want;
+        for (const char *cord : k.cords) {
+            auto id = [&](char ch) { return std::string(jbox_get_id(boxes[std::string(names).find(ch)])->s_name); };
+            want.push_back(id(cord[0]) + ":" + cord[1] + ">" + id(cord[2]) + ":" + cord[3]);
+        }
+        std::sort(want.begin(), want.end());
+        // Each removed box with the id of the box that stood in front of it (or none), front-most first.
+        const std::vector<t_jbox *> order = files_boxes(p);
+        std::vector<std::pair<symbol *, symbol *>> places;
+        for (size_t i = order.size(); i-- > 0;)
+            for (int r : k.remove)
+                if (order[i] == boxes[r])
+                    places.push_back(
+                        {jbox_get_id(order[i]), i + 1 < order.size() ? jbox_get_id(order[i + 1]) : nullptr});
+        std::vector<atom> av;
+        for (int r : k.remove)
+            av.push_back(box_atom(boxes[r]));
+        ASSERT_EQ(jpatchercontroller_removeobjects(c, (long)av.size(), av.data()), 0) << k.what;
+        ASSERT_EQ(steps(), 1) << k.what;
+        t_undoable_command *cmd = top();
+        EXPECT_EQ(selectors(cmd->c_undo), (std::vector<std::string>{"newobjects", "newlines"})) << k.what;
+        EXPECT_EQ(selectors(cmd->c_do), (std::vector<std::string>{"removeobjects"})) << k.what;
+        EXPECT_EQ(recorded_ends(static_cast<t_invocation *>(cmd->c_undo->l_head->next->thing)), want) << k.what;
+
+        auto *made = static_cast<t_invocation *>(cmd->c_undo->l_head->thing);
+        ASSERT_EQ(made->i_argc, (t_atom_long)places.size() + 1) << k.what;
+        for (size_t i = 0; i < places.size(); i++) {
+            object *inner = nullptr;
+            dictionary_getdictionary((t_dictionary *)atom_getobj(made->i_argv + 1 + i), gensym("box"), &inner);
+            ASSERT_NE(inner, nullptr) << k.what;
+            symbol *id = nullptr, *before = nullptr;
+            t_atom_long front = 0;
+            dictionary_getsym((t_dictionary *)inner, gensym("id"), &id);
+            dictionary_getsym((t_dictionary *)inner, gensym("orderbefore"), &before);
+            dictionary_getlong((t_dictionary *)inner, gensym("orderfront"), &front);
+            EXPECT_EQ(id, places[i].first) << k.what;
+            EXPECT_EQ(before, places[i].second) << k.what;
+            EXPECT_EQ(front, places[i].second ? 0 : 1) << k.what;
+        }
+    }
 }
 
 TEST_F(BoxEditTest, RedoMakesAnInsertedBoxAgainAsTheUndoFoundIt)
