@@ -563,7 +563,8 @@ TEST_F(BoxEditTest, OnlyASingleNewTextBoxIsOpenedForTyping)
             object_free(atom_getobj(&a));
         const long edits = (long)std::count(v->heard->begin(), v->heard->end(), std::string("begineditbox"));
         EXPECT_EQ(edits, k.edited ? 1 : 0) << k.what;
-        EXPECT_EQ(v->boxes->size(), k.edited ? 0u : k.classes.size()) << k.what << ": a box being typed into is not selected";
+        EXPECT_EQ(v->boxes->size(), k.edited ? 0u : k.classes.size())
+            << k.what << ": a box being typed into is not selected";
         EXPECT_EQ(c->c_autoeditnextbox, 0) << k.what << ": the request serves one insertion only";
         jpatchercontroller_setpatcherview(c, nullptr);
         editview_free(v);
