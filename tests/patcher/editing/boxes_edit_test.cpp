@@ -592,3 +592,26 @@ TEST_F(BoxEditTest, RedoSelectsTheBoxesItMakesAndShowsThem)
     jpatchercontroller_setpatcherview(c, nullptr);
     editview_free(v);
 }
+
+TEST_F(BoxEditTest, ANewBoxOffsetInForceDoesNotMoveBoxesMadeAgain)
+{
+    p->p_newboxoffset = t_pt{15, 15};   // as while pasting
+    t_dictionary *entry = box_entry(300, 300);
+    atom av = box_atom((t_jbox *)entry);
+    ASSERT_EQ(jpatchercontroller_newobjects(c, 0, 1, &av), 0);
+    object_free(entry);
+    const std::string made = files_savetext(p);
+    atom rm = box_atom(a);
+    ASSERT_EQ(jpatchercontroller_removeobjects(c, 1, &rm), 0);
+    const std::string removed = files_savetext(p);
+    for (int round = 0; round < 2; round++) {
+        jpatchercontroller_undo(c);
+        EXPECT_EQ(files_savetext(p), made) << "round " << round;
+        jpatchercontroller_undo(c);
+        jpatchercontroller_redo(c);
+        EXPECT_EQ(files_savetext(p), made) << "round " << round;
+        jpatchercontroller_redo(c);
+        EXPECT_EQ(files_savetext(p), removed) << "round " << round;
+    }
+    p->p_newboxoffset = t_pt{0, 0};
+}
