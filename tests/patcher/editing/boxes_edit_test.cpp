@@ -249,7 +249,7 @@ TEST_F(BoxEditTest, UndoingARemovalGivesBackTheBoxInItsPlaceExactly)
     }
 }
 
-/* "source:outlet>destination:inlet" of each recorded cord dictionary, sorted. */
+/* "source:outlet>destination:inlet" of each recorded cord dictionary, in the recorded order. */
 std::vector<std::string> recorded_ends(t_invocation *lines)
 {
     std::vector<std::string> ends;
@@ -265,7 +265,6 @@ std::vector<std::string> recorded_ends(t_invocation *lines)
         ends.push_back(std::string(atom_getsym(src)->s_name) + ":" + std::to_string(atom_getlong(src + 1)) + ">" +
                        atom_getsym(dst)->s_name + ":" + std::to_string(atom_getlong(dst + 1)));
     }
-    std::sort(ends.begin(), ends.end());
     return ends;
 }
 
@@ -274,11 +273,12 @@ TEST_F(BoxEditTest, ARemovalRecordsTheBoxesBeforeEveryCordTouchingThem)
     struct Case {
         const char *what;
         std::vector<int> remove;                 // indexes into e, f, g
-        std::vector<const char *> cords;         // "e0f0": outlet 0 of e to inlet 0 of f
+        // "e0f0": outlet 0 of e to inlet 0 of f. Oldest first, so that cords made again keep their order.
+        std::vector<const char *> cords;
     } cases[] = {
         {"the middle box", {1}, {"e0f0", "f1g1"}},
-        {"two boxes joined to each other and a third", {0, 1}, {"e0f0", "e1g0", "f1g1"}},
-        {"the back-most box, joined to both others", {2}, {"e1g0", "f1g1"}},
+        {"two boxes joined to each other and a third", {0, 1}, {"e0f0", "f1g1", "e1g0"}},
+        {"the back-most box, joined to both others", {2}, {"f1g1", "e1g0"}},
     };
     for (const Case &k : cases) {
         if (&k != cases)
@@ -294,7 +294,6 @@ TEST_F(BoxEditTest, ARemovalRecordsTheBoxesBeforeEveryCordTouchingThem)
             auto id = [&](char ch) { return std::string(jbox_get_id(boxes[std::string(names).find(ch)])->s_name); };
             want.push_back(id(cord[0]) + ":" + cord[1] + ">" + id(cord[2]) + ":" + cord[3]);
         }
-        std::sort(want.begin(), want.end());
         // Each removed box with the id of the box that stood in front of it (or none), front-most first.
         const std::vector<t_jbox *> order = files_boxes(p);
         std::vector<std::pair<symbol *, symbol *>> places;

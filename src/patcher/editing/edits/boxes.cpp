@@ -486,8 +486,20 @@ t_invocation *jpatchercontroller_create_newobjects_invocation(t_jpatchercontroll
         owned_atoms cords;
         std::vector<atom> bav = box_atoms(chosen);
         if (jpatcher_getsemiconnectedlines(p, (long)bav.size(), bav.data(), &cords.n, &cords.v) == 0 &&
-            cords.n > 0)
+            cords.n > 0) {
+            // Oldest first: a new cord enters the cord list at its head, so cords made again in this order keep
+            // the order among themselves that they had (and with it the order the file lists them in).
+            std::vector<std::pair<t_atom_long, atom>> aged;
+            for (long i = 0; i < cords.n; i++)
+                aged.push_back({linklist_objptr2index(p->p_lines, atom_getobj(cords.v + i)), cords.v[i]});
+            std::stable_sort(aged.begin(), aged.end(),
+                             [](const std::pair<t_atom_long, atom> &x, const std::pair<t_atom_long, atom> &y) {
+                                 return x.first > y.first;
+                             });
+            for (long i = 0; i < cords.n; i++)
+                cords.v[i] = aged[(size_t)i].second;
             *lines = jpatchercontroller_create_newlines_invocation(c, cords.n, cords.v);
+        }
     }
     return inv;
 }
