@@ -614,3 +614,26 @@ TEST_F(BoxEditTest, ANewBoxOffsetInForceDoesNotMoveBoxesMadeAgain)
     }
     p->p_newboxoffset = t_pt{0, 0};
 }
+
+TEST_F(BoxEditTest, MakingOneObjectAnswersTheBoxAndClosesTheLog)
+{
+    const std::string before = files_savetext(p);
+    t_dictionary *entry = box_entry(123, 45);
+    object *inner = nullptr;
+    dictionary_getdictionary(entry, gensym("box"), &inner);
+    t_dictionary *d = dictionary_clone((t_dictionary *)inner);   // taken over by the call
+    object_free(entry);
+    t_jbox *x = jpatchercontroller_createobject(c, d, NEWOBJ_FRONT);
+    ASSERT_NE(x, nullptr);
+    t_rect r;
+    jbox_getrect(x, gensym("patching_rect"), &r);
+    EXPECT_EQ(r.x, 123);
+    EXPECT_EQ(r.y, 45);
+    EXPECT_EQ(files_boxes(p).back(), x) << "brought to the front";
+    EXPECT_EQ(jpatcher_getnewobjectssize(p), 0) << "the log is closed";
+    EXPECT_EQ(c->c_keepnewobjects, 0);
+    ASSERT_EQ(steps(), 1);
+    EXPECT_STREQ(jpatchercontroller_topundoname(c), "insertobject");
+    jpatchercontroller_undo(c);
+    EXPECT_EQ(files_savetext(p), before);
+}
