@@ -310,5 +310,6 @@ PLIX_EXTERN_C_END
 #include "files/plugins/plugins.h"
 #include "files/packages/packages.h"
 #include "files/collectives/collectives.h"
+#include "files/dependencies/dependencies.h"
 
 #endif
