@@ -310,6 +310,7 @@ PLIX_EXTERN_C_END
 #include "files/plugins/plugins.h"
 #include "files/packages/packages.h"
 #include "files/collectives/collectives.h"
+#include "files/collectives/collmerge.h"
 #include "files/dependencies/dependencies.h"
 
 #endif
