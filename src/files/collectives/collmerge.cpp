@@ -10,6 +10,7 @@
 #include "files/paths/seams.h"
 #include "files/search/search.h"
 #include "kernel/memory/sysmem.h"
+#include "kernel/objects/class.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/system/systime.h"
@@ -275,9 +276,33 @@ void merge_entry(Merge &m, t_xpcentry *e)
     sysfile_close(probe);
 }
 
+// Messages arrive with raw arguments the width of a pointer.
+long msg_initmerge(t_xpcoll *x, long flags)
+{
+    return xpcoll_initmerge(x, flags);
+}
+
+long msg_merge(t_xpcoll *x, object *patcher, long target, symbol *devicefolder, long flags)
+{
+    if (xpcoll_merge(x, patcher, short(target), devicefolder, flags) != 0)
+        return -1;
+    return 0;
+}
+
 } // namespace
 
 extern "C" {
+
+void xpcoll_merge_addmethods(plixclass *c)
+{
+    class_addmethod(c, PLIX_METHOD(msg_initmerge), "initmerge", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(xpcoll_numconflicts), "numconflicts", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(xpcoll_numunresolvedconflicts), "numunresolvedconflicts", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(xpcoll_nummergeaction), "nummergeaction", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(xpcoll_nummergeactionusedisk), "nummergeactionusedisk", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(xpcoll_nummergeactionusecollective), "nummergeactionusecollective", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(msg_merge), "merge", A_CANT, 0);
+}
 
 long xpcentry_mergeaction(t_xpcentry *e)
 {

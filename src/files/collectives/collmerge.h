@@ -64,6 +64,10 @@ long xpcoll_merge(t_xpcoll *x, object *patcher, short target, symbol *devicefold
    (nothing is written then). */
 long xpcoll_unfreezedevice(t_xpcoll *x, object *patcher, object *project);
 
+/* Adds "initmerge", "numconflicts", "numunresolvedconflicts", "nummergeaction", "nummergeactionusedisk",
+   "nummergeactionusecollective" and "merge" to the collective's class (raw arguments, by name). */
+void xpcoll_merge_addmethods(plixclass *c);
+
 PLIX_EXTERN_C_END
 
 #endif

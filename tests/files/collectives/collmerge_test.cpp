@@ -9,6 +9,7 @@
 #include "files/paths/seams.h"
 #include "files/search/search.h"
 #include "kernel/memory/sysmem.h"
+#include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/symbol.h"
 #include "postcapture.h"
@@ -25,7 +26,6 @@ namespace {
 
 const t_fourcc QXAC = PLIX_FOURCC('q', 'x', '@', 'c');
 const t_fourcc TEXT = PLIX_FOURCC('T', 'E', 'X', 'T');
-const t_fourcc JSON = PLIX_FOURCC('J', 'S', 'O', 'N');
 
 struct Entry {
     const char *name;
@@ -158,6 +158,8 @@ TEST_F(CollMerge, ActionsFollowTheDiskCopies)
         EXPECT_EQ(xpcentry_isconflict(e), c.conflict) << c.name;
     }
     EXPECT_EQ(xpcoll_numconflicts(x), 3);
+    EXPECT_EQ(reinterpret_cast<intptr_t>(object_method(x, gensym("numconflicts"))), 3) << "reachable by name";
+    EXPECT_EQ(reinterpret_cast<intptr_t>(object_method(x, gensym("nummergeaction"), reinterpret_cast<void *>(1))), 3);
     EXPECT_EQ(xpcoll_numunresolvedconflicts(x), 0);
     EXPECT_EQ(xpcoll_nummergeactionusedisk(x), 1);
     EXPECT_EQ(xpcoll_nummergeactionusecollective(x), 3);
