@@ -225,6 +225,37 @@ TEST_F(DependencyLists, OneEntryPerFileWithEachSourceOnce)
         delete f;
 }
 
+TEST_F(DependencyLists, SourcesAttributeFillsOrRefusesTheCallersArray)
+{
+    t_dependency *d = dependency_new(gensym("x.txt"), 0);
+    ASSERT_NE(d, nullptr);
+    for (const char *s : {"a", "b"}) {
+        atom at;
+        atom_setsym(&at, gensym(s));
+        atomarray_appendatom(d->d_sources, &at);
+    }
+    ASSERT_EQ(sources(d), (std::vector<std::string>{"a", "b"}));
+    const struct {
+        long given;
+        t_plixerr err;
+        long count;
+    } cases[] = {{0, PLIX_ERR_NONE, 2}, {1, PLIX_ERR_GENERIC, 1}, {2, PLIX_ERR_NONE, 2}, {3, PLIX_ERR_NONE, 2}};
+    for (const auto &c : cases) {
+        atom mine[3];
+        long ac = c.given;
+        atom *av = c.given ? mine : nullptr;
+        EXPECT_EQ(object_attr_getvalueof(d, gensym("sources"), &ac, &av), c.err) << c.given;
+        if (c.err == PLIX_ERR_NONE) {
+            EXPECT_EQ(ac, c.count) << c.given;
+            EXPECT_EQ(atom_getsym(av + 1), gensym("b"));
+            EXPECT_EQ(av == mine, c.given != 0) << "a new array only when the caller gives none";
+        }
+        if (!c.given && av)
+            sysmem_freeptr(av);
+    }
+    object_free(d);
+}
+
 TEST_F(DependencyLists, GetNamedMatchesASuffixOnlyOneWay)
 {
     Fake top;
