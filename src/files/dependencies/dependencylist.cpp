@@ -591,6 +591,13 @@ void dependencylist_consolidate(t_dependencylist *x)
             object_free(d);
         }
     }
+#ifndef NDEBUG
+    for (long i = 0; i < dependencylist_getsize(x); i++) {
+        t_dependency *d = dependencylist_getindex(x, i);
+        assert(d && d->d_sources && !(d->d_flags & DEPENDENCY_FLAG_INFOLDER));
+        assert(!find_in(x->l_list, d->d_name, nullptr, 0) || find_in(x->l_list, d->d_name, nullptr, 0) == d);
+    }
+#endif
 }
 
 long dependencylist_getsize(t_dependencylist *x)
