@@ -311,5 +311,7 @@ PLIX_EXTERN_C_END
 #include "files/packages/packages.h"
 #include "files/collectives/collectives.h"
 #include "files/devicefiles/devicefiles.h"
+#include "files/collectives/collmerge.h"
+#include "files/dependencies/dependencies.h"
 
 #endif

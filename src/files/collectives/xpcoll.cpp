@@ -152,6 +152,7 @@ void init_class()
     class_addmethod(c, PLIX_METHOD(xpcoll_renameentry), "renameentry", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(xpcoll_getentryflags), "getentryflags", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(xpcoll_setentryflags), "setentryflags", A_CANT, 0);
+    xpcoll_merge_addmethods(c);
     s_class = c;
 }
 
