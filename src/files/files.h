@@ -309,5 +309,6 @@ PLIX_EXTERN_C_END
 #include "files/usage/usage.h"
 #include "files/plugins/plugins.h"
 #include "files/packages/packages.h"
+#include "files/collectives/collectives.h"
 
 #endif

@@ -4,7 +4,8 @@
 ** ".component" themselves before asking; the platform's package table gives those suffixes the same types
 ** (asserted here). File kinds hear of every registered suffix from the table's first entry on. The search
 ** module fills the seam of the lists and look-up, so path_init's start-up walks build real lists. The
-** collective reader and the file database have no module yet: their seams stay empty and answer "nothing".
+** collective reader fills the seams of volumes, look-up and collective documents. The file database has no
+** module yet: its seam stays empty and answers "nothing".
 ** The classes of the file layer, the file object ("obfile") and the search-path mirror
 ** ("remoteplixpathsync"), are registered here; both set-ups run once.
 */
@@ -35,6 +36,8 @@ extern "C" void files_startup(void)
     assert(g_files_formatseams.ispackage && g_files_formatseams.filetype_foldertest && g_files_formatseams.filetype);
     search_fill_pathseams();
     assert(g_files_searchseams.addfolder && g_files_searchseams.skiplist && g_files_searchseams.locatefile_extended);
+    xpcoll_init();
+    assert(g_files_collseams.openfile && g_files_collsearchseams.locate);
     obfile_init();
     remoteplixpathsync_initclass();
     g_files_usageseams.fileload = usage_fileload;
