@@ -39,6 +39,7 @@ bool s_qxt_tried = false; // made once per run, when the first collective or bun
 // reader's record stays as it is; an entry goes when its collective is freed.
 struct TempState {
     t_pathcache_fast *cache = nullptr;
+    bool tried = false; // the folder was asked for once: a failure is not tried again
 };
 std::unordered_map<t_xpcoll *, TempState> s_state;
 
@@ -263,10 +264,18 @@ short xpcoll_gettemppath_forinstance(t_xpcoll *x)
     return x ? x->c_tempfolder : 0;
 }
 
-void xpcoll_tempfolder_attach(t_xpcoll *x)
+short xpcoll_tempfolder_ensure(t_xpcoll *x)
 {
-    if (x && !x->c_tempfolder)
-        x->c_tempfolder = xpcoll_temppath_forinstance(x);
+    if (!x)
+        return 0;
+    if (!x->c_tempfolder) {
+        TempState &st = s_state[x];
+        if (!st.tried) {
+            st.tried = true;
+            x->c_tempfolder = xpcoll_temppath_forinstance(x);
+        }
+    }
+    return x->c_tempfolder;
 }
 
 void xpcoll_tempfolder_detach(t_xpcoll *x)
@@ -300,7 +309,7 @@ long xpcoll_extracttotempfolder(t_xpcoll *x, t_xpcentry *e)
     if (xpcoll_openentry(x, e, &probe) != 0)
         return -1;
     sysfile_close(probe);
-    if (!x->c_tempfolder) {
+    if (!xpcoll_tempfolder_ensure(x)) {
         cpost("error getting temporary path for '%s'\n", coll_name(x));
         return -1;
     }
@@ -330,7 +339,7 @@ void xpcoll_copyassets(t_xpcoll *x)
             if (xpcoll_openentry(x, e, &probe) == 0) {
                 sysfile_close(probe);
                 std::string folder(name, size_t(slash - name));
-                if (x->c_tempfolder && !refuse_unless_plain(x, folder.c_str()))
+                if (!refuse_unless_plain(x, folder.c_str()) && xpcoll_tempfolder_ensure(x))
                     xpcoll_unzipfolder(x, folder.c_str(), x->c_tempfolder);
             }
         }

@@ -186,19 +186,21 @@ long xpcoll_endwrite(t_xpcoll *x);
 
 /* ---- Temporary folders, assets and plug-in bundles (collassets.cpp) ------------------------------------------
    Entries that must exist as real files are unpacked into temporary folders: the shared folder "qxt" in the
-   application's temporary folder (made afresh at start-up; bundles rebuilt from collectives go there) and
-   one folder per collective inside it, deleted with the collective. Every name written there is checked
-   with xpcoll_plainname first: an entry that would land elsewhere is refused and nothing is written. */
+   application's temporary folder (made afresh once per run; bundles rebuilt from collectives go there) and
+   one folder per collective inside it, made when first needed and deleted with the collective. Every name
+   written there is checked with xpcoll_plainname first: an entry that would land elsewhere is refused and
+   nothing is written. */
 
-/* Makes "qxt" afresh (start-up). 0 when it could not be made; xpcoll_tempfolder answers its path id. */
+/* Makes "qxt" afresh; xpcoll_tempfolder makes it on its first call and answers its path id (0: failed). */
 void xpcoll_createtempfolder(void);
 short xpcoll_tempfolder(void);
 /* A new folder "<name without its last suffix>_coll_<unique>" inside "qxt" for the collective, or 0. */
 short xpcoll_temppath_forinstance(t_xpcoll *x);
 short xpcoll_gettemppath_forinstance(t_xpcoll *x);
-/* Gives the collective its folder (when making the record) and deletes the folder, its contents and the
-   collective's cache of it (when freeing the record). */
-void xpcoll_tempfolder_attach(t_xpcoll *x);
+/* The collective's folder, made when the first entry needs unpacking (most collectives never need one, and
+   each folder costs a path id for the rest of the run); 0 when it cannot be made, and not tried again. */
+short xpcoll_tempfolder_ensure(t_xpcoll *x);
+/* Deletes the folder, its contents and the cache of it (when the record is freed). */
 void xpcoll_tempfolder_detach(t_xpcoll *x);
 /* Unpacks what must be a real file: entries of the kind "java", zipped folders ("<folder>/zipfolder") and
    entries flagged XPCOLL_FLAG_EXTRACT; then rebuilds the cache of the collective's folder. */

@@ -336,7 +336,6 @@ t_xpcoll *xpcoll_new(symbol *name, short folder, t_filehandle fh, short vol)
     while (*p)
         p = &(*p)->c_nextopen;
     *p = x;
-    xpcoll_tempfolder_attach(x);
     return x;
 }
 

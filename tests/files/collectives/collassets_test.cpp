@@ -140,9 +140,15 @@ TEST_F(CollAssets, EachCollectiveGetsItsOwnFolderNamedAfterItGoneWhenItIsFreed)
         {"a.b.qxf", "a.b_coll_"},
         {"plain", "plain_coll_"},
     };
+    // Nothing to unpack: no folder is made.
+    write("nothing.qxf", {{"x.txt", "x", TEXT, 0}});
+    t_xpcoll *none = open("nothing.qxf");
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(xpcoll_gettemppath_forinstance(none), 0);
+    xpcoll_dereference(none);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
-        write(c.file, {{"x.txt", "x", TEXT, 0}});
+        write(c.file, {{"x.txt", "x", TEXT, XPCOLL_FLAG_EXTRACT}});
         t_xpcoll *x = open(c.file);
         ASSERT_NE(x, nullptr);
         short folder = xpcoll_gettemppath_forinstance(x);
@@ -219,15 +225,27 @@ TEST_F(CollAssets, FlaggedEntriesAndZippedFoldersAreUnpackedAndFoundThroughTheCo
 TEST_F(CollAssets, ExtractionWithoutAFolderFailsAndSaysWhy)
 {
     write("nofolder.qxf", {{"a.txt", "a", TEXT, 0}, {"f", "", FOLD, 0}});
-    t_xpcoll *x = open("nofolder.qxf");
+    // Opened under a name too long for a folder name: its folder cannot be made.
+    std::string longname(300, 'n');
+    std::string bytes = slurp(dir.full("nofolder.qxf"));
+    t_handle h = sysmem_newhandle(t_ptr_size(bytes.size()));
+    memcpy(*h, bytes.data(), bytes.size());
+    t_filehandle fh = nullptr;
+    ASSERT_EQ(sysfile_openhandle(h, 0, &fh), 0);
+    t_xpcoll *x = xpcoll_opensysfile(longname.c_str(), QXAC, fh, 0, 0, nullptr);
     ASSERT_NE(x, nullptr);
-    short saved = x->c_tempfolder;
-    x->c_tempfolder = 0;
+    xpcoll_reference(x);
     PostCapture cap;
     EXPECT_EQ(xpcoll_extracttotempfolder(x, xpcoll_getnamedentry(x, "a.txt")), -1);
     EXPECT_EQ(xpcoll_extracttotempfolder(x, xpcoll_getnamedentry(x, "f")), 0) << "folders are left alone";
-    EXPECT_NE(cap.text().find("error getting temporary path for 'nofolder.qxf'"), std::string::npos);
-    x->c_tempfolder = saved;
+    std::string posted0 = cap.text();
+    EXPECT_NE(posted0.find("error getting temporary path for '" + longname + "'"), std::string::npos) << posted0;
+    xpcoll_dereference(x); // closes the stream it was given
+    sysmem_freehandle(h);
+
+    x = open("nofolder.qxf");
+    ASSERT_NE(x, nullptr);
+    short saved = xpcoll_tempfolder();
     // Names that would leave the folder are refused before anything is written, whoever asks.
     PostCapture cap2;
     EXPECT_EQ(xpcoll_unzipfolder(x, "../escape", saved), 0);
