@@ -27,7 +27,7 @@ using Pairs = std::vector<std::pair<std::string, std::string>>;
 std::string plist(const std::string &body)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+           "<!DOCTYPE plist SYSTEM \"PropertyList-1.0.dtd\">\n"
            "<plist version=\"1.0\"><dict>" +
            body + "</dict></plist>\n";
 }
@@ -147,11 +147,10 @@ TEST(BundlePlist, EntitiesFromOutsideAreNeverRead)
                         folder.full("secret.txt") + "\">]><plist><dict>" +
                         props("<key>k</key><string>&x;</string>") + "</dict></plist>";
     t_bundleplist *p = bundleplist_parse(bytes.data(), bytes.size());
-    if (p) {
-        for (long i = 0; i < bundleplist_propertycount(p); ++i)
-            EXPECT_EQ(std::string(bundleplist_propertyvalue(p, i)).find("SECRET"), std::string::npos);
-        bundleplist_free(p);
-    }
+    ASSERT_NE(p, nullptr) << "the list is read; only the entity is left out";
+    for (long i = 0; i < bundleplist_propertycount(p); ++i)
+        EXPECT_EQ(std::string(bundleplist_propertyvalue(p, i)).find("SECRET"), std::string::npos);
+    bundleplist_free(p);
     // A billion-laughs list is refused or bounded, never expanded into memory without end.
     std::string laughs = "<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">";
     const char *names = "abcdefghij";
