@@ -184,6 +184,44 @@ t_xpcentry *xpcoll_addfilehandle(t_xpcoll *x, const char *name, t_filehandle fh,
 /* Writes the directory and closes the file; 0, or the close's error (the target is then left as it was). */
 long xpcoll_endwrite(t_xpcoll *x);
 
+/* ---- Temporary folders, assets and plug-in bundles (collassets.cpp) ------------------------------------------
+   Entries that must exist as real files are unpacked into temporary folders: the shared folder "qxt" in the
+   application's temporary folder (made afresh once per run; bundles rebuilt from collectives go there) and
+   one folder per collective inside it, made when first needed and deleted with the collective. Every name
+   written there is checked with xpcoll_plainname first: an entry that would land elsewhere is refused and
+   nothing is written. */
+
+/* Makes "qxt" afresh; xpcoll_tempfolder makes it on its first call and answers its path id (0: failed). */
+void xpcoll_createtempfolder(void);
+short xpcoll_tempfolder(void);
+/* A new folder "<name without its last suffix>_coll_<unique>" inside "qxt" for the collective, or 0. */
+short xpcoll_temppath_forinstance(t_xpcoll *x);
+short xpcoll_gettemppath_forinstance(t_xpcoll *x);
+/* The collective's folder, made when the first entry needs unpacking (most collectives never need one, and
+   each folder costs a path id for the rest of the run); 0 when it cannot be made, and not tried again. */
+short xpcoll_tempfolder_ensure(t_xpcoll *x);
+/* Deletes the folder, its contents and the cache of it (when the record is freed). */
+void xpcoll_tempfolder_detach(t_xpcoll *x);
+/* Unpacks what must be a real file: entries of the kind "java", zipped folders ("<folder>/zipfolder") and
+   entries flagged XPCOLL_FLAG_EXTRACT; then rebuilds the cache of the collective's folder. */
+void xpcoll_copyassets(t_xpcoll *x);
+/* Finds a name in the cache of what was unpacked: 0 with the folder and type, else -1. */
+long xpcoll_tempcache_locate(t_xpcoll *x, const char *name, short *outpath, t_fourcc *outtype,
+                             const t_fourcc *typelist, short count);
+long xpcoll_extracttotempfolder(t_xpcoll *x, t_xpcentry *e); /* 0 or -1 */
+/* 1 when "<folder>/zipfolder" (or "<bundle stem>/zipfile") was unzipped into dest, else 0. */
+long xpcoll_unzipfolder(t_xpcoll *x, const char *foldername, short dest);
+long xpcoll_unzipmachoextern(t_xpcoll *x, const char *bundlename, short dest);
+/* 0 when the class of the bundle file came from the collective of volume path (the loader's answer
+   otherwise); -1 when path is no collective volume or it holds no such bundle. */
+long xpcoll_extload(const char *filename, symbol *classname, short path);
+/* Rebuilds the bundle stored under the look-up name as the folder bundlename in dest: 0 or an error code. */
+long xpcoll_writemachoextern(t_xpcoll *x, t_xpcentry *e, const char *lookupname, const char *bundlename, short dest,
+                             long setdate);
+long xpcentry_ismachosubfile(t_xpcentry *e); /* 1 for a part of a stored bundle */
+/* Points the bundle loader's question to collectives at xpcoll_extload. */
+void collassets_fill_seams(void);
+
 PLIX_EXTERN_C_END
 
 #endif

@@ -6,6 +6,7 @@
 */
 #include "files/collectives/collectives.h"
 #include "files/collectives/collectives_private.h"
+#include "files/collectives/bundleprops.h"
 
 #include "files/files.h"
 #include "kernel/attributes/objattr.h"
@@ -108,6 +109,7 @@ void unlist(t_xpcoll *x)
 void xpcoll_free(t_xpcoll *x)
 {
     unlist(x);
+    xpcoll_tempfolder_detach(x);
     free_entries(x);
     for (ReleaseClock **p = &s_clocks; *p; p = &(*p)->next)
         if ((*p)->coll == x) {
@@ -185,6 +187,7 @@ long open_range(t_xpcoll *x, t_xpcentry *e, t_filehandle *fh)
 
 t_xpcoll *open_finish(t_xpcoll *x, long load, short ac, atom *av)
 {
+    xpcoll_copyassets(x);
     if (load)
         xpcoll_load(x, ac, av);
     return x;
@@ -350,6 +353,8 @@ void xpcoll_fill_seams(void)
     g_files_collsearchseams.loadingtempfolder = seam_loadingtempfolder;
     g_files_documentseams.xpcoll_open = seam_documentopen;
     g_files_usageseams.xpcoll_open = seam_recentopen;
+    collassets_fill_seams();
+    bundleprops_fill_seams();
 }
 
 void xpcoll_init(void)
@@ -566,7 +571,9 @@ t_xpcoll *xpcoll_fromname(symbol *name)
         return nullptr;
     // A collective being written (volume 0) cannot be searched, so it must not hide an open one.
     for (t_xpcoll *x = s_open; x; x = x->c_nextopen)
-        if (x->c_vol > 0 && !(x->c_flags & 1) && xpcoll_getnamedentry(x, name->s_name))
+        if (x->c_vol > 0 && !(x->c_flags & 1) &&
+            (xpcoll_getnamedentry(x, name->s_name) ||
+             xpcoll_tempcache_locate(x, name->s_name, nullptr, nullptr, nullptr, 0) == 0))
             return x;
     return nullptr;
 }
@@ -581,6 +588,17 @@ long xpcoll_filesearch(const char *name, short vol, short *outpath, t_fourcc *ou
         x = xpcoll_fromname(gensym(name));
     if (!x || x->c_vol == 0)
         return -1;
+    short unpacked = 0;
+    t_fourcc unpackedtype = 0;
+    if (xpcoll_tempcache_locate(x, name, &unpacked, &unpackedtype, typelist, numtypes) == 0) {
+        if (outpath)
+            *outpath = unpacked;
+        if (outtype)
+            *outtype = unpackedtype;
+        if (lowpriority)
+            *lowpriority = 0;
+        return 0;
+    }
     t_xpcentry *e = xpcoll_getnamedentry(x, name);
     if (!e || !type_listed(e->e_type, typelist, numtypes))
         return -1;
@@ -635,6 +653,14 @@ long xpcoll_openfile(const char *name, short vol, t_filehandle *fh, short perm)
     *fh = nullptr;
     t_xpcoll *x = xpcoll_fromvolid(vol);
     if (x) {
+        // An unpacked copy is a real file: code that opens it by name gets that file.
+        short unpacked = 0;
+        if (name && xpcoll_tempcache_locate(x, name, &unpacked, nullptr, nullptr, 0) == 0 &&
+            path_opensysfile(name, unpacked, fh, perm) == 0) {
+            xpcoll_reference(x);
+            sysfile_setobject(*fh, &x->c_ob);
+            return 0;
+        }
         t_xpcentry *e = xpcoll_getnamedentry(x, name);
         return e ? xpcoll_openentry(x, e, fh) : -1;
     }
