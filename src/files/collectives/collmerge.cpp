@@ -335,11 +335,6 @@ long xpcentry_islowpriority(t_xpcentry *e)
     return e && (e->e_flags & XPCOLL_FLAG_LOWPRIORITY) ? 1 : 0;
 }
 
-long xpcentry_ismachosubfile(t_xpcentry *e)
-{
-    return e && std::strchr(filename_of(e), '/') && !is_zipfolder(e) ? 1 : 0;
-}
-
 static void count_conflicts(t_xpcoll *x)
 {
     if (!x->c_countsstale)

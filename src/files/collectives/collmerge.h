@@ -45,7 +45,6 @@ void xpcentry_setmergeaction(t_xpcentry *e, long action); /* marks the owner's c
 long xpcentry_isconflict(t_xpcentry *e);
 long xpcentry_isunresolvedconflict(t_xpcentry *e);
 long xpcentry_islowpriority(t_xpcentry *e);
-long xpcentry_ismachosubfile(t_xpcentry *e); /* a part of a stored bundle */
 
 long xpcoll_numconflicts(t_xpcoll *x);
 long xpcoll_numunresolvedconflicts(t_xpcoll *x);
