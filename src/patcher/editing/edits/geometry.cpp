@@ -446,13 +446,17 @@ t_plixerr jpatchercontroller_fixwidth_imp(t_jpatchercontroller *c, symbol *, lon
     std::vector<atom> named(boxes.size());
     for (size_t i = 0; i < boxes.size(); i++)
         atom_setobj(&named[i], &boxes[i]->b_ob);
-    // Without a view both rectangles of a box in presentation are fitted, so both are recorded.
+    // Without a view the fitting takes the patching rectangle, and the presentation one of a box in
+    // presentation, whatever rectangle the message names: what is fitted is what is recorded.
     auto save = [&](t_linklist *list) {
-        jpatchercontroller_dosaveboxrects(c, list, rectname, (long)named.size(), named.data());
-        if (!view && rectname != S().presentation_rect)
-            for (size_t i = 0; i < boxes.size(); i++)
-                if (boxes[i]->b_presentation)
-                    jpatchercontroller_dosaveboxrects(c, list, S().presentation_rect, 1, &named[i]);
+        if (view) {
+            jpatchercontroller_dosaveboxrects(c, list, rectname, (long)named.size(), named.data());
+            return;
+        }
+        jpatchercontroller_dosaveboxrects(c, list, S().patching_rect, (long)named.size(), named.data());
+        for (size_t i = 0; i < boxes.size(); i++)
+            if (boxes[i]->b_presentation)
+                jpatchercontroller_dosaveboxrects(c, list, S().presentation_rect, 1, &named[i]);
     };
     if (!inside) {
         jpatchercontroller_begintransaction_command(c, gensym("fixwidth"));

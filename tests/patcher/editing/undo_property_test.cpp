@@ -1,0 +1,270 @@
+// Random edits on a small patcher of boxes and cords: undoing every step gives back the saved patcher text
+// exactly, and redoing every step gives the edited text exactly; the dirty state follows. Each run is seeded
+// and prints its seed and edits when it fails; PLIX_UNDO_SEED=<n> runs only that seed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../objectbox/objectbox_helper.h"
+#include "../patcher_helper.h"
+#include "data/dictionary.h"
+#include "../files/files_helper.h"
+#include "kernel/containers/linklist.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/symbol.h"
+#include "patcher/editing/editing_helper.h"
+
+namespace {
+
+symbol *PR() { return gensym("patching_rect"); }
+symbol *PRES() { return gensym("presentation_rect"); }
+
+/* The fixture: test boxes of several shapes (two fit their width, one is in presentation, one in the
+   background layer), two object boxes with text, and cords between them. */
+void make_fixture(t_jpatcher *p)
+{
+    t_dictionary *fit = dictionary_new();
+    dictionary_appendlong(fit, gensym("test_boxflags"), JBOX_FIXWIDTH);
+    std::vector<t_jbox *> b;
+    b.push_back(&testbox_new(p, 10, 10, 1, 2)->tb_box);
+    b.push_back(&testbox_new(p, 120, 40, 2, 1)->tb_box);
+    b.push_back(&testbox_new(p, 40, 120, 2, 2, fit)->tb_box);
+    b.push_back(&testbox_new(p, 200, 160, 1, 1, fit)->tb_box);
+    b.push_back(&testbox_new(p, 300, 20, 3, 1)->tb_box);
+    b.push_back(objbox_new(p, "obt.io 2 2", 60, 220));
+    b.push_back(objbox_new(p, "obt.io 1 1", 250, 260));
+    object_free(fit);
+    for (t_jbox *x : b)
+        ASSERT_NE(x, nullptr);
+    jbox_setpresentation(b[1], 1);
+    jbox_setrect(b[1], PRES(), 15, 25, 50, 30);
+    jbox_setpresentation(b[5], 1);
+    jbox_setbackground(b[4], 1);
+    ASSERT_NE(test_connect(p, b[0], 0, b[1], 0), nullptr);
+    ASSERT_NE(test_connect(p, b[0], 1, b[2], 1), nullptr);
+    ASSERT_NE(test_connect(p, b[1], 0, b[3], 0), nullptr);
+    ASSERT_NE(test_connect(p, b[2], 0, b[5], 0), nullptr);
+    ASSERT_NE(test_connect(p, b[5], 1, b[6], 0), nullptr);
+    ASSERT_NE(test_connect(p, b[3], 0, b[4], 2), nullptr);
+}
+
+struct Run {
+    t_jpatcher *p;
+    t_jpatchercontroller *c;
+    std::mt19937 rng;
+    std::vector<std::string> log;   // the edits made, for the failure message
+
+    long pick(long n) { return (long)std::uniform_int_distribution<long>(0, n - 1)(rng); }
+    double coord(double lo, double hi) { return lo + 0.5 * (double)pick((long)((hi - lo) * 2)); }
+
+    std::vector<t_jbox *> boxes()
+    {
+        std::vector<t_jbox *> v;
+        for (t_llelem *e = p->p_boxes->l_head; e; e = e->next)
+            v.push_back(static_cast<t_jbox *>(e->thing));
+        return v;
+    }
+    /* Some boxes (at least min), each named as a box, by its id or by a moniker. */
+    std::vector<atom> some(long min, long max, std::string &what)
+    {
+        std::vector<t_jbox *> all = boxes();
+        std::shuffle(all.begin(), all.end(), rng);
+        long n = min + pick(max - min + 1);
+        if (n > (long)all.size())
+            n = (long)all.size();
+        std::vector<atom> v((size_t)n);
+        for (long i = 0; i < n; i++) {
+            t_jbox *b = all[(size_t)i];
+            what += std::string(" ") + jbox_get_id(b)->s_name;
+            if (pick(2))
+                atom_setobj(&v[(size_t)i], b);
+            else
+                atom_setsym(&v[(size_t)i], jbox_get_id(b));
+        }
+        return v;
+    }
+    symbol *rectname() { return pick(4) ? PR() : PRES(); }
+    t_rect somerect() { return {coord(0, 400), coord(0, 300), coord(10, 150), coord(10, 80)}; }
+};
+
+using Edit = std::function<void(Run &, std::string &)>;
+
+/* Each edit names itself and its arguments in what. */
+std::vector<std::pair<const char *, Edit>> edits()
+{
+    return {
+        {"setboxrect",
+         [](Run &r, std::string &what) {
+             std::vector<atom> b = r.some(1, 1, what);
+             t_rect rect = r.somerect();
+             symbol *n = r.rectname();
+             what += std::string(" ") + n->s_name;
+             jpatchercontroller_setboxrect(r.c, 1, b.data(), n, &rect);
+         }},
+        {"move",   // the way the view records a drag of several boxes
+         [](Run &r, std::string &what) {
+             std::vector<atom> b = r.some(1, 3, what);
+             symbol *n = r.rectname();
+             double dx = r.coord(-50, 50), dy = r.coord(-50, 50);
+             what += std::string(" ") + n->s_name + " " + std::to_string(dx) + " " + std::to_string(dy);
+             jpatchercontroller_begintransaction(r.c, "move");
+             jpatchercontroller_dosaveboxrects(r.c, nullptr, n, (long)b.size(), b.data());
+             jpatchercontroller_moveboxes(r.c, (long)b.size(), b.data(), n, dx, dy);
+             jpatchercontroller_dosaveboxrects(r.c, r.c->c_opencommand->c_do, n, (long)b.size(), b.data());
+             jpatchercontroller_endtransaction(r.c);
+         }},
+        {"drag",   // a mouse move or resize the view finishes
+         [](Run &r, std::string &what) {
+             std::vector<atom> b = r.some(1, 1, what);
+             t_jbox *box = jpatcher_boxfromatom(r.p, b.data());
+             t_rect before = {0, 0, 0, 0}, to = r.somerect();
+             jbox_getrect(box, PR(), &before);
+             jpatchercontroller_begintransaction(r.c, "drag");
+             jbox_setrect(box, PR(), to.x, to.y, to.width, to.height);
+             jpatchercontroller_finishmoveorsizebox(r.c, box, PR(), &before, 0);
+             jpatchercontroller_endtransaction(r.c);
+         }},
+        {"fixwidth",
+         [](Run &r, std::string &what) {
+             std::vector<atom> av(1);
+             atom_setsym(&av[0], r.rectname());
+             std::vector<atom> b = r.some(1, 3, what);
+             av.insert(av.end(), b.begin(), b.end());
+             jpatchercontroller_fixwidth_imp(r.c, gensym("fixwidth"), (long)av.size(), av.data());
+         }},
+        {"alignboxes",
+         [](Run &r, std::string &what) {
+             std::vector<atom> av(1);
+             atom_setsym(&av[0], r.rectname());
+             std::vector<atom> b = r.some(2, 4, what);
+             av.insert(av.end(), b.begin(), b.end());
+             jpatchercontroller_alignboxes_imp(r.c, gensym("alignboxes"), (long)av.size(), av.data());
+         }},
+        {"alignboxes_specific",
+         [](Run &r, std::string &what) {
+             const char *how[] = {"align_left", "align_center", "align_right", "align_top", "align_middle",
+                                  "align_bottom"};
+             std::vector<atom> av(2);
+             atom_setsym(&av[0], r.rectname());
+             atom_setsym(&av[1], gensym(how[r.pick(6)]));
+             what += std::string(" ") + atom_getsym(&av[1])->s_name;
+             std::vector<atom> b = r.some(2, 4, what);
+             av.insert(av.end(), b.begin(), b.end());
+             jpatchercontroller_alignboxes_specific_imp(r.c, gensym("alignboxes_specific"), (long)av.size(),
+                                                        av.data());
+         }},
+        {"distribute",
+         [](Run &r, std::string &what) {
+             symbol *dir = gensym(r.pick(2) ? "distribute_horizontally" : "distribute_vertically");
+             what += std::string(" ") + dir->s_name;
+             std::vector<atom> b = r.some(3, 5, what);
+             jpatchercontroller_distribute(r.c, r.rectname(), dir, (long)b.size(), b.data());
+         }},
+        {"lineupconnections",
+         [](Run &r, std::string &what) {
+             std::vector<atom> b = r.some(2, 7, what);
+             jpatchercontroller_alignconnections_imp(r.c, (long)b.size(), b.data());
+         }},
+        {"restack",
+         [](Run &r, std::string &what) {
+             t_plixerr (*fn[])(t_jpatchercontroller *, symbol *, long, atom *) = {
+                 jpatchercontroller_bringtofront_imp, jpatchercontroller_sendtoback_imp,
+                 jpatchercontroller_bringforward_imp, jpatchercontroller_sendbackward_imp};
+             const char *names[] = {"front", "back", "forward", "backward"};
+             long k = r.pick(4);
+             what += std::string(" ") + names[k];
+             std::vector<atom> b = r.some(1, 3, what);
+             fn[k](r.c, gensym("x"), (long)b.size(), b.data());
+         }},
+    };
+}
+
+/* A run of n edits from seed: the failures it finds, with the seed and the edits. */
+void run_seed(unsigned seed, int n)
+{
+    testclock clock;
+    t_jpatcher *p = test_patcher_new();
+    ASSERT_NE(p, nullptr);
+    make_fixture(p);
+    if (::testing::Test::HasFatalFailure()) {
+        object_free(p);
+        return;
+    }
+    Run r{p, reinterpret_cast<t_jpatchercontroller *>(p->p_controller), std::mt19937(seed), {}};
+    const auto table = edits();
+    const std::string original = files_savetext(p);
+    ASSERT_EQ(jpatcher_getdirty(p), 0);
+    for (int i = 0; i < n; i++) {
+        // Mostly apart, sometimes within the window in which same-named steps merge.
+        clock.advance(r.pick(3) ? 1000 : 50);
+        const auto &e = table[(size_t)r.pick((long)table.size())];
+        std::string what = e.first;
+        const long shape = r.pick(10);
+        if (shape == 0) {
+            // Inside an outer transaction: one step for both edits.
+            jpatchercontroller_begintransaction(r.c, "outer");
+            e.second(r, what);
+            const auto &e2 = table[(size_t)r.pick((long)table.size())];
+            what += std::string(" + ") + e2.first;
+            e2.second(r, what);
+            jpatchercontroller_endtransaction(r.c);
+            what = "outer(" + what + ")";
+        } else if (shape == 1) {
+            // Cancelled with revert: nothing of it stays.
+            const std::string before = files_savetext(p);
+            jpatchercontroller_begintransaction(r.c, "cancelled");
+            e.second(r, what);
+            jpatchercontroller_canceltransaction(r.c, 1);
+            what = "cancelled(" + what + ")";
+            r.log.push_back(what);
+            EXPECT_EQ(files_savetext(p), before) << "seed " << seed << ": a cancelled edit left changes";
+            continue;
+        } else {
+            e.second(r, what);
+        }
+        r.log.push_back(what);
+    }
+    std::ostringstream trail;
+    trail << "seed " << seed << ", edits:";
+    for (const std::string &s : r.log)
+        trail << "\n  " << s;
+    SCOPED_TRACE(trail.str());
+    const std::string edited = files_savetext(p);
+    const t_atom_long steps = linklist_getsize(r.c->c_undomanager->m_undostack);
+    EXPECT_EQ(jpatcher_getdirty(p) != 0, steps > 0);
+    long undone = 0;
+    while (jpatchercontroller_canundo(r.c) && undone <= steps) {
+        jpatchercontroller_undo(r.c);
+        undone++;
+    }
+    EXPECT_EQ(undone, steps);
+    EXPECT_EQ(files_savetext(p), original);
+    EXPECT_EQ(jpatcher_getdirty(p), 0);
+    long redone = 0;
+    while (jpatchercontroller_canredo(r.c) && redone <= steps) {
+        jpatchercontroller_redo(r.c);
+        redone++;
+    }
+    EXPECT_EQ(redone, steps);
+    EXPECT_EQ(files_savetext(p), edited);
+    object_free(p);
+}
+
+} // namespace
+
+TEST(UndoProperty, UndoingEverythingGivesBackTheOriginalAndRedoingItTheEdited)
+{
+    if (const char *s = std::getenv("PLIX_UNDO_SEED")) {
+        run_seed((unsigned)std::strtoul(s, nullptr, 10), 40);
+        return;
+    }
+    for (unsigned seed = 1; seed <= 150 && !::testing::Test::HasFailure(); seed++)
+        run_seed(seed, 40);
+}
