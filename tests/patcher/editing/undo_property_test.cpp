@@ -20,6 +20,7 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/editing/editing_helper.h"
+#include "patcher/editing/selview_helper.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ void make_fixture(t_jpatcher *p)
 struct Run {
     t_jpatcher *p;
     t_jpatchercontroller *c;
+    SelView *view;   // the view the controller acts for: undo and redo select in it
     std::mt19937 rng;
     std::vector<std::string> log;   // the edits made, for the failure message
 
@@ -115,7 +117,15 @@ std::vector<std::pair<const char *, Edit>> edits()
              double dx = r.coord(-50, 50), dy = r.coord(-50, 50);
              what += std::string(" ") + n->s_name + " " + std::to_string(dx) + " " + std::to_string(dy);
              jpatchercontroller_begintransaction(r.c, "move");
-             jpatchercontroller_dosaveboxrects(r.c, nullptr, n, (long)b.size(), b.data());
+             // The rectangles from before, named by the view's mode or by the rectangle name.
+             r.view->presentation = n == PRES();
+             std::vector<atom> saved(1);
+             if (r.pick(2))
+                 atom_setobj(&saved[0], r.view);
+             else
+                 atom_setsym(&saved[0], n);
+             saved.insert(saved.end(), b.begin(), b.end());
+             jpatchercontroller_saveboxrect(r.c, (long)saved.size(), saved.data());
              jpatchercontroller_moveboxes(r.c, (long)b.size(), b.data(), n, dx, dy);
              jpatchercontroller_dosaveboxrects(r.c, r.c->c_opencommand->c_do, n, (long)b.size(), b.data());
              jpatchercontroller_endtransaction(r.c);
@@ -134,7 +144,13 @@ std::vector<std::pair<const char *, Edit>> edits()
         {"fixwidth",
          [](Run &r, std::string &what) {
              std::vector<atom> av(1);
-             atom_setsym(&av[0], r.rectname());
+             if (r.pick(2)) {
+                 r.view->presentation = r.pick(2);
+                 atom_setobj(&av[0], r.view);
+                 what += r.view->presentation ? " (presentation view)" : " (patching view)";
+             } else {
+                 atom_setsym(&av[0], r.rectname());
+             }
              std::vector<atom> b = r.some(1, 3, what);
              av.insert(av.end(), b.begin(), b.end());
              jpatchercontroller_fixwidth_imp(r.c, gensym("fixwidth"), (long)av.size(), av.data());
@@ -197,13 +213,25 @@ void run_seed(unsigned seed, int n)
         object_free(p);
         return;
     }
-    Run r{p, reinterpret_cast<t_jpatchercontroller *>(p->p_controller), std::mt19937(seed), {}};
+    Run r{p, reinterpret_cast<t_jpatchercontroller *>(p->p_controller), selview_new(), std::mt19937(seed), {}};
+    jpatchercontroller_setpatcherview(r.c, &r.view->ob);
     const auto table = edits();
     const std::string original = files_savetext(p);
     ASSERT_EQ(jpatcher_getdirty(p), 0);
     for (int i = 0; i < n; i++) {
         // Mostly apart, sometimes within the window in which same-named steps merge.
         clock.advance(r.pick(3) ? 1000 : 50);
+        // Now and then a few steps are undone, and some of them redone, before editing goes on: the steps
+        // undone and not redone are dropped by the next edit.
+        if (r.pick(12) == 0) {
+            long k = 1 + r.pick(3), back = 0, again = 0;
+            for (long j = 0; j < k && jpatchercontroller_canundo(r.c); j++, back++)
+                jpatchercontroller_undo(r.c);
+            for (long j = r.pick(k + 1); j > 0 && jpatchercontroller_canredo(r.c); j--, again++)
+                jpatchercontroller_redo(r.c);
+            r.log.push_back("undo " + std::to_string(back) + ", redo " + std::to_string(again));
+            continue;
+        }
         const auto &e = table[(size_t)r.pick((long)table.size())];
         std::string what = e.first;
         const long shape = r.pick(10);
@@ -248,13 +276,15 @@ void run_seed(unsigned seed, int n)
     EXPECT_EQ(files_savetext(p), original);
     EXPECT_EQ(jpatcher_getdirty(p), 0);
     long redone = 0;
-    while (jpatchercontroller_canredo(r.c) && redone <= steps) {
+    // Steps undone at the end of the run are still on the redo stack, beyond the edited state.
+    while (jpatchercontroller_canredo(r.c) && redone < steps) {
         jpatchercontroller_redo(r.c);
         redone++;
     }
     EXPECT_EQ(redone, steps);
     EXPECT_EQ(files_savetext(p), edited);
     object_free(p);
+    object_free(r.view);
 }
 
 } // namespace
