@@ -14,7 +14,7 @@
 #include "kernel/symbols/symbol.h"
 #include "patcher/document/snapview_helper.h"
 #include "patcher/editing/editing_helper.h"
-#include "patcher/editing/selview_helper.h"
+#include "patcher/editing/modeview_helper.h"
 #include "patcher/patcher_helper.h"
 
 namespace {
@@ -198,7 +198,7 @@ TEST_F(GeometryTest, MalformedRectangleMessagesChangeNothing)
 TEST_F(GeometryTest, UndoSelectsWhatItMovesExceptWhileTheLogIsReadBack)
 {
     for (int loading = 0; loading < 2; loading++) {
-        SelView *v = selview_new();
+        ModeView *v = modeview_new();
         jpatchercontroller_setpatcherview(c, &v->ob);
         t_jbox *b = box(10, 20, 40, 20);
         t_jbox *unmoved = box(300, 20, 40, 20);

@@ -20,7 +20,7 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/editing/editing_helper.h"
-#include "patcher/editing/selview_helper.h"
+#include "patcher/editing/modeview_helper.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ void make_fixture(t_jpatcher *p)
 struct Run {
     t_jpatcher *p;
     t_jpatchercontroller *c;
-    SelView *view;   // the view the controller acts for: undo and redo select in it
+    ModeView *view;   // the view the controller acts for: undo and redo select in it
     std::mt19937 rng;
     std::vector<std::string> log;   // the edits made, for the failure message
 
@@ -213,7 +213,7 @@ void run_seed(unsigned seed, int n)
         object_free(p);
         return;
     }
-    Run r{p, reinterpret_cast<t_jpatchercontroller *>(p->p_controller), selview_new(), std::mt19937(seed), {}};
+    Run r{p, reinterpret_cast<t_jpatchercontroller *>(p->p_controller), modeview_new(), std::mt19937(seed), {}};
     jpatchercontroller_setpatcherview(r.c, &r.view->ob);
     const auto table = edits();
     const std::string original = files_savetext(p);

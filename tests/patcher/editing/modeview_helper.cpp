@@ -1,5 +1,5 @@
-// The stand-in view of the editing tests (see selview_helper.h).
-#include "patcher/editing/selview_helper.h"
+// The stand-in view of the editing tests (see modeview_helper.h).
+#include "patcher/editing/modeview_helper.h"
 
 #include <cstddef>
 
@@ -13,11 +13,11 @@
 
 namespace {
 
-plixclass *s_selview_class;
+plixclass *s_modeview_class;
 
-void *selview_construct(symbol *, long, atom *)
+void *modeview_construct(symbol *, long, atom *)
 {
-    auto *v = (SelView *)object_alloc(s_selview_class);
+    auto *v = (ModeView *)object_alloc(s_modeview_class);
     if (v) {
         v->boxes = new std::vector<object *>;
         v->lines = new std::vector<object *>;
@@ -25,7 +25,7 @@ void *selview_construct(symbol *, long, atom *)
     return v;
 }
 
-void selview_free(SelView *v)
+void modeview_free(ModeView *v)
 {
     delete v->boxes;
     delete v->lines;
@@ -49,14 +49,14 @@ void set_list(std::vector<object *> *l, long ac, atom *av)
             l->push_back((object *)atom_getobj(av + i));
 }
 
-t_plixerr get_boxes(SelView *v, void *, long *ac, atom **av) { return get_list(v->boxes, ac, av); }
-t_plixerr set_boxes(SelView *v, void *, long ac, atom *av)
+t_plixerr get_boxes(ModeView *v, void *, long *ac, atom **av) { return get_list(v->boxes, ac, av); }
+t_plixerr set_boxes(ModeView *v, void *, long ac, atom *av)
 {
     set_list(v->boxes, ac, av);
     return PLIX_ERR_NONE;
 }
-t_plixerr get_lines(SelView *v, void *, long *ac, atom **av) { return get_list(v->lines, ac, av); }
-t_plixerr set_lines(SelView *v, void *, long ac, atom *av)
+t_plixerr get_lines(ModeView *v, void *, long *ac, atom **av) { return get_list(v->lines, ac, av); }
+t_plixerr set_lines(ModeView *v, void *, long ac, atom *av)
 {
     set_list(v->lines, ac, av);
     return PLIX_ERR_NONE;
@@ -64,19 +64,19 @@ t_plixerr set_lines(SelView *v, void *, long ac, atom *av)
 
 } // namespace
 
-SelView *selview_new(void)
+ModeView *modeview_new(void)
 {
-    if (!s_selview_class) {
-        plixclass *c = class_new("seltestview", PLIX_METHOD(selview_construct), PLIX_METHOD(selview_free),
-                                 (long)sizeof(SelView), nullptr, A_GIMME, 0);
+    if (!s_modeview_class) {
+        plixclass *c = class_new("modetestview", PLIX_METHOD(modeview_construct), PLIX_METHOD(modeview_free),
+                                 (long)sizeof(ModeView), nullptr, A_GIMME, 0);
         class_addattr(c, attr_offset_new("presentation", gensym("long"), 0, nullptr, nullptr,
-                                         (long)offsetof(SelView, presentation)));
+                                         (long)offsetof(ModeView, presentation)));
         class_addattr(c, attr_offset_new("selectedboxes", gensym("atom"), 0, PLIX_METHOD(get_boxes),
                                          PLIX_METHOD(set_boxes), 0));
         class_addattr(c, attr_offset_new("selectedlines", gensym("atom"), 0, PLIX_METHOD(get_lines),
                                          PLIX_METHOD(set_lines), 0));
         class_register(csym_nobox, c);
-        s_selview_class = c;
+        s_modeview_class = c;
     }
-    return (SelView *)object_new_typed(csym_nobox, gensym("seltestview"), 0, nullptr);
+    return (ModeView *)object_new_typed(csym_nobox, gensym("modetestview"), 0, nullptr);
 }

@@ -1,12 +1,12 @@
-// A stand-in patcher view for the editing tests: its selection ("selectedboxes", "selectedlines": object
-// atoms; set with no atoms to clear) and its mode ("presentation"), as the editing controller reads and sets them.
+// A stand-in patcher view with a mode, for the editing tests: its selection ("selectedboxes", "selectedlines":
+// object atoms; set with no atoms to clear) and its mode ("presentation"), as the editing controller uses them.
 #pragma once
 
 #include <vector>
 
 #include "patcher/patcher.h"
 
-struct SelView {
+struct ModeView {
     object ob;
     t_atom_long presentation;
     std::vector<object *> *boxes;   // the selected boxes, in the order selected
@@ -14,4 +14,4 @@ struct SelView {
 };
 
 /* A new view with nothing selected; freed with object_free. */
-SelView *selview_new(void);
+ModeView *modeview_new(void);
