@@ -193,6 +193,12 @@ TEST_F(GeometryTest, MalformedRectangleMessagesChangeNothing)
         EXPECT_TRUE(same(rect(b), t_rect{10, 20, 40, 20})) << k.what;
         EXPECT_EQ(steps(), 0) << k.what;
     }
+    // A box that is gone is skipped: no error, no step.
+    atom gone;
+    atom_setsym(&gone, gensym("obj-999"));
+    const t_rect to = {1, 2, 30, 30};
+    EXPECT_EQ(jpatchercontroller_setboxrect(c, 1, &gone, PR(), &to), 0);
+    EXPECT_EQ(steps(), 0);
 }
 
 TEST_F(GeometryTest, UndoSelectsWhatItMovesExceptWhileTheLogIsReadBack)

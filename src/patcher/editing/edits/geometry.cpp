@@ -333,6 +333,7 @@ t_plixerr jpatchercontroller_setboxrect_imp(t_jpatchercontroller *c, symbol *, l
     const bool own = !inside && (flags & RECT_RECORD);
     if (own) {
         jpatchercontroller_begintransaction_localized(c, S().setboxrect);
+        assert(c->c_opencommand && c->c_depth >= 1);
         jpatchercontroller_dosaveboxrects(c, nullptr, rectname, 1, argv + 2);
         // Undo runs newest first: the font goes back before the rectangle, so that a resize the font change
         // may cause is overwritten by the old rectangle.
@@ -713,6 +714,7 @@ t_plixerr jpatchercontroller_setzorder_imp(t_jpatchercontroller *c, symbol *, lo
     // stack that cannot be reached (a box the patcher keeps in another layer) would repeat for ever: the
     // passes are bounded by the number of pairs, which is enough for every order the pairs were saved from.
     const long pairs = argc / 2;
+    assert(pairs * 2 == argc);
     for (long pass = 0; pass <= pairs; pass++) {
         bool changed = false;
         for (long i = 0; i < pairs; i++) {
