@@ -506,44 +506,6 @@ t_plixerr jpatchercontroller_restorependingchanges(t_jpatchercontroller *) { ret
 void jpatchercontroller_restoreundofromdictionary(t_jpatchercontroller *, struct _dictionary *) {}
 void jpatchercontroller_notifyloadfinished(t_jpatchercontroller *) {}
 long jpatcher_notifyloadfinished_fun(t_jpatcher *, void *) { return 0; }
-t_plixerr jpatchercontroller_newobjects(t_jpatchercontroller *, long, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_newobjects_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_jbox *jpatchercontroller_createobject(t_jpatchercontroller *, struct _dictionary *, long) { return nullptr; }
-void jpatchercontroller_processnewobjects(t_jpatchercontroller *, object *, long) {}
-void jpatchercontroller_saveselections(t_jpatchercontroller *) {}
-t_invocation *jpatchercontroller_create_newobjects_invocation(t_jpatchercontroller *, long, long, atom *,
-                                                              t_invocation **)
-{
-    return nullptr;
-}
-t_invocation *jpatchercontroller_create_newlines_invocation(t_jpatchercontroller *, long, atom *) { return nullptr; }
-t_invocation *jpatchercontroller_create_removeobjects_invocation(t_jpatchercontroller *, long, atom *)
-{
-    return nullptr;
-}
-t_plixerr jpatchercontroller_saveboxes(t_jpatchercontroller *, t_undoable_command *, struct _linklist *, long, long,
-                                       atom *)
-{
-    return -1;
-}
-t_plixerr jpatchercontroller_refreshboxes(t_jpatchercontroller *, t_undoable_command *, struct _linklist *, long, long,
-                                          atom *)
-{
-    return -1;
-}
-long jpatchercontroller_match_newobjects(t_invocation *, t_invocation *) { return 0; }
-t_plixerr jpatchercontroller_removeobjects(t_jpatchercontroller *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_removeobjects_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_checkdebugstack(t_jpatchercontroller *, long, atom *, const char *) { return -1; }
-t_plixerr jpatchercontroller_replaceboxes(t_jpatchercontroller *, struct _dictionary *, long, atom *, long)
-{
-    return -1;
-}
-t_plixerr jpatchercontroller_replaceboxes_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_applyboxprototype(t_jpatchercontroller *, t_jbox *, symbol *, long) { return -1; }
-t_plixerr jpatchercontroller_movetoavoidcollision(t_jpatchercontroller *, long, atom *, object *) { return -1; }
-t_plixerr jpatchercontroller_autoconnectnewobjects(t_jpatchercontroller *) { return -1; }
-t_plixerr jpatchercontroller_doconnectobj(t_jpatcher *, t_jbox *, long, t_jbox *, long, long, long, long) { return -1; }
 t_plixerr jpatchercontroller_replacesnapshot(t_jpatchercontroller *, object *, long, object *) { return -1; }
 t_plixerr jpatchercontroller_addsnapshot(t_jpatchercontroller *, object *, object *, long) { return -1; }
 t_plixerr jpatchercontroller_deletesnapshot(t_jpatchercontroller *, object *, long, long) { return -1; }
