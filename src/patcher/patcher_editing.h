@@ -609,6 +609,7 @@ t_plixerr jpatchercontroller_setglobalattr_imp(t_jpatchercontroller *c, symbol *
 t_plixerr jpatchercontroller_setparameterattr(t_jpatchercontroller *c, symbol *paramname, symbol *attrname,
                                               long argc, atom *argv);
 t_plixerr jpatchercontroller_setparameterattr_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+/* The message "setdefaults" carries the keep-style flag first, then the boxes. */
 t_plixerr jpatchercontroller_setdefaults(t_jpatchercontroller *c, long argc, atom *argv, long keepstyle);
 t_plixerr jpatchercontroller_setdefaults_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
 t_plixerr jpatchercontroller_beginentertext(t_jpatchercontroller *c, atom *box);
@@ -616,6 +617,13 @@ t_plixerr jpatchercontroller_beginentertext(t_jpatchercontroller *c, atom *box);
 t_plixerr jpatchercontroller_entertext(t_jpatchercontroller *c, atom *box, long fixwidth, const char *text);
 t_plixerr jpatchercontroller_entertext_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
 t_plixerr jpatchercontroller_savetext(t_jpatchercontroller *c, struct _linklist *list, atom *box);
+
+/* What the attribute edits ask of the parameter subsystem, filled by its owner when it starts. */
+typedef struct jpatchercontroller_attr_seams {
+    /* object_parameter_get_param_object: the parameter object named name in p. Empty or null: none. */
+    object *(*parameter_get_param_object)(t_jpatcher *p, symbol *name);
+} jpatchercontroller_attr_seams;
+extern jpatchercontroller_attr_seams g_jpatchercontroller_attr_seams;
 
 /* ==== Patch cord edits ====================================================================== */
 

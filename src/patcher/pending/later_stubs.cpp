@@ -550,58 +550,6 @@ t_plixerr jpatchercontroller_mapping_delete_doimp(t_jpatchercontroller *, struct
 t_plixerr jpatchercontroller_mapping_create(t_jpatchercontroller *, struct _dictionary *, long) { return -1; }
 t_plixerr jpatchercontroller_mapping_create_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
 t_plixerr jpatchercontroller_mapping_create_doimp(t_jpatchercontroller *, struct _dictionary *, long) { return -1; }
-t_plixerr jpatchercontroller_setattr(t_jpatchercontroller *, long, atom *, symbol *, long, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_setattr_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_saveattr(t_jpatchercontroller *, long, long, atom *, symbol *) { return -1; }
-long jpatchercontroller_match_setattr_invocation(t_invocation *, t_invocation *) { return 0; }
-void *jpatchercontroller_hash_setattr_invocation(t_invocation *) { return nullptr; }
-t_plixerr jpatchercontroller_hideobjects_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_showobjects_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_ignoreclick_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_respondtoclick_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_addtopresentation_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_removefrompresentation_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_setcolorattr(t_jpatchercontroller *, long, atom *, symbol *, long, const t_jrgba *)
-{
-    return -1;
-}
-t_plixerr jpatchercontroller_dictionary_setattr(t_jpatchercontroller *, symbol *, struct _dictionary *, long, long,
-                                                atom *)
-{
-    return -1;
-}
-t_plixerr jpatchercontroller_setpatcherattr(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_setpatcherattr_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_savepatcherattr(t_jpatchercontroller *, long, symbol *) { return -1; }
-t_plixerr jpatchercontroller_setglobalattr_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_setparameterattr(t_jpatchercontroller *, symbol *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_setparameterattr_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_setdefaults(t_jpatchercontroller *, long, atom *, long) { return -1; }
-t_plixerr jpatchercontroller_setdefaults_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_beginentertext(t_jpatchercontroller *, atom *) { return -1; }
-t_plixerr jpatchercontroller_entertext(t_jpatchercontroller *, atom *, long, const char *) { return -1; }
-t_plixerr jpatchercontroller_entertext_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_savetext(t_jpatchercontroller *, struct _linklist *, atom *) { return -1; }
-t_plixerr jpatchercontroller_newlines_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_removelines(t_jpatchercontroller *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_removelines_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_completeconnection(t_jpatchercontroller *, t_jpatchline *, t_jbox *, long) { return -1; }
-t_plixerr jpatchercontroller_completeconnection_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_connectobjects(t_jpatchercontroller *, t_jbox *, long, t_jbox *, long, symbol *)
-{
-    return -1;
-}
-t_plixerr jpatchercontroller_alignlines_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_route_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_savelinemidpoints(t_jpatchercontroller *, long, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_movelines(t_jpatchercontroller *, long, long, atom *, double, double) { return -1; }
-t_plixerr jpatchercontroller_movesegment(t_jpatchercontroller *, t_jpatchline *, long, long, double, double)
-{
-    return -1;
-}
-t_plixerr jpatchercontroller_removesegment(t_jpatchercontroller *, atom *, long) { return -1; }
-t_invocation *jpatchercontroller_create_removelines_invocation(t_jpatchercontroller *, long, atom *) { return nullptr; }
-t_plixerr jpatchercontroller_savelines(t_jpatchercontroller *, struct _linklist *, long, atom *) { return -1; }
 t_plixerr jpatchercontroller_copytodictionary(t_jpatchercontroller *, long, atom *, struct _dictionary **)
 {
     return -1;
