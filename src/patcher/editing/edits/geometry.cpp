@@ -337,9 +337,13 @@ t_plixerr jpatchercontroller_setboxrect_imp(t_jpatchercontroller *c, symbol *, l
         jpatchercontroller_dosaveboxrects(c, nullptr, rectname, 1, argv + 2);
         // Undo runs newest first: the font goes back before the rectangle, so that a resize the font change
         // may cause is overwritten by the old rectangle.
-        if (b && (flags & RECT_SCALEFONT))
-            add_to(c, c->c_opencommand->c_undo, fontsize_invocation(c, b, b->b_fontsize),
-                   jpatchercontroller_match_setattr_invocation, jpatchercontroller_hash_setattr_invocation);
+        if (b && (flags & RECT_SCALEFONT)) {
+            // The font is the box's: its other rectangle re-flows with it and goes back as it was too.
+            symbol *other = rectname == S().patching_rect ? S().presentation_rect : S().patching_rect;
+            jpatchercontroller_dosaveboxrects(c, nullptr, other, 1, argv + 2);
+            // Through the attribute edits, so that a font size that followed its style follows it again.
+            jpatchercontroller_saveattr(c, 0, 1, argv + 2, S().fontsize);
+        }
     }
     // 2.
     if (inside)
