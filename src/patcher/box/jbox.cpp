@@ -222,6 +222,18 @@ void request_redraw(t_jbox *b, char level)
         sysqelem_set((t_sysqelem *)p->p_redrawqelem);
 }
 
+/* "bfixwidth" is a variable-list message: the dispatcher passes the selector before the count, which the
+   fitting calls do not take. */
+void jbox_bfixwidth_msg(t_jbox *b, symbol *, long argc, atom *argv)
+{
+    jbox_bfixwidth(b, argc, argv);
+}
+
+void jbox_set_to_defaultsize_msg(t_jbox *b, symbol *, long argc, atom *argv)
+{
+    jbox_set_to_defaultsize(b, argc, argv);
+}
+
 } // namespace
 
 /* ---- Shared with jbox_attrs.cpp ---- */
@@ -396,9 +408,9 @@ void jbox_initclass(plixclass *c, long flags)
     ADD(jbox_stopprogress, "stopprogress", A_CANT, 0);
     if (flags & JBOX_FIXWIDTH) {
         if (flags & JBOX_TEXTFIELD)
-            ADD(jbox_bfixwidth, "bfixwidth", A_GIMME, 0);
+            ADD(jbox_bfixwidth_msg, "bfixwidth", A_GIMME, 0);
         else
-            ADD(jbox_set_to_defaultsize, "bfixwidth", A_GIMME, 0);
+            ADD(jbox_set_to_defaultsize_msg, "bfixwidth", A_GIMME, 0);
     }
     if (flags & JBOX_TEXTFIELD) {
         ADD(jbox_reline, "reline", A_CANT, 0);

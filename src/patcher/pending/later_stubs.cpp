@@ -506,41 +506,6 @@ t_plixerr jpatchercontroller_restorependingchanges(t_jpatchercontroller *) { ret
 void jpatchercontroller_restoreundofromdictionary(t_jpatchercontroller *, struct _dictionary *) {}
 void jpatchercontroller_notifyloadfinished(t_jpatchercontroller *) {}
 long jpatcher_notifyloadfinished_fun(t_jpatcher *, void *) { return 0; }
-t_plixerr jpatchercontroller_setboxrect(t_jpatchercontroller *, long, atom *, symbol *, const t_rect *) { return -1; }
-t_plixerr jpatchercontroller_setboxrect_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_saveboxrect(t_jpatchercontroller *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_dosaveboxrects(t_jpatchercontroller *, struct _linklist *, symbol *, long, atom *)
-{
-    return -1;
-}
-t_plixerr jpatchercontroller_finishmoveorsizebox(t_jpatchercontroller *, t_jbox *, symbol *, const t_rect *, double)
-{
-    return -1;
-}
-t_plixerr jpatchercontroller_moveboxes(t_jpatchercontroller *, long, atom *, symbol *, double, double) { return -1; }
-t_plixerr jpatchercontroller_moveboxes_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_sizeboxes_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_fixwidth_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-void jpatchercontroller_dofixwidth(t_jbox *, object *) {}
-t_plixerr jpatchercontroller_alignboxes_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_alignboxes_specific_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_distribute(t_jpatchercontroller *, symbol *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_distribute_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_alignconnections_imp(t_jpatchercontroller *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_bringtofront_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_sendtoback_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_bringforward_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_sendbackward_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_includebg_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_excludebg_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_modifyzorder_imp(t_jpatchercontroller *, symbol *, symbol *, symbol *, long, atom *)
-{
-    return -1;
-}
-t_plixerr jpatchercontroller_setzorder_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_savezorders(t_jpatchercontroller *, struct _linklist *, long, atom *) { return -1; }
-long jpatchercontroller_match_setboxrect_invocation(t_invocation *, t_invocation *) { return 0; }
-void *jpatchercontroller_hash_setboxrect_invocation(t_invocation *) { return nullptr; }
 t_plixerr jpatchercontroller_replacesnapshot(t_jpatchercontroller *, object *, long, object *) { return -1; }
 t_plixerr jpatchercontroller_addsnapshot(t_jpatchercontroller *, object *, object *, long) { return -1; }
 t_plixerr jpatchercontroller_deletesnapshot(t_jpatchercontroller *, object *, long, long) { return -1; }
@@ -585,15 +550,6 @@ t_plixerr jpatchercontroller_mapping_delete_doimp(t_jpatchercontroller *, struct
 t_plixerr jpatchercontroller_mapping_create(t_jpatchercontroller *, struct _dictionary *, long) { return -1; }
 t_plixerr jpatchercontroller_mapping_create_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
 t_plixerr jpatchercontroller_mapping_create_doimp(t_jpatchercontroller *, struct _dictionary *, long) { return -1; }
-t_usergesture *usergesture_begin(t_atom_long) { return nullptr; }
-void usergesture_end() {}
-void usergesture_free(t_usergesture *) {}
-t_usergesture *usergesture_get() { return nullptr; }
-void usergesture_set(t_usergesture *) {}
-long usergesture_isopen(t_atom_long) { return 0; }
-long usergesture_add_subscriber_unique(t_usergesture *, const t_usergesture_subscriber *) { return 0; }
-long usergesture_add_tarvix_undo_subscriber(t_usergesture_callback, void *) { return 0; }
-long usergesture_subscribercompare(void *, void *) { return 0; }
 t_plixerr jpatchercontroller_copytodictionary(t_jpatchercontroller *, long, atom *, struct _dictionary **)
 {
     return -1;
