@@ -1,10 +1,10 @@
 /*
 ** The archive class "plixzlib" (nobox) through which packages are read, unpacked and backed up: the entry
 ** list, one entry's bytes, extraction below a folder, and archiving a folder. Names are full path names of
-** this system. Invariants: extraction never writes outside the destination (the zip reader refuses entries
-** that would land there, and such an archive is refused whole before anything is written); an entry read
-** into memory is bounded whatever size the archive declares; an archive is
-** written to a temporary file and renamed over the target only when complete.
+** this system. Invariants: extraction never writes outside the destination (an entry whose name is not a
+** chain of plain names refuses the whole archive before anything is written, and each file's place is made
+** from the checked parts); an entry read into memory is bounded whatever size the archive declares; an
+** archive is written to a temporary file and renamed over the target only when complete.
 */
 #include "files/packages/packages_private.h"
 
@@ -48,15 +48,32 @@ std::unique_ptr<juce::ZipFile> open_zip(const char *archive)
     return z;
 }
 
-// An entry stays below any destination: relative, no ".." component, no drive or root.
-bool entry_is_safe(const juce::String &name)
+// An entry stays below any destination: relative, every component a plain name (no "..", no ".", no
+// drive, no control character), within bounds of length and depth. The parts come back joined by "/".
+bool entry_parts(const juce::String &name, std::vector<std::string> *parts)
 {
-    if (name.isEmpty() || name.startsWithChar('/') || name.startsWithChar('\\') || name.containsChar(':'))
+    const std::string text = name.toStdString();
+    if (text.empty() || text.size() > 1024 || text[0] == '/' || text[0] == '\\')
         return false;
-    juce::StringArray parts;
-    parts.addTokens(name.replaceCharacter('\\', '/'), "/", "");
-    for (const juce::String &p : parts)
-        if (p == "..")
+    std::string part;
+    for (size_t i = 0; i <= text.size(); i++) {
+        const char ch = i < text.size() ? text[i] : '/';
+        if (ch == '/') {
+            if (!part.empty())
+                parts->push_back(part);
+            part.clear();
+            continue;
+        }
+        if (ch == '\\' || ch == ':' || (unsigned char)ch < 0x20)
+            return false;
+        part += ch;
+        if (part.size() > 255)
+            return false;
+    }
+    if (parts->empty() || parts->size() > 64)
+        return false;
+    for (const std::string &p : *parts)
+        if (p == "." || p == "..")
             return false;
     return true;
 }
@@ -129,11 +146,45 @@ long zip_unzip(object *, const char *archive, const char *destination)
     auto z = open_zip(archive);
     if (!z || !native_of(destination, &dest) || !dest.isDirectory())
         return -1;
+    // Every entry is checked before anything is written, and each one's place is made from its checked parts
+    // (never from the name as the archive gives it), so a hostile archive is refused whole.
+    std::vector<std::vector<std::string>> places((size_t)z->getNumEntries());
     for (int i = 0; i < z->getNumEntries(); i++)
-        if (!entry_is_safe(z->getEntry(i)->filename))
-            return -1;   // refused whole: nothing is written for a hostile archive
-    juce::Result r = z->uncompressTo(dest, true);
-    return r.wasOk() ? 0 : -1;
+        if (!entry_parts(z->getEntry(i)->filename, &places[(size_t)i]))
+            return -1;
+    for (int i = 0; i < z->getNumEntries(); i++) {
+        const juce::ZipFile::ZipEntry *e = z->getEntry(i);
+        juce::File target = dest;
+        for (const std::string &p : places[(size_t)i])
+            target = target.getChildFile(juce::String::fromUTF8(p.c_str()));
+        const bool folder = e->filename.endsWithChar('/') || e->filename.endsWithChar('\\');
+        if (folder) {
+            if (!target.createDirectory().wasOk())
+                return -1;
+            continue;
+        }
+        if (!target.getParentDirectory().createDirectory().wasOk() || e->isSymbolicLink)
+            return -1;
+        std::unique_ptr<juce::InputStream> in(z->createStreamForEntry(i));
+        if (!in)
+            return -1;
+        target.deleteFile();
+        juce::FileOutputStream out(target);
+        if (!out.openedOk())
+            return -1;
+        char piece[65536];
+        for (;;) {
+            int got = in->read(piece, (int)sizeof piece);
+            if (got <= 0)
+                break;
+            if (!out.write(piece, (size_t)got))
+                return -1;
+        }
+        out.flush();
+        if (out.getStatus().failed())
+            return -1;
+    }
+    return 0;
 }
 
 long zip_zipext(object *, const char *source, const char *destination, const char *suffix)
