@@ -81,7 +81,14 @@ short textpreferences_read(const char *filename, short path, long legacy)
     }
     short olddefault = path_getdefault();
     long oldread = loader_setdisablesetoldreadatom(1);
+    // A preference file sends messages; it makes nothing. Lines to "#N" would make objects that no patcher
+    // owns and nobody frees, so the creator is unbound while the file is read and such lines are refused
+    // ("#N: no such object") like any other unbound receiver.
+    symbol *creator = gensym("#N");
+    object *oldcreator = creator->s_thing;
+    creator->s_thing = nullptr;
     void *loaded = primload(name, folder);
+    creator->s_thing = oldcreator;
     (void)loaded;   // message text loads into no patcher: its lines went to their receivers
     loader_setdisablesetoldreadatom(oldread);
     path_restoredefault(olddefault);

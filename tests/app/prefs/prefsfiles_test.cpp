@@ -13,6 +13,7 @@
 #include "data/dictionary.h"
 #include "files/files.h"
 #include "kernel/attributes/objattr.h"
+#include "kernel/objects/class.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
@@ -125,6 +126,56 @@ TEST_F(PrefsTest, ReadingATextPreferenceFileElsewhereOrMissing)
     PostCapture gone;
     EXPECT_EQ(textpreferences_default(nullptr), -1);
     EXPECT_NE(gone.text().find("bug: textprefernces_default: not longer supported"), std::string::npos);
+}
+
+namespace {
+
+long s_creations = 0;
+
+void *creator_new(void)
+{
+    return nullptr;
+}
+
+void *creator_anything(object *, symbol *, long, atom *)
+{
+    s_creations++;
+    return nullptr;
+}
+
+/* A stand-in for the object creator: counts the messages it gets. */
+object *creator_standin(void)
+{
+    static plixclass *c = nullptr;
+    if (!c) {
+        c = class_new("prefs_test_creator", PLIX_METHOD(creator_new), nullptr, sizeof(object), nullptr, 0);
+        class_addmethod(c, PLIX_METHOD(creator_anything), "anything", A_GIMME, 0);
+    }
+    return static_cast<object *>(object_alloc(c));
+}
+
+} // namespace
+
+TEST_F(PrefsTest, ATextPreferenceFileMakesNoObjects)
+{
+    rebind(true);
+    symbol *creator = gensym("#N");
+    object *saved = creator->s_thing;
+    object *bound = creator_standin();
+    creator->s_thing = bound;
+    s_creations = 0;
+    write("makes.txt", "#N 0;\n#N vpatcher 10 10;\nplix setoption cantclosetoplevelpatchers 1;\n");
+    g_plix_nopclose = 0;
+    PostCapture cap;
+    EXPECT_EQ(textpreferences_read("makes.txt", 0, 0), 0);
+    std::string posted = cap.text();
+    EXPECT_NE(posted.find("#N: no such object"), std::string::npos) << posted;
+    EXPECT_EQ(g_plix_nopclose, 1) << "the other lines are still sent";
+    EXPECT_EQ(s_creations, 0) << "no line reached the creator";
+    EXPECT_EQ(creator->s_thing, bound) << "the creator is bound again afterwards";
+    creator->s_thing = saved;
+    object_free(bound);
+    g_plix_nopclose = 0;
 }
 
 TEST_F(PrefsTest, SetOptionSwitches)
