@@ -85,29 +85,6 @@ t_dictionary *dict_at(t_dictionary *d, const char *key)
     return reinterpret_cast<t_dictionary *>(o);
 }
 
-t_atom_long long_at(t_dictionary *d, const char *key, t_atom_long def)
-{
-    t_atom_long v = def;
-    if (!d || dictionary_getlong(d, sym(key), &v))
-        return def;
-    return v;
-}
-
-// A text value (string or symbol) of the key, or null.
-const char *text_at(t_dictionary *d, const char *key)
-{
-    if (!d)
-        return nullptr;
-    atom a;
-    if (dictionary_getatom(d, sym(key), &a))
-        return nullptr;
-    if (atom_gettype(&a) == A_SYM)
-        return atom_getsym(&a)->s_name;
-    const char *s = nullptr;
-    if (dictionary_getstring(d, sym(key), &s) == 0)
-        return s;
-    return nullptr;
-}
 
 t_dictionary *read_info(short folder)
 {
@@ -280,7 +257,7 @@ bool verify_versions(const char *name, t_dictionary *info)
         warn("Could not load package '%s', unsupported platform '%s'.", name, k_osname);
         return false;
     }
-    const char *minv = text_at(platform, "min_version");
+    const char *minv = packages_textat(platform, "min_version");
     if (minv && std::strcmp(minv, "none") != 0) {
         t_semver need = {};
         semver_parse(minv, &need);
@@ -333,8 +310,8 @@ bool domain_newer_than_info(const char *name, long domain, t_dictionary *info, t
     t_dictionary *c = read_info(folder);
     if (!c)
         return false;
-    const char *v = text_at(info, "version");
-    const char *cv = text_at(c, "version");
+    const char *v = packages_textat(info, "version");
+    const char *cv = packages_textat(c, "version");
     bool newer = (!v && cv) || (v && cv && versioncmp(v, cv) == 1);
     if (newer && copy) {
         dictionary_appendlong(c, sym("domain"), PACKAGE_DOMAIN_APP);
@@ -362,13 +339,13 @@ void append_info(symbol *name, t_dictionary *info, short root)
         dictionary_appenddictionary(s_info, name, (object *)info);
         return;
     }
-    t_atom_long D = long_at(existing, "domains", 0);
+    t_atom_long D = packages_longat(existing, "domains", 0);
     bool keep = false;
     if (d != PACKAGE_DOMAIN_BASE && d != PACKAGE_DOMAIN_APP &&
         domain_newer_than_info(name->s_name, PACKAGE_DOMAIN_APP, info, nullptr))
         keep = true;
     else if (dictionary_hasentry(existing, sym("domain"))) {
-        t_atom_long e = long_at(existing, "domain", 0);
+        t_atom_long e = packages_longat(existing, "domain", 0);
         if (d != a && e < d)
             keep = true;
     }
@@ -417,11 +394,11 @@ void scan_root(short root)
             continue;
         std::string name = fname;
         t_dictionary *info = read_info(folder);
-        const char *iname = text_at(info, "name");
+        const char *iname = packages_textat(info, "name");
         if (iname && strcasecmp(iname, fname.c_str()) != 0) {
             cpost("packages: package name (%s) is different from folder name (%s)\n", iname, fname.c_str());
             t_dictionary *have = dict_at(s_info, iname);
-            if (have && long_at(have, "domain", -1) == domain_of(iname, root))
+            if (have && packages_longat(have, "domain", -1) == domain_of(iname, root))
                 cpost("packages: package of the same name (%s) is already installed\n", iname);
         }
         if (iname)
@@ -453,8 +430,8 @@ long cmp_info_names(void *a, void *b)
     atom va, vb;
     dictionary_entry_getvalue((t_dictionary_entry *)a, &va);
     dictionary_entry_getvalue((t_dictionary_entry *)b, &vb);
-    const char *na = atom_gettype(&va) == A_OBJ ? text_at((t_dictionary *)atom_getobj(&va), "name") : nullptr;
-    const char *nb = atom_gettype(&vb) == A_OBJ ? text_at((t_dictionary *)atom_getobj(&vb), "name") : nullptr;
+    const char *na = atom_gettype(&va) == A_OBJ ? packages_textat((t_dictionary *)atom_getobj(&va), "name") : nullptr;
+    const char *nb = atom_gettype(&vb) == A_OBJ ? packages_textat((t_dictionary *)atom_getobj(&vb), "name") : nullptr;
     if (!na)
         return 1;                // a nameless info sorts first (and equal ones keep their order)
     if (!nb)
@@ -496,7 +473,7 @@ void add_search_folders()
                 pname = foldername(pid);
             }
             if (t_dictionary *pinfo = read_info(pid)) {
-                const char *n = text_at(pinfo, "name");
+                const char *n = packages_textat(pinfo, "name");
                 if (n && *n)
                     pname = n;
                 object_free(pinfo);
@@ -516,8 +493,8 @@ void add_search_folders()
 
 bool enabled_with_folder(t_dictionary *info, short *vol)
 {
-    *vol = (short)long_at(info, "vol", 0);
-    return *vol != 0 && long_at(info, "enable", 1) != 0;
+    *vol = (short)packages_longat(info, "vol", 0);
+    return *vol != 0 && packages_longat(info, "enable", 1) != 0;
 }
 
 void list_add_unique(t_linklist *l, short id)
@@ -799,13 +776,13 @@ long packages_getsubpathcontents(const char *name, const char *suffix, long extr
 short packages_getpackagepath(const char *name)
 {
     t_dictionary *info = packages_findinfo(name);
-    return info ? (short)long_at(info, "vol", 0) : 0;
+    return info ? (short)packages_longat(info, "vol", 0) : 0;
 }
 
 long packages_getenable(const char *name)
 {
     t_dictionary *p = dict_at(prefs(), name);
-    return p ? (long_at(p, "enable", 1) != 0) : 1;
+    return p ? (packages_longat(p, "enable", 1) != 0) : 1;
 }
 
 void packages_enablepackage_internal(const char *name, long state, long notify)
@@ -847,7 +824,7 @@ void packages_enablepackage_internal(const char *name, long state, long notify)
 long packages_getactivedomain(const char *name)
 {
     t_dictionary *p = dict_at(prefs(), name);
-    return p ? (long)long_at(p, "domain", 0) : 0;
+    return p ? (long)packages_longat(p, "domain", 0) : 0;
 }
 
 long packages_setactivedomain(const char *name, long domain)
@@ -885,9 +862,9 @@ t_dictionary *packages_cloneinfo(long compact)
         return c;
     for (long i = 0; i < n; i++) {
         t_dictionary *info = dict_at(c, keys[i]->s_name);
-        const char *v = info ? text_at(info, "version") : nullptr;
+        const char *v = info ? packages_textat(info, "version") : nullptr;
         std::string version = v ? v : "";
-        const bool base = long_at(info, "nrvinstall", 0) == 1 && long_at(info, "removable", 1) == 0;
+        const bool base = packages_longat(info, "nrvinstall", 0) == 1 && packages_longat(info, "removable", 1) == 0;
         if (base && version.empty())
             dictionary_deleteentry(c, keys[i]);
         else
@@ -907,10 +884,10 @@ symbol *packages_getlogicalname(symbol *name)
             return sym(it->second.c_str());
     }
     t_dictionary *info = packages_findinfo(name->s_name);
-    const char *ext = text_at(info, "extends");
+    const char *ext = packages_textat(info, "extends");
     if (ext && *ext) {
         t_dictionary *other = dict_at(s_info, ext);
-        if (other && long_at(other, "extensible", 0) != 0) {
+        if (other && packages_longat(other, "extensible", 0) != 0) {
             if (s_logical)
                 (*s_logical)[name->s_name] = ext;
             return sym(ext);
@@ -973,3 +950,24 @@ t_dictionary *packages_getinfodict(void)
 }
 
 } // extern "C"
+
+t_atom_long packages_longat(t_dictionary *d, const char *key, t_atom_long def)
+{
+    t_atom_long v = def;
+    if (!d || dictionary_getlong(d, gensym(key), &v))
+        return def;
+    return v;
+}
+
+const char *packages_textat(t_dictionary *d, const char *key)
+{
+    if (!d)
+        return nullptr;
+    atom a;
+    if (dictionary_getatom(d, gensym(key), &a))
+        return nullptr;
+    if (atom_gettype(&a) == A_SYM)
+        return atom_getsym(&a)->s_name;
+    const char *s = nullptr;
+    return dictionary_getstring(d, gensym(key), &s) == 0 ? s : nullptr;
+}

@@ -42,27 +42,6 @@ symbol *sym(const char *s)
     return gensym(s);
 }
 
-t_atom_long long_at(t_dictionary *d, const char *key, t_atom_long def)
-{
-    t_atom_long v = def;
-    if (!d || dictionary_getlong(d, sym(key), &v))
-        return def;
-    return v;
-}
-
-const char *text_at(t_dictionary *d, const char *key)
-{
-    if (!d)
-        return nullptr;
-    atom a;
-    if (dictionary_getatom(d, sym(key), &a))
-        return nullptr;
-    if (atom_gettype(&a) == A_SYM)
-        return atom_getsym(&a)->s_name;
-    const char *s = nullptr;
-    return dictionary_getstring(d, sym(key), &s) == 0 ? s : nullptr;
-}
-
 short install_folder(bool create)
 {
     short prefs = 0, folder = 0;
@@ -389,10 +368,10 @@ long packages_ismodified(symbol *name)
     t_dictionary *info = name ? packages_findinfo(name->s_name) : nullptr;
     if (!info || !dictionary_hasentry(info, sym("installdate")))
         return 0;
-    short vol = (short)long_at(info, "vol", 0);
+    short vol = (short)packages_longat(info, "vol", 0);
     if (!vol)
         return 0;
-    uint64_t limit = (uint64_t)long_at(info, "installdate", 0) + 5;
+    uint64_t limit = (uint64_t)packages_longat(info, "installdate", 0) + 5;
     return newer_than(vol, limit, 0) ? 1 : 0;
 }
 
@@ -409,8 +388,8 @@ void packages_removepackage_infodict(symbol *name)
 long packages_removepackage(symbol *name)
 {
     t_dictionary *info = name ? packages_findinfo(name->s_name) : nullptr;
-    short vol = info ? (short)long_at(info, "vol", 0) : 0;
-    if (!info || !long_at(info, "removable", 0) || !vol)
+    short vol = info ? (short)packages_longat(info, "vol", 0) : 0;
+    if (!info || !packages_longat(info, "removable", 0) || !vol)
         return -1;
     if (!g_packages_startuppass) {
         packages_enablepackage_internal(name->s_name, 0, 0);
@@ -484,7 +463,7 @@ long packages_unpack(const char *name, short path, long overwrite, long stamp)
     sysmem_freeptr(data);
     if (!ar.info)
         return -1;
-    const char *pname = text_at(ar.info, "name");
+    const char *pname = packages_textat(ar.info, "name");
     if (!pname) {
         cpost("package installer: package-info.json is missing package name. Can't extract.\n");
         return -1;
@@ -500,7 +479,7 @@ long packages_unpack(const char *name, short path, long overwrite, long stamp)
     {
         object *extra = nullptr;
         if (dictionary_getdictionary(ar.info, sym("package_extra"), &extra) == 0 && extra)
-            forcerestart = (long)long_at((t_dictionary *)extra, "forcerestart", 0);
+            forcerestart = (long)packages_longat((t_dictionary *)extra, "forcerestart", 0);
     }
 
     // An installed copy is disabled while it is replaced; on failure it is enabled again as it was.
@@ -508,9 +487,9 @@ long packages_unpack(const char *name, short path, long overwrite, long stamp)
     short oldvol = 0;
     bool oldstamped = false, oldmodified = false, oldenabled = false;
     if (old) {
-        oldstamped = long_at(old, "nrvinstall", 0) != 0;
+        oldstamped = packages_longat(old, "nrvinstall", 0) != 0;
         oldmodified = packages_ismodified(sym(pkg.c_str())) != 0;
-        oldvol = (short)long_at(old, "vol", 0);
+        oldvol = (short)packages_longat(old, "vol", 0);
         oldenabled = packages_getenable(pkg.c_str()) != 0;
         packages_enablepackage_internal(pkg.c_str(), 0, 0);
     }

@@ -42,6 +42,11 @@ void packages_reset(void);
 /* The single "packages" instance (answers "getsubpaths"), or null before the roots were set up. */
 object *packages_instance(void);
 
+/* A number of the key, or def when missing or not a number; a text (string or symbol) of the key, or null.
+   Both answer "missing" for a null dictionary. */
+t_atom_long packages_longat(struct _dictionary *d, const char *key, t_atom_long def);
+const char *packages_textat(struct _dictionary *d, const char *key);
+
 /* The archive class ("plixzlib", nobox). */
 void plixzlib_initclass(void);
 

@@ -86,23 +86,6 @@ t_hashtab *reftable(long slots)
     return t;
 }
 
-/* The items of a list, in order, as they are now: callers may then change the list while they go. */
-std::vector<void *> snapshot(t_linklist *l)
-{
-    std::vector<void *> v;
-    if (!l)
-        return v;
-    v.resize((size_t)linklist_getsize(l));
-    t_atom_long n = v.empty() ? 0 : linklist_makearray(l, v.data(), (long)v.size());
-    v.resize(n > 0 ? (size_t)n : 0);
-    return v;
-}
-
-bool in_list(t_linklist *l, void *item)
-{
-    return l && linklist_objptr2index(l, item) >= 0;
-}
-
 long box_has_id(void *item, void *id)
 {
     return ((t_jbox *)item)->b_id == (symbol *)id;
@@ -882,7 +865,7 @@ void jpatcher_linkbox(t_jpatcher *x, t_jbox *b)
         return;
     assert(!x->p_freeing);
 #if PLIX_INVARIANTS
-    assert(!in_list(x->p_boxes, b));
+    assert(!jpatcher_inlist(x->p_boxes, b));
 #endif
     linklist_insertindex(x->p_boxes, b, 0);
     jpatcher_boxindex_changed(x);
@@ -915,7 +898,7 @@ void jpatcher_linkline(t_jpatcher *x, t_jpatchline *l)
         return;
     assert(!x->p_freeing);
 #if PLIX_INVARIANTS
-    assert(!in_list(x->p_lines, l));
+    assert(!jpatcher_inlist(x->p_lines, l));
 #endif
     linklist_insertindex(x->p_lines, l, 0);
     jpatcher_live_add(l);
@@ -1004,8 +987,8 @@ void jpatcher_wclose(t_jpatcher *x)
     if (!x)
         return;
     // A view may close itself and leave the list while we go.
-    for (void *v : snapshot(x->p_views))
-        if (in_list(x->p_views, v))
+    for (void *v : jpatcher_listitems(x->p_views))
+        if (jpatcher_inlist(x->p_views, v))
             object_method(v, sym("wclose"));
 }
 
@@ -1022,7 +1005,7 @@ void jpatcher_redrawqfn(t_jpatcher *x)
 {
     if (!x)
         return;
-    for (void *item : snapshot(x->p_boxes)) {
+    for (void *item : jpatcher_listitems(x->p_boxes)) {
         auto *b = (t_jbox *)item;
         // A redraw of one box may free another: only boxes still in the patcher are looked at.
         if (!b || !jpatcher_live_serial(b) || b->b_redrawstate == JBOX_REDRAW_NONE)
@@ -1091,3 +1074,19 @@ long jpatcher_hasvisibleview(t_jpatcher *x)
 }
 
 } // extern "C"
+
+std::vector<void *> jpatcher_listitems(t_linklist *l)
+{
+    std::vector<void *> v;
+    if (!l)
+        return v;
+    v.resize((size_t)linklist_getsize(l));
+    t_atom_long n = v.empty() ? 0 : linklist_makearray(l, v.data(), (long)v.size());
+    v.resize(n > 0 ? (size_t)n : 0);
+    return v;
+}
+
+bool jpatcher_inlist(t_linklist *l, void *item)
+{
+    return l && item && linklist_objptr2index(l, item) >= 0;
+}

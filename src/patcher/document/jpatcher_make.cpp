@@ -41,18 +41,6 @@ symbol *sym(const char *s)
     return gensym(s);
 }
 
-/* The items of a list as they are now: handling one may change the list. */
-std::vector<void *> items_of(t_linklist *l)
-{
-    std::vector<void *> v;
-    if (!l)
-        return v;
-    v.resize((size_t)linklist_getsize(l));
-    t_atom_long n = v.empty() ? 0 : linklist_makearray(l, v.data(), (long)v.size());
-    v.resize(n > 0 ? (size_t)n : 0);
-    return v;
-}
-
 /* The construction context: "#P", "#B" and the default folder, put back by the destructor on every path. */
 class making_context {
 public:
@@ -130,24 +118,13 @@ t_jbox *resolve_connect_box(t_jpatcher *x, atom *a)
 /* The connect operation: no cord when a box is missing or when a cord with all four ends exists already. */
 t_jpatchline *make_cord(t_jpatcher *x, t_jbox *src, long outletnum, t_jbox *dst, long inletnum)
 {
-    if (!src || !dst || jpatcher_findpatchline(x, src, outletnum, dst, inletnum))
-        return nullptr;
-    atom av[5];
-    atom_setobj(av, (object *)x);
-    atom_setobj(av + 1, (object *)src);
-    atom_setlong(av + 2, outletnum);
-    atom_setobj(av + 3, (object *)dst);
-    atom_setlong(av + 4, inletnum);
-    auto *l = (t_jpatchline *)object_new_typed(csym_nobox, sym("jpatchline"), 5, av);
-    if (l)
-        x->p_lastline = l;
-    return l;
+    return jpatcher_doconnectobj(x, src, outletnum, dst, inletnum);
 }
 
 /* Frees every cord with an end on b. */
 void free_cords_of(t_jpatcher *x, t_jbox *b)
 {
-    for (void *item : items_of(x->p_lines)) {
+    for (void *item : jpatcher_listitems(x->p_lines)) {
         auto *l = (t_jpatchline *)item;
         // Freeing one cord never frees another, but a cord already gone is not read.
         if (jpatcher_live_serial(l) && (l->l_box1 == b || l->l_box2 == b))
@@ -157,7 +134,7 @@ void free_cords_of(t_jpatcher *x, t_jbox *b)
 
 void tell_boxlisteners(t_jpatcher *x, t_jbox *b, symbol *msg)
 {
-    for (void *listener : items_of(x->p_boxlisteners))
+    for (void *listener : jpatcher_listitems(x->p_boxlisteners))
         if (listener && zgetfn((object *)listener, sym("boxnotify")))
             object_method(listener, sym("boxnotify"), msg, b);
 }
@@ -316,7 +293,7 @@ long restack(t_jpatcher *x, long argc, atom *argv, bool fromfront, symbol *msg, 
             marked.push_back(b);
     if (marked.empty())
         return 0;
-    std::vector<void *> walk = items_of(x->p_boxes);
+    std::vector<void *> walk = jpatcher_listitems(x->p_boxes);
     if (!fromfront) {
         for (size_t i = 0, j = walk.size(); i + 1 < j; i++, j--)
             std::swap(walk[i], walk[j - 1]);
@@ -431,7 +408,7 @@ t_plixerr replace_one(t_jpatcher *x, t_jbox *old, t_dictionary *templ, bool more
         dictionary_appendlong(d, sym("orderfront"), 1);
 
     std::vector<kept_cord> kept;
-    for (void *item : items_of(x->p_lines)) {
+    for (void *item : jpatcher_listitems(x->p_lines)) {
         auto *l = (t_jpatchline *)item;
         if (!l->l_box1 || !l->l_box2 || (l->l_box1 != old && l->l_box2 != old))
             continue;
@@ -513,7 +490,7 @@ t_plixerr rect_messages(t_jpatcher *x, long argc, atom *argv, bool move)
         if (move) {
             result = e;
             if (which == sym("patching_rect"))
-                for (void *item : items_of(x->p_lines)) {
+                for (void *item : jpatcher_listitems(x->p_lines)) {
                     auto *l = (t_jpatchline *)item;
                     if (l->l_box1 == b || l->l_box2 == b)
                         jpatcher_updateline_func(l, nullptr);

@@ -4,6 +4,7 @@
 ** an inner marking never disturbs an outer one. Cord marks are a single flag. Also the downstream marking of
 ** find-connected, the marked-only array writer of saving and the cord queries built on marks. Main thread.
 */
+#include "patcher/document/jpatcher_private.h"
 #include "patcher/patcher.h"
 
 #include "data/dictionary.h"
@@ -20,17 +21,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<void *> items_of(t_linklist *l)
-{
-    std::vector<void *> v;
-    if (!l)
-        return v;
-    v.resize((size_t)linklist_getsize(l));
-    t_atom_long n = v.empty() ? 0 : linklist_makearray(l, v.data(), (long)v.size());
-    v.resize(n > 0 ? (size_t)n : 0);
-    return v;
-}
 
 /* A mark bit is a single bit or nothing. */
 bool is_markbit(uint64_t bit)
@@ -89,7 +79,7 @@ t_plixerr cord_query(t_jpatcher *x, long argc, atom *argv, long *count, atom **o
     *count = 0;
     *out = nullptr;
     marking m(x, argc, argv);
-    std::vector<void *> cords = items_of(x->p_lines);
+    std::vector<void *> cords = jpatcher_listitems(x->p_lines);
     long n = 0;
     for (void *c : cords)
         if (c && cord_matches(x, (t_jpatchline *)c, rule))
@@ -144,7 +134,7 @@ void jpatcher_box_cleartemp(t_jpatcher *x)
     if (!x)
         return;
     const uint64_t bit = markbit(x);
-    for (void *b : items_of(x->p_boxes))
+    for (void *b : jpatcher_listitems(x->p_boxes))
         if (b)
             ((t_jbox *)b)->b_tempmark &= ~bit;
 }
@@ -227,7 +217,7 @@ void jpatcher_markconnected(t_jpatcher *x, t_jbox *b)
 {
     if (!x || !b)
         return;
-    std::vector<void *> cords = items_of(x->p_lines);
+    std::vector<void *> cords = jpatcher_listitems(x->p_lines);
     // Depth first, with a stack of its own: a long chain of boxes would otherwise run the call stack out.
     std::vector<std::pair<t_jbox *, size_t>> stack;
     stack.emplace_back(b, 0);
@@ -315,7 +305,7 @@ long jpatcher_getboxconnectioncounts(t_jpatcher *x, t_jbox *b, long *outgoing, l
 {
     long nout = 0, nin = 0;
     if (x && b) {
-        for (void *c : items_of(x->p_lines)) {
+        for (void *c : jpatcher_listitems(x->p_lines)) {
             auto *l = (t_jpatchline *)c;
             if (!l)
                 continue;

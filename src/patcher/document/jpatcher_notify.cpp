@@ -62,23 +62,6 @@ bool named(symbol *s)
     return s && s != sym("");
 }
 
-/* The items of a list as they are now, so that the caller may change the list while it goes. */
-std::vector<void *> snapshot(t_linklist *l)
-{
-    std::vector<void *> v;
-    if (!l)
-        return v;
-    v.resize((size_t)linklist_getsize(l));
-    t_atom_long n = v.empty() ? 0 : linklist_makearray(l, v.data(), (long)v.size());
-    v.resize(n > 0 ? (size_t)n : 0);
-    return v;
-}
-
-bool in_list(t_linklist *l, void *item)
-{
-    return l && item && linklist_objptr2index(l, item) >= 0;
-}
-
 symbol *selector_of(long kind)
 {
     switch (kind) {
@@ -95,8 +78,8 @@ symbol *selector_of(long kind)
 void send_to_views(t_jpatcher *x, long kind, void *item, symbol *s)
 {
     symbol *sel = selector_of(kind);
-    for (void *v : snapshot(x->p_views)) {
-        if (!in_list(x->p_views, v))
+    for (void *v : jpatcher_listitems(x->p_views)) {
+        if (!jpatcher_inlist(x->p_views, v))
             continue;
         if (zgetfn((object *)v, sel))
             object_method(v, sel, s, item);
@@ -116,9 +99,9 @@ void name_step_deferred(void *, symbol *, short ac, atom *av)
     if (serial == 0 || jpatcher_live_serial(x) != serial)
         return;
     auto fn = set ? g_jpatcher_notify_seams.pvar_connectsym : g_jpatcher_notify_seams.pvar_disconnectsym;
-    for (void *pv : snapshot(x->p_pvars)) {
+    for (void *pv : jpatcher_listitems(x->p_pvars)) {
         // A pvar may free another while it connects; only those still registered are told.
-        if (fn && in_list(x->p_pvars, pv))
+        if (fn && jpatcher_inlist(x->p_pvars, pv))
             fn((object *)pv, name);
     }
     if (set)
@@ -157,10 +140,10 @@ void update_cord(t_jpatcher *x, t_jpatchline *l, bool dest_moved)
 /* The cords of a box that moved (outside a bulk update), or of every marked box (at its finish). */
 void update_cords_of(t_jpatcher *x, t_jbox *moved)
 {
-    for (void *item : snapshot(x->p_lines)) {
+    for (void *item : jpatcher_listitems(x->p_lines)) {
         auto *l = (t_jpatchline *)item;
         // An update may free another cord (a box's object reacting to its connection order).
-        if (!in_list(x->p_lines, l))
+        if (!jpatcher_inlist(x->p_lines, l))
             continue;
         bool src, dst;
         if (moved) {
@@ -207,9 +190,9 @@ void box_notice(t_jpatcher *x, t_jbox *b, symbol *s, symbol *name)
     if (!x->p_lines)
         return;
     if (freeing) {
-        for (void *item : snapshot(x->p_lines)) {
+        for (void *item : jpatcher_listitems(x->p_lines)) {
             auto *l = (t_jpatchline *)item;
-            if (in_list(x->p_lines, l) && (l->l_box1 == b || l->l_box2 == b))
+            if (jpatcher_inlist(x->p_lines, l) && (l->l_box1 == b || l->l_box2 == b))
                 object_free(l);
         }
     } else if (s == sym("patching_rect")) {
@@ -315,8 +298,8 @@ void default_changed(t_jpatcher *x, void *sender, void *change)
         return;
     if (object_classname(x) == cls && has_defaultname(x, attrname))
         defaults_setdefaultvalue((object *)x, change);
-    for (void *item : snapshot(x->p_boxes)) {
-        if (in_list(x->p_boxes, item) && object_classname(item) == cls && has_defaultname(item, attrname))
+    for (void *item : jpatcher_listitems(x->p_boxes)) {
+        if (jpatcher_inlist(x->p_boxes, item) && object_classname(item) == cls && has_defaultname(item, attrname))
             defaults_setdefaultvalue((object *)item, change);
     }
 }
@@ -327,8 +310,8 @@ void default_transaction(t_jpatcher *x, void *sender)
     if (local && sender != local)
         return;
     defaults_update_transaction_object_apply((object *)sender, (object *)x);
-    for (void *item : snapshot(x->p_boxes))
-        if (in_list(x->p_boxes, item))
+    for (void *item : jpatcher_listitems(x->p_boxes))
+        if (jpatcher_inlist(x->p_boxes, item))
             defaults_update_transaction_object_apply((object *)sender, (object *)item);
 }
 
@@ -358,11 +341,11 @@ void view_notice(t_jpatcher *x, object *view, symbol *msg, void *data)
         free_dragtinge();   // a start without its end leaves no stale pairs behind
         s_dragtinge = jpatcher_checktinge(x, view, index, n, 1);
     } else if (msg == sym("endmoveboxes")) {
-        std::vector<void *> pairs = snapshot(s_dragtinge);
+        std::vector<void *> pairs = jpatcher_listitems(s_dragtinge);
         free_dragtinge();
         for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
             // A view closed while the boxes moved hears nothing more.
-            if (in_list(x->p_views, pairs[i]) && zgetfn((object *)pairs[i], sym("fadetinge")))
+            if (jpatcher_inlist(x->p_views, pairs[i]) && zgetfn((object *)pairs[i], sym("fadetinge")))
                 object_method(pairs[i], sym("fadetinge"), pairs[i + 1]);
         }
     }
@@ -383,8 +366,8 @@ void transaction_notice(t_jpatcher *x, object *listener, symbol *msg)
         object_notify_specific(x, msg, nullptr, listener);
         return;
     }
-    for (void *v : snapshot(x->p_views))
-        if (in_list(x->p_views, v))
+    for (void *v : jpatcher_listitems(x->p_views))
+        if (jpatcher_inlist(x->p_views, v))
             object_notify_specific(x, msg, nullptr, v);
 }
 
@@ -463,10 +446,10 @@ void jpatcher_redrawpendingnow(t_jpatcher *x)
 {
     if (!x)
         return;
-    for (void *item : snapshot(x->p_boxes)) {
+    for (void *item : jpatcher_listitems(x->p_boxes)) {
         auto *b = (t_jbox *)item;
         // A redraw of one box may free another: only boxes still in the patcher are looked at.
-        if (!in_list(x->p_boxes, b) || b->b_redrawstate == JBOX_REDRAW_NONE)
+        if (!jpatcher_inlist(x->p_boxes, b) || b->b_redrawstate == JBOX_REDRAW_NONE)
             continue;
         char state = b->b_redrawstate;
         b->b_redrawstate = JBOX_REDRAW_NONE;
@@ -561,7 +544,7 @@ t_plixerr jpatcher_notify(t_jpatcher *x, symbol *, symbol *msg, void *sender, vo
             g_jpatcher_notify_seams.snapshot_devalidate(list);
         return 0;
     }
-    if (sender && in_list(x->p_views, sender) && linklist_getsize(x->p_views) >= 2)
+    if (sender && jpatcher_inlist(x->p_views, sender) && linklist_getsize(x->p_views) >= 2)
         view_notice(x, (object *)sender, msg, data);
     return 0;
 }
@@ -581,7 +564,7 @@ void jpatcher_beginbulkupdate(t_jpatcher *x)
         return;
     auto bit = (uint64_t)x->p_tempmarkbit;
     x->p_tempmarkbit = (t_atom_long)(bit ? bit << 1 : 1);
-    for (void *b : snapshot(x->p_boxes))
+    for (void *b : jpatcher_listitems(x->p_boxes))
         jpatcher_box_settemp(x, (t_jbox *)b, 0);
     x->p_bulkupdate = 1;
 }
@@ -643,7 +626,7 @@ t_plixerr jpatcher_getnewobjects(t_jpatcher *x, long *count, atom **argv)
         *argv = nullptr;
     if (!x || !count || !argv || !x->p_newobjlog)
         return -1;
-    std::vector<void *> boxes = snapshot(x->p_newobjlog);
+    std::vector<void *> boxes = jpatcher_listitems(x->p_newobjlog);
     if (boxes.empty())
         return -1;
     auto *av = (atom *)sysmem_newptr((t_ptr_size)(boxes.size() * sizeof(atom)));

@@ -6,7 +6,10 @@
 #ifndef PLIX_PATCHER_DOCUMENT_PRIVATE_H
 #define PLIX_PATCHER_DOCUMENT_PRIVATE_H
 
+#include "kernel/types.h"
+
 #include <cstdint>
+#include <vector>
 
 /* Enters an item with a fresh serial (a second entry renews it); answers the serial. Any thread. */
 uint64_t jpatcher_live_add(const void *item);
@@ -23,6 +26,12 @@ extern "C" void jpatcher_setboxid(struct _jpatcher *x, struct _jbox *b, symbol *
 /* Whether a linked box holds the id, from the id table alone (no walk of the box list): what a new box's
    id is checked against. Main thread. */
 extern "C" long jpatcher_idtaken(struct _jpatcher *x, symbol *id);
+struct _linklist;
+/* The items of a list as they are now, in order, so that the caller may change the list while it goes. */
+std::vector<void *> jpatcher_listitems(struct _linklist *l);
+/* Whether the list holds the item; false for a null list or item. */
+bool jpatcher_inlist(struct _linklist *l, void *item);
+
 /* Calls fn on every live patcher of the process (in no particular order). Main thread. */
 void jpatcher_foreach(void (*fn)(struct _jpatcher *p, void *data), void *data);
 

@@ -4,6 +4,7 @@
 ** outlet to a point, the next box in an arrow direction and the cord under a point. Nothing here changes a
 ** box or cord. Main thread only.
 */
+#include "patcher/document/jpatcher_private.h"
 #include "patcher/patcher.h"
 
 #include "kernel/containers/linklist.h"
@@ -19,17 +20,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<void *> items_of(t_linklist *l)
-{
-    std::vector<void *> v;
-    if (!l)
-        return v;
-    v.resize((size_t)linklist_getsize(l));
-    t_atom_long n = v.empty() ? 0 : linklist_makearray(l, v.data(), (long)v.size());
-    v.resize(n > 0 ? (size_t)n : 0);
-    return v;
-}
 
 /* The filters' common frame: -1 for missing pointers, nothing to do for an empty list. */
 t_plixerr run_filter(t_jpatcher_selectorfn fn, void *record, long *count, atom *argv)
@@ -425,7 +415,7 @@ long jpatcher_findnextbox(t_jpatcher *x, object *view, t_jbox *b, long direction
             if (atom_gettype(argv + i) == A_OBJ)
                 candidates.push_back(atom_getobj(argv + i));
     } else {
-        candidates = items_of(x->p_boxes);
+        candidates = jpatcher_listitems(x->p_boxes);
     }
     const edges r = edges_of(b, presentation);
     const bool vertical = direction == 1 || direction == 2;
@@ -459,7 +449,7 @@ long jpatcher_hittest_line(t_jpatcher *x, object *, t_jpatchline **line, long *r
         *line = nullptr;
     if (!x)
         return 0;
-    for (void *item : items_of(x->p_lines)) {
+    for (void *item : jpatcher_listitems(x->p_lines)) {
         if (!item)
             continue;
         atom av[4];

@@ -68,22 +68,6 @@ const char *tr(const char *text)
     return g_jpatcher_seams.str_tr ? g_jpatcher_seams.str_tr(text) : text;
 }
 
-std::vector<void *> snapshot(t_linklist *l)
-{
-    std::vector<void *> v;
-    if (!l)
-        return v;
-    v.resize((size_t)linklist_getsize(l));
-    t_atom_long n = v.empty() ? 0 : linklist_makearray(l, v.data(), (long)v.size());
-    v.resize(n > 0 ? (size_t)n : 0);
-    return v;
-}
-
-bool in_list(t_linklist *l, void *item)
-{
-    return l && item && linklist_objptr2index(l, item) >= 0;
-}
-
 t_jpatcher *top_of(t_jpatcher *x)
 {
     for (int depth = 0; x && depth < MAX_DEPTH; depth++) {
@@ -211,7 +195,7 @@ t_jpatchline *cord_of(t_jpatcher *x, atom *a)
     if (!o || !object_classname_compare(o, sym("jpatchline")))
         return nullptr;
     auto *l = (t_jpatchline *)o;
-    return in_list(x->p_lines, l) ? l : nullptr;
+    return jpatcher_inlist(x->p_lines, l) ? l : nullptr;
 }
 
 /* The chain of x, else the first one found going up through holding boxes and, for a patcher in no box, its
@@ -565,9 +549,9 @@ void jpatcher_classupdate(t_jpatcher *x, symbol *filename)
 {
     if (!x || !filename || x->p_collective)
         return;
-    for (void *item : snapshot(x->p_boxes)) {
+    for (void *item : jpatcher_listitems(x->p_boxes)) {
         auto *b = (t_jbox *)item;
-        if (!in_list(x->p_boxes, b) || !b->b_firstin)
+        if (!jpatcher_inlist(x->p_boxes, b) || !b->b_firstin)
             continue;
         object *o = b->b_firstin;
         long index = 0;
@@ -576,7 +560,7 @@ void jpatcher_classupdate(t_jpatcher *x, symbol *filename)
                 zgetfn(o, sym("pupdate")))
                 object_method(o, sym("pupdate"), b, sub);
             // The update may have replaced the box's object: its other subpatchers are then not ours to visit.
-            if (!in_list(x->p_boxes, b) || b->b_firstin != o)
+            if (!jpatcher_inlist(x->p_boxes, b) || b->b_firstin != o)
                 break;
         }
     }
@@ -643,8 +627,8 @@ void jpatcher_startprogress(t_jpatcher *x, void *box, void *value)
 {
     if (!x)
         return;
-    for (void *v : snapshot(x->p_views))
-        if (in_list(x->p_views, v) && zgetfn((object *)v, sym("startprogress")))
+    for (void *v : jpatcher_listitems(x->p_views))
+        if (jpatcher_inlist(x->p_views, v) && zgetfn((object *)v, sym("startprogress")))
             object_method(v, sym("startprogress"), box, value);
 }
 
@@ -652,8 +636,8 @@ void jpatcher_stopprogress(t_jpatcher *x, void *box)
 {
     if (!x)
         return;
-    for (void *v : snapshot(x->p_views))
-        if (in_list(x->p_views, v) && zgetfn((object *)v, sym("stopprogress")))
+    for (void *v : jpatcher_listitems(x->p_views))
+        if (jpatcher_inlist(x->p_views, v) && zgetfn((object *)v, sym("stopprogress")))
             object_method(v, sym("stopprogress"), box);
 }
 
@@ -856,7 +840,7 @@ t_plixerr jpatcher_getsemiconnectedlines(t_jpatcher *x, long argc, atom *argv, l
     jpatcher_box_cleartemp(x);
     jpatcher_box_marktemp(x, argc, argv);
     std::vector<void *> found;
-    for (void *item : snapshot(x->p_lines)) {
+    for (void *item : jpatcher_listitems(x->p_lines)) {
         auto *l = (t_jpatchline *)item;
         if (jpatcher_box_checktemp(x, l->l_box1) || jpatcher_box_checktemp(x, l->l_box2))
             found.push_back(l);

@@ -53,22 +53,6 @@ bool named(symbol *s)
     return s && s != empty();
 }
 
-std::vector<void *> snapshot(t_linklist *l)
-{
-    std::vector<void *> v;
-    if (!l)
-        return v;
-    v.resize((size_t)linklist_getsize(l));
-    t_atom_long n = v.empty() ? 0 : linklist_makearray(l, v.data(), (long)v.size());
-    v.resize(n > 0 ? (size_t)n : 0);
-    return v;
-}
-
-bool in_list(t_linklist *l, void *item)
-{
-    return l && item && linklist_objptr2index(l, item) >= 0;
-}
-
 object *first_view(t_jpatcher *x)
 {
     if (!x || !x->p_views || linklist_getsize(x->p_views) == 0)
@@ -275,7 +259,7 @@ long jpatcher_candisplayview(t_jpatcher *x)
 object *jpatcher_getview(t_jpatcher *x, long flags)
 {
     for (int depth = 0; x && depth < MAX_DEPTH; depth++) {
-        for (void *v : snapshot(x->p_views))
+        for (void *v : jpatcher_listitems(x->p_views))
             if (view_passes((object *)v, flags))
                 return (object *)v;
         if (!(flags & 4))
@@ -300,7 +284,7 @@ object *jpatcher_vis_imp(t_jpatcher *x, long moveonscreen)
         return nullptr;
     // 1. A window of its own, unless a view already has one.
     long owning = 0;
-    for (void *v : snapshot(x->p_views))
+    for (void *v : jpatcher_listitems(x->p_views))
         if (object_attr_getlong(v, sym("viewownswindow")))
             owning++;
     if (!owning)
@@ -309,7 +293,7 @@ object *jpatcher_vis_imp(t_jpatcher *x, long moveonscreen)
     if (t_linklist *pending = x->p_vismessages) {
         x->p_vismessages = nullptr;
         uint64_t serial = jpatcher_live_serial(x);
-        for (void *entry : snapshot(pending)) {
+        for (void *entry : jpatcher_listitems(pending)) {
             replay(x, (t_atomarray *)entry);
             if (jpatcher_live_serial(x) != serial) {
                 object_free(pending);   // a replayed message closed the patcher
@@ -320,8 +304,8 @@ object *jpatcher_vis_imp(t_jpatcher *x, long moveonscreen)
     }
     // 3. On screen.
     if (moveonscreen)
-        for (void *v : snapshot(x->p_views))
-            if (in_list(x->p_views, v))
+        for (void *v : jpatcher_listitems(x->p_views))
+            if (jpatcher_inlist(x->p_views, v))
                 send_if_understood((object *)v, sym("moveifoffdisplay"));
     // 4, 5.
     jpatcher_patchernotify(x, sym("vis"));
@@ -380,7 +364,7 @@ void jpatcher_setpresentation(t_jpatcher *x, long flag)
         x->p_presentation = flag ? 1 : 0;
         return;
     }
-    for (void *v : snapshot(x->p_views))
+    for (void *v : jpatcher_listitems(x->p_views))
         object_attr_setlong(v, sym("presentation"), flag);
 }
 
@@ -401,7 +385,7 @@ void jpatcher_setzoomfactor(t_jpatcher *x, double factor)
         x->p_zoomfactor = factor;
         return;
     }
-    for (void *v : snapshot(x->p_views))
+    for (void *v : jpatcher_listitems(x->p_views))
         object_attr_setfloat(v, sym("zoomfactor"), factor);
 }
 
@@ -448,8 +432,8 @@ t_plixerr jpatcher_view(t_jpatcher *x, symbol *, long argc, atom *argv)
         return v ? object_method_typed(v, sel, ac, av, &rv) : -1;
     }
     t_plixerr err = -1;
-    for (void *v : snapshot(x->p_views))
-        if (in_list(x->p_views, v))
+    for (void *v : jpatcher_listitems(x->p_views))
+        if (jpatcher_inlist(x->p_views, v))
             err = object_method_typed(v, sel, ac, av, &rv);
     return err;
 }
@@ -588,8 +572,8 @@ void jpatcher_update_boxes_before_vis(t_jpatcher *x)
 {
     if (!x)
         return;
-    for (void *b : snapshot(x->p_boxes))
-        if (in_list(x->p_boxes, b))
+    for (void *b : jpatcher_listitems(x->p_boxes))
+        if (jpatcher_inlist(x->p_boxes, b))
             jpatcher_update_box_before_vis((t_jbox *)b);
 }
 
@@ -609,7 +593,7 @@ struct _linklist *jpatcher_checktinge(t_jpatcher *x, object *view, long index, l
 {
     if (!x || !view)
         return nullptr;
-    std::vector<void *> views = snapshot(x->p_views);
+    std::vector<void *> views = jpatcher_listitems(x->p_views);
     const t_atom_long mode = object_attr_getlong(view, sym("presentation")) ? 1 : 0;
     std::vector<object *> candidates;
     for (size_t j = 0; j < views.size() && (long)j < count; j++) {

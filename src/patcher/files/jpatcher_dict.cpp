@@ -4,6 +4,7 @@
 ** "appendtodictionary" again; the patcher at which the outermost save began is kept for that time, so a
 ** nested call knows it is nested. Main thread only.
 */
+#include "patcher/document/jpatcher_private.h"
 #include "patcher/patcher.h"
 
 #include "patcher/document/jpatcher_table.h"
@@ -41,17 +42,6 @@ symbol *sym(const char *s)
 bool is_empty(symbol *s)
 {
     return !s || !s->s_name[0];
-}
-
-std::vector<void *> items_of(t_linklist *l)
-{
-    std::vector<void *> v;
-    if (!l)
-        return v;
-    v.resize((size_t)linklist_getsize(l));
-    t_atom_long n = v.empty() ? 0 : linklist_makearray(l, v.data(), (long)v.size());
-    v.resize(n > 0 ? (size_t)n : 0);
-    return v;
 }
 
 /* One entry {key: the object's own dictionary} as an object atom; false when memory ran out. */
@@ -94,7 +84,7 @@ void append_entries(t_dictionary *d, symbol *key, std::vector<atom> &entries)
    is sized by counting first, so it holds exactly the marked items, in the order of a whole save. */
 void write_marked(t_jpatcher *x, t_dictionary *d, bool boxes)
 {
-    std::vector<void *> items = items_of(boxes ? x->p_boxes : x->p_lines);
+    std::vector<void *> items = jpatcher_listitems(boxes ? x->p_boxes : x->p_lines);
     t_jpatcher_tempcount counter = {x, 0};
     for (void *item : items) {
         if (boxes)
@@ -116,7 +106,7 @@ void write_marked(t_jpatcher *x, t_dictionary *d, bool boxes)
 
 void write_boxes(t_jpatcher *x, t_dictionary *d, const std::unordered_set<void *> *only)
 {
-    std::vector<void *> boxes = items_of(x->p_boxes);
+    std::vector<void *> boxes = jpatcher_listitems(x->p_boxes);
     std::vector<atom> entries;
     entries.reserve(boxes.size());
     // Front-most first: the list is in drawing order, so it is walked from its tail.
@@ -136,7 +126,7 @@ void write_lines(t_jpatcher *x, t_dictionary *d, const std::unordered_set<void *
     // Oldest first, from the tail: a new cord enters the list at its head, so pasting the array in order
     // gives back the same list. Written from the head, every save and load would reverse the cords and with
     // them the order in which an outlet's connections were made.
-    std::vector<void *> lines = items_of(x->p_lines);
+    std::vector<void *> lines = jpatcher_listitems(x->p_lines);
     for (size_t i = lines.size(); i-- > 0;) {
         auto *l = (t_jpatchline *)lines[i];
         if (!l || (only && !only->count(l)))
@@ -152,7 +142,7 @@ t_jbox *named_box(t_jpatcher *x, atom *a)
 {
     if (atom_gettype(a) == A_OBJ) {
         auto *o = (object *)atom_getobj(a);
-        for (void *item : items_of(x->p_boxes))
+        for (void *item : jpatcher_listitems(x->p_boxes))
             if (item == (void *)o)
                 return (t_jbox *)o;
     }
@@ -183,7 +173,7 @@ object *root_view(t_jpatcher *x)
 {
     if (x->p_savingview)
         return x->p_savingview;
-    for (void *v : items_of(x->p_views)) {
+    for (void *v : jpatcher_listitems(x->p_views)) {
         if (v && zgetfn((object *)v, sym("rootpatcherview")) &&
             object_method((object *)v, sym("rootpatcherview")) == v)
             return (object *)v;
@@ -230,7 +220,7 @@ void write_fileinfo(t_jpatcher *x, t_dictionary *d)
 void write_toolbar_list(t_dictionary *d, const char *key, t_linklist *l)
 {
     std::vector<atom> syms;
-    for (void *item : items_of(l)) {
+    for (void *item : jpatcher_listitems(l)) {
         atom a;
         atom_setsym(&a, (symbol *)item);
         syms.push_back(a);
