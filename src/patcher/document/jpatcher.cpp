@@ -197,11 +197,6 @@ void take_prototype(t_jpatcher *x, t_hashtab *table, bool transfer, bool inherit
         jpatcher_setcoll(x, v);
         hashtab_chuckkey(table, sym("collective"));
     }
-    if (g_jpatcher_seams.is_devicefile && g_jpatcher_seams.is_devicefile()) {
-        t_atom_long frozen = 0;
-        hashtab_lookuplong(table, sym("frozen"), &frozen);
-        object_obex_storelong(x, sym("frozen"), frozen);
-    }
     long n = 0;
     symbol **keys = nullptr;
     hashtab_getkeys(table, &n, &keys);
@@ -226,6 +221,20 @@ void take_prototype(t_jpatcher *x, t_hashtab *table, bool transfer, bool inherit
         object_obex_storeflags(x, sym("##obexprototype##"), (object *)table, OBJ_FLAG_REF);
 }
 
+/* Step 5 for a device's top patcher: the device load says whether the device is frozen and, when no
+   prototype named one, which collective carries its files. */
+void take_deviceinfo(t_jpatcher *x)
+{
+    t_dictionary *info = fileutils_get_tqxd_info();
+    object *coll = nullptr;
+    if (!x->p_collective && info && dictionary_getobject(info, sym("collective"), &coll) == 0 && coll)
+        jpatcher_setcoll(x, coll);
+    t_atom_long frozen = 0;
+    if (!info || dictionary_getlong(info, sym("frozen"), &frozen) != 0)
+        frozen = 0;
+    object_obex_storelong(x, sym("frozen"), frozen);
+}
+
 /* Makes the plug-in interface of a top-level patcher inside a mixer engine; the prototype table it fills. */
 object *make_pluginterface(t_jpatcher *x, t_hashtab *table)
 {
@@ -240,7 +249,7 @@ object *make_pluginterface(t_jpatcher *x, t_hashtab *table)
         return nullptr;
     object_attr_setlong(pi, sym("plugcontext"), 2);
     object_method(pi, sym("setupnextobexprototype"), table);
-    if (!(g_jpatcher_seams.is_devicefile && g_jpatcher_seams.is_devicefile())) {
+    if (!(g_jpatcher_seams.is_devicefile && g_jpatcher_seams.is_devicefile(x))) {
         hashtab_delete(table, sym("defaults"));
         hashtab_delete(table, sym("styleoverride"));
     }
@@ -292,6 +301,7 @@ long jpatcher_initclass(void)
     if (s_globalnames && !object_register(csym_nobox, sym("__pattr_marker_tab"), s_globalnames))
         error("jpatcher: cannot register the global patcher-name table");
     g_files_loadpatcherseams.setnextobexprototype = jpatcher_setnextobexprototype;
+    jpatcher_collseams_fill();
     return 0;
 }
 
@@ -318,7 +328,8 @@ void *jpatcher_new(symbol *, long argc, atom *argv)
     x->p_inconstructor = 1;
     x->p_generation = jpatcher_live_add(x);
 
-    const bool devicefile = g_jpatcher_seams.is_devicefile && g_jpatcher_seams.is_devicefile();
+    // Asked first here, so that inside a device load the first patcher made becomes the device's top patcher.
+    const bool devicefile = g_jpatcher_seams.is_devicefile && g_jpatcher_seams.is_devicefile(x);
     t_dictionary *dict = nullptr;
     if (argc > 0 && atom_gettype(argv) == A_OBJ && object_classname_compare(atom_getobj(argv), csym_dictionary))
         dict = (t_dictionary *)atom_getobj(argv);
@@ -416,6 +427,8 @@ void *jpatcher_new(symbol *, long argc, atom *argv)
     }
     if (table)
         take_prototype(x, table, madetable, tookpending || madetable, pluginterface);
+    if (devicefile)
+        take_deviceinfo(x);
 
     // 6. The snapshot list of the outermost patcher.
     if (outermost && !x->p_creator)
