@@ -235,6 +235,62 @@ void take_deviceinfo(t_jpatcher *x)
     object_obex_storelong(x, sym("frozen"), frozen);
 }
 
+/* A collective counts its users itself, and its loads, files and unfreezing hold it that way: a patcher's
+   hold must be one of those counts, or letting go of it could free the collective under them. Any other
+   object is held by the kernel's reference. */
+void hold_collective(object *c, bool hold)
+{
+    if (object_classname(c) == sym("xpcoll")) {
+        if (hold)
+            xpcoll_reference((t_xpcoll *)c);
+        else
+            xpcoll_dereference((t_xpcoll *)c);
+    } else if (hold) {
+        object_retain(c);
+    } else {
+        object_release(c);
+    }
+}
+
+void unfreeze_deferred(void *x, symbol *, short, atom *)
+{
+    jpatcher_unfreeze(static_cast<t_jpatcher *>(x));
+}
+
+/* Step 10 for a device's top patcher: its project learns the device kind and names the device (the main
+   entry of a frozen device's collective takes that name too); the patcher takes the device file's name and
+   folder, and the device's files are unfrozen once the load is over. */
+void setup_device(t_jpatcher *x)
+{
+    t_dictionary *info = fileutils_get_tqxd_info();
+    object *project = x->p_project;
+    if (project && zgetfn(project, sym("settqxdtype"))) {
+        t_atom_long kind = 0;
+        if (!info || dictionary_getlong(info, sym("tqxdtype"), &kind) != 0)
+            kind = 0;
+        object_method(project, sym("settqxdtype"), (void *)(t_ptr_int)kind);
+    }
+    if (project && zgetfn(project, sym("getfoldername"))) {
+        char folder[MAX_PATH_CHARS] = {};
+        object_method(project, sym("getfoldername"), folder);
+        folder[MAX_PATH_CHARS - 1] = 0;   // the project writes into our buffer: it ends here whatever it wrote
+        if (*folder) {
+            if (x->p_collective && zgetfn(x->p_collective, sym("renameentry")))
+                object_method(x->p_collective, sym("renameentry"), nullptr, folder);
+            x->p_title = sym(folder);
+        }
+    }
+    symbol *name = nullptr;
+    if (info && dictionary_getsym(info, sym("name"), &name) == 0 && name && *name->s_name) {
+        object *vol = nullptr;
+        short path = 0x7fff;
+        if (object_obex_lookup(x, sym("###pluginvol###"), &vol) == 0)
+            path = (short)(t_ptr_int)vol;
+        jpatcher_filename(x, name, path);
+    }
+    defer_low(x, PLIX_METHOD(unfreeze_deferred), nullptr, 0, nullptr);
+}
+
 /* Makes the plug-in interface of a top-level patcher inside a mixer engine; the prototype table it fills. */
 object *make_pluginterface(t_jpatcher *x, t_hashtab *table)
 {
@@ -248,8 +304,13 @@ object *make_pluginterface(t_jpatcher *x, t_hashtab *table)
     if (!pi)
         return nullptr;
     object_attr_setlong(pi, sym("plugcontext"), 2);
+    const bool device = g_jpatcher_seams.is_devicefile && g_jpatcher_seams.is_devicefile(x);
+    symbol *name = nullptr;
+    t_dictionary *info = device ? fileutils_get_tqxd_info() : nullptr;
+    if (info && dictionary_getsym(info, sym("name"), &name) == 0 && name && zgetfn(pi, sym("setname")))
+        object_method(pi, sym("setname"), name);
     object_method(pi, sym("setupnextobexprototype"), table);
-    if (!(g_jpatcher_seams.is_devicefile && g_jpatcher_seams.is_devicefile(x))) {
+    if (!device) {
         hashtab_delete(table, sym("defaults"));
         hashtab_delete(table, sym("styleoverride"));
     }
@@ -486,8 +547,9 @@ void *jpatcher_new(symbol *, long argc, atom *argv)
     if (zgetfn(definer, sym("defineattributes")))
         object_method(definer, sym("defineattributes"), x, dict);
 
-    // 10. Nothing: the host sequencer, and the device information a device file's project is set up from,
-    // are not part of this system.
+    // 10. A device's top patcher (the host sequencer is not part of this system).
+    if (devicefile && outermost)
+        setup_device(x);
 
     // 11. Presentation (the lock flag stays as the defaults set it) and visibility.
     if (!dict)
@@ -999,10 +1061,10 @@ void jpatcher_setcoll(t_jpatcher *x, object *collective)
         return;
     object *old = x->p_collective;
     if (collective)
-        object_retain(collective);
+        hold_collective(collective, true);
     x->p_collective = collective;
     if (old)
-        object_release(old);
+        hold_collective(old, false);
 }
 
 void jpatcher_dispose(t_jpatcher *x)

@@ -214,6 +214,34 @@ object *holder_new()
     return static_cast<object *>(object_alloc(s_holderclass));
 }
 
+/* A device's project as the patcher sets it up: what kind it was told, and the folder name it gives. */
+struct Project {
+    object ob;
+};
+plixclass *s_projectclass = nullptr;
+t_atom_long s_toldkind = -1;
+const char *s_foldername = "";
+
+void project_settqxdtype(Project *, t_atom_long kind)
+{
+    s_toldkind = kind;
+}
+
+void project_getfoldername(Project *, char *buf)
+{
+    std::strcpy(buf, s_foldername);
+}
+
+object *project_new(t_jpatcher *, struct _dictionary *)
+{
+    if (!s_projectclass) {
+        s_projectclass = class_new("collwire_project", nullptr, nullptr, long(sizeof(Project)), nullptr, 0);
+        class_addmethod(s_projectclass, PLIX_METHOD(project_settqxdtype), "settqxdtype", A_CANT, 0);
+        class_addmethod(s_projectclass, PLIX_METHOD(project_getfoldername), "getfoldername", A_CANT, 0);
+    }
+    return static_cast<object *>(object_alloc(s_projectclass));
+}
+
 class CollWiring : public ::testing::Test {
 protected:
     void SetUp() override
@@ -309,21 +337,38 @@ TEST_F(CollWiring, ACollectiveOpensAsAVolumeLoadsItsPatcherAndLeavesLowPriorityE
 TEST_F(CollWiring, AFrozenDevicesTopPatcherHoldsItsCollectiveAndKnowsItIsFrozen)
 {
     const std::string mainname = unique("device", ".plixpat");
-    write_collective(dir, "frozen.qxf", {{mainname, patcher_text(true), JSON, XPCOLL_FLAG_MAINPATCHER, 0}});
+    const std::string helper = unique("devicehelper", ".txt");
+    write_collective(dir, "frozen.qxf",
+                     {{mainname, patcher_text(true), JSON, XPCOLL_FLAG_MAINPATCHER, 0}, {helper, "helps", TEXT, 0, 0}});
     dir.write("frozen.tqxd", block("ampf", "iiii") + block("ptch", slurp(dir.full("frozen.qxf"))));
     dir.write("plain.tqxd", block("ampf", "aaaa") + block("ptch", patcher_text(true)));
 
+    // The device's project, as the project module makes it.
+    auto *savedproject = g_jpatcher_seams.project_new;
+    g_jpatcher_seams.project_new = project_new;
+    s_toldkind = -1;
+    s_foldername = "My Device";
     auto *frozen = static_cast<t_jpatcher *>(lowload_type("frozen.tqxd", dir.path(), TQXD, 0, nullptr, 0));
+    g_jpatcher_seams.project_new = savedproject;
     ASSERT_NE(frozen, nullptr);
     EXPECT_EQ(fileutils_get_tqxd_info(), nullptr) << "the device load ended";
     ASSERT_NE(frozen->p_collective, nullptr);
     EXPECT_EQ(object_classname(frozen->p_collective), gensym("xpcoll"));
     auto *coll = reinterpret_cast<t_xpcoll *>(frozen->p_collective);
-    EXPECT_NE(xpcoll_getnamedentry(coll, mainname.c_str()), nullptr) << "the device's own collective";
+    EXPECT_NE(xpcoll_getvol(coll), 0) << "an open collective";
     EXPECT_EQ(obex_long(frozen, "frozen", -1), 1);
     object *mark = nullptr;
     EXPECT_EQ(object_obex_lookup(frozen, gensym("##tqxd##"), &mark), 0) << "marked as a device";
     EXPECT_EQ(files_boxes(frozen).size(), 2u);
+    // Set up from the device: its kind told to its project, named by the project's folder, the main entry of
+    // its collective renamed after it, and the device file's name and folder taken.
+    ASSERT_NE(frozen->p_project, nullptr);
+    EXPECT_EQ(s_toldkind, t_atom_long(PLIX_FOURCC('i', 'i', 'i', 'i')));
+    EXPECT_EQ(frozen->p_title, gensym("My Device"));
+    EXPECT_EQ(xpcoll_getnamedentry(coll, mainname.c_str()), nullptr);
+    EXPECT_EQ(xpcoll_getnamedentry(coll, nullptr), xpcoll_getnamedentry(coll, "my device"));
+    EXPECT_EQ(frozen->p_filename, gensym("frozen.tqxd"));
+    EXPECT_EQ(frozen->p_path, dir.path());
 
     // The patcher inside the device is not taken for the device's top patcher.
     t_jpatcher *inside = nullptr;
@@ -340,10 +385,38 @@ TEST_F(CollWiring, AFrozenDevicesTopPatcherHoldsItsCollectiveAndKnowsItIsFrozen)
     EXPECT_EQ(obex_long(plain, "frozen", -1), 0) << "a device that is not frozen says so";
     object_free(plain);
 
-    // The collective lives as long as its patcher.
+    // Unfreezing, as the load queued it: the device's files go into its project folder, and the collective
+    // goes once the patcher has let it go and the merge is over.
     const short vol = xpcoll_getvol(coll);
-    EXPECT_EQ(xpcoll_fromvolid(vol), coll);
+    EXPECT_EQ(xpcoll_fromvolid(vol), coll) << "held by its patcher";
+    Scratch projects;
+    static short s_projectfolder = 0;
+    s_projectfolder = projects.sub("My Device");
+    auto *savedpath = g_xpcoll_mergeseams.getprojectpath;
+    g_xpcoll_mergeseams.getprojectpath = [](object *) { return s_projectfolder; };
+    {
+        PostCapture cap;
+        jpatcher_unfreeze(frozen);
+        EXPECT_NE(cap.text().find("unfreeze complete"), std::string::npos) << cap.text();
+    }
+    g_xpcoll_mergeseams.getprojectpath = savedpath;
+    EXPECT_EQ(frozen->p_collective, nullptr);
+    EXPECT_EQ(xpcoll_fromvolid(vol), nullptr);
+    EXPECT_EQ(slurp(projects.full("My Device/" + helper)), "helps");
     object_free(frozen);
+}
+
+TEST_F(CollWiring, ACollectiveLivesAsLongAsItsDevicesPatcher)
+{
+    write_collective(dir, "held.qxf", {{unique("held", ".plixpat"), patcher_text(false), JSON,
+                                        XPCOLL_FLAG_MAINPATCHER, 0}});
+    dir.write("held.tqxd", block("ampf", "mmmm") + block("ptch", slurp(dir.full("held.qxf"))));
+    auto *p = static_cast<t_jpatcher *>(lowload_type("held.tqxd", dir.path(), TQXD, 0, nullptr, 0));
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(p->p_collective, nullptr);
+    const short vol = xpcoll_getvol(reinterpret_cast<t_xpcoll *>(p->p_collective));
+    EXPECT_EQ(xpcoll_fromvolid(vol), reinterpret_cast<t_xpcoll *>(p->p_collective));
+    object_free(p);
     EXPECT_EQ(xpcoll_fromvolid(vol), nullptr);
 }
 
