@@ -4,7 +4,8 @@
 ** carrying the built-in preferences, with their defaults), "#N" and the video placeholder, so start-up files
 ** and patchers that address "plix" find it; the preferences file is restored once the object exists. The
 ** file-manager reveal class is registered for the commands that show files, and the regular-expression
-** class for the code that makes matchers by name.
+** class for the code that makes matchers by name. A standalone's collective is opened by the collective
+** reader, and whether its patchers may be closed is the application's to say.
 */
 #include "app/app_startup.h"
 #include "app/appobject/appobject.h"
