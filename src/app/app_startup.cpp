@@ -4,11 +4,13 @@
 ** carrying the built-in preferences, with their defaults), "#N" and the video placeholder, so start-up files
 ** and patchers that address "plix" find it; the preferences file is restored once the object exists. The
 ** file-manager reveal class is registered for the commands that show files, and the regular-expression
-** class for the code that makes matchers by name.
+** class for the code that makes matchers by name. A standalone's collective is opened by the collective
+** reader, and whether its patchers may be closed is the application's to say.
 */
 #include "app/app_startup.h"
 #include "app/appobject/appobject.h"
 #include "app/appobject/appsettings.h"
+#include "app/cmdline/standalone.h"
 #include "app/prefs/prefs.h"
 #include "app/reveal/reveal.h"
 #include "app/startup/startup.h"
@@ -55,6 +57,11 @@ extern "C" void app_fill_seams(void)
     };
     if (!g_startup_seams.plixpcre_init)
         g_startup_seams.plixpcre_init = [] { plixpcre_init(); };
+    // A standalone opens and loads its own collective; its patchers cannot be closed when it says so.
+    g_single_xpcoll_open = [](const char *name, short path, t_fourcc type, long load) -> void * {
+        return xpcoll_open(name, path, type, load, 0, nullptr);
+    };
+    g_xpcoll_noclose = []() -> long { return g_plix_singleplay && g_plix_nopclose ? 1 : 0; };
     translation_fill_seams();
 }
 

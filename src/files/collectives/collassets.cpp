@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "files/collectives/bundleprops.h"
+#include "files/collectives/collmerge.h"
 #include "files/files.h"
 #include "files/plugins/plugins.h"
 #include "files/search/pathcache_private.h"
@@ -194,6 +195,52 @@ long unzip_entry(t_xpcoll *x, const std::string &entryname, const std::string &z
     return ok;
 }
 
+/* The folder step of copying assets for one entry: a zipped folder ("name/zipfolder") that opens is
+   unzipped under its name into dest, or (dest 0) into the collective's own folder, made when needed. */
+void unzip_folder_entry(t_xpcoll *x, t_xpcentry *e, short dest)
+{
+    const char *name = e->e_filename ? e->e_filename->s_name : nullptr;
+    const char *slash = name ? std::strchr(name, '/') : nullptr;
+    if (!slash || std::strcmp(slash + 1, "zipfolder") != 0)
+        return;
+    t_filehandle probe = nullptr;
+    if (xpcoll_openentry(x, e, &probe) != 0)
+        return;
+    sysfile_close(probe);
+    std::string folder(name, size_t(slash - name));
+    if (refuse_unless_plain(x, folder.c_str()))
+        return;
+    if (!dest)
+        dest = xpcoll_tempfolder_ensure(x);
+    if (dest)
+        xpcoll_unzipfolder(x, folder.c_str(), dest);
+}
+
+/* A merge's view of the unpacked assets: an entry found in the temporary-folder cache was unpacked. */
+long seam_unpackedintemp(t_xpcoll *x, const char *filename)
+{
+    return filename && *filename && xpcoll_tempcache_locate(x, filename, nullptr, nullptr, nullptr, 0) == 0 ? 1 : 0;
+}
+
+void seam_unzipfolders(t_xpcoll *x, short folder)
+{
+    if (!x || !folder)
+        return;
+    x->c_refcount++;   // held, not counted: closing the entries opened here must not free it
+    for (t_xpcentry *e = x->c_entries; e; e = e->e_next)
+        unzip_folder_entry(x, e, folder);
+    x->c_refcount--;
+}
+
+/* A bundle written by a merge keeps the entry's date. */
+long seam_writemachoextern(t_xpcoll *x, t_xpcentry *e, short folder)
+{
+    if (!e || !e->e_filename)
+        return -1;
+    const char *name = e->e_filename->s_name;
+    return xpcoll_writemachoextern(x, e, name, name, folder, 1);
+}
+
 long seam_extload(const char *filename, short path, symbol *classname)
 {
     return xpcoll_extload(filename, classname, path);
@@ -334,15 +381,7 @@ void xpcoll_copyassets(t_xpcoll *x)
         symbol *kind = nullptr;
         if (filekind_getname_fromfilename(name, e->e_type, &kind) == 0 && kind == java)
             xpcoll_extracttotempfolder(x, e);
-        if (const char *slash = std::strchr(name, '/'); slash && std::strcmp(slash + 1, "zipfolder") == 0) {
-            t_filehandle probe = nullptr;
-            if (xpcoll_openentry(x, e, &probe) == 0) {
-                sysfile_close(probe);
-                std::string folder(name, size_t(slash - name));
-                if (!refuse_unless_plain(x, folder.c_str()) && xpcoll_tempfolder_ensure(x))
-                    xpcoll_unzipfolder(x, folder.c_str(), x->c_tempfolder);
-            }
-        }
+        unzip_folder_entry(x, e, 0);
         if (e->e_flags & XPCOLL_FLAG_EXTRACT)
             xpcoll_extracttotempfolder(x, e);
     }
@@ -524,6 +563,9 @@ long xpcoll_extload(const char *filename, symbol *classname, short path)
 void collassets_fill_seams(void)
 {
     g_plugins_seams.xpcoll_extload = seam_extload;
+    g_xpcoll_mergeseams.unpackedintemp = seam_unpackedintemp;
+    g_xpcoll_mergeseams.unzipfolders = seam_unzipfolders;
+    g_xpcoll_mergeseams.writemachoextern = seam_writemachoextern;
 }
 
 } // extern "C"

@@ -150,6 +150,9 @@ short xpcoll_getvol(t_xpcoll *x);
 void xpcoll_reference(t_xpcoll *x);
 void xpcoll_dereference(t_xpcoll *x);
 void xpcoll_setclientcallback(t_xpcoll *x, void *arg, xpcoll_clientfn fn);
+/* Whether the patchers a collective's load shows get windows that cannot be closed: on in a standalone
+   whose top-level patchers may not be closed. Filled by the application; empty: off. */
+extern long (*g_xpcoll_noclose)(void);
 
 t_xpcoll *xpcoll_fromvolid(short vol);
 t_xpcoll *xpcoll_fromname(symbol *name);

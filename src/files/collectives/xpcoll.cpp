@@ -349,6 +349,7 @@ void xpcoll_fill_seams(void)
     g_files_collseams.sourcetype = seam_sourcetype;
     g_files_collseams.collpathname = seam_collpathname;
     g_files_collsearchseams.locate = seam_locate;
+    g_files_collsearchseams.filesearch = xpcoll_filesearch;
     g_files_collsearchseams.loadingvolume = seam_loadingvolume;
     g_files_collsearchseams.loadingtempfolder = seam_loadingtempfolder;
     g_files_documentseams.xpcoll_open = seam_documentopen;
@@ -716,6 +717,8 @@ void xpcoll_setclientcallback(t_xpcoll *x, void *arg, xpcoll_clientfn fn)
     x->c_clientfn = fn;
 }
 
+long (*g_xpcoll_noclose)(void) = nullptr;
+
 static void xpcoll_loadentry(t_xpcoll *x, t_xpcentry *e)
 {
     if (!e->e_filename)
@@ -728,7 +731,7 @@ static void xpcoll_loadentry(t_xpcoll *x, t_xpcentry *e)
     if (loaded && x->c_loading) {
         static symbol *s_frontcoll = gensym("frontcoll");
         if (zgetfn(static_cast<object *>(loaded), s_frontcoll))
-            object_method(loaded, s_frontcoll, x, 0);
+            object_method(loaded, s_frontcoll, x, (void *)(t_ptr_int)(g_xpcoll_noclose && g_xpcoll_noclose() ? 1 : 0));
     }
 }
 

@@ -72,6 +72,10 @@ typedef struct files_collsearchseams {
        the low-priority mark), with the volume and type */
     long (*locate)(const char *name, short *vol, t_fourcc *type, const t_fourcc *typelist, short count,
                    long *lowpriority);
+    /* looks the name up in the collective of one volume (0: the first open collective holding it), files
+       it unpacked first; 0 found, with the path, type and *lowpriority as locate gives them */
+    long (*filesearch)(const char *name, short vol, short *outpath, t_fourcc *outtype, const t_fourcc *typelist,
+                       short count, long *lowpriority);
     /* the volume of the collective whose patcher is being built in the current event, or 0 */
     short (*loadingvolume)(void);
     /* the temporary folder of the instance of the collective being loaded in the current event, or 0 */

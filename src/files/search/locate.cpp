@@ -155,23 +155,34 @@ short answer(const CollHit &hit, short *outpath, t_fourcc *outtype)
     return 0;
 }
 
-// The collective whose patcher the current event is building: its volume by name, then completed.
+// The collective whose patcher the current event is building: the name, then the name completed with a
+// suffix of the types. An entry marked low priority is not taken here: it loses to a file of the same name
+// on disk, and the ordinary search comes back to it when there is none.
 bool in_loading_collective(char *name, short *outpath, t_fourcc *outtype, const t_fourcc *typelist, short count)
 {
     short vol = g_files_collsearchseams.loadingvolume ? g_files_collsearchseams.loadingvolume() : 0;
-    if (vol <= 0)
+    if (vol <= 0 || !g_files_collsearchseams.filesearch)
         return false;
-    t_fileinfo info;
-    if (!path_extendedfileinfo(name, vol, &info, typelist, count, 0) && type_in(info.type, typelist, count)) {
-        *outpath = vol;
-        *outtype = info.type;
+    short where = 0;
+    t_fourcc type = 0;
+    long low = 0;
+    if (!g_files_collsearchseams.filesearch(name, vol, &where, &type, typelist, count, &low)) {
+        if (low)
+            return false;
+        *outpath = where;
+        *outtype = type;
         return true;
     }
+    bool lowfound = false;
     return complete(name, typelist, count, [&](const char *candidate) {
-        if (path_extendedfileinfo(candidate, vol, &info, nullptr, 0, 0))
+        if (lowfound || g_files_collsearchseams.filesearch(candidate, vol, &where, &type, typelist, count, &low))
             return false;
-        *outpath = vol;
-        *outtype = info.type;
+        if (low) {
+            lowfound = true; // once one is low priority, no other suffix is tried
+            return false;
+        }
+        *outpath = where;
+        *outtype = type;
         return true;
     });
 }

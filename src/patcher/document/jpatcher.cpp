@@ -180,11 +180,6 @@ void take_prototype(t_jpatcher *x, t_hashtab *table, bool transfer, bool inherit
         jpatcher_setcoll(x, v);
         hashtab_chuckkey(table, sym("collective"));
     }
-    if (g_jpatcher_seams.is_devicefile && g_jpatcher_seams.is_devicefile()) {
-        t_atom_long frozen = 0;
-        hashtab_lookuplong(table, sym("frozen"), &frozen);
-        object_obex_storelong(x, sym("frozen"), frozen);
-    }
     long n = 0;
     symbol **keys = nullptr;
     hashtab_getkeys(table, &n, &keys);
@@ -209,6 +204,76 @@ void take_prototype(t_jpatcher *x, t_hashtab *table, bool transfer, bool inherit
         object_obex_storeflags(x, sym("##obexprototype##"), (object *)table, OBJ_FLAG_REF);
 }
 
+/* Step 5 for a device's top patcher: the device load says whether the device is frozen and, when no
+   prototype named one, which collective carries its files. */
+void take_deviceinfo(t_jpatcher *x)
+{
+    t_dictionary *info = fileutils_get_tqxd_info();
+    object *coll = nullptr;
+    if (!x->p_collective && info && dictionary_getobject(info, sym("collective"), &coll) == 0 && coll)
+        jpatcher_setcoll(x, coll);
+    t_atom_long frozen = 0;
+    if (!info || dictionary_getlong(info, sym("frozen"), &frozen) != 0)
+        frozen = 0;
+    object_obex_storelong(x, sym("frozen"), frozen);
+}
+
+/* A collective counts its users itself, and its loads, files and unfreezing hold it that way: a patcher's
+   hold must be one of those counts, or letting go of it could free the collective under them. Any other
+   object is held by the kernel's reference. */
+void hold_collective(object *c, bool hold)
+{
+    if (object_classname(c) == sym("xpcoll")) {
+        if (hold)
+            xpcoll_reference((t_xpcoll *)c);
+        else
+            xpcoll_dereference((t_xpcoll *)c);
+    } else if (hold) {
+        object_retain(c);
+    } else {
+        object_release(c);
+    }
+}
+
+void unfreeze_deferred(void *x, symbol *, short, atom *)
+{
+    jpatcher_unfreeze(static_cast<t_jpatcher *>(x));
+}
+
+/* Step 10 for a device's top patcher: its project learns the device kind and names the device (the main
+   entry of a frozen device's collective takes that name too); the patcher takes the device file's name and
+   folder, and the device's files are unfrozen once the load is over. */
+void setup_device(t_jpatcher *x)
+{
+    t_dictionary *info = fileutils_get_tqxd_info();
+    object *project = x->p_project;
+    if (project && zgetfn(project, sym("settqxdtype"))) {
+        t_atom_long kind = 0;
+        if (!info || dictionary_getlong(info, sym("tqxdtype"), &kind) != 0)
+            kind = 0;
+        object_method(project, sym("settqxdtype"), (void *)(t_ptr_int)kind);
+    }
+    if (project && zgetfn(project, sym("getfoldername"))) {
+        char folder[MAX_PATH_CHARS] = {};
+        object_method(project, sym("getfoldername"), folder);
+        folder[MAX_PATH_CHARS - 1] = 0;   // the project writes into our buffer: it ends here whatever it wrote
+        if (*folder) {
+            if (x->p_collective && zgetfn(x->p_collective, sym("renameentry")))
+                object_method(x->p_collective, sym("renameentry"), nullptr, folder);
+            x->p_title = sym(folder);
+        }
+    }
+    symbol *name = nullptr;
+    if (info && dictionary_getsym(info, sym("name"), &name) == 0 && name && *name->s_name) {
+        object *vol = nullptr;
+        short path = 0x7fff;
+        if (object_obex_lookup(x, sym("###pluginvol###"), &vol) == 0)
+            path = (short)(t_ptr_int)vol;
+        jpatcher_filename(x, name, path);
+    }
+    defer_low(x, PLIX_METHOD(unfreeze_deferred), nullptr, 0, nullptr);
+}
+
 /* Makes the plug-in interface of a top-level patcher inside a mixer engine; the prototype table it fills. */
 object *make_pluginterface(t_jpatcher *x, t_hashtab *table)
 {
@@ -222,8 +287,13 @@ object *make_pluginterface(t_jpatcher *x, t_hashtab *table)
     if (!pi)
         return nullptr;
     object_attr_setlong(pi, sym("plugcontext"), 2);
+    const bool device = g_jpatcher_seams.is_devicefile && g_jpatcher_seams.is_devicefile(x);
+    symbol *name = nullptr;
+    t_dictionary *info = device ? fileutils_get_tqxd_info() : nullptr;
+    if (info && dictionary_getsym(info, sym("name"), &name) == 0 && name && zgetfn(pi, sym("setname")))
+        object_method(pi, sym("setname"), name);
     object_method(pi, sym("setupnextobexprototype"), table);
-    if (!(g_jpatcher_seams.is_devicefile && g_jpatcher_seams.is_devicefile())) {
+    if (!device) {
         hashtab_delete(table, sym("defaults"));
         hashtab_delete(table, sym("styleoverride"));
     }
@@ -275,6 +345,7 @@ long jpatcher_initclass(void)
     if (s_globalnames && !object_register(csym_nobox, sym("__pattr_marker_tab"), s_globalnames))
         error("jpatcher: cannot register the global patcher-name table");
     g_files_loadpatcherseams.setnextobexprototype = jpatcher_setnextobexprototype;
+    jpatcher_collseams_fill();
     return 0;
 }
 
@@ -301,7 +372,8 @@ void *jpatcher_new(symbol *, long argc, atom *argv)
     x->p_inconstructor = 1;
     x->p_generation = jpatcher_live_add(x);
 
-    const bool devicefile = g_jpatcher_seams.is_devicefile && g_jpatcher_seams.is_devicefile();
+    // Asked first here, so that inside a device load the first patcher made becomes the device's top patcher.
+    const bool devicefile = g_jpatcher_seams.is_devicefile && g_jpatcher_seams.is_devicefile(x);
     t_dictionary *dict = nullptr;
     if (argc > 0 && atom_gettype(argv) == A_OBJ && object_classname_compare(atom_getobj(argv), csym_dictionary))
         dict = (t_dictionary *)atom_getobj(argv);
@@ -399,6 +471,8 @@ void *jpatcher_new(symbol *, long argc, atom *argv)
     }
     if (table)
         take_prototype(x, table, madetable, tookpending || madetable, pluginterface);
+    if (devicefile)
+        take_deviceinfo(x);
 
     // 6. The snapshot list of the outermost patcher.
     if (outermost && !x->p_creator)
@@ -456,8 +530,9 @@ void *jpatcher_new(symbol *, long argc, atom *argv)
     if (zgetfn(definer, sym("defineattributes")))
         object_method(definer, sym("defineattributes"), x, dict);
 
-    // 10. Nothing: the host sequencer, and the device information a device file's project is set up from,
-    // are not part of this system.
+    // 10. A device's top patcher (the host sequencer is not part of this system).
+    if (devicefile && outermost)
+        setup_device(x);
 
     // 11. Presentation (the lock flag stays as the defaults set it) and visibility.
     if (!dict)
@@ -969,10 +1044,10 @@ void jpatcher_setcoll(t_jpatcher *x, object *collective)
         return;
     object *old = x->p_collective;
     if (collective)
-        object_retain(collective);
+        hold_collective(collective, true);
     x->p_collective = collective;
     if (old)
-        object_release(old);
+        hold_collective(old, false);
 }
 
 void jpatcher_dispose(t_jpatcher *x)

@@ -50,7 +50,9 @@ typedef struct jpatcher_seams {
     /* Projects and device files. Empty: no project, never a device file. */
     object *(*project_new)(t_jpatcher *p, struct _dictionary *projectdict);   /* null: none */
     void (*project_detach)(t_jpatcher *p, object *project);
-    long (*is_devicefile)(void);                              /* fileutils_is_lowload_tqxd */
+    /* fileutils_is_lowload_tqxd: inside a device load, whether p is the device's top patcher (the first
+       patcher asked becomes it); the patchers inside it answer 0. */
+    long (*is_devicefile)(t_jpatcher *p);
     /* A collective's device files unfrozen for a patcher and project; its folder (path id). Empty: nothing
        to unfreeze, and the patcher's own folder stands for the collective's. */
     void (*collective_unfreeze)(object *collective, t_jpatcher *p, object *project);

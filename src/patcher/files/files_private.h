@@ -47,4 +47,9 @@ symbol *jpatcher_filetype_fornamespace(symbol *ns);
 /* The patcher at which the outermost save under way began, or null outside a save. */
 t_jpatcher *jpatcher_files_savetop(void);
 
+/* Gives the files layer's merges of collectives and its device loads the patcher's side ("classupdate",
+   "setcoll", "name", class updates of every patcher), and the patcher its device-load test and the
+   unfreezing of its collective. Run by the patcher class's set-up; running it again changes nothing. */
+void jpatcher_collseams_fill(void);
+
 #endif

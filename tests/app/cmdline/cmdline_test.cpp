@@ -155,7 +155,12 @@ TEST(CommandLine, TheJoinedArgumentsAreKept)
 } // namespace
 
 #include "app/cmdline/standalone.h"
+#include "app/prefs/prefs.h"
 #include "app/startup/startup.h"
+#include "files/files.h"
+#include "files/load/seams.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/objects/object.h"
 
 namespace {
 
@@ -166,6 +171,7 @@ TEST(Standalone, TheCollectiveIsNamedAfterTheExecutableAndOpensOnlyWhenPresent)
     EXPECT_STREQ(name, "plix_app_tests.qxf");
     // The test executable's resources hold no collective: nothing is found and nothing opens.
     static long opened = 0;
+    auto *saved = g_single_xpcoll_open;
     g_single_xpcoll_open = [](const char *, short, t_fourcc, long) -> void * {
         opened++;
         return nullptr;
@@ -174,7 +180,62 @@ TEST(Standalone, TheCollectiveIsNamedAfterTheExecutableAndOpensOnlyWhenPresent)
     single_open();
     EXPECT_EQ(single_checkappforfiles(), nullptr);
     EXPECT_EQ(opened, 0);
-    g_single_xpcoll_open = nullptr;
+    g_single_xpcoll_open = saved;
+}
+
+TEST(Standalone, StartUpGivesTheCollectiveOpenerThatLoadsAndTheSwitchThatKeepsPatchersOpen)
+{
+    // A collective whose one document is loaded when the collective is: the text editor opens it.
+    const std::string templ = (std::filesystem::temp_directory_path() / "plix-standalone-XXXXXX").string();
+    std::string folder = templ;
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    short path = 0;
+    char file[MAX_FILENAME_CHARS];
+    ASSERT_EQ(path_frompathname(folder.c_str(), &path, file), 0);
+    const std::string doc = "standalone" + std::to_string(::getpid()) + ".txt";
+    t_xpcoll *w = nullptr;
+    ASSERT_EQ(xpcoll_beginwrite("single.qxf", path, &w), 0);
+    t_handle h = sysmem_newhandle(5);
+    std::memcpy(*h, "words", 5);
+    EXPECT_NE(xpcoll_addhandle(w, h, doc.c_str(), PLIX_FOURCC('T', 'E', 'X', 'T'), 0, 0, XPCOLL_FLAG_LOADATOPEN, 0),
+              nullptr);
+    sysmem_freehandle(h);
+    ASSERT_EQ(xpcoll_endwrite(w), 0);
+    freeobject(reinterpret_cast<object *>(w));
+
+    static std::vector<std::string> edited;
+    edited.clear();
+    files_editorseams savededitor = g_files_editorseams;
+    g_files_editorseams.openfile = [](const char *name, short) -> long {
+        edited.push_back(name);
+        return 0;
+    };
+    ASSERT_NE(g_single_xpcoll_open, nullptr) << "filled at start-up";
+    void *opened = nullptr;
+    {
+        PostCapture quiet;
+        opened = g_single_xpcoll_open("single.qxf", path, PLIX_FOURCC('q', 'x', '@', 'c'), 1);
+    }
+    g_files_editorseams = savededitor;
+    ASSERT_NE(opened, nullptr);
+    auto *coll = static_cast<t_xpcoll *>(opened);
+    EXPECT_GT(xpcoll_getvol(coll), 0);
+    EXPECT_EQ(edited, std::vector<std::string>{doc}) << "the collective was loaded";
+    xpcoll_reference(coll);
+    xpcoll_dereference(coll);
+
+    // Patchers of the collective keep their windows only in a standalone that asks for it.
+    ASSERT_NE(g_xpcoll_noclose, nullptr);
+    const char savedsingle = g_plix_singleplay, savednopclose = g_plix_nopclose;
+    for (int single = 0; single < 2; single++)
+        for (int nopclose = 0; nopclose < 2; nopclose++) {
+            g_plix_singleplay = char(single);
+            g_plix_nopclose = char(nopclose);
+            EXPECT_EQ(g_xpcoll_noclose(), single && nopclose ? 1 : 0) << single << nopclose;
+        }
+    g_plix_singleplay = savedsingle;
+    g_plix_nopclose = savednopclose;
+    std::filesystem::remove_all(folder);
 }
 
 TEST(Standalone, HostOptionsAreKeptAndGivenBack)

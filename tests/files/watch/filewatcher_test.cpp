@@ -115,6 +115,7 @@ struct FakeEventWatcher {
 bool g_event_watcher_on = false;      // when off, making one fails and the platform notices are used
 FakeEventWatcher *g_event_watcher = nullptr;
 std::string g_bundle_asked;
+std::string g_support_when_asked; // the support folder at that moment: suites before may move it later
 
 void *few_new()
 {
@@ -156,6 +157,10 @@ struct BundleSeam {
     {
         g_filewatcher_seams.bundle_getfunction = [](const char *bundle, const char *name) -> method {
             g_bundle_asked = bundle;
+            char support[MAX_PATH_CHARS], native[MAX_PATH_CHARS];
+            if (!path_topathname(path_getsupportpath(), "", support) &&
+                !path_nameconform(support, native, PATH_STYLE_NATIVE, PATH_TYPE_PATH))
+                g_support_when_asked = native;
             return std::string(name) == "fseventwatcher_initclass" ? PLIX_METHOD(few_initclass) : nullptr;
         };
     }
@@ -319,11 +324,10 @@ TEST_F(FileWatcherTest, ThePluginWatcherIsUsedWhenItsBundleLoads)
     g_event_watcher_on = true;
     t_filewatcher *w = make(tmp.path(), "watched.txt");
     ASSERT_NE(w, nullptr);
-    // The bundle lives in the application's support folder, asked for by its native name.
-    char support[MAX_PATH_CHARS], native[MAX_PATH_CHARS];
-    ASSERT_EQ(path_topathname(path_getsupportpath(), "", support), 0);
-    ASSERT_EQ(path_nameconform(support, native, PATH_STYLE_NATIVE, PATH_TYPE_PATH), 0);
-    EXPECT_EQ(g_bundle_asked, std::string(native) + "/extensions/plix/fseventwatcher.qxo");
+    // The bundle lives in the application's support folder, asked for by its native name. The first watcher
+    // of the process asks, whichever suite made it.
+    ASSERT_FALSE(g_support_when_asked.empty());
+    EXPECT_EQ(g_bundle_asked, g_support_when_asked + "/extensions/plix/fseventwatcher.qxo");
     ASSERT_EQ(filewatcher_start(w), 0);
     ASSERT_NE(g_event_watcher, nullptr);
     EXPECT_EQ(w->eventwatcher, &g_event_watcher->ob);
