@@ -292,6 +292,7 @@ long jpatcher_initclass(void)
     if (s_globalnames && !object_register(csym_nobox, sym("__pattr_marker_tab"), s_globalnames))
         error("jpatcher: cannot register the global patcher-name table");
     g_files_loadpatcherseams.setnextobexprototype = jpatcher_setnextobexprototype;
+    jpatcher_dependencies_fillseams();
     return 0;
 }
 
