@@ -1,9 +1,8 @@
 /*
 ** A patcher's dependencies: the explicit list (files and folders by name and four-character type, at most one
 ** item per pair, saved as "dependencies"), the computed list made on first request and refreshed while the
-** patcher is changed, and the summary a top-level patcher saves of it ("dependency_cache"). This file is
-** also the patcher's side of the files layer's dependency lists: the seams through which they read patchers,
-** boxes, subpatchers and patcher files. Main thread only.
+** patcher is changed, and its summary a top-level patcher saves ("dependency_cache"); also the seams through
+** which the files layer's dependency lists read patchers, boxes and patcher files. Main thread only.
 */
 #include "patcher/patcher.h"
 
@@ -418,6 +417,14 @@ t_plixerr jpatcher_adddependency(t_jpatcher *x, symbol *name, t_fourcc type)
             err = PLIX_ERR_NONE;
         }
     }
+#ifndef NDEBUG
+    for (long i = 0; i < jpatcher_getnumdependencies(x); i++)
+        for (long k = i + 1; k < jpatcher_getnumdependencies(x); k++) {
+            auto *a = (t_jpatcher_dependency *)linklist_getindex(x->p_dependencies, i);
+            auto *b = (t_jpatcher_dependency *)linklist_getindex(x->p_dependencies, k);
+            assert(a->name != b->name || a->type != b->type);
+        }
+#endif
     jpatcher_updatedependencies(x);
     return err;
 }

@@ -482,6 +482,7 @@ TEST_F(DependencyLists, ACollectiveTakesEachSingleFileFoundAndNothingElse)
 
     t_xpcoll *r = xpcoll_open("files.qxf", dir.path(), PLIX_FOURCC('q', 'x', '@', 'c'), 0, 0, nullptr);
     ASSERT_NE(r, nullptr);
+    xpcoll_reference(r);   // outlives the entry opened from it
     std::map<std::string, t_xpcentry *> entries;
     int count = 0;
     for (t_xpcentry *e = r->c_entries; e; e = e->e_next, count++)

@@ -278,9 +278,7 @@ TEST(PatcherDependencies, OneItemPerNameAndTypeAndTheEditorIsTold)
     EXPECT_EQ(jpatcher_adddependency(nullptr, notes, TEXT), -1);
     jpatcher_updatedependencies(p);
     EXPECT_EQ(ed->told, told + 1);
-    object_obex_store(p, gensym("dependencies_editor"), nullptr);
-    object_free(ed);
-    object_free(p);
+    object_free(p);   // the patcher's table owns the editor
 }
 
 TEST(PatcherDependencies, SavedInOrderAndRestoredWhenLoaded)
