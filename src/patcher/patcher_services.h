@@ -484,8 +484,27 @@ void jpatcher_updatedependencies(t_jpatcher *x);
 object *jpatcher_getdependencylist(t_jpatcher *x);
 void jpatcher_savedependencies(t_jpatcher *x, struct _dictionary *d);
 void jpatcher_doappenddependencycachetodictionary(t_jpatcher *x, struct _dictionary *d, long leaveexterns);
+/* One step of the walk that collects the plug-in classes a saved patcher names: keeps o's class in list (of
+   plixclass pointers, not owned) when it came from a non-factory bundle not kept out of collectives and no
+   class of that name is there yet. 0, so the walk goes on. */
 long jpatcher_unique3rdpartyexternslist(struct _linklist *list, object *o);
 void jpatcher_dependency(t_jpatcher *x, symbol *s, long argc, atom *argv);
+
+/* The save dialog of the "dependency build" message, with the remembered-folder key, the automatic suffix
+   and the preselected type of the next dialog. Filled by the windows layer; empty: the dialog is cancelled
+   (nothing is built), and the settings are dropped. */
+typedef struct jpatcher_dependencyseams {
+    void (*dialog_setkey)(t_fourcc key);
+    void (*saveas_autoextension)(char on);
+    void (*saveas_setselectedtype)(t_fourcc type);
+    /* 0 when a place was chosen: name (MAX_PATH_CHARS bytes) and *path and *type hold it */
+    short (*saveasdialog_extended)(char *name, short *path, t_fourcc *type, const t_fourcc *typelist, short count);
+} jpatcher_dependencyseams;
+extern jpatcher_dependencyseams g_jpatcher_dependencyseams;
+
+/* Points the files layer's dependency lists at patchers (their boxes, subpatchers, files and texts). Part of
+   the patcher class's set-up; tests that reset those seams call it again. */
+void jpatcher_dependencies_fillseams(void);
 
 /* ==== Traversal, find and file listing ====================================================== */
 

@@ -7,6 +7,7 @@
 #include "patcher/box/textfield.h"
 
 #include "app/appobject/appobject.h"
+#include "files/dependencies/dependencies.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/objects/obex.h"
 
@@ -36,4 +37,7 @@ extern "C" void patcher_startup(void)
     jpatcher_initclass();
     jbogus_initclass();     // placeholders stand in for classes that fail to load
     jnewobj_initclass();
+    // The lists of what patchers need, which saving a top-level patcher asks for.
+    dependencylist_initclass();
+    dependency_initclass();
 }

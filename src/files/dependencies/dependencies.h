@@ -92,8 +92,10 @@ long dependencylist_getfilteredsize(t_dependencylist *x, long filter);
 t_dependency *dependencylist_getindex(t_dependencylist *x, long index);
 t_dependency *dependencylist_getnamed(t_dependencylist *x, symbol *name, const t_fourcc *types, long count);
 void dependencylist_funall(t_dependencylist *x, void (*fn)(t_dependency *d, void *arg), void *arg);
-/* Adds the top patcher's text as the main patcher entry, consolidates, and with flags bit 1 adds the
-   low-priority marker once. 0. */
+/* Adds the top patcher's text as the main patcher entry, consolidates, adds each dependency that is a single
+   file found on disk (not folders, packages or plug-in bundles, nor what dependencylist_isexcludedfromcollective
+   with flags bit 0 keeps out) under its name and type, and with flags bit 1 adds the low-priority marker once.
+   0. */
 long dependencylist_buildcollective(t_dependencylist *x, struct _xpcoll *coll, long flags);
 long dependencylist_buildtofile(t_dependencylist *x);    /* not supported: -1 */
 

@@ -358,6 +358,25 @@ t_plixerr refuse_set(t_dependency *, void *, long, atom *)
     return PLIX_ERR_GENERIC;
 }
 
+// A dependency becomes an entry when it is one file found on disk: abstractions, media and other data files.
+// Folders and packages are no single file, a plug-in bundle is a folder as well, and what the filter keeps
+// out of collectives stays out; a name already in the collective (the main patcher's) is not added twice.
+void add_entry(t_dependency *d, t_xpcoll *coll, long flags)
+{
+    if (!d || !d->d_path || d->d_type == T_FOLD || d->d_type == T_PKG || d->d_type == T_ILAX ||
+        (d->d_flags & DEPENDENCY_FLAG_PACKAGE) || dependencylist_isexcludedfromcollective(d, flags & 1) ||
+        xpcoll_getnamedentry(coll, d->d_name->s_name))
+        return;
+    t_filehandle fh = nullptr;
+    if (path_opensysfile(d->d_name->s_name, d->d_path, &fh, PATH_READ_PERM) != 0 || !fh) {
+        error("unable to add %s to the collective", d->d_name->s_name);
+        return;
+    }
+    if (!xpcoll_addfilehandle(coll, d->d_name->s_name, fh, d->d_type, uint32_t(d->d_diskdate), 0))
+        error("unable to add %s to the collective", d->d_name->s_name);
+    sysfile_close(fh);
+}
+
 void nothing_sl(t_dependencylist *, symbol *, long) {}
 void nothing_s(t_dependencylist *, symbol *) {}
 
@@ -663,7 +682,8 @@ long dependencylist_buildcollective(t_dependencylist *x, struct _xpcoll *coll, l
         }
     }
     dependencylist_consolidate(x);
-    // Which dependencies become entries is left open: the visit adds nothing.
+    for (long i = 0; i < dependencylist_getsize(x); i++)
+        add_entry(dependencylist_getindex(x, i), coll, flags);
     if ((flags & 2) && !xpcoll_haslowpriority(coll)) {
         cpost("adding the fake data thingie\n");
         if (!s_zeros)

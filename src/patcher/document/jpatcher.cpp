@@ -346,6 +346,7 @@ long jpatcher_initclass(void)
         error("jpatcher: cannot register the global patcher-name table");
     g_files_loadpatcherseams.setnextobexprototype = jpatcher_setnextobexprototype;
     jpatcher_collseams_fill();
+    jpatcher_dependencies_fillseams();
     return 0;
 }
 

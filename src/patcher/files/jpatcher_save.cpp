@@ -85,20 +85,10 @@ t_plixerr patcher_text(t_jpatcher *x, t_handle *out)
 {
     *out = nullptr;
     t_dictionary *top = dictionary_new();
-    t_dictionary *d = dictionary_new();
-    if (!top || !d) {
-        if (top)
-            object_free(top);
-        if (d)
-            object_free(d);
+    if (!top)
         return PLIX_ERR_OUT_OF_MEM;
-    }
-    t_plixerr err = jpatcher_appendtodictionary(x, d);
-    if (dictionary_appenddictionary(top, sym("patcher"), (object *)d) != 0) {
-        object_free(d);
-        if (!err)
-            err = PLIX_ERR_GENERIC;
-    }
+    // The patcher appends its own "patcher" entry: the file holds that one entry at its top.
+    t_plixerr err = jpatcher_appendtodictionary(x, top);
     if (!err)
         err = dictionary_serializeblob(top, out);
     object_free(top);

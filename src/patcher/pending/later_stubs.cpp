@@ -149,23 +149,6 @@ long jpatcher_drag_shader_slab(t_jpatcher *, object *, long, object *, symbol *)
 long jpatcher_drag_snippet(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
 long jpatcher_drag_text_text(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
 long jpatcher_drag_webpage_jweb(t_jpatcher *, object *, long, object *, symbol *) { return 0; }
-t_plixerr jpatcher_adddependency(t_jpatcher *, symbol *, t_fourcc) { return -1; }
-long jpatcher_finddependency(void *, void *) { return 0; }
-long jpatcher_getnumdependencies(t_jpatcher *) { return 0; }
-t_plixerr jpatcher_getdependencyat(t_jpatcher *, long, symbol **name, t_fourcc *type)
-{
-    if (name)
-        *name = nullptr;
-    if (type)
-        *type = 0;
-    return -1;
-}
-void jpatcher_updatedependencies(t_jpatcher *) {}
-object *jpatcher_getdependencylist(t_jpatcher *) { return nullptr; }
-void jpatcher_savedependencies(t_jpatcher *, struct _dictionary *) {}
-void jpatcher_doappenddependencycachetodictionary(t_jpatcher *, struct _dictionary *, long) {}
-long jpatcher_unique3rdpartyexternslist(struct _linklist *, object *) { return 0; }
-void jpatcher_dependency(t_jpatcher *, symbol *, long, atom *) {}
 long jpatcher_updateobjectpaths(t_jpatcher *, void *) { return 0; }
 void jpatcher_registerinternals(struct plixclass *) {}
 t_plixerr jpatcher_baglines(t_jpatcher *, t_jbox *, long *, struct _dictionary ***) { return -1; }

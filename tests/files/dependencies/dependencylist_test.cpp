@@ -443,6 +443,73 @@ TEST_F(DependencyLists, ACollectiveGetsTheMainPatcherAndOneMarker)
     xpcoll_dereference(r);
 }
 
+TEST_F(DependencyLists, ACollectiveTakesEachSingleFileFoundAndNothingElse)
+{
+    std::string folder = "depcoll" + std::to_string(::getpid());
+    dir.mkdir(folder);
+    dir.write(folder + "/abs.plixpat", "{\"patcher\":{}}");
+    dir.write(folder + "/notes.txt", "some notes");
+    dir.write(folder + "/kit.txt", "in a folder");
+    for (const char *ext : {"extkept", "extgone"}) {
+        std::string b = folder + "/" + ext + ".qxo";
+        dir.mkdir(b);
+        dir.mkdir(b + "/Contents");
+    }
+    g_excluded["extgone.qxo"] = "nrvexcludefromcollectives";
+    short found = 0;
+    ASSERT_EQ(path_getpath(dir.path(), folder.c_str(), &found), 0);
+    path_addsearchpath(found, dir.path());
+
+    Fake abs;
+    abs.path = found;
+    abs.filename = "abs.plixpat";
+    abs.pathname = dir.full(folder);
+    Fake top;
+    top.name = "main";
+    top.deps = {{"ghost.txt", 0}, {folder, FOLD}};
+    top.boxes = {box("abs", "", {&abs}), box("plainthing", "#CX addfilename 0 notes.txt;"), box("extkept"),
+                 box("extgone"), box("abs2", "#CX addfilename 0 abs.plixpat;")};
+    t_dependencylist *l = dependencylist_new(as_obj(&top));
+    ASSERT_NE(named(l, "notes.txt"), nullptr);
+    ASSERT_NE(named(l, "extkept.qxo"), nullptr);
+    ASSERT_NE(named(l, "kit.txt"), nullptr) << "the folder's files come in with it";
+    t_xpcoll *c = nullptr;
+    ASSERT_EQ(xpcoll_beginwrite("files.qxf", dir.path(), &c), 0);
+    EXPECT_EQ(dependencylist_buildcollective(l, c, 0), 0);
+    EXPECT_EQ(xpcoll_endwrite(c), 0);
+    object_free(l);
+    path_removepath(found);
+
+    t_xpcoll *r = xpcoll_open("files.qxf", dir.path(), PLIX_FOURCC('q', 'x', '@', 'c'), 0, 0, nullptr);
+    ASSERT_NE(r, nullptr);
+    xpcoll_reference(r);   // outlives the entry opened from it
+    std::map<std::string, t_xpcentry *> entries;
+    int count = 0;
+    for (t_xpcentry *e = r->c_entries; e; e = e->e_next, count++)
+        entries[e->e_filename ? e->e_filename->s_name : ""] = e;
+    // The main patcher, then the abstraction (once, for all its mentions), the note and the folder's file;
+    // no folder, no bundle, no unfound name.
+    EXPECT_EQ(count, 4);
+    ASSERT_TRUE(entries.count("main"));
+    ASSERT_TRUE(entries.count("abs.plixpat"));
+    ASSERT_TRUE(entries.count("notes.txt"));
+    ASSERT_TRUE(entries.count("kit.txt"));
+    EXPECT_EQ(entries["abs.plixpat"]->e_type, JSON);
+    EXPECT_EQ(entries["abs.plixpat"]->e_flags, 0);
+    EXPECT_EQ(entries["notes.txt"]->e_type, PLIX_FOURCC('T', 'E', 'X', 'T'));
+    EXPECT_EQ(entries["notes.txt"]->e_size, 10);
+    EXPECT_NE(entries["notes.txt"]->e_moddate, 0u);
+    // The bytes are the file's.
+    t_filehandle fh = nullptr;
+    ASSERT_EQ(xpcoll_openentry(r, entries["notes.txt"], &fh), 0);
+    char buf[16] = {};
+    t_ptr_size n = sizeof buf;
+    sysfile_read(fh, &n, buf);
+    EXPECT_EQ(std::string(buf, size_t(n)), "some notes");
+    sysfile_close(fh);
+    xpcoll_dereference(r);
+}
+
 TEST_F(DependencyLists, OnlyBoxPatchersContribute)
 {
     Fake other;
