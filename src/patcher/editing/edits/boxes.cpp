@@ -5,6 +5,7 @@
 ** stacking place; removal is recorded with monikers. Main thread only.
 */
 #include "patcher/editing/edits/boxes.h"
+#include "patcher/cords/jpatchline_place.h"
 
 #include "data/dictionary.h"
 #include "kernel/attributes/objattr.h"
@@ -80,6 +81,17 @@ std::vector<atom> box_atoms(const std::vector<t_jbox *> &boxes)
     for (size_t i = 0; i < boxes.size(); i++)
         atom_setobj(&v[i], boxes[i]);
     return v;
+}
+
+/* The cord an atom names (the cord or its moniker), or null. */
+t_jpatchline *cord_of(t_jpatchercontroller *c, const atom *a)
+{
+    if (atom_gettype(a) != A_OBJ || !atom_getobj(a))
+        return nullptr;
+    auto *o = (object *)atom_getobj(a);
+    if (object_classname(o) != sym("jpatchline"))
+        o = jpatcher_objectformoniker(c->c_patcher, o);
+    return o && object_classname(o) == sym("jpatchline") ? (t_jpatchline *)o : nullptr;
 }
 
 /* A moniker atom per box; each moniker is new and passes to the invocation that holds it. */
@@ -486,20 +498,8 @@ t_invocation *jpatchercontroller_create_newobjects_invocation(t_jpatchercontroll
         owned_atoms cords;
         std::vector<atom> bav = box_atoms(chosen);
         if (jpatcher_getsemiconnectedlines(p, (long)bav.size(), bav.data(), &cords.n, &cords.v) == 0 &&
-            cords.n > 0) {
-            // Oldest first: a new cord enters the cord list at its head, so cords made again in this order keep
-            // the order among themselves that they had (and with it the order the file lists them in).
-            std::vector<std::pair<t_atom_long, atom>> aged;
-            for (long i = 0; i < cords.n; i++)
-                aged.push_back({linklist_objptr2index(p->p_lines, atom_getobj(cords.v + i)), cords.v[i]});
-            std::stable_sort(aged.begin(), aged.end(),
-                             [](const std::pair<t_atom_long, atom> &x, const std::pair<t_atom_long, atom> &y) {
-                                 return x.first > y.first;
-                             });
-            for (long i = 0; i < cords.n; i++)
-                cords.v[i] = aged[(size_t)i].second;
+            cords.n > 0)
             *lines = jpatchercontroller_create_newlines_invocation(c, cords.n, cords.v);
-        }
     }
     return inv;
 }
@@ -511,20 +511,32 @@ t_invocation *jpatchercontroller_create_newlines_invocation(t_jpatchercontroller
     t_dictionary **dicts = nullptr;
     if (jpatcher_linestodictionaries(c->c_patcher, argc, argv, &dicts) != 0 || !dicts)
         return nullptr;
-    std::vector<atom> args;
+    // Each dictionary with the cord's place in the cord list, lowest place first: cords made again in this
+    // order, each moved to its place, give back the list as it was when they were recorded.
+    std::vector<std::pair<t_atom_long, t_dictionary *>> placed;
     for (long i = 0; i < argc; i++) {
         if (!dicts[i])
             continue;
         // The recorded copy is ours to own and to change; what the patcher answered stays read-only.
         t_dictionary *d = dictionary_clone(dicts[i]);
         object_free(dicts[i]);
-        if (!d)
-            continue;
+        if (d)
+            placed.push_back({jpatchline_getplace(cord_of(c, argv + i)), d});
+    }
+    sysmem_freeptr(dicts);
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const std::pair<t_atom_long, t_dictionary *> &x,
+                        const std::pair<t_atom_long, t_dictionary *> &y) { return x.first < y.first; });
+    std::vector<atom> args;
+    for (const auto &[place, d] : placed) {
         atom a;
         atom_setobj(&a, d);
         args.push_back(a);
+        if (place >= 0) {
+            atom_setlong(&a, place);
+            args.push_back(a);
+        }
     }
-    sysmem_freeptr(dicts);
     if (args.empty())
         return nullptr;
     return invocation_of(c, "newlines", args);
