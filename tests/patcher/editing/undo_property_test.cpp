@@ -429,7 +429,13 @@ void run_seed(unsigned seed, int n)
             jpatchercontroller_canceltransaction(r.c, 1);
             what = "cancelled(" + what + ")";
             r.log.push_back(what);
-            EXPECT_EQ(files_savetext(p), before) << "seed " << seed << ": a cancelled edit left changes: " << what;
+            EXPECT_EQ(files_savetext(p), before) << "seed " << seed << ": a cancelled edit left changes: " << what
+                                                 << ", after:" << [&] {
+                                                        std::string t;
+                                                        for (const std::string &x : r.log)
+                                                            t += "\n  " + x;
+                                                        return t;
+                                                    }();
             continue;
         } else {
             e.second(r, what);

@@ -200,6 +200,18 @@ t_dictionary *recorded_box(t_jbox *b, t_jbox *after)
         return nullptr;
     }
     object_method(b, sym("appendtodictionary"), d);
+    // A box outside presentation does not save its presentation rectangle, yet keeps one (its text is laid out
+    // in it too), or has it cleared: the box made again must have it back as it was.
+    if (!b->b_presentation) {
+        const t_rect &r = b->b_presentation_rect;
+        atom v[4];
+        atom_setfloat(v, r.x);
+        atom_setfloat(v + 1, r.y);
+        atom_setfloat(v + 2, r.width);
+        atom_setfloat(v + 3, r.height);
+        dictionary_deleteentry(d, sym("presentation_rect"));
+        dictionary_appendatoms(d, sym("presentation_rect"), 4, v);
+    }
     dictionary_deleteentry(d, sym("orderbefore"));
     dictionary_deleteentry(d, sym("orderfront"));
     if (after)
@@ -208,6 +220,20 @@ t_dictionary *recorded_box(t_jbox *b, t_jbox *after)
         dictionary_appendlong(d, sym("orderfront"), 1);
     dictionary_appenddictionary(outer, sym("box"), (object *)d);
     return outer;
+}
+
+/* A box made outside presentation from a dictionary whose presentation rectangle has no size had it cleared
+   when it was recorded: a new box would take its patching rectangle instead, and lay its text out in that. */
+void clear_presentation_rect(t_jbox *b, t_dictionary *entry)
+{
+    object *inner = nullptr;
+    long ac = 0;
+    atom *av = nullptr;
+    if (b->b_presentation || dictionary_getdictionary(entry, sym("box"), &inner) != 0 || !inner ||
+        dictionary_getatoms((t_dictionary *)inner, sym("presentation_rect"), &ac, &av) != 0 || ac < 4 || !av)
+        return;
+    if (atom_getfloat(av + 2) == 0 && atom_getfloat(av + 3) == 0)
+        jbox_setrect(b, sym("presentation_rect"), 0, 0, 0, 0);
 }
 
 symbol *recorded_id(const atom *a)
@@ -305,6 +331,8 @@ t_plixerr jpatchercontroller_newobjects_imp(t_jpatchercontroller *c, symbol *, l
         atom_setobj(&a, d);
         atom_setobj(&rv, nullptr);
         jpatcher_newobject(p, sym("newobject"), 1, &a, &rv);
+        if (auto *made = (t_jbox *)atom_getobj(&rv))
+            clear_presentation_rect(made, d);
         object_free(d);
     }
     if (replay)
