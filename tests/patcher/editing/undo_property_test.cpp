@@ -371,13 +371,11 @@ void run_seed(unsigned seed, int n)
     jpatchercontroller_setpatcherview(r.c, &r.view->ob);
     // PLIX_UNDO_KINDS=<name,name,...> keeps only those edits: the way to narrow down a failure. Without it
     // the edits known not to undo exactly yet are left out; naming them runs them. Found so far (seed, length):
-    //   replace (1, 1), type (1, 1), removeline (2, 1): undo puts the cords back in another list order;
-    //   remove with new (69, 2: a box made and one removed in one step): the same; presentation (14, 1: a box taken out
-    //   of presentation comes back with its patching rectangle as its presentation rectangle);
-    //   setboxrect_scaled (71, 3): a box scaled twice in one step is redone as one scaling from the first
-    //   state, which re-flows its text otherwise.
+    //   presentation (14, 1: a box taken out of presentation comes back with its patching rectangle as its
+    //   presentation rectangle); setboxrect_scaled (71, 3): a box scaled twice in one step is redone as one
+    //   scaling from the first state, which re-flows its text otherwise.
     auto table = edits();
-    const std::string known_faults = ",setboxrect_scaled,replace,presentation,type,removeline,remove,";
+    const std::string known_faults = ",setboxrect_scaled,presentation,";
     table.erase(std::remove_if(table.begin(), table.end(),
                                [&](const auto &e) {
                                    return !std::getenv("PLIX_UNDO_KINDS") &&

@@ -236,6 +236,20 @@ void clear_presentation_rect(t_jbox *b, t_dictionary *entry)
         jbox_setrect(b, sym("presentation_rect"), 0, 0, 0, 0);
 }
 
+/* A box recorded as the front-most goes back to the very front. Bringing it to the front would stop a
+   background box at the end of the background layer, where it need not have stood. */
+void keep_front(t_jpatcher *p, t_jbox *b, t_dictionary *entry)
+{
+    object *inner = nullptr;
+    t_atom_long front = 0;
+    if (dictionary_getdictionary(entry, sym("box"), &inner) != 0 || !inner ||
+        dictionary_getlong((t_dictionary *)inner, sym("orderfront"), &front) != 0 || !front)
+        return;
+    void *last = nullptr;
+    if (linklist_last(p->p_boxes, &last) == 0 && last && last != b)
+        object_method(b, sym("orderafter"), last);
+}
+
 symbol *recorded_id(const atom *a)
 {
     if (!is_dictionary(a))
@@ -331,8 +345,11 @@ t_plixerr jpatchercontroller_newobjects_imp(t_jpatchercontroller *c, symbol *, l
         atom_setobj(&a, d);
         atom_setobj(&rv, nullptr);
         jpatcher_newobject(p, sym("newobject"), 1, &a, &rv);
-        if (auto *made = (t_jbox *)atom_getobj(&rv))
+        if (auto *made = (t_jbox *)atom_getobj(&rv)) {
             clear_presentation_rect(made, d);
+            if (replay)
+                keep_front(p, made, d);
+        }
         object_free(d);
     }
     if (replay)
