@@ -255,7 +255,7 @@ TEST_F(BoxEditTest, UndoingARemovalGivesBackTheBoxInItsPlaceExactly)
 std::vector<std::string> recorded_ends(t_invocation *lines)
 {
     std::vector<std::string> ends;
-    for (t_atom_long i = 0; i < lines->i_argc; i++) {
+    for (t_atom_long i = 0; i < lines->i_argc; i += 2) {
         object *pl = nullptr;
         if (atom_gettype(lines->i_argv + i) == A_OBJ)
             dictionary_getdictionary((t_dictionary *)atom_getobj(lines->i_argv + i), gensym("patchline"), &pl);
@@ -268,7 +268,6 @@ std::vector<std::string> recorded_ends(t_invocation *lines)
         ends.push_back(std::string(atom_getsym(src)->s_name) + ":" + std::to_string(atom_getlong(src + 1)) + ">" +
                        atom_getsym(dst)->s_name + ":" + std::to_string(atom_getlong(dst + 1)) + "@" +
                        std::to_string(atom_getlong(lines->i_argv + i + 1)));
-        i++;
     }
     return ends;
 }
