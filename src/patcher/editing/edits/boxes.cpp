@@ -1,8 +1,8 @@
 /*
 ** Making, removing and replacing boxes as edits of the controller. A set of new boxes is recorded as
 ** "newobjects" (each box's own dictionary plus its place in the box list, front-most first) and "newlines" (the
-** cords touching them), so a box removed and made again comes back with the same id, dictionary, cords and
-** stacking place; removal is recorded with monikers. Main thread only.
+** cords touching them, each with its place in the cord list), so a box removed and made again comes back with
+** the same id, dictionary, cords and stacking place; removal is recorded with monikers. Main thread only.
 */
 #include "patcher/editing/edits/boxes.h"
 #include "patcher/cords/jpatchline_place.h"
