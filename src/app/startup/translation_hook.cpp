@@ -19,6 +19,7 @@
 #include "kernel/symbols/symbol.h"
 #include "patcher/document/seams.h"
 #include "patcher/patcher_document.h"
+#include "patcher/patcher_editing.h"
 
 #include <unicode/uloc.h>
 #include <unicode/ustring.h>
@@ -229,4 +230,12 @@ extern "C" void translation_fill_seams(void)
         g_jpatcher_seams.str_tr = str_tr;
     if (!g_jpatchline_seams.str_tr)
         g_jpatchline_seams.str_tr = str_tr;
+    // Undo-step names from the "transactions" texts. A name the table lacks reads as its key, as the look-up
+    // answers it: an empty name would let unlike steps made soon after each other merge into one.
+    if (!g_jpatchercontroller_seams.transaction_text)
+        g_jpatchercontroller_seams.transaction_text = [](symbol *s) -> const char * {
+            const char *text = nullptr;
+            localize_lookupstring(gensym("transactions"), s, &text);
+            return text;
+        };
 }

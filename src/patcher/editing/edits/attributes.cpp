@@ -410,14 +410,71 @@ t_plixerr jpatchercontroller_respondtoclick_imp(t_jpatchercontroller *c, symbol 
     return set_fixed(c, "respondtoclick", "ignoreclick", 0, argc, argv);
 }
 
+/* Taking boxes into or out of presentation. Either way the presentation rectangle is set anew (to the
+   patching one, or cleared), so each change of a box records its own undo pair: the flag it had, then the
+   presentation rectangle it had, and its own do invocation. None are merged, so that undo runs the changes
+   newest first and redo oldest first even when one step takes a box out and back in. */
+static t_plixerr set_presentation(t_jpatchercontroller *c, const char *command, t_atom_long value, long argc,
+                                  atom *argv)
+{
+    if (!c || argc < 1 || !argv)
+        return PLIX_ERR_GENERIC;
+    if (replaying(c))
+        return set_fixed(c, command, "presentation", value, argc, argv);
+    symbol *presentation = sym("presentation"), *rect = sym("presentation_rect");
+    jpatchercontroller_begintransaction_command(c, sym(command));
+    for (long i = 0; i < argc; i++) {
+        object *o = edits_resolvetarget(c, argv + i);
+        plixclass *cl = o ? object_class(o) : nullptr;
+        if (!cl || !(cl->c_flags & CLASS_FLAG_BOX) || !object_attr_get(o, presentation))
+            continue;
+        auto *b = reinterpret_cast<t_jbox *>(o);
+        t_linklist *undo = c->c_opencommand->c_undo;
+        // The undo list runs front first and each record goes to its front: the rectangle first, so that
+        // it is set after the flag, which would otherwise leave the patching rectangle or nothing in its
+        // place. A box out of presentation may keep one too (set by name), which entering replaces.
+        const t_rect &r = b->b_presentation_rect;
+        if (b->b_presentation || r.x != 0 || r.y != 0 || r.width != 0 || r.height != 0) {
+            atom args[8];
+            atom_setsym(args, rect);
+            atom_setlong(args + 1, -1);
+            atom_setlong(args + 2, 4);
+            atom_setfloat(args + 3, r.x);
+            atom_setfloat(args + 4, r.y);
+            atom_setfloat(args + 5, r.width);
+            atom_setfloat(args + 6, r.height);
+            args[7] = moniker_atom(c, o);
+            if (atom_getobj(args + 7))
+                edits_record(c, undo, sym("setattr"), 8, args, nullptr, nullptr);
+        }
+        // "setattr presentation" (no inheritance, one value) of the flag it had, then of the new one.
+        atom flag[5];
+        atom_setsym(flag, presentation);
+        atom_setlong(flag + 1, -1);
+        atom_setlong(flag + 2, 1);
+        atom_setlong(flag + 3, b->b_presentation ? 1 : 0);
+        flag[4] = moniker_atom(c, o);
+        if (atom_getobj(flag + 4))
+            edits_record(c, undo, sym("setattr"), 5, flag, nullptr, nullptr);
+        atom_setlong(flag + 3, value);
+        object_attr_setvalueof(o, presentation, 1, flag + 3);
+        // Redo replays every change, for the same reason: out and back in gives the patching rectangle.
+        flag[4] = moniker_atom(c, o);
+        if (atom_getobj(flag + 4))
+            edits_record(c, c->c_opencommand->c_do, sym("setattr"), 5, flag, nullptr, nullptr);
+    }
+    jpatchercontroller_endtransaction(c);
+    return PLIX_ERR_NONE;
+}
+
 t_plixerr jpatchercontroller_addtopresentation_imp(t_jpatchercontroller *c, symbol *, long argc, atom *argv)
 {
-    return set_fixed(c, "addtopresentation", "presentation", 1, argc, argv);
+    return set_presentation(c, "addtopresentation", 1, argc, argv);
 }
 
 t_plixerr jpatchercontroller_removefrompresentation_imp(t_jpatchercontroller *c, symbol *, long argc, atom *argv)
 {
-    return set_fixed(c, "removefrompresentation", "presentation", 0, argc, argv);
+    return set_presentation(c, "removefrompresentation", 0, argc, argv);
 }
 
 t_plixerr jpatchercontroller_setcolorattr(t_jpatchercontroller *c, long targetc, atom *targetv, symbol *attrname,

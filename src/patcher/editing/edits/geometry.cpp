@@ -3,6 +3,7 @@
 ** fitting widths, lining up, aligning, distributing, lining up connected boxes, and restacking. Outside undo and
 ** redo each edit records, for every box rectangle it touches, one undo "setboxrect" with the rectangle from
 ** before the first change and one do "setboxrect" with the last; inside undo and redo it only changes boxes.
+** A scaling with the font depends on the state it starts from: each one keeps its own do invocation.
 */
 #include "patcher/patcher.h"
 
@@ -85,7 +86,34 @@ void free_owned_atoms(std::vector<atom> &av)
     av.clear();
 }
 
-/* Takes inv over in every case: added to list of the open command, or freed. */
+/* A recorded "setboxrect" that scales the font: what it does depends on the state it starts from. */
+bool scales_font(const t_invocation *inv)
+{
+    return inv && inv->i_selector == S().setboxrect && inv->i_argc >= 2 &&
+           (atom_getlong(inv->i_argv + 1) & RECT_SCALEFONT) != 0;
+}
+
+/* The newest do invocation of the open step, outside the sealed ones of an earlier step, that sets the same
+   rectangle of the same box as inv; null when there is none. */
+t_invocation *newest_rect_do(t_undoable_command *cmd, t_invocation *inv)
+{
+    t_invocation *found = nullptr;
+    t_atom_long i = 0;
+    for (t_llelem *e = cmd->c_do->l_head; e; e = e->next) {
+        if (!e->thing || e->marked)
+            continue;
+        if (i++ < cmd->c_sealeddo)
+            continue;
+        auto *cand = static_cast<t_invocation *>(e->thing);
+        if (jpatchercontroller_match_setboxrect_invocation(cand, inv))
+            found = cand;
+    }
+    return found;
+}
+
+/* Takes inv over in every case: added to list of the open command, or freed. A rectangle set on the do list
+   merges into the one before it, except around a scaling: a scaling is replayed from the state the changes
+   before it left, so each one keeps its own place, and a later rectangle goes after it. */
 t_plixerr add_to(t_jpatchercontroller *c, t_linklist *list, t_invocation *inv, t_invocation_matchfn match,
                  t_invocation_keyfn key)
 {
@@ -95,6 +123,9 @@ t_plixerr add_to(t_jpatchercontroller *c, t_linklist *list, t_invocation *inv, t
         object_free(inv);
         return PLIX_ERR_GENERIC;
     }
+    if (list == c->c_opencommand->c_do && match == jpatchercontroller_match_setboxrect_invocation &&
+        (scales_font(inv) || scales_font(newest_rect_do(c->c_opencommand, inv))))
+        match = nullptr;   // still keyed, so that a plain rectangle after it merges into it and not further back
     return undoable_command_add_invocation(c->c_opencommand, list, ADD_REPLACE_DO, inv, match, key);
 }
 
@@ -141,12 +172,12 @@ t_invocation *rect_invocation(t_jpatchercontroller *c, symbol *rectname, long fl
     return inv;
 }
 
-/* A "setattr" invocation of the font size (inheritance left alone) of b. */
-t_invocation *fontsize_invocation(t_jpatchercontroller *c, t_jbox *b, double size)
+/* A "setattr" invocation of the font size of b, with its style inheritance (-1 leaves it alone). */
+t_invocation *fontsize_invocation(t_jpatchercontroller *c, t_jbox *b, double size, long inheritance = -1)
 {
     atom av[5];
     atom_setsym(av, S().fontsize);
-    atom_setlong(av + 1, -1);
+    atom_setlong(av + 1, inheritance);
     atom_setlong(av + 2, 1);
     atom_setfloat(av + 3, size);
     if (!moniker_atom(c, b, av + 4))
@@ -341,8 +372,14 @@ t_plixerr jpatchercontroller_setboxrect_imp(t_jpatchercontroller *c, symbol *, l
             // The font is the box's: its other rectangle re-flows with it and goes back as it was too.
             symbol *other = rectname == S().patching_rect ? S().presentation_rect : S().patching_rect;
             jpatchercontroller_dosaveboxrects(c, nullptr, other, 1, argv + 2);
-            // Through the attribute edits, so that a font size that followed its style follows it again.
-            jpatchercontroller_saveattr(c, 0, 1, argv + 2, S().fontsize);
+            // The size the box has, which a scaling sets without taking it from its style: the attribute
+            // would answer the style's size. Its inheritance goes back with it, so that a font size that
+            // followed its style follows it again.
+            const long inherited = object_attr_isstyleattr(&b->b_ob, S().fontsize)
+                                       ? object_attr_getinherited(&b->b_ob, S().fontsize)
+                                       : -1;
+            add_to(c, c->c_opencommand->c_undo, fontsize_invocation(c, b, b->b_fontsize, inherited),
+                   jpatchercontroller_match_setattr_invocation, jpatchercontroller_hash_setattr_invocation);
         }
     }
     // 2.
@@ -367,9 +404,14 @@ t_plixerr jpatchercontroller_setboxrect_imp(t_jpatchercontroller *c, symbol *, l
         }
         t_rect r = {atom_getfloat(argv + 3), atom_getfloat(argv + 4), atom_getfloat(argv + 5),
                     atom_getfloat(argv + 6)};
-        if (flags & RECT_SCALEFONT)
+        if (flags & RECT_SCALEFONT) {
+            const double size = b->b_fontsize;
             jbox_setrect_scalefontsize(b, rectname, &r);
-        else
+            // A scaled size is the box's own: one that still followed its style would be read back, saved
+            // and restored as the style's size.
+            if (b->b_fontsize != size && object_attr_isstyleattr(&b->b_ob, S().fontsize))
+                object_attr_setinherited(&b->b_ob, S().fontsize, 0, 0);
+        } else
             result = put_rect(b, rectname, r);
     }
     // 4.
