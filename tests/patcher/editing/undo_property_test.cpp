@@ -370,12 +370,10 @@ void run_seed(unsigned seed, int n)
     Run r{p, reinterpret_cast<t_jpatchercontroller *>(p->p_controller), modeview_new(), std::mt19937(seed), {}};
     jpatchercontroller_setpatcherview(r.c, &r.view->ob);
     // PLIX_UNDO_KINDS=<name,name,...> keeps only those edits: the way to narrow down a failure. Without it
-    // the edits known not to undo exactly yet are left out; naming them runs them. Found so far (seed, length):
-    //   presentation (14, 1: a box taken out of presentation comes back with its patching rectangle as its
-    //   presentation rectangle); setboxrect_scaled (71, 3): a box scaled twice in one step is redone as one
-    //   scaling from the first state, which re-flows its text otherwise.
+    // the edits listed in known_faults (none now) are left out while they do not undo exactly; naming them
+    // runs them.
     auto table = edits();
-    const std::string known_faults = ",setboxrect_scaled,presentation,";
+    const std::string known_faults = ",";
     table.erase(std::remove_if(table.begin(), table.end(),
                                [&](const auto &e) {
                                    return !std::getenv("PLIX_UNDO_KINDS") &&
