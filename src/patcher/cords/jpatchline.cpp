@@ -6,6 +6,7 @@
 ** boxes or ports. Main thread only.
 */
 #include "patcher/patcher.h"
+#include "patcher/cords/jpatchline_place.h"
 
 #include "app/prefs/prefs.h"
 #include "data/dictionary.h"
@@ -1155,6 +1156,31 @@ t_jpatchline *jpatchline_get_nextline(t_jpatchline *x)
     if (i < 0)
         return nullptr;
     return static_cast<t_jpatchline *>(linklist_getindex(x->l_patcher->p_lines, static_cast<long>(i + 1)));
+}
+
+t_atom_long jpatchline_getplace(t_jpatchline *x)
+{
+    if (!x || !x->l_patcher || !x->l_patcher->p_lines)
+        return -1;
+    return linklist_objptr2index(x->l_patcher->p_lines, x);
+}
+
+t_plixerr jpatchline_setplace(t_jpatchline *x, t_atom_long place)
+{
+    const t_atom_long at = jpatchline_getplace(x);
+    if (at < 0)
+        return PLIX_ERR_GENERIC;
+    t_linklist *lines = x->l_patcher->p_lines;
+    const t_atom_long last = linklist_getsize(lines) - 1;
+    const t_atom_long to = place < 0 ? 0 : place > last ? last : place;
+    if (to == at)
+        return PLIX_ERR_NONE;
+    // The cord that now holds the place: moving towards the head goes before it, towards the tail after it.
+    void *there = linklist_getindex(lines, static_cast<long>(to));
+    if (!there || !(to < at ? linklist_movebeforeobjptr(lines, x, there) : linklist_moveafterobjptr(lines, x, there)))
+        return PLIX_ERR_GENERIC;
+    assert(linklist_objptr2index(lines, x) == to);
+    return PLIX_ERR_NONE;
 }
 
 void jpatchline_set_hidden(t_jpatchline *x, char hidden)

@@ -391,3 +391,34 @@ TEST_F(AttrEdits, FontEditsThatResizeABoxUndoToItsRectangles)
         undo();
     }
 }
+
+TEST_F(AttrEdits, TypingThatRemakesABoxUndoesToItsPresentationRectangleOutsidePresentation)
+{
+    // A box outside presentation keeps a presentation rectangle its file does not list, or a cleared one; its
+    // text is laid out in it all the same. Undoing a typing that remade the box gives back that rectangle.
+    objbox_test_classes();
+    const t_rect kept[] = {{0, 0, 0, 0}, {30, 40, 24, 60}, {5, 6, 300, 22}};
+    for (const t_rect &r : kept) {
+        SCOPED_TRACE(r.width);
+        t_jbox *o = objbox_new(p, "obt.io 2 3", 10, 100);
+        ASSERT_NE(o, nullptr);
+        jbox_setrect(o, sym("presentation_rect"), r.x, r.y, r.width, r.height);
+        const t_rect had = o->b_presentation_rect;
+        symbol *id = o->b_id;   // the box is remade: o is gone after the typing
+        const std::string original = text();
+        atom box = obj_atom(o);
+        jpatchercontroller_beginentertext(c, &box);
+        ASSERT_EQ(jpatchercontroller_entertext(c, &box, 0, "obt.io 1 1"), 0);
+        const std::string edited = text();
+        ASSERT_NE(edited, original);
+        undo();
+        EXPECT_EQ(text(), original);
+        t_jbox *back = jpatcher_getboxfromid(p, id);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->b_presentation_rect.width, had.width);
+        EXPECT_EQ(back->b_presentation_rect.height, had.height);
+        redo();
+        EXPECT_EQ(text(), edited);
+        clock.advance(1000);
+    }
+}

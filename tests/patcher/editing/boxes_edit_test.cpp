@@ -15,6 +15,7 @@
 #include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
+#include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
@@ -249,21 +250,24 @@ TEST_F(BoxEditTest, UndoingARemovalGivesBackTheBoxInItsPlaceExactly)
     }
 }
 
-/* "source:outlet>destination:inlet" of each recorded cord dictionary, in the recorded order. */
+/* "source:outlet>destination:inlet@place" of each recorded cord dictionary and the place in the cord list that
+   follows it, in the recorded order. */
 std::vector<std::string> recorded_ends(t_invocation *lines)
 {
     std::vector<std::string> ends;
-    for (t_atom_long i = 0; i < lines->i_argc; i++) {
+    for (t_atom_long i = 0; i < lines->i_argc; i += 2) {
         object *pl = nullptr;
-        dictionary_getdictionary((t_dictionary *)atom_getobj(lines->i_argv + i), gensym("patchline"), &pl);
-        if (!pl)
-            return {"not a cord"};
+        if (atom_gettype(lines->i_argv + i) == A_OBJ)
+            dictionary_getdictionary((t_dictionary *)atom_getobj(lines->i_argv + i), gensym("patchline"), &pl);
+        if (!pl || i + 1 >= lines->i_argc || atom_gettype(lines->i_argv + i + 1) != A_LONG)
+            return {"not a cord with its place"};
         long n = 0;
         atom *src = nullptr, *dst = nullptr;
         dictionary_getatoms((t_dictionary *)pl, gensym("source"), &n, &src);
         dictionary_getatoms((t_dictionary *)pl, gensym("destination"), &n, &dst);
         ends.push_back(std::string(atom_getsym(src)->s_name) + ":" + std::to_string(atom_getlong(src + 1)) + ">" +
-                       atom_getsym(dst)->s_name + ":" + std::to_string(atom_getlong(dst + 1)));
+                       atom_getsym(dst)->s_name + ":" + std::to_string(atom_getlong(dst + 1)) + "@" +
+                       std::to_string(atom_getlong(lines->i_argv + i + 1)));
     }
     return ends;
 }
@@ -273,12 +277,13 @@ TEST_F(BoxEditTest, ARemovalRecordsTheBoxesBeforeEveryCordTouchingThem)
     struct Case {
         const char *what;
         std::vector<int> remove;                 // indexes into e, f, g
-        // "e0f0": outlet 0 of e to inlet 0 of f. Oldest first, so that cords made again keep their order.
+        // "e0f0@2": outlet 0 of e to inlet 0 of f, third in the cord list (the newest cord is first). Lowest
+        // place first, so that cords made again, each put at its place, give back the list.
         std::vector<const char *> cords;
     } cases[] = {
-        {"the middle box", {1}, {"e0f0", "f1g1"}},
-        {"two boxes joined to each other and a third", {0, 1}, {"e0f0", "f1g1", "e1g0"}},
-        {"the back-most box, joined to both others", {2}, {"f1g1", "e1g0"}},
+        {"the middle box", {1}, {"f1g1@1", "e0f0@2"}},
+        {"two boxes joined to each other and a third", {0, 1}, {"e1g0@0", "f1g1@1", "e0f0@2"}},
+        {"the back-most box, joined to both others", {2}, {"e1g0@0", "f1g1@1"}},
     };
     for (const Case &k : cases) {
         if (&k != cases)
@@ -292,7 +297,7 @@ TEST_F(BoxEditTest, ARemovalRecordsTheBoxesBeforeEveryCordTouchingThem)
         std::vector<std::string> want;
         for (const char *cord : k.cords) {
             auto id = [&](char ch) { return std::string(jbox_get_id(boxes[std::string(names).find(ch)])->s_name); };
-            want.push_back(id(cord[0]) + ":" + cord[1] + ">" + id(cord[2]) + ":" + cord[3]);
+            want.push_back(id(cord[0]) + ":" + cord[1] + ">" + id(cord[2]) + ":" + cord[3] + (cord + 4));
         }
         // Each removed box with the id of the box that stood in front of it (or none), front-most first.
         const std::vector<t_jbox *> order = files_boxes(p);
@@ -636,4 +641,26 @@ TEST_F(BoxEditTest, MakingOneObjectAnswersTheBoxAndClosesTheLog)
     EXPECT_STREQ(jpatchercontroller_topundoname(c), "insertobject");
     jpatchercontroller_undo(c);
     EXPECT_EQ(files_savetext(p), before);
+}
+
+TEST_F(BoxEditTest, AFrontMostBackgroundBoxComesBackAtTheVeryFront)
+{
+    // A background box may stand in front of the others (a restacking that is undone puts it back there);
+    // bringing it to the front when it is made again would stop it at the end of the background layer.
+    jbox_setbackground(d, 1);
+    jbox_setbackground(a, 1);
+    object_method(a, gensym("orderafter"), b);
+    ASSERT_EQ(files_boxes(p), (std::vector<t_jbox *>{d, b, a}));
+    const std::string before = files_savetext(p);
+    const std::vector<std::string> ids = ids_of(p);
+    atom av = box_atom(a);
+    ASSERT_EQ(jpatchercontroller_removeobjects(c, 1, &av), 0);
+    const std::string removed = files_savetext(p);
+    for (int round = 0; round < 2; round++) {
+        jpatchercontroller_undo(c);
+        EXPECT_EQ(files_savetext(p), before) << "round " << round;
+        EXPECT_EQ(ids_of(p), ids) << "round " << round;
+        jpatchercontroller_redo(c);
+        EXPECT_EQ(files_savetext(p), removed) << "round " << round;
+    }
 }

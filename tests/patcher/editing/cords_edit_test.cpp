@@ -1,10 +1,13 @@
 // Patch cord edits: making cords from their dictionaries, removing them, completing a drawn cord and
 // connecting two boxes are each one step whose undo gives back the patcher's file text exactly and whose redo
 // the edited one (midpoints and colour included); replayed edits select the cords they make; connecting boxes
-// already connected records nothing; an unnamed connection joins the making of an object within 200 ms.
+// already connected records nothing; an unnamed connection joins the making of an object within 200 ms. Cords
+// made again come back at their places in the cord list, so the file lists them in the same order.
 #include <gtest/gtest.h>
 
+#include "../objectbox/objectbox_helper.h"
 #include "../patcher_helper.h"
+#include "patcher/cords/jpatchline_place.h"
 #include "patcher/editing/edits_helper.h"
 
 #include "data/dictionary.h"
@@ -257,4 +260,93 @@ TEST_F(CordEdits, ACordNamedTwiceIsRemovedAndMadeAgainOnce)
     undo();
     EXPECT_EQ(cordcount(p), 1);
     EXPECT_EQ(text(), original);
+}
+
+namespace {
+
+/* Three cords from a to b and d, made in the order listed: the cord list (and the file) holds them newest first. */
+struct CordOrder : ::testing::Test, EditsFixture {
+    t_jbox *a = nullptr, *b = nullptr, *d = nullptr;
+    std::vector<t_jpatchline *> cords;   // in list order
+    void SetUp() override
+    {
+        ASSERT_NE(c, nullptr);
+        a = objbox_new(p, "obt.io 1 2", 20, 20);
+        b = objbox_new(p, "obt.io 2 2", 20, 120);
+        d = objbox_new(p, "obt.io 2 1", 200, 120);
+        ASSERT_TRUE(a && b && d);
+        ASSERT_NE(test_connect(p, a, 0, b, 0), nullptr);
+        ASSERT_NE(test_connect(p, a, 1, d, 1), nullptr);
+        ASSERT_NE(test_connect(p, b, 0, d, 0), nullptr);
+        for (t_atom_long i = 0; i < cordcount(p); i++)
+            cords.push_back(static_cast<t_jpatchline *>(linklist_getindex(p->p_lines, (long)i)));
+        ASSERT_EQ(cords.size(), 3u);
+    }
+    std::vector<t_jpatchline *> order() const
+    {
+        std::vector<t_jpatchline *> v;
+        for (t_atom_long i = 0; i < cordcount(p); i++)
+            v.push_back(static_cast<t_jpatchline *>(linklist_getindex(p->p_lines, (long)i)));
+        return v;
+    }
+};
+
+} // namespace
+
+TEST_F(CordOrder, RemovedCordsComeBackAtTheirPlacesInTheCordList)
+{
+    // Places in the list of the cords removed together, named in this order.
+    const std::vector<std::vector<size_t>> cases = {{1}, {0}, {2}, {0, 2}, {2, 1, 0}, {2, 0}};
+    for (const std::vector<size_t> &gone : cases) {
+        SCOPED_TRACE(::testing::PrintToString(gone));
+        const std::string before = text();
+        std::vector<atom> av;
+        for (size_t i : gone)
+            av.push_back(obj_atom(order()[i]));
+        ASSERT_EQ(jpatchercontroller_removelines(c, (long)av.size(), av.data()), PLIX_ERR_NONE);
+        const std::string removed = text();
+        ASSERT_EQ(cordcount(p), (t_atom_long)(3 - gone.size()));
+        undo();
+        EXPECT_EQ(text(), before);
+        redo();
+        EXPECT_EQ(text(), removed);
+        undo();
+        EXPECT_EQ(text(), before);
+        ASSERT_EQ(cordcount(p), 3);
+    }
+}
+
+TEST_F(CordOrder, CordsOfARemovedBoxComeBackAtTheirPlaces)
+{
+    // b's cords are the newest and the oldest; the cord between them touches only a and d.
+    const std::string before = text();
+    atom box = obj_atom(b);
+    ASSERT_EQ(jpatchercontroller_removeobjects(c, 1, &box), 0);
+    ASSERT_EQ(cordcount(p), 1);
+    const std::string removed = text();
+    undo();
+    EXPECT_EQ(text(), before);
+    redo();
+    EXPECT_EQ(text(), removed);
+    undo();
+    EXPECT_EQ(text(), before);
+}
+
+TEST_F(CordOrder, ACordMovesToAPlaceClampedToTheList)
+{
+    t_jpatchline *l = cords[2];
+    struct { t_atom_long to, expect; } table[] = {{0, 0}, {1, 1}, {2, 2}, {-5, 0}, {99, 2}, {1, 1}};
+    for (const auto &row : table) {
+        ASSERT_EQ(jpatchline_setplace(l, row.to), PLIX_ERR_NONE);
+        EXPECT_EQ(jpatchline_getplace(l), row.expect) << row.to;
+        EXPECT_EQ(cordcount(p), 3);
+        // The other two keep their order among themselves.
+        std::vector<t_jpatchline *> rest;
+        for (t_jpatchline *x : order())
+            if (x != l)
+                rest.push_back(x);
+        EXPECT_EQ(rest, (std::vector<t_jpatchline *>{cords[0], cords[1]}));
+    }
+    EXPECT_EQ(jpatchline_getplace(nullptr), -1);
+    EXPECT_NE(jpatchline_setplace(nullptr, 0), PLIX_ERR_NONE);
 }

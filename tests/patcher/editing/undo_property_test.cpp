@@ -370,14 +370,10 @@ void run_seed(unsigned seed, int n)
     Run r{p, reinterpret_cast<t_jpatchercontroller *>(p->p_controller), modeview_new(), std::mt19937(seed), {}};
     jpatchercontroller_setpatcherview(r.c, &r.view->ob);
     // PLIX_UNDO_KINDS=<name,name,...> keeps only those edits: the way to narrow down a failure. Without it
-    // the edits known not to undo exactly yet are left out; naming them runs them. Found so far (seed, length):
-    //   replace (1, 1), type (1, 1), removeline (2, 1): undo puts the cords back in another list order;
-    //   remove with new (69, 2: a box made and one removed in one step): the same; presentation (14, 1: a box taken out
-    //   of presentation comes back with its patching rectangle as its presentation rectangle);
-    //   setboxrect_scaled (71, 3): a box scaled twice in one step is redone as one scaling from the first
-    //   state, which re-flows its text otherwise.
+    // the edits listed in known_faults (none now) are left out while they do not undo exactly; naming them
+    // runs them.
     auto table = edits();
-    const std::string known_faults = ",setboxrect_scaled,replace,presentation,type,removeline,remove,";
+    const std::string known_faults = ",";
     table.erase(std::remove_if(table.begin(), table.end(),
                                [&](const auto &e) {
                                    return !std::getenv("PLIX_UNDO_KINDS") &&
@@ -429,7 +425,13 @@ void run_seed(unsigned seed, int n)
             jpatchercontroller_canceltransaction(r.c, 1);
             what = "cancelled(" + what + ")";
             r.log.push_back(what);
-            EXPECT_EQ(files_savetext(p), before) << "seed " << seed << ": a cancelled edit left changes";
+            EXPECT_EQ(files_savetext(p), before) << "seed " << seed << ": a cancelled edit left changes: " << what
+                                                 << ", after:" << [&] {
+                                                        std::string t;
+                                                        for (const std::string &x : r.log)
+                                                            t += "\n  " + x;
+                                                        return t;
+                                                    }();
             continue;
         } else {
             e.second(r, what);

@@ -1,10 +1,11 @@
 /*
 ** Making, removing and replacing boxes as edits of the controller. A set of new boxes is recorded as
 ** "newobjects" (each box's own dictionary plus its place in the box list, front-most first) and "newlines" (the
-** cords touching them), so a box removed and made again comes back with the same id, dictionary, cords and
-** stacking place; removal is recorded with monikers. Main thread only.
+** cords touching them, each with its place in the cord list), so a box removed and made again comes back with
+** the same id, dictionary, cords and stacking place; removal is recorded with monikers. Main thread only.
 */
 #include "patcher/editing/edits/boxes.h"
+#include "patcher/cords/jpatchline_place.h"
 
 #include "data/dictionary.h"
 #include "kernel/attributes/objattr.h"
@@ -80,6 +81,17 @@ std::vector<atom> box_atoms(const std::vector<t_jbox *> &boxes)
     for (size_t i = 0; i < boxes.size(); i++)
         atom_setobj(&v[i], boxes[i]);
     return v;
+}
+
+/* The cord an atom names (the cord or its moniker), or null. */
+t_jpatchline *cord_of(t_jpatchercontroller *c, const atom *a)
+{
+    if (atom_gettype(a) != A_OBJ || !atom_getobj(a))
+        return nullptr;
+    auto *o = (object *)atom_getobj(a);
+    if (object_classname(o) != sym("jpatchline"))
+        o = jpatcher_objectformoniker(c->c_patcher, o);
+    return o && object_classname(o) == sym("jpatchline") ? (t_jpatchline *)o : nullptr;
 }
 
 /* A moniker atom per box; each moniker is new and passes to the invocation that holds it. */
@@ -188,6 +200,18 @@ t_dictionary *recorded_box(t_jbox *b, t_jbox *after)
         return nullptr;
     }
     object_method(b, sym("appendtodictionary"), d);
+    // A box outside presentation does not save its presentation rectangle, yet keeps one (its text is laid out
+    // in it too), or has it cleared: the box made again must have it back as it was.
+    if (!b->b_presentation) {
+        const t_rect &r = b->b_presentation_rect;
+        atom v[4];
+        atom_setfloat(v, r.x);
+        atom_setfloat(v + 1, r.y);
+        atom_setfloat(v + 2, r.width);
+        atom_setfloat(v + 3, r.height);
+        dictionary_deleteentry(d, sym("presentation_rect"));
+        dictionary_appendatoms(d, sym("presentation_rect"), 4, v);
+    }
     dictionary_deleteentry(d, sym("orderbefore"));
     dictionary_deleteentry(d, sym("orderfront"));
     if (after)
@@ -196,6 +220,34 @@ t_dictionary *recorded_box(t_jbox *b, t_jbox *after)
         dictionary_appendlong(d, sym("orderfront"), 1);
     dictionary_appenddictionary(outer, sym("box"), (object *)d);
     return outer;
+}
+
+/* A box made outside presentation from a dictionary whose presentation rectangle has no size had it cleared
+   when it was recorded: a new box would take its patching rectangle instead, and lay its text out in that. */
+void clear_presentation_rect(t_jbox *b, t_dictionary *entry)
+{
+    object *inner = nullptr;
+    long ac = 0;
+    atom *av = nullptr;
+    if (b->b_presentation || dictionary_getdictionary(entry, sym("box"), &inner) != 0 || !inner ||
+        dictionary_getatoms((t_dictionary *)inner, sym("presentation_rect"), &ac, &av) != 0 || ac < 4 || !av)
+        return;
+    if (atom_getfloat(av + 2) == 0 && atom_getfloat(av + 3) == 0)
+        jbox_setrect(b, sym("presentation_rect"), 0, 0, 0, 0);
+}
+
+/* A box recorded as the front-most goes back to the very front. Bringing it to the front would stop a
+   background box at the end of the background layer, where it need not have stood. */
+void keep_front(t_jpatcher *p, t_jbox *b, t_dictionary *entry)
+{
+    object *inner = nullptr;
+    t_atom_long front = 0;
+    if (dictionary_getdictionary(entry, sym("box"), &inner) != 0 || !inner ||
+        dictionary_getlong((t_dictionary *)inner, sym("orderfront"), &front) != 0 || !front)
+        return;
+    void *last = nullptr;
+    if (linklist_last(p->p_boxes, &last) == 0 && last && last != b)
+        object_method(b, sym("orderafter"), last);
 }
 
 symbol *recorded_id(const atom *a)
@@ -293,6 +345,11 @@ t_plixerr jpatchercontroller_newobjects_imp(t_jpatchercontroller *c, symbol *, l
         atom_setobj(&a, d);
         atom_setobj(&rv, nullptr);
         jpatcher_newobject(p, sym("newobject"), 1, &a, &rv);
+        if (auto *made = (t_jbox *)atom_getobj(&rv)) {
+            clear_presentation_rect(made, d);
+            if (replay)
+                keep_front(p, made, d);
+        }
         object_free(d);
     }
     if (replay)
@@ -486,20 +543,8 @@ t_invocation *jpatchercontroller_create_newobjects_invocation(t_jpatchercontroll
         owned_atoms cords;
         std::vector<atom> bav = box_atoms(chosen);
         if (jpatcher_getsemiconnectedlines(p, (long)bav.size(), bav.data(), &cords.n, &cords.v) == 0 &&
-            cords.n > 0) {
-            // Oldest first: a new cord enters the cord list at its head, so cords made again in this order keep
-            // the order among themselves that they had (and with it the order the file lists them in).
-            std::vector<std::pair<t_atom_long, atom>> aged;
-            for (long i = 0; i < cords.n; i++)
-                aged.push_back({linklist_objptr2index(p->p_lines, atom_getobj(cords.v + i)), cords.v[i]});
-            std::stable_sort(aged.begin(), aged.end(),
-                             [](const std::pair<t_atom_long, atom> &x, const std::pair<t_atom_long, atom> &y) {
-                                 return x.first > y.first;
-                             });
-            for (long i = 0; i < cords.n; i++)
-                cords.v[i] = aged[(size_t)i].second;
+            cords.n > 0)
             *lines = jpatchercontroller_create_newlines_invocation(c, cords.n, cords.v);
-        }
     }
     return inv;
 }
@@ -511,20 +556,32 @@ t_invocation *jpatchercontroller_create_newlines_invocation(t_jpatchercontroller
     t_dictionary **dicts = nullptr;
     if (jpatcher_linestodictionaries(c->c_patcher, argc, argv, &dicts) != 0 || !dicts)
         return nullptr;
-    std::vector<atom> args;
+    // Each dictionary with the cord's place in the cord list, lowest place first: cords made again in this
+    // order, each moved to its place, give back the list as it was when they were recorded.
+    std::vector<std::pair<t_atom_long, t_dictionary *>> placed;
     for (long i = 0; i < argc; i++) {
         if (!dicts[i])
             continue;
         // The recorded copy is ours to own and to change; what the patcher answered stays read-only.
         t_dictionary *d = dictionary_clone(dicts[i]);
         object_free(dicts[i]);
-        if (!d)
-            continue;
+        if (d)
+            placed.push_back({jpatchline_getplace(cord_of(c, argv + i)), d});
+    }
+    sysmem_freeptr(dicts);
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const std::pair<t_atom_long, t_dictionary *> &x,
+                        const std::pair<t_atom_long, t_dictionary *> &y) { return x.first < y.first; });
+    std::vector<atom> args;
+    for (const auto &[place, d] : placed) {
         atom a;
         atom_setobj(&a, d);
         args.push_back(a);
+        if (place >= 0) {
+            atom_setlong(&a, place);
+            args.push_back(a);
+        }
     }
-    sysmem_freeptr(dicts);
     if (args.empty())
         return nullptr;
     return invocation_of(c, "newlines", args);

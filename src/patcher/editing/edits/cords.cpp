@@ -2,9 +2,12 @@
 ** Patch cord edits of the editing controller: making cords from their dictionaries, removing them, completing
 ** a drawn cord, connecting two boxes, and lining up, routing and reshaping cords. Making records undo
 ** "removelines" (monikers) and do "newlines" (the dictionaries read after making, so redo makes exactly what
-** exists); removing records the reverse. Shapes are recorded as the cord attribute "midpoints".
+** exists); removing records the reverse. A recorded dictionary may be followed by the cord's place in the cord
+** list, so a cord made again takes back its place (and the file its order). Shapes are recorded as the cord
+** attribute "midpoints".
 */
 #include "patcher/editing/edits/attributes_private.h"
+#include "patcher/cords/jpatchline_place.h"
 
 #include "data/dictionary.h"
 #include "kernel/containers/linklist.h"
@@ -102,18 +105,25 @@ t_plixerr jpatchercontroller_newlines_imp(t_jpatchercontroller *c, symbol *, lon
         return PLIX_ERR_NONE;
     const bool outside = !replaying(c);
     // 1.
-    if (outside)
-        jpatchercontroller_begintransaction_localized(c, sym(argc < 2 ? "insertline" : "insertlines"));
+    if (outside) {
+        const auto dicts = std::count_if(argv, argv + argc, [](const atom &a) { return atom_gettype(&a) != A_LONG; });
+        jpatchercontroller_begintransaction_localized(c, sym(dicts < 2 ? "insertline" : "insertlines"));
+    }
     // 2.
     std::vector<atom> made;
     long result = 0;
     for (long i = 0; i < argc; i++) {
+        // A recorded cord may carry its place in the cord list after its dictionary.
+        if (atom_gettype(argv + i) == A_LONG)
+            continue;
         atom rv;
         atom_setobj(&rv, nullptr);
         result = jpatcher_newpatchline(c->c_patcher, sym("newpatchline"), 1, argv + i, &rv);
         auto *l = static_cast<t_jpatchline *>(atom_getobj(&rv));
         if (result != 0 || !l)
             continue;
+        if (i + 1 < argc && atom_gettype(argv + i + 1) == A_LONG)
+            jpatchline_setplace(l, atom_getlong(argv + i + 1));
         made.push_back(cord_atom(l));
         notify_outlet(l->l_box1, l->l_outletnum);
     }
@@ -345,23 +355,18 @@ t_plixerr jpatchercontroller_savelines(t_jpatchercontroller *c, t_linklist *list
 {
     if (!c || !list)
         return PLIX_ERR_GENERIC;
-    t_dictionary **dicts = nullptr;
-    t_plixerr err = jpatcher_linestodictionaries(c->c_patcher, argc, argv, &dicts);
-    if (err != PLIX_ERR_NONE)
-        return err;
-    std::vector<atom> args;
-    for (long i = 0; i < argc; i++) {
-        if (!dicts[i])
-            continue;
-        atom a;
-        atom_setobj(&a, dicts[i]);
-        args.push_back(a);
-    }
-    sysmem_freeptr(dicts);
-    if (args.empty())
+    if (argc < 0 || (argc > 0 && !argv))
+        return PLIX_ERR_GENERIC;
+    // Null for no cord that converts, and when memory fails; the conversion itself only fails for memory.
+    t_invocation *inv = jpatchercontroller_create_newlines_invocation(c, argc, argv);
+    if (!inv)
         return PLIX_ERR_NONE;
-    edits_record(c, list, sym("newlines"), (long)args.size(), args.data(), nullptr, nullptr);
-    return PLIX_ERR_NONE;
+    if (!c->c_opencommand) {
+        object_free(inv);
+        return PLIX_ERR_GENERIC;
+    }
+    assert(list == c->c_opencommand->c_do || list == c->c_opencommand->c_undo);
+    return undoable_command_add_invocation(c->c_opencommand, list, 1, inv, nullptr, nullptr);
 }
 
 } // extern "C"
