@@ -1,8 +1,10 @@
 /*
 ** A box's inlets and outlets: the port lists of its first-inlet object, their numbering and placement along
 ** the box's edges, the order of the inlets of a subpatcher box, connection tests and the order in which an
-** outlet's connections are served (rightmost destination first). Main thread, except that dynlet changes
-** hold the global critical region. An inlet record's x position is the integer part of its placed x.
+** outlet's connections are served (rightmost destination first; level destinations in the cord list's order,
+** oldest cord first, so the order follows from the positions and the cord list alone). Main thread, except
+** that dynlet changes hold the global critical region. An inlet record's x position is the integer part of its
+** placed x.
 */
 #include "patcher/patcher.h"
 
@@ -21,7 +23,11 @@
 
 #include <cassert>
 #include <climits>
+#include <algorithm>
+#include <algorithm>
 #include <cmath>
+#include <vector>
+#include <vector>
 
 namespace {
 
@@ -576,9 +582,49 @@ long jbox_compare_inlets(void *, void *a, void *b)
     return static_cast<long>(d);
 }
 
-void jbox_sort_outlet(t_jbox *, t_outlet *o)
+void jbox_sort_outlet(t_jbox *b, t_outlet *o)
 {
-    outlet_sortconnections(o, jbox_compare_inlets, nullptr);
+    if (!o)
+        return;
+    // The sort keeps connections that compare equal in the order it is given, and the comparison is not
+    // transitive across the integer boundary; fed the current order, the result would depend on where the
+    // boxes were before (a box moved away and back, or a move undone, could swap two cords). It is fed a
+    // fixed order instead, that of the cords in the cord list from the oldest to the newest (the order in
+    // which they were connected), so the result is a function of the positions and the cord list only.
+    std::vector<t_dll *> given;
+    auto listed = [&given](t_dll *e) { return std::find(given.begin(), given.end(), e) != given.end(); };
+    std::vector<t_jpatchline *> cords;   // newest first, as the cord list holds them
+    any_line(b, [o, &cords](t_jpatchline *l) {
+        if (l->l_outlet == o && l->l_inlet)
+            cords.push_back(l);
+        return false;
+    });
+    for (auto l = cords.rbegin(); l != cords.rend(); ++l)
+        for (t_dll *e = o->o_connections; e; e = e->d_next)
+            if (static_cast<void *>(e->d_dest) == static_cast<void *>((*l)->l_inlet) && !listed(e)) {
+                given.push_back(e);
+                break;
+            }
+    // Connections of no listed cord (a cord being made is listed just after) come last, as they stand.
+    for (t_dll *e = o->o_connections; e; e = e->d_next)
+        if (!listed(e))
+            given.push_back(e);
+    std::vector<t_dll *> sorted;
+    for (t_dll *e : given) {
+        auto at = sorted.begin();
+        while (at != sorted.end() && jbox_compare_inlets(nullptr, *at, e) <= 0)
+            ++at;
+        sorted.insert(at, e);
+    }
+    // The kernel relinks the list once, by rank in the result: a total order, so its own sort keeps it.
+    outlet_sortconnections(
+        o,
+        [](void *ctx, void *x, void *y) -> long {
+            const auto *v = static_cast<const std::vector<t_dll *> *>(ctx);
+            auto rx = std::find(v->begin(), v->end(), x), ry = std::find(v->begin(), v->end(), y);
+            return static_cast<long>(rx - ry);
+        },
+        &sorted);
 }
 
 void jbox_updatelineifattachedtoinlet(t_jpatchline *l, t_jbox *b)

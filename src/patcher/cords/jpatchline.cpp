@@ -33,6 +33,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <vector>
 
 PLIX_EXTERN_C_BEGIN
 jpatchline_seams g_jpatchline_seams;
@@ -279,6 +280,23 @@ void record_outletserial(t_jpatchline *x)
         x->l_outletserial = __atomic_load_n(&x->l_outlet->o_cacheserial, __ATOMIC_RELAXED);
 }
 
+/* Sorts the cord's source outlet again and tells each cord of that outlet whose place in it changed. */
+void resort_outlet(t_jpatchline *x)
+{
+    if (!x->l_outlet || !x->l_box1)
+        return;
+    jbox_sort_outlet(x->l_box1, x->l_outlet);
+    std::vector<t_jpatchline *> same;
+    if (x->l_patcher && x->l_patcher->p_lines)
+        for (t_llelem *e = x->l_patcher->p_lines->l_head; e; e = e->next) {
+            auto *l = static_cast<t_jpatchline *>(e->thing);
+            if (l && l->l_outlet == x->l_outlet && l->l_connected)
+                same.push_back(l);
+        }
+    for (t_jpatchline *l : same)
+        jpatchline_patchlineupdate(l, 2);
+}
+
 /* ---------------------------------------------------------------------------------- attribute accessors */
 
 typedef t_plixerr (*getter)(t_jpatchline *x, void *attr, long *ac, atom **av);
@@ -456,6 +474,8 @@ t_plixerr set_disabled(t_jpatchline *x, void *, long ac, atom *av)
                 post_connect_error(x);
                 return PLIX_ERR_GENERIC;
             }
+            // Added last: back to its place among the outlet's connections.
+            resort_outlet(x);
         } else {
             r = jpatchline_plugin(x);
         }
@@ -1180,6 +1200,9 @@ t_plixerr jpatchline_setplace(t_jpatchline *x, t_atom_long place)
     if (!there || !(to < at ? linklist_movebeforeobjptr(lines, x, there) : linklist_moveafterobjptr(lines, x, there)))
         return PLIX_ERR_GENERIC;
     assert(linklist_objptr2index(lines, x) == to);
+    // Connections whose destinations stand level are served in the cords' list order: sort them again.
+    if (x->l_connected && x->l_outlet && x->l_box1)
+        resort_outlet(x);
     return PLIX_ERR_NONE;
 }
 
