@@ -2,7 +2,7 @@
 ** A box's inlets and outlets: the port lists of its first-inlet object, their numbering and placement along
 ** the box's edges, the order of the inlets of a subpatcher box, connection tests and the order in which an
 ** outlet's connections are served (rightmost destination first; level destinations in the cord list's order,
-** oldest cord first, so the order follows from the positions and the cord list alone). Main thread, except
+** newest cord first, so the order follows from the positions and the cord list alone). Main thread, except
 ** that dynlet changes hold the global critical region. An inlet record's x position is the integer part of its
 ** placed x.
 */
@@ -589,26 +589,37 @@ void jbox_sort_outlet(t_jbox *b, t_outlet *o)
     // The sort keeps connections that compare equal in the order it is given, and the comparison is not
     // transitive across the integer boundary; fed the current order, the result would depend on where the
     // boxes were before (a box moved away and back, or a move undone, could swap two cords). It is fed a
-    // fixed order instead, that of the cords in the cord list from the oldest to the newest (the order in
-    // which they were connected), so the result is a function of the positions and the cord list only.
-    std::vector<t_dll *> given;
-    auto listed = [&given](t_dll *e) { return std::find(given.begin(), given.end(), e) != given.end(); };
-    std::vector<t_jpatchline *> cords;   // newest first, as the cord list holds them
+    // fixed order instead, that of the cords in the cord list, newest first as the kernel adds connections,
+    // so the result is a function of the positions and the cord list only.
+    std::vector<t_jpatchline *> cords;
     any_line(b, [o, &cords](t_jpatchline *l) {
         if (l->l_outlet == o && l->l_inlet)
             cords.push_back(l);
         return false;
     });
-    for (auto l = cords.rbegin(); l != cords.rend(); ++l)
+    auto of_cord = [&cords](t_dll *e) {
+        return std::find_if(cords.begin(), cords.end(), [e](t_jpatchline *l) {
+                   return static_cast<void *>(l->l_inlet) == static_cast<void *>(e->d_dest);
+               }) != cords.end();
+    };
+    // Connections of no listed cord come first, as they stand: a cord being made is listed next, at the head.
+    std::vector<t_dll *> given;
+    for (t_dll *e = o->o_connections; e; e = e->d_next)
+        if (!of_cord(e))
+            given.push_back(e);
+    for (t_jpatchline *l : cords)
         for (t_dll *e = o->o_connections; e; e = e->d_next)
-            if (static_cast<void *>(e->d_dest) == static_cast<void *>((*l)->l_inlet) && !listed(e)) {
+            if (static_cast<void *>(e->d_dest) == static_cast<void *>(l->l_inlet) &&
+                std::find(given.begin(), given.end(), e) == given.end()) {
                 given.push_back(e);
                 break;
             }
-    // Connections of no listed cord (a cord being made is listed just after) come last, as they stand.
+#ifndef NDEBUG
+    size_t count = 0;
     for (t_dll *e = o->o_connections; e; e = e->d_next)
-        if (!listed(e))
-            given.push_back(e);
+        count++;
+    assert(given.size() == count);   // each connection once
+#endif
     std::vector<t_dll *> sorted;
     for (t_dll *e : given) {
         auto at = sorted.begin();

@@ -2,7 +2,7 @@
 ** A cord's place in its patcher's cord list (index 0 is the newest cord; the file lists cords in this order).
 ** Edits that take cords away and make them again put each back at its old place, so that the list, and with it
 ** the saved text, comes back exactly. Moving a cord within the list keeps its connection and the patcher's box
-** index; its outlet is sorted again, since connections to level destinations go in the cords' list order (oldest
+** index; its outlet is sorted again, since connections to level destinations go in the cords' list order (newest
 ** first). Main thread only.
 */
 #ifndef PLIX_PATCHER_CORDS_JPATCHLINE_PLACE_H
