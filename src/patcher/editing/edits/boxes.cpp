@@ -2,10 +2,12 @@
 ** Making, removing and replacing boxes as edits of the controller. A set of new boxes is recorded as
 ** "newobjects" (each box's own dictionary plus its place in the box list, front-most first) and "newlines" (the
 ** cords touching them, each with its place in the cord list), so a box removed and made again comes back with
-** the same id, dictionary, cords and stacking place; removal is recorded with monikers. Main thread only.
+** the same id, dictionary, cords and stacking place; removal is recorded with monikers. A recorded dictionary
+** also names the style attributes the box held as its own, which reading it back alone would not. Main thread only.
 */
 #include "patcher/editing/edits/boxes.h"
 #include "patcher/cords/jpatchline_place.h"
+#include "patcher/patcher_editing.h"
 
 #include "data/dictionary.h"
 #include "kernel/attributes/objattr.h"
@@ -187,6 +189,51 @@ void free_saved_selections(t_jpatchercontroller *c)
     c->c_savedboxcount = c->c_savedlinecount = 0;
 }
 
+/* Undo's own entry of a recorded box dictionary: the style attributes the box held as its own. */
+symbol *own_styleattrs_key() { return sym("undo_own_styleattrs"); }
+
+/* Names under the undo entry the saved style attributes that b holds as its own. Reading the dictionary back
+   makes a value its own only where it differs from its style's: one equal to it would follow the style again,
+   and no longer be saved. */
+void record_own_styleattrs(t_jbox *b, t_dictionary *d)
+{
+    dictionary_deleteentry(d, own_styleattrs_key());
+    long n = 0;
+    symbol **names = nullptr;
+    object_attr_getstylenames(&b->b_ob, &n, &names);
+    std::vector<atom> own;
+    for (long i = 0; i < n; i++) {
+        if (!object_attr_isstyleattr(&b->b_ob, names[i]) || object_attr_getinherited(&b->b_ob, names[i]) ||
+            !dictionary_hasentry(d, names[i]))
+            continue;
+        atom a;
+        atom_setsym(&a, names[i]);
+        own.push_back(a);
+    }
+    if (names)
+        sysmem_freeptr(names);
+    if (!own.empty())
+        dictionary_appendatoms(d, own_styleattrs_key(), (long)own.size(), own.data());
+}
+
+/* Takes the undo entry out of d, the copy a box is made from, and returns the names it held. */
+std::vector<symbol *> take_own_styleattrs(t_dictionary *d)
+{
+    std::vector<symbol *> v;
+    object *inner = nullptr;
+    if (dictionary_getdictionary(d, sym("box"), &inner) != 0 || !inner)
+        return v;
+    auto *box = (t_dictionary *)inner;
+    long ac = 0;
+    atom *av = nullptr;
+    if (dictionary_getatoms(box, own_styleattrs_key(), &ac, &av) == 0 && av)
+        for (long i = 0; i < ac; i++)
+            if (atom_gettype(av + i) == A_SYM && atom_getsym(av + i))
+                v.push_back(atom_getsym(av + i));
+    dictionary_deleteentry(box, own_styleattrs_key());
+    return v;
+}
+
 /* The box's own dictionary with its stacking entry, wrapped under "box"; null when it cannot be made. */
 t_dictionary *recorded_box(t_jbox *b, t_jbox *after)
 {
@@ -214,6 +261,7 @@ t_dictionary *recorded_box(t_jbox *b, t_jbox *after)
     }
     dictionary_deleteentry(d, sym("orderbefore"));
     dictionary_deleteentry(d, sym("orderfront"));
+    record_own_styleattrs(b, d);
     if (after)
         dictionary_appendsym(d, sym("orderbefore"), jbox_get_id(after));
     else
@@ -341,12 +389,17 @@ t_plixerr jpatchercontroller_newobjects_imp(t_jpatchercontroller *c, symbol *, l
         t_dictionary *d = dictionary_clone((t_dictionary *)atom_getobj(argv + i));
         if (!d)
             continue;
+        const std::vector<symbol *> own = take_own_styleattrs(d);
         atom a, rv;
         atom_setobj(&a, d);
         atom_setobj(&rv, nullptr);
         jpatcher_newobject(p, sym("newobject"), 1, &a, &rv);
         if (auto *made = (t_jbox *)atom_getobj(&rv)) {
             clear_presentation_rect(made, d);
+            // Its value is already the recorded one: only whether it is the box's own comes back.
+            for (symbol *k : own)
+                if (object_attr_isstyleattr(&made->b_ob, k))
+                    object_attr_setinherited(&made->b_ob, k, 0, 0);
             if (replay)
                 keep_front(p, made, d);
         }
