@@ -756,9 +756,9 @@ t_plixerr jpatchercontroller_setzorder_imp(t_jpatchercontroller *c, symbol *, lo
         return PLIX_ERR_GENERIC;
     if (argc < 2)
         return PLIX_ERR_NONE;
-    // Putting one box back may move another's follower away, so passes repeat until one changes nothing. A
-    // stack that cannot be reached (a box the patcher keeps in another layer) would repeat for ever: the
-    // passes are bounded by the number of pairs, which is enough for every order the pairs were saved from.
+    // Putting one box back may move another's follower away, so passes repeat until one changes nothing. Every
+    // box goes to its exact place, whatever its layer, so pairs saved from one order settle within as many
+    // passes as there are pairs; pairs that contradict each other would repeat for ever, hence the bound.
     const long pairs = argc / 2;
     assert(pairs * 2 == argc);
     for (long pass = 0; pass <= pairs; pass++) {
