@@ -464,6 +464,55 @@ TEST_F(GeometryTest, RestackingUndoesToTheExactOrder)
     }
 }
 
+TEST_F(GeometryTest, ABackgroundBoxLastInTheListGoesBackToTheVeryEnd)
+{
+    // The list need not keep the background layer first: a background box can stand last of all. Restacking
+    // it and undoing, or cancelling the restack, puts it back there, not at the end of the background layer.
+    struct Case {
+        const char *what;
+        t_plixerr (*fn)(t_jpatchercontroller *, symbol *, long, atom *);
+        std::vector<int> moved;   // indexes of the boxes restacked; box 3 is the background one
+        bool cancel;
+    };
+    const Case cases[] = {
+        {"bring to front", jpatchercontroller_bringtofront_imp, {3}, false},
+        {"bring to front, cancelled", jpatchercontroller_bringtofront_imp, {3}, true},
+        {"send backward", jpatchercontroller_sendbackward_imp, {3, 1}, false},
+        {"send backward, cancelled", jpatchercontroller_sendbackward_imp, {3, 1}, true},
+        {"leave the background", jpatchercontroller_excludebg_imp, {3}, false},
+    };
+    for (const Case &k : cases) {
+        for (int i = 0; i < 4; i++)
+            box(10.0 * i, 0, 20, 20);
+        const std::vector<t_jbox *> b = order();
+        jbox_setbackground(b[3], 1);
+        jbox_orderafter(b[3], b[2]);
+        const std::vector<t_jbox *> start = order();
+        ASSERT_EQ(start, b) << k.what;
+        std::vector<atom> av;
+        for (int i : k.moved)
+            av.push_back(obj(b[(size_t)i]));
+        if (k.cancel) {
+            jpatchercontroller_begintransaction(c, "cancelled");
+            EXPECT_EQ(k.fn(c, gensym("x"), (long)av.size(), av.data()), 0) << k.what;
+            EXPECT_NE(order(), start) << k.what;
+            jpatchercontroller_canceltransaction(c, 1);
+            EXPECT_EQ(order(), start) << k.what;
+        } else {
+            EXPECT_EQ(k.fn(c, gensym("x"), (long)av.size(), av.data()), 0) << k.what;
+            const std::vector<t_jbox *> edited = order();
+            EXPECT_NE(edited, start) << k.what;
+            jpatchercontroller_undo(c);
+            EXPECT_EQ(order(), start) << k.what;
+            jpatchercontroller_redo(c);
+            EXPECT_EQ(order(), edited) << k.what;
+        }
+        for (t_jbox *x : b)
+            object_free(x);
+        later();
+    }
+}
+
 TEST_F(GeometryTest, StackOrdersComeBackFromPairsAndOddPairsAreRefused)
 {
     for (int i = 0; i < 4; i++)

@@ -30,7 +30,7 @@ const long ADD_REPLACE_DO = 1;
 
 struct syms {
     symbol *patching_rect, *presentation_rect, *setboxrect, *setattr, *setzorder, *fontsize, *background,
-        *boxtextinfo, *bfixwidth, *orderbefore, *selectedboxes, *empty;
+        *boxtextinfo, *bfixwidth, *orderbefore, *orderafter, *selectedboxes, *empty;
 };
 
 const syms &S()
@@ -38,7 +38,7 @@ const syms &S()
     static syms s = {gensym("patching_rect"), gensym("presentation_rect"), gensym("setboxrect"), gensym("setattr"),
                      gensym("setzorder"),     gensym("fontsize"),          gensym("background"),
                      gensym("boxtextinfo"),   gensym("bfixwidth"),         gensym("orderbefore"),
-                     gensym("selectedboxes"), gensym("")};
+                     gensym("orderafter"),    gensym("selectedboxes"), gensym("")};
     return s;
 }
 
@@ -756,9 +756,9 @@ t_plixerr jpatchercontroller_setzorder_imp(t_jpatchercontroller *c, symbol *, lo
         return PLIX_ERR_GENERIC;
     if (argc < 2)
         return PLIX_ERR_NONE;
-    // Putting one box back may move another's follower away, so passes repeat until one changes nothing. A
-    // stack that cannot be reached (a box the patcher keeps in another layer) would repeat for ever: the
-    // passes are bounded by the number of pairs, which is enough for every order the pairs were saved from.
+    // Putting one box back may move another's follower away, so passes repeat until one changes nothing. Every
+    // box goes to its exact place, whatever its layer, so pairs saved from one order settle within as many
+    // passes as there are pairs; pairs that contradict each other would repeat for ever, hence the bound.
     const long pairs = argc / 2;
     assert(pairs * 2 == argc);
     for (long pass = 0; pass <= pairs; pass++) {
@@ -770,7 +770,16 @@ t_plixerr jpatchercontroller_setzorder_imp(t_jpatchercontroller *c, symbol *, lo
             t_jbox *second = box_of(c, argv + 2 * i + 1);
             if (next_in_list(first) == second)
                 continue;
-            object_method(first, S().orderbefore, second);
+            if (second) {
+                object_method(first, S().orderbefore, second);
+            } else {
+                // The last of the list goes back to the very end. Bringing it to the front would stop a
+                // background box at the end of the background layer, which need not be where it stood.
+                void *last = nullptr;
+                if (linklist_last(c->c_patcher->p_boxes, &last) != PLIX_ERR_NONE || !last || last == first)
+                    continue;
+                object_method(first, S().orderafter, last);
+            }
             changed = true;
         }
         if (!changed)
