@@ -492,8 +492,10 @@ struct Regression {
 
 const Regression k_regressions[] = {
     {629, 200},   // a background box that stood last of all, brought to the front in a cancelled step
-    // {221, 150},   // a font size that undo leaves saved on an object box
-    // {343, 150},   // the order of fanned-out cords after a cancelled move of boxes at one x
+    {221, 150},   // a font size held as the box's own at its style's value, lost by a cancelled retype
+    {538, 178},   // the same through a cancelled replace
+    {343, 150},   // the order of fanned-out cords after a cancelled move of boxes at one x
+    {894, 150},   // the same after cancelled moves, drags and alignments
 };
 
 struct UndoPropertyRegression : ::testing::TestWithParam<Regression> {};
