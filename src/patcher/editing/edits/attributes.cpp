@@ -68,21 +68,27 @@ long bounded_count(t_atom_long count, long available)
     return count > available ? -1 : (long)count;
 }
 
+/* The attribute's current value as a copy that owns its objects (edits_clonevalue), for recording. */
+t_plixerr current_value(object *o, symbol *attrname, long *outc, atom **outv)
+{
+    *outc = 0;
+    *outv = nullptr;
+    long ac = 0;
+    atom *av = nullptr;
+    t_plixerr err = PLIX_ERR_GENERIC;
+    if (object_attr_getvalueof(o, attrname, &ac, &av) == PLIX_ERR_NONE)
+        err = edits_clonevalue(ac, av, outc, outv);
+    if (av)
+        sysmem_freeptr(av);
+    return err;
+}
+
 /* One "setattr" invocation of the target's current value: name, inheritance, count, value, moniker. */
 t_plixerr save_one(t_jpatchercontroller *c, t_linklist *list, object *o, symbol *attrname)
 {
-    long ac = 0;
-    atom *av = nullptr;
-    if (object_attr_getvalueof(o, attrname, &ac, &av) != PLIX_ERR_NONE) {
-        if (av)
-            sysmem_freeptr(av);
-        return PLIX_ERR_GENERIC;
-    }
     long vc = 0;
     atom *vv = nullptr;
-    t_plixerr err = edits_clonevalue(ac, av, &vc, &vv);
-    if (av)
-        sysmem_freeptr(av);
+    t_plixerr err = current_value(o, attrname, &vc, &vv);
     if (err != PLIX_ERR_NONE)
         return err;
     t_dictionary *moniker = jpatcher_monikerforobject(c->c_patcher, o);
@@ -555,18 +561,9 @@ t_plixerr jpatchercontroller_savepatcherattr(t_jpatchercontroller *c, long flag,
 {
     if (!c || !c->c_opencommand || !attrname)
         return PLIX_ERR_GENERIC;
-    long ac = 0;
-    atom *av = nullptr;
-    if (object_attr_getvalueof(c->c_patcher, attrname, &ac, &av) != PLIX_ERR_NONE) {
-        if (av)
-            sysmem_freeptr(av);
-        return PLIX_ERR_GENERIC;
-    }
     long vc = 0;
     atom *vv = nullptr;
-    t_plixerr err = edits_clonevalue(ac, av, &vc, &vv);
-    if (av)
-        sysmem_freeptr(av);
+    t_plixerr err = current_value(reinterpret_cast<object *>(c->c_patcher), attrname, &vc, &vv);
     if (err != PLIX_ERR_NONE)
         return err;
     std::vector<atom> args((size_t)vc + 2);
