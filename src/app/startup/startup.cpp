@@ -12,6 +12,7 @@
 #include "app/appobject/appobject.h"
 #include "app/appobject/appsettings.h"
 #include "app/prefs/prefs.h"
+#include "app/startup/translation_hook.h"
 #include "data/jsonreader.h"
 #include "data/jsonwriter.h"
 #include "data/translate/translate.h"
@@ -137,6 +138,16 @@ long step_path_init()
     path_init();
     g_plix_singleplay = path_isstandalone() ? 1 : 0;
     get_plixversion();
+    return 0;
+}
+
+// The translation's folders and the steps it runs come from the application's seams, which the application
+// otherwise fills only with its object (m_obj_init, below): without them here the language would never load.
+long step_translation_init()
+{
+    translation_fill_seams();
+    if (g_startup_seams.translation_init)
+        g_startup_seams.translation_init();
     return 0;
 }
 
@@ -343,7 +354,7 @@ const startup_step s_early[] = {
     {"sysinfo_getappname", step_appname, nullptr},
     {"fileformat_init", step_fileformat, nullptr},
     {"path_init", step_path_init, nullptr},
-    {"translation_init", SEAM_STEP(translation_init), nullptr},
+    {"translation_init", step_translation_init, nullptr},
     {"m_obj_init", step_m_obj_init, nullptr},
     {"global_eventnotifier_init", step_eventnotifier, nullptr},
     {"preferences_preload", call_void<preferences_preload>, nullptr},

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -49,7 +50,7 @@ struct Folders {
 
 class App {
 public:
-    App(const Folders &f, const std::vector<std::string> &args)
+    App(const Folders &f, const std::vector<std::string> &args, const std::string &exe = PLIX_APP_PATH)
     {
         int out[2], err[2];
         if (pipe(out) != 0 || pipe(err) != 0)
@@ -67,7 +68,7 @@ public:
         env.push_back("PLIX_STARTUP_TRACE=1");
         // Everything the child needs is made before the fork: the test process has threads, and the child
         // may only make system calls until it runs the application.
-        std::vector<char *> argv{const_cast<char *>(PLIX_APP_PATH)};
+        std::vector<char *> argv{const_cast<char *>(exe.c_str())};
         for (const std::string &a : args)
             argv.push_back(const_cast<char *>(a.c_str()));
         argv.push_back(nullptr);
@@ -81,7 +82,7 @@ public:
             dup2(err[1], 2);
             close(out[0]);
             close(err[0]);
-            execve(PLIX_APP_PATH, argv.data(), envp.data());
+            execve(argv[0], argv.data(), envp.data());
             _exit(127);
         }
         close(out[1]);
@@ -156,6 +157,26 @@ private:
     std::string stdout_, stderr_;
 };
 
+// The application installed in a folder of its own (root/bin), with a support folder ("resources") holding
+// the fixture language "de", the class texts and the text-probe plug-in; the installed executable's name.
+std::string install_translated(const Folders &f)
+{
+    namespace fs = std::filesystem;
+    const fs::path bin = fs::path(f.root) / "bin";
+    const fs::path support = bin / "resources";
+    fs::create_directories(support / "externals");
+    fs::copy(fs::path(PLIX_TEST_APP_FIXTURES) / "language", support, fs::copy_options::recursive);
+    fs::copy(fs::path(PLIX_TEST_APP_BUNDLES) / "plixtest_trprobe.qxo", support / "externals/plixtest_trprobe.qxo",
+             fs::copy_options::recursive);
+    // The application finds its folders from its own file: a link to it would lead back to the build tree.
+    const fs::path exe = bin / "plix-app";
+    std::error_code ec;
+    fs::create_hard_link(PLIX_APP_PATH, exe, ec);
+    if (ec)
+        fs::copy_file(PLIX_APP_PATH, exe);
+    return exe.string();
+}
+
 long line_of(const std::string &text, const std::string &needle)
 {
     const size_t at = text.find(needle);
@@ -212,6 +233,39 @@ TEST(Application, TheExamplePatcherPrintsItsAnswerOnStandardOutput)
     EXPECT_GE(found, 0) << out;
     EXPECT_GE(answer, 0) << out;
     EXPECT_LT(std::max(found, answer), hello) << out;
+}
+
+// A language installed in the translations folder and chosen in the language file is in force from the
+// start: the console's texts come in it, both the report of a box whose class is missing and a "transactions"
+// text of the class texts (read by a plug-in); without the choice they stay English.
+TEST(Application, TheChosenLanguageTranslatesTheConsolesTexts)
+{
+    const struct {
+        const char *choice;  // the language file's content, or null for none
+        const char *transaction, *missing;
+    } cases[] = {
+        {"{ \"current_translation\" : \"Deutsch (de)\" }",
+         "plixtest_trprobe: transactions insertobject: Neues Objekt",
+         "nosuchclass_translated: Objekt nicht verf\u00fcgbar"},
+        {nullptr, "plixtest_trprobe: transactions insertobject: New Object", "nosuchclass_translated: No such object"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.choice ? c.choice : "no language chosen");
+        Folders f;
+        const std::string exe = install_translated(f);
+        if (c.choice) {
+            const std::string settings = f.root + "/config/Norvane/Plix/Settings";
+            std::filesystem::create_directories(settings);
+            FILE *file = std::fopen((settings + "/translation2.plixpref").c_str(), "w");
+            ASSERT_NE(file, nullptr);
+            std::fputs(c.choice, file);
+            std::fclose(file);
+        }
+        App app(f, {std::string(PLIX_TEST_APP_FIXTURES) + "/translated.plixpat"}, exe);
+        ASSERT_TRUE(app.wait_stdout(c.missing)) << app.out() << app.err();
+        ASSERT_TRUE(app.wait_stdout(c.transaction)) << app.out() << app.err();
+        EXPECT_EQ(app.finish(SIGTERM), 0) << app.err();
+    }
 }
 
 TEST(Application, ASecondLaunchHandsItsFileToTheRunningInstance)
