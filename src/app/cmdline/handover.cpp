@@ -18,8 +18,8 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -114,17 +114,22 @@ std::shared_ptr<Outcome> default_sink(const char *const *args, long count)
     return owed;
 }
 
+// Called with s_outcomelock held. Few are ever owed at once (the listener serves one request at a time).
+void forget(const std::shared_ptr<Outcome> &owed)
+{
+    for (auto it = s_outcomes.begin(); it != s_outcomes.end(); ++it)
+        if (it->second == owed) {
+            s_outcomes.erase(it);
+            return;
+        }
+}
+
 void answer_outcome(int fd, const std::shared_ptr<Outcome> &owed)
 {
     std::unique_lock<std::mutex> held(s_outcomelock);
     s_outcomecv.wait_for(held, std::chrono::milliseconds(s_outcomems.load()),
                          [&] { return owed->done || s_stopping; });
-    // Few are ever owed at once (the listener serves one request at a time): a walk is cheap.
-    for (auto it = s_outcomes.begin(); it != s_outcomes.end(); ++it)
-        if (it->second == owed) {
-            s_outcomes.erase(it);
-            break;
-        }
+    forget(owed);
     if (!owed->done)
         return;  // closed without an outcome: the sender says it does not know
     std::string msg(kOutcomePrefix, sizeof kOutcomePrefix);
@@ -152,8 +157,12 @@ void serve_one(int fd)
     } else {
         std::shared_ptr<Outcome> owed = default_sink(args, count);
         // "ok" first and alone: a launch that knows no outcome reads only that.
-        if (platform_ipc_send(fd, "ok", 2) == 0)
+        if (platform_ipc_send(fd, "ok", 2) == 0) {
             answer_outcome(fd, owed);
+        } else {
+            std::lock_guard<std::mutex> held(s_outcomelock);
+            forget(owed);  // the sender is gone; the files still open
+        }
     }
     std::free(args);
     std::free(data);
@@ -254,6 +263,39 @@ long handover_send(const char *socketpath, const char *const *args, long count)
     return handover_send_outcome(socketpath, args, count, nullptr);
 }
 
+long handover_parseoutcome(const char *data, size_t size, handover_outcome *out)
+{
+    *out = handover_outcome{0, 0, 0, nullptr};
+    if (!data || size <= sizeof kOutcomePrefix || size > PLATFORM_IPC_MAXMESSAGE ||
+        std::memcmp(data, kOutcomePrefix, sizeof kOutcomePrefix) != 0)
+        return -1;
+    // The peer's text is taken as bytes up to the first zero, never trusted to end.
+    const std::string text(data + sizeof kOutcomePrefix, size - sizeof kOutcomePrefix);
+    const char *p = text.c_str();
+    long counts[2] = {0, 0};
+    for (int i = 0; i < 2; i++) {
+        if (*p < '0' || *p > '9')
+            return -1;
+        long v = 0;
+        while (*p >= '0' && *p <= '9') {
+            if (v > (LONG_MAX - 9) / 10)
+                return -1;
+            v = v * 10 + (*p++ - '0');
+        }
+        if (*p++ != (i == 0 ? ' ' : '\n'))
+            return -1;
+        counts[i] = v;
+    }
+    char *lines = strdup(p);
+    if (!lines)
+        return -1;
+    out->known = 1;
+    out->opened = counts[0];
+    out->refused = counts[1];
+    out->lines = lines;
+    return 0;
+}
+
 void handover_setlimits(long connect_ms, long reply_ms, long outcome_ms)
 {
     if (connect_ms > 0)
@@ -301,18 +343,8 @@ long handover_send_outcome(const char *socketpath, const char *const *args, long
     if (accepted == 1 && out) {
         char *reply = nullptr;
         const long r = platform_ipc_receive(fd, &reply, s_outcomems.load() + s_replyms.load());
-        long opened = 0, refused = 0;
-        int used = 0;
-        if (r > (long)sizeof kOutcomePrefix && std::memcmp(reply, kOutcomePrefix, sizeof kOutcomePrefix) == 0) {
-            const std::string text(reply + sizeof kOutcomePrefix, (size_t)r - sizeof kOutcomePrefix);
-            if (std::sscanf(text.c_str(), "%ld %ld\n%n", &opened, &refused, &used) == 2 && used > 0 &&
-                opened >= 0 && refused >= 0) {
-                out->known = 1;
-                out->opened = opened;
-                out->refused = refused;
-                out->lines = strdup(text.c_str() + used);
-            }
-        }
+        if (r > 0)
+            handover_parseoutcome(reply, (size_t)r, out);
         std::free(reply);
     }
     std::free(msg);

@@ -38,6 +38,9 @@ typedef struct handover_outcome {
     long refused;   /* names that opened nothing */
     char *lines;    /* its console lines about them, each ended by a newline; null or std::free */
 } handover_outcome;
+/* Reads an outcome message ("PLR1<opened> <refused>\n<lines>"): 0 with *out filled (known 1, lines a new
+** block), or -1 with *out empty when malformed. */
+long handover_parseoutcome(const char *data, size_t size, handover_outcome *out);
 /* handover_send, then the outcome (out may be null: not waited for). */
 long handover_send_outcome(const char *socketpath, const char *const *args, long count, handover_outcome *out);
 /* The time limits, in ms: connecting, the acceptance and the outcome; 0 keeps a limit as it is. */

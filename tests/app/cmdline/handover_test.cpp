@@ -72,6 +72,38 @@ TEST(Handover, MalformedMessagesAreRefused)
     EXPECT_EQ(handover_parse(big.data(), big.size(), nullptr), -1) << "longer than a message may be";
 }
 
+TEST(Handover, OutcomesAreReadWholeOrNotAtAll)
+{
+    const struct {
+        const char *what;
+        std::string data;
+        long result, opened, refused;
+        const char *lines;
+    } cases[] = {
+        {"counts and a line", std::string("PLR11 1\ncan't open /a: not found\n"), 0, 1, 1, "can't open /a: not found\n"},
+        {"counts alone", std::string("PLR10 0\n"), 0, 0, 0, ""},
+        {"lines end at a zero byte", std::string("PLR10 1\nx\0y", 11), 0, 0, 1, "x"},
+        {"another prefix", std::string("PLX10 0\n"), -1, 0, 0, nullptr},
+        {"no counts", std::string("PLR1"), -1, 0, 0, nullptr},
+        {"a negative count", std::string("PLR1-1 0\n"), -1, 0, 0, nullptr},
+        {"one count", std::string("PLR13\n"), -1, 0, 0, nullptr},
+        {"a count too large", std::string("PLR199999999999999999999 0\n"), -1, 0, 0, nullptr},
+        {"no line end after the counts", std::string("PLR11 1"), -1, 0, 0, nullptr},
+    };
+    for (const auto &c : cases) {
+        handover_outcome o;
+        EXPECT_EQ(handover_parseoutcome(c.data.data(), c.data.size(), &o), c.result) << c.what;
+        EXPECT_EQ(o.known, c.result == 0 ? 1 : 0) << c.what;
+        EXPECT_EQ(o.opened, c.opened) << c.what;
+        EXPECT_EQ(o.refused, c.refused) << c.what;
+        if (c.lines)
+            EXPECT_STREQ(o.lines, c.lines) << c.what;
+        else
+            EXPECT_EQ(o.lines, nullptr) << c.what;
+        std::free(o.lines);
+    }
+}
+
 class HandoverSocket : public ::testing::Test {
 protected:
     void SetUp() override
