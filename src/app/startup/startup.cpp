@@ -87,7 +87,8 @@ long step_machoglue_init()
     if (g_startup_seams.machoglue_init)
         g_startup_seams.machoglue_init();
     else
-        cpost("Plix: the plug-in stub library is not present on this system\n");
+        cpost("Plix: the stub library for older plug-ins is not available yet: plug-ins that need it will "
+              "not load\n");
     return 0;
 }
 
@@ -315,9 +316,10 @@ long step_language()
 {
     char *code = nullptr;
     char *name = nullptr;
+    // Asked so the translation layer settles its language before any window; the answer itself is no news
+    // to the person starting the application, so nothing is written.
     if (g_startup_seams.translation_getpreferredlanguage)
         g_startup_seams.translation_getpreferredlanguage(&code, &name);
-    cpost("code: %s, name %s\n", code ? code : "", name ? name : "");
     std::free(code);
     std::free(name);
     return 0;
@@ -621,7 +623,11 @@ const char *startup_setlocale(void)
     chosen = std::setlocale(LC_ALL, "en_US.UTF-8") ? "en_US.UTF-8" : nullptr;
     if (!chosen)
         chosen = std::setlocale(LC_ALL, "C.UTF-8") ? "C.UTF-8" : "C";
-    cpost("Plix: locale %s\n", chosen);
+    if (std::strcmp(chosen, "en_US.UTF-8") == 0)
+        cpost("Plix: numbers and text are read and written in the locale %s\n", chosen);
+    else
+        cpost("Plix: numbers and text are read and written in the locale %s (en_US.UTF-8 is not installed)\n",
+              chosen);
     return chosen;
 }
 

@@ -682,6 +682,22 @@ void *jpatchline_new(symbol *, long argc, atom *argv)
         }
     }
     initboxandindex(p, dstbox, dstindex, &box2, &inletnum);
+    // A saved cord names both its boxes: one that names a box the patcher does not have would otherwise be
+    // dropped without a word (or left pending, as a cord being drawn is).
+    if (d) {
+        const atom *named[2] = {srcbox, dstbox};
+        t_jbox *found[2] = {box1, box2};
+        for (int end = 0; end < 2; end++)
+            if (named[end] && atom_gettype(named[end]) == A_SYM && !found[end]) {
+                if (t_jbox *other = found[1 - end])
+                    object_error(reinterpret_cast<object *>(other), "patchcord %s box %s not found: deleting patchcord",
+                                 end ? "destination" : "source", atom_getsym(named[end])->s_name);
+                else
+                    error("patchcord %s box %s not found: deleting patchcord", end ? "destination" : "source",
+                          atom_getsym(named[end])->s_name);
+                return nullptr;
+            }
+    }
     if ((!box1 && !box2) || (box1 && outletnum < 0) || (box2 && inletnum < 0))
         return nullptr;
 
