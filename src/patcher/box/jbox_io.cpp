@@ -7,6 +7,7 @@
 ** placed x.
 */
 #include "patcher/patcher.h"
+#include "patcher/document/jpatcher_members.h"
 
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/linklist.h"
@@ -24,9 +25,7 @@
 #include <cassert>
 #include <climits>
 #include <algorithm>
-#include <algorithm>
 #include <cmath>
-#include <vector>
 #include <vector>
 
 namespace {
@@ -66,38 +65,10 @@ t_jbox *box_of(object *o)
     return c && class_is_ui(c) ? reinterpret_cast<t_jbox *>(o) : nullptr;
 }
 
-/* Calls f(cord) for each cord of b's patcher. */
-template <typename F>
-void each_line(t_jbox *b, F f)
+/* The cords of b's patcher that end on b, in cord-list order. */
+std::vector<t_jpatchline *> cords_of(t_jbox *b)
 {
-    t_jpatcher *p = b ? b->b_patcher : nullptr;
-    if (!p || !p->p_lines)
-        return;
-    struct ctx {
-        F *f;
-    } c = {&f};
-    linklist_funall(p->p_lines, PLIX_METHOD(+[](void *item, void *arg) -> void * {
-                        (*static_cast<ctx *>(arg)->f)(static_cast<t_jpatchline *>(item));
-                        return nullptr;
-                    }),
-                    &c);
-}
-
-template <typename F>
-bool any_line(t_jbox *b, F f)
-{
-    t_jpatcher *p = b ? b->b_patcher : nullptr;
-    if (!p || !p->p_lines)
-        return false;
-    struct ctx {
-        F *f;
-    } c = {&f};
-    return linklist_funall_break(p->p_lines, PLIX_METHOD(+[](void *item, void *arg) -> void * {
-                                     return (*static_cast<ctx *>(arg)->f)(static_cast<t_jpatchline *>(item))
-                                                ? reinterpret_cast<void *>(1)
-                                                : nullptr;
-                                 }),
-                                 &c) != 0;
+    return b ? jpatcher_cordsof(b->b_patcher, b) : std::vector<t_jpatchline *>();
 }
 
 /* The inlet or outlet box inside a subpatcher that stands for a record of the containing object: an inlet
@@ -126,12 +97,15 @@ short xpos_of(double x)
 
 void renumber_cords(t_jbox *b, bool inlets, bool outlets)
 {
-    each_line(b, [b, inlets, outlets](t_jpatchline *l) {
+    for (t_jpatchline *l : cords_of(b)) {
+        // A renumbering may free another cord (its box reacting to the change): a cord gone is not read.
+        if (!jpatcher_hascord(b->b_patcher, l))
+            continue;
         if (inlets)
             jbox_updatelineifattachedtoinlet(l, b);
         if (outlets)
             jbox_updatelineifattachedtooutlet(l, b);
-    });
+    }
 }
 
 void announce(t_jbox *b)
@@ -538,11 +512,10 @@ long jbox_io_isconnected(t_jbox *b, long n, long isoutlet)
 {
     if (!b)
         return 0;
-    return any_line(b, [b, n, isoutlet](t_jpatchline *l) {
-               return isoutlet ? l->l_box1 == b && l->l_outletnum == n : l->l_box2 == b && l->l_inletnum == n;
-           })
-               ? 1
-               : 0;
+    for (t_jpatchline *l : cords_of(b))
+        if (isoutlet ? l->l_box1 == b && l->l_outletnum == n : l->l_box2 == b && l->l_inletnum == n)
+            return 1;
+    return 0;
 }
 
 /* ---------------------------------------------------------------- connection order */
@@ -592,11 +565,9 @@ void jbox_sort_outlet(t_jbox *b, t_outlet *o)
     // fixed order instead, that of the cords in the cord list, newest first as the kernel adds connections,
     // so the result is a function of the positions and the cord list only.
     std::vector<t_jpatchline *> cords;
-    any_line(b, [o, &cords](t_jpatchline *l) {
-        if (l->l_outlet == o && l->l_inlet)
+    for (t_jpatchline *l : cords_of(b))
+        if (l->l_box1 == b && l->l_outlet == o && l->l_inlet)
             cords.push_back(l);
-        return false;
-    });
     auto of_cord = [&cords](t_dll *e) {
         return std::find_if(cords.begin(), cords.end(), [e](t_jpatchline *l) {
                    return static_cast<void *>(l->l_inlet) == static_cast<void *>(e->d_dest);

@@ -6,6 +6,7 @@
 */
 #include "patcher/patcher.h"
 
+#include "patcher/document/jpatcher_private.h"
 #include "patcher/document/jpatcher_table.h"
 #include "patcher/document/seams.h"
 
@@ -167,12 +168,10 @@ long set_noedit_fn(t_jpatcher *p, void *data)
 /* Cords without a colour of their own read the patcher's when they paint: each is told to update. */
 void update_cords(t_jpatcher *x)
 {
-    long n = x->p_lines ? (long)linklist_getsize(x->p_lines) : 0;
-    for (long i = 0; i < n; i++) {
-        auto *l = (t_jpatchline *)linklist_getindex(x->p_lines, i);
+    // One snapshot of the list: reading it by index would walk it from the head for every cord.
+    for (void *l : jpatcher_listitems(x->p_lines))
         if (l)
-            jpatcher_updateline_func(l, nullptr);
-    }
+            jpatcher_updateline_func((t_jpatchline *)l, nullptr);
 }
 
 /* ---- Registration ---- */

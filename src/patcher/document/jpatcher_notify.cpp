@@ -9,6 +9,7 @@
 #include "patcher/patcher.h"
 
 #include "patcher/document/jpatcher_boxindex.h"
+#include "patcher/document/jpatcher_members.h"
 #include "patcher/document/jpatcher_private.h"
 #include "patcher/document/seams.h"
 
@@ -140,10 +141,16 @@ void update_cord(t_jpatcher *x, t_jpatchline *l, bool dest_moved)
 /* The cords of a box that moved (outside a bulk update), or of every marked box (at its finish). */
 void update_cords_of(t_jpatcher *x, t_jbox *moved)
 {
-    for (void *item : jpatcher_listitems(x->p_lines)) {
+    std::vector<void *> cords;
+    if (moved)
+        for (t_jpatchline *l : jpatcher_cordsof(x, moved))
+            cords.push_back(l);
+    else
+        cords = jpatcher_listitems(x->p_lines);
+    for (void *item : cords) {
         auto *l = (t_jpatchline *)item;
         // An update may free another cord (a box's object reacting to its connection order).
-        if (!jpatcher_inlist(x->p_lines, l))
+        if (!jpatcher_hascord(x, l))
             continue;
         bool src, dst;
         if (moved) {
@@ -190,11 +197,9 @@ void box_notice(t_jpatcher *x, t_jbox *b, symbol *s, symbol *name)
     if (!x->p_lines)
         return;
     if (freeing) {
-        for (void *item : jpatcher_listitems(x->p_lines)) {
-            auto *l = (t_jpatchline *)item;
-            if (jpatcher_inlist(x->p_lines, l) && (l->l_box1 == b || l->l_box2 == b))
+        for (t_jpatchline *l : jpatcher_cordsof(x, b))
+            if (jpatcher_hascord(x, l) && (l->l_box1 == b || l->l_box2 == b))
                 object_free(l);
-        }
     } else if (s == sym("patching_rect")) {
         if (x->p_bulkupdate)
             jpatcher_box_settemp(x, b, 1);
@@ -299,7 +304,7 @@ void default_changed(t_jpatcher *x, void *sender, void *change)
     if (object_classname(x) == cls && has_defaultname(x, attrname))
         defaults_setdefaultvalue((object *)x, change);
     for (void *item : jpatcher_listitems(x->p_boxes)) {
-        if (jpatcher_inlist(x->p_boxes, item) && object_classname(item) == cls && has_defaultname(item, attrname))
+        if (jpatcher_hasbox(x, item) && object_classname(item) == cls && has_defaultname(item, attrname))
             defaults_setdefaultvalue((object *)item, change);
     }
 }
@@ -311,7 +316,7 @@ void default_transaction(t_jpatcher *x, void *sender)
         return;
     defaults_update_transaction_object_apply((object *)sender, (object *)x);
     for (void *item : jpatcher_listitems(x->p_boxes))
-        if (jpatcher_inlist(x->p_boxes, item))
+        if (jpatcher_hasbox(x, item))
             defaults_update_transaction_object_apply((object *)sender, (object *)item);
 }
 
@@ -449,7 +454,7 @@ void jpatcher_redrawpendingnow(t_jpatcher *x)
     for (void *item : jpatcher_listitems(x->p_boxes)) {
         auto *b = (t_jbox *)item;
         // A redraw of one box may free another: only boxes still in the patcher are looked at.
-        if (!jpatcher_inlist(x->p_boxes, b) || b->b_redrawstate == JBOX_REDRAW_NONE)
+        if (!jpatcher_hasbox(x, b) || b->b_redrawstate == JBOX_REDRAW_NONE)
             continue;
         char state = b->b_redrawstate;
         b->b_redrawstate = JBOX_REDRAW_NONE;

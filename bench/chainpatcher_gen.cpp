@@ -1,0 +1,28 @@
+// Writes the chain patcher of bigpatcher_bench to a file, to open it in the application or a profiler:
+//   chainpatcher_gen <adders> <file>
+#include "chain_patcher.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+int main(int argc, char **argv)
+{
+    char *end = nullptr;
+    long n = argc == 3 ? std::strtol(argv[1], &end, 10) : -1;
+    if (argc != 3 || !end || *end || n < 0) {
+        std::fprintf(stderr, "usage: chainpatcher_gen <adders> <file>\n");
+        return 2;
+    }
+    const std::string t = chain_patcher::text(n);
+    FILE *f = std::fopen(argv[2], "wb");
+    bool written = f && std::fwrite(t.data(), 1, t.size(), f) == t.size();
+    if (f && std::fclose(f) != 0)
+        written = false;
+    if (!written) {
+        std::fprintf(stderr, "chainpatcher_gen: cannot write %s: %s\n", argv[2], std::strerror(errno));
+        return 1;
+    }
+    return 0;
+}
