@@ -75,11 +75,22 @@ void per_box(benchmark::State &state, long n)
                                                        benchmark::Counter::kInvert);
 }
 
+/* The process keeps the memory it frees (sysmem.cpp), and a first touch of a page costs far more on a virtual
+   machine than anything measured here: untimed rounds at each size before timing make every size reuse its
+   memory, as the smallest does from its third iteration on (the second still finds the heap short). */
+void warm(long n)
+{
+    for (int round = 0; round < 2; round++) {
+        if (t_jpatcher *p = open_chain(n))
+            object_free(p);
+        chain_output();
+    }
+}
+
 void BM_OpenAndRunChain(benchmark::State &state)
 {
     const long n = state.range(0);
-    text(n);
-    chain_output();
+    warm(n);
     for (auto _ : state) {
         t_jpatcher *p = open_chain(n);
         state.PauseTiming();
@@ -100,6 +111,8 @@ void BM_ParseChainJSONAlone(benchmark::State &state)
 {
     const long n = state.range(0);
     const std::string &t = text(n);
+    if (t_dictionary *d = dictionary_fromjson(t.c_str()))
+        object_free(d);
     for (auto _ : state) {
         t_dictionary *d = dictionary_fromjson(t.c_str());
         state.PauseTiming();
@@ -117,6 +130,7 @@ void BM_ParseChainJSONAlone(benchmark::State &state)
 void BM_FreeChain(benchmark::State &state)
 {
     const long n = state.range(0);
+    warm(n);
     for (auto _ : state) {
         state.PauseTiming();
         t_jpatcher *p = open_chain(n);
@@ -245,9 +259,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     plix_startup();
     // The first patcher made loads the classes of its boxes; none of the timed runs pays for that.
-    if (t_jpatcher *p = open_chain(10))
-        object_free(p);
-    chain_output();
+    warm(10);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
