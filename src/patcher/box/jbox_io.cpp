@@ -120,6 +120,18 @@ long canadd(t_outlet *o, void *in)
     return o && in ? outlet_canadd(o, static_cast<object *>(in)) : 0;
 }
 
+/* The connection order's comparison of two destinations at (xa, ya) and (xb, yb): positive when b goes first. */
+long compare_locations(double xa, double ya, double xb, double yb)
+{
+    double d = std::trunc(xa) != std::trunc(xb) ? xb - xa : yb - ya;
+    d = std::trunc(d);
+    if (d > static_cast<double>(LONG_MAX))
+        return LONG_MAX;
+    if (d < static_cast<double>(LONG_MIN))
+        return LONG_MIN;
+    return static_cast<long>(d);
+}
+
 typedef long (*connectionaccept_fn)(object *src, object *dst, long outletnum, long inletnum, t_outlet *o,
                                     void *in);
 
@@ -546,19 +558,18 @@ long jbox_compare_inlets(void *, void *a, void *b)
     double xa, ya, xb, yb;
     jbox_inlet_loc(nullptr, static_cast<t_dll *>(a)->d_dest, &xa, &ya);
     jbox_inlet_loc(nullptr, static_cast<t_dll *>(b)->d_dest, &xb, &yb);
-    double d = std::trunc(xa) != std::trunc(xb) ? xb - xa : yb - ya;
-    d = std::trunc(d);
-    if (d > static_cast<double>(LONG_MAX))
-        return LONG_MAX;
-    if (d < static_cast<double>(LONG_MIN))
-        return LONG_MIN;
-    return static_cast<long>(d);
+    return compare_locations(xa, ya, xb, yb);
 }
 
 void jbox_sort_outlet(t_jbox *b, t_outlet *o)
 {
     if (!o)
         return;
+    size_t count = 0;
+    for (t_dll *e = o->o_connections; e; e = e->d_next)
+        count++;
+    if (count < 2)
+        return;   // one connection or none: there is no order to change
     // The sort keeps connections that compare equal in the order it is given, and the comparison is not
     // transitive across the integer boundary; fed the current order, the result would depend on where the
     // boxes were before (a box moved away and back, or a move undone, could swap two cords). It is fed a
@@ -568,45 +579,67 @@ void jbox_sort_outlet(t_jbox *b, t_outlet *o)
     for (t_jpatchline *l : cords_of(b))
         if (l->l_box1 == b && l->l_outlet == o && l->l_inlet)
             cords.push_back(l);
-    auto of_cord = [&cords](t_dll *e) {
-        return std::find_if(cords.begin(), cords.end(), [e](t_jpatchline *l) {
-                   return static_cast<void *>(l->l_inlet) == static_cast<void *>(e->d_dest);
-               }) != cords.end();
-    };
-    // Connections of no listed cord come first, as they stand: a cord being made is listed next, at the head.
-    std::vector<t_dll *> given;
-    for (t_dll *e = o->o_connections; e; e = e->d_next)
-        if (!of_cord(e))
-            given.push_back(e);
+    std::vector<const void *> cordinlets;
     for (t_jpatchline *l : cords)
-        for (t_dll *e = o->o_connections; e; e = e->d_next)
-            if (static_cast<void *>(e->d_dest) == static_cast<void *>(l->l_inlet) &&
-                std::find(given.begin(), given.end(), e) == given.end()) {
-                given.push_back(e);
-                break;
-            }
-#ifndef NDEBUG
-    size_t count = 0;
-    for (t_dll *e = o->o_connections; e; e = e->d_next)
-        count++;
+        cordinlets.push_back(l->l_inlet);
+    std::sort(cordinlets.begin(), cordinlets.end());
+    // Connections of no listed cord come first, as they stand: a cord being made is listed next, at the head.
+    // The others wait by destination, in their current order, for their cords to take them in list order.
+    std::vector<t_dll *> given;
+    std::vector<std::pair<const void *, t_dll *>> waiting;
+    for (t_dll *e = o->o_connections; e; e = e->d_next) {
+        if (std::binary_search(cordinlets.begin(), cordinlets.end(), static_cast<const void *>(e->d_dest)))
+            waiting.emplace_back(e->d_dest, e);
+        else
+            given.push_back(e);
+    }
+    std::stable_sort(waiting.begin(), waiting.end(),
+                     [](const std::pair<const void *, t_dll *> &x, const std::pair<const void *, t_dll *> &y) {
+                         return x.first < y.first;
+                     });
+    for (t_jpatchline *l : cords) {
+        auto at = std::lower_bound(waiting.begin(), waiting.end(), std::make_pair((const void *)l->l_inlet, (t_dll *)nullptr),
+                                   [](const std::pair<const void *, t_dll *> &x, const std::pair<const void *, t_dll *> &y) {
+                                       return x.first < y.first;
+                                   });
+        while (at != waiting.end() && at->first == l->l_inlet && !at->second)
+            ++at;   // taken by an earlier cord to the same inlet
+        if (at != waiting.end() && at->first == l->l_inlet) {
+            given.push_back(at->second);
+            at->second = nullptr;
+        }
+    }
     assert(given.size() == count);   // each connection once
-#endif
-    std::vector<t_dll *> sorted;
+    // Insertion by the positions, each destination placed once.
+    struct placed {
+        t_dll *e;
+        double x, y;
+    };
+    std::vector<placed> sorted;
+    sorted.reserve(given.size());
     for (t_dll *e : given) {
+        placed p = {e, 0., 0.};
+        jbox_inlet_loc(nullptr, e->d_dest, &p.x, &p.y);
         auto at = sorted.begin();
-        while (at != sorted.end() && jbox_compare_inlets(nullptr, *at, e) <= 0)
+        while (at != sorted.end() && compare_locations(at->x, at->y, p.x, p.y) <= 0)
             ++at;
-        sorted.insert(at, e);
+        sorted.insert(at, p);
     }
     // The kernel relinks the list once, by rank in the result: a total order, so its own sort keeps it.
+    std::vector<std::pair<const void *, long>> rank;
+    for (size_t i = 0; i < sorted.size(); i++)
+        rank.emplace_back(sorted[i].e, (long)i);
+    std::sort(rank.begin(), rank.end());
     outlet_sortconnections(
         o,
         [](void *ctx, void *x, void *y) -> long {
-            const auto *v = static_cast<const std::vector<t_dll *> *>(ctx);
-            auto rx = std::find(v->begin(), v->end(), x), ry = std::find(v->begin(), v->end(), y);
-            return static_cast<long>(rx - ry);
+            const auto &r = *static_cast<const std::vector<std::pair<const void *, long>> *>(ctx);
+            auto of = [&r](const void *e) {
+                return std::lower_bound(r.begin(), r.end(), std::make_pair(e, LONG_MIN))->second;
+            };
+            return of(x) - of(y);
         },
-        &sorted);
+        &rank);
 }
 
 void jbox_updatelineifattachedtoinlet(t_jpatchline *l, t_jbox *b)
