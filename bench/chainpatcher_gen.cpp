@@ -16,12 +16,15 @@ int main(int argc, char **argv)
         return 2;
     }
     const std::string t = chain_patcher::text(n);
-    FILE *f = std::fopen(argv[2], "wb");
+    // Written beside the file and renamed over it: a file of that name is never left half written.
+    const std::string temp = std::string(argv[2]) + ".tmp";
+    FILE *f = std::fopen(temp.c_str(), "wb");
     bool written = f && std::fwrite(t.data(), 1, t.size(), f) == t.size();
     if (f && std::fclose(f) != 0)
         written = false;
-    if (!written) {
+    if (!written || std::rename(temp.c_str(), argv[2]) != 0) {
         std::fprintf(stderr, "chainpatcher_gen: cannot write %s: %s\n", argv[2], std::strerror(errno));
+        std::remove(temp.c_str());
         return 1;
     }
     return 0;
