@@ -585,23 +585,19 @@ void jbox_sort_outlet(t_jbox *b, t_outlet *o)
     std::sort(cordinlets.begin(), cordinlets.end());
     // Connections of no listed cord come first, as they stand: a cord being made is listed next, at the head.
     // The others wait by destination, in their current order, for their cords to take them in list order.
+    typedef std::pair<const void *, t_dll *> bydest;
+    auto destorder = [](const bydest &x, const bydest &y) { return x.first < y.first; };
     std::vector<t_dll *> given;
-    std::vector<std::pair<const void *, t_dll *>> waiting;
+    std::vector<bydest> waiting;
     for (t_dll *e = o->o_connections; e; e = e->d_next) {
         if (std::binary_search(cordinlets.begin(), cordinlets.end(), static_cast<const void *>(e->d_dest)))
             waiting.emplace_back(e->d_dest, e);
         else
             given.push_back(e);
     }
-    std::stable_sort(waiting.begin(), waiting.end(),
-                     [](const std::pair<const void *, t_dll *> &x, const std::pair<const void *, t_dll *> &y) {
-                         return x.first < y.first;
-                     });
+    std::stable_sort(waiting.begin(), waiting.end(), destorder);
     for (t_jpatchline *l : cords) {
-        auto at = std::lower_bound(waiting.begin(), waiting.end(), std::make_pair((const void *)l->l_inlet, (t_dll *)nullptr),
-                                   [](const std::pair<const void *, t_dll *> &x, const std::pair<const void *, t_dll *> &y) {
-                                       return x.first < y.first;
-                                   });
+        auto at = std::lower_bound(waiting.begin(), waiting.end(), bydest(l->l_inlet, nullptr), destorder);
         while (at != waiting.end() && at->first == l->l_inlet && !at->second)
             ++at;   // taken by an earlier cord to the same inlet
         if (at != waiting.end() && at->first == l->l_inlet) {

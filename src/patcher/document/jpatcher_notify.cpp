@@ -418,7 +418,7 @@ void jpatcher_patchernotify(t_jpatcher *x, symbol *s)
         // An untitled patcher that was never saved leaves no snapshots behind.
         object *list = snapshot_list(x);
         symbol *prefix = g_jpatcher_notify_seams.untitledprefix ? g_jpatcher_notify_seams.untitledprefix() : nullptr;
-        if (list && named(prefix) && x->p_filename == JPATCHER_SYM("") && named(x->p_name) && x->p_name != x->p_filename &&
+        if (list && named(prefix) && x->p_filename == sym("") && named(x->p_name) && x->p_name != x->p_filename &&
             std::strncmp(x->p_name->s_name, prefix->s_name, std::strlen(prefix->s_name)) == 0 &&
             g_jpatcher_notify_seams.snapshots_deleteall)
             g_jpatcher_notify_seams.snapshots_deleteall(list);
