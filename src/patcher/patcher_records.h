@@ -354,6 +354,7 @@ typedef struct _jpatcher {
                                            that changes them other than by linking, unlinking, jbox_setrect or
                                            the jbox order calls bumps it (jpatcher_boxindex_changed) */
     void *p_boxindex;                   /* owned grid of box rectangles for point look-ups, or null */
+    void *p_members;                    /* owned index of the linked boxes and cords, or null */
 } t_jpatcher;
 
 /* Indices of t_jpatcher.p_stylecolors. */
