@@ -55,7 +55,7 @@ build_tree() {
   cmake --build "$dir" -j "$jobs" "${targets[@]}"
 }
 
-# Sums up the gtest reports of a suite's processes: how many tests ran, failed and were skipped (and why).
+# Sums up the gtest reports of a suite's processes: how many tests ran, which failed, which were skipped and why.
 # A process that wrote no report crashed or timed out; ctest's own lines name it.
 suite_summary() {
   local reports=$1
@@ -69,6 +69,7 @@ suite_summary() {
     }
     /<testcase / { if (match($0, / name="[^"]*"/)) name = substr($0, RSTART + 7, RLENGTH - 8)
                    if (match($0, / classname="[^"]*"/)) suite = substr($0, RSTART + 12, RLENGTH - 13) }
+    /<failure / { id = suite "." name; if (id != last_failed) { fails++; failed[fails] = "  failed " id; last_failed = id } }
     /<skipped / { skips++; why = ""
                   if (match($0, / message="[^"]*"/)) why = substr($0, RSTART + 10, RLENGTH - 11)
                   gsub(/&#x0A;/, " ", why); gsub(/&quot;/, "\"", why); gsub(/&apos;/, "'"'"'", why)
@@ -76,6 +77,7 @@ suite_summary() {
                   lines[skips] = "  skipped " suite "." name ": " why }
     END {
       printf "test.sh: %d tests in %d processes: %d passed, %d failed, %d skipped\n", tests, processes, tests - failures - skips, failures, skips
+      for (i = 1; i <= fails; i++) print failed[i]
       for (i = 1; i <= skips; i++) print lines[i]
     }' "$reports"/*.xml 2>/dev/null || true
 }
