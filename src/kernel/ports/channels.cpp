@@ -210,12 +210,17 @@ t_through *through_make(symbol *name, t_scheduler *sched)
 
 void peers_prepare(t_through *x)
 {
-    if (!x->t_peerlock)
-        systhread_rwlock_new(&x->t_peerlock, SYSTHREAD_RWLOCK_LITE);
+    // Sends on other threads test t_peers first and then use the lock: both go out whole, the lock first.
+    if (!x->t_peerlock) {
+        t_systhread_rwlock lock = nullptr;
+        systhread_rwlock_new(&lock, SYSTHREAD_RWLOCK_LITE);
+        __atomic_store_n(&x->t_peerlock, lock, __ATOMIC_RELEASE);
+    }
     if (!x->t_peers) {
-        x->t_peers = linklist_new();
-        linklist_flags(x->t_peers, 1);
-        linklist_readonly(x->t_peers, 1); // the peer lock guards it
+        t_linklist *peers = linklist_new();
+        linklist_flags(peers, 1);
+        linklist_readonly(peers, 1); // the peer lock guards it
+        __atomic_store_n(&x->t_peers, peers, __ATOMIC_RELEASE);
     }
 }
 
@@ -327,6 +332,10 @@ void through_add(t_through *x, t_scheduler *s, object *dest)
     t_through *peer = through_findpeer(x, s);
     if (!peer) {
         peers_prepare(x);
+        if (!x->t_peerlock || !x->t_peers) {
+            error("through_add: out of memory: %s not connected", x->t_name->s_name);
+            return;
+        }
         systhread_rwlock_wrlock(x->t_peerlock);
         peer = findpeer_locked(x, s);
         if (!peer && (peer = through_make(x->t_name, s)))
@@ -361,7 +370,7 @@ void through_rm(t_through *x, t_scheduler *s, object *dest)
 
 t_through *through_findpeer(t_through *x, t_scheduler *s)
 {
-    if (!x || !x->t_peers || !x->t_peerlock)
+    if (!x || !__atomic_load_n(&x->t_peers, __ATOMIC_ACQUIRE) || !x->t_peerlock)
         return nullptr;
     systhread_rwlock_rdlock(x->t_peerlock);
     t_through *p = findpeer_locked(x, s);
@@ -421,7 +430,7 @@ void through_scheduler_sendit_extended(t_through *x, t_scheduler *sched, object 
     long count = 0;
     use(x);
     inline_targets[count++] = {x, nullptr};
-    if (x->t_peers && x->t_peerlock) {
+    if (__atomic_load_n(&x->t_peers, __ATOMIC_ACQUIRE) && x->t_peerlock) {
         systhread_rwlock_rdlock(x->t_peerlock);
         t_atom_long n = linklist_getsize(x->t_peers);
         if (1 + n > INLINE_TARGETS) {
