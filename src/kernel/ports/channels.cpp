@@ -110,8 +110,8 @@ t_sendit_data *copy_new(const t_sendrecord *r)
 
 /* ---------------------------------------------------------------- keeping channel objects for sends */
 
-/* A send uses o: it stays whole until unuse. Taken only while o is reachable (held by a reference, or listed
-** under the peer lock), so nothing can free it in between. */
+/* A send uses o: it stays whole until unuse. Taken only while o is surely there (held by a reference, listed
+** under the peer lock, or running its own clock), so nothing can free it in between. */
 void use(t_through *o)
 {
     __atomic_add_fetch(&o->t_busy, 1, __ATOMIC_ACQ_REL);
@@ -135,7 +135,8 @@ bool same_side(t_scheduler *s, t_scheduler *r)
     return s == r || !s || !r || (s->s_chained && r->s_chained);
 }
 
-// Runs on the receiving object's scheduler: sends what waited, in order, outside the lock.
+// Runs on the receiving object's scheduler: sends what waited, in order, outside the lock. A receiver may let
+// go of this peer meanwhile: it stays whole until the last copy is sent.
 void through_tick(t_through *x)
 {
     critical_enter(x->t_pendinglock);
@@ -144,6 +145,7 @@ void through_tick(t_through *x)
     critical_exit(x->t_pendinglock);
     if (!pending)
         return;
+    use(x);
     t_atom_long n = linklist_getsize(pending);
     for (t_atom_long i = 0; i < n; i++) {
         auto *d = static_cast<t_sendit_data *>(linklist_getindex(pending, static_cast<long>(i)));
@@ -152,6 +154,7 @@ void through_tick(t_through *x)
     for (t_atom_long i = 0; i < n; i++)
         copy_release(static_cast<t_sendit_data *>(linklist_getindex(pending, static_cast<long>(i))));
     linklist_chuck(pending);
+    unuse(x);
 }
 
 /* One channel object of a send, with its outlet's snapshot as the send began. */

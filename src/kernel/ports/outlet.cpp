@@ -838,13 +838,15 @@ void outlet_sortconnections(t_outlet *x, long (*compare)(void *ctx, void *a, voi
     const bool same = current ? current->count == static_cast<long>(sorted.size()) &&
                                     std::equal(sorted.begin(), sorted.end(), current->entries)
                               : sorted.empty();
-    outlet_snapshot *snap = same ? nullptr : snapshot_new(static_cast<long>(sorted.size()));
-    if (!same && !snap) {
-        region_leave(r);
-        error("outlet: out of memory: connections not re-ordered");
-        return;
-    }
-    if (!same) {
+    if (!same && sorted.empty()) {
+        snapshot_install(x, nullptr); // only entries held for want of memory were left in it
+    } else if (!same) {
+        outlet_snapshot *snap = snapshot_new(static_cast<long>(sorted.size()));
+        if (!snap) {
+            region_leave(r);
+            error("outlet: out of memory: connections not re-ordered");
+            return;
+        }
         // Relink in place: the entries keep their inlet registrations and monitors, only their order changes.
         t_dll *prev = nullptr;
         long i = 0;

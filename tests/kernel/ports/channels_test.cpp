@@ -327,4 +327,28 @@ TEST_F(ThroughChanges, ASendOutlivesItsChannelLettingGo)
     through_detach(again);
 }
 
+TEST_F(ThroughChanges, APeerLosingItsLastConnectionWhileItsClockDelivers)
+{
+    // Two copies wait for B's clock; the receiver leaves at the first: the peer stays whole for the second.
+    t_scheduler *A = scheduler_new();
+    scheduler_settime(A, 100);
+    scheduler_settime(B, 100);
+    t_through *x = through_new(gensym("through_test_tick_leave"));
+    portrecv *r = recv("R");
+    through_add(x, B, &r->ob);
+    std::function<void(portrecv *, const std::string &)> leave = [&](portrecv *self, const std::string &) {
+        through_rm(x, B, &self->ob);
+    };
+    portrecv_sethook(r, &leave);
+    Done done;
+    send_from_A(A, x, 500, 0, &done);
+    send_from_A(A, x, 501, 0, &done);
+    std::thread([&] { scheduler_run(B, 1000); }).join();
+    EXPECT_EQ(portlog_joined(), "R:int 5");
+    EXPECT_EQ(done.calls, 2) << "both copies released";
+    EXPECT_EQ(through_findpeer(x, B), nullptr);
+    through_detach(x);
+    object_free(A);
+}
+
 } // namespace

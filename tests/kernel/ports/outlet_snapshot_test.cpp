@@ -42,12 +42,12 @@ struct Rig {
     }
     ~Rig()
     {
+        freeobject(&src->ob); // first: it disconnects the receivers
         for (portrecv *x : r)
             if (x)
                 freeobject(&x->ob);
         if (late)
             freeobject(&late->ob);
-        freeobject(&src->ob);
     }
     portrecv *at(char tag) { return r[size_t(tag - 'A')]; }
     void sort_reversed()
@@ -191,6 +191,28 @@ TEST(OutletSnapshotFree, FreeingTheOwnerMidDeliveryStopsAtTheNextReceiver)
     outlet_anything(o, gensym("go"), 0, nullptr);
     EXPECT_EQ(portlog_joined(), "A:go|B:go");
     for (portrecv *x : r)
+        freeobject(&x->ob);
+}
+
+// outlet_msg calls methods that may disconnect what it walks, outside any delivery: the entry it stands on is
+// kept until it is done.
+TEST(OutletSnapshotFree, OutletMsgSurvivesAReceiverDisconnectingItself)
+{
+    g_portlog.clear();
+    portrecv *src = portrecv_new("src"), *a = portrecv_new("A"), *b = portrecv_new("B");
+    t_outlet *o = outlet_new(src, nullptr);
+    object *ain = reinterpret_cast<object *>(inlet_new(a, nullptr));
+    object *bin = reinterpret_cast<object *>(inlet_new(b, nullptr));
+    ASSERT_EQ(outlet_add(o, bin), 0);
+    ASSERT_EQ(outlet_add(o, ain), 0);
+    std::function<void(portrecv *, const std::string &)> leave = [&](portrecv *, const std::string &) {
+        outlet_rm(o, ain);
+    };
+    portrecv_sethook(a, &leave);
+    outlet_msg(o, gensym("portrecv"), gensym("bang"), nullptr, nullptr);
+    EXPECT_EQ(portlog_joined(), "A:bang|B:bang");
+    portrecv_sethook(a, nullptr);
+    for (portrecv *x : {src, a, b})
         freeobject(&x->ob);
 }
 
