@@ -209,7 +209,7 @@ outlet_snapshot *snapshot_new(long count)
     if (count <= 0)
         return nullptr;
     auto *s = reinterpret_cast<outlet_snapshot *>(
-        sysmem_newptr(static_cast<t_ptr_size>(sizeof(outlet_snapshot) + (count - 1) * sizeof(t_dll *))));
+        sysmem_newptr(static_cast<t_ptr_size>(sizeof(outlet_snapshot) + (count - 1) * sizeof(outlet_slot))));
     if (s) {
         s->count = count;
         s->held = nullptr;
@@ -237,7 +237,7 @@ bool snapshot_publish(t_outlet *x)
         return false;
     long i = 0;
     for (t_dll *e = x->o_connections; e; e = e->d_next)
-        s->entries[i++] = e;
+        s->slots[i++] = {e, e->d_dest, e->d_method};
     snapshot_install(x, s);
     return true;
 }
@@ -380,7 +380,7 @@ struct given_snapshot {
     outlet_snapshot *operator()(t_outlet *) const { return snap; }
 };
 
-/* The delivery frame shared by every sending call. serve(entry, destination) delivers to one connection. */
+/* The delivery frame shared by every sending call. serve(slot, destination) delivers to one connection. */
 template <typename Serve, typename Source = current_snapshot>
 inline void *deliver(t_outlet *x, symbol *s, long ac, atom *av, Serve serve, Source source = Source())
 {
@@ -429,7 +429,8 @@ inline void *deliver(t_outlet *x, symbol *s, long ac, atom *av, Serve serve, Sou
     outlet_snapshot *snap = source(x);
     const long count = snap ? snap->count : 0;
     for (long i = 0; i < count; i++) {
-        t_dll *e = snap->entries[i];
+        const outlet_slot &slot = snap->slots[i];
+        t_dll *e = slot.entry;
         object *dest = dest_of(e);
         if (!dest)
             continue; // disconnected after the delivery began
@@ -440,7 +441,7 @@ inline void *deliver(t_outlet *x, symbol *s, long ac, atom *av, Serve serve, Sou
             if (g_msg_debug_wantabort & 1)
                 break;
         }
-        serve(e, dest);
+        serve(slot, dest);
         if (guard_counter()) {
             // A live entry means its outlet, and so the owner, still exist.
             if (g->overflow || (dest_of(e) && guard_blocked(g, owner)))
@@ -480,19 +481,19 @@ inline bool deliver_fast(t_outlet *x, symbol *s, Serve serve, Describe describe)
     object *owner = x->o_owner;
     g->depth++;
     outlet_snapshot *snap = snapshot_of(x);
-    t_dll *const *at = snap ? snap->entries : nullptr;
-    t_dll *const *end = snap ? at + snap->count : nullptr;
+    const outlet_slot *at = snap ? snap->slots : nullptr;
+    const outlet_slot *end = snap ? at + snap->count : nullptr;
     for (; at != end; ++at) {
-        t_dll *e = *at;
-        object *dest = dest_of(e);
-        if (!dest)
+        t_dll *e = at->entry;
+        if (!dest_of(e))
             continue;
+        object *dest = at->dest;
         if (__builtin_expect(e->d_flags & OUTLET_CONN_MONITORED, 0)) {
             atom a;
             long ac = describe(a);
             monitor_cold(e, s, ac, ac ? &a : nullptr);
         }
-        serve(e, dest);
+        serve(*at, dest);
         if (__builtin_expect(guard_counter(), 0) && stop_cold(g, owner, e))
             break;
     }
@@ -515,7 +516,7 @@ void *send_anything(t_outlet *x, symbol *s, short ac, atom *av, long exact, Sour
 {
     return deliver(
         x, s, ac, av,
-        [s, ac, av, exact](t_dll *, object *dest) {
+        [s, ac, av, exact](const outlet_slot &, object *dest) {
             messlist *m = typedmess_lookup(dest, s, exact);
             if (m)
                 typedmess_fun(dest, m, s, ac, av);
@@ -528,10 +529,10 @@ __attribute__((noinline)) void *bang_general(t_outlet *x, Source source = Source
 {
     if (x && x->o_type == csym_bang)
         return deliver(
-            x, csym_bang, 0, nullptr, [](t_dll *e, object *dest) { as<bangfn>(e->d_method)(dest); }, source);
+            x, csym_bang, 0, nullptr, [](const outlet_slot &c, object *dest) { as<bangfn>(c.fn)(dest); }, source);
     return deliver(
         x, csym_bang, 0, nullptr,
-        [](t_dll *, object *dest) {
+        [](const outlet_slot &, object *dest) {
             messlist *m = entry_for(dest, csym_bang);
             if (m && m->m_fun)
                 as<bangfn>(m->m_fun)(dest);
@@ -549,10 +550,10 @@ __attribute__((noinline)) void *int_general(t_outlet *x, t_atom_long n, Source s
     a.a_w.w_long = n;
     if (x && x->o_type == csym_int)
         return deliver(
-            x, csym_int, 1, &a, [n](t_dll *e, object *dest) { as<intfn>(e->d_method)(dest, n); }, source);
+            x, csym_int, 1, &a, [n](const outlet_slot &c, object *dest) { as<intfn>(c.fn)(dest, n); }, source);
     return deliver(
         x, csym_int, 1, &a,
-        [n](t_dll *, object *dest) {
+        [n](const outlet_slot &, object *dest) {
             messlist *m = entry_for(dest, csym_int);
             if (m && m->m_fun)
                 as<intfn>(m->m_fun)(dest, n);
@@ -570,10 +571,10 @@ __attribute__((noinline)) void *float_general(t_outlet *x, double f, Source sour
     a.a_w.w_float = f;
     if (x && x->o_type == csym_float)
         return deliver(
-            x, csym_float, 1, &a, [f](t_dll *e, object *dest) { as<floatfn>(e->d_method)(dest, f); }, source);
+            x, csym_float, 1, &a, [f](const outlet_slot &c, object *dest) { as<floatfn>(c.fn)(dest, f); }, source);
     return deliver(
         x, csym_float, 1, &a,
-        [f](t_dll *, object *dest) {
+        [f](const outlet_slot &, object *dest) {
             messlist *m = entry_for(dest, csym_float);
             if (m && m->m_fun)
                 as<floatfn>(m->m_fun)(dest, f);
@@ -587,7 +588,7 @@ template <typename Source = current_snapshot>
 void *list_general(t_outlet *x, symbol *s, short ac, atom *av, Source source = Source())
 {
     return deliver(
-        x, s ? s : csym_list, ac, av, [ac, av](t_dll *, object *dest) { stdlist(dest, csym_list, ac, av); },
+        x, s ? s : csym_list, ac, av, [ac, av](const outlet_slot &, object *dest) { stdlist(dest, csym_list, ac, av); },
         source);
 }
 
@@ -797,21 +798,26 @@ void outlet_check(t_outlet *x)
     bool registered = !(x->o_flags & OUTLET_FLAG_PASSTHROUGH); // a pass-through outlet's own list is a plain copy
     std::unordered_set<object *> dests;
     t_dll *prev = nullptr;
-    const outlet_snapshot *snap = x->o_snapshot;
-    long at = 0;
-    auto next_live = [snap, &at]() -> t_dll * {
-        while (snap && at < snap->count && !snap->entries[at]->d_dest)
-            at++;
-        return snap && at < snap->count ? snap->entries[at++] : nullptr;
-    };
     for (t_dll *e = x->o_connections; e; prev = e, e = e->d_next) {
-        assert(next_live() == e && "the snapshot holds the list in its order");
         assert(e->d_prev == prev && "the connection list is linked both ways");
         assert(e->d_dest && "a linked connection has its destination");
         assert(dests.insert(e->d_dest).second && "no destination is connected twice");
         t_inlet *in = registered ? as_inlet(e->d_dest) : nullptr;
         if (in && !(in->i_flags & INLET_FLAG_PASSTHROUGH))
             check_registration(x, in, e);
+    }
+    const outlet_snapshot *snap = x->o_snapshot;
+    long at = 0;
+    auto next_live = [snap, &at]() -> const outlet_slot * {
+        while (snap && at < snap->count && !snap->slots[at].entry->d_dest)
+            at++;
+        return snap && at < snap->count ? &snap->slots[at++] : nullptr;
+    };
+    for (t_dll *e = x->o_connections; e; e = e->d_next) {
+        const outlet_slot *slot = next_live();
+        assert(slot && slot->entry == e && "the snapshot holds the list in its order");
+        assert(slot->dest == e->d_dest && slot->fn == e->d_method && "a snapshot's copies are its entries' own");
+        (void)slot;
     }
     assert(!next_live() && "the snapshot holds nothing beyond the list");
     (void)next_live;
@@ -836,7 +842,8 @@ void outlet_sortconnections(t_outlet *x, long (*compare)(void *ctx, void *a, voi
     }
     outlet_snapshot *current = x->o_snapshot;
     const bool same = current ? current->count == static_cast<long>(sorted.size()) &&
-                                    std::equal(sorted.begin(), sorted.end(), current->entries)
+                                    std::equal(sorted.begin(), sorted.end(), current->slots,
+                                               [](t_dll *e, const outlet_slot &c) { return e == c.entry; })
                               : sorted.empty();
     if (!same && sorted.empty()) {
         snapshot_install(x, nullptr); // only entries held for want of memory were left in it
@@ -855,7 +862,7 @@ void outlet_sortconnections(t_outlet *x, long (*compare)(void *ctx, void *a, voi
             if (prev)
                 prev->d_next = e;
             prev = e;
-            snap->entries[i++] = e;
+            snap->slots[i++] = {e, e->d_dest, e->d_method};
         }
         prev->d_next = nullptr;
         x->o_connections = sorted.front();
@@ -870,7 +877,7 @@ void outlet_sortconnections(t_outlet *x, long (*compare)(void *ctx, void *a, voi
 void *outlet_bang(t_outlet *x)
 {
     if (x && x->o_type == csym_bang &&
-        deliver_fast(x, csym_bang, [](t_dll *e, object *dest) { as<bangfn>(e->d_method)(dest); },
+        deliver_fast(x, csym_bang, [](const outlet_slot &c, object *dest) { as<bangfn>(c.fn)(dest); },
                      [](atom &) { return 0L; }))
         return reinterpret_cast<void *>(1);
     return bang_general(x);
@@ -879,7 +886,7 @@ void *outlet_bang(t_outlet *x)
 void *outlet_int(t_outlet *x, t_atom_long n)
 {
     if (x && x->o_type == csym_int &&
-        deliver_fast(x, csym_int, [n](t_dll *e, object *dest) { as<intfn>(e->d_method)(dest, n); },
+        deliver_fast(x, csym_int, [n](const outlet_slot &c, object *dest) { as<intfn>(c.fn)(dest, n); },
                      [n](atom &a) {
                          a.a_type = A_LONG;
                          a.a_w.w_long = n;
@@ -892,7 +899,7 @@ void *outlet_int(t_outlet *x, t_atom_long n)
 void *outlet_float(t_outlet *x, double f)
 {
     if (x && x->o_type == csym_float &&
-        deliver_fast(x, csym_float, [f](t_dll *e, object *dest) { as<floatfn>(e->d_method)(dest, f); },
+        deliver_fast(x, csym_float, [f](const outlet_slot &c, object *dest) { as<floatfn>(c.fn)(dest, f); },
                      [f](atom &a) {
                          a.a_type = A_FLOAT;
                          a.a_w.w_float = f;
@@ -946,7 +953,7 @@ void *outlet_msg(t_outlet *x, symbol *cname, symbol *s, void *a, void *b)
     pin held; // the methods called may disconnect what is walked
     outlet_snapshot *snap = snapshot_of(x);
     for (long i = 0, n = snap ? snap->count : 0; i < n; i++) {
-        t_inlet *in = as_inlet(dest_of(snap->entries[i]));
+        t_inlet *in = as_inlet(dest_of(snap->slots[i].entry));
         if (in && in->i_owner && object_classname(in->i_owner) == cname)
             object_method(in->i_owner, s, a, b);
     }
@@ -986,7 +993,7 @@ void *substmess(object *dest, t_outlet *stop, t_outlet *first, symbol *s, short 
 
 void *outlet_substmess(t_outlet *x, t_outlet *first, symbol *s, short ac, atom *av)
 {
-    return deliver(x, s, ac, av, [x, first, s, ac, av](t_dll *, object *dest) {
+    return deliver(x, s, ac, av, [x, first, s, ac, av](const outlet_slot &, object *dest) {
         object *target = dest;
         if (t_inlet *in = as_inlet(dest)) {
             target = in->i_owner;
@@ -1001,7 +1008,7 @@ void *outlet_substmess(t_outlet *x, t_outlet *first, symbol *s, short ac, atom *
 
 void *outlet_fanmess(t_outlet *x, t_outlet *first, symbol *s, short ac, atom *av)
 {
-    return deliver(x, s, ac, av, [first, s, ac, av](t_dll *, object *dest) {
+    return deliver(x, s, ac, av, [first, s, ac, av](const outlet_slot &, object *dest) {
         if (is_outlet(dest))
             outlet_substmess(reinterpret_cast<t_outlet *>(dest), first, s, ac, av);
     });
@@ -1037,7 +1044,7 @@ object *outlet_get(t_outlet *x)
     pin held;
     outlet_snapshot *snap = snapshot_of(x);
     for (long i = 0, n = snap ? snap->count : 0; i < n; i++)
-        if (object *d = dest_of(snap->entries[i]))
+        if (object *d = dest_of(snap->slots[i].entry))
             return d;
     return nullptr;
 }
@@ -1049,7 +1056,7 @@ long outlet_connected(t_outlet *x, object *o)
     pin held;
     outlet_snapshot *snap = snapshot_of(x);
     for (long i = 0, n = snap ? snap->count : 0; i < n; i++) {
-        object *d = dest_of(snap->entries[i]);
+        object *d = dest_of(snap->slots[i].entry);
         if (!d)
             continue;
         if (d == o)
@@ -1069,7 +1076,7 @@ long outlet_hasmultipleconnections(t_outlet *x)
     outlet_snapshot *snap = snapshot_of(x);
     long live = 0;
     for (long i = 0, n = snap ? snap->count : 0; i < n && live < 2; i++)
-        if (dest_of(snap->entries[i]))
+        if (dest_of(snap->slots[i].entry))
             live++;
     return live >= 2 ? 1 : 0;
 }
@@ -1082,7 +1089,7 @@ long outlet_getorder(t_outlet *x, object *dest)
     outlet_snapshot *snap = snapshot_of(x);
     long order = 0;
     for (long i = 0, n = snap ? snap->count : 0; i < n; i++) {
-        object *d = dest_of(snap->entries[i]);
+        object *d = dest_of(snap->slots[i].entry);
         if (!d)
             continue;
         if (d == dest)

@@ -76,13 +76,22 @@ void retire(t_dll *e);
 
 } // namespace ports_private
 
-/* The connections of an outlet as one delivery sees them: entries in delivery order, never changed once
-** published. held lists (through d_next) entries unlinked while no new snapshot could be made; they are
-** still in entries, with null destinations, and go when this snapshot goes. */
+/* One connection in a snapshot: its entry, with the destination and cached method copied beside it so that a
+** delivery reaches the call in as few steps as through the entry. The entry's destination says whether the
+** connection is still there (null once unlinked). */
+struct outlet_slot {
+    t_dll *entry;
+    object *dest;
+    method fn;
+};
+
+/* The connections of an outlet as one delivery sees them, in delivery order, never changed once published.
+** held lists (through d_next) entries unlinked while no new snapshot could be made; they are still in slots,
+** with null destinations, and go when this snapshot goes. */
 struct outlet_snapshot {
     long count;
     t_dll *held;
-    t_dll *entries[1];
+    outlet_slot slots[1];
 };
 
 namespace ports_private {

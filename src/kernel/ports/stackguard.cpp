@@ -301,7 +301,7 @@ object *object_top_patcher_with_fallback(object *x)
     outlet_snapshot *s = c && !c->c_tiny && x->o_outlet ? snapshot_of(x->o_outlet) : nullptr;
     object *dest = nullptr;
     for (long i = 0; s && i < s->count && !dest; i++)
-        dest = __atomic_load_n(&s->entries[i]->d_dest, __ATOMIC_RELAXED);
+        dest = __atomic_load_n(&s->slots[i].entry->d_dest, __ATOMIC_RELAXED);
     if (!dest)
         return nullptr;
     if (is_port_class(dest, "inlet"))
