@@ -49,16 +49,6 @@ messlist *s_outlet_class = nullptr;
 t_systhread_mutex s_cache_lock = nullptr;
 
 
-inline t_dll *first_of(t_outlet *x)
-{
-    return __atomic_load_n(&x->o_connections, __ATOMIC_ACQUIRE);
-}
-
-inline t_dll *next_of(t_dll *e)
-{
-    return __atomic_load_n(&e->d_next, __ATOMIC_ACQUIRE);
-}
-
 inline object *dest_of(t_dll *e)
 {
     return __atomic_load_n(&e->d_dest, __ATOMIC_RELAXED);
@@ -148,7 +138,7 @@ long chainapply(t_outlet *x, object *dest, chainop op, long report)
             object *recv = in->i_receiver;
             if (!is_outlet(recv))
                 return 1;
-            for (t_dll *e = first_of(reinterpret_cast<t_outlet *>(recv)); e; e = next_of(e))
+            for (t_dll *e = reinterpret_cast<t_outlet *>(recv)->o_connections; e; e = e->d_next)
                 if (dest_of(e) && chainapply(x, dest_of(e), op, report))
                     return 1;
             return 0;
@@ -170,8 +160,8 @@ long op_check(t_outlet *x, object *dest, long report)
 {
     if (!dest || !valid(dest))
         return 1;
-    for (t_dll *e = first_of(x); e; e = next_of(e))
-        if (dest_of(e) == dest) {
+    for (t_dll *e = x->o_connections; e; e = e->d_next)
+        if (e->d_dest == dest) {
             if (report)
                 object_warn(dest, "outlet_add: already in table");
             return 1;
