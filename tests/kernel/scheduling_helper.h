@@ -3,6 +3,8 @@
 // owner objects that can be freed.
 #pragma once
 
+#include "schedpoll.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -33,7 +35,7 @@ protected:
     static object *owner();
     static void poll_at(double t)
     {
-        sched_takepoll(1, &t);
+        plixtest_poll_at(t);
     }
 };
 

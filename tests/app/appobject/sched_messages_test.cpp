@@ -24,6 +24,7 @@
 #include "kernel/scheduling/systimer.h"
 #include "kernel/symbols/symbol.h"
 #include "postcapture.h"
+#include "schedpoll.h"
 
 namespace {
 
@@ -325,7 +326,7 @@ TEST_F(SchedMessagesTest, SchedulePurgeTestLeavesNoCallBehind)
     EXPECT_EQ(global_clocks(), clocks);
     // Run every queue and a poll long after the last call would have been due.
     double later = systimer_gettime() + 4e6;
-    sched_takepoll(1, &later);
+    plixtest_poll_at(later);
     for (int i = 0; i < 5; i++)
         sched_dequeue();
     EXPECT_EQ(cap.text().find("hello"), std::string::npos);

@@ -14,6 +14,7 @@
 #include "kernel/atoms_helper.h"
 #include "patcher/patcher_helper.h"
 #include "postcapture.h"
+#include "schedpoll.h"
 
 #include "data/dictionary.h"
 #include "files/load/seams.h"
@@ -405,7 +406,7 @@ TEST_F(JpatcherTest, TopLevelPatcherOwnsAChainedSchedulerSoItsClocksFire)
     t_clock *c = clock_new(o, PLIX_METHOD(count_fire));
     clock_fdelay(c, 5);
     double t = fresh_time();
-    sched_takepoll(1, &t);
+    plixtest_poll_at(t);
     EXPECT_EQ(g_fired, 1) << "a clock of an ordinary patcher runs with the application's clocks";
     clock_free(c);
     object_free(o);
@@ -436,7 +437,7 @@ TEST_F(JpatcherTest, PluginHostInContextOneKeepsTheSchedulerApart)
     t_clock *c = clock_new(o, PLIX_METHOD(count_fire));
     clock_fdelay(c, 5);
     double t = fresh_time();
-    sched_takepoll(1, &t);
+    plixtest_poll_at(t);
     EXPECT_EQ(g_fired, 0) << "the host drives this scheduler itself";
     scheduler_run(s, 1.0e300);
     EXPECT_EQ(g_fired, 1);
@@ -464,7 +465,7 @@ TEST_F(JpatcherTest, SubpatcherSharesItsParentsSchedulerAndDoesNotFreeIt)
     t_clock *c = clock_new(o, PLIX_METHOD(count_fire));
     clock_fdelay(c, 5);
     double t = fresh_time();
-    sched_takepoll(1, &t);
+    plixtest_poll_at(t);
     EXPECT_EQ(g_fired, 1);
     EXPECT_EQ(s->s_owner, (object *)parent);
     clock_free(c);
