@@ -28,6 +28,7 @@
 #include "kernel/scheduling/sysqelem.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/atombuf.h"
 
@@ -867,6 +868,16 @@ object *jbox_getobject(t_jbox *b)
     if (!b)
         return nullptr;
     return b->b_firstin ? b->b_firstin : (object *)b;
+}
+
+object *jbox_get_object(object *b)
+{
+    return jbox_getobject((t_jbox *)b);
+}
+
+long isnewex(object *o)
+{
+    return o && object_classname(o) == csym_newobj ? 1 : 0;
 }
 
 char jbox_get_bogus(t_jbox *b) { return b ? b->b_bogus : 0; }

@@ -321,7 +321,6 @@ t_plixerr jpatcher_get_gridsize(t_jpatcher *, double *, double *) { return -1; }
 t_plixerr jpatcher_set_gridsize(t_jpatcher *, double, double) { return -1; }
 object *jpatcher_get_controller(t_jpatcher *) { return nullptr; }
 t_jpatcher *jpatcher_get_parentpatcher(t_jpatcher *) { return nullptr; }
-t_jpatcher *jpatcher_get_toppatcher(t_jpatcher *) { return nullptr; }
 symbol *jpatcher_get_plixclass(t_jpatcher *) { return nullptr; }
 symbol *jpatcher_get_parentclass(t_jpatcher *) { return nullptr; }
 t_plixerr jpatcher_get_rect(t_jpatcher *, t_rect *) { return -1; }
@@ -348,7 +347,6 @@ t_plixerr jbox_get_patching_size(t_jbox *, t_size *) { return -1; }
 t_plixerr jbox_set_patching_size(t_jbox *, const t_size *) { return -1; }
 t_plixerr jbox_get_presentation_size(t_jbox *, t_size *) { return -1; }
 t_plixerr jbox_set_presentation_size(t_jbox *, const t_size *) { return -1; }
-object *jbox_get_object(object *) { return nullptr; }
 t_plixerr jbox_set_fontname(t_jbox *, symbol *) { return -1; }
 symbol *jbox_get_hint(t_jbox *) { return nullptr; }
 t_plixerr jbox_set_varname(t_jbox *, symbol *) { return -1; }
@@ -422,7 +420,6 @@ void jpatcher_api_init() {}
 long clipboard_initclass() { return 0; }
 void *vpatcher_new(long, long, long, long) { return nullptr; }
 long ispatcher(object *) { return 0; }
-long isnewex(object *) { return 0; }
 long isbpatcher(object *) { return 0; }
 long newex_knows(t_jbox *, symbol *) { return 0; }
 long patcher_eachdo(t_jpatcher_traversefn, void *) { return 0; }

@@ -408,6 +408,29 @@ TEST_F(ObjectBox, SavedObjectAttributesAreApplied)
     EXPECT_EQ(((t_obt *)objof(b))->o_level, 12);
 }
 
+/* The kernel reaches the object inside an object box for what the box itself lacks: an attribute read or set
+   on the box is the object's. The box's object, and the box itself for a box that is its own object. */
+TEST_F(ObjectBox, TheKernelReachesTheObjectInsideTheBox)
+{
+    t_jbox *b = objbox_new(p, "obt.rec");
+    ASSERT_NE(b, nullptr);
+    object *o = objof(b);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(jbox_get_object((object *)b), o);
+    EXPECT_EQ(isnewex((object *)b), 1);
+    EXPECT_EQ(isnewex(o), 0);
+    EXPECT_EQ(isnewex((object *)p), 0);
+    EXPECT_EQ(isnewex(nullptr), 0);
+    testbox_setup();
+    t_testbox *own = testbox_new(p, 100, 10, 1, 1);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(jbox_get_object((object *)own), (object *)own);
+
+    EXPECT_EQ(object_attr_setlong(b, gensym("level"), 9), PLIX_ERR_NONE);
+    EXPECT_EQ(((t_obt *)o)->o_level, 9);
+    EXPECT_EQ(object_attr_getlong(b, gensym("level")), 9);
+}
+
 /* ---- The class factory ---- */
 
 TEST(ClassFactory, BoxNamespaceUsesTheCreationReceiver)
