@@ -211,7 +211,6 @@ void jpatchline_eventprobe_stop(t_jpatchline *x);
 void jpatchline_eventprobe_setdata(t_jpatchline *x);
 t_plixerr jpatchline_eventprobe_getdata(t_jpatchline *x, symbol **s, long *ac, atom **av);
 void jpatchline_wiggle(t_jpatchline *x, double duration);              /* makes x->l_animation */
-void jpatchline_free_animated(t_jpatchline *x, double duration);
 void jpatchline_cancelanimations(t_jpatchline *x);
 void jpatchline_curveanimation_start(long curved);   /* after the curved flag changed */
 

@@ -67,7 +67,6 @@ t_plixerr jpatchline_eventprobe_getdata(t_jpatchline *, symbol **s, long *ac, at
     return 0;
 }
 void jpatchline_wiggle(t_jpatchline *, double) {}
-void jpatchline_free_animated(t_jpatchline *, double) {}
 void jpatchline_cancelanimations(t_jpatchline *) {}
 void jpatchline_curveanimation_start(long) {}
 
