@@ -203,7 +203,6 @@ void jpatchline_pulsate(t_jpatchline *x, long flag);
 void jpatchline_animate(t_jpatchline *x, t_jpatchline_animation *record, double progress, long done);
 void jpatchline_showprobe(t_jpatchline *x, long value, long *redraw);
 void jpatchline_exitprobe(t_jpatchline *x, long *redraw);
-t_plixerr jpatchline_notify(t_jpatchline *x, symbol *s, symbol *msg, void *sender, void *data);
 long jpatchline_defaultattr(t_jpatchline *x, symbol *attrname);
 void jpatchline_setdefaultattr(t_jpatchline *x, symbol *attrname, long isdefault, long redraw);
 void jpatchline_eventprobe_start(t_jpatchline *x);

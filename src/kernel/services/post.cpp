@@ -164,6 +164,11 @@ void object_postdictionary(object *x, struct _dictionary *d)
         sysmem_freeptr(text);
 }
 
+void object_notavailable(void *x, const char *message)
+{
+    object_error(static_cast<object *>(x), "%s: not available yet", message ? message : "");
+}
+
 void poststring(const char *s)
 {
     post("%s", s ? s : "");

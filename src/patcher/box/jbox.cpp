@@ -395,7 +395,8 @@ void jbox_initclass(plixclass *c, long flags)
     ADD(jbox_drag_jbox_message, "drag_jbox_message", A_CANT, 0);
     ADD(jbox_drag_jbox_connect, "drag_jbox_connect", A_CANT, 0);
     ADD(jbox_drag_applycolor, "drag_applycolor", A_CANT, 0);
-    ADD(jbox_notify, "notify", A_CANT, 0);
+    // No "notify" yet: what a box does on its own attribute changes (redraws, scroll bars) needs its view,
+    // and the kernel skips a client without the method, as the box did nothing with the notice anyway.
     if (flags & JBOX_BOXVIEW) {
         ADD(jbox_internalnewpatcherview, "internalnewpatcherview", A_CANT, 0);
         ADD(jbox_freepatcherview, "freepatcherview", A_CANT, 0);

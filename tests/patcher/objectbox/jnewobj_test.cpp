@@ -19,6 +19,8 @@
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
+#include "kernel/ports/outlet.h"
+#include "kernel/ports/proxy.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
@@ -536,6 +538,48 @@ TEST_F(ObjectBox, SavedAttributeAttributesStayWithTheObjectThatReadThem)
               PLIX_ERR_NONE);
     EXPECT_EQ(ac == 1 ? atom_getlong(av) : -1, 0) << "the class keeps its own";
     sysmem_freeptr(av);
+}
+
+// An object that drops one of its ports while it sits in a patcher: the cords of that port go first (the
+// kernel asks the patcher), so no cord keeps a freed port; the other cords stay.
+TEST_F(ObjectBox, DeletingAPortFreesItsCordsOnly)
+{
+    t_jbox *a = objbox_new(p, "obt.rec");
+    t_jbox *b = objbox_new(p, "obt.rec", 10, 60);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    t_obt *ao = (t_obt *)objof(a), *bo = (t_obt *)objof(b);
+    ASSERT_NE(test_connect(p, a, 0, b, 1), nullptr);
+    t_jpatchline *kept = test_connect(p, b, 0, a, 0);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(linklist_getsize(p->p_lines), 2);
+
+    proxy_delete(bo->o_proxies[0]);   // its inlet goes with it
+    bo->o_proxies[0] = nullptr;
+    ASSERT_EQ(linklist_getsize(p->p_lines), 1);
+    EXPECT_EQ(linklist_getindex(p->p_lines, 0), (void *)kept);
+    obt_send_int((object *)bo, 4);
+    EXPECT_EQ(ao->o_lastint, 5) << "the cord that stayed still carries messages";
+
+    outlet_delete((t_outlet *)bo->o_outlets[0]);
+    bo->o_outlets[0] = nullptr;
+    EXPECT_EQ(linklist_getsize(p->p_lines), 0);
+}
+
+// The patcher's own message with the flag set frees the port as well and gives the box its new ports.
+TEST_F(ObjectBox, FreeingTheCordsOfAPortWithTheFlagFreesThePort)
+{
+    t_jbox *a = objbox_new(p, "obt.io 1 2");
+    t_jbox *b = objbox_new(p, "obt.rec", 10, 60);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(jbox_numoutlets(a), 2);
+    ASSERT_NE(test_connect(p, a, 1, b, 0), nullptr);
+    t_obt *ao = (t_obt *)objof(a);
+    object_method(p, gensym("freelinesconnectedto"), a, (void *)1, ao->o_outlets[1]);
+    ao->o_outlets[1] = nullptr;
+    EXPECT_EQ(linklist_getsize(p->p_lines), 0);
+    EXPECT_EQ(jbox_numoutlets(a), 1);
 }
 
 TEST_F(ObjectBox, FreeingABoxWithCordsFreesTheCordsFirst)
