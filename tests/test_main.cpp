@@ -1,35 +1,53 @@
 // Every test executable starts the whole system once before its tests run, as the application does.
 // Start-up reads and writes the settings folder: unless a suite's own set-up chose one (and said so with
 // PLIX_TEST_SETTINGS), the tests get a folder of their own, removed when the process ends, whatever
-// XDG_CONFIG_HOME the desktop session gives: a test never touches the user's real settings.
+// XDG_CONFIG_HOME the desktop session gives: a test never touches the user's real settings. The processes a
+// test starts (a death test's child runs this main again, and dies before any clean-up) share the folder,
+// so nothing is left in the temporary folder; the process's own temporary-files folder goes at exit too.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
+#include "files/files.h"
 #include "plix_startup.h"
 
 static std::string s_settings_home;
+// A child forked without a new program (a death test's) runs these at its exit too: the folders are the
+// parent's, which it is still using.
+static pid_t s_main_pid = 0;
 
 static void remove_settings_home()
 {
+    if (getpid() != s_main_pid)
+        return;
     std::error_code ec;
     std::filesystem::remove_all(s_settings_home, ec);
+}
+
+static void remove_temp_folder()
+{
+    if (getpid() == s_main_pid)
+        path_removetempfolder();
 }
 
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    s_main_pid = getpid();
     if (!std::getenv("PLIX_TEST_SETTINGS")) {
         const char *tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/plix-test-config-XXXXXX";
         if (char *made = mkdtemp(pattern.data())) {
             s_settings_home = made;
             setenv("XDG_CONFIG_HOME", made, 1);
+            setenv("PLIX_TEST_SETTINGS", "1", 1);
             std::atexit(remove_settings_home);
         }
     }
+    std::atexit(remove_temp_folder);
     plix_startup();
     return RUN_ALL_TESTS();
 }

@@ -122,26 +122,58 @@ void value_token(std::string &o, const Token &t)
         json_string(o, t.text);
 }
 
-std::string to_json(const std::vector<Token> &tok);
+/* The tokens of a shorthand text with what the conversion needs of their nesting, found in one pass, so that
+** each level of a nested dictionary is written from its own tokens without reading the text again. */
+struct Shorthand {
+    static constexpr size_t NONE = (size_t)-1;
+    std::vector<Token> tok;
+    std::vector<size_t> close;    /* '{': its matching '}', or NONE */
+    std::vector<size_t> next_key; /* a key's colon: the next key's colon of the same dictionary, or NONE */
+    std::vector<size_t> first_key; /* '{': the first key's colon directly inside it, or NONE */
+    size_t top_key = NONE;        /* the first key's colon of the whole text */
 
-std::string rejoin(const std::vector<Token> &tok, size_t b, size_t e)
-{
-    std::string s;
-    for (size_t i = b; i < e; i++) {
-        if (i > b)
-            s += ' ';
-        bool quote = tok[i].quoted || tok[i].text.find(' ') != std::string::npos;
-        if (quote)
-            s += '"';
-        s += tok[i].text;
-        if (quote)
-            s += '"';
+    explicit Shorthand(const char *str) : tok(tokenize(str))
+    {
+        const size_t n = tok.size();
+        close.assign(n, NONE);
+        next_key.assign(n, NONE);
+        first_key.assign(n, NONE);
+        std::vector<size_t> open, last_key; /* unmatched '{' and the last key's colon found in each */
+        size_t top_last = NONE;
+        long depth = 0; /* may go below 0 at the top: a '}' too many */
+        for (size_t i = 0; i < n; i++) {
+            if (tok[i].is('{')) {
+                depth++;
+                open.push_back(i);
+                last_key.push_back(NONE);
+            } else if (tok[i].is('}')) {
+                depth--;
+                if (!open.empty()) {
+                    close[open.back()] = i;
+                    open.pop_back();
+                    last_key.pop_back();
+                }
+            } else if (tok[i].is(':')) {
+                /* A key's colon has the key before it: the first token of a text or group is none. */
+                if (depth == 0 && i >= 1) {
+                    (top_last == NONE ? top_key : next_key[top_last]) = i;
+                    top_last = i;
+                }
+                if (!open.empty() && i > open.back() + 1) {
+                    size_t &last = last_key.back();
+                    (last == NONE ? first_key[open.back()] : next_key[last]) = i;
+                    last = i;
+                }
+            }
+        }
     }
-    return s;
-}
+};
 
-void write_value(std::string &o, const std::vector<Token> &tok, size_t b, size_t e)
+void to_json(std::string &o, const Shorthand &sh, size_t first_key, size_t e);
+
+void write_value(std::string &o, const Shorthand &sh, size_t b, size_t e)
 {
+    const std::vector<Token> &tok = sh.tok;
     size_t n = e - b;
     if (n == 0) {
         o += "\"*\",\n";
@@ -153,24 +185,13 @@ void write_value(std::string &o, const std::vector<Token> &tok, size_t b, size_t
         return;
     }
     /* one brace group from the first token to the last: a nested dictionary */
-    if (tok[b].is('{') && tok[e - 1].is('}')) {
-        int depth = 0, groups = 0;
-        for (size_t i = b; i < e; i++) {
-            if (tok[i].is('{')) {
-                if (depth == 0)
-                    groups++;
-                depth++;
-            } else if (tok[i].is('}')) {
-                depth--;
-            }
-        }
-        if (groups == 1 && depth == 0) {
-            std::vector<Token> inner(tok.begin() + (long)b + 1, tok.begin() + (long)e - 1);
-            std::string nested = inner.empty() ? std::string("{\n}\n") : to_json(tokenize(rejoin(tok, b + 1, e - 1).c_str()));
-            o += nested;
-            o += ", ";
-            return;
-        }
+    if (tok[b].is('{') && sh.close[b] == e - 1) {
+        if (e - 1 == b + 1)
+            o += "{\n}\n";
+        else
+            to_json(o, sh, sh.first_key[b], e - 1);
+        o += ", ";
+        return;
     }
     while (e > b && tok[e - 1].is('}'))
         e--;
@@ -187,41 +208,32 @@ void write_value(std::string &o, const std::vector<Token> &tok, size_t b, size_t
     o += n >= 2 ? " ],\n" : " ,\n";
 }
 
-std::string to_json(const std::vector<Token> &tok)
+/* Appends the dictionary whose keys' colons begin at first_key (linked by next_key) and whose tokens end
+** before e; nested ones go straight into the same text. */
+void to_json(std::string &o, const Shorthand &sh, size_t first_key, size_t e)
 {
-    /* keys: the token before each colon at brace depth 0 */
-    std::vector<size_t> colons;
-    int depth = 0;
-    for (size_t i = 0; i < tok.size(); i++) {
-        if (tok[i].is('{'))
-            depth++;
-        else if (tok[i].is('}'))
-            depth--;
-        else if (tok[i].is(':') && depth == 0 && i >= 1)
-            colons.push_back(i);
-    }
-    std::string o = "{\n";
-    for (size_t k = 0; k < colons.size(); k++) {
-        size_t c = colons[k];
-        size_t end = (k + 1 < colons.size()) ? colons[k + 1] - 1 : tok.size();
+    const size_t start = o.size();
+    o += "{\n";
+    for (size_t c = first_key; c != Shorthand::NONE && c < e;) {
+        size_t next = sh.next_key[c];
+        size_t end = next != Shorthand::NONE && next < e ? next - 1 : e;
         o += '\t';
-        json_string(o, tok[c - 1].text);
+        json_string(o, sh.tok[c - 1].text);
         o += " : ";
-        write_value(o, tok, c + 1, end < c + 1 ? c + 1 : end);
+        write_value(o, sh, c + 1, end < c + 1 ? c + 1 : end);
+        c = next;
     }
-    o.resize(o.size() >= 2 ? o.size() - 2 : 0);
+    o.resize(o.size() - start >= 2 ? o.size() - 2 : start);
     o += "\n}\n";
-    return o;
 }
 
-/* Shorthand text to JSON. Braces nested deeper than the JSON reader takes give a text it refuses with its
-** nesting error at once: converting them would recurse once per level, and convert the rest of the text
-** again at each. */
+/* Shorthand text to JSON, each token read once whatever the nesting. Braces nested deeper than the JSON
+** reader takes give a text it refuses with its nesting error at once. */
 std::string shorthand_to_json(const char *str)
 {
-    std::vector<Token> tok = tokenize(str);
+    Shorthand sh(str);
     long depth = 0, deepest = 0;
-    for (const Token &t : tok) {
+    for (const Token &t : sh.tok) {
         if (t.is('{'))
             deepest = std::max(deepest, ++depth);
         else if (t.is('}') && depth > 0)
@@ -229,7 +241,9 @@ std::string shorthand_to_json(const char *str)
     }
     if (deepest >= JSONREADER_MAXDEPTH) /* the top dictionary is one level more */
         return std::string(JSONREADER_MAXDEPTH + 1, '[');
-    return to_json(tok);
+    std::string o;
+    to_json(o, sh, sh.top_key, sh.tok.size());
+    return o;
 }
 
 char *new_text(const std::string &s)

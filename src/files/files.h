@@ -258,6 +258,10 @@ short path_tempfilename(const char *suffix, char *name, short *path);  /* name M
 short path_copytotempfile(short path, const char *name, short *outpath, char *outname);
 void path_appendtempfile(short path, const char *name);
 void path_deletetempfiles(void);
+/* The process's last word on its temporary folder: removes it whole (with files nobody listed), and the
+   user's "plix-<uid>" folder when nothing else is left in it. The path id made for the folder must not be
+   used afterwards; a later path_tempfolder makes a new folder. Nothing happens when none was made. */
+void path_removetempfolder(void);
 
 /* ---- Special folders and start-up paths ------------------------------------------------------------- */
 

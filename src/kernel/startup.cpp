@@ -4,6 +4,7 @@
 ** layer is filled first, so that every later step finds it.
 */
 #include "kernel/startup.h"
+#include "platform/platform_threads.h"
 #include "data/dictionary.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/objattr.h"
@@ -87,6 +88,9 @@ extern "C" void kernel_early_startup(void)
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        // Before any thread: a reader gone from a pipe or socket is an error to the writer, never the end of
+        // the process.
+        platform_ignore_brokenpipes();
         g_platform_seams.newptr = sysmem_newptr;
         sysinfo_acquire();
         systhread_init();

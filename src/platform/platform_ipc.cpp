@@ -1,7 +1,9 @@
 /*
 ** Local-domain sockets for the hand-over. The folder is checked with lstat so a symbolic link planted in
 ** the runtime folder is never followed; the socket is bound under a umask that leaves it 0600 and chmod'ed
-** again, so no other user can connect even where the folder's mode were widened later.
+** again, so no other user can connect even where the folder's mode were widened later. The lock is an
+** flock on a file that is only ever removed by its holder; a taker checks that the file it locked is still
+** the one at the name, so a lock taken on a file removed meanwhile is never believed.
 */
 #include "platform/platform_ipc.h"
 
@@ -12,8 +14,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -78,9 +82,11 @@ extern "C" {
 long platform_ipc_socketpath(const char *runtimedir, char *out, size_t outsize)
 {
     const char *base = runtimedir ? runtimedir : std::getenv("XDG_RUNTIME_DIR");
-    if (!base || base[0] != '/')
+    if (base && base[0] && base[0] != '/')
         return -1;
-    const std::string folder = std::string(base) + "/plix";
+    // Without a runtime folder, the user's own folder in /tmp that the temporary files use.
+    const std::string folder = base && base[0] ? std::string(base) + "/plix"
+                                               : "/tmp/plix-" + std::to_string((long)::getuid());
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return -1;
     struct stat st;
@@ -97,17 +103,73 @@ long platform_ipc_socketpath(const char *runtimedir, char *out, size_t outsize)
 
 int platform_ipc_connect(const char *path)
 {
+    return platform_ipc_connect_within(path, PLATFORM_IPC_CONNECTMS, nullptr);
+}
+
+int platform_ipc_connect_within(const char *path, long timeout_ms, int *timedout)
+{
+    if (timedout)
+        *timedout = 0;
     sockaddr_un a;
     if (!fill_address(path, &a))
         return -1;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || !platform_ipc_peerisuser(fd)) {
+    // A local socket's connect waits while the listener's queue is full, as long as the send time-out lets
+    // it; without one, a stopped listener would hold the caller for ever.
+    if (timeout_ms < 1)
+        timeout_ms = 1;
+    timeval limit{timeout_ms / 1000, (suseconds_t)((timeout_ms % 1000) * 1000)};
+    int r = ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    if (r == 0) {
+        do
+            r = ::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
+        while (r != 0 && errno == EINTR);
+    }
+    if (r != 0 && timedout && errno == EAGAIN)
+        *timedout = 1;
+    if (r != 0 || !platform_ipc_peerisuser(fd)) {
         ::close(fd);
         return -1;
     }
+    // Later sends are bounded by their own waits, not by the connect's limit.
+    timeval none{0, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &none, sizeof none);
     return fd;
+}
+
+int platform_ipc_lock(const char *path)
+{
+    if (!path)
+        return -1;
+    const std::string name = std::string(path) + ".lock";
+    for (int tries = 0; tries < 8; tries++) {
+        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0)
+            return -1;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        // The holder before us may have removed the file between our open and our lock: then the lock
+        // is on a file nobody else can find, and the name is taken afresh.
+        struct stat mine, now;
+        if (::fstat(fd, &mine) == 0 && ::lstat(name.c_str(), &now) == 0 && mine.st_dev == now.st_dev &&
+            mine.st_ino == now.st_ino)
+            return fd;
+        ::close(fd);
+    }
+    return -1;
+}
+
+void platform_ipc_unlock(const char *path, int lockfd)
+{
+    if (lockfd < 0)
+        return;
+    if (path)
+        ::unlink((std::string(path) + ".lock").c_str());
+    ::close(lockfd);
 }
 
 int platform_ipc_listen(const char *path)

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <mutex>
 #include <sched.h>
+#include <csignal>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -52,6 +53,21 @@ pid_t tid_of(pthread_t thread)
 bool is_realtime(int policy) { return policy == SCHED_FIFO || policy == SCHED_RR; }
 
 } // namespace
+
+extern "C" {
+
+void platform_ignore_brokenpipes(void)
+{
+    struct sigaction now {};
+    if (sigaction(SIGPIPE, nullptr, &now) != 0 || now.sa_handler != SIG_DFL)
+        return;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+} // extern "C"
 
 extern "C" {
 

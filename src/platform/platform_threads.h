@@ -24,6 +24,15 @@ int platform_thread_isprocessmain(void);  /* 1 on the thread the process started
 void platform_thread_register(void);
 void platform_thread_unregister(void);
 
+/* ---- The process ---- */
+
+/* A write to a pipe or socket whose reader is gone fails with EPIPE instead of ending the process: not every
+   writer in the process asks for that per write (the GUI library's message queue writes to its socket pair
+   while another thread may be closing it, the X library writes to the display's socket, the console mirror
+   to standard output). Left alone when a handler of someone else's is installed. Call before the first
+   thread starts; calling it again does nothing. */
+void platform_ignore_brokenpipes(void);
+
 /* ---- Priorities on the -30..30 scale ---- */
 
 /* The scale's mapping onto a system range [min, max], where max is the most urgent (may be numerically

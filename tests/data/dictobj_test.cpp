@@ -12,6 +12,7 @@
 #include "kernel/memory/sysmem.h"
 #include "postcapture.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,45 @@ TEST(DictText, ParseErrorsAreErrors)
     atom_setsym(&arg, S("{ \"a\" : [ 1, "));
     EXPECT_NE(dictobj_dictionaryfromatoms_extended(&d, nullptr, 1, &arg), 0);
     EXPECT_EQ(d, nullptr);
+}
+
+// Nested shorthand as JSON text, stray and empty braces included: each level is written from its own tokens
+// (bench/shorthand_bench.cpp shows the work stays linear in the text whatever the nesting).
+TEST(DictText, ShorthandNestingAsJsonText)
+{
+    struct Case {
+        const char *shorthand;
+        const char *json;
+    } cases[] = {
+        {"a : { b : { c : 1 } d : 2 } e : 3",
+         "{\n\t\"a\" : {\n\t\"b\" : {\n\t\"c\" : 1\n}\n, \t\"d\" : 2\n}\n, \t\"e\" : 3\n}\n"},
+        {"a : { \"b c\" : { \"d:e\" : x y } }",
+         "{\n\t\"a\" : {\n\t\"b c\" : {\n\t\"d:e\" : [ \t\"x\", \t\"y\" ]\n}\n\n}\n\n}\n"},
+        {"a : { : b : 1 }",
+         "{\n\t\"a\" : {\n\t\"b\" : 1\n}\n\n}\n"},
+        {"a : { } b : { { } }",
+         "{\n\t\"a\" : {\n}\n, \t\"b\" : \n}\n\n}\n"},
+        {"a : { b : 1 } } c : 2",
+         "{\n\t\"a\" : [ \t\"{\", \t\"b\", \t\":\", \t1, \t\"}\", \t\"}\", \t\"c\", \t\":\", \t2 ]\n}\n"},
+        {"} a : { b : 1 }",
+         "{\n\t\"b\" : \t1 \n}\n"},
+        {"a : { b : { c : } }",
+         "{\n\t\"a\" : {\n\t\"b\" : {\n\t\"c\" : \"*\"\n}\n\n}\n\n}\n"},
+        {"a : { b : 1 } { c : 2 }",
+         "{\n\t\"a\" : [ \t\"{\", \t\"b\", \t\":\", \t1, \t\"}\", \t\"{\", \t\"c\", \t\":\", \t2 ]\n}\n"},
+        {"{ a : 1 } b : 2",
+         "{\n\t\"b\" : 2\n}\n"},
+        {"a : b\"c d\" : e",
+         "{\n\t\"a\" : \"b\\\"c\",\n\t\"d\\\"\" : \"e\"\n}\n"},
+    };
+    for (const Case &c : cases) {
+        long size = 0;
+        char *json = nullptr;
+        ASSERT_EQ(dictobj_jsonfromstring(&size, &json, c.shorthand), 0);
+        EXPECT_STREQ(json, c.json) << c.shorthand;
+        EXPECT_EQ(size, (long)strlen(c.json) + 1);
+        sysmem_freeptr(json);
+    }
 }
 
 TEST(DictText, ParseArgumentsInEveryForm)

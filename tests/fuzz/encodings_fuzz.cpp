@@ -1,6 +1,7 @@
 // Text encodings over any bytes: the guess of a file's encoding, UTF-8 validity, conversions between the
-// named encodings, Mac Roman both ways, UTF-16 both ways and UTF-8 walking. Valid UTF-8 comes back from
-// UTF-16 as valid UTF-8, and every byte survives the trip through Mac Roman and back.
+// named encodings, Mac Roman both ways, UTF-16 both ways and UTF-8 walking. Whatever a conversion returns as
+// UTF-8 is valid UTF-8 by the validity check, valid UTF-8 comes back from UTF-16 as valid UTF-8, and every
+// byte survives the trip through Mac Roman and back.
 #include "fuzz_support.h"
 
 #include "kernel/memory/sysmem.h"
@@ -34,12 +35,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     symbol *to = gensym(names[size > 1 ? data[1] % 7 : 0]);
     char *out = nullptr;
     long outlen = 0;
-    if (charset_convert(from, in, len, to, &out, &outlen) == 0)
+    if (charset_convert(from, in, len, to, &out, &outlen) == 0) {
         FUZZ_CHECK(out && outlen >= 0);
+        FUZZ_CHECK(to != gensym("utf-8") || charset_isvalidutf8(out, outlen, nullptr));
+    }
     sysmem_freeptr(out);
     out = nullptr;
     if (guess != gensym("binary") && charset_convert(guess, in, len, gensym("utf-8"), &out, &outlen) == 0)
-        FUZZ_CHECK(out && outlen >= 0);
+        FUZZ_CHECK(out && charset_isvalidutf8(out, outlen, nullptr));
     sysmem_freeptr(out);
 
     std::string z(in, size); // the zero-terminated forms below stop at the first zero byte
@@ -48,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     long mlen = 0;
     char *utf8 = charset_macromantoutf8(zt, zlen, &mlen);
     if (utf8) {
+        FUZZ_CHECK(charset_isvalidutf8(utf8, mlen, nullptr));
         long rlen = 0;
         char *roman = charset_utf8tomacroman(utf8, mlen, &rlen);
         FUZZ_CHECK(roman && rlen >= zlen && std::memcmp(roman, zt, (size_t)zlen) == 0);

@@ -1,5 +1,7 @@
 // Hand-over messages of any bytes, as a second launch's peer may send them: what the check accepts has
-// every argument non-empty, zero-ended and inside the message, and encodes back to the same bytes.
+// every argument non-empty, zero-ended and inside the message, and encodes back to the same bytes. The same
+// bytes as the running instance's answer: an outcome is read whole or not at all, with counts that are
+// never negative.
 #include "fuzz_support.h"
 
 #include "app/cmdline/handover.h"
@@ -27,5 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::free(again);
     }
     std::free(args);
+    handover_outcome outcome;
+    const long r = handover_parseoutcome(bytes, size, &outcome);
+    FUZZ_CHECK(r == 0 || r == -1);
+    FUZZ_CHECK(r == 0 ? outcome.known == 1 && outcome.lines && outcome.opened >= 0 && outcome.refused >= 0
+                      : outcome.known == 0 && !outcome.lines);
+    std::free(outcome.lines);
     return 0;
 }

@@ -2,7 +2,7 @@
 // patcher, as the patcher does for a class that fails to load, then saved with "appendtodictionary". The saved
 // dictionary must be the one read, key order and nested values included: "plixclass" names the missing class
 // (first when the file had none), "id" is the box's own when the one read could not be kept, and "#P" and
-// "realclass" (added by the patcher) are not written. A cord to a port beyond the count still connects.
+// "realclass" (added by the patcher) and "arguments" are not written. A cord to a port beyond the count still connects.
 #include "fuzz_support.h"
 
 #include "data/dictionary.h"
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     symbol *realclass = gensym("fuzzmissing");
     symbol *plixclass = gensym("plixclass"), *id = gensym("id"), *pound_P = gensym("#P"),
-           *rc = gensym("realclass");
+           *rc = gensym("realclass"), *arguments = gensym("arguments");
     each_entry(d, [&](t_dictionary_entry *e) {
         const char *t = e->key == plixclass ? entry_text(e) : nullptr;
         if (t)
@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!hasclass)
         dictionary_appendsym(expect, plixclass, realclass);
     each_entry(d, [&](t_dictionary_entry *e) {
-        if (e->key == pound_P || e->key == rc)
+        if (e->key == pound_P || e->key == rc || e->key == arguments)
             return;
         if (e->key == plixclass) {
             dictionary_appendsym(expect, plixclass, realclass);

@@ -1,5 +1,5 @@
 // The text-file reader over any bytes, read from a file handle over memory with every line-ending request,
-// with and without the encoding step, whole and cut short.
+// with and without the encoding step, whole and cut short. Text it brings to UTF-8 is valid UTF-8.
 #include "fuzz_support.h"
 
 #include "kernel/memory/sysmem.h"
@@ -29,7 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 continue;
             t_handle h = sysmem_newhandle(0);
             FUZZ_CHECK(h);
-            sysfile_readtextfile(fh, h, maxlen, f);
+            t_plixerr err = sysfile_readtextfile(fh, h, maxlen, f);
+            long n = (long)sysmem_handlesize(h);
+            if (err == 0 && !(f & TEXT_ENCODING_USE_FILE)) {
+                long textlen = (f & TEXT_NULL_TERMINATE) && n > 0 ? n - 1 : n;
+                FUZZ_CHECK(charset_isvalidutf8(*h, textlen, nullptr));
+            }
             sysmem_freehandle(h);
             sysfile_close(fh);
         }

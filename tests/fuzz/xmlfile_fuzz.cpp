@@ -1,6 +1,7 @@
 // XML files over any bytes. What parses is written back and must parse again into a tree that writes the
-// same text (the writer's layout is a fixed point); what does not parse leaves no node behind. The plain-text
-// collection and the console print walk every tree, and freeing it never recurses.
+// same text (the writer's layout is a fixed point); what does not parse keeps the part read before the error,
+// a whole tree that is written and printed safely. The plain-text collection and the console print walk every tree, and freeing it
+// never recurses.
 #include "fuzz_support.h"
 
 #include "data/xml/xml.h"
@@ -40,7 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     t_xmltree_document *d = xmltree_document_new(nullptr, 0, nullptr);
     FUZZ_CHECK(d);
     if (xmltree_document_read_frombuffer(d, (const char *)data, (long)size) != 0) {
-        FUZZ_CHECK(d->d_node.firstchild == nullptr);
+        FUZZ_CHECK(!d->parsecursor && d->parsedepth == 0);
+        std::string partial;
+        write_text(d, partial);   // a declared encoding may refuse some text; writing must still be safe
+        xmltree_document_print(d);
         object_free(d);
         fuzz_drain_posts();
         return 0;

@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <cerrno>
+#include <csignal>
 #include <sched.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "platform/platform_threads.h"
 
@@ -50,4 +54,36 @@ TEST(PlatformPriority, RealtimeRequestEitherMovesOrLeavesTheThreadAlone)
                   nullptr),
               0);
     pthread_join(t, nullptr);
+}
+
+// The started system (as every test executable and the application start it) survives a write to a socket
+// whose reader is gone: the writer gets EPIPE. Before, such a write ended the process by SIGPIPE.
+TEST(PlatformProcess, AWriteToAClosedSocketIsAnErrorNotTheEnd)
+{
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    close(pair[1]);
+    const char b = 1;
+    errno = 0;
+    EXPECT_EQ(write(pair[0], &b, 1), -1);
+    EXPECT_EQ(errno, EPIPE);
+    close(pair[0]);
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    close(p[0]);
+    errno = 0;
+    EXPECT_EQ(write(p[1], &b, 1), -1);
+    EXPECT_EQ(errno, EPIPE);
+    close(p[1]);
+}
+
+TEST(PlatformProcess, AHandlerOfSomeoneElsesIsLeftInstalled)
+{
+    struct sigaction mine {}, was {}, now {};
+    mine.sa_handler = [](int) {};
+    sigemptyset(&mine.sa_mask);
+    ASSERT_EQ(sigaction(SIGPIPE, &mine, &was), 0);
+    platform_ignore_brokenpipes();
+    ASSERT_EQ(sigaction(SIGPIPE, &was, &now), 0);
+    EXPECT_EQ(now.sa_handler, mine.sa_handler);
 }

@@ -62,7 +62,7 @@ void plix_preempt(t_plix *x, t_atom_long a1)
 
 void plix_checkpreempt(t_plix *x, symbol *a1)
 {
-    // The preference "overdrive" reads the wanted state (the option variable it is bound to).
+    // The preference "overdrive" answers the state in force: the wanted one, or a lock's while it holds one.
     plix_reply_long(a1, object_attr_getlong(x, gensym("overdrive")) ? 1 : 0);
 }
 

@@ -8,6 +8,7 @@
 #define PLIX_APP_CMDLINE_STANDALONE_H
 
 #include "kernel/types.h"
+#include "platform/platform_bundles.h"
 
 PLIX_EXTERN_C_BEGIN
 
@@ -22,6 +23,14 @@ void single_open(void);              /* the same test, remembered for single_che
 void *single_checkappforfiles(void);
 /* The collective reader's open with loading (empty: nothing opens). */
 extern void *(*g_single_xpcoll_open)(const char *name, short path, t_fourcc type, long load);
+
+/* The bundle holding the code at the address: the application's own bundle when an enclosing bundle is it,
+** else the innermost bundle around the code's file; null when that file lies in no bundle ("Contents"). A
+** bundle is a folder holding "Contents"; the application's own is the one whose "Contents" holds the running
+** executable. The caller releases it (platform_bundle_release, unload 0). */
+platform_bundle *GetCurrentlyExecutingBundleOfFunction(const void *code);
+platform_bundle *GetCurrentlyExecutingBundle(void); /* the same for the application's own code */
+long BundleIsPlix(const platform_bundle *b);        /* 1 when it is the application's own bundle, else 0 */
 
 void collective_load(void);          /* empty */
 void plug_setoptions(long audio, long midi, void *extra);

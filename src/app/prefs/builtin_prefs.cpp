@@ -453,6 +453,16 @@ void option(plixclass *c, const char *name, const char *label, const char *categ
     preferences_class_defineoption(c, name, label, category, var, notifier, flags);
 }
 
+/* "overdrive" answers the state in force while an overdrive lock holds one of its own, as it would after
+   "preempt"; the file always keeps the state the user chose, which the lock gives back. */
+t_plixerr overdrive_get(void *x, void *attr, long *ac, atom **av)
+{
+    t_plixerr err = preferences_attr_getoption(x, attr, ac, av);
+    if (err == PLIX_ERR_NONE && __atomic_load_n(&g_plix_lockpreempt, __ATOMIC_RELAXED) > 0 && !preferences_saving())
+        atom_setlong(*av, __atomic_load_n(&g_plix_preempt, __ATOMIC_RELAXED) ? 1 : 0);
+    return err;
+}
+
 void extra(plixclass *c, const char *name, const char *attrattr, const char *type, const char *text)
 {
     class_attr_addattr_parse(c, name, attrattr, gensym(type), 0, text);
@@ -507,7 +517,9 @@ void preferences_plixclass(plixclass *c)
     translation_definepreference(c);
     define(c, "export_dpi", "long", "Export Image Resolution (DPI)", "Interface", "enum", nullptr, nullptr);
     extra(c, "export_dpi", "enumvals", "atom", "72 96 150 300");
-    option(c, "overdrive", "Overdrive", "Scheduler", &g_plix_wantpreempt, 0, preferences_preempt);
+    if (object *a = preferences_class_defineoption(c, "overdrive", "Overdrive", "Scheduler", &g_plix_wantpreempt,
+                                                   preferences_preempt, 0))
+        object_method(a, gensym("setmethod"), csym_get, PLIX_METHOD(overdrive_get));
     option(c, "autofixwidth", "Auto Fix Width", "Patching", &g_plix_autowidth, 1);
     option(c, "segpatchcords", "Segmented Patch Cords", "Patching", &g_plix_straight);
     option(c, "assistance", "Assistance Bubbles", "Patching", &g_plix_assist);

@@ -43,6 +43,7 @@ std::vector<preferences_clientfn> *s_preferences_clientlist = nullptr;  // made 
 object *s_preferences_watcher_instance = nullptr;
 plixclass *s_watcher_class = nullptr;
 long s_savecount = 0;
+long s_saving = 0;   // preferences_savetohandle is writing the file's text
 
 /* The watcher: its queue element collapses any number of changes into one save. */
 struct t_preferences_watcher {
@@ -174,6 +175,11 @@ object *prefs_object(void)
 long preferences_savecount(void)
 {
     return s_savecount;
+}
+
+long preferences_saving(void)
+{
+    return s_saving;
 }
 
 extern "C" {
@@ -529,6 +535,10 @@ t_plixerr preferences_savetohandle(object *x, symbol *key, t_handle h, long flag
 {
     if (!x || !key || !h)
         return PLIX_ERR_GENERIC;
+    struct Writing {
+        Writing() { s_saving++; }
+        ~Writing() { s_saving--; }
+    } writing;
     t_dictionary *top = dictionary_new();
     t_dictionary *inner = dictionary_new();
     if (!top || !inner) {

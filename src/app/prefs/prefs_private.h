@@ -22,6 +22,9 @@ void prefs_set_aside(const char *filename, short path, const char *why);
 
 /* Preference files written whole since the process started. */
 long preferences_savecount(void);
+/* Non-zero while the preferences are being written: getters that report a passing state (a lock's) answer
+** what the file keeps instead. Main thread. */
+long preferences_saving(void);
 /* Frees the watcher and the restored dictionary and forgets the clients, so that a test starts afresh. */
 void preferences_reset_for_tests(void);
 /* Forgets the default folder name and the simple preferences, so that a test starts afresh. */

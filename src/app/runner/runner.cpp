@@ -12,6 +12,7 @@
 #include "app/cmdline/handover.h"
 #include "app/startup/startup.h"
 #include "console/postrow.h"
+#include "files/files.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/scheduling/qelem.h"
@@ -251,6 +252,8 @@ void runner_shutdown(void)
     plixapplication_release();
     if (s_startupRan)
         plix_shutdown();
+    // A clean quit leaves nothing behind: the next launch would only sweep the folder of a process gone.
+    path_removetempfolder();
 }
 
 int runner_main_headless(int argc, const char *const *argv)

@@ -12,6 +12,7 @@
 #include "app/appobject/appobject.h"
 #include "app/appobject/appsettings.h"
 #include "app/prefs/prefs.h"
+#include "app/startup/translation_hook.h"
 #include "data/jsonreader.h"
 #include "data/jsonwriter.h"
 #include "data/translate/translate.h"
@@ -86,7 +87,8 @@ long step_machoglue_init()
     if (g_startup_seams.machoglue_init)
         g_startup_seams.machoglue_init();
     else
-        cpost("Plix: the plug-in stub library is not present on this system\n");
+        cpost("Plix: the stub library for older plug-ins is not available yet: plug-ins that need it will "
+              "not load\n");
     return 0;
 }
 
@@ -137,6 +139,16 @@ long step_path_init()
     path_init();
     g_plix_singleplay = path_isstandalone() ? 1 : 0;
     get_plixversion();
+    return 0;
+}
+
+// The translation's folders and the steps it runs come from the application's seams, which the application
+// otherwise fills only with its object (m_obj_init, below): without them here the language would never load.
+long step_translation_init()
+{
+    translation_fill_seams();
+    if (g_startup_seams.translation_init)
+        g_startup_seams.translation_init();
     return 0;
 }
 
@@ -304,9 +316,10 @@ long step_language()
 {
     char *code = nullptr;
     char *name = nullptr;
+    // Asked so the translation layer settles its language before any window; the answer itself is no news
+    // to the person starting the application, so nothing is written.
     if (g_startup_seams.translation_getpreferredlanguage)
         g_startup_seams.translation_getpreferredlanguage(&code, &name);
-    cpost("code: %s, name %s\n", code ? code : "", name ? name : "");
     std::free(code);
     std::free(name);
     return 0;
@@ -343,7 +356,7 @@ const startup_step s_early[] = {
     {"sysinfo_getappname", step_appname, nullptr},
     {"fileformat_init", step_fileformat, nullptr},
     {"path_init", step_path_init, nullptr},
-    {"translation_init", SEAM_STEP(translation_init), nullptr},
+    {"translation_init", step_translation_init, nullptr},
     {"m_obj_init", step_m_obj_init, nullptr},
     {"global_eventnotifier_init", step_eventnotifier, nullptr},
     {"preferences_preload", call_void<preferences_preload>, nullptr},
@@ -610,7 +623,11 @@ const char *startup_setlocale(void)
     chosen = std::setlocale(LC_ALL, "en_US.UTF-8") ? "en_US.UTF-8" : nullptr;
     if (!chosen)
         chosen = std::setlocale(LC_ALL, "C.UTF-8") ? "C.UTF-8" : "C";
-    cpost("Plix: locale %s\n", chosen);
+    if (std::strcmp(chosen, "en_US.UTF-8") == 0)
+        cpost("Plix: numbers and text are read and written in the locale %s\n", chosen);
+    else
+        cpost("Plix: numbers and text are read and written in the locale %s (en_US.UTF-8 is not installed)\n",
+              chosen);
     return chosen;
 }
 

@@ -1,7 +1,8 @@
 /*
 ** The application's half of the interface-text translation: the folders it reads and writes, the search
 ** path it changes, and the seams of other modules that want their texts translated. Filled with the
-** application's seams, before the start-up list reaches "translation_init".
+** application's seams, before the start-up list reaches "translation_init". Folders go to the translation
+** module as native names (absolute, no final '/'), and come back from it as native names.
 */
 #include "app/startup/translation_hook.h"
 
@@ -34,13 +35,15 @@
 
 namespace {
 
+// The native name of a folder: the translation module reads and writes through the C library, which knows
+// nothing of the system's own form ("Computer:/...").
 bool folder_of(short path, std::string *out)
 {
-    char buf[4096];
-    buf[0] = '\0';
-    if (!path || path_topathname(path, "", buf) != 0 || !buf[0])
+    char full[MAX_PATH_CHARS], native[MAX_PATH_CHARS];
+    if (!path || path_topathname(path, "", full) != 0 ||
+        path_nameconform(full, native, PATH_STYLE_NATIVE, PATH_TYPE_BOOT) != 0 || native[0] != '/')
         return false;
-    *out = buf;
+    *out = native;
     while (out->size() > 1 && out->back() == '/')
         out->pop_back();
     return true;

@@ -476,10 +476,6 @@ t_plixerr xmltree_document_parse(t_xmltree_document *x, const char *text, long l
         return PLIX_ERR_GENERIC;
     x->parsecursor = &x->d_node;
     x->parsedepth = 0;
-    /* a malformed text adds nothing: what it built and the settings it declared are undone */
-    t_xmltree_node *before = x->d_node.lastchild;
-    const char header = x->header, pi = x->pi;
-    symbol *const encoding = x->encoding, *const pitarget = x->pitarget, *const pidata = x->pidata;
     XML_Parser p = XML_ParserCreate(nullptr);
     if (!p) {
         error("xmltree_document: could not allocate memory for parser");
@@ -520,17 +516,9 @@ t_plixerr xmltree_document_parse(t_xmltree_document *x, const char *text, long l
     } while (done < len);
     XML_ParserFree(p);
     sysmem_freeptr(converted);
+    /* a malformed text keeps what was parsed before the error: every node made is already whole and linked */
     x->parsecursor = nullptr;
     x->parsedepth = 0;
-    if (result != PLIX_ERR_NONE) {
-        while (x->d_node.lastchild && x->d_node.lastchild != before)
-            xmltree_node_removechild(&x->d_node, x->d_node.lastchild);
-        x->header = header;
-        x->pi = pi;
-        x->encoding = encoding;
-        x->pitarget = pitarget;
-        x->pidata = pidata;
-    }
     return result;
 }
 
@@ -566,21 +554,15 @@ t_plixerr xmltree_document_readfile(const char *name, short path, t_xmltree_docu
         error("xmltree_document: could not allocate buffer for reading file");
         return PLIX_ERR_GENERIC;
     }
-    /* the new tree is parsed after the old one, which goes only once the file has parsed: a malformed
-    ** file leaves the document as it was */
-    t_xmltree_node *oldlast = x->d_node.lastchild;
-    t_plixerr err = PLIX_ERR_GENERIC;
-    if (rerr == 0 || rerr == SYSFILE_EOF)
-        err = xmltree_document_parse(x, *h, (long)sysmem_handlesize(h), full.c_str());
-    sysmem_freehandle(h);
-    if (err == PLIX_ERR_NONE) {
-        while (oldlast && x->d_node.firstchild) {
-            t_xmltree_node *f = x->d_node.firstchild;
-            xmltree_node_removechild(&x->d_node, f);
-            if (f == oldlast)
-                break;
-        }
+    /* the file's tree replaces the old one, also the part of it read before a parse error; a file that
+    ** could not be read at all leaves the document as it was */
+    if (rerr != 0 && rerr != SYSFILE_EOF) {
+        sysmem_freehandle(h);
+        return PLIX_ERR_GENERIC;
     }
+    xmltree_node_removeallchildren(&x->d_node);
+    t_plixerr err = xmltree_document_parse(x, *h, (long)sysmem_handlesize(h), full.c_str());
+    sysmem_freehandle(h);
     return err;
 }
 

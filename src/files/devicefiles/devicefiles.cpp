@@ -41,21 +41,76 @@ uint32_t le32_of(const unsigned char *p)
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 
+/* Why the block reader gave no block, beside -1 (no such block, or the file ends inside a tag or length). */
+enum {
+    REFUSED_MALFORMED = -2, /* a block's length reaches past the end of the file */
+    REFUSED_TOOLARGE = -3   /* a block reaches past 2 GiB */
+};
+
 bool known_kind(t_fourcc kind)
 {
     return kind == DEVICEFILE_KIND_AUDIO || kind == DEVICEFILE_KIND_INSTRUMENT || kind == DEVICEFILE_KIND_MIDI;
 }
 
-/* Why a device file gave no patcher block: a line in the system log; a file past 2 GiB also on the console,
-   since nothing else would tell the user why a large file does not open. */
-void report(const char *name, const char *block, long err)
+/* Why a device file gave no block: a line in the system log; a file past 2 GiB on the console, since nothing
+   else would tell the user why a large file does not open. */
+void report(const char *name, t_fourcc block, long err)
 {
-    if (err == DEVICEFILE_ERR_TOOLARGE)
+    const char tag[5] = {char(block >> 24), char(block >> 16), char(block >> 8), char(block), 0};
+    if (err == REFUSED_TOOLARGE)
         error("%s: device file too large: blocks past 2 GiB are not read", name);
-    else if (err == DEVICEFILE_ERR_MALFORMED)
-        cpost("%s: device file cut short inside its '%s' block\n", name, block);
+    else if (err == REFUSED_MALFORMED)
+        cpost("%s: device file cut short inside its '%s' block\n", name, tag);
     else
-        cpost("%s: device file has no '%s' block where one is needed\n", name, block);
+        cpost("%s: device file has no '%s' block where one is needed\n", name, tag);
+}
+
+/* The block reader: 0, -1, or why a block's length was refused (its tag in *refused). Every length is
+   checked against the bytes left and the 2 GiB limit before it sizes anything. */
+long next_block(t_filehandle fh, t_fourcc *type, t_ptr_size *size, t_handle *h, t_fourcc *refused)
+{
+    if (h)
+        *h = nullptr;
+    if (!fh || !type || !size || !h)
+        return -1;
+    uint64_t eof = 0;
+    if (sysfile_geteof(fh, &eof))
+        return -1;
+    for (;;) {
+        unsigned char head[8];
+        t_ptr_size n = sizeof head;
+        sysfile_read(fh, &n, head);
+        if (n < sizeof head)
+            return -1;
+        const t_fourcc tag = fourcc_of(head);
+        const uint64_t length = le32_of(head + 4);
+        uint64_t pos = 0;
+        if (sysfile_getpos(fh, &pos))
+            return -1;
+        *refused = tag;
+        if (pos + length > eof)
+            return REFUSED_MALFORMED;
+        if (pos + length > DEVICEFILE_MAXOFFSET)
+            return REFUSED_TOOLARGE;
+        if (*type == 0 || *type == tag) {
+            t_handle data = sysmem_newhandle(t_ptr_size(length));
+            if (!data)
+                return -1;
+            t_ptr_size got = t_ptr_size(length);
+            if (length)
+                sysfile_read(fh, &got, *data);
+            if (got != t_ptr_size(length)) {
+                sysmem_freehandle(data);
+                return REFUSED_MALFORMED;
+            }
+            *type = tag;
+            *size = t_ptr_size(length);
+            *h = data;
+            return 0;
+        }
+        if (sysfile_setpos_64(fh, SYSFILE_FROMSTART, int64_t(pos + length)))
+            return -1;
+    }
 }
 
 t_atom_long version_part(t_dictionary *appversion, const char *key, t_atom_long absent)
@@ -137,48 +192,17 @@ extern "C" {
 
 long loader_loadtqxd_nextblock_oftype(t_filehandle fh, t_fourcc *type, t_ptr_size *size, t_handle *h)
 {
-    if (h)
-        *h = nullptr;
-    if (!fh || !type || !size || !h)
-        return -1;
-    uint64_t eof = 0;
-    if (sysfile_geteof(fh, &eof))
-        return -1;
-    for (;;) {
-        unsigned char head[8];
-        t_ptr_size n = sizeof head;
-        sysfile_read(fh, &n, head);
-        if (n < sizeof head)
-            return -1;
-        const t_fourcc tag = fourcc_of(head);
-        const uint64_t length = le32_of(head + 4);
-        uint64_t pos = 0;
-        if (sysfile_getpos(fh, &pos))
-            return -1;
-        // The length is checked before it sizes anything: a block may not reach past the file or 2 GiB.
-        if (pos + length > eof)
-            return DEVICEFILE_ERR_MALFORMED;
-        if (pos + length > DEVICEFILE_MAXOFFSET)
-            return DEVICEFILE_ERR_TOOLARGE;
-        if (*type == 0 || *type == tag) {
-            t_handle data = sysmem_newhandle(t_ptr_size(length));
-            if (!data)
-                return -1;
-            t_ptr_size got = t_ptr_size(length);
-            if (length)
-                sysfile_read(fh, &got, *data);
-            if (got != t_ptr_size(length)) {
-                sysmem_freehandle(data);
-                return DEVICEFILE_ERR_MALFORMED;
-            }
-            *type = tag;
-            *size = t_ptr_size(length);
-            *h = data;
-            return 0;
-        }
-        if (sysfile_setpos_64(fh, SYSFILE_FROMSTART, int64_t(pos + length)))
-            return -1;
-    }
+    t_fourcc refused = 0;
+    const long err = next_block(fh, type, size, h, &refused);
+    if (err == 0 || err == -1)
+        return err;
+    // The caller hears only -1; the file's name (when it has one on disk) and the block say why.
+    char name[MAX_FILENAME_CHARS];
+    short path = 0;
+    if (path_infoforopensysfile(fh, name, &path) != 0)
+        std::strcpy(name, "device file");
+    report(name, refused, err);
+    return -1;
 }
 
 long loader_loadtqxd_tohandle(const char *name, short path, t_handle *h)
@@ -191,11 +215,10 @@ long loader_loadtqxd_tohandle(const char *name, short path, t_handle *h)
     t_filehandle fh = nullptr;
     if (path_opensysfile(name, path, &fh, PATH_READ_PERM) || !fh)
         return -1;
-    t_fourcc type = kKindTag;
+    t_fourcc type = kKindTag, refused = kKindTag;
     t_ptr_size size = 0;
     t_handle kind = nullptr;
-    long err = loader_loadtqxd_nextblock_oftype(fh, &type, &size, &kind);
-    const char *block = "ampf";
+    long err = next_block(fh, &type, &size, &kind, &refused);
     if (err == 0) {
         if (size >= 4) {
             const t_fourcc value = fourcc_of(reinterpret_cast<const unsigned char *>(*kind));
@@ -204,13 +227,12 @@ long loader_loadtqxd_tohandle(const char *name, short path, t_handle *h)
         }
         sysmem_freehandle(kind);
         // The patcher block is searched from here on: one before the kind is never found.
-        type = kPatcherTag;
-        block = "ptch";
-        err = loader_loadtqxd_nextblock_oftype(fh, &type, &size, h);
+        type = refused = kPatcherTag;
+        err = next_block(fh, &type, &size, h, &refused);
     }
     sysfile_close(fh);
     if (err) {
-        report(name, block, err);
+        report(name, err == -1 ? type : refused, err);
         return -1;
     }
     assert(*h);

@@ -21,18 +21,12 @@ struct _hashtab;
 #define DEVICEFILE_KIND_INSTRUMENT PLIX_FOURCC('i', 'i', 'i', 'i')
 #define DEVICEFILE_KIND_MIDI PLIX_FOURCC('m', 'm', 'm', 'm')
 
-/* Results of loader_loadtqxd_nextblock_oftype beside 0 and -1 (no such block, or the file ends inside a
-   tag or length). */
-enum {
-    DEVICEFILE_ERR_MALFORMED = -2, /* a block's length reaches past the end of the file */
-    DEVICEFILE_ERR_TOOLARGE = -3   /* a block reaches past 2 GiB */
-};
-
 /* Bytes a device file block may reach from the start of the file. */
 #define DEVICEFILE_MAXOFFSET 0x7FFFFFFFu
 
 /* Reads blocks from the file's position on until one tagged *type (0: any): 0 with *type its tag, *size its
-   length and *h a new handle of its data (the caller's); otherwise an error code and *h null. */
+   length and *h a new handle of its data (the caller's); otherwise -1 and *h null. No such block is a plain
+   -1; a block whose length reaches past the file or past 2 GiB is refused, and the reason is posted too. */
 long loader_loadtqxd_nextblock_oftype(t_filehandle fh, t_fourcc *type, t_ptr_size *size, t_handle *h);
 
 /* Reads the device kind ('ampf', stored as "tqxdtype" in the device information when a device load is

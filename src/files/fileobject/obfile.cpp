@@ -104,15 +104,14 @@ t_fourcc sym2type(symbol *s)
     return PLIX_FOURCC(c[0], c[1], c[2], c[3]);
 }
 
-// A type as a symbol: four characters, high byte first, trailing blanks removed.
+// A type as a symbol: its four characters, high byte first, blanks kept ('bin ' reads "bin "); a zero
+// byte ends the text, as it would any C text.
 symbol *type2sym(t_fourcc t)
 {
     char s[5];
     for (int i = 0; i < 4; i++)
         s[i] = static_cast<char>((t >> (24 - 8 * i)) & 0xFF);
     s[4] = 0;
-    for (int i = 3; i >= 0 && (s[i] == ' ' || s[i] == 0); i--)
-        s[i] = 0;
     return gensym(s);
 }
 

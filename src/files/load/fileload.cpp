@@ -315,12 +315,27 @@ void *stringload(const char *name)
 
 short dropload(const char *name, short path)
 {
+    return dropload_withoutcome(name, path, nullptr);
+}
+
+short dropload_withoutcome(const char *name, short path, dropload_outcome *out)
+{
+    dropload_outcome ignored;
+    if (!out)
+        out = &ignored;
+    out->type = 0;
+    out->patcher = nullptr;
     t_fourcc list[kTypeListMax];
     short n = typelist(TL_EXTERNALS | TL_PATCHERS | TL_COLLECTIVES | TL_DEVICES | TL_SNIPPETS, list);
     t_fileinfo info = {};
     if (!name || path_extendedfileinfo(name, path, &info, list, n, 1))
         return 0;
-    const t_fourcc type = info.type;
+    t_fourcc type = info.type;
+    // Text is what the sniffers call any file of readable bytes whose suffix is not a patcher's (".json",
+    // ".txt", none at all): a person who drops a JSON patcher means it, whatever it is called.
+    if (type == kTEXT && jpatcher_dictionaryfile_isjpatcher(name, path))
+        type = kJSON;
+    out->type = type;
     if (type == kCollective || type == kCollectiveOld) {
         atom hashes[LOADER_ARGCOUNT];
         crosshatch(hashes);
@@ -335,6 +350,7 @@ short dropload(const char *name, short path)
     }
     if (type == kJSON || type == kTEXT || type == kDevice || type == kSnippet || type == kBinary) {
         void *patcher = fileload_unique(name, path, type, 1);
+        out->patcher = patcher;
         if (patcher)
             send(patcher, csym_vis);
         else

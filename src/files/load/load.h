@@ -45,8 +45,17 @@ void argpad(short ac, const atom *av, short *outac, atom *outav);
 
 /* ---- Front ends (a result that is an object is the loaded patcher, or null) ------------------------- */
 
-/* Opens a dropped, double-clicked or command-line file by its kind: 1 when handled, 0 otherwise. */
+/* Opens a dropped, double-clicked or command-line file by its kind: 1 when handled, 0 otherwise. A file
+** whose type is decided as plain text but which holds a JSON patcher opens as one, whatever its name. */
 short dropload(const char *name, short path);
+/* What a drop did: the type it decided for the file (0 when its information could not be read) and the
+** patcher it made (null when the file's kind makes none, or the load failed). */
+typedef struct dropload_outcome {
+    t_fourcc type;
+    void *patcher;
+} dropload_outcome;
+/* dropload, telling what it did (out may be null). */
+short dropload_withoutcome(const char *name, short path, dropload_outcome *out);
 /* Start-up is complete; nothing is ever deferred, so this does nothing. */
 void dropload_markready(void);
 /* Runs the open dialog and opens the choice, showing it. */

@@ -35,6 +35,7 @@ struct TempEntry {
 std::vector<TempEntry> *g_temps = nullptr;  // made on the first temporary file
 short g_tempfolder = 0;
 bool g_tempdone = false;
+std::string g_tempnative;  // the folder g_tempfolder names, while it exists
 
 // A single component a folder may hold: not empty, no '/', not "." or "..", within the limits.
 bool plain_name(const char *name)
@@ -542,7 +543,27 @@ short path_tempfolder(void)
         return 0; // tried again on the next call
     g_tempfolder = pathobject_genpath_dir(&p);
     g_tempdone = g_tempfolder != 0;
+    if (g_tempdone)
+        g_tempnative = folder;
     return g_tempfolder;
+}
+
+void path_removetempfolder(void)
+{
+    std::string folder;
+    {
+        std::lock_guard<std::mutex> hold(g_lock);
+        folder.swap(g_tempnative);
+        g_tempdone = false;
+        g_tempfolder = 0;
+    }
+    if (folder.empty())
+        return;
+    platform_files_removetree(folder.c_str());
+    // Only an empty folder goes: other running instances keep theirs in it.
+    const size_t slash = folder.rfind('/');
+    if (slash != std::string::npos && slash > 0)
+        ::rmdir(folder.substr(0, slash).c_str());
 }
 
 short path_tempfilename(const char *suffix, char *name, short *path)

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "data/dictionary.h"
+#include "data/translate/translate.h"
 #include "files/files.h"
 #include "files/load/load.h"
 #include "files/load/seams.h"
@@ -278,7 +279,7 @@ void *newload_internal(symbol *name, short ac, atom *av, long setclass)
     }
 
     object *box = thing_of("#B");
-    object_error(box, "%s: %s", name->s_name, "No such object");
+    object_error(box, "%s: %s", name->s_name, str_tr("No such object"));
     post_providing_package(box, name);
     return done(nullptr);
 }

@@ -479,7 +479,10 @@ void *c_newobject(messlist *m)
     if (!m || !m->m_sym)
         return nullptr;
     plixclass *c = reinterpret_cast<plixclass *>(m->m_sym);
-    c->c_messlist = m;
+    // Ports are made on the main thread while other threads deliver through ports of the same class, reading
+    // this field: it is written only when it changes, which it does not once set.
+    if (c->c_messlist != m)
+        c->c_messlist = m;
     return object_alloc(c);
 }
 

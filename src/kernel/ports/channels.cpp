@@ -1,8 +1,10 @@
 /*
 ** Named channels. A main channel lives while it has references and its name's value slot points to it; a peer
-** lives while connections go through it and is listed in its main channel's peer list. A delivery copy is
-** held once by the send that made it and once by each pending list holding it; the last release frees it and
-** runs the send's completion.
+** lives while connections go through it and is listed in its main channel's peer list; either lives on past
+** that while sends still use it (t_busy), and the last of them frees it. A send takes the peer list and every
+** outlet's snapshot when it begins and delivers with no lock held, so receivers may change the channel from
+** inside it. A delivery copy is held once by the send that made it and once by each pending list holding it;
+** the last release frees it and runs the send's completion.
 */
 #include "kernel/ports/channels.h"
 
@@ -15,6 +17,7 @@
 #include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
 #include "kernel/ports/outlet.h"
+#include "kernel/ports/ports_private.h"
 #include "kernel/services/post.h"
 #include "kernel/registry/registry.h"
 #include "kernel/scheduling/scheduler.h"
@@ -26,6 +29,7 @@
 #include <cstddef>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -104,12 +108,35 @@ t_sendit_data *copy_new(const t_sendrecord *r)
     return d;
 }
 
+/* ---------------------------------------------------------------- keeping channel objects for sends */
+
+/* A send uses o: it stays whole until unuse. Taken only while o is surely there (held by a reference, listed
+** under the peer lock, or running its own clock), so nothing can free it in between. */
+void use(t_through *o)
+{
+    __atomic_add_fetch(&o->t_busy, 1, __ATOMIC_ACQ_REL);
+}
+
+void unuse(t_through *o)
+{
+    if (__atomic_sub_fetch(&o->t_busy, 1, __ATOMIC_ACQ_REL) == THROUGH_BUSY_FREED)
+        freeobject(&o->t_ob);
+}
+
+/* o is let go of (no reference, or out of the peer list): freed now, or by the last send still using it. */
+void let_go(t_through *o)
+{
+    if ((__atomic_fetch_or(&o->t_busy, THROUGH_BUSY_FREED, __ATOMIC_ACQ_REL) & ~THROUGH_BUSY_FREED) == 0)
+        freeobject(&o->t_ob);
+}
+
 bool same_side(t_scheduler *s, t_scheduler *r)
 {
     return s == r || !s || !r || (s->s_chained && r->s_chained);
 }
 
-// Runs on the receiving object's scheduler: sends what waited, in order, outside the lock.
+// Runs on the receiving object's scheduler: sends what waited, in order, outside the lock. A receiver may let
+// go of this peer meanwhile: it stays whole until the last copy is sent.
 void through_tick(t_through *x)
 {
     critical_enter(x->t_pendinglock);
@@ -118,6 +145,7 @@ void through_tick(t_through *x)
     critical_exit(x->t_pendinglock);
     if (!pending)
         return;
+    use(x);
     t_atom_long n = linklist_getsize(pending);
     for (t_atom_long i = 0; i < n; i++) {
         auto *d = static_cast<t_sendit_data *>(linklist_getindex(pending, static_cast<long>(i)));
@@ -126,13 +154,20 @@ void through_tick(t_through *x)
     for (t_atom_long i = 0; i < n; i++)
         copy_release(static_cast<t_sendit_data *>(linklist_getindex(pending, static_cast<long>(i))));
     linklist_chuck(pending);
+    unuse(x);
 }
 
-void deliver(t_through *o, t_sendrecord *r)
+/* One channel object of a send, with its outlet's snapshot as the send began. */
+struct target {
+    t_through *chan;
+    outlet_snapshot *snap;
+};
+
+void deliver(t_through *o, outlet_snapshot *snap, t_sendrecord *r)
 {
     t_scheduler *s = r->r_sender, *rs = o->t_scheduler;
     if (same_side(s, rs)) {
-        through_sendit(o, r->r_sel, r->r_ac, r->r_av);
+        ports_private::outlet_send_over(o->t_ob.o_outlet, snap, r->r_sel, r->r_ac, r->r_av);
         return;
     }
     if (r->r_flags & THROUGH_FLAG_NOCROSS)
@@ -153,12 +188,6 @@ void deliver(t_through *o, t_sendrecord *r)
     clock_fdelay(o->t_clock, stime - rtime);
 }
 
-void *deliver_cb(void *peer, void *record)
-{
-    deliver(static_cast<t_through *>(peer), static_cast<t_sendrecord *>(record));
-    return nullptr;
-}
-
 t_through *through_make(symbol *name, t_scheduler *sched)
 {
     auto *x = static_cast<t_through *>(object_alloc(s_throughclass));
@@ -173,6 +202,7 @@ t_through *through_make(symbol *name, t_scheduler *sched)
     x->t_pending = nullptr;
     x->t_peerlock = nullptr;
     x->t_peers = nullptr;
+    x->t_busy = 0;
     // Stored before the outlet and clock are made: both find their scheduler through it.
     object_obex_store(x, ksym_pound_S, reinterpret_cast<object *>(sched));
     outlet_new(x, nullptr);
@@ -183,12 +213,17 @@ t_through *through_make(symbol *name, t_scheduler *sched)
 
 void peers_prepare(t_through *x)
 {
-    if (!x->t_peerlock)
-        systhread_rwlock_new(&x->t_peerlock, SYSTHREAD_RWLOCK_LITE);
+    // Sends on other threads test t_peers first and then use the lock: both go out whole, the lock first.
+    if (!x->t_peerlock) {
+        t_systhread_rwlock lock = nullptr;
+        systhread_rwlock_new(&lock, SYSTHREAD_RWLOCK_LITE);
+        __atomic_store_n(&x->t_peerlock, lock, __ATOMIC_RELEASE);
+    }
     if (!x->t_peers) {
-        x->t_peers = linklist_new();
-        linklist_flags(x->t_peers, 1);
-        linklist_readonly(x->t_peers, 1); // the peer lock guards it
+        t_linklist *peers = linklist_new();
+        linklist_flags(peers, 1);
+        linklist_readonly(peers, 1); // the peer lock guards it
+        __atomic_store_n(&x->t_peers, peers, __ATOMIC_RELEASE);
     }
 }
 
@@ -246,8 +281,12 @@ t_through *through_new(symbol *name)
 
 void through_detach(t_through *x)
 {
-    if (x && __atomic_sub_fetch(&x->t_refs, 1, __ATOMIC_SEQ_CST) <= 0)
-        freeobject(&x->t_ob);
+    if (!x || __atomic_sub_fetch(&x->t_refs, 1, __ATOMIC_SEQ_CST) > 0)
+        return;
+    // The name is free for a new channel at once, even while sends still use this one.
+    if (x->t_name && x->t_name->s_thing == &x->t_ob)
+        x->t_name->s_thing = nullptr;
+    let_go(x);
 }
 
 void through_free(t_through *x)
@@ -296,6 +335,10 @@ void through_add(t_through *x, t_scheduler *s, object *dest)
     t_through *peer = through_findpeer(x, s);
     if (!peer) {
         peers_prepare(x);
+        if (!x->t_peerlock || !x->t_peers) {
+            error("through_add: out of memory: %s not connected", x->t_name->s_name);
+            return;
+        }
         systhread_rwlock_wrlock(x->t_peerlock);
         peer = findpeer_locked(x, s);
         if (!peer && (peer = through_make(x->t_name, s)))
@@ -325,12 +368,12 @@ void through_rm(t_through *x, t_scheduler *s, object *dest)
     systhread_rwlock_wrlock(x->t_peerlock);
     linklist_chuckobject(x->t_peers, peer);
     systhread_rwlock_wrunlock(x->t_peerlock);
-    freeobject(&peer->t_ob);
+    let_go(peer);
 }
 
 t_through *through_findpeer(t_through *x, t_scheduler *s)
 {
-    if (!x || !x->t_peers || !x->t_peerlock)
+    if (!x || !__atomic_load_n(&x->t_peers, __ATOMIC_ACQUIRE) || !x->t_peerlock)
         return nullptr;
     systhread_rwlock_rdlock(x->t_peerlock);
     t_through *p = findpeer_locked(x, s);
@@ -380,18 +423,52 @@ void through_scheduler_sendit_extended(t_through *x, t_scheduler *sched, object 
         return;
     }
     t_sendrecord r{systhread_ismainthread() ? nullptr : sched, flags, s, ac, av, fn, arg, nullptr};
-    deliver(x, &r);
-    if (x->t_peers && x->t_peerlock) {
+    // Everything this send delivers to is taken now: the channel, its peers in list order and the snapshot of
+    // each one's outlet, kept whole by the pin and by use() while receivers change them.
+    ports_private::pin pinned;
+    enum { INLINE_TARGETS = 8 };
+    target inline_targets[INLINE_TARGETS];
+    std::vector<target> more;
+    target *targets = inline_targets;
+    long count = 0;
+    use(x);
+    inline_targets[count++] = {x, nullptr};
+    if (__atomic_load_n(&x->t_peers, __ATOMIC_ACQUIRE) && x->t_peerlock) {
         systhread_rwlock_rdlock(x->t_peerlock);
-        linklist_funall(x->t_peers, PLIX_METHOD(deliver_cb), &r);
+        t_atom_long n = linklist_getsize(x->t_peers);
+        if (1 + n > INLINE_TARGETS) {
+            more.reserve(static_cast<size_t>(1 + n));
+            more.push_back(inline_targets[0]);
+            targets = nullptr;
+        }
+        for (t_atom_long i = 0; i < n; i++) {
+            auto *p = static_cast<t_through *>(linklist_getindex(x->t_peers, static_cast<long>(i)));
+            if (!p)
+                continue;
+            use(p);
+            if (targets)
+                targets[count] = {p, nullptr};
+            else
+                more.push_back({p, nullptr});
+            count++;
+        }
         systhread_rwlock_rdunlock(x->t_peerlock);
+        if (!targets)
+            targets = more.data();
     }
+    for (long i = 0; i < count; i++)
+        if (t_outlet *o = targets[i].chan->t_ob.o_outlet)
+            targets[i].snap = ports_private::snapshot_of(o);
+    for (long i = 0; i < count; i++)
+        deliver(targets[i].chan, targets[i].snap, &r);
     if (handler)
         object_method(handler, ksym_handlesend, x->t_name, s, reinterpret_cast<void *>(ac), av);
     if (r.r_copy)
         copy_release(r.r_copy);
     else if (fn)
         fn(arg);
+    for (long i = count - 1; i >= 0; i--)
+        unuse(targets[i].chan);
 }
 
 void through_scheduler_sendit(t_through *x, t_scheduler *sched, object *handler, long flags, symbol *s, long ac,

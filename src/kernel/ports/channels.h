@@ -3,7 +3,9 @@
 ** share only the name. Receivers connect to the channel's outlet, or, when they run on another scheduler, to
 ** the outlet of the channel's peer for that scheduler; a send that crosses schedulers is copied and delivered
 ** by the peer's clock at the receiving scheduler's time matching the sender's. The completion function of a
-** send runs once every delivery of it is done.
+** send runs once every delivery of it is done. A send delivers to the receivers connected when it began:
+** receivers may connect, disconnect and let go of the channel meanwhile, and a channel object let go of during
+** a send is freed when the last send using it is done.
 */
 #ifndef PLIX_KERNEL_THROUGH_H
 #define PLIX_KERNEL_THROUGH_H
@@ -32,7 +34,10 @@ typedef struct _through {
     t_systhread_rwlock t_peerlock;   /* lite kind, made on first use; guards t_peers */
     struct _linklist *t_peers;       /* peer channels (never freed by the list), or null */
     void *t_obex;                    /* per-object extra table ("#S": the scheduler) */
+    int32_t t_busy;                  /* sends using this object, plus THROUGH_BUSY_FREED once let go of; atomic */
 } t_through;
+
+enum { THROUGH_BUSY_FREED = 0x40000000 }; /* t_busy: to be freed by the last send using it */
 
 /* Called when every delivery of a send is done. */
 typedef void (*through_completion)(void *arg);

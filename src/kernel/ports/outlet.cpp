@@ -1,8 +1,9 @@
 /*
 ** Outlets: connect and disconnect with their type and loop checks, depth-first delivery, grab substitution,
 ** monitors and the list-spreading helper. Invariants: the connection list is changed only inside the owner's
-** timer region, published with release stores and walked with acquire loads; an unlinked entry has a null
-** destination and keeps its next pointer until it is freed, which retire() delays past every walker.
+** timer region, and each change ends with a snapshot holding the list's entries in its order (published with a
+** release store, read with an acquire load); an unlinked entry has a null destination from then on, and it
+** and every replaced snapshot are freed only when retire() finds no thread that could still hold them.
 */
 #include "kernel/ports/outlet.h"
 #include "kernel/invariants.h"
@@ -19,11 +20,13 @@
 #include "kernel/ports/proxy.h"
 #include "kernel/memory/saturate.h"
 #include "kernel/ports/stackguard.h"
+#include "kernel/symbols/atom.h"
 #include "kernel/symbols/kernelsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/threads/systhread.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <mutex>
@@ -45,16 +48,6 @@ namespace {
 messlist *s_outlet_class = nullptr;
 t_systhread_mutex s_cache_lock = nullptr;
 
-
-inline t_dll *first_of(t_outlet *x)
-{
-    return __atomic_load_n(&x->o_connections, __ATOMIC_ACQUIRE);
-}
-
-inline t_dll *next_of(t_dll *e)
-{
-    return __atomic_load_n(&e->d_next, __ATOMIC_ACQUIRE);
-}
 
 inline object *dest_of(t_dll *e)
 {
@@ -145,7 +138,7 @@ long chainapply(t_outlet *x, object *dest, chainop op, long report)
             object *recv = in->i_receiver;
             if (!is_outlet(recv))
                 return 1;
-            for (t_dll *e = first_of(reinterpret_cast<t_outlet *>(recv)); e; e = next_of(e))
+            for (t_dll *e = reinterpret_cast<t_outlet *>(recv)->o_connections; e; e = e->d_next)
                 if (dest_of(e) && chainapply(x, dest_of(e), op, report))
                     return 1;
             return 0;
@@ -167,8 +160,8 @@ long op_check(t_outlet *x, object *dest, long report)
 {
     if (!dest || !valid(dest))
         return 1;
-    for (t_dll *e = first_of(x); e; e = next_of(e))
-        if (dest_of(e) == dest) {
+    for (t_dll *e = x->o_connections; e; e = e->d_next)
+        if (e->d_dest == dest) {
             if (report)
                 object_warn(dest, "outlet_add: already in table");
             return 1;
@@ -199,7 +192,47 @@ long op_check(t_outlet *x, object *dest, long report)
     return 1;
 }
 
-/* Publishes a new first entry; readers see it whole or not at all. */
+/* ------------------------------------------------ snapshots */
+
+outlet_snapshot *snapshot_new(long count)
+{
+    if (count <= 0)
+        return nullptr;
+    auto *s = reinterpret_cast<outlet_snapshot *>(
+        sysmem_newptr(static_cast<t_ptr_size>(sizeof(outlet_snapshot) + (count - 1) * sizeof(outlet_slot))));
+    if (s) {
+        s->count = count;
+        s->held = nullptr;
+    }
+    return s;
+}
+
+/* Puts s in place of x's snapshot; deliveries that began with the old one keep it until they are done. */
+void snapshot_install(t_outlet *x, outlet_snapshot *s)
+{
+    outlet_snapshot *old = x->o_snapshot;
+    __atomic_store_n(&x->o_snapshot, s, __ATOMIC_RELEASE);
+    if (old)
+        retire_snapshot(old);
+}
+
+/* A snapshot of x's list as it stands; false, with nothing changed, when there is no memory for it. */
+bool snapshot_publish(t_outlet *x)
+{
+    long n = 0;
+    for (t_dll *e = x->o_connections; e; e = e->d_next)
+        n++;
+    outlet_snapshot *s = snapshot_new(n);
+    if (n && !s)
+        return false;
+    long i = 0;
+    for (t_dll *e = x->o_connections; e; e = e->d_next)
+        s->slots[i++] = {e, e->d_dest, e->d_method};
+    snapshot_install(x, s);
+    return true;
+}
+
+/* Links a new first entry and publishes it; null, with nothing changed, when memory runs out. */
 t_dll *push_entry(t_outlet *x, object *dest, method m)
 {
     t_dll *e = dll_new(x->o_connections);
@@ -207,7 +240,17 @@ t_dll *push_entry(t_outlet *x, object *dest, method m)
         return nullptr;
     e->d_dest = dest;
     e->d_method = m;
-    __atomic_store_n(&x->o_connections, e, __ATOMIC_RELEASE);
+    x->o_connections = e;
+    if (!snapshot_publish(x)) {
+        // Never seen by any delivery: it can go at once.
+        x->o_connections = e->d_next;
+        if (e->d_next)
+            e->d_next->d_prev = nullptr;
+        e->d_next = nullptr;
+        freeobject(&e->d_ob);
+        error("outlet: out of memory: connection not made");
+        return nullptr;
+    }
     return e;
 }
 
@@ -222,19 +265,31 @@ long op_add(t_outlet *x, object *dest, long)
     return 0;
 }
 
-/* Unlinks an entry of an outlet's list; walkers standing on it still find their way through its next. */
+/* Unlinks an entry of an outlet's list. Deliveries holding it pass it by from now on: its destination is
+** cleared before any new snapshot goes out. */
 void unlink_entry(t_outlet *x, t_dll *e)
 {
     t_dll *n = e->d_next, *p = e->d_prev;
     if (p)
-        __atomic_store_n(&p->d_next, n, __ATOMIC_RELEASE);
+        p->d_next = n;
     else
-        __atomic_store_n(&x->o_connections, n, __ATOMIC_RELEASE);
+        x->o_connections = n;
     if (n)
         n->d_prev = p;
     e->d_prev = nullptr;
     __atomic_store_n(&e->d_dest, nullptr, __ATOMIC_RELAXED);
-    retire(e);
+    if (snapshot_publish(x)) {
+        retire(e);
+        return;
+    }
+    // No memory for a smaller snapshot: the current one keeps the entry (passed by) and frees it when it goes.
+    outlet_snapshot *s = x->o_snapshot;
+    if (!s) { // only a grab's swapped lists get here (substmess)
+        retire(e);
+        return;
+    }
+    e->d_next = s->held;
+    s->held = e;
 }
 
 bool remove_first(t_outlet *x, object *dest)
@@ -305,9 +360,19 @@ inline bool uses_proxies(object *owner)
     return c && (c->c_flags & CLASS_FLAG_USES_PROXIES);
 }
 
-/* The delivery frame shared by every sending call. serve(entry, destination) delivers to one connection. */
-template <typename Serve>
-inline void *deliver(t_outlet *x, symbol *s, long ac, atom *av, Serve serve)
+/* Where a delivery takes its snapshot: the outlet's current one once the thread is inside the outlet call, or
+** one the caller took earlier (channels take every outlet of a send at its start). */
+struct current_snapshot {
+    outlet_snapshot *operator()(t_outlet *x) const { return snapshot_of(x); }
+};
+struct given_snapshot {
+    outlet_snapshot *snap;
+    outlet_snapshot *operator()(t_outlet *) const { return snap; }
+};
+
+/* The delivery frame shared by every sending call. serve(slot, destination) delivers to one connection. */
+template <typename Serve, typename Source = current_snapshot>
+inline void *deliver(t_outlet *x, symbol *s, long ac, atom *av, Serve serve, Source source = Source())
 {
     if (!x || (x->o_flags & OUTLET_FLAG_DISABLED))
         return nullptr;
@@ -349,12 +414,16 @@ inline void *deliver(t_outlet *x, symbol *s, long ac, atom *av, Serve serve)
         return nullptr;
     }
 
-    // x itself may be freed by a receiver: past this point only entries (retired, never freed, while this
-    // thread is inside an outlet call) and the saved owner pointer are used.
-    for (t_dll *e = first_of(x); e; e = next_of(e)) {
+    // x itself may be freed by a receiver: past this point only the snapshot and its entries (retired, never
+    // freed, while this thread is inside an outlet call) and the saved owner pointer are used.
+    outlet_snapshot *snap = source(x);
+    const long count = snap ? snap->count : 0;
+    for (long i = 0; i < count; i++) {
+        const outlet_slot &slot = snap->slots[i];
+        t_dll *e = slot.entry;
         object *dest = dest_of(e);
         if (!dest)
-            continue; // disconnected after the walk began
+            continue; // disconnected after the delivery began
         if (e->d_flags & OUTLET_CONN_MONITORED)
             dll_notify(e, csym_monitor, s, ac, av);
         if (stack && g_ports_seams.message_debug_outlet_target) {
@@ -362,7 +431,7 @@ inline void *deliver(t_outlet *x, symbol *s, long ac, atom *av, Serve serve)
             if (g_msg_debug_wantabort & 1)
                 break;
         }
-        serve(e, dest);
+        serve(slot, dest);
         if (guard_counter()) {
             // A live entry means its outlet, and so the owner, still exist.
             if (g->overflow || (dest_of(e) && guard_blocked(g, owner)))
@@ -401,16 +470,20 @@ inline bool deliver_fast(t_outlet *x, symbol *s, Serve serve, Describe describe)
         return false;
     object *owner = x->o_owner;
     g->depth++;
-    for (t_dll *e = first_of(x); e; e = next_of(e)) {
-        object *dest = dest_of(e);
-        if (!dest)
+    outlet_snapshot *snap = snapshot_of(x);
+    const outlet_slot *at = snap ? snap->slots : nullptr;
+    const outlet_slot *end = snap ? at + snap->count : nullptr;
+    for (; at != end; ++at) {
+        t_dll *e = at->entry;
+        if (!dest_of(e))
             continue;
+        object *dest = at->dest;
         if (__builtin_expect(e->d_flags & OUTLET_CONN_MONITORED, 0)) {
             atom a;
             long ac = describe(a);
             monitor_cold(e, s, ac, ac ? &a : nullptr);
         }
-        serve(e, dest);
+        serve(*at, dest);
         if (__builtin_expect(guard_counter(), 0) && stop_cold(g, owner, e))
             break;
     }
@@ -428,59 +501,85 @@ inline F as(method m)
     return reinterpret_cast<F>(reinterpret_cast<void (*)(void)>(m));
 }
 
-void *send_anything(t_outlet *x, symbol *s, short ac, atom *av, long exact)
+template <typename Source = current_snapshot>
+void *send_anything(t_outlet *x, symbol *s, short ac, atom *av, long exact, Source source = Source())
 {
-    return deliver(x, s, ac, av, [s, ac, av, exact](t_dll *, object *dest) {
-        messlist *m = typedmess_lookup(dest, s, exact);
-        if (m)
-            typedmess_fun(dest, m, s, ac, av);
-    });
+    return deliver(
+        x, s, ac, av,
+        [s, ac, av, exact](const outlet_slot &, object *dest) {
+            messlist *m = typedmess_lookup(dest, s, exact);
+            if (m)
+                typedmess_fun(dest, m, s, ac, av);
+        },
+        source);
 }
 
-__attribute__((noinline)) void *bang_general(t_outlet *x)
+template <typename Source = current_snapshot>
+__attribute__((noinline)) void *bang_general(t_outlet *x, Source source = Source())
 {
     if (x && x->o_type == csym_bang)
-        return deliver(x, csym_bang, 0, nullptr, [](t_dll *e, object *dest) { as<bangfn>(e->d_method)(dest); });
-    return deliver(x, csym_bang, 0, nullptr, [](t_dll *, object *dest) {
-        messlist *m = entry_for(dest, csym_bang);
-        if (m && m->m_fun)
-            as<bangfn>(m->m_fun)(dest);
-        else
-            nomess(dest, csym_bang);
-    });
+        return deliver(
+            x, csym_bang, 0, nullptr, [](const outlet_slot &c, object *dest) { as<bangfn>(c.fn)(dest); }, source);
+    return deliver(
+        x, csym_bang, 0, nullptr,
+        [](const outlet_slot &, object *dest) {
+            messlist *m = entry_for(dest, csym_bang);
+            if (m && m->m_fun)
+                as<bangfn>(m->m_fun)(dest);
+            else
+                nomess(dest, csym_bang);
+        },
+        source);
 }
 
-__attribute__((noinline)) void *int_general(t_outlet *x, t_atom_long n)
+template <typename Source = current_snapshot>
+__attribute__((noinline)) void *int_general(t_outlet *x, t_atom_long n, Source source = Source())
 {
     atom a;
     a.a_type = A_LONG;
     a.a_w.w_long = n;
     if (x && x->o_type == csym_int)
-        return deliver(x, csym_int, 1, &a, [n](t_dll *e, object *dest) { as<intfn>(e->d_method)(dest, n); });
-    return deliver(x, csym_int, 1, &a, [n](t_dll *, object *dest) {
-        messlist *m = entry_for(dest, csym_int);
-        if (m && m->m_fun)
-            as<intfn>(m->m_fun)(dest, n);
-        else
-            nomess(dest, csym_int);
-    });
+        return deliver(
+            x, csym_int, 1, &a, [n](const outlet_slot &c, object *dest) { as<intfn>(c.fn)(dest, n); }, source);
+    return deliver(
+        x, csym_int, 1, &a,
+        [n](const outlet_slot &, object *dest) {
+            messlist *m = entry_for(dest, csym_int);
+            if (m && m->m_fun)
+                as<intfn>(m->m_fun)(dest, n);
+            else
+                nomess(dest, csym_int);
+        },
+        source);
 }
 
-__attribute__((noinline)) void *float_general(t_outlet *x, double f)
+template <typename Source = current_snapshot>
+__attribute__((noinline)) void *float_general(t_outlet *x, double f, Source source = Source())
 {
     atom a;
     a.a_type = A_FLOAT;
     a.a_w.w_float = f;
     if (x && x->o_type == csym_float)
-        return deliver(x, csym_float, 1, &a,
-                       [f](t_dll *e, object *dest) { as<floatfn>(e->d_method)(dest, f); });
-    return deliver(x, csym_float, 1, &a, [f](t_dll *, object *dest) {
-        messlist *m = entry_for(dest, csym_float);
-        if (m && m->m_fun)
-            as<floatfn>(m->m_fun)(dest, f);
-        else
-            nomess(dest, csym_float);
-    });
+        return deliver(
+            x, csym_float, 1, &a, [f](const outlet_slot &c, object *dest) { as<floatfn>(c.fn)(dest, f); }, source);
+    return deliver(
+        x, csym_float, 1, &a,
+        [f](const outlet_slot &, object *dest) {
+            messlist *m = entry_for(dest, csym_float);
+            if (m && m->m_fun)
+                as<floatfn>(m->m_fun)(dest, f);
+            else
+                nomess(dest, csym_float);
+        },
+        source);
+}
+
+template <typename Source = current_snapshot>
+void *list_general(t_outlet *x, symbol *s, short ac, atom *av, Source source = Source())
+{
+    return deliver(
+        x, s ? s : csym_list, ac, av, [ac, av](const outlet_slot &, object *dest) { stdlist(dest, csym_list, ac, av); },
+        source);
 }
 
 } // namespace
@@ -503,6 +602,23 @@ bool has_ports(object *x)
 {
     plixclass *c = valid(x) ? object_class(x) : nullptr;
     return c && !c->c_tiny;
+}
+
+void outlet_send_over(t_outlet *x, outlet_snapshot *snap, symbol *s, long ac, atom *av)
+{
+    given_snapshot given{snap};
+    if (!x || !snap)
+        return;
+    if (s == csym_bang)
+        bang_general(x, given);
+    else if (s == csym_int)
+        int_general(x, ac > 0 ? atom_getlong(av) : 0, given);
+    else if (s == csym_float)
+        float_general(x, ac > 0 ? atom_getfloat(av) : 0.0, given);
+    else if (s == csym_list)
+        list_general(x, s, static_cast<short>(ac), av, given);
+    else
+        send_anything(x, s, static_cast<short>(ac), av, 0, given);
 }
 
 } // namespace ports_private
@@ -663,7 +779,8 @@ void outlet_rm(t_outlet *x, object *dest)
 }
 
 /* Connections are linked both ways from o_connections, each live one has a destination, none is there twice,
-** and an inlet destination holds the matching registration. Run inside the owner's timer region. */
+** an inlet destination holds the matching registration, and the snapshot holds the same entries in the same
+** order (beside the entries it holds for want of memory, which have none). Run inside the owner's timer region. */
 void outlet_check(t_outlet *x)
 {
     if (!x)
@@ -679,6 +796,21 @@ void outlet_check(t_outlet *x)
         if (in && !(in->i_flags & INLET_FLAG_PASSTHROUGH))
             check_registration(x, in, e);
     }
+    const outlet_snapshot *snap = x->o_snapshot;
+    long at = 0;
+    auto next_live = [snap, &at]() -> const outlet_slot * {
+        while (snap && at < snap->count && !snap->slots[at].entry->d_dest)
+            at++;
+        return snap && at < snap->count ? &snap->slots[at++] : nullptr;
+    };
+    for (t_dll *e = x->o_connections; e; e = e->d_next) {
+        const outlet_slot *slot = next_live();
+        assert(slot && slot->entry == e && "the snapshot holds the list in its order");
+        assert(slot->dest == e->d_dest && slot->fn == e->d_method && "a snapshot's copies are its entries' own");
+        (void)slot;
+    }
+    assert(!next_live() && "the snapshot holds nothing beyond the list");
+    (void)next_live;
 }
 
 long outlet_canadd(t_outlet *x, object *dest)
@@ -698,17 +830,34 @@ void outlet_sortconnections(t_outlet *x, long (*compare)(void *ctx, void *a, voi
             ++at;
         sorted.insert(at, e);
     }
-    // Relink in place: the entries keep their inlet registrations and monitors, only their order changes.
-    t_dll *prev = nullptr;
-    for (t_dll *e : sorted) {
-        e->d_prev = prev;
-        if (prev)
-            __atomic_store_n(&prev->d_next, e, __ATOMIC_RELEASE);
-        prev = e;
+    outlet_snapshot *current = x->o_snapshot;
+    const bool same = current ? current->count == static_cast<long>(sorted.size()) &&
+                                    std::equal(sorted.begin(), sorted.end(), current->slots,
+                                               [](t_dll *e, const outlet_slot &c) { return e == c.entry; })
+                              : sorted.empty();
+    if (!same && sorted.empty()) {
+        snapshot_install(x, nullptr); // only entries held for want of memory were left in it
+    } else if (!same) {
+        outlet_snapshot *snap = snapshot_new(static_cast<long>(sorted.size()));
+        if (!snap) {
+            region_leave(r);
+            error("outlet: out of memory: connections not re-ordered");
+            return;
+        }
+        // Relink in place: the entries keep their inlet registrations and monitors, only their order changes.
+        t_dll *prev = nullptr;
+        long i = 0;
+        for (t_dll *e : sorted) {
+            e->d_prev = prev;
+            if (prev)
+                prev->d_next = e;
+            prev = e;
+            snap->slots[i++] = {e, e->d_dest, e->d_method};
+        }
+        prev->d_next = nullptr;
+        x->o_connections = sorted.front();
+        snapshot_install(x, snap);
     }
-    if (prev)
-        __atomic_store_n(&prev->d_next, static_cast<t_dll *>(nullptr), __ATOMIC_RELEASE);
-    __atomic_store_n(&x->o_connections, sorted.empty() ? nullptr : sorted.front(), __ATOMIC_RELEASE);
     PLIX_CHECK_INVARIANTS(PLIX_CHECK_OUTLET, connection_count(x), outlet_check(x));
     region_leave(r);
 }
@@ -718,7 +867,7 @@ void outlet_sortconnections(t_outlet *x, long (*compare)(void *ctx, void *a, voi
 void *outlet_bang(t_outlet *x)
 {
     if (x && x->o_type == csym_bang &&
-        deliver_fast(x, csym_bang, [](t_dll *e, object *dest) { as<bangfn>(e->d_method)(dest); },
+        deliver_fast(x, csym_bang, [](const outlet_slot &c, object *dest) { as<bangfn>(c.fn)(dest); },
                      [](atom &) { return 0L; }))
         return reinterpret_cast<void *>(1);
     return bang_general(x);
@@ -727,7 +876,7 @@ void *outlet_bang(t_outlet *x)
 void *outlet_int(t_outlet *x, t_atom_long n)
 {
     if (x && x->o_type == csym_int &&
-        deliver_fast(x, csym_int, [n](t_dll *e, object *dest) { as<intfn>(e->d_method)(dest, n); },
+        deliver_fast(x, csym_int, [n](const outlet_slot &c, object *dest) { as<intfn>(c.fn)(dest, n); },
                      [n](atom &a) {
                          a.a_type = A_LONG;
                          a.a_w.w_long = n;
@@ -740,7 +889,7 @@ void *outlet_int(t_outlet *x, t_atom_long n)
 void *outlet_float(t_outlet *x, double f)
 {
     if (x && x->o_type == csym_float &&
-        deliver_fast(x, csym_float, [f](t_dll *e, object *dest) { as<floatfn>(e->d_method)(dest, f); },
+        deliver_fast(x, csym_float, [f](const outlet_slot &c, object *dest) { as<floatfn>(c.fn)(dest, f); },
                      [f](atom &a) {
                          a.a_type = A_FLOAT;
                          a.a_w.w_float = f;
@@ -752,8 +901,7 @@ void *outlet_float(t_outlet *x, double f)
 
 void *outlet_list(t_outlet *x, symbol *s, short ac, atom *av)
 {
-    return deliver(x, s ? s : csym_list, ac, av,
-                   [ac, av](t_dll *, object *dest) { stdlist(dest, csym_list, ac, av); });
+    return list_general(x, s, ac, av);
 }
 
 void *outlet_anything(t_outlet *x, symbol *s, short ac, atom *av)
@@ -792,8 +940,10 @@ void *outlet_msg(t_outlet *x, symbol *cname, symbol *s, void *a, void *b)
 {
     if (!x)
         return nullptr;
-    for (t_dll *e = first_of(x); e; e = next_of(e)) {
-        t_inlet *in = as_inlet(dest_of(e));
+    pin held; // the methods called may disconnect what is walked
+    outlet_snapshot *snap = snapshot_of(x);
+    for (long i = 0, n = snap ? snap->count : 0; i < n; i++) {
+        t_inlet *in = as_inlet(dest_of(snap->slots[i].entry));
         if (in && in->i_owner && object_classname(in->i_owner) == cname)
             object_method(in->i_owner, s, a, b);
     }
@@ -805,14 +955,17 @@ void *substmess(object *dest, t_outlet *stop, t_outlet *first, symbol *s, short 
     // Pairs beyond this many outlets keep their own connections during the message.
     enum { MAXPAIRS = 60 };
     t_dll *saved_conn[MAXPAIRS];
+    outlet_snapshot *saved_snap[MAXPAIRS];
     symbol *saved_type[MAXPAIRS];
     int n = 0;
     if (has_ports(dest)) {
         t_outlet *o = dest->o_outlet, *f = first;
         for (; o && f && f != stop && n < MAXPAIRS; o = o->o_next, f = f->o_next, n++) {
             saved_conn[n] = o->o_connections;
+            saved_snap[n] = o->o_snapshot;
             saved_type[n] = o->o_type;
             o->o_connections = f->o_connections;
+            __atomic_store_n(&o->o_snapshot, snapshot_of(f), __ATOMIC_RELEASE);
             o->o_type = f->o_type;
         }
     }
@@ -821,6 +974,7 @@ void *substmess(object *dest, t_outlet *stop, t_outlet *first, symbol *s, short 
         t_outlet *o = dest->o_outlet;
         for (int i = 0; i < n && o; i++, o = o->o_next) {
             o->o_connections = saved_conn[i];
+            __atomic_store_n(&o->o_snapshot, saved_snap[i], __ATOMIC_RELEASE);
             o->o_type = saved_type[i];
         }
     }
@@ -829,7 +983,7 @@ void *substmess(object *dest, t_outlet *stop, t_outlet *first, symbol *s, short 
 
 void *outlet_substmess(t_outlet *x, t_outlet *first, symbol *s, short ac, atom *av)
 {
-    return deliver(x, s, ac, av, [x, first, s, ac, av](t_dll *, object *dest) {
+    return deliver(x, s, ac, av, [x, first, s, ac, av](const outlet_slot &, object *dest) {
         object *target = dest;
         if (t_inlet *in = as_inlet(dest)) {
             target = in->i_owner;
@@ -844,7 +998,7 @@ void *outlet_substmess(t_outlet *x, t_outlet *first, symbol *s, short ac, atom *
 
 void *outlet_fanmess(t_outlet *x, t_outlet *first, symbol *s, short ac, atom *av)
 {
-    return deliver(x, s, ac, av, [first, s, ac, av](t_dll *, object *dest) {
+    return deliver(x, s, ac, av, [first, s, ac, av](const outlet_slot &, object *dest) {
         if (is_outlet(dest))
             outlet_substmess(reinterpret_cast<t_outlet *>(dest), first, s, ac, av);
     });
@@ -871,18 +1025,30 @@ t_outlet *outlet_nth(object *x, long index)
     return o;
 }
 
+/* The queries read the snapshot, so that they may run on any thread while the connections change. Its
+** entries unlinked since it was made have no destination; they are not counted. */
 object *outlet_get(t_outlet *x)
 {
-    t_dll *e = x ? first_of(x) : nullptr;
-    return e ? dest_of(e) : nullptr;
+    if (!x)
+        return nullptr;
+    pin held;
+    outlet_snapshot *snap = snapshot_of(x);
+    for (long i = 0, n = snap ? snap->count : 0; i < n; i++)
+        if (object *d = dest_of(snap->slots[i].entry))
+            return d;
+    return nullptr;
 }
 
 long outlet_connected(t_outlet *x, object *o)
 {
     if (!x || !o)
         return 0;
-    for (t_dll *e = first_of(x); e; e = next_of(e)) {
-        object *d = dest_of(e);
+    pin held;
+    outlet_snapshot *snap = snapshot_of(x);
+    for (long i = 0, n = snap ? snap->count : 0; i < n; i++) {
+        object *d = dest_of(snap->slots[i].entry);
+        if (!d)
+            continue;
         if (d == o)
             return 1;
         t_inlet *in = as_inlet(d);
@@ -894,16 +1060,32 @@ long outlet_connected(t_outlet *x, object *o)
 
 long outlet_hasmultipleconnections(t_outlet *x)
 {
-    t_dll *e = x ? first_of(x) : nullptr;
-    return e && next_of(e) ? 1 : 0;
+    if (!x)
+        return 0;
+    pin held;
+    outlet_snapshot *snap = snapshot_of(x);
+    long live = 0;
+    for (long i = 0, n = snap ? snap->count : 0; i < n && live < 2; i++)
+        if (dest_of(snap->slots[i].entry))
+            live++;
+    return live >= 2 ? 1 : 0;
 }
 
 long outlet_getorder(t_outlet *x, object *dest)
 {
-    long i = 0;
-    for (t_dll *e = x ? first_of(x) : nullptr; e; e = next_of(e), i++)
-        if (dest_of(e) == dest)
-            return i;
+    if (!x)
+        return -1;
+    pin held;
+    outlet_snapshot *snap = snapshot_of(x);
+    long order = 0;
+    for (long i = 0, n = snap ? snap->count : 0; i < n; i++) {
+        object *d = dest_of(snap->slots[i].entry);
+        if (!d)
+            continue;
+        if (d == dest)
+            return order;
+        order++;
+    }
     return -1;
 }
 

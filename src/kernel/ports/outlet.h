@@ -1,8 +1,10 @@
 /*
-** Outlets: the sending port of an object. An outlet keeps its connections newest first and sends along them in
-** list order, depth first. Connect and disconnect hold the owner's scheduler timer region; delivery takes no
-** lock, and entries removed while any delivery may be walking them are retired, not freed, until every thread
-** that could hold them has left its outlet calls. Every sending call runs the stack guard (stackguard.h).
+** Outlets: the sending port of an object. An outlet keeps its connections newest first in a linked list, and
+** beside it a snapshot: the same connections as an array in delivery order. A delivery walks the snapshot that
+** was current when it began, so connections made, removed or re-ordered meanwhile apply to the next message.
+** Connect, disconnect and re-order hold the owner's scheduler timer region and publish a new snapshot; delivery
+** takes no lock. Replaced snapshots and removed entries are retired, not freed, until every thread that could
+** hold them has left its outlet calls. Every sending call runs the stack guard (stackguard.h).
 */
 #ifndef PLIX_KERNEL_OUTLET_H
 #define PLIX_KERNEL_OUTLET_H
@@ -13,6 +15,7 @@
 PLIX_EXTERN_C_BEGIN
 
 struct inlet;
+struct outlet_snapshot;
 
 typedef struct outlet {
     tinyobject o_ob;
@@ -27,6 +30,9 @@ typedef struct outlet {
     atom *o_cacheatoms;
     t_atom_long o_cacheserial;
     char o_flags;                /* OUTLET_FLAG_... */
+    /* The connections deliveries walk, in the list's order; null when unconnected. Kept by the calls below:
+    ** a list relinked by hand, outside outlet_sortconnections, is not what deliveries see. */
+    struct outlet_snapshot *o_snapshot;
 } t_outlet;
 
 enum {
@@ -84,8 +90,8 @@ long outlet_canadd(t_outlet *x, object *dest);                /* 1 when outlet_a
 /* Re-orders x's connections, which fixes the order of delivery: each connection, taken in the current order,
 ** goes before the first one already placed, s, for which compare(ctx, s, connection) > 0, else after all of
 ** them; connections that compare equal keep their order. compare gets the t_dll entries and must not change
-** connections. Held in the region outlet_add holds; a delivery already walking the list on another thread
-** may then meet a connection twice or miss one, never a freed one. */
+** connections. Held in the region outlet_add holds; deliveries already under way keep the order they began
+** with. Posts an error and leaves the order as it was when there is no memory for the new order. */
 void outlet_sortconnections(t_outlet *x, long (*compare)(void *ctx, void *a, void *b), void *ctx);
 
 /* --- Sending: 1 when the delivery loop ran (also with no connections), 0 when nothing was sent --- */

@@ -1,8 +1,8 @@
 /*
-** Internals shared by the port files (outlet, inlet, proxy, stack guard): the per-thread guard record with
-** its inline steps for the hot path, retirement of connection entries, and the proxy's per-thread state.
-** Invariant: a thread's guard record is online (non-zero epoch) exactly while its outlet depth is above 0.
-** Not part of the plug-in interface.
+** Internals shared by the port files (outlet, inlet, proxy, stack guard, channels): the per-thread guard record
+** with its inline steps for the hot path, outlet snapshots, retirement of entries and snapshots, and the
+** proxy's per-thread state. Invariants: a thread's guard record is online (non-zero epoch) exactly while its
+** outlet depth is above 0; a snapshot is never changed once published. Not part of the plug-in interface.
 */
 #ifndef PLIX_KERNEL_PORTS_PRIVATE_H
 #define PLIX_KERNEL_PORTS_PRIVATE_H
@@ -70,9 +70,61 @@ inline bool guard_stack_exhausted(const guard *g)
     return static_cast<char *>(__builtin_frame_address(0)) <= g->limit;
 }
 
-/* An entry unlinked from an outlet's list: freed once no thread that might be walking it remains inside an
-** outlet call. Its next pointer is kept, so a walk standing on it goes on to live or retired entries. */
+/* An entry unlinked from an outlet's list: freed once no thread that might hold it remains inside an outlet
+** call. Its destination is null from its unlinking on, so a delivery holding it passes it by. */
 void retire(t_dll *e);
+
+} // namespace ports_private
+
+/* One connection in a snapshot: its entry, with the destination and cached method copied beside it so that a
+** delivery reaches the call in as few steps as through the entry. The entry's destination says whether the
+** connection is still there (null once unlinked). */
+struct outlet_slot {
+    t_dll *entry;
+    object *dest;
+    method fn;
+};
+
+/* The connections of an outlet as one delivery sees them, in delivery order, never changed once published.
+** held lists (through d_next) entries unlinked while no new snapshot could be made; they are still in slots,
+** with null destinations, and go when this snapshot goes. */
+struct outlet_snapshot {
+    long count;
+    t_dll *held;
+    outlet_slot slots[1];
+};
+
+namespace ports_private {
+
+/* The snapshot deliveries begin with now; call inside an outlet call (or pinned), so that it stays whole. */
+inline outlet_snapshot *snapshot_of(t_outlet *x)
+{
+    return __atomic_load_n(&x->o_snapshot, __ATOMIC_ACQUIRE);
+}
+
+/* A replaced snapshot: freed, with its held entries, as retire() frees an entry. */
+void retire_snapshot(outlet_snapshot *s);
+
+/* Keeps whatever the thread reads of snapshots and entries alive for its scope, as an outlet call does. */
+struct pin {
+    guard *g;
+    pin() : g(guard_get())
+    {
+        if (g)
+            guard_enter(g);
+    }
+    ~pin()
+    {
+        if (g)
+            guard_exit(g);
+    }
+    pin(const pin &) = delete;
+    pin &operator=(const pin &) = delete;
+};
+
+/* Sends a message out of x as through_sendit does ("bang", "int", "float", "list", or any other selector),
+** over a snapshot of x taken earlier by the caller, who keeps the thread pinned from taking it to here. */
+void outlet_send_over(t_outlet *x, outlet_snapshot *snap, symbol *s, long ac, atom *av);
 
 /* Port identity: outlets and inlets are told apart by their method tables. */
 bool is_outlet(object *x);

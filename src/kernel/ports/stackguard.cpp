@@ -1,7 +1,8 @@
 /*
-** The outlet stack guard and the retirement of connection entries. Each thread's guard record lives from its
-** first outlet call until outlet_thread_destroy or the thread's end, and sits in a registry read by the
-** reclaimer: an entry retired at epoch t is freed once every thread then inside an outlet call has left it.
+** The outlet stack guard and the retirement of connection entries and outlet snapshots. Each thread's guard
+** record lives from its first outlet call until outlet_thread_destroy or the thread's end, and sits in a
+** registry read by the reclaimer: what is retired at epoch t is freed once every thread then inside an outlet
+** call has left it.
 ** The overflow counter changes only by atomic adds; patchers' outlets-disabled bytes are plain bytes.
 */
 #include "kernel/ports/stackguard.h"
@@ -40,7 +41,8 @@ namespace {
 const char *const k_overflow_text = "stack overflow -- outlets are disabled until this message is cleared";
 
 struct retired_entry {
-    t_dll *entry;
+    void *item;
+    void (*release)(void *item);
     uint64_t tag;
 };
 
@@ -66,13 +68,33 @@ struct guard_holder {
 };
 thread_local guard_holder t_holder;
 
+void release_entry(void *item)
+{
+    t_dll *e = static_cast<t_dll *>(item);
+    e->d_next = e->d_prev = nullptr; // already unlinked: its free function must not relink anything
+    freeobject(&e->d_ob);
+}
+
+void release_snapshot(void *item)
+{
+    outlet_snapshot *s = static_cast<outlet_snapshot *>(item);
+    for (t_dll *e = s->held, *next; e; e = next) {
+        next = e->d_next;
+        release_entry(e);
+    }
+    sysmem_freeptr(s);
+}
+
 void reclaim()
 {
-    std::vector<t_dll *> doomed;
+    std::vector<retired_entry> doomed;
     {
         std::unique_lock<std::mutex> l(s_lock, std::try_to_lock);
         if (!l.owns_lock() || !s_retired_list)
             return;
+        // Pairs with the fence of guard_online: a thread that went online unseen here reads only what was
+        // published after the items below were unlinked.
+        std::atomic_thread_fence(std::memory_order_seq_cst);
         uint64_t oldest = UINT64_MAX;
         for (guard *g = s_guards; g; g = g->next) {
             uint64_t v = g->online.load(std::memory_order_seq_cst);
@@ -83,17 +105,27 @@ void reclaim()
         size_t kept = 0;
         for (retired_entry &r : list) {
             if (r.tag < oldest)
-                doomed.push_back(r.entry);
+                doomed.push_back(r);
             else
                 list[kept++] = r;
         }
         list.resize(kept);
         g_retired.fetch_sub(static_cast<int32_t>(doomed.size()), std::memory_order_relaxed);
     }
-    for (t_dll *e : doomed) {
-        e->d_next = e->d_prev = nullptr; // already unlinked: its free function must not relink anything
-        freeobject(&e->d_ob);
+    for (retired_entry &r : doomed)
+        r.release(r.item);
+}
+
+void retire_item(void *item, void (*release)(void *))
+{
+    {
+        std::lock_guard<std::mutex> l(s_lock);
+        if (!s_retired_list)
+            s_retired_list = new std::vector<retired_entry>();
+        s_retired_list->push_back({item, release, s_epoch.fetch_add(1, std::memory_order_seq_cst)});
+        g_retired.fetch_add(1, std::memory_order_relaxed);
     }
+    reclaim();
 }
 
 char *disabled_byte(object *patcher)
@@ -192,7 +224,8 @@ guard *guard_make()
 
 void guard_online(guard *g)
 {
-    g->online.store(s_epoch.load(std::memory_order_seq_cst), std::memory_order_relaxed);
+    // A release store, so that a reclaimer reading this epoch also sees the thread's earlier calls as done.
+    g->online.store(s_epoch.load(std::memory_order_seq_cst), std::memory_order_release);
     std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 
@@ -232,14 +265,12 @@ void guard_overflow(guard *g, object *owner, void *debugstack)
 
 void retire(t_dll *e)
 {
-    {
-        std::lock_guard<std::mutex> l(s_lock);
-        if (!s_retired_list)
-            s_retired_list = new std::vector<retired_entry>();
-        s_retired_list->push_back({e, s_epoch.fetch_add(1, std::memory_order_seq_cst)});
-        g_retired.fetch_add(1, std::memory_order_relaxed);
-    }
-    reclaim();
+    retire_item(e, release_entry);
+}
+
+void retire_snapshot(outlet_snapshot *s)
+{
+    retire_item(s, release_snapshot);
 }
 
 } // namespace ports_private
@@ -267,9 +298,12 @@ object *object_top_patcher_with_fallback(object *x)
     if (top || !obex_private::valid(x))
         return top;
     plixclass *c = object_class(x);
-    if (!c || c->c_tiny || !x->o_outlet || !x->o_outlet->o_connections)
+    outlet_snapshot *s = c && !c->c_tiny && x->o_outlet ? snapshot_of(x->o_outlet) : nullptr;
+    object *dest = nullptr;
+    for (long i = 0; s && i < s->count && !dest; i++)
+        dest = __atomic_load_n(&s->slots[i].entry->d_dest, __ATOMIC_RELAXED);
+    if (!dest)
         return nullptr;
-    object *dest = x->o_outlet->o_connections->d_dest;
     if (is_port_class(dest, "inlet"))
         dest = reinterpret_cast<t_inlet *>(dest)->i_owner;
     else if (is_port_class(dest, "outlet"))

@@ -105,7 +105,9 @@ t_plixerr sysfile_spoolcopy_64(t_filehandle src, t_filehandle dst, uint64_t coun
 
 /* Text files. Reading fills the handle with at most maxlen bytes of the file (0: all) from the current
    position, converts line endings by the flags, then brings the text to UTF-8 unless 0x100 is set
-   (-1 for text that looks binary or fails to convert, the handle then holding the bytes as read).
+   (-1 for text that looks binary or fails to convert, the handle then holding the bytes as read). Text it
+   brings to UTF-8 is what charset_isvalidutf8 accepts: a file whose text holds a zero character before
+   its end is not read as text.
    Writing writes the handle's text (less one final zero) with the requested endings and ends the file
    after it. */
 t_plixerr sysfile_readtextfile(t_filehandle fh, t_handle h, uint64_t maxlen, long flags);

@@ -1,7 +1,8 @@
 /*
 ** Text encodings over glibc iconv. A converter converts its whole input in one iconv pass and hands back a
-** block of exactly the output's size; conversions that lose characters are failures, never silent. The two
-** Mac Roman converters live for the process and are used under one lock, since iconv keeps shift state.
+** block of exactly the output's size; conversions that lose characters are failures, never silent. UTF-8 it
+** returns is what charset_isvalidutf8 accepts with the returned length: a zero byte only as the last one. The
+** two Mac Roman converters live for the process and are used under one lock, since iconv keeps shift state.
 */
 #include "kernel/text/charset.h"
 #include "kernel/objects/class.h"
@@ -193,6 +194,15 @@ t_plixerr charset_converter_convert(t_charset_converter *x, const char *in, long
         error("charset: error %d converting character encodings", int(result));
         sysmem_freeptr(buf);
         return PLIX_ERR_GENERIC;
+    }
+    // Text in the system ends at its first zero byte: a zero character inside would cut it short unseen.
+    if (used > 1 && std::strcmp(x->c_to, "UTF-8") == 0) {
+        if (const void *zero = std::memchr(buf, 0, used - 1)) {
+            error("charset: text not converted: it holds a zero character at byte %ld of %ld",
+                  long(static_cast<const char *>(zero) - buf), long(used));
+            sysmem_freeptr(buf);
+            return PLIX_ERR_GENERIC;
+        }
     }
     char *exact = used ? sysmem_newptr(used) : nullptr;
     if (used && !exact) {

@@ -29,7 +29,9 @@ t_plixerr charset_init(void);
 t_charset_converter *charset_converter_new(symbol *src, symbol *dest);
 void charset_converter_free(t_charset_converter *x);
 /* The "convert" method, called directly. On 0 *out is a new block (sysmem_freeptr) of exactly *outlen
-   bytes. -1 bad arguments or a failed or lossy conversion (posted); -4 out of memory (posted). */
+   bytes; UTF-8 output then holds a zero byte at most as its last byte, so charset_isvalidutf8 accepts it
+   with *outlen. -1 bad arguments, a failed or lossy conversion, or UTF-8 output that would hold a zero
+   character before its end (posted); -4 out of memory (posted). */
 t_plixerr charset_converter_convert(t_charset_converter *x, const char *in, long inlen, char **out,
                                    long *outlen);
 /* One-shot conversion through a private converter; any thread. The result gets a zero byte appended

@@ -1,8 +1,8 @@
 /*
 ** print: every message it receives becomes one console row attributed to the object, optionally prefixed with
-** the scheduler time and the time since the previous row, and optionally shown in a bubble at its box. Rows
-** may be posted from any thread; the bubble is shown on the main thread from the queue element. Invariants: the
-** popup and its queue element exist only while "popup" is on; the kept text is touched under s_textlock.
+** the scheduler time and the time since the previous row, and optionally shown in a bubble at its box. Rows come
+** from any thread; the bubble is shown on the main thread. Invariants: the popup and its queue element exist
+** only while "popup" is on; the kept text is touched under s_textlock; the previous time changes by exchange.
 */
 #include "objects/objects.h"
 
@@ -51,7 +51,7 @@ typedef struct _print {
     void *p_popupobj;               /* while "popup" is on, when the windows can make one */
     t_qelem *p_qelem;               /* while "popup" is on */
     char *p_text;                   /* the last text posted while "popup" was on (sysmem), or null */
-    double p_prevtime;              /* scheduler time of the previous timed row, ms */
+    double p_prevtime;              /* scheduler time of the previous timed row, ms; changed by atomic exchange */
 } t_print;
 
 plixclass *s_print_class;
@@ -142,14 +142,16 @@ void print_post(t_print *x, const std::string &text)
 {
     std::string line;
     if (x->p_time || x->p_deltatime) {
-        double now = 0;
+        double now = 0, prev = 0;
         clock_getftime(&now);
-        const double delta = now - x->p_prevtime;
+        // Rows may come from several threads at once: each takes the time the row before it left, and leaves
+        // its own, in one step.
+        __atomic_exchange(&x->p_prevtime, &now, &prev, __ATOMIC_ACQ_REL);
+        const double delta = now - prev;
         if (x->p_time && x->p_deltatime)
             line = strf("%.1f ms %.1f ms - ", now, delta);
         else
             line = strf("%.1f ms - ", x->p_time ? now : delta);
-        x->p_prevtime = now;
     }
     line += text;
     object_poststring(&x->p_ob, POSTROW_POST, POSTROW_FLAGS_LINE, line.c_str());

@@ -6,6 +6,7 @@
 */
 #include "objects/objects.h"
 
+#include "data/translate/translate.h"
 #include "files/plugins/plugins.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classic.h"
@@ -31,7 +32,7 @@ short short_count(long ac)
 /* A name whose class comes later: the same report as a name nobody knows; no object. */
 void *not_yet(const char *name)
 {
-    object_error(gensym("#B")->s_thing, "%s: %s", name, "No such object");
+    object_error(gensym("#B")->s_thing, "%s: %s", name, str_tr("No such object"));
     return nullptr;
 }
 

@@ -7,6 +7,7 @@
 ** placed x.
 */
 #include "patcher/patcher.h"
+#include "patcher/document/jpatcher_members.h"
 
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/linklist.h"
@@ -24,9 +25,7 @@
 #include <cassert>
 #include <climits>
 #include <algorithm>
-#include <algorithm>
 #include <cmath>
-#include <vector>
 #include <vector>
 
 namespace {
@@ -66,38 +65,10 @@ t_jbox *box_of(object *o)
     return c && class_is_ui(c) ? reinterpret_cast<t_jbox *>(o) : nullptr;
 }
 
-/* Calls f(cord) for each cord of b's patcher. */
-template <typename F>
-void each_line(t_jbox *b, F f)
+/* The cords of b's patcher that end on b, in cord-list order. */
+std::vector<t_jpatchline *> cords_of(t_jbox *b)
 {
-    t_jpatcher *p = b ? b->b_patcher : nullptr;
-    if (!p || !p->p_lines)
-        return;
-    struct ctx {
-        F *f;
-    } c = {&f};
-    linklist_funall(p->p_lines, PLIX_METHOD(+[](void *item, void *arg) -> void * {
-                        (*static_cast<ctx *>(arg)->f)(static_cast<t_jpatchline *>(item));
-                        return nullptr;
-                    }),
-                    &c);
-}
-
-template <typename F>
-bool any_line(t_jbox *b, F f)
-{
-    t_jpatcher *p = b ? b->b_patcher : nullptr;
-    if (!p || !p->p_lines)
-        return false;
-    struct ctx {
-        F *f;
-    } c = {&f};
-    return linklist_funall_break(p->p_lines, PLIX_METHOD(+[](void *item, void *arg) -> void * {
-                                     return (*static_cast<ctx *>(arg)->f)(static_cast<t_jpatchline *>(item))
-                                                ? reinterpret_cast<void *>(1)
-                                                : nullptr;
-                                 }),
-                                 &c) != 0;
+    return b ? jpatcher_cordsof(b->b_patcher, b) : std::vector<t_jpatchline *>();
 }
 
 /* The inlet or outlet box inside a subpatcher that stands for a record of the containing object: an inlet
@@ -126,12 +97,15 @@ short xpos_of(double x)
 
 void renumber_cords(t_jbox *b, bool inlets, bool outlets)
 {
-    each_line(b, [b, inlets, outlets](t_jpatchline *l) {
+    for (t_jpatchline *l : cords_of(b)) {
+        // A renumbering may free another cord (its box reacting to the change): a cord gone is not read.
+        if (!jpatcher_hascord(b->b_patcher, l))
+            continue;
         if (inlets)
             jbox_updatelineifattachedtoinlet(l, b);
         if (outlets)
             jbox_updatelineifattachedtooutlet(l, b);
-    });
+    }
 }
 
 void announce(t_jbox *b)
@@ -144,6 +118,18 @@ void announce(t_jbox *b)
 long canadd(t_outlet *o, void *in)
 {
     return o && in ? outlet_canadd(o, static_cast<object *>(in)) : 0;
+}
+
+/* The connection order's comparison of two destinations at (xa, ya) and (xb, yb): positive when b goes first. */
+long compare_locations(double xa, double ya, double xb, double yb)
+{
+    double d = std::trunc(xa) != std::trunc(xb) ? xb - xa : yb - ya;
+    d = std::trunc(d);
+    if (d > static_cast<double>(LONG_MAX))
+        return LONG_MAX;
+    if (d < static_cast<double>(LONG_MIN))
+        return LONG_MIN;
+    return static_cast<long>(d);
 }
 
 typedef long (*connectionaccept_fn)(object *src, object *dst, long outletnum, long inletnum, t_outlet *o,
@@ -538,11 +524,10 @@ long jbox_io_isconnected(t_jbox *b, long n, long isoutlet)
 {
     if (!b)
         return 0;
-    return any_line(b, [b, n, isoutlet](t_jpatchline *l) {
-               return isoutlet ? l->l_box1 == b && l->l_outletnum == n : l->l_box2 == b && l->l_inletnum == n;
-           })
-               ? 1
-               : 0;
+    for (t_jpatchline *l : cords_of(b))
+        if (isoutlet ? l->l_box1 == b && l->l_outletnum == n : l->l_box2 == b && l->l_inletnum == n)
+            return 1;
+    return 0;
 }
 
 /* ---------------------------------------------------------------- connection order */
@@ -573,69 +558,84 @@ long jbox_compare_inlets(void *, void *a, void *b)
     double xa, ya, xb, yb;
     jbox_inlet_loc(nullptr, static_cast<t_dll *>(a)->d_dest, &xa, &ya);
     jbox_inlet_loc(nullptr, static_cast<t_dll *>(b)->d_dest, &xb, &yb);
-    double d = std::trunc(xa) != std::trunc(xb) ? xb - xa : yb - ya;
-    d = std::trunc(d);
-    if (d > static_cast<double>(LONG_MAX))
-        return LONG_MAX;
-    if (d < static_cast<double>(LONG_MIN))
-        return LONG_MIN;
-    return static_cast<long>(d);
+    return compare_locations(xa, ya, xb, yb);
 }
 
 void jbox_sort_outlet(t_jbox *b, t_outlet *o)
 {
     if (!o)
         return;
+    size_t count = 0;
+    for (t_dll *e = o->o_connections; e; e = e->d_next)
+        count++;
+    if (count < 2)
+        return;   // one connection or none: there is no order to change
     // The sort keeps connections that compare equal in the order it is given, and the comparison is not
     // transitive across the integer boundary; fed the current order, the result would depend on where the
     // boxes were before (a box moved away and back, or a move undone, could swap two cords). It is fed a
     // fixed order instead, that of the cords in the cord list, newest first as the kernel adds connections,
     // so the result is a function of the positions and the cord list only.
     std::vector<t_jpatchline *> cords;
-    any_line(b, [o, &cords](t_jpatchline *l) {
-        if (l->l_outlet == o && l->l_inlet)
+    for (t_jpatchline *l : cords_of(b))
+        if (l->l_box1 == b && l->l_outlet == o && l->l_inlet)
             cords.push_back(l);
-        return false;
-    });
-    auto of_cord = [&cords](t_dll *e) {
-        return std::find_if(cords.begin(), cords.end(), [e](t_jpatchline *l) {
-                   return static_cast<void *>(l->l_inlet) == static_cast<void *>(e->d_dest);
-               }) != cords.end();
-    };
-    // Connections of no listed cord come first, as they stand: a cord being made is listed next, at the head.
-    std::vector<t_dll *> given;
-    for (t_dll *e = o->o_connections; e; e = e->d_next)
-        if (!of_cord(e))
-            given.push_back(e);
+    std::vector<const void *> cordinlets;
     for (t_jpatchline *l : cords)
-        for (t_dll *e = o->o_connections; e; e = e->d_next)
-            if (static_cast<void *>(e->d_dest) == static_cast<void *>(l->l_inlet) &&
-                std::find(given.begin(), given.end(), e) == given.end()) {
-                given.push_back(e);
-                break;
-            }
-#ifndef NDEBUG
-    size_t count = 0;
-    for (t_dll *e = o->o_connections; e; e = e->d_next)
-        count++;
+        cordinlets.push_back(l->l_inlet);
+    std::sort(cordinlets.begin(), cordinlets.end());
+    // Connections of no listed cord come first, as they stand: a cord being made is listed next, at the head.
+    // The others wait by destination, in their current order, for their cords to take them in list order.
+    typedef std::pair<const void *, t_dll *> bydest;
+    auto destorder = [](const bydest &x, const bydest &y) { return x.first < y.first; };
+    std::vector<t_dll *> given;
+    std::vector<bydest> waiting;
+    for (t_dll *e = o->o_connections; e; e = e->d_next) {
+        if (std::binary_search(cordinlets.begin(), cordinlets.end(), static_cast<const void *>(e->d_dest)))
+            waiting.emplace_back(e->d_dest, e);
+        else
+            given.push_back(e);
+    }
+    std::stable_sort(waiting.begin(), waiting.end(), destorder);
+    for (t_jpatchline *l : cords) {
+        auto at = std::lower_bound(waiting.begin(), waiting.end(), bydest(l->l_inlet, nullptr), destorder);
+        while (at != waiting.end() && at->first == l->l_inlet && !at->second)
+            ++at;   // taken by an earlier cord to the same inlet
+        if (at != waiting.end() && at->first == l->l_inlet) {
+            given.push_back(at->second);
+            at->second = nullptr;
+        }
+    }
     assert(given.size() == count);   // each connection once
-#endif
-    std::vector<t_dll *> sorted;
+    // Insertion by the positions, each destination placed once.
+    struct placed {
+        t_dll *e;
+        double x, y;
+    };
+    std::vector<placed> sorted;
+    sorted.reserve(given.size());
     for (t_dll *e : given) {
+        placed p = {e, 0., 0.};
+        jbox_inlet_loc(nullptr, e->d_dest, &p.x, &p.y);
         auto at = sorted.begin();
-        while (at != sorted.end() && jbox_compare_inlets(nullptr, *at, e) <= 0)
+        while (at != sorted.end() && compare_locations(at->x, at->y, p.x, p.y) <= 0)
             ++at;
-        sorted.insert(at, e);
+        sorted.insert(at, p);
     }
     // The kernel relinks the list once, by rank in the result: a total order, so its own sort keeps it.
+    std::vector<std::pair<const void *, long>> rank;
+    for (size_t i = 0; i < sorted.size(); i++)
+        rank.emplace_back(sorted[i].e, (long)i);
+    std::sort(rank.begin(), rank.end());
     outlet_sortconnections(
         o,
         [](void *ctx, void *x, void *y) -> long {
-            const auto *v = static_cast<const std::vector<t_dll *> *>(ctx);
-            auto rx = std::find(v->begin(), v->end(), x), ry = std::find(v->begin(), v->end(), y);
-            return static_cast<long>(rx - ry);
+            const auto &r = *static_cast<const std::vector<std::pair<const void *, long>> *>(ctx);
+            auto of = [&r](const void *e) {
+                return std::lower_bound(r.begin(), r.end(), std::make_pair(e, LONG_MIN))->second;
+            };
+            return of(x) - of(y);
         },
-        &sorted);
+        &rank);
 }
 
 void jbox_updatelineifattachedtoinlet(t_jpatchline *l, t_jbox *b)

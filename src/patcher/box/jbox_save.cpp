@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -52,15 +53,26 @@ const save_symbols &Y()
 
 const jbox_symbols &S() { return jbox_syms(); }
 
-/* Symbols in byte order of their names: the one order every walk here uses. */
+/* Symbols in byte order of their names: the one order every walk here uses. Saving a patcher asks this for
+   every box with the same few lists of names (those of its class and of the class's attributes), each in
+   the order its table gives: answers are kept by the names exactly as asked (symbols are never freed), up
+   to a bound past which they are all dropped. */
 std::vector<symbol *> sorted(long n, symbol **names)
 {
     std::vector<symbol *> v;
     for (long i = 0; i < n; i++)
         if (names && names[i])
             v.push_back(names[i]);
-    std::sort(v.begin(), v.end(), [](symbol *a, symbol *b) { return std::strcmp(a->s_name, b->s_name) < 0; });
+    static std::map<std::vector<symbol *>, std::vector<symbol *>> kept;
+    auto it = kept.find(v);
+    if (it != kept.end())
+        return it->second;
+    if (kept.size() >= 1024)
+        kept.clear();
+    std::vector<symbol *> asked = v;
+    std::sort(v.begin(), v.end(), [](symbol *x, symbol *y) { return std::strcmp(x->s_name, y->s_name) < 0; });
     v.erase(std::unique(v.begin(), v.end()), v.end());
+    kept.emplace(std::move(asked), v);
     return v;
 }
 

@@ -7,6 +7,7 @@
 */
 #include "patcher/patcher.h"
 #include "patcher/cords/jpatchline_place.h"
+#include "patcher/document/jpatcher_members.h"
 
 #include "app/prefs/prefs.h"
 #include "data/dictionary.h"
@@ -287,12 +288,9 @@ void resort_outlet(t_jpatchline *x)
         return;
     jbox_sort_outlet(x->l_box1, x->l_outlet);
     std::vector<t_jpatchline *> same;
-    if (x->l_patcher && x->l_patcher->p_lines)
-        for (t_llelem *e = x->l_patcher->p_lines->l_head; e; e = e->next) {
-            auto *l = static_cast<t_jpatchline *>(e->thing);
-            if (l && l->l_outlet == x->l_outlet && l->l_connected)
-                same.push_back(l);
-        }
+    for (t_jpatchline *l : jpatcher_cordsof(x->l_patcher, x->l_box1))
+        if (l->l_outlet == x->l_outlet && l->l_connected)
+            same.push_back(l);
     for (t_jpatchline *l : same)
         jpatchline_patchlineupdate(l, 2);
 }
@@ -682,6 +680,22 @@ void *jpatchline_new(symbol *, long argc, atom *argv)
         }
     }
     initboxandindex(p, dstbox, dstindex, &box2, &inletnum);
+    // A saved cord names both its boxes: one that names a box the patcher does not have would otherwise be
+    // dropped without a word (or left pending, as a cord being drawn is).
+    if (d) {
+        const atom *named[2] = {srcbox, dstbox};
+        t_jbox *found[2] = {box1, box2};
+        for (int end = 0; end < 2; end++)
+            if (named[end] && atom_gettype(named[end]) == A_SYM && !found[end]) {
+                if (t_jbox *other = found[1 - end])
+                    object_error(reinterpret_cast<object *>(other), "patchcord %s box %s not found: deleting patchcord",
+                                 end ? "destination" : "source", atom_getsym(named[end])->s_name);
+                else
+                    error("patchcord %s box %s not found: deleting patchcord", end ? "destination" : "source",
+                          atom_getsym(named[end])->s_name);
+                return nullptr;
+            }
+    }
     if ((!box1 && !box2) || (box1 && outletnum < 0) || (box2 && inletnum < 0))
         return nullptr;
 
@@ -781,6 +795,7 @@ t_plixerr jpatchline_completeconnection_animated(t_jpatchline *x, t_jbox *box, l
     }
     enum { MOVED_NONE, MOVED_START, MOVED_END } moved = MOVED_NONE;
     double oldx = 0, oldy = 0;
+    t_jbox *old1 = x->l_box1, *old2 = x->l_box2;
     if (box && x->l_box1) {
         jpatchline_getendpoint(x, &oldx, &oldy);
         remove_midpoint(x, midpoint_count(x) - 1);
@@ -794,6 +809,8 @@ t_plixerr jpatchline_completeconnection_animated(t_jpatchline *x, t_jbox *box, l
         x->l_outletnum = index;
         moved = MOVED_START;
     }
+    if (moved != MOVED_NONE)
+        jpatcher_members_lineends(x->l_patcher, x, old1, old2);
     if (!x->l_box1 || !x->l_box2) {
         error("jpatchline_completeeconnection: not enough information.");
         return PLIX_ERR_GENERIC;
@@ -1172,10 +1189,10 @@ t_jpatchline *jpatchline_get_nextline(t_jpatchline *x)
 {
     if (!x || !x->l_patcher || !x->l_patcher->p_lines)
         return nullptr;
-    t_atom_long i = linklist_objptr2index(x->l_patcher->p_lines, x);
-    if (i < 0)
-        return nullptr;
-    return static_cast<t_jpatchline *>(linklist_getindex(x->l_patcher->p_lines, static_cast<long>(i + 1)));
+    // The list's cursor makes a walk from cord to cord constant time per step.
+    void *next = nullptr;
+    linklist_next(x->l_patcher->p_lines, x, &next);
+    return static_cast<t_jpatchline *>(next);
 }
 
 t_atom_long jpatchline_getplace(t_jpatchline *x)
@@ -1200,6 +1217,7 @@ t_plixerr jpatchline_setplace(t_jpatchline *x, t_atom_long place)
     if (!there || !(to < at ? linklist_movebeforeobjptr(lines, x, there) : linklist_moveafterobjptr(lines, x, there)))
         return PLIX_ERR_GENERIC;
     assert(linklist_objptr2index(lines, x) == to);
+    jpatcher_members_linemoved(x->l_patcher, x);
     // Connections whose destinations stand level are served in the cords' list order: sort them again.
     if (x->l_connected && x->l_outlet && x->l_box1)
         resort_outlet(x);

@@ -7,6 +7,7 @@
 #include "patcher/patcher.h"
 
 #include "patcher/document/jpatcher_boxindex.h"
+#include "patcher/document/jpatcher_members.h"
 #include "patcher/document/jpatcher_private.h"
 #include "patcher/document/jpatcher_table.h"
 #include "patcher/document/seams.h"
@@ -106,8 +107,8 @@ long cord_has_ends(void *item, void *data)
 }
 
 /* Frees a list and the objects in it, one at a time and outside the list's lock, so that an item's free
-   routine may look at the list. */
-void free_items(t_linklist *l)
+   routine may look at the list. Each item leaves the patcher's members as it leaves the list. */
+void free_items(t_jpatcher *x, t_linklist *l, void (*unlinked)(t_jpatcher *x, void *item))
 {
     if (!l)
         return;
@@ -115,8 +116,10 @@ void free_items(t_linklist *l)
         void *item = linklist_getindex(l, 0);
         linklist_chuckindex(l, 0);
         jpatcher_live_remove(item);
-        if (item)
+        if (item) {
+            unlinked(x, item);
             object_free(item);
+        }
     }
     linklist_chuck(l);
 }
@@ -744,11 +747,16 @@ void jpatcher_free(t_jpatcher *x)
     chuck_list(x->p_views);   // views belong to their windows
 
     x->p_freeing = 1;
-    free_items(x->p_lines);   // cords first: each still names its boxes while it unplugs
+    free_items(x, x->p_lines, [](t_jpatcher *p, void *l) {   // cords first: each still names its boxes while it unplugs
+        jpatcher_members_unlinkline(p, (t_jpatchline *)l);
+    });
     x->p_lines = nullptr;
-    free_items(x->p_boxes);   // from index 0, the back-most box
+    free_items(x, x->p_boxes, [](t_jpatcher *p, void *b) {   // from index 0, the back-most box
+        jpatcher_members_unlinkbox(p, (t_jbox *)b);
+    });
     x->p_boxes = nullptr;
     jpatcher_boxindex_free(x);
+    jpatcher_members_free(x);
     if (x->p_namedboxes)
         hashtab_chuck(x->p_namedboxes);
     x->p_namedboxes = nullptr;
@@ -898,6 +906,13 @@ t_jpatchline *jpatcher_findpatchline(t_jpatcher *x, t_jbox *src, long outletnum,
     if (!x || !x->p_lines)
         return nullptr;
     cord_ends ends = {src, outletnum, dst, inletnum};
+    // A cord with a box at either end is found among that box's cords alone.
+    if (src || dst) {
+        for (t_jpatchline *c : jpatcher_cordsof(x, src ? src : dst))
+            if (cord_has_ends(c, &ends))
+                return c;
+        return nullptr;
+    }
     linklist_findfirst(x->p_lines, &l, cord_has_ends, &ends);
     return (t_jpatchline *)l;
 }
@@ -940,10 +955,9 @@ void jpatcher_linkbox(t_jpatcher *x, t_jbox *b)
     if (!x || !b || !x->p_boxes)
         return;
     assert(!x->p_freeing);
-#if PLIX_INVARIANTS
-    assert(!jpatcher_inlist(x->p_boxes, b));
-#endif
+    assert(!jpatcher_hasbox(x, b));
     linklist_insertindex(x->p_boxes, b, 0);
+    jpatcher_members_linkbox(x, b);
     jpatcher_boxindex_changed(x);
     jpatcher_live_add(b);
     if (x->p_idtable && b->b_id && b->b_id->s_name[0]) {
@@ -959,6 +973,7 @@ void jpatcher_unlinkbox(t_jpatcher *x, t_jbox *b)
         return;
     if (linklist_chuckobject(x->p_boxes, b) != 0)
         return;
+    jpatcher_members_unlinkbox(x, b);
     jpatcher_boxindex_changed(x);
     jpatcher_live_remove(b);
     if (x->p_lastnewobject == (object *)b)
@@ -973,10 +988,9 @@ void jpatcher_linkline(t_jpatcher *x, t_jpatchline *l)
     if (!x || !l || !x->p_lines)
         return;
     assert(!x->p_freeing);
-#if PLIX_INVARIANTS
-    assert(!jpatcher_inlist(x->p_lines, l));
-#endif
+    assert(!jpatcher_hascord(x, l));
     linklist_insertindex(x->p_lines, l, 0);
+    jpatcher_members_linkline(x, l);
     jpatcher_live_add(l);
 }
 
@@ -986,6 +1000,7 @@ void jpatcher_unlinkline(t_jpatcher *x, t_jpatchline *l)
         return;
     if (linklist_chuckobject(x->p_lines, l) != 0)
         return;
+    jpatcher_members_unlinkline(x, l);
     jpatcher_live_remove(l);
     if (x->p_lastline == l)
         x->p_lastline = nullptr;   // the cord is about to be freed

@@ -6,6 +6,8 @@
 */
 #include "patcher/patcher.h"
 
+#include "patcher/document/jpatcher_members.h"
+#include "patcher/document/jpatcher_private.h"
 #include "patcher/document/jpatcher_table.h"
 #include "patcher/document/seams.h"
 
@@ -167,12 +169,10 @@ long set_noedit_fn(t_jpatcher *p, void *data)
 /* Cords without a colour of their own read the patcher's when they paint: each is told to update. */
 void update_cords(t_jpatcher *x)
 {
-    long n = x->p_lines ? (long)linklist_getsize(x->p_lines) : 0;
-    for (long i = 0; i < n; i++) {
-        auto *l = (t_jpatchline *)linklist_getindex(x->p_lines, i);
+    // One snapshot of the list: reading it by index would walk it from the head for every cord.
+    for (void *l : jpatcher_listitems(x->p_lines))
         if (l)
-            jpatcher_updateline_func(l, nullptr);
-    }
+            jpatcher_updateline_func((t_jpatchline *)l, nullptr);
 }
 
 /* ---- Registration ---- */
@@ -409,12 +409,9 @@ t_plixerr jpatcher_attrset_tallnewobj(t_jpatcher *x, void *, long argc, atom *ar
     if (!x || !flag_of(argc, argv, &v))
         return PLIX_ERR_GENERIC;
     x->p_tallnewobj = v;
-    long n = x->p_boxes ? (long)linklist_getsize(x->p_boxes) : 0;
-    for (long i = 0; i < n; i++) {
-        auto *b = (t_jbox *)linklist_getindex(x->p_boxes, i);
+    for (void *b : jpatcher_listitems(x->p_boxes))
         if (b)
-            jpatcher_updatetallnewobj(b, x);
-    }
+            jpatcher_updatetallnewobj((t_jbox *)b, x);
     return PLIX_ERR_NONE;
 }
 
@@ -558,12 +555,9 @@ t_plixerr jpatcher_attrget_count(t_jpatcher *x, void *, long *argc, atom **argv)
 static t_atom_long count_boxes(t_jpatcher *x, long (*step)(t_jbox *, long *))
 {
     long count = 0;
-    long n = x && x->p_boxes ? (long)linklist_getsize(x->p_boxes) : 0;
-    for (long i = 0; i < n; i++) {
-        auto *b = (t_jbox *)linklist_getindex(x->p_boxes, i);
+    for (void *b : jpatcher_listitems(x ? x->p_boxes : nullptr))
         if (b)
-            step(b, &count);
-    }
+            step((t_jbox *)b, &count);
     return count;
 }
 
@@ -865,12 +859,11 @@ void jpatcher_imbed(t_jpatcher *x, t_jbox *box)
     // The box asked us instead of setting up its inlets and outlets: they are the patcher's.
     if (box->b_firstin == (object *)x)
         jbox_iosetup(box, (object *)x);
-    long n = x->p_boxes ? (long)linklist_getsize(x->p_boxes) : 0;
-    for (long i = 0; i < n; i++) {
-        auto *b = (object *)linklist_getindex(x->p_boxes, i);
-        if (b && zgetfn(b, sym("imbed")))
-            object_method(b, sym("imbed"), box);
-    }
+    // A snapshot, read once: by index every box would walk the list from its head. A box that an earlier
+    // box's answer took away is not asked.
+    for (void *b : jpatcher_listitems(x->p_boxes))
+        if (b && jpatcher_hasbox(x, b) && zgetfn((object *)b, sym("imbed")))
+            object_method((object *)b, sym("imbed"), box);
     jpatcher_patchernotify(x, sym("imbed"));
     object_notify(x, sym("imbed"), box);
     t_jpatcher *parent = box->b_patcher;

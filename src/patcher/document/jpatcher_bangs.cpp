@@ -41,9 +41,9 @@ uint64_t current_loadbangserial()
    been set up, 1 every other. */
 long pass_of(symbol *classname)
 {
-    if (classname == sym("preset"))
+    if (classname == JPATCHER_SYM("preset"))
         return 0;
-    if (classname == csym_loadbang || classname == sym("loadmess") || classname == sym("patcherargs"))
+    if (classname == csym_loadbang || classname == JPATCHER_SYM("loadmess") || classname == JPATCHER_SYM("patcherargs"))
         return 2;
     return 1;
 }
@@ -60,10 +60,10 @@ void box_or_object(t_jbox *b, symbol *s)
 /* The object holds a patcher: it is one, or it answers one for index 0. */
 bool holds_subpatcher(object *o)
 {
-    if (object_classname_compare(o, sym("jpatcher")))
+    if (object_classname_compare(o, JPATCHER_SYM("jpatcher")))
         return true;
     long index = 0;
-    return zgetfn(o, sym("subpatcher")) && object_subpatcher(o, &index, nullptr);
+    return zgetfn(o, JPATCHER_SYM("subpatcher")) && object_subpatcher(o, &index, nullptr);
 }
 
 } // namespace
@@ -103,19 +103,19 @@ void jpatcher_loadbang(t_jpatcher *x)
     if (x->p_loadbangserial == serial)
         return;
     x->p_loadbangserial = serial;
-    object_notify(x, sym("loadbang_start"), nullptr);
-    object_notify(x, sym("loadbang_parameter"), nullptr);
+    object_notify(x, JPATCHER_SYM("loadbang_start"), nullptr);
+    object_notify(x, JPATCHER_SYM("loadbang_parameter"), nullptr);
     static const char *const announce[3] = {"loadbang_pattr", "loadbang_internal", "loadbang_loadbang"};
     for (long pass = 0; pass < 3; pass++) {
         object_notify(x, sym(announce[pass]), nullptr);
         long stopped = 0;
         jpatcher_iterate(x, jpatcher_loadbangfun, &pass, 4, &stopped);
     }
-    object_notify(x, sym("loadbang_end"), nullptr);
+    object_notify(x, JPATCHER_SYM("loadbang_end"), nullptr);
     object *list = jpatcher_get_snapshotlist(x);
     if (list && g_jpatcher_seams.snapshotlist_initial_restore && g_jpatcher_seams.snapshotlist_initial_restore(list))
         return;
-    object_notify(x, sym("aftersnapshotrestore"), nullptr);
+    object_notify(x, JPATCHER_SYM("aftersnapshotrestore"), nullptr);
     long stopped = 0;
     jpatcher_iterate(x, jpatcher_aftersnapshotrestorefun, nullptr, 4, &stopped);
 }
@@ -123,7 +123,7 @@ void jpatcher_loadbang(t_jpatcher *x)
 long jpatcher_aftersnapshotrestorefun(void *, void *item)
 {
     if (item)
-        box_or_object(static_cast<t_jbox *>(item), sym("aftersnapshotrestore"));
+        box_or_object(static_cast<t_jbox *>(item), JPATCHER_SYM("aftersnapshotrestore"));
     return 0;
 }
 

@@ -7,6 +7,7 @@
 */
 #include "patcher/patcher.h"
 
+#include "patcher/document/jpatcher_members.h"
 #include "patcher/document/jpatcher_table.h"
 #include "patcher/document/jpatcher_private.h"
 #include "patcher/document/seams.h"
@@ -124,8 +125,7 @@ t_jpatchline *make_cord(t_jpatcher *x, t_jbox *src, long outletnum, t_jbox *dst,
 /* Frees every cord with an end on b. */
 void free_cords_of(t_jpatcher *x, t_jbox *b)
 {
-    for (void *item : jpatcher_listitems(x->p_lines)) {
-        auto *l = (t_jpatchline *)item;
+    for (t_jpatchline *l : jpatcher_cordsof(x, b)) {
         // Freeing one cord never frees another, but a cord already gone is not read.
         if (jpatcher_live_serial(l) && (l->l_box1 == b || l->l_box2 == b))
             object_free(l);
@@ -408,8 +408,7 @@ t_plixerr replace_one(t_jpatcher *x, t_jbox *old, t_dictionary *templ, bool more
         dictionary_appendlong(d, sym("orderfront"), 1);
 
     std::vector<kept_cord> kept;
-    for (void *item : jpatcher_listitems(x->p_lines)) {
-        auto *l = (t_jpatchline *)item;
+    for (t_jpatchline *l : jpatcher_cordsof(x, old)) {
         if (!l->l_box1 || !l->l_box2 || (l->l_box1 != old && l->l_box2 != old))
             continue;
         kept.push_back({l->l_box1->b_id, (long)l->l_outletnum, l->l_box2->b_id, (long)l->l_inletnum,
@@ -490,11 +489,9 @@ t_plixerr rect_messages(t_jpatcher *x, long argc, atom *argv, bool move)
         if (move) {
             result = e;
             if (which == sym("patching_rect"))
-                for (void *item : jpatcher_listitems(x->p_lines)) {
-                    auto *l = (t_jpatchline *)item;
+                for (t_jpatchline *l : jpatcher_cordsof(x, b))
                     if (l->l_box1 == b || l->l_box2 == b)
                         jpatcher_updateline_func(l, nullptr);
-                }
         }
     }
     return move ? result : 0;

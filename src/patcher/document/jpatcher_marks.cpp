@@ -4,6 +4,7 @@
 ** an inner marking never disturbs an outer one. Cord marks are a single flag. Also the downstream marking of
 ** find-connected, the marked-only array writer of saving and the cord queries built on marks. Main thread.
 */
+#include "patcher/document/jpatcher_members.h"
 #include "patcher/document/jpatcher_private.h"
 #include "patcher/patcher.h"
 
@@ -217,17 +218,23 @@ void jpatcher_markconnected(t_jpatcher *x, t_jbox *b)
 {
     if (!x || !b)
         return;
-    std::vector<void *> cords = jpatcher_listitems(x->p_lines);
+    if (!x->p_lines)
+        return;
     // Depth first, with a stack of its own: a long chain of boxes would otherwise run the call stack out.
-    std::vector<std::pair<t_jbox *, size_t>> stack;
-    stack.emplace_back(b, 0);
+    // Each level reads the cords of its box in list order.
+    struct level {
+        t_jbox *from;
+        std::vector<t_jpatchline *> cords;
+        size_t next;
+    };
+    std::vector<level> stack;
+    stack.push_back({b, jpatcher_cordsof(x, b), 0});
     while (!stack.empty()) {
-        t_jbox *from = stack.back().first;
-        size_t &next = stack.back().second;
+        level &top = stack.back();
         t_jbox *to = nullptr;
-        while (next < cords.size() && !to) {
-            auto *l = (t_jpatchline *)cords[next++];
-            if (l && l->l_box1 == from && l->l_box2 && l->l_box2->b_tempmark == 0)
+        while (top.next < top.cords.size() && !to) {
+            t_jpatchline *l = top.cords[top.next++];
+            if (l->l_box1 == top.from && l->l_box2 && l->l_box2->b_tempmark == 0)
                 to = l->l_box2;
         }
         if (!to) {
@@ -236,7 +243,7 @@ void jpatcher_markconnected(t_jpatcher *x, t_jbox *b)
         }
         to->b_tempmark = 1;
         x->p_tempmarkbit++;
-        stack.emplace_back(to, 0);
+        stack.push_back({to, jpatcher_cordsof(x, to), 0});
     }
 }
 
@@ -305,10 +312,7 @@ long jpatcher_getboxconnectioncounts(t_jpatcher *x, t_jbox *b, long *outgoing, l
 {
     long nout = 0, nin = 0;
     if (x && b) {
-        for (void *c : jpatcher_listitems(x->p_lines)) {
-            auto *l = (t_jpatchline *)c;
-            if (!l)
-                continue;
+        for (t_jpatchline *l : jpatcher_cordsof(x, b)) {
             if (l->l_box1 == b)
                 nout++;
             if (l->l_box2 == b)

@@ -9,6 +9,7 @@
 #include "patcher/patcher.h"
 
 #include "patcher/document/jpatcher_boxindex.h"
+#include "patcher/document/jpatcher_members.h"
 #include "patcher/document/jpatcher_private.h"
 #include "patcher/document/seams.h"
 
@@ -59,18 +60,18 @@ symbol *sym(const char *s)
 
 bool named(symbol *s)
 {
-    return s && s != sym("");
+    return s && s != JPATCHER_SYM("");
 }
 
 symbol *selector_of(long kind)
 {
     switch (kind) {
     case NOTICE_BOX:
-        return sym("boxnotify");
+        return JPATCHER_SYM("boxnotify");
     case NOTICE_LINE:
-        return sym("linenotify");
+        return JPATCHER_SYM("linenotify");
     default:
-        return sym("patchernotify");
+        return JPATCHER_SYM("patchernotify");
     }
 }
 
@@ -105,7 +106,7 @@ void name_step_deferred(void *, symbol *, short ac, atom *av)
             fn((object *)pv, name);
     }
     if (set)
-        object_notify(x, sym("varname_set"), name);
+        object_notify(x, JPATCHER_SYM("varname_set"), name);
 }
 
 void queue_name_step(t_jpatcher *x, symbol *name, bool set)
@@ -132,18 +133,24 @@ void update_cord(t_jpatcher *x, t_jpatchline *l, bool dest_moved)
     }
     atom rv;
     atom_setlong(&rv, 0);
-    object_method_typed(l, sym("straighten"), 0, nullptr, &rv);
+    object_method_typed(l, JPATCHER_SYM("straighten"), 0, nullptr, &rv);
     jpatchline_freepath(l);
-    jpatcher_linenotify(x, l, sym("linechanged"));
+    jpatcher_linenotify(x, l, JPATCHER_SYM("linechanged"));
 }
 
 /* The cords of a box that moved (outside a bulk update), or of every marked box (at its finish). */
 void update_cords_of(t_jpatcher *x, t_jbox *moved)
 {
-    for (void *item : jpatcher_listitems(x->p_lines)) {
+    std::vector<void *> cords;
+    if (moved)
+        for (t_jpatchline *l : jpatcher_cordsof(x, moved))
+            cords.push_back(l);
+    else
+        cords = jpatcher_listitems(x->p_lines);
+    for (void *item : cords) {
         auto *l = (t_jpatchline *)item;
         // An update may free another cord (a box's object reacting to its connection order).
-        if (!jpatcher_inlist(x->p_lines, l))
+        if (!jpatcher_hascord(x, l))
             continue;
         bool src, dst;
         if (moved) {
@@ -164,22 +171,22 @@ void update_cords_of(t_jpatcher *x, t_jbox *moved)
    a name given since. */
 void box_notice(t_jpatcher *x, t_jbox *b, symbol *s, symbol *name)
 {
-    const bool freeing = s == sym("free");
+    const bool freeing = s == JPATCHER_SYM("free");
     // 1. A freed box leaves the log (every entry of it).
     if (freeing && x->p_newobjlog)
         while (linklist_chuckobject(x->p_newobjlog, b) == 0) {
         }
     // 2. The name goes, but only when the table still gives it to this box.
-    if ((freeing || s == sym("varname_unset")) && named(name) && x->p_namedboxes) {
+    if ((freeing || s == JPATCHER_SYM("varname_unset")) && named(name) && x->p_namedboxes) {
         object *holder = nullptr;
         if (hashtab_lookup(x->p_namedboxes, name, &holder) == 0 && holder == (object *)b) {
-            object_notify(x, sym("varname_unset"), name);
+            object_notify(x, JPATCHER_SYM("varname_unset"), name);
             hashtab_chuckkey(x->p_namedboxes, name);
             queue_name_step(x, name, false);
         }
     }
     // 3. The name comes, unless the box has been named otherwise since.
-    if (s == sym("varname_set") && named(name) && b->b_varname == name && x->p_namedboxes) {
+    if (s == JPATCHER_SYM("varname_set") && named(name) && b->b_varname == name && x->p_namedboxes) {
         hashtab_storeflags(x->p_namedboxes, name, (object *)b, OBJ_FLAG_REF);
         if (!jpatcher_is_tlp_loading(x) && x->p_loadbangserial != 0)
             queue_name_step(x, name, true);
@@ -190,12 +197,10 @@ void box_notice(t_jpatcher *x, t_jbox *b, symbol *s, symbol *name)
     if (!x->p_lines)
         return;
     if (freeing) {
-        for (void *item : jpatcher_listitems(x->p_lines)) {
-            auto *l = (t_jpatchline *)item;
-            if (jpatcher_inlist(x->p_lines, l) && (l->l_box1 == b || l->l_box2 == b))
+        for (t_jpatchline *l : jpatcher_cordsof(x, b))
+            if (jpatcher_hascord(x, l) && (l->l_box1 == b || l->l_box2 == b))
                 object_free(l);
-        }
-    } else if (s == sym("patching_rect")) {
+    } else if (s == JPATCHER_SYM("patching_rect")) {
         if (x->p_bulkupdate)
             jpatcher_box_settemp(x, b, 1);
         else
@@ -251,7 +256,7 @@ void notice(t_jpatcher *x, long kind, void *item, symbol *s)
     atom_setobj(av + 3, item);
     atom_setlong(av + 4, (t_atom_long)iserial);
     atom_setsym(av + 5, s);
-    atom_setsym(av + 6, name ? name : sym(""));
+    atom_setsym(av + 6, name ? name : JPATCHER_SYM(""));
     defer(nullptr, (method)(void (*)(void))notice_deferred, nullptr, 7, av);
 }
 
@@ -259,15 +264,15 @@ void notice(t_jpatcher *x, long kind, void *item, symbol *s)
 
 symbol *attr_name(void *attr)
 {
-    if (!attr || !zgetfn((object *)attr, sym("getname")))
+    if (!attr || !zgetfn((object *)attr, JPATCHER_SYM("getname")))
         return nullptr;
-    return (symbol *)object_method(attr, sym("getname"));
+    return (symbol *)object_method(attr, JPATCHER_SYM("getname"));
 }
 
 object *local_defaults(t_jpatcher *x)
 {
     object *d = nullptr;
-    if (object_obex_lookup(x, sym("defaults"), &d) != 0)
+    if (object_obex_lookup(x, JPATCHER_SYM("defaults"), &d) != 0)
         return nullptr;
     return d;
 }
@@ -275,7 +280,7 @@ object *local_defaults(t_jpatcher *x)
 object *snapshot_list(t_jpatcher *x)
 {
     object *l = nullptr;
-    if (object_obex_lookup(x, sym("jpatcher_snaphotlist"), &l) != 0)
+    if (object_obex_lookup(x, JPATCHER_SYM("jpatcher_snaphotlist"), &l) != 0)
         return nullptr;
     return l;
 }
@@ -299,7 +304,7 @@ void default_changed(t_jpatcher *x, void *sender, void *change)
     if (object_classname(x) == cls && has_defaultname(x, attrname))
         defaults_setdefaultvalue((object *)x, change);
     for (void *item : jpatcher_listitems(x->p_boxes)) {
-        if (jpatcher_inlist(x->p_boxes, item) && object_classname(item) == cls && has_defaultname(item, attrname))
+        if (jpatcher_hasbox(x, item) && object_classname(item) == cls && has_defaultname(item, attrname))
             defaults_setdefaultvalue((object *)item, change);
     }
 }
@@ -311,7 +316,7 @@ void default_transaction(t_jpatcher *x, void *sender)
         return;
     defaults_update_transaction_object_apply((object *)sender, (object *)x);
     for (void *item : jpatcher_listitems(x->p_boxes))
-        if (jpatcher_inlist(x->p_boxes, item))
+        if (jpatcher_hasbox(x, item))
             defaults_update_transaction_object_apply((object *)sender, (object *)item);
 }
 
@@ -328,33 +333,33 @@ void view_notice(t_jpatcher *x, object *view, symbol *msg, void *data)
     long n = (long)linklist_getsize(x->p_views);
     long index = (long)linklist_objptr2index(x->p_views, view);
     if (msg == csym_attr_modified) {
-        if (attr_name(data) == sym("selectedboxes") && !x->p_dragflag)
+        if (attr_name(data) == JPATCHER_SYM("selectedboxes") && !x->p_dragflag)
             if (t_linklist *l = jpatcher_checktinge(x, view, index, n, 0))
                 linklist_chuck(l);
-    } else if (msg == sym("startdrag")) {
+    } else if (msg == JPATCHER_SYM("startdrag")) {
         x->p_dragflag = 1;
-    } else if (msg == sym("enddrag")) {
+    } else if (msg == JPATCHER_SYM("enddrag")) {
         x->p_dragflag = 0;
         if (t_linklist *l = jpatcher_checktinge(x, view, index, n, 0))
             linklist_chuck(l);
-    } else if (msg == sym("startmoveboxes")) {
+    } else if (msg == JPATCHER_SYM("startmoveboxes")) {
         free_dragtinge();   // a start without its end leaves no stale pairs behind
         s_dragtinge = jpatcher_checktinge(x, view, index, n, 1);
-    } else if (msg == sym("endmoveboxes")) {
+    } else if (msg == JPATCHER_SYM("endmoveboxes")) {
         std::vector<void *> pairs = jpatcher_listitems(s_dragtinge);
         free_dragtinge();
         for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
             // A view closed while the boxes moved hears nothing more.
-            if (jpatcher_inlist(x->p_views, pairs[i]) && zgetfn((object *)pairs[i], sym("fadetinge")))
-                object_method(pairs[i], sym("fadetinge"), pairs[i + 1]);
+            if (jpatcher_inlist(x->p_views, pairs[i]) && zgetfn((object *)pairs[i], JPATCHER_SYM("fadetinge")))
+                object_method(pairs[i], JPATCHER_SYM("fadetinge"), pairs[i + 1]);
         }
     }
 }
 
 long preview_fn(void *data, void *item)
 {
-    if (item && zgetfn((object *)item, sym("notifypreview")))
-        object_method(item, sym("notifypreview"), (void *)(t_ptr_int) * (long *)data);
+    if (item && zgetfn((object *)item, JPATCHER_SYM("notifypreview")))
+        object_method(item, JPATCHER_SYM("notifypreview"), (void *)(t_ptr_int) * (long *)data);
     return 0;
 }
 
@@ -404,12 +409,12 @@ void jpatcher_patchernotify(t_jpatcher *x, symbol *s)
 {
     if (!x || !s)
         return;
-    if (s == sym("zorder"))
+    if (s == JPATCHER_SYM("zorder"))
         jpatcher_boxindex_changed(x);   // the grid numbers its boxes in drawing order
     notice(x, NOTICE_PATCHER, x, s);
-    if (s == sym("title") && x->p_tabobject)
+    if (s == JPATCHER_SYM("title") && x->p_tabobject)
         patchertabimpl_updatename(x->p_tabobject);
-    if (s == sym("free")) {
+    if (s == JPATCHER_SYM("free")) {
         // An untitled patcher that was never saved leaves no snapshots behind.
         object *list = snapshot_list(x);
         symbol *prefix = g_jpatcher_notify_seams.untitledprefix ? g_jpatcher_notify_seams.untitledprefix() : nullptr;
@@ -423,9 +428,9 @@ void jpatcher_patchernotify(t_jpatcher *x, symbol *s)
 void jpatcher_boxnotify(t_jpatcher *x, t_jbox *b, symbol *s)
 {
     // The grid of box rectangles follows a move; any other change but a redraw request rebuilds it.
-    if (x && (s == sym("patching_rect") || s == sym("presentation_rect")))
+    if (x && (s == JPATCHER_SYM("patching_rect") || s == JPATCHER_SYM("presentation_rect")))
         jpatcher_boxindex_moved(x, b);
-    else if (x && s != sym("redraw") && s != sym("redrawcontents"))
+    else if (x && s != JPATCHER_SYM("redraw") && s != JPATCHER_SYM("redrawcontents"))
         jpatcher_boxindex_changed(x);
     notice(x, NOTICE_BOX, b, s);
 }
@@ -439,7 +444,7 @@ void jpatcher_viewnotify(t_jpatcher *, object *, symbol *) {}
 
 void jpatcher_redraw(t_jpatcher *x)
 {
-    jpatcher_patchernotify(x, sym("redraw"));
+    jpatcher_patchernotify(x, JPATCHER_SYM("redraw"));
 }
 
 void jpatcher_redrawpendingnow(t_jpatcher *x)
@@ -449,7 +454,7 @@ void jpatcher_redrawpendingnow(t_jpatcher *x)
     for (void *item : jpatcher_listitems(x->p_boxes)) {
         auto *b = (t_jbox *)item;
         // A redraw of one box may free another: only boxes still in the patcher are looked at.
-        if (!jpatcher_inlist(x->p_boxes, b) || b->b_redrawstate == JBOX_REDRAW_NONE)
+        if (!jpatcher_hasbox(x, b) || b->b_redrawstate == JBOX_REDRAW_NONE)
             continue;
         char state = b->b_redrawstate;
         b->b_redrawstate = JBOX_REDRAW_NONE;
@@ -460,7 +465,7 @@ void jpatcher_redrawpendingnow(t_jpatcher *x)
 void jpatcher_updatedirty(t_jpatcher *x)
 {
     for (int depth = 0; x && depth < MAX_DEPTH; depth++) {
-        jpatcher_patchernotify(x, sym("dirty"));
+        jpatcher_patchernotify(x, JPATCHER_SYM("dirty"));
         if (x->p_path != 0)
             break;   // a patcher with a file of its own holds the dirt for those below it
         x = jpatcher_getparentpatcher(x);
@@ -469,12 +474,12 @@ void jpatcher_updatedirty(t_jpatcher *x)
 
 void jpatcher_notifybegintransaction(t_jpatcher *x, object *listener)
 {
-    transaction_notice(x, listener, sym("begintransaction"));
+    transaction_notice(x, listener, JPATCHER_SYM("begintransaction"));
 }
 
 void jpatcher_notifyendtransaction(t_jpatcher *x, object *listener)
 {
-    transaction_notice(x, listener, sym("endtransaction"));
+    transaction_notice(x, listener, JPATCHER_SYM("endtransaction"));
 }
 
 void jpatcher_notifypreview(t_jpatcher *x, long value)
@@ -499,7 +504,7 @@ long jpatcher_pupdate(t_jpatcher *x, object *o)
     short saved = path_getdefault();
     eventcontext_begin(EVENTCONTEXT_KIND_UNKNOWN, EVENTCONTEXT_VARIANT_NONE, 0, (object *)top);
     path_setdefault((short)x->p_path, 0);
-    object_method(o, sym("pupdate"), o, x);
+    object_method(o, JPATCHER_SYM("pupdate"), o, x);
     path_setdefault(saved, 0);
     eventcontext_end();
     return 0;
@@ -509,36 +514,36 @@ t_plixerr jpatcher_notify(t_jpatcher *x, symbol *, symbol *msg, void *sender, vo
 {
     if (!x || !msg)
         return 0;
-    if (sender == x && msg == sym("patcherattrchange")) {
+    if (sender == x && msg == JPATCHER_SYM("patcherattrchange")) {
         symbol *name = attr_name(data);
         if (name && object_attr_isstyleattr((object *)x, name))
             jpatcher_style_attrchanged(x, name);
         jpatcher_redraw(x);
         return 0;
     }
-    if (sender == x && msg == csym_attr_modified && attr_name(data) == sym("title")) {
+    if (sender == x && msg == csym_attr_modified && attr_name(data) == JPATCHER_SYM("title")) {
         object *first = x->p_views && linklist_getsize(x->p_views) > 0 ? (object *)linklist_getindex(x->p_views, 0)
                                                                        : nullptr;
-        if (first && zgetfn(first, sym("commandupdate")))
-            object_method(first, sym("commandupdate"));
+        if (first && zgetfn(first, JPATCHER_SYM("commandupdate")))
+            object_method(first, JPATCHER_SYM("commandupdate"));
         return 0;
     }
-    if (msg == sym("defaultvaluechanged")) {
+    if (msg == JPATCHER_SYM("defaultvaluechanged")) {
         default_changed(x, sender, data);
         return 0;
     }
-    if (msg == sym("defaultupdatetransaction")) {
+    if (msg == JPATCHER_SYM("defaultupdatetransaction")) {
         default_transaction(x, sender);
         return 0;
     }
-    if (msg == sym("free") && sender && sender == x->p_project) {
+    if (msg == JPATCHER_SYM("free") && sender && sender == x->p_project) {
         if (g_jpatcher_seams.project_detach)
             g_jpatcher_seams.project_detach(x, x->p_project);
         x->p_project = nullptr;
         x->p_ownsproject = 0;
         return 0;
     }
-    if (msg == sym("param_valuechanged") && (t_ptr_int)data == 1) {
+    if (msg == JPATCHER_SYM("param_valuechanged") && (t_ptr_int)data == 1) {
         object *list = snapshot_list(x);
         if (list && g_jpatcher_notify_seams.snapshot_devalidate)
             g_jpatcher_notify_seams.snapshot_devalidate(list);
@@ -552,7 +557,7 @@ t_plixerr jpatcher_notify(t_jpatcher *x, symbol *, symbol *msg, void *sender, vo
 long jpatcher_updateline_func(t_jpatchline *l, void *)
 {
     if (l && l->l_patcher)
-        jpatcher_linenotify(l->l_patcher, l, sym("linechanged"));
+        jpatcher_linenotify(l->l_patcher, l, JPATCHER_SYM("linechanged"));
     return 0;
 }
 

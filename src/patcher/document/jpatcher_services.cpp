@@ -7,6 +7,7 @@
 */
 #include "patcher/patcher.h"
 
+#include "patcher/document/jpatcher_members.h"
 #include "patcher/document/jpatcher_private.h"
 #include "patcher/document/seams.h"
 
@@ -195,7 +196,7 @@ t_jpatchline *cord_of(t_jpatcher *x, atom *a)
     if (!o || !object_classname_compare(o, sym("jpatchline")))
         return nullptr;
     auto *l = (t_jpatchline *)o;
-    return jpatcher_inlist(x->p_lines, l) ? l : nullptr;
+    return jpatcher_hascord(x, l) ? l : nullptr;
 }
 
 /* The chain of x, else the first one found going up through holding boxes and, for a patcher in no box, its
@@ -551,7 +552,7 @@ void jpatcher_classupdate(t_jpatcher *x, symbol *filename)
         return;
     for (void *item : jpatcher_listitems(x->p_boxes)) {
         auto *b = (t_jbox *)item;
-        if (!jpatcher_inlist(x->p_boxes, b) || !b->b_firstin)
+        if (!jpatcher_hasbox(x, b) || !b->b_firstin)
             continue;
         object *o = b->b_firstin;
         long index = 0;
@@ -560,7 +561,7 @@ void jpatcher_classupdate(t_jpatcher *x, symbol *filename)
                 zgetfn(o, sym("pupdate")))
                 object_method(o, sym("pupdate"), b, sub);
             // The update may have replaced the box's object: its other subpatchers are then not ours to visit.
-            if (!jpatcher_inlist(x->p_boxes, b) || b->b_firstin != o)
+            if (!jpatcher_hasbox(x, b) || b->b_firstin != o)
                 break;
         }
     }

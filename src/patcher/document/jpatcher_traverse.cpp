@@ -52,7 +52,7 @@ t_jpatcher *as_patcher(void *o)
 {
     if (!o || !jpatcher_live_serial(o))
         return nullptr;
-    return object_classname_compare(o, sym("jpatcher")) ? (t_jpatcher *)o : nullptr;
+    return object_classname_compare(o, JPATCHER_SYM("jpatcher")) ? (t_jpatcher *)o : nullptr;
 }
 
 /* The next patcher that object o holds, from *index on, or null when there are no more. A patcher held in a
@@ -62,7 +62,7 @@ t_jpatcher *next_subpatcher(object *o, long *index)
 {
     if (!o)
         return nullptr;
-    if (!zgetfn(o, sym("subpatcher"))) {
+    if (!zgetfn(o, JPATCHER_SYM("subpatcher"))) {
         t_jpatcher *self = as_patcher(o);
         if (!self || *index > 0)
             return nullptr;
@@ -93,12 +93,10 @@ std::vector<t_jbox *> boxes_of(t_jpatcher *x)
     std::vector<t_jbox *> v;
     if (!x || !x->p_boxes)
         return v;
-    t_atom_long n = linklist_getsize(x->p_boxes);
-    v.reserve((size_t)n);
-    linklist_funall(x->p_boxes, (method)+[](void *item, void *arg) -> void * {
-        static_cast<std::vector<t_jbox *> *>(arg)->push_back((t_jbox *)item);
-        return nullptr;
-    }, &v);
+    // One pass under the list's lock; boxes deleted meanwhile (null items) are left out, as a walk skips them.
+    for (void *item : jpatcher_listitems(x->p_boxes))
+        if (item)
+            v.push_back((t_jbox *)item);
     return v;
 }
 

@@ -6,6 +6,7 @@
 */
 #include "patcher/patcher.h"
 
+#include "patcher/document/jpatcher_members.h"
 #include "patcher/document/jpatcher_private.h"
 #include "patcher/document/seams.h"
 
@@ -573,7 +574,7 @@ void jpatcher_update_boxes_before_vis(t_jpatcher *x)
     if (!x)
         return;
     for (void *b : jpatcher_listitems(x->p_boxes))
-        if (jpatcher_inlist(x->p_boxes, b))
+        if (jpatcher_hasbox(x, b))
             jpatcher_update_box_before_vis((t_jbox *)b);
 }
 

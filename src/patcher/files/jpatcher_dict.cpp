@@ -4,6 +4,7 @@
 ** "appendtodictionary" again; the patcher at which the outermost save began is kept for that time, so a
 ** nested call knows it is nested. Main thread only.
 */
+#include "patcher/document/jpatcher_members.h"
 #include "patcher/document/jpatcher_private.h"
 #include "patcher/patcher.h"
 
@@ -142,9 +143,8 @@ t_jbox *named_box(t_jpatcher *x, atom *a)
 {
     if (atom_gettype(a) == A_OBJ) {
         auto *o = (object *)atom_getobj(a);
-        for (void *item : jpatcher_listitems(x->p_boxes))
-            if (item == (void *)o)
-                return (t_jbox *)o;
+        if (jpatcher_hasbox(x, o))
+            return (t_jbox *)o;
     }
     t_jbox *b = jpatcher_boxfromatom(x, a);
     return b && b->b_patcher == x ? b : nullptr;

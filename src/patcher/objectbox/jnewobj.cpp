@@ -32,6 +32,7 @@
 #include "kernel/containers/atomarray.h"
 #include "patcher/box/jbox_private.h"
 #include "patcher/box/textfield.h"
+#include "patcher/document/jpatcher_members.h"
 
 #include <cassert>
 #include <cstddef>
@@ -882,13 +883,7 @@ void jnewobj_free(t_jbox *b)
     // The cords of the box go first: unplugging one removes a connection from an outlet of the inner
     // object, which is freed below.
     if (t_jpatcher *p = b->b_patcher; p && p->p_lines && !p->p_freeing) {
-        std::vector<t_jpatchline *> mine;
-        for (t_atom_long i = 0, n = linklist_getsize(p->p_lines); i < n; i++) {
-            auto *l = (t_jpatchline *)linklist_getindex(p->p_lines, i);
-            if (l && (l->l_box1 == b || l->l_box2 == b))
-                mine.push_back(l);
-        }
-        for (t_jpatchline *l : mine)
+        for (t_jpatchline *l : jpatcher_cordsof(p, b))
             object_free(l);
     }
     object *o = b->b_firstin;

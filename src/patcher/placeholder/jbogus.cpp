@@ -2,7 +2,8 @@
 ** The placeholder classes: "jbogus" (a bare object inside an object box) and "juibogus" (a box of its own for a
 ** class that failed to load). Both swallow every message and grow the ports cords ask for. A "juibogus" box
 ** keeps a pristine copy of its dictionary, never read through converting getters (texts stay texts), and
-** writes each key back as read unless its attribute changed after the box was made.
+** writes each key back as read unless its attribute changed after the box was made; "arguments" is never
+** written back.
 */
 #include "patcher/placeholder/placeholder.h"
 
@@ -423,6 +424,9 @@ void juibogus_appendtodictionary(t_jbox *b, t_dictionary *d)
     if (x->j_realclass && !dictionary_hasentry(s->saved, y.plixclass))
         dictionary_appendsym(d, y.plixclass, x->j_realclass);
     each_entry(s->saved, [&](t_dictionary_entry *e) {
+        // The arguments the box was made with belong to the patcher that made it: never written back.
+        if (e->key == y.arguments)
+            return;
         if (e->key == y.plixclass && x->j_realclass) {
             dictionary_appendsym(d, y.plixclass, x->j_realclass);
             return;

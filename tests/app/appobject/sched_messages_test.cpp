@@ -5,11 +5,16 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "app/appobject/appmsg_helper.h"
 #include "app/appobject/appobject.h"
 #include "app/appobject/appsettings.h"
+#include "app/prefs/prefs.h"
+#include "app/prefs/prefs_private.h"
 #include "files/load/load.h"
+#include "kernel/attributes/objattr.h"
+#include "kernel/memory/sysmem.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/scheduling/clock.h"
 #include "kernel/scheduling/pump.h"
@@ -263,6 +268,46 @@ TEST_F(SchedMessagesTest, NestedOverdriveLocksNeverSwitchOverdriveOnByThemselves
     unlock(1);
     EXPECT_EQ(g_plix_preempt, 0);
     EXPECT_EQ(g_plix_lockpreempt, 0);
+}
+
+// While a lock holds overdrive in a state of its own, the "overdrive" preference and "checkpreempt" say the
+// state in force, as they would after "preempt"; the preferences file still gets the state the user chose,
+// and the lock alone writes nothing.
+TEST_F(SchedMessagesTest, ALockedOverdriveIsReportedButNeverSaved)
+{
+    object *x = appobject();
+    auto saved_overdrive = [x]() {
+        t_handle h = sysmem_newhandle(0);
+        EXPECT_EQ(preferences_savetohandle(x, gensym("preferences"), h, 0), PLIX_ERR_NONE);
+        const std::string text(*h, (size_t)sysmem_handlesize(h));
+        sysmem_freehandle(h);
+        const std::string key = "\"overdrive\" : ";
+        const size_t at = text.find(key);
+        return at == std::string::npos ? std::string("absent") : text.substr(at + key.size(), 1);
+    };
+    ReplyProbe probe;
+    const struct {
+        long wanted, flag;
+    } cases[] = {{0, 1}, {1, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.wanted);
+        appsend("preempt", {L(c.wanted)});
+        sched_dequeue();
+        const long saves = preferences_savecount();
+        object_method(x, gensym("lockoverdrive"), c.flag);
+        ASSERT_EQ(g_plix_preempt, c.flag);
+        EXPECT_EQ(object_attr_getlong(x, gensym("overdrive")), c.flag);
+        appsend("checkpreempt", {probe.name()});
+        EXPECT_EQ(saved_overdrive(), std::to_string(c.wanted)) << "the file keeps the user's choice";
+        object_method(x, gensym("unlockoverdrive"), c.flag);
+        EXPECT_EQ(object_attr_getlong(x, gensym("overdrive")), c.wanted);
+        appsend("checkpreempt", {probe.name()});
+        sched_dequeue();
+        EXPECT_EQ(preferences_savecount(), saves) << "a lock schedules no write of the preferences";
+        EXPECT_EQ(probe.take(),
+                  (std::vector<std::string>{"int " + std::to_string(c.flag), "int " + std::to_string(c.wanted)}));
+    }
+    appsend("preempt", {L(0)});
 }
 
 TEST_F(SchedMessagesTest, TheLockMessagesAreNotReachableByTypedMessage)

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -134,14 +135,125 @@ TEST(CommandLine, AQuotedRequestWithBlanksOpensAsOneFile)
     EXPECT_EQ(r.opened, std::vector<std::string>{"/my patch.plixpat"});
 }
 
-TEST(CommandLine, ThroughTheRealLoaderAMissingFileIsOnlyWrittenToTheSystemLog)
+TEST(CommandLine, ThroughTheRealLoaderAMissingFileIsWrittenToTheSystemLogAndNamedOnTheConsole)
 {
     PostCapture cap;
     const char *argv[] = {"/no/such/folder/nothing.plixpat"};
     plixapp_processcommandline(argv, 1);
     const std::string out = cap.text();
     EXPECT_NE(out.find("Plix: unable to open /no/such/folder/nothing.plixpat"), std::string::npos) << out;
-    EXPECT_EQ(out.find("error"), std::string::npos) << "nothing reaches the console: " << out;
+    EXPECT_NE(out.find("error: can't open /no/such/folder/nothing.plixpat: not found"), std::string::npos) << out;
+}
+
+// Each input a person may hand the application, through the real loader: what opens, and for each one that
+// does not, one console line naming it and why.
+class CommandLineInputs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string templ = (std::filesystem::temp_directory_path() / "plix-inputs-XXXXXX").string();
+        root_ = templ;
+        ASSERT_NE(mkdtemp(root_.data()), nullptr);
+    }
+    void TearDown() override { std::filesystem::remove_all(root_); }
+    std::string put(const std::string &name, const std::string &bytes)
+    {
+        std::ofstream(root_ + "/" + name, std::ios::binary) << bytes;
+        return root_ + "/" + name;
+    }
+    std::string root_;
+};
+
+// A patcher of one box that does nothing when loaded.
+const std::string kPatcher = R"({ "patcher" : { "fileversion" : 1, "boxes" : [ { "box" : { "id" : "obj-1", )"
+                             R"("plixclass" : "newobj", "patching_rect" : [ 20.0, 20.0, 40.0, 22.0 ], )"
+                             R"("text" : "+ 1" } } ], "lines" : [ ] } })";
+
+TEST_F(CommandLineInputs, EachOneOpensOrIsNamedWithItsReason)
+{
+    std::string binary;
+    for (int i = 0; i < 4096; i++)
+        binary += char((i * 131 + 7) & 0xff);
+    std::filesystem::create_directory(root_ + "/folder.plixpat");
+    ASSERT_EQ(mkfifo((root_ + "/pipe.plixpat").c_str(), 0600), 0);
+    const struct {
+        std::string name;
+        const char *reason;  // null: it opens
+    } cases[] = {
+        {put("good.plixpat", kPatcher), nullptr},
+        {put("good.json", kPatcher), nullptr},
+        {put("good", kPatcher), nullptr},
+        {put("good.txt", kPatcher), nullptr},
+        {put("empty.plixpat", ""), "empty"},
+        {put("object.plixpat", "{}"), "not a patcher"},
+        {put("array.json", "[1,2,3]"), "not a patcher"},
+        {put("words.txt", "hello world\n"), "not a patcher"},
+        {put("bytes.plixpat", binary), "not a patcher"},
+        {root_ + "/folder.plixpat", "a folder"},
+        {root_ + "/pipe.plixpat", "not a regular file"},
+        {root_ + "/missing.plixpat", "not found"},
+        {root_ + "/no/folder/missing.plixpat", "not found"},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> lines;
+        long opened = 0;
+        {
+            PostCapture cap;
+            const char *argv[] = {c.name.c_str()};
+            opened = plixapp_opencommandline(argv, 1, [](void *ctx, const char *line) {
+                static_cast<std::vector<std::string> *>(ctx)->push_back(line);
+            }, &lines);
+            const std::string out = cap.text();
+            const std::string expected = c.reason ? "error: can't open " + c.name + ": " + c.reason : "";
+            if (c.reason)
+                EXPECT_NE(out.find(expected), std::string::npos) << c.name << ": " << out;
+            else
+                EXPECT_EQ(out.find("can't open"), std::string::npos) << c.name << ": " << out;
+        }
+        EXPECT_EQ(opened, c.reason ? 0 : 1) << c.name;
+        const std::vector<std::string> expected =
+            c.reason ? std::vector<std::string>{"can't open " + c.name + ": " + c.reason} : std::vector<std::string>{};
+        EXPECT_EQ(lines, expected) << c.name;
+    }
+}
+
+TEST_F(CommandLineInputs, AnUnreadableFileIsNamedSo)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every file, whatever its mode";
+    const std::string name = put("locked.plixpat", kPatcher);
+    ASSERT_EQ(chmod(name.c_str(), 0), 0);
+    PostCapture cap;
+    const char *argv[] = {name.c_str()};
+    EXPECT_EQ(plixapp_opencommandline(argv, 1, nullptr, nullptr), 0);
+    const std::string out = cap.text();
+    EXPECT_NE(out.find("error: can't open " + name + ": unreadable"), std::string::npos) << out;
+}
+
+TEST(CommandLine, OptionsAreKnownHelpOrRefused)
+{
+    const struct {
+        std::vector<const char *> args;
+        long result;
+        const char *bad;
+    } cases[] = {
+        {{}, 0, nullptr},
+        {{"/a.plixpat", "b.plixpat"}, 0, nullptr},
+        {{"-psn_0_12345", "/a"}, 0, nullptr},
+        {{"-h"}, 1, nullptr},
+        {{"/a", "--help"}, 1, nullptr},
+        {{"--bogus", "/a"}, -1, "--bogus"},
+        {{"/a", "-x"}, -1, "-x"},
+        {{"-psn_1_2x"}, -1, "-psn_1_2x"},
+        {{"/sms", "--port-for-the-server"}, 0, nullptr},
+        {{"xvt_3", "-anything"}, 0, nullptr},
+    };
+    for (const auto &c : cases) {
+        const char *bad = nullptr;
+        EXPECT_EQ(cmdline_checkoptions(c.args.data(), (long)c.args.size(), &bad), c.result)
+            << (c.args.empty() ? "(none)" : c.args[0]);
+        EXPECT_STREQ(bad, c.bad);
+    }
 }
 
 TEST(CommandLine, TheJoinedArgumentsAreKept)

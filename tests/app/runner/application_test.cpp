@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -49,7 +50,7 @@ struct Folders {
 
 class App {
 public:
-    App(const Folders &f, const std::vector<std::string> &args)
+    App(const Folders &f, const std::vector<std::string> &args, const std::string &exe = PLIX_APP_PATH)
     {
         int out[2], err[2];
         if (pipe(out) != 0 || pipe(err) != 0)
@@ -67,7 +68,7 @@ public:
         env.push_back("PLIX_STARTUP_TRACE=1");
         // Everything the child needs is made before the fork: the test process has threads, and the child
         // may only make system calls until it runs the application.
-        std::vector<char *> argv{const_cast<char *>(PLIX_APP_PATH)};
+        std::vector<char *> argv{const_cast<char *>(exe.c_str())};
         for (const std::string &a : args)
             argv.push_back(const_cast<char *>(a.c_str()));
         argv.push_back(nullptr);
@@ -81,7 +82,9 @@ public:
             dup2(err[1], 2);
             close(out[0]);
             close(err[0]);
-            execve(PLIX_APP_PATH, argv.data(), envp.data());
+            // As a shell starts it: the test process ignores broken pipes, and a child would inherit that.
+            signal(SIGPIPE, SIG_DFL);
+            execve(argv[0], argv.data(), envp.data());
             _exit(127);
         }
         close(out[1]);
@@ -122,6 +125,23 @@ public:
         exited_ = true;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    // Stops reading standard output: the application's next console line goes to a pipe nobody reads.
+    void close_stdout()
+    {
+        close(out_);
+        out_ = -1;
+        outclosed_ = true;
+    }
+    // Reads standard error until the text appears (false when the process ended or a minute passed).
+    bool wait_stderr(const std::string &text)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (stderr_.find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > end || (!pump(1000) && errclosed_))
+                return stderr_.find(text) != std::string::npos;
+        }
+        return true;
+    }
     const std::string &out() const { return stdout_; }
     const std::string &err() const { return stderr_; }
     pid_t pid() const { return pid_; }
@@ -156,6 +176,26 @@ private:
     std::string stdout_, stderr_;
 };
 
+// The application installed in a folder of its own (root/bin), with a support folder ("resources") holding
+// the fixture language "de", the class texts and the text-probe plug-in; the installed executable's name.
+std::string install_translated(const Folders &f)
+{
+    namespace fs = std::filesystem;
+    const fs::path bin = fs::path(f.root) / "bin";
+    const fs::path support = bin / "resources";
+    fs::create_directories(support / "externals");
+    fs::copy(fs::path(PLIX_TEST_APP_FIXTURES) / "language", support, fs::copy_options::recursive);
+    fs::copy(fs::path(PLIX_TEST_APP_BUNDLES) / "plixtest_trprobe.qxo", support / "externals/plixtest_trprobe.qxo",
+             fs::copy_options::recursive);
+    // The application finds its folders from its own file: a link to it would lead back to the build tree.
+    const fs::path exe = bin / "plix-app";
+    std::error_code ec;
+    fs::create_hard_link(PLIX_APP_PATH, exe, ec);
+    if (ec)
+        fs::copy_file(PLIX_APP_PATH, exe);
+    return exe.string();
+}
+
 long line_of(const std::string &text, const std::string &needle)
 {
     const size_t at = text.find(needle);
@@ -174,7 +214,8 @@ TEST(Application, OpensItsPatcherAndShutsDownInOrderOnAQuitRequest)
     EXPECT_EQ(line_of(out, "no display: running without windows"), 0) << out;
     EXPECT_EQ(out.find("no display", out.find("no display") + 1), std::string::npos) << "said once";
     EXPECT_NE(err.find("Plix: unable to open /no/such/file.plixpat"), std::string::npos) << err;
-    EXPECT_EQ(out.find("unable to open"), std::string::npos) << "the system log only";
+    EXPECT_EQ(out.find("unable to open"), std::string::npos) << "the system log's line stays there";
+    EXPECT_NE(out.find("error: can't open /no/such/file.plixpat: not found"), std::string::npos) << out;
     // The trace of the steps: the early list, the main list, then the shutdown list in its order.
     const long early = line_of(err, "early step setlocale");
     const long main_first = line_of(err, "main step path_tempfolder");
@@ -194,6 +235,90 @@ TEST(Application, OpensItsPatcherAndShutsDownInOrderOnAQuitRequest)
         << "the stub library is unloaded last: " << err;
     EXPECT_TRUE(std::filesystem::exists(f.root + "/config/Norvane/Plix")) << "the preferences were saved";
     EXPECT_FALSE(std::filesystem::exists(f.root + "/run/plix/handover.sock")) << "the socket is removed";
+    // Nothing of the run is left: neither its temporary folder nor the hand-over folder.
+    std::vector<std::string> left;
+    for (const auto &e : std::filesystem::recursive_directory_iterator(f.root + "/run"))
+        left.push_back(e.path().string());
+    EXPECT_EQ(left, std::vector<std::string>{});
+    EXPECT_EQ(err.find("code: "), std::string::npos) << err;
+}
+
+// What the application says of every input it cannot open, one line each, naming the file and the reason;
+// it keeps running for the rest.
+TEST(Application, EveryInputItCannotOpenIsNamedOnTheConsoleWithItsReason)
+{
+    Folders f;
+    const std::string in = f.root + "/in";
+    std::filesystem::create_directories(in + "/folder.plixpat");
+    const auto put = [&](const std::string &name, const std::string &bytes) {
+        FILE *file = fopen((in + "/" + name).c_str(), "wb");
+        if (file) {
+            fwrite(bytes.data(), 1, bytes.size(), file);
+            fclose(file);
+        }
+        return in + "/" + name;
+    };
+    const std::string empty = put("empty.plixpat", ""), object = put("object.plixpat", "{}");
+    const std::string array = put("array.json", "[1,2,3]");
+    std::string copy;
+    {
+        FILE *file = fopen(kFixture.c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, file)) > 0)
+            copy.append(buf, n);
+        fclose(file);
+    }
+    const std::string renamed = put("renamed.json", copy);
+    App app(f, {empty, object, array, in + "/folder.plixpat", in + "/missing.plixpat", renamed});
+    ASSERT_TRUE(app.wait_stdout("nosuchclass_e2e")) << app.out() << app.err();
+    EXPECT_EQ(app.finish(SIGTERM), 0) << app.err();
+    const std::string &out = app.out();
+    const struct {
+        std::string name;
+        const char *reason;
+    } cases[] = {{empty, "empty"},
+                 {object, "not a patcher"},
+                 {array, "not a patcher"},
+                 {in + "/folder.plixpat", "a folder"},
+                 {in + "/missing.plixpat", "not found"}};
+    for (const auto &c : cases) {
+        const std::string line = "error: can't open " + c.name + ": " + c.reason + "\n";
+        EXPECT_NE(out.find(line), std::string::npos) << line << out;
+        EXPECT_EQ(out.find(c.name + ":", out.find(line) + line.size()), std::string::npos) << "one line: " << out;
+    }
+    EXPECT_EQ(out.find("can't open " + renamed), std::string::npos) << "a JSON patcher opens whatever its name";
+}
+
+// Whoever reads the console's lines may go away (a pipe into a pager closed early): the application runs on
+// and quits cleanly instead of ending by SIGPIPE at its next line.
+TEST(Application, ALineToAClosedStandardOutputDoesNotEndIt)
+{
+    std::string root = PLIX_TEST_APP_FIXTURES;
+    root = root.substr(0, root.rfind("/tests/"));
+    Folders f;
+    App app(f, {root + "/examples/hello.plixpat"});
+    app.close_stdout();
+    // The socket is made once the quit signals are handled and just before the patcher opens.
+    const std::string socket = f.root + "/run/plix/handover.sock";
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!std::filesystem::exists(socket) && std::chrono::steady_clock::now() < end && kill(app.pid(), 0) == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(app.wait_stderr("main step path_setdefault")) << app.err();
+    EXPECT_EQ(app.finish(SIGTERM), 0) << app.err();
+}
+
+TEST(Application, OptionsItDoesNotKnowAreRefusedWithTheUsage)
+{
+    Folders f;
+    App bad(f, {"--bogus", kFixture});
+    EXPECT_EQ(bad.finish(0), 2);
+    EXPECT_NE(bad.err().find("plix: unknown option --bogus\nusage: plix-app"), std::string::npos) << bad.err();
+    EXPECT_EQ(bad.out(), "") << "nothing started";
+    App help(f, {"--help"});
+    EXPECT_EQ(help.finish(0), 0);
+    EXPECT_EQ(help.out().rfind("usage: plix-app", 0), 0u) << help.out();
 }
 
 // The example the read-me shows: its load-bang runs the chain, and the console's lines reach standard output
@@ -231,6 +356,39 @@ TEST(Application, APatcherSeesItsDictionaryPrintedAndItsFeedbackLoopStopped)
     EXPECT_EQ(line_of(out, "   depth: 1"), header + 3) << out;
 }
 
+// A language installed in the translations folder and chosen in the language file is in force from the
+// start: the console's texts come in it, both the report of a box whose class is missing and a "transactions"
+// text of the class texts (read by a plug-in); without the choice they stay English.
+TEST(Application, TheChosenLanguageTranslatesTheConsolesTexts)
+{
+    const struct {
+        const char *choice;  // the language file's content, or null for none
+        const char *transaction, *missing;
+    } cases[] = {
+        {"{ \"current_translation\" : \"Deutsch (de)\" }",
+         "plixtest_trprobe: transactions insertobject: Neues Objekt",
+         "nosuchclass_translated: Objekt nicht verf\u00fcgbar"},
+        {nullptr, "plixtest_trprobe: transactions insertobject: New Object", "nosuchclass_translated: No such object"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.choice ? c.choice : "no language chosen");
+        Folders f;
+        const std::string exe = install_translated(f);
+        if (c.choice) {
+            const std::string settings = f.root + "/config/Norvane/Plix/Settings";
+            std::filesystem::create_directories(settings);
+            FILE *file = std::fopen((settings + "/translation2.plixpref").c_str(), "w");
+            ASSERT_NE(file, nullptr);
+            std::fputs(c.choice, file);
+            std::fclose(file);
+        }
+        App app(f, {std::string(PLIX_TEST_APP_FIXTURES) + "/translated.plixpat"}, exe);
+        ASSERT_TRUE(app.wait_stdout(c.missing)) << app.out() << app.err();
+        ASSERT_TRUE(app.wait_stdout(c.transaction)) << app.out() << app.err();
+        EXPECT_EQ(app.finish(SIGTERM), 0) << app.err();
+    }
+}
+
 TEST(Application, ASecondLaunchHandsItsFileToTheRunningInstance)
 {
     Folders f;
@@ -247,10 +405,27 @@ TEST(Application, ASecondLaunchHandsItsFileToTheRunningInstance)
         App second(f, {kFixture});
         EXPECT_EQ(second.finish(0), 0);
         EXPECT_NE(second.err().find("handed over to the running instance"), std::string::npos) << second.err();
+        EXPECT_EQ(second.err().find("can't open"), std::string::npos) << second.err();
         EXPECT_EQ(second.out(), "") << "the second launch starts nothing";
     }
     ASSERT_TRUE(first.wait_stdout("nosuchclass_e2e")) << first.out() << first.err();
+    // The running instance answers with what it could not open; the launch that handed it over says so,
+    // and fails when nothing opened.
+    const std::string missing = f.root + "/missing.plixpat";
+    {
+        App third(f, {missing});
+        EXPECT_EQ(third.finish(0), 1) << third.err();
+        EXPECT_NE(third.err().find("plix: can't open " + missing + ": not found\n"), std::string::npos)
+            << third.err();
+    }
+    {
+        App fourth(f, {kFixture, missing});
+        EXPECT_EQ(fourth.finish(0), 0) << "one of them opened: " << fourth.err();
+        EXPECT_NE(fourth.err().find("plix: can't open " + missing + ": not found\n"), std::string::npos)
+            << fourth.err();
+    }
     EXPECT_EQ(first.finish(SIGINT), 0) << first.err();
+    EXPECT_NE(first.out().find("error: can't open " + missing + ": not found"), std::string::npos) << first.out();
 }
 
 } // namespace

@@ -114,7 +114,7 @@ TEST_F(StartupSeams, AnEmptyStubLibrarySeamIsReportedToTheSystemLog)
     g_startup_seams.machoglue_init = nullptr;
     PostCapture cap;
     seam_calls_of(STARTUP_LIST_EARLY, {"machoglue_init"});
-    EXPECT_NE(cap.text().find("stub library is not present"), std::string::npos);
+    EXPECT_NE(cap.text().find("stub library for older plug-ins is not available yet"), std::string::npos);
 }
 
 long index_of(long list, const char *name)

@@ -2,6 +2,7 @@
 // language, and a language that is not installed is refused without being stored.
 #include <gtest/gtest.h>
 
+#include "app/prefs/prefs.h"
 #include "app/startup/translation_hook.h"
 #include "data/translate/translate.h"
 #include "files/files.h"
@@ -62,6 +63,36 @@ TEST(TranslationPreference, ThePreferredLanguageIsACodeAndAName)
     EXPECT_FALSE(std::string(name).empty());
     std::free(code);
     std::free(name);
+}
+
+// The translation module reads its folders with the C library: they must come as native names of the folders
+// the path layer knows, never in the system's own form.
+TEST(TranslationFolders, FoldersAreTheNativeNamesOfThePathLayersFolders)
+{
+    translation_fill_seams();
+    ASSERT_NE(g_translation_seams.folder, nullptr);
+    short prefs = 0;
+    ASSERT_EQ(preferences_path(nullptr, 1, &prefs), 0);
+    const struct {
+        long which;
+        short path;
+    } cases[] = {{TRANSLATION_FOLDER_SUPPORT, path_getsupportpath()}, {TRANSLATION_FOLDER_PREFERENCES, prefs}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.which);
+        ASSERT_NE(c.path, 0);
+        char got[4096];
+        ASSERT_EQ(g_translation_seams.folder(c.which, got, sizeof got), 0);
+        char native[MAX_PATH_CHARS];
+        ASSERT_EQ(path_toabsolutesystempath(c.path, "", native), 0);
+        std::string want = native;
+        while (want.size() > 1 && want.back() == '/')
+            want.pop_back();
+        EXPECT_EQ(std::string(got), want);
+        EXPECT_TRUE(std::filesystem::is_directory(got)) << got;
+        // Too small a buffer is refused, never filled with a cut name.
+        char small[4];
+        EXPECT_NE(g_translation_seams.folder(c.which, small, sizeof small), 0);
+    }
 }
 
 TEST(TranslationSearchPath, TranslatedFoldersReplaceTheSearchPathsOwn)

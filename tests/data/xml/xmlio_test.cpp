@@ -316,18 +316,24 @@ TEST(XmlIo, UndeclaredNonUtf8TextIsConvertedOnce)
     EXPECT_NE(t, "na\xefve");
 }
 
-TEST(XmlIo, MalformedInputGivesAClearErrorAndNoTree)
+// A parse error answers -1 with the error and its line, and keeps what was parsed before it: the nodes made
+// up to the error stay in the tree (after what a buffer read finds there), as does a declaration read.
+TEST(XmlIo, MalformedInputGivesAClearErrorAndKeepsThePartialTree)
 {
     struct Case {
         const char *in;
         const char *where;
+        const char *tree;
     };
     const Case cases[] = {
-        {"<a>\n<b>\n</a>", "line (3): a>"},
-        {"<a>\n  <b x=1/>\n</a>", "line (2): 1/>"},
-        {"<a>", "line (1): "},
-        {"", "line (1): "},
-        {"<a>\n\n<b>\x01</b></a>", "line (3): "},
+        {"<a>\n<b>\n<c></b>\n</a>", "line (3): b>", "h=0 e=utf-8 pi=\n<kept></><a><b><c></></></>"},
+        {"<a>\n<b>\n</a>", "line (3): a>", "h=0 e=utf-8 pi=\n<kept></><a><b></></>"},
+        {"<a>\n  <b x=1/>\n</a>", "line (2): 1/>", "h=0 e=utf-8 pi=\n<kept></><a></>"},
+        {"<a>", "line (1): ", "h=0 e=utf-8 pi=\n<kept></><a></>"},
+        {"", "line (1): ", "h=0 e=utf-8 pi=\n<kept></>"},
+        {"<a>\n\n<b>\x01</b></a>", "line (3): ", "h=0 e=utf-8 pi=\n<kept></><a><b></></>"},
+        {"<?xml version=\"1.0\" encoding=\"us-ascii\"?>\n<a>words<b></a>", "line (2): a>",
+         "h=1 e=us-ascii pi=\n<kept></><a>T|words;<b></></>"},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.in);
@@ -338,13 +344,12 @@ TEST(XmlIo, MalformedInputGivesAClearErrorAndNoTree)
         std::string posted = cap.text();
         EXPECT_NE(posted.find("xmltree_document: error reading buffer at byte offset"), std::string::npos) << posted;
         EXPECT_NE(posted.find(k.where), std::string::npos) << posted;
-        // nothing of the bad text stays; what was there before does
-        ASSERT_NE(d.node()->firstchild, nullptr);
-        EXPECT_EQ(d.node()->firstchild, d.node()->lastchild);
-        EXPECT_EQ(d.node()->firstchild->nodename, S("kept"));
+        EXPECT_EQ(dump(d), k.tree);
+        // the partial tree is a whole tree: it writes
+        EXPECT_NE(d.text().find("<kept />\n"), std::string::npos) << d.text();
     }
 
-    // a malformed file: the error names the file, and the document keeps its tree
+    // A malformed file: the error names the file, and its partial tree replaces the document's tree.
     Doc d;
     ASSERT_EQ(d.parse("<old/>"), 0);
     t_xmltree_document *p = d.d;
@@ -354,8 +359,10 @@ TEST(XmlIo, MalformedInputGivesAClearErrorAndNoTree)
     EXPECT_NE(posted.find("xmltree_document: error reading file "), std::string::npos) << posted;
     EXPECT_NE(posted.find("truncated.xml at byte offset 49 / "), std::string::npos) << posted;
     EXPECT_NE(posted.find("line (7): "), std::string::npos) << posted;
-    EXPECT_EQ(d.node()->firstchild->nodename, S("old"));
-    EXPECT_EQ(d.node()->firstchild, d.node()->lastchild);
+    EXPECT_EQ(dump(d), "h=0 e=utf-8 pi=\n<root><a><b x=1></></><c><d></></></>");
+    // A file that cannot be opened changes nothing.
+    EXPECT_EQ(xmltree_document_readfile((kFixtures / "missing.xml").c_str(), 0, &p), -1);
+    EXPECT_EQ(dump(d), "h=0 e=utf-8 pi=\n<root><a><b x=1></></><c><d></></></>");
     t_xmltree_document *none = nullptr;
     EXPECT_EQ(xmltree_document_readfile((kFixtures / "missing.xml").c_str(), 0, &none), -1);
     EXPECT_EQ(none, nullptr);

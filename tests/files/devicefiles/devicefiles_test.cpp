@@ -285,18 +285,46 @@ TEST_F(DeviceFiles, DamagedFilesGiveNoPatcherAndNoReadPastTheirEnd)
     }
     EXPECT_TRUE(s_seen.empty());
 
-    // A length past the end is refused before anything is read or allocated for it.
-    dir.write("bad.tqxd", kind + "ptch" + le32(0xFFFFFFF0u) + text);
+    // A length past the end is refused before anything is read or allocated for it: the answer is -1, and
+    // the reason is posted naming the file and the block.
+    const struct {
+        const char *what, *block;
+        std::string bytes;
+        uint64_t stop;
+    } refused[] = {
+        {"wanted block", "ptch", kind + "ptch" + le32(0xFFFFFFF0u) + text, kind.size() + 8},
+        {"skipped block", "junk", kind + "junk" + le32(0x10000u) + block("ptch", text), kind.size() + 8},
+    };
     t_filehandle fh = nullptr;
-    ASSERT_EQ(path_opensysfile("bad.tqxd", dir.path(), &fh, PATH_READ_PERM), 0);
-    t_fourcc type = fcc("ptch");
+    t_fourcc type = 0;
     t_ptr_size size = 0;
     t_handle h = nullptr;
-    EXPECT_EQ(loader_loadtqxd_nextblock_oftype(fh, &type, &size, &h), DEVICEFILE_ERR_MALFORMED);
-    EXPECT_EQ(h, nullptr);
-    uint64_t pos = 0;
-    sysfile_getpos(fh, &pos);
-    EXPECT_EQ(pos, kind.size() + 8) << "the block's data was read";
+    for (const auto &r : refused) {
+        dir.write("bad.tqxd", r.bytes);
+        ASSERT_EQ(path_opensysfile("bad.tqxd", dir.path(), &fh, PATH_READ_PERM), 0);
+        type = fcc("ptch");
+        h = reinterpret_cast<t_handle>(1);
+        PostCapture cap;
+        EXPECT_EQ(loader_loadtqxd_nextblock_oftype(fh, &type, &size, &h), -1) << r.what;
+        EXPECT_NE(cap.text().find(std::string("bad.tqxd: device file cut short inside its '") + r.block + "' block"),
+                  std::string::npos)
+            << r.what;
+        EXPECT_EQ(h, nullptr) << r.what;
+        uint64_t pos = 0;
+        sysfile_getpos(fh, &pos);
+        EXPECT_EQ(pos, r.stop) << r.what << ": the block's data was read";
+        sysfile_close(fh);
+    }
+
+    // A file that simply has no such block answers -1 without a word: that is an answer, not a fault.
+    dir.write("good.tqxd", kind + block("ptch", text));
+    ASSERT_EQ(path_opensysfile("good.tqxd", dir.path(), &fh, PATH_READ_PERM), 0);
+    type = fcc("none");
+    {
+        PostCapture cap;
+        EXPECT_EQ(loader_loadtqxd_nextblock_oftype(fh, &type, &size, &h), -1);
+        EXPECT_EQ(cap.text(), "");
+    }
     sysfile_close(fh);
 
     // The control: the same file with the right length reads, tag and size given back.
@@ -338,7 +366,11 @@ TEST_F(DeviceFiles, BlocksReachingPast2GiBAreRefusedWithAnError)
         t_fourcc type = fcc("ptch");
         t_ptr_size size = 0;
         t_handle h = nullptr;
-        EXPECT_EQ(loader_loadtqxd_nextblock_oftype(fh, &type, &size, &h), DEVICEFILE_ERR_TOOLARGE) << c.what;
+        {
+            PostCapture cap;
+            EXPECT_EQ(loader_loadtqxd_nextblock_oftype(fh, &type, &size, &h), -1) << c.what;
+            EXPECT_NE(cap.text().find("error: big.tqxd: device file too large"), std::string::npos) << c.what;
+        }
         EXPECT_EQ(h, nullptr);
         sysfile_close(fh);
         PostCapture cap;

@@ -366,10 +366,11 @@ TEST(ObFile, CreatesInTheNamedFolder)
     EXPECT_FALSE(exists(tmp.full("missing.bin")));
 }
 
+// After opening, "filetype" holds the four characters of the type, a short one's blanks included.
 TEST(ObFile, TypesOfCreatedFiles)
 {
     const std::pair<const char *, const char *> rows[] = {
-        {"", "TEXT"}, {"bin", "bin"}, {"JSONX", "JSON"}, {"ab", "ab"}};
+        {"", "TEXT"}, {"bin", "bin "}, {"JSONX", "JSON"}, {"ab", "ab  "}};
     TempFolder tmp;
     int n = 0;
     for (const auto &r : rows) {

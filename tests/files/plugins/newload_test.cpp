@@ -6,6 +6,7 @@
 #include <string>
 
 #include "data/dictionary.h"
+#include "data/translate/translate_private.h"
 #include "files/files.h"
 #include "files/files_helper.h"
 #include "files/plugins/plugins.h"
@@ -170,6 +171,19 @@ TEST_F(NewloadTest, AnAbstractionFileIsLoadedWithTheBoxArgumentsAndToldItsClass)
     EXPECT_EQ(posted.find("No such object"), std::string::npos) << posted;
     object_free(x);
     fake_reset();
+}
+
+// "No such object" is an interface text: with a translation in force the report is in its language.
+TEST_F(NewloadTest, TheNoSuchObjectReportIsTranslated)
+{
+    const std::string pairs = "\"No such object\" \"Objet introuvable\"";
+    translation_load_text("report.txt", pairs.data(), pairs.size());
+    translation_setactive_for_tests(gensym("fr"));
+    PostCapture cap;
+    EXPECT_EQ(newload(gensym("plugnowhere_tr"), 0, nullptr), nullptr);
+    std::string posted = cap.text();
+    translation_reset_for_tests();
+    EXPECT_NE(posted.find("error: plugnowhere_tr: Objet introuvable"), std::string::npos) << posted;
 }
 
 TEST_F(NewloadTest, AReferenceTextFileIsNoAbstraction)

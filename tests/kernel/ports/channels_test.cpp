@@ -3,6 +3,8 @@
 // peers made and freed with their connections.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <thread>
 
 #include "kernel/symbols/atom.h"
@@ -209,6 +211,144 @@ TEST_F(Through, AMainThreadSendReachesPeersAtOnceAndTellsTheHandler)
     through_rm(x, B, &r->ob);
     through_detach(x);
     object_free(B);
+}
+
+/* ---------------------------------------------------------------- changes during a send */
+
+// A send on the main thread reaches the receivers of every peer at once; the receivers change the channel
+// while it runs. Nothing they do waits on a lock the send holds, and what they change applies to the next send.
+class ThroughChanges : public Through {
+protected:
+    void SetUp() override
+    {
+        Through::SetUp();
+        B = scheduler_new();
+        C = scheduler_new();
+    }
+    void TearDown() override
+    {
+        object_free(B);
+        object_free(C);
+        Through::TearDown();
+    }
+    t_scheduler *B = nullptr, *C = nullptr;
+};
+
+TEST_F(ThroughChanges, AReceiverRemovingTheLastConnectionOfItsPeerDuringASend)
+{
+    t_through *x = through_new(gensym("through_test_rm_own_peer"));
+    portrecv *a = recv("A"), *b = recv("B");
+    through_add(x, B, &b->ob);
+    through_add(x, C, &a->ob);
+    std::function<void(portrecv *, const std::string &)> leave = [&](portrecv *r, const std::string &) {
+        through_rm(x, B, &r->ob);
+    };
+    portrecv_sethook(b, &leave);
+    through_int(x, 1); // B's peer loses its last connection while it delivers: no wait, no freed peer used
+    EXPECT_EQ(through_findpeer(x, B), nullptr);
+    through_int(x, 2);
+    EXPECT_EQ(portlog_joined(), "B:int 1|A:int 1|A:int 2");
+    through_rm(x, C, &a->ob);
+    through_detach(x);
+}
+
+TEST_F(ThroughChanges, ReceiversConnectedDuringASendGetTheNextOne)
+{
+    t_through *x = through_new(gensym("through_test_add_during"));
+    portrecv *a = recv("A"), *late_c = recv("lateC"), *late_main = recv("lateMain"), *late_new = recv("lateNew");
+    through_add(x, B, &a->ob);
+    through_add(x, C, &recv("C")->ob);
+    t_scheduler *D = scheduler_new();
+    bool once = false;
+    std::function<void(portrecv *, const std::string &)> join = [&](portrecv *, const std::string &) {
+        if (once)
+            return;
+        once = true;
+        through_add(x, C, &late_c->ob);     // a peer the send has not reached yet
+        through_add(x, nullptr, &late_main->ob); // the channel's own outlet, already served
+        through_add(x, D, &late_new->ob);   // a peer made during the send
+    };
+    portrecv_sethook(a, &join);
+    through_int(x, 1);
+    EXPECT_EQ(portlog_joined(), "A:int 1|C:int 1");
+    g_portlog.clear();
+    through_int(x, 2);
+    EXPECT_EQ(portlog_joined(), "lateMain:int 2|A:int 2|lateC:int 2|C:int 2|lateNew:int 2");
+    through_rm(x, nullptr, &late_main->ob);
+    through_rm(x, B, &a->ob);
+    through_rm(x, C, &late_c->ob);
+    through_rm(x, C, &made[4]->ob);
+    through_rm(x, D, &late_new->ob);
+    through_detach(x);
+    object_free(D);
+}
+
+TEST_F(ThroughChanges, ReceiversRemovedDuringASendBeforeTheirTurnGetNothing)
+{
+    t_through *x = through_new(gensym("through_test_rm_during"));
+    portrecv *a = recv("A"), *c = recv("C"), *c2 = recv("C2");
+    through_add(x, B, &a->ob);
+    through_add(x, C, &c->ob);
+    through_add(x, C, &c2->ob);
+    std::function<void(portrecv *, const std::string &)> cut = [&](portrecv *, const std::string &) {
+        through_rm(x, C, &c->ob);
+    };
+    portrecv_sethook(a, &cut);
+    through_int(x, 1);
+    EXPECT_EQ(portlog_joined(), "A:int 1|C2:int 1");
+    portrecv_sethook(a, nullptr);
+    through_rm(x, B, &a->ob);
+    through_rm(x, C, &c2->ob);
+    through_detach(x);
+}
+
+TEST_F(ThroughChanges, ASendOutlivesItsChannelLettingGo)
+{
+    // The only reference goes while the channel delivers: the channel stays whole until the send is done, and
+    // the name is free for a new channel at once.
+    symbol *name = gensym("through_test_last_ref");
+    t_through *x = through_new(name);
+    portrecv *a = recv("A"), *b = recv("B");
+    through_add(x, B, &a->ob);
+    through_add(x, C, &b->ob);
+    t_through *during = nullptr;
+    std::function<void(portrecv *, const std::string &)> drop = [&](portrecv *, const std::string &) {
+        through_rm(x, B, &a->ob);
+        through_rm(x, C, &b->ob);
+        through_detach(x);
+        during = static_cast<t_through *>(static_cast<void *>(name->s_thing));
+    };
+    portrecv_sethook(a, &drop);
+    through_int(x, 1);
+    EXPECT_EQ(during, nullptr);
+    EXPECT_EQ(portlog_joined(), "A:int 1");
+    t_through *again = through_new(name);
+    ASSERT_NE(again, nullptr);
+    through_detach(again);
+}
+
+TEST_F(ThroughChanges, APeerLosingItsLastConnectionWhileItsClockDelivers)
+{
+    // Two copies wait for B's clock; the receiver leaves at the first: the peer stays whole for the second.
+    t_scheduler *A = scheduler_new();
+    scheduler_settime(A, 100);
+    scheduler_settime(B, 100);
+    t_through *x = through_new(gensym("through_test_tick_leave"));
+    portrecv *r = recv("R");
+    through_add(x, B, &r->ob);
+    std::function<void(portrecv *, const std::string &)> leave = [&](portrecv *self, const std::string &) {
+        through_rm(x, B, &self->ob);
+    };
+    portrecv_sethook(r, &leave);
+    Done done;
+    send_from_A(A, x, 500, 0, &done);
+    send_from_A(A, x, 501, 0, &done);
+    std::thread([&] { scheduler_run(B, 1000); }).join();
+    EXPECT_EQ(portlog_joined(), "R:int 5");
+    EXPECT_EQ(done.calls, 2) << "both copies released";
+    EXPECT_EQ(through_findpeer(x, B), nullptr);
+    through_detach(x);
+    object_free(A);
 }
 
 } // namespace

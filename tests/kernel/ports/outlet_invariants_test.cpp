@@ -1,6 +1,7 @@
 // Invariant checks of outlets: connecting and disconnecting objects and inlets passes the outlet's check after
 // every change (and, where the automatic checks are compiled in, runs it), and broken connection lists are
-// caught: a destination twice, a list linked one way only, an inlet registration naming the wrong entry.
+// caught: a destination twice, a list linked one way only, an inlet registration naming the wrong entry, a list
+// relinked by hand so that deliveries would not walk it.
 #include <gtest/gtest.h>
 
 #include "kernel/invariants.h"
@@ -83,6 +84,21 @@ TEST_F(OutletInvariantsDeathTest, BrokenConnectionListsAreCaught)
     in->i_connected->d_dest = &second->d_ob;
     EXPECT_DEATH(outlet_check(o), "registration names the connection");
     in->i_connected->d_dest = named;
+
+    // Relinked by hand, past outlet_sortconnections: the list is no longer what deliveries walk.
+    o->o_connections = second;
+    second->d_prev = nullptr;
+    second->d_next = first;
+    first->d_prev = second;
+    first->d_next = third;
+    third->d_prev = first;
+    EXPECT_DEATH(outlet_check(o), "the snapshot holds the list in its order");
+    o->o_connections = first;
+    first->d_prev = nullptr;
+    first->d_next = second;
+    second->d_prev = first;
+    second->d_next = third;
+    third->d_prev = second;
 
     outlet_check(o);
 }

@@ -448,6 +448,10 @@ TEST_F(SysfileTest, ReadTextFile)
         {"mac roman", "\xD2quote\xD3", 0, TEXT_NULL_TERMINATE, 0, std::string("\xE2\x80\x9Cquote\xE2\x80\x9D\0", 12)},
         {"bytes kept", "\xD2quote\xD3", 0, TEXT_ENCODING_USE_FILE, 0, "\xD2quote\xD3"},
         {"binary", std::string("\0\0\0\0abcdef", 10), 0, 0, -1, std::string("\0\0\0\0abcdef", 10)},
+        // A zero character inside would leave text that is not valid UTF-8 (and that C code reads cut short).
+        {"mac roman holding a zero", std::string("\xD2hi\0there", 9), 0, 0, -1, std::string("\xD2hi\0there", 9)},
+        {"utf-16le holding a zero", std::string("\xFF\xFE" "a\0\0\0b\0", 8), 0, TEXT_LB_NATIVE, -1,
+         std::string("\xFF\xFE" "a\0\0\0b\0", 8)},
         {"empty", "", 0, TEXT_NULL_TERMINATE | TEXT_LB_NATIVE, 0, std::string("\0", 1)},
     };
     for (const Case &c : cases) {

@@ -1,5 +1,6 @@
 // System information and input state. Key states are checked against keys pressed through the X test
-// extension when a display and the extension's library are there; elsewhere nothing may read as held.
+// extension, on an X server started for that test alone: pressed keys and buttons would reach every other test
+// sharing a display, and theirs this one. Without a server to start, nothing may read as held.
 #include <gtest/gtest.h>
 
 #include "data/dictionary.h"
@@ -15,7 +16,12 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/utsname.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -141,9 +147,116 @@ private:
 
 } // namespace
 
-// One test, so that no other test of the run presses keys on the shared display meanwhile.
-TEST(Sysinfo, HeldKeysAndButtonReadAtTheMomentOfTheCall)
+/* An X server of this test's own: Xvfb picks a free display number itself (-displayfd), so servers started
+** at once by parallel tests never meet. Stopped, by its process id, when this goes. */
+class OwnDisplay {
+public:
+    OwnDisplay()
+    {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0)
+            return;
+        int keep = fcntl(fds[1], F_DUPFD, 3); // the server's end, left open across exec
+        close(fds[1]);
+        std::string fd = std::to_string(keep);
+        const char *argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "320x240x24", nullptr};
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawnp(&pid_, "Xvfb", &fa, nullptr, const_cast<char **>(argv), environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&fa);
+        close(keep);
+        std::string number;
+        for (char c = 0; pid_ > 0;) {
+            pollfd p = {fds[0], POLLIN, 0};
+            if (poll(&p, 1, 30000) != 1 || read(fds[0], &c, 1) != 1 || c == '\n')
+                break;
+            number += c;
+        }
+        close(fds[0]);
+        if (!number.empty())
+            name_ = ":" + number;
+    }
+    ~OwnDisplay()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            int status = 0;
+            waitpid(pid_, &status, 0);
+        }
+    }
+    OwnDisplay(const OwnDisplay &) = delete;
+    OwnDisplay &operator=(const OwnDisplay &) = delete;
+    const std::string &name() const { return name_; } // empty when no server started
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+};
+
+/* Runs one test of this executable in a child process with DISPLAY set to display; its output and exit status. */
+int run_on_display(const std::string &display, const char *test, std::string *output)
 {
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return -1;
+    self[n] = 0;
+    std::vector<std::string> env;
+    for (char **e = environ; *e; e++)
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "GTEST_", 6) != 0)
+            env.push_back(*e);
+    env.push_back("DISPLAY=" + display);
+    env.push_back("PLIX_TEST_OWN_DISPLAY=1");
+    std::vector<char *> envp;
+    for (std::string &e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string filter = std::string("--gtest_filter=") + test;
+    char *argv[] = {self, filter.data(), nullptr};
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0)
+        return -1;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 2);
+    pid_t pid = -1;
+    int rc = posix_spawn(&pid, self, &fa, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&fa);
+    close(out[1]);
+    char buf[4096];
+    for (ssize_t got; rc == 0 && (got = read(out[0], buf, sizeof buf)) > 0;)
+        output->append(buf, size_t(got));
+    close(out[0]);
+    int status = 0;
+    if (rc != 0 || waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(Sysinfo, HeldKeysAndButtonOnADisplayOfTheirOwn)
+{
+    OwnDisplay display;
+    if (display.name().empty())
+        GTEST_SKIP() << "needs Xvfb to start a display";
+    std::string output;
+    int status = run_on_display(display.name(), "SysinfoOwnDisplay.HeldKeysAndButtonReadAtTheMomentOfTheCall", &output);
+    EXPECT_EQ(status, 0) << output;
+    if (output.find("[  SKIPPED ]") != std::string::npos)
+        GTEST_SKIP() << output;
+    EXPECT_NE(output.find("[       OK ] SysinfoOwnDisplay.HeldKeysAndButtonReadAtTheMomentOfTheCall"), std::string::npos)
+        << "the keys were not pressed:\n" << output;
+}
+
+// Runs only in the child that HeldKeysAndButtonOnADisplayOfTheirOwn starts on a display of its own.
+TEST(SysinfoOwnDisplay, HeldKeysAndButtonReadAtTheMomentOfTheCall)
+{
+    if (!getenv("PLIX_TEST_OWN_DISPLAY"))
+        GTEST_SKIP() << "pressing keys on a shared display would disturb other tests; run by "
+                        "Sysinfo.HeldKeysAndButtonOnADisplayOfTheirOwn";
     EXPECT_EQ(CurrentOptionKeysDown(), 0);
     EXPECT_EQ(ShiftKeyDown(), 0);
     EXPECT_EQ(OptionKeyDown(), 0);
@@ -156,7 +269,7 @@ TEST(Sysinfo, HeldKeysAndButtonReadAtTheMomentOfTheCall)
 
     FakeKeys keys;
     if (!keys.usable())
-        GTEST_SKIP() << "needs an X display and the X test extension";
+        GTEST_SKIP() << "needs the X test extension";
 
     keys.key(XK_Shift_L, true);
     keys.key(XK_Alt_L, true);

@@ -72,6 +72,62 @@ TEST(Charset, ConvertAppendsATerminatorOnlyWhenMissing)
     sysmem_freeptr(out);
 }
 
+// UTF-8 a conversion returns is valid by charset_isvalidutf8 with the length returned: a zero character can
+// only end it. Text that would hold one further in is refused and said so; other encodings carry zeros freely.
+TEST(Charset, ConvertedUtf8IsValidUtf8)
+{
+    const std::string ex("\xFF\xFF\xFF\xFF\xFE\x61\x00\x62\x00", 9);
+    struct Case {
+        const char *what;
+        const char *from, *to;
+        std::string in;
+        t_plixerr want;
+        std::string out; // with the terminator charset_convert adds
+    } cases[] = {
+        {"mac roman with zeros inside", "macroman", "utf-8", ex, -1, ""},
+        {"utf-16le with a zero inside", "utf-16le", "utf-8", std::string("a\0\0\0b\0", 6), -1, ""},
+        {"utf-16le ending with a zero", "utf-16le", "utf-8", std::string("a\0b\0\0\0", 6), 0, std::string("ab\0", 3)},
+        {"utf-16le ending with two zeros", "utf-16le", "utf-8", std::string("a\0\0\0\0\0", 6), -1, ""},
+        {"mac roman ending with a zero", "macroman", "utf-8", std::string("a\0", 2), 0, std::string("a\0", 2)},
+        {"plain", "utf-16be", "utf-8", std::string("\0h\0i", 4), 0, std::string("hi\0", 3)},
+        {"zeros in utf-16 are its own", "utf-8", "utf-16le", std::string("a\0b", 3), 0,
+         std::string("a\0\0\0b\0", 6)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        PostCapture cap;
+        char *out = nullptr;
+        long n = 0;
+        EXPECT_EQ(charset_convert(gensym(c.from), c.in.data(), long(c.in.size()), gensym(c.to), &out, &n), c.want);
+        if (c.want == 0) {
+            EXPECT_EQ(bytes(out, n), c.out);
+            if (std::string(c.to) == "utf-8") {
+                EXPECT_EQ(charset_isvalidutf8(out, n, nullptr), 1);
+            }
+        } else {
+            EXPECT_NE(cap.text().find("charset: text not converted: it holds a zero character"), std::string::npos)
+                << cap.text();
+        }
+        sysmem_freeptr(out);
+    }
+    // Whatever the guess for those bytes, converting them from it gives valid UTF-8 or nothing.
+    symbol *guess = charset_whichencoding(ex.data(), long(ex.size()), nullptr);
+    char *out = nullptr;
+    long n = 0;
+    PostCapture quiet;
+    if (guess != gensym("binary") &&
+        charset_convert(guess, ex.data(), long(ex.size()), gensym("utf-8"), &out, &n) == 0) {
+        EXPECT_EQ(charset_isvalidutf8(out, n, nullptr), 1);
+    }
+    sysmem_freeptr(out);
+    // The Mac Roman helper follows the same rule; with its terminator counted the text is whole.
+    EXPECT_EQ(charset_macromantoutf8(ex.data(), long(ex.size()), nullptr), nullptr);
+    char *whole = charset_macromantoutf8("\xD2x", -1, &n);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(bytes(whole, n), std::string("\xE2\x80\x9Cx\0", 5));
+    sysmem_freeptr(whole);
+}
+
 TEST(Charset, BadEncodingsAndLossyConversionsFail)
 {
     post_capture_begin();

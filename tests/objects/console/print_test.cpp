@@ -23,7 +23,10 @@
 #include "objects/objects.h"
 #include "patcher/patcher.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -176,6 +179,46 @@ TEST(Print, TimePrefixesFollowTheSchedulerClock)
     }
     scheduler_set(was);
     object_free(s);
+}
+
+// Two threads post through one print object, each at its own scheduler's times: every row's time since the
+// previous row is measured from exactly one other row (or from 0 for the very first), as one row after another.
+TEST(Print, TimeSinceThePreviousRowWithTwoThreadsPosting)
+{
+    Print pr("print a @time 1 @deltatime 1");
+    ASSERT_NE(pr.o, nullptr);
+    const int kRows = 200;
+    auto poster = [&](double first) {
+        t_scheduler *s = scheduler_new();
+        scheduler_chaintoglobal(s, 0);
+        scheduler_is_run_by_pluginterface(s);
+        t_scheduler *was = scheduler_set(s);
+        for (int i = 0; i < kRows; i++) {
+            scheduler_settime(s, first + 10.0 * i);
+            send_text(pr.o, 0, "bang");
+        }
+        scheduler_set(was);
+        object_free(s);
+    };
+    std::thread one(poster, 1.0), two(poster, 5.0);
+    one.join();
+    two.join();
+    std::vector<std::string> rows = rows_take();
+    ASSERT_EQ(rows.size(), 2u * kRows);
+    std::multiset<long> times, froms; // in tenths of a millisecond
+    for (const std::string &r : rows) {
+        double now = 0, delta = 0;
+        ASSERT_EQ(std::sscanf(r.c_str(), "a: %lf ms %lf ms - bang", &now, &delta), 2) << r;
+        times.insert(std::lround(now * 10));
+        froms.insert(std::lround((now - delta) * 10));
+    }
+    // Every time but the last one posted is the start of exactly one other row's measure.
+    EXPECT_EQ(froms.count(0), 1u);
+    froms.erase(0);
+    for (long t : froms)
+        EXPECT_EQ(times.count(t), 1u) << t;
+    std::set<long> distinct(froms.begin(), froms.end());
+    EXPECT_EQ(distinct.size(), froms.size()) << "a row's time was taken twice";
 }
 
 TEST(Print, ADictionaryIsNamedThenShown)

@@ -6,6 +6,7 @@
 #include "objects/objects_helper.h"
 #include "postcapture.h"
 
+#include "data/translate/translate_private.h"
 #include "kernel/atoms_helper.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/classic.h"
@@ -108,6 +109,18 @@ TEST(CreationClass, NamesWithoutAClassYetMakeNothingAndSaySo)
         EXPECT_EQ(make(name), nullptr);
         EXPECT_NE(cap.text().find(std::string(name) + ": No such object"), std::string::npos);
     }
+}
+
+TEST(CreationClass, TheReportOfANameWithoutAClassYetIsTranslated)
+{
+    const std::string pairs = "\"No such object\" \"Objet introuvable\"";
+    translation_load_text("report.txt", pairs.data(), pairs.size());
+    translation_setactive_for_tests(gensym("fr"));
+    PostCapture cap;
+    EXPECT_EQ(make("seq"), nullptr);
+    std::string posted = cap.text();
+    translation_reset_for_tests();
+    EXPECT_NE(posted.find("seq: Objet introuvable"), std::string::npos) << posted;
 }
 
 TEST(CreationClass, VtableLoadsTheTableClass)

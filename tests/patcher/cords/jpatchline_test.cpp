@@ -246,6 +246,33 @@ TEST(Jpatchline, OutletOutOfRangeYieldsNoCord)
     EXPECT_EQ(linecount(P.p), 0);
 }
 
+// A saved cord that names a box the patcher does not have is refused aloud, naming the box, like the cords
+// whose outlet or inlet is out of range; nothing is left pending.
+TEST(Jpatchline, SavedCordNamingAMissingBoxYieldsNoCordAndSaysWhich)
+{
+    Patcher P;
+    NEED(P.p);
+    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
+    NEED(a && b);
+    const struct {
+        const char *what;
+        std::string src, dst, expected;
+    } cases[] = {
+        {"source missing", "cordtest-gone-1", id_of(b), "patchcord source box cordtest-gone-1 not found"},
+        {"destination missing", id_of(a), "cordtest-gone-2", "patchcord destination box cordtest-gone-2 not found"},
+        {"both missing", "cordtest-gone-3", "cordtest-gone-4", "patchcord source box cordtest-gone-3 not found"},
+    };
+    for (const auto &c : cases) {
+        PostCapture cap;
+        t_dictionary *d = cord_dict(c.src.c_str(), 0, c.dst.c_str(), 0);
+        EXPECT_EQ(cord_from(P.p, d), nullptr) << c.what;
+        object_free(d);
+        const std::string text = cap.text();
+        EXPECT_NE(text.find(c.expected), std::string::npos) << c.what << ": " << text;
+        EXPECT_EQ(linecount(P.p), 0) << c.what;
+    }
+}
+
 TEST(Jpatchline, InletOutOfRangeYieldsNoCord)
 {
     Patcher P;
@@ -479,9 +506,14 @@ TEST(Jpatchline, ImprintedPatcherSavesEveryColor)
     NEED(P.p);
     t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
     NEED(a && b);
-    NEED(object_attr_setlong(P.p, gensym("imprint"), 1) == 0 && object_attr_getlong(P.p, gensym("imprint")) == 1);
+    // The patcher class has no "imprint" of its own: a patcher carries it as an attribute of its own, as
+    // one read from a file that has the key does.
+    ASSERT_EQ(object_addattr_parse(P.p, "imprint", gensym("long"), 0, "0"), 0);
     t_jpatchline *l = test_connect(P.p, a, 0, b, 0);
     ASSERT_NE(l, nullptr);
+    EXPECT_FALSE(Saved(l).has("color")) << "imprint off: a cord of the patcher's colour saves none";
+    ASSERT_EQ(object_attr_setlong(P.p, gensym("imprint"), 1), 0);
+    ASSERT_EQ(object_attr_getlong(P.p, gensym("imprint")), 1);
     EXPECT_EQ(Saved(l).numbers("color").size(), 4u);
 }
 

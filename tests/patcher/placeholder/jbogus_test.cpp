@@ -81,17 +81,24 @@ struct Placeholder : ::testing::Test {
 
 } // namespace
 
-TEST_F(Placeholder, AnUnusualBoxDictionaryIsWrittenBackUnchanged)
+// Every key comes back as read, in the order read, but "arguments": the box's arguments belong to the
+// patcher that makes it, never to what the box writes.
+TEST_F(Placeholder, AnUnusualBoxDictionaryIsWrittenBackUnchangedButItsArguments)
 {
     std::string text = fixture("unusual_box.json");
     ASSERT_FALSE(text.empty());
     t_dictionary *d = dictionary_fromjson(text.c_str());
     ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(dictionary_hasentry(d, gensym("arguments")));
     std::string before = json_of(d);
+    t_dictionary *expect = dictionary_clone(d);
+    ASSERT_EQ(dictionary_deleteentry(expect, gensym("arguments")), PLIX_ERR_NONE);
+    std::string wanted = json_of(expect);
+    object_free(expect);
     t_juibogus *x = placeholder_new(p, d, "fancydial");
     ASSERT_NE(x, nullptr);
-    EXPECT_EQ(saved_json(x), before);
-    EXPECT_EQ(saved_json(x), before) << "saving twice gives the same";
+    EXPECT_EQ(saved_json(x), wanted);
+    EXPECT_EQ(saved_json(x), wanted) << "saving twice gives the same";
     EXPECT_EQ(json_of(d), before) << "the caller's dictionary is untouched";
     object_free(x);
     object_free(d);

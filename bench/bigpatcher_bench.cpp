@@ -1,0 +1,267 @@
+// Big patchers: the chain patcher (chain_patcher.h) of 1,000, 10,000 and 50,000 adders opened as a document
+// is opened (its load-bang counts up the chain and "print chain" posts the count), and saved to text. Beside
+// each, in the same run, the JSON alone: the same file parsed into a dictionary, and the dictionary the save
+// makes written by the JSON writer. Each benchmark reports the processor time per box ("per_box": the machine
+// is shared, so the time this process ran rather than the time that passed); at the end the ratios are
+// printed: the time per box of each size over that of the smallest, and each size over its JSON.
+//   ./bigpatcher_bench                     all sizes (the 50,000-box runs take a while)
+//   ./bigpatcher_bench --benchmark_filter=/1000$
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "chain_patcher.h"
+#include "console/postrow.h"
+#include "data/dictionary.h"
+#include "data/jsonwriter.h"
+#include "files/files.h"
+#include "kernel/containers/linklist.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/threads/systhread.h"
+#include "patcher/patcher.h"
+#include "plix_startup.h"
+
+namespace {
+
+const long k_sizes[] = {1000, 10000, 50000};
+
+/* Boxes of the chain of n adders: the adders, the loadbang, the trigger and the print. */
+long boxes_of(long n)
+{
+    return n + 3;
+}
+
+const std::string &text(long n)
+{
+    static std::map<long, std::string> texts;
+    auto it = texts.find(n);
+    if (it == texts.end())
+        it = texts.emplace(n, chain_patcher::text(n)).first;
+    return it->second;
+}
+
+/* The last row that "print chain" posted since the last call ("" for none); every row is drained. */
+std::string chain_output()
+{
+    std::string last;
+    postrow_drain(-1, [](void *ctx, const postrow *r) {
+        if (r->pr_name && std::string(r->pr_name->s_name) == "chain")
+            *static_cast<std::string *>(ctx) = r->pr_text;
+    }, &last);
+    return last;
+}
+
+t_jpatcher *open_chain(long n)
+{
+    const std::string &t = text(n);
+    return static_cast<t_jpatcher *>(lowload_jpatcher_frombuffer(t.c_str(), static_cast<long>(t.size())));
+}
+
+bool whole(t_jpatcher *p, long n)
+{
+    return p && p->p_boxes && p->p_lines && linklist_getsize(p->p_boxes) == boxes_of(n) &&
+           linklist_getsize(p->p_lines) == boxes_of(n) - 1;
+}
+
+void per_box(benchmark::State &state, long n)
+{
+    state.counters["per_box"] = benchmark::Counter(static_cast<double>(boxes_of(n)),
+                                                   benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
+}
+
+/* The process keeps the memory it frees (sysmem.cpp), and a first touch of a page costs far more on a virtual
+   machine than anything measured here: untimed rounds at each size before timing make every size reuse its
+   memory, as the smallest does from its third iteration on (the second still finds the heap short). */
+void warm(long n)
+{
+    for (int round = 0; round < 2; round++) {
+        if (t_jpatcher *p = open_chain(n))
+            object_free(p);
+        chain_output();
+    }
+}
+
+void BM_OpenAndRunChain(benchmark::State &state)
+{
+    const long n = state.range(0);
+    warm(n);
+    for (auto _ : state) {
+        t_jpatcher *p = open_chain(n);
+        state.PauseTiming();
+        const std::string out = chain_output();
+        const bool ok = whole(p, n);
+        if (p)
+            object_free(p);
+        state.ResumeTiming();
+        if (!ok || out != std::to_string(n)) {
+            state.SkipWithError(("the chain did not open and count to the end: \"" + out + "\"").c_str());
+            return;
+        }
+    }
+    per_box(state, n);
+}
+
+void BM_ParseChainJSONAlone(benchmark::State &state)
+{
+    const long n = state.range(0);
+    const std::string &t = text(n);
+    if (t_dictionary *d = dictionary_fromjson(t.c_str()))
+        object_free(d);
+    for (auto _ : state) {
+        t_dictionary *d = dictionary_fromjson(t.c_str());
+        state.PauseTiming();
+        if (d)
+            object_free(d);
+        state.ResumeTiming();
+        if (!d) {
+            state.SkipWithError("the text did not parse");
+            return;
+        }
+    }
+    per_box(state, n);
+}
+
+void BM_FreeChain(benchmark::State &state)
+{
+    const long n = state.range(0);
+    warm(n);
+    for (auto _ : state) {
+        state.PauseTiming();
+        t_jpatcher *p = open_chain(n);
+        chain_output();
+        state.ResumeTiming();
+        if (!whole(p, n)) {
+            state.SkipWithError("the chain did not open");
+            return;
+        }
+        object_free(p);
+    }
+    per_box(state, n);
+}
+
+void BM_SaveChain(benchmark::State &state)
+{
+    const long n = state.range(0);
+    t_jpatcher *p = open_chain(n);
+    chain_output();
+    if (!whole(p, n)) {
+        state.SkipWithError("the chain did not open");
+        return;
+    }
+    size_t bytes = 0;
+    for (auto _ : state) {
+        t_handle h = nullptr;
+        if (jpatcher_savetohandle(p, &h) != 0 || !h) {
+            state.SkipWithError("the patcher could not be saved");
+            break;
+        }
+        bytes = sysmem_handlesize(h);
+        sysmem_freehandle(h);
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+    per_box(state, n);
+    object_free(p);
+}
+
+/* The dictionary the save writes: the patcher's own entry in a top-level dictionary. */
+void BM_WriteSavedDictionaryAlone(benchmark::State &state)
+{
+    const long n = state.range(0);
+    t_jpatcher *p = open_chain(n);
+    chain_output();
+    t_dictionary *top = dictionary_new();
+    if (!whole(p, n) || !top || jpatcher_appendtodictionary(p, top) != 0) {
+        state.SkipWithError("the chain's dictionary could not be made");
+        return;
+    }
+    size_t bytes = 0;
+    for (auto _ : state) {
+        t_handle h = nullptr;
+        if (dictionary_serializeblob(top, &h) != 0 || !h) {
+            state.SkipWithError("the dictionary could not be written");
+            break;
+        }
+        bytes = sysmem_handlesize(h);
+        sysmem_freehandle(h);
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+    per_box(state, n);
+    object_free(top);
+    object_free(p);
+}
+
+void sizes(benchmark::internal::Benchmark *b)
+{
+    for (long n : k_sizes)
+        b->Arg(n);
+    b->Unit(benchmark::kMillisecond)->MinTime(0.5);
+}
+
+BENCHMARK(BM_OpenAndRunChain)->Apply(sizes);
+BENCHMARK(BM_ParseChainJSONAlone)->Apply(sizes);
+BENCHMARK(BM_FreeChain)->Apply(sizes);
+BENCHMARK(BM_SaveChain)->Apply(sizes);
+BENCHMARK(BM_WriteSavedDictionaryAlone)->Apply(sizes);
+
+/* The console report, then the ratios of the times per box of this run. */
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &r : runs)
+            if (!r.error_occurred && r.run_type == Run::RT_Iteration) {
+                auto c = r.counters.find("per_box");
+                if (c != r.counters.end())
+                    per_box_[r.benchmark_name()] = c->second.value;
+            }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf("\nratios of the time per box:\n");
+        for (const char *name : {"BM_OpenAndRunChain", "BM_FreeChain", "BM_SaveChain"})
+            for (long n : k_sizes)
+                ratio(name, n, name, k_sizes[0], "over its smallest");
+        for (long n : k_sizes) {
+            ratio("BM_OpenAndRunChain", n, "BM_ParseChainJSONAlone", n, "over the JSON parse");
+            ratio("BM_SaveChain", n, "BM_WriteSavedDictionaryAlone", n, "over the JSON writer");
+        }
+    }
+
+private:
+    void ratio(const char *a, long na, const char *b, long nb, const char *what)
+    {
+        auto x = per_box_.find(key(a, na)), y = per_box_.find(key(b, nb));
+        if (x != per_box_.end() && y != per_box_.end() && y->second > 0 && (a != b || na != nb))
+            std::printf("  %-28s %-24s %6.2fx\n", key(a, na).c_str(), what, x->second / y->second);
+    }
+
+    static std::string key(const char *name, long n)
+    {
+        return std::string(name) + "/" + std::to_string(n) + "/min_time:0.500";
+    }
+
+    std::map<std::string, double> per_box_;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    plix_startup();
+    // The first patcher made loads the classes of its boxes; none of the timed runs pays for that.
+    warm(10);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
