@@ -5,7 +5,6 @@
 */
 #include "plix_startup.h"
 #include "app/app_startup.h"
-#include "data/dictobject/dictobject.h"
 #include "files/files.h"
 #include "kernel/startup.h"
 #include "objects/objects.h"
@@ -32,7 +31,6 @@ extern "C" void plix_startup(void)
         plix_fill_kernel_seams();
         kernel_early_startup();
         data_startup();
-        dictobj_initclass();
         files_startup();
         app_startup();
         patcher_startup();

@@ -1,6 +1,8 @@
 /*
-** The console's half of the kernel's seams: the kernel's posted lines become console rows.
+** The console's half of the kernel's seams: the kernel's posted lines become console rows, and a posted
+** dictionary is written as the console's dictionary text.
 */
+#include "console/dictionary_text.h"
 #include "console/postrow.h"
 #include "kernel/seams.h"
 #include "plix_startup.h"
@@ -15,4 +17,5 @@ extern "C" void console_fill_kernel_seams(void)
 {
     g_kernel_consoleseams.poststring = object_poststring;
     g_kernel_consoleseams.refname = postrow_refname;
+    g_kernel_consoleseams.dictionary_stringify = dictionary_stringify;
 }

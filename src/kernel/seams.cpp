@@ -29,6 +29,15 @@ struct symbol *seam_postrow_refname(struct object *x)
     return g_kernel_consoleseams.refname ? g_kernel_consoleseams.refname(x) : nullptr;
 }
 
+t_plixerr seam_dictionary_stringify(const struct _dictionary *d, char **str)
+{
+    if (g_kernel_consoleseams.dictionary_stringify)
+        return g_kernel_consoleseams.dictionary_stringify(d, str);
+    if (str)
+        *str = nullptr;
+    return PLIX_ERR_GENERIC;
+}
+
 short seam_path_opensysfile(const char *name, short path, t_filehandle *fh, short perm)
 {
     if (g_kernel_fileseams.opensysfile)

@@ -27,10 +27,12 @@ extern char g_plix_startupwind;      /* open the console at start-up ("Windows" 
 #define POSTLINE_FLAGS_LINE 7          /* an ordinary posted line */
 #define POSTLINE_FLAGS_DICTIONARY 23   /* a dictionary's text */
 
-/* The console: its row queue. */
+/* The console: its row queue and the text of a dictionary. */
+struct _dictionary;
 typedef struct kernel_consoleseams {
     void (*poststring)(struct object *x, long kind, long flags, const char *text); /* object_poststring */
     struct symbol *(*refname)(struct object *x);                                   /* postrow_refname */
+    t_plixerr (*dictionary_stringify)(const struct _dictionary *d, char **str);    /* dictionary_stringify */
 } kernel_consoleseams;
 
 /* Files: paths and the loader (the files layer's PATH_READ_PERM, MAX_PATH_CHARS and ARGPAD_COUNT). */
@@ -68,6 +70,8 @@ extern kernel_uiseams g_kernel_uiseams;
 /* ---- The kernel's calls. Empty seam: */
 void seam_object_poststring(struct object *x, long kind, long flags, const char *text); /* shown nowhere */
 struct symbol *seam_postrow_refname(struct object *x);                                   /* null */
+/* A new block the caller frees with sysmem_freeptr. Empty seam: -1, *str null. */
+t_plixerr seam_dictionary_stringify(const struct _dictionary *d, char **str);
 short seam_path_opensysfile(const char *name, short path, t_filehandle *fh, short perm); /* -1, *fh null */
 short seam_path_createsysfile(const char *name, short path, t_fourcc type, t_filehandle *fh); /* same */
 short seam_path_deletefile(const char *name, short path);                                /* -1 */

@@ -159,7 +159,8 @@ void jbox_updatetextfield_lockmutex(t_jbox *b, void *mutex);
 void jbox_updatetextfield_safe(t_jbox *b, long mode);
 
 /* ==== Box calls whose code lands later ======================================================== */
-/* Registered by jbox_initclass as box methods; until their code arrives each answers nothing (0, or null). */
+/* Registered by jbox_initclass as box methods; until their code arrives each posts "<message>: not available
+   yet" as the box's error and answers nothing (0, or null). */
 
 /* Saving (built): the box's entry of the patcher file, key by key in a fixed order, into d; nothing for a
    null dictionary. Classes add their keys through their "jsave" method, called last. */
@@ -181,21 +182,25 @@ void jbox_setname(t_jbox *b, symbol *s);               /* the varname setter */
 void jbox_setbackground(t_jbox *b, long flag);         /* the background setter */
 symbol *jbox_getdescription(t_jbox *b);                /* the description attribute; null for no box */
 
+/* Asking the first-inlet object (built): "subpatcher" answers its subpatcher at an index (default 0) in rv,
+   "understands" 1 in rv when it has a method of the symbol's name, "bpupdate" hands the argument to its
+   "pupdate"; a box that is its own object has no subpatcher and understands nothing. "boxdump" posts the box's
+   scripting name, class and background flag. */
+t_plixerr jbox_subpatcher(t_jbox *b, symbol *s, long argc, atom *argv, atom *rv);
+t_plixerr jbox_understands(t_jbox *b, symbol *s, long argc, atom *argv, atom *rv);
+void jbox_bpupdate(t_jbox *b, void *arg);
+void jbox_dump(t_jbox *b);
+void jbox_dragmove(t_jbox *b);                         /* does nothing */
+
 /* Messages, notifications and drag targets. */
 t_plixerr jbox_message(t_jbox *b, symbol *s, long argc, atom *argv);
 void jbox_help(t_jbox *b, symbol *s, long argc, atom *argv);
 void jbox_reference(t_jbox *b, symbol *s, long argc, atom *argv);
 void jbox_openquery(t_jbox *b, symbol *s, long argc, atom *argv);
-t_plixerr jbox_subpatcher(t_jbox *b, symbol *s, long argc, atom *argv, atom *rv);
-t_plixerr jbox_understands(t_jbox *b, symbol *s, long argc, atom *argv, atom *rv);
-void jbox_bpupdate(t_jbox *b, void *arg);
 long jbox_boxcontextmenu(t_jbox *b, object *view);
-void jbox_dump(t_jbox *b);
-t_plixerr jbox_notify(t_jbox *b, symbol *s, symbol *msg, void *sender, void *data);
 long jbox_acceptsdrag(t_jbox *b, object *drag, object *view);
 void jbox_dragenter(t_jbox *b);
 void jbox_dragexit(t_jbox *b);
-void jbox_dragmove(t_jbox *b);
 long jbox_dragdrop(t_jbox *b, object *drag, object *view, void *dropargs);
 long jbox_drag_attr_connectmessage(t_jbox *b, object *drag, object *view, void *dropargs);
 long jbox_drag_connectmessage(t_jbox *b, object *drag, object *view, void *dropargs);

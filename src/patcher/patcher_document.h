@@ -203,7 +203,6 @@ void jpatchline_pulsate(t_jpatchline *x, long flag);
 void jpatchline_animate(t_jpatchline *x, t_jpatchline_animation *record, double progress, long done);
 void jpatchline_showprobe(t_jpatchline *x, long value, long *redraw);
 void jpatchline_exitprobe(t_jpatchline *x, long *redraw);
-t_plixerr jpatchline_notify(t_jpatchline *x, symbol *s, symbol *msg, void *sender, void *data);
 long jpatchline_defaultattr(t_jpatchline *x, symbol *attrname);
 void jpatchline_setdefaultattr(t_jpatchline *x, symbol *attrname, long isdefault, long redraw);
 void jpatchline_eventprobe_start(t_jpatchline *x);
@@ -211,7 +210,6 @@ void jpatchline_eventprobe_stop(t_jpatchline *x);
 void jpatchline_eventprobe_setdata(t_jpatchline *x);
 t_plixerr jpatchline_eventprobe_getdata(t_jpatchline *x, symbol **s, long *ac, atom **av);
 void jpatchline_wiggle(t_jpatchline *x, double duration);              /* makes x->l_animation */
-void jpatchline_free_animated(t_jpatchline *x, double duration);
 void jpatchline_cancelanimations(t_jpatchline *x);
 void jpatchline_curveanimation_start(long curved);   /* after the curved flag changed */
 

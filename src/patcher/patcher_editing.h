@@ -224,13 +224,6 @@ long jbox_containsplixtilde(t_jbox *b);
 void jbox_show_caption(t_jbox *b);
 void jbox_hide_caption(t_jbox *b);
 
-/* ==== Box messages, drag targets and the context menu ======================================== */
-
-/* Drop actions offered by jbox_acceptsdrag; dropargs are what the drag machinery hands each action (the
-   target, the item index, a selector or an attribute name). */
-/* With flag, the box's "dragtarget" answer when it has one; otherwise the object the box wraps. */
-object *jbox_get_dragtarget(t_jbox *b, long flag);
-
 /* ==== Placeholder boxes, assistance texts and quick-reference objects ======================== */
 
 long jbogus_initclass(void);
@@ -277,62 +270,26 @@ const char *substitute_lookup(symbol *name, const char *text);    /* the stored 
 
 /* ==== Object defaults ======================================================================= */
 
-object *defaults_getinstance(void);    /* made on first use */
 void defaults_startup(void);
 void defaults_shutdown(void);
-void defaults_register(struct plixclass *c, object *classattr);
-/* The default that applies to o's attribute; owned says whether the caller frees the values. 0 or -1. */
-t_plixerr defaults_attr_getvalueof(object *o, symbol *attrname, long *argc, atom **argv, char *owned);
 long defaults_comparevalue(object *o, symbol *attrname);          /* 1 when at its default */
 /* Moves o's attribute from the old to the new default when it still holds the old one. */
 void defaults_setdefaultvalue(object *o, void *change);
-void defaults_update_transaction_begin(object *defaults);
-void defaults_update_transaction_end(object *defaults);
 void defaults_update_transaction_object_apply(object *defaults, object *o);
-symbol *defaults_sym(symbol *classname, symbol *attrname);         /* "%s_%s" */
-/* Per-patcher values of the plug-in interface. */
-t_plixerr patcher_setdefault(t_jpatcher *p, symbol *key, long argc, atom *argv);
-t_plixerr patcher_getdefault(t_jpatcher *p, symbol *key, long *argc, atom *argv);
-t_plixerr patcher_removedefault(t_jpatcher *p, symbol *key);
 
 /* ==== Prototypes and templates ============================================================== */
 
 void prototype_init5(void);
-void *prototype_getnamed(symbol *classname, symbol *name);        /* the prototype record, or null */
 /* A ".plixproto" prototype as a new dictionary; a null class takes the first class that has the name. */
 t_plixerr prototype_getdictionary(symbol *classname, symbol *name, struct _dictionary **out);
 t_plixerr prototype_getbinbuf(symbol *classname, symbol *name, struct _binbuf **out);
-void templates_enumerate(object *menu, symbol *command);
-t_plixerr templates_getfilenames(long *count, symbol ***names);   /* the caller frees the array */
-symbol *templates_getdefaultname(symbol *ns);
-void templates_setdefaultname(symbol *name, symbol *ns);
-t_plixerr templates_applyattributes(t_jpatcher *p, symbol *name);
-t_plixerr templates_applyattributesfrompatcherdictionary(t_jpatcher *p, struct _dictionary *d);
-t_plixerr templates_savepatcher(t_jpatcher *p, symbol *name, long makedefault);
 t_jpatcher *templates_loaddefault(symbol *ns);                     /* null: no template patcher is made */
-t_jpatcher *templates_load(symbol *name, symbol *ns);              /* null */
 
 /* ==== Snippets ============================================================================== */
 
 long jpatcher_getsnippetinfo(t_jpatcher *x, object *view, struct _dictionary *info, long argc, atom *argv);
-long jpatcher_wantsdrag_snippet(t_jpatcher *x, object *drag);     /* 1 when the snippet fits */
-long jpatcher_wantsdrag_url(t_jpatcher *x, object *drag, char **text);
 long jpatcher_drag_url(t_jpatcher *x, object *drag, long item, object *view);
-long jpatcher_snippet_drop(t_jpatcher *x, object *drag, long item, object *view, const char *filename);
-t_atom_long snippet_file_to_dbid(const char *filename, short path);   /* 0 when none */
-/* Finds the snippet named by "id" or "name"; filename holds at least 512 bytes. 0 when found. */
-t_plixerr snippet_locate(struct _dictionary *d, char *filename, short *path);
-long snippet_exists_forobjectname(symbol *classname);
-void snippet_showbrowserforid(t_atom_long record);
-void snippet_showbrowserforname(const char *filename);
-short snippet_getuserfolder(void);     /* 0 when there is none */
-long snippet_pathisreadonly(short path);
 void snippet_init(void);               /* does nothing */
-t_plixerr patcherview_savesnippetwithname(object *view, const char *name, long flags, t_atom_long *record);
-
-/* ==== Save-by-name overlay ================================================================== */
-
-long favoritesave_initclass(void);
 
 /* ==== Undo core ============================================================================= */
 
@@ -432,24 +389,11 @@ extern jpatchercontroller_seams g_jpatchercontroller_seams;
 
 /* ==== Undo crash-recovery log =============================================================== */
 
-void undoable_command_appendtodictionary(t_undoable_command *x, struct _dictionary *d);
-t_undoable_command *undoable_command_new_fromdictionary(struct _dictionary *d, object *target);
-/* Appends "undo": both stacks whole, or only the commands between the saved and the current state. */
-t_plixerr undomanager_appendtodictionary(t_undomanager *x, struct _dictionary *d, long whole);
-t_plixerr undomanager_fromdictionary(t_undomanager *x, struct _dictionary *d);  /* -1 without "undo" */
 void undomanager_updatelogfile(t_undomanager *x);  /* coalesced: one write per main-thread turn */
 void undomanager_doupdatelogfile(t_undomanager *x);
-t_plixerr undomanager_loadfromlogfile(t_undomanager *x);
-t_plixerr jpatchercontroller_createlogfile(t_jpatchercontroller *c);
 t_plixerr jpatchercontroller_deletelogfile(t_jpatchercontroller *c, long notify);
-/* The recorded folder and name; name holds at least 512 bytes. */
-void jpatchercontroller_getlogfilepath(t_jpatchercontroller *c, short *path, char *name);
-void jpatchercontroller_setlogfilename(t_jpatchercontroller *c, const char *name);
-short jpatchercontroller_geteditorlogspath(void);   /* 0: no editor-logs folder */
-t_plixerr jpatchercontroller_restorependingchanges(t_jpatchercontroller *c);
 void jpatchercontroller_restoreundofromdictionary(t_jpatchercontroller *c, struct _dictionary *d);
 void jpatchercontroller_notifyloadfinished(t_jpatchercontroller *c);
-long jpatcher_notifyloadfinished_fun(t_jpatcher *p, void *data);  /* traversal step of the above */
 
 /* ==== Box geometry and stacking edits ======================================================= */
 /* Every `_imp` handler is the controller's message of that name: replayed by undo and redo. */
@@ -523,51 +467,23 @@ t_plixerr jpatchercontroller_doconnectobj(t_jpatcher *p, t_jbox *src, long outle
 
 /* ==== Snapshot, box group, parameter bank and mapping edits ================================= */
 
-t_plixerr jpatchercontroller_replacesnapshot(t_jpatchercontroller *c, object *o, long id, object *container);
-t_plixerr jpatchercontroller_addsnapshot(t_jpatchercontroller *c, object *o, object *container, long position);
-t_plixerr jpatchercontroller_deletesnapshot(t_jpatchercontroller *c, object *o, long id, long position);
-t_plixerr jpatchercontroller_movesnapshot(t_jpatchercontroller *c, object *o, long id, long position);
-t_plixerr jpatchercontroller_namesnapshot(t_jpatchercontroller *c, object *o, long id, symbol *oldname,
-                                          symbol *newname);
-t_plixerr jpatchercontroller_autosavesnapshot(t_jpatchercontroller *c, object *o, long onoff);
 t_plixerr jpatchercontroller_replacesnapshot_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
 t_plixerr jpatchercontroller_addsnapshot_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
 t_plixerr jpatchercontroller_deletesnapshot_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
 t_plixerr jpatchercontroller_movesnapshot_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
 t_plixerr jpatchercontroller_namesnapshot_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
 t_plixerr jpatchercontroller_autosavesnapshot_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
-/* Invocation makers of the snapshot edits: the do or undo invocation for those arguments, or null. */
-t_invocation *jpatchercontroller_replacesnapshotinvocation(t_jpatchercontroller *c, long argc, atom *argv);
-t_invocation *jpatchercontroller_addsnapshotinvocation(t_jpatchercontroller *c, long argc, atom *argv);
-t_invocation *jpatchercontroller_deletesnapshotinvocation(t_jpatchercontroller *c, long argc, atom *argv);
-t_invocation *jpatchercontroller_movesnapshotinvocation(t_jpatchercontroller *c, long argc, atom *argv);
-t_invocation *jpatchercontroller_namesnapshotinvocation(t_jpatchercontroller *c, long argc, atom *argv);
 t_plixerr jpatchercontroller_setparameterbanks_state_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
 
-t_plixerr jpatchercontroller_jboxgroup_create(t_jpatchercontroller *c, long argc, atom *argv);
-t_plixerr jpatchercontroller_jboxgroup_delete(t_jpatchercontroller *c, long argc, atom *argv);
-t_plixerr jpatchercontroller_jboxgroup_append(t_jpatchercontroller *c, long argc, atom *argv);
-t_plixerr jpatchercontroller_jboxgroup_remove(t_jpatchercontroller *c, long argc, atom *argv);
 t_plixerr jpatchercontroller_jboxgroup_create_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
 t_plixerr jpatchercontroller_jboxgroup_delete_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
 t_plixerr jpatchercontroller_jboxgroup_append_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
 t_plixerr jpatchercontroller_jboxgroup_remove_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
-t_invocation *jpatchercontroller_jboxgroup_newinvocation(t_jpatchercontroller *c, symbol *selector, long argc,
-                                                         atom *argv);
-t_plixerr jpatchercontroller_jboxgroup_newcreateinvocations(t_jpatchercontroller *c, long argc, atom *argv);
 
-t_plixerr jpatchercontroller_mapping_state(t_jpatchercontroller *c, struct _dictionary *state);
 t_plixerr jpatchercontroller_mapping_state_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
-t_plixerr jpatchercontroller_mapping_update(t_jpatchercontroller *c, struct _dictionary *first,
-                                            struct _dictionary *second);
 t_plixerr jpatchercontroller_mapping_update_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
-/* perform 0: the caller has changed the mappings already and only the record is made. */
-t_plixerr jpatchercontroller_mapping_delete(t_jpatchercontroller *c, struct _dictionary *mapping, long perform);
 t_plixerr jpatchercontroller_mapping_delete_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
-t_plixerr jpatchercontroller_mapping_delete_doimp(t_jpatchercontroller *c, struct _dictionary *mapping, long perform);
-t_plixerr jpatchercontroller_mapping_create(t_jpatchercontroller *c, struct _dictionary *mapping, long perform);
 t_plixerr jpatchercontroller_mapping_create_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
-t_plixerr jpatchercontroller_mapping_create_doimp(t_jpatchercontroller *c, struct _dictionary *mapping, long perform);
 
 /* ==== User gestures ========================================================================= */
 
@@ -648,30 +564,12 @@ t_plixerr jpatchercontroller_savelines(t_jpatchercontroller *c, struct _linklist
 
 /* ==== Copy, cut, paste and duplicate edits ================================================== */
 
-/* The fragment dictionary of the boxes (the caller owns it); -1 for no boxes. */
-t_plixerr jpatchercontroller_copytodictionary(t_jpatchercontroller *c, long argc, atom *argv,
-                                              struct _dictionary **out);
-t_plixerr jpatchercontroller_copyboxes(t_jpatchercontroller *c, long argc, atom *argv, long compressed);
 t_plixerr jpatchercontroller_copyboxes_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
-t_plixerr jpatchercontroller_cutboxes(t_jpatchercontroller *c, long argc, atom *argv);
 t_plixerr jpatchercontroller_cutboxes_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
-t_plixerr jpatchercontroller_paste(t_jpatchercontroller *c);
-t_plixerr jpatchercontroller_pasteat(t_jpatchercontroller *c, double x, double y);
 t_plixerr jpatchercontroller_paste_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
 t_plixerr jpatchercontroller_pastefromdictionary(t_jpatchercontroller *c, struct _dictionary *d, long flags);
-t_plixerr jpatchercontroller_processnewgroups(t_jpatchercontroller *c);
-t_plixerr jpatchercontroller_pastefrombinbuf(t_jpatchercontroller *c, struct _binbuf *b, long flag, long flags);
 t_plixerr jpatchercontroller_pastereplaceboxes_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
-t_plixerr jpatchercontroller_duplicateboxes(t_jpatchercontroller *c, long argc, atom *argv);
 t_plixerr jpatchercontroller_duplicateboxes_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
-t_plixerr jpatchercontroller_pastefileat(t_jpatchercontroller *c, const char *pathname, void *unused, double x,
-                                         double y);
-void *jpatchercontroller_pastefileintoobject(t_jpatchercontroller *c, t_jbox *b, const char *pathname, void *unused);
-t_plixerr jpatchercontroller_dopastefileat(t_jpatchercontroller *c, const char *pathname, void *unused, long asgroup,
-                                           double x, double y);
-t_plixerr jpatchercontroller_pastedictionaryat(t_jpatchercontroller *c, symbol *name, void *unused, double x,
-                                               double y);
-t_plixerr jpatchercontroller_pastedictobjat(t_jpatchercontroller *c, struct _dictionary *d, double x, double y);
 /* Inert: they change nothing and answer -1. */
 t_plixerr jpatchercontroller_adddependency(t_jpatchercontroller *c, symbol *name, t_fourcc type);
 t_plixerr jpatchercontroller_removedependencyat(t_jpatchercontroller *c, long index);
@@ -680,7 +578,6 @@ t_plixerr jpatchercontroller_adddependency_imp(t_jpatchercontroller *c, symbol *
 t_plixerr jpatchercontroller_setdependency_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
 t_plixerr jpatchercontroller_removedependency_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
 t_plixerr jpatchercontroller_restoredependencies_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
-void jpatchercontroller_undo_or_redo_to_position(t_jpatchercontroller *c, long position);  /* does nothing */
 
 /* ==== Styles ================================================================================ */
 
@@ -740,43 +637,15 @@ long object_attr_getfill(object *obj, symbol *attrname);
 /* Makes attrname of c a fill attribute with its dictionary and fill-key attributes; option bit 0 keeps the
    class's own "jsave". */
 t_plixerr class_attr_setfill(struct plixclass *c, const char *attrname, long options);
-void fillspec_fromdictionary(struct _dictionary *d, t_fillspec *fill);   /* solid black without d */
-void fillspec_setdictionary(const t_fillspec *fill, struct _dictionary *d);
-void fillspec_getfillcolor_atposition(const t_fillspec *fill, double position, t_jrgba *color);
-t_plixerr object_attr_getfillcolor_atposition(object *obj, const char *attrname, t_jrgba *color, double position);
-t_plixerr object_attr_getfillspec(object *obj, symbol *attrname, t_fillspec *fill);
-void jgraphics_attr_fillrect(object *obj, struct _jgraphics *g, symbol *attrname, const t_rect *r);
-/* Sets the context's source from the fill; the gradient pattern for the caller to destroy, or null. */
-void *jgraphics_attr_setfill(object *obj, struct _jgraphics *g, symbol *attrname, const t_rect *r);
-void *jgraphics_attr_setfill_transformed(object *obj, struct _jgraphics *g, symbol *attrname, const t_rect *r,
-                                         struct _dictionary *transform);
-void fillspec_transform(t_fillspec *fill, struct _dictionary *d);
 void style_setfilldefaults(struct _dictionary *d);
 t_plixerr object_style_fill_setvalueof(object *obj, symbol *attrname, long argc, atom *argv);
-t_plixerr object_style_setfillattribute(object *obj, symbol *attrname, symbol *key, long argc, atom *argv);
 t_plixerr object_attr_getfilldictionary(object *obj, void *attr, long *argc, atom **argv);
-t_plixerr object_attr_setfilldictionary(object *obj, void *attr, long argc, atom *argv);
-symbol *style_filldictionary_colorattrname(symbol *attrname);     /* without its first "_dictionary" */
-t_plixerr fill_attr_getbgcolor(object *obj, void *attr, long *argc, atom **argv);
-t_plixerr fill_attr_setbgcolor(object *obj, void *attr, long argc, atom *argv);
-t_plixerr fill_dictattr_getter(object *obj, void *attr, long *argc, atom **argv);
-t_plixerr fill_dictattr_setter(object *obj, void *attr, long argc, atom *argv);
-void fill_jsave(object *obj, struct _dictionary *d);
-void fill_appendtodictionary(struct _dictionary *fill, symbol *attrname, struct _dictionary *d);
-void fill_fromdictionary(object *obj, symbol *attrname, struct _dictionary *d, long subpatcher);
-long fill_isplix7default(struct _dictionary *d);  /* 1 for the legacy default gradient */
 
 /* ==== Patcher colours ======================================================================= */
 
-void jpatcher_class_style_init(struct plixclass *c);
-t_plixerr jpatcher_attr_setpatchlinecolor(t_jpatcher *x, void *attr, long argc, atom *argv);
 void jpatcher_stylecolors_appendtodictionary(t_jpatcher *x, struct _dictionary *d);
 void jpatcher_stylecolors_fromdictionary(t_jpatcher *x, struct _dictionary *d);
-void style_defaultcolors_appendtodictionary(struct _dictionary *d);
-void style_defaultcolors_fromdictionary(struct _dictionary *d);
 void jpatcher_style_attrchanged(t_jpatcher *x, symbol *attrname);
-long jpatcher_attrchanged_cb(t_jbox *b, symbol *attrname);
-long jpatcher_redraw_cb(t_jbox *b);
 
 /* ==== Style attributes of classes =========================================================== */
 
@@ -787,23 +656,13 @@ void style_class_setaccessors(struct plixclass *c);
 t_plixerr class_attr_stylemap(struct plixclass *c, const char *attrname, const char *genericname);
 symbol *object_attr_stylemapname(object *obj, symbol *attrname);
 symbol *object_attr_attrname_forstylemap(object *obj, symbol *genericname);
-t_plixerr class_attr_style_alias(struct plixclass *c, const char *target, const char *alias, long legacy);
 long attribute_isstyleattr(object *attr);
 void style_dumpcolors(t_jbox *b, symbol *filename);
 void box_dumpstyle(t_jbox *b);
-void style_dump(t_style *x);
-long jpatcher_dumpboxcolor_cb(t_jbox *b, void *file);
 
 /* ==== Fill editor box ======================================================================= */
 
 long filldemo_initclass(void);
-void *filldemo_new(symbol *s, long argc, atom *argv);   /* null without a box dictionary */
-void filldemo_paint(t_jbox *b, object *view);
-t_plixerr filldemo_notify(t_jbox *b, symbol *s, symbol *msg, void *sender, void *data);  /* always 0 */
-t_plixerr filldemo_attr_getangle(t_jbox *b, void *attr, long *argc, atom **argv);
-t_plixerr filldemo_attr_setangle(t_jbox *b, void *attr, long argc, atom *argv);
-t_plixerr filldemo_attr_setpoints(t_jbox *b, void *attr, long argc, atom *argv);
-void filldemo_recalculate(t_jbox *b);
 
 /* ==== Box transforms ======================================================================== */
 
@@ -820,17 +679,6 @@ void ob3d_consolodate_rotation_attributes(object *obj, struct _dictionary *d);
 /* ==== Style library and style menu ========================================================== */
 
 void style_restorelibrary(void);
-void style_loadstylesfromfolder(short path, long factory, long hidden);
-short style_prefslibrarypath(void);    /* 0 without a preferences folder */
-short style_getlibrarypath(void);
-void style_fixup(short destination);
-/* The style menu of a box or patcher; null without an object. */
-object *style_getmenu(object *obj, symbol *current, long itembits, long *markedrow, long *markedsection);
-t_plixerr style_handlemenu(object *obj, long item, symbol **name);
-/* The item text, built in one shared buffer that the next call overwrites. */
-void style_menutitle(object *obj, symbol *name, const char **text);
-t_plixerr style_merge(object *obj, symbol **name);
-symbol *style_uniquename(object *obj, symbol *name);
 
 PLIX_EXTERN_C_END
 

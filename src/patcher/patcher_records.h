@@ -354,6 +354,8 @@ typedef struct _jpatcher {
                                            that changes them other than by linking, unlinking, jbox_setrect or
                                            the jbox order calls bumps it (jpatcher_boxindex_changed) */
     void *p_boxindex;                   /* owned grid of box rectangles for point look-ups, or null */
+    char p_outletsdisabled;             /* set and cleared only by the outlet stack guard: while set, no
+                                           outlet of an object whose top patcher this is sends anything */
     void *p_members;                    /* owned index of the linked boxes and cords, or null */
 } t_jpatcher;
 

@@ -169,103 +169,17 @@ long jpatcher_freebang_traversefn(t_jpatcher *p, void *data);
 
 /* ==== Cord geometry, path and routing ======================================================= */
 
-void jpatchline_updatepath(t_jpatchline *l);
-double jpatchline_curveheight(t_jpatchline *l);
-/* One curve from p0 to p1 with factor k, phase t and offset o, appended to path. */
-void jpatchline_curveto(t_jpatchline *l, struct _jpath *path, double k, double t, double o, const t_pt *p0,
-                        const t_pt *p1);
 void jpatchline_dostraighten(t_jpatchline *l, long notify);
 t_plixerr jpatchline_dosetmidpoint(t_jpatchline *l, long index, double x, double y);
 t_plixerr jpatchline_alloctrail(t_jpatchline *l, t_atom_long n);
-long jpatchline_lineintersectsrect(const t_pt *a, const t_pt *b, const t_rect *r);
-t_plixerr jpatchline_route_init(t_jpatchline *l);
-void jpatchline_route_uninit(t_jpatchline *l);
-
-/* ==== Cord painting, probes, wiretaps and animation ========================================= */
-
-/* Calls "%s_%s" (type, name) on the first source object that has it. */
-t_plixerr jpatchline_probemessage(t_jpatchline *l, symbol *name, long *argc, atom **argv);
-/* The `channels` getter: at least 1. */
-void jpatchline_notifychanged(t_jpatchline *l);
-object *jpatchlineanimator_new(t_jpatcher *p);
-void jpatchlineanimator_free(object *animator);
-void jpatchlineanimator_tick(object *animator);
-void jpatchlineanimator_dorepaint(object *animator);
-long jpatchlineanimator_dorepaint_fun(t_jpatchline *l, void *data);
-
-/* ==== A* path finder ======================================================================== */
-
-long astar_initclass(void);
-struct _astar *astar_new(object *owner, t_atom_long timelimit_ms);   /* null when allocation fails */
-void astar_free(struct _astar *a);
-/* 0 when the goal was reached; -1 when the open list ran empty or the time limit passed. */
-t_plixerr astar_process(struct _astar *a, t_atom_long startx, t_atom_long starty, t_atom_long goalx,
-                        t_atom_long goaly);
-/* The path as (x, y) pairs in a new block for the caller; count 0 and no block without one. */
-void astar_getpath(struct _astar *a, t_atom_long *count, t_atom_long **xy);
-t_atom_long astar_movementcost(struct _astar *a, struct _astarnode *parent, t_atom_long x, t_atom_long y);
-t_atom_long astar_heuristiccost(struct _astar *a, t_atom_long x, t_atom_long y);
-t_plixerr astar_insertopennode(struct _astar *a, struct _astarnode *node);   /* -1 for a closed cell */
-struct _astarnode *astar_popnextopennode(struct _astar *a);
-void astar_insertclosednode(struct _astar *a, struct _astarnode *node);
-void astarnode_neighborcoords(struct _astarnode *node, long direction, t_atom_long *x, t_atom_long *y);
-long astarnode_cmpfun(void *a, void *b);
-struct _astarnode *astarnode_new(struct _astarnode *parent, t_atom_long x, t_atom_long y);
-
-/* ==== Inlet and outlet boxes ================================================================ */
-
-long jinlet_initclass(void);
-long joutlet_initclass(void);
-void *jinlet_new(symbol *s, long argc, atom *argv);     /* null without a box dictionary */
-void *joutlet_new(symbol *s, long argc, atom *argv);
-void jinlet_free(t_jbox *b);
-void joutlet_free(t_jbox *b);
-long jinlet_getindex(t_jbox *b);                       /* from 1; 0 when not shown in a box */
-long joutlet_getindex(t_jbox *b);
-void jinlet_imbed(t_jbox *b, t_jbox *holder);
-void joutlet_imbed(t_jbox *b, t_jbox *holder);
-void jinlet_jsave(t_jbox *b, struct _dictionary *d);
-void joutlet_jsave(t_jbox *b, struct _dictionary *d);
-void jinlet_paint(t_jbox *b, object *view);
-void joutlet_paint(t_jbox *b, object *view);
-void jinlet_assist(t_jbox *b, void *box, long kind, long index, char *text);
-void joutlet_assist(t_jbox *b, void *box, long kind, long index, char *text);
-void jinlet_mousedoubleclick(t_jbox *b);
-void joutlet_mousedoubleclick(t_jbox *b);
-long jinlet_stdargs(struct _dictionary *d, symbol *s, long argc, atom *argv);
-long joutlet_stdargs(struct _dictionary *d, symbol *s, long argc, atom *argv);
-t_plixerr jinlet_attr_getcomment(t_jbox *b, void *attr, long *argc, atom **argv);
-t_plixerr jinlet_attr_setcomment(t_jbox *b, void *attr, long argc, atom *argv);
-t_plixerr joutlet_attr_getcomment(t_jbox *b, void *attr, long *argc, atom **argv);
-t_plixerr joutlet_attr_setcomment(t_jbox *b, void *attr, long argc, atom *argv);
-void *comlet_new(symbol *s, long argc, atom *argv);    /* stores the pending comment of the old text form */
-
-/* ==== Embedded patcher box ================================================================== */
-
-long jbpatcher_initclass(void);
-void *jbpatcher_new(symbol *s, long argc, atom *argv);  /* null without "#P" in the box dictionary */
-void jbpatcher_free(t_jbox *b);
-void jbpatcher_setpatcher(t_jbox *b, object *patcher);  /* null shows nothing */
-void jbpatcher_doreplace(t_jbox *b, symbol *filename, long saveundo);
-void jbpatcher_replace(t_jbox *b, symbol *filename);
-object *jbpatcher_load(t_jbox *b, symbol *filename, short path, t_fourcc type, long argc, atom *argv);
-void jbpatcher_fromdictionary(t_jbox *b, struct _dictionary *d);
-void jbpatcher_extract(t_jbox *b, t_jpatcher *p);
-/* 0 when the file is in the parent's folder or on the search path, else -1. */
-t_plixerr jbpatcher_checkpath(t_jbox *b, symbol *filename, short path);
-long jbpatcher_stdargs(struct _dictionary *d, symbol *s, long argc, atom *argv);
-t_plixerr jbpatcher_attrsetembed(t_jbox *b, void *attr, long argc, atom *argv);
 
 /* ==== Patcher scripting ===================================================================== */
 
 void jpatcher_script(t_jpatcher *x, symbol *s, long argc, atom *argv);
-/* True when the first required atoms have the given types (1 integer, 2 float, 3 symbol). */
-long jpatcher_script_validate_args(long argc, atom *argv, long required, ...);
 
 /* ==== Drag and drop onto a patcher ========================================================== */
 
 long jpatcher_acceptsdrag(t_jpatcher *x, object *drag, object *view);   /* 1 when actions are offered */
-long jpatcher_acceptsdrag_locked(t_jpatcher *x, object *drag, object *view);
 long jpatcher_couldacceptdrag(t_jpatcher *x, object *drag);
 void jpatcher_dragenter(t_jpatcher *x, object *drag, object *view);
 long jpatcher_dragmove(t_jpatcher *x, object *drag, object *view, long *unlocked);
@@ -274,15 +188,6 @@ long jpatcher_dragdrop(t_jpatcher *x, object *drag, object *view, long argc, ato
 void jpatcher_dragfail(t_jpatcher *x);     /* does nothing */
 void jpatcher_insertdrag(t_jpatcher *x, object *drag, object *view);
 long jpatcher_isindrop(t_jpatcher *x, object **drag);
-void jpatcher_dragadd(t_jpatcher *x, object *drag, symbol *kind, const char *itemtext);
-long jpatcher_is_displayedinbox(t_jpatcher *x);
-/* The prefix and the dragged items' names as one text, for the caller to free. */
-char *jpatcher_drag_format_args(object *drag, const char *prefix);
-long jpatcher_drag_patcher_insertindex(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
-long jpatcher_drag_patcher_bpatcher_embed(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
-long jpatcher_drag_bpatcher_extract(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
-long jpatcher_file_contains_bpatcher(const char *filename, short path);  /* its first bpatcher has `embed` */
-void jpatcher_setdragcolor(t_jpatcher *x, object *drag, symbol *attrname);
 /* Drop actions: each runs once per dragged item. */
 long jpatcher_drag_attr_attrui(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
 long jpatcher_drag_attr_dollarargs(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
@@ -605,25 +510,18 @@ void jpatcher_saveattributes(t_jpatcher *x, t_jpatcher *p, struct _dictionary *d
 
 /* ==== Legacy messages, cord services and patcher accessors ================================== */
 
-void jpatcher_registerinternals(struct plixclass *c);
 t_plixerr jpatcher_baglines(t_jpatcher *x, t_jbox *b, long *count, struct _dictionary ***out);
 t_plixerr jpatcher_restorelines(t_jpatcher *x, long count, struct _dictionary **lines);
 void jpatcher_freelinesconnectedto(t_jpatcher *x, t_jbox *b, long flag, object *port);
-void jpatcher_offsetlines(t_jpatchline *l, void *record);
-void jpatcher_applytolines(t_jpatcher *x, t_jpatcher_linefn fn, void *a, void *b, void *c);
 void jpatcher_updatelines(t_jpatcher *x);
-void jpatcher_imbedboxes(object *o, t_jpatcher *x);
 t_plixerr jpatcher_getrect_imp(t_jpatcher *x, t_rect *out, long saved);
 void jpatcher_setrect(t_jpatcher *x, double left, double top, double width, double height);
 void jpatcher_setopenrect(t_jpatcher *x, double left, double top, double width, double height);
 void jpatcher_setgridsize(t_jpatcher *x, double gx, double gy);
-t_plixerr jpatcher_attrsetlockedbgcolor(t_jpatcher *x, void *attr, long argc, atom *argv);
-t_plixerr jpatcher_attrseteditingbgcolor(t_jpatcher *x, void *attr, long argc, atom *argv);
 void jpatcher_updatetallnewobj(t_jbox *b, t_jpatcher *x);
 long jpatcher_countfgboxes(t_jbox *b, long *count);
 long jpatcher_countbgboxes(t_jbox *b, long *count);
 t_jbox *jpatcher_makejuibogus(t_jpatcher *x, symbol *classname, struct _dictionary *d);
-t_jbox *jpatcher_getnthobject(t_jpatcher *x, long index);
 
 /* ==== Monikers ============================================================================== */
 /* A moniker is a read-only dictionary that names a box, the object in a box, a cord or a patcher. */
@@ -666,7 +564,6 @@ typedef struct _jpatcher_linequery {
     long q_capacity;
     atom *q_argv;
 } t_jpatcher_linequery;
-
 
 void jpatcher_box_pushtemp(t_jpatcher *x);
 void jpatcher_box_poptemp(t_jpatcher *x);
@@ -746,15 +643,9 @@ long jpatcher_allowmod_fun(t_jpatcher *x, void *data);
 /* ==== Patcher workspace data and crash recovery ============================================= */
 
 void jpatcher_getplixworkspacedata(t_jpatcher *x, struct _dictionary *d);
-long jpatcher_getplixworkspacedata_fun(t_jpatcher *p, void *data);
 void jpatcher_restorefromplixworkspace(t_jpatcher *x, struct _dictionary *d, long flag);
 void jpatcher_restorefromplixworkspace_initsubpatcher(t_jpatcher *x);
 void jpatcher_notifyplixworkspacechange(t_jpatcher *x);
-void jpatcher_dorestorefromplixworkspace(struct _dictionary *d);
-void jpatcher_restorefromplixworkspace_initpatcher(t_jpatcher *x, struct _dictionary *d);
-void jpatcher_restorefromplixworkspace_initpatcher_withdictionary(t_jpatcher *x, struct _dictionary *d);
-void jpatcher_restoreviewsfromplixworkspace(t_jpatcher *x, struct _dictionary *d);
-void jpatcher_cleanupoldworkspace(struct _dictionary *d);
 
 /* ==== Obtrusive errors of a patcher ========================================================= */
 
@@ -766,41 +657,17 @@ void jpatcher_error_obtrusive(t_jpatcher *x, object *o, const char *message, con
 /* Fills the given out-parameters from entry index; always -1 (callers do not use it). */
 t_plixerr jpatcher_get_obtrusiveerror(t_jpatcher *x, long index, object **o, const char **message, object **owner,
                                       long *param, const char **linktext, const char **hyperlink, symbol **dontshowid);
-void jpatcher_clear_obtrusiveerror(t_jpatcher *x, long index);
-void jpatcher_clearall_obtrusiveerrors(t_jpatcher *x);
-void jpatcher_obtrusiveerror_linkclicked(t_jpatcher *x, const char *linktext, const char *target);
-long jpatcher_match_obstrusive_cb(void *entry, void *text);
 
 /* ==== File watching and patcher tabs ======================================================== */
 
-object *filewatcherclient_new(object *owner, short path, const char *filename);
-void filewatcherclient_start(object *client);
-void filewatcherclient_stop(object *client);
-void filewatcherclient_free(object *client);
-void filewatcherclient_filechanged(object *client);
-void filewatcherclient_appendclient(object *manager, object *client);
-object *filewatchermanager_new(short path, const char *filename);
-void filewatchermanager_free(object *manager);
-void filewatchermanager_filechanged(object *manager);
-void filewatchermanager_notify(object *manager);
 void jpatcher_filechanged(t_jpatcher *x);
-long jpatcher_resolvepath(t_jpatcher *x, short path);
-long jpatcher_objbox_updatepath_iterfun(void *ignored, t_jbox *b);
 object *patchertabimpl_new(t_jpatcher *tabpatcher, long show);
-void patchertabimpl_free(object *tab);
-void patchertabimpl_addtab(object *tab, t_jpatcher *host);
 void patchertabimpl_setshowontab(object *tab, long flag);
-t_plixerr patchertabimpl_notify(object *tab, symbol *s, symbol *msg, void *sender, void *data);
 void patchertabimpl_updatename(object *tab);
-t_plixerr patchertabimpl_attrget_tabname(object *tab, void *attr, long *argc, atom **argv);
 void jpatcher_addtab(t_jpatcher *host, object *tab);
-void jpatcher_removetab(t_jpatcher *host, object *tab);
-void jpatcher_resorttabs(t_jpatcher *host);
-long jpatcher_addtab_cmpfun(void *a, void *b);
 void jpatcher_set_showrootpatcherontab(t_jpatcher *x, long flag);
 t_jpatcher *jpatcher_gettabpatcherbyname(t_jpatcher *host, symbol *name);
 t_jpatcher *jpatcher_gettabpatcherbyindex(t_jpatcher *host, long index);
-long jpatcher_matchtabname(void *tab, void *name);
 
 /* ==== Class factory, snapshot payload and other patcher services ============================ */
 
@@ -813,17 +680,8 @@ void jpatcher_createsnapshotpayload(t_jpatcher *x, symbol **kind, symbol **type,
                                     struct _dictionary **payload);
 void jpatcher_applysnapshotpayload(t_jpatcher *x, struct _dictionary *payload);
 void jpatcher_getsearchdata(t_jpatcher *x, void *ignored, symbol **data, symbol **kind);
-long jpatcher_is_kolvo_patcher(t_jpatcher *x);
-long jpatcher_is_zebbo_patcher(t_jpatcher *x);
-void jpatcher_appendboxstyletodictionary(t_jpatcher *x, symbol *stylename, atom *out);
 t_plixerr jpatcher_latency_get(t_jpatcher *x, void *attr, long *argc, atom **argv);
 t_plixerr jpatcher_latency_set(t_jpatcher *x, void *attr, long argc, atom *argv);
-void *jpatcher_forbidclose(t_jpatcher *x);   /* non-null refuses the close */
-void jpatcher_getdescription(t_jpatcher *x, char *buffer, long size);
-void jpatcher_bgcolor_override(t_jpatcher *x, t_jrgba *color);
-long jpatcher_setenable_iterfun(void *value, void *item);
-void jpatcher_dostartprogress_forbox(object *view, void *range);
-void jpatcher_dostopprogress_forbox(object *view, t_jbox *b);
 
 /* ==== Box groups ============================================================================ */
 
@@ -837,219 +695,45 @@ typedef struct _jboxgroup {
 /* Called per (group, box) from the last group to the first; nonzero goes on to the next group. */
 typedef long (*t_jboxgroup_iterfn)(t_jboxgroup *g, t_jbox *b, object *view, void *data);
 
-long jboxgroup_initclass(void);
-t_jboxgroup *jboxgroup_new(void *ignored, long argc, atom *argv);
-void jboxgroup_free(t_jboxgroup *g);
-void jboxgroup_appendbox(t_jboxgroup *g, t_jbox *b);
-long jboxgroup_removebox(t_jboxgroup *g, t_jbox *b, object *view);   /* 1 when the group dissolved */
-void jpatcher_freegroup(t_jpatcher *x, t_jboxgroup *g);
-t_atom_long jboxgroup_getindex(t_jboxgroup *g);
-void jboxgroup_getboxes(t_jboxgroup *g, long *count, atom **argv);
-t_plixerr jboxgroup_boxes_forgroup(t_jboxgroup *g, long *count, atom **argv);
 t_plixerr jboxgroup_boxes_forbox(t_jbox *b, long *count, atom **argv);  /* -1 when in no group */
-long jboxgroup_boxisgrouped(t_jbox *b);
-t_plixerr jboxgroup_notify(t_jboxgroup *g, symbol *s, symbol *msg, void *sender, void *data);
-void jboxgroup_componentnotify(t_jboxgroup *g, symbol *msg, void *outline);
-void jboxgroup_updaterect(t_jboxgroup *g, object *view);
-void jboxgroup_show(t_jboxgroup *g, object *view);
-void *jboxgroup_componentforpatcherview(t_jboxgroup *g, object *view);
-void jboxgroup_init_patcherview(t_jboxgroup *g, object *view);
-void jboxgroup_attach_patcherview(object *view);
 t_plixerr jboxgroup_newforpatcherview(object *view, t_jpatcher *x, long argc, atom *argv);
-t_plixerr patcherview_creategroup_withboxes(object *view, long argc, atom *argv);
-struct _linklist *patcherview_getgroupsforboxes(object *view, long argc, atom *argv);
-void patcherview_iterategroupsforboxes(object *view, t_jboxgroup_iterfn fn, void *data, long argc, atom *argv);
-t_plixerr patcherview_appendtogroup_withboxes(object *view, long argc, atom *argv, long *outc, atom **outv);
-long patcherview_removefromgroup_withboxes(object *view, long argc, atom *argv, long *outc, atom **outv);
-long patcherview_removalwoulddeletegroup(object *view, long argc, atom *argv, struct _linklist **groups);
 long patcherview_freegroup_withboxes(object *view, long argc, atom *argv);
-t_plixerr patcherview_appendtogroup(object *view);
-void patcherview_newgroup_fromnewobjects(object *view);
 void jboxgroup_appendtodictionary(t_jpatcher *x, struct _dictionary *d);
-long patcherview_appendgroupstodictionary(object *view, struct _dictionary *d, long argc, atom *argv);
 void jboxgroup_restorefromdictionary(t_jpatcher *x, struct _dictionary *d);
-void jboxgroup_beginlognewgroups(void);
-void jboxgroup_endlognewgroups(void);
-long jboxgroup_loggedgroupscount(void);
-t_plixerr jboxgroup_boxes_forloggedgroup(long n, long *count, atom **argv);
-
-/* ==== Class-namespace domains =============================================================== */
-
-void patcherdomain_namespace_init(symbol *ns, method maker);
-void patcherdomain_class_register(symbol *ns, struct plixclass *c);
-struct _multinode *patcherdomain_node_new(object *o, symbol *domain, long inletcount, long outletcount,
-                                          struct _multigraph **graph);
-long patcherdomain_node_free(object *o, symbol *domain, struct _multinode *node);   /* always 0 */
-struct _multigraph *patcherdomain_graph(object *o, symbol *domain);
-long patcherdomain_simple_connectionaccept(object *src, object *dst, long outletnum, long inletnum);
-t_plixerr patcherdomain_simple_patchlineupdate(object *o, t_jpatchline *l, long kind, object *target, long outletnum,
-                                               object *dst, long inletnum);
-long patcherdomain_patchline_cmpfn(void *a, void *b);
-void patcherdomain_makeinlets(object *o, long count, void ***out, long *inletnum);
-void patcherdomain_makeoutlets(object *o, long count, void ***out, symbol *type);
-void patcherdomain_inlets_resize(object *o, long newcount, void ***inout, long oldcount);
-void patcherdomain_outlets_resize(object *o, long newcount, void ***inout, long oldcount, symbol *type);
-void patcherdomain_freeinlets(void *ignored, void **proxies);
-void patcherdomain_freeoutlets(void *ignored, void **outlets);
 
 /* ==== Accessor interface and interface class set-up ========================================= */
 /* Getters answer 0, 0.0 or null for a null object or a missing attribute; setters answer the kernel error
    code of the attribute's setter. */
 
-long jpatcher_is_patcher(object *o);
-t_jbox *jpatcher_get_box(t_jpatcher *x);
-t_jbox *jpatcher_get_box_loadsafe(t_jpatcher *x);
-char jpatcher_get_noedit(t_jpatcher *x);
-object *jpatcher_get_collective(t_jpatcher *x);
-t_atom_long jpatcher_get_count(t_jpatcher *x);
 char jpatcher_get_locked(t_jpatcher *x);
 t_plixerr jpatcher_set_locked(t_jpatcher *x, char locked);
-char jpatcher_get_presentation(t_jpatcher *x);
-t_plixerr jpatcher_set_presentation(t_jpatcher *x, char presentation);
-t_jbox *jpatcher_get_firstobject(t_jpatcher *x);
-t_jbox *jpatcher_get_lastobject(t_jpatcher *x);
-t_jpatchline *jpatcher_get_firstline(t_jpatcher *x);
 object *jpatcher_get_firstview(t_jpatcher *x);
-symbol *jpatcher_get_title(t_jpatcher *x);
-t_plixerr jpatcher_set_title(t_jpatcher *x, symbol *title);
-symbol *jpatcher_get_name(t_jpatcher *x);
-symbol *jpatcher_get_filepath(t_jpatcher *x);
-symbol *jpatcher_get_filename(t_jpatcher *x);
 char jpatcher_get_dirty(t_jpatcher *x);
 /* 0 marks x and its subpatchers without a file of their own clean (their saved serial numbers take their
    controllers' top serial numbers); any other value changes nothing. -1 for no patcher. */
 t_plixerr jpatcher_set_dirty(t_jpatcher *x, char dirty);
-char jpatcher_get_bglocked(t_jpatcher *x);
-t_plixerr jpatcher_get_bgcolor(t_jpatcher *x, t_jrgba *out);
-t_plixerr jpatcher_set_bgcolor(t_jpatcher *x, const t_jrgba *color);
-t_plixerr jpatcher_get_editing_bgcolor(t_jpatcher *x, t_jrgba *out);
 t_plixerr jpatcher_get_gridsize(t_jpatcher *x, double *gx, double *gy);   /* -1 unless two values */
-t_plixerr jpatcher_set_gridsize(t_jpatcher *x, double gx, double gy);
-object *jpatcher_get_controller(t_jpatcher *x);
-t_jpatcher *jpatcher_get_parentpatcher(t_jpatcher *x);
 t_jpatcher *jpatcher_get_toppatcher(t_jpatcher *x);
-symbol *jpatcher_get_plixclass(t_jpatcher *x);
-symbol *jpatcher_get_parentclass(t_jpatcher *x);
-t_plixerr jpatcher_get_rect(t_jpatcher *x, t_rect *out);
-t_plixerr jpatcher_set_rect(t_jpatcher *x, const t_rect *r);
-t_plixerr jpatcher_get_defrect(t_jpatcher *x, t_rect *out);
-t_plixerr jpatcher_set_defrect(t_jpatcher *x, const t_rect *r);
-symbol *jpatcher_get_default_fontname(t_jpatcher *x);
-float jpatcher_get_default_fontsize(t_jpatcher *x);
-t_atom_long jpatcher_get_default_fontface(t_jpatcher *x);
-char jpatcher_get_imprint(t_jpatcher *x);
-long jpatcher_get_fileversion(t_jpatcher *x);
-long jpatcher_get_currentfileversion(void);   /* always 1 */
 
-t_plixerr jbox_set_rect_for_view(t_jbox *b, object *view, const t_rect *r);
-t_plixerr jbox_get_rect_for_sym(t_jbox *b, symbol *which, t_rect *out);
-t_plixerr jbox_set_rect_for_sym(t_jbox *b, symbol *which, const t_rect *r);
-t_plixerr jbox_set_rect(t_jbox *b, const t_rect *r);      /* presentation, then patching */
-t_plixerr jbox_set_position(t_jbox *b, const t_pt *pt);
-t_plixerr jbox_get_patching_position(t_jbox *b, t_pt *out);
-t_plixerr jbox_set_patching_position(t_jbox *b, const t_pt *pt);
-t_plixerr jbox_get_presentation_position(t_jbox *b, t_pt *out);
-t_plixerr jbox_set_presentation_position(t_jbox *b, const t_pt *pt);
-t_plixerr jbox_set_size(t_jbox *b, const t_size *size);
-t_plixerr jbox_get_patching_size(t_jbox *b, t_size *out);
-t_plixerr jbox_set_patching_size(t_jbox *b, const t_size *size);
-t_plixerr jbox_get_presentation_size(t_jbox *b, t_size *out);
-t_plixerr jbox_set_presentation_size(t_jbox *b, const t_size *size);
 symbol *jbox_get_plixclass(t_jbox *b);
 object *jbox_get_object(object *b);     /* the wrapped object; the box itself for an interface class */
-t_plixerr jbox_set_fontname(t_jbox *b, symbol *name);
-symbol *jbox_get_hint(t_jbox *b);
-t_plixerr jbox_set_varname(t_jbox *b, symbol *name);
-char jbox_get_canhilite(t_jbox *b);
-char jbox_get_drawfirstin(t_jbox *b);
-char jbox_get_growy(t_jbox *b);
-char jbox_get_growboth(t_jbox *b);
-char jbox_get_nogrow(t_jbox *b);
-char jbox_get_drawinlast(t_jbox *b);
-char jbox_get_background(t_jbox *b);
-t_plixerr jbox_set_background(t_jbox *b, char flag);
-char jbox_get_ignoreclick(t_jbox *b);
-t_plixerr jbox_set_ignoreclick(t_jbox *b, char flag);
-char jbox_get_outline(t_jbox *b);
-t_plixerr jbox_set_outline(t_jbox *b, char flag);
-char jbox_get_mousedragdelta(t_jbox *b);
-t_plixerr jbox_set_mousedragdelta(t_jbox *b, char flag);
 object *jbox_get_textfield(t_jbox *b);
-const char *jbox_get_hintstring(t_jbox *b);    /* "" when none */
-const char *jbox_get_annotation(t_jbox *b);    /* "" when none */
-long jbox_get_hinttrack(t_jbox *b);            /* no longer supported: 0 */
-t_plixerr jbox_set_hinttrack(t_jbox *b, long flag);
-long jbox_get_understanding(t_jbox *b, symbol *selector);
-object *jbox_get_autocompletion(t_jbox *b);
-void jbox_set_prototypename(t_jbox *b, symbol *name);
-long jclipboard_datatypes(void);
-
-t_plixerr jpatchline_get_startpoint(t_jpatchline *l, double *x, double *y);  /* -1 unless two values */
-t_plixerr jpatchline_get_endpoint(t_jpatchline *l, double *x, double *y);
-t_atom_long jpatchline_get_nummidpoints(t_jpatchline *l);
-char jpatchline_get_pending(t_jpatchline *l);
-t_plixerr jpatchline_get_color(t_jpatchline *l, t_jrgba *out);
-t_plixerr jpatchline_set_color(t_jpatchline *l, const t_jrgba *color);
-double jpatchline_get_straightthresh(t_jpatchline *l);
-t_plixerr jpatchline_set_straightthresh(t_jpatchline *l, double value);
-char jpatchline_get_straightstart(t_jpatchline *l);
-t_plixerr jpatchline_set_straightstart(t_jpatchline *l, char flag);
-char jpatchline_get_straightend(t_jpatchline *l);
-t_plixerr jpatchline_set_straightend(t_jpatchline *l, char flag);
-object *jpatchline_get_wiretap(t_jpatchline *l);
 
 /* Attribute helpers for any object. */
 t_plixerr object_attr_getcolor(object *o, symbol *attrname, t_jrgba *out);   /* -1 unless four values */
-t_plixerr object_attr_setcolor(object *o, symbol *attrname, const t_jrgba *color);
 t_plixerr jrgba_attr_set(t_jrgba *color, long argc, atom *argv);            /* -1 for fewer than four */
-t_plixerr object_attr_get_rect(object *o, symbol *attrname, t_rect *out);
-t_plixerr object_attr_set_rect(object *o, symbol *attrname, const t_rect *r);
-t_plixerr object_attr_set_xywh(object *o, symbol *attrname, double x, double y, double width, double height);
-t_plixerr object_attr_getpt(object *o, symbol *attrname, t_pt *out);
-t_plixerr object_attr_getsize(object *o, symbol *attrname, t_size *out);
-t_plixerr object_attr_setpt(object *o, symbol *attrname, const t_pt *pt);
-t_plixerr object_attr_setsize(object *o, symbol *attrname, const t_size *size);
-
-/* Dictionary and atom helpers: colours, rectangles and points as floats. */
-t_plixerr dictionary_appendjrgba(struct _dictionary *d, symbol *key, const t_jrgba *color);
-t_plixerr dictionary_getdefjrgba(struct _dictionary *d, symbol *key, t_jrgba *out, const t_jrgba *def);
-t_plixerr jrgbatoatoms(const t_jrgba *color, atom *argv);   /* four float atoms */
-t_plixerr atomstojrgba(long argc, atom *argv, t_jrgba *out);
-t_plixerr dictionary_gettrect(struct _dictionary *d, symbol *key, t_rect *out);
-t_plixerr dictionary_appendtrect(struct _dictionary *d, symbol *key, const t_rect *r);
-t_plixerr dictionary_gettpt(struct _dictionary *d, symbol *key, t_pt *out);
-t_plixerr dictionary_appendtpt(struct _dictionary *d, symbol *key, const t_pt *pt);
 
 /* Legacy colours. */
 void set_jrgba_from_boxcolor_index(long index, t_jrgba *out);   /* 1..16, else entry 1 */
-void set_jrgba_from_palette_index(long index, t_jrgba *out);
-long get_boxcolor_index_from_jrgba(const t_jrgba *color);
 
-long jpatcher_is_box_namespace(t_jpatcher *x);
-t_atom_long jpatcher_inc_plixsendcontext(void);
-long jpatcher_dictionary_modernui(struct _dictionary *d);
-long jpatcher_dictionary_version(void);
-struct _dictionary *jpatcher_fallback_version(void);   /* a new {"major": 5, ...} */
-const char *systemfontname(void);
-symbol *systemfontsym(void);
-void jpatcher_registerfileformats(void);
-void jpatcher_syms_init(void);
 void jpatcher_api_init(void);   /* once; a second call returns at once */
-long clipboard_initclass(void);
 
 /* ==== Legacy patcher interface ============================================================== */
 
-void *vpatcher_new(long left, long top, long right, long bottom);
-long ispatcher(object *o);
 long isnewex(object *o);
-long isbpatcher(object *o);
-long newex_knows(t_jbox *b, symbol *selector);   /* -1 (true) or 0 */
 /* The object's subpatcher at *index through its "subpatcher" method, or null; *index advances after each call
    that found the method. */
 void *object_subpatcher(object *o, long *index, void *arg);
-long patcher_eachdo(t_jpatcher_traversefn fn, void *arg);   /* always 0 */
-long patcher_doeachdo(object *o, void *record);              /* always 0 */
-t_plixerr patcher_boxname(void *ignored, t_jbox *b, symbol **name);
 
 PLIX_EXTERN_C_END
 

@@ -1,7 +1,8 @@
 /*
-** The patcher module's start: its classes in dependency order (cords and boxes are made by patchers, so
-** their classes exist before the first patcher can be; styles before any class that declares style
-** attributes). Runs once, on the main thread, after the files layer.
+** The patcher module's start: first the kernel's calls into boxes and patchers (the object model reaching the
+** object inside a box, the outlet stack guard disabling a patcher's outlets), then its classes in dependency
+** order (cords and boxes are made by patchers, so their classes exist before the first patcher can be; styles
+** before any class that declares style attributes). Runs once, on the main thread, after the files layer.
 */
 #include "patcher/patcher.h"
 #include "patcher/box/textfield.h"
@@ -9,9 +10,52 @@
 #include "app/appobject/appobject.h"
 #include "files/dependencies/dependencies.h"
 #include "kernel/attributes/objattr.h"
+#include "kernel/objects/dispatch.h"
 #include "kernel/objects/obex.h"
+#include "kernel/ports/outlet.h"
+#include "kernel/symbols/commonsyms.h"
 
 #include <cassert>
+
+namespace {
+
+/* The outlet stack guard's calls reach only real patchers: "#P" of an object may hold anything. */
+t_jpatcher *as_patcher(object *x)
+{
+    return x && object_classname(x) == csym_jpatcher ? reinterpret_cast<t_jpatcher *>(x) : nullptr;
+}
+
+object *guard_toppatcher(object *patcher)
+{
+    t_jpatcher *p = as_patcher(patcher);
+    return p ? reinterpret_cast<object *>(jpatcher_get_toppatcher(p)) : patcher;
+}
+
+char *guard_outletsdisabled(object *patcher)
+{
+    t_jpatcher *p = as_patcher(patcher);
+    return p ? &p->p_outletsdisabled : nullptr;
+}
+
+/* No view shows an error bar yet: the patcher posts the text as x's error, so no dismissal will come and
+** the guard frees its listener at once (answer 0). */
+long guard_errorbar(object *patcher, object *x, const char *text, object *owner)
+{
+    jpatcher_error_obtrusive_owner(as_patcher(patcher), x, text, owner, 0, nullptr, nullptr, nullptr);
+    return 0;
+}
+
+/* What the kernel's object model and outlets ask of patchers and boxes. */
+void fill_kernel_seams()
+{
+    g_obex_seams.isnewex = isnewex;
+    g_obex_seams.jbox_get_object = jbox_get_object;
+    g_ports_seams.jpatcher_get_toppatcher = guard_toppatcher;
+    g_ports_seams.jpatcher_outletsdisabled = guard_outletsdisabled;
+    g_ports_seams.jpatcher_error_obtrusive_owner = guard_errorbar;
+}
+
+} // namespace
 
 extern "C" void patcher_startup(void)
 {
@@ -20,6 +64,7 @@ extern "C" void patcher_startup(void)
     if (started)
         return;
     started = true;
+    fill_kernel_seams();
     // Styles first: class registration in "box" asks which attributes are style attributes.
     g_obex_seams.attribute_isstyleattr = attribute_isstyleattr;
     g_attr_seam.object_attr_style_process = [](void *x, void *d) -> t_plixerr {

@@ -70,6 +70,9 @@ TEST(KernelSeams, EmptyConsoleAndUiSeamsShowNothing)
         emptied<kernel_consoleseams> console(g_kernel_consoleseams);
         emptied<kernel_uiseams> ui(g_kernel_uiseams);
         EXPECT_EQ(seam_postrow_refname(nullptr), nullptr);
+        char *text = reinterpret_cast<char *>(&console);
+        EXPECT_EQ(seam_dictionary_stringify(nullptr, &text), -1);
+        EXPECT_EQ(text, nullptr);
         seam_object_poststring(nullptr, POSTLINE_POST, POSTLINE_FLAGS_LINE, "goes nowhere");
         seam_ouchstring("%s", "goes nowhere");
         seam_readerror("nowhere");

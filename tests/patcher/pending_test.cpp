@@ -1,15 +1,21 @@
 // Contracts of the patcher's services that hold before and after their code lands: the umbrella header
 // builds as C++ with every service and editing call, null arguments are refused with the documented -1,
 // failures clear the out-parameters the callers read, look-ups without a table answer what they were given,
-// and an error bar with no view to show it in still reaches the console.
+// an error bar with no view to show it in still reaches the console, and every message of the patcher, box and
+// cord classes whose feature is not built yet answers "not available yet" or is not understood: none is silent.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "kernel/atoms_helper.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/object.h"
 #include "kernel/symbols/symbol.h"
+#include "patcher_helper.h"
+#include "pendingmsg.h"
 #include "patcher/patcher.h"
 #include "postcapture.h"
 
@@ -89,4 +95,108 @@ TEST(PendingServices, AnErrorBarWithoutAViewReachesTheConsole)
     std::string out = cap.text();
     EXPECT_NE(out.find("error: cannot open abstraction"), std::string::npos) << out;
     EXPECT_NE(out.find("error: owned error"), std::string::npos) << out;
+}
+
+namespace {
+
+// When one of these is built, its line leaves its table and gains a test of what it does.
+const char *const kPatcherPending[] = {
+    "acceptsdrag", "applysnapshotpayload", "background", "baglines", "border", "cansnapshot", "couldacceptdrag",
+    "createsnapshotpayload", "drag_attr_attrui", "drag_attr_dollarargs", "drag_attr_noargs", "drag_attr_values",
+    "drag_audiofile_buffer", "drag_audiofile_sfplay", "drag_audiofile_sound", "drag_audioplugin_vst",
+    "drag_clipping_bpatcher", "drag_clipping_open", "drag_clipping_patcher", "drag_color_bg",
+    "drag_color_editingbg", "drag_dict_playlist", "drag_file_message", "drag_folder_folder",
+    "drag_folder_umenu", "drag_image_embedded", "drag_image_fpic", "drag_javascript_js", "drag_javascript_jsui",
+    "drag_kolvodsp", "drag_kolvogmr", "drag_material", "drag_message", "drag_model", "drag_movie_imovie",
+    "drag_movie_playlist", "drag_movie_qtmovie", "drag_object_new", "drag_pass", "drag_patcher_abstraction",
+    "drag_patcher_bpatcher", "drag_patcher_dictionary", "drag_patcher_insert", "drag_patcher_open",
+    "drag_patcher_pfft", "drag_patcher_poly", "drag_patcher_subpatcher", "drag_plixfortarvix",
+    "drag_plixfortarvix_tqxd", "drag_prototype", "drag_shader_shader", "drag_shader_slab", "drag_snippet",
+    "drag_text_text", "drag_url", "drag_webpage_jweb", "dragdrop", "dragenter", "dragexit", "dragmove", "error",
+    "errorwithlink", "fasten", "filechanged", "getplixworkspacedata", "getsearchdata", "getsnippetinfo",
+    "gettabpatcherbyindex", "gettabpatcherbyname", "hidden", "insertdrag", "isindrop", "lcolor", "noclick",
+    "notifyplixworkspacechange", "objectname", "offset", "pop", "resolveconflicts", "restorefromplixworkspace",
+    "restorelines", "scale", "scalefonts", "script", "setbglock", "setrock", "snapshotname",
+};
+
+const char *const kBoxPending[] = {
+    "acceptsdrag", "boxcontextmenu", "drag_applycolor", "drag_applyprototype", "drag_attr_connectmessage",
+    "drag_connectmessage", "drag_generic_connectmessage", "drag_jbox_connect", "drag_jbox_message", "dragdrop",
+    "dragenter", "dragexit", "help", "message", "openquery", "reference",
+};
+
+// Of box classes that show a patcher view inside them.
+const char *const kBoxViewPending[] = {
+    "clearsizecache", "freepatcherview", "internalnewpatcherview", "mousedown", "mousedrag", "mouseup",
+};
+
+const char *const kCordPending[] = {
+    "addwiretap", "animate", "defaultattr", "disablewiretap", "endprobe", "eventprobe_getdata",
+    "eventprobe_start", "exitprobe", "getprobevalue", "hittest", "movementcost", "paint", "pulsate",
+    "removewiretap", "route", "setdata", "setdefaultattr", "showprobe", "startprobe",
+};
+
+const char *const kStylePending[] = {
+    "dumpcolors", "dumpstyle",
+};
+
+void expect_each_not_available(object *x, const char *const *selectors, size_t count)
+{
+    for (size_t i = 0; i < count; i++) {
+        SCOPED_TRACE(selectors[i]);
+        EXPECT_EQ(posted_by(x, selectors[i]), not_available_line(selectors[i]));
+    }
+}
+
+} // namespace
+
+TEST(PendingMessages, EachPostsNotAvailableYetAndNoneIsSilent)
+{
+    testbox_setup();
+    t_jpatcher *p = test_patcher_new();
+    ASSERT_NE(p, nullptr);
+    t_testbox *a = testbox_new(p, 10, 10, 1, 1);
+    t_testbox *b = testbox_new(p, 10, 80, 1, 1);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    t_jpatchline *l = test_connect(p, &a->tb_box, 0, &b->tb_box, 0);
+    ASSERT_NE(l, nullptr);
+    expect_each_not_available((object *)p, kPatcherPending, std::size(kPatcherPending));
+    expect_each_not_available((object *)p, kStylePending, std::size(kStylePending));
+    expect_each_not_available((object *)a, kBoxPending, std::size(kBoxPending));
+    expect_each_not_available((object *)l, kCordPending, std::size(kCordPending));
+    object_free(p);
+
+    static plixclass *viewclass = [] {
+        plixclass *c = class_new("pendingtest_boxview", nullptr, nullptr, sizeof(t_jbox), nullptr, 0);
+        jbox_initclass(c, JBOX_BOXVIEW);
+        return c;
+    }();
+    object *v = (object *)object_alloc(viewclass);
+    ASSERT_NE(v, nullptr);
+    expect_each_not_available(v, kBoxViewPending, std::size(kBoxViewPending));
+    object_free(v);
+}
+
+// A box or cord without its "notify" method is skipped by the kernel's notices, as the box did nothing with
+// them; sent by hand, the kernel says it does not understand.
+TEST(PendingMessages, BoxesAndCordsLeaveNotifyUnregistered)
+{
+    testbox_setup();
+    t_jpatcher *p = test_patcher_new();
+    ASSERT_NE(p, nullptr);
+    t_testbox *a = testbox_new(p, 10, 10, 1, 1);
+    t_testbox *b = testbox_new(p, 10, 80, 1, 1);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    t_jpatchline *l = test_connect(p, &a->tb_box, 0, &b->tb_box, 0);
+    ASSERT_NE(l, nullptr);
+    for (object *o : {(object *)a, (object *)l}) {
+        EXPECT_EQ(posted_by(o, "notify"), "<unregistered>");
+        PostCapture cap;
+        atom rv;
+        object_method_typed(o, gensym("notify"), 0, nullptr, &rv);
+        EXPECT_NE(cap.text().find("doesn't understand \"notify\""), std::string::npos);
+    }
+    object_free(p);
 }

@@ -7,6 +7,8 @@
 #include "app/appobject/appobject.h"
 
 #include "files/files.h"
+#include "files/search/search.h"
+#include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 
@@ -59,6 +61,22 @@ void plix_sethelppath(t_plix *x, symbol *a1)
     atom_setsym(&a, a1);
     bool given = a1 && a1->s_name[0];
     path_sethelppath(self(x), gensym("sethelppath"), given ? 1 : 0, given ? &a : nullptr);
+}
+
+void plix_paths(t_plix *x)
+{
+    (void)x;
+    t_pathlink *actions = nullptr; // "setactionpath" is accepted and ignored: the action list stays empty
+    post("-- startup paths:");
+    path_printnamed("plix-startup");
+    post("-- search paths:");
+    path_printlist(path_searchlist());
+    post("-- help paths:");
+    path_printlist(path_helplist());
+    post("-- action paths:");
+    path_printlist(&actions);
+    post("-- current default paths:");
+    path_printlist(path_defaultlist());
 }
 
 void plix_setactionpath(t_plix *x, symbol *a1)

@@ -66,6 +66,16 @@ void plix_checkpreempt(t_plix *x, symbol *a1)
     plix_reply_long(a1, object_attr_getlong(x, gensym("overdrive")) ? 1 : 0);
 }
 
+void plix_stopscheduler(t_plix *, symbol *, long, atom *)
+{
+    sched_stop();
+}
+
+void plix_resume(t_plix *, symbol *, long, atom *)
+{
+    sched_restart();
+}
+
 void plix_interval(t_plix *, double a1)
 {
     if (!(a1 >= kIntervalMin && a1 <= kIntervalMax))

@@ -117,7 +117,7 @@ long step_kernel()
 
 long step_json()
 {
-    data_startup(); // the "yaml" object beside the JSON reader and writer
+    data_startup(); // the data layer's classes: the "yaml" and dict objects
     return jsonreader_initclass() == 0 && jsonwriter_initclass() == 0 ? 0 : -1;
 }
 

@@ -14,6 +14,7 @@
 #include "kernel/objects/obex.h"
 #include "kernel/objects/obex_private.h"
 #include "kernel/objects/object.h"
+#include "kernel/ports/outlet.h"
 #include "kernel/services/post.h"
 #include "kernel/registry/registry.h"
 #include "kernel/symbols/kernelsyms.h"
@@ -21,6 +22,7 @@
 #include "kernel/memory/sysmem.h"
 #include "kernel/threads/systhread.h"
 
+#include <climits>
 #include <cstring>
 #include <mutex>
 
@@ -137,9 +139,12 @@ t_plixerr object_obex_dumpout(void *x, symbol *s, long argc, atom *argv)
     t_plixerr r = object_obex_lookup(x, csym_dumpout, &out);
     if (r != 0 || !out)
         return r;
-    if (object_classname(out) != csym_outlet || !g_obex_seams.outlet_anything)
+    if (object_classname(out) != csym_outlet)
         return r;
-    return g_obex_seams.outlet_anything(out, s, (short)argc, argv);
+    if (argc < 0 || argc > SHRT_MAX) // an outlet carries at most a short's count of atoms
+        return PLIX_ERR_GENERIC;
+    // 1 when the outlet's delivery ran, 0 when the stack guard let nothing through.
+    return (t_plixerr)(t_ptr_int)outlet_anything(reinterpret_cast<t_outlet *>(out), s, (short)argc, argv);
 }
 
 /* ---------------------------------------------------------------- releasing */

@@ -41,6 +41,8 @@ t_plixerr object_obex_chuck(void *x, symbol *key);      /* never frees the value
 struct _hashtab *object_obex_enforce(void *x);           /* the table, made when missing; null when impossible */
 /* With a name other than "all" deletes it from the category's table, else the whole category. */
 t_plixerr object_sticky_clear(void *x, symbol *category, symbol *name);
+/* Sends the message through the outlet stored under "dumpout": 1 when its delivery ran, 0 when it sent
+   nothing; without such an outlet, the look-up's answer. */
 t_plixerr object_obex_dumpout(void *x, symbol *s, long argc, atom *argv);
 
 /* --- Releasing --- */

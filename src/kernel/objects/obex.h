@@ -66,8 +66,6 @@ extern short g_plix_debug;
 /* --- Seams --- */
 /* Function pointers filled by the subsystems that own them, when they start. Null: not present. */
 typedef struct obex_seams {
-    /* outlets: the "dumpout" outlet of an object's extra table */
-    t_plixerr (*outlet_anything)(void *outlet, symbol *s, short ac, atom *av);
     /* services ended by obex_shutdown, in this order */
     void (*backgroundtask_terminate)(void);
     void (*refpage_shutdown)(void);

@@ -23,12 +23,11 @@
 #include <new>
 #include <string>
 
-// Services of later subsystems, called when they are linked in: the post and error listeners, dictionary
-// text, patcher error bars, deferred calls, overdrive locks, the debugger, menus and the console window.
+// Services of later subsystems, called when they are linked in: the post and error listeners, patcher error
+// bars, deferred calls, overdrive locks, the debugger, menus and the console window.
 extern "C" {
 __attribute__((weak)) void post_dispatch(struct object *x, const char *text);
 __attribute__((weak)) void error_dispatch(struct object *x, const char *text);
-__attribute__((weak)) t_plixerr dictionary_stringify(const struct _dictionary *d, char **str);
 __attribute__((weak)) struct object *jbox_get_patcher(struct object *box);
 __attribute__((weak)) void jpatcher_error_obtrusive(struct object *patcher, struct object *x, const char *text,
                                                    const char *linktext, const char *hyperlink,
@@ -152,10 +151,10 @@ void object_error_obtrusive(object *x, const char *fmt, ...)
 
 void object_postdictionary(object *x, struct _dictionary *d)
 {
-    if (!d || !dictionary_stringify)
+    if (!d)
         return;
     char *text = nullptr;
-    dictionary_stringify(d, &text);
+    seam_dictionary_stringify(d, &text);
     if (text && text[0]) {
         seam_object_poststring(x, POSTLINE_POST, POSTLINE_FLAGS_DICTIONARY, text);
         if (post_dispatch)
@@ -163,6 +162,11 @@ void object_postdictionary(object *x, struct _dictionary *d)
     }
     if (text)
         sysmem_freeptr(text);
+}
+
+void object_notavailable(void *x, const char *message)
+{
+    object_error(static_cast<object *>(x), "%s: not available yet", message ? message : "");
 }
 
 void poststring(const char *s)

@@ -30,6 +30,9 @@ void object_bug(struct object *x, const char *fmt, ...) __attribute__((format(pr
 void object_error_obtrusive(struct object *x, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 /* The dictionary's text as one post line of the object (flags 23); nothing for an empty text. */
 void object_postdictionary(struct object *x, struct _dictionary *d);
+/* A message whose feature is not built yet: "<message>: not available yet" as x's error, so that no such
+   message passes for done. */
+void object_notavailable(void *x, const char *message);
 
 /* Small forms. */
 void poststring(const char *s);                 /* posts s as it is */

@@ -28,6 +28,7 @@
 #include "kernel/scheduling/sysqelem.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/atombuf.h"
 
@@ -394,7 +395,8 @@ void jbox_initclass(plixclass *c, long flags)
     ADD(jbox_drag_jbox_message, "drag_jbox_message", A_CANT, 0);
     ADD(jbox_drag_jbox_connect, "drag_jbox_connect", A_CANT, 0);
     ADD(jbox_drag_applycolor, "drag_applycolor", A_CANT, 0);
-    ADD(jbox_notify, "notify", A_CANT, 0);
+    // No "notify" yet: what a box does on its own attribute changes (redraws, scroll bars) needs its view,
+    // and the kernel skips a client without the method, as the box did nothing with the notice anyway.
     if (flags & JBOX_BOXVIEW) {
         ADD(jbox_internalnewpatcherview, "internalnewpatcherview", A_CANT, 0);
         ADD(jbox_freepatcherview, "freepatcherview", A_CANT, 0);
@@ -867,6 +869,16 @@ object *jbox_getobject(t_jbox *b)
     if (!b)
         return nullptr;
     return b->b_firstin ? b->b_firstin : (object *)b;
+}
+
+object *jbox_get_object(object *b)
+{
+    return jbox_getobject((t_jbox *)b);
+}
+
+long isnewex(object *o)
+{
+    return o && object_classname(o) == csym_newobj ? 1 : 0;
 }
 
 char jbox_get_bogus(t_jbox *b) { return b ? b->b_bogus : 0; }

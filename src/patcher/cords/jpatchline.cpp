@@ -589,7 +589,7 @@ void add_messages(plixclass *c)
     class_addmethod(c, PLIX_METHOD(jpatchline_animate), "animate", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(jpatchline_showprobe), "showprobe", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(jpatchline_exitprobe), "exitprobe", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(jpatchline_notify), "notify", A_CANT, 0);
+    // No "notify" until the cord's painting arrives: the kernel skips a client without the method.
     class_addmethod(c, PLIX_METHOD(jpatchline_defaultattr), "defaultattr", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(jpatchline_setdefaultattr), "setdefaultattr", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(jpatchline_eventprobe_start), "eventprobe_start", A_CANT, 0);

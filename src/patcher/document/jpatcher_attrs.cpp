@@ -789,6 +789,11 @@ long jpatcher_countbgboxes(t_jbox *b, long *count)
     return 0;
 }
 
+t_jpatcher *jpatcher_get_toppatcher(t_jpatcher *x)
+{
+    return x ? top_of(x) : nullptr;
+}
+
 char jpatcher_get_locked(t_jpatcher *x)
 {
     return x ? (char)object_attr_getlong(x, sym("locked")) : 0;

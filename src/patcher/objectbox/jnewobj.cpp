@@ -835,7 +835,7 @@ long jnewobj_initclass(void)
     class_addmethod(c, PLIX_METHOD(jnewobj_postname), "postname", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(jnewobj_noautolockunselected), "noautolockunselected", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(jnewobj_updatetextmargins), "updatetextmargins", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(jbox_notify), "notify", A_CANT, 0);
+    // No "notify" yet, as for every box (jbox_initclass): the kernel skips a client without the method.
 
     jnewobj_addstandardtransforms(c);
     class_register(Y().box, c);

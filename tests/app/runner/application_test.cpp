@@ -339,6 +339,23 @@ TEST(Application, TheExamplePatcherPrintsItsAnswerOnStandardOutput)
     EXPECT_LT(std::max(found, answer), hello) << out;
 }
 
+// What the start-up wires between the layers, seen by a user of the application: a dictionary sent to print
+// shows its contents after the header, and a feedback loop stops with the stack overflow error.
+TEST(Application, APatcherSeesItsDictionaryPrintedAndItsFeedbackLoopStopped)
+{
+    Folders f;
+    App app(f, {std::string(PLIX_TEST_APP_FIXTURES) + "/feedback_and_dictionary.plixpat"});
+    const std::string overflow = "+: error: stack overflow -- outlets are disabled until this message is cleared";
+    ASSERT_TRUE(app.wait_stdout(overflow)) << app.out() << app.err();
+    EXPECT_EQ(app.finish(SIGTERM), 0) << app.err();
+    const std::string &out = app.out();
+    const long header = line_of(out, "shown: dictionary e2e_answers");
+    EXPECT_GE(header, 0) << out;
+    EXPECT_EQ(line_of(out, "shown: answer: 42"), header + 1) << out;
+    EXPECT_EQ(line_of(out, "inner: "), header + 2) << out;
+    EXPECT_EQ(line_of(out, "   depth: 1"), header + 3) << out;
+}
+
 // A language installed in the translations folder and chosen in the language file is in force from the
 // start: the console's texts come in it, both the report of a box whose class is missing and a "transactions"
 // text of the class texts (read by a plug-in); without the choice they stay English.

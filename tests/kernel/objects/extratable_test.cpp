@@ -10,6 +10,8 @@
 #include "kernel/objects/subclass.h"
 #include "kernel/containers/hashtab.h"
 #include "kernel/objects/obex_private.h"
+#include "kernel/ports/outlet.h"
+#include "kernel/symbols/atom.h"
 
 namespace {
 
@@ -220,6 +222,41 @@ TEST(ExtraTable, DumpoutWithoutAnOutletAnswersTheLookUp)
     listener *x = listener_new(listener_class("ext_dumpout"));
     EXPECT_EQ(object_obex_dumpout(x, sym("x"), 0, nullptr), -1);
     object_release(x);
+}
+
+/* Records the messages that reach it as "<selector> <atom count>". */
+struct dumpsink {
+    object ob;
+    std::string heard;
+};
+
+void dumpsink_anything(dumpsink *x, symbol *s, long ac, atom *)
+{
+    x->heard += std::string(s->s_name) + " " + std::to_string(ac) + ";";
+}
+
+TEST(ExtraTable, DumpoutSendsThroughTheStoredOutlet)
+{
+    static plixclass *sink_class = [] {
+        plixclass *c = class_new("ext_dumpsink", nullptr, nullptr, sizeof(dumpsink), nullptr, 0);
+        class_addmethod(c, PLIX_METHOD(dumpsink_anything), "anything", A_GIMME, 0);
+        return c;
+    }();
+    auto *sink = static_cast<dumpsink *>(object_alloc(sink_class));
+    new (&sink->heard) std::string();
+    listener *x = listener_new(listener_class("ext_dumpout"));
+    t_outlet *out = outlet_new(x, nullptr);
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(outlet_add(out, &sink->ob), 0);
+    ASSERT_EQ(object_obex_store(x, sym("dumpout"), reinterpret_cast<object *>(out)), 0);
+    atom av[2];
+    atom_setlong(av, 1);
+    atom_setlong(av + 1, 2);
+    EXPECT_EQ(object_obex_dumpout(x, sym("size"), 2, av), 1) << "the outlet's delivery ran";
+    EXPECT_EQ(sink->heard, "size 2;");
+    object_release(x);   // frees the outlet; the table lets go of "dumpout" without freeing it again
+    sink->heard.~basic_string();
+    object_free(sink);
 }
 
 } // namespace

@@ -231,17 +231,8 @@ TEST(Print, ADictionaryIsNamedThenShown)
     Print pr("print d");
     ASSERT_NE(pr.o, nullptr);
     send_text(pr.o, 0, "dictionary print_test_dict");
-    strings rows = rows_take();
-    ASSERT_GE(rows.size(), 1u);
-    EXPECT_EQ(rows[0], "d: dictionary print_test_dict");
-    // The contents follow as the kernel's dictionary post makes them (nothing while the data layer cannot
-    // make a dictionary's text).
-    std::string rest;
-    for (size_t i = 1; i < rows.size(); i++)
-        rest += rows[i];
-    if (rows.size() > 1) {
-        EXPECT_NE(rest.find("answer"), std::string::npos);
-    }
+    // The header, then the contents as one row of the dictionary's text.
+    EXPECT_EQ(rows_take(), (strings{"d: dictionary print_test_dict", "d: answer: 42"}));
     send_text(pr.o, 0, "dictionary print_test_nosuch");
     EXPECT_EQ(rows_take(), strings{"d: dictionary print_test_nosuch"});
     dictobj_unregister(d);

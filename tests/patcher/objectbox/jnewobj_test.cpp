@@ -19,6 +19,8 @@
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
+#include "kernel/ports/outlet.h"
+#include "kernel/ports/proxy.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
@@ -408,6 +410,29 @@ TEST_F(ObjectBox, SavedObjectAttributesAreApplied)
     EXPECT_EQ(((t_obt *)objof(b))->o_level, 12);
 }
 
+/* The kernel reaches the object inside an object box for what the box itself lacks: an attribute read or set
+   on the box is the object's. The box's object, and the box itself for a box that is its own object. */
+TEST_F(ObjectBox, TheKernelReachesTheObjectInsideTheBox)
+{
+    t_jbox *b = objbox_new(p, "obt.rec");
+    ASSERT_NE(b, nullptr);
+    object *o = objof(b);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(jbox_get_object((object *)b), o);
+    EXPECT_EQ(isnewex((object *)b), 1);
+    EXPECT_EQ(isnewex(o), 0);
+    EXPECT_EQ(isnewex((object *)p), 0);
+    EXPECT_EQ(isnewex(nullptr), 0);
+    testbox_setup();
+    t_testbox *own = testbox_new(p, 100, 10, 1, 1);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(jbox_get_object((object *)own), (object *)own);
+
+    EXPECT_EQ(object_attr_setlong(b, gensym("level"), 9), PLIX_ERR_NONE);
+    EXPECT_EQ(((t_obt *)o)->o_level, 9);
+    EXPECT_EQ(object_attr_getlong(b, gensym("level")), 9);
+}
+
 /* ---- The class factory ---- */
 
 TEST(ClassFactory, BoxNamespaceUsesTheCreationReceiver)
@@ -513,6 +538,48 @@ TEST_F(ObjectBox, SavedAttributeAttributesStayWithTheObjectThatReadThem)
               PLIX_ERR_NONE);
     EXPECT_EQ(ac == 1 ? atom_getlong(av) : -1, 0) << "the class keeps its own";
     sysmem_freeptr(av);
+}
+
+// An object that drops one of its ports while it sits in a patcher: the cords of that port go first (the
+// kernel asks the patcher), so no cord keeps a freed port; the other cords stay.
+TEST_F(ObjectBox, DeletingAPortFreesItsCordsOnly)
+{
+    t_jbox *a = objbox_new(p, "obt.rec");
+    t_jbox *b = objbox_new(p, "obt.rec", 10, 60);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    t_obt *ao = (t_obt *)objof(a), *bo = (t_obt *)objof(b);
+    ASSERT_NE(test_connect(p, a, 0, b, 1), nullptr);
+    t_jpatchline *kept = test_connect(p, b, 0, a, 0);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(linklist_getsize(p->p_lines), 2);
+
+    proxy_delete(bo->o_proxies[0]);   // its inlet goes with it
+    bo->o_proxies[0] = nullptr;
+    ASSERT_EQ(linklist_getsize(p->p_lines), 1);
+    EXPECT_EQ(linklist_getindex(p->p_lines, 0), (void *)kept);
+    obt_send_int((object *)bo, 4);
+    EXPECT_EQ(ao->o_lastint, 5) << "the cord that stayed still carries messages";
+
+    outlet_delete((t_outlet *)bo->o_outlets[0]);
+    bo->o_outlets[0] = nullptr;
+    EXPECT_EQ(linklist_getsize(p->p_lines), 0);
+}
+
+// The patcher's own message with the flag set frees the port as well and gives the box its new ports.
+TEST_F(ObjectBox, FreeingTheCordsOfAPortWithTheFlagFreesThePort)
+{
+    t_jbox *a = objbox_new(p, "obt.io 1 2");
+    t_jbox *b = objbox_new(p, "obt.rec", 10, 60);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(jbox_numoutlets(a), 2);
+    ASSERT_NE(test_connect(p, a, 1, b, 0), nullptr);
+    t_obt *ao = (t_obt *)objof(a);
+    object_method(p, gensym("freelinesconnectedto"), a, (void *)1, ao->o_outlets[1]);
+    ao->o_outlets[1] = nullptr;
+    EXPECT_EQ(linklist_getsize(p->p_lines), 0);
+    EXPECT_EQ(jbox_numoutlets(a), 1);
 }
 
 TEST_F(ObjectBox, FreeingABoxWithCordsFreesTheCordsFirst)

@@ -1,0 +1,67 @@
+/*
+** The box header's messages that ask the first-inlet object: its subpatchers, whether it understands a
+** message, the legacy embedded-patcher update, and the box's one-line dump. A box whose first-inlet object is
+** the box itself (an interface class) has no object to ask: it holds no subpatcher and understands nothing.
+*/
+#include "patcher/patcher.h"
+
+#include "kernel/objects/dispatch.h"
+#include "kernel/services/post.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/symbol.h"
+
+namespace {
+
+/* The object inside the box, or null when the box is its own. */
+object *inner_of(t_jbox *b)
+{
+    object *o = jbox_getobject(b);
+    return o != reinterpret_cast<object *>(b) ? o : nullptr;
+}
+
+} // namespace
+
+extern "C" {
+
+t_plixerr jbox_subpatcher(t_jbox *b, symbol *, long argc, atom *argv, atom *rv)
+{
+    if (!rv)
+        return PLIX_ERR_GENERIC;
+    long index = argc > 0 && argv ? static_cast<long>(atom_getlong(argv)) : 0;
+    object *o = inner_of(b);
+    atom_setobj(rv, o ? object_subpatcher(o, &index, nullptr) : nullptr);
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr jbox_understands(t_jbox *b, symbol *, long argc, atom *argv, atom *rv)
+{
+    if (!rv)
+        return PLIX_ERR_GENERIC;
+    object *o = inner_of(b);
+    const bool named = argc > 0 && argv && atom_gettype(argv) == A_SYM;
+    atom_setlong(rv, o && named && zgetfn(o, atom_getsym(argv)) ? 1 : 0);
+    return PLIX_ERR_NONE;
+}
+
+void jbox_bpupdate(t_jbox *b, void *arg)
+{
+    object *o = inner_of(b);
+    if (o && zgetfn(o, gensym("pupdate")))
+        object_method(o, gensym("pupdate"), arg);
+}
+
+void jbox_dump(t_jbox *b)
+{
+    if (!b)
+        return;
+    symbol *name = b->b_varname ? b->b_varname : gensym("");
+    post("jbox: varname=[%s] plixclass=[%s] background=[%d]", name->s_name,
+         object_classname(jbox_getobject(b))->s_name, (int)b->b_background);
+}
+
+// A drag resting over a box changes nothing; the box's drop actions are offered on entering.
+void jbox_dragmove(t_jbox *)
+{
+}
+
+} // extern "C"

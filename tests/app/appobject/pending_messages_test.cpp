@@ -1,0 +1,179 @@
+// The application object's messages whose features are not built yet: each one is still understood and
+// answers with its one "not available yet" line, none is silent; and the document, scheduler and path messages
+// built on what exists do their work.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/appobject/appmsg_helper.h"
+#include "app/appobject/appobject.h"
+#include "files/files.h"
+#include "files/search/pathcache_private.h"
+#include "files/search/search.h"
+#include "kernel/objects/object.h"
+#include "kernel/scheduling/service.h"
+#include "kernel/symbols/symbol.h"
+#include "patcher/patcher.h"
+#include "pendingmsg.h"
+#include "postcapture.h"
+
+namespace {
+
+// When one of these is built, its line leaves this table and gains a test of what it does.
+const char *const kPending[] = {
+    "about", "boxcolor", "bringalltofront", "cascade", "checkforupdates", "clean", "clearplixwindow",
+    "closeall", "coalescerepaintrectangles", "communitypage", "copysupportinfotoclipboard", "counter",
+    "db.reset", "dbupdated", "debugipc", "debugpanel", "debugrepaints", "defaultgen", "defaultglcontext",
+    "defaults", "definecommand", "definecommandinstructions", "docintro", "docnew", "doctarvix", "doctesting",
+    "dspstatus", "dumpxpcolls", "editcolors", "editmenustatus", "editor", "example", "examplebyname",
+    "exportimage", "exportobjects", "externs", "extra", "extrabyname", "extrapackage", "filepreferences",
+    "findertest", "fontinfo", "fontinfomake", "fontinfomakecode", "fontmap", "forcestartuptour", "formats",
+    "genericfontmap", "genericsavefontmap", "getboxcolor", "getglengine", "glengine", "gmrindex", "goto",
+    "handleremotesend", "hidecursor", "hidemenubar", "hidesubs", "html_ref", "htmlref", "install",
+    "installglengine", "installvideoengine", "invalidaterefcache", "jopen", "keycommands", "launch_browser",
+    "launchbrowser", "listclippings_box", "listclippings_dsp.kolvo", "listclippings_gmr.kolvo",
+    "listcolorfiles", "listcolors", "listeditors", "listexamples", "listextras", "listextras_packages",
+    "listfonts", "listrecent", "listrecentprojects", "listskinfiles", "listtemplates", "listwindows",
+    "loadtheme", "lookupcommand", "lookupcommandinstructions", "magnifier", "maketqxd", "membench",
+    "mempagealign", "mempagetest", "midilist", "midisetup", "minimizeall", "movecursor", "newfromclipboard",
+    "newjpatcher", "newobj_border", "newpatcher", "newproj", "newtable", "newtext", "newtimeline", "notify",
+    "notypeinfo", "oblist", "open", "openastext", "opendoc", "openfile", "openfilefront", "openhelp",
+    "openlesson", "openrecent", "openrecentproject", "openrefbar", "opentqxd", "openunibrowser", "openweb",
+    "optionsdirty", "plixindex", "plixinwmenu", "plixpat_to_plixsnip", "plixwindow", "preferences",
+    "printproperty", "printsymvalue", "pupdate", "qorindex", "recentbyname", "recentprojectbyname", "reference",
+    "refresh", "refreshmenu", "relaunchplix", "reportnonfactoryexternals", "reset", "restoreall", "reveal",
+    "reveal_resources", "runtime_newtext", "savefontmap", "savetheme", "setcolor", "setdefaultscrollbarwidth",
+    "setmaxdeferredpaintrects", "setrefgendestinationpath", "setrefgensourcepath", "setrefgentestpath",
+    "setscrollmultiplier", "shortcuts", "showclue", "showcursor", "showdoc", "showmenubar", "showstylemap",
+    "showtinge", "showtour", "showunibrowser", "showwelcomescreen", "size", "snaptogrid", "startplixserver",
+    "startuptour", "stopplixserver", "subwindow", "supportpage", "template", "templatebyname", "test2floats",
+    "test3floats", "test4floats", "test5floats", "testdialog", "testing_dialogsuppress", "tilehorizontally",
+    "tilevertically", "tinge", "traceabort", "traceautostep", "tracecontinue", "tracedisable", "traceenable",
+    "tracepause", "tracestep", "triggerrepaintsfrommainthread", "updateclippings", "updatecommand",
+    "updatemenu", "userdb.purge", "userdb.reset", "window",
+};
+
+TEST(AppPendingMessages, EachPostsNotAvailableYetAndNoneIsSilent)
+{
+    for (const char *selector : kPending) {
+        SCOPED_TRACE(selector);
+        if (std::string(selector) == "test5floats") {
+            // The kernel's typed call has no form for five floats: it refuses the message before its handler.
+            EXPECT_NE(posted_by(appobject(), selector).find("unknown argument combination"), std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(posted_by(appobject(), selector), not_available_line(selector));
+    }
+}
+
+TEST(AppDocumentMessages, StopschedulerAndResumeStopAndRestartTheScheduler)
+{
+    ASSERT_EQ(sched_isstopped(), 0);
+    {
+        PostCapture cap;
+        appsend("stopscheduler");
+        EXPECT_EQ(sched_isstopped(), 1);
+        EXPECT_NE(cap.text().find("Choose Resume to restart the scheduler."), std::string::npos);
+    }
+    appsend("resume");
+    EXPECT_EQ(sched_isstopped(), 0);
+}
+
+TEST(AppDocumentMessages, PathsListsEachPathListUnderItsHeading)
+{
+    PostCapture cap;
+    appsend("paths");
+    const std::string out = cap.text();
+    const char *const headings[] = {"-- startup paths:", "-- search paths:", "-- help paths:", "-- action paths:",
+                                    "-- current default paths:"};
+    size_t at = 0;
+    for (const char *h : headings) {
+        const size_t found = out.find(h, at);
+        EXPECT_NE(found, std::string::npos) << h << " in order in:\n" << out;
+        if (found != std::string::npos)
+            at = found;
+    }
+    EXPECT_EQ(out.find("not available"), std::string::npos);
+}
+
+TEST(AppDocumentMessages, QuitnowRunsTheQuitSequenceAtOnce)
+{
+    t_plix *x = plix_get();
+    ASSERT_NE(x, nullptr);
+    x->quitting = 0;
+    PostCapture cap;
+    appsend("quitnow");
+    EXPECT_EQ(x->quitting, 1) << "no window refused: the quit goes on";
+    EXPECT_EQ(cap.text(), "");
+    x->quitting = 0;
+}
+
+TEST(AppDocumentMessages, ClosefileFreesTheBoundPatcherAndRefusesAnythingElse)
+{
+    t_jpatcher *p = (t_jpatcher *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr);
+    ASSERT_NE(p, nullptr);
+    symbol *bound = gensym("appmsg_closefile_bound");
+    bound->s_thing = (object *)p;
+    {
+        PostCapture cap;
+        appsend("closefile", {S(bound->s_name)});
+        EXPECT_EQ(cap.text(), "");
+    }
+    EXPECT_EQ(bound->s_thing, nullptr);
+    PostCapture cap;
+    appsend("closefile", {S("appmsg_closefile_nothing")});
+    EXPECT_EQ(cap.text(), "error: closefile: no patcher associated with appmsg_closefile_nothing\n");
+}
+
+TEST(AppDocumentMessages, DefaultPatcherSizeKeepsOnlySizesAboveOneHundred)
+{
+    ReplyProbe probe;
+    appsend("getdefaultpatcherwidth", {probe.name()});
+    appsend("getdefaultpatcherheight", {probe.name()});
+    EXPECT_EQ(probe.take(), (std::vector<std::string>{"int 600", "int 400"}));
+    appsend("setdefaultpatcherwidth", {L(100)});
+    appsend("setdefaultpatcherheight", {L(101)});
+    appsend("getdefaultpatcherwidth", {probe.name()});
+    appsend("getdefaultpatcherheight", {probe.name()});
+    EXPECT_EQ(probe.take(), (std::vector<std::string>{"int 600", "int 101"}));
+    appsend("setdefaultpatcherheight", {L(400)});
+}
+
+TEST(AppDocumentMessages, SingleFilesJoinAndLeaveTheSearchPath)
+{
+    t_pathcache_fast *cache = pathcache_fast_new(997);
+    ASSERT_NE(cache, nullptr);
+    g_pathcache_global_override = cache;
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "plix_appmsg_loosefile";
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path file = dir / "appmsg_loose_abstraction.plixpat";
+    std::ofstream(file) << "{}";
+    auto found = [cache] {
+        char name[512] = "appmsg_loose_abstraction.plixpat";
+        short path = 0;
+        t_fourcc type = 0;
+        return pathcache_fast_locatefile(cache, name, &path, &type, nullptr, 0) == 0;
+    };
+    ASSERT_FALSE(found());
+    {
+        PostCapture cap;
+        appsend("addfiletosearchpath", {S(file.string())});
+        EXPECT_EQ(cap.text(), "");
+    }
+    EXPECT_TRUE(found());
+    appsend("removefilefromsearchpath", {S(file.string())});
+    EXPECT_FALSE(found());
+    {
+        PostCapture cap;
+        appsend("addfiletosearchpath", {S("/no/such/folder/appmsg_nothing.plixpat")});
+        EXPECT_EQ(cap.text(), "error: addfiletosearchpath: cannot add /no/such/folder/appmsg_nothing.plixpat\n");
+    }
+    g_pathcache_global_override = nullptr;
+    pathcache_fast_free(cache);
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace

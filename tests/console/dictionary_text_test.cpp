@@ -1,0 +1,81 @@
+// A dictionary's console text: keys in insertion order, values separated by single blanks, sub-dictionaries
+// on the lines below their key three blanks deeper per level, values after a sub-dictionary at the start of the
+// next line, CR turned into LF, no LF after the last line; a dictionary inside itself does not recurse.
+#include <gtest/gtest.h>
+
+#include "console/dictionary_text.h"
+#include "data/dictionary.h"
+#include "data/jsonwriter.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/symbol.h"
+
+#include <string>
+
+namespace {
+
+/* The text of d, or "<failed>". */
+std::string text_of(t_dictionary *d)
+{
+    char *text = nullptr;
+    if (dictionary_stringify(d, &text) != PLIX_ERR_NONE || !text)
+        return "<failed>";
+    std::string s = text;
+    sysmem_freeptr(text);
+    return s;
+}
+
+struct Case {
+    const char *json;
+    const char *text;
+};
+
+TEST(DictionaryText, WritesKeysValuesAndSubDictionaries)
+{
+    const Case cases[] = {
+        {R"({"name": "foo", "nums": [1, 2, 3]})", "name: foo\nnums: 1 2 3"},
+        {R"({"a": {"b": 1, "c": {"d": 2.5}}})", "a: \n   b: 1\n   c: \n      d: 2.5"},
+        {R"({"k": [1, {"x": 2}, 3]})", "k: 1 \n   x: 2\n3"},
+        {R"({"sub": {"x": 1}, "after": 2})", "sub: \n   x: 1\nafter: 2"},
+        {R"({"z": 1, "a": 2, "m": 3})", "z: 1\na: 2\nm: 3"},
+        {R"({"line": "one\rtwo"})", "line: one\ntwo"},
+        {R"({})", ""},
+    };
+    for (const Case &c : cases) {
+        t_dictionary *d = dictionary_fromjson(c.json);
+        ASSERT_NE(d, nullptr) << c.json;
+        EXPECT_EQ(text_of(d), c.text) << c.json;
+        object_free(d);
+    }
+}
+
+TEST(DictionaryText, AnEmptyValueEndsTheLineAfterTheColon)
+{
+    t_dictionary *d = dictionary_new();
+    dictionary_appendatoms(d, gensym("none"), 0, nullptr);
+    dictionary_appendlong(d, gensym("one"), 1);
+    EXPECT_EQ(text_of(d), "none: \none: 1");
+    object_free(d);
+}
+
+TEST(DictionaryText, ADictionaryHoldingItselfIsNamedNotEntered)
+{
+    t_dictionary *d = dictionary_new();
+    dictionary_appendlong(d, gensym("n"), 7);
+    dictionary_appendobject_flags(d, gensym("self"), reinterpret_cast<object *>(d), DICTIONARY_FLAG_REF);
+    EXPECT_EQ(text_of(d), "n: 7\nself: dictionary");
+    object_free(d);
+}
+
+TEST(DictionaryText, NothingToWriteIsRefused)
+{
+    char *text = reinterpret_cast<char *>(&text);
+    EXPECT_EQ(dictionary_stringify(nullptr, &text), PLIX_ERR_GENERIC);
+    EXPECT_EQ(text, nullptr);
+    t_dictionary *d = dictionary_new();
+    EXPECT_EQ(dictionary_stringify(d, nullptr), PLIX_ERR_GENERIC);
+    object_free(d);
+}
+
+} // namespace

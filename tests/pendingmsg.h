@@ -1,0 +1,50 @@
+// Messages whose feature is not built yet: a class either leaves them unregistered (the kernel then says it
+// does not understand them) or answers each with one line "<message>: not available yet". Sends a message as
+// its class declares it and returns everything it posted.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "kernel/objects/dispatch.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/symbol.h"
+#include "postcapture.h"
+
+/* What x posts when it gets the message as declared: an internal message as a raw call with null
+** arguments, any other as a typed message with one plain value per required argument (1, 1.5, "x").
+** "<unregistered>" when x has no such method. */
+inline std::string posted_by(object *x, const char *selector)
+{
+    symbol *s = gensym(selector);
+    messlist *m = object_mess(x, s);
+    if (!m || m->m_sym != s || !m->m_fun)
+        return "<unregistered>";
+    PostCapture cap;
+    std::vector<atom> args;
+    atom rv;
+    atom_setlong(&rv, 0);
+    if (m->m_type[0] == A_CANT) {
+        object_method(x, s);
+    } else {
+        for (int i = 0; i < MSG_MAXARG && m->m_type[i]; i++) {
+            atom a;
+            switch (m->m_type[i]) {
+            case A_LONG: atom_setlong(&a, 1); break;
+            case A_FLOAT: atom_setfloat(&a, 1.5); break;
+            case A_SYM: atom_setsym(&a, gensym("x")); break;
+            case A_OBJ: atom_setobj(&a, nullptr); break;
+            default: continue;   // optional arguments and lists: none given
+            }
+            args.push_back(a);
+        }
+        object_method_typed(x, s, (long)args.size(), args.empty() ? nullptr : args.data(), &rv);
+    }
+    return cap.text();
+}
+
+/* The one line a message whose feature is not built yet posts. */
+inline std::string not_available_line(const char *selector)
+{
+    return std::string("error: ") + selector + ": not available yet\n";
+}
