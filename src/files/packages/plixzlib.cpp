@@ -20,6 +20,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -30,10 +31,19 @@ plixclass *s_zipclass = nullptr;
 // The largest entry read into memory (an entry is a small description, never the package's content).
 const size_t k_maxentry = 16u << 20;
 
+// The library's strings read UTF-8 trusting it, so a text that is not valid UTF-8 (an archive's name bytes)
+// would be read past its end: such a text is refused instead.
+bool is_utf8(const char *text)
+{
+    const size_t n = text ? std::strlen(text) : 0;
+    return text && n < (size_t)INT_MAX && juce::CharPointer_UTF8::isValidString(text, (int)n);
+}
+
 bool native_of(const char *name, juce::File *out)
 {
     char native[MAX_PATH_CHARS];
-    if (!name || path_nameconform(name, native, PATH_STYLE_NATIVE, PATH_TYPE_PATH) || native[0] != '/')
+    if (!name || path_nameconform(name, native, PATH_STYLE_NATIVE, PATH_TYPE_PATH) || native[0] != '/' ||
+        !is_utf8(native))
         return false;
     *out = juce::File(juce::String::fromUTF8(native));
     return true;
@@ -53,7 +63,7 @@ std::unique_ptr<juce::ZipFile> open_zip(const char *archive)
 bool entry_parts(const juce::String &name, std::vector<std::string> *parts)
 {
     const std::string text = name.toStdString();
-    if (text.empty() || text.size() > 1024 || text[0] == '/' || text[0] == '\\')
+    if (text.empty() || text.size() > 1024 || text[0] == '/' || text[0] == '\\' || !is_utf8(text.c_str()))
         return false;
     std::string part;
     for (size_t i = 0; i <= text.size(); i++) {
@@ -91,7 +101,7 @@ void *zip_getfilelist(object *, const char *archive)
     std::vector<atom> names;
     for (int i = 0; i < z->getNumEntries(); i++) {
         const juce::ZipFile::ZipEntry *e = z->getEntry(i);
-        if (!e)
+        if (!e || !is_utf8(e->filename.toRawUTF8()))
             continue;
         atom a;
         atom_setobj(&a, string_new(e->filename.toRawUTF8()));
@@ -110,7 +120,7 @@ long zip_getfiledata(object *, const char *archive, const char *entry, char **da
     *data = nullptr;
     *size = 0;
     auto z = open_zip(archive);
-    if (!z || !entry)
+    if (!z || !is_utf8(entry))
         return -1;
     int index = z->getIndexOfFileName(juce::String::fromUTF8(entry));
     if (index < 0)
@@ -191,6 +201,8 @@ long zip_zipext(object *, const char *source, const char *destination, const cha
 {
     juce::File src, dst;
     if (!native_of(source, &src) || !src.isDirectory() || !native_of(destination, &dst))
+        return -1;
+    if (suffix && !is_utf8(suffix))
         return -1;
     juce::File target(dst.getFullPathName() + juce::String::fromUTF8(suffix ? suffix : ""));
     juce::File temp = target.getSiblingFile("." + target.getFileName() + ".part");

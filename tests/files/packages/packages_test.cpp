@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -421,6 +422,25 @@ TEST_F(Packages, BadArchivesAreRefusedAndWriteNothing)
     EXPECT_TRUE(fs::is_empty(tmp.full("user")));
     EXPECT_FALSE(fs::exists(tmp.full("outside.txt")));
     EXPECT_FALSE(fs::exists(tmp.dir() + "/../outside.txt"));
+}
+
+// An archive whose entry names are not UTF-8 (here the top folder's bytes) is refused without reading past a
+// name: the system's strings trust UTF-8, so such a name never reaches them.
+TEST_F(Packages, AnArchiveWithNamesThatAreNotUtf8IsRefused)
+{
+    const std::string file = tmp.full("downloads/bad.plixpack");
+    write_zip(file, {{"QQQQQQQ/package-info.json", R"({"name": "foo"})"}, {"QQQQQQQ/patchers/a.plixpat", "{}"}});
+    std::string bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string bad = "\x9a\x80\x90\xd2\x92\x9e\x8c";   // lone continuation bytes, then a cut sequence
+    for (size_t at = bytes.find("QQQQQQQ"); at != std::string::npos; at = bytes.find("QQQQQQQ", at))
+        bytes.replace(at, bad.size(), bad);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    EXPECT_EQ(packages_unpack("bad.plixpack", downloads, 1, 0), -1);
+    EXPECT_TRUE(fs::is_empty(tmp.full("user")));
 }
 
 TEST_F(Packages, AFailedInstallKeepsTheInstalledCopyEnabled)
