@@ -1,6 +1,7 @@
 // The expr and if boxes in patchers loaded from fixture files: a table of steps (box, inlet, message, what the
 // recorders got, the errors posted), creation failures and inlets, the assistance texts, and the expression
-// C interface (variable reset, type matching, invalid objects, truncated texts).
+// C interface (variable reset, type matching, invalid objects, truncated texts), made on another thread while
+// patchers load.
 #include <gtest/gtest.h>
 
 #include "expr_helper.h"
@@ -9,6 +10,7 @@
 #include "postcapture.h"
 
 #include "kernel/objects/dispatch.h"
+#include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
 #include "kernel/ports/inlet.h"
 #include "kernel/ports/outlet.h"
@@ -16,7 +18,9 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/binbuf.h"
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -309,4 +313,48 @@ TEST(ExprInterface, TextIsCutAt255Characters)
     EXPECT_EQ(r.a_w.w_long, 73);
     EXPECT_EQ(error_lines(cap.text()), "expr: args truncated");
     object_free(x);
+}
+
+/* Objects made on another thread while the main thread loads patchers: the main thread's boxes each take
+** their own box as "#B" and their patcher as "#P"; the other thread's objects take neither. */
+TEST(ExprObject, ObjectsMadeOnAnotherThreadWhilePatchersLoadTakeNoBoxOfTheLoad)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<long> made{0}, strays{0};
+    std::thread worker([&] {
+        atom text[3];
+        atom_setsym(text, gensym("$i1"));
+        atom_setsym(text + 1, gensym("+"));
+        atom_setlong(text + 2, 1);
+        atom types[10];
+        while (!stop.load()) {
+            t_expr *x = expr_new(3, text, types);
+            if (!x)
+                continue;
+            object *P = nullptr, *B = nullptr;
+            object_obex_lookup(x, gensym("#P"), &P);
+            object_obex_lookup(x, gensym("#B"), &B);
+            if (P || B)
+                strays++;
+            object_free(x);
+            made++;
+        }
+    });
+    long loads = 0;
+    while (loads < 4 || made.load() < 100) {
+        t_jpatcher *p = fixture_patcher("expr.plixpat");
+        ASSERT_NE(p, nullptr);
+        for (const char *id : {"obj-1", "obj-2", "obj-3", "obj-4", "obj-5", "obj-6"}) {
+            object *P = nullptr, *B = nullptr;
+            object_obex_lookup(object_of(p, id), gensym("#P"), &P);
+            object_obex_lookup(object_of(p, id), gensym("#B"), &B);
+            EXPECT_EQ(P, (object *)p) << id;
+            EXPECT_EQ(B, (object *)box_of(p, id)) << id;
+        }
+        object_free(p);
+        loads++;
+    }
+    stop = true;
+    worker.join();
+    EXPECT_EQ(strays.load(), 0);
 }
