@@ -238,6 +238,8 @@ t_jbox *make_ui_box(t_jbox *b, t_jpatcher *p, plixclass *c, t_dictionary *d)
     const syms &y = Y();
     t_dictionary *nd = dictionary_new();
     if (!nd) {
+        if (csym_pound_B->s_thing == (object *)b)
+            csym_pound_B->s_thing = nullptr;
         object_free(b);
         return nullptr;
     }
@@ -263,7 +265,9 @@ t_jbox *make_ui_box(t_jbox *b, t_jpatcher *p, plixclass *c, t_dictionary *d)
             dictionary_appendstring(nd, y.boxtext, stext->s_name);
     }
     dictionary_copyunique_defaults(nd, c);
-    // The object box gives up its id first, so the new box may take it.
+    // The object box gives up its id first, so the new box may take it; "#B" must not name it once freed.
+    if (csym_pound_B->s_thing == (object *)b)
+        csym_pound_B->s_thing = nullptr;
     object_free(b);
     atom a, rv;
     atom_setobj(&a, nd);
