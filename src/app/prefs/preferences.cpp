@@ -29,6 +29,7 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/system/sysfile.h"
 #include "kernel/threads/systhread.h"
+#include "platform/platform_fileio.h"
 
 #include <cassert>
 #include <cstring>
@@ -145,6 +146,16 @@ object *restored_attribute(const char *name)
     // No type: the kernel's attributes read that as "atom", which holds any value the file gives
     object *a = attribute_new(name, csym_atom, 0, nullptr, nullptr);
     return a;
+}
+
+/* The temporary files that saves killed half-way left in the folders the system writes for itself (the
+   preferences folder and those inside it: package lists, installs). A leftover's writer has gone when it
+   holds no lock on it any more (platform_fileio_sweepfolder). */
+void sweep_leftovers(short path)
+{
+    char native[MAX_PATH_CHARS] = "";
+    if (path_toabsolutesystempath(path, "", native) == 0 && native[0])
+        platform_fileio_sweepfolder(native, 4);
 }
 
 } // namespace
@@ -634,6 +645,7 @@ t_plixerr preferences_startup(void)
     short perr = preferences_path(nullptr, 1, &path);
     if (perr)
         return perr;
+    sweep_leftovers(path);
     object *x = prefs_object();
     if (!x || preferences_restore(x, PREFERENCES_FILENAME, csym_preferences, path, &s_restored_dictionary,
                                   &s_restored_preferences) != 0)
