@@ -215,6 +215,24 @@ long platform_fileio_sweeptarget(const char *target)
     return fd < 0 ? 0 : sweep_dir(fd, 0, prefix.c_str(), std::time(nullptr));
 }
 
+const char *platform_fileio_reason(long code)
+{
+    switch (code) {
+    case PLATFORM_FILE_DISKFULL: return "disk full";
+    case PLATFORM_FILE_IOERR: return "input/output error";
+    case PLATFORM_FILE_BADNAME: return "bad name, or a folder is in the way";
+    case PLATFORM_FILE_EOF: return "end of file";
+    case PLATFORM_FILE_POSITION: return "bad position";
+    case PLATFORM_FILE_TOOMANY: return "too many files open";
+    case PLATFORM_FILE_NOTFOUND: return "no such file or folder";
+    case PLATFORM_FILE_WRITEPROTECTED: return "write-protected";
+    case PLATFORM_FILE_PARAM: return "bad argument";
+    case PLATFORM_FILE_BADREF: return "file not open";
+    case PLATFORM_FILE_ACCESS: return "permission denied";
+    default: return "error";
+    }
+}
+
 short platform_fileio_code(int err)
 {
     switch (err) {

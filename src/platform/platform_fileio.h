@@ -35,6 +35,8 @@ enum {
 enum { PLATFORM_FILE_FROMSTART = 1, PLATFORM_FILE_FROMEND = 2, PLATFORM_FILE_FROMMARK = 3 };
 
 short platform_fileio_code(int err); /* the file code of an errno value */
+/* What a file code means, in a few words for the console ("disk full"); any other value: "error". */
+const char *platform_fileio_reason(long code);
 /* Copies what is left to read of one descriptor to another (EINTR retried); 0 or a file code. */
 short platform_fileio_copyfd(int from, int to);
 

@@ -614,7 +614,8 @@ t_plixerr preferences_savefile(object *x, symbol *key, const char *filename, sho
     }
     sysmem_freehandle(h);
     if (err) {
-        object_error(nullptr, "error %d writing %s", static_cast<int>(err), filename);
+        object_error(nullptr, "error %d writing %s: %s", static_cast<int>(err), filename,
+                     platform_fileio_reason(err));
         return err;
     }
     s_savecount++;

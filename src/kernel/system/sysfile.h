@@ -107,7 +107,7 @@ t_plixerr sysfile_spoolcopy_64(t_filehandle src, t_filehandle dst, uint64_t coun
    position, converts line endings by the flags, then brings the text to UTF-8 unless 0x100 is set
    (-1 for text that looks binary or fails to convert, the handle then holding the bytes as read).
    Writing writes the handle's text (less one final zero) with the requested endings and ends the file
-   after it. */
+   after it; a refused write answers the file's code (-34 for a full disk). */
 t_plixerr sysfile_readtextfile(t_filehandle fh, t_handle h, uint64_t maxlen, long flags);
 t_plixerr sysfile_readtextfile_low(t_filehandle fh, t_handle h, uint64_t maxlen, long flags); /* no encoding step */
 t_plixerr sysfile_writetextfile(t_filehandle fh, t_handle h, long flags);
