@@ -31,6 +31,7 @@
 #include "kernel/threads/systhread.h"
 #include "platform/platform_fileio.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <string>
@@ -554,6 +555,10 @@ t_plixerr preferences_savetohandle(object *x, symbol *key, t_handle h, long flag
     long n = 0;
     symbol **names = nullptr;
     object_attr_getnames(x, &n, &names);   // the class's table, then the object's own names
+    // In byte order: the tables' order follows the symbols' addresses, which differ from launch to launch,
+    // and the file must not change when nothing in it did.
+    if (names && n > 1)
+        std::sort(names, names + n, [](symbol *a, symbol *b) { return std::strcmp(a->s_name, b->s_name) < 0; });
     for (long i = 0; i < n; i++) {
         symbol *name = names[i];
         if (!(flags & 1) && !object_attr_attr_getlong(x, name, csym_save))
