@@ -479,7 +479,10 @@ void *c_newobject(messlist *m)
     if (!m || !m->m_sym)
         return nullptr;
     plixclass *c = reinterpret_cast<plixclass *>(m->m_sym);
-    c->c_messlist = m;
+    // Ports, clocks and queue elements are made on every thread: store only a list that moved, so the
+    // common case writes nothing that another thread's making reads.
+    if (c->c_messlist != m)
+        c->c_messlist = m;
     return object_alloc(c);
 }
 

@@ -316,21 +316,27 @@ TEST(ExprInterface, TextIsCutAt255Characters)
 }
 
 /* Objects made on another thread while the main thread loads patchers: the main thread's boxes each take
-** their own box as "#B" and their patcher as "#P"; the other thread's objects take neither. */
+** their own box as "#B" and their patcher as "#P"; the other thread's objects (expr, and the classes that
+** look for their patcher when made) take neither. Under the thread sanitizer this also shows that making
+** them reads none of the main thread's construction context. */
 TEST(ExprObject, ObjectsMadeOnAnotherThreadWhilePatchersLoadTakeNoBoxOfTheLoad)
 {
     std::atomic<bool> stop{false};
-    std::atomic<long> made{0}, strays{0};
+    std::atomic<long> made{0}, strays{0}, refused{0};
     std::thread worker([&] {
         atom text[3];
         atom_setsym(text, gensym("$i1"));
         atom_setsym(text + 1, gensym("+"));
         atom_setlong(text + 2, 1);
         atom types[10];
-        while (!stop.load()) {
-            t_expr *x = expr_new(3, text, types);
-            if (!x)
+        const char *const classes[] = {"thispatcher", "pcontrol", "pvar"};
+        for (long i = 0; !stop.load(); i++) {
+            object *x = (i % 2) ? (object *)object_new(gensym("box"), gensym(classes[(i / 2) % 3]))
+                                : (object *)expr_new(3, text, types);
+            if (!x) {
+                refused++;
                 continue;
+            }
             object *P = nullptr, *B = nullptr;
             object_obex_lookup(x, gensym("#P"), &P);
             object_obex_lookup(x, gensym("#B"), &B);
@@ -340,10 +346,15 @@ TEST(ExprObject, ObjectsMadeOnAnotherThreadWhilePatchersLoadTakeNoBoxOfTheLoad)
             made++;
         }
     });
-    long loads = 0;
-    while (loads < 4 || made.load() < 100) {
+    long loads = 0, failed = 0;
+    // Enough loads that the two overlap; bounded, so a worker that makes nothing fails instead of hanging.
+    while (loads < 4 || (made.load() < 100 && loads < 2000)) {
         t_jpatcher *p = fixture_patcher("expr.plixpat");
-        ASSERT_NE(p, nullptr);
+        loads++;
+        if (!p) {
+            failed++;
+            break;
+        }
         for (const char *id : {"obj-1", "obj-2", "obj-3", "obj-4", "obj-5", "obj-6"}) {
             object *P = nullptr, *B = nullptr;
             object_obex_lookup(object_of(p, id), gensym("#P"), &P);
@@ -352,9 +363,11 @@ TEST(ExprObject, ObjectsMadeOnAnotherThreadWhilePatchersLoadTakeNoBoxOfTheLoad)
             EXPECT_EQ(B, (object *)box_of(p, id)) << id;
         }
         object_free(p);
-        loads++;
     }
     stop = true;
     worker.join();
+    EXPECT_EQ(failed, 0);
+    EXPECT_GE(made.load(), 100);
+    EXPECT_EQ(refused.load(), 0);
     EXPECT_EQ(strays.load(), 0);
 }
