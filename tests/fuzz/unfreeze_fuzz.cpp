@@ -1,8 +1,8 @@
 // Frozen devices of any bytes: the input is opened as a collective from memory, unfrozen into a device's
 // project folder and merged as a frozen device is into a target folder (the first byte says whether the main
-// patcher takes part), with disk copies of its entries found in a folder outside both. Whatever the collective names, nothing may be written
-// outside the project folder, the merge's target or the collective's temporary folder: the outside folder
-// keeps its files and bytes, and the scratch folder holds nothing new.
+// patcher takes part), with disk copies of its entries found in a folder outside both. Whatever the
+// collective names, nothing may be written outside the project folder, the merge's target or the collective's
+// temporary folder: the outside folder keeps its files and bytes, and the scratch folder holds nothing new.
 #include "fuzz_support.h"
 
 #include "files/files.h"
