@@ -144,24 +144,37 @@ t_dictionary *prefs()
     return s_prefs;
 }
 
-/* A copy of d with its keys, and those of the dictionaries in it, in byte order (the caller frees it). */
+/* A copy of d with its keys, and those of the dictionaries in it, in byte order (the caller frees it), or
+   null when memory ran out: a partial copy written over the file would lose the states it left out. */
 t_dictionary *sorted_copy(t_dictionary *d)
 {
     t_dictionary *out = dictionary_new();
     long n = 0;
     symbol **keys = nullptr;
-    if (!out || dictionary_getkeys(d, &n, &keys))
-        return out;
+    if (!out)
+        return nullptr;
+    if (dictionary_getkeys(d, &n, &keys)) {
+        object_free(out);
+        return nullptr;
+    }
     std::sort(keys, keys + n, [](symbol *a, symbol *b) { return std::strcmp(a->s_name, b->s_name) < 0; });
-    for (long i = 0; i < n; i++) {
+    bool whole = true;
+    for (long i = 0; i < n && whole; i++) {
         if (t_dictionary *inner = dict_at(d, keys[i]->s_name)) {
-            dictionary_appenddictionary(out, keys[i], (object *)sorted_copy(inner));
+            t_dictionary *copy = sorted_copy(inner);
+            whole = copy != nullptr;
+            if (copy)
+                dictionary_appenddictionary(out, keys[i], (object *)copy);
         } else {
             symbol *one[2] = {keys[i], nullptr};
             dictionary_copyentries(d, out, one);
         }
     }
     dictionary_freekeys(d, n, keys);
+    if (!whole) {
+        object_free(out);
+        return nullptr;
+    }
     return out;
 }
 
