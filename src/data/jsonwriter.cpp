@@ -4,6 +4,7 @@
 ** alone at the start of the next line. Writing appends to one handle grown by doubling: linear in the text.
 */
 #include "data/jsonwriter.h"
+#include "platform/platform_fileio.h"
 #include "kernel/seams.h"
 #include "data/dictionary.h"
 #include "data/json_engine.h"
@@ -474,17 +475,18 @@ t_plixerr dictionary_write(t_dictionary *d, const char *filename, short path)
     t_handle h = nullptr;
     jsonwriter_getoutput(w, &h);
     t_filehandle fh = nullptr;
-    short cerr = seam_path_createsysfile(filename, path, PLIX_FOURCC('J', 'S', 'O', 'N'), &fh);
-    if (cerr) {
-        object_error(nullptr, "error %d writing %s", (int)cerr, filename);
-        object_free(w);
-        return cerr;
+    t_plixerr err = seam_path_createsysfile(filename, path, PLIX_FOURCC('J', 'S', 'O', 'N'), &fh);
+    if (!err) {
+        /* every line break a line feed; the handle's final zero byte is not written */
+        err = sysfile_writetextfile(fh, h, TEXT_LB_UNIX);
+        /* the close puts the file in place, unless a write failed: the old file then stays */
+        t_plixerr cl = sysfile_close(fh);
+        err = err ? err : cl;
     }
-    /* every line break a line feed; the handle's final zero byte is not written */
-    t_plixerr err = sysfile_writetextfile(fh, h, TEXT_LB_UNIX);
-    t_plixerr cl = sysfile_close(fh);
     object_free(w);
-    return err ? err : cl;
+    if (err)
+        object_error(nullptr, "error %d writing %s: %s", (int)err, filename, platform_fileio_reason(err));
+    return err;
 }
 
 } // extern "C"

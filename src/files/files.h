@@ -222,6 +222,7 @@ void path_closefolder(t_pathfolder *f);
 /* Files opened for writing are written to a temporary file beside the target that replaces it when the
    stream closes without a failed write; until then, and after a failure, the old file stays whole. */
 short path_opensysfile(const char *name, short path, t_filehandle *fh, short perm);
+/* 0; -1 for a name or folder refused; else the file's code (platform_fileio.h: -34 disk full...). */
 short path_createsysfile(const char *name, short path, t_fourcc type, t_filehandle *fh);
 short pathobject_createfile_imp(t_pathobject *p, const char *name, t_filehandle *fh, t_fourcc type,
                                 short perm, short create);

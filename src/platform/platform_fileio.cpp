@@ -2,6 +2,7 @@
 ** File I/O on POSIX descriptors. Reads and writes loop until the whole count moved (or end of file), since
 ** the kernel's streams expect counts to mean what they say. A staged replacement never touches the
 ** target until rename, and rename within one folder is atomic, so a reader sees the old file or the new.
+** A temporary file is locked by its writer while open, so a sweep never removes one that is being written.
 */
 #include "platform/platform_fileio.h"
 #include "platform/platform_seams.h"
@@ -11,9 +12,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -70,9 +75,163 @@ std::string replace_destination(const char *target)
     return target;
 }
 
+constexpr const char *kTempMark = ".plixtmp-";
+constexpr size_t kTempBaseMax = 200;   // of the target's name in a temporary name, so it stays one component
+constexpr time_t kLeftoverAge = 60;    // seconds a temporary file may stand still before it counts as left
+
+/* A write lock over the whole file, held by this open file description (not the process): answers whether
+   it was taken. */
+bool lock_whole(int fd)
+{
+    struct flock l = {};
+    l.l_type = F_WRLCK;
+    l.l_whence = SEEK_SET;
+    return fcntl(fd, F_OFD_SETLK, &l) == 0;
+}
+
+/* The process id a temporary name gives after its mark, or 0 (an older name without one). */
+pid_t writer_of(const char *name)
+{
+    const char *mark = std::strstr(name, kTempMark);
+    if (!mark)
+        return 0;
+    const char *p = mark + std::strlen(kTempMark);
+    long long pid = 0;
+    for (; *p >= '0' && *p <= '9' && pid < INT_MAX; p++)
+        pid = pid * 10 + (*p - '0');
+    return *p == '-' && pid > 0 && pid < INT_MAX ? pid_t(pid) : 0;
+}
+
+bool process_runs(pid_t pid)
+{
+    return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
+}
+
+/* Removes the leftover at folder/name when it is one; answers whether it went. */
+bool sweep_one(int dirfd, const char *name, time_t now)
+{
+    struct stat st;
+    if (fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode))
+        return false;
+    if (now - st.st_mtime <= kLeftoverAge)
+        return false;   // its writer may be at work still
+    int fd = S_ISREG(st.st_mode) ? ::openat(dirfd, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
+    bool gone;
+    if (fd >= 0) {
+        gone = lock_whole(fd);   // a writer at work holds it; the lock dies with its process
+    } else {
+        pid_t pid = writer_of(name);
+        gone = pid > 0 && !process_runs(pid);
+    }
+    bool removed = gone && ::unlinkat(dirfd, name, 0) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return removed;
+}
+
+bool is_temp_name(const char *name)
+{
+    return name[0] == '.' && std::strstr(name + 1, kTempMark) != nullptr;
+}
+
+long sweep_dir(int dirfd, int depth, const char *prefix, time_t now)
+{
+    DIR *dir = fdopendir(dirfd);
+    if (!dir) {
+        ::close(dirfd);
+        return 0;
+    }
+    long count = 0;
+    std::vector<std::string> subfolders;
+    while (struct dirent *e = readdir(dir)) {
+        const char *name = e->d_name;
+        if (!std::strcmp(name, ".") || !std::strcmp(name, ".."))
+            continue;
+        if (prefix ? std::strncmp(name, prefix, std::strlen(prefix)) == 0 : is_temp_name(name)) {
+            count += sweep_one(::dirfd(dir), name, now) ? 1 : 0;
+            continue;
+        }
+        if (depth > 0 && !prefix && (e->d_type == DT_DIR || e->d_type == DT_UNKNOWN))
+            subfolders.push_back(name);
+    }
+    for (const std::string &sub : subfolders) {
+        int fd = ::openat(::dirfd(dir), sub.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0)
+            count += sweep_dir(fd, depth - 1, nullptr, now);
+    }
+    closedir(dir);
+    return count;
+}
+
+/* The target's folder (with its slash, or empty) and its name cut for a temporary name. */
+void split_target(const std::string &target, std::string *folder, std::string *base)
+{
+    size_t slash = target.rfind('/');
+    *folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    *base = slash == std::string::npos ? target : target.substr(slash + 1);
+    if (base->size() > kTempBaseMax)
+        base->resize(kTempBaseMax);
+}
+
 } // namespace
 
+short platform_fileio_stage(const std::string &target, int *fd, std::string *name)
+{
+    std::string folder, base;
+    split_target(target, &folder, &base);
+    std::string buf = folder + "." + base + kTempMark + std::to_string(long(::getpid())) + "-XXXXXX";
+    int out = mkostemp(&buf[0], O_CLOEXEC);   // rewrites the X's in place
+    if (out < 0)
+        return platform_fileio_code(errno);
+    if (!lock_whole(out)) {
+        short code = platform_fileio_code(errno);
+        ::close(out);
+        ::unlink(buf.c_str());
+        return code ? code : short(PLATFORM_FILE_IOERR);
+    }
+    *fd = out;
+    *name = buf;
+    return 0;
+}
+
 extern "C" {
+
+long platform_fileio_sweepfolder(const char *folder, int depth)
+{
+    if (!folder || !*folder)
+        return 0;
+    int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return fd < 0 ? 0 : sweep_dir(fd, depth, nullptr, std::time(nullptr));
+}
+
+long platform_fileio_sweeptarget(const char *target)
+{
+    if (!target || !*target)
+        return 0;
+    std::string folder, base;
+    split_target(target, &folder, &base);
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::string prefix = "." + base + kTempMark;
+    return fd < 0 ? 0 : sweep_dir(fd, 0, prefix.c_str(), std::time(nullptr));
+}
+
+const char *platform_fileio_reason(long code)
+{
+    switch (code) {
+    case PLATFORM_FILE_DISKFULL: return "disk full";
+    case PLATFORM_FILE_IOERR: return "input/output error";
+    case PLATFORM_FILE_BADNAME: return "bad name, or a folder is in the way";
+    case PLATFORM_FILE_EOF: return "end of file";
+    case PLATFORM_FILE_POSITION: return "bad position";
+    case PLATFORM_FILE_TOOMANY: return "too many files open";
+    case PLATFORM_FILE_NOTFOUND: return "no such file or folder";
+    case PLATFORM_FILE_WRITEPROTECTED: return "write-protected";
+    case PLATFORM_FILE_PARAM: return "bad argument";
+    case PLATFORM_FILE_BADREF: return "file not open";
+    case PLATFORM_FILE_ACCESS: return "permission denied";
+    default: return "error";
+    }
+}
 
 short platform_fileio_code(int err)
 {
@@ -242,14 +401,11 @@ short platform_fileio_begin_replace(const char *target, int keep, int32_t *ref, 
             return platform_fileio_code(errno);
     }
     std::string name = replace_destination(target);
-    size_t slash = name.rfind('/');
-    std::string folder = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
-    std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
-    std::string pattern = folder + "." + base + ".plixtmp-XXXXXX";
-    std::string buf = pattern; // mkstemp rewrites the X's in place
-    int fd = mkostemp(&buf[0], O_CLOEXEC);
-    if (fd < 0) {
-        short code = platform_fileio_code(errno);
+    // What an earlier write of this target left when its process was killed goes first.
+    platform_fileio_sweeptarget(name.c_str());
+    std::string buf;
+    int fd = -1;
+    if (short code = platform_fileio_stage(name, &fd, &buf)) {
         if (source >= 0)
             ::close(source);
         return code;

@@ -7,6 +7,9 @@
 #define PLIX_PLATFORM_FILEIO_H
 
 #include <stdint.h>
+#ifdef __cplusplus
+#include <string>
+#endif
 
 #include "kernel/types.h"
 
@@ -32,6 +35,8 @@ enum {
 enum { PLATFORM_FILE_FROMSTART = 1, PLATFORM_FILE_FROMEND = 2, PLATFORM_FILE_FROMMARK = 3 };
 
 short platform_fileio_code(int err); /* the file code of an errno value */
+/* What a file code means, in a few words for the console ("disk full"); any other value: "error". */
+const char *platform_fileio_reason(long code);
 /* Copies what is left to read of one descriptor to another (EINTR retried); 0 or a file code. */
 short platform_fileio_copyfd(int from, int to);
 
@@ -59,6 +64,21 @@ void platform_fileio_abandon_replace(int32_t ref, const char *tempname);
 
 short platform_fileio_delete(const char *name);
 
+/* Temporary files of staged writes are named ".<name>.plixtmp-<process id>-XXXXXX" beside their target
+   (the name cut to 200 bytes), and their writer holds a lock on each (an open-file-description write lock)
+   for as long as it has it open (platform_fileio_stage below). A leftover is such a file older than a
+   minute whose writer is gone: nothing holds its lock, or, for one that cannot be opened, the process its
+   name gives has ended. sweepfolder removes the leftovers in a folder and in its sub-folders down to depth
+   more levels, sweeptarget those of one target's writes; both answer how many went. */
+long platform_fileio_sweepfolder(const char *folder, int depth);
+long platform_fileio_sweeptarget(const char *target);
+
 PLIX_EXTERN_C_END
+
+#ifdef __cplusplus
+/* A temporary file for target (a symbolic link's destination when target is one), open for reading and
+   writing and locked; 0 or a file code. */
+short platform_fileio_stage(const std::string &target, int *fd, std::string *name);
+#endif
 
 #endif

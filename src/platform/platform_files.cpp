@@ -82,14 +82,15 @@ std::string last_of(const std::string &name)
     return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
-// A temporary name beside the target: the hidden ".<name>.plixtmp-XXXXXX" form the file layer uses.
+// A temporary name beside the target, in the form of the file layer's staged writes (platform_fileio.h).
 std::string temp_pattern(const std::string &target)
 {
     std::string folder = folder_of(target);
     std::string base = last_of(target);
     if (base.size() > 200)
         base.resize(200); // the pattern itself must stay within a component
-    return (folder == "/" ? "" : folder) + "/." + base + ".plixtmp-XXXXXX";
+    return (folder == "/" ? "" : folder) + "/." + base + ".plixtmp-" + std::to_string(long(::getpid())) +
+           "-XXXXXX";
 }
 
 } // namespace
@@ -347,10 +348,10 @@ short platform_files_copyfile(const char *src, const char *dst)
         ::close(in);
         return PLATFORM_FILE_BADNAME;
     }
-    std::string tmp = pattern;
-    int out = mkostemp(&tmp[0], O_CLOEXEC);
-    if (out < 0) {
-        short code = platform_fileio_code(errno);
+    platform_fileio_sweeptarget(dst);
+    std::string tmp;
+    int out = -1;
+    if (short code = platform_fileio_stage(dst, &out, &tmp)) {
         ::close(in);
         return code;
     }

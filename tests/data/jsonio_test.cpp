@@ -1,10 +1,11 @@
 // The JSON reader and writer classes over real dictionaries: the writer's layout, round trips of a golden
-// patcher file, values JSON cannot hold, and dictionary blobs.
+// patcher file, values JSON cannot hold, dictionary blobs, and dictionary files that cannot be written.
 #include <gtest/gtest.h>
 
 #include "data/dictionary.h"
 #include "data/jsonreader.h"
 #include "data/jsonwriter.h"
+#include "files/files.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/containers/atomarray.h"
 #include "kernel/containers/linklist.h"
@@ -13,17 +14,21 @@
 #include "kernel/containers/stringobj.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
+#include "postcapture.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 
 #include <pthread.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -446,6 +451,66 @@ TEST(DictionaryFiles, ReadAndWrite)
     EXPECT_EQ(back, nullptr);
     EXPECT_NE(dictionary_read((path + ".missing").c_str(), 0, &back), 0);
     std::remove(path.c_str());
+}
+
+/* A failed write is posted with its code and reason and answers that code; the old file stays whole and
+** nothing is left beside it. */
+TEST(DictionaryFiles, AFailedWriteSaysWhyAndKeepsTheOldFile)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(::testing::TempDir()) / "plix_dict_failures";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    short folder = 0;
+    char last[512];
+    ASSERT_EQ(path_frompathname(dir.c_str(), &folder, last), 0);
+    struct Case {
+        const char *what;
+        const char *file;
+        t_plixerr code;
+        const char *reason;
+    } cases[] = {
+        {"the file grows past what the system allows", "big.json", -34, "disk full"},
+        {"a folder stands where the file should be", "folder.json", -37, "bad name, or a folder is in the way"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = dir / c.file;
+        if (c.code == -37)
+            fs::create_directory(file);
+        else
+            std::ofstream(file) << "{ \"old\" : 1 }";
+        t_dictionary *d = dictionary_new();
+        dictionary_appendstring(d, S("text"), std::string(100000, 'x').c_str());
+        t_plixerr err;
+        std::string posted;
+        {
+            PostCapture cap;
+            struct rlimit old = {};
+            getrlimit(RLIMIT_FSIZE, &old);
+            void (*handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit small = old;
+            small.rlim_cur = 4096;
+            setrlimit(RLIMIT_FSIZE, &small);
+            err = dictionary_write(d, c.file, folder);
+            setrlimit(RLIMIT_FSIZE, &old);
+            std::signal(SIGXFSZ, handler);
+            posted = cap.text();
+        }
+        object_free(d);
+        EXPECT_EQ(err, c.code);
+        const std::string said = "error " + std::to_string(c.code) + " writing " + c.file + ": " + c.reason;
+        EXPECT_NE(posted.find(said), std::string::npos) << posted;
+        if (c.code != -37) {
+            std::ifstream in(file);
+            std::stringstream got;
+            got << in.rdbuf();
+            EXPECT_EQ(got.str(), "{ \"old\" : 1 }");
+        }
+        for (const auto &e : fs::directory_iterator(dir))
+            EXPECT_EQ(e.path().filename().string().find("plixtmp"), std::string::npos) << e.path();
+    }
+    fs::remove_all(dir);
 }
 
 // ---- Control characters and nesting depth ----

@@ -29,7 +29,9 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/system/sysfile.h"
 #include "kernel/threads/systhread.h"
+#include "platform/platform_fileio.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <string>
@@ -146,6 +148,16 @@ object *restored_attribute(const char *name)
     // No type: the kernel's attributes read that as "atom", which holds any value the file gives
     object *a = attribute_new(name, csym_atom, 0, nullptr, nullptr);
     return a;
+}
+
+/* The temporary files that saves killed half-way left in the folders the system writes for itself (the
+   preferences folder and those inside it: package lists, installs). A leftover's writer has gone when it
+   holds no lock on it any more (platform_fileio_sweepfolder). */
+void sweep_leftovers(short path)
+{
+    char native[MAX_PATH_CHARS] = "";
+    if (path_toabsolutesystempath(path, "", native) == 0 && native[0])
+        platform_fileio_sweepfolder(native, 4);
 }
 
 } // namespace
@@ -553,6 +565,10 @@ t_plixerr preferences_savetohandle(object *x, symbol *key, t_handle h, long flag
     long n = 0;
     symbol **names = nullptr;
     object_attr_getnames(x, &n, &names);   // the class's table, then the object's own names
+    // In byte order: the tables' order follows the symbols' addresses, which differ from launch to launch,
+    // and the file must not change when nothing in it did.
+    if (names && n > 1)
+        std::sort(names, names + n, [](symbol *a, symbol *b) { return std::strcmp(a->s_name, b->s_name) < 0; });
     for (long i = 0; i < n; i++) {
         symbol *name = names[i];
         if (!(flags & 1) && !object_attr_attr_getlong(x, name, csym_save))
@@ -613,7 +629,8 @@ t_plixerr preferences_savefile(object *x, symbol *key, const char *filename, sho
     }
     sysmem_freehandle(h);
     if (err) {
-        object_error(nullptr, "error %d writing %s", static_cast<int>(err), filename);
+        object_error(nullptr, "error %d writing %s: %s", static_cast<int>(err), filename,
+                     platform_fileio_reason(err));
         return err;
     }
     s_savecount++;
@@ -644,6 +661,7 @@ t_plixerr preferences_startup(void)
     short perr = preferences_path(nullptr, 1, &path);
     if (perr)
         return perr;
+    sweep_leftovers(path);
     object *x = prefs_object();
     if (!x || preferences_restore(x, PREFERENCES_FILENAME, csym_preferences, path, &s_restored_dictionary,
                                   &s_restored_preferences) != 0)

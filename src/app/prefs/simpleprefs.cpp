@@ -33,6 +33,8 @@ void write_now(void *)
     short path = 0;
     if (!s_dictionary || preferences_path(nullptr, 1, &path) != 0)
         return;
+    // A failed write is posted with its reason by dictionary_write; the old file stays whole, and the next
+    // change tries again.
     dictionary_write(s_dictionary, SIMPLEPREFS_FILENAME, path);
 }
 

@@ -15,6 +15,7 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/system/sysfile.h"
 #include "kernel/text/binbuf.h"
+#include "platform/platform_fileio.h"
 
 #include <cstring>
 #include <string>
@@ -165,6 +166,7 @@ short textpreferences_close(t_binbuf *b, const char *filename, short path)
     if (!err)
         err = static_cast<short>(path_createsysfile(filename, folder, PLIX_FOURCC('T', 'E', 'X', 'T'), &fh));
     if (err) {
+        error("error %d writing %s: %s", static_cast<int>(err), filename, platform_fileio_reason(err));
         sysmem_freehandle(h);
         return err;
     }
@@ -177,8 +179,9 @@ short textpreferences_close(t_binbuf *b, const char *filename, short path)
     t_plixerr cerr = sysfile_close(fh);
     sysmem_freehandle(h);
     if (werr || cerr) {
-        error("error %d writing %s", static_cast<int>(werr ? werr : cerr), filename);
-        return static_cast<short>(werr ? werr : cerr);
+        const t_plixerr e = werr ? werr : cerr;
+        error("error %d writing %s: %s", static_cast<int>(e), filename, platform_fileio_reason(e));
+        return static_cast<short>(e);
     }
     return 0;
 }

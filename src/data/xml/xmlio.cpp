@@ -15,6 +15,7 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/system/sysfile.h"
 #include "kernel/text/charset.h"
+#include "platform/platform_fileio.h"
 
 #include <expat.h>
 
@@ -643,8 +644,8 @@ t_plixerr xmltree_document_writefile(t_xmltree_document *x, const char *name, sh
     if (!text)
         return PLIX_ERR_GENERIC;
     t_filehandle fh = nullptr;
-    if (seam_path_createsysfile(name, path, PLIX_FOURCC('T', 'E', 'X', 'T'), &fh) || !fh) {
-        error("xmltree_document_write: could not open file %s", name);
+    if (short cerr = seam_path_createsysfile(name, path, PLIX_FOURCC('T', 'E', 'X', 'T'), &fh); cerr || !fh) {
+        error("xmltree_document_write: could not open file %s: %s", name, platform_fileio_reason(cerr ? cerr : -1));
         sysmem_freeptr(text);
         return PLIX_ERR_GENERIC;
     }
@@ -658,8 +659,8 @@ t_plixerr xmltree_document_writefile(t_xmltree_document *x, const char *name, sh
     t_plixerr cerr = sysfile_close(fh);
     sysmem_freeptr(text);
     if (err || cerr) {
-        error("xmltree_document_write: could not write file %s", name);
-        return PLIX_ERR_GENERIC;
+        error("xmltree_document_write: could not write file %s: %s", name, platform_fileio_reason(err ? err : cerr));
+        return err ? err : cerr;
     }
     return PLIX_ERR_NONE;
 }

@@ -18,6 +18,7 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/system/sysfile.h"
+#include "platform/platform_fileio.h"
 
 #include <yaml.h>
 
@@ -644,17 +645,17 @@ t_plixerr dictionary_yamlwrite(object *, t_dictionary *d, const char *filename, 
     }
     /* the file layer writes a temporary file and puts it in place at close */
     t_filehandle fh = nullptr;
-    short cerr = seam_path_createsysfile(filename, (short)path, PLIX_FOURCC('Y', 'A', 'M', 'L'), &fh);
-    if (cerr) {
-        object_error(nullptr, "error %d writing %s", (int)cerr, filename);
-        sysmem_freehandle(h);
-        return cerr;
+    err = seam_path_createsysfile(filename, (short)path, PLIX_FOURCC('Y', 'A', 'M', 'L'), &fh);
+    if (!err) {
+        t_ptr_size count = (t_ptr_size)std::strlen(*h);
+        err = sysfile_write(fh, &count, *h);
+        t_plixerr cl = sysfile_close(fh);
+        err = err ? err : cl;
     }
-    t_ptr_size count = (t_ptr_size)std::strlen(*h);
-    t_plixerr werr = sysfile_write(fh, &count, *h);
-    t_plixerr cl = sysfile_close(fh);
     sysmem_freehandle(h);
-    return werr ? werr : cl;
+    if (err)
+        object_error(nullptr, "error %d writing %s: %s", (int)err, filename, platform_fileio_reason(err));
+    return err;
 }
 
 } // extern "C"

@@ -12,6 +12,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/symbol.h"
+#include "platform/platform_fileio.h"
 
 #include <cstdint>
 
@@ -60,7 +61,8 @@ long xpcoll_beginwrite(const char *name, short path, t_xpcoll **out)
     t_filehandle fh = nullptr;
     short err = path_createsysfile(name, path, PLIX_FOURCC('q', 'x', '@', 'c'), &fh);
     if (err || !fh) {
-        error("%s: can't create file error %d", name ? name : "", int(err ? err : -1));
+        error("%s: can't create file error %d: %s", name ? name : "", int(err ? err : -1),
+              platform_fileio_reason(err ? err : -1));
         return -1;
     }
     if (xpcoll_beginwritetofilehandle(name, path, fh, out)) {
@@ -147,7 +149,7 @@ long xpcoll_endwrite(t_xpcoll *x)
     t_plixerr err = sysfile_close(x->c_file);
     x->c_file = nullptr;
     if (err)
-        error("%s: error %ld writing collective", x->c_name->s_name, long(err));
+        error("%s: error %ld writing collective: %s", x->c_name->s_name, long(err), platform_fileio_reason(err));
     return err ? long(err) : 0;
 }
 

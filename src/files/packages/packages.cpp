@@ -23,6 +23,7 @@
 #include "kernel/text/semver.h"
 #include "kernel/text/strutils.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <cstdlib>
@@ -143,11 +144,51 @@ t_dictionary *prefs()
     return s_prefs;
 }
 
+/* A copy of d with its keys, and those of the dictionaries in it, in byte order (the caller frees it), or
+   null when memory ran out: a partial copy written over the file would lose the states it left out. */
+t_dictionary *sorted_copy(t_dictionary *d)
+{
+    t_dictionary *out = dictionary_new();
+    long n = 0;
+    symbol **keys = nullptr;
+    if (!out)
+        return nullptr;
+    if (dictionary_getkeys(d, &n, &keys)) {
+        object_free(out);
+        return nullptr;
+    }
+    std::sort(keys, keys + n, [](symbol *a, symbol *b) { return std::strcmp(a->s_name, b->s_name) < 0; });
+    bool whole = true;
+    for (long i = 0; i < n && whole; i++) {
+        if (t_dictionary *inner = dict_at(d, keys[i]->s_name)) {
+            t_dictionary *copy = sorted_copy(inner);
+            whole = copy != nullptr;
+            if (copy)
+                dictionary_appenddictionary(out, keys[i], (object *)copy);
+        } else {
+            symbol *one[2] = {keys[i], nullptr};
+            dictionary_copyentries(d, out, one);
+        }
+    }
+    dictionary_freekeys(d, n, keys);
+    if (!whole) {
+        object_free(out);
+        return nullptr;
+    }
+    return out;
+}
+
 void prefs_write()
 {
     short folder = prefs_folder(1);
-    if (folder && s_prefs && dictionary_write(s_prefs, k_prefsfile, folder))
+    if (!folder || !s_prefs)
+        return;
+    // Keys in byte order: the file changes only when a package's state does, whatever order it was set in.
+    t_dictionary *sorted = sorted_copy(s_prefs);
+    if (!sorted || dictionary_write(sorted, k_prefsfile, folder))
         error("packages: cannot write %s", k_prefsfile);
+    if (sorted)
+        object_free(sorted);
 }
 
 // ---- roots -------------------------------------------------------------------------------------------

@@ -231,7 +231,8 @@ short path_createsysfile(const char *name, short path, t_fourcc type, t_filehand
     std::string file;
     if (!locate(path, name, &folder, &file, false))
         return -1;
-    return pathobject_createfile_imp(&folder, file.c_str(), fh, type, PATH_RW_PERM, 1) ? -1 : 0;
+    // The file's own code (a full disk, a write-protected folder), so that the writer can say why.
+    return pathobject_createfile_imp(&folder, file.c_str(), fh, type, PATH_RW_PERM, 1);
 }
 
 void path_setexistingfile(const char *name, short path)

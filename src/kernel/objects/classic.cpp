@@ -479,8 +479,8 @@ void *c_newobject(messlist *m)
     if (!m || !m->m_sym)
         return nullptr;
     plixclass *c = reinterpret_cast<plixclass *>(m->m_sym);
-    // Ports are made on the main thread while other threads deliver through ports of the same class, reading
-    // this field: it is written only when it changes, which it does not once set.
+    // Ports, clocks and queue elements are made on every thread: store only a list that moved, so the
+    // common case writes nothing that another thread's making reads.
     if (c->c_messlist != m)
         c->c_messlist = m;
     return object_alloc(c);

@@ -10,6 +10,7 @@
 #include "kernel/objects/obex.h"
 #include "kernel/objects/obex_private.h"
 #include "kernel/objects/object.h"
+#include "kernel/objects/newest.h"
 #include "kernel/objects/ptrargs_private.h"
 #include "kernel/services/post.h"
 #include "kernel/registry/registry.h"
@@ -255,7 +256,7 @@ void *call_native(method fn, object *x, symbol *s, long ac, const atom *av)
 
 void record_newest(void *o)
 {
-    g_plix_newest = static_cast<object *>(o);
+    newest_set(static_cast<object *>(o));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
+#include "kernel/objects/newest.h"
 #include "kernel/containers/hashtab.h"
 #include "kernel/objects/obex.h"
 #include "kernel/objects/obex_private.h"
@@ -118,6 +119,7 @@ void *object_alloc(plixclass *c)
     object *x = reinterpret_cast<object *>(sysmem_newptr(size));
     if (!x)
         return nullptr;
+    newest_countallocation();
     x->o_messlist = c->c_messlist + 1;
     x->o_magic = OB_MAGIC;
     if (!c->c_tiny) {
@@ -134,7 +136,9 @@ void *object_alloc(plixclass *c)
         *reinterpret_cast<t_hashtab **>(reinterpret_cast<char *>(x) + c->c_obexoffset) = obex_table_new();
     if (c->c_tiny && c->c_obexoffset <= 0)
         return x;
-    if (c->c_flags & CLASS_FLAG_BOX) {
+    // The box bindings are the main thread's, where patchers are built: an object another thread makes
+    // meanwhile belongs to no patcher and must leave the fresh-box flag to the box being made.
+    if ((c->c_flags & CLASS_FLAG_BOX) && newest_isconstructionthread()) {
         if (csym_pound_P->s_thing)
             object_obex_storeflags(x, csym_pound_P, csym_pound_P->s_thing, 0);
         if (g_jnewobj_fresh_poundb && !(c->c_flags & CLASS_FLAG_UIOBJECT))
@@ -187,7 +191,7 @@ void *object_new_typed_flags(symbol *ns, symbol *classname, long ac, atom *av, l
         return typedmess_fun(receiver, m, c->c_sym, static_cast<short>(ac), av);
 
     char madehere = 0;
-    void *dict = object_dictionary_fromnewargs(csym_pound_P->s_thing, c, ac, av, flags, &madehere);
+    void *dict = object_dictionary_fromnewargs(newest_constructionpatcher(), c, ac, av, flags, &madehere);
     if (!dict)
         return nullptr;
     atom a;
@@ -417,6 +421,7 @@ void freeobject(object *x)
     }
     if (csym_pound_X->s_thing == x)
         csym_pound_X->s_thing = nullptr;
+    newest_forget(x);
     x->o_magic = 0;
     sysmem_freeptr(x);
 }

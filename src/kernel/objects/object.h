@@ -11,9 +11,11 @@
 
 PLIX_EXTERN_C_BEGIN
 
-/* Set by the object box just before it makes its object: the thing of "#B" is then that box. */
+/* Set by the object box just before it makes its object: the thing of "#B" is then that box. Main thread
+** only, like "#P" and "#B" (kernel/objects/newest.h). */
 extern char g_jnewobj_fresh_poundb;
-/* The newest object made through the "#N" creation receiver (also the thing of "g_plix_newest"). */
+/* The newest object made through the "#N" creation receiver (also the thing of "g_plix_newest"): the main
+** thread's register; other threads have their own (newest_get). */
 extern object *g_plix_newest;
 
 /* --- Allocation --- */

@@ -240,22 +240,18 @@ t_plixerr write_text(t_filehandle fh, t_handle h, long flags)
     if (len && (*h)[len - 1] == 0)
         len--;
     const char *text = *h;
-    if (!(flags & TEXT_LB_MASK)) {
-        t_ptr_size n = len;
-        if (len && (sysfile_write(fh, &n, text) != 0 || n < len))
-            return PLIX_ERR_GENERIC;
-        return PLIX_ERR_NONE;
-    }
+    // The file's own code when the system refused a write (a full disk is -34), so callers can say why.
+    auto put = [fh](const char *bytes, t_ptr_size n) -> t_plixerr {
+        t_ptr_size moved = n;
+        t_plixerr err = sysfile_write(fh, &moved, bytes);
+        return err ? err : moved < n ? (t_plixerr)PLATFORM_FILE_IOERR : (t_plixerr)PLIX_ERR_NONE;
+    };
+    if (!(flags & TEXT_LB_MASK))
+        return len ? put(text, len) : (t_plixerr)PLIX_ERR_NONE;
     size_t elen = 0;
     const char *ending = line_ending(flags, &elen);
     char stage[kChunk + 2];
     size_t staged = 0;
-    auto flush = [&]() -> bool {
-        t_ptr_size n = staged;
-        bool ok = sysfile_write(fh, &n, stage) == 0 && n == staged;
-        staged = 0;
-        return ok;
-    };
     for (uint64_t i = 0; i < len; i++) {
         char c = text[i];
         if (c == '\r' || c == '\n') {
@@ -266,12 +262,13 @@ t_plixerr write_text(t_filehandle fh, t_handle h, long flags)
         } else {
             stage[staged++] = c;
         }
-        if (staged >= kChunk && !flush())
-            return PLIX_ERR_GENERIC;
+        if (staged >= kChunk) {
+            if (t_plixerr err = put(stage, staged))
+                return err;
+            staged = 0;
+        }
     }
-    if (staged && !flush())
-        return PLIX_ERR_GENERIC;
-    return PLIX_ERR_NONE;
+    return staged ? put(stage, staged) : (t_plixerr)PLIX_ERR_NONE;
 }
 
 // Whether the bytes at the stream's position begin with a UTF-16 byte-order mark; the position is kept.
@@ -708,8 +705,8 @@ t_plixerr sysfile_writetextfile(t_filehandle fh, t_handle h, long flags)
 {
     if (!fh || !h)
         return PLIX_ERR_NONE;
-    if (write_text(fh, h, flags) != 0)
-        return PLIX_ERR_GENERIC;
+    if (t_plixerr err = write_text(fh, h, flags))
+        return err;
     // A file that held a longer text is cut after the new one.
     uint64_t pos = 0;
     if (sysfile_getpos_64(fh, &pos) == 0)

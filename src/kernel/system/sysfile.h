@@ -109,7 +109,7 @@ t_plixerr sysfile_spoolcopy_64(t_filehandle src, t_filehandle dst, uint64_t coun
    brings to UTF-8 is what charset_isvalidutf8 accepts: a file whose text holds a zero character before
    its end is not read as text.
    Writing writes the handle's text (less one final zero) with the requested endings and ends the file
-   after it. */
+   after it; a refused write answers the file's code (-34 for a full disk). */
 t_plixerr sysfile_readtextfile(t_filehandle fh, t_handle h, uint64_t maxlen, long flags);
 t_plixerr sysfile_readtextfile_low(t_filehandle fh, t_handle h, uint64_t maxlen, long flags); /* no encoding step */
 t_plixerr sysfile_writetextfile(t_filehandle fh, t_handle h, long flags);

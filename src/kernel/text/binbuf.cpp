@@ -15,6 +15,7 @@
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
+#include "kernel/objects/newest.h"
 #include "kernel/objects/object.h"
 #include "kernel/services/post.h"
 #include "kernel/text/readatom.h"
@@ -180,9 +181,18 @@ object *name_receiver(const atom &a, long argc, const atom *argv)
     }
 }
 
+/* The evaluation frame of one walk (kernel/objects/newest.h), left on every way out. */
+struct eval_frame {
+    eval_frame() { newest_frame_enter(0); }
+    ~eval_frame() { newest_frame_leave(); }
+    eval_frame(const eval_frame &) = delete;
+    eval_frame &operator=(const eval_frame &) = delete;
+};
+
 void *walk(Source &src, long argc, const atom *argv, object *receiver, atom *stack, long stacksize,
            bool arrayform)
 {
+    eval_frame frame;
     if (stacksize > SHRT_MAX)
         stacksize = SHRT_MAX; // typed calls count in 16 bits
     object *rcv = receiver;
@@ -291,7 +301,15 @@ void *walk(Source &src, long argc, const atom *argv, object *receiver, atom *sta
             error("badly formed message");
             continue;
         }
-        result = typedmess(rcv, sel, short(n), args);
+        if (rcv == csym_pound_N->s_thing) {
+            // What the creation receiver makes here may be claimed by a later message of this text (the
+            // older patcher form's "#P newobj" after its "#N" line).
+            const unsigned long before = newest_allocations();
+            result = typedmess(rcv, sel, short(n), args);
+            newest_offer(static_cast<object *>(result), before);
+        } else {
+            result = typedmess(rcv, sel, short(n), args);
+        }
     }
     return result;
 }
@@ -831,7 +849,7 @@ void *binbuf_loadeval(t_binbuf *x, short argc, atom *argv, object *receiver)
     if (got < 0)
         return nullptr;
     void *r = binbuf_make(x, argc, argv, receiver);
-    return (r && r == g_plix_newest) ? r : nullptr;
+    return (r && r == newest_get()) ? r : nullptr;
 }
 
 } // extern "C"

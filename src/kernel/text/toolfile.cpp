@@ -17,6 +17,7 @@
 #include "kernel/services/post.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
+#include "platform/platform_fileio.h"
 
 #include <climits>
 #include <cstdio>
@@ -958,17 +959,18 @@ long binbuf_writefiletype(struct _binbuf *b, const char *name, short path, short
     t_filehandle fh = nullptr;
     short err = seam_path_createsysfile(name, path, BF_TYPE_TEXT, &fh);
     if (err || !fh) {
-        error("%s: error %d creating file", name, err ? err : -1);
+        error("%s: error %d creating file: %s", name, err ? err : -1, platform_fileio_reason(err ? err : -1));
         sysmem_freehandle(h);
         return 1;
     }
-    long werr = sysfile_writetextfile(fh, h, TEXT_LB_NATIVE);
+    t_plixerr werr = sysfile_writetextfile(fh, h, TEXT_LB_NATIVE);
     if (werr)
         fh->f_writeerror = werr; // keep the old file
-    long cerr = sysfile_close(fh);
+    t_plixerr cerr = sysfile_close(fh);
     sysmem_freehandle(h);
     if (werr || cerr) {
-        error("%s: error %d writing file", name, 1);
+        const t_plixerr code = werr ? werr : cerr;
+        error("%s: error %d writing file: %s", name, int(code), platform_fileio_reason(code));
         return 1;
     }
     return 0;

@@ -11,6 +11,7 @@
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
+#include "kernel/objects/newest.h"
 #include "kernel/objects/object.h"
 #include "kernel/ports/outlet.h"
 #include "kernel/scheduling/qelem.h"
@@ -141,11 +142,13 @@ void *thispatcher_new(void)
     auto *x = (t_thispatcher *)object_alloc(s_thispatcher_class);
     if (!x)
         return nullptr;
-    x->t_patcher = csym_pound_P->s_thing;
+    // "#P" and "#Q" are the main thread's, where patchers are built; one made elsewhere has no patcher.
+    x->t_patcher = newest_constructionpatcher();
     x->t_savewindow = 0;
     x->t_out2 = outlet_new(x, nullptr);
     x->t_out = outlet_new(x, nullptr);
-    pound_Q()->s_thing = &x->t_ob;
+    if (newest_isconstructionthread())
+        pound_Q()->s_thing = &x->t_ob;
     return x;
 }
 
@@ -251,7 +254,7 @@ void *pcontrol_new(void)
     auto *x = (t_pcontrol *)object_alloc(s_pcontrol_class);
     if (!x)
         return nullptr;
-    x->c_patcher = csym_pound_P->s_thing;
+    x->c_patcher = newest_constructionpatcher();
     x->c_out = outlet_new(x, nullptr);
     return x;
 }

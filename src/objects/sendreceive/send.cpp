@@ -12,6 +12,7 @@
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
+#include "kernel/objects/newest.h"
 #include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
 #include "kernel/ports/channels.h"
@@ -74,7 +75,7 @@ object *patcher_of(object *x)
     object *p = nullptr;
     if (object_obex_lookup(x, csym_pound_P, &p) == PLIX_ERR_NONE && p)
         return p;
-    return csym_pound_P->s_thing;
+    return newest_constructionpatcher();
 }
 
 object *box_of(object *x)

@@ -10,6 +10,7 @@
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
+#include "kernel/objects/newest.h"
 #include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
 #include "kernel/ports/channels.h"
@@ -85,7 +86,9 @@ void value_store(t_value *x, symbol *s, long ac, atom *av)
 void *value_new(symbol *, long ac, atom *av)
 {
     if (ac < 1 || av[0].a_type != A_SYM) {
-        object_error(csym_pound_B->s_thing, "value: new: missing or bad arguments");
+        // "#B" is the main thread's box being made; elsewhere the error names no box.
+        object_error(newest_isconstructionthread() ? csym_pound_B->s_thing : nullptr,
+                     "value: new: missing or bad arguments");
         return nullptr;
     }
     auto *x = (t_value *)object_alloc(s_value_class);
@@ -275,7 +278,7 @@ void *pvar_new(symbol *, long ac, atom *av)
         return nullptr;
     x->p_name = empty();
     x->p_count = 1;
-    x->p_patcher = (t_jpatcher *)csym_pound_P->s_thing;
+    x->p_patcher = (t_jpatcher *)newest_constructionpatcher();
     if (x->p_patcher) {
         if (zgetfn((object *)x->p_patcher, sym("addpvar")))
             object_method(x->p_patcher, sym("addpvar"), x);

@@ -24,6 +24,7 @@
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
+#include "platform/platform_fileio.h"
 
 #include <cassert>
 #include <cstdint>
@@ -475,7 +476,7 @@ t_plixerr jpatcher_saveto(t_jpatcher *x, object *view, const char *filename, sho
     }
     sysmem_freehandle(content);
     if (err)
-        post("jpatcher_saveto: error %d writing %s", (int)err, filename);
+        post("jpatcher_saveto: error %d writing %s: %s", (int)err, filename, platform_fileio_reason(err));
     else
         add_to_searchpath(filename, path, type);
     // Only a file that was written is announced as a device.

@@ -9,6 +9,7 @@
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
+#include "kernel/objects/newest.h"
 #include "kernel/objects/object.h"
 #include "kernel/registry/registry.h"
 #include "kernel/symbols/commonsyms.h"
@@ -85,7 +86,7 @@ object *jpatcher_classfactory_anything(object *factory, symbol *s, long argc, at
     auto *x = (t_jpatcher_classfactory *)factory;
     object *o = x->f_maker ? (object *)((t_classfactory_maker)x->f_maker)(x->f_namespace, s, argc, argv)
                            : (object *)object_new_typed(x->f_namespace, s, argc, argv);
-    g_plix_newest = o;
+    newest_set(o);   // this thread's register: a factory may be asked from any thread
     return o;
 }
 

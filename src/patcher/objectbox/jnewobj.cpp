@@ -19,6 +19,7 @@
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
+#include "kernel/objects/newest.h"
 #include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
 #include "kernel/objects/subclass.h"
@@ -238,6 +239,8 @@ t_jbox *make_ui_box(t_jbox *b, t_jpatcher *p, plixclass *c, t_dictionary *d)
     const syms &y = Y();
     t_dictionary *nd = dictionary_new();
     if (!nd) {
+        if (csym_pound_B->s_thing == (object *)b)
+            csym_pound_B->s_thing = nullptr;
         object_free(b);
         return nullptr;
     }
@@ -263,7 +266,9 @@ t_jbox *make_ui_box(t_jbox *b, t_jpatcher *p, plixclass *c, t_dictionary *d)
             dictionary_appendstring(nd, y.boxtext, stext->s_name);
     }
     dictionary_copyunique_defaults(nd, c);
-    // The object box gives up its id first, so the new box may take it.
+    // The object box gives up its id first, so the new box may take it; "#B" must not name it once freed.
+    if (csym_pound_B->s_thing == (object *)b)
+        csym_pound_B->s_thing = nullptr;
     object_free(b);
     atom a, rv;
     atom_setobj(&a, nd);
@@ -315,23 +320,45 @@ object *make_subpatcher(t_jbox *b, t_jpatcher *p, t_dictionary *d)
     return x;
 }
 
-/* Step 4, stored messages: the "save" atoms of an older file, evaluated without a receiver. */
-void eval_saved_messages(t_jpatcher *p, t_dictionary *d)
+/* Step 4, stored messages: the "save" atoms of an older file, evaluated without a receiver. The object is the
+   one their creation message made, if any. */
+object *eval_saved_messages(t_jpatcher *p, t_dictionary *d)
 {
     long ac = 0;
     atom *av = nullptr;
     if (dictionary_getatoms(d, Y().save, &ac, &av) != PLIX_ERR_NONE || ac <= 0)
-        return;
+        return nullptr;
     t_atombuf *buf = atombuf_new(ac, av);
     if (!buf)
-        return;
+        return nullptr;
     long pac = 0;
     atom *pav = nullptr;
     if (jbox_patcher_arguments(p, &pac, &pav))
         atombuf_replaceargs(buf, pac, pav, '$', 0);
+    newest_frame_enter(1);
     atombuf_eval(buf, 0, nullptr, nullptr);
+    object *o = newest_claim();
+    newest_frame_leave();
     sysmem_freeptr(pav);
     atombuf_free(buf);
+    return o;
+}
+
+/* Whether b may take o as its object: never b's own patcher or one above it, a box, or an object that another
+   box or patcher holds already. Freeing the box frees its object, so taking any of those would free memory
+   still in use. */
+bool adoptable(t_jbox *b, t_jpatcher *p, object *o)
+{
+    if (!o || o == (object *)b || object_class(o) == s_class)
+        return false;
+    int depth = 0;
+    for (t_jpatcher *up = p; up && depth < 4096; up = jpatcher_getparentpatcher(up), depth++)
+        if ((object *)up == o)
+            return false;
+    t_jbox *holder = jpatcher_getjboxfromobj(o);
+    if (holder && holder != b)
+        return false;
+    return !object_classname_compare(o, Y().jpatcher) || !((t_jpatcher *)o)->p_box || ((t_jpatcher *)o)->p_box == b;
 }
 
 /* Step 8: the saved attributes of the object (and the frozen ones), "parameter_enable" last. */
@@ -499,11 +526,12 @@ t_jbox *jnewobj_make(t_jbox *b, t_jpatcher *p, t_dictionary *d)
     bool placeholder = false;
     symbol *first = first_symbol(b);
     const long count = (long)atombuf_count(b->b_binbuf);
+    // Only an object made for this box, by what this call ran, becomes its object; the newest-object register
+    // may name anything made earlier (right after a load, the loaded patcher itself).
     if (!donewobj && first && is_p_or_patcher(first) && ns == y.box) {
         o = make_subpatcher(b, p, d);
     } else if (dictionary_hasentry(d, y.save)) {
-        eval_saved_messages(p, d);
-        o = g_plix_newest;
+        o = eval_saved_messages(p, d);
     } else if (!donewobj) {
         if ((count > 1 && (atombuf_misc(b->b_binbuf) & 2)) || has_separator(dict_text(d))) {
             object_error((object *)b, "object box has comma or semicolon");
@@ -512,15 +540,14 @@ t_jbox *jnewobj_make(t_jbox *b, t_jpatcher *p, t_dictionary *d)
         } else {
             object *factory = jpatcher_getclassfactory(p);
             g_plix_newest = nullptr;
-            if (factory)
-                atombuf_eval(b->b_binbuf, 0, nullptr, factory);
-            o = g_plix_newest;
+            void *made = factory ? atombuf_eval(b->b_binbuf, 0, nullptr, factory) : nullptr;
+            o = made == g_plix_newest ? (object *)made : nullptr;
         }
     } else {
-        o = g_plix_newest;
+        // The older text form: the object its "#N" line made, earlier in the same text.
+        o = newest_claim();
     }
-    // The register may hold a box made on the way (a box announces itself there when ready): never adopt one.
-    if (o == (object *)b || (o && object_class(o) == s_class))
+    if (o && !adoptable(b, p, o))
         o = nullptr;
 
     // 6. An object of a user-interface class is not kept in an object box: its class makes its own box.

@@ -394,7 +394,7 @@ void style_storeintable(long which, t_style *x)
         return;
     object *old = nullptr;
     {
-        // A style replaced under the same name is freed after the lock is left: freeing takes it too.
+        // A style replaced under the same name is freed after the lock is left, once no reader can hold it.
         std::unique_lock<std::shared_mutex> lock(style_lock());
         if (hashtab_lookup(t, x->s_name, &old) == PLIX_ERR_NONE && old != (object *)x)
             hashtab_chuckkey(t, x->s_name);
@@ -588,7 +588,8 @@ void style_free(t_style *x)
 {
     if (!x)
         return;
-    std::unique_lock<std::shared_mutex> lock(style_lock());
+    // No style lock here: a style is freed once no table holds it, so nothing can reach its values, and it
+    // is often freed by a table being cleared, under that table's own lock (the style lock comes first).
     if (x->s_values)
         object_free(x->s_values);
     x->s_values = nullptr;

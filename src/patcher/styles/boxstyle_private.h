@@ -26,7 +26,9 @@ struct style_symbols {
 const style_symbols &style_syms();
 
 /* Every style table, every style's values, flags and parent, every object's inheritance flags and named
-   style: written only under the exclusive lock, read under the shared one. */
+   style: written only under the exclusive lock, read under the shared one. The lock is taken before the
+   locks of the containers it guards, never after one: a style freed by a table being cleared (under that
+   table's lock) takes no style lock. */
 std::shared_mutex &style_lock();
 
 /* Which fixed table a style is stored in (the library folders, the application's own styles, and the

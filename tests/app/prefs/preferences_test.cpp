@@ -6,6 +6,7 @@
 #include "postcapture.h"
 
 #include <filesystem>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -108,6 +109,29 @@ TEST_F(PrefsTest, TheFileIsTheWritersJsonUnderOneKey)
     preferences_setlong("p_long", 5);
     ASSERT_EQ(preferences_savenow(), 0);
     EXPECT_EQ(read(PREFERENCES_FILENAME), "{\n\t\"preferences\" : \t{\n\t\t\"p_long\" : 5\n\t}\n\n}\n");
+}
+
+TEST_F(PrefsTest, TheFileHasTheSameBytesWhateverOrderThePreferencesCameIn)
+{
+    // Keys in byte order, so that a file kept under version control changes only when a value does.
+    const std::vector<std::vector<const char *>> orders = {
+        {"p_zeta", "p_alpha", "p_mid", "overdrive", "patchline_curved"},
+        {"patchline_curved", "p_mid", "overdrive", "p_alpha", "p_zeta"},
+    };
+    std::vector<std::string> files;
+    for (const auto &order : orders) {
+        rebind();
+        for (const char *name : order)
+            preferences_define(name, "long", name, nullptr, "Test", 0, nullptr, nullptr, 0);
+        preferences_startup();
+        for (const char *name : order)
+            preferences_setlong(name, (long)std::strlen(name));
+        ASSERT_EQ(preferences_savenow(), 0);
+        files.push_back(read(PREFERENCES_FILENAME));
+    }
+    EXPECT_EQ(files[0], files[1]);
+    EXPECT_EQ(files[0], "{\n\t\"preferences\" : \t{\n\t\t\"overdrive\" : 9,\n\t\t\"p_alpha\" : 7,\n\t\t\"p_mid\" : 5,"
+                        "\n\t\t\"p_zeta\" : 6,\n\t\t\"patchline_curved\" : 16\n\t}\n\n}\n");
 }
 
 TEST_F(PrefsTest, ManyChangesMakeOneWriteAtTheNextQueueRun)

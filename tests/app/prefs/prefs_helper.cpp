@@ -29,13 +29,19 @@ std::string make_root()
 // Set while the executable loads, before main starts the system and its first folder request.
 struct RootSetter {
     std::string root;
-    RootSetter() : root(make_root())
+    // A copy of this program started as a writer to be killed (leftovers_test.cpp) runs no test: it makes
+    // no folder, which it could never remove.
+    RootSetter() : root(std::getenv("PLIX_TEST_KILLED_SAVE") ? std::string() : make_root())
     {
+        if (root.empty())
+            return;
         setenv("XDG_CONFIG_HOME", (root + "/startup").c_str(), 1);
         setenv("PLIX_TEST_SETTINGS", "1", 1);   // the test main keeps this folder
     }
     ~RootSetter()
     {
+        if (root.empty())
+            return;
         std::error_code ec;
         std::filesystem::remove_all(root, ec);
     }

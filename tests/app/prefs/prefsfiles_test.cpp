@@ -224,6 +224,22 @@ TEST_F(PrefsTest, SimplePreferencesAreWrittenOncePerQueueRun)
     EXPECT_NE(read(SIMPLEPREFS_FILENAME).find("\"k1\" : 100"), std::string::npos);
 }
 
+TEST_F(PrefsTest, AFailedSimplePreferencesSaveIsPostedWithItsReason)
+{
+    simpleprefs_init();
+    folder();
+    fs::create_directory(folder_native() + "/" + SIMPLEPREFS_FILENAME);   // the file cannot be made
+    PostCapture cap;
+    dictionary_appendlong(simpleprefs_dictionary(), gensym("k"), 1);
+    run_queue();
+    const std::string posted = cap.text();
+    EXPECT_NE(posted.find(std::string("error: error -37 writing ") + SIMPLEPREFS_FILENAME +
+                          ": bad name, or a folder is in the way"),
+              std::string::npos)
+        << posted;
+    fs::remove(folder_native() + "/" + SIMPLEPREFS_FILENAME);
+}
+
 TEST_F(PrefsTest, SimplePreferencesAreReadAtStartAndABadFileIsSetAside)
 {
     write(SIMPLEPREFS_FILENAME, "{ \"kept\" : \"yes\" }");

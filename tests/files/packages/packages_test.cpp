@@ -248,6 +248,33 @@ TEST_F(Packages, EnableStatesPersistAndDisabledPackagesGiveNoFolders)
     EXPECT_EQ(text(info_of("beta"), "enable"), "0");
 }
 
+TEST_F(Packages, ThePreferencesFileHasTheSameBytesWhateverOrderTheStatesWereSetIn)
+{
+    package("app", "alpha", R"({"name": "alpha"})");
+    package("app", "beta", R"({"name": "beta"})");
+    packages_path_build();
+    std::vector<std::string> files;
+    for (bool betafirst : {true, false}) {
+        fs::remove(tmp.full("prefs/plixpackages.json"));
+        packages_reset();
+        packages_path_build();
+        if (betafirst) {
+            packages_setactivedomain("beta", 2);
+            packages_enablepackage_internal("beta", 0, 0);
+            packages_enablepackage_internal("alpha", 1, 0);
+        } else {
+            packages_enablepackage_internal("alpha", 1, 0);
+            packages_setactivedomain("beta", 2);
+            packages_enablepackage_internal("beta", 0, 0);
+        }
+        std::ifstream in(tmp.full("prefs/plixpackages.json"), std::ios::binary);
+        files.push_back(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    }
+    EXPECT_EQ(files[0], files[1]);
+    EXPECT_EQ(files[0], "{\n\t\"alpha\" : \t{\n\t\t\"enable\" : 1\n\t}\n,\n\t\"beta\" : \t{\n\t\t\"domain\" : 2,"
+                        "\n\t\t\"enable\" : 0\n\t}\n\n}\n");
+}
+
 TEST_F(Packages, SubFolderListsPutTheGivenFolderFirstWithoutDuplicates)
 {
     package("app", "alpha", R"({"name": "alpha"})");

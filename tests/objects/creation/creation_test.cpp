@@ -1,6 +1,7 @@
 // The creation class of object names: every old or unregistered name makes the object of its class through
 // "#N", the same kind as the typed name; "comlet" only fills the inlet-description buffer; names whose
-// classes do not exist yet, and unknown names, make nothing and say so; a patcher file's old names work.
+// classes do not exist yet, and unknown names, make nothing and say so; a patcher file's old names work; a
+// box of older patcher text takes only the object its own text made for it.
 #include <gtest/gtest.h>
 
 #include "objects/objects_helper.h"
@@ -16,8 +17,13 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/binbuf.h"
+#include "kernel/containers/linklist.h"
 #include "objects/objects.h"
+#include "patcher/patcher_services.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -191,6 +197,77 @@ TEST(CreationClass, OldNamesInAPatcherFile)
     ASSERT_NE(box_of(p, "obj-4"), nullptr);
     EXPECT_STRNE(object_classname(jbox_getobject(box_of(p, "obj-4")))->s_name, "seq");
     object_free(p);
+}
+
+/* The boxes of p other than first, in the order they were made (their ids count up). */
+std::vector<t_jbox *> new_boxes(t_jpatcher *p, t_jbox *first)
+{
+    std::vector<t_jbox *> v;
+    for (long i = 0; i < linklist_getsize(p->p_boxes); i++)
+        if (linklist_getindex(p->p_boxes, i) != first)
+            v.push_back((t_jbox *)linklist_getindex(p->p_boxes, i));
+    std::sort(v.begin(), v.end(), [](t_jbox *a, t_jbox *b) {
+        return std::atol(a->b_id->s_name + 4) < std::atol(b->b_id->s_name + 4);   // "obj-<n>"
+    });
+    return v;
+}
+
+/* Older patcher text evaluated into a patcher: "#P newobj" boxes take the object that a "#N" line earlier in
+** the same text made, and nothing else: not what an earlier evaluation made, not the patcher the text is read
+** into (the answer of "#N vpatcher" while that patcher is pending). */
+TEST(CreationClass, OlderTextBoxesTakeOnlyWhatTheirOwnTextMade)
+{
+    struct Case {
+        const char *before;   // evaluated on its own first (its object freed after), or null
+        const char *text;
+        bool pending;         // read into the patcher as its pending "#PO"
+        const char *classname;   // of the new box's object; null: a placeholder
+    } cases[] = {
+        {nullptr, "#N thispatcher; #Q end; #P newobj 10 10 50 196617 thispatcher;", false, "thispatcher"},
+        {nullptr, "#N vpatcher 10 10 200 200; #P newobj 10 10 50 196617 p sub;", true, nullptr},
+        {"#N thispatcher;", "#P newobj 10 10 50 196617 thispatcher;", false, nullptr},
+        {nullptr, "#N thispatcher; #P newobj 1 1 50 196617 thispatcher; #P newobj 1 1 50 196617 thispatcher;", false,
+         "thispatcher"},
+        {nullptr, "#P newobj 10 10 50 196617 p sub;", false, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        t_jbox *first = nullptr;
+        t_jpatcher *p = single_box_patcher("testrec a", &first);
+        ASSERT_NE(first, nullptr);
+        object *earlier = nullptr;
+        if (c.before) {
+            t_binbuf *b = binbuf_new();
+            char *text = const_cast<char *>(c.before);
+            binbuf_text(b, &text, (long)std::strlen(c.before));
+            earlier = (object *)binbuf_eval(b, 0, nullptr, nullptr);
+            ASSERT_NE(earlier, nullptr);
+            object_free(b);
+        }
+        t_binbuf *b = binbuf_new();
+        char *text = const_cast<char *>(c.text);
+        binbuf_text(b, &text, (long)std::strlen(c.text));
+        jpatcher_pastefrombinbuf(p, b, c.pending ? 1 : 0);
+        object_free(b);
+        gensym("#Q")->s_thing = nullptr;
+        ASSERT_GE(linklist_getsize(p->p_boxes), 2);
+        long k = 0;   // the new boxes in the order they were made
+        for (t_jbox *made : new_boxes(p, first)) {
+            object *o = jbox_getobject(made);
+            ASSERT_NE(o, nullptr);
+            EXPECT_NE(o, (object *)p);
+            EXPECT_NE(o, earlier);
+            if (c.classname && k++ == 0) {
+                EXPECT_STREQ(object_classname(o)->s_name, c.classname);
+                EXPECT_FALSE(jbox_get_bogus(made));
+            } else {
+                EXPECT_TRUE(jbox_get_bogus(made)) << object_classname(o)->s_name;
+            }
+        }
+        object_free(p);   // each box frees its own object once
+        if (earlier)
+            object_free(earlier);
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The expr and if boxes in patchers loaded from fixture files: a table of steps (box, inlet, message, what the
 // recorders got, the errors posted), creation failures and inlets, the assistance texts, and the expression
-// C interface (variable reset, type matching, invalid objects, truncated texts).
+// C interface (variable reset, type matching, invalid objects, truncated texts), made on another thread while
+// patchers load.
 #include <gtest/gtest.h>
 
 #include "expr_helper.h"
@@ -9,6 +10,7 @@
 #include "postcapture.h"
 
 #include "kernel/objects/dispatch.h"
+#include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
 #include "kernel/ports/inlet.h"
 #include "kernel/ports/outlet.h"
@@ -16,7 +18,9 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/binbuf.h"
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -309,4 +313,61 @@ TEST(ExprInterface, TextIsCutAt255Characters)
     EXPECT_EQ(r.a_w.w_long, 73);
     EXPECT_EQ(error_lines(cap.text()), "expr: args truncated");
     object_free(x);
+}
+
+/* Objects made on another thread while the main thread loads patchers: the main thread's boxes each take
+** their own box as "#B" and their patcher as "#P"; the other thread's objects (expr, and the classes that
+** look for their patcher when made) take neither. Under the thread sanitizer this also shows that making
+** them reads none of the main thread's construction context. */
+TEST(ExprObject, ObjectsMadeOnAnotherThreadWhilePatchersLoadTakeNoBoxOfTheLoad)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<long> made{0}, strays{0}, refused{0};
+    std::thread worker([&] {
+        atom text[3];
+        atom_setsym(text, gensym("$i1"));
+        atom_setsym(text + 1, gensym("+"));
+        atom_setlong(text + 2, 1);
+        atom types[10];
+        const char *const classes[] = {"thispatcher", "pcontrol", "pvar"};
+        for (long i = 0; !stop.load(); i++) {
+            object *x = (i % 2) ? (object *)object_new(gensym("box"), gensym(classes[(i / 2) % 3]))
+                                : (object *)expr_new(3, text, types);
+            if (!x) {
+                refused++;
+                continue;
+            }
+            object *P = nullptr, *B = nullptr;
+            object_obex_lookup(x, gensym("#P"), &P);
+            object_obex_lookup(x, gensym("#B"), &B);
+            if (P || B)
+                strays++;
+            object_free(x);
+            made++;
+        }
+    });
+    long loads = 0, failed = 0;
+    // Enough loads that the two overlap; bounded, so a worker that makes nothing fails instead of hanging.
+    while (loads < 4 || (made.load() < 100 && loads < 2000)) {
+        t_jpatcher *p = fixture_patcher("expr.plixpat");
+        loads++;
+        if (!p) {
+            failed++;
+            break;
+        }
+        for (const char *id : {"obj-1", "obj-2", "obj-3", "obj-4", "obj-5", "obj-6"}) {
+            object *P = nullptr, *B = nullptr;
+            object_obex_lookup(object_of(p, id), gensym("#P"), &P);
+            object_obex_lookup(object_of(p, id), gensym("#B"), &B);
+            EXPECT_EQ(P, (object *)p) << id;
+            EXPECT_EQ(B, (object *)box_of(p, id)) << id;
+        }
+        object_free(p);
+    }
+    stop = true;
+    worker.join();
+    EXPECT_EQ(failed, 0);
+    EXPECT_GE(made.load(), 100);
+    EXPECT_EQ(refused.load(), 0);
+    EXPECT_EQ(strays.load(), 0);
 }

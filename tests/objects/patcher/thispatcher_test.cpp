@@ -19,6 +19,7 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/binbuf.h"
+#include "kernel/containers/linklist.h"
 #include "objects/objects.h"
 #include "patcher/patcher_document.h"
 
@@ -328,3 +329,25 @@ TEST(Thispatcher, SetactivetabIgnoresWhatNamesNoTab)
 }
 
 } // namespace
+
+TEST(Thispatcher, ANewobjBoxMadeByTheLoadedPatchTakesNothingThatWasThereBefore)
+{
+    // [loadbang] -> [t dispose newobj] -> [thispatcher]: right after the load the newest object is the
+    // patcher itself. Had the new box taken it, disposing of the patcher would free it under itself.
+    loadbang_clearqueue();
+    t_jpatcher *p = fixture_patcher("newobj_adopt.plixpat");
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(linklist_getsize(p->p_boxes), 3);
+    loadbang_dequeue();   // "newobj" runs at once; "dispose" waits for the queue
+    ASSERT_EQ(linklist_getsize(p->p_boxes), 4);
+    t_jbox *made = nullptr;
+    for (long i = 0; i < 4; i++)
+        if (auto *b = (t_jbox *)linklist_getindex(p->p_boxes, i); b->b_id != gensym("obj-1") &&
+            b->b_id != gensym("obj-2") && b->b_id != gensym("obj-3"))
+            made = b;
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(jbox_getobject(made), (object *)p);
+    EXPECT_TRUE(jbox_get_bogus(made)) << "nothing was made for it: a placeholder stands in, not "
+                                      << object_classname(jbox_getobject(made))->s_name;
+    drain();   // the patcher goes, with each of its boxes once
+}

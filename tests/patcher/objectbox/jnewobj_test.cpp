@@ -12,6 +12,7 @@
 #include "data/jsonwriter.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"
+#include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/containers/stringobj.h"
@@ -284,6 +285,48 @@ TEST_F(ObjectBox, UserInterfaceClassNameMakesThatClassesBox)
     EXPECT_EQ(jbox_numoutlets(b), 2);
     // The object box is gone: the patcher holds only the new box.
     EXPECT_EQ(linklist_getsize(p->p_boxes), 1);
+}
+
+/* A user-interface box that notes what "#B" names while it is made. */
+object *s_seen_B = (object *)-1;
+
+void *bwatch_new(symbol *, long argc, atom *argv)
+{
+    static plixclass *c = class_findbyname(gensym("box"), gensym("jnewobj.bwatch"));
+    s_seen_B = csym_pound_B->s_thing;
+    auto *x = (t_jbox *)object_alloc(c);
+    if (!x)
+        return nullptr;
+    if (jbox_new(x, 0, argc, argv) != 0) {
+        object_free(x);
+        return nullptr;
+    }
+    x->b_firstin = (object *)x;
+    jbox_ready(x);
+    return x;
+}
+
+void bwatch_free(t_jbox *x)
+{
+    jbox_free(x);
+}
+
+TEST_F(ObjectBox, AUserInterfaceBoxMadeInPlaceOfAnObjectBoxNeverSeesTheFreedBox)
+{
+    if (!patcher_makes_boxes(p))
+        GTEST_SKIP() << "the patcher does not make boxes from dictionaries yet";
+    if (!class_findbyname(gensym("box"), gensym("jnewobj.bwatch"))) {
+        plixclass *c = class_new("jnewobj.bwatch", PLIX_METHOD(bwatch_new), PLIX_METHOD(bwatch_free),
+                                 (long)sizeof(t_jbox), nullptr, A_GIMME, 0);
+        jbox_initclass(c, 0);
+        class_register(gensym("box"), c);
+    }
+    s_seen_B = (object *)-1;
+    t_jbox *b = objbox_new(p, "jnewobj.bwatch");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(object_classname(b), gensym("jnewobj.bwatch"));
+    // The object box that named the class is freed before its replacement is made: "#B" may not name it.
+    EXPECT_EQ(s_seen_B, nullptr);
 }
 
 TEST_F(ObjectBox, ReenteringAnotherClassReplacesTheBoxKeepingIdAndCords)
