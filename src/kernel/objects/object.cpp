@@ -378,17 +378,22 @@ void freeobject(object *x)
     void *region = nullptr;
     object *sched = nullptr;
     if (!tiny) {
-        long canfree = object_release_canfree(x);
-        if (!canfree)
-            return;
-        obex_quickref *qr = obex_private::quickref_of(x);
-        if (qr && (qr->q_flags & OBEX_QR_CONSOLE) && g_obex_seams.consolepurge)
-            g_obex_seams.consolepurge(x);
-        object_notify(x, ksym_willfree, nullptr);
+        // References, registration, listeners and console lines all live in the extra table: an object
+        // without one (most containers and their entries) has none of them to release, and nothing before
+        // the unregistering can give it one.
+        const bool hastable = object_obex_get(x) != nullptr;
+        if (hastable) {
+            if (!object_release_canfree(x))
+                return;
+            obex_quickref *qr = obex_private::quickref_of(x);
+            if (qr && (qr->q_flags & OBEX_QR_CONSOLE) && g_obex_seams.consolepurge)
+                g_obex_seams.consolepurge(x);
+            object_notify(x, ksym_willfree, nullptr);
+        }
         region = freeobject_lock_enter(x);
         sched = scheduler_of(x);
         s_freeing.fetch_add(1);
-        if (object_unregister(x) != 0) {
+        if (hastable && object_unregister(x) != 0) {
             s_freeing.fetch_sub(1);
             if (region && g_obex_seams.sched_lock_leave)
                 g_obex_seams.sched_lock_leave(region);
@@ -399,12 +404,14 @@ void freeobject(object *x)
         if (k->c_freefun)
             k->c_freefun(x);
     if (!tiny) {
-        obex_quickref *qr = obex_private::quickref_of(x);
-        if (qr && (qr->q_flags & OBEX_QR_CLOCKS) && g_obex_seams.purgeclocks)
-            g_obex_seams.purgeclocks(sched, x);
-        if (qr && (qr->q_flags & OBEX_QR_QELEMS) && g_obex_seams.purgeqelems)
-            g_obex_seams.purgeqelems(x);
-        object_obex_free_internal(x);
+        if (t_hashtab *t = object_obex_get(x)) {
+            auto *qr = static_cast<obex_quickref *>(t->reserved);
+            if (qr && (qr->q_flags & OBEX_QR_CLOCKS) && g_obex_seams.purgeclocks)
+                g_obex_seams.purgeclocks(sched, x);
+            if (qr && (qr->q_flags & OBEX_QR_QELEMS) && g_obex_seams.purgeqelems)
+                g_obex_seams.purgeqelems(x);
+            object_obex_free_internal(x);
+        }
         s_freeing.fetch_sub(1);
         if (region && g_obex_seams.sched_lock_leave)
             g_obex_seams.sched_lock_leave(region);
