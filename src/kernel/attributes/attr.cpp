@@ -22,6 +22,7 @@
 #include "kernel/symbols/typedcall.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 
@@ -31,6 +32,8 @@ namespace {
 
 plixclass *s_attribute_class, *s_threadspecific_class, *s_offset_class, *s_offset_array_class, *s_clip_class,
     *s_proc_class;
+
+std::atomic<uint64_t> s_epoch{1};
 
 /* Storage kinds of the type table. */
 enum tcode { T_UNKNOWN, T_CHAR, T_LONG, T_INT32, T_ATOMLONG, T_F32, T_F64, T_SYM, T_OBJ, T_ATOM, T_FILEPATH };
@@ -164,20 +167,26 @@ void *m_get_filterset(t_attr *x) { return x ? x->filterset : nullptr; }
 void *m_getflags(t_attr *x) { return (void *)(t_ptr_int)(x ? x->flags : 0); }
 void *m_setflags(t_attr *x, t_ptr_int flags)
 {
-    if (x)
+    if (x) {
         x->flags = static_cast<uint64_t>(flags);
+        attr_epoch_advance();
+    }
     return nullptr;
 }
 void *m_setname(t_attr *x, symbol *s)
 {
-    if (x)
+    if (x) {
         x->name = s ? s : csym_emptyname;
+        attr_epoch_advance();
+    }
     return nullptr;
 }
 void *m_settype(t_attr *x, symbol *s)
 {
-    if (x)
+    if (x) {
         x->type = (s && s->s_name[0]) ? s : csym_atom;
+        attr_epoch_advance();
+    }
     return nullptr;
 }
 void *m_setmethod(t_attr *x, symbol *which, method fn)
@@ -188,6 +197,7 @@ void *m_setmethod(t_attr *x, symbol *which, method fn)
         x->get = fn ? fn : (method)object_method(x, ksym_get_default);
     else if (which == csym_set)
         x->set = fn ? fn : (method)object_method(x, ksym_set_default);
+    attr_epoch_advance();
     return nullptr;
 }
 void *m_get(t_attr *x, void *owner, long *ac, atom **av)
@@ -354,6 +364,26 @@ plixclass *value_class(const char *name, size_t size, method fnew, method ffree,
 } // namespace
 
 extern "C" {
+
+/* ---------------------------------------------------------------- change count */
+
+uint64_t attr_epoch(void)
+{
+    return s_epoch.load(std::memory_order_acquire);
+}
+
+void attr_epoch_advance(void)
+{
+    s_epoch.fetch_add(1, std::memory_order_acq_rel);
+}
+
+long attribute_isplainstored(object *a)
+{
+    auto *x = reinterpret_cast<t_attr *>(a);
+    return valid(a) && s_attribute_class && object_class(a) == s_attribute_class &&
+           x->get == PLIX_METHOD(attribute_method_get) && x->set == PLIX_METHOD(attribute_method_set) &&
+           !x->filterget && !x->filterset;
+}
 
 /* ---------------------------------------------------------------- types */
 
@@ -551,6 +581,7 @@ t_plixerr attribute_method_set(void *, t_attribute *x, long ac, atom *av)
 {
     if (!x)
         return PLIX_ERR_INVALID_PTR;
+    attr_epoch_advance();
     systhread_mutex_lock(x->mutex);
     if (ac <= 0 || !av) {
         sysmem_freeptr(x->data);
@@ -582,6 +613,7 @@ t_plixerr attribute_setsize(t_attribute *x, long size)
 {
     if (!x || size < 0)
         return PLIX_ERR_INVALID_PTR;
+    attr_epoch_advance();
     systhread_mutex_lock(x->mutex);
     t_plixerr r = PLIX_ERR_NONE;
     if (size != x->size) {
@@ -811,6 +843,7 @@ static t_plixerr install_filter(t_attr *x, object *t_attr::*slot, object *filter
     if (x->*slot && x->*slot != filter)
         freeobject(x->*slot);
     x->*slot = filter;
+    attr_epoch_advance();
     return PLIX_ERR_NONE;
 }
 

@@ -101,6 +101,16 @@ typedef struct _attr_filter_proc {
     method fn;
 } t_attr_filter_proc;
 
+/* --- Change count --- */
+/* A number that moves on whenever an attribute is added to or taken from an object or a class, or an attribute
+** object changes (its name, type, flags, accessors or filters, or a stored value): whatever was read from
+** attribute objects and their attribute-attributes still holds while the number is the same. Any thread. */
+uint64_t attr_epoch(void);
+void attr_epoch_advance(void);
+/* 1 when a is an "attribute" read and written by the stock accessors without filters: its value then changes
+** only through them, and so only together with the epoch. */
+long attribute_isplainstored(object *a);
+
 /* --- Start-up and types --- */
 long attr_init(void);                          /* the six classes, then "atom_long"; 0 */
 long attribute_sizeof(symbol *type);           /* element size; 0 and a posted line for an unknown type */

@@ -856,6 +856,7 @@ t_plixerr object_deleteattr(void *x, symbol *name)
     if (a)
         object_notify(x, ksym_attr_deleted, a);
     hashtab_delete(t, name);
+    attr_epoch_advance();
     return PLIX_ERR_NONE;
 }
 
@@ -867,6 +868,7 @@ t_plixerr object_chuckattr(void *x, symbol *name)
     if (!t)
         return PLIX_ERR_GENERIC;
     hashtab_chuckkey(t, name);
+    attr_epoch_advance();
     return PLIX_ERR_NONE;
 }
 

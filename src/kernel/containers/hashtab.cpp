@@ -25,6 +25,9 @@ plixclass *s_hashtab_class;
 plixclass *s_hashtab_entry_class;
 
 constexpr long OWN_NOFREE = OBJ_FLAG_REF | OBJ_FLAG_DATA;
+// Set by hashtab_chuck on the table it is about to free: its entries then let go of their values unfreed,
+// whatever their own flags say, so no pass over the entries is needed first. Callers never see or set it.
+constexpr long CHUCKING = 0x40000000;
 constexpr long OWN_NOMESSAGE = OBJ_FLAG_DATA | OBJ_FLAG_MEMORY;
 
 bool is_object(const void *v) { return v && static_cast<const object *>(v)->o_magic == OB_MAGIC; }
@@ -206,14 +209,21 @@ void hashtab_free(t_hashtab *x)
 {
     if (!x)
         return;
-    if (x->slots) {
-        for (t_atom_long i = 0; i < x->slotcount; i++) {
-            if (t_linklist *list = x->slots[i]) {
-                x->slots[i] = nullptr;
+    if (t_linklist **slots = x->slots) {
+        t_linklist **p = slots, **end = slots + x->slotcount;
+        while (p != end) {
+            // A small table's slots are mostly empty: four are passed over at a time.
+            if (end - p >= 4 && !((uintptr_t)p[0] | (uintptr_t)p[1] | (uintptr_t)p[2] | (uintptr_t)p[3])) {
+                p += 4;
+                continue;
+            }
+            if (t_linklist *list = *p) {
+                *p = nullptr;
                 freeobject(&list->l_ob);
             }
+            p++;
         }
-        sysmem_freeptr(x->slots);
+        sysmem_freeptr(slots);
         x->slots = nullptr;
     }
     if (!(x->flags & OBJ_FLAG_SILENT))
@@ -224,14 +234,10 @@ t_plixerr hashtab_chuck(t_hashtab *x)
 {
     if (!x || !x->slots)
         return PLIX_ERR_GENERIC;
-    slots_each(x, [](t_linklist *list) {
-        linklist_funall(list, PLIX_METHOD(hashtab_entry_null), nullptr);
-        return false;
-    });
     if (!(x->flags & OBJ_FLAG_SILENT))
         notify(x, csym_hashtab_free, nullptr);
     // The free function would announce the end a second time; once is the truth.
-    x->flags |= OBJ_FLAG_SILENT;
+    x->flags |= OBJ_FLAG_SILENT | CHUCKING;
     object_free(x);
     return PLIX_ERR_NONE;
 }
@@ -255,10 +261,10 @@ t_plixerr hashtab_clear(t_hashtab *x)
 void hashtab_flags(t_hashtab *x, long flags)
 {
     if (x)
-        x->flags = flags;
+        x->flags = flags & ~CHUCKING;
 }
 
-long hashtab_getflags(t_hashtab *x) { return x ? (long)x->flags : 0; }
+long hashtab_getflags(t_hashtab *x) { return x ? (long)(x->flags & ~CHUCKING) : 0; }
 
 void hashtab_readonly(t_hashtab *x, long readonly)
 {
@@ -613,7 +619,7 @@ void hashtab_entry_free(t_hashtab_entry *x)
         return;
     object *v = x->value;
     long own = (long)(x->flags | (x->parent ? x->parent->flags : 0));
-    if (v) {
+    if (v && !(x->parent && (x->parent->flags & CHUCKING))) {
         if (own & OBJ_FLAG_MEMORY) // memory wins over reference and data here
             sysmem_freeptr(v);
         else if (!(own & OWN_NOFREE) && is_object(v))

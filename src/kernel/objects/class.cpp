@@ -5,6 +5,7 @@
 ** with a null selector and c_messcount counts marker and terminator.
 */
 #include "kernel/objects/class.h"
+#include "kernel/attributes/attr.h"
 
 #include "data/dictionary.h"
 #include "kernel/objects/classreg.h"
@@ -200,6 +201,7 @@ t_plixerr class_free(plixclass *c)
     messlist *table = c->c_messlist;
     t_hashtab *attrs = c->c_attributes;
     t_hashtab *extra = c->c_extra;
+    attr_epoch_advance();   // a class made later may be given this record's address
     sysmem_freeptr(table);
     if (attrs && attrs->ob.o_messlist)
         freeobject(&attrs->ob);
@@ -244,6 +246,7 @@ t_plixerr class_addattr(plixclass *c, object *attr)
     if (sticky)
         object_attrhash_apply(attr, sticky);
     hashtab_store(c->c_attributes, name, attr);
+    attr_epoch_advance();
     return PLIX_ERR_NONE;
 }
 
@@ -275,6 +278,7 @@ t_plixerr object_addattr(void *x, object *attr)
         table = &t->ob;
     }
     hashtab_store(reinterpret_cast<t_hashtab *>(table), name, attr);
+    attr_epoch_advance();
     object_notify(x, ksym_attr_added, attr);
     return PLIX_ERR_NONE;
 }

@@ -85,7 +85,7 @@ t_hashtab *object_obex_get(void *xv)
     object *x = static_cast<object *>(xv);
     if (!valid(x))
         return nullptr;
-    plixclass *c = object_class(x);
+    plixclass *c = class_of(x);
     if (!c)
         return nullptr;
     if (c->c_obexoffset > 0)

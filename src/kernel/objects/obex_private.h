@@ -30,6 +30,12 @@ inline bool valid(const void *x)
     return x && static_cast<const object *>(x)->o_magic == OB_MAGIC;
 }
 
+/* object_class without the call: the class record sits in entry 0 of the object's message table. */
+inline plixclass *class_of(const object *x)
+{
+    return x->o_messlist ? reinterpret_cast<plixclass *>((x->o_messlist - 1)->m_sym) : nullptr;
+}
+
 inline bool is_obex(const object *x)
 {
     return x->o_messlist && marker_of(x->o_messlist) == OBEX_MARKER;

@@ -4,6 +4,7 @@
 ** at allocation and cleared just before the block is released. The freeing counter changes by atomic adds.
 */
 #include "kernel/objects/object.h"
+#include "kernel/invariants.h"
 #include "kernel/attributes/objattr.h"
 
 #include "data/dictionary.h"
@@ -22,6 +23,7 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
 
+#include <cassert>
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -381,18 +383,33 @@ void freeobject(object *x)
     const bool tiny = c && c->c_tiny;
     void *region = nullptr;
     object *sched = nullptr;
+    bool hastable = false;
     if (!tiny) {
-        long canfree = object_release_canfree(x);
-        if (!canfree)
-            return;
-        obex_quickref *qr = obex_private::quickref_of(x);
-        if (qr && (qr->q_flags & OBEX_QR_CONSOLE) && g_obex_seams.consolepurge)
-            g_obex_seams.consolepurge(x);
-        object_notify(x, ksym_willfree, nullptr);
-        region = freeobject_lock_enter(x);
-        sched = scheduler_of(x);
+        // References, registration, listeners and console lines all live in the extra table: an object
+        // without one (most containers and their entries) has none of them to release, and nothing before
+        // the unregistering can give it one.
+        hastable = object_obex_get(x) != nullptr;
+        if (hastable) {
+            if (!object_release_canfree(x))
+                return;
+            obex_quickref *qr = obex_private::quickref_of(x);
+            if (qr && (qr->q_flags & OBEX_QR_CONSOLE) && g_obex_seams.consolepurge)
+                g_obex_seams.consolepurge(x);
+            object_notify(x, ksym_willfree, nullptr);
+        }
+        // Only boxes take the scheduler's lock. A scheduler's owner keeps it in its own table, so an object
+        // without one owns none and runs on the global scheduler: it is asked for only if needed below.
+        if (c && (c->c_flags & CLASS_FLAG_BOX))
+            region = freeobject_lock_enter(x);
+        if (hastable)
+            sched = scheduler_of(x);
+#if PLIX_INVARIANTS
+        else
+            assert(!(g_obex_seams.sched_owner && g_obex_seams.sched_owner(scheduler_of(x)) == x) &&
+                   "an object that owns a scheduler keeps it in its table");
+#endif
         s_freeing.fetch_add(1);
-        if (object_unregister(x) != 0) {
+        if (hastable && object_unregister(x) != 0) {
             s_freeing.fetch_sub(1);
             if (region && g_obex_seams.sched_lock_leave)
                 g_obex_seams.sched_lock_leave(region);
@@ -403,12 +420,16 @@ void freeobject(object *x)
         if (k->c_freefun)
             k->c_freefun(x);
     if (!tiny) {
-        obex_quickref *qr = obex_private::quickref_of(x);
-        if (qr && (qr->q_flags & OBEX_QR_CLOCKS) && g_obex_seams.purgeclocks)
-            g_obex_seams.purgeclocks(sched, x);
-        if (qr && (qr->q_flags & OBEX_QR_QELEMS) && g_obex_seams.purgeqelems)
-            g_obex_seams.purgeqelems(x);
-        object_obex_free_internal(x);
+        if (t_hashtab *t = object_obex_get(x)) {
+            if (!hastable && g_obex_seams.object_scheduler) // its free function gave it a table
+                sched = g_obex_seams.object_scheduler(nullptr);
+            auto *qr = static_cast<obex_quickref *>(t->reserved);
+            if (qr && (qr->q_flags & OBEX_QR_CLOCKS) && g_obex_seams.purgeclocks)
+                g_obex_seams.purgeclocks(sched, x);
+            if (qr && (qr->q_flags & OBEX_QR_QELEMS) && g_obex_seams.purgeqelems)
+                g_obex_seams.purgeqelems(x);
+            object_obex_free_internal(x);
+        }
         s_freeing.fetch_sub(1);
         if (region && g_obex_seams.sched_lock_leave)
             g_obex_seams.sched_lock_leave(region);

@@ -218,6 +218,9 @@ t_scheduler *scheduler_fromobject(void *obj)
     object *x = static_cast<object *>(obj);
     if (!x || x->o_magic != OB_MAGIC)
         return s_global;
+    // Both ways to a scheduler of its own go through the extra table; most objects freed have none.
+    if (!object_obex_get(x))
+        return s_global;
     object *found = nullptr;
     if (object_obex_lookup(x, ksym_pound_S, &found) == 0 && found && found->o_magic == OB_MAGIC)
         return reinterpret_cast<t_scheduler *>(found);

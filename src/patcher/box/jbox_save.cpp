@@ -3,17 +3,21 @@
 ** keys, text and line counts, presentation rectangle, saved attributes, instance and placeholder attributes,
 ** frozen names, parameter value, saved attribute-attributes, painter, then the class's own keys). Attributes
 ** are visited in byte order of their names: the kernel's attribute tables are hash tables without an order of
-** their own, and a saved file must come out byte for byte the same each time. Main thread only.
+** their own, and a saved file must come out byte for byte the same each time. What a class's attribute
+** objects say about saving is read once per class and used while the kernel's attribute epoch is unchanged;
+** a box with an attribute of its own under a name goes the long way for it. Main thread only.
 */
 #include "patcher/box/jbox_private.h"
 #include "patcher/box/textfield.h"
 
 #include "data/dictionary.h"
+#include "kernel/attributes/attr.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/hashtab.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/containers/stringobj.h"
+#include "kernel/invariants.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/dispatch.h"
@@ -28,6 +32,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 extern "C" {
@@ -38,7 +43,7 @@ namespace {
 
 struct save_symbols {
     symbol *save, *bogus, *instanceattr, *frozen, *autofrozen, *attributes, *attr_attr_save, *defaultname,
-        *default_, *stylealias, *realclass, *dontsave, *imprint, *jsave, *valueof;
+        *default_, *stylealias, *realclass, *dontsave, *imprint, *jsave, *valueof, *style, *parentstyle;
 };
 
 const save_symbols &Y()
@@ -47,7 +52,8 @@ const save_symbols &Y()
                                    gensym("frozen"),       gensym("autofrozen"),     gensym("attributes"),
                                    gensym("attr_attr_save"), gensym("defaultname"), gensym("default"),
                                    gensym("stylealias"),   gensym("realclass"),      gensym("dontsave"),
-                                   gensym("imprint"),      gensym("jsave"),          gensym("valueof")};
+                                   gensym("imprint"),      gensym("jsave"),          gensym("valueof"),
+                                   gensym("style"),        gensym("parentstyle")};
     return y;
 }
 
@@ -124,6 +130,263 @@ void walk(t_hashtab *t, const std::vector<symbol *> &names, t_jbox_appendattribu
         t_hashtab_entry *e = nullptr;
         if (hashtab_lookupentry(t, k, &e) == PLIX_ERR_NONE && e)
             jbox_appendattributes_cb(e, r);
+    }
+}
+
+bool inherits(object *o, symbol *k);
+
+/* What saving reads of one attribute of a class: its attribute object and that object's attribute-attributes,
+   the same for every instance without an attribute of its own under the name. Only plain stored values are
+   kept (anything else may answer differently each time it is asked): an attribute with any other kind is
+   not planned and always goes the long way. */
+struct attr_plan {
+    symbol *name = nullptr;
+    object *attr = nullptr;
+    bool planned = false;
+    bool save = false, frozen = false, autofrozen = false, attr_attr_save = false;
+    bool styleattr = false;          // a style attribute: at its default while the box inherits it
+    bool hasalias = false;
+    symbol *alias = nullptr;         // the "stylealias" value when it is one symbol
+    bool hasdefaultname = false;
+    bool hasdefault = false;
+    bool defaultread = false;        // the "default" value could be read
+    std::vector<atom> defaultvalue;
+};
+
+/* A class's attributes in byte order of their names, as read at one attribute epoch from one table. */
+struct class_plan {
+    uint64_t epoch = 0;
+    t_hashtab *table = nullptr;
+    std::vector<attr_plan> attrs;
+    std::unordered_map<symbol *, size_t> index;
+    int users = 0;                   // walks reading attrs now: a stale plan is then not read again under them
+
+    bool fresh(const plixclass *c) const { return epoch == attr_epoch() && table == c->c_attributes; }
+    const attr_plan *find(symbol *k) const
+    {
+        auto it = index.find(k);
+        return it == index.end() ? nullptr : &attrs[it->second];
+    }
+};
+
+/* An attribute-attribute whose value a plan may keep: absent, or a plain stored value. */
+bool keepable(object *attr, symbol *name)
+{
+    object *aa = object_attr_get(attr, name);
+    return !aa || attribute_isplainstored(aa);
+}
+
+attr_plan plan_attribute(symbol *k, object *a)
+{
+    const save_symbols &s = Y();
+    attr_plan p;
+    p.name = k;
+    p.attr = a;
+    if (!a)
+        return p;
+    for (symbol *n : {s.save, s.frozen, s.autofrozen, s.attr_attr_save, s.stylealias, s.defaultname, s.default_})
+        if (!keepable(a, n))
+            return p;
+    p.save = object_attr_getlong(a, s.save) != 0;
+    p.frozen = object_attr_getlong(a, s.frozen) != 0;
+    p.autofrozen = object_attr_getlong(a, s.autofrozen) != 0;
+    p.attr_attr_save = object_attr_getlong(a, s.attr_attr_save) != 0;
+    p.styleattr = k != S().emptysym && k != s.style && k != s.parentstyle && attribute_isstyleattr(a);
+    p.hasalias = object_attr_get(a, s.stylealias) != nullptr;
+    if (p.hasalias) {
+        long ac = 0;
+        atom *av = nullptr;
+        if (object_attr_getvalueof(a, s.stylealias, &ac, &av) == PLIX_ERR_NONE && ac > 0 && av &&
+            atom_gettype(av) == A_SYM)
+            p.alias = atom_getsym(av);
+        sysmem_freeptr(av);
+    }
+    p.hasdefaultname = object_attr_get(a, s.defaultname) != nullptr;
+    p.hasdefault = object_attr_get(a, s.default_) != nullptr;
+    if (p.hasdefault) {
+        long ac = 0;
+        atom *av = nullptr;
+        p.defaultread = object_attr_getvalueof(a, s.default_, &ac, &av) == PLIX_ERR_NONE && (ac == 0 || av);
+        if (p.defaultread && ac > 0)
+            p.defaultvalue.assign(av, av + ac);
+        sysmem_freeptr(av);
+    }
+    p.planned = true;
+    return p;
+}
+
+/* The plan of class c, read again when an attribute anywhere has changed since; null without attributes, and
+   while a stale plan is being walked. */
+class_plan *plan_of(plixclass *c)
+{
+    if (!c || !c->c_attributes)
+        return nullptr;
+    static std::unordered_map<plixclass *, class_plan> plans;
+    class_plan &p = plans[c];
+    if (p.fresh(c))
+        return &p;
+    if (p.users)
+        return nullptr;
+    p.epoch = attr_epoch();
+    p.table = c->c_attributes;
+    p.attrs.clear();
+    p.index.clear();
+    for (symbol *k : table_names(c->c_attributes)) {
+        p.index.emplace(k, p.attrs.size());
+        p.attrs.push_back(plan_attribute(k, class_attr_get(c, k)));
+    }
+    // Reading the attribute-attributes runs their getters; one that changed an attribute leaves a plan that is
+    // already stale, to be read again by its next user.
+    return &p;
+}
+
+/* Holds a plan for the length of a walk over it. */
+struct plan_use {
+    class_plan *plan;
+    explicit plan_use(class_plan *p) : plan(p)
+    {
+        if (plan)
+            plan->users++;
+    }
+    ~plan_use()
+    {
+        if (plan)
+            plan->users--;
+    }
+    plan_use(const plan_use &) = delete;
+    plan_use &operator=(const plan_use &) = delete;
+};
+
+/* The names under which o has attributes of its own (those answer the long way). */
+std::vector<symbol *> own_names(object *o)
+{
+    object *t = nullptr;
+    if (object_obex_lookup(o, Y().attributes, &t) != PLIX_ERR_NONE || !t)
+        return {};
+    long n = 0;
+    symbol **keys = nullptr;
+    if (hashtab_getkeys((t_hashtab *)t, &n, &keys) != PLIX_ERR_NONE)
+        return {};
+    std::vector<symbol *> v(keys, keys + n);
+    sysmem_freeptr(keys);
+    return v;
+}
+
+bool has_name(const std::vector<symbol *> &names, symbol *k)
+{
+    return std::find(names.begin(), names.end(), k) != names.end();
+}
+
+/* attr_names(o), from a fresh plan of o's class when the class is known to have no names hook of its own: the
+   class's names and then o's own, in byte order and each once. */
+std::vector<symbol *> plan_names(object *o, class_plan *plan, const std::vector<symbol *> &own)
+{
+    plixclass *c = object_class(o);
+    static const method none = (method)(t_ptr_int)-1;   // the class slot's mark for "looked up: none"
+    if (!plan || !c || !plan->fresh(c) || c->c_attr_getnames != none || (c->c_flags & CLASS_FLAG_NOATTRIBUTES))
+        return attr_names(o);
+    std::vector<symbol *> v;
+    v.reserve(plan->attrs.size() + own.size());
+    for (const attr_plan &p : plan->attrs)
+        v.push_back(p.name);
+    bool extra = false;
+    for (symbol *k : own)
+        if (k && !plan->find(k)) {
+            v.push_back(k);
+            extra = true;
+        }
+    if (extra)
+        v = sorted((long)v.size(), v.data());
+#if PLIX_INVARIANTS
+    assert(v == attr_names(o) && "a plan names the attributes as the object does");
+#endif
+    return v;
+}
+
+#if PLIX_INVARIANTS
+/* Whether the class pass writes attribute k of o, and frozen: the step of jbox_appendattributes_cb with the
+   save selector, asking the attribute objects each time. */
+bool written_long(object *o, symbol *k, long imprint, bool *frozen)
+{
+    const save_symbols &s = Y();
+    *frozen = false;
+    if (k == s.valueof || !object_attr_get(o, k))
+        return false;
+    *frozen = object_attr_frozen(o, k) != 0;
+    const bool marked = object_attr_attr_getlong(o, k, s.save) != 0;
+    if (!(marked || *frozen))
+        return false;
+    return *frozen || imprint || !jbox_isdefaultattribute(o, k);
+}
+#endif
+
+/* jbox_isdefaultattribute(o, p.name) for a box whose attribute under the name is p.attr. */
+bool planned_default(object *o, const attr_plan &p)
+{
+    if (p.styleattr && object_attr_getinherited(o, p.name))
+        return true;
+    if (p.hasalias && inherits(o, p.alias))
+        return true;
+    if (p.hasdefaultname)
+        return defaults_comparevalue(o, p.name) != 0;
+    if (!p.hasdefault || !p.defaultread)
+        return false;
+    long vc = 0;
+    atom *vv = nullptr;
+    bool same = object_attr_getvalueof(o, p.name, &vc, &vv) == PLIX_ERR_NONE && vc == (long)p.defaultvalue.size() &&
+                (vc == 0 || vv);
+    for (long i = 0; i < vc && same; i++)
+        same = atom_equal(const_cast<atom *>(&p.defaultvalue[(size_t)i]), vv + i) != 0;
+    sysmem_freeptr(vv);
+    return same;
+}
+
+/* The same decision as written_long from the plan. */
+bool written_planned(object *o, const attr_plan &p, long imprint, bool *frozen)
+{
+    *frozen = p.frozen;
+    if (p.name == Y().valueof || !(p.save || p.frozen))
+        return false;
+    return p.frozen || imprint || !planned_default(o, p);
+}
+
+/* The class pass: every attribute of the class in byte order, from the plan where it holds. */
+void walk_class(plixclass *c, t_jbox_appendattributes_record *r)
+{
+    class_plan *plan = plan_of(c);
+    if (!plan) {
+        if (c && c->c_attributes)
+            walk(c->c_attributes, table_names(c->c_attributes), r);
+        return;
+    }
+    const plan_use use(plan);
+    object *o = r->r_object;
+    const std::vector<symbol *> own = own_names(o);
+    const uint64_t epoch = plan->epoch;
+    for (const attr_plan &p : plan->attrs) {
+        if (!p.planned || attr_epoch() != epoch || has_name(own, p.name)) {
+            t_hashtab_entry *e = nullptr;
+            if (hashtab_lookupentry(c->c_attributes, p.name, &e) == PLIX_ERR_NONE && e)
+                jbox_appendattributes_cb(e, r);
+            continue;
+        }
+        bool frozen = false;
+        const bool write = written_planned(o, p, r->r_imprint, &frozen);
+#if PLIX_INVARIANTS
+        bool longfrozen = false;
+        assert(write == written_long(o, p.name, r->r_imprint, &longfrozen) && "a plan decides as the long way");
+        assert((!write || frozen == longfrozen) && "a plan freezes as the long way");
+#endif
+        if (!write)
+            continue;
+        dictionary_appendattribute_frozen(r->r_dict, p.name, p.name, frozen ? 1 : 0, o);
+        if (frozen && r->r_frozen) {
+            // The getter that wrote the value may have changed an attribute: then the plan no longer answers.
+            const bool autofrozen = attr_epoch() == epoch ? p.autofrozen
+                                                          : object_attr_attr_getlong(o, p.name, Y().autofrozen) != 0;
+            if (!autofrozen)
+                linklist_append(r->r_frozen, p.name);
+        }
     }
 }
 
@@ -277,15 +540,29 @@ void jbox_mergeattrattributes(object *o, t_dictionary *d)
     if (!o || !d)
         return;
     const save_symbols &s = Y();
-    t_dictionary *collector = dictionary_new();
-    if (!collector)
-        return;
-    for (symbol *k : attr_names(o)) {
-        if (!object_attr_attr_getlong(o, k, s.attr_attr_save))
+    // Most classes mark no attribute "attr_attr_save": their plan answers for every attribute the object does
+    // not have of its own, and nothing is collected.
+    class_plan *plan = plan_of(object_class(o));
+    const plan_use use(plan);
+    const std::vector<symbol *> own = plan ? own_names(o) : std::vector<symbol *>();
+    t_dictionary *collector = nullptr;
+    for (symbol *k : plan_names(o, plan, own)) {
+        const attr_plan *p = plan ? plan->find(k) : nullptr;
+        const bool planned = p && p->planned && plan->fresh(object_class(o)) && !has_name(own, k);
+        const bool marked = planned ? p->attr_attr_save : object_attr_attr_getlong(o, k, s.attr_attr_save) != 0;
+#if PLIX_INVARIANTS
+        assert((!planned || marked == (object_attr_attr_getlong(o, k, s.attr_attr_save) != 0)) &&
+               "a plan marks as the attribute does");
+#endif
+        if (!marked)
             continue;
+        if (!collector && !(collector = dictionary_new()))
+            return;
         if (object *attr = object_attr_get(o, k))
             jbox_appendobjectattributes(attr, collector, s.save, 0, k);
     }
+    if (!collector)
+        return;
     jbox_removedefaultattributes(o, collector);
     if (dictionary_getentrycount(collector) == 0) {
         object_free(collector);
@@ -347,8 +624,7 @@ void jbox_appendattributes(t_jbox *b, t_dictionary *d)
 
     // 1. The class's attributes.
     plixclass *c = object_class(b);
-    if (c && c->c_attributes)
-        walk(c->c_attributes, table_names(c->c_attributes), &r);
+    walk_class(c, &r);
 
     // 2. Instance attributes, under "instance_attributes" when any is marked.
     t_hashtab *it = instance_table(b);

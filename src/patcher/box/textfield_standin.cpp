@@ -2,6 +2,8 @@
 ** The stand-in text field: keeps a box's text, colour, justification and editing state, and measures the text
 ** in the box's font with the headless text measurement, inside fixed margins. It holds its box without a
 ** reference (the box frees its text field first). Replaced by the patcher view's text field when that registers.
+** The last two layouts are kept with everything they were measured from (the text's serial, font, size, face,
+** wrap and width): measuring is a pure function of those, so an equal request is answered from them.
 */
 #include "patcher/box/textfield.h"
 
@@ -29,6 +31,18 @@ namespace {
 const double k_left = 4, k_top = 2, k_right = 4, k_bottom = 2;
 const double k_defaultsize = 12;
 
+/* A layout measured, and what from. */
+struct tf_layout {
+    bool valid;
+    long textserial;
+    symbol *font;
+    double size;
+    long face;
+    long wrap;
+    double width;
+    t_textmeasure m;
+};
+
 typedef struct _tfstandin {
     object tf_ob;
     t_jbox *tf_box;
@@ -38,6 +52,9 @@ typedef struct _tfstandin {
     long tf_editing;
     long tf_useellipsis;
     long tf_textchanged;
+    long tf_textserial;             /* moves on with every text set */
+    tf_layout tf_layouts[2];        /* the last two measured (zeroed: none) */
+    int tf_nextlayout;              /* the one to replace next */
 } t_tfstandin;
 
 plixclass *s_class = nullptr;
@@ -80,6 +97,7 @@ void tf_settext(object *tf, const char *text)
     copy[n] = 0;
     sysmem_freeptr(x->tf_text);
     x->tf_text = copy;
+    x->tf_textserial++;
 }
 
 const char *tf_gettext(object *tf)
@@ -133,10 +151,20 @@ void tf_textchanged(object *tf)
 void measure(t_tfstandin *x, long wrap, double width, t_textmeasure *m)
 {
     t_jbox *b = x->tf_box;
-    const char *font = b && b->b_fontname ? b->b_fontname->s_name : nullptr;
+    symbol *fontname = b ? b->b_fontname : nullptr;
+    const char *font = fontname ? fontname->s_name : nullptr;
     double size = b && b->b_fontsize > 0 ? b->b_fontsize : k_defaultsize;
     long face = b ? b->b_fontface : 0;
+    for (const tf_layout &l : x->tf_layouts)
+        if (l.valid && l.textserial == x->tf_textserial && l.font == fontname && l.size == size && l.face == face &&
+            l.wrap == wrap && l.width == width) {
+            *m = l.m;
+            return;
+        }
     textmeasure_layout(font, size, face, x->tf_text, wrap, width - k_left - k_right, m);
+    tf_layout &l = x->tf_layouts[x->tf_nextlayout];
+    x->tf_nextlayout ^= 1;
+    l = {true, x->tf_textserial, fontname, size, face, wrap, width, *m};
 }
 
 void tf_getlayoutinfo(object *tf, long wrap, double *width, double *height, long *lines, double *minwidth,

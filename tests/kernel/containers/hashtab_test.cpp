@@ -333,6 +333,52 @@ TEST_F(HashTab, ChuckFreesNoValue)
     EXPECT_EQ(hashtab_chuck(nullptr), -1);
 }
 
+// Whatever the table and entry flags would free on an ordinary free, a chucked table frees none of it;
+// the same table freed normally frees what the flags say. Memory blocks are not seen freeing: the sanitized
+// build reports a block freed twice or never.
+TEST_F(HashTab, ChuckLeavesEveryKindOfValue)
+{
+    struct Case {
+        const char *name;
+        long slots, tableflags, entryflags;
+        bool freed_by_free;
+    } const cases[] = {
+        {"objects", 7, 0, 0, true},
+        {"objects in a sparse table", 101, 0, 0, true},
+        {"reference entries", 7, 0, OBJ_FLAG_REF, false},
+        {"memory table", 7, OBJ_FLAG_MEMORY, 0, true},
+        {"memory entries", 7, 0, OBJ_FLAG_MEMORY, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool memory = (c.tableflags | c.entryflags) & OBJ_FLAG_MEMORY;
+        for (bool chuck : {true, false}) {
+            g_freed.clear();
+            t_hashtab *t = hashtab_new(c.slots);
+            hashtab_flags(t, c.tableflags);
+            EXPECT_EQ(hashtab_getflags(t), c.tableflags);
+            std::vector<object *> values;
+            for (long i = 0; i < 9; i++) {
+                values.push_back(memory ? reinterpret_cast<object *>(sysmem_newptr(8)) : value_new(i));
+                hashtab_storeflags(t, key("k" + std::to_string(i)), values.back(), c.entryflags);
+            }
+            if (chuck)
+                EXPECT_EQ(hashtab_chuck(t), 0);
+            else
+                object_free(t);
+            const bool freed = !chuck && c.freed_by_free;
+            EXPECT_EQ(g_freed.size(), freed && !memory ? values.size() : 0u);
+            if (!freed)
+                for (object *v : values) {
+                    if (memory)
+                        sysmem_freeptr(v);
+                    else
+                        object_free(v);
+                }
+        }
+    }
+}
+
 TEST_F(HashTab, PrintReportsSlots)
 {
     t_hashtab *t = hashtab_new(5);

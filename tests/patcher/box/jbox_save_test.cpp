@@ -94,6 +94,51 @@ void savebox_setup()
     s_savebox = c;
 }
 
+/* "planbox": a box class of its own, whose class attributes the tests below change between saves: "level" and
+   "other" (saved, default 0). */
+typedef struct _planbox {
+    t_jbox p_box;
+    t_atom_long p_level;
+    t_atom_long p_other;
+    t_atom_long p_extra;
+} t_planbox;
+
+plixclass *s_planbox;
+
+void *planbox_new(symbol *, long argc, atom *argv)
+{
+    auto *x = (t_planbox *)object_alloc(s_planbox);
+    if (!x)
+        return nullptr;
+    if (jbox_new(&x->p_box, 0, argc, argv) != 0) {
+        object_free(x);
+        return nullptr;
+    }
+    x->p_box.b_firstin = (object *)x;
+    jbox_ready(&x->p_box);
+    return x;
+}
+
+void planbox_free(t_planbox *x) { jbox_free(&x->p_box); }
+
+void planbox_setup()
+{
+    if (s_planbox)
+        return;
+    plixclass *c = class_new("planbox", PLIX_METHOD(planbox_new), PLIX_METHOD(planbox_free), (long)sizeof(t_planbox),
+                             nullptr, A_GIMME, 0);
+    jbox_initclass(c, 0);
+    symbol *lng = gensym("long");
+    for (const char *name : {"level", "other"}) {
+        long offset = (long)(std::string(name) == "level" ? offsetof(t_planbox, p_level) : offsetof(t_planbox, p_other));
+        class_addattr(c, attr_offset_new(name, lng, 0, nullptr, nullptr, offset));
+        class_attr_addattr_parse(c, name, "save", lng, 0, "1");
+        class_attr_addattr_parse(c, name, "default", lng, 0, "0");
+    }
+    class_register(gensym("box"), c);
+    s_planbox = c;
+}
+
 /* A painter stand-in: all the box reads of its painter is the "filename" attribute. */
 typedef struct _savepainter {
     object p_ob;
@@ -369,7 +414,118 @@ TEST_F(BoxSave, AValueTheUserFrozeHoldingAnArgumentKeepsItAndStaysListedAcrossLo
     }
 }
 
+/* ---- Changes between saves ---- */
+
+/* Every box of a class saves what the class's attribute objects say at the time of the save: a change to
+   them between two saves of the same boxes shows in the second. */
+TEST_F(BoxSave, AChangeToTheClassAttributesShowsInTheNextSave)
+{
+    planbox_setup();
+    plixclass *c = s_planbox;
+    struct Case {
+        const char *what;
+        void (*change)(plixclass *c, object *box);
+        const char *key;
+        const char *before, *after;   // the key's saved value ("<absent>" when left out)
+    } cases[] = {
+        {"no longer saved",
+         [](plixclass *k, object *) { class_attr_attr_setvalueof(k, gensym("level"), gensym("save"), 1, atoms({0}).data()); },
+         "level", "5", "<absent>"},
+        {"saved again",
+         [](plixclass *k, object *) { class_attr_attr_setvalueof(k, gensym("level"), gensym("save"), 1, atoms({1}).data()); },
+         "level", "<absent>", "5"},
+        {"its default moved to the value",
+         [](plixclass *k, object *) {
+             class_attr_attr_setvalueof(k, gensym("level"), gensym("default"), 1, atoms({5}).data());
+         },
+         "level", "5", "<absent>"},
+        {"its default moved away",
+         [](plixclass *k, object *) {
+             class_attr_attr_setvalueof(k, gensym("level"), gensym("default"), 1, atoms({0}).data());
+         },
+         "level", "<absent>", "5"},
+        {"frozen for the whole class",
+         [](plixclass *k, object *) {
+             class_attr_addattr_parse(k, "other", "freezevalue", gensym("long"), 0, "7");
+             class_attr_addattr_parse(k, "other", "frozen", gensym("long"), 0, "1");
+         },
+         "other", "<absent>", "7"},
+        {"unfrozen",
+         [](plixclass *k, object *) {
+             class_attr_attr_setvalueof(k, gensym("other"), gensym("frozen"), 1, atoms({0}).data());
+         },
+         "other", "7", "<absent>"},
+        {"a new saved attribute",
+         [](plixclass *k, object *) {
+             class_addattr(k, attr_offset_new("extra", gensym("long"), 0, nullptr, nullptr,
+                                              (long)offsetof(t_planbox, p_extra)));
+             class_attr_addattr_parse(k, "extra", "save", gensym("long"), 0, "1");
+         },
+         "extra", "<absent>", "0"},
+        {"a default for the new one",
+         [](plixclass *k, object *) { class_attr_addattr_parse(k, "extra", "default", gensym("long"), 0, "0"); },
+         "extra", "0", "<absent>"},
+        {"the box's own copy no longer saved",
+         [](plixclass *, object *box) {
+             object_attr_enforcelocal(box, gensym("level"));
+             object_attr_attr_setvalueof(box, gensym("level"), gensym("save"), 1, atoms({0}).data());
+         },
+         "level", "5", "<absent>"},
+    };
+    atom av[1];
+    atom_setobj(av, (object *)p);
+    auto *x = (t_planbox *)object_new_typed(gensym("box"), gensym("planbox"), 1, av);
+    auto *y = (t_planbox *)object_new_typed(gensym("box"), gensym("planbox"), 1, av);
+    ASSERT_NE(x, nullptr);
+    ASSERT_NE(y, nullptr);
+    made.push_back((object *)x);
+    made.push_back((object *)y);
+    object_attr_setlong(x, gensym("level"), 5);
+    object_attr_setlong(y, gensym("level"), 5);
+    for (const Case &k : cases) {
+        EXPECT_EQ(Saved(x).text(k.key), k.before) << k.what;
+        EXPECT_EQ(Saved(x).text(k.key), k.before) << k.what << ", saved twice";
+        k.change(c, (object *)x);
+        EXPECT_EQ(Saved(x).text(k.key), k.after) << k.what;
+    }
+    // The other box kept the class's attribute.
+    EXPECT_EQ(Saved(y).text("level"), "5");
+}
+
 /* ---- Text and line counts ---- */
+
+/* The line counts come from laying the text out again only when something it depends on changed since. */
+TEST_F(BoxSave, LineCountsFollowEveryChangeOfTextFontSizeAndWidth)
+{
+    t_savebox *x = savebox(R"({"patching_rect":[1,2,90,60]})");
+    ASSERT_NE(x, nullptr);
+    object *tf = x->s_box.b_textfield;
+    ASSERT_NE(tf, nullptr);
+    struct Case {
+        const char *what;
+        void (*change)(t_savebox *b, object *tf);
+        const char *linecount;
+    } cases[] = {
+        {"one short line", [](t_savebox *, object *t) { textfield_settext(t, "one"); }, "<absent>"},
+        {"words that wrap", [](t_savebox *, object *t) { textfield_settext(t, "one two three four five six"); },
+         "3"},
+        {"a larger font", [](t_savebox *b, object *) { object_attr_setfloat(b, gensym("fontsize"), 40); }, "6"},
+        {"wider", [](t_savebox *b, object *) { object_attr_setvalueof(b, gensym("patching_rect"), 4,
+                                                                       atoms({1, 2, 400, 60}).data()); },
+         "2"},
+        {"a smaller font", [](t_savebox *b, object *) { object_attr_setfloat(b, gensym("fontsize"), 12); }, "<absent>"},
+        {"narrower again", [](t_savebox *b, object *) { object_attr_setvalueof(b, gensym("patching_rect"), 4,
+                                                                                atoms({1, 2, 90, 60}).data()); },
+         "3"},
+        {"another text of the same length",
+         [](t_savebox *, object *t) { textfield_settext(t, "one-two-three four-five-six"); }, "2"},
+    };
+    for (const Case &c : cases) {
+        c.change(x, tf);
+        EXPECT_EQ(Saved(x).text("linecount"), c.linecount) << c.what;
+        EXPECT_EQ(Saved(x).text("linecount"), c.linecount) << c.what << ", saved again";
+    }
+}
 
 TEST_F(BoxSave, TextAndLineCountsFollowTheTextField)
 {
