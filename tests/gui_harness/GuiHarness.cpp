@@ -10,6 +10,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <poll.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +27,7 @@ namespace plix_gui_harness {
 namespace {
 
 ::Display* ownDisplay = nullptr;
+::Window syncWindow = 0; // unmapped; the window manager writes its frame extents on request (see windowManagerSync)
 int sessions = 0;
 
 void assertMessageThread()
@@ -131,6 +133,9 @@ Session::~Session()
 {
     if (--sessions == 0 && ownDisplay != nullptr)
     {
+        if (syncWindow != 0)
+            XDestroyWindow (ownDisplay, syncWindow);
+        syncWindow = 0;
         XCloseDisplay (ownDisplay);
         ownDisplay = nullptr;
     }
@@ -231,13 +236,106 @@ bool waitFor (const std::function<bool()>& condition, int timeoutMs)
     }
 }
 
+bool windowManagerSync (int timeoutMs)
+{
+    auto* d = own();
+    const auto request = XInternAtom (d, "_NET_REQUEST_FRAME_EXTENTS", False);
+    const auto extents = XInternAtom (d, "_NET_FRAME_EXTENTS", False);
+    if (! windowManagerRunning())
+        return false;
+
+    if (syncWindow == 0)
+    {
+        syncWindow = XCreateSimpleWindow (d, DefaultRootWindow (d), -10, -10, 1, 1, 0, 0, 0);
+        XSelectInput (d, syncWindow, PropertyChangeMask);
+    }
+
+    // Everything the library asked for reaches the server (and so the manager's queue) before the request.
+    {
+        juce::XWindowSystemUtilities::ScopedXLock xLock;
+        XSync (libraryDisplay(), False);
+    }
+    XDeleteProperty (d, syncWindow, extents);
+    XSync (d, False);
+    XEvent discard;
+    while (XCheckWindowEvent (d, syncWindow, PropertyChangeMask, &discard)) {}
+
+    XEvent ev {};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = syncWindow;
+    ev.xclient.message_type = request;
+    ev.xclient.format = 32;
+    XSendEvent (d, DefaultRootWindow (d), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    XFlush (d);
+
+    // The manager answers by writing the property; its own requests made before that (maps, moves, focus,
+    // stacking) are then processed too, and a settle brings the library up to date with their events.
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    for (;;)
+    {
+        XEvent e;
+        if (XCheckWindowEvent (d, syncWindow, PropertyChangeMask, &e))
+        {
+            if (e.xproperty.atom == extents && e.xproperty.state == PropertyNewValue)
+                return settle();
+            continue;
+        }
+        const auto now = juce::Time::getMillisecondCounter();
+        if (now >= end)
+            return false;
+        pollfd fd { ConnectionNumber (d), POLLIN, 0 };
+        ::poll (&fd, 1, (int) juce::jmin<juce::uint32> (end - now, 50));
+        XEventsQueued (d, QueuedAfterReading);
+    }
+}
+
+unsigned long activeWindow()
+{
+    auto* d = own();
+    const auto atom = XInternAtom (d, "_NET_ACTIVE_WINDOW", True);
+    if (atom == None)
+        return 0;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    unsigned long result = 0;
+    if (XGetWindowProperty (d, DefaultRootWindow (d), atom, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+                            &data) == Success && type == XA_WINDOW && count == 1)
+        result = (unsigned long) *reinterpret_cast<const ::Window*> (data);
+    if (data != nullptr)
+        XFree (data);
+    return result;
+}
+
+std::vector<long> windowProperty (const juce::Component& window, const char* name)
+{
+    auto* d = own();
+    std::vector<long> values;
+    auto* peer = window.getPeer();
+    const auto atom = XInternAtom (d, name, True);
+    if (peer == nullptr || atom == None)
+        return values;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const auto handle = (::Window) (juce::pointer_sized_uint) peer->getNativeHandle();
+    if (XGetWindowProperty (d, handle, atom, 0, 64, False, AnyPropertyType, &type, &format, &count, &after, &data)
+            == Success && format == 32 && data != nullptr)
+        values.assign (reinterpret_cast<const long*> (data), reinterpret_cast<const long*> (data) + count);
+    if (data != nullptr)
+        XFree (data);
+    return values;
+}
+
 bool showAndWait (juce::Component& window, bool wantFocus, int timeoutMs)
 {
     auto* d = own();
     window.setVisible (true);
     window.toFront (wantFocus);
 
-    return waitFor ([&]
+    const auto ready = [&] (bool withFocus)
     {
         auto* peer = window.getPeer();
         if (peer == nullptr || ! window.isShowing())
@@ -255,13 +353,28 @@ bool showAndWait (juce::Component& window, bool wantFocus, int timeoutMs)
         if (peer->getBounds().getPosition() != juce::Point<int> (x, y))
             return false;
 
-        if (wantFocus && ! (peer->isFocused() && window.hasKeyboardFocus (true)))
-        {
-            window.toFront (true);
+        return ! withFocus
+            || (peer->isFocused() && window.hasKeyboardFocus (true) && activeWindow() == (unsigned long) handle);
+    };
+
+    // A window manager still busy with the window (placing, raising, focusing it, answering the library's
+    // requests to bring it to the front) may move it or take its focus after it first looks ready: it is
+    // ready once it still is after the manager has handled everything asked of it so far.
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    for (;;)
+    {
+        const auto now = juce::Time::getMillisecondCounter();
+        if (now >= end || ! waitFor ([&] { return ready (false); }, (int) (end - now)))
             return false;
-        }
-        return true;
-    }, timeoutMs);
+        if (! windowManagerRunning())
+            return waitFor ([&] { return ready (wantFocus); }, (int) (end - juce::jmin (end, juce::Time::getMillisecondCounter())));
+        if (! windowManagerSync ((int) (end - juce::jmin (end, juce::Time::getMillisecondCounter()))))
+            return false;
+        if (ready (wantFocus))
+            return true;
+        if (wantFocus)
+            window.toFront (true); // the manager did not give it focus on its own: ask (once per round trip)
+    }
 }
 
 //==============================================================================
@@ -398,7 +511,13 @@ juce::File saveImage (const juce::Image& image, const juce::String& name)
         if (out.getStatus().failed())
             return {};
     }
-    return part.moveFileTo (target) ? target : juce::File();
+    // rename() replaces the old picture in one step, so a reader never finds it missing or half written.
+    if (::rename (part.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+    {
+        part.deleteFile();
+        return {};
+    }
+    return target;
 }
 
 juce::Image saveSnapshot (juce::Component& c, const juce::String& name)

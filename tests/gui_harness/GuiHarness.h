@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace plix_gui_harness {
 
@@ -46,9 +47,22 @@ bool settle();
     Used for what arrives from outside the process (the window manager mapping or focusing a window). */
 bool waitFor (const std::function<bool()>& condition, int timeoutMs = 5000);
 
-/** Shows a component as a desktop window and waits until it is on screen, at its place, and (when asked)
-    holds keyboard focus. Returns false when that did not happen in time. */
+/** Returns once the window manager has handled everything asked of it before the call, by the library or
+    the harness (it answers a request of the harness's, sent after them, and handles requests in order), and
+    the library has dispatched what that caused: exposures, moves, focus. False when it did not answer in
+    time or no window manager runs. */
+bool windowManagerSync (int timeoutMs = 5000);
+
+/** Shows a component as a desktop window and waits until the window manager is done with it: mapped and
+    placed, the library's idea of its place agreeing with the server's, and (when asked) focused and the
+    manager's active window. Returns false when that did not happen in time. */
 bool showAndWait (juce::Component& window, bool wantFocus = true, int timeoutMs = 5000);
+
+/** The window manager's _NET_ACTIVE_WINDOW, as the server has it (0 when none). */
+unsigned long activeWindow();
+
+/** Reads a 32-bit property of the component's window (e.g. "_NET_FRAME_EXTENTS"); empty when unset. */
+std::vector<long> windowProperty (const juce::Component& window, const char* name);
 
 //==============================================================================
 /** Moves the pointer to a point on the screen (physical pixels; the tests run at scale 1). */

@@ -126,23 +126,25 @@ struct Row : Window {
     std::vector<std::unique_ptr<Cell>> cells;
 };
 
-bool waitUntilPaintsStop(Row &row)
+// Brings the window's painting up to date: the window manager has done everything that could expose it,
+// the exposures are read, and what waits to be painted is painted now (twice: a paint still being put on
+// screen holds the next one back until the server reports it done, which the settle in between reads).
+bool flushPaints(juce::Component &c)
 {
-    // Painting is done once a full repaint period passes with no paint.
-    return gh::waitFor([&] {
-        const int before = row.paints;
-        const auto end = juce::Time::getMillisecondCounter() + 60;
-        while (juce::Time::getMillisecondCounter() < end)
-            gh::waitFor([] { return false; }, 10);
-        return row.paints == before;
-    });
+    if (!gh::windowManagerSync())
+        return false;
+    for (int i = 0; i < 2; ++i) {
+        c.getPeer()->performAnyPendingRepaintsNow();
+        gh::settle();
+    }
+    return true;
 }
 
 TEST_F(GuiPeerExtensions, RepaintsDuringAnEventAreShownOnceWhenItEnds)
 {
     Row row;
     ASSERT_TRUE(gh::showAndWait(row, false));
-    ASSERT_TRUE(waitUntilPaintsStop(row));
+    ASSERT_TRUE(flushPaints(row));
     row.resetCounts();
     {
         const juce::MessageManager::ScopedEventContext outer(juce::EventContextListener::mouseEvent);
@@ -156,7 +158,7 @@ TEST_F(GuiPeerExtensions, RepaintsDuringAnEventAreShownOnceWhenItEnds)
     }
     // The outer event has ended: one display of everything gathered.
     ASSERT_TRUE(gh::waitFor([&] { return row.paints > 0; }));
-    ASSERT_TRUE(waitUntilPaintsStop(row));
+    ASSERT_TRUE(flushPaints(row));
     EXPECT_EQ(row.paints, 1);
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(row.cells[(size_t)i]->paints, 1) << i;
@@ -173,7 +175,7 @@ TEST_F(GuiPeerExtensions, PastTheLimitWaitingAreasMergeIntoTheirBounds)
         juce::Desktop::getInstance().setMaxPendingRepaintRects(c.limit);
         Row row;
         ASSERT_TRUE(gh::showAndWait(row, false));
-        ASSERT_TRUE(waitUntilPaintsStop(row));
+        ASSERT_TRUE(flushPaints(row));
         row.resetCounts();
         {
             const juce::MessageManager::ScopedEventContext event(juce::EventContextListener::mouseEvent);
@@ -181,7 +183,7 @@ TEST_F(GuiPeerExtensions, PastTheLimitWaitingAreasMergeIntoTheirBounds)
                 row.cells[(size_t)(2 * i)]->repaint(); // eleven separate areas, one cell apart
         }
         ASSERT_TRUE(gh::waitFor([&] { return row.paints > 0; }));
-        ASSERT_TRUE(waitUntilPaintsStop(row));
+        ASSERT_TRUE(flushPaints(row));
         EXPECT_EQ(row.cells[0]->paints, 1);
         EXPECT_EQ(row.cells[1]->paints > 0, c.gapsPainted) << "the cell between two repainted ones";
         EXPECT_EQ(row.cells[23]->paints, 0) << "outside the bounds of every waiting area";
