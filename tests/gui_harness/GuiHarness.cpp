@@ -289,6 +289,24 @@ bool windowManagerSync (int timeoutMs)
     }
 }
 
+void requestWindowState (const juce::Component& window, const char* stateName, bool on)
+{
+    auto* d = own();
+    auto* peer = window.getPeer();
+    if (peer == nullptr)
+        throw std::logic_error ("plix_gui_harness: requestWindowState on a component without a window");
+    XEvent ev {};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = (::Window) (juce::pointer_sized_uint) peer->getNativeHandle();
+    ev.xclient.message_type = XInternAtom (d, "_NET_WM_STATE", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = on ? 1 : 0;                                   // add or remove
+    ev.xclient.data.l[1] = (long) XInternAtom (d, stateName, False);
+    ev.xclient.data.l[3] = 2;                                            // from a pager: the user's wish
+    XSendEvent (d, DefaultRootWindow (d), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    XFlush (d);
+}
+
 unsigned long activeWindow()
 {
     auto* d = own();

@@ -58,6 +58,10 @@ bool windowManagerSync (int timeoutMs = 5000);
     manager's active window. Returns false when that did not happen in time. */
 bool showAndWait (juce::Component& window, bool wantFocus = true, int timeoutMs = 5000);
 
+/** Asks the window manager to add or remove a state (e.g. "_NET_WM_STATE_FULLSCREEN") of the component's
+    window, as a taskbar or the user's key binding would; returns at once (see windowManagerSync). */
+void requestWindowState (const juce::Component& window, const char* stateName, bool on);
+
 /** The window manager's _NET_ACTIVE_WINDOW, as the server has it (0 when none). */
 unsigned long activeWindow();
 

@@ -1,5 +1,7 @@
-// The window peer's extensions in real windows under openbox: the style bits, floating panels, the count of
-// full-screen windows, and repaints gathered over an interface event (with the limit of separate areas).
+// The window peer's extensions in real windows under openbox: the style bits, floating panels, maximising,
+// sizing by the user through the frame, the window manager's full screen as the component hears of it,
+// clicks passing through a window, windows that never take focus, and repaints gathered over an interface
+// event (with the limit of separate areas). Each step waits for the window manager to have handled it.
 #include <gtest/gtest.h>
 
 #include "gui_harness/GuiHarness.h"
@@ -97,6 +99,136 @@ TEST_F(GuiPeerExtensions, AWindowDestroyedInFullScreenGivesItsCountBack)
     }
     EXPECT_EQ(Peer::getFullScreenWindowCount(), 0);
     gh::settle();
+}
+
+
+TEST_F(GuiPeerExtensions, MaximisingFillsTheScreenAndRestoringGivesTheBoundsBack)
+{
+    Window w(kTitled);
+    ASSERT_TRUE(gh::showAndWait(w));
+    auto *peer = w.getPeer();
+    EXPECT_FALSE(peer->isMaximised());
+
+    peer->setMaximised(true);
+    ASSERT_TRUE(gh::windowManagerSync());
+    EXPECT_TRUE(peer->isMaximised());
+    EXPECT_TRUE(gh::hasWindowState(w, "_NET_WM_STATE_MAXIMIZED_HORZ"));
+    const auto work = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+    EXPECT_GT(w.getWidth(), work.getWidth() - 20) << "the component follows the window";
+
+    peer->setMaximised(false);
+    ASSERT_TRUE(gh::windowManagerSync());
+    EXPECT_FALSE(peer->isMaximised());
+    EXPECT_EQ(w.getBounds().getWidth(), 300);
+    EXPECT_EQ(w.getBounds().getHeight(), 200);
+}
+
+TEST_F(GuiPeerExtensions, APeerReportsUserSizingWhileTheFrameIsDragged)
+{
+    Window w(kTitled);
+    ASSERT_TRUE(gh::showAndWait(w));
+    auto *peer = w.getPeer();
+
+    w.setSize(320, 210); // the program's own sizing is not the user's
+    ASSERT_TRUE(gh::windowManagerSync());
+    ASSERT_FALSE(w.userSizingSeen.empty());
+    EXPECT_FALSE(w.userSizingSeen.back());
+    w.userSizingSeen.clear();
+
+    // The frame's bottom-right grip, read back from the extents the manager gave the frame.
+    const auto extents = gh::windowProperty(w, "_NET_FRAME_EXTENTS"); // left, right, top, bottom
+    ASSERT_EQ(extents.size(), 4u);
+    ASSERT_GT(extents[3], 1) << "the frame has a bottom handle to grab";
+    const auto screen = w.getScreenBounds();
+    const juce::Point<int> grip(screen.getRight() + (int)extents[1] - 4, screen.getBottom() + (int)extents[3] / 2);
+
+    gh::moveTo(grip);
+    gh::buttonDown();
+    for (int step = 1; step <= 4; ++step) {
+        gh::moveTo(grip + juce::Point<int>(15 * step, 10 * step));
+        ASSERT_TRUE(gh::windowManagerSync());
+    }
+    EXPECT_EQ(w.getWidth(), 320 + 60);
+    EXPECT_EQ(w.getHeight(), 210 + 40);
+    ASSERT_FALSE(w.userSizingSeen.empty());
+    for (bool seen : w.userSizingSeen)
+        EXPECT_TRUE(seen) << "every size change of the drag is the user's";
+    EXPECT_TRUE(peer->isUserSizing());
+
+    gh::buttonUp();
+    ASSERT_TRUE(gh::windowManagerSync());
+    EXPECT_FALSE(peer->isUserSizing()) << "over once the button is released";
+}
+
+TEST_F(GuiPeerExtensions, TheComponentHearsOfTheWindowManagersFullScreen)
+{
+    Window w(kTitled);
+    ASSERT_TRUE(gh::showAndWait(w));
+    const auto before = w.getScreenBounds();
+
+    // As the user's taskbar or key binding would ask the manager, not the program.
+    gh::requestWindowState(w, "_NET_WM_STATE_FULLSCREEN", true);
+    ASSERT_TRUE(gh::windowManagerSync());
+    EXPECT_EQ(w.fullScreenNotices, std::vector<bool>{true});
+    EXPECT_EQ(Peer::getFullScreenWindowCount(), 1);
+    EXPECT_TRUE(w.getPeer()->isFullScreen());
+    EXPECT_EQ(w.getScreenBounds(), juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea);
+
+    gh::requestWindowState(w, "_NET_WM_STATE_FULLSCREEN", false);
+    ASSERT_TRUE(gh::windowManagerSync());
+    EXPECT_EQ(w.fullScreenNotices, (std::vector<bool>{true, false}));
+    EXPECT_EQ(Peer::getFullScreenWindowCount(), 0);
+    EXPECT_FALSE(w.getPeer()->isFullScreen());
+    EXPECT_EQ(w.getScreenBounds(), before);
+}
+
+TEST_F(GuiPeerExtensions, ClicksPassThroughAWindowTransparentToHitTest)
+{
+    constexpr int kBare = Peer::windowAppearsOnTaskbar;
+    Window below(kBare, {300, 300, 200, 150});
+    ASSERT_TRUE(gh::showAndWait(below, false));
+    Window above(kBare, {300, 300, 200, 150});
+    ASSERT_TRUE(gh::showAndWait(above, false));
+
+    struct Case {
+        bool transparent;
+        int aboveDowns, belowDowns;
+    };
+    for (const auto c : {Case{true, 0, 1}, Case{false, 1, 0}}) {
+        SCOPED_TRACE(c.transparent);
+        above.getPeer()->setWindowIsTransparentToHitTest(c.transparent);
+        above.toFront(false); // a click on the one below raised it
+        ASSERT_TRUE(gh::windowManagerSync());
+        above.downs = below.downs = 0;
+        gh::click(gh::centreOf(above));
+        gh::moveTo({10, 10}); // two clicks at one place would make a double click
+        EXPECT_EQ(above.downs, c.aboveDowns);
+        EXPECT_EQ(below.downs, c.belowDowns);
+    }
+}
+
+TEST_F(GuiPeerExtensions, AWindowInhibitedFromFocusLeavesItWhereItWas)
+{
+    Window focused(kTitled, {100, 300, 250, 150});
+    ASSERT_TRUE(gh::showAndWait(focused));
+    const auto focusedHandle = (unsigned long)(juce::pointer_sized_uint)focused.getPeer()->getNativeHandle();
+
+    Window panel(Peer::windowHasTitleBar, {500, 300, 250, 150});
+    panel.getPeer()->setInhibitBecomeFirstResponder(true);
+    ASSERT_TRUE(gh::showAndWait(panel, false));
+
+    gh::click(gh::centreOf(panel)); // a real click inside it
+    panel.toFront(true);            // and the program asking
+    ASSERT_TRUE(gh::windowManagerSync());
+    EXPECT_EQ(panel.downs, 1) << "it still takes clicks";
+    EXPECT_FALSE(panel.getPeer()->isFocused());
+    EXPECT_TRUE(focused.hasKeyboardFocus(true));
+    EXPECT_EQ(gh::activeWindow(), focusedHandle);
+
+    panel.getPeer()->setInhibitBecomeFirstResponder(false);
+    gh::moveTo({10, 10});
+    gh::click(gh::centreOf(panel));
+    ASSERT_TRUE(gh::waitFor([&] { return panel.getPeer()->isFocused(); }));
 }
 
 // A row of cells counting their paints; cells at even places are the ones repainted.
