@@ -185,4 +185,68 @@ TEST_F(MenuBarWindowTest, AShortcutOpensNoMenuAndRunsItsItemOnce)
     EXPECT_EQ(s_ran.size(), 2u);
 }
 
+// Chooses an entry of a popup while its modal loop runs: once the menu has been open long enough for a
+// hand's click to count, clicks the entry at `index` (from 0), or presses Escape when index is -1. A menu
+// still open long after that is closed, so a lost click fails the test instead of hanging it.
+struct PopupChooser : juce::Timer {
+    PopupChooser(juce::Component *frame, int index) : frame_(frame), index_(index) { startTimer(20); }
+    void timerCallback() override
+    {
+        juce::Component *menu = open_menu_window(frame_);
+        if (!menu)
+            return;
+        const auto now = juce::Time::getMillisecondCounter();
+        if (opened_ == 0)
+            opened_ = now;
+        if (acted_) {
+            if (now > opened_ + 5000) {
+                stopTimer();
+                juce::PopupMenu::dismissAllActiveMenus();
+            }
+            return;
+        }
+        if (now < opened_ + 300)
+            return;
+        acted_ = true;
+        if (index_ < 0) {
+            xinput::tap("Escape");
+            return;
+        }
+        const auto item = menu->getChildComponent(index_)->getScreenBounds();
+        xinput::click(item.getCentreX(), item.getCentreY());
+    }
+    juce::Component *frame_;
+    int index_;
+    juce::uint32 opened_ = 0;
+    bool acted_ = false;
+};
+
+TEST_F(MenuBarWindowTest, APopupAnswersTheChosenPositionOrCommandId)
+{
+    t_jm *popup = jm_new(0, "context");
+    jm_appenditem(popup, "First");
+    jm_setcmdid(popup, 1, 41); // has a shortcut, yet is a plain item here
+    jm_appendseparator(popup);
+    jm_appenditem(popup, "Third");
+    jm_setcmdid(popup, 3, 63);
+    jm_appenditem(popup, "No id");
+
+    struct Case {
+        int child;      // the item component clicked (separators have one too); -1: Escape
+        long wantId;
+        long answer;    // position, or id, expected
+    };
+    const Case cases[] = {{2, 0, 3}, {2, 1, 63}, {0, 1, 41}, {0, 0, 1}, {3, 0, 4}, {-1, 0, 0}, {-1, 1, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "item " << c.child << ", want id " << c.wantId);
+        const auto content = frame_->content.getScreenBounds();
+        xinput::move(content.getX() + 40, content.getY() + 20); // the popup opens at the pointer
+        PopupChooser chooser(frame_.get(), c.child);
+        EXPECT_EQ(jm_popup(popup, nullptr, 0, 0, c.wantId), c.answer);
+        ASSERT_TRUE(xinput::pumpUntil([&] { return open_menu_window(frame_.get()) == nullptr; }));
+    }
+    EXPECT_TRUE(s_ran.empty()) << "a popup's choice is answered to its caller, not run as a command";
+    jm_delete(popup);
+}
+
 } // namespace
