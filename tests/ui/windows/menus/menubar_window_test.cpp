@@ -1,18 +1,21 @@
 // The in-window menu bar with real input: a window carrying the installed bar at the top of its frame; a click
 // opens a menu, a click chooses an item, and the item's keyboard shortcut runs it too. Each choice reaches the
-// command interface exactly once. Runs under a virtual X display, driven through XTest.
+// command interface exactly once. Runs under a virtual X display with a window manager, driven by real X
+// input through the window-test harness.
 #include <gtest/gtest.h>
 
 #include "ui/windows/menus/PlixMenuBarComponent.h"
 #include "ui/windows/menus/PlixMenuModel.h"
 #include "ui/windows/menus/jm.h"
-#include "xinput_helper.h"
+#include "gui_harness/GuiHarness.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace gh = plix_gui_harness;
 
 namespace {
 
@@ -68,25 +71,17 @@ juce::Component *open_menu_window(juce::Component *frame)
     return nullptr;
 }
 
-class MenuBarWindowTest : public ::testing::Test {
+class GuiMenuBarWindow : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (juce::JUCEApplicationBase::createInstance == nullptr)
-            juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase * { return nullptr; };
-        gui_ = new juce::ScopedJuceInitialiser_GUI();
-    }
+    static void SetUpTestSuite() { session_ = new gh::Session(); }
     static void TearDownTestSuite()
     {
-        xinput::close();
-        delete gui_;
-        gui_ = nullptr;
+        delete session_;
+        session_ = nullptr;
     }
 
     void SetUp() override
     {
-        std::string why;
-        ASSERT_TRUE(xinput::open(&why)) << why;
         s_ran.clear();
         g_jm_commandseams = jm_commandseams{};
         g_jm_commandseams.interface_process = record_process;
@@ -107,20 +102,19 @@ protected:
 
         frame_ = std::make_unique<FrameWindow>();
         frame_->setBounds(100, 100, 420, 300);
-        frame_->addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
-        frame_->setVisible(true);
-        frame_->toFront(true);
-        ASSERT_TRUE(xinput::pumpUntil([this] { return frame_->content.paints > 0; })) << "the window never showed";
+        frame_->addToDesktop(juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowAppearsOnTaskbar);
+        ASSERT_TRUE(gh::showAndWait(*frame_, false)) << "the window was not shown in time";
         frame_->content.grabKeyboardFocus();
-        ASSERT_TRUE(xinput::pumpUntil([this] { return frame_->content.hasKeyboardFocus(false); }));
+        ASSERT_TRUE(gh::waitFor([this] { return frame_->content.hasKeyboardFocus(false); }));
         ASSERT_EQ(frame_->bar.getModel(), jm_getbar());
     }
 
     void TearDown() override
     {
         juce::PopupMenu::dismissAllActiveMenus();
-        xinput::drain();
+        gh::settle();
         frame_.reset();
+        gh::settle();
         jm_shutdown();
         jm_delete(file_);
         jm_delete(edit_);
@@ -131,21 +125,21 @@ protected:
     juce::Component *open_file_menu()
     {
         const auto bar = frame_->bar.getScreenBounds();
-        xinput::click(bar.getX() + 12, bar.getCentreY());
+        gh::click({bar.getX() + 12, bar.getCentreY()});
         juce::Component *menu = nullptr;
-        EXPECT_TRUE(xinput::pumpUntil([&] { return (menu = open_menu_window(frame_.get())) != nullptr; }))
+        EXPECT_TRUE(gh::waitFor([&] { return (menu = open_menu_window(frame_.get())) != nullptr; }))
             << "no menu opened";
         return menu;
     }
 
-    static juce::ScopedJuceInitialiser_GUI *gui_;
+    static gh::Session *session_;
     t_jm *file_ = nullptr;
     t_jm *edit_ = nullptr;
     std::unique_ptr<FrameWindow> frame_;
 };
-juce::ScopedJuceInitialiser_GUI *MenuBarWindowTest::gui_ = nullptr;
+gh::Session *GuiMenuBarWindow::session_ = nullptr;
 
-TEST_F(MenuBarWindowTest, AClickOpensTheMenuAndAClickChoosesAnItemOnce)
+TEST_F(GuiMenuBarWindow, AClickOpensTheMenuAndAClickChoosesAnItemOnce)
 {
     juce::Component *menu = open_file_menu();
     ASSERT_NE(menu, nullptr);
@@ -153,35 +147,28 @@ TEST_F(MenuBarWindowTest, AClickOpensTheMenuAndAClickChoosesAnItemOnce)
     const auto opened = juce::Time::getMillisecondCounter();
 
     // A menu ignores a release that comes sooner after it opened than a hand could manage.
-    xinput::pumpUntil([&] { return juce::Time::getMillisecondCounter() > opened + 300; }, 1000);
-    const auto item = menu->getChildComponent(1)->getScreenBounds(); // Close
-    xinput::click(item.getCentreX(), item.getCentreY());
-    ASSERT_TRUE(xinput::pumpUntil([] { return !s_ran.empty(); })) << "the chosen item never ran";
-    ASSERT_TRUE(xinput::drain());
+    gh::waitFor([&] { return juce::Time::getMillisecondCounter() > opened + 300; }, 1000);
+    gh::click(gh::centreOf(*menu->getChildComponent(1))); // Close
+    ASSERT_TRUE(gh::waitFor([] { return !s_ran.empty(); })) << "the chosen item never ran";
+    ASSERT_TRUE(gh::settle());
     EXPECT_EQ(s_ran, std::vector<long>({42})) << "the chosen item reaches the command interface exactly once";
-    EXPECT_TRUE(xinput::pumpUntil([&] { return open_menu_window(frame_.get()) == nullptr; })) << "menu stays open";
+    EXPECT_TRUE(gh::waitFor([&] { return open_menu_window(frame_.get()) == nullptr; })) << "menu stays open";
 }
 
-TEST_F(MenuBarWindowTest, AShortcutOpensNoMenuAndRunsItsItemOnce)
+TEST_F(GuiMenuBarWindow, AShortcutOpensNoMenuAndRunsItsItemOnce)
 {
-    const auto content = frame_->content.getScreenBounds();
-    xinput::move(content.getCentreX(), content.getCentreY());
-    xinput::key("Control_L", true);
-    xinput::tap("o");
-    xinput::key("Control_L", false);
-    ASSERT_TRUE(xinput::pumpUntil([] { return !s_ran.empty(); })) << "the shortcut never ran";
-    ASSERT_TRUE(xinput::drain());
+    ASSERT_TRUE(gh::pressKey("o", gh::ctrl));
+    ASSERT_TRUE(gh::waitFor([] { return !s_ran.empty(); })) << "the shortcut never ran";
+    ASSERT_TRUE(gh::settle());
     EXPECT_EQ(s_ran, std::vector<long>({41}));
 
-    xinput::key("Shift_L", true);
-    xinput::tap("F4");
-    xinput::key("Shift_L", false);
-    ASSERT_TRUE(xinput::pumpUntil([] { return s_ran.size() >= 2; })) << "the function-key shortcut never ran";
-    ASSERT_TRUE(xinput::drain());
+    ASSERT_TRUE(gh::pressKey("F4", gh::shift));
+    ASSERT_TRUE(gh::waitFor([] { return s_ran.size() >= 2; })) << "the function-key shortcut never ran";
+    ASSERT_TRUE(gh::settle());
     EXPECT_EQ(s_ran, std::vector<long>({41, 42}));
 
-    xinput::tap("o"); // without Ctrl it is no shortcut
-    ASSERT_TRUE(xinput::drain());
+    ASSERT_TRUE(gh::pressKey("o")); // without Ctrl it is no shortcut
+    ASSERT_TRUE(gh::settle());
     EXPECT_EQ(s_ran.size(), 2u);
 }
 
@@ -209,11 +196,10 @@ struct PopupChooser : juce::Timer {
             return;
         acted_ = true;
         if (index_ < 0) {
-            xinput::tap("Escape");
+            gh::pressKey("Escape");
             return;
         }
-        const auto item = menu->getChildComponent(index_)->getScreenBounds();
-        xinput::click(item.getCentreX(), item.getCentreY());
+        gh::click(gh::centreOf(*menu->getChildComponent(index_)));
     }
     juce::Component *frame_;
     int index_;
@@ -221,7 +207,7 @@ struct PopupChooser : juce::Timer {
     bool acted_ = false;
 };
 
-TEST_F(MenuBarWindowTest, APopupAnswersTheChosenPositionOrCommandId)
+TEST_F(GuiMenuBarWindow, APopupAnswersTheChosenPositionOrCommandId)
 {
     t_jm *popup = jm_new(0, "context");
     jm_appenditem(popup, "First");
@@ -240,10 +226,10 @@ TEST_F(MenuBarWindowTest, APopupAnswersTheChosenPositionOrCommandId)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "item " << c.child << ", want id " << c.wantId);
         const auto content = frame_->content.getScreenBounds();
-        xinput::move(content.getX() + 40, content.getY() + 20); // the popup opens at the pointer
+        gh::moveTo({content.getX() + 40, content.getY() + 20}); // the popup opens at the pointer
         PopupChooser chooser(frame_.get(), c.child);
         EXPECT_EQ(jm_popup(popup, nullptr, 0, 0, c.wantId), c.answer);
-        ASSERT_TRUE(xinput::pumpUntil([&] { return open_menu_window(frame_.get()) == nullptr; }));
+        ASSERT_TRUE(gh::waitFor([&] { return open_menu_window(frame_.get()) == nullptr; }));
     }
     EXPECT_TRUE(s_ran.empty()) << "a popup's choice is answered to its caller, not run as a command";
     jm_delete(popup);
