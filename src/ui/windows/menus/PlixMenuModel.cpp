@@ -242,6 +242,7 @@ bool PlixMenuModel::insertMenu(t_jm *menu)
     if (numMenus >= maxMenus)
         return false;
     menus[numMenus++] = menu;
+    checkInvariants();
     menuItemsChanged();
     return true;
 }
@@ -268,8 +269,17 @@ void PlixMenuModel::forgetMenu(t_jm *menu)
         applicationMenu = nullptr;
     if (currentEntry == menu)
         currentEntry = nullptr;
+    checkInvariants();
     if (changed)
         menuItemsChanged();
+}
+
+void PlixMenuModel::checkInvariants() const
+{
+    assert(numMenus >= 0 && numMenus <= maxMenus);
+    for (int i = 0; i < maxMenus; i++)
+        assert((menus[i] != nullptr) == (i < numMenus));
+    assert(s_live.contains(const_cast<PlixMenuModel *>(this)));
 }
 
 juce::PopupMenu PlixMenuModel::getApplicationMenuItems()

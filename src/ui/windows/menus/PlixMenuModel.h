@@ -72,6 +72,7 @@ public:
 
 private:
     juce::String textForCommand(int id) const;
+    void checkInvariants() const;
 
     juce::Array<int> commands;
     t_jm *menus[maxMenus] = {};

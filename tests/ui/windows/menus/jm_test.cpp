@@ -7,6 +7,7 @@
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/object.h"
+#include "kernel/scheduling/service.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "postcapture.h"
@@ -21,6 +22,7 @@
 #include <clocale>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -469,6 +471,23 @@ TEST_F(JmTest, GetMenuForIndexLetsTheApplicationRefreshTheMenuWithUpdatesHeld)
 
     jm_update();
     EXPECT_NE(jm_getcommandmanager(), nullptr);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    EXPECT_EQ(counter.changes, 1);
+    bar()->getCommandManager().removeListener(&counter);
+}
+
+TEST_F(JmTest, AnUpdateFromAnotherThreadIsDeferredToTheMainThread)
+{
+    menu("File");
+    jm_setbar(bar());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    StatusCounter counter;
+    bar()->getCommandManager().addListener(&counter);
+    std::thread other([] { jm_update(); });
+    other.join();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    EXPECT_EQ(counter.changes, 0) << "nothing reaches the GUI library from the other thread";
+    sched_dequeue();
     juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
     EXPECT_EQ(counter.changes, 1);
     bar()->getCommandManager().removeListener(&counter);
