@@ -8,6 +8,7 @@
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/object.h"
 #include "kernel/scheduling/service.h"
+#include "kernel/services/eventcontext.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "postcapture.h"
@@ -412,14 +413,14 @@ TEST_F(JmTest, TheBarHoldsItsMenusAndTheirCommandsOnce)
 
 TEST_F(JmTest, TheApplicationMenuIsNotABarMenu)
 {
-    t_jm *apple = menu("<apple>");
-    jm_appenditem(apple, "About Plix");
-    jm_setcmdid(apple, 1, 900);
+    t_jm *appMenu = menu("<apple>");
+    jm_appenditem(appMenu, "About Plix");
+    jm_setcmdid(appMenu, 1, 900);
     t_jm *file = menu("File");
-    jm_insertmenu(apple, 0);
+    jm_insertmenu(appMenu, 0);
     jm_insertmenu(file, 0);
     EXPECT_EQ(bar()->getMenuBarNames(), juce::StringArray({"File"}));
-    EXPECT_EQ(bar()->getApplicationMenu(), apple);
+    EXPECT_EQ(bar()->getApplicationMenu(), appMenu);
     jm_setbar(bar());
     const std::vector<Item> got = items_of(bar()->getApplicationMenuItems());
     ASSERT_EQ(got.size(), 1u);
@@ -493,6 +494,28 @@ TEST_F(JmTest, AnUpdateFromAnotherThreadIsDeferredToTheMainThread)
     bar()->getCommandManager().removeListener(&counter);
 }
 
+TEST_F(JmTest, TheBarsUpdateRunsInsideAnInterfaceEventContext)
+{
+    struct Watcher : juce::MenuBarModel::Listener {
+        std::vector<std::pair<int64_t, int64_t>> seen;
+        void menuBarItemsChanged(juce::MenuBarModel *) override
+        {
+            const t_eventcontext *c = eventcontext_get();
+            seen.emplace_back(c ? c->e_kind : -1, c ? c->e_variant : -1);
+        }
+        void menuCommandInvoked(juce::MenuBarModel *, const juce::ApplicationCommandTarget::InvocationInfo &) override {}
+    } watcher;
+    t_jm *file = menu("File");
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    bar()->addListener(&watcher);
+    jm_insertmenu(file, 0);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    bar()->removeListener(&watcher);
+    ASSERT_EQ(watcher.seen.size(), 1u);
+    EXPECT_EQ(watcher.seen[0].first, EVENTCONTEXT_KIND_UI);
+    EXPECT_EQ(watcher.seen[0].second, 257);
+}
+
 TEST_F(JmTest, AFreedSubmenuLeavesItsEntryAPlainItem)
 {
     t_jm *m = menu("Top");
@@ -529,12 +552,12 @@ TEST_F(JmTest, AFreedMenuLeavesTheBar)
 {
     t_jm *file = menu("File");
     t_jm *edit = jm_new(0, "Edit");
-    t_jm *apple = jm_new(0, "<apple>");
+    t_jm *appMenu = jm_new(0, "<apple>");
     jm_insertmenu(file, 0);
     jm_insertmenu(edit, 0);
-    jm_insertmenu(apple, 0);
+    jm_insertmenu(appMenu, 0);
     jm_delete(edit);
-    jm_delete(apple);
+    jm_delete(appMenu);
     EXPECT_EQ(bar()->getMenuBarNames(), juce::StringArray({"File"}));
     EXPECT_EQ(bar()->getApplicationMenu(), nullptr);
     EXPECT_EQ(bar()->getMenuForIndex(1, "Edit").getNumItems(), 0);
