@@ -29,9 +29,9 @@ public:
     void menuItemSelected(int menuItemID, int topLevelMenuIndex) override;
     void menuBarActivated(bool isActive) override;
     /* The notices of an item highlighted, a menu closed and a choice made asynchronously. */
-    virtual void menuItemHighlighted(int menuItemID);
-    virtual void menuClosed();
-    virtual void menuItemChosenAsynchronously(bool flag);
+    void menuItemHighlighted(int menuItemID) override;
+    void menuClosed() override;
+    void menuItemChosenAsynchronously(bool flag) override;
 
     juce::ApplicationCommandTarget *getNextCommandTarget() override;
     void getAllCommands(juce::Array<juce::CommandID> &commands) override;
