@@ -1,0 +1,385 @@
+// Real input through the XTest extension and picture capture for window tests (see GuiHarness.h).
+// Invariants: input goes out on the harness's own connection, and a call returns only after a round trip on
+// that connection (the server has processed it) and one on the library's connection (every event it caused
+// is in the library's queue), and after the library has dispatched all of that.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include "GuiHarness.h"
+
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
+
+#include <X11/extensions/XTest.h>
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <vector>
+
+namespace juce {
+// The library's own step of its Linux message loop: runs the callbacks of ready descriptors once.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace plix_gui_harness {
+
+namespace {
+
+::Display* ownDisplay = nullptr;
+int sessions = 0;
+
+void assertMessageThread()
+{
+    jassert (juce::MessageManager::existsAndIsCurrentThread());
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        throw std::logic_error ("plix_gui_harness: called off the message thread or without a Session");
+}
+
+::Display* own()
+{
+    assertMessageThread();
+    if (ownDisplay == nullptr)
+        throw std::logic_error ("plix_gui_harness: no Session");
+    return ownDisplay;
+}
+
+::Display* libraryDisplay()
+{
+    return juce::XWindowSystem::getInstance()->getDisplay();
+}
+
+// Waits (without spinning) until one of the library's descriptors has something, or the time is over.
+void waitForActivity (int timeoutMs)
+{
+    std::vector<pollfd> fds;
+    for (auto fd : juce::LinuxEventLoopInternal::getRegisteredFds())
+        fds.push_back ({ fd, POLLIN, 0 });
+    if (! fds.empty())
+        ::poll (fds.data(), (nfds_t) fds.size(), timeoutMs);
+}
+
+// The server queues XTest input and handles it when its main loop next looks at input, which a round trip
+// alone does not force. So each piece of input is followed until the server's own state shows it (pointer
+// place, buttons, keys held): by then it has also been delivered to the window it went to.
+template <typename Fn>
+void untilServerShows (::Display* d, Fn&& shows)
+{
+    const auto end = juce::Time::getMillisecondCounter() + 2000;
+    while (! shows())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            throw std::runtime_error ("plix_gui_harness: the X server did not take the input");
+        XSync (d, False);
+    }
+}
+
+struct PointerState { int x = 0, y = 0; unsigned int mask = 0; };
+
+PointerState queryPointer (::Display* d)
+{
+    PointerState state;
+    ::Window root = 0, child = 0;
+    int wx = 0, wy = 0;
+    XQueryPointer (d, DefaultRootWindow (d), &root, &child, &state.x, &state.y, &wx, &wy, &state.mask);
+    return state;
+}
+
+bool keyIsDown (::Display* d, KeyCode code)
+{
+    char keys[32] = {};
+    XQueryKeymap (d, keys);
+    return (keys[code / 8] & (1 << (code % 8))) != 0;
+}
+
+void sendKeyEvent (::Display* d, KeyCode code, bool down)
+{
+    XTestFakeKeyEvent (d, code, down ? True : False, CurrentTime);
+    untilServerShows (d, [&] { return keyIsDown (d, code) == down; });
+}
+
+void sendModifiers (::Display* d, int modifiers, bool down)
+{
+    static const char* const names[] = { "Shift_L", "Control_L", "Alt_L" };
+    for (int i = 0; i < 3; ++i)
+        if ((modifiers & (1 << i)) != 0)
+            sendKeyEvent (d, XKeysymToKeycode (d, XStringToKeysym (names[i])), down);
+}
+
+} // namespace
+
+Session::Session()
+{
+    if (juce::JUCEApplicationBase::createInstance == nullptr)
+        // Run as the application does (a standalone application): the library then installs its own X error
+        // handler, and a display lacking some hint atoms does not end the run.
+        juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
+    gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+    assertMessageThread();
+
+    if (sessions++ == 0)
+    {
+        ownDisplay = XOpenDisplay (nullptr);
+        if (ownDisplay == nullptr)
+            throw std::runtime_error ("plix_gui_harness: cannot open the display");
+        int event = 0, error = 0, major = 0, minor = 0;
+        if (! XTestQueryExtension (ownDisplay, &event, &error, &major, &minor))
+            throw std::runtime_error ("plix_gui_harness: the display has no XTest extension");
+    }
+}
+
+Session::~Session()
+{
+    if (--sessions == 0 && ownDisplay != nullptr)
+    {
+        XCloseDisplay (ownDisplay);
+        ownDisplay = nullptr;
+    }
+    gui.reset();
+}
+
+bool windowManagerRunning()
+{
+    auto* d = own();
+    const auto atom = XInternAtom (d, "_NET_SUPPORTING_WM_CHECK", True);
+    if (atom == None)
+        return false;
+
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const auto status = XGetWindowProperty (d, DefaultRootWindow (d), atom, 0, 1, False, XA_WINDOW, &type,
+                                            &format, &count, &after, &data);
+    const bool found = status == Success && type == XA_WINDOW && count == 1;
+    if (data != nullptr)
+        XFree (data);
+    return found;
+}
+
+bool settle()
+{
+    auto* d = own();
+    auto* library = libraryDisplay();
+
+    // A round that dispatched nothing means everything is up to date; a library that keeps posting (a timer
+    // firing on every round) is given a bounded number of rounds.
+    for (int round = 0; round < 200; ++round)
+    {
+        XSync (d, False);
+        bool queued = false;
+        {
+            juce::XWindowSystemUtilities::ScopedXLock xLock;
+            XSync (library, False);
+            queued = XEventsQueued (library, QueuedAlready) > 0;
+        }
+
+        bool dispatched = false;
+        if (queued)
+        {
+            // Events the round trip read are in the library's queue already, where polling its descriptor
+            // cannot see them: its reader is run directly.
+            juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (ConnectionNumber (library));
+            dispatched = true;
+        }
+        for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+            dispatched = true;
+
+        if (! dispatched)
+            return true;
+    }
+    return false;
+}
+
+bool waitFor (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    for (;;)
+    {
+        settle();
+        if (condition())
+            return true;
+        const auto now = juce::Time::getMillisecondCounter();
+        if (now >= end)
+            return false;
+        waitForActivity ((int) juce::jmin<juce::uint32> (end - now, 50));
+    }
+}
+
+bool showAndWait (juce::Component& window, bool wantFocus, int timeoutMs)
+{
+    auto* d = own();
+    window.setVisible (true);
+    window.toFront (wantFocus);
+
+    return waitFor ([&]
+    {
+        auto* peer = window.getPeer();
+        if (peer == nullptr || ! window.isShowing())
+            return false;
+
+        // The window is mapped and the library's idea of where it is agrees with the server's, so that
+        // clicks land where the test aims them.
+        const auto handle = (::Window) (juce::pointer_sized_uint) peer->getNativeHandle();
+        XWindowAttributes attributes {};
+        if (! XGetWindowAttributes (d, handle, &attributes) || attributes.map_state != IsViewable)
+            return false;
+        int x = 0, y = 0;
+        ::Window child = 0;
+        XTranslateCoordinates (d, handle, DefaultRootWindow (d), 0, 0, &x, &y, &child);
+        if (peer->getBounds().getPosition() != juce::Point<int> (x, y))
+            return false;
+
+        if (wantFocus && ! (peer->isFocused() && window.hasKeyboardFocus (true)))
+        {
+            window.toFront (true);
+            return false;
+        }
+        return true;
+    }, timeoutMs);
+}
+
+//==============================================================================
+void moveTo (juce::Point<int> screenPos)
+{
+    auto* d = own();
+    XTestFakeMotionEvent (d, -1, screenPos.x, screenPos.y, CurrentTime);
+    untilServerShows (d, [&]
+    {
+        const auto state = queryPointer (d);
+        return state.x == screenPos.x && state.y == screenPos.y;
+    });
+    settle();
+}
+
+static void button (int number, int modifiers, bool down)
+{
+    auto* d = own();
+    if (down)
+        sendModifiers (d, modifiers, true);
+    XTestFakeButtonEvent (d, (unsigned int) number, down ? True : False, CurrentTime);
+    const auto mask = (unsigned int) (Button1Mask << (number - 1));
+    untilServerShows (d, [&] { return ((queryPointer (d).mask & mask) != 0) == down; });
+    if (! down)
+        sendModifiers (d, modifiers, false);
+    settle();
+}
+
+void buttonDown (int number, int modifiers) { button (number, modifiers, true); }
+void buttonUp (int number, int modifiers)   { button (number, modifiers, false); }
+
+void click (juce::Point<int> screenPos, int number, int modifiers)
+{
+    moveTo (screenPos);
+    buttonDown (number, modifiers);
+    buttonUp (number, modifiers);
+}
+
+void drag (juce::Point<int> from, juce::Point<int> to, int steps, int modifiers)
+{
+    steps = juce::jmax (1, steps);
+    moveTo (from);
+    buttonDown (1, modifiers);
+    for (int i = 1; i <= steps; ++i)
+        moveTo (from + (to - from) * i / steps);
+    buttonUp (1, modifiers);
+}
+
+juce::Point<int> centreOf (const juce::Component& c)
+{
+    return c.localPointToGlobal (c.getLocalBounds().getCentre());
+}
+
+static bool keyFor (::Display* d, KeySym sym, KeyCode& code, bool& needsShift)
+{
+    code = XKeysymToKeycode (d, sym);
+    if (code == 0)
+        return false;
+    needsShift = XkbKeycodeToKeysym (d, code, 0, 0) != sym && XkbKeycodeToKeysym (d, code, 0, 1) == sym;
+    return true;
+}
+
+static void sendKey (::Display* d, KeyCode code, int modifiers)
+{
+    sendModifiers (d, modifiers, true);
+    sendKeyEvent (d, code, true);
+    sendKeyEvent (d, code, false);
+    sendModifiers (d, modifiers, false);
+    settle();
+}
+
+bool pressKey (const juce::String& keyName, int modifiers)
+{
+    auto* d = own();
+    const auto sym = XStringToKeysym (keyName.toRawUTF8());
+    KeyCode code = 0;
+    bool needsShift = false;
+    if (sym == NoSymbol || ! keyFor (d, sym, code, needsShift))
+        return false;
+    sendKey (d, code, modifiers | (needsShift ? shift : none));
+    return true;
+}
+
+static KeySym symbolFor (juce::juce_wchar c)
+{
+    switch (c)
+    {
+        case '\n': return XK_Return;
+        case '\t': return XK_Tab;
+        default:   break;
+    }
+    // Latin-1 characters are their own key symbols; the rest of Unicode is offset.
+    if ((c >= 0x20 && c <= 0x7e) || (c >= 0xa0 && c <= 0xff))
+        return (KeySym) c;
+    return (KeySym) (0x01000000 | (unsigned long) c);
+}
+
+bool typeText (const juce::String& text)
+{
+    auto* d = own();
+    struct Key { KeyCode code; bool shifted; };
+    std::vector<Key> keys;
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        Key k {};
+        if (! keyFor (d, symbolFor (*p), k.code, k.shifted))
+            return false;
+        keys.push_back (k);
+    }
+    for (const auto& k : keys)
+        sendKey (d, k.code, k.shifted ? shift : none);
+    return true;
+}
+
+//==============================================================================
+juce::File imageFolder()
+{
+    juce::File folder (PLIX_GUI_IMAGE_DIR);
+    folder.createDirectory();
+    return folder;
+}
+
+juce::File saveImage (const juce::Image& image, const juce::String& name)
+{
+    const auto target = imageFolder().getChildFile (name + ".png");
+    const auto part = target.getSiblingFile (name + ".png." + juce::String (getpid()) + ".part");
+    part.deleteFile();
+    {
+        juce::FileOutputStream out (part);
+        juce::PNGImageFormat png;
+        if (! out.openedOk() || ! png.writeImageToStream (image, out))
+            return {};
+        out.flush();
+        if (out.getStatus().failed())
+            return {};
+    }
+    return part.moveFileTo (target) ? target : juce::File();
+}
+
+juce::Image saveSnapshot (juce::Component& c, const juce::String& name)
+{
+    assertMessageThread();
+    auto image = c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
+    saveImage (image, name);
+    return image;
+}
+
+} // namespace plix_gui_harness
