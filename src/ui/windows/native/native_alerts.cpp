@@ -26,6 +26,22 @@ juce::Array<juce::TextButton *> buttons_of(juce::AlertWindow &w)
     return out;
 }
 
+// The prompt's window: its text field takes the keyboard whenever the window becomes active, which may be
+// after the modal loop has started (a window manager activates a new window in its own time).
+struct PromptWindow : juce::AlertWindow {
+    explicit PromptWindow(const juce::String &prompt)
+        : juce::AlertWindow(prompt, {}, juce::MessageBoxIconType::NoIcon)
+    {
+    }
+    void activeWindowStatusChanged() override
+    {
+        juce::AlertWindow::activeWindowStatusChanged();
+        auto *editor = getTextEditor("text");
+        if (isActiveWindow() && editor && !editor->hasKeyboardFocus(false))
+            editor->grabKeyboardFocus();
+    }
+};
+
 } // namespace
 
 extern "C" {
@@ -67,7 +83,7 @@ long cocoa_utils_textdialog(const char *prompt, const char *initial, void *, cha
 {
     if (!native_on_message_thread("cocoa_utils_textdialog"))
         return 0;
-    juce::AlertWindow w(juce::String::fromUTF8(prompt ? prompt : ""), {}, juce::MessageBoxIconType::NoIcon);
+    PromptWindow w(juce::String::fromUTF8(prompt ? prompt : ""));
     w.addTextEditor("text", juce::String::fromUTF8(initial ? initial : ""));
     w.addButton(juce::String::fromUTF8(str_tr("OK")), 1, juce::KeyPress(juce::KeyPress::returnKey));
     w.addButton(juce::String::fromUTF8(str_tr("Cancel")), 0, juce::KeyPress(juce::KeyPress::escapeKey));

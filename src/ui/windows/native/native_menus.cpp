@@ -71,6 +71,11 @@ void *cocoa_utils_convert_juce_to_nsmenu(const void *menu)
     return new juce::PopupMenu(convert(*static_cast<const juce::PopupMenu *>(menu)));
 }
 
+long native_menu_indexof(const void *menu, int id)
+{
+    return menu ? index_of(*static_cast<const juce::PopupMenu *>(menu), id) : -1;
+}
+
 void cocoa_utils_popup(void *menu, void *view, long, long, long *index, long *command, long)
 {
     long chosenIndex = 0, chosenCommand = 0;

@@ -47,9 +47,13 @@ bool native_name(short path, const char *name, bool mustexist, std::string *out)
 // The path id of an existing folder's native name; 0 when it has none.
 short folder_id(const std::string &folder)
 {
+    if (folder.empty())
+        return 0;
+    // With a final separator the whole name is the folder, never a folder and a file name.
+    const std::string name = folder.back() == '/' ? folder : folder + "/";
     char file[MAX_PATH_CHARS] = {0};
     short id = 0;
-    if (folder.empty() || path_frompathname(folder.c_str(), &id, file) || file[0])
+    if (path_frompathname(name.c_str(), &id, file) || file[0])
         return 0;
     return id;
 }
@@ -80,8 +84,10 @@ void cocoa_utils_appsupportfolderpath(short *path)
     if (!path)
         return;
     std::string folder = platform_files_datahome();
-    if (!folder.empty())
-        platform_files_makefolder(folder.c_str(), 0700); // may exist already; a missing one leaves *path 0
+    // Made with its parents when missing (a fresh account has no ~/.local); one that cannot be made leaves 0.
+    for (size_t i = 1; i <= folder.size(); i++)
+        if (i == folder.size() || folder[i] == '/')
+            platform_files_makefolder(folder.substr(0, i).c_str(), 0700);
     *path = folder_id(folder);
 }
 

@@ -56,6 +56,8 @@ void *cocoa_utils_convert_juce_to_nsmenu(const void *menu);
 /* Shows the menu at the mouse and waits; *index is the chosen item's index in its own menu, *command its
    id; both 0 when nothing was chosen. */
 void cocoa_utils_popup(void *menu, void *view, long x, long y, long *index, long *command, long unused);
+/* The index of the item with that id within its own menu (submenus searched depth first), -1 when absent. */
+long native_menu_indexof(const void *menu, int id);
 
 /* ---- Windows ---- */
 
