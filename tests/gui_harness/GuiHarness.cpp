@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -150,6 +151,32 @@ bool windowManagerRunning()
     const auto status = XGetWindowProperty (d, DefaultRootWindow (d), atom, 0, 1, False, XA_WINDOW, &type,
                                             &format, &count, &after, &data);
     const bool found = status == Success && type == XA_WINDOW && count == 1;
+    if (data != nullptr)
+        XFree (data);
+    return found;
+}
+
+bool hasWindowState (const juce::Component& window, const char* stateName)
+{
+    auto* d = own();
+    auto* peer = window.getPeer();
+    const auto state = XInternAtom (d, "_NET_WM_STATE", True);
+    const auto wanted = XInternAtom (d, stateName, True);
+    if (peer == nullptr || state == None || wanted == None)
+        return false;
+
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const auto handle = (::Window) (juce::pointer_sized_uint) peer->getNativeHandle();
+    bool found = false;
+    if (XGetWindowProperty (d, handle, state, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) == Success
+        && type == XA_ATOM && data != nullptr)
+    {
+        const auto* atoms = reinterpret_cast<const Atom*> (data);
+        found = std::find (atoms, atoms + count, wanted) != atoms + count;
+    }
     if (data != nullptr)
         XFree (data);
     return found;

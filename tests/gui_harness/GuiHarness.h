@@ -33,6 +33,10 @@ private:
 /** True when a window manager has announced itself on the display (_NET_SUPPORTING_WM_CHECK). */
 bool windowManagerRunning();
 
+/** True when the window manager state (e.g. "_NET_WM_STATE_ABOVE") is set on the component's window, as
+    the server has it. */
+bool hasWindowState (const juce::Component& window, const char* stateName);
+
 /** Brings everything up to date: the server has processed all input sent, the library has read every X
     event it caused and dispatched every message posted. Returns false when the library kept posting for
     longer than a bounded number of rounds (a timer that fires constantly). */
