@@ -249,6 +249,8 @@ TEST_F(GuiClipboard, ReadsAnotherProgramsTextAndImage)
 TEST_F(GuiClipboard, AnotherProgramReadsOurImage)
 {
     systemclip_putjuceimage(testImage());
+    // The library sends its requests when its loop next runs, as it does between two user actions.
+    ASSERT_TRUE(gh::settle());
     OtherClient other;
     other.request("image/png");
     ASSERT_TRUE(gh::waitFor([&] { return other.done(); }));
