@@ -122,6 +122,12 @@ juce::Colour NativeColourPanel::getColour() const
     return editor->colour();
 }
 
+juce::Slider &NativeColourPanel::getChannelSlider(int channel)
+{
+    jassert(channel >= 0 && channel < 4);
+    return editor->sliders[juce::jlimit(0, 3, channel)];
+}
+
 void NativeColourPanel::userChanged()
 {
     if (guard || !receiver)

@@ -22,6 +22,8 @@ public:
     void setColour(juce::Colour colour);
     juce::Colour getColour() const;
     bool isGuardRaised() const { return guard; }
+    /** The slider of one channel: 0 red, 1 green, 2 blue, 3 alpha. */
+    juce::Slider &getChannelSlider(int channel);
 
     ~NativeColourPanel() override;
 

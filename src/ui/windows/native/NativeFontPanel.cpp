@@ -79,6 +79,7 @@ NativeFontPanel::NativeFontPanel() : juce::DocumentWindow("Fonts", juce::Colours
 {
     families = juce::Font::findAllTypefaceNames();
     content = new Content(this);
+    content->list.updateContent(); // the list counts its rows only when told to
     content->sizeBox.onValueChange = [this] {
         if (!showing && hasSelection)
             fontChosen(family, content->sizeBox.getValue());
@@ -93,6 +94,11 @@ NativeFontPanel::~NativeFontPanel()
 {
     if (s_panel == this)
         s_panel = nullptr;
+}
+
+juce::ListBox &NativeFontPanel::getFamilyList()
+{
+    return content->list;
 }
 
 void NativeFontPanel::closeButtonPressed()

@@ -34,6 +34,8 @@ public:
 
     juce::String getSelectedFamily() const { return family; }
     double getSelectedSize() const { return size; }
+    /** The list of families the user picks from. */
+    juce::ListBox &getFamilyList();
 
     ~NativeFontPanel() override;
 
