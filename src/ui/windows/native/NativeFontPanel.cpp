@@ -4,6 +4,7 @@
 ** name, size, colour.
 */
 #include "ui/windows/native/NativeFontPanel.h"
+#include "ui/windows/native/NativeColourPanel.h"
 #include "ui/windows/native/native_thread.h"
 #include "ui/windows/native/native_utils.h"
 
@@ -184,6 +185,12 @@ void NativeFontPanel::report() const
 }
 
 extern "C" {
+
+void native_panels_free(void)
+{
+    delete s_panel; // the destructor clears s_panel
+    delete NativeColourPanel::getIfMade();
+}
 
 void cocoa_utils_fontpanel_init(void)
 {

@@ -41,6 +41,10 @@ long cocoa_utils_fontpanel_isvisible(void);
 void cocoa_utils_fontpanel_setselection(const char *name, const t_jrgba *colour, long fixedwidthonly,
                                         long ismultiple, double size);
 
+/* Deletes the font and colour panels (made again on next use). The GUI library's shutdown must come after:
+   a window left over then would outlive the library. */
+void native_panels_free(void);
+
 /* ---- Colour panel ---- */
 
 /* The receiver is sent "colorchanged" (a pointer to four doubles) when the user changes the colour, and

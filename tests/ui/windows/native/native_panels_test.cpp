@@ -70,6 +70,7 @@ protected:
     static void SetUpTestSuite() { session_ = new gh::Session(); }
     static void TearDownTestSuite()
     {
+        native_panels_free();
         delete session_;
         session_ = nullptr;
     }
