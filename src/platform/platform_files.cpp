@@ -311,6 +311,10 @@ short platform_files_copyfile(const char *src, const char *dst)
         return platform_fileio_code(errno);
     if (S_ISDIR(st.st_mode))
         return PLATFORM_FILE_BADNAME;
+    // Only files and links have contents to copy; opening a FIFO or a device to read it would wait forever
+    // or read without end.
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+        return PLATFORM_FILE_PARAM;
     std::string pattern = temp_pattern(dst);
     if (S_ISLNK(st.st_mode)) {
         // A link is copied as a link: made under a temporary name, then renamed over the target.

@@ -372,7 +372,9 @@ TEST_F(JuceEventContextTest, OutermostEndShowsPendingRepaints)
     for (int i = 0; i < 20 && w.paints == 0; i++)
         mm_->runDispatchLoopUntil(20);
     // The peer waits while the display has not acknowledged its previous picture; between tries the loop runs
-    // so that it can. Each try checks right after the event, before any message was dispatched.
+    // so that it can. Each try checks right after the event, before any message was dispatched. The peer
+    // shows pictures at most every 33 ms, so a try comes well after the last picture (which a try that did not
+    // paint at once left to the peer's timer).
     bool painted = false;
     for (int tries = 0; tries < 50 && !painted; tries++) {
         int before = w.paints;
@@ -384,7 +386,7 @@ TEST_F(JuceEventContextTest, OutermostEndShowsPendingRepaints)
         }
         painted = w.paints > before;
         if (!painted)
-            mm_->runDispatchLoopUntil(20);
+            mm_->runDispatchLoopUntil(80);
     }
     EXPECT_TRUE(painted);
 }
