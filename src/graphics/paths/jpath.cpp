@@ -171,6 +171,23 @@ void jgraphics_rectangle(t_jgraphics *g, double x, double y, double width, doubl
     add_user_path(g, p);
 }
 
+namespace {
+
+// A quarter of the ellipse in the box from angle `from` (the GUI library's convention: from the top,
+// clockwise) as one cubic, continuing the sub-path. The same outline as the library's arc, whose line
+// segments cost several times as much to stroke.
+void add_quarter(juce::Path &p, float bx, float by, float bw, float bh, float from)
+{
+    const float k = 0.55228475f;   // 4/3 tan(pi/8): a cubic's best fit to a quarter circle
+    const float rx = bw / 2, ry = bh / 2, cx = bx + rx, cy = by + ry, to = from + juce::MathConstants<float>::halfPi;
+    auto at = [&](float a) { return juce::Point<float>(cx + rx * std::sin(a), cy - ry * std::cos(a)); };
+    auto tangent = [&](float a) { return juce::Point<float>(rx * std::cos(a), ry * std::sin(a)); };
+    const juce::Point<float> p0 = at(from), p1 = at(to);
+    p.cubicTo(p0 + tangent(from) * k, p1 - tangent(to) * k, p1);
+}
+
+} // namespace
+
 void jgraphics_rectangle_rounded(t_jgraphics *g, double x, double y, double w, double h, double ow, double oh)
 {
     const double cw = std::max(std::min(ow, w), 0.0), ch = std::max(std::min(oh, h), 0.0);
@@ -179,19 +196,19 @@ void jgraphics_rectangle_rounded(t_jgraphics *g, double x, double y, double w, d
     juce::Path p;
     p.startNewSubPath((float)x, (float)(y + ch / 2));
     if (corners)
-        p.addArc((float)x, (float)y, (float)cw, (float)ch, 1.5f * pi, 2 * pi, false);
+        add_quarter(p, (float)x, (float)y, (float)cw, (float)ch, 1.5f * pi);
     if (w - cw > 0)
         p.lineTo((float)(x + cw / 2 + (w - cw)), (float)y);
     if (corners)
-        p.addArc((float)(x + w - cw), (float)y, (float)cw, (float)ch, 0, pi / 2, false);
+        add_quarter(p, (float)(x + w - cw), (float)y, (float)cw, (float)ch, 0);
     if (h - ch > 0)
         p.lineTo((float)(x + w), (float)(y + ch / 2 + (h - ch)));
     if (corners)
-        p.addArc((float)(x + w - cw), (float)(y + h - ch), (float)cw, (float)ch, pi / 2, pi, false);
+        add_quarter(p, (float)(x + w - cw), (float)(y + h - ch), (float)cw, (float)ch, pi / 2);
     if (w - cw > 0)
         p.lineTo((float)(x + cw / 2), (float)(y + h));
     if (corners)
-        p.addArc((float)x, (float)(y + h - ch), (float)cw, (float)ch, pi, 1.5f * pi, false);
+        add_quarter(p, (float)x, (float)(y + h - ch), (float)cw, (float)ch, pi);
     p.closeSubPath();
     add_user_path(g, p);
 }
