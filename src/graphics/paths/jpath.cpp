@@ -287,7 +287,7 @@ void addbubble(juce::Path &p, float x, float y, float w, float h, float cs, floa
 } // namespace
 
 void jgraphics_bubble(t_jgraphics *g, double bodyx, double bodyy, double bodywidth, double bodyheight,
-                      double cornersize, double arrowtipx, double arrowtipy, t_jgraphics_bubble_side whichside,
+                      double cornersize, double arrowtipx, double arrowtipy, long whichside,
                       double arrowedgeprop, double arrowwidth)
 {
     juce::Path p;

@@ -27,6 +27,7 @@ typedef enum _jgraphics_bubble_side {
 } t_jgraphics_bubble_side;
 
 /* ---- Building the current path ---- */
+/* jgraphics_bubble takes the side as a plain integer: a side outside the enumeration draws no arrow. */
 void jgraphics_new_path(t_jgraphics *g);
 void jgraphics_move_to(t_jgraphics *g, double x, double y);
 void jgraphics_line_to(t_jgraphics *g, double x, double y);
@@ -50,7 +51,7 @@ void jgraphics_ellipse(t_jgraphics *g, double x, double y, double width, double 
 void jgraphics_oval(t_jgraphics *g, double x, double y, double width, double height);
 void jgraphics_triangle(t_jgraphics *g, double x1, double y1, double x2, double y2, double x3, double y3);
 void jgraphics_bubble(t_jgraphics *g, double bodyx, double bodyy, double bodywidth, double bodyheight,
-                      double cornersize, double arrowtipx, double arrowtipy, t_jgraphics_bubble_side whichside,
+                      double cornersize, double arrowtipx, double arrowtipy, long whichside,
                       double arrowedgeprop, double arrowwidth);
 void jgraphics_append_path(t_jgraphics *g, t_jpath *path);
 void jgraphics_path_roundcorners(t_jgraphics *g, double cornerradius);

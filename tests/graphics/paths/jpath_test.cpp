@@ -102,7 +102,7 @@ TEST(JPath, ShapesUnderTheUserTransformLandInPathSpace)
         {"pie", [](t_jgraphics *g) { jgraphics_piesegment(g, 10, 10, 10, 0, M_PI / 2, 0); }, {10, 10, 10, 10}},
         {"rounded rectangle", [](t_jgraphics *g) { jgraphics_rectangle_rounded(g, 0, 0, 30, 20, 6, 6); },
          {0, 0, 30, 20}},
-        {"bubble without arrow", [](t_jgraphics *g) { jgraphics_bubble(g, 0, 0, 40, 20, 4, 20, 40, (t_jgraphics_bubble_side)4, 0.5, 6); },
+        {"bubble without arrow", [](t_jgraphics *g) { jgraphics_bubble(g, 0, 0, 40, 20, 4, 20, 40, 4, 0.5, 6); },
          {0, 0, 40, 20}},
         {"bubble with arrow below", [](t_jgraphics *g) { jgraphics_bubble(g, 0, 0, 40, 20, 4, 20, 30, JGRAPHICS_BUBBLE_SIDE_BOTTOM, 0.5, 6); },
          {0, 0, 40, 30}},
