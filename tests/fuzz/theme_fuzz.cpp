@@ -20,12 +20,20 @@
 namespace {
 
 short s_folder = 0;
-std::string s_dir;
+
+/* The full name of a file in the temporary folder. */
+std::string full_name(const char *name)
+{
+    char full[MAX_PATH_CHARS] = "", native[MAX_PATH_CHARS] = "";
+    if (path_topotentialname(s_folder, name, full, 0) ||
+        path_nameconform(full, native, PATH_STYLE_NATIVE, PATH_TYPE_BOOT))
+        std::abort();
+    return native;
+}
 
 bool write_input(const uint8_t *data, size_t size)
 {
-    std::string name = s_dir + "/in.plixtheme";
-    std::FILE *f = std::fopen(name.c_str(), "wb");
+    std::FILE *f = std::fopen(full_name("in.plixtheme").c_str(), "wb");
     if (!f)
         return false;
     bool ok = std::fwrite(data, 1, size, f) == size;
@@ -35,7 +43,7 @@ bool write_input(const uint8_t *data, size_t size)
 std::string file_text(const char *name)
 {
     std::string text;
-    std::FILE *f = std::fopen((s_dir + "/" + name).c_str(), "rb");
+    std::FILE *f = std::fopen(full_name(name).c_str(), "rb");
     if (!f)
         return text;
     char buf[4096];
@@ -69,12 +77,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     fuzz_startup();
     jcolor_initclass();
     s_folder = path_tempfolder();
-    char full[MAX_PATH_CHARS] = "";
-    if (!s_folder || path_topathname(s_folder, "", full))
+    if (!s_folder)
         std::abort();
-    s_dir = full;
-    while (!s_dir.empty() && s_dir.back() == '/')
-        s_dir.pop_back();
     return 0;
 }
 
