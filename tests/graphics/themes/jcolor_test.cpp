@@ -544,6 +544,10 @@ TEST(Themecolor, ReportsSetsAndFollowsItsColour)
     EXPECT_TRUE(t.left.empty());
     t.send("bang", {});
     EXPECT_EQ(t.left.size(), 1u);
+    // The attribute's message reaches the attribute, not the named-colour form.
+    atom name = sym_atom("jct_tc");
+    object_method_typed(t.x, gensym("color"), 1, &name, nullptr);
+    EXPECT_EQ(object_attr_getsym(t.x, gensym("color")), gensym("jct_tc"));
 }
 
 TEST(Themecolor, UnnamedBangsOncePerThemeLoad)
