@@ -4,6 +4,7 @@
 */
 #include "graphics/colour/jrgba.h"
 
+#include "graphics/paths/jpath.h"
 #include "graphics/themes/jcolor.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"
@@ -29,7 +30,7 @@ double limit01(double v)
 
 juce::uint8 rounded_channel(double v)
 {
-    return static_cast<juce::uint8>(std::floor(limit01(v) * 255.0 + 0.5));
+    return static_cast<juce::uint8>(jgraphics_round(limit01(v) * 255.0));
 }
 
 // Named colours are truncated, not rounded: a colour stored as 0.999 shows as 254.

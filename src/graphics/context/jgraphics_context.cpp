@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstring>
 
-jgraphics_appseams g_jgraphics_appseams = {nullptr};
+jgraphics_appseams g_jgraphics_appseams = {nullptr, nullptr};
 
 namespace {
 
@@ -40,7 +40,7 @@ t_jgraphics_state *state_new(t_jsurface *surface, const juce::AffineTransform &b
     jsurface_attach_graphics(surface);
     s->base = base;
     s->source = jgraphics_pattern_create_rgba(0, 0, 0, 1);
-    s->colour = jgraphics_colour8(0, 0, 0, 1);
+    s->colour = juce_color_from_doubles(0, 0, 0, 1);
     return s;
 }
 
@@ -101,12 +101,6 @@ void initpatterns()
 }
 
 } // namespace
-
-juce::Colour jgraphics_colour8(double r, double g, double b, double a)
-{
-    auto c = [](double v) { return (juce::uint8)jgraphics_round(juce::jlimit(0.0, 1.0, v) * 255.0); };
-    return juce::Colour(c(r), c(g), c(b), c(a));
-}
 
 t_jgraphics *jgraphics_create(t_jsurface *target)
 {
@@ -352,7 +346,7 @@ void jgraphics_set_source_rgba(t_jgraphics *g, double red, double green, double 
     const double *ct = s->colour_transform;
     double r = red * ct[0] + ct[1], gr = green * ct[2] + ct[3], b = blue * ct[4] + ct[5], a = alpha * ct[6] + ct[7];
     s->source = jgraphics_pattern_create_rgba(r, gr, b, a);
-    s->colour = jgraphics_colour8(r, gr, b, a);
+    s->colour = juce_color_from_doubles(r, gr, b, a);
 }
 
 void jgraphics_set_source_jrgba(t_jgraphics *g, const t_jrgba *rgba)

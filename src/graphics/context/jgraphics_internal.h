@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "graphics/colour/jrgba.h"
 #include "graphics/context/jgraphics_context.h"
 #include "graphics/paths/jpath.h"
 #include "graphics/patterns/jpattern.h"
@@ -106,8 +107,6 @@ struct _jgraphics {
 inline juce::Path *jpath_juce(t_jpath *p) { return reinterpret_cast<juce::Path *>(p); }
 inline t_jpath *jpath_handle(juce::Path *p) { return reinterpret_cast<t_jpath *>(p); }
 
-// The GUI colour of four doubles: each limited to 0..1, scaled by 255 and rounded, halves up.
-juce::Colour jgraphics_colour8(double r, double g, double b, double a);
 // The state's graphics object (of its surface).
 inline juce::Graphics *jgraphics_gfx(t_jgraphics *g) { return g->state->surface->graphics; }
 // User transform then base transform: user space to graphics-object space.
@@ -117,7 +116,5 @@ inline juce::AffineTransform jgraphics_user_to_graphics(const t_jgraphics_state 
 }
 // Gives an image surface a graphics object of its own when it has none (the first state made on it).
 void jsurface_attach_graphics(t_jsurface *s);
-// The table of surfaces read from files forgets a key when its surface goes (set by that table's owner).
-extern void (*g_jsurface_forget_cache_key)(symbol *key);
 
 #endif

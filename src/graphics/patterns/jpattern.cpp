@@ -19,7 +19,7 @@ const juce::FillType &_jpattern::fillFor(const juce::AffineTransform &t, double 
 
 juce::FillType t_jpattern_solid::getFillType(const juce::AffineTransform &, double a)
 {
-    juce::FillType fill(jgraphics_colour8(red, green, blue, alpha));
+    juce::FillType fill(juce_color_from_doubles(red, green, blue, alpha));
     if (a < 1)
         fill.setOpacity((float)(fill.colour.getFloatAlpha() * a));
     return fill;
@@ -100,7 +100,7 @@ void jgraphics_pattern_add_color_stop_rgba(t_jpattern *p, double offset, double 
                                            double alpha)
 {
     if (auto *gp = dynamic_cast<t_jpattern_gradient *>(p))
-        gp->addStop(offset, jgraphics_colour8(red, green, blue, alpha));
+        gp->addStop(offset, juce_color_from_doubles(red, green, blue, alpha));
 }
 
 void jgraphics_pattern_add_color_for_proportion(t_jpattern *p, double proportion)

@@ -4,12 +4,11 @@
 ** Every size a caller gives is checked before any pixels are allocated.
 */
 #include "graphics/context/jgraphics_internal.h"
+#include "graphics/context/jgraphics_seams.h"
 #include "graphics/surface/RawImage.h"
 #include "kernel/services/post.h"
 
 #include <cmath>
-
-void (*g_jsurface_forget_cache_key)(symbol *key) = nullptr;
 
 namespace {
 
@@ -157,8 +156,8 @@ void jgraphics_surface_destroy(t_jsurface *s)
     if (--s->refcount > 0)
         return;
     if (s->cache_key) {
-        if (g_jsurface_forget_cache_key)
-            g_jsurface_forget_cache_key(s->cache_key);
+        if (g_jgraphics_appseams.surface_forget_cache_key)
+            g_jgraphics_appseams.surface_forget_cache_key(s->cache_key);
         s->cache_key = nullptr;
     }
     s->lock.reset();
@@ -180,7 +179,7 @@ long jgraphics_image_surface_get_height(t_jsurface *s)
 void jgraphics_image_surface_set_pixel(t_jsurface *s, long x, long y, t_jrgba color)
 {
     if (has_pixels(s) && x >= 0 && y >= 0 && x < s->image.getWidth() && y < s->image.getHeight())
-        s->image.setPixelAt((int)x, (int)y, jgraphics_colour8(color.red, color.green, color.blue, color.alpha));
+        s->image.setPixelAt((int)x, (int)y, juce_color_from_doubles(color.red, color.green, color.blue, color.alpha));
 }
 
 void jgraphics_image_surface_get_pixel(t_jsurface *s, long x, long y, t_jrgba *color)
@@ -190,10 +189,7 @@ void jgraphics_image_surface_get_pixel(t_jsurface *s, long x, long y, t_jrgba *c
     juce::Colour c(0x00000000);
     if (has_pixels(s) && x >= 0 && y >= 0 && x < s->image.getWidth() && y < s->image.getHeight())
         c = s->image.getPixelAt((int)x, (int)y);
-    color->red = c.getRed() / 255.0;
-    color->green = c.getGreen() / 255.0;
-    color->blue = c.getBlue() / 255.0;
-    color->alpha = c.getAlpha() / 255.0;
+    *color = jrgba_from_juce_color(c);
 }
 
 unsigned char *jgraphics_image_surface_lockpixels(t_jsurface *s, long x, long y, long width, long height,

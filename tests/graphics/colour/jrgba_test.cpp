@@ -37,6 +37,8 @@ TEST(Jrgba, ChannelsClampThenRoundHalvesUp)
         {0.998, 254}, // 254.49
         {0.999, 255}, // 254.745
         {1.0 / 255.0, 1}, {254.0 / 255.0, 254},
+        // the drawing layer's rounding: within its bias below a half still counts as the half
+        {(127.5 - 1e-8) / 255.0, 128}, {(127.5 - 1e-7) / 255.0, 127},
     };
     for (const Channels &c : cases) {
         juce::Colour g = juce_color_from_doubles(c.in, c.in, c.in, c.in);

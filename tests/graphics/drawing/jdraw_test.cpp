@@ -3,6 +3,8 @@
 // operations' rounding.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "graphics/drawing/jdraw.h"
 #include "graphics/gfx_testing.h"
 #include "postcapture.h"
@@ -51,6 +53,26 @@ TEST(JDraw, FillClearsThePathAndPreserveKeepsIt)
         jgraphics_stroke(c.g);
         EXPECT_EQ(gfxtest::alpha(c.s, 10, 20) > 127, preserve) << preserve;
         EXPECT_TRUE(c.g->path.isEmpty());
+    }
+}
+
+TEST(JDraw, SourceColoursAreLimitedAndRoundedAsColourAttributesAre)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double r, g, b, a;
+        juce::Colour want;
+    } cases[] = {
+        {nan, 2, -1, 1, juce::Colour(0xff00ff00)},
+        {0.5, 1e300, -1e300, nan, juce::Colour(0x00000000)},
+        {(127.5 - 1e-8) / 255.0, 0, 0, 1, juce::Colour(0xff800000)},
+    };
+    for (const Case &k : cases) {
+        Canvas c(8, 8);
+        jgraphics_set_source_rgba(c.g, k.r, k.g, k.b, k.a);
+        jgraphics_rectangle(c.g, 0, 0, 8, 8);
+        jgraphics_fill(c.g);
+        EXPECT_TRUE(gfxtest::near(c.s, 4, 4, k.want, 0)) << k.want.toDisplayString(true);
     }
 }
 

@@ -7,8 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#include "graphics/context/jgraphics_seams.h"
 #include "graphics/drawing/jdraw.h"
 #include "graphics/gfx_testing.h"
+#include "kernel/symbols/symbol.h"
 #include "postcapture.h"
 
 namespace {
@@ -133,6 +135,29 @@ TEST(JSurface, ClientFreeFunctionRunsOnceWhenTheLastUserGoes)
     t_jsurface *t = jgraphics_image_surface_create_for_data(stack, 0, 2, 2, 8, nullptr, nullptr);
     jgraphics_surface_destroy(t);   // no function: nothing is called, nothing freed
     EXPECT_EQ(s_freed, 1);
+}
+
+TEST(JSurface, TheCacheIsToldOnceWhenItsLastSurfaceGoes)
+{
+    static std::vector<symbol *> forgotten;
+    forgotten.clear();
+    jgraphics_appseams saved = g_jgraphics_appseams;
+    g_jgraphics_appseams.surface_forget_cache_key = [](symbol *key) { forgotten.push_back(key); };
+    t_jsurface *s = jgraphics_image_surface_create(0, 2, 2);
+    s->cache_key = gensym("cached.png");
+    jgraphics_surface_reference(s);
+    jgraphics_surface_destroy(s);
+    EXPECT_TRUE(forgotten.empty());   // still referenced
+    jgraphics_surface_destroy(s);
+    ASSERT_EQ(forgotten.size(), 1u);
+    EXPECT_EQ(forgotten[0], gensym("cached.png"));
+
+    g_jgraphics_appseams.surface_forget_cache_key = nullptr;
+    t_jsurface *t = jgraphics_image_surface_create(0, 2, 2);
+    t->cache_key = gensym("cached.png");
+    jgraphics_surface_destroy(t);   // no table: nothing to tell
+    EXPECT_EQ(forgotten.size(), 1u);
+    g_jgraphics_appseams = saved;
 }
 
 TEST(JSurface, A8ClientMemoryIsReadOneBytePerPixel)
