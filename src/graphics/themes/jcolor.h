@@ -74,7 +74,8 @@ struct _dictionary *jcolor_create_current_theme_dictionary(long flags);
 ** colours, or the writer's error. */
 t_plixerr jcolor_savetheme(const char *filename, short path, long flags);
 /* Start-up: the "themecolor" class, the theme list from the "themes" subfolder of folder, the current theme
-** "default" (its file loaded when the folder exists) and the "colortheme" preference. */
+** "default" (its file loaded when the folder exists) and the "colortheme" preference. Folder 0: there is no
+** interfaces folder, so no theme list and nothing loaded (the default folder is never searched for themes). */
 void jcolor_initthemes(short folder);
 /* The theme names joined by single spaces, a new block (sysmem_freeptr); null when there are none. */
 char *jcolor_theme_getenumstring(void);

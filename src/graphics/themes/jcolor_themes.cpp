@@ -68,7 +68,7 @@ void jcolor_initthemes(short folder)
     themecolor_setup();
     s_themes.clear();
     short themes = 0;
-    bool found = g_jcolor_seams.path_getpath && g_jcolor_seams.path_getpath(folder, "themes", &themes) == 0;
+    bool found = folder && g_jcolor_seams.path_getpath && g_jcolor_seams.path_getpath(folder, "themes", &themes) == 0;
     if (found)
         list_themes(themes);
     s_current = gensym("default");
