@@ -4,8 +4,9 @@
 ** carrying the built-in preferences, with their defaults), "#N" and the video placeholder, so start-up files
 ** and patchers that address "plix" find it; the preferences file is restored once the object exists. The
 ** file-manager reveal class is registered for the commands that show files, and the regular-expression
-** class for the code that makes matchers by name. A standalone's collective is opened by the collective
-** reader, and whether its patchers may be closed is the application's to say.
+** class for the code that makes matchers by name. The interface colours and their themes start once the
+** preferences are restored (the "colortheme" preference is defined then). A standalone's collective is
+** opened by the collective reader, and whether its patchers may be closed is the application's to say.
 */
 #include "app/app_startup.h"
 #include "app/appobject/appobject.h"
@@ -17,6 +18,7 @@
 #include "files/files.h"
 #include "app/startup/translation_hook.h"
 #include "data/regex/plixpcre.h"
+#include "graphics/themes/jcolor.h"
 #include "kernel/objects/classic.h"
 #include "kernel/scheduling/pump.h"
 #include "kernel/containers/linklist.h"
@@ -63,6 +65,7 @@ extern "C" void app_fill_seams(void)
     };
     g_xpcoll_noclose = []() -> long { return g_plix_singleplay && g_plix_nopclose ? 1 : 0; };
     translation_fill_seams();
+    g_jcolor_seams.preferences_define = preferences_define;
 }
 
 extern "C" void app_startup(void)
@@ -72,6 +75,7 @@ extern "C" void app_startup(void)
     simpleprefs_init();
     m_obj_init();
     preferences_startup();
+    app_interface_colours();
     workspace_reveal_initclass();
     plixpcre_init();
 }

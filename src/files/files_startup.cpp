@@ -7,12 +7,14 @@
 ** collective reader fills the seams of volumes, look-up and collective documents; the device-file reader
 ** fills the loaders' seams of device files. The file database has no module yet: its seam stays empty and
 ** answers "nothing".
+** The named interface colours find their "themes" folder and walk it through the path layer.
 ** The classes of the file layer, the file object ("obfile") and the search-path mirror
 ** ("remoteplixpathsync"), are registered here; both set-ups run once.
 */
 #include "files/files.h"
 #include "files/search/search.h"
 #include "files/search/search_private.h"
+#include "graphics/themes/jcolor.h"
 #include "platform/platform_packages.h"
 
 #include <cassert>
@@ -44,4 +46,10 @@ extern "C" void files_startup(void)
     g_files_usageseams.fileload = usage_fileload;
     packages_fill_seams();
     devicefiles_fill_seams();
+    g_jcolor_seams.path_getpath = path_getpath;
+    g_jcolor_seams.path_openfolder = [](short path) -> void * { return path_openfolder(path); };
+    g_jcolor_seams.path_foldernextfile = [](void *folder, t_fourcc *type, char *name, short flags) -> short {
+        return path_foldernextfile(static_cast<t_pathfolder *>(folder), type, name, flags);
+    };
+    g_jcolor_seams.path_closefolder = [](void *folder) { path_closefolder(static_cast<t_pathfolder *>(folder)); };
 }

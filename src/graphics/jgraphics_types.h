@@ -25,6 +25,10 @@ typedef struct _jrgba {
     double red, green, blue, alpha;
 } t_jrgba;
 
+typedef struct _jrgb {
+    double red, green, blue;
+} t_jrgb;
+
 PLIX_EXTERN_C_END
 
 #endif

@@ -8,6 +8,7 @@
 #ifndef PLIX_PATCHER_EDITING_H
 #define PLIX_PATCHER_EDITING_H
 
+#include "graphics/patterns/jfillspec.h"
 #include "patcher/patcher_records.h"
 
 PLIX_EXTERN_C_BEGIN
@@ -117,18 +118,7 @@ typedef struct _inheritab {
     struct _hashtab *i_fills;       /* attribute -> the object's own fill dictionary; made on first use */
 } t_inheritab;
 
-/* What drawing code makes from a fill dictionary. Points are relative to the box (0 to 1). */
-typedef struct _fillspec {
-    char f_gradient;                /* 1 when "type" is not "color" */
-    char f_haspoints;               /* 1 when the points came from "pt1" and "pt2" */
-    t_pt f_pt1;
-    t_pt f_pt2;
-    double f_angle;                 /* degrees */
-    double f_proportion;
-    t_jrgba f_color1;
-    t_jrgba f_color2;
-    t_jrgba f_color;                /* the solid colour */
-} t_fillspec;
+/* t_fillspec, what drawing code makes of a fill dictionary, belongs to the drawing layer. */
 
 /* ==== User gestures ========================================================================= */
 

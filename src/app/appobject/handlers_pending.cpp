@@ -158,18 +158,6 @@ void plix_editmenustatus(t_plix *x)
 {
     object_notavailable(x, "editmenustatus");
 }
-void plix_setcolor(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "setcolor");
-}
-void plix_savetheme(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "savetheme");
-}
-void plix_loadtheme(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "loadtheme");
-}
 void plix_counter(t_plix *x)
 {
     object_notavailable(x, "counter");

@@ -248,10 +248,13 @@ long step_extensions()
     return 0;
 }
 
+// Until the interface definition reader exists, the interface colours' themes start here on their own.
 long step_interface()
 {
     if (g_startup_seams.interface_init)
         g_startup_seams.interface_init();
+    else
+        app_interface_colours();
     return 0;
 }
 

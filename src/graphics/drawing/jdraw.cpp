@@ -1,0 +1,220 @@
+/*
+** Filling, stroking, painting, clipping and the fast operations, all through the graphics object of the
+** current state's surface. They read the state and never change it; fills and strokes change only the path's
+** winding mode, and the forms without "preserve" clear the path afterwards.
+*/
+#include "graphics/drawing/jdraw.h"
+
+#include "graphics/context/jgraphics_internal.h"
+#include "kernel/services/post.h"
+
+namespace {
+
+void prepare_source(t_jgraphics *g, juce::Graphics &gfx, double alpha)
+{
+    t_jgraphics_state *s = g->state;
+    if (s->source)
+        gfx.setFillType(s->source->fillFor(s->source_transform.followedBy(s->base), alpha));
+}
+
+void set_winding(t_jgraphics *g)
+{
+    g->path.setUsingNonZeroWinding(g->state->fill_rule == 0);
+}
+
+juce::PathStrokeType stroke_type(const t_jgraphics_state *s, float thickness)
+{
+    const auto join = s->line_join == 0 ? juce::PathStrokeType::mitered
+                    : s->line_join == 1 ? juce::PathStrokeType::curved
+                                        : juce::PathStrokeType::beveled;
+    const auto cap = s->line_cap == 0 ? juce::PathStrokeType::butt
+                   : s->line_cap == 1 ? juce::PathStrokeType::rounded
+                                      : juce::PathStrokeType::square;
+    return juce::PathStrokeType(thickness, join, cap);
+}
+
+} // namespace
+
+double jgraphics_scale_factor_from_transform(const juce::AffineTransform &t)
+{
+    if (t.isIdentity())
+        return 1.0;
+    float x0 = 0, y0 = 0, x1 = 0.70710677f, y1 = 0.70710677f;
+    t.transformPoint(x0, y0);
+    t.transformPoint(x1, y1);
+    return (double)juce::Point<float>(x0, y0).getDistanceFrom(juce::Point<float>(x1, y1));
+}
+
+void jgraphics_fill_preserve_with_alpha(t_jgraphics *g, double alpha)
+{
+    juce::Graphics *gfx = jgraphics_gfx(g);
+    set_winding(g);
+    if (!gfx)
+        return;
+    prepare_source(g, *gfx, alpha);
+    gfx->fillPath(g->path, g->state->base);
+}
+
+void jgraphics_fill_with_alpha(t_jgraphics *g, double alpha)
+{
+    jgraphics_fill_preserve_with_alpha(g, alpha);
+    g->path.clear();
+}
+
+void jgraphics_fill(t_jgraphics *g)
+{
+    jgraphics_fill_with_alpha(g, 1.0);
+}
+
+void jgraphics_fill_preserve(t_jgraphics *g)
+{
+    jgraphics_fill_preserve_with_alpha(g, 1.0);
+}
+
+void jgraphics_stroke_preserve_with_alpha(t_jgraphics *g, double alpha)
+{
+    t_jgraphics_state *s = g->state;
+    juce::Graphics *gfx = jgraphics_gfx(g);
+    if (s->dash_count < 1) {
+        const double f = jgraphics_scale_factor_from_transform(s->user.followedBy(s->base));
+        const juce::PathStrokeType type = stroke_type(s, (float)(s->line_width * f));
+        set_winding(g);
+        if (!gfx)
+            return;
+        prepare_source(g, *gfx, alpha);
+        gfx->strokePath(g->path, type, s->base);
+        return;
+    }
+    if (!gfx)
+        return;
+    // Dash lengths and width are in user units: scaled by the user transform before the outline is made in
+    // path space; the base transform then scales the outline as a shape.
+    const double f = jgraphics_scale_factor_from_transform(s->user);
+    const juce::PathStrokeType type = stroke_type(s, (float)(s->line_width * f));
+    std::vector<float> dashes((size_t)s->dash_count);
+    for (int32_t i = 0; i < s->dash_count; i++)
+        dashes[(size_t)i] = (float)(s->dashes[i] * f);
+    juce::Path outline;
+    type.createDashedStroke(outline, g->path, dashes.data(), s->dash_count, juce::AffineTransform(), 1.0f);
+    prepare_source(g, *gfx, alpha);
+    gfx->fillPath(outline, s->base);
+}
+
+void jgraphics_stroke_with_alpha(t_jgraphics *g, double alpha)
+{
+    jgraphics_stroke_preserve_with_alpha(g, alpha);
+    g->path.clear();
+}
+
+void jgraphics_stroke(t_jgraphics *g)
+{
+    jgraphics_stroke_with_alpha(g, 1.0);
+}
+
+void jgraphics_stroke_preserve(t_jgraphics *g)
+{
+    jgraphics_stroke_preserve_with_alpha(g, 1.0);
+}
+
+void jgraphics_paint_with_alpha(t_jgraphics *g, double alpha)
+{
+    if (juce::Graphics *gfx = jgraphics_gfx(g)) {
+        prepare_source(g, *gfx, alpha);
+        gfx->fillAll();
+    }
+}
+
+void jgraphics_paint(t_jgraphics *g)
+{
+    jgraphics_paint_with_alpha(g, 1.0);
+}
+
+void jgraphics_clip(t_jgraphics *g, double x, double y, double width, double height)
+{
+    juce::Graphics *gfx = jgraphics_gfx(g);
+    if (!gfx)
+        return;
+    float x0 = (float)x, y0 = (float)y, x1 = (float)(x + width), y1 = (float)(y + height);
+    jgraphics_user_to_graphics(g->state).transformPoints(x0, y0, x1, y1);
+    gfx->reduceClipRegion((int)x0, (int)y0, (int)(x1 - x0), (int)(y1 - y0));
+}
+
+void jgraphics_rectangle_fill_fast(t_jgraphics *g, double x, double y, double width, double height)
+{
+    juce::Graphics *gfx = jgraphics_gfx(g);
+    if (!gfx || !(width > 0 && height > 0))
+        return;
+    float x0 = (float)x, y0 = (float)y, x1 = (float)(x + width), y1 = (float)(y + height);
+    jgraphics_user_to_graphics(g->state).transformPoints(x0, y0, x1, y1);
+    gfx->setColour(g->state->colour);
+    gfx->fillRect(jgraphics_round(x0), jgraphics_round(y0), jgraphics_round(x1 - x0), jgraphics_round(y1 - y0));
+}
+
+void jgraphics_rectangle_draw_fast(t_jgraphics *g, double x, double y, double width, double height, double border)
+{
+    juce::Graphics *gfx = jgraphics_gfx(g);
+    if (!gfx)
+        return;
+    const juce::AffineTransform t = jgraphics_user_to_graphics(g->state);
+    float x0 = (float)x, y0 = (float)y, x1 = (float)(x + width), y1 = (float)(y + height);
+    float bx = (float)(x + border), by = (float)(y + border);
+    t.transformPoints(x0, y0, x1, y1);
+    t.transformPoint(bx, by);
+    gfx->setColour(g->state->colour);
+    gfx->drawRect(jgraphics_round(x0), jgraphics_round(y0), jgraphics_round(x1 - x0), jgraphics_round(y1 - y0),
+                  jgraphics_round(bx - x0));
+}
+
+void jgraphics_line_draw_fast(t_jgraphics *g, double x1, double y1, double x2, double y2, double linewidth)
+{
+    juce::Graphics *gfx = jgraphics_gfx(g);
+    if (!gfx)
+        return;
+    const juce::AffineTransform t = jgraphics_user_to_graphics(g->state);
+    float X1 = (float)x1, Y1 = (float)y1, X2 = (float)x2, Y2 = (float)y2;
+    float wx = (float)(x1 + linewidth), wy = (float)(y1 + linewidth);
+    t.transformPoints(X1, Y1, X2, Y2);
+    t.transformPoint(wx, wy);
+    gfx->setColour(g->state->colour);
+    gfx->drawLine(X1, Y1, X2, Y2, wx - X1);
+}
+
+void jgraphics_diagonal_line_fill(t_jgraphics *g, double spacing, double, double y, double width, double height)
+{
+    if (!(width > 0 && height > 0))
+        return;   // the stripes are laid out in units of the width: nothing to hatch
+    jgraphics_save(g);
+    jgraphics_scale(g, width, width);
+    jgraphics_set_line_width(g, spacing / width);
+    const double e = height / width;
+    const double limit = std::max(2 * width / height, 2 * height / width);
+    const double step = 2.5 * spacing / width;
+    if (step > 0)
+        for (double i = 0; i < limit; i += step) {
+            jgraphics_move_to(g, i, y);
+            double cx, cy;
+            jgraphics_get_current_point(g, &cx, &cy);
+            jgraphics_line_to(g, cx - e, cy + e);
+            jgraphics_stroke(g);
+        }
+    jgraphics_restore(g);
+}
+
+void jgraphics_setdebugrepaints(void *, long)
+{
+    error("debugrepaints message is no longer supported!");
+}
+
+void jgraphics_setcoalescerepaintrectangles(void *, long)
+{
+    error("coalescerepaintrectangles message is no longer supported!");
+}
+
+void jgraphics_settriggerrepaintsfrommainthread(void *, long)
+{
+    error("triggerrepaintsfrommainthread message is no longer supported!");
+}
+
+void jgraphics_setscrollmultiplier(double) {}
+
+void jgraphics_setwindowrefreshperiod(double) {}

@@ -1,0 +1,268 @@
+// Filling, stroking, clipping and the fast operations: what clears the path, stroke widths and dashes under
+// the user and base transforms, cap and join values outside the named ones, clip truncation, and the fast
+// operations' rounding.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "graphics/drawing/jdraw.h"
+#include "graphics/gfx_testing.h"
+#include "postcapture.h"
+
+namespace {
+
+struct Canvas {
+    t_jsurface *s;
+    t_jgraphics *g;
+    Canvas(int w, int h, double zoom = 1)
+        : s(jgraphics_image_surface_create(0, w, h)), g(zoom == 1 ? jgraphics_create(s) : jgraphics_create_zoomed(s, zoom))
+    {
+        jgraphics_set_source_rgba(g, 0, 0, 0, 1);
+    }
+    ~Canvas()
+    {
+        jgraphics_destroy(g);
+        jgraphics_surface_destroy(s);
+    }
+    // The opaque-enough run lengths along a row, alternating covered and not, starting covered at from.
+    int covered_span(int y, int from) const
+    {
+        int n = 0;
+        while (from + n < jgraphics_image_surface_get_width(s) && gfxtest::alpha(s, from + n, y) > 127)
+            n++;
+        return n;
+    }
+    int covered_column(int x) const
+    {
+        int n = 0;
+        for (int y = 0; y < jgraphics_image_surface_get_height(s); y++)
+            n += gfxtest::alpha(s, x, y) > 127;
+        return n;
+    }
+};
+
+TEST(JDraw, FillClearsThePathAndPreserveKeepsIt)
+{
+    for (bool preserve : {false, true}) {
+        Canvas c(40, 40);
+        jgraphics_set_source_rgba(c.g, 0, 0, 0, 0);   // the fill leaves no mark: only the stroke shows
+        jgraphics_rectangle(c.g, 10, 10, 20, 20);
+        preserve ? jgraphics_fill_preserve(c.g) : jgraphics_fill(c.g);
+        jgraphics_set_source_rgba(c.g, 1, 0, 0, 1);
+        jgraphics_set_line_width(c.g, 2);
+        jgraphics_stroke(c.g);
+        EXPECT_EQ(gfxtest::alpha(c.s, 10, 20) > 127, preserve) << preserve;
+        EXPECT_TRUE(c.g->path.isEmpty());
+    }
+}
+
+TEST(JDraw, SourceColoursAreLimitedAndRoundedAsColourAttributesAre)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double r, g, b, a;
+        juce::Colour want;
+    } cases[] = {
+        {nan, 2, -1, 1, juce::Colour(0xff00ff00)},
+        {0.5, 1e300, -1e300, nan, juce::Colour(0x00000000)},
+        {(127.5 - 1e-8) / 255.0, 0, 0, 1, juce::Colour(0xff800000)},
+    };
+    for (const Case &k : cases) {
+        Canvas c(8, 8);
+        jgraphics_set_source_rgba(c.g, k.r, k.g, k.b, k.a);
+        jgraphics_rectangle(c.g, 0, 0, 8, 8);
+        jgraphics_fill(c.g);
+        EXPECT_TRUE(gfxtest::near(c.s, 4, 4, k.want, 0)) << k.want.toDisplayString(true);
+    }
+}
+
+TEST(JDraw, StrokeWidthFollowsUserAndBaseTransforms)
+{
+    struct Case {
+        const char *what;
+        double zoom, userscale, width;
+        int want;
+    } cases[] = {
+        {"plain", 1, 1, 1, 1},
+        {"user scale 2", 1, 2, 1, 2},
+        {"zoom 2", 2, 1, 1, 2},
+        {"width 4, zoom 2", 2, 1, 4, 8},
+    };
+    for (const Case &k : cases) {
+        Canvas c(60, 60, k.zoom);
+        jgraphics_scale(c.g, k.userscale, k.userscale);
+        jgraphics_set_line_width(c.g, k.width);
+        const double y = 10.0 / k.userscale + (k.want % 2 ? 0.5 / (k.zoom * k.userscale) : 0);
+        jgraphics_move_to(c.g, 1, y);
+        jgraphics_line_to(c.g, 20, y);
+        jgraphics_stroke(c.g);
+        EXPECT_EQ(c.covered_column(15), k.want) << k.what;
+    }
+}
+
+TEST(JDraw, DashesScaleWithTheUserTransform)
+{
+    Canvas c(100, 20);
+    jgraphics_scale(c.g, 2, 2);
+    double dash[] = {4, 2};
+    jgraphics_set_dash(c.g, dash, 2, 0);
+    jgraphics_set_line_width(c.g, 2);
+    jgraphics_move_to(c.g, 0, 5);
+    jgraphics_line_to(c.g, 45, 5);
+    jgraphics_stroke(c.g);
+    EXPECT_EQ(c.covered_span(10, 0), 8);     // dash of 8
+    EXPECT_EQ(gfxtest::alpha(c.s, 10, 10), 0);
+    EXPECT_EQ(gfxtest::alpha(c.s, 11, 10), 0);
+    EXPECT_EQ(c.covered_span(10, 12), 8);    // after a gap of 4
+    gfxtest::write_png(c.s, "dashes");
+}
+
+TEST(JDraw, CapAndJoinValuesOutsideTheNamedOnesAreSquareAndBevel)
+{
+    struct Case {
+        int32_t cap;
+        bool extends;
+    } cases[] = {{0, false}, {2, true}, {7, true}};
+    for (const Case &k : cases) {
+        Canvas c(40, 40);
+        jgraphics_set_line_width(c.g, 6);
+        jgraphics_set_line_cap(c.g, k.cap);
+        jgraphics_move_to(c.g, 10, 20);
+        jgraphics_line_to(c.g, 30, 20);
+        jgraphics_stroke(c.g);
+        EXPECT_EQ(gfxtest::alpha(c.s, 8, 20) > 127, k.extends) << k.cap;
+    }
+    for (int32_t join : {0, 7}) {
+        Canvas c(60, 60);
+        jgraphics_set_line_width(c.g, 10);
+        jgraphics_set_line_join(c.g, join);
+        jgraphics_move_to(c.g, 10, 40);
+        jgraphics_line_to(c.g, 40, 40);
+        jgraphics_line_to(c.g, 40, 10);
+        jgraphics_stroke(c.g);
+        // The outer corner at (45, 45): a miter fills it, a bevel cuts it off.
+        EXPECT_EQ(gfxtest::alpha(c.s, 44, 44) > 127, join == 0) << join;
+    }
+}
+
+TEST(JDraw, ClipTruncatesItsCornersAndPaintFillsTheClip)
+{
+    Canvas c(20, 20);
+    jgraphics_set_source_rgba(c.g, 0, 1, 0, 1);
+    jgraphics_save(c.g);
+    jgraphics_clip(c.g, 0.9, 0.9, 10.2, 10.2);
+    EXPECT_EQ(c.s->graphics->getClipBounds(), juce::Rectangle<int>(0, 0, 10, 10));
+    jgraphics_paint(c.g);
+    jgraphics_restore(c.g);
+    EXPECT_EQ(gfxtest::alpha(c.s, 0, 0), 255);
+    EXPECT_EQ(gfxtest::alpha(c.s, 9, 9), 255);
+    EXPECT_EQ(gfxtest::alpha(c.s, 10, 10), 0);
+    jgraphics_paint(c.g);   // no clip: everything
+    EXPECT_EQ(gfxtest::alpha(c.s, 19, 19), 255);
+}
+
+TEST(JDraw, FastRectangleRoundsHalvesUpAndSkipsEmptySizes)
+{
+    struct Case {
+        double x, y, w, h;
+        juce::Rectangle<int> want;
+    } cases[] = {
+        {10.5, 0, 20, 10, {11, 0, 20, 10}},
+        {0, 0, 0, 10, {}},
+        {0, 0, 10, -1, {}},
+        {2.4, 2.6, 3.5, 1.5, {2, 3, 4, 2}},
+    };
+    for (const Case &k : cases) {
+        Canvas c(40, 20);
+        jgraphics_set_source_rgba(c.g, 1, 0, 0, 1);
+        jgraphics_rectangle(c.g, 0, 0, 1, 1);   // the path is left alone
+        jgraphics_rectangle_fill_fast(c.g, k.x, k.y, k.w, k.h);
+        EXPECT_FALSE(c.g->path.isEmpty());
+        for (int y = 0; y < 20; y++)
+            for (int x = 0; x < 40; x++)
+                ASSERT_EQ(gfxtest::alpha(c.s, x, y) == 255, k.want.contains(x, y)) << x << "," << y << " of " << k.x;
+    }
+}
+
+TEST(JDraw, FastOutlineAndLineUseTheStateColour)
+{
+    Canvas c(40, 40, 2);
+    jgraphics_set_source_rgba(c.g, 0, 0, 1, 1);
+    jgraphics_rectangle_draw_fast(c.g, 2, 2, 10, 10, 1);   // device 4..24, border 2
+    EXPECT_TRUE(gfxtest::near(c.s, 4, 10, juce::Colours::blue, 0));
+    EXPECT_TRUE(gfxtest::near(c.s, 5, 10, juce::Colours::blue, 0));
+    EXPECT_EQ(gfxtest::alpha(c.s, 6, 10), 0);
+    EXPECT_TRUE(gfxtest::near(c.s, 23, 10, juce::Colours::blue, 0));
+    jgraphics_line_draw_fast(c.g, 2, 16, 18, 16, 1);       // device y 32, 2 thick
+    EXPECT_TRUE(gfxtest::near(c.s, 20, 31, juce::Colours::blue, 8));
+    EXPECT_EQ(gfxtest::alpha(c.s, 20, 35), 0);
+}
+
+TEST(JDraw, DiagonalHatchingDrawsStripesAndStopsOnEmptySizes)
+{
+    Canvas c(60, 30);
+    jgraphics_set_source_rgba(c.g, 1, 0, 0, 1);
+    jgraphics_diagonal_line_fill(c.g, 2, 0, 0, 60, 30);
+    int marked = 0;
+    for (int x = 0; x < 60; x++)
+        marked += gfxtest::alpha(c.s, x, 10) > 127;
+    EXPECT_GT(marked, 5);
+    EXPECT_LT(marked, 50);
+    gfxtest::write_png(c.s, "hatching");
+    EXPECT_EQ(jgraphics_get_line_width(c.g), 1);   // its own settings were restored
+    jgraphics_diagonal_line_fill(c.g, 2, 0, 0, 60, 0);   // would never end: nothing
+    jgraphics_diagonal_line_fill(c.g, 0, 0, 0, 60, 30);
+    jgraphics_diagonal_line_fill(c.g, 2, 0, 0, 0, 30);
+}
+
+TEST(JDraw, StrokeScaleFactorOfTransforms)
+{
+    EXPECT_EQ(jgraphics_scale_factor_from_transform(juce::AffineTransform()), 1.0);
+    EXPECT_NEAR(jgraphics_scale_factor_from_transform(juce::AffineTransform::scale(3)), 3, 1e-6);
+    EXPECT_NEAR(jgraphics_scale_factor_from_transform(juce::AffineTransform::translation(5, 5)), 1, 1e-6);
+    EXPECT_NEAR(jgraphics_scale_factor_from_transform(juce::AffineTransform::rotation(1)), 1, 1e-6);
+}
+
+TEST(JDraw, RetiredRepaintSettingsSaySo)
+{
+    PostCapture cap;
+    jgraphics_setdebugrepaints(nullptr, 1);
+    jgraphics_setcoalescerepaintrectangles(nullptr, 1);
+    jgraphics_settriggerrepaintsfrommainthread(nullptr, 1);
+    jgraphics_setscrollmultiplier(2);
+    jgraphics_setwindowrefreshperiod(20);
+    std::string text = cap.text();
+    for (const char *m : {"debugrepaints message is no longer supported!",
+                          "coalescerepaintrectangles message is no longer supported!",
+                          "triggerrepaintsfrommainthread message is no longer supported!"})
+        EXPECT_NE(text.find(m), std::string::npos) << m;
+}
+
+TEST(JDraw, APictureOfShapesDrawsWhereItSays)
+{
+    Canvas c(120, 80);
+    jgraphics_set_source_rgba(c.g, 1, 1, 1, 1);
+    jgraphics_paint(c.g);
+    t_jpattern *grad = jgraphics_pattern_create_linear(0, 0, 120, 0);
+    jgraphics_pattern_add_color_stop_rgba(grad, 0, 0.2, 0.4, 0.8, 1);
+    jgraphics_pattern_add_color_stop_rgba(grad, 1, 0.9, 0.3, 0.1, 1);
+    jgraphics_set_source(c.g, grad);
+    jgraphics_pattern_destroy(grad);
+    jgraphics_rectangle_rounded(c.g, 5, 5, 50, 30, 10, 10);
+    jgraphics_fill(c.g);
+    jgraphics_set_source_rgba(c.g, 0, 0.5, 0, 1);
+    jgraphics_ellipse(c.g, 65, 5, 50, 30);
+    jgraphics_fill(c.g);
+    jgraphics_set_source_rgba(c.g, 0, 0, 0, 1);
+    jgraphics_set_line_width(c.g, 3);
+    jgraphics_move_to(c.g, 5, 70);
+    jgraphics_curve_to(c.g, 40, 40, 80, 100, 115, 50);
+    jgraphics_stroke(c.g);
+    gfxtest::write_png(c.s, "shapes");
+    EXPECT_TRUE(gfxtest::near(c.s, 90, 20, juce::Colour(0, 128, 0)));
+    EXPECT_TRUE(gfxtest::near(c.s, 66, 6, juce::Colours::white));   // outside the ellipse, in its box
+    EXPECT_TRUE(gfxtest::near(c.s, 60, 67, juce::Colours::black, 60));   // the curve's middle (60, 67.5)
+    EXPECT_LT(gfxtest::pixel(c.s, 10, 20).getRed(), gfxtest::pixel(c.s, 50, 20).getRed());   // the gradient rises
+}
+
+} // namespace
