@@ -1,7 +1,8 @@
 /*
 ** The whole system's start, in its fixed order: seams first (filling them needs nothing running, and the
 ** kernel's own start-up may already post or open files through them), then the kernel, then the layers
-** above it, each with its line here, in layer order.
+** above it, each with its line here, in layer order. In debug and sanitized builds it then stops the
+** process when a linked provider has left a seam slot of its own at its default (seams_check.h).
 */
 #include "plix_startup.h"
 #include "app/app_startup.h"
@@ -9,8 +10,28 @@
 #include "kernel/startup.h"
 #include "objects/objects.h"
 #include "patcher/patcher.h"
+#include "seams_check.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
+
+namespace {
+
+void report_unfilled(void *, const char *record, const char *slot, const char *provider, const char *why)
+{
+    std::fprintf(stderr, "plix: seam %s.%s %s (%s)\n", record, slot, why, provider);
+}
+
+} // namespace
+
+extern "C" void plix_check_seams(void)
+{
+    if (seams_unfilled(report_unfilled, nullptr) != 0) {
+        std::fprintf(stderr, "plix: start-up stopped: the seam fills disagree with scripts/data/seams.tsv\n");
+        std::abort();
+    }
+}
 
 extern "C" void plix_fill_kernel_seams(void)
 {
@@ -35,5 +56,8 @@ extern "C" void plix_startup(void)
         app_startup();
         patcher_startup();
         objects_startup();
+#if PLIX_INVARIANTS
+        plix_check_seams();
+#endif
     });
 }

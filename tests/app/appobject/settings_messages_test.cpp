@@ -276,7 +276,7 @@ TEST_F(SettingsMessagesTest, DefinitionsAreHandedOnInTheirWellFormedShapes)
     appsend("setdialogpath", {S("open"), S("/tmp")});
     EXPECT_EQ(calls.got, (Lines{"subst oldname newname 3", "shortcut o [Open the file]", "translation [fr]",
                                 "translation []", "font Serif", "dialog open /tmp"}));
-    g_appsettings_seams = appsettings_seams{};
+    g_appsettings_seams = g_appsettings_seams_defaults;
     g_seamcalls = nullptr;
     // Without their owners the same messages do nothing.
     PostCapture cap;
