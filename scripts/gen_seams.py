@@ -229,10 +229,11 @@ def check_cpp(records):
             built = not s["provider"].startswith(NOT_BUILT)
             op = "==" if built else "!="
             why = "left at its default by its provider" if built else "filled though marked"
+            kind = "SEAMS_LEFT_AT_DEFAULT" if built else "SEAMS_FILLED_NOT_BUILT"
             out.append(f"    if ({r['global']}.{s['name']} {op} {r['global']}_defaults.{s['name']}) {{")
             out.append(f"        n++;")
             out.append(f"        report(context, \"{r['name']}\", \"{s['name']}\", \"{s['provider']}\", "
-                       f"\"{why}\");")
+                       f"{kind}, \"{why}\");")
             out.append("    }")
     out += ["    return n;", "}", ""]
     return "\n".join(out)

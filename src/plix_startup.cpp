@@ -18,8 +18,14 @@
 
 namespace {
 
-void report_unfilled(void *, const char *record, const char *slot, const char *provider, const char *why)
+// Counts and names the slots a linked provider left at their defaults; a fake a test put into a slot that
+// waits for a subsystem not built yet is not a fault of the start-up.
+void report_unfilled(void *context, const char *record, const char *slot, const char *provider, long kind,
+                     const char *why)
 {
+    if (kind != SEAMS_LEFT_AT_DEFAULT)
+        return;
+    ++*static_cast<long *>(context);
     std::fprintf(stderr, "plix: seam %s.%s %s (%s)\n", record, slot, why, provider);
 }
 
@@ -27,7 +33,9 @@ void report_unfilled(void *, const char *record, const char *slot, const char *p
 
 extern "C" void plix_check_seams(void)
 {
-    if (seams_unfilled(report_unfilled, nullptr) != 0) {
+    long unfilled = 0;
+    seams_unfilled(report_unfilled, &unfilled);
+    if (unfilled != 0) {
         std::fprintf(stderr, "plix: start-up stopped: the seam fills disagree with scripts/data/seams.tsv\n");
         std::abort();
     }

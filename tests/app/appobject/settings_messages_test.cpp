@@ -248,6 +248,7 @@ SeamCalls *g_seamcalls = nullptr;
 
 TEST_F(SettingsMessagesTest, DefinitionsAreHandedOnInTheirWellFormedShapes)
 {
+    const appsettings_seams saved = g_appsettings_seams;
     SeamCalls calls;
     g_seamcalls = &calls;
     g_appsettings_seams.substitute_set = [](symbol *name, long ac, atom *av) {
@@ -283,6 +284,7 @@ TEST_F(SettingsMessagesTest, DefinitionsAreHandedOnInTheirWellFormedShapes)
     appsend("shortcut", {S("o"), S("Open")});
     appsend("settranslation", {S("fr")});
     EXPECT_EQ(cap.text(), "");
+    g_appsettings_seams = saved;
 }
 
 TEST_F(SettingsMessagesTest, RetiredMessagesAreAcceptedSilently)

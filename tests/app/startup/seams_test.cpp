@@ -26,7 +26,7 @@ struct Report {
     std::string record, slot, provider, why;
 };
 
-void collect(void *context, const char *record, const char *slot, const char *provider, const char *why)
+void collect(void *context, const char *record, const char *slot, const char *provider, long, const char *why)
 {
     static_cast<std::vector<Report> *>(context)->push_back({record, slot, provider, why});
 }
