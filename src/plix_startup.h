@@ -12,6 +12,9 @@
 PLIX_EXTERN_C_BEGIN
 
 void plix_startup(void);
+/* Posts to stderr each seam slot that a linked provider left at its default, then stops the process when
+** there was one. plix_startup runs it last in debug and sanitized builds. */
+void plix_check_seams(void);
 /* The kernel's seams into the upper layers, filled once (plix_startup's first step; the application's
 ** start-up list runs it on its own, src/app/startup). */
 void plix_fill_kernel_seams(void);

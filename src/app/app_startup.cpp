@@ -57,7 +57,7 @@ extern "C" void app_fill_seams(void)
             object_free(l);
         return n;
     };
-    if (!g_startup_seams.plixpcre_init)
+    if (g_startup_seams.plixpcre_init == g_startup_seams_defaults.plixpcre_init)
         g_startup_seams.plixpcre_init = [] { plixpcre_init(); };
     // A standalone opens and loads its own collective; its patchers cannot be closed when it says so.
     g_single_xpcoll_open = [](const char *name, short path, t_fourcc type, long load) -> void * {

@@ -36,11 +36,8 @@ extern "C" void files_startup(void)
     filekind_fill_formatseams(); // before the table's built-in entries, which register their kinds
     fileformat_init();
     fileformat_fill_pathseams();
-    assert(g_files_formatseams.ispackage && g_files_formatseams.filetype_foldertest && g_files_formatseams.filetype);
     search_fill_pathseams();
-    assert(g_files_searchseams.addfolder && g_files_searchseams.skiplist && g_files_searchseams.locatefile_extended);
     xpcoll_init();
-    assert(g_files_collseams.openfile && g_files_collsearchseams.locate);
     obfile_init();
     remoteplixpathsync_initclass();
     g_files_usageseams.fileload = usage_fileload;

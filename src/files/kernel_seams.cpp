@@ -53,8 +53,7 @@ extern "C" void files_fill_kernel_seams(void)
     /* the open dialog is filled in later by its owner: looked up at each call */
     g_xmltree_fileseams.open_dialog = [](char *name, short *path, t_fourcc *type, const t_fourcc *typelist,
                                          short count) -> long {
-        return g_files_documentseams.open_dialog ? g_files_documentseams.open_dialog(name, path, type, typelist, count)
-                                                 : -1;
+        return g_files_documentseams.open_dialog(name, path, type, typelist, count);
     };
     nametab_fill_kernelseams();
     plugins_fill_kernel_seams();

@@ -62,7 +62,7 @@ const obex_startup_entry s_class_setup[] = {
     {"dictionary", dictionary_initclass},
     {"obex_tester", obex_tester_init},
     {"quickmap", quickmap_initclass},
-    {"xmltree", [] { return g_obex_seams.xmltree_init ? g_obex_seams.xmltree_init() : 0L; }},
+    {"xmltree", [] { return g_obex_seams.xmltree_init(); }},
     {"multigraph", multigraph_init},
     {"setclock", setclock_initclass},
 };

@@ -426,7 +426,7 @@ short platform_fileio_begin_replace(const char *target, int keep, int32_t *ref, 
             return code ? code : short(PLATFORM_FILE_IOERR);
         }
     }
-    char *keepname = g_platform_seams.newptr ? g_platform_seams.newptr(t_ptr_size(buf.size() + 1)) : nullptr;
+    char *keepname = g_platform_seams.newptr(t_ptr_size(buf.size() + 1));
     if (!keepname) {
         ::close(fd);
         ::unlink(buf.c_str());

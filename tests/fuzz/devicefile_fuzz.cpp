@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     s_patcher = class_new("jpatcher", PLIX_METHOD(patcher_new), PLIX_METHOD(patcher_free), sizeof(StandIn),
                           nullptr, A_GIMME, 0);
     class_register(gensym("devicefuzz"), s_patcher);
-    g_files_loadpatcherseams.patcher_namespace = gensym("devicefuzz");
+    g_files_loadpatcherseams.patcher_namespace = [] { return gensym("devicefuzz"); };
     g_files_loadpatcherseams.setnextobexprototype = setproto;
     char tmpl[] = "/tmp/plix-devicefile-fuzz-XXXXXX";
     if (mkdtemp(tmpl)) {

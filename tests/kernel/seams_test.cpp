@@ -21,11 +21,11 @@ template <typename Seam> void expect_all_filled(const Seam &s, const char *name)
         EXPECT_NE(calls[i], nullptr) << name << " call " << i << " is empty";
 }
 
-// Empties one seam record for the life of the guard.
+// Puts one seam record back to its defaults (what it holds with no provider) for the life of the guard.
 template <typename Seam> struct emptied {
     Seam &seam;
     Seam saved;
-    explicit emptied(Seam &s) : seam(s), saved(s) { seam = Seam{}; }
+    emptied(Seam &s, const Seam &defaults) : seam(s), saved(s) { seam = defaults; }
     ~emptied() { seam = saved; }
 };
 
@@ -42,7 +42,7 @@ TEST(KernelSeams, StartUpFillsEverySeam)
 
 TEST(KernelSeams, EmptyFileSeamFindsNothing)
 {
-    emptied<kernel_fileseams> guard(g_kernel_fileseams);
+    emptied<kernel_fileseams> guard(g_kernel_fileseams, g_kernel_fileseams_defaults);
     t_filehandle fh = reinterpret_cast<t_filehandle>(&guard);
     EXPECT_EQ(seam_path_opensysfile("anything", 0, &fh, SEAM_PATH_READ_PERM), -1);
     EXPECT_EQ(fh, nullptr);
@@ -67,8 +67,8 @@ TEST(KernelSeams, EmptyConsoleAndUiSeamsShowNothing)
 {
     postrow_drain(-1, [](void *, const postrow *) {}, nullptr);
     {
-        emptied<kernel_consoleseams> console(g_kernel_consoleseams);
-        emptied<kernel_uiseams> ui(g_kernel_uiseams);
+        emptied<kernel_consoleseams> console(g_kernel_consoleseams, g_kernel_consoleseams_defaults);
+        emptied<kernel_uiseams> ui(g_kernel_uiseams, g_kernel_uiseams_defaults);
         EXPECT_EQ(seam_postrow_refname(nullptr), nullptr);
         char *text = reinterpret_cast<char *>(&console);
         EXPECT_EQ(seam_dictionary_stringify(nullptr, &text), -1);

@@ -29,7 +29,6 @@
 
 extern "C" {
 object g_plix_qnewobj = {};
-appobject_seams g_appobject_seams = {};
 }
 
 namespace {
@@ -202,8 +201,7 @@ plixclass *plix_initclass(void)
         return nullptr;
     add_messages(c);
     add_attributes(c);
-    if (g_appobject_seams.preferences_plixclass)
-        g_appobject_seams.preferences_plixclass(c);
+    g_appobject_seams.preferences_plixclass(c);
     class_register(csym_nobox, c);
     s_plix_class = c;
     glimrdummy_initclass();
@@ -254,7 +252,7 @@ void m_obj_init(void)
     assert(systhread_ismainthread() && "the new-object set-up runs on the main thread");
     done = true;
 
-    method setup = g_appobject_seams.c_qnew ? PLIX_METHOD(g_appobject_seams.c_qnew) : PLIX_METHOD(qnew_setup);
+    method setup = g_appobject_seams.c_qnew != g_appobject_seams_defaults.c_qnew ? PLIX_METHOD(g_appobject_seams.c_qnew) : PLIX_METHOD(qnew_setup);
     object *maker = static_cast<object *>(obj_new(&s_qnew_class, setup));
     if (maker) {
         g_plix_qnewobj = *maker;
@@ -270,8 +268,7 @@ void m_obj_init(void)
         }
     }
     csym_g_plix_newest->s_thing = reinterpret_cast<object *>(&g_plix_newest);
-    if (g_appobject_seams.preferences_defaults)
-        g_appobject_seams.preferences_defaults();
+    g_appobject_seams.preferences_defaults();
     dll_initclass();
     object *placeholder = static_cast<object *>(glimrdummy_new());
     if (placeholder) {

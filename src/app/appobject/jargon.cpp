@@ -26,8 +26,7 @@ bool is_word(const atom *a)
 
 void clue(const char *headline, const char *text)
 {
-    if (g_appobject_seams.jclue_writetext)
-        g_appobject_seams.jclue_writetext(-1, headline, text);
+    g_appobject_seams.jclue_writetext(-1, headline, text);
 }
 
 } // namespace

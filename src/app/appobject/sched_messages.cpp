@@ -178,8 +178,7 @@ void plix_refreshrate(t_plix *, double a1)
         return;
     if (a1 != 0)
         g_plix_flushrate = 1000.0 / a1; // sign kept: a negative period limits the system queue
-    if (g_appsettings_seams.jgraphics_setwindowrefreshperiod)
-        g_appsettings_seams.jgraphics_setwindowrefreshperiod(g_plix_flushrate);
+    g_appsettings_seams.jgraphics_setwindowrefreshperiod(g_plix_flushrate);
 }
 
 void plix_getrefreshrate(t_plix *, symbol *a1)

@@ -20,7 +20,6 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/symbols/typedcall.h"
 
-appsettings_seams g_appsettings_seams = {};
 
 extern "C" {
 double g_plix_importfontscale = 1.0;
@@ -190,14 +189,14 @@ void plix_midi(t_plix *, symbol *, long ac, atom *av)
 
 void plix_definesubstitution(t_plix *, symbol *, long ac, atom *av)
 {
-    if (ac < 2 || !av || !is_sym(&av[0]) || !g_appsettings_seams.substitute_set)
+    if (ac < 2 || !av || !is_sym(&av[0]) || g_appsettings_seams.substitute_set == g_appsettings_seams_defaults.substitute_set)
         return;
     g_appsettings_seams.substitute_set(av[0].a_w.w_sym, ac - 1, av + 1);
 }
 
 void plix_shortcut(t_plix *, symbol *, long ac, atom *av)
 {
-    if (ac < 2 || !av || !g_appsettings_seams.shortcut_addentry)
+    if (ac < 2 || !av || g_appsettings_seams.shortcut_addentry == g_appsettings_seams_defaults.shortcut_addentry)
         return;
     long size = 0;
     char *text = nullptr;
@@ -209,32 +208,27 @@ void plix_shortcut(t_plix *, symbol *, long ac, atom *av)
 
 void plix_setdialogpath(t_plix *, symbol *a1, symbol *a2)
 {
-    if (g_appsettings_seams.fileutils_setdialogpath)
-        g_appsettings_seams.fileutils_setdialogpath(a1, a2);
+    g_appsettings_seams.fileutils_setdialogpath(a1, a2);
 }
 
 void plix_settranslation(t_plix *, symbol *a1)
 {
-    if (g_appsettings_seams.translation_set)
-        g_appsettings_seams.translation_set(a1 ? a1 : gensym(""));
+    g_appsettings_seams.translation_set(a1 ? a1 : gensym(""));
 }
 
 void plix_addobjecttocategory(t_plix *, symbol *a1, symbol *a2)
 {
-    if (g_appsettings_seams.objdata_addobjecttocategory)
-        g_appsettings_seams.objdata_addobjecttocategory(a1, a2);
+    g_appsettings_seams.objdata_addobjecttocategory(a1, a2);
 }
 
 void plix_setbadgeforcategory(t_plix *, symbol *a1, symbol *a2)
 {
-    if (g_appsettings_seams.objdata_setcategorybadge)
-        g_appsettings_seams.objdata_setcategorybadge(a1, a2);
+    g_appsettings_seams.objdata_setcategorybadge(a1, a2);
 }
 
 void plix_favoritefont(t_plix *, symbol *a1)
 {
-    if (g_appsettings_seams.fontpanel_addfavorite)
-        g_appsettings_seams.fontpanel_addfavorite(a1);
+    g_appsettings_seams.fontpanel_addfavorite(a1);
 }
 
 /* ---- The package-browser server, the separator, version check and plug-in scan ---- */

@@ -148,13 +148,11 @@ public:
         const bool front = juce::Process::isForegroundProcess();
         if (front && inBackground) {
             inBackground = false;
-            if (g_startup_seams.jwind_notifyprocessactive)
-                g_startup_seams.jwind_notifyprocessactive(1);
+            g_startup_seams.jwind_notifyprocessactive(1);
         } else if (!front && !inBackground) {
             inBackground = true;
             hideAllTemporaryWindows();
-            if (g_startup_seams.jwind_notifyprocessactive)
-                g_startup_seams.jwind_notifyprocessactive(0);
+            g_startup_seams.jwind_notifyprocessactive(0);
         }
     }
 

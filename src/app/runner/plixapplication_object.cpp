@@ -75,10 +75,8 @@ void host_firsttimeinit(void *)
     const char *trace = std::getenv("PLIX_STARTUP_TRACE");
     if (trace && *trace)
         cpost("Plix: first pump run\n");
-    if (g_startup_seams.jmenu_startup)
-        g_startup_seams.jmenu_startup();
-    if (g_startup_seams.fontpanel_refresh)
-        g_startup_seams.fontpanel_refresh();
+    g_startup_seams.jmenu_startup();
+    g_startup_seams.fontpanel_refresh();
 }
 
 void host_scheddequeue(void *)
@@ -293,7 +291,7 @@ void plix_quit(t_plix *x, symbol *, long, atom *)
         return;
     if (x)
         x->quitting = 1;
-    if (g_startup_seams.wind_closeall && g_startup_seams.wind_closeall() != 0) {
+    if (g_startup_seams.wind_closeall != g_startup_seams_defaults.wind_closeall && g_startup_seams.wind_closeall() != 0) {
         if (x)
             x->quitting = 0;
         return;

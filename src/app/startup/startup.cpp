@@ -67,7 +67,7 @@ template <void (*F)(void)> long call_void()
 }
 
 // A seam's step: runs the member when it is filled.
-#define SEAM_STEP(member) [] { if (g_startup_seams.member) g_startup_seams.member(); return 0L; }
+#define SEAM_STEP(member) [] { if (g_startup_seams.member != g_startup_seams_defaults.member) g_startup_seams.member(); return 0L; }
 
 long step_locale()
 {
@@ -84,7 +84,7 @@ long step_appfileref()
 
 long step_machoglue_init()
 {
-    if (g_startup_seams.machoglue_init)
+    if (g_startup_seams.machoglue_init != g_startup_seams_defaults.machoglue_init)
         g_startup_seams.machoglue_init();
     else
         cpost("Plix: the stub library for older plug-ins is not available yet: plug-ins that need it will "
@@ -147,8 +147,7 @@ long step_path_init()
 long step_translation_init()
 {
     translation_fill_seams();
-    if (g_startup_seams.translation_init)
-        g_startup_seams.translation_init();
+    g_startup_seams.translation_init();
     return 0;
 }
 
@@ -182,23 +181,17 @@ long step_tempfolder()
 
 long step_fonts()
 {
-    if (g_startup_seams.fontinfo_init)
-        g_startup_seams.fontinfo_init();
-    if (g_startup_seams.fontmap_init)
-        g_startup_seams.fontmap_init();
-    if (g_startup_seams.plixpcre_init)
-        g_startup_seams.plixpcre_init();
-    if (g_startup_seams.plixprivatefonts_init)
-        g_startup_seams.plixprivatefonts_init();
+    g_startup_seams.fontinfo_init();
+    g_startup_seams.fontmap_init();
+    g_startup_seams.plixpcre_init();
+    g_startup_seams.plixprivatefonts_init();
     return 0;
 }
 
 long step_dialogfolders()
 {
-    if (g_startup_seams.fileutils_init)
-        g_startup_seams.fileutils_init();
-    if (g_startup_seams.boxcolor_init)
-        g_startup_seams.boxcolor_init();
+    g_startup_seams.fileutils_init();
+    g_startup_seams.boxcolor_init();
     return 0;
 }
 
@@ -220,10 +213,8 @@ long step_crypto_transport()
 {
     syscrypto_init();
     onecopy_init();
-    if (g_startup_seams.key_initclass)
-        g_startup_seams.key_initclass();
-    if (g_startup_seams.keyup_initclass)
-        g_startup_seams.keyup_initclass();
+    g_startup_seams.key_initclass();
+    g_startup_seams.keyup_initclass();
     itm_initclass();
     return 0;
 }
@@ -237,7 +228,7 @@ long step_init_folders()
 
 long step_packages_startup()
 {
-    if (!g_plix_safemode && g_startup_seams.packages_startup)
+    if (!g_plix_safemode && g_startup_seams.packages_startup != g_startup_seams_defaults.packages_startup)
         g_startup_seams.packages_startup();
     return 0;
 }
@@ -248,13 +239,10 @@ long step_extensions()
     return 0;
 }
 
-// Until the interface definition reader exists, the interface colours' themes start here on their own.
+// Until the interface definition reader exists, the slot's default starts the interface colours' themes.
 long step_interface()
 {
-    if (g_startup_seams.interface_init)
-        g_startup_seams.interface_init();
-    else
-        app_interface_colours();
+    g_startup_seams.interface_init();
     return 0;
 }
 
@@ -281,8 +269,7 @@ long step_prototypes()
 {
     prototype_init5();
     post_init();
-    if (g_startup_seams.bitwrap_init)
-        g_startup_seams.bitwrap_init();
+    g_startup_seams.bitwrap_init();
     return 0;
 }
 
@@ -321,8 +308,7 @@ long step_language()
     char *name = nullptr;
     // Asked so the translation layer settles its language before any window; the answer itself is no news
     // to the person starting the application, so nothing is written.
-    if (g_startup_seams.translation_getpreferredlanguage)
-        g_startup_seams.translation_getpreferredlanguage(&code, &name);
+    g_startup_seams.translation_getpreferredlanguage(&code, &name);
     std::free(code);
     std::free(name);
     return 0;
@@ -435,7 +421,7 @@ const startup_step s_shutdown[] = {
     {"machoglue_close", SEAM_STEP(machoglue_close), nullptr},
 };
 
-#define SEAM_ENTRY(member) {#member, [] { return g_startup_seams.member != nullptr ? 1L : 0L; }}
+#define SEAM_ENTRY(member) {#member, [] { return g_startup_seams.member != g_startup_seams_defaults.member ? 1L : 0L; }}
 
 const startup_seamentry s_seamtable[] = {
     SEAM_ENTRY(machoglue_init), SEAM_ENTRY(filepreferences_initclass), SEAM_ENTRY(msg_stack_init),
@@ -470,7 +456,6 @@ struct startup_ran {
 
 extern "C" {
 
-startup_seams g_startup_seams;
 char g_plix_singleplay = 0;
 long g_plug_audiooptions = 0;
 long g_plug_midioptions = 0;

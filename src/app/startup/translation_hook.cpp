@@ -122,8 +122,7 @@ t_plixerr pref_set(void *, void *, long ac, atom *av)
     if (s_waiting_for_preferences || ac < 1 || !av || atom_gettype(av) != A_SYM)
         return PLIX_ERR_NONE;
     symbol *language = atom_getsym(av);
-    if (g_translation_seams.setdroponquit)
-        g_translation_seams.setdroponquit(translation_match(language, translation_getcurrent()) ? 0 : 1);
+    g_translation_seams.setdroponquit(translation_match(language, translation_getcurrent()) ? 0 : 1);
     translation_set(language);
     return PLIX_ERR_NONE;
 }
@@ -182,25 +181,25 @@ extern "C" void translation_fill_seams(void)
     });
     if (!g_preferences_seam.translation_initpreferences)
         g_preferences_seam.translation_initpreferences = initpreferences;
-    if (!g_startup_seams.translation_getpreferredlanguage)
+    if (g_startup_seams.translation_getpreferredlanguage == g_startup_seams_defaults.translation_getpreferredlanguage)
         g_startup_seams.translation_getpreferredlanguage = translation_getpreferredlanguage;
-    if (!g_translation_seams.folder)
+    if (g_translation_seams.folder == g_translation_seams_defaults.folder)
         g_translation_seams.folder = folder;
-    if (!g_translation_seams.path_fromfolder)
+    if (g_translation_seams.path_fromfolder == g_translation_seams_defaults.path_fromfolder)
         g_translation_seams.path_fromfolder = path_fromfolder;
-    if (!g_translation_seams.preferredlanguage)
+    if (g_translation_seams.preferredlanguage == g_translation_seams_defaults.preferredlanguage)
         g_translation_seams.preferredlanguage = preferredlanguage;
-    if (!g_translation_seams.path_sysnameinpath)
+    if (g_translation_seams.path_sysnameinpath == g_translation_seams_defaults.path_sysnameinpath)
         g_translation_seams.path_sysnameinpath = sysnameinpath;
     // A translation's folders take the place of the search path's folders of the same name: the one found
     // by that name in the support, application or search paths goes, the translated one comes in.
-    if (!g_translation_seams.path_removenamed)
+    if (g_translation_seams.path_removenamed == g_translation_seams_defaults.path_removenamed)
         g_translation_seams.path_removenamed = [](const char *name, long children) {
             short id = 0;
             if (name && path_sysnameinpath(name, &id) == 0 && id)
                 path_remove(path_searchlist(), id, static_cast<short>(children ? 1 : 0));
         };
-    if (!g_translation_seams.path_addfolder)
+    if (g_translation_seams.path_addfolder == g_translation_seams_defaults.path_addfolder)
         g_translation_seams.path_addfolder = [](const char *abspath, long children) {
             short id = 0;
             char file[MAX_PATH_CHARS] = "";
@@ -211,7 +210,7 @@ extern "C" void translation_fill_seams(void)
             path_build(path_searchlist(), id, static_cast<short>(children ? 1 : 0));
         };
     // The packages a translation brings in its "packages" folder join the package registry.
-    if (!g_translation_seams.packages_settranslation)
+    if (g_translation_seams.packages_settranslation == g_translation_seams_defaults.packages_settranslation)
         g_translation_seams.packages_settranslation = [](symbol *name, const char *folder) {
             short id = 0;
             char file[MAX_PATH_CHARS] = "";
@@ -221,21 +220,21 @@ extern "C" void translation_fill_seams(void)
                 return;
             packages_settranslation(name, id);
         };
-    if (!g_startup_seams.translation_init)
+    if (g_startup_seams.translation_init == g_startup_seams_defaults.translation_init)
         g_startup_seams.translation_init = translation_init;
-    if (!g_startup_seams.translation_initpaths)
+    if (g_startup_seams.translation_initpaths == g_startup_seams_defaults.translation_initpaths)
         g_startup_seams.translation_initpaths = translation_initpaths;
-    if (!g_appsettings_seams.translation_set)
+    if (g_appsettings_seams.translation_set == g_appsettings_seams_defaults.translation_set)
         g_appsettings_seams.translation_set = [](symbol *language) { translation_set(language); };
     if (!g_preferences_seam.str_tr)
         g_preferences_seam.str_tr = str_tr;
-    if (!g_jpatcher_seams.str_tr)
+    if (g_jpatcher_seams.str_tr == g_jpatcher_seams_defaults.str_tr)
         g_jpatcher_seams.str_tr = str_tr;
-    if (!g_jpatchline_seams.str_tr)
+    if (g_jpatchline_seams.str_tr == g_jpatchline_seams_defaults.str_tr)
         g_jpatchline_seams.str_tr = str_tr;
     // Undo-step names from the "transactions" texts. A name the table lacks reads as its key, as the look-up
     // answers it: an empty name would let unlike steps made soon after each other merge into one.
-    if (!g_jpatchercontroller_seams.transaction_text)
+    if (g_jpatchercontroller_seams.transaction_text == g_jpatchercontroller_seams_defaults.transaction_text)
         g_jpatchercontroller_seams.transaction_text = [](symbol *s) -> const char * {
             const char *text = nullptr;
             localize_lookupstring(gensym("transactions"), s, &text);

@@ -19,7 +19,6 @@
 #include <cassert>
 #include <string>
 
-plixworkspace_appseams g_plixworkspace_appseams = {nullptr};
 
 namespace {
 
@@ -114,8 +113,7 @@ long plixworkspace_initclass(void)
                              (long)sizeof(t_plixworkspace), nullptr, A_CANT, 0);
     class_register(gensym("nobox"), c);
     s_class = c;
-    if (g_plixworkspace_appseams.quittask_install)
-        g_plixworkspace_appseams.quittask_install(PLIX_METHOD(plixworkspace_shutdown), nullptr);
+    g_plixworkspace_appseams.quittask_install(PLIX_METHOD(plixworkspace_shutdown), nullptr);
     return 0;
 }
 

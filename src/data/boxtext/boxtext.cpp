@@ -26,7 +26,6 @@
 #include <cstring>
 #include <string>
 
-boxtext_patcherseams g_boxtext_patcherseams = {nullptr};
 
 namespace {
 
@@ -256,8 +255,7 @@ t_plixerr dictionary_copyunique_defaults(t_dictionary *d, plixclass *c)
     if (!proto || proto == d)
         return PLIX_ERR_NONE;
     defaults_walk w{d, c, false};
-    w.legacy = (g_boxtext_patcherseams.dictionary_modernui ? g_boxtext_patcherseams.dictionary_modernui(nullptr)
-                                                          : 1) == 0;
+    w.legacy = (g_boxtext_patcherseams.dictionary_modernui(nullptr)) == 0;
     dictionary_funall(proto, PLIX_METHOD(copy_default), &w);
     return PLIX_ERR_NONE;
 }

@@ -23,7 +23,6 @@
 #include <cstring>
 #include <strings.h>
 
-dictobj_seams g_dictobj_seams;
 
 namespace {
 
@@ -59,10 +58,10 @@ void watch_file(t_dictobj *x, short path, const char *name)
         object_free(x->d_filewatcher);
         x->d_filewatcher = nullptr;
     }
-    if (!g_dictobj_seams.filewatcher_new)
+    if (g_dictobj_seams.filewatcher_new == g_dictobj_seams_defaults.filewatcher_new)
         return;
     x->d_filewatcher = g_dictobj_seams.filewatcher_new((object *)x, path, name);
-    if (x->d_filewatcher && g_dictobj_seams.filewatcher_start)
+    if (x->d_filewatcher && g_dictobj_seams.filewatcher_start != g_dictobj_seams_defaults.filewatcher_start)
         g_dictobj_seams.filewatcher_start(x->d_filewatcher);
 }
 
@@ -72,7 +71,7 @@ t_plixerr record_file(t_dictobj *x, short path, const char *name)
     char abs[DICTOBJ_NAME_SIZE];
     abs[0] = 0;
     t_plixerr err = PLIX_ERR_GENERIC;
-    if (g_dictobj_seams.toabsolutesystempath)
+    if (g_dictobj_seams.toabsolutesystempath != g_dictobj_seams_defaults.toabsolutesystempath)
         err = g_dictobj_seams.toabsolutesystempath(path, name, abs);
     if (!err && !abs[0])
         err = PLIX_ERR_GENERIC;
@@ -91,7 +90,7 @@ bool split_found(const char *abs, short *path, char *name)
 {
     strncpy_zero(name, abs, DICTOBJ_NAME_SIZE);
     t_fourcc type = 0;
-    return g_dictobj_seams.locatefile_extended &&
+    return g_dictobj_seams.locatefile_extended != g_dictobj_seams_defaults.locatefile_extended &&
            g_dictobj_seams.locatefile_extended(name, path, &type, nullptr, 0) == 0;
 }
 
@@ -191,13 +190,13 @@ t_plixerr dictobj_doimport(t_dictobj *x, symbol *s, long argc, atom *argv)
             t_fourcc none = 0;
             dictobj_enforce_filesuffix(name, sizeof name, &none);
         }
-        if (!g_dictobj_seams.locatefile_extended ||
+        if (g_dictobj_seams.locatefile_extended == g_dictobj_seams_defaults.locatefile_extended ||
             g_dictobj_seams.locatefile_extended(name, &path, &type, nullptr, 0)) {
             object_error((object *)x, "file not found: %s", typed);
             return PLIX_ERR_GENERIC;
         }
     } else {
-        if (!g_dictobj_seams.open_dialog || g_dictobj_seams.open_dialog(name, &path, &type, nullptr, 0))
+        if (g_dictobj_seams.open_dialog == g_dictobj_seams_defaults.open_dialog || g_dictobj_seams.open_dialog(name, &path, &type, nullptr, 0))
             return PLIX_ERR_NONE; /* cancelled: nothing changes */
     }
     /* The file-format table may know no YAML type: the name's suffix decides then. */
@@ -231,12 +230,9 @@ t_plixerr dictobj_doexport(t_dictobj *x, symbol *name, t_fourcc type)
         strncpy_zero(buf, x->d_name ? x->d_name->s_name : "untitled", sizeof buf);
         if (!type)
             type = DICTOBJ_TYPE_JSON;
-        if (g_dictobj_seams.saveas_promptset)
-            g_dictobj_seams.saveas_promptset("Export as file...");
+        g_dictobj_seams.saveas_promptset("Export as file...");
         const t_fourcc types[3] = {DICTOBJ_TYPE_DICT, DICTOBJ_TYPE_JSON, DICTOBJ_TYPE_YAML};
-        short code = g_dictobj_seams.saveasdialog_extended
-                         ? g_dictobj_seams.saveasdialog_extended(buf, &path, &type, types, 3)
-                         : 1;
+        short code = g_dictobj_seams.saveasdialog_extended(buf, &path, &type, types, 3);
         if (code)
             return code; /* cancelled: nothing is written */
     }

@@ -35,7 +35,7 @@ extern "C" {
 
 void localize_init(void)
 {
-    short path = g_translation_seams.path_sysnameinpath ? g_translation_seams.path_sysnameinpath("interfaces") : 0;
+    short path = g_translation_seams.path_sysnameinpath("interfaces");
     if (path)
         localize_interface_fromfile("plixelements.json", path);
 }

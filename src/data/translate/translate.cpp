@@ -34,7 +34,6 @@
 #include <unordered_map>
 #include <vector>
 
-translation_seams g_translation_seams = {};
 
 void localize_reset_for_tests(void);
 
@@ -62,7 +61,7 @@ const char *kEnglish = "English (en)";
 
 std::string seam_folder(long which)
 {
-    if (!g_translation_seams.folder)
+    if (g_translation_seams.folder == g_translation_seams_defaults.folder)
         return {};
     char buf[4096];
     buf[0] = '\0';
@@ -218,14 +217,12 @@ std::string entry_text(const char *code)
 
 void add_with_children(const fs::path &folder)
 {
-    if (g_translation_seams.path_addfolder)
-        g_translation_seams.path_addfolder(folder.c_str(), 1);
+    g_translation_seams.path_addfolder(folder.c_str(), 1);
 }
 
 void remove_named(const std::string &name, long children)
 {
-    if (g_translation_seams.path_removenamed)
-        g_translation_seams.path_removenamed(name.c_str(), children);
+    g_translation_seams.path_removenamed(name.c_str(), children);
 }
 
 /* Each sub-folder, depth first, takes the place of the search-path folder of the same name. */
@@ -355,8 +352,7 @@ void translation_init(void)
         return;  // not installed: English
     load_translation(*t);
     s_current = chosen;
-    if (g_translation_seams.packages_settranslation)
-        g_translation_seams.packages_settranslation(t->name, t->folder.c_str());
+    g_translation_seams.packages_settranslation(t->name, t->folder.c_str());
     s_active = t;
     s_active_name = t->name;
 }
@@ -455,8 +451,7 @@ void translation_getpreferredlanguage(char **code, char **name)
         *code = nullptr;
     if (name)
         *name = nullptr;
-    if (g_translation_seams.preferredlanguage)
-        g_translation_seams.preferredlanguage(code, name);
+    g_translation_seams.preferredlanguage(code, name);
 }
 
 symbol *symbol_tr(symbol *s)
@@ -514,14 +509,14 @@ long translation_getinterfacepath(const char *name, short *path)
     if (!name || !path)
         return -1;
     *path = 0;
-    if (!s_interfaces_folder.empty() && s_interface_files.count(name) && g_translation_seams.path_fromfolder) {
+    if (!s_interfaces_folder.empty() && s_interface_files.count(name) && g_translation_seams.path_fromfolder != g_translation_seams_defaults.path_fromfolder) {
         short p = g_translation_seams.path_fromfolder(s_interfaces_folder.c_str());
         if (p) {
             *path = p;
             return 0;
         }
     }
-    short p = g_translation_seams.path_sysnameinpath ? g_translation_seams.path_sysnameinpath("interfaces") : 0;
+    short p = g_translation_seams.path_sysnameinpath("interfaces");
     *path = p;
     return p ? 0 : -1;
 }

@@ -30,7 +30,6 @@
 #include <string>
 #include <vector>
 
-xmltree_fileseams g_xmltree_fileseams;
 
 namespace {
 

@@ -17,7 +17,6 @@
 #include <cstring>
 #include <mutex>
 
-asyncfile_seams g_asyncfile_seams = {nullptr};
 
 namespace {
 
@@ -217,8 +216,7 @@ t_plixerr asyncfile_init(void)
         r.running = true;
     }
     g_thread = thread;
-    if (g_asyncfile_seams.quittask_install)
-        g_asyncfile_seams.quittask_install(PLIX_METHOD(asyncfile_terminate), nullptr);
+    g_asyncfile_seams.quittask_install(PLIX_METHOD(asyncfile_terminate), nullptr);
     return 0;
 }
 

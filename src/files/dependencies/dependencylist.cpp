@@ -30,7 +30,6 @@
 #include <cstring>
 #include <string>
 
-dependencylist_patcherseams g_dependencylist_patcherseams = {};
 
 namespace {
 
@@ -94,7 +93,7 @@ dependencylist_patcherseams &seams()
 
 symbol *attr(object *o, const char *name)
 {
-    symbol *s = seams().getattr && o ? seams().getattr(o, gensym(name)) : nullptr;
+    symbol *s = seams().getattr != g_dependencylist_patcherseams_defaults.getattr && o ? seams().getattr(o, gensym(name)) : nullptr;
     return s ? s : gensym("");
 }
 
@@ -211,13 +210,13 @@ void investigate_patcher(t_dependencylist *x, t_dependency *d)
             return;
         }
     }
-    if (!seams().load)
+    if (seams().load == g_dependencylist_patcherseams_defaults.load)
         return;
     object *patcher = seams().load(d->d_name->s_name, d->d_path);
     if (!patcher)
         return;
     dependencylist_appendpatcher(x, patcher, d->d_name, 0);
-    if (seams().release)
+    if (seams().release != g_dependencylist_patcherseams_defaults.release)
         seams().release(patcher);
 }
 
@@ -272,9 +271,9 @@ void append_box(void *arg, object *o)
     char file[MAX_PATH_CHARS];
     if (nametab_filename(file, cls) == 0 && *file)
         definer = gensym(file);
-    if (seams().isexternal && seams().isexternal(cls))
+    if (seams().isexternal != g_dependencylist_patcherseams_defaults.isexternal && seams().isexternal(cls))
         dependencylist_adddependency(x, definer ? definer : cls, 0, plugins.t, plugins.n, 0, x->l_source, 0);
-    if (seams().fileusage) {
+    if (seams().fileusage != g_dependencylist_patcherseams_defaults.fileusage) {
         t_binbuf *w = binbuf_new();
         if (w && seams().fileusage(o, w)) {
             symbol *was = x->l_source;
@@ -288,7 +287,7 @@ void append_box(void *arg, object *o)
         if (w)
             object_free(w);
     }
-    if (!seams().subpatcher)
+    if (seams().subpatcher == g_dependencylist_patcherseams_defaults.subpatcher)
         return;
     symbol *boxsource = x->l_source;
     for (long i = 0;; i++) {
@@ -298,7 +297,7 @@ void append_box(void *arg, object *o)
         symbol *name = attr(sub, "filename");
         symbol *pathname = attr(sub, "pathname");
         if (!empty_sym(pathname)) {
-            if (empty_sym(name) && seams().loadedname)
+            if (empty_sym(name) && seams().loadedname != g_dependencylist_patcherseams_defaults.loadedname)
                 name = seams().loadedname(sub);
             if (!empty_sym(name)) {
                 std::string full = std::string(pathname->s_name) + "/" + name->s_name;
@@ -525,12 +524,12 @@ t_dependency *dependencylist_adddependency(t_dependencylist *x, symbol *name, sh
 
 void dependencylist_appendpatcher(t_dependencylist *x, object *patcher, symbol *source, long flags)
 {
-    if (!x || !patcher || !seams().classnamespace || seams().classnamespace(patcher) != gensym("box"))
+    if (!x || !patcher || seams().classnamespace == g_dependencylist_patcherseams_defaults.classnamespace || seams().classnamespace(patcher) != gensym("box"))
         return;
     short was_default = path_getdefault();
     symbol *was_source = x->l_source;
     symbol *name = x->l_source;
-    short path = seams().path ? seams().path(patcher) : 0;
+    short path = seams().path != g_dependencylist_patcherseams_defaults.path ? seams().path(patcher) : 0;
     if (path) {
         symbol *fn = attr(patcher, "filename");
         name = !empty_sym(fn) ? fn : !empty_sym(source) ? source : x->l_source;
@@ -540,8 +539,8 @@ void dependencylist_appendpatcher(t_dependencylist *x, object *patcher, symbol *
         name = source;
     }
     x->l_source = name;
-    long n = seams().numdependencies ? seams().numdependencies(patcher) : 0;
-    for (long i = 0; i < n && seams().getdependencyat; i++) {
+    long n = seams().numdependencies != g_dependencylist_patcherseams_defaults.numdependencies ? seams().numdependencies(patcher) : 0;
+    for (long i = 0; i < n && seams().getdependencyat != g_dependencylist_patcherseams_defaults.getdependencyat; i++) {
         symbol *dn = nullptr;
         t_fourcc t = 0;
         if (seams().getdependencyat(patcher, i, &dn, &t) != 0 || empty_sym(dn))
@@ -552,14 +551,14 @@ void dependencylist_appendpatcher(t_dependencylist *x, object *patcher, symbol *
         dependencylist_adddependency(x, dn, 0, types, t ? 1 : 0,
                                      patcher == x->l_patcher ? long(DEPENDENCY_FLAG_EXPLICIT) : flags, x->l_source, 0);
     }
-    if (seams().snapshotusage) {
+    if (seams().snapshotusage != g_dependencylist_patcherseams_defaults.snapshotusage) {
         t_binbuf *w = binbuf_new();
         if (w && seams().snapshotusage(patcher, w) == 0)
             eval_usage(x, w);
         if (w)
             object_free(w);
     }
-    if (seams().iterateboxes) {
+    if (seams().iterateboxes != g_dependencylist_patcherseams_defaults.iterateboxes) {
         BoxWalk walk = {x};
         seams().iterateboxes(patcher, append_box, &walk);
     }
@@ -626,7 +625,7 @@ long dependencylist_getsize(t_dependencylist *x)
 
 long dependencylist_isexcludedfromcollective(t_dependency *d, long filter)
 {
-    if (!d || d->d_type != T_ILAX || !seams().bundleproperty)
+    if (!d || d->d_type != T_ILAX || seams().bundleproperty == g_dependencylist_patcherseams_defaults.bundleproperty)
         return 0;
     symbol *yes = gensym("yes");
     if ((filter & 1) && seams().bundleproperty(d->d_name->s_name, d->d_path, "nrvfactoryexternal") == yes)
@@ -668,7 +667,7 @@ long dependencylist_buildcollective(t_dependencylist *x, struct _xpcoll *coll, l
     if (!x || !coll)
         return 0;
     uint32_t now = uint32_t(systime_seconds());
-    if (seams().savetohandle) {
+    if (seams().savetohandle != g_dependencylist_patcherseams_defaults.savetohandle) {
         if (t_handle h = seams().savetohandle(x->l_patcher)) {
             symbol *name = attr(x->l_patcher, "filename");
             if (empty_sym(name))

@@ -19,7 +19,6 @@
 #include <strings.h>
 #include <unordered_map>
 
-fileformat_kindseams g_fileformat_kindseams = {nullptr, nullptr};
 
 namespace {
 
@@ -86,7 +85,7 @@ long name_length(const char *name)
 
 void kind_add(symbol *kind, symbol *suffix, t_fourcc type)
 {
-    if (!kind || kind == gensym("") || !g_fileformat_kindseams.filekind_add)
+    if (!kind || kind == gensym("") || g_fileformat_kindseams.filekind_add == g_fileformat_kindseams_defaults.filekind_add)
         return;
     symbol *t = nullptr;
     fileformat_filetypetosym(type, &t);
@@ -141,7 +140,7 @@ void fileformat_init(void)
     int row = 0;
     for (const Builtin &b : kBuiltins) {
         fileformat_add(gensym(b.suffix), gensym(b.type), b.flags, gensym(b.description), gensym(b.kind));
-        if (++row == 3 && g_fileformat_kindseams.filekind_iconfileforname)
+        if (++row == 3 && g_fileformat_kindseams.filekind_iconfileforname != g_fileformat_kindseams_defaults.filekind_iconfileforname)
             g_fileformat_kindseams.filekind_iconfileforname(gensym("object"), gensym("object_icon.png"));
     }
     fileformat_private::install_builtin_sniffers();

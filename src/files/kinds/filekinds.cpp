@@ -29,8 +29,6 @@
 #include <cstring>
 #include <string>
 
-kinds_graphicsseams g_kinds_graphicsseams = {nullptr, nullptr, nullptr};
-kinds_appseams g_kinds_appseams = {nullptr};
 
 namespace {
 
@@ -195,8 +193,7 @@ void filekind_initclass(void)
     s_kinds = hashtab_new(0);
     s_types = hashtab_new(0);
     hashtab_flags(s_types, OBJ_FLAG_REF);
-    if (g_kinds_appseams.quittask_install)
-        g_kinds_appseams.quittask_install(PLIX_METHOD(filekind_shutdown), nullptr);
+    g_kinds_appseams.quittask_install(PLIX_METHOD(filekind_shutdown), nullptr);
 }
 
 t_filekind *filekind_new(symbol *name)
@@ -452,13 +449,13 @@ t_jsurface *filekind_nametoicon(symbol *kindname)
     t_filekind *kind = find_kind(kindname);
     short folder = icon_folder();
     if (kind) {
-        if (!kind->icon && folder && !isempty(kind->iconfile) && g.image_surface_create_referenced)
+        if (!kind->icon && folder && !isempty(kind->iconfile) && g.image_surface_create_referenced != g_kinds_graphicsseams_defaults.image_surface_create_referenced)
             kind->icon = g.image_surface_create_referenced(kind->iconfile->s_name, folder);
         if (!kind->icon)
             return nullptr;
-        return g.surface_reference ? g.surface_reference(kind->icon) : kind->icon;
+        return g.surface_reference != g_kinds_graphicsseams_defaults.surface_reference ? g.surface_reference(kind->icon) : kind->icon;
     }
-    if (!folder || !g.image_surface_create_referenced)
+    if (!folder || g.image_surface_create_referenced == g_kinds_graphicsseams_defaults.image_surface_create_referenced)
         return nullptr;
     char file[MAX_FILENAME_CHARS];
     std::snprintf(file, sizeof file, "%s_icon.png", kindname ? kindname->s_name : "bogus");
@@ -471,8 +468,7 @@ t_plixerr filekind_iconfileforname(symbol *kindname, symbol *filename)
     if (!kind || !filename)
         return PLIX_ERR_GENERIC;
     if (kind->iconfile != filename && kind->icon) {
-        if (g_kinds_graphicsseams.surface_destroy)
-            g_kinds_graphicsseams.surface_destroy(kind->icon);
+        g_kinds_graphicsseams.surface_destroy(kind->icon);
         kind->icon = nullptr;
     }
     kind->iconfile = filename;
@@ -500,7 +496,7 @@ void filekind_free(t_filekind *x)
 {
     if (!x)
         return;
-    if (x->icon && g_kinds_graphicsseams.surface_destroy)
+    if (x->icon && g_kinds_graphicsseams.surface_destroy != g_kinds_graphicsseams_defaults.surface_destroy)
         g_kinds_graphicsseams.surface_destroy(x->icon);
     x->icon = nullptr;
     if (x->children)

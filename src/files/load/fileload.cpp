@@ -87,18 +87,17 @@ void send(void *x, symbol *s)
 
 long opened(const char *name, short path, t_fourcc type)
 {
-    return g_files_loadbangseams.opened_load ? g_files_loadbangseams.opened_load(name, path, type) : 0;
+    return g_files_loadbangseams.opened_load(name, path, type);
 }
 
 void *open_collective(const char *name, short path, short ac, atom *av)
 {
-    return g_files_documentseams.xpcoll_open ? g_files_documentseams.xpcoll_open(name, path, 1, ac, av) : nullptr;
+    return g_files_documentseams.xpcoll_open(name, path, 1, ac, av);
 }
 
 void *window_open(const char *name, short path)
 {
-    return g_files_loadpatcherseams.windowalreadyopen ? g_files_loadpatcherseams.windowalreadyopen(name, path)
-                                                      : nullptr;
+    return g_files_loadpatcherseams.windowalreadyopen(name, path);
 }
 
 /* Copies a name for the look-up, which may rewrite it with the name found; false when it does not fit. */
@@ -258,8 +257,7 @@ void *nameload_unique_internal(const char *name, short path, t_fourcc type, shor
         return patcher;
     }
     if (type == kCollectiveOld || type == kCollective) {
-        if (g_files_documentseams.xpcoll_open)
-            g_files_documentseams.xpcoll_open(name, path, 1, ac, av);
+        g_files_documentseams.xpcoll_open(name, path, 1, ac, av);
         return nullptr;
     }
     return nullptr;
@@ -344,8 +342,7 @@ short dropload_withoutcome(const char *name, short path, dropload_outcome *out)
         return 1;
     }
     if (is_external_type(type)) {
-        if (g_files_documentseams.external_load_file)
-            g_files_documentseams.external_load_file(name, path, type);
+        g_files_documentseams.external_load_file(name, path, type);
         return 1;
     }
     if (type == kJSON || type == kTEXT || type == kDevice || type == kSnippet || type == kBinary) {
@@ -358,24 +355,20 @@ short dropload_withoutcome(const char *name, short path, dropload_outcome *out)
         return 1;
     }
     if (type == kLesson) {
-        if (g_files_documentseams.lesson_open)
-            g_files_documentseams.lesson_open(name, path, 1);
+        g_files_documentseams.lesson_open(name, path, 1);
         opened(name, path, type);
         return 0;
     }
     if (type == kPackage) {
-        if (g_files_documentseams.packages_unpack)
-            g_files_documentseams.packages_unpack(name, path);
+        g_files_documentseams.packages_unpack(name, path);
         return 1;
     }
     if (type == kProject) {
-        if (g_files_documentseams.project_load)
-            g_files_documentseams.project_load(name, path);
+        g_files_documentseams.project_load(name, path);
         return 1;
     }
     if (type == kZippedProject) {
-        if (g_files_documentseams.project_unpack)
-            g_files_documentseams.project_unpack(name, path);
+        g_files_documentseams.project_unpack(name, path);
         return 1;
     }
     opened(name, path, type);
@@ -391,17 +384,13 @@ void *menuload_doload(const char *name, short path, t_fourcc dialogtype, t_fourc
     (void)dialogtype;
     void *patcher = nullptr;
     if (filetype == kLesson) {
-        if (g_files_documentseams.lesson_open)
-            g_files_documentseams.lesson_open(name, path, 1);
+        g_files_documentseams.lesson_open(name, path, 1);
     } else if (filetype == kPackage) {
-        if (g_files_documentseams.packages_unpack)
-            g_files_documentseams.packages_unpack(name, path);
+        g_files_documentseams.packages_unpack(name, path);
     } else if (filetype == kProject) {
-        if (g_files_documentseams.project_load)
-            g_files_documentseams.project_load(name, path);
+        g_files_documentseams.project_load(name, path);
     } else if (filetype == kZippedProject) {
-        if (g_files_documentseams.project_unpack)
-            g_files_documentseams.project_unpack(name, path);
+        g_files_documentseams.project_unpack(name, path);
     } else if (filetype == kCollectiveOld || filetype == kCollective) {
         open_collective(name, path, 0, nullptr);
     } else {
@@ -415,7 +404,7 @@ void *menuload_doload(const char *name, short path, t_fourcc dialogtype, t_fourc
 
 void menuload(void)
 {
-    if (!g_files_documentseams.open_dialog)
+    if (g_files_documentseams.open_dialog == g_files_documentseams_defaults.open_dialog)
         return;
     t_fourcc list[kTypeListMax];
     short n = typelist(TL_PATCHERS | TL_COLLECTIVES | TL_DEVICES | TL_SNIPPETS, list);
@@ -432,7 +421,7 @@ void menuload(void)
 
 void *loader_findtoplevelwindow(const char *name, short path)
 {
-    if (!name || !g_files_loadpatcherseams.toplevelwindow_forfilepath)
+    if (!name || g_files_loadpatcherseams.toplevelwindow_forfilepath == g_files_loadpatcherseams_defaults.toplevelwindow_forfilepath)
         return nullptr;
     char full[MAX_PATH_CHARS];
     if (path < 0) {

@@ -56,7 +56,7 @@ short s_presetpath = 0;
 /* The namespace the patcher class is made from: the patcher model registers "jpatcher" in "nobox". */
 symbol *patcher_namespace()
 {
-    return g_files_loadpatcherseams.patcher_namespace ? g_files_loadpatcherseams.patcher_namespace : csym_nobox;
+    return g_files_loadpatcherseams.patcher_namespace();
 }
 
 symbol *namespace_or_box(symbol *ns)
@@ -73,8 +73,7 @@ symbol *cache_key(const char *name, short path)
 
 void clearqueue()
 {
-    if (g_files_loadbangseams.clearqueue)
-        g_files_loadbangseams.clearqueue();
+    g_files_loadbangseams.clearqueue();
 }
 
 /* Sends the patcher "filename" (name, path id, format code) when it answers it. */
@@ -123,7 +122,7 @@ void *load_device(const char *name, short path)
         jpatcher_bulk_load_begin();
     void *patcher = nullptr;
     t_handle h = nullptr;
-    if (g_files_documentseams.loadtqxd_tohandle && g_files_documentseams.jpatcher_fromtqxd_data &&
+    if (g_files_documentseams.loadtqxd_tohandle != g_files_documentseams_defaults.loadtqxd_tohandle && g_files_documentseams.jpatcher_fromtqxd_data != g_files_documentseams_defaults.jpatcher_fromtqxd_data &&
         g_files_documentseams.loadtqxd_tohandle(name, path, &h) == 0 && h) {
         t_hashtab *proto = hashtab_new(0);
         symbol *filename = gensym(name);
@@ -172,11 +171,9 @@ void *load_messages(const char *name, short path, t_fourcc type, short ac, atom 
     if (!err) {
         if (!binbuf_chkload(b)) {
             if (edit && type == kBinary) {
-                if (g_files_editorseams.binbuf)
-                    g_files_editorseams.binbuf(b);
+                g_files_editorseams.binbuf(b);
             } else if (edit && !shownasdoc) {
-                if (g_files_editorseams.openfile)
-                    g_files_editorseams.openfile(name, path);
+                g_files_editorseams.openfile(name, path);
             }
         } else {
             g_plix_memislow = 0;
@@ -262,7 +259,7 @@ void lowload_postload(void *patcher, long nested)
     if (s_suspend)
         return;
     eventcontext_begin(EVENTCONTEXT_KIND_LOADING, kVariantLoadbang, (t_ptr_int)patcher, nullptr);
-    if (patcher && g_files_loadbangseams.patcher)
+    if (patcher && g_files_loadbangseams.patcher != g_files_loadbangseams_defaults.patcher)
         g_files_loadbangseams.patcher(patcher);
     clearqueue();
     eventcontext_end();
@@ -280,7 +277,7 @@ long loadbang_resume(void)
     // An unmatched resume must not drive the count below zero: later suspensions would never hold.
     if (s_suspend <= 0)
         return 0;
-    if (--s_suspend == 0 && !g_loader_inlowload && g_files_loadbangseams.dequeue)
+    if (--s_suspend == 0 && !g_loader_inlowload && g_files_loadbangseams.dequeue != g_files_loadbangseams_defaults.dequeue)
         g_files_loadbangseams.dequeue();
     return s_suspend;
 }
@@ -485,11 +482,10 @@ void *lowload_jpatcher_frombuffer(const char *text, long length)
 void *lowload_jpatcher_frombuffer_withobexprototype(const char *text, long length, t_hashtab *prototype)
 {
     t_hashtab *previous = nullptr;
-    if (g_files_loadpatcherseams.setnextobexprototype)
+    if (g_files_loadpatcherseams.setnextobexprototype != g_files_loadpatcherseams_defaults.setnextobexprototype)
         previous = g_files_loadpatcherseams.setnextobexprototype(prototype);
     void *patcher = lowload_jpatcher_frombuffer(text, length);
-    if (g_files_loadpatcherseams.setnextobexprototype)
-        g_files_loadpatcherseams.setnextobexprototype(previous);
+    g_files_loadpatcherseams.setnextobexprototype(previous);
     return patcher;
 }
 

@@ -32,7 +32,6 @@
 #include <strings.h>
 #include <vector>
 
-packages_seams g_packages_seams;
 char g_packages_startuppass = 1;
 const char *const g_packages_snippets = "snippets";
 
@@ -125,7 +124,7 @@ void set_location(t_dictionary *info, short folder)
 short prefs_folder(short create)
 {
     short p = 0;
-    if (!g_packages_seams.preferences_folder || g_packages_seams.preferences_folder(create, &p))
+    if (g_packages_seams.preferences_folder == g_packages_seams_defaults.preferences_folder || g_packages_seams.preferences_folder(create, &p))
         return 0;
     return p;
 }
@@ -548,7 +547,7 @@ void list_add_unique(t_linklist *l, short id)
 void load_folder(short package, const char *sub)
 {
     short folder = 0;
-    if (g_packages_seams.startup_doload && path_getpath(package, sub, &folder) == 0 && folder)
+    if (g_packages_seams.startup_doload != g_packages_seams_defaults.startup_doload && path_getpath(package, sub, &folder) == 0 && folder)
         g_packages_seams.startup_doload(folder);
 }
 
@@ -614,7 +613,7 @@ std::set<std::string> &packages_removedset()
 
 bool packages_safemode()
 {
-    return g_packages_seams.safemode && g_packages_seams.safemode();
+    return g_packages_seams.safemode != g_packages_seams_defaults.safemode && g_packages_seams.safemode();
 }
 
 t_dictionary *packages_findinfo(const char *name)
@@ -709,15 +708,13 @@ void packages_path_build(void)
         object_free(old);
     add_search_folders();
     linklist_sort(s_info->d_linklist, (t_cmpfn)cmp_info_names);
-    if (g_packages_seams.plixdb_config)
-        g_packages_seams.plixdb_config();
+    g_packages_seams.plixdb_config();
 }
 
 void packages_rebuild(long notify)
 {
     packages_path_build();
-    if (g_packages_seams.extras_update)
-        g_packages_seams.extras_update();
+    g_packages_seams.extras_update();
     if (notify)
         packages_notifymanager();
 }
@@ -858,7 +855,7 @@ void packages_enablepackage_internal(const char *name, long state, long notify)
         if (notify)
             packages_notifymanager();
     }
-    if (!g_packages_startuppass && folder && has_lessons(folder) && g_packages_seams.lessons_harvest)
+    if (!g_packages_startuppass && folder && has_lessons(folder) && g_packages_seams.lessons_harvest != g_packages_seams_defaults.lessons_harvest)
         g_packages_seams.lessons_harvest();
 }
 

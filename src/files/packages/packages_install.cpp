@@ -45,7 +45,7 @@ symbol *sym(const char *s)
 short install_folder(bool create)
 {
     short prefs = 0, folder = 0;
-    if (!g_packages_seams.preferences_folder || g_packages_seams.preferences_folder(1, &prefs) || !prefs)
+    if (g_packages_seams.preferences_folder == g_packages_seams_defaults.preferences_folder || g_packages_seams.preferences_folder(1, &prefs) || !prefs)
         return 0;
     if (path_getpath(prefs, k_installfolder, &folder) == 0)
         return folder;
@@ -266,8 +266,7 @@ t_packagewatcher *s_watcher = nullptr;
 void packagewatcher_filechanged(t_packagewatcher *, symbol *, short)
 {
     packages_path_build();
-    if (g_packages_seams.extras_update)
-        g_packages_seams.extras_update();
+    g_packages_seams.extras_update();
     packages_notifymanager();
 }
 
@@ -321,8 +320,7 @@ void packagewatcher_ensure(void)
             s_watcher->watchers[n++] = w;
         }
     }
-    if (g_packages_seams.quittask_install)
-        g_packages_seams.quittask_install(PLIX_METHOD(packagewatcher_quit), nullptr);
+    g_packages_seams.quittask_install(PLIX_METHOD(packagewatcher_quit), nullptr);
 }
 
 void packagewatcher_stopall(void)
@@ -627,7 +625,7 @@ void packages_startup(void)
             path_deletefile(k_installfile, folder);
         }
         short prefs = 0;
-        if (g_packages_seams.preferences_folder && g_packages_seams.preferences_folder(0, &prefs) == 0 && prefs)
+        if (g_packages_seams.preferences_folder != g_packages_seams_defaults.preferences_folder && g_packages_seams.preferences_folder(0, &prefs) == 0 && prefs)
             path_deletefolder(prefs, k_installfolder);
     }
     g_packages_startuppass = 0;

@@ -662,7 +662,7 @@ short path_tourl(const char *name, char *out)
     char found[MAX_PATH_CHARS], full[MAX_PATH_CHARS], native[MAX_PATH_CHARS];
     short path = 0;
     copy_out(base, found, sizeof found);
-    if (g_files_searchseams.locatefile_extended) {
+    if (g_files_searchseams.locatefile_extended != g_files_searchseams_defaults.locatefile_extended) {
         t_fourcc type = 0;
         if (g_files_searchseams.locatefile_extended(found, &path, &type, nullptr, 0))
             return -1;
@@ -735,7 +735,7 @@ short plixdb_pathname_conform(const char *src, char *dst)
 {
     if (!src || !dst)
         return -1;
-    if (g_files_dbseams.pathname_conform)
+    if (g_files_dbseams.pathname_conform != g_files_dbseams_defaults.pathname_conform)
         return g_files_dbseams.pathname_conform(src, dst);
     static const char *const plug[] = {"Nrv_AU:/", "Nrv_VST:/", "Nrv_VST3:/", "/AudioUnits", "/VSTs", "/VST3s"};
     for (const char *p : plug)

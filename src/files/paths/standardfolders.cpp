@@ -210,8 +210,7 @@ const char *path_userplixfoldername(void)
 
 short path_userplixfolder(void)
 {
-    if (g_files_dbseams.update_setready)
-        g_files_dbseams.update_setready(1);
+    g_files_dbseams.update_setready(1);
     return id_of(documents_folder() + "/" + k_product);
 }
 
@@ -300,8 +299,7 @@ void path_init(void)
 
 void path_initprefs(void)
 {
-    if (g_files_searchseams.packages_path_build)
-        g_files_searchseams.packages_path_build();
+    g_files_searchseams.packages_path_build();
 }
 
 void path_copyexamples(void)
@@ -337,21 +335,21 @@ void path_buildresources(void)
         support = g_support;
     }
     const files_searchseams &seams = g_files_searchseams;
-    if (!support || !seams.addfolder)
+    if (!support || seams.addfolder == g_files_searchseams_defaults.addfolder)
         return;
     seams.addfolder(FILES_LIST_SEARCH, support, support, 0, 1, 0);
     long count = 0;
-    const char *const *names = seams.package_subfolders ? seams.package_subfolders(&count) : nullptr;
+    const char *const *names = seams.package_subfolders != g_files_searchseams_defaults.package_subfolders ? seams.package_subfolders(&count) : nullptr;
     if (!names)
         return;
-    if (seams.skiplist)
+    if (seams.skiplist != g_files_searchseams_defaults.skiplist)
         seams.skiplist(1, "unibrowser");
     for (long i = 0; i < count; i++) {
         short sub = 0;
         if (names[i] && !path_getpath(support, names[i], &sub))
             seams.addfolder(FILES_LIST_SEARCH, sub, support, support, 1, 1);
     }
-    if (seams.skiplist)
+    if (seams.skiplist != g_files_searchseams_defaults.skiplist)
         seams.skiplist(0, nullptr);
 }
 
@@ -359,7 +357,7 @@ void path_getapppaths(void)
 {
     const files_searchseams &seams = g_files_searchseams;
     short app = path_getapppath();
-    if (!seams.addfolder || !app)
+    if (seams.addfolder == g_files_searchseams_defaults.addfolder || !app)
         return;
     bool standalone = path_isstandalone() != 0;
     if (!path_isroot(app))

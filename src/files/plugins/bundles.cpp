@@ -23,7 +23,6 @@
 
 extern "C" {
 short g_plix_nocfmload = 1;
-plugins_seams g_plugins_seams = {};
 }
 
 namespace {
@@ -125,7 +124,7 @@ long external_load(const char *filename, short path, symbol *classname)
 {
     if (!filename || !*filename)
         return -1;
-    if (g_plugins_seams.xpcoll_extload && g_plugins_seams.xpcoll_extload(filename, path, classname) == 0)
+    if (g_plugins_seams.xpcoll_extload != g_plugins_seams_defaults.xpcoll_extload && g_plugins_seams.xpcoll_extload(filename, path, classname) == 0)
         return 0;
     char suffix[FILEFORMAT_MAX_SUFFIX] = "";
     t_fourcc type = 0;
@@ -215,8 +214,7 @@ long external_bundleload(void *mem, const char *filename, const char *classname,
     sysmem_freeptr(record);
     // The executable stays loaded for good: its classes point into it. Only the record goes.
     platform_bundle_release(b, 0);
-    if (g_plugins_seams.classfilename_verify_version)
-        g_plugins_seams.classfilename_verify_version(filename, path, cname, 1);
+    g_plugins_seams.classfilename_verify_version(filename, path, cname, 1);
     return 0;
 }
 

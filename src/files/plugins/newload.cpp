@@ -75,7 +75,7 @@ void copy_text(char *out, size_t size, const char *text)
 void post_providing_package(object *box, symbol *name)
 {
     t_dictionary *packages =
-        g_plugins_seams.packages_getserverpackages ? g_plugins_seams.packages_getserverpackages() : nullptr;
+        g_plugins_seams.packages_getserverpackages();
     if (!packages)
         return;
     long count = 0;

@@ -135,7 +135,7 @@ struct CollHit {
 // The open collectives: 1 a normal entry, 2 a low-priority one, 0 none.
 int coll_locate(const char *name, const t_fourcc *typelist, short count, CollHit *hit)
 {
-    if (!g_files_collsearchseams.locate || !name || !*name)
+    if (g_files_collsearchseams.locate == g_files_collsearchseams_defaults.locate || !name || !*name)
         return 0;
     short vol = 0;
     t_fourcc type = 0;
@@ -160,8 +160,8 @@ short answer(const CollHit &hit, short *outpath, t_fourcc *outtype)
 // on disk, and the ordinary search comes back to it when there is none.
 bool in_loading_collective(char *name, short *outpath, t_fourcc *outtype, const t_fourcc *typelist, short count)
 {
-    short vol = g_files_collsearchseams.loadingvolume ? g_files_collsearchseams.loadingvolume() : 0;
-    if (vol <= 0 || !g_files_collsearchseams.filesearch)
+    short vol = g_files_collsearchseams.loadingvolume();
+    if (vol <= 0 || g_files_collsearchseams.filesearch == g_files_collsearchseams_defaults.filesearch)
         return false;
     short where = 0;
     t_fourcc type = 0;
@@ -189,13 +189,13 @@ bool in_loading_collective(char *name, short *outpath, t_fourcc *outtype, const 
 
 object *current_project()
 {
-    return g_files_projectseams.event_getproject ? g_files_projectseams.event_getproject() : nullptr;
+    return g_files_projectseams.event_getproject();
 }
 
 // The folder of the top-level patcher of the innermost event context whose object has one, or 0.
 short patcher_folder()
 {
-    if (!g_files_patcherseams.toppatcher_path)
+    if (g_files_patcherseams.toppatcher_path == g_files_patcherseams_defaults.toppatcher_path)
         return 0;
     for (t_eventcontext *c = eventcontext_get(); c; c = c->e_previous) {
         object *o = c->e_object;
@@ -686,8 +686,8 @@ long path_getsearchpath_forcontext(long *count, short **paths)
         return 0;
     *count = 0;
     *paths = nullptr;
-    if (g_files_collsearchseams.loadingvolume && g_files_collsearchseams.loadingvolume() > 0) {
-        short temp = g_files_collsearchseams.loadingtempfolder ? g_files_collsearchseams.loadingtempfolder() : 0;
+    if (g_files_collsearchseams.loadingvolume != g_files_collsearchseams_defaults.loadingvolume && g_files_collsearchseams.loadingvolume() > 0) {
+        short temp = g_files_collsearchseams.loadingtempfolder();
         if (!temp)
             return 0;
         short *array = reinterpret_cast<short *>(sysmem_newptr(sizeof(short)));
@@ -699,7 +699,7 @@ long path_getsearchpath_forcontext(long *count, short **paths)
         return 1;
     }
     object *project = current_project();
-    if (project && g_files_projectseams.getsearchpath) {
+    if (project && g_files_projectseams.getsearchpath != g_files_projectseams_defaults.getsearchpath) {
         long n = 0;
         short *array = nullptr;
         g_files_projectseams.getsearchpath(project, &n, &array);

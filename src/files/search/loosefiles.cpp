@@ -47,7 +47,7 @@ short parent_of(short path)
 
 short default_project_folder(long which)
 {
-    if (!g_files_projectseams.getdefaultpotentialvol)
+    if (g_files_projectseams.getdefaultpotentialvol == g_files_projectseams_defaults.getdefaultpotentialvol)
         return 0;
     char name[MAX_PATH_CHARS] = "";
     if (g_files_projectseams.getdefaultpotentialvol(which, name) != 0 || !name[0])
@@ -178,9 +178,8 @@ short path_doaddfile(const char *name, long usermark)
         return short(added);
     char abs[MAX_PATH_CHARS];
     if (absolute_name(name, abs)) {
-        if (g_files_dbseams.addfile)
-            g_files_dbseams.addfile(abs);
-        if (usermark && g_files_dbseams.user_singleton_add)
+        g_files_dbseams.addfile(abs);
+        if (usermark && g_files_dbseams.user_singleton_add != g_files_dbseams_defaults.user_singleton_add)
             g_files_dbseams.user_singleton_add(abs);
     }
     return 0;
@@ -198,7 +197,7 @@ short path_doremovefile(const char *name, long usermark)
     char abs[MAX_PATH_CHARS];
     if (!absolute_name(name, abs))
         std::snprintf(abs, sizeof abs, "%s", name);
-    long usersingle = g_files_dbseams.user_singleton_exists ? g_files_dbseams.user_singleton_exists(abs) : 0;
+    long usersingle = g_files_dbseams.user_singleton_exists(abs);
     // The folder keeps its case (folders are found by their real names); only the file name is lowered,
     // as the cache keys it. The file itself may be gone.
     short path = 0;
@@ -215,8 +214,8 @@ short path_doremovefile(const char *name, long usermark)
             return short(indexed); // files of search-path folders are not removed one by one
     }
     long fromcache = pathcache_fast_removefileinfolder(pathcache_fast_global(), file, path);
-    long fromdb = g_files_dbseams.removefile ? g_files_dbseams.removefile(abs) : -1;
-    if (usermark && g_files_dbseams.user_singleton_remove)
+    long fromdb = g_files_dbseams.removefile(abs);
+    if (usermark && g_files_dbseams.user_singleton_remove != g_files_dbseams_defaults.user_singleton_remove)
         g_files_dbseams.user_singleton_remove(abs);
     return (fromcache != 0 && fromdb != 0) ? -1 : 0;
 }
@@ -232,14 +231,12 @@ long path_doaddfiles(t_atomarray *names, long usermark)
     atom *av = nullptr;
     if (!names || atomarray_getatoms(names, &ac, &av) != 0 || ac <= 0 || !av)
         return 0;
-    if (g_files_dbseams.transaction_start)
-        g_files_dbseams.transaction_start();
+    g_files_dbseams.transaction_start();
     long added = 0;
     for (long i = 0; i < ac; i++)
         if (atom_gettype(av + i) == A_SYM && path_doaddfile(atom_getsym(av + i)->s_name, usermark) == 0)
             added++;
-    if (g_files_dbseams.transaction_end)
-        g_files_dbseams.transaction_end();
+    g_files_dbseams.transaction_end();
     return added;
 }
 
@@ -249,13 +246,11 @@ long path_doremovefiles(t_atomarray *names, long usermark)
     atom *av = nullptr;
     if (!names || atomarray_getatoms(names, &ac, &av) != 0 || ac <= 0 || !av)
         return 0;
-    if (g_files_dbseams.transaction_start)
-        g_files_dbseams.transaction_start();
+    g_files_dbseams.transaction_start();
     for (long i = 0; i < ac; i++)
         if (atom_gettype(av + i) == A_SYM)
             path_doremovefile(atom_getsym(av + i)->s_name, usermark);
-    if (g_files_dbseams.transaction_end)
-        g_files_dbseams.transaction_end();
+    g_files_dbseams.transaction_end();
     return 0;
 }
 

@@ -72,20 +72,17 @@ bool is_search(t_pathlink **list)
 
 void db_addfolder(short path)
 {
-    if (g_files_dbseams.addfolder)
-        g_files_dbseams.addfolder(path);
+    g_files_dbseams.addfolder(path);
 }
 
 void db_removefolder(short path)
 {
-    if (g_files_dbseams.removefolder)
-        g_files_dbseams.removefolder(path);
+    g_files_dbseams.removefolder(path);
 }
 
 void db_notifications(long on)
 {
-    if (g_files_dbseams.enablenotifications)
-        g_files_dbseams.enablenotifications(on);
+    g_files_dbseams.enablenotifications(on);
 }
 
 void mirror_notify(short path, const char *what, long value)
@@ -253,7 +250,7 @@ bool folder_exists(short path)
 // The conditions under which path_setdefault may replace the default list.
 bool default_change_allowed()
 {
-    if (g_files_projectseams.event_getproject && g_files_projectseams.event_getproject())
+    if (g_files_projectseams.event_getproject != g_files_projectseams_defaults.event_getproject && g_files_projectseams.event_getproject())
         return false;
     for (t_eventcontext *c = eventcontext_get(); c; c = c->e_previous)
         if (c->e_kind == EVENTCONTEXT_KIND_STARTUP)

@@ -42,7 +42,7 @@ symbol *s_addpath, *s_removepath;
 // has authenticated the peer; with no server nobody is.
 bool peer_accepted(symbol *s)
 {
-    if (g_files_remoteseams.peer_authenticated && g_files_remoteseams.peer_authenticated() == 1)
+    if (g_files_remoteseams.peer_authenticated != g_files_remoteseams_defaults.peer_authenticated && g_files_remoteseams.peer_authenticated() == 1)
         return true;
     error("remoteplixpathsync: %s refused: peer not authenticated", s->s_name);
     return false;
@@ -253,7 +253,7 @@ void remoteplixpathsync_handlenotify(object *xo, short path, symbol *selector, l
     assert(object_class(xo) == s_class);
     const files_remoteseams &r = g_files_remoteseams;
     if (!x->remote) {
-        if (!x->remoteobjid || !r.getremoteurl || !r.object_get)
+        if (!x->remoteobjid || r.getremoteurl == g_files_remoteseams_defaults.getremoteurl || r.object_get == g_files_remoteseams_defaults.object_get)
             return;
         const char *url = r.getremoteurl();
         if (!url)
@@ -268,7 +268,7 @@ void remoteplixpathsync_handlenotify(object *xo, short path, symbol *selector, l
     atom av[2];
     atom_setsym(&av[0], gensym(name));
     atom_setlong(&av[1], value);
-    if (r.method_typed)
+    if (r.method_typed != g_files_remoteseams_defaults.method_typed)
         r.method_typed(x->remote, selector, 2, av);
 }
 

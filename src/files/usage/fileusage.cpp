@@ -15,7 +15,6 @@
 #include <cstring>
 #include <string>
 
-files_usageseams g_files_usageseams = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 namespace {
 
@@ -156,8 +155,7 @@ void fileusage_addpackage(t_binbuf *w, const char *name, t_atomarray *subfolders
     if (!w)
         return;
     const char *package = name ? name : "";
-    short found = g_files_usageseams.packages_getpackagepath ? g_files_usageseams.packages_getpackagepath(package)
-                                                             : 0;
+    short found = g_files_usageseams.packages_getpackagepath(package);
     if (!found) {
         error("unable to locate package '%s', could not add to standalone", package);
         return;

@@ -35,8 +35,7 @@ void enumerate(t_linklist *list, object *menu, object *item)
     make_lists();
     assert(!list || linklist_getsize(list) == 0);
     (void)list;
-    if (g_files_usageseams.menu_clearenums)
-        g_files_usageseams.menu_clearenums(menu, item);
+    g_files_usageseams.menu_clearenums(menu, item);
 }
 
 void getlist(t_linklist *list, long *count, atom **atoms)
@@ -139,27 +138,27 @@ void recent_openfile(const char *name, short path, t_fourcc type)
     case 0:
         break;
     case PLIX_FOURCC('m', 'L', 's', 'n'):
-        if (s.lesson_open)
+        if (s.lesson_open != g_files_usageseams_defaults.lesson_open)
             s.lesson_open(name, path, 1);
         break;
     case PLIX_FOURCC('m', 'P', 'r', 'j'):
-        if (s.project_load)
+        if (s.project_load != g_files_usageseams_defaults.project_load)
             s.project_load(name, path);
         break;
     case PLIX_FOURCC('m', 'Z', 'i', 'p'):
-        if (s.project_unpack)
+        if (s.project_unpack != g_files_usageseams_defaults.project_unpack)
             s.project_unpack(name, path);
         break;
     case PLIX_FOURCC('p', 'l', 'x', 'c'):
     case PLIX_FOURCC('q', 'x', '@', 'c'):
-        if (s.xpcoll_open)
+        if (s.xpcoll_open != g_files_usageseams_defaults.xpcoll_open)
             s.xpcoll_open(name, path, 1);
         break;
     default:
         if (std::strstr(name, ".plixlesson")) {
-            if (s.lesson_open)
+            if (s.lesson_open != g_files_usageseams_defaults.lesson_open)
                 s.lesson_open(name, path, 1);
-        } else if (s.fileload) {
+        } else if (s.fileload != g_files_usageseams_defaults.fileload) {
             object *loaded = s.fileload(name, path);
             if (loaded)
                 object_method(loaded, gensym("vis"));

@@ -22,7 +22,6 @@
 #include <mutex>
 #include <string>
 
-filewatcher_seams g_filewatcher_seams = {nullptr, {nullptr, nullptr, nullptr, nullptr}};
 
 namespace {
 
@@ -30,33 +29,10 @@ plixclass *s_class = nullptr;
 bool s_initialised = false;
 bool s_unavailable = false; // the "fseventwatcher" class could not be had
 
-// The kernel's clock, firing on the main thread.
-void *kernel_clock_new(void *watcher, method fn)
-{
-    t_clock *c = clock_new(watcher, fn);
-    if (c)
-        clock_set_mainthread(c, 1);
-    return c;
-}
-void kernel_clock_delay(void *c, long ms)
-{
-    clock_delay(static_cast<t_clock *>(c), ms);
-}
-void kernel_clock_unset(void *c)
-{
-    clock_unset(static_cast<t_clock *>(c));
-}
-void kernel_clock_free(void *c)
-{
-    clock_free(static_cast<t_clock *>(c));
-}
-
 filewatcher_clockops clockops_now()
 {
-    const filewatcher_clockops &s = g_filewatcher_seams.clock;
-    if (s.clock_new && s.clock_delay && s.clock_unset && s.clock_free)
-        return s;
-    return {kernel_clock_new, kernel_clock_delay, kernel_clock_unset, kernel_clock_free};
+    const filewatcher_seams &s = g_filewatcher_seams;
+    return {s.clock_new, s.clock_delay, s.clock_unset, s.clock_free};
 }
 
 void platform_notice(long message, void *arg)
@@ -101,7 +77,7 @@ void filewatcher_init(void)
     std::string bundle = std::string(folder) + "/extensions/plix/fseventwatcher.qxo";
     if (bundle.size() >= MAX_PATH_CHARS || path_nameconform(bundle.c_str(), native, PATH_STYLE_NATIVE, PATH_TYPE_PATH) != 0)
         return;
-    if (!g_filewatcher_seams.bundle_getfunction)
+    if (g_filewatcher_seams.bundle_getfunction == g_filewatcher_seams_defaults.bundle_getfunction)
         return;
     method initclass = g_filewatcher_seams.bundle_getfunction(native, "fseventwatcher_initclass");
     if (initclass && initclass(nullptr) == nullptr)

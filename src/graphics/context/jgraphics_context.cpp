@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstring>
 
-jgraphics_appseams g_jgraphics_appseams = {nullptr, nullptr};
 
 namespace {
 
@@ -162,8 +161,7 @@ t_jsurface *jgraphics_get_target(t_jgraphics *g)
 void jgraphics_init(void)
 {
     initpatterns();
-    if (g_jgraphics_appseams.quittask_install)
-        g_jgraphics_appseams.quittask_install(PLIX_METHOD(jgraphics_cleanup), nullptr);
+    g_jgraphics_appseams.quittask_install(PLIX_METHOD(jgraphics_cleanup), nullptr);
 }
 
 void jgraphics_cleanup(void)

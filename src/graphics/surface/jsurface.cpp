@@ -156,8 +156,7 @@ void jgraphics_surface_destroy(t_jsurface *s)
     if (--s->refcount > 0)
         return;
     if (s->cache_key) {
-        if (g_jgraphics_appseams.surface_forget_cache_key)
-            g_jgraphics_appseams.surface_forget_cache_key(s->cache_key);
+        g_jgraphics_appseams.surface_forget_cache_key(s->cache_key);
         s->cache_key = nullptr;
     }
     s->lock.reset();

@@ -25,7 +25,6 @@
 
 #include <cassert>
 
-jcolor_seams g_jcolor_seams = {};
 
 namespace {
 
@@ -320,8 +319,7 @@ t_plixerr jcolor_loadtheme(const char *filename, short path, long flags)
         }
     }
     object *styles = nullptr;
-    if ((flags & JCOLOR_THEME_STYLES) && g_jcolor_seams.styledefaults_fromdictionary &&
-        dictionary_getdictionary(d, gensym("styledefaults"), &styles) == 0 && styles)
+    if ((flags & JCOLOR_THEME_STYLES) && dictionary_getdictionary(d, gensym("styledefaults"), &styles) == 0 && styles)
         g_jcolor_seams.styledefaults_fromdictionary((t_dictionary *)styles);
     object_free(d);
     // The file was read: whether it held colours or styles is no failure of the load.
@@ -368,7 +366,7 @@ t_dictionary *jcolor_create_current_theme_dictionary(long flags)
     }
     sysmem_freeptr(ids);
     dictionary_appendatomarray(d, gensym("colors"), (object *)colors);
-    if ((flags & JCOLOR_THEME_STYLES) && g_jcolor_seams.styledefaults_todictionary) {
+    if (flags & JCOLOR_THEME_STYLES) {
         if (t_dictionary *styles = g_jcolor_seams.styledefaults_todictionary())
             dictionary_appenddictionary(d, gensym("styledefaults"), (object *)styles);
     }

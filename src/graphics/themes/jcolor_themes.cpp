@@ -42,8 +42,6 @@ std::string base_of(const char *name)
 void list_themes(short themes)
 {
     const jcolor_seams &s = g_jcolor_seams;
-    if (!s.path_openfolder || !s.path_foldernextfile || !s.path_closefolder)
-        return;
     void *folder = s.path_openfolder(themes);
     if (!folder)
         return;
@@ -68,7 +66,7 @@ void jcolor_initthemes(short folder)
     themecolor_setup();
     s_themes.clear();
     short themes = 0;
-    bool found = folder && g_jcolor_seams.path_getpath && g_jcolor_seams.path_getpath(folder, "themes", &themes) == 0;
+    bool found = folder && g_jcolor_seams.path_getpath(folder, "themes", &themes) == 0;
     if (found)
         list_themes(themes);
     s_current = gensym("default");
@@ -126,8 +124,6 @@ t_plixerr jcolor_attr_settheme(void *, void *, long ac, atom *av)
 
 void jcolor_theme_initpreferences(void)
 {
-    if (!g_jcolor_seams.preferences_define)
-        return;
     object *a = g_jcolor_seams.preferences_define("colortheme", "symbol", "Color Theme", nullptr, "Interface", 0,
                                                   PLIX_METHOD(jcolor_attr_gettheme),
                                                   PLIX_METHOD(jcolor_attr_settheme), 0);

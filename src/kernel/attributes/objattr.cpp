@@ -535,7 +535,7 @@ t_plixerr object_attr_setvalueof(void *xv, symbol *name, long ac, atom *av)
         return PLIX_ERR_GENERIC;
     object *box = nullptr;
     object *attr = object_attr_get(x, name);
-    if (!attr && g_obex_seams.isnewex && g_obex_seams.jbox_get_object && g_obex_seams.isnewex(x)) {
+    if (!attr && g_obex_seams.isnewex != g_obex_seams_defaults.isnewex && g_obex_seams.jbox_get_object != g_obex_seams_defaults.jbox_get_object && g_obex_seams.isnewex(x)) {
         object *inner = g_obex_seams.jbox_get_object(x);
         attr = valid(inner) ? object_attr_get(inner, name) : nullptr;
         if (attr) {

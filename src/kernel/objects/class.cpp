@@ -183,8 +183,7 @@ t_plixerr class_addmethod(plixclass *c, method m, const char *name, ...)
         object *attrs = nullptr;
         if (!object_obex_lookup(previous, csym_attributes, &attrs) && attrs)
             object_attrhash_apply(mo, reinterpret_cast<t_hashtab *>(attrs));
-        if (g_obex_seams.object_addattr_parse)
-            g_obex_seams.object_addattr_parse(&mo->ob, "overridden", "long", 0, "1");
+        g_obex_seams.object_addattr_parse(&mo->ob, "overridden", "long", 0, "1");
     }
     if (!class_table(c, csym_methods, 101, false)) {
         object_free(mo);
@@ -428,7 +427,7 @@ t_plixerr class_attr_prototype_cb(object *attr, plixclass *c)
         if (dict)
             dictionary_appendattribute(dict, name, byname ? csym_defaultname : csym_default, attr);
     }
-    if (byname && g_obex_seams.defaults_register)
+    if (byname && g_obex_seams.defaults_register != g_obex_seams_defaults.defaults_register)
         g_obex_seams.defaults_register(c, attr);
     return PLIX_ERR_NONE;
 }

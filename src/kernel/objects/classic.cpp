@@ -24,7 +24,6 @@
 using namespace obex_private;
 
 extern "C" {
-classic_seams g_classic_seams = {};
 short g_plix_version = 0;
 }
 
@@ -56,7 +55,7 @@ t_atom_long s_evnum_other = 100000;
 
 void out_of_memory()
 {
-    if (g_classic_seams.hate)
+    if (g_classic_seams.hate != g_classic_seams_defaults.hate)
         g_classic_seams.hate("out of memory while creating a class");
     else
         cpost("out of memory while creating a class\n");
@@ -99,7 +98,7 @@ symbol *strip(symbol *name)
 {
     if (!name)
         return nullptr;
-    if (!g_obex_seams.stripsuffix)
+    if (g_obex_seams.stripsuffix == g_obex_seams_defaults.stripsuffix)
         return name;
     char buf[512];
     std::strncpy(buf, name->s_name, sizeof buf - 1);
@@ -137,8 +136,7 @@ void pop_record()
 
 void make_aliases(plixclass *c, install_record *r, symbol *ns)
 {
-    if (g_classic_seams.nametab_makealiases)
-        g_classic_seams.nametab_makealiases(c->c_filename, c);
+    g_classic_seams.nametab_makealiases(c->c_filename, c);
     for (alias_node *a = r->aliases; a; a = a->next) {
         plixclass *copy = reinterpret_cast<plixclass *>(sysmem_newptr(sizeof(plixclass)));
         if (!copy)
@@ -504,7 +502,7 @@ void *newinstance(symbol *s, short argc, atom *argv)
 
 short defvolume(void)
 {
-    return g_classic_seams.path_getdefault ? g_classic_seams.path_getdefault() : 0;
+    return g_classic_seams.path_getdefault();
 }
 
 short lockout_set(short)

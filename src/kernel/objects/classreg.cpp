@@ -61,7 +61,7 @@ plixclass *lookup_casefree(t_hashtab *t, symbol *name)
 /* The name without a plug-in file suffix, or null when there is none to remove. */
 symbol *without_suffix(symbol *name)
 {
-    if (!name || !g_obex_seams.stripsuffix)
+    if (!name || g_obex_seams.stripsuffix == g_obex_seams_defaults.stripsuffix)
         return nullptr;
     char buf[512];
     std::strncpy(buf, name->s_name, sizeof buf - 1);
@@ -97,7 +97,7 @@ void readonly_table(t_hashtab *t)
 
 void walk_style_attributes(plixclass *c)
 {
-    if (!c->c_attributes || !g_obex_seams.object_attr_getsym)
+    if (!c->c_attributes || g_obex_seams.object_attr_getsym == g_obex_seams_defaults.object_attr_getsym)
         return;
     long n = 0;
     symbol **keys = nullptr;
@@ -107,7 +107,7 @@ void walk_style_attributes(plixclass *c)
         symbol *style = attr ? g_obex_seams.object_attr_getsym(attr, csym_style) : nullptr;
         if (!style || style == csym_emptyname)
             continue;
-        if (keys[i] != csym_style && keys[i] != ksym_parentstyle && g_obex_seams.attribute_isstyleattr &&
+        if (keys[i] != csym_style && keys[i] != ksym_parentstyle && g_obex_seams.attribute_isstyleattr != g_obex_seams_defaults.attribute_isstyleattr &&
             g_obex_seams.attribute_isstyleattr(attr)) {
             t_hashtab *names = static_cast<t_hashtab *>(class_extra_lookup(c, ksym_stylenames));
             if (!names) {
@@ -187,11 +187,11 @@ t_plixerr class_doregister(symbol *ns, plixclass *c)
                 hashtab_chuckkey(oldt, c->c_sym);
         }
         class_extra_storeflags(c, ksym_namespace, ns, OBJ_FLAG_DATA);
-        short path = g_obex_seams.install_loadingpath ? g_obex_seams.install_loadingpath() : 0;
+        short path = g_obex_seams.install_loadingpath();
         if (path)
             class_setpath(c, path);
     }
-    if (ns == csym_box && g_obex_seams.defer_low)
+    if (ns == csym_box && g_obex_seams.defer_low != g_obex_seams_defaults.defer_low)
         g_obex_seams.defer_low(nullptr, PLIX_METHOD(class_getclassinfo_private), c->c_sym, 0, nullptr);
     return PLIX_ERR_NONE;
 }
@@ -208,8 +208,7 @@ t_plixerr class_register(symbol *ns, plixclass *c)
     if (box && class_method(c, csym_getvalueof) != PLIX_METHOD(method_false) &&
         class_method(c, csym_setvalueof) != PLIX_METHOD(method_false) && !class_attr_get(c, csym_parameter_enable)) {
         c->c_flags |= CLASS_FLAG_PARAMETER;
-        if (g_obex_seams.class_parameter_init)
-            g_obex_seams.class_parameter_init(c);
+        g_obex_seams.class_parameter_init(c);
     }
     if (box && c->c_newmess) {
         object *receiver = csym_pound_N->s_thing;
@@ -244,7 +243,7 @@ t_plixerr class_register(symbol *ns, plixclass *c)
         class_addmethod(c, PLIX_METHOD(object_sendbox), "sendbox", A_GIMME, 0);
         if (!c->c_methods)
             c->c_methods = static_cast<t_hashtab *>(class_extra_lookup(c, csym_methods));
-        if (g_obex_seams.box_class_register)
+        if (g_obex_seams.box_class_register != g_obex_seams_defaults.box_class_register)
             g_obex_seams.box_class_register(c);
         else
             class_doregister(csym_box, c);
@@ -323,7 +322,7 @@ long class_symcompare_casefree(t_hashtab_entry *e, void *name)
 
 long class_load(symbol *name)
 {
-    if (!name || !g_obex_seams.class_load)
+    if (!name || g_obex_seams.class_load == g_obex_seams_defaults.class_load)
         return -1;
     return g_obex_seams.class_load(name);
 }
@@ -384,8 +383,7 @@ long classname_isexternal(symbol *name)
 
 void class_getclassinfo_private(void *, symbol *name, long)
 {
-    if (g_obex_seams.refpage_classinfo)
-        g_obex_seams.refpage_classinfo(name);
+    g_obex_seams.refpage_classinfo(name);
 }
 
 t_plixerr object_sendbox(object *x, symbol *, long ac, atom *av)

@@ -37,7 +37,6 @@
 using namespace obex_private;
 
 extern "C" {
-obex_seams g_obex_seams = {};
 }
 
 namespace obex_private {

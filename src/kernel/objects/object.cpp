@@ -51,7 +51,7 @@ bool in_chain(plixclass *sub, plixclass *c)
 
 object *scheduler_of(object *x)
 {
-    if (g_obex_seams.object_scheduler)
+    if (g_obex_seams.object_scheduler != g_obex_seams_defaults.object_scheduler)
         return g_obex_seams.object_scheduler(x);
     obex_quickref *qr = obex_private::quickref_of(x);
     return qr ? qr->q_scheduler : nullptr;
@@ -147,7 +147,7 @@ void *object_alloc(plixclass *c)
             object_obex_storeflags(x, csym_pound_B, csym_pound_B->s_thing, 0);
         g_jnewobj_fresh_poundb = 0;
     }
-    if ((c->c_flags & CLASS_FLAG_PARAMETER) && g_obex_seams.object_parameter_alloc)
+    if ((c->c_flags & CLASS_FLAG_PARAMETER) && g_obex_seams.object_parameter_alloc != g_obex_seams_defaults.object_parameter_alloc)
         g_obex_seams.object_parameter_alloc(x);
     return x;
 }
@@ -228,8 +228,7 @@ void *object_dictionary_fromnewargs(object *patcher, plixclass *c, long ac, atom
     void *dict = object_dictionaryarg(ac, av);
     const bool passed = dict != nullptr;
     if (passed) {
-        if (g_obex_seams.dictionary_copyunique_defaults)
-            g_obex_seams.dictionary_copyunique_defaults(dict, c);
+        g_obex_seams.dictionary_copyunique_defaults(dict, c);
     } else if (patcher) {
         object *over = static_cast<object *>(object_method(patcher, ksym_getoverriddenprototype, c));
         atom probe;
@@ -332,13 +331,13 @@ t_plixerr object_attr_getvalueof(void *xv, symbol *name, long *ac, atom **av)
     if (!valid(x))
         return PLIX_ERR_GENERIC;
     object *attr = find_attr(x, name);
-    if (!attr && g_obex_seams.isnewex && g_obex_seams.jbox_get_object && g_obex_seams.isnewex(x)) {
+    if (!attr && g_obex_seams.isnewex != g_obex_seams_defaults.isnewex && g_obex_seams.jbox_get_object != g_obex_seams_defaults.jbox_get_object && g_obex_seams.isnewex(x)) {
         x = g_obex_seams.jbox_get_object(x);
         attr = valid(x) ? find_attr(x, name) : nullptr;
     }
     if (!attr)
         return PLIX_ERR_GENERIC;
-    object *target = g_obex_seams.object_attr_gettarget ? g_obex_seams.object_attr_gettarget(x, name) : x;
+    object *target = g_obex_seams.object_attr_gettarget(x, name);
     method getter = (method)object_method(attr, csym_getmethod, csym_get);
     if (!getter || !target)
         return PLIX_ERR_GENERIC;
@@ -363,7 +362,7 @@ t_plixerr object_free(void *x)
 void *freeobject_lock_enter(object *x)
 {
     plixclass *c = object_class(x);
-    if (!c || !(c->c_flags & CLASS_FLAG_BOX) || !g_obex_seams.sched_lock_enter)
+    if (!c || !(c->c_flags & CLASS_FLAG_BOX) || g_obex_seams.sched_lock_enter == g_obex_seams_defaults.sched_lock_enter)
         return nullptr;
     return g_obex_seams.sched_lock_enter(scheduler_of(x));
 }
@@ -393,7 +392,7 @@ void freeobject(object *x)
             if (!object_release_canfree(x))
                 return;
             obex_quickref *qr = obex_private::quickref_of(x);
-            if (qr && (qr->q_flags & OBEX_QR_CONSOLE) && g_obex_seams.consolepurge)
+            if (qr && (qr->q_flags & OBEX_QR_CONSOLE) && g_obex_seams.consolepurge != g_obex_seams_defaults.consolepurge)
                 g_obex_seams.consolepurge(x);
             object_notify(x, ksym_willfree, nullptr);
         }
@@ -405,13 +404,13 @@ void freeobject(object *x)
             sched = scheduler_of(x);
 #if PLIX_INVARIANTS
         else
-            assert(!(g_obex_seams.sched_owner && g_obex_seams.sched_owner(scheduler_of(x)) == x) &&
+            assert(!(g_obex_seams.sched_owner != g_obex_seams_defaults.sched_owner && g_obex_seams.sched_owner(scheduler_of(x)) == x) &&
                    "an object that owns a scheduler keeps it in its table");
 #endif
         s_freeing.fetch_add(1);
         if (hastable && object_unregister(x) != 0) {
             s_freeing.fetch_sub(1);
-            if (region && g_obex_seams.sched_lock_leave)
+            if (region && g_obex_seams.sched_lock_leave != g_obex_seams_defaults.sched_lock_leave)
                 g_obex_seams.sched_lock_leave(region);
             return;
         }
@@ -421,24 +420,23 @@ void freeobject(object *x)
             k->c_freefun(x);
     if (!tiny) {
         if (t_hashtab *t = object_obex_get(x)) {
-            if (!hastable && g_obex_seams.object_scheduler) // its free function gave it a table
+            if (!hastable && g_obex_seams.object_scheduler != g_obex_seams_defaults.object_scheduler) // its free function gave it a table
                 sched = g_obex_seams.object_scheduler(nullptr);
             auto *qr = static_cast<obex_quickref *>(t->reserved);
-            if (qr && (qr->q_flags & OBEX_QR_CLOCKS) && g_obex_seams.purgeclocks)
+            if (qr && (qr->q_flags & OBEX_QR_CLOCKS) && g_obex_seams.purgeclocks != g_obex_seams_defaults.purgeclocks)
                 g_obex_seams.purgeclocks(sched, x);
-            if (qr && (qr->q_flags & OBEX_QR_QELEMS) && g_obex_seams.purgeqelems)
+            if (qr && (qr->q_flags & OBEX_QR_QELEMS) && g_obex_seams.purgeqelems != g_obex_seams_defaults.purgeqelems)
                 g_obex_seams.purgeqelems(x);
             object_obex_free_internal(x);
         }
         s_freeing.fetch_sub(1);
-        if (region && g_obex_seams.sched_lock_leave)
+        if (region && g_obex_seams.sched_lock_leave != g_obex_seams_defaults.sched_lock_leave)
             g_obex_seams.sched_lock_leave(region);
-        if (sched && g_obex_seams.sched_owner && g_obex_seams.sched_owner(sched) == x)
+        if (sched && g_obex_seams.sched_owner != g_obex_seams_defaults.sched_owner && g_obex_seams.sched_owner(sched) == x)
             object_free(sched);
         free_ports(&object::o_outlet, x);
         free_ports(&object::o_inlet, x);
-        if (g_obex_seams.eventcontext_purge)
-            g_obex_seams.eventcontext_purge(x);
+        g_obex_seams.eventcontext_purge(x);
     }
     if (csym_pound_X->s_thing == x)
         csym_pound_X->s_thing = nullptr;

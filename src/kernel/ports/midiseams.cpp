@@ -4,5 +4,4 @@
 #include "kernel/ports/midiseams.h"
 
 extern "C" {
-sched_midiseams g_sched_midiseams = {};
 }

@@ -37,7 +37,6 @@ using namespace ports_private;
 using obex_private::valid;
 
 extern "C" {
-ports_seams g_ports_seams = {};
 /* Owned by the debugger; weak so that its own definitions take their place when it is linked. */
 __attribute__((weak)) char g_msg_debug_intraceloop = 0;
 __attribute__((weak)) char g_msg_debug_wantabort = 0;
@@ -100,7 +99,7 @@ struct region {
 region region_enter(object *owner)
 {
     region r = {nullptr};
-    if (owner && g_obex_seams.object_scheduler && g_obex_seams.sched_lock_enter) {
+    if (owner && g_obex_seams.object_scheduler != g_obex_seams_defaults.object_scheduler && g_obex_seams.sched_lock_enter != g_obex_seams_defaults.sched_lock_enter) {
         object *sched = g_obex_seams.object_scheduler(owner);
         if (sched) {
             r.sched_region = g_obex_seams.sched_lock_enter(sched);
@@ -114,7 +113,7 @@ region region_enter(object *owner)
 
 void region_leave(region r)
 {
-    if (r.sched_region && g_obex_seams.sched_lock_leave)
+    if (r.sched_region && g_obex_seams.sched_lock_leave != g_obex_seams_defaults.sched_lock_leave)
         g_obex_seams.sched_lock_leave(r.sched_region);
     else
         critical_exit(nullptr);
@@ -351,7 +350,7 @@ inline bool tracing()
 {
     if (!__atomic_load_n(&g_post_trace, __ATOMIC_RELAXED))
         return false;
-    return (g_ports_seams.sched_singlethread && g_ports_seams.sched_singlethread()) || systhread_ismainthread();
+    return (g_ports_seams.sched_singlethread != g_ports_seams_defaults.sched_singlethread && g_ports_seams.sched_singlethread()) || systhread_ismainthread();
 }
 
 inline bool uses_proxies(object *owner)
@@ -391,9 +390,9 @@ inline void *deliver(t_outlet *x, symbol *s, long ac, atom *av, Serve serve, Sou
             if (g_msg_debug_wantabort & 1) {
                 if (g->depth == 1)
                     g_msg_debug_wantabort &= ~1;
-                void *st = g_ports_seams.msg_stack_current ? g_ports_seams.msg_stack_current() : nullptr;
-                if (st && g_ports_seams.msg_stack_topobject && g_ports_seams.msg_stack_topobject(st) == owner &&
-                    g_ports_seams.message_debug_pop_outlet)
+                void *st = g_ports_seams.msg_stack_current();
+                if (st && g_ports_seams.msg_stack_topobject != g_ports_seams_defaults.msg_stack_topobject && g_ports_seams.msg_stack_topobject(st) == owner &&
+                    g_ports_seams.message_debug_pop_outlet != g_ports_seams_defaults.message_debug_pop_outlet)
                     g_ports_seams.message_debug_pop_outlet(st, x);
             }
             if (inletnum)
@@ -401,8 +400,8 @@ inline void *deliver(t_outlet *x, symbol *s, long ac, atom *av, Serve serve, Sou
             guard_exit(g);
             return nullptr;
         }
-        stack = g_ports_seams.msg_stack_current ? g_ports_seams.msg_stack_current() : nullptr;
-        if (stack && g_ports_seams.message_debug_push_outlet)
+        stack = g_ports_seams.msg_stack_current();
+        if (stack && g_ports_seams.message_debug_push_outlet != g_ports_seams_defaults.message_debug_push_outlet)
             g_ports_seams.message_debug_push_outlet(stack, x, s, ac, av);
     }
 
@@ -426,7 +425,7 @@ inline void *deliver(t_outlet *x, symbol *s, long ac, atom *av, Serve serve, Sou
             continue; // disconnected after the delivery began
         if (e->d_flags & OUTLET_CONN_MONITORED)
             dll_notify(e, csym_monitor, s, ac, av);
-        if (stack && g_ports_seams.message_debug_outlet_target) {
+        if (stack && g_ports_seams.message_debug_outlet_target != g_ports_seams_defaults.message_debug_outlet_target) {
             g_ports_seams.message_debug_outlet_target(stack, nullptr, e);
             if (g_msg_debug_wantabort & 1)
                 break;
@@ -439,7 +438,7 @@ inline void *deliver(t_outlet *x, symbol *s, long ac, atom *av, Serve serve, Sou
         }
     }
 
-    if (stack && g_ports_seams.message_debug_pop_outlet)
+    if (stack && g_ports_seams.message_debug_pop_outlet != g_ports_seams_defaults.message_debug_pop_outlet)
         g_ports_seams.message_debug_pop_outlet(stack, x);
     if (inletnum)
         proxy_exitoutlet_formaster(owner, inletnum);

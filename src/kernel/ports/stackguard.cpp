@@ -130,8 +130,7 @@ void retire_item(void *item, void (*release)(void *))
 
 char *disabled_byte(object *patcher)
 {
-    return patcher && g_ports_seams.jpatcher_outletsdisabled ? g_ports_seams.jpatcher_outletsdisabled(patcher)
-                                                             : nullptr;
+    return patcher ? g_ports_seams.jpatcher_outletsdisabled(patcher) : nullptr;
 }
 
 bool is_port_class(object *x, const char *name)
@@ -163,7 +162,7 @@ void disable(object *patcher, object *x)
 void listener_show(t_outlet_error_listener *x)
 {
     long shown = 0;
-    if (g_ports_seams.jpatcher_error_obtrusive_owner)
+    if (g_ports_seams.jpatcher_error_obtrusive_owner != g_ports_seams_defaults.jpatcher_error_obtrusive_owner)
         shown = g_ports_seams.jpatcher_error_obtrusive_owner(x->l_patcher, x->l_object, k_overflow_text, &x->l_ob);
     else
         object_error(x->l_object, "%s", k_overflow_text);
@@ -254,7 +253,7 @@ bool guard_blocked(guard *g, object *owner)
 
 void guard_overflow(guard *g, object *owner, void *debugstack)
 {
-    if (debugstack && g_ports_seams.msg_stack_pop && g_ports_seams.msg_stack_count)
+    if (debugstack && g_ports_seams.msg_stack_pop != g_ports_seams_defaults.msg_stack_pop && g_ports_seams.msg_stack_count != g_ports_seams_defaults.msg_stack_count)
         while (g_ports_seams.msg_stack_count(debugstack) > 0)
             g_ports_seams.msg_stack_pop(debugstack);
     g->overflow_owner = owner;
@@ -289,7 +288,7 @@ object *object_top_patcher(object *x)
         patcher = x;
     if (!patcher)
         return nullptr;
-    return g_ports_seams.jpatcher_get_toppatcher ? g_ports_seams.jpatcher_get_toppatcher(patcher) : patcher;
+    return g_ports_seams.jpatcher_get_toppatcher(patcher);
 }
 
 object *object_top_patcher_with_fallback(object *x)

@@ -199,14 +199,10 @@ long reg_object_init(void)
 
 void obex_shutdown(void)
 {
-    if (g_obex_seams.backgroundtask_terminate)
-        g_obex_seams.backgroundtask_terminate();
-    if (g_obex_seams.refpage_shutdown)
-        g_obex_seams.refpage_shutdown();
-    if (g_obex_seams.parameter_shutdown)
-        g_obex_seams.parameter_shutdown();
-    if (g_obex_seams.project_shutdown)
-        g_obex_seams.project_shutdown();
+    g_obex_seams.backgroundtask_terminate();
+    g_obex_seams.refpage_shutdown();
+    g_obex_seams.parameter_shutdown();
+    g_obex_seams.project_shutdown();
 }
 
 /* ---------------------------------------------------------------- registering */

@@ -147,8 +147,7 @@ void sched_start(void)
 void sched_midiinit(void)
 {
     sysabout_post("Initializing MIDI");
-    if (g_sched_midiseams.init)
-        g_sched_midiseams.init();
+    g_sched_midiseams.init();
 }
 
 void sched_close(void)
@@ -158,8 +157,7 @@ void sched_close(void)
     if (dsp && dsp->o_magic == OB_MAGIC && object_attr_setlong)
         object_attr_setlong(dsp, ksym_attr_dspstate, 0);
     systimer_stop();
-    if (g_sched_midiseams.stop)
-        g_sched_midiseams.stop();
+    g_sched_midiseams.stop();
 }
 
 /* ---------------------------------------------------------------- the poll */
@@ -194,7 +192,7 @@ void sched_takepoll(long flag, double *pnow)
     count_event();
     s_inpoll = 1;
     const sched_midiseams &midi = g_sched_midiseams;
-    bool packetpending = midi.usingdriver && midi.usingdriver();
+    bool packetpending = midi.usingdriver != g_sched_midiseams_defaults.usingdriver && midi.usingdriver();
     const long throttle = s_pollthrottle.load();
     const double slop = s_slop.load();
     t_systhread_mutex m = scheduler_get_clock_mutex(g);
@@ -203,7 +201,7 @@ void sched_takepoll(long flag, double *pnow)
         if (packetpending) {
             sysmidi_packethdr hdr = {};
             sysmidi_packetdata data = {};
-            if (!midi.rcvpacket || midi.rcvpacket(&hdr, &data) != 0) {
+            if (midi.rcvpacket == g_sched_midiseams_defaults.rcvpacket || midi.rcvpacket(&hdr, &data) != 0) {
                 packetpending = false;
             } else {
                 double stamp = hdr.h_time < now - 1000.0 ? now : hdr.h_time;
@@ -255,11 +253,11 @@ void sched_midipacket_scheduler(sysmidi_port *port, unsigned char *data, long co
     const unsigned char status = data[0];
     if (status >= 0xF8) {
         unsigned char byte = status;
-        if (midi.midiin_sendinput)
+        if (midi.midiin_sendinput != g_sched_midiseams_defaults.midiin_sendinput)
             midi.midiin_sendinput(1, s, port->p_state, port, &byte, 1);
         return;
     }
-    if (midi.midiin_sendinput)
+    if (midi.midiin_sendinput != g_sched_midiseams_defaults.midiin_sendinput)
         midi.midiin_sendinput(2, s, port->p_state, port, data, count);
     if (status & 0x80) {
         port->p_state[0] = (status >> 4) & 0x7;
@@ -269,10 +267,10 @@ void sched_midipacket_scheduler(sysmidi_port *port, unsigned char *data, long co
         else
             port->p_data = data + 1;
     }
-    if (midi.stdin_sendinput)
+    if (midi.stdin_sendinput != g_sched_midiseams_defaults.stdin_sendinput)
         midi.stdin_sendinput(s, port->p_state, port, port->p_data);
     if (port->p_insysex) {
-        if (midi.midiin_sendinput)
+        if (midi.midiin_sendinput != g_sched_midiseams_defaults.midiin_sendinput)
             midi.midiin_sendinput(3, s, port->p_state, port, port->p_data, count);
         // Only the bytes of this packet that lie past the data pointer are ours to read.
         const long left = count - (long)(port->p_data - data);
@@ -411,7 +409,7 @@ void sched_stop(void)
         return; // a stop is already under way or in force: one alert per stop
     empty_global();
     const char *alert = "Choose Resume to restart the scheduler.";
-    if (g_kernel_uiseams.ouchstring)
+    if (g_kernel_uiseams.ouchstring != g_kernel_uiseams_defaults.ouchstring)
         seam_ouchstring("%s", alert);
     else
         error("%s", alert);

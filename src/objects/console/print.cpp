@@ -33,7 +33,6 @@
 #include <mutex>
 #include <string>
 
-print_seams g_print_seams = {};
 
 namespace {
 
@@ -65,7 +64,7 @@ symbol *sym(const char *s)
 
 const char *tr(const char *text)
 {
-    const char *t = g_print_seams.translate ? g_print_seams.translate(text) : nullptr;
+    const char *t = g_print_seams.translate(text);
     return t ? t : text;
 }
 
@@ -134,7 +133,7 @@ void print_showpopup(t_print *x)
     if (!box || object_obex_lookup(x, csym_pound_P, &patcher) != PLIX_ERR_NONE || !patcher)
         return;
     object *view = jpatcher_get_firstview((t_jpatcher *)patcher);
-    if (view && x->p_popupobj && g_print_seams.popup_show)
+    if (view && x->p_popupobj && g_print_seams.popup_show != g_print_seams_defaults.popup_show)
         g_print_seams.popup_show(x->p_popupobj, box, view, text.c_str());
 }
 
@@ -211,8 +210,7 @@ void print_dictionary(t_print *x, symbol *name)
 
 void print_dblclick(t_print *)
 {
-    if (g_print_seams.showconsole)
-        g_print_seams.showconsole();
+    g_print_seams.showconsole();
 }
 
 void print_assist(t_print *, void *, long kind, long n, char *text)
@@ -242,8 +240,7 @@ void print_enumerate(t_print *, long *count, symbol ***items)
 
 void print_itemchosen(t_print *x, long)
 {
-    if (g_print_seams.showoutput)
-        g_print_seams.showoutput(&x->p_ob);
+    g_print_seams.showoutput(&x->p_ob);
 }
 
 void popup_off(t_print *x)
@@ -251,7 +248,7 @@ void popup_off(t_print *x)
     if (x->p_qelem)
         qelem_free(x->p_qelem);
     x->p_qelem = nullptr;
-    if (x->p_popupobj && g_print_seams.popup_free)
+    if (x->p_popupobj && g_print_seams.popup_free != g_print_seams_defaults.popup_free)
         g_print_seams.popup_free(x->p_popupobj);
     x->p_popupobj = nullptr;
 }
@@ -260,7 +257,7 @@ t_plixerr print_popup_set(t_print *x, void *, long ac, atom *av)
 {
     x->p_popup = ac > 0 && av && atom_getlong(av) != 0 ? 1 : 0;
     if (x->p_popup) {
-        if (!x->p_popupobj && g_print_seams.popup_new)
+        if (!x->p_popupobj && g_print_seams.popup_new != g_print_seams_defaults.popup_new)
             x->p_popupobj = g_print_seams.popup_new();
         if (!x->p_qelem)
             x->p_qelem = qelem_new(x, PLIX_METHOD(print_showpopup));

@@ -28,7 +28,6 @@
 #include <cstdio>
 #include <cstring>
 
-events_seams g_events_seams = {};
 
 namespace {
 
@@ -69,7 +68,7 @@ void eventbang_bang(t_eventbang *x)
 
 long cmdshift_down()
 {
-    if (g_events_seams.cmdshift_down)
+    if (g_events_seams.cmdshift_down != g_events_seams_defaults.cmdshift_down)
         return g_events_seams.cmdshift_down();
     return CmdKeyDown() && ShiftKeyDown() ? 1 : 0;
 }

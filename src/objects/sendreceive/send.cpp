@@ -31,7 +31,6 @@
 #include <cstddef>
 #include <cstring>
 
-sendreceive_seams g_sendreceive_seams = {};
 
 namespace {
 
@@ -90,7 +89,7 @@ object *box_of(object *x)
 void partner_text(char *buf, const char *format, symbol *name, const char *who)
 {
     const char *fmt = format;
-    if (g_sendreceive_seams.translate) {
+    if (g_sendreceive_seams.translate != g_sendreceive_seams_defaults.translate) {
         const char *t = g_sendreceive_seams.translate(format);
         if (t)
             fmt = t;

@@ -392,7 +392,7 @@ void jbox_bfixwidth(t_jbox *b, long argc, atom *argv)
     if (which == s_presentation_rect && !b->b_presentation && !(r->width > 0 && r->height > 0))
         return;
     double maxw = k_fitmaxwidth;
-    if (view && g_textfield_seams.maxonscreenwidth_forview)
+    if (view && g_textfield_seams.maxonscreenwidth_forview != g_textfield_seams_defaults.maxonscreenwidth_forview)
         maxw = g_textfield_seams.maxonscreenwidth_forview(b, view);
     textfield_sizeboxtofittext(tf, which, jbox_iowidth(b), maxw);
     notify(b, gensym("textchanged"));
@@ -553,7 +553,7 @@ void jbox_bfont(t_jbox *b, double size, long fontnumber)
 {
     if (!b)
         return;
-    symbol *name = g_textfield_seams.fontinfo_getname ? g_textfield_seams.fontinfo_getname(fontnumber) : nullptr;
+    symbol *name = g_textfield_seams.fontinfo_getname(fontnumber);
     if (name && name->s_name[0])
         b->b_fontname = name;
     if (size > 0)

@@ -27,7 +27,6 @@
 #include <string>
 #include <vector>
 
-jbox_view_seams g_jbox_view_seams = {};
 
 namespace {
 
@@ -160,7 +159,7 @@ view_state read_view(object *view)
 
 bool selected_in_view(t_jbox *b, object *view)
 {
-    return view && g_jbox_view_seams.is_selected_in_view && g_jbox_view_seams.is_selected_in_view(b, view) != 0;
+    return view && g_jbox_view_seams.is_selected_in_view != g_jbox_view_seams_defaults.is_selected_in_view && g_jbox_view_seams.is_selected_in_view(b, view) != 0;
 }
 
 /* A box the view operates as an editable item even under auto-lock. */
@@ -399,13 +398,11 @@ long jbox_hittest(t_jbox *b, object *view, long flags, long *result, long *index
             if (pt_in_rect(px, py, ring))
                 res = JBOX_HIT_EDIT;
         }
-    } else if (!v.interact && v.autolock && g_jbox_view_seams.boxview_displayed &&
+    } else if (!v.interact && v.autolock && g_jbox_view_seams.boxview_displayed != g_jbox_view_seams_defaults.boxview_displayed &&
                g_jbox_view_seams.boxview_displayed(b)) {
         long inner = JBOX_HIT_NONE, innerindex = 0;
         t_jbox *hit = nullptr;
-        long got = g_jbox_view_seams.boxview_hittest
-                       ? g_jbox_view_seams.boxview_hittest(b, view, &inner, &hit, &innerindex, px, py)
-                       : 0;
+        long got = g_jbox_view_seams.boxview_hittest(b, view, &inner, &hit, &innerindex, px, py);
         if (got && !(hit && hit->b_ignoreclick)) {
             res = inner;
             if (index && (inner == JBOX_HIT_INLET || inner == JBOX_HIT_OUTLET))

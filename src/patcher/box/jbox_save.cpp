@@ -36,7 +36,6 @@
 #include <vector>
 
 extern "C" {
-jbox_save_seams g_jbox_save_seams = {};
 }
 
 namespace {
@@ -797,7 +796,7 @@ void jbox_appendobjectattributes(object *o, t_dictionary *d, symbol *selector, l
 
 void jbox_append_boxview_attributes(t_jbox *b, t_dictionary *d)
 {
-    if (b && d && g_jbox_save_seams.boxview_appendattributes)
+    if (b && d && g_jbox_save_seams.boxview_appendattributes != g_jbox_save_seams_defaults.boxview_appendattributes)
         g_jbox_save_seams.boxview_appendattributes(b, d);
 }
 

@@ -22,7 +22,6 @@
 #include <cstring>
 
 extern "C" {
-textfield_seams g_textfield_seams = {};
 }
 
 namespace {
@@ -211,52 +210,52 @@ extern "C" {
 
 void textfield_settext(object *tf, const char *text)
 {
-    if (tf && g_textfield_seams.settext)
+    if (tf && g_textfield_seams.settext != g_textfield_seams_defaults.settext)
         g_textfield_seams.settext(tf, text);
 }
 
 const char *textfield_gettext(object *tf)
 {
-    const char *t = tf && g_textfield_seams.gettext ? g_textfield_seams.gettext(tf) : nullptr;
+    const char *t = tf ? g_textfield_seams.gettext(tf) : nullptr;
     return t ? t : "";
 }
 
 void textfield_settextcolor(object *tf, const t_jrgba *c)
 {
-    if (tf && c && g_textfield_seams.settextcolor)
+    if (tf && c && g_textfield_seams.settextcolor != g_textfield_seams_defaults.settextcolor)
         g_textfield_seams.settextcolor(tf, c);
 }
 
 void textfield_gettextcolor(object *tf, t_jrgba *c)
 {
-    if (tf && c && g_textfield_seams.gettextcolor)
+    if (tf && c && g_textfield_seams.gettextcolor != g_textfield_seams_defaults.gettextcolor)
         g_textfield_seams.gettextcolor(tf, c);
 }
 
 void textfield_setjustification(object *tf, long j)
 {
-    if (tf && g_textfield_seams.setjustification)
+    if (tf && g_textfield_seams.setjustification != g_textfield_seams_defaults.setjustification)
         g_textfield_seams.setjustification(tf, j);
 }
 
 long textfield_getjustification(object *tf)
 {
-    return tf && g_textfield_seams.getjustification ? g_textfield_seams.getjustification(tf) : 0;
+    return tf ? g_textfield_seams.getjustification(tf) : 0;
 }
 
 long textfield_isediting(object *tf)
 {
-    return tf && g_textfield_seams.isediting ? g_textfield_seams.isediting(tf) : 0;
+    return tf ? g_textfield_seams.isediting(tf) : 0;
 }
 
 long textfield_getuseellipsis(object *tf)
 {
-    return tf && g_textfield_seams.getuseellipsis ? g_textfield_seams.getuseellipsis(tf) : 0;
+    return tf ? g_textfield_seams.getuseellipsis(tf) : 0;
 }
 
 void textfield_textchanged(object *tf)
 {
-    if (tf && g_textfield_seams.textchanged)
+    if (tf && g_textfield_seams.textchanged != g_textfield_seams_defaults.textchanged)
         g_textfield_seams.textchanged(tf);
 }
 
@@ -269,13 +268,13 @@ void textfield_getlayoutinfo(object *tf, long wrap, double *width, double *heigh
         *minwidth = 0;
     if (minheight)
         *minheight = 0;
-    if (tf && g_textfield_seams.getlayoutinfo)
+    if (tf && g_textfield_seams.getlayoutinfo != g_textfield_seams_defaults.getlayoutinfo)
         g_textfield_seams.getlayoutinfo(tf, wrap, width, height, lines, minwidth, minheight);
 }
 
 void textfield_sizeboxtofittext(object *tf, symbol *which, double minwidth, double maxwidth)
 {
-    if (tf && g_textfield_seams.sizeboxtofittext)
+    if (tf && g_textfield_seams.sizeboxtofittext != g_textfield_seams_defaults.sizeboxtofittext)
         g_textfield_seams.sizeboxtofittext(tf, which, minwidth, maxwidth);
 }
 
@@ -291,7 +290,7 @@ void textfield_standin_setup(void)
     class_register(gensym("nobox"), c);
     s_class = c;
     textfield_seams &s = g_textfield_seams;
-#define PLIX_TF_FILL(field, fn) if (!s.field) s.field = fn
+#define PLIX_TF_FILL(field, fn) if (s.field == g_textfield_seams_defaults.field) s.field = fn
     PLIX_TF_FILL(settext, tf_settext);
     PLIX_TF_FILL(gettext, tf_gettext);
     PLIX_TF_FILL(settextcolor, tf_settextcolor);

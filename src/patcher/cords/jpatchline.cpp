@@ -37,7 +37,6 @@
 #include <vector>
 
 PLIX_EXTERN_C_BEGIN
-jpatchline_seams g_jpatchline_seams;
 PLIX_EXTERN_C_END
 
 namespace {
@@ -95,7 +94,7 @@ void syms_init()
 
 const char *tr(const char *text)
 {
-    const char *t = g_jpatchline_seams.str_tr ? g_jpatchline_seams.str_tr(text) : nullptr;
+    const char *t = g_jpatchline_seams.str_tr(text);
     return t ? t : text;
 }
 

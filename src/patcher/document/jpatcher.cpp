@@ -42,7 +42,6 @@
 #include <cstdio>
 #include <vector>
 
-jpatcher_seams g_jpatcher_seams = {};
 
 namespace {
 
@@ -152,10 +151,10 @@ bool is_number(const atom *a)
 /* The instance count, and while statistics are on the bytes the patcher records hold. */
 void publish_count()
 {
-    if (!g_jpatcher_seams.debug_setstat)
+    if (g_jpatcher_seams.debug_setstat == g_jpatcher_seams_defaults.debug_setstat)
         return;
     g_jpatcher_seams.debug_setstat("jpatcher_instances", s_instances);
-    if (g_jpatcher_seams.debug_isenabled && g_jpatcher_seams.debug_isenabled())
+    if (g_jpatcher_seams.debug_isenabled != g_jpatcher_seams_defaults.debug_isenabled && g_jpatcher_seams.debug_isenabled())
         g_jpatcher_seams.debug_setstat("jpatcher_bytecount", s_instances * (t_atom_long)sizeof(t_jpatcher));
 }
 
@@ -290,7 +289,7 @@ object *make_pluginterface(t_jpatcher *x, t_hashtab *table)
     if (!pi)
         return nullptr;
     object_attr_setlong(pi, sym("plugcontext"), 2);
-    const bool device = g_jpatcher_seams.is_devicefile && g_jpatcher_seams.is_devicefile(x);
+    const bool device = g_jpatcher_seams.is_devicefile != g_jpatcher_seams_defaults.is_devicefile && g_jpatcher_seams.is_devicefile(x);
     symbol *name = nullptr;
     t_dictionary *info = device ? fileutils_get_tqxd_info() : nullptr;
     if (info && dictionary_getsym(info, sym("name"), &name) == 0 && name && zgetfn(pi, sym("setname")))
@@ -335,8 +334,7 @@ long jpatcher_initclass(void)
     class_obexoffset_set(c, (long)offsetof(t_jpatcher, p_obex));
     jpatcher_addattributes(c);
     class_addstyleattr(c);   // `style`, `parentstyle` and the patcher's look-up methods of the style chain
-    if (g_jpatcher_seams.quittask_install)
-        g_jpatcher_seams.quittask_install(PLIX_METHOD(jpatcher_quittask), nullptr);
+    g_jpatcher_seams.quittask_install(PLIX_METHOD(jpatcher_quittask), nullptr);
     jpatcher_addmessages(c);
     class_addtransform(c, jpatcher_transform_tobpatcher, "transform_tobpatcher", nullptr, "Patcher to Bpatcher",
                        nullptr);
@@ -377,7 +375,7 @@ void *jpatcher_new(symbol *, long argc, atom *argv)
     x->p_generation = jpatcher_live_add(x);
 
     // Asked first here, so that inside a device load the first patcher made becomes the device's top patcher.
-    const bool devicefile = g_jpatcher_seams.is_devicefile && g_jpatcher_seams.is_devicefile(x);
+    const bool devicefile = g_jpatcher_seams.is_devicefile != g_jpatcher_seams_defaults.is_devicefile && g_jpatcher_seams.is_devicefile(x);
     t_dictionary *dict = nullptr;
     if (argc > 0 && atom_gettype(argv) == A_OBJ && object_classname_compare(atom_getobj(argv), csym_dictionary))
         dict = (t_dictionary *)atom_getobj(argv);
@@ -451,7 +449,7 @@ void *jpatcher_new(symbol *, long argc, atom *argv)
     x->p_namedboxes = reftable(0);
     x->p_idtable = reftable(0);
     x->p_redrawqelem = sysqelem_new(x, PLIX_METHOD(redrawqfn_element), nullptr, nullptr);
-    if (g_jpatcher_seams.controller_new)
+    if (g_jpatcher_seams.controller_new != g_jpatcher_seams_defaults.controller_new)
         x->p_controller = g_jpatcher_seams.controller_new(x);
     x->p_classnamespace = csym_box;
     x->p_mixerownerqelem = nullptr;
@@ -485,7 +483,7 @@ void *jpatcher_new(symbol *, long argc, atom *argv)
     // 7. Device files get their project.
     if (devicefile) {
         object_obex_storeflags(x, sym("##tqxd##"), nullptr, OBJ_FLAG_DATA);
-        if (g_jpatcher_seams.project_new) {
+        if (g_jpatcher_seams.project_new != g_jpatcher_seams_defaults.project_new) {
             x->p_project = g_jpatcher_seams.project_new(x, project_dictionary(dict));
             x->p_ownsproject = x->p_project ? 1 : 0;
         }
@@ -506,7 +504,7 @@ void *jpatcher_new(symbol *, long argc, atom *argv)
             dictionary_chuckentry(pdict, sym("###box###"));
         symbol *tmpl = empty();
         if (dictionary_getsym(dict, sym("newobj_subpatcher_template"), &tmpl) == 0 && tmpl && tmpl != empty() &&
-            g_jpatcher_seams.template_apply && g_jpatcher_seams.template_apply(x, tmpl) == 0 &&
+            g_jpatcher_seams.template_apply != g_jpatcher_seams_defaults.template_apply && g_jpatcher_seams.template_apply(x, tmpl) == 0 &&
             (!x->p_subpatcher_template || x->p_subpatcher_template == empty()))
             x->p_subpatcher_template = tmpl;
         if (dictionary_getlong(pdict, sym("visible"), &visible) != 0)
@@ -541,7 +539,7 @@ void *jpatcher_new(symbol *, long argc, atom *argv)
     // 11. Presentation (the lock flag stays as the defaults set it) and visibility.
     if (!dict)
         x->p_presentation = x->p_openinpresentation;
-    if (visible && !sym("inhibit_subpatcher_vis")->s_thing && g_jpatcher_seams.makevisible) {
+    if (visible && !sym("inhibit_subpatcher_vis")->s_thing && g_jpatcher_seams.makevisible != g_jpatcher_seams_defaults.makevisible) {
         char saved = x->p_workspacedisabled;
         if (!outermost)
             x->p_workspacedisabled = 1;
@@ -556,13 +554,11 @@ void *jpatcher_new(symbol *, long argc, atom *argv)
         x->p_importing = 0;
         if (x->p_fontrecord)
             x->p_fontrecord->f_number = -1;
-        if (g_jpatcher_seams.loadbang_enqueue)
-            g_jpatcher_seams.loadbang_enqueue(x);
+        g_jpatcher_seams.loadbang_enqueue(x);
     }
 
     // 13. Listening.
-    if (g_jpatcher_seams.defaults_attach)
-        g_jpatcher_seams.defaults_attach(x);
+    g_jpatcher_seams.defaults_attach(x);
     object *defaults = nullptr;
     if (object_obex_lookup(x, sym("defaults"), &defaults) == 0 && defaults)
         object_attach_byptr_register(x, defaults, csym_nobox);
@@ -586,9 +582,8 @@ void *jpatcher_new(symbol *, long argc, atom *argv)
     // 15. A patcher restored from the workspace.
     object *wsdata = nullptr;
     if (table && hashtab_lookup(table, sym("plixworkspace_restore_key"), &wsdata) == 0) {
-        if (g_jpatcher_seams.workspace_restore)
-            g_jpatcher_seams.workspace_restore(x, wsdata);
-        if (g_jpatcher_seams.controller_loadingfinished && x->p_controller)
+        g_jpatcher_seams.workspace_restore(x, wsdata);
+        if (g_jpatcher_seams.controller_loadingfinished != g_jpatcher_seams_defaults.controller_loadingfinished && x->p_controller)
             g_jpatcher_seams.controller_loadingfinished(x->p_controller);
         object_obex_chuck(x, sym("plixworkspace_restore_key"));
         hashtab_delete(table, sym("plixworkspace_restore_key"));
@@ -646,8 +641,7 @@ void jpatcher_initdefaults(t_jpatcher *x)
     x->p_toolbarid = e;
     symbol *fontname = sym("Arial");
     double fontsize = 12;
-    if (g_jpatcher_seams.defaultfont)
-        g_jpatcher_seams.defaultfont(&fontname, &fontsize);
+    g_jpatcher_seams.defaultfont(&fontname, &fontsize);
     x->p_fontname = fontname ? fontname : sym("Arial");
     x->p_fontsize = fontsize;
     x->p_fontface = 0;
@@ -711,7 +705,7 @@ void jpatcher_initdefaults(t_jpatcher *x)
 
 long jpatcher_getdefaultcolor(symbol *attrname, t_jrgba *out)
 {
-    if (!attrname || !out || !g_jpatcher_seams.defaults_getcolor)
+    if (!attrname || !out || g_jpatcher_seams.defaults_getcolor == g_jpatcher_seams_defaults.defaults_getcolor)
         return -1;
     t_jrgba c = {0, 0, 0, 0};
     if (g_jpatcher_seams.defaults_getcolor(sym("jpatcher"), attrname, &c) != 0)
@@ -727,11 +721,9 @@ void jpatcher_free(t_jpatcher *x)
     assert(x);
     if (!x->p_patcherid)
         return;   // freed by a refused registration: nothing was made yet
-    if (g_jpatcher_seams.workspace_remove)
-        g_jpatcher_seams.workspace_remove(x);
+    g_jpatcher_seams.workspace_remove(x);
     jpatcher_freebang(x);
-    if (g_jpatcher_seams.loadbang_dequeue)
-        g_jpatcher_seams.loadbang_dequeue(x);
+    g_jpatcher_seams.loadbang_dequeue(x);
     x->p_freed = 1;
     if (x->p_association && zgetfn(x->p_association, sym("pclose")))
         object_method(x->p_association, sym("pclose"), x);
@@ -739,8 +731,7 @@ void jpatcher_free(t_jpatcher *x)
     jpatcher_patchernotify(x, sym("free"));
     object_notify(x, sym("free"), nullptr);
     free_object(x->p_filewatcher);
-    if (g_jpatcher_seams.defaults_detach)
-        g_jpatcher_seams.defaults_detach(x);
+    g_jpatcher_seams.defaults_detach(x);
     object *defaults = nullptr;
     if (object_obex_lookup(x, sym("defaults"), &defaults) == 0 && defaults)
         object_detach_byptr(x, defaults);
@@ -767,7 +758,7 @@ void jpatcher_free(t_jpatcher *x)
     x->p_freeing = 0;
 
     if (x->p_controller) {
-        if (g_jpatcher_seams.controller_free)
+        if (g_jpatcher_seams.controller_free != g_jpatcher_seams_defaults.controller_free)
             g_jpatcher_seams.controller_free(x->p_controller);
         else
             object_free(x->p_controller);
@@ -804,8 +795,7 @@ void jpatcher_free(t_jpatcher *x)
     chuck_list(x->p_newobjlog);
     chuck_list(x->p_tabs);
     if (x->p_project) {
-        if (g_jpatcher_seams.project_detach)
-            g_jpatcher_seams.project_detach(x, x->p_project);
+        g_jpatcher_seams.project_detach(x, x->p_project);
         if (x->p_ownsproject)
             object_free(x->p_project);
         x->p_project = nullptr;

@@ -36,7 +36,6 @@
 #include <string>
 #include <vector>
 
-jpatcher_dependencyseams g_jpatcher_dependencyseams = {};
 
 namespace {
 
@@ -220,11 +219,11 @@ void build_collective(t_jpatcher *x)
     if (!l)
         return;
     const jpatcher_dependencyseams &s = g_jpatcher_dependencyseams;
-    if (s.dialog_setkey)
+    if (s.dialog_setkey != g_jpatcher_dependencyseams_defaults.dialog_setkey)
         s.dialog_setkey(K_BUILD);
-    if (s.saveas_autoextension)
+    if (s.saveas_autoextension != g_jpatcher_dependencyseams_defaults.saveas_autoextension)
         s.saveas_autoextension(1);
-    if (s.saveas_setselectedtype)
+    if (s.saveas_setselectedtype != g_jpatcher_dependencyseams_defaults.saveas_setselectedtype)
         s.saveas_setselectedtype(T_COLL);
     std::vector<char> name(MAX_PATH_CHARS, 0);
     const std::string proposed = proposed_name(x);
@@ -233,7 +232,7 @@ void build_collective(t_jpatcher *x)
     t_fourcc type = T_COLL;
     const t_fourcc types[2] = {T_COLL, T_APPL};
     name[MAX_PATH_CHARS - 1] = 0;
-    if (s.saveasdialog_extended && s.saveasdialog_extended(name.data(), &path, &type, types, 2) == 0 && name[0]) {
+    if (s.saveasdialog_extended != g_jpatcher_dependencyseams_defaults.saveasdialog_extended && s.saveasdialog_extended(name.data(), &path, &type, types, 2) == 0 && name[0]) {
         name[MAX_PATH_CHARS - 1] = 0;
         t_xpcoll *coll = nullptr;
         if (xpcoll_beginwrite(name.data(), path, &coll) == 0 && coll) {

@@ -18,13 +18,13 @@ namespace {
 
 symbol *legacy_fontname(long number)
 {
-    symbol *s = g_textfield_seams.fontinfo_getname ? g_textfield_seams.fontinfo_getname(number) : nullptr;
+    symbol *s = g_textfield_seams.fontinfo_getname(number);
     return s ? s : gensym("");
 }
 
 double legacy_fontsize(double size)
 {
-    return g_jpatcher_seams.fontinfo_getsize ? g_jpatcher_seams.fontinfo_getsize(size) : size;
+    return g_jpatcher_seams.fontinfo_getsize != g_jpatcher_seams_defaults.fontinfo_getsize ? g_jpatcher_seams.fontinfo_getsize(size) : size;
 }
 
 /* Multiplies the four numbers of a rectangle attribute the box answers; nothing when it does not. */

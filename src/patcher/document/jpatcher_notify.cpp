@@ -36,7 +36,6 @@
 #include <unordered_map>
 #include <vector>
 
-jpatcher_notify_seams g_jpatcher_notify_seams = {};
 
 namespace {
 
@@ -102,7 +101,7 @@ void name_step_deferred(void *, symbol *, short ac, atom *av)
     auto fn = set ? g_jpatcher_notify_seams.pvar_connectsym : g_jpatcher_notify_seams.pvar_disconnectsym;
     for (void *pv : jpatcher_listitems(x->p_pvars)) {
         // A pvar may free another while it connects; only those still registered are told.
-        if (fn && jpatcher_inlist(x->p_pvars, pv))
+        if (jpatcher_inlist(x->p_pvars, pv))
             fn((object *)pv, name);
     }
     if (set)
@@ -293,12 +292,12 @@ bool has_defaultname(void *o, symbol *attrname)
 void default_changed(t_jpatcher *x, void *sender, void *change)
 {
     symbol *cls = nullptr, *attrname = nullptr;
-    if (!change || !g_jpatcher_notify_seams.defaults_change_names ||
+    if (!change || g_jpatcher_notify_seams.defaults_change_names == g_jpatcher_notify_seams_defaults.defaults_change_names ||
         g_jpatcher_notify_seams.defaults_change_names(change, &cls, &attrname) != 0 || !cls || !attrname)
         return;
     object *local = local_defaults(x);
     // A local default of this patcher outranks a change of the application's.
-    if (local && sender != local && g_jpatcher_notify_seams.defaults_hasvalue &&
+    if (local && sender != local && g_jpatcher_notify_seams.defaults_hasvalue != g_jpatcher_notify_seams_defaults.defaults_hasvalue &&
         g_jpatcher_notify_seams.defaults_hasvalue(local, cls, attrname))
         return;
     if (object_classname(x) == cls && has_defaultname(x, attrname))
@@ -417,10 +416,10 @@ void jpatcher_patchernotify(t_jpatcher *x, symbol *s)
     if (s == JPATCHER_SYM("free")) {
         // An untitled patcher that was never saved leaves no snapshots behind.
         object *list = snapshot_list(x);
-        symbol *prefix = g_jpatcher_notify_seams.untitledprefix ? g_jpatcher_notify_seams.untitledprefix() : nullptr;
+        symbol *prefix = g_jpatcher_notify_seams.untitledprefix();
         if (list && named(prefix) && x->p_filename == sym("") && named(x->p_name) && x->p_name != x->p_filename &&
             std::strncmp(x->p_name->s_name, prefix->s_name, std::strlen(prefix->s_name)) == 0 &&
-            g_jpatcher_notify_seams.snapshots_deleteall)
+            g_jpatcher_notify_seams.snapshots_deleteall != g_jpatcher_notify_seams_defaults.snapshots_deleteall)
             g_jpatcher_notify_seams.snapshots_deleteall(list);
     }
 }
@@ -537,15 +536,14 @@ t_plixerr jpatcher_notify(t_jpatcher *x, symbol *, symbol *msg, void *sender, vo
         return 0;
     }
     if (msg == JPATCHER_SYM("free") && sender && sender == x->p_project) {
-        if (g_jpatcher_seams.project_detach)
-            g_jpatcher_seams.project_detach(x, x->p_project);
+        g_jpatcher_seams.project_detach(x, x->p_project);
         x->p_project = nullptr;
         x->p_ownsproject = 0;
         return 0;
     }
     if (msg == JPATCHER_SYM("param_valuechanged") && (t_ptr_int)data == 1) {
         object *list = snapshot_list(x);
-        if (list && g_jpatcher_notify_seams.snapshot_devalidate)
+        if (list && g_jpatcher_notify_seams.snapshot_devalidate != g_jpatcher_notify_seams_defaults.snapshot_devalidate)
             g_jpatcher_notify_seams.snapshot_devalidate(list);
         return 0;
     }

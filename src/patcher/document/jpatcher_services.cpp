@@ -66,7 +66,7 @@ bool named(symbol *s)
 
 const char *tr(const char *text)
 {
-    return g_jpatcher_seams.str_tr ? g_jpatcher_seams.str_tr(text) : text;
+    return g_jpatcher_seams.str_tr(text);
 }
 
 t_jpatcher *top_of(t_jpatcher *x)
@@ -96,10 +96,10 @@ bool has_obex_entry(void *o, const char *key)
 
 symbol *next_untitled()
 {
-    if (g_jpatcher_seams.window_nextuntitled)
+    if (g_jpatcher_seams.window_nextuntitled != g_jpatcher_seams_defaults.window_nextuntitled)
         if (symbol *s = g_jpatcher_seams.window_nextuntitled())
             return s;
-    symbol *prefix = g_jpatcher_notify_seams.untitledprefix ? g_jpatcher_notify_seams.untitledprefix() : nullptr;
+    symbol *prefix = g_jpatcher_notify_seams.untitledprefix();
     std::string name = named(prefix) ? prefix->s_name : "Untitled";
     name += std::to_string(++s_untitledcounter);
     return gensym(name.c_str());
@@ -122,7 +122,7 @@ bool abstraction_not_edited(t_jpatcher *x)
 
 bool box_shows_view(t_jpatcher *x)
 {
-    return x->p_box && g_jpatcher_seams.box_displaysview && g_jpatcher_seams.box_displaysview(x->p_box);
+    return x->p_box && g_jpatcher_seams.box_displaysview != g_jpatcher_seams_defaults.box_displaysview && g_jpatcher_seams.box_displaysview(x->p_box);
 }
 
 long set_noedit(t_jpatcher *p, void *)
@@ -139,7 +139,7 @@ long set_abstraction(t_jpatcher *p, void *on)
 
 object *hub_of(t_jpatcher *x)
 {
-    return g_jpatcher_seams.parameter_gethub ? g_jpatcher_seams.parameter_gethub(x, 0) : nullptr;
+    return g_jpatcher_seams.parameter_gethub(x, 0);
 }
 
 /* The patcher that object o holds from *index on (a live "jpatcher"), or null. */
@@ -437,8 +437,7 @@ void jpatcher_embedproject(t_jpatcher *x, object *project)
     if (x->p_project && x->p_project != project && x->p_ownsproject) {
         // The project this patcher owned would otherwise be lost with nothing left to free it.
         object *old = x->p_project;
-        if (g_jpatcher_seams.project_detach)
-            g_jpatcher_seams.project_detach(x, old);
+        g_jpatcher_seams.project_detach(x, old);
         x->p_project = nullptr;
         object_free(old);
     }
@@ -489,7 +488,7 @@ long jpatcher_isinplixtilde(t_jpatcher *x)
 
 object *jpatcher_gethub(t_jpatcher *x, long flag)
 {
-    return x && g_jpatcher_seams.parameter_gethub ? g_jpatcher_seams.parameter_gethub(x, flag) : nullptr;
+    return x ? g_jpatcher_seams.parameter_gethub(x, flag) : nullptr;
 }
 
 void jpatcher_backtodefault(t_jpatcher *x)

@@ -280,7 +280,7 @@ atom *new_atoms(size_t n)
 
 const char *tr(const char *text)
 {
-    return g_jpatcher_seams.str_tr ? g_jpatcher_seams.str_tr(text) : text;
+    return g_jpatcher_seams.str_tr(text);
 }
 
 struct fileentry {

@@ -118,7 +118,7 @@ enum queued_kind { QUEUED_FRONT = 0, QUEUED_FRONTNOCHECK = 1, QUEUED_SELECT = 2 
 
 void select_step(t_jpatcher *x)
 {
-    object *view = g_jpatcher_seams.topwindow_activeview ? g_jpatcher_seams.topwindow_activeview() : nullptr;
+    object *view = g_jpatcher_seams.topwindow_activeview();
     if (view && view_patcher(view) == x)
         send_if_understood(view, sym("select"));
 }
@@ -192,12 +192,12 @@ void window_setfont(t_jpatcher *x, long argc, atom *argv)
     long found = 0;
     if (f == sym("Sans Serif"))
         name = x->p_fontname ? x->p_fontname : f;
-    else if (g_jpatcher_seams.fontmap_getmapping) {
+    else if (g_jpatcher_seams.fontmap_getmapping != g_jpatcher_seams_defaults.fontmap_getmapping) {
         symbol *mapped = g_jpatcher_seams.fontmap_getmapping(f, &found);
         if (mapped)
             name = mapped;
     }
-    long number = g_jpatcher_seams.fontinfo_getnumber ? g_jpatcher_seams.fontinfo_getnumber(name) : -1;
+    long number = g_jpatcher_seams.fontinfo_getnumber(name);
     x->p_fontrecord->f_name = name;
     x->p_fontrecord->f_number = found ? -200 : (number >= 0 ? number : -100);
     if (argc > 2 && is_number(argv + 2))
@@ -310,7 +310,7 @@ object *jpatcher_vis_imp(t_jpatcher *x, long moveonscreen)
                 send_if_understood((object *)v, sym("moveifoffdisplay"));
     // 4, 5.
     jpatcher_patchernotify(x, sym("vis"));
-    if (!x->p_workspacedisabled && !jpatcher_getparentpatcher(x) && g_jpatcher_seams.workspace_add)
+    if (!x->p_workspacedisabled && !jpatcher_getparentpatcher(x) && g_jpatcher_seams.workspace_add != g_jpatcher_seams_defaults.workspace_add)
         g_jpatcher_seams.workspace_add(x);
     return first_view(x);
 }
@@ -519,7 +519,7 @@ symbol *jpatcher_uniqueglobalpatchername(t_jpatcher *x, symbol *name)
 
 t_jpatcher *jpatcher_windowalreadyopen(symbol *filename, short path)
 {
-    if (!filename || !g_jpatcher_seams.window_count || !g_jpatcher_seams.window_viewat)
+    if (!filename || g_jpatcher_seams.window_count == g_jpatcher_seams_defaults.window_count || g_jpatcher_seams.window_viewat == g_jpatcher_seams_defaults.window_viewat)
         return nullptr;
     long n = g_jpatcher_seams.window_count();
     for (long i = 0; i < n; i++) {

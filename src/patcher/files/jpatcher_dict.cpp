@@ -287,7 +287,7 @@ void write_patcher(t_jpatcher *x, t_dictionary *pd)
     jpatcher_doappendboxestodictionary(x, pd, 0);
     jpatcher_doappendlinestodictionary(x, pd, 0);
 
-    if (g_jpatcher_seams.parameter_gethub && g_jpatcher_seams.parameter_appendtodictionary) {
+    if (g_jpatcher_seams.parameter_gethub != g_jpatcher_seams_defaults.parameter_gethub && g_jpatcher_seams.parameter_appendtodictionary != g_jpatcher_seams_defaults.parameter_appendtodictionary) {
         if (object *hub = g_jpatcher_seams.parameter_gethub(x, 0))
             g_jpatcher_seams.parameter_appendtodictionary(x, hub, pd);
     }
@@ -410,7 +410,7 @@ void jpatcher_appendlinestodictionary(t_jpatcher *x, struct _dictionary *d, long
 void jpatcher_snapshot_appendtodictionary(t_jpatcher *x, struct _dictionary *d)
 {
     object *list = jpatcher_get_snapshotlist(x);
-    if (list && d && g_jpatcher_seams.snapshotlist_appendtodictionary)
+    if (list && d && g_jpatcher_seams.snapshotlist_appendtodictionary != g_jpatcher_seams_defaults.snapshotlist_appendtodictionary)
         g_jpatcher_seams.snapshotlist_appendtodictionary(list, d);
 }
 

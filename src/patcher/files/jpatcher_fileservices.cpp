@@ -79,7 +79,7 @@ void jpatcher_init_snapshotlist(t_jpatcher *x, struct _dictionary *d)
     object_addmethod(x, PLIX_METHOD(jpatcher_applysnapshotpayload), "applysnapshotpayload", A_CANT, 0);
     object_addmethod(x, PLIX_METHOD(jpatcher_getsearchdata), "getsearchdata", A_CANT, 0);
     object_addmethod(x, PLIX_METHOD(jpatcher_get_snapshotlist), "getsnapshotlist", A_CANT, 0);
-    if (!g_jpatcher_seams.snapshotlist_new)
+    if (g_jpatcher_seams.snapshotlist_new == g_jpatcher_seams_defaults.snapshotlist_new)
         return;
     object *list = g_jpatcher_seams.snapshotlist_new(x, d);
     if (list)
@@ -177,8 +177,7 @@ void jpatcher_unfreeze(t_jpatcher *x)
     if (!project)
         return;
     eventcontext_begin(EVENTCONTEXT_KIND_UNKNOWN, 0, 0, project);
-    if (g_jpatcher_seams.collective_unfreeze)
-        g_jpatcher_seams.collective_unfreeze(x->p_collective, x, project);
+    g_jpatcher_seams.collective_unfreeze(x->p_collective, x, project);
     eventcontext_end();
     jpatcher_parentpatcher_changed(x, project);
 }
@@ -199,7 +198,7 @@ void jpatcher_parentpatcher_changed(t_jpatcher *x, object *project)
     if (!x)
         return;
     t_atom_long vol = x->p_path;
-    if (x->p_collective && g_jpatcher_seams.collective_vol)
+    if (x->p_collective && g_jpatcher_seams.collective_vol != g_jpatcher_seams_defaults.collective_vol)
         vol = g_jpatcher_seams.collective_vol(x->p_collective);
     object_obex_storelong(x, sym("vol"), vol);
     if (project && zgetfn(project, sym("parentpatcher_changed")))

@@ -155,7 +155,7 @@ void substitute_arguments(t_dictionary *d, long ac, atom *av, int depth)
 void restore_parameters(t_jpatcher *x, t_dictionary *pd)
 {
     t_dictionary *params = sub_dictionary(pd, "parameters");
-    if (!params || jpatcher_get_hubholder(x) != x || !g_jpatcher_seams.parameter_gethub)
+    if (!params || jpatcher_get_hubholder(x) != x || g_jpatcher_seams.parameter_gethub == g_jpatcher_seams_defaults.parameter_gethub)
         return;
     t_dictionary *copy = dictionary_clone(params);
     if (!copy)
@@ -168,8 +168,7 @@ void restore_parameters(t_jpatcher *x, t_dictionary *pd)
     object *hub = g_jpatcher_seams.parameter_gethub(x, 1);
     if (hub && zgetfn(hub, sym("restorefromdictionary")))
         object_method(hub, sym("restorefromdictionary"), copy);
-    if (g_jpatcher_seams.parameter_mappings_fromdictionary)
-        g_jpatcher_seams.parameter_mappings_fromdictionary(x, pd);
+    g_jpatcher_seams.parameter_mappings_fromdictionary(x, pd);
     object_free(copy);
 }
 
@@ -361,7 +360,7 @@ t_plixerr jpatcher_fromdictionary(t_jpatcher *x, struct _dictionary *d)
     const bool storedbox = dictionary_getobject(d, sym("###box###"), &box) == 0 && box;
     if (storedbox)
         object_obex_storeflags(x, sym("###box###"), box, OBJ_FLAG_REF);
-    if (g_jpatcher_seams.is_devicefile && g_jpatcher_seams.is_devicefile(x))
+    if (g_jpatcher_seams.is_devicefile != g_jpatcher_seams_defaults.is_devicefile && g_jpatcher_seams.is_devicefile(x))
         x->p_toolbarid = sym("projectpatcher");
     read_arguments(x, d);
     // 5.

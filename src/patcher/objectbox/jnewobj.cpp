@@ -867,7 +867,7 @@ long jnewobj_initclass(void)
     jnewobj_addstandardtransforms(c);
     class_register(Y().box, c);
     // The application's "definesubstitution" stores its texts here.
-    if (!g_appsettings_seams.substitute_set)
+    if (g_appsettings_seams.substitute_set == g_appsettings_seams_defaults.substitute_set)
         g_appsettings_seams.substitute_set = substitute_set;
     class_alias(c, Y().newex);
     s_class = c;
@@ -997,7 +997,7 @@ long jnewobj_stdargs(t_dictionary *d, symbol *s, long argc, atom *argv)
         long number = (long)((fontword >> 16) & 0xffff);
         t_jpatcher *p = (t_jpatcher *)csym_pound_P->s_thing;
         symbol *font = nullptr;
-        if (g_textfield_seams.fontinfo_getname)
+        if (g_textfield_seams.fontinfo_getname != g_textfield_seams_defaults.fontinfo_getname)
             font = g_textfield_seams.fontinfo_getname(number);
         if (!font && p && p->p_fontrecord && p->p_fontrecord->f_number == number)
             font = p->p_fontrecord->f_name;

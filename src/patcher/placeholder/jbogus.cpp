@@ -32,7 +32,6 @@
 #include <new>
 #include <vector>
 
-placeholder_seams g_placeholder_seams;
 
 /* What a "juibogus" box remembers of its making. */
 struct juibogus_saved {

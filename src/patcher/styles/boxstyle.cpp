@@ -312,8 +312,7 @@ void default_font(symbol **name, double *size)
 {
     *name = S("Arial");
     *size = 12;
-    if (g_jpatcher_seams.defaultfont)
-        g_jpatcher_seams.defaultfont(name, size);
+    g_jpatcher_seams.defaultfont(name, size);
     if (!*name)
         *name = S("Arial");
 }

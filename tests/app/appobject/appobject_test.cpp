@@ -461,7 +461,7 @@ protected:
     void TearDown() override
     {
         send("killjargon");
-        g_appobject_seams.jclue_writetext = nullptr;
+        g_appobject_seams.jclue_writetext = g_appobject_seams_defaults.jclue_writetext;
     }
 };
 

@@ -127,7 +127,7 @@ TEST_F(SchedMessagesTest, RefreshPeriodIsHandedToTheGraphicsEngineWhateverTheRat
     handed = -1;
     appsend("refreshrate", {F(0)});
     EXPECT_DOUBLE_EQ(handed, 20.0); // the period in force, unchanged
-    g_appsettings_seams.jgraphics_setwindowrefreshperiod = nullptr;
+    g_appsettings_seams.jgraphics_setwindowrefreshperiod = g_appsettings_seams_defaults.jgraphics_setwindowrefreshperiod;
 }
 
 TEST_F(SchedMessagesTest, ThrottlesTakeOnlyPositiveValues)

@@ -248,6 +248,7 @@ SeamCalls *g_seamcalls = nullptr;
 
 TEST_F(SettingsMessagesTest, DefinitionsAreHandedOnInTheirWellFormedShapes)
 {
+    const appsettings_seams saved = g_appsettings_seams;
     SeamCalls calls;
     g_seamcalls = &calls;
     g_appsettings_seams.substitute_set = [](symbol *name, long ac, atom *av) {
@@ -276,13 +277,14 @@ TEST_F(SettingsMessagesTest, DefinitionsAreHandedOnInTheirWellFormedShapes)
     appsend("setdialogpath", {S("open"), S("/tmp")});
     EXPECT_EQ(calls.got, (Lines{"subst oldname newname 3", "shortcut o [Open the file]", "translation [fr]",
                                 "translation []", "font Serif", "dialog open /tmp"}));
-    g_appsettings_seams = appsettings_seams{};
+    g_appsettings_seams = g_appsettings_seams_defaults;
     g_seamcalls = nullptr;
     // Without their owners the same messages do nothing.
     PostCapture cap;
     appsend("shortcut", {S("o"), S("Open")});
     appsend("settranslation", {S("fr")});
     EXPECT_EQ(cap.text(), "");
+    g_appsettings_seams = saved;
 }
 
 TEST_F(SettingsMessagesTest, RetiredMessagesAreAcceptedSilently)

@@ -111,7 +111,7 @@ TEST_F(StartupSeams, EachListCallsItsSeamsInOrder)
 
 TEST_F(StartupSeams, AnEmptyStubLibrarySeamIsReportedToTheSystemLog)
 {
-    g_startup_seams.machoglue_init = nullptr;
+    g_startup_seams.machoglue_init = g_startup_seams_defaults.machoglue_init;
     PostCapture cap;
     seam_calls_of(STARTUP_LIST_EARLY, {"machoglue_init"});
     EXPECT_NE(cap.text().find("stub library for older plug-ins is not available yet"), std::string::npos);

@@ -92,7 +92,7 @@ short TempFolder::id() const
 
 DictFileSeams::DictFileSeams() : saved_(g_dictobj_seams)
 {
-    dictobj_seams s = {};
+    dictobj_seams s = g_dictobj_seams_defaults;
     s.locatefile_extended = locatefile_extended;
     s.toabsolutesystempath = path_toabsolutesystempath;
     s.filewatcher_new = watcher_new;

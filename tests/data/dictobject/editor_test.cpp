@@ -196,7 +196,7 @@ TEST_F(DictEditor, ClosingReadsTheTextBackOrAsksWhatToDo)
         *g_editor->text = c.text;
         button = c.button;
         explanation.clear();
-        g_dictobj_seams.wind_advise_explain = nullptr;
+        g_dictobj_seams.wind_advise_explain = g_dictobj_seams_defaults.wind_advise_explain;
         if (c.alert)
             g_dictobj_seams.wind_advise_explain = [](object *, const char *text, const char *expl, const char *b1,
                                                      const char *b2, const char *) -> short {

@@ -117,7 +117,7 @@ protected:
         fs::create_directories(root_ / "prefs");
         fs::create_directories(root_ / "support");
         s_root = root_;
-        g_translation_seams = {};
+        g_translation_seams = g_translation_seams_defaults;
         g_translation_seams.folder = [](long which, char *out, long size) -> long {
             const char *names[] = {"translations", "prefs", "support"};
             std::string p = (s_root / names[which]).string();

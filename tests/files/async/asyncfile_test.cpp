@@ -312,7 +312,7 @@ TEST_F(AsyncFileTest, AfterTheStopRequestsAreRefusedAndACreateStartsTheWorkerAga
     tmp.write("again.txt", "abc");
     t_asyncfile *h = nullptr;
     ASSERT_EQ(asyncfile_create("again.txt", tmp.path(), PATH_READ_PERM, 0, &h, 0), 0);
-    g_asyncfile_seams.quittask_install = nullptr;
+    g_asyncfile_seams.quittask_install = g_asyncfile_seams_defaults.quittask_install;
     ASSERT_EQ(installed.size(), 1u);
     EXPECT_EQ(installed[0], PLIX_METHOD(asyncfile_terminate));
     long eof = 0;

@@ -94,7 +94,7 @@ protected:
     void SetUp() override { xpcoll_fill_seams(); }
     void TearDown() override
     {
-        g_plugins_seams = {};
+        g_plugins_seams = g_plugins_seams_defaults;
         external_loadfailclear();
     }
 

@@ -52,7 +52,7 @@ protected:
     void SetUp() override
     {
         xpcoll_fill_seams();
-        g_xpcoll_mergeseams = {};
+        g_xpcoll_mergeseams = g_xpcoll_mergeseams_defaults;
         g_xpcoll_mergeseams.filewantsglobal = [](object *, symbol *s) -> long {
             for (const std::string &g : s_global)
                 if (g == s->s_name)
@@ -81,7 +81,7 @@ protected:
     void TearDown() override
     {
         path_setdefault(saveddefault, 0);
-        g_xpcoll_mergeseams = {};
+        g_xpcoll_mergeseams = g_xpcoll_mergeseams_defaults;
         g_files_projectseams = saved;
     }
 
@@ -111,7 +111,7 @@ protected:
         return r;
     }
 
-    files_projectseams saved = {};
+    files_projectseams saved = g_files_projectseams_defaults;
     TempFolder dir;
     std::string disk;
     short diskpath = 0;

@@ -148,7 +148,7 @@ protected:
         for (auto &b : g_boxes)
             object_free(b.first);
         g_boxes.clear();
-        g_dependencylist_patcherseams = {};
+        g_dependencylist_patcherseams = g_dependencylist_patcherseams_defaults;
     }
     object *box(const char *cls, const std::string &usage = "", std::vector<Fake *> subs = {})
     {

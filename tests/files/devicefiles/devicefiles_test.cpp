@@ -156,7 +156,7 @@ protected:
         }
         savedns_ = g_files_loadpatcherseams.patcher_namespace;
         savedproto_ = g_files_loadpatcherseams.setnextobexprototype;
-        g_files_loadpatcherseams.patcher_namespace = standin_namespace();
+        g_files_loadpatcherseams.patcher_namespace = standin_namespace;
         g_files_loadpatcherseams.setnextobexprototype = standin_setproto;
         s_seen.clear();
         s_asked.clear();
@@ -213,7 +213,7 @@ protected:
 
     TempFolder dir;
     std::vector<void *> made_;
-    symbol *savedns_ = nullptr;
+    symbol *(*savedns_)(void) = nullptr;
     t_hashtab *(*savedproto_)(t_hashtab *) = nullptr;
 };
 

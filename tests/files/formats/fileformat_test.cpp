@@ -44,7 +44,7 @@ protected:
     }
     void TearDown() override
     {
-        g_fileformat_kindseams = {nullptr, nullptr};
+        g_fileformat_kindseams = g_fileformat_kindseams_defaults;
         fileformat_shutdown();
         fileformat_init();
     }

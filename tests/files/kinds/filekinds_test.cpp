@@ -115,7 +115,7 @@ protected:
     void SetUp() override { fresh(); }
     void TearDown() override
     {
-        g_kinds_graphicsseams = {nullptr, nullptr, nullptr};
+        g_kinds_graphicsseams = g_kinds_graphicsseams_defaults;
         fresh();
         for (FakeSurface *s : g_surfaces)
             delete s;

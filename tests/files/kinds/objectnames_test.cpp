@@ -171,7 +171,7 @@ protected:
     }
     void TearDown() override
     {
-        g_kinds_boxseams = {nullptr, nullptr, nullptr, nullptr};
+        g_kinds_boxseams = g_kinds_boxseams_defaults;
         nametab_shutdown();
     }
 };

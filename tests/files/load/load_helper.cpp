@@ -197,7 +197,7 @@ Made *fake_find(void *patcher)
 void fake_patcher_register()
 {
     // The loaders make their patchers from this stand-in instead of the patcher model's class.
-    g_files_loadpatcherseams.patcher_namespace = csym_box;
+    g_files_loadpatcherseams.patcher_namespace = [] { return csym_box; };
     if (s_class)
         return;
     s_class = class_new("jpatcher", PLIX_METHOD(fake_new), PLIX_METHOD(fake_free), sizeof(FakePatcher), nullptr,
@@ -259,8 +259,8 @@ SeamRecorder::SeamRecorder()
 
 SeamRecorder::~SeamRecorder()
 {
-    g_files_loadbangseams = {};
-    g_files_editorseams = {};
-    g_files_documentseams = {};
-    g_files_loadpatcherseams = {};
+    g_files_loadbangseams = g_files_loadbangseams_defaults;
+    g_files_editorseams = g_files_editorseams_defaults;
+    g_files_documentseams = g_files_documentseams_defaults;
+    g_files_loadpatcherseams = g_files_loadpatcherseams_defaults;
 }

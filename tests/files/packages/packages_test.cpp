@@ -133,7 +133,7 @@ protected:
         prefs = sub(tmp.path(), "prefs");
         downloads = sub(tmp.path(), "downloads");
         g_prefsfolder = prefs;
-        g_packages_seams = packages_seams{};
+        g_packages_seams = g_packages_seams_defaults;
         g_packages_seams.preferences_folder = test_prefs;
         packages_reset();
         packages_setroots(builtin, app, user);
@@ -143,7 +143,7 @@ protected:
     void TearDown() override
     {
         packages_reset();
-        g_packages_seams = packages_seams{};
+        g_packages_seams = g_packages_seams_defaults;
         g_packages_startuppass = 0;
     }
 

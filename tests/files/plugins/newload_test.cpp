@@ -80,7 +80,7 @@ protected:
         object_free(creator_);
         path_setdefault(saveddefault_, 0);
         external_loadfailclear();
-        g_plugins_seams = {};
+        g_plugins_seams = g_plugins_seams_defaults;
         t_fourcc type = 1;
         short path = 1;
         loader_getpath(&type, &path);

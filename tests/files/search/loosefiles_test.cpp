@@ -175,7 +175,7 @@ TEST_F(LooseFilesTest, ProjectFoldersAndTheirSubFoldersTakeNoLooseFiles)
     };
     EXPECT_EQ(path_inprojectfolder_test(q.path()), 0);
     EXPECT_EQ(path_addfile(q.full("deep/er/x.txt").c_str()), -1);
-    g_files_projectseams.getdefaultpotentialvol = nullptr;
+    g_files_projectseams.getdefaultpotentialvol = g_files_projectseams_defaults.getdefaultpotentialvol;
     EXPECT_EQ(path_addfile(q.full("deep/er/x.txt").c_str()), 0);
 }
 

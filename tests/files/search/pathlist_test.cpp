@@ -221,7 +221,7 @@ TEST_F(PathList, DefaultListGivesIdZeroItsFolderAndRefusesWhatItMust)
     g_files_projectseams.event_getproject = [] { return &fakeproject; };
     path_setdefault(a, 0);
     EXPECT_EQ(path_getdefault(), c);
-    g_files_projectseams.event_getproject = nullptr;
+    g_files_projectseams.event_getproject = g_files_projectseams_defaults.event_getproject;
 
     // Another thread is refused and sees the table's copy.
     short seen = 0;

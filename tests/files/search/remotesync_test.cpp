@@ -145,7 +145,7 @@ protected:
     TempFolder tmp_;
 
 private:
-    files_remoteseams saved_{};
+    files_remoteseams saved_ = g_files_remoteseams_defaults;
     std::vector<object *> made_;
     std::vector<std::string> added_;
 };
@@ -238,7 +238,7 @@ TEST_F(RemoteSync, UnauthenticatedPeerChangesNothing)
     for (long auth : {0L, -1L}) {
         for (bool seam : {true, false}) {
             fake_.authenticated = auth;
-            g_files_remoteseams.peer_authenticated = seam ? fake_auth : nullptr;
+            g_files_remoteseams.peer_authenticated = seam ? fake_auth : g_files_remoteseams_defaults.peer_authenticated;
             PostCapture cap;
             atom rv = call(x, "addpath", {S(a), L(1)});
             EXPECT_EQ(atom_getlong(&rv), -1);

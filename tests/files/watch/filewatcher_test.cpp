@@ -170,7 +170,10 @@ class FileWatcherTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_filewatcher_seams.clock = kFakeClock;
+        g_filewatcher_seams.clock_new = kFakeClock.clock_new;
+        g_filewatcher_seams.clock_delay = kFakeClock.clock_delay;
+        g_filewatcher_seams.clock_unset = kFakeClock.clock_unset;
+        g_filewatcher_seams.clock_free = kFakeClock.clock_free;
         g_reports.clear();
         g_event_watcher_on = false;
         owner = new_owner();
@@ -182,7 +185,10 @@ protected:
         for (t_filewatcher *w : made)
             object_free(w);
         object_free(owner);
-        g_filewatcher_seams.clock = {nullptr, nullptr, nullptr, nullptr};
+        g_filewatcher_seams.clock_new = g_filewatcher_seams_defaults.clock_new;
+        g_filewatcher_seams.clock_delay = g_filewatcher_seams_defaults.clock_delay;
+        g_filewatcher_seams.clock_unset = g_filewatcher_seams_defaults.clock_unset;
+        g_filewatcher_seams.clock_free = g_filewatcher_seams_defaults.clock_free;
         std::lock_guard<std::mutex> l(g_clock_lock);
         EXPECT_TRUE(g_clocks.empty()) << "a watcher's clock was not freed";
     }

@@ -152,7 +152,7 @@ TEST(JSurface, TheCacheIsToldOnceWhenItsLastSurfaceGoes)
     ASSERT_EQ(forgotten.size(), 1u);
     EXPECT_EQ(forgotten[0], gensym("cached.png"));
 
-    g_jgraphics_appseams.surface_forget_cache_key = nullptr;
+    g_jgraphics_appseams.surface_forget_cache_key = g_jgraphics_appseams_defaults.surface_forget_cache_key;
     t_jsurface *t = jgraphics_image_surface_create(0, 2, 2);
     t->cache_key = gensym("cached.png");
     jgraphics_surface_destroy(t);   // no table: nothing to tell

@@ -75,7 +75,7 @@ TEST(ClassReg, LoadingOnDemandGoesThroughTheLoaderButNeverForPatchers)
     EXPECT_EQ(class_findbyname(gensym("box"), gensym("classreg_unknown")), nullptr);
     EXPECT_EQ(s_loads, 1);
     EXPECT_EQ(class_findbyname(nullptr, nullptr), nullptr);
-    g_obex_seams.class_load = nullptr;
+    g_obex_seams.class_load = g_obex_seams_defaults.class_load;
     EXPECT_EQ(class_load(gensym("classreg_unknown")), -1);
 }
 
@@ -87,7 +87,7 @@ TEST(ClassReg, SuffixAndCaseFreeLookups)
     EXPECT_EQ(class_getifloaded(nullptr, gensym("classreg_lower.so")), a);
     EXPECT_EQ(class_getifloaded_casefree(nullptr, gensym("ClassReg_Lower")), a);
     EXPECT_EQ(class_getifloaded_casefree(nullptr, gensym("ClassReg_Lower.so")), a);
-    g_obex_seams.stripsuffix = nullptr;
+    g_obex_seams.stripsuffix = g_obex_seams_defaults.stripsuffix;
     EXPECT_EQ(class_getifloaded(nullptr, gensym("classreg_lower.so")), nullptr);
     EXPECT_EQ(class_getifloaded(nullptr, gensym("CLASSREG_LOWER")), nullptr);
 }

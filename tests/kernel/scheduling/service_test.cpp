@@ -78,7 +78,7 @@ protected:
     }
     void TearDown() override
     {
-        g_sched_midiseams = sched_midiseams();
+        g_sched_midiseams = g_sched_midiseams_defaults;
         SchedTest::TearDown();
     }
     static void use_fake_midi()

@@ -290,9 +290,9 @@ TEST(Print, ThePopupShowsTheLastTextOfABurstInTheFirstView)
         want.push_back("free");
     }
     EXPECT_EQ(g_popup, want) << "freeing the object frees its popup";
-    g_print_seams.popup_new = nullptr;
-    g_print_seams.popup_free = nullptr;
-    g_print_seams.popup_show = nullptr;
+    g_print_seams.popup_new = g_print_seams_defaults.popup_new;
+    g_print_seams.popup_free = g_print_seams_defaults.popup_free;
+    g_print_seams.popup_show = g_print_seams_defaults.popup_show;
 }
 
 object *g_shown;
@@ -320,8 +320,8 @@ TEST(Print, ShowOutputAndTheConsoleWindow)
     EXPECT_EQ(g_consoleshown, 0);
     object_method(pr.o, gensym("dblclick"));
     EXPECT_EQ(g_consoleshown, 1);
-    g_print_seams.showoutput = nullptr;
-    g_print_seams.showconsole = nullptr;
+    g_print_seams.showoutput = g_print_seams_defaults.showoutput;
+    g_print_seams.showconsole = g_print_seams_defaults.showconsole;
 }
 
 TEST(Print, AssistAndAttributes)

@@ -124,7 +124,7 @@ TEST(EventObjects, CommandShiftKeepsLoadbangQuietUnlessTheOptionSaysOtherwise)
         send_text(jbox_getobject(b), 0, c.message);
         EXPECT_EQ(rec_take(), c.expect);
     }
-    g_events_seams.cmdshift_down = nullptr;
+    g_events_seams.cmdshift_down = g_events_seams_defaults.cmdshift_down;
     noloadbangdisable_set(saved);
     object_free(p);
 }
@@ -134,7 +134,7 @@ TEST(EventObjects, HeldKeysSilenceAWholeLoadedDocument)
     g_events_seams.cmdshift_down = [] { return 1L; };
     rows_take();
     t_jpatcher *p = load_document("events.plixpat");
-    g_events_seams.cmdshift_down = nullptr;
+    g_events_seams.cmdshift_down = g_events_seams_defaults.cmdshift_down;
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(rows_of({"lb", "innerlb"}), strings{});
     object_free(p);

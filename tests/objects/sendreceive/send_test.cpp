@@ -387,7 +387,7 @@ TEST(SendReceive, MenuTextsPassThroughTheTranslationSeam)
     RtPatch P = rt_build({"s " + n, "r " + n}, {});
     g_sendreceive_seams.translate = rt_translate;
     std::vector<std::string> s = menu_items(P.obj(0)), r = menu_items(P.obj(1));
-    g_sendreceive_seams.translate = nullptr;
+    g_sendreceive_seams.translate = g_sendreceive_seams_defaults.translate;
     EXPECT_EQ(s, std::vector<std::string>{"Make a receive for " + n});
     EXPECT_EQ(r, std::vector<std::string>{"Create send " + n}) << "no translation: the text as it is";
     P.free();

@@ -170,7 +170,7 @@ protected:
     }
     void TearDown() override
     {
-        g_jbox_view_seams = jbox_view_seams{};
+        g_jbox_view_seams = g_jbox_view_seams_defaults;
         for (auto it = boxes.rbegin(); it != boxes.rend(); ++it)
             object_free(*it);
         if (view_linked)

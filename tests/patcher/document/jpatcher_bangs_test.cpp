@@ -83,7 +83,7 @@ strings lines_with(const std::string &what)
 
 class BangsTest : public ::testing::Test {
 protected:
-    jpatcher_seams saved{};
+    jpatcher_seams saved = g_jpatcher_seams_defaults;
     void SetUp() override
     {
         testbox_setup();
@@ -169,7 +169,7 @@ TEST_F(BangsTest, ASnapshotRestoreThatTakesOverEndsTheLoadbang)
         answer = k.answer;
         asked = nullptr;
         // An outermost patcher makes its snapshot list as it is made.
-        g_jpatcher_seams.snapshotlist_new = nullptr;
+        g_jpatcher_seams.snapshotlist_new = g_jpatcher_seams_defaults.snapshotlist_new;
         if (k.haslist)
             g_jpatcher_seams.snapshotlist_new = [](t_jpatcher *, struct _dictionary *) { return walkobj_new("list"); };
         t_jpatcher *p = test_patcher_new();

@@ -704,7 +704,7 @@ TEST_F(CacheEntries, ASavedPatcherBuildsACollectiveWithItsAbstractionAndMedia)
     g_dialog.name = "other.qxf";
     send_dependency(p, {S("build")});
     EXPECT_FALSE(std::filesystem::exists(root.dir() + "/work/other.qxf"));
-    g_jpatcher_dependencyseams = {};
+    g_jpatcher_dependencyseams = g_jpatcher_dependencyseams_defaults;
     send_dependency(p, {S("build")});   // no dialog: nothing
     object_free(p);
 }

@@ -202,8 +202,8 @@ void rename_box(t_jbox *b, const char *name)
 
 class JpatcherNotifyTest : public ::testing::Test {
 protected:
-    jpatcher_notify_seams saved{};
-    jpatcher_seams savedcore{};
+    jpatcher_notify_seams saved = g_jpatcher_notify_seams_defaults;
+    jpatcher_seams savedcore = g_jpatcher_seams_defaults;
     void SetUp() override
     {
         saved = g_jpatcher_notify_seams;
@@ -213,7 +213,7 @@ protected:
         g_jpatcher_notify_seams.untitledprefix = untitled_prefix;
         g_jpatcher_notify_seams.snapshots_deleteall = rec_deleteall;
         g_jpatcher_notify_seams.snapshot_devalidate = rec_devalidate;
-        g_jpatcher_seams.loadbang_enqueue = nullptr;
+        g_jpatcher_seams.loadbang_enqueue = g_jpatcher_seams_defaults.loadbang_enqueue;
         run_main_queue();
         g_heard.clear();
     }

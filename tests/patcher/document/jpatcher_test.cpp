@@ -253,7 +253,7 @@ long rec_color(symbol *cls, symbol *attr, t_jrgba *out)
 
 class JpatcherTest : public ::testing::Test {
 protected:
-    jpatcher_seams saved{};
+    jpatcher_seams saved = g_jpatcher_seams_defaults;
     void SetUp() override
     {
         saved = g_jpatcher_seams;

@@ -105,12 +105,12 @@ std::vector<t_jpatcher *> tree_patchers(t_jpatcher *top, t_jpatcher *sub, t_jpat
 
 class ServicesTest : public ::testing::Test {
 protected:
-    jpatcher_seams savedcore{};
+    jpatcher_seams savedcore = g_jpatcher_seams_defaults;
     std::vector<t_jpatcher *> patchers;
     void SetUp() override
     {
         savedcore = g_jpatcher_seams;
-        g_jpatcher_seams.loadbang_enqueue = nullptr;
+        g_jpatcher_seams.loadbang_enqueue = g_jpatcher_seams_defaults.loadbang_enqueue;
         run_main_queue();
         views_on();
     }

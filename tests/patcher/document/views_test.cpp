@@ -102,12 +102,12 @@ long fontnumber(symbol *name)
 
 class ViewsTest : public ::testing::Test {
 protected:
-    jpatcher_seams savedcore{};
+    jpatcher_seams savedcore = g_jpatcher_seams_defaults;
     std::vector<t_jpatcher *> patchers;
     void SetUp() override
     {
         savedcore = g_jpatcher_seams;
-        g_jpatcher_seams.loadbang_enqueue = nullptr;
+        g_jpatcher_seams.loadbang_enqueue = g_jpatcher_seams_defaults.loadbang_enqueue;
         g_jpatcher_seams.workspace_add = workspace_add;
         s_workspace.clear();
         s_activeview = nullptr;

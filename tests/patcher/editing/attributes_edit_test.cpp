@@ -296,7 +296,7 @@ TEST_F(AttrEdits, RenamingAParameterThroughItsLongNameUndoesAndRedoes)
     redo();
     EXPECT_EQ(s_param->longname, sym("gain"));
     EXPECT_EQ(jpatchercontroller_setparameterattr(c, sym("nosuch"), sym("parameter_steps"), 1, &v), -1);
-    g_jpatchercontroller_attr_seams.parameter_get_param_object = nullptr;
+    g_jpatchercontroller_attr_seams.parameter_get_param_object = g_jpatchercontroller_attr_seams_defaults.parameter_get_param_object;
     object_free(s_param);
     s_param = nullptr;
 }

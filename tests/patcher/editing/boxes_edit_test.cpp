@@ -165,7 +165,7 @@ struct BoxEditTest : ::testing::Test {
     }
     void TearDown() override
     {
-        g_jpatchercontroller_boxes_seams = {};
+        g_jpatchercontroller_boxes_seams = g_jpatchercontroller_boxes_seams_defaults;
         object_free(p);
     }
     t_atom_long steps() { return linklist_getsize(c->c_undomanager->m_undostack); }

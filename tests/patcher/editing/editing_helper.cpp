@@ -40,7 +40,7 @@ testclock::testclock()
 
 testclock::~testclock()
 {
-    g_jpatchercontroller_seams.now = nullptr;
+    g_jpatchercontroller_seams.now = g_jpatchercontroller_seams_defaults.now;
 }
 
 rectarget *rectarget_new(std::vector<std::string> *log)

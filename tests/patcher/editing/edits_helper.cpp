@@ -106,7 +106,7 @@ EditsFixture::~EditsFixture()
 {
     if (p)
         object_free(p);
-    g_jpatchercontroller_seams.command_label = nullptr;
+    g_jpatchercontroller_seams.command_label = g_jpatchercontroller_seams_defaults.command_label;
 }
 
 std::string EditsFixture::text() const

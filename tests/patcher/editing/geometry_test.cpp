@@ -38,8 +38,8 @@ struct GeometryTest : ::testing::Test {
     }
     void TearDown() override
     {
-        g_jpatchercontroller_seams.command_label = nullptr;
-        g_jpatchercontroller_seams.menu_label = nullptr;
+        g_jpatchercontroller_seams.command_label = g_jpatchercontroller_seams_defaults.command_label;
+        g_jpatchercontroller_seams.menu_label = g_jpatchercontroller_seams_defaults.menu_label;
         object_free(p);
     }
     t_jbox *box(double x, double y, double w, double h, long inlets = 1, long outlets = 1)

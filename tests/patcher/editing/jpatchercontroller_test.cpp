@@ -152,7 +152,7 @@ TEST_F(ControllerTest, CancellingOrDiscardingAnExtensionKeepsTheEarlierStep)
         if (k.how == 2) {
             g_jpatchercontroller_seams.transaction_text = [](symbol *) -> const char * { return "move"; };
             jpatchercontroller_wrapper_begin(c, gensym("anything"));
-            g_jpatchercontroller_seams.transaction_text = nullptr;
+            g_jpatchercontroller_seams.transaction_text = g_jpatchercontroller_seams_defaults.transaction_text;
         } else {
             jpatchercontroller_begintransaction(c, "move");
         }
@@ -253,8 +253,8 @@ TEST_F(ControllerTest, NamesFromMenusCommandsAndTheTransactionTable)
     EXPECT_EQ(jpatchercontroller_renametransaction_localized(c, gensym("Paste")), 0);
     EXPECT_STREQ(c->c_opencommand->c_name, "Paste");
     jpatchercontroller_canceltransaction(c, 0);
-    g_jpatchercontroller_seams.menu_label = nullptr;
-    g_jpatchercontroller_seams.command_label = nullptr;
+    g_jpatchercontroller_seams.menu_label = g_jpatchercontroller_seams_defaults.menu_label;
+    g_jpatchercontroller_seams.command_label = g_jpatchercontroller_seams_defaults.command_label;
 }
 
 TEST_F(ControllerTest, TheStepsSettingReachesNewControllers)
@@ -262,7 +262,7 @@ TEST_F(ControllerTest, TheStepsSettingReachesNewControllers)
     EXPECT_EQ(undomanager_getlimit(c->c_undomanager), 10000);
     g_jpatchercontroller_seams.undo_limit = [] { return (t_atom_long)25; };
     t_jpatcher *q = test_patcher_new();
-    g_jpatchercontroller_seams.undo_limit = nullptr;
+    g_jpatchercontroller_seams.undo_limit = g_jpatchercontroller_seams_defaults.undo_limit;
     auto *qc = reinterpret_cast<t_jpatchercontroller *>(q->p_controller);
     ASSERT_NE(qc, nullptr);
     EXPECT_EQ(undomanager_getlimit(qc->c_undomanager), 25);

@@ -76,7 +76,7 @@ struct PlaceholderPaint : ::testing::Test {
     void SetUp() override
     {
         saved = g_placeholder_seams;
-        g_placeholder_seams = placeholder_seams{};
+        g_placeholder_seams = g_placeholder_seams_defaults;
         g_placeholder_seams.view_get_jgraphics = rec_view;
         g_placeholder_seams.jcolor_getcolor = rec_color;
         g_placeholder_seams.rectangle = rec_rectangle;
@@ -159,7 +159,7 @@ TEST_F(PlaceholderPaint, APlaceholderIsOutlinedHatchedAndLabelled)
     EXPECT_EQ(g_calls.back(), "draw (juibogus) at 21 12 4 108 36 colour 0.4 just 9 flags 3 slant 0 weight 1");
 
     g_calls.clear();
-    g_placeholder_seams.view_get_jgraphics = nullptr;
+    g_placeholder_seams.view_get_jgraphics = g_placeholder_seams_defaults.view_get_jgraphics;
     juibogus_paint(&x->j_box, nullptr);
     EXPECT_TRUE(g_calls.empty()) << "no engine, nothing drawn";
     object_free(x);

@@ -15,7 +15,6 @@
 #include <cassert>
 #include <cstddef>
 
-jpatchercontroller_seams g_jpatchercontroller_seams = {};
 
 namespace {
 
@@ -149,7 +148,7 @@ t_jpatchercontroller *jpatchercontroller_new(t_jpatcher *p)
         object_free(c);
         return nullptr;
     }
-    t_atom_long limit = g_jpatchercontroller_seams.undo_limit ? g_jpatchercontroller_seams.undo_limit() : 0;
+    t_atom_long limit = g_jpatchercontroller_seams.undo_limit();
     if (limit > 0)
         undomanager_setlimit(c->c_undomanager, limit);
     return c;

@@ -23,7 +23,7 @@ const double COALESCE_MS = 200.0;
 
 double now()
 {
-    return g_jpatchercontroller_seams.now ? g_jpatchercontroller_seams.now() : systimer_gettime();
+    return g_jpatchercontroller_seams.now != g_jpatchercontroller_seams_defaults.now ? g_jpatchercontroller_seams.now() : systimer_gettime();
 }
 
 t_undomanager *manager(t_jpatchercontroller *c)
@@ -115,7 +115,7 @@ const char *transaction_text(symbol *s)
 {
     if (!s)
         return "";
-    if (g_jpatchercontroller_seams.transaction_text) {
+    if (g_jpatchercontroller_seams.transaction_text != g_jpatchercontroller_seams_defaults.transaction_text) {
         const char *t = g_jpatchercontroller_seams.transaction_text(s);
         return t ? t : "";
     }
@@ -163,19 +163,14 @@ t_plixerr jpatchercontroller_begintransaction(t_jpatchercontroller *c, const cha
 
 t_plixerr jpatchercontroller_begintransaction_command(t_jpatchercontroller *c, symbol *command)
 {
-    const char *label = command && g_jpatchercontroller_seams.command_label
-                            ? g_jpatchercontroller_seams.command_label(command)
-                            : nullptr;
+    const char *label = command ? g_jpatchercontroller_seams.command_label(command) : nullptr;
     return begin_named(c, label);
 }
 
 t_plixerr jpatchercontroller_begintransaction_submenu_command(t_jpatchercontroller *c, symbol *menu, symbol *command)
 {
-    const char *mlabel = menu && g_jpatchercontroller_seams.menu_label ? g_jpatchercontroller_seams.menu_label(menu)
-                                                                      : nullptr;
-    const char *clabel = command && g_jpatchercontroller_seams.command_label
-                             ? g_jpatchercontroller_seams.command_label(command)
-                             : nullptr;
+    const char *mlabel = menu ? g_jpatchercontroller_seams.menu_label(menu) : nullptr;
+    const char *clabel = command ? g_jpatchercontroller_seams.command_label(command) : nullptr;
     std::string name = mlabel ? mlabel : "";
     if (clabel)
         name.append(" ").append(clabel);

@@ -28,7 +28,6 @@
 #include <string>
 #include <vector>
 
-jpatchercontroller_attr_seams g_jpatchercontroller_attr_seams = {};
 
 namespace {
 
@@ -615,9 +614,7 @@ t_plixerr jpatchercontroller_setparameterattr_imp(t_jpatchercontroller *c, symbo
         return PLIX_ERR_GENERIC;
     symbol *paramname = atom_getsym(argv);
     symbol *attrname = atom_getsym(argv + 1);
-    object *po = g_jpatchercontroller_attr_seams.parameter_get_param_object
-                     ? g_jpatchercontroller_attr_seams.parameter_get_param_object(c->c_patcher, paramname)
-                     : nullptr;
+    object *po = g_jpatchercontroller_attr_seams.parameter_get_param_object(c->c_patcher, paramname);
     const long n = bounded_count(atom_getlong(argv + 2), argc - 3);
     if (!po || !attrname || n < 0)
         return PLIX_ERR_GENERIC;

@@ -108,20 +108,17 @@ void PlixMenuModel::menuBarActivated(bool) {}
 
 void PlixMenuModel::menuItemHighlighted(int menuItemID)
 {
-    if (g_jm_commandseams.jmenu_showcmdclue)
-        g_jm_commandseams.jmenu_showcmdclue(menuItemID);
+    g_jm_commandseams.jmenu_showcmdclue(menuItemID);
 }
 
 void PlixMenuModel::menuClosed()
 {
-    if (g_jm_commandseams.jclue_clear)
-        g_jm_commandseams.jclue_clear();
+    g_jm_commandseams.jclue_clear();
 }
 
 void PlixMenuModel::menuItemChosenAsynchronously(bool flag)
 {
-    if (g_jm_commandseams.jmenu_inhibitupdates)
-        g_jm_commandseams.jmenu_inhibitupdates(flag ? 1 : 0);
+    g_jm_commandseams.jmenu_inhibitupdates(flag ? 1 : 0);
 }
 
 juce::ApplicationCommandTarget *PlixMenuModel::getNextCommandTarget()
@@ -161,10 +158,8 @@ bool PlixMenuModel::perform(const InvocationInfo &info)
 void PlixMenuModel::runCommand(int id)
 {
     assert(systhread_ismainthread());
-    if (g_jm_commandseams.interface_process) {
-        void *window = g_jm_commandseams.interface_gettopwindow ? g_jm_commandseams.interface_gettopwindow()
-                                                                : nullptr;
-        g_jm_commandseams.interface_process(id, window);
+    if (g_jm_commandseams.interface_process != g_jm_commandseams_defaults.interface_process) {
+        g_jm_commandseams.interface_process(id, g_jm_commandseams.interface_gettopwindow());
         return;
     }
     post("%s: not available yet", textForCommand(id).toRawUTF8());

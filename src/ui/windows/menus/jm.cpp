@@ -24,7 +24,6 @@
 #include <map>
 
 extern "C" {
-jm_commandseams g_jm_commandseams;
 }
 
 namespace {

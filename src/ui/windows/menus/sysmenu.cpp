@@ -14,7 +14,7 @@ namespace {
 
 void *top_window_view()
 {
-    return g_jm_commandseams.interface_gettopwindow ? g_jm_commandseams.interface_gettopwindow() : nullptr;
+    return g_jm_commandseams.interface_gettopwindow();
 }
 
 } // namespace

@@ -113,7 +113,7 @@ protected:
     void SetUp() override
     {
         jm_shutdown();
-        g_jm_commandseams = jm_commandseams{};
+        g_jm_commandseams = g_jm_commandseams_defaults;
         s_processed.clear();
         s_updated.clear();
         s_manager_during_update.clear();
@@ -127,7 +127,7 @@ protected:
         jm_shutdown();
         while (!PlixMenuModel::liveModels().isEmpty())
             jm_destroybar(PlixMenuModel::liveModels().getFirst());
-        g_jm_commandseams = jm_commandseams{};
+        g_jm_commandseams = g_jm_commandseams_defaults;
         if (saved_plix_)
             gensym("plix")->s_thing = *saved_plix_;
         if (app_)

@@ -83,7 +83,7 @@ protected:
     void SetUp() override
     {
         s_ran.clear();
-        g_jm_commandseams = jm_commandseams{};
+        g_jm_commandseams = g_jm_commandseams_defaults;
         g_jm_commandseams.interface_process = record_process;
 
         file_ = jm_new(0, "File");
@@ -118,7 +118,7 @@ protected:
         jm_shutdown();
         jm_delete(file_);
         jm_delete(edit_);
-        g_jm_commandseams = jm_commandseams{};
+        g_jm_commandseams = g_jm_commandseams_defaults;
     }
 
     // Opens the bar's first menu with a click on its title; answers the menu's window.

@@ -1,0 +1,285 @@
+#!/usr/bin/env python3
+"""Generates the seam records, the calls a module makes into the modules above (or beside) it, from
+scripts/data/seams.tsv:
+
+  - in the header of the module that calls through a record: its struct of function pointers and the
+    declaration of its defaults (between the record's own lines; the rest of the header is left alone);
+  - src/<module>/seams_gen.cpp for each calling module: one default function per slot, the record's global
+    filled with them, and the same as a constant (g_<record>_defaults) for the checks and the tests;
+  - src/seams_check_gen.cpp: seams_unfilled(), which names every slot whose provider is linked (every
+    provider but "not built yet: ...") and that still holds its default; the whole system's start-up fails
+    on one in debug and sanitized builds.
+
+A slot always holds its default or its provider's function, so callers call it without a test.
+Run from anywhere: python3 scripts/gen_seams.py [--check]
+--check answers 1 (and writes nothing) when a generated text differs from what the table gives.
+"""
+import os
+import re
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+TABLE = os.path.join(ROOT, "scripts", "data", "seams.tsv")
+CHECK_CPP = os.path.join(ROOT, "src", "seams_check_gen.cpp")
+IDENT = re.compile(r"[A-Za-z_][A-Za-z0-9_]*")
+NOT_BUILT = "not built yet: "
+WIDTH = 118
+
+
+def fail(where, text):
+    sys.exit(f"{where}: {text}")
+
+
+def read_table():
+    records = []
+    includes = {}
+    seen = set()
+    with open(TABLE, encoding="utf-8") as f:
+        for lineno, line in enumerate(f, 1):
+            where = f"{TABLE}:{lineno}"
+            line = line.rstrip("\n")
+            if not line or line.startswith("#"):
+                continue
+            cells = line.split("\t")
+            if cells[0] == "record":
+                if len(cells) != 4:
+                    fail(where, "a record row is: record, name, global, header")
+                _, name, glob, header = cells
+                for v in (name, glob):
+                    if not IDENT.fullmatch(v):
+                        fail(where, f"bad name {v!r}")
+                if name in seen:
+                    fail(where, f"record {name!r} twice")
+                seen.add(name)
+                m = re.fullmatch(r"src/([a-z]+)/.+\.h", header)
+                if not m or not os.path.isfile(os.path.join(ROOT, header)):
+                    fail(where, f"no header {header!r} under src/<module>/")
+                records.append({"name": name, "global": glob, "header": header, "owner": m.group(1),
+                                "slots": [], "where": where})
+            elif cells[0] == "include":
+                if len(cells) != 3 or not os.path.isfile(os.path.join(ROOT, "src", cells[2])):
+                    fail(where, "an include row is: include, module, header under src/")
+                includes.setdefault(cells[1], []).append(cells[2])
+            elif cells[0] == "slot":
+                if len(cells) != 7:
+                    fail(where, "a slot row is: slot, name, return, parameters, provider, default, note")
+                if not records:
+                    fail(where, "a slot before any record")
+                _, name, ret, params, provider, default, note = cells
+                if not IDENT.fullmatch(name):
+                    fail(where, f"bad slot name {name!r}")
+                if any(s["name"] == name for s in records[-1]["slots"]):
+                    fail(where, f"slot {name!r} twice")
+                if not (IDENT.fullmatch(provider) or (provider.startswith(NOT_BUILT) and len(provider) >
+                                                      len(NOT_BUILT))):
+                    fail(where, f"provider is a module name or \"{NOT_BUILT}<subsystem>\"")
+                if not (default == "-" or default == "na" or default.startswith("= ") or
+                        (default.startswith("{") and default.endswith("}"))):
+                    fail(where, "default is -, na, = expression or { statements }")
+                if default == "na" and ret != "void":
+                    fail(where, "na (posts \"<name>: not available yet\") is for slots returning void")
+                records[-1]["slots"].append({"name": name, "ret": ret, "params": params or "void",
+                                             "provider": provider, "default": default, "note": note,
+                                             "where": where})
+            else:
+                fail(where, "a row is a record or a slot")
+    for r in records:
+        if not r["slots"]:
+            fail(r["where"], "a record without slots")
+    return records, includes
+
+
+def wrap_comment(text, indent):
+    """The note as a comment of lines no longer than WIDTH."""
+    words = text.split()
+    lines, cur = [], ""
+    for w in words:
+        room = WIDTH - len(indent) - 3 - (3 if not lines else 0)
+        if cur and len(cur) + 1 + len(w) > room:
+            lines.append(cur)
+            cur = w
+        else:
+            cur = f"{cur} {w}" if cur else w
+    lines.append(cur)
+    if len(lines) == 1:
+        return [f"{indent}/* {lines[0]} */"]
+    out = [f"{indent}/* {lines[0]}"]
+    out += [f"{indent}   {x}" for x in lines[1:-1]]
+    out.append(f"{indent}   {lines[-1]} */")
+    return out
+
+
+def slot_decl(s, indent="    "):
+    star = "" if s["ret"].endswith("*") else " "
+    text = f"{indent}{s['ret']}{star}(*{s['name']})({s['params']});"
+    if len(text) <= WIDTH:
+        return [text]
+    # break the parameter list at commas
+    parts = [p.strip() for p in split_params(s["params"])]
+    head = f"{indent}{s['ret']}{star}(*{s['name']})("
+    lines, cur = [], head
+    for i, p in enumerate(parts):
+        piece = p + (", " if i + 1 < len(parts) else ");")
+        if len(cur) + len(piece.rstrip()) > WIDTH and cur.strip() != head.strip():
+            lines.append(cur.rstrip())
+            cur = " " * len(head) + piece
+        else:
+            cur += piece
+    lines.append(cur.rstrip())
+    return lines
+
+
+def split_params(params):
+    out, depth, cur = [], 0, ""
+    for ch in params:
+        if ch == "(":
+            depth += 1
+        elif ch == ")":
+            depth -= 1
+        if ch == "," and depth == 0:
+            out.append(cur)
+            cur = ""
+        else:
+            cur += ch
+    out.append(cur)
+    return out
+
+
+MARKER = "/* Generated by scripts/gen_seams.py from scripts/data/seams.tsv; no slot is ever null. */"
+
+
+def header_block(r):
+    lines = [MARKER, f"typedef struct {r['name']} {{"]
+    for s in r["slots"]:
+        note = s["note"]
+        if s["provider"].startswith(NOT_BUILT):
+            note = f"{note} ({s['provider']})" if note else s["provider"]
+        if note:
+            lines += wrap_comment(note, "    ")
+        lines += slot_decl(s)
+    lines.append(f"}} {r['name']};")
+    lines.append(f"extern const {r['name']} {r['global']}_defaults;")
+    return "\n".join(lines)
+
+
+def block_regex(r):
+    n = re.escape(r["name"])
+    return re.compile(r"(?:" + re.escape(MARKER) + r"\n)?typedef struct " + n +
+                      r" \{\n.*?\n\} " + n + r";(?:\nextern const " + n + " " + re.escape(r["global"]) +
+                      r"_defaults;)?", re.S)
+
+
+def default_body(r, s):
+    d = s["default"]
+    if d == "-":
+        return "{\n}" if s["ret"] == "void" else "{\n    return {};\n}"
+    if d == "na":
+        return f"{{\n    object_notavailable(nullptr, \"{s['name']}\");\n}}"
+    if d.startswith("= "):
+        return f"{{\n    return {d[2:]};\n}}"
+    return "{\n    " + d[1:-1].strip() + "\n}"
+
+
+def default_name(r, s):
+    return f"{r['name']}_default_{s['name']}"
+
+
+def initializer(r):
+    return "{\n" + "".join(f"    {default_name(r, s)},\n" for s in r["slots"]) + "}"
+
+
+def module_cpp(module, recs, extra):
+    headers = sorted({r["header"][4:] for r in recs} | set(extra))
+    out = [f"/*",
+           f"** GENERATED by scripts/gen_seams.py from scripts/data/seams.tsv: do not edit by hand.",
+           f"** The defaults of the seam records the {module} module calls through, and the records themselves,",
+           f"** which start holding them (constant-initialised, so they hold them before any code runs). A",
+           f"** provider's start-up replaces the slots that are its own; nothing ever stores a null.",
+           f"*/"]
+    out += [f"#include \"{h}\"" for h in headers if h != "kernel/services/post.h"]
+    out += ["#include \"kernel/services/post.h\"", "", "#pragma GCC diagnostic ignored \"-Wunused-parameter\"",
+            "", "namespace {", ""]
+    for r in recs:
+        for s in r["slots"]:
+            out.append(f"{s['ret']}{'' if s['ret'].endswith('*') else ' '}{default_name(r, s)}({s['params']})")
+            out.append(default_body(r, s))
+            out.append("")
+    out += ["} // namespace", ""]
+    for r in recs:
+        out.append(f"{r['name']} {r['global']} = {initializer(r)};")
+        out.append(f"const {r['name']} {r['global']}_defaults = {initializer(r)};")
+        out.append("")
+    return "\n".join(out)
+
+
+def check_cpp(records):
+    headers = sorted({r["header"][4:] for r in records})
+    out = ["/*",
+           "** GENERATED by scripts/gen_seams.py from scripts/data/seams.tsv: do not edit by hand.",
+           "** seams_unfilled: every slot whose provider is linked in (all but those the table marks \"not built",
+           "** yet\") and that still holds its default is a fill its provider forgot; the whole system's start-up",
+           "** fails on one in debug and sanitized builds. It also names a \"not built yet\" slot that holds something",
+           "** else, so the table stays the true list of what waits for which subsystem.",
+           "*/",
+           "#include \"seams_check.h\""]
+    out += [f"#include \"{h}\"" for h in headers]
+    out += ["", "extern \"C\" long seams_unfilled(seams_report report, void *context)", "{", "    long n = 0;"]
+    for r in records:
+        for s in r["slots"]:
+            built = not s["provider"].startswith(NOT_BUILT)
+            op = "==" if built else "!="
+            why = "left at its default by its provider" if built else "filled though marked"
+            kind = "SEAMS_LEFT_AT_DEFAULT" if built else "SEAMS_FILLED_NOT_BUILT"
+            out.append(f"    if ({r['global']}.{s['name']} {op} {r['global']}_defaults.{s['name']}) {{")
+            out.append(f"        n++;")
+            out.append(f"        report(context, \"{r['name']}\", \"{s['name']}\", \"{s['provider']}\", "
+                       f"{kind}, \"{why}\");")
+            out.append("    }")
+    out += ["    return n;", "}", ""]
+    return "\n".join(out)
+
+
+def main():
+    check = "--check" in sys.argv[1:]
+    records, includes = read_table()
+    outputs = {}
+    headers = {}
+    for r in records:
+        path = os.path.join(ROOT, r["header"])
+        if path not in headers:
+            with open(path, encoding="utf-8") as f:
+                headers[path] = f.read()
+        text = headers[path]
+        found = block_regex(r).findall(text)
+        if len(found) != 1:
+            sys.exit(f"{r['where']}: the header holds {len(found)} declarations of {r['name']}, one expected")
+        headers[path] = block_regex(r).sub(lambda _m, r=r: header_block(r), text)
+    outputs.update(headers)
+    modules = {}
+    for r in records:
+        modules.setdefault(r["owner"], []).append(r)
+    for module, recs in modules.items():
+        outputs[os.path.join(ROOT, "src", module, "seams_gen.cpp")] = module_cpp(module, recs, includes.get(module, []))
+    outputs[CHECK_CPP] = check_cpp(records)
+    stale = []
+    for path, text in sorted(outputs.items()):
+        old = None
+        if os.path.exists(path):
+            with open(path, encoding="utf-8") as f:
+                old = f.read()
+        if old == text:
+            continue
+        stale.append(os.path.relpath(path, ROOT))
+        if not check:
+            tmp = path + ".tmp"
+            with open(tmp, "w", encoding="utf-8") as f:
+                f.write(text)
+            os.replace(tmp, path)
+    if check and stale:
+        print("out of date with scripts/data/seams.tsv: " + ", ".join(stale), file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
