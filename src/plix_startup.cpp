@@ -5,10 +5,14 @@
 */
 #include "plix_startup.h"
 #include "app/app_startup.h"
+#include "console/console_startup.h"
+#include "data/data_startup.h"
 #include "files/files.h"
+#include "graphics/graphics_startup.h"
 #include "kernel/startup.h"
 #include "objects/objects.h"
 #include "patcher/patcher.h"
+#include "ui/ui_startup.h"
 
 #include <mutex>
 
@@ -24,11 +28,21 @@ extern "C" void plix_fill_kernel_seams(void)
     });
 }
 
+extern "C" void plix_fill_upper_seams(void)
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        graphics_fill_seams();
+        shell_fill_seams();
+    });
+}
+
 extern "C" void plix_startup(void)
 {
     static std::once_flag once;
     std::call_once(once, [] {
         plix_fill_kernel_seams();
+        plix_fill_upper_seams();
         kernel_early_startup();
         data_startup();
         files_startup();

@@ -10,7 +10,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "graphics/jgraphics_types.h"
+#include "patcher/jgraphics_types.h"
 #include "kernel/types.h"
 
 PLIX_EXTERN_C_BEGIN

@@ -8,7 +8,7 @@
 
 #include <stdint.h>
 
-#include "kernel/types.h"
+#include "platform/platform_types.h"
 
 PLIX_EXTERN_C_BEGIN
 

@@ -7,16 +7,9 @@
 #define PLIX_GRAPHICS_TEXTMEASURE_H
 
 #include "kernel/types.h"
+#include "patcher/jgraphics_types.h"
 
 PLIX_EXTERN_C_BEGIN
-
-typedef struct _textmeasure {
-    double width;       /* the widest laid-out line */
-    double height;      /* lines x line height; one line height for an empty text */
-    long lines;         /* 0 for an empty text */
-    double minwidth;    /* the widest word: no narrower width keeps every word whole */
-    double lineheight;
-} t_textmeasure;
 
 /* The font name actually used for name (never null). */
 const char *textmeasure_fontname(const char *name);

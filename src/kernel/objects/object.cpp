@@ -6,7 +6,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/attributes/objattr.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"

@@ -7,8 +7,7 @@
 #include "patcher/patcher.h"
 #include "patcher/box/textfield.h"
 
-#include "data/dictionary.h"
-#include "graphics/fonts/textmeasure.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/hashtab.h"
@@ -541,7 +540,10 @@ void jbox_setfontsize(t_jbox *b, double size)
         return;
     if (b->b_patcher && b->b_patcher->p_fileversion == 0) {
         // A legacy document gives sizes of the oldest generation.
-        double ratio = textmeasure_heighttocharheightratio(b->b_fontname ? b->b_fontname->s_name : nullptr, size);
+        double ratio = g_textfield_seams.textmeasure_heighttocharheightratio
+                           ? g_textfield_seams.textmeasure_heighttocharheightratio(
+                                 b->b_fontname ? b->b_fontname->s_name : nullptr, size)
+                           : 0;
         if (ratio > 0)
             size = size * k_legacyfontfactor / ratio;
     }

@@ -34,6 +34,12 @@ typedef struct textfield_seams {
        (empty: 600), and the name of a legacy font number (empty: none). */
     double (*maxonscreenwidth_forview)(t_jbox *b, object *view);
     symbol *(*fontinfo_getname)(long number);
+    /* The graphics layer's text measurement (graphics/fonts/textmeasure.h), filled when it starts: text laid
+       out in a font (empty: zero size, no lines) and the font's height over its point size (empty: 0, the
+       size is taken as it stands). */
+    void (*textmeasure_layout)(const char *fontname, double size, long face, const char *text, long wrap,
+                               double width, t_textmeasure *out);
+    double (*textmeasure_heighttocharheightratio)(const char *fontname, double size);
 } textfield_seams;
 extern textfield_seams g_textfield_seams;
 

@@ -5,7 +5,6 @@
 */
 #include "patcher/box/textfield.h"
 
-#include "graphics/fonts/textmeasure.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
@@ -136,7 +135,9 @@ void measure(t_tfstandin *x, long wrap, double width, t_textmeasure *m)
     const char *font = b && b->b_fontname ? b->b_fontname->s_name : nullptr;
     double size = b && b->b_fontsize > 0 ? b->b_fontsize : k_defaultsize;
     long face = b ? b->b_fontface : 0;
-    textmeasure_layout(font, size, face, x->tf_text, wrap, width - k_left - k_right, m);
+    *m = {};
+    if (g_textfield_seams.textmeasure_layout)
+        g_textfield_seams.textmeasure_layout(font, size, face, x->tf_text, wrap, width - k_left - k_right, m);
 }
 
 void tf_getlayoutinfo(object *tf, long wrap, double *width, double *height, long *lines, double *minwidth,

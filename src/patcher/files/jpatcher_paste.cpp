@@ -10,11 +10,11 @@
 #include "patcher/document/seams.h"
 #include "patcher/files/files_private.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "files/files.h"
 #include "files/formats/fileformat.h"
 #include "files/search/search.h"
-#include "graphics/fonts/textmeasure.h"
+#include "patcher/box/textfield.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/atomarray.h"
@@ -112,8 +112,9 @@ void read_fontsize(t_jpatcher *x, t_dictionary *d, t_atom_long fileversion)
     if (dictionary_getfloat(d, sym("default_fontsize"), &size) != 0 || !std::isfinite(size))
         return;
     // Only sizes a font can be made at are measured; any other is taken as it stands.
-    double ratio = size > 0 && size <= 1000
-                       ? textmeasure_heighttocharheightratio(x->p_fontname ? x->p_fontname->s_name : "", size)
+    double ratio = size > 0 && size <= 1000 && g_textfield_seams.textmeasure_heighttocharheightratio
+                       ? g_textfield_seams.textmeasure_heighttocharheightratio(
+                             x->p_fontname ? x->p_fontname->s_name : "", size)
                        : 0.;
     x->p_fontsize = ratio > 0 ? size * 1.333333333333 / ratio : size;
 }

@@ -5,7 +5,7 @@
 */
 #include "patcher/placeholder/placeholder.h"
 
-#include "graphics/fonts/textmeasure.h"
+#include "patcher/box/textfield.h"
 #include "kernel/symbols/symbol.h"
 
 #include <cmath>
@@ -26,8 +26,9 @@ void measure(struct _jgraphics *g, const char *text, const char *font, double si
         g_placeholder_seams.text_measure(g, text, w, h);
         return;
     }
-    t_textmeasure m;
-    textmeasure_layout(font, size, (weight ? 1 : 0) | (slant ? 2 : 0), text, 0, 0, &m);
+    t_textmeasure m = {};
+    if (g_textfield_seams.textmeasure_layout)
+        g_textfield_seams.textmeasure_layout(font, size, (weight ? 1 : 0) | (slant ? 2 : 0), text, 0, 0, &m);
     *w = m.width;
     *h = m.height;
 }

@@ -2,7 +2,7 @@
 // key the texts hold reads as its text, any other key as itself, so unlike steps never share a name.
 #include <gtest/gtest.h>
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "data/translate/translate.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"

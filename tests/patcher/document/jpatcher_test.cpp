@@ -15,7 +15,7 @@
 #include "patcher/patcher_helper.h"
 #include "postcapture.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "files/load/seams.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/containers/hashtab.h"
