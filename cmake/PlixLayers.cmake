@@ -70,8 +70,10 @@ pkg_check_modules(PLIX_YAML REQUIRED IMPORTED_TARGET yaml-0.1)
 plix_layer(plix_data PLIX_data_SOURCES plix_kernel ZLIB::ZLIB PkgConfig::PLIX_PCRE2 PkgConfig::PLIX_EXPAT
            PkgConfig::PLIX_YAML)
 # The layers above data, each on the one below it; a folder with no code yet makes no layer.
+set(_upper ${PLIX_LAYER_NAMES})
+list(REMOVE_ITEM _upper platform kernel data)
 set(_below plix_data)
-foreach(layer files app patcher objects graphics ui console browser params devices api shell)
+foreach(layer ${_upper})
   if(PLIX_${layer}_SOURCES)
     plix_layer(plix_${layer} PLIX_${layer}_SOURCES ${_below})
     set(_below plix_${layer})

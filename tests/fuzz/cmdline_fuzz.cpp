@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(quoted || !blank(*p));
         }
     }
-    const cmdline_host host = {nullptr, check_name, open_nothing, nullptr, log_line};
+    const cmdline_host host = {nullptr, check_name, open_nothing, nullptr, log_line, nullptr, nullptr};
     FUZZ_CHECK(cmdline_process(tokens, n, &host) == 0);
     cmdline_freetokens(tokens, n);
     return 0;
