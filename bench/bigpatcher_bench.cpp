@@ -15,8 +15,8 @@
 
 #include "chain_patcher.h"
 #include "console/postrow.h"
-#include "data/dictionary.h"
-#include "data/jsonwriter.h"
+#include "kernel/containers/dictionary.h"
+#include "kernel/text/jsonwriter.h"
 #include "files/files.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"

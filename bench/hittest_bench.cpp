@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "kernel/attributes/attr.h"
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"

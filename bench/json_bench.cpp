@@ -16,10 +16,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "data/dictionary.h"
-#include "data/json_engine.h"
-#include "data/jsonreader.h"
-#include "data/jsonwriter.h"
+#include "kernel/containers/dictionary.h"
+#include "kernel/text/json_engine.h"
+#include "kernel/text/jsonreader.h"
+#include "kernel/text/jsonwriter.h"
 #include "kernel/containers/atomarray.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"

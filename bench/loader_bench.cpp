@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "files/files.h"
 #include "kernel/containers/atomarray.h"
 #include "kernel/objects/class.h"

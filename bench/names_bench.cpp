@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/containers/hashtab.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <string>
 
-#include "data/dictionary.h"
-#include "data/jsonwriter.h"
+#include "kernel/containers/dictionary.h"
+#include "kernel/text/jsonwriter.h"
 #include "files/files.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"

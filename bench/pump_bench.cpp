@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/runner/mainpump.h"
+#include "shell/runner/mainpump.h"
 #include "kernel/scheduling/systimer.h"
 #include "plix_startup.h"
 

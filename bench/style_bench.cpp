@@ -4,8 +4,8 @@
 // rectangle, four numbers read from the box record) in the same run. Every read fills the caller's array.
 #include <benchmark/benchmark.h>
 
-#include "data/dictionary.h"
-#include "data/jsonwriter.h"
+#include "kernel/containers/dictionary.h"
+#include "kernel/text/jsonwriter.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"

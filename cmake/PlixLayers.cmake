@@ -1,30 +1,35 @@
-# The system's layers, each its own static library linking only the layers below it:
-#   plix_platform -> plix_kernel -> plix_data -> plix (every later subsystem; the whole system but main()).
-# The kernel's layer also holds the dictionary and the JSON reader and writer from src/data: the object
-# model stores its class and object records in dictionaries and reads and writes them as JSON, so they sit
-# with the object model rather than above it (src/kernel/README.md). A call to a higher layer goes through a
-# seam record that the higher layer fills when it starts.
+# The system's layers, each its own static library linking only the layers below it, in the order of the
+# subsystems:
+#   plix_platform -> plix_kernel -> plix_data -> plix_graphics -> plix_files -> plix_app -> plix_patcher
+#   -> plix_objects -> plix_console (-> plix_browser, plix_params, plix_devices, plix_api once they hold
+#   code) -> plix_ui -> plix_shell
+# The drawing interface needs only the kernel and the data layer, so it sits right above them and every
+# later layer draws and measures text with it directly; the user interface (views, windows, menus) sits
+# above every layer it shows and fills their seams.
+# plix_app is the application core (application object, preferences, workspace); plix_shell, the top, holds
+# what knows every layer: the runner, the start-up lists, the command line and the whole-system start
+# (src/plix_startup.cpp) the application and the tests share. main() is the application's own source
+# (src/shell/main): tests link the layers whole, so no library may hold a main. `plix` names the whole
+# system for the executables that link it. A call to a higher layer goes through a seam record that the
+# higher layer fills when it starts.
 #
 # The linker checks the layering: each layer is also linked whole into a small executable with only the
 # layers below it (<layer>_layercheck, part of the default build), so a call upward is an undefined
-# reference and the build fails.
+# reference and the build fails. Includes are checked too: scripts/check_layers.py (run by a test) fails
+# when a file includes a header of a higher layer.
 
 set(_src "${PROJECT_SOURCE_DIR}/src")
-set(PLIX_KERNEL_DATA_SOURCES
-  ${_src}/data/dictionary.cpp
-  ${_src}/data/json_engine.cpp
-  ${_src}/data/jsonreader.cpp
-  ${_src}/data/jsonwriter.cpp)
-
-# Sources are picked up by folder, so adding a module is adding its files.
-file(GLOB_RECURSE PLIX_PLATFORM_SOURCES CONFIGURE_DEPENDS ${_src}/platform/*.cpp ${_src}/platform/*.c)
-file(GLOB_RECURSE PLIX_KERNEL_SOURCES CONFIGURE_DEPENDS ${_src}/kernel/*.cpp ${_src}/kernel/*.c)
-list(APPEND PLIX_KERNEL_SOURCES ${PLIX_KERNEL_DATA_SOURCES})
-file(GLOB_RECURSE PLIX_DATA_SOURCES CONFIGURE_DEPENDS ${_src}/data/*.cpp ${_src}/data/*.c)
-list(REMOVE_ITEM PLIX_DATA_SOURCES ${PLIX_KERNEL_DATA_SOURCES})
-file(GLOB_RECURSE PLIX_SOURCES CONFIGURE_DEPENDS ${_src}/*.cpp ${_src}/*.c)
-list(REMOVE_ITEM PLIX_SOURCES ${PLIX_PLATFORM_SOURCES} ${PLIX_KERNEL_SOURCES} ${PLIX_DATA_SOURCES})
-list(FILTER PLIX_SOURCES EXCLUDE REGEX "/src/app/main/")
+# The layers from the bottom up: each folder src/<name> is the layer plix_<name>. Sources are picked up by
+# folder, so adding a module's file is adding it to its folder.
+set(PLIX_LAYER_NAMES platform kernel data graphics files app patcher objects console browser params
+    devices api ui shell)
+foreach(layer ${PLIX_LAYER_NAMES})
+  file(GLOB_RECURSE PLIX_${layer}_SOURCES CONFIGURE_DEPENDS ${_src}/${layer}/*.cpp ${_src}/${layer}/*.c)
+endforeach()
+# The files at the top of src/ (the whole-system start and its seam check) belong to the shell.
+file(GLOB _top CONFIGURE_DEPENDS ${_src}/*.cpp)
+list(APPEND PLIX_shell_SOURCES ${_top})
+list(FILTER PLIX_shell_SOURCES EXCLUDE REGEX "/src/shell/main/")
 
 set(_plix_layercheck_main "${PROJECT_BINARY_DIR}/layercheck_main.c")
 file(CONFIGURE OUTPUT "${_plix_layercheck_main}"
@@ -32,6 +37,7 @@ file(CONFIGURE OUTPUT "${_plix_layercheck_main}"
 
 # plix_layer(<name> <sources> <links...>): the layer's static library and its link check.
 function(plix_layer name sources)
+  set_property(GLOBAL APPEND PROPERTY PLIX_LAYER_TARGETS ${name})
   add_library(${name} STATIC ${${sources}})
   target_include_directories(${name} PUBLIC ${_src})
   target_compile_options(${name} PRIVATE ${PLIX_CXX_OPTIONS} ${PLIX_STRICT_OPTIONS})
@@ -46,16 +52,16 @@ set_source_files_properties(${_src}/kernel/objects/classic.cpp PROPERTIES
   COMPILE_OPTIONS $<$<CXX_COMPILER_ID:Clang>:-Wno-varargs>)
 # The JSON scanner builds its class table indexed by character literals (all below 128), and the JSON
 # writer keeps a helper in an anonymous namespace inside its C-linkage block; Clang's -Wall warns of both.
-set_source_files_properties(${_src}/data/json_engine.cpp PROPERTIES
+set_source_files_properties(${_src}/kernel/text/json_engine.cpp PROPERTIES
   COMPILE_OPTIONS $<$<CXX_COMPILER_ID:Clang>:-Wno-char-subscripts>)
-set_source_files_properties(${_src}/data/jsonwriter.cpp PROPERTIES
+set_source_files_properties(${_src}/kernel/text/jsonwriter.cpp PROPERTIES
   COMPILE_OPTIONS $<$<CXX_COMPILER_ID:Clang>:-Wno-return-type-c-linkage>)
 
 # The session bus: the platform layer asks the desktop's file manager to show files (platform_reveal).
 pkg_check_modules(PLIX_DBUS REQUIRED IMPORTED_TARGET dbus-1)
-plix_layer(plix_platform PLIX_PLATFORM_SOURCES Threads::Threads ICU::uc ICU::i18n ${CMAKE_DL_LIBS} rt
+plix_layer(plix_platform PLIX_platform_SOURCES Threads::Threads ICU::uc ICU::i18n ${CMAKE_DL_LIBS} rt
            PkgConfig::PLIX_DBUS)
-plix_layer(plix_kernel PLIX_KERNEL_SOURCES plix_platform plix_juce OpenSSL::Crypto ICU::uc ICU::i18n)
+plix_layer(plix_kernel PLIX_kernel_SOURCES plix_platform plix_juce OpenSSL::Crypto ICU::uc ICU::i18n)
 # Sanitized builds keep the C library's allocator so the tools see every block.
 if(PLIX_MIMALLOC AND NOT PLIX_SANITIZE AND NOT PLIX_TSAN)
   find_package(mimalloc 2.0 CONFIG REQUIRED)
@@ -66,9 +72,21 @@ endif()
 pkg_check_modules(PLIX_PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
 pkg_check_modules(PLIX_EXPAT REQUIRED IMPORTED_TARGET expat)
 pkg_check_modules(PLIX_YAML REQUIRED IMPORTED_TARGET yaml-0.1)
-plix_layer(plix_data PLIX_DATA_SOURCES plix_kernel ZLIB::ZLIB PkgConfig::PLIX_PCRE2 PkgConfig::PLIX_EXPAT
+plix_layer(plix_data PLIX_data_SOURCES plix_kernel ZLIB::ZLIB PkgConfig::PLIX_PCRE2 PkgConfig::PLIX_EXPAT
            PkgConfig::PLIX_YAML)
-plix_layer(plix PLIX_SOURCES plix_data)
+# The layers above data, each on the one below it; a folder with no code yet makes no layer.
+set(_upper ${PLIX_LAYER_NAMES})
+list(REMOVE_ITEM _upper platform kernel data)
+set(_below plix_data)
+foreach(layer ${_upper})
+  if(PLIX_${layer}_SOURCES)
+    plix_layer(plix_${layer} PLIX_${layer}_SOURCES ${_below})
+    set(_below plix_${layer})
+  endif()
+endforeach()
+# The whole system, as the application, the tests and the benchmarks link it.
+add_library(plix INTERFACE)
+target_link_libraries(plix INTERFACE plix_shell)
 # The application's version number comes from the project's.
-set_source_files_properties(${_src}/app/app_startup.cpp ${_src}/app/startup/startup.cpp PROPERTIES COMPILE_DEFINITIONS
+set_source_files_properties(${_src}/app/app_startup.cpp ${_src}/shell/startup/startup.cpp PROPERTIES COMPILE_DEFINITIONS
   "PLIX_VERSION_MAJOR=${PROJECT_VERSION_MAJOR};PLIX_VERSION_MINOR=${PROJECT_VERSION_MINOR};PLIX_VERSION_PATCH=${PROJECT_VERSION_PATCH}")

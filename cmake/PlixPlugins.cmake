@@ -8,13 +8,14 @@
 
 function(plix_export_interface target)
   set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+  get_property(_layers GLOBAL PROPERTY PLIX_LAYER_TARGETS)
   set(_archives)
-  foreach(layer plix plix_data plix_kernel plix_platform)
+  foreach(layer ${_layers})
     list(APPEND _archives "$<TARGET_FILE:${layer}>")
   endforeach()
   list(JOIN _archives " " _archives)
   target_link_options(${target} PRIVATE "SHELL:-Wl,--whole-archive ${_archives} -Wl,--no-whole-archive")
-  add_dependencies(${target} plix plix_data plix_kernel plix_platform)
+  add_dependencies(${target} ${_layers})
 endfunction()
 
 function(plix_bundle target name)

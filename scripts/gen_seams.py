@@ -197,8 +197,10 @@ def module_cpp(module, recs, extra):
            f"** provider's start-up replaces the slots that are its own; nothing ever stores a null.",
            f"*/"]
     out += [f"#include \"{h}\"" for h in headers if h != "kernel/services/post.h"]
-    out += ["#include \"kernel/services/post.h\"", "", "#pragma GCC diagnostic ignored \"-Wunused-parameter\"",
-            "", "namespace {", ""]
+    # Only a module whose defaults post (na) needs the kernel's posting; the platform layer lies below it.
+    if any(s["default"] == "na" for r in recs for s in r["slots"]):
+        out += ["#include \"kernel/services/post.h\""]
+    out += ["", "#pragma GCC diagnostic ignored \"-Wunused-parameter\"", "", "namespace {", ""]
     for r in recs:
         for s in r["slots"]:
             out.append(f"{s['ret']}{'' if s['ret'].endswith('*') else ' '}{default_name(r, s)}({s['params']})")

@@ -6,11 +6,14 @@
 */
 #include "plix_startup.h"
 #include "app/app_startup.h"
+#include "console/console_startup.h"
+#include "data/data_startup.h"
 #include "files/files.h"
 #include "kernel/startup.h"
 #include "objects/objects.h"
 #include "patcher/patcher.h"
 #include "seams_check.h"
+#include "ui/ui_startup.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -53,11 +56,20 @@ extern "C" void plix_fill_kernel_seams(void)
     });
 }
 
+extern "C" void plix_fill_upper_seams(void)
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        shell_fill_seams();
+    });
+}
+
 extern "C" void plix_startup(void)
 {
     static std::once_flag once;
     std::call_once(once, [] {
         plix_fill_kernel_seams();
+        plix_fill_upper_seams();
         kernel_early_startup();
         data_startup();
         files_startup();

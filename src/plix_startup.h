@@ -16,17 +16,12 @@ void plix_startup(void);
 ** there was one. plix_startup runs it last in debug and sanitized builds. */
 void plix_check_seams(void);
 /* The kernel's seams into the upper layers, filled once (plix_startup's first step; the application's
-** start-up list runs it on its own, src/app/startup). */
+** start-up list runs it on its own, src/shell/startup). */
 void plix_fill_kernel_seams(void);
-void app_startup(void);  /* the application's start-up (src/app/app_startup.cpp) */
-void data_startup(void); /* the data layer's classes made by name (src/data/data_startup.cpp) */
-
-/* Each upper module's half of the kernel's seams (src/<module>/kernel_seams.cpp). */
-void console_fill_kernel_seams(void);
-void data_fill_kernel_seams(void);
-void files_fill_kernel_seams(void);
-void objects_fill_kernel_seams(void);
-void ui_fill_kernel_seams(void);
+/* The seams of the layers above the kernel into higher ones (the graphics layer's, the shell's), filled once
+** right after the kernel's, by plix_startup and by the application's start-up list. */
+void plix_fill_upper_seams(void);
+void shell_fill_seams(void); /* the shell's half (src/shell/shell_seams.cpp) */
 
 PLIX_EXTERN_C_END
 

@@ -8,7 +8,6 @@
 #include "seams_check.h"
 #include "app/appobject/appobject.h"
 #include "app/appobject/appsettings.h"
-#include "app/startup/startup.h"
 #include "app/workspace/workspace.h"
 #include "data/boxtext/boxtext.h"
 #include "data/dictobject/dictobj_files.h"
@@ -41,6 +40,7 @@
 #include "patcher/patcher_services.h"
 #include "patcher/placeholder/placeholder.h"
 #include "platform/platform_seams.h"
+#include "shell/startup/startup.h"
 #include "ui/windows/menus/jm.h"
 
 extern "C" long seams_unfilled(seams_report report, void *context)
@@ -69,6 +69,10 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_appobject_seams.style_setdefaultvalue == g_appobject_seams_defaults.style_setdefaultvalue) {
         n++;
         report(context, "appobject_seams", "style_setdefaultvalue", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_appobject_seams.quit == g_appobject_seams_defaults.quit) {
+        n++;
+        report(context, "appobject_seams", "quit", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_appsettings_seams.substitute_set == g_appsettings_seams_defaults.substitute_set) {
         n++;
@@ -116,11 +120,11 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_startup_seams.translation_init == g_startup_seams_defaults.translation_init) {
         n++;
-        report(context, "startup_seams", "translation_init", "app", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "startup_seams", "translation_init", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_startup_seams.translation_initpaths == g_startup_seams_defaults.translation_initpaths) {
         n++;
-        report(context, "startup_seams", "translation_initpaths", "app", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "startup_seams", "translation_initpaths", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_startup_seams.xpcoll_init != g_startup_seams_defaults.xpcoll_init) {
         n++;
@@ -136,7 +140,7 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_startup_seams.plixpcre_init == g_startup_seams_defaults.plixpcre_init) {
         n++;
-        report(context, "startup_seams", "plixpcre_init", "app", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "startup_seams", "plixpcre_init", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_startup_seams.plixprivatefonts_init != g_startup_seams_defaults.plixprivatefonts_init) {
         n++;
@@ -160,7 +164,7 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_startup_seams.packages_startup == g_startup_seams_defaults.packages_startup) {
         n++;
-        report(context, "startup_seams", "packages_startup", "app", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "startup_seams", "packages_startup", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_startup_seams.db_init != g_startup_seams_defaults.db_init) {
         n++;
@@ -168,19 +172,19 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_startup_seams.interface_init != g_startup_seams_defaults.interface_init) {
         n++;
-        report(context, "startup_seams", "interface_init", "not built yet: subsystem 18", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "startup_seams", "interface_init", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_startup_seams.bitwrap_init != g_startup_seams_defaults.bitwrap_init) {
         n++;
-        report(context, "startup_seams", "bitwrap_init", "not built yet: subsystem 18", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "startup_seams", "bitwrap_init", "not built yet: subsystem 9", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_startup_seams.translation_getpreferredlanguage == g_startup_seams_defaults.translation_getpreferredlanguage) {
         n++;
-        report(context, "startup_seams", "translation_getpreferredlanguage", "app", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "startup_seams", "translation_getpreferredlanguage", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_startup_seams.packages_subfolders == g_startup_seams_defaults.packages_subfolders) {
         n++;
-        report(context, "startup_seams", "packages_subfolders", "app", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "startup_seams", "packages_subfolders", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_startup_seams.jmenu_startup != g_startup_seams_defaults.jmenu_startup) {
         n++;
@@ -228,7 +232,7 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_startup_seams.bitwrap_quit != g_startup_seams_defaults.bitwrap_quit) {
         n++;
-        report(context, "startup_seams", "bitwrap_quit", "not built yet: subsystem 18", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "startup_seams", "bitwrap_quit", "not built yet: subsystem 9", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_startup_seams.machoglue_close != g_startup_seams_defaults.machoglue_close) {
         n++;
@@ -556,7 +560,7 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_packages_seams.startup_doload == g_packages_seams_defaults.startup_doload) {
         n++;
-        report(context, "packages_seams", "startup_doload", "app", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "packages_seams", "startup_doload", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_packages_seams.extras_update != g_packages_seams_defaults.extras_update) {
         n++;

@@ -5,27 +5,21 @@
 ** and patchers that address "plix" find it; the preferences file is restored once the object exists. The
 ** file-manager reveal class is registered for the commands that show files, and the regular-expression
 ** class for the code that makes matchers by name. The interface colours and their themes start once the
-** preferences are restored (the "colortheme" preference is defined then). A standalone's collective is
-** opened by the collective reader, and whether its patchers may be closed is the application's to say.
+** preferences are restored (the "colortheme" preference is defined then). What the start-up lists and the
+** command line need of the layers (a standalone's collective, the packages' start-up) is the shell's to fill
+** (shell/shell_seams.cpp).
 */
 #include "app/app_startup.h"
 #include "app/appobject/appobject.h"
 #include "app/appobject/appsettings.h"
-#include "app/cmdline/standalone.h"
 #include "app/prefs/prefs.h"
 #include "app/reveal/reveal.h"
-#include "app/startup/startup.h"
 #include "files/files.h"
-#include "app/startup/translation_hook.h"
+#include "app/translation/translation_hook.h"
 #include "data/regex/plixpcre.h"
 #include "graphics/themes/jcolor.h"
 #include "kernel/objects/classic.h"
 #include "kernel/scheduling/pump.h"
-#include "kernel/containers/linklist.h"
-#include "kernel/objects/object.h"
-
-#include <cstdint>
-#include <cstdlib>
 
 extern "C" void app_fill_seams(void)
 {
@@ -37,33 +31,12 @@ extern "C" void app_fill_seams(void)
     // The scheduler's half of the "overdrive" preference; the menu command's half comes with the commands.
     if (!g_preferences_seam.plix_overdrive)
         g_preferences_seam.plix_overdrive = plixapplication_setoverdrive;
-    // Packages: their preferences live in the preferences folder, their start-up folders load as the
-    // application's own do, and safe mode skips them.
+    // Packages: their preferences live in the preferences folder, and safe mode skips them. Their start-up
+    // folders load as the application's own do (the shell's start-up list: shell/shell_seams.cpp).
     g_packages_seams.preferences_folder = [](short create, short *path) -> short {
         return preferences_path("", create, path);
     };
     g_packages_seams.safemode = []() -> long { return g_plix_safemode != 0; };
-    g_packages_seams.startup_doload = startup_doload;
-    g_startup_seams.packages_startup = packages_startup;
-    g_startup_seams.packages_subfolders = [](const char *name, short **paths) -> long {
-        t_linklist *l = packages_createsubpathlist(name, 0);
-        long n = l ? (long)linklist_getsize(l) : 0;
-        *paths = n ? static_cast<short *>(std::malloc(sizeof(short) * (size_t)n)) : nullptr;
-        if (!*paths)
-            n = 0;
-        for (long i = 0; i < n; i++)
-            (*paths)[i] = static_cast<short>(reinterpret_cast<intptr_t>(linklist_getindex(l, i)));
-        if (l)
-            object_free(l);
-        return n;
-    };
-    if (g_startup_seams.plixpcre_init == g_startup_seams_defaults.plixpcre_init)
-        g_startup_seams.plixpcre_init = [] { plixpcre_init(); };
-    // A standalone opens and loads its own collective; its patchers cannot be closed when it says so.
-    g_single_xpcoll_open = [](const char *name, short path, t_fourcc type, long load) -> void * {
-        return xpcoll_open(name, path, type, load, 0, nullptr);
-    };
-    g_xpcoll_noclose = []() -> long { return g_plix_singleplay && g_plix_nopclose ? 1 : 0; };
     translation_fill_seams();
     g_jcolor_seams.preferences_define = preferences_define;
 }

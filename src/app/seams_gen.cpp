@@ -4,12 +4,9 @@
 ** which start holding them (constant-initialised, so they hold them before any code runs). A
 ** provider's start-up replaces the slots that are its own; nothing ever stores a null.
 */
-#include "app/app_startup.h"
 #include "app/appobject/appobject.h"
 #include "app/appobject/appsettings.h"
-#include "app/startup/startup.h"
 #include "app/workspace/workspace.h"
-#include "kernel/services/post.h"
 
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 
@@ -36,6 +33,10 @@ void appobject_seams_default_style_resetdefault(void)
 }
 
 void appobject_seams_default_style_setdefaultvalue(symbol *attrname, long ac, atom *av)
+{
+}
+
+void appobject_seams_default_quit(t_plix *x, symbol *s, long ac, atom *av)
 {
 }
 
@@ -71,149 +72,6 @@ void appsettings_seams_default_jgraphics_setwindowrefreshperiod(double ms)
 {
 }
 
-void startup_seams_default_machoglue_init(void)
-{
-}
-
-void startup_seams_default_filepreferences_initclass(void)
-{
-}
-
-void startup_seams_default_msg_stack_init(void)
-{
-}
-
-void startup_seams_default_translation_init(void)
-{
-}
-
-void startup_seams_default_translation_initpaths(void)
-{
-}
-
-void startup_seams_default_xpcoll_init(void)
-{
-}
-
-void startup_seams_default_fontinfo_init(void)
-{
-}
-
-void startup_seams_default_fontmap_init(void)
-{
-}
-
-void startup_seams_default_plixpcre_init(void)
-{
-}
-
-void startup_seams_default_plixprivatefonts_init(void)
-{
-}
-
-void startup_seams_default_fileutils_init(void)
-{
-}
-
-void startup_seams_default_boxcolor_init(void)
-{
-}
-
-void startup_seams_default_key_initclass(void)
-{
-}
-
-void startup_seams_default_keyup_initclass(void)
-{
-}
-
-void startup_seams_default_packages_startup(void)
-{
-}
-
-void startup_seams_default_db_init(void)
-{
-}
-
-void startup_seams_default_interface_init(void)
-{
-    app_interface_colours();
-}
-
-void startup_seams_default_bitwrap_init(void)
-{
-}
-
-void startup_seams_default_translation_getpreferredlanguage(char **code, char **name)
-{
-}
-
-long startup_seams_default_packages_subfolders(const char *name, short **paths)
-{
-    return {};
-}
-
-void startup_seams_default_jmenu_startup(void)
-{
-}
-
-void startup_seams_default_fontpanel_refresh(void)
-{
-}
-
-void startup_seams_default_unibrowser_communicator_shutdown(void)
-{
-}
-
-void startup_seams_default_swatches_shutdown(void)
-{
-}
-
-void startup_seams_default_fontpanel_shutdown(void)
-{
-}
-
-void startup_seams_default_fileutils_saveprefs(void)
-{
-}
-
-void startup_seams_default_userhistory_save(void)
-{
-}
-
-void startup_seams_default_jwind_close_temporaries(void)
-{
-}
-
-void startup_seams_default_quittask_exec(void)
-{
-}
-
-void startup_seams_default_plixwindow_shutdown(void)
-{
-}
-
-void startup_seams_default_patcherview_uninitjuce(void)
-{
-}
-
-void startup_seams_default_bitwrap_quit(void)
-{
-}
-
-void startup_seams_default_machoglue_close(void)
-{
-}
-
-void startup_seams_default_jwind_notifyprocessactive(long active)
-{
-}
-
-long startup_seams_default_wind_closeall(void)
-{
-    return {};
-}
-
 void plixworkspace_appseams_default_quittask_install(method fn, void *arg)
 {
 }
@@ -227,6 +85,7 @@ appobject_seams g_appobject_seams = {
     appobject_seams_default_jclue_writetext,
     appobject_seams_default_style_resetdefault,
     appobject_seams_default_style_setdefaultvalue,
+    appobject_seams_default_quit,
 };
 const appobject_seams g_appobject_seams_defaults = {
     appobject_seams_default_preferences_plixclass,
@@ -235,6 +94,7 @@ const appobject_seams g_appobject_seams_defaults = {
     appobject_seams_default_jclue_writetext,
     appobject_seams_default_style_resetdefault,
     appobject_seams_default_style_setdefaultvalue,
+    appobject_seams_default_quit,
 };
 
 appsettings_seams g_appsettings_seams = {
@@ -256,81 +116,6 @@ const appsettings_seams g_appsettings_seams_defaults = {
     appsettings_seams_default_objdata_setcategorybadge,
     appsettings_seams_default_fontpanel_addfavorite,
     appsettings_seams_default_jgraphics_setwindowrefreshperiod,
-};
-
-startup_seams g_startup_seams = {
-    startup_seams_default_machoglue_init,
-    startup_seams_default_filepreferences_initclass,
-    startup_seams_default_msg_stack_init,
-    startup_seams_default_translation_init,
-    startup_seams_default_translation_initpaths,
-    startup_seams_default_xpcoll_init,
-    startup_seams_default_fontinfo_init,
-    startup_seams_default_fontmap_init,
-    startup_seams_default_plixpcre_init,
-    startup_seams_default_plixprivatefonts_init,
-    startup_seams_default_fileutils_init,
-    startup_seams_default_boxcolor_init,
-    startup_seams_default_key_initclass,
-    startup_seams_default_keyup_initclass,
-    startup_seams_default_packages_startup,
-    startup_seams_default_db_init,
-    startup_seams_default_interface_init,
-    startup_seams_default_bitwrap_init,
-    startup_seams_default_translation_getpreferredlanguage,
-    startup_seams_default_packages_subfolders,
-    startup_seams_default_jmenu_startup,
-    startup_seams_default_fontpanel_refresh,
-    startup_seams_default_unibrowser_communicator_shutdown,
-    startup_seams_default_swatches_shutdown,
-    startup_seams_default_fontpanel_shutdown,
-    startup_seams_default_fileutils_saveprefs,
-    startup_seams_default_userhistory_save,
-    startup_seams_default_jwind_close_temporaries,
-    startup_seams_default_quittask_exec,
-    startup_seams_default_plixwindow_shutdown,
-    startup_seams_default_patcherview_uninitjuce,
-    startup_seams_default_bitwrap_quit,
-    startup_seams_default_machoglue_close,
-    startup_seams_default_jwind_notifyprocessactive,
-    startup_seams_default_wind_closeall,
-};
-const startup_seams g_startup_seams_defaults = {
-    startup_seams_default_machoglue_init,
-    startup_seams_default_filepreferences_initclass,
-    startup_seams_default_msg_stack_init,
-    startup_seams_default_translation_init,
-    startup_seams_default_translation_initpaths,
-    startup_seams_default_xpcoll_init,
-    startup_seams_default_fontinfo_init,
-    startup_seams_default_fontmap_init,
-    startup_seams_default_plixpcre_init,
-    startup_seams_default_plixprivatefonts_init,
-    startup_seams_default_fileutils_init,
-    startup_seams_default_boxcolor_init,
-    startup_seams_default_key_initclass,
-    startup_seams_default_keyup_initclass,
-    startup_seams_default_packages_startup,
-    startup_seams_default_db_init,
-    startup_seams_default_interface_init,
-    startup_seams_default_bitwrap_init,
-    startup_seams_default_translation_getpreferredlanguage,
-    startup_seams_default_packages_subfolders,
-    startup_seams_default_jmenu_startup,
-    startup_seams_default_fontpanel_refresh,
-    startup_seams_default_unibrowser_communicator_shutdown,
-    startup_seams_default_swatches_shutdown,
-    startup_seams_default_fontpanel_shutdown,
-    startup_seams_default_fileutils_saveprefs,
-    startup_seams_default_userhistory_save,
-    startup_seams_default_jwind_close_temporaries,
-    startup_seams_default_quittask_exec,
-    startup_seams_default_plixwindow_shutdown,
-    startup_seams_default_patcherview_uninitjuce,
-    startup_seams_default_bitwrap_quit,
-    startup_seams_default_machoglue_close,
-    startup_seams_default_jwind_notifyprocessactive,
-    startup_seams_default_wind_closeall,
 };
 
 plixworkspace_appseams g_plixworkspace_appseams = {

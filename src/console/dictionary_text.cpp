@@ -5,7 +5,7 @@
 */
 #include "console/dictionary_text.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/symbols/commonsyms.h"

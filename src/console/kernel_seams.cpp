@@ -2,10 +2,10 @@
 ** The console's half of the kernel's seams: the kernel's posted lines become console rows, and a posted
 ** dictionary is written as the console's dictionary text.
 */
+#include "console/console_startup.h"
 #include "console/dictionary_text.h"
 #include "console/postrow.h"
 #include "kernel/seams.h"
-#include "plix_startup.h"
 
 static_assert(POSTROW_POST == POSTLINE_POST && POSTROW_ERROR == POSTLINE_ERROR &&
                   POSTROW_WARNING == POSTLINE_WARNING && POSTROW_BUG == POSTLINE_BUG,

@@ -4,9 +4,9 @@
 ** the whole system's start and the application's start-up list run it, once, after the kernel's start-up;
 ** later calls do nothing.
 */
+#include "data/data_startup.h"
 #include "data/dictobject/dictobject.h"
 #include "data/yaml/yaml.h"
-#include "plix_startup.h"
 
 extern "C" void data_startup(void)
 {

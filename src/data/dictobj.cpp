@@ -5,7 +5,7 @@
 ** registering or dictobj_findregistered_retain) and gives it back with dictobj_release.
 */
 #include "data/dictobj.h"
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/containers/atomarray.h"
 #include "kernel/objects/dispatch.h"

@@ -6,9 +6,9 @@
 */
 #include "data/dictobj.h"
 #include "data/compression.h"
-#include "data/dictionary.h"
-#include "data/jsonreader.h"
-#include "data/jsonwriter.h"
+#include "kernel/containers/dictionary.h"
+#include "kernel/text/jsonreader.h"
+#include "kernel/text/jsonwriter.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/containers/atomarray.h"
 #include "kernel/objects/dispatch.h"

@@ -4,9 +4,9 @@
 ** the XML node classes.
 */
 #include "data/boxtext/boxtext.h"
+#include "data/data_startup.h"
 #include "data/xml/xml.h"
 #include "kernel/objects/obex.h"
-#include "plix_startup.h"
 
 namespace {
 

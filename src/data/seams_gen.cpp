@@ -8,7 +8,6 @@
 #include "data/dictobject/dictobj_files.h"
 #include "data/translate/translate.h"
 #include "data/xml/xml.h"
-#include "kernel/services/post.h"
 
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 

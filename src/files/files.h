@@ -298,6 +298,8 @@ short path_xvt_appl_isplix(const char *name);
 /* Makes the file-format table and fills the path layer's seams from the modules of this layer that
    answer them (the file-format table); plix_startup calls it once the kernel runs. */
 void files_startup(void);
+/* The file layer's half of the kernel's seams (kernel_seams.cpp); plix_startup's first step. */
+void files_fill_kernel_seams(void);
 
 PLIX_EXTERN_C_END
 

@@ -12,7 +12,6 @@
 #include "files/plugins/plugins.h"
 #include "files/watch/filewatcher.h"
 #include "kernel/seams.h"
-#include "plix_startup.h"
 
 static_assert(PATH_READ_PERM == SEAM_PATH_READ_PERM, "the kernel reads files with the path layer's permission");
 static_assert(MAX_PATH_CHARS == SEAM_MAX_PATH_CHARS, "the kernel's full-name buffers hold the path layer's names");

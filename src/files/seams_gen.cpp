@@ -17,7 +17,6 @@
 #include "files/watch/filewatcher.h"
 #include "kernel/scheduling/clock.h"
 #include "kernel/symbols/commonsyms.h"
-#include "kernel/services/post.h"
 
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 

@@ -6,7 +6,6 @@
 */
 #include "graphics/context/jgraphics_seams.h"
 #include "graphics/themes/jcolor.h"
-#include "kernel/services/post.h"
 
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 

@@ -9,7 +9,6 @@
 #include "kernel/ports/midiseams.h"
 #include "kernel/ports/outlet.h"
 #include "kernel/seams.h"
-#include "kernel/services/post.h"
 
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 

@@ -5,7 +5,7 @@
 */
 #include "kernel/startup.h"
 #include "platform/platform_threads.h"
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/atomarray.h"

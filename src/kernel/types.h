@@ -6,16 +6,10 @@
 #ifndef PLIX_KERNEL_TYPES_H
 #define PLIX_KERNEL_TYPES_H
 
+#include "platform/platform_types.h"
+
 #include <stddef.h>
 #include <stdint.h>
-
-#ifdef __cplusplus
-#define PLIX_EXTERN_C_BEGIN extern "C" {
-#define PLIX_EXTERN_C_END }
-#else
-#define PLIX_EXTERN_C_BEGIN
-#define PLIX_EXTERN_C_END
-#endif
 
 PLIX_EXTERN_C_BEGIN
 
@@ -31,15 +25,6 @@ enum {
 typedef long t_plixerr;          /* a kernel error code (0 success) */
 typedef long long t_atom_long;   /* the 64-bit integer of atoms */
 typedef double t_atom_float;     /* the double of atoms */
-typedef int64_t t_ptr_int;       /* an integer as wide as a pointer */
-typedef uint64_t t_ptr_size;     /* a byte count as wide as a pointer */
-typedef char *t_ptr;             /* a memory block */
-typedef char **t_handle;         /* a relocatable block: pointer to its master pointer */
-typedef uint32_t t_fourcc;       /* four-character code, first letter in the high byte */
-
-#define PLIX_FOURCC(a, b, c, d) \
-    ((t_fourcc)(((uint32_t)(uint8_t)(a) << 24) | ((uint32_t)(uint8_t)(b) << 16) | \
-                ((uint32_t)(uint8_t)(c) << 8) | (uint32_t)(uint8_t)(d)))
 
 /* An interned name. Equal names are the same record; symbols are never freed. */
 typedef struct symbol {

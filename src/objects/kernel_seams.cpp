@@ -5,7 +5,6 @@
 #include "kernel/seams.h"
 #include "objects/objects.h"
 #include "objects/table.h"
-#include "plix_startup.h"
 
 extern "C" void objects_fill_kernel_seams(void)
 {

@@ -11,6 +11,8 @@ PLIX_EXTERN_C_BEGIN
 
 /* Makes every built-in class; called once from plix_startup after patcher_startup. */
 void objects_startup(void);
+/* The built-in objects' half of the kernel's seams (kernel_seams.cpp); plix_startup's first step. */
+void objects_fill_kernel_seams(void);
 
 /* ---- operators ---- */
 /* The seventeen two-operand operator classes ("+", "-", ... "<<"), integer forms first, then the float forms;

@@ -5,7 +5,6 @@
 ** provider's start-up replaces the slots that are its own; nothing ever stores a null.
 */
 #include "objects/objects.h"
-#include "kernel/services/post.h"
 
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 

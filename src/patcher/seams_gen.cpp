@@ -12,7 +12,6 @@
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
 #include "patcher/placeholder/placeholder.h"
-#include "kernel/services/post.h"
 
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 

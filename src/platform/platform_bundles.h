@@ -10,7 +10,7 @@
 
 #include <stddef.h>
 
-#include "kernel/types.h"
+#include "platform/platform_types.h"
 
 PLIX_EXTERN_C_BEGIN
 

@@ -11,7 +11,7 @@
 #include <string>
 #endif
 
-#include "kernel/types.h"
+#include "platform/platform_types.h"
 
 PLIX_EXTERN_C_BEGIN
 

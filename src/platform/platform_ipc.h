@@ -9,7 +9,7 @@
 #ifndef PLIX_PLATFORM_PLATFORM_IPC_H
 #define PLIX_PLATFORM_PLATFORM_IPC_H
 
-#include "kernel/types.h"
+#include "platform/platform_types.h"
 
 #include <stddef.h>
 

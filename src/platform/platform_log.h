@@ -5,7 +5,7 @@
 #ifndef PLIX_PLATFORM_PLATFORM_LOG_H
 #define PLIX_PLATFORM_PLATFORM_LOG_H
 
-#include "kernel/types.h"
+#include "platform/platform_types.h"
 
 PLIX_EXTERN_C_BEGIN
 

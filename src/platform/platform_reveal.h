@@ -7,7 +7,7 @@
 #ifndef PLIX_PLATFORM_PLATFORM_REVEAL_H
 #define PLIX_PLATFORM_PLATFORM_REVEAL_H
 
-#include "kernel/types.h"
+#include "platform/platform_types.h"
 
 PLIX_EXTERN_C_BEGIN
 

@@ -6,7 +6,7 @@
 #ifndef PLIX_PLATFORM_SEAMS_H
 #define PLIX_PLATFORM_SEAMS_H
 
-#include "kernel/types.h"
+#include "platform/platform_types.h"
 
 PLIX_EXTERN_C_BEGIN
 

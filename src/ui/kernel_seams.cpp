@@ -2,8 +2,8 @@
 ** The user interface's half of the kernel's seams: the kernel's alerts.
 */
 #include "kernel/seams.h"
-#include "plix_startup.h"
 #include "ui/alert.h"
+#include "ui/ui_startup.h"
 
 namespace {
 

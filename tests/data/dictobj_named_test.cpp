@@ -2,7 +2,7 @@
 // outlets (receivers find the dictionaries by name), listing names and converting atoms for storing.
 #include <gtest/gtest.h>
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "data/dictobj.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/containers/atomarray.h"

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "data/compression.h"
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "data/dictobj.h"
-#include "data/jsonreader.h"
+#include "kernel/text/jsonreader.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/objects/object.h"
 #include "kernel/containers/stringobj.h"

@@ -4,7 +4,7 @@
 // frozen values are freed. Nothing may crash or leak, and the box keeps the patcher and a unique id.
 #include "fuzz_support.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "data/dictobj.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"

@@ -6,7 +6,7 @@
 // patcher and an object, and the patcher still holds that box unless a message removed it.
 #include "fuzz_support.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/classreg.h"

@@ -3,7 +3,7 @@
 // host is not empty and not an option; processing stops at "/sms" or "xvt_<number>".
 #include "fuzz_support.h"
 
-#include "app/cmdline/cmdline.h"
+#include "shell/cmdline/cmdline.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,7 +5,7 @@
 // with no device context, the in-load flag clear and every patcher freed.
 #include "fuzz_support.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "files/files.h"
 #include "kernel/containers/hashtab.h"
 #include "kernel/memory/sysmem.h"

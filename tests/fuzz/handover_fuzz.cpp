@@ -4,7 +4,7 @@
 // never negative.
 #include "fuzz_support.h"
 
-#include "app/cmdline/handover.h"
+#include "shell/cmdline/handover.h"
 
 #include <cstddef>
 #include <cstdint>

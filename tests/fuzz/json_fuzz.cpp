@@ -4,8 +4,8 @@
 // text too. Writing, cloning and freeing whatever the reader accepts must never run out of stack.
 #include "fuzz_support.h"
 
-#include "data/jsonreader.h"
-#include "data/jsonwriter.h"
+#include "kernel/text/jsonreader.h"
+#include "kernel/text/jsonwriter.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/object.h"
 

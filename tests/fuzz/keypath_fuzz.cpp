@@ -2,9 +2,9 @@
 // creation of missing levels. A path that resolves names a dictionary that exists and a key.
 #include "fuzz_support.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "data/dictobj.h"
-#include "data/jsonwriter.h"
+#include "kernel/text/jsonwriter.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"

@@ -5,7 +5,7 @@
 // must end with the in-load flag clear, no load depth left and every patcher made freed.
 #include "fuzz_support.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "files/files.h"
 #include "kernel/containers/atomarray.h"
 #include "kernel/objects/class.h"

@@ -3,7 +3,7 @@
 // no separator inside a piece and stays within its limits; a box found lies in the patcher said to hold it.
 #include "fuzz_support.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/containers/hashtab.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"

@@ -4,7 +4,7 @@
 // attributes transform run over it, before the box is freed.
 #include "fuzz_support.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"

@@ -6,7 +6,7 @@
 // written or removed: the built-in and application roots and a file beside the roots stay as they were.
 #include "fuzz_support.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "files/files.h"
 #include "files/packages/packages_private.h"
 #include "kernel/objects/object.h"

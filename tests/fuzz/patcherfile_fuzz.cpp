@@ -5,8 +5,8 @@
 // of its own patcher; what a patcher writes loads again.
 #include "fuzz_support.h"
 
-#include "data/dictionary.h"
-#include "data/jsonwriter.h"
+#include "kernel/containers/dictionary.h"
+#include "kernel/text/jsonwriter.h"
 #include "files/load/load.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"

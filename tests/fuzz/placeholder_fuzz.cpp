@@ -5,8 +5,8 @@
 // "realclass" (added by the patcher) and "arguments" are not written. A cord to a port beyond the count still connects.
 #include "fuzz_support.h"
 
-#include "data/dictionary.h"
-#include "data/jsonwriter.h"
+#include "kernel/containers/dictionary.h"
+#include "kernel/text/jsonwriter.h"
 #include "kernel/containers/stringobj.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/dispatch.h"

@@ -5,8 +5,8 @@
 #include "fuzz_support.h"
 
 #include "app/prefs/prefs.h"
-#include "data/dictionary.h"
-#include "data/jsonwriter.h"
+#include "kernel/containers/dictionary.h"
+#include "kernel/text/jsonwriter.h"
 #include "files/files.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"

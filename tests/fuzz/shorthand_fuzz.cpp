@@ -3,9 +3,9 @@
 // goes through the same call.
 #include "fuzz_support.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "data/dictobj.h"
-#include "data/jsonreader.h"
+#include "kernel/text/jsonreader.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/object.h"
 

@@ -3,8 +3,8 @@
 // is small the whole table saved as a theme loads again and saves to the same text.
 #include "fuzz_support.h"
 
-#include "data/dictionary.h"
-#include "data/jsonwriter.h"
+#include "kernel/containers/dictionary.h"
+#include "kernel/text/jsonwriter.h"
 #include "files/files.h"
 #include "graphics/themes/jcolor.h"
 #include "kernel/memory/sysmem.h"

@@ -3,8 +3,8 @@
 // the same YAML text. What it refuses leaves no dictionary and a bounded description.
 #include "fuzz_support.h"
 
-#include "data/dictionary.h"
-#include "data/jsonwriter.h"
+#include "kernel/containers/dictionary.h"
+#include "kernel/text/jsonwriter.h"
 #include "data/yaml/yaml.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/object.h"

@@ -1,8 +1,8 @@
 // The recording class, fixture patchers and message helpers of the built-in object tests.
 #include "objects_helper.h"
 
-#include "data/dictionary.h"
-#include "data/jsonwriter.h"
+#include "kernel/containers/dictionary.h"
+#include "kernel/text/jsonwriter.h"
 #include "files/files.h"
 #include "files/load/load.h"
 #include "kernel/objects/class.h"

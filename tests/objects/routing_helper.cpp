@@ -1,8 +1,8 @@
 // The recording box class, patcher building and message text of the message-routing object tests.
 #include "routing_helper.h"
 
-#include "data/dictionary.h"
-#include "data/jsonwriter.h"
+#include "kernel/containers/dictionary.h"
+#include "kernel/text/jsonwriter.h"
 #include "files/files.h"
 #include "files/load/load.h"
 #include "kernel/objects/class.h"

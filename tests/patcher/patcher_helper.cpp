@@ -1,7 +1,7 @@
 // The test box class and patcher makers shared by the patcher tests.
 #include "patcher_helper.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/object.h"

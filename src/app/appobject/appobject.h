@@ -126,6 +126,9 @@ typedef struct appobject_seams {
        it starts. Empty: the messages change nothing. */
     void (*style_resetdefault)(void);
     void (*style_setdefaultvalue)(symbol *attrname, long ac, atom *av);
+    /* quit: the application's quit ("quit", "quitnow"), the runner's, which owns the message loop that ends.
+       Empty: the application goes on. */
+    void (*quit)(t_plix *x, symbol *s, long ac, atom *av);
 } appobject_seams;
 extern const appobject_seams g_appobject_seams_defaults;
 extern appobject_seams g_appobject_seams;

@@ -30,6 +30,11 @@ const t_atom_long kSizeFloor = 100;
 
 extern "C" {
 
+void plix_quit(t_plix *x, symbol *s, long ac, atom *av)
+{
+    g_appobject_seams.quit(x, s, ac, av);
+}
+
 void plix_quitnow(t_plix *x, symbol *s, long ac, atom *av)
 {
     plix_quit(x, s, ac, av); // "quit" runs this same sequence from the low-priority queue

@@ -5,7 +5,7 @@
 */
 #include "app/appobject/appobject.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/object.h"
 #include "kernel/services/post.h"

@@ -7,7 +7,7 @@
 #include "app/prefs/prefs_private.h"
 
 #include "app/appflags.h"
-#include "app/startup/translation_hook.h"
+#include "app/translation/translation_hook.h"
 #include "files/files.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/attrattr.h"

@@ -6,8 +6,8 @@
 #include "app/prefs/prefs.h"
 #include "app/prefs/prefs_private.h"
 
-#include "data/dictionary.h"
-#include "data/jsonwriter.h"
+#include "kernel/containers/dictionary.h"
+#include "kernel/text/jsonwriter.h"
 #include "files/files.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"

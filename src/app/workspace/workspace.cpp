@@ -6,7 +6,7 @@
 */
 #include "app/workspace/workspace.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"

@@ -8,7 +8,7 @@
 #ifndef PLIX_DATA_BOXTEXT_BOXTEXT_H
 #define PLIX_DATA_BOXTEXT_BOXTEXT_H
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/types.h"
 
 PLIX_EXTERN_C_BEGIN

@@ -5,7 +5,7 @@
 */
 #include "data/dictobject/dictobj_files.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "data/dictobj.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/objects/class.h"

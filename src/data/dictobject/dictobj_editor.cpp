@@ -5,10 +5,10 @@
 */
 #include "data/dictobject/dictobj_files.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "data/dictobj.h"
-#include "data/jsonreader.h"
-#include "data/jsonwriter.h"
+#include "kernel/text/jsonreader.h"
+#include "kernel/text/jsonwriter.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/classreg.h"

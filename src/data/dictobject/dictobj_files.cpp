@@ -6,8 +6,8 @@
 */
 #include "data/dictobject/dictobj_files.h"
 
-#include "data/dictionary.h"
-#include "data/jsonwriter.h"
+#include "kernel/containers/dictionary.h"
+#include "kernel/text/jsonwriter.h"
 #include "kernel/containers/stringobj.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/dispatch.h"

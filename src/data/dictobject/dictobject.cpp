@@ -6,7 +6,7 @@
 */
 #include "data/dictobject/dictobject.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "data/dictobj.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/attrattr.h"

@@ -5,9 +5,9 @@
 */
 #include "data/dictobject/dictobject.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "data/dictobj.h"
-#include "data/jsonwriter.h"
+#include "kernel/text/jsonwriter.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"

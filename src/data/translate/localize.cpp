@@ -6,8 +6,8 @@
 #include "data/translate/translate.h"
 #include "data/translate/translate_private.h"
 
-#include "data/dictionary.h"
-#include "data/jsonwriter.h"
+#include "kernel/containers/dictionary.h"
+#include "kernel/text/jsonwriter.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/seams.h"

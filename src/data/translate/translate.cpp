@@ -7,9 +7,9 @@
 #include "data/translate/translate.h"
 #include "data/translate/translate_private.h"
 
-#include "data/dictionary.h"
-#include "data/jsonreader.h"
-#include "data/jsonwriter.h"
+#include "kernel/containers/dictionary.h"
+#include "kernel/text/jsonreader.h"
+#include "kernel/text/jsonwriter.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"

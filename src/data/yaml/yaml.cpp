@@ -5,7 +5,7 @@
 ** reads back the same. Aliases are refused: expanding them could multiply the input without bound.
 */
 #include "data/yaml/yaml.h"
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/containers/atomarray.h"
 #include "kernel/containers/stringobj.h"
 #include "kernel/memory/sysmem.h"

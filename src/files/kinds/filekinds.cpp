@@ -8,7 +8,7 @@
 #include "files/kinds/kinds.h"
 #include "files/kinds/filekinds_private.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/hashtab.h"

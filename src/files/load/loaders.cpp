@@ -6,8 +6,8 @@
 */
 #include "files/files.h"
 
-#include "data/dictionary.h"
-#include "data/jsonreader.h"
+#include "kernel/containers/dictionary.h"
+#include "kernel/text/jsonreader.h"
 #include "kernel/containers/hashtab.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/memory/memoryheap.h"

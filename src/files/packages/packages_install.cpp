@@ -8,8 +8,8 @@
 */
 #include "files/packages/packages_private.h"
 
-#include "data/dictionary.h"
-#include "data/jsonwriter.h"
+#include "kernel/containers/dictionary.h"
+#include "kernel/text/jsonwriter.h"
 #include "files/files.h"
 #include "kernel/containers/atomarray.h"
 #include "kernel/containers/stringobj.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "data/translate/translate.h"
 #include "files/files.h"
 #include "files/load/load.h"

@@ -5,7 +5,7 @@
 */
 #include "graphics/patterns/jfillspec.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "graphics/colour/jrgba.h"
 #include "graphics/context/jgraphics_internal.h"
 #include "kernel/symbols/atom.h"

@@ -7,7 +7,7 @@
 #include "kernel/objects/class.h"
 #include "kernel/attributes/attr.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/containers/hashtab.h"

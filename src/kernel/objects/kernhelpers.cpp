@@ -13,7 +13,7 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
-#include "data/jsonwriter.h"
+#include "kernel/text/jsonwriter.h"
 
 #include <cmath>
 #include <cstdint>

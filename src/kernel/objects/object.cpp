@@ -7,7 +7,7 @@
 #include "kernel/invariants.h"
 #include "kernel/attributes/objattr.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"

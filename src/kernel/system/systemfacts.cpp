@@ -3,7 +3,7 @@
 ** objects in an atom array that owns them, and a dictionary of atom lists.
 */
 #include "kernel/system/systemfacts.h"
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/containers/atomarray.h"
 #include "kernel/containers/stringobj.h"
 #include "kernel/objects/object.h"

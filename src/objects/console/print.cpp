@@ -6,8 +6,8 @@
 */
 #include "objects/objects.h"
 
-#include "console/postrow.h"
-#include "data/dictionary.h"
+#include "kernel/seams.h"
+#include "kernel/containers/dictionary.h"
 #include "data/dictobj.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/attrattr.h"
@@ -153,7 +153,7 @@ void print_post(t_print *x, const std::string &text)
             line = strf("%.1f ms - ", x->p_time ? now : delta);
     }
     line += text;
-    object_poststring(&x->p_ob, POSTROW_POST, POSTROW_FLAGS_LINE, line.c_str());
+    seam_object_poststring(&x->p_ob, POSTLINE_POST, POSTLINE_FLAGS_LINE, line.c_str());
     if (x->p_popup && x->p_qelem) {
         char *copy = (char *)sysmem_newptr((t_ptr_size)text.size() + 1);
         if (copy)

@@ -9,7 +9,7 @@
 #include "patcher/document/seams.h"
 
 #include "data/boxtext/boxtext.h"
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"

@@ -7,7 +7,7 @@
 #include "patcher/patcher.h"
 #include "patcher/box/textfield.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "graphics/fonts/textmeasure.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"

@@ -10,7 +10,7 @@
 #include "patcher/box/jbox_private.h"
 #include "patcher/box/textfield.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"

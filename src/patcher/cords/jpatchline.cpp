@@ -10,7 +10,7 @@
 #include "patcher/document/jpatcher_members.h"
 
 #include "app/prefs/prefs.h"
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"

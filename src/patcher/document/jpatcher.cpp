@@ -13,7 +13,7 @@
 #include "patcher/document/seams.h"
 #include "patcher/files/files_private.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "files/files.h"
 #include "files/load/seams.h"
 #include "kernel/attributes/objattr.h"

@@ -11,7 +11,7 @@
 #include "patcher/document/jpatcher_table.h"
 #include "patcher/document/seams.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"

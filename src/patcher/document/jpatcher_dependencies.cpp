@@ -8,7 +8,7 @@
 
 #include "patcher/document/jpatcher_private.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "files/collectives/bundleprops.h"
 #include "files/collectives/collectives.h"
 #include "files/dependencies/dependencies.h"

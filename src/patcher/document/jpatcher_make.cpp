@@ -12,7 +12,7 @@
 #include "patcher/document/jpatcher_private.h"
 #include "patcher/document/seams.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "files/files.h"
 #include "files/search/search.h"
 #include "kernel/attributes/objattr.h"

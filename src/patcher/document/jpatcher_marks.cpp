@@ -8,7 +8,7 @@
 #include "patcher/document/jpatcher_private.h"
 #include "patcher/patcher.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/dispatch.h"

@@ -6,7 +6,7 @@
 */
 #include "patcher/patcher.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/objects/class.h"

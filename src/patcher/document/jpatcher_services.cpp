@@ -11,7 +11,7 @@
 #include "patcher/document/jpatcher_private.h"
 #include "patcher/document/seams.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "files/files.h"
 #include "files/formats/fileformat.h"
 #include "files/load/load.h"

@@ -12,7 +12,7 @@
 #include "patcher/document/seams.h"
 #include "patcher/files/files_private.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/atomarray.h"
 #include "kernel/containers/linklist.h"

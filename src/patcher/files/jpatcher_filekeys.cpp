@@ -5,7 +5,7 @@
 */
 #include "patcher/files/files_private.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 

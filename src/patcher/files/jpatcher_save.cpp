@@ -10,8 +10,8 @@
 #include "patcher/document/jpatcher_table.h"
 #include "patcher/document/seams.h"
 
-#include "data/dictionary.h"
-#include "data/jsonwriter.h"
+#include "kernel/containers/dictionary.h"
+#include "kernel/text/jsonwriter.h"
 #include "files/files.h"
 #include "files/paths/seams.h"
 #include "kernel/attributes/objattr.h"

@@ -9,7 +9,7 @@
 
 #include "app/appobject/appsettings.h"
 #include "data/boxtext/boxtext.h"
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "files/load/load.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/attrattr.h"

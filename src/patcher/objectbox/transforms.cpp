@@ -7,7 +7,7 @@
 #include "patcher/objectbox/jnewobj_private.h"
 
 #include "data/boxtext/boxtext.h"
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/hashtab.h"

@@ -6,7 +6,7 @@
 #include "patcher/placeholder/placeholder.h"
 
 #include "data/boxtext/boxtext.h"
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/memory/sysmem.h"

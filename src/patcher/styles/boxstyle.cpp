@@ -8,7 +8,7 @@
 #include "patcher/document/seams.h"
 
 #include "app/appobject/appobject.h"
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"

@@ -6,7 +6,7 @@
 */
 #include "patcher/styles/boxstyle_private.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"

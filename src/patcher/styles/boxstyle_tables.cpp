@@ -5,7 +5,7 @@
 */
 #include "patcher/styles/boxstyle_private.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/containers/atomarray.h"
 #include "kernel/containers/hashtab.h"
 #include "kernel/memory/sysmem.h"

@@ -4,8 +4,8 @@
 #include "app/prefs/prefs_helper.h"
 
 #include "app/prefs/prefs.h"
-#include "data/dictionary.h"
-#include "data/jsonwriter.h"
+#include "kernel/containers/dictionary.h"
+#include "kernel/text/jsonwriter.h"
 #include "files/files.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/symbol.h"

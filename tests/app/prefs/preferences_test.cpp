@@ -13,7 +13,7 @@
 
 #include "app/prefs/prefs.h"
 #include "app/prefs/prefs_private.h"
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/memory/sysmem.h"

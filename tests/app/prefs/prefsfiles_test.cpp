@@ -10,7 +10,7 @@
 
 #include "app/prefs/prefs.h"
 #include "app/prefs/prefs_private.h"
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "files/files.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/objects/class.h"

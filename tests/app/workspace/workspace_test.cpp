@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/workspace/workspace.h"
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/containers/atomarray.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/obex.h"

@@ -6,7 +6,7 @@
 #include "dictfiles_helper.h"
 #include "postcapture.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "data/dictobj.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"

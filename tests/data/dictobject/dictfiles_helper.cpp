@@ -1,8 +1,8 @@
 // Shared set-up of the dict object's file, coll and editor tests (see dictfiles_helper.h).
 #include "dictfiles_helper.h"
 
-#include "data/dictionary.h"
-#include "data/jsonwriter.h"
+#include "kernel/containers/dictionary.h"
+#include "kernel/text/jsonwriter.h"
 #include "files/files.h"
 #include "files/search/search.h"
 #include "kernel/memory/sysmem.h"

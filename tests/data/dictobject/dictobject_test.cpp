@@ -2,7 +2,7 @@
 // embedded contents and creation arguments.
 #include <gtest/gtest.h>
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "data/dictobj.h"
 #include "data/dictobject/dictobject.h"
 #include "data/dictobject/dictobject_helper.h"

@@ -1,9 +1,9 @@
 // The dictwrap scripting wrapper: methods called by name that answer through a result atom.
 #include <gtest/gtest.h>
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "data/dictobj.h"
-#include "data/jsonwriter.h"
+#include "kernel/text/jsonwriter.h"
 #include "data/dictobject/dictobject.h"
 #include "data/dictobject/dictobject_helper.h"
 #include "kernel/atoms_helper.h"

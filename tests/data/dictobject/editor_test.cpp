@@ -6,7 +6,7 @@
 #include "dictfiles_helper.h"
 #include "postcapture.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"

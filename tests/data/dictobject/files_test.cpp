@@ -5,7 +5,7 @@
 #include "dictfiles_helper.h"
 #include "postcapture.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"

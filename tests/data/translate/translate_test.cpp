@@ -2,8 +2,8 @@
 // checked formatter, the language choice and its preference file, and the class texts.
 #include <gtest/gtest.h>
 
-#include "data/dictionary.h"
-#include "data/jsonreader.h"
+#include "kernel/containers/dictionary.h"
+#include "kernel/text/jsonreader.h"
 #include "data/translate/translate.h"
 #include "data/translate/translate_gui.h"
 #include "data/translate/translate_private.h"

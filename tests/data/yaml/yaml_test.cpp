@@ -3,8 +3,8 @@
 // and the dictionary file hooks reaching the object registered at start-up.
 #include <gtest/gtest.h>
 
-#include "data/dictionary.h"
-#include "data/jsonwriter.h"
+#include "kernel/containers/dictionary.h"
+#include "kernel/text/jsonwriter.h"
 #include "data/yaml/yaml.h"
 #include "kernel/containers/atomarray.h"
 #include "kernel/containers/stringobj.h"

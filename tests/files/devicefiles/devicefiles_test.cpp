@@ -15,7 +15,7 @@
 #include "files/files_helper.h"
 #include "postcapture.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "files/files.h"
 #include "kernel/containers/hashtab.h"
 #include "kernel/memory/sysmem.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "files/files.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/containers/atomarray.h"

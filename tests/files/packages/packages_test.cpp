@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "data/dictionary.h"
-#include "data/jsonwriter.h"
+#include "kernel/containers/dictionary.h"
+#include "kernel/text/jsonwriter.h"
 #include "files/files.h"
 #include "files/files_helper.h"
 #include "files/packages/packages_private.h"

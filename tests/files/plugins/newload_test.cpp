@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "data/translate/translate_private.h"
 #include "files/files.h"
 #include "files/files_helper.h"

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "graphics/drawing/jdraw.h"
 #include "graphics/gfx_testing.h"
 #include "graphics/patterns/jfillspec.h"

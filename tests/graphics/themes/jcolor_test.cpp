@@ -4,8 +4,8 @@
 // Ids are unique to each test: the table is the process's one table and keeps every colour it was given.
 #include <gtest/gtest.h>
 
-#include "data/dictionary.h"
-#include "data/jsonwriter.h"
+#include "kernel/containers/dictionary.h"
+#include "kernel/text/jsonwriter.h"
 #include "files/files.h"
 #include "graphics/colour/jrgba.h"
 #include "graphics/themes/jcolor.h"

@@ -1,7 +1,7 @@
 // Atom arrays: storage rules, ownership of objects, shifting, the JSON form and binary data.
 #include <gtest/gtest.h>
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/containers/atomarray.h"
 #include "kernel/objects/object.h"

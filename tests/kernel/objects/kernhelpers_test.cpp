@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/objects/kernhelpers.h"
 #include "kernel/containers/linklist.h"

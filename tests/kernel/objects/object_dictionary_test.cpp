@@ -2,7 +2,7 @@
 // registration, cloning the prototype, and the dictionary object creation builds from the arguments.
 #include "kernel/objcore_helper.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/attrattr.h"

@@ -3,7 +3,7 @@
 // sharing a display, and theirs this one. Without a server to start, nothing may read as held.
 #include <gtest/gtest.h>
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/containers/atomarray.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"

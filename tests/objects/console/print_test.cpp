@@ -8,7 +8,7 @@
 #include "postcapture.h"
 
 #include "console/postrow.h"
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "data/dictobj.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/atoms_helper.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/attrattr.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/prefs/prefs.h"
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "files/kinds/kinds.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/objattr.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "data/boxtext/boxtext.h"
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/atoms_helper.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"

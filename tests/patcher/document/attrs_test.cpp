@@ -15,7 +15,7 @@
 #include "patcher/document/walks_helper.h"
 #include "patcher/patcher_helper.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"

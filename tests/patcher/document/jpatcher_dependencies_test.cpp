@@ -20,8 +20,8 @@
 #include "patcher/patcher_helper.h"
 #include "postcapture.h"
 
-#include "data/dictionary.h"
-#include "data/jsonwriter.h"
+#include "kernel/containers/dictionary.h"
+#include "kernel/text/jsonwriter.h"
 #include "files/collectives/collectives.h"
 #include "files/dependencies/dependencies.h"
 #include "files/files.h"

@@ -11,7 +11,7 @@
 #include "patcher/patcher_helper.h"
 #include "postcapture.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "files/files.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/linklist.h"

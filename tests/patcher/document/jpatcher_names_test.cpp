@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/hashtab.h"

@@ -16,7 +16,7 @@
 #include "postcapture.h"
 #include "schedpoll.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "files/load/seams.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/containers/hashtab.h"

@@ -1,7 +1,7 @@
 // The boxes of the name and moniker tests.
 #include "patcher/document/names_helper.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/containers/hashtab.h"

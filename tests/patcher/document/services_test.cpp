@@ -13,7 +13,7 @@
 #include "patcher/document/walks_helper.h"
 #include "patcher/patcher_helper.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "files/files.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/objattr.h"

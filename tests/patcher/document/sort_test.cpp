@@ -8,7 +8,7 @@
 #include "kernel/atoms_helper.h"
 #include "patcher/patcher_helper.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"

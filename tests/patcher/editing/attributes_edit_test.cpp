@@ -7,7 +7,7 @@
 #include "../patcher_helper.h"
 #include "patcher/editing/edits_helper.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/linklist.h"

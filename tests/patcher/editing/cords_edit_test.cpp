@@ -10,7 +10,7 @@
 #include "patcher/cords/jpatchline_place.h"
 #include "patcher/editing/edits_helper.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"

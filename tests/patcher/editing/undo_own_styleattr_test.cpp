@@ -9,7 +9,7 @@
 #include "../files/files_helper.h"
 #include "../objectbox/objectbox_helper.h"
 #include "../patcher_helper.h"
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"

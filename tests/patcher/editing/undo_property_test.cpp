@@ -15,7 +15,7 @@
 
 #include "../objectbox/objectbox_helper.h"
 #include "../patcher_helper.h"
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "../files/files_helper.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/linklist.h"

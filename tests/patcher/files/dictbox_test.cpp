@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "data/dictobj.h"
 #include "kernel/containers/atomarray.h"
 #include "kernel/symbols/atom.h"

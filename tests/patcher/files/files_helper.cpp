@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "data/dictionary.h"
-#include "data/jsonwriter.h"
+#include "kernel/containers/dictionary.h"
+#include "kernel/text/jsonwriter.h"
 #include "files/files.h"
 #include "files/load/load.h"
 #include "kernel/containers/linklist.h"

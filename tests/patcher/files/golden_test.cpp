@@ -10,7 +10,7 @@
 
 #include "files_helper.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/objects/classic.h"
 #include "kernel/objects/object.h"
 

@@ -11,8 +11,8 @@
 #include "files_helper.h"
 #include "postcapture.h"
 
-#include "data/dictionary.h"
-#include "data/jsonwriter.h"
+#include "kernel/containers/dictionary.h"
+#include "kernel/text/jsonwriter.h"
 #include "graphics/fonts/textmeasure.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/objattr.h"

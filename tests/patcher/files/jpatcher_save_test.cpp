@@ -24,8 +24,8 @@
 #include "kernel/atoms_helper.h"
 #include "postcapture.h"
 
-#include "data/dictionary.h"
-#include "data/jsonwriter.h"
+#include "kernel/containers/dictionary.h"
+#include "kernel/text/jsonwriter.h"
 #include "files/files.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/memory/sysmem.h"

@@ -8,8 +8,8 @@
 #include "postcapture.h"
 
 #include "data/boxtext/boxtext.h"
-#include "data/dictionary.h"
-#include "data/jsonwriter.h"
+#include "kernel/containers/dictionary.h"
+#include "kernel/text/jsonwriter.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/objects/class.h"

@@ -1,7 +1,7 @@
 // The small object classes of the object box tests and an object box maker.
 #include "objectbox_helper.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/objects/class.h"

@@ -5,7 +5,7 @@
 #include "objectbox_helper.h"
 #include "../patcher_helper.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/hashtab.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "data/dictionary.h"
-#include "data/jsonwriter.h"
+#include "kernel/containers/dictionary.h"
+#include "kernel/text/jsonwriter.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"

@@ -6,7 +6,7 @@
 */
 #include "patcher/editing/edits/attributes_private.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/linklist.h"

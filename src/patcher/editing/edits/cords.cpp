@@ -9,7 +9,7 @@
 #include "patcher/editing/edits/attributes_private.h"
 #include "patcher/cords/jpatchline_place.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/dispatch.h"

@@ -1,0 +1,20 @@
+/*
+** Dictionary calls for the readers in src/data only (not part of the public interface).
+** A dictionary made here is indistinguishable from dictionary_new_hashsize followed by dictionary_readonly(d, 1).
+*/
+#ifndef PLIX_KERNEL_CONTAINERS_DICTIONARY_PRIVATE_H
+#define PLIX_KERNEL_CONTAINERS_DICTIONARY_PRIVATE_H
+
+#include "kernel/containers/dictionary.h"
+
+/* A new empty dictionary whose table and order list start in the unlocked read-only mode, so no lock is
+** made for them (switching the mode off later makes it). Null when memory runs out. */
+t_dictionary *dictionary_new_unlocked(long slots);
+
+/* Asserts what the dictionary promises: every key in the table once and its entry in the order list once.
+** Run after each change in builds with invariant checks (kernel/invariants.h). */
+PLIX_EXTERN_C_BEGIN
+void dictionary_check(t_dictionary *d);
+PLIX_EXTERN_C_END
+
+#endif

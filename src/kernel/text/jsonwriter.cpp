@@ -1,0 +1,536 @@
+/*
+** The JSON writer class and the dictionary conversions over it. A dictionary always starts with its own
+** indentation (also right after " : " or "[ "), so after a nested dictionary the separating "," stands
+** alone at the start of the next line. Writing appends to one handle grown by doubling: linear in the text.
+*/
+#include "kernel/text/jsonwriter.h"
+#include "platform/platform_fileio.h"
+#include "kernel/seams.h"
+#include "kernel/containers/dictionary.h"
+#include "kernel/text/json_engine.h"
+#include "kernel/text/jsonreader.h"
+#include "kernel/symbols/kernelsyms.h"
+#include "kernel/system/sysfile.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/containers/atomarray.h"
+#include "kernel/objects/class.h"
+#include "kernel/containers/linklist.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/object.h"
+#include "kernel/services/post.h"
+#include "kernel/containers/stringobj.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/memory/sysmem.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <string>
+
+struct _jsonwriter {
+    object ob;
+    long depth;
+    plix_json::Output *out; /* the output handle, its length and capacity */
+    long afterfirst;
+    long detached;
+};
+
+namespace {
+
+plixclass *s_class;
+
+void jsonwriter_free(t_jsonwriter *x)
+{
+    if (x->out) {
+        if (!x->detached)
+            plix_json::out_free(*x->out);
+        delete x->out;
+        x->out = nullptr;
+    }
+}
+
+/* A text value that the reader would take for a separator or argument atom (";", ",", "$", "$1", "$2x")
+** gets its first character as an escape, so that text read back is text again. */
+void write_text(plix_json::Output &o, const char *t)
+{
+    if (!t)
+        t = "";
+    bool special = (t[0] == ';' || t[0] == ',' || t[0] == '$') && !t[1];
+    special = special || (t[0] == '$' && t[1] >= '1' && t[1] <= '9' && (!t[2] || !(t[2] >= '1' && t[2] <= '9')));
+    if (!special) {
+        plix_json::out_string(o, t);
+        return;
+    }
+    char head[16];
+    std::snprintf(head, sizeof head, "\"\\u%04x", (unsigned)(unsigned char)t[0]);
+    plix_json::out_append(o, head, (long)std::strlen(head));
+    plix_json::Output rest;
+    /* the rest is plain text: written as a JSON string without its opening quote */
+    if (plix_json::out_init(rest)) {
+        plix_json::out_string(rest, t + 1);
+        plix_json::out_append(o, rest.data + 1, rest.length - 1);
+        plix_json::out_free(rest);
+    }
+}
+
+void *write_entry(t_dictionary_entry *e, t_jsonwriter *x)
+{
+    plix_json::out_member_head(*x->out, x->afterfirst != 0, x->depth, e->key ? e->key->s_name : "");
+    x->afterfirst = 1;
+    jsonwriter_writeatom(x, &e->value);
+    return nullptr;
+}
+
+/* Hints the cache about what writing an entry will touch: the entry, then its key text and value object. */
+inline void prefetch_entry(void *item)
+{
+    __builtin_prefetch(item);
+}
+
+inline void prefetch_contents(void *item)
+{
+    auto *e = (t_dictionary_entry *)item;
+    if (e->key)
+        __builtin_prefetch(e->key->s_name);
+    if (e->value.a_type == A_OBJ && e->value.a_w.w_obj)
+        __builtin_prefetch(e->value.a_w.w_obj);
+}
+
+/* Arrays of dictionaries (boxes, patch cords) are written element by element, each a walk that starts with
+** three dependent loads: the dictionary, its order list, the list's first element. They are fetched in
+** stages over the preceding elements, one level deeper each step. */
+inline object *dictionary_at(const atom *av, long i)
+{
+    object *o = av[i].a_type == A_OBJ ? av[i].a_w.w_obj : nullptr;
+    return o && object_classname(o) == csym_dictionary ? o : nullptr;
+}
+
+void prefetch_elements(const atom *av, long i, long n)
+{
+    if (i + 3 < n && av[i + 3].a_type == A_OBJ && av[i + 3].a_w.w_obj)
+        __builtin_prefetch(av[i + 3].a_w.w_obj);
+    if (i + 2 < n)
+        if (object *d = dictionary_at(av, i + 2))
+            if (((t_dictionary *)d)->d_linklist)
+                __builtin_prefetch(((t_dictionary *)d)->d_linklist);
+    if (i + 1 < n)
+        if (object *d = dictionary_at(av, i + 1))
+            if (t_linklist *l = ((t_dictionary *)d)->d_linklist)
+                if (l->l_readonly && l->l_head) // a locked list's head may change under another thread
+                    __builtin_prefetch(l->l_head);
+}
+
+/* The entries in order, as dictionary_funall visits them. The items of a read-only dictionary are taken in
+** one pass so that the entries they point to can be fetched ahead of their writing; the writer never changes
+** the dictionary. A locked one may lose entries to another thread while earlier ones are written (freeing
+** them at once), so it is walked by the list itself, which skips entries deleted meanwhile. */
+void write_entries(t_jsonwriter *x, t_dictionary *d)
+{
+    enum { LOCAL = 16 }; /* small: this runs once per nesting level */
+    void *local[LOCAL];
+    t_linklist *l = d->d_linklist;
+    if (l && !l->l_readonly) {
+        dictionary_funall(d, PLIX_METHOD(write_entry), x);
+        return;
+    }
+    long n = l ? (long)linklist_getsize(l) : 0;
+    if (n <= 0)
+        return;
+    void **items = n <= LOCAL ? local : (void **)sysmem_newptr((t_ptr_size)n * sizeof(void *));
+    if (!items) {
+        dictionary_funall(d, PLIX_METHOD(write_entry), x);
+        return;
+    }
+    long got = (long)linklist_makearray(l, items, n);
+    if (got == n && (long)linklist_getsize(l) > n) { /* grown meanwhile: let the list walk itself */
+        if (items != local)
+            sysmem_freeptr(items);
+        dictionary_funall(d, PLIX_METHOD(write_entry), x);
+        return;
+    }
+    enum { AHEAD = 4 }; /* entries fetched this far ahead; their contents half as far */
+    for (long i = 0; i < got && i < AHEAD; i++)
+        if (items[i])
+            prefetch_entry(items[i]);
+    for (long i = 0; i < got && i < AHEAD / 2; i++)
+        if (items[i])
+            prefetch_contents(items[i]);
+    for (long i = 0; i < got; i++) {
+        if (i + AHEAD < got && items[i + AHEAD])
+            prefetch_entry(items[i + AHEAD]);
+        if (i + AHEAD / 2 < got && items[i + AHEAD / 2])
+            prefetch_contents(items[i + AHEAD / 2]);
+        if (items[i]) /* null: deleted while another walk runs */
+            write_entry((t_dictionary_entry *)items[i], x);
+    }
+    if (items != local)
+        sysmem_freeptr(items);
+}
+
+} // namespace
+
+extern "C" {
+
+long jsonwriter_initclass(void)
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        plixclass *c = class_new("jsonwriter", PLIX_METHOD(jsonwriter_new), PLIX_METHOD(jsonwriter_free),
+                                 (long)sizeof(t_jsonwriter), nullptr, A_CANT, 0);
+        class_addmethod(c, PLIX_METHOD(jsonwriter_writedictionary), "writedictionary", A_CANT, 0);
+        class_addmethod(c, PLIX_METHOD(jsonwriter_writeatomarray), "writeatomarray", A_CANT, 0);
+        class_addmethod(c, PLIX_METHOD(jsonwriter_writeatom), "writeatom", A_CANT, 0);
+        class_addmethod(c, PLIX_METHOD(jsonwriter_getoutput), "getoutput", A_CANT, 0);
+        class_addmethod(c, PLIX_METHOD(jsonwriter_detachoutput), "detachoutput", A_CANT, 0);
+        class_register(csym_nobox, c);
+        s_class = c;
+    });
+    return 0;
+}
+
+t_jsonwriter *jsonwriter_new(void)
+{
+    jsonwriter_initclass();
+    auto *x = (t_jsonwriter *)object_alloc(s_class);
+    if (!x)
+        return nullptr;
+    x->depth = 0;
+    x->afterfirst = 0;
+    x->detached = 0;
+    x->out = new (std::nothrow) plix_json::Output();
+    if (!x->out || !plix_json::out_init(*x->out)) {
+        object_free(x);
+        return nullptr;
+    }
+    return x;
+}
+
+t_plixerr jsonwriter_writedictionary(t_jsonwriter *x, t_dictionary *d)
+{
+    if (!x || !d)
+        return PLIX_ERR_GENERIC;
+    plix_json::Output &o = *x->out;
+    plix_json::out_indent(o, x->depth);
+    plix_json::out_append(o, "{\n", 2);
+    x->depth++;
+    long saved = x->afterfirst;
+    x->afterfirst = 0;
+    write_entries(x, d);
+    x->afterfirst = saved;
+    x->depth--;
+    plix_json::out_append(o, "\n", 1);
+    plix_json::out_indent(o, x->depth);
+    plix_json::out_append(o, "}\n", 2);
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr jsonwriter_writeatomarray(t_jsonwriter *x, t_atomarray *a)
+{
+    if (!x || !a)
+        return PLIX_ERR_GENERIC;
+    plix_json::Output &o = *x->out;
+    long n;
+    bool direct = object_classname(a) == csym_atomarray;
+    n = direct ? (long)a->ac : (long)(t_ptr_int)object_method(a, csym_getsize);
+    plix_json::out_append(o, "[ ", 2);
+    x->depth++;
+    for (long i = 0; i < n; i++) {
+        if (direct)
+            prefetch_elements(a->av, i, n);
+        if (i)
+            plix_json::out_append(o, ", ", 2);
+        atom v;
+        v.a_type = A_NOTHING;
+        v.a_w.w_long = 0;
+        if (direct)
+            v = a->av[i];
+        else
+            object_method(a, csym_getindex, i, &v);
+        jsonwriter_writeatom(x, &v);
+    }
+    x->depth--;
+    plix_json::out_append(o, " ]", 2);
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr jsonwriter_writeatom(t_jsonwriter *x, atom *a)
+{
+    if (!x || !a)
+        return PLIX_ERR_GENERIC;
+    plix_json::Output &o = *x->out;
+    switch (a->a_type) {
+    case A_NOTHING:
+        plix_json::out_append(o, "null", 4);
+        return PLIX_ERR_NONE;
+    case A_LONG:
+        plix_json::out_long(o, a->a_w.w_long);
+        return PLIX_ERR_NONE;
+    case A_FLOAT: {
+        bool oor = false;
+        plix_json::out_float(o, a->a_w.w_float, &oor);
+        if (oor)
+            object_warn(nullptr, "detected out-of-range float value (inf or nan) when writing JSON file, replacing with 0");
+        return PLIX_ERR_NONE;
+    }
+    case A_SYM: {
+        symbol *s = a->a_w.w_sym;
+        const char *t = s ? s->s_name : "";
+        /* written as escapes so that they read back as text, not as the separator and argument atoms */
+        if (t[0] && !t[1] && (t[0] == ';' || t[0] == ',' || t[0] == '$')) {
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "\"\\u%04x\"", (unsigned)(unsigned char)t[0]);
+            plix_json::out_append(o, buf, (long)std::strlen(buf));
+        } else {
+            plix_json::out_string(o, t);
+        }
+        return PLIX_ERR_NONE;
+    }
+    case A_OBJ: {
+        object *ob = a->a_w.w_obj;
+        symbol *cls = ob ? object_classname(ob) : nullptr;
+        if (cls == csym_dictionary)
+            return jsonwriter_writedictionary(x, (t_dictionary *)ob), 0;
+        if (cls == csym_atomarray)
+            return jsonwriter_writeatomarray(x, (t_atomarray *)ob), 0;
+        if (cls == csym_string) {
+            write_text(o, string_getptr((t_string *)ob));
+            return PLIX_ERR_NONE;
+        }
+        plix_json::out_string(o, cls ? cls->s_name : "");
+        return PLIX_ERR_GENERIC;
+    }
+    case A_SEMI:
+        plix_json::out_string(o, ";");
+        return PLIX_ERR_GENERIC;
+    case A_COMMA:
+        plix_json::out_string(o, ",");
+        return PLIX_ERR_GENERIC;
+    case A_DOLLAR: {
+        std::string s = "$" + std::to_string((long long)a->a_w.w_long);
+        plix_json::out_string(o, s.c_str());
+        return PLIX_ERR_GENERIC;
+    }
+    case A_DOLLSYM: {
+        if (!a->a_w.w_sym) {
+            plix_json::out_string(o, "");
+        } else {
+            std::string s = std::string("$") + a->a_w.w_sym->s_name;
+            plix_json::out_string(o, s.c_str());
+        }
+        return PLIX_ERR_GENERIC;
+    }
+    default:
+        plix_json::out_append(o, "null", 4);
+        post("jsonwriter_writeatom: unsupported atom type: %d", (int)a->a_type);
+        return PLIX_ERR_GENERIC;
+    }
+}
+
+t_plixerr jsonwriter_getoutput(t_jsonwriter *x, t_handle *h)
+{
+    if (!x || !h)
+        return PLIX_ERR_GENERIC;
+    plix_json::out_trim(*x->out);
+    *h = x->out->h;
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr jsonwriter_detachoutput(t_jsonwriter *x, long detach)
+{
+    if (!x)
+        return PLIX_ERR_GENERIC;
+    x->detached = detach;
+    return PLIX_ERR_NONE;
+}
+
+/* ---- Blobs ---- */
+
+t_plixerr jsonblob_write(object *value, t_handle *h)
+{
+    if (!value || !h)
+        return PLIX_ERR_GENERIC;
+    t_jsonwriter *w = jsonwriter_new();
+    if (!w)
+        return PLIX_ERR_GENERIC;
+    atom a;
+    atom_setobj(&a, value);
+    t_plixerr r = jsonwriter_writeatom(w, &a);
+    if (r == 0) {
+        jsonwriter_getoutput(w, h);
+        jsonwriter_detachoutput(w, 1);
+    }
+    object_free(w);
+    return r;
+}
+
+t_plixerr jsonblob_read(const char *text, symbol *cls, object **value, char *errorstring)
+{
+    if (!value)
+        return PLIX_ERR_GENERIC;
+    *value = nullptr;
+    if (!text)
+        return PLIX_ERR_GENERIC;
+    t_jsonreader *r = jsonreader_new();
+    if (!r)
+        return PLIX_ERR_GENERIC;
+    atom a;
+    a.a_type = A_NOTHING;
+    a.a_w.w_long = 0;
+    t_plixerr err = jsonreader_parse(r, text, &a);
+    if (err) {
+        if (errorstring)
+            jsonreader_errorstring(r, text, errorstring);
+    } else if (a.a_type == A_OBJ && a.a_w.w_obj) {
+        if (object_classname(a.a_w.w_obj) == cls)
+            *value = a.a_w.w_obj;
+        else
+            object_free(a.a_w.w_obj);
+    }
+    object_free(r);
+    return err;
+}
+
+/* ---- Dictionaries as JSON in memory ---- */
+
+t_plixerr dictionary_serializeblob(t_dictionary *d, t_handle *h)
+{
+    if (!d || !h)
+        return PLIX_ERR_GENERIC;
+    return jsonblob_write((object *)d, h);
+}
+
+t_plixerr dictionary_deserializeblob(t_dictionary *d, long, const char *text)
+{
+    if (!d || !text)
+        return PLIX_ERR_GENERIC;
+    object *o = nullptr;
+    t_plixerr err = jsonblob_read(text, csym_dictionary, &o, nullptr);
+    if (o) {
+        auto *parsed = (t_dictionary *)o;
+        std::swap(d->d_hashtab, parsed->d_hashtab);
+        std::swap(d->d_linklist, parsed->d_linklist);
+        object_free(o);
+    }
+    return err;
+}
+
+t_dictionary *dictionary_fromjson(const char *text)
+{
+    object *o = nullptr;
+    jsonblob_read(text, csym_dictionary, &o, nullptr);
+    return (t_dictionary *)o;
+}
+
+/* ---- Files ---- */
+
+t_plixerr dictionary_read(const char *filename, short path, t_dictionary **d)
+{
+    if (!d)
+        return PLIX_ERR_GENERIC;
+    *d = nullptr;
+    if (!filename)
+        return PLIX_ERR_GENERIC;
+    t_filehandle fh = nullptr;
+    short oerr = seam_path_opensysfile(filename, path, &fh, SEAM_PATH_READ_PERM);
+    if (oerr)
+        return oerr;
+    t_handle h = sysmem_newhandle(0);
+    if (!h) {
+        sysfile_close(fh);
+        return PLIX_ERR_GENERIC;
+    }
+    /* the whole text, as UTF-8 without a byte-order mark, zero-terminated */
+    t_plixerr rerr = sysfile_readtextfile(fh, h, 0, TEXT_LB_UNIX | TEXT_NULL_TERMINATE);
+    sysfile_close(fh);
+    if (rerr) {
+        sysmem_freehandle(h);
+        return rerr;
+    }
+    sysmem_nullterminatehandle(h);
+    char ebuf[JSONREADER_ERRORSTRING_SIZE];
+    ebuf[0] = 0;
+    object *o = nullptr;
+    t_plixerr err = jsonblob_read(*h, csym_dictionary, &o, ebuf);
+    if (err && ebuf[0]) {
+        cpost("dictionary_read error in %s:\n", filename);
+        cpost("%s", ebuf);
+        cpost("\n");
+    }
+    *d = (t_dictionary *)o;
+    sysmem_freehandle(h);
+    return err;
+}
+
+t_plixerr dictionary_write(t_dictionary *d, const char *filename, short path)
+{
+    if (!d || !filename)
+        return PLIX_ERR_GENERIC;
+    t_jsonwriter *w = jsonwriter_new();
+    if (!w)
+        return PLIX_ERR_GENERIC;
+    jsonwriter_writedictionary(w, d);
+    t_handle h = nullptr;
+    jsonwriter_getoutput(w, &h);
+    t_filehandle fh = nullptr;
+    t_plixerr err = seam_path_createsysfile(filename, path, PLIX_FOURCC('J', 'S', 'O', 'N'), &fh);
+    if (!err) {
+        /* every line break a line feed; the handle's final zero byte is not written */
+        err = sysfile_writetextfile(fh, h, TEXT_LB_UNIX);
+        /* the close puts the file in place, unless a write failed: the old file then stays */
+        t_plixerr cl = sysfile_close(fh);
+        err = err ? err : cl;
+    }
+    object_free(w);
+    if (err)
+        object_error(nullptr, "error %d writing %s: %s", (int)err, filename, platform_fileio_reason(err));
+    return err;
+}
+
+} // extern "C"
+
+namespace {
+
+struct YamlHooks {
+    object *yaml = nullptr;
+    method read = nullptr;
+    method write = nullptr;
+};
+
+YamlHooks &yaml_hooks()
+{
+    static YamlHooks hooks;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        hooks.yaml = (object *)object_new_typed(csym_nobox, ksym_yaml, 0, nullptr);
+        if (hooks.yaml) {
+            hooks.read = zgetfn(hooks.yaml, ksym_dictionary_yamlread);
+            hooks.write = zgetfn(hooks.yaml, ksym_dictionary_yamlwrite);
+        }
+    });
+    return hooks;
+}
+
+} // namespace
+
+extern "C" {
+
+t_plixerr dictionary_read_yaml(const char *filename, short path, t_dictionary **d)
+{
+    YamlHooks &y = yaml_hooks();
+    if (!y.read)
+        return PLIX_ERR_GENERIC;
+    return (t_plixerr)(t_ptr_int)y.read(y.yaml, filename, (long)path, d);
+}
+
+t_plixerr dictionary_write_yaml(t_dictionary *d, const char *filename, short path)
+{
+    YamlHooks &y = yaml_hooks();
+    if (!y.write)
+        return PLIX_ERR_GENERIC;
+    return (t_plixerr)(t_ptr_int)y.write(y.yaml, d, filename, (long)path);
+}
+
+} // extern "C"

@@ -1,0 +1,53 @@
+/*
+** The JSON writer (class "jsonwriter", "nobox") and the dictionary conversions and files built on it and on
+** the reader. Layout of every JSON text the system writes: one tab per nesting level (at most 511),
+** " : " between key and value, arrays on one line, integers "%lld", doubles fixed-point with trailing zeros
+** cut to one. The output is a handle, always zero-terminated, owned by the writer until detached.
+*/
+#ifndef PLIX_KERNEL_TEXT_JSONWRITER_H
+#define PLIX_KERNEL_TEXT_JSONWRITER_H
+
+#include "kernel/types.h"
+
+PLIX_EXTERN_C_BEGIN
+
+typedef struct _jsonwriter t_jsonwriter;
+struct _dictionary;
+struct _atomarray;
+
+long jsonwriter_initclass(void);
+t_jsonwriter *jsonwriter_new(void);
+
+/* Appending. writeatom answers -1 for values JSON cannot hold (written as strings or null all the same). */
+t_plixerr jsonwriter_writedictionary(t_jsonwriter *x, struct _dictionary *d);
+t_plixerr jsonwriter_writeatomarray(t_jsonwriter *x, struct _atomarray *a);
+t_plixerr jsonwriter_writeatom(t_jsonwriter *x, atom *a);
+/* The output, trimmed to the text and its zero byte; still the writer's unless detached. */
+t_plixerr jsonwriter_getoutput(t_jsonwriter *x, t_handle *h);
+t_plixerr jsonwriter_detachoutput(t_jsonwriter *x, long detach);
+
+/* ---- Blobs: values as JSON text in memory. The one writer and reader behind every serialise and parse
+** of a dictionary or an atom array as text. */
+/* Writes value (a dictionary or an atom array) into a new handle the caller owns. 0, or -1 (nothing made). */
+t_plixerr jsonblob_write(object *value, t_handle *h);
+/* Parses text. *value: the new top-level object when it is of class cls (the caller frees it), else null
+** (any other value is freed here). Answers the parse result; on a parse error its description goes into
+** errorstring when given (JSONREADER_ERRORSTRING_SIZE bytes). -1 for null arguments or no reader. */
+t_plixerr jsonblob_read(const char *text, symbol *cls, object **value, char *errorstring);
+
+/* ---- Dictionaries as JSON in memory */
+t_plixerr dictionary_serializeblob(struct _dictionary *d, t_handle *h);  /* a new handle the caller owns */
+/* d takes over the contents of the dictionary the text holds; its old contents are freed. The parse result. */
+t_plixerr dictionary_deserializeblob(struct _dictionary *d, long size, const char *text);
+struct _dictionary *dictionary_fromjson(const char *text);   /* null unless the text holds an object */
+
+/* ---- Dictionary files. Errors: open or create errors as given, parse errors (logged), -1. */
+t_plixerr dictionary_read(const char *filename, short path, struct _dictionary **d);
+t_plixerr dictionary_write(struct _dictionary *d, const char *filename, short path);
+/* Handed to the separately loaded "yaml" object; -1 when it or its method is missing. */
+t_plixerr dictionary_read_yaml(const char *filename, short path, struct _dictionary **d);
+t_plixerr dictionary_write_yaml(struct _dictionary *d, const char *filename, short path);
+
+PLIX_EXTERN_C_END
+
+#endif

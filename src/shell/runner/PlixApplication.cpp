@@ -1,0 +1,189 @@
+/*
+** The GUI library's application class and the pump's road through the GUI library's message loop: a post
+** becomes an asynchronous call on the message thread, a wait a one-shot timer. The early start-up runs when
+** the library asks whether more than one instance is allowed (always: the hand-over is ours, handover.h).
+*/
+#include "shell/runner/runner.h"
+
+#include "app/appobject/appobject.h"
+#include "shell/cmdline/cmdline.h"
+#include "shell/startup/startup.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/system/sysinfo.h"
+
+#include <algorithm>
+#include <climits>
+#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+void invoke_pump()
+{
+    if (t_plixapplication *app = plixapplication_get())
+        if (app->eventHandler)
+            mainpump_invoke(app->eventHandler);
+}
+
+class PumpTimer : public juce::Timer
+{
+public:
+    void timerCallback() override
+    {
+        stopTimer();  // each arming fires once
+        invoke_pump();
+    }
+};
+
+PumpTimer *s_timer = nullptr;
+
+void gui_post()
+{
+    juce::MessageManager::callAsync([] { invoke_pump(); });
+}
+
+void gui_starttimer(long ms)
+{
+    if (s_timer)
+        s_timer->startTimer((int)std::clamp<long>(ms, 0, INT_MAX));   // a long wait stays the longest
+}
+
+void gui_begincontext()
+{
+    if (auto *mm = juce::MessageManager::getInstanceWithoutCreating())
+        mm->notifyBeginEventContext(juce::EventContextListener::EventContextType(5), nullptr);
+}
+
+void gui_endcontext()
+{
+    if (auto *mm = juce::MessageManager::getInstanceWithoutCreating())
+        mm->notifyEndEventContext();
+}
+
+long gui_dispatch(long ms)
+{
+    auto *mm = juce::MessageManager::getInstance();
+    const bool running = mm->runDispatchLoopUntil((int)std::clamp<long>(ms, 0, INT_MAX));
+    return running ? 0 : 1;
+}
+
+void gui_quit()
+{
+    juce::JUCEApplicationBase::quit();
+}
+
+const runner_loop s_guiloop = {gui_post, gui_starttimer, gui_begincontext, gui_endcontext, gui_dispatch, gui_quit};
+
+class PlixApplication : public juce::JUCEApplication, public juce::FocusChangeListener
+{
+public:
+    const juce::String getApplicationName() override { return juce::String::fromUTF8(g_plix_appname); }
+    const juce::String getApplicationVersion() override { return "6.0"; }
+
+    bool moreThanOneInstanceAllowed() override
+    {
+        earlyInitialize();
+        return true;
+    }
+
+    void earlyInitialize()
+    {
+        static bool done = false;
+        if (done)
+            return;
+        done = true;
+        runner_earlyinitialize();
+    }
+
+    void initialise(const juce::String &) override
+    {
+        juce::Desktop::getInstance().addFocusChangeListener(this);
+        s_timer = new PumpTimer;
+        runner_setloop(&s_guiloop);
+        std::vector<std::string> params{"plix"};
+        for (const juce::String &p : getCommandLineParameterArray())
+            params.push_back(p.toStdString());
+        std::vector<const char *> argv;
+        for (const std::string &p : params)
+            argv.push_back(p.c_str());
+        if (runner_initialise((int)argv.size(), argv.data()) != 0) {
+            failed = true;
+            quit();
+        }
+    }
+
+    void shutdown() override
+    {
+        juce::Desktop::getInstance().removeFocusChangeListener(this);
+        runner_shutdown();
+        runner_setloop(nullptr);
+        delete s_timer;
+        s_timer = nullptr;
+        if (failed)
+            setApplicationReturnValue(1);
+    }
+
+    void anotherInstanceStarted(const juce::String &text) override
+    {
+        plixapp_anotherinstancestarted(text.toRawUTF8());
+    }
+
+    void systemRequestedQuit() override
+    {
+        if (t_plix *x = plix_get())
+            object_method_typed(x, gensym("quit"), 0, nullptr, nullptr);
+        else
+            quit();
+    }
+
+    void suspended() override {}
+    void resumed() override {}
+
+    void globalFocusChanged(juce::Component *) override
+    {
+        const bool front = juce::Process::isForegroundProcess();
+        if (front && inBackground) {
+            inBackground = false;
+            g_startup_seams.jwind_notifyprocessactive(1);
+        } else if (!front && !inBackground) {
+            inBackground = true;
+            hideAllTemporaryWindows();
+            g_startup_seams.jwind_notifyprocessactive(0);
+        }
+    }
+
+    /** Hides every desktop window marked temporary, front-most first. */
+    static void hideAllTemporaryWindows()
+    {
+        auto &desktop = juce::Desktop::getInstance();
+        for (int i = desktop.getNumComponents(); --i >= 0;) {
+            juce::Component *c = desktop.getComponent(i);
+            if (c == nullptr)
+                continue;
+            if (auto *peer = c->getPeer())
+                if ((peer->getStyleFlags() & juce::ComponentPeer::windowIsTemporary) != 0)
+                    c->setVisible(false);
+        }
+    }
+
+private:
+    bool inBackground = false;
+    bool failed = false;
+};
+
+juce::JUCEApplicationBase *create_application()
+{
+    return new PlixApplication;
+}
+
+} // namespace
+
+extern "C" int runner_main_gui(int argc, const char *const *argv)
+{
+    juce::JUCEApplicationBase::createInstance = &create_application;
+    return juce::JUCEApplicationBase::main(argc, const_cast<const char **>(argv));
+}

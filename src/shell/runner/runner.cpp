@@ -1,0 +1,277 @@
+/*
+** The process's life around the message loop, and the headless loop used when there is no display. The
+** headless loop sleeps in poll(2) on a wake pipe until a post, the one-shot timer's deadline or a quit; a
+** post or timer from another thread writes one byte to wake it. SIGINT and SIGTERM only write to a pipe
+** from the handler; a watcher thread turns each into a "quit" to the application object on the main-thread
+** queue, so shutdown runs on the main thread in the shutdown list's order.
+*/
+#include "shell/runner/runner.h"
+
+#include "app/appobject/appobject.h"
+#include "shell/cmdline/cmdline.h"
+#include "shell/cmdline/handover.h"
+#include "shell/startup/startup.h"
+#include "console/postrow.h"
+#include "files/files.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/scheduling/qelem.h"
+#include "kernel/scheduling/systimer.h"
+#include "kernel/services/post.h"
+#include "kernel/symbols/symbol.h"
+
+#include <climits>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <mutex>
+#include <poll.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+bool s_startupRan = false;
+
+/* ---- The headless loop ---- */
+
+int s_wake[2] = {-1, -1};
+std::mutex s_headlesslock;
+bool s_posted = false;
+double s_deadline = -1;   // system-timer ms; -1: no timer armed
+std::atomic<bool> s_headlessquit{false};
+
+void wake()
+{
+    if (s_wake[1] >= 0) {
+        const char b = 1;
+        // A full pipe already holds a wake-up; nothing is lost when this write fails.
+        [[maybe_unused]] ssize_t r = ::write(s_wake[1], &b, 1);
+    }
+}
+
+void headless_post()
+{
+    {
+        std::lock_guard<std::mutex> held(s_headlesslock);
+        s_posted = true;
+    }
+    wake();
+}
+
+void headless_starttimer(long ms)
+{
+    {
+        std::lock_guard<std::mutex> held(s_headlesslock);
+        s_deadline = systimer_gettime() + (double)ms;
+    }
+    wake();
+}
+
+void headless_quit()
+{
+    s_headlessquit.store(true);
+    wake();
+}
+
+void runner_invokepump()
+{
+    if (t_plixapplication *app = plixapplication_get())
+        if (app->eventHandler)
+            mainpump_invoke(app->eventHandler);
+}
+
+// One pass: sleeps until something is due (at most max_ms when max_ms >= 0), then serves it.
+void headless_iterate(long max_ms)
+{
+    int timeout = -1;
+    {
+        std::lock_guard<std::mutex> held(s_headlesslock);
+        if (s_posted) {
+            timeout = 0;
+        } else if (s_deadline >= 0) {
+            const double left = s_deadline - systimer_gettime();
+            timeout = left <= 0 ? 0 : left >= (double)INT_MAX ? INT_MAX : (int)std::ceil(left);
+        }
+    }
+    if (max_ms >= 0 && (timeout < 0 || timeout > max_ms))
+        timeout = (int)max_ms;
+    if (!s_headlessquit.load()) {
+        pollfd p{s_wake[0], POLLIN, 0};
+        if (::poll(&p, 1, timeout) > 0 && (p.revents & POLLIN)) {
+            char buf[64];
+            while (::read(s_wake[0], buf, sizeof buf) > 0) {
+            }
+        }
+    }
+    bool run = false;
+    {
+        std::lock_guard<std::mutex> held(s_headlesslock);
+        if (s_posted) {
+            s_posted = false;
+            run = true;
+        }
+        if (s_deadline >= 0 && systimer_gettime() >= s_deadline) {
+            s_deadline = -1;
+            run = true;
+        }
+    }
+    if (run)
+        runner_invokepump();
+}
+
+long headless_dispatch(long ms)
+{
+    headless_iterate(ms);
+    return s_headlessquit.load() ? 1 : 0;
+}
+
+const runner_loop s_headless = {headless_post, headless_starttimer, nullptr, nullptr, headless_dispatch,
+                                headless_quit};
+
+/* ---- Signals ---- */
+
+int s_sigpipe[2] = {-1, -1};
+std::thread s_sigthread;
+struct sigaction s_oldint, s_oldterm;
+bool s_signalsinstalled = false;
+
+extern "C" void on_signal(int sig)
+{
+    const int saved = errno;
+    const char b = (char)sig;
+    [[maybe_unused]] ssize_t r = ::write(s_sigpipe[1], &b, 1);
+    errno = saved;
+}
+
+void quit_on_main(void *, symbol *, short, atom *)
+{
+    if (t_plix *x = plix_get())
+        object_method_typed(x, gensym("quit"), 0, nullptr, nullptr);
+    else
+        runner_requestquit();
+}
+
+void signal_watch(int fd)
+{
+    char b = 0;
+    for (;;) {
+        const ssize_t r = ::read(fd, &b, 1);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0 || b == 0)
+            return;  // closed, or the stop byte
+        defer_low(nullptr, PLIX_METHOD(quit_on_main), nullptr, 0, nullptr);
+    }
+}
+
+std::vector<const char *> arguments_of(int argc, const char *const *argv)
+{
+    std::vector<const char *> args;
+    for (int i = 1; i < argc; i++)
+        args.push_back(argv[i]);
+    return args;
+}
+
+} // namespace
+
+extern "C" {
+
+void runner_installsignals(void)
+{
+    if (s_signalsinstalled || ::pipe2(s_sigpipe, O_CLOEXEC) != 0)
+        return;
+    s_sigthread = std::thread(signal_watch, s_sigpipe[0]);
+    struct sigaction sa {};
+    sa.sa_handler = on_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &sa, &s_oldint);
+    sigaction(SIGTERM, &sa, &s_oldterm);
+    s_signalsinstalled = true;
+}
+
+void runner_removesignals(void)
+{
+    if (!s_signalsinstalled)
+        return;
+    sigaction(SIGINT, &s_oldint, nullptr);
+    sigaction(SIGTERM, &s_oldterm, nullptr);
+    const char stop = 0;
+    [[maybe_unused]] ssize_t r = ::write(s_sigpipe[1], &stop, 1);
+    if (s_sigthread.joinable())
+        s_sigthread.join();
+    ::close(s_sigpipe[0]);
+    ::close(s_sigpipe[1]);
+    s_sigpipe[0] = s_sigpipe[1] = -1;
+    s_signalsinstalled = false;
+}
+
+long runner_hasdisplay(void)
+{
+    const char *x = std::getenv("DISPLAY");
+    const char *w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w) ? 1 : 0;
+}
+
+void runner_earlyinitialize(void)
+{
+    plix_early_startup();
+}
+
+long runner_initialise(int argc, const char *const *argv)
+{
+    std::vector<const char *> args = arguments_of(argc, argv);
+    cmdline_keep(args.data(), (long)args.size());
+    s_startupRan = true;
+    if (plix_mainstartup() != 0) {
+        runner_requestquit();
+        return -1;
+    }
+    if (plixapplication_init() != 0) {
+        error("start-up failed at plixapplication_init: shutting down what started");
+        runner_requestquit();
+        return -1;
+    }
+    runner_installsignals();
+    // With another instance already listening (it started meanwhile), this one simply runs on its own.
+    handover_startserver(nullptr);
+    plixapp_processcommandline(args.data(), (long)args.size());
+    return 0;
+}
+
+void runner_shutdown(void)
+{
+    handover_stopserver();
+    runner_removesignals();
+    plixapplication_release();
+    if (s_startupRan)
+        plix_shutdown();
+    // A clean quit leaves nothing behind: the next launch would only sweep the folder of a process gone.
+    path_removetempfolder();
+}
+
+int runner_main_headless(int argc, const char *const *argv)
+{
+    if (::pipe2(s_wake, O_CLOEXEC | O_NONBLOCK) != 0)
+        return 1;
+    runner_setloop(&s_headless);
+    runner_earlyinitialize();
+    post("no display: running without windows");
+    const long failed = runner_initialise(argc, argv);
+    while (!failed && !s_headlessquit.load())
+        headless_iterate(-1);
+    runner_shutdown();
+    runner_setloop(nullptr);
+    ::close(s_wake[0]);
+    ::close(s_wake[1]);
+    s_wake[0] = s_wake[1] = -1;
+    return failed ? 1 : 0;
+}
+
+} // extern "C"

@@ -1,0 +1,79 @@
+/*
+** The shell's half of the seams of the layers below it: what the runner, the start-up lists and the command
+** line answer for the application core and the files layer, and the seams whose two sides only the shell
+** sees both of (the patcher's texts translated by the data layer's translation, the application's packages
+** started by the start-up list). A slot already filled (a test's stand-in) is kept. Filling only stores
+** function pointers, so it needs nothing running.
+*/
+#include "plix_startup.h"
+
+#include "app/appobject/appobject.h"
+#include "app/prefs/prefs.h"
+#include "data/regex/plixpcre.h"
+#include "data/translate/translate.h"
+#include "files/collectives/collectives.h"
+#include "files/packages/packages.h"
+#include "kernel/containers/linklist.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/symbol.h"
+#include "patcher/document/seams.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_editing.h"
+#include "shell/cmdline/standalone.h"
+#include "shell/runner/runner.h"
+#include "shell/startup/startup.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" void shell_fill_seams(void)
+{
+    if (g_appobject_seams.quit == g_appobject_seams_defaults.quit)
+        g_appobject_seams.quit = runner_quitapplication;
+    // Packages: their start-up folders load as the application's own do.
+    if (g_packages_seams.startup_doload == g_packages_seams_defaults.startup_doload)
+        g_packages_seams.startup_doload = startup_doload;
+    if (g_startup_seams.packages_startup == g_startup_seams_defaults.packages_startup)
+        g_startup_seams.packages_startup = packages_startup;
+    if (g_startup_seams.packages_subfolders == g_startup_seams_defaults.packages_subfolders)
+        g_startup_seams.packages_subfolders = [](const char *name, short **paths) -> long {
+            t_linklist *l = packages_createsubpathlist(name, 0);
+            long n = l ? (long)linklist_getsize(l) : 0;
+            *paths = n ? static_cast<short *>(std::malloc(sizeof(short) * (size_t)n)) : nullptr;
+            if (!*paths)
+                n = 0;
+            for (long i = 0; i < n; i++)
+                (*paths)[i] = static_cast<short>(reinterpret_cast<intptr_t>(linklist_getindex(l, i)));
+            if (l)
+                object_free(l);
+            return n;
+        };
+    if (g_startup_seams.plixpcre_init == g_startup_seams_defaults.plixpcre_init)
+        g_startup_seams.plixpcre_init = [] { plixpcre_init(); };
+    // A standalone opens and loads its own collective; its patchers cannot be closed when it says so.
+    if (!g_single_xpcoll_open)
+        g_single_xpcoll_open = [](const char *name, short path, t_fourcc type, long load) -> void * {
+            return xpcoll_open(name, path, type, load, 0, nullptr);
+        };
+    if (!g_xpcoll_noclose)
+        g_xpcoll_noclose = []() -> long { return g_plix_singleplay && g_plix_nopclose ? 1 : 0; };
+    // The interface-text translation: the start-up list's steps, and the patcher's texts.
+    if (g_startup_seams.translation_getpreferredlanguage == g_startup_seams_defaults.translation_getpreferredlanguage)
+        g_startup_seams.translation_getpreferredlanguage = translation_getpreferredlanguage;
+    if (g_startup_seams.translation_init == g_startup_seams_defaults.translation_init)
+        g_startup_seams.translation_init = translation_init;
+    if (g_startup_seams.translation_initpaths == g_startup_seams_defaults.translation_initpaths)
+        g_startup_seams.translation_initpaths = translation_initpaths;
+    if (g_jpatcher_seams.str_tr == g_jpatcher_seams_defaults.str_tr)
+        g_jpatcher_seams.str_tr = str_tr;
+    if (g_jpatchline_seams.str_tr == g_jpatchline_seams_defaults.str_tr)
+        g_jpatchline_seams.str_tr = str_tr;
+    // Undo-step names from the "transactions" texts. A name the table lacks reads as its key, as the look-up
+    // answers it: an empty name would let unlike steps made soon after each other merge into one.
+    if (g_jpatchercontroller_seams.transaction_text == g_jpatchercontroller_seams_defaults.transaction_text)
+        g_jpatchercontroller_seams.transaction_text = [](symbol *s) -> const char * {
+            const char *text = nullptr;
+            localize_lookupstring(gensym("transactions"), s, &text);
+            return text;
+        };
+}

@@ -1,0 +1,76 @@
+// Invariant checks of dictionaries: storing, replacing, deleting, copying and clearing pass the dictionary's
+// check after every change (and, where the automatic checks are compiled in, run it), and a key that is in
+// the order list but not in the table, or found under another entry, is caught.
+#include <gtest/gtest.h>
+
+#include "kernel/containers/dictionary.h"
+#include "kernel/containers/dictionary_private.h"
+#include "kernel/containers/hashtab.h"
+#include "kernel/containers/linklist.h"
+#include "kernel/invariants.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/invariants_helper.h"
+
+using invariants_test::rerun_for_death_tests;
+using invariants_test::run_steps;
+
+namespace {
+
+symbol *S(const char *s) { return gensym(s); }
+
+} // namespace
+
+TEST(Invariants, DictionaryChangesKeepTableAndOrderInStep)
+{
+    t_dictionary *d = dictionary_new();
+    t_dictionary *other = dictionary_new();
+    dictionary_appendlong(other, S("inv_o"), 1);
+    atom three[3];
+    atom_setlong(&three[0], 1);
+    atom_setsym(&three[1], S("two"));
+    atom_setfloat(&three[2], 3.0);
+    run_steps(PLIX_CHECK_DICTIONARY,
+              {
+                  {"long", [&] { dictionary_appendlong(d, S("inv_a"), 1); }},
+                  {"string", [&] { dictionary_appendstring(d, S("inv_b"), "text"); }},
+                  {"atoms", [&] { dictionary_appendatoms(d, S("inv_c"), 3, three); }},
+                  {"replace", [&] { dictionary_appendsym(d, S("inv_a"), S("now a symbol")); }},
+                  {"delete", [&] { dictionary_deleteentry(d, S("inv_b")); }},
+                  {"chuck", [&] {
+                       object *chucked = nullptr; // chucking hands the value over: it is ours to free
+                       dictionary_getatomarray(d, S("inv_c"), &chucked);
+                       dictionary_chuckentry(d, S("inv_c"));
+                       object_free(chucked);
+                   }},
+                  {"copy in", [&] { dictionary_copy_to_existing(other, d); }},
+                  {"read only", [&] { dictionary_readonly(d, 1); }},
+                  {"store while read only", [&] { dictionary_appendfloat(d, S("inv_f"), 0.5); }},
+                  {"clear", [&] { dictionary_clear(d); }},
+                  {"after clearing", [&] { dictionary_appendlong(d, S("inv_g"), 7); }},
+              },
+              [&] { dictionary_check(d); });
+    EXPECT_EQ(dictionary_getentrycount(d), 1);
+    object_free(other);
+    object_free(d);
+}
+
+TEST(InvariantsDeathTest, DictionaryTableAndOrderOutOfStep)
+{
+    rerun_for_death_tests();
+    t_dictionary *d = dictionary_new();
+    dictionary_appendlong(d, S("inv_x"), 1);
+    dictionary_appendlong(d, S("inv_y"), 2);
+    object *entry = nullptr;
+    ASSERT_EQ(hashtab_lookup(d->d_hashtab, S("inv_x"), &entry), 0);
+    hashtab_chuckkey(d->d_hashtab, S("inv_x"));
+    EXPECT_DEATH(dictionary_check(d), "finds each listed entry");
+    hashtab_storeflags(d->d_hashtab, S("inv_x"), entry, OBJ_FLAG_REF);
+    // A table entry the order list lacks.
+    hashtab_storeflags(d->d_hashtab, S("inv_extra"), entry, OBJ_FLAG_REF);
+    EXPECT_DEATH(dictionary_check(d), "the same entries");
+    hashtab_chuckkey(d->d_hashtab, S("inv_extra"));
+    dictionary_check(d);
+    object_free(d);
+}

@@ -1,0 +1,667 @@
+// The JSON reader and writer classes over real dictionaries: the writer's layout, round trips of a golden
+// patcher file, values JSON cannot hold, dictionary blobs, and dictionary files that cannot be written.
+#include <gtest/gtest.h>
+
+#include "kernel/containers/dictionary.h"
+#include "kernel/text/jsonreader.h"
+#include "kernel/text/jsonwriter.h"
+#include "files/files.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/containers/atomarray.h"
+#include "kernel/containers/linklist.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/object.h"
+#include "kernel/containers/stringobj.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/memory/sysmem.h"
+#include "postcapture.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <pthread.h>
+#include <sys/resource.h>
+
+namespace {
+
+symbol *S(const char *s) { return gensym(s); }
+
+std::string write_dict(t_dictionary *d)
+{
+    t_handle h = nullptr;
+    EXPECT_EQ(dictionary_serializeblob(d, &h), 0);
+    std::string s = h ? *h : "";
+    sysmem_freehandle(h);
+    return s;
+}
+
+std::string write_atom(atom *a, long *result = nullptr)
+{
+    t_jsonwriter *w = jsonwriter_new();
+    long r = jsonwriter_writeatom(w, a);
+    if (result)
+        *result = r;
+    t_handle h = nullptr;
+    jsonwriter_getoutput(w, &h);
+    std::string s = *h;
+    object_free(w);
+    return s;
+}
+
+t_dictionary *read_dict(const std::string &text, long *err = nullptr)
+{
+    t_jsonreader *r = jsonreader_new();
+    atom a;
+    a.a_type = A_NOTHING;
+    a.a_w.w_long = 0;
+    long e = jsonreader_parse(r, text.c_str(), &a);
+    if (err)
+        *err = e;
+    object_free(r);
+    if (e || a.a_type != A_OBJ)
+        return nullptr;
+    return (t_dictionary *)a.a_w.w_obj;
+}
+
+TEST(JsonWriter, LayoutOfNestedDictionaries)
+{
+    t_dictionary *top = dictionary_new();
+    t_dictionary *p = dictionary_new();
+    t_dictionary *v = dictionary_new();
+    dictionary_appendlong(v, S("major"), 8);
+    dictionary_appendlong(p, S("fileversion"), 1);
+    dictionary_appenddictionary(p, S("appversion"), (object *)v);
+    dictionary_appenddictionary(top, S("patcher"), (object *)p);
+    EXPECT_EQ(write_dict(top), "{\n\t\"patcher\" : \t{\n\t\t\"fileversion\" : 1,\n\t\t\"appversion\" : \t\t{\n"
+                               "\t\t\t\"major\" : 8\n\t\t}\n\n\t}\n\n}\n");
+    t_dictionary *empty = dictionary_new();
+    EXPECT_EQ(write_dict(empty), "{\n\n}\n");
+    object_free(empty);
+    object_free(top);
+}
+
+TEST(JsonWriter, Atoms)
+{
+    struct {
+        atom a;
+        const char *text;
+        long result;
+    } cases[] = {
+        {{A_LONG, {.w_long = 7}}, "7", 0},
+        {{A_FLOAT, {.w_float = 3.0}}, "3.0", 0},
+        {{A_FLOAT, {.w_float = 0.1}}, "0.1", 0},
+        {{A_FLOAT, {.w_float = 1e-20}}, "0.0", 0},
+        {{A_NOTHING, {.w_long = 0}}, "null", 0},
+        {{A_SYM, {.w_sym = gensym(";")}}, "\"\\u003b\"", 0},
+        {{A_SYM, {.w_sym = gensym(",")}}, "\"\\u002c\"", 0},
+        {{A_SYM, {.w_sym = gensym("$")}}, "\"\\u0024\"", 0},
+        {{A_SYM, {.w_sym = nullptr}}, "\"\"", 0},
+        {{A_SYM, {.w_sym = gensym("tab\there \"q\"")}}, "\"tab\\there \\\"q\\\"\"", 0},
+        {{A_SEMI, {.w_long = 0}}, "\";\"", -1},
+        {{A_COMMA, {.w_long = 0}}, "\",\"", -1},
+        {{A_DOLLAR, {.w_long = 4}}, "\"$4\"", -1},
+        {{A_DOLLSYM, {.w_sym = gensym("2x")}}, "\"$2x\"", -1},
+        {{A_GIMME, {.w_long = 0}}, "null", -1},
+    };
+    for (auto &c : cases) {
+        long r = 0;
+        EXPECT_EQ(write_atom(&c.a, &r), c.text);
+        EXPECT_EQ(r, c.result) << c.text;
+    }
+    atom inf;
+    atom_setfloat(&inf, 1.0 / 0.0);
+    EXPECT_EQ(write_atom(&inf), "0.");
+}
+
+TEST(JsonWriter, ArraysAndForeignObjects)
+{
+    atom two[2];
+    atom_setlong(two, 1);
+    atom_setlong(two + 1, 2);
+    t_atomarray *arr = atomarray_new(2, two);
+    atom a;
+    atom_setobj(&a, arr);
+    EXPECT_EQ(write_atom(&a), "[ 1, 2 ]");
+    t_atomarray *empty = atomarray_new(0, nullptr);
+    atom_setobj(&a, empty);
+    EXPECT_EQ(write_atom(&a), "[  ]");
+    // an object the writer has no rule for is written as its class name, and the rest still follows
+    t_dictionary *d = dictionary_new();
+    t_jsonwriter *foreign = jsonwriter_new();
+    dictionary_appendobject_flags(d, S("odd"), (object *)foreign, 1);
+    dictionary_appendlong(d, S("after"), 1);
+    EXPECT_EQ(write_dict(d), "{\n\t\"odd\" : \"jsonwriter\",\n\t\"after\" : 1\n}\n");
+    object_free(d);
+    object_free(foreign);
+    object_free(empty);
+    object_free(arr);
+}
+
+TEST(JsonWriter, TextThatWouldReadBackAsASpecialAtomStaysText)
+{
+    t_dictionary *d = dictionary_new();
+    dictionary_appendstring(d, S("semi"), ";");
+    dictionary_appendstring(d, S("arg"), "$1");
+    std::string text = write_dict(d);
+    t_dictionary *back = read_dict(text);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(dictionary_entryisstring(back, S("semi")), 1) << text;
+    EXPECT_EQ(dictionary_entryisstring(back, S("arg")), 1) << text;
+    object_free(back);
+    object_free(d);
+}
+
+TEST(JsonWriter, DeepNestingIndentsAtMost511Tabs)
+{
+    t_dictionary *top = dictionary_new();
+    t_dictionary *cur = top;
+    for (int i = 0; i < 600; i++) {
+        t_dictionary *n = dictionary_new();
+        dictionary_appenddictionary(cur, S("d"), (object *)n);
+        cur = n;
+    }
+    std::string text = write_dict(top);
+    size_t run = 0, longest = 0;
+    for (char c : text) {
+        run = c == '\t' ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    EXPECT_EQ(longest, 511u);
+    object_free(top);
+}
+
+namespace {
+
+// Holds a list's lock from inside a sort's comparison until released.
+std::atomic<int> g_sort_held{0};
+std::atomic<bool> g_sort_release{false};
+long holding_compare(void *, void *)
+{
+    if (g_sort_held.exchange(1) == 0)
+        while (!g_sort_release.load())
+            std::this_thread::yield();
+    return 1;
+}
+
+} // namespace
+
+TEST(JsonWriter, EntryDeletedByAnotherThreadWhileAnEarlierOneIsWrittenIsLeftOut)
+{
+    // The writer stands inside the nested dictionary under "a", waiting for its lock, while another thread
+    // deletes (and frees) the outer entry "b": the writer must go on without it.
+    t_dictionary *inner = dictionary_new();
+    dictionary_appendlong(inner, S("x"), 1);
+    dictionary_appendlong(inner, S("y"), 2);
+    t_dictionary *d = dictionary_new();
+    dictionary_appenddictionary(d, S("a"), (object *)inner);
+    dictionary_appendlong(d, S("deleted_meanwhile"), 3);
+    dictionary_appendlong(d, S("c"), 4);
+
+    g_sort_held = 0;
+    g_sort_release = false;
+    std::thread holder([&] { linklist_sort(inner->d_linklist, holding_compare); });
+    while (!g_sort_held.load())
+        std::this_thread::yield();
+    std::string out;
+    std::thread writer([&] { out = write_dict(d); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // lets the writer reach the held lock
+    EXPECT_EQ(dictionary_deleteentry(d, S("deleted_meanwhile")), 0);
+    g_sort_release = true;
+    holder.join();
+    writer.join();
+    EXPECT_EQ(out.find("deleted_meanwhile"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"c\" : 4"), std::string::npos) << out;
+    object_free(d);
+}
+
+TEST(JsonReader, ValuesAndOwnership)
+{
+    t_jsonreader *r = jsonreader_new();
+    atom a;
+    ASSERT_EQ(jsonreader_parse(r, "{ \"a\" : true, \"b\" : [ [ 1, 2 ], [ 3 ] ], \"c\" : \"text\", \"d\" : null }", &a), 0);
+    auto *d = (t_dictionary *)a.a_w.w_obj;
+    t_atom_long v = 0;
+    dictionary_getlong(d, S("a"), &v);
+    EXPECT_EQ(v, 1);
+    object *b = nullptr;
+    ASSERT_EQ(dictionary_getatomarray(d, S("b"), &b), 0);
+    EXPECT_EQ(atomarray_getflags((t_atomarray *)b), 1);
+    EXPECT_EQ(atomarray_getsize((t_atomarray *)b), 2);
+    EXPECT_EQ(dictionary_entryisstring(d, S("c")), 1);
+    atom n;
+    dictionary_getatom(d, S("d"), &n);
+    EXPECT_EQ(n.a_type, A_NOTHING);
+    object_free(d);
+
+    a.a_type = A_LONG;
+    a.a_w.w_long = 99;
+    EXPECT_NE(jsonreader_parse(r, "{ \"a\" : 1", &a), 0);
+    EXPECT_EQ(a.a_w.w_long, 99);
+    char buf[JSONREADER_ERRORSTRING_SIZE];
+    jsonreader_errorstring(r, "{ \"a\" : 1", buf);
+    EXPECT_EQ(std::string(buf).rfind("text truncated", 0), 0u) << buf;
+    EXPECT_EQ(jsonreader_parse(r, nullptr, &a), -1);
+    object_free(r);
+}
+
+TEST(JsonReader, LargeTextsGetLargerTables)
+{
+    std::string s = "{";
+    for (int i = 0; i < 12000; i++)
+        s += "\"k" + std::to_string(i) + "\" : " + std::to_string(i) + ",";
+    s += "\"pad\" : \"";
+    while (s.size() < 300000)
+        s += "pppppppp";
+    s += "\" }";
+    t_dictionary *d = read_dict(s);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->d_hashtab->slotcount, 557);
+    EXPECT_EQ(dictionary_getentrycount(d), 12001);
+    object_free(d);
+}
+
+TEST(JsonReader, EveryKeyIsItsOwnSymbolAmongManyAndRepeatedKeys)
+{
+    // 3,000 distinct keys in each of two nested objects, then the same keys again in a sibling: every one must
+    // come back as the symbol of its own text, in order.
+    std::string inner;
+    for (int i = 0; i < 3000; i++)
+        inner += (i ? ", \"" : "\"") + std::string("key") + std::to_string(i * 7919) + "\" : " + std::to_string(i);
+    std::string text = "{ \"a\" : { " + inner + " }, \"b\" : { " + inner + " }, \"c\" : 1, \"c\\u0000z\" : 5 }";
+    t_dictionary *d = read_dict(text);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->d_linklist->l_readonly, 1);
+    for (const char *outer : {"a", "b"}) {
+        t_dictionary *sub = nullptr;
+        ASSERT_EQ(dictionary_getdictionary(d, S(outer), (object **)&sub), 0);
+        long n = 0;
+        symbol **keys = nullptr;
+        ASSERT_EQ(dictionary_getkeys_ordered(sub, &n, &keys), 0);
+        ASSERT_EQ(n, 3000);
+        for (int i = 0; i < 3000; i++)
+            ASSERT_EQ(keys[i], S(("key" + std::to_string(i * 7919)).c_str())) << i;
+        dictionary_freekeys(sub, n, keys);
+    }
+    // a key with an escaped zero byte is the text before it: here it replaces "c" in place
+    EXPECT_EQ(dictionary_getentrycount(d), 3);
+    t_atom_long v = 0;
+    EXPECT_EQ(dictionary_getlong(d, S("c"), &v), 0);
+    EXPECT_EQ(v, 5);
+    // switching the read-only mode off gives a dictionary that locks and still stores
+    dictionary_readonly(d, 0);
+    EXPECT_NE(d->d_linklist->l_lock, nullptr);
+    EXPECT_EQ(dictionary_appendlong(d, S("d"), 3), 0);
+    EXPECT_EQ(dictionary_getentrycount(d), 4);
+    object_free(d);
+}
+
+TEST(JsonReader, KeysLongerThanASymbolAreReadAgainWithinTheirName)
+{
+    // A key beyond the longest symbol name is stored cut; meeting it again compares no further than the cut.
+    std::string key(SYMTAB_MAXNAME + 5000, 'k');
+    std::string text = "{ \"a\" : { \"" + key + "\" : 1 }, \"b\" : { \"" + key + "\" : 2 } }";
+    t_dictionary *d = read_dict(text);
+    ASSERT_NE(d, nullptr);
+    t_atom_long v = 0;
+    for (const char *outer : {"a", "b"}) {
+        t_dictionary *sub = nullptr;
+        ASSERT_EQ(dictionary_getdictionary(d, S(outer), (object **)&sub), 0);
+        EXPECT_EQ(dictionary_getlong(sub, S(key.c_str()), &v), 0) << outer;
+    }
+    EXPECT_EQ(v, 2);
+    object_free(d);
+}
+
+std::string slurp(const std::string &path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+TEST(JsonRoundTrip, GoldenPatcherIsRewrittenByteForByte)
+{
+    std::string root = PLIX_TEST_FIXTURES; // .../tests/fixtures; this folder's fixtures sit beside its tests
+    root = root.substr(0, root.rfind('/'));
+    std::string golden = slurp(root + "/kernel/text/fixtures/golden_patcher.json");
+    ASSERT_GT(golden.size(), 1000u);
+    long err = 0;
+    t_dictionary *d = read_dict(golden, &err);
+    ASSERT_NE(d, nullptr) << err;
+    EXPECT_EQ(write_dict(d), golden);
+    // and again after a clone, which copies every value
+    t_dictionary *c = dictionary_clone(d);
+    EXPECT_EQ(write_dict(c), golden);
+    object_free(c);
+    object_free(d);
+}
+
+TEST(JsonRoundTrip, DeserializeReplacesContents)
+{
+    t_dictionary *d = dictionary_new();
+    dictionary_appendstring(d, S("old"), "gone");
+    ASSERT_EQ(dictionary_deserializeblob(d, 0, "{ \"new\" : [ 1, 2 ] }"), 0);
+    EXPECT_EQ(dictionary_hasentry(d, S("old")), 0);
+    EXPECT_EQ(dictionary_entryisatomarray(d, S("new")), 1);
+    EXPECT_NE(dictionary_deserializeblob(d, 0, "{ \"broken\" : "), 0);
+    EXPECT_EQ(dictionary_hasentry(d, S("new")), 1);
+    object_free(d);
+    EXPECT_EQ(dictionary_fromjson("[ 1 ]"), nullptr);
+    t_dictionary *f = dictionary_fromjson("{ \"x\" : 1 }");
+    ASSERT_NE(f, nullptr);
+    object_free(f);
+}
+
+// The one blob reader: the value of the asked class is handed over, a value of another class is freed and
+// answers nothing, a parse error is answered and described.
+TEST(JsonBlob, ReadHandsOverOnlyTheAskedClass)
+{
+    const struct {
+        const char *text;
+        const char *cls;
+        bool error;
+        bool value;
+    } cases[] = {
+        {"{ \"a\" : 1 }", "dictionary", false, true},
+        {"[ 1, 2 ]", "atomarray", false, true},
+        {"[ 1, 2 ]", "dictionary", false, false},
+        {"{ \"a\" : 1 }", "atomarray", false, false},
+        {"\"text\"", "dictionary", true, false},   // the reader takes only an object or an array at the top
+        {"{ \"a\" : ", "dictionary", true, false},
+        {"[ 1, ", "atomarray", true, false},
+    };
+    for (const auto &c : cases) {
+        char err[JSONREADER_ERRORSTRING_SIZE];
+        err[0] = 0;
+        object *o = reinterpret_cast<object *>(1);
+        t_plixerr r = jsonblob_read(c.text, gensym(c.cls), &o, err);
+        EXPECT_EQ(r != 0, c.error) << c.text;
+        EXPECT_EQ(err[0] != 0, c.error) << c.text;
+        EXPECT_EQ(o != nullptr, c.value) << c.text;
+        if (o) {
+            EXPECT_EQ(object_classname(o), gensym(c.cls)) << c.text;
+            object_free(o);
+        }
+    }
+    object *o = nullptr;
+    EXPECT_NE(jsonblob_read(nullptr, gensym("dictionary"), &o, nullptr), 0);
+    EXPECT_EQ(o, nullptr);
+}
+
+TEST(JsonBlob, WrittenValuesReadBackAsTheSameClass)
+{
+    t_dictionary *d = dictionary_new();
+    dictionary_appendlong(d, S("x"), 7);
+    atom av[3];
+    atom_setlong(av, 1);
+    atom_setfloat(av + 1, 2.5);
+    atom_setsym(av + 2, S("three"));
+    t_atomarray *a = atomarray_new(3, av);
+    const struct {
+        object *value;
+        const char *cls;
+    } cases[] = {{(object *)d, "dictionary"}, {(object *)a, "atomarray"}};
+    for (const auto &c : cases) {
+        t_handle h = nullptr;
+        ASSERT_EQ(jsonblob_write(c.value, &h), 0) << c.cls;
+        ASSERT_NE(h, nullptr);
+        object *back = nullptr;
+        EXPECT_EQ(jsonblob_read(*h, gensym(c.cls), &back, nullptr), 0) << *h;
+        ASSERT_NE(back, nullptr) << *h;
+        t_handle again = nullptr;
+        ASSERT_EQ(jsonblob_write(back, &again), 0);
+        EXPECT_STREQ(*again, *h);
+        sysmem_freehandle(again);
+        sysmem_freehandle(h);
+        object_free(back);
+    }
+    object_free(a);
+    object_free(d);
+}
+
+TEST(DictionaryFiles, ReadAndWrite)
+{
+    std::string path = ::testing::TempDir() + "plix_dict_file.json";
+    t_dictionary *d = dictionary_new();
+    dictionary_appendlong(d, S("x"), 1);
+    ASSERT_EQ(dictionary_write(d, path.c_str(), 0), 0);
+    EXPECT_EQ(slurp(path), "{\n\t\"x\" : 1\n}\n");
+    t_dictionary *back = nullptr;
+    ASSERT_EQ(dictionary_read(path.c_str(), 0, &back), 0);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(dictionary_hasentry(back, S("x")), 1);
+    object_free(back);
+    object_free(d);
+
+    std::ofstream(path) << "[ 1, 2 ]";
+    back = (t_dictionary *)1;
+    EXPECT_EQ(dictionary_read(path.c_str(), 0, &back), 0);
+    EXPECT_EQ(back, nullptr);
+    std::ofstream(path) << "{ \"cut\" : ";
+    EXPECT_NE(dictionary_read(path.c_str(), 0, &back), 0);
+    EXPECT_EQ(back, nullptr);
+    EXPECT_NE(dictionary_read((path + ".missing").c_str(), 0, &back), 0);
+    std::remove(path.c_str());
+}
+
+/* A failed write is posted with its code and reason and answers that code; the old file stays whole and
+** nothing is left beside it. */
+TEST(DictionaryFiles, AFailedWriteSaysWhyAndKeepsTheOldFile)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(::testing::TempDir()) / "plix_dict_failures";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    short folder = 0;
+    char last[512];
+    ASSERT_EQ(path_frompathname(dir.c_str(), &folder, last), 0);
+    struct Case {
+        const char *what;
+        const char *file;
+        t_plixerr code;
+        const char *reason;
+    } cases[] = {
+        {"the file grows past what the system allows", "big.json", -34, "disk full"},
+        {"a folder stands where the file should be", "folder.json", -37, "bad name, or a folder is in the way"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = dir / c.file;
+        if (c.code == -37)
+            fs::create_directory(file);
+        else
+            std::ofstream(file) << "{ \"old\" : 1 }";
+        t_dictionary *d = dictionary_new();
+        dictionary_appendstring(d, S("text"), std::string(100000, 'x').c_str());
+        t_plixerr err;
+        std::string posted;
+        {
+            PostCapture cap;
+            struct rlimit old = {};
+            getrlimit(RLIMIT_FSIZE, &old);
+            void (*handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit small = old;
+            small.rlim_cur = 4096;
+            setrlimit(RLIMIT_FSIZE, &small);
+            err = dictionary_write(d, c.file, folder);
+            setrlimit(RLIMIT_FSIZE, &old);
+            std::signal(SIGXFSZ, handler);
+            posted = cap.text();
+        }
+        object_free(d);
+        EXPECT_EQ(err, c.code);
+        const std::string said = "error " + std::to_string(c.code) + " writing " + c.file + ": " + c.reason;
+        EXPECT_NE(posted.find(said), std::string::npos) << posted;
+        if (c.code != -37) {
+            std::ifstream in(file);
+            std::stringstream got;
+            got << in.rdbuf();
+            EXPECT_EQ(got.str(), "{ \"old\" : 1 }");
+        }
+        for (const auto &e : fs::directory_iterator(dir))
+            EXPECT_EQ(e.path().filename().string().find("plixtmp"), std::string::npos) << e.path();
+    }
+    fs::remove_all(dir);
+}
+
+// ---- Control characters and nesting depth ----
+
+TEST(JsonWriter, ControlCharactersAreWrittenAsEscapesAndReadBackWhole)
+{
+    // Every control byte (and DEL) in a string value, a symbol value, an array element and a key.
+    std::string all;
+    for (int c = 1; c < 0x20; c++)
+        all += (char)c;
+    all += '\x7f';
+    std::string key = "k\x0c\x1b\x07";
+    t_dictionary *d = dictionary_new();
+    dictionary_appendstring(d, S("text"), all.c_str());
+    dictionary_appendsym(d, S("sym"), gensym(("s" + all).c_str()));
+    atom el[2];
+    atom_setobj(&el[0], string_new(all.c_str()));
+    atom_setlong(&el[1], 2);
+    dictionary_appendatoms_flags(d, S("list"), 2, el, 0);
+    dictionary_appendlong(d, gensym(key.c_str()), 7);
+    std::string text = write_dict(d);
+    for (char c : text)
+        EXPECT_FALSE((unsigned char)c < 0x20 && c != '\t' && c != '\n') << "raw control byte " << (int)c << " in " << text;
+    for (const char *esc : {"\\u0001", "\\u0007", "\\u000c", "\\u001b", "\\u001f", "\\b", "\\t", "\\n", "\\r"})
+        EXPECT_NE(text.find(esc), std::string::npos) << esc << " missing in " << text;
+
+    t_dictionary *back = read_dict(text);
+    ASSERT_NE(back, nullptr) << text;
+    const char *got = nullptr;
+    ASSERT_EQ(dictionary_getstring(back, S("text"), &got), 0);
+    EXPECT_EQ(std::string(got), all);
+    ASSERT_EQ(dictionary_getstring(back, S("sym"), &got), 0);
+    EXPECT_EQ(std::string(got), "s" + all);
+    long ac = 0;
+    atom *av = nullptr;
+    ASSERT_EQ(dictionary_getatoms(back, S("list"), &ac, &av), 0);
+    ASSERT_EQ(ac, 2);
+    ASSERT_TRUE(av[0].a_type == A_OBJ || av[0].a_type == A_SYM) << av[0].a_type;
+    EXPECT_EQ(std::string(av[0].a_type == A_OBJ ? string_getptr((t_string *)av[0].a_w.w_obj) : av[0].a_w.w_sym->s_name), all);
+    EXPECT_EQ(dictionary_hasentry(back, gensym(key.c_str())), 1);
+    EXPECT_EQ(write_dict(back), text);
+    object_free(back);
+    object_free(d);
+}
+
+// A text nested depth levels deep: objects, arrays, or both in turn (an object first).
+std::string nested_text(long depth, char kind)
+{
+    std::string open, close;
+    for (long i = 0; i < depth; i++) {
+        bool object = kind == '{' || (kind == 'm' && i % 2 == 0);
+        open += object ? "{\"d\":" : "[";
+        close += object ? '}' : ']';
+    }
+    std::reverse(close.begin(), close.end());
+    return open + "1" + close;
+}
+
+TEST(JsonReader, RefusesNestingDeeperThanTheLimitWithAClearError)
+{
+    const long limit = JSONREADER_MAXDEPTH;
+    struct {
+        char kind;
+        long depth;
+        bool accepted;
+    } cases[] = {
+        {'{', limit, true},      {'[', limit, true},      {'m', limit, true},
+        {'{', limit + 1, false}, {'[', limit + 1, false}, {'m', limit + 1, false},
+        {'{', 20000, false},     {'[', 100000, false},    {'m', 100000, false},
+    };
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "nesting deeper than %ld levels", limit);
+    for (const auto &c : cases) {
+        std::string text = nested_text(c.depth, c.kind);
+        t_jsonreader *r = jsonreader_new();
+        atom a;
+        atom_setlong(&a, -5);
+        t_plixerr e = jsonreader_parse(r, text.c_str(), &a);
+        char err[JSONREADER_ERRORSTRING_SIZE];
+        jsonreader_errorstring(r, text.c_str(), err);
+        if (c.accepted) {
+            EXPECT_EQ(e, 0) << c.kind << c.depth << ": " << err;
+            if (a.a_type == A_OBJ)
+                object_free(a.a_w.w_obj);
+        } else {
+            EXPECT_NE(e, 0) << c.kind << c.depth;
+            EXPECT_EQ(a.a_type, A_LONG) << "the result is left alone";
+            EXPECT_EQ(std::string(err).rfind(expected, 0), 0u) << err;
+        }
+        object_free(r);
+    }
+}
+
+// A value nested depth levels deep, built by code: dictionaries, arrays, or both in turn.
+object *nested_value(long depth, char kind)
+{
+    atom inner;
+    atom_setlong(&inner, 1);
+    for (long i = 0; i < depth; i++) {
+        bool object = kind == '{' || (kind == 'm' && i % 2 == 0);
+        if (object) {
+            t_dictionary *d = dictionary_new();
+            dictionary_appendatom(d, S("d"), &inner);
+            atom_setobj(&inner, d);
+        } else {
+            t_atomarray *a = atomarray_new(1, &inner);
+            atomarray_flags(a, ATOMARRAY_FLAG_FREECHILDREN);
+            atom_setobj(&inner, a);
+        }
+    }
+    return inner.a_w.w_obj;
+}
+
+struct DeepJob {
+    object *value;
+    std::string written; // the writing of the value
+    std::string cloned;  // the writing of its clone
+};
+
+void *write_clone_free(void *p)
+{
+    auto *job = (DeepJob *)p;
+    atom a;
+    atom_setobj(&a, job->value);
+    job->written = write_atom(&a);
+    atom c;
+    atom_setobj(&c, object_clone(job->value));
+    job->cloned = write_atom(&c);
+    object_free(c.a_w.w_obj);
+    object_free(job->value);
+    return nullptr;
+}
+
+TEST(JsonReader, ValuesTwiceAsDeepAsTheReaderTakesAreWrittenClonedAndFreedOnTheSmallestStack)
+{
+    // The smallest thread stack the system runs on is 512 KiB (thread-local storage included); writing,
+    // cloning and freeing must fit there with room to spare at the nesting limit: twice as deep must fit.
+    const size_t stack = 512u << 10;
+    for (char kind : {'{', '[', 'm'}) {
+        DeepJob job;
+        job.value = nested_value(2 * JSONREADER_MAXDEPTH, kind);
+        pthread_attr_t attr;
+        pthread_attr_init(&attr);
+        ASSERT_EQ(pthread_attr_setstacksize(&attr, stack), 0);
+        pthread_t t;
+        ASSERT_EQ(pthread_create(&t, &attr, write_clone_free, &job), 0);
+        pthread_join(t, nullptr);
+        pthread_attr_destroy(&attr);
+        EXPECT_FALSE(job.written.empty()) << kind;
+        EXPECT_EQ(job.cloned, job.written) << kind;
+    }
+}
+
+} // namespace
