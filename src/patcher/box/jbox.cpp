@@ -223,18 +223,6 @@ void request_redraw(t_jbox *b, char level)
         sysqelem_set((t_sysqelem *)p->p_redrawqelem);
 }
 
-/* "bfixwidth" is a variable-list message: the dispatcher passes the selector before the count, which the
-   fitting calls do not take. */
-void jbox_bfixwidth_msg(t_jbox *b, symbol *, long argc, atom *argv)
-{
-    jbox_bfixwidth(b, argc, argv);
-}
-
-void jbox_set_to_defaultsize_msg(t_jbox *b, symbol *, long argc, atom *argv)
-{
-    jbox_set_to_defaultsize(b, argc, argv);
-}
-
 } // namespace
 
 /* ---- Shared with jbox_attrs.cpp ---- */
@@ -346,6 +334,19 @@ extern "C" {
 
 /* ---- Class set-up ---- */
 
+/* "bfixwidth" is a variable-list message: the dispatcher passes the selector before the count, which the
+   fitting calls do not take. */
+void jbox_bfixwidth_msg(t_jbox *b, symbol *, long argc, atom *argv)
+{
+    jbox_bfixwidth(b, argc, argv);
+}
+
+void jbox_set_to_defaultsize_msg(t_jbox *b, symbol *, long argc, atom *argv)
+{
+    jbox_set_to_defaultsize(b, argc, argv);
+}
+
+
 void jbox_initclass(plixclass *c, long flags)
 {
     if (!c)
@@ -357,72 +358,7 @@ void jbox_initclass(plixclass *c, long flags)
     class_obexoffset_set(c, (long)offsetof(t_jbox, b_obex));
 
     jbox_initclass_attrs(c, flags);
-
-#define ADD(fn, name, ...) class_addmethod(c, PLIX_METHOD(fn), name, __VA_ARGS__)
-    ADD(jbox_message, "message", A_GIMME, 0);
-    ADD(jbox_help, "help", A_GIMME, 0);
-    ADD(jbox_reference, "reference", A_GIMME, 0);
-    ADD(jbox_openquery, "openquery", A_GIMME, 0);
-    ADD(jbox_subpatcher, "subpatcher", A_GIMMEBACK, 0);
-    ADD(jbox_understands, "understands", A_GIMMEBACK, 0);
-    ADD(jbox_bpupdate, "bpupdate", A_CANT, 0);
-    ADD(jbox_appendtodictionary, "appendtodictionary", A_CANT, 0);
-    ADD(jbox_boxcontextmenu, "boxcontextmenu", A_CANT, 0);
-    ADD(jbox_orderafter, "orderafter", A_CANT, 0);
-    ADD(jbox_orderbefore, "orderbefore", A_CANT, 0);
-    ADD(jbox_orderincrement, "orderincrement", A_CANT, 0);
-    ADD(jbox_orderdecrement, "orderdecrement", A_CANT, 0);
-    ADD(jbox_bringtofront, "bringtofront", A_CANT, 0);
-    ADD(jbox_bringforward, "bringforward", A_CANT, 0);
-    ADD(jbox_sendtoback, "sendtoback", A_CANT, 0);
-    ADD(jbox_sendbackward, "sendbackward", A_CANT, 0);
-    ADD(jbox_canmoveforward, "canmoveforward", A_CANT, 0);
-    ADD(jbox_canmovebackward, "canmovebackward", A_CANT, 0);
-    ADD(jbox_dump, "boxdump", A_CANT, 0);
-    ADD(jbox_iosetup, "iosetup", A_CANT, 0);
-    ADD(jbox_dynlet_begin, "dynlet_begin", A_CANT, 0);
-    ADD(jbox_dynlet_end, "dynlet_end", A_CANT, 0);
-    ADD(jbox_dynlet_update, "dynlet_update", A_CANT, 0);
-    ADD(jbox_acceptsdrag, "acceptsdrag", A_CANT, 0);
-    ADD(jbox_dragenter, "dragenter", A_CANT, 0);
-    ADD(jbox_dragexit, "dragexit", A_CANT, 0);
-    ADD(jbox_dragmove, "dragmove", A_CANT, 0);
-    ADD(jbox_dragdrop, "dragdrop", A_CANT, 0);
-    ADD(jbox_drag_attr_connectmessage, "drag_attr_connectmessage", A_CANT, 0);
-    ADD(jbox_drag_connectmessage, "drag_connectmessage", A_CANT, 0);
-    ADD(jbox_drag_generic_connectmessage, "drag_generic_connectmessage", A_CANT, 0);
-    ADD(jbox_drag_applyprototype, "drag_applyprototype", A_CANT, 0);
-    ADD(jbox_drag_jbox_message, "drag_jbox_message", A_CANT, 0);
-    ADD(jbox_drag_jbox_connect, "drag_jbox_connect", A_CANT, 0);
-    ADD(jbox_drag_applycolor, "drag_applycolor", A_CANT, 0);
-    // No "notify" yet: what a box does on its own attribute changes (redraws, scroll bars) needs its view,
-    // and the kernel skips a client without the method, as the box did nothing with the notice anyway.
-    if (flags & JBOX_BOXVIEW) {
-        ADD(jbox_internalnewpatcherview, "internalnewpatcherview", A_CANT, 0);
-        ADD(jbox_freepatcherview, "freepatcherview", A_CANT, 0);
-        ADD(jbox_displaycontainingview, "displaycontainingview", A_CANT, 0);
-        ADD(jbox_boxview_mousedown, "mousedown", A_CANT, 0);
-        ADD(jbox_boxview_mousedrag, "mousedrag", A_CANT, 0);
-        ADD(jbox_boxview_mouseup, "mouseup", A_CANT, 0);
-        ADD(jbox_clearsizecache, "clearsizecache", A_CANT, 0);
-    }
-    ADD(jbox_startprogress, "startprogress", A_CANT, 0);
-    ADD(jbox_stopprogress, "stopprogress", A_CANT, 0);
-    if (flags & JBOX_FIXWIDTH) {
-        if (flags & JBOX_TEXTFIELD)
-            ADD(jbox_bfixwidth_msg, "bfixwidth", A_GIMME, 0);
-        else
-            ADD(jbox_set_to_defaultsize_msg, "bfixwidth", A_GIMME, 0);
-    }
-    if (flags & JBOX_TEXTFIELD) {
-        ADD(jbox_reline, "reline", A_CANT, 0);
-        ADD(jbox_settext, "settext", A_CANT, 0);
-        ADD(jbox_bfont, "bfont", A_CANT, 0);
-        ADD(jbox_fontchanged, "fontchanged", A_CANT, 0);
-        ADD(jbox_measuretext, "measuretext", A_CANT, 0);
-        ADD(jbox_fontfixwidth, "fontfixwidth", A_CANT, 0);
-    }
-#undef ADD
+    jbox_initclass_messages(c, flags);
 }
 
 /* ---- Construction ---- */
@@ -630,7 +566,7 @@ t_plixerr jbox_new(t_jbox *b, long flags, long argc, atom *argv)
     else if (orderfront)
         jbox_bringtofront(b);
 
-    // 11.-12.
+    // 11.-12. Restore the newest object; register boxes other than text boxes under a unique name.
     g_plix_newest = newest;
     symbol *cname = c ? c->c_sym : nullptr;
     if (cname != y.newobj && cname != y.message && cname != y.comment) {
@@ -639,7 +575,7 @@ t_plixerr jbox_new(t_jbox *b, long flags, long argc, atom *argv)
             object_attach_byptr(b, b);
     }
 
-    // 13.
+    // 13. Count the instance.
     s_instances++;
     s_bytes += c ? (t_atom_long)c->c_size : 0;
     publish_count();

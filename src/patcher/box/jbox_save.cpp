@@ -384,7 +384,7 @@ void jbox_appendattributes(t_jbox *b, t_dictionary *d)
     if (frozen)
         object_free(frozen);
 
-    // 5.
+    // 5. The parameter values.
     jbox_appendparameters(b, d);
 }
 

@@ -175,71 +175,18 @@ void update_cords(t_jpatcher *x)
             jpatcher_updateline_func((t_jpatchline *)l, nullptr);
 }
 
-/* ---- Registration ---- */
-
-void add_attrattr(plixclass *c, const t_jpatcher_attrrow &r, const char *key, const char *text)
-{
-    if (std::strcmp(text, "1") == 0 && std::strcmp(key, "default") != 0) {
-        class_attr_addattr_parse(c, r.name, key, sym("long"), 0, "1");
-        return;
-    }
-    const char *type = std::strcmp(key, "enumvals") == 0 ? "atom" : r.type;
-    class_attr_addattr_parse(c, r.name, key, sym(type), 0, text);
-}
-
-void add_symattr(plixclass *c, const char *name, const char *key, const char *text)
-{
-    atom a;
-    atom_setsym(&a, sym(text));
-    class_attr_addattr_atoms(c, name, key, sym("symbol"), 0, 1, &a);
-}
-
 } // namespace
 
 extern "C" {
 
 void jpatcher_addattributes(plixclass *c)
 {
-    assert(c);
-    for (long i = 0; i < g_jpatcher_attrs_count; i++) {
-        const t_jpatcher_attrrow &r = g_jpatcher_attrs[i];
-        long offset = r.offset < 0 ? 0 : r.offset;
-        object *a = r.size > 1 ? attr_offset_array_new(r.name, sym(r.type), r.size, r.flags, r.get, r.set, 0, offset)
-                               : attr_offset_new(r.name, sym(r.type), r.flags, r.get, r.set, offset);
-        assert(a);
-        if (!a)
-            continue;
-        if (r.clip)
-            attr_addfilterset_clip(a, r.clipmin, r.clipmax, 1, 1);
-        if (class_addattr(c, a) != PLIX_ERR_NONE) {
-            object_free(a);
-            continue;
-        }
-        if (r.style)
-            add_symattr(c, r.name, "style", r.style);
-        if (r.label)
-            add_symattr(c, r.name, "label", tr(r.label));
-        if (r.category)
-            add_symattr(c, r.name, "category", tr(r.category));
-        for (int k = 0; k < 6 && r.extras[k][0]; k++)
-            add_attrattr(c, r, r.extras[k][0], r.extras[k][1]);
-    }
+    classtable_addattrs(c, g_jpatcher_attrs, g_jpatcher_attrs_count, 0, tr);
 }
 
 void jpatcher_addmessages(plixclass *c)
 {
-    assert(c);
-    for (long i = 0; i < g_jpatcher_messages_count; i++) {
-        const t_jpatcher_msgrow &m = g_jpatcher_messages[i];
-        const char *t = m.types;
-        class_addmethod(c, m.fn, m.selector, int(t[0]), int(t[1]), int(t[2]), int(t[3]), int(t[4]), int(t[5]),
-                        int(t[6]), 0);
-        if (m.undocumented) {
-            object *mo = class_getmethod_object(c, sym(m.selector));
-            if (mo)
-                object_addattr_parse(mo, "undocumented", sym("long"), 0, "1");
-        }
-    }
+    classtable_addmessages(c, g_jpatcher_messages, g_jpatcher_messages_count, 0);
 }
 
 /* ---------------------------------------------------------------- setters and getters */

@@ -355,7 +355,7 @@ t_plixerr jpatcher_fromdictionary(t_jpatcher *x, struct _dictionary *d)
 {
     if (!x || !d)
         return -1;
-    // 1.-4.
+    // 1.-4. Defaults, and the box the patcher is stored in.
     jpatcher_initdefaults(x);
     object *box = nullptr;
     const bool storedbox = dictionary_getobject(d, sym("###box###"), &box) == 0 && box;
@@ -364,20 +364,20 @@ t_plixerr jpatcher_fromdictionary(t_jpatcher *x, struct _dictionary *d)
     if (g_jpatcher_seams.is_devicefile && g_jpatcher_seams.is_devicefile(x))
         x->p_toolbarid = sym("projectpatcher");
     read_arguments(x, d);
-    // 5.
+    // 5. The file version.
     t_atom_long fileversion = 0;
     if (dictionary_getlong(d, sym("fileversion"), &fileversion) != 0)
         fileversion = 0;
     symbol *ns = dict_sym(d, "classnamespace");
     x->p_classnamespace = is_empty(ns) ? csym_box : ns;
-    // 6.
+    // 6. Rectangles and colours.
     read_rects(x, d);
     jpatcher_filekey_read(x, d, "bgcolor");
     jpatcher_filekey_read(x, d, "editing_bgcolor");
     jpatcher_filekey_read(x, d, "default_fontname");
     jpatcher_filekey_read(x, d, "default_fontface");
     read_fontsize(x, d, fileversion);
-    // 7.
+    // 7. The patcher's settings.
     for (const char *key : {"subpatcher_template", "bglocked", "boxanimatetime", "openinpresentation",
                             "globalpatchername", "toolbarid", "tallnewobj"})
         jpatcher_filekey_read(x, d, key);
@@ -399,14 +399,14 @@ t_plixerr jpatcher_fromdictionary(t_jpatcher *x, struct _dictionary *d)
     read_attribute(x, d, "saveundostack");
     jpatcher_filekey_read(x, d, "isolateaudio");
     read_attribute(x, d, "style");
-    // 8.-9.
+    // 8.-9. Dependencies, grid and name.
     jpatcher_restoredependencies(x, d);
     jpatcher_filekey_read(x, d, "gridsize");
     if (symbol *name = dict_sym(d, "name"))
         x->p_name = name;
     jpatcher_filekey_read(x, d, "title");
     jpatcher_filekey_read(x, d, "noedit");
-    // 10.-11.
+    // 10.-11. The window rectangle and the undo history.
     apply_openrect(x);
     if (t_dictionary *undo = sub_dictionary(d, "undo"))
         if (x->p_controller)
@@ -419,17 +419,17 @@ t_plixerr jpatcher_fromdictionary(t_jpatcher *x, struct _dictionary *d)
         atom_setfloat(r + 3, x->p_defrect.height);
         object_attr_setvalueof(linklist_getindex(x->p_views, 0), sym("rect"), 4, r);
     }
-    // 12.-14.
+    // 12.-14. File name, file information and style colours.
     read_filename(x, d);
     read_fileinfo(x, d);
     jpatcher_stylecolors_fromdictionary(x, d);
     jpatcher_toolbarmods_fromdictionary(x, d);
-    // 15.
+    // 15. The boxes and cords.
     t_plixerr result = jpatcher_pastefromdictionary(x, d);
     // 16. Applying the object defaults to an imprinted patcher is the editing controller's, which has no
     // such operation yet: the flag is read and nothing more happens.
     (void)imprint;
-    // 17.
+    // 17. Forget the stored box.
     if (storedbox)
         object_obex_chuck(x, sym("###box###"));
     x->p_fileversion = 1;
@@ -452,21 +452,21 @@ t_plixerr jpatcher_pastefromdictionary(t_jpatcher *x, struct _dictionary *d)
         object_error((object *)x, "cannot paste from %s into %s", ns->s_name, mine->s_name);
         return -1;
     }
-    // 2.-3.
+    // 2.-3. The paste's scope and a fallback application version.
     paste_scope scope(x, pd);
     add_fallback_appversion(pd);
-    // 4.
+    // 4. Name conflicts with boxes already there.
     t_dictionary *conflicts = dictionary_new();
     long conflict = 0;
     if (conflicts)
         jpatcher_definestylesfromdictionary(x, pd, conflicts, &conflict);
-    // 5.
+    // 5. Parameters.
     restore_parameters(x, pd);
-    // 6.-7.
+    // 6.-7. The boxes.
     make_boxes(x, pd, conflicts, conflict != 0);
     if (conflicts)
         object_free(conflicts);
-    // 8.-9.
+    // 8.-9. The cords and groups.
     make_cords(x, pd);
     jboxgroup_restorefromdictionary(x, pd);
     return 0;

@@ -155,7 +155,7 @@ t_plixerr jpatchercontroller_begintransaction(t_jpatchercontroller *c, const cha
         if (!c->c_opencommand)
             return PLIX_ERR_GENERIC;
     }
-    // 4.
+    // 4. The transaction is open; the views are told.
     c->c_depth = 1;
     notify_views(c, true);
     return PLIX_ERR_NONE;
@@ -199,7 +199,7 @@ t_plixerr jpatchercontroller_renametransaction_localized(t_jpatchercontroller *c
 
 t_plixerr jpatchercontroller_endtransaction(t_jpatchercontroller *c)
 {
-    // 1.-2.
+    // 1.-2. Only the outermost end closes the transaction.
     if (!c || c->c_depth <= 0 || !c->c_opencommand)
         return PLIX_ERR_GENERIC;
     if (--c->c_depth > 0)
@@ -218,7 +218,7 @@ t_plixerr jpatchercontroller_endtransaction(t_jpatchercontroller *c)
         drop_open(c, false);
         return PLIX_ERR_NONE;
     }
-    // 4.
+    // 4. Stack the step and mark the patcher dirty.
     drop_indexes(cmd);
     unseal(cmd);
     undomanager_pushundoablecommand(c->c_undomanager, cmd);

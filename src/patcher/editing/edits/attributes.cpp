@@ -734,7 +734,7 @@ t_plixerr jpatchercontroller_beginentertext(t_jpatchercontroller *c, atom *box)
 {
     if (!c)
         return PLIX_ERR_GENERIC;
-    // 1.
+    // 1. Forget the box and text of any earlier typing.
     if (c->c_typingbox)
         object_free(c->c_typingbox);
     if (c->c_typingtext)
@@ -789,7 +789,7 @@ t_plixerr jpatchercontroller_entertext(t_jpatchercontroller *c, atom *box, long 
 
 t_plixerr jpatchercontroller_entertext_imp(t_jpatchercontroller *c, symbol *, long argc, atom *argv)
 {
-    // 1.
+    // 1. Check the arguments and find the box.
     if (!c || argc < 2 || !argv)
         return PLIX_ERR_GENERIC;
     t_jbox *b = resolve_box(c, argv);
@@ -799,10 +799,10 @@ t_plixerr jpatchercontroller_entertext_imp(t_jpatchercontroller *c, symbol *, lo
     t_dictionary *moniker = jpatcher_monikerforobject(c->c_patcher, reinterpret_cast<object *>(b));
     if (!moniker)
         return PLIX_ERR_GENERIC;
-    // 2.
+    // 2. Log the boxes the new text makes.
     if (outside)
         jpatcher_beginlognewobjects(c->c_patcher);
-    // 3.
+    // 3. The new text.
     // Anything but a symbol or a string is no text: the box keeps the one it has.
     if (argc > 2) {
         const char *text = nullptr;
@@ -815,7 +815,7 @@ t_plixerr jpatchercontroller_entertext_imp(t_jpatchercontroller *c, symbol *, lo
             object_method(b, sym("settext"), copy.c_str());
         }
     }
-    // 4.
+    // 4. Open a transaction unless one is open.
     bool opened = false;
     if (outside && !c->c_opencommand) {
         jpatchercontroller_begintransaction_localized(c, sym("typing"));
@@ -846,7 +846,7 @@ t_plixerr jpatchercontroller_entertext_imp(t_jpatchercontroller *c, symbol *, lo
     b = jpatcher_boxfromatom(c->c_patcher, &named);
     if (b && argc > 1 && atom_getlong(argv + 1))
         jpatchercontroller_dofixwidth(b, c->c_view);
-    // 7.
+    // 7. Record the box as it is now and as it was.
     if (outside && c->c_opencommand && b) {
         t_undoable_command *cmd = c->c_opencommand;
         atom self;
@@ -872,11 +872,11 @@ t_plixerr jpatchercontroller_entertext_imp(t_jpatchercontroller *c, symbol *, lo
         if (madev)
             sysmem_freeptr(madev);
     }
-    // 8.
+    // 8. Put the box back in the groups it was in.
     if (!groupids.empty())
         jpatchercontroller_jboxgroup_create_imp(c, sym("boxgroup_create"), (long)groupids.size(), groupids.data());
     object_free(moniker);
-    // 9.
+    // 9. Close the transaction and the log.
     if (!outside)
         return PLIX_ERR_NONE;
     if (opened)

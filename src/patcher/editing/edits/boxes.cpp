@@ -371,10 +371,10 @@ t_plixerr jpatchercontroller_newobjects_imp(t_jpatchercontroller *c, symbol *, l
     long first = atom_gettype(argv) == A_LONG ? 1 : 0;
     t_jpatcher *p = c->c_patcher;
     const bool replay = replaying(c);
-    // 1.
+    // 1. Keep the selection that auto-connection starts from.
     if (flags & NEWOBJ_AUTOCONNECT)
         jpatchercontroller_saveselections(c);
-    // 2.
+    // 2. Open a transaction named for one box or several.
     if (!replay)
         jpatchercontroller_begintransaction_localized(c, sym(argc - first <= 1 ? "insertobject" : "insertobjects"));
     // 3. A replay makes the boxes where they were recorded: a paste offset in force must not move them.
@@ -407,14 +407,14 @@ t_plixerr jpatchercontroller_newobjects_imp(t_jpatchercontroller *c, symbol *, l
     }
     if (replay)
         p->p_newboxoffset = offset;
-    // 4.
+    // 4. Finish the new boxes.
     jpatchercontroller_processnewobjects(c, view_of(c), flags);
-    // 5.
+    // 5. Drop the saved selections.
     free_saved_selections(c);
     long kept = c->c_keepnewobjects;
     if (!kept)
         jpatcher_endlognewobjects(p);
-    // 6.
+    // 6. Close the transaction.
     if (!replay)
         return jpatchercontroller_endtransaction(c);
     return kept ? -1 : 0;
@@ -485,13 +485,13 @@ void jpatchercontroller_processnewobjects(t_jpatchercontroller *c, object *view,
     std::vector<atom> av = box_atoms(boxes);
     const long n = (long)av.size();
     const bool replay = replaying(c), readback = reading_log(c);
-    // 1.
+    // 1. The step that records the boxes, unless asked not to.
     t_undoable_command *target = (flags & NEWOBJ_NORECORD) ? nullptr : c->c_opencommand;
-    // 2.
+    // 2. A single new text box may be opened for typing.
     symbol *cls = boxes.size() == 1 ? object_classname(boxes[0]) : nullptr;
     const bool autoedit = c->c_autoeditnextbox && boxes.size() == 1 &&
                           (cls == sym("newobj") || cls == sym("message") || cls == sym("comment"));
-    // 3.
+    // 3. Boxes made in presentation go into it.
     if (view) {
         if (view_bool(view, "presentation") && !replay) {
             atom on;
@@ -501,18 +501,18 @@ void jpatchercontroller_processnewobjects(t_jpatchercontroller *c, object *view,
         if ((flags & NEWOBJ_SELECT) && !readback && !autoedit && !view_bool(view, "locked"))
             object_attr_setvalueof(view, sym("selectedboxes"), n, av.data());
     }
-    // 4.
+    // 4. Bring to the front.
     if ((flags & NEWOBJ_FRONT) && !replay)
         jpatcher_bringtofront(p, sym("bringtofront"), n, av.data());
-    // 5.
+    // 5. Fix the width of text boxes.
     if (flags & NEWOBJ_FIXWIDTH)
         for (t_jbox *b : boxes)
             jpatchercontroller_dofixwidth(b, nullptr);
-    // 6.
+    // 6. Add to the recent objects.
     if ((flags & NEWOBJ_RECENT) && g_jpatchercontroller_boxes_seams.add_recent)
         for (t_jbox *b : boxes)
             g_jpatchercontroller_boxes_seams.add_recent(p->p_classnamespace, b);
-    // 7.
+    // 7. Place the boxes in the view.
     if (view) {
         symbol *rn = rect_name(view);
         t_rect span;
@@ -541,10 +541,10 @@ void jpatchercontroller_processnewobjects(t_jpatchercontroller *c, object *view,
         if (((flags & NEWOBJ_SCROLL) || replay) && !readback)
             object_method(view, sym("scrollviewtoshow"), &span, (void *)(t_ptr_int)1);
     }
-    // 8.
+    // 8. Move out of the way of other boxes.
     if (flags & NEWOBJ_AVOID)
         jpatchercontroller_movetoavoidcollision(c, n, av.data(), view);
-    // 9.
+    // 9. Connect to the saved selection.
     if (flags & NEWOBJ_AUTOCONNECT)
         jpatchercontroller_autoconnectnewobjects(c);
     // 10. Recorded as they are now, after every move and connection above.
@@ -552,10 +552,10 @@ void jpatchercontroller_processnewobjects(t_jpatchercontroller *c, object *view,
         undoable_command_add_undo_invocation(target, removeobjects_invocation(c, boxes, -1), nullptr, nullptr);
         jpatchercontroller_saveboxes(c, target, target->c_do, flags & ~(long)NEWOBJ_ATOFFSET, n, av.data());
     }
-    // 11.
+    // 11. Open the single text box for typing.
     if (view && autoedit)
         object_method(view, sym("begineditbox"), boxes[0]);
-    // 12.
+    // 12. The next box is not opened for typing unless asked again.
     c->c_autoeditnextbox = 0;
 }
 
@@ -590,7 +590,7 @@ t_invocation *jpatchercontroller_create_newobjects_invocation(t_jpatchercontroll
         atom_setobj(&a, d);
         args.push_back(a);
     }
-    // 3.
+    // 3. The invocation that makes the boxes again, with their cords.
     t_invocation *inv = invocation_of(c, "newobjects", args);
     if (inv && lines) {
         owned_atoms cords;
@@ -730,17 +730,17 @@ t_plixerr jpatchercontroller_removeobjects_imp(t_jpatchercontroller *c, symbol *
         first = 1;
     }
     std::vector<t_jbox *> boxes = resolve_boxes(c, argc - first, argv + first);
-    // 1.
+    // 1. Nothing to remove.
     if (boxes.empty())
         return -1;
     std::string name = localized(sym(boxes.size() == 1 ? "removeobject" : "removeobjects"));
     std::vector<atom> av = box_atoms(boxes);
     const long n = (long)av.size();
-    // 2.
+    // 2. Boxes the debugger is stopped in stay.
     if (jpatchercontroller_checkdebugstack(c, n, av.data(), name.c_str()) != 0)
         return 0;
     const bool replay = replaying(c);
-    // 3.
+    // 3. Open a transaction.
     if (!replay) {
         jpatchercontroller_begintransaction(c, name.c_str());
         if (!c->c_opencommand)
@@ -750,7 +750,7 @@ t_plixerr jpatchercontroller_removeobjects_imp(t_jpatchercontroller *c, symbol *
     if (object *v = jpatcher_get_firstview(c->c_patcher))
         patcherview_freegroup_withboxes(v, n, av.data());
     if (!replay) {
-        // 5.-6.
+        // 5.-6. Record the removal and the boxes as they are.
         undoable_command_add_do_invocation(c->c_opencommand, removeobjects_invocation(c, boxes, -1), nullptr,
                                            nullptr);
         t_plixerr e = jpatchercontroller_saveboxes(c, c->c_opencommand, c->c_opencommand->c_undo, NEWOBJ_SELECT, n,
@@ -766,7 +766,7 @@ t_plixerr jpatchercontroller_removeobjects_imp(t_jpatchercontroller *c, symbol *
             jpatchercontroller_refreshboxes(c, cmd, undomanager_insideundo(manager(c)) ? cmd->c_do : cmd->c_undo,
                                             NEWOBJ_SELECT, n, av.data());
     }
-    // 7.
+    // 7. Remove and close the transaction.
     t_plixerr result = jpatcher_remove(c->c_patcher, sym("remove"), n, av.data());
     if (!replay)
         jpatchercontroller_endtransaction(c);
@@ -789,7 +789,7 @@ t_plixerr jpatchercontroller_replaceboxes(t_jpatchercontroller *c, t_dictionary 
 
 t_plixerr jpatchercontroller_replaceboxes_imp(t_jpatchercontroller *c, symbol *, long argc, atom *argv)
 {
-    // 1.
+    // 1. Check the arguments.
     if (!c || argc < 1 || !argv)
         return -1;
     long flags = 0, at = 0;
@@ -804,7 +804,7 @@ t_plixerr jpatchercontroller_replaceboxes_imp(t_jpatchercontroller *c, symbol *,
     std::vector<atom> av = box_atoms(boxes);
     const long n = (long)av.size();
     std::vector<std::vector<symbol *>> groups;
-    // 2.
+    // 2. Record each box's groups and the removal's undo.
     if (!replaying(c) && c->c_opencommand && !boxes.empty()) {
         for (t_jbox *b : boxes) {
             owned_atoms members;
@@ -828,7 +828,7 @@ t_plixerr jpatchercontroller_replaceboxes_imp(t_jpatchercontroller *c, symbol *,
         undoable_command_add_undo_invocation(c->c_opencommand, removeobjects_invocation(c, boxes, 0), nullptr,
                                              nullptr);
     }
-    // 3.
+    // 3. Make the replacements, logging the boxes made.
     t_jpatcher *p = c->c_patcher;
     jpatcher_beginlognewobjects(p);
     std::vector<atom> rargs(1);
@@ -854,7 +854,7 @@ t_plixerr jpatchercontroller_applyboxprototype(t_jpatchercontroller *c, t_jbox *
     if (!cls || !cls->s_name[0])
         cls = object_classname(b);
     const jpatchercontroller_boxes_seams &s = g_jpatchercontroller_boxes_seams;
-    // 1.
+    // 1. The prototype's dictionary.
     t_dictionary *proto = nullptr;
     t_plixerr e = s.prototype_dictionary ? s.prototype_dictionary(cls, name, &proto)
                                          : prototype_getdictionary(cls, name, &proto);
@@ -879,7 +879,7 @@ t_plixerr jpatchercontroller_applyboxprototype(t_jpatchercontroller *c, t_jbox *
     }
     if (!proto)
         return -1;
-    // 2.
+    // 2. Open a transaction named for the prototype.
     char title[2048];
     std::snprintf(title, sizeof title, "%s (%s)", localized(sym("applyprototype")).c_str(), name->s_name);
     jpatchercontroller_begintransaction(c, title);
@@ -901,7 +901,7 @@ t_plixerr jpatchercontroller_movetoavoidcollision(t_jpatchercontroller *c, long 
     std::vector<t_jbox *> boxes = resolve_boxes(c, argc, argv);
     if (boxes.empty())
         return 0;
-    // 1.
+    // 1. The boxes' joint rectangle.
     symbol *rn = rect_name(view);
     std::vector<atom> bav = box_atoms(boxes);
     t_rect s;
@@ -910,7 +910,7 @@ t_plixerr jpatchercontroller_movetoavoidcollision(t_jpatchercontroller *c, long 
     s.y -= 3;
     s.width += 6;
     s.height += 6;
-    // 2.
+    // 2. The other boxes of the patcher.
     owned_atoms all;
     if (jpatcher_getboxes(p, &all.n, &all.v) != 0 || all.n <= 0)
         return 0;
@@ -920,7 +920,7 @@ t_plixerr jpatchercontroller_movetoavoidcollision(t_jpatchercontroller *c, long 
             others.push_back(all.v[i]);
     if (others.empty())
         return 0;
-    // 3.
+    // 3. Step right past every box in the way, at most 500 pixels.
     t_rect t = s;
     t_plixerr result = 0;
     double shift = 0;
@@ -945,7 +945,7 @@ t_plixerr jpatchercontroller_movetoavoidcollision(t_jpatchercontroller *c, long 
             break;
         }
     }
-    // 4.
+    // 4. Move the boxes by the shift found.
     if (shift != 0)
         move_boxes(c, boxes, rn, shift, 0);
     return result;
@@ -979,7 +979,7 @@ t_plixerr jpatchercontroller_autoconnectnewobjects(t_jpatchercontroller *c)
         const bool usemouse = s.autoconnect_usesmouse && s.autoconnect_usesmouse() && view && s.mouse_position &&
                               s.mouse_position(view, &mouse) == 0;
         if (usemouse) {
-            // 1.
+            // 1. By the mouse: the upper box feeds the lower.
             t_rect ar, xr, io_a, io_x;
             jbox_getrect(a, sym("patching_rect"), &ar);
             jbox_getrect(x, sym("patching_rect"), &xr);
@@ -1015,7 +1015,7 @@ t_plixerr jpatchercontroller_autoconnectnewobjects(t_jpatchercontroller *c)
             jbox_setrect(x, sym("patching_rect"), xr.x, xr.y, xr.width, xr.height);
             return jpatchercontroller_doconnectobj(p, a, outlet, x, 0, 0, 0, 0);
         }
-        // 2.
+        // 2. A box is never connected to itself.
         if (a == x)
             return 0;
         t_rect ar, xr;
@@ -1024,7 +1024,7 @@ t_plixerr jpatchercontroller_autoconnectnewobjects(t_jpatchercontroller *c)
         return xr.y < ar.y ? jpatchercontroller_doconnectobj(p, x, 0, a, 0, 0, 0, 0)
                            : jpatchercontroller_doconnectobj(p, a, 0, x, 0, 0, 0, 0);
     }
-    // 3.
+    // 3. From a single saved cord.
     if (c->c_savedboxcount == 0 && c->c_savedlinecount == 1) {
         object *o = atom_gettype(c->c_savedlines) == A_OBJ ? (object *)atom_getobj(c->c_savedlines) : nullptr;
         o = o ? jpatcher_objectformoniker(p, o) : nullptr;

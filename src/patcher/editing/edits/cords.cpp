@@ -104,12 +104,12 @@ t_plixerr jpatchercontroller_newlines_imp(t_jpatchercontroller *c, symbol *, lon
     if (!c || argc < 0 || (argc > 0 && !argv))
         return PLIX_ERR_NONE;
     const bool outside = !replaying(c);
-    // 1.
+    // 1. Open a transaction named for one cord or several.
     if (outside) {
         const auto dicts = std::count_if(argv, argv + argc, [](const atom &a) { return atom_gettype(&a) != A_LONG; });
         jpatchercontroller_begintransaction_localized(c, sym(dicts < 2 ? "insertline" : "insertlines"));
     }
-    // 2.
+    // 2. Make each cord from its dictionary.
     std::vector<atom> made;
     long result = 0;
     for (long i = 0; i < argc; i++) {
@@ -127,10 +127,10 @@ t_plixerr jpatchercontroller_newlines_imp(t_jpatchercontroller *c, symbol *, lon
         made.push_back(cord_atom(l));
         notify_outlet(l->l_box1, l->l_outletnum);
     }
-    // 3.
+    // 3. Select the cords made.
     for (atom &a : made)
         edits_select(c, static_cast<object *>(atom_getobj(&a)));
-    // 4.
+    // 4. Record them and close the transaction.
     if (outside) {
         record_made(c, (long)made.size(), made.data());
         jpatchercontroller_endtransaction(c);
@@ -157,7 +157,7 @@ t_plixerr jpatchercontroller_removelines_imp(t_jpatchercontroller *c, symbol *, 
         cords.push_back(l);
         named.push_back(cord_atom(l));
     }
-    // 1.
+    // 1. Open a transaction and record the cords as they are.
     const bool outside = !replaying(c);
     if (outside) {
         jpatchercontroller_begintransaction_localized(c, sym(argc < 2 ? "removeline" : "removelines"));
@@ -166,14 +166,14 @@ t_plixerr jpatchercontroller_removelines_imp(t_jpatchercontroller *c, symbol *, 
             jpatchercontroller_savelines(c, c->c_opencommand->c_undo, (long)named.size(), named.data());
         }
     }
-    // 2.
+    // 2. Free each cord.
     for (t_jpatchline *l : cords) {
         t_jbox *source = l->l_box1;
         t_atom_long outletnum = l->l_outletnum;
         object_free(l);
         notify_outlet(source, outletnum);
     }
-    // 3.
+    // 3. Close the transaction.
     if (!outside)
         return PLIX_ERR_NONE;
     t_plixerr err = jpatchercontroller_endtransaction(c);
@@ -192,7 +192,7 @@ t_plixerr jpatchercontroller_completeconnection(t_jpatchercontroller *c, t_jpatc
 
 t_plixerr jpatchercontroller_completeconnection_imp(t_jpatchercontroller *c, symbol *, long argc, atom *argv)
 {
-    // 1.
+    // 1. Check the arguments: the cord, the box and the inlet.
     if (!c || argc < 3 || !argv || atom_gettype(argv) != A_OBJ || atom_gettype(argv + 1) != A_OBJ ||
         atom_gettype(argv + 2) != A_LONG || !atom_getobj(argv) || !atom_getobj(argv + 1))
         return PLIX_ERR_GENERIC;
@@ -200,13 +200,13 @@ t_plixerr jpatchercontroller_completeconnection_imp(t_jpatchercontroller *c, sym
     auto *b = static_cast<t_jbox *>(atom_getobj(argv + 1));
     if (!edits_iscord(reinterpret_cast<object *>(l)))
         return PLIX_ERR_GENERIC;
-    // 2.
+    // 2. Open a transaction.
     const bool outside = !replaying(c);
     if (outside)
         jpatchercontroller_begintransaction_localized(c, sym("connect"));
-    // 3.
+    // 3. Complete the connection.
     t_plixerr err = jpatchline_completeconnection(l, b, (long)atom_getlong(argv + 2));
-    // 4.
+    // 4. Record the cord made.
     if (err == PLIX_ERR_NONE) {
         if (outside) {
             jpatchercontroller_begintransaction_localized(c, sym("connect"));
@@ -216,7 +216,7 @@ t_plixerr jpatchercontroller_completeconnection_imp(t_jpatchercontroller *c, sym
         }
         notify_outlet(l->l_box1, l->l_outletnum);
     }
-    // 5.
+    // 5. Close the transaction.
     if (outside)
         jpatchercontroller_endtransaction(c);
     return err;
@@ -227,12 +227,12 @@ t_plixerr jpatchercontroller_connectobjects(t_jpatchercontroller *c, t_jbox *src
 {
     if (!c || !src || !dst)
         return PLIX_ERR_GENERIC;
-    // 1.
+    // 1. An existing cord is left as it is.
     if (jpatcher_getpatchline(c->c_patcher, src, outletnum, dst, inletnum))
         return PLIX_ERR_NONE;
-    // 2.
+    // 2. Connect.
     jpatcher_connectobj(c->c_patcher, src, outletnum, dst, inletnum, nullptr, 0, 0);
-    // 3.
+    // 3. Find the cord made; nothing to record on a replay.
     t_jpatchline *l = jpatcher_getpatchline(c->c_patcher, src, outletnum, dst, inletnum);
     if (replaying(c) || !l)
         return PLIX_ERR_NONE;

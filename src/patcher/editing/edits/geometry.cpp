@@ -382,10 +382,10 @@ t_plixerr jpatchercontroller_setboxrect_imp(t_jpatchercontroller *c, symbol *, l
                    jpatchercontroller_match_setattr_invocation, jpatchercontroller_hash_setattr_invocation);
         }
     }
-    // 2.
+    // 2. A replayed step selects the box it moves.
     if (inside)
         select_box(c, b);
-    // 3.
+    // 3. Move the box, recording the rectangle it had.
     t_plixerr result = PLIX_ERR_NONE;
     if (b) {
         discard_textinfo(b);
@@ -414,7 +414,7 @@ t_plixerr jpatchercontroller_setboxrect_imp(t_jpatchercontroller *c, symbol *, l
         } else
             result = put_rect(b, rectname, r);
     }
-    // 4.
+    // 4. Close the transaction opened here.
     if (own)
         jpatchercontroller_endtransaction(c);
     return result;
@@ -529,7 +529,7 @@ t_plixerr jpatchercontroller_alignboxes_imp(t_jpatchercontroller *c, symbol *, l
     std::vector<t_jbox *> boxes = boxes_of(c, argc - 1, argv + 1);
     if (boxes.size() < 2)
         return PLIX_ERR_NONE;
-    // 1.
+    // 1. The extent of the boxes, the line they align to.
     double minx = 1e10, maxx = -1e10, miny = 1e10, maxy = -1e10;
     for (t_jbox *b : boxes) {
         t_rect r = stored_rect(b, rectname);
@@ -548,7 +548,7 @@ t_plixerr jpatchercontroller_alignboxes_imp(t_jpatchercontroller *c, symbol *, l
             break;
         }
     }
-    // 3.
+    // 3. Move each box inside one transaction.
     const bool inside = replaying(c);
     if (!inside)
         jpatchercontroller_begintransaction_command(c, gensym("lineup"));
@@ -638,7 +638,7 @@ t_plixerr jpatchercontroller_distribute_imp(t_jpatchercontroller *c, symbol *, l
     const size_t k = boxes.size();
     if (k < 3)
         return PLIX_ERR_NONE;
-    // 1.-2.
+    // 1.-2. The boxes' extent and the gap that spreads them evenly.
     const extent e = extent_of(boxes, rectname);
     double gap = horizontal ? (e.right - e.left - e.widths) / (double)(k - 1)
                             : (e.bottom - e.top - e.heights) / (double)(k - 1);
@@ -651,7 +651,7 @@ t_plixerr jpatchercontroller_distribute_imp(t_jpatchercontroller *c, symbol *, l
         jpatcher_sortboxes_byxpos_sym(c->c_patcher, rectname, 1, (long)k, order.data());
     else
         jpatcher_sortboxes_byypos_sym(c->c_patcher, rectname, 1, (long)k, order.data());
-    // 3.
+    // 3. Place the boxes one after the other inside one transaction.
     const bool inside = replaying(c);
     if (!inside)
         jpatchercontroller_begintransaction_submenu_command(c, gensym("distributemenu"), direction);
@@ -688,7 +688,7 @@ t_plixerr jpatchercontroller_alignconnections_imp(t_jpatchercontroller *c, long 
     long count = 0;
     atom *cords = nullptr;
     t_plixerr result = jpatcher_getfullyconnectedlines(p, argc, argv, &count, &cords);
-    // 2.
+    // 2. Line up each cord's ends, opening the transaction at the first move.
     bool opened = false;
     for (long i = 0; i < count; i++) {
         auto *l = static_cast<t_jpatchline *>(atom_getobj(cords + i));
@@ -716,7 +716,7 @@ t_plixerr jpatchercontroller_alignconnections_imp(t_jpatchercontroller *c, long 
             set_box_rect(c, dst, S().patching_rect, r);
         }
     }
-    // 3.
+    // 3. Close the transaction and free the cord list.
     if (opened)
         jpatchercontroller_endtransaction(c);
     if (cords)
@@ -794,7 +794,7 @@ t_plixerr jpatchercontroller_modifyzorder_imp(t_jpatchercontroller *c, symbol *c
     if (!c || !message || argc < 0 || (argc > 0 && !argv))
         return PLIX_ERR_GENERIC;
     atom rv;
-    // 1.
+    // 1. A replayed step is the patcher's message alone.
     if (replaying(c)) {
         object_method_typed(c->c_patcher, message, argc, argv, &rv);
         return PLIX_ERR_NONE;
@@ -802,7 +802,7 @@ t_plixerr jpatchercontroller_modifyzorder_imp(t_jpatchercontroller *c, symbol *c
     std::vector<t_jbox *> boxes = boxes_of(c, argc, argv);
     if (boxes.empty())
         return PLIX_ERR_NONE;   // nothing to restack: no empty undo step
-    // 2.
+    // 2. Record the stacking order the boxes have now.
     jpatchercontroller_begintransaction_command(c, command);
     t_undoable_command *cmd = c->c_opencommand;
     if (cmd) {
@@ -821,7 +821,7 @@ t_plixerr jpatchercontroller_modifyzorder_imp(t_jpatchercontroller *c, symbol *c
         if (attr)
             jpatchercontroller_saveattr(c, 0, argc, argv, attr);
     }
-    // 3.
+    // 3. Send the message and close the transaction.
     object_method_typed(c->c_patcher, message, argc, argv, &rv);
     jpatchercontroller_endtransaction(c);
     return PLIX_ERR_NONE;
