@@ -29,6 +29,8 @@
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/kernelsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/atombuf.h"
 
@@ -86,13 +88,13 @@ const char *box_text(t_dictionary *d)
 /* Keeps the text as it was before "#n" replacement in the owned, invisible instance attribute "frozen_text". */
 void store_frozen_text(t_jbox *b, const char *text)
 {
-    object *a = attribute_new("frozen_text", gensym("object"), 0, nullptr, nullptr);
+    object *a = attribute_new("frozen_text", csym_object, 0, nullptr, nullptr);
     if (!a || object_addattr(b, a) != PLIX_ERR_NONE) {
         if (a)
             object_free(a);
         return;
     }
-    object_attr_addattr_parse(b, "frozen_text", "invisible", gensym("long"), 0, "1");
+    object_attr_addattr_parse(b, "frozen_text", "invisible", csym_long, 0, "1");
     t_string *str = string_new(text);
     if (str)
         object_attr_setobj(b, S().frozen_text, (object *)str);
@@ -137,9 +139,9 @@ void replace_dictionary_args(t_jbox *b, t_dictionary *d, long argc, atom *argv)
         if (replaced)
             dictionary_appendatoms_flags(replaced, key, oc, ov, DICTIONARY_FLAG_OWNEDCLONE);
         if (object_attr_get(b, key)) {
-            object_attr_addattr_parse(b, key->s_name, "frozen", gensym("char"), 0, "1");
-            object_attr_addattr_parse(b, key->s_name, "autofrozen", gensym("char"), 0, "1");
-            object_attr_addattr_atoms(b, key->s_name, "freezevalue", gensym("atom"), 0, oc, ov);
+            object_attr_addattr_parse(b, key->s_name, "frozen", csym_char, 0, "1");
+            object_attr_addattr_parse(b, key->s_name, "autofrozen", csym_char, 0, "1");
+            object_attr_addattr_atoms(b, key->s_name, "freezevalue", csym_atom, 0, oc, ov);
         }
         sysmem_freeptr(ov);
     }
@@ -231,85 +233,85 @@ const jbox_symbols &jbox_syms(void)
 {
     if (!s_syms_made) {
         jbox_symbols &y = s_syms;
-        y.emptysym = gensym("");
-        y.nobox = gensym("nobox");
-        y.box = gensym("box");
-        y.pound_B = gensym("#B");
-        y.pound_P = gensym("#P");
-        y.patching_rect = gensym("patching_rect");
-        y.presentation_rect = gensym("presentation_rect");
-        y.rect = gensym("rect");
-        y.patching_position = gensym("patching_position");
-        y.presentation_position = gensym("presentation_position");
-        y.presentation = gensym("presentation");
-        y.hint = gensym("hint");
-        y.hidden = gensym("hidden");
-        y.fontname = gensym("fontname");
-        y.fontface = gensym("fontface");
-        y.fontsize = gensym("fontsize");
-        y.color = gensym("color");
-        y.varname = gensym("varname");
-        y.id = gensym("id");
-        y.background = gensym("background");
-        y.ignoreclick = gensym("ignoreclick");
-        y.boxalpha = gensym("boxalpha");
-        y.annotation = gensym("annotation");
-        y.hinttrack = gensym("hinttrack");
-        y.prototypename = gensym("prototypename");
-        y.orderbefore = gensym("orderbefore");
-        y.orderfront = gensym("orderfront");
-        y.fixwidth = gensym("fixwidth");
-        y.linecount = gensym("linecount");
-        y.presentation_linecount = gensym("presentation_linecount");
-        y.nextfocus = gensym("nextfocus");
-        y.prevfocus = gensym("prevfocus");
-        y.text = gensym("text");
-        y.textfield = gensym("textfield");
-        y.plixclass = gensym("plixclass");
-        y.newobj = gensym("newobj");
-        y.message = gensym("message");
-        y.comment = gensym("comment");
-        y.arguments = gensym("arguments");
-        y.replaced_args = gensym("replaced_args");
-        y.frozen_text = gensym("frozen_text");
-        y.instance_attributes = gensym("instance_attributes");
-        y.frozen_box_attributes = gensym("frozen_box_attributes");
-        y.frozen_pendingattrs = gensym("frozen_pendingattrs");
-        y.saved_attribute_attributes = gensym("saved_attribute_attributes");
-        y.valueof = gensym("valueof");
-        y.boxtextinfo = gensym("boxtextinfo");
-        y.textjustification = gensym("textjustification");
-        y.textcolor = gensym("textcolor");
-        y.jspainterfile = gensym("jspainterfile");
-        y.jspainter = gensym("jspainter");
-        y.ready = gensym("ready");
-        y.newobject = gensym("newobject");
-        y.free_ = gensym("free");
-        y.imbed = gensym("imbed");
-        y.legacydefault = gensym("legacydefault");
-        y.legacyexception = gensym("legacyexception");
-        y.legacydefaults = gensym("legacydefaults");
-        y.grabfocus = gensym("grabfocus");
-        y.startprogress = gensym("startprogress");
-        y.stopprogress = gensym("stopprogress");
-        y.opaque = gensym("opaque");
-        y.useimagebuffer = gensym("useimagebuffer");
-        y.filename = gensym("filename");
-        y.resetbox = gensym("resetbox");
-        y.js_init_global_vars = gensym("__JS_INIT_GLOBAL_VARS__");
-        y.js = gensym("js");
-        y.droprole_locked = gensym("droprole_locked");
-        y.droprole_unlocked = gensym("droprole_unlocked");
-        y.locked = gensym("locked");
-        y.bold = gensym("bold");
-        y.italic = gensym("italic");
-        y.bold_italic = gensym("bold_italic");
-        y.semicolon = gensym(";");
-        y.comma = gensym(",");
-        y.methods = gensym("methods");
-        y.prototype = gensym("prototype");
-        y.obex_container = gensym("obex_container");
-        y.textfield_class = gensym("textfield");
+        y.emptysym = csym_emptyname;
+        y.nobox = csym_nobox;
+        y.box = csym_box;
+        y.pound_B = csym_pound_B;
+        y.pound_P = csym_pound_P;
+        y.patching_rect = csym_patching_rect;
+        y.presentation_rect = csym_presentation_rect;
+        y.rect = csym_rect;
+        y.patching_position = csym_patching_position;
+        y.presentation_position = csym_presentation_position;
+        y.presentation = csym_presentation;
+        y.hint = csym_hint;
+        y.hidden = csym_hidden;
+        y.fontname = csym_fontname;
+        y.fontface = csym_fontface;
+        y.fontsize = csym_fontsize;
+        y.color = csym_color;
+        y.varname = csym_varname;
+        y.id = csym_id;
+        y.background = csym_background;
+        y.ignoreclick = csym_ignoreclick;
+        y.boxalpha = csym_boxalpha;
+        y.annotation = csym_annotation;
+        y.hinttrack = csym_hinttrack;
+        y.prototypename = csym_prototypename;
+        y.orderbefore = csym_orderbefore;
+        y.orderfront = csym_orderfront;
+        y.fixwidth = csym_fixwidth;
+        y.linecount = csym_linecount;
+        y.presentation_linecount = csym_presentation_linecount;
+        y.nextfocus = psym_nextfocus;
+        y.prevfocus = psym_prevfocus;
+        y.text = csym_text;
+        y.textfield = csym_textfield;
+        y.plixclass = csym_plixclass;
+        y.newobj = csym_newobj;
+        y.message = csym_message;
+        y.comment = csym_comment;
+        y.arguments = csym_arguments;
+        y.replaced_args = csym_replaced_args;
+        y.frozen_text = csym_frozen_text;
+        y.instance_attributes = csym_instance_attributes;
+        y.frozen_box_attributes = csym_frozen_box_attributes;
+        y.frozen_pendingattrs = csym_frozen_pendingattrs;
+        y.saved_attribute_attributes = psym_saved_attribute_attributes;
+        y.valueof = psym_valueof;
+        y.boxtextinfo = psym_boxtextinfo;
+        y.textjustification = psym_textjustification;
+        y.textcolor = csym_textcolor;
+        y.jspainterfile = psym_jspainterfile;
+        y.jspainter = psym_jspainter;
+        y.ready = psym_ready;
+        y.newobject = csym_newobject;
+        y.free_ = csym_free;
+        y.imbed = csym_imbed;
+        y.legacydefault = psym_legacydefault;
+        y.legacyexception = psym_legacyexception;
+        y.legacydefaults = psym_legacydefaults;
+        y.grabfocus = csym_grabfocus;
+        y.startprogress = psym_startprogress;
+        y.stopprogress = psym_stopprogress;
+        y.opaque = csym_opaque;
+        y.useimagebuffer = csym_useimagebuffer;
+        y.filename = csym_filename;
+        y.resetbox = psym_resetbox;
+        y.js_init_global_vars = psym___JS_INIT_GLOBAL_VARS__;
+        y.js = psym_js;
+        y.droprole_locked = csym_droprole_locked;
+        y.droprole_unlocked = csym_droprole_unlocked;
+        y.locked = csym_locked;
+        y.bold = csym_bold;
+        y.italic = csym_italic;
+        y.bold_italic = psym_bold_italic;
+        y.semicolon = csym_char_semicolon;
+        y.comma = csym_char_comma;
+        y.methods = csym_methods;
+        y.prototype = csym_prototype;
+        y.obex_container = csym_obex_container;
+        y.textfield_class = csym_textfield;
         s_syms_made = true;
     }
     return s_syms;
@@ -430,7 +432,7 @@ t_plixerr jbox_new(t_jbox *b, long flags, long argc, atom *argv)
     b->b_inspectbox = (flags & JBOX_INSPECTBOX) != 0;
     b->b_color.red = b->b_color.green = b->b_color.blue = b->b_color.alpha = 1.;
     b->b_useimagebuffer = 1;
-    b->b_fontname = p->p_fontname ? p->p_fontname : gensym("DejaVu Sans");
+    b->b_fontname = p->p_fontname ? p->p_fontname : psym_DejaVu_Sans;
     b->b_fontsize = p->p_fontsize > 0. ? p->p_fontsize : 12.;
     b->b_fontface = (char)p->p_fontface;
     b->b_textjustification = p->p_textjustification;
@@ -596,14 +598,14 @@ void jbox_getinstanceattributes(t_jbox *b, t_dictionary *d)
     if (dictionary_getkeys_ordered(ia, &nkeys, &keys) != PLIX_ERR_NONE)
         return;
     for (long i = 0; i < nkeys; i++) {
-        object *a = attribute_new(keys[i]->s_name, gensym("atom"), 0x300, nullptr, nullptr);
+        object *a = attribute_new(keys[i]->s_name, csym_atom, 0x300, nullptr, nullptr);
         if (!a)
             continue;
         if (object_addattr(b, a) != PLIX_ERR_NONE) {
             object_free(a);
             continue;
         }
-        object_attr_addattr_parse(b, keys[i]->s_name, "instanceattr", gensym("long"), 0, "1");
+        object_attr_addattr_parse(b, keys[i]->s_name, "instanceattr", csym_long, 0, "1");
         dictionary_getattribute(ia, keys[i], keys[i], (object *)b);
     }
     dictionary_freekeys(ia, nkeys, keys);
@@ -649,7 +651,7 @@ void jbox_process_frozen_pendingattrs(t_jbox *b)
     if (!b || object_obex_lookup(b, S().frozen_pendingattrs, &list) != PLIX_ERR_NONE || !list)
         return;
     auto *l = (t_linklist *)list;
-    symbol *autofrozen = gensym("autofrozen"), *freezevalue = gensym("freezevalue");
+    symbol *autofrozen = psym_autofrozen, *freezevalue = ksym_freezevalue;
     t_atom_long n = linklist_getsize(l);
     for (t_atom_long i = 0; i < n; i++) {
         auto *name = (symbol *)linklist_getindex(l, (long)i);
@@ -666,8 +668,8 @@ void jbox_process_frozen_pendingattrs(t_jbox *b)
         long ac = 0;
         atom *av = nullptr;
         object_attr_getvalueof(b, name, &ac, &av);
-        object_attr_addattr_parse(b, name->s_name, "frozen", gensym("char"), 0, "1");
-        object_attr_addattr_atoms(b, name->s_name, "freezevalue", gensym("atom"), 0, ac, av);
+        object_attr_addattr_parse(b, name->s_name, "frozen", csym_char, 0, "1");
+        object_attr_addattr_atoms(b, name->s_name, "freezevalue", csym_atom, 0, ac, av);
         sysmem_freeptr(av);
     }
     object_obex_chuck(b, S().frozen_pendingattrs);
@@ -729,7 +731,7 @@ void jbox_getattrattributes(t_jbox *b)
                 if (object_attr_attr_get(b, attrs[i], keys[k]))
                     object_attr_attr_setvalueof(b, attrs[i], keys[k], ac, av);
                 else
-                    object_attr_addattr_atoms(b, attrs[i]->s_name, keys[k]->s_name, gensym("atom"), 0, ac, av);
+                    object_attr_addattr_atoms(b, attrs[i]->s_name, keys[k]->s_name, csym_atom, 0, ac, av);
             }
             dictionary_freekeys(inner, nkeys, keys);
         }

@@ -20,6 +20,8 @@
 #include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/atombuf.h"
 
@@ -43,11 +45,11 @@ struct save_symbols {
 
 const save_symbols &Y()
 {
-    static const save_symbols y = {gensym("save"),         gensym("bogus"),          gensym("instanceattr"),
-                                   gensym("frozen"),       gensym("autofrozen"),     gensym("attributes"),
-                                   gensym("attr_attr_save"), gensym("defaultname"), gensym("default"),
-                                   gensym("stylealias"),   gensym("realclass"),      gensym("dontsave"),
-                                   gensym("imprint"),      gensym("jsave"),          gensym("valueof")};
+    static const save_symbols y = {csym_save,         csym_bogus,          csym_instanceattr,
+                                   csym_frozen,       psym_autofrozen,     csym_attributes,
+                                   psym_attr_attr_save, csym_defaultname, csym_default,
+                                   psym_stylealias,   csym_realclass,      csym_dontsave,
+                                   csym_imprint,      csym_jsave,          psym_valueof};
     return y;
 }
 

@@ -29,6 +29,7 @@
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 
 #include <cassert>
@@ -63,33 +64,33 @@ syms S;
 
 void syms_init()
 {
-    S.patchlinecolor = gensym("patchlinecolor");
-    S.imprint = gensym("imprint");
-    S.zebbo = gensym("zebbo");
-    S.patchlineupdate = gensym("patchlineupdate");
-        S.signal = gensym("signal");
-    S.multichannelsignal = gensym("multichannelsignal");
-    S.gmr_matrix = gensym("gmr_matrix");
-    S.gmr_gl_texture = gensym("gmr_gl_texture");
-    S.newobject = gensym("newobject");
-    S.free = gensym("free");
-    S.linechanged = gensym("linechanged");
-    S.hidden = gensym("hidden");
-    S.color = gensym("color");
-    S.lineconnected = gensym("lineconnected");
-    S.linedisconnected = gensym("linedisconnected");
-    S.source = gensym("source");
-    S.destination = gensym("destination");
-    S.midpoints = gensym("midpoints");
-    S.disabled = gensym("disabled");
-    S.order = gensym("order");
-    S.watchpoint_id = gensym("watchpoint_id");
-    S.watchpoint_flags = gensym("watchpoint_flags");
-    S.empty = gensym("");
-    S.inlet = gensym("inlet");
-    S.outlet = gensym("outlet");
-    S.dictionary = gensym("dictionary");
-    S.jpatcher = gensym("jpatcher");
+    S.patchlinecolor = psym_patchlinecolor;
+    S.imprint = csym_imprint;
+    S.zebbo = psym_zebbo;
+    S.patchlineupdate = psym_patchlineupdate;
+        S.signal = csym_signal;
+    S.multichannelsignal = psym_multichannelsignal;
+    S.gmr_matrix = csym_gmr_matrix;
+    S.gmr_gl_texture = csym_gmr_gl_texture;
+    S.newobject = csym_newobject;
+    S.free = csym_free;
+    S.linechanged = csym_linechanged;
+    S.hidden = csym_hidden;
+    S.color = csym_color;
+    S.lineconnected = psym_lineconnected;
+    S.linedisconnected = psym_linedisconnected;
+    S.source = csym_source;
+    S.destination = csym_destination;
+    S.midpoints = csym_midpoints;
+    S.disabled = csym_disabled;
+    S.order = csym_order;
+    S.watchpoint_id = csym_watchpoint_id;
+    S.watchpoint_flags = csym_watchpoint_flags;
+    S.empty = csym_emptyname;
+    S.inlet = csym_inlet;
+    S.outlet = csym_outlet;
+    S.dictionary = csym_dictionary;
+    S.jpatcher = csym_jpatcher;
 }
 
 /* ------------------------------------------------------------------------------------------------ helpers */

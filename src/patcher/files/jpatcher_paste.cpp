@@ -28,6 +28,7 @@
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/binbuf.h"
 
@@ -109,7 +110,7 @@ void read_fontsize(t_jpatcher *x, t_dictionary *d, t_atom_long fileversion)
         return;
     }
     double size = 0;
-    if (dictionary_getfloat(d, sym("default_fontsize"), &size) != 0 || !std::isfinite(size))
+    if (dictionary_getfloat(d, csym_default_fontsize, &size) != 0 || !std::isfinite(size))
         return;
     // Only sizes a font can be made at are measured; any other is taken as it stands.
     double ratio = size > 0 && size <= 1000
@@ -162,12 +163,12 @@ void restore_parameters(t_jpatcher *x, t_dictionary *pd)
         return;
     long ac = 0;
     atom *av = nullptr;
-    if (object_attr_get(x, sym("arguments")) && object_attr_getvalueof(x, sym("arguments"), &ac, &av) == 0 && ac > 0)
+    if (object_attr_get(x, csym_arguments) && object_attr_getvalueof(x, csym_arguments, &ac, &av) == 0 && ac > 0)
         substitute_arguments(copy, ac, av, 0);
     sysmem_freeptr(av);
     object *hub = g_jpatcher_seams.parameter_gethub(x, 1);
-    if (hub && zgetfn(hub, sym("restorefromdictionary")))
-        object_method(hub, sym("restorefromdictionary"), copy);
+    if (hub && zgetfn(hub, psym_restorefromdictionary))
+        object_method(hub, psym_restorefromdictionary, copy);
     if (g_jpatcher_seams.parameter_mappings_fromdictionary)
         g_jpatcher_seams.parameter_mappings_fromdictionary(x, pd);
     object_free(copy);
@@ -176,9 +177,9 @@ void restore_parameters(t_jpatcher *x, t_dictionary *pd)
 /* Puts "#PD" and the name-change table back however the paste ends. */
 class paste_scope {
 public:
-    paste_scope(t_jpatcher *x, t_dictionary *pd) : m_x(x), m_PD(sym("#PD")->s_thing)
+    paste_scope(t_jpatcher *x, t_dictionary *pd) : m_x(x), m_PD(psym_pound_PD->s_thing)
     {
-        sym("#PD")->s_thing = (object *)pd;
+        psym_pound_PD->s_thing = (object *)pd;
         if (!x->p_namechanges) {
             x->p_namechanges = dictionary_new();
             m_ownstable = true;
@@ -194,7 +195,7 @@ public:
             object_free(m_x->p_namechanges);
             m_x->p_namechanges = nullptr;
         }
-        sym("#PD")->s_thing = m_PD;
+        psym_pound_PD->s_thing = m_PD;
         if (m_context)
             eventcontext_end();
     }
@@ -210,16 +211,16 @@ private:
 
 void add_fallback_appversion(t_dictionary *pd)
 {
-    if (dictionary_hasentry(pd, sym("appversion")))
+    if (dictionary_hasentry(pd, psym_appversion))
         return;
     t_dictionary *v = dictionary_new();
     if (!v)
         return;
-    dictionary_appendlong(v, sym("major"), 5);
-    dictionary_appendlong(v, sym("minor"), 0);
-    dictionary_appendlong(v, sym("revision"), 0);
-    dictionary_appendsym(v, sym("architecture"), sym("x86"));
-    dictionary_appenddictionary(pd, sym("appversion"), (object *)v);
+    dictionary_appendlong(v, psym_major, 5);
+    dictionary_appendlong(v, psym_minor, 0);
+    dictionary_appendlong(v, psym_revision, 0);
+    dictionary_appendsym(v, psym_architecture, psym_x86);
+    dictionary_appenddictionary(pd, psym_appversion, (object *)v);
 }
 
 /* A snippet file's name without its suffix. */
@@ -248,7 +249,7 @@ void read_fileinfo(t_jpatcher *x, t_dictionary *d)
             type == PLIX_FOURCC('m', 'S', 'n', 'p')) {
             made = dictionary_new();
             if (made && !is_empty(x->p_name))
-                dictionary_appendsym(made, sym("name"), without_suffix(x->p_name));
+                dictionary_appendsym(made, csym_name, without_suffix(x->p_name));
         }
     }
     if (!made)
@@ -263,13 +264,13 @@ void read_filename(t_jpatcher *x, t_dictionary *d)
     symbol *filename = dict_sym(d, "filename");
     if (is_empty(filename)) {
         object *o = nullptr;
-        filename = object_obex_lookup(x, sym("filename"), &o) == 0 ? (symbol *)o : nullptr;
+        filename = object_obex_lookup(x, csym_filename, &o) == 0 ? (symbol *)o : nullptr;
     }
     t_atom_long vol = 0;
-    bool hasvol = dictionary_getlong(d, sym("vol"), &vol) == 0;
+    bool hasvol = dictionary_getlong(d, csym_vol, &vol) == 0;
     if (!hasvol) {
         object *o = nullptr;
-        if (object_obex_lookup(x, sym("vol"), &o) == 0) {
+        if (object_obex_lookup(x, csym_vol, &o) == 0) {
             vol = (t_atom_long)(t_ptr_int)o;
             hasvol = true;
         }
@@ -286,12 +287,12 @@ void read_arguments(t_jpatcher *x, t_dictionary *d)
 {
     long ac = 0;
     atom *av = nullptr;
-    if (dictionary_getatoms(d, sym("arguments"), &ac, &av) != 0 || !av)
+    if (dictionary_getatoms(d, csym_arguments, &ac, &av) != 0 || !av)
         return;
-    if (object_attr_get(x, sym("arguments")))
-        object_deleteattr(x, sym("arguments"));
+    if (object_attr_get(x, csym_arguments))
+        object_deleteattr(x, csym_arguments);
     // Invisible to the inspector, readable by the boxes that replace "#n".
-    object_addattr_atoms(x, "arguments", sym("atom"), 0x300, ac, av);
+    object_addattr_atoms(x, "arguments", csym_atom, 0x300, ac, av);
 }
 
 void read_rects(t_jpatcher *x, t_dictionary *d)
@@ -325,7 +326,7 @@ void make_cords(t_jpatcher *x, t_dictionary *pd)
         atom av[2];
         atom_setobj(av, (object *)x);
         atom_setobj(av + 1, (object *)pl);
-        auto *l = (t_jpatchline *)object_new_typed(csym_nobox, sym("jpatchline"), 2, av);
+        auto *l = (t_jpatchline *)object_new_typed(csym_nobox, csym_jpatchline, 2, av);
         // A cord is made to be dragged with one end open; a pasted one whose box is missing is not kept.
         if (l && (!l->l_box1 || !l->l_box2))
             object_free(l);
@@ -339,7 +340,7 @@ void make_boxes(t_jpatcher *x, t_dictionary *pd, t_dictionary *conflicts, bool c
             continue;
         atom rv;
         atom_setobj(&rv, nullptr);
-        if (jpatcher_newobject(x, sym("newobject"), 1, &e, &rv) != 0 || atom_gettype(&rv) != A_OBJ)
+        if (jpatcher_newobject(x, csym_newobject, 1, &e, &rv) != 0 || atom_gettype(&rv) != A_OBJ)
             continue;
         auto *b = (t_jbox *)atom_getobj(&rv);
         if (b && conflict)
@@ -358,15 +359,15 @@ t_plixerr jpatcher_fromdictionary(t_jpatcher *x, struct _dictionary *d)
     // 1.-4. Defaults, and the box the patcher is stored in.
     jpatcher_initdefaults(x);
     object *box = nullptr;
-    const bool storedbox = dictionary_getobject(d, sym("###box###"), &box) == 0 && box;
+    const bool storedbox = dictionary_getobject(d, psym_pound_box, &box) == 0 && box;
     if (storedbox)
-        object_obex_storeflags(x, sym("###box###"), box, OBJ_FLAG_REF);
+        object_obex_storeflags(x, psym_pound_box, box, OBJ_FLAG_REF);
     if (g_jpatcher_seams.is_devicefile && g_jpatcher_seams.is_devicefile(x))
-        x->p_toolbarid = sym("projectpatcher");
+        x->p_toolbarid = psym_projectpatcher;
     read_arguments(x, d);
     // 5. The file version.
     t_atom_long fileversion = 0;
-    if (dictionary_getlong(d, sym("fileversion"), &fileversion) != 0)
+    if (dictionary_getlong(d, psym_fileversion, &fileversion) != 0)
         fileversion = 0;
     symbol *ns = dict_sym(d, "classnamespace");
     x->p_classnamespace = is_empty(ns) ? csym_box : ns;
@@ -388,11 +389,11 @@ t_plixerr jpatcher_fromdictionary(t_jpatcher *x, struct _dictionary *d)
                             "toolbars_unpinned_last_save", "enablehscroll", "enablevscroll", "defaultfocusbox"})
         jpatcher_filekey_read(x, d, key);
     t_atom_long imprint = 0;
-    dictionary_getlong(d, sym("imprint"), &imprint);
+    dictionary_getlong(d, csym_imprint, &imprint);
     jpatcher_filekey_read(x, d, "devicewidth");
     jpatcher_filekey_read(x, d, "showrootpatcherontab");
     atom a;
-    if (dictionary_getatom(d, sym("showontab"), &a) == 0)
+    if (dictionary_getatom(d, psym_showontab, &a) == 0)
         jpatcher_attrset_showontab(x, nullptr, 1, &a);
     for (const char *key : {"workspacedisabled", "helpsidebarclosed", "description", "digest", "tags"})
         jpatcher_filekey_read(x, d, key);
@@ -417,7 +418,7 @@ t_plixerr jpatcher_fromdictionary(t_jpatcher *x, struct _dictionary *d)
         atom_setfloat(r + 1, x->p_defrect.y);
         atom_setfloat(r + 2, x->p_defrect.width);
         atom_setfloat(r + 3, x->p_defrect.height);
-        object_attr_setvalueof(linklist_getindex(x->p_views, 0), sym("rect"), 4, r);
+        object_attr_setvalueof(linklist_getindex(x->p_views, 0), csym_rect, 4, r);
     }
     // 12.-14. File name, file information and style colours.
     read_filename(x, d);
@@ -431,7 +432,7 @@ t_plixerr jpatcher_fromdictionary(t_jpatcher *x, struct _dictionary *d)
     (void)imprint;
     // 17. Forget the stored box.
     if (storedbox)
-        object_obex_chuck(x, sym("###box###"));
+        object_obex_chuck(x, psym_pound_box);
     x->p_fileversion = 1;
     return result;
 }
@@ -486,21 +487,21 @@ long jpatcher_pastefrombinbuf(t_jpatcher *x, struct _binbuf *b, long flag)
         std::snprintf(name, sizeof name, "#%d", i);
         atom_setsym(args + i, sym(name));
     }
-    object *savedpatcher = sym("patcher")->s_thing;
+    object *savedpatcher = csym_patcher->s_thing;
     object *savedP = csym_pound_P->s_thing;
-    object *savedPO = sym("#PO")->s_thing;
-    sym("patcher")->s_thing = (object *)x;
+    object *savedPO = psym_pound_PO->s_thing;
+    csym_patcher->s_thing = (object *)x;
     csym_pound_P->s_thing = (object *)x;
     if (flag)
-        sym("#PO")->s_thing = (object *)x;
+        psym_pound_PO->s_thing = (object *)x;
     if (x->p_fontrecord)
         x->p_fontrecord->f_number = -1;
     x->p_linecount = 0;
     binbuf_eval(b, 10, args, nullptr);
     csym_pound_P->s_thing = savedP;
-    sym("patcher")->s_thing = savedpatcher;
+    csym_patcher->s_thing = savedpatcher;
     if (flag)
-        sym("#PO")->s_thing = savedPO;
+        psym_pound_PO->s_thing = savedPO;
     if (x->p_fontrecord)
         x->p_fontrecord->f_number = -1;
     x->p_linecount = 0;
@@ -554,9 +555,9 @@ void jpatcher_definestylesfromdictionary(t_jpatcher *x, struct _dictionary *d, s
 
 void jpatcher_checkstylename(t_jpatcher *x, t_jbox *b, struct _dictionary *conflicts)
 {
-    if (!x || !b || !conflicts || !object_attr_get(b, sym("style")))
+    if (!x || !b || !conflicts || !object_attr_get(b, csym_style))
         return;
-    symbol *name = object_attr_getsym(b, sym("style"));
+    symbol *name = object_attr_getsym(b, csym_style);
     t_dictionary *incoming = is_empty(name) ? nullptr : sub_dictionary(conflicts, name->s_name);
     if (incoming)
         style_applydifferences(x, b, name, incoming);
@@ -566,7 +567,7 @@ void jpatcher_restoredependencies(t_jpatcher *x, struct _dictionary *d)
 {
     if (!x || !d)
         return;
-    if (!dictionary_entryisatomarray(d, sym("dependencies"))) {
+    if (!dictionary_entryisatomarray(d, psym_dependencies)) {
         if (x->p_dependencies)
             object_free(x->p_dependencies);
         x->p_dependencies = nullptr;
@@ -596,16 +597,16 @@ void jpatcher_restoredependencies(t_jpatcher *x, struct _dictionary *d)
         if (folder) {
             if (locatefile_extended(filename, &path, &found, &type, 1) != 0)
                 continue;
-            object_method(project, sym("addfolder"), (void *)(t_ptr_int)path);
+            object_method(project, csym_addfolder, (void *)(t_ptr_int)path);
         } else {
             char leaf[MAX_PATH_CHARS];
             if (path_frompathname(name->s_name, &path, leaf) != 0)
                 continue;
-            object_method(project, sym("add"), sym(leaf), (void *)(t_ptr_int)path);
+            object_method(project, csym_add, sym(leaf), (void *)(t_ptr_int)path);
         }
     }
     if (project)
-        object_method(project, sym("update"));
+        object_method(project, csym_update);
 }
 
 } // extern "C"

@@ -11,6 +11,7 @@
 #include "kernel/containers/linklist.h"
 #include "kernel/objects/object.h"
 #include "kernel/scheduling/systimer.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 
 #include <cassert>
@@ -124,8 +125,8 @@ const char *transaction_text(symbol *s)
 
 void clear_selection(object *view)
 {
-    object_attr_setvalueof(view, gensym("selectedboxes"), 0, nullptr);
-    object_attr_setvalueof(view, gensym("selectedlines"), 0, nullptr);
+    object_attr_setvalueof(view, csym_selectedboxes, 0, nullptr);
+    object_attr_setvalueof(view, csym_selectedlines, 0, nullptr);
 }
 
 } // namespace

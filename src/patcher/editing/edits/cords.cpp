@@ -16,6 +16,8 @@
 #include "kernel/objects/object.h"
 #include "kernel/ports/outlet.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 
 #include <algorithm>
@@ -118,7 +120,7 @@ t_plixerr jpatchercontroller_newlines_imp(t_jpatchercontroller *c, symbol *, lon
             continue;
         atom rv;
         atom_setobj(&rv, nullptr);
-        result = jpatcher_newpatchline(c->c_patcher, sym("newpatchline"), 1, argv + i, &rv);
+        result = jpatcher_newpatchline(c->c_patcher, csym_newpatchline, 1, argv + i, &rv);
         auto *l = static_cast<t_jpatchline *>(atom_getobj(&rv));
         if (result != 0 || !l)
             continue;
@@ -140,7 +142,7 @@ t_plixerr jpatchercontroller_newlines_imp(t_jpatchercontroller *c, symbol *, lon
 
 t_plixerr jpatchercontroller_removelines(t_jpatchercontroller *c, long argc, atom *argv)
 {
-    return jpatchercontroller_removelines_imp(c, sym("removelines"), argc, argv);
+    return jpatchercontroller_removelines_imp(c, csym_removelines, argc, argv);
 }
 
 t_plixerr jpatchercontroller_removelines_imp(t_jpatchercontroller *c, symbol *, long argc, atom *argv)
@@ -187,7 +189,7 @@ t_plixerr jpatchercontroller_completeconnection(t_jpatchercontroller *c, t_jpatc
     atom_setobj(msg, l);
     atom_setobj(msg + 1, b);
     atom_setlong(msg + 2, inletnum);
-    return jpatchercontroller_completeconnection_imp(c, sym("completeconnection"), 3, msg);
+    return jpatchercontroller_completeconnection_imp(c, csym_completeconnection, 3, msg);
 }
 
 t_plixerr jpatchercontroller_completeconnection_imp(t_jpatchercontroller *c, symbol *, long argc, atom *argv)
@@ -203,13 +205,13 @@ t_plixerr jpatchercontroller_completeconnection_imp(t_jpatchercontroller *c, sym
     // 2. Open a transaction.
     const bool outside = !replaying(c);
     if (outside)
-        jpatchercontroller_begintransaction_localized(c, sym("connect"));
+        jpatchercontroller_begintransaction_localized(c, csym_connect);
     // 3. Complete the connection.
     t_plixerr err = jpatchline_completeconnection(l, b, (long)atom_getlong(argv + 2));
     // 4. Record the cord made.
     if (err == PLIX_ERR_NONE) {
         if (outside) {
-            jpatchercontroller_begintransaction_localized(c, sym("connect"));
+            jpatchercontroller_begintransaction_localized(c, csym_connect);
             atom a = cord_atom(l);
             record_made(c, 1, &a);
             jpatchercontroller_endtransaction(c);
@@ -237,7 +239,7 @@ t_plixerr jpatchercontroller_connectobjects(t_jpatchercontroller *c, t_jbox *src
     if (replaying(c) || !l)
         return PLIX_ERR_NONE;
     // 4. The default name is that of making one object: connecting it at once joins the same step.
-    jpatchercontroller_begintransaction_localized(c, name ? name : sym("insertobject"));
+    jpatchercontroller_begintransaction_localized(c, name ? name : psym_insertobject);
     atom a = cord_atom(l);
     record_made(c, 1, &a);
     jpatchercontroller_endtransaction(c);
@@ -258,7 +260,7 @@ t_plixerr jpatchercontroller_savelinemidpoints(t_jpatchercontroller *c, long fla
 {
     if (!c)
         return PLIX_ERR_GENERIC;
-    jpatchercontroller_begintransaction_localized(c, sym("movelines"));
+    jpatchercontroller_begintransaction_localized(c, csym_movelines);
     t_plixerr err = jpatchercontroller_saveattr(c, flag, argc, argv, sym(MIDPOINTS));
     jpatchercontroller_endtransaction(c);
     return err;
@@ -298,7 +300,7 @@ t_plixerr jpatchercontroller_movesegment(t_jpatchercontroller *c, t_jpatchline *
     atom_setfloat(args + 2, y);
     atom rv;
     atom_setlong(&rv, 0);
-    t_plixerr err = object_method_typed(l, sym("movesegment"), 3, args, &rv);
+    t_plixerr err = object_method_typed(l, csym_movesegment, 3, args, &rv);
     if (outside) {
         t_plixerr rec = jpatchercontroller_savelinemidpoints(c, 1, 1, &self);
         if (rec != PLIX_ERR_NONE)
@@ -319,7 +321,7 @@ t_plixerr jpatchercontroller_removesegment(t_jpatchercontroller *c, atom *line, 
         return PLIX_ERR_NONE;
     }
     atom self = cord_atom(l);
-    jpatchercontroller_begintransaction_localized(c, sym("removesegment"));
+    jpatchercontroller_begintransaction_localized(c, csym_removesegment);
     jpatchercontroller_saveattr(c, 0, 1, &self, sym(MIDPOINTS));
     jpatchline_removesegment(l, index);
     jpatchercontroller_saveattr(c, 1, 1, &self, sym(MIDPOINTS));
@@ -343,7 +345,7 @@ t_invocation *jpatchercontroller_create_removelines_invocation(t_jpatchercontrol
     }
     if (monikers.empty())
         return nullptr;
-    t_invocation *inv = invocation_new(reinterpret_cast<object *>(c), sym("removelines"), (long)monikers.size(),
+    t_invocation *inv = invocation_new(reinterpret_cast<object *>(c), csym_removelines, (long)monikers.size(),
                                        monikers.data());
     if (!inv)
         for (atom &a : monikers)

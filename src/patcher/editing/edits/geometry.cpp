@@ -15,6 +15,8 @@
 #include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 
 #include <cassert>
@@ -35,10 +37,10 @@ struct syms {
 
 const syms &S()
 {
-    static syms s = {gensym("patching_rect"), gensym("presentation_rect"), gensym("setboxrect"), gensym("setattr"),
-                     gensym("setzorder"),     gensym("fontsize"),          gensym("background"),
-                     gensym("boxtextinfo"),   gensym("bfixwidth"),         gensym("orderbefore"),
-                     gensym("orderafter"),    gensym("selectedboxes"), gensym("")};
+    static syms s = {csym_patching_rect, csym_presentation_rect, csym_setboxrect, csym_setattr,
+                     csym_setzorder,     csym_fontsize,          csym_background,
+                     psym_boxtextinfo,   csym_bfixwidth,         csym_orderbefore,
+                     psym_orderafter,    csym_selectedboxes, csym_emptyname};
     return s;
 }
 
@@ -448,7 +450,7 @@ t_plixerr jpatchercontroller_moveboxes(t_jpatchercontroller *c, long argc, atom 
     atom_setfloat(&av[2], dy);
     for (long i = 0; i < argc; i++)
         av[(size_t)i + 3] = argv[i];
-    return jpatchercontroller_moveboxes_imp(c, gensym("moveboxes"), (long)av.size(), av.data());
+    return jpatchercontroller_moveboxes_imp(c, csym_moveboxes, (long)av.size(), av.data());
 }
 
 t_plixerr jpatchercontroller_moveboxes_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv)
@@ -506,7 +508,7 @@ t_plixerr jpatchercontroller_fixwidth_imp(t_jpatchercontroller *c, symbol *, lon
                 jpatchercontroller_dosaveboxrects(c, list, S().presentation_rect, 1, &named[i]);
     };
     if (!inside) {
-        jpatchercontroller_begintransaction_command(c, gensym("fixwidth"));
+        jpatchercontroller_begintransaction_command(c, csym_fixwidth);
         save(nullptr);
     }
     for (t_jbox *b : boxes)
@@ -551,7 +553,7 @@ t_plixerr jpatchercontroller_alignboxes_imp(t_jpatchercontroller *c, symbol *, l
     // 3. Move each box inside one transaction.
     const bool inside = replaying(c);
     if (!inside)
-        jpatchercontroller_begintransaction_command(c, gensym("lineup"));
+        jpatchercontroller_begintransaction_command(c, csym_lineup);
     for (t_jbox *b : boxes) {
         t_rect r = stored_rect(b, rectname);
         if (row)
@@ -573,17 +575,17 @@ t_plixerr jpatchercontroller_alignboxes_specific_imp(t_jpatchercontroller *c, sy
     symbol *rectname = atom_getsym(argv);
     symbol *how = atom_getsym(argv + 1);
     enum { LEFT, CENTER, RIGHT, TOP, MIDDLE, BOTTOM } kind;
-    if (how == gensym("align_left"))
+    if (how == psym_align_left)
         kind = LEFT;
-    else if (how == gensym("align_center"))
+    else if (how == psym_align_center)
         kind = CENTER;
-    else if (how == gensym("align_right"))
+    else if (how == psym_align_right)
         kind = RIGHT;
-    else if (how == gensym("align_top"))
+    else if (how == psym_align_top)
         kind = TOP;
-    else if (how == gensym("align_middle"))
+    else if (how == psym_align_middle)
         kind = MIDDLE;
-    else if (how == gensym("align_bottom"))
+    else if (how == psym_align_bottom)
         kind = BOTTOM;
     else
         return PLIX_ERR_GENERIC;   // an alignment nobody knows changes nothing
@@ -593,7 +595,7 @@ t_plixerr jpatchercontroller_alignboxes_specific_imp(t_jpatchercontroller *c, sy
     const extent e = extent_of(boxes, rectname);
     const bool inside = replaying(c);
     if (!inside)
-        jpatchercontroller_begintransaction_submenu_command(c, gensym("alignmenu"), how);
+        jpatchercontroller_begintransaction_submenu_command(c, psym_alignmenu, how);
     for (t_jbox *b : boxes) {
         t_rect r = stored_rect(b, rectname);
         switch (kind) {
@@ -621,7 +623,7 @@ t_plixerr jpatchercontroller_distribute(t_jpatchercontroller *c, symbol *rectnam
     atom_setsym(&av[1], direction);
     for (long i = 0; i < argc; i++)
         av[(size_t)i + 2] = argv[i];
-    return jpatchercontroller_distribute_imp(c, gensym("distribute"), (long)av.size(), av.data());
+    return jpatchercontroller_distribute_imp(c, psym_distribute, (long)av.size(), av.data());
 }
 
 t_plixerr jpatchercontroller_distribute_imp(t_jpatchercontroller *c, symbol *, long argc, atom *argv)
@@ -631,8 +633,8 @@ t_plixerr jpatchercontroller_distribute_imp(t_jpatchercontroller *c, symbol *, l
         return PLIX_ERR_NONE;
     symbol *rectname = atom_getsym(argv);
     symbol *direction = atom_getsym(argv + 1);
-    const bool horizontal = direction == gensym("distribute_horizontally");
-    if (!horizontal && direction != gensym("distribute_vertically"))
+    const bool horizontal = direction == psym_distribute_horizontally;
+    if (!horizontal && direction != psym_distribute_vertically)
         return PLIX_ERR_GENERIC;
     std::vector<t_jbox *> boxes = boxes_of(c, argc - 2, argv + 2);
     const size_t k = boxes.size();
@@ -654,7 +656,7 @@ t_plixerr jpatchercontroller_distribute_imp(t_jpatchercontroller *c, symbol *, l
     // 3. Place the boxes one after the other inside one transaction.
     const bool inside = replaying(c);
     if (!inside)
-        jpatchercontroller_begintransaction_submenu_command(c, gensym("distributemenu"), direction);
+        jpatchercontroller_begintransaction_submenu_command(c, psym_distributemenu, direction);
     t_jbox *first = box_of(c, &order[0]);
     t_rect fr = stored_rect(first, rectname);
     double p = (horizontal ? fr.x + fr.width : fr.y + fr.height) + gap;
@@ -697,7 +699,7 @@ t_plixerr jpatchercontroller_alignconnections_imp(t_jpatchercontroller *c, long 
         t_jbox *src = l->l_box1, *dst = l->l_box2;
         const double d = io_centre(src, (long)l->l_outletnum, 1) - io_centre(dst, (long)l->l_inletnum, 0);
         if (!opened && !replaying(c)) {
-            jpatchercontroller_begintransaction_command(c, gensym("lineupconnections"));
+            jpatchercontroller_begintransaction_command(c, psym_lineupconnections);
             opened = true;
         }
         if (l->l_inletnum != 0) {
@@ -829,34 +831,34 @@ t_plixerr jpatchercontroller_modifyzorder_imp(t_jpatchercontroller *c, symbol *c
 
 t_plixerr jpatchercontroller_bringtofront_imp(t_jpatchercontroller *c, symbol *, long argc, atom *argv)
 {
-    return jpatchercontroller_modifyzorder_imp(c, gensym("bfront"), gensym("bringtofront"), nullptr, argc, argv);
+    return jpatchercontroller_modifyzorder_imp(c, psym_bfront, csym_bringtofront, nullptr, argc, argv);
 }
 
 t_plixerr jpatchercontroller_sendtoback_imp(t_jpatchercontroller *c, symbol *, long argc, atom *argv)
 {
-    return jpatchercontroller_modifyzorder_imp(c, gensym("back"), gensym("sendtoback"), nullptr, argc, argv);
+    return jpatchercontroller_modifyzorder_imp(c, csym_back, csym_sendtoback, nullptr, argc, argv);
 }
 
 t_plixerr jpatchercontroller_bringforward_imp(t_jpatchercontroller *c, symbol *, long argc, atom *argv)
 {
-    return jpatchercontroller_modifyzorder_imp(c, gensym("forward"), gensym("bringforward"), nullptr, argc, argv);
+    return jpatchercontroller_modifyzorder_imp(c, csym_forward, csym_bringforward, nullptr, argc, argv);
 }
 
 t_plixerr jpatchercontroller_sendbackward_imp(t_jpatchercontroller *c, symbol *, long argc, atom *argv)
 {
-    return jpatchercontroller_modifyzorder_imp(c, gensym("backward"), gensym("sendbackward"), nullptr, argc,
+    return jpatchercontroller_modifyzorder_imp(c, psym_backward, csym_sendbackward, nullptr, argc,
                                                argv);
 }
 
 t_plixerr jpatchercontroller_includebg_imp(t_jpatchercontroller *c, symbol *, long argc, atom *argv)
 {
-    return jpatchercontroller_modifyzorder_imp(c, gensym("includebg"), gensym("includebg"), S().background, argc,
+    return jpatchercontroller_modifyzorder_imp(c, csym_includebg, csym_includebg, S().background, argc,
                                                argv);
 }
 
 t_plixerr jpatchercontroller_excludebg_imp(t_jpatchercontroller *c, symbol *, long argc, atom *argv)
 {
-    return jpatchercontroller_modifyzorder_imp(c, gensym("excludebg"), gensym("excludebg"), S().background, argc,
+    return jpatchercontroller_modifyzorder_imp(c, csym_excludebg, csym_excludebg, S().background, argc,
                                                argv);
 }
 
