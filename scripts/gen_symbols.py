@@ -6,9 +6,13 @@
                          accessor macros (src/kernel/symbols/commonsyms_fields.h)
   kernel_symbols.txt  -> the names the kernel compares against that are not common symbols (same file)
                          and their table with its accessor macros (src/kernel/symbols/kernelsyms_fields.h)
+  plix_symbols.txt    -> the names the layers above the kernel use that are neither common nor kernel
+                         symbols (same file) and their table with its accessor macros
+                         (src/kernel/symbols/plixsyms_fields.h)
 
 Each data line is one JSON string (so the empty name and the single blank can be written); lines
-starting with '#' are comments. Run from anywhere: python3 scripts/gen_symbols.py
+starting with '#' are comments. Run from anywhere: python3 scripts/gen_symbols.py [--check]
+--check answers 1 (and writes nothing) when a committed output differs from what the lists give.
 """
 import json
 import os
@@ -20,6 +24,7 @@ DATA = os.path.join(ROOT, "scripts", "data")
 OUT_H = os.path.join(ROOT, "src", "kernel", "symbols", "commonsyms_fields.h")
 OUT_CPP = os.path.join(ROOT, "src", "kernel", "symbols", "symbols_data.cpp")
 OUT_KH = os.path.join(ROOT, "src", "kernel", "symbols", "kernelsyms_fields.h")
+OUT_PH = os.path.join(ROOT, "src", "kernel", "symbols", "plixsyms_fields.h")
 
 STATIC_COUNT = 533
 COMMON_COUNT = 1454
@@ -97,6 +102,7 @@ def main():
     statics = read_names(os.path.join(DATA, "static_symbols.txt"))
     commons = read_names(os.path.join(DATA, "common_symbols.txt"))
     kernels = read_names(os.path.join(DATA, "kernel_symbols.txt"))
+    plixes = read_names(os.path.join(DATA, "plix_symbols.txt"))
     if len(statics) != STATIC_COUNT or len(set(statics)) != STATIC_COUNT:
         sys.exit(f"static symbols: {len(statics)} names, {len(set(statics))} distinct; want {STATIC_COUNT}")
     if len(commons) != COMMON_COUNT:
@@ -118,6 +124,16 @@ def main():
     kfields = [kernel_field_of(n) for n in kernels]
     if len(set(kfields)) != len(kfields):
         sys.exit("kernel symbol field names collide")
+    if len(set(plixes)) != len(plixes):
+        sys.exit("plix symbols: a name is listed twice")
+    if set(plixes) & (set(commons) | set(kernels)):
+        sys.exit(f"plix symbols already common or kernel symbols (use csym_ or ksym_): "
+                 f"{sorted(set(plixes) & (set(commons) | set(kernels)))}")
+    if not all(n.isascii() and not n.startswith("---") for n in plixes):
+        sys.exit("plix symbol names must be ASCII and must not start with the substituted \"---\"")
+    pfields = [kernel_field_of(n) for n in plixes]
+    if len(set(pfields)) != len(pfields):
+        sys.exit(f"plix symbol field names collide: {sorted(f for f in set(pfields) if pfields.count(f) > 1)}")
 
     h = []
     h.append(f"/* {BANNER}")
@@ -151,10 +167,11 @@ def main():
     c = []
     c.append(f"/* {BANNER}")
     c.append("** The static symbol records (fixed in the program's data, found without ever being created) and")
-    c.append("** the common-symbol names in slot order, and the kernel-symbol names in list order. */")
+    c.append("** the common-symbol names in slot order, and the kernel- and plix-symbol names in list order. */")
     c.append('#include "kernel/symbols/symbol.h"')
     c.append('#include "kernel/symbols/commonsyms.h"')
     c.append('#include "kernel/symbols/kernelsyms.h"')
+    c.append('#include "kernel/symbols/plixsyms.h"')
     c.append("")
     c.append(f"static_assert(SYMTAB_STATIC_COUNT == {STATIC_COUNT}, \"static symbol count\");")
     c.append("")
@@ -172,6 +189,11 @@ def main():
     c.append("")
     c.append("const char *const kernel_symbols_names[KERNEL_SYMBOLS_COUNT] = {")
     for i, name in enumerate(kernels):
+        c.append(f"    {c_string(name)}, /* {i} */")
+    c.append("};")
+    c.append("")
+    c.append("const char *const plix_symbols_names[PLIX_SYMBOLS_COUNT] = {")
+    for i, name in enumerate(plixes):
         c.append(f"    {c_string(name)}, /* {i} */")
     c.append("};")
     c.append("")
@@ -197,14 +219,44 @@ def main():
     k.append("")
     k.append("#endif")
 
-    for path, lines in ((OUT_H, h), (OUT_CPP, c), (OUT_KH, k)):
+    p = []
+    p.append(f"/* {BANNER}")
+    p.append("** The table of the names the layers above the kernel use that are neither common nor kernel symbols,")
+    p.append("** and one accessor macro per name; included by kernel/symbols/plixsyms.h. Field N is the N-th name. */")
+    p.append("#ifndef PLIX_KERNEL_PLIXSYMS_FIELDS_H")
+    p.append("#define PLIX_KERNEL_PLIXSYMS_FIELDS_H")
+    p.append("")
+    p.append(f"#define PLIX_SYMBOLS_COUNT {len(plixes)}")
+    p.append("")
+    p.append("typedef struct plix_symbols_table {")
+    for name, field in zip(plixes, pfields):
+        p.append(f"    struct symbol *s_{field}; /* {c_string(name)} */")
+    p.append("} t_plix_symbols_table;")
+    p.append("")
+    p.append("/* psym_NAME: the symbol of NAME (the table must exist: the kernel is started). */")
+    for field in pfields:
+        p.append(f"#define psym_{field} (g_plix_symbols->s_{field})")
+    p.append("")
+    p.append("#endif")
+
+    check = "--check" in sys.argv[1:]
+    stale = []
+    for path, lines in ((OUT_H, h), (OUT_CPP, c), (OUT_KH, k), (OUT_PH, p)):
         text = "\n".join(lines) + "\n"
         old = open(path, encoding="utf-8").read() if os.path.exists(path) else None
-        if old != text:
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(text)
-            print(f"wrote {os.path.relpath(path, ROOT)}")
+        if old == text:
+            continue
+        if check:
+            stale.append(os.path.relpath(path, ROOT))
+            continue
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+        print(f"wrote {os.path.relpath(path, ROOT)}")
+    if stale:
+        print("stale generated files: " + ", ".join(stale) + " (run python3 scripts/gen_symbols.py)")
+        return 1
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -15,6 +15,7 @@
 #include "files/packages/packages.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/objects/object.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/document/seams.h"
 #include "patcher/patcher_document.h"
@@ -73,7 +74,7 @@ extern "C" void shell_fill_seams(void)
     if (g_jpatchercontroller_seams.transaction_text == g_jpatchercontroller_seams_defaults.transaction_text)
         g_jpatchercontroller_seams.transaction_text = [](symbol *s) -> const char * {
             const char *text = nullptr;
-            localize_lookupstring(gensym("transactions"), s, &text);
+            localize_lookupstring(psym_transactions, s, &text);
             return text;
         };
 }

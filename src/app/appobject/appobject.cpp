@@ -20,6 +20,8 @@
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/kernelsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/symbols/typedcall.h"
 #include "kernel/threads/systhread.h"
@@ -53,7 +55,7 @@ void *qnew_anything(symbol *s, long ac, atom *av)
 
 void qnew_setup(void)
 {
-    c_new(sym("qnew"), nullptr, static_cast<long>(sizeof(object)), 0, 1);
+    c_new(psym_qnew, nullptr, static_cast<long>(sizeof(object)), 0, 1);
     addmess(PLIX_METHOD(qnew_anything), "anything", A_GIMME, 0);
 }
 
@@ -121,8 +123,8 @@ const attrdef kAttributes[] = {
 symbol *attr_owntype(plixclass *c, const char *name)
 {
     object *a = class_attr_get(c, sym(name));
-    symbol *t = a ? static_cast<symbol *>(object_method(a, sym("gettype"))) : nullptr;
-    return t ? t : sym("long");
+    symbol *t = a ? static_cast<symbol *>(object_method(a, csym_gettype)) : nullptr;
+    return t ? t : csym_long;
 }
 
 void add_attributes(plixclass *c)
@@ -145,11 +147,11 @@ void add_attributes(plixclass *c)
         }
         if (d.defaultvalue)
             class_attr_addattr_parse(c, d.name, "default", attr_owntype(c, d.name), 0, d.defaultvalue);
-        class_attr_addattr_parse(c, d.name, "invisible", sym("long"), 0, "1");
+        class_attr_addattr_parse(c, d.name, "invisible", csym_long, 0, "1");
         if (iscolor)
-            class_attr_addattr_parse(c, d.name, "paint", sym("long"), 0, "1");
+            class_attr_addattr_parse(c, d.name, "paint", csym_long, 0, "1");
         if (d.extra & kDocumented)
-            class_attr_addattr_parse(c, d.name, "documented", sym("long"), 0, "1");
+            class_attr_addattr_parse(c, d.name, "documented", csym_long, 0, "1");
     }
 }
 
@@ -159,17 +161,17 @@ void mark_undocumented(plixclass *c, const char *selector, const char *value)
 {
     object *mo = class_getmethod_object(c, sym(selector));
     if (mo)
-        object_addattr_parse(mo, "undocumented", sym("long"), 0, value);
+        object_addattr_parse(mo, "undocumented", csym_long, 0, value);
 }
 
 void add_messages(plixclass *c)
 {
-    object *sticky = attribute_new_parse("undocumented", sym("long"), 0, "1");
-    if (sticky && class_sticky(c, csym_sticky_method, sym("undocumented"), sticky))
+    object *sticky = attribute_new_parse("undocumented", csym_long, 0, "1");
+    if (sticky && class_sticky(c, csym_sticky_method, psym_undocumented, sticky))
         freeobject(sticky);
     for (int stretch = 1; stretch >= 0; stretch--) {
         if (stretch == 0)
-            class_sticky_clear(c, csym_sticky_method, sym("undocumented"));
+            class_sticky_clear(c, csym_sticky_method, psym_undocumented);
         for (long i = 0; i < g_appmessages_count; i++) {
             const t_appmessage &m = g_appmessages[i];
             if (m.sticky != stretch)
@@ -220,7 +222,7 @@ t_plix *plix_new(void)
     x->activenonfloatingwindow = nullptr;
     x->eventinterval = 2;
     // The font panel starts at its attribute defaults, so a getter never meets a null symbol.
-    x->fontpanelfontname = sym("Arial");
+    x->fontpanelfontname = psym_Arial;
     x->fontpanelfontsize = 12.0f;
     x->fontpanelfontcolor[0] = x->fontpanelfontcolor[1] = x->fontpanelfontcolor[2] = 0.0;
     x->fontpanelfontcolor[3] = 1.0;
@@ -233,7 +235,7 @@ t_plix *plix_new(void)
     x->isruntime = 1;
     x->islib = 0;
     x->locked = 1;
-    x->pbs = sym("production");
+    x->pbs = psym_production;
     x->disablevirtualmidisources = x->disablevirtualmididestinations = 0;
     return x;
 }
@@ -272,8 +274,8 @@ void m_obj_init(void)
     dll_initclass();
     object *placeholder = static_cast<object *>(glimrdummy_new());
     if (placeholder) {
-        gensym("glimr")->s_thing = placeholder;
-        gensym("gmr")->s_thing = placeholder;
+        ksym_glimr->s_thing = placeholder;
+        psym_gmr->s_thing = placeholder;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "files/search/search.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 
 namespace {
@@ -60,7 +61,7 @@ void plix_sethelppath(t_plix *x, symbol *a1)
     atom a;
     atom_setsym(&a, a1);
     bool given = a1 && a1->s_name[0];
-    path_sethelppath(self(x), gensym("sethelppath"), given ? 1 : 0, given ? &a : nullptr);
+    path_sethelppath(self(x), psym_sethelppath, given ? 1 : 0, given ? &a : nullptr);
 }
 
 void plix_paths(t_plix *x)

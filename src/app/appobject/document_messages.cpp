@@ -12,6 +12,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 
 #include <cassert>
@@ -47,7 +48,7 @@ void plix_closefile(t_plix *x, symbol *a1)
         object_error(&x->p_ob, "closefile: no patcher associated with %s", a1 ? a1->s_name : "");
         return;
     }
-    object_method(p, gensym("clean"));
+    object_method(p, psym_clean);
     a1->s_thing = nullptr;
     object_free(p);
     assert(!a1->s_thing);

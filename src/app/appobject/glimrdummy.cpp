@@ -14,6 +14,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/kernelsyms.h"
 #include "kernel/symbols/symbol.h"
 
 #include <cassert>
@@ -49,7 +50,7 @@ void glimrdummy_initclass(void)
 
 void *glimrdummy_new(void)
 {
-    object *bound = gensym("glimr")->s_thing;
+    object *bound = ksym_glimr->s_thing;
     if (bound)
         return bound;
     if (!s_glimrdummy_class)
@@ -63,7 +64,7 @@ void *glimrdummy_new(void)
 void glimrdummy_anything(t_glimrdummy *x, symbol *s, long ac, atom *av)
 {
     assert(x && x->ob.o_magic == OB_MAGIC);
-    symbol *glimr = gensym("glimr");
+    symbol *glimr = ksym_glimr;
     if (x->initialised) {
         object *library = glimr->s_thing;
         if (library && library != &x->ob)

@@ -10,6 +10,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/symbols/typedcall.h"
 
@@ -21,7 +22,7 @@ namespace {
 
 bool is_word(const atom *a)
 {
-    return atom_gettype(a) == A_SYM && atom_getsym(a) != gensym("clear");
+    return atom_gettype(a) == A_SYM && atom_getsym(a) != csym_clear;
 }
 
 void clue(const char *headline, const char *text)

@@ -19,6 +19,7 @@
 #include "kernel/scheduling/systimer.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 
 #include <cmath>
@@ -57,13 +58,13 @@ void plix_set(t_plix *, double a1)
 void plix_preempt(t_plix *x, t_atom_long a1)
 {
     // plix_setoverdrive: the preference's notifier switches the scheduler and the menu command.
-    object_attr_setchar(x, gensym("overdrive"), a1 ? 1 : 0);
+    object_attr_setchar(x, csym_overdrive, a1 ? 1 : 0);
 }
 
 void plix_checkpreempt(t_plix *x, symbol *a1)
 {
     // The preference "overdrive" answers the state in force: the wanted one, or a lock's while it holds one.
-    plix_reply_long(a1, object_attr_getlong(x, gensym("overdrive")) ? 1 : 0);
+    plix_reply_long(a1, object_attr_getlong(x, csym_overdrive) ? 1 : 0);
 }
 
 void plix_stopscheduler(t_plix *, symbol *, long, atom *)
@@ -107,7 +108,7 @@ void plix_usecontext(t_plix *, t_atom_long a1)
 void plix_seteventinterval(t_plix *x, t_atom_long a1)
 {
     if (a1 > 0)
-        object_attr_setlong(x, gensym("eventinterval"), a1); // the pump follows the attribute's notice
+        object_attr_setlong(x, csym_eventinterval, a1); // the pump follows the attribute's notice
 }
 
 void plix_geteventinterval(t_plix *x, symbol *a1)

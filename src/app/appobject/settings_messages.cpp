@@ -17,6 +17,8 @@
 #include "kernel/objects/object.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/symbols/typedcall.h"
 
@@ -93,14 +95,14 @@ void plix_reply_long(symbol *reply, t_atom_long value)
 {
     atom a;
     atom_setlong(&a, value);
-    plix_reply(reply, gensym("int"), 1, &a);
+    plix_reply(reply, csym_int, 1, &a);
 }
 
 void plix_reply_float(symbol *reply, double value)
 {
     atom a;
     atom_setfloat(&a, value);
-    plix_reply(reply, gensym("float"), 1, &a);
+    plix_reply(reply, csym_float, 1, &a);
 }
 
 /* ---- Queries of the system ---- */
@@ -117,12 +119,12 @@ void plix_getversion(t_plix *, symbol *a1)
 
 void plix_getsystem(t_plix *, symbol *a1)
 {
-    plix_reply(a1, gensym("macintosh"), 0, nullptr);
+    plix_reply(a1, psym_macintosh, 0, nullptr);
 }
 
 void plix_getarch(t_plix *, symbol *a1)
 {
-    plix_reply(a1, gensym("x64"), 0, nullptr);
+    plix_reply(a1, psym_x64, 0, nullptr);
 }
 
 void plix_getruntime(t_plix *, symbol *a1)
@@ -134,7 +136,7 @@ void plix_getruntime(t_plix *, symbol *a1)
 
 void plix_system(t_plix *x, symbol *, long ac, atom *av)
 {
-    if (ac < 2 || !av || !is_sym(&av[0]) || av[0].a_w.w_sym != gensym("macintosh") || !is_sym(&av[1]))
+    if (ac < 2 || !av || !is_sym(&av[0]) || av[0].a_w.w_sym != psym_macintosh || !is_sym(&av[1]))
         return;
     object_method_typed(x, av[1].a_w.w_sym, ac - 2, av + 2, nullptr);
 }
@@ -179,7 +181,7 @@ void plix_sendrecentprojectlist(t_plix *, symbol *a1)
 
 void plix_midi(t_plix *, symbol *, long ac, atom *av)
 {
-    object *midi = valid_thing(gensym("#SM"));
+    object *midi = valid_thing(psym_pound_SM);
     if (!midi || ac < 1 || !av || !is_sym(&av[0]))
         return;
     typedmess(midi, av[0].a_w.w_sym, (short)(ac - 1 > 32767 ? 32767 : ac - 1), av + 1);
@@ -213,7 +215,7 @@ void plix_setdialogpath(t_plix *, symbol *a1, symbol *a2)
 
 void plix_settranslation(t_plix *, symbol *a1)
 {
-    g_appsettings_seams.translation_set(a1 ? a1 : gensym(""));
+    g_appsettings_seams.translation_set(a1 ? a1 : csym_emptyname);
 }
 
 void plix_addobjecttocategory(t_plix *, symbol *a1, symbol *a2)
@@ -236,7 +238,7 @@ void plix_favoritefont(t_plix *, symbol *a1)
 void plix_setpbs(t_plix *x, symbol *a1)
 {
     if (x)
-        x->pbs = a1 == gensym("development") ? gensym("development") : gensym("production");
+        x->pbs = a1 == psym_development ? psym_development : psym_production;
 }
 
 void *plix_getpbs(t_plix *x)

@@ -13,6 +13,7 @@
 #include "kernel/objects/dispatch.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 
@@ -75,7 +76,7 @@ void plix_loadtheme(t_plix *x, symbol *, long ac, atom *av)
     const char *name = theme_filename(ac, av);
     if (t_plixerr err = jcolor_loadtheme(name, app_themes_folder(), JCOLOR_THEME_STYLES))
         object_error(&x->p_ob, "loadtheme: can't read %s (error %ld)", name, (long)err);
-    object_method(x, gensym("refresh"));
+    object_method(x, csym_refresh);
 }
 
 } // extern "C"

@@ -24,6 +24,8 @@
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/kernelsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 
 #include <cstring>
@@ -65,7 +67,7 @@ symbol *sym(const char *s)
 
 symbol *empty()
 {
-    return gensym("");
+    return csym_emptyname;
 }
 
 symbol *orempty(symbol *s)
@@ -131,14 +133,14 @@ t_plixerr interval_set(void *, void *, long ac, atom *av)
 
 t_plixerr eventinterval_get(void *x, void *, long *ac, atom **av)
 {
-    return answer_long(ac, av, object_attr_getlong(x, sym("eventinterval")));
+    return answer_long(ac, av, object_attr_getlong(x, csym_eventinterval));
 }
 t_plixerr eventinterval_set(void *x, void *, long ac, atom *av)
 {
     if (ac <= 0 || !av)
         return PLIX_ERR_NONE;
     t_atom_long v = atom_getlong(av);
-    return object_attr_setlong(x, sym("eventinterval"), v < 1 ? 1 : v);
+    return object_attr_setlong(x, csym_eventinterval, v < 1 ? 1 : v);
 }
 
 t_plixerr slop_get(void *, void *, long *ac, atom **av)
@@ -199,7 +201,7 @@ t_plixerr scrollbarmode_set(void *x, void *attr, long ac, atom *av)
 
 t_plixerr projectsfolder_get(void *, void *attr, long *ac, atom **av)
 {
-    long device = attr_name(attr) != sym("defaultprojectsfolder");
+    long device = attr_name(attr) != psym_defaultprojectsfolder;
     char buf[k_maxpath];
     std::memset(buf, 0, sizeof buf);
     if (g_preferences_seam.project_getdefaultpotentialpath)
@@ -209,7 +211,7 @@ t_plixerr projectsfolder_get(void *, void *attr, long *ac, atom **av)
 }
 t_plixerr projectsfolder_set(void *, void *attr, long ac, atom *av)
 {
-    long device = attr_name(attr) != sym("defaultprojectsfolder");
+    long device = attr_name(attr) != psym_defaultprojectsfolder;
     std::string text(first_sym(ac, av)->s_name);
     if (text.size() >= k_maxpath)
         return PLIX_ERR_GENERIC;   // a cut name would name another folder
@@ -224,7 +226,7 @@ t_plixerr proxy_get(void *, void *, long *ac, atom **av)
 }
 t_plixerr proxy_set(void *x, void *, long ac, atom *av)
 {
-    return object_attr_setsym(x, sym("plixurlproxy"), first_sym(ac, av));
+    return object_attr_setsym(x, psym_plixurlproxy, first_sym(ac, av));
 }
 
 /* ---- Interface */
@@ -233,7 +235,7 @@ t_plixerr crashrecovery_get(void *, void *, long *ac, atom **av) { return answer
 t_plixerr crashrecovery_set(void *, void *, long ac, atom *av)
 {
     s_crashrecovery = first_sym(ac, av);
-    g_plixapp_disablecrashrecovery = s_crashrecovery == sym("Never") ? 1 : 0;
+    g_plixapp_disablecrashrecovery = s_crashrecovery == psym_Never ? 1 : 0;
     return PLIX_ERR_NONE;
 }
 
@@ -260,7 +262,7 @@ t_plixerr externaleditor_set(void *, void *, long ac, atom *av)
 t_plixerr glengine_get(void *, void *, long *ac, atom **av) { return answer_sym(ac, av, g_plix_glengine); }
 t_plixerr glengine_set(void *, void *, long ac, atom *av)
 {
-    if (class_getifloaded(sym("glimr"), sym("gmr_window")))
+    if (class_getifloaded(ksym_glimr, psym_gmr_window))
         warn("%s", prefs_tr("Restart Plix to change Open GL engine."));
     g_plix_glengine = first_sym(ac, av);
     return PLIX_ERR_NONE;
@@ -270,14 +272,14 @@ t_plixerr glengine_set(void *, void *, long ac, atom *av)
 
 t_plixerr template_get(void *, void *, long *ac, atom **av)
 {
-    symbol *s = g_preferences_seam.templates_getdefaultname ? g_preferences_seam.templates_getdefaultname(sym("box"))
+    symbol *s = g_preferences_seam.templates_getdefaultname ? g_preferences_seam.templates_getdefaultname(csym_box)
                                                             : empty();
     return answer_sym(ac, av, s);
 }
 t_plixerr template_set(void *, void *, long ac, atom *av)
 {
     if (g_preferences_seam.templates_setdefaultname)
-        g_preferences_seam.templates_setdefaultname(first_sym(ac, av), sym("box"));
+        g_preferences_seam.templates_setdefaultname(first_sym(ac, av), csym_box);
     return PLIX_ERR_NONE;
 }
 t_plixerr template_enumvals_get(void *, void *, long *ac, atom **av)
@@ -303,10 +305,10 @@ t_plixerr template_enumvals_get(void *, void *, long *ac, atom **av)
 
 t_plixerr vstscanmode_get(void *, void *attr, long *ac, atom **av)
 {
-    object *def = attr ? object_attr_get(attr, sym("default")) : nullptr;
+    object *def = attr ? object_attr_get(attr, csym_default) : nullptr;
     if (!def)
         return PLIX_ERR_GENERIC;
-    return answer_long(ac, av, object_attr_getlong(attr, sym("default")));
+    return answer_long(ac, av, object_attr_getlong(attr, csym_default));
 }
 
 t_plixerr vstscan_get(void *, void *, long *ac, atom **av) { return answer_sym(ac, av, s_vstscan); }
@@ -314,17 +316,17 @@ t_plixerr vstscan_set(void *, void *, long ac, atom *av)
 {
     symbol *s = first_sym(ac, av);
     symbol *state = orempty(s_vstscan);
-    if (s == sym("inscan")) {
+    if (s == psym_inscan) {
         if (state == empty())
             s_vstscan = gensym(prefs_tr("scanning..."));
         return PLIX_ERR_NONE;
     }
     if (state == empty() && s != empty()) {
         // a choice from the button starts a full scan when the scanner is there to start one
-        object *fn = gensym("##setplugpath_fullscan##")->s_thing;
+        object *fn = psym_pound_setplugpath_fullscan->s_thing;
         if (fn) {
             atom full;
-            atom_setsym(&full, sym("full"));
+            atom_setsym(&full, psym_full);
             reinterpret_cast<void (*)(atom *)>(reinterpret_cast<void *>(fn))(&full);
         }
     }
@@ -336,11 +338,11 @@ t_plixerr vstscan_set(void *, void *, long ac, atom *av)
 
 symbol **runtime_slot(symbol *name)
 {
-    if (name == sym("kvx_debug_log_folder"))
+    if (name == psym_kvx_debug_log_folder)
         return &s_kvx_debug_log_folder;
-    if (name == sym("kvx_external_node_binary"))
+    if (name == psym_kvx_external_node_binary)
         return &s_kvx_external_node_binary;
-    if (name == sym("kvx_process_manager_path"))
+    if (name == psym_kvx_process_manager_path)
         return &s_kvx_process_manager_path;
     return nullptr;
 }
@@ -376,7 +378,7 @@ t_plixerr runtimepath_set(void *, void *attr, long ac, atom *av)
                 found = folder = true;
         }
         if (found)
-            keep = name == sym("kvx_debug_log_folder") ? folder : !folder;
+            keep = name == psym_kvx_debug_log_folder ? folder : !folder;
     }
     *slot = keep ? given : empty();
     return PLIX_ERR_NONE;
@@ -402,33 +404,33 @@ void *inspector_rect(void *, double *width, double *height)
 void *inspector_customize(void *, object *inspector)
 {
     if (inspector) {
-        object_attr_setlong(inspector, sym("name_width"), 336);
-        object_attr_setlong(inspector, sym("cluelookupattr"), 1);
+        object_attr_setlong(inspector, csym_name_width, 336);
+        object_attr_setlong(inspector, csym_cluelookupattr, 1);
     }
     return nullptr;
 }
 void *inspector_title(void *) { return gensym(prefs_tr("Preferences")); }
-void *inspector_clueclass(void *) { return sym("plix"); }
+void *inspector_clueclass(void *) { return csym_plix; }
 void *inspector_fontattr(void *, symbol **name, symbol **size, symbol **face)
 {
     if (name)
-        *name = sym("default_fontname");
+        *name = csym_default_fontname;
     if (size)
-        *size = sym("default_fontsize");
+        *size = csym_default_fontsize;
     if (face)
-        *face = sym("default_fontface");
+        *face = csym_default_fontface;
     return nullptr;
 }
-void *inspector_toolbarid(void *) { return sym("preferenceswindow"); }
-void *command_enable(void *, symbol *cmd) { return (void *)(t_ptr_int)(cmd == sym("showprefsfolder") ? 1 : 0); }
+void *inspector_toolbarid(void *) { return psym_preferenceswindow; }
+void *command_enable(void *, symbol *cmd) { return (void *)(t_ptr_int)(cmd == psym_showprefsfolder ? 1 : 0); }
 void *inspector_getcommontabname(void *) { return gensym(prefs_tr("Patching")); }
 t_plixerr showprefsfolder(void *, symbol *, long, atom *, atom *rv)
 {
     short path = 0;
     if (preferences_path(nullptr, 1, &path) == 0) {
-        object *ws = static_cast<object *>(object_new_typed(csym_nobox, sym("workspace"), 0, nullptr));
+        object *ws = static_cast<object *>(object_new_typed(csym_nobox, csym_workspace, 0, nullptr));
         if (ws) {
-            object_method(ws, sym("revealinfinder"), (void *)(t_ptr_int)path, (void *)"");
+            object_method(ws, csym_revealinfinder, (void *)(t_ptr_int)path, (void *)"");
             object_free(ws);
         }
     }
@@ -502,7 +504,7 @@ void preferences_plixclass(plixclass *c)
 {
     if (!c)
         return;
-    s_crashrecovery = sym("Ask");
+    s_crashrecovery = psym_Ask;
     if (!s_vstscan)
         s_vstscan = empty();
     if (!g_plixapp_externaleditor)
@@ -519,7 +521,7 @@ void preferences_plixclass(plixclass *c)
     extra(c, "export_dpi", "enumvals", "atom", "72 96 150 300");
     if (object *a = preferences_class_defineoption(c, "overdrive", "Overdrive", "Scheduler", &g_plix_wantpreempt,
                                                    preferences_preempt, 0))
-        object_method(a, gensym("setmethod"), csym_get, PLIX_METHOD(overdrive_get));
+        object_method(a, csym_setmethod, csym_get, PLIX_METHOD(overdrive_get));
     option(c, "autofixwidth", "Auto Fix Width", "Patching", &g_plix_autowidth, 1);
     option(c, "segpatchcords", "Segmented Patch Cords", "Patching", &g_plix_straight);
     option(c, "assistance", "Assistance Bubbles", "Patching", &g_plix_assist);
@@ -588,7 +590,7 @@ void preferences_plixclass(plixclass *c)
     define(c, "default_template", "symbol", "Default Patcher Template", files, "enum", template_get, template_set);
     extra(c, "default_template", "basic", "long", "1");
     if (object *ev = attribute_new("enumvals", csym_atom, 0, PLIX_METHOD(template_enumvals_get), nullptr))
-        if (class_attr_addattr(c, sym("default_template"), ev))
+        if (class_attr_addattr(c, psym_default_template, ev))
             object_free(ev);
     option(c, "showpatcherstyle", "Show Patcher Style", "Patching", &g_formatpalette_showpatcherstyle, 1);
     option(c, "prioritizepatchlines", "Prioritize Patch Cords", "Patching", &g_plix_patchlinepriority);
@@ -623,19 +625,19 @@ void preferences_defaults(void)
     object *x = prefs_object();
     if (!x)
         return;
-    object_attr_setsym(x, sym("default_fontname"), sym("Arial"));
-    object_attr_setfloat(x, sym("default_fontsize"), 12.0);
-    object_attr_setsym(x, sym("system_fontname"), sym("Lato Regular"));
-    object_attr_setsym(x, sym("fallback_fontname"), empty());
-    object_attr_setlong(x, sym("export_dpi"), 72);
-    object_attr_setsym(x, sym("twobytesourcemode"), sym("Autodetect"));
-    object_attr_setlong(x, sym("wiggletime"), 350);
-    object_attr_setfloat(x, sym("wheelzoomfactor"), 75);
-    object_attr_setlong(x, sym("autocompletionspace"), 1);
-    object_attr_setlong(x, sym("vstscanmode"), 0);
-    object_attr_setsym(x, sym("videoengine"), sym("avf"));   // this system is never the old one
-    object_attr_setsym(x, sym("glengine"), sym("gl2"));
-    object_attr_setsym(x, sym("defaultglcontext"), empty());
+    object_attr_setsym(x, csym_default_fontname, psym_Arial);
+    object_attr_setfloat(x, csym_default_fontsize, 12.0);
+    object_attr_setsym(x, psym_system_fontname, psym_Lato_Regular);
+    object_attr_setsym(x, psym_fallback_fontname, empty());
+    object_attr_setlong(x, psym_export_dpi, 72);
+    object_attr_setsym(x, psym_twobytesourcemode, psym_Autodetect);
+    object_attr_setlong(x, psym_wiggletime, 350);
+    object_attr_setfloat(x, psym_wheelzoomfactor, 75);
+    object_attr_setlong(x, psym_autocompletionspace, 1);
+    object_attr_setlong(x, psym_vstscanmode, 0);
+    object_attr_setsym(x, psym_videoengine, psym_avf);   // this system is never the old one
+    object_attr_setsym(x, psym_glengine, psym_gl2);
+    object_attr_setsym(x, psym_defaultglcontext, empty());
 }
 
 } // extern "C"

@@ -26,6 +26,7 @@
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/system/sysfile.h"
 #include "kernel/threads/systhread.h"
@@ -180,7 +181,7 @@ void prefs_set_aside(const char *filename, short path, const char *why)
 
 object *prefs_object(void)
 {
-    object *x = gensym("plix")->s_thing;
+    object *x = csym_plix->s_thing;
     return x && x->o_magic == OB_MAGIC ? x : nullptr;
 }
 
@@ -290,10 +291,10 @@ static void install_accessors(object *attr, method getter, method setter)
             ac > 0 && av)
             reinterpret_cast<attr_setfn>(reinterpret_cast<void *>(setter))(prefs, attr, ac, av);
         sysmem_freeptr(av);
-        object_method(attr, gensym("setmethod"), csym_set, setter);
+        object_method(attr, csym_setmethod, csym_set, setter);
     }
     if (getter)
-        object_method(attr, gensym("setmethod"), csym_get, getter);
+        object_method(attr, csym_setmethod, csym_get, getter);
 }
 
 object *preferences_define(const char *name, const char *type, const char *label, const char *style,
@@ -352,7 +353,7 @@ t_plixerr preferences_attr_getoption(void *, void *attr, long *ac, atom **av)
     char alloc = 0;
     if (atom_alloc(ac, av, &alloc))
         return PLIX_ERR_OUT_OF_MEM;
-    auto *p = reinterpret_cast<char *>(object_attr_getobj(attr, gensym("optionpointer")));
+    auto *p = reinterpret_cast<char *>(object_attr_getobj(attr, psym_optionpointer));
     atom_setlong(*av, p ? static_cast<t_atom_long>(static_cast<signed char>(*p)) : 0);
     return PLIX_ERR_NONE;
 }
@@ -361,8 +362,8 @@ t_plixerr preferences_attr_setoption(void *, void *attr, long ac, atom *av)
 {
     if (!attr)
         return PLIX_ERR_INVALID_PTR;
-    auto *p = reinterpret_cast<char *>(object_attr_getobj(attr, gensym("optionpointer")));
-    auto notifier = reinterpret_cast<preferences_notifyfn>(object_attr_getobj(attr, gensym("notifier")));
+    auto *p = reinterpret_cast<char *>(object_attr_getobj(attr, psym_optionpointer));
+    auto notifier = reinterpret_cast<preferences_notifyfn>(object_attr_getobj(attr, psym_notifier));
     if (!p)
         return PLIX_ERR_NONE;
     t_atom_long v = (ac > 0 && av) ? atom_getlong(av) : 0;
@@ -437,18 +438,18 @@ t_plixerr preferences_getatomforkey(const char *key, atom *value)
 
 symbol *preferences_getdefaultfontname(void)
 {
-    return gensym("Arial");
+    return psym_Arial;
 }
 
 symbol *preferences_getsystemfontname_style(long bold, long italic)
 {
     if (bold == 1 && italic == 1)
-        return gensym("Lato Heavy Italic");
+        return psym_Lato_Heavy_Italic;
     if (bold == 1)
-        return gensym("Lato Heavy");
+        return psym_Lato_Heavy;
     if (italic == 1)
-        return gensym("Lato Italic");
-    return gensym("Lato Regular");
+        return psym_Lato_Italic;
+    return psym_Lato_Regular;
 }
 
 symbol *preferences_getsystemfontname(void)
@@ -536,7 +537,7 @@ t_plixerr preferences_restore(object *x, const char *filename, symbol *key, shor
     // caller does not keep it, the object does, until it is freed.
     if (readdict)
         *readdict = d;
-    else if (object_obex_storeflags(x, gensym("restoredfile"), &d->ob, OBJ_FLAG_OBJ | OBJ_FLAG_NOLOOKUP) != 0)
+    else if (object_obex_storeflags(x, psym_restoredfile, &d->ob, OBJ_FLAG_OBJ | OBJ_FLAG_NOLOOKUP) != 0)
         object_free(d);
     if (subdict)
         *subdict = readdict ? sub : nullptr;

@@ -12,6 +12,8 @@
 #include "kernel/objects/object.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/system/sysfile.h"
 #include "kernel/text/binbuf.h"
@@ -85,7 +87,7 @@ short textpreferences_read(const char *filename, short path, long legacy)
     // A preference file sends messages; it makes nothing. Lines to "#N" would make objects that no patcher
     // owns and nobody frees, so the creator is unbound while the file is read and such lines are refused
     // ("#N: no such object") like any other unbound receiver.
-    symbol *creator = gensym("#N");
+    symbol *creator = csym_pound_N;
     object *oldcreator = creator->s_thing;
     creator->s_thing = nullptr;
     void *loaded = primload(name, folder);
@@ -120,7 +122,7 @@ void textpreferences_addraw(t_binbuf *b, const char *fmt, ...)
 void textpreferences_add(t_binbuf *b, const char *fmt, ...)
 {
     std::vector<atom> atoms(1);
-    atom_setsym(&atoms[0], gensym("plix"));
+    atom_setsym(&atoms[0], csym_plix);
     va_list ap;
     va_start(ap, fmt);
     collect(atoms, fmt, ap);
@@ -131,8 +133,8 @@ void textpreferences_add(t_binbuf *b, const char *fmt, ...)
 void textpreferences_addoption(t_binbuf *b, const char *fmt, ...)
 {
     std::vector<atom> atoms(2);
-    atom_setsym(&atoms[0], gensym("plix"));
-    atom_setsym(&atoms[1], gensym("setoption"));
+    atom_setsym(&atoms[0], csym_plix);
+    atom_setsym(&atoms[1], psym_setoption);
     va_list ap;
     va_start(ap, fmt);
     collect(atoms, fmt, ap);
@@ -192,19 +194,19 @@ t_plixerr menu_setoption(void *x, symbol *, long ac, atom *av)
         return PLIX_ERR_NONE;
     symbol *name = av[0].a_w.w_sym;
     t_atom_long value = ac > 1 ? atom_getlong(av + 1) : 0;
-    if (name == gensym("cantclosetoplevelpatchers")) {
+    if (name == psym_cantclosetoplevelpatchers) {
         g_plix_nopclose = static_cast<char>(value);
-    } else if (name == gensym("usesearchpath")) {
+    } else if (name == psym_usesearchpath) {
         if (value)
             path_addpath(path_getapppath(), 1, 0);
-    } else if (name == gensym("noloadbangdisable")) {
+    } else if (name == psym_noloadbangdisable) {
         g_plix_nolbdisable = static_cast<char>(value);
-    } else if (name == gensym("searchformissingfiles")) {
+    } else if (name == psym_searchformissingfiles) {
         locatefile_setcollectiveexclusive(value == 0 ? 1 : 0);
-    } else if (name == gensym("overdrive")) {
-        object_attr_setchar(x, gensym("overdrive"), static_cast<char>(value));
-    } else if (name == gensym("plixwindowvisible")) {
-        object_attr_setchar(x, gensym("plixatstartup"), static_cast<char>(value));
+    } else if (name == csym_overdrive) {
+        object_attr_setchar(x, csym_overdrive, static_cast<char>(value));
+    } else if (name == psym_plixwindowvisible) {
+        object_attr_setchar(x, psym_plixatstartup, static_cast<char>(value));
         post_mayshow();
     }
     return PLIX_ERR_NONE;

@@ -8,6 +8,7 @@
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/object.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "platform/platform_reveal.h"
 
@@ -33,7 +34,7 @@ long workspace_reveal_initclass(void)
     plixclass *c =
         class_new("workspace", PLIX_METHOD(reveal_new), nullptr, (long)sizeof(t_workspace_reveal), nullptr, 0);
     class_addmethod(c, PLIX_METHOD(workspace_reveal_revealinfinder), "revealinfinder", A_CANT, 0);
-    class_register(gensym("nobox"), c);
+    class_register(csym_nobox, c);
     s_class = c;
     return 0;
 }

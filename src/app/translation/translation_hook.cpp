@@ -17,6 +17,8 @@
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 
 #include <unicode/uloc.h>
@@ -161,10 +163,10 @@ extern "C" void translation_definepreference(plixclass *c)
     if (!c || !preferences_class_define(c, "translation", "symbol", "Language", "enum", "Language", 0,
                                         PLIX_METHOD(pref_get), PLIX_METHOD(pref_set), 0))
         return;
-    class_attr_addattr_parse(c, "translation", "basic", gensym("long"), 0, "1");
+    class_attr_addattr_parse(c, "translation", "basic", csym_long, 0, "1");
     std::vector<char> list(4096);
     translation_enumvals(list.data(), list.size());
-    class_attr_addattr_parse(c, "translation", "enumvals", gensym("atom"), 0, list.data());
+    class_attr_addattr_parse(c, "translation", "enumvals", csym_atom, 0, list.data());
 }
 
 extern "C" void translation_fill_seams(void)

@@ -14,6 +14,7 @@
 #include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
 #include "kernel/scheduling/qelem.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 
 #include <cassert>
@@ -94,10 +95,10 @@ void workspace_free(t_plixworkspace *x)
     if (s_global == x) {
         s_global = nullptr;
         // The application object keeps only a reference: take it back so it never points at freed memory.
-        object *app = gensym("plix")->s_thing;
+        object *app = csym_plix->s_thing;
         object *held = nullptr;
-        if (app && object_obex_lookup(app, gensym("workspace"), &held) == 0 && held == (object *)x)
-            object_obex_chuck(app, gensym("workspace"));
+        if (app && object_obex_lookup(app, csym_workspace, &held) == 0 && held == (object *)x)
+            object_obex_chuck(app, csym_workspace);
     }
 }
 
@@ -111,7 +112,7 @@ long plixworkspace_initclass(void)
         return 0;
     plixclass *c = class_new("plixworkspace", PLIX_METHOD(workspace_new), PLIX_METHOD(workspace_free),
                              (long)sizeof(t_plixworkspace), nullptr, A_CANT, 0);
-    class_register(gensym("nobox"), c);
+    class_register(csym_nobox, c);
     s_class = c;
     g_plixworkspace_appseams.quittask_install(PLIX_METHOD(plixworkspace_shutdown), nullptr);
     return 0;
@@ -122,9 +123,9 @@ t_plixworkspace *plixworkspace_getglobal(void)
     plixworkspace_initclass();
     if (!s_global) {
         s_global = static_cast<t_plixworkspace *>(workspace_new());
-        object *app = gensym("plix")->s_thing;
+        object *app = csym_plix->s_thing;
         if (s_global && app)
-            object_obex_storeflags(app, gensym("workspace"), (object *)s_global, 1);
+            object_obex_storeflags(app, csym_workspace, (object *)s_global, 1);
     }
     return s_global;
 }

@@ -24,6 +24,7 @@
 #include "files/search/search.h"
 #include "kernel/containers/hashtab.h"
 #include "kernel/services/post.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 
 struct _bundleplist {
@@ -495,7 +496,7 @@ long classfilename_verify_version(const char *filename, short path, const char *
 {
     if (path == 0 || !filename)
         return 0;
-    symbol *factory = classfilename_getproperty_forfile(filename, path, gensym("nrvfactoryexternal"));
+    symbol *factory = classfilename_getproperty_forfile(filename, path, psym_nrvfactoryexternal);
     if (!factory || std::strcmp(factory->s_name, "yes") != 0)
         return 0;
     t_bundleinfo *b = classfilename_loadbundle(filename, path);

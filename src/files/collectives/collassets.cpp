@@ -25,6 +25,8 @@
 #include "kernel/objects/object.h"
 #include "kernel/registry/registry.h"
 #include "kernel/services/post.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 
 namespace {
@@ -170,7 +172,7 @@ long unzip_entry(t_xpcoll *x, const std::string &entryname, const std::string &z
         sysfile_close(in);
         return 0;
     }
-    object *zip = static_cast<object *>(object_new(gensym("nobox"), gensym("plixzlib")));
+    object *zip = static_cast<object *>(object_new(csym_nobox, psym_plixzlib));
     if (!zip) {
         sysfile_close(in);
         return 0;
@@ -189,7 +191,7 @@ long unzip_entry(t_xpcoll *x, const std::string &entryname, const std::string &z
     std::string destname = folder_pathname(dest);
     long ok = 0;
     if (path_topathname(temp, zipname.c_str(), archive) == 0 && !destname.empty())
-        ok = reinterpret_cast<intptr_t>(object_method(zip, gensym("unzip"), archive, destname.c_str())) == 0;
+        ok = reinterpret_cast<intptr_t>(object_method(zip, psym_unzip, archive, destname.c_str())) == 0;
     path_deletefile(zipname.c_str(), temp);
     object_free(zip);
     return ok;
@@ -372,7 +374,7 @@ void xpcoll_copyassets(t_xpcoll *x)
         return;
     // Held, not counted through xpcoll_reference: closing the last entry opened here must not free it.
     x->c_refcount++;
-    symbol *java = gensym("java");
+    symbol *java = psym_java;
     for (t_xpcentry *e = x->c_entries; e; e = e->e_next) {
         // Resource entries need a resource file, which this system does not have: they stay packed.
         if (!e->e_filename)

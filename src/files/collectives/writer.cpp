@@ -11,6 +11,7 @@
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/object.h"
 #include "kernel/services/post.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "platform/platform_fileio.h"
 
@@ -79,7 +80,7 @@ long xpcoll_beginwritetofilehandle(const char *name, short path, t_filehandle fh
     *out = nullptr;
     sysfile_seteof(fh, 0);
     sysfile_setpos(fh, SYSFILE_FROMSTART, 0);
-    t_xpcoll *x = xpcoll_new(name ? gensym(name) : gensym(""), path, fh, 0);
+    t_xpcoll *x = xpcoll_new(name ? gensym(name) : csym_emptyname, path, fh, 0);
     if (!x)
         return -1;
     xpcoll_writeheader(x, 0);

@@ -18,6 +18,8 @@
 #include "kernel/scheduling/clock.h"
 #include "kernel/services/eventcontext.h"
 #include "kernel/services/post.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 
 #include <cassert>
@@ -196,13 +198,13 @@ t_xpcoll *open_finish(t_xpcoll *x, long load, short ac, atom *av)
 // The patcher the current event builds from a collective, innermost first: its volume, or 0.
 t_xpcoll *loading_collective()
 {
-    static symbol *s_vol = gensym("vol");
+    static symbol *s_vol = csym_vol;
     for (t_eventcontext *c = eventcontext_get(); c; c = c->e_previous) {
         if (c->e_kind != 10 || !c->e_object)
             continue;
         t_atom_long vol = object_attr_getlong(c->e_object, s_vol);
         if (vol <= 0 || vol > SHRT_MAX) {
-            symbol *f = object_attr_getsym(c->e_object, gensym("filename"));
+            symbol *f = object_attr_getsym(c->e_object, csym_filename);
             cpost("bad trigger of collective load for patcher %s\n", f ? f->s_name : "");
             continue;
         }
@@ -307,7 +309,7 @@ t_xpcentry *xpcoll_newentry(t_xpcoll *x)
     if (!e)
         return nullptr;
     e->e_coll = x;
-    e->e_decoder = gensym("");
+    e->e_decoder = csym_emptyname;
     e->e_mergeaction = 2;
     e->e_version = 0;
     return e;
@@ -328,7 +330,7 @@ t_xpcoll *xpcoll_new(symbol *name, short folder, t_filehandle fh, short vol)
     t_xpcoll *x = static_cast<t_xpcoll *>(object_alloc(s_class));
     if (!x)
         return nullptr;
-    x->c_name = name ? name : gensym("");
+    x->c_name = name ? name : csym_emptyname;
     x->c_folder = folder;
     x->c_file = fh;
     x->c_vol = vol;
@@ -729,7 +731,7 @@ static void xpcoll_loadentry(t_xpcoll *x, t_xpcentry *e)
         return;
     }
     if (loaded && x->c_loading) {
-        static symbol *s_frontcoll = gensym("frontcoll");
+        static symbol *s_frontcoll = psym_frontcoll;
         if (zgetfn(static_cast<object *>(loaded), s_frontcoll))
             object_method(loaded, s_frontcoll, x, (void *)(t_ptr_int)(g_xpcoll_noclose && g_xpcoll_noclose() ? 1 : 0));
     }

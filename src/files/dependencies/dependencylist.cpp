@@ -21,6 +21,8 @@
 #include "kernel/objects/object.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/system/systime.h"
 #include "kernel/text/binbuf.h"
@@ -94,7 +96,7 @@ dependencylist_patcherseams &seams()
 symbol *attr(object *o, const char *name)
 {
     symbol *s = seams().getattr != g_dependencylist_patcherseams_defaults.getattr && o ? seams().getattr(o, gensym(name)) : nullptr;
-    return s ? s : gensym("");
+    return s ? s : csym_emptyname;
 }
 
 bool empty_sym(symbol *s)
@@ -160,7 +162,7 @@ void investigate(t_dependencylist *x, t_dependency *d);
 
 void eval_usage(t_dependencylist *x, t_binbuf *w)
 {
-    symbol *cx = gensym("#CX");
+    symbol *cx = psym_pound_CX;
     object *was = cx->s_thing;
     cx->s_thing = &x->l_ob;
     binbuf_eval(w, 0, nullptr, nullptr);
@@ -251,7 +253,7 @@ void investigate(t_dependencylist *x, t_dependency *d)
     if (d->d_type != T_JSON && d->d_type != T_TEXT && d->d_type != T_PLXB)
         return;
     symbol *kind = nullptr;
-    if (filekind_getname_fromfilename(d->d_name->s_name, d->d_type, &kind) != 0 || kind != gensym("patcher"))
+    if (filekind_getname_fromfilename(d->d_name->s_name, d->d_type, &kind) != 0 || kind != csym_patcher)
         return;
     investigate_patcher(x, d);
 }
@@ -317,7 +319,7 @@ void add_usage(t_dependencylist *x, long f, symbol *name, short path)
 {
     TypeList t = typelist(1 | 2 | 8 | 0x20);
     long flags = ((f & 1) ? DEPENDENCY_FLAG_USAGEBIT0 : 0) | ((f & 4) ? DEPENDENCY_FLAG_USAGEBIT2 : 0);
-    dependencylist_adddependency(x, name, path, t.t, t.n, flags, x->l_source ? x->l_source : gensym(""), 0);
+    dependencylist_adddependency(x, name, path, t.t, t.n, flags, x->l_source ? x->l_source : csym_emptyname, 0);
 }
 
 // The folder a dependency stands for or lies in; 0 when unknown.
@@ -389,13 +391,13 @@ void dependency_initclass(void)
         return;
     plixclass *c = class_new("dependency", PLIX_METHOD(dependency_new), PLIX_METHOD(dependency_free),
                              sizeof(t_dependency), nullptr, A_CANT, 0);
-    class_addattr(c, attr_offset_new("name", gensym("symbol"), 0, nullptr, nullptr, offsetof(t_dependency, d_name)));
-    class_addattr(c, attr_offset_new("type", gensym("int32"), 0, nullptr, nullptr, offsetof(t_dependency, d_type)));
-    class_addattr(c, attr_offset_new("sources", gensym("symbol"), long(ATTRFLAG_NOUSERSET), PLIX_METHOD(sources_get),
+    class_addattr(c, attr_offset_new("name", csym_symbol, 0, nullptr, nullptr, offsetof(t_dependency, d_name)));
+    class_addattr(c, attr_offset_new("type", csym_int32, 0, nullptr, nullptr, offsetof(t_dependency, d_type)));
+    class_addattr(c, attr_offset_new("sources", csym_symbol, long(ATTRFLAG_NOUSERSET), PLIX_METHOD(sources_get),
                                      PLIX_METHOD(refuse_set), 0));
-    class_addattr(c, attr_offset_new("flags", gensym("long"), 0, nullptr, nullptr, offsetof(t_dependency, d_flags)));
-    class_addattr(c, attr_offset_new("path", gensym("filepath"), 0, nullptr, nullptr, offsetof(t_dependency, d_path)));
-    class_register(gensym("nobox"), c);
+    class_addattr(c, attr_offset_new("flags", csym_long, 0, nullptr, nullptr, offsetof(t_dependency, d_flags)));
+    class_addattr(c, attr_offset_new("path", csym_filepath, 0, nullptr, nullptr, offsetof(t_dependency, d_path)));
+    class_register(csym_nobox, c);
     s_depclass = c;
 }
 
@@ -421,7 +423,7 @@ void dependencylist_initclass(void)
     class_addmethod(c, PLIX_METHOD(dependencylist_addpackage), "addpackage", A_SYM, A_SYM, 0);
     class_addmethod(c, PLIX_METHOD(nothing_sl), "copyfolder", A_SYM, A_LONG, 0);
     class_addmethod(c, PLIX_METHOD(nothing_s), "makefolder", A_SYM, 0);
-    class_register(gensym("nobox"), c);
+    class_register(csym_nobox, c);
     s_listclass = c;
 }
 
@@ -524,7 +526,7 @@ t_dependency *dependencylist_adddependency(t_dependencylist *x, symbol *name, sh
 
 void dependencylist_appendpatcher(t_dependencylist *x, object *patcher, symbol *source, long flags)
 {
-    if (!x || !patcher || seams().classnamespace == g_dependencylist_patcherseams_defaults.classnamespace || seams().classnamespace(patcher) != gensym("box"))
+    if (!x || !patcher || seams().classnamespace == g_dependencylist_patcherseams_defaults.classnamespace || seams().classnamespace(patcher) != csym_box)
         return;
     short was_default = path_getdefault();
     symbol *was_source = x->l_source;
@@ -574,7 +576,7 @@ void dependencylist_refresh(t_dependencylist *x)
     x->l_previous = x->l_list;
     x->l_list = linklist_new();
     linklist_flags(x->l_list, OBJ_FLAG_REF);
-    dependencylist_appendpatcher(x, x->l_patcher, gensym(""), 0);
+    dependencylist_appendpatcher(x, x->l_patcher, csym_emptyname, 0);
     free_list(x->l_previous);
     x->l_previous = nullptr;
     dependencylist_consolidate(x);
@@ -627,7 +629,7 @@ long dependencylist_isexcludedfromcollective(t_dependency *d, long filter)
 {
     if (!d || d->d_type != T_ILAX || seams().bundleproperty == g_dependencylist_patcherseams_defaults.bundleproperty)
         return 0;
-    symbol *yes = gensym("yes");
+    symbol *yes = psym_yes;
     if ((filter & 1) && seams().bundleproperty(d->d_name->s_name, d->d_path, "nrvfactoryexternal") == yes)
         return 1;
     return seams().bundleproperty(d->d_name->s_name, d->d_path, "nrvexcludefromcollectives") == yes;
@@ -719,7 +721,7 @@ void dependencylist_addfolder(t_dependencylist *x, long path, long flag)
     dependencylist_adddependency(x, gensym(name), parent, types, 1,
                                  flag ? long(DEPENDENCY_FLAG_ADDFOLDER | DEPENDENCY_FLAG_ADDFOLDERARG)
                                       : long(DEPENDENCY_FLAG_ADDFOLDER),
-                                 x->l_source ? x->l_source : gensym(""), 1);
+                                 x->l_source ? x->l_source : csym_emptyname, 1);
 }
 
 void dependencylist_addpackage(t_dependencylist *x, symbol *name, symbol *subfolders)
@@ -737,7 +739,7 @@ void dependencylist_addpackage(t_dependencylist *x, symbol *name, symbol *subfol
         return;
     d->d_flags = DEPENDENCY_FLAG_PACKAGE;
     atom a;
-    atom_setsym(&a, subfolders ? subfolders : gensym(""));
+    atom_setsym(&a, subfolders ? subfolders : csym_emptyname);
     atomarray_appendatom(d->d_sources, &a);
     linklist_append(x->l_list, d);
 }

@@ -16,6 +16,7 @@
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 
 #include <cassert>
@@ -136,13 +137,13 @@ long version_refused(const char *text, long length)
         if (value && object_classname(value) == csym_dictionary &&
             dictionary_getdictionary(reinterpret_cast<t_dictionary *>(value), csym_patcher, &patcher) == 0 &&
             patcher &&
-            dictionary_getdictionary(reinterpret_cast<t_dictionary *>(patcher), gensym("appversion"), &appversion) ==
+            dictionary_getdictionary(reinterpret_cast<t_dictionary *>(patcher), psym_appversion, &appversion) ==
                 0 &&
             appversion) {
             t_dictionary *av = reinterpret_cast<t_dictionary *>(appversion);
             object *app = csym_plix->s_thing;
             if (app)
-                refused = object_method(app, gensym("checkpatcherversion"), version_part(av, "major", kDefaultMajor),
+                refused = object_method(app, psym_checkpatcherversion, version_part(av, "major", kDefaultMajor),
                                         version_part(av, "minor", kDefaultMinor),
                                         version_part(av, "revision", kDefaultRevision)) != nullptr;
         }
@@ -223,7 +224,7 @@ long loader_loadtqxd_tohandle(const char *name, short path, t_handle *h)
         if (size >= 4) {
             const t_fourcc value = fourcc_of(reinterpret_cast<const unsigned char *>(*kind));
             if (known_kind(value) && fileutils_is_lowload_tqxd(nullptr))
-                dictionary_appendlong(fileutils_get_tqxd_info(), gensym("tqxdtype"), t_atom_long(value));
+                dictionary_appendlong(fileutils_get_tqxd_info(), psym_tqxdtype, t_atom_long(value));
         }
         sysmem_freehandle(kind);
         // The patcher block is searched from here on: one before the kind is never found.
@@ -276,12 +277,12 @@ void *lowload_jpatcher_fromtqxd_data(symbol *name, const char *data, long size, 
     t_hashtab *proto = prototype ? prototype : hashtab_new(0);
     t_dictionary *info = fileutils_get_tqxd_info();
     if (proto && vol)
-        hashtab_storeflags(proto, gensym("vol"), reinterpret_cast<object *>(t_ptr_int(vol)), OBJ_FLAG_DATA);
+        hashtab_storeflags(proto, csym_vol, reinterpret_cast<object *>(t_ptr_int(vol)), OBJ_FLAG_DATA);
     if (proto && coll)
-        hashtab_storeflags(proto, gensym("collective"), &coll->c_ob, OBJ_FLAG_REF);
+        hashtab_storeflags(proto, csym_collective, &coll->c_ob, OBJ_FLAG_REF);
     if (info && coll) {
-        dictionary_appendobject_flags(info, gensym("collective"), &coll->c_ob, OBJ_FLAG_REF);
-        dictionary_appendlong(info, gensym("frozen"), 1);
+        dictionary_appendobject_flags(info, csym_collective, &coll->c_ob, OBJ_FLAG_REF);
+        dictionary_appendlong(info, csym_frozen, 1);
     }
 
     // 4.-6. One parse cache for the device's patchers, the patcher made as an outermost load.
@@ -292,9 +293,9 @@ void *lowload_jpatcher_fromtqxd_data(symbol *name, const char *data, long size, 
     // 7. The patcher keeps the collective by its own reference; the entries naming it here go with ours.
     if (coll) {
         if (proto)
-            hashtab_chuckkey(proto, gensym("collective"));
+            hashtab_chuckkey(proto, csym_collective);
         if (info && !patcher)
-            dictionary_chuckentry(info, gensym("collective"));
+            dictionary_chuckentry(info, csym_collective);
         xpcoll_dereference(coll);
     }
     if (proto && proto != prototype)

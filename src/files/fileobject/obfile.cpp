@@ -19,6 +19,8 @@
 #include "kernel/objects/object.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 
 #include <cassert>
@@ -738,16 +740,16 @@ void obfile_init(void)
 {
     if (s_class)
         return;
-    s_native = gensym("native");
-    s_big = gensym("big");
-    s_little = gensym("little");
-    s_dos = gensym("dos");
-    s_mac = gensym("mac");
-    s_unix = gensym("unix");
-    s_read = gensym("read");
-    s_write = gensym("write");
-    s_readwrite = gensym("readwrite");
-    s_empty = gensym("");
+    s_native = psym_native;
+    s_big = psym_big;
+    s_little = psym_little;
+    s_dos = psym_dos;
+    s_mac = psym_mac;
+    s_unix = psym_unix;
+    s_read = csym_read;
+    s_write = csym_write;
+    s_readwrite = psym_readwrite;
+    s_empty = csym_emptyname;
     s_chars[0] = s_empty;
     for (int i = 1; i < 256; i++) {
         char one[2] = {static_cast<char>(i), 0};
@@ -783,7 +785,7 @@ void obfile_init(void)
     add_attr(c, "filename", "symbol", 0, nullptr, nullptr, offsetof(t_obfile, filename));
     add_attr(c, "foldername", "symbol", ro, PLIX_METHOD(obfile_foldername_get), PLIX_METHOD(obfile_readonly_set),
              offsetof(t_obfile, path));
-    object *tl = attr_offset_array_new("typelist", gensym("symbol"), OBFILE_MAXTYPES, 0, nullptr, nullptr,
+    object *tl = attr_offset_array_new("typelist", csym_symbol, OBFILE_MAXTYPES, 0, nullptr, nullptr,
                                        offsetof(t_obfile, typecount), offsetof(t_obfile, types));
     assert(tl);
     if (tl && class_addattr(c, tl))
@@ -796,7 +798,7 @@ void obfile_init(void)
     add_attr(c, "position", "long", 0, PLIX_METHOD(obfile_position_get), PLIX_METHOD(obfile_position_set), 0);
     add_attr(c, "eof", "long", 0, PLIX_METHOD(obfile_eof_get), PLIX_METHOD(obfile_eof_set), 0);
 
-    class_register(gensym("nobox"), c);
+    class_register(csym_nobox, c);
     s_class = c;
 }
 

@@ -7,6 +7,8 @@
 #include "files/formats/fileformat_private.h"
 #include "files/files.h"
 #include "kernel/services/post.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "platform/platform_packages.h"
 
@@ -85,7 +87,7 @@ long name_length(const char *name)
 
 void kind_add(symbol *kind, symbol *suffix, t_fourcc type)
 {
-    if (!kind || kind == gensym("") || g_fileformat_kindseams.filekind_add == g_fileformat_kindseams_defaults.filekind_add)
+    if (!kind || kind == csym_emptyname || g_fileformat_kindseams.filekind_add == g_fileformat_kindseams_defaults.filekind_add)
         return;
     symbol *t = nullptr;
     fileformat_filetypetosym(type, &t);
@@ -141,7 +143,7 @@ void fileformat_init(void)
     for (const Builtin &b : kBuiltins) {
         fileformat_add(gensym(b.suffix), gensym(b.type), b.flags, gensym(b.description), gensym(b.kind));
         if (++row == 3 && g_fileformat_kindseams.filekind_iconfileforname != g_fileformat_kindseams_defaults.filekind_iconfileforname)
-            g_fileformat_kindseams.filekind_iconfileforname(gensym("object"), gensym("object_icon.png"));
+            g_fileformat_kindseams.filekind_iconfileforname(csym_object, psym_object_icon_png);
     }
     fileformat_private::install_builtin_sniffers();
 }
@@ -201,7 +203,7 @@ void fileformat_addfromatoms(long ac, const atom *av)
     if (ac < 2 || !av || av[0].a_type != A_SYM || av[1].a_type != A_SYM)
         return;
     long i = 2, flags = 0;
-    symbol *description = gensym("");
+    symbol *description = csym_emptyname;
     if (i < ac && av[i].a_type == A_LONG)
         flags = long(av[i++].a_w.w_long);
     if (i < ac && av[i].a_type == A_SYM)
@@ -211,7 +213,7 @@ void fileformat_addfromatoms(long ac, const atom *av)
         if (av[i].a_type == A_SYM)
             kinds.push_back(av[i].a_w.w_sym);
     if (kinds.empty())
-        kinds.push_back(gensym(""));
+        kinds.push_back(csym_emptyname);
     fileformat_addmulti(av[0].a_w.w_sym, av[1].a_w.w_sym, flags, description, long(kinds.size()), kinds.data());
 }
 
@@ -390,7 +392,7 @@ void fileformat_typetofirstsuffix(t_fourcc type, symbol **out)
     symbol *s[FILEFORMAT_MAX_TYPESUFFIXES];
     long n = 0;
     fileformat_typetosuffix(type, s, &n);
-    *out = n ? s[0] : gensym("");
+    *out = n ? s[0] : csym_emptyname;
 }
 
 long fileformat_suffixcouldmap(const char *name, t_fourcc type)

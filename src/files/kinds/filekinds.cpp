@@ -20,6 +20,8 @@
 #include "kernel/objects/subclass.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 
 #include <cassert>
@@ -39,7 +41,7 @@ short s_iconfolder = 0;        // "interfaces/fileicons", once found
 
 symbol *empty()
 {
-    return gensym("");
+    return csym_emptyname;
 }
 
 bool isempty(symbol *s)
@@ -119,18 +121,18 @@ void make_class()
                              nullptr, A_CANT, 0);
     const long hidden = long(ATTRFLAG_NOUSERGET | ATTRFLAG_NOUSERSET);
     const long readonly = long(ATTRFLAG_NOUSERSET);
-    class_addattr(c, attr_offset_new("name", gensym("symbol"), 0, nullptr, nullptr, offsetof(t_filekind, name)));
-    class_addattr(c, attr_offset_new("parent", gensym("symbol"), readonly, PLIX_METHOD(get_parent),
+    class_addattr(c, attr_offset_new("name", csym_symbol, 0, nullptr, nullptr, offsetof(t_filekind, name)));
+    class_addattr(c, attr_offset_new("parent", csym_symbol, readonly, PLIX_METHOD(get_parent),
                                      PLIX_METHOD(refuse_set), 0));
-    class_addattr(c, attr_offset_new("showextension", gensym("char"), 0, nullptr, nullptr,
+    class_addattr(c, attr_offset_new("showextension", csym_char, 0, nullptr, nullptr,
                                      offsetof(t_filekind, showextension)));
-    class_addattr(c, attr_offset_new("definedfoldername", gensym("symbol"), 0, nullptr, nullptr,
+    class_addattr(c, attr_offset_new("definedfoldername", csym_symbol, 0, nullptr, nullptr,
                                      offsetof(t_filekind, definedfoldername)));
-    class_addattr(c, attr_offset_new("definedpath", gensym("long"), readonly, PLIX_METHOD(get_definedpath),
+    class_addattr(c, attr_offset_new("definedpath", csym_long, readonly, PLIX_METHOD(get_definedpath),
                                      PLIX_METHOD(refuse_set), 0));
-    class_addattr(c, attr_offset_new("iconfile", gensym("symbol"), hidden, nullptr, nullptr,
+    class_addattr(c, attr_offset_new("iconfile", csym_symbol, hidden, nullptr, nullptr,
                                      offsetof(t_filekind, iconfile)));
-    class_register(gensym("nobox"), c);
+    class_register(csym_nobox, c);
     s_class = c;
 }
 
@@ -259,13 +261,13 @@ void filekind_define(object *app, symbol *s, long ac, atom *av)
         return;
     attr_args_dictionary(d, short(ac - 1 > 0x7fff ? 0x7fff : ac - 1), av + 1);
     symbol *sym = nullptr;
-    if (dictionary_getsym(d, gensym("parent"), &sym) == 0)
+    if (dictionary_getsym(d, csym_parent, &sym) == 0)
         if (t_filekind *parent = find_kind(sym))
             filekind_addchild(parent, kind);
     t_atom_long flag = 0;
-    if (dictionary_getlong(d, gensym("showextension"), &flag) == 0)
+    if (dictionary_getlong(d, psym_showextension, &flag) == 0)
         kind->showextension = flag ? 1 : 0;
-    if (dictionary_getsym(d, gensym("folder"), &sym) == 0)
+    if (dictionary_getsym(d, csym_folder, &sym) == 0)
         kind->definedfoldername = sym;
     object_free(d);
     check_kind(kind);
@@ -368,7 +370,7 @@ t_plixerr filekind_getname(const char *name, short path, symbol **out)
         *out = kind->name;
         return PLIX_ERR_NONE;
     }
-    *out = name && path_namesfolder(path, name, 0) ? gensym("folder") : gensym("file");
+    *out = name && path_namesfolder(path, name, 0) ? csym_folder : csym_file;
     return PLIX_ERR_GENERIC;
 }
 
@@ -376,7 +378,7 @@ t_plixerr filekind_getname_fromfilename(const char *name, t_fourcc type, symbol 
 {
     if (!out)
         return PLIX_ERR_GENERIC;
-    *out = gensym("file");
+    *out = csym_file;
     filekind_initclass();
     char s[FILEFORMAT_MAX_SUFFIX];
     s[0] = 0;

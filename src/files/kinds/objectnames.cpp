@@ -17,6 +17,8 @@
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 
 #include <cassert>
@@ -179,7 +181,7 @@ void nametab_objectfile(object *app, symbol *s, long ac, atom *av)
     (void)s;
     if (ac < 2 || !av || atom_gettype(av) != A_SYM || atom_gettype(av + 1) != A_SYM)
         return;
-    symbol *help = gensym("");
+    symbol *help = csym_emptyname;
     long value = 0;
     long next = 2;
     if (ac > next && atom_gettype(av + next) == A_SYM)
@@ -253,7 +255,7 @@ long nametab_objectname(const char *filename, symbol **objectname)
         *objectname = first->objectname;
         return 1;
     }
-    *objectname = key ? key : gensym("");
+    *objectname = key ? key : csym_emptyname;
     return 0;
 }
 
@@ -261,7 +263,7 @@ void nametab_makealias(t_nametab_entry *entry)
 {
     if (!entry || isempty(entry->objectname))
         return;
-    if (!class_getifloaded_casefree(gensym("box"), entry->objectname))
+    if (!class_getifloaded_casefree(csym_box, entry->objectname))
         alias(entry->objectname->s_name);
 }
 
@@ -338,7 +340,7 @@ void nametab_definehelpnameforcategory(object *app, symbol *category, symbol *he
         s_catitems = hashtab_new(9);
     // Both lists grow together so that items stay parallel to files.
     nametab_appendsym(s_catfiles, category, helpfile);
-    nametab_appendsym(s_catitems, category, helpitem ? helpitem : gensym(""));
+    nametab_appendsym(s_catitems, category, helpitem ? helpitem : csym_emptyname);
 }
 
 void nametab_appendsym(t_hashtab *table, symbol *key, symbol *sym)
@@ -370,7 +372,7 @@ void nametab_entriesforcategory(symbol *category, t_linklist *files, t_linklist 
         atomarray_getatoms(it, &ni, &iv);
     for (long i = 0; i < nf; i++) {
         linklist_append(files, atom_getsym(fv + i));
-        linklist_append(items, i < ni ? atom_getsym(iv + i) : gensym(""));
+        linklist_append(items, i < ni ? atom_getsym(iv + i) : csym_emptyname);
     }
 }
 
@@ -395,7 +397,7 @@ long nametab_generalhelpforbox(object *box, long *count, symbol ***helpfiles, sy
 
     if (obj && s_generalcats) {
         symbol *name = nullptr;
-        if (method m = zgetfn(obj, gensym("generalhelpname")))
+        if (method m = zgetfn(obj, psym_generalhelpname))
             m(obj, &name);
         if (!isempty(name))
             collect(s_generalcats, name, files, items);
@@ -413,7 +415,7 @@ long nametab_generalhelpforbox(object *box, long *count, symbol ***helpfiles, sy
     }
 
     if (s_tagcats && obj && b.ispatcher != g_kinds_boxseams_defaults.ispatcher && b.ispatcher(obj)) {
-        symbol *tags = object_attr_getsym(obj, gensym("tags"));
+        symbol *tags = object_attr_getsym(obj, csym_tags);
         if (!isempty(tags))
             collect(s_tagcats, tags, files, items);
     }

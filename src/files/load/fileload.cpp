@@ -12,6 +12,7 @@
 #include "kernel/memory/memoryheap.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 
 #include <cassert>
@@ -200,7 +201,7 @@ void *primload(const char *name, short path)
 
 short startupfile(const char *name, short path, t_fourcc type)
 {
-    symbol *slashes = gensym("//");
+    symbol *slashes = psym___;
     object *was = slashes->s_thing;
     slashes->s_thing = csym_plix->s_thing;
     void *patcher = primload_type(name, path, type);
@@ -251,7 +252,7 @@ void *nameload_unique_internal(const char *name, short path, t_fourcc type, shor
             char suffix[FILEFORMAT_MAX_SUFFIX];
             fileformat_suffix(name, suffix);
             if (!strcasecmp(suffix, ".plixhelp"))
-                object_attr_setlong(patcher, gensym("ishelpfile"), 1);
+                object_attr_setlong(patcher, psym_ishelpfile, 1);
             send(patcher, csym_vis);
         }
         return patcher;

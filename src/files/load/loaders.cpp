@@ -18,6 +18,7 @@
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/binbuf.h"
 #include "kernel/text/readatom.h"
@@ -79,7 +80,7 @@ void clearqueue()
 /* Sends the patcher "filename" (name, path id, format code) when it answers it. */
 void tell_filename(void *patcher, const char *name, short path, long format)
 {
-    static symbol *s_filenamesel = gensym("filename");
+    static symbol *s_filenamesel = csym_filename;
     if (!zgetfn(static_cast<object *>(patcher), s_filenamesel))
         return;
     atom av[3];
@@ -127,11 +128,11 @@ void *load_device(const char *name, short path)
         t_hashtab *proto = hashtab_new(0);
         symbol *filename = gensym(name);
         if (proto) {
-            hashtab_storeflags(proto, gensym("###pluginvol###"), (object *)(t_ptr_int)path, OBJ_FLAG_DATA);
-            hashtab_storeflags(proto, gensym("###pluginfilename###"), (object *)filename, OBJ_FLAG_DATA);
-            hashtab_storeflags(proto, gensym("##attributedefiner##"), nullptr, OBJ_FLAG_DATA);
+            hashtab_storeflags(proto, psym_pound_pluginvol, (object *)(t_ptr_int)path, OBJ_FLAG_DATA);
+            hashtab_storeflags(proto, psym_pound_pluginfilename, (object *)filename, OBJ_FLAG_DATA);
+            hashtab_storeflags(proto, psym_pound_attributedefiner, nullptr, OBJ_FLAG_DATA);
         }
-        dictionary_appendsym(info, gensym("name"), filename);
+        dictionary_appendsym(info, csym_name, filename);
         patcher = g_files_documentseams.jpatcher_fromtqxd_data(filename, *h, (long)sysmem_handlesize(h), proto);
         if (proto)
             hashtab_chuck(proto);
@@ -359,7 +360,7 @@ void *jpatcher_load_fromdictionary_namespace(const char *name, short path, t_dic
         dictionary_appendsym(pd, csym_filename, gensym(name));
         dictionary_appendlong(pd, csym_vol, path);
     }
-    dictionary_appendsym(pd, gensym("classnamespace"), namespace_or_box(classnamespace));
+    dictionary_appendsym(pd, psym_classnamespace, namespace_or_box(classnamespace));
     atom a;
     atom_setobj(&a, pd);
     return object_new_typed(patcher_namespace(), csym_jpatcher, 1, &a);
@@ -387,7 +388,7 @@ void *jpatcher_load_frombuffer_namespace(const char *name, short path, const cha
         error("error parsing patcher file %s %s", name ? name : "", why);
     } else {
         object *value = static_cast<object *>(atom_getobj(&result));
-        t_dictionary *d = (value && object_classname(value) == gensym("dictionary"))
+        t_dictionary *d = (value && object_classname(value) == csym_dictionary)
                               ? reinterpret_cast<t_dictionary *>(value)
                               : nullptr;
         if (!d) {

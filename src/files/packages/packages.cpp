@@ -18,6 +18,8 @@
 #include "kernel/objects/object.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/system/sysinfo.h"
 #include "kernel/text/semver.h"
@@ -115,8 +117,8 @@ std::string foldername(short folder)
 
 void set_location(t_dictionary *info, short folder)
 {
-    dictionary_appendstring(info, sym("path"), fullname(folder).c_str());
-    dictionary_appendlong(info, sym("vol"), folder);
+    dictionary_appendstring(info, csym_path, fullname(folder).c_str());
+    dictionary_appendlong(info, csym_vol, folder);
 }
 
 // ---- preferences -----------------------------------------------------------------------------------
@@ -255,7 +257,7 @@ void packages_initclass()
             atom_setobj(rv, atomarray_new((long)names.size(), names.data()));
         return 0;
     }), "getsubpaths", A_GIMMEBACK, 0);
-    class_register(sym("nobox"), c);
+    class_register(csym_nobox, c);
     s_class = c;
     s_instance = (object *)object_alloc(c);
 }
@@ -289,7 +291,7 @@ bool array_has_symbol(t_dictionary *d, const char *key, const char *want, bool *
 
 bool verify_versions(const char *name, t_dictionary *info)
 {
-    if (!dictionary_hasentry(info, sym("os")))
+    if (!dictionary_hasentry(info, psym_os))
         return true;
     t_dictionary *os = dict_at(info, "os");
     t_dictionary *platform = dict_at(os, k_osname);
@@ -354,7 +356,7 @@ bool domain_newer_than_info(const char *name, long domain, t_dictionary *info, t
     const char *cv = packages_textat(c, "version");
     bool newer = (!v && cv) || (v && cv && versioncmp(v, cv) == 1);
     if (newer && copy) {
-        dictionary_appendlong(c, sym("domain"), PACKAGE_DOMAIN_APP);
+        dictionary_appendlong(c, csym_domain, PACKAGE_DOMAIN_APP);
         *copy = c;
     } else {
         object_free(c);
@@ -367,15 +369,15 @@ void append_info(symbol *name, t_dictionary *info, short root)
 {
     long d = domain_of(name->s_name, root);
     if (d == PACKAGE_DOMAIN_BASE || d == PACKAGE_DOMAIN_APP)
-        dictionary_appendlong(info, sym("nrvinstall"), 1);
-    dictionary_appendlong(info, sym("domain"), d);
-    dictionary_appendlong(info, sym("removable"), d == PACKAGE_DOMAIN_USER ? 1 : 0);
-    dictionary_appendlong(info, sym("enable"), packages_getenable(name->s_name));
-    dictionary_appendstring(info, sym("type"), "package");
+        dictionary_appendlong(info, psym_nrvinstall, 1);
+    dictionary_appendlong(info, csym_domain, d);
+    dictionary_appendlong(info, psym_removable, d == PACKAGE_DOMAIN_USER ? 1 : 0);
+    dictionary_appendlong(info, csym_enable, packages_getenable(name->s_name));
+    dictionary_appendstring(info, csym_type, "package");
     long a = packages_getactivedomain(name->s_name);
     t_dictionary *existing = dict_at(s_info, name->s_name);
     if (!existing) {
-        dictionary_appendlong(info, sym("domains"), d);
+        dictionary_appendlong(info, psym_domains, d);
         dictionary_appenddictionary(s_info, name, (object *)info);
         return;
     }
@@ -384,17 +386,17 @@ void append_info(symbol *name, t_dictionary *info, short root)
     if (d != PACKAGE_DOMAIN_BASE && d != PACKAGE_DOMAIN_APP &&
         domain_newer_than_info(name->s_name, PACKAGE_DOMAIN_APP, info, nullptr))
         keep = true;
-    else if (dictionary_hasentry(existing, sym("domain"))) {
+    else if (dictionary_hasentry(existing, csym_domain)) {
         t_atom_long e = packages_longat(existing, "domain", 0);
         if (d != a && e < d)
             keep = true;
     }
     if (keep) {
-        dictionary_appendlong(existing, sym("domains"), D | d);
+        dictionary_appendlong(existing, psym_domains, D | d);
         object_free(info);
         return;
     }
-    dictionary_appendlong(info, sym("domains"), D | d);
+    dictionary_appendlong(info, psym_domains, D | d);
     dictionary_appenddictionary(s_info, name, (object *)info);   // replaces in place, freeing the old info
 }
 
@@ -452,7 +454,7 @@ void scan_root(short root)
         } else {
             if (!info) {
                 info = dictionary_new();
-                dictionary_appendstring(info, sym("name"), key->s_name);
+                dictionary_appendstring(info, csym_name, key->s_name);
             }
             set_location(info, folder);
         }
@@ -489,7 +491,7 @@ symbol *verify_packagename(const char *name)
     if (dictionary_hasentry(s_info, folded))
         return folded;
     cpost("packages: unknown package root found: '%s'\n", name);
-    return sym("");
+    return csym_emptyname;
 }
 
 void add_search_folders()
@@ -685,7 +687,7 @@ void packages_path_build(void)
     }
     for (const char *b : k_basenames) {
         t_dictionary *info = dictionary_new();
-        dictionary_appendstring(info, sym("name"), b);
+        dictionary_appendstring(info, csym_name, b);
         append_info(sym(b), info, s_roots[PACKAGES_ROOT_BUILTIN]);
     }
     for (short root : s_roots)
@@ -837,11 +839,11 @@ void packages_enablepackage_internal(const char *name, long state, long notify)
             entry = dictionary_new();
             dictionary_appenddictionary(p, sym(name), (object *)entry);
         }
-        dictionary_appendlong(entry, sym("enable"), state == 1 ? 1 : 0);
+        dictionary_appendlong(entry, csym_enable, state == 1 ? 1 : 0);
     }
     prefs_write();
     if (t_dictionary *info = packages_findinfo(name))
-        dictionary_appendlong(info, sym("enable"), state == 1 ? 1 : 0);
+        dictionary_appendlong(info, csym_enable, state == 1 ? 1 : 0);
     if (state != 0 && state != -1) {
         packages_rebuild(notify);
         if (folder) {
@@ -875,13 +877,13 @@ long packages_setactivedomain(const char *name, long domain)
         entry = dictionary_new();
         dictionary_appenddictionary(p, sym(name), (object *)entry);
     }
-    dictionary_appendlong(entry, sym("domain"), domain);
+    dictionary_appendlong(entry, csym_domain, domain);
     prefs_write();
     short folder = packages_getpackagepath(name);
     if (folder && packages_needsrestart(folder) && !g_packages_startuppass)
         return 1;
     if (t_dictionary *info = packages_findinfo(name))
-        dictionary_appendlong(info, sym("domain"), domain);
+        dictionary_appendlong(info, csym_domain, domain);
     packages_enablepackage_internal(name, 0, 0);
     packages_enablepackage_internal(name, 1, 0);
     return 0;
@@ -915,7 +917,7 @@ t_dictionary *packages_cloneinfo(long compact)
 symbol *packages_getlogicalname(symbol *name)
 {
     if (!name)
-        return sym("");
+        return csym_emptyname;
     if (s_logical) {
         auto it = s_logical->find(name->s_name);
         if (it != s_logical->end() && !it->second.empty())
@@ -965,7 +967,7 @@ void packages_settranslation(symbol *translation, short folder)
         t_dictionary *info = read_info(sub);
         if (!info) {
             info = dictionary_new();
-            dictionary_appendstring(info, sym("name"), n.c_str());
+            dictionary_appendstring(info, csym_name, n.c_str());
         }
         set_location(info, sub);
         dictionary_appenddictionary(s_translation, sym(n.c_str()), (object *)info);

@@ -20,6 +20,8 @@
 #include "kernel/objects/object.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/system/systime.h"
 
@@ -90,7 +92,7 @@ std::vector<std::string> scheduled(t_dictionary *d, const char *list)
         if (atom_gettype(av + i) == A_SYM)
             out.push_back(atom_getsym(av + i)->s_name);
         else if (atom_gettype(av + i) == A_OBJ && atom_getobj(av + i) &&
-                 object_classname(atom_getobj(av + i)) == sym("string"))
+                 object_classname(atom_getobj(av + i)) == csym_string)
             out.push_back(string_getptr((t_string *)atom_getobj(av + i)));
     }
     return out;
@@ -144,7 +146,7 @@ bool backup_folder(object *zip, short root, const char *name, short *backups, st
     if (src.empty() || dst.empty())
         return false;
     *backupname = base + ".plixpack";
-    return (long)(intptr_t)object_method(zip, sym("zipext"), src.c_str(), dst.c_str(), ".plixpack") == 0;
+    return (long)(intptr_t)object_method(zip, psym_zipext, src.c_str(), dst.c_str(), ".plixpack") == 0;
 }
 
 // Depth-first walk: true when an item's type is in the list.
@@ -217,8 +219,8 @@ void stamp_info(short folder)
         return;
     t_datetime now;
     systime_datetime(&now);
-    dictionary_appendlong(d, sym("nrvinstall"), 1);
-    dictionary_appendlong(d, sym("installdate"),
+    dictionary_appendlong(d, psym_nrvinstall, 1);
+    dictionary_appendlong(d, psym_installdate,
                           (t_atom_long)systime_datetoseconds(&now) + (t_atom_long)systime_seconds_behind_utc());
     if (dictionary_write(d, "package-info.json", folder))
         error("package installer: cannot stamp the installed package-info.json");
@@ -302,7 +304,7 @@ void packagewatcher_ensure(void)
         if (!c)
             return;
         class_addmethod(c, PLIX_METHOD(packagewatcher_filechanged), "filechanged", A_CANT, 0);
-        class_register(sym("nobox"), c);
+        class_register(csym_nobox, c);
         s_watcherclass = c;
     }
     s_watcher = (t_packagewatcher *)object_alloc(s_watcherclass);
@@ -343,9 +345,9 @@ extern "C" {
 
 void packages_notifymanager(void)
 {
-    object *manager = sym("##zavuviziz_pman##")->s_thing;
+    object *manager = psym_pound_zavuviziz_pman->s_thing;
     if (manager)
-        object_method(manager, sym("package_changed"));
+        object_method(manager, psym_package_changed);
 }
 
 long packages_needsrestart(short packagefolder)
@@ -364,7 +366,7 @@ long packages_needsrestart(short packagefolder)
 long packages_ismodified(symbol *name)
 {
     t_dictionary *info = name ? packages_findinfo(name->s_name) : nullptr;
-    if (!info || !dictionary_hasentry(info, sym("installdate")))
+    if (!info || !dictionary_hasentry(info, psym_installdate))
         return 0;
     short vol = (short)packages_longat(info, "vol", 0);
     if (!vol)
@@ -416,13 +418,13 @@ long packages_unpack(const char *name, short path, long overwrite, long stamp)
     if (!name)
         return -1;
     Archive ar;
-    ar.zip = (object *)object_new(sym("nobox"), sym("plixzlib"));
+    ar.zip = (object *)object_new(csym_nobox, psym_plixzlib);
     if (!ar.zip)
         return -1;
     std::string archive = folder_fullname(path, name);
     if (archive.empty())
         return -1;
-    ar.entries = (t_atomarray *)object_method(ar.zip, sym("getfilelist"), archive.c_str());
+    ar.entries = (t_atomarray *)object_method(ar.zip, psym_getfilelist, archive.c_str());
     long n = 0;
     atom *av = nullptr;
     if (!ar.entries || atomarray_getatoms(ar.entries, &n, &av) || n == 0)
@@ -454,7 +456,7 @@ long packages_unpack(const char *name, short path, long overwrite, long stamp)
 
     char *data = nullptr;
     long size = 0;
-    if ((long)(intptr_t)object_method(ar.zip, sym("getfiledata"), archive.c_str(), infoentry.c_str(), &data, &size) ||
+    if ((long)(intptr_t)object_method(ar.zip, psym_getfiledata, archive.c_str(), infoentry.c_str(), &data, &size) ||
         !data)
         return -1;
     ar.info = dictionary_fromjson(data);
@@ -476,7 +478,7 @@ long packages_unpack(const char *name, short path, long overwrite, long stamp)
     long forcerestart = 0;
     {
         object *extra = nullptr;
-        if (dictionary_getdictionary(ar.info, sym("package_extra"), &extra) == 0 && extra)
+        if (dictionary_getdictionary(ar.info, psym_package_extra, &extra) == 0 && extra)
             forcerestart = (long)packages_longat((t_dictionary *)extra, "forcerestart", 0);
     }
 
@@ -573,7 +575,7 @@ long packages_unpack(const char *name, short path, long overwrite, long stamp)
     if (toponly && path_createfolder(root, pkg.c_str(), &dest))
         return fail();
     std::string destname = folder_fullname(dest, "");
-    if (destname.empty() || (long)(intptr_t)object_method(ar.zip, sym("unzip"), archive.c_str(), destname.c_str()))
+    if (destname.empty() || (long)(intptr_t)object_method(ar.zip, psym_unzip, archive.c_str(), destname.c_str()))
         return fail();
     if (!toponly && !top.empty() && top != pkg && path_renamefile(top.c_str(), root, pkg.c_str()))
         return fail();

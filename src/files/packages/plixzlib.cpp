@@ -16,6 +16,7 @@
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 
 #include <juce_core/juce_core.h>
@@ -240,6 +241,6 @@ void plixzlib_initclass(void)
     class_addmethod(c, PLIX_METHOD(zip_getfiledata), "getfiledata", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(zip_unzip), "unzip", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(zip_zipext), "zipext", A_CANT, 0);
-    class_register(gensym("nobox"), c);
+    class_register(csym_nobox, c);
     s_zipclass = c;
 }

@@ -8,6 +8,7 @@
 #include "files/paths/paths_private.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/services/post.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/strutils.h"
 #include "platform/platform_files.h"
@@ -134,7 +135,7 @@ void paths_fsref_set(t_fsref *ref, const char *real, const struct stat *st)
 {
     std::string s(real);
     if (s == "/") {
-        paths_fsref_setin(ref, gensym(""), gensym(""), st);
+        paths_fsref_setin(ref, csym_emptyname, csym_emptyname, st);
         return;
     }
     size_t slash = s.rfind('/');

@@ -7,6 +7,8 @@
 #include "files/files.h"
 #include "files/paths/paths_private.h"
 #include "kernel/services/post.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "platform/platform_files.h"
 
@@ -270,11 +272,8 @@ short path_isstandalone(void)
 
 void path_init(void)
 {
-    gensym("addpath");
-    gensym("removepath");
-    gensym("<none>");
     // Separately loaded libraries find these calls and values through the symbols' value slots.
-    gensym("##temppath##")->s_thing = reinterpret_cast<struct object *>(&path_tempfolder);
+    psym_pound_temppath->s_thing = reinterpret_cast<struct object *>(&path_tempfolder);
     path_getboot();
     {
         std::lock_guard<std::mutex> hold(g_lock);
@@ -294,7 +293,7 @@ void path_init(void)
     path_getplugpaths();
     path_getapppaths();
     search_publishhooks();
-    gensym("__pref_resfile__")->s_thing = reinterpret_cast<struct object *>(&g_presfile);
+    psym___pref_resfile__->s_thing = reinterpret_cast<struct object *>(&g_presfile);
 }
 
 void path_initprefs(void)

@@ -17,6 +17,7 @@
 #include "kernel/objects/classic.h"
 #include "kernel/scheduling/qelem.h"
 #include "kernel/services/post.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "platform/platform_bundles.h"
 #include "platform/platform_stderrcapture.h"
@@ -195,7 +196,7 @@ long external_bundleload(void *mem, const char *filename, const char *classname,
     }
 
     symbol *csym = gensym(cname);
-    symbol *bind = gensym("#I");
+    symbol *bind = psym_pound_I;
     object *before = bind->s_thing;
     messlist *record = reinterpret_cast<messlist *>(sysmem_newptrclear(sizeof(messlist)));
     if (!record) {

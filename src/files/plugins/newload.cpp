@@ -27,6 +27,8 @@
 #include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
 #include "kernel/services/post.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 
 namespace {
@@ -53,7 +55,7 @@ bool is_external_type(t_fourcc type)
 
 symbol *sym_box()
 {
-    return gensym("box");
+    return csym_box;
 }
 
 object *thing_of(const char *name)
@@ -63,7 +65,7 @@ object *thing_of(const char *name)
 
 bool is_patcher(void *x)
 {
-    return x && object_classname(x) == gensym("jpatcher");
+    return x && object_classname(x) == csym_jpatcher;
 }
 
 void copy_text(char *out, size_t size, const char *text)
@@ -90,12 +92,12 @@ void post_providing_package(object *box, symbol *name)
         object *entry = nullptr, *filelist = nullptr;
         if (dictionary_getdictionary(packages, key, &entry) != 0 || !entry)
             continue;
-        if (dictionary_getdictionary(reinterpret_cast<t_dictionary *>(entry), gensym("filelist"), &filelist) != 0 ||
+        if (dictionary_getdictionary(reinterpret_cast<t_dictionary *>(entry), psym_filelist, &filelist) != 0 ||
             !filelist)
             continue;
         long ac = 0;
         atom *av = nullptr;
-        if (dictionary_getatoms(reinterpret_cast<t_dictionary *>(filelist), gensym("externals"), &ac, &av) != 0)
+        if (dictionary_getatoms(reinterpret_cast<t_dictionary *>(filelist), psym_externals, &ac, &av) != 0)
             continue;
         for (long i = 0; i < ac; i++) {
             if (av[i].a_type != A_SYM || !av[i].a_w.w_sym)
@@ -217,7 +219,7 @@ void *newload_internal(symbol *name, short ac, atom *av, long setclass)
 {
     if (!name)
         return nullptr;
-    symbol *patcherbinding = gensym("#P");
+    symbol *patcherbinding = csym_pound_P;
     object *patcher = patcherbinding->s_thing;
     auto done = [&](void *x) {
         patcherbinding->s_thing = patcher;
@@ -268,11 +270,11 @@ void *newload_internal(symbol *name, short ac, atom *av, long setclass)
         if (is_external_type(type))
             return extload(file, path, name, ac, av, 0);
         symbol *kind = nullptr;
-        bool reference = type == kTextType && filekind_getname(file, path, &kind) == 0 && kind == gensym("reffile");
+        bool reference = type == kTextType && filekind_getname(file, path, &kind) == 0 && kind == csym_reffile;
         if (!reference) {
             x = intload_type(file, path, type, 0, ac, av, 0);
             if (x && setclass && is_patcher(x))
-                typedmess(static_cast<object *>(x), gensym("setclass"), 0, nullptr);
+                typedmess(static_cast<object *>(x), psym_setclass, 0, nullptr);
             if (x)
                 return done(x);
         }

@@ -368,7 +368,7 @@ short locatefile_extended_flags_internal(char *name, short *outpath, t_fourcc *o
         if (kind == 2)
             low = hit;
     }
-    // 4.
+    // 4. A name given with a path is not searched for elsewhere.
     if (waspath)
         return fail();
     // 5. Suffix completion in the collectives: normal entries only.
@@ -380,7 +380,7 @@ short locatefile_extended_flags_internal(char *name, short *outpath, t_fourcc *o
             return true;
         }))
         return 0;
-    // 6.
+    // 6. The search folders, unless only support files are wanted or the collectives are exclusive.
     if (!(flags & LOCATEFILE_SUPPORTONLY) && !g_collexclusive) {
         // 7. The folder of the patcher behind the event, then the default list. The switch changes a
         // process-wide list: only the main thread makes it.
@@ -414,7 +414,7 @@ short locatefile_extended_flags_internal(char *name, short *outpath, t_fourcc *o
         // 9. The search list on disk, only when asked for.
         if (g_completesearch && list_with_completion(path_searchlist(), name, outpath, outtype, typelist, count))
             return 0;
-        // 10.
+        // 10. Else the low-priority collective entry found in step 3.
         if (low.found)
             return answer(low, outpath, outtype);
         return fail();

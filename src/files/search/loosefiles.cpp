@@ -9,6 +9,8 @@
 #include "files/search/search.h"
 #include "kernel/containers/atomarray.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 
@@ -287,7 +289,7 @@ long path_addfolders(t_atomarray *names)
             atom_setsym(args + 1, gensym(slash + 1));
             nargs = 2;
         }
-        path_setsearchpath(gensym("plix")->s_thing, gensym("setsearchpath"), nargs, args);
+        path_setsearchpath(csym_plix->s_thing, psym_setsearchpath, nargs, args);
         added++;
     }
     return added;

@@ -15,6 +15,7 @@
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/services/post.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/system/syscrypto.h"
 #include "kernel/system/systime.h"
@@ -490,17 +491,17 @@ void pathcache_fast_init(void)
     plixclass *c = class_new("pathcache_fast", nullptr, PLIX_METHOD(cache_classfree), sizeof(t_pathcache_fast),
                              nullptr, 0);
     class_addmethod(c, PLIX_METHOD(cache_getpaths), "getpaths", A_CANT, 0);
-    class_register(gensym("nobox"), c);
+    class_register(csym_nobox, c);
     plixclass *f = class_new("folder_entry", nullptr, PLIX_METHOD(folder_entry_classfree),
                              sizeof(t_pathcache_folder_entry), nullptr, 0);
     class_addmethod(f, PLIX_METHOD(folder_entry_filechanged), "filechanged", A_CANT, 0);
-    class_register(gensym("nobox"), f);
+    class_register(csym_nobox, f);
     plixclass *b = class_new("basename_entry", nullptr, PLIX_METHOD(basename_entry_classfree),
                              sizeof(t_pathcache_basename_entry), nullptr, 0);
-    class_register(gensym("nobox"), b);
+    class_register(csym_nobox, b);
     plixclass *e = class_new("file_entry", nullptr, PLIX_METHOD(file_entry_classfree),
                              sizeof(t_pathcache_file_entry), nullptr, 0);
-    class_register(gensym("nobox"), e);
+    class_register(csym_nobox, e);
     s_folder_class = f;
     s_basename_class = b;
     s_file_class = e;

@@ -16,6 +16,8 @@
 #include "kernel/services/eventcontext.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 
@@ -57,7 +59,7 @@ symbol *g_helpname = nullptr;
 
 symbol *none_sym()
 {
-    return gensym("<none>");
+    return csym_angle_none;
 }
 
 bool main_thread()
@@ -808,7 +810,7 @@ short path_getprefstring(long kind, long slot, symbol **out)
         return -1;
     symbol *s = none_sym();
     switch (kind) {
-    case 0: *out = gensym("plix-startup"); return 0;
+    case 0: *out = psym_plix_startup; return 0;
     case 3: s = g_helpname ? g_helpname : none_sym(); break;
     case 1: {
         size_t i = size_t(clamp_slot(slot) - 1);
@@ -1004,11 +1006,11 @@ void search_fill_pathseams(void)
 
 extern "C" void search_publishhooks(void)
 {
-    gensym("__pathlist_search__")->s_thing = reinterpret_cast<object *>(&g_search);
-    gensym("__pathlist_startup__")->s_thing = reinterpret_cast<object *>(&g_startup);
-    gensym("__pathlist_help__")->s_thing = reinterpret_cast<object *>(&g_help);
-    gensym("__pathlist_default__")->s_thing = reinterpret_cast<object *>(&g_default);
-    gensym("__locatefile_extended_flags__")->s_thing = reinterpret_cast<object *>(&locatefile_extended_flags);
-    gensym("__path_getsearchpath_forcontext__")->s_thing =
+    psym___pathlist_search__->s_thing = reinterpret_cast<object *>(&g_search);
+    psym___pathlist_startup__->s_thing = reinterpret_cast<object *>(&g_startup);
+    psym___pathlist_help__->s_thing = reinterpret_cast<object *>(&g_help);
+    psym___pathlist_default__->s_thing = reinterpret_cast<object *>(&g_default);
+    psym___locatefile_extended_flags__->s_thing = reinterpret_cast<object *>(&locatefile_extended_flags);
+    psym___path_getsearchpath_forcontext__->s_thing =
         reinterpret_cast<object *>(&path_getsearchpath_forcontext);
 }

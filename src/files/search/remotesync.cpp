@@ -17,6 +17,8 @@
 #include "kernel/registry/registry.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 
 #include <cassert>
@@ -151,7 +153,7 @@ t_plixerr getid(void *owner, t_attr *attr, long *ac, atom **av, symbol *t_remote
     if (!ac || !av || atom_alloc(ac, av, &alloc))
         return PLIX_ERR_OUT_OF_MEM;
     symbol *s = static_cast<t_remoteplixpathsync *>(owner)->*field;
-    atom_setsym(*av, s ? s : gensym(""));
+    atom_setsym(*av, s ? s : csym_emptyname);
     return PLIX_ERR_NONE;
 }
 
@@ -204,7 +206,7 @@ void remoteplixpathsync_free(t_remoteplixpathsync *x)
 
 void add_attr(plixclass *c, const char *name, long flags, method get, method set, long offset)
 {
-    object *a = attr_offset_new(name, gensym("symbol"), flags, get, set, offset);
+    object *a = attr_offset_new(name, csym_symbol, flags, get, set, offset);
     assert(a);
     if (a && class_addattr(c, a))
         freeobject(a);
@@ -218,8 +220,8 @@ void remoteplixpathsync_initclass(void)
 {
     if (s_class)
         return;
-    s_addpath = gensym("addpath");
-    s_removepath = gensym("removepath");
+    s_addpath = psym_addpath;
+    s_removepath = psym_removepath;
     plixclass *c = class_new("remoteplixpathsync", PLIX_METHOD(remoteplixpathsync_new),
                              PLIX_METHOD(remoteplixpathsync_free), sizeof(t_remoteplixpathsync), nullptr, A_GIMME, 0);
     assert(c);
@@ -236,7 +238,7 @@ void remoteplixpathsync_initclass(void)
              PLIX_METHOD(localobjid_set), offsetof(t_remoteplixpathsync, localobjid));
     add_attr(c, "remoteobjid", 0, PLIX_METHOD(remoteobjid_get), PLIX_METHOD(remoteobjid_set),
              offsetof(t_remoteplixpathsync, remoteobjid));
-    class_register(gensym("nobox"), c);
+    class_register(csym_nobox, c);
     s_class = c;
 }
 

@@ -8,6 +8,8 @@
 #include "kernel/containers/atomarray.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/binbuf.h"
 
@@ -23,7 +25,7 @@ void append_message(t_binbuf *w, symbol *verb, long ac, const atom *args)
 {
     assert(ac >= 0 && ac <= 4);
     atom msg[6];
-    atom_setsym(msg, gensym("#CX"));
+    atom_setsym(msg, psym_pound_CX);
     atom_setsym(msg + 1, verb);
     for (long i = 0; i < ac; i++)
         msg[2 + i] = args[i];
@@ -49,7 +51,7 @@ symbol *fileusage_preparefilename(const char *name, short path, short *outpath)
     assert(outpath);
     *outpath = 0;
     if (!name)
-        return gensym("");
+        return csym_emptyname;
     if (path) {
         char last[MAX_PATH_CHARS];
         *outpath = path;
@@ -82,7 +84,7 @@ void fileusage_addfile(t_binbuf *w, long flags, const char *name, short path)
     atom_setlong(args, flags);
     atom_setsym(args + 1, prepared);
     atom_setlong(args + 2, folder);
-    append_message(w, gensym("addfile"), 3, args);
+    append_message(w, psym_addfile, 3, args);
 }
 
 void fileusage_addfiletype(t_binbuf *w, long flags, const char *name, short path, t_fourcc type)
@@ -97,8 +99,8 @@ void fileusage_addfiletype(t_binbuf *w, long flags, const char *name, short path
     atom_setlong(args, flags);
     atom_setsym(args + 1, prepared);
     atom_setlong(args + 2, folder);
-    atom_setsym(args + 3, typesym ? typesym : gensym(""));
-    append_message(w, gensym("addfiletype"), 4, args);
+    atom_setsym(args + 3, typesym ? typesym : csym_emptyname);
+    append_message(w, psym_addfiletype, 4, args);
 }
 
 void fileusage_addfilename(t_binbuf *w, long flags, const char *name)
@@ -108,7 +110,7 @@ void fileusage_addfilename(t_binbuf *w, long flags, const char *name)
     atom args[2];
     atom_setlong(args, flags);
     atom_setsym(args + 1, sym_of(name));
-    append_message(w, gensym("addfilename"), 2, args);
+    append_message(w, psym_addfilename, 2, args);
 }
 
 void fileusage_addpathname(t_binbuf *w, long flags, const char *name)
@@ -118,7 +120,7 @@ void fileusage_addpathname(t_binbuf *w, long flags, const char *name)
     atom args[2];
     atom_setlong(args, flags);
     atom_setsym(args + 1, sym_of(name));
-    append_message(w, gensym("addpathname"), 2, args);
+    append_message(w, psym_addpathname, 2, args);
 }
 
 void fileusage_addfolder(t_binbuf *w, short path, long flag)
@@ -128,7 +130,7 @@ void fileusage_addfolder(t_binbuf *w, short path, long flag)
     atom args[2];
     atom_setlong(args, path);
     atom_setlong(args + 1, flag);
-    append_message(w, gensym("addfolder"), 2, args);
+    append_message(w, csym_addfolder, 2, args);
 }
 
 void fileusage_copyfolder(t_binbuf *w, const char *name, long flag)
@@ -138,7 +140,7 @@ void fileusage_copyfolder(t_binbuf *w, const char *name, long flag)
     atom args[2];
     atom_setsym(args, sym_of(name));
     atom_setlong(args + 1, flag);
-    append_message(w, gensym("copyfolder"), 2, args);
+    append_message(w, psym_copyfolder, 2, args);
 }
 
 void fileusage_makefolder(t_binbuf *w, const char *name)
@@ -147,7 +149,7 @@ void fileusage_makefolder(t_binbuf *w, const char *name)
         return;
     atom arg;
     atom_setsym(&arg, sym_of(name));
-    append_message(w, gensym("makefolder"), 1, &arg);
+    append_message(w, psym_makefolder, 1, &arg);
 }
 
 void fileusage_addpackage(t_binbuf *w, const char *name, t_atomarray *subfolders)
@@ -174,7 +176,7 @@ void fileusage_addpackage(t_binbuf *w, const char *name, t_atomarray *subfolders
     atom args[2];
     atom_setsym(args, gensym(package));
     atom_setsym(args + 1, gensym(joined.c_str()));
-    append_message(w, gensym("addpackage"), 2, args);
+    append_message(w, psym_addpackage, 2, args);
 }
 
 } // extern "C"

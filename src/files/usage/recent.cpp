@@ -9,6 +9,7 @@
 #include "kernel/containers/linklist.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/system/systime.h"
 
@@ -161,7 +162,7 @@ void recent_openfile(const char *name, short path, t_fourcc type)
         } else if (s.fileload != g_files_usageseams_defaults.fileload) {
             object *loaded = s.fileload(name, path);
             if (loaded)
-                object_method(loaded, gensym("vis"));
+                object_method(loaded, csym_vis);
         }
         break;
     }

@@ -12,6 +12,9 @@
 #include "kernel/objects/object.h"
 #include "kernel/scheduling/clock.h"
 #include "kernel/services/post.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/kernelsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 #include "platform/platform_filewatch.h"
@@ -49,13 +52,13 @@ void make_class()
                                  sizeof(t_filewatcher), nullptr, A_CANT, 0);
         class_addmethod(c, PLIX_METHOD(filewatcher_start), "start", A_CANT, 0);
         class_addmethod(c, PLIX_METHOD(filewatcher_stop), "stop", A_CANT, 0);
-        class_addattr(c, attr_offset_new("path", gensym("filepath"), long(ATTRFLAG_NOUSERSET), nullptr, nullptr,
+        class_addattr(c, attr_offset_new("path", csym_filepath, long(ATTRFLAG_NOUSERSET), nullptr, nullptr,
                                          offsetof(t_filewatcher, path)));
-        class_addattr(c, attr_offset_new("moddate", gensym("atom_long"), 0, nullptr, nullptr,
+        class_addattr(c, attr_offset_new("moddate", ksym_atom_long, 0, nullptr, nullptr,
                                          offsetof(t_filewatcher, moddate)));
-        class_addattr(c, attr_offset_new("started", gensym("char"), long(ATTRFLAG_NOUSERSET), nullptr, nullptr,
+        class_addattr(c, attr_offset_new("started", csym_char, long(ATTRFLAG_NOUSERSET), nullptr, nullptr,
                                          offsetof(t_filewatcher, started)));
-        class_register(gensym("nobox"), c);
+        class_register(csym_nobox, c);
         s_class = c;
     });
 }
@@ -129,11 +132,11 @@ long filewatcher_start(t_filewatcher *x)
     if (x->started)
         filewatcher_stop(x);
     if (!s_unavailable) {
-        object *ew = static_cast<object *>(object_new(gensym("nobox"), gensym("fseventwatcher")));
+        object *ew = static_cast<object *>(object_new(csym_nobox, psym_fseventwatcher));
         if (ew) {
             x->eventwatcher = ew;
-            object_method(ew, gensym("setcallback"), PLIX_METHOD(filewatcher_notice), x);
-            object_method(ew, gensym("setpath"), x->path, static_cast<unsigned char>(x->filename[0]));
+            object_method(ew, psym_setcallback, PLIX_METHOD(filewatcher_notice), x);
+            object_method(ew, psym_setpath, x->path, static_cast<unsigned char>(x->filename[0]));
             x->started = 1;
             return 0;
         }
@@ -208,7 +211,7 @@ void filewatcher_update(t_filewatcher *x)
     }
     if (!x->owner)
         return;
-    method fn = getfn(x->owner, gensym("filechanged"));
+    method fn = getfn(x->owner, psym_filechanged);
     fn(x->owner, x->filename, t_ptr_int(x->path));
 }
 

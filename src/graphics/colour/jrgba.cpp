@@ -11,6 +11,8 @@
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 
@@ -250,14 +252,14 @@ const char *jgraphics_jrgba_tohexstring(const t_jrgba *c, long includealpha)
 
 t_plixerr jgraphics_attr_setrgba(void *o, object *attr, long ac, atom *av)
 {
-    if (attr && object_attr_get(attr, gensym("alias"))) {
-        symbol *s = object_attr_getsym(attr, gensym("alias"));
-        if (s && s != gensym("") && o && object_attr_attr_get(o, s, gensym("style")))
+    if (attr && object_attr_get(attr, csym_alias)) {
+        symbol *s = object_attr_getsym(attr, csym_alias);
+        if (s && s != csym_emptyname && o && object_attr_attr_get(o, s, csym_style))
             return object_attr_setvalueof(o, s, ac, av);
     }
     if (!o || !attr)
         return PLIX_ERR_NONE;
-    auto offset = reinterpret_cast<t_ptr_int>(object_method_imp(attr, gensym("getoffset"), nullptr, nullptr,
+    auto offset = reinterpret_cast<t_ptr_int>(object_method_imp(attr, csym_getoffset, nullptr, nullptr,
                                                                 nullptr, nullptr, nullptr, nullptr, nullptr,
                                                                 nullptr));
     if (offset <= 0)
@@ -278,9 +280,9 @@ t_plixerr jgraphics_attr_setrgb_alias(void *o, object *attr, long ac, atom *av)
     atom rgba[4];
     t_jrgba c = {v[0], v[1], v[2], 1.0};
     jrgba_to_atoms(&c, rgba);
-    symbol *alias = attr && object_attr_get(attr, gensym("stylealias")) ? object_attr_getsym(attr, gensym("stylealias"))
+    symbol *alias = attr && object_attr_get(attr, psym_stylealias) ? object_attr_getsym(attr, psym_stylealias)
                                                                          : nullptr;
-    if (alias && alias != gensym("attrname") && alias != gensym(""))
+    if (alias && alias != csym_attrname && alias != csym_emptyname)
         return object_attr_setvalueof(o, alias, 4, rgba);
     return jgraphics_attr_setrgba(o, attr, 4, rgba);
 }

@@ -9,6 +9,8 @@
 #include "graphics/colour/jrgba.h"
 #include "graphics/context/jgraphics_internal.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 
 #include <cassert>
@@ -55,13 +57,13 @@ void fillspec_fromdictionary(t_dictionary *d, t_fillspec *f)
     if (!d)
         return;
     symbol *type = nullptr;
-    dictionary_getdefsym(d, gensym("type"), &type, gensym("color"));
-    f->f_gradient = type != gensym("color") ? 1 : 0;   // a value that is no symbol reads as "color"
+    dictionary_getdefsym(d, csym_type, &type, csym_color);
+    f->f_gradient = type != csym_color ? 1 : 0;   // a value that is no symbol reads as "color"
     f->f_color = colour_of(d, "color");
     f->f_color1 = colour_of(d, "color1");
     f->f_color2 = colour_of(d, "color2");
     bool points = false;
-    if (dictionary_hasentry(d, gensym("pt1"))) {
+    if (dictionary_hasentry(d, psym_pt1)) {
         point_of(d, "pt1", &f->f_pt1);
         points = point_of(d, "pt2", &f->f_pt2);
     }
@@ -72,13 +74,13 @@ void fillspec_fromdictionary(t_dictionary *d, t_fillspec *f)
         assert(std::isnan(f->f_angle) || (f->f_angle >= 0 && f->f_angle < 360));
     } else {
         f->f_haspoints = 0;
-        dictionary_getdeffloat(d, gensym("angle"), &f->f_angle, 270);
+        dictionary_getdeffloat(d, psym_angle, &f->f_angle, 270);
         double t = f->f_angle * k_pi / 180.0;
         f->f_pt1 = t_pt {0.5 - 0.45 * std::cos(t), 0.5 + 0.45 * std::sin(t)};
         f->f_pt2 = t_pt {0.5 + 0.45 * std::cos(t), 0.5 - 0.45 * std::sin(t)};
     }
-    dictionary_getdeffloat(d, gensym("autogradient"), &f->f_autogradient, 0);
-    dictionary_getdeffloat(d, gensym("proportion"), &f->f_proportion, 0.5);
+    dictionary_getdeffloat(d, psym_autogradient, &f->f_autogradient, 0);
+    dictionary_getdeffloat(d, psym_proportion, &f->f_proportion, 0.5);
 }
 
 t_jpattern *jgraphics_setfill_fromfillspec(t_jgraphics *g, const t_fillspec *f, const t_rect *r)
@@ -132,8 +134,8 @@ void jgraphics_filltype_from_dictionary(t_dictionary *d, double x, double y, dou
     t_fillspec f;
     fillspec_fromdictionary(d, &f);
     if (d) {
-        dictionary_getdeffloat(d, gensym("width"), &w, w);
-        dictionary_getdeffloat(d, gensym("height"), &h, h);
+        dictionary_getdeffloat(d, psym_width, &w, w);
+        dictionary_getdeffloat(d, csym_height, &h, h);
     }
     jgraphics_filltype_from_fillspec(&f, x, y, w, h, out);
 }

@@ -20,6 +20,7 @@
 #include "kernel/registry/notify.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 
@@ -188,15 +189,15 @@ void jcolor_atoms2color(long ac, const atom *av, t_jrgba *c)
 void jcolor_fromdictionary(t_dictionary *entry)
 {
     symbol *id = nullptr;
-    if (!entry || dictionary_getsym(entry, gensym("id"), &id) || !id)
+    if (!entry || dictionary_getsym(entry, csym_id, &id) || !id)
         return;
-    t_jrgba on = entry_colour(entry, gensym("oncolor"));
+    t_jrgba on = entry_colour(entry, psym_oncolor);
     t_atom_long flags = 0;
-    if (dictionary_getlong(entry, gensym("flags"), &flags))
+    if (dictionary_getlong(entry, csym_flags, &flags))
         flags = 0;
     t_jrgba off = {0, 0, 0, 1};
-    if (dictionary_hasentry(entry, gensym("offcolor")))
-        off = entry_colour(entry, gensym("offcolor"));
+    if (dictionary_hasentry(entry, psym_offcolor))
+        off = entry_colour(entry, psym_offcolor);
     else
         flags |= JCOLOR_FLAG_NOOFF;
     jcolor_new(id, &on, &off, (int64_t)flags, text_of(entry, "label"), text_of(entry, "category"));
@@ -291,7 +292,7 @@ void jcolor_linkcolor(object *owner, symbol *id, symbol *attrname)
             return;
         }
     }
-    assert(object_classname(l) == gensym("jcolorlistener"));
+    assert(object_classname(l) == psym_jcolorlistener);
     jcolorlistener_link((t_jcolorlistener *)l, id, attrname);
     // An id not in the table yet leaves the attribute as it is until the id's first notice.
     if (t_jcolor *c = jcolor_lookup(id))
@@ -311,7 +312,7 @@ t_plixerr jcolor_loadtheme(const char *filename, short path, long flags)
     }
     long ac = 0;
     atom *av = nullptr;
-    if (dictionary_getatoms(d, gensym("colors"), &ac, &av) == 0 && av) {
+    if (dictionary_getatoms(d, psym_colors, &ac, &av) == 0 && av) {
         // A notice's receiver may read the table but never this dictionary: the atoms stay valid.
         for (long i = 0; i < ac; i++) {
             if (atomisdictionary(av + i))
@@ -319,7 +320,7 @@ t_plixerr jcolor_loadtheme(const char *filename, short path, long flags)
         }
     }
     object *styles = nullptr;
-    if ((flags & JCOLOR_THEME_STYLES) && dictionary_getdictionary(d, gensym("styledefaults"), &styles) == 0 && styles)
+    if ((flags & JCOLOR_THEME_STYLES) && dictionary_getdictionary(d, psym_styledefaults, &styles) == 0 && styles)
         g_jcolor_seams.styledefaults_fromdictionary((t_dictionary *)styles);
     object_free(d);
     // The file was read: whether it held colours or styles is no failure of the load.
@@ -352,23 +353,23 @@ t_dictionary *jcolor_create_current_theme_dictionary(long flags)
         t_dictionary *e = c ? dictionary_new() : nullptr;
         if (!e)
             continue;
-        dictionary_appendsym(e, gensym("id"), c->c_id);
+        dictionary_appendsym(e, csym_id, c->c_id);
         append_colour(e, "oncolor", c->c_on);
         if (!(c->c_flags & JCOLOR_FLAG_NOOFF))
             append_colour(e, "offcolor", c->c_off);
         if (c->c_category)
-            dictionary_appendsym(e, gensym("category"), gensym(c->c_category));
+            dictionary_appendsym(e, csym_category, gensym(c->c_category));
         if (c->c_label)
-            dictionary_appendsym(e, gensym("label"), gensym(c->c_label));
+            dictionary_appendsym(e, csym_label, gensym(c->c_label));
         atom a;
         atom_setobj(&a, e);
         atomarray_appendatom(colors, &a);
     }
     sysmem_freeptr(ids);
-    dictionary_appendatomarray(d, gensym("colors"), (object *)colors);
+    dictionary_appendatomarray(d, psym_colors, (object *)colors);
     if (flags & JCOLOR_THEME_STYLES) {
         if (t_dictionary *styles = g_jcolor_seams.styledefaults_todictionary())
-            dictionary_appenddictionary(d, gensym("styledefaults"), (object *)styles);
+            dictionary_appenddictionary(d, psym_styledefaults, (object *)styles);
     }
     return d;
 }

@@ -11,6 +11,7 @@
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 
@@ -69,7 +70,7 @@ void jcolor_initthemes(short folder)
     bool found = folder && g_jcolor_seams.path_getpath(folder, "themes", &themes) == 0;
     if (found)
         list_themes(themes);
-    s_current = gensym("default");
+    s_current = csym_default;
     if (found)
         jcolor_loadtheme("default.plixtheme", themes, JCOLOR_THEME_STYLES);
     jcolor_theme_initpreferences();
@@ -82,7 +83,7 @@ long jcolor_theme_count(void)
 
 symbol *jcolor_theme_current(void)
 {
-    return s_current ? s_current : gensym("default");
+    return s_current ? s_current : csym_default;
 }
 
 char *jcolor_theme_getenumstring(void)
@@ -130,14 +131,14 @@ void jcolor_theme_initpreferences(void)
     if (!a)
         return;
     // The preferences live on the application object (bound to "plix"); its class carries the attribute.
-    object *app = gensym("plix")->s_thing;
+    object *app = csym_plix->s_thing;
     plixclass *c = app && app->o_magic == OB_MAGIC ? object_class(app) : nullptr;
     if (!c)
         return;
-    class_attr_addattr_parse(c, "colortheme", "basic", gensym("long"), 0, "1");
-    class_attr_addattr_parse(c, "colortheme", "style", gensym("symbol"), 0, "enum");
+    class_attr_addattr_parse(c, "colortheme", "basic", csym_long, 0, "1");
+    class_attr_addattr_parse(c, "colortheme", "style", csym_symbol, 0, "enum");
     if (char *vals = jcolor_theme_getenumstring()) {
-        class_attr_addattr_parse(c, "colortheme", "enumvals", gensym("atom"), 0, vals);
+        class_attr_addattr_parse(c, "colortheme", "enumvals", csym_atom, 0, vals);
         sysmem_freeptr(vals);
     }
 }

@@ -15,6 +15,7 @@
 #include "kernel/registry/notify.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 
 #include <cassert>
@@ -35,7 +36,7 @@ plixclass *s_themecolor_class = nullptr;
 
 symbol *empty()
 {
-    return gensym("");
+    return csym_emptyname;
 }
 
 bool has_id(const t_themecolor *x)
@@ -91,7 +92,7 @@ void *themecolor_notify(t_themecolor *x, symbol *, symbol *msg, void *sender, vo
     if (msg || !data || sender != (void *)jcolor_table())
         return nullptr;
     auto *id = (symbol *)data;
-    bool ours = has_id(x) ? id == x->t_color : id == gensym("toolbar_background_active");
+    bool ours = has_id(x) ? id == x->t_color : id == psym_toolbar_background_active;
     if (!ours)
         return nullptr;
     outlet_bang(x->t_bangout);
@@ -146,11 +147,11 @@ extern "C" void themecolor_setup(void)
     class_addmethod(c, PLIX_METHOD(themecolor_anything), "anything", A_GIMME, 0);
     class_addmethod(c, PLIX_METHOD(themecolor_notify), "notify", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(themecolor_assist), "assist", A_CANT, 0);
-    object *a = attr_offset_new("color", gensym("symbol"), 0, nullptr, nullptr,
+    object *a = attr_offset_new("color", csym_symbol, 0, nullptr, nullptr,
                                 (long)offsetof(t_themecolor, t_color));
     if (a && class_addattr(c, a) == 0) {
-        class_attr_addattr_parse(c, "color", "label", gensym("symbol"), 0, "\"Color Name\"");
-        class_attr_addattr_parse(c, "color", "basic", gensym("long"), 0, "1");
+        class_attr_addattr_parse(c, "color", "label", csym_symbol, 0, "\"Color Name\"");
+        class_attr_addattr_parse(c, "color", "basic", csym_long, 0, "1");
     } else if (a) {
         object_free(a);
     }

@@ -10,6 +10,7 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/kernelsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/services/post.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/threads/systhread.h"
@@ -430,6 +431,7 @@ void mess_init(void)
     ensure_built();
     common_symbols_init();
     kernel_symbols_init();
+    plix_symbols_init();
 }
 
 t_ptr_size rawhash(const char *s)

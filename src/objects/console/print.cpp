@@ -200,7 +200,7 @@ void print_anything(t_print *x, symbol *s, long ac, atom *av)
 void print_dictionary(t_print *x, symbol *name)
 {
     if (!name)
-        name = sym("");
+        name = csym_emptyname;
     print_post(x, strf("dictionary %s", name->s_name));
     if (t_dictionary *d = dictobj_findregistered_retain(name)) {
         object_postdictionary(&x->p_ob, d);
@@ -222,7 +222,7 @@ void print_assist(t_print *, void *, long kind, long n, char *text)
 symbol *print_postname(t_print *x)
 {
     if (x->p_name.a_type == A_SYM)
-        return x->p_name.a_w.w_sym == sym("print") ? sym("") : x->p_name.a_w.w_sym;
+        return x->p_name.a_w.w_sym == csym_print ? csym_emptyname : x->p_name.a_w.w_sym;
     return gensym(atoms_text(1, &x->p_name, ATOM_GETTEXT_NOQUOTE).c_str());
 }
 
@@ -292,7 +292,7 @@ void *print_new(symbol *, long ac, atom *av)
     if (first > 0 && (av[0].a_type == A_SYM || av[0].a_type == A_LONG || av[0].a_type == A_FLOAT))
         x->p_name = av[0];
     else
-        atom_setsym(&x->p_name, sym("print"));
+        atom_setsym(&x->p_name, csym_print);
     if (ac > 0 && av)
         attr_args_process(x, (short)ac, av);
     return x;
@@ -307,11 +307,11 @@ void add_attr(plixclass *c, const char *name, const char *type, method set, long
             object_free(a);
         return;
     }
-    class_attr_addattr_parse(c, name, "style", sym("symbol"), 0, style);
+    class_attr_addattr_parse(c, name, "style", csym_symbol, 0, style);
     std::string quoted = std::string("\"") + tr(label) + "\"";
-    class_attr_addattr_parse(c, name, "label", sym("symbol"), 0, quoted.c_str());
-    class_attr_addattr_parse(c, name, "category", sym("symbol"), 0, tr("Behavior"));
-    class_attr_addattr_parse(c, name, "basic", sym("long"), 0, "1");
+    class_attr_addattr_parse(c, name, "label", csym_symbol, 0, quoted.c_str());
+    class_attr_addattr_parse(c, name, "category", csym_symbol, 0, tr("Behavior"));
+    class_attr_addattr_parse(c, name, "basic", csym_long, 0, "1");
 }
 
 } // namespace
@@ -343,7 +343,7 @@ extern "C" void print_setup(void)
              "Print Time Between Messages");
     add_attr(c, "floatprecision", "long", PLIX_METHOD(print_floatprecision_set),
              (long)offsetof(t_print, p_floatprecision), "enumindex", "Float Precision");
-    class_attr_addattr_parse(c, "floatprecision", "enumvals", sym("atom"), 0, "regular low high");
-    class_register(sym("box"), c);
+    class_attr_addattr_parse(c, "floatprecision", "enumvals", csym_atom, 0, "regular low high");
+    class_register(csym_box, c);
     s_print_class = c;
 }

@@ -16,6 +16,7 @@
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/binbuf.h"
 #include "kernel/threads/systhread.h"
@@ -32,7 +33,7 @@ short short_count(long ac)
 /* A name whose class comes later: the same report as a name nobody knows; no object. */
 void *not_yet(const char *name)
 {
-    object_error(gensym("#B")->s_thing, "%s: %s", name, str_tr("No such object"));
+    object_error(csym_pound_B->s_thing, "%s: %s", name, str_tr("No such object"));
     return nullptr;
 }
 
@@ -43,7 +44,7 @@ void *qnew_anything(symbol *s, long ac, atom *av)
 
 void *qnew_vpatcher(t_atom_long left, t_atom_long top, t_atom_long right, t_atom_long bottom)
 {
-    symbol *pending = gensym("#PO");
+    symbol *pending = psym_pound_PO;
     if (object *p = pending->s_thing) {
         pending->s_thing = nullptr;
         return p;
@@ -54,7 +55,7 @@ void *qnew_vpatcher(t_atom_long left, t_atom_long top, t_atom_long right, t_atom
     // The size as a double: the difference of two far-apart corners does not fit a 64-bit integer.
     atom_setfloat(av + 2, (double)right - (double)left);
     atom_setfloat(av + 3, (double)bottom - (double)top);
-    return object_new_typed(csym_nobox, gensym("jpatcher"), 4, av);
+    return object_new_typed(csym_nobox, csym_jpatcher, 4, av);
 }
 
 void *qnew_vpreset(t_atom_long)
@@ -64,9 +65,9 @@ void *qnew_vpreset(t_atom_long)
 
 void *qnew_picture(symbol *, long, atom *)
 {
-    if (!class_findbyname(csym_nobox, gensym("picture")))
+    if (!class_findbyname(csym_nobox, psym_picture))
         return not_yet("picture");
-    return object_new_typed(csym_nobox, gensym("picture"), 0, nullptr);
+    return object_new_typed(csym_nobox, psym_picture, 0, nullptr);
 }
 
 /* The description of the inlet or outlet being made: replaces what the buffer held. */
@@ -118,7 +119,7 @@ void *qnew_fswap(symbol *s, long ac, atom *av)
 
 void *qnew_vtable(symbol *, long ac, atom *av)
 {
-    return newload(gensym("table"), short_count(ac), av);
+    return newload(csym_table, short_count(ac), av);
 }
 
 void *qnew_seq(symbol *, long, atom *)
@@ -148,7 +149,7 @@ void *qnew_opened(symbol *s1, symbol *s2)
 extern "C" void c_qnew(void)
 {
     assert(systhread_ismainthread());
-    c_new(gensym("#N"), nullptr, static_cast<long>(sizeof(object)), 0, 1);
+    c_new(csym_pound_N, nullptr, static_cast<long>(sizeof(object)), 0, 1);
     addmess(PLIX_METHOD(qnew_anything), "anything", A_GIMME, 0);
     addmess(PLIX_METHOD(qnew_vpatcher), "vpatcher", A_LONG, A_LONG, A_LONG, A_LONG, 0);
     addmess(PLIX_METHOD(qnew_vpreset), "vpreset", A_DEFLONG, 0);

@@ -20,6 +20,7 @@
 #include "kernel/scheduling/qelem.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/system/sysinfo.h"
 #include "kernel/threads/systhread.h"
@@ -104,7 +105,7 @@ void add_label(plixclass *c, const char *method_name, const char *label)
 {
     object *mo = class_getmethod_object(c, sym(method_name));
     if (mo)
-        object_addattr_parse(mo, "label", sym("symbol"), 0, label);
+        object_addattr_parse(mo, "label", csym_symbol, 0, label);
 }
 
 /* A bang class: "bang", its own event message (callable by message or not) and "dblclick" labelled
@@ -122,7 +123,7 @@ plixclass *bang_class(const char *name, method make, method onevent, bool eventc
     class_addmethod(c, PLIX_METHOD(eventbang_bang), "dblclick", 0);
     add_label(c, "dblclick", "Retrigger");
     class_addmethod(c, assist, "assist", A_CANT, 0);
-    class_register(sym("box"), c);
+    class_register(csym_box, c);
     return c;
 }
 
@@ -157,11 +158,11 @@ void opened_output(t_opened *x)
 {
     atom a;
     atom_setsym(&a, x->o_typename);
-    outlet_anything(x->o_typeout, sym("symbol"), 1, &a);
+    outlet_anything(x->o_typeout, csym_symbol, 1, &a);
     atom_setsym(&a, x->o_file);
-    outlet_anything(x->o_fileout, sym("symbol"), 1, &a);
+    outlet_anything(x->o_fileout, csym_symbol, 1, &a);
     atom_setsym(&a, x->o_path);
-    outlet_anything(x->o_pathout, sym("symbol"), 1, &a);
+    outlet_anything(x->o_pathout, csym_symbol, 1, &a);
 }
 
 void opened_assist(t_opened *, void *, long kind, long n, char *text)
@@ -190,7 +191,7 @@ void opened_take(t_opened *x, const char *name, short path, t_fourcc type)
 {
     x->o_file = gensym(name);
     char full[MAX_PATH_CHARS] = "";
-    x->o_path = path_topathname(path, name, full) == 0 ? gensym(full) : sym("");
+    x->o_path = path_topathname(path, name, full) == 0 ? gensym(full) : csym_emptyname;
     x->o_typename = typename_of(type);
     if (x->o_patcherfile->s_name[0]) {
         // Patcher files here are JSON before the binary and text kinds.
@@ -204,7 +205,7 @@ void opened_take(t_opened *x, const char *name, short path, t_fourcc type)
             locatefile_extended(found, &foundpath, &foundtype, types, 3)) {
             object_error(&x->o_ob, "can't open %s", x->o_patcherfile->s_name);
         } else if (void *p = fileload(found, foundpath)) {
-            object_method(p, sym("front"));
+            object_method(p, csym_front);
         }
     }
     qelem_set(x->o_qelem);
@@ -257,8 +258,8 @@ void *opened_new(symbol *type, symbol *patcherfile)
             c[i] = (unsigned char)type->s_name[i];
         x->o_type = PLIX_FOURCC(c[0], c[1], c[2], c[3]);
     }
-    x->o_patcherfile = patcherfile ? patcherfile : sym("");
-    x->o_path = x->o_file = x->o_typename = sym("");
+    x->o_patcherfile = patcherfile ? patcherfile : csym_emptyname;
+    x->o_path = x->o_file = x->o_typename = csym_emptyname;
     x->o_next = s_opened;
     s_opened = x;
     return x;
@@ -299,7 +300,7 @@ void events_setup(void)
     if (c) {
         class_addmethod(c, PLIX_METHOD(active_int), "int", A_LONG, 0);
         class_addmethod(c, PLIX_METHOD(eventbang_assist<k_active_assist>), "assist", A_CANT, 0);
-        class_register(sym("box"), c);
+        class_register(csym_box, c);
         s_active_class = c;
     }
     files_opened_seam();

@@ -14,6 +14,9 @@
 #include "kernel/objects/object.h"
 #include "kernel/ports/outlet.h"
 #include "kernel/registry/notify.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/kernelsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 
@@ -130,7 +133,7 @@ long key_event(keyclass *k, const char *message, long character, long keycode, l
                long flags)
 {
     assert(systhread_ismainthread());
-    if (object *notifier = gensym("##eventnotifier##")->s_thing) {
+    if (object *notifier = ksym_pound_eventnotifier->s_thing) {
         long values[KEY_OUTLETS] = {character, keycode, modifiers, kernelkeycode};
         object_notify(notifier, gensym(message), values);
     }
@@ -149,9 +152,9 @@ plixclass *key_class(const char *name, method make)
         return nullptr;
     class_addmethod(c, PLIX_METHOD(key_assist), "assist", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(key_keyboard), "(keyboard)", A_CANT, 0);
-    if (object *mo = class_getmethod_object(c, gensym("(keyboard)")))
-        object_addattr_parse(mo, "documentable", gensym("long"), 0, "1");
-    class_register(gensym("box"), c);
+    if (object *mo = class_getmethod_object(c, psym__keyboard_))
+        object_addattr_parse(mo, "documentable", csym_long, 0, "1");
+    class_register(csym_box, c);
     return c;
 }
 

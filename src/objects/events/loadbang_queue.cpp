@@ -13,6 +13,8 @@
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/obex.h"
 #include "kernel/services/post.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 
@@ -49,13 +51,13 @@ run *s_runs;
 object *next_of(object *p)
 {
     object *next = nullptr;
-    object_method(p, gensym("getnextloadbang"), &next);
+    object_method(p, psym_getnextloadbang, &next);
     return next;
 }
 
 void set_next(object *p, object *next)
 {
-    object_method(p, gensym("setnextloadbang"), next);
+    object_method(p, psym_setnextloadbang, next);
 }
 
 /* Unlinks p from the list that starts at *head; true when it was there. Patchers are at most a few
@@ -153,16 +155,16 @@ void loadbang_dequeue(void)
         if (!p)
             continue;   // freed meanwhile
         r.current = p;
-        object_method(p, gensym("loadbang"));
+        object_method(p, csym_loadbang);
         if (r.current)
-            object_method(p, gensym("clean"));
+            object_method(p, psym_clean);
     }
     s_runs = r.outer;
 }
 
 long jpatcher_doloadbang(void *patcher, void *)
 {
-    object_method(patcher, gensym("loadbang"));
+    object_method(patcher, csym_loadbang);
     return 0;
 }
 
@@ -171,7 +173,7 @@ void loadbang_patcher(void *patcher)
     if (!patcher)
         return;
     long result = 0;
-    object_method(patcher, gensym("traverse"), (void *)jpatcher_doloadbang, nullptr, &result);
+    object_method(patcher, csym_traverse, (void *)jpatcher_doloadbang, nullptr, &result);
 }
 
 void loadbang_queue_startup(void)

@@ -12,6 +12,8 @@
 #include "kernel/objects/subclass.h"
 #include "kernel/registry/notify.h"
 #include "kernel/services/post.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 
 #include <cmath>
@@ -276,13 +278,13 @@ typedef void (*checksum_fn)(object *x, t_atom_long a, t_atom_long b, t_atom_long
 void ex_checksum(long, t_ex_ex *a, t_ex_ex *r, t_expr *x)
 {
     set_int(r, 0);
-    object *fmt = gensym("__sxformat__")->s_thing;
+    object *fmt = psym___sxformat__->s_thing;
     if (!fmt) {
         object_error(x ? &x->exp_ob : nullptr, "checksum: no current object");
         return;
     }
     unsigned char byte = 0;
-    method m = getfn(fmt, gensym("checksum"));
+    method m = getfn(fmt, psym_checksum);
     reinterpret_cast<checksum_fn>(reinterpret_cast<void (*)(void)>(m))(fmt, ex_toint(a), ex_toint(a + 1),
                                                                         ex_toint(a + 2), &byte);
     set_int(r, byte);
@@ -375,18 +377,18 @@ int plix_ex_tab(t_expr *x, symbol *name, const t_ex_ex *index, t_ex_ex *result)
 extern "C" long table_get(symbol *name, t_atom_long ***data, t_atom_long *size)
 {
     object *o = name ? name->s_thing : nullptr;
-    if (!o || object_isnogood(o) || object_classname(o) != gensym("tabledata"))
+    if (!o || object_isnogood(o) || object_classname(o) != csym_tabledata)
         return -1;
-    object_method(o, gensym("gettabhandle"), (void *)data);
-    object_method(o, gensym("getsize"), (void *)size);
+    object_method(o, psym_gettabhandle, (void *)data);
+    object_method(o, csym_getsize, (void *)size);
     return 0;
 }
 
 extern "C" long table_dirty(symbol *name)
 {
     object *o = name ? name->s_thing : nullptr;
-    if (!o || object_isnogood(o) || object_classname(o) != gensym("tabledata"))
+    if (!o || object_isnogood(o) || object_classname(o) != csym_tabledata)
         return -1;
-    object_notify(o, gensym("modified"), nullptr);
+    object_notify(o, csym_modified, nullptr);
     return 0;
 }

@@ -207,7 +207,7 @@ void expr_assist(t_expr *, void *, long m, long a, char *s)
 void *c_expr_new(symbol *, long ac, atom *av)
 {
     if (ac <= 0) {
-        object_error(gensym("#B")->s_thing, "missing an expression");
+        object_error(csym_pound_B->s_thing, "missing an expression");
         return nullptr;
     }
     std::string text;

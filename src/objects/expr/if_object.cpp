@@ -15,6 +15,7 @@
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/binbuf.h"
 #include "kernel/text/strutils.h"
@@ -62,11 +63,11 @@ int isdollarsym(const atom *a, char *letter)
 t_binbuf *ifthen_initmsg(t_ifthen *x, long ac, atom *av, int *where)
 {
     *where = TO_FIRST;
-    if (ac > 0 && av[0].a_type == A_SYM && av[0].a_w.w_sym == gensym("send")) {
+    if (ac > 0 && av[0].a_type == A_SYM && av[0].a_w.w_sym == csym_send) {
         av[0].a_type = A_SEMI;
         av[0].a_w.w_long = 0;
         *where = TO_SEND;
-    } else if (ac > 0 && av[0].a_type == A_SYM && av[0].a_w.w_sym == gensym("out2")) {
+    } else if (ac > 0 && av[0].a_type == A_SYM && av[0].a_w.w_sym == psym_out2) {
         av++;
         ac--;
         *where = TO_SECOND;
@@ -127,7 +128,7 @@ void ifthen_bang(t_ifthen *x)
     for (int i = 0; i < EX_MAXVARS; i++) {
         args[i] = x->i_var[i];
         if (args[i].a_type == A_SYM && !args[i].a_w.w_sym)
-            args[i].a_w.w_sym = gensym("");
+            args[i].a_w.w_sym = csym_emptyname;
     }
     binbuf_eval_dynamic(part, EX_MAXVARS, args, (object *)out, 0);
 }
@@ -208,10 +209,10 @@ void ifthen_free(t_ifthen *x)
 void *ifthen_new(symbol *, long ac, atom *av)
 {
     long then = 0;
-    while (then < ac && !(av[then].a_type == A_SYM && av[then].a_w.w_sym == gensym("then")))
+    while (then < ac && !(av[then].a_type == A_SYM && av[then].a_w.w_sym == psym_then))
         then++;
     if (then >= ac) {
-        object_error(gensym("#B")->s_thing, "if: missing then");
+        object_error(csym_pound_B->s_thing, "if: missing then");
         return nullptr;
     }
     atom types[EX_MAXVARS] = {};
@@ -245,7 +246,7 @@ void *ifthen_new(symbol *, long ac, atom *av)
     std::vector<atom> rest(av + then + 1, av + ac);
     long elsepos = 0;
     while (elsepos < (long)rest.size() &&
-           !(rest[size_t(elsepos)].a_type == A_SYM && rest[size_t(elsepos)].a_w.w_sym == gensym("else")))
+           !(rest[size_t(elsepos)].a_type == A_SYM && rest[size_t(elsepos)].a_w.w_sym == psym_else))
         elsepos++;
     const bool has_else = elsepos < (long)rest.size();
     int thenwhere = TO_FIRST, elsewhere = TO_FIRST;

@@ -16,6 +16,7 @@
 #include "kernel/ports/outlet.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/atombuf.h"
 #include "patcher/box/textfield.h"
@@ -196,8 +197,8 @@ void register_named(plixclass *c, const char *filename)
 {
     symbol *file = gensym(filename);
     c->c_filename = file;
-    class_register(gensym("box"), c);
-    nametab_add(c->c_sym, file, gensym(""), 0);
+    class_register(csym_box, c);
+    nametab_add(c->c_sym, file, csym_emptyname, 0);
 }
 
 /* The integer class of one operator. */
@@ -246,7 +247,7 @@ object *binop_new(long ac, atom *av, plixclass *ic, plixclass *fc, bool floatres
         a = av[0];
     if (a.a_type == A_FLOAT) {
         if (!fc) {
-            object_error(gensym("#B")->s_thing, "int only");
+            object_error(csym_pound_B->s_thing, "int only");
             return nullptr;
         }
         auto *x = (t_fbinop *)object_alloc(fc);

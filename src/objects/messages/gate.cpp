@@ -18,6 +18,8 @@
 #include "kernel/scheduling/scheduler.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 
 #include <cassert>
@@ -232,7 +234,7 @@ void *swap_make(bool leftfloat, long ac, atom *av)
     if (!c_swap())
         return nullptr;
     if (ac > 1)
-        object_warn(gensym("#B")->s_thing, "swap: too many arguments");
+        object_warn(csym_pound_B->s_thing, "swap: too many arguments");
     auto *x = (t_swap *)object_alloc(s_swap_class);
     if (!x)
         return nullptr;
@@ -257,7 +259,7 @@ void *swap_make(bool leftfloat, long ac, atom *av)
 /* The class's constructor: the name it was asked by tells the two apart. */
 void *swap_classnew(symbol *s, long ac, atom *av)
 {
-    return swap_make(s == gensym("fswap"), ac, av);
+    return swap_make(s == psym_fswap, ac, av);
 }
 
 /* ==== grab =============================================================================================== */
@@ -282,7 +284,7 @@ void grab_send(t_grab *x, symbol *s, long ac, atom *av)
     object *to = x->r_name ? x->r_name->s_thing : nullptr;
     if (!to)
         return;
-    if (object_classname(to) == gensym("through")) {
+    if (object_classname(to) == psym_through) {
         auto *channel = (t_through *)to;
         t_through *peer = through_findpeer(channel, scheduler_fromobject(x));
         t_through *via = peer ? peer : channel;
@@ -292,23 +294,23 @@ void grab_send(t_grab *x, symbol *s, long ac, atom *av)
     substmess(to, nullptr, first, s, n, av);
 }
 
-void grab_bang(t_grab *x) { grab_send(x, gensym("bang"), 0, nullptr); }
+void grab_bang(t_grab *x) { grab_send(x, csym_bang, 0, nullptr); }
 
 void grab_int(t_grab *x, t_atom_long v)
 {
     atom a;
     atom_setlong(&a, v);
-    grab_send(x, gensym("int"), 1, &a);
+    grab_send(x, csym_int, 1, &a);
 }
 
 void grab_float(t_grab *x, double f)
 {
     atom a;
     atom_setfloat(&a, f);
-    grab_send(x, gensym("float"), 1, &a);
+    grab_send(x, csym_float, 1, &a);
 }
 
-void grab_list(t_grab *x, symbol *, long ac, atom *av) { grab_send(x, gensym("list"), ac, av); }
+void grab_list(t_grab *x, symbol *, long ac, atom *av) { grab_send(x, csym_list, ac, av); }
 void grab_anything(t_grab *x, symbol *s, long ac, atom *av) { grab_send(x, s, ac, av); }
 void grab_set(t_grab *x, symbol *name) { x->r_name = name; }
 
@@ -360,7 +362,7 @@ void gate_setup(void)
     class_addmethod(c, PLIX_METHOD(gate_bang), "bang", 0);
     class_addmethod(c, PLIX_METHOD(gate_assist), "assist", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(leftcold_inletinfo), "inletinfo", A_CANT, 0);
-    class_register(gensym("box"), c);
+    class_register(csym_box, c);
     s_gate_class = c;
 }
 
@@ -377,7 +379,7 @@ void switch_setup(void)
     class_addmethod(c, PLIX_METHOD(switch_bang), "bang", 0);
     class_addmethod(c, PLIX_METHOD(switch_assist), "assist", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(leftcold_inletinfo), "inletinfo", A_CANT, 0);
-    class_register(gensym("box"), c);
+    class_register(csym_box, c);
     s_switch_class = c;
 }
 
@@ -396,7 +398,7 @@ plixclass *c_swap(void)
     class_addmethod(c, PLIX_METHOD(swap_assist), "assist", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(stdinletinfo), "inletinfo", A_CANT, 0);
     s_swap_class = c;
-    class_register(gensym("box"), c);
+    class_register(csym_box, c);
     // "fswap" has no class of its own: the creation class of object names makes it through fswap_new.
     return c;
 }
@@ -425,7 +427,7 @@ void grab_setup(void)
     class_addmethod(c, PLIX_METHOD(grab_anything), "anything", A_GIMME, 0);
     class_addmethod(c, PLIX_METHOD(grab_set), "set", A_SYM, 0);
     class_addmethod(c, PLIX_METHOD(grab_assist), "assist", A_CANT, 0);
-    class_register(gensym("box"), c);
+    class_register(csym_box, c);
     s_grab_class = c;
 }
 

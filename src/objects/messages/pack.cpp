@@ -17,6 +17,8 @@
 #include "kernel/ports/proxy.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/binbuf.h"
 
@@ -65,7 +67,7 @@ void store(t_pack *x, long k, const atom *a)
                                                 : 0.0;
         break;
     default:
-        e->a_w.w_sym = a->a_type == A_SYM && a->a_w.w_sym ? a->a_w.w_sym : gensym("");
+        e->a_w.w_sym = a->a_type == A_SYM && a->a_w.w_sym ? a->a_w.w_sym : csym_emptyname;
         break;
     }
 }
@@ -82,7 +84,7 @@ void pack_out(t_pack *x)
     if (x->p_elems[0].a_type == A_SYM)
         outlet_anything(x->p_out, x->p_elems[0].a_w.w_sym, (short)(x->p_count - 1), x->p_elems + 1);
     else
-        outlet_list(x->p_out, gensym("list"), (short)x->p_count, x->p_elems);
+        outlet_list(x->p_out, csym_list, (short)x->p_count, x->p_elems);
 }
 
 void pack_bang(t_pack *x)
@@ -170,14 +172,14 @@ void pack_send(t_pack *x, symbol *, long ac, atom *av)
     if (x->p_elems[0].a_type == A_SYM)
         typedmess(to, x->p_elems[0].a_w.w_sym, (short)(x->p_count - 1), x->p_elems + 1);
     else
-        typedmess(to, gensym("list"), (short)x->p_count, x->p_elems);
+        typedmess(to, csym_list, (short)x->p_count, x->p_elems);
 }
 
 /* The whole state goes into the preset buffer: a state too long for the usual array gets a block of its own
 ** rather than being cut. */
 void pack_preset(t_pack *x)
 {
-    auto *buf = (t_binbuf *)gensym("_preset")->s_thing;
+    auto *buf = (t_binbuf *)csym__preset->s_thing;
     if (!buf)
         return;
     atom local[PACK_PRESETATOMS];
@@ -189,7 +191,7 @@ void pack_preset(t_pack *x)
     }
     atom_setobj(av, &x->p_ob);
     atom_setsym(av + 1, object_classname(&x->p_ob));
-    atom_setsym(av + 2, gensym("list"));
+    atom_setsym(av + 2, csym_list);
     for (long i = 0; i < x->p_count; i++)
         av[3 + i] = x->p_elems[i];
     binbuf_insert(buf, nullptr, n, av);
@@ -239,7 +241,7 @@ void *pack_new(symbol *, long ac, atom *av)
     if (!av)
         ac = 0;
     if (ac > PACK_MAXELEMENTS) {
-        object_error(gensym("#B")->s_thing, "pack: %ld elements, only the first %d kept", ac, (int)PACK_MAXELEMENTS);
+        object_error(csym_pound_B->s_thing, "pack: %ld elements, only the first %d kept", ac, (int)PACK_MAXELEMENTS);
         ac = PACK_MAXELEMENTS;
     }
     auto *x = (t_pack *)object_alloc(s_pack_class);
@@ -262,12 +264,12 @@ void *pack_new(symbol *, long ac, atom *av)
         const atom &a = av[i];
         if (a.a_type == A_LONG || a.a_type == A_FLOAT)
             *e = a;
-        else if (a.a_type == A_SYM && a.a_w.w_sym == gensym("i"))
+        else if (a.a_type == A_SYM && a.a_w.w_sym == psym_i)
             atom_setlong(e, 0);
-        else if (a.a_type == A_SYM && a.a_w.w_sym == gensym("f"))
+        else if (a.a_type == A_SYM && a.a_w.w_sym == psym_f)
             atom_setfloat(e, 0.0);
         else
-            atom_setsym(e, a.a_type == A_SYM && a.a_w.w_sym ? a.a_w.w_sym : gensym(""));
+            atom_setsym(e, a.a_type == A_SYM && a.a_w.w_sym ? a.a_w.w_sym : csym_emptyname);
     }
     x->p_out = outlet_new(x, nullptr);
     for (long k = x->p_count - 1; k >= 1; k--)   // right to left
@@ -297,7 +299,7 @@ extern "C" void pack_setup(void)
     class_addmethod(c, PLIX_METHOD(pack_preset), "preset", 0);
     class_addmethod(c, PLIX_METHOD(pack_assist), "assist", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(stdinletinfo), "inletinfo", A_CANT, 0);
-    class_register(gensym("box"), c);
-    class_alias(c, gensym("list"));
+    class_register(csym_box, c);
+    class_alias(c, csym_list);
     s_pack_class = c;
 }

@@ -16,6 +16,7 @@
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/strutils.h"
 
@@ -121,7 +122,7 @@ void *route_new(symbol *s, long ac, atom *av)
         post("route: more than 32767 values, the rest are ignored");
         ac = 32767;
     }
-    x->r_pass = s == gensym("routepass");
+    x->r_pass = s == psym_routepass;
     x->r_count = (short)ac;
     x->r_entries = (t_route_entry *)sysmem_newptrclear((t_ptr_size)(sizeof(t_route_entry) * (size_t)ac));
     x->r_proxies = (void **)sysmem_newptrclear((t_ptr_size)(sizeof(void *) * (size_t)ac));
@@ -503,7 +504,7 @@ void sel_float(t_sel *x, double f)
 void sel_symbol(t_sel *x, symbol *s)
 {
     if (!s)
-        s = gensym("");
+        s = csym_emptyname;
     if (atom *t = sel_target(x)) {
         atom_setsym(t, s);
         return;
@@ -574,7 +575,7 @@ extern "C" void route_initclass(void)
     class_addmethod(c, PLIX_METHOD(route_helpname), "helpname", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(stdinletinfo), "inletinfo", A_CANT, 0);   // values change silently
     class_register(csym_box, c);
-    class_alias(c, gensym("routepass"));
+    class_alias(c, psym_routepass);
     s_route_class = c;
 
     plixclass *m = class_new("messfilt", PLIX_METHOD(messfilt_new), nullptr, (long)sizeof(t_messfilt), nullptr,

@@ -72,7 +72,7 @@ plixclass *s_unpack_class;
 
 symbol *empty()
 {
-    return gensym("");
+    return csym_emptyname;
 }
 
 bool letter(symbol *s, char c)
@@ -468,7 +468,7 @@ extern "C" void trigger_initclass(void)
     class_addmethod(c, PLIX_METHOD(trigger_anything), "anything", A_GIMME, 0);
     class_addmethod(c, PLIX_METHOD(trigger_assist), "assist", A_CANT, 0);
     class_register(csym_box, c);
-    class_alias(c, gensym("t"));
+    class_alias(c, csym_t);
     s_trigger_class = c;
 }
 

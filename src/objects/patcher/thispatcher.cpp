@@ -18,6 +18,7 @@
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/binbuf.h"
 #include "kernel/threads/systhread.h"
@@ -41,7 +42,7 @@ void put(char *text, const char *s)
 
 symbol *pound_Q()
 {
-    return gensym("#Q");
+    return psym_pound_Q;
 }
 
 /* ==== thispatcher ======================================================================================== */
@@ -64,7 +65,7 @@ void thispatcher_run(t_thispatcher *x, symbol *s, short ac, atom *av)
     void *out = g_thispatcher_out, *out2 = g_thispatcher_out2;
     g_thispatcher_out = x->t_out;
     g_thispatcher_out2 = x->t_out2;
-    typedmess(x->t_patcher, s == gensym("bgcolor") ? gensym("locked_bgcolor") : s, ac, av);
+    typedmess(x->t_patcher, s == csym_bgcolor ? psym_locked_bgcolor : s, ac, av);
     g_thispatcher_out = out;
     g_thispatcher_out2 = out2;
 }
@@ -73,12 +74,12 @@ void thispatcher_anything(t_thispatcher *x, symbol *s, long ac, atom *av)
 {
     const short n = static_cast<short>(ac < 0 ? 0 : (ac > 32767 ? 32767 : ac));
     method run = PLIX_METHOD(thispatcher_run);
-    if (s == gensym("window")) {
+    if (s == csym_window) {
         if (pound_Q()->s_thing == &x->t_ob)
             defer_medium(x, run, s, n, av);
         else
             defer_low(x, run, s, n, av);
-    } else if (s == gensym("wclose") || s == gensym("replace") || s == gensym("patcher")) {
+    } else if (s == csym_wclose || s == csym_replace || s == csym_patcher) {
         // These can free or replace the patcher that holds this object: never inside the current message.
         defer_low(x, run, s, n, av);
     } else {
@@ -100,7 +101,7 @@ void thispatcher_savewindow(t_thispatcher *x, t_atom_long n)
 void thispatcher_setactivetab(t_thispatcher *x, symbol *, long ac, atom *av)
 {
     // Tabs belong to real patchers only; anything else bound to "#P" when this object was made has none.
-    if (ac < 1 || !av || !x->t_patcher || object_classname(x->t_patcher) != gensym("jpatcher"))
+    if (ac < 1 || !av || !x->t_patcher || object_classname(x->t_patcher) != csym_jpatcher)
         return;
     t_jpatcher *top = jpatcher_get_toppatcher((t_jpatcher *)x->t_patcher);
     if (!top)
@@ -113,19 +114,19 @@ void thispatcher_setactivetab(t_thispatcher *x, symbol *, long ac, atom *av)
     else
         return;
     if (object *view = tab ? jpatcher_get_firstview(tab) : nullptr)
-        object_method(view, gensym("showtab"));
+        object_method(view, psym_showtab);
 }
 
 void thispatcher_save(t_thispatcher *x, t_binbuf *b)
 {
     if (!b)
         return;
-    binbuf_vinsert(b, "ss", gensym("#N"), gensym("thispatcher"));
+    binbuf_vinsert(b, "ss", csym_pound_N, psym_thispatcher);
     if (x->t_savewindow && x->t_patcher) {
-        object_method(x->t_patcher, gensym("savewindow"), b, pound_Q());
-        binbuf_vinsert(b, "ssl", pound_Q(), gensym("savewindow"), (t_atom_long)1);
+        object_method(x->t_patcher, csym_savewindow, b, pound_Q());
+        binbuf_vinsert(b, "ssl", pound_Q(), csym_savewindow, (t_atom_long)1);
     }
-    binbuf_vinsert(b, "ss", pound_Q(), gensym("end"));
+    binbuf_vinsert(b, "ss", pound_Q(), psym_end);
 }
 
 void thispatcher_assist(t_thispatcher *, void *, long kind, long n, char *text)
@@ -182,25 +183,25 @@ void pcontrol_tell(t_pcontrol *x, symbol *s, void *a, void *b)
 void pcontrol_doenable(t_pcontrol *x, symbol *, short ac, atom *av)
 {
     t_atom_long n = ac > 0 ? atom_getlong(av) : 0, m = ac > 1 ? atom_getlong(av + 1) : 0;
-    pcontrol_tell(x, gensym("setrock"), (void *)(t_ptr_int)n, (void *)(t_ptr_int)m);
+    pcontrol_tell(x, psym_setrock, (void *)(t_ptr_int)n, (void *)(t_ptr_int)m);
 }
 
 void pcontrol_doopen(t_pcontrol *x, symbol *, short, atom *)
 {
-    pcontrol_tell(x, gensym("dblclick"), nullptr, nullptr);
+    pcontrol_tell(x, csym_dblclick, nullptr, nullptr);
 }
 
 void pcontrol_doclose(t_pcontrol *x, symbol *, short, atom *)
 {
-    pcontrol_tell(x, gensym("wclose"), nullptr, nullptr);
+    pcontrol_tell(x, csym_wclose, nullptr, nullptr);
 }
 
 void pcontrol_doload(t_pcontrol *, symbol *s, short ac, atom *av)
 {
     if (ac < 1 || !av || atom_gettype(av) != A_SYM)
         return;
-    const long visible = s == gensym("shroud") ? 0 : 1;
-    const long unique = s == gensym("loadunique") ? 1 : 0;
+    const long visible = s == psym_shroud ? 0 : 1;
+    const long unique = s == psym_loadunique ? 1 : 0;
     nameload_unique(atom_getsym(av)->s_name, static_cast<short>(ac - 1), av + 1, visible, unique);
 }
 
@@ -220,7 +221,7 @@ void pcontrol_enable(t_pcontrol *x, t_atom_long n, t_atom_long m)
     atom av[2];
     atom_setlong(av, n);
     atom_setlong(av + 1, m);
-    defer_low(x, PLIX_METHOD(pcontrol_doenable), gensym("enable"), 2, av);
+    defer_low(x, PLIX_METHOD(pcontrol_doenable), csym_enable, 2, av);
 }
 
 void pcontrol_open(t_pcontrol *x, symbol *s, long, atom *)
@@ -278,8 +279,8 @@ void thispatcher_initclass(void)
     class_addmethod(c, PLIX_METHOD(thispatcher_assist), "assist", A_CANT, 0);
     class_register(csym_box, c);
     s_thispatcher_class = c;
-    gensym("g_thispatcher_out")->s_thing = reinterpret_cast<object *>(&g_thispatcher_out);
-    gensym("g_thispatcher_out2")->s_thing = reinterpret_cast<object *>(&g_thispatcher_out2);
+    psym_g_thispatcher_out->s_thing = reinterpret_cast<object *>(&g_thispatcher_out);
+    psym_g_thispatcher_out2->s_thing = reinterpret_cast<object *>(&g_thispatcher_out2);
 }
 
 void pcontrol_initclass(void)

@@ -22,6 +22,7 @@
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/binbuf.h"
 #include "kernel/text/strutils.h"
@@ -59,14 +60,9 @@ typedef struct _receive {
 plixclass *s_send_class;
 plixclass *s_receive_class;
 
-symbol *sym(const char *s)
-{
-    return gensym(s);
-}
-
 symbol *empty()
 {
-    return gensym("");
+    return csym_emptyname;
 }
 
 object *patcher_of(object *x)
@@ -131,18 +127,18 @@ void make_partner(object *x, const char *format, symbol *name, const char *who)
     atom av[5];
     atom_setfloat(av, r.x + 25.);
     atom_setfloat(av + 1, r.y + 25.);
-    atom_setsym(av + 2, sym("newobj"));
-    atom_setsym(av + 3, sym("@text"));
+    atom_setsym(av + 2, csym_newobj);
+    atom_setsym(av + 3, psym__text);
     atom_setsym(av + 4, gensym(text));
     atom rv;
-    object_method_typed(view, sym("insertobj"), 5, av, &rv);
+    object_method_typed(view, psym_insertobj, 5, av, &rv);
 }
 
 void add_label(plixclass *c, const char *method_name, const char *label)
 {
     object *mo = class_getmethod_object(c, gensym(method_name));
     if (mo)
-        object_addattr_parse(mo, "label", sym("symbol"), 0, label);
+        object_addattr_parse(mo, "label", csym_symbol, 0, label);
 }
 
 /* ---------------------------------------------------------------- send */
@@ -155,7 +151,7 @@ void *send_new(symbol *name)
     x->s_device = nullptr;
     if (object *p = patcher_of(&x->s_ob)) {
         object *dev = nullptr;
-        if (object_obex_lookup(p, sym("##plugdevice##"), &dev) == PLIX_ERR_NONE)
+        if (object_obex_lookup(p, psym_pound_plugdevice, &dev) == PLIX_ERR_NONE)
             x->s_device = dev;
     }
     x->s_sched = scheduler_fromobject(x);
@@ -210,7 +206,7 @@ void preset_copy(t_send *x, t_binbuf *from, t_binbuf *to)
             post("send: preset message longer than %ld atoms, cut", PRESET_MAXATOMS);
         if (n >= 2) {
             atom_setobj(msg, x);
-            atom_setsym(msg + 1, sym("send"));
+            atom_setsym(msg + 1, csym_send);
             binbuf_insert(to, nullptr, n, msg);
         }
         n = 0;
@@ -233,7 +229,7 @@ void preset_copy(t_send *x, t_binbuf *from, t_binbuf *to)
 
 void send_preset(t_send *x)
 {
-    symbol *key = sym("_preset");
+    symbol *key = csym__preset;
     object *prev = key->s_thing;
     t_binbuf *mine = binbuf_new();
     if (!mine)
@@ -381,7 +377,7 @@ extern "C" void send_initclass(void)
     class_addmethod(c, PLIX_METHOD(send_itemchosen), "objectspecific_itemchosen", A_CANT, 0);
     add_label(c, "dblclick", "\"Show Others\"");
     class_register(csym_box, c);
-    class_alias(c, sym("s"));
+    class_alias(c, psym_s);
     s_send_class = c;
 
     plixclass *r = class_new("receive", PLIX_METHOD(receive_new), PLIX_METHOD(receive_free),
@@ -394,6 +390,6 @@ extern "C" void send_initclass(void)
     class_addmethod(r, PLIX_METHOD(receive_itemchosen), "objectspecific_itemchosen", A_CANT, 0);
     add_label(r, "dblclick", "\"Show Others\"");
     class_register(csym_box, r);
-    class_alias(r, sym("r"));
+    class_alias(r, psym_r);
     s_receive_class = r;
 }

@@ -20,6 +20,7 @@
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/strutils.h"
 #include "patcher/patcher.h"
@@ -34,14 +35,9 @@ const size_t ASSIST_SIZE = 512;
 /* The channel keeps a 16-bit count of shared atoms. */
 const long VALUE_MAXATOMS = 32767;
 
-symbol *sym(const char *s)
-{
-    return gensym(s);
-}
-
 symbol *empty()
 {
-    return gensym("");
+    return csym_emptyname;
 }
 
 /* ================================================================ value */
@@ -280,8 +276,8 @@ void *pvar_new(symbol *, long ac, atom *av)
     x->p_count = 1;
     x->p_patcher = (t_jpatcher *)newest_constructionpatcher();
     if (x->p_patcher) {
-        if (zgetfn((object *)x->p_patcher, sym("addpvar")))
-            object_method(x->p_patcher, sym("addpvar"), x);
+        if (zgetfn((object *)x->p_patcher, psym_addpvar))
+            object_method(x->p_patcher, psym_addpvar, x);
         // The patcher tells its clients when a box gets or loses a name.
         if (!attach(x, (object *)x->p_patcher))
             x->p_patcher = nullptr;
@@ -323,8 +319,8 @@ void pvar_free(t_pvar *x)
     sysmem_freeptr(x->p_attached);
     x->p_outs = x->p_attached = nullptr;
     if (x->p_patcher) {
-        if (zgetfn((object *)x->p_patcher, sym("deletepvar")))
-            object_method(x->p_patcher, sym("deletepvar"), x);
+        if (zgetfn((object *)x->p_patcher, psym_deletepvar))
+            object_method(x->p_patcher, psym_deletepvar, x);
         object_detach_byptr(x, x->p_patcher);
         x->p_patcher = nullptr;
     }
@@ -407,11 +403,11 @@ void pvar_notify(t_pvar *x, symbol *, symbol *msg, void *sender, void *data)
         return;
     if (msg == csym_free) {
         x->p_patcher = nullptr;   // no longer ours to detach from or to ask
-    } else if (msg == sym("varname_unset")) {
+    } else if (msg == csym_varname_unset) {
         // Sent while the patcher still maps the name to the box that loses it.
         if ((symbol *)data == x->p_name && x->p_target)
             pvar_disconnect(x);
-    } else if (msg == sym("varname_set")) {
+    } else if (msg == csym_varname_set) {
         pvar_connectsym(&x->p_ob, (symbol *)data);
     }
 }
@@ -464,7 +460,7 @@ extern "C" void value_initclass(void)
     class_addmethod(c, PLIX_METHOD(value_dblclick), "dblclick", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(value_assist), "assist", A_CANT, 0);
     class_register(csym_box, c);
-    class_alias(c, sym("v"));
+    class_alias(c, psym_v);
     s_value_class = c;
 }
 

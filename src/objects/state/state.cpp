@@ -17,6 +17,7 @@
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/system/sysinfo.h"
 #include "kernel/threads/systhread.h"
@@ -38,7 +39,7 @@ void put(char *text, const char *s)
 
 object *creating_box()
 {
-    return gensym("#B")->s_thing;
+    return csym_pound_B->s_thing;
 }
 
 /* The object bound to name, when the binding holds a live object. */
@@ -550,7 +551,7 @@ void bag_send(t_bag *x, symbol *, long ac, atom *av)
     object *o = bound_object(name);
     if (!o)
         return;
-    if (ac > 1 && atom_gettype(av + 1) == A_SYM && atom_getsym(av + 1) == gensym("length"))
+    if (ac > 1 && atom_gettype(av + 1) == A_SYM && atom_getsym(av + 1) == psym_length)
         direct_int(o, x->b_count);
     else
         bag_each(x, o);
@@ -750,7 +751,7 @@ void state_initclass(void)
     class_addmethod(c, PLIX_METHOD(number_assist), "assist", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(stdinletinfo), "inletinfo", A_CANT, 0);
     class_register(csym_box, c);
-    class_alias(c, gensym("i"));
+    class_alias(c, psym_i);
     s_int_class = c;
 
     c = make_class("abs", PLIX_METHOD(abs_new), nullptr, (long)sizeof(t_absobj), A_GIMME, 0);
@@ -813,7 +814,7 @@ void state_initclass(void)
     class_addmethod(c, PLIX_METHOD(bangbang_anything), "anything", A_GIMME, 0);
     class_addmethod(c, PLIX_METHOD(bangbang_assist), "assist", A_CANT, 0);
     class_register(csym_box, c);
-    class_alias(c, gensym("b"));
+    class_alias(c, psym_b);
     s_bangbang_class = c;
 
     c = make_class("stripnote", PLIX_METHOD(stripnote_classnew), nullptr, (long)sizeof(t_stripnote), 0, 0);

@@ -29,6 +29,8 @@
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/kernelsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/atombuf.h"
 
@@ -86,13 +88,13 @@ const char *box_text(t_dictionary *d)
 /* Keeps the text as it was before "#n" replacement in the owned, invisible instance attribute "frozen_text". */
 void store_frozen_text(t_jbox *b, const char *text)
 {
-    object *a = attribute_new("frozen_text", gensym("object"), 0, nullptr, nullptr);
+    object *a = attribute_new("frozen_text", csym_object, 0, nullptr, nullptr);
     if (!a || object_addattr(b, a) != PLIX_ERR_NONE) {
         if (a)
             object_free(a);
         return;
     }
-    object_attr_addattr_parse(b, "frozen_text", "invisible", gensym("long"), 0, "1");
+    object_attr_addattr_parse(b, "frozen_text", "invisible", csym_long, 0, "1");
     t_string *str = string_new(text);
     if (str)
         object_attr_setobj(b, S().frozen_text, (object *)str);
@@ -137,9 +139,9 @@ void replace_dictionary_args(t_jbox *b, t_dictionary *d, long argc, atom *argv)
         if (replaced)
             dictionary_appendatoms_flags(replaced, key, oc, ov, DICTIONARY_FLAG_OWNEDCLONE);
         if (object_attr_get(b, key)) {
-            object_attr_addattr_parse(b, key->s_name, "frozen", gensym("char"), 0, "1");
-            object_attr_addattr_parse(b, key->s_name, "autofrozen", gensym("char"), 0, "1");
-            object_attr_addattr_atoms(b, key->s_name, "freezevalue", gensym("atom"), 0, oc, ov);
+            object_attr_addattr_parse(b, key->s_name, "frozen", csym_char, 0, "1");
+            object_attr_addattr_parse(b, key->s_name, "autofrozen", csym_char, 0, "1");
+            object_attr_addattr_atoms(b, key->s_name, "freezevalue", csym_atom, 0, oc, ov);
         }
         sysmem_freeptr(ov);
     }
@@ -223,18 +225,6 @@ void request_redraw(t_jbox *b, char level)
         sysqelem_set((t_sysqelem *)p->p_redrawqelem);
 }
 
-/* "bfixwidth" is a variable-list message: the dispatcher passes the selector before the count, which the
-   fitting calls do not take. */
-void jbox_bfixwidth_msg(t_jbox *b, symbol *, long argc, atom *argv)
-{
-    jbox_bfixwidth(b, argc, argv);
-}
-
-void jbox_set_to_defaultsize_msg(t_jbox *b, symbol *, long argc, atom *argv)
-{
-    jbox_set_to_defaultsize(b, argc, argv);
-}
-
 } // namespace
 
 /* ---- Shared with jbox_attrs.cpp ---- */
@@ -243,85 +233,85 @@ const jbox_symbols &jbox_syms(void)
 {
     if (!s_syms_made) {
         jbox_symbols &y = s_syms;
-        y.emptysym = gensym("");
-        y.nobox = gensym("nobox");
-        y.box = gensym("box");
-        y.pound_B = gensym("#B");
-        y.pound_P = gensym("#P");
-        y.patching_rect = gensym("patching_rect");
-        y.presentation_rect = gensym("presentation_rect");
-        y.rect = gensym("rect");
-        y.patching_position = gensym("patching_position");
-        y.presentation_position = gensym("presentation_position");
-        y.presentation = gensym("presentation");
-        y.hint = gensym("hint");
-        y.hidden = gensym("hidden");
-        y.fontname = gensym("fontname");
-        y.fontface = gensym("fontface");
-        y.fontsize = gensym("fontsize");
-        y.color = gensym("color");
-        y.varname = gensym("varname");
-        y.id = gensym("id");
-        y.background = gensym("background");
-        y.ignoreclick = gensym("ignoreclick");
-        y.boxalpha = gensym("boxalpha");
-        y.annotation = gensym("annotation");
-        y.hinttrack = gensym("hinttrack");
-        y.prototypename = gensym("prototypename");
-        y.orderbefore = gensym("orderbefore");
-        y.orderfront = gensym("orderfront");
-        y.fixwidth = gensym("fixwidth");
-        y.linecount = gensym("linecount");
-        y.presentation_linecount = gensym("presentation_linecount");
-        y.nextfocus = gensym("nextfocus");
-        y.prevfocus = gensym("prevfocus");
-        y.text = gensym("text");
-        y.textfield = gensym("textfield");
-        y.plixclass = gensym("plixclass");
-        y.newobj = gensym("newobj");
-        y.message = gensym("message");
-        y.comment = gensym("comment");
-        y.arguments = gensym("arguments");
-        y.replaced_args = gensym("replaced_args");
-        y.frozen_text = gensym("frozen_text");
-        y.instance_attributes = gensym("instance_attributes");
-        y.frozen_box_attributes = gensym("frozen_box_attributes");
-        y.frozen_pendingattrs = gensym("frozen_pendingattrs");
-        y.saved_attribute_attributes = gensym("saved_attribute_attributes");
-        y.valueof = gensym("valueof");
-        y.boxtextinfo = gensym("boxtextinfo");
-        y.textjustification = gensym("textjustification");
-        y.textcolor = gensym("textcolor");
-        y.jspainterfile = gensym("jspainterfile");
-        y.jspainter = gensym("jspainter");
-        y.ready = gensym("ready");
-        y.newobject = gensym("newobject");
-        y.free_ = gensym("free");
-        y.imbed = gensym("imbed");
-        y.legacydefault = gensym("legacydefault");
-        y.legacyexception = gensym("legacyexception");
-        y.legacydefaults = gensym("legacydefaults");
-        y.grabfocus = gensym("grabfocus");
-        y.startprogress = gensym("startprogress");
-        y.stopprogress = gensym("stopprogress");
-        y.opaque = gensym("opaque");
-        y.useimagebuffer = gensym("useimagebuffer");
-        y.filename = gensym("filename");
-        y.resetbox = gensym("resetbox");
-        y.js_init_global_vars = gensym("__JS_INIT_GLOBAL_VARS__");
-        y.js = gensym("js");
-        y.droprole_locked = gensym("droprole_locked");
-        y.droprole_unlocked = gensym("droprole_unlocked");
-        y.locked = gensym("locked");
-        y.bold = gensym("bold");
-        y.italic = gensym("italic");
-        y.bold_italic = gensym("bold_italic");
-        y.semicolon = gensym(";");
-        y.comma = gensym(",");
-        y.methods = gensym("methods");
-        y.prototype = gensym("prototype");
-        y.obex_container = gensym("obex_container");
-        y.textfield_class = gensym("textfield");
+        y.emptysym = csym_emptyname;
+        y.nobox = csym_nobox;
+        y.box = csym_box;
+        y.pound_B = csym_pound_B;
+        y.pound_P = csym_pound_P;
+        y.patching_rect = csym_patching_rect;
+        y.presentation_rect = csym_presentation_rect;
+        y.rect = csym_rect;
+        y.patching_position = csym_patching_position;
+        y.presentation_position = csym_presentation_position;
+        y.presentation = csym_presentation;
+        y.hint = csym_hint;
+        y.hidden = csym_hidden;
+        y.fontname = csym_fontname;
+        y.fontface = csym_fontface;
+        y.fontsize = csym_fontsize;
+        y.color = csym_color;
+        y.varname = csym_varname;
+        y.id = csym_id;
+        y.background = csym_background;
+        y.ignoreclick = csym_ignoreclick;
+        y.boxalpha = csym_boxalpha;
+        y.annotation = csym_annotation;
+        y.hinttrack = csym_hinttrack;
+        y.prototypename = csym_prototypename;
+        y.orderbefore = csym_orderbefore;
+        y.orderfront = csym_orderfront;
+        y.fixwidth = csym_fixwidth;
+        y.linecount = csym_linecount;
+        y.presentation_linecount = csym_presentation_linecount;
+        y.nextfocus = psym_nextfocus;
+        y.prevfocus = psym_prevfocus;
+        y.text = csym_text;
+        y.textfield = csym_textfield;
+        y.plixclass = csym_plixclass;
+        y.newobj = csym_newobj;
+        y.message = csym_message;
+        y.comment = csym_comment;
+        y.arguments = csym_arguments;
+        y.replaced_args = csym_replaced_args;
+        y.frozen_text = csym_frozen_text;
+        y.instance_attributes = csym_instance_attributes;
+        y.frozen_box_attributes = csym_frozen_box_attributes;
+        y.frozen_pendingattrs = csym_frozen_pendingattrs;
+        y.saved_attribute_attributes = psym_saved_attribute_attributes;
+        y.valueof = psym_valueof;
+        y.boxtextinfo = psym_boxtextinfo;
+        y.textjustification = psym_textjustification;
+        y.textcolor = csym_textcolor;
+        y.jspainterfile = psym_jspainterfile;
+        y.jspainter = psym_jspainter;
+        y.ready = psym_ready;
+        y.newobject = csym_newobject;
+        y.free_ = csym_free;
+        y.imbed = csym_imbed;
+        y.legacydefault = psym_legacydefault;
+        y.legacyexception = psym_legacyexception;
+        y.legacydefaults = psym_legacydefaults;
+        y.grabfocus = csym_grabfocus;
+        y.startprogress = psym_startprogress;
+        y.stopprogress = psym_stopprogress;
+        y.opaque = csym_opaque;
+        y.useimagebuffer = csym_useimagebuffer;
+        y.filename = csym_filename;
+        y.resetbox = psym_resetbox;
+        y.js_init_global_vars = psym___JS_INIT_GLOBAL_VARS__;
+        y.js = psym_js;
+        y.droprole_locked = csym_droprole_locked;
+        y.droprole_unlocked = csym_droprole_unlocked;
+        y.locked = csym_locked;
+        y.bold = csym_bold;
+        y.italic = csym_italic;
+        y.bold_italic = psym_bold_italic;
+        y.semicolon = csym_char_semicolon;
+        y.comma = csym_char_comma;
+        y.methods = csym_methods;
+        y.prototype = csym_prototype;
+        y.obex_container = csym_obex_container;
+        y.textfield_class = csym_textfield;
         s_syms_made = true;
     }
     return s_syms;
@@ -346,6 +336,19 @@ extern "C" {
 
 /* ---- Class set-up ---- */
 
+/* "bfixwidth" is a variable-list message: the dispatcher passes the selector before the count, which the
+   fitting calls do not take. */
+void jbox_bfixwidth_msg(t_jbox *b, symbol *, long argc, atom *argv)
+{
+    jbox_bfixwidth(b, argc, argv);
+}
+
+void jbox_set_to_defaultsize_msg(t_jbox *b, symbol *, long argc, atom *argv)
+{
+    jbox_set_to_defaultsize(b, argc, argv);
+}
+
+
 void jbox_initclass(plixclass *c, long flags)
 {
     if (!c)
@@ -357,72 +360,7 @@ void jbox_initclass(plixclass *c, long flags)
     class_obexoffset_set(c, (long)offsetof(t_jbox, b_obex));
 
     jbox_initclass_attrs(c, flags);
-
-#define ADD(fn, name, ...) class_addmethod(c, PLIX_METHOD(fn), name, __VA_ARGS__)
-    ADD(jbox_message, "message", A_GIMME, 0);
-    ADD(jbox_help, "help", A_GIMME, 0);
-    ADD(jbox_reference, "reference", A_GIMME, 0);
-    ADD(jbox_openquery, "openquery", A_GIMME, 0);
-    ADD(jbox_subpatcher, "subpatcher", A_GIMMEBACK, 0);
-    ADD(jbox_understands, "understands", A_GIMMEBACK, 0);
-    ADD(jbox_bpupdate, "bpupdate", A_CANT, 0);
-    ADD(jbox_appendtodictionary, "appendtodictionary", A_CANT, 0);
-    ADD(jbox_boxcontextmenu, "boxcontextmenu", A_CANT, 0);
-    ADD(jbox_orderafter, "orderafter", A_CANT, 0);
-    ADD(jbox_orderbefore, "orderbefore", A_CANT, 0);
-    ADD(jbox_orderincrement, "orderincrement", A_CANT, 0);
-    ADD(jbox_orderdecrement, "orderdecrement", A_CANT, 0);
-    ADD(jbox_bringtofront, "bringtofront", A_CANT, 0);
-    ADD(jbox_bringforward, "bringforward", A_CANT, 0);
-    ADD(jbox_sendtoback, "sendtoback", A_CANT, 0);
-    ADD(jbox_sendbackward, "sendbackward", A_CANT, 0);
-    ADD(jbox_canmoveforward, "canmoveforward", A_CANT, 0);
-    ADD(jbox_canmovebackward, "canmovebackward", A_CANT, 0);
-    ADD(jbox_dump, "boxdump", A_CANT, 0);
-    ADD(jbox_iosetup, "iosetup", A_CANT, 0);
-    ADD(jbox_dynlet_begin, "dynlet_begin", A_CANT, 0);
-    ADD(jbox_dynlet_end, "dynlet_end", A_CANT, 0);
-    ADD(jbox_dynlet_update, "dynlet_update", A_CANT, 0);
-    ADD(jbox_acceptsdrag, "acceptsdrag", A_CANT, 0);
-    ADD(jbox_dragenter, "dragenter", A_CANT, 0);
-    ADD(jbox_dragexit, "dragexit", A_CANT, 0);
-    ADD(jbox_dragmove, "dragmove", A_CANT, 0);
-    ADD(jbox_dragdrop, "dragdrop", A_CANT, 0);
-    ADD(jbox_drag_attr_connectmessage, "drag_attr_connectmessage", A_CANT, 0);
-    ADD(jbox_drag_connectmessage, "drag_connectmessage", A_CANT, 0);
-    ADD(jbox_drag_generic_connectmessage, "drag_generic_connectmessage", A_CANT, 0);
-    ADD(jbox_drag_applyprototype, "drag_applyprototype", A_CANT, 0);
-    ADD(jbox_drag_jbox_message, "drag_jbox_message", A_CANT, 0);
-    ADD(jbox_drag_jbox_connect, "drag_jbox_connect", A_CANT, 0);
-    ADD(jbox_drag_applycolor, "drag_applycolor", A_CANT, 0);
-    // No "notify" yet: what a box does on its own attribute changes (redraws, scroll bars) needs its view,
-    // and the kernel skips a client without the method, as the box did nothing with the notice anyway.
-    if (flags & JBOX_BOXVIEW) {
-        ADD(jbox_internalnewpatcherview, "internalnewpatcherview", A_CANT, 0);
-        ADD(jbox_freepatcherview, "freepatcherview", A_CANT, 0);
-        ADD(jbox_displaycontainingview, "displaycontainingview", A_CANT, 0);
-        ADD(jbox_boxview_mousedown, "mousedown", A_CANT, 0);
-        ADD(jbox_boxview_mousedrag, "mousedrag", A_CANT, 0);
-        ADD(jbox_boxview_mouseup, "mouseup", A_CANT, 0);
-        ADD(jbox_clearsizecache, "clearsizecache", A_CANT, 0);
-    }
-    ADD(jbox_startprogress, "startprogress", A_CANT, 0);
-    ADD(jbox_stopprogress, "stopprogress", A_CANT, 0);
-    if (flags & JBOX_FIXWIDTH) {
-        if (flags & JBOX_TEXTFIELD)
-            ADD(jbox_bfixwidth_msg, "bfixwidth", A_GIMME, 0);
-        else
-            ADD(jbox_set_to_defaultsize_msg, "bfixwidth", A_GIMME, 0);
-    }
-    if (flags & JBOX_TEXTFIELD) {
-        ADD(jbox_reline, "reline", A_CANT, 0);
-        ADD(jbox_settext, "settext", A_CANT, 0);
-        ADD(jbox_bfont, "bfont", A_CANT, 0);
-        ADD(jbox_fontchanged, "fontchanged", A_CANT, 0);
-        ADD(jbox_measuretext, "measuretext", A_CANT, 0);
-        ADD(jbox_fontfixwidth, "fontfixwidth", A_CANT, 0);
-    }
-#undef ADD
+    jbox_initclass_messages(c, flags);
 }
 
 /* ---- Construction ---- */
@@ -494,7 +432,7 @@ t_plixerr jbox_new(t_jbox *b, long flags, long argc, atom *argv)
     b->b_inspectbox = (flags & JBOX_INSPECTBOX) != 0;
     b->b_color.red = b->b_color.green = b->b_color.blue = b->b_color.alpha = 1.;
     b->b_useimagebuffer = 1;
-    b->b_fontname = p->p_fontname ? p->p_fontname : gensym("DejaVu Sans");
+    b->b_fontname = p->p_fontname ? p->p_fontname : psym_DejaVu_Sans;
     b->b_fontsize = p->p_fontsize > 0. ? p->p_fontsize : 12.;
     b->b_fontface = (char)p->p_fontface;
     b->b_textjustification = p->p_textjustification;
@@ -630,7 +568,7 @@ t_plixerr jbox_new(t_jbox *b, long flags, long argc, atom *argv)
     else if (orderfront)
         jbox_bringtofront(b);
 
-    // 11.-12.
+    // 11.-12. Restore the newest object; register boxes other than text boxes under a unique name.
     g_plix_newest = newest;
     symbol *cname = c ? c->c_sym : nullptr;
     if (cname != y.newobj && cname != y.message && cname != y.comment) {
@@ -639,7 +577,7 @@ t_plixerr jbox_new(t_jbox *b, long flags, long argc, atom *argv)
             object_attach_byptr(b, b);
     }
 
-    // 13.
+    // 13. Count the instance.
     s_instances++;
     s_bytes += c ? (t_atom_long)c->c_size : 0;
     publish_count();
@@ -660,14 +598,14 @@ void jbox_getinstanceattributes(t_jbox *b, t_dictionary *d)
     if (dictionary_getkeys_ordered(ia, &nkeys, &keys) != PLIX_ERR_NONE)
         return;
     for (long i = 0; i < nkeys; i++) {
-        object *a = attribute_new(keys[i]->s_name, gensym("atom"), 0x300, nullptr, nullptr);
+        object *a = attribute_new(keys[i]->s_name, csym_atom, 0x300, nullptr, nullptr);
         if (!a)
             continue;
         if (object_addattr(b, a) != PLIX_ERR_NONE) {
             object_free(a);
             continue;
         }
-        object_attr_addattr_parse(b, keys[i]->s_name, "instanceattr", gensym("long"), 0, "1");
+        object_attr_addattr_parse(b, keys[i]->s_name, "instanceattr", csym_long, 0, "1");
         dictionary_getattribute(ia, keys[i], keys[i], (object *)b);
     }
     dictionary_freekeys(ia, nkeys, keys);
@@ -713,7 +651,7 @@ void jbox_process_frozen_pendingattrs(t_jbox *b)
     if (!b || object_obex_lookup(b, S().frozen_pendingattrs, &list) != PLIX_ERR_NONE || !list)
         return;
     auto *l = (t_linklist *)list;
-    symbol *autofrozen = gensym("autofrozen"), *freezevalue = gensym("freezevalue");
+    symbol *autofrozen = psym_autofrozen, *freezevalue = ksym_freezevalue;
     t_atom_long n = linklist_getsize(l);
     for (t_atom_long i = 0; i < n; i++) {
         auto *name = (symbol *)linklist_getindex(l, (long)i);
@@ -730,8 +668,8 @@ void jbox_process_frozen_pendingattrs(t_jbox *b)
         long ac = 0;
         atom *av = nullptr;
         object_attr_getvalueof(b, name, &ac, &av);
-        object_attr_addattr_parse(b, name->s_name, "frozen", gensym("char"), 0, "1");
-        object_attr_addattr_atoms(b, name->s_name, "freezevalue", gensym("atom"), 0, ac, av);
+        object_attr_addattr_parse(b, name->s_name, "frozen", csym_char, 0, "1");
+        object_attr_addattr_atoms(b, name->s_name, "freezevalue", csym_atom, 0, ac, av);
         sysmem_freeptr(av);
     }
     object_obex_chuck(b, S().frozen_pendingattrs);
@@ -793,7 +731,7 @@ void jbox_getattrattributes(t_jbox *b)
                 if (object_attr_attr_get(b, attrs[i], keys[k]))
                     object_attr_attr_setvalueof(b, attrs[i], keys[k], ac, av);
                 else
-                    object_attr_addattr_atoms(b, attrs[i]->s_name, keys[k]->s_name, gensym("atom"), 0, ac, av);
+                    object_attr_addattr_atoms(b, attrs[i]->s_name, keys[k]->s_name, csym_atom, 0, ac, av);
             }
             dictionary_freekeys(inner, nkeys, keys);
         }

@@ -15,6 +15,7 @@
 #include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
+#include "kernel/objects/classtable.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
@@ -29,7 +30,6 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
 #include <string>
 
 namespace {
@@ -535,76 +535,13 @@ t_plixerr set_jspainterfile(t_jbox *b, void *, long ac, atom *av)
 
 /* ---- Class set-up helpers ---- */
 
-enum { SCALAR = 0, VARIABLE = -1 };
-
 /* The setter of every attribute that cannot be set: the attribute calls do not look at the flags themselves. */
 t_plixerr set_readonly(t_jbox *, void *, long, atom *)
 {
     return PLIX_ERR_GENERIC;
 }
 
-/* One header attribute: an offset attribute (or an offset array of count values) with the header marks. */
-void add(plixclass *c, const char *name, symbol *type, long count, long flags, method get, method set,
-         size_t offset, bool markonattrattr = false)
-{
-    if (flags & (long)ATTRFLAG_NOSET)
-        set = PLIX_METHOD(set_readonly);
-    long f = flags | (markonattrattr ? 0L : (long)ATTRFLAG_BOXATTR);
-    object *a = count > 0 ? attr_offset_array_new(name, type, count, f, get, set, 0, (long)offset)
-                          : attr_offset_new(name, type, f, get, set, (long)offset);
-    assert(a);
-    if (!a)
-        return;
-    if (class_addattr(c, a) != PLIX_ERR_NONE) {
-        object_free(a);
-        return;
-    }
-    class_attr_addattr_parse(c, name, "jboxattr", gensym("long"),
-                             markonattrattr ? (long)ATTRFLAG_BOXATTR : 0L, "1");
-}
-
-void aa_long(plixclass *c, const char *name, const char *key, long v)
-{
-    atom a;
-    atom_setlong(&a, v);
-    class_attr_addattr_atoms(c, name, key, gensym("long"), 0, 1, &a);
-}
-
-void aa_sym(plixclass *c, const char *name, const char *key, const char *text)
-{
-    atom a;
-    atom_setsym(&a, gensym(text));
-    class_attr_addattr_atoms(c, name, key, gensym("symbol"), 0, 1, &a);
-}
-
-void aa_syms(plixclass *c, const char *name, const char *key, std::initializer_list<const char *> texts)
-{
-    atom a[8];
-    long n = 0;
-    for (const char *t : texts)
-        if (n < 8)
-            atom_setsym(a + n++, gensym(t));
-    class_attr_addattr_atoms(c, name, key, gensym("symbol"), 0, n, a);
-}
-
-/* A "default" in the attribute's own type, so the class prototype holds a value of that type. */
-void aa_default(plixclass *c, const char *name, symbol *type, const char *text)
-{
-    class_attr_addattr_parse(c, name, "default", type, 0, text);
-}
-
-void aa_labelled(plixclass *c, const char *name, const char *style, const char *label, const char *category)
-{
-    if (style)
-        aa_sym(c, name, "style", style);
-    if (label)
-        aa_sym(c, name, "label", label);
-    if (category)
-        aa_sym(c, name, "category", category);
-}
-
-#define OFF(field) offsetof(t_jbox, field)
-#define M(f) PLIX_METHOD(f)
+#include "patcher/box/jbox_table_gen.h"
 
 } // namespace
 
@@ -690,164 +627,12 @@ void jbox_setignoreclick(t_jbox *b, long flag)
 
 void jbox_initclass_attrs(plixclass *c, long flags)
 {
-    symbol *f64 = gensym("float64"), *chr = gensym("char"), *sym = gensym("symbol"), *obj = gensym("object"),
-           *lng = gensym("long"), *atm = gensym("atom");
-    const long RO = 0x302, HIDDEN = 0x300;
+    classtable_addattrs(c, k_jbox_attrs, k_jbox_attrs_count, flags, nullptr);
+}
 
-    add(c, "rect", f64, 4, 0x101, nullptr, M(set_rect), 0);
-    add(c, "presentation_rect", f64, 4, 0, M(get_presentation_rect), M(set_presentation_rect),
-        OFF(b_presentation_rect));
-    aa_labelled(c, "presentation_rect", "rect", "Presentation Rectangle", "Appearance");
-    aa_default(c, "presentation_rect", f64, "0. 0. 0. 0.");
-    add(c, "patching_rect", f64, 4, 0, nullptr, M(set_patching_rect), OFF(b_patching_rect));
-    aa_long(c, "patching_rect", "save", 1);
-    aa_labelled(c, "patching_rect", "rect", "Patching Rectangle", "Appearance");
-    add(c, "position", f64, 2, 0x101, nullptr, M(set_position), 0);
-    add(c, "presentation_position", f64, 2, 0, nullptr, M(set_presentation_position), OFF(b_presentation_rect));
-    aa_sym(c, "presentation_position", "alias", "presentation_rect");
-    add(c, "patching_position", f64, 2, 0, nullptr, M(set_patching_position), OFF(b_patching_rect));
-    aa_sym(c, "patching_position", "alias", "patching_rect");
-    add(c, "size", f64, 2, 0x101, nullptr, M(set_size), 0);
-    add(c, "presentation_size", f64, 2, 0, nullptr, M(set_presentation_size),
-        OFF(b_presentation_rect) + offsetof(t_rect, width));
-    aa_sym(c, "presentation_size", "alias", "presentation_rect");
-    add(c, "patching_size", f64, 2, 0, nullptr, M(set_patching_size), OFF(b_patching_rect) + offsetof(t_rect, width));
-    aa_sym(c, "patching_size", "alias", "patching_rect");
-    class_attr_addattr_parse(c, "patching_size", "min", f64, 0, "10. 10.");
-    add(c, "plixclass", sym, SCALAR, RO, M(get_plixclass), nullptr, 0);
-    aa_long(c, "plixclass", "invisible", 1);
-    add(c, "object", obj, SCALAR, RO, M(get_object), nullptr, 0);
-    aa_long(c, "object", "invisible", 1);
-    add(c, "patcher", obj, SCALAR, RO, nullptr, nullptr, OFF(b_patcher));
-    aa_long(c, "patcher", "invisible", 1);
-    add(c, "hidden", chr, SCALAR, 0, nullptr, M(set_hidden), OFF(b_hidden));
-    aa_long(c, "hidden", "save", 1);
-    aa_labelled(c, "hidden", "onoff", "Hide on Lock", "Appearance");
-    aa_default(c, "hidden", chr, "0");
-
-    if (flags & (JBOX_TEXTFIELD | JBOX_FONTATTR)) {
-        add(c, "fontname", sym, SCALAR, 0, nullptr, M(set_fontname), OFF(b_fontname));
-        aa_long(c, "fontname", "save", 1);
-        aa_long(c, "fontname", "paint", 1);
-        aa_labelled(c, "fontname", "font", "Font Name", "Font");
-        add(c, "fontface", chr, SCALAR, 0, nullptr, M(set_fontface), OFF(b_fontface));
-        aa_long(c, "fontface", "save", 1);
-        aa_long(c, "fontface", "paint", 1);
-        aa_sym(c, "fontface", "style", "enumindex");
-        aa_syms(c, "fontface", "enumvals", {"regular", "bold", "italic", "bold italic"});
-        aa_labelled(c, "fontface", nullptr, "Font Style", "Font");
-        add(c, "fontsize", f64, SCALAR, 0, nullptr, M(set_fontsize), OFF(b_fontsize));
-        aa_long(c, "fontsize", "save", 1);
-        aa_long(c, "fontsize", "paint", 1);
-        aa_sym(c, "fontsize", "style", "enum");
-        class_attr_addattr_parse(c, "fontsize", "enumvals", atm, 0, "8 9 10 11 12 13 14 16 18 20 24 30 36 48 64 72");
-        aa_labelled(c, "fontsize", nullptr, "Font Size", "Font");
-        add(c, "textcolor", f64, 4, 0, M(get_textcolor), M(set_textcolor), 0);
-        aa_labelled(c, "textcolor", "rgba", "Text Color", "Color");
-        aa_long(c, "textcolor", "paint", 1);
-        aa_long(c, "textcolor", "save", 1);
-        add(c, "boxatoms", atm, VARIABLE, 0x202, M(get_boxatoms), nullptr, 0);
-        aa_long(c, "boxatoms", "invisible", 1);
-    }
-    if (flags & JBOX_TEXTJUSTIFICATIONATTR) {
-        add(c, "textjustification", chr, SCALAR, 0, nullptr, M(set_textjustification), OFF(b_textjustification));
-        aa_long(c, "textjustification", "save", 1);
-        aa_long(c, "textjustification", "paint", 1);
-        aa_sym(c, "textjustification", "style", "enumindex");
-        aa_syms(c, "textjustification", "enumvals", {"left", "center", "right"});
-        aa_labelled(c, "textjustification", nullptr, "Text Justification", "Font");
-    }
-    if (flags & JBOX_LEGACYCOLOR) {
-        class_addmethod(c, M(jbox_legacycolormessage), "color", A_GIMME, 0);
-        // Kept for old patchers only: the method's entry says so to the documentation tools.
-        object *mo = nullptr;
-        auto *methods = (struct _hashtab *)class_extra_lookup(c, S().methods);
-        if (methods && hashtab_lookup(methods, S().color, &mo) == PLIX_ERR_NONE && mo)
-            object_addattr_parse(mo, "undocumented", lng, 0, "1");
-    }
-    add(c, "hint", sym, SCALAR, 0, M(get_hint), M(set_hint), 0);
-    aa_labelled(c, "hint", "text_large_onesymbol", "Hint", "Description");
-    if (flags & JBOX_COLOR) {
-        add(c, "color", f64, 4, 0, nullptr, M(set_color), OFF(b_color));
-        aa_long(c, "color", "save", 1);
-        aa_labelled(c, "color", "rgba", "Color", "Color");
-    }
-    add(c, "nextobject", obj, SCALAR, RO, M(get_nextobject), nullptr, 0);
-    aa_long(c, "nextobject", "invisible", 1);
-    add(c, "prevobject", obj, SCALAR, RO, M(get_prevobject), nullptr, 0);
-    aa_long(c, "prevobject", "invisible", 1);
-    add(c, "varname", sym, SCALAR, 0, nullptr, M(set_varname), OFF(b_varname));
-    aa_labelled(c, "varname", "filtertext", "Scripting Name", nullptr);
-    aa_sym(c, "varname", "filterval", ".:");
-    aa_sym(c, "varname", "category", "Name");
-    aa_long(c, "varname", "unique", 1);
-    add(c, "id", sym, SCALAR, RO, nullptr, nullptr, OFF(b_id));
-    aa_long(c, "id", "invisible", 1);
-    aa_long(c, "id", "save", 1);
-    aa_labelled(c, "id", "text", "Object ID", nullptr);
-    add(c, "canhilite", chr, SCALAR, RO, nullptr, nullptr, OFF(b_canhilite));
-    aa_long(c, "canhilite", "invisible", 1);
-    add(c, "background", chr, SCALAR, 0, nullptr, M(set_background), OFF(b_background));
-    aa_long(c, "background", "save", 1);
-    aa_labelled(c, "background", "onoff", "Include in Background", "Appearance");
-    aa_default(c, "background", chr, "0");
-    const bool lockclick = (flags & JBOX_IGNORELOCKCLICK) != 0;
-    add(c, "ignoreclick", chr, SCALAR, lockclick ? RO : 0, nullptr, M(set_ignoreclick), OFF(b_ignoreclick));
-    aa_long(c, "ignoreclick", "save", 1);
-    aa_labelled(c, "ignoreclick", "onoff", "Ignore Click", "Behavior");
-    aa_default(c, "ignoreclick", chr, lockclick ? "1" : "0");
-    if (lockclick)
-        aa_long(c, "ignoreclick", "invisible", 1);
-    add(c, "plixfilename", sym, SCALAR, RO, M(get_plixfilename), nullptr, 0);
-    aa_long(c, "plixfilename", "invisible", 1);
-    add(c, "description", sym, SCALAR, RO, M(get_description), nullptr, 0);
-    aa_long(c, "description", "invisible", 1);
-    add(c, "drawfirstin", chr, SCALAR, RO, nullptr, nullptr, OFF(b_drawfirstin));
-    aa_long(c, "drawfirstin", "invisible", 1);
-    add(c, "growy", chr, SCALAR, RO, nullptr, nullptr, OFF(b_growy));
-    aa_long(c, "growy", "invisible", 1);
-    add(c, "growboth", chr, SCALAR, RO, nullptr, nullptr, OFF(b_growboth));
-    aa_long(c, "growboth", "invisible", 1);
-    add(c, "nogrow", chr, SCALAR, RO, nullptr, nullptr, OFF(b_nogrow));
-    aa_long(c, "nogrow", "invisible", 1);
-    add(c, "drawinlast", chr, SCALAR, RO, nullptr, nullptr, OFF(b_drawinlast));
-    aa_long(c, "drawinlast", "invisible", 1);
-    add(c, "mousedragdelta", chr, SCALAR, HIDDEN, nullptr, nullptr, OFF(b_mousedragdelta));
-    aa_long(c, "mousedragdelta", "invisible", 1);
-    add(c, "textfield", obj, SCALAR, RO, nullptr, nullptr, OFF(b_textfield));
-    aa_long(c, "textfield", "invisible", 1);
-    add(c, "opaque", chr, SCALAR, HIDDEN, nullptr, M(set_opaque), OFF(b_opaque), true);
-    aa_long(c, "opaque", "invisible", 1);
-    add(c, "editactive", chr, SCALAR, HIDDEN, nullptr, nullptr, OFF(b_editactive), true);
-    aa_long(c, "editactive", "invisible", 1);
-    add(c, "useimagebuffer", chr, SCALAR, HIDDEN, nullptr, M(set_useimagebuffer), OFF(b_useimagebuffer), true);
-    aa_long(c, "useimagebuffer", "invisible", 1);
-    add(c, "paintoverchildren", chr, SCALAR, HIDDEN, nullptr, nullptr, OFF(b_paintoverchildren), true);
-    aa_long(c, "paintoverchildren", "invisible", 1);
-    add(c, "prototypename", sym, SCALAR, HIDDEN, nullptr, nullptr, OFF(b_prototypename), true);
-    aa_long(c, "prototypename", "invisible", 1);
-    add(c, "presentation", chr, SCALAR, 0, nullptr, M(set_presentation), OFF(b_presentation));
-    aa_long(c, "presentation", "save", 1);
-    aa_labelled(c, "presentation", "onoff", "Include in Presentation", "Appearance");
-    aa_default(c, "presentation", chr, "0");
-    add(c, "droprole", atm, VARIABLE, RO, M(get_droprole), nullptr, 0);
-    aa_long(c, "droprole", "invisible", 1);
-    add(c, "annotation", sym, SCALAR, 0, M(get_annotation), M(set_annotation), 0);
-    aa_labelled(c, "annotation", "text_large_onesymbol", "Annotation", "Description");
-    if (lockclick)
-        aa_long(c, "annotation", "disabled", 1);
-    add(c, "numinlets", lng, SCALAR, RO, M(get_numinlets), nullptr, 0);
-    aa_long(c, "numinlets", "save", 1);
-    aa_long(c, "numinlets", "invisible", 1);
-    add(c, "numoutlets", lng, SCALAR, RO, M(get_numoutlets), nullptr, 0);
-    aa_long(c, "numoutlets", "save", 1);
-    aa_long(c, "numoutlets", "invisible", 1);
-    add(c, "outlettype", sym, VARIABLE, RO, M(get_outlettype), nullptr, 0);
-    aa_long(c, "outlettype", "save", 1);
-    aa_long(c, "outlettype", "invisible", 1);
-    add(c, "jspainterfile", sym, SCALAR, 0, M(get_jspainterfile), M(set_jspainterfile), 0);
-    aa_long(c, "jspainterfile", "paint", 1);
-    aa_labelled(c, "jspainterfile", "filename", "JS Painter File", "Appearance");
+void jbox_initclass_messages(plixclass *c, long flags)
+{
+    classtable_addmessages(c, k_jbox_messages, k_jbox_messages_count, flags);
 }
 
 /* ---- Accessors by attribute ---- */

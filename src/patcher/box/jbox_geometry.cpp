@@ -21,6 +21,8 @@
 #include "kernel/memory/sysmem.h"
 #include "kernel/scheduling/scheduler.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/atombuf.h"
 #include "kernel/threads/systhread.h"
@@ -46,8 +48,8 @@ bool atom_isnum(const atom *a)
 void syms()
 {
     if (!s_patching_rect) {
-        s_patching_rect = gensym("patching_rect");
-        s_presentation_rect = gensym("presentation_rect");
+        s_patching_rect = csym_patching_rect;
+        s_presentation_rect = csym_presentation_rect;
     }
 }
 
@@ -100,7 +102,7 @@ bool size_attrattr(t_jbox *b, const char *attrattr, double *w, double *h)
     long ac = 0;
     atom *av = nullptr;
     bool ok = false;
-    if (!object_attr_attr_getvalueof(b, gensym("patching_size"), gensym(attrattr), &ac, &av) && ac >= 2 && av &&
+    if (!object_attr_attr_getvalueof(b, csym_patching_size, gensym(attrattr), &ac, &av) && ac >= 2 && av &&
         atom_isnum(av) && atom_isnum(av + 1)) {
         *w = atom_getfloat(av);
         *h = atom_getfloat(av + 1);
@@ -135,7 +137,7 @@ plixclass *measurements_class()
 
 symbol *measurements_key()
 {
-    return gensym("boxtextmeasurements");
+    return psym_boxtextmeasurements;
 }
 
 int32_t lines32(long n)
@@ -232,11 +234,11 @@ void jbox_setrect(t_jbox *b, symbol *which, double x, double y, double width, do
     notify(b, which);
     t_jpatcher *p = b->b_patcher;
     if (patching && p && p->p_box) {
-        if (object_classname_compare(b, gensym("inlet"))) {
+        if (object_classname_compare(b, csym_inlet)) {
             t_inlet *in = nullptr;
             if (!jinlet_get_inlet(b, &in) && in)
                 jbox_moveinlet(p->p_box, in);
-        } else if (object_classname_compare(b, gensym("outlet"))) {
+        } else if (object_classname_compare(b, csym_outlet)) {
             t_outlet *o = nullptr;
             if (!joutlet_get_outlet(b, &o) && o)
                 jbox_moveoutlet(p->p_box, o);
@@ -285,7 +287,7 @@ symbol *jbox_whichviewrect(void *, long argc, atom *argv, object **view)
         object *v = static_cast<object *>(atom_getobj(argv));
         if (view)
             *view = v;
-        return v && object_attr_getlong(v, gensym("presentation")) ? s_presentation_rect : s_patching_rect;
+        return v && object_attr_getlong(v, csym_presentation) ? s_presentation_rect : s_patching_rect;
     }
     if (atom_gettype(argv) == A_SYM) {
         symbol *s = atom_getsym(argv);
@@ -309,7 +311,7 @@ void jbox_setpresentation(t_jbox *b, long flag)
     } else {
         jbox_setrect(b, s_presentation_rect, 0, 0, 0, 0);
     }
-    notify(b, gensym("presentation"));
+    notify(b, csym_presentation);
 }
 
 void jbox_setrect_scalefontsize(t_jbox *b, symbol *which, const t_rect *r)
@@ -369,7 +371,7 @@ void jbox_reline(t_jbox *b, symbol *which, long lines)
                 break;
             }
         }
-        notify(b, gensym("textchanged"));
+        notify(b, csym_textchanged);
         return;
     }
     if (l.lines == 2) {
@@ -395,7 +397,7 @@ void jbox_bfixwidth(t_jbox *b, long argc, atom *argv)
     if (view && g_textfield_seams.maxonscreenwidth_forview != g_textfield_seams_defaults.maxonscreenwidth_forview)
         maxw = g_textfield_seams.maxonscreenwidth_forview(b, view);
     textfield_sizeboxtofittext(tf, which, jbox_iowidth(b), maxw);
-    notify(b, gensym("textchanged"));
+    notify(b, csym_textchanged);
 }
 
 void jbox_set_to_defaultsize(t_jbox *b, long argc, atom *argv)
@@ -422,7 +424,7 @@ void jbox_set_to_defaultsize(t_jbox *b, long argc, atom *argv)
         (!found || atom_getfloat(av + 2) == 0 || atom_getfloat(av + 3) == 0))
         found = entry(s_patching_rect);
     if (!found)
-        found = entry(gensym("rect"));
+        found = entry(csym_rect);
     if (found)
         jbox_setrect(b, which, r->x, r->y, atom_getfloat(av + 2), atom_getfloat(av + 3));
     object_free(proto);
@@ -513,7 +515,7 @@ void jbox_fontchanged(t_jbox *b, symbol *attrname)
     if (!b)
         return;
     jbox_validaterects(b);
-    if (attrname == gensym("textjustification"))
+    if (attrname == psym_textjustification)
         apply_justification(b);
     jbox_redraw(b);
 }
@@ -545,7 +547,7 @@ void jbox_setfontsize(t_jbox *b, double size)
         if (ratio > 0)
             size = size * k_legacyfontfactor / ratio;
     }
-    jbox_updatefont(b, gensym("fontsize"), b->b_fontname, b->b_fontface, b->b_textjustification,
+    jbox_updatefont(b, csym_fontsize, b->b_fontname, b->b_fontface, b->b_textjustification,
                     size > k_minfontsize ? size : k_minfontsize);
 }
 
@@ -559,9 +561,9 @@ void jbox_bfont(t_jbox *b, double size, long fontnumber)
     if (size > 0)
         b->b_fontsize = size;
     if (fontchanged_fn f = box_method<fontchanged_fn>(b, "fontchanged"))
-        f(b, gensym("fontsize"));
+        f(b, csym_fontsize);
     else
-        jbox_fontchanged(b, gensym("fontsize"));
+        jbox_fontchanged(b, csym_fontsize);
 }
 
 void jbox_settextjustification(t_jbox *b, long value)

@@ -19,6 +19,8 @@
 #include "kernel/ports/outlet.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 
@@ -75,7 +77,7 @@ std::vector<t_jpatchline *> cords_of(t_jbox *b)
    record passes what arrives to the outlet of its inlet box; an outlet record is fed by its outlet box's inlet. */
 t_jbox *inletbox_of(t_inlet *in)
 {
-    if (!in || !in->i_receiver || !object_classname_compare(in->i_receiver, gensym("outlet")))
+    if (!in || !in->i_receiver || !object_classname_compare(in->i_receiver, csym_outlet))
         return nullptr;
     return box_of(reinterpret_cast<t_outlet *>(in->i_receiver)->o_owner);
 }
@@ -111,7 +113,7 @@ void renumber_cords(t_jbox *b, bool inlets, bool outlets)
 void announce(t_jbox *b)
 {
     if (b->b_patcher)
-        jpatcher_boxnotify(b->b_patcher, b, gensym("inletoutlet"));
+        jpatcher_boxnotify(b->b_patcher, b, csym_inletoutlet);
     jbox_redraw(b);
 }
 
@@ -489,7 +491,7 @@ long jbox_outletcanconnecttoinlet(t_jbox *dst, t_jbox *src, long n, long m)
             if (!canadd(o, in))
                 return 0;
             if (src->b_firstin && dst->b_firstin) {
-                method f = zgetfn(src->b_firstin, gensym("connectionaccept"));
+                method f = zgetfn(src->b_firstin, psym_connectionaccept);
                 if (f)
                     return reinterpret_cast<connectionaccept_fn>(reinterpret_cast<void (*)(void)>(f))(
                         src->b_firstin, dst->b_firstin, n, m, o, in);
@@ -657,7 +659,7 @@ void jbox_swapme(t_jbox *b, object *newobject)
     atom av[2];
     atom_setobj(av, newobject);
     atom_setobj(av + 1, b);
-    object_method_typed(b->b_patcher, gensym("replace"), 2, av, nullptr);
+    object_method_typed(b->b_patcher, csym_replace, 2, av, nullptr);
 }
 
 } // extern "C"

@@ -8,6 +8,7 @@
 #include "kernel/objects/dispatch.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 
 namespace {
@@ -46,15 +47,15 @@ t_plixerr jbox_understands(t_jbox *b, symbol *, long argc, atom *argv, atom *rv)
 void jbox_bpupdate(t_jbox *b, void *arg)
 {
     object *o = inner_of(b);
-    if (o && zgetfn(o, gensym("pupdate")))
-        object_method(o, gensym("pupdate"), arg);
+    if (o && zgetfn(o, csym_pupdate))
+        object_method(o, csym_pupdate, arg);
 }
 
 void jbox_dump(t_jbox *b)
 {
     if (!b)
         return;
-    symbol *name = b->b_varname ? b->b_varname : gensym("");
+    symbol *name = b->b_varname ? b->b_varname : csym_emptyname;
     post("jbox: varname=[%s] plixclass=[%s] background=[%d]", name->s_name,
          object_classname(jbox_getobject(b))->s_name, (int)b->b_background);
 }

@@ -18,6 +18,8 @@
 #include "kernel/objects/subclass.h"
 #include "kernel/scheduling/qelem.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/atombuf.h"
 
@@ -43,45 +45,45 @@ const order_symbols &Y()
     static order_symbols y;
     static bool made;
     if (!made) {
-        y.empty = gensym("");
-        y.box = gensym("box");
-        y.zorder = gensym("zorder");
-        y.background = gensym("background");
-        y.varname_set = gensym("varname_set");
-        y.varname_unset = gensym("varname_unset");
-        y.showcaption = gensym("showcaption");
-        y.hidecaption = gensym("hidecaption");
-        y.locked = gensym("locked");
-        y.presentation = gensym("presentation");
-        y.unlockedinteraction = gensym("unlockedinteraction");
-        y.autolockunselected = gensym("autolockunselected");
-        y.zoomfactor = gensym("zoomfactor");
-        y.noautolockunselected = gensym("noautolockunselected");
-        y.mousedown = gensym("mousedown");
-        y.mt_mousedown = gensym("mt_mousedown");
-        y.hittest = gensym("hittest");
-        y.helpname = gensym("helpname");
-        y.helpdisplayname = gensym("helpdisplayname");
-        y.jpatcher = gensym("jpatcher");
-        y.bpatcher = gensym("bpatcher");
-        y.jbogus = gensym("jbogus");
-        y.getassoc = gensym("getassoc");
-        y.pound_B = gensym("#B");
-        y.owner = gensym("owner");
-        y.getindex = gensym("getindex");
-        y.vst = gensym("vst~");
-        y.plixtilde = gensym("plix~");
-        y.tqxd = gensym("tqxd~");
-        y.patching_rect = gensym("patching_rect");
-        y.presentation_rect = gensym("presentation_rect");
-        y.bringtofront = gensym("bringtofront");
-        y.sendtoback = gensym("sendtoback");
-        y.bringforward = gensym("bringforward");
-        y.sendbackward = gensym("sendbackward");
-        y.orderbefore = gensym("orderbefore");
-        y.orderafter = gensym("orderafter");
-        y.orderincrement = gensym("orderincrement");
-        y.orderdecrement = gensym("orderdecrement");
+        y.empty = csym_emptyname;
+        y.box = csym_box;
+        y.zorder = csym_zorder;
+        y.background = csym_background;
+        y.varname_set = csym_varname_set;
+        y.varname_unset = csym_varname_unset;
+        y.showcaption = csym_showcaption;
+        y.hidecaption = csym_hidecaption;
+        y.locked = csym_locked;
+        y.presentation = csym_presentation;
+        y.unlockedinteraction = csym_unlockedinteraction;
+        y.autolockunselected = psym_autolockunselected;
+        y.zoomfactor = csym_zoomfactor;
+        y.noautolockunselected = psym_noautolockunselected;
+        y.mousedown = csym_mousedown;
+        y.mt_mousedown = psym_mt_mousedown;
+        y.hittest = csym_hittest;
+        y.helpname = csym_helpname;
+        y.helpdisplayname = psym_helpdisplayname;
+        y.jpatcher = csym_jpatcher;
+        y.bpatcher = csym_bpatcher;
+        y.jbogus = csym_jbogus;
+        y.getassoc = csym_getassoc;
+        y.pound_B = csym_pound_B;
+        y.owner = csym_owner;
+        y.getindex = csym_getindex;
+        y.vst = psym_vst_;
+        y.plixtilde = psym_plix_;
+        y.tqxd = psym_tqxd_;
+        y.patching_rect = csym_patching_rect;
+        y.presentation_rect = csym_presentation_rect;
+        y.bringtofront = csym_bringtofront;
+        y.sendtoback = csym_sendtoback;
+        y.bringforward = csym_bringforward;
+        y.sendbackward = csym_sendbackward;
+        y.orderbefore = csym_orderbefore;
+        y.orderafter = psym_orderafter;
+        y.orderincrement = psym_orderincrement;
+        y.orderdecrement = psym_orderdecrement;
         made = true;
     }
     return y;

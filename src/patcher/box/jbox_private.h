@@ -35,4 +35,13 @@ long jbox_patcher_arguments(t_jpatcher *p, long *ac, atom **av);
    wins), names in byte order. Nothing when o has none to save. */
 void jbox_mergeattrattributes(object *o, struct _dictionary *d);
 
+PLIX_EXTERN_C_BEGIN
+/* Adds the messages of the box header to a class (after jbox_initclass_attrs, as part of jbox_initclass): the
+   rows of the box table whose box flags fit flags. */
+void jbox_initclass_messages(struct plixclass *c, long flags);
+/* The "bfixwidth" handlers of text and other boxes (the box table registers one of them). */
+void jbox_bfixwidth_msg(t_jbox *b, symbol *s, long argc, atom *argv);
+void jbox_set_to_defaultsize_msg(t_jbox *b, symbol *s, long argc, atom *argv);
+PLIX_EXTERN_C_END
+
 #endif

@@ -24,6 +24,9 @@
 #include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/kernelsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/atombuf.h"
 
@@ -47,12 +50,12 @@ struct save_symbols {
 
 const save_symbols &Y()
 {
-    static const save_symbols y = {gensym("save"),         gensym("bogus"),          gensym("instanceattr"),
-                                   gensym("frozen"),       gensym("autofrozen"),     gensym("attributes"),
-                                   gensym("attr_attr_save"), gensym("defaultname"), gensym("default"),
-                                   gensym("stylealias"),   gensym("realclass"),      gensym("dontsave"),
-                                   gensym("imprint"),      gensym("jsave"),          gensym("valueof"),
-                                   gensym("style"),        gensym("parentstyle")};
+    static const save_symbols y = {csym_save,         csym_bogus,          csym_instanceattr,
+                                   csym_frozen,       psym_autofrozen,     csym_attributes,
+                                   psym_attr_attr_save, csym_defaultname, csym_default,
+                                   psym_stylealias,   csym_realclass,      csym_dontsave,
+                                   csym_imprint,      csym_jsave,          psym_valueof,
+                                   csym_style,        ksym_parentstyle};
     return y;
 }
 
@@ -659,7 +662,7 @@ void jbox_appendattributes(t_jbox *b, t_dictionary *d)
     if (frozen)
         object_free(frozen);
 
-    // 5.
+    // 5. The parameter values.
     jbox_appendparameters(b, d);
 }
 

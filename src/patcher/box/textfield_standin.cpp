@@ -14,6 +14,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/patcher_boxes.h"
 
@@ -287,7 +288,7 @@ void textfield_standin_setup(void)
     if (!c)
         return;
     class_addmethod(c, PLIX_METHOD(tf_textchanged), "textchanged", A_CANT, 0);
-    class_register(gensym("nobox"), c);
+    class_register(csym_nobox, c);
     s_class = c;
     textfield_seams &s = g_textfield_seams;
 #define PLIX_TF_FILL(field, fn) if (s.field == g_textfield_seams_defaults.field) s.field = fn

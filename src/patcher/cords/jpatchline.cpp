@@ -18,6 +18,7 @@
 #include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
+#include "kernel/objects/classtable.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
@@ -28,6 +29,7 @@
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 
 #include <cassert>
@@ -61,33 +63,33 @@ syms S;
 
 void syms_init()
 {
-    S.patchlinecolor = gensym("patchlinecolor");
-    S.imprint = gensym("imprint");
-    S.zebbo = gensym("zebbo");
-    S.patchlineupdate = gensym("patchlineupdate");
-        S.signal = gensym("signal");
-    S.multichannelsignal = gensym("multichannelsignal");
-    S.gmr_matrix = gensym("gmr_matrix");
-    S.gmr_gl_texture = gensym("gmr_gl_texture");
-    S.newobject = gensym("newobject");
-    S.free = gensym("free");
-    S.linechanged = gensym("linechanged");
-    S.hidden = gensym("hidden");
-    S.color = gensym("color");
-    S.lineconnected = gensym("lineconnected");
-    S.linedisconnected = gensym("linedisconnected");
-    S.source = gensym("source");
-    S.destination = gensym("destination");
-    S.midpoints = gensym("midpoints");
-    S.disabled = gensym("disabled");
-    S.order = gensym("order");
-    S.watchpoint_id = gensym("watchpoint_id");
-    S.watchpoint_flags = gensym("watchpoint_flags");
-    S.empty = gensym("");
-    S.inlet = gensym("inlet");
-    S.outlet = gensym("outlet");
-    S.dictionary = gensym("dictionary");
-    S.jpatcher = gensym("jpatcher");
+    S.patchlinecolor = psym_patchlinecolor;
+    S.imprint = csym_imprint;
+    S.zebbo = psym_zebbo;
+    S.patchlineupdate = psym_patchlineupdate;
+        S.signal = csym_signal;
+    S.multichannelsignal = psym_multichannelsignal;
+    S.gmr_matrix = csym_gmr_matrix;
+    S.gmr_gl_texture = csym_gmr_gl_texture;
+    S.newobject = csym_newobject;
+    S.free = csym_free;
+    S.linechanged = csym_linechanged;
+    S.hidden = csym_hidden;
+    S.color = csym_color;
+    S.lineconnected = psym_lineconnected;
+    S.linedisconnected = psym_linedisconnected;
+    S.source = csym_source;
+    S.destination = csym_destination;
+    S.midpoints = csym_midpoints;
+    S.disabled = csym_disabled;
+    S.order = csym_order;
+    S.watchpoint_id = csym_watchpoint_id;
+    S.watchpoint_flags = csym_watchpoint_flags;
+    S.empty = csym_emptyname;
+    S.inlet = csym_inlet;
+    S.outlet = csym_outlet;
+    S.dictionary = csym_dictionary;
+    S.jpatcher = csym_jpatcher;
 }
 
 /* ------------------------------------------------------------------------------------------------ helpers */
@@ -296,9 +298,6 @@ void resort_outlet(t_jpatchline *x)
 
 /* ---------------------------------------------------------------------------------- attribute accessors */
 
-typedef t_plixerr (*getter)(t_jpatchline *x, void *attr, long *ac, atom **av);
-typedef t_plixerr (*setter)(t_jpatchline *x, void *attr, long ac, atom *av);
-
 t_plixerr get_points(long *ac, atom **av, const double *v, long n)
 {
     if (!ac || !av)
@@ -501,101 +500,13 @@ t_plixerr set_editactive(t_jpatchline *x, void *, long ac, atom *av)
 
 /* ------------------------------------------------------------------------------------------ class set-up */
 
-constexpr long RO = 0x202;   /* neither a message nor the setter interface sets it */
-
 /* The setter of every read-only attribute: the attribute calls do not look at the flags themselves. */
 t_plixerr set_readonly(t_jpatchline *, void *, long, atom *)
 {
     return PLIX_ERR_GENERIC;
 }
 
-void add_attr(plixclass *c, const char *name, symbol *type, long flags, getter g, setter s, size_t offset)
-{
-    if (flags == RO)
-        s = set_readonly;
-    class_addattr(c, attr_offset_new(name, type, flags, PLIX_METHOD(g), PLIX_METHOD(s), static_cast<long>(offset)));
-}
-
-void add_array(plixclass *c, const char *name, symbol *type, long size, long flags, getter g, setter s,
-               size_t offset)
-{
-    if (flags == RO)
-        s = set_readonly;
-    class_addattr(c, attr_offset_array_new(name, type, size, flags, PLIX_METHOD(g), PLIX_METHOD(s), 0,
-                                           static_cast<long>(offset)));
-}
-
-void add_attributes(plixclass *c)
-{
-    symbol *f64 = gensym("float64"), *lng = gensym("long"), *chr = gensym("char"), *obj = gensym("object"),
-           *sym = gensym("symbol"), *atm = gensym("atom");
-    add_array(c, "startpoint", f64, 2, RO, get_startpoint, nullptr, 0);
-    add_array(c, "endpoint", f64, 2, RO, get_endpoint, nullptr, 0);
-    add_attr(c, "nummidpoints", lng, RO, get_nummidpoints, nullptr, 0);
-    add_array(c, "midpoints", f64, 1024, 0, get_midpoints, set_midpoints, 0);
-    add_array(c, "allpoints", f64, 1024, RO, get_allpoints, nullptr, 0);
-    add_attr(c, "box1", obj, RO, nullptr, nullptr, offsetof(t_jpatchline, l_box1));
-    add_attr(c, "outletnum", lng, RO, nullptr, nullptr, offsetof(t_jpatchline, l_outletnum));
-    add_attr(c, "box2", obj, RO, nullptr, nullptr, offsetof(t_jpatchline, l_box2));
-    add_attr(c, "inletnum", lng, RO, nullptr, nullptr, offsetof(t_jpatchline, l_inletnum));
-    add_attr(c, "pending", chr, RO, get_pending, nullptr, 0);
-    add_attr(c, "hidden", chr, 0, nullptr, set_hidden, offsetof(t_jpatchline, l_hidden));
-    add_array(c, "patchlinecolor", f64, 4, 0, get_patchlinecolor, set_patchlinecolor, 0);
-    class_attr_addattr_parse(c, "patchlinecolor", "style", sym, 0, "rgba");
-    atom label;
-    atom_setsym(&label, gensym(tr("Color")));
-    class_attr_addattr_atoms(c, "patchlinecolor", "label", sym, 0, 1, &label);
-    class_attr_addattr_parse(c, "patchlinecolor", "defaultattr", lng, 0, "1");
-    add_attr(c, "straightthresh", f64, 0, nullptr, nullptr, offsetof(t_jpatchline, l_straightthresh));
-    add_attr(c, "straightstart", chr, 0, nullptr, nullptr, offsetof(t_jpatchline, l_straightstart));
-    add_attr(c, "straightend", chr, 0, nullptr, nullptr, offsetof(t_jpatchline, l_straightend));
-    add_attr(c, "nextline", obj, RO, get_nextline, nullptr, 0);
-    add_attr(c, "wiretap", obj, RO, nullptr, nullptr, offsetof(t_jpatchline, l_wiretap));
-    add_array(c, "wiretap_info", lng, 2, 0, get_wiretap_info, set_wiretap_info, 0);
-    add_attr(c, "inlet", obj, RO, nullptr, nullptr, offsetof(t_jpatchline, l_inlet));
-    add_attr(c, "outlet", obj, RO, nullptr, nullptr, offsetof(t_jpatchline, l_outlet));
-    add_attr(c, "colorattrname", sym, RO, get_colorattrname, nullptr, 0);
-    add_attr(c, "disabled", chr, 0, nullptr, set_disabled, offsetof(t_jpatchline, l_disabled));
-    add_attr(c, "defpaintmethod", sym, 0, nullptr, set_defpaintmethod, offsetof(t_jpatchline, l_defpaintmethod));
-    add_attr(c, "editactive", chr, 0, nullptr, set_editactive, offsetof(t_jpatchline, l_editactive));
-    add_array(c, "paintcolor", atm, 4, RO, jpatchline_getpaintcolor, nullptr, 0);
-    add_attr(c, "channels", atm, RO, jpatchline_getchannels, nullptr, 0);
-}
-
-void add_messages(plixclass *c)
-{
-    class_addmethod(c, PLIX_METHOD(jpatchline_insertsegment), "insertsegment", A_LONG, A_FLOAT, A_FLOAT, 0);
-    class_addmethod(c, PLIX_METHOD(jpatchline_removesegment), "removesegment", A_LONG, 0);
-    class_addmethod(c, PLIX_METHOD(jpatchline_completeconnection), "completeconnection", A_OBJ, A_LONG, 0);
-    class_addmethod(c, PLIX_METHOD(jpatchline_setmidpoint), "setmidpoint", A_LONG, A_FLOAT, A_FLOAT, 0);
-    class_addmethod(c, PLIX_METHOD(jpatchline_offsetmidpoints), "offsetmidpoints", A_FLOAT, A_FLOAT, 0);
-    class_addmethod(c, PLIX_METHOD(jpatchline_movesegment), "movesegment", A_GIMMEBACK, 0);
-    class_addmethod(c, PLIX_METHOD(jpatchline_hittest), "hittest", A_GIMMEBACK, 0);
-    class_addmethod(c, PLIX_METHOD(jpatchline_straighten), "straighten", A_GIMMEBACK, 0);
-    class_addmethod(c, PLIX_METHOD(jpatchline_lineup), "lineup", 0);
-    class_addmethod(c, PLIX_METHOD(jpatchline_route), "route", 0);
-    class_addmethod(c, PLIX_METHOD(jpatchline_movementcost), "movementcost", 0);
-    class_addmethod(c, PLIX_METHOD(jpatchline_appendtodictionary), "appendtodictionary", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(jpatchline_getbounds), "getbounds", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(jpatchline_paint), "paint", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(jpatchline_startprobe), "startprobe", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(jpatchline_getprobevalue), "getprobevalue", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(jpatchline_endprobe), "endprobe", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(jpatchline_addwiretap), "addwiretap", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(jpatchline_removewiretap), "removewiretap", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(jpatchline_disablewiretap), "disablewiretap", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(jpatchline_pulsate), "pulsate", A_LONG, 0);
-    class_addmethod(c, PLIX_METHOD(jpatchline_animate), "animate", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(jpatchline_showprobe), "showprobe", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(jpatchline_exitprobe), "exitprobe", A_CANT, 0);
-    // No "notify" until the cord's painting arrives: the kernel skips a client without the method.
-    class_addmethod(c, PLIX_METHOD(jpatchline_defaultattr), "defaultattr", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(jpatchline_setdefaultattr), "setdefaultattr", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(jpatchline_eventprobe_start), "eventprobe_start", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(jpatchline_eventprobe_stop), "eventprobe_stop", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(jpatchline_eventprobe_setdata), "setdata", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(jpatchline_eventprobe_getdata), "eventprobe_getdata", A_CANT, 0);
-}
+#include "patcher/cords/jpatchline_table_gen.h"
 
 void prefs_client(long code, short)
 {
@@ -618,8 +529,8 @@ long jpatchline_initclass(void)
                              static_cast<long>(sizeof(t_jpatchline)), nullptr, A_GIMME, 0);
     if (!c)
         return -1;
-    add_attributes(c);
-    add_messages(c);
+    classtable_addattrs(c, k_jpatchline_attrs, k_jpatchline_attrs_count, 0, tr);
+    classtable_addmessages(c, k_jpatchline_messages, k_jpatchline_messages_count, 0);
     class_register(csym_nobox, c);
     s_class = c;
     jpatchline_addpaintmethod(S.signal, jpatchline_paint_signal, 3., 3.);

@@ -10,6 +10,7 @@
 #include "kernel/attributes/objattr.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 
 #include <cassert>
@@ -70,7 +71,7 @@ void changed(t_jpatchline *x)
 {
     jpatchline_freepath(x);
     if (x->l_patcher)
-        jpatcher_linenotify(x->l_patcher, x, gensym("linechanged"));
+        jpatcher_linenotify(x->l_patcher, x, csym_linechanged);
 }
 
 /* The centre of io rectangle n of box b, for the outlet or the inlet side. */
@@ -395,7 +396,7 @@ t_plixerr jpatchline_lineup(t_jpatchline *x)
     for (size_t i = 0; i < pts.size(); i++)
         atom_setfloat(av + i, pts[i]);
     // Through the attribute, so the change is recorded like any other edit of the midpoints.
-    return object_attr_setvalueof(x, gensym("midpoints"), static_cast<long>(pts.size()), av);
+    return object_attr_setvalueof(x, csym_midpoints, static_cast<long>(pts.size()), av);
 }
 
 PLIX_EXTERN_C_END

@@ -35,6 +35,7 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/kernelsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 
 #include <cassert>
@@ -59,7 +60,7 @@ symbol *sym(const char *s)
 
 symbol *empty()
 {
-    return gensym("");
+    return csym_emptyname;
 }
 
 void setrgba(t_jrgba *c, double r, double g, double b, double a)
@@ -173,14 +174,14 @@ void redrawqfn_element(void *x, void *)
 void take_prototype(t_jpatcher *x, t_hashtab *table, bool transfer, bool inheritcopy, object *pluginterface)
 {
     object *v = nullptr;
-    if (hashtab_lookup(table, sym("###pluginvol###"), &v) == 0)
-        object_obex_storeflags(x, sym("###pluginvol###"), v, OBJ_FLAG_DATA);
-    if (hashtab_lookup(table, sym("###pluginfilename###"), &v) == 0)
-        object_obex_storeflags(x, sym("###pluginfilename###"), v, OBJ_FLAG_DATA);
+    if (hashtab_lookup(table, psym_pound_pluginvol, &v) == 0)
+        object_obex_storeflags(x, psym_pound_pluginvol, v, OBJ_FLAG_DATA);
+    if (hashtab_lookup(table, psym_pound_pluginfilename, &v) == 0)
+        object_obex_storeflags(x, psym_pound_pluginfilename, v, OBJ_FLAG_DATA);
     v = nullptr;
-    if (hashtab_lookup(table, sym("collective"), &v) == 0) {
+    if (hashtab_lookup(table, csym_collective, &v) == 0) {
         jpatcher_setcoll(x, v);
-        hashtab_chuckkey(table, sym("collective"));
+        hashtab_chuckkey(table, csym_collective);
     }
     long n = 0;
     symbol **keys = nullptr;
@@ -201,9 +202,9 @@ void take_prototype(t_jpatcher *x, t_hashtab *table, bool transfer, bool inherit
     if (keys)
         sysmem_freeptr(keys);
     if (inherit)
-        object_obex_storeflags(x, sym("##obexprototype##"), (object *)inherit, 0);
+        object_obex_storeflags(x, psym_pound_obexprototype, (object *)inherit, 0);
     else
-        object_obex_storeflags(x, sym("##obexprototype##"), (object *)table, OBJ_FLAG_REF);
+        object_obex_storeflags(x, psym_pound_obexprototype, (object *)table, OBJ_FLAG_REF);
 }
 
 /* Step 5 for a device's top patcher: the device load says whether the device is frozen and, when no
@@ -212,12 +213,12 @@ void take_deviceinfo(t_jpatcher *x)
 {
     t_dictionary *info = fileutils_get_tqxd_info();
     object *coll = nullptr;
-    if (!x->p_collective && info && dictionary_getobject(info, sym("collective"), &coll) == 0 && coll)
+    if (!x->p_collective && info && dictionary_getobject(info, csym_collective, &coll) == 0 && coll)
         jpatcher_setcoll(x, coll);
     t_atom_long frozen = 0;
-    if (!info || dictionary_getlong(info, sym("frozen"), &frozen) != 0)
+    if (!info || dictionary_getlong(info, csym_frozen, &frozen) != 0)
         frozen = 0;
-    object_obex_storelong(x, sym("frozen"), frozen);
+    object_obex_storelong(x, csym_frozen, frozen);
 }
 
 /* A collective counts its users itself, and its loads, files and unfreezing hold it that way: a patcher's
@@ -225,7 +226,7 @@ void take_deviceinfo(t_jpatcher *x)
    object is held by the kernel's reference. */
 void hold_collective(object *c, bool hold)
 {
-    if (object_classname(c) == sym("xpcoll")) {
+    if (object_classname(c) == psym_xpcoll) {
         if (hold)
             xpcoll_reference((t_xpcoll *)c);
         else
@@ -249,27 +250,27 @@ void setup_device(t_jpatcher *x)
 {
     t_dictionary *info = fileutils_get_tqxd_info();
     object *project = x->p_project;
-    if (project && zgetfn(project, sym("settqxdtype"))) {
+    if (project && zgetfn(project, psym_settqxdtype)) {
         t_atom_long kind = 0;
-        if (!info || dictionary_getlong(info, sym("tqxdtype"), &kind) != 0)
+        if (!info || dictionary_getlong(info, psym_tqxdtype, &kind) != 0)
             kind = 0;
-        object_method(project, sym("settqxdtype"), (void *)(t_ptr_int)kind);
+        object_method(project, psym_settqxdtype, (void *)(t_ptr_int)kind);
     }
-    if (project && zgetfn(project, sym("getfoldername"))) {
+    if (project && zgetfn(project, psym_getfoldername)) {
         char folder[MAX_PATH_CHARS] = {};
-        object_method(project, sym("getfoldername"), folder);
+        object_method(project, psym_getfoldername, folder);
         folder[MAX_PATH_CHARS - 1] = 0;   // the project writes into our buffer: it ends here whatever it wrote
         if (*folder) {
-            if (x->p_collective && zgetfn(x->p_collective, sym("renameentry")))
-                object_method(x->p_collective, sym("renameentry"), nullptr, folder);
+            if (x->p_collective && zgetfn(x->p_collective, psym_renameentry))
+                object_method(x->p_collective, psym_renameentry, nullptr, folder);
             x->p_title = sym(folder);
         }
     }
     symbol *name = nullptr;
-    if (info && dictionary_getsym(info, sym("name"), &name) == 0 && name && *name->s_name) {
+    if (info && dictionary_getsym(info, csym_name, &name) == 0 && name && *name->s_name) {
         object *vol = nullptr;
         short path = 0x7fff;
-        if (object_obex_lookup(x, sym("###pluginvol###"), &vol) == 0)
+        if (object_obex_lookup(x, psym_pound_pluginvol, &vol) == 0)
             path = (short)(t_ptr_int)vol;
         jpatcher_filename(x, name, path);
     }
@@ -283,23 +284,23 @@ object *make_pluginterface(t_jpatcher *x, t_hashtab *table)
     if (hashtab_lookup(table, ksym_pound_pluginterface, &existing) == 0 && existing)
         return nullptr;
     // The class comes from the host integration; without it the patcher simply has none.
-    if (!class_getifloaded(csym_nobox, sym("pluginterface")))
+    if (!class_getifloaded(csym_nobox, psym_pluginterface))
         return nullptr;
-    object *pi = (object *)object_new_typed(csym_nobox, sym("pluginterface"), 0, nullptr);
+    object *pi = (object *)object_new_typed(csym_nobox, psym_pluginterface, 0, nullptr);
     if (!pi)
         return nullptr;
-    object_attr_setlong(pi, sym("plugcontext"), 2);
+    object_attr_setlong(pi, ksym_plugcontext, 2);
     const bool device = g_jpatcher_seams.is_devicefile != g_jpatcher_seams_defaults.is_devicefile && g_jpatcher_seams.is_devicefile(x);
     symbol *name = nullptr;
     t_dictionary *info = device ? fileutils_get_tqxd_info() : nullptr;
-    if (info && dictionary_getsym(info, sym("name"), &name) == 0 && name && zgetfn(pi, sym("setname")))
-        object_method(pi, sym("setname"), name);
-    object_method(pi, sym("setupnextobexprototype"), table);
+    if (info && dictionary_getsym(info, csym_name, &name) == 0 && name && zgetfn(pi, ksym_setname))
+        object_method(pi, ksym_setname, name);
+    object_method(pi, psym_setupnextobexprototype, table);
     if (!device) {
-        hashtab_delete(table, sym("defaults"));
-        hashtab_delete(table, sym("styleoverride"));
+        hashtab_delete(table, csym_defaults);
+        hashtab_delete(table, psym_styleoverride);
     }
-    object_obex_store(x, sym("pluginterface_to_delete"), pi);
+    object_obex_store(x, psym_pluginterface_to_delete, pi);
     return pi;
 }
 
@@ -309,10 +310,10 @@ t_dictionary *project_dictionary(t_dictionary *d)
         return nullptr;
     object *sub = nullptr;
     object *proj = nullptr;
-    if (dictionary_getdictionary(d, sym("patcher"), &sub) == 0 && sub &&
-        dictionary_getdictionary((t_dictionary *)sub, sym("project"), &proj) == 0 && proj)
+    if (dictionary_getdictionary(d, csym_patcher, &sub) == 0 && sub &&
+        dictionary_getdictionary((t_dictionary *)sub, ksym_project, &proj) == 0 && proj)
         return (t_dictionary *)proj;
-    if (dictionary_getdictionary(d, sym("project"), &proj) == 0 && proj)
+    if (dictionary_getdictionary(d, ksym_project, &proj) == 0 && proj)
         return (t_dictionary *)proj;
     return nullptr;
 }
@@ -343,7 +344,7 @@ long jpatcher_initclass(void)
 
     s_patcherids = reftable(PATCHERID_SLOTS);
     s_globalnames = reftable(0);
-    if (s_globalnames && !object_register(csym_nobox, sym("__pattr_marker_tab"), s_globalnames))
+    if (s_globalnames && !object_register(csym_nobox, psym___pattr_marker_tab, s_globalnames))
         error("jpatcher: cannot register the global patcher-name table");
     g_files_loadpatcherseams.setnextobexprototype = jpatcher_setnextobexprototype;
     jpatcher_collseams_fill();
@@ -384,7 +385,7 @@ void *jpatcher_new(symbol *, long argc, atom *argv)
     t_dictionary *pdict = dict;
     if (dict) {
         object *sub = nullptr;
-        if (dictionary_getdictionary(dict, sym("patcher"), &sub) == 0 && sub)
+        if (dictionary_getdictionary(dict, csym_patcher, &sub) == 0 && sub)
             pdict = (t_dictionary *)sub;
     }
 
@@ -408,7 +409,7 @@ void *jpatcher_new(symbol *, long argc, atom *argv)
             eventcontext_begin(EVENTCONTEXT_KIND_LOADING, EVENTCONTEXT_VARIANT_CONSTRUCTION, 0, (object *)x);
             outermost = true;
         }
-        if (sym("##mixerengineinstance##")->s_thing) {
+        if (psym_pound_mixerengineinstance->s_thing) {
             if (pending) {
                 table = pending;
                 tookpending = true;
@@ -427,11 +428,11 @@ void *jpatcher_new(symbol *, long argc, atom *argv)
             t_atom_long plugcontext = 1;
             if (table && hashtab_lookup(table, ksym_pound_pluginterface, &pif) == 0 && pif) {
                 object_obex_storeflags(pif, ksym_pound_S, (object *)s, OBJ_FLAG_REF);
-                plugcontext = object_attr_getlong(pif, sym("plugcontext"));
+                plugcontext = object_attr_getlong(pif, ksym_plugcontext);
             }
             object *device = nullptr;
-            if (table && hashtab_lookup(table, sym("##plugdevice##"), &device) == 0 && device &&
-                object_classname_compare(device, sym("tarvixowner")))
+            if (table && hashtab_lookup(table, psym_pound_plugdevice, &device) == 0 && device &&
+                object_classname_compare(device, psym_tarvixowner))
                 scheduler_is_run_by_pluginterface(s);
             // Only a host that drives the patcher itself (context 1) keeps its clocks apart; every other
             // top-level patcher's clocks must run with the application's, or they would never fire.
@@ -468,7 +469,7 @@ void *jpatcher_new(symbol *, long argc, atom *argv)
         jpatcher_setnextobexprototype(nullptr);   // not for the subpatchers this load makes
     if (!table && x->p_creator) {
         object *inherited = nullptr;
-        if (object_obex_lookup(x->p_creator, sym("##obexprototype##"), &inherited) == 0 && inherited)
+        if (object_obex_lookup(x->p_creator, psym_pound_obexprototype, &inherited) == 0 && inherited)
             table = (t_hashtab *)inherited;
     }
     if (table)
@@ -482,7 +483,7 @@ void *jpatcher_new(symbol *, long argc, atom *argv)
 
     // 7. Device files get their project.
     if (devicefile) {
-        object_obex_storeflags(x, sym("##tqxd##"), nullptr, OBJ_FLAG_DATA);
+        object_obex_storeflags(x, psym_pound_tqxd, nullptr, OBJ_FLAG_DATA);
         if (g_jpatcher_seams.project_new != g_jpatcher_seams_defaults.project_new) {
             x->p_project = g_jpatcher_seams.project_new(x, project_dictionary(dict));
             x->p_ownsproject = x->p_project ? 1 : 0;
@@ -495,20 +496,20 @@ void *jpatcher_new(symbol *, long argc, atom *argv)
     if (dict) {
         // The box a subpatcher loads into rides in its box's dictionary: the patcher dictionary gets it too.
         object *holder = nullptr;
-        const bool lendbox = pdict != dict && !dictionary_hasentry(pdict, sym("###box###")) &&
-                             dictionary_getobject(dict, sym("###box###"), &holder) == 0 && holder;
+        const bool lendbox = pdict != dict && !dictionary_hasentry(pdict, psym_pound_box) &&
+                             dictionary_getobject(dict, psym_pound_box, &holder) == 0 && holder;
         if (lendbox)
-            dictionary_appendobject_flags(pdict, sym("###box###"), holder, DICTIONARY_FLAG_REF);
+            dictionary_appendobject_flags(pdict, psym_pound_box, holder, DICTIONARY_FLAG_REF);
         jpatcher_fromdictionary(x, pdict);
         if (lendbox)
-            dictionary_chuckentry(pdict, sym("###box###"));
+            dictionary_chuckentry(pdict, psym_pound_box);
         symbol *tmpl = empty();
-        if (dictionary_getsym(dict, sym("newobj_subpatcher_template"), &tmpl) == 0 && tmpl && tmpl != empty() &&
+        if (dictionary_getsym(dict, psym_newobj_subpatcher_template, &tmpl) == 0 && tmpl && tmpl != empty() &&
             g_jpatcher_seams.template_apply != g_jpatcher_seams_defaults.template_apply && g_jpatcher_seams.template_apply(x, tmpl) == 0 &&
             (!x->p_subpatcher_template || x->p_subpatcher_template == empty()))
             x->p_subpatcher_template = tmpl;
-        if (dictionary_getlong(pdict, sym("visible"), &visible) != 0)
-            dictionary_getlong(dict, sym("visible"), &visible);
+        if (dictionary_getlong(pdict, csym_visible, &visible) != 0)
+            dictionary_getlong(dict, csym_visible, &visible);
         x->p_presentation = x->p_openinpresentation;
         x->p_legacycreation = 0;
     } else if (argc > 0 && is_number(argv)) {
@@ -527,10 +528,10 @@ void *jpatcher_new(symbol *, long argc, atom *argv)
 
     // 9. Attribute definition.
     object *definer = nullptr;
-    if (object_obex_lookup(x, sym("##attributedefiner##"), &definer) != 0 || !definer)
+    if (object_obex_lookup(x, psym_pound_attributedefiner, &definer) != 0 || !definer)
         definer = (object *)x;
-    if (zgetfn(definer, sym("defineattributes")))
-        object_method(definer, sym("defineattributes"), x, dict);
+    if (zgetfn(definer, psym_defineattributes))
+        object_method(definer, psym_defineattributes, x, dict);
 
     // 10. A device's top patcher (the host sequencer is not part of this system).
     if (devicefile && outermost)
@@ -539,7 +540,7 @@ void *jpatcher_new(symbol *, long argc, atom *argv)
     // 11. Presentation (the lock flag stays as the defaults set it) and visibility.
     if (!dict)
         x->p_presentation = x->p_openinpresentation;
-    if (visible && !sym("inhibit_subpatcher_vis")->s_thing && g_jpatcher_seams.makevisible != g_jpatcher_seams_defaults.makevisible) {
+    if (visible && !psym_inhibit_subpatcher_vis->s_thing && g_jpatcher_seams.makevisible != g_jpatcher_seams_defaults.makevisible) {
         char saved = x->p_workspacedisabled;
         if (!outermost)
             x->p_workspacedisabled = 1;
@@ -560,10 +561,10 @@ void *jpatcher_new(symbol *, long argc, atom *argv)
     // 13. Listening.
     g_jpatcher_seams.defaults_attach(x);
     object *defaults = nullptr;
-    if (object_obex_lookup(x, sym("defaults"), &defaults) == 0 && defaults)
+    if (object_obex_lookup(x, csym_defaults, &defaults) == 0 && defaults)
         object_attach_byptr_register(x, defaults, csym_nobox);
     object *override = nullptr;
-    if (object_obex_lookup(x, sym("styleoverride"), &override) != 0 || !override)
+    if (object_obex_lookup(x, psym_styleoverride, &override) != 0 || !override)
         override = x->p_creator ? x->p_creator->p_styleoverride : nullptr;
     x->p_styleoverride = override;
     if (override)
@@ -581,12 +582,12 @@ void *jpatcher_new(symbol *, long argc, atom *argv)
 
     // 15. A patcher restored from the workspace.
     object *wsdata = nullptr;
-    if (table && hashtab_lookup(table, sym("plixworkspace_restore_key"), &wsdata) == 0) {
+    if (table && hashtab_lookup(table, psym_plixworkspace_restore_key, &wsdata) == 0) {
         g_jpatcher_seams.workspace_restore(x, wsdata);
         if (g_jpatcher_seams.controller_loadingfinished != g_jpatcher_seams_defaults.controller_loadingfinished && x->p_controller)
             g_jpatcher_seams.controller_loadingfinished(x->p_controller);
-        object_obex_chuck(x, sym("plixworkspace_restore_key"));
-        hashtab_delete(table, sym("plixworkspace_restore_key"));
+        object_obex_chuck(x, psym_plixworkspace_restore_key);
+        hashtab_delete(table, psym_plixworkspace_restore_key);
     }
 
     // 16. The pending table goes back to its owner; one made here is emptied (its objects now belong to
@@ -639,10 +640,10 @@ void jpatcher_initdefaults(t_jpatcher *x)
     x->p_openinpresentation = 0;
     x->p_toolbarvisible = 1;
     x->p_toolbarid = e;
-    symbol *fontname = sym("Arial");
+    symbol *fontname = psym_Arial;
     double fontsize = 12;
     g_jpatcher_seams.defaultfont(&fontname, &fontsize);
-    x->p_fontname = fontname ? fontname : sym("Arial");
+    x->p_fontname = fontname ? fontname : psym_Arial;
     x->p_fontsize = fontsize;
     x->p_fontface = 0;
     if (x->p_fontrecord) {
@@ -684,14 +685,14 @@ void jpatcher_initdefaults(t_jpatcher *x)
     x->p_objectsnaponopen = 1;
     x->p_helpsidebarclosed = 0;
 
-    jpatcher_getdefaultcolor(sym("locked_bgcolor"), &x->p_locked_bgcolor);
-    jpatcher_getdefaultcolor(sym("locked_iocolor"), &x->p_locked_iocolor);
-    jpatcher_getdefaultcolor(sym("unlocked_iocolor"), &x->p_unlocked_iocolor);
-    jpatcher_getdefaultcolor(sym("editing_bgcolor"), &x->p_editing_bgcolor);
-    jpatcher_getdefaultcolor(sym("default_plcolor"), &x->p_default_plcolor);
-    jpatcher_getdefaultcolor(sym("default_sigplcolor"), &x->p_default_sigplcolor);
-    jpatcher_getdefaultcolor(sym("default_matrixplcolor"), &x->p_default_matrixplcolor);
-    jpatcher_getdefaultcolor(sym("default_multichannelplcolor"), &x->p_default_multichannelplcolor);
+    jpatcher_getdefaultcolor(psym_locked_bgcolor, &x->p_locked_bgcolor);
+    jpatcher_getdefaultcolor(csym_locked_iocolor, &x->p_locked_iocolor);
+    jpatcher_getdefaultcolor(csym_unlocked_iocolor, &x->p_unlocked_iocolor);
+    jpatcher_getdefaultcolor(csym_editing_bgcolor, &x->p_editing_bgcolor);
+    jpatcher_getdefaultcolor(csym_default_plcolor, &x->p_default_plcolor);
+    jpatcher_getdefaultcolor(csym_default_sigplcolor, &x->p_default_sigplcolor);
+    jpatcher_getdefaultcolor(csym_default_matrixplcolor, &x->p_default_matrixplcolor);
+    jpatcher_getdefaultcolor(psym_default_multichannelplcolor, &x->p_default_multichannelplcolor);
 
     // The id is given once: a second call keeps the patcher under the id it has.
     if (!x->p_patcherid) {
@@ -708,7 +709,7 @@ long jpatcher_getdefaultcolor(symbol *attrname, t_jrgba *out)
     if (!attrname || !out || g_jpatcher_seams.defaults_getcolor == g_jpatcher_seams_defaults.defaults_getcolor)
         return -1;
     t_jrgba c = {0, 0, 0, 0};
-    if (g_jpatcher_seams.defaults_getcolor(sym("jpatcher"), attrname, &c) != 0)
+    if (g_jpatcher_seams.defaults_getcolor(csym_jpatcher, attrname, &c) != 0)
         return -1;
     *out = c;
     return 0;
@@ -725,15 +726,15 @@ void jpatcher_free(t_jpatcher *x)
     jpatcher_freebang(x);
     g_jpatcher_seams.loadbang_dequeue(x);
     x->p_freed = 1;
-    if (x->p_association && zgetfn(x->p_association, sym("pclose")))
-        object_method(x->p_association, sym("pclose"), x);
+    if (x->p_association && zgetfn(x->p_association, csym_pclose))
+        object_method(x->p_association, csym_pclose, x);
     free_object(x->p_tabobject);
-    jpatcher_patchernotify(x, sym("free"));
-    object_notify(x, sym("free"), nullptr);
+    jpatcher_patchernotify(x, csym_free);
+    object_notify(x, csym_free, nullptr);
     free_object(x->p_filewatcher);
     g_jpatcher_seams.defaults_detach(x);
     object *defaults = nullptr;
-    if (object_obex_lookup(x, sym("defaults"), &defaults) == 0 && defaults)
+    if (object_obex_lookup(x, csym_defaults, &defaults) == 0 && defaults)
         object_detach_byptr(x, defaults);
     chuck_list(x->p_views);   // views belong to their windows
 
@@ -1018,9 +1019,9 @@ t_jpatcher *jpatcher_getparentpatcher(t_jpatcher *x)
         return x->p_box->b_patcher;
     if (!x->p_association)
         return x->p_creator;
-    if (!zgetfn(x->p_association, sym("parentpatcher")))
+    if (!zgetfn(x->p_association, csym_parentpatcher))
         return nullptr;
-    return (t_jpatcher *)object_method(x->p_association, sym("parentpatcher"));
+    return (t_jpatcher *)object_method(x->p_association, csym_parentpatcher);
 }
 
 long jpatcher_loading_eventcontext(void)
@@ -1033,12 +1034,12 @@ long jpatcher_loading_eventcontext(void)
 
 struct _hashtab *jpatcher_getnextobexprototype(void)
 {
-    return (t_hashtab *)sym("##nextobexprototype##")->s_thing;
+    return (t_hashtab *)psym_pound_nextobexprototype->s_thing;
 }
 
 struct _hashtab *jpatcher_setnextobexprototype(struct _hashtab *prototype)
 {
-    symbol *s = sym("##nextobexprototype##");
+    symbol *s = psym_pound_nextobexprototype;
     t_hashtab *previous = (t_hashtab *)s->s_thing;
     s->s_thing = (object *)prototype;
     return previous;
@@ -1070,7 +1071,7 @@ void jpatcher_wclose(t_jpatcher *x)
     // A view may close itself and leave the list while we go.
     for (void *v : jpatcher_listitems(x->p_views))
         if (jpatcher_inlist(x->p_views, v))
-            object_method(v, sym("wclose"));
+            object_method(v, csym_wclose);
 }
 
 void jpatcher_quittask(void)
@@ -1139,7 +1140,7 @@ long jpatcher_hasvisibleview(t_jpatcher *x)
     // An embedded patcher is seen through the patcher whose view shows it.
     // Bounded, so that a patcher shown inside itself cannot hang the walk.
     for (int depth = 0; depth < 4096 && x && x->p_box && x->p_box->b_patcher &&
-                        object_classname_compare(x->p_box, sym("bpatcher"));
+                        object_classname_compare(x->p_box, csym_bpatcher);
          depth++)
         x = x->p_box->b_patcher;
     if (!x)

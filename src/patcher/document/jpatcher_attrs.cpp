@@ -26,6 +26,7 @@
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/symbols/typedcall.h"
 
@@ -78,7 +79,7 @@ t_plixerr out_sym(symbol *s, long *ac, atom **av)
 {
     if (!out_atoms(1, ac, av))
         return PLIX_ERR_GENERIC;
-    atom_setsym(*av, s ? s : sym(""));
+    atom_setsym(*av, s ? s : csym_emptyname);
     *ac = 1;
     return PLIX_ERR_NONE;
 }
@@ -157,7 +158,7 @@ t_jpatcher *file_holder(t_jpatcher *x)
 
 t_hashtab *global_names()
 {
-    return (t_hashtab *)object_findregistered(csym_nobox, sym("__pattr_marker_tab"));
+    return (t_hashtab *)object_findregistered(csym_nobox, psym___pattr_marker_tab);
 }
 
 long set_noedit_fn(t_jpatcher *p, void *data)
@@ -175,71 +176,18 @@ void update_cords(t_jpatcher *x)
             jpatcher_updateline_func((t_jpatchline *)l, nullptr);
 }
 
-/* ---- Registration ---- */
-
-void add_attrattr(plixclass *c, const t_jpatcher_attrrow &r, const char *key, const char *text)
-{
-    if (std::strcmp(text, "1") == 0 && std::strcmp(key, "default") != 0) {
-        class_attr_addattr_parse(c, r.name, key, sym("long"), 0, "1");
-        return;
-    }
-    const char *type = std::strcmp(key, "enumvals") == 0 ? "atom" : r.type;
-    class_attr_addattr_parse(c, r.name, key, sym(type), 0, text);
-}
-
-void add_symattr(plixclass *c, const char *name, const char *key, const char *text)
-{
-    atom a;
-    atom_setsym(&a, sym(text));
-    class_attr_addattr_atoms(c, name, key, sym("symbol"), 0, 1, &a);
-}
-
 } // namespace
 
 extern "C" {
 
 void jpatcher_addattributes(plixclass *c)
 {
-    assert(c);
-    for (long i = 0; i < g_jpatcher_attrs_count; i++) {
-        const t_jpatcher_attrrow &r = g_jpatcher_attrs[i];
-        long offset = r.offset < 0 ? 0 : r.offset;
-        object *a = r.size > 1 ? attr_offset_array_new(r.name, sym(r.type), r.size, r.flags, r.get, r.set, 0, offset)
-                               : attr_offset_new(r.name, sym(r.type), r.flags, r.get, r.set, offset);
-        assert(a);
-        if (!a)
-            continue;
-        if (r.clip)
-            attr_addfilterset_clip(a, r.clipmin, r.clipmax, 1, 1);
-        if (class_addattr(c, a) != PLIX_ERR_NONE) {
-            object_free(a);
-            continue;
-        }
-        if (r.style)
-            add_symattr(c, r.name, "style", r.style);
-        if (r.label)
-            add_symattr(c, r.name, "label", tr(r.label));
-        if (r.category)
-            add_symattr(c, r.name, "category", tr(r.category));
-        for (int k = 0; k < 6 && r.extras[k][0]; k++)
-            add_attrattr(c, r, r.extras[k][0], r.extras[k][1]);
-    }
+    classtable_addattrs(c, g_jpatcher_attrs, g_jpatcher_attrs_count, 0, tr);
 }
 
 void jpatcher_addmessages(plixclass *c)
 {
-    assert(c);
-    for (long i = 0; i < g_jpatcher_messages_count; i++) {
-        const t_jpatcher_msgrow &m = g_jpatcher_messages[i];
-        const char *t = m.types;
-        class_addmethod(c, m.fn, m.selector, int(t[0]), int(t[1]), int(t[2]), int(t[3]), int(t[4]), int(t[5]),
-                        int(t[6]), 0);
-        if (m.undocumented) {
-            object *mo = class_getmethod_object(c, sym(m.selector));
-            if (mo)
-                object_addattr_parse(mo, "undocumented", sym("long"), 0, "1");
-        }
-    }
+    classtable_addmessages(c, g_jpatcher_messages, g_jpatcher_messages_count, 0);
 }
 
 /* ---------------------------------------------------------------- setters and getters */
@@ -278,7 +226,7 @@ t_plixerr jpatcher_attrsettitle(t_jpatcher *x, void *, long argc, atom *argv)
     }
     x->p_title = sym(text.c_str());
     assert(std::strlen(x->p_title->s_name) <= TITLE_MAX);
-    jpatcher_patchernotify(x, sym("title"));
+    jpatcher_patchernotify(x, csym_title);
     return PLIX_ERR_NONE;
 }
 
@@ -311,13 +259,13 @@ t_plixerr jpatcher_attrset_plcolor(t_jpatcher *x, void *attr, long argc, atom *a
     symbol *name = attr_name(attr);
     if (!x || !color_of(argc, argv, &c))
         return PLIX_ERR_GENERIC;
-    if (name == sym("default_plcolor"))
+    if (name == csym_default_plcolor)
         x->p_default_plcolor = c;
-    else if (name == sym("default_sigplcolor"))
+    else if (name == csym_default_sigplcolor)
         x->p_default_sigplcolor = c;
-    else if (name == sym("default_matrixplcolor"))
+    else if (name == csym_default_matrixplcolor)
         x->p_default_matrixplcolor = c;
-    else if (name == sym("default_multichannelplcolor"))
+    else if (name == psym_default_multichannelplcolor)
         x->p_default_multichannelplcolor = c;
     else
         return PLIX_ERR_GENERIC;
@@ -331,9 +279,9 @@ t_plixerr jpatcher_attrset_iocolor(t_jpatcher *x, void *attr, long argc, atom *a
     symbol *name = attr_name(attr);
     if (!x || !color_of(argc, argv, &c))
         return PLIX_ERR_GENERIC;
-    if (name == sym("locked_iocolor"))
+    if (name == csym_locked_iocolor)
         x->p_locked_iocolor = c;
-    else if (name == sym("unlocked_iocolor"))
+    else if (name == csym_unlocked_iocolor)
         x->p_unlocked_iocolor = c;
     else
         return PLIX_ERR_GENERIC;
@@ -422,14 +370,14 @@ t_plixerr jpatcher_attrset_toolbarid(t_jpatcher *x, void *, long argc, atom *arg
     symbol *id = argc > 0 && argv && atom_gettype(argv) == A_SYM ? atom_getsym(argv) : nullptr;
     if (id == x->p_toolbarid || (!named(id) && !named(x->p_toolbarid)))
         return PLIX_ERR_NONE;
-    x->p_toolbarid = id ? id : sym("");
+    x->p_toolbarid = id ? id : csym_emptyname;
     // A status bar shown "as the toolbar says" goes when the new toolbar does not ask for one.
     long flags = 0;
     bool lacksbar = !named(id) || (g_jpatcher_seams.toolbar_getflags != g_jpatcher_seams_defaults.toolbar_getflags &&
                                    g_jpatcher_seams.toolbar_getflags(id, &flags) == 0 && !(flags & 1));
     if (lacksbar && x->p_statusbarvisible == 2)
         x->p_statusbarvisible = 0;
-    jpatcher_patchernotify(x, sym("toolbarid"));
+    jpatcher_patchernotify(x, csym_toolbarid);
     return PLIX_ERR_NONE;
 }
 
@@ -471,7 +419,7 @@ static t_plixerr set_described(t_jpatcher *x, symbol **field, const char *key, l
     if (!x)
         return PLIX_ERR_GENERIC;
     symbol *s = argc > 0 && argv ? atom_getsym(argv) : nullptr;
-    *field = s ? s : sym("");
+    *field = s ? s : csym_emptyname;
     if (x->p_fileinfo)
         dictionary_appendstring(x->p_fileinfo, sym(key), (*field)->s_name);
     return PLIX_ERR_NONE;
@@ -512,7 +460,7 @@ t_plixerr jpatcher_attrset_globalpatchername(t_jpatcher *x, void *, long argc, a
         hashtab_chuckkey(names, x->p_globalpatchername);
     symbol *name = argc > 0 && argv && atom_gettype(argv) == A_SYM ? atom_getsym(argv) : nullptr;
     if (!named(name)) {
-        x->p_globalpatchername = sym("");
+        x->p_globalpatchername = csym_emptyname;
         return PLIX_ERR_NONE;
     }
     symbol *unique = jpatcher_uniqueglobalpatchername(x, name);
@@ -580,7 +528,7 @@ t_plixerr jpatcher_attrget_numwindowviews(t_jpatcher *x, void *, long *argc, ato
     long n = x && x->p_views ? (long)linklist_getsize(x->p_views) : 0;
     for (long i = 0; i < n; i++) {
         object *v = (object *)linklist_getindex(x->p_views, i);
-        if (v && object_attr_get(v, sym("viewownswindow")) && object_attr_getlong(v, sym("viewownswindow")))
+        if (v && object_attr_get(v, psym_viewownswindow) && object_attr_getlong(v, psym_viewownswindow))
             count++;
     }
     return out_long(count, argc, argv);
@@ -611,8 +559,8 @@ t_plixerr jpatcher_attr_getfulltitle(t_jpatcher *x, void *, long *argc, atom **a
     if (!x)
         return PLIX_ERR_GENERIC;
     symbol *t = nullptr;
-    if (x->p_association && zgetfn(x->p_association, sym("titleassoc")))
-        t = (symbol *)object_method(x->p_association, sym("titleassoc"), x);
+    if (x->p_association && zgetfn(x->p_association, csym_titleassoc))
+        t = (symbol *)object_method(x->p_association, csym_titleassoc, x);
     if (!named(t))
         t = named(x->p_title) ? x->p_title : x->p_name;
     return out_sym(t, argc, argv);
@@ -678,7 +626,7 @@ t_plixerr jpatcher_attrset_bglocked(t_jpatcher *x, void *, long argc, atom *argv
     if (!x || !flag_of(argc, argv, &v))
         return PLIX_ERR_GENERIC;
     x->p_bglocked = v;
-    jpatcher_patchernotify(x, sym("bglocked"));
+    jpatcher_patchernotify(x, csym_bglocked);
     return PLIX_ERR_NONE;
 }
 
@@ -770,7 +718,7 @@ void jpatcher_setgridsize(t_jpatcher *x, double gx, double gy)
         x->p_gridsize.width = gx;
     if (gy > 1)
         x->p_gridsize.height = gy;
-    jpatcher_patchernotify(x, sym("snaptogrid"));
+    jpatcher_patchernotify(x, csym_snaptogrid);
 }
 
 long jpatcher_countfgboxes(t_jbox *b, long *count)
@@ -794,14 +742,14 @@ t_jpatcher *jpatcher_get_toppatcher(t_jpatcher *x)
 
 char jpatcher_get_locked(t_jpatcher *x)
 {
-    return x ? (char)object_attr_getlong(x, sym("locked")) : 0;
+    return x ? (char)object_attr_getlong(x, csym_locked) : 0;
 }
 
 t_plixerr jpatcher_set_locked(t_jpatcher *x, char locked)
 {
     if (!x)
         return PLIX_ERR_GENERIC;
-    return object_attr_setlong(x, sym("locked"), locked);
+    return object_attr_setlong(x, csym_locked, locked);
 }
 
 /* ---------------------------------------------------------------- edit permissions */
@@ -819,8 +767,8 @@ void *jpatcher_allowedit(t_jpatcher *x, symbol *please)
 {
     if (!x)
         return nullptr;
-    if (please != sym("please"))
-        return sym("please");
+    if (please != psym_please)
+        return psym_please;
     char v = 0;
     long result = 0;
     jpatcher_traverse(x, set_noedit_fn, &v, &result);
@@ -860,10 +808,10 @@ void jpatcher_imbed(t_jpatcher *x, t_jbox *box)
     // A snapshot, read once: by index every box would walk the list from its head. A box that an earlier
     // box's answer took away is not asked.
     for (void *b : jpatcher_listitems(x->p_boxes))
-        if (b && jpatcher_hasbox(x, b) && zgetfn((object *)b, sym("imbed")))
-            object_method((object *)b, sym("imbed"), box);
-    jpatcher_patchernotify(x, sym("imbed"));
-    object_notify(x, sym("imbed"), box);
+        if (b && jpatcher_hasbox(x, b) && zgetfn((object *)b, csym_imbed))
+            object_method((object *)b, csym_imbed, box);
+    jpatcher_patchernotify(x, csym_imbed);
+    object_notify(x, csym_imbed, box);
     t_jpatcher *parent = box->b_patcher;
     if (!parent)
         return;
@@ -908,16 +856,16 @@ void jpatcher_setname(t_jpatcher *x, symbol *name)
 {
     if (!x)
         return;
-    x->p_name = name ? name : sym("");
-    jpatcher_patchernotify(x, sym("title"));
+    x->p_name = name ? name : csym_emptyname;
+    jpatcher_patchernotify(x, csym_title);
 }
 
 void jpatcher_settitle(t_jpatcher *x, symbol *title)
 {
     if (!x)
         return;
-    x->p_title = title ? title : sym("");
-    jpatcher_patchernotify(x, sym("title"));
+    x->p_title = title ? title : csym_emptyname;
+    jpatcher_patchernotify(x, csym_title);
 }
 
 long jpatcher_getcompiledflag(t_jpatcher *x)
@@ -986,7 +934,7 @@ void *jpatcher_subpatcher(t_jpatcher *x, long index, void *)
 void jpatcher_snaptogrid_notify(t_jpatcher *x)
 {
     if (x)
-        jpatcher_patchernotify(x, sym("snaptogrid"));
+        jpatcher_patchernotify(x, csym_snaptogrid);
 }
 
 void *jpatcher_msg_getdontshowsubpatcher(t_jpatcher *)

@@ -15,6 +15,7 @@
 #include "kernel/registry/notify.h"
 #include "kernel/scheduling/service.h"
 #include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 
@@ -41,9 +42,9 @@ uint64_t current_loadbangserial()
    been set up, 1 every other. */
 long pass_of(symbol *classname)
 {
-    if (classname == JPATCHER_SYM("preset"))
+    if (classname == csym_preset)
         return 0;
-    if (classname == csym_loadbang || classname == JPATCHER_SYM("loadmess") || classname == JPATCHER_SYM("patcherargs"))
+    if (classname == csym_loadbang || classname == psym_loadmess || classname == psym_patcherargs)
         return 2;
     return 1;
 }
@@ -60,10 +61,10 @@ void box_or_object(t_jbox *b, symbol *s)
 /* The object holds a patcher: it is one, or it answers one for index 0. */
 bool holds_subpatcher(object *o)
 {
-    if (object_classname_compare(o, JPATCHER_SYM("jpatcher")))
+    if (object_classname_compare(o, csym_jpatcher))
         return true;
     long index = 0;
-    return zgetfn(o, JPATCHER_SYM("subpatcher")) && object_subpatcher(o, &index, nullptr);
+    return zgetfn(o, csym_subpatcher) && object_subpatcher(o, &index, nullptr);
 }
 
 } // namespace
@@ -103,19 +104,19 @@ void jpatcher_loadbang(t_jpatcher *x)
     if (x->p_loadbangserial == serial)
         return;
     x->p_loadbangserial = serial;
-    object_notify(x, JPATCHER_SYM("loadbang_start"), nullptr);
-    object_notify(x, JPATCHER_SYM("loadbang_parameter"), nullptr);
+    object_notify(x, psym_loadbang_start, nullptr);
+    object_notify(x, psym_loadbang_parameter, nullptr);
     static const char *const announce[3] = {"loadbang_pattr", "loadbang_internal", "loadbang_loadbang"};
     for (long pass = 0; pass < 3; pass++) {
         object_notify(x, sym(announce[pass]), nullptr);
         long stopped = 0;
         jpatcher_iterate(x, jpatcher_loadbangfun, &pass, 4, &stopped);
     }
-    object_notify(x, JPATCHER_SYM("loadbang_end"), nullptr);
+    object_notify(x, psym_loadbang_end, nullptr);
     object *list = jpatcher_get_snapshotlist(x);
     if (list && g_jpatcher_seams.snapshotlist_initial_restore != g_jpatcher_seams_defaults.snapshotlist_initial_restore && g_jpatcher_seams.snapshotlist_initial_restore(list))
         return;
-    object_notify(x, JPATCHER_SYM("aftersnapshotrestore"), nullptr);
+    object_notify(x, psym_aftersnapshotrestore, nullptr);
     long stopped = 0;
     jpatcher_iterate(x, jpatcher_aftersnapshotrestorefun, nullptr, 4, &stopped);
 }
@@ -123,7 +124,7 @@ void jpatcher_loadbang(t_jpatcher *x)
 long jpatcher_aftersnapshotrestorefun(void *, void *item)
 {
     if (item)
-        box_or_object(static_cast<t_jbox *>(item), JPATCHER_SYM("aftersnapshotrestore"));
+        box_or_object(static_cast<t_jbox *>(item), psym_aftersnapshotrestore);
     return 0;
 }
 

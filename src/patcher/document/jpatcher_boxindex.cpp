@@ -11,6 +11,7 @@
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 
@@ -54,7 +55,7 @@ struct boxindex {
 
 symbol *rectsym(int kind)
 {
-    static symbol *names[2] = {gensym("patching_rect"), gensym("presentation_rect")};
+    static symbol *names[2] = {csym_patching_rect, csym_presentation_rect};
     return names[kind];
 }
 
@@ -426,7 +427,7 @@ bool jpatcher_boxindex_near(t_jpatcher *x, symbol *rectname, double px, double p
 bool jpatcher_boxindex_nearestinlet(t_jpatcher *x, object *view, double px, double py, double margin,
                                     t_jbox **box, long *inletnum)
 {
-    if ((view && object_attr_getlong(view, gensym("presentation")) != 0) || !std::isfinite(px) ||
+    if ((view && object_attr_getlong(view, csym_presentation) != 0) || !std::isfinite(px) ||
         !std::isfinite(py) || !std::isfinite(margin) || margin < 0.)
         return false;
     boxindex *ix = current(x, 0);

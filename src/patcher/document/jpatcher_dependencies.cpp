@@ -27,6 +27,7 @@
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/system/systime.h"
 #include "kernel/text/binbuf.h"
@@ -66,14 +67,14 @@ t_jpatcher *as_patcher(void *o)
 {
     if (!o || !jpatcher_live_serial(o))
         return nullptr;
-    return object_classname_compare(o, sym("jpatcher")) ? (t_jpatcher *)o : nullptr;
+    return object_classname_compare(o, csym_jpatcher) ? (t_jpatcher *)o : nullptr;
 }
 
 symbol *type_symbol(t_fourcc type)
 {
     symbol *s = nullptr;
     fileformat_filetypetosym(type, &s);
-    return s ? s : sym("");
+    return s ? s : csym_emptyname;
 }
 
 t_dependencylist *computed(t_jpatcher *x)
@@ -137,20 +138,20 @@ t_dictionary *cache_entry(t_jpatcher *x, t_dependency *d)
     t_dictionary *e = dictionary_new();
     if (!e)
         return nullptr;
-    dictionary_appendsym(e, sym("name"), d->d_name);
+    dictionary_appendsym(e, csym_name, d->d_name);
     std::vector<char> folder(MAX_PATH_CHARS, 0), conformed(MAX_PATH_CHARS, 0);
     if (d->d_path < 0 && path_topathname(d->d_path, "", folder.data()) == 0 && folder[0] &&
         path_nameconform(folder.data(), conformed.data(), PATH_STYLE_PLIX, PATH_TYPE_PLIXDB) == 0 && conformed[0]) {
-        dictionary_appendsym(e, sym("bootpath"), sym(conformed.data()));
+        dictionary_appendsym(e, psym_bootpath, sym(conformed.data()));
         std::string relative;
         // Only a save into a known folder (a frozen device's) can say where the file lies from there.
         if (x->p_savepath && std::strncmp(conformed.data(), "Nrv:/", 5) != 0 &&
             std::strncmp(conformed.data(), "nrv:/", 5) != 0 && relative_folder(x->p_savepath, d->d_path, &relative))
-            dictionary_appendsym(e, sym("patcherrelativepath"), sym(relative.c_str()));
+            dictionary_appendsym(e, psym_patcherrelativepath, sym(relative.c_str()));
     }
-    dictionary_appendsym(e, sym("type"), type_symbol(d->d_type));
+    dictionary_appendsym(e, csym_type, type_symbol(d->d_type));
     if (!(d->d_flags & (DEPENDENCY_FLAG_EXPLICIT | DEPENDENCY_FLAG_FROMONLYFOLDER)))
-        dictionary_appendlong(e, sym("implicit"), 1);
+        dictionary_appendlong(e, psym_implicit, 1);
     return e;
 }
 
@@ -284,8 +285,8 @@ long seam_snapshotusage(object *o, t_binbuf *w)
     object *list = p ? jpatcher_get_snapshotlist(p) : nullptr;
     if (!list)
         return -1;
-    if (zgetfn(list, sym("fileusage")))
-        object_method(list, sym("fileusage"), w);
+    if (zgetfn(list, csym_fileusage))
+        object_method(list, csym_fileusage, w);
     return 0;
 }
 
@@ -313,9 +314,9 @@ void seam_iterateboxes(object *o, void (*fn)(void *arg, object *boxobject), void
 
 long seam_fileusage(object *o, t_binbuf *w)
 {
-    if (!o || !zgetfn(o, sym("fileusage")))
+    if (!o || !zgetfn(o, csym_fileusage))
         return 0;
-    object_method(o, sym("fileusage"), w);
+    object_method(o, csym_fileusage, w);
     return 1;
 }
 
@@ -454,8 +455,8 @@ t_plixerr jpatcher_getdependencyat(t_jpatcher *x, long index, symbol **name, t_f
 void jpatcher_updatedependencies(t_jpatcher *x)
 {
     object *editor = nullptr;
-    if (x && object_obex_lookup(x, sym("dependencies_editor"), &editor) == 0 && editor)
-        object_method(editor, sym("updatedependencies"));
+    if (x && object_obex_lookup(x, psym_dependencies_editor, &editor) == 0 && editor)
+        object_method(editor, psym_updatedependencies);
 }
 
 /* ---------------------------------------------------------------- the computed list */
@@ -487,8 +488,8 @@ void jpatcher_savedependencies(t_jpatcher *x, struct _dictionary *d)
         t_dictionary *e = dictionary_new();
         if (!e)
             continue;
-        dictionary_appendsym(e, sym("name"), name);
-        dictionary_appendsym(e, sym("type"), type_symbol(type));
+        dictionary_appendsym(e, csym_name, name);
+        dictionary_appendsym(e, csym_type, type_symbol(type));
         atom a;
         atom_setobj(&a, e);
         entries.push_back(a);
@@ -500,7 +501,7 @@ void jpatcher_savedependencies(t_jpatcher *x, struct _dictionary *d)
         return;
     }
     atomarray_flags(arr, ATOMARRAY_FLAG_FREECHILDREN);
-    dictionary_appendatomarray(d, sym("dependencies"), (object *)arr);
+    dictionary_appendatomarray(d, psym_dependencies, (object *)arr);
 }
 
 long jpatcher_unique3rdpartyexternslist(struct _linklist *list, object *o)
@@ -508,9 +509,9 @@ long jpatcher_unique3rdpartyexternslist(struct _linklist *list, object *o)
     plixclass *c = o ? object_class(o) : nullptr;
     if (!list || !c || !c->c_sym || class_getifloaded(csym_box, c->c_sym) != c || !class_getpath(c))
         return 0;
-    symbol *yes = sym("yes");
-    if (class_getproperty(c, sym("nrvfactoryexternal")) == yes ||
-        class_getproperty(c, sym("nrvexcludefromcollectives")) == yes)
+    symbol *yes = psym_yes;
+    if (class_getproperty(c, psym_nrvfactoryexternal) == yes ||
+        class_getproperty(c, psym_nrvexcludefromcollectives) == yes)
         return 0;
     for (long i = 0; i < (long)linklist_getsize(list); i++)
         if (((plixclass *)linklist_getindex(list, i))->c_sym == c->c_sym)
@@ -550,8 +551,8 @@ void jpatcher_doappenddependencycachetodictionary(t_jpatcher *x, struct _diction
                 t_dictionary *e = dictionary_new();
                 if (!e)
                     continue;
-                dictionary_appendsym(e, sym("name"), sym((std::string(file->s_name) + ".qxo").c_str()));
-                dictionary_appendsym(e, sym("type"), type_symbol(T_ILAX));
+                dictionary_appendsym(e, csym_name, sym((std::string(file->s_name) + ".qxo").c_str()));
+                dictionary_appendsym(e, csym_type, type_symbol(T_ILAX));
                 add(e);
             }
             object_free(classes);
@@ -566,7 +567,7 @@ void jpatcher_doappenddependencycachetodictionary(t_jpatcher *x, struct _diction
             return;
     }
     atomarray_flags(arr, ATOMARRAY_FLAG_FREECHILDREN);
-    dictionary_appendatomarray(d, sym("dependency_cache"), (object *)arr);
+    dictionary_appendatomarray(d, psym_dependency_cache, (object *)arr);
 }
 
 /* ---------------------------------------------------------------- the "dependency" message */
@@ -578,18 +579,18 @@ void jpatcher_dependency(t_jpatcher *x, symbol *, long argc, atom *argv)
     symbol *cmd = atom_getsym(argv);
     auto *controller = (t_jpatchercontroller *)x->p_controller;
     if (argc >= 2) {
-        if (cmd == sym("add") && atom_gettype(argv + 1) == A_SYM) {
+        if (cmd == csym_add && atom_gettype(argv + 1) == A_SYM) {
             symbol *name = atom_getsym(argv + 1);
             t_fourcc type = 0;
             fileformat_type(name->s_name, &type);
             jpatchercontroller_adddependency(controller, name, type);
             return;
         }
-        if (cmd == sym("addfolder") && atom_gettype(argv + 1) == A_SYM) {
+        if (cmd == csym_addfolder && atom_gettype(argv + 1) == A_SYM) {
             jpatchercontroller_adddependency(controller, atom_getsym(argv + 1), T_FOLD);
             return;
         }
-        if (cmd == sym("remove") && atom_gettype(argv + 1) == A_SYM) {
+        if (cmd == csym_remove && atom_gettype(argv + 1) == A_SYM) {
             t_jpatcher_dependency key = {atom_getsym(argv + 1), 0};
             void *found = nullptr;
             long index = x->p_dependencies
@@ -598,22 +599,22 @@ void jpatcher_dependency(t_jpatcher *x, symbol *, long argc, atom *argv)
             jpatchercontroller_removedependencyat(controller, index);
             return;
         }
-        if (cmd == sym("removeat") && (atom_gettype(argv + 1) == A_LONG || atom_gettype(argv + 1) == A_FLOAT)) {
+        if (cmd == psym_removeat && (atom_gettype(argv + 1) == A_LONG || atom_gettype(argv + 1) == A_FLOAT)) {
             jpatchercontroller_removedependencyat(controller, (long)atom_getlong(argv + 1));
             return;
         }
     }
-    if (cmd == sym("clear"))
+    if (cmd == csym_clear)
         jpatchercontroller_cleardependencies(controller);
-    else if (cmd == sym("dump"))
+    else if (cmd == csym_dump)
         dump_explicit(x);
-    else if (cmd == sym("dumpall"))
+    else if (cmd == psym_dumpall)
         dump_computed(x);
-    else if (cmd == sym("cleardependencylist")) {
+    else if (cmd == psym_cleardependencylist) {
         if (x->p_dependencylist)
             object_free(x->p_dependencylist);
         x->p_dependencylist = nullptr;
-    } else if (cmd == sym("build"))
+    } else if (cmd == csym_build)
         build_collective(x);
 }
 

@@ -12,6 +12,7 @@
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 
 namespace {
@@ -19,7 +20,7 @@ namespace {
 symbol *legacy_fontname(long number)
 {
     symbol *s = g_textfield_seams.fontinfo_getname(number);
-    return s ? s : gensym("");
+    return s ? s : csym_emptyname;
 }
 
 double legacy_fontsize(double size)
@@ -72,7 +73,7 @@ long jpatcher_getboxfont(t_jpatcher *x, long fontnumber, double *size, symbol **
     if (size)
         *size = legacy_fontsize(f->f_size);
     if (name) {
-        symbol *own = f->f_name ? f->f_name : gensym("");
+        symbol *own = f->f_name ? f->f_name : csym_emptyname;
         if (f->f_number != 0 && f->f_number != -100) {
             *name = own;
         } else {

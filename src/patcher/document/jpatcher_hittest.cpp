@@ -13,6 +13,7 @@
 #include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 
 #include <cassert>
@@ -25,7 +26,7 @@ const double FAR_GAP2 = 1e10;
 
 bool presenting(object *view)
 {
-    return view && object_attr_getlong(view, gensym("presentation")) != 0;
+    return view && object_attr_getlong(view, csym_presentation) != 0;
 }
 
 symbol *rectname_for(object *view)

@@ -54,7 +54,7 @@ void jpatcher_freelinesconnectedto(t_jpatcher *x, t_jbox *b, long flag, object *
         jbox_updatelineifattachedtoinlet(l, b);
         jbox_updatelineifattachedtooutlet(l, b);
     }
-    jpatcher_boxnotify(x, b, gensym("inletoutlet"));
+    jpatcher_boxnotify(x, b, csym_inletoutlet);
     jbox_redraw(b);
 }
 

@@ -27,6 +27,7 @@
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 
 #include <algorithm>
@@ -135,13 +136,13 @@ void free_cords_of(t_jpatcher *x, t_jbox *b)
 void tell_boxlisteners(t_jpatcher *x, t_jbox *b, symbol *msg)
 {
     for (void *listener : jpatcher_listitems(x->p_boxlisteners))
-        if (listener && zgetfn((object *)listener, sym("boxnotify")))
-            object_method(listener, sym("boxnotify"), msg, b);
+        if (listener && zgetfn((object *)listener, csym_boxnotify))
+            object_method(listener, csym_boxnotify, msg, b);
 }
 
 void delete_box(t_jpatcher *x, t_jbox *b)
 {
-    tell_boxlisteners(x, b, sym("free"));
+    tell_boxlisteners(x, b, csym_free);
     free_cords_of(x, b);
     if (x->p_lastnewobject == (object *)b)
         x->p_lastnewobject = nullptr;
@@ -180,14 +181,14 @@ t_jbox *make_placeholder(t_jpatcher *x, symbol *classname, t_dictionary *d)
 {
     long ac = 0;
     atom *av = nullptr;
-    if (!dictionary_hasentry(d, sym("patching_rect")) &&
-        dictionary_getatoms(d, sym("patching_position"), &ac, &av) == 0 && ac >= 2) {
+    if (!dictionary_hasentry(d, csym_patching_rect) &&
+        dictionary_getatoms(d, csym_patching_position, &ac, &av) == 0 && ac >= 2) {
         atom r[4];
         atom_setfloat(r, atom_getfloat(av));
         atom_setfloat(r + 1, atom_getfloat(av + 1));
         atom_setfloat(r + 2, 100.);
         atom_setfloat(r + 3, 20.);
-        dictionary_appendatoms(d, sym("patching_rect"), 4, r);
+        dictionary_appendatoms(d, csym_patching_rect, 4, r);
     }
     return jpatcher_makejuibogus(x, classname, d);
 }
@@ -197,10 +198,10 @@ t_jbox *make_from_dictionary(t_jpatcher *x, t_dictionary *top, t_plixerr *err)
 {
     object *inner = nullptr;
     t_dictionary *d = top;
-    if (dictionary_getdictionary(top, sym("box"), &inner) == 0 && inner)
+    if (dictionary_getdictionary(top, csym_box, &inner) == 0 && inner)
         d = (t_dictionary *)inner;
     symbol *classname = nullptr;
-    t_plixerr e = dictionary_getsym(d, sym("plixclass"), &classname);
+    t_plixerr e = dictionary_getsym(d, csym_plixclass, &classname);
     if (e != 0 || !classname || !classname->s_name[0]) {
         *err = e ? e : (t_plixerr)-1;
         return nullptr;
@@ -210,7 +211,7 @@ t_jbox *make_from_dictionary(t_jpatcher *x, t_dictionary *top, t_plixerr *err)
     object *made = nullptr;
     if (c && (c->c_flags & CLASS_FLAG_NEWDICTIONARY)) {
         object *replaced = nullptr;
-        if (dictionary_getdictionary(d, sym("replaced_args"), &replaced) == 0 && replaced) {
+        if (dictionary_getdictionary(d, csym_replaced_args, &replaced) == 0 && replaced) {
             dictionary_copyunique(d, (t_dictionary *)replaced);   // fills nothing already there
             long n = 0;
             symbol **keys = nullptr;
@@ -226,7 +227,7 @@ t_jbox *make_from_dictionary(t_jpatcher *x, t_dictionary *top, t_plixerr *err)
                 }
                 sysmem_freeptr(keys);
             }
-            dictionary_deleteentry(d, sym("replaced_args"));
+            dictionary_deleteentry(d, csym_replaced_args);
         }
         // The patcher rides in the dictionary only while the box is made; the dictionary never owns it.
         const bool hadP = dictionary_hasentry(d, csym_pound_P) != 0;
@@ -261,7 +262,7 @@ t_jbox *make_from_message(t_jpatcher *x, long argc, atom *argv)
     if (argc < 1 || atom_gettype(argv) != A_SYM)
         return nullptr;
     symbol *sel = atom_getsym(argv);
-    if (sel == sym("newobject"))
+    if (sel == csym_newobject)
         return nullptr;   // would only call itself
     messlist *m = object_mess((object *)x, sel);
     if (!m || !m->m_fun || (unsigned char)m->m_type[0] != A_GIMME)
@@ -307,7 +308,7 @@ long restack(t_jpatcher *x, long argc, atom *argv, bool fromfront, symbol *msg, 
         if (!jpatcher_live_serial(b))
             continue;
         if (background >= 0)
-            object_attr_setlong(b, sym("background"), background);
+            object_attr_setlong(b, csym_background, background);
         else
             object_method(b, msg);
     }
@@ -364,24 +365,24 @@ t_plixerr replace_one(t_jpatcher *x, t_jbox *old, t_dictionary *templ, bool more
     if (!d)
         return -1;
     symbol *oldid = old->b_id;
-    dictionary_appendsym(d, sym("id"), oldid);
+    dictionary_appendsym(d, csym_id, oldid);
     if (old->b_varname && old->b_varname->s_name[0])
-        dictionary_appendsym(d, sym("varname"), old->b_varname);
+        dictionary_appendsym(d, csym_varname, old->b_varname);
     if (more) {
         if (old->b_annotation && *old->b_annotation)
-            dictionary_appendstring(d, sym("annotation"), old->b_annotation);
+            dictionary_appendstring(d, csym_annotation, old->b_annotation);
         if (old->b_hint && *old->b_hint)
-            dictionary_appendstring(d, sym("hint"), old->b_hint);
-        dictionary_appendlong(d, sym("background"), old->b_background);
-        dictionary_appendlong(d, sym("hidden"), old->b_hidden);
-        dictionary_appendlong(d, sym("ignoreclick"), old->b_ignoreclick);
+            dictionary_appendstring(d, csym_hint, old->b_hint);
+        dictionary_appendlong(d, csym_background, old->b_background);
+        dictionary_appendlong(d, csym_hidden, old->b_hidden);
+        dictionary_appendlong(d, csym_ignoreclick, old->b_ignoreclick);
     }
     const t_rect &pr = old->b_patching_rect;
     if (usesize) {
         write_rect(d, "patching_rect", pr.x, pr.y, w, h);
     } else {
         // A template rectangle left in place would put the box at the template's position.
-        dictionary_deleteentry(d, sym("patching_rect"));
+        dictionary_deleteentry(d, csym_patching_rect);
         write_point(d, "patching_position", pr.x, pr.y);
     }
     if (old->b_presentation) {
@@ -389,23 +390,23 @@ t_plixerr replace_one(t_jpatcher *x, t_jbox *old, t_dictionary *templ, bool more
         if (usepsize) {
             write_rect(d, "presentation_rect", qr.x, qr.y, pw, ph);
         } else {
-            dictionary_deleteentry(d, sym("presentation_rect"));
+            dictionary_deleteentry(d, csym_presentation_rect);
             write_point(d, "presentation_position", qr.x, qr.y);
         }
-        dictionary_appendlong(d, sym("presentation"), 1);
+        dictionary_appendlong(d, csym_presentation, 1);
     } else {
-        dictionary_deleteentry(d, sym("presentation"));
-        dictionary_deleteentry(d, sym("presentation_rect"));
-        dictionary_deleteentry(d, sym("presentation_position"));
+        dictionary_deleteentry(d, csym_presentation);
+        dictionary_deleteentry(d, csym_presentation_rect);
+        dictionary_deleteentry(d, csym_presentation_position);
     }
-    dictionary_deleteentry(d, sym("orderbefore"));
-    dictionary_deleteentry(d, sym("orderfront"));
+    dictionary_deleteentry(d, csym_orderbefore);
+    dictionary_deleteentry(d, csym_orderfront);
     t_atom_long at = linklist_objptr2index(x->p_boxes, old);
     auto *after = at >= 0 ? (t_jbox *)linklist_getindex(x->p_boxes, (long)(at + 1)) : nullptr;
     if (after)
-        dictionary_appendsym(d, sym("orderbefore"), after->b_id);
+        dictionary_appendsym(d, csym_orderbefore, after->b_id);
     else
-        dictionary_appendlong(d, sym("orderfront"), 1);
+        dictionary_appendlong(d, csym_orderfront, 1);
 
     std::vector<kept_cord> kept;
     for (t_jpatchline *l : jpatcher_cordsof(x, old)) {
@@ -423,7 +424,7 @@ t_plixerr replace_one(t_jpatcher *x, t_jbox *old, t_dictionary *templ, bool more
     symbol *oldname = old->b_varname;
     const bool hadname = oldname && oldname->s_name[0];
     if (hadname)
-        jbox_setname(old, sym(""));
+        jbox_setname(old, csym_emptyname);
     t_plixerr err = 0;
     t_jbox *nb = nullptr;
     {
@@ -463,7 +464,7 @@ t_plixerr rect_messages(t_jpatcher *x, long argc, atom *argv, bool move)
     if (!x || argc < 4 || atom_gettype(argv) != A_SYM)
         return -1;
     symbol *which = atom_getsym(argv);
-    if (which != sym("patching_rect") && which != sym("presentation_rect"))
+    if (which != csym_patching_rect && which != csym_presentation_rect)
         return -1;
     double dx = atom_getfloat(argv + 1), dy = atom_getfloat(argv + 2);
     t_plixerr result = 0;
@@ -488,7 +489,7 @@ t_plixerr rect_messages(t_jpatcher *x, long argc, atom *argv, bool move)
         t_plixerr e = object_attr_setvalueof(b, which, 4, av);
         if (move) {
             result = e;
-            if (which == sym("patching_rect"))
+            if (which == csym_patching_rect)
                 for (t_jpatchline *l : jpatcher_cordsof(x, b))
                     if (l->l_box1 == b || l->l_box2 == b)
                         jpatcher_updateline_func(l, nullptr);
@@ -551,21 +552,21 @@ t_jbox *jpatcher_newinstance(t_jpatcher *x, symbol *s, long argc, atom *argv)
     atom_setobj(&self, (object *)x);
     args.push_back(self);
     long first = 0;
-    if (s == sym("user")) {
+    if (s == csym_user) {
         if (argc < 1 || atom_gettype(argv) != A_SYM)
             return nullptr;
         cname = atom_getsym(argv);
         first = 1;
-        if (cname == sym("com")) {
-            cname = sym("comment");
+        if (cname == csym_com) {
+            cname = csym_comment;
             atom t;
-            atom_setsym(&t, sym("twobytecomment"));
+            atom_setsym(&t, csym_twobytecomment);
             args.push_back(t);
         }
-    } else if (s == sym("vpicture")) {
-        cname = sym("fpic");
-    } else if (s == sym("newex")) {
-        cname = sym("newobj");
+    } else if (s == csym_vpicture) {
+        cname = csym_fpic;
+    } else if (s == csym_newex) {
+        cname = csym_newobj;
     }
     for (long i = first; i < argc; i++)
         args.push_back(argv[i]);
@@ -579,12 +580,12 @@ t_jbox *jpatcher_newinstance(t_jpatcher *x, symbol *s, long argc, atom *argv)
     if (c && (c->c_flags & CLASS_FLAG_NEWDICTIONARY)) {
         t_dictionary *d = dictionary_new();
         if (d) {
-            if (s == sym("newex") || s == sym("newobj"))
+            if (s == csym_newex || s == csym_newobj)
                 jnewobj_stdargs(d, s, nargs, margs);
             dictionary_appendobject_flags(d, csym_pound_P, (object *)x, OBJ_FLAG_REF);
             dictionary_readonly(d, 1);
             atom_setobj(args.data(), (object *)d);
-            long n = (s == sym("newex") || s == sym("newobj")) ? 1 : (long)args.size();
+            long n = (s == csym_newex || s == csym_newobj) ? 1 : (long)args.size();
             made = (object *)object_new_typed(ns, c->c_sym, n, args.data());
             dictionary_readonly(d, 0);
             dictionary_chuckentry(d, csym_pound_P);
@@ -654,13 +655,13 @@ t_plixerr jpatcher_replace(t_jpatcher *x, symbol *, long argc, atom *argv)
         return 0;
     long nb = 0;
     atom *boxes = nullptr;
-    t_plixerr e = dictionary_getatoms(frag, sym("boxes"), &nb, &boxes);
+    t_plixerr e = dictionary_getatoms(frag, csym_boxes, &nb, &boxes);
     if (e != 0)
         return e;
     if (nb < 1 || atom_gettype(boxes) != A_OBJ || !object_classname_compare(atom_getobj(boxes), csym_dictionary))
         return -1;
     object *inner = nullptr;
-    e = dictionary_getdictionary((t_dictionary *)atom_getobj(boxes), sym("box"), &inner);
+    e = dictionary_getdictionary((t_dictionary *)atom_getobj(boxes), csym_box, &inner);
     if (e != 0 || !inner)
         return e ? e : -1;
     auto *templ = (t_dictionary *)inner;
@@ -687,11 +688,11 @@ long jpatcher_newpatchline(t_jpatcher *x, symbol *, long argc, atom *argv, atom 
     object *pl = nullptr;
     if (x && argc > 0 && argv && atom_gettype(argv) == A_OBJ &&
         object_classname_compare(atom_getobj(argv), csym_dictionary) &&
-        dictionary_getdictionary((t_dictionary *)atom_getobj(argv), sym("patchline"), &pl) == 0 && pl) {
+        dictionary_getdictionary((t_dictionary *)atom_getobj(argv), csym_patchline, &pl) == 0 && pl) {
         atom av[2];
         atom_setobj(av, (object *)x);
         atom_setobj(av + 1, (void *)pl);
-        l = (t_jpatchline *)object_new_typed(csym_nobox, sym("jpatchline"), 2, av);
+        l = (t_jpatchline *)object_new_typed(csym_nobox, csym_jpatchline, 2, av);
     }
     if (rv)
         atom_setobj(rv, (object *)l);
@@ -767,22 +768,22 @@ t_plixerr jpatcher_sendpatchline(t_jpatcher *x, symbol *, long argc, atom *argv)
 
 long jpatcher_bringtofront(t_jpatcher *x, symbol *, long argc, atom *argv)
 {
-    return restack(x, argc, argv, true, sym("bringtofront"), -1);
+    return restack(x, argc, argv, true, csym_bringtofront, -1);
 }
 
 long jpatcher_bringforward(t_jpatcher *x, symbol *, long argc, atom *argv)
 {
-    return restack(x, argc, argv, true, sym("bringforward"), -1);
+    return restack(x, argc, argv, true, csym_bringforward, -1);
 }
 
 long jpatcher_sendtoback(t_jpatcher *x, symbol *, long argc, atom *argv)
 {
-    return restack(x, argc, argv, false, sym("sendtoback"), -1);
+    return restack(x, argc, argv, false, csym_sendtoback, -1);
 }
 
 long jpatcher_sendbackward(t_jpatcher *x, symbol *, long argc, atom *argv)
 {
-    return restack(x, argc, argv, false, sym("sendbackward"), -1);
+    return restack(x, argc, argv, false, csym_sendbackward, -1);
 }
 
 long jpatcher_includebg(t_jpatcher *x, symbol *, long argc, atom *argv)
@@ -810,21 +811,21 @@ t_plixerr jpatcher_sizeboxes(t_jpatcher *x, symbol *, long argc, atom *argv)
 void jpatcher_dirty(t_jpatcher *x)
 {
     if (x)
-        object_attr_setlong(x, sym("dirty"), 1);
+        object_attr_setlong(x, csym_dirty, 1);
 }
 
 void jpatcher_clean(t_jpatcher *x)
 {
     if (x)
-        object_attr_setlong(x, sym("dirty"), 0);
+        object_attr_setlong(x, csym_dirty, 0);
 }
 
 void jpatcher_patcher(t_jpatcher *x, symbol *, long argc, atom *argv)
 {
     if (!x)
         return;
-    object_attr_setvalueof(x, sym("name"), argc, argv);
-    jpatcher_patchernotify(x, sym("title"));
+    object_attr_setvalueof(x, csym_name, argc, argv);
+    jpatcher_patchernotify(x, csym_title);
 }
 
 void jpatcher_frontcoll(t_jpatcher *x, object *collective, long flag)
@@ -834,20 +835,20 @@ void jpatcher_frontcoll(t_jpatcher *x, object *collective, long flag)
     jpatcher_setcoll(x, collective);
     if (flag) {
         atom av[2];
-        atom_setsym(av, sym("flags"));
-        atom_setsym(av + 1, sym("noclose"));
-        jpatcher_window(x, sym("window"), 2, av);
-        atom_setsym(av, sym("exec"));
-        jpatcher_window(x, sym("window"), 1, av);
+        atom_setsym(av, csym_flags);
+        atom_setsym(av + 1, csym_noclose);
+        jpatcher_window(x, csym_window, 2, av);
+        atom_setsym(av, csym_exec);
+        jpatcher_window(x, csym_window, 1, av);
     }
     jpatcher_vis(x);
-    object_attr_setlong(x, sym("noedit"), 1);
+    object_attr_setlong(x, csym_noedit, 1);
 }
 
 void jpatcher_path(t_jpatcher *x)
 {
     // The binding is the address of the scripting object's output slot, which is null between its messages.
-    auto **slot = (t_outlet **)sym("g_thispatcher_out2")->s_thing;
+    auto **slot = (t_outlet **)psym_g_thispatcher_out2->s_thing;
     t_outlet *out = slot ? *slot : nullptr;
     if (!x || !out)
         return;
@@ -874,19 +875,19 @@ void jpatcher_path(t_jpatcher *x)
 void jpatcher_fullscreen(t_jpatcher *x, long value)
 {
     if (object *v = first_view(x))
-        object_method(v, sym("fullscreen"), x, value);
+        object_method(v, csym_fullscreen, x, value);
 }
 
 void jpatcher_topmost(t_jpatcher *x, long value)
 {
     if (object *v = first_view(x))
-        object_method(v, sym("topmost"), x, value);
+        object_method(v, csym_topmost, x, value);
 }
 
 void jpatcher_savewindow(t_jpatcher *x)
 {
     if (object *v = first_view(x))
-        object_method(v, sym("savewindow"), x);
+        object_method(v, csym_savewindow, x);
 }
 
 void jpatcher_brgb(t_jpatcher *x, symbol *, long argc, atom *argv)
@@ -900,7 +901,7 @@ void jpatcher_brgb(t_jpatcher *x, symbol *, long argc, atom *argv)
         atom_setfloat(c + i, (double)v / 255.);
     }
     atom_setfloat(c + 3, 1.);
-    if (object_attr_setvalueof(x, sym("locked_bgcolor"), 4, c) != 0) {
+    if (object_attr_setvalueof(x, psym_locked_bgcolor, 4, c) != 0) {
         // A patcher class without the attribute still keeps the colour it was given.
         x->p_locked_bgcolor.red = atom_getfloat(c);
         x->p_locked_bgcolor.green = atom_getfloat(c + 1);
@@ -912,13 +913,13 @@ void jpatcher_brgb(t_jpatcher *x, symbol *, long argc, atom *argv)
 void jpatcher_brgba(t_jpatcher *x, symbol *, long argc, atom *argv)
 {
     if (x && argc > 0 && argv)
-        object_attr_setvalueof(x, sym("locked_bgcolor"), argc, argv);
+        object_attr_setvalueof(x, psym_locked_bgcolor, argc, argv);
 }
 
 void jpatcher_setundoredopos(t_jpatcher *x, long position)
 {
-    if (x && x->p_controller && zgetfn(x->p_controller, sym("setundoredopos")))
-        object_method(x->p_controller, sym("setundoredopos"), position);
+    if (x && x->p_controller && zgetfn(x->p_controller, psym_setundoredopos))
+        object_method(x->p_controller, psym_setundoredopos, position);
 }
 
 t_plixerr jpatcher_grabfocus(t_jpatcher *x, symbol *, long argc, atom *argv)
@@ -926,7 +927,7 @@ t_plixerr jpatcher_grabfocus(t_jpatcher *x, symbol *, long argc, atom *argv)
     if (!x || argc < 1 || !argv)
         return -1;
     if (t_jbox *b = resolve_box(x, argv))
-        tell_boxlisteners(x, b, sym("grabfocus"));
+        tell_boxlisteners(x, b, csym_grabfocus);
     return 0;
 }
 
@@ -947,8 +948,8 @@ void jpatcher_editobject(t_jpatcher *x)
     if (!x)
         return;
     object *o = x->p_box ? jbox_getobject(x->p_box) : nullptr;
-    if (o && zgetfn(o, sym("editobject")))
-        object_method(o, sym("editobject"));
+    if (o && zgetfn(o, psym_editobject))
+        object_method(o, psym_editobject);
     else
         jpatcher_vis(x);
 }

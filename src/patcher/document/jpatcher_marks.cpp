@@ -15,6 +15,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 
 #include <cassert>
@@ -41,7 +42,7 @@ bool box_marked(t_jpatcher *x, t_jbox *b)
 
 bool is_cord(object *o)
 {
-    return o && object_classname_compare(o, gensym("jpatchline"));
+    return o && object_classname_compare(o, csym_jpatchline);
 }
 
 /* A marking of its own over the named boxes, closed when the scope ends. */
@@ -271,7 +272,7 @@ long jpatcher_appendobjtoatomarray(object *o, void *writer)
     dictionary_readonly(e, 1);
     dictionary_readonly(inner, 1);
     dictionary_appenddictionary(e, w->w_key, (object *)inner);
-    object_method(o, gensym("appendtodictionary"), inner);
+    object_method(o, csym_appendtodictionary, inner);
     atom_setobj(w->w_argv + w->w_count++, e);
     return 0;
 }

@@ -38,8 +38,8 @@ t_dictionary *moniker_new(const char *type)
     if (!d)
         return nullptr;
     dictionary_readonly(d, 1); // a moniker is never shared between threads: no locking
-    dictionary_appendsym(d, sym("type"), sym(type));
-    assert(dictionary_getorderedkey(d, 0) == sym("type"));   // the first key of every moniker
+    dictionary_appendsym(d, csym_type, sym(type));
+    assert(dictionary_getorderedkey(d, 0) == csym_type);   // the first key of every moniker
     return d;
 }
 
@@ -68,9 +68,9 @@ symbol *own_id(object *o)
     plixclass *c = object_class(o);
     if (c && (c->c_flags & CLASS_FLAG_BOX))
         return jbox_get_id((t_jbox *)o);
-    if (!object_attr_get(o, sym("id")))
+    if (!object_attr_get(o, csym_id))
         return nullptr;
-    symbol *s = object_attr_getsym(o, sym("id"));
+    symbol *s = object_attr_getsym(o, csym_id);
     return named(s) ? s : nullptr;
 }
 
@@ -84,7 +84,7 @@ struct _dictionary *jpatcher_monikerforobject(t_jpatcher *x, object *o)
 {
     if (!x || !o)
         return nullptr;
-    if (object_classname_compare(o, sym("jpatchline"))) {
+    if (object_classname_compare(o, csym_jpatchline)) {
         auto *l = (t_jpatchline *)o;
         symbol *id1 = jbox_get_id(jpatchline_get_box1(l));
         symbol *id2 = jbox_get_id(jpatchline_get_box2(l));
@@ -94,32 +94,32 @@ struct _dictionary *jpatcher_monikerforobject(t_jpatcher *x, object *o)
         t_dictionary *d = moniker_new("jpatchline");
         if (!d)
             return nullptr;
-        dictionary_appendsym(d, sym("box1"), id1);
-        dictionary_appendlong(d, sym("outletnum"), jpatchline_get_outletnum(l));
-        dictionary_appendsym(d, sym("box2"), id2);
-        dictionary_appendlong(d, sym("inletnum"), jpatchline_get_inletnum(l));
+        dictionary_appendsym(d, csym_box1, id1);
+        dictionary_appendlong(d, csym_outletnum, jpatchline_get_outletnum(l));
+        dictionary_appendsym(d, csym_box2, id2);
+        dictionary_appendlong(d, csym_inletnum, jpatchline_get_inletnum(l));
         return d;
     }
-    if (object_classname_compare(o, sym("jpatcher"))) {
+    if (object_classname_compare(o, csym_jpatcher)) {
         symbol *id = ((t_jpatcher *)o)->p_patcherid;
         if (!named(id))
             return nullptr;
         t_dictionary *d = moniker_new("jpatcher");
         if (d)
-            dictionary_appendsym(d, sym("id"), id);
+            dictionary_appendsym(d, csym_id, id);
         return d;
     }
     t_dictionary *d = moniker_new("jbox");
     if (!d)
         return nullptr;
     if (symbol *id = own_id(o)) {
-        dictionary_appendsym(d, sym("id"), id);
+        dictionary_appendsym(d, csym_id, id);
         return d;
     }
     object *box = nullptr;
     if (object_obex_lookup(o, csym_pound_B, &box) == 0 && box && named(jbox_get_id((t_jbox *)box))) {
-        dictionary_appendsym(d, sym("id"), jbox_get_id((t_jbox *)box));
-        dictionary_appendlong(d, sym("isfirstin"), 1);
+        dictionary_appendsym(d, csym_id, jbox_get_id((t_jbox *)box));
+        dictionary_appendlong(d, csym_isfirstin, 1);
         return d;
     }
     object_free(d);
@@ -134,7 +134,7 @@ object *jpatcher_objectformoniker(t_jpatcher *x, object *moniker)
     symbol *type = getsym(d, "type");
     if (!type)
         return nullptr;
-    if (type == sym("jbox")) {
+    if (type == csym_jbox) {
         t_jbox *b = jpatcher_getboxfromid(x, getsym(d, "id"));
         if (!b)
             return nullptr;
@@ -143,7 +143,7 @@ object *jpatcher_objectformoniker(t_jpatcher *x, object *moniker)
             return jbox_getobject(b);
         return (object *)b;
     }
-    if (type == sym("jpatchline")) {
+    if (type == csym_jpatchline) {
         t_atom_long outletnum = 0, inletnum = 0;
         if (!getlong(d, "outletnum", &outletnum) || !getlong(d, "inletnum", &inletnum))
             return nullptr;
@@ -153,7 +153,7 @@ object *jpatcher_objectformoniker(t_jpatcher *x, object *moniker)
             return nullptr;
         return (object *)jpatcher_getpatchline(x, b1, (long)outletnum, b2, (long)inletnum);
     }
-    if (type == sym("jpatcher"))
+    if (type == csym_jpatcher)
         return (object *)jpatcher_getpatcherfromid(getsym(d, "id"));
     return nullptr;
 }
@@ -173,11 +173,11 @@ long jpatcher_comparemonikers(void *, object *a, object *b)
     symbol *ta = getsym(da, "type");
     if (!ta || ta != getsym(db, "type"))
         return 0;
-    if (ta == sym("jbox")) {
+    if (ta == csym_jbox) {
         symbol *ia = getsym(da, "id");
         return named(ia) && ia == getsym(db, "id");
     }
-    if (ta == sym("jpatchline")) {
+    if (ta == csym_jpatchline) {
         symbol *a1 = getsym(da, "box1"), *a2 = getsym(da, "box2");
         if (!named(a1) || !named(a2) || a1 != getsym(db, "box1") || a2 != getsym(db, "box2"))
             return 0;
@@ -216,7 +216,7 @@ t_jpatcher *jpatcher_frompatcherid(symbol *patcherid)
 
 symbol *jpatcher_get_boxpath(t_jpatcher *x)
 {
-    symbol *empty = sym("");
+    symbol *empty = csym_emptyname;
     if (!x)
         return empty;
     if (x->p_box) {
@@ -229,7 +229,7 @@ symbol *jpatcher_get_boxpath(t_jpatcher *x)
     object *box = nullptr;
     if (object_obex_lookup(assoc, csym_pound_B, &box) != 0 || !box) {
         box = nullptr;
-        object *owner = object_attr_get(assoc, sym("owner")) ? object_attr_getobj(assoc, sym("owner")) : nullptr;
+        object *owner = object_attr_get(assoc, csym_owner) ? object_attr_getobj(assoc, csym_owner) : nullptr;
         if (!owner || object_obex_lookup(owner, csym_pound_B, &box) != 0)
             box = nullptr;
     }
@@ -238,9 +238,9 @@ symbol *jpatcher_get_boxpath(t_jpatcher *x)
     symbol *path = jbox_get_boxpath((t_jbox *)box);
     if (!path)
         return empty;
-    if (!zgetfn(assoc, sym("getindex")))
+    if (!zgetfn(assoc, csym_getindex))
         return path;
-    auto index = (t_atom_long)(t_ptr_int)object_method(assoc, sym("getindex"), x);
+    auto index = (t_atom_long)(t_ptr_int)object_method(assoc, csym_getindex, x);
     if (index < 0)
         return path;
     // A growing string: box paths have no length limit.

@@ -16,6 +16,7 @@
 #include "kernel/registry/registry.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/atombuf.h"
 
@@ -42,14 +43,14 @@ symbol *sym(const char *s)
 /* The patcher named by an object, or null when it is not a patcher: only a patcher may be walked into. */
 t_jpatcher *as_patcher(void *o)
 {
-    return (o && object_classname_compare(o, sym("jpatcher"))) ? (t_jpatcher *)o : nullptr;
+    return (o && object_classname_compare(o, csym_jpatcher)) ? (t_jpatcher *)o : nullptr;
 }
 
 /* Its "subpatcher" method asked for one index. A method declared with a variable list and a result takes
    the index as an atom; any other is called with the index and a null argument. */
 void *object_subpatcher_at(object *o, long index)
 {
-    symbol *s = sym("subpatcher");
+    symbol *s = csym_subpatcher;
     messlist *m = o ? object_mess(o, s) : nullptr;
     if (!m || !m->m_fun || m->m_sym != s)
         return nullptr;
@@ -79,8 +80,8 @@ t_jpatcher *step_parent(t_jpatcher *x)
     if (t_jpatcher *q = plain_parent(x))
         return q;
     object *assoc = x->p_association;
-    if (assoc && object_classname_compare(assoc, sym("poly~")) && zgetfn(assoc, sym("parentpatcher")))
-        return as_patcher(object_method(assoc, sym("parentpatcher")));
+    if (assoc && object_classname_compare(assoc, psym_poly_) && zgetfn(assoc, csym_parentpatcher))
+        return as_patcher(object_method(assoc, csym_parentpatcher));
     return nullptr;
 }
 
@@ -125,7 +126,7 @@ t_jbox *lookup_with_instance(t_jpatcher *x, symbol *name, t_jpatcher **instance,
         if (!b)
             return nullptr;
         object *o = jbox_getobject(b);
-        if (o && object_classname_compare(o, sym("poly~")))
+        if (o && object_classname_compare(o, psym_poly_))
             *instance = as_patcher(object_subpatcher_at(o, (long)(k - 1)));
         return b;
     }
@@ -246,7 +247,7 @@ void jpatcher_forceboxname(t_jpatcher *x, t_jbox *b, symbol *name)
         return;
     t_jbox *holder = jpatcher_getnamedbox(x, name);
     if (holder && holder != b)
-        jbox_setname(holder, sym(""));
+        jbox_setname(holder, csym_emptyname);
     jbox_setname(b, name);
 }
 
@@ -290,7 +291,7 @@ long jpatcher_namepath_symarray_new(symbol *name, symbol ***path)
     const char *s = name->s_name;
     std::vector<symbol *> pieces;
     if (*s == NAMEPATH_SEPARATOR)
-        pieces.push_back(sym("global"));
+        pieces.push_back(csym_global);
     const char *p = s;
     while (*p) {
         while (*p == NAMEPATH_SEPARATOR)
@@ -335,10 +336,10 @@ t_jbox *jpatcher_resolvebox_symarray_ex(t_jpatcher *x, long pathc, symbol **path
         if (!e)
             return nullptr;
         t_jpatcher *q = nullptr;
-        if (e == sym("parent")) {
+        if (e == csym_parent) {
             q = step_parent(p);
-        } else if (e == sym("global") && i == 0) {
-            t_hashtab *marks = (t_hashtab *)object_findregistered(csym_nobox, sym("__pattr_marker_tab"));
+        } else if (e == csym_global && i == 0) {
+            t_hashtab *marks = (t_hashtab *)object_findregistered(csym_nobox, psym___pattr_marker_tab);
             object *found = nullptr;
             if (marks && pathv[1] && hashtab_lookup(marks, pathv[1], &found) == 0)
                 q = as_patcher(found);
@@ -383,7 +384,7 @@ t_jbox *jpatcher_resolvebox_symarray_ex(t_jpatcher *x, long pathc, symbol **path
             *holder = instance ? instance : p;
         return b;
     }
-    if (last == sym("parent") && holder)
+    if (last == csym_parent && holder)
         *holder = plain_parent(p);
     return nullptr;
 }
@@ -534,7 +535,7 @@ void jpatcher_sendmessage(object *o, long argc, atom *argv)
         if (argc == 1)
             object_method_typed(o, sym(atom_gettype(argv) == A_LONG ? "int" : "float"), 1, argv, &rv);
         else
-            object_method_typed(o, sym("list"), argc, argv, &rv);
+            object_method_typed(o, csym_list, argc, argv, &rv);
         break;
     default:
         break;

@@ -27,6 +27,7 @@
 #include "kernel/services/eventcontext.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 
@@ -59,18 +60,18 @@ symbol *sym(const char *s)
 
 bool named(symbol *s)
 {
-    return s && s != JPATCHER_SYM("");
+    return s && s != csym_emptyname;
 }
 
 symbol *selector_of(long kind)
 {
     switch (kind) {
     case NOTICE_BOX:
-        return JPATCHER_SYM("boxnotify");
+        return csym_boxnotify;
     case NOTICE_LINE:
-        return JPATCHER_SYM("linenotify");
+        return csym_linenotify;
     default:
-        return JPATCHER_SYM("patchernotify");
+        return csym_patchernotify;
     }
 }
 
@@ -105,7 +106,7 @@ void name_step_deferred(void *, symbol *, short ac, atom *av)
             fn((object *)pv, name);
     }
     if (set)
-        object_notify(x, JPATCHER_SYM("varname_set"), name);
+        object_notify(x, csym_varname_set, name);
 }
 
 void queue_name_step(t_jpatcher *x, symbol *name, bool set)
@@ -132,9 +133,9 @@ void update_cord(t_jpatcher *x, t_jpatchline *l, bool dest_moved)
     }
     atom rv;
     atom_setlong(&rv, 0);
-    object_method_typed(l, JPATCHER_SYM("straighten"), 0, nullptr, &rv);
+    object_method_typed(l, csym_straighten, 0, nullptr, &rv);
     jpatchline_freepath(l);
-    jpatcher_linenotify(x, l, JPATCHER_SYM("linechanged"));
+    jpatcher_linenotify(x, l, csym_linechanged);
 }
 
 /* The cords of a box that moved (outside a bulk update), or of every marked box (at its finish). */
@@ -170,22 +171,22 @@ void update_cords_of(t_jpatcher *x, t_jbox *moved)
    a name given since. */
 void box_notice(t_jpatcher *x, t_jbox *b, symbol *s, symbol *name)
 {
-    const bool freeing = s == JPATCHER_SYM("free");
+    const bool freeing = s == csym_free;
     // 1. A freed box leaves the log (every entry of it).
     if (freeing && x->p_newobjlog)
         while (linklist_chuckobject(x->p_newobjlog, b) == 0) {
         }
     // 2. The name goes, but only when the table still gives it to this box.
-    if ((freeing || s == JPATCHER_SYM("varname_unset")) && named(name) && x->p_namedboxes) {
+    if ((freeing || s == csym_varname_unset) && named(name) && x->p_namedboxes) {
         object *holder = nullptr;
         if (hashtab_lookup(x->p_namedboxes, name, &holder) == 0 && holder == (object *)b) {
-            object_notify(x, JPATCHER_SYM("varname_unset"), name);
+            object_notify(x, csym_varname_unset, name);
             hashtab_chuckkey(x->p_namedboxes, name);
             queue_name_step(x, name, false);
         }
     }
     // 3. The name comes, unless the box has been named otherwise since.
-    if (s == JPATCHER_SYM("varname_set") && named(name) && b->b_varname == name && x->p_namedboxes) {
+    if (s == csym_varname_set && named(name) && b->b_varname == name && x->p_namedboxes) {
         hashtab_storeflags(x->p_namedboxes, name, (object *)b, OBJ_FLAG_REF);
         if (!jpatcher_is_tlp_loading(x) && x->p_loadbangserial != 0)
             queue_name_step(x, name, true);
@@ -199,7 +200,7 @@ void box_notice(t_jpatcher *x, t_jbox *b, symbol *s, symbol *name)
         for (t_jpatchline *l : jpatcher_cordsof(x, b))
             if (jpatcher_hascord(x, l) && (l->l_box1 == b || l->l_box2 == b))
                 object_free(l);
-    } else if (s == JPATCHER_SYM("patching_rect")) {
+    } else if (s == csym_patching_rect) {
         if (x->p_bulkupdate)
             jpatcher_box_settemp(x, b, 1);
         else
@@ -255,7 +256,7 @@ void notice(t_jpatcher *x, long kind, void *item, symbol *s)
     atom_setobj(av + 3, item);
     atom_setlong(av + 4, (t_atom_long)iserial);
     atom_setsym(av + 5, s);
-    atom_setsym(av + 6, name ? name : JPATCHER_SYM(""));
+    atom_setsym(av + 6, name ? name : csym_emptyname);
     defer(nullptr, (method)(void (*)(void))notice_deferred, nullptr, 7, av);
 }
 
@@ -263,15 +264,15 @@ void notice(t_jpatcher *x, long kind, void *item, symbol *s)
 
 symbol *attr_name(void *attr)
 {
-    if (!attr || !zgetfn((object *)attr, JPATCHER_SYM("getname")))
+    if (!attr || !zgetfn((object *)attr, csym_getname))
         return nullptr;
-    return (symbol *)object_method(attr, JPATCHER_SYM("getname"));
+    return (symbol *)object_method(attr, csym_getname);
 }
 
 object *local_defaults(t_jpatcher *x)
 {
     object *d = nullptr;
-    if (object_obex_lookup(x, JPATCHER_SYM("defaults"), &d) != 0)
+    if (object_obex_lookup(x, csym_defaults, &d) != 0)
         return nullptr;
     return d;
 }
@@ -279,7 +280,7 @@ object *local_defaults(t_jpatcher *x)
 object *snapshot_list(t_jpatcher *x)
 {
     object *l = nullptr;
-    if (object_obex_lookup(x, JPATCHER_SYM("jpatcher_snaphotlist"), &l) != 0)
+    if (object_obex_lookup(x, psym_jpatcher_snaphotlist, &l) != 0)
         return nullptr;
     return l;
 }
@@ -332,33 +333,33 @@ void view_notice(t_jpatcher *x, object *view, symbol *msg, void *data)
     long n = (long)linklist_getsize(x->p_views);
     long index = (long)linklist_objptr2index(x->p_views, view);
     if (msg == csym_attr_modified) {
-        if (attr_name(data) == JPATCHER_SYM("selectedboxes") && !x->p_dragflag)
+        if (attr_name(data) == csym_selectedboxes && !x->p_dragflag)
             if (t_linklist *l = jpatcher_checktinge(x, view, index, n, 0))
                 linklist_chuck(l);
-    } else if (msg == JPATCHER_SYM("startdrag")) {
+    } else if (msg == csym_startdrag) {
         x->p_dragflag = 1;
-    } else if (msg == JPATCHER_SYM("enddrag")) {
+    } else if (msg == csym_enddrag) {
         x->p_dragflag = 0;
         if (t_linklist *l = jpatcher_checktinge(x, view, index, n, 0))
             linklist_chuck(l);
-    } else if (msg == JPATCHER_SYM("startmoveboxes")) {
+    } else if (msg == csym_startmoveboxes) {
         free_dragtinge();   // a start without its end leaves no stale pairs behind
         s_dragtinge = jpatcher_checktinge(x, view, index, n, 1);
-    } else if (msg == JPATCHER_SYM("endmoveboxes")) {
+    } else if (msg == csym_endmoveboxes) {
         std::vector<void *> pairs = jpatcher_listitems(s_dragtinge);
         free_dragtinge();
         for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
             // A view closed while the boxes moved hears nothing more.
-            if (jpatcher_inlist(x->p_views, pairs[i]) && zgetfn((object *)pairs[i], JPATCHER_SYM("fadetinge")))
-                object_method(pairs[i], JPATCHER_SYM("fadetinge"), pairs[i + 1]);
+            if (jpatcher_inlist(x->p_views, pairs[i]) && zgetfn((object *)pairs[i], csym_fadetinge))
+                object_method(pairs[i], csym_fadetinge, pairs[i + 1]);
         }
     }
 }
 
 long preview_fn(void *data, void *item)
 {
-    if (item && zgetfn((object *)item, JPATCHER_SYM("notifypreview")))
-        object_method(item, JPATCHER_SYM("notifypreview"), (void *)(t_ptr_int) * (long *)data);
+    if (item && zgetfn((object *)item, psym_notifypreview))
+        object_method(item, psym_notifypreview, (void *)(t_ptr_int) * (long *)data);
     return 0;
 }
 
@@ -408,16 +409,16 @@ void jpatcher_patchernotify(t_jpatcher *x, symbol *s)
 {
     if (!x || !s)
         return;
-    if (s == JPATCHER_SYM("zorder"))
+    if (s == csym_zorder)
         jpatcher_boxindex_changed(x);   // the grid numbers its boxes in drawing order
     notice(x, NOTICE_PATCHER, x, s);
-    if (s == JPATCHER_SYM("title") && x->p_tabobject)
+    if (s == csym_title && x->p_tabobject)
         patchertabimpl_updatename(x->p_tabobject);
-    if (s == JPATCHER_SYM("free")) {
+    if (s == csym_free) {
         // An untitled patcher that was never saved leaves no snapshots behind.
         object *list = snapshot_list(x);
         symbol *prefix = g_jpatcher_notify_seams.untitledprefix();
-        if (list && named(prefix) && x->p_filename == sym("") && named(x->p_name) && x->p_name != x->p_filename &&
+        if (list && named(prefix) && x->p_filename == csym_emptyname && named(x->p_name) && x->p_name != x->p_filename &&
             std::strncmp(x->p_name->s_name, prefix->s_name, std::strlen(prefix->s_name)) == 0 &&
             g_jpatcher_notify_seams.snapshots_deleteall != g_jpatcher_notify_seams_defaults.snapshots_deleteall)
             g_jpatcher_notify_seams.snapshots_deleteall(list);
@@ -427,9 +428,9 @@ void jpatcher_patchernotify(t_jpatcher *x, symbol *s)
 void jpatcher_boxnotify(t_jpatcher *x, t_jbox *b, symbol *s)
 {
     // The grid of box rectangles follows a move; any other change but a redraw request rebuilds it.
-    if (x && (s == JPATCHER_SYM("patching_rect") || s == JPATCHER_SYM("presentation_rect")))
+    if (x && (s == csym_patching_rect || s == csym_presentation_rect))
         jpatcher_boxindex_moved(x, b);
-    else if (x && s != JPATCHER_SYM("redraw") && s != JPATCHER_SYM("redrawcontents"))
+    else if (x && s != csym_redraw && s != csym_redrawcontents)
         jpatcher_boxindex_changed(x);
     notice(x, NOTICE_BOX, b, s);
 }
@@ -443,7 +444,7 @@ void jpatcher_viewnotify(t_jpatcher *, object *, symbol *) {}
 
 void jpatcher_redraw(t_jpatcher *x)
 {
-    jpatcher_patchernotify(x, JPATCHER_SYM("redraw"));
+    jpatcher_patchernotify(x, csym_redraw);
 }
 
 void jpatcher_redrawpendingnow(t_jpatcher *x)
@@ -464,7 +465,7 @@ void jpatcher_redrawpendingnow(t_jpatcher *x)
 void jpatcher_updatedirty(t_jpatcher *x)
 {
     for (int depth = 0; x && depth < MAX_DEPTH; depth++) {
-        jpatcher_patchernotify(x, JPATCHER_SYM("dirty"));
+        jpatcher_patchernotify(x, csym_dirty);
         if (x->p_path != 0)
             break;   // a patcher with a file of its own holds the dirt for those below it
         x = jpatcher_getparentpatcher(x);
@@ -473,12 +474,12 @@ void jpatcher_updatedirty(t_jpatcher *x)
 
 void jpatcher_notifybegintransaction(t_jpatcher *x, object *listener)
 {
-    transaction_notice(x, listener, JPATCHER_SYM("begintransaction"));
+    transaction_notice(x, listener, psym_begintransaction);
 }
 
 void jpatcher_notifyendtransaction(t_jpatcher *x, object *listener)
 {
-    transaction_notice(x, listener, JPATCHER_SYM("endtransaction"));
+    transaction_notice(x, listener, csym_endtransaction);
 }
 
 void jpatcher_notifypreview(t_jpatcher *x, long value)
@@ -503,7 +504,7 @@ long jpatcher_pupdate(t_jpatcher *x, object *o)
     short saved = path_getdefault();
     eventcontext_begin(EVENTCONTEXT_KIND_UNKNOWN, EVENTCONTEXT_VARIANT_NONE, 0, (object *)top);
     path_setdefault((short)x->p_path, 0);
-    object_method(o, JPATCHER_SYM("pupdate"), o, x);
+    object_method(o, csym_pupdate, o, x);
     path_setdefault(saved, 0);
     eventcontext_end();
     return 0;
@@ -513,35 +514,35 @@ t_plixerr jpatcher_notify(t_jpatcher *x, symbol *, symbol *msg, void *sender, vo
 {
     if (!x || !msg)
         return 0;
-    if (sender == x && msg == JPATCHER_SYM("patcherattrchange")) {
+    if (sender == x && msg == psym_patcherattrchange) {
         symbol *name = attr_name(data);
         if (name && object_attr_isstyleattr((object *)x, name))
             jpatcher_style_attrchanged(x, name);
         jpatcher_redraw(x);
         return 0;
     }
-    if (sender == x && msg == csym_attr_modified && attr_name(data) == JPATCHER_SYM("title")) {
+    if (sender == x && msg == csym_attr_modified && attr_name(data) == csym_title) {
         object *first = x->p_views && linklist_getsize(x->p_views) > 0 ? (object *)linklist_getindex(x->p_views, 0)
                                                                        : nullptr;
-        if (first && zgetfn(first, JPATCHER_SYM("commandupdate")))
-            object_method(first, JPATCHER_SYM("commandupdate"));
+        if (first && zgetfn(first, psym_commandupdate))
+            object_method(first, psym_commandupdate);
         return 0;
     }
-    if (msg == JPATCHER_SYM("defaultvaluechanged")) {
+    if (msg == csym_defaultvaluechanged) {
         default_changed(x, sender, data);
         return 0;
     }
-    if (msg == JPATCHER_SYM("defaultupdatetransaction")) {
+    if (msg == psym_defaultupdatetransaction) {
         default_transaction(x, sender);
         return 0;
     }
-    if (msg == JPATCHER_SYM("free") && sender && sender == x->p_project) {
+    if (msg == csym_free && sender && sender == x->p_project) {
         g_jpatcher_seams.project_detach(x, x->p_project);
         x->p_project = nullptr;
         x->p_ownsproject = 0;
         return 0;
     }
-    if (msg == JPATCHER_SYM("param_valuechanged") && (t_ptr_int)data == 1) {
+    if (msg == psym_param_valuechanged && (t_ptr_int)data == 1) {
         object *list = snapshot_list(x);
         if (list && g_jpatcher_notify_seams.snapshot_devalidate != g_jpatcher_notify_seams_defaults.snapshot_devalidate)
             g_jpatcher_notify_seams.snapshot_devalidate(list);
@@ -555,7 +556,7 @@ t_plixerr jpatcher_notify(t_jpatcher *x, symbol *, symbol *msg, void *sender, vo
 long jpatcher_updateline_func(t_jpatchline *l, void *)
 {
     if (l && l->l_patcher)
-        jpatcher_linenotify(l->l_patcher, l, JPATCHER_SYM("linechanged"));
+        jpatcher_linenotify(l->l_patcher, l, csym_linechanged);
     return 0;
 }
 

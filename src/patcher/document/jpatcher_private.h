@@ -32,9 +32,6 @@ std::vector<void *> jpatcher_listitems(struct _linklist *l);
 /* Whether the list holds the item; false for a null list or item. */
 bool jpatcher_inlist(struct _linklist *l, void *item);
 
-/* The symbol of a constant name, looked up once per place it is written: symbols are never freed, and a
-   notice or a load-bang visit asks for several names per box. */
-#define JPATCHER_SYM(name) ([]() -> symbol * { static symbol *const s_ = gensym(name); return s_; }())
 
 /* Calls fn on every live patcher of the process (in no particular order). Main thread. */
 void jpatcher_foreach(void (*fn)(struct _jpatcher *p, void *data), void *data);

@@ -14,6 +14,7 @@
 #include "kernel/attributes/objattr.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 
 #include <cstring>
@@ -36,9 +37,9 @@ t_plixerr run_filter(t_jpatcher_selectorfn fn, void *record, long *count, atom *
 /* The box's rectangle of that name, or false for a name that is neither. */
 bool named_rect(t_jbox *b, symbol *name, t_rect *out)
 {
-    if (name == gensym("patching_rect"))
+    if (name == csym_patching_rect)
         *out = b->b_patching_rect;
-    else if (name == gensym("presentation_rect"))
+    else if (name == csym_presentation_rect)
         *out = b->b_presentation_rect;
     else
         return false;
@@ -408,7 +409,7 @@ long jpatcher_findnextbox(t_jpatcher *x, object *view, t_jbox *b, long direction
         *out = nullptr;
     if (!x || !b || !out || direction < 1 || direction > 4)
         return 0;
-    const bool presentation = view && object_attr_getlong(view, gensym("presentation")) != 0;
+    const bool presentation = view && object_attr_getlong(view, csym_presentation) != 0;
     std::vector<void *> candidates;
     if (argc > 0 && argv) {
         for (long i = 0; i < argc; i++)
@@ -459,7 +460,7 @@ long jpatcher_hittest_line(t_jpatcher *x, object *, t_jpatchline **line, long *r
         atom_setfloat(av + 3, 5);
         atom rv;
         atom_setlong(&rv, -1);
-        if (object_method_typed(item, gensym("hittest"), 4, av, &rv) != 0)
+        if (object_method_typed(item, csym_hittest, 4, av, &rv) != 0)
             continue;
         const t_atom_long hit = atom_getlong(&rv);
         if (hit >= 0) {

@@ -31,6 +31,7 @@
 #include "kernel/scheduling/qelem.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/strutils.h"
 
@@ -56,7 +57,7 @@ symbol *sym(const char *s)
 
 symbol *empty()
 {
-    return gensym("");
+    return csym_emptyname;
 }
 
 bool named(symbol *s)
@@ -109,10 +110,10 @@ void show(object *o)
 {
     if (!o)
         return;
-    if (object_classname_compare(o, sym("jpatcher")))
+    if (object_classname_compare(o, csym_jpatcher))
         jpatcher_vis((t_jpatcher *)o);
-    else if (zgetfn(o, sym("vis")))
-        object_method(o, sym("vis"));
+    else if (zgetfn(o, csym_vis))
+        object_method(o, csym_vis);
 }
 
 bool abstraction_not_edited(t_jpatcher *x)
@@ -150,7 +151,7 @@ t_jpatcher *next_subpatcher(object *o, long *index)
         void *s = object_subpatcher(o, index, nullptr);
         if (!s || *index == before)
             return nullptr;
-        if (jpatcher_live_serial(s) && object_classname_compare(s, sym("jpatcher")))
+        if (jpatcher_live_serial(s) && object_classname_compare(s, csym_jpatcher))
             return (t_jpatcher *)s;
     }
     return nullptr;
@@ -158,17 +159,17 @@ t_jpatcher *next_subpatcher(object *o, long *index)
 
 void mixerowner_qfn(t_jpatcher *x)
 {
-    object *engine = sym("##mixerengineinstance##")->s_thing;
+    object *engine = psym_pound_mixerengineinstance->s_thing;
     t_jpatcher *top = top_of(x);
     if (!engine || !top || has_obex_entry(top, "##mixerpatcherowner##"))
         return;
     atom av[2];
     atom_setobj(av, engine);
     atom_setobj(av + 1, top);
-    auto *owner = (object *)object_new_typed(csym_nobox, sym("mixerpatcherowner"), 2, av);
+    auto *owner = (object *)object_new_typed(csym_nobox, psym_mixerpatcherowner, 2, av);
     // The entry is what says the tree has its owner; an owner that did not enter itself is kept there.
     if (owner && !has_obex_entry(top, "##mixerpatcherowner##"))
-        object_obex_storeflags(top, sym("##mixerpatcherowner##"), owner, OBJ_FLAG_OBJ);
+        object_obex_storeflags(top, psym_pound_mixerpatcherowner, owner, OBJ_FLAG_OBJ);
 }
 
 void toolbar_toggle(t_linklist **from, t_linklist **to, symbol *item)
@@ -193,7 +194,7 @@ t_jpatchline *cord_of(t_jpatcher *x, atom *a)
     if (atom_gettype(a) != A_OBJ)
         return nullptr;
     object *o = jpatcher_objectformoniker(x, (object *)atom_getobj(a));
-    if (!o || !object_classname_compare(o, sym("jpatchline")))
+    if (!o || !object_classname_compare(o, csym_jpatchline))
         return nullptr;
     auto *l = (t_jpatchline *)o;
     return jpatcher_hascord(x, l) ? l : nullptr;
@@ -212,9 +213,9 @@ object *dspchain_of(t_jpatcher *x)
             continue;
         }
         // A patcher hosted by an object that runs its own chain never borrows the creator's.
-        if (sym("__poly~__")->s_thing || sym("__pfft~__")->s_thing)
+        if (psym___poly___->s_thing || psym___pfft___->s_thing)
             return nullptr;
-        if (p->p_association && object_attr_getlong(p->p_association, sym("ownsdspchain")))
+        if (p->p_association && object_attr_getlong(p->p_association, psym_ownsdspchain))
             return nullptr;
         p = p->p_creator;
     }
@@ -236,11 +237,11 @@ t_jpatcher *jpatcher_newdefault(void)
 {
     if (t_jpatcher *t = templates_loaddefault(csym_box))
         return t;
-    auto *x = (t_jpatcher *)object_new_typed(csym_nobox, sym("jpatcher"), 0, nullptr);
+    auto *x = (t_jpatcher *)object_new_typed(csym_nobox, csym_jpatcher, 0, nullptr);
     if (!x)
         return nullptr;
     x->p_name = next_untitled();
-    object_attr_setlong(x, sym("locked"), 0);
+    object_attr_setlong(x, csym_locked, 0);
     jpatcher_vis(x);
     jpatcher_loadbang(x);
     return x;
@@ -309,7 +310,7 @@ void jpatcher_helpname(t_jpatcher *x, char *name)
         }
         if (!found) {
             symbol *cls = object_classname(x->p_box);
-            base = (!cls || cls == sym("newobj")) ? "patcher" : cls->s_name;
+            base = (!cls || cls == csym_newobj) ? "patcher" : cls->s_name;
             if (base.size() >= HELPNAME_SIZE)
                 base.resize(HELPNAME_SIZE - 1);
         }
@@ -390,22 +391,22 @@ symbol *jpatcher_inspector_title(t_jpatcher *x, symbol **title)
 void jpatcher_inspector_customize(t_jpatcher *, object *inspector)
 {
     if (inspector)
-        object_attr_setlong(inspector, sym("name_width"), 260);
+        object_attr_setlong(inspector, csym_name_width, 260);
 }
 
 void jpatcher_inspector_fontattr(t_jpatcher *, symbol **name, symbol **size, symbol **face)
 {
     if (name)
-        *name = sym("default_fontname");
+        *name = csym_default_fontname;
     if (size)
-        *size = sym("default_fontsize");
+        *size = csym_default_fontsize;
     if (face)
-        *face = sym("default_fontface");
+        *face = csym_default_fontface;
 }
 
 symbol *jpatcher_inspector_toolbarid(t_jpatcher *)
 {
-    return sym("patcherinspector");
+    return psym_patcherinspector;
 }
 
 /* ---------------------------------------------------------------- edit locks and abstraction marks */
@@ -446,13 +447,13 @@ void jpatcher_embedproject(t_jpatcher *x, object *project)
     if (!project)
         return;
     object *v = nullptr;
-    if (object_obex_lookup(x, sym("###pluginvol###"), &v) == 0)
-        object_attr_setlong(project, sym("pluginvol"), (t_atom_long)(t_ptr_int)v);
-    if (object_obex_lookup(x, sym("###tqxdtype###"), &v) == 0) {
+    if (object_obex_lookup(x, psym_pound_pluginvol, &v) == 0)
+        object_attr_setlong(project, psym_pluginvol, (t_atom_long)(t_ptr_int)v);
+    if (object_obex_lookup(x, psym_pound_tqxdtype, &v) == 0) {
         auto code = (uint32_t)(t_ptr_int)v;
         uint32_t swapped = (code >> 24) | ((code >> 8) & 0xff00u) | ((code << 8) & 0xff0000u) | (code << 24);
-        if (zgetfn(project, sym("settqxdtype")))
-            object_method(project, sym("settqxdtype"), (void *)(t_ptr_int)swapped);
+        if (zgetfn(project, psym_settqxdtype))
+            object_method(project, psym_settqxdtype, (void *)(t_ptr_int)swapped);
     }
 }
 
@@ -477,13 +478,13 @@ void jpatcher_getplugdevice(t_jpatcher *x, object **device)
 long jpatcher_isintarvix(t_jpatcher *x)
 {
     object *d = plugdevice(x);
-    return d && (object_classname_compare(d, sym("tarvixowner")) || object_classname_compare(d, sym("xvt_device")));
+    return d && (object_classname_compare(d, psym_tarvixowner) || object_classname_compare(d, psym_xvt_device));
 }
 
 long jpatcher_isinplixtilde(t_jpatcher *x)
 {
     object *d = plugdevice(x);
-    return d && object_classname_compare(d, sym("plixtilde_plugdevice"));
+    return d && object_classname_compare(d, psym_plixtilde_plugdevice);
 }
 
 object *jpatcher_gethub(t_jpatcher *x, long flag)
@@ -494,16 +495,16 @@ object *jpatcher_gethub(t_jpatcher *x, long flag)
 void jpatcher_backtodefault(t_jpatcher *x)
 {
     object *hub = x ? hub_of(x) : nullptr;
-    if (hub && zgetfn(hub, sym("backtodefault")))
-        object_method(hub, sym("backtodefault"));
+    if (hub && zgetfn(hub, psym_backtodefault))
+        object_method(hub, psym_backtodefault);
 }
 
 void jpatcher_preparetofree(t_jpatcher *x)
 {
     t_jpatcher *top = top_of(x);
     object *hub = top ? hub_of(top) : nullptr;
-    if (hub && zgetfn(hub, sym("bogusify")))
-        object_method(hub, sym("bogusify"), x);
+    if (hub && zgetfn(hub, psym_bogusify))
+        object_method(hub, psym_bogusify, x);
 }
 
 void jpatcher_makemixerpatcherowner(t_jpatcher *x)
@@ -530,17 +531,17 @@ void jpatcher_setdspchain(t_jpatcher *x, object *chain)
         return;
     auto *old = (object *)x->p_dspchain;
     x->p_dspchain = chain;
-    if (old && zgetfn(old, sym("derefpatcher")))
-        object_method(old, sym("derefpatcher"), x);
-    if (chain && zgetfn(chain, sym("refpatcher")))
-        object_method(chain, sym("refpatcher"), x);
+    if (old && zgetfn(old, psym_derefpatcher))
+        object_method(old, psym_derefpatcher, x);
+    if (chain && zgetfn(chain, psym_refpatcher))
+        object_method(chain, psym_refpatcher, x);
 }
 
 void jpatcher_signal_getcpuusage(t_jpatcher *x, void *a, void *b, void *c)
 {
     object *chain = dspchain_of(x);
-    if (chain && zgetfn(chain, sym("getcpuusage_forpatcher")))
-        object_method(chain, sym("getcpuusage_forpatcher"), x, a, b, c);
+    if (chain && zgetfn(chain, psym_getcpuusage_forpatcher))
+        object_method(chain, psym_getcpuusage_forpatcher, x, a, b, c);
 }
 
 /* ---------------------------------------------------------------- other services */
@@ -557,8 +558,8 @@ void jpatcher_classupdate(t_jpatcher *x, symbol *filename)
         long index = 0;
         while (t_jpatcher *sub = next_subpatcher(o, &index)) {
             if ((sub->p_filename == filename || sub->p_openedfilename == filename) && !sub->p_editedabstraction &&
-                zgetfn(o, sym("pupdate")))
-                object_method(o, sym("pupdate"), b, sub);
+                zgetfn(o, csym_pupdate))
+                object_method(o, csym_pupdate, b, sub);
             // The update may have replaced the box's object: its other subpatchers are then not ours to visit.
             if (!jpatcher_hasbox(x, b) || b->b_firstin != o)
                 break;
@@ -583,7 +584,7 @@ object *jpatcher_getoverriddenprototype(t_jpatcher *x, symbol *name)
         cache = hashtab_new(0);
         if (!cache)
             return nullptr;
-        if (object_obex_storeflags(x, sym("overriddenprototypes"), (object *)cache, OBJ_FLAG_OBJ) != 0) {
+        if (object_obex_storeflags(x, psym_overriddenprototypes, (object *)cache, OBJ_FLAG_OBJ) != 0) {
             object_free(cache);
             return nullptr;
         }
@@ -591,12 +592,12 @@ object *jpatcher_getoverriddenprototype(t_jpatcher *x, symbol *name)
     object *d = nullptr;
     if (hashtab_lookup(cache, name, &d) == 0 && d)
         return d;
-    if (!zgetfn(local, sym("createoverriddenprototype")))
+    if (!zgetfn(local, psym_createoverriddenprototype))
         return nullptr;
-    d = (object *)object_method(local, sym("createoverriddenprototype"), name);
-    if (!d || !object_classname_compare(d, sym("dictionary")))
+    d = (object *)object_method(local, psym_createoverriddenprototype, name);
+    if (!d || !object_classname_compare(d, csym_dictionary))
         return nullptr;
-    dictionary_appendobject_flags((t_dictionary *)d, sym("#P"), (object *)x, DICTIONARY_FLAG_REF);
+    dictionary_appendobject_flags((t_dictionary *)d, csym_pound_P, (object *)x, DICTIONARY_FLAG_REF);
     dictionary_readonly((t_dictionary *)d, 1);
     hashtab_store(cache, name, d);
     return d;
@@ -628,8 +629,8 @@ void jpatcher_startprogress(t_jpatcher *x, void *box, void *value)
     if (!x)
         return;
     for (void *v : jpatcher_listitems(x->p_views))
-        if (jpatcher_inlist(x->p_views, v) && zgetfn((object *)v, sym("startprogress")))
-            object_method(v, sym("startprogress"), box, value);
+        if (jpatcher_inlist(x->p_views, v) && zgetfn((object *)v, psym_startprogress))
+            object_method(v, psym_startprogress, box, value);
 }
 
 void jpatcher_stopprogress(t_jpatcher *x, void *box)
@@ -637,8 +638,8 @@ void jpatcher_stopprogress(t_jpatcher *x, void *box)
     if (!x)
         return;
     for (void *v : jpatcher_listitems(x->p_views))
-        if (jpatcher_inlist(x->p_views, v) && zgetfn((object *)v, sym("stopprogress")))
-            object_method(v, sym("stopprogress"), box);
+        if (jpatcher_inlist(x->p_views, v) && zgetfn((object *)v, psym_stopprogress))
+            object_method(v, psym_stopprogress, box);
 }
 
 t_plixerr jpatcher_pastefrompatcher(t_jpatcher *x, t_jpatcher *other)
@@ -656,7 +657,7 @@ t_plixerr jpatcher_pastefrompatcher(t_jpatcher *x, t_jpatcher *other)
     }
     jpatcher_doappendboxestodictionary(other, pd, 0);
     jpatcher_doappendlinestodictionary(other, pd, 0);
-    dictionary_appenddictionary(top, sym("patcher"), (object *)pd);
+    dictionary_appenddictionary(top, csym_patcher, (object *)pd);
     t_plixerr err = jpatcher_pastefromdictionary(x, top);
     object_free(top);
     return err;
@@ -681,11 +682,11 @@ long jpatcher_transform_tobpatcher(t_jbox *b, symbol *, struct _dictionary **out
     t_dictionary *d = dictionary_new();
     if (!d)
         return -1;
-    dictionary_appendsym(d, sym("plixclass"), sym("bpatcher"));
+    dictionary_appendsym(d, csym_plixclass, csym_bpatcher);
     if (x->p_path != 0) {
-        dictionary_appendsym(d, sym("name"), named(x->p_name) ? x->p_name : empty());
+        dictionary_appendsym(d, csym_name, named(x->p_name) ? x->p_name : empty());
     } else {
-        dictionary_appendlong(d, sym("embed"), 1);
+        dictionary_appendlong(d, csym_embed, 1);
         if (jpatcher_appendtodictionary(x, d) != 0) {
             object_free(d);
             return -1;
@@ -735,7 +736,7 @@ void jpatcher_defineattributes(t_jpatcher *, object *o, struct _dictionary *)
 void jpatcher_saveattributes(t_jpatcher *, t_jpatcher *, struct _dictionary *d)
 {
     if (d)
-        dictionary_appendlong(d, sym("latency"), 0);
+        dictionary_appendlong(d, csym_latency, 0);
 }
 
 long jpatcher_containedwithin(t_jpatcher *x, symbol *classname, long onlydirect)
@@ -786,7 +787,7 @@ t_jpatchline *jpatcher_doconnectobj(t_jpatcher *x, t_jbox *src, long outletnum, 
     atom_setlong(av + 2, outletnum);
     atom_setobj(av + 3, (object *)dst);
     atom_setlong(av + 4, inletnum);
-    auto *l = (t_jpatchline *)object_new_typed(csym_nobox, sym("jpatchline"), 5, av);
+    auto *l = (t_jpatchline *)object_new_typed(csym_nobox, csym_jpatchline, 5, av);
     if (l)
         x->p_lastline = l;
     return l;
@@ -886,7 +887,7 @@ t_plixerr jpatcher_linestodictionaries(t_jpatcher *x, long argc, atom *argv, str
             return -1;
         }
         jpatchline_appendtodictionary(l, ld);
-        dictionary_appenddictionary(d, sym("patchline"), (object *)ld);
+        dictionary_appenddictionary(d, csym_patchline, (object *)ld);
         dictionary_readonly(d, 1);
         dicts[i] = d;
     }

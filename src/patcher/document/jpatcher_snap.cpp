@@ -10,6 +10,8 @@
 #include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 
 #include <algorithm>
@@ -22,7 +24,7 @@ namespace {
 
 bool presenting(object *view)
 {
-    return view && object_attr_getlong(view, gensym("presentation")) != 0;
+    return view && object_attr_getlong(view, csym_presentation) != 0;
 }
 
 symbol *rectname_for(object *view)
@@ -34,7 +36,7 @@ t_rect rect_named(t_jbox *b, void *record)
 {
     t_rect r = {0., 0., 0., 0.};
     auto *rec = static_cast<const t_jpatcher_neartorecord *>(record);
-    jbox_getrect(b, rec->rectname ? rec->rectname : gensym("patching_rect"), &r);
+    jbox_getrect(b, rec->rectname ? rec->rectname : csym_patching_rect, &r);
     return r;
 }
 
@@ -153,7 +155,7 @@ long jpatcher_rectintersectsboxrect_selector(t_jbox *b, void *record)
     if (!b || !record)
         return 0;
     auto *rec = static_cast<const t_jpatcher_rectrecord *>(record);
-    return jbox_intersectsrect(b, rec->rectname ? rec->rectname : gensym("patching_rect"), &rec->rect);
+    return jbox_intersectsrect(b, rec->rectname ? rec->rectname : csym_patching_rect, &rec->rect);
 }
 
 t_plixerr jpatcher_rectintersectsboxrect(t_jpatcher *x, const t_rect *r, symbol *rectname, long *count, atom *argv)
@@ -239,7 +241,7 @@ t_jbox *jpatcher_snappointtoobject(t_jpatcher *x, object *view, double *px, doub
         jpatcher_excludeboxes(x, excludec, excludev, &count, list.data());
     // Only boxes the view shows can be snapped to; without a view (or a canvas it can tell) none is left out.
     double canvas[4] = {0., 0., 0., 0.};
-    if (view && object_attr_getdouble_array(view, gensym("visiblecanvasrect"), 4, canvas) == 4) {
+    if (view && object_attr_getdouble_array(view, csym_visiblecanvasrect, 4, canvas) == 4) {
         const t_rect visible = {canvas[0], canvas[1], canvas[2], canvas[3]};
         jpatcher_rectintersectsboxrect(x, &visible, rectname, &count, list.data());
     }
@@ -284,8 +286,8 @@ t_plixerr jpatcher_snapobjecttoconnection(t_jpatcher *x, t_jbox *b, long argc, a
         if (t_jbox *m = jpatcher_boxfromatom(x, argv + i))
             moving.insert(m);
     }
-    const long lastin = static_cast<long>(object_attr_getlong(b, gensym("numinlets"))) - 1;
-    const long lastout = static_cast<long>(object_attr_getlong(b, gensym("numoutlets"))) - 1;
+    const long lastin = static_cast<long>(object_attr_getlong(b, psym_numinlets)) - 1;
+    const long lastout = static_cast<long>(object_attr_getlong(b, psym_numoutlets)) - 1;
     bool recorded = false, recordeddest = false;
     for (t_jpatchline *l : all_lines(x)) {
         bool dest;
@@ -350,10 +352,10 @@ void jpatcher_offsetobject(t_jpatcher *x, t_jbox *b)
     if (off.x == 0. && off.y == 0.)
         return;
     const t_rect p = b->b_patching_rect;
-    jbox_setrect(b, gensym("patching_rect"), p.x + off.x, p.y + off.y, p.width, p.height);
+    jbox_setrect(b, csym_patching_rect, p.x + off.x, p.y + off.y, p.width, p.height);
     const t_rect q = b->b_presentation_rect;
     if (q.width != 0. && q.height != 0.)
-        jbox_setrect(b, gensym("presentation_rect"), q.x + off.x, q.y + off.y, q.width, q.height);
+        jbox_setrect(b, csym_presentation_rect, q.x + off.x, q.y + off.y, q.width, q.height);
 }
 
 t_plixerr jpatcher_boxspan(t_jpatcher *x, object *view, long argc, atom *argv, t_rect *out)
@@ -385,7 +387,7 @@ t_plixerr jpatcher_boxspan(t_jpatcher *x, object *view, long argc, atom *argv, t
     if (!counted)
         l = t = r = bt = 0.;
     if (!presenting(view)) {
-        const bool locked = view && object_attr_getlong(view, gensym("locked")) != 0;
+        const bool locked = view && object_attr_getlong(view, csym_locked) != 0;
         const std::unordered_set<t_jbox *> set(boxes.begin(), boxes.end());
         for (t_jpatchline *line : all_lines(x)) {
             if (!set.count(line->l_box1) || !set.count(line->l_box2))
@@ -418,11 +420,11 @@ t_plixerr jpatcher_getneighbors(t_jpatcher *x, t_jbox *b, long flags, long maxim
     for (t_jbox *o : all_boxes(x)) {
         if (o == b)
             continue;
-        if (!(flags & 1) && object_attr_getlong(o, gensym("numinlets")) <= 0)
+        if (!(flags & 1) && object_attr_getlong(o, psym_numinlets) <= 0)
             continue;
         symbol *cls = jbox_get_plixclass(o);
         bool skip = false;
-        for (long i = 0; excluded && excluded[i] && excluded[i] != gensym(""); i++)
+        for (long i = 0; excluded && excluded[i] && excluded[i] != csym_emptyname; i++)
             if (excluded[i] == cls) {
                 skip = true;
                 break;

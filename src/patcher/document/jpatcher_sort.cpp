@@ -11,6 +11,7 @@
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 
 #include <algorithm>
@@ -83,7 +84,7 @@ double top_of(void *b, bool presentation)
 
 bool is_cord(void *o)
 {
-    return o && object_classname_compare(o, gensym("jpatchline"));
+    return o && object_classname_compare(o, csym_jpatchline);
 }
 
 double leftmost_x(void *cord)
@@ -161,7 +162,7 @@ t_plixerr jpatcher_sortboxes(t_jpatcher *x, long argc, atom *argv, t_jpatcher_cm
 
 t_plixerr jpatcher_sortboxes_byxpos_sym(t_jpatcher *x, symbol *rectname, long ascending, long argc, atom *argv)
 {
-    const bool patching = rectname == gensym("patching_rect");
+    const bool patching = rectname == csym_patching_rect;
     t_jpatcher_cmpfn cmp = patching ? (ascending ? jbox_cmpfn_patching_rect_leftright : jbox_cmpfn_patching_rect_rightleft)
                                     : (ascending ? jbox_cmpfn_presentation_rect_leftright
                                                  : jbox_cmpfn_presentation_rect_rightleft);
@@ -170,7 +171,7 @@ t_plixerr jpatcher_sortboxes_byxpos_sym(t_jpatcher *x, symbol *rectname, long as
 
 t_plixerr jpatcher_sortboxes_byypos_sym(t_jpatcher *x, symbol *rectname, long ascending, long argc, atom *argv)
 {
-    const bool patching = rectname == gensym("patching_rect");
+    const bool patching = rectname == csym_patching_rect;
     t_jpatcher_cmpfn cmp = patching ? (ascending ? jbox_cmpfn_patching_rect_topbottom : jbox_cmpfn_patching_rect_bottomtop)
                                     : (ascending ? jbox_cmpfn_presentation_rect_topbottom
                                                  : jbox_cmpfn_presentation_rect_bottomtop);

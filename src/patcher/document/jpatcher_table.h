@@ -1,12 +1,13 @@
 /*
 ** The patcher class's attribute and message tables (generated into jpatcher_table_gen.cpp from
-** jpatcherattrs.tsv and jpatchermessages.tsv by scripts/gen_patchertable.py) and every handler they name
+** jpatcherattrs.tsv and jpatchermessages.tsv by scripts/gen_classtables.py) and every handler they name
 ** that no public header declares: message adapters, attribute getters and setters, and the handlers of
 ** messages whose code lives elsewhere or is still a stub. Rows are registered in table order. Main thread.
 */
 #ifndef PLIX_PATCHER_DOCUMENT_JPATCHER_TABLE_H
 #define PLIX_PATCHER_DOCUMENT_JPATCHER_TABLE_H
 
+#include "kernel/objects/classtable.h"
 #include "patcher/patcher.h"
 
 PLIX_EXTERN_C_BEGIN
@@ -14,34 +15,9 @@ PLIX_EXTERN_C_BEGIN
 struct _dictionary;
 struct _hashtab;
 
-/* One attribute: offset -1 when the value has no field of its own (then get and set are both given). A
-   null get or set is the field's own accessor. extras: attribute-attributes (key, text), ended by a null key;
-   a text of "1" is a long flag, any other is parsed in the attribute's type ("enumvals" as atoms). */
-typedef struct _jpatcher_attrrow {
-    const char *name;
-    const char *type;
-    long size;                 /* 1 for a scalar, else a fixed array of that many values */
-    long flags;
-    long offset;
-    method get;
-    method set;
-    char clip;                 /* the set value is clipped to clipmin..clipmax */
-    double clipmin;
-    double clipmax;
-    const char *label;         /* null: none */
-    const char *category;
-    const char *style;
-    const char *extras[6][2];
-} t_jpatcher_attrrow;
-
-/* One message: the argument codes end with 0; undocumented is the method's "undocumented" mark. */
-typedef struct _jpatcher_msgrow {
-    const char *selector;
-    method fn;
-    char types[8];
-    char undocumented;
-    const char *handler;
-} t_jpatcher_msgrow;
+/* The rows are the general class-table rows (kernel/objects/classtable.h). */
+typedef t_classtable_attr t_jpatcher_attrrow;
+typedef t_classtable_message t_jpatcher_msgrow;
 
 extern const t_jpatcher_attrrow g_jpatcher_attrs[];
 extern const long g_jpatcher_attrs_count;

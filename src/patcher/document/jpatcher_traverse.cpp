@@ -23,6 +23,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 
 #include <algorithm>
@@ -41,18 +42,13 @@ const size_t FIND_MAXPATTERN = 2047;
 const size_t LISTFILES_LABELWIDTH = 15;
 const size_t LISTFILES_EXTRAWIDTH = 19;
 
-symbol *sym(const char *s)
-{
-    return gensym(s);
-}
-
 /* A live patcher, or null. The live table is asked first, by address alone: an object may still answer a
    patcher that has been freed since it was handed over. */
 t_jpatcher *as_patcher(void *o)
 {
     if (!o || !jpatcher_live_serial(o))
         return nullptr;
-    return object_classname_compare(o, JPATCHER_SYM("jpatcher")) ? (t_jpatcher *)o : nullptr;
+    return object_classname_compare(o, csym_jpatcher) ? (t_jpatcher *)o : nullptr;
 }
 
 /* The next patcher that object o holds, from *index on, or null when there are no more. A patcher held in a
@@ -62,7 +58,7 @@ t_jpatcher *next_subpatcher(object *o, long *index)
 {
     if (!o)
         return nullptr;
-    if (!zgetfn(o, JPATCHER_SYM("subpatcher"))) {
+    if (!zgetfn(o, csym_subpatcher)) {
         t_jpatcher *self = as_patcher(o);
         if (!self || *index > 0)
             return nullptr;
@@ -342,9 +338,9 @@ long listfiles_fn(void *data, void *item)
 
 const char *kind_label(plixclass *c)
 {
-    if (class_fastmess(c, sym("dsp64")))
+    if (class_fastmess(c, psym_dsp64))
         return tr("Qor64 Object");
-    if (!class_fastmess(c, sym("dsp")))
+    if (!class_fastmess(c, csym_dsp))
         return tr("Plix Object");
     return tr("Qor32 Object");
 }
@@ -369,12 +365,12 @@ std::string formatted(const char *format, const char *arg)
 
 void insert_text(object *window, const std::string &text)
 {
-    object_method(window, sym("inserttext"), text.c_str(), sym("utf-8"));
+    object_method(window, psym_inserttext, text.c_str(), csym_utf_8);
 }
 
 long dumpboxes_fn(void *, void *item)
 {
-    object_method(item, sym("dump"));
+    object_method(item, csym_dump);
     return 0;
 }
 
@@ -490,13 +486,13 @@ t_plixerr jpatcher_find(t_jpatcher *x, const char *text, long flags, long *count
 
 void jpatcher_listfiles(t_jpatcher *x)
 {
-    if (!x || !class_getifloaded(csym_nobox, sym("jed")))
+    if (!x || !class_getifloaded(csym_nobox, csym_jed))
         return;
-    object *window = (object *)object_new(csym_nobox, sym("jed"), x, 0);
+    object *window = (object *)object_new(csym_nobox, csym_jed, x, 0);
     if (!window)
         return;
     const char *name = x->p_name ? x->p_name->s_name : "";
-    object_attr_setsym(window, sym("title"), gensym(formatted(tr("File List (%s)"), name).c_str()));
+    object_attr_setsym(window, csym_title, gensym(formatted(tr("File List (%s)"), name).c_str()));
     insert_text(window, formatted(tr("Externals and subpatcher files for %s:\n"), name));
 
     std::vector<fileentry> list;
@@ -524,7 +520,7 @@ void jpatcher_listfiles(t_jpatcher *x)
         }
         insert_text(window, padded(line, longest + LISTFILES_EXTRAWIDTH) + full + "\n");
     }
-    object_attr_setlong(window, sym("dirty"), 0);
+    object_attr_setlong(window, csym_dirty, 0);
 }
 
 void jpatcher_dumpboxes(t_jpatcher *x)
@@ -536,15 +532,15 @@ void jpatcher_dumpboxes(t_jpatcher *x)
 long jpatcher_find_title_cb(object *o, void *record)
 {
     auto *r = static_cast<t_jpatcher_titlerecord *>(record);
-    if (!o || !r || object_attr_getsym(o, sym("title")) != r->tr_title)
+    if (!o || !r || object_attr_getsym(o, csym_title) != r->tr_title)
         return 0;
-    r->tr_patcher = object_attr_getobj(o, sym("patcher"));
+    r->tr_patcher = object_attr_getobj(o, csym_patcher);
     return 1;
 }
 
 void *object_subpatcher(object *o, long *index, void *arg)
 {
-    symbol *s = sym("subpatcher");
+    symbol *s = csym_subpatcher;
     if (!o || !index)
         return nullptr;
     messlist *m = object_mess(o, s);

@@ -24,6 +24,7 @@
 #include "kernel/scheduling/qelem.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 
 #include <cassert>
@@ -39,14 +40,9 @@ const size_t GLOBALNAME_MAX = 511;
 
 char s_dontshowsubpatcher;
 
-symbol *sym(const char *s)
-{
-    return gensym(s);
-}
-
 symbol *empty()
 {
-    return gensym("");
+    return csym_emptyname;
 }
 
 bool named(symbol *s)
@@ -63,7 +59,7 @@ object *first_view(t_jpatcher *x)
 
 t_jpatcher *view_patcher(object *v)
 {
-    return v ? (t_jpatcher *)object_attr_getobj(v, sym("patcher")) : nullptr;
+    return v ? (t_jpatcher *)object_attr_getobj(v, csym_patcher) : nullptr;
 }
 
 void send_if_understood(object *o, symbol *sel)
@@ -104,9 +100,9 @@ void replay(t_jpatcher *x, t_atomarray *entry)
     if (atomarray_getatoms(entry, &ac, &av) != 0 || ac < 1 || atom_gettype(av) != A_SYM)
         return;
     symbol *s = atom_getsym(av);
-    if (s == sym("window"))
+    if (s == csym_window)
         jpatcher_window(x, s, ac - 1, av + 1);
-    else if (s == sym("selectbox"))
+    else if (s == csym_selectbox)
         jpatcher_selectbox(x, s, ac - 1, av + 1);
     else {
         atom rv;
@@ -120,7 +116,7 @@ void select_step(t_jpatcher *x)
 {
     object *view = g_jpatcher_seams.topwindow_activeview();
     if (view && view_patcher(view) == x)
-        send_if_understood(view, sym("select"));
+        send_if_understood(view, csym_select);
 }
 
 void queued_deferred(void *, symbol *, short ac, atom *av)
@@ -151,10 +147,10 @@ void queue(t_jpatcher *x, long kind)
 
 bool view_passes(object *v, long flags)
 {
-    if ((flags & 1) && !object_attr_getlong(v, sym("visible")))
+    if ((flags & 1) && !object_attr_getlong(v, csym_visible))
         return false;
     if (flags & 2) {
-        symbol *sel = sym("getframecomponent_nosearch");
+        symbol *sel = psym_getframecomponent_nosearch;
         if (!zgetfn(v, sel))
             return false;
         object *frame = nullptr;
@@ -168,7 +164,7 @@ bool view_passes(object *v, long flags)
 bool is_reflowed_class(t_jbox *b)
 {
     symbol *c = object_classname(b);
-    return c == sym("newobj") || c == sym("comment") || c == sym("message");
+    return c == csym_newobj || c == csym_comment || c == csym_message;
 }
 
 bool is_number(const atom *a)
@@ -190,7 +186,7 @@ void window_setfont(t_jpatcher *x, long argc, atom *argv)
     symbol *f = atom_getsym(argv + 1);
     symbol *name = f;
     long found = 0;
-    if (f == sym("Sans Serif"))
+    if (f == csym_Sans_Serif)
         name = x->p_fontname ? x->p_fontname : f;
     else if (g_jpatcher_seams.fontmap_getmapping != g_jpatcher_seams_defaults.fontmap_getmapping) {
         symbol *mapped = g_jpatcher_seams.fontmap_getmapping(f, &found);
@@ -207,7 +203,7 @@ void window_setfont(t_jpatcher *x, long argc, atom *argv)
 /* "getsize" without a view answers at once through the outlet of the thispatcher handling the message. */
 void window_getsize(t_jpatcher *x)
 {
-    symbol *hook = sym("g_thispatcher_out");
+    symbol *hook = psym_g_thispatcher_out;
     if (!hook->s_thing)
         return;
     auto *out = *(t_outlet **)(void *)hook->s_thing;
@@ -215,12 +211,12 @@ void window_getsize(t_jpatcher *x)
         return;
     auto l = (t_atom_long)x->p_defrect.x, t = (t_atom_long)x->p_defrect.y;
     atom av[5];
-    atom_setsym(av, sym("size"));
+    atom_setsym(av, csym_size);
     atom_setlong(av + 1, l);
     atom_setlong(av + 2, t);
     atom_setlong(av + 3, l + (t_atom_long)x->p_defrect.width);
     atom_setlong(av + 4, t + (t_atom_long)x->p_defrect.height);
-    outlet_anything(out, sym("window"), 5, av);
+    outlet_anything(out, csym_window, 5, av);
 }
 
 } // namespace
@@ -236,7 +232,7 @@ object *jpatcher_makeview(t_jpatcher *x, object *parent)
     atom av[2];
     atom_setobj(av, x);
     atom_setobj(av + 1, parent);
-    return (object *)object_new_typed(csym_nobox, sym("patcherview"), parent ? 2 : 1, av);
+    return (object *)object_new_typed(csym_nobox, csym_patcherview, parent ? 2 : 1, av);
 }
 
 object *jpatcher_getboxview(t_jpatcher *x)
@@ -246,15 +242,15 @@ object *jpatcher_getboxview(t_jpatcher *x)
     atom av[2];
     atom_setobj(av, x);
     atom_setsym(av + 1, empty());
-    return (object *)object_new_typed(csym_nobox, sym("patcherview"), 2, av);
+    return (object *)object_new_typed(csym_nobox, csym_patcherview, 2, av);
 }
 
 long jpatcher_candisplayview(t_jpatcher *x)
 {
     // Only a box that shows a patcher inside itself (the embedded patcher box) says so.
-    if (!x || !x->p_box || !zgetfn((object *)x->p_box, sym("candisplayview")))
+    if (!x || !x->p_box || !zgetfn((object *)x->p_box, psym_candisplayview))
         return 0;
-    return object_method(x->p_box, sym("candisplayview")) ? 1 : 0;
+    return object_method(x->p_box, psym_candisplayview) ? 1 : 0;
 }
 
 object *jpatcher_getview(t_jpatcher *x, long flags)
@@ -286,7 +282,7 @@ object *jpatcher_vis_imp(t_jpatcher *x, long moveonscreen)
     // 1. A window of its own, unless a view already has one.
     long owning = 0;
     for (void *v : jpatcher_listitems(x->p_views))
-        if (object_attr_getlong(v, sym("viewownswindow")))
+        if (object_attr_getlong(v, psym_viewownswindow))
             owning++;
     if (!owning)
         jpatcher_makeview(x, nullptr);
@@ -307,9 +303,9 @@ object *jpatcher_vis_imp(t_jpatcher *x, long moveonscreen)
     if (moveonscreen)
         for (void *v : jpatcher_listitems(x->p_views))
             if (jpatcher_inlist(x->p_views, v))
-                send_if_understood((object *)v, sym("moveifoffdisplay"));
+                send_if_understood((object *)v, csym_moveifoffdisplay);
     // 4, 5.
-    jpatcher_patchernotify(x, sym("vis"));
+    jpatcher_patchernotify(x, csym_vis);
     if (!x->p_workspacedisabled && !jpatcher_getparentpatcher(x) && g_jpatcher_seams.workspace_add != g_jpatcher_seams_defaults.workspace_add)
         g_jpatcher_seams.workspace_add(x);
     return first_view(x);
@@ -325,7 +321,7 @@ void jpatcher_ownervis(t_jpatcher *x, object *owner)
     if (!x)
         return;
     if (object *v = first_view(x))
-        object_attr_setobj(v, sym("owner"), owner);
+        object_attr_setobj(v, csym_owner, owner);
     else
         jpatcher_makeview(x, owner);
     jpatcher_vis_imp(x, 1);
@@ -353,7 +349,7 @@ long jpatcher_getpresentation(t_jpatcher *x)
     if (!x)
         return 0;
     if (object *v = first_view(x))
-        return object_attr_getlong(v, sym("presentation")) ? 1 : 0;
+        return object_attr_getlong(v, csym_presentation) ? 1 : 0;
     return x->p_presentation ? 1 : 0;
 }
 
@@ -366,7 +362,7 @@ void jpatcher_setpresentation(t_jpatcher *x, long flag)
         return;
     }
     for (void *v : jpatcher_listitems(x->p_views))
-        object_attr_setlong(v, sym("presentation"), flag);
+        object_attr_setlong(v, csym_presentation, flag);
 }
 
 double jpatcher_getzoomfactor(t_jpatcher *x)
@@ -374,7 +370,7 @@ double jpatcher_getzoomfactor(t_jpatcher *x)
     if (!x)
         return 0;
     if (object *v = first_view(x))
-        return object_attr_getfloat(v, sym("zoomfactor"));
+        return object_attr_getfloat(v, csym_zoomfactor);
     return x->p_zoomfactor;
 }
 
@@ -387,7 +383,7 @@ void jpatcher_setzoomfactor(t_jpatcher *x, double factor)
         return;
     }
     for (void *v : jpatcher_listitems(x->p_views))
-        object_attr_setfloat(v, sym("zoomfactor"), factor);
+        object_attr_setfloat(v, csym_zoomfactor, factor);
 }
 
 /* ---------------------------------------------------------------- messages for the views */
@@ -400,8 +396,8 @@ void jpatcher_selectbox(t_jpatcher *x, symbol *, long argc, atom *argv)
     if (!b)
         return;
     if (object *v = first_view(x)) {
-        object_method(v, sym("begineditbox"), b);
-        object_method(v, sym("seteditboxhighlightedregion"), (void *)(t_ptr_int)0, (void *)(t_ptr_int)-1);
+        object_method(v, csym_begineditbox, b);
+        object_method(v, csym_seteditboxhighlightedregion, (void *)(t_ptr_int)0, (void *)(t_ptr_int)-1);
         return;
     }
     // A moniker names the box even when it is made again before the view comes.
@@ -410,7 +406,7 @@ void jpatcher_selectbox(t_jpatcher *x, symbol *, long argc, atom *argv)
         return;
     atom a;
     atom_setobj(&a, moniker);
-    append_pending(x, sym("selectbox"), 1, &a, true);
+    append_pending(x, csym_selectbox, 1, &a, true);
 }
 
 t_plixerr jpatcher_view(t_jpatcher *x, symbol *, long argc, atom *argv)
@@ -444,37 +440,37 @@ void jpatcher_window(t_jpatcher *x, symbol *, long argc, atom *argv)
     if (!x || argc < 1 || !argv || atom_gettype(argv) != A_SYM)
         return;
     symbol *w = atom_getsym(argv);
-    if (w == sym("linecount")) {
+    if (w == csym_linecount) {
         if (argc > 1 && is_number(argv + 1))
             x->p_linecount = atom_getlong(argv + 1);
         return;
     }
-    if (w == sym("setfont")) {
+    if (w == csym_setfont) {
         window_setfont(x, argc, argv);
         return;
     }
     if (object *v = first_view(x)) {
-        const bool exec = w == sym("exec") && object_attr_getlong(v, sym("visible"));
+        const bool exec = w == csym_exec && object_attr_getlong(v, csym_visible);
         const char saved = x->p_windowmessage[1];
         if (exec)
             x->p_windowmessage[0] = x->p_windowmessage[1] = 1;
         uint64_t serial = jpatcher_live_serial(x);
         atom rv;
-        object_method_typed(v, sym("window"), argc, argv, &rv);
+        object_method_typed(v, csym_window, argc, argv, &rv);
         if (exec && jpatcher_live_serial(x) == serial) {   // the window may have closed the patcher
             x->p_windowmessage[1] = saved;
             x->p_windowmessage[0] = 0;
         }
         return;
     }
-    if (w == sym("getsize")) {
+    if (w == csym_getsize) {
         window_getsize(x);
         return;
     }
-    append_pending(x, sym("window"), argc, argv, false);
+    append_pending(x, csym_window, argc, argv, false);
     if (x->p_legacycreation)
         for (long i = 0; i < argc; i++)
-            if (atom_gettype(argv + i) == A_SYM && atom_getsym(argv + i) == sym("nogrow")) {
+            if (atom_gettype(argv + i) == A_SYM && atom_getsym(argv + i) == csym_nogrow) {
                 x->p_toolbarvisible = 0;
                 x->p_statusbarvisible = 0;
                 break;
@@ -505,7 +501,7 @@ symbol *jpatcher_uniqueglobalpatchername(t_jpatcher *x, symbol *name)
     std::string base(name->s_name);
     if (base.size() > GLOBALNAME_MAX)
         base.resize(GLOBALNAME_MAX);
-    auto *table = (t_hashtab *)object_findregistered(csym_nobox, sym("__pattr_marker_tab"));
+    auto *table = (t_hashtab *)object_findregistered(csym_nobox, psym___pattr_marker_tab);
     symbol *candidate = gensym(base.c_str());
     for (long k = 1; table; k++) {
         object *holder = nullptr;
@@ -553,18 +549,18 @@ void jpatcher_update_box_before_vis(t_jbox *b)
     b->b_state = (unsigned char)(b->b_state & ~JBOX_STATE_DEFERMEASURE);
     t_jbox_textinfo info = {0, 0, 0};
     object *record = nullptr;
-    if (object_obex_lookup(b, sym("boxtextinfo"), &record) == 0 && record) {
+    if (object_obex_lookup(b, psym_boxtextinfo, &record) == 0 && record) {
         info = *(t_jbox_textinfo *)record;
-        object_obex_chuck(b, sym("boxtextinfo"));
+        object_obex_chuck(b, psym_boxtextinfo);
         sysmem_freeptr(record);
     }
     if (info.fixwidth)
         jbox_bfixwidth(b, 0, nullptr);
     if (is_reflowed_class(b)) {
         if (info.linecount > 0 && !b->b_growboth)
-            jbox_reline(b, sym("patching_rect"), (long)info.linecount);
+            jbox_reline(b, csym_patching_rect, (long)info.linecount);
         if (info.presentation_linecount > 0 && b->b_presentation)
-            jbox_reline(b, sym("presentation_rect"), (long)info.presentation_linecount);
+            jbox_reline(b, csym_presentation_rect, (long)info.presentation_linecount);
     }
     jbox_validaterects(b);
 }
@@ -595,20 +591,20 @@ struct _linklist *jpatcher_checktinge(t_jpatcher *x, object *view, long index, l
     if (!x || !view)
         return nullptr;
     std::vector<void *> views = jpatcher_listitems(x->p_views);
-    const t_atom_long mode = object_attr_getlong(view, sym("presentation")) ? 1 : 0;
+    const t_atom_long mode = object_attr_getlong(view, csym_presentation) ? 1 : 0;
     std::vector<object *> candidates;
     for (size_t j = 0; j < views.size() && (long)j < count; j++) {
         auto *v = (object *)views[j];
-        if ((long)j == index || v == view || object_attr_getlong(v, sym("locked")))
+        if ((long)j == index || v == view || object_attr_getlong(v, csym_locked))
             continue;
-        if ((object_attr_getlong(v, sym("presentation")) ? 1 : 0) != mode)
+        if ((object_attr_getlong(v, csym_presentation) ? 1 : 0) != mode)
             candidates.push_back(v);
     }
     if (candidates.empty())
         return nullptr;
     long ac = 0;
     atom *av = nullptr;
-    if (object_attr_getvalueof(view, sym("selectedboxes"), &ac, &av) != 0 || ac <= 0 || !av) {
+    if (object_attr_getvalueof(view, csym_selectedboxes, &ac, &av) != 0 || ac <= 0 || !av) {
         if (av)
             sysmem_freeptr(av);
         return nullptr;   // an empty selection tinges nothing
@@ -620,9 +616,9 @@ struct _linklist *jpatcher_checktinge(t_jpatcher *x, object *view, long index, l
             linklist_flags(kept, OBJ_FLAG_DATA);
     }
     for (object *v : candidates) {
-        if (!zgetfn(v, sym("tinge")))
+        if (!zgetfn(v, csym_tinge))
             continue;
-        void *answer = object_method(v, sym("tinge"), (void *)(t_ptr_int)ac, av, nullptr, nullptr, nullptr,
+        void *answer = object_method(v, csym_tinge, (void *)(t_ptr_int)ac, av, nullptr, nullptr, nullptr,
                                      (void *)(t_ptr_int)keep);
         if (kept) {
             linklist_append(kept, v);

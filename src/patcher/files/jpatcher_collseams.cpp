@@ -12,13 +12,14 @@
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 
 namespace {
 
 t_xpcoll *as_collective(object *o)
 {
-    static symbol *s_xpcoll = gensym("xpcoll");
+    static symbol *s_xpcoll = psym_xpcoll;
     return o && object_classname(o) == s_xpcoll ? reinterpret_cast<t_xpcoll *>(o) : nullptr;
 }
 

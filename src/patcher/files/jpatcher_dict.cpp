@@ -26,6 +26,8 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/objects/classic.h"
+#include "kernel/symbols/kernelsyms.h"
+#include "kernel/symbols/plixsyms.h"
 
 #include <cassert>
 #include <unordered_set>
@@ -58,7 +60,7 @@ bool entry_of(object *o, symbol *key, std::vector<atom> &out)
         return false;
     }
     dictionary_appenddictionary(e, key, (object *)inner);
-    object_method(o, sym("appendtodictionary"), inner);
+    object_method(o, csym_appendtodictionary, inner);
     atom a;
     atom_setobj(&a, e);
     out.push_back(a);
@@ -115,10 +117,10 @@ void write_boxes(t_jpatcher *x, t_dictionary *d, const std::unordered_set<void *
         auto *b = (t_jbox *)boxes[i];
         if (!b || (only && !only->count(b)))
             continue;
-        if (!entry_of((object *)b, sym("box"), entries))
+        if (!entry_of((object *)b, csym_box, entries))
             post("jpatcher_appendobjtoatomarray: overflow");
     }
-    append_entries(d, sym("boxes"), entries);
+    append_entries(d, csym_boxes, entries);
 }
 
 void write_lines(t_jpatcher *x, t_dictionary *d, const std::unordered_set<void *> *only)
@@ -132,10 +134,10 @@ void write_lines(t_jpatcher *x, t_dictionary *d, const std::unordered_set<void *
         auto *l = (t_jpatchline *)lines[i];
         if (!l || (only && !only->count(l)))
             continue;
-        if (!entry_of((object *)l, sym("patchline"), entries))
+        if (!entry_of((object *)l, csym_patchline, entries))
             post("jpatcher_appendobjtoatomarray: overflow");
     }
-    append_entries(d, sym("lines"), entries);
+    append_entries(d, csym_lines, entries);
 }
 
 /* A box of x named by an atom: the box itself, a moniker or an id. */
@@ -174,8 +176,8 @@ object *root_view(t_jpatcher *x)
     if (x->p_savingview)
         return x->p_savingview;
     for (void *v : jpatcher_listitems(x->p_views)) {
-        if (v && zgetfn((object *)v, sym("rootpatcherview")) &&
-            object_method((object *)v, sym("rootpatcherview")) == v)
+        if (v && zgetfn((object *)v, psym_rootpatcherview) &&
+            object_method((object *)v, psym_rootpatcherview) == v)
             return (object *)v;
     }
     return nullptr;
@@ -186,10 +188,10 @@ bool writes_visible(t_jpatcher *x)
     if (!x->p_box || x == s_savetop)
         return false;
     object *v = root_view(x);
-    if (!v || !object_attr_getlong(v, sym("visible")))
+    if (!v || !object_attr_getlong(v, csym_visible))
         return false;
     object *box = (object *)x->p_box;
-    if (zgetfn(box, sym("displaycontainingview")) && object_method(box, sym("displaycontainingview")))
+    if (zgetfn(box, psym_displaycontainingview) && object_method(box, psym_displaycontainingview))
         return false;
     return true;
 }
@@ -207,11 +209,11 @@ void write_fileinfo(t_jpatcher *x, t_dictionary *d)
             dictionary_appendstring(d, sym(key), info);
     }
     if (t_dictionary *copy = dictionary_clone(x->p_fileinfo))
-        dictionary_appenddictionary(d, sym("snippetinfo"), (object *)copy);
-    object *browser = sym("##zavuviziz_file##")->s_thing;
-    if (browser && zgetfn(browser, sym("snippet_callback"))) {
+        dictionary_appenddictionary(d, psym_snippetinfo, (object *)copy);
+    object *browser = psym_pound_zavuviziz_file->s_thing;
+    if (browser && zgetfn(browser, psym_snippet_callback)) {
         if (t_dictionary *copy = dictionary_clone(x->p_fileinfo)) {
-            object_method(browser, sym("snippet_callback"), sym("snippet_edited"), copy);
+            object_method(browser, psym_snippet_callback, psym_snippet_edited, copy);
             object_free(copy);
         }
     }
@@ -232,7 +234,7 @@ void write_toolbar_list(t_dictionary *d, const char *key, t_linklist *l)
 /* The patcher dictionary's own keys, boxes and lines included, in the file's order. */
 void write_patcher(t_jpatcher *x, t_dictionary *pd)
 {
-    dictionary_appendlong(pd, sym("fileversion"), x->p_fileversion);
+    dictionary_appendlong(pd, psym_fileversion, x->p_fileversion);
     jpatcher_appendappversiontodictionary(x, pd);
     jpatcher_appendclassnamespacetodictionary(x, pd);
 
@@ -248,7 +250,7 @@ void write_patcher(t_jpatcher *x, t_dictionary *pd)
         atom_setfloat(av + 1, r.y);
         atom_setfloat(av + 2, r.width);
         atom_setfloat(av + 3, r.height);
-        dictionary_appendatoms(pd, sym("rect"), 4, av);
+        dictionary_appendatoms(pd, csym_rect, 4, av);
     }
     if (!noposition || !nosize)
         jpatcher_filekey_write(x, pd, "openrect");
@@ -261,18 +263,18 @@ void write_patcher(t_jpatcher *x, t_dictionary *pd)
                             "toptoolbarpinned", "righttoolbarpinned", "bottomtoolbarpinned",
                             "toolbars_unpinned_last_save", "tallnewobj", "boxanimatetime"})
         jpatcher_filekey_write(x, pd, key);
-    if (object_attr_get(x, sym("imprint")))
-        dictionary_appendattribute(pd, sym("imprint"), sym("imprint"), (object *)x);
+    if (object_attr_get(x, csym_imprint))
+        dictionary_appendattribute(pd, csym_imprint, csym_imprint, (object *)x);
     for (const char *key : {"enablehscroll", "enablevscroll", "devicewidth", "description", "digest", "tags"})
         jpatcher_filekey_write(x, pd, key);
     // The patcher's style name lives with the styles; without them it has none.
-    symbol *style = object_attr_get(x, sym("style")) ? object_attr_getsym(x, sym("style")) : nullptr;
-    dictionary_appendsym(pd, sym("style"), style ? style : sym(""));
+    symbol *style = object_attr_get(x, csym_style) ? object_attr_getsym(x, csym_style) : nullptr;
+    dictionary_appendsym(pd, csym_style, style ? style : csym_emptyname);
     jpatcher_filekey_write(x, pd, "subpatcher_template");
     if (!x->p_showrootpatcherontab)
-        dictionary_appendlong(pd, sym("showrootpatcherontab"), 0);
+        dictionary_appendlong(pd, psym_showrootpatcherontab, 0);
     if (x->p_tabobject)
-        dictionary_appendlong(pd, sym("showontab"), object_attr_getlong(x->p_tabobject, sym("showontab")));
+        dictionary_appendlong(pd, psym_showontab, object_attr_getlong(x->p_tabobject, psym_showontab));
     write_when_set(pd, "helpsidebarclosed", x->p_helpsidebarclosed);
     write_when_set(pd, "workspacedisabled", x->p_workspacedisabled);
     write_when_set(pd, "isolateaudio", x->p_isolateaudio);
@@ -282,7 +284,7 @@ void write_patcher(t_jpatcher *x, t_dictionary *pd)
     write_when_named(pd, "defaultfocusbox", x->p_defaultfocusbox);
     write_when_named(pd, "title", x->p_title);
     if (writes_visible(x))
-        dictionary_appendlong(pd, sym("visible"), 1);
+        dictionary_appendlong(pd, csym_visible, 1);
 
     jpatcher_doappendboxestodictionary(x, pd, 0);
     jpatcher_doappendlinestodictionary(x, pd, 0);
@@ -294,14 +296,14 @@ void write_patcher(t_jpatcher *x, t_dictionary *pd)
     if (!jpatcher_getparentpatcher(x))
         jpatcher_doappenddependencycachetodictionary(x, pd, 1);
     object *definer = nullptr;
-    if (object_obex_lookup(x, sym("##attributedefiner##"), &definer) == 0 && definer &&
-        zgetfn(definer, sym("saveattributes")))
-        object_method(definer, sym("saveattributes"), x, pd);
-    if (x->p_project && x->p_ownsproject && zgetfn(x->p_project, sym("serialize"))) {
+    if (object_obex_lookup(x, psym_pound_attributedefiner, &definer) == 0 && definer &&
+        zgetfn(definer, psym_saveattributes))
+        object_method(definer, psym_saveattributes, x, pd);
+    if (x->p_project && x->p_ownsproject && zgetfn(x->p_project, psym_serialize)) {
         // The project answers a new dictionary of its serialized form.
-        auto *proj = (object *)object_method(x->p_project, sym("serialize"));
+        auto *proj = (object *)object_method(x->p_project, psym_serialize);
         if (proj && object_classname_compare(proj, csym_dictionary))
-            dictionary_appenddictionary(pd, sym("project"), proj);
+            dictionary_appenddictionary(pd, ksym_project, proj);
     }
     write_fileinfo(x, pd);
     jpatcher_snapshot_appendtodictionary(x, pd);
@@ -338,7 +340,7 @@ t_plixerr jpatcher_appendtodictionary(t_jpatcher *x, struct _dictionary *d)
     write_patcher(x, pd);
     if (outermost)
         s_savetop = nullptr;
-    dictionary_appenddictionary(d, sym("patcher"), (object *)pd);
+    dictionary_appenddictionary(d, csym_patcher, (object *)pd);
     return 0;
 }
 
@@ -350,19 +352,19 @@ void jpatcher_appendappversiontodictionary(t_jpatcher *, struct _dictionary *d)
     if (!v)
         return;
     const unsigned version = (unsigned)(unsigned short)g_plix_version;
-    dictionary_appendlong(v, sym("major"), (version >> 8) & 0xf);
-    dictionary_appendlong(v, sym("minor"), (version >> 4) & 0xf);
-    dictionary_appendlong(v, sym("revision"), version & 0xf);
-    dictionary_appendsym(v, sym("architecture"), sym("x64"));
-    dictionary_appendlong(v, sym("modernui"), 1);
-    dictionary_appenddictionary(d, sym("appversion"), (object *)v);
+    dictionary_appendlong(v, psym_major, (version >> 8) & 0xf);
+    dictionary_appendlong(v, psym_minor, (version >> 4) & 0xf);
+    dictionary_appendlong(v, psym_revision, version & 0xf);
+    dictionary_appendsym(v, psym_architecture, psym_x64);
+    dictionary_appendlong(v, psym_modernui, 1);
+    dictionary_appenddictionary(d, psym_appversion, (object *)v);
 }
 
 void jpatcher_appendclassnamespacetodictionary(t_jpatcher *x, struct _dictionary *d)
 {
     if (!x || !d)
         return;
-    dictionary_appendsym(d, sym("classnamespace"), is_empty(x->p_classnamespace) ? csym_box : x->p_classnamespace);
+    dictionary_appendsym(d, psym_classnamespace, is_empty(x->p_classnamespace) ? csym_box : x->p_classnamespace);
 }
 
 void jpatcher_doappendboxestodictionary(t_jpatcher *x, struct _dictionary *d, long markedonly)
@@ -425,7 +427,7 @@ void jpatcher_toolbarmods_appendtodictionary(t_jpatcher *x, struct _dictionary *
 object *jpatcher_get_snapshotlist(t_jpatcher *x)
 {
     object *list = nullptr;
-    if (!x || object_obex_lookup(x, sym("jpatcher_snaphotlist"), &list) != 0)
+    if (!x || object_obex_lookup(x, psym_jpatcher_snaphotlist, &list) != 0)
         return nullptr;
     return list;
 }

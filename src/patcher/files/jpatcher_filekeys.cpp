@@ -7,6 +7,7 @@
 
 #include "kernel/containers/dictionary.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 
 #include <cassert>
@@ -146,7 +147,7 @@ void jpatcher_filekey_write(t_jpatcher *x, t_dictionary *d, const char *name)
         break;
     case FILEKEY_SYM: {
         symbol *s = *field<symbol *>(x, k);
-        dictionary_appendsym(d, key, s ? s : gensym(""));
+        dictionary_appendsym(d, key, s ? s : csym_emptyname);
         break;
     }
     case FILEKEY_RECT: {

@@ -23,6 +23,7 @@
 #include "kernel/services/eventcontext.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 
 #include <cctype>
@@ -39,7 +40,7 @@ symbol *sym(const char *s)
 object *plugdevice(t_jpatcher *p)
 {
     object *d = nullptr;
-    if (!p || object_obex_lookup(p, sym("##plugdevice##"), &d) != 0)
+    if (!p || object_obex_lookup(p, psym_pound_plugdevice, &d) != 0)
         return nullptr;
     return d;
 }
@@ -57,7 +58,7 @@ const int k_maxdepth = 4096;
 symbol *jpatcher_filetype_fornamespace(symbol *ns)
 {
     if (!ns || !ns->s_name[0] || ns == csym_box)
-        return sym("JSON");
+        return csym_JSON;
     // The fifth letter, then the first three in upper case; a letter the name lacks is '_', so a short name
     // still gives four letters and nothing is read past its end.
     const char *s = ns->s_name;
@@ -83,7 +84,7 @@ void jpatcher_init_snapshotlist(t_jpatcher *x, struct _dictionary *d)
         return;
     object *list = g_jpatcher_seams.snapshotlist_new(x, d);
     if (list)
-        object_obex_storeflags(x, sym("jpatcher_snaphotlist"), list, OBJ_FLAG_REF);
+        object_obex_storeflags(x, psym_jpatcher_snaphotlist, list, OBJ_FLAG_REF);
 }
 
 void jpatcher_free_snapshotlist(t_jpatcher *x)
@@ -91,7 +92,7 @@ void jpatcher_free_snapshotlist(t_jpatcher *x)
     object *list = jpatcher_get_snapshotlist(x);
     if (!list)
         return;
-    object_obex_chuck(x, sym("jpatcher_snaphotlist"));
+    object_obex_chuck(x, psym_jpatcher_snaphotlist);
     object_free(list);
 }
 
@@ -147,9 +148,9 @@ symbol *jpatcher_getfiletype(t_jpatcher *x)
     if (!x)
         return nullptr;
     if (jpatcher_holdstqxd(x))
-        return sym("tqxd");
+        return psym_tqxd;
     if (x->p_fileinfo)
-        return sym("mSnp");
+        return psym_mSnp;
     return jpatcher_filetype_fornamespace(x->p_classnamespace);
 }
 
@@ -200,9 +201,9 @@ void jpatcher_parentpatcher_changed(t_jpatcher *x, object *project)
     t_atom_long vol = x->p_path;
     if (x->p_collective && g_jpatcher_seams.collective_vol != g_jpatcher_seams_defaults.collective_vol)
         vol = g_jpatcher_seams.collective_vol(x->p_collective);
-    object_obex_storelong(x, sym("vol"), vol);
-    if (project && zgetfn(project, sym("parentpatcher_changed")))
-        object_method(project, sym("parentpatcher_changed"), x);
+    object_obex_storelong(x, csym_vol, vol);
+    if (project && zgetfn(project, psym_parentpatcher_changed))
+        object_method(project, psym_parentpatcher_changed, x);
 }
 
 void jpatcher_dopupdate(symbol *classname)

@@ -28,6 +28,7 @@
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/binbuf.h"
 
@@ -109,7 +110,7 @@ void read_fontsize(t_jpatcher *x, t_dictionary *d, t_atom_long fileversion)
         return;
     }
     double size = 0;
-    if (dictionary_getfloat(d, sym("default_fontsize"), &size) != 0 || !std::isfinite(size))
+    if (dictionary_getfloat(d, csym_default_fontsize, &size) != 0 || !std::isfinite(size))
         return;
     // Only sizes a font can be made at are measured; any other is taken as it stands.
     double ratio = size > 0 && size <= 1000
@@ -162,12 +163,12 @@ void restore_parameters(t_jpatcher *x, t_dictionary *pd)
         return;
     long ac = 0;
     atom *av = nullptr;
-    if (object_attr_get(x, sym("arguments")) && object_attr_getvalueof(x, sym("arguments"), &ac, &av) == 0 && ac > 0)
+    if (object_attr_get(x, csym_arguments) && object_attr_getvalueof(x, csym_arguments, &ac, &av) == 0 && ac > 0)
         substitute_arguments(copy, ac, av, 0);
     sysmem_freeptr(av);
     object *hub = g_jpatcher_seams.parameter_gethub(x, 1);
-    if (hub && zgetfn(hub, sym("restorefromdictionary")))
-        object_method(hub, sym("restorefromdictionary"), copy);
+    if (hub && zgetfn(hub, psym_restorefromdictionary))
+        object_method(hub, psym_restorefromdictionary, copy);
     g_jpatcher_seams.parameter_mappings_fromdictionary(x, pd);
     object_free(copy);
 }
@@ -175,9 +176,9 @@ void restore_parameters(t_jpatcher *x, t_dictionary *pd)
 /* Puts "#PD" and the name-change table back however the paste ends. */
 class paste_scope {
 public:
-    paste_scope(t_jpatcher *x, t_dictionary *pd) : m_x(x), m_PD(sym("#PD")->s_thing)
+    paste_scope(t_jpatcher *x, t_dictionary *pd) : m_x(x), m_PD(psym_pound_PD->s_thing)
     {
-        sym("#PD")->s_thing = (object *)pd;
+        psym_pound_PD->s_thing = (object *)pd;
         if (!x->p_namechanges) {
             x->p_namechanges = dictionary_new();
             m_ownstable = true;
@@ -193,7 +194,7 @@ public:
             object_free(m_x->p_namechanges);
             m_x->p_namechanges = nullptr;
         }
-        sym("#PD")->s_thing = m_PD;
+        psym_pound_PD->s_thing = m_PD;
         if (m_context)
             eventcontext_end();
     }
@@ -209,16 +210,16 @@ private:
 
 void add_fallback_appversion(t_dictionary *pd)
 {
-    if (dictionary_hasentry(pd, sym("appversion")))
+    if (dictionary_hasentry(pd, psym_appversion))
         return;
     t_dictionary *v = dictionary_new();
     if (!v)
         return;
-    dictionary_appendlong(v, sym("major"), 5);
-    dictionary_appendlong(v, sym("minor"), 0);
-    dictionary_appendlong(v, sym("revision"), 0);
-    dictionary_appendsym(v, sym("architecture"), sym("x86"));
-    dictionary_appenddictionary(pd, sym("appversion"), (object *)v);
+    dictionary_appendlong(v, psym_major, 5);
+    dictionary_appendlong(v, psym_minor, 0);
+    dictionary_appendlong(v, psym_revision, 0);
+    dictionary_appendsym(v, psym_architecture, psym_x86);
+    dictionary_appenddictionary(pd, psym_appversion, (object *)v);
 }
 
 /* A snippet file's name without its suffix. */
@@ -247,7 +248,7 @@ void read_fileinfo(t_jpatcher *x, t_dictionary *d)
             type == PLIX_FOURCC('m', 'S', 'n', 'p')) {
             made = dictionary_new();
             if (made && !is_empty(x->p_name))
-                dictionary_appendsym(made, sym("name"), without_suffix(x->p_name));
+                dictionary_appendsym(made, csym_name, without_suffix(x->p_name));
         }
     }
     if (!made)
@@ -262,13 +263,13 @@ void read_filename(t_jpatcher *x, t_dictionary *d)
     symbol *filename = dict_sym(d, "filename");
     if (is_empty(filename)) {
         object *o = nullptr;
-        filename = object_obex_lookup(x, sym("filename"), &o) == 0 ? (symbol *)o : nullptr;
+        filename = object_obex_lookup(x, csym_filename, &o) == 0 ? (symbol *)o : nullptr;
     }
     t_atom_long vol = 0;
-    bool hasvol = dictionary_getlong(d, sym("vol"), &vol) == 0;
+    bool hasvol = dictionary_getlong(d, csym_vol, &vol) == 0;
     if (!hasvol) {
         object *o = nullptr;
-        if (object_obex_lookup(x, sym("vol"), &o) == 0) {
+        if (object_obex_lookup(x, csym_vol, &o) == 0) {
             vol = (t_atom_long)(t_ptr_int)o;
             hasvol = true;
         }
@@ -285,12 +286,12 @@ void read_arguments(t_jpatcher *x, t_dictionary *d)
 {
     long ac = 0;
     atom *av = nullptr;
-    if (dictionary_getatoms(d, sym("arguments"), &ac, &av) != 0 || !av)
+    if (dictionary_getatoms(d, csym_arguments, &ac, &av) != 0 || !av)
         return;
-    if (object_attr_get(x, sym("arguments")))
-        object_deleteattr(x, sym("arguments"));
+    if (object_attr_get(x, csym_arguments))
+        object_deleteattr(x, csym_arguments);
     // Invisible to the inspector, readable by the boxes that replace "#n".
-    object_addattr_atoms(x, "arguments", sym("atom"), 0x300, ac, av);
+    object_addattr_atoms(x, "arguments", csym_atom, 0x300, ac, av);
 }
 
 void read_rects(t_jpatcher *x, t_dictionary *d)
@@ -324,7 +325,7 @@ void make_cords(t_jpatcher *x, t_dictionary *pd)
         atom av[2];
         atom_setobj(av, (object *)x);
         atom_setobj(av + 1, (object *)pl);
-        auto *l = (t_jpatchline *)object_new_typed(csym_nobox, sym("jpatchline"), 2, av);
+        auto *l = (t_jpatchline *)object_new_typed(csym_nobox, csym_jpatchline, 2, av);
         // A cord is made to be dragged with one end open; a pasted one whose box is missing is not kept.
         if (l && (!l->l_box1 || !l->l_box2))
             object_free(l);
@@ -338,7 +339,7 @@ void make_boxes(t_jpatcher *x, t_dictionary *pd, t_dictionary *conflicts, bool c
             continue;
         atom rv;
         atom_setobj(&rv, nullptr);
-        if (jpatcher_newobject(x, sym("newobject"), 1, &e, &rv) != 0 || atom_gettype(&rv) != A_OBJ)
+        if (jpatcher_newobject(x, csym_newobject, 1, &e, &rv) != 0 || atom_gettype(&rv) != A_OBJ)
             continue;
         auto *b = (t_jbox *)atom_getobj(&rv);
         if (b && conflict)
@@ -354,29 +355,29 @@ t_plixerr jpatcher_fromdictionary(t_jpatcher *x, struct _dictionary *d)
 {
     if (!x || !d)
         return -1;
-    // 1.-4.
+    // 1.-4. Defaults, and the box the patcher is stored in.
     jpatcher_initdefaults(x);
     object *box = nullptr;
-    const bool storedbox = dictionary_getobject(d, sym("###box###"), &box) == 0 && box;
+    const bool storedbox = dictionary_getobject(d, psym_pound_box, &box) == 0 && box;
     if (storedbox)
-        object_obex_storeflags(x, sym("###box###"), box, OBJ_FLAG_REF);
+        object_obex_storeflags(x, psym_pound_box, box, OBJ_FLAG_REF);
     if (g_jpatcher_seams.is_devicefile != g_jpatcher_seams_defaults.is_devicefile && g_jpatcher_seams.is_devicefile(x))
-        x->p_toolbarid = sym("projectpatcher");
+        x->p_toolbarid = psym_projectpatcher;
     read_arguments(x, d);
-    // 5.
+    // 5. The file version.
     t_atom_long fileversion = 0;
-    if (dictionary_getlong(d, sym("fileversion"), &fileversion) != 0)
+    if (dictionary_getlong(d, psym_fileversion, &fileversion) != 0)
         fileversion = 0;
     symbol *ns = dict_sym(d, "classnamespace");
     x->p_classnamespace = is_empty(ns) ? csym_box : ns;
-    // 6.
+    // 6. Rectangles and colours.
     read_rects(x, d);
     jpatcher_filekey_read(x, d, "bgcolor");
     jpatcher_filekey_read(x, d, "editing_bgcolor");
     jpatcher_filekey_read(x, d, "default_fontname");
     jpatcher_filekey_read(x, d, "default_fontface");
     read_fontsize(x, d, fileversion);
-    // 7.
+    // 7. The patcher's settings.
     for (const char *key : {"subpatcher_template", "bglocked", "boxanimatetime", "openinpresentation",
                             "globalpatchername", "toolbarid", "tallnewobj"})
         jpatcher_filekey_read(x, d, key);
@@ -387,25 +388,25 @@ t_plixerr jpatcher_fromdictionary(t_jpatcher *x, struct _dictionary *d)
                             "toolbars_unpinned_last_save", "enablehscroll", "enablevscroll", "defaultfocusbox"})
         jpatcher_filekey_read(x, d, key);
     t_atom_long imprint = 0;
-    dictionary_getlong(d, sym("imprint"), &imprint);
+    dictionary_getlong(d, csym_imprint, &imprint);
     jpatcher_filekey_read(x, d, "devicewidth");
     jpatcher_filekey_read(x, d, "showrootpatcherontab");
     atom a;
-    if (dictionary_getatom(d, sym("showontab"), &a) == 0)
+    if (dictionary_getatom(d, psym_showontab, &a) == 0)
         jpatcher_attrset_showontab(x, nullptr, 1, &a);
     for (const char *key : {"workspacedisabled", "helpsidebarclosed", "description", "digest", "tags"})
         jpatcher_filekey_read(x, d, key);
     read_attribute(x, d, "saveundostack");
     jpatcher_filekey_read(x, d, "isolateaudio");
     read_attribute(x, d, "style");
-    // 8.-9.
+    // 8.-9. Dependencies, grid and name.
     jpatcher_restoredependencies(x, d);
     jpatcher_filekey_read(x, d, "gridsize");
     if (symbol *name = dict_sym(d, "name"))
         x->p_name = name;
     jpatcher_filekey_read(x, d, "title");
     jpatcher_filekey_read(x, d, "noedit");
-    // 10.-11.
+    // 10.-11. The window rectangle and the undo history.
     apply_openrect(x);
     if (t_dictionary *undo = sub_dictionary(d, "undo"))
         if (x->p_controller)
@@ -416,21 +417,21 @@ t_plixerr jpatcher_fromdictionary(t_jpatcher *x, struct _dictionary *d)
         atom_setfloat(r + 1, x->p_defrect.y);
         atom_setfloat(r + 2, x->p_defrect.width);
         atom_setfloat(r + 3, x->p_defrect.height);
-        object_attr_setvalueof(linklist_getindex(x->p_views, 0), sym("rect"), 4, r);
+        object_attr_setvalueof(linklist_getindex(x->p_views, 0), csym_rect, 4, r);
     }
-    // 12.-14.
+    // 12.-14. File name, file information and style colours.
     read_filename(x, d);
     read_fileinfo(x, d);
     jpatcher_stylecolors_fromdictionary(x, d);
     jpatcher_toolbarmods_fromdictionary(x, d);
-    // 15.
+    // 15. The boxes and cords.
     t_plixerr result = jpatcher_pastefromdictionary(x, d);
     // 16. Applying the object defaults to an imprinted patcher is the editing controller's, which has no
     // such operation yet: the flag is read and nothing more happens.
     (void)imprint;
-    // 17.
+    // 17. Forget the stored box.
     if (storedbox)
-        object_obex_chuck(x, sym("###box###"));
+        object_obex_chuck(x, psym_pound_box);
     x->p_fileversion = 1;
     return result;
 }
@@ -451,21 +452,21 @@ t_plixerr jpatcher_pastefromdictionary(t_jpatcher *x, struct _dictionary *d)
         object_error((object *)x, "cannot paste from %s into %s", ns->s_name, mine->s_name);
         return -1;
     }
-    // 2.-3.
+    // 2.-3. The paste's scope and a fallback application version.
     paste_scope scope(x, pd);
     add_fallback_appversion(pd);
-    // 4.
+    // 4. Name conflicts with boxes already there.
     t_dictionary *conflicts = dictionary_new();
     long conflict = 0;
     if (conflicts)
         jpatcher_definestylesfromdictionary(x, pd, conflicts, &conflict);
-    // 5.
+    // 5. Parameters.
     restore_parameters(x, pd);
-    // 6.-7.
+    // 6.-7. The boxes.
     make_boxes(x, pd, conflicts, conflict != 0);
     if (conflicts)
         object_free(conflicts);
-    // 8.-9.
+    // 8.-9. The cords and groups.
     make_cords(x, pd);
     jboxgroup_restorefromdictionary(x, pd);
     return 0;
@@ -485,21 +486,21 @@ long jpatcher_pastefrombinbuf(t_jpatcher *x, struct _binbuf *b, long flag)
         std::snprintf(name, sizeof name, "#%d", i);
         atom_setsym(args + i, sym(name));
     }
-    object *savedpatcher = sym("patcher")->s_thing;
+    object *savedpatcher = csym_patcher->s_thing;
     object *savedP = csym_pound_P->s_thing;
-    object *savedPO = sym("#PO")->s_thing;
-    sym("patcher")->s_thing = (object *)x;
+    object *savedPO = psym_pound_PO->s_thing;
+    csym_patcher->s_thing = (object *)x;
     csym_pound_P->s_thing = (object *)x;
     if (flag)
-        sym("#PO")->s_thing = (object *)x;
+        psym_pound_PO->s_thing = (object *)x;
     if (x->p_fontrecord)
         x->p_fontrecord->f_number = -1;
     x->p_linecount = 0;
     binbuf_eval(b, 10, args, nullptr);
     csym_pound_P->s_thing = savedP;
-    sym("patcher")->s_thing = savedpatcher;
+    csym_patcher->s_thing = savedpatcher;
     if (flag)
-        sym("#PO")->s_thing = savedPO;
+        psym_pound_PO->s_thing = savedPO;
     if (x->p_fontrecord)
         x->p_fontrecord->f_number = -1;
     x->p_linecount = 0;
@@ -553,9 +554,9 @@ void jpatcher_definestylesfromdictionary(t_jpatcher *x, struct _dictionary *d, s
 
 void jpatcher_checkstylename(t_jpatcher *x, t_jbox *b, struct _dictionary *conflicts)
 {
-    if (!x || !b || !conflicts || !object_attr_get(b, sym("style")))
+    if (!x || !b || !conflicts || !object_attr_get(b, csym_style))
         return;
-    symbol *name = object_attr_getsym(b, sym("style"));
+    symbol *name = object_attr_getsym(b, csym_style);
     t_dictionary *incoming = is_empty(name) ? nullptr : sub_dictionary(conflicts, name->s_name);
     if (incoming)
         style_applydifferences(x, b, name, incoming);
@@ -565,7 +566,7 @@ void jpatcher_restoredependencies(t_jpatcher *x, struct _dictionary *d)
 {
     if (!x || !d)
         return;
-    if (!dictionary_entryisatomarray(d, sym("dependencies"))) {
+    if (!dictionary_entryisatomarray(d, psym_dependencies)) {
         if (x->p_dependencies)
             object_free(x->p_dependencies);
         x->p_dependencies = nullptr;
@@ -595,16 +596,16 @@ void jpatcher_restoredependencies(t_jpatcher *x, struct _dictionary *d)
         if (folder) {
             if (locatefile_extended(filename, &path, &found, &type, 1) != 0)
                 continue;
-            object_method(project, sym("addfolder"), (void *)(t_ptr_int)path);
+            object_method(project, csym_addfolder, (void *)(t_ptr_int)path);
         } else {
             char leaf[MAX_PATH_CHARS];
             if (path_frompathname(name->s_name, &path, leaf) != 0)
                 continue;
-            object_method(project, sym("add"), sym(leaf), (void *)(t_ptr_int)path);
+            object_method(project, csym_add, sym(leaf), (void *)(t_ptr_int)path);
         }
     }
     if (project)
-        object_method(project, sym("update"));
+        object_method(project, csym_update);
 }
 
 } // extern "C"

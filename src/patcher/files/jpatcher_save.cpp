@@ -23,6 +23,8 @@
 #include "kernel/objects/object.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "platform/platform_fileio.h"
 
@@ -49,7 +51,7 @@ symbol *sym(const char *s)
 
 symbol *empty()
 {
-    return gensym("");
+    return csym_emptyname;
 }
 
 /* The patcher's file type; one the type rules cannot give yet is saved as a patcher text. */
@@ -124,8 +126,8 @@ void file_text(t_handle h)
 t_fourcc device_kind(t_jpatcher *x)
 {
     t_fourcc kind = 0;
-    if (x->p_project && zgetfn(x->p_project, sym("gettqxdtype")))
-        kind = (t_fourcc)(t_ptr_int)object_method(x->p_project, sym("gettqxdtype"));
+    if (x->p_project && zgetfn(x->p_project, psym_gettqxdtype))
+        kind = (t_fourcc)(t_ptr_int)object_method(x->p_project, psym_gettqxdtype);
     return kind == kMidiKind || kind == kInstrumentKind ? kind : kAudioKind;
 }
 
@@ -172,7 +174,7 @@ t_plixerr write_file(const char *name, short path, t_fourcc type, const char *da
 t_filewatcher *watcher_of(t_jpatcher *x)
 {
     object *w = x->p_filewatcher;
-    return w && object_classname(w) == sym("filewatcher") ? (t_filewatcher *)w : nullptr;
+    return w && object_classname(w) == psym_filewatcher ? (t_filewatcher *)w : nullptr;
 }
 
 /* The "%ld-%s" key of path id and file name. */
@@ -197,11 +199,11 @@ t_jpatcher *file_patcher(t_jpatcher *x)
 
 void announce_device(t_jpatcher *x, const char *name, short path)
 {
-    object *app = (object *)sym("plix")->s_thing;
+    object *app = (object *)csym_plix->s_thing;
     if (!app)
         return;
     t_fourcc kind = device_kind(x);
-    symbol *browsertext = x->p_project ? object_attr_getsym(x->p_project, sym("browsertext")) : nullptr;
+    symbol *browsertext = x->p_project ? object_attr_getsym(x->p_project, psym_browsertext) : nullptr;
     atom av[4];
     atom_setsym(&av[0], sym(kind == kMidiKind ? "midi" : kind == kInstrumentKind ? "instrument" : "audio"));
     atom_setsym(&av[1], sym(name));
@@ -209,7 +211,7 @@ void announce_device(t_jpatcher *x, const char *name, short path)
     long ac = 3;
     if (browsertext && browsertext->s_name[0])
         atom_setsym(&av[ac++], browsertext);
-    object_method_typed(app, sym("maketqxd"), ac, av, nullptr);
+    object_method_typed(app, psym_maketqxd, ac, av, nullptr);
 }
 
 /* A saved patcher file joins the search path when the application asks for it. */
@@ -254,8 +256,8 @@ void save_named(t_jpatcher *x, const char *selector, symbol *name)
 long savebang_object(void *, void *item)
 {
     object *o = (object *)item;
-    if (o && zgetfn(o, sym("savebang")))
-        object_method(o, sym("savebang"));
+    if (o && zgetfn(o, psym_savebang))
+        object_method(o, psym_savebang);
     return 0;
 }
 
@@ -306,7 +308,7 @@ t_plixerr jpatcher_set_dirty(t_jpatcher *x, char dirty)
 long jpatcher_holdstqxd(t_jpatcher *x)
 {
     object *mark = nullptr;
-    return x && x->p_project && object_obex_lookup(x, sym("##tqxd##"), &mark) == 0 ? 1 : 0;
+    return x && x->p_project && object_obex_lookup(x, psym_pound_tqxd, &mark) == 0 ? 1 : 0;
 }
 
 /* ---------------------------------------------------------------- file content into handles */
@@ -360,12 +362,12 @@ t_plixerr jpatcher_buildtohandle(t_jpatcher *x, t_handle *h)
     if (!h)
         return PLIX_ERR_GENERIC;
     *h = nullptr;
-    if (!x || !x->p_project || !zgetfn(x->p_project, sym("buildtohandle")))
+    if (!x || !x->p_project || !zgetfn(x->p_project, psym_buildtohandle))
         return PLIX_ERR_GENERIC;
     t_handle out = sysmem_newhandle(0);
     if (!out)
         return PLIX_ERR_OUT_OF_MEM;
-    t_plixerr err = (t_plixerr)(t_ptr_int)object_method(x->p_project, sym("buildtohandle"), out, 1, 0);
+    t_plixerr err = (t_plixerr)(t_ptr_int)object_method(x->p_project, psym_buildtohandle, out, 1, 0);
     if (err) {
         sysmem_freehandle(out);
         return err;
@@ -412,8 +414,8 @@ void jpatcher_filename(t_jpatcher *x, symbol *filename, short path)
     if (w)
         filewatcher_start(w);
 
-    jpatcher_patchernotify(x, sym("filepath"));
-    jpatcher_patchernotify(x, sym("title"));
+    jpatcher_patchernotify(x, csym_filepath);
+    jpatcher_patchernotify(x, csym_title);
 }
 
 /* ---------------------------------------------------------------- the save */
@@ -433,7 +435,7 @@ t_plixerr jpatcher_saveto(t_jpatcher *x, object *view, const char *filename, sho
     if (x->p_saver) {
         long done = 0;
         t_handle h = sysmem_newhandle(0);
-        object_method(x->p_saver, sym("goandsave"), x, h, &done);
+        object_method(x->p_saver, psym_goandsave, x, h, &done);
         sysmem_freehandle(h);
         if (done) {
             x->p_savingview = nullptr;
@@ -450,7 +452,7 @@ t_plixerr jpatcher_saveto(t_jpatcher *x, object *view, const char *filename, sho
     t_handle content = nullptr;
     t_plixerr err = 0;
     t_atom_long frozen = 0;
-    if (device && object_obex_lookuplong(x, sym("frozen"), &frozen) == 0 && frozen) {
+    if (device && object_obex_lookuplong(x, csym_frozen, &frozen) == 0 && frozen) {
         post("freezing device...");
         x->p_savepath = path;
         err = jpatcher_buildtohandle(x, &content);
@@ -502,7 +504,7 @@ t_plixerr jpatcher_saveto(t_jpatcher *x, object *view, const char *filename, sho
     }
     x->p_openedfilename = empty();
     if (x->p_project && x->p_ownsproject) {
-        object_attr_setlong(x->p_project, sym("pluginvol"), path);
+        object_attr_setlong(x->p_project, psym_pluginvol, path);
         jpatcher_parentpatcher_changed(x, x->p_project);
     }
     x->p_savingview = nullptr;

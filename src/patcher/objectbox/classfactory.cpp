@@ -13,6 +13,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/registry/registry.h"
 #include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 
 namespace {
@@ -62,7 +63,7 @@ object *jpatcher_getclassfactory(t_jpatcher *x)
     if (!x || !x->p_classnamespace || x->p_classnamespace == csym_box)
         return csym_pound_N->s_thing;
     symbol *ns = x->p_classnamespace;
-    symbol *registry = gensym("jpatcher_classfactory");
+    symbol *registry = psym_jpatcher_classfactory;
     object *f = (object *)object_findregistered(registry, ns);
     if (f)
         return f;

@@ -31,6 +31,7 @@
 #include "kernel/text/atombuf.h"
 #include "kernel/text/binbuf.h"
 #include "kernel/containers/atomarray.h"
+#include "kernel/symbols/plixsyms.h"
 #include "patcher/box/jbox_private.h"
 #include "patcher/box/textfield.h"
 #include "patcher/document/jpatcher_members.h"
@@ -63,71 +64,71 @@ const syms &Y()
     static syms y;
     static bool made = false;
     if (!made) {
-        y.empty = gensym("");
-        y.box = gensym("box");
-        y.nobox = gensym("nobox");
-        y.p = gensym("p");
-        y.patcher = gensym("patcher");
-        y.jpatcher = gensym("jpatcher");
-        y.newobj = gensym("newobj");
-        y.newex = gensym("newex");
-        y.donewobj = gensym("donewobj");
-        y.pound_P = gensym("#P");
-        y.pound_B = gensym("#B");
-        y.noeval = gensym("noeval");
-        y.save = gensym("save");
-        y.save2 = gensym("save2");
-        y.patcher_key = gensym("patcher");
-        y.arguments = gensym("arguments");
-        y.vol = gensym("vol");
-        y.newobj_subpatcher_template = gensym("newobj_subpatcher_template");
-        y.subpatcher_template = gensym("subpatcher_template");
-        y.box_key = gensym("###box###");
-        y.classnamespace = gensym("classnamespace");
-        y.saved_object_attributes = gensym("saved_object_attributes");
-        y.frozen_object_attributes = gensym("frozen_object_attributes");
-        y.parameter_enable = gensym("parameter_enable");
-        y.saved_attribute_attributes = gensym("saved_attribute_attributes");
-        y.patching_rect = gensym("patching_rect");
-        y.presentation_rect = gensym("presentation_rect");
-        y.patching_position = gensym("patching_position");
-        y.presentation_position = gensym("presentation_position");
-        y.id = gensym("id");
-        y.varname = gensym("varname");
-        y.hidden = gensym("hidden");
-        y.orderfront = gensym("orderfront");
-        y.orderbefore = gensym("orderbefore");
-        y.presentation = gensym("presentation");
-        y.text = gensym("text");
-        y.boxtext = gensym("boxtext");
-        y.frozen_text = gensym("frozen_text");
-        y.appendtodictionary = gensym("appendtodictionary");
-        y.plixclass = gensym("plixclass");
-        y.newobject = gensym("newobject");
-        y.replace = gensym("replace");
-        y.name = gensym("name");
-        y.old_object = gensym("__newobj_old_object__");
-        y.old_classname = gensym("newobj_old_object_classname");
-        y.old_dictionary = gensym("newobj_old_object_dictionary");
-        y.boxes = gensym("boxes");
-        y.linecount = gensym("linecount");
-        y.presentation_linecount = gensym("presentation_linecount");
-        y.background = gensym("background");
-        y.ignoreclick = gensym("ignoreclick");
-        y.annotation = gensym("annotation");
-        y.hint = gensym("hint");
-        y.dblclick = gensym("dblclick");
-        y.mousedoubleclick = gensym("mousedoubleclick");
-        y.settextmargins = gensym("settextmargins");
-        y.tallnewobj = gensym("tallnewobj");
-        y.frozen = gensym("frozen");
-        y.imbed = gensym("imbed");
-        y.editwhenunlocked = gensym("editwhenunlocked");
-        y.autofixwidth = gensym("autofixwidth");
-        y.editonclick = gensym("editonclick");
-        y.wordwrap = gensym("wordwrap");
-        y.fontsize = gensym("fontsize");
-        y.fontname = gensym("fontname");
+        y.empty = csym_emptyname;
+        y.box = csym_box;
+        y.nobox = csym_nobox;
+        y.p = csym_p;
+        y.patcher = csym_patcher;
+        y.jpatcher = csym_jpatcher;
+        y.newobj = csym_newobj;
+        y.newex = csym_newex;
+        y.donewobj = csym_donewobj;
+        y.pound_P = csym_pound_P;
+        y.pound_B = csym_pound_B;
+        y.noeval = csym_noeval;
+        y.save = csym_save;
+        y.save2 = csym_save2;
+        y.patcher_key = csym_patcher;
+        y.arguments = csym_arguments;
+        y.vol = csym_vol;
+        y.newobj_subpatcher_template = psym_newobj_subpatcher_template;
+        y.subpatcher_template = psym_subpatcher_template;
+        y.box_key = psym_pound_box;
+        y.classnamespace = psym_classnamespace;
+        y.saved_object_attributes = csym_saved_object_attributes;
+        y.frozen_object_attributes = csym_frozen_object_attributes;
+        y.parameter_enable = csym_parameter_enable;
+        y.saved_attribute_attributes = psym_saved_attribute_attributes;
+        y.patching_rect = csym_patching_rect;
+        y.presentation_rect = csym_presentation_rect;
+        y.patching_position = csym_patching_position;
+        y.presentation_position = csym_presentation_position;
+        y.id = csym_id;
+        y.varname = csym_varname;
+        y.hidden = csym_hidden;
+        y.orderfront = csym_orderfront;
+        y.orderbefore = csym_orderbefore;
+        y.presentation = csym_presentation;
+        y.text = csym_text;
+        y.boxtext = psym_boxtext;
+        y.frozen_text = csym_frozen_text;
+        y.appendtodictionary = csym_appendtodictionary;
+        y.plixclass = csym_plixclass;
+        y.newobject = csym_newobject;
+        y.replace = csym_replace;
+        y.name = csym_name;
+        y.old_object = psym___newobj_old_object__;
+        y.old_classname = psym_newobj_old_object_classname;
+        y.old_dictionary = psym_newobj_old_object_dictionary;
+        y.boxes = csym_boxes;
+        y.linecount = csym_linecount;
+        y.presentation_linecount = csym_presentation_linecount;
+        y.background = csym_background;
+        y.ignoreclick = csym_ignoreclick;
+        y.annotation = csym_annotation;
+        y.hint = csym_hint;
+        y.dblclick = csym_dblclick;
+        y.mousedoubleclick = csym_mousedoubleclick;
+        y.settextmargins = psym_settextmargins;
+        y.tallnewobj = psym_tallnewobj;
+        y.frozen = csym_frozen;
+        y.imbed = csym_imbed;
+        y.editwhenunlocked = psym_editwhenunlocked;
+        y.autofixwidth = csym_autofixwidth;
+        y.editonclick = csym_editonclick;
+        y.wordwrap = csym_wordwrap;
+        y.fontsize = csym_fontsize;
+        y.fontname = csym_fontname;
         made = true;
     }
     return y;
@@ -421,14 +422,14 @@ void apply_saved_attributes(t_jbox *b, object *o, t_dictionary *d)
                         continue;
                     // An attribute-attribute the object does not declare itself: it was saved because it
                     // was marked for saving, so it is made again with that mark and saved the next time.
-                    symbol *type = gensym("atom");
+                    symbol *type = csym_atom;
                     if (ac == 1)
                         type = gensym(atom_gettype(av) == A_LONG ? "long" : atom_gettype(av) == A_FLOAT ? "float64"
                                                                   : atom_gettype(av) == A_SYM ? "symbol" : "atom");
                     if (object_attr_addattr_atoms(o, attrs[i]->s_name, keys[k]->s_name, type, 0, ac, av) ==
                         PLIX_ERR_NONE) {
                         if (object *attr = object_attr_get(o, attrs[i]))
-                            object_attr_addattr_parse(attr, keys[k]->s_name, "save", gensym("long"), 0, "1");
+                            object_attr_addattr_parse(attr, keys[k]->s_name, "save", csym_long, 0, "1");
                     }
                 }
                 dictionary_freekeys(inner, m, keys);
@@ -715,7 +716,7 @@ void jnewobj_color(t_jbox *b, t_atom_long n)
 {
     atom a;
     atom_setlong(&a, n + 1);
-    jbox_legacycolormessage(b, gensym("color"), 1, &a);
+    jbox_legacycolormessage(b, csym_color, 1, &a);
 }
 
 long jnewobj_getimage(t_jbox *) { return 0; }
@@ -796,8 +797,8 @@ long jnewobj_initclass(void)
 
     aa_parse(c, "patching_rect", "default", "float64", "0. 0. 100. 0.");
     // "bordercolor" is another name for the border colour: not saved, not shown.
-    if (object *color = class_attr_get(c, gensym("color"))) {
-        object *alias = attr_offset_array_new("bordercolor", gensym("float64"), 4, (long)ATTRFLAG_BOXATTR, nullptr,
+    if (object *color = class_attr_get(c, csym_color)) {
+        object *alias = attr_offset_array_new("bordercolor", csym_float64, 4, (long)ATTRFLAG_BOXATTR, nullptr,
                                               PLIX_METHOD(jbox_attrsetcolor), 0, (long)offsetof(t_jbox, b_color));
         (void)color;
         if (alias && class_addattr(c, alias) == PLIX_ERR_NONE) {
@@ -814,7 +815,7 @@ long jnewobj_initclass(void)
         class_attr_stylemap(c, "color", "accentcolor");
         class_attr_setstyle(c, "color");
     }
-    if (class_attr_get(c, gensym("textcolor"))) {
+    if (class_attr_get(c, csym_textcolor)) {
         class_attr_stylemap(c, "textcolor", "textcolor_inverse");
         aa_parse(c, "textcolor", "preview", "symbol", "text_letter");
         aa_parse(c, "textcolor", "legacydefault", "float64", "0. 0. 0. 1.");
@@ -823,10 +824,10 @@ long jnewobj_initclass(void)
     for (const char *n : {"fontname", "fontface", "fontsize", "textjustification"})
         if (class_attr_get(c, gensym(n)))
             class_attr_setstyle(c, n);
-    if (class_attr_get(c, gensym("jspainterfile")))
+    if (class_attr_get(c, psym_jspainterfile))
         aa_parse(c, "jspainterfile", "invisible", "long", "1");
 
-    object *bg = attr_offset_array_new("bgcolor", gensym("float64"), 4, 0, nullptr,
+    object *bg = attr_offset_array_new("bgcolor", csym_float64, 4, 0, nullptr,
                                        PLIX_METHOD(jnewobj_attr_setbgcolor), 0, (long)offsetof(t_jnewobj, j_bgcolor));
     if (bg && class_addattr(c, bg) == PLIX_ERR_NONE) {
         aa_parse(c, "bgcolor", "paint", "long", "1");
@@ -843,10 +844,10 @@ long jnewobj_initclass(void)
     // Attributes whose older files stored no value take the "legacydefault" instead.
     t_hashtab *legacy = hashtab_new(0);
     if (legacy) {
-        hashtab_storeflags(legacy, gensym("textcolor"), (object *)gensym("textcolor"), OBJ_FLAG_DATA);
-        hashtab_storeflags(legacy, gensym("bgcolor"), (object *)gensym("bgcolor"), OBJ_FLAG_DATA);
+        hashtab_storeflags(legacy, csym_textcolor, (object *)csym_textcolor, OBJ_FLAG_DATA);
+        hashtab_storeflags(legacy, csym_bgcolor, (object *)csym_bgcolor, OBJ_FLAG_DATA);
         hashtab_flags(legacy, OBJ_FLAG_DATA);
-        if (class_extra_store(c, gensym("legacydefaults"), legacy) != PLIX_ERR_NONE)
+        if (class_extra_store(c, psym_legacydefaults, legacy) != PLIX_ERR_NONE)
             object_free(legacy);
     }
 

@@ -17,6 +17,8 @@
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/symbols/typedcall.h"
 #include "kernel/text/atombuf.h"
@@ -33,15 +35,15 @@ void rotation_syms()
 {
     if (s_rotate)
         return;
-    s_rotate = gensym("rotate");
-    s_rotatexyz = gensym("rotatexyz");
-    s_quat = gensym("quat");
+    s_rotate = csym_rotate;
+    s_rotatexyz = psym_rotatexyz;
+    s_quat = psym_quat;
 }
 
 /* The method object of name in the class's "methods" table, or null. */
 object *method_entry(plixclass *c, symbol *name)
 {
-    auto *methods = c ? (t_hashtab *)class_extra_lookup(c, gensym("methods")) : nullptr;
+    auto *methods = c ? (t_hashtab *)class_extra_lookup(c, csym_methods) : nullptr;
     object *mo = nullptr;
     if (methods)
         hashtab_lookup(methods, name, &mo);
@@ -53,7 +55,7 @@ void method_addsym(object *mo, const char *attr, const char *text)
 {
     atom a;
     atom_setsym(&a, gensym(text));
-    object_addattr_atoms(mo, attr, gensym("symbol"), 0, 1, &a);
+    object_addattr_atoms(mo, attr, csym_symbol, 0, 1, &a);
 }
 
 /* The atoms as text ("" for none). */
@@ -72,7 +74,7 @@ std::string atoms_text(long ac, atom *av)
 
 bool single_empty_symbol(long ac, atom *av)
 {
-    return ac == 1 && atom_gettype(av) == A_SYM && atom_getsym(av) == gensym("");
+    return ac == 1 && atom_gettype(av) == A_SYM && atom_getsym(av) == csym_emptyname;
 }
 
 } // namespace
@@ -104,9 +106,9 @@ long object_transform_parse(t_jbox *b, symbol *name, t_dictionary **out)
         return 0;
     *out = nullptr;
     object *mo = b ? method_entry(object_class(b), name) : nullptr;
-    if (!mo || !object_attr_get(mo, gensym("transform")))
+    if (!mo || !object_attr_get(mo, psym_transform))
         return 0;
-    symbol *text = object_attr_getsym(mo, gensym("transform"));
+    symbol *text = object_attr_getsym(mo, psym_transform);
     if (!text || !*text->s_name)
         return 0;
     *out = dictionary_sprintf("%s", text->s_name);
@@ -132,7 +134,7 @@ long get_object_name_class(const char *text)
 
 long object_attr_isblacklisted(object *, symbol *attrname, long kind)
 {
-    return kind == 2 && attrname && (attrname == gensym("boundcalc") || attrname == gensym("bounds")) ? 1 : 0;
+    return kind == 2 && attrname && (attrname == psym_boundcalc || attrname == csym_bounds) ? 1 : 0;
 }
 
 void ob3d_consolodate_rotation_attributes(object *obj, t_dictionary *d)
@@ -225,8 +227,8 @@ long object_transform_changedattrs(t_jbox *b, symbol *, t_dictionary **out)
     t_dictionary *d = dictionary_new();
     if (!d)
         return 0;
-    dictionary_appendsym(d, gensym("plixclass"), gensym("newobj"));
-    dictionary_appendstring(d, gensym("text"), result.c_str());
+    dictionary_appendsym(d, csym_plixclass, csym_newobj);
+    dictionary_appendstring(d, csym_text, result.c_str());
     *out = d;
     return 0;
 }

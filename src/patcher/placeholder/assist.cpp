@@ -9,6 +9,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/ports/inlet.h"
 #include "kernel/ports/outlet.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 
 #include <cctype>
@@ -78,7 +79,7 @@ void assist_getstring(t_jbox *b, long kind, long n, char *text, char *inletinfo)
     object *o = b->b_firstin;
     const char *d = name_of(jbox_getdescription(b));
     const char *name = name_of(b->b_varname);
-    if (method m = zgetfn(o, gensym("assist"))) {
+    if (method m = zgetfn(o, csym_assist)) {
         std::string head = *d && *name ? std::string(d) + " (" + name + "): " : *d ? std::string(d) + ": " : "";
         char own[4 * ASSIST_TEXT_SIZE] = "";
         reinterpret_cast<assist_fn>(reinterpret_cast<void (*)(void)>(m))(o, b, kind, n, own);
@@ -86,7 +87,7 @@ void assist_getstring(t_jbox *b, long kind, long n, char *text, char *inletinfo)
         put(text, head + own);
         if (kind == 1 && inletinfo) {
             *inletinfo = 0;
-            if (method f = zgetfn(o, gensym("inletinfo")))
+            if (method f = zgetfn(o, csym_inletinfo))
                 reinterpret_cast<inletinfo_fn>(reinterpret_cast<void (*)(void)>(f))(o, b, n, inletinfo);
         }
         return;
@@ -98,7 +99,7 @@ void assist_getstring(t_jbox *b, long kind, long n, char *text, char *inletinfo)
             auto *in = static_cast<t_inlet *>(inlet_nth(o, n));
             out = std::string(d) + " " + prefix + "inlet " + std::to_string(n + 1) + " " +
                   type_part(in ? in->i_type : nullptr);
-        } else if (object_classname_compare(o, gensym("jpatcher"))) {
+        } else if (object_classname_compare(o, csym_jpatcher)) {
             out = std::string(d) + " " + prefix + "inlet 1";
         } else {
             std::string names = message_names(o);

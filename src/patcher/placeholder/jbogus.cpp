@@ -23,6 +23,8 @@
 #include "kernel/ports/outlet.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "files/kinds/kinds.h"
 #include "patcher/box/textfield.h"
@@ -58,10 +60,10 @@ struct syms {
 
 const syms &S()
 {
-    static const syms s = {gensym("box"),      gensym("jbogus"),    gensym("juibogus"), gensym("#P"),
-                           gensym("#B"),       gensym("realclass"), gensym("arguments"), gensym("plixclass"),
-                           gensym("id"),       gensym("varname"),   gensym("atom"),      gensym("long"),
-                           gensym("save"),     gensym("bogus"),     gensym("object_bogus_color")};
+    static const syms s = {csym_box,      csym_jbogus,    csym_juibogus, csym_pound_P,
+                           csym_pound_B,       csym_realclass, csym_arguments, csym_plixclass,
+                           csym_id,       csym_varname,   csym_atom,      csym_long,
+                           csym_save,     csym_bogus,     psym_object_bogus_color};
     return s;
 }
 
@@ -320,7 +322,7 @@ long jbogus_initclass(void)
     class_addmethod(c, PLIX_METHOD(juibogus_helpname), "helpname", A_CANT, 0);
     // The box writes back what it was made from, in the order it was read (see juibogus_appendtodictionary).
     class_addmethod(c, PLIX_METHOD(juibogus_appendtodictionary), "appendtodictionary", A_CANT, 0);
-    class_addattr(c, attr_offset_new("realclass", gensym("symbol"), 0, nullptr, nullptr,
+    class_addattr(c, attr_offset_new("realclass", csym_symbol, 0, nullptr, nullptr,
                                      (long)offsetof(t_juibogus, j_realclass)));
     class_register(y.box, c);
     // No class defaults join a placeholder's dictionary: they would be written back as if the file said them.

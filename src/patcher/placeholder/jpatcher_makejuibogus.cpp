@@ -55,10 +55,10 @@ t_jbox *jpatcher_makejuibogus(t_jpatcher *x, symbol *classname, struct _dictiona
     // The patcher rides along as a reference: the copy must not free it.
     dictionary_appendobject_flags(copy, csym_pound_P, reinterpret_cast<object *>(x), DICTIONARY_FLAG_REF);
     if (classname)
-        dictionary_appendsym(copy, gensym("realclass"), classname);
+        dictionary_appendsym(copy, csym_realclass, classname);
     atom a;
     atom_setobj(&a, reinterpret_cast<object *>(copy));
-    auto *b = static_cast<t_jbox *>(object_new_typed(csym_box, gensym("juibogus"), 1, &a));
+    auto *b = static_cast<t_jbox *>(object_new_typed(csym_box, csym_juibogus, 1, &a));
     dictionary_chuckentry(copy, csym_pound_P);
     object_free(copy);
     if (!b)

@@ -6,6 +6,7 @@
 #include "patcher/placeholder/placeholder.h"
 
 #include "graphics/fonts/textmeasure.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 
 #include <cmath>
@@ -81,7 +82,7 @@ void juibogus_paint(t_jbox *b, object *view)
         gs.stroke(g);
     t_jrgba hatch = k_bogus_fallback, second = k_bogus_fallback;
     if (gs.jcolor_getcolor != g_placeholder_seams_defaults.jcolor_getcolor)
-        gs.jcolor_getcolor(gensym("object_bogus_color"), &hatch, &second);
+        gs.jcolor_getcolor(psym_object_bogus_color, &hatch, &second);
     hatch.alpha = 0.6;
     if (gs.set_source_jrgba != g_placeholder_seams_defaults.set_source_jrgba)
         gs.set_source_jrgba(g, &hatch);
@@ -92,7 +93,7 @@ void juibogus_paint(t_jbox *b, object *view)
     const t_rect box = {0, 0, r.width, r.height};
     const t_jrgba grey = {0.4, 0.4, 0.4, 1.};
     symbol *font = gs.systemfont_name != g_placeholder_seams_defaults.systemfont_name ? gs.systemfont_name() : nullptr;
-    jgraphics_textbox(g, label.c_str(), &box, &grey, 9, font ? font : gensym("DejaVu Sans"), 0.1, 10, 24, 0, 1);
+    jgraphics_textbox(g, label.c_str(), &box, &grey, 9, font ? font : psym_DejaVu_Sans, 0.1, 10, 24, 0, 1);
 }
 
 } // extern "C"

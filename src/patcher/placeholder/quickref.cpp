@@ -13,6 +13,8 @@
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 
 #include <cstdio>
@@ -63,8 +65,8 @@ t_dictionary *jbox_quickref_dictionary(t_jbox *b, object *view, long inletnum, s
     std::string edit;
     t_dictionary *d = nullptr;
     object *o = jbox_getobject(b);
-    if (s == gensym("bang") || s == gensym("int") || s == gensym("float")) {
-        const char *cls = s == gensym("bang") ? "button" : s == gensym("int") ? "number" : "flonum";
+    if (s == csym_bang || s == csym_int || s == csym_float) {
+        const char *cls = s == csym_bang ? "button" : s == csym_int ? "number" : "flonum";
         d = dictionary_sprintf("@plixclass %s @patching_position %.6f %.6f", cls, x, y);
     } else if (object_attr_get(o, s) || object_attr_get(b, s)) {
         const bool ofbox = !object_attr_get(o, s);
@@ -72,8 +74,8 @@ t_dictionary *jbox_quickref_dictionary(t_jbox *b, object *view, long inletnum, s
         symbol *msgname = s;
         long ac = 0;
         atom *av = nullptr;
-        if (object_attr_attr_getvalueof(owner, s, gensym("msgattrname"), &ac, &av) == PLIX_ERR_NONE && ac > 0 &&
-            atom_gettype(av) == A_SYM && atom_getsym(av) != gensym(""))
+        if (object_attr_attr_getvalueof(owner, s, psym_msgattrname, &ac, &av) == PLIX_ERR_NONE && ac > 0 &&
+            atom_gettype(av) == A_SYM && atom_getsym(av) != csym_emptyname)
             msgname = atom_getsym(av);
         sysmem_freeptr(av);
         // Attributes have no value formatter here, so the value is always the "$1" argument.
@@ -81,7 +83,7 @@ t_dictionary *jbox_quickref_dictionary(t_jbox *b, object *view, long inletnum, s
         d = dictionary_sprintf("@plixclass attrui @patching_position %.6f %.6f @attr %s", x, y, msgname->s_name);
     } else {
         const messlist *m = o ? object_mess(o, s) : nullptr;
-        const bool anything = s == gensym("anything");
+        const bool anything = s == csym_anything;
         std::string sel = anything ? "" : s->s_name;
         std::string text;
         if (m && argument_types(m) == 0) {
@@ -112,7 +114,7 @@ t_jbox *jbox_quickref_makeobject(t_jbox *b, object *view, long inletnum, symbol 
         object_free(d);
         return nullptr;
     }
-    dictionary_appenddictionary(wrapped, gensym("box"), (object *)d);
+    dictionary_appenddictionary(wrapped, csym_box, (object *)d);
     t_jpatcher *p = b->b_patcher;
     auto *c = reinterpret_cast<t_jpatchercontroller *>(p->p_controller);
     if (c)
@@ -125,7 +127,7 @@ t_jbox *jbox_quickref_makeobject(t_jbox *b, object *view, long inletnum, symbol 
         atom_setlong(av + 2, 0);
         atom_setobj(av + 3, (object *)b);
         atom_setlong(av + 4, inletnum);
-        object_new_typed(gensym("nobox"), gensym("jpatchline"), 5, av);
+        object_new_typed(csym_nobox, csym_jpatchline, 5, av);
     }
     if (c)
         jpatchercontroller_endtransaction(c);
@@ -137,9 +139,9 @@ t_jbox *jbox_quickref_makeobject(t_jbox *b, object *view, long inletnum, symbol 
         long pos = dollar ? (long)(dollar - edit) : len;
         if (!dollar)
             t = len;
-        object_method(view, gensym("begineditbox"), nb);
-        object_method(view, gensym("seteditboxcaretposition"), (void *)(t_ptr_int)(pos + t));
-        object_method(view, gensym("seteditboxhighlightedregion"), (void *)(t_ptr_int)pos, (void *)(t_ptr_int)t);
+        object_method(view, csym_begineditbox, nb);
+        object_method(view, csym_seteditboxcaretposition, (void *)(t_ptr_int)(pos + t));
+        object_method(view, csym_seteditboxhighlightedregion, (void *)(t_ptr_int)pos, (void *)(t_ptr_int)t);
     }
     return nb;
 }

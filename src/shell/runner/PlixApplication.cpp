@@ -9,6 +9,7 @@
 #include "shell/cmdline/cmdline.h"
 #include "shell/startup/startup.h"
 #include "kernel/objects/dispatch.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/system/sysinfo.h"
 
@@ -135,7 +136,7 @@ public:
     void systemRequestedQuit() override
     {
         if (t_plix *x = plix_get())
-            object_method_typed(x, gensym("quit"), 0, nullptr, nullptr);
+            object_method_typed(x, csym_quit, 0, nullptr, nullptr);
         else
             quit();
     }

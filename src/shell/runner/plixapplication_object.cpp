@@ -142,7 +142,7 @@ void *plixapplication_new()
     mainpump_host host;
     plixapplication_defaulthost(&host);
     x->eventHandler = mainpump_new(&host);
-    gensym("plixapplication")->s_thing = &x->ob;
+    csym_plixapplication->s_thing = &x->ob;
     if (t_plix *p = plix_get())
         object_attach_byptr(x, p);
     return x;
@@ -152,7 +152,7 @@ void plixapplication_free(t_plixapplication *x)
 {
     if (t_plix *p = plix_get())
         object_detach_byptr(x, p);
-    symbol *bound = gensym("plixapplication");
+    symbol *bound = csym_plixapplication;
     if (bound->s_thing == &x->ob)
         bound->s_thing = nullptr;
     mainpump_free(x->eventHandler);
@@ -203,14 +203,14 @@ void plixapplication_initclass(void)
     class_addmethod(c, PLIX_METHOD(plixapplication_notify), "notify", A_CANT, 0);
     class_register(csym_nobox, c);
     s_class = c;
-    s_sym_plix = gensym("plix");
-    s_sym_eventinterval = gensym("eventinterval");
+    s_sym_plix = csym_plix;
+    s_sym_eventinterval = csym_eventinterval;
 }
 
 long plixapplication_init(void)
 {
     plixapplication_initclass();
-    auto *x = static_cast<t_plixapplication *>(object_new_imp(csym_nobox, gensym("plixapplication"), nullptr,
+    auto *x = static_cast<t_plixapplication *>(object_new_imp(csym_nobox, csym_plixapplication, nullptr,
                                                               nullptr, nullptr, nullptr, nullptr, nullptr,
                                                               nullptr, nullptr));
     if (!x || !x->eventHandler) {

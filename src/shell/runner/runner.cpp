@@ -18,6 +18,7 @@
 #include "kernel/scheduling/qelem.h"
 #include "kernel/scheduling/systimer.h"
 #include "kernel/services/post.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 
 #include <climits>
@@ -152,7 +153,7 @@ extern "C" void on_signal(int sig)
 void quit_on_main(void *, symbol *, short, atom *)
 {
     if (t_plix *x = plix_get())
-        object_method_typed(x, gensym("quit"), 0, nullptr, nullptr);
+        object_method_typed(x, csym_quit, 0, nullptr, nullptr);
     else
         runner_requestquit();
 }

@@ -32,6 +32,7 @@
 #include "kernel/services/post.h"
 #include "kernel/startup.h"
 #include "kernel/symbols/globalsymbol.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/system/syscrypto.h"
 #include "kernel/system/sysinfo.h"
@@ -299,7 +300,7 @@ long step_clue()
 {
     if (preferences_getchar("cluewindow_startup")) {
         if (t_plix *x = plix_get())
-            object_method_typed(x, gensym("showclue"), 0, nullptr, nullptr);
+            object_method_typed(x, psym_showclue, 0, nullptr, nullptr);
     }
     return 0;
 }

@@ -291,11 +291,11 @@ TEST_F(AttrsTest, KnownMessagesKeepTheirMarksAndArguments)
 // The committed registration table is what the table files generate.
 TEST(AttrsTable, GeneratedCodeMatchesTheTableFiles)
 {
-    std::string command = "python3 '" + repo_file("scripts/gen_patchertable.py") + "' --check";
+    std::string command = "python3 '" + repo_file("scripts/gen_classtables.py") + "' --check";
     int status = std::system(command.c_str());
     if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
         GTEST_SKIP() << "python3 is not installed";
-    EXPECT_EQ(status, 0) << "run python3 scripts/gen_patchertable.py";
+    EXPECT_EQ(status, 0) << "run python3 scripts/gen_classtables.py";
 }
 
 // A value read from a file under a key lands where the attribute of that name reads it: the key table and

@@ -11,6 +11,7 @@
 #include "kernel/containers/linklist.h"
 #include "kernel/objects/object.h"
 #include "kernel/scheduling/systimer.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 
 #include <cassert>
@@ -124,8 +125,8 @@ const char *transaction_text(symbol *s)
 
 void clear_selection(object *view)
 {
-    object_attr_setvalueof(view, gensym("selectedboxes"), 0, nullptr);
-    object_attr_setvalueof(view, gensym("selectedlines"), 0, nullptr);
+    object_attr_setvalueof(view, csym_selectedboxes, 0, nullptr);
+    object_attr_setvalueof(view, csym_selectedlines, 0, nullptr);
 }
 
 } // namespace
@@ -155,7 +156,7 @@ t_plixerr jpatchercontroller_begintransaction(t_jpatchercontroller *c, const cha
         if (!c->c_opencommand)
             return PLIX_ERR_GENERIC;
     }
-    // 4.
+    // 4. The transaction is open; the views are told.
     c->c_depth = 1;
     notify_views(c, true);
     return PLIX_ERR_NONE;
@@ -194,7 +195,7 @@ t_plixerr jpatchercontroller_renametransaction_localized(t_jpatchercontroller *c
 
 t_plixerr jpatchercontroller_endtransaction(t_jpatchercontroller *c)
 {
-    // 1.-2.
+    // 1.-2. Only the outermost end closes the transaction.
     if (!c || c->c_depth <= 0 || !c->c_opencommand)
         return PLIX_ERR_GENERIC;
     if (--c->c_depth > 0)
@@ -213,7 +214,7 @@ t_plixerr jpatchercontroller_endtransaction(t_jpatchercontroller *c)
         drop_open(c, false);
         return PLIX_ERR_NONE;
     }
-    // 4.
+    // 4. Stack the step and mark the patcher dirty.
     drop_indexes(cmd);
     unseal(cmd);
     undomanager_pushundoablecommand(c->c_undomanager, cmd);

@@ -20,6 +20,9 @@
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/atom_object.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/kernelsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/box/textfield.h"
 
@@ -107,7 +110,7 @@ t_plixerr save_one(t_jpatchercontroller *c, t_linklist *list, object *o, symbol 
     atom_setobj(&args[(size_t)vc + 3], moniker);
     if (vv)
         sysmem_freeptr(vv);
-    return edits_record(c, list, sym("setattr"), (long)args.size(), args.data(),
+    return edits_record(c, list, csym_setattr, (long)args.size(), args.data(),
                         jpatchercontroller_match_setattr_invocation, jpatchercontroller_hash_setattr_invocation);
 }
 
@@ -131,10 +134,10 @@ void save_rects(t_jpatchercontroller *c, long flag, long targetc, atom *targetv,
         object *o = edits_resolvetarget(c, targetv + i);
         if (!o || !resizes_box(o, attrname))
             continue;
-        jpatchercontroller_saveattr(c, flag, 1, targetv + i, gensym("patching_rect"));
+        jpatchercontroller_saveattr(c, flag, 1, targetv + i, csym_patching_rect);
         // Setting the presentation rectangle of a box outside the presentation would measure it anew.
         if (reinterpret_cast<t_jbox *>(o)->b_presentation)
-            jpatchercontroller_saveattr(c, flag, 1, targetv + i, gensym("presentation_rect"));
+            jpatchercontroller_saveattr(c, flag, 1, targetv + i, csym_presentation_rect);
     }
 }
 
@@ -164,7 +167,7 @@ long match_setpatcherattr(t_invocation *a, t_invocation *b)
 void notify_patcherattr(t_jpatchercontroller *c, symbol *attrname)
 {
     object *attr = object_attr_get(c->c_patcher, attrname);
-    object_notify(c->c_patcher, sym("patcherattrchange"), attr);
+    object_notify(c->c_patcher, psym_patcherattrchange, attr);
 }
 
 /* The box's text from its text field, or null when it has none. */
@@ -202,7 +205,7 @@ template <typename Fn> void with_command(t_jpatchercontroller *c, t_undoable_com
 
 long edits_iscord(object *o)
 {
-    return o && object_classname(o) == gensym("jpatchline") ? 1 : 0;
+    return o && object_classname(o) == csym_jpatchline ? 1 : 0;
 }
 
 object *edits_resolvetarget(t_jpatchercontroller *c, atom *a)
@@ -269,7 +272,7 @@ void edits_select(t_jpatchercontroller *c, object *o)
 {
     if (!c || !o || !c->c_view || undomanager_inside_loadfromlogfile(manager(c)))
         return;
-    symbol *attr = edits_iscord(o) ? sym("selectedlines") : sym("selectedboxes");
+    symbol *attr = edits_iscord(o) ? csym_selectedlines : csym_selectedboxes;
     long ac = 0;
     atom *av = nullptr;
     object_attr_getvalueof(c->c_view, attr, &ac, &av);
@@ -306,7 +309,7 @@ t_plixerr jpatchercontroller_setattr(t_jpatchercontroller *c, long targetc, atom
         msg[(size_t)(3 + i)] = argv[i];
     for (long i = 0; i < targetc; i++)
         msg[(size_t)(3 + argc + i)] = targetv[i];
-    return jpatchercontroller_setattr_imp(c, sym("setattr"), (long)msg.size(), msg.data());
+    return jpatchercontroller_setattr_imp(c, csym_setattr, (long)msg.size(), msg.data());
 }
 
 t_plixerr jpatchercontroller_setattr_imp(t_jpatchercontroller *c, symbol *, long argc, atom *argv)
@@ -364,7 +367,7 @@ t_plixerr jpatchercontroller_saveattr(t_jpatchercontroller *c, long flag, long t
 
 long jpatchercontroller_match_setattr_invocation(t_invocation *a, t_invocation *b)
 {
-    static symbol *const setattr = gensym("setattr");
+    static symbol *const setattr = csym_setattr;
     if (!a || !b || a->i_selector != setattr || b->i_selector != setattr || a->i_argc <= 2 || b->i_argc <= 2)
         return 0;
     if (atom_getsym(a->i_argv) != atom_getsym(b->i_argv))
@@ -426,7 +429,7 @@ static t_plixerr set_presentation(t_jpatchercontroller *c, const char *command, 
         return PLIX_ERR_GENERIC;
     if (replaying(c))
         return set_fixed(c, command, "presentation", value, argc, argv);
-    symbol *presentation = sym("presentation"), *rect = sym("presentation_rect");
+    symbol *presentation = csym_presentation, *rect = csym_presentation_rect;
     jpatchercontroller_begintransaction_command(c, sym(command));
     for (long i = 0; i < argc; i++) {
         object *o = edits_resolvetarget(c, argv + i);
@@ -450,7 +453,7 @@ static t_plixerr set_presentation(t_jpatchercontroller *c, const char *command, 
             atom_setfloat(args + 6, r.height);
             args[7] = moniker_atom(c, o);
             if (atom_getobj(args + 7))
-                edits_record(c, undo, sym("setattr"), 8, args, nullptr, nullptr);
+                edits_record(c, undo, csym_setattr, 8, args, nullptr, nullptr);
         }
         // "setattr presentation" (no inheritance, one value) of the flag it had, then of the new one.
         atom flag[5];
@@ -460,13 +463,13 @@ static t_plixerr set_presentation(t_jpatchercontroller *c, const char *command, 
         atom_setlong(flag + 3, b->b_presentation ? 1 : 0);
         flag[4] = moniker_atom(c, o);
         if (atom_getobj(flag + 4))
-            edits_record(c, undo, sym("setattr"), 5, flag, nullptr, nullptr);
+            edits_record(c, undo, csym_setattr, 5, flag, nullptr, nullptr);
         atom_setlong(flag + 3, value);
         object_attr_setvalueof(o, presentation, 1, flag + 3);
         // Redo replays every change, for the same reason: out and back in gives the patching rectangle.
         flag[4] = moniker_atom(c, o);
         if (atom_getobj(flag + 4))
-            edits_record(c, c->c_opencommand->c_do, sym("setattr"), 5, flag, nullptr, nullptr);
+            edits_record(c, c->c_opencommand->c_do, csym_setattr, 5, flag, nullptr, nullptr);
     }
     jpatchercontroller_endtransaction(c);
     return PLIX_ERR_NONE;
@@ -530,7 +533,7 @@ t_plixerr jpatchercontroller_setpatcherattr(t_jpatchercontroller *c, symbol *att
     atom_setlong(&msg[1], argc);
     for (long i = 0; i < argc; i++)
         msg[(size_t)(2 + i)] = argv[i];
-    return jpatchercontroller_setpatcherattr_imp(c, sym("setpatcherattr"), (long)msg.size(), msg.data());
+    return jpatchercontroller_setpatcherattr_imp(c, csym_setpatcherattr, (long)msg.size(), msg.data());
 }
 
 t_plixerr jpatchercontroller_setpatcherattr_imp(t_jpatchercontroller *c, symbol *, long argc, atom *argv)
@@ -547,7 +550,7 @@ t_plixerr jpatchercontroller_setpatcherattr_imp(t_jpatchercontroller *c, symbol 
         notify_patcherattr(c, attrname);
         return PLIX_ERR_NONE;
     }
-    jpatchercontroller_begintransaction_localized(c, sym("patcherattrchange"));
+    jpatchercontroller_begintransaction_localized(c, psym_patcherattrchange);
     jpatchercontroller_savepatcherattr(c, 0, attrname);
     object_attr_setvalueof(p, attrname, n, n ? argv + 2 : nullptr);
     notify_patcherattr(c, attrname);
@@ -573,7 +576,7 @@ t_plixerr jpatchercontroller_savepatcherattr(t_jpatchercontroller *c, long flag,
     if (vv)
         sysmem_freeptr(vv);
     t_linklist *list = flag ? c->c_opencommand->c_do : c->c_opencommand->c_undo;
-    return edits_record(c, list, sym("setpatcherattr"), (long)args.size(), args.data(), match_setpatcherattr,
+    return edits_record(c, list, csym_setpatcherattr, (long)args.size(), args.data(), match_setpatcherattr,
                         nullptr);
 }
 
@@ -586,7 +589,7 @@ t_plixerr jpatchercontroller_setglobalattr_imp(t_jpatchercontroller *c, symbol *
     symbol *name = atom_getsym(argv);
     symbol *attrname = atom_getsym(argv + 1);
     const long n = bounded_count(atom_getlong(argv + 2), argc - 3);
-    if (!name || !attrname || name == gensym("") || n < 0 || !name->s_thing)
+    if (!name || !attrname || name == csym_emptyname || n < 0 || !name->s_thing)
         return PLIX_ERR_GENERIC;
     jpatchercontroller_begintransaction(c, "setglobalattr");
     object_attr_setvalueof(name->s_thing, attrname, n, n ? argv + 3 : nullptr);
@@ -605,7 +608,7 @@ t_plixerr jpatchercontroller_setparameterattr(t_jpatchercontroller *c, symbol *p
     atom_setlong(&msg[2], argc);
     for (long i = 0; i < argc; i++)
         msg[(size_t)(3 + i)] = argv[i];
-    return jpatchercontroller_setparameterattr_imp(c, sym("setparameterattr"), (long)msg.size(), msg.data());
+    return jpatchercontroller_setparameterattr_imp(c, psym_setparameterattr, (long)msg.size(), msg.data());
 }
 
 t_plixerr jpatchercontroller_setparameterattr_imp(t_jpatchercontroller *c, symbol *, long argc, atom *argv)
@@ -623,7 +626,7 @@ t_plixerr jpatchercontroller_setparameterattr_imp(t_jpatchercontroller *c, symbo
         object_attr_setvalueof(po, attrname, n, values);
         return PLIX_ERR_NONE;
     }
-    jpatchercontroller_begintransaction_localized(c, sym("parameterattrchange"));
+    jpatchercontroller_begintransaction_localized(c, psym_parameterattrchange);
     long oc = 0;
     atom *ov = nullptr;
     object_attr_getvalueof(po, attrname, &oc, &ov);
@@ -636,7 +639,7 @@ t_plixerr jpatchercontroller_setparameterattr_imp(t_jpatchercontroller *c, symbo
     if (cloned == PLIX_ERR_NONE) {
         // Named by the long name it has now: a rename through the long name finds its parameter on undo.
         std::vector<atom> undo((size_t)vc + 3);
-        atom_setsym(&undo[0], object_attr_getsym(po, sym("parameter_longname")));
+        atom_setsym(&undo[0], object_attr_getsym(po, psym_parameter_longname));
         atom_setsym(&undo[1], attrname);
         atom_setlong(&undo[2], vc);
         for (long i = 0; i < vc; i++)
@@ -646,9 +649,9 @@ t_plixerr jpatchercontroller_setparameterattr_imp(t_jpatchercontroller *c, symbo
         long dc = 0;
         atom *dv = nullptr;
         if (edits_clonevalue(3 + n, argv, &dc, &dv) == PLIX_ERR_NONE) {
-            edits_record(c, c->c_opencommand->c_undo, sym("setparameterattr"), (long)undo.size(), undo.data(),
+            edits_record(c, c->c_opencommand->c_undo, psym_setparameterattr, (long)undo.size(), undo.data(),
                          nullptr, nullptr);
-            edits_record(c, c->c_opencommand->c_do, sym("setparameterattr"), dc, dv, nullptr, nullptr);
+            edits_record(c, c->c_opencommand->c_do, psym_setparameterattr, dc, dv, nullptr, nullptr);
             sysmem_freeptr(dv);
         } else {
             free_objects((long)undo.size(), undo.data());
@@ -668,7 +671,7 @@ t_plixerr jpatchercontroller_setdefaults(t_jpatchercontroller *c, long argc, ato
     atom_setlong(&msg[0], keepstyle);
     for (long i = 0; i < argc; i++)
         msg[(size_t)i + 1] = argv[i];
-    return jpatchercontroller_setdefaults_imp(c, sym("setdefaults"), (long)msg.size(), msg.data());
+    return jpatchercontroller_setdefaults_imp(c, csym_setdefaults, (long)msg.size(), msg.data());
 }
 
 t_plixerr jpatchercontroller_setdefaults_imp(t_jpatchercontroller *c, symbol *, long argc, atom *argv)
@@ -676,8 +679,8 @@ t_plixerr jpatchercontroller_setdefaults_imp(t_jpatchercontroller *c, symbol *, 
     if (!c || argc < 1 || !argv)
         return PLIX_ERR_GENERIC;
     const bool keepstyle = atom_getlong(argv) != 0;
-    symbol *style = sym("style"), *parentstyle = sym("parentstyle"), *empty = gensym("");
-    jpatchercontroller_begintransaction_command(c, sym("setdefaults"));
+    symbol *style = csym_style, *parentstyle = ksym_parentstyle, *empty = csym_emptyname;
+    jpatchercontroller_begintransaction_command(c, csym_setdefaults);
     for (long i = 1; i < argc; i++) {
         t_jbox *b = resolve_box(c, argv + i);
         if (!b)
@@ -705,11 +708,11 @@ t_plixerr jpatchercontroller_setdefaults_imp(t_jpatchercontroller *c, symbol *, 
             if (object_attr_isstyleattr(reinterpret_cast<object *>(b), name)) {
                 if (object_attr_getvalueof(b, name, &ac, &av) == PLIX_ERR_NONE && ac > 0)
                     jpatchercontroller_setattr(c, 1, &target, name, 1, ac, av);
-            } else if (!object_attr_attr_getlong(b, name, sym("jboxattr")) &&
-                       (object_attr_attr_get(b, name, sym("default")) ||
-                        object_attr_attr_get(b, name, sym("defaultname"))) &&
-                       object_attr_attr_get(b, name, sym("appearance_default"))) {
-                if (object_attr_attr_getvalueof(b, name, sym("default"), &ac, &av) != PLIX_ERR_NONE || ac <= 0)
+            } else if (!object_attr_attr_getlong(b, name, csym_jboxattr) &&
+                       (object_attr_attr_get(b, name, csym_default) ||
+                        object_attr_attr_get(b, name, csym_defaultname)) &&
+                       object_attr_attr_get(b, name, psym_appearance_default)) {
+                if (object_attr_attr_getvalueof(b, name, csym_default, &ac, &av) != PLIX_ERR_NONE || ac <= 0)
                     bug("%s: %s attr uses defaultname, no longer supported", object_classname(b)->s_name,
                         name->s_name);
                 else
@@ -731,7 +734,7 @@ t_plixerr jpatchercontroller_beginentertext(t_jpatchercontroller *c, atom *box)
 {
     if (!c)
         return PLIX_ERR_GENERIC;
-    // 1.
+    // 1. Forget the box and text of any earlier typing.
     if (c->c_typingbox)
         object_free(c->c_typingbox);
     if (c->c_typingtext)
@@ -754,8 +757,8 @@ t_plixerr jpatchercontroller_beginentertext(t_jpatchercontroller *c, atom *box)
         with_command(c, c->c_typingtext, [&] {
             t_linklist *undo = c->c_typingtext->c_undo;
             jpatchercontroller_savetext(c, undo, &self);
-            jpatchercontroller_dosaveboxrects(c, undo, sym("patching_rect"), 1, &self);
-            jpatchercontroller_dosaveboxrects(c, undo, sym("presentation_rect"), 1, &self);
+            jpatchercontroller_dosaveboxrects(c, undo, csym_patching_rect, 1, &self);
+            jpatchercontroller_dosaveboxrects(c, undo, csym_presentation_rect, 1, &self);
         });
     return PLIX_ERR_NONE;
 }
@@ -777,7 +780,7 @@ t_plixerr jpatchercontroller_entertext(t_jpatchercontroller *c, atom *box, long 
         argc = 3;
     }
     eventcontext_begin(EVENTCONTEXT_KIND_UI, EVENTCONTEXT_VARIANT_ENTERTEXT, (t_ptr_int)c->c_patcher, nullptr);
-    t_plixerr err = jpatchercontroller_entertext_imp(c, sym("entertext"), argc, msg);
+    t_plixerr err = jpatchercontroller_entertext_imp(c, csym_entertext, argc, msg);
     eventcontext_end();
     if (s)
         object_free(s);
@@ -786,7 +789,7 @@ t_plixerr jpatchercontroller_entertext(t_jpatchercontroller *c, atom *box, long 
 
 t_plixerr jpatchercontroller_entertext_imp(t_jpatchercontroller *c, symbol *, long argc, atom *argv)
 {
-    // 1.
+    // 1. Check the arguments and find the box.
     if (!c || argc < 2 || !argv)
         return PLIX_ERR_GENERIC;
     t_jbox *b = resolve_box(c, argv);
@@ -796,26 +799,26 @@ t_plixerr jpatchercontroller_entertext_imp(t_jpatchercontroller *c, symbol *, lo
     t_dictionary *moniker = jpatcher_monikerforobject(c->c_patcher, reinterpret_cast<object *>(b));
     if (!moniker)
         return PLIX_ERR_GENERIC;
-    // 2.
+    // 2. Log the boxes the new text makes.
     if (outside)
         jpatcher_beginlognewobjects(c->c_patcher);
-    // 3.
+    // 3. The new text.
     // Anything but a symbol or a string is no text: the box keeps the one it has.
     if (argc > 2) {
         const char *text = nullptr;
         if (atom_gettype(argv + 2) == A_SYM && atom_getsym(argv + 2))
             text = atom_getsym(argv + 2)->s_name;
-        else if (atom_gettype(argv + 2) == A_OBJ && object_classname(atom_getobj(argv + 2)) == sym("string"))
+        else if (atom_gettype(argv + 2) == A_OBJ && object_classname(atom_getobj(argv + 2)) == csym_string)
             text = string_getptr(static_cast<t_string *>(atom_getobj(argv + 2)));
         if (text) {
             const std::string copy(text);   // the string may be the box's own text being replaced
-            object_method(b, sym("settext"), copy.c_str());
+            object_method(b, csym_settext, copy.c_str());
         }
     }
-    // 4.
+    // 4. Open a transaction unless one is open.
     bool opened = false;
     if (outside && !c->c_opencommand) {
-        jpatchercontroller_begintransaction_localized(c, sym("typing"));
+        jpatchercontroller_begintransaction_localized(c, psym_typing);
         opened = true;
     }
     // 5. A remade box would leave its group: the group goes and comes back around the change.
@@ -832,18 +835,18 @@ t_plixerr jpatchercontroller_entertext_imp(t_jpatchercontroller *c, symbol *, lo
             atom_setsym(&id, jbox_get_id(m));
             groupids.push_back(id);
         }
-        jpatchercontroller_jboxgroup_delete_imp(c, sym("boxgroup_delete"), (long)groupids.size(), groupids.data());
+        jpatchercontroller_jboxgroup_delete_imp(c, psym_boxgroup_delete, (long)groupids.size(), groupids.data());
     }
     if (groupv)
         sysmem_freeptr(groupv);
     // 6. The object box may remake itself under the same id: found again through the moniker.
-    object_method(b, sym("enter"));
+    object_method(b, csym_enter);
     atom named;
     atom_setobj(&named, moniker);
     b = jpatcher_boxfromatom(c->c_patcher, &named);
     if (b && argc > 1 && atom_getlong(argv + 1))
         jpatchercontroller_dofixwidth(b, c->c_view);
-    // 7.
+    // 7. Record the box as it is now and as it was.
     if (outside && c->c_opencommand && b) {
         t_undoable_command *cmd = c->c_opencommand;
         atom self;
@@ -853,27 +856,27 @@ t_plixerr jpatchercontroller_entertext_imp(t_jpatchercontroller *c, symbol *, lo
         jpatcher_getnewobjects(c->c_patcher, &madec, &madev);
         if (madec > 0) {
             atom m = moniker_atom(c, reinterpret_cast<object *>(b));
-            edits_record(c, cmd->c_do, sym("removeobjects"), 1, &m, nullptr, nullptr);
+            edits_record(c, cmd->c_do, csym_removeobjects, 1, &m, nullptr, nullptr);
             jpatchercontroller_saveboxes(c, cmd, cmd->c_do, 16, 1, &self);
             if (c->c_typingbox)
                 undoable_command_append_command_undo_invocations(cmd, c->c_typingbox);
             m = moniker_atom(c, reinterpret_cast<object *>(b));
-            edits_record(c, cmd->c_undo, sym("removeobjects"), 1, &m, nullptr, nullptr);
+            edits_record(c, cmd->c_undo, csym_removeobjects, 1, &m, nullptr, nullptr);
         } else {
             jpatchercontroller_savetext(c, cmd->c_do, &self);
-            jpatchercontroller_dosaveboxrects(c, cmd->c_do, sym("patching_rect"), 1, &self);
-            jpatchercontroller_dosaveboxrects(c, cmd->c_do, sym("presentation_rect"), 1, &self);
+            jpatchercontroller_dosaveboxrects(c, cmd->c_do, csym_patching_rect, 1, &self);
+            jpatchercontroller_dosaveboxrects(c, cmd->c_do, csym_presentation_rect, 1, &self);
             if (c->c_typingtext)
                 undoable_command_append_command_undo_invocations(cmd, c->c_typingtext);
         }
         if (madev)
             sysmem_freeptr(madev);
     }
-    // 8.
+    // 8. Put the box back in the groups it was in.
     if (!groupids.empty())
-        jpatchercontroller_jboxgroup_create_imp(c, sym("boxgroup_create"), (long)groupids.size(), groupids.data());
+        jpatchercontroller_jboxgroup_create_imp(c, psym_boxgroup_create, (long)groupids.size(), groupids.data());
     object_free(moniker);
-    // 9.
+    // 9. Close the transaction and the log.
     if (!outside)
         return PLIX_ERR_NONE;
     if (opened)
@@ -903,7 +906,7 @@ t_plixerr jpatchercontroller_savetext(t_jpatchercontroller *c, t_linklist *list,
     atom_setobj(args, moniker);
     atom_setlong(args + 1, 0);
     atom_setobj(args + 2, s);
-    return edits_record(c, list, sym("entertext"), 3, args, nullptr, nullptr);
+    return edits_record(c, list, csym_entertext, 3, args, nullptr, nullptr);
 }
 
 } // extern "C"

@@ -17,6 +17,8 @@
 #include "kernel/objects/object.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 
 #include <algorithm>
@@ -61,7 +63,7 @@ bool reading_log(t_jpatchercontroller *c)
 
 bool is_dictionary(const atom *a)
 {
-    return atom_gettype(a) == A_OBJ && atom_getobj(a) && object_classname_compare(atom_getobj(a), sym("dictionary"));
+    return atom_gettype(a) == A_OBJ && atom_getobj(a) && object_classname_compare(atom_getobj(a), csym_dictionary);
 }
 
 /* The boxes the atoms name (boxes, monikers or ids) that still resolve, in order, without repeats. */
@@ -90,9 +92,9 @@ t_jpatchline *cord_of(t_jpatchercontroller *c, const atom *a)
     if (atom_gettype(a) != A_OBJ || !atom_getobj(a))
         return nullptr;
     auto *o = (object *)atom_getobj(a);
-    if (object_classname(o) != sym("jpatchline"))
+    if (object_classname(o) != csym_jpatchline)
         o = jpatcher_objectformoniker(c->c_patcher, o);
-    return o && object_classname(o) == sym("jpatchline") ? (t_jpatchline *)o : nullptr;
+    return o && object_classname(o) == csym_jpatchline ? (t_jpatchline *)o : nullptr;
 }
 
 /* A moniker atom per box; each moniker is new and passes to the invocation that holds it. */
@@ -161,7 +163,7 @@ bool view_bool(object *view, const char *attr)
 
 symbol *rect_name(object *view)
 {
-    return view_bool(view, "presentation") ? sym("presentation_rect") : sym("patching_rect");
+    return view_bool(view, "presentation") ? csym_presentation_rect : csym_patching_rect;
 }
 
 void move_boxes(t_jpatchercontroller *c, const std::vector<t_jbox *> &boxes, symbol *rectname, double dx,
@@ -220,7 +222,7 @@ std::vector<symbol *> take_own_styleattrs(t_dictionary *d)
 {
     std::vector<symbol *> v;
     object *inner = nullptr;
-    if (dictionary_getdictionary(d, sym("box"), &inner) != 0 || !inner)
+    if (dictionary_getdictionary(d, csym_box, &inner) != 0 || !inner)
         return v;
     auto *box = (t_dictionary *)inner;
     long ac = 0;
@@ -245,7 +247,7 @@ t_dictionary *recorded_box(t_jbox *b, t_jbox *after)
             object_free(outer);
         return nullptr;
     }
-    object_method(b, sym("appendtodictionary"), d);
+    object_method(b, csym_appendtodictionary, d);
     // A box outside presentation does not save its presentation rectangle, yet keeps one (its text is laid out
     // in it too), or has it cleared: the box made again must have it back as it was.
     if (!b->b_presentation) {
@@ -255,17 +257,17 @@ t_dictionary *recorded_box(t_jbox *b, t_jbox *after)
         atom_setfloat(v + 1, r.y);
         atom_setfloat(v + 2, r.width);
         atom_setfloat(v + 3, r.height);
-        dictionary_deleteentry(d, sym("presentation_rect"));
-        dictionary_appendatoms(d, sym("presentation_rect"), 4, v);
+        dictionary_deleteentry(d, csym_presentation_rect);
+        dictionary_appendatoms(d, csym_presentation_rect, 4, v);
     }
-    dictionary_deleteentry(d, sym("orderbefore"));
-    dictionary_deleteentry(d, sym("orderfront"));
+    dictionary_deleteentry(d, csym_orderbefore);
+    dictionary_deleteentry(d, csym_orderfront);
     record_own_styleattrs(b, d);
     if (after)
-        dictionary_appendsym(d, sym("orderbefore"), jbox_get_id(after));
+        dictionary_appendsym(d, csym_orderbefore, jbox_get_id(after));
     else
-        dictionary_appendlong(d, sym("orderfront"), 1);
-    dictionary_appenddictionary(outer, sym("box"), (object *)d);
+        dictionary_appendlong(d, csym_orderfront, 1);
+    dictionary_appenddictionary(outer, csym_box, (object *)d);
     return outer;
 }
 
@@ -276,11 +278,11 @@ void clear_presentation_rect(t_jbox *b, t_dictionary *entry)
     object *inner = nullptr;
     long ac = 0;
     atom *av = nullptr;
-    if (b->b_presentation || dictionary_getdictionary(entry, sym("box"), &inner) != 0 || !inner ||
-        dictionary_getatoms((t_dictionary *)inner, sym("presentation_rect"), &ac, &av) != 0 || ac < 4 || !av)
+    if (b->b_presentation || dictionary_getdictionary(entry, csym_box, &inner) != 0 || !inner ||
+        dictionary_getatoms((t_dictionary *)inner, csym_presentation_rect, &ac, &av) != 0 || ac < 4 || !av)
         return;
     if (atom_getfloat(av + 2) == 0 && atom_getfloat(av + 3) == 0)
-        jbox_setrect(b, sym("presentation_rect"), 0, 0, 0, 0);
+        jbox_setrect(b, csym_presentation_rect, 0, 0, 0, 0);
 }
 
 /* A box recorded as the front-most goes back to the very front. Bringing it to the front would stop a
@@ -289,12 +291,12 @@ void keep_front(t_jpatcher *p, t_jbox *b, t_dictionary *entry)
 {
     object *inner = nullptr;
     t_atom_long front = 0;
-    if (dictionary_getdictionary(entry, sym("box"), &inner) != 0 || !inner ||
-        dictionary_getlong((t_dictionary *)inner, sym("orderfront"), &front) != 0 || !front)
+    if (dictionary_getdictionary(entry, csym_box, &inner) != 0 || !inner ||
+        dictionary_getlong((t_dictionary *)inner, csym_orderfront, &front) != 0 || !front)
         return;
     void *last = nullptr;
     if (linklist_last(p->p_boxes, &last) == 0 && last && last != b)
-        object_method(b, sym("orderafter"), last);
+        object_method(b, psym_orderafter, last);
 }
 
 symbol *recorded_id(const atom *a)
@@ -303,8 +305,8 @@ symbol *recorded_id(const atom *a)
         return nullptr;
     object *inner = nullptr;
     symbol *id = nullptr;
-    if (dictionary_getdictionary((t_dictionary *)atom_getobj(a), sym("box"), &inner) != 0 || !inner ||
-        dictionary_getsym((t_dictionary *)inner, sym("id"), &id) != 0)
+    if (dictionary_getdictionary((t_dictionary *)atom_getobj(a), csym_box, &inner) != 0 || !inner ||
+        dictionary_getsym((t_dictionary *)inner, csym_id, &id) != 0)
         return nullptr;
     return id;
 }
@@ -320,14 +322,14 @@ void splice_into_cord(t_jpatchercontroller *c, t_jbox *x, t_jpatchline *l)
         return;
     t_dictionary *format = jpatchline_getformatting(l);
     t_rect xr, sr, dr;
-    jbox_getrect(x, sym("patching_rect"), &xr);
-    jbox_getrect(src, sym("patching_rect"), &sr);
-    jbox_getrect(dst, sym("patching_rect"), &dr);
-    jbox_setrect(x, sym("patching_rect"), xr.x, (sr.y + dr.y) / 2., xr.width, xr.height);
+    jbox_getrect(x, csym_patching_rect, &xr);
+    jbox_getrect(src, csym_patching_rect, &sr);
+    jbox_getrect(dst, csym_patching_rect, &dr);
+    jbox_setrect(x, csym_patching_rect, xr.x, (sr.y + dr.y) / 2., xr.width, xr.height);
     atom la;
     atom_setobj(&la, jpatcher_monikerforobject(p, (object *)l));
     if (atom_getobj(&la)) {
-        jpatchercontroller_removelines_imp(c, sym("removelines"), 1, &la);
+        jpatchercontroller_removelines_imp(c, csym_removelines, 1, &la);
         object_free(atom_getobj(&la));
     }
     jpatcher_connectobj_withlineformat(p, src, o, x, 0, format);
@@ -342,7 +344,7 @@ void splice_into_cord(t_jpatchercontroller *c, t_jbox *x, t_jpatchline *l)
     atom_setobj(three, src);
     atom_setobj(three + 1, x);
     atom_setobj(three + 2, dst);
-    jpatchercontroller_distribute(c, sym("patching_rect"), sym("vertical"), 3, three);
+    jpatchercontroller_distribute(c, csym_patching_rect, psym_vertical, 3, three);
 }
 
 } // namespace
@@ -359,7 +361,7 @@ t_plixerr jpatchercontroller_newobjects(t_jpatchercontroller *c, long flags, lon
     atom_setlong(&args[0], flags);
     for (long i = 0; argv && i < argc; i++)
         args.push_back(argv[i]);
-    return jpatchercontroller_newobjects_imp(c, sym("newobjects"), (long)args.size(), args.data());
+    return jpatchercontroller_newobjects_imp(c, csym_newobjects, (long)args.size(), args.data());
 }
 
 t_plixerr jpatchercontroller_newobjects_imp(t_jpatchercontroller *c, symbol *, long argc, atom *argv)
@@ -370,10 +372,10 @@ t_plixerr jpatchercontroller_newobjects_imp(t_jpatchercontroller *c, symbol *, l
     long first = atom_gettype(argv) == A_LONG ? 1 : 0;
     t_jpatcher *p = c->c_patcher;
     const bool replay = replaying(c);
-    // 1.
+    // 1. Keep the selection that auto-connection starts from.
     if (flags & NEWOBJ_AUTOCONNECT)
         jpatchercontroller_saveselections(c);
-    // 2.
+    // 2. Open a transaction named for one box or several.
     if (!replay)
         jpatchercontroller_begintransaction_localized(c, sym(argc - first <= 1 ? "insertobject" : "insertobjects"));
     // 3. A replay makes the boxes where they were recorded: a paste offset in force must not move them.
@@ -392,7 +394,7 @@ t_plixerr jpatchercontroller_newobjects_imp(t_jpatchercontroller *c, symbol *, l
         atom a, rv;
         atom_setobj(&a, d);
         atom_setobj(&rv, nullptr);
-        jpatcher_newobject(p, sym("newobject"), 1, &a, &rv);
+        jpatcher_newobject(p, csym_newobject, 1, &a, &rv);
         if (auto *made = (t_jbox *)atom_getobj(&rv)) {
             clear_presentation_rect(made, d);
             // Its value is already the recorded one: only whether it is the box's own comes back.
@@ -406,14 +408,14 @@ t_plixerr jpatchercontroller_newobjects_imp(t_jpatchercontroller *c, symbol *, l
     }
     if (replay)
         p->p_newboxoffset = offset;
-    // 4.
+    // 4. Finish the new boxes.
     jpatchercontroller_processnewobjects(c, view_of(c), flags);
-    // 5.
+    // 5. Drop the saved selections.
     free_saved_selections(c);
     long kept = c->c_keepnewobjects;
     if (!kept)
         jpatcher_endlognewobjects(p);
-    // 6.
+    // 6. Close the transaction.
     if (!replay)
         return jpatchercontroller_endtransaction(c);
     return kept ? -1 : 0;
@@ -428,7 +430,7 @@ t_jbox *jpatchercontroller_createobject(t_jpatchercontroller *c, t_dictionary *d
         object_free(d);
         return nullptr;
     }
-    dictionary_appenddictionary(outer, sym("box"), (object *)d);
+    dictionary_appenddictionary(outer, csym_box, (object *)d);
     jpatchercontroller_setkeepnewobjects(c, 1);
     atom a;
     atom_setobj(&a, outer);
@@ -452,7 +454,7 @@ void jpatchercontroller_saveselections(t_jpatchercontroller *c)
         return;
     long n = 0;
     atom *av = nullptr;
-    if (object_attr_getvalueof(v, sym("selectedboxes"), &n, &av) == 0 && n > 0) {
+    if (object_attr_getvalueof(v, csym_selectedboxes, &n, &av) == 0 && n > 0) {
         c->c_savedboxes = av;
         c->c_savedboxcount = n;
     } else if (av) {
@@ -460,7 +462,7 @@ void jpatchercontroller_saveselections(t_jpatchercontroller *c)
     }
     n = 0;
     av = nullptr;
-    if (object_attr_getvalueof(v, sym("selectedlines"), &n, &av) == 0 && n > 0) {
+    if (object_attr_getvalueof(v, csym_selectedlines, &n, &av) == 0 && n > 0) {
         c->c_savedlines = av;
         c->c_savedlinecount = n;
     } else if (av) {
@@ -484,26 +486,26 @@ void jpatchercontroller_processnewobjects(t_jpatchercontroller *c, object *view,
     std::vector<atom> av = box_atoms(boxes);
     const long n = (long)av.size();
     const bool replay = replaying(c), readback = reading_log(c);
-    // 1.
+    // 1. The step that records the boxes, unless asked not to.
     t_undoable_command *target = (flags & NEWOBJ_NORECORD) ? nullptr : c->c_opencommand;
-    // 2.
+    // 2. A single new text box may be opened for typing.
     symbol *cls = boxes.size() == 1 ? object_classname(boxes[0]) : nullptr;
     const bool autoedit = c->c_autoeditnextbox && boxes.size() == 1 &&
-                          (cls == sym("newobj") || cls == sym("message") || cls == sym("comment"));
-    // 3.
+                          (cls == csym_newobj || cls == csym_message || cls == csym_comment);
+    // 3. Boxes made in presentation go into it.
     if (view) {
         if (view_bool(view, "presentation") && !replay) {
             atom on;
             atom_setlong(&on, 1);
-            jpatchercontroller_setattr(c, n, av.data(), sym("presentation"), -1, 1, &on);
+            jpatchercontroller_setattr(c, n, av.data(), csym_presentation, -1, 1, &on);
         }
         if ((flags & NEWOBJ_SELECT) && !readback && !autoedit && !view_bool(view, "locked"))
-            object_attr_setvalueof(view, sym("selectedboxes"), n, av.data());
+            object_attr_setvalueof(view, csym_selectedboxes, n, av.data());
     }
-    // 4.
+    // 4. Bring to the front.
     if ((flags & NEWOBJ_FRONT) && !replay)
-        jpatcher_bringtofront(p, sym("bringtofront"), n, av.data());
-    // 5.
+        jpatcher_bringtofront(p, csym_bringtofront, n, av.data());
+    // 5. Fix the width of text boxes.
     if (flags & NEWOBJ_FIXWIDTH)
         for (t_jbox *b : boxes)
             jpatchercontroller_dofixwidth(b, nullptr);
@@ -511,7 +513,7 @@ void jpatchercontroller_processnewobjects(t_jpatchercontroller *c, object *view,
     if ((flags & NEWOBJ_RECENT) && g_jpatchercontroller_boxes_seams.add_recent != g_jpatchercontroller_boxes_seams_defaults.add_recent)
         for (t_jbox *b : boxes)
             g_jpatchercontroller_boxes_seams.add_recent(p->p_classnamespace, b);
-    // 7.
+    // 7. Place the boxes in the view.
     if (view) {
         symbol *rn = rect_name(view);
         t_rect span;
@@ -520,7 +522,7 @@ void jpatchercontroller_processnewobjects(t_jpatchercontroller *c, object *view,
             t_rect w = {0, 0, 0, 0};
             atom rv;
             atom_setobj(&rv, nullptr);
-            object_method(view, sym("getvisiblecanvasrect"), &w);
+            object_method(view, csym_getvisiblecanvasrect, &w);
             if (c->c_pasteoffset.x > w.x + w.width - 50 || c->c_pasteoffset.y > w.y + w.height - 50)
                 c->c_pasteoffset = t_pt{15, 15};
             if (!rects_meet(span, w)) {
@@ -538,12 +540,12 @@ void jpatchercontroller_processnewobjects(t_jpatchercontroller *c, object *view,
             span.y = off.y;
         }
         if (((flags & NEWOBJ_SCROLL) || replay) && !readback)
-            object_method(view, sym("scrollviewtoshow"), &span, (void *)(t_ptr_int)1);
+            object_method(view, csym_scrollviewtoshow, &span, (void *)(t_ptr_int)1);
     }
-    // 8.
+    // 8. Move out of the way of other boxes.
     if (flags & NEWOBJ_AVOID)
         jpatchercontroller_movetoavoidcollision(c, n, av.data(), view);
-    // 9.
+    // 9. Connect to the saved selection.
     if (flags & NEWOBJ_AUTOCONNECT)
         jpatchercontroller_autoconnectnewobjects(c);
     // 10. Recorded as they are now, after every move and connection above.
@@ -551,10 +553,10 @@ void jpatchercontroller_processnewobjects(t_jpatchercontroller *c, object *view,
         undoable_command_add_undo_invocation(target, removeobjects_invocation(c, boxes, -1), nullptr, nullptr);
         jpatchercontroller_saveboxes(c, target, target->c_do, flags & ~(long)NEWOBJ_ATOFFSET, n, av.data());
     }
-    // 11.
+    // 11. Open the single text box for typing.
     if (view && autoedit)
-        object_method(view, sym("begineditbox"), boxes[0]);
-    // 12.
+        object_method(view, csym_begineditbox, boxes[0]);
+    // 12. The next box is not opened for typing unless asked again.
     c->c_autoeditnextbox = 0;
 }
 
@@ -589,7 +591,7 @@ t_invocation *jpatchercontroller_create_newobjects_invocation(t_jpatchercontroll
         atom_setobj(&a, d);
         args.push_back(a);
     }
-    // 3.
+    // 3. The invocation that makes the boxes again, with their cords.
     t_invocation *inv = invocation_of(c, "newobjects", args);
     if (inv && lines) {
         owned_atoms cords;
@@ -682,8 +684,8 @@ t_plixerr jpatchercontroller_refreshboxes(t_jpatchercontroller *c, t_undoable_co
 
 long jpatchercontroller_match_newobjects(t_invocation *existing, t_invocation *candidate)
 {
-    if (!existing || !candidate || existing->i_selector != sym("newobjects") ||
-        candidate->i_selector != sym("newobjects") || existing->i_argc != candidate->i_argc)
+    if (!existing || !candidate || existing->i_selector != csym_newobjects ||
+        candidate->i_selector != csym_newobjects || existing->i_argc != candidate->i_argc)
         return 0;
     for (t_atom_long i = 0; i < existing->i_argc; i++) {
         atom *a = existing->i_argv + i, *b = candidate->i_argv + i;
@@ -702,7 +704,7 @@ t_plixerr jpatchercontroller_removeobjects(t_jpatchercontroller *c, long argc, a
 {
     if (!c)
         return -1;
-    return jpatchercontroller_removeobjects_imp(c, sym("removeobjects"), argc, argv);
+    return jpatchercontroller_removeobjects_imp(c, csym_removeobjects, argc, argv);
 }
 
 t_plixerr jpatchercontroller_checkdebugstack(t_jpatchercontroller *c, long argc, atom *argv, const char *name)
@@ -729,17 +731,17 @@ t_plixerr jpatchercontroller_removeobjects_imp(t_jpatchercontroller *c, symbol *
         first = 1;
     }
     std::vector<t_jbox *> boxes = resolve_boxes(c, argc - first, argv + first);
-    // 1.
+    // 1. Nothing to remove.
     if (boxes.empty())
         return -1;
     std::string name = localized(sym(boxes.size() == 1 ? "removeobject" : "removeobjects"));
     std::vector<atom> av = box_atoms(boxes);
     const long n = (long)av.size();
-    // 2.
+    // 2. Boxes the debugger is stopped in stay.
     if (jpatchercontroller_checkdebugstack(c, n, av.data(), name.c_str()) != 0)
         return 0;
     const bool replay = replaying(c);
-    // 3.
+    // 3. Open a transaction.
     if (!replay) {
         jpatchercontroller_begintransaction(c, name.c_str());
         if (!c->c_opencommand)
@@ -749,7 +751,7 @@ t_plixerr jpatchercontroller_removeobjects_imp(t_jpatchercontroller *c, symbol *
     if (object *v = jpatcher_get_firstview(c->c_patcher))
         patcherview_freegroup_withboxes(v, n, av.data());
     if (!replay) {
-        // 5.-6.
+        // 5.-6. Record the removal and the boxes as they are.
         undoable_command_add_do_invocation(c->c_opencommand, removeobjects_invocation(c, boxes, -1), nullptr,
                                            nullptr);
         t_plixerr e = jpatchercontroller_saveboxes(c, c->c_opencommand, c->c_opencommand->c_undo, NEWOBJ_SELECT, n,
@@ -765,8 +767,8 @@ t_plixerr jpatchercontroller_removeobjects_imp(t_jpatchercontroller *c, symbol *
             jpatchercontroller_refreshboxes(c, cmd, undomanager_insideundo(manager(c)) ? cmd->c_do : cmd->c_undo,
                                             NEWOBJ_SELECT, n, av.data());
     }
-    // 7.
-    t_plixerr result = jpatcher_remove(c->c_patcher, sym("remove"), n, av.data());
+    // 7. Remove and close the transaction.
+    t_plixerr result = jpatcher_remove(c->c_patcher, csym_remove, n, av.data());
     if (!replay)
         jpatchercontroller_endtransaction(c);
     return result;
@@ -783,12 +785,12 @@ t_plixerr jpatchercontroller_replaceboxes(t_jpatchercontroller *c, t_dictionary 
     atom_setobj(&args[1], d);
     for (long i = 0; argv && i < argc; i++)
         args.push_back(argv[i]);
-    return jpatchercontroller_replaceboxes_imp(c, sym("replace"), (long)args.size(), args.data());
+    return jpatchercontroller_replaceboxes_imp(c, csym_replace, (long)args.size(), args.data());
 }
 
 t_plixerr jpatchercontroller_replaceboxes_imp(t_jpatchercontroller *c, symbol *, long argc, atom *argv)
 {
-    // 1.
+    // 1. Check the arguments.
     if (!c || argc < 1 || !argv)
         return -1;
     long flags = 0, at = 0;
@@ -803,7 +805,7 @@ t_plixerr jpatchercontroller_replaceboxes_imp(t_jpatchercontroller *c, symbol *,
     std::vector<atom> av = box_atoms(boxes);
     const long n = (long)av.size();
     std::vector<std::vector<symbol *>> groups;
-    // 2.
+    // 2. Record each box's groups and the removal's undo.
     if (!replaying(c) && c->c_opencommand && !boxes.empty()) {
         for (t_jbox *b : boxes) {
             owned_atoms members;
@@ -815,7 +817,7 @@ t_plixerr jpatchercontroller_replaceboxes_imp(t_jpatchercontroller *c, symbol *,
                     ids.push_back(jbox_get_id(m));
             groups.push_back(ids);
             std::vector<atom> gav(members.v, members.v + members.n);
-            jpatchercontroller_jboxgroup_delete_imp(c, sym("boxgroup_delete"), members.n, gav.data());
+            jpatchercontroller_jboxgroup_delete_imp(c, psym_boxgroup_delete, members.n, gav.data());
         }
         std::vector<atom> args(2);
         atom_setlong(&args[0], flags);
@@ -827,18 +829,18 @@ t_plixerr jpatchercontroller_replaceboxes_imp(t_jpatchercontroller *c, symbol *,
         undoable_command_add_undo_invocation(c->c_opencommand, removeobjects_invocation(c, boxes, 0), nullptr,
                                              nullptr);
     }
-    // 3.
+    // 3. Make the replacements, logging the boxes made.
     t_jpatcher *p = c->c_patcher;
     jpatcher_beginlognewobjects(p);
     std::vector<atom> rargs(1);
     atom_setobj(&rargs[0], d);
     rargs.insert(rargs.end(), av.begin(), av.end());
-    t_plixerr result = boxes.empty() ? 0 : jpatcher_replace(p, sym("replace"), (long)rargs.size(), rargs.data());
+    t_plixerr result = boxes.empty() ? 0 : jpatcher_replace(p, csym_replace, (long)rargs.size(), rargs.data());
     for (std::vector<symbol *> &ids : groups) {
         std::vector<atom> gav(ids.size());
         for (size_t i = 0; i < ids.size(); i++)
             atom_setsym(&gav[i], ids[i]);
-        jpatchercontroller_jboxgroup_create_imp(c, sym("boxgroup_create"), (long)gav.size(), gav.data());
+        jpatchercontroller_jboxgroup_create_imp(c, psym_boxgroup_create, (long)gav.size(), gav.data());
     }
     jpatchercontroller_processnewobjects(c, view_of(c), flags | NEWOBJ_NORECORD);
     jpatcher_endlognewobjects(p);
@@ -853,7 +855,7 @@ t_plixerr jpatchercontroller_applyboxprototype(t_jpatchercontroller *c, t_jbox *
     if (!cls || !cls->s_name[0])
         cls = object_classname(b);
     const jpatchercontroller_boxes_seams &s = g_jpatchercontroller_boxes_seams;
-    // 1.
+    // 1. The prototype's dictionary.
     t_dictionary *proto = nullptr;
     t_plixerr e = s.prototype_dictionary != g_jpatchercontroller_boxes_seams_defaults.prototype_dictionary ? s.prototype_dictionary(cls, name, &proto)
                                          : prototype_getdictionary(cls, name, &proto);
@@ -878,9 +880,9 @@ t_plixerr jpatchercontroller_applyboxprototype(t_jpatchercontroller *c, t_jbox *
     }
     if (!proto)
         return -1;
-    // 2.
+    // 2. Open a transaction named for the prototype.
     char title[2048];
-    std::snprintf(title, sizeof title, "%s (%s)", localized(sym("applyprototype")).c_str(), name->s_name);
+    std::snprintf(title, sizeof title, "%s (%s)", localized(psym_applyprototype).c_str(), name->s_name);
     jpatchercontroller_begintransaction(c, title);
     atom a;
     atom_setobj(&a, b);
@@ -900,7 +902,7 @@ t_plixerr jpatchercontroller_movetoavoidcollision(t_jpatchercontroller *c, long 
     std::vector<t_jbox *> boxes = resolve_boxes(c, argc, argv);
     if (boxes.empty())
         return 0;
-    // 1.
+    // 1. The boxes' joint rectangle.
     symbol *rn = rect_name(view);
     std::vector<atom> bav = box_atoms(boxes);
     t_rect s;
@@ -909,7 +911,7 @@ t_plixerr jpatchercontroller_movetoavoidcollision(t_jpatchercontroller *c, long 
     s.y -= 3;
     s.width += 6;
     s.height += 6;
-    // 2.
+    // 2. The other boxes of the patcher.
     owned_atoms all;
     if (jpatcher_getboxes(p, &all.n, &all.v) != 0 || all.n <= 0)
         return 0;
@@ -919,7 +921,7 @@ t_plixerr jpatchercontroller_movetoavoidcollision(t_jpatchercontroller *c, long 
             others.push_back(all.v[i]);
     if (others.empty())
         return 0;
-    // 3.
+    // 3. Step right past every box in the way, at most 500 pixels.
     t_rect t = s;
     t_plixerr result = 0;
     double shift = 0;
@@ -944,7 +946,7 @@ t_plixerr jpatchercontroller_movetoavoidcollision(t_jpatchercontroller *c, long 
             break;
         }
     }
-    // 4.
+    // 4. Move the boxes by the shift found.
     if (shift != 0)
         move_boxes(c, boxes, rn, shift, 0);
     return result;
@@ -978,10 +980,10 @@ t_plixerr jpatchercontroller_autoconnectnewobjects(t_jpatchercontroller *c)
         const bool usemouse = s.autoconnect_usesmouse != g_jpatchercontroller_boxes_seams_defaults.autoconnect_usesmouse && s.autoconnect_usesmouse() && view && s.mouse_position != g_jpatchercontroller_boxes_seams_defaults.mouse_position &&
                               s.mouse_position(view, &mouse) == 0;
         if (usemouse) {
-            // 1.
+            // 1. By the mouse: the upper box feeds the lower.
             t_rect ar, xr, io_a, io_x;
-            jbox_getrect(a, sym("patching_rect"), &ar);
-            jbox_getrect(x, sym("patching_rect"), &xr);
+            jbox_getrect(a, csym_patching_rect, &ar);
+            jbox_getrect(x, csym_patching_rect, &xr);
             if (xr.height == 0)
                 xr.height = 25;
             double extra = 0;
@@ -997,7 +999,7 @@ t_plixerr jpatchercontroller_autoconnectnewobjects(t_jpatchercontroller *c)
                 xr.x = ar.x + io_a.x - io_x.x;
                 if (view_bool(view, "gridsnap"))
                     jpatcher_snappointtogrid(p, &xr.x, &xr.y);
-                jbox_setrect(x, sym("patching_rect"), xr.x, xr.y, xr.width, xr.height);
+                jbox_setrect(x, csym_patching_rect, xr.x, xr.y, xr.width, xr.height);
                 return jpatchercontroller_doconnectobj(p, x, 0, a, inlet, 0, 0, 0);
             }
             t_jbox *found = nullptr;
@@ -1011,23 +1013,23 @@ t_plixerr jpatchercontroller_autoconnectnewobjects(t_jpatchercontroller *c)
             xr.x = ar.x + io_a.x - io_x.x;
             if (view_bool(view, "gridsnap"))
                 jpatcher_snappointtogrid(p, &xr.x, &xr.y);
-            jbox_setrect(x, sym("patching_rect"), xr.x, xr.y, xr.width, xr.height);
+            jbox_setrect(x, csym_patching_rect, xr.x, xr.y, xr.width, xr.height);
             return jpatchercontroller_doconnectobj(p, a, outlet, x, 0, 0, 0, 0);
         }
-        // 2.
+        // 2. A box is never connected to itself.
         if (a == x)
             return 0;
         t_rect ar, xr;
-        jbox_getrect(a, sym("patching_rect"), &ar);
-        jbox_getrect(x, sym("patching_rect"), &xr);
+        jbox_getrect(a, csym_patching_rect, &ar);
+        jbox_getrect(x, csym_patching_rect, &xr);
         return xr.y < ar.y ? jpatchercontroller_doconnectobj(p, x, 0, a, 0, 0, 0, 0)
                            : jpatchercontroller_doconnectobj(p, a, 0, x, 0, 0, 0, 0);
     }
-    // 3.
+    // 3. From a single saved cord.
     if (c->c_savedboxcount == 0 && c->c_savedlinecount == 1) {
         object *o = atom_gettype(c->c_savedlines) == A_OBJ ? (object *)atom_getobj(c->c_savedlines) : nullptr;
         o = o ? jpatcher_objectformoniker(p, o) : nullptr;
-        if (!o || object_classname(o) != sym("jpatchline"))
+        if (!o || object_classname(o) != csym_jpatchline)
             return -1;
         splice_into_cord(c, x, (t_jpatchline *)o);
         return 0;

@@ -16,6 +16,8 @@
 #include "kernel/objects/object.h"
 #include "kernel/ports/outlet.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 
 #include <algorithm>
@@ -104,12 +106,12 @@ t_plixerr jpatchercontroller_newlines_imp(t_jpatchercontroller *c, symbol *, lon
     if (!c || argc < 0 || (argc > 0 && !argv))
         return PLIX_ERR_NONE;
     const bool outside = !replaying(c);
-    // 1.
+    // 1. Open a transaction named for one cord or several.
     if (outside) {
         const auto dicts = std::count_if(argv, argv + argc, [](const atom &a) { return atom_gettype(&a) != A_LONG; });
         jpatchercontroller_begintransaction_localized(c, sym(dicts < 2 ? "insertline" : "insertlines"));
     }
-    // 2.
+    // 2. Make each cord from its dictionary.
     std::vector<atom> made;
     long result = 0;
     for (long i = 0; i < argc; i++) {
@@ -118,7 +120,7 @@ t_plixerr jpatchercontroller_newlines_imp(t_jpatchercontroller *c, symbol *, lon
             continue;
         atom rv;
         atom_setobj(&rv, nullptr);
-        result = jpatcher_newpatchline(c->c_patcher, sym("newpatchline"), 1, argv + i, &rv);
+        result = jpatcher_newpatchline(c->c_patcher, csym_newpatchline, 1, argv + i, &rv);
         auto *l = static_cast<t_jpatchline *>(atom_getobj(&rv));
         if (result != 0 || !l)
             continue;
@@ -127,10 +129,10 @@ t_plixerr jpatchercontroller_newlines_imp(t_jpatchercontroller *c, symbol *, lon
         made.push_back(cord_atom(l));
         notify_outlet(l->l_box1, l->l_outletnum);
     }
-    // 3.
+    // 3. Select the cords made.
     for (atom &a : made)
         edits_select(c, static_cast<object *>(atom_getobj(&a)));
-    // 4.
+    // 4. Record them and close the transaction.
     if (outside) {
         record_made(c, (long)made.size(), made.data());
         jpatchercontroller_endtransaction(c);
@@ -140,7 +142,7 @@ t_plixerr jpatchercontroller_newlines_imp(t_jpatchercontroller *c, symbol *, lon
 
 t_plixerr jpatchercontroller_removelines(t_jpatchercontroller *c, long argc, atom *argv)
 {
-    return jpatchercontroller_removelines_imp(c, sym("removelines"), argc, argv);
+    return jpatchercontroller_removelines_imp(c, csym_removelines, argc, argv);
 }
 
 t_plixerr jpatchercontroller_removelines_imp(t_jpatchercontroller *c, symbol *, long argc, atom *argv)
@@ -157,7 +159,7 @@ t_plixerr jpatchercontroller_removelines_imp(t_jpatchercontroller *c, symbol *, 
         cords.push_back(l);
         named.push_back(cord_atom(l));
     }
-    // 1.
+    // 1. Open a transaction and record the cords as they are.
     const bool outside = !replaying(c);
     if (outside) {
         jpatchercontroller_begintransaction_localized(c, sym(argc < 2 ? "removeline" : "removelines"));
@@ -166,14 +168,14 @@ t_plixerr jpatchercontroller_removelines_imp(t_jpatchercontroller *c, symbol *, 
             jpatchercontroller_savelines(c, c->c_opencommand->c_undo, (long)named.size(), named.data());
         }
     }
-    // 2.
+    // 2. Free each cord.
     for (t_jpatchline *l : cords) {
         t_jbox *source = l->l_box1;
         t_atom_long outletnum = l->l_outletnum;
         object_free(l);
         notify_outlet(source, outletnum);
     }
-    // 3.
+    // 3. Close the transaction.
     if (!outside)
         return PLIX_ERR_NONE;
     t_plixerr err = jpatchercontroller_endtransaction(c);
@@ -187,12 +189,12 @@ t_plixerr jpatchercontroller_completeconnection(t_jpatchercontroller *c, t_jpatc
     atom_setobj(msg, l);
     atom_setobj(msg + 1, b);
     atom_setlong(msg + 2, inletnum);
-    return jpatchercontroller_completeconnection_imp(c, sym("completeconnection"), 3, msg);
+    return jpatchercontroller_completeconnection_imp(c, csym_completeconnection, 3, msg);
 }
 
 t_plixerr jpatchercontroller_completeconnection_imp(t_jpatchercontroller *c, symbol *, long argc, atom *argv)
 {
-    // 1.
+    // 1. Check the arguments: the cord, the box and the inlet.
     if (!c || argc < 3 || !argv || atom_gettype(argv) != A_OBJ || atom_gettype(argv + 1) != A_OBJ ||
         atom_gettype(argv + 2) != A_LONG || !atom_getobj(argv) || !atom_getobj(argv + 1))
         return PLIX_ERR_GENERIC;
@@ -200,23 +202,23 @@ t_plixerr jpatchercontroller_completeconnection_imp(t_jpatchercontroller *c, sym
     auto *b = static_cast<t_jbox *>(atom_getobj(argv + 1));
     if (!edits_iscord(reinterpret_cast<object *>(l)))
         return PLIX_ERR_GENERIC;
-    // 2.
+    // 2. Open a transaction.
     const bool outside = !replaying(c);
     if (outside)
-        jpatchercontroller_begintransaction_localized(c, sym("connect"));
-    // 3.
+        jpatchercontroller_begintransaction_localized(c, csym_connect);
+    // 3. Complete the connection.
     t_plixerr err = jpatchline_completeconnection(l, b, (long)atom_getlong(argv + 2));
-    // 4.
+    // 4. Record the cord made.
     if (err == PLIX_ERR_NONE) {
         if (outside) {
-            jpatchercontroller_begintransaction_localized(c, sym("connect"));
+            jpatchercontroller_begintransaction_localized(c, csym_connect);
             atom a = cord_atom(l);
             record_made(c, 1, &a);
             jpatchercontroller_endtransaction(c);
         }
         notify_outlet(l->l_box1, l->l_outletnum);
     }
-    // 5.
+    // 5. Close the transaction.
     if (outside)
         jpatchercontroller_endtransaction(c);
     return err;
@@ -227,17 +229,17 @@ t_plixerr jpatchercontroller_connectobjects(t_jpatchercontroller *c, t_jbox *src
 {
     if (!c || !src || !dst)
         return PLIX_ERR_GENERIC;
-    // 1.
+    // 1. An existing cord is left as it is.
     if (jpatcher_getpatchline(c->c_patcher, src, outletnum, dst, inletnum))
         return PLIX_ERR_NONE;
-    // 2.
+    // 2. Connect.
     jpatcher_connectobj(c->c_patcher, src, outletnum, dst, inletnum, nullptr, 0, 0);
-    // 3.
+    // 3. Find the cord made; nothing to record on a replay.
     t_jpatchline *l = jpatcher_getpatchline(c->c_patcher, src, outletnum, dst, inletnum);
     if (replaying(c) || !l)
         return PLIX_ERR_NONE;
     // 4. The default name is that of making one object: connecting it at once joins the same step.
-    jpatchercontroller_begintransaction_localized(c, name ? name : sym("insertobject"));
+    jpatchercontroller_begintransaction_localized(c, name ? name : psym_insertobject);
     atom a = cord_atom(l);
     record_made(c, 1, &a);
     jpatchercontroller_endtransaction(c);
@@ -258,7 +260,7 @@ t_plixerr jpatchercontroller_savelinemidpoints(t_jpatchercontroller *c, long fla
 {
     if (!c)
         return PLIX_ERR_GENERIC;
-    jpatchercontroller_begintransaction_localized(c, sym("movelines"));
+    jpatchercontroller_begintransaction_localized(c, csym_movelines);
     t_plixerr err = jpatchercontroller_saveattr(c, flag, argc, argv, sym(MIDPOINTS));
     jpatchercontroller_endtransaction(c);
     return err;
@@ -298,7 +300,7 @@ t_plixerr jpatchercontroller_movesegment(t_jpatchercontroller *c, t_jpatchline *
     atom_setfloat(args + 2, y);
     atom rv;
     atom_setlong(&rv, 0);
-    t_plixerr err = object_method_typed(l, sym("movesegment"), 3, args, &rv);
+    t_plixerr err = object_method_typed(l, csym_movesegment, 3, args, &rv);
     if (outside) {
         t_plixerr rec = jpatchercontroller_savelinemidpoints(c, 1, 1, &self);
         if (rec != PLIX_ERR_NONE)
@@ -319,7 +321,7 @@ t_plixerr jpatchercontroller_removesegment(t_jpatchercontroller *c, atom *line, 
         return PLIX_ERR_NONE;
     }
     atom self = cord_atom(l);
-    jpatchercontroller_begintransaction_localized(c, sym("removesegment"));
+    jpatchercontroller_begintransaction_localized(c, csym_removesegment);
     jpatchercontroller_saveattr(c, 0, 1, &self, sym(MIDPOINTS));
     jpatchline_removesegment(l, index);
     jpatchercontroller_saveattr(c, 1, 1, &self, sym(MIDPOINTS));
@@ -343,7 +345,7 @@ t_invocation *jpatchercontroller_create_removelines_invocation(t_jpatchercontrol
     }
     if (monikers.empty())
         return nullptr;
-    t_invocation *inv = invocation_new(reinterpret_cast<object *>(c), sym("removelines"), (long)monikers.size(),
+    t_invocation *inv = invocation_new(reinterpret_cast<object *>(c), csym_removelines, (long)monikers.size(),
                                        monikers.data());
     if (!inv)
         for (atom &a : monikers)

@@ -15,6 +15,8 @@
 #include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 
 #include <cassert>
@@ -35,10 +37,10 @@ struct syms {
 
 const syms &S()
 {
-    static syms s = {gensym("patching_rect"), gensym("presentation_rect"), gensym("setboxrect"), gensym("setattr"),
-                     gensym("setzorder"),     gensym("fontsize"),          gensym("background"),
-                     gensym("boxtextinfo"),   gensym("bfixwidth"),         gensym("orderbefore"),
-                     gensym("orderafter"),    gensym("selectedboxes"), gensym("")};
+    static syms s = {csym_patching_rect, csym_presentation_rect, csym_setboxrect, csym_setattr,
+                     csym_setzorder,     csym_fontsize,          csym_background,
+                     psym_boxtextinfo,   csym_bfixwidth,         csym_orderbefore,
+                     psym_orderafter,    csym_selectedboxes, csym_emptyname};
     return s;
 }
 
@@ -382,10 +384,10 @@ t_plixerr jpatchercontroller_setboxrect_imp(t_jpatchercontroller *c, symbol *, l
                    jpatchercontroller_match_setattr_invocation, jpatchercontroller_hash_setattr_invocation);
         }
     }
-    // 2.
+    // 2. A replayed step selects the box it moves.
     if (inside)
         select_box(c, b);
-    // 3.
+    // 3. Move the box, recording the rectangle it had.
     t_plixerr result = PLIX_ERR_NONE;
     if (b) {
         discard_textinfo(b);
@@ -414,7 +416,7 @@ t_plixerr jpatchercontroller_setboxrect_imp(t_jpatchercontroller *c, symbol *, l
         } else
             result = put_rect(b, rectname, r);
     }
-    // 4.
+    // 4. Close the transaction opened here.
     if (own)
         jpatchercontroller_endtransaction(c);
     return result;
@@ -448,7 +450,7 @@ t_plixerr jpatchercontroller_moveboxes(t_jpatchercontroller *c, long argc, atom 
     atom_setfloat(&av[2], dy);
     for (long i = 0; i < argc; i++)
         av[(size_t)i + 3] = argv[i];
-    return jpatchercontroller_moveboxes_imp(c, gensym("moveboxes"), (long)av.size(), av.data());
+    return jpatchercontroller_moveboxes_imp(c, csym_moveboxes, (long)av.size(), av.data());
 }
 
 t_plixerr jpatchercontroller_moveboxes_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv)
@@ -506,7 +508,7 @@ t_plixerr jpatchercontroller_fixwidth_imp(t_jpatchercontroller *c, symbol *, lon
                 jpatchercontroller_dosaveboxrects(c, list, S().presentation_rect, 1, &named[i]);
     };
     if (!inside) {
-        jpatchercontroller_begintransaction_command(c, gensym("fixwidth"));
+        jpatchercontroller_begintransaction_command(c, csym_fixwidth);
         save(nullptr);
     }
     for (t_jbox *b : boxes)
@@ -529,7 +531,7 @@ t_plixerr jpatchercontroller_alignboxes_imp(t_jpatchercontroller *c, symbol *, l
     std::vector<t_jbox *> boxes = boxes_of(c, argc - 1, argv + 1);
     if (boxes.size() < 2)
         return PLIX_ERR_NONE;
-    // 1.
+    // 1. The extent of the boxes, the line they align to.
     double minx = 1e10, maxx = -1e10, miny = 1e10, maxy = -1e10;
     for (t_jbox *b : boxes) {
         t_rect r = stored_rect(b, rectname);
@@ -548,10 +550,10 @@ t_plixerr jpatchercontroller_alignboxes_imp(t_jpatchercontroller *c, symbol *, l
             break;
         }
     }
-    // 3.
+    // 3. Move each box inside one transaction.
     const bool inside = replaying(c);
     if (!inside)
-        jpatchercontroller_begintransaction_command(c, gensym("lineup"));
+        jpatchercontroller_begintransaction_command(c, csym_lineup);
     for (t_jbox *b : boxes) {
         t_rect r = stored_rect(b, rectname);
         if (row)
@@ -573,17 +575,17 @@ t_plixerr jpatchercontroller_alignboxes_specific_imp(t_jpatchercontroller *c, sy
     symbol *rectname = atom_getsym(argv);
     symbol *how = atom_getsym(argv + 1);
     enum { LEFT, CENTER, RIGHT, TOP, MIDDLE, BOTTOM } kind;
-    if (how == gensym("align_left"))
+    if (how == psym_align_left)
         kind = LEFT;
-    else if (how == gensym("align_center"))
+    else if (how == psym_align_center)
         kind = CENTER;
-    else if (how == gensym("align_right"))
+    else if (how == psym_align_right)
         kind = RIGHT;
-    else if (how == gensym("align_top"))
+    else if (how == psym_align_top)
         kind = TOP;
-    else if (how == gensym("align_middle"))
+    else if (how == psym_align_middle)
         kind = MIDDLE;
-    else if (how == gensym("align_bottom"))
+    else if (how == psym_align_bottom)
         kind = BOTTOM;
     else
         return PLIX_ERR_GENERIC;   // an alignment nobody knows changes nothing
@@ -593,7 +595,7 @@ t_plixerr jpatchercontroller_alignboxes_specific_imp(t_jpatchercontroller *c, sy
     const extent e = extent_of(boxes, rectname);
     const bool inside = replaying(c);
     if (!inside)
-        jpatchercontroller_begintransaction_submenu_command(c, gensym("alignmenu"), how);
+        jpatchercontroller_begintransaction_submenu_command(c, psym_alignmenu, how);
     for (t_jbox *b : boxes) {
         t_rect r = stored_rect(b, rectname);
         switch (kind) {
@@ -621,7 +623,7 @@ t_plixerr jpatchercontroller_distribute(t_jpatchercontroller *c, symbol *rectnam
     atom_setsym(&av[1], direction);
     for (long i = 0; i < argc; i++)
         av[(size_t)i + 2] = argv[i];
-    return jpatchercontroller_distribute_imp(c, gensym("distribute"), (long)av.size(), av.data());
+    return jpatchercontroller_distribute_imp(c, psym_distribute, (long)av.size(), av.data());
 }
 
 t_plixerr jpatchercontroller_distribute_imp(t_jpatchercontroller *c, symbol *, long argc, atom *argv)
@@ -631,14 +633,14 @@ t_plixerr jpatchercontroller_distribute_imp(t_jpatchercontroller *c, symbol *, l
         return PLIX_ERR_NONE;
     symbol *rectname = atom_getsym(argv);
     symbol *direction = atom_getsym(argv + 1);
-    const bool horizontal = direction == gensym("distribute_horizontally");
-    if (!horizontal && direction != gensym("distribute_vertically"))
+    const bool horizontal = direction == psym_distribute_horizontally;
+    if (!horizontal && direction != psym_distribute_vertically)
         return PLIX_ERR_GENERIC;
     std::vector<t_jbox *> boxes = boxes_of(c, argc - 2, argv + 2);
     const size_t k = boxes.size();
     if (k < 3)
         return PLIX_ERR_NONE;
-    // 1.-2.
+    // 1.-2. The boxes' extent and the gap that spreads them evenly.
     const extent e = extent_of(boxes, rectname);
     double gap = horizontal ? (e.right - e.left - e.widths) / (double)(k - 1)
                             : (e.bottom - e.top - e.heights) / (double)(k - 1);
@@ -651,10 +653,10 @@ t_plixerr jpatchercontroller_distribute_imp(t_jpatchercontroller *c, symbol *, l
         jpatcher_sortboxes_byxpos_sym(c->c_patcher, rectname, 1, (long)k, order.data());
     else
         jpatcher_sortboxes_byypos_sym(c->c_patcher, rectname, 1, (long)k, order.data());
-    // 3.
+    // 3. Place the boxes one after the other inside one transaction.
     const bool inside = replaying(c);
     if (!inside)
-        jpatchercontroller_begintransaction_submenu_command(c, gensym("distributemenu"), direction);
+        jpatchercontroller_begintransaction_submenu_command(c, psym_distributemenu, direction);
     t_jbox *first = box_of(c, &order[0]);
     t_rect fr = stored_rect(first, rectname);
     double p = (horizontal ? fr.x + fr.width : fr.y + fr.height) + gap;
@@ -688,7 +690,7 @@ t_plixerr jpatchercontroller_alignconnections_imp(t_jpatchercontroller *c, long 
     long count = 0;
     atom *cords = nullptr;
     t_plixerr result = jpatcher_getfullyconnectedlines(p, argc, argv, &count, &cords);
-    // 2.
+    // 2. Line up each cord's ends, opening the transaction at the first move.
     bool opened = false;
     for (long i = 0; i < count; i++) {
         auto *l = static_cast<t_jpatchline *>(atom_getobj(cords + i));
@@ -697,7 +699,7 @@ t_plixerr jpatchercontroller_alignconnections_imp(t_jpatchercontroller *c, long 
         t_jbox *src = l->l_box1, *dst = l->l_box2;
         const double d = io_centre(src, (long)l->l_outletnum, 1) - io_centre(dst, (long)l->l_inletnum, 0);
         if (!opened && !replaying(c)) {
-            jpatchercontroller_begintransaction_command(c, gensym("lineupconnections"));
+            jpatchercontroller_begintransaction_command(c, psym_lineupconnections);
             opened = true;
         }
         if (l->l_inletnum != 0) {
@@ -716,7 +718,7 @@ t_plixerr jpatchercontroller_alignconnections_imp(t_jpatchercontroller *c, long 
             set_box_rect(c, dst, S().patching_rect, r);
         }
     }
-    // 3.
+    // 3. Close the transaction and free the cord list.
     if (opened)
         jpatchercontroller_endtransaction(c);
     if (cords)
@@ -794,7 +796,7 @@ t_plixerr jpatchercontroller_modifyzorder_imp(t_jpatchercontroller *c, symbol *c
     if (!c || !message || argc < 0 || (argc > 0 && !argv))
         return PLIX_ERR_GENERIC;
     atom rv;
-    // 1.
+    // 1. A replayed step is the patcher's message alone.
     if (replaying(c)) {
         object_method_typed(c->c_patcher, message, argc, argv, &rv);
         return PLIX_ERR_NONE;
@@ -802,7 +804,7 @@ t_plixerr jpatchercontroller_modifyzorder_imp(t_jpatchercontroller *c, symbol *c
     std::vector<t_jbox *> boxes = boxes_of(c, argc, argv);
     if (boxes.empty())
         return PLIX_ERR_NONE;   // nothing to restack: no empty undo step
-    // 2.
+    // 2. Record the stacking order the boxes have now.
     jpatchercontroller_begintransaction_command(c, command);
     t_undoable_command *cmd = c->c_opencommand;
     if (cmd) {
@@ -821,7 +823,7 @@ t_plixerr jpatchercontroller_modifyzorder_imp(t_jpatchercontroller *c, symbol *c
         if (attr)
             jpatchercontroller_saveattr(c, 0, argc, argv, attr);
     }
-    // 3.
+    // 3. Send the message and close the transaction.
     object_method_typed(c->c_patcher, message, argc, argv, &rv);
     jpatchercontroller_endtransaction(c);
     return PLIX_ERR_NONE;
@@ -829,34 +831,34 @@ t_plixerr jpatchercontroller_modifyzorder_imp(t_jpatchercontroller *c, symbol *c
 
 t_plixerr jpatchercontroller_bringtofront_imp(t_jpatchercontroller *c, symbol *, long argc, atom *argv)
 {
-    return jpatchercontroller_modifyzorder_imp(c, gensym("bfront"), gensym("bringtofront"), nullptr, argc, argv);
+    return jpatchercontroller_modifyzorder_imp(c, psym_bfront, csym_bringtofront, nullptr, argc, argv);
 }
 
 t_plixerr jpatchercontroller_sendtoback_imp(t_jpatchercontroller *c, symbol *, long argc, atom *argv)
 {
-    return jpatchercontroller_modifyzorder_imp(c, gensym("back"), gensym("sendtoback"), nullptr, argc, argv);
+    return jpatchercontroller_modifyzorder_imp(c, csym_back, csym_sendtoback, nullptr, argc, argv);
 }
 
 t_plixerr jpatchercontroller_bringforward_imp(t_jpatchercontroller *c, symbol *, long argc, atom *argv)
 {
-    return jpatchercontroller_modifyzorder_imp(c, gensym("forward"), gensym("bringforward"), nullptr, argc, argv);
+    return jpatchercontroller_modifyzorder_imp(c, csym_forward, csym_bringforward, nullptr, argc, argv);
 }
 
 t_plixerr jpatchercontroller_sendbackward_imp(t_jpatchercontroller *c, symbol *, long argc, atom *argv)
 {
-    return jpatchercontroller_modifyzorder_imp(c, gensym("backward"), gensym("sendbackward"), nullptr, argc,
+    return jpatchercontroller_modifyzorder_imp(c, psym_backward, csym_sendbackward, nullptr, argc,
                                                argv);
 }
 
 t_plixerr jpatchercontroller_includebg_imp(t_jpatchercontroller *c, symbol *, long argc, atom *argv)
 {
-    return jpatchercontroller_modifyzorder_imp(c, gensym("includebg"), gensym("includebg"), S().background, argc,
+    return jpatchercontroller_modifyzorder_imp(c, csym_includebg, csym_includebg, S().background, argc,
                                                argv);
 }
 
 t_plixerr jpatchercontroller_excludebg_imp(t_jpatchercontroller *c, symbol *, long argc, atom *argv)
 {
-    return jpatchercontroller_modifyzorder_imp(c, gensym("excludebg"), gensym("excludebg"), S().background, argc,
+    return jpatchercontroller_modifyzorder_imp(c, csym_excludebg, csym_excludebg, S().background, argc,
                                                argv);
 }
 

@@ -117,7 +117,7 @@ t_undoable_command *undoable_command_new(const char *name)
     x->c_undo = new_list();
     x->c_doindex = nullptr;
     x->c_undoindex = nullptr;
-    x->c_category = gensym("");
+    x->c_category = csym_emptyname;
     x->c_sealeddo = 0;
     x->c_sealedundo = 0;
     if (!x->c_name || !x->c_do || !x->c_undo) {
@@ -161,7 +161,7 @@ void undoable_command_setname(t_undoable_command *x, const char *name)
 void undoable_command_set_category(t_undoable_command *x, symbol *category)
 {
     if (x)
-        x->c_category = category ? category : gensym("");
+        x->c_category = category ? category : csym_emptyname;
 }
 
 void undoable_command_do(t_undoable_command *x)

@@ -214,13 +214,13 @@ const char *undomanager_topredoname(t_undomanager *x)
 symbol *undomanager_topundocategory(t_undomanager *x)
 {
     t_undoable_command *c = x ? top(x->m_undostack) : nullptr;
-    return c && c->c_category ? c->c_category : gensym("");
+    return c && c->c_category ? c->c_category : csym_emptyname;
 }
 
 symbol *undomanager_topredocategory(t_undomanager *x)
 {
     t_undoable_command *c = x ? top(x->m_redostack) : nullptr;
-    return c && c->c_category ? c->c_category : gensym("");
+    return c && c->c_category ? c->c_category : csym_emptyname;
 }
 
 t_atom_long undomanager_topserialnumber(t_undomanager *x)

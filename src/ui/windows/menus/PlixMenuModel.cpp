@@ -92,7 +92,7 @@ juce::PopupMenu PlixMenuModel::getMenuForIndex(int topLevelMenuIndex, const juce
     t_jm *menu = getMenu(topLevelMenuIndex);
     const bool was = jm_updating_get();
     jm_updating_set(true);
-    symbol *plix = gensym("plix");
+    symbol *plix = csym_plix;
     if (plix->s_thing && menu)
         object_method(plix->s_thing, csym_updatemenu, menu);
     jm_updating_set(was);

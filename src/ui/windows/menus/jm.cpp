@@ -69,7 +69,7 @@ void *jm_update_deferred(void *, symbol *, short, atom *)
 
 void call_updatemenu(t_jm *menu)
 {
-    symbol *plix = gensym("plix");
+    symbol *plix = csym_plix;
     if (plix->s_thing && menu)
         object_method(plix->s_thing, csym_updatemenu, menu);
 }

@@ -7,6 +7,7 @@
 #include "ui/windows/native/native_utils.h"
 
 #include "kernel/objects/dispatch.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 
 namespace {
@@ -135,13 +136,13 @@ void NativeColourPanel::userChanged()
     const juce::ScopedValueSetter<bool> raised(guard, true);
     const juce::Colour c = editor->colour();
     double rgba[4] = {c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue(), c.getFloatAlpha()};
-    object_method(receiver, gensym("colorchanged"), rgba);
+    object_method(receiver, psym_colorchanged, rgba);
 }
 
 void NativeColourPanel::closeButtonPressed()
 {
     if (receiver)
-        object_method(receiver, gensym("panelclosing"));
+        object_method(receiver, psym_panelclosing);
     setVisible(false);
 }
 

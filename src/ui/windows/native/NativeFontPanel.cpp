@@ -11,6 +11,7 @@
 #include "app/prefs/prefs.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 
 #include <memory>
@@ -169,18 +170,18 @@ void NativeFontPanel::fontChosen(const juce::String &name, double points)
 
 void NativeFontPanel::report() const
 {
-    auto *plix = gensym("plix")->s_thing;
+    auto *plix = csym_plix->s_thing;
     if (!plix)
         return;
-    object_attr_setsym(plix, gensym("fontpanelfontname"), gensym(family.toRawUTF8()));
-    object_attr_setfloat(plix, gensym("fontpanelfontsize"), size);
+    object_attr_setsym(plix, csym_fontpanelfontname, gensym(family.toRawUTF8()));
+    object_attr_setfloat(plix, csym_fontpanelfontsize, size);
     if (colour) {
         atom rgba[4];
         atom_setfloat(&rgba[0], colour->red);
         atom_setfloat(&rgba[1], colour->green);
         atom_setfloat(&rgba[2], colour->blue);
         atom_setfloat(&rgba[3], colour->alpha);
-        object_attr_setvalueof(plix, gensym("fontpanelfontcolor"), 4, rgba);
+        object_attr_setvalueof(plix, csym_fontpanelfontcolor, 4, rgba);
     }
 }
 
