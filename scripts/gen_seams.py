@@ -198,7 +198,7 @@ def module_cpp(module, recs, extra):
            f"*/"]
     out += [f"#include \"{h}\"" for h in headers if h != "kernel/services/post.h"]
     # Only a module whose defaults post (na) needs the kernel's posting; the platform layer lies below it.
-    if any(s["default"] == "na" for r in recs for s in r["slots"]):
+    if "kernel/services/post.h" in headers or any(s["default"] == "na" for r in recs for s in r["slots"]):
         out += ["#include \"kernel/services/post.h\""]
     out += ["", "#pragma GCC diagnostic ignored \"-Wunused-parameter\"", "", "namespace {", ""]
     for r in recs:

@@ -31,6 +31,7 @@
 #include "kernel/ports/midiseams.h"
 #include "kernel/ports/outlet.h"
 #include "kernel/seams.h"
+#include "kernel/services/post.h"
 #include "objects/objects.h"
 #include "patcher/box/textfield.h"
 #include "patcher/document/seams.h"
@@ -458,21 +459,21 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "kinds_appseams", "quittask_install", "not built yet: subsystem 5", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_kinds_boxseams.jbox_get_object != g_kinds_boxseams_defaults.jbox_get_object) {
+    if (g_kinds_boxseams.jbox_get_object == g_kinds_boxseams_defaults.jbox_get_object) {
         n++;
-        report(context, "kinds_boxseams", "jbox_get_object", "not built yet: subsystem 7", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "kinds_boxseams", "jbox_get_object", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_kinds_boxseams.isnewex != g_kinds_boxseams_defaults.isnewex) {
+    if (g_kinds_boxseams.isnewex == g_kinds_boxseams_defaults.isnewex) {
         n++;
-        report(context, "kinds_boxseams", "isnewex", "not built yet: subsystem 7", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "kinds_boxseams", "isnewex", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_kinds_boxseams.ispatcher != g_kinds_boxseams_defaults.ispatcher) {
+    if (g_kinds_boxseams.ispatcher == g_kinds_boxseams_defaults.ispatcher) {
         n++;
-        report(context, "kinds_boxseams", "ispatcher", "not built yet: subsystem 7", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "kinds_boxseams", "ispatcher", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_kinds_boxseams.box_gettext != g_kinds_boxseams_defaults.box_gettext) {
+    if (g_kinds_boxseams.box_gettext == g_kinds_boxseams_defaults.box_gettext) {
         n++;
-        report(context, "kinds_boxseams", "box_gettext", "not built yet: subsystem 10", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "kinds_boxseams", "box_gettext", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_files_loadbangseams.clearqueue == g_files_loadbangseams_defaults.clearqueue) {
         n++;
@@ -1521,6 +1522,34 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_jm_commandseams.jmenu_inhibitupdates != g_jm_commandseams_defaults.jmenu_inhibitupdates) {
         n++;
         report(context, "jm_commandseams", "jmenu_inhibitupdates", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_post_seams.jbox_get_patcher == g_post_seams_defaults.jbox_get_patcher) {
+        n++;
+        report(context, "post_seams", "jbox_get_patcher", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_post_seams.jpatcher_error_obtrusive == g_post_seams_defaults.jpatcher_error_obtrusive) {
+        n++;
+        report(context, "post_seams", "jpatcher_error_obtrusive", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_post_seams.msg_debug_canstep != g_post_seams_defaults.msg_debug_canstep) {
+        n++;
+        report(context, "post_seams", "msg_debug_canstep", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_post_seams.msg_debug_autocontinue != g_post_seams_defaults.msg_debug_autocontinue) {
+        n++;
+        report(context, "post_seams", "msg_debug_autocontinue", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_post_seams.jmenu_command_setstate != g_post_seams_defaults.jmenu_command_setstate) {
+        n++;
+        report(context, "post_seams", "jmenu_command_setstate", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_post_seams.wiretap_redraw != g_post_seams_defaults.wiretap_redraw) {
+        n++;
+        report(context, "post_seams", "wiretap_redraw", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_post_seams.plixwindowcontroller_showstandalone != g_post_seams_defaults.plixwindowcontroller_showstandalone) {
+        n++;
+        report(context, "post_seams", "plixwindowcontroller_showstandalone", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     return n;
 }

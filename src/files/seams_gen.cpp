@@ -187,7 +187,7 @@ long kinds_boxseams_default_ispatcher(object *x)
 
 long kinds_boxseams_default_box_gettext(object *box, char *out, long size)
 {
-    return {};
+    return -1;
 }
 
 void files_loadbangseams_default_clearqueue(void)

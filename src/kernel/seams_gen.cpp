@@ -9,6 +9,7 @@
 #include "kernel/ports/midiseams.h"
 #include "kernel/ports/outlet.h"
 #include "kernel/seams.h"
+#include "kernel/services/post.h"
 
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 
@@ -310,6 +311,36 @@ void kernel_uiseams_default_readerror(const char *name)
 {
 }
 
+struct object *post_seams_default_jbox_get_patcher(struct object *box)
+{
+    return {};
+}
+
+void post_seams_default_jpatcher_error_obtrusive(struct object *patcher, struct object *x, const char *text)
+{
+}
+
+long post_seams_default_msg_debug_canstep(void)
+{
+    return {};
+}
+
+void post_seams_default_msg_debug_autocontinue(void)
+{
+}
+
+void post_seams_default_jmenu_command_setstate(struct symbol *command, long state)
+{
+}
+
+void post_seams_default_wiretap_redraw(void)
+{
+}
+
+void post_seams_default_plixwindowcontroller_showstandalone(void)
+{
+}
+
 } // namespace
 
 classic_seams g_classic_seams = {
@@ -480,4 +511,23 @@ kernel_uiseams g_kernel_uiseams = {
 const kernel_uiseams g_kernel_uiseams_defaults = {
     kernel_uiseams_default_ouchstring,
     kernel_uiseams_default_readerror,
+};
+
+post_seams g_post_seams = {
+    post_seams_default_jbox_get_patcher,
+    post_seams_default_jpatcher_error_obtrusive,
+    post_seams_default_msg_debug_canstep,
+    post_seams_default_msg_debug_autocontinue,
+    post_seams_default_jmenu_command_setstate,
+    post_seams_default_wiretap_redraw,
+    post_seams_default_plixwindowcontroller_showstandalone,
+};
+const post_seams g_post_seams_defaults = {
+    post_seams_default_jbox_get_patcher,
+    post_seams_default_jpatcher_error_obtrusive,
+    post_seams_default_msg_debug_canstep,
+    post_seams_default_msg_debug_autocontinue,
+    post_seams_default_jmenu_command_setstate,
+    post_seams_default_wiretap_redraw,
+    post_seams_default_plixwindowcontroller_showstandalone,
 };

@@ -9,13 +9,16 @@
 
 #include "app/appobject/appobject.h"
 #include "files/dependencies/dependencies.h"
+#include "files/kinds/seams.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/obex.h"
 #include "kernel/ports/outlet.h"
+#include "kernel/services/post.h"
 #include "kernel/symbols/commonsyms.h"
 
 #include <cassert>
+#include <cstring>
 
 namespace {
 
@@ -45,14 +48,41 @@ long guard_errorbar(object *patcher, object *x, const char *text, object *owner)
     return 0;
 }
 
-/* What the kernel's object model and outlets ask of patchers and boxes. */
+/* The box's text for the help tables: what its text field holds, cut to size-1 bytes. */
+long box_gettext(object *box, char *out, long size)
+{
+    object *tf = jbox_get_textfield(reinterpret_cast<t_jbox *>(box));
+    if (!tf || size <= 0)
+        return -1;
+    std::strncpy(out, textfield_gettext(tf), size_t(size) - 1);
+    out[size - 1] = 0;
+    return 0;
+}
+
+/* What the kernel's object model, outlets and posting ask of patchers and boxes. */
 void fill_kernel_seams()
 {
+    g_post_seams.jbox_get_patcher = [](object *box) -> object * {
+        return reinterpret_cast<object *>(jbox_get_patcher(reinterpret_cast<t_jbox *>(box)));
+    };
+    g_post_seams.jpatcher_error_obtrusive = [](object *patcher, object *x, const char *text) {
+        jpatcher_error_obtrusive(reinterpret_cast<t_jpatcher *>(patcher), x, text, nullptr, nullptr, nullptr);
+    };
     g_obex_seams.isnewex = isnewex;
     g_obex_seams.jbox_get_object = jbox_get_object;
     g_ports_seams.jpatcher_get_toppatcher = guard_toppatcher;
     g_ports_seams.jpatcher_outletsdisabled = guard_outletsdisabled;
     g_ports_seams.jpatcher_error_obtrusive_owner = guard_errorbar;
+}
+
+/* What the files layer's help tables ask of boxes: the object inside, whether it is an object box or a
+** patcher, and its text. */
+void fill_files_seams()
+{
+    g_kinds_boxseams.jbox_get_object = jbox_get_object;
+    g_kinds_boxseams.isnewex = isnewex;
+    g_kinds_boxseams.ispatcher = [](object *x) -> long { return as_patcher(x) ? 1 : 0; };
+    g_kinds_boxseams.box_gettext = box_gettext;
 }
 
 } // namespace
@@ -65,6 +95,7 @@ extern "C" void patcher_startup(void)
         return;
     started = true;
     fill_kernel_seams();
+    fill_files_seams();
     // Styles first: class registration in "box" asks which attributes are style attributes.
     g_obex_seams.attribute_isstyleattr = attribute_isstyleattr;
     g_attr_seam.object_attr_style_process = [](void *x, void *d) -> t_plixerr {

@@ -392,7 +392,7 @@ long nametab_generalhelpforbox(object *box, long *count, symbol ***helpfiles, sy
     linklist_flags(files, OBJ_FLAG_DATA);
     linklist_flags(items, OBJ_FLAG_DATA);
 
-    object *obj = b.jbox_get_object != g_kinds_boxseams_defaults.jbox_get_object ? b.jbox_get_object(box) : nullptr;
+    object *obj = b.jbox_get_object(box);
     collect(s_classcats, object_classname(obj ? obj : box), files, items);
 
     if (obj && s_generalcats) {
@@ -403,7 +403,7 @@ long nametab_generalhelpforbox(object *box, long *count, symbol ***helpfiles, sy
             collect(s_generalcats, name, files, items);
     }
 
-    if (s_textcats && b.isnewex != g_kinds_boxseams_defaults.isnewex && b.isnewex(box) && b.box_gettext != g_kinds_boxseams_defaults.box_gettext) {
+    if (s_textcats && b.isnewex(box)) {
         char text[1024];
         text[0] = 0;
         if (b.box_gettext(box, text, sizeof text) == 0) {
@@ -414,7 +414,7 @@ long nametab_generalhelpforbox(object *box, long *count, symbol ***helpfiles, sy
         }
     }
 
-    if (s_tagcats && obj && b.ispatcher != g_kinds_boxseams_defaults.ispatcher && b.ispatcher(obj)) {
+    if (s_tagcats && obj && b.ispatcher(obj)) {
         symbol *tags = object_attr_getsym(obj, csym_tags);
         if (!isempty(tags))
             collect(s_tagcats, tags, files, items);

@@ -37,9 +37,9 @@ using namespace ports_private;
 using obex_private::valid;
 
 extern "C" {
-/* Owned by the debugger; weak so that its own definitions take their place when it is linked. */
-__attribute__((weak)) char g_msg_debug_intraceloop = 0;
-__attribute__((weak)) char g_msg_debug_wantabort = 0;
+/* The debugger's flags, set by it when it is built; the outlets read them. */
+char g_msg_debug_intraceloop = 0;
+char g_msg_debug_wantabort = 0;
 }
 
 namespace {

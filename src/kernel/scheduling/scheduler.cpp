@@ -9,6 +9,7 @@
 
 #include "kernel/symbols/atom.h"
 #include "kernel/objects/class.h"
+#include "kernel/objects/classic.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/scheduling/clock.h"
 #include "kernel/objects/dispatch.h"
@@ -29,7 +30,6 @@
 
 using namespace sched_private;
 
-extern "C" void evnum_incr(void) __attribute__((weak));
 
 namespace {
 
@@ -313,8 +313,7 @@ void scheduler_run_flags(t_scheduler *s, long flags, double endtime)
     const bool locked = flags & SCHEDULER_RUN_LOCKED;
     if (!locked && critical_tryenter(s->s_critical) != 0)
         return;
-    if (evnum_incr)
-        evnum_incr();
+    evnum_incr();
     t_scheduler *prev = scheduler_set(s);
     if (!locked)
         systhread_mutex_lock(s->s_clockmutex);

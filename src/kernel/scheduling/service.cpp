@@ -6,7 +6,12 @@
 #include "kernel/scheduling/service.h"
 #include "kernel/seams.h"
 
+#include "kernel/attributes/objattr.h"
 #include "kernel/objects/class.h"
+#include "kernel/objects/classic.h"
+#include "kernel/ports/outlet.h"
+#include "kernel/system/sysinfo.h"
+#include "kernel/time/transport.h"
 #include "kernel/scheduling/clock.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/services/eventcontext.h"
@@ -29,11 +34,6 @@
 using namespace sched_private;
 
 // Neighbours that join later; absent, their part of the service is skipped.
-extern "C" void evnum_incr(void) __attribute__((weak));
-extern "C" long CmdPeriodDown(void) __attribute__((weak));
-extern "C" object *itm_getglobal(void) __attribute__((weak));
-extern "C" void *outlet_int(void *x, t_atom_long n) __attribute__((weak));
-extern "C" t_plixerr object_attr_setlong(void *x, symbol *s, t_atom_long c) __attribute__((weak));
 
 namespace {
 
@@ -56,13 +56,12 @@ double s_takeovertimecell = 0;
 
 void count_event()
 {
-    if (evnum_incr)
-        evnum_incr();
+    evnum_incr();
 }
 
 void notify_transport(const char *what)
 {
-    object *itm = itm_getglobal ? itm_getglobal() : nullptr;
+    object *itm = reinterpret_cast<object *>(itm_getglobal());
     if (itm)
         object_notify(itm, gensym(what), nullptr);
 }
@@ -70,8 +69,8 @@ void notify_transport(const char *what)
 void suspend_notice(void *, symbol *, short, atom *av)
 {
     const t_atom_long state = av ? av->a_w.w_long : 0;
-    if (s_suspendoutlet && outlet_int)
-        outlet_int(s_suspendoutlet, state);
+    if (s_suspendoutlet)
+        outlet_int(static_cast<t_outlet *>(s_suspendoutlet), state);
     notify_transport(state ? "schedresumed" : "schedsuspended");
 }
 
@@ -154,7 +153,7 @@ void sched_close(void)
 {
     s_closing = 1;
     object *dsp = csym_dsp->s_thing;
-    if (dsp && dsp->o_magic == OB_MAGIC && object_attr_setlong)
+    if (dsp && dsp->o_magic == OB_MAGIC)
         object_attr_setlong(dsp, ksym_attr_dspstate, 0);
     systimer_stop();
     g_sched_midiseams.stop();
@@ -292,7 +291,7 @@ void sched_dequeue(void)
     }
     const long throttle = s_queuethrottle.load();
     count_service();
-    if (!s_suspended.load() && !g_plix_disable_schedstop && !s_ignorecancel.load() && CmdPeriodDown &&
+    if (!s_suspended.load() && !g_plix_disable_schedstop && !s_ignorecancel.load() &&
         CmdPeriodDown())
         sched_stop();
     s_inqueue = 1;

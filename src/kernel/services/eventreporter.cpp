@@ -4,6 +4,7 @@
 ** whole run in the thing of "##eventnotifier##".
 */
 #include "kernel/services/eventcontext.h"
+#include "kernel/attributes/objattr.h"
 
 #include "kernel/symbols/atom.h"
 #include "kernel/objects/class.h"
@@ -17,12 +18,6 @@
 #include "kernel/symbols/symbol.h"
 
 #include <mutex>
-
-// Attribute access comes with the attribute system; until it is linked in, attributes read as absent.
-extern "C" {
-__attribute__((weak)) symbol *object_attr_getsym(void *x, symbol *attrname);
-__attribute__((weak)) object *object_attr_getobj(void *x, symbol *attrname);
-}
 
 namespace {
 
@@ -39,13 +34,13 @@ symbol *none()
 
 symbol *attr_sym(object *x, const char *name)
 {
-    symbol *s = object_attr_getsym ? object_attr_getsym(x, gensym(name)) : nullptr;
+    symbol *s = object_attr_getsym(x, gensym(name));
     return s ? s : csym_emptyname;
 }
 
 object *attr_obj(object *x, const char *name)
 {
-    return object_attr_getobj ? object_attr_getobj(x, gensym(name)) : nullptr;
+    return object_attr_getobj(x, gensym(name));
 }
 
 bool is_object(object *x)

@@ -10,6 +10,9 @@
 #include "kernel/objects/obex.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/subclass.h"
+#include "kernel/scheduling/pump.h"
+#include "kernel/scheduling/qelem.h"
+#include "kernel/services/errorobj.h"
 #include "kernel/symbols/kernelsyms.h"
 #include "kernel/text/strutils.h"
 #include "kernel/symbols/symbol.h"
@@ -23,24 +26,6 @@
 #include <new>
 #include <string>
 
-// Services of later subsystems, called when they are linked in: the post and error listeners, patcher error
-// bars, deferred calls, overdrive locks, the debugger, menus and the console window.
-extern "C" {
-__attribute__((weak)) void post_dispatch(struct object *x, const char *text);
-__attribute__((weak)) void error_dispatch(struct object *x, const char *text);
-__attribute__((weak)) struct object *jbox_get_patcher(struct object *box);
-__attribute__((weak)) void jpatcher_error_obtrusive(struct object *patcher, struct object *x, const char *text,
-                                                   const char *linktext, const char *hyperlink,
-                                                   struct symbol *dontshowid);
-__attribute__((weak)) void *defer_medium(void *ob, method fn, struct symbol *s, short argc, atom *argv);
-__attribute__((weak)) void plix_lockoverdrive(void *x, long flag);
-__attribute__((weak)) void plix_unlockoverdrive(void *x, long flag);
-__attribute__((weak)) long msg_debug_canstep(void);
-__attribute__((weak)) void msg_debug_autocontinue(void);
-__attribute__((weak)) void jmenu_command_setstate(struct symbol *command, long state);
-__attribute__((weak)) void wiretap_redraw(void);
-__attribute__((weak)) void plixwindowcontroller_showstandalone(void);
-}
 
 extern "C" {
 // Flipped on the main thread, read by outlet calls on any thread: those reads and the flip are relaxed atomic
@@ -59,11 +44,9 @@ void post_line(object *x, long kind, const char *text)
 {
     seam_object_poststring(x, kind, POSTLINE_FLAGS_LINE, text);
     if (kind == POSTLINE_POST) {
-        if (post_dispatch)
-            post_dispatch(x, text);
+        post_dispatch(x, text);
     } else if (kind == POSTLINE_ERROR) {
-        if (error_dispatch)
-            error_dispatch(x, text);
+        error_dispatch(x, text);
         s_errorcount.fetch_add(1, std::memory_order_relaxed);
     }
 }
@@ -85,13 +68,10 @@ void error_sym_deferred(object *x, symbol *s, short, atom *)
     post_line(x, POSTLINE_ERROR, s ? s->s_name : "");
 }
 
-// Runs fn on the main thread when the deferred-call queue exists, else at once (rows are queued anyway).
+// Runs fn on the main thread (rows are queued anyway).
 void defer_line(object *x, symbol *s, void (*fn)(object *, symbol *, short, atom *))
 {
-    if (defer_medium)
-        defer_medium(x, PLIX_METHOD(fn), s, 0, nullptr);
-    else
-        fn(x, s, 0, nullptr);
+    defer_medium(x, PLIX_METHOD(fn), s, 0, nullptr);
 }
 
 } // namespace
@@ -136,15 +116,15 @@ void object_error_obtrusive(object *x, const char *fmt, ...)
     // The patcher of the object when it is a box (only user-interface classes begin with the box header),
     // else of the box recorded under "#B".
     object *patcher = nullptr;
-    if (x && jbox_get_patcher) {
+    if (x) {
         if (class_is_ui(object_class(x)))
-            patcher = jbox_get_patcher(x);
+            patcher = g_post_seams.jbox_get_patcher(x);
         object *box = nullptr;
         if (!patcher && object_obex_lookup(x, csym_pound_B, &box) == PLIX_ERR_NONE && box)
-            patcher = jbox_get_patcher(box);
+            patcher = g_post_seams.jbox_get_patcher(box);
     }
-    if (patcher && jpatcher_error_obtrusive)
-        jpatcher_error_obtrusive(patcher, x, buf, nullptr, nullptr, nullptr);
+    if (patcher)
+        g_post_seams.jpatcher_error_obtrusive(patcher, x, buf);
     else
         post_line(x, POSTLINE_ERROR, buf);
 }
@@ -157,8 +137,7 @@ void object_postdictionary(object *x, struct _dictionary *d)
     seam_dictionary_stringify(d, &text);
     if (text && text[0]) {
         seam_object_poststring(x, POSTLINE_POST, POSTLINE_FLAGS_DICTIONARY, text);
-        if (post_dispatch)
-            post_dispatch(x, text);
+        post_dispatch(x, text);
     }
     if (text)
         sysmem_freeptr(text);
@@ -216,8 +195,8 @@ void errorcount_set(t_atom_long count)
 
 void post_mayshow(void)
 {
-    if (g_plix_startupwind && plixwindowcontroller_showstandalone)
-        plixwindowcontroller_showstandalone();
+    if (g_plix_startupwind)
+        g_post_seams.plixwindowcontroller_showstandalone();
 }
 
 void post_init(void)
@@ -244,24 +223,20 @@ void trace_enable(short state)
         if (g_post_trace)
             return;
         // The scheduler runs on the main thread while tracing.
-        if (plix_lockoverdrive)
-            plix_lockoverdrive(nullptr, 0);
+        plix_lockoverdrive(nullptr, 0);
     } else if (!g_post_trace) {
         return;
     }
     g_post_tracewait = 0;
     // A paused step continues by itself; tracing stays on until the next request to stop it.
-    if (!on && msg_debug_canstep && msg_debug_canstep()) {
-        if (msg_debug_autocontinue)
-            msg_debug_autocontinue();
+    if (!on && g_post_seams.msg_debug_canstep()) {
+        g_post_seams.msg_debug_autocontinue();
         return;
     }
     __atomic_store_n(&g_post_trace, static_cast<char>(on ? 1 : 0), __ATOMIC_RELAXED);
-    if (jmenu_command_setstate)
-        jmenu_command_setstate(ksym_traceenable, on ? 1 : 0);
-    if (wiretap_redraw)
-        wiretap_redraw();
-    if (!on && plix_unlockoverdrive)
+    g_post_seams.jmenu_command_setstate(ksym_traceenable, on ? 1 : 0);
+    g_post_seams.wiretap_redraw();
+    if (!on)
         plix_unlockoverdrive(nullptr, 0);
 }
 

@@ -5,6 +5,7 @@
 ** generation, so a deleted key never sees the values of a later key that reuses its slot.
 */
 #include "kernel/threads/systhread.h"
+#include "kernel/ports/stackguard.h"
 #include "kernel/services/post.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/memory/saturate.h"
@@ -16,10 +17,6 @@
 #include <cstdlib>
 #include <mutex>
 #include <vector>
-
-// The outlet layer's per-thread clean-up. Weak: when the outlet layer is not linked in, no thread can hold
-// a guard record, so there is nothing to clean.
-extern "C" void outlet_thread_destroy(void) __attribute__((weak));
 
 namespace {
 
@@ -126,7 +123,7 @@ void *systhread_threadproc(void *p)
         systhread_setpriority(pthread_self(), priority);
     systhread_eliminatedenormals();
     void *result = entry(arg);
-    if (systhread_getspecific(s_timerthread_stackend_key) && outlet_thread_destroy)
+    if (systhread_getspecific(s_timerthread_stackend_key))
         outlet_thread_destroy();
     return result;
 }

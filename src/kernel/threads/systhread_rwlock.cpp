@@ -6,6 +6,7 @@
 ** an announced writer never waits on a reader that waits on it.
 */
 #include "kernel/threads/systhread_rwlock.h"
+#include "kernel/scheduling/systimer.h"
 #include "kernel/threads/systhread.h"
 #include "kernel/memory/sysmem.h"
 #include "platform/platform_threads.h"
@@ -14,9 +15,6 @@
 #include <new>
 #include <pthread.h>
 #include <sched.h>
-
-// The scheduler's millisecond clock, when the timer is linked in; any monotonic clock measures a spin as well.
-extern "C" double systimer_gettime(void) __attribute__((weak));
 
 typedef long (*rwlock_fn)(t_systhread_rwlock);
 
@@ -74,7 +72,7 @@ const rwlock_class s_pthread_rwlock_class = {
 
 double clock_ms()
 {
-    return systimer_gettime ? systimer_gettime() : platform_monotonic_ms();
+    return systimer_gettime();
 }
 
 // Measures one wait against the lock's spin time, which is re-read on every pass so a change takes effect.

@@ -670,6 +670,7 @@ void jbox_set_presentation_rect(t_jbox *b, const t_rect *r)
 }
 
 t_jpatcher *jbox_get_patcher(t_jbox *b) { return b ? b->b_patcher : nullptr; }
+object *jbox_get_textfield(t_jbox *b) { return b ? b->b_textfield : nullptr; }
 symbol *jbox_get_id(t_jbox *b) { return b ? b->b_id : nullptr; }
 symbol *jbox_get_varname(t_jbox *b) { return b ? b->b_varname : nullptr; }
 symbol *jbox_get_plixclass(t_jbox *b) { return b ? object_classname(jbox_getobject(b)) : nullptr; }

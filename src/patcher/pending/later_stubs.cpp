@@ -383,7 +383,6 @@ void jboxgroup_appendtodictionary(t_jpatcher *, struct _dictionary *) {}
 void jboxgroup_restorefromdictionary(t_jpatcher *, struct _dictionary *) {}
 object *jpatcher_get_firstview(t_jpatcher *) { return nullptr; }
 t_plixerr jpatcher_get_gridsize(t_jpatcher *, double *, double *) { return -1; }
-object *jbox_get_textfield(t_jbox *) { return nullptr; }
 t_plixerr object_attr_getcolor(object *, symbol *, t_jrgba *) { return -1; }
 t_plixerr jrgba_attr_set(t_jrgba *, long, atom *) { return -1; }
 void set_jrgba_from_boxcolor_index(long, t_jrgba *) {}

@@ -8,6 +8,7 @@
 #include "postcapture.h"
 
 #include "data/boxtext/boxtext.h"
+#include "files/kinds/kinds.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/text/jsonwriter.h"
 #include "kernel/attributes/attrattr.h"
@@ -28,6 +29,7 @@
 #include "patcher/box/textfield.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -639,4 +641,27 @@ TEST_F(ObjectBox, FreeingABoxWithCordsFreesTheCordsFirst)
     object_free(a);
     EXPECT_EQ(linklist_getsize(p->p_lines), 0);
     EXPECT_EQ(linklist_getsize(p->p_boxes), 1);
+}
+
+// The general help of a box the patcher made: the help tables reach the box's object (its class's
+// categories), its text (the first word's categories) and, for a box holding a patcher, its tags, through
+// what the patcher fills in at its start.
+TEST_F(ObjectBox, GeneralHelpOfAnObjectBoxComesFromItsObjectsClassAndItsText)
+{
+    nametab_defineclassnamehelpcategory(nullptr, gensym("obt.rec"), gensym("objbox.byclass"));
+    nametab_definetexthelpcategory(nullptr, gensym("obt.rec"), gensym("objbox.bytext"));
+    nametab_definehelpnameforcategory(nullptr, gensym("objbox.byclass"), gensym("class-help"), gensym("Class"));
+    nametab_definehelpnameforcategory(nullptr, gensym("objbox.bytext"), gensym("text-help"), gensym("Text"));
+    t_jbox *b = objbox_new(p, "obt.rec 1 2");
+    ASSERT_NE(b, nullptr);
+    long n = 0;
+    symbol **files = nullptr, **items = nullptr;
+    ASSERT_EQ(nametab_generalhelpforbox((object *)b, &n, &files, &items), 2);
+    std::vector<std::string> got;
+    for (long i = 0; i < n; i++)
+        got.push_back(std::string(files[i]->s_name) + "/" + items[i]->s_name);
+    sysmem_freeptr(files);
+    sysmem_freeptr(items);
+    EXPECT_EQ(got, std::vector<std::string>({"class-help/Class", "text-help/Text"}));
+    nametab_shutdown();
 }
