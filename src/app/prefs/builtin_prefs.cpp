@@ -65,24 +65,19 @@ symbol *sym(const char *s)
     return gensym(s);
 }
 
-symbol *empty()
-{
-    return csym_emptyname;
-}
-
 symbol *orempty(symbol *s)
 {
-    return s ? s : empty();
+    return s ? s : csym_emptyname;
 }
 
 symbol *first_sym(long ac, atom *av)
 {
-    return (ac > 0 && av && av->a_type == A_SYM) ? av->a_w.w_sym : empty();
+    return (ac > 0 && av && av->a_type == A_SYM) ? av->a_w.w_sym : csym_emptyname;
 }
 
 symbol *attr_name(void *attr)
 {
-    return attr ? attr_getname(static_cast<t_attr *>(attr)) : empty();
+    return attr ? attr_getname(static_cast<t_attr *>(attr)) : csym_emptyname;
 }
 
 /* Answers one value by the atom-list convention of getters. */
@@ -222,7 +217,7 @@ t_plixerr projectsfolder_set(void *, void *attr, long ac, atom *av)
 
 t_plixerr proxy_get(void *, void *, long *ac, atom **av)
 {
-    return answer_sym(ac, av, empty());   // the proxy file is not read on this system
+    return answer_sym(ac, av, csym_emptyname);   // the proxy file is not read on this system
 }
 t_plixerr proxy_set(void *x, void *, long ac, atom *av)
 {
@@ -273,7 +268,7 @@ t_plixerr glengine_set(void *, void *, long ac, atom *av)
 t_plixerr template_get(void *, void *, long *ac, atom **av)
 {
     symbol *s = g_preferences_seam.templates_getdefaultname ? g_preferences_seam.templates_getdefaultname(csym_box)
-                                                            : empty();
+                                                            : csym_emptyname;
     return answer_sym(ac, av, s);
 }
 t_plixerr template_set(void *, void *, long ac, atom *av)
@@ -317,11 +312,11 @@ t_plixerr vstscan_set(void *, void *, long ac, atom *av)
     symbol *s = first_sym(ac, av);
     symbol *state = orempty(s_vstscan);
     if (s == psym_inscan) {
-        if (state == empty())
+        if (state == csym_emptyname)
             s_vstscan = gensym(prefs_tr("scanning..."));
         return PLIX_ERR_NONE;
     }
-    if (state == empty() && s != empty()) {
+    if (state == csym_emptyname && s != csym_emptyname) {
         // a choice from the button starts a full scan when the scanner is there to start one
         object *fn = psym_pound_setplugpath_fullscan->s_thing;
         if (fn) {
@@ -350,7 +345,7 @@ symbol **runtime_slot(symbol *name)
 t_plixerr runtimepath_get(void *, void *attr, long *ac, atom **av)
 {
     symbol **slot = runtime_slot(attr_name(attr));
-    return answer_sym(ac, av, slot ? *slot : empty());
+    return answer_sym(ac, av, slot ? *slot : csym_emptyname);
 }
 t_plixerr runtimepath_set(void *, void *attr, long ac, atom *av)
 {
@@ -360,7 +355,7 @@ t_plixerr runtimepath_set(void *, void *attr, long ac, atom *av)
         return PLIX_ERR_NONE;
     symbol *given = first_sym(ac, av);
     bool keep = false;
-    if (given != empty() && std::strlen(given->s_name) < MAX_PATH_CHARS) {
+    if (given != csym_emptyname && std::strlen(given->s_name) < MAX_PATH_CHARS) {
         char buf[MAX_PATH_CHARS];
         std::strncpy(buf, given->s_name, sizeof buf - 1);
         buf[sizeof buf - 1] = 0;
@@ -380,7 +375,7 @@ t_plixerr runtimepath_set(void *, void *attr, long ac, atom *av)
         if (found)
             keep = name == psym_kvx_debug_log_folder ? folder : !folder;
     }
-    *slot = keep ? given : empty();
+    *slot = keep ? given : csym_emptyname;
     return PLIX_ERR_NONE;
 }
 
@@ -506,13 +501,13 @@ void preferences_plixclass(plixclass *c)
         return;
     s_crashrecovery = psym_Ask;
     if (!s_vstscan)
-        s_vstscan = empty();
+        s_vstscan = csym_emptyname;
     if (!g_plixapp_externaleditor)
-        g_plixapp_externaleditor = empty();
+        g_plixapp_externaleditor = csym_emptyname;
     if (!g_plix_glengine)
-        g_plix_glengine = empty();
+        g_plix_glengine = csym_emptyname;
     if (!g_kvx_debug_log_name)
-        g_kvx_debug_log_name = empty();
+        g_kvx_debug_log_name = csym_emptyname;
     const char *files = "\"Files and Folders\"";
     const char *node = "\"Node for Plix\"";
 
@@ -628,7 +623,7 @@ void preferences_defaults(void)
     object_attr_setsym(x, csym_default_fontname, psym_Arial);
     object_attr_setfloat(x, csym_default_fontsize, 12.0);
     object_attr_setsym(x, psym_system_fontname, psym_Lato_Regular);
-    object_attr_setsym(x, psym_fallback_fontname, empty());
+    object_attr_setsym(x, psym_fallback_fontname, csym_emptyname);
     object_attr_setlong(x, psym_export_dpi, 72);
     object_attr_setsym(x, psym_twobytesourcemode, psym_Autodetect);
     object_attr_setlong(x, psym_wiggletime, 350);
@@ -637,7 +632,7 @@ void preferences_defaults(void)
     object_attr_setlong(x, psym_vstscanmode, 0);
     object_attr_setsym(x, psym_videoengine, psym_avf);   // this system is never the old one
     object_attr_setsym(x, psym_glengine, psym_gl2);
-    object_attr_setsym(x, psym_defaultglcontext, empty());
+    object_attr_setsym(x, psym_defaultglcontext, csym_emptyname);
 }
 
 } // extern "C"

@@ -31,18 +31,12 @@
 #include <cstring>
 #include <string>
 
-
 namespace {
 
 plixclass *s_class = nullptr;
 t_hashtab *s_kinds = nullptr;  // kind name -> kind (owns the kinds)
 t_hashtab *s_types = nullptr;  // pair key -> owning kind (owns nothing)
 short s_iconfolder = 0;        // "interfaces/fileicons", once found
-
-symbol *empty()
-{
-    return csym_emptyname;
-}
 
 bool isempty(symbol *s)
 {
@@ -96,7 +90,7 @@ t_plixerr get_parent(t_filekind *x, void *, long *ac, atom **av)
     char alloc;
     if (atom_alloc(ac, av, &alloc) != 0)
         return PLIX_ERR_GENERIC;
-    atom_setsym(*av, x->parent ? x->parent->name : empty());
+    atom_setsym(*av, x->parent ? x->parent->name : csym_emptyname);
     return PLIX_ERR_NONE;
 }
 
@@ -211,7 +205,7 @@ t_filekind *filekind_new(symbol *name)
     x->name = name;
     x->parent = nullptr;
     x->showextension = 0;
-    x->definedfoldername = empty();
+    x->definedfoldername = csym_emptyname;
     x->children = linklist_new();
     linklist_flags(x->children, OBJ_FLAG_REF);
     x->pairs = linklist_new();
@@ -313,7 +307,7 @@ t_plixerr filekind_suffixtokindname(symbol *suffix, symbol *type, symbol **name)
         return PLIX_ERR_GENERIC;
     t_filekind *kind = nullptr;
     if (filekind_suffixlookup(suffix, type, &kind) != 0) {
-        *name = empty();
+        *name = csym_emptyname;
         return PLIX_ERR_GENERIC;
     }
     *name = kind->name;
@@ -331,7 +325,7 @@ t_plixerr filekind_gettypeandsuffix(const char *name, short path, symbol **type,
         *type = gensym(letters);
     } else {
         t = 0;
-        *type = empty();
+        *type = csym_emptyname;
     }
     char s[FILEFORMAT_MAX_SUFFIX];
     s[0] = 0;

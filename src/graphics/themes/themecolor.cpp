@@ -34,14 +34,9 @@ typedef struct _themecolor {
 
 plixclass *s_themecolor_class = nullptr;
 
-symbol *empty()
-{
-    return csym_emptyname;
-}
-
 bool has_id(const t_themecolor *x)
 {
-    return x->t_color && x->t_color != empty();
+    return x->t_color && x->t_color != csym_emptyname;
 }
 
 void report(t_themecolor *x, symbol *id)
@@ -114,7 +109,7 @@ void *themecolor_new(symbol *, long ac, atom *av)
     if (!x)
         return nullptr;
     long first = ac > 0 && av ? attr_args_offset((short)ac, av) : 0;
-    x->t_color = first > 0 && atom_gettype(av) == A_SYM ? atom_getsym(av) : empty();
+    x->t_color = first > 0 && atom_gettype(av) == A_SYM ? atom_getsym(av) : csym_emptyname;
     // Made right to left: the bang outlet first, so the list outlet is the left one.
     x->t_bangout = bangout(x);
     x->t_listout = listout(x);

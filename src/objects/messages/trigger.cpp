@@ -70,11 +70,6 @@ typedef struct _trigger_input {
 plixclass *s_trigger_class;
 plixclass *s_unpack_class;
 
-symbol *empty()
-{
-    return csym_emptyname;
-}
-
 bool letter(symbol *s, char c)
 {
     return s->s_name[0] == c && s->s_name[1] == 0;
@@ -162,7 +157,7 @@ void trigger_free(t_trigger *x)
 
 void out_args(t_outlet *o, symbol *sel, long ac, atom *av)
 {
-    if (sel == empty())
+    if (sel == csym_emptyname)
         outlet_list(o, csym_list, (short)ac, av);
     else
         outlet_anything(o, sel, (short)ac, av);
@@ -230,19 +225,19 @@ void trigger_iterate(t_trigger *x, const t_trigger_input &in)
 
 void trigger_int(t_trigger *x, t_atom_long n)
 {
-    t_trigger_input in = {n, (double)n, empty(), empty(), 0, nullptr, IN_INT, true, false};
+    t_trigger_input in = {n, (double)n, csym_emptyname, csym_emptyname, 0, nullptr, IN_INT, true, false};
     trigger_iterate(x, in);
 }
 
 void trigger_float(t_trigger *x, double f)
 {
-    t_trigger_input in = {plix_trunc_to_long(f), f, empty(), empty(), 0, nullptr, IN_FLOAT, false, true};
+    t_trigger_input in = {plix_trunc_to_long(f), f, csym_emptyname, csym_emptyname, 0, nullptr, IN_FLOAT, false, true};
     trigger_iterate(x, in);
 }
 
 void trigger_list(t_trigger *x, symbol *, long ac, atom *av)
 {
-    t_trigger_input in = {0, 0, empty(), empty(), ac, av, IN_OTHER, false, false};
+    t_trigger_input in = {0, 0, csym_emptyname, csym_emptyname, ac, av, IN_OTHER, false, false};
     if (ac > 0) {
         if (av[0].a_type == A_LONG) {
             in.cls = IN_INT;

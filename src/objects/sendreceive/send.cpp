@@ -32,7 +32,6 @@
 #include <cstddef>
 #include <cstring>
 
-
 namespace {
 
 /* Texts of the context menu and of the partner's box are made in buffers of this size. */
@@ -59,11 +58,6 @@ typedef struct _receive {
 
 plixclass *s_send_class;
 plixclass *s_receive_class;
-
-symbol *empty()
-{
-    return csym_emptyname;
-}
 
 object *patcher_of(object *x)
 {
@@ -271,7 +265,7 @@ void *receive_new(symbol *name)
     auto *x = (t_receive *)object_alloc(s_receive_class);
     if (!x)
         return nullptr;
-    const bool named = name && name != empty();
+    const bool named = name && name != csym_emptyname;
     x->r_chan = nullptr;
     x->r_unnamed = named ? 0 : 1;
     if (named && !(x->r_chan = through_new(name))) {
@@ -306,11 +300,11 @@ void receive_doset(t_receive *x, symbol *name, short, atom *)
 {
     assert(systhread_ismainthread());
     if (!name)
-        name = empty();
-    symbol *current = x->r_chan ? x->r_chan->t_name : empty();
+        name = csym_emptyname;
+    symbol *current = x->r_chan ? x->r_chan->t_name : csym_emptyname;
     if (name == current)
         return;
-    if (name == empty()) {
+    if (name == csym_emptyname) {
         receive_detach(x);
         return;
     }
@@ -324,7 +318,7 @@ void receive_doset(t_receive *x, symbol *name, short, atom *)
 
 void receive_set(t_receive *x, symbol *name)
 {
-    defer(x, PLIX_METHOD(receive_doset), name ? name : empty(), 0, nullptr);
+    defer(x, PLIX_METHOD(receive_doset), name ? name : csym_emptyname, 0, nullptr);
 }
 
 void receive_dblclick(t_receive *) {}

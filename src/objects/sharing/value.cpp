@@ -35,11 +35,6 @@ const size_t ASSIST_SIZE = 512;
 /* The channel keeps a 16-bit count of shared atoms. */
 const long VALUE_MAXATOMS = 32767;
 
-symbol *empty()
-{
-    return csym_emptyname;
-}
-
 /* ================================================================ value */
 
 typedef struct _value {
@@ -125,7 +120,7 @@ void value_float(t_value *x, double f)
 void value_symbol(t_value *x, symbol *s)
 {
     atom a;
-    atom_setsym(&a, s ? s : empty());
+    atom_setsym(&a, s ? s : csym_emptyname);
     value_store(x, csym_symbol, 1, &a);
 }
 
@@ -200,7 +195,7 @@ object *box_object(t_jbox *b)
 /* The object of the box that now has the followed name, or null. */
 object *pvar_lookup(t_pvar *x)
 {
-    if (!x->p_patcher || !x->p_name || x->p_name == empty())
+    if (!x->p_patcher || !x->p_name || x->p_name == csym_emptyname)
         return nullptr;
     t_jbox *b = jpatcher_getnamedbox(x->p_patcher, x->p_name);
     return b ? box_object(b) : nullptr;
@@ -272,7 +267,7 @@ void *pvar_new(symbol *, long ac, atom *av)
     auto *x = (t_pvar *)object_alloc(s_pvar_class);
     if (!x)
         return nullptr;
-    x->p_name = empty();
+    x->p_name = csym_emptyname;
     x->p_count = 1;
     x->p_patcher = (t_jpatcher *)newest_constructionpatcher();
     if (x->p_patcher) {
@@ -302,7 +297,7 @@ void *pvar_new(symbol *, long ac, atom *av)
     }
     for (t_atom_long i = x->p_count - 1; i >= 0; i--)
         x->p_outs[i] = (t_outlet *)outlet_new(x, nullptr);
-    if (x->p_name != empty()) {
+    if (x->p_name != csym_emptyname) {
         if (object *o = pvar_lookup(x))
             pvar_connect(x, o);
         else
@@ -381,7 +376,7 @@ void pvar_loadbang(t_pvar *x)
 void pvar_setname(t_pvar *x, symbol *name)
 {
     if (!name)
-        name = empty();
+        name = csym_emptyname;
     if (name == x->p_name)
         return;
     pvar_disconnect(x);

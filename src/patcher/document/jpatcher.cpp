@@ -43,7 +43,6 @@
 #include <cstdio>
 #include <vector>
 
-
 namespace {
 
 plixclass *s_class;
@@ -56,11 +55,6 @@ const long PATCHERID_SLOTS = 497;
 symbol *sym(const char *s)
 {
     return gensym(s);
-}
-
-symbol *empty()
-{
-    return csym_emptyname;
 }
 
 void setrgba(t_jrgba *c, double r, double g, double b, double a)
@@ -503,10 +497,10 @@ void *jpatcher_new(symbol *, long argc, atom *argv)
         jpatcher_fromdictionary(x, pdict);
         if (lendbox)
             dictionary_chuckentry(pdict, psym_pound_box);
-        symbol *tmpl = empty();
-        if (dictionary_getsym(dict, psym_newobj_subpatcher_template, &tmpl) == 0 && tmpl && tmpl != empty() &&
+        symbol *tmpl = csym_emptyname;
+        if (dictionary_getsym(dict, psym_newobj_subpatcher_template, &tmpl) == 0 && tmpl && tmpl != csym_emptyname &&
             g_jpatcher_seams.template_apply != g_jpatcher_seams_defaults.template_apply && g_jpatcher_seams.template_apply(x, tmpl) == 0 &&
-            (!x->p_subpatcher_template || x->p_subpatcher_template == empty()))
+            (!x->p_subpatcher_template || x->p_subpatcher_template == csym_emptyname))
             x->p_subpatcher_template = tmpl;
         if (dictionary_getlong(pdict, csym_visible, &visible) != 0)
             dictionary_getlong(dict, csym_visible, &visible);
@@ -602,7 +596,7 @@ void *jpatcher_new(symbol *, long argc, atom *argv)
 void jpatcher_initdefaults(t_jpatcher *x)
 {
     assert(x);
-    symbol *e = empty();
+    symbol *e = csym_emptyname;
     x->p_loadbangserial = 0;
     x->p_nextloadbang = nullptr;
     x->p_defrect.x = 0;
@@ -781,7 +775,7 @@ void jpatcher_free(t_jpatcher *x)
     x->p_fontrecord = nullptr;
     object *holder = nullptr;
     // Only this patcher's own claim on the name is dropped; the table may meanwhile name another.
-    if (s_globalnames && x->p_globalpatchername && x->p_globalpatchername != empty() &&
+    if (s_globalnames && x->p_globalpatchername && x->p_globalpatchername != csym_emptyname &&
         hashtab_lookup(s_globalnames, x->p_globalpatchername, &holder) == 0 && holder == (object *)x)
         hashtab_chuckkey(s_globalnames, x->p_globalpatchername);
     holder = nullptr;

@@ -55,14 +55,9 @@ symbol *sym(const char *s)
     return gensym(s);
 }
 
-symbol *empty()
-{
-    return csym_emptyname;
-}
-
 bool named(symbol *s)
 {
-    return s && s != empty();
+    return s && s != csym_emptyname;
 }
 
 const char *tr(const char *text)
@@ -684,7 +679,7 @@ long jpatcher_transform_tobpatcher(t_jbox *b, symbol *, struct _dictionary **out
         return -1;
     dictionary_appendsym(d, csym_plixclass, csym_bpatcher);
     if (x->p_path != 0) {
-        dictionary_appendsym(d, csym_name, named(x->p_name) ? x->p_name : empty());
+        dictionary_appendsym(d, csym_name, named(x->p_name) ? x->p_name : csym_emptyname);
     } else {
         dictionary_appendlong(d, csym_embed, 1);
         if (jpatcher_appendtodictionary(x, d) != 0) {
@@ -754,7 +749,7 @@ long jpatcher_containedwithin(t_jpatcher *x, symbol *classname, long onlydirect)
 symbol *jpatcher_getfilepath(t_jpatcher *x)
 {
     if (!x || !named(x->p_filename))
-        return empty();
+        return csym_emptyname;
     if (x->p_path < 0) {
         std::vector<char> folder(MAX_PATH_CHARS, 0), full(MAX_PATH_CHARS, 0);
         if (path_topathname((short)x->p_path, "", folder.data()) == 0) {
@@ -768,10 +763,10 @@ symbol *jpatcher_getfilepath(t_jpatcher *x)
 symbol *jpatcher_getpathname(t_jpatcher *x)
 {
     if (!x || x->p_path >= 0)
-        return empty();
+        return csym_emptyname;
     std::vector<char> folder(MAX_PATH_CHARS, 0);
     if (path_topathname((short)x->p_path, "", folder.data()) != 0)
-        return empty();
+        return csym_emptyname;
     return gensym(folder.data());
 }
 

@@ -40,14 +40,9 @@ const size_t GLOBALNAME_MAX = 511;
 
 char s_dontshowsubpatcher;
 
-symbol *empty()
-{
-    return csym_emptyname;
-}
-
 bool named(symbol *s)
 {
-    return s && s != empty();
+    return s && s != csym_emptyname;
 }
 
 object *first_view(t_jpatcher *x)
@@ -180,7 +175,7 @@ void window_setfont(t_jpatcher *x, long argc, atom *argv)
         x->p_fontrecord = (t_jpatcher_fontrecord *)sysmem_newptrclear(sizeof(t_jpatcher_fontrecord));
         if (!x->p_fontrecord)
             return;
-        x->p_fontrecord->f_name = empty();
+        x->p_fontrecord->f_name = csym_emptyname;
         x->p_fontrecord->f_number = -1;
     }
     symbol *f = atom_getsym(argv + 1);
@@ -241,7 +236,7 @@ object *jpatcher_getboxview(t_jpatcher *x)
         return nullptr;
     atom av[2];
     atom_setobj(av, x);
-    atom_setsym(av + 1, empty());
+    atom_setsym(av + 1, csym_emptyname);
     return (object *)object_new_typed(csym_nobox, csym_patcherview, 2, av);
 }
 
@@ -531,13 +526,13 @@ symbol *jpatcher_get_windowtitle(t_jpatcher *x, long *usedtitle)
     if (usedtitle)
         *usedtitle = 0;
     if (!x)
-        return empty();
+        return csym_emptyname;
     if (named(x->p_title)) {
         if (usedtitle)
             *usedtitle = 1;
         return x->p_title;
     }
-    return named(x->p_name) ? x->p_name : empty();
+    return named(x->p_name) ? x->p_name : csym_emptyname;
 }
 
 /* ---------------------------------------------------------------- before the first showing */

@@ -49,11 +49,6 @@ symbol *sym(const char *s)
     return gensym(s);
 }
 
-symbol *empty()
-{
-    return csym_emptyname;
-}
-
 /* The patcher's file type; one the type rules cannot give yet is saved as a patcher text. */
 t_fourcc save_type(t_jpatcher *x)
 {
@@ -502,7 +497,7 @@ t_plixerr jpatcher_saveto(t_jpatcher *x, object *view, const char *filename, sho
         if (origin && origin->s_name[0])
             g_jpatcher_seams.snapshotlist_setorigin(snapshots, origin);
     }
-    x->p_openedfilename = empty();
+    x->p_openedfilename = csym_emptyname;
     if (x->p_project && x->p_ownsproject) {
         object_attr_setlong(x->p_project, psym_pluginvol, path);
         jpatcher_parentpatcher_changed(x, x->p_project);
