@@ -25,6 +25,7 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/symbols/typedcall.h"
+#include "kernel/text/atomtext.h"
 #include "patcher/patcher.h"
 
 #include <cstdarg>
@@ -99,17 +100,6 @@ long gettext_flags(const t_print *x)
     else if (x->p_floatprecision == PRECISION_HIGH)
         flags |= ATOM_GETTEXT_12DECIMALS;
     return flags;
-}
-
-std::string atoms_text(long ac, atom *av, long flags)
-{
-    long size = 0;
-    char *text = nullptr;
-    std::string out;
-    if (ac > 0 && av && atom_gettext(ac, av, &size, &text, flags) == PLIX_ERR_NONE && text)
-        out = text;
-    sysmem_freeptr(text);
-    return out;
 }
 
 object *box_of(t_print *x)

@@ -32,6 +32,7 @@
 #include "kernel/text/binbuf.h"
 #include "kernel/containers/atomarray.h"
 #include "kernel/symbols/plixsyms.h"
+#include "kernel/text/atomtext.h"
 #include "patcher/box/jbox_private.h"
 #include "patcher/box/textfield.h"
 #include "patcher/document/jpatcher_members.h"
@@ -180,20 +181,6 @@ symbol *first_symbol(t_jbox *b)
     if (!b || !b->b_binbuf || atombuf_firstatom(b->b_binbuf, &a) != 0 || atom_gettype(&a) != A_SYM)
         return nullptr;
     return atom_getsym(&a);
-}
-
-/* The atoms as text ("" for none); the caller owns the string. */
-std::string atoms_text(long ac, atom *av)
-{
-    if (ac <= 0 || !av)
-        return std::string();
-    long size = 0;
-    char *text = nullptr;
-    if (atom_gettext(ac, av, &size, &text, 0) != PLIX_ERR_NONE || !text)
-        return std::string();
-    std::string s(text);
-    sysmem_freeptr(text);
-    return s;
 }
 
 /* The UI class a symbol names in the namespace, or null; the object box itself never counts. */
@@ -449,7 +436,7 @@ void name_subpatcher(t_jpatcher *x, long ac, atom *av)
         aeval(ac, av, 0, nullptr, (object *)x);
         return;
     }
-    std::string name = atoms_text(ac - 1, av + 1);
+    std::string name = atoms_text(ac - 1, av + 1, 0);
     x->p_name = gensym(name.c_str());
 }
 
@@ -1010,7 +997,7 @@ long jnewobj_stdargs(t_dictionary *d, symbol *s, long argc, atom *argv)
             dictionary_appendlong(d, y.linecount, p->p_linecount > 0 ? p->p_linecount : 1);
     }
     if (argc > 4 && argv) {
-        std::string text = atoms_text(argc - 4, argv + 4);
+        std::string text = atoms_text(argc - 4, argv + 4, 0);
         dictionary_appendstring(d, y.text, text.c_str());
     }
     return 0;
@@ -1090,7 +1077,7 @@ void substitute_set(symbol *name, long argc, atom *argv)
         if (!s_substitutions)
             return;
     }
-    std::string text = atoms_text(argc, argv);
+    std::string text = atoms_text(argc, argv, 0);
     char *copy = (char *)sysmem_newptr((t_ptr_size)(text.size() + 1));
     if (!copy)
         return;

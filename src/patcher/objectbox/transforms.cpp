@@ -22,6 +22,7 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/symbols/typedcall.h"
 #include "kernel/text/atombuf.h"
+#include "kernel/text/atomtext.h"
 #include "patcher/box/textfield.h"
 
 #include <cstring>
@@ -56,20 +57,6 @@ void method_addsym(object *mo, const char *attr, const char *text)
     atom a;
     atom_setsym(&a, gensym(text));
     object_addattr_atoms(mo, attr, csym_symbol, 0, 1, &a);
-}
-
-/* The atoms as text ("" for none). */
-std::string atoms_text(long ac, atom *av)
-{
-    if (ac <= 0 || !av)
-        return std::string();
-    long size = 0;
-    char *text = nullptr;
-    if (atom_gettext(ac, av, &size, &text, 0) != PLIX_ERR_NONE || !text)
-        return std::string();
-    std::string s(text);
-    sysmem_freeptr(text);
-    return s;
 }
 
 bool single_empty_symbol(long ac, atom *av)
@@ -218,7 +205,7 @@ long object_transform_changedattrs(t_jbox *b, symbol *, t_dictionary **out)
             result += " @";
             result += keys[i]->s_name;
             result += " ";
-            result += atoms_text(vc, vv);
+            result += atoms_text(vc, vv, 0);
         }
         dictionary_freekeys(args, nkeys, keys);
     }
