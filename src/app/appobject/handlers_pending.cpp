@@ -1,14 +1,30 @@
 /*
 ** Handlers of the application object's messages whose subsystems are not built yet: each posts
 ** "<message>: not available yet" as the application object's error, so no such message passes for done, and
-** answers as for an absent feature (0, null, or -1). Whoever builds a handler removes it here; the
-** declarations stay in appobject.h.
+** answers as for an absent feature (0, null, or -1). A message that takes a list goes to one of the two
+** general handlers below, which post the selector they are given; a typed message is not handed its
+** selector, so it keeps a handler of its own here. Whoever builds a feature gives its rows their own handler
+** in appmessages.tsv.
 */
 #include "app/appobject/appobject.h"
 
 #include "kernel/services/post.h"
 
 extern "C" {
+
+/* Every message whose feature is not built yet: its one line, "<message>: not available yet", as the
+** application object's error. */
+void plix_notavailable(t_plix *x, symbol *s, long, atom *)
+{
+    object_notavailable(x, s->s_name);
+}
+
+/* The same for a message that answers: it fails. */
+t_plixerr plix_notavailable_result(t_plix *x, symbol *s, long, atom *, atom *)
+{
+    object_notavailable(x, s->s_name);
+    return PLIX_ERR_GENERIC;
+}
 
 /* The support-information dictionary is made by the diagnostics messages' module. */
 void plix_initsupportinfo(void) {}
@@ -37,26 +53,10 @@ void plix_openfilefront(t_plix *x, symbol *, symbol *, t_atom_long)
 {
     object_notavailable(x, "openfilefront");
 }
-void plix_tinge(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "tinge");
-}
-void plix_showtinge(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "showtinge");
-}
 void *plix_notify(t_plix *x, symbol *, symbol *, void *, void *)
 {
     object_notavailable(x, "notify");
     return nullptr;
-}
-void plix_exportimage(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "exportimage");
-}
-void plix_reveal_resources(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "reveal_resources");
 }
 void plix_reveal(t_plix *x, symbol *)
 {
@@ -81,10 +81,6 @@ void plix_invalidaterefcache(t_plix *x)
 void plix_openrefbar(t_plix *x, symbol *)
 {
     object_notavailable(x, "openrefbar");
-}
-void plix_plixpat_to_plixsnip(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "plixpat_to_plixsnip");
 }
 void plix_pupdate(t_plix *x, t_atom_long, t_atom_long)
 {
@@ -234,10 +230,6 @@ void plix_membench(t_plix *x)
 {
     object_notavailable(x, "membench");
 }
-void plix_dspstatus(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "dspstatus");
-}
 void plix_copysupportinfotoclipboard(t_plix *x)
 {
     object_notavailable(x, "copysupportinfotoclipboard");
@@ -246,25 +238,9 @@ void plix_testing_dialogsuppress(t_plix *x, t_atom_long)
 {
     object_notavailable(x, "testing_dialogsuppress");
 }
-void plix_maketqxd(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "maketqxd");
-}
-void plix_opentqxd(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "opentqxd");
-}
-void plix_startplixserver(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "startplixserver");
-}
 void plix_stopplixserver(t_plix *x)
 {
     object_notavailable(x, "stopplixserver");
-}
-void plix_handleremotesend(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "handleremotesend");
 }
 void plix_debugipc(t_plix *x, t_atom_long)
 {
@@ -274,206 +250,17 @@ void plix_relaunchplix(t_plix *x)
 {
     object_notavailable(x, "relaunchplix");
 }
-void plix_startuptour(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "startuptour");
-}
-void plix_forcestartuptour(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "forcestartuptour");
-}
 void plix_openhelp(t_plix *x, symbol *, symbol *)
 {
     object_notavailable(x, "openhelp");
-}
-void plix_newpatcher(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "newpatcher");
-}
-void plix_newjpatcher(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "newjpatcher");
-}
-void plix_newproj(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "newproj");
-}
-void plix_newtable(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "newtable");
-}
-void plix_newtimeline(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "newtimeline");
-}
-void plix_template(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "template");
-}
-void plix_templatebyname(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "templatebyname");
-}
-void plix_runtime_newtext(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "runtime_newtext");
-}
-void plix_newtext(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "newtext");
-}
-void plix_about(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "about");
-}
-void plix_newfromclipboard(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "newfromclipboard");
-}
-void plix_open(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "open");
-}
-void plix_openastext(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "openastext");
-}
-void plix_jopen(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "jopen");
-}
-void plix_openrecent(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "openrecent");
-}
-void plix_recentbyname(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "recentbyname");
-}
-void plix_openrecentproject(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "openrecentproject");
-}
-void plix_recentprojectbyname(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "recentprojectbyname");
-}
-void plix_midisetup(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "midisetup");
-}
-void plix_install(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "install");
 }
 void plix_optionsdirty(t_plix *x)
 {
     object_notavailable(x, "optionsdirty");
 }
-void plix_editor(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "editor");
-}
-void plix_traceenable(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "traceenable");
-}
-void plix_tracedisable(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "tracedisable");
-}
-void plix_tracestep(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "tracestep");
-}
-void plix_tracecontinue(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "tracecontinue");
-}
-void plix_traceabort(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "traceabort");
-}
-void plix_tracepause(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "tracepause");
-}
 void plix_traceautostep(t_plix *x, t_atom_long)
 {
     object_notavailable(x, "traceautostep");
-}
-t_plixerr plix_extra(t_plix *x, symbol *, long, atom *, atom *)
-{
-    object_notavailable(x, "extra");
-    return PLIX_ERR_GENERIC;
-}
-t_plixerr plix_extrapackage(t_plix *x, symbol *, long, atom *, atom *)
-{
-    object_notavailable(x, "extrapackage");
-    return PLIX_ERR_GENERIC;
-}
-void plix_extrabyname(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "extrabyname");
-}
-t_plixerr plix_example(t_plix *x, symbol *, long, atom *, atom *)
-{
-    object_notavailable(x, "example");
-    return PLIX_ERR_GENERIC;
-}
-void plix_examplebyname(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "examplebyname");
-}
-void plix_hidesubs(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "hidesubs");
-}
-void plix_plixwindow(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "plixwindow");
-}
-void plix_magnifier(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "magnifier");
-}
-t_plixerr plix_window(t_plix *x, symbol *, long, atom *, atom *)
-{
-    object_notavailable(x, "window");
-    return PLIX_ERR_GENERIC;
-}
-t_plixerr plix_subwindow(t_plix *x, symbol *, long, atom *, atom *)
-{
-    object_notavailable(x, "subwindow");
-    return PLIX_ERR_GENERIC;
-}
-void plix_closeall(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "closeall");
-}
-void plix_cascade(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "cascade");
-}
-void plix_tilehorizontally(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "tilehorizontally");
-}
-void plix_tilevertically(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "tilevertically");
-}
-void plix_minimizeall(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "minimizeall");
-}
-void plix_restoreall(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "restoreall");
-}
-void plix_bringalltofront(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "bringalltofront");
 }
 void *plix_listrecent(t_plix *x, void *, void *)
 {
@@ -564,147 +351,9 @@ void plix_snaptogrid(t_plix *x, t_atom_long)
 {
     object_notavailable(x, "snaptogrid");
 }
-void plix_preferences(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "preferences");
-}
-void plix_debugpanel(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "debugpanel");
-}
-void plix_editcolors(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "editcolors");
-}
-void plix_filepreferences(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "filepreferences");
-}
-void plix_defaults(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "defaults");
-}
-void plix_showclue(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "showclue");
-}
-void plix_showdoc(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "showdoc");
-}
-void plix_opendoc(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "opendoc");
-}
-void plix_openweb(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "openweb");
-}
-void plix_showunibrowser(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "showunibrowser");
-}
-void plix_openunibrowser(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "openunibrowser");
-}
-void plix_reference(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "reference");
-}
-void plix_docintro(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "docintro");
-}
-void plix_docnew(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "docnew");
-}
-void plix_doctesting(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "doctesting");
-}
-void plix_doctarvix(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "doctarvix");
-}
-void plix_shortcuts(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "shortcuts");
-}
-void plix_keycommands(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "keycommands");
-}
-void plix_plixindex(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "plixindex");
-}
-void plix_qorindex(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "qorindex");
-}
-void plix_gmrindex(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "gmrindex");
-}
-void plix_supportpage(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "supportpage");
-}
-void plix_communitypage(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "communitypage");
-}
-void plix_showwelcomescreen(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "showwelcomescreen");
-}
-void plix_checkforupdates(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "checkforupdates");
-}
-void plix_definecommand(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "definecommand");
-}
-t_plixerr plix_lookupcommand(t_plix *x, symbol *, long, atom *, atom *)
-{
-    object_notavailable(x, "lookupcommand");
-    return PLIX_ERR_GENERIC;
-}
-void plix_definecommandinstructions(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "definecommandinstructions");
-}
-t_plixerr plix_lookupcommandinstructions(t_plix *x, symbol *, long, atom *, atom *)
-{
-    object_notavailable(x, "lookupcommandinstructions");
-    return PLIX_ERR_GENERIC;
-}
-void plix_defaultgen(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "defaultgen");
-}
-void plix_installvideoengine(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "installvideoengine");
-}
-void plix_installglengine(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "installglengine");
-}
-void plix_glengine(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "glengine");
-}
 void plix_getglengine(t_plix *x, symbol *)
 {
     object_notavailable(x, "getglengine");
-}
-void plix_defaultglcontext(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "defaultglcontext");
 }
 void plix_midilist(t_plix *x)
 {
@@ -746,17 +395,9 @@ void plix_findertest(t_plix *x)
 {
     object_notavailable(x, "findertest");
 }
-void plix_newobj_border(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "newobj_border");
-}
 void plix_showtour(t_plix *x, symbol *)
 {
     object_notavailable(x, "showtour");
-}
-void plix_openlesson(t_plix *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "openlesson");
 }
 void *plix_listskinfiles(t_plix *x, void *, void *)
 {
