@@ -104,7 +104,7 @@ long xmltree_fileseams_default_open_dialog(char *name, short *path, t_fourcc *ty
 
 short xmltree_fileseams_default_saveasdialog_extended(char *name, short *path, t_fourcc *type, const t_fourcc *typelist, short count)
 {
-    return {};
+    return 1;
 }
 
 } // namespace

@@ -283,7 +283,7 @@ long files_documentseams_default_packages_unpack(const char *name, short path)
 
 short packages_seams_default_preferences_folder(short create, short *path)
 {
-    return {};
+    return -1;
 }
 
 long packages_seams_default_safemode(void)
@@ -488,7 +488,7 @@ long files_remoteseams_default_peer_authenticated(void)
 
 long plugins_seams_default_xpcoll_extload(const char *filename, short path, symbol *classname)
 {
-    return {};
+    return -1;
 }
 
 struct _dictionary *plugins_seams_default_packages_getserverpackages(void)

@@ -173,7 +173,7 @@ t_atom_long jpatcher_seams_default_collective_vol(object *collective)
 
 long jpatcher_seams_default_template_apply(t_jpatcher *p, symbol *templatename)
 {
-    return {};
+    return -1;
 }
 
 void jpatcher_seams_default_makevisible(t_jpatcher *p)
@@ -399,7 +399,7 @@ void jpatcher_dependencyseams_default_saveas_setselectedtype(t_fourcc type)
 
 short jpatcher_dependencyseams_default_saveasdialog_extended(char *name, short *path, t_fourcc *type, const t_fourcc *typelist, short count)
 {
-    return {};
+    return 1;
 }
 
 struct _jgraphics *placeholder_seams_default_view_get_jgraphics(object *view)

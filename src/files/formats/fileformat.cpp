@@ -142,7 +142,7 @@ void fileformat_init(void)
     int row = 0;
     for (const Builtin &b : kBuiltins) {
         fileformat_add(gensym(b.suffix), gensym(b.type), b.flags, gensym(b.description), gensym(b.kind));
-        if (++row == 3 && g_fileformat_kindseams.filekind_iconfileforname != g_fileformat_kindseams_defaults.filekind_iconfileforname)
+        if (++row == 3)
             g_fileformat_kindseams.filekind_iconfileforname(csym_object, psym_object_icon_png);
     }
     fileformat_private::install_builtin_sniffers();

@@ -492,7 +492,7 @@ void filekind_free(t_filekind *x)
 {
     if (!x)
         return;
-    if (x->icon && g_kinds_graphicsseams.surface_destroy != g_kinds_graphicsseams_defaults.surface_destroy)
+    if (x->icon)
         g_kinds_graphicsseams.surface_destroy(x->icon);
     x->icon = nullptr;
     if (x->children)

@@ -260,7 +260,7 @@ void lowload_postload(void *patcher, long nested)
     if (s_suspend)
         return;
     eventcontext_begin(EVENTCONTEXT_KIND_LOADING, kVariantLoadbang, (t_ptr_int)patcher, nullptr);
-    if (patcher && g_files_loadbangseams.patcher != g_files_loadbangseams_defaults.patcher)
+    if (patcher)
         g_files_loadbangseams.patcher(patcher);
     clearqueue();
     eventcontext_end();
@@ -278,7 +278,7 @@ long loadbang_resume(void)
     // An unmatched resume must not drive the count below zero: later suspensions would never hold.
     if (s_suspend <= 0)
         return 0;
-    if (--s_suspend == 0 && !g_loader_inlowload && g_files_loadbangseams.dequeue != g_files_loadbangseams_defaults.dequeue)
+    if (--s_suspend == 0 && !g_loader_inlowload)
         g_files_loadbangseams.dequeue();
     return s_suspend;
 }

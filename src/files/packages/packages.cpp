@@ -615,7 +615,7 @@ std::set<std::string> &packages_removedset()
 
 bool packages_safemode()
 {
-    return g_packages_seams.safemode != g_packages_seams_defaults.safemode && g_packages_seams.safemode();
+    return g_packages_seams.safemode();
 }
 
 t_dictionary *packages_findinfo(const char *name)
@@ -857,7 +857,7 @@ void packages_enablepackage_internal(const char *name, long state, long notify)
         if (notify)
             packages_notifymanager();
     }
-    if (!g_packages_startuppass && folder && has_lessons(folder) && g_packages_seams.lessons_harvest != g_packages_seams_defaults.lessons_harvest)
+    if (!g_packages_startuppass && folder && has_lessons(folder))
         g_packages_seams.lessons_harvest();
 }
 

@@ -627,7 +627,7 @@ void packages_startup(void)
             path_deletefile(k_installfile, folder);
         }
         short prefs = 0;
-        if (g_packages_seams.preferences_folder != g_packages_seams_defaults.preferences_folder && g_packages_seams.preferences_folder(0, &prefs) == 0 && prefs)
+        if (g_packages_seams.preferences_folder(0, &prefs) == 0 && prefs)
             path_deletefolder(prefs, k_installfolder);
     }
     g_packages_startuppass = 0;

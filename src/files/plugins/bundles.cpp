@@ -125,7 +125,7 @@ long external_load(const char *filename, short path, symbol *classname)
 {
     if (!filename || !*filename)
         return -1;
-    if (g_plugins_seams.xpcoll_extload != g_plugins_seams_defaults.xpcoll_extload && g_plugins_seams.xpcoll_extload(filename, path, classname) == 0)
+    if (g_plugins_seams.xpcoll_extload(filename, path, classname) == 0)
         return 0;
     char suffix[FILEFORMAT_MAX_SUFFIX] = "";
     t_fourcc type = 0;

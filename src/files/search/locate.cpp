@@ -686,7 +686,7 @@ long path_getsearchpath_forcontext(long *count, short **paths)
         return 0;
     *count = 0;
     *paths = nullptr;
-    if (g_files_collsearchseams.loadingvolume != g_files_collsearchseams_defaults.loadingvolume && g_files_collsearchseams.loadingvolume() > 0) {
+    if (g_files_collsearchseams.loadingvolume() > 0) {
         short temp = g_files_collsearchseams.loadingtempfolder();
         if (!temp)
             return 0;

@@ -252,7 +252,7 @@ bool folder_exists(short path)
 // The conditions under which path_setdefault may replace the default list.
 bool default_change_allowed()
 {
-    if (g_files_projectseams.event_getproject != g_files_projectseams_defaults.event_getproject && g_files_projectseams.event_getproject())
+    if (g_files_projectseams.event_getproject())
         return false;
     for (t_eventcontext *c = eventcontext_get(); c; c = c->e_previous)
         if (c->e_kind == EVENTCONTEXT_KIND_STARTUP)

@@ -44,7 +44,7 @@ symbol *s_addpath, *s_removepath;
 // has authenticated the peer; with no server nobody is.
 bool peer_accepted(symbol *s)
 {
-    if (g_files_remoteseams.peer_authenticated != g_files_remoteseams_defaults.peer_authenticated && g_files_remoteseams.peer_authenticated() == 1)
+    if (g_files_remoteseams.peer_authenticated() == 1)
         return true;
     error("remoteplixpathsync: %s refused: peer not authenticated", s->s_name);
     return false;

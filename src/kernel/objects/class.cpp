@@ -427,7 +427,7 @@ t_plixerr class_attr_prototype_cb(object *attr, plixclass *c)
         if (dict)
             dictionary_appendattribute(dict, name, byname ? csym_defaultname : csym_default, attr);
     }
-    if (byname && g_obex_seams.defaults_register != g_obex_seams_defaults.defaults_register)
+    if (byname)
         g_obex_seams.defaults_register(c, attr);
     return PLIX_ERR_NONE;
 }

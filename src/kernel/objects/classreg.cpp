@@ -191,7 +191,7 @@ t_plixerr class_doregister(symbol *ns, plixclass *c)
         if (path)
             class_setpath(c, path);
     }
-    if (ns == csym_box && g_obex_seams.defer_low != g_obex_seams_defaults.defer_low)
+    if (ns == csym_box)
         g_obex_seams.defer_low(nullptr, PLIX_METHOD(class_getclassinfo_private), c->c_sym, 0, nullptr);
     return PLIX_ERR_NONE;
 }

@@ -392,7 +392,7 @@ void freeobject(object *x)
             if (!object_release_canfree(x))
                 return;
             obex_quickref *qr = obex_private::quickref_of(x);
-            if (qr && (qr->q_flags & OBEX_QR_CONSOLE) && g_obex_seams.consolepurge != g_obex_seams_defaults.consolepurge)
+            if (qr && (qr->q_flags & OBEX_QR_CONSOLE))
                 g_obex_seams.consolepurge(x);
             object_notify(x, ksym_willfree, nullptr);
         }
@@ -404,13 +404,13 @@ void freeobject(object *x)
             sched = scheduler_of(x);
 #if PLIX_INVARIANTS
         else
-            assert(!(g_obex_seams.sched_owner != g_obex_seams_defaults.sched_owner && g_obex_seams.sched_owner(scheduler_of(x)) == x) &&
+            assert(!(g_obex_seams.sched_owner(scheduler_of(x)) == x) &&
                    "an object that owns a scheduler keeps it in its table");
 #endif
         s_freeing.fetch_add(1);
         if (hastable && object_unregister(x) != 0) {
             s_freeing.fetch_sub(1);
-            if (region && g_obex_seams.sched_lock_leave != g_obex_seams_defaults.sched_lock_leave)
+            if (region)
                 g_obex_seams.sched_lock_leave(region);
             return;
         }
@@ -423,16 +423,16 @@ void freeobject(object *x)
             if (!hastable && g_obex_seams.object_scheduler != g_obex_seams_defaults.object_scheduler) // its free function gave it a table
                 sched = g_obex_seams.object_scheduler(nullptr);
             auto *qr = static_cast<obex_quickref *>(t->reserved);
-            if (qr && (qr->q_flags & OBEX_QR_CLOCKS) && g_obex_seams.purgeclocks != g_obex_seams_defaults.purgeclocks)
+            if (qr && (qr->q_flags & OBEX_QR_CLOCKS))
                 g_obex_seams.purgeclocks(sched, x);
-            if (qr && (qr->q_flags & OBEX_QR_QELEMS) && g_obex_seams.purgeqelems != g_obex_seams_defaults.purgeqelems)
+            if (qr && (qr->q_flags & OBEX_QR_QELEMS))
                 g_obex_seams.purgeqelems(x);
             object_obex_free_internal(x);
         }
         s_freeing.fetch_sub(1);
-        if (region && g_obex_seams.sched_lock_leave != g_obex_seams_defaults.sched_lock_leave)
+        if (region)
             g_obex_seams.sched_lock_leave(region);
-        if (sched && g_obex_seams.sched_owner != g_obex_seams_defaults.sched_owner && g_obex_seams.sched_owner(sched) == x)
+        if (sched && g_obex_seams.sched_owner(sched) == x)
             object_free(sched);
         free_ports(&object::o_outlet, x);
         free_ports(&object::o_inlet, x);

@@ -350,7 +350,7 @@ inline bool tracing()
 {
     if (!__atomic_load_n(&g_post_trace, __ATOMIC_RELAXED))
         return false;
-    return (g_ports_seams.sched_singlethread != g_ports_seams_defaults.sched_singlethread && g_ports_seams.sched_singlethread()) || systhread_ismainthread();
+    return (g_ports_seams.sched_singlethread()) || systhread_ismainthread();
 }
 
 inline bool uses_proxies(object *owner)
@@ -391,7 +391,7 @@ inline void *deliver(t_outlet *x, symbol *s, long ac, atom *av, Serve serve, Sou
                 if (g->depth == 1)
                     g_msg_debug_wantabort &= ~1;
                 void *st = g_ports_seams.msg_stack_current();
-                if (st && g_ports_seams.msg_stack_topobject != g_ports_seams_defaults.msg_stack_topobject && g_ports_seams.msg_stack_topobject(st) == owner &&
+                if (st && g_ports_seams.msg_stack_topobject(st) == owner &&
                     g_ports_seams.message_debug_pop_outlet != g_ports_seams_defaults.message_debug_pop_outlet)
                     g_ports_seams.message_debug_pop_outlet(st, x);
             }
@@ -401,7 +401,7 @@ inline void *deliver(t_outlet *x, symbol *s, long ac, atom *av, Serve serve, Sou
             return nullptr;
         }
         stack = g_ports_seams.msg_stack_current();
-        if (stack && g_ports_seams.message_debug_push_outlet != g_ports_seams_defaults.message_debug_push_outlet)
+        if (stack)
             g_ports_seams.message_debug_push_outlet(stack, x, s, ac, av);
     }
 
@@ -438,7 +438,7 @@ inline void *deliver(t_outlet *x, symbol *s, long ac, atom *av, Serve serve, Sou
         }
     }
 
-    if (stack && g_ports_seams.message_debug_pop_outlet != g_ports_seams_defaults.message_debug_pop_outlet)
+    if (stack)
         g_ports_seams.message_debug_pop_outlet(stack, x);
     if (inletnum)
         proxy_exitoutlet_formaster(owner, inletnum);

@@ -191,7 +191,7 @@ void sched_takepoll(long flag, double *pnow)
     count_event();
     s_inpoll = 1;
     const sched_midiseams &midi = g_sched_midiseams;
-    bool packetpending = midi.usingdriver != g_sched_midiseams_defaults.usingdriver && midi.usingdriver();
+    bool packetpending = midi.usingdriver();
     const long throttle = s_pollthrottle.load();
     const double slop = s_slop.load();
     t_systhread_mutex m = scheduler_get_clock_mutex(g);

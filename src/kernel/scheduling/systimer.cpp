@@ -223,7 +223,7 @@ void *mactimer_isr(void *)
     t_systhread_cond cond = s_cond.load();
     systhread_mutex_lock(m);
     while (!s_exit.load()) {
-        const bool packet = g_sched_midiseams.haspacket != g_sched_midiseams_defaults.haspacket && g_sched_midiseams.haspacket();
+        const bool packet = g_sched_midiseams.haspacket();
         const double now = systimer_gettime();
         const double wait = *head ? (*head)->c_due - now : kIdleWait;
         const double sleep = std::min(kIdleWait, wait);

@@ -123,7 +123,7 @@ void print_showpopup(t_print *x)
     if (!box || object_obex_lookup(x, csym_pound_P, &patcher) != PLIX_ERR_NONE || !patcher)
         return;
     object *view = jpatcher_get_firstview((t_jpatcher *)patcher);
-    if (view && x->p_popupobj && g_print_seams.popup_show != g_print_seams_defaults.popup_show)
+    if (view && x->p_popupobj)
         g_print_seams.popup_show(x->p_popupobj, box, view, text.c_str());
 }
 
@@ -238,7 +238,7 @@ void popup_off(t_print *x)
     if (x->p_qelem)
         qelem_free(x->p_qelem);
     x->p_qelem = nullptr;
-    if (x->p_popupobj && g_print_seams.popup_free != g_print_seams_defaults.popup_free)
+    if (x->p_popupobj)
         g_print_seams.popup_free(x->p_popupobj);
     x->p_popupobj = nullptr;
 }

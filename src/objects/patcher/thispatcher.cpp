@@ -207,7 +207,7 @@ void pcontrol_doload(t_pcontrol *, symbol *s, short ac, atom *av)
 
 void pcontrol_dohelp(t_pcontrol *, symbol *, short ac, atom *av)
 {
-    if (ac > 0 && av && atom_gettype(av) == A_SYM && g_pcontrol_seams.classname_openhelp != g_pcontrol_seams_defaults.classname_openhelp)
+    if (ac > 0 && av && atom_gettype(av) == A_SYM)
         g_pcontrol_seams.classname_openhelp(atom_getsym(av));
 }
 

@@ -209,7 +209,7 @@ void publish_count()
     if (g_jpatcher_seams.debug_setstat == g_jpatcher_seams_defaults.debug_setstat)
         return;
     g_jpatcher_seams.debug_setstat("jbox_instances", s_instances);
-    if (g_jpatcher_seams.debug_isenabled != g_jpatcher_seams_defaults.debug_isenabled && g_jpatcher_seams.debug_isenabled())
+    if (g_jpatcher_seams.debug_isenabled())
         g_jpatcher_seams.debug_setstat("jbox_bytecount", s_bytes);
 }
 

@@ -161,7 +161,7 @@ view_state read_view(object *view)
 
 bool selected_in_view(t_jbox *b, object *view)
 {
-    return view && g_jbox_view_seams.is_selected_in_view != g_jbox_view_seams_defaults.is_selected_in_view && g_jbox_view_seams.is_selected_in_view(b, view) != 0;
+    return view && g_jbox_view_seams.is_selected_in_view(b, view) != 0;
 }
 
 /* A box the view operates as an editable item even under auto-lock. */

@@ -799,7 +799,7 @@ void jbox_appendobjectattributes(object *o, t_dictionary *d, symbol *selector, l
 
 void jbox_append_boxview_attributes(t_jbox *b, t_dictionary *d)
 {
-    if (b && d && g_jbox_save_seams.boxview_appendattributes != g_jbox_save_seams_defaults.boxview_appendattributes)
+    if (b && d)
         g_jbox_save_seams.boxview_appendattributes(b, d);
 }
 

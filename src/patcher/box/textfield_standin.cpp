@@ -211,7 +211,7 @@ extern "C" {
 
 void textfield_settext(object *tf, const char *text)
 {
-    if (tf && g_textfield_seams.settext != g_textfield_seams_defaults.settext)
+    if (tf)
         g_textfield_seams.settext(tf, text);
 }
 
@@ -223,19 +223,19 @@ const char *textfield_gettext(object *tf)
 
 void textfield_settextcolor(object *tf, const t_jrgba *c)
 {
-    if (tf && c && g_textfield_seams.settextcolor != g_textfield_seams_defaults.settextcolor)
+    if (tf && c)
         g_textfield_seams.settextcolor(tf, c);
 }
 
 void textfield_gettextcolor(object *tf, t_jrgba *c)
 {
-    if (tf && c && g_textfield_seams.gettextcolor != g_textfield_seams_defaults.gettextcolor)
+    if (tf && c)
         g_textfield_seams.gettextcolor(tf, c);
 }
 
 void textfield_setjustification(object *tf, long j)
 {
-    if (tf && g_textfield_seams.setjustification != g_textfield_seams_defaults.setjustification)
+    if (tf)
         g_textfield_seams.setjustification(tf, j);
 }
 
@@ -256,7 +256,7 @@ long textfield_getuseellipsis(object *tf)
 
 void textfield_textchanged(object *tf)
 {
-    if (tf && g_textfield_seams.textchanged != g_textfield_seams_defaults.textchanged)
+    if (tf)
         g_textfield_seams.textchanged(tf);
 }
 
@@ -269,13 +269,13 @@ void textfield_getlayoutinfo(object *tf, long wrap, double *width, double *heigh
         *minwidth = 0;
     if (minheight)
         *minheight = 0;
-    if (tf && g_textfield_seams.getlayoutinfo != g_textfield_seams_defaults.getlayoutinfo)
+    if (tf)
         g_textfield_seams.getlayoutinfo(tf, wrap, width, height, lines, minwidth, minheight);
 }
 
 void textfield_sizeboxtofittext(object *tf, symbol *which, double minwidth, double maxwidth)
 {
-    if (tf && g_textfield_seams.sizeboxtofittext != g_textfield_seams_defaults.sizeboxtofittext)
+    if (tf)
         g_textfield_seams.sizeboxtofittext(tf, which, minwidth, maxwidth);
 }
 

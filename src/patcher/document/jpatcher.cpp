@@ -149,7 +149,7 @@ void publish_count()
     if (g_jpatcher_seams.debug_setstat == g_jpatcher_seams_defaults.debug_setstat)
         return;
     g_jpatcher_seams.debug_setstat("jpatcher_instances", s_instances);
-    if (g_jpatcher_seams.debug_isenabled != g_jpatcher_seams_defaults.debug_isenabled && g_jpatcher_seams.debug_isenabled())
+    if (g_jpatcher_seams.debug_isenabled())
         g_jpatcher_seams.debug_setstat("jpatcher_bytecount", s_instances * (t_atom_long)sizeof(t_jpatcher));
 }
 
@@ -284,7 +284,7 @@ object *make_pluginterface(t_jpatcher *x, t_hashtab *table)
     if (!pi)
         return nullptr;
     object_attr_setlong(pi, ksym_plugcontext, 2);
-    const bool device = g_jpatcher_seams.is_devicefile != g_jpatcher_seams_defaults.is_devicefile && g_jpatcher_seams.is_devicefile(x);
+    const bool device = g_jpatcher_seams.is_devicefile(x);
     symbol *name = nullptr;
     t_dictionary *info = device ? fileutils_get_tqxd_info() : nullptr;
     if (info && dictionary_getsym(info, csym_name, &name) == 0 && name && zgetfn(pi, ksym_setname))
@@ -370,7 +370,7 @@ void *jpatcher_new(symbol *, long argc, atom *argv)
     x->p_generation = jpatcher_live_add(x);
 
     // Asked first here, so that inside a device load the first patcher made becomes the device's top patcher.
-    const bool devicefile = g_jpatcher_seams.is_devicefile != g_jpatcher_seams_defaults.is_devicefile && g_jpatcher_seams.is_devicefile(x);
+    const bool devicefile = g_jpatcher_seams.is_devicefile(x);
     t_dictionary *dict = nullptr;
     if (argc > 0 && atom_gettype(argv) == A_OBJ && object_classname_compare(atom_getobj(argv), csym_dictionary))
         dict = (t_dictionary *)atom_getobj(argv);
@@ -499,7 +499,7 @@ void *jpatcher_new(symbol *, long argc, atom *argv)
             dictionary_chuckentry(pdict, psym_pound_box);
         symbol *tmpl = csym_emptyname;
         if (dictionary_getsym(dict, psym_newobj_subpatcher_template, &tmpl) == 0 && tmpl && tmpl != csym_emptyname &&
-            g_jpatcher_seams.template_apply != g_jpatcher_seams_defaults.template_apply && g_jpatcher_seams.template_apply(x, tmpl) == 0 &&
+            g_jpatcher_seams.template_apply(x, tmpl) == 0 &&
             (!x->p_subpatcher_template || x->p_subpatcher_template == csym_emptyname))
             x->p_subpatcher_template = tmpl;
         if (dictionary_getlong(pdict, csym_visible, &visible) != 0)

@@ -114,7 +114,7 @@ void jpatcher_loadbang(t_jpatcher *x)
     }
     object_notify(x, psym_loadbang_end, nullptr);
     object *list = jpatcher_get_snapshotlist(x);
-    if (list && g_jpatcher_seams.snapshotlist_initial_restore != g_jpatcher_seams_defaults.snapshotlist_initial_restore && g_jpatcher_seams.snapshotlist_initial_restore(list))
+    if (list && g_jpatcher_seams.snapshotlist_initial_restore(list))
         return;
     object_notify(x, psym_aftersnapshotrestore, nullptr);
     long stopped = 0;

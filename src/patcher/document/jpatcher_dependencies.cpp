@@ -233,7 +233,7 @@ void build_collective(t_jpatcher *x)
     t_fourcc type = T_COLL;
     const t_fourcc types[2] = {T_COLL, T_APPL};
     name[MAX_PATH_CHARS - 1] = 0;
-    if (s.saveasdialog_extended != g_jpatcher_dependencyseams_defaults.saveasdialog_extended && s.saveasdialog_extended(name.data(), &path, &type, types, 2) == 0 && name[0]) {
+    if (s.saveasdialog_extended(name.data(), &path, &type, types, 2) == 0 && name[0]) {
         name[MAX_PATH_CHARS - 1] = 0;
         t_xpcoll *coll = nullptr;
         if (xpcoll_beginwrite(name.data(), path, &coll) == 0 && coll) {

@@ -544,7 +544,7 @@ t_plixerr jpatcher_notify(t_jpatcher *x, symbol *, symbol *msg, void *sender, vo
     }
     if (msg == psym_param_valuechanged && (t_ptr_int)data == 1) {
         object *list = snapshot_list(x);
-        if (list && g_jpatcher_notify_seams.snapshot_devalidate != g_jpatcher_notify_seams_defaults.snapshot_devalidate)
+        if (list)
             g_jpatcher_notify_seams.snapshot_devalidate(list);
         return 0;
     }

@@ -118,7 +118,7 @@ bool abstraction_not_edited(t_jpatcher *x)
 
 bool box_shows_view(t_jpatcher *x)
 {
-    return x->p_box && g_jpatcher_seams.box_displaysview != g_jpatcher_seams_defaults.box_displaysview && g_jpatcher_seams.box_displaysview(x->p_box);
+    return x->p_box && g_jpatcher_seams.box_displaysview(x->p_box);
 }
 
 long set_noedit(t_jpatcher *p, void *)

@@ -301,7 +301,7 @@ object *jpatcher_vis_imp(t_jpatcher *x, long moveonscreen)
                 send_if_understood((object *)v, csym_moveifoffdisplay);
     // 4, 5.
     jpatcher_patchernotify(x, csym_vis);
-    if (!x->p_workspacedisabled && !jpatcher_getparentpatcher(x) && g_jpatcher_seams.workspace_add != g_jpatcher_seams_defaults.workspace_add)
+    if (!x->p_workspacedisabled && !jpatcher_getparentpatcher(x))
         g_jpatcher_seams.workspace_add(x);
     return first_view(x);
 }

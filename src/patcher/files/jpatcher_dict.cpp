@@ -412,7 +412,7 @@ void jpatcher_appendlinestodictionary(t_jpatcher *x, struct _dictionary *d, long
 void jpatcher_snapshot_appendtodictionary(t_jpatcher *x, struct _dictionary *d)
 {
     object *list = jpatcher_get_snapshotlist(x);
-    if (list && d && g_jpatcher_seams.snapshotlist_appendtodictionary != g_jpatcher_seams_defaults.snapshotlist_appendtodictionary)
+    if (list && d)
         g_jpatcher_seams.snapshotlist_appendtodictionary(list, d);
 }
 

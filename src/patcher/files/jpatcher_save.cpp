@@ -214,7 +214,7 @@ void add_to_searchpath(const char *name, short path, t_fourcc type)
 {
     if (g_jpatcher_seams.save_addstosearchpath == g_jpatcher_seams_defaults.save_addstosearchpath || !g_jpatcher_seams.save_addstosearchpath() || type == kSnippet)
         return;
-    if (g_files_projectseams.event_getproject != g_files_projectseams_defaults.event_getproject && g_files_projectseams.event_getproject())
+    if (g_files_projectseams.event_getproject())
         return;
     char full[MAX_PATH_CHARS];
     if (path_topathname(path, name, full) == 0)

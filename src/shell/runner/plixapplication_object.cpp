@@ -291,7 +291,7 @@ void runner_quitapplication(t_plix *x, symbol *, long, atom *)
         return;
     if (x)
         x->quitting = 1;
-    if (g_startup_seams.wind_closeall != g_startup_seams_defaults.wind_closeall && g_startup_seams.wind_closeall() != 0) {
+    if (g_startup_seams.wind_closeall() != 0) {
         if (x)
             x->quitting = 0;
         return;

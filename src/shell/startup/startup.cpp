@@ -231,7 +231,7 @@ long step_init_folders()
 
 long step_packages_startup()
 {
-    if (!g_plix_safemode && g_startup_seams.packages_startup != g_startup_seams_defaults.packages_startup)
+    if (!g_plix_safemode)
         g_startup_seams.packages_startup();
     return 0;
 }

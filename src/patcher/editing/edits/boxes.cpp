@@ -977,7 +977,7 @@ t_plixerr jpatchercontroller_autoconnectnewobjects(t_jpatchercontroller *c)
         if (!a)
             return -1;
         t_pt mouse;
-        const bool usemouse = s.autoconnect_usesmouse != g_jpatchercontroller_boxes_seams_defaults.autoconnect_usesmouse && s.autoconnect_usesmouse() && view && s.mouse_position != g_jpatchercontroller_boxes_seams_defaults.mouse_position &&
+        const bool usemouse = s.autoconnect_usesmouse() && view && s.mouse_position != g_jpatchercontroller_boxes_seams_defaults.mouse_position &&
                               s.mouse_position(view, &mouse) == 0;
         if (usemouse) {
             // 1. By the mouse: the upper box feeds the lower.
