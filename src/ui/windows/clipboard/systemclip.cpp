@@ -8,6 +8,7 @@
 #include "ui/windows/clipboard/systemclip.h"
 #include "ui/windows/native/native_thread.h"
 
+#include "graphics/surface/jsurface.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/services/post.h"
 #include "platform/platform_selection.h"
@@ -21,7 +22,12 @@ long s_depth = 0;
 long s_puts = 0;
 long s_ownerchanges = 0;
 unsigned long s_lastowner = 0;
-systemclip_surface_maker s_maker = nullptr;
+// The graphics engine's maker, unless a caller put another in its place.
+struct _jsurface *engine_surface(const void *image)
+{
+    return jgraphics_image_surface_create_from_juce_image(*static_cast<const juce::Image *>(image));
+}
+systemclip_surface_maker s_maker = engine_surface;
 
 void put(const juce::String &text)
 {
@@ -73,10 +79,6 @@ long systemclip_getimage(struct _jsurface **out)
         return -1;
     if (!out)
         return 0;
-    if (!s_maker) {
-        error("systemclip_getimage: not available yet");
-        return -1;
-    }
     juce::Image copy = image.createCopy();
     struct _jsurface *s = s_maker(&copy);
     *out = s;
@@ -121,7 +123,7 @@ long systemclip_patchercontextdepth(void)
 
 void systemclip_setsurfacemaker(systemclip_surface_maker maker)
 {
-    s_maker = maker;
+    s_maker = maker ? maker : engine_surface;
 }
 
 } // extern "C"

@@ -4,6 +4,7 @@
 
 #include "gui_harness/GuiHarness.h"
 
+#include "graphics/surface/jsurface.h"
 #include "kernel/memory/sysmem.h"
 #include "ui/windows/clipboard/systemclip.h"
 
@@ -206,6 +207,13 @@ TEST_F(GuiClipboard, ImageRoundTripAndTextReplacesIt)
 {
     systemclip_putjuceimage(testImage());
     EXPECT_EQ(systemclip_getimage(nullptr), 0); // there is an image; nothing converted
+    // Asked for, the image arrives as the graphics engine's surface of the same size.
+    struct _jsurface *surface = nullptr;
+    ASSERT_EQ(systemclip_getimage(&surface), 0);
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(jgraphics_image_surface_get_width(surface), testImage().getWidth());
+    EXPECT_EQ(jgraphics_image_surface_get_height(surface), testImage().getHeight());
+    jgraphics_surface_destroy(surface);
     juce::Image back;
     ASSERT_TRUE(systemclip_getjuceimage(back));
     expectTestImage(back);
