@@ -347,6 +347,41 @@ std::vector<long> windowProperty (const juce::Component& window, const char* nam
     return values;
 }
 
+// The window is mapped and the library's idea of where it is agrees with the server's, so that clicks land
+// where the test aims them. (The library moves its bounds at once when asked; the server's follow only once
+// the window manager has carried the request out.)
+static bool placedAsTheLibraryThinks (::Display* d, const juce::Component& window)
+{
+    auto* peer = window.getPeer();
+    if (peer == nullptr || ! window.isShowing())
+        return false;
+    const auto handle = (::Window) (juce::pointer_sized_uint) peer->getNativeHandle();
+    XWindowAttributes attributes {};
+    if (! XGetWindowAttributes (d, handle, &attributes) || attributes.map_state != IsViewable)
+        return false;
+    int x = 0, y = 0;
+    ::Window child = 0;
+    XTranslateCoordinates (d, handle, DefaultRootWindow (d), 0, 0, &x, &y, &child);
+    return peer->getBounds().getPosition() == juce::Point<int> (x, y);
+}
+
+bool moveAndWait (juce::Component& window, juce::Point<int> topLeft, int timeoutMs)
+{
+    auto* d = own();
+    window.setTopLeftPosition (topLeft);
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    const auto left = [&] { return (int) (end - juce::jmin (end, juce::Time::getMillisecondCounter())); };
+    const auto there = [&]
+    {
+        return window.getScreenPosition().getDistanceFrom (topLeft) <= 2 && placedAsTheLibraryThinks (d, window);
+    };
+    if (! windowManagerRunning())
+        return waitFor (there, left());
+    // Once the manager has handled the move request (it handles requests in order), the server has the window
+    // where it will stay.
+    return windowManagerSync (left()) && waitFor (there, left());
+}
+
 bool showAndWait (juce::Component& window, bool wantFocus, int timeoutMs)
 {
     auto* d = own();
@@ -355,24 +390,12 @@ bool showAndWait (juce::Component& window, bool wantFocus, int timeoutMs)
 
     const auto ready = [&] (bool withFocus)
     {
-        auto* peer = window.getPeer();
-        if (peer == nullptr || ! window.isShowing())
+        if (! placedAsTheLibraryThinks (d, window))
             return false;
-
-        // The window is mapped and the library's idea of where it is agrees with the server's, so that
-        // clicks land where the test aims them.
-        const auto handle = (::Window) (juce::pointer_sized_uint) peer->getNativeHandle();
-        XWindowAttributes attributes {};
-        if (! XGetWindowAttributes (d, handle, &attributes) || attributes.map_state != IsViewable)
-            return false;
-        int x = 0, y = 0;
-        ::Window child = 0;
-        XTranslateCoordinates (d, handle, DefaultRootWindow (d), 0, 0, &x, &y, &child);
-        if (peer->getBounds().getPosition() != juce::Point<int> (x, y))
-            return false;
-
+        const auto handle = (::Window) (juce::pointer_sized_uint) window.getPeer()->getNativeHandle();
         return ! withFocus
-            || (peer->isFocused() && window.hasKeyboardFocus (true) && activeWindow() == (unsigned long) handle);
+            || (window.getPeer()->isFocused() && window.hasKeyboardFocus (true)
+                && activeWindow() == (unsigned long) handle);
     };
 
     // A window manager still busy with the window (placing, raising, focusing it, answering the library's

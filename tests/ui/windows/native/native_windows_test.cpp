@@ -194,11 +194,9 @@ TEST_F(GuiNative, WindowOrderFollowsClicks)
     ASSERT_TRUE(gh::showAndWait(b));
     auto *ca = a.getContentComponent(), *cb = b.getContentComponent();
     // Apart, wherever the window manager first placed them, so that a click on one never lands on the other.
-    a.setTopLeftPosition(40, 120);
-    b.setTopLeftPosition(520, 120);
-    ASSERT_TRUE(gh::waitFor([&] {
-        return std::abs(a.getScreenX() - 40) <= 2 && std::abs(b.getScreenX() - 520) <= 2 && gh::settle();
-    }));
+    // The server must have them there before the click below, which aims at a's new place.
+    ASSERT_TRUE(gh::moveAndWait(a, {40, 120}));
+    ASSERT_TRUE(gh::moveAndWait(b, {520, 120}));
     // b was shown last: in front.
     ASSERT_TRUE(gh::waitFor([&] { return cocoa_utils_topwindow() == cb; }));
     EXPECT_EQ(cocoa_utils_bottomwindow(), ca);
