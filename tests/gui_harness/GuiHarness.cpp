@@ -365,21 +365,23 @@ static bool placedAsTheLibraryThinks (::Display* d, const juce::Component& windo
     return peer->getBounds().getPosition() == juce::Point<int> (x, y);
 }
 
-bool moveAndWait (juce::Component& window, juce::Point<int> topLeft, int timeoutMs)
+bool waitUntilPlaced (const juce::Component& window, int timeoutMs)
 {
     auto* d = own();
-    window.setTopLeftPosition (topLeft);
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
     const auto left = [&] { return (int) (end - juce::jmin (end, juce::Time::getMillisecondCounter())); };
-    const auto there = [&]
-    {
-        return window.getScreenPosition().getDistanceFrom (topLeft) <= 2 && placedAsTheLibraryThinks (d, window);
-    };
+    const auto placed = [&] { return placedAsTheLibraryThinks (d, window); };
     if (! windowManagerRunning())
-        return waitFor (there, left());
-    // Once the manager has handled the move request (it handles requests in order), the server has the window
-    // where it will stay.
-    return windowManagerSync (left()) && waitFor (there, left());
+        return waitFor (placed, left());
+    // Once the manager has handled what was asked before (it handles requests in order), the server has the
+    // window where it will stay.
+    return windowManagerSync (left()) && waitFor (placed, left());
+}
+
+bool moveAndWait (juce::Component& window, juce::Point<int> topLeft, int timeoutMs)
+{
+    window.setTopLeftPosition (topLeft);
+    return waitUntilPlaced (window, timeoutMs) && window.getScreenPosition().getDistanceFrom (topLeft) <= 2;
 }
 
 bool showAndWait (juce::Component& window, bool wantFocus, int timeoutMs)

@@ -22,10 +22,16 @@ namespace gh = plix_gui_harness;
 
 namespace {
 
-// Runs fn once the message loop is running (inside the modal call the test makes next).
+// Runs fn once the message loop is running (inside the modal call the test makes next). When fn failed
+// (an assertion returned early), whatever modal window it was to answer is cancelled, so that the test
+// fails instead of waiting in the modal call for ever.
 void whenRunning(std::function<void()> fn)
 {
-    juce::MessageManager::callAsync(std::move(fn));
+    juce::MessageManager::callAsync([fn = std::move(fn)] {
+        fn();
+        if (::testing::Test::HasFailure())
+            juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    });
 }
 
 template <typename T> T *findWindow()
@@ -56,6 +62,7 @@ void answerAlert(std::function<void(juce::AlertWindow &)> fn)
         juce::AlertWindow *w = nullptr;
         ASSERT_TRUE(gh::waitFor([&] { return (w = findWindow<juce::AlertWindow>()) != nullptr; }));
         ASSERT_TRUE(gh::waitFor([&] { return w->hasKeyboardFocus(true); }));
+        ASSERT_TRUE(gh::waitUntilPlaced(*w)); // its buttons are clicked where the library has them
         fn(*w);
     });
 }
@@ -242,6 +249,8 @@ protected:
             juce::FileChooserDialogBox *box = nullptr;
             ASSERT_TRUE(gh::waitFor([&] { return (box = findWindow<juce::FileChooserDialogBox>()) != nullptr; }));
             ASSERT_TRUE(gh::waitFor([&] { return box->hasKeyboardFocus(true); }));
+            // The name field is clicked below: the panel must be where the library has it.
+            ASSERT_TRUE(gh::waitUntilPlaced(*box));
             if (listed) {
                 // The list fills from a background thread: wait for it to settle on the two JSON files.
                 // What the panel lists, read from its own file list once loading is done (folders aside).
@@ -337,7 +346,10 @@ TEST_F(GuiNativeFiles, SavePanelTypeFollowsTheName)
     }
     // Cancelled: -1.
     whenRunning([] {
-        ASSERT_TRUE(gh::waitFor([] { return findWindow<juce::FileChooserDialogBox>() != nullptr; }));
+        juce::FileChooserDialogBox *box = nullptr;
+        ASSERT_TRUE(gh::waitFor([&] { return (box = findWindow<juce::FileChooserDialogBox>()) != nullptr; }));
+        // The key goes where the server has the focus: to the panel only once the manager gave it the focus.
+        ASSERT_TRUE(gh::waitFor([&] { return box->hasKeyboardFocus(true); }));
         gh::pressKey("Escape");
     });
     char name[MAX_FILENAME_CHARS] = {0};
