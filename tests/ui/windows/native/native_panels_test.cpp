@@ -5,6 +5,7 @@
 
 #include "gui_harness/GuiHarness.h"
 
+#include "app/startup/startup.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
@@ -14,6 +15,7 @@
 #include "ui/windows/native/NativeFontPanel.h"
 #include "ui/windows/native/native_utils.h"
 
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -162,6 +164,29 @@ TEST_F(GuiNativePanels, ColourPanelReportsTheUsersChangesOnly)
     cocoa_utils_colorpanel_init(nullptr);
     object_free(probe);
     g_heard = nullptr;
+}
+
+TEST_F(GuiNativePanels, ShutdownStepDeletesBothPanels)
+{
+    cocoa_utils_fontpanel_init();
+    const double grey[4] = {0.5, 0.5, 0.5, 1.0};
+    cocoa_utils_colorpanel_show(grey, 1);
+    ASSERT_TRUE(NativeFontPanel::exists());
+    ASSERT_NE(NativeColourPanel::getIfMade(), nullptr);
+    ASSERT_TRUE(gh::showAndWait(*NativeColourPanel::getIfMade(), false));
+
+    // The application's shutdown list, as it runs before the GUI library shuts down.
+    long n = 0;
+    const startup_step *steps = startup_list(STARTUP_LIST_SHUTDOWN, &n);
+    const startup_step *step = nullptr;
+    for (long i = 0; i < n; i++)
+        if (!std::strcmp(steps[i].name, "fontpanel_shutdown"))
+            step = &steps[i];
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->fn(), 0);
+    EXPECT_FALSE(NativeFontPanel::exists());
+    EXPECT_EQ(NativeColourPanel::getIfMade(), nullptr);
+    ASSERT_TRUE(gh::settle());
 }
 
 } // namespace
