@@ -110,6 +110,9 @@ void cocoa_utils_hidecursor(void);
 void cocoa_utils_showcursor(void);
 long cocoa_utils_getscrollbarpreference(void);
 void cocoa_utils_editmenustatus(void);
+/* On (non-zero): every window's menu bar is shown. Off: the bars are hidden and appear while the pointer is
+   over one (or its menu is open). There is no dock to hide. */
+void cocoa_utils_showmenubar(long flag);
 
 /* Starts a helper that waits for this process to end and then starts the executable anew, then sends
    "quit" to the application object: 0 when the helper started, -1 (with an error) otherwise. */
