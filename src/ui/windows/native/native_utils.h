@@ -81,6 +81,8 @@ short cocoa_utils_openfiledialog(const char *title, short folder, char *filename
                                  const t_fourcc *types, long ntypes, long choosefolder);
 short cocoa_utils_openmultiplefiledialog(const char *title, short folder, struct _linklist **out, long unused,
                                          const t_fourcc *types, long ntypes, long options);
+/* With a view (any component in a shown window) the save panel is that window's sheet, placed across its
+   top; without one it is centred on the screen. Modal either way. */
 short cocoa_utils_savedialog(void *view, char *filename, short *path, t_fourcc *type, const t_fourcc *types,
                              long ntypes, short folder, const char *initialname);
 t_fourcc cocoa_utils_string_to_ostype(const char *text);

@@ -357,4 +357,31 @@ TEST_F(GuiNativeFiles, SavePanelTypeFollowsTheName)
     EXPECT_EQ(cocoa_utils_savedialog(nullptr, name, &path, nullptr, types, 2, folder_, nullptr), -1);
 }
 
+TEST_F(GuiNativeFiles, SavePanelOverAWindowHangsFromItsTop)
+{
+    TestWindow parent("parent", 100);
+    parent.setSize(700, 400);
+    ASSERT_TRUE(gh::showAndWait(parent));
+    ASSERT_TRUE(gh::moveAndWait(parent, {60, 100})); // far from where a panel centred on the screen goes
+    const auto content = parent.getContentComponent()->getScreenBounds();
+    juce::Rectangle<int> panel;
+    whenRunning([&] {
+        juce::FileChooserDialogBox *box = nullptr;
+        ASSERT_TRUE(gh::waitFor([&] { return (box = findWindow<juce::FileChooserDialogBox>()) != nullptr; }));
+        ASSERT_TRUE(gh::waitFor([&] { return box->hasKeyboardFocus(true); }));
+        ASSERT_TRUE(gh::waitUntilPlaced(*box));
+        panel = box->getScreenBounds();
+        gh::pressKey("Escape");
+    });
+    char name[MAX_FILENAME_CHARS] = {0};
+    short path = 0;
+    const t_fourcc json = PLIX_FOURCC('J', 'S', 'O', 'N');
+    EXPECT_EQ(cocoa_utils_savedialog(parent.getContentComponent(), name, &path, nullptr, &json, 1, folder_, "x.json"),
+              -1);
+    // Across the window's middle, its top at the top of the window's content (within its frame's title).
+    EXPECT_LE(std::abs(panel.getCentreX() - parent.getScreenBounds().getCentreX()), 4) << panel.toString();
+    EXPECT_GE(panel.getY(), content.getY() - 40) << panel.toString() << " " << content.toString();
+    EXPECT_LE(panel.getY(), content.getY() + 4) << panel.toString() << " " << content.toString();
+}
+
 } // namespace
