@@ -144,18 +144,21 @@ TEST_F(GuiNativePanels, ColourPanelReportsTheUsersChangesOnly)
     // Away from the middle of the screen, where the font panel of the test before may still be going away.
     cocoa_utils_colorpanel_show(grey, 1);
     ASSERT_TRUE(gh::showAndWait(*panel));
-    panel->setTopLeftPosition(700, 80);
-    ASSERT_TRUE(gh::waitFor([&] { return std::abs(panel->getScreenX() - 700) <= 2 && gh::settle(); }));
+    ASSERT_TRUE(gh::moveAndWait(*panel, {700, 80}));
     const double blue[4] = {0.0, 0.0, 1.0, 1.0};
     cocoa_utils_colorpanel_setcolor(blue);
     ASSERT_TRUE(gh::settle());
     EXPECT_TRUE(heard.empty()) << heard.front();
     EXPECT_EQ(panel->getColour().getARGB(), juce::Colour::fromFloatRGBA(0, 0, 1, 1).getARGB());
 
-    // The user moves red to its end (through the slider's own change notice: a real drag here was seen to
-    // miss the slider now and then under the window manager, so it is not used).
-    panel->getChannelSlider(0).setValue(1.0, juce::sendNotificationSync);
-    ASSERT_FALSE(heard.empty());
+    // The user drags red's slider to its far end with the mouse.
+    auto &red = panel->getChannelSlider(0);
+    const auto track = red.getScreenBounds();
+    // From the middle of its track (its text box is at the right) to beyond the track's end.
+    const int trackWidth = track.getWidth() - red.getTextBoxWidth();
+    gh::drag({track.getX() + trackWidth / 2, track.getCentreY()}, {track.getRight() + 40, track.getCentreY()});
+    ASSERT_TRUE(gh::settle());
+    ASSERT_FALSE(heard.empty()) << "the drag reached no slider";
     EXPECT_EQ(heard.back(), "colorchanged 1.00 0.00 1.00 1.00");
 
     heard.clear();

@@ -194,6 +194,47 @@ TEST_F(GuiNative, PopupOpensAtThePointerAndAnswersNothingWhenDismissed)
     EXPECT_EQ(command, 0);
 }
 
+TEST_F(GuiNative, PopupAnswersTheItemClickedInItsSubmenu)
+{
+    TestWindow w("popup choice", 100);
+    ASSERT_TRUE(gh::showAndWait(w));
+    juce::PopupMenu sub;
+    sub.addItem(40, "First inner");
+    sub.addItem(41, "Second inner");
+    juce::PopupMenu menu;
+    menu.addItem(10, "One");
+    menu.addSubMenu("More", sub);
+    std::unique_ptr<juce::PopupMenu> native(static_cast<juce::PopupMenu *>(cocoa_utils_convert_juce_to_nsmenu(&menu)));
+    gh::moveTo(gh::centreOf(*w.getContentComponent()));
+
+    // A menu window ignores a release sooner after it opened than a hand could manage: wait that long.
+    const auto handsWorth = [](juce::uint32 opened) {
+        gh::waitFor([opened] { return juce::Time::getMillisecondCounter() > opened + 300; }, 1000);
+    };
+    whenRunning([&] {
+        juce::Component *menuWindow = nullptr;
+        ASSERT_TRUE(gh::waitFor([&] { return (menuWindow = juce::Component::getCurrentlyModalComponent()) != nullptr; }));
+        ASSERT_TRUE(gh::waitFor([&] { return menuWindow->isShowing() && menuWindow->getNumChildComponents() == 2; }));
+        // Resting on "More" opens the submenu: the newest window on the desktop.
+        auto &desktop = juce::Desktop::getInstance();
+        const int before = desktop.getNumComponents();
+        gh::moveTo(gh::centreOf(*menuWindow->getChildComponent(1)));
+        ASSERT_TRUE(gh::waitFor([&] { return desktop.getNumComponents() > before; }));
+        juce::Component *inner = desktop.getComponent(desktop.getNumComponents() - 1);
+        ASSERT_TRUE(gh::waitFor([&] { return inner->isShowing() && inner->getNumChildComponents() == 2; }));
+        handsWorth(juce::Time::getMillisecondCounter());
+        // Along the submenu's row first, as a hand goes, then onto the second item.
+        gh::moveTo(gh::centreOf(*inner->getChildComponent(0)));
+        gh::click(gh::centreOf(*inner->getChildComponent(1)));
+        ASSERT_TRUE(gh::waitFor([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }))
+            << "the click chose nothing";
+    });
+    long index = -1, command = -1;
+    cocoa_utils_popup(native.get(), w.getContentComponent(), 0, 0, &index, &command, 0);
+    EXPECT_EQ(command, 41);
+    EXPECT_EQ(index, 1); // its place within its own menu
+}
+
 TEST_F(GuiNative, WindowOrderFollowsClicks)
 {
     TestWindow a("A", 60), b("B", 420);
