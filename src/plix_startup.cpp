@@ -9,6 +9,7 @@
 #include "kernel/startup.h"
 #include "objects/objects.h"
 #include "patcher/patcher.h"
+#include "ui/windows/windows_startup.h"
 
 #include <mutex>
 
@@ -35,5 +36,6 @@ extern "C" void plix_startup(void)
         app_startup();
         patcher_startup();
         objects_startup();
+        ui_windows_startup();
     });
 }

@@ -94,6 +94,7 @@ typedef struct startup_seams {
     void (*interface_init)(void);            /* the command interface and menus */
     void (*bitwrap_init)(void);              /* image-resampling kernels */
     void (*translation_getpreferredlanguage)(char **code, char **name); /* texts the caller frees */
+    void (*ui_startup)(void);                /* the window layer: the menu objects' class */
     /* the sub-folders of that name of every enabled package, in package order, as path ids in a block the
     ** caller frees (std::free); answers their count. Empty: no packages. */
     long (*packages_subfolders)(const char *name, short **paths);

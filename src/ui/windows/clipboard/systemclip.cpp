@@ -8,6 +8,7 @@
 #include "ui/windows/clipboard/systemclip.h"
 #include "ui/windows/native/native_thread.h"
 
+#include "graphics/surface/jsurface.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/services/post.h"
 #include "platform/platform_selection.h"
@@ -73,14 +74,13 @@ long systemclip_getimage(struct _jsurface **out)
         return -1;
     if (!out)
         return 0;
-    if (!s_maker) {
-        error("systemclip_getimage: not available yet");
-        return -1;
-    }
+    // The surface shares its image's pixels: it gets a copy of its own.
     juce::Image copy = image.createCopy();
-    struct _jsurface *s = s_maker(&copy);
+    struct _jsurface *s = s_maker ? s_maker(&copy) : jgraphics_image_surface_create_from_juce_image(copy);
+    if (!s)
+        return -1;
     *out = s;
-    return s ? 0 : -1;
+    return 0;
 }
 
 long systemclip_clear(void)

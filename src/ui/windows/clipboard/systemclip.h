@@ -30,8 +30,8 @@ void systemclip_endpatchercontext(void);
 /* The bracket depth (0 outside every bracket). */
 long systemclip_patchercontextdepth(void);
 
-/* The graphics engine's maker of a surface from a GUI-library image (a juce::Image*): set when the engine
-   starts. Until then systemclip_getimage with an out posts "systemclip_getimage: not available yet". */
+/* Replaces the maker of a surface from a GUI-library image (a juce::Image*) that systemclip_getimage uses;
+   null restores the drawing layer's own (jgraphics_image_surface_create_from_juce_image). */
 typedef struct _jsurface *(*systemclip_surface_maker)(const void *image);
 void systemclip_setsurfacemaker(systemclip_surface_maker maker);
 
