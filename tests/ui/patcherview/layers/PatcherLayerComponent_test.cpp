@@ -17,8 +17,8 @@ namespace {
 constexpr int kWorld = 65536;
 
 // A stand-in for a cord or box: counts its paints and fills itself, in stripes 50 pixels wide when asked.
-struct Piece : juce::Component {
-    explicit Piece(juce::Colour c, bool striped = false) : colour(c), stripes(striped) {}
+struct Shape : juce::Component {
+    explicit Shape(juce::Colour c, bool striped = false) : colour(c), stripes(striped) {}
     void paint(juce::Graphics &g) override
     {
         ++paints;
@@ -48,12 +48,12 @@ struct Scene {
         layer.setBounds(canvas.getLocalBounds());
         layer.setBufferLayerToImage(true);
     }
-    Piece &add(juce::Rectangle<int> r, juce::Colour c, bool striped = false)
+    Shape &add(juce::Rectangle<int> r, juce::Colour c, bool striped = false)
     {
-        pieces.push_back(std::make_unique<Piece>(c, striped));
-        layer.addAndMakeVisible(*pieces.back());
-        pieces.back()->setBounds(r);
-        return *pieces.back();
+        shapes.push_back(std::make_unique<Shape>(c, striped));
+        layer.addAndMakeVisible(*shapes.back());
+        shapes.back()->setBounds(r);
+        return *shapes.back();
     }
     void scrollTo(int x, int y) { canvas.setTopLeftPosition(-x, -y); }
     juce::Image paint(float scale = 1.0f)
@@ -69,7 +69,7 @@ struct Scene {
 
     juce::Component top, canvas;
     PatcherLayerComponent layer;
-    std::vector<std::unique_ptr<Piece>> pieces;
+    std::vector<std::unique_ptr<Shape>> shapes;
 };
 
 bool near(juce::Colour a, juce::Colour b, int tolerance = 8)
@@ -126,7 +126,7 @@ TEST(PatcherLayer, WithoutChildrenAOnePixelImageAndNothingVisible)
 
 TEST(PatcherLayer, RepaintsOnlyInvalidatedPartsUntilTheValidAreaIsTooFragmented)
 {
-    // Eleven pieces side by side; invalidating n of them (each splits the valid area once more) redraws just
+    // Eleven shapes side by side; invalidating n of them (each splits the valid area once more) redraws just
     // those, until more than ten valid rectangles remain: then everything is redrawn.
     struct Case {
         int invalidated;
@@ -135,13 +135,13 @@ TEST(PatcherLayer, RepaintsOnlyInvalidatedPartsUntilTheValidAreaIsTooFragmented)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.invalidated);
         Scene s(400, 100);
-        std::vector<Piece *> row;
+        std::vector<Shape *> row;
         for (int i = 0; i < 11; ++i)
             row.push_back(&s.add({10 + i * 30, 10, 20, 80}, juce::Colours::red));
         s.paint();
         for (auto *p : row)
             ASSERT_EQ(p->paints, 1);
-        // Invalidate the first n pieces, skipping none; each hole lies inside the covered area.
+        // Invalidate the first n shapes, skipping none; each hole lies inside the covered area.
         for (int i = 0; i < c.invalidated; ++i)
             row[(size_t)i]->repaint();
         s.paint();
