@@ -1,6 +1,7 @@
 /*
 ** Text measurement with the GUI library's fonts, without a display: a font is a typeface at a point height,
-** widths are glyph advances. Lines break greedily at spaces; a word wider than the line stands alone.
+** widths are glyph advances. Lines break greedily at spaces; a word wider than the line stands alone. A name
+** resolves once and its answer is kept for the process.
 */
 #include "graphics/fonts/textmeasure.h"
 
@@ -8,20 +9,56 @@
 
 #include <cassert>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <mutex>
+#include <string>
+
+#include "platform/platform_fonts.h"
 
 namespace {
 
 const char *const k_fallback = "DejaVu Sans";
+const char *const k_fixed = "DejaVu Sans Mono";
 
-bool installed(const juce::String &name)
+// Names of the usual system and interface fonts, which stand for DejaVu Sans, and of the usual fixed-width
+// ones, which stand for DejaVu Sans Mono, whether or not something of that name is installed: a text measures
+// the same on every machine.
+const char *const k_sans_names[] = {"Arial", "Arial Bold", "Helvetica", "Helvetica Neue", "Lato", "Sans Serif",
+                                    "Sans-Serif", "<Sans-Serif>", "sans-serif", "Default", "Lucida Grande",
+                                    "Lucida Sans", "Lucida Sans Unicode", "Geneva", "Verdana", "Tahoma",
+                                    "Segoe UI", "Microsoft Sans Serif", "MS Sans Serif", "Arial Unicode MS",
+                                    "System", ".SF NS", "San Francisco"};
+const char *const k_fixed_names[] = {"Courier", "Courier New", "Monaco", "Menlo", "Lucida Console",
+                                     "Lucida Sans Typewriter", "Consolas", "Andale Mono", "Fixedsys",
+                                     "<Monospaced>", "monospace", "Monospace"};
+
+// The installed spelling of a family, compared ignoring case; empty when none is installed.
+juce::String installed(const juce::String &name)
 {
     static std::mutex lock;
     static juce::StringArray names;
     std::lock_guard<std::mutex> hold(lock);
     if (names.isEmpty())
         names = juce::Font::findAllTypefaceNames();
-    return names.contains(name, true);
+    int i = names.indexOf(name, true);
+    return i >= 0 ? names[i] : juce::String();
+}
+
+// Resolved names by the name asked for. Entries are never removed, so the texts handed out stay valid.
+const char *remembered(const char *name, const std::function<std::string()> &resolve)
+{
+    static std::mutex lock;
+    static std::map<std::string, std::string> known;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        auto found = known.find(name);
+        if (found != known.end())
+            return found->second.c_str();
+    }
+    std::string value = resolve();
+    std::lock_guard<std::mutex> hold(lock);
+    return known.emplace(name, value).first->second.c_str();
 }
 
 juce::Font make_font(const char *fontname, double size, long face)
@@ -46,14 +83,28 @@ extern "C" {
 
 const char *textmeasure_fontname(const char *name)
 {
-    static const char *const defaults[] = {"Arial", "Arial Bold", "Helvetica", "Lato", "Sans Serif", "Sans-Serif",
-                                           "<Sans-Serif>", "sans-serif", "Default"};
     if (!name || !*name)
         return k_fallback;
-    for (const char *d : defaults)
+    for (const char *d : k_sans_names)
         if (!strcmp(name, d))
             return k_fallback;
-    return installed(juce::String(name)) ? name : k_fallback;
+    for (const char *d : k_fixed_names)
+        if (!strcmp(name, d))
+            return k_fixed;
+    return remembered(name, [name] {
+        juce::String have = installed(juce::String::fromUTF8(name));
+        if (have.isNotEmpty())
+            return have.toStdString();
+        // Not installed under this name: the family the system's font configuration picks, when the GUI
+        // library has it too.
+        char match[256];
+        if (platform_fonts_match(name, 0, 0, match, sizeof match)) {
+            have = installed(juce::String::fromUTF8(match));
+            if (have.isNotEmpty())
+                return have.toStdString();
+        }
+        return std::string(k_fallback);
+    });
 }
 
 void textmeasure_layout(const char *fontname, double size, long face, const char *text, long wrap, double width,

@@ -1,7 +1,8 @@
 /*
 ** Headless text measurement for boxes: the size a text takes in a font, broken into lines at spaces to fit a
-** width. The usual default font names ("Arial", the generic sans names, none) map to "DejaVu Sans", and a
-** font that is not installed falls back to it, so a text measures the same on every machine. Any thread.
+** width. The usual default font names ("Arial", the generic sans names, none) map to "DejaVu Sans" and the
+** usual fixed-width ones to "DejaVu Sans Mono"; another name that is not installed takes the installed family
+** the font configuration picks, else "DejaVu Sans". So a text measures the same on every machine. Any thread.
 */
 #ifndef PLIX_GRAPHICS_TEXTMEASURE_H
 #define PLIX_GRAPHICS_TEXTMEASURE_H
