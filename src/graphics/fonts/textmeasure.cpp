@@ -9,6 +9,7 @@
 
 #include <cassert>
 #include <cstring>
+#include <strings.h>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -86,10 +87,10 @@ const char *textmeasure_fontname(const char *name)
     if (!name || !*name)
         return k_fallback;
     for (const char *d : k_sans_names)
-        if (!strcmp(name, d))
+        if (!strcasecmp(name, d))
             return k_fallback;
     for (const char *d : k_fixed_names)
-        if (!strcmp(name, d))
+        if (!strcasecmp(name, d))
             return k_fixed;
     return remembered(name, [name] {
         juce::String have = installed(juce::String::fromUTF8(name));
