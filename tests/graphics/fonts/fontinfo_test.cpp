@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include <juce_graphics/juce_graphics.h>
+
 #include "graphics/fonts/fontinfo.h"
 #include "graphics/fonts/jfont.h"
 #include "kernel/memory/sysmem.h"
@@ -174,7 +176,15 @@ TEST(PrivateFonts, OnlyFontFilesRegister)
     g_fonts_seams.supportfolder = nullptr;
     plixprivatefonts_quittask();
     EXPECT_EQ(plixprivatefonts_count(), 0);
+    // The registered file goes away while the process runs: its family still makes fonts with glyphs (the
+    // typeface list skips a face whose file is gone), never a crash.
     fs::remove_all(root);
+    juce::Typeface::clearTypefaceCache();
+    juce::Font mono("DejaVu Sans Mono", 12.f, juce::Font::plain);
+    juce::Typeface::Ptr t = mono.getTypefacePtr();
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(t->isFixedWidth());
+    EXPECT_GT(mono.getStringWidthFloat("abc"), 10.f);
 }
 
 } // namespace
