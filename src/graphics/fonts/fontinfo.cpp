@@ -4,6 +4,7 @@
 ** the last row with a name decides its number. Legacy text converts through the kernel's Mac Roman tables.
 */
 #include "graphics/fonts/fontinfo.h"
+#include "graphics/fonts/textmeasure.h"
 
 #include <juce_core/juce_core.h>
 
@@ -115,7 +116,7 @@ tables &the_tables()
 // Names longer than this are looked up by their first 1,023 characters.
 std::string lowered(const char *name)
 {
-    std::string s = juce::String::fromUTF8(name).toLowerCase().toStdString();
+    std::string s = textmeasure_string(name).toLowerCase().toStdString();
     if (s.size() > 1023)
         s.resize(1023);
     return s;

@@ -28,7 +28,7 @@ static_assert(sizeof(_jfont) == sizeof(jgraphics_fontrecord), "a handle is laid 
 namespace {
 
 const double s_jgraphics_fontscale = 1.0;
-const juce::String k_ellipsis = juce::String::fromUTF8("\xE2\x80\xA6");
+const juce::String k_ellipsis = textmeasure_string("\xE2\x80\xA6");
 
 void check(const t_jfont *f)
 {
@@ -44,7 +44,7 @@ juce::Font &state_font(t_jgraphics *g)
 
 juce::String as_string(const char *utf8)
 {
-    return juce::String::fromUTF8(utf8 ? utf8 : "");
+    return textmeasure_string(utf8);
 }
 
 } // namespace
@@ -56,7 +56,7 @@ juce::Font jfont_make_juce(const char *family, bool italic, bool bold, double si
         style |= juce::Font::bold;
     if (italic)
         style |= juce::Font::italic;
-    juce::Font f(juce::String::fromUTF8(textmeasure_fontname(family)), 12.f, style);
+    juce::Font f(textmeasure_string(textmeasure_fontname(family)), 12.f, style);
     return f.withPointHeight(static_cast<float>(size * s_jgraphics_fontscale));
 }
 
@@ -107,7 +107,7 @@ long jfont_isequalto(t_jfont *a, t_jfont *b)
 void jfont_set_family(t_jfont *f, symbol *family)
 {
     if (f && family)
-        f->font.setTypefaceName(juce::String::fromUTF8(textmeasure_fontname(family->s_name)));
+        f->font.setTypefaceName(textmeasure_string(textmeasure_fontname(family->s_name)));
 }
 
 symbol *jfont_get_family(t_jfont *f)
@@ -219,7 +219,7 @@ void jfont_ellipsifytext(t_jfont *f, char *utf8, long size, double width)
 {
     if (!f || !utf8 || size < 1)
         return;
-    const juce::String text = juce::String::fromUTF8(utf8);
+    const juce::String text = textmeasure_string(utf8);
     if (width > static_cast<double>(f->font.getStringWidthFloat(text)))
         return;
     const double e = static_cast<double>(f->font.getStringWidthFloat(k_ellipsis));
@@ -250,14 +250,14 @@ long jfont_filterfontlist(const char **names, long count)
         return 0;
     // Counts of the names still listed, exactly and lower-cased, so that each look-up is constant time.
     std::unordered_map<std::string, long> exact, lower;
-    auto lowered = [](const std::string &s) { return juce::String::fromUTF8(s.c_str()).toLowerCase().toStdString(); };
+    auto lowered = [](const std::string &s) { return textmeasure_string(s.c_str()).toLowerCase().toStdString(); };
     for (long i = 0; i < count; i++) {
         exact[names[i]]++;
         lower[lowered(names[i])]++;
     }
     std::vector<bool> removed(static_cast<size_t>(count), false);
     for (long i = count - 1; i >= 0; i--) {
-        const juce::String entry = juce::String::fromUTF8(names[i]);
+        const juce::String entry = textmeasure_string(names[i]);
         for (const char *ending : endings) {
             if (!entry.endsWithIgnoreCase(ending))
                 continue;

@@ -4,6 +4,7 @@
 ** can name them. The list holds exactly the files the configuration took, in the order they were taken.
 */
 #include "graphics/fonts/fontinfo.h"
+#include "graphics/fonts/textmeasure.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -45,7 +46,7 @@ long plixprivatefonts_registerfolder(const char *folder)
             taken++;
         }
     if (taken)
-        juce::Typeface::scanFolderForFonts(juce::File(juce::String::fromUTF8(folder)));
+        juce::Typeface::scanFolderForFonts(juce::File(textmeasure_string(folder)));
     return taken;
 }
 

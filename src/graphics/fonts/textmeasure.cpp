@@ -69,7 +69,7 @@ juce::Font make_font(const char *fontname, double size, long face)
         style |= juce::Font::bold;
     if (face & 2)
         style |= juce::Font::italic;
-    juce::Font f(juce::String(textmeasure_fontname(fontname)), 12.f, style);
+    juce::Font f(textmeasure_string(textmeasure_fontname(fontname)), 12.f, style);
     return f.withPointHeight(static_cast<float>(size > 0 ? size : 1.));
 }
 
@@ -79,6 +79,39 @@ double width_of(const juce::Font &f, const juce::String &s)
 }
 
 } // namespace
+
+juce::String textmeasure_string(const char *utf8)
+{
+    if (!utf8)
+        return {};
+    const auto *p = reinterpret_cast<const unsigned char *>(utf8);
+    std::u32string out;
+    while (*p) {
+        const unsigned char b = *p;
+        char32_t c = 0xFFFD;
+        int n = 1;
+        if (b < 0x80) {
+            c = b;
+        } else {
+            int extra = b >= 0xF0 && b <= 0xF4 ? 3 : b >= 0xE0 && b <= 0xEF ? 2 : b >= 0xC2 && b <= 0xDF ? 1 : -1;
+            if (extra > 0) {
+                char32_t v = b & (0x3F >> extra);
+                int i = 1;
+                for (; i <= extra && (p[i] & 0xC0) == 0x80; i++)
+                    v = (v << 6) | (p[i] & 0x3F);
+                const char32_t least = extra == 1 ? 0x80 : extra == 2 ? 0x800 : 0x10000;
+                if (i > extra && v >= least && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF)) {
+                    c = v;
+                    n = extra + 1;
+                }
+            }
+        }
+        out.push_back(c);
+        p += n;
+    }
+    assert(out.find(char32_t(0)) == std::u32string::npos);
+    return juce::String(juce::CharPointer_UTF32(reinterpret_cast<const juce::juce_wchar *>(out.c_str())));
+}
 
 extern "C" {
 
@@ -93,14 +126,14 @@ const char *textmeasure_fontname(const char *name)
         if (!strcasecmp(name, d))
             return k_fixed;
     return remembered(name, [name] {
-        juce::String have = installed(juce::String::fromUTF8(name));
+        juce::String have = installed(textmeasure_string(name));
         if (have.isNotEmpty())
             return have.toStdString();
         // Not installed under this name: the family the system's font configuration picks, when the GUI
         // library has it too.
         char match[256];
         if (platform_fonts_match(name, 0, 0, match, sizeof match)) {
-            have = installed(juce::String::fromUTF8(match));
+            have = installed(textmeasure_string(match));
             if (have.isNotEmpty())
                 return have.toStdString();
         }
@@ -118,7 +151,7 @@ void textmeasure_layout(const char *fontname, double size, long face, const char
     out->width = 0;
     out->minwidth = 0;
     out->lines = 0;
-    juce::String all = juce::String::fromUTF8(text ? text : "");
+    juce::String all = textmeasure_string(text);
     if (all.isEmpty()) {
         out->height = out->lineheight;
         return;

@@ -30,4 +30,14 @@ double textmeasure_heighttocharheightratio(const char *fontname, double size);
 
 PLIX_EXTERN_C_END
 
+#ifdef __cplusplus
+namespace juce {
+class String;
+}
+/* The GUI library's string of UTF-8 text from anywhere (files, paste, peers): each byte that does not begin a
+   well-formed sequence (overlong forms, surrogates and values past U+10FFFF included) stands as U+FFFD. Null
+   gives the empty string. The library's own conversion must never see malformed text: it overruns. */
+juce::String textmeasure_string(const char *utf8);
+#endif
+
 #endif

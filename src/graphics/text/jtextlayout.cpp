@@ -5,6 +5,7 @@
 ** its colour behind.
 */
 #include "graphics/text/jtextlayout.h"
+#include "graphics/fonts/textmeasure.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -28,7 +29,7 @@ float round_half_up(double v)
 
 juce::String as_string(const char *utf8)
 {
-    return juce::String::fromUTF8(utf8 ? utf8 : "");
+    return textmeasure_string(utf8);
 }
 
 void move_past(t_jgraphics *g, const juce::GlyphArrangement &a, double px, double py)

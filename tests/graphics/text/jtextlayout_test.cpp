@@ -6,9 +6,11 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "graphics/drawing/jdraw.h"
 #include "graphics/gfx_testing.h"
+#include "graphics/fonts/textmeasure.h"
 #include "graphics/text/jtextlayout.h"
 
 namespace {
@@ -258,6 +260,41 @@ TEST(JTextLayout, PathsAndSetText)
     t_jpath *empty = jtextlayout_createpath(nullptr);
     EXPECT_TRUE(jgraphics_juce_path_from_path(empty)->isEmpty());
     jgraphics_path_destroy(empty);
+}
+
+} // namespace
+
+namespace {
+
+// Text from files may be malformed UTF-8: each byte that begins no well-formed sequence is one U+FFFD, the
+// rest keeps its characters (the GUI library's own conversion overran its buffer on such text).
+TEST(JTextLayout, MalformedTextLaysOutWithReplacementCharacters)
+{
+    struct Case {
+        const char *text;
+        std::vector<long> chars;
+    } cases[] = {{"a\xC3", {'a', 0xFFFD}},
+                 {"\xFF\xFE" "b", {0xFFFD, 0xFFFD, 'b'}},
+                 {"\xE2\x82", {0xFFFD, 0xFFFD}},                // a sequence cut short
+                 {"\xC0\xAF", {0xFFFD, 0xFFFD}},                // an overlong form
+                 {"\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}},    // a surrogate
+                 {"\xE2\x82\xAC\xF0\x9F\x99\x82", {0x20AC, 0x1F642}},
+                 {"\xFF\xFF\x54\xF9\xA8\x2E\x9F\xC0" "writeas", {0xFFFD, 0xFFFD, 'T', 0xFFFD, 0xFFFD, '.', 0xFFFD,
+                                                               0xFFFD, 'w', 'r', 'i', 't', 'e', 'a', 's'}}};
+    FontPtr f = sans();
+    for (const Case &c : cases) {
+        LayoutPtr l(jtextlayout_create());
+        jtextlayout_settext(l.get(), c.text, f.get());
+        ASSERT_EQ(jtextlayout_getnumchars(l.get()), static_cast<long>(c.chars.size())) << c.text;
+        for (size_t i = 0; i < c.chars.size(); i++) {
+            long ch = 0;
+            jtextlayout_getchar(l.get(), static_cast<long>(i), &ch);
+            EXPECT_EQ(ch, c.chars[i]) << c.text << " at " << i;
+        }
+        t_textmeasure m;
+        textmeasure_layout("Arial", 12, 0, c.text, 1, 50, &m);
+        EXPECT_GT(m.width, 0) << c.text;
+    }
 }
 
 } // namespace
