@@ -80,34 +80,51 @@ double width_of(const juce::Font &f, const juce::String &s)
 
 } // namespace
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence at p and its value, or 0 when p begins none.
+int sequence_at(const unsigned char *p, char32_t &value)
+{
+    const unsigned char b = *p;
+    if (b < 0x80) {
+        value = b;
+        return 1;
+    }
+    const int extra = b >= 0xF0 && b <= 0xF4 ? 3 : b >= 0xE0 && b <= 0xEF ? 2 : b >= 0xC2 && b <= 0xDF ? 1 : 0;
+    if (!extra)
+        return 0;
+    char32_t v = static_cast<char32_t>(b & (0x3F >> extra));
+    for (int i = 1; i <= extra; i++) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        v = (v << 6) | static_cast<char32_t>(p[i] & 0x3F);
+    }
+    const char32_t least = extra == 1 ? 0x80 : extra == 2 ? 0x800 : 0x10000;
+    if (v < least || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF))
+        return 0;
+    value = v;
+    return extra + 1;
+}
+
+} // namespace
+
 juce::String textmeasure_string(const char *utf8)
 {
     if (!utf8)
         return {};
     const auto *p = reinterpret_cast<const unsigned char *>(utf8);
+    char32_t c = 0;
+    const unsigned char *q = p;
+    int n = 0;
+    while (*q && (n = sequence_at(q, c)) > 0)
+        q += n;
+    if (!*q)   // well-formed throughout: the library's conversion is safe
+        return juce::String(juce::CharPointer_UTF8(utf8));
     std::u32string out;
     while (*p) {
-        const unsigned char b = *p;
-        char32_t c = 0xFFFD;
-        int n = 1;
-        if (b < 0x80) {
-            c = b;
-        } else {
-            int extra = b >= 0xF0 && b <= 0xF4 ? 3 : b >= 0xE0 && b <= 0xEF ? 2 : b >= 0xC2 && b <= 0xDF ? 1 : -1;
-            if (extra > 0) {
-                char32_t v = b & (0x3F >> extra);
-                int i = 1;
-                for (; i <= extra && (p[i] & 0xC0) == 0x80; i++)
-                    v = (v << 6) | (p[i] & 0x3F);
-                const char32_t least = extra == 1 ? 0x80 : extra == 2 ? 0x800 : 0x10000;
-                if (i > extra && v >= least && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF)) {
-                    c = v;
-                    n = extra + 1;
-                }
-            }
-        }
-        out.push_back(c);
-        p += n;
+        n = sequence_at(p, c);
+        out.push_back(n ? c : char32_t(0xFFFD));
+        p += n ? n : 1;
     }
     assert(out.find(char32_t(0)) == std::u32string::npos);
     return juce::String(juce::CharPointer_UTF32(reinterpret_cast<const juce::juce_wchar *>(out.c_str())));
