@@ -11,7 +11,14 @@
 
 #include "graphics/context/jgraphics_internal.h"
 #include "graphics/fonts/jfont.h"
+#include "kernel/attributes/attr.h"
 #include "kernel/memory/sysmem.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/commonsyms.h"
+
+#include <cstddef>
 
 namespace {
 
@@ -298,6 +305,56 @@ TEST(JFont, BoxFaceGivesWeightAndSlant)
     }
     EXPECT_EQ(jbox_createfont(nullptr), nullptr);
     EXPECT_EQ(jbox_get_font_weight(nullptr), 0);
+}
+
+// A box stand-in: an object with the three font attributes a box has.
+struct t_fontbox {
+    object ob;
+    void *obex;
+    symbol *fontname;
+    double fontsize;
+    long fontface;
+};
+
+plixclass *fontbox_class()
+{
+    static plixclass *c = nullptr;
+    if (c)
+        return c;
+    c = class_new("jfont_test_box", nullptr, nullptr, (long)sizeof(t_fontbox), nullptr, 0);
+    class_obexoffset_set(c, (long)offsetof(t_fontbox, obex));
+    class_addattr(c, attr_offset_new("fontname", gensym("symbol"), 0, nullptr, nullptr, (long)offsetof(t_fontbox, fontname)));
+    class_addattr(c, attr_offset_new("fontsize", gensym("float64"), 0, nullptr, nullptr, (long)offsetof(t_fontbox, fontsize)));
+    class_addattr(c, attr_offset_new("fontface", gensym("long"), 0, nullptr, nullptr, (long)offsetof(t_fontbox, fontface)));
+    class_register(csym_nobox, c);
+    return c;
+}
+
+TEST(JFont, BoxFontsComeFromTheBoxAttributes)
+{
+    struct Case {
+        const char *name;
+        double size;
+        long face;
+        const char *family;
+        long weight, slant;
+    } cases[] = {{"Arial", 12, 0, "DejaVu Sans", 0, 0}, {"Courier", 9, 3, "DejaVu Sans Mono", 1, 1},
+                 {"DejaVu Serif", 18, 2, "DejaVu Serif", 0, 1}};
+    for (const Case &c : cases) {
+        t_fontbox *b = (t_fontbox *)object_alloc(fontbox_class());
+        b->fontname = gensym(c.name);
+        b->fontsize = c.size;
+        b->fontface = c.face;
+        EXPECT_EQ(jbox_get_font_weight(&b->ob), c.weight) << c.name;
+        EXPECT_EQ(jbox_get_font_slant(&b->ob), c.slant) << c.name;
+        FontPtr f(jbox_createfont(&b->ob));
+        ASSERT_NE(f, nullptr);
+        EXPECT_STREQ(jfont_get_family(f.get())->s_name, c.family);
+        EXPECT_NEAR(jfont_get_font_size(f.get()), c.size, 1e-4);
+        EXPECT_EQ(jfont_get_weight(f.get()), c.weight);
+        EXPECT_EQ(jfont_get_slant(f.get()), c.slant);
+        object_free(b);
+    }
 }
 
 } // namespace
