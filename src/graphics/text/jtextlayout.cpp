@@ -82,6 +82,7 @@ void jtextlayout_set(t_jtextlayout *l, const char *utf8, t_jfont *font, double x
     if (second)
         l->arrangement.justifyGlyphs(0, l->arrangement.getNumGlyphs(), x0, round_half_up(y),
                                      static_cast<float>(width), static_cast<float>(height), juce::Justification(j));
+    assert(l->arrangement.getNumGlyphs() <= text.length() + 3);   // at most the characters and three dots
 }
 
 void jtextlayout_settext(t_jtextlayout *l, const char *utf8, t_jfont *font)
