@@ -18,7 +18,10 @@
 #include "files/files.h"
 #include "app/startup/translation_hook.h"
 #include "data/regex/plixpcre.h"
+#include "graphics/fonts/fontinfo.h"
 #include "graphics/themes/jcolor.h"
+#include "patcher/box/textfield.h"
+#include "patcher/document/seams.h"
 #include "kernel/objects/classic.h"
 #include "kernel/scheduling/pump.h"
 #include "kernel/containers/linklist.h"
@@ -26,6 +29,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 extern "C" void app_fill_seams(void)
 {
@@ -66,6 +70,26 @@ extern "C" void app_fill_seams(void)
     g_xpcoll_noclose = []() -> long { return g_plix_singleplay && g_plix_nopclose ? 1 : 0; };
     translation_fill_seams();
     g_jcolor_seams.preferences_define = preferences_define;
+    // The graphics engine's font services: start-up steps, the font map and legacy fonts for patchers, and
+    // what the font services ask of the application (its support folder, the import font scale).
+    g_startup_seams.fontinfo_init = fontinfo_init;
+    g_startup_seams.fontmap_init = fontmap_init;
+    g_startup_seams.plixprivatefonts_init = plixprivatefonts_init;
+    g_jpatcher_seams.fontmap_getmapping = fontmap_getmapping;
+    g_jpatcher_seams.fontinfo_getnumber = fontinfo_getnumber;
+    g_jpatcher_seams.fontinfo_getsize = fontinfo_getsize;
+    g_textfield_seams.fontinfo_getname = fontinfo_getname;
+    g_fonts_seams.importfontscale = []() -> double { return g_plix_importfontscale; };
+    g_fonts_seams.supportfolder = [](char *out, long size) -> long {
+        char name[MAX_PATH_CHARS], native[MAX_PATH_CHARS];
+        short path = path_getsupportpath();
+        if (!path || path_topathname(path, "", name) != 0 ||
+            path_nameconform(name, native, PATH_STYLE_NATIVE, PATH_TYPE_ABSOLUTE) != 0 ||
+            static_cast<long>(strlen(native)) >= size)
+            return 0;
+        strcpy(out, native);
+        return 1;
+    };
 }
 
 extern "C" void app_startup(void)
