@@ -21,6 +21,7 @@
 #include "ui/patcherview/canvas/PatcherViewport.h"
 #include "ui/patcherview/content/PatcherContentComponent.h"
 #include "ui/patcherview/layers/PatcherLayerComponent.h"
+#include "ui/patcherview/listeners/PatcherComponentListenerList.h"
 #include "ui/patcherview/zoom/ZoomController.h"
 
 #include <cassert>
@@ -114,6 +115,9 @@ PatcherComponent::PatcherComponent(PatcherCanvasHost &h) : host(h), inputSource(
     cordLayer->setInterceptsMouseClicks(false, false);
 
     zoomController = std::make_unique<ZoomController>(this, world.get());
+    // The feedback listeners join the list as they are built (assistance, sizing, probes, cord and inlet
+    // highlighting); the list itself tells them from the last to the first.
+    listeners = std::make_unique<PatcherComponentListenerList>(this);
 
     content->addAndMakeVisible(*world);
     for (auto *layer : {backgroundBoxLayer.get(), foregroundBoxLayer.get(), cordLayer.get(), toolsLayer.get(),
@@ -236,20 +240,23 @@ void PatcherComponent::setComponentVisibility(juce::Component &c, bool visible, 
     }
 }
 
+int PatcherComponent::getContentFadeTime(bool animate) const
+{
+    if (!isShowing())
+        return 0;
+    if (!animate)
+        return s_boxfadetime;
+    // A patcher value: kept to a minute so the product with 7 stays an int.
+    const double d = host.getPatcherAttribute("boxanimatetime");
+    const int t = d > 0 ? (int)juce::jmin(d, 60000.0) : 0;
+    return inputSource->getModifiers().isShiftDown() ? t * 7 : t;
+}
+
 void PatcherComponent::updateVisibilityOfContent(bool animate, bool)
 {
     assert(systhread_ismainthread());
     const bool showing = isShowing();
-    int fadeTime = 0;
-    if (showing) {
-        if (!animate)
-            fadeTime = s_boxfadetime;
-        else {
-            fadeTime = juce::jmax(0, (int)host.getPatcherAttribute("boxanimatetime"));
-            if (inputSource->getModifiers().isShiftDown())
-                fadeTime *= 7;
-        }
-    }
+    const int fadeTime = getContentFadeTime(animate);
 
     viewport->repaint();
     const bool locked = getLocked();

@@ -21,6 +21,7 @@ class PatcherCanvasBox;
 class PatcherCanvasContentOwner;
 class PatcherCanvasCord;
 class PatcherCanvasHost;
+class PatcherComponentListenerList;
 class PatcherContentComponent;
 class PatcherLayerComponent;
 class PatcherViewport;
@@ -53,6 +54,9 @@ public:
     void initBoundsAndVisibility();
     /* Shows and hides boxes and cords after the lock and presentation state, fading when animate. */
     void updateVisibilityOfContent(bool animate, bool unused);
+    /* The time boxes and cords fade over in a visibility update: 0 when the canvas is not showing; the
+       patcher's "boxanimatetime" when animated (seven times that with Shift held), else s_boxfadetime. */
+    int getContentFadeTime(bool animate) const;
     /* Focus goes to the content (when showing), or to the canvas itself when there is no content. */
     void grabKeyboardFocus();
     /* Discards the cached images of image-buffered boxes. */
@@ -122,6 +126,9 @@ public:
     /* Whether unselected boxes lock automatically ("autolockunselected"); a box may refuse. */
     bool getAutoLockUnselected(PatcherCanvasBox *box) const;
 
+    /* The listeners that give hover and connection feedback, told from the last to the first. */
+    PatcherComponentListenerList &getListeners() const noexcept { return *listeners; }
+
     /* Where the pointer and modifiers are read outside events; null restores the desktop's. */
     void setInputSource(CanvasInputSource *source) noexcept;
     CanvasInputSource &getInputSource() const noexcept { return *inputSource; }
@@ -171,6 +178,7 @@ private:
     juce::OwnedArray<PatcherCanvasCord> cordComponents;
     juce::SelectedItemSet<PatcherCanvasBox *> selectedBoxes;
     juce::SelectedItemSet<PatcherCanvasCord *> selectedCords;
+    std::unique_ptr<PatcherComponentListenerList> listeners;
     bool gestureInProgress = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PatcherComponent)
