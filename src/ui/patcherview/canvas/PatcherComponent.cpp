@@ -529,8 +529,8 @@ void PatcherComponent::doUpdateBounds()
 bool PatcherComponent::ZoomTo(double factor, bool aroundPoint, juce::Point<double> point)
 {
     assert(systhread_ismainthread());
-    if (!(factor > 0.0) || !std::isfinite(factor)) {
-        error("zoom: refused the factor %g (it must be a positive number)", factor);
+    if (!ZoomController::isUsableFactor(factor)) {
+        error("zoom: refused the factor %g (it must be a positive number within the drawable range)", factor);
         return false;
     }
     if (factor > 0.995 && factor < 1.005)

@@ -87,8 +87,8 @@ public:
     double getZoomFactor() const noexcept;
     ZoomController &getZoomController() const noexcept { return *zoomController; }
     /* Zooms to factor (near 1 snaps to 1), keeping point under the same pixel when aroundPoint, else
-       centring the selection or the visible centre. A factor that is not positive and finite is refused
-       (false). */
+       centring the selection or the visible centre. A factor that is not positive and finite (or too
+       large or small to draw with) is refused with an error (false). */
     bool ZoomTo(double factor, bool aroundPoint, juce::Point<double> point);
     /* Sizes the content to the extent of the boxes, the canvas and the visible area; keeps the view. */
     void doUpdateBounds();

@@ -10,6 +10,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <limits>
 
 ZoomController::ZoomController(juce::Component *rootComponent, juce::Component *worldComponent)
     : root(rootComponent), world(worldComponent)
@@ -28,10 +29,20 @@ int ZoomController::roundCoordinate(double v) noexcept
     return (int)r;
 }
 
+bool ZoomController::isUsableFactor(double factor) noexcept
+{
+    if (!(factor > 0.0) || !std::isfinite(factor))
+        return false;
+    // The painting transform holds floats: the scale and its inverse must both survive the narrowing.
+    const double limit = (double)std::numeric_limits<float>::max();
+    const double inverse = 1.0 / factor;
+    return factor < limit && inverse < limit && (float)factor > 0.0f && (float)inverse > 0.0f;
+}
+
 bool ZoomController::ZoomTo(double factor)
 {
     assert(systhread_ismainthread());
-    if (!(factor > 0.0) || !std::isfinite(factor))
+    if (!isUsableFactor(factor))
         return false;
     zoom = factor;
     toWorld = juce::AffineTransform::scale((float)factor);

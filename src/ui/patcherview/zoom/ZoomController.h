@@ -24,9 +24,11 @@ public:
     juce::Component *getWorldComponent() const noexcept { return world; }
     juce::Component *getRootComponent() const noexcept { return root; }
 
-    /* Sets the factor and moves every zoomable component under the root. A factor that is not positive and
-       finite is refused (false, nothing changes): it would put every box at infinity or at one point. */
+    /* Sets the factor and moves every zoomable component under the root. A factor that is not usable is
+       refused (false, nothing changes): it would put every box at infinity or at one point. */
     bool ZoomTo(double factor);
+    /* Positive and finite, and so are the transform's single-precision scale and its inverse. */
+    static bool isUsableFactor(double factor) noexcept;
 
     /* Updates the bounds of every zoomable component in c's subtree, walking the children last to first. */
     void notifyZoom(juce::Component *c);

@@ -183,7 +183,8 @@ TEST_F(Canvas, ImpossibleZoomFactorsAreRefused)
 {
     ASSERT_TRUE(canvas->ZoomTo(2.0, false, {}));
     host.messages.clear();
-    for (double f : {0.0, -2.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+    for (double f : {0.0, -2.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                     1e300, 1e-300}) {
         EXPECT_FALSE(canvas->ZoomTo(f, false, {})) << f;
         EXPECT_EQ(canvas->getZoomFactor(), 2.0);
     }
@@ -489,6 +490,116 @@ TEST_F(Canvas, TheBoxSnapMarginPreferenceNeverGoesNegative)
     ASSERT_EQ(ac, 1);
     EXPECT_EQ(atom_getlong(av), 2);
     sysmem_freeptr(av);
+}
+
+} // namespace
+
+namespace {
+
+struct FadingLook : juce::LookAndFeel_V4 {
+    int getScrollbarFadeOutTime() override { return 300; }
+};
+
+TEST_F(Canvas, TheExtentLeavesRoomForScrollBarsOnlyWhenTheyTakeRoom)
+{
+    struct Case {
+        juce::Rectangle<double> span;
+        bool fading;
+        int width, height;
+    };
+    const Case cases[] = {
+        {{0, 0, 1000, 100}, false, 1000, 290}, // a horizontal bar takes the bottom strip
+        {{0, 0, 1000, 100}, true, 1000, 300},  // a fading bar lies over the content
+        {{0, 0, 1000, 600}, false, 1000, 610}, // both bars: the boxes must clear the horizontal one
+        {{0, 0, 100, 700}, false, 390, 700},   // a vertical bar takes the right strip
+        {{0, 0, 395, 700}, false, 410, 700},   // boxes reach under the vertical bar: room for it too
+    };
+    FadingLook fadingLook;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.span.toString() << " fading " << c.fading);
+        canvas = std::make_unique<PatcherComponent>(host);
+        auto *vp = canvas->getViewport();
+        vp->setScrollBarThickness(10);
+        if (c.fading)
+            vp->setLookAndFeel(&fadingLook);
+        canvas->setSize(400, 300);
+        host.span = c.span;
+        canvas->doUpdateBounds();
+        EXPECT_EQ(canvas->getContentComponent()->getWidth(), c.width);
+        EXPECT_EQ(canvas->getContentComponent()->getHeight(), c.height);
+        vp->setLookAndFeel(nullptr);
+    }
+}
+
+TEST_F(Canvas, AutomaticLockingOfUnselectedBoxesAsksTheViewAndTheBox)
+{
+    struct Refusing : Box {
+        using Box::Box;
+        bool refusesAutoLockUnselected() override { return true; }
+    };
+    Box plain(canvas->getZoomController(), {0, 0, 1, 1});
+    Refusing refusing(canvas->getZoomController(), {0, 0, 1, 1});
+    struct Case {
+        int attribute;
+        PatcherCanvasBox *box;
+        bool expected;
+    };
+    const Case cases[] = {{0, nullptr, false}, {0, &plain, false}, {1, nullptr, true},
+                          {1, &plain, true},   {1, &refusing, false}};
+    for (const auto &c : cases) {
+        host.viewAttributes.set("autolockunselected", c.attribute);
+        EXPECT_EQ(canvas->getAutoLockUnselected(c.box), c.expected);
+    }
+}
+
+TEST_F(Canvas, TheViewHearsOfResizingAndScrolling)
+{
+    addBox({0, 0, 2000, 2000});
+    canvas->setSize(500, 300);
+    EXPECT_EQ(host.count("resizenotify"), 1);
+    host.messages.clear();
+    juce::Point<double> p(100, 100);
+    canvas->scrollViewportTo(&p, false);
+    EXPECT_GE(host.count("visiblecanvasrectnotify"), 1);
+    EXPECT_EQ(canvas->getMappingOverlayComponent()->getBounds(), canvas->getViewport()->getLocalBounds());
+    host.viewAttributes.set("ismappingenabled", 1);
+    canvas->updateVisibilityOfContent(false, false);
+    EXPECT_TRUE(canvas->getMappingOverlayComponent()->isVisible());
+}
+
+TEST_F(Canvas, ScreenAndCanvasPointsMapBothWays)
+{
+    canvas->ZoomTo(2.0, false, {});
+    int sx = 0, sy = 0;
+    canvas->canvasToScreen(30, 40, sx, sy);
+    double x = 0, y = 0;
+    canvas->screenToCanvas(sx, sy, x, y);
+    EXPECT_DOUBLE_EQ(x, 30);
+    EXPECT_DOUBLE_EQ(y, 40);
+    canvas->screenToCanvas(sx + 1, sy, x, y);
+    EXPECT_DOUBLE_EQ(x, 30.5);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Canvas, AViewOfNoSizeZoomsToFiniteFactors)
+{
+    auto *b = addBox({100, 100, 20, 20});
+    canvas->setSize(0, 0);
+    EXPECT_EQ(canvas->getVisibleCanvasRect().getWidth(), 0);
+    for (bool selected : {false, true}) {
+        if (selected)
+            canvas->getSelectedBoxes().addToSelection(b);
+        ASSERT_TRUE(canvas->ZoomTo(selected ? 3.0 : 2.0, false, {}));
+        EXPECT_TRUE(std::isfinite(canvas->getZoomFactor()));
+        double x = 0, y = 0;
+        canvas->worldToCanvas(40000, 40000, x, y);
+        EXPECT_TRUE(std::isfinite(x));
+        EXPECT_TRUE(std::isfinite(y));
+    }
+    EXPECT_FALSE(canvas->ZoomTo(std::numeric_limits<double>::infinity(), true, {0, 0}));
 }
 
 } // namespace

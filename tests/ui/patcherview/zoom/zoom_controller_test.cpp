@@ -118,7 +118,7 @@ TEST_F(ZoomTest, FactorsThatAreNotPositiveAndFiniteAreRefused)
     World w;
     ASSERT_TRUE(w.zc.ZoomTo(1.5));
     const double bad[] = {0.0, -1.0, std::numeric_limits<double>::quiet_NaN(),
-                          std::numeric_limits<double>::infinity(), -0.0};
+                          std::numeric_limits<double>::infinity(), -0.0, 1e300, 1e-300, 1e39, 1e-46};
     for (double f : bad) {
         EXPECT_FALSE(w.zc.ZoomTo(f)) << f;
         EXPECT_EQ(w.zc.getZoomFactor(), 1.5);
