@@ -22,6 +22,7 @@
 #include "ui/patcherview/content/PatcherContentComponent.h"
 #include "ui/patcherview/layers/PatcherLayerComponent.h"
 #include "ui/patcherview/listeners/PatcherComponentListenerList.h"
+#include "ui/patcherview/lookandfeel/PatcherLookAndFeel.h"
 #include "ui/patcherview/zoom/ZoomController.h"
 
 #include <cassert>
@@ -126,6 +127,7 @@ PatcherComponent::PatcherComponent(PatcherCanvasHost &h) : host(h), inputSource(
 
     viewport = std::make_unique<PatcherViewport>(*this);
     addAndMakeVisible(*viewport);
+    viewport->setLookAndFeel(PatcherLookAndFeel::getInstance());
     viewport->setViewedComponent(content.get(), false);
 
     world->setBounds(-worldSize / 2, -worldSize / 2, worldSize, worldSize);

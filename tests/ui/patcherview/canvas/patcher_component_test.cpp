@@ -12,6 +12,7 @@
 #include "ui/patcherview/canvas/PatcherViewport.h"
 #include "ui/patcherview/content/PatcherContentComponent.h"
 #include "ui/patcherview/layers/PatcherLayerComponent.h"
+#include "ui/patcherview/lookandfeel/PatcherLookAndFeel.h"
 #include "ui/patcherview/zoom/ZoomController.h"
 #include "ui/patcherview/canvas/canvas_fakes_helper.h"
 #include "gui_harness/GuiHarness.h"
@@ -105,6 +106,7 @@ TEST_F(Canvas, TreeHasOneViewportTheContentTheWorldAndSixLayers)
     EXPECT_TRUE(children);
     EXPECT_NE(canvas->getMappingOverlayComponent(), nullptr);
     EXPECT_FALSE(canvas->getViewport()->getWantsKeyboardFocus());
+    EXPECT_EQ(&vp->getLookAndFeel(), (juce::LookAndFeel *)PatcherLookAndFeel::getInstance());
 }
 
 TEST_F(Canvas, LockingPutsCordsBetweenBackgroundAndOrdinaryBoxes)
@@ -496,8 +498,9 @@ TEST_F(Canvas, TheBoxSnapMarginPreferenceNeverGoesNegative)
 
 namespace {
 
-struct FadingLook : juce::LookAndFeel_V4 {
-    int getScrollbarFadeOutTime() override { return 300; }
+struct ScrollLook : juce::LookAndFeel_V4 {
+    int fadeTime = 0;
+    int getScrollbarFadeOutTime() override { return fadeTime; }
 };
 
 TEST_F(Canvas, TheExtentLeavesRoomForScrollBarsOnlyWhenTheyTakeRoom)
@@ -514,14 +517,14 @@ TEST_F(Canvas, TheExtentLeavesRoomForScrollBarsOnlyWhenTheyTakeRoom)
         {{0, 0, 100, 700}, false, 390, 700},   // a vertical bar takes the right strip
         {{0, 0, 395, 700}, false, 410, 700},   // boxes reach under the vertical bar: room for it too
     };
-    FadingLook fadingLook;
+    ScrollLook fadingLook, fixedLook;
+    fadingLook.fadeTime = 300;
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.span.toString() << " fading " << c.fading);
         canvas = std::make_unique<PatcherComponent>(host);
         auto *vp = canvas->getViewport();
         vp->setScrollBarThickness(10);
-        if (c.fading)
-            vp->setLookAndFeel(&fadingLook);
+        vp->setLookAndFeel(c.fading ? &fadingLook : &fixedLook);
         canvas->setSize(400, 300);
         host.span = c.span;
         canvas->doUpdateBounds();
