@@ -27,6 +27,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <unordered_set>
 #include <vector>
 
 int PatcherComponent::s_boxfadetime = 200;
@@ -207,8 +208,8 @@ bool PatcherComponent::hitTest(int x, int y) { return juce::Component::hitTest(x
 
 void PatcherComponent::freeCachedImages()
 {
-    for (auto *b : boxComponents)
-        if (b->usesImageBuffer()) {
+    for (auto &p : boxComponents)
+        if (auto *b = p.get(); b->usesImageBuffer()) {
             b->setBufferedToImage(false);
             b->setBufferedToImage(true);
         }
@@ -268,7 +269,8 @@ void PatcherComponent::updateVisibilityOfContent(bool animate, bool)
     if (animate)
         zoomController->setAnimationTime(fadeTime);
 
-    for (auto *b : boxComponents) {
+    for (auto &p : boxComponents) {
+        auto *b = p.get();
         bool visible = true;
         if (locked)
             visible = !b->isHidden();
@@ -290,7 +292,8 @@ void PatcherComponent::updateVisibilityOfContent(bool animate, bool)
     patchingToolsLayer->setVisible(!presentation);
 
     auto &animator = juce::Desktop::getInstance().getAnimator();
-    for (auto *c : cordComponents) {
+    for (auto &p : cordComponents) {
+        auto *c = p.get();
         if (!presentation && (!locked || !c->isHidden())) {
             c->updateComponentBounds();
             if (fadeTime != 0 && !c->isVisible())
@@ -333,8 +336,8 @@ bool PatcherComponent::addBoxComponent(std::unique_ptr<PatcherCanvasBox> box)
     assert(systhread_ismainthread());
     if (box == nullptr || boxTable.count(box->getBoxObject()) != 0)
         return false;
-    auto *b = boxComponents.add(box.release());
-    boxTable[b->getBoxObject()] = b;
+    auto *b = box.get();
+    boxTable[b->getBoxObject()] = boxComponents.insert(boxComponents.end(), std::move(box));
     (b->isBackground() ? backgroundBoxLayer : foregroundBoxLayer)->addAndMakeVisible(b);
     b->updateComponentBounds();
     return true;
@@ -345,8 +348,8 @@ bool PatcherComponent::addCordComponent(std::unique_ptr<PatcherCanvasCord> cord)
     assert(systhread_ismainthread());
     if (cord == nullptr || cordTable.count(cord->getCordObject()) != 0)
         return false;
-    auto *c = cordComponents.add(cord.release());
-    cordTable[c->getCordObject()] = c;
+    auto *c = cord.get();
+    cordTable[c->getCordObject()] = cordComponents.insert(cordComponents.end(), std::move(cord));
     c->setInterceptsMouseClicks(false, false);
     cordLayer->addAndMakeVisible(c);
     c->updateComponentBounds();
@@ -358,10 +361,10 @@ bool PatcherComponent::removeBoxComponent(void *box)
     auto it = boxTable.find(box);
     if (it == boxTable.end())
         return false;
-    auto *b = it->second;
+    auto where = it->second;
     boxTable.erase(it);
-    selectedBoxes.deselect(b);
-    boxComponents.removeObject(b);
+    selectedBoxes.deselect(where->get());
+    boxComponents.erase(where);
     return true;
 }
 
@@ -370,23 +373,23 @@ bool PatcherComponent::removeCordComponent(void *cord)
     auto it = cordTable.find(cord);
     if (it == cordTable.end())
         return false;
-    auto *c = it->second;
+    auto where = it->second;
     cordTable.erase(it);
-    selectedCords.deselect(c);
-    cordComponents.removeObject(c);
+    selectedCords.deselect(where->get());
+    cordComponents.erase(where);
     return true;
 }
 
 PatcherCanvasBox *PatcherComponent::boxComponentFromBox(void *box) const
 {
     auto it = boxTable.find(box);
-    return it == boxTable.end() ? nullptr : it->second;
+    return it == boxTable.end() ? nullptr : it->second->get();
 }
 
 PatcherCanvasCord *PatcherComponent::cordComponentFromCord(void *cord) const
 {
     auto it = cordTable.find(cord);
-    return it == cordTable.end() ? nullptr : it->second;
+    return it == cordTable.end() ? nullptr : it->second->get();
 }
 
 /* ------------------------------------------------------------------------------------------ coordinates */
@@ -567,7 +570,7 @@ bool PatcherComponent::ZoomTo(double factor, bool aroundPoint, juce::Point<doubl
         viewport->setViewPosition(after.x - halfW, after.y - halfH);
     viewport->constrainVisibleArea();
 
-    for (auto *b : boxComponents)
+    for (auto &b : boxComponents)
         b->invalidateAllLayers();
     repaint();
     host.viewAttributeModified("zoomfactor");
@@ -625,22 +628,23 @@ juce::Image PatcherComponent::createPatcherSnapshot(const juce::Rectangle<double
     std::vector<BoxState> boxes;
     std::vector<CordState> cords;
     if (selectedOnly) {
-        boxes.reserve((size_t)boxComponents.size());
-        cords.reserve((size_t)cordComponents.size());
-        for (auto *b : boxComponents)
-            boxes.push_back({b, b->isHidden(), b->isVisible()});
-        for (auto *c : cordComponents)
-            cords.push_back({c, c->isHidden(), c->isVisible()});
+        boxes.reserve(boxComponents.size());
+        cords.reserve(cordComponents.size());
+        for (auto &b : boxComponents)
+            boxes.push_back({b.get(), b->isHidden(), b->isVisible()});
+        for (auto &c : cordComponents)
+            cords.push_back({c.get(), c->isHidden(), c->isVisible()});
         // The model's flags say what is hidden; the components follow at once, whatever the lock state.
-        for (auto *b : boxComponents)
-            if (!selectedBoxes.isSelected(b)) {
+        const std::unordered_set<PatcherCanvasBox *> selected(selectedBoxes.begin(), selectedBoxes.end());
+        for (auto &b : boxComponents)
+            if (selected.count(b.get()) == 0) {
                 b->setHidden(true);
                 b->setVisible(false);
             }
-        for (auto *c : cordComponents) {
+        for (auto &c : cordComponents) {
             auto *b1 = boxComponentFromBox(c->getBox1());
             auto *b2 = boxComponentFromBox(c->getBox2());
-            if (b1 == nullptr || b2 == nullptr || !selectedBoxes.isSelected(b1) || !selectedBoxes.isSelected(b2)) {
+            if (selected.count(b1) == 0 || selected.count(b2) == 0) {
                 c->setHidden(true);
                 c->setVisible(false);
             }
@@ -675,10 +679,9 @@ juce::Image PatcherComponent::createPatcherSnapshot(const juce::Rectangle<double
     }
 
     s_boxfadetime = keptFade;
-    for (auto *b : keptBoxes)
-        selectedBoxes.addToSelection(b);
-    for (auto *c : keptCords)
-        selectedCords.addToSelection(c);
+    // Whole sets at once: adding items one by one would search the selection for each.
+    selectedBoxes = juce::SelectedItemSet<PatcherCanvasBox *>(keptBoxes);
+    selectedCords = juce::SelectedItemSet<PatcherCanvasCord *>(keptCords);
     for (const auto &s : boxes) {
         s.box->setHidden(s.hidden);
         s.box->setVisible(s.visible);

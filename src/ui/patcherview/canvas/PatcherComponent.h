@@ -13,6 +13,7 @@
 
 #include "kernel/types.h"
 
+#include <list>
 #include <memory>
 #include <unordered_map>
 
@@ -75,10 +76,13 @@ public:
     bool removeCordComponent(void *cord);
     PatcherCanvasBox *boxComponentFromBox(void *box) const;
     PatcherCanvasCord *cordComponentFromCord(void *cord) const;
-    int getNumBoxComponents() const noexcept { return boxComponents.size(); }
-    PatcherCanvasBox *getBoxComponent(int i) const noexcept { return boxComponents[i]; }
-    int getNumCordComponents() const noexcept { return cordComponents.size(); }
-    PatcherCanvasCord *getCordComponent(int i) const noexcept { return cordComponents[i]; }
+    /* The components in the order they were made (a list, so removing one never walks the others). */
+    using BoxList = std::list<std::unique_ptr<PatcherCanvasBox>>;
+    using CordList = std::list<std::unique_ptr<PatcherCanvasCord>>;
+    const BoxList &getBoxComponents() const noexcept { return boxComponents; }
+    const CordList &getCordComponents() const noexcept { return cordComponents; }
+    int getNumBoxComponents() const noexcept { return (int)boxComponents.size(); }
+    int getNumCordComponents() const noexcept { return (int)cordComponents.size(); }
     /* The selections. */
     juce::SelectedItemSet<PatcherCanvasBox *> &getSelectedBoxes() noexcept { return selectedBoxes; }
     juce::SelectedItemSet<PatcherCanvasCord *> &getSelectedCords() noexcept { return selectedCords; }
@@ -172,10 +176,10 @@ private:
     std::unique_ptr<juce::Component> world;
     std::unique_ptr<PatcherLayerComponent> backgroundBoxLayer, foregroundBoxLayer, cordLayer, toolsLayer,
         hideWhenDraggingLayer, patchingToolsLayer;
-    std::unordered_map<void *, PatcherCanvasBox *> boxTable;
-    std::unordered_map<void *, PatcherCanvasCord *> cordTable;
-    juce::OwnedArray<PatcherCanvasBox> boxComponents;
-    juce::OwnedArray<PatcherCanvasCord> cordComponents;
+    std::unordered_map<void *, BoxList::iterator> boxTable;
+    std::unordered_map<void *, CordList::iterator> cordTable;
+    BoxList boxComponents;
+    CordList cordComponents;
     juce::SelectedItemSet<PatcherCanvasBox *> selectedBoxes;
     juce::SelectedItemSet<PatcherCanvasCord *> selectedCords;
     std::unique_ptr<PatcherComponentListenerList> listeners;

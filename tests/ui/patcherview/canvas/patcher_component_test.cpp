@@ -606,3 +606,46 @@ TEST_F(Canvas, AViewOfNoSizeZoomsToFiniteFactors)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Canvas, FreeingCachedImagesRenewsTheBuffersOfBufferedBoxesOnly)
+{
+    struct Buffered : Box {
+        using Box::Box;
+        bool usesImageBuffer() override { return true; }
+    };
+    auto made = std::make_unique<Buffered>(canvas->getZoomController(), juce::Rectangle<double>(10, 10, 20, 20));
+    auto *buffered = made.get();
+    ASSERT_TRUE(canvas->addBoxComponent(std::move(made)));
+    auto *plain = addBox({50, 10, 20, 20});
+    buffered->setBufferedToImage(true);
+    juce::Image image(juce::Image::ARGB, 400, 300, true);
+    auto paintAt = [&](int x, int y) {
+        juce::Graphics g(image);
+        canvas->paintEntireComponent(g, false);
+        return image.getPixelAt(x, y);
+    };
+    EXPECT_EQ(paintAt(20, 20), juce::Colours::blue);
+    // A change the box has not announced: its cached pixels still show the old colour...
+    buffered->colour = juce::Colours::red;
+    EXPECT_EQ(paintAt(20, 20), juce::Colours::blue);
+    // ...until the canvas drops the cached images.
+    canvas->freeCachedImages();
+    EXPECT_NE(buffered->getCachedComponentImage(), nullptr);
+    EXPECT_EQ(paintAt(20, 20), juce::Colours::red);
+    EXPECT_EQ(plain->getCachedComponentImage(), nullptr);
+}
+
+TEST_F(Canvas, ScrollingToNoPointDoesNothing)
+{
+    addBox({0, 0, 2000, 2000});
+    canvas->doUpdateBounds();
+    juce::Point<double> p(100, 50);
+    canvas->scrollViewportTo(&p, false);
+    canvas->scrollViewportTo(nullptr, true);
+    EXPECT_EQ(viewPosition(), juce::Point<int>(100, 50));
+    EXPECT_FALSE(canvas->getViewport()->isAnimating());
+}
+
+} // namespace
