@@ -340,6 +340,7 @@ bool PatcherComponent::addBoxComponent(std::unique_ptr<PatcherCanvasBox> box)
     boxTable[b->getBoxObject()] = boxComponents.insert(boxComponents.end(), std::move(box));
     (b->isBackground() ? backgroundBoxLayer : foregroundBoxLayer)->addAndMakeVisible(b);
     b->updateComponentBounds();
+    assert(boxTable.size() == boxComponents.size());
     return true;
 }
 
@@ -353,6 +354,7 @@ bool PatcherComponent::addCordComponent(std::unique_ptr<PatcherCanvasCord> cord)
     c->setInterceptsMouseClicks(false, false);
     cordLayer->addAndMakeVisible(c);
     c->updateComponentBounds();
+    assert(cordTable.size() == cordComponents.size());
     return true;
 }
 
@@ -470,6 +472,9 @@ void PatcherComponent::doUpdateBounds()
     assert(systhread_ismainthread());
     if (gestureInProgress || viewport == nullptr || content == nullptr)
         return;
+    assert(getIndexOfChildComponent(viewport.get()) == 0);
+    assert(world->getNumChildComponents() == 6);
+    assert(boxTable.size() == boxComponents.size() && cordTable.size() == cordComponents.size());
 
     const auto visible = getVisibleCanvasRect();
     const auto span = host.getBoxSpan();

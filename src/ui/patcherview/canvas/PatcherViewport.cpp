@@ -69,6 +69,7 @@ void PatcherViewport::setViewPosition(int x, int y, int milliseconds)
     if (animationEnd == 0) // the counter wrapped onto the "none" value
         animationEnd = 1;
     startTimer(animationPeriod);
+    assert(isTimerRunning());
 }
 
 void PatcherViewport::constrainVisibleArea()
@@ -92,6 +93,7 @@ void PatcherViewport::notifyLocked() { repaint(); }
 
 void PatcherViewport::animationStep(juce::uint32 now)
 {
+    assert(isTimerRunning() == (animationEnd != 0));
     if (animationEnd == 0)
         return;
     // The counter wraps; the signed difference is the time left either side of the wrap.
