@@ -7,10 +7,8 @@
 
 #include <cmath>
 
-PatcherLayerComponent::PatcherLayerComponent()
-{
-    setInterceptsMouseClicks(false, true);
-}
+// Whether a layer lets clicks through is its owner's choice; a layer keeps the library's defaults.
+PatcherLayerComponent::PatcherLayerComponent() = default;
 
 PatcherLayerComponent::~PatcherLayerComponent() = default;
 
