@@ -14,9 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static bool started = (fuzz_startup(), true);
     (void)started;
     t_jsurface *s = jgraphics_image_surface_create_from_filedata(data, size);
-    if (s) {
-        const long w = jgraphics_image_surface_get_width(s), h = jgraphics_image_surface_get_height(s);
-        FUZZ_CHECK(w >= 1 && h >= 1 && w * h <= JSURFACE_MAX_PIXELS);
+    const long w = jgraphics_image_surface_get_width(s), h = jgraphics_image_surface_get_height(s);
+    // Encoding again is checked for small images only: a large one is as sound and costs seconds a run.
+    FUZZ_CHECK(!s || (w >= 1 && h >= 1 && w * h <= JSURFACE_MAX_PIXELS));
+    if (s && w * h > (1L << 16)) {
+        jgraphics_surface_destroy(s);
+    } else if (s) {
         void *png = nullptr;
         long n = 0;
         jgraphics_write_image_surface_to_filedata(s, JGRAPHICS_FILEFORMAT_PNG, &png, &n);

@@ -14,6 +14,7 @@
 #include "kernel/memory/sysmem.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/symbol.h"
+#include "kernel/threads/systhread.h"
 #include "platform/platform_fileio.h"
 
 #include <cstdio>
@@ -130,6 +131,7 @@ t_jsurface *jgraphics_image_surface_create_from_file(const char *filename, short
 
 t_jsurface *jgraphics_image_surface_create_referenced(const char *filename, short path)
 {
+    assert(systhread_ismainthread()); // the table is not locked
     if (!filename || !*filename)
         return nullptr;
     char keytext[JGRAPHICS_MAX_PATH_CHARS + 16];

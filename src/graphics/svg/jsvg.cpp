@@ -117,6 +117,40 @@ juce::Drawable *build(const juce::XmlElement &root)
     return juce::Drawable::createFromSVG(root).release();
 }
 
+// The text as UTF-8 the GUI library can walk: each byte that begins no well-formed sequence becomes '?'
+// (its strings step past their end over malformed sequences). Stops at a zero byte, as the parser would.
+std::string valid_utf8(const char *text, size_t n)
+{
+    std::string out;
+    out.reserve(n);
+    const auto *t = (const unsigned char *)text;
+    size_t i = 0;
+    while (i < n && t[i]) {
+        const unsigned char c = t[i];
+        size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        bool ok = len > 0 && i + len <= n;
+        for (size_t k = 1; ok && k < len; k++)
+            ok = (t[i + k] & 0xc0) == 0x80;
+        if (ok && len > 1) {
+            // no overlong forms, surrogates or values past U+10FFFF
+            const unsigned v = len == 2 ? (c & 0x1fu) << 6 | (t[i + 1] & 0x3fu)
+                             : len == 3 ? (c & 0x0fu) << 12 | (t[i + 1] & 0x3fu) << 6 | (t[i + 2] & 0x3fu)
+                                        : (c & 0x07u) << 18 | (t[i + 1] & 0x3fu) << 12 | (t[i + 2] & 0x3fu) << 6 |
+                                              (t[i + 3] & 0x3fu);
+            ok = (len == 2 && v >= 0x80) || (len == 3 && v >= 0x800 && (v < 0xd800 || v > 0xdfff)) ||
+                 (len == 4 && v >= 0x10000 && v <= 0x10ffff);
+        }
+        if (!ok) {
+            out += '?';
+            i++;
+            continue;
+        }
+        out.append(text + i, len);
+        i += len;
+    }
+    return out;
+}
+
 // The handle for the text, or null without a document element. who names the caller in errors.
 t_jsvg *from_text(const char *text, size_t length, const char *who, bool lock)
 {
@@ -124,8 +158,13 @@ t_jsvg *from_text(const char *text, size_t length, const char *who, bool lock)
         error("%s: the drawing nests deeper than %d elements", who, JSVG_MAX_DEPTH);
         return nullptr;
     }
+    if (length > (size_t)INT32_MAX) {
+        error("%s: %zu bytes of text refused (too long)", who, length);
+        return nullptr;
+    }
+    const std::string utf8 = valid_utf8(text, length);
     std::unique_ptr<juce::XmlElement> root =
-        juce::XmlDocument::parse(juce::String::fromUTF8(text, (int)juce::jmin(length, (size_t)INT32_MAX)));
+        juce::XmlDocument::parse(juce::String::fromUTF8(utf8.data(), (int)utf8.size()));
     if (!root)
         return nullptr;
     const std::string cycle = jsvg_reference_cycle(*root);

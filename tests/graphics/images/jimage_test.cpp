@@ -155,6 +155,14 @@ TEST(JImage, FilesLoadAsArgbWhileMemoryKeepsTheDecodedFormat)
         EXPECT_EQ(jgraphics_image_from_surface(m)->getFormat(), c.from_memory) << c.name;
         jgraphics_surface_destroy(m);
     }
+    // a GIF of one pixel (the GUI library's first code refill read before its buffer: the sanitizers stop)
+    const std::string gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\xff\x00\xff\xff\xff,\x00\x00\x00\x00"
+                          "\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;", 35);
+    t_jsurface *g = jgraphics_image_surface_create_from_filedata(gif.data(), gif.size());
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(jgraphics_image_surface_get_width(g), 1);
+    EXPECT_TRUE(gfxtest::near(g, 0, 0, juce::Colour(0xff00ff00), 0));
+    jgraphics_surface_destroy(g);
     f.write("text.png", "not an image at all");
     EXPECT_EQ(jgraphics_image_surface_create_from_file("text.png", f.path), nullptr);
     EXPECT_EQ(jgraphics_image_surface_create_from_file("photo.jpg", 0), nullptr);

@@ -84,6 +84,16 @@ TEST(JSvg, SizeAndFittingIntoRectangles)
         expect_pixels(cv.s, c.probes, c.name);
         gfxtest::write_png(cv.s, std::string("jsvg-") + c.name);
     }
+    // the base transform (a view's zoom) applies in both modes
+    for (int flags : {0, 2}) {
+        t_jsurface *s = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 100, 100);
+        t_jgraphics *g = jgraphics_create_zoomed(s, 0.5);
+        t_rect r = {0, 0, 100, 100};
+        jgraphics_draw_jsvg(g, svg, &r, flags, 1.0);
+        expect_pixels(s, {{25, 10, none}, {25, 14, red}, {25, 36, red}, {25, 40, none}, {60, 25, none}}, "zoomed");
+        jgraphics_destroy(g);
+        jgraphics_surface_destroy(s);
+    }
     // opacity
     Canvas cv;
     t_rect r = {0, 0, 100, 100};
@@ -125,6 +135,14 @@ TEST(JSvg, TextWithoutElementsIsNullAndXmlThatIsNoDrawingDrawsNothing)
     jsvg_render(note, cv.g);
     expect_pixels(cv.s, {{50, 50, none}}, "note");
     jsvg_destroy(note);
+
+    // Bytes that are no UTF-8 are read as '?': the GUI library's strings would step past the text's end.
+    t_jsvg *bad = jsvg_create_from_xmlstring("<svg xmlns=\"http://www.w3.org/2000/svg\"><rect id=\"\xff\xff\xff\xff"
+                                             "\xff\xff\" width=\"5\" height=\"6\"/>\xc3</svg>\xf0\x9f");
+    ASSERT_NE(bad, nullptr);
+    jsvg_get_size(bad, &w, &h);
+    EXPECT_EQ(h, 6);
+    jsvg_destroy(bad);
 }
 
 TEST(JSvg, DeepNestingAndReferenceCyclesAreRefused)
