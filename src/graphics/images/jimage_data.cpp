@@ -65,6 +65,37 @@ int sniff_jpeg(const unsigned char *d, size_t n, long *w, long *h)
     return 0;
 }
 
+// A GIF's size: the larger of its screen and its first image (the decoder sizes the image by the latter).
+int sniff_gif(const unsigned char *d, size_t n, long *w, long *h)
+{
+    *w = (long)(d[6] | d[7] << 8);
+    *h = (long)(d[8] | d[9] << 8);
+    size_t i = 13;
+    if (n < 13)
+        return 1;
+    if (d[10] & 0x80)
+        i += 3u * (2u << (d[10] & 7));
+    while (i < n) {
+        if (d[i] == 0x2c) {
+            if (i + 9 > n)
+                break;
+            *w = juce::jmax(*w, (long)(d[i + 5] | d[i + 6] << 8));
+            *h = juce::jmax(*h, (long)(d[i + 7] | d[i + 8] << 8));
+            // an empty side makes no image either
+            if ((d[i + 5] | d[i + 6] << 8) == 0 || (d[i + 7] | d[i + 8] << 8) == 0)
+                *w = *h = 0;
+            break;
+        }
+        if (d[i] != 0x21 || i + 2 > n)
+            break;
+        i += 2; // extension introducer and label, then sub-blocks up to an empty one
+        while (i < n && d[i] != 0)
+            i += 1u + d[i];
+        i++;
+    }
+    return 1;
+}
+
 // A new surface from the bytes; who names the caller in the error of a refused size.
 t_jsurface *decode(const void *data, size_t size, const char *who)
 {
@@ -75,7 +106,7 @@ t_jsurface *decode(const void *data, size_t size, const char *who)
         (w < 1 || h < 1 || !jsurface_size_ok(who, (double)w, (double)h)))
         return nullptr;
     juce::Image img = juce::ImageFileFormat::loadFrom(data, size);
-    if (!img.isValid())
+    if (!img.isValid() || img.getWidth() < 1 || img.getHeight() < 1)
         return nullptr;
     return jgraphics_image_surface_create_from_juce_image(img);
 }
@@ -108,11 +139,8 @@ int jimage_sniff_size(const unsigned char *d, size_t n, long *w, long *h)
         *h = (long)be32(d + 20);
         return 1;
     }
-    if (n >= 10 && (std::memcmp(d, "GIF87a", 6) == 0 || std::memcmp(d, "GIF89a", 6) == 0)) {
-        *w = (long)(d[6] | d[7] << 8);
-        *h = (long)(d[8] | d[9] << 8);
-        return 1;
-    }
+    if (n >= 10 && (std::memcmp(d, "GIF87a", 6) == 0 || std::memcmp(d, "GIF89a", 6) == 0))
+        return sniff_gif(d, n, w, h);
     if (n >= 4 && d[0] == 0xff && d[1] == 0xd8)
         return sniff_jpeg(d, n, w, h);
     return 0;

@@ -172,18 +172,19 @@ TEST(JImage, FilesLoadAsArgbWhileMemoryKeepsTheDecodedFormat)
 
 TEST(JImage, HeadersClaimingMoreThanASurfaceAreRefusedBeforeDecoding)
 {
-    // A PNG header of 100000 x 100000 (40 GB of pixels) and a GIF screen of 65535 x 65535.
+    // A PNG header of 100000 x 100000 (40 GB of pixels).
     std::string big = png(1, 1, juce::Colours::red);
     const unsigned char side[4] = {0x00, 0x01, 0x86, 0xa0};
     big.replace(16, 4, (const char *)side, 4);
     big.replace(20, 4, (const char *)side, 4);
-    std::string gif = "GIF89a\xff\xff\xff\xff";
+    // and a GIF of a 1 x 1 screen whose image is 65535 x 65535
+    std::string gif("GIF89a\x01\x00\x01\x00\x00\x00\x00,\x00\x00\x00\x00\xff\xff\xff\xff\x00", 23);
     gif.append(64, '\0');
     for (const std::string &bytes : {big, gif}) {
         PostCapture cap;
         EXPECT_EQ(jgraphics_image_surface_create_from_filedata(bytes.data(), bytes.size()), nullptr);
-        EXPECT_NE(cap.text().find("jgraphics_image_surface_create_from_filedata: size"), std::string::npos)
-            << cap.text();
+        const std::string posted = cap.text();
+        EXPECT_NE(posted.find("jgraphics_image_surface_create_from_filedata: size"), std::string::npos) << posted;
     }
     struct Case {
         std::string bytes;
@@ -193,6 +194,11 @@ TEST(JImage, HeadersClaimingMoreThanASurfaceAreRefusedBeforeDecoding)
         {png(3, 9, juce::Colours::red), 1, 3, 9},
         {jpeg(12, 5, juce::Colours::red), 1, 12, 5},
         {std::string("GIF87a\x10\x00\x20\x00", 10), 1, 16, 32},
+        // a 1 x 1 screen whose first image (after an extension) is 300 x 2: the decoder sizes by the image
+        {std::string("GIF89a\x01\x00\x01\x00\x00\x00\x00!\xf9\x04\x00\x00\x00\x00\x00,\x00\x00\x00\x00"
+                     "\x2c\x01\x02\x00\x00", 32), 1, 300, 2},
+        // an image with an empty side is none
+        {std::string("GIF89a\x01\x00\x01\x00\x00\x00\x00,\x00\x00\x00\x00\x00\x00\x11\x49\x00", 23), 1, 0, 0},
         {std::string("\xff\xd8\xff\xe0\x00", 5), 0, 0, 0},   // cut before any frame header
         {"plain text", 0, 0, 0},
     };
@@ -233,7 +239,8 @@ TEST(JImage, Base64ThatIsNoImageIsNullWithAnErrorNeverAPlaceholder)
     for (const Case &c : cases) {
         PostCapture cap;
         EXPECT_EQ(jgraphics_image_surface_create_from_base64(c.text, std::strlen(c.text)), nullptr) << c.text;
-        EXPECT_NE(cap.text().find(c.error), std::string::npos) << cap.text();
+        const std::string posted = cap.text();
+        EXPECT_NE(posted.find(c.error), std::string::npos) << posted;
     }
     EXPECT_EQ(jgraphics_image_surface_create_from_base64(nullptr, 4), nullptr);
 
@@ -320,7 +327,8 @@ TEST(JImage, WritersReplaceTheFileOnlyWhenAllWasWritten)
         std::signal(SIGXFSZ, oldsig);
         EXPECT_EQ(png_rc, -1);
         EXPECT_EQ(jpg_rc, -1);
-        EXPECT_NE(cap.text().find("jgraphics_image_surface_writepng: can't write"), std::string::npos) << cap.text();
+        const std::string posted = cap.text();
+        EXPECT_NE(posted.find("jgraphics_image_surface_writepng: can't write"), std::string::npos) << posted;
     }
     EXPECT_EQ(f.read("out.png"), bytes);
     EXPECT_GT(f.read("out.jpg").size(), 200u);
