@@ -163,6 +163,20 @@ TEST(JImage, FilesLoadAsArgbWhileMemoryKeepsTheDecodedFormat)
     EXPECT_EQ(jgraphics_image_surface_get_width(g), 1);
     EXPECT_TRUE(gfxtest::near(g, 0, 0, juce::Colour(0xff00ff00), 0));
     jgraphics_surface_destroy(g);
+    // Damaged files decode to nothing (the GUI library's GIF reader indexed before its buffer on a short block,
+    // and its JPEG reader returned from libjpeg's error exit into a broken decoder).
+    std::string badjpeg = jpeg(8, 8, juce::Colours::red);
+    const size_t sof = badjpeg.find("\xff\xc0");
+    ASSERT_NE(sof, std::string::npos);
+    badjpeg[sof + 9] = 0;  // no colour components
+    std::string badgif("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\xff\x00\xff\xff\xff,\x00GIF89a\x01\x00\x01"
+                       "\x80\x00\x00\x00\x00\xff\x00\xff\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;", 52);
+    std::string badcode = gif;
+    badcode[29] = 40;  // minimum code size 40
+    EXPECT_EQ(jgraphics_image_surface_create_from_filedata(badjpeg.data(), badjpeg.size()), nullptr);
+    // the GIF reader keeps the image it made before the data failed: any answer will do, without a fault
+    for (const std::string &bytes : {badcode, badgif})
+        jgraphics_surface_destroy(jgraphics_image_surface_create_from_filedata(bytes.data(), bytes.size()));
     f.write("text.png", "not an image at all");
     EXPECT_EQ(jgraphics_image_surface_create_from_file("text.png", f.path), nullptr);
     EXPECT_EQ(jgraphics_image_surface_create_from_file("photo.jpg", 0), nullptr);
