@@ -75,19 +75,23 @@ int sniff_gif(const unsigned char *d, size_t n, long *w, long *h)
         return 1;
     if (d[10] & 0x80)
         i += 3u * (2u << (d[10] & 7));
-    while (i < n) {
+    // As the decoder reads: extensions are passed over, the first image descriptor gives the image, the
+    // trailer ends, and any other byte is skipped.
+    while (i < n && d[i] != 0x3b) {
         if (d[i] == 0x2c) {
             if (i + 9 > n)
                 break;
-            *w = juce::jmax(*w, (long)(d[i + 5] | d[i + 6] << 8));
-            *h = juce::jmax(*h, (long)(d[i + 7] | d[i + 8] << 8));
-            // an empty side makes no image either
-            if ((d[i + 5] | d[i + 6] << 8) == 0 || (d[i + 7] | d[i + 8] << 8) == 0)
+            const long iw = (long)(d[i + 5] | d[i + 6] << 8), ih = (long)(d[i + 7] | d[i + 8] << 8);
+            *w = juce::jmax(*w, iw);
+            *h = juce::jmax(*h, ih);
+            if (iw == 0 || ih == 0) // an empty side makes no image either
                 *w = *h = 0;
             break;
         }
-        if (d[i] != 0x21 || i + 2 > n)
-            break;
+        if (d[i] != 0x21) {
+            i++;
+            continue;
+        }
         i += 2; // extension introducer and label, then sub-blocks up to an empty one
         while (i < n && d[i] != 0)
             i += 1u + d[i];

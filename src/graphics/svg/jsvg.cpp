@@ -117,8 +117,10 @@ juce::Drawable *build(const juce::XmlElement &root)
     return juce::Drawable::createFromSVG(root).release();
 }
 
-// The text as UTF-8 the GUI library can walk: each byte that begins no well-formed sequence becomes '?'
-// (its strings step past their end over malformed sequences). Stops at a zero byte, as the parser would.
+// The text as UTF-8 the GUI library can walk: each byte that begins no well-formed sequence becomes U+FFFD,
+// the replacement character (its strings step past their end over malformed sequences; a replacement that
+// is markup, such as '?' after '<', would make instructions the text never had). Stops at a zero byte, as
+// the parser would.
 std::string valid_utf8(const char *text, size_t n)
 {
     std::string out;
@@ -141,7 +143,7 @@ std::string valid_utf8(const char *text, size_t n)
                  (len == 4 && v >= 0x10000 && v <= 0x10ffff);
         }
         if (!ok) {
-            out += '?';
+            out += "\xef\xbf\xbd";
             i++;
             continue;
         }

@@ -211,6 +211,8 @@ TEST(JImage, HeadersClaimingMoreThanASurfaceAreRefusedBeforeDecoding)
         // a 1 x 1 screen whose first image (after an extension) is 300 x 2: the decoder sizes by the image
         {std::string("GIF89a\x01\x00\x01\x00\x00\x00\x00!\xf9\x04\x00\x00\x00\x00\x00,\x00\x00\x00\x00"
                      "\x2c\x01\x02\x00\x00", 32), 1, 300, 2},
+        // bytes the decoder skips before the image
+        {std::string("GIF89a\x01\x00\x01\x00\x00\x00\x00\x07\x00,\x00\x00\x00\x00\x2c\x01\x02\x00\x00", 24), 1, 300, 2},
         // an image with an empty side is none
         {std::string("GIF89a\x01\x00\x01\x00\x00\x00\x00,\x00\x00\x00\x00\x00\x00\x11\x49\x00", 23), 1, 0, 0},
         {std::string("\xff\xd8\xff\xe0\x00", 5), 0, 0, 0},   // cut before any frame header

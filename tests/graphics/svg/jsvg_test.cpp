@@ -136,13 +136,19 @@ TEST(JSvg, TextWithoutElementsIsNullAndXmlThatIsNoDrawingDrawsNothing)
     expect_pixels(cv.s, {{50, 50, none}}, "note");
     jsvg_destroy(note);
 
-    // Bytes that are no UTF-8 are read as '?': the GUI library's strings would step past the text's end.
+    // Bytes that are no UTF-8 are read as U+FFFD: the GUI library's strings would step past the text's end.
     t_jsvg *bad = jsvg_create_from_xmlstring("<svg xmlns=\"http://www.w3.org/2000/svg\"><rect id=\"\xff\xff\xff\xff"
                                              "\xff\xff\" width=\"5\" height=\"6\"/>\xc3</svg>\xf0\x9f");
     ASSERT_NE(bad, nullptr);
     jsvg_get_size(bad, &w, &h);
     EXPECT_EQ(h, 6);
     jsvg_destroy(bad);
+    // A '?' in place of a bad byte after '<' made an instruction the text never had, and the parser looped
+    // for ever over this one.
+    jsvg_destroy(jsvg_create_from_xmlstring(
+        "<svg><use\xff\xff\xff.<u\xff\xff\xff\xff\xff\x1cse wlink:hr<\xff\xff\xff\xff\x1cse xlink:hr<g id=\"b\"><u"
+        "\xff\xff\xff\xff\xff\xff\xff\x1cs<?xmlsss\x8b\x8c\x8c\x8csssssssssr --><svg x\xc9\xc9\xc9\xc9\xc9\xc9\xc9\xc9"
+        "\xc9\xc9\xc9\xc9\xc9\xc9\xc9\xc9\xc9\xc9\xc9\xc9> -"));
 }
 
 TEST(JSvg, DeepNestingAndReferenceCyclesAreRefused)
