@@ -119,8 +119,10 @@ juce::Drawable *build(const juce::XmlElement &root)
 
 // The text as UTF-8 the GUI library can walk: each byte that begins no well-formed sequence becomes U+FFFD,
 // the replacement character (its strings step past their end over malformed sequences; a replacement that
-// is markup, such as '?' after '<', would make instructions the text never had). Stops at a zero byte, as
-// the parser would.
+// is markup, such as '?' after '<', would make instructions the text never had). Processing instructions
+// ("<?" to "?>", the declaration among them) are left out: a drawing has no use for them, and the parser
+// refuses a document with one inside an element and loops for ever over some that are malformed. Stops at
+// a zero byte, as the parser would.
 std::string valid_utf8(const char *text, size_t n)
 {
     std::string out;
@@ -128,6 +130,10 @@ std::string valid_utf8(const char *text, size_t n)
     const auto *t = (const unsigned char *)text;
     size_t i = 0;
     while (i < n && t[i]) {
+        if (t[i] == '<' && i + 1 < n && t[i + 1] == '?') {
+            i = skip_past(text, n, i + 1, "?>"); // "<?>" ends itself, as the parser reads it
+            continue;
+        }
         const unsigned char c = t[i];
         size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
         bool ok = len > 0 && i + len <= n;

@@ -143,6 +143,14 @@ TEST(JSvg, TextWithoutElementsIsNullAndXmlThatIsNoDrawingDrawsNothing)
     jsvg_get_size(bad, &w, &h);
     EXPECT_EQ(h, 6);
     jsvg_destroy(bad);
+    // Processing instructions are left out (the GUI library's parser refused a document with one inside an
+    // element, and loops for ever over some that are malformed).
+    t_jsvg *pi = jsvg_create_from_xmlstring("<?xml version=\"1.0\"?><svg xmlns=\"http://www.w3.org/2000/svg\"><g><?>a"
+                                            "<rect width=\"4\" height=\"3\"/></g><?x y?></svg>");
+    ASSERT_NE(pi, nullptr);
+    jsvg_get_size(pi, &w, &h);
+    EXPECT_EQ(w, 4);
+    jsvg_destroy(pi);
     // A '?' in place of a bad byte after '<' made an instruction the text never had, and the parser looped
     // for ever over this one.
     jsvg_destroy(jsvg_create_from_xmlstring(
