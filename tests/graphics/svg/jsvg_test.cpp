@@ -151,6 +151,14 @@ TEST(JSvg, TextWithoutElementsIsNullAndXmlThatIsNoDrawingDrawsNothing)
     jsvg_get_size(pi, &w, &h);
     EXPECT_EQ(w, 4);
     jsvg_destroy(pi);
+    // Path data that ends with H or V and no coordinate (the GUI library's parser read past the text's end).
+    for (const char *d : {"M1 1 v", "M1 1 H", "M1 1 L5 5 Z v"}) {
+        const std::string text = "<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\"" + std::string(d) +
+                                 "\" stroke=\"black\"/></svg>";
+        t_jsvg *p = jsvg_create_from_xmlstring(text.c_str());
+        EXPECT_NE(p, nullptr) << d;
+        jsvg_destroy(p);
+    }
     // A '?' in place of a bad byte after '<' made an instruction the text never had, and the parser looped
     // for ever over this one.
     jsvg_destroy(jsvg_create_from_xmlstring(
