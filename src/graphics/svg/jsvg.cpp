@@ -159,6 +159,21 @@ std::string valid_utf8(const char *text, size_t n)
     return out;
 }
 
+// Whether the entity declarations, if any, are free of references: an entity whose value refers to another
+// makes the GUI library's parser expand in a loop that need not end (it searches from the wrong place). The
+// check is wider than the parser's reading of the declarations: from the first "<!ENTITY" (in any case) to
+// the end of the internal subset, no '&' and no '%'.
+bool entities_ok(const std::string &t)
+{
+    const juce::String text(juce::CharPointer_UTF8(t.c_str()));
+    const int at = text.indexOfIgnoreCase("<!ENTITY");
+    if (at < 0)
+        return true;
+    const int end = text.indexOfChar(at, ']');
+    const juce::String subset = text.substring(at, end < 0 ? text.length() : end);
+    return !subset.containsChar('&') && !subset.containsChar('%');
+}
+
 // The handle for the text, or null without a document element. who names the caller in errors.
 t_jsvg *from_text(const char *text, size_t length, const char *who, bool lock)
 {
@@ -171,6 +186,10 @@ t_jsvg *from_text(const char *text, size_t length, const char *who, bool lock)
         return nullptr;
     }
     const std::string utf8 = valid_utf8(text, length);
+    if (!entities_ok(utf8)) {
+        error("%s: the document type declares entities that refer to others", who);
+        return nullptr;
+    }
     std::unique_ptr<juce::XmlElement> root =
         juce::XmlDocument::parse(juce::String::fromUTF8(utf8.data(), (int)utf8.size()));
     if (!root)

@@ -191,6 +191,11 @@ TEST(JSvg, DeepNestingAndReferenceCyclesAreRefused)
         {"<svg><clipPath id=\"c\"><rect width=\"5\" height=\"5\" style=\"clip-path: url('#c')\"/></clipPath>"
          "<rect width=\"5\" height=\"5\" clip-path=\"url(#c)\"/></svg>",
          "refers to itself through #c"},
+        // entities that refer to entities (the GUI library's expansion loops)
+        {"<!DOCTYPE svg [<!ENTITY a \"x\"><!ENTITY b \"&a;;&a;\">]><svg id=\"&b;\"/>", "entities that refer to others"},
+        {"<!DOCTYPE svg [<!ENTITY % p \"x\">]><svg/>", "entities that refer to others"},
+        // plain entities are fine
+        {"<!DOCTYPE svg [<!ENTITY ns \"http://www.w3.org/2000/svg\">]><svg xmlns=\"&ns;\"/>", nullptr},
         // references that end: fine
         {"<svg><defs><rect id=\"r\" width=\"5\" height=\"5\"/></defs><use xlink:href=\"#r\"/>"
          "<use xlink:href=\"#missing\"/></svg>", nullptr},
