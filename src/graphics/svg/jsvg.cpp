@@ -159,19 +159,26 @@ std::string valid_utf8(const char *text, size_t n)
     return out;
 }
 
-// Whether the entity declarations, if any, are free of references: an entity whose value refers to another
-// makes the GUI library's parser expand in a loop that need not end (it searches from the wrong place). The
-// check is wider than the parser's reading of the declarations: from the first "<!ENTITY" (in any case) to
-// the end of the internal subset, no '&' and no '%'.
-bool entities_ok(const std::string &t)
+// Whether the document type declaration, if any, is free of references: an entity whose value refers to
+// another makes the GUI library's parser expand in a loop that need not end (it searches from the wrong
+// place). The declaration is measured as the parser measures it: from "<!DOCTYPE" until its '<' and '>'
+// balance; in it there may be no '&' and no '%'.
+bool doctype_ok(const std::string &t)
 {
-    const juce::String text(juce::CharPointer_UTF8(t.c_str()));
-    const int at = text.indexOfIgnoreCase("<!ENTITY");
-    if (at < 0)
+    size_t i = t.find("<!DOCTYPE");
+    if (i == std::string::npos)
         return true;
-    const int end = text.indexOfChar(at, ']');
-    const juce::String subset = text.substring(at, end < 0 ? text.length() : end);
-    return !subset.containsChar('&') && !subset.containsChar('%');
+    long open = 1;
+    for (i += 9; i < t.size() && open > 0; i++) {
+        const char c = t[i];
+        if (c == '<')
+            open++;
+        else if (c == '>')
+            open--;
+        else if (c == '&' || c == '%')
+            return false;
+    }
+    return true;
 }
 
 // The handle for the text, or null without a document element. who names the caller in errors.
@@ -186,7 +193,7 @@ t_jsvg *from_text(const char *text, size_t length, const char *who, bool lock)
         return nullptr;
     }
     const std::string utf8 = valid_utf8(text, length);
-    if (!entities_ok(utf8)) {
+    if (!doctype_ok(utf8)) {
         error("%s: the document type declares entities that refer to others", who);
         return nullptr;
     }
