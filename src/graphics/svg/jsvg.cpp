@@ -9,6 +9,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cassert>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -222,6 +223,27 @@ void check_main()
     assert(systhread_ismainthread());
 }
 
+// The GUI library keeps component and clip rectangles in int: a drawing whose coordinates, or whose mapping of
+// the clip back into its own space, reach beyond about a hundred million would overflow them while it paints
+// (far coordinates, or a drawing so small that fitting it scales by 1e20). Such a drawing is not drawn.
+bool drawable_paints_in_range(juce::Graphics &gfx, juce::Drawable &d, const juce::AffineTransform &t)
+{
+    constexpr float limit = 1.0e8f;
+    const auto within = [](const juce::Rectangle<float> &r) {
+        const float edges[] = {r.getX(), r.getY(), r.getRight(), r.getBottom()};
+        for (float e : edges)
+            if (!std::isfinite(e) || std::abs(e) >= limit)
+                return false;
+        return true;
+    };
+    if (!within(d.getDrawableBounds()))
+        return false;
+    const juce::AffineTransform full = d.getTransform().followedBy(t);
+    if (full.isSingularity())
+        return false;
+    return within(gfx.getClipBounds().toFloat().transformedBy(full.inverted()));
+}
+
 } // namespace
 
 bool jsvg_depth_ok(const char *t, size_t n)
@@ -409,8 +431,10 @@ void jsvg_render(t_jsvg *svg, t_jgraphics *g)
     check_main();
     if (!svg || !svg->drawable || !g)
         return;
-    if (juce::Graphics *gfx = jgraphics_gfx(g))
-        svg->drawable->draw(*gfx, 1.0f, jgraphics_user_to_graphics(g->state));
+    juce::Graphics *gfx = jgraphics_gfx(g);
+    const juce::AffineTransform t = jgraphics_user_to_graphics(g->state);
+    if (gfx && drawable_paints_in_range(*gfx, *svg->drawable, t))
+        svg->drawable->draw(*gfx, 1.0f, t);
 }
 
 void jgraphics_draw_jsvg(t_jgraphics *g, t_jsvg *svg, t_rect *r, int flags, double opacity)
@@ -428,8 +452,9 @@ void jgraphics_draw_jsvg(t_jgraphics *g, t_jsvg *svg, t_rect *r, int flags, doub
     if (!(flags & JGRAPHICS_SVG_CLIPPED)) {
         if (source.isEmpty())
             return;
-        const juce::AffineTransform fit = placement.getTransformToFit(source, dest);
-        svg->drawable->draw(*gfx, alpha, fit.followedBy(g->state->base));
+        const juce::AffineTransform t = placement.getTransformToFit(source, dest).followedBy(g->state->base);
+        if (drawable_paints_in_range(*gfx, *svg->drawable, t))
+            svg->drawable->draw(*gfx, alpha, t);
         return;
     }
     if (auto *composite = dynamic_cast<juce::DrawableComposite *>(svg->drawable))
@@ -437,6 +462,8 @@ void jgraphics_draw_jsvg(t_jgraphics *g, t_jsvg *svg, t_rect *r, int flags, doub
     if (source.isEmpty())
         return;
     const juce::AffineTransform fit = placement.getTransformToFit(source, dest);
+    if (!drawable_paints_in_range(*gfx, *svg->drawable, fit.followedBy(g->state->base)))
+        return;
     juce::Graphics::ScopedSaveState saved(*gfx);
     gfx->addTransform(g->state->base);
     gfx->addTransform(fit);

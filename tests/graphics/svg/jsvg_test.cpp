@@ -118,6 +118,32 @@ TEST(JSvg, RenderGoesThroughTheUserTransformAndFittingDoesNot)
     jsvg_destroy(svg);
 }
 
+// The GUI library paints drawings through int rectangles: far coordinates, or a drawing so small that fitting
+// it scales by 1e20, would overflow them (the sanitized build stops on it). Such drawings are left undrawn.
+TEST(JSvg, DrawingsBeyondTheIntRangeAreNotDrawn)
+{
+    const char *const texts[] = {
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 16 16\"><path d=\"M1 1 L15 15 Q2e22,6 9,2\" "
+        "stroke=\"red\"/></svg>",
+        "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect x=\"1e10\" y=\"0\" width=\"5\" height=\"5\"/></svg>",
+        "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect x=\"0\" y=\"0\" width=\"1e-20\" height=\"1e-20\" "
+        "fill=\"red\"/></svg>",
+    };
+    for (const char *text : texts) {
+        t_jsvg *svg = jsvg_create_from_xmlstring(text);
+        if (!svg)
+            continue;   // refused outright is as good
+        for (int flags : {0, (int)JGRAPHICS_SVG_CLIPPED}) {
+            Canvas cv;
+            t_rect r = {0, 0, 100, 100};
+            jgraphics_draw_jsvg(cv.g, svg, &r, flags, 1.0);
+            jsvg_render(svg, cv.g);
+            expect_pixels(cv.s, {{50, 50, none}}, text);
+        }
+        jsvg_destroy(svg);
+    }
+}
+
 TEST(JSvg, TextWithoutElementsIsNullAndXmlThatIsNoDrawingDrawsNothing)
 {
     EXPECT_EQ(jsvg_create_from_xmlstring("just words"), nullptr);
