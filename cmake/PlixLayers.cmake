@@ -59,8 +59,10 @@ set_source_files_properties(${_src}/kernel/text/jsonwriter.cpp PROPERTIES
 
 # The session bus: the platform layer asks the desktop's file manager to show files (platform_reveal).
 pkg_check_modules(PLIX_DBUS REQUIRED IMPORTED_TARGET dbus-1)
+# Font resolution and the process's private fonts go through fontconfig (platform_fonts).
+pkg_check_modules(PLIX_FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 plix_layer(plix_platform PLIX_platform_SOURCES Threads::Threads ICU::uc ICU::i18n ${CMAKE_DL_LIBS} rt
-           PkgConfig::PLIX_DBUS)
+           PkgConfig::PLIX_DBUS PkgConfig::PLIX_FONTCONFIG)
 plix_layer(plix_kernel PLIX_kernel_SOURCES plix_platform plix_juce OpenSSL::Crypto ICU::uc ICU::i18n)
 # Sanitized builds keep the C library's allocator so the tools see every block.
 if(PLIX_MIMALLOC AND NOT PLIX_SANITIZE AND NOT PLIX_TSAN)

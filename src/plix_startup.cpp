@@ -9,11 +9,13 @@
 #include "console/console_startup.h"
 #include "data/data_startup.h"
 #include "files/files.h"
+#include "graphics/graphics_startup.h"
 #include "kernel/startup.h"
 #include "objects/objects.h"
 #include "patcher/patcher.h"
 #include "seams_check.h"
 #include "ui/ui_startup.h"
+#include "ui/windows/windows_startup.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +52,7 @@ extern "C" void plix_fill_kernel_seams(void)
     std::call_once(once, [] {
         console_fill_kernel_seams();
         data_fill_kernel_seams();
+        graphics_fill_seams();
         files_fill_kernel_seams();
         objects_fill_kernel_seams();
         ui_fill_kernel_seams();
@@ -76,6 +79,7 @@ extern "C" void plix_startup(void)
         app_startup();
         patcher_startup();
         objects_startup();
+        ui_windows_startup();
 #if PLIX_INVARIANTS
         plix_check_seams();
 #endif

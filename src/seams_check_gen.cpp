@@ -25,6 +25,8 @@
 #include "files/usage/usage.h"
 #include "files/watch/filewatcher.h"
 #include "graphics/context/jgraphics_seams.h"
+#include "graphics/fonts/fontinfo.h"
+#include "graphics/images/jimage_seams.h"
 #include "graphics/themes/jcolor.h"
 #include "kernel/objects/classic.h"
 #include "kernel/objects/obex.h"
@@ -103,9 +105,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "appsettings_seams", "fontpanel_addfavorite", "not built yet: subsystem 9", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_appsettings_seams.jgraphics_setwindowrefreshperiod != g_appsettings_seams_defaults.jgraphics_setwindowrefreshperiod) {
+    if (g_appsettings_seams.jgraphics_setwindowrefreshperiod == g_appsettings_seams_defaults.jgraphics_setwindowrefreshperiod) {
         n++;
-        report(context, "appsettings_seams", "jgraphics_setwindowrefreshperiod", "not built yet: subsystem 9", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "appsettings_seams", "jgraphics_setwindowrefreshperiod", "app", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_startup_seams.machoglue_init != g_startup_seams_defaults.machoglue_init) {
         n++;
@@ -131,21 +133,21 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "startup_seams", "xpcoll_init", "not built yet: subsystem 5", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_startup_seams.fontinfo_init != g_startup_seams_defaults.fontinfo_init) {
+    if (g_startup_seams.fontinfo_init == g_startup_seams_defaults.fontinfo_init) {
         n++;
-        report(context, "startup_seams", "fontinfo_init", "not built yet: subsystem 9", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "startup_seams", "fontinfo_init", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_startup_seams.fontmap_init != g_startup_seams_defaults.fontmap_init) {
+    if (g_startup_seams.fontmap_init == g_startup_seams_defaults.fontmap_init) {
         n++;
-        report(context, "startup_seams", "fontmap_init", "not built yet: subsystem 9", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "startup_seams", "fontmap_init", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_startup_seams.plixpcre_init == g_startup_seams_defaults.plixpcre_init) {
         n++;
         report(context, "startup_seams", "plixpcre_init", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_startup_seams.plixprivatefonts_init != g_startup_seams_defaults.plixprivatefonts_init) {
+    if (g_startup_seams.plixprivatefonts_init == g_startup_seams_defaults.plixprivatefonts_init) {
         n++;
-        report(context, "startup_seams", "plixprivatefonts_init", "not built yet: subsystem 9", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "startup_seams", "plixprivatefonts_init", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_startup_seams.fileutils_init != g_startup_seams_defaults.fileutils_init) {
         n++;
@@ -183,6 +185,10 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "startup_seams", "translation_getpreferredlanguage", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
+    if (g_startup_seams.ui_startup == g_startup_seams_defaults.ui_startup) {
+        n++;
+        report(context, "startup_seams", "ui_startup", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
     if (g_startup_seams.packages_subfolders == g_startup_seams_defaults.packages_subfolders) {
         n++;
         report(context, "startup_seams", "packages_subfolders", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
@@ -203,9 +209,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "startup_seams", "swatches_shutdown", "not built yet: subsystem 9", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_startup_seams.fontpanel_shutdown != g_startup_seams_defaults.fontpanel_shutdown) {
+    if (g_startup_seams.fontpanel_shutdown == g_startup_seams_defaults.fontpanel_shutdown) {
         n++;
-        report(context, "startup_seams", "fontpanel_shutdown", "not built yet: subsystem 9", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "startup_seams", "fontpanel_shutdown", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_startup_seams.fileutils_saveprefs != g_startup_seams_defaults.fileutils_saveprefs) {
         n++;
@@ -443,17 +449,17 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "fileformat_kindseams", "filekind_iconfileforname", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_kinds_graphicsseams.image_surface_create_referenced != g_kinds_graphicsseams_defaults.image_surface_create_referenced) {
+    if (g_kinds_graphicsseams.image_surface_create_referenced == g_kinds_graphicsseams_defaults.image_surface_create_referenced) {
         n++;
-        report(context, "kinds_graphicsseams", "image_surface_create_referenced", "not built yet: subsystem 9", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "kinds_graphicsseams", "image_surface_create_referenced", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_kinds_graphicsseams.surface_reference != g_kinds_graphicsseams_defaults.surface_reference) {
+    if (g_kinds_graphicsseams.surface_reference == g_kinds_graphicsseams_defaults.surface_reference) {
         n++;
-        report(context, "kinds_graphicsseams", "surface_reference", "not built yet: subsystem 9", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "kinds_graphicsseams", "surface_reference", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_kinds_graphicsseams.surface_destroy != g_kinds_graphicsseams_defaults.surface_destroy) {
+    if (g_kinds_graphicsseams.surface_destroy == g_kinds_graphicsseams_defaults.surface_destroy) {
         n++;
-        report(context, "kinds_graphicsseams", "surface_destroy", "not built yet: subsystem 9", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "kinds_graphicsseams", "surface_destroy", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_kinds_appseams.quittask_install != g_kinds_appseams_defaults.quittask_install) {
         n++;
@@ -1131,9 +1137,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "textfield_seams", "maxonscreenwidth_forview", "not built yet: subsystem 10", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_textfield_seams.fontinfo_getname != g_textfield_seams_defaults.fontinfo_getname) {
+    if (g_textfield_seams.fontinfo_getname == g_textfield_seams_defaults.fontinfo_getname) {
         n++;
-        report(context, "textfield_seams", "fontinfo_getname", "not built yet: subsystem 9", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "textfield_seams", "fontinfo_getname", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_jpatcher_seams.controller_new == g_jpatcher_seams_defaults.controller_new) {
         n++;
@@ -1279,21 +1285,21 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "jpatcher_seams", "workspace_add", "not built yet: subsystem 5", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_jpatcher_seams.fontmap_getmapping != g_jpatcher_seams_defaults.fontmap_getmapping) {
+    if (g_jpatcher_seams.fontmap_getmapping == g_jpatcher_seams_defaults.fontmap_getmapping) {
         n++;
-        report(context, "jpatcher_seams", "fontmap_getmapping", "not built yet: subsystem 9", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_seams", "fontmap_getmapping", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_jpatcher_seams.fontinfo_getnumber != g_jpatcher_seams_defaults.fontinfo_getnumber) {
+    if (g_jpatcher_seams.fontinfo_getnumber == g_jpatcher_seams_defaults.fontinfo_getnumber) {
         n++;
-        report(context, "jpatcher_seams", "fontinfo_getnumber", "not built yet: subsystem 9", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_seams", "fontinfo_getnumber", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_jpatcher_seams.box_displaysview != g_jpatcher_seams_defaults.box_displaysview) {
         n++;
         report(context, "jpatcher_seams", "box_displaysview", "not built yet: subsystem 10", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_jpatcher_seams.fontinfo_getsize != g_jpatcher_seams_defaults.fontinfo_getsize) {
+    if (g_jpatcher_seams.fontinfo_getsize == g_jpatcher_seams_defaults.fontinfo_getsize) {
         n++;
-        report(context, "jpatcher_seams", "fontinfo_getsize", "not built yet: subsystem 9", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_seams", "fontinfo_getsize", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_jpatcher_seams.clue_text != g_jpatcher_seams_defaults.clue_text) {
         n++;
@@ -1499,9 +1505,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "jgraphics_appseams", "quittask_install", "not built yet: subsystem 5", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_jgraphics_appseams.surface_forget_cache_key != g_jgraphics_appseams_defaults.surface_forget_cache_key) {
+    if (g_jgraphics_appseams.surface_forget_cache_key == g_jgraphics_appseams_defaults.surface_forget_cache_key) {
         n++;
-        report(context, "jgraphics_appseams", "surface_forget_cache_key", "not built yet: subsystem 9", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jgraphics_appseams", "surface_forget_cache_key", "graphics", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_jm_commandseams.interface_process != g_jm_commandseams_defaults.interface_process) {
         n++;
@@ -1550,6 +1556,42 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_post_seams.plixwindowcontroller_showstandalone != g_post_seams_defaults.plixwindowcontroller_showstandalone) {
         n++;
         report(context, "post_seams", "plixwindowcontroller_showstandalone", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_fonts_seams.supportfolder == g_fonts_seams_defaults.supportfolder) {
+        n++;
+        report(context, "fonts_seams", "supportfolder", "app", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_fonts_seams.quittask_install != g_fonts_seams_defaults.quittask_install) {
+        n++;
+        report(context, "fonts_seams", "quittask_install", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_fonts_seams.importfontscale == g_fonts_seams_defaults.importfontscale) {
+        n++;
+        report(context, "fonts_seams", "importfontscale", "app", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_jgraphics_fileseams.topathname == g_jgraphics_fileseams_defaults.topathname) {
+        n++;
+        report(context, "jgraphics_fileseams", "topathname", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_jgraphics_fileseams.topotentialname == g_jgraphics_fileseams_defaults.topotentialname) {
+        n++;
+        report(context, "jgraphics_fileseams", "topotentialname", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_jgraphics_fileseams.nameconform == g_jgraphics_fileseams_defaults.nameconform) {
+        n++;
+        report(context, "jgraphics_fileseams", "nameconform", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_jgraphics_fileseams.copytotempfile == g_jgraphics_fileseams_defaults.copytotempfile) {
+        n++;
+        report(context, "jgraphics_fileseams", "copytotempfile", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_jgraphics_fileseams.deletefile == g_jgraphics_fileseams_defaults.deletefile) {
+        n++;
+        report(context, "jgraphics_fileseams", "deletefile", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_jgraphics_fileseams.locatefile_extended == g_jgraphics_fileseams_defaults.locatefile_extended) {
+        n++;
+        report(context, "jgraphics_fileseams", "locatefile_extended", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     return n;
 }

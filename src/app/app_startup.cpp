@@ -17,9 +17,13 @@
 #include "files/files.h"
 #include "app/translation/translation_hook.h"
 #include "data/regex/plixpcre.h"
+#include "graphics/drawing/jdraw.h"
+#include "graphics/fonts/fontinfo.h"
 #include "graphics/themes/jcolor.h"
 #include "kernel/objects/classic.h"
 #include "kernel/scheduling/pump.h"
+
+#include <cstring>
 
 extern "C" void app_fill_seams(void)
 {
@@ -39,6 +43,20 @@ extern "C" void app_fill_seams(void)
     g_packages_seams.safemode = []() -> long { return g_plix_safemode != 0; };
     translation_fill_seams();
     g_jcolor_seams.preferences_define = preferences_define;
+    g_appsettings_seams.jgraphics_setwindowrefreshperiod = jgraphics_setwindowrefreshperiod;
+    // What the graphics engine's font services ask of the application: its support folder, the import font
+    // scale.
+    g_fonts_seams.importfontscale = []() -> double { return g_plix_importfontscale; };
+    g_fonts_seams.supportfolder = [](char *out, long size) -> long {
+        char name[MAX_PATH_CHARS], native[MAX_PATH_CHARS];
+        short path = path_getsupportpath();
+        if (!path || path_topathname(path, "", name) != 0 ||
+            path_nameconform(name, native, PATH_STYLE_NATIVE, PATH_TYPE_ABSOLUTE) != 0 ||
+            static_cast<long>(strlen(native)) >= size)
+            return 0;
+        strcpy(out, native);
+        return 1;
+    };
 }
 
 extern "C" void app_startup(void)

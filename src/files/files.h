@@ -238,7 +238,9 @@ short path_createnewfolder(short path, const char *name, short *newpath);
 short pathobject_createfolder(t_pathobject *parent, const char *name, t_pathobject *out, short recreate);
 short path_copyfolder(short srcpath, short dstpath, const char *name, long recurse, short *newpath);
 short path_mergefolder(short srcpath, short dstpath, const char *name, long recurse, short *newpath);
-/* excluded: null, or names (count of them) left out of the copy */
+/* excluded: null, or names (count of them) left out of the copy, each matched against whole entry names at
+   every depth. A copy (not a merge) replaces the destination whole or, failing, leaves it as it was; a
+   destination inside the source is refused with an error. */
 short path_do_copyfolder(short srcpath, short dstpath, const char *name, long recurse, short *newpath,
                          long merge, const char *const *excluded, long nexcluded);
 short path_deletefolder(short path, const char *name);

@@ -2,20 +2,28 @@
 ** The files layer's half of the kernel's seams: the kernel's file opening, naming and loading go to the
 ** path layer and the loader, through their public calls; class set-ups make the aliases of the name table,
 ** and the class loader is the one of creation by name. The dict object's file look-up, absolute paths and
-** file watchers are the ones of this layer too.
+** file watchers are the ones of this layer too; so are the names, temporary copies and search the drawing
+** layer's image and SVG files reach through its record, and the file kinds reach the drawing layer's images.
 */
 #include "data/dictobject/dictobj_files.h"
 #include "data/xml/xml.h"
+#include "files/kinds/seams.h"
 #include "files/load/seams.h"
 #include "files/path.h"
 #include "files/search/search.h"
 #include "files/plugins/plugins.h"
 #include "files/watch/filewatcher.h"
+#include "graphics/images/jimage.h"
+#include "graphics/images/jimage_seams.h"
+#include "graphics/surface/jsurface.h"
 #include "kernel/seams.h"
 
 static_assert(PATH_READ_PERM == SEAM_PATH_READ_PERM, "the kernel reads files with the path layer's permission");
 static_assert(MAX_PATH_CHARS == SEAM_MAX_PATH_CHARS, "the kernel's full-name buffers hold the path layer's names");
 static_assert(ARGPAD_COUNT == SEAM_ARGPAD_COUNT, "the kernel's padded argument lists hold what argpad gives");
+static_assert(PATH_STYLE_SLASH == JGRAPHICS_PATH_STYLE_SLASH && PATH_TYPE_BOOT == JGRAPHICS_PATH_TYPE_BOOT,
+              "image files ask the path layer for its names by its own values");
+static_assert(MAX_PATH_CHARS == JGRAPHICS_MAX_PATH_CHARS, "image files hold the path layer's full names");
 
 namespace {
 
@@ -54,6 +62,16 @@ extern "C" void files_fill_kernel_seams(void)
                                          short count) -> long {
         return g_files_documentseams.open_dialog(name, path, type, typelist, count);
     };
+    jgraphics_fileseams &g = g_jgraphics_fileseams;
+    g.topathname = path_topathname;
+    g.topotentialname = path_topotentialname;
+    g.nameconform = path_nameconform;
+    g.copytotempfile = path_copytotempfile;
+    g.deletefile = path_deletefile;
+    g.locatefile_extended = locatefile_extended;
+    g_kinds_graphicsseams.image_surface_create_referenced = jgraphics_image_surface_create_referenced;
+    g_kinds_graphicsseams.surface_reference = jgraphics_surface_reference;
+    g_kinds_graphicsseams.surface_destroy = jgraphics_surface_destroy;
     nametab_fill_kernelseams();
     plugins_fill_kernel_seams();
 }

@@ -5,6 +5,8 @@
 ** provider's start-up replaces the slots that are its own; nothing ever stores a null.
 */
 #include "graphics/context/jgraphics_seams.h"
+#include "graphics/fonts/fontinfo.h"
+#include "graphics/images/jimage_seams.h"
 #include "graphics/themes/jcolor.h"
 
 #pragma GCC diagnostic ignored "-Wunused-parameter"
@@ -52,6 +54,50 @@ void jgraphics_appseams_default_surface_forget_cache_key(symbol *key)
 {
 }
 
+long fonts_seams_default_supportfolder(char *out, long size)
+{
+    return {};
+}
+
+void fonts_seams_default_quittask_install(method fn, void *arg)
+{
+}
+
+double fonts_seams_default_importfontscale(void)
+{
+    return 1.0;
+}
+
+short jgraphics_fileseams_default_topathname(short path, const char *name, char *out)
+{
+    return -1;
+}
+
+short jgraphics_fileseams_default_topotentialname(short path, const char *name, char *out, short check)
+{
+    return -1;
+}
+
+short jgraphics_fileseams_default_nameconform(const char *src, char *dst, long style, long type)
+{
+    return -1;
+}
+
+short jgraphics_fileseams_default_copytotempfile(short path, const char *name, short *outpath, char *outname)
+{
+    return -1;
+}
+
+short jgraphics_fileseams_default_deletefile(const char *name, short path)
+{
+    return -1;
+}
+
+short jgraphics_fileseams_default_locatefile_extended(char *name, short *outpath, t_fourcc *outtype, const t_fourcc *typelist, short count)
+{
+    return -1;
+}
+
 } // namespace
 
 jcolor_seams g_jcolor_seams = {
@@ -80,4 +126,32 @@ jgraphics_appseams g_jgraphics_appseams = {
 const jgraphics_appseams g_jgraphics_appseams_defaults = {
     jgraphics_appseams_default_quittask_install,
     jgraphics_appseams_default_surface_forget_cache_key,
+};
+
+fonts_seams g_fonts_seams = {
+    fonts_seams_default_supportfolder,
+    fonts_seams_default_quittask_install,
+    fonts_seams_default_importfontscale,
+};
+const fonts_seams g_fonts_seams_defaults = {
+    fonts_seams_default_supportfolder,
+    fonts_seams_default_quittask_install,
+    fonts_seams_default_importfontscale,
+};
+
+jgraphics_fileseams g_jgraphics_fileseams = {
+    jgraphics_fileseams_default_topathname,
+    jgraphics_fileseams_default_topotentialname,
+    jgraphics_fileseams_default_nameconform,
+    jgraphics_fileseams_default_copytotempfile,
+    jgraphics_fileseams_default_deletefile,
+    jgraphics_fileseams_default_locatefile_extended,
+};
+const jgraphics_fileseams g_jgraphics_fileseams_defaults = {
+    jgraphics_fileseams_default_topathname,
+    jgraphics_fileseams_default_topotentialname,
+    jgraphics_fileseams_default_nameconform,
+    jgraphics_fileseams_default_copytotempfile,
+    jgraphics_fileseams_default_deletefile,
+    jgraphics_fileseams_default_locatefile_extended,
 };

@@ -6,10 +6,12 @@
 */
 #include "patcher/patcher.h"
 #include "patcher/box/textfield.h"
+#include "patcher/document/seams.h"
 
 #include "app/appobject/appobject.h"
 #include "files/dependencies/dependencies.h"
 #include "files/kinds/seams.h"
+#include "graphics/fonts/fontinfo.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/obex.h"
@@ -96,6 +98,11 @@ extern "C" void patcher_startup(void)
     started = true;
     fill_kernel_seams();
     fill_files_seams();
+    // The graphics engine's font map and legacy font tables, for box fonts read from patchers.
+    g_jpatcher_seams.fontmap_getmapping = fontmap_getmapping;
+    g_jpatcher_seams.fontinfo_getnumber = fontinfo_getnumber;
+    g_jpatcher_seams.fontinfo_getsize = fontinfo_getsize;
+    g_textfield_seams.fontinfo_getname = fontinfo_getname;
     // Styles first: class registration in "box" asks which attributes are style attributes.
     g_obex_seams.attribute_isstyleattr = attribute_isstyleattr;
     g_attr_seam.object_attr_style_process = [](void *x, void *d) -> t_plixerr {

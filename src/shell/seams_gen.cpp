@@ -88,6 +88,10 @@ void startup_seams_default_translation_getpreferredlanguage(char **code, char **
 {
 }
 
+void startup_seams_default_ui_startup(void)
+{
+}
+
 long startup_seams_default_packages_subfolders(const char *name, short **paths)
 {
     return {};
@@ -176,6 +180,7 @@ startup_seams g_startup_seams = {
     startup_seams_default_interface_init,
     startup_seams_default_bitwrap_init,
     startup_seams_default_translation_getpreferredlanguage,
+    startup_seams_default_ui_startup,
     startup_seams_default_packages_subfolders,
     startup_seams_default_jmenu_startup,
     startup_seams_default_fontpanel_refresh,
@@ -213,6 +218,7 @@ const startup_seams g_startup_seams_defaults = {
     startup_seams_default_interface_init,
     startup_seams_default_bitwrap_init,
     startup_seams_default_translation_getpreferredlanguage,
+    startup_seams_default_ui_startup,
     startup_seams_default_packages_subfolders,
     startup_seams_default_jmenu_startup,
     startup_seams_default_fontpanel_refresh,

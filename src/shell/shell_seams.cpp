@@ -13,6 +13,7 @@
 #include "data/translate/translate.h"
 #include "files/collectives/collectives.h"
 #include "files/packages/packages.h"
+#include "graphics/fonts/fontinfo.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/plixsyms.h"
@@ -23,6 +24,8 @@
 #include "shell/cmdline/standalone.h"
 #include "shell/runner/runner.h"
 #include "shell/startup/startup.h"
+#include "ui/windows/native/native_utils.h"
+#include "ui/windows/windows_startup.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -51,6 +54,18 @@ extern "C" void shell_fill_seams(void)
         };
     if (g_startup_seams.plixpcre_init == g_startup_seams_defaults.plixpcre_init)
         g_startup_seams.plixpcre_init = [] { plixpcre_init(); };
+    // The graphics engine's font tables and private fonts; the window layer's start-up (the menu objects'
+    // class) and its panels' deletion, which runs before the GUI library shuts down.
+    if (g_startup_seams.fontinfo_init == g_startup_seams_defaults.fontinfo_init)
+        g_startup_seams.fontinfo_init = fontinfo_init;
+    if (g_startup_seams.fontmap_init == g_startup_seams_defaults.fontmap_init)
+        g_startup_seams.fontmap_init = fontmap_init;
+    if (g_startup_seams.plixprivatefonts_init == g_startup_seams_defaults.plixprivatefonts_init)
+        g_startup_seams.plixprivatefonts_init = plixprivatefonts_init;
+    if (g_startup_seams.ui_startup == g_startup_seams_defaults.ui_startup)
+        g_startup_seams.ui_startup = ui_windows_startup;
+    if (g_startup_seams.fontpanel_shutdown == g_startup_seams_defaults.fontpanel_shutdown)
+        g_startup_seams.fontpanel_shutdown = native_panels_free;
     // A standalone opens and loads its own collective; its patchers cannot be closed when it says so.
     if (!g_single_xpcoll_open)
         g_single_xpcoll_open = [](const char *name, short path, t_fourcc type, long load) -> void * {

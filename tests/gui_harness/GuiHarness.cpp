@@ -347,6 +347,43 @@ std::vector<long> windowProperty (const juce::Component& window, const char* nam
     return values;
 }
 
+// The window is mapped and the library's idea of where it is agrees with the server's, so that clicks land
+// where the test aims them. (The library moves its bounds at once when asked; the server's follow only once
+// the window manager has carried the request out.)
+static bool placedAsTheLibraryThinks (::Display* d, const juce::Component& window)
+{
+    auto* peer = window.getPeer();
+    if (peer == nullptr || ! window.isShowing())
+        return false;
+    const auto handle = (::Window) (juce::pointer_sized_uint) peer->getNativeHandle();
+    XWindowAttributes attributes {};
+    if (! XGetWindowAttributes (d, handle, &attributes) || attributes.map_state != IsViewable)
+        return false;
+    int x = 0, y = 0;
+    ::Window child = 0;
+    XTranslateCoordinates (d, handle, DefaultRootWindow (d), 0, 0, &x, &y, &child);
+    return peer->getBounds().getPosition() == juce::Point<int> (x, y);
+}
+
+bool waitUntilPlaced (const juce::Component& window, int timeoutMs)
+{
+    auto* d = own();
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    const auto left = [&] { return (int) (end - juce::jmin (end, juce::Time::getMillisecondCounter())); };
+    const auto placed = [&] { return placedAsTheLibraryThinks (d, window); };
+    if (! windowManagerRunning())
+        return waitFor (placed, left());
+    // Once the manager has handled what was asked before (it handles requests in order), the server has the
+    // window where it will stay.
+    return windowManagerSync (left()) && waitFor (placed, left());
+}
+
+bool moveAndWait (juce::Component& window, juce::Point<int> topLeft, int timeoutMs)
+{
+    window.setTopLeftPosition (topLeft);
+    return waitUntilPlaced (window, timeoutMs) && window.getScreenPosition().getDistanceFrom (topLeft) <= 2;
+}
+
 bool showAndWait (juce::Component& window, bool wantFocus, int timeoutMs)
 {
     auto* d = own();
@@ -355,24 +392,12 @@ bool showAndWait (juce::Component& window, bool wantFocus, int timeoutMs)
 
     const auto ready = [&] (bool withFocus)
     {
-        auto* peer = window.getPeer();
-        if (peer == nullptr || ! window.isShowing())
+        if (! placedAsTheLibraryThinks (d, window))
             return false;
-
-        // The window is mapped and the library's idea of where it is agrees with the server's, so that
-        // clicks land where the test aims them.
-        const auto handle = (::Window) (juce::pointer_sized_uint) peer->getNativeHandle();
-        XWindowAttributes attributes {};
-        if (! XGetWindowAttributes (d, handle, &attributes) || attributes.map_state != IsViewable)
-            return false;
-        int x = 0, y = 0;
-        ::Window child = 0;
-        XTranslateCoordinates (d, handle, DefaultRootWindow (d), 0, 0, &x, &y, &child);
-        if (peer->getBounds().getPosition() != juce::Point<int> (x, y))
-            return false;
-
+        const auto handle = (::Window) (juce::pointer_sized_uint) window.getPeer()->getNativeHandle();
         return ! withFocus
-            || (peer->isFocused() && window.hasKeyboardFocus (true) && activeWindow() == (unsigned long) handle);
+            || (window.getPeer()->isFocused() && window.hasKeyboardFocus (true)
+                && activeWindow() == (unsigned long) handle);
     };
 
     // A window manager still busy with the window (placing, raising, focusing it, answering the library's

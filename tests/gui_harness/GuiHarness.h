@@ -58,6 +58,16 @@ bool windowManagerSync (int timeoutMs = 5000);
     manager's active window. Returns false when that did not happen in time. */
 bool showAndWait (juce::Component& window, bool wantFocus = true, int timeoutMs = 5000);
 
+/** Waits until the window manager is done with what was asked of a shown window so far (placing, centring,
+    moving it) and the server has it where the library has it. For a window the code under test showed (a
+    dialog), before a test clicks into it. False when that did not happen in time. */
+bool waitUntilPlaced (const juce::Component& window, int timeoutMs = 5000);
+
+/** Moves a shown window's top left to a point on the screen and waits until the window manager has carried
+    the move out: the server has the window where the library has it, which a test must wait for before it
+    clicks a place it computed from the new position. False when that did not happen in time. */
+bool moveAndWait (juce::Component& window, juce::Point<int> topLeft, int timeoutMs = 5000);
+
 /** Asks the window manager to add or remove a state (e.g. "_NET_WM_STATE_FULLSCREEN") of the component's
     window, as a taskbar or the user's key binding would; returns at once (see windowManagerSync). */
 void requestWindowState (const juce::Component& window, const char* stateName, bool on);

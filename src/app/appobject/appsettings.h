@@ -57,8 +57,7 @@ typedef struct appsettings_seams {
     void (*objdata_setcategorybadge)(symbol *category, symbol *badge);
     /* fontpanel_addfavorite: a favourite font of the font panel. Empty: nothing. (not built yet: subsystem 9) */
     void (*fontpanel_addfavorite)(symbol *font);
-    /* jgraphics_setwindowrefreshperiod: the graphics engine's refresh period, ms. Empty: nothing. (not built yet:
-       subsystem 9) */
+    /* jgraphics_setwindowrefreshperiod: the graphics engine's refresh period, ms. Empty: nothing. */
     void (*jgraphics_setwindowrefreshperiod)(double ms);
 } appsettings_seams;
 extern const appsettings_seams g_appsettings_seams_defaults;

@@ -12,6 +12,7 @@
 #include "kernel/symbols/symbol.h"
 #include "platform/platform_files.h"
 #include "platform/platform_fileio.h"
+#include "platform/platform_foldercopy.h"
 
 #include <cassert>
 #include <cerrno>
@@ -345,23 +346,24 @@ short path_do_copyfolder(short srcpath, short dstpath, const char *name, long re
         if (excluded[i])
             skip.push_back(excluded[i]);
     std::string from = native_of(src), to = join(native_of(dst), name);
-    if (recurse && !merge) {
-        // The whole copy is made under a temporary name and put in place only when it is complete.
-        char tmpname[64];
-        std::snprintf(tmpname, sizeof tmpname, ".plixcopy-%ld", long(getpid()));
-        std::string tmp = join(native_of(dst), tmpname);
-        platform_files_removetree(tmp.c_str());
-        if (platform_files_copytree(from.c_str(), tmp.c_str(), skip)) {
-            platform_files_removetree(tmp.c_str());
-            return -1;
+    // A copy into itself would grow without end (and, replacing, would take the source with it).
+    if (platform_folder_within(to.c_str(), from.c_str())) {
+        error("%s: can't copy a folder into itself (%s)", name, from.c_str());
+        return -1;
+    }
+    if (!merge) {
+        // The copy is made beside the destination and swapped in whole, so a failure leaves the old one.
+        // Without recursion the top level's folders are left out (each name there is unique to its entry).
+        if (!recurse) {
+            std::vector<platform_direntry> entries;
+            if (platform_files_listfolder(from.c_str(), &entries))
+                return -1;
+            for (const platform_direntry &e : entries)
+                if (S_ISDIR(e.st.st_mode))
+                    skip.push_back(e.name);
         }
-        struct stat st;
-        if (entry_status(to, &st) && platform_files_removetree(to.c_str())) {
-            platform_files_removetree(tmp.c_str());
-            return -1;
-        }
-        if (::rename(tmp.c_str(), to.c_str()) != 0) {
-            platform_files_removetree(tmp.c_str());
+        if (short err = platform_foldercopy(from.c_str(), to.c_str(), skip)) {
+            error("%s: error %d copying folder", name, err);
             return -1;
         }
         t_pathobject made;
@@ -373,7 +375,7 @@ short path_do_copyfolder(short srcpath, short dstpath, const char *name, long re
         return id ? 0 : -1;
     }
     short destid = 0;
-    if (create_folder(dstpath, name, &destid, merge ? 0 : 1))
+    if (create_folder(dstpath, name, &destid, 0))
         return -1;
     t_pathfolder *pf = path_openfolder_flags(srcpath, PATH_REPORTPACKAGEASFOLDER | PATH_NOALIASRESOLUTION);
     if (!pf)

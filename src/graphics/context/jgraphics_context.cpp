@@ -234,7 +234,9 @@ t_jpattern *jgraphics_pop_group(t_jgraphics *g)
     check_context(g);
     t_jpattern *p = jgraphics_pattern_create_for_surface(g->state->surface);
     jgraphics_restore(g);
-    p->matrix = g->state->user;
+    // The group's pixels are in device space (the base transform mapped them there while drawing), so the
+    // pattern maps user space through the base transform too; the user transform alone would zoom them twice.
+    p->matrix = jgraphics_user_to_graphics(g->state);
     return p;
 }
 

@@ -16,8 +16,8 @@ typedef struct jgraphics_appseams {
     /* quittask_install: run at quit, newest first. Empty: the shared checker pattern lives until the process ends
        or jgraphics_cleanup is called. (not built yet: subsystem 5) */
     void (*quittask_install)(method fn, void *arg);
-    /* the surface cached under key has been freed. Empty: nothing (no surface carries a cache key while the table
-       of surfaces read from files is absent). (not built yet: subsystem 9) */
+    /* the surface cached under key has been freed: the table of surfaces read from files forgets it. Empty:
+       nothing. */
     void (*surface_forget_cache_key)(symbol *key);
 } jgraphics_appseams;
 extern const jgraphics_appseams g_jgraphics_appseams_defaults;

@@ -1,7 +1,8 @@
 /*
 ** Headless text measurement for boxes: the size a text takes in a font, broken into lines at spaces to fit a
-** width. The usual default font names ("Arial", the generic sans names, none) map to "DejaVu Sans", and a
-** font that is not installed falls back to it, so a text measures the same on every machine. Any thread.
+** width. The usual default font names ("Arial", the generic sans names, none) map to "DejaVu Sans" and the
+** usual fixed-width ones to "DejaVu Sans Mono"; another name that is not installed takes the installed family
+** the font configuration picks, else "DejaVu Sans". So a text measures the same on every machine. Any thread.
 */
 #ifndef PLIX_GRAPHICS_TEXTMEASURE_H
 #define PLIX_GRAPHICS_TEXTMEASURE_H
@@ -28,5 +29,15 @@ void textmeasure_layout(const char *fontname, double size, long face, const char
 double textmeasure_heighttocharheightratio(const char *fontname, double size);
 
 PLIX_EXTERN_C_END
+
+#ifdef __cplusplus
+namespace juce {
+class String;
+}
+/* The GUI library's string of UTF-8 text from anywhere (files, paste, peers): each byte that does not begin a
+   well-formed sequence (overlong forms, surrogates and values past U+10FFFF included) stands as U+FFFD. Null
+   gives the empty string. The library's own conversion must never see malformed text: it overruns. */
+juce::String textmeasure_string(const char *utf8);
+#endif
 
 #endif

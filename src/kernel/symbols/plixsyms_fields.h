@@ -4,7 +4,7 @@
 #ifndef PLIX_KERNEL_PLIXSYMS_FIELDS_H
 #define PLIX_KERNEL_PLIXSYMS_FIELDS_H
 
-#define PLIX_SYMBOLS_COUNT 349
+#define PLIX_SYMBOLS_COUNT 352
 
 typedef struct plix_symbols_table {
     struct symbol *s_qnew; /* "qnew" */
@@ -356,6 +356,9 @@ typedef struct plix_symbols_table {
     struct symbol *s_jcolorlistener; /* "jcolorlistener" */
     struct symbol *s_colors; /* "colors" */
     struct symbol *s_styledefaults; /* "styledefaults" */
+    struct symbol *s_Geneva; /* "Geneva" */
+    struct symbol *s_devicewidth; /* "devicewidth" */
+    struct symbol *s_deviceheight; /* "deviceheight" */
 } t_plix_symbols_table;
 
 /* psym_NAME: the symbol of NAME (the table must exist: the kernel is started). */
@@ -708,5 +711,8 @@ typedef struct plix_symbols_table {
 #define psym_jcolorlistener (g_plix_symbols->s_jcolorlistener)
 #define psym_colors (g_plix_symbols->s_colors)
 #define psym_styledefaults (g_plix_symbols->s_styledefaults)
+#define psym_Geneva (g_plix_symbols->s_Geneva)
+#define psym_devicewidth (g_plix_symbols->s_devicewidth)
+#define psym_deviceheight (g_plix_symbols->s_deviceheight)
 
 #endif

@@ -2461,6 +2461,9 @@ const char *const plix_symbols_names[PLIX_SYMBOLS_COUNT] = {
     "jcolorlistener", /* 346 */
     "colors", /* 347 */
     "styledefaults", /* 348 */
+    "Geneva", /* 349 */
+    "devicewidth", /* 350 */
+    "deviceheight", /* 351 */
 };
 
 } // extern "C"

@@ -36,7 +36,6 @@ typedef struct textfield_seams {
     /* Of the view and the graphics engine, used by box text fitting: the widest a box may grow in a view (empty:
        600), and the name of a legacy font number (empty: none). (not built yet: subsystem 10) */
     double (*maxonscreenwidth_forview)(t_jbox *b, object *view);
-    /* not built yet: subsystem 9 */
     symbol *(*fontinfo_getname)(long number);
 } textfield_seams;
 extern const textfield_seams g_textfield_seams_defaults;

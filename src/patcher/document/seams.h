@@ -103,15 +103,14 @@ typedef struct jpatcher_seams {
        5) */
     void (*workspace_add)(t_jpatcher *p);
     /* The font map (fontmap_getmapping) and legacy font numbers (fontinfo_getnumber). Empty: no mapping (the name
-       itself, found 0) and no number (-1). (not built yet: subsystem 9) */
+       itself, found 0) and no number (-1). */
     symbol *(*fontmap_getmapping)(symbol *name, long *found);
-    /* not built yet: subsystem 9 */
     long (*fontinfo_getnumber)(symbol *name);
     /* jboxview_display_containingview: whether a box shows its embedded patcher view now. Empty: 0. (not built
        yet: subsystem 10) */
     long (*box_displaysview)(t_jbox *box);
     /* The graphics engine's legacy font sizes (fontinfo_getsize): the size in points of a legacy size. Empty: the
-       legacy size itself. (not built yet: subsystem 9) */
+       legacy size itself. */
     double (*fontinfo_getsize)(double legacysize);
     /* What the patcher's attributes ask of the help texts, toolbars and tabs (the workspace is above). A clue's
        text (group, name): empty or null, no text and nothing shown. A toolbar's flags by id, 0 when the toolbar

@@ -86,13 +86,10 @@ typedef struct startup_seams {
     void (*translation_initpaths)(void);
     /* main start-up collectives (not built yet: subsystem 5) */
     void (*xpcoll_init)(void);
-    /* not built yet: subsystem 9 */
     void (*fontinfo_init)(void);
-    /* not built yet: subsystem 9 */
     void (*fontmap_init)(void);
     /* the regular-expression class */
     void (*plixpcre_init)(void);
-    /* not built yet: subsystem 9 */
     void (*plixprivatefonts_init)(void);
     /* remembered dialog folders (not built yet: subsystem 11) */
     void (*fileutils_init)(void);
@@ -113,6 +110,8 @@ typedef struct startup_seams {
     void (*bitwrap_init)(void);
     /* texts the caller frees */
     void (*translation_getpreferredlanguage)(char **code, char **name);
+    /* the window layer: the menu objects' class */
+    void (*ui_startup)(void);
     /* the sub-folders of that name of every enabled package, in package order, as path ids in a block the caller
        frees (std::free); answers their count. Empty: no packages. */
     long (*packages_subfolders)(const char *name, short **paths);
@@ -124,7 +123,6 @@ typedef struct startup_seams {
     void (*unibrowser_communicator_shutdown)(void);
     /* not built yet: subsystem 9 */
     void (*swatches_shutdown)(void);
-    /* not built yet: subsystem 9 */
     void (*fontpanel_shutdown)(void);
     /* not built yet: subsystem 11 */
     void (*fileutils_saveprefs)(void);

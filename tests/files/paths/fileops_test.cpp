@@ -7,11 +7,14 @@
 #include "files/paths/paths_helper.h"
 #include "postcapture.h"
 
+#include <algorithm>
 #include <cstring>
+#include <dirent.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -101,6 +104,111 @@ TEST(FileOps, CopyMergeAndDeleteFolders)
     EXPECT_FALSE(exists(d + "/dst/deep"));
     EXPECT_EQ(path_deletefolder(dst, "deep"), -1);
     EXPECT_EQ(path_deletefolder(dst, ".."), -1);
+}
+
+// What a folder holds, as "name" and "name/" for folders, sorted, hidden entries included.
+std::string listing(const std::string &folder)
+{
+    std::vector<std::string> names;
+    if (DIR *d = ::opendir(folder.c_str())) {
+        while (dirent *e = ::readdir(d))
+            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, ".."))
+                names.push_back(std::string(e->d_name) + (e->d_type == DT_DIR ? "/" : ""));
+        ::closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    std::string out;
+    for (const auto &n : names)
+        out += n + " ";
+    return out;
+}
+
+TEST(FileOps, FolderCopyIntoItselfIsRefused)
+{
+    std::string d = paths_fresh("copyinto");
+    paths_put(d + "/src/a.txt", "a");
+    paths_put(d + "/src/sub/b.txt", "b");
+    ::mkdir((d + "/srcx").c_str(), 0755);
+    short src = folder_id(d + "/src"), sub = folder_id(d + "/src/sub"), srcx = folder_id(d + "/srcx");
+    struct Case {
+        short into;
+        long recurse, merge;
+    } cases[] = {{src, 1, 0}, {src, 0, 0}, {src, 1, 1}, {sub, 1, 0}, {sub, 0, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "into " << (c.into == src ? "src" : "src/sub") << " recurse "
+                                        << c.recurse << " merge " << c.merge);
+        PostCapture posts;
+        short out = 7;
+        EXPECT_EQ(path_do_copyfolder(src, c.into, "inner", c.recurse, &out, c.merge, nullptr, 0), -1);
+        EXPECT_EQ(out, 0);
+        EXPECT_NE(posts.text().find("error: inner: can't copy a folder into itself"), std::string::npos);
+        EXPECT_EQ(listing(d + "/src"), "a.txt sub/ ");
+        EXPECT_EQ(listing(d + "/src/sub"), "b.txt ");
+    }
+    // A sibling whose name begins with the source's is not inside it.
+    short out = 0;
+    ASSERT_EQ(path_copyfolder(src, srcx, "copy", 1, &out), 0);
+    EXPECT_EQ(paths_get(d + "/srcx/copy/sub/b.txt"), "b");
+}
+
+TEST(FileOps, FailedFolderCopyKeepsTheOldDestination)
+{
+    std::string d = paths_fresh("copyfail");
+    paths_put(d + "/src/a.txt", "new");
+    ASSERT_EQ(::mkfifo((d + "/src/pipe").c_str(), 0644), 0); // a source entry that cannot be copied
+    short src = folder_id(d + "/src");
+    for (long recurse : {0L, 1L}) {
+        SCOPED_TRACE(recurse);
+        std::string dst = d + "/dst" + std::to_string(recurse);
+        paths_put(dst + "/there/a.txt", "old");
+        paths_put(dst + "/there/keep/k.txt", "k");
+        short out = 7;
+        PostCapture posts;
+        EXPECT_EQ(path_copyfolder(src, folder_id(dst), "there", recurse, &out), -1);
+        EXPECT_EQ(out, 0);
+        EXPECT_NE(posts.text().find("error: there: error"), std::string::npos);
+        EXPECT_EQ(paths_get(dst + "/there/a.txt"), "old");
+        EXPECT_EQ(paths_get(dst + "/there/keep/k.txt"), "k");
+        EXPECT_EQ(listing(dst), "there/ "); // no temporary left beside it
+    }
+}
+
+TEST(FileOps, FolderCopyReplacesWholeAndLeavesItsNeighbours)
+{
+    std::string d = paths_fresh("copyswap");
+    paths_put(d + "/src/a.txt", "new");
+    paths_put(d + "/src/sub/b.txt", "b");
+    paths_put(d + "/dst/there/old.txt", "old");
+    // Neighbours of the destination with names a copy might use for its temporary stay as they are.
+    const std::string neighbours[] = {".plixcopy-" + std::to_string(long(getpid())), ".there.plixcopy-1"};
+    for (const auto &n : neighbours)
+        paths_put(d + "/dst/" + n + "/mine.txt", "mine");
+    short src = folder_id(d + "/src"), dst = folder_id(d + "/dst"), out = 0;
+    for (long recurse : {0L, 1L}) {
+        SCOPED_TRACE(recurse);
+        ASSERT_EQ(path_copyfolder(src, dst, "there", recurse, &out), 0);
+        EXPECT_EQ(out, folder_id(d + "/dst/there"));
+        EXPECT_EQ(listing(d + "/dst/there"), recurse ? "a.txt sub/ " : "a.txt ");
+        for (const auto &n : neighbours)
+            EXPECT_EQ(paths_get(d + "/dst/" + n + "/mine.txt"), "mine") << n;
+        EXPECT_EQ(listing(d + "/dst"), neighbours[0] + "/ " + neighbours[1] + "/ there/ ");
+    }
+}
+
+TEST(FileOps, FolderCopyExclusionsMatchWholeNames)
+{
+    std::string d = paths_fresh("copyskip");
+    for (const char *f : {"skip", "skip.txt", "noskip", "deep/skip/x.txt", "deep/skipper/y.txt", "deep/z.txt"})
+        paths_put(d + "/src/" + f, "f");
+    short src = folder_id(d + "/src"), dst = folder_id(d), out = 0;
+    const char *excluded[] = {"skip"};
+    for (long merge : {0L, 1L}) {
+        SCOPED_TRACE(merge);
+        const char *name = merge ? "merged" : "copied";
+        ASSERT_EQ(path_do_copyfolder(src, dst, name, 1, &out, merge, excluded, 1), 0);
+        EXPECT_EQ(listing(d + "/" + name), "deep/ noskip skip.txt ");
+        EXPECT_EQ(listing(d + "/" + name + "/deep"), "skipper/ z.txt ");
+    }
 }
 
 TEST(FileOps, FilesCopiedMovedRenamedDeleted)

@@ -212,6 +212,27 @@ TEST(JGraphicsContext, GroupSurfacesCoverWhatTheyDrawOver)
     }
 }
 
+// A group's pixels are already in device space: used as a source under a zoom, it lands where it was drawn
+// instead of being scaled by the zoom a second time.
+TEST(JGraphicsContext, GroupUnderAZoomPaintsBackWhereItWasDrawn)
+{
+    t_jsurface *s = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 40, 30);
+    t_jgraphics *g = jgraphics_create_zoomed(s, 2);
+    jgraphics_push_group(g);
+    jgraphics_set_source_rgba(g, 1, 0, 0, 1);
+    jgraphics_rectangle(g, 5, 5, 10, 5);   // device 10..30 x 10..20
+    jgraphics_fill(g);
+    jgraphics_pop_group_to_source(g);
+    jgraphics_paint(g);
+    EXPECT_TRUE(gfxtest::near(s, 25, 15, k_red));
+    EXPECT_TRUE(gfxtest::near(s, 11, 11, k_red));
+    EXPECT_TRUE(gfxtest::near(s, 5, 5, k_clear));
+    EXPECT_TRUE(gfxtest::near(s, 35, 25, k_clear));
+    gfxtest::write_png(s, "group_under_zoom");
+    jgraphics_destroy(g);
+    jgraphics_surface_destroy(s);
+}
+
 TEST(JGraphicsContext, GroupOnAnImageSurfaceKeepsEverythingDrawnInIt)
 {
     t_jsurface *s = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 40, 30);

@@ -147,11 +147,13 @@ TEST(StartupLists, KeepTheOrderTheSubsystemsNeed)
         {STARTUP_LIST_MAIN, "path_buildcache", "packages_startup", "packages search the cached path"},
         {STARTUP_LIST_MAIN, "interface_init", "startup_load_from_packages extensions", "after the menus"},
         {STARTUP_LIST_MAIN, "sched_start", "internals_initclass", "the built-in classes follow the timer"},
+        {STARTUP_LIST_MAIN, "ui_startup", "interface_init", "the command interface makes menus"},
         {STARTUP_LIST_MAIN, "single_open", "eventcontext_end", "a standalone ends before the rest"},
         {STARTUP_LIST_SHUTDOWN, "obex_shutdown", "preferences_shutdown", "the object model goes first"},
         {STARTUP_LIST_SHUTDOWN, "preferences_shutdown", "sched_close", "preferences saved before the scheduler"},
         {STARTUP_LIST_SHUTDOWN, "sched_close", "path_deletetempfiles", "nothing writes temporaries any more"},
         {STARTUP_LIST_SHUTDOWN, "quittask_exec", "plixwindow_shutdown", "quit tasks may still post"},
+        {STARTUP_LIST_SHUTDOWN, "fontpanel_shutdown", "patcherview_uninitjuce", "no panel outlives the GUI library"},
     };
     for (const auto &r : rules)
         EXPECT_LT(index_of(r.list, r.before), index_of(r.list, r.after)) << r.before << " / " << r.after << ": "

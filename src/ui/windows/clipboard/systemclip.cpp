@@ -79,10 +79,13 @@ long systemclip_getimage(struct _jsurface **out)
         return -1;
     if (!out)
         return 0;
+    // The surface shares its image's pixels: it gets a copy of its own.
     juce::Image copy = image.createCopy();
     struct _jsurface *s = s_maker(&copy);
+    if (!s)
+        return -1;
     *out = s;
-    return s ? 0 : -1;
+    return 0;
 }
 
 long systemclip_clear(void)

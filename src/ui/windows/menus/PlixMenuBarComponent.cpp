@@ -1,6 +1,8 @@
 /*
 ** In-window menu bars. Every bar alive is in s_bars for exactly its lifetime and shows the installed model
-** (jm_getbar's installed bar) or nothing, so deleting a model first empties every bar showing it.
+** (jm_getbar's installed bar) or nothing, so deleting a model first empties every bar showing it. While bars
+** are hidden (cocoa_utils_showmenubar off) a bar draws nothing unless the pointer is over it or its menu is
+** open; it keeps its place in the frame, so nothing below it moves.
 */
 #include "ui/windows/menus/PlixMenuBarComponent.h"
 
@@ -14,6 +16,12 @@ namespace {
 
 juce::Array<PlixMenuBarComponent *> s_bars;
 PlixMenuModel *s_shown = nullptr;
+bool s_barsShown = true;
+
+bool menu_open()
+{
+    return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0;
+}
 
 } // namespace
 
@@ -36,6 +44,63 @@ void PlixMenuBarComponent::showInEveryWindow(PlixMenuModel *model)
     s_shown = model;
     for (PlixMenuBarComponent *bar : s_bars)
         bar->setModel(model);
+}
+
+void PlixMenuBarComponent::setBarsShown(bool shown)
+{
+    assert(systhread_ismainthread());
+    s_barsShown = shown;
+    for (PlixMenuBarComponent *bar : s_bars)
+        bar->setRevealed(bar->isMouseOver(true));
+}
+
+bool PlixMenuBarComponent::barsShown()
+{
+    return s_barsShown;
+}
+
+bool PlixMenuBarComponent::isRevealed() const
+{
+    return s_barsShown || revealed;
+}
+
+void PlixMenuBarComponent::setRevealed(bool r)
+{
+    if (s_barsShown)
+        r = false; // only a hidden bar needs revealing
+    if (r)
+        hideCheck.startTimer(100);
+    else
+        hideCheck.stopTimer();
+    if (r != revealed) {
+        revealed = r;
+        repaint();
+    }
+}
+
+void PlixMenuBarComponent::HideCheck::timerCallback()
+{
+    if (!bar.isMouseOver(true) && !menu_open())
+        bar.setRevealed(false);
+}
+
+void PlixMenuBarComponent::paint(juce::Graphics &g)
+{
+    if (isRevealed())
+        juce::MenuBarComponent::paint(g);
+}
+
+void PlixMenuBarComponent::mouseEnter(const juce::MouseEvent &e)
+{
+    setRevealed(true);
+    juce::MenuBarComponent::mouseEnter(e);
+}
+
+void PlixMenuBarComponent::mouseExit(const juce::MouseEvent &e)
+{
+    juce::MenuBarComponent::mouseExit(e);
+    if (!menu_open())
+        setRevealed(false);
 }
 
 bool PlixMenuBarComponent::ShortcutListener::keyPressed(const juce::KeyPress &key, juce::Component *origin)

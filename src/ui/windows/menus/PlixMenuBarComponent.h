@@ -25,6 +25,17 @@ public:
     /* Shows model (or nothing) in every window's menu bar. */
     static void showInEveryWindow(PlixMenuModel *model);
 
+    /* Bars shown always (true, the start) or hidden until the pointer reaches them, and again once it left
+       and no menu is open: every bar alive and every bar made later. */
+    static void setBarsShown(bool shown);
+    static bool barsShown();
+    /* Whether this bar is drawn now. */
+    bool isRevealed() const;
+
+    void paint(juce::Graphics &g) override;
+    void mouseEnter(const juce::MouseEvent &e) override;
+    void mouseExit(const juce::MouseEvent &e) override;
+
 private:
     struct ShortcutListener : juce::KeyListener {
         explicit ShortcutListener(PlixMenuBarComponent &b) : bar(b) {}
@@ -32,6 +43,16 @@ private:
         PlixMenuBarComponent &bar;
     };
     ShortcutListener shortcuts{*this};
+
+    // While a hidden bar is revealed: hides it again once the pointer is away and no menu is open.
+    struct HideCheck : juce::Timer {
+        explicit HideCheck(PlixMenuBarComponent &b) : bar(b) {}
+        void timerCallback() override;
+        PlixMenuBarComponent &bar;
+    };
+    HideCheck hideCheck{*this};
+    bool revealed = false;
+    void setRevealed(bool r);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PlixMenuBarComponent)
 };

@@ -156,7 +156,12 @@ void jm_initclass(void)
 t_jm *jm_new(long, const char *text)
 {
     JM_ASSERT_MAIN();
-    jm_initclass();
+    // The class is made by the window layer's start-up, before anything asks for a menu.
+    assert(s_jm_class);
+    if (!s_jm_class) {
+        error("jm_new: the menus are not set up");
+        return nullptr;
+    }
     auto *x = static_cast<t_jm *>(object_alloc(s_jm_class));
     if (!x)
         return nullptr;

@@ -30,16 +30,30 @@ juce::File folder_of(short folder)
     return juce::File(juce::String::fromUTF8(native));
 }
 
-// Runs the browser in a modal dialog; the chosen files, none when cancelled.
+// Runs the browser in a modal dialog; the chosen files, none when cancelled. Over a window (`over`, any
+// component in it) the dialog is its sheet: centred across the window and hanging from the top of its
+// content; else it is centred on the screen.
 juce::Array<juce::File> run_browser(const char *title, int flags, const juce::File &start,
-                                    const NativeFileFilter &filter)
+                                    const NativeFileFilter &filter, juce::Component *over = nullptr)
 {
     juce::FileBrowserComponent browser(flags, start, &filter, nullptr);
     juce::FileChooserDialogBox box(juce::String::fromUTF8(title ? title : ""), {}, browser,
                                    (flags & juce::FileBrowserComponent::warnAboutOverwriting) != 0,
                                    juce::Colours::lightgrey);
     juce::Array<juce::File> out;
-    if (box.show())
+    bool chosen = false;
+    juce::Component *window = over ? over->getTopLevelComponent() : nullptr;
+    if (window && window->isShowing()) {
+        const int w = 600, h = 500; // the library's own default size for a browser without a preview
+        const auto area = window->getScreenBounds();
+        const auto *content = dynamic_cast<juce::ResizableWindow *>(window);
+        const int top = content && content->getContentComponent() ? content->getContentComponent()->getScreenY()
+                                                                   : area.getY();
+        chosen = box.showAt(juce::jmax(0, area.getCentreX() - w / 2), juce::jmax(0, top), w, h);
+    } else {
+        chosen = box.show();
+    }
+    if (chosen)
         for (int i = 0; i < browser.getNumSelectedFiles(); i++)
             out.add(browser.getSelectedFile(i));
     return out;
@@ -153,7 +167,7 @@ short cocoa_utils_openmultiplefiledialog(const char *title, short folder, t_link
     return 0;
 }
 
-short cocoa_utils_savedialog(void *, char *filename, short *path, t_fourcc *type, const t_fourcc *types, long ntypes,
+short cocoa_utils_savedialog(void *view, char *filename, short *path, t_fourcc *type, const t_fourcc *types, long ntypes,
                              short folder, const char *initialname)
 {
     if (!filename || !path || !native_on_message_thread("cocoa_utils_savedialog"))
@@ -166,7 +180,7 @@ short cocoa_utils_savedialog(void *, char *filename, short *path, t_fourcc *type
                     .getChildFile(juce::String::fromUTF8(initialname));
     const int flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
                       juce::FileBrowserComponent::warnAboutOverwriting;
-    auto chosen = run_browser(nullptr, flags, start, filter);
+    auto chosen = run_browser(nullptr, flags, start, filter, static_cast<juce::Component *>(view));
     if (chosen.isEmpty() || !name_of(chosen[0], false, path, filename, MAX_FILENAME_CHARS))
         return -1;
     if (type && typed) {

@@ -7,6 +7,7 @@
 
 #include "ui/windows/native/native_utils.h"
 #include "ui/windows/native/native_thread.h"
+#include "ui/windows/menus/PlixMenuBarComponent.h"
 
 #include "files/files.h"
 #include "kernel/containers/atomarray.h"
@@ -156,6 +157,12 @@ long cocoa_utils_getscrollbarpreference(void)
 {
     // The desktop offers no scroll-bar style preference to read: scroll bars are always shown.
     return 1;
+}
+
+void cocoa_utils_showmenubar(long flag)
+{
+    if (native_on_message_thread("cocoa_utils_showmenubar"))
+        PlixMenuBarComponent::setBarsShown(flag != 0);
 }
 
 void cocoa_utils_editmenustatus(void)

@@ -81,6 +81,8 @@ short cocoa_utils_openfiledialog(const char *title, short folder, char *filename
                                  const t_fourcc *types, long ntypes, long choosefolder);
 short cocoa_utils_openmultiplefiledialog(const char *title, short folder, struct _linklist **out, long unused,
                                          const t_fourcc *types, long ntypes, long options);
+/* With a view (any component in a shown window) the save panel is that window's sheet, placed across its
+   top; without one it is centred on the screen. Modal either way. */
 short cocoa_utils_savedialog(void *view, char *filename, short *path, t_fourcc *type, const t_fourcc *types,
                              long ntypes, short folder, const char *initialname);
 t_fourcc cocoa_utils_string_to_ostype(const char *text);
@@ -110,6 +112,24 @@ void cocoa_utils_hidecursor(void);
 void cocoa_utils_showcursor(void);
 long cocoa_utils_getscrollbarpreference(void);
 void cocoa_utils_editmenustatus(void);
+/* On (non-zero): every window's menu bar is shown. Off: the bars are hidden and appear while the pointer is
+   over one (or its menu is open). There is no dock to hide. */
+void cocoa_utils_showmenubar(long flag);
+
+/* Starts a helper that waits for this process to end and then starts the executable anew, then sends
+   "quit" to the application object: 0 when the helper started, -1 (with an error) otherwise. */
+long cocoa_utils_relaunchplix(void);
+
+/* For tests: the program the helper starts instead of this executable, the process it waits for instead of
+   this one, the call made instead of quitting, and where the helper's process id goes (each null or 0:
+   the usual). A null record restores the usual. */
+typedef struct native_relaunch_test {
+    const char *executable;
+    long pid;
+    void (*quit)(void);
+    long *helper;
+} native_relaunch_test;
+void native_relaunch_settest(const native_relaunch_test *test);
 
 PLIX_EXTERN_C_END
 

@@ -207,18 +207,28 @@ TEST_F(GuiClipboard, ImageRoundTripAndTextReplacesIt)
 {
     systemclip_putjuceimage(testImage());
     EXPECT_EQ(systemclip_getimage(nullptr), 0); // there is an image; nothing converted
-    // Asked for, the image arrives as the graphics engine's surface of the same size.
-    struct _jsurface *surface = nullptr;
-    ASSERT_EQ(systemclip_getimage(&surface), 0);
-    ASSERT_NE(surface, nullptr);
-    EXPECT_EQ(jgraphics_image_surface_get_width(surface), testImage().getWidth());
-    EXPECT_EQ(jgraphics_image_surface_get_height(surface), testImage().getHeight());
-    jgraphics_surface_destroy(surface);
     juce::Image back;
     ASSERT_TRUE(systemclip_getjuceimage(back));
     expectTestImage(back);
+    // As a drawing surface of its own, which the caller frees.
+    t_jsurface *surface = nullptr;
+    ASSERT_EQ(systemclip_getimage(&surface), 0);
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(jgraphics_image_surface_get_width(surface), 40);
+    EXPECT_EQ(jgraphics_image_surface_get_height(surface), 30);
+    t_jrgba c{};
+    jgraphics_image_surface_get_pixel(surface, 5, 5, &c);
+    EXPECT_NEAR(c.red, 1.0, 0.01);
+    EXPECT_NEAR(c.green, 0.0, 0.01);
+    jgraphics_image_surface_get_pixel(surface, 30, 20, &c);
+    EXPECT_NEAR(c.green, 1.0, 0.01);
+    jgraphics_surface_destroy(surface);
+
     ASSERT_EQ(systemclip_puttext("text", 4), 0);
     EXPECT_EQ(systemclip_getimage(nullptr), -1);
+    t_jsurface *untouched = reinterpret_cast<t_jsurface *>(0x1);
+    EXPECT_EQ(systemclip_getimage(&untouched), -1);
+    EXPECT_EQ(untouched, reinterpret_cast<t_jsurface *>(0x1));
     juce::Image none;
     EXPECT_FALSE(systemclip_getjuceimage(none));
     EXPECT_FALSE(none.isValid());

@@ -7,6 +7,7 @@
 #include "ui/windows/menus/PlixMenuBarComponent.h"
 #include "ui/windows/menus/PlixMenuModel.h"
 #include "ui/windows/menus/jm.h"
+#include "ui/windows/native/native_utils.h"
 #include "gui_harness/GuiHarness.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -111,6 +112,7 @@ protected:
 
     void TearDown() override
     {
+        PlixMenuBarComponent::setBarsShown(true);
         juce::PopupMenu::dismissAllActiveMenus();
         gh::settle();
         frame_.reset();
@@ -233,6 +235,51 @@ TEST_F(GuiMenuBarWindow, APopupAnswersTheChosenPositionOrCommandId)
     }
     EXPECT_TRUE(s_ran.empty()) << "a popup's choice is answered to its caller, not run as a command";
     jm_delete(popup);
+}
+
+// The colour the frame shows at a point of the bar: the frame's own grey while the bar draws nothing.
+juce::Colour bar_pixel(FrameWindow &frame)
+{
+    const juce::Image shot = frame.createComponentSnapshot(frame.getLocalBounds());
+    return shot.getPixelAt(frame.getWidth() - 20, PlixMenuBarComponent::defaultHeight / 2);
+}
+
+TEST_F(GuiMenuBarWindow, HiddenBarsAppearWhileThePointerIsOverThem)
+{
+    const auto content = frame_->content.getScreenBounds();
+    gh::moveTo({content.getX() + 40, content.getY() + 40});
+    const juce::Colour shown = bar_pixel(*frame_);
+    ASSERT_NE(shown.getARGB(), juce::Colours::lightgrey.getARGB()) << "the bar draws its background";
+
+    cocoa_utils_showmenubar(0);
+    ASSERT_TRUE(gh::settle());
+    EXPECT_FALSE(frame_->bar.isRevealed());
+    EXPECT_EQ(bar_pixel(*frame_).getARGB(), juce::Colours::lightgrey.getARGB());
+    {
+        PlixMenuBarComponent later;
+        EXPECT_FALSE(later.isRevealed()) << "a bar made while bars are hidden starts hidden";
+    }
+
+    // The pointer reaches the bar: it is drawn, and its menus open as ever.
+    gh::moveTo({frame_->bar.getScreenBounds().getRight() - 20, frame_->bar.getScreenBounds().getCentreY()});
+    ASSERT_TRUE(gh::waitFor([&] { return frame_->bar.isRevealed(); }));
+    EXPECT_EQ(bar_pixel(*frame_).getARGB(), shown.getARGB());
+    juce::Component *menu = open_file_menu();
+    ASSERT_NE(menu, nullptr);
+    gh::moveTo(gh::centreOf(*menu->getChildComponent(0))); // off the bar, onto its open menu
+    ASSERT_TRUE(gh::settle());
+    EXPECT_TRUE(frame_->bar.isRevealed()) << "hidden while its menu was open";
+    juce::PopupMenu::dismissAllActiveMenus();
+    ASSERT_TRUE(gh::waitFor([&] { return open_menu_window(frame_.get()) == nullptr; }));
+
+    // Away again: hidden.
+    gh::moveTo({content.getX() + 40, content.getY() + 40});
+    ASSERT_TRUE(gh::waitFor([&] { return !frame_->bar.isRevealed(); }));
+    EXPECT_EQ(bar_pixel(*frame_).getARGB(), juce::Colours::lightgrey.getARGB());
+
+    cocoa_utils_showmenubar(1);
+    EXPECT_TRUE(frame_->bar.isRevealed());
+    EXPECT_EQ(bar_pixel(*frame_).getARGB(), shown.getARGB());
 }
 
 } // namespace

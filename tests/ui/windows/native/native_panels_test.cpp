@@ -5,6 +5,7 @@
 
 #include "gui_harness/GuiHarness.h"
 
+#include "shell/startup/startup.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
@@ -14,6 +15,7 @@
 #include "ui/windows/native/NativeFontPanel.h"
 #include "ui/windows/native/native_utils.h"
 
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -142,18 +144,21 @@ TEST_F(GuiNativePanels, ColourPanelReportsTheUsersChangesOnly)
     // Away from the middle of the screen, where the font panel of the test before may still be going away.
     cocoa_utils_colorpanel_show(grey, 1);
     ASSERT_TRUE(gh::showAndWait(*panel));
-    panel->setTopLeftPosition(700, 80);
-    ASSERT_TRUE(gh::waitFor([&] { return std::abs(panel->getScreenX() - 700) <= 2 && gh::settle(); }));
+    ASSERT_TRUE(gh::moveAndWait(*panel, {700, 80}));
     const double blue[4] = {0.0, 0.0, 1.0, 1.0};
     cocoa_utils_colorpanel_setcolor(blue);
     ASSERT_TRUE(gh::settle());
     EXPECT_TRUE(heard.empty()) << heard.front();
     EXPECT_EQ(panel->getColour().getARGB(), juce::Colour::fromFloatRGBA(0, 0, 1, 1).getARGB());
 
-    // The user moves red to its end (through the slider's own change notice: a real drag here was seen to
-    // miss the slider now and then under the window manager, so it is not used).
-    panel->getChannelSlider(0).setValue(1.0, juce::sendNotificationSync);
-    ASSERT_FALSE(heard.empty());
+    // The user drags red's slider to its far end with the mouse.
+    auto &red = panel->getChannelSlider(0);
+    const auto track = red.getScreenBounds();
+    // From the middle of its track (its text box is at the right) to beyond the track's end.
+    const int trackWidth = track.getWidth() - red.getTextBoxWidth();
+    gh::drag({track.getX() + trackWidth / 2, track.getCentreY()}, {track.getRight() + 40, track.getCentreY()});
+    ASSERT_TRUE(gh::settle());
+    ASSERT_FALSE(heard.empty()) << "the drag reached no slider";
     EXPECT_EQ(heard.back(), "colorchanged 1.00 0.00 1.00 1.00");
 
     heard.clear();
@@ -162,6 +167,29 @@ TEST_F(GuiNativePanels, ColourPanelReportsTheUsersChangesOnly)
     cocoa_utils_colorpanel_init(nullptr);
     object_free(probe);
     g_heard = nullptr;
+}
+
+TEST_F(GuiNativePanels, ShutdownStepDeletesBothPanels)
+{
+    cocoa_utils_fontpanel_init();
+    const double grey[4] = {0.5, 0.5, 0.5, 1.0};
+    cocoa_utils_colorpanel_show(grey, 1);
+    ASSERT_TRUE(NativeFontPanel::exists());
+    ASSERT_NE(NativeColourPanel::getIfMade(), nullptr);
+    ASSERT_TRUE(gh::showAndWait(*NativeColourPanel::getIfMade(), false));
+
+    // The application's shutdown list, as it runs before the GUI library shuts down.
+    long n = 0;
+    const startup_step *steps = startup_list(STARTUP_LIST_SHUTDOWN, &n);
+    const startup_step *step = nullptr;
+    for (long i = 0; i < n; i++)
+        if (!std::strcmp(steps[i].name, "fontpanel_shutdown"))
+            step = &steps[i];
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->fn(), 0);
+    EXPECT_FALSE(NativeFontPanel::exists());
+    EXPECT_EQ(NativeColourPanel::getIfMade(), nullptr);
+    ASSERT_TRUE(gh::settle());
 }
 
 } // namespace

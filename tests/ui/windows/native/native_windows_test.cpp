@@ -22,10 +22,16 @@ namespace gh = plix_gui_harness;
 
 namespace {
 
-// Runs fn once the message loop is running (inside the modal call the test makes next).
+// Runs fn once the message loop is running (inside the modal call the test makes next). When fn failed
+// (an assertion returned early), whatever modal window it was to answer is cancelled, so that the test
+// fails instead of waiting in the modal call for ever.
 void whenRunning(std::function<void()> fn)
 {
-    juce::MessageManager::callAsync(std::move(fn));
+    juce::MessageManager::callAsync([fn = std::move(fn)] {
+        fn();
+        if (::testing::Test::HasFailure())
+            juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    });
 }
 
 template <typename T> T *findWindow()
@@ -56,6 +62,7 @@ void answerAlert(std::function<void(juce::AlertWindow &)> fn)
         juce::AlertWindow *w = nullptr;
         ASSERT_TRUE(gh::waitFor([&] { return (w = findWindow<juce::AlertWindow>()) != nullptr; }));
         ASSERT_TRUE(gh::waitFor([&] { return w->hasKeyboardFocus(true); }));
+        ASSERT_TRUE(gh::waitUntilPlaced(*w)); // its buttons are clicked where the library has them
         fn(*w);
     });
 }
@@ -187,6 +194,47 @@ TEST_F(GuiNative, PopupOpensAtThePointerAndAnswersNothingWhenDismissed)
     EXPECT_EQ(command, 0);
 }
 
+TEST_F(GuiNative, PopupAnswersTheItemClickedInItsSubmenu)
+{
+    TestWindow w("popup choice", 100);
+    ASSERT_TRUE(gh::showAndWait(w));
+    juce::PopupMenu sub;
+    sub.addItem(40, "First inner");
+    sub.addItem(41, "Second inner");
+    juce::PopupMenu menu;
+    menu.addItem(10, "One");
+    menu.addSubMenu("More", sub);
+    std::unique_ptr<juce::PopupMenu> native(static_cast<juce::PopupMenu *>(cocoa_utils_convert_juce_to_nsmenu(&menu)));
+    gh::moveTo(gh::centreOf(*w.getContentComponent()));
+
+    // A menu window ignores a release sooner after it opened than a hand could manage: wait that long.
+    const auto handsWorth = [](juce::uint32 opened) {
+        gh::waitFor([opened] { return juce::Time::getMillisecondCounter() > opened + 300; }, 1000);
+    };
+    whenRunning([&] {
+        juce::Component *menuWindow = nullptr;
+        ASSERT_TRUE(gh::waitFor([&] { return (menuWindow = juce::Component::getCurrentlyModalComponent()) != nullptr; }));
+        ASSERT_TRUE(gh::waitFor([&] { return menuWindow->isShowing() && menuWindow->getNumChildComponents() == 2; }));
+        // Resting on "More" opens the submenu: the newest window on the desktop.
+        auto &desktop = juce::Desktop::getInstance();
+        const int before = desktop.getNumComponents();
+        gh::moveTo(gh::centreOf(*menuWindow->getChildComponent(1)));
+        ASSERT_TRUE(gh::waitFor([&] { return desktop.getNumComponents() > before; }));
+        juce::Component *inner = desktop.getComponent(desktop.getNumComponents() - 1);
+        ASSERT_TRUE(gh::waitFor([&] { return inner->isShowing() && inner->getNumChildComponents() == 2; }));
+        handsWorth(juce::Time::getMillisecondCounter());
+        // Along the submenu's row first, as a hand goes, then onto the second item.
+        gh::moveTo(gh::centreOf(*inner->getChildComponent(0)));
+        gh::click(gh::centreOf(*inner->getChildComponent(1)));
+        ASSERT_TRUE(gh::waitFor([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }))
+            << "the click chose nothing";
+    });
+    long index = -1, command = -1;
+    cocoa_utils_popup(native.get(), w.getContentComponent(), 0, 0, &index, &command, 0);
+    EXPECT_EQ(command, 41);
+    EXPECT_EQ(index, 1); // its place within its own menu
+}
+
 TEST_F(GuiNative, WindowOrderFollowsClicks)
 {
     TestWindow a("A", 60), b("B", 420);
@@ -194,11 +242,9 @@ TEST_F(GuiNative, WindowOrderFollowsClicks)
     ASSERT_TRUE(gh::showAndWait(b));
     auto *ca = a.getContentComponent(), *cb = b.getContentComponent();
     // Apart, wherever the window manager first placed them, so that a click on one never lands on the other.
-    a.setTopLeftPosition(40, 120);
-    b.setTopLeftPosition(520, 120);
-    ASSERT_TRUE(gh::waitFor([&] {
-        return std::abs(a.getScreenX() - 40) <= 2 && std::abs(b.getScreenX() - 520) <= 2 && gh::settle();
-    }));
+    // The server must have them there before the click below, which aims at a's new place.
+    ASSERT_TRUE(gh::moveAndWait(a, {40, 120}));
+    ASSERT_TRUE(gh::moveAndWait(b, {520, 120}));
     // b was shown last: in front.
     ASSERT_TRUE(gh::waitFor([&] { return cocoa_utils_topwindow() == cb; }));
     EXPECT_EQ(cocoa_utils_bottomwindow(), ca);
@@ -244,6 +290,8 @@ protected:
             juce::FileChooserDialogBox *box = nullptr;
             ASSERT_TRUE(gh::waitFor([&] { return (box = findWindow<juce::FileChooserDialogBox>()) != nullptr; }));
             ASSERT_TRUE(gh::waitFor([&] { return box->hasKeyboardFocus(true); }));
+            // The name field is clicked below: the panel must be where the library has it.
+            ASSERT_TRUE(gh::waitUntilPlaced(*box));
             if (listed) {
                 // The list fills from a background thread: wait for it to settle on the two JSON files.
                 // What the panel lists, read from its own file list once loading is done (folders aside).
@@ -339,12 +387,42 @@ TEST_F(GuiNativeFiles, SavePanelTypeFollowsTheName)
     }
     // Cancelled: -1.
     whenRunning([] {
-        ASSERT_TRUE(gh::waitFor([] { return findWindow<juce::FileChooserDialogBox>() != nullptr; }));
+        juce::FileChooserDialogBox *box = nullptr;
+        ASSERT_TRUE(gh::waitFor([&] { return (box = findWindow<juce::FileChooserDialogBox>()) != nullptr; }));
+        // The key goes where the server has the focus: to the panel only once the manager gave it the focus.
+        ASSERT_TRUE(gh::waitFor([&] { return box->hasKeyboardFocus(true); }));
         gh::pressKey("Escape");
     });
     char name[MAX_FILENAME_CHARS] = {0};
     short path = 0;
     EXPECT_EQ(cocoa_utils_savedialog(nullptr, name, &path, nullptr, types, 2, folder_, nullptr), -1);
+}
+
+TEST_F(GuiNativeFiles, SavePanelOverAWindowHangsFromItsTop)
+{
+    TestWindow parent("parent", 100);
+    parent.setSize(700, 400);
+    ASSERT_TRUE(gh::showAndWait(parent));
+    ASSERT_TRUE(gh::moveAndWait(parent, {60, 100})); // far from where a panel centred on the screen goes
+    const auto content = parent.getContentComponent()->getScreenBounds();
+    juce::Rectangle<int> panel;
+    whenRunning([&] {
+        juce::FileChooserDialogBox *box = nullptr;
+        ASSERT_TRUE(gh::waitFor([&] { return (box = findWindow<juce::FileChooserDialogBox>()) != nullptr; }));
+        ASSERT_TRUE(gh::waitFor([&] { return box->hasKeyboardFocus(true); }));
+        ASSERT_TRUE(gh::waitUntilPlaced(*box));
+        panel = box->getScreenBounds();
+        gh::pressKey("Escape");
+    });
+    char name[MAX_FILENAME_CHARS] = {0};
+    short path = 0;
+    const t_fourcc json = PLIX_FOURCC('J', 'S', 'O', 'N');
+    EXPECT_EQ(cocoa_utils_savedialog(parent.getContentComponent(), name, &path, nullptr, &json, 1, folder_, "x.json"),
+              -1);
+    // Across the window's middle, its top at the top of the window's content (within its frame's title).
+    EXPECT_LE(std::abs(panel.getCentreX() - parent.getScreenBounds().getCentreX()), 4) << panel.toString();
+    EXPECT_GE(panel.getY(), content.getY() - 40) << panel.toString() << " " << content.toString();
+    EXPECT_LE(panel.getY(), content.getY() + 4) << panel.toString() << " " << content.toString();
 }
 
 } // namespace

@@ -1,0 +1,34 @@
+/*
+** What the canvas needs of a box component: the model box it shows (the key of the canvas's box table) and
+** the box attributes that decide its visibility and clicks. The box components of the patcher view derive
+** from it. Its canvas rectangle is the box's rectangle in the view's current mode.
+*/
+#ifndef PLIX_UI_PATCHERVIEW_CANVAS_PATCHERCANVASBOX_H
+#define PLIX_UI_PATCHERVIEW_CANVAS_PATCHERCANVASBOX_H
+
+#include "ui/patcherview/zoom/ZoomableComponent.h"
+
+class PatcherCanvasBox : public ZoomableComponent {
+public:
+    using ZoomableComponent::ZoomableComponent;
+
+    /* The model box shown; never null, constant for the component's life. */
+    virtual void *getBoxObject() const = 0;
+    /* The box's "hidden" (hidden when locked), "presentation", "background" and "ignoreclick". */
+    virtual bool isHidden() = 0;
+    virtual bool isInPresentation() = 0;
+    virtual bool isBackground() = 0;
+    virtual bool ignoresClick() = 0;
+    /* Sets the model box's "hidden" (used while a snapshot of the selection is taken). */
+    virtual void setHidden(bool hidden) = 0;
+    /* The box's "useimagebuffer": the component keeps its drawing in an image. */
+    virtual bool usesImageBuffer() { return false; }
+    /* A box class may refuse to lock automatically when unselected ("noautolockunselected"). */
+    virtual bool refusesAutoLockUnselected() { return false; }
+    /* Told after every change of the view's lock state. */
+    virtual void notifyLocked(bool /*locked*/) {}
+    /* Drops every cached drawing layer (their pixel size depends on the zoom). */
+    virtual void invalidateAllLayers() {}
+};
+
+#endif

@@ -1,0 +1,191 @@
+/*
+** The on-screen canvas of one view of a patcher: it owns the viewport, the content component, the
+** 65,536-pixel world component with its six layers, the box and cord components and the zoom controller, and
+** keeps the scrollable extent around the boxes without moving what the user sees. Invariants: the viewport
+** is the canvas's only child and has its full size; the world's children are exactly the six layers, each
+** the world's full size; every box and cord component is in its table under its model object exactly while
+** it is a child of a layer. Main thread only.
+*/
+#ifndef PLIX_UI_PATCHERVIEW_CANVAS_PATCHERCOMPONENT_H
+#define PLIX_UI_PATCHERVIEW_CANVAS_PATCHERCOMPONENT_H
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "kernel/types.h"
+
+#include <list>
+#include <memory>
+#include <unordered_map>
+
+class CanvasInputSource;
+class PatcherCanvasBox;
+class PatcherCanvasContentOwner;
+class PatcherCanvasCord;
+class PatcherCanvasHost;
+class PatcherComponentListenerList;
+class PatcherContentComponent;
+class PatcherLayerComponent;
+class PatcherViewport;
+class ZoomController;
+
+class PatcherComponent : public juce::Component, private juce::AsyncUpdater {
+public:
+    /* host: the view and patcher this canvas shows; it outlives the canvas. */
+    explicit PatcherComponent(PatcherCanvasHost &host);
+    ~PatcherComponent() override;
+
+    /* Side of the world component in pixels; canvas (0, 0) lies at its centre. */
+    static constexpr int worldSize = 65536;
+
+    /* Milliseconds of the fade of appearing and disappearing boxes, and of an animated scroll. */
+    static int s_boxfadetime;
+    static int s_scrollanimatetime;
+    /* The margin within which moved and sized boxes snap ("patcher_boxsnapmargin"); never negative. */
+    static long s_boxsnapmargin;
+
+    /* Component property identifiers kept on box and cord components. */
+    static const juce::Identifier PROP_SELECTED, PROP_START_X, PROP_START_Y, PROP_START_WIDTH,
+        PROP_START_HEIGHT, PROP_START_FONTSIZE, PROP_SELECTED_AT_DRAG_START;
+
+    /* Colours shared by every canvas, read from the interface colours when the first canvas is made. */
+    static juce::Colour s_assistanceBackground, s_assistanceText, s_boxSelectionColour, s_activeSelectionColour;
+
+    /* ---- life and state ---- */
+    /* Sizes the content and applies the view's state; the view calls it once the canvas is in place. */
+    void initBoundsAndVisibility();
+    /* Shows and hides boxes and cords after the lock and presentation state, fading when animate. */
+    void updateVisibilityOfContent(bool animate, bool unused);
+    /* The time boxes and cords fade over in a visibility update: 0 when the canvas is not showing; the
+       patcher's "boxanimatetime" when animated (seven times that with Shift held), else s_boxfadetime. */
+    int getContentFadeTime(bool animate) const;
+    /* Focus goes to the content (when showing), or to the canvas itself when there is no content. */
+    void grabKeyboardFocus();
+    /* Discards the cached images of image-buffered boxes. */
+    void freeCachedImages();
+    /* The canvas content as an image: a canvas rectangle of it (or all of it when area is null or empty),
+       optionally only the selected boxes and the cords between them; empty when there is nothing to draw. */
+    juce::Image createPatcherSnapshot(const juce::Rectangle<double> *area, bool selectedOnly, bool noFade);
+
+    /* ---- boxes and cords (the model notifications add and remove them) ---- */
+    /* Takes ownership and places the component in its layer; false (and the component is deleted) when
+       its box already has a component here. */
+    bool addBoxComponent(std::unique_ptr<PatcherCanvasBox> box);
+    bool addCordComponent(std::unique_ptr<PatcherCanvasCord> cord);
+    /* Deletes the component of the given model object; false when there is none. */
+    bool removeBoxComponent(void *box);
+    bool removeCordComponent(void *cord);
+    PatcherCanvasBox *boxComponentFromBox(void *box) const;
+    PatcherCanvasCord *cordComponentFromCord(void *cord) const;
+    /* The components in the order they were made (a list, so removing one never walks the others). */
+    using BoxList = std::list<std::unique_ptr<PatcherCanvasBox>>;
+    using CordList = std::list<std::unique_ptr<PatcherCanvasCord>>;
+    const BoxList &getBoxComponents() const noexcept { return boxComponents; }
+    const CordList &getCordComponents() const noexcept { return cordComponents; }
+    int getNumBoxComponents() const noexcept { return (int)boxComponents.size(); }
+    int getNumCordComponents() const noexcept { return (int)cordComponents.size(); }
+    /* The selections. */
+    juce::SelectedItemSet<PatcherCanvasBox *> &getSelectedBoxes() noexcept { return selectedBoxes; }
+    juce::SelectedItemSet<PatcherCanvasCord *> &getSelectedCords() noexcept { return selectedCords; }
+
+    /* ---- zoom, scrolling and coordinates ---- */
+    double getZoomFactor() const noexcept;
+    ZoomController &getZoomController() const noexcept { return *zoomController; }
+    /* Zooms to factor (near 1 snaps to 1), keeping point under the same pixel when aroundPoint, else
+       centring the selection or the visible centre. A factor that is not positive and finite (or too
+       large or small to draw with) is refused with an error (false). */
+    bool ZoomTo(double factor, bool aroundPoint, juce::Point<double> point);
+    /* Sizes the content to the extent of the boxes, the canvas and the visible area; keeps the view. */
+    void doUpdateBounds();
+    /* Asks for one bounds update on the message thread; many requests make one update. */
+    void updateBoundsLater();
+    /* While set (a move or size gesture), bounds updates return at once. */
+    void setGestureInProgress(bool inProgress) noexcept { gestureInProgress = inProgress; }
+    /* Puts canvas point at the top-left of the visible area (nothing when point is null). */
+    void scrollViewportTo(const juce::Point<double> *point, bool animate);
+    /* Scrolls as little as needed for the canvas rectangle to be visible. */
+    void scrollViewportToShow(juce::Rectangle<double> rect, bool animate);
+    /* The canvas rectangle visible now (the view position to the maximum visible size). */
+    juce::Rectangle<double> getVisibleCanvasRect() const;
+
+    void worldToCanvas(int wx, int wy, double &x, double &y) const;
+    void canvasToComponentPosition(double x, double y, const juce::Component *c, int &cx, int &cy) const;
+    void componentPositionToCanvas(const juce::Component *c, int cx, int cy, double &x, double &y) const;
+    void screenToCanvas(int sx, int sy, double &x, double &y) const;
+    void canvasToScreen(double x, double y, int &sx, int &sy) const;
+
+    /* ---- accessors ---- */
+    PatcherCanvasHost &getHost() const noexcept { return host; }
+    PatcherViewport *getViewport() const noexcept { return viewport.get(); }
+    PatcherContentComponent *getContentComponent() const noexcept { return content.get(); }
+    juce::Component *getWorldComponent() const noexcept { return world.get(); }
+    PatcherLayerComponent *getForegroundBoxLayer() const noexcept { return foregroundBoxLayer.get(); }
+    PatcherLayerComponent *getBackgroundBoxLayer() const noexcept { return backgroundBoxLayer.get(); }
+    PatcherLayerComponent *getCordLayer() const noexcept { return cordLayer.get(); }
+    PatcherLayerComponent *getHideWhenDraggingLayer() const noexcept { return hideWhenDraggingLayer.get(); }
+    PatcherLayerComponent *getToolsLayer() const noexcept { return toolsLayer.get(); }
+    PatcherLayerComponent *getPatchingToolsLayer() const noexcept { return patchingToolsLayer.get(); }
+    juce::Component *getMappingOverlayComponent() const noexcept;
+    bool getLocked() const;
+    bool getPresentation() const;
+    /* Whether unselected boxes lock automatically ("autolockunselected"); a box may refuse. */
+    bool getAutoLockUnselected(PatcherCanvasBox *box) const;
+
+    /* The listeners that give hover and connection feedback, told from the last to the first. */
+    PatcherComponentListenerList &getListeners() const noexcept { return *listeners; }
+
+    /* Where the pointer and modifiers are read outside events; null restores the desktop's. */
+    void setInputSource(CanvasInputSource *source) noexcept;
+    CanvasInputSource &getInputSource() const noexcept { return *inputSource; }
+
+    /* The content component's pixels of a canvas point. */
+    juce::Point<int> canvasToContentPosition(double x, double y) const;
+
+    void resized() override;
+    bool hitTest(int x, int y) override;
+    /* Pointer and key handling over the canvas comes with the editing Parts; these take events and do
+       nothing yet (a double click is recognised in mouseUp). */
+    void mouseMove(const juce::MouseEvent &) override {}
+    void mouseEnter(const juce::MouseEvent &) override {}
+    void mouseExit(const juce::MouseEvent &) override {}
+    void mouseDown(const juce::MouseEvent &) override {}
+    void mouseDrag(const juce::MouseEvent &) override {}
+    void mouseUp(const juce::MouseEvent &) override {}
+    void mouseDoubleClick(const juce::MouseEvent &) override {}
+    bool keyPressed(const juce::KeyPress &) override { return false; }
+    bool keyStateChanged(bool) override { return false; }
+    void paint(juce::Graphics &) override {}
+    void paintOverChildren(juce::Graphics &) override {}
+
+    /* The preference accessors of "patcher_boxsnapmargin" (exposed for the preferences and for tests). */
+    static t_plixerr boxSnapMarginGet(void *, void *, long *ac, atom **av);
+    static t_plixerr boxSnapMarginSet(void *, void *, long ac, atom *av);
+
+private:
+    void handleAsyncUpdate() override;
+    void placeCordLayer(bool locked);
+    void setComponentVisibility(juce::Component &c, bool visible, juce::Rectangle<int> bounds, int fadeTime,
+                                bool painted);
+    juce::Rectangle<double> selectedBoxSpan(bool &any) const;
+
+    PatcherCanvasHost &host;
+    CanvasInputSource *inputSource;
+    std::unique_ptr<ZoomController> zoomController;
+    std::unique_ptr<PatcherViewport> viewport;
+    std::unique_ptr<PatcherCanvasContentOwner> contentOwner;
+    std::unique_ptr<PatcherContentComponent> content;
+    std::unique_ptr<juce::Component> world;
+    std::unique_ptr<PatcherLayerComponent> backgroundBoxLayer, foregroundBoxLayer, cordLayer, toolsLayer,
+        hideWhenDraggingLayer, patchingToolsLayer;
+    std::unordered_map<void *, BoxList::iterator> boxTable;
+    std::unordered_map<void *, CordList::iterator> cordTable;
+    BoxList boxComponents;
+    CordList cordComponents;
+    juce::SelectedItemSet<PatcherCanvasBox *> selectedBoxes;
+    juce::SelectedItemSet<PatcherCanvasCord *> selectedCords;
+    std::unique_ptr<PatcherComponentListenerList> listeners;
+    bool gestureInProgress = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PatcherComponent)
+};
+
+#endif

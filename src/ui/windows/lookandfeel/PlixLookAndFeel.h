@@ -1,0 +1,66 @@
+/*
+** The application's look-and-feel: text buttons drawn as outlines, bars and toolbars in the theme's tab
+** colours, a one-pixel caret, silent alerts, the system font for menus and tips. Colours are looked up in
+** the current colour theme at each paint, so a theme change shows at the next repaint; a name the theme
+** lacks draws in transparent black. Base of the canvas's and popup menus' look-and-feels. Main thread only.
+*/
+#ifndef PLIX_UI_WINDOWS_LOOKANDFEEL_PLIXLOOKANDFEEL_H
+#define PLIX_UI_WINDOWS_LOOKANDFEEL_PLIXLOOKANDFEEL_H
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class PlixLookAndFeel : public juce::LookAndFeel_V1 {
+public:
+    /* The fill of popup menu panels. */
+    enum ColourIds { menuPanelColourId = 0x2740001 };
+
+    PlixLookAndFeel();
+    ~PlixLookAndFeel() override;
+
+    /* The named interface colour of the current theme; transparent black when the theme has no such name. */
+    static juce::Colour interfaceColour(const char *name);
+    /* The system font at that height, bold or plain. */
+    static juce::Font systemFont(float height, bool bold);
+
+    /* Popup menu layout, set per menu by menus with their own look-and-feel. */
+    double getLineHeightFactor() const noexcept { return lineHeightFactor; }
+    void setLineHeightFactor(double f) noexcept { lineHeightFactor = f; }
+    int getHorizontalInset() const noexcept { return horizontalInset; }  // 0: the item height
+    void setHorizontalInset(int i) noexcept { horizontalInset = i; }
+    int getStyleNumber() const noexcept { return styleNumber; }  // 2: the flat style
+    void setStyleNumber(int s) noexcept { styleNumber = s; }
+
+    juce::Typeface::Ptr getTypefaceForFont(const juce::Font &font) override;
+    void playAlertSound() override;
+    juce::Font getPopupMenuFont() override;
+    juce::Font getTooltipFont();
+
+    void drawButtonBackground(juce::Graphics &g, juce::Button &button, const juce::Colour &backgroundColour,
+                              bool isMouseOver, bool isButtonDown) override;
+    void drawButtonText(juce::Graphics &g, juce::TextButton &button, bool isMouseOver, bool isButtonDown) override;
+    juce::Label *createSliderTextBox(juce::Slider &slider) override;
+    void drawResizableWindowBorder(juce::Graphics &g, int w, int h, const juce::BorderSize<int> &border,
+                                   juce::ResizableWindow &window) override;
+    juce::CaretComponent *createCaretComponent(juce::Component *keyFocusOwner) override;
+
+    void paintToolbarBackground(juce::Graphics &g, int width, int height, juce::Toolbar &toolbar) override;
+    juce::Button *createToolbarMissingItemsButton(juce::Toolbar &toolbar) override;
+    void paintToolbarButtonBackground(juce::Graphics &g, int width, int height, bool isMouseOver, bool isMouseDown,
+                                      juce::ToolbarItemComponent &item) override;
+
+    /* The background of toolbars, the find bar and the tab bar; the two flags do not change the drawing. */
+    void paintBarBackground(juce::Graphics &g, int width, int height, bool flag1, bool flag2);
+
+private:
+    double lineHeightFactor = 1.5;
+    int horizontalInset = 0;
+    int styleNumber = 1;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PlixLookAndFeel)
+};
+
+/* Appends one closed sub-path: the rectangle (x, y, w, h) with the named corners rounded by radius. */
+void createRoundedPath(juce::Path &path, float x, float y, float w, float h, float radius, bool topLeft,
+                       bool topRight, bool bottomLeft, bool bottomRight);
+
+#endif

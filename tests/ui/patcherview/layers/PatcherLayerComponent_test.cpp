@@ -1,0 +1,224 @@
+// Layer buffers: the image covers only the visible part of the layer's children (never the world-sized
+// layer), at no more than the largest zoom's pixel scale; repaints redraw only what was invalidated, or all
+// of it once the valid area is too fragmented; a covered area that moves is redrawn rather than trusted;
+// a buffer put back after a snapshot starts empty. Painted through the library into plain images.
+#include <gtest/gtest.h>
+
+#include "gui_harness/GuiHarness.h"
+#include "ui/patcherview/layers/PatcherLayerComponent.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kWorld = 65536;
+
+// A stand-in for a cord or box: counts its paints and fills itself, in stripes 50 pixels wide when asked.
+struct Shape : juce::Component {
+    explicit Shape(juce::Colour c, bool striped = false) : colour(c), stripes(striped) {}
+    void paint(juce::Graphics &g) override
+    {
+        ++paints;
+        if (!stripes) {
+            g.fillAll(colour);
+            return;
+        }
+        const auto clip = g.getClipBounds();
+        for (int x = (clip.getX() / 50) * 50; x < clip.getRight(); x += 50) {
+            g.setColour((x / 50) % 2 == 0 ? juce::Colours::red : juce::Colours::blue);
+            g.fillRect(x, 0, 50, getHeight());
+        }
+    }
+    juce::Colour colour;
+    bool stripes;
+    int paints = 0;
+};
+
+// A window-sized top component holding a world-sized canvas (scrolled by moving it) with one buffered layer.
+struct Scene {
+    explicit Scene(int w = 200, int h = 100)
+    {
+        top.setBounds(0, 0, w, h);
+        top.addAndMakeVisible(canvas);
+        canvas.setBounds(0, 0, kWorld, kWorld);
+        canvas.addAndMakeVisible(layer);
+        layer.setBounds(canvas.getLocalBounds());
+        layer.setBufferLayerToImage(true);
+    }
+    Shape &add(juce::Rectangle<int> r, juce::Colour c, bool striped = false)
+    {
+        shapes.push_back(std::make_unique<Shape>(c, striped));
+        layer.addAndMakeVisible(*shapes.back());
+        shapes.back()->setBounds(r);
+        return *shapes.back();
+    }
+    void scrollTo(int x, int y) { canvas.setTopLeftPosition(-x, -y); }
+    juce::Image paint(float scale = 1.0f)
+    {
+        juce::Image img(juce::Image::ARGB, juce::roundToInt(top.getWidth() * scale),
+                        juce::roundToInt(top.getHeight() * scale), true);
+        juce::Graphics g(img);
+        g.addTransform(juce::AffineTransform::scale(scale));
+        top.paintEntireComponent(g, true);
+        return img;
+    }
+    PatcherLayerComponent::PatcherLayerComponentImage &buffer() { return *layer.getLayerImage(); }
+
+    juce::Component top, canvas;
+    PatcherLayerComponent layer;
+    std::vector<std::unique_ptr<Shape>> shapes;
+};
+
+bool near(juce::Colour a, juce::Colour b, int tolerance = 8)
+{
+    return std::abs(a.getRed() - b.getRed()) <= tolerance && std::abs(a.getGreen() - b.getGreen()) <= tolerance &&
+           std::abs(a.getBlue() - b.getBlue()) <= tolerance && std::abs(a.getAlpha() - b.getAlpha()) <= tolerance;
+}
+
+TEST(PatcherLayer, ImageCoversOnlyTheVisiblePartAtTheCappedScale)
+{
+    struct Case {
+        float scale;
+        int maxWidth, maxHeight;  // visible 200 x 100 times min(scale, 4)
+    } cases[] = {{1.0f, 200, 100}, {2.0f, 400, 200}, {4.0f, 800, 400}, {8.0f, 800, 400}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.scale);
+        Scene s;
+        // A cord across the whole world, and one box far out of view (the union of the two reaches down to it).
+        s.add({0, 30000, kWorld, 4}, juce::Colours::green);
+        s.add({kWorld - 100, kWorld - 100, 50, 50}, juce::Colours::blue);
+        s.scrollTo(30000, 29960);
+        s.paint(c.scale);
+        const auto &img = s.buffer().getImage();
+        ASSERT_TRUE(img.isValid());
+        EXPECT_LE(img.getWidth(), c.maxWidth);
+        EXPECT_LE(img.getHeight(), c.maxHeight);
+        EXPECT_EQ(s.buffer().getBounds(), juce::Rectangle<int>(30000, 30000, 200, 60));
+    }
+}
+
+TEST(PatcherLayer, ChildrenAppearWhereTheyLie)
+{
+    Scene s;
+    s.add({10, 10, 20, 20}, juce::Colours::red);
+    s.add({100, 50, 30, 10}, juce::Colours::blue);
+    const auto img = s.paint();
+    plix_gui_harness::saveImage(img, "PatcherLayer-children");
+    EXPECT_TRUE(near(img.getPixelAt(15, 15), juce::Colours::red));
+    EXPECT_TRUE(near(img.getPixelAt(110, 55), juce::Colours::blue));
+    EXPECT_EQ(img.getPixelAt(60, 30).getAlpha(), 0);
+    EXPECT_EQ(s.buffer().getBounds(), juce::Rectangle<int>(10, 10, 120, 50));
+}
+
+TEST(PatcherLayer, WithoutChildrenAOnePixelImageAndNothingVisible)
+{
+    Scene s;
+    const auto img = s.paint();
+    EXPECT_TRUE(s.buffer().getBounds().isEmpty());
+    EXPECT_EQ(s.buffer().getImage().getWidth(), 1);
+    EXPECT_EQ(s.buffer().getImage().getHeight(), 1);
+    for (auto p : {juce::Point<int>(0, 0), juce::Point<int>(100, 50), juce::Point<int>(199, 99)})
+        EXPECT_EQ(img.getPixelAt(p.x, p.y).getAlpha(), 0);
+}
+
+TEST(PatcherLayer, RepaintsOnlyInvalidatedPartsUntilTheValidAreaIsTooFragmented)
+{
+    // Eleven shapes side by side; invalidating n of them (each splits the valid area once more) redraws just
+    // those, until more than ten valid rectangles remain: then everything is redrawn.
+    struct Case {
+        int invalidated;
+        bool wholeRedrawn;
+    } cases[] = {{0, false}, {1, false}, {9, false}, {11, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.invalidated);
+        Scene s(400, 100);
+        std::vector<Shape *> row;
+        for (int i = 0; i < 11; ++i)
+            row.push_back(&s.add({10 + i * 30, 10, 20, 80}, juce::Colours::red));
+        s.paint();
+        for (auto *p : row)
+            ASSERT_EQ(p->paints, 1);
+        // Invalidate the first n shapes, skipping none; each hole lies inside the covered area.
+        for (int i = 0; i < c.invalidated; ++i)
+            row[(size_t)i]->repaint();
+        s.paint();
+        int repainted = 0;
+        for (auto *p : row)
+            repainted += p->paints - 1;
+        EXPECT_EQ(repainted, c.wholeRedrawn ? 11 : c.invalidated);
+    }
+}
+
+TEST(PatcherLayer, ARepaintedChildShowsItsNewPixels)
+{
+    Scene s;
+    auto &p = s.add({10, 10, 20, 20}, juce::Colours::red);
+    s.add({150, 10, 20, 20}, juce::Colours::green);
+    s.paint();
+    p.colour = juce::Colours::yellow;
+    p.repaint();
+    const auto img = s.paint();
+    EXPECT_TRUE(near(img.getPixelAt(15, 15), juce::Colours::yellow));
+    EXPECT_TRUE(near(img.getPixelAt(155, 15), juce::Colours::green));
+}
+
+TEST(PatcherLayer, ACoveredAreaThatMovesIsRedrawnNotReused)
+{
+    // A striped cord wider than the view: scrolling keeps the covered size, so the image is kept, but the
+    // valid parts it held show other layer points now.
+    Scene s;
+    s.add({0, 20, 4000, 40}, juce::Colours::red, true);
+    s.scrollTo(1000, 0);
+    s.paint();
+    for (int dx : {25, 10, 120}) {
+        SCOPED_TRACE(dx);
+        s.scrollTo(1000 + dx, 0);
+        const auto img = s.paint();
+        for (int x : {0, 20, 49, 80, 150, 199}) {
+            const int layerX = 1000 + dx + x;
+            const auto expected = (layerX / 50) % 2 == 0 ? juce::Colours::red : juce::Colours::blue;
+            EXPECT_TRUE(near(img.getPixelAt(x, 40), expected)) << "x " << x;
+        }
+    }
+}
+
+TEST(PatcherLayer, ScrollingACordAwayShrinksTheImageAndBackGrowsIt)
+{
+    Scene s;
+    s.add({100, 10, 300, 20}, juce::Colours::red);
+    s.paint();
+    EXPECT_EQ(s.buffer().getImage().getWidth(), 100);  // 100..200 visible
+    s.scrollTo(350, 0);
+    s.paint();
+    EXPECT_EQ(s.buffer().getBounds(), juce::Rectangle<int>(350, 10, 50, 20));
+    EXPECT_EQ(s.buffer().getImage().getWidth(), 50);
+    s.scrollTo(0, 0);
+    const auto img = s.paint();
+    EXPECT_EQ(s.buffer().getImage().getWidth(), 100);
+    EXPECT_TRUE(near(img.getPixelAt(150, 20), juce::Colours::red));
+}
+
+TEST(PatcherLayer, ABufferRemovedForASnapshotComesBackEmpty)
+{
+    Scene s;
+    s.add({10, 10, 20, 20}, juce::Colours::red);
+    s.paint();
+    ASSERT_TRUE(s.buffer().getImage().isValid());
+    s.layer.setBufferLayerToImage(false);
+    EXPECT_EQ(s.layer.getLayerImage(), nullptr);
+    const auto snapshot = s.paint();
+    EXPECT_TRUE(near(snapshot.getPixelAt(15, 15), juce::Colours::red));
+    s.layer.setBufferLayerToImage(true);
+    ASSERT_NE(s.layer.getLayerImage(), nullptr);
+    EXPECT_TRUE(s.buffer().getImage().isNull());
+    EXPECT_TRUE(s.buffer().getValidArea().isEmpty());
+    const auto img = s.paint();
+    EXPECT_TRUE(near(img.getPixelAt(15, 15), juce::Colours::red));
+    s.buffer().releaseResources();
+    EXPECT_TRUE(s.buffer().getImage().isNull());
+}
+
+}  // namespace
