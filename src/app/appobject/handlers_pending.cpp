@@ -359,34 +359,6 @@ void plix_midilist(t_plix *x)
 {
     object_notavailable(x, "midilist");
 }
-void plix_fontmap(t_plix *x, symbol *, symbol *)
-{
-    object_notavailable(x, "fontmap");
-}
-void plix_genericfontmap(t_plix *x, symbol *, symbol *)
-{
-    object_notavailable(x, "genericfontmap");
-}
-void plix_savefontmap(t_plix *x, symbol *, symbol *)
-{
-    object_notavailable(x, "savefontmap");
-}
-void plix_genericsavefontmap(t_plix *x, symbol *, symbol *)
-{
-    object_notavailable(x, "genericsavefontmap");
-}
-void plix_fontinfo(t_plix *x, t_atom_long, symbol *)
-{
-    object_notavailable(x, "fontinfo");
-}
-void plix_fontinfomake(t_plix *x, symbol *)
-{
-    object_notavailable(x, "fontinfomake");
-}
-void plix_fontinfomakecode(t_plix *x, symbol *)
-{
-    object_notavailable(x, "fontinfomakecode");
-}
 void plix_oblist(t_plix *x, symbol *, symbol *, symbol *)
 {
     object_notavailable(x, "oblist");
