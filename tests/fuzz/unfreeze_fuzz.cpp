@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     std::ofstream(g_dir + "/outside/sub/d.txt") << "inner";
     path_setdefault(g_outside, 0);
     xpcoll_fill_seams();
-    g_xpcoll_mergeseams = {};
+    g_xpcoll_mergeseams = g_xpcoll_mergeseams_defaults;
     g_xpcoll_mergeseams.getprojectpath = [](object *) { return g_project; };
     g_before = listing();
     return 0;
