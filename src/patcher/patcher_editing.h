@@ -8,7 +8,7 @@
 #ifndef PLIX_PATCHER_EDITING_H
 #define PLIX_PATCHER_EDITING_H
 
-#include "graphics/patterns/jfillspec.h"
+#include "graphics/patterns/jfill.h"
 #include "patcher/patcher_records.h"
 
 PLIX_EXTERN_C_BEGIN

@@ -7,7 +7,7 @@
 #include <cassert>
 
 #include "kernel/containers/dictionary.h"
-#include "graphics/patterns/jfillspec.h"
+#include "graphics/patterns/jfill.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"

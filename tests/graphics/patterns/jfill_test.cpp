@@ -1,5 +1,5 @@
-// Fill specifications: reading a fill dictionary (type, colours, points or the angle's derived points,
-// defaults), the drawing source a spec sets (solid colour, gradient along its points or angle, autogradient),
+// Fill descriptions: reading a fill dictionary (type, colours, points or the angle's derived points,
+// defaults), the drawing source a description sets (solid colour, gradient along its points or angle, autogradient),
 // and the GUI fill it gives over a rectangle.
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "kernel/containers/dictionary.h"
 #include "graphics/drawing/jdraw.h"
 #include "graphics/gfx_testing.h"
-#include "graphics/patterns/jfillspec.h"
+#include "graphics/patterns/jfill.h"
 #include "kernel/atoms_helper.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/symbol.h"
@@ -37,7 +37,7 @@ TEST(FillSpec, ReadsTypeColoursPointsAndDefaults)
     EXPECT_EQ(f.f_haspoints, 0);
     EXPECT_EQ(f.f_color.alpha, 1.0);
     EXPECT_EQ(f.f_color.red, 0.0);
-    fillspec_fromdictionary(nullptr, nullptr);   // no spec: nothing
+    fillspec_fromdictionary(nullptr, nullptr);   // no description: nothing
 
     struct Case {
         const char *what;
@@ -80,7 +80,7 @@ TEST(FillSpec, ReadsTypeColoursPointsAndDefaults)
     EXPECT_EQ(f.f_proportion, 0.25);
 }
 
-// A 40 x 40 surface filled through the spec's source: which colour lands at each end of the gradient.
+// A 40 x 40 surface filled through the description's source: which colour lands at each end of the gradient.
 struct Filled {
     t_jsurface *s = jgraphics_image_surface_create(0, 40, 40);
     t_jgraphics *g = jgraphics_create(s);

@@ -1,9 +1,9 @@
 /*
-** Fill specifications read from fill dictionaries and turned into drawing sources and GUI fills. A gradient
+** Fill descriptions read from fill dictionaries and turned into drawing sources and GUI fills. A gradient
 ** source's pattern is new and owned by the caller; the context holds its own reference. Debug builds check
-** that a read specification's angle lies in 0..360 when it came from points.
+** that a read description's angle lies in 0..360 when it came from points.
 */
-#include "graphics/patterns/jfillspec.h"
+#include "graphics/patterns/jfill.h"
 
 #include "kernel/containers/dictionary.h"
 #include "graphics/colour/jrgba.h"
