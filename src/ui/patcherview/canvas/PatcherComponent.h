@@ -133,6 +133,13 @@ public:
     /* The listeners that give hover and connection feedback, told from the last to the first. */
     PatcherComponentListenerList &getListeners() const noexcept { return *listeners; }
 
+    /* The cord end handle being dragged (kept through its cord's deselection); null when none. */
+    juce::Component *getActivePatchlineHandleComponent() const noexcept { return activeHandle.getComponent(); }
+    void setActivePatchlineHandleComponent(juce::Component *handle) noexcept { activeHandle = handle; }
+    /* True while boxes are being moved: selected cords then paint as unselected. */
+    bool isMovingBoxes() const noexcept { return movingBoxes; }
+    void setMovingBoxes(bool moving) noexcept { movingBoxes = moving; }
+
     /* Where the pointer and modifiers are read outside events; null restores the desktop's. */
     void setInputSource(CanvasInputSource *source) noexcept;
     CanvasInputSource &getInputSource() const noexcept { return *inputSource; }
@@ -184,6 +191,8 @@ private:
     juce::SelectedItemSet<PatcherCanvasCord *> selectedCords;
     std::unique_ptr<PatcherComponentListenerList> listeners;
     bool gestureInProgress = false;
+    juce::Component::SafePointer<juce::Component> activeHandle;
+    bool movingBoxes = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PatcherComponent)
 };
