@@ -85,7 +85,7 @@ public:
     /* A component the object puts inside the box, placed over the box rectangle; the box component deletes
        it on destruction when it still exists. */
     void setContainedComponent(juce::Component *c);
-    juce::Component *getContainedComponent() const { return contained.get(); }
+    juce::Component *getContainedComponent() const { return contained.getComponent(); }
     virtual bool doesDisplayPatcherView() const { return false; }
     virtual void forgetContainedComponent() {}
 
@@ -104,6 +104,7 @@ public:
 
     /* ---- box layers (the table is made on first use and owns its layers) ---- */
     struct _boxlayer *getLayer(symbol *name, bool create);
+    double getZoomFactor() const;
     /* 0, or -1 without a table. */
     long removeLayer(symbol *name);
     /* 0, or -1 when there is no such layer. */

@@ -21,7 +21,7 @@ typedef struct _boxlayer {
     double scale;               /* device scale at the last set-up */
     t_jsurface *surface;        /* ARGB image, or null */
     t_jgraphics *context;       /* while the layer is being drawn, else null */
-    t_int64 invalid;            /* 1: the image must be redrawn */
+    int64_t invalid;             /* 1: the image must be redrawn */
 } t_boxlayer;
 
 PLIX_EXTERN_C_BEGIN
@@ -62,6 +62,13 @@ class PatcherComponent;
    registering null forgets the view. */
 void boxlayer_registerview(object *view, PatcherComponent *canvas, double deviceScale = 1.0);
 PatcherComponent *boxlayer_canvasofview(object *view);
+/* The device scale registered for the view (1 for an unknown or null view). */
+double boxlayer_devicescale(object *view);
+/* The steps of the C calls on a layer in hand: start at the zoom and scale given (null when the image is
+   still valid or the pixel size is 0), end, and paint into g at (x, y). */
+t_jgraphics *boxlayer_start(t_boxlayer *x, double width, double height, double zoom, double scale);
+t_plixerr boxlayer_end(t_boxlayer *x);
+t_plixerr boxlayer_paint(t_boxlayer *x, t_jgraphics *g, double x0, double y0);
 #endif
 
 #endif
