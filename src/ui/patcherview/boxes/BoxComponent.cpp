@@ -337,6 +337,37 @@ void BoxComponent::stopProgress()
     progress.reset();
 }
 
+/* ---- the held press ---- */
+
+void BoxComponent::mouseDown(const juce::MouseEvent &e)
+{
+    pressed = true;
+    pressType = e.source.getType();
+    pressIndex = e.source.getIndex();
+    pressPosition = e.getEventRelativeTo(this).mouseDownPosition;
+    pressMods = e.mods;
+    pressTime = e.eventTime;
+}
+
+void BoxComponent::mouseUp(const juce::MouseEvent &)
+{
+    pressed = false;
+}
+
+juce::MouseEvent BoxComponent::makeReleaseEvent()
+{
+    assert(pressed);
+    auto &desktop = juce::Desktop::getInstance();
+    juce::MouseInputSource source = desktop.getMainMouseSource();
+    for (auto &s : desktop.getMouseSources())
+        if (s.getType() == pressType && s.getIndex() == pressIndex && s.isDragging())
+            source = s;
+    return juce::MouseEvent(source, pressPosition, pressMods, juce::MouseInputSource::defaultPressure,
+                            juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
+                            juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, this, this,
+                            juce::Time::getCurrentTime(), pressPosition, pressTime, 1, false);
+}
+
 /* ---- notifications ---- */
 
 void BoxComponent::notify_rect()

@@ -89,6 +89,15 @@ public:
     virtual bool doesDisplayPatcherView() const { return false; }
     virtual void forgetContainedComponent() {}
 
+    /* A press held on the box: remembered from the mouse-down to the mouse-up, so a box freed while pressed
+       can end the press. */
+    void mouseDown(const juce::MouseEvent &e) override;
+    void mouseUp(const juce::MouseEvent &e) override;
+    bool isPressed() const noexcept { return pressed; }
+    /* The mouse-up that ends the held press now: from the source that pressed (else the main mouse), at the
+       mouse-down position with its modifier keys. Only while isPressed(). */
+    juce::MouseEvent makeReleaseEvent();
+
     /* The object shows progress as *value (0..1); the caller keeps the double valid until stopProgress. */
     void startProgress(double *value);
     void stopProgress();
@@ -134,6 +143,12 @@ private:
     juce::Component::SafePointer<juce::Component> contained;
     bool containedClicks = true, containedChildClicks = true;
     bool focusMessageSent = false;
+    bool pressed = false;
+    juce::MouseInputSource::InputSourceType pressType = juce::MouseInputSource::InputSourceType::mouse;
+    int pressIndex = 0;
+    juce::Point<float> pressPosition;
+    juce::ModifierKeys pressMods;
+    juce::Time pressTime;
     int hilitedInlet = -1, hilitedOutlet = -1;
     bool mouseOver = false, hoverOutline = false, inspectorButton = false;
     struct _hashtab *layers = nullptr;
