@@ -49,17 +49,47 @@ void init_symbols()
     s_presentationnotify = gensym("patcherview_notify_presentation");
 }
 
-/* A named interface colour: its first value, and its second (the first when it has none). */
-void named_colour(const char *name, t_jrgba &first, t_jrgba &second)
+/* The colours the box draws with when the theme does not name them (a test, a tool, a damaged theme). */
+struct FallbackColour {
+    const char *name;
+    t_jrgba first, second;
+};
+const FallbackColour s_fallbacks[] = {
+    {"patcher_box_selection", {0.27, 0.53, 0.87, 1.0}, {0.27, 0.53, 0.87, 1.0}},
+    {"patcher_hot_inlet", {0.85, 0.45, 0.15, 1.0}, {1.0, 0.6, 0.2, 1.0}},
+    {"patcher_cool_inlet", {0.25, 0.6, 0.85, 1.0}, {0.4, 0.75, 1.0, 1.0}},
+    {"patcher_outlet", {0.55, 0.55, 0.55, 1.0}, {0.75, 0.75, 0.75, 1.0}},
+    {"patcher_io_unconnected", {0.45, 0.45, 0.45, 1.0}, {0.45, 0.45, 0.45, 1.0}},
+    {"toolbar_background_active", {0.2, 0.2, 0.2, 1.0}, {0.2, 0.2, 0.2, 1.0}},
+    {"presentation_frame", {0.95, 0.8, 0.1, 0.6}, {0.95, 0.8, 0.1, 0.6}},
+};
+
+} // namespace
+
+void BoxComponent::interfaceColour(const char *name, t_jrgba &first, t_jrgba &second)
 {
-    jrgba_set(&first, 0.5, 0.5, 0.5, 1.0);
-    if (jcolor_getcolor(gensym(name), &first, &second) != 0)
-        jrgba_set(&first, 0.5, 0.5, 0.5, 1.0);
+    first = t_jrgba{0.5, 0.5, 0.5, 1.0};
+    for (const auto &f : s_fallbacks)
+        if (std::strcmp(f.name, name) == 0)
+            first = f.first, second = f.second;
     second = first;
+    for (const auto &f : s_fallbacks)
+        if (std::strcmp(f.name, name) == 0)
+            second = f.second;
     t_jrgba on, off;
     jrgba_set(&off, -1, -1, -1, -1);
-    if (jcolor_getcolor(gensym(name), &on, &off) == 0 && off.red >= 0)
-        second = off;
+    if (jcolor_getcolor(gensym(name), &on, &off) == 0) {
+        first = on;
+        // A colour without a second value uses its first.
+        second = off.red >= 0 ? off : on;
+    }
+}
+
+namespace {
+
+void named_colour(const char *name, t_jrgba &first, t_jrgba &second)
+{
+    BoxComponent::interfaceColour(name, first, second);
 }
 
 t_jrgba named_colour(const char *name)
@@ -465,7 +495,8 @@ void BoxComponent::invalidateFrame()
 
 void BoxComponent::invalidateBGIfChanged(const t_jboxdrawparams &p)
 {
-    if (!same(bgColour, p.d_boxfillcolor) || bgCornerSize != p.d_cornersize)
+    // A layer starts invalid: the first store has nothing to invalidate.
+    if (bgCornerSize >= 0 && (!same(bgColour, p.d_boxfillcolor) || bgCornerSize != p.d_cornersize))
         invalidateLayer(s_bglayer);
     bgColour = p.d_boxfillcolor;
     bgCornerSize = p.d_cornersize;
@@ -473,8 +504,8 @@ void BoxComponent::invalidateBGIfChanged(const t_jboxdrawparams &p)
 
 void BoxComponent::invalidateFrameIfChanged(const t_jboxdrawparams &p)
 {
-    if (!same(frameColour, p.d_bordercolor) || frameThickness != p.d_borderthickness ||
-        frameCornerSize != p.d_cornersize)
+    if (frameCornerSize >= 0 && (!same(frameColour, p.d_bordercolor) || frameThickness != p.d_borderthickness ||
+                                 frameCornerSize != p.d_cornersize))
         invalidateFrame();
     frameColour = p.d_bordercolor;
     frameThickness = p.d_borderthickness;

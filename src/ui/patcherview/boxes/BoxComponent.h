@@ -33,6 +33,10 @@ public:
     /* The property by which the canvas finds box components among its children. */
     static const juce::Identifier PROP_BOXCOMPONENT;
 
+    /* A named interface colour and its second value (the first when it has none); colours the theme does
+       not name have the box's own defaults. */
+    static void interfaceColour(const char *name, t_jrgba &first, t_jrgba &second);
+
     /* ---- geometry ---- */
     /* The margin around the box rectangle, in canvas units. */
     static double getMargin() noexcept { return 7.0; }
