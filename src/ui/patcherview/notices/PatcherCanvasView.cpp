@@ -26,6 +26,7 @@
 
 #include <cassert>
 #include <cstddef>
+#include <vector>
 
 namespace {
 
@@ -135,13 +136,16 @@ PatcherCanvasView::PatcherCanvasView(t_jpatcher *p, double deviceScale) : patche
         v->notices = notices.get();
         jpatcher_linkview(patcher, view);
     }
-    // The boxes back to front, then the cords: as the patcher would have told a view open from the start.
+    // The boxes back to front, then the cords, walked once each (each step starts where the last ended).
+    std::vector<t_jbox *> boxes;
+    std::vector<t_jpatchline *> cords;
     if (patcher->p_boxes && linklist_getsize(patcher->p_boxes) > 0)
         for (auto *b = (t_jbox *)linklist_getindex(patcher->p_boxes, 0); b; b = jbox_get_nextobject(b))
-            notices->boxnotify_newobject(b);
+            boxes.push_back(b);
     if (patcher->p_lines && linklist_getsize(patcher->p_lines) > 0)
         for (auto *l = (t_jpatchline *)linklist_getindex(patcher->p_lines, 0); l; l = jpatchline_get_nextline(l))
-            notices->linenotify_newobject(l);
+            cords.push_back(l);
+    notices->addExisting(boxes, cords);
 }
 
 PatcherCanvasView::~PatcherCanvasView()

@@ -151,6 +151,22 @@ void PatcherNotices::boxnotify_newobject(t_jbox *box)
 {
     canvas.getSelectedBoxes().deselectAll();
     canvas.getSelectedCords().deselectAll();
+    makeBoxComponent(box, jbox_get_nextobject(box));
+}
+
+void PatcherNotices::addExisting(const std::vector<t_jbox *> &boxes, const std::vector<t_jpatchline *> &cords)
+{
+    canvas.getSelectedBoxes().deselectAll();
+    canvas.getSelectedCords().deselectAll();
+    // The next box is known here: asking the patcher would search its list once per box.
+    for (size_t i = 0; i < boxes.size(); ++i)
+        makeBoxComponent(boxes[i], i + 1 < boxes.size() ? boxes[i + 1] : nullptr);
+    for (t_jpatchline *l : cords)
+        linenotify_newobject(l);
+}
+
+void PatcherNotices::makeBoxComponent(t_jbox *box, t_jbox *next)
+{
     if (componentOf(box))
         return;
     if (!canvas.addBoxComponent(std::make_unique<BoxComponent>(canvas, box, view)))
@@ -158,7 +174,7 @@ void PatcherNotices::boxnotify_newobject(t_jbox *box)
     BoxComponent *c = componentOf(box);
     assert(c);
     c->notify_canhilite(canvas.getLocked());
-    boxnotify_zorder(box);
+    restack(box, next);
     armBoundsUpdate();
     boxnotify_ignoreclick(box);
     boxnotify_hidden(box);
@@ -232,13 +248,20 @@ void PatcherNotices::boxnotify_hidden(t_jbox *box)
 
 void PatcherNotices::boxnotify_zorder(t_jbox *box)
 {
+    if (componentOf(box))
+        restack(box, jbox_get_nextobject(box));
+}
+
+/* next: the box after this one in the patcher's order (in front of it), or null. */
+void PatcherNotices::restack(t_jbox *box, t_jbox *first)
+{
     BoxComponent *c = componentOf(box);
     if (!c)
         return;
     const bool background = box->b_background != 0;
     // The reference box is the next box of the same layer in front of this one.
     t_jbox *ref = nullptr;
-    for (t_jbox *next = jbox_get_nextobject(box); next; next = jbox_get_nextobject(next)) {
+    for (t_jbox *next = first; next; next = jbox_get_nextobject(next)) {
         if ((next->b_background != 0) == background) {
             ref = next;
             break;

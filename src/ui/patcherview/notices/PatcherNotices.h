@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class BoxComponent;
 class PatcherCanvasCord;
@@ -49,6 +50,9 @@ public:
     void boxnotify_presentation_rect(t_jbox *box);
     void boxnotify_hidden(t_jbox *box);
     void boxnotify_zorder(t_jbox *box);
+    /* The components of boxes already in the patcher, given in the patcher's order (back to front), and
+       of its cords: what the notices would have made had the view been open from the start. */
+    void addExisting(const std::vector<t_jbox *> &boxes, const std::vector<t_jpatchline *> &cords);
     void boxnotify_ignoreclick(t_jbox *box);
     void boxnotify_presentation(t_jbox *box);
     void boxnotify_redraw(t_jbox *box);
@@ -71,6 +75,8 @@ public:
 
 private:
     void armBoundsUpdate();
+    void makeBoxComponent(t_jbox *box, t_jbox *next);
+    void restack(t_jbox *box, t_jbox *next);
     void applyCordVisibility(PatcherCanvasCord &c);
     void hideComponent(juce::Component &c);
 
