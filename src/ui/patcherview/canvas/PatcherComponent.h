@@ -100,6 +100,7 @@ public:
     void updateBoundsLater();
     /* While set (a move or size gesture), bounds updates return at once. */
     void setGestureInProgress(bool inProgress) noexcept { gestureInProgress = inProgress; }
+    bool isGestureInProgress() const noexcept { return gestureInProgress; }
     /* Puts canvas point at the top-left of the visible area (nothing when point is null). */
     void scrollViewportTo(const juce::Point<double> *point, bool animate);
     /* Scrolls as little as needed for the canvas rectangle to be visible. */
