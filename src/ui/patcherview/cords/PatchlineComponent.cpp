@@ -8,7 +8,7 @@
 #include "kernel/threads/systhread.h"
 #include "ui/patcherview/canvas/PatcherCanvasBox.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
-#include "ui/patcherview/highlight/BoxHighlightTarget.h"
+#include "ui/patcherview/highlight/BoxHighlighting.h"
 #include "ui/patcherview/layers/PatcherLayerComponent.h"
 #include "ui/patcherview/zoom/ZoomController.h"
 
@@ -162,13 +162,11 @@ void PatchlineComponent::setMouseIsOver(bool over)
 void PatchlineComponent::hiliteConnectedInletAndOutlet(bool on)
 {
     assert(systhread_ismainthread());
-    auto target = [this](void *box) -> BoxHighlightTarget * {
-        return box ? dynamic_cast<BoxHighlightTarget *>(canvas.boxComponentFromBox(box)) : nullptr;
-    };
-    if (auto *source = target(model->getBox1()))
-        source->setHilitedInletOutlet(on ? model->getOutletNum() : -1, true);
-    if (auto *destination = target(model->getBox2()))
-        destination->setHilitedInletOutlet(on ? model->getInletNum() : -1, false);
+    auto component = [this](void *box) { return box ? canvas.boxComponentFromBox(box) : nullptr; };
+    if (auto *source = component(model->getBox1()))
+        boxhighlight_setport(source, on ? model->getOutletNum() : -1, true);
+    if (auto *destination = component(model->getBox2()))
+        boxhighlight_setport(destination, on ? model->getInletNum() : -1, false);
 }
 
 void PatchlineComponent::addHandle(std::unique_ptr<PatchlineHandleComponent> handle)

@@ -8,7 +8,10 @@
 #include "kernel/objects/dispatch.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
+#include "kernel/threads/systhread.h"
+#include "ui/patcherview/cords/PatchlineComponent.h"
 #include "patcher/patcher.h"
+#include "ui/patcherview/boxes/boxlayer.h"
 
 #include <cassert>
 #include <cmath>
@@ -20,8 +23,7 @@ constexpr long MAX_COORDS = 1024;
 
 } // namespace
 
-PatchlineObjectModel::PatchlineObjectModel(object *c, object *v, ViewGraphicsSetter setter)
-    : cord(c), view(v), setViewGraphics(setter)
+PatchlineObjectModel::PatchlineObjectModel(object *c, object *v) : cord(c), view(v)
 {
     assert(cord != nullptr);
 }
@@ -113,9 +115,19 @@ bool PatchlineObjectModel::hitTest(float x, float y, float width, float height, 
 
 void PatchlineObjectModel::paint(_jgraphics *g, bool selected, bool mouseOver)
 {
-    if (setViewGraphics && view)
-        setViewGraphics(view, g);
+    t_jgraphics *before = view ? patcherview_get_jgraphics(view) : nullptr;
+    if (view)
+        patcherview_set_jgraphics(view, g);
     jpatchline_paint(reinterpret_cast<t_jpatchline *>(cord), view, selected ? 1 : 0, mouseOver ? 1 : 0);
-    if (setViewGraphics && view)
-        setViewGraphics(view, nullptr);
+    if (view)
+        patcherview_set_jgraphics(view, before);
+}
+
+std::unique_ptr<PatcherCanvasCord> PatchlineObjectModel::makeComponent(PatcherComponent &canvas, t_jpatchline *cord,
+                                                                       object *view)
+{
+    assert(systhread_ismainthread());
+    if (!cord)
+        return nullptr;
+    return std::make_unique<PatchlineComponent>(canvas, std::make_unique<PatchlineObjectModel>((object *)cord, view));
 }

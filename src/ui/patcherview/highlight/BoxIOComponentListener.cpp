@@ -8,20 +8,19 @@
 #include "ui/patcherview/canvas/CanvasInputSource.h"
 #include "ui/patcherview/canvas/PatcherCanvasBox.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
-#include "ui/patcherview/highlight/BoxHighlightTarget.h"
+#include "ui/patcherview/highlight/BoxHighlighting.h"
 #include "ui/patcherview/listeners/PatcherComponentListenerList.h"
 
 #include <cassert>
 
 namespace {
 
-/* The canvas's hover target when it is a box component that takes highlights. */
-BoxHighlightTarget *hoveredBox(PatcherComponent *canvas)
+/* The canvas's hover target when it is a box component. */
+PatcherCanvasBox *hoveredBox(PatcherComponent *canvas)
 {
     if (!canvas)
         return nullptr;
-    return dynamic_cast<BoxHighlightTarget *>(
-        dynamic_cast<PatcherCanvasBox *>(canvas->getListeners().getHoverTarget()));
+    return dynamic_cast<PatcherCanvasBox *>(canvas->getListeners().getHoverTarget());
 }
 
 bool commandHeld(PatcherComponent *canvas)
@@ -35,7 +34,7 @@ void hilite(PatcherComponent *canvas, bool enter, bool isOutlet)
     auto *box = hoveredBox(canvas);
     if (!box || (enter && commandHeld(canvas)))
         return;
-    box->setHilitedInletOutlet(enter ? canvas->getListeners().getHoverIndex() : -1, isOutlet);
+    boxhighlight_setport(box, enter ? canvas->getListeners().getHoverIndex() : -1, isOutlet);
 }
 
 } // namespace
@@ -66,20 +65,15 @@ void BoxIOComponentListener::mouseEnterBox(PatcherComponent *canvas)
     auto *box = hoveredBox(canvas);
     if (!box || commandHeld(canvas))
         return;
-    box->setMouseIsOver(true);
-    auto *component = dynamic_cast<juce::Component *>(box);
-    component->repaint();
-    hovered = component;
+    if (boxhighlight_setmouseover(box, true))
+        hovered = box;
 }
 
 void BoxIOComponentListener::mouseExitBox(PatcherComponent *)
 {
     assert(systhread_ismainthread());
     // A box component deleted while marked reads as none here.
-    if (auto *component = hovered.getComponent()) {
-        if (auto *box = dynamic_cast<BoxHighlightTarget *>(component))
-            box->setMouseIsOver(false);
-        component->repaint();
-    }
+    if (auto *box = dynamic_cast<PatcherCanvasBox *>(hovered.getComponent()))
+        boxhighlight_setmouseover(box, false);
     hovered = nullptr;
 }

@@ -6,7 +6,7 @@
 
 #include "kernel/threads/systhread.h"
 #include "ui/patcherview/canvas/PatcherCanvasBox.h"
-#include "ui/patcherview/highlight/BoxHighlightTarget.h"
+#include "ui/patcherview/highlight/BoxHighlighting.h"
 #include "ui/patcherview/zoom/ZoomController.h"
 
 #include <cassert>
@@ -31,9 +31,7 @@ InspectorButtonComponent::~InspectorButtonComponent()
 
 void InspectorButtonComponent::setBoxMarked(bool marked)
 {
-    if (auto *target = dynamic_cast<BoxHighlightTarget *>(&box))
-        target->setInspectorButtonShown(marked);
-    box.repaint();
+    boxhighlight_setinspector(&box, marked);
 }
 
 void InspectorButtonComponent::getBoundsCanvasRelative(double &x, double &y, double &width, double &height)
@@ -41,8 +39,7 @@ void InspectorButtonComponent::getBoundsCanvasRelative(double &x, double &y, dou
     double bx = 0, by = 0, bw = 0, bh = 0;
     box.getBoundsCanvasRelative(bx, by, bw, bh);
     const double s = screenSize / getZoomController().getZoomFactor();
-    const auto *target = dynamic_cast<const BoxHighlightTarget *>(&box);
-    const double margin = target ? target->getMargin() : 0.0;
+    const double margin = boxhighlight_margin(&box);
     x = bx + margin - 0.8 * s;
     y = by + bh / 2 - s / 2;
     width = height = s;

@@ -33,7 +33,7 @@ struct RealCord : ::testing::Test {
 
 TEST_F(RealCord, ModelReadsTheCordsEndsPointsAndHiddenFlag)
 {
-    PatchlineObjectModel model((object *)cord, nullptr, nullptr);
+    PatchlineObjectModel model((object *)cord, nullptr);
     EXPECT_EQ(model.getCordObject(), (void *)cord);
     EXPECT_EQ(model.getBox1(), (void *)&a->tb_box);
     EXPECT_EQ(model.getBox2(), (void *)&b->tb_box);
@@ -54,7 +54,7 @@ TEST_F(RealCord, ModelReadsTheCordsEndsPointsAndHiddenFlag)
 
 TEST_F(RealCord, AHitTestTheCordCannotAnswerIsNoHit)
 {
-    PatchlineObjectModel model((object *)cord, nullptr, nullptr);
+    PatchlineObjectModel model((object *)cord, nullptr);
     long segment = 42;
     EXPECT_FALSE(model.hitTest(0, 0, 500, 500, segment));
     EXPECT_EQ(segment, 42);

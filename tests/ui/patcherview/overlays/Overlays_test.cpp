@@ -279,14 +279,14 @@ TEST_F(Overlays, DeleterRemovesARealCordAsOneUndoableStepThatDirtiesThePatcher)
     const long before = (long)linklist_getsize(controller->c_undomanager->m_undostack);
 
     // A cord component that went before the release: nothing is removed and nothing is touched.
-    auto *line = addLine(std::make_unique<PatchlineObjectModel>((object *)cord, nullptr, nullptr));
+    auto *line = addLine(std::make_unique<PatchlineObjectModel>((object *)cord, nullptr));
     auto *deleter = new PatchlineDeleterComponent(*canvas, *line, {120, 80}, 55.0, 35.0);
     canvas->removeCordComponent(cord);
     deleter->mouseDown(event(*deleter));
     deleter->mouseUp(event(*deleter));
     EXPECT_EQ(linklist_getsize(p->p_lines), 1);
 
-    line = addLine(std::make_unique<PatchlineObjectModel>((object *)cord, nullptr, nullptr));
+    line = addLine(std::make_unique<PatchlineObjectModel>((object *)cord, nullptr));
     deleter = new PatchlineDeleterComponent(*canvas, *line, {120, 80}, 55.0, 35.0);
     deleter->mouseDown(event(*deleter));
     deleter->mouseUp(event(*deleter));
