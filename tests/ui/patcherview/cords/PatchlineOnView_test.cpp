@@ -32,6 +32,7 @@ protected:
     }
     void SetUp() override
     {
+        savedFadeTime = PatcherComponent::s_boxfadetime;
         PatcherComponent::s_boxfadetime = 0;
         patcher = uitest_patcher_new();
         view = std::make_unique<PatcherCanvasView>(patcher);
@@ -44,6 +45,7 @@ protected:
     {
         view.reset();
         object_free(patcher);
+        PatcherComponent::s_boxfadetime = savedFadeTime;
     }
     BoxComponent *comp(t_uitestbox *b) const { return view->getNotices().componentOf(&b->b); }
     PatcherComponent &canvas() const { return view->getCanvas(); }
@@ -51,6 +53,7 @@ protected:
     static juce::ScopedJuceInitialiser_GUI *gui_;
     t_jpatcher *patcher = nullptr;
     std::unique_ptr<PatcherCanvasView> view;
+    int savedFadeTime = 0;
 };
 juce::ScopedJuceInitialiser_GUI *PatchlineOnView::gui_ = nullptr;
 
