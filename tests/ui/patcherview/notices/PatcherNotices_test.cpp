@@ -47,6 +47,7 @@ protected:
     }
     void SetUp() override
     {
+        savedFadeTime = PatcherComponent::s_boxfadetime;
         PatcherComponent::s_boxfadetime = 0;
         patcher = uitest_patcher_new();
         view = std::make_unique<PatcherCanvasView>(patcher);
@@ -59,12 +60,14 @@ protected:
     {
         view.reset();
         object_free(patcher);
+        PatcherComponent::s_boxfadetime = savedFadeTime;
     }
     BoxComponent *comp(t_uitestbox *b) const { return view->getNotices().componentOf(&b->b); }
     PatcherComponent &canvas() const { return view->getCanvas(); }
 
     static juce::ScopedJuceInitialiser_GUI *gui_;
     t_jpatcher *patcher = nullptr;
+    int savedFadeTime = 0;
     std::unique_ptr<PatcherCanvasView> view;
 };
 
