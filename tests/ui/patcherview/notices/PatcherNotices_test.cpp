@@ -9,6 +9,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/patcher.h"
+#include "patcher/patcher_editing.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/layers/PatcherLayerComponent.h"
@@ -237,6 +238,19 @@ TEST_F(PatcherNoticesTest, PropertyNoticesReachTheComponent)
     double x, y, w, h;
     c->getBoundsCanvasRelative(x, y, w, h);
     EXPECT_EQ(x, 93);
+}
+
+TEST_F(PatcherNoticesTest, SelectionInTheViewAnswersThePatchersQuestion)
+{
+    t_uitestbox *a = uitestbox_new(patcher, 10, 10, 40, 20, 1, 1);
+    object *v = view->getViewObject();
+    ASSERT_NE(g_jbox_view_seams.is_selected_in_view, nullptr);
+    EXPECT_EQ(g_jbox_view_seams.is_selected_in_view(&a->b, v), 0);
+    canvas().getSelectedBoxes().selectOnly(comp(a));
+    EXPECT_EQ(g_jbox_view_seams.is_selected_in_view(&a->b, v), 1);
+    view->setLocked(true);
+    EXPECT_EQ(g_jbox_view_seams.is_selected_in_view(&a->b, v), 0);
+    EXPECT_EQ(g_jbox_view_seams.is_selected_in_view(&a->b, (object *)patcher), 0);  // not a view
 }
 
 }  // namespace
