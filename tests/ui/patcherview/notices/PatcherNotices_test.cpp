@@ -13,12 +13,15 @@
 #include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/layers/PatcherLayerComponent.h"
+#include "ui/patcherview/listeners/PatcherComponentListener.h"
+#include "ui/patcherview/listeners/PatcherComponentListenerList.h"
 #include "ui/patcherview/notices/PatcherCanvasView.h"
 #include "ui/patcherview/notices/PatcherNotices.h"
 #include "ui/patcherview/boxes/boxfixture_helper.h"
 #include "ui/patcherview/canvas/canvas_fakes_helper.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -238,6 +241,34 @@ TEST_F(PatcherNoticesTest, PropertyNoticesReachTheComponent)
     double x, y, w, h;
     c->getBoundsCanvasRelative(x, y, w, h);
     EXPECT_EQ(x, 93);
+}
+
+TEST_F(PatcherNoticesTest, ListenersHearOfFreedCordsAndWatchpointMessages)
+{
+    struct Recorder : PatcherComponentListener {
+        std::vector<std::string> *log;
+        void freeingLine(PatcherComponent *, juce::Component *line) override
+        {
+            log->push_back(line ? "freeing" : "freeing null");
+        }
+        void lineWatchpointGotMessage(PatcherComponent *, juce::Component *line) override
+        {
+            log->push_back(line ? "watch" : "watch null");
+        }
+    };
+    std::vector<std::string> log;
+    auto r = std::make_unique<Recorder>();
+    r->log = &log;
+    canvas().getListeners().add(std::move(r));
+    t_uitestbox *a = uitestbox_new(patcher, 10, 10, 40, 20, 1, 1);
+    t_uitestbox *b = uitestbox_new(patcher, 10, 80, 40, 20, 1, 1);
+    t_jpatchline *l = uitest_connect(patcher, &a->b, 0, &b->b, 0);
+    view->getNotices().lineNotify(gensym("watchpoint_gotmessage"), l);
+    object_free(l);
+    t_jpatchline *l2 = uitest_connect(patcher, &a->b, 0, &b->b, 0);
+    canvas().removeCordComponent(l2);
+    view->getNotices().lineNotify(gensym("watchpoint_gotmessage"), l2);
+    EXPECT_EQ(log, (std::vector<std::string>{"watch", "freeing", "watch null"}));
 }
 
 TEST_F(PatcherNoticesTest, SelectionInTheViewAnswersThePatchersQuestion)
