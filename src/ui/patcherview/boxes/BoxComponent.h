@@ -161,7 +161,6 @@ private:
     float frameCornerSize = -1.0f, frameThickness = -1.0f;
     t_jrgba frameColour = {-1, -1, -1, -1};
     std::unique_ptr<juce::ProgressBar> progress;
-    double progressValue = 0;
     struct _jpath *outlinePath = nullptr;
     double outlineWidth = 0, outlineCorner = 0, outlineW = 0, outlineH = 0;
     int bgDraws = 0, frameDraws = 0;

@@ -19,8 +19,10 @@
 #include "kernel/threads/systhread.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
+#include "patcher/patcher_editing.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/boxes/boxlayer.h"
+#include "ui/patcherview/canvas/PatcherCanvasBox.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/notices/PatcherNotices.h"
 
@@ -117,6 +119,17 @@ void cv_initclass()
     s_class = c;
 }
 
+/* Whether the box is selected in that view: never while the view is locked, nor in a view showing no
+   canvas. */
+long canvas_is_selected_in_view(t_jbox *b, object *view)
+{
+    PatcherComponent *canvas = boxlayer_canvasofview(view);
+    if (!canvas || canvas->getLocked())
+        return 0;
+    PatcherCanvasBox *c = canvas->boxComponentFromBox(b);
+    return c && canvas->getSelectedBoxes().isSelected(c) ? 1 : 0;
+}
+
 } // namespace
 
 PatcherCanvasView::PatcherCanvasView(t_jpatcher *p, double deviceScale) : patcher(p)
@@ -124,6 +137,7 @@ PatcherCanvasView::PatcherCanvasView(t_jpatcher *p, double deviceScale) : patche
     assert(systhread_ismainthread());
     assert(patcher);
     cv_initclass();
+    g_jbox_view_seams.is_selected_in_view = canvas_is_selected_in_view;
     atom a;
     atom_setobj(&a, (object *)patcher);
     view = (object *)object_new_typed(gensym("nobox"), gensym("canvasview"), 1, &a);

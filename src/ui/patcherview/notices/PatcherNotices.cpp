@@ -129,6 +129,12 @@ void PatcherNotices::lineNotify(symbol *s, t_jpatchline *cord)
         linenotify_hidden(cord);
     else if (is(s, "linechanged"))
         linenotify_linechanged(cord);
+    else if (is(s, "watchpoint_gotmessage")) {
+        // The listeners hear of it even for a cord without a component (they are then given null).
+        juce::Component *c = canvas.cordComponentFromCord(cord);
+        canvas.getListeners().call(
+            [c](PatcherComponentListener &l, PatcherComponent *pc) { l.lineWatchpointGotMessage(pc, c); });
+    }
     else if (is(s, "color")) {
         if (auto *c = canvas.cordComponentFromCord(cord))
             c->repaint();

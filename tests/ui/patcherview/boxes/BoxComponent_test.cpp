@@ -32,6 +32,7 @@ protected:
     }
     void SetUp() override
     {
+        savedFadeTime = PatcherComponent::s_boxfadetime;
         PatcherComponent::s_boxfadetime = 0;
         patcher = uitest_patcher_new();
         ASSERT_NE(patcher, nullptr);
@@ -40,6 +41,7 @@ protected:
     {
         view.reset();
         object_free(patcher);
+        PatcherComponent::s_boxfadetime = savedFadeTime;
     }
     void show(double scale = 1.0)
     {
@@ -64,6 +66,7 @@ protected:
 
     static juce::ScopedJuceInitialiser_GUI *gui_;
     t_jpatcher *patcher = nullptr;
+    int savedFadeTime = 0;
     std::unique_ptr<PatcherCanvasView> view;
 };
 

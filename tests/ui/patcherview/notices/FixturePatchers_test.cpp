@@ -42,6 +42,7 @@ std::string fixturePath(const std::string &relative)
 
 TEST_P(FixturePatchers, EveryBoxIsPaintedAtItsPlace)
 {
+    const int savedFadeTime = PatcherComponent::s_boxfadetime;
     PatcherComponent::s_boxfadetime = 0;
     const std::string full = fixturePath(GetParam());
     short path = 0;
@@ -91,6 +92,7 @@ TEST_P(FixturePatchers, EveryBoxIsPaintedAtItsPlace)
             png.writeImageToStream(img, *stream);
     }
     object_free(p);
+    PatcherComponent::s_boxfadetime = savedFadeTime;
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, FixturePatchers,

@@ -9,15 +9,19 @@
 #include "kernel/objects/object.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/patcher.h"
+#include "patcher/patcher_editing.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/layers/PatcherLayerComponent.h"
+#include "ui/patcherview/listeners/PatcherComponentListener.h"
+#include "ui/patcherview/listeners/PatcherComponentListenerList.h"
 #include "ui/patcherview/notices/PatcherCanvasView.h"
 #include "ui/patcherview/notices/PatcherNotices.h"
 #include "ui/patcherview/boxes/boxfixture_helper.h"
 #include "ui/patcherview/canvas/canvas_fakes_helper.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -47,6 +51,7 @@ protected:
     }
     void SetUp() override
     {
+        savedFadeTime = PatcherComponent::s_boxfadetime;
         PatcherComponent::s_boxfadetime = 0;
         patcher = uitest_patcher_new();
         view = std::make_unique<PatcherCanvasView>(patcher);
@@ -59,12 +64,14 @@ protected:
     {
         view.reset();
         object_free(patcher);
+        PatcherComponent::s_boxfadetime = savedFadeTime;
     }
     BoxComponent *comp(t_uitestbox *b) const { return view->getNotices().componentOf(&b->b); }
     PatcherComponent &canvas() const { return view->getCanvas(); }
 
     static juce::ScopedJuceInitialiser_GUI *gui_;
     t_jpatcher *patcher = nullptr;
+    int savedFadeTime = 0;
     std::unique_ptr<PatcherCanvasView> view;
 };
 
@@ -234,6 +241,47 @@ TEST_F(PatcherNoticesTest, PropertyNoticesReachTheComponent)
     double x, y, w, h;
     c->getBoundsCanvasRelative(x, y, w, h);
     EXPECT_EQ(x, 93);
+}
+
+TEST_F(PatcherNoticesTest, ListenersHearOfFreedCordsAndWatchpointMessages)
+{
+    struct Recorder : PatcherComponentListener {
+        std::vector<std::string> *log;
+        void freeingLine(PatcherComponent *, juce::Component *line) override
+        {
+            log->push_back(line ? "freeing" : "freeing null");
+        }
+        void lineWatchpointGotMessage(PatcherComponent *, juce::Component *line) override
+        {
+            log->push_back(line ? "watch" : "watch null");
+        }
+    };
+    std::vector<std::string> log;
+    auto r = std::make_unique<Recorder>();
+    r->log = &log;
+    canvas().getListeners().add(std::move(r));
+    t_uitestbox *a = uitestbox_new(patcher, 10, 10, 40, 20, 1, 1);
+    t_uitestbox *b = uitestbox_new(patcher, 10, 80, 40, 20, 1, 1);
+    t_jpatchline *l = uitest_connect(patcher, &a->b, 0, &b->b, 0);
+    view->getNotices().lineNotify(gensym("watchpoint_gotmessage"), l);
+    object_free(l);
+    t_jpatchline *l2 = uitest_connect(patcher, &a->b, 0, &b->b, 0);
+    canvas().removeCordComponent(l2);
+    view->getNotices().lineNotify(gensym("watchpoint_gotmessage"), l2);
+    EXPECT_EQ(log, (std::vector<std::string>{"watch", "freeing", "watch null"}));
+}
+
+TEST_F(PatcherNoticesTest, SelectionInTheViewAnswersThePatchersQuestion)
+{
+    t_uitestbox *a = uitestbox_new(patcher, 10, 10, 40, 20, 1, 1);
+    object *v = view->getViewObject();
+    ASSERT_NE(g_jbox_view_seams.is_selected_in_view, nullptr);
+    EXPECT_EQ(g_jbox_view_seams.is_selected_in_view(&a->b, v), 0);
+    canvas().getSelectedBoxes().selectOnly(comp(a));
+    EXPECT_EQ(g_jbox_view_seams.is_selected_in_view(&a->b, v), 1);
+    view->setLocked(true);
+    EXPECT_EQ(g_jbox_view_seams.is_selected_in_view(&a->b, v), 0);
+    EXPECT_EQ(g_jbox_view_seams.is_selected_in_view(&a->b, (object *)patcher), 0);  // not a view
 }
 
 }  // namespace
