@@ -382,9 +382,6 @@ bool PatcherComponent::removeCordComponent(void *cord)
     auto where = it->second;
     cordTable.erase(it);
     selectedCords.deselect(where->get());
-    // Listeners that mark the cord let go of it while it is still whole.
-    juce::Component *line = where->get();
-    listeners->call([line](PatcherComponentListener &l, PatcherComponent *c) { l.freeingLine(c, line); });
     cordComponents.erase(where);
     return true;
 }

@@ -193,8 +193,10 @@ TEST_F(Highlight, FreeingTheMarkedCordUnmarksIt)
     hover(line, L::hoverLine, 1);
     ASSERT_EQ(cordListener()->getHoveredLine(), line);
     ASSERT_FALSE(cursor() == juce::MouseCursor(juce::MouseCursor::NormalCursor));
-    canvas->removeCordComponent(line->getCordObject());
+    // The notices tell the listeners before the canvas drops the component.
+    canvas->getListeners().call([line](PatcherComponentListener &l, PatcherComponent *c) { l.freeingLine(c, line); });
     EXPECT_EQ(cordListener()->getHoveredLine(), nullptr);
+    canvas->removeCordComponent(line->getCordObject());
     EXPECT_TRUE(cursor() == juce::MouseCursor(juce::MouseCursor::NormalCursor));
 }
 
