@@ -8,7 +8,7 @@
 #include "graphics/paths/jpath.h"
 #include "ui/patcherview/cords/PatchlineModel.h"
 #include "ui/patcherview/highlight/BoxHighlightTarget.h"
-#include "ui/patcherview/canvas/canvas_fakes_helper.h"
+#include "../canvas/canvas_fakes_helper.h"
 
 #include <vector>
 
