@@ -52,9 +52,11 @@ PatcherContentModel PatcherCanvasContentOwner::getContentModel()
     m.editingBackground = host.getBackgroundColour(false);
     m.deviceWidth = host.getPatcherAttribute("devicewidth");
     m.deviceHeight = host.getPatcherAttribute("deviceheight");
-    if (auto *r = host.getPatcherAttribute("openrect").getArray(); r != nullptr && r->size() >= 4)
+    // The vars are kept while their arrays are read: a host may answer a list it made just for this call.
+    const juce::var openrect = host.getPatcherAttribute("openrect"), gridsize = host.getPatcherAttribute("gridsize");
+    if (auto *r = openrect.getArray(); r != nullptr && r->size() >= 4)
         m.openRect = {(double)(*r)[0], (double)(*r)[1], (double)(*r)[2], (double)(*r)[3]};
-    if (auto *g = host.getPatcherAttribute("gridsize").getArray(); g != nullptr && g->size() >= 2)
+    if (auto *g = gridsize.getArray(); g != nullptr && g->size() >= 2)
         m.gridSize = std::make_pair((double)(*g)[0], (double)(*g)[1]);
     m.grid = (char)(int)host.getViewAttribute("grid");
     return m;

@@ -21,6 +21,8 @@
 #include "ui/patcherview/canvas/PatcherViewport.h"
 #include "ui/patcherview/content/PatcherContentComponent.h"
 #include "ui/patcherview/layers/PatcherLayerComponent.h"
+#include "ui/patcherview/highlight/BoxIOComponentListener.h"
+#include "ui/patcherview/highlight/PatchlinePatcherComponentListener.h"
 #include "ui/patcherview/listeners/PatcherComponentListenerList.h"
 #include "ui/patcherview/lookandfeel/PatcherLookAndFeel.h"
 #include "ui/patcherview/zoom/ZoomController.h"
@@ -120,6 +122,8 @@ PatcherComponent::PatcherComponent(PatcherCanvasHost &h) : host(h), inputSource(
     // The feedback listeners join the list as they are built (assistance, sizing, probes, cord and inlet
     // highlighting); the list itself tells them from the last to the first.
     listeners = std::make_unique<PatcherComponentListenerList>(this);
+    listeners->add(std::make_unique<PatchlinePatcherComponentListener>(*this));
+    listeners->add(std::make_unique<BoxIOComponentListener>());
 
     content->addAndMakeVisible(*world);
     for (auto *layer : {backgroundBoxLayer.get(), foregroundBoxLayer.get(), cordLayer.get(), toolsLayer.get(),

@@ -100,6 +100,7 @@ public:
     void updateBoundsLater();
     /* While set (a move or size gesture), bounds updates return at once. */
     void setGestureInProgress(bool inProgress) noexcept { gestureInProgress = inProgress; }
+    bool isGestureInProgress() const noexcept { return gestureInProgress; }
     /* Puts canvas point at the top-left of the visible area (nothing when point is null). */
     void scrollViewportTo(const juce::Point<double> *point, bool animate);
     /* Scrolls as little as needed for the canvas rectangle to be visible. */
@@ -132,6 +133,13 @@ public:
 
     /* The listeners that give hover and connection feedback, told from the last to the first. */
     PatcherComponentListenerList &getListeners() const noexcept { return *listeners; }
+
+    /* The cord end handle being dragged (kept through its cord's deselection); null when none. */
+    juce::Component *getActivePatchlineHandleComponent() const noexcept { return activeHandle.getComponent(); }
+    void setActivePatchlineHandleComponent(juce::Component *handle) noexcept { activeHandle = handle; }
+    /* True while boxes are being moved: selected cords then paint as unselected. */
+    bool isMovingBoxes() const noexcept { return movingBoxes; }
+    void setMovingBoxes(bool moving) noexcept { movingBoxes = moving; }
 
     /* Where the pointer and modifiers are read outside events; null restores the desktop's. */
     void setInputSource(CanvasInputSource *source) noexcept;
@@ -184,6 +192,8 @@ private:
     juce::SelectedItemSet<PatcherCanvasCord *> selectedCords;
     std::unique_ptr<PatcherComponentListenerList> listeners;
     bool gestureInProgress = false;
+    juce::Component::SafePointer<juce::Component> activeHandle;
+    bool movingBoxes = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PatcherComponent)
 };

@@ -1,0 +1,189 @@
+// Box components made from the patcher's notices and painted, against the canvas's plain stand-in boxes at
+// the same places in the same run: opening a 1,000- and a 10,000-box patcher (every component made and
+// placed), a full paint of a 1,920 x 1,080 view of each, and the repaint after one box of the 10,000 changes
+// (notice, then a paint of the area it dirtied; counter "boxes_painted" is how many boxes drew).
+#include <benchmark/benchmark.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "kernel/containers/linklist.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/symbol.h"
+#include "plix_startup.h"
+#include "ui/patcherview/boxes/BoxComponent.h"
+#include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/canvas/PatcherViewport.h"
+#include "ui/patcherview/layers/PatcherLayerComponent.h"
+#include "ui/patcherview/notices/PatcherCanvasView.h"
+#include "ui/patcherview/notices/PatcherNotices.h"
+
+#include "../tests/ui/patcherview/boxes/boxfixture_helper.cpp"
+#include "../tests/ui/patcherview/canvas/canvas_fakes_helper.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 1920, kHeight = 1080;
+
+// Box i of a grid of 40 columns of 48 pixels and rows of 40: the first 1,000 fill the view.
+juce::Rectangle<double> boxRect(int i)
+{
+    return {8.0 + (i % 40) * 48.0, 8.0 + (i / 40) * 40.0, 40.0, 20.0};
+}
+
+struct Patcher {
+    explicit Patcher(int n)
+    {
+        p = uitest_patcher_new();
+        boxes.reserve((size_t)n);
+        for (int i = n; i-- > 0;) {  // a new box goes behind the others: made front to back
+            auto r = boxRect(i);
+            boxes.push_back(uitestbox_new(p, r.getX(), r.getY(), r.getWidth(), r.getHeight(), 2, 1));
+            boxes.back()->paintcolour = t_jrgba{0.2, 0.4, 0.9, 1.0};
+        }
+    }
+    ~Patcher() { object_free(p); }
+    long paints() const
+    {
+        long n = 0;
+        for (auto *b : boxes)
+            n += b->paints;
+        return n;
+    }
+    t_jpatcher *p;
+    std::vector<t_uitestbox *> boxes;
+};
+
+std::unique_ptr<PatcherCanvasView> openView(t_jpatcher *p)
+{
+    auto v = std::make_unique<PatcherCanvasView>(p);
+    v->getCanvas().getViewport()->setScrollBarsShown(false, false);
+    v->getCanvas().setSize(kWidth, kHeight);
+    v->getCanvas().initBoundsAndVisibility();
+    return v;
+}
+
+struct PlainCanvas {
+    explicit PlainCanvas(int n)
+    {
+        canvas = std::make_unique<PatcherComponent>(host);
+        canvas->getViewport()->setScrollBarsShown(false, false);
+        canvas->setSize(kWidth, kHeight);
+        for (int i = 0; i < n; ++i) {
+            auto b = std::make_unique<canvas_fakes::Box>(canvas->getZoomController(), boxRect(i));
+            host.span = i == 0 ? b->rect : host.span.getUnion(b->rect);
+            canvas->addBoxComponent(std::move(b));
+        }
+        canvas->initBoundsAndVisibility();
+    }
+    canvas_fakes::Host host;
+    std::unique_ptr<PatcherComponent> canvas;
+};
+
+void BM_Open_PlainBoxes(benchmark::State &state)
+{
+    for (auto _ : state) {
+        PlainCanvas c((int)state.range(0));
+        benchmark::DoNotOptimize(c.canvas->getNumBoxComponents());
+    }
+}
+BENCHMARK(BM_Open_PlainBoxes)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_Open_BoxComponents(benchmark::State &state)
+{
+    Patcher patcher((int)state.range(0));
+    for (auto _ : state) {
+        auto view = openView(patcher.p);
+        benchmark::DoNotOptimize(view->getCanvas().getNumBoxComponents());
+    }
+}
+BENCHMARK(BM_Open_BoxComponents)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_Paint_PlainBoxes(benchmark::State &state)
+{
+    PlainCanvas c((int)state.range(0));
+    juce::Image image(juce::Image::ARGB, kWidth, kHeight, true);
+    for (auto _ : state) {
+        c.canvas->getForegroundBoxLayer()->repaint();
+        juce::Graphics g(image);
+        c.canvas->paintEntireComponent(g, false);
+        benchmark::DoNotOptimize(image.getPixelAt(100, 100));
+    }
+}
+BENCHMARK(BM_Paint_PlainBoxes)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_Paint_BoxComponents(benchmark::State &state)
+{
+    Patcher patcher((int)state.range(0));
+    auto view = openView(patcher.p);
+    juce::Image image(juce::Image::ARGB, kWidth, kHeight, true);
+    for (auto _ : state) {
+        view->getCanvas().getForegroundBoxLayer()->repaint();
+        juce::Graphics g(image);
+        view->getCanvas().paintEntireComponent(g, false);
+        benchmark::DoNotOptimize(image.getPixelAt(100, 100));
+    }
+}
+BENCHMARK(BM_Paint_BoxComponents)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The area a repaint of one component dirties, in the canvas's pixels.
+juce::Rectangle<int> areaOf(PatcherComponent &canvas, juce::Component &c)
+{
+    return canvas.getLocalArea(&c, c.getLocalBounds());
+}
+
+void BM_RepaintOneBox_Plain(benchmark::State &state)
+{
+    PlainCanvas c(10000);
+    auto *one = c.canvas->getBoxComponents().front().get();
+    juce::Image image(juce::Image::ARGB, kWidth, kHeight, true);
+    for (auto _ : state) {
+        one->repaint();
+        juce::Graphics g(image);
+        g.reduceClipRegion(areaOf(*c.canvas, *one));
+        c.canvas->paintEntireComponent(g, false);
+        benchmark::DoNotOptimize(image.getPixelAt(10, 10));
+    }
+}
+BENCHMARK(BM_RepaintOneBox_Plain)->Unit(benchmark::kMicrosecond);
+
+void BM_RepaintOneBox_BoxComponents(benchmark::State &state)
+{
+    Patcher patcher(10000);
+    auto view = openView(patcher.p);
+    t_jbox *box = &patcher.boxes.back()->b;  // the first in the grid, at the view's top left
+    BoxComponent *one = view->getNotices().componentOf(box);
+    juce::Image image(juce::Image::ARGB, kWidth, kHeight, true);
+    {
+        juce::Graphics g(image);
+        view->getCanvas().paintEntireComponent(g, false);
+    }
+    const long before = patcher.paints();
+    long iterations = 0;
+    for (auto _ : state) {
+        view->getNotices().boxNotify(gensym("redraw"), box);
+        juce::Graphics g(image);
+        g.reduceClipRegion(areaOf(view->getCanvas(), *one));
+        view->getCanvas().paintEntireComponent(g, false);
+        benchmark::DoNotOptimize(image.getPixelAt(10, 10));
+        ++iterations;
+    }
+    state.counters["boxes_painted"] = iterations ? (double)(patcher.paints() - before) / (double)iterations : 0;
+}
+BENCHMARK(BM_RepaintOneBox_BoxComponents)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    plix_startup();
+    juce::ScopedJuceInitialiser_GUI gui;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

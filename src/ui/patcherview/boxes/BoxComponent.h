@@ -1,0 +1,171 @@
+/*
+** The on-screen component of one box in one patcher view. It reaches a margin of 7 canvas units beyond the
+** box rectangle on every side, so outlines, inlets, outlets and highlights drawn outside the box stay inside
+** it, and paints the box through the drawing interface: the background and frame go through the box's
+** cached layers, the object's own paint is clipped to the box. Invariants: the box and the canvas outlive the
+** component; the hilited inlet and outlet are -1 or an index; the layer table owns its layers. Main thread.
+*/
+#ifndef PLIX_UI_PATCHERVIEW_BOXES_BOXCOMPONENT_H
+#define PLIX_UI_PATCHERVIEW_BOXES_BOXCOMPONENT_H
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "graphics/colour/jrgba.h"
+#include "kernel/types.h"
+#include "patcher/patcher_records.h"
+#include "ui/patcherview/canvas/PatcherCanvasBox.h"
+
+#include <memory>
+
+class PatcherComponent;
+struct _boxlayer;
+struct _jgraphics;
+struct _jpath;
+struct _hashtab;
+
+class BoxComponent : public PatcherCanvasBox {
+public:
+    /* canvas: the canvas that owns the component; box: the model box; view: the view object that the object's
+       paint methods are called with (may be null for a canvas that belongs to no view). */
+    BoxComponent(PatcherComponent &canvas, t_jbox *box, object *view);
+    ~BoxComponent() override;
+
+    /* The property by which the canvas finds box components among its children. */
+    static const juce::Identifier PROP_BOXCOMPONENT;
+
+    /* A named interface colour and its second value (the first when it has none); colours the theme does
+       not name have the box's own defaults. */
+    static void interfaceColour(const char *name, t_jrgba &first, t_jrgba &second);
+
+    /* ---- geometry ---- */
+    /* The margin around the box rectangle, in canvas units. */
+    static double getMargin() noexcept { return 7.0; }
+    /* The margin in component pixels: 7 x the zoom, rounded. */
+    int getMarginForScreen() const;
+    /* The box rectangle for this view (presentation or patching) grown by the margin. */
+    void getBoundsCanvasRelative(double &x, double &y, double &width, double &height) override;
+    /* The box rectangle for this view, without the margin. */
+    t_rect getBoxRect() const;
+    /* Repaints the component inset by zoom x inset (truncated) plus the screen margin on every side. */
+    void repaintCanvasInset(double inset);
+
+    /* ---- PatcherCanvasBox ---- */
+    void *getBoxObject() const override { return box; }
+    bool isHidden() override;
+    bool isInPresentation() override;
+    bool isBackground() override;
+    bool ignoresClick() override;
+    void setHidden(bool hidden) override;
+    bool usesImageBuffer() override;
+    void notifyLocked(bool locked) override;
+    void invalidateAllLayers() override;
+
+    t_jbox *getBox() const noexcept { return box; }
+    object *getView() const noexcept { return view; }
+    PatcherComponent &getCanvas() const noexcept { return canvas; }
+
+    /* ---- painting ---- */
+    void paint(juce::Graphics &g, const juce::AffineTransform &transform) override;
+    void paintOverChildren(juce::Graphics &g, const juce::AffineTransform &transform) override;
+    /* Inlets, outlets, border and presentation frame, in box coordinates; a subclass may replace it. */
+    virtual void paintFrame(struct _jgraphics *g, const t_jboxdrawparams &params);
+    void resized() override;
+    void moved() override;
+
+    /* ---- state the canvas and its listeners set ---- */
+    bool isSelected() const;
+    /* Selection changed: sends the box "focusgained" / "focuslost" as autolock requires. */
+    void selectionStatusChanged(bool selected);
+    /* The box may be selected (false while its text is edited here). */
+    bool canSelect() const { return true; }
+    /* Highlights inlet (isOutlet false) or outlet index; -1 clears. Repaints. */
+    void setHilitedInletOutlet(int index, bool isOutlet);
+    int getHilitedInlet() const noexcept { return hilitedInlet; }
+    int getHilitedOutlet() const noexcept { return hilitedOutlet; }
+    void setMouseOver(bool over);
+    bool isMouseOverBox() const noexcept { return mouseOver; }
+    void setHoverOutline(bool on);
+    void setInspectorButtonShown(bool on);
+    /* A component the object puts inside the box, placed over the box rectangle; the box component deletes
+       it on destruction when it still exists. */
+    void setContainedComponent(juce::Component *c);
+    juce::Component *getContainedComponent() const { return contained.getComponent(); }
+    virtual bool doesDisplayPatcherView() const { return false; }
+    virtual void forgetContainedComponent() {}
+
+    /* A press held on the box: remembered from the mouse-down to the mouse-up, so a box freed while pressed
+       can end the press. */
+    void mouseDown(const juce::MouseEvent &e) override;
+    void mouseUp(const juce::MouseEvent &e) override;
+    bool isPressed() const noexcept { return pressed; }
+    /* The mouse-up that ends the held press now: from the source that pressed (else the main mouse), at the
+       mouse-down position with its modifier keys. Only while isPressed(). */
+    juce::MouseEvent makeReleaseEvent();
+
+    /* The object shows progress as *value (0..1); the caller keeps the double valid until stopProgress. */
+    void startProgress(double *value);
+    void stopProgress();
+    juce::ProgressBar *getProgressBar() const noexcept { return progress.get(); }
+
+    /* ---- model notifications ---- */
+    void notify_rect();
+    void notify_presentation_rect();
+    void notify_presentation();
+    void notify_canhilite(bool locked);
+    /* Invalidates "#framelayer" and "#bglayer". */
+    void invalidateFrame();
+
+    /* ---- box layers (the table is made on first use and owns its layers) ---- */
+    struct _boxlayer *getLayer(symbol *name, bool create);
+    double getZoomFactor() const;
+    /* 0, or -1 without a table. */
+    long removeLayer(symbol *name);
+    /* 0, or -1 when there is no such layer. */
+    long invalidateLayer(symbol *name);
+    /* Number of layers kept now (for tests). */
+    long getNumLayers() const;
+
+    /* How many times the background and frame layers were drawn (for tests and benchmarks). */
+    int getBackgroundDraws() const noexcept { return bgDraws; }
+    int getFrameDraws() const noexcept { return frameDraws; }
+
+private:
+    struct _jgraphics *makeContext(juce::Graphics &g, const juce::AffineTransform &transform);
+    void callPaintMethod(juce::Graphics &g, struct _jgraphics *jg, symbol *selector);
+    void paintSelectionOutline(struct _jgraphics *jg, const t_rect &r);
+    void paintInletsOutlets(struct _jgraphics *jg, const t_jboxdrawparams &params, const t_rect &r);
+    void paintBorder(struct _jgraphics *jg, const t_jboxdrawparams &params, const t_rect &r);
+    void paintPresentationFrame(struct _jgraphics *jg, const t_jboxdrawparams &params, const t_rect &r);
+    void invalidateBGIfChanged(const t_jboxdrawparams &params);
+    void invalidateFrameIfChanged(const t_jboxdrawparams &params);
+    bool autoLockApplies();
+    void placeContained();
+
+    PatcherComponent &canvas;
+    t_jbox *box;
+    object *view;
+    juce::Component::SafePointer<juce::Component> contained;
+    bool containedClicks = true, containedChildClicks = true;
+    bool focusMessageSent = false;
+    bool pressed = false;
+    juce::MouseInputSource::InputSourceType pressType = juce::MouseInputSource::InputSourceType::mouse;
+    int pressIndex = 0;
+    juce::Point<float> pressPosition;
+    juce::ModifierKeys pressMods;
+    juce::Time pressTime;
+    int hilitedInlet = -1, hilitedOutlet = -1;
+    bool mouseOver = false, hoverOutline = false, inspectorButton = false;
+    struct _hashtab *layers = nullptr;
+    float bgCornerSize = -1.0f;
+    t_jrgba bgColour = {-1, -1, -1, -1};
+    float frameCornerSize = -1.0f, frameThickness = -1.0f;
+    t_jrgba frameColour = {-1, -1, -1, -1};
+    std::unique_ptr<juce::ProgressBar> progress;
+    struct _jpath *outlinePath = nullptr;
+    double outlineWidth = 0, outlineCorner = 0, outlineW = 0, outlineH = 0;
+    int bgDraws = 0, frameDraws = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(BoxComponent)
+};
+
+#endif

@@ -1,0 +1,89 @@
+/*
+** The canvas component of one patch cord: the cord paints itself through a drawing context this component
+** hands it, answers hit tests, and is given end-point handles while selected. Invariants: the model and the
+** canvas outlive the component; handles exist only while selected, apart from the canvas's active handle
+** kept through a deselection; the "PatchlineComponent" property is true from construction on. Main thread.
+*/
+#ifndef PLIX_UI_PATCHERVIEW_CORDS_PATCHLINECOMPONENT_H
+#define PLIX_UI_PATCHERVIEW_CORDS_PATCHLINECOMPONENT_H
+
+#include "ui/patcherview/canvas/PatcherCanvasCord.h"
+#include "ui/patcherview/cords/PatchlineHandleComponent.h"
+#include "ui/patcherview/cords/PatchlineModel.h"
+
+#include <juce_events/juce_events.h>
+
+#include <memory>
+#include <vector>
+
+class PatcherComponent;
+
+class PatchlineComponent : public PatcherCanvasCord, public juce::ChangeBroadcaster {
+public:
+    /* canvas: the canvas showing the cord; model: the cord (owned). */
+    PatchlineComponent(PatcherComponent &canvas, std::unique_ptr<PatchlineModel> model);
+    ~PatchlineComponent() override;
+
+    /* The property by which other code recognises cord components. */
+    static const juce::Identifier PROP_PATCHLINECOMPONENT;
+
+    /* ---- PatcherCanvasCord ---- */
+    void *getCordObject() const override { return model->getCordObject(); }
+    void *getBox1() const override { return model->getBox1(); }
+    void *getBox2() const override { return model->getBox2(); }
+    bool isHidden() override { return model->isHidden(); }
+    void setHidden(bool hidden) override { model->setHidden(hidden); }
+
+    void *getObject() const { return model->getCordObject(); }
+    /* "patchline". */
+    static const char *getType() noexcept { return "patchline"; }
+    PatchlineModel &getModel() const noexcept { return *model; }
+    PatcherComponent &getCanvas() const noexcept { return canvas; }
+
+    /* ---- geometry, painting, hit testing ---- */
+    void getBoundsCanvasRelative(double &x, double &y, double &width, double &height) override;
+    void paint(juce::Graphics &g, const juce::AffineTransform &transform) override;
+    void resized() override;
+    /* x, y: component pixels. */
+    bool hitTest(int x, int y) override;
+    bool hitTest(int x, int y, long *segment);
+    /* rect: parent (world) pixels; segment (when given) gets the hit segment unless the rectangle holds the
+       whole component. */
+    bool intersects(juce::Rectangle<int> rect, long *segment = nullptr);
+    /* The side of the square hit test at a zoom factor: 3.5 x zoom rounded half to even, at least 1. */
+    static int hitSquareSide(double zoom) noexcept;
+    /* The longest segment of "allpoints" (the earlier of equals); all zero with fewer than two points. */
+    void getLongestSegmentCanvasRelative(double &x1, double &y1, double &x2, double &y2);
+
+    /* ---- notices from the canvas ---- */
+    /* The cord's geometry changed: new bounds, repaint, badge, then the change listeners hear it. */
+    void notify_linechanged();
+    void setMouseIsOver(bool over);
+    bool getMouseIsOver() const noexcept { return mouseOver; }
+    /* Highlights (on) or clears the source box's outlet and the destination box's inlet. */
+    void hiliteConnectedInletAndOutlet(bool on);
+    /* Adds handles for the first and last point when selected; drops them (keeping an active one) when not. */
+    void selectionStatusChanged(bool selected);
+    bool isSelected() const;
+    /* Takes the handle from its cord component (without deleting it) into this component's array. */
+    void movePatchlineHandleComponentToThisLine(PatchlineHandleComponent *handle);
+    int getNumHandles() const noexcept { return (int)handles.size(); }
+    PatchlineHandleComponent *getHandle(int i) const { return handles[(size_t)i].get(); }
+
+    /* Entry points of the cord decorations (badges, animation, bubble): nothing to show until they exist. */
+    virtual void updateBadge() {}
+    virtual void updateTemporaryBadge(bool /*show*/) {}
+
+private:
+    std::unique_ptr<PatchlineHandleComponent> releaseHandle(PatchlineHandleComponent *handle);
+    void addHandle(std::unique_ptr<PatchlineHandleComponent> handle);
+
+    PatcherComponent &canvas;
+    std::unique_ptr<PatchlineModel> model;
+    bool mouseOver = false;
+    std::vector<std::unique_ptr<PatchlineHandleComponent>> handles;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PatchlineComponent)
+};
+
+#endif

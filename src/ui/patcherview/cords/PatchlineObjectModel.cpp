@@ -1,0 +1,133 @@
+/*
+** Reads a jpatchline through its attributes and messages. Point arrays are read into a fixed buffer of the
+** attribute's declared capacity, so a cord can never make the reader overrun it.
+*/
+#include "ui/patcherview/cords/PatchlineObjectModel.h"
+
+#include "kernel/attributes/objattr.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/threads/systhread.h"
+#include "ui/patcherview/cords/PatchlineComponent.h"
+#include "patcher/patcher.h"
+#include "ui/patcherview/boxes/boxlayer.h"
+
+#include <cassert>
+#include <cmath>
+
+namespace {
+
+/* The declared capacity of the cord's point arrays. */
+constexpr long MAX_COORDS = 1024;
+
+} // namespace
+
+PatchlineObjectModel::PatchlineObjectModel(object *c, object *v) : cord(c), view(v)
+{
+    assert(cord != nullptr);
+}
+
+void *PatchlineObjectModel::getBox1() const
+{
+    return object_attr_getobj(cord, gensym("box1"));
+}
+
+void *PatchlineObjectModel::getBox2() const
+{
+    return object_attr_getobj(cord, gensym("box2"));
+}
+
+int PatchlineObjectModel::getOutletNum() const
+{
+    return (int)object_attr_getlong(cord, gensym("outletnum"));
+}
+
+int PatchlineObjectModel::getInletNum() const
+{
+    return (int)object_attr_getlong(cord, gensym("inletnum"));
+}
+
+bool PatchlineObjectModel::isHidden()
+{
+    return object_attr_getchar(cord, gensym("hidden")) != 0;
+}
+
+void PatchlineObjectModel::setHidden(bool hidden)
+{
+    object_attr_setchar(cord, gensym("hidden"), hidden ? 1 : 0);
+}
+
+juce::Rectangle<double> PatchlineObjectModel::getBounds()
+{
+    t_rect r{0, 0, 0, 0};
+    jpatchline_getbounds(reinterpret_cast<t_jpatchline *>(cord), &r);
+    if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.width) || !std::isfinite(r.height))
+        return {};
+    return {r.x, r.y, r.width, r.height};
+}
+
+std::vector<juce::Point<double>> PatchlineObjectModel::points(const char *attribute)
+{
+    std::vector<double> coords((size_t)MAX_COORDS);
+    const long n = object_attr_getdouble_array(cord, gensym(attribute), MAX_COORDS, coords.data());
+    std::vector<juce::Point<double>> out;
+    for (long i = 0; i + 1 < juce::jmin(n, MAX_COORDS); i += 2)
+        out.emplace_back(coords[(size_t)i], coords[(size_t)i + 1]);
+    return out;
+}
+
+std::vector<juce::Point<double>> PatchlineObjectModel::getAllPoints()
+{
+    return points("allpoints");
+}
+
+std::vector<juce::Point<double>> PatchlineObjectModel::getMidpoints()
+{
+    return points("midpoints");
+}
+
+juce::Path PatchlineObjectModel::getStrokedPath()
+{
+    // The cord keeps no stroked outline yet: the hover shadow follows its points as a thin line instead.
+    juce::Path p;
+    const auto pts = getAllPoints();
+    for (size_t i = 0; i < pts.size(); ++i)
+        i == 0 ? p.startNewSubPath(pts[i].toFloat()) : p.lineTo(pts[i].toFloat());
+    juce::Path outline;
+    juce::PathStrokeType(1.5f).createStrokedPath(outline, p);
+    return outline;
+}
+
+bool PatchlineObjectModel::hitTest(float x, float y, float width, float height, long &segment)
+{
+    atom av[4], rv;
+    atom_setfloat(av + 0, x);
+    atom_setfloat(av + 1, y);
+    atom_setfloat(av + 2, width);
+    atom_setfloat(av + 3, height);
+    atom_setlong(&rv, -1);
+    if (object_method_typed(cord, gensym("hittest"), 4, av, &rv) != PLIX_ERR_NONE)
+        return false;
+    segment = (long)atom_getlong(&rv);
+    return true;
+}
+
+void PatchlineObjectModel::paint(_jgraphics *g, bool selected, bool mouseOver)
+{
+    t_jgraphics *before = view ? patcherview_get_jgraphics(view) : nullptr;
+    if (view)
+        patcherview_set_jgraphics(view, g);
+    jpatchline_paint(reinterpret_cast<t_jpatchline *>(cord), view, selected ? 1 : 0, mouseOver ? 1 : 0);
+    if (view)
+        patcherview_set_jgraphics(view, before);
+}
+
+std::unique_ptr<PatcherCanvasCord> PatchlineObjectModel::makeComponent(PatcherComponent &canvas, t_jpatchline *cord,
+                                                                       object *view)
+{
+    assert(systhread_ismainthread());
+    if (!cord)
+        return nullptr;
+    return std::make_unique<PatchlineComponent>(canvas, std::make_unique<PatchlineObjectModel>((object *)cord, view));
+}

@@ -1,0 +1,242 @@
+/*
+** The canvas view and its view object ("canvasview" in "nobox"): the object carries the patcher's notices
+** and the box-layer messages to the canvas. Invariants: a view object's owner pointer is null once its owner
+** is gone; the layer registry names this view exactly while the canvas exists.
+*/
+#include "ui/patcherview/notices/PatcherCanvasView.h"
+
+#include "graphics/colour/jrgba.h"
+#include "kernel/attributes/attr.h"
+#include "kernel/attributes/objattr.h"
+#include "kernel/containers/linklist.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/threads/systhread.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_editing.h"
+#include "ui/patcherview/boxes/BoxComponent.h"
+#include "ui/patcherview/boxes/boxlayer.h"
+#include "ui/patcherview/canvas/PatcherCanvasBox.h"
+#include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/notices/PatcherNotices.h"
+
+#include <cassert>
+#include <cstddef>
+#include <vector>
+
+namespace {
+
+struct canvasview {
+    object ob;
+    t_jpatcher *patcher;
+    PatcherCanvasView *owner;
+    PatcherNotices *notices;
+};
+
+plixclass *s_class;
+
+void *cv_new(symbol *, long argc, atom *argv)
+{
+    if (argc < 1 || atom_gettype(argv) != A_OBJ)
+        return nullptr;
+    auto *v = (canvasview *)object_alloc(s_class);
+    if (!v)
+        return nullptr;
+    v->patcher = (t_jpatcher *)atom_getobj(argv);
+    v->owner = nullptr;
+    v->notices = nullptr;
+    return v;
+}
+
+void cv_free(canvasview *) {}
+
+void cv_patchernotify(canvasview *v, symbol *s, void *)
+{
+    if (v->notices)
+        v->notices->patcherNotify(s);
+}
+
+void cv_boxnotify(canvasview *v, symbol *s, void *item)
+{
+    if (v->notices)
+        v->notices->boxNotify(s, (t_jbox *)item);
+}
+
+void cv_linenotify(canvasview *v, symbol *s, void *item)
+{
+    if (v->notices)
+        v->notices->lineNotify(s, (t_jpatchline *)item);
+}
+
+void *cv_getboxlayer(canvasview *v, t_jbox *box, symbol *name)
+{
+    return jbox_get_layer(box, &v->ob, name);
+}
+
+void *cv_invalidateboxlayer(canvasview *v, t_jbox *box, symbol *name)
+{
+    BoxComponent *c = v->notices ? v->notices->componentOf(box) : nullptr;
+    return (void *)(t_ptr_int)(c && name ? c->invalidateLayer(name) : -1);
+}
+
+void *cv_invalidateallboxlayers(canvasview *v, t_jbox *box)
+{
+    BoxComponent *c = v->notices ? v->notices->componentOf(box) : nullptr;
+    if (!c)
+        return (void *)(t_ptr_int)-1;
+    c->invalidateAllLayers();
+    return nullptr;
+}
+
+void *cv_removeboxlayer(canvasview *v, t_jbox *box, symbol *name)
+{
+    BoxComponent *c = v->notices ? v->notices->componentOf(box) : nullptr;
+    return (void *)(t_ptr_int)(c && name ? c->removeLayer(name) : -1);
+}
+
+void cv_initclass()
+{
+    if (s_class)
+        return;
+    plixclass *c = class_new("canvasview", PLIX_METHOD(cv_new), PLIX_METHOD(cv_free), (long)sizeof(canvasview),
+                             nullptr, A_GIMME, 0);
+    class_addmethod(c, PLIX_METHOD(cv_patchernotify), "patchernotify", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(cv_boxnotify), "boxnotify", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(cv_linenotify), "linenotify", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(cv_getboxlayer), "getboxlayer", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(cv_invalidateboxlayer), "invalidateboxlayer", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(cv_invalidateallboxlayers), "invalidateallboxlayers", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(cv_removeboxlayer), "removeboxlayer", A_CANT, 0);
+    class_addattr(c, attr_offset_new("patcher", csym_object, 0, nullptr, nullptr,
+                                     (long)offsetof(canvasview, patcher)));
+    class_register(gensym("nobox"), c);
+    s_class = c;
+}
+
+/* Whether the box is selected in that view: never while the view is locked, nor in a view showing no
+   canvas. */
+long canvas_is_selected_in_view(t_jbox *b, object *view)
+{
+    PatcherComponent *canvas = boxlayer_canvasofview(view);
+    if (!canvas || canvas->getLocked())
+        return 0;
+    PatcherCanvasBox *c = canvas->boxComponentFromBox(b);
+    return c && canvas->getSelectedBoxes().isSelected(c) ? 1 : 0;
+}
+
+} // namespace
+
+PatcherCanvasView::PatcherCanvasView(t_jpatcher *p, double deviceScale) : patcher(p)
+{
+    assert(systhread_ismainthread());
+    assert(patcher);
+    cv_initclass();
+    g_jbox_view_seams.is_selected_in_view = canvas_is_selected_in_view;
+    atom a;
+    atom_setobj(&a, (object *)patcher);
+    view = (object *)object_new_typed(gensym("nobox"), gensym("canvasview"), 1, &a);
+    canvas = std::make_unique<PatcherComponent>(*this);
+    notices = std::make_unique<PatcherNotices>(*canvas, view);
+    boxlayer_registerview(view, canvas.get(), deviceScale);
+    if (view) {
+        auto *v = (canvasview *)view;
+        v->owner = this;
+        v->notices = notices.get();
+        jpatcher_linkview(patcher, view);
+    }
+    // The boxes back to front, then the cords, walked once each (each step starts where the last ended).
+    std::vector<t_jbox *> boxes;
+    std::vector<t_jpatchline *> cords;
+    if (patcher->p_boxes && linklist_getsize(patcher->p_boxes) > 0)
+        for (auto *b = (t_jbox *)linklist_getindex(patcher->p_boxes, 0); b; b = jbox_get_nextobject(b))
+            boxes.push_back(b);
+    if (patcher->p_lines && linklist_getsize(patcher->p_lines) > 0)
+        for (auto *l = (t_jpatchline *)linklist_getindex(patcher->p_lines, 0); l; l = jpatchline_get_nextline(l))
+            cords.push_back(l);
+    notices->addExisting(boxes, cords);
+}
+
+PatcherCanvasView::~PatcherCanvasView()
+{
+    assert(systhread_ismainthread());
+    if (view) {
+        auto *v = (canvasview *)view;
+        v->notices = nullptr;
+        v->owner = nullptr;
+        jpatcher_unlinkview(patcher, view);
+    }
+    boxlayer_registerview(view, nullptr);
+    notices.reset();
+    canvas.reset();
+    if (view)
+        object_free(view);
+}
+
+void PatcherCanvasView::setLocked(bool l)
+{
+    locked = l;
+    notices->patcherviewnotify_locked();
+}
+
+void PatcherCanvasView::setPresentation(bool p)
+{
+    presentation = p;
+    notices->patcherviewnotify_presentation();
+}
+
+void PatcherCanvasView::setViewAttribute(const char *name, const juce::var &value)
+{
+    viewAttributes.set(name, value);
+}
+
+juce::var PatcherCanvasView::getViewAttribute(const char *name)
+{
+    return viewAttributes[name];
+}
+
+juce::var PatcherCanvasView::getPatcherAttribute(const char *name)
+{
+    long ac = 0;
+    atom *av = nullptr;
+    if (object_attr_getvalueof(patcher, gensym(name), &ac, &av) != 0 || ac < 1 || !av)
+        return {};
+    juce::var out;
+    if (ac == 1) {
+        out = atom_gettype(av) == A_SYM ? juce::var(atom_getsym(av)->s_name) : juce::var(atom_getfloat(av));
+    } else {
+        juce::Array<juce::var> list;
+        for (long i = 0; i < ac; ++i)
+            list.add(atom_gettype(av + i) == A_SYM ? juce::var(atom_getsym(av + i)->s_name)
+                                                  : juce::var(atom_getfloat(av + i)));
+        out = list;
+    }
+    sysmem_freeptr(av);
+    return out;
+}
+
+juce::Rectangle<double> PatcherCanvasView::getBoxSpan()
+{
+    juce::Rectangle<double> span;
+    bool any = false;
+    for (const auto &c : canvas->getBoxComponents()) {
+        auto *b = dynamic_cast<BoxComponent *>(c.get());
+        if (!b)
+            continue;
+        t_rect r = b->getBoxRect();
+        juce::Rectangle<double> rr(r.x, r.y, r.width, r.height);
+        span = any ? span.getUnion(rr) : rr;
+        any = true;
+    }
+    return span;
+}
+
+juce::Colour PatcherCanvasView::getBackgroundColour(bool isLocked)
+{
+    return juce_color_from_jrgba(isLocked ? patcher->p_locked_bgcolor : patcher->p_editing_bgcolor);
+}

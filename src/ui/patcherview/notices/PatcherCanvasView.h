@@ -1,0 +1,57 @@
+/*
+** One view of a patcher shown on a canvas: the view object the patcher sends its notices to, the canvas, and
+** the notices that keep the canvas in step. Made, it gives every box and cord of the patcher its component;
+** from then on the patcher's notices do. Invariants: the view object is in the patcher's view list exactly
+** while this exists; the patcher outlives it. Main thread only.
+*/
+#ifndef PLIX_UI_PATCHERVIEW_NOTICES_PATCHERCANVASVIEW_H
+#define PLIX_UI_PATCHERVIEW_NOTICES_PATCHERCANVASVIEW_H
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "kernel/types.h"
+#include "patcher/patcher_records.h"
+#include "ui/patcherview/canvas/PatcherCanvasHost.h"
+
+#include <memory>
+
+class PatcherComponent;
+class PatcherNotices;
+
+class PatcherCanvasView : public PatcherCanvasHost {
+public:
+    /* patcher: the patcher shown; deviceScale: the screen's pixels per canvas pixel at zoom 1. */
+    explicit PatcherCanvasView(t_jpatcher *patcher, double deviceScale = 1.0);
+    ~PatcherCanvasView() override;
+
+    PatcherComponent &getCanvas() const noexcept { return *canvas; }
+    PatcherNotices &getNotices() const noexcept { return *notices; }
+    object *getViewObject() const noexcept { return view; }
+    t_jpatcher *getPatcher() const noexcept { return patcher; }
+
+    void setLocked(bool locked);
+    void setPresentation(bool presentation);
+    /* A view attribute ("autolockunselected", ...), as the canvas reads it. */
+    void setViewAttribute(const char *name, const juce::var &value);
+
+private:
+    bool isLocked() override { return locked; }
+    bool isPresentation() override { return presentation; }
+    juce::var getViewAttribute(const char *name) override;
+    juce::var getPatcherAttribute(const char *name) override;
+    void sendViewMessage(const char *) override {}
+    void viewAttributeModified(const char *) override {}
+    juce::Rectangle<double> getBoxSpan() override;
+    juce::Colour getBackgroundColour(bool locked) override;
+
+    t_jpatcher *patcher;
+    object *view = nullptr;
+    bool locked = false, presentation = false;
+    juce::NamedValueSet viewAttributes;
+    std::unique_ptr<PatcherComponent> canvas;
+    std::unique_ptr<PatcherNotices> notices;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PatcherCanvasView)
+};
+
+#endif

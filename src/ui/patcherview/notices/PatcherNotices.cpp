@@ -1,0 +1,411 @@
+/*
+** Notices to the canvas: each handler looks the item's component up in the canvas's tables (never walking
+** the components), changes it, and asks for one later bounds update. Restacking walks forward from the box
+** only past boxes of the other layer. Invariants: the canvas's tables and its layers' children agree after
+** every handler; a freed component never stays selected.
+*/
+#include "ui/patcherview/notices/PatcherNotices.h"
+
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/threads/systhread.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_document.h"
+#include "ui/patcherview/boxes/BoxComponent.h"
+#include "ui/patcherview/canvas/PatcherCanvasCord.h"
+#include "ui/patcherview/canvas/PatcherCanvasHost.h"
+#include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/layers/PatcherLayerComponent.h"
+#include "ui/patcherview/listeners/PatcherComponentListener.h"
+#include "ui/patcherview/listeners/PatcherComponentListenerList.h"
+#include "ui/patcherview/content/PatcherContentComponent.h"
+
+#include <cassert>
+#include <cstring>
+
+namespace {
+
+bool is(symbol *s, const char *name)
+{
+    return s && std::strcmp(s->s_name, name) == 0;
+}
+
+} // namespace
+
+PatcherNotices::PatcherNotices(PatcherComponent &c, object *v) : canvas(c), view(v) {}
+
+PatcherNotices::~PatcherNotices() = default;
+
+void PatcherNotices::armBoundsUpdate()
+{
+    ++boundsRequests;
+    canvas.updateBoundsLater();
+}
+
+BoxComponent *PatcherNotices::componentOf(t_jbox *box) const
+{
+    return box ? dynamic_cast<BoxComponent *>(canvas.boxComponentFromBox(box)) : nullptr;
+}
+
+bool PatcherNotices::hiddenForView(t_jbox *box) const
+{
+    if (canvas.getPresentation())
+        return !box->b_presentation;
+    return canvas.getLocked() && box->b_hidden;
+}
+
+/* ---- dispatch ---- */
+
+void PatcherNotices::patcherNotify(symbol *s)
+{
+    assert(systhread_ismainthread());
+    if (is(s, "bgcolor") || is(s, "locked_bgcolor")) {
+        if (auto *content = canvas.getContentComponent())
+            content->repaint();
+    } else if (is(s, "bglocked")) {
+        const juce::var v = canvas.getHost().getPatcherAttribute("bglocked");
+        const bool bglocked = !v.isVoid() && (bool)v;
+        canvas.getBackgroundBoxLayer()->setInterceptsMouseClicks(false, canvas.getLocked() || !bglocked);
+    }
+}
+
+void PatcherNotices::boxNotify(symbol *s, t_jbox *box)
+{
+    assert(systhread_ismainthread());
+    if (!s || !box)
+        return;
+    if (is(s, "newobject"))
+        boxnotify_newobject(box);
+    else if (is(s, "free"))
+        boxnotify_free(box);
+    else if (is(s, "patching_rect"))
+        boxnotify_rect(box);
+    else if (is(s, "presentation_rect"))
+        boxnotify_presentation_rect(box);
+    else if (is(s, "hidden"))
+        boxnotify_hidden(box);
+    else if (is(s, "canhilite")) {
+        if (BoxComponent *c = componentOf(box))
+            c->notify_canhilite(canvas.getLocked());
+    } else if (is(s, "background")) {
+        boxnotify_zorder(box);
+        armBoundsUpdate();
+    } else if (is(s, "zorder"))
+        boxnotify_zorder(box);
+    else if (is(s, "ignoreclick"))
+        boxnotify_ignoreclick(box);
+    else if (is(s, "presentation"))
+        boxnotify_presentation(box);
+    else if (is(s, "redraw") || is(s, "redrawcontents"))
+        boxnotify_redraw(box);
+    else if (is(s, "color")) {
+        if (BoxComponent *c = componentOf(box))
+            c->repaint();
+    } else if (is(s, "outline"))
+        jbox_redraw(box);
+    else if (is(s, "inletoutlet"))
+        boxnotify_inletoutlet(box);
+    else if (is(s, "annotation"))
+        boxnotify_annotation(box);
+    else if (is(s, "grabfocus"))
+        boxnotify_grabfocus(box);
+    else if (is(s, "opaque"))
+        boxnotify_opaque(box);
+    else if (is(s, "useimagebuffer"))
+        boxnotify_useimagebuffer(box);
+}
+
+void PatcherNotices::lineNotify(symbol *s, t_jpatchline *cord)
+{
+    assert(systhread_ismainthread());
+    if (!s || !cord)
+        return;
+    if (is(s, "newobject"))
+        linenotify_newobject(cord);
+    else if (is(s, "free"))
+        linenotify_free(cord);
+    else if (is(s, "hidden"))
+        linenotify_hidden(cord);
+    else if (is(s, "linechanged"))
+        linenotify_linechanged(cord);
+    else if (is(s, "watchpoint_gotmessage")) {
+        // The listeners hear of it even for a cord without a component (they are then given null).
+        juce::Component *c = canvas.cordComponentFromCord(cord);
+        canvas.getListeners().call(
+            [c](PatcherComponentListener &l, PatcherComponent *pc) { l.lineWatchpointGotMessage(pc, c); });
+    }
+    else if (is(s, "color")) {
+        if (auto *c = canvas.cordComponentFromCord(cord))
+            c->repaint();
+    }
+}
+
+void PatcherNotices::patcherviewnotify_presentation()
+{
+    canvas.updateVisibilityOfContent(true, false);
+}
+
+void PatcherNotices::patcherviewnotify_locked()
+{
+    canvas.updateVisibilityOfContent(false, false);
+}
+
+/* ---- boxes ---- */
+
+void PatcherNotices::boxnotify_newobject(t_jbox *box)
+{
+    canvas.getSelectedBoxes().deselectAll();
+    canvas.getSelectedCords().deselectAll();
+    makeBoxComponent(box, jbox_get_nextobject(box));
+}
+
+void PatcherNotices::addExisting(const std::vector<t_jbox *> &boxes, const std::vector<t_jpatchline *> &cords)
+{
+    canvas.getSelectedBoxes().deselectAll();
+    canvas.getSelectedCords().deselectAll();
+    // The next box is known here: asking the patcher would search its list once per box.
+    for (size_t i = 0; i < boxes.size(); ++i)
+        makeBoxComponent(boxes[i], i + 1 < boxes.size() ? boxes[i + 1] : nullptr);
+    for (t_jpatchline *l : cords)
+        linenotify_newobject(l);
+}
+
+void PatcherNotices::makeBoxComponent(t_jbox *box, t_jbox *next)
+{
+    if (componentOf(box))
+        return;
+    if (!canvas.addBoxComponent(std::make_unique<BoxComponent>(canvas, box, view)))
+        return;
+    BoxComponent *c = componentOf(box);
+    assert(c);
+    c->notify_canhilite(canvas.getLocked());
+    restack(box, next);
+    armBoundsUpdate();
+    boxnotify_ignoreclick(box);
+    boxnotify_hidden(box);
+    boxnotify_presentation(box);
+    c->updateComponentBounds();
+    if (view) {
+        if (zgetfn((object *)box, gensym("newpatcherview")))
+            object_method(box, gensym("newpatcherview"), view);
+        else if (zgetfn((object *)box, gensym("internalnewpatcherview")))
+            object_method(box, gensym("internalnewpatcherview"), view);
+        if (zgetfn((object *)box, gensym("patcherview_vis")))
+            object_method(box, gensym("patcherview_vis"), view);
+    }
+    armBoundsUpdate();
+}
+
+void PatcherNotices::hideComponent(juce::Component &c)
+{
+    auto *z = dynamic_cast<ZoomableComponent *>(&c);
+    const int fade = PatcherComponent::s_boxfadetime;
+    if (fade != 0 && z && z->hasBeenPainted() && c.isShowing())
+        // The animator draws a proxy of the component, which outlives it.
+        juce::Desktop::getInstance().getAnimator().fadeOut(&c, fade);
+    else
+        juce::Desktop::getInstance().getAnimator().cancelAnimation(&c, false);
+    c.setVisible(false);
+}
+
+void PatcherNotices::boxnotify_free(t_jbox *box)
+{
+    if (BoxComponent *c = componentOf(box)) {
+        // A press still held on the box ends as if released, so its gesture and transaction close.
+        if (c->isPressed()) {
+            const juce::MouseEvent up = c->makeReleaseEvent();
+            if (boxMouseUp)
+                boxMouseUp(*c, up);
+            else
+                c->mouseUp(up);
+        }
+        c->repaint();
+        hideComponent(*c);
+        canvas.getSelectedBoxes().deselect(c);
+        canvas.removeBoxComponent(box);
+    }
+    armBoundsUpdate();
+}
+
+void PatcherNotices::boxnotify_rect(t_jbox *box)
+{
+    if (BoxComponent *c = componentOf(box))
+        c->notify_rect();
+    armBoundsUpdate();
+}
+
+void PatcherNotices::boxnotify_presentation_rect(t_jbox *box)
+{
+    if (BoxComponent *c = componentOf(box))
+        c->notify_presentation_rect();
+    armBoundsUpdate();
+}
+
+void PatcherNotices::boxnotify_hidden(t_jbox *box)
+{
+    if (BoxComponent *c = componentOf(box)) {
+        juce::Desktop::getInstance().getAnimator().cancelAnimation(c, true);
+        c->setAlpha(1.0f);
+        c->setVisible(!hiddenForView(box));
+    }
+    armBoundsUpdate();
+}
+
+void PatcherNotices::boxnotify_zorder(t_jbox *box)
+{
+    if (componentOf(box))
+        restack(box, jbox_get_nextobject(box));
+}
+
+/* next: the box after this one in the patcher's order (in front of it), or null. */
+void PatcherNotices::restack(t_jbox *box, t_jbox *first)
+{
+    BoxComponent *c = componentOf(box);
+    if (!c)
+        return;
+    const bool background = box->b_background != 0;
+    // The reference box is the next box of the same layer in front of this one.
+    t_jbox *ref = nullptr;
+    for (t_jbox *next = first; next; next = jbox_get_nextobject(next)) {
+        if ((next->b_background != 0) == background) {
+            ref = next;
+            break;
+        }
+        if (background)
+            break;  // a foreground box next: a background box has nothing in front of it in its layer
+    }
+    PatcherLayerComponent *layer = background ? canvas.getBackgroundBoxLayer() : canvas.getForegroundBoxLayer();
+    if (c->getParentComponent() != layer) {
+        layer->addChildComponent(c);
+        if (!layer->isVisible())
+            canvas.getSelectedBoxes().deselect(c);
+    }
+    BoxComponent *refc = ref ? componentOf(ref) : nullptr;
+    if (refc && refc->getParentComponent() == layer)
+        c->toBehind(refc);
+    else
+        c->toFront(false);
+    if (!hiddenForView(box))
+        c->setVisible(true);
+}
+
+void PatcherNotices::boxnotify_ignoreclick(t_jbox *box)
+{
+    BoxComponent *c = componentOf(box);
+    if (!c || !canvas.getLocked())
+        return;
+    const bool clicks = !box->b_ignoreclick;
+    c->setInterceptsMouseClicks(clicks, clicks);
+}
+
+void PatcherNotices::boxnotify_presentation(t_jbox *box)
+{
+    BoxComponent *c = componentOf(box);
+    if (!c)
+        return;
+    c->notify_presentation();
+    if (!c->isVisible())
+        canvas.getSelectedBoxes().deselect(c);
+}
+
+void PatcherNotices::boxnotify_redraw(t_jbox *box)
+{
+    BoxComponent *c = componentOf(box);
+    if (!c)
+        return;
+    t_jboxdrawparams p;
+    jbox_getdrawparams(box, nullptr, &p);
+    c->repaintCanvasInset(p.d_borderthickness);
+}
+
+void PatcherNotices::boxnotify_inletoutlet(t_jbox *box)
+{
+    if (BoxComponent *c = componentOf(box)) {
+        c->invalidateFrame();
+        c->repaint();
+    }
+}
+
+void PatcherNotices::boxnotify_annotation(t_jbox *box)
+{
+    if (BoxComponent *c = componentOf(box)) {
+        c->invalidateFrame();
+        c->repaint();
+    }
+}
+
+void PatcherNotices::boxnotify_grabfocus(t_jbox *box)
+{
+    BoxComponent *c = componentOf(box);
+    if (!c)
+        return;
+    juce::Component *target = c->getContainedComponent() ? c->getContainedComponent() : c;
+    if (!target->hasKeyboardFocus(true))
+        target->grabKeyboardFocus();
+}
+
+void PatcherNotices::boxnotify_opaque(t_jbox *box)
+{
+    if (BoxComponent *c = componentOf(box))
+        c->setOpaque(box->b_opaque != 0);
+}
+
+void PatcherNotices::boxnotify_useimagebuffer(t_jbox *box)
+{
+    if (BoxComponent *c = componentOf(box))
+        c->setBufferedToImage(box->b_useimagebuffer != 0);
+}
+
+/* ---- cords ---- */
+
+void PatcherNotices::applyCordVisibility(PatcherCanvasCord &c)
+{
+    const bool visible = !canvas.getPresentation() && (!canvas.getLocked() || !c.isHidden());
+    if (visible && !c.isVisible())
+        c.updateComponentBounds();
+    c.setVisible(visible);
+}
+
+void PatcherNotices::linenotify_newobject(t_jpatchline *cord)
+{
+    if (cordMaker && !canvas.cordComponentFromCord(cord)) {
+        if (canvas.addCordComponent(cordMaker(canvas, cord)))
+            if (auto *c = canvas.cordComponentFromCord(cord))
+                applyCordVisibility(*c);
+    }
+    armBoundsUpdate();
+}
+
+void PatcherNotices::linenotify_free(t_jpatchline *cord)
+{
+    if (auto *c = canvas.cordComponentFromCord(cord)) {
+        canvas.getListeners().call(
+            [c](PatcherComponentListener &l, PatcherComponent *pc) { l.freeingLine(pc, c); });
+        hideComponent(*c);
+        canvas.getSelectedCords().deselect(c);
+        t_jbox *b1 = jpatchline_get_box1(cord), *b2 = jpatchline_get_box2(cord);
+        canvas.removeCordComponent(cord);
+        if (BoxComponent *s = componentOf(b1))
+            s->repaint();
+        if (BoxComponent *d = componentOf(b2))
+            d->repaint();
+    }
+    armBoundsUpdate();
+}
+
+void PatcherNotices::linenotify_hidden(t_jpatchline *cord)
+{
+    if (auto *c = canvas.cordComponentFromCord(cord))
+        applyCordVisibility(*c);
+    armBoundsUpdate();
+}
+
+void PatcherNotices::linenotify_linechanged(t_jpatchline *cord)
+{
+    if (auto *c = canvas.cordComponentFromCord(cord)) {
+        c->updateComponentBounds();
+        c->repaint();
+    }
+    armBoundsUpdate();
+}

@@ -1,0 +1,63 @@
+// The object-backed cord model against a real cord between two test boxes: its ends and port numbers, its
+// points, its hidden flag both ways, and a hit test the cord cannot answer yet counting as no hit.
+#include <gtest/gtest.h>
+
+#include "kernel/objects/object.h"
+#include "patcher/patcher.h"
+#include "ui/patcherview/cords/PatchlineObjectModel.h"
+#include "../../../patcher/patcher_helper.h"
+
+namespace {
+
+struct RealCord : ::testing::Test {
+    t_jpatcher *p = nullptr;
+    t_testbox *a = nullptr, *b = nullptr;
+    t_jpatchline *cord = nullptr;
+    void SetUp() override
+    {
+        testbox_setup();
+        p = test_patcher_new();
+        ASSERT_NE(p, nullptr);
+        a = testbox_new(p, 10, 10, 1, 2);
+        b = testbox_new(p, 10, 100, 3, 1);
+        ASSERT_TRUE(a && b);
+        cord = test_connect(p, &a->tb_box, 1, &b->tb_box, 2);
+        ASSERT_NE(cord, nullptr);
+    }
+    void TearDown() override
+    {
+        if (p)
+            object_free(p);
+    }
+};
+
+TEST_F(RealCord, ModelReadsTheCordsEndsPointsAndHiddenFlag)
+{
+    PatchlineObjectModel model((object *)cord, nullptr);
+    EXPECT_EQ(model.getCordObject(), (void *)cord);
+    EXPECT_EQ(model.getBox1(), (void *)&a->tb_box);
+    EXPECT_EQ(model.getBox2(), (void *)&b->tb_box);
+    EXPECT_EQ(model.getOutletNum(), 1);
+    EXPECT_EQ(model.getInletNum(), 2);
+    const auto points = model.getAllPoints();
+    ASSERT_EQ(points.size(), 2u);   // start and end, no midpoints
+    EXPECT_LT(points[0].y, points[1].y);
+    EXPECT_TRUE(model.getMidpoints().empty());
+    EXPECT_FALSE(model.isHidden());
+    model.setHidden(true);
+    EXPECT_TRUE(model.isHidden());
+    model.setHidden(false);
+    EXPECT_FALSE(model.isHidden());
+    // The outline for the hover shadow follows the points.
+    EXPECT_TRUE(model.getStrokedPath().contains(points[0].toFloat().translated(0, 1)));
+}
+
+TEST_F(RealCord, AHitTestTheCordCannotAnswerIsNoHit)
+{
+    PatchlineObjectModel model((object *)cord, nullptr);
+    long segment = 42;
+    EXPECT_FALSE(model.hitTest(0, 0, 500, 500, segment));
+    EXPECT_EQ(segment, 42);
+}
+
+} // namespace
