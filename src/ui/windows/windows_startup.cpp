@@ -8,6 +8,7 @@
 #include "kernel/threads/systhread.h"
 #include "ui/windows/menus/jm.h"
 #include "ui/windows/native/native_utils.h"
+#include "ui/patcherview/textfield/textfield.h"
 
 #include <cassert>
 
@@ -23,4 +24,5 @@ extern "C" void ui_windows_startup(void)
 {
     assert(systhread_ismainthread());
     jm_initclass();
+    textfield_setup();   // boxes made from here on get the view's text field
 }
