@@ -8,7 +8,6 @@
 #include "kernel/threads/systhread.h"
 #include "ui/windows/menus/jm.h"
 #include "ui/windows/native/native_utils.h"
-#include "ui/patcherview/textfield/textfield.h"
 
 #include <cassert>
 
@@ -24,5 +23,4 @@ extern "C" void ui_windows_startup(void)
 {
     assert(systhread_ismainthread());
     jm_initclass();
-    textfield_setup();   // boxes made from here on get the view's text field
 }

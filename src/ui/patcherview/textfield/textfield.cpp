@@ -486,6 +486,7 @@ void *tf_paint(t_textfield *x, object *view)
     t_jrgba c = {x->tf_textcolor[0], x->tf_textcolor[1], x->tf_textcolor[2], x->tf_textcolor[3]};
     t_jbox *b = x->tf_owner;
     if (!x->tf_text[0]) {
+        c = t_jrgba{0.5, 0.5, 0.5, 1};  // while the theme does not name the colour
         jcolor_getcolor(gensym("toolbar_searchbar_emptytext"), &c, nullptr);
     } else if (method m = b ? zgetfn(reinterpret_cast<object *>(b), gensym("gettextdisplaycolor")) : nullptr) {
         reinterpret_cast<void (*)(t_jbox *, t_jrgba *)>(reinterpret_cast<void (*)(void)>(m))(b, &c);
