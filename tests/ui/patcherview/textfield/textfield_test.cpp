@@ -396,3 +396,104 @@ TEST_F(TextField, FittingKeepsTheWidthBetweenItsLimitsAndFollowsTheTextInHeight)
 }
 
 } // namespace
+
+#include "app/prefs/prefs.h"
+#include "data/boxtext/boxtext.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_services.h"
+
+namespace {
+
+long wide_visible(object *, t_rect *r)
+{
+    *r = t_rect{0, 0, 300, 400};
+    return 0;
+}
+
+// Typing into an object box of a patcher: the text field of a real box, after the field is installed.
+class TypedBox : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        textfield_setup();
+        saved = g_plix_autowidth;
+        p = (object *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr);
+        ASSERT_NE(p, nullptr);
+        b = (t_jbox *)newobject_sprintf(p, "@plixclass newobj @text \"+ 1\" @patching_rect 10 10 60 22");
+        ASSERT_NE(b, nullptr);
+        tf = b->b_textfield;
+        ASSERT_NE(tf, nullptr);
+        ASSERT_EQ(object_classname(tf), gensym("textfield"));
+        EXPECT_EQ(object_attr_getchar(tf, gensym("ready")), 1);
+        b->b_state &= (unsigned char)~JBOX_STATE_DEFERMEASURE;  // as when the patcher is first shown
+        g_textfield_viewcalls.getvisiblecanvasrect = wide_visible;
+    }
+    void TearDown() override
+    {
+        g_textfield_viewcalls = {};
+        g_plix_autowidth = saved;
+        object_free(p);
+    }
+    t_rect rect()
+    {
+        t_rect r;
+        jbox_get_patching_rect(b, &r);
+        return r;
+    }
+    // Types the text one character at a time, as the editor does, checking the box never narrows.
+    void type(const std::string &text)
+    {
+        std::string sofar;
+        double width = rect().width;
+        for (char ch : text) {
+            sofar += ch;
+            textfield_settext(tf, sofar.c_str());
+            EXPECT_GE(rect().width, width) << sofar;
+            width = rect().width;
+        }
+    }
+    object *p = nullptr;
+    t_jbox *b = nullptr;
+    object *tf = nullptr;
+    char saved = 0;
+};
+
+TEST_F(TypedBox, WithAutoFixWidthTheBoxWidensToTheVisibleEdgeThenGrowsDown)
+{
+    g_plix_autowidth = 1;
+    object_attr_setchar(tf, gensym("autofixwidth"), 1);
+    object_attr_setchar(tf, gensym("editwhenunlocked"), 1);
+    object *view = (object *)p;  // stands for the editing view; only its identity is used
+    object_method(tf, gensym("seteditview"), view);
+    const double oneline = rect().height;
+    type("metro 100 @active 1 @interval 250 @quantize 4n @transport one");
+    const t_rect r = rect();
+    EXPECT_LE(r.width, 300 - 10 - 5) << "up to 5 pixels short of the visible canvas's right edge";
+    EXPECT_GT(r.width, 240) << "the wrapped lines fill it up to their last whole word";
+    EXPECT_GT(r.height, oneline) << "then the text wraps";
+    EXPECT_EQ(r.x, 10);
+    EXPECT_EQ(r.y, 10);
+}
+
+TEST_F(TypedBox, WithoutAutoFixWidthOnlyTheHeightFollows)
+{
+    struct Case {
+        char pref, attr, editing;
+    } const cases[] = {{0, 1, 1}, {1, 0, 1}, {1, 1, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << int(c.pref) << int(c.attr) << int(c.editing));
+        textfield_settext(tf, "+ 1");
+        t_rect start = {10, 10, 60, 22};
+        jbox_set_patching_rect(b, &start);
+        g_plix_autowidth = c.pref;
+        object_attr_setchar(tf, gensym("autofixwidth"), c.attr);
+        object_attr_setchar(tf, gensym("editwhenunlocked"), 1);
+        object_method(tf, gensym("seteditview"), c.editing ? (object *)p : nullptr);
+        const double before = rect().width;
+        type("+ 1 a long argument list that cannot fit");
+        EXPECT_EQ(rect().width, before);
+        EXPECT_GT(rect().height, 22);
+    }
+}
+
+} // namespace
