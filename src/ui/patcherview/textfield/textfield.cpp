@@ -202,7 +202,8 @@ void *tf_getlayoutinfo(t_textfield *x, long blanks, double *width, double *heigh
         return nullptr;
     const char *text = x->tf_text;
     const char *fz = frozen_text(x->tf_owner);
-    if (fz && strlen(fz) > strlen(text)) {
+    const bool frozen = fz && strlen(fz) > strlen(text);
+    if (frozen) {
         text = fz;
         invalidate(x);
     }
@@ -255,6 +256,9 @@ void *tf_getlayoutinfo(t_textfield *x, long blanks, double *width, double *heigh
         *onewidth = x->tf_cacheonewidth;
     if (oneheight)
         *oneheight = x->tf_cacheoneheight;
+    // A measure of the frozen text is not kept: once the box thaws, the field's own text must be measured.
+    if (frozen)
+        invalidate(x);
     return nullptr;
 }
 

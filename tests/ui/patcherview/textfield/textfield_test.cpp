@@ -10,6 +10,7 @@
 #include "graphics/themes/jcolor.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/objattr.h"
+#include "kernel/containers/stringobj.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
@@ -35,6 +36,7 @@ struct t_fakebox {
     long textchanged;
     symbol *fontname;
     double fontsize;
+    object *frozen;    /* "frozen_text": a string object, or none */
 };
 
 plixclass *s_fake = nullptr;
@@ -54,6 +56,8 @@ t_fakebox *fakebox_new()
                                               (long)offsetof(t_fakebox, fontname)));
         class_addattr(s_fake, attr_offset_new("fontsize", gensym("float64"), 0, nullptr, nullptr,
                                               (long)offsetof(t_fakebox, fontsize)));
+        class_addattr(s_fake, attr_offset_new("frozen_text", gensym("object"), 0, nullptr, nullptr,
+                                              (long)offsetof(t_fakebox, frozen)));
         class_register(gensym("nobox"), s_fake);
     }
     t_fakebox *x = (t_fakebox *)object_alloc(s_fake);
@@ -107,6 +111,8 @@ protected:
     void TearDown() override
     {
         object_free(tf);
+        if (owner->frozen)
+            object_free(owner->frozen);
         object_free(owner);
         g_textfield_viewcalls = {};
     }
@@ -264,6 +270,32 @@ TEST_F(TextField, AMarginChangeInvalidatesTheCache)
     const Layout after = measure(tf, 1000);
     EXPECT_EQ(after.width - before.width, 12);
     EXPECT_EQ(after.height - before.height, 14);
+}
+
+long s_locked = 0;
+long fake_locked(object *) { return s_locked; }
+
+TEST_F(TextField, AFrozenBoxShowsItsFrozenTextOnlyInUnlockedViews)
+{
+    call_long(tf, "settext", "now");
+    owner->frozen = (object *)string_new("frozen and longer");
+    g_textfield_viewcalls.get_locked = fake_locked;
+    object *view = (object *)owner;
+    struct Case {
+        object *view;
+        long locked;
+        const char *shown;
+    } const cases[] = {{nullptr, 0, "now"}, {view, 1, "now"}, {view, 0, "frozen and longer"}};
+    for (const Case &c : cases) {
+        s_locked = c.locked;
+        EXPECT_STREQ((const char *)object_method(tf, gensym("getptr_forview"), c.view), c.shown);
+    }
+    // The longer frozen text is what is measured.
+    const Layout frozen = measure(tf, 2000);
+    object_free(owner->frozen);
+    owner->frozen = nullptr;
+    const Layout own = measure(tf, 2000);
+    EXPECT_GT(frozen.width, own.width);
 }
 
 TEST_F(TextField, TheEditViewSetsTheEditingFlag)
