@@ -575,16 +575,23 @@ void add_attr(plixclass *c, const char *name, symbol *type, long count, size_t o
 
 /* ---- The box code's calls ---- */
 
+/* The calls in place before this field registered: boxes made earlier keep their stand-in fields, which
+   only those calls understand. */
+textfield_seams s_previous = {};
+
 void seam_settext(object *tf, const char *text)
 {
     if (t_textfield *x = field(tf))
         tf_settext(x, text ? text : "");
+    else if (s_previous.settext)
+        s_previous.settext(tf, text);
 }
 
 const char *seam_gettext(object *tf)
 {
-    t_textfield *x = field(tf);
-    return x ? x->tf_text : nullptr;
+    if (t_textfield *x = field(tf))
+        return x->tf_text;
+    return s_previous.gettext ? s_previous.gettext(tf) : nullptr;
 }
 
 void seam_settextcolor(object *tf, const t_jrgba *c)
@@ -596,6 +603,8 @@ void seam_settextcolor(object *tf, const t_jrgba *c)
         atom_setfloat(av + 2, c->blue);
         atom_setfloat(av + 3, c->alpha);
         object_attr_setvalueof(x, gensym("textcolor"), 4, av);
+    } else if (s_previous.settextcolor) {
+        s_previous.settextcolor(tf, c);
     }
 }
 
@@ -603,36 +612,45 @@ void seam_gettextcolor(object *tf, t_jrgba *c)
 {
     if (t_textfield *x = field(tf))
         *c = t_jrgba{x->tf_textcolor[0], x->tf_textcolor[1], x->tf_textcolor[2], x->tf_textcolor[3]};
+    else if (s_previous.gettextcolor)
+        s_previous.gettextcolor(tf, c);
 }
 
 void seam_setjustification(object *tf, long j)
 {
     if (t_textfield *x = field(tf))
         object_attr_setchar(x, gensym("justification"), static_cast<char>(j));
+    else if (s_previous.setjustification)
+        s_previous.setjustification(tf, j);
 }
 
 long seam_getjustification(object *tf)
 {
-    t_textfield *x = field(tf);
-    return x ? x->tf_flags[F_JUSTIFICATION] : 0;
+    if (t_textfield *x = field(tf))
+        return x->tf_flags[F_JUSTIFICATION];
+    return s_previous.getjustification ? s_previous.getjustification(tf) : 0;
 }
 
 long seam_isediting(object *tf)
 {
-    t_textfield *x = field(tf);
-    return x ? x->tf_flags[F_ISEDITING] : 0;
+    if (t_textfield *x = field(tf))
+        return x->tf_flags[F_ISEDITING];
+    return s_previous.isediting ? s_previous.isediting(tf) : 0;
 }
 
 long seam_getuseellipsis(object *tf)
 {
-    t_textfield *x = field(tf);
-    return x ? x->tf_flags[F_USEELLIPSIS] : 0;
+    if (t_textfield *x = field(tf))
+        return x->tf_flags[F_USEELLIPSIS];
+    return s_previous.getuseellipsis ? s_previous.getuseellipsis(tf) : 0;
 }
 
 void seam_textchanged(object *tf)
 {
     if (t_textfield *x = field(tf))
         tf_textchanged(x);
+    else if (s_previous.textchanged)
+        s_previous.textchanged(tf);
 }
 
 void seam_getlayoutinfo(object *tf, long wrap, double *width, double *height, long *lines, double *minwidth,
@@ -640,12 +658,16 @@ void seam_getlayoutinfo(object *tf, long wrap, double *width, double *height, lo
 {
     if (t_textfield *x = field(tf))
         tf_getlayoutinfo(x, wrap, width, height, lines, minwidth, minheight);
+    else if (s_previous.getlayoutinfo)
+        s_previous.getlayoutinfo(tf, wrap, width, height, lines, minwidth, minheight);
 }
 
 void seam_sizeboxtofittext(object *tf, symbol *which, double minwidth, double maxwidth)
 {
     if (t_textfield *x = field(tf))
         sizeboxtofittext(x, which, minwidth, maxwidth);
+    else if (s_previous.sizeboxtofittext)
+        s_previous.sizeboxtofittext(tf, which, minwidth, maxwidth);
 }
 
 } // namespace
@@ -699,6 +721,7 @@ extern "C" void textfield_setup(void)
     class_register(gensym("nobox"), c);
     s_class = c;
     textfield_seams &s = g_textfield_seams;
+    s_previous = s;
     s.settext = seam_settext;
     s.gettext = seam_gettext;
     s.settextcolor = seam_settextcolor;

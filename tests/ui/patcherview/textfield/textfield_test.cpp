@@ -529,3 +529,47 @@ TEST_F(TypedBox, WithoutAutoFixWidthOnlyTheHeightFollows)
 }
 
 } // namespace
+
+namespace {
+
+// A box made before the field is installed (as when a file loads before the first view): it keeps the
+// stand-in field it was made with, which must go on working through the box code's calls.
+struct EarlyBox : ::testing::Environment {
+    void SetUp() override
+    {
+        p = (object *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr);
+        b = p ? (t_jbox *)newobject_sprintf(p, "@plixclass newobj @text \"+ 1\" @patching_rect 10 10 60 22")
+              : nullptr;
+    }
+    void TearDown() override
+    {
+        if (p)
+            object_free(p);
+    }
+    object *p = nullptr;
+    t_jbox *b = nullptr;
+};
+EarlyBox *s_early = static_cast<EarlyBox *>(::testing::AddGlobalTestEnvironment(new EarlyBox));
+
+TEST(TextFieldInstall, FieldsMadeBeforeTheInstallKeepTheirText)
+{
+    ASSERT_NE(s_early->b, nullptr);
+    object *early = s_early->b->b_textfield;
+    ASSERT_NE(early, nullptr);
+    textfield_setup();
+    EXPECT_STREQ(textfield_gettext(early), "+ 1");
+    textfield_settext(early, "+ 2");
+    EXPECT_STREQ(textfield_gettext(early), "+ 2");
+    double w = 200, h = 22, minw = 0, minh = 0;
+    long lines = 0;
+    textfield_getlayoutinfo(early, 1, &w, &h, &lines, &minw, &minh);
+    EXPECT_EQ(lines, 1);
+    // And boxes made after it get the installed field.
+    t_jbox *later = (t_jbox *)newobject_sprintf(s_early->p, "@plixclass newobj @text \"+ 3\"");
+    ASSERT_NE(later, nullptr);
+    ASSERT_NE(later->b_textfield, nullptr);
+    EXPECT_NE(object_class(later->b_textfield), object_class(early));
+    EXPECT_STREQ(textfield_gettext(later->b_textfield), "+ 3");
+}
+
+} // namespace
