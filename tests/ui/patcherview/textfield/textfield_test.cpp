@@ -188,9 +188,9 @@ TEST_F(TextField, AppendingAndPrependingKeepTheTextAcrossGrowth)
 {
     std::string expect;
     for (int i = 0; i < 20; i++) {
-        const std::string piece = std::to_string(i) + "-";
-        call_long(tf, i % 2 ? "appendtext" : "prependtext", piece.c_str());
-        expect = i % 2 ? expect + piece : piece + expect;
+        const std::string chunk = std::to_string(i) + "-";
+        call_long(tf, i % 2 ? "appendtext" : "prependtext", chunk.c_str());
+        expect = i % 2 ? expect + chunk : chunk + expect;
     }
     EXPECT_EQ(text(), expect);
     EXPECT_GE(capacity(), (long)expect.size());
@@ -570,6 +570,52 @@ TEST(TextFieldInstall, FieldsMadeBeforeTheInstallKeepTheirText)
     ASSERT_NE(later->b_textfield, nullptr);
     EXPECT_NE(object_class(later->b_textfield), object_class(early));
     EXPECT_STREQ(textfield_gettext(later->b_textfield), "+ 3");
+}
+
+} // namespace
+
+#include "console/postrow.h"
+
+#include <vector>
+
+namespace {
+
+std::vector<std::string> drained()
+{
+    std::vector<std::string> out;
+    postrow_drain(-1, [](void *ctx, const postrow *r) {
+        static_cast<std::vector<std::string> *>(ctx)->push_back(r->pr_text);
+    }, &out);
+    return out;
+}
+
+TEST_F(TextField, RefusalsAndAttributeChangesWithoutAPatcherAreReported)
+{
+    drained();
+    atom a;
+    atom_setlong(&a, 1);
+    EXPECT_EQ(object_new_typed(gensym("nobox"), gensym("textfield"), 1, &a), nullptr);
+    EXPECT_EQ(drained(), std::vector<std::string>{"textfield_new: first parameter needs to be the owner."});
+    // Before the field is ready a change only clears the cache; after it the field wants its box's patcher.
+    object_attr_setchar(tf, gensym("underline"), 1);
+    EXPECT_TRUE(drained().empty());
+    object_attr_setchar(tf, gensym("ready"), 1);
+    drained();
+    object_attr_setchar(tf, gensym("underline"), 0);
+    EXPECT_EQ(drained(), std::vector<std::string>{"textfield_notify: no patcher."});
+}
+
+TEST_F(TextField, AnUnderlinedFieldMeasuresWithAnUnderlinedFont)
+{
+    t_jfont *plain = (t_jfont *)object_method(tf, gensym("createfont"));
+    object_attr_setchar(tf, gensym("underline"), 1);
+    t_jfont *under = (t_jfont *)object_method(tf, gensym("createfont"));
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(under, nullptr);
+    EXPECT_EQ(jfont_get_underline(plain), 0);
+    EXPECT_EQ(jfont_get_underline(under), 1);
+    jfont_destroy(plain);
+    jfont_destroy(under);
 }
 
 } // namespace
