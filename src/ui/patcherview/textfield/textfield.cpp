@@ -8,6 +8,7 @@
 #include "app/prefs/prefs.h"
 #include "data/dictionary.h"
 #include "graphics/fonts/jfont.h"
+#include "graphics/fonts/textmeasure.h"
 #include "graphics/text/jtextlayout.h"
 #include "graphics/themes/jcolor.h"
 #include "kernel/attributes/attr.h"
@@ -653,12 +654,31 @@ void seam_textchanged(object *tf)
         s_previous.textchanged(tf);
 }
 
+/* The box code's least width: no narrower box keeps every word of the text whole (and never below one em). */
+double widest_word(t_textfield *x, double onewidth)
+{
+    t_jbox *b = x->tf_owner;
+    symbol *name = b ? object_attr_getsym(b, gensym("fontname")) : nullptr;
+    double size = b ? static_cast<double>(object_attr_getfloat(b, gensym("fontsize"))) : 0;
+    long weight = 0, slant = 0;
+    if (b)
+        jbox_fontface_to_weight_slant(reinterpret_cast<object *>(b), &weight, &slant);
+    t_textmeasure m;
+    textmeasure_layout(name ? name->s_name : nullptr, size > 0 ? size : 12, (weight ? 1 : 0) | (slant ? 2 : 0),
+                       x->tf_text, 1, 0, &m);
+    const double w = std::ceil(m.minwidth - 0.0001) + x->tf_textmargins[0] + x->tf_textmargins[2];
+    return w > onewidth ? w : onewidth;
+}
+
 void seam_getlayoutinfo(object *tf, long wrap, double *width, double *height, long *lines, double *minwidth,
                         double *minheight)
 {
-    if (t_textfield *x = field(tf))
-        tf_getlayoutinfo(x, wrap, width, height, lines, minwidth, minheight);
-    else if (s_previous.getlayoutinfo)
+    if (t_textfield *x = field(tf)) {
+        double onewidth = 0;
+        tf_getlayoutinfo(x, wrap, width, height, lines, &onewidth, minheight);
+        if (minwidth)
+            *minwidth = widest_word(x, onewidth);
+    } else if (s_previous.getlayoutinfo)
         s_previous.getlayoutinfo(tf, wrap, width, height, lines, minwidth, minheight);
 }
 

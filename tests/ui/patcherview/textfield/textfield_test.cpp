@@ -308,6 +308,27 @@ TEST_F(TextField, TheEditViewSetsTheEditingFlag)
     EXPECT_EQ(object_attr_getchar(tf, gensym("isediting")), 0);
 }
 
+TEST_F(TextField, TheBoxCodesLeastWidthKeepsEveryWordWhole)
+{
+    t_jfont *f = jfont_create("DejaVu Sans", 0, 0, 12);
+    double word = 0, h = 0;
+    jfont_text_measure(f, "unbreakableword", &word, &h);
+    jfont_destroy(f);
+    struct Case {
+        const char *text;
+        double least;       // 0: one em and the margins
+    } const cases[] = {{"a unbreakableword b", std::ceil(word - 0.0001) + 8}, {"", 0}, {"i", 0}};
+    const double oneem = measure(tf, 0).onewidth;
+    for (const Case &c : cases) {
+        textfield_settext(tf, c.text);
+        double w = 40, hh = 20, minw = -1, minh = -1;
+        long lines = 0;
+        textfield_getlayoutinfo(tf, 1, &w, &hh, &lines, &minw, &minh);
+        EXPECT_NEAR(minw, c.least ? c.least : oneem, 1.0) << c.text;
+        EXPECT_EQ(minh, measure(tf, 0).oneheight) << c.text;
+    }
+}
+
 TEST_F(TextField, TheBoxCodeReachesTheFieldThroughItsCalls)
 {
     textfield_settext(tf, "through the box");
@@ -522,7 +543,7 @@ TEST_F(TypedBox, WithoutAutoFixWidthOnlyTheHeightFollows)
         object_attr_setchar(tf, gensym("editwhenunlocked"), 1);
         object_method(tf, gensym("seteditview"), c.editing ? (object *)p : nullptr);
         const double before = rect().width;
-        type("+ 1 a long argument list that cannot fit");
+        type("+ 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16");  // no word wider than the box
         EXPECT_EQ(rect().width, before);
         EXPECT_GT(rect().height, 22);
     }
