@@ -51,6 +51,39 @@ public:
     /* The background of toolbars, the find bar and the tab bar; the two flags do not change the drawing. */
     void paintBarBackground(juce::Graphics &g, int width, int height, bool flag1, bool flag2);
 
+    /* Tabs, scroll bars, table headers and sectioned list rows (PlixLookAndFeelLists.cpp). */
+    int getTabButtonSpaceAroundImage() override;
+    int getTabButtonOverlap(int tabDepth) override;
+    int getTabButtonBestWidth(juce::TabBarButton &button, int tabDepth) override;
+    void drawTabButton(juce::TabBarButton &button, juce::Graphics &g, bool isMouseOver, bool isMouseDown) override;
+    void drawTabButtonText(juce::TabBarButton &button, juce::Graphics &g, bool isMouseOver, bool isMouseDown) override;
+    void drawTabAreaBehindFrontButton(juce::TabbedButtonBar &bar, juce::Graphics &g, int w, int h) override;
+    void createTabButtonShape(juce::TabBarButton &button, juce::Path &path, bool isMouseOver, bool isMouseDown) override;
+    void fillTabButtonShape(juce::TabBarButton &button, juce::Graphics &g, const juce::Path &path, bool isMouseOver,
+                            bool isMouseDown) override;
+    int getDefaultScrollbarWidth() override;
+    int getScrollbarButtonSize(juce::ScrollBar &bar) override;
+    void drawScrollbarButton(juce::Graphics &g, juce::ScrollBar &bar, int width, int height, int buttonDirection,
+                             bool isScrollbarVertical, bool isMouseOver, bool isButtonDown) override;
+    juce::ImageEffectFilter *getScrollbarEffect() override;
+    void drawScrollbar(juce::Graphics &g, juce::ScrollBar &bar, int x, int y, int width, int height,
+                       bool isScrollbarVertical, int thumbStartPosition, int thumbSize, bool isMouseOver,
+                       bool isMouseDown) override;
+    void drawTableHeaderBackground(juce::Graphics &g, juce::TableHeaderComponent &header) override;
+    void drawTableHeaderColumn(juce::Graphics &g, juce::TableHeaderComponent &header, const juce::String &columnName,
+                               int columnId, int width, int height, bool isMouseOver, bool isMouseDown,
+                               int columnFlags) override;
+    /* A row of a sectioned list, over the colour the caller set; the two state flags do not change it. */
+    void paintRowItem(juce::Graphics &g, int width, int height, bool rowFlag1, bool rowFlag2, const juce::Font &font,
+                      const juce::Image &icon, const juce::Image *icon2, const juce::String &text,
+                      const juce::String &secondaryText, bool dash);
+    void paintSectionHeader(juce::Graphics &g, int width, int height, bool selected, const juce::String &title,
+                            bool hasTriangle, bool open, const juce::Font &font, const juce::String &extraText,
+                            bool bottomLine);
+    void fillHeaderBackground(juce::Graphics &g, int width, int height, bool selected, bool bottomLine);
+    /* x and spare do not change the drawing. */
+    void drawDisclosureTriangle(juce::Graphics &g, juce::Colour colour, int x, int height, bool open, bool spare);
+
 private:
     double lineHeightFactor = 1.5;
     int horizontalInset = 0;

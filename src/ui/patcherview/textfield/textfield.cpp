@@ -1,0 +1,757 @@
+/*
+** The box text field (see textfield.h). The field owns its text buffer and the font of its measurement cache;
+** the box owns the field and frees it first, so the field holds its box without a reference. A failed
+** growth of the buffer keeps the old text and capacity, so the field stays usable after it.
+*/
+#include "ui/patcherview/textfield/textfield.h"
+
+#include "app/prefs/prefs.h"
+#include "data/dictionary.h"
+#include "graphics/fonts/jfont.h"
+#include "graphics/fonts/textmeasure.h"
+#include "graphics/text/jtextlayout.h"
+#include "graphics/themes/jcolor.h"
+#include "kernel/attributes/attr.h"
+#include "kernel/attributes/objattr.h"
+#include "kernel/containers/hashtab.h"
+#include "kernel/containers/stringobj.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/object.h"
+#include "kernel/services/post.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/threads/systhread.h"
+#include "patcher/box/textfield.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_services.h"
+
+#include <cassert>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+extern "C" {
+textfield_viewcalls g_textfield_viewcalls = {};
+}
+
+namespace {
+
+const double k_nolimit = 1000000000.0;
+
+/* The flag attributes, one char each, in this order. */
+enum {
+    F_EDITWHENUNLOCKED, F_EDITONCLICK, F_SELECTALLONEDIT, F_NOACTIVATE, F_READONLY, F_WORDWRAP, F_USEELLIPSIS,
+    F_AUTOSCROLL, F_WANTSRETURN, F_WANTSTAB, F_AUTOFIXWIDTH, F_ISEDITING, F_UNDERLINE, F_DONTSAVE, F_VISIBLE,
+    F_READY, F_JUSTIFICATION, F_OWNERTEXTCOLOR, F_COUNT
+};
+const char *const k_flagnames[F_COUNT] = {
+    "editwhenunlocked", "editonclick", "selectallonedit", "noactivate", "readonly", "wordwrap", "useellipsis",
+    "autoscroll", "wantsreturn", "wantstab", "autofixwidth", "isediting", "underline", "dontsave", "visible",
+    "ready", "justification", "ownertextcolor"};
+const char k_flagdefaults[F_COUNT] = {0, 1, 1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 1, 0};
+
+typedef struct _textfield {
+    object tf_ob;
+    t_jbox *tf_owner;
+    char *tf_text;
+    long tf_capacity;
+    double tf_textcolor[4];
+    double tf_textmargins[4];
+    double tf_emwidth, tf_emheight;
+    symbol *tf_emptytext;
+    object *tf_editview;
+    t_jfont *tf_cachefont;          /* null: the cache is invalid */
+    long tf_cacheblanks;
+    double tf_cachelimit;
+    double tf_cachewidth, tf_cacheheight;
+    long tf_cachelines;
+    double tf_cacheonewidth, tf_cacheoneheight;
+    char tf_flags[F_COUNT];
+} t_textfield;
+
+plixclass *s_class = nullptr;
+
+t_textfield *field(object *tf)
+{
+    return tf && s_class && object_class(tf) == s_class ? reinterpret_cast<t_textfield *>(tf) : nullptr;
+}
+
+void check(const t_textfield *x)
+{
+    assert(x->tf_text);
+    assert(x->tf_capacity >= 0 && (long)strlen(x->tf_text) <= x->tf_capacity);
+    (void)x;
+}
+
+void invalidate(t_textfield *x)
+{
+    if (x->tf_cachefont) {
+        jfont_destroy(x->tf_cachefont);
+        x->tf_cachefont = nullptr;
+    }
+}
+
+void *as_result(long v)
+{
+    return reinterpret_cast<void *>(static_cast<t_ptr_int>(v));
+}
+
+/* ---- Creation ---- */
+
+void *tf_new(symbol *, long argc, atom *argv)
+{
+    if (argc < 1 || atom_gettype(argv) != A_OBJ || !atom_getobj(argv)) {
+        error("textfield_new: first parameter needs to be the owner.");
+        return nullptr;
+    }
+    char *buf = static_cast<char *>(sysmem_newptrclear(32));
+    if (!buf) {
+        error("textfield_new: can't allocate text buffer.");
+        return nullptr;
+    }
+    t_textfield *x = static_cast<t_textfield *>(object_alloc(s_class));
+    if (!x) {
+        sysmem_freeptr(buf);
+        return nullptr;
+    }
+    x->tf_owner = static_cast<t_jbox *>(atom_getobj(argv));
+    x->tf_text = buf;
+    x->tf_capacity = 31;
+    x->tf_textcolor[3] = 1;
+    x->tf_textmargins[0] = 4;
+    x->tf_textmargins[1] = 3;
+    x->tf_textmargins[2] = 4;
+    x->tf_textmargins[3] = 3;
+    x->tf_emptytext = gensym("");
+    memcpy(x->tf_flags, k_flagdefaults, sizeof x->tf_flags);
+    if (argc > 1 && atom_gettype(argv + 1) == A_OBJ && atom_getobj(argv + 1) &&
+        object_classname(atom_getobj(argv + 1)) == gensym("dictionary")) {
+        const char *s = nullptr;
+        t_dictionary *d = reinterpret_cast<t_dictionary *>(atom_getobj(argv + 1));
+        if (dictionary_getstring(d, gensym("text"), &s) == PLIX_ERR_NONE && s)
+            object_method(x, gensym("settext"), s);
+    }
+    check(x);
+    return x;
+}
+
+void tf_free(t_textfield *x)
+{
+    invalidate(x);
+    sysmem_freeptr(x->tf_text);
+    x->tf_text = nullptr;
+}
+
+/* ---- The box side ---- */
+
+const char *frozen_text(t_jbox *b)
+{
+    if (!b || !object_attr_get(b, gensym("frozen_text")))
+        return nullptr;
+    object *str = object_attr_getobj(b, gensym("frozen_text"));
+    return str ? static_cast<const char *>(object_method(str, gensym("getptr"))) : nullptr;
+}
+
+t_jpatcher *patcher_of(t_textfield *x)
+{
+    return x->tf_owner ? jbox_get_patcher(x->tf_owner) : nullptr;
+}
+
+long view_locked(object *view)
+{
+    return view && g_textfield_viewcalls.get_locked ? g_textfield_viewcalls.get_locked(view) : 0;
+}
+
+long view_presentation(object *view)
+{
+    return view && g_textfield_viewcalls.get_presentation ? g_textfield_viewcalls.get_presentation(view) : 0;
+}
+
+/* ---- Measuring ---- */
+
+t_jfont *createfont(t_textfield *x)
+{
+    t_jfont *f = jbox_createfont(reinterpret_cast<object *>(x->tf_owner));
+    if (f && x->tf_flags[F_UNDERLINE])
+        jfont_set_underline(f, 1);
+    return f;
+}
+
+/* Line breaks at the start, and, when the text has anything else, at the end: the measurement leaves them out. */
+long extra_lines(const char *t)
+{
+    size_t n = strlen(t), lead = 0;
+    while (lead < n && (t[lead] == '\r' || t[lead] == '\n'))
+        lead++;
+    if (lead == n)
+        return static_cast<long>(n);
+    size_t trail = 0;
+    while (trail < n - lead && (t[n - 1 - trail] == '\r' || t[n - 1 - trail] == '\n'))
+        trail++;
+    return static_cast<long>(lead + trail);
+}
+
+void *tf_getlayoutinfo(t_textfield *x, long blanks, double *width, double *height, long *lines, double *onewidth,
+                       double *oneheight)
+{
+    t_jfont *font = createfont(x);
+    if (!font)
+        return nullptr;
+    const char *text = x->tf_text;
+    const char *fz = frozen_text(x->tf_owner);
+    const bool frozen = fz && strlen(fz) > strlen(text);
+    if (frozen) {
+        text = fz;
+        invalidate(x);
+    }
+    const long extra = extra_lines(text);
+    double emw = 0, emh = 0;
+    jfont_get_em_dimensions(font, &emw, &emh);
+    emw = std::ceil(emw - 0.0001);
+    emh = std::ceil(emh - 0.0001);
+    x->tf_emwidth = emw;
+    x->tf_emheight = emh;
+    double win = width ? *width : 0, hin = height ? *height : 0;
+    if (win < emw)
+        win = emw;
+    if (hin < emh)
+        hin = emh;
+    (void)hin;
+    const double *m = x->tf_textmargins;
+    const double limit = x->tf_flags[F_WORDWRAP] ? win - m[0] - m[2] : k_nolimit;
+    if (x->tf_cachefont && (x->tf_cacheblanks != 0) == (blanks != 0) && jfont_isequalto(x->tf_cachefont, font) &&
+        x->tf_cachelimit == limit) {
+        jfont_destroy(font);
+    } else {
+        double w = 0, h = 0;
+        long n = 0;
+        jfont_text_measuretext_wrapped(font, text, limit, blanks, &w, &h, &n);
+        if (w < emw)
+            w = emw;
+        if (h < emh)
+            h = emh;
+        t_jfont_extents e;
+        jfont_extents(font, &e);
+        h += static_cast<double>(extra) * e.height;
+        invalidate(x);
+        x->tf_cachefont = font;
+        x->tf_cacheblanks = blanks;
+        x->tf_cachelimit = limit;
+        x->tf_cachewidth = std::ceil(w - 0.0001) + m[0] + m[2];
+        x->tf_cacheheight = std::ceil(h - 0.0001) + m[1] + m[3];
+        x->tf_cachelines = n;
+        x->tf_cacheonewidth = emw + m[0] + m[2];
+        x->tf_cacheoneheight = emh + m[1] + m[3];
+    }
+    if (width)
+        *width = x->tf_cachewidth;
+    if (height)
+        *height = x->tf_cacheheight;
+    if (lines)
+        *lines = x->tf_cachelines;
+    if (onewidth)
+        *onewidth = x->tf_cacheonewidth;
+    if (oneheight)
+        *oneheight = x->tf_cacheoneheight;
+    // A measure of the frozen text is not kept: once the box thaws, the field's own text must be measured.
+    if (frozen)
+        invalidate(x);
+    return nullptr;
+}
+
+void sizeboxtofittext(t_textfield *x, symbol *which, double minwidth, double maxwidth)
+{
+    t_jbox *b = x->tf_owner;
+    if (!b)
+        return;
+    t_rect r = {0, 0, 0, 0};
+    jbox_getrect(b, which, &r);
+    double w = maxwidth, h = r.height, onew = 0, oneh = 0;
+    long lines = 0;
+    tf_getlayoutinfo(x, 1, &w, &h, &lines, &onew, &oneh);
+    const double measured = w;
+    double nw = x->tf_text[0] ? measured : r.width;
+    const double floor = onew > minwidth ? onew : minwidth;
+    if (nw < floor)
+        nw = floor;
+    else if (nw > maxwidth)
+        nw = maxwidth;
+    if (nw != measured) {
+        w = nw;
+        h = r.height;
+        tf_getlayoutinfo(x, 1, &w, &h, &lines, &onew, &oneh);
+    }
+    const double nh = h > oneh ? h : oneh;
+    jbox_setrect(b, which, r.x, r.y, nw, nh);
+}
+
+/* ---- Text ---- */
+
+void *tf_textchanged(t_textfield *x)
+{
+    invalidate(x);
+    t_jbox *b = x->tf_owner;
+    if (!x->tf_flags[F_READY] || !b || (b->b_state & JBOX_STATE_DEFERMEASURE))
+        return nullptr;
+    t_jpatcher *p = patcher_of(x);
+    if (p && x->tf_flags[F_EDITWHENUNLOCKED]) {
+        const bool autofix = x->tf_flags[F_ISEDITING] && g_plix_autowidth && x->tf_flags[F_AUTOFIXWIDTH];
+        double limit = k_nolimit;
+        long viewpres = 0;
+        if (autofix) {
+            object *view = x->tf_editview ? x->tf_editview : jpatcher_get_firstview(p);
+            if (view) {
+                limit = jbox_maxonscreenwidth_forview(b, view);
+                viewpres = view_presentation(view);
+            }
+        }
+        if (jbox_get_presentation(b)) {
+            t_rect r;
+            jbox_get_presentation_rect(b, &r);
+            sizeboxtofittext(x, gensym("presentation_rect"), r.width, autofix && viewpres ? limit : r.width);
+        }
+        t_rect r;
+        jbox_get_patching_rect(b, &r);
+        sizeboxtofittext(x, gensym("patching_rect"), r.width, autofix && !viewpres ? limit : r.width);
+        jpatcher_boxnotify(p, b, gensym("textchanged"));
+    }
+    object_method(b, gensym("textchanged"));
+    return nullptr;
+}
+
+void *tf_settext(t_textfield *x, const char *text)
+{
+    if (!x || !text)
+        return as_result(-1);
+    if (!strcmp(text, x->tf_text))
+        return as_result(0);
+    const long n = static_cast<long>(strlen(text));
+    if (n > x->tf_capacity) {
+        // The new buffer is had before the old one goes, so a failure keeps the old text.
+        char *buf = static_cast<char *>(sysmem_newptr(n + 1));
+        if (!buf) {
+            error("textfield_settext: out of memory\n");
+            return as_result(-4);
+        }
+        sysmem_freeptr(x->tf_text);
+        x->tf_text = buf;
+        x->tf_capacity = n;
+    }
+    memcpy(x->tf_text, text, static_cast<size_t>(n) + 1);
+    check(x);
+    tf_textchanged(x);
+    return as_result(0);
+}
+
+long grow(t_textfield *x, long need)
+{
+    if (need <= x->tf_capacity)
+        return 0;
+    char *buf = static_cast<char *>(sysmem_resizeptr(x->tf_text, need + 1));
+    if (!buf)
+        return -1;
+    x->tf_text = buf;
+    x->tf_capacity = need;
+    return 0;
+}
+
+void *tf_appendtext(t_textfield *x, const char *text)
+{
+    if (!text)
+        return as_result(-1);
+    const long old = static_cast<long>(strlen(x->tf_text)), n = static_cast<long>(strlen(text));
+    if (grow(x, old + n))
+        return as_result(-1);
+    memcpy(x->tf_text + old, text, static_cast<size_t>(n) + 1);
+    check(x);
+    tf_textchanged(x);
+    return as_result(0);
+}
+
+void *tf_prependtext(t_textfield *x, const char *text)
+{
+    if (!text)
+        return as_result(-1);
+    const long old = static_cast<long>(strlen(x->tf_text)), n = static_cast<long>(strlen(text));
+    if (grow(x, old + n))
+        return as_result(-1);
+    memmove(x->tf_text + n, x->tf_text, static_cast<size_t>(old) + 1);
+    memcpy(x->tf_text, text, static_cast<size_t>(n));
+    check(x);
+    tf_textchanged(x);
+    return as_result(0);
+}
+
+void *tf_gettextptr(t_textfield *x, char **text, long *capacity)
+{
+    if (!x || !text)
+        return as_result(-1);
+    invalidate(x);  // the caller may write into it
+    *text = x->tf_text;
+    if (capacity)
+        *capacity = x->tf_capacity;
+    return as_result(0);
+}
+
+void *tf_getptr(t_textfield *x)
+{
+    invalidate(x);
+    return x->tf_text;
+}
+
+const char *text_forview(t_textfield *x, object *view)
+{
+    if (view && !view_locked(view)) {
+        const char *fz = frozen_text(x->tf_owner);
+        if (fz)
+            return fz;
+    }
+    invalidate(x);
+    return x->tf_text;
+}
+
+void *tf_getptr_forview(t_textfield *x, object *view)
+{
+    return const_cast<char *>(text_forview(x, view));
+}
+
+void *tf_seteditview(t_textfield *x, object *view)
+{
+    x->tf_editview = view;
+    x->tf_flags[F_ISEDITING] = view ? 1 : 0;
+    return nullptr;
+}
+
+void *tf_appendtodictionary(t_textfield *x, t_dictionary *d)
+{
+    if (d)
+        dictionary_appendstring(d, gensym("text"), x->tf_text);
+    return nullptr;
+}
+
+/* ---- Painting ---- */
+
+void *tf_createfont(t_textfield *x)
+{
+    return createfont(x);
+}
+
+void *tf_newtextlayout(t_textfield *x, object *view, t_jtextlayout **out)
+{
+    if (!out)
+        return as_result(-1);
+    *out = nullptr;
+    t_jbox *b = x->tf_owner;
+    const char *text = nullptr;
+    if (method m = b ? zgetfn(reinterpret_cast<object *>(b), gensym("getptr_forview")) : nullptr)
+        text = reinterpret_cast<const char *(*)(t_jbox *, object *, object *)>(reinterpret_cast<void (*)(void)>(m))(
+            b, reinterpret_cast<object *>(x), view);
+    else
+        text = text_forview(x, view);
+    if (!text || !*text)
+        text = x->tf_emptytext ? x->tf_emptytext->s_name : "";
+    t_jfont *font = createfont(x);
+    t_jtextlayout *l = font ? jtextlayout_create() : nullptr;
+    if (!l) {
+        jfont_destroy(font);
+        return as_result(-1);
+    }
+    t_rect r = {0, 0, 0, 0};
+    if (b && jbox_get_presentation(b))
+        jbox_get_rect_for_view(b, view, &r);
+    else if (b)
+        jbox_get_patching_rect(b, &r);
+    const double *m = x->tf_textmargins;
+    long flags = 0;
+    if (x->tf_flags[F_USEELLIPSIS])
+        flags = JGRAPHICS_TEXTLAYOUT_USEELLIPSIS;
+    else if (!x->tf_flags[F_WORDWRAP])
+        flags = JGRAPHICS_TEXTLAYOUT_NOWRAP;
+    jtextlayout_set(l, text, font, 0, 0, r.width - m[0] - m[2], r.height - m[1] - m[3],
+                    x->tf_flags[F_JUSTIFICATION], flags);
+    jfont_destroy(font);
+    *out = l;
+    return as_result(0);
+}
+
+void *tf_paint(t_textfield *x, object *view)
+{
+    if (!view || view == x->tf_editview || !g_textfield_viewcalls.get_jgraphics)
+        return nullptr;
+    t_jgraphics *g = g_textfield_viewcalls.get_jgraphics(view);
+    if (!g)
+        return nullptr;
+    t_jtextlayout *l = nullptr;
+    if (tf_newtextlayout(x, view, &l) || !l)
+        return nullptr;
+    t_jrgba c = {x->tf_textcolor[0], x->tf_textcolor[1], x->tf_textcolor[2], x->tf_textcolor[3]};
+    t_jbox *b = x->tf_owner;
+    if (!x->tf_text[0]) {
+        c = t_jrgba{0.5, 0.5, 0.5, 1};  // while the theme does not name the colour
+        jcolor_getcolor(gensym("toolbar_searchbar_emptytext"), &c, nullptr);
+    } else if (method m = b ? zgetfn(reinterpret_cast<object *>(b), gensym("gettextdisplaycolor")) : nullptr) {
+        reinterpret_cast<void (*)(t_jbox *, t_jrgba *)>(reinterpret_cast<void (*)(void)>(m))(b, &c);
+    } else if (b) {
+        long ac = 0;
+        atom *av = nullptr;
+        if (!object_attr_getvalueof(b, gensym("textcolor"), &ac, &av) && ac >= 4 && av)
+            c = t_jrgba{atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2), atom_getfloat(av + 3)};
+        if (av)
+            sysmem_freeptr(av);
+    }
+    // The layout lies at the box's origin; the text starts inside the margins.
+    jgraphics_save(g);
+    jgraphics_translate(g, x->tf_textmargins[0], x->tf_textmargins[1]);
+    jtextlayout_settextcolor(l, &c);
+    jtextlayout_draw(l, g);
+    jgraphics_restore(g);
+    jtextlayout_destroy(l);
+    return nullptr;
+}
+
+/* ---- Attributes ---- */
+
+void attr_changed(t_textfield *x, symbol *name)
+{
+    if (!x->tf_flags[F_READY]) {
+        invalidate(x);
+        return;
+    }
+    t_jpatcher *p = patcher_of(x);
+    if (!p) {
+        error("textfield_notify: no patcher.");
+        return;
+    }
+    static const char *const notifyonly[] = {"textcolor", "noactivate", "readonly", "autoscroll", "wantsreturn",
+                                             "wantstab", "underline", "editonclick"};
+    static const char *const relayout[] = {"textmargins", "wordwrap", "useellipsis", "justification"};
+    for (const char *n : relayout)
+        if (name == gensym(n)) {
+            invalidate(x);
+            jpatcher_boxnotify(p, x->tf_owner, name);
+            return;
+        }
+    for (const char *n : notifyonly)
+        if (name == gensym(n)) {
+            jpatcher_boxnotify(p, x->tf_owner, name);
+            return;
+        }
+}
+
+void *tf_notify(t_textfield *x, symbol *, symbol *msg, void *sender, void *data)
+{
+    if (sender == x && msg == gensym("attr_modified") && data)
+        attr_changed(x, attr_getname(static_cast<t_attr *>(data)));
+    return nullptr;
+}
+
+t_plixerr set_scalar(void *owner, void *attr, long ac, atom *av)
+{
+    t_plixerr e = attr_offset_set(owner, static_cast<t_attr_offset *>(attr), ac, av);
+    tf_notify(static_cast<t_textfield *>(owner), nullptr, gensym("attr_modified"), owner, attr);
+    return e;
+}
+
+t_plixerr set_array(void *owner, void *attr, long ac, atom *av)
+{
+    t_plixerr e = attr_offset_array_set(owner, static_cast<t_attr_offset_array *>(attr), ac, av);
+    tf_notify(static_cast<t_textfield *>(owner), nullptr, gensym("attr_modified"), owner, attr);
+    return e;
+}
+
+void add_attr(plixclass *c, const char *name, symbol *type, long count, size_t offset, bool settable)
+{
+    const long flags = settable ? 0 : static_cast<long>(ATTRFLAG_NOUSERSET);
+    method set = count ? PLIX_METHOD(set_array) : PLIX_METHOD(set_scalar);
+    object *a = count ? attr_offset_array_new(name, type, count, flags, nullptr, set, 0, static_cast<long>(offset))
+                      : attr_offset_new(name, type, flags, nullptr, set, static_cast<long>(offset));
+    assert(a);
+    if (a && class_addattr(c, a) != PLIX_ERR_NONE)
+        object_free(a);
+}
+
+/* ---- The box code's calls ---- */
+
+/* The calls in place before this field registered: boxes made earlier keep their stand-in fields, which
+   only those calls understand. */
+textfield_seams s_previous = {};
+
+void seam_settext(object *tf, const char *text)
+{
+    if (t_textfield *x = field(tf))
+        tf_settext(x, text ? text : "");
+    else if (s_previous.settext)
+        s_previous.settext(tf, text);
+}
+
+const char *seam_gettext(object *tf)
+{
+    if (t_textfield *x = field(tf))
+        return x->tf_text;
+    return s_previous.gettext ? s_previous.gettext(tf) : nullptr;
+}
+
+void seam_settextcolor(object *tf, const t_jrgba *c)
+{
+    if (t_textfield *x = field(tf)) {
+        atom av[4];
+        atom_setfloat(av, c->red);
+        atom_setfloat(av + 1, c->green);
+        atom_setfloat(av + 2, c->blue);
+        atom_setfloat(av + 3, c->alpha);
+        object_attr_setvalueof(x, gensym("textcolor"), 4, av);
+    } else if (s_previous.settextcolor) {
+        s_previous.settextcolor(tf, c);
+    }
+}
+
+void seam_gettextcolor(object *tf, t_jrgba *c)
+{
+    if (t_textfield *x = field(tf))
+        *c = t_jrgba{x->tf_textcolor[0], x->tf_textcolor[1], x->tf_textcolor[2], x->tf_textcolor[3]};
+    else if (s_previous.gettextcolor)
+        s_previous.gettextcolor(tf, c);
+}
+
+void seam_setjustification(object *tf, long j)
+{
+    if (t_textfield *x = field(tf))
+        object_attr_setchar(x, gensym("justification"), static_cast<char>(j));
+    else if (s_previous.setjustification)
+        s_previous.setjustification(tf, j);
+}
+
+long seam_getjustification(object *tf)
+{
+    if (t_textfield *x = field(tf))
+        return x->tf_flags[F_JUSTIFICATION];
+    return s_previous.getjustification ? s_previous.getjustification(tf) : 0;
+}
+
+long seam_isediting(object *tf)
+{
+    if (t_textfield *x = field(tf))
+        return x->tf_flags[F_ISEDITING];
+    return s_previous.isediting ? s_previous.isediting(tf) : 0;
+}
+
+long seam_getuseellipsis(object *tf)
+{
+    if (t_textfield *x = field(tf))
+        return x->tf_flags[F_USEELLIPSIS];
+    return s_previous.getuseellipsis ? s_previous.getuseellipsis(tf) : 0;
+}
+
+void seam_textchanged(object *tf)
+{
+    if (t_textfield *x = field(tf))
+        tf_textchanged(x);
+    else if (s_previous.textchanged)
+        s_previous.textchanged(tf);
+}
+
+/* The box code's least width: no narrower box keeps every word of the text whole (and never below one em). */
+double widest_word(t_textfield *x, double onewidth)
+{
+    t_jbox *b = x->tf_owner;
+    symbol *name = b ? object_attr_getsym(b, gensym("fontname")) : nullptr;
+    double size = b ? static_cast<double>(object_attr_getfloat(b, gensym("fontsize"))) : 0;
+    long weight = 0, slant = 0;
+    if (b)
+        jbox_fontface_to_weight_slant(reinterpret_cast<object *>(b), &weight, &slant);
+    t_textmeasure m;
+    textmeasure_layout(name ? name->s_name : nullptr, size > 0 ? size : 12, (weight ? 1 : 0) | (slant ? 2 : 0),
+                       x->tf_text, 1, 0, &m);
+    const double w = std::ceil(m.minwidth - 0.0001) + x->tf_textmargins[0] + x->tf_textmargins[2];
+    return w > onewidth ? w : onewidth;
+}
+
+void seam_getlayoutinfo(object *tf, long wrap, double *width, double *height, long *lines, double *minwidth,
+                        double *minheight)
+{
+    if (t_textfield *x = field(tf)) {
+        double onewidth = 0;
+        tf_getlayoutinfo(x, wrap, width, height, lines, &onewidth, minheight);
+        if (minwidth)
+            *minwidth = widest_word(x, onewidth);
+    } else if (s_previous.getlayoutinfo)
+        s_previous.getlayoutinfo(tf, wrap, width, height, lines, minwidth, minheight);
+}
+
+void seam_sizeboxtofittext(object *tf, symbol *which, double minwidth, double maxwidth)
+{
+    if (t_textfield *x = field(tf))
+        sizeboxtofittext(x, which, minwidth, maxwidth);
+    else if (s_previous.sizeboxtofittext)
+        s_previous.sizeboxtofittext(tf, which, minwidth, maxwidth);
+}
+
+} // namespace
+
+extern "C" double jbox_maxonscreenwidth_forview(t_jbox *b, object *view)
+{
+    t_rect box = {0, 0, 0, 0}, vis = {0, 0, 0, 0};
+    if (b)
+        jbox_get_rect_for_view(b, view, &box);
+    if (!(view && g_textfield_viewcalls.getvisiblecanvasrect &&
+          g_textfield_viewcalls.getvisiblecanvasrect(view, &vis) == 0))
+        return k_nolimit;
+    return vis.x + vis.width - box.x - 5;
+}
+
+extern "C" void textfield_setup(void)
+{
+    assert(systhread_ismainthread());
+    if (s_class)
+        return;
+    plixclass *c = class_new("textfield", PLIX_METHOD(tf_new), PLIX_METHOD(tf_free),
+                             static_cast<long>(sizeof(t_textfield)), nullptr, A_GIMME, 0);
+    if (!c)
+        return;
+    struct {
+        const char *name;
+        method m;
+    } const methods[] = {
+        {"newtextlayout", PLIX_METHOD(tf_newtextlayout)}, {"createfont", PLIX_METHOD(tf_createfont)},
+        {"paint", PLIX_METHOD(tf_paint)}, {"settext", PLIX_METHOD(tf_settext)},
+        {"appendtext", PLIX_METHOD(tf_appendtext)}, {"prependtext", PLIX_METHOD(tf_prependtext)},
+        {"gettextptr", PLIX_METHOD(tf_gettextptr)}, {"getptr", PLIX_METHOD(tf_getptr)},
+        {"getptr_forview", PLIX_METHOD(tf_getptr_forview)}, {"seteditview", PLIX_METHOD(tf_seteditview)},
+        {"textchanged", PLIX_METHOD(tf_textchanged)}, {"notify", PLIX_METHOD(tf_notify)},
+        {"getlayoutinfo", PLIX_METHOD(tf_getlayoutinfo)}, {"appendtodictionary", PLIX_METHOD(tf_appendtodictionary)},
+    };
+    for (const auto &m : methods)
+        class_addmethod(c, m.m, m.name, A_CANT, 0);
+    add_attr(c, "owner", gensym("object"), 0, offsetof(t_textfield, tf_owner), false);
+    add_attr(c, "textcolor", gensym("float64"), 4, offsetof(t_textfield, tf_textcolor), true);
+    add_attr(c, "textmargins", gensym("float64"), 4, offsetof(t_textfield, tf_textmargins), true);
+    add_attr(c, "emptytext", gensym("symbol"), 0, offsetof(t_textfield, tf_emptytext), true);
+    add_attr(c, "editview", gensym("object"), 0, offsetof(t_textfield, tf_editview), false);
+    for (int i = 0; i < F_COUNT; i++)
+        add_attr(c, k_flagnames[i], gensym("char"), 0, offsetof(t_textfield, tf_flags) + static_cast<size_t>(i),
+                 i != F_READY);
+    // The patcher's headless stand-in was registered under the same name; boxes made from now on get this one.
+    if (t_hashtab *ns = class_namespace_fromsym(gensym("nobox")))
+        if (class_getifloaded(gensym("nobox"), gensym("textfield")))
+            hashtab_chuckkey(ns, gensym("textfield"));
+    class_register(gensym("nobox"), c);
+    s_class = c;
+    textfield_seams &s = g_textfield_seams;
+    s_previous = s;
+    s.settext = seam_settext;
+    s.gettext = seam_gettext;
+    s.settextcolor = seam_settextcolor;
+    s.gettextcolor = seam_gettextcolor;
+    s.setjustification = seam_setjustification;
+    s.getjustification = seam_getjustification;
+    s.isediting = seam_isediting;
+    s.getuseellipsis = seam_getuseellipsis;
+    s.textchanged = seam_textchanged;
+    s.getlayoutinfo = seam_getlayoutinfo;
+    s.sizeboxtofittext = seam_sizeboxtofittext;
+    s.maxonscreenwidth_forview = jbox_maxonscreenwidth_forview;
+}
