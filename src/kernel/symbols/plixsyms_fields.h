@@ -4,7 +4,7 @@
 #ifndef PLIX_KERNEL_PLIXSYMS_FIELDS_H
 #define PLIX_KERNEL_PLIXSYMS_FIELDS_H
 
-#define PLIX_SYMBOLS_COUNT 352
+#define PLIX_SYMBOLS_COUNT 363
 
 typedef struct plix_symbols_table {
     struct symbol *s_qnew; /* "qnew" */
@@ -359,6 +359,17 @@ typedef struct plix_symbols_table {
     struct symbol *s_Geneva; /* "Geneva" */
     struct symbol *s_devicewidth; /* "devicewidth" */
     struct symbol *s_deviceheight; /* "deviceheight" */
+    struct symbol *s_pound_framelayer; /* "#framelayer" */
+    struct symbol *s_pound_bglayer; /* "#bglayer" */
+    struct symbol *s_paintoverchildren; /* "paintoverchildren" */
+    struct symbol *s_selection_aware; /* "selection_aware" */
+    struct symbol *s_formatpalette_istarget; /* "formatpalette_istarget" */
+    struct symbol *s_canvasview; /* "canvasview" */
+    struct symbol *s_internalnewpatcherview; /* "internalnewpatcherview" */
+    struct symbol *s_drawdragoverfeedback; /* "drawdragoverfeedback" */
+    struct symbol *s_toolbar_searchbar_emptytext; /* "toolbar_searchbar_emptytext" */
+    struct symbol *s_gettextdisplaycolor; /* "gettextdisplaycolor" */
+    struct symbol *s_justification; /* "justification" */
 } t_plix_symbols_table;
 
 /* psym_NAME: the symbol of NAME (the table must exist: the kernel is started). */
@@ -714,5 +725,16 @@ typedef struct plix_symbols_table {
 #define psym_Geneva (g_plix_symbols->s_Geneva)
 #define psym_devicewidth (g_plix_symbols->s_devicewidth)
 #define psym_deviceheight (g_plix_symbols->s_deviceheight)
+#define psym_pound_framelayer (g_plix_symbols->s_pound_framelayer)
+#define psym_pound_bglayer (g_plix_symbols->s_pound_bglayer)
+#define psym_paintoverchildren (g_plix_symbols->s_paintoverchildren)
+#define psym_selection_aware (g_plix_symbols->s_selection_aware)
+#define psym_formatpalette_istarget (g_plix_symbols->s_formatpalette_istarget)
+#define psym_canvasview (g_plix_symbols->s_canvasview)
+#define psym_internalnewpatcherview (g_plix_symbols->s_internalnewpatcherview)
+#define psym_drawdragoverfeedback (g_plix_symbols->s_drawdragoverfeedback)
+#define psym_toolbar_searchbar_emptytext (g_plix_symbols->s_toolbar_searchbar_emptytext)
+#define psym_gettextdisplaycolor (g_plix_symbols->s_gettextdisplaycolor)
+#define psym_justification (g_plix_symbols->s_justification)
 
 #endif

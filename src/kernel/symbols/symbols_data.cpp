@@ -2464,6 +2464,17 @@ const char *const plix_symbols_names[PLIX_SYMBOLS_COUNT] = {
     "Geneva", /* 349 */
     "devicewidth", /* 350 */
     "deviceheight", /* 351 */
+    "#framelayer", /* 352 */
+    "#bglayer", /* 353 */
+    "paintoverchildren", /* 354 */
+    "selection_aware", /* 355 */
+    "formatpalette_istarget", /* 356 */
+    "canvasview", /* 357 */
+    "internalnewpatcherview", /* 358 */
+    "drawdragoverfeedback", /* 359 */
+    "toolbar_searchbar_emptytext", /* 360 */
+    "gettextdisplaycolor", /* 361 */
+    "justification", /* 362 */
 };
 
 } // extern "C"

@@ -14,6 +14,8 @@
 #include "kernel/objects/class.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 #include "patcher/patcher_boxes.h"
@@ -38,15 +40,15 @@ void init_symbols()
 {
     if (s_framelayer)
         return;
-    s_framelayer = gensym("#framelayer");
-    s_bglayer = gensym("#bglayer");
-    s_paint = gensym("paint");
-    s_paintoverchildren = gensym("paintoverchildren");
-    s_selection_aware = gensym("selection_aware");
-    s_istarget = gensym("formatpalette_istarget");
-    s_focusgained = gensym("focusgained");
-    s_focuslost = gensym("focuslost");
-    s_presentationnotify = gensym("patcherview_notify_presentation");
+    s_framelayer = psym_pound_framelayer;
+    s_bglayer = psym_pound_bglayer;
+    s_paint = csym_paint;
+    s_paintoverchildren = psym_paintoverchildren;
+    s_selection_aware = psym_selection_aware;
+    s_istarget = psym_formatpalette_istarget;
+    s_focusgained = csym_focusgained;
+    s_focuslost = csym_focuslost;
+    s_presentationnotify = csym_patcherview_notify_presentation;
 }
 
 /* The colours the box draws with when the theme does not name them (a test, a tool, a damaged theme). */
@@ -150,8 +152,8 @@ BoxComponent::~BoxComponent()
         object_free(layers);  // frees the layers it holds
     layers = nullptr;
     jgraphics_path_destroy(outlinePath);
-    if (view && zgetfn((object *)box, gensym("freepatcherview")))
-        object_method(box, gensym("freepatcherview"), view);
+    if (view && zgetfn((object *)box, csym_freepatcherview))
+        object_method(box, csym_freepatcherview, view);
     if (contained != nullptr)
         delete contained.getComponent();
     progress.reset();

@@ -11,6 +11,7 @@
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/patcher_boxes.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
@@ -106,7 +107,7 @@ void boxlayer_initclass(void)
     plixclass *c = class_new("boxlayer", PLIX_METHOD(boxlayer_new_imp), PLIX_METHOD(boxlayer_free),
                              (long)sizeof(t_boxlayer), nullptr, A_SYM, 0);
     class_addmethod(c, PLIX_METHOD(boxlayer_invalidate), "invalidate", A_CANT, 0);
-    class_register(gensym("nobox"), c);
+    class_register(csym_nobox, c);
     s_boxlayer_class = c;
 }
 

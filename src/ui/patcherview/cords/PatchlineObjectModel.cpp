@@ -7,6 +7,7 @@
 #include "kernel/attributes/objattr.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 #include "ui/patcherview/cords/PatchlineComponent.h"
@@ -30,32 +31,32 @@ PatchlineObjectModel::PatchlineObjectModel(object *c, object *v) : cord(c), view
 
 void *PatchlineObjectModel::getBox1() const
 {
-    return object_attr_getobj(cord, gensym("box1"));
+    return object_attr_getobj(cord, csym_box1);
 }
 
 void *PatchlineObjectModel::getBox2() const
 {
-    return object_attr_getobj(cord, gensym("box2"));
+    return object_attr_getobj(cord, csym_box2);
 }
 
 int PatchlineObjectModel::getOutletNum() const
 {
-    return (int)object_attr_getlong(cord, gensym("outletnum"));
+    return (int)object_attr_getlong(cord, csym_outletnum);
 }
 
 int PatchlineObjectModel::getInletNum() const
 {
-    return (int)object_attr_getlong(cord, gensym("inletnum"));
+    return (int)object_attr_getlong(cord, csym_inletnum);
 }
 
 bool PatchlineObjectModel::isHidden()
 {
-    return object_attr_getchar(cord, gensym("hidden")) != 0;
+    return object_attr_getchar(cord, csym_hidden) != 0;
 }
 
 void PatchlineObjectModel::setHidden(bool hidden)
 {
-    object_attr_setchar(cord, gensym("hidden"), hidden ? 1 : 0);
+    object_attr_setchar(cord, csym_hidden, hidden ? 1 : 0);
 }
 
 juce::Rectangle<double> PatchlineObjectModel::getBounds()
@@ -107,7 +108,7 @@ bool PatchlineObjectModel::hitTest(float x, float y, float width, float height, 
     atom_setfloat(av + 2, width);
     atom_setfloat(av + 3, height);
     atom_setlong(&rv, -1);
-    if (object_method_typed(cord, gensym("hittest"), 4, av, &rv) != PLIX_ERR_NONE)
+    if (object_method_typed(cord, csym_hittest, 4, av, &rv) != PLIX_ERR_NONE)
         return false;
     segment = (long)atom_getlong(&rv);
     return true;

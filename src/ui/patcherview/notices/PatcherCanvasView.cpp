@@ -15,6 +15,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 #include "patcher/patcher_boxes.h"
@@ -115,7 +116,7 @@ void cv_initclass()
     class_addmethod(c, PLIX_METHOD(cv_removeboxlayer), "removeboxlayer", A_CANT, 0);
     class_addattr(c, attr_offset_new("patcher", csym_object, 0, nullptr, nullptr,
                                      (long)offsetof(canvasview, patcher)));
-    class_register(gensym("nobox"), c);
+    class_register(csym_nobox, c);
     s_class = c;
 }
 
@@ -140,7 +141,7 @@ PatcherCanvasView::PatcherCanvasView(t_jpatcher *p, double deviceScale) : patche
     g_jbox_view_seams.is_selected_in_view = canvas_is_selected_in_view;
     atom a;
     atom_setobj(&a, (object *)patcher);
-    view = (object *)object_new_typed(gensym("nobox"), gensym("canvasview"), 1, &a);
+    view = (object *)object_new_typed(csym_nobox, psym_canvasview, 1, &a);
     canvas = std::make_unique<PatcherComponent>(*this);
     notices = std::make_unique<PatcherNotices>(*canvas, view);
     boxlayer_registerview(view, canvas.get(), deviceScale);

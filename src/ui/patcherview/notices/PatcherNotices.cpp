@@ -8,6 +8,8 @@
 
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 #include "patcher/patcher_boxes.h"
@@ -187,12 +189,12 @@ void PatcherNotices::makeBoxComponent(t_jbox *box, t_jbox *next)
     boxnotify_presentation(box);
     c->updateComponentBounds();
     if (view) {
-        if (zgetfn((object *)box, gensym("newpatcherview")))
-            object_method(box, gensym("newpatcherview"), view);
-        else if (zgetfn((object *)box, gensym("internalnewpatcherview")))
-            object_method(box, gensym("internalnewpatcherview"), view);
-        if (zgetfn((object *)box, gensym("patcherview_vis")))
-            object_method(box, gensym("patcherview_vis"), view);
+        if (zgetfn((object *)box, csym_newpatcherview))
+            object_method(box, csym_newpatcherview, view);
+        else if (zgetfn((object *)box, psym_internalnewpatcherview))
+            object_method(box, psym_internalnewpatcherview, view);
+        if (zgetfn((object *)box, csym_patcherview_vis))
+            object_method(box, csym_patcherview_vis, view);
     }
     armBoundsUpdate();
 }

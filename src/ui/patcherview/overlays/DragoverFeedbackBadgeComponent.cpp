@@ -6,6 +6,7 @@
 
 #include "graphics/svg/jsvg.h"
 #include "kernel/objects/dispatch.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 #include "ui/patcherview/canvas/PatcherCanvasBox.h"
@@ -40,7 +41,7 @@ void DragoverFeedbackBadgeComponent::paint(juce::Graphics &g, const juce::Affine
         return;
     if (!asked) {
         asked = true;
-        auto *name = static_cast<symbol *>(object_method(target, gensym("drawdragoverfeedback")));
+        auto *name = static_cast<symbol *>(object_method(target, psym_drawdragoverfeedback));
         void *d = nullptr;
         if (name && name->s_name && *name->s_name)
             jsvg_load_drawable(name, &d);

@@ -8,6 +8,7 @@
 #include "kernel/objects/dispatch.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 #include "patcher/patcher.h"
@@ -83,7 +84,7 @@ void PatchlineDeleterComponent::mouseUp(const juce::MouseEvent &)
 long PatchlineDeleterComponent::removeCordUndoably(void *cord)
 {
     assert(systhread_ismainthread());
-    if (!cord || object_classname(cord) != gensym("jpatchline")) {
+    if (!cord || object_classname(cord) != csym_jpatchline) {
         error("cord deleter: not a patch cord, nothing removed");
         return PLIX_ERR_GENERIC;
     }

@@ -6,7 +6,7 @@
 #include "ui/patcherview/textfield/textfield.h"
 
 #include "app/prefs/prefs.h"
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "graphics/fonts/jfont.h"
 #include "graphics/fonts/textmeasure.h"
 #include "graphics/text/jtextlayout.h"
@@ -22,6 +22,8 @@
 #include "kernel/objects/object.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 #include "patcher/box/textfield.h"
@@ -126,14 +128,14 @@ void *tf_new(symbol *, long argc, atom *argv)
     x->tf_textmargins[1] = 3;
     x->tf_textmargins[2] = 4;
     x->tf_textmargins[3] = 3;
-    x->tf_emptytext = gensym("");
+    x->tf_emptytext = csym_emptyname;
     memcpy(x->tf_flags, k_flagdefaults, sizeof x->tf_flags);
     if (argc > 1 && atom_gettype(argv + 1) == A_OBJ && atom_getobj(argv + 1) &&
-        object_classname(atom_getobj(argv + 1)) == gensym("dictionary")) {
+        object_classname(atom_getobj(argv + 1)) == csym_dictionary) {
         const char *s = nullptr;
         t_dictionary *d = reinterpret_cast<t_dictionary *>(atom_getobj(argv + 1));
-        if (dictionary_getstring(d, gensym("text"), &s) == PLIX_ERR_NONE && s)
-            object_method(x, gensym("settext"), s);
+        if (dictionary_getstring(d, csym_text, &s) == PLIX_ERR_NONE && s)
+            object_method(x, csym_settext, s);
     }
     check(x);
     return x;
@@ -150,10 +152,10 @@ void tf_free(t_textfield *x)
 
 const char *frozen_text(t_jbox *b)
 {
-    if (!b || !object_attr_get(b, gensym("frozen_text")))
+    if (!b || !object_attr_get(b, csym_frozen_text))
         return nullptr;
-    object *str = object_attr_getobj(b, gensym("frozen_text"));
-    return str ? static_cast<const char *>(object_method(str, gensym("getptr"))) : nullptr;
+    object *str = object_attr_getobj(b, csym_frozen_text);
+    return str ? static_cast<const char *>(object_method(str, csym_getptr)) : nullptr;
 }
 
 t_jpatcher *patcher_of(t_textfield *x)
@@ -312,14 +314,14 @@ void *tf_textchanged(t_textfield *x)
         if (jbox_get_presentation(b)) {
             t_rect r;
             jbox_get_presentation_rect(b, &r);
-            sizeboxtofittext(x, gensym("presentation_rect"), r.width, autofix && viewpres ? limit : r.width);
+            sizeboxtofittext(x, csym_presentation_rect, r.width, autofix && viewpres ? limit : r.width);
         }
         t_rect r;
         jbox_get_patching_rect(b, &r);
-        sizeboxtofittext(x, gensym("patching_rect"), r.width, autofix && !viewpres ? limit : r.width);
-        jpatcher_boxnotify(p, b, gensym("textchanged"));
+        sizeboxtofittext(x, csym_patching_rect, r.width, autofix && !viewpres ? limit : r.width);
+        jpatcher_boxnotify(p, b, csym_textchanged);
     }
-    object_method(b, gensym("textchanged"));
+    object_method(b, csym_textchanged);
     return nullptr;
 }
 
@@ -429,7 +431,7 @@ void *tf_seteditview(t_textfield *x, object *view)
 void *tf_appendtodictionary(t_textfield *x, t_dictionary *d)
 {
     if (d)
-        dictionary_appendstring(d, gensym("text"), x->tf_text);
+        dictionary_appendstring(d, csym_text, x->tf_text);
     return nullptr;
 }
 
@@ -447,7 +449,7 @@ void *tf_newtextlayout(t_textfield *x, object *view, t_jtextlayout **out)
     *out = nullptr;
     t_jbox *b = x->tf_owner;
     const char *text = nullptr;
-    if (method m = b ? zgetfn(reinterpret_cast<object *>(b), gensym("getptr_forview")) : nullptr)
+    if (method m = b ? zgetfn(reinterpret_cast<object *>(b), csym_getptr_forview) : nullptr)
         text = reinterpret_cast<const char *(*)(t_jbox *, object *, object *)>(reinterpret_cast<void (*)(void)>(m))(
             b, reinterpret_cast<object *>(x), view);
     else
@@ -492,13 +494,13 @@ void *tf_paint(t_textfield *x, object *view)
     t_jbox *b = x->tf_owner;
     if (!x->tf_text[0]) {
         c = t_jrgba{0.5, 0.5, 0.5, 1};  // while the theme does not name the colour
-        jcolor_getcolor(gensym("toolbar_searchbar_emptytext"), &c, nullptr);
-    } else if (method m = b ? zgetfn(reinterpret_cast<object *>(b), gensym("gettextdisplaycolor")) : nullptr) {
+        jcolor_getcolor(psym_toolbar_searchbar_emptytext, &c, nullptr);
+    } else if (method m = b ? zgetfn(reinterpret_cast<object *>(b), psym_gettextdisplaycolor) : nullptr) {
         reinterpret_cast<void (*)(t_jbox *, t_jrgba *)>(reinterpret_cast<void (*)(void)>(m))(b, &c);
     } else if (b) {
         long ac = 0;
         atom *av = nullptr;
-        if (!object_attr_getvalueof(b, gensym("textcolor"), &ac, &av) && ac >= 4 && av)
+        if (!object_attr_getvalueof(b, csym_textcolor, &ac, &av) && ac >= 4 && av)
             c = t_jrgba{atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2), atom_getfloat(av + 3)};
         if (av)
             sysmem_freeptr(av);
@@ -544,7 +546,7 @@ void attr_changed(t_textfield *x, symbol *name)
 
 void *tf_notify(t_textfield *x, symbol *, symbol *msg, void *sender, void *data)
 {
-    if (sender == x && msg == gensym("attr_modified") && data)
+    if (sender == x && msg == csym_attr_modified && data)
         attr_changed(x, attr_getname(static_cast<t_attr *>(data)));
     return nullptr;
 }
@@ -552,14 +554,14 @@ void *tf_notify(t_textfield *x, symbol *, symbol *msg, void *sender, void *data)
 t_plixerr set_scalar(void *owner, void *attr, long ac, atom *av)
 {
     t_plixerr e = attr_offset_set(owner, static_cast<t_attr_offset *>(attr), ac, av);
-    tf_notify(static_cast<t_textfield *>(owner), nullptr, gensym("attr_modified"), owner, attr);
+    tf_notify(static_cast<t_textfield *>(owner), nullptr, csym_attr_modified, owner, attr);
     return e;
 }
 
 t_plixerr set_array(void *owner, void *attr, long ac, atom *av)
 {
     t_plixerr e = attr_offset_array_set(owner, static_cast<t_attr_offset_array *>(attr), ac, av);
-    tf_notify(static_cast<t_textfield *>(owner), nullptr, gensym("attr_modified"), owner, attr);
+    tf_notify(static_cast<t_textfield *>(owner), nullptr, csym_attr_modified, owner, attr);
     return e;
 }
 
@@ -603,7 +605,7 @@ void seam_settextcolor(object *tf, const t_jrgba *c)
         atom_setfloat(av + 1, c->green);
         atom_setfloat(av + 2, c->blue);
         atom_setfloat(av + 3, c->alpha);
-        object_attr_setvalueof(x, gensym("textcolor"), 4, av);
+        object_attr_setvalueof(x, csym_textcolor, 4, av);
     } else if (s_previous.settextcolor) {
         s_previous.settextcolor(tf, c);
     }
@@ -620,7 +622,7 @@ void seam_gettextcolor(object *tf, t_jrgba *c)
 void seam_setjustification(object *tf, long j)
 {
     if (t_textfield *x = field(tf))
-        object_attr_setchar(x, gensym("justification"), static_cast<char>(j));
+        object_attr_setchar(x, psym_justification, static_cast<char>(j));
     else if (s_previous.setjustification)
         s_previous.setjustification(tf, j);
 }
@@ -658,8 +660,8 @@ void seam_textchanged(object *tf)
 double widest_word(t_textfield *x, double onewidth)
 {
     t_jbox *b = x->tf_owner;
-    symbol *name = b ? object_attr_getsym(b, gensym("fontname")) : nullptr;
-    double size = b ? static_cast<double>(object_attr_getfloat(b, gensym("fontsize"))) : 0;
+    symbol *name = b ? object_attr_getsym(b, csym_fontname) : nullptr;
+    double size = b ? static_cast<double>(object_attr_getfloat(b, csym_fontsize)) : 0;
     long weight = 0, slant = 0;
     if (b)
         jbox_fontface_to_weight_slant(reinterpret_cast<object *>(b), &weight, &slant);
@@ -726,19 +728,19 @@ extern "C" void textfield_setup(void)
     };
     for (const auto &m : methods)
         class_addmethod(c, m.m, m.name, A_CANT, 0);
-    add_attr(c, "owner", gensym("object"), 0, offsetof(t_textfield, tf_owner), false);
-    add_attr(c, "textcolor", gensym("float64"), 4, offsetof(t_textfield, tf_textcolor), true);
-    add_attr(c, "textmargins", gensym("float64"), 4, offsetof(t_textfield, tf_textmargins), true);
-    add_attr(c, "emptytext", gensym("symbol"), 0, offsetof(t_textfield, tf_emptytext), true);
-    add_attr(c, "editview", gensym("object"), 0, offsetof(t_textfield, tf_editview), false);
+    add_attr(c, "owner", csym_object, 0, offsetof(t_textfield, tf_owner), false);
+    add_attr(c, "textcolor", csym_float64, 4, offsetof(t_textfield, tf_textcolor), true);
+    add_attr(c, "textmargins", csym_float64, 4, offsetof(t_textfield, tf_textmargins), true);
+    add_attr(c, "emptytext", csym_symbol, 0, offsetof(t_textfield, tf_emptytext), true);
+    add_attr(c, "editview", csym_object, 0, offsetof(t_textfield, tf_editview), false);
     for (int i = 0; i < F_COUNT; i++)
-        add_attr(c, k_flagnames[i], gensym("char"), 0, offsetof(t_textfield, tf_flags) + static_cast<size_t>(i),
+        add_attr(c, k_flagnames[i], csym_char, 0, offsetof(t_textfield, tf_flags) + static_cast<size_t>(i),
                  i != F_READY);
     // The patcher's headless stand-in was registered under the same name; boxes made from now on get this one.
-    if (t_hashtab *ns = class_namespace_fromsym(gensym("nobox")))
-        if (class_getifloaded(gensym("nobox"), gensym("textfield")))
-            hashtab_chuckkey(ns, gensym("textfield"));
-    class_register(gensym("nobox"), c);
+    if (t_hashtab *ns = class_namespace_fromsym(csym_nobox))
+        if (class_getifloaded(csym_nobox, csym_textfield))
+            hashtab_chuckkey(ns, csym_textfield);
+    class_register(csym_nobox, c);
     s_class = c;
     textfield_seams &s = g_textfield_seams;
     s_previous = s;

@@ -1,7 +1,7 @@
 // The "uitestbox" class and the makers of the box component tests.
 #include "boxfixture_helper.h"
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "graphics/context/jgraphics_context.h"
 #include "graphics/drawing/jdraw.h"
 #include "graphics/paths/jpath.h"

@@ -3,7 +3,7 @@
 // The owner is a small fake box with no patcher unless a test gives it one; text is measured in DejaVu Sans.
 #include <gtest/gtest.h>
 
-#include "data/dictionary.h"
+#include "kernel/containers/dictionary.h"
 #include "graphics/context/jgraphics_context.h"
 #include "graphics/fonts/jfont.h"
 #include "graphics/surface/jsurface.h"
