@@ -16,7 +16,10 @@
 #include "kernel/symbols/symbol.h"
 #include "patcher_helper.h"
 #include "pendingmsg.h"
-#include "patcher/patcher.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_editing.h"
+#include "patcher/patcher_services.h"
 #include "postcapture.h"
 
 TEST(PendingServices, NullArgumentsAreRefused)

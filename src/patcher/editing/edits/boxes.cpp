@@ -7,6 +7,8 @@
 */
 #include "patcher/editing/edits/boxes.h"
 #include "patcher/cords/jpatchline_place.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
 
 #include "kernel/containers/dictionary.h"
@@ -20,6 +22,7 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
+#include "patcher/patcher_services.h"
 
 #include <algorithm>
 #include <cassert>
