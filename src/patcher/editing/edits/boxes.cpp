@@ -512,7 +512,7 @@ void jpatchercontroller_processnewobjects(t_jpatchercontroller *c, object *view,
     if (flags & NEWOBJ_FIXWIDTH)
         for (t_jbox *b : boxes)
             jpatchercontroller_dofixwidth(b, nullptr);
-    // 6.
+    // 6. Add the boxes to the "recent" object collection of the patcher's class namespace.
     if ((flags & NEWOBJ_RECENT) && g_jpatchercontroller_boxes_seams.add_recent != g_jpatchercontroller_boxes_seams_defaults.add_recent)
         for (t_jbox *b : boxes)
             g_jpatchercontroller_boxes_seams.add_recent(p->p_classnamespace, b);
