@@ -23,7 +23,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
-#include "patcher/patcher.h"
+#include "patcher/patcher_services.h"
 #include "plix_startup.h"
 
 namespace {

@@ -23,7 +23,8 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/document/jpatcher_boxindex.h"
-#include "patcher/patcher.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_services.h"
 #include "plix_startup.h"
 
 namespace {

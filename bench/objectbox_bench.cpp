@@ -13,7 +13,7 @@
 #include "kernel/ports/outlet.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
-#include "patcher/patcher.h"
+#include "patcher/patcher_boxes.h"
 #include "plix_startup.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
-#include "patcher/patcher.h"
+#include "patcher/patcher_editing.h"
 #include "plix_startup.h"
 
 #include <atomic>

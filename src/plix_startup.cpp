@@ -12,7 +12,7 @@
 #include "graphics/graphics_startup.h"
 #include "kernel/startup.h"
 #include "objects/objects.h"
-#include "patcher/patcher.h"
+#include "patcher/patcher_startup.h"
 #include "seams_check.h"
 #include "ui/ui_startup.h"
 #include "ui/windows/windows_startup.h"

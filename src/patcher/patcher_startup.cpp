@@ -4,7 +4,11 @@
 ** order (cords and boxes are made by patchers, so their classes exist before the first patcher can be; styles
 ** before any class that declares style attributes). Runs once, on the main thread, after the files layer.
 */
-#include "patcher/patcher.h"
+#include "patcher/patcher_startup.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_editing.h"
+#include "patcher/patcher_services.h"
 #include "patcher/box/textfield.h"
 #include "patcher/document/seams.h"
 

@@ -21,7 +21,8 @@
 #include "kernel/text/binbuf.h"
 #include "objects/objects.h"
 #include "patcher/document/jpatcher_private.h"
-#include "patcher/patcher.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_document.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -3,6 +3,7 @@
 // loader, and given whole as a patcher block (JSON text or a collective). A stand-in "jpatcher" class takes
 // the patchers and holds the collective of a frozen device as the patcher model does. Every load must end
 // with no device context, the in-load flag clear and every patcher freed.
+#include "fuzz_scratch.h"
 #include "fuzz_support.h"
 
 #include "kernel/containers/dictionary.h"
@@ -24,7 +25,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <vector>
 
 namespace {
@@ -38,7 +38,6 @@ plixclass *s_patcher;
 std::vector<object *> s_live;
 t_hashtab *s_nextproto = nullptr;
 short s_folder = 0;
-std::string s_dir;
 
 t_hashtab *setproto(t_hashtab *p)
 {
@@ -122,33 +121,24 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     class_register(gensym("devicefuzz"), s_patcher);
     g_files_loadpatcherseams.patcher_namespace = [] { return gensym("devicefuzz"); };
     g_files_loadpatcherseams.setnextobexprototype = setproto;
-    char tmpl[] = "/tmp/plix-devicefile-fuzz-XXXXXX";
-    if (mkdtemp(tmpl)) {
-        s_dir = tmpl;
-        char name[MAX_FILENAME_CHARS];
-        path_frompathname(s_dir.c_str(), &s_folder, name);
-    }
+    fuzz_scratch_make("devicefile");
+    s_folder = fuzz_scratch_folder("");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     walk(data, size);
-    if (s_folder) {
-        if (FILE *f = std::fopen((s_dir + "/in.tqxd").c_str(), "wb")) {
-            std::fwrite(data, 1, size, f);
-            std::fclose(f);
-        }
-        t_handle h = nullptr;
-        if (loader_loadtqxd_tohandle("in.tqxd", s_folder, &h) == 0) {
-            FUZZ_CHECK(h && sysmem_handlesize(h) + 16 <= size);
-            sysmem_freehandle(h);
-        } else {
-            FUZZ_CHECK(!h);
-        }
-        lowload_type("in.tqxd", s_folder, PLIX_FOURCC('t', 'q', 'x', 'd'), 0, nullptr, 0);
-        check_and_free();
+    fuzz_scratch_put("in.tqxd", data, size);
+    t_handle h = nullptr;
+    if (loader_loadtqxd_tohandle("in.tqxd", s_folder, &h) == 0) {
+        FUZZ_CHECK(h && sysmem_handlesize(h) + 16 <= size);
+        sysmem_freehandle(h);
+    } else {
+        FUZZ_CHECK(!h);
     }
+    lowload_type("in.tqxd", s_folder, PLIX_FOURCC('t', 'q', 'x', 'd'), 0, nullptr, 0);
+    check_and_free();
     lowload_jpatcher_fromtqxd_data(gensym("in.tqxd"), reinterpret_cast<const char *>(data), long(size), nullptr);
     check_and_free();
     fuzz_drain_posts();

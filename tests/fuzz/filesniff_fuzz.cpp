@@ -3,18 +3,16 @@
 // written to a file and sniffed there, and read as a file name for the suffix calls.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "files/files.h"
+#include "fuzz_scratch.h"
 #include "plix_startup.h"
 
 namespace {
 const char *const kTypes[] = {"TEXT", "plxb", "qx@c", "AIFF", "NxTS", "WAVE", "Midi", "GIFf", "JPEG", "MooV"};
 short g_folder = 0;
-std::string g_file;
 
 t_fourcc code(const char *s)
 {
@@ -26,12 +24,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     plix_startup();
     fileformat_init();
-    char dir[] = "/tmp/plix-sniff-fuzz-XXXXXX";
-    if (mkdtemp(dir)) {
-        g_file = std::string(dir) + "/input";
-        char name[MAX_FILENAME_CHARS];
-        path_frompathname(dir, &g_folder, name);
-    }
+    fuzz_scratch_make("filesniff");
+    g_folder = fuzz_scratch_folder("");
     return 0;
 }
 
@@ -48,14 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         reversed[i] = code(kTypes[9 - i]);
     fileformat_sniffdata(data, size, &t, reversed, 10);
 
-    if (g_folder && !g_file.empty()) {
-        if (FILE *f = std::fopen(g_file.c_str(), "wb")) {
-            std::fwrite(data, 1, size, f);
-            std::fclose(f);
-            fileformat_sniff("input", g_folder, &t, reversed, 10);
-            fileformat_filetype("input", g_folder, &t, nullptr, 0, 1);
-        }
-    }
+    fuzz_scratch_put("input", data, size);
+    fileformat_sniff("input", g_folder, &t, reversed, 10);
+    fileformat_filetype("input", g_folder, &t, nullptr, 0, 1);
 
     std::string name(reinterpret_cast<const char *>(data), size);
     name.resize(std::strlen(name.c_str())); // up to the first zero byte

@@ -8,51 +8,29 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 
 #include "files/files.h"
+#include "fuzz_scratch.h"
 #include "fuzz_support.h"
 
 namespace {
 
 short g_default = 0;
 
-short folder(const std::string &native)
-{
-    short id = 0;
-    char file[MAX_PATH_CHARS];
-    if (path_frompathname(native.c_str(), &id, file) || file[0])
-        return 0;
-    return id;
-}
-
-void put(const std::string &name)
-{
-    if (FILE *f = std::fopen(name.c_str(), "wb")) {
-        std::fputs("text\n", f);
-        std::fclose(f);
-    }
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     fuzz_startup();
-    char dir[] = "/tmp/plix-locate-fuzz-XXXXXX";
-    if (!mkdtemp(dir))
-        return 0;
-    std::string root = dir;
-    for (const char *d : {"/def", "/one", "/one/sub", "/two", "/sup"})
-        mkdir((root + d).c_str(), 0700);
-    for (const char *f : {"/def/abc.txt", "/def/abc.plixpat", "/one/abc", "/one/x.txt", "/one/sub/deep.plixpat",
-                          "/two/x.txt", "/two/caf\xC3\xA9.txt", "/sup/support.txt"})
-        put(root + f);
-    g_default = folder(root + "/def");
+    fuzz_scratch_make("locate");
+    for (const char *f : {"def/abc.txt", "def/abc.plixpat", "one/abc", "one/x.txt", "one/sub/deep.plixpat",
+                          "two/x.txt", "two/caf\xC3\xA9.txt", "sup/support.txt"})
+        fuzz_scratch_put(f, "text\n");
+    g_default = fuzz_scratch_folder("def");
     path_setdefault(g_default, 0);
-    path_build(path_searchlist(), folder(root + "/one"), 1);
-    path_build(path_searchlist(), folder(root + "/two"), 1);
-    path_build(path_supportlist(), folder(root + "/sup"), 0);
+    path_build(path_searchlist(), fuzz_scratch_folder("one"), 1);
+    path_build(path_searchlist(), fuzz_scratch_folder("two"), 1);
+    path_build(path_supportlist(), fuzz_scratch_folder("sup"), 0);
     path_buildcache();
     return 0;
 }

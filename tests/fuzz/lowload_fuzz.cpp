@@ -3,6 +3,7 @@
 // text from memory. A stand-in "jpatcher" class takes the parsed patchers; its boxes "in ..." load the
 // input again (the recursion check must refuse it) and "#N" makes patchers from message text. Every load
 // must end with the in-load flag clear, no load depth left and every patcher made freed.
+#include "fuzz_scratch.h"
 #include "fuzz_support.h"
 
 #include "kernel/containers/dictionary.h"
@@ -31,7 +32,6 @@ plixclass *s_creator;
 object *s_creatorobj;
 std::vector<object *> s_live; /* every stand-in patcher not yet freed */
 short s_folder = 0;
-std::string s_dir;
 
 void *patcher_new(symbol *, long ac, atom *av)
 {
@@ -71,14 +71,6 @@ void *creator_anything(symbol *, long, atom *)
     return object_new_typed(csym_box, csym_jpatcher, 0, nullptr);
 }
 
-void write(const char *name, const uint8_t *data, size_t size)
-{
-    if (FILE *f = std::fopen((s_dir + "/" + name).c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
-}
-
 void check_and_free()
 {
     FUZZ_CHECK(g_loader_inlowload == 0);
@@ -100,21 +92,15 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     class_addmethod(s_creator, PLIX_METHOD(creator_anything), "anything", A_GIMME, 0);
     s_creatorobj = static_cast<object *>(object_alloc(s_creator));
     csym_pound_N->s_thing = s_creatorobj;
-    char tmpl[] = "/tmp/plix-lowload-fuzz-XXXXXX";
-    if (mkdtemp(tmpl)) {
-        s_dir = tmpl;
-        char name[MAX_FILENAME_CHARS];
-        path_frompathname(s_dir.c_str(), &s_folder, name);
-    }
+    fuzz_scratch_make("lowload");
+    s_folder = fuzz_scratch_folder("");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (!s_folder)
-        return 0;
-    write("in.txt", data, size);
-    write("in.plixpat", data, size);
+    fuzz_scratch_put("in.txt", data, size);
+    fuzz_scratch_put("in.plixpat", data, size);
     const t_fourcc text = PLIX_FOURCC('T', 'E', 'X', 'T');
     const t_fourcc json = PLIX_FOURCC('J', 'S', 'O', 'N');
 

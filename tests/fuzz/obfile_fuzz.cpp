@@ -1,6 +1,7 @@
 // The file object over any bytes: the input is written to a file, opened by an "obfile" in each byte
 // order, and read line by line (no line holds a break, the position only moves forward and stays within
 // the file), as text with each break request, and as every kind of value with counts taken from the input.
+#include "fuzz_scratch.h"
 #include "fuzz_support.h"
 
 #include "files/files.h"
@@ -41,22 +42,14 @@ atom number(t_atom_long v)
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     fuzz_startup();
-    char dir[] = "/tmp/plix-obfile-fuzz-XXXXXX";
-    if (mkdtemp(dir))
-        g_file = std::string(dir) + "/input.bin";
+    fuzz_scratch_make("obfile");
+    g_file = fuzz_scratch_path("input.bin");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (g_file.empty())
-        return 0;
-    FILE *f = std::fopen(g_file.c_str(), "wb");
-    if (!f)
-        return 0;
-    if (size)
-        std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    fuzz_scratch_put("input.bin", data, size);
 
     atom args[2];
     atom_setsym(&args[0], gensym(g_file.c_str()));

@@ -4,6 +4,7 @@
 // by name and installs archives). The registry is built, its states are read and set (the preferences
 // written back) and its clone made. Nothing outside the user package root and the preferences folder may be
 // written or removed: the built-in and application roots and a file beside the roots stay as they were.
+#include "fuzz_scratch.h"
 #include "fuzz_support.h"
 
 #include "kernel/containers/dictionary.h"
@@ -11,21 +12,13 @@
 #include "files/packages/packages_private.h"
 #include "kernel/objects/object.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
-
 namespace {
 
-std::string g_dir;
 short g_builtin = 0, g_app = 0, g_user = 0, g_prefs = 0;
 
 short prefs_folder(short, short *path)
@@ -34,47 +27,16 @@ short prefs_folder(short, short *path)
     return 0;
 }
 
-short folder(const std::string &name)
-{
-    fs::create_directories(g_dir + "/" + name);
-    short id = 0;
-    char file[MAX_FILENAME_CHARS];
-    if (path_frompathname((g_dir + "/" + name).c_str(), &id, file))
-        std::abort();
-    return id;
-}
-
-void put(const std::string &name, const std::string &bytes)
-{
-    fs::create_directories(fs::path(g_dir + "/" + name).parent_path());
-    std::ofstream(g_dir + "/" + name, std::ios::binary) << bytes;
-}
-
-/* Every entry under the folder with its size, as text. */
-std::string listing(const std::string &name)
-{
-    std::string out;
-    std::vector<std::string> lines;
-    for (const auto &e : fs::recursive_directory_iterator(g_dir + "/" + name))
-        lines.push_back(e.path().string() + (e.is_regular_file() ? " " + std::to_string(e.file_size()) : "/"));
-    std::sort(lines.begin(), lines.end());
-    for (const std::string &l : lines)
-        out += l + "\n";
-    return out;
-}
-
 std::string g_builtinlist, g_applist;
+std::string g_outsidelist;   // the scratch folder without its four roots: the file beside them
 
 /* The user root and the preferences folder emptied (the folders themselves stay), then the user package. */
 void reset_roots()
 {
-    for (const char *name : {"/user", "/prefs"}) {
-        fs::create_directories(g_dir + name);
-        for (const auto &e : fs::directory_iterator(g_dir + name))
-            fs::remove_all(e.path());
-    }
-    put("user/keep/package-info.json", R"({"name": "keep", "version": "1.0.0"})");
-    put("user/keep/patchers/a.plixpat", "{}");
+    fuzz_scratch_empty("user");
+    fuzz_scratch_empty("prefs");
+    fuzz_scratch_put("user/keep/package-info.json", R"({"name": "keep", "version": "1.0.0"})");
+    fuzz_scratch_put("user/keep/patchers/a.plixpat", "{}");
 }
 
 } // namespace
@@ -82,22 +44,20 @@ void reset_roots()
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     fuzz_startup();
-    char templ[] = "/tmp/plix-fuzz-packagefiles-XXXXXX";
-    if (!mkdtemp(templ))
-        std::abort();
-    g_dir = templ;
-    put("builtin/base/package-info.json", R"({"name": "base", "version": "1.0.0"})");
-    put("builtin/base/patchers/b.plixpat", "{}");
-    put("app/appkit/package-info.json", R"({"name": "appkit"})");
-    put("beside.txt", "stays");
+    fuzz_scratch_make("packagefiles");
+    fuzz_scratch_put("builtin/base/package-info.json", R"({"name": "base", "version": "1.0.0"})");
+    fuzz_scratch_put("builtin/base/patchers/b.plixpat", "{}");
+    fuzz_scratch_put("app/appkit/package-info.json", R"({"name": "appkit"})");
+    fuzz_scratch_put("beside.txt", "stays");
     reset_roots();
-    g_builtin = folder("builtin");
-    g_app = folder("app");
-    g_user = folder("user");
-    g_prefs = folder("prefs");
+    g_builtin = fuzz_scratch_folder("builtin");
+    g_app = fuzz_scratch_folder("app");
+    g_user = fuzz_scratch_folder("user");
+    g_prefs = fuzz_scratch_folder("prefs");
     g_packages_seams.preferences_folder = prefs_folder;
-    g_builtinlist = listing("builtin");
-    g_applist = listing("app");
+    g_builtinlist = fuzz_scratch_listing("builtin");
+    g_applist = fuzz_scratch_listing("app");
+    g_outsidelist = fuzz_scratch_listing("", {"builtin", "app", "user", "prefs"});
     return 0;
 }
 
@@ -118,10 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     parts.push_back(text.substr(at));
     parts.resize(3);
     reset_roots();
-    put("user/fuzzed/package-info.json", parts[0]);
-    put("builtin/base/package-info.json", parts[0]);
-    put("prefs/plixpackages.json", parts[1]);
-    put("prefs/packages_install/packages_install.json", parts[2]);
+    fuzz_scratch_put("user/fuzzed/package-info.json", parts[0]);
+    fuzz_scratch_put("builtin/base/package-info.json", parts[0]);
+    fuzz_scratch_put("prefs/plixpackages.json", parts[1]);
+    fuzz_scratch_put("prefs/packages_install/packages_install.json", parts[2]);
 
     packages_reset();
     packages_setroots(g_builtin, g_app, g_user);
@@ -137,19 +97,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     packages_reset();
 
     // The built-in package's info is the input's and is put back; the rest of the roots must be untouched.
-    put("builtin/base/package-info.json", R"({"name": "base", "version": "1.0.0"})");
-    FUZZ_CHECK(listing("builtin") == g_builtinlist);
-    FUZZ_CHECK(listing("app") == g_applist);
-    std::ifstream beside(g_dir + "/beside.txt");
-    std::string stays;
-    beside >> stays;
-    FUZZ_CHECK(stays == "stays");
-    long entries = 0;
-    for (const auto &e : fs::directory_iterator(g_dir)) {
-        (void)e;
-        entries++;
-    }
-    FUZZ_CHECK(entries == 5);   // builtin, app, user, prefs and the file beside them
+    fuzz_scratch_put("builtin/base/package-info.json", R"({"name": "base", "version": "1.0.0"})");
+    FUZZ_CHECK(fuzz_scratch_listing("builtin") == g_builtinlist);
+    FUZZ_CHECK(fuzz_scratch_listing("app") == g_applist);
+    FUZZ_CHECK(fuzz_scratch_listing("", {"builtin", "app", "user", "prefs"}) == g_outsidelist);
     fuzz_drain_posts();
     return 0;
 }

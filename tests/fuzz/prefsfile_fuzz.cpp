@@ -2,6 +2,7 @@
 // saved attributes). A file that is accepted is written back, and that text must be accepted again with the
 // same number of preferences; a file that is refused is set aside as "<name>.bad", never left to be
 // overwritten.
+#include "fuzz_scratch.h"
 #include "fuzz_support.h"
 
 #include "app/prefs/prefs.h"
@@ -34,25 +35,13 @@ void *target_new(void)
 }
 
 plixclass *g_class = nullptr;
-std::string g_dir;
 short g_path = 0;
 const char *const k_name = "input.plixpref";
-
-bool put(const std::string &bytes)
-{
-    FILE *f = std::fopen((g_dir + "/" + k_name).c_str(), "wb");
-    if (!f)
-        return false;
-    if (!bytes.empty())
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-    return true;
-}
 
 bool there(const std::string &name)
 {
     struct stat st;
-    return ::stat((g_dir + "/" + name).c_str(), &st) == 0;
+    return ::stat(fuzz_scratch_path(name).c_str(), &st) == 0;
 }
 
 /* Restores the file into a new object; on success the saved text and the number of preferences read. */
@@ -81,15 +70,9 @@ bool restore(std::string *text, long *count)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    char root[] = "/tmp/plix-prefsfile-fuzz-XXXXXX";
-    if (!mkdtemp(root))
-        std::abort();
-    setenv("XDG_CONFIG_HOME", root, 1);
+    setenv("XDG_CONFIG_HOME", fuzz_scratch_make("prefsfile").c_str(), 1);
     fuzz_startup();
-    g_dir = root;
-    char file[MAX_PATH_CHARS];
-    if (path_frompathname(root, &g_path, file) != 0)
-        std::abort();
+    g_path = fuzz_scratch_folder("");
     g_class = class_new("prefsfile_fuzz_target", PLIX_METHOD(target_new), nullptr, sizeof(t_target), nullptr, 0);
     if (!g_class)
         std::abort();
@@ -99,9 +82,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (g_dir.empty() || !put(std::string(reinterpret_cast<const char *>(data), size)))
-        return 0;
-    std::remove((g_dir + "/" + k_name + ".bad").c_str());
+    fuzz_scratch_put(k_name, data, size);
+    std::remove(fuzz_scratch_path(std::string(k_name) + ".bad").c_str());
     std::string text;
     long count = 0;
     if (!restore(&text, &count)) {
@@ -111,14 +93,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     // what was written back reads again, with the same preferences less the ones the restore skips
-    FUZZ_CHECK(put(text));
+    fuzz_scratch_put(k_name, text);
     std::string again;
     long count2 = 0;
     FUZZ_CHECK(restore(&again, &count2));
     FUZZ_CHECK(count2 <= count);
     std::string third;
     long count3 = 0;
-    FUZZ_CHECK(put(again));
+    fuzz_scratch_put(k_name, again);
     FUZZ_CHECK(restore(&third, &count3));
     FUZZ_CHECK(count3 == count2);
     fuzz_drain_posts();

@@ -8,7 +8,7 @@
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/symbol.h"
-#include "patcher/patcher.h"
+#include "patcher/patcher_editing.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,7 @@
 // Text preference files over any bytes: the file is read from the preferences folder by loading it, each
 // line sent to a stand-in for the application object that answers "setoption" and has the built-in
 // preferences. Nothing may crash or leak, whatever the lines say.
+#include "fuzz_scratch.h"
 #include "fuzz_support.h"
 
 #include "app/prefs/prefs.h"
@@ -26,16 +27,11 @@ void *standin_new(void)
     return nullptr;
 }
 
-std::string g_file;
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    char root[] = "/tmp/plix-textprefs-fuzz-XXXXXX";
-    if (!mkdtemp(root))
-        std::abort();
-    setenv("XDG_CONFIG_HOME", root, 1);
+    setenv("XDG_CONFIG_HOME", fuzz_scratch_make("textprefs").c_str(), 1);
     fuzz_startup();
     plixclass *c = class_new("textprefs_fuzz_standin", PLIX_METHOD(standin_new), nullptr, sizeof(t_standin),
                              nullptr, 0);
@@ -48,18 +44,12 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     short path = 0;
     if (preferences_path(nullptr, 1, &path) != 0)
         std::abort();
-    g_file = std::string(root) + "/Norvane/Plix/Settings/input.txt";
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    FILE *f = std::fopen(g_file.c_str(), "wb");
-    if (!f)
-        return 0;
-    if (size)
-        std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    fuzz_scratch_put("Norvane/Plix/Settings/input.txt", data, size);
     FUZZ_CHECK(textpreferences_read("input.txt", 0, 0) == 0);
     fuzz_drain_posts();
     return 0;

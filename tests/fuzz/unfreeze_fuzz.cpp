@@ -3,6 +3,7 @@
 // patcher takes part), with disk copies of its entries found in a folder outside both. Whatever the
 // collective names, nothing may be written outside the project folder, the merge's target or the collective's
 // temporary folder: the outside folder keeps its files and bytes, and the scratch folder holds nothing new.
+#include "fuzz_scratch.h"
 #include "fuzz_support.h"
 
 #include "files/files.h"
@@ -11,86 +12,34 @@
 #include "kernel/objects/object.h"
 #include "kernel/symbols/symbol.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
-std::string g_dir;
 short g_project = 0, g_merge = 0, g_outside = 0;
 std::string g_before;   // the listing of the scratch folder outside the project and the merge's target
-
-short folder(const std::string &name)
-{
-    fs::create_directories(g_dir + "/" + name);
-    short id = 0;
-    char file[MAX_FILENAME_CHARS];
-    if (path_frompathname((g_dir + "/" + name).c_str(), &id, file))
-        std::abort();
-    return id;
-}
-
-/* Every entry of the scratch folder but those inside the two folders written to, with sizes and bytes. */
-std::string listing()
-{
-    std::vector<std::string> lines;
-    const fs::path project = g_dir + "/project", merge = g_dir + "/merge";
-    for (auto it = fs::recursive_directory_iterator(g_dir); it != fs::recursive_directory_iterator(); ++it) {
-        if (it->path() == project || it->path() == merge) {
-            it.disable_recursion_pending();
-            continue;
-        }
-        std::string line = it->path().string();
-        if (it->is_regular_file()) {
-            std::ifstream in(it->path(), std::ios::binary);
-            line += " " + std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
-        lines.push_back(line);
-    }
-    std::sort(lines.begin(), lines.end());
-    std::string out;
-    for (const std::string &l : lines)
-        out += l + "\n";
-    return out;
-}
-
-void empty(const std::string &name)
-{
-    for (const auto &e : fs::directory_iterator(g_dir + "/" + name))
-        fs::remove_all(e.path());
-}
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     fuzz_startup();
-    char templ[] = "/tmp/plix-fuzz-unfreeze-XXXXXX";
-    if (!mkdtemp(templ))
-        std::abort();
-    g_dir = templ;
-    g_project = folder("project");
-    g_merge = folder("merge");
-    g_outside = folder("outside");
+    fuzz_scratch_make("unfreeze");
+    g_project = fuzz_scratch_folder("project");
+    g_merge = fuzz_scratch_folder("merge");
+    g_outside = fuzz_scratch_folder("outside");
     // Disk copies the merge finds along the search path: in the default folder, outside both targets.
     for (const char *name : {"a.txt", "b.plixpat", "c.json", "frozen.plixpat"})
-        std::ofstream(g_dir + "/outside/" + name, std::ios::binary) << "disk copy of " << name;
-    fs::create_directories(g_dir + "/outside/sub");
-    std::ofstream(g_dir + "/outside/sub/d.txt") << "inner";
+        fuzz_scratch_put(std::string("outside/") + name, std::string("disk copy of ") + name);
+    fuzz_scratch_put("outside/sub/d.txt", "inner");
     path_setdefault(g_outside, 0);
     xpcoll_fill_seams();
     g_xpcoll_mergeseams = g_xpcoll_mergeseams_defaults;
     g_xpcoll_mergeseams.getprojectpath = [](object *) { return g_project; };
-    g_before = listing();
+    g_before = fuzz_scratch_listing("", {"project", "merge"});
     return 0;
 }
 
@@ -126,9 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     xpcoll_dereference(x);
     sysmem_freehandle(h);
 
-    FUZZ_CHECK(listing() == g_before);
-    empty("project");
-    empty("merge");
+    FUZZ_CHECK(fuzz_scratch_listing("", {"project", "merge"}) == g_before);
+    fuzz_scratch_empty("project");
+    fuzz_scratch_empty("merge");
     fuzz_drain_posts();
     return 0;
 }

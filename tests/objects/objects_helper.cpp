@@ -13,6 +13,8 @@
 #include "kernel/ports/outlet.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_document.h"
 
 #include <cmath>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // tests, messages written as text, and the assistance texts of a box.
 #pragma once
 
-#include "patcher/patcher.h"
+#include "patcher/patcher_records.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,7 @@
 // The recording box class, patcher building and message text of the message-routing object tests.
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_services.h"
 #include "routing_helper.h"
 
 #include "kernel/containers/dictionary.h"

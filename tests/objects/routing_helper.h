@@ -4,7 +4,7 @@
 // list, messages written as text ("int 5", "list 1 2.5 foo", "foo bar"), and assistance texts of a box.
 #pragma once
 
-#include "patcher/patcher.h"
+#include "patcher/patcher_records.h"
 
 #include <string>
 #include <vector>

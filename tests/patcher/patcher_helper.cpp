@@ -1,4 +1,5 @@
 // The test box class and patcher makers shared by the patcher tests.
+#include "patcher/patcher_boxes.h"
 #include "patcher_helper.h"
 
 #include "kernel/containers/dictionary.h"

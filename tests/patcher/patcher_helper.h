@@ -3,7 +3,7 @@
 // class whose constructor takes one dictionary ("testdictbox"), and patcher makers.
 #pragma once
 
-#include "patcher/patcher.h"
+#include "patcher/patcher_records.h"
 
 struct _dictionary;
 

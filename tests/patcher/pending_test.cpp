@@ -1,5 +1,5 @@
-// Contracts of the patcher's services that hold before and after their code lands: the umbrella header
-// builds as C++ with every service and editing call, null arguments are refused with the documented -1,
+// Contracts of the patcher's services that hold before and after their code lands: the patcher's subject
+// headers build as C++ with every service and editing call, null arguments are refused with the documented -1,
 // failures clear the out-parameters the callers read, look-ups without a table answer what they were given,
 // an error bar with no view to show it in still reaches the console, and every message of the patcher, box and
 // cord classes whose feature is not built yet answers "not available yet" or is not understood: none is silent.
@@ -16,7 +16,10 @@
 #include "kernel/symbols/symbol.h"
 #include "patcher_helper.h"
 #include "pendingmsg.h"
-#include "patcher/patcher.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_editing.h"
+#include "patcher/patcher_services.h"
 #include "postcapture.h"
 
 TEST(PendingServices, NullArgumentsAreRefused)

@@ -26,7 +26,7 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/symbols/typedcall.h"
 #include "kernel/text/atomtext.h"
-#include "patcher/patcher.h"
+#include "patcher/patcher_services.h"
 
 #include <cstdarg>
 #include <cstddef>

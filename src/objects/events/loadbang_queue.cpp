@@ -8,7 +8,7 @@
 
 #include "files/load/seams.h"
 #include "patcher/document/seams.h"
-#include "patcher/patcher.h"
+#include "patcher/patcher_records.h"
 
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/obex.h"

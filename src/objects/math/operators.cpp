@@ -20,7 +20,8 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/atombuf.h"
 #include "patcher/box/textfield.h"
-#include "patcher/patcher.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_services.h"
 
 #include <cassert>
 #include <climits>

@@ -22,7 +22,7 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/binbuf.h"
 #include "kernel/threads/systhread.h"
-#include "patcher/patcher.h"
+#include "patcher/patcher_services.h"
 
 #include <cstdio>
 

@@ -23,7 +23,8 @@
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/strutils.h"
-#include "patcher/patcher.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_services.h"
 
 #include <cassert>
 #include <cstddef>

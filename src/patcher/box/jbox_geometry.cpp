@@ -4,7 +4,8 @@
 ** and the copy of the box text into the text field. Main thread; only that copy may race the scheduler
 ** thread, and it reads the box atoms under the object's mutex or the scheduler's timer region.
 */
-#include "patcher/patcher.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_document.h"
 #include "patcher/box/textfield.h"
 
 #include "kernel/containers/dictionary.h"

@@ -6,7 +6,8 @@
 ** that dynlet changes hold the global critical region. An inlet record's x position is the integer part of its
 ** placed x.
 */
-#include "patcher/patcher.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_document.h"
 #include "patcher/document/jpatcher_members.h"
 
 #include "kernel/attributes/objattr.h"

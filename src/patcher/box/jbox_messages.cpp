@@ -3,7 +3,8 @@
 ** message, the legacy embedded-patcher update, and the box's one-line dump. A box whose first-inlet object is
 ** the box itself (an interface class) has no object to ask: it holds no subpatcher and understands nothing.
 */
-#include "patcher/patcher.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_services.h"
 
 #include "kernel/objects/dispatch.h"
 #include "kernel/services/post.h"

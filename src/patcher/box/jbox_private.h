@@ -6,7 +6,7 @@
 #ifndef PLIX_PATCHER_BOX_JBOX_PRIVATE_H
 #define PLIX_PATCHER_BOX_JBOX_PRIVATE_H
 
-#include "patcher/patcher.h"
+#include "patcher/patcher_records.h"
 
 struct jbox_symbols {
     symbol *emptysym, *nobox, *box, *pound_B, *pound_P, *patching_rect, *presentation_rect, *rect,

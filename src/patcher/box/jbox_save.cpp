@@ -29,6 +29,8 @@
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/atombuf.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_editing.h"
 
 #include <algorithm>
 #include <cassert>

@@ -5,7 +5,8 @@
 ** but not the kernel connection. The cord owns its midpoints, paths, wiretap and animation, never its
 ** boxes or ports. Main thread only.
 */
-#include "patcher/patcher.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_document.h"
 #include "patcher/cords/jpatchline_place.h"
 #include "patcher/document/jpatcher_members.h"
 

@@ -5,7 +5,9 @@
 ** failed allocation leaves the cord as it was. Every change drops the cached paths and announces
 ** "linechanged". Main thread only.
 */
-#include "patcher/patcher.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_services.h"
 
 #include "kernel/attributes/objattr.h"
 #include "kernel/memory/sysmem.h"

@@ -4,7 +4,9 @@
 ** the box list has an id unique in its patcher; the id table only caches the box list; while p_freeing is
 ** set nothing is unlinked; a patcher is in the patcher-id table from its defaults until its teardown.
 */
-#include "patcher/patcher.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_editing.h"
+#include "patcher/patcher_services.h"
 
 #include "patcher/document/jpatcher_boxindex.h"
 #include "patcher/document/jpatcher_members.h"

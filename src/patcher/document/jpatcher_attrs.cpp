@@ -4,7 +4,9 @@
 ** Invariants: `locked` never changes after the defaults set it; a global patcher name in the name table maps
 ** to the one patcher whose field holds it; a title is at most 511 bytes and never ends inside a character.
 */
-#include "patcher/patcher.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_services.h"
 
 #include "patcher/document/jpatcher_members.h"
 #include "patcher/document/jpatcher_private.h"

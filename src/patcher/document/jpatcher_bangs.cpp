@@ -4,7 +4,8 @@
 ** its link in it. Main thread. Invariants: a patcher runs at most one load-bang per event serial; a free-bang
 ** reaches each object once, however deep its patcher sits in a tree that is being freed.
 */
-#include "patcher/patcher.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_services.h"
 
 #include "patcher/document/jpatcher_private.h"
 #include "patcher/document/jpatcher_table.h"

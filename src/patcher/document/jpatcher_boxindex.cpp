@@ -6,7 +6,9 @@
 */
 #include "patcher/document/jpatcher_boxindex.h"
 
-#include "patcher/patcher.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_editing.h"
+#include "patcher/patcher_services.h"
 
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/linklist.h"

@@ -4,7 +4,9 @@
 ** patcher is changed, and its summary a top-level patcher saves ("dependency_cache"); also the seams through
 ** which the files layer's dependency lists read patchers, boxes and patcher files. Main thread only.
 */
-#include "patcher/patcher.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_editing.h"
+#include "patcher/patcher_services.h"
 
 #include "patcher/document/jpatcher_private.h"
 

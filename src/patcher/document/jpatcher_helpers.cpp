@@ -3,7 +3,8 @@
 ** list copying and sizing, and the "allowmod" walk's callback. Atom blocks are sysmem blocks the caller
 ** frees with sysmem_freeptr. Main thread only.
 */
-#include "patcher/patcher.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_services.h"
 
 #include "patcher/box/textfield.h"
 #include "patcher/document/seams.h"

@@ -5,7 +5,9 @@
 ** can, so the grid beside the box list hands over just those, in the same order, and the answer is the one
 ** the plain loop over every box would give. Main thread.
 */
-#include "patcher/patcher.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_editing.h"
+#include "patcher/patcher_services.h"
 
 #include "patcher/document/jpatcher_boxindex.h"
 

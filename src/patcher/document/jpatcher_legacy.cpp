@@ -3,7 +3,9 @@
 ** old file's scroll position) and "dragfail" are accepted and change nothing; "freelinesconnectedto" frees the
 ** cords of one port of a box before the port goes, so no cord keeps a port that no longer exists.
 */
-#include "patcher/patcher.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_services.h"
 #include "patcher/document/jpatcher_private.h"
 #include "patcher/document/jpatcher_table.h"
 

@@ -5,7 +5,10 @@
 ** a box named by an object atom is used only while it is live and belongs to this patcher; a box is freed
 ** only after the cords attached to it, so no cord ever names a freed box.
 */
-#include "patcher/patcher.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_editing.h"
+#include "patcher/patcher_services.h"
 
 #include "patcher/document/jpatcher_members.h"
 #include "patcher/document/jpatcher_table.h"

@@ -6,7 +6,7 @@
 */
 #include "patcher/document/jpatcher_members.h"
 #include "patcher/document/jpatcher_private.h"
-#include "patcher/patcher.h"
+#include "patcher/patcher_services.h"
 
 #include "kernel/containers/dictionary.h"
 #include "kernel/containers/linklist.h"

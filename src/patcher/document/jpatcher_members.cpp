@@ -7,7 +7,7 @@
 */
 #include "patcher/document/jpatcher_members.h"
 
-#include "patcher/patcher.h"
+#include "patcher/patcher_records.h"
 
 #include "kernel/containers/linklist.h"
 #include "kernel/invariants.h"

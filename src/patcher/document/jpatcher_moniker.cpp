@@ -4,7 +4,10 @@
 ** the same id. Also the name-change table a paste keeps while it renames boxes, and the box path of a
 ** patcher. Main thread only; nothing here posts, and resolving never makes anything.
 */
-#include "patcher/patcher.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_editing.h"
+#include "patcher/patcher_services.h"
 
 #include "kernel/containers/dictionary.h"
 #include "kernel/attributes/objattr.h"

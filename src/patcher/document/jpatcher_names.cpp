@@ -4,7 +4,9 @@
 ** nothing outlives the call: every path is split, walked and freed within it. Paths are bounded (at most
 ** 255 pieces of at most 511 characters, instance bases of at most 255): longer input is refused, never cut.
 */
-#include "patcher/patcher.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_services.h"
 
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/hashtab.h"

@@ -6,7 +6,10 @@
 ** when either has gone or been replaced by then; freed memory is never read to find out. The name table maps a
 ** name only to a box whose current scripting name it is; the log never names a freed box.
 */
-#include "patcher/patcher.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_editing.h"
+#include "patcher/patcher_services.h"
 
 #include "patcher/document/jpatcher_boxindex.h"
 #include "patcher/document/jpatcher_members.h"

@@ -5,7 +5,8 @@
 ** box or cord. Main thread only.
 */
 #include "patcher/document/jpatcher_private.h"
-#include "patcher/patcher.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_services.h"
 
 #include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"

@@ -5,7 +5,9 @@
 ** file paths, and connections with the cord dictionaries that undo keeps. Main thread only. Invariants: nothing
 ** here owns a box or cord it answers; arrays and dictionaries answered are new and belong to the caller.
 */
-#include "patcher/patcher.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_editing.h"
+#include "patcher/patcher_services.h"
 
 #include "patcher/document/jpatcher_members.h"
 #include "patcher/document/jpatcher_private.h"

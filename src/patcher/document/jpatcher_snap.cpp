@@ -4,7 +4,10 @@
 ** boxes, spans, neighbours and the boxes hanging below a set. Main thread. The filters narrow a caller's
 ** atom array in place, keeping order, and never read past the count they were given.
 */
-#include "patcher/patcher.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_editing.h"
+#include "patcher/patcher_services.h"
 
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/linklist.h"

@@ -4,7 +4,8 @@
 ** those answering "a > b" reverse them. A sort either rewrites the whole list or leaves it untouched.
 ** Main thread only.
 */
-#include "patcher/patcher.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_services.h"
 
 #include "kernel/containers/linklist.h"
 #include "kernel/objects/class.h"

@@ -8,7 +8,9 @@
 #define PLIX_PATCHER_DOCUMENT_JPATCHER_TABLE_H
 
 #include "kernel/objects/classtable.h"
-#include "patcher/patcher.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_editing.h"
+#include "patcher/patcher_services.h"
 
 PLIX_EXTERN_C_BEGIN
 

@@ -5,7 +5,7 @@
 ** that answers one of its ancestors as its subpatcher cannot make it loop), and callbacks see boxes in
 ** box-list order, a subpatcher's boxes right after the box that holds it.
 */
-#include "patcher/patcher.h"
+#include "patcher/patcher_services.h"
 
 #include "patcher/box/textfield.h"
 #include "patcher/document/jpatcher_private.h"

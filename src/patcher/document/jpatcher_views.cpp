@@ -4,7 +4,9 @@
 ** windows and global names. Invariants: pending view messages are replayed in the order they came, once, by the
 ** next showing; a queued showing or selection finds its patcher by serial and does nothing when it has gone.
 */
-#include "patcher/patcher.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_services.h"
 
 #include "patcher/document/jpatcher_members.h"
 #include "patcher/document/jpatcher_private.h"

@@ -3,7 +3,8 @@
 ** asks of the device load and of the collective it came from. Only objects of the class "xpcoll" are
 ** treated as collectives here; anything else a patcher holds as its collective is left alone.
 */
-#include "patcher/patcher.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_services.h"
 #include "patcher/document/seams.h"
 #include "patcher/files/files_private.h"
 

@@ -6,7 +6,9 @@
 */
 #include "patcher/document/jpatcher_members.h"
 #include "patcher/document/jpatcher_private.h"
-#include "patcher/patcher.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_editing.h"
+#include "patcher/patcher_services.h"
 
 #include "patcher/document/jpatcher_table.h"
 #include "patcher/document/seams.h"

@@ -3,7 +3,8 @@
 ** a patcher is saved as, and the device and project helpers. The file type is always four letters taken
 ** from within the class namespace's name, however short it is. Main thread only.
 */
-#include "patcher/patcher.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_services.h"
 
 #include "patcher/document/jpatcher_private.h"
 #include "patcher/document/seams.h"

@@ -5,7 +5,9 @@
 ** name-change table (made by the outermost paste into it) and "#PD" names the dictionary; both are put
 ** back on every path. Main thread only.
 */
-#include "patcher/patcher.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_editing.h"
+#include "patcher/patcher_services.h"
 
 #include "patcher/document/seams.h"
 #include "patcher/files/files_private.h"

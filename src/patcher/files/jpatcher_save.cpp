@@ -5,7 +5,8 @@
 ** clean or announces a device: after a failure the old file, name, folder and dirty state are as they were.
 ** Also the clean state a save records, and the naming of a patcher after its file. Main thread only.
 */
-#include "patcher/patcher.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_services.h"
 
 #include "patcher/document/jpatcher_table.h"
 #include "patcher/document/seams.h"

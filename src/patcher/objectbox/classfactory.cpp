@@ -4,7 +4,7 @@
 ** under the namespace's name. Every object a factory makes is left in the newest-object register, which the
 ** object box reads after evaluating its text. Main thread only.
 */
-#include "patcher/patcher.h"
+#include "patcher/patcher_services.h"
 
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"

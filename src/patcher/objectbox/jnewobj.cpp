@@ -36,6 +36,10 @@
 #include "patcher/box/jbox_private.h"
 #include "patcher/box/textfield.h"
 #include "patcher/document/jpatcher_members.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_editing.h"
+#include "patcher/patcher_services.h"
 
 #include <cassert>
 #include <cstddef>

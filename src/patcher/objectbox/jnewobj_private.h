@@ -5,7 +5,7 @@
 #ifndef PLIX_PATCHER_OBJECTBOX_JNEWOBJ_PRIVATE_H
 #define PLIX_PATCHER_OBJECTBOX_JNEWOBJ_PRIVATE_H
 
-#include "patcher/patcher.h"
+#include "patcher/patcher_records.h"
 
 /* A class with this flag gets the new text of its box sent to the existing object when the first word stays
    its name, instead of being replaced. */

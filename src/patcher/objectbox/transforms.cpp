@@ -24,6 +24,7 @@
 #include "kernel/text/atombuf.h"
 #include "kernel/text/atomtext.h"
 #include "patcher/box/textfield.h"
+#include "patcher/patcher_editing.h"
 
 #include <cstring>
 #include <string>

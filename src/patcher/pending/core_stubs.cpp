@@ -4,7 +4,8 @@
 ** receiver's error, so no such message passes for done. A call leaves this file when its real code arrives.
 */
 #include "kernel/services/post.h"
-#include "patcher/patcher.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_document.h"
 
 PLIX_EXTERN_C_BEGIN
 

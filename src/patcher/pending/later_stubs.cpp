@@ -6,7 +6,8 @@
 ** its text as an ordinary error of the object. A call leaves this file when its real code arrives.
 */
 #include "kernel/services/post.h"
-#include "patcher/patcher.h"
+#include "patcher/patcher_editing.h"
+#include "patcher/patcher_services.h"
 
 PLIX_EXTERN_C_BEGIN
 

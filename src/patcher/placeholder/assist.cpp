@@ -3,6 +3,8 @@
 ** into a private buffer four times ASSIST_TEXT_SIZE, so a method that writes a little past the usual size does
 ** not reach past what the caller holds; every text handed out is cut to ASSIST_TEXT_SIZE. Main thread.
 */
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_editing.h"
 #include "patcher/placeholder/placeholder.h"
 
 #include "kernel/objects/dispatch.h"

@@ -5,6 +5,9 @@
 ** writes each key back as read unless its attribute changed after the box was made; "arguments" is never
 ** written back.
 */
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_editing.h"
 #include "patcher/placeholder/placeholder.h"
 
 #include "kernel/containers/dictionary.h"

@@ -3,7 +3,7 @@
 ** dictionary, so that everything the dictionary said survives and is saved back. The caller's dictionary is
 ** never changed; the copy lives only while the box is made. Main thread only.
 */
-#include "patcher/patcher.h"
+#include "patcher/patcher_services.h"
 
 #include "kernel/containers/dictionary.h"
 #include "kernel/objects/object.h"

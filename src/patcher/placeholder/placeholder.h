@@ -7,7 +7,7 @@
 #ifndef PLIX_PATCHER_PLACEHOLDER_H
 #define PLIX_PATCHER_PLACEHOLDER_H
 
-#include "patcher/patcher.h"
+#include "patcher/patcher_records.h"
 
 #include <stddef.h>
 

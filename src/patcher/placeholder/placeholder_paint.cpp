@@ -3,6 +3,8 @@
 ** missing class's name fitted into the box. Drawing goes through the graphics seams; with no engine nothing
 ** is drawn and fitting measures headlessly. Main thread.
 */
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_editing.h"
 #include "patcher/placeholder/placeholder.h"
 
 #include "graphics/fonts/textmeasure.h"

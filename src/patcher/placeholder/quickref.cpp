@@ -3,6 +3,8 @@
 ** of a box's object, made 30 pixels above the box inside the "insertobject" transaction and connected to the
 ** chosen inlet; the view then selects the "$" arguments of its text for editing. Main thread.
 */
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_editing.h"
 #include "patcher/placeholder/placeholder.h"
 
 #include "data/boxtext/boxtext.h"

@@ -4,6 +4,7 @@
 ** objects (text is stored as symbols, so readers never convert in place); a single object atom is always a
 ** clone owned by the values; values, flags and the parent field change only under the exclusive style lock.
 */
+#include "patcher/patcher_boxes.h"
 #include "patcher/styles/boxstyle_private.h"
 #include "patcher/document/seams.h"
 

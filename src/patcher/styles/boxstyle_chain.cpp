@@ -4,6 +4,8 @@
 ** may run on any thread: it walks under the shared style lock and calls no object's own getter until it has
 ** left the lock. The setter runs on the main thread (deferred from elsewhere).
 */
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_services.h"
 #include "patcher/styles/boxstyle_private.h"
 
 #include "kernel/containers/dictionary.h"

@@ -7,7 +7,7 @@
 #ifndef PLIX_PATCHER_STYLES_BOXSTYLE_PRIVATE_H
 #define PLIX_PATCHER_STYLES_BOXSTYLE_PRIVATE_H
 
-#include "patcher/patcher.h"
+#include "patcher/patcher_editing.h"
 
 #include <mutex>
 #include <shared_mutex>

@@ -3,6 +3,8 @@
 ** in a growing string, so no name is too long), a patcher's "__styletab__" table, the saved "styles" entry,
 ** and merging saved styles into a patcher. Tables change only under the exclusive style lock.
 */
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_services.h"
 #include "patcher/styles/boxstyle_private.h"
 
 #include "kernel/containers/dictionary.h"

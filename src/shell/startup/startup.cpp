@@ -39,7 +39,7 @@
 #include "kernel/threads/systhread.h"
 #include "kernel/time/transport.h"
 #include "objects/objects.h"
-#include "patcher/patcher.h"
+#include "patcher/patcher_startup.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
 #include "platform/platform_input.h"

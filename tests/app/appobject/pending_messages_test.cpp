@@ -16,7 +16,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/scheduling/service.h"
 #include "kernel/symbols/symbol.h"
-#include "patcher/patcher.h"
+#include "patcher/patcher_records.h"
 #include "pendingmsg.h"
 #include "postcapture.h"
 

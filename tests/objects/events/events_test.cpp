@@ -25,7 +25,8 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 #include "objects/objects.h"
-#include "patcher/patcher.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_services.h"
 
 #include <algorithm>
 #include <string>

@@ -12,7 +12,7 @@
 #include "kernel/registry/notify.h"
 #include "kernel/symbols/symbol.h"
 #include "objects/objects.h"
-#include "patcher/patcher.h"
+#include "patcher/patcher_boxes.h"
 
 #include <cstddef>
 #include <string>

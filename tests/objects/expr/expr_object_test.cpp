@@ -7,6 +7,7 @@
 #include "expr_helper.h"
 #include "objects/objects.h"
 #include "objects/objects_helper.h"
+#include "patcher/patcher_boxes.h"
 #include "postcapture.h"
 
 #include "kernel/objects/dispatch.h"

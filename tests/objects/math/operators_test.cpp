@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "objects/objects_helper.h"
+#include "patcher/patcher_boxes.h"
 #include "postcapture.h"
 
 #include "files/kinds/kinds.h"

@@ -4,6 +4,7 @@
 
 #include "kernel/atoms_helper.h"
 #include "objects/objects_helper.h"
+#include "patcher/patcher_boxes.h"
 #include "postcapture.h"
 
 #include "kernel/objects/dispatch.h"

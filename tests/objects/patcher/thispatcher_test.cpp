@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "objects/objects_helper.h"
+#include "patcher/patcher_boxes.h"
 #include "postcapture.h"
 
 #include "kernel/memory/sysmem.h"

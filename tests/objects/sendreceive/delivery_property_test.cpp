@@ -21,7 +21,7 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
-#include "patcher/patcher.h"
+#include "patcher/patcher_boxes.h"
 
 #include <algorithm>
 #include <atomic>

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "../routing_helper.h"
+#include "patcher/patcher_boxes.h"
 #include "postcapture.h"
 
 #include "kernel/attributes/objattr.h"

@@ -12,6 +12,7 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/box/textfield.h"
+#include "patcher/patcher_boxes.h"
 
 #include <cstddef>
 

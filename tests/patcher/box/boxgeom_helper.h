@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "patcher/patcher.h"
+#include "patcher/patcher_records.h"
 
 typedef struct _geombox {
     t_jbox g_box;

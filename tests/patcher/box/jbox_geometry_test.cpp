@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "boxgeom_helper.h"
+#include "patcher/patcher_boxes.h"
 #include "patcher/patcher_helper.h"
 #include "graphics/fonts/textmeasure.h"
 #include "kernel/attributes/attrattr.h"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "boxgeom_helper.h"
+#include "patcher/patcher_boxes.h"
 #include "patcher/patcher_helper.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/objects/class.h"

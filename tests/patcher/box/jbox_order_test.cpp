@@ -28,6 +28,9 @@
 #include "kernel/scheduling/service.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_editing.h"
 #include "patcher/patcher_helper.h"
 
 namespace {

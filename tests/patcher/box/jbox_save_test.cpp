@@ -25,7 +25,8 @@
 #include "kernel/symbols/symbol.h"
 #include "patcher/box/textfield.h"
 #include "patcher/objectbox/objectbox_helper.h"
-#include "patcher/patcher.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_editing.h"
 #include "patcher/patcher_helper.h"
 #include "patcher/placeholder/placeholder.h"
 

@@ -25,6 +25,8 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/atombuf.h"
 #include "patcher/document/seams.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_document.h"
 #include "patcher/patcher_helper.h"
 #include "postcapture.h"
 

@@ -9,7 +9,7 @@
 #include "kernel/objects/classreg.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/classdump_helper.h"
-#include "patcher/patcher.h"
+#include "patcher/patcher_boxes.h"
 
 namespace {
 

@@ -20,6 +20,8 @@
 #include "kernel/ports/outlet.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_document.h"
 #include "patcher/patcher_helper.h"
 #include "postcapture.h"
 

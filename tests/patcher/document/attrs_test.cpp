@@ -31,7 +31,8 @@
 #include "kernel/symbols/typedcall.h"
 #include "patcher/document/jpatcher_table.h"
 #include "patcher/files/files_private.h"
-#include "patcher/patcher.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_services.h"
 
 namespace {
 

@@ -18,7 +18,8 @@
 #include "kernel/symbols/symbol.h"
 #include "patcher/box/textfield.h"
 #include "patcher/document/seams.h"
-#include "patcher/patcher.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_services.h"
 
 namespace {
 

@@ -19,7 +19,9 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/document/jpatcher_boxindex.h"
-#include "patcher/patcher.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_editing.h"
+#include "patcher/patcher_services.h"
 
 namespace {
 

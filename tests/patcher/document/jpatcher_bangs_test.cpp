@@ -25,7 +25,7 @@
 #include "kernel/symbols/symbol.h"
 #include "objects/objects.h"
 #include "patcher/document/seams.h"
-#include "patcher/patcher.h"
+#include "patcher/patcher_services.h"
 
 namespace {
 

@@ -40,7 +40,7 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/binbuf.h"
-#include "patcher/patcher.h"
+#include "patcher/patcher_services.h"
 
 namespace {
 

@@ -17,7 +17,8 @@
 #include "kernel/symbols/symbol.h"
 #include "patcher/cords/jpatchline_place.h"
 #include "patcher/document/jpatcher_members.h"
-#include "patcher/patcher.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_document.h"
 
 namespace {
 

@@ -12,7 +12,11 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/document/names_helper.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_editing.h"
 #include "patcher/patcher_helper.h"
+#include "patcher/patcher_services.h"
 
 namespace {
 

@@ -22,7 +22,10 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/atombuf.h"
 #include "patcher/document/names_helper.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_document.h"
 #include "patcher/patcher_helper.h"
+#include "patcher/patcher_services.h"
 
 namespace {
 

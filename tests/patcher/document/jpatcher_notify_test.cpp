@@ -28,7 +28,9 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 #include "patcher/document/seams.h"
-#include "patcher/patcher.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_services.h"
 
 namespace {
 

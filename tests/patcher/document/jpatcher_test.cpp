@@ -38,7 +38,7 @@
 #include "kernel/symbols/kernelsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/document/seams.h"
-#include "patcher/patcher.h"
+#include "patcher/patcher_document.h"
 
 namespace {
 

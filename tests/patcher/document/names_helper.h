@@ -3,7 +3,7 @@
 // patchers whose association it is), and "namestestinner", a plain object that a box can hold or that can host a patcher.
 #pragma once
 
-#include "patcher/patcher.h"
+#include "patcher/patcher_records.h"
 
 /* A namestestbox in p named name (the empty string: unnamed), holding sub when given. */
 t_jbox *namesbox_new(t_jpatcher *p, const char *name, t_jpatcher *sub = nullptr);

@@ -19,7 +19,8 @@
 #include "kernel/attributes/objattr.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
-#include "patcher/patcher.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_services.h"
 
 namespace {
 

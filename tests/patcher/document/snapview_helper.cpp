@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "patcher/patcher_boxes.h"
 #include "patcher/patcher_helper.h"
 
 #include "kernel/attributes/attr.h"

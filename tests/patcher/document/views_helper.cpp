@@ -13,6 +13,7 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
+#include "patcher/patcher_document.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // fixture has switched it on, so that patchers shown by other suites keep finding no view class.
 #pragma once
 
-#include "patcher/patcher.h"
+#include "patcher/patcher_records.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,5 @@
 // Stand-ins for the walk and bang tests (see walks_helper.h).
+#include "patcher/patcher_document.h"
 #include "walks_helper.h"
 
 #include "kernel/objects/class.h"

@@ -3,7 +3,7 @@
 // (by a direct call or by a typed call with a result), and one shared log of what happened, in order.
 #pragma once
 
-#include "patcher/patcher.h"
+#include "patcher/patcher_records.h"
 
 #include <string>
 #include <vector>

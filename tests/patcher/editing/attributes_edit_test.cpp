@@ -18,6 +18,8 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_document.h"
 
 #include <algorithm>
 #include <cstddef>

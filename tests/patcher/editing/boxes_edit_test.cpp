@@ -23,7 +23,10 @@
 #include "patcher/editing/edits/boxes.h"
 #include "patcher/editing/editing_helper.h"
 #include "patcher/files/files_helper.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_document.h"
 #include "patcher/patcher_helper.h"
+#include "patcher/patcher_services.h"
 #include "postcapture.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
+#include "patcher/patcher_services.h"
 
 #include <string>
 #include <vector>

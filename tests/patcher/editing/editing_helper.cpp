@@ -5,6 +5,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
+#include "patcher/patcher_document.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "patcher/patcher.h"
+#include "patcher/patcher_editing.h"
 
 /* A recording target: "set" with one number; each arrival is logged as "set <n>". */
 struct rectarget {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "patcher/editing/editing_helper.h"
-#include "patcher/patcher.h"
+#include "patcher/patcher_editing.h"
 
 /* A view keeping "selectedboxes" and "selectedlines" as set; setting none clears. */
 struct selview {

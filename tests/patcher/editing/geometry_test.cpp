@@ -15,6 +15,7 @@
 #include "patcher/document/snapview_helper.h"
 #include "patcher/editing/editing_helper.h"
 #include "patcher/editing/modeview_helper.h"
+#include "patcher/patcher_boxes.h"
 #include "patcher/patcher_helper.h"
 
 namespace {

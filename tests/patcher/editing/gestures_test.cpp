@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "patcher/patcher.h"
+#include "patcher/patcher_editing.h"
 
 namespace {
 

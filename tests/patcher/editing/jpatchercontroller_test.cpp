@@ -12,7 +12,9 @@
 #include "kernel/objects/object.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/editing/editing_helper.h"
+#include "patcher/patcher_document.h"
 #include "patcher/patcher_helper.h"
+#include "patcher/patcher_services.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "patcher/patcher.h"
+#include "kernel/types.h"
 
 struct ModeView {
     object ob;

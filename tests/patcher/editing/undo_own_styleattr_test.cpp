@@ -15,6 +15,7 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/editing/editing_helper.h"
+#include "patcher/patcher_boxes.h"
 
 namespace {
 

@@ -26,6 +26,8 @@
 #include "patcher/editing/editing_helper.h"
 #include "patcher/editing/edits/boxes.h"
 #include "patcher/editing/modeview_helper.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_services.h"
 
 namespace {
 

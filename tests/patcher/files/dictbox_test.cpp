@@ -11,7 +11,7 @@
 #include "files_helper.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/symbol.h"
-#include "patcher/patcher.h"
+#include "patcher/patcher_records.h"
 
 namespace {
 

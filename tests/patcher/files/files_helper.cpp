@@ -16,6 +16,7 @@
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/symbol.h"
+#include "patcher/patcher_services.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "patcher/patcher.h"
+#include "patcher/patcher_records.h"
 
 struct _dictionary;
 

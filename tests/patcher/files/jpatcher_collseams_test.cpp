@@ -19,6 +19,7 @@
 #include "../document/walks_helper.h"
 #include "../patcher_helper.h"
 #include "files_helper.h"
+#include "patcher/patcher_services.h"
 #include "postcapture.h"
 
 #include "files/collectives/collmerge.h"

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "files_helper.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_editing.h"
+#include "patcher/patcher_services.h"
 #include "postcapture.h"
 
 #include "kernel/containers/dictionary.h"

@@ -22,6 +22,7 @@
 #include "../objectbox/objectbox_helper.h"
 #include "../patcher_helper.h"
 #include "kernel/atoms_helper.h"
+#include "patcher/patcher_services.h"
 #include "postcapture.h"
 
 #include "kernel/containers/dictionary.h"

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "files_helper.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_services.h"
 #include "postcapture.h"
 
 #include "files/load/load.h"

@@ -5,6 +5,10 @@
 #include "objectbox_helper.h"
 #include "../patcher_helper.h"
 #include "kernel/atoms_helper.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_editing.h"
+#include "patcher/patcher_services.h"
 #include "postcapture.h"
 
 #include "data/boxtext/boxtext.h"

@@ -2,7 +2,7 @@
 // made from typed text the way the patcher makes one (a box dictionary naming the patcher under "#P").
 #pragma once
 
-#include "patcher/patcher.h"
+#include "patcher/patcher_records.h"
 
 #include <string>
 

@@ -17,6 +17,8 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/box/textfield.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_editing.h"
 
 #include <string>
 

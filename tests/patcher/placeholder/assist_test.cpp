@@ -14,7 +14,8 @@
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
-#include "patcher/patcher.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_editing.h"
 #include "patcher/patcher_helper.h"
 #include "patcher/placeholder/placeholder.h"
 

@@ -25,6 +25,8 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_services.h"
 #include "patcher/styles/boxstyle_private.h"
 
 #include <atomic>

@@ -3,7 +3,7 @@
 ** the patcher's whole life, owner of the patcher's undo manager. Its message table names every edit replay;
 ** undo and redo send those messages back to the controller. Main thread only.
 */
-#include "patcher/patcher.h"
+#include "patcher/patcher_editing.h"
 #include "patcher/document/seams.h"
 
 #include "kernel/memory/sysmem.h"

@@ -4,7 +4,8 @@
 ** command; the earlier command's invocations are then sealed, so cancelling or discarding the extension
 ** takes out only what it added and puts the earlier command back as it was, serial number included.
 */
-#include "patcher/patcher.h"
+#include "patcher/patcher_editing.h"
+#include "patcher/patcher_services.h"
 
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/hashtab.h"

@@ -6,7 +6,7 @@
 #ifndef PLIX_PATCHER_EDITS_ATTRIBUTES_PRIVATE_H
 #define PLIX_PATCHER_EDITS_ATTRIBUTES_PRIVATE_H
 
-#include "patcher/patcher.h"
+#include "patcher/patcher_editing.h"
 
 /* The box or cord a target atom names in c's patcher, or null. */
 object *edits_resolvetarget(t_jpatchercontroller *c, atom *a);

@@ -7,6 +7,8 @@
 */
 #include "patcher/editing/edits/boxes.h"
 #include "patcher/cords/jpatchline_place.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
 
 #include "kernel/containers/dictionary.h"
@@ -20,6 +22,7 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
+#include "patcher/patcher_services.h"
 
 #include <algorithm>
 #include <cassert>
@@ -509,7 +512,7 @@ void jpatchercontroller_processnewobjects(t_jpatchercontroller *c, object *view,
     if (flags & NEWOBJ_FIXWIDTH)
         for (t_jbox *b : boxes)
             jpatchercontroller_dofixwidth(b, nullptr);
-    // 6.
+    // 6. Add the boxes to the "recent" object collection of the patcher's class namespace.
     if ((flags & NEWOBJ_RECENT) && g_jpatchercontroller_boxes_seams.add_recent != g_jpatchercontroller_boxes_seams_defaults.add_recent)
         for (t_jbox *b : boxes)
             g_jpatchercontroller_boxes_seams.add_recent(p->p_classnamespace, b);

@@ -6,7 +6,7 @@
 #ifndef PLIX_PATCHER_EDITING_EDITS_BOXES_H
 #define PLIX_PATCHER_EDITING_EDITS_BOXES_H
 
-#include "patcher/patcher.h"
+#include "patcher/patcher_records.h"
 
 PLIX_EXTERN_C_BEGIN
 

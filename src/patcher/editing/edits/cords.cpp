@@ -19,6 +19,9 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_services.h"
 
 #include <algorithm>
 #include <cassert>

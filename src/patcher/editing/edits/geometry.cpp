@@ -5,7 +5,9 @@
 ** before the first change and one do "setboxrect" with the last; inside undo and redo it only changes boxes.
 ** A scaling with the font depends on the state it starts from: each one keeps its own do invocation.
 */
-#include "patcher/patcher.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_editing.h"
+#include "patcher/patcher_services.h"
 
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/linklist.h"

@@ -3,7 +3,7 @@
 ** above all) may ask to be called once when it ends. Each thread has its own current gesture, kept under a
 ** thread-local key; a gesture is freed exactly once, calling each distinct subscriber once, in order.
 */
-#include "patcher/patcher.h"
+#include "patcher/patcher_editing.h"
 
 #include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"

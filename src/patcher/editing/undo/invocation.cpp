@@ -3,7 +3,7 @@
 ** held by an object atom in it; a clone owns clones of them, never the same objects, so freeing the original
 ** and the clone each frees only its own.
 */
-#include "patcher/patcher.h"
+#include "patcher/patcher_editing.h"
 
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"

@@ -4,7 +4,7 @@
 ** (the latest value, at its first place) and one undo invocation (the first recorded). Invocations of an
 ** earlier step that a transaction extends are sealed: never matched, so a cancel can take the new ones out.
 */
-#include "patcher/patcher.h"
+#include "patcher/patcher_editing.h"
 
 #include "kernel/containers/hashtab.h"
 #include "kernel/containers/linklist.h"

@@ -4,7 +4,7 @@
 ** document state; neither stack holds more than m_limit commands, and dropping the oldest undo command moves
 ** the base serial number to its number, since that state is now the one an empty undo stack stands for.
 */
-#include "patcher/patcher.h"
+#include "patcher/patcher_editing.h"
 
 #include "kernel/containers/linklist.h"
 #include "kernel/objects/class.h"
