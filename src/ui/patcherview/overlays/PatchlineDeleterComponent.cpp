@@ -11,7 +11,9 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
-#include "patcher/patcher.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_editing.h"
+#include "patcher/patcher_services.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/zoom/ZoomController.h"
 

@@ -1,11 +1,11 @@
 // The "uitestbox" class and the makers of the box component tests.
 #include "boxfixture_helper.h"
 
-#include "kernel/containers/dictionary.h"
 #include "graphics/context/jgraphics_context.h"
 #include "graphics/drawing/jdraw.h"
 #include "graphics/paths/jpath.h"
 #include "kernel/attributes/objattr.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/object.h"
@@ -13,6 +13,7 @@
 #include "kernel/ports/proxy.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
+#include "patcher/patcher_boxes.h"
 #include "ui/patcherview/boxes/boxlayer.h"
 
 #include <cstdlib>

@@ -3,7 +3,9 @@
 // paints; with the patcher and canvas-view makers the tests share.
 #pragma once
 
-#include "patcher/patcher.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_editing.h"
+#include "patcher/patcher_services.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

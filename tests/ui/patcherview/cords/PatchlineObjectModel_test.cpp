@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "kernel/objects/object.h"
-#include "patcher/patcher.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_editing.h"
+#include "patcher/patcher_services.h"
 #include "ui/patcherview/cords/PatchlineObjectModel.h"
 #include "../../../patcher/patcher_helper.h"
 

@@ -8,7 +8,9 @@
 
 #include "kernel/containers/linklist.h"
 #include "kernel/objects/object.h"
-#include "patcher/patcher.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_editing.h"
+#include "patcher/patcher_services.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/canvas/PatcherViewport.h"
 #include "ui/patcherview/cords/PatchlineComponent.h"
