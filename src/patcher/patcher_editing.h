@@ -284,8 +284,6 @@ t_jpatcher *templates_loaddefault(symbol *ns);                     /* null: no t
 
 /* ==== Snippets ============================================================================== */
 
-long jpatcher_getsnippetinfo(t_jpatcher *x, object *view, struct _dictionary *info, long argc, atom *argv);
-long jpatcher_drag_url(t_jpatcher *x, object *drag, long item, object *view);
 void snippet_init(void);               /* does nothing */
 
 /* ==== Undo core ============================================================================= */
