@@ -113,9 +113,22 @@ t_plixerr jpatchercontroller_paste_imp(t_jpatchercontroller *, symbol *, long, a
 t_plixerr jpatchercontroller_pastefromdictionary(t_jpatchercontroller *, struct _dictionary *, long) { return -1; }
 t_plixerr jpatchercontroller_pastereplaceboxes_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
 t_plixerr jpatchercontroller_duplicateboxes_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_adddependency(t_jpatchercontroller *, symbol *, t_fourcc) { return -1; }
-t_plixerr jpatchercontroller_removedependencyat(t_jpatchercontroller *, long) { return -1; }
-t_plixerr jpatchercontroller_cleardependencies(t_jpatchercontroller *) { return -1; }
+// The "dependency" message's editing sub-commands end here: the user asked, so the answer is said.
+t_plixerr jpatchercontroller_adddependency(t_jpatchercontroller *c, symbol *, t_fourcc)
+{
+    object_notavailable(c, "dependency add");
+    return -1;
+}
+t_plixerr jpatchercontroller_removedependencyat(t_jpatchercontroller *c, long)
+{
+    object_notavailable(c, "dependency remove");
+    return -1;
+}
+t_plixerr jpatchercontroller_cleardependencies(t_jpatchercontroller *c)
+{
+    object_notavailable(c, "dependency clear");
+    return -1;
+}
 t_plixerr jpatchercontroller_adddependency_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
 t_plixerr jpatchercontroller_setdependency_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
 t_plixerr jpatchercontroller_removedependency_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
