@@ -33,10 +33,18 @@ juce::Rectangle<double> boxRect(int i)
     return {8.0 + (i % 40) * 48.0, 8.0 + (i / 40) * 40.0, 40.0, 20.0};
 }
 
+// Grid step of both sides: a new patcher's 15, or 0 for no grid (the boxes' own cost alone).
+double gridStep(bool grid)
+{
+    return grid ? 15.0 : 0.0;
+}
+
 struct Patcher {
-    explicit Patcher(int n)
+    explicit Patcher(int n, bool grid = true)
     {
         p = uitest_patcher_new();
+        // The attribute refuses steps below 2: no grid is set in the record itself.
+        p->p_gridsize.width = p->p_gridsize.height = gridStep(grid);
         boxes.reserve((size_t)n);
         for (int i = n; i-- > 0;) {  // a new box goes behind the others: made front to back
             auto r = boxRect(i);
@@ -66,8 +74,10 @@ std::unique_ptr<PatcherCanvasView> openView(t_jpatcher *p)
 }
 
 struct PlainCanvas {
-    explicit PlainCanvas(int n)
+    explicit PlainCanvas(int n, bool grid = true)
     {
+        // The same grid as the patcher's, so both sides paint the same background.
+        host.patcherAttributes.set("gridsize", juce::Array<juce::var>{gridStep(grid), gridStep(grid)});
         canvas = std::make_unique<PatcherComponent>(host);
         canvas->getViewport()->setScrollBarsShown(false, false);
         canvas->setSize(kWidth, kHeight);
@@ -103,7 +113,7 @@ BENCHMARK(BM_Open_BoxComponents)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillis
 
 void BM_Paint_PlainBoxes(benchmark::State &state)
 {
-    PlainCanvas c((int)state.range(0));
+    PlainCanvas c((int)state.range(0), state.range(1) != 0);
     juce::Image image(juce::Image::ARGB, kWidth, kHeight, true);
     for (auto _ : state) {
         c.canvas->getForegroundBoxLayer()->repaint();
@@ -112,11 +122,11 @@ void BM_Paint_PlainBoxes(benchmark::State &state)
         benchmark::DoNotOptimize(image.getPixelAt(100, 100));
     }
 }
-BENCHMARK(BM_Paint_PlainBoxes)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Paint_PlainBoxes)->ArgsProduct({{1000, 10000}, {0, 1}})->ArgNames({"boxes", "grid"})->Unit(benchmark::kMillisecond);
 
 void BM_Paint_BoxComponents(benchmark::State &state)
 {
-    Patcher patcher((int)state.range(0));
+    Patcher patcher((int)state.range(0), state.range(1) != 0);
     auto view = openView(patcher.p);
     juce::Image image(juce::Image::ARGB, kWidth, kHeight, true);
     for (auto _ : state) {
@@ -126,7 +136,10 @@ void BM_Paint_BoxComponents(benchmark::State &state)
         benchmark::DoNotOptimize(image.getPixelAt(100, 100));
     }
 }
-BENCHMARK(BM_Paint_BoxComponents)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Paint_BoxComponents)
+    ->ArgsProduct({{1000, 10000}, {0, 1}})
+    ->ArgNames({"boxes", "grid"})
+    ->Unit(benchmark::kMillisecond);
 
 // The area a repaint of one component dirties, in the canvas's pixels.
 juce::Rectangle<int> areaOf(PatcherComponent &canvas, juce::Component &c)
