@@ -45,6 +45,8 @@ struct Patcher {
         p = uitest_patcher_new();
         // The attribute refuses steps below 2: no grid is set in the record itself.
         p->p_gridsize.width = p->p_gridsize.height = gridStep(grid);
+        // Without the application's theme the patcher has no background colour: both sides paint white.
+        p->p_editing_bgcolor = t_jrgba{1, 1, 1, 1};
         boxes.reserve((size_t)n);
         for (int i = n; i-- > 0;) {  // a new box goes behind the others: made front to back
             auto r = boxRect(i);
@@ -78,6 +80,7 @@ struct PlainCanvas {
     {
         // The same grid as the patcher's, so both sides paint the same background.
         host.patcherAttributes.set("gridsize", juce::Array<juce::var>{gridStep(grid), gridStep(grid)});
+        host.editingColour = juce::Colours::white;
         canvas = std::make_unique<PatcherComponent>(host);
         canvas->getViewport()->setScrollBarsShown(false, false);
         canvas->setSize(kWidth, kHeight);
