@@ -1,7 +1,8 @@
 // Box components made from the patcher's notices and painted, against the canvas's plain stand-in boxes at
 // the same places in the same run: opening a 1,000- and a 10,000-box patcher (every component made and
-// placed), a full paint of a 1,920 x 1,080 view of each, and the repaint after one box of the 10,000 changes
-// (notice, then a paint of the area it dirtied; counter "boxes_painted" is how many boxes drew).
+// placed), a full paint of a 1,920 x 1,080 view of each (with the patcher's grid and without), and the repaint
+// after one box changes: a redraw in the 10,000, and a text change in the 1,000 and the 10,000 (notice, then a
+// paint of the area it dirtied; counter "boxes_painted" is how many boxes drew).
 #include <benchmark/benchmark.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -165,30 +166,57 @@ void BM_RepaintOneBox_Plain(benchmark::State &state)
 }
 BENCHMARK(BM_RepaintOneBox_Plain)->Unit(benchmark::kMicrosecond);
 
-void BM_RepaintOneBox_BoxComponents(benchmark::State &state)
+// One box's notice ("redraw", or "textchanged" for a box that shows a text), then a paint of the area that
+// box dirties, in a patcher of range(0) boxes. Counters: boxes_painted per iteration (1 when only that box
+// drew) and painted_area, the pixels of that area (the box's rectangle for a text change).
+void repaintOneBox(benchmark::State &state, const char *notice, long flags)
 {
-    Patcher patcher(10000);
+    Patcher patcher((int)state.range(0));
+    // The first box of the grid, at the view's top left, made last (so it is in front).
+    t_uitestbox *first = patcher.boxes.back();
+    if (flags) {
+        auto r = boxRect(0);
+        t_rect away = {5000, 5000, r.getWidth(), r.getHeight()};  // out of the view: the new box takes its place
+        jbox_set_patching_rect(&first->b, &away);
+        first = uitestbox_new(patcher.p, r.getX(), r.getY(), r.getWidth(), r.getHeight(), 2, 1, flags);
+        first->paintcolour = t_jrgba{0.2, 0.4, 0.9, 1.0};
+        patcher.boxes.push_back(first);
+    }
     auto view = openView(patcher.p);
-    t_jbox *box = &patcher.boxes.back()->b;  // the first in the grid, at the view's top left
+    t_jbox *box = &first->b;
     BoxComponent *one = view->getNotices().componentOf(box);
     juce::Image image(juce::Image::ARGB, kWidth, kHeight, true);
     {
         juce::Graphics g(image);
         view->getCanvas().paintEntireComponent(g, false);
     }
+    // What a text change dirties: the box rectangle without the margin around it.
+    const auto area = areaOf(view->getCanvas(), *one).reduced(flags ? one->getMarginForScreen() : 0);
     const long before = patcher.paints();
     long iterations = 0;
     for (auto _ : state) {
-        view->getNotices().boxNotify(gensym("redraw"), box);
+        view->getNotices().boxNotify(gensym(notice), box);
         juce::Graphics g(image);
-        g.reduceClipRegion(areaOf(view->getCanvas(), *one));
+        g.reduceClipRegion(area);
         view->getCanvas().paintEntireComponent(g, false);
         benchmark::DoNotOptimize(image.getPixelAt(10, 10));
         ++iterations;
     }
     state.counters["boxes_painted"] = iterations ? (double)(patcher.paints() - before) / (double)iterations : 0;
+    state.counters["painted_area"] = (double)(area.getWidth() * area.getHeight());
 }
-BENCHMARK(BM_RepaintOneBox_BoxComponents)->Unit(benchmark::kMicrosecond);
+
+void BM_RepaintOneBox_BoxComponents(benchmark::State &state)
+{
+    repaintOneBox(state, "redraw", 0);
+}
+BENCHMARK(BM_RepaintOneBox_BoxComponents)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_RepaintAfterTextChange_BoxComponents(benchmark::State &state)
+{
+    repaintOneBox(state, "textchanged", JBOX_TEXTFIELD);
+}
+BENCHMARK(BM_RepaintAfterTextChange_BoxComponents)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
