@@ -145,6 +145,29 @@ BENCHMARK(BM_Paint_BoxComponents)
     ->ArgNames({"boxes", "grid"})
     ->Unit(benchmark::kMillisecond);
 
+// The same box components kept by the GUI library's own buffering, which copies the whole component (margin
+// included): the measure of what copying only the painted part of each box saves.
+void BM_Paint_BoxComponents_LibraryBuffer(benchmark::State &state)
+{
+    Patcher patcher((int)state.range(0), state.range(1) != 0);
+    auto view = openView(patcher.p);
+    for (auto &c : view->getCanvas().getBoxComponents()) {
+        c->setCachedComponentImage(nullptr);
+        c->setBufferedToImage(true);
+    }
+    juce::Image image(juce::Image::ARGB, kWidth, kHeight, true);
+    for (auto _ : state) {
+        view->getCanvas().getForegroundBoxLayer()->repaint();
+        juce::Graphics g(image);
+        view->getCanvas().paintEntireComponent(g, false);
+        benchmark::DoNotOptimize(image.getPixelAt(100, 100));
+    }
+}
+BENCHMARK(BM_Paint_BoxComponents_LibraryBuffer)
+    ->ArgsProduct({{1000, 10000}, {0, 1}})
+    ->ArgNames({"boxes", "grid"})
+    ->Unit(benchmark::kMillisecond);
+
 // The area a repaint of one component dirties, in the canvas's pixels.
 juce::Rectangle<int> areaOf(PatcherComponent &canvas, juce::Component &c)
 {

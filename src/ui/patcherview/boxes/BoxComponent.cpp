@@ -21,6 +21,7 @@
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
+#include "ui/patcherview/boxes/BoxImageCache.h"
 #include "ui/patcherview/boxes/boxlayer.h"
 #include "ui/patcherview/canvas/PatcherCanvasHost.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
@@ -140,7 +141,7 @@ BoxComponent::BoxComponent(PatcherComponent &c, t_jbox *b, object *v)
     if (box->b_opaque)
         setOpaque(true);
     if (box->b_useimagebuffer)
-        setBufferedToImage(true);
+        setImageBuffered(true);
     getProperties().set(PatcherComponent::PROP_SELECTED, false);
     getProperties().set(PROP_BOXCOMPONENT, true);
     notifyLocked(canvas.getLocked());
@@ -216,8 +217,17 @@ void BoxComponent::moved()
 void BoxComponent::resized()
 {
     placeContained();
-    setBufferedToImage(box->b_useimagebuffer && getZoomFactor() <= BOXLAYER_MAXZOOM);
+    setImageBuffered(box->b_useimagebuffer && getZoomFactor() <= BOXLAYER_MAXZOOM);
     invalidateFrame();
+}
+
+void BoxComponent::setImageBuffered(bool buffered)
+{
+    assert(systhread_ismainthread());
+    if (!buffered)
+        setCachedComponentImage(nullptr);
+    else if (!dynamic_cast<BoxImageCache *>(getCachedComponentImage()))
+        setCachedComponentImage(new BoxImageCache(*this));
 }
 
 /* ---- the canvas's questions ---- */

@@ -57,6 +57,9 @@ public:
     bool ignoresClick() override;
     void setHidden(bool hidden) override;
     bool usesImageBuffer() override;
+    /* Keeps the component's picture in an image (on) or paints it each time (off); a picture kept already is
+       kept on. */
+    void setImageBuffered(bool buffered);
     void notifyLocked(bool locked) override;
     void invalidateAllLayers() override;
 

@@ -372,7 +372,7 @@ void PatcherNotices::boxnotify_opaque(t_jbox *box)
 void PatcherNotices::boxnotify_useimagebuffer(t_jbox *box)
 {
     if (BoxComponent *c = componentOf(box))
-        c->setBufferedToImage(box->b_useimagebuffer != 0);
+        c->setImageBuffered(box->b_useimagebuffer != 0);
 }
 
 /* ---- cords ---- */
