@@ -1,7 +1,8 @@
 // Box components made from the patcher's notices and painted, against the canvas's plain stand-in boxes at
 // the same places in the same run: opening a 1,000- and a 10,000-box patcher (every component made and
-// placed), a full paint of a 1,920 x 1,080 view of each, and the repaint after one box of the 10,000 changes
-// (notice, then a paint of the area it dirtied; counter "boxes_painted" is how many boxes drew).
+// placed), a full paint of a 1,920 x 1,080 view of each (with the patcher's grid and without), and the repaint
+// after one box changes: a redraw in the 10,000, and a text change in the 1,000 and the 10,000 (notice, then a
+// paint of the area it dirtied; counter "boxes_painted" is how many boxes drew).
 #include <benchmark/benchmark.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -33,10 +34,20 @@ juce::Rectangle<double> boxRect(int i)
     return {8.0 + (i % 40) * 48.0, 8.0 + (i / 40) * 40.0, 40.0, 20.0};
 }
 
+// Grid step of both sides: a new patcher's 15, or 0 for no grid (the boxes' own cost alone).
+double gridStep(bool grid)
+{
+    return grid ? 15.0 : 0.0;
+}
+
 struct Patcher {
-    explicit Patcher(int n)
+    explicit Patcher(int n, bool grid = true)
     {
         p = uitest_patcher_new();
+        // The attribute refuses steps below 2: no grid is set in the record itself.
+        p->p_gridsize.width = p->p_gridsize.height = gridStep(grid);
+        // Without the application's theme the patcher has no background colour: both sides paint white.
+        p->p_editing_bgcolor = t_jrgba{1, 1, 1, 1};
         boxes.reserve((size_t)n);
         for (int i = n; i-- > 0;) {  // a new box goes behind the others: made front to back
             auto r = boxRect(i);
@@ -66,8 +77,11 @@ std::unique_ptr<PatcherCanvasView> openView(t_jpatcher *p)
 }
 
 struct PlainCanvas {
-    explicit PlainCanvas(int n)
+    explicit PlainCanvas(int n, bool grid = true)
     {
+        // The same grid as the patcher's, so both sides paint the same background.
+        host.patcherAttributes.set("gridsize", juce::Array<juce::var>{gridStep(grid), gridStep(grid)});
+        host.editingColour = juce::Colours::white;
         canvas = std::make_unique<PatcherComponent>(host);
         canvas->getViewport()->setScrollBarsShown(false, false);
         canvas->setSize(kWidth, kHeight);
@@ -103,7 +117,7 @@ BENCHMARK(BM_Open_BoxComponents)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillis
 
 void BM_Paint_PlainBoxes(benchmark::State &state)
 {
-    PlainCanvas c((int)state.range(0));
+    PlainCanvas c((int)state.range(0), state.range(1) != 0);
     juce::Image image(juce::Image::ARGB, kWidth, kHeight, true);
     for (auto _ : state) {
         c.canvas->getForegroundBoxLayer()->repaint();
@@ -112,11 +126,11 @@ void BM_Paint_PlainBoxes(benchmark::State &state)
         benchmark::DoNotOptimize(image.getPixelAt(100, 100));
     }
 }
-BENCHMARK(BM_Paint_PlainBoxes)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Paint_PlainBoxes)->ArgsProduct({{1000, 10000}, {0, 1}})->ArgNames({"boxes", "grid"})->Unit(benchmark::kMillisecond);
 
 void BM_Paint_BoxComponents(benchmark::State &state)
 {
-    Patcher patcher((int)state.range(0));
+    Patcher patcher((int)state.range(0), state.range(1) != 0);
     auto view = openView(patcher.p);
     juce::Image image(juce::Image::ARGB, kWidth, kHeight, true);
     for (auto _ : state) {
@@ -126,7 +140,33 @@ void BM_Paint_BoxComponents(benchmark::State &state)
         benchmark::DoNotOptimize(image.getPixelAt(100, 100));
     }
 }
-BENCHMARK(BM_Paint_BoxComponents)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Paint_BoxComponents)
+    ->ArgsProduct({{1000, 10000}, {0, 1}})
+    ->ArgNames({"boxes", "grid"})
+    ->Unit(benchmark::kMillisecond);
+
+// The same box components kept by the GUI library's own buffering, which copies the whole component (margin
+// included): the measure of what copying only the painted part of each box saves.
+void BM_Paint_BoxComponents_LibraryBuffer(benchmark::State &state)
+{
+    Patcher patcher((int)state.range(0), state.range(1) != 0);
+    auto view = openView(patcher.p);
+    for (auto &c : view->getCanvas().getBoxComponents()) {
+        c->setCachedComponentImage(nullptr);
+        c->setBufferedToImage(true);
+    }
+    juce::Image image(juce::Image::ARGB, kWidth, kHeight, true);
+    for (auto _ : state) {
+        view->getCanvas().getForegroundBoxLayer()->repaint();
+        juce::Graphics g(image);
+        view->getCanvas().paintEntireComponent(g, false);
+        benchmark::DoNotOptimize(image.getPixelAt(100, 100));
+    }
+}
+BENCHMARK(BM_Paint_BoxComponents_LibraryBuffer)
+    ->ArgsProduct({{1000, 10000}, {0, 1}})
+    ->ArgNames({"boxes", "grid"})
+    ->Unit(benchmark::kMillisecond);
 
 // The area a repaint of one component dirties, in the canvas's pixels.
 juce::Rectangle<int> areaOf(PatcherComponent &canvas, juce::Component &c)
@@ -149,30 +189,57 @@ void BM_RepaintOneBox_Plain(benchmark::State &state)
 }
 BENCHMARK(BM_RepaintOneBox_Plain)->Unit(benchmark::kMicrosecond);
 
-void BM_RepaintOneBox_BoxComponents(benchmark::State &state)
+// One box's notice ("redraw", or "textchanged" for a box that shows a text), then a paint of the area that
+// box dirties, in a patcher of range(0) boxes. Counters: boxes_painted per iteration (1 when only that box
+// drew) and painted_area, the pixels of that area (the box's rectangle for a text change).
+void repaintOneBox(benchmark::State &state, const char *notice, long flags)
 {
-    Patcher patcher(10000);
+    Patcher patcher((int)state.range(0));
+    // The first box of the grid, at the view's top left, made last (so it is in front).
+    t_uitestbox *first = patcher.boxes.back();
+    if (flags) {
+        auto r = boxRect(0);
+        t_rect away = {5000, 5000, r.getWidth(), r.getHeight()};  // out of the view: the new box takes its place
+        jbox_set_patching_rect(&first->b, &away);
+        first = uitestbox_new(patcher.p, r.getX(), r.getY(), r.getWidth(), r.getHeight(), 2, 1, flags);
+        first->paintcolour = t_jrgba{0.2, 0.4, 0.9, 1.0};
+        patcher.boxes.push_back(first);
+    }
     auto view = openView(patcher.p);
-    t_jbox *box = &patcher.boxes.back()->b;  // the first in the grid, at the view's top left
+    t_jbox *box = &first->b;
     BoxComponent *one = view->getNotices().componentOf(box);
     juce::Image image(juce::Image::ARGB, kWidth, kHeight, true);
     {
         juce::Graphics g(image);
         view->getCanvas().paintEntireComponent(g, false);
     }
+    // What a text change dirties: the box rectangle without the margin around it.
+    const auto area = areaOf(view->getCanvas(), *one).reduced(flags ? one->getMarginForScreen() : 0);
     const long before = patcher.paints();
     long iterations = 0;
     for (auto _ : state) {
-        view->getNotices().boxNotify(gensym("redraw"), box);
+        view->getNotices().boxNotify(gensym(notice), box);
         juce::Graphics g(image);
-        g.reduceClipRegion(areaOf(view->getCanvas(), *one));
+        g.reduceClipRegion(area);
         view->getCanvas().paintEntireComponent(g, false);
         benchmark::DoNotOptimize(image.getPixelAt(10, 10));
         ++iterations;
     }
     state.counters["boxes_painted"] = iterations ? (double)(patcher.paints() - before) / (double)iterations : 0;
+    state.counters["painted_area"] = (double)(area.getWidth() * area.getHeight());
 }
-BENCHMARK(BM_RepaintOneBox_BoxComponents)->Unit(benchmark::kMicrosecond);
+
+void BM_RepaintOneBox_BoxComponents(benchmark::State &state)
+{
+    repaintOneBox(state, "redraw", 0);
+}
+BENCHMARK(BM_RepaintOneBox_BoxComponents)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_RepaintAfterTextChange_BoxComponents(benchmark::State &state)
+{
+    repaintOneBox(state, "textchanged", JBOX_TEXTFIELD);
+}
+BENCHMARK(BM_RepaintAfterTextChange_BoxComponents)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

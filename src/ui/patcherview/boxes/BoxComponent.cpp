@@ -20,6 +20,8 @@
 #include "kernel/threads/systhread.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_editing.h"
+#include "patcher/patcher_services.h"
+#include "ui/patcherview/boxes/BoxImageCache.h"
 #include "ui/patcherview/boxes/boxlayer.h"
 #include "ui/patcherview/canvas/PatcherCanvasHost.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
@@ -139,7 +141,7 @@ BoxComponent::BoxComponent(PatcherComponent &c, t_jbox *b, object *v)
     if (box->b_opaque)
         setOpaque(true);
     if (box->b_useimagebuffer)
-        setBufferedToImage(true);
+        setImageBuffered(true);
     getProperties().set(PatcherComponent::PROP_SELECTED, false);
     getProperties().set(PROP_BOXCOMPONENT, true);
     notifyLocked(canvas.getLocked());
@@ -215,8 +217,17 @@ void BoxComponent::moved()
 void BoxComponent::resized()
 {
     placeContained();
-    setBufferedToImage(box->b_useimagebuffer && getZoomFactor() <= BOXLAYER_MAXZOOM);
+    setImageBuffered(box->b_useimagebuffer && getZoomFactor() <= BOXLAYER_MAXZOOM);
     invalidateFrame();
+}
+
+void BoxComponent::setImageBuffered(bool buffered)
+{
+    assert(systhread_ismainthread());
+    if (!buffered)
+        setCachedComponentImage(nullptr);
+    else if (!dynamic_cast<BoxImageCache *>(getCachedComponentImage()))
+        setCachedComponentImage(new BoxImageCache(*this));
 }
 
 /* ---- the canvas's questions ---- */
@@ -424,6 +435,34 @@ void BoxComponent::notify_presentation()
     invalidateFrame();
     repaint();
 }
+
+/* ---- text notices ---- */
+
+bool BoxComponent::hasTextField() const
+{
+    return jbox_get_textfield(box) != nullptr;
+}
+
+namespace {
+/* The box rectangle of c repainted when the box shows a text. */
+void repaint_text(BoxComponent &c)
+{
+    assert(systhread_ismainthread());
+    if (c.hasTextField())
+        c.repaintCanvasInset(0);
+}
+} // namespace
+
+void BoxComponent::notify_textchanged() { repaint_text(*this); }
+void BoxComponent::notify_textcolor() { repaint_text(*this); }
+void BoxComponent::notify_wordwrap() { repaint_text(*this); }
+void BoxComponent::notify_useellipsis() { repaint_text(*this); }
+void BoxComponent::notify_textmargins() { repaint_text(*this); }
+void BoxComponent::notify_readonly() {}
+void BoxComponent::notify_autoscroll() {}
+void BoxComponent::notify_wantsreturn() {}
+void BoxComponent::notify_wantstab() {}
+void BoxComponent::notify_editonclick() {}
 
 /* ---- layers ---- */
 

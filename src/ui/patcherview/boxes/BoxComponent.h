@@ -57,6 +57,9 @@ public:
     bool ignoresClick() override;
     void setHidden(bool hidden) override;
     bool usesImageBuffer() override;
+    /* Keeps the component's picture in an image (on) or paints it each time (off); a picture kept already is
+       kept on. */
+    void setImageBuffered(bool buffered);
     void notifyLocked(bool locked) override;
     void invalidateAllLayers() override;
 
@@ -114,6 +117,24 @@ public:
     void notify_canhilite(bool locked);
     /* Invalidates "#framelayer" and "#bglayer". */
     void invalidateFrame();
+
+    /* ---- text notices ----
+       The box's text is drawn by the box's own paint while no editor sits in the component, so a change of
+       what the text looks like repaints the box rectangle (never the margin around it); a box without a text
+       field has nothing to show and changes nothing. The settings that only an editor reads (read-only,
+       autoscroll, return, tab, edit on click) change nothing until the component holds one. */
+    void notify_textchanged();
+    void notify_textcolor();
+    void notify_readonly();
+    void notify_wordwrap();
+    void notify_useellipsis();
+    void notify_autoscroll();
+    void notify_wantsreturn();
+    void notify_wantstab();
+    void notify_textmargins();
+    void notify_editonclick();
+    /* Whether the box has a text field (the text notices act only then). */
+    bool hasTextField() const;
 
     /* ---- box layers (the table is made on first use and owns its layers) ---- */
     struct _boxlayer *getLayer(symbol *name, bool create);

@@ -25,6 +25,7 @@
 
 #include <cassert>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -116,6 +117,21 @@ void PatcherNotices::boxNotify(symbol *s, t_jbox *box)
         boxnotify_opaque(box);
     else if (is(s, "useimagebuffer"))
         boxnotify_useimagebuffer(box);
+    else {
+        // The text notices go to the component's handler of the same name.
+        static const std::pair<const char *, void (BoxComponent::*)()> text[] = {
+            {"textchanged", &BoxComponent::notify_textchanged}, {"textcolor", &BoxComponent::notify_textcolor},
+            {"readonly", &BoxComponent::notify_readonly}, {"wordwrap", &BoxComponent::notify_wordwrap},
+            {"useellipsis", &BoxComponent::notify_useellipsis}, {"autoscroll", &BoxComponent::notify_autoscroll},
+            {"wantsreturn", &BoxComponent::notify_wantsreturn}, {"wantstab", &BoxComponent::notify_wantstab},
+            {"textmargins", &BoxComponent::notify_textmargins}, {"editonclick", &BoxComponent::notify_editonclick}};
+        for (const auto &t : text)
+            if (is(s, t.first)) {
+                if (BoxComponent *c = componentOf(box))
+                    (c->*t.second)();
+                break;
+            }
+    }
 }
 
 void PatcherNotices::lineNotify(symbol *s, t_jpatchline *cord)
@@ -356,7 +372,7 @@ void PatcherNotices::boxnotify_opaque(t_jbox *box)
 void PatcherNotices::boxnotify_useimagebuffer(t_jbox *box)
 {
     if (BoxComponent *c = componentOf(box))
-        c->setBufferedToImage(box->b_useimagebuffer != 0);
+        c->setImageBuffered(box->b_useimagebuffer != 0);
 }
 
 /* ---- cords ---- */

@@ -258,3 +258,55 @@ TEST_F(BoxComponentTest, ProgressBarLivesBetweenStartAndStop)
 }
 
 }  // namespace
+
+namespace {
+
+// A text notice of the patcher, and whether a box showing a text repaints for it.
+struct TextNotice {
+    const char *name;
+    bool repaints;
+};
+const TextNotice kTextNotices[] = {
+    {"textchanged", true}, {"textcolor", true},   {"wordwrap", true},    {"useellipsis", true},
+    {"textmargins", true}, {"readonly", false},   {"autoscroll", false}, {"wantsreturn", false},
+    {"wantstab", false},   {"editonclick", false}, {"showcaption", false}, {"hidecaption", false},
+};
+
+} // namespace
+
+TEST_F(BoxComponentTest, TextNoticesRepaintOnlyTheBoxThatShowsText)
+{
+    t_uitestbox *text = uitestbox_new(patcher, 10, 10, 40, 20, 1, 1, JBOX_TEXTFIELD);
+    t_uitestbox *plain = uitestbox_new(patcher, 100, 10, 40, 20, 1, 1);
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(jbox_get_textfield(&text->b), nullptr);
+    ASSERT_EQ(jbox_get_textfield(&plain->b), nullptr);
+    text->paintcolour = plain->paintcolour = t_jrgba{0.2, 0.4, 0.9, 1.0};
+    show();
+    PatcherComponent &canvas = view->getCanvas();
+    juce::Image img(juce::Image::ARGB, 400, 300, true);
+    auto paintAll = [&] {
+        juce::Graphics g(img);
+        canvas.paintEntireComponent(g, false);
+    };
+    paintAll();
+    EXPECT_TRUE(comp(text)->hasTextField());
+    EXPECT_FALSE(comp(plain)->hasTextField());
+    for (const auto &n : kTextNotices) {
+        const long textBefore = text->paints, plainBefore = plain->paints;
+        // The new look shows only once the box is painted again, never from the kept image.
+        text->paintcolour = plain->paintcolour = n.repaints ? t_jrgba{0.9, 0.2, 0.1, 1.0} : t_jrgba{0.2, 0.4, 0.9, 1.0};
+        view->getNotices().boxNotify(gensym(n.name), &text->b);
+        view->getNotices().boxNotify(gensym(n.name), &plain->b);
+        paintAll();
+        EXPECT_EQ(text->paints - textBefore, n.repaints ? 1 : 0) << n.name;
+        EXPECT_EQ(plain->paints, plainBefore) << n.name;
+        const juce::Colour shown = n.repaints ? juce::Colour(0xffe6331a) : juce::Colour(0xff3366e6);
+        EXPECT_TRUE(uitest_near(img, 30, 20, shown)) << n.name;
+        text->paintcolour = plain->paintcolour = t_jrgba{0.2, 0.4, 0.9, 1.0};
+        view->getNotices().boxNotify(gensym("redraw"), &text->b);
+        view->getNotices().boxNotify(gensym("redraw"), &plain->b);
+        paintAll();
+    }
+}
