@@ -707,11 +707,8 @@ void PatcherFrameComponent::updateWindowBounds()
     if (animateCanvasInstead && drawerOpen)
         drawer->setSize(0, drawer->getHeight());
 
-    // The window is laid out with the toolbars counted as they will be while it animates.
-    const bool wasAnimating = windowAnimating;
-    windowAnimating = true;
+    // The toolbars, bars and drawer count as they will be once the window is there.
     auto target = getBoundsForPatcherComponentBounds(savedCanvasScreenBounds);
-    windowAnimating = wasAnimating;
 
     auto offset = juce::Point<int>();
     if (target.getWidth() > M.getWidth()) {
