@@ -52,4 +52,8 @@ void PatcherFrameComponentFocusContainer::globalFocusChanged(juce::Component *fo
         return;
     if (focused != this && isParentOf(focused))
         lastFocused = focused;
+    // The container hears of focus moving between its children only through this: the child-focus
+    // callback fires only when the focus enters or leaves it as a whole.
+    if (focused == this || isParentOf(focused))
+        focusOfChildComponentChanged(focusChangedDirectly);
 }

@@ -60,11 +60,17 @@ struct Host : PatcherFrameHost {
     }
     void updateTabbedComponent(juce::Component &) override { calls.push_back("update tabs"); }
     void clearTabbedComponent(juce::Component &) override { calls.push_back("clear tabs"); }
-    bool isWindowFullScreen(const juce::Component &) override { return fullScreen; }
+    bool isWindowFullScreen(const juce::Component &f) override
+    {
+        return onDesktop ? PatcherFrameHost::isWindowFullScreen(f) : fullScreen;
+    }
     bool isUserResizingWindow(const juce::Component &) override { return userResizing; }
     bool isInDocumentWindow(const juce::Component &) override { return documentWindow; }
-    juce::Rectangle<int> getUsableDisplayArea(juce::Point<int>) override { return display; }
-    bool isCommandDown() override { return commandDown; }
+    juce::Rectangle<int> getUsableDisplayArea(juce::Point<int> p) override
+    {
+        return onDesktop ? PatcherFrameHost::getUsableDisplayArea(p) : display;
+    }
+    bool isCommandDown() override { return onDesktop ? PatcherFrameHost::isCommandDown() : commandDown; }
     void clickInScreen(object *o) override { clicked.push_back(o); }
 
     canvas_fakes::Host canvasHost;
@@ -77,6 +83,7 @@ struct Host : PatcherFrameHost {
     PatcherFrameObtrusiveError error;
     juce::StringArray suppressedKeys;
     bool wantsTabs = false;
+    bool onDesktop = false;  // a real window: full screen, display and modifiers from the GUI library
     bool fullScreen = false, userResizing = false, documentWindow = false, commandDown = false;
     juce::Rectangle<int> display{0, 0, 1920, 1080};
     std::vector<std::string> calls;
