@@ -629,6 +629,17 @@ TEST(FramePositioner, PlacesAgainstEachEdge)
     EXPECT_EQ(ComponentPositioner::place(anchor, {400, 0, 60, 30}, 1, false, 0), R(300, 0, 160, 30));
 }
 
+TEST_F(Frame, DividerOffTheDesktopPaintsInactive)
+{
+    juce::Component drawer;
+    DividerComponent divider(drawer);
+    divider.setSize(DividerComponent::thickness, 50);
+    EXPECT_FALSE(divider.isWindowActive());
+    EXPECT_FALSE(divider.getWantsKeyboardFocus());
+    const auto look = divider.createComponentSnapshot(divider.getLocalBounds());
+    EXPECT_EQ(look.getPixelAt(1, 20).getARGB(), 0xffb4b4b4u);
+}
+
 TEST(FrameDivider, DragWidths)
 {
     struct Case {

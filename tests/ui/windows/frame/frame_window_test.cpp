@@ -93,7 +93,10 @@ TEST_F(GuiPatcherFrame, ResizedByTheWindowManagerItLaysOut)
     EXPECT_EQ(host->canvas->getBounds(), juce::Rectangle<int>(0, 34, w, h - 68));
     EXPECT_EQ(frame->getPatcherToolbarComponent(TB::bottom)->getBounds(), juce::Rectangle<int>(0, h - 34, w, 34));
     EXPECT_EQ(frame->getPatcherToolbarComponent(TB::top)->getBounds(), juce::Rectangle<int>(0, 0, w, 34));
-    gh::saveSnapshot(*frame, "frame_maximised");
+    const auto image = gh::saveSnapshot(*frame, "frame_maximised");
+    EXPECT_EQ(image.getPixelAt(w / 2, h / 2).getARGB(), host->canvasHost.editingColour.getARGB()) << "the canvas";
+    EXPECT_EQ(image.getPixelAt(w / 2, 10).getARGB(), juce::Colours::white.getARGB()) << "the frame behind the toolbar";
+    EXPECT_EQ(image.getPixelAt(w / 2, h - 10).getARGB(), juce::Colours::white.getARGB());
 
     gh::requestWindowState(*window, "_NET_WM_STATE_MAXIMIZED_VERT", false);
     gh::requestWindowState(*window, "_NET_WM_STATE_MAXIMIZED_HORZ", false);
@@ -136,6 +139,9 @@ TEST_F(GuiPatcherFrame, DraggingTheDividerResizesTheDrawer)
     ASSERT_EQ(frame->getWidth(), 803);
     ASSERT_EQ(frame->getDrawer()->getWidth(), 200);
     host->calls.clear();
+    const auto look = frame->getDivider()->createComponentSnapshot(frame->getDivider()->getLocalBounds());
+    EXPECT_TRUE(frame->getDivider()->isWindowActive());
+    EXPECT_EQ(look.getPixelAt(1, 100).getARGB(), 0xff8c8c8cu) << "the active window's divider colour";
 
     const auto divider = gh::centreOf(*frame->getDivider());
     gh::drag(divider, divider.translated(-100, 0));
