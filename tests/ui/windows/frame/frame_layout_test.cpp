@@ -317,6 +317,10 @@ TEST_F(Frame, InFullScreenPinningLaysOutAtOnce)
     EXPECT_FALSE(frame->isWindowAnimating());
     EXPECT_EQ(window.getBounds(), R(100, 200, 800, 600));
     EXPECT_EQ(canvasBounds(), R(0, 34, 800, 566));
+    frame->setToolbarMode(0, true);  // so does a change of mode
+    EXPECT_FALSE(frame->isWindowAnimating());
+    EXPECT_EQ(window.getBounds(), R(100, 200, 800, 600));
+    EXPECT_EQ(canvasBounds(), R(0, 0, 800, 600));
 }
 
 TEST_F(Frame, ChangingTheModeGrowsTheWindowAroundTheCanvas)
