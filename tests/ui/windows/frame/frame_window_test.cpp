@@ -105,7 +105,7 @@ TEST_F(GuiPatcherFrame, ResizedByTheWindowManagerItLaysOut)
     EXPECT_EQ(host->canvas->getBounds(), juce::Rectangle<int>(0, 34, 600, 332));
 }
 
-TEST_F(GuiPatcherFrame, PinningATooolbarGrowsTheWindowAroundAStillCanvas)
+TEST_F(GuiPatcherFrame, PinningAToolbarGrowsTheWindowAroundAStillCanvas)
 {
     auto &top = *frame->getPatcherToolbarComponent(TB::top);
     top.setNumItems(1);
