@@ -121,7 +121,7 @@ void PatchlineObjectModel::paint(_jgraphics *g, bool selected, bool mouseOver)
     t_jgraphics *before = view ? patcherview_get_jgraphics(view) : nullptr;
     if (view)
         patcherview_set_jgraphics(view, g);
-    jpatchline_paint(reinterpret_cast<t_jpatchline *>(cord), view, selected ? 1 : 0, mouseOver ? 1 : 0);
+    object_method(cord, csym_paint, view, (void *)(intptr_t)(selected ? 1 : 0), (void *)(intptr_t)(mouseOver ? 1 : 0));
     if (view)
         patcherview_set_jgraphics(view, before);
 }
