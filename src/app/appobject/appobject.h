@@ -416,6 +416,10 @@ void plix_exportobjects(t_plix *x, symbol *a1);
 void plix_setmaxdeferredpaintrects(t_plix *x, t_atom_long a1);
 /* END GENERATED HANDLERS */
 
+/* The legacy creation class of the application alone (its one message, "anything", makes objects by name
+   through newload): c_qnew's set-up while the built-in objects have not brought theirs. */
+void appobject_qnew_setup(void);
+
 PLIX_EXTERN_C_END
 
 #endif
