@@ -57,8 +57,9 @@ def read_table():
                 records.append({"name": name, "global": glob, "header": header, "owner": m.group(1),
                                 "slots": [], "where": where})
             elif cells[0] == "include":
-                if len(cells) != 3 or not os.path.isfile(os.path.join(ROOT, "src", cells[2])):
-                    fail(where, "an include row is: include, module, header under src/")
+                if len(cells) != 3 or not (re.fullmatch(r"<[a-z]+>", cells[2]) or
+                                           os.path.isfile(os.path.join(ROOT, "src", cells[2]))):
+                    fail(where, "an include row is: include, module, header under src/ or <standard header>")
                 includes.setdefault(cells[1], []).append(cells[2])
             elif cells[0] == "slot":
                 if len(cells) != 7:
@@ -177,7 +178,29 @@ def default_body(r, s):
         return f"{{\n    object_notavailable(nullptr, \"{s['name']}\");\n}}"
     if d.startswith("= "):
         return f"{{\n    return {d[2:]};\n}}"
-    return "{\n    " + d[1:-1].strip() + "\n}"
+    return "{\n" + "".join(f"    {st}\n" for st in statements(d[1:-1])) + "}"
+
+
+def statements(body):
+    """The statements of a { ... } default, one a line (a line of several reads as if an if guarded them all)."""
+    out, cur, depth, quote = [], "", 0, None
+    for i, ch in enumerate(body):
+        cur += ch
+        if quote:
+            if ch == quote and body[i - 1] != "\\":
+                quote = None
+        elif ch in "\"'":
+            quote = ch
+        elif ch in "({[":
+            depth += 1
+        elif ch in ")}]":
+            depth -= 1
+        elif ch == ";" and depth == 0:
+            out.append(cur.strip())
+            cur = ""
+    if cur.strip():
+        out.append(cur.strip())
+    return out
 
 
 def default_name(r, s):
@@ -196,10 +219,13 @@ def module_cpp(module, recs, extra):
            f"** which start holding them (constant-initialised, so they hold them before any code runs). A",
            f"** provider's start-up replaces the slots that are its own; nothing ever stores a null.",
            f"*/"]
-    out += [f"#include \"{h}\"" for h in headers if h != "kernel/services/post.h"]
+    out += [f"#include \"{h}\"" for h in headers if h != "kernel/services/post.h" and not h.startswith("<")]
     # Only a module whose defaults post (na) needs the kernel's posting; the platform layer lies below it.
     if "kernel/services/post.h" in headers or any(s["default"] == "na" for r in recs for s in r["slots"]):
         out += ["#include \"kernel/services/post.h\""]
+    standard = [h for h in headers if h.startswith("<")]
+    if standard:
+        out += [""] + [f"#include {h}" for h in standard]
     out += ["", "#pragma GCC diagnostic ignored \"-Wunused-parameter\"", "", "namespace {", ""]
     for r in recs:
         for s in r["slots"]:
@@ -277,6 +303,10 @@ def main():
             with open(tmp, "w", encoding="utf-8") as f:
                 f.write(text)
             os.replace(tmp, path)
+    slots = [s for r in records for s in r["slots"]]
+    waiting = sum(1 for s in slots if s["provider"].startswith(NOT_BUILT))
+    print(f"{len(records)} records, {len(slots)} slots: {len(slots) - waiting} filled by their providers, "
+          f"{waiting} waiting for a subsystem not built yet")
     if check and stale:
         print("out of date with scripts/data/seams.tsv: " + ", ".join(stale), file=sys.stderr)
         return 1

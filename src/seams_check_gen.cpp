@@ -8,12 +8,14 @@
 #include "seams_check.h"
 #include "app/appobject/appobject.h"
 #include "app/appobject/appsettings.h"
+#include "app/prefs/prefs.h"
 #include "app/workspace/workspace.h"
 #include "data/boxtext/boxtext.h"
 #include "data/dictobject/dictobj_files.h"
 #include "data/translate/translate.h"
 #include "data/xml/xml.h"
 #include "files/async/asyncfile.h"
+#include "files/collectives/collectives.h"
 #include "files/collectives/collmerge.h"
 #include "files/dependencies/dependencies.h"
 #include "files/formats/fileformat.h"
@@ -28,6 +30,7 @@
 #include "graphics/fonts/fontinfo.h"
 #include "graphics/images/jimage_seams.h"
 #include "graphics/themes/jcolor.h"
+#include "kernel/attributes/objattr.h"
 #include "kernel/objects/classic.h"
 #include "kernel/objects/obex.h"
 #include "kernel/ports/midiseams.h"
@@ -43,6 +46,7 @@
 #include "patcher/patcher_services.h"
 #include "patcher/placeholder/placeholder.h"
 #include "platform/platform_seams.h"
+#include "shell/cmdline/standalone.h"
 #include "shell/startup/startup.h"
 #include "ui/windows/menus/jm.h"
 
@@ -77,6 +81,42 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "appobject_seams", "quit", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
+    if (g_preferences_seams.str_tr == g_preferences_seams_defaults.str_tr) {
+        n++;
+        report(context, "preferences_seams", "str_tr", "app", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_preferences_seams.translation_initpreferences == g_preferences_seams_defaults.translation_initpreferences) {
+        n++;
+        report(context, "preferences_seams", "translation_initpreferences", "app", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_preferences_seams.project_getdefaultpotentialpath != g_preferences_seams_defaults.project_getdefaultpotentialpath) {
+        n++;
+        report(context, "preferences_seams", "project_getdefaultpotentialpath", "not built yet: subsystem 14", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_preferences_seams.project_setdefaultpotentialpath != g_preferences_seams_defaults.project_setdefaultpotentialpath) {
+        n++;
+        report(context, "preferences_seams", "project_setdefaultpotentialpath", "not built yet: subsystem 14", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_preferences_seams.templates_getdefaultname != g_preferences_seams_defaults.templates_getdefaultname) {
+        n++;
+        report(context, "preferences_seams", "templates_getdefaultname", "not built yet: subsystem 7", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_preferences_seams.templates_setdefaultname != g_preferences_seams_defaults.templates_setdefaultname) {
+        n++;
+        report(context, "preferences_seams", "templates_setdefaultname", "not built yet: subsystem 7", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_preferences_seams.templates_getfilenames != g_preferences_seams_defaults.templates_getfilenames) {
+        n++;
+        report(context, "preferences_seams", "templates_getfilenames", "not built yet: subsystem 7", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_preferences_seams.jwind_refreshscrollbarmode != g_preferences_seams_defaults.jwind_refreshscrollbarmode) {
+        n++;
+        report(context, "preferences_seams", "jwind_refreshscrollbarmode", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_preferences_seams.plix_overdrive == g_preferences_seams_defaults.plix_overdrive) {
+        n++;
+        report(context, "preferences_seams", "plix_overdrive", "app", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
     if (g_appsettings_seams.substitute_set == g_appsettings_seams_defaults.substitute_set) {
         n++;
         report(context, "appsettings_seams", "substitute_set", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
@@ -109,6 +149,10 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "appsettings_seams", "jgraphics_setwindowrefreshperiod", "app", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
+    if (g_standalone_seams.xpcoll_open == g_standalone_seams_defaults.xpcoll_open) {
+        n++;
+        report(context, "standalone_seams", "xpcoll_open", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
     if (g_startup_seams.machoglue_init != g_startup_seams_defaults.machoglue_init) {
         n++;
         report(context, "startup_seams", "machoglue_init", "not built yet: subsystem 18", SEAMS_FILLED_NOT_BUILT, "filled though marked");
@@ -129,9 +173,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "startup_seams", "translation_initpaths", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_startup_seams.xpcoll_init != g_startup_seams_defaults.xpcoll_init) {
+    if (g_startup_seams.xpcoll_init == g_startup_seams_defaults.xpcoll_init) {
         n++;
-        report(context, "startup_seams", "xpcoll_init", "not built yet: subsystem 5", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "startup_seams", "xpcoll_init", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_startup_seams.fontinfo_init == g_startup_seams_defaults.fontinfo_init) {
         n++;
@@ -303,7 +347,7 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_translation_seams.setdroponquit != g_translation_seams_defaults.setdroponquit) {
         n++;
-        report(context, "translation_seams", "setdroponquit", "not built yet: subsystem 5", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "translation_seams", "setdroponquit", "not built yet: subsystem 14", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_translation_seams.path_removenamed == g_translation_seams_defaults.path_removenamed) {
         n++;
@@ -336,6 +380,10 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_xmltree_fileseams.saveasdialog_extended != g_xmltree_fileseams_defaults.saveasdialog_extended) {
         n++;
         report(context, "xmltree_fileseams", "saveasdialog_extended", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_xpcoll_seams.noclose == g_xpcoll_seams_defaults.noclose) {
+        n++;
+        report(context, "xpcoll_seams", "noclose", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_asyncfile_seams.quittask_install != g_asyncfile_seams_defaults.quittask_install) {
         n++;
@@ -519,7 +567,7 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_files_loadpatcherseams.patcher_namespace != g_files_loadpatcherseams_defaults.patcher_namespace) {
         n++;
-        report(context, "files_loadpatcherseams", "patcher_namespace", "not built yet: subsystem 4", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_loadpatcherseams", "patcher_namespace", "not built yet: subsystem 6", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_files_documentseams.open_dialog != g_files_documentseams_defaults.open_dialog) {
         n++;
@@ -571,7 +619,7 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_packages_seams.extras_update != g_packages_seams_defaults.extras_update) {
         n++;
-        report(context, "packages_seams", "extras_update", "not built yet: subsystem 5", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "packages_seams", "extras_update", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_packages_seams.lessons_harvest != g_packages_seams_defaults.lessons_harvest) {
         n++;
@@ -703,19 +751,19 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_files_projectseams.locatefile != g_files_projectseams_defaults.locatefile) {
         n++;
-        report(context, "files_projectseams", "locatefile", "not built yet: subsystem 4", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_projectseams", "locatefile", "not built yet: subsystem 14", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_files_projectseams.getsearchpath != g_files_projectseams_defaults.getsearchpath) {
         n++;
-        report(context, "files_projectseams", "getsearchpath", "not built yet: subsystem 4", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_projectseams", "getsearchpath", "not built yet: subsystem 14", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_files_projectseams.getdefaultpotentialvol != g_files_projectseams_defaults.getdefaultpotentialvol) {
         n++;
-        report(context, "files_projectseams", "getdefaultpotentialvol", "not built yet: subsystem 4", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_projectseams", "getdefaultpotentialvol", "not built yet: subsystem 14", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_files_patcherseams.toppatcher_path != g_files_patcherseams_defaults.toppatcher_path) {
         n++;
-        report(context, "files_patcherseams", "toppatcher_path", "not built yet: subsystem 4", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_patcherseams", "toppatcher_path", "not built yet: subsystem 6", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_files_remoteseams.getremoteurl != g_files_remoteseams_defaults.getremoteurl) {
         n++;
@@ -793,9 +841,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "filewatcher_seams", "clock_free", "not built yet: subsystem 4", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_classic_seams.path_getdefault != g_classic_seams_defaults.path_getdefault) {
+    if (g_classic_seams.path_getdefault == g_classic_seams_defaults.path_getdefault) {
         n++;
-        report(context, "classic_seams", "path_getdefault", "not built yet: subsystem 5", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "classic_seams", "path_getdefault", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_classic_seams.nametab_makealiases == g_classic_seams_defaults.nametab_makealiases) {
         n++;
@@ -921,6 +969,58 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "obex_seams", "xmltree_init", "data", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
+    if (g_attr_seams.dictionary_funall_atoms == g_attr_seams_defaults.dictionary_funall_atoms) {
+        n++;
+        report(context, "attr_seams", "dictionary_funall_atoms", "kernel", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_attr_seams.dictionary_appendatom == g_attr_seams_defaults.dictionary_appendatom) {
+        n++;
+        report(context, "attr_seams", "dictionary_appendatom", "kernel", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_attr_seams.dictionary_appendatoms == g_attr_seams_defaults.dictionary_appendatoms) {
+        n++;
+        report(context, "attr_seams", "dictionary_appendatoms", "kernel", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_attr_seams.dictionary_getattribute == g_attr_seams_defaults.dictionary_getattribute) {
+        n++;
+        report(context, "attr_seams", "dictionary_getattribute", "kernel", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_attr_seams.dictionary_hasentry == g_attr_seams_defaults.dictionary_hasentry) {
+        n++;
+        report(context, "attr_seams", "dictionary_hasentry", "kernel", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_attr_seams.dictionary_getdictionary == g_attr_seams_defaults.dictionary_getdictionary) {
+        n++;
+        report(context, "attr_seams", "dictionary_getdictionary", "kernel", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_attr_seams.dictionary_getatomarray == g_attr_seams_defaults.dictionary_getatomarray) {
+        n++;
+        report(context, "attr_seams", "dictionary_getatomarray", "kernel", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_attr_seams.dictionary_read == g_attr_seams_defaults.dictionary_read) {
+        n++;
+        report(context, "attr_seams", "dictionary_read", "kernel", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_attr_seams.atomarray_getatoms == g_attr_seams_defaults.atomarray_getatoms) {
+        n++;
+        report(context, "attr_seams", "atomarray_getatoms", "kernel", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_attr_seams.string_toatom == g_attr_seams_defaults.string_toatom) {
+        n++;
+        report(context, "attr_seams", "string_toatom", "kernel", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_attr_seams.object_attr_style_process == g_attr_seams_defaults.object_attr_style_process) {
+        n++;
+        report(context, "attr_seams", "object_attr_style_process", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_attr_seams.locateanyfile == g_attr_seams_defaults.locateanyfile) {
+        n++;
+        report(context, "attr_seams", "locateanyfile", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_attr_seams.symbol_is_unique == g_attr_seams_defaults.symbol_is_unique) {
+        n++;
+        report(context, "attr_seams", "symbol_is_unique", "kernel", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
     if (g_sched_midiseams.haspacket != g_sched_midiseams_defaults.haspacket) {
         n++;
         report(context, "sched_midiseams", "haspacket", "not built yet: subsystem 17", SEAMS_FILLED_NOT_BUILT, "filled though marked");
@@ -935,11 +1035,11 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_sched_midiseams.init != g_sched_midiseams_defaults.init) {
         n++;
-        report(context, "sched_midiseams", "init", "not built yet: subsystem 4", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "sched_midiseams", "init", "not built yet: subsystem 17", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_sched_midiseams.stop != g_sched_midiseams_defaults.stop) {
         n++;
-        report(context, "sched_midiseams", "stop", "not built yet: subsystem 4", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "sched_midiseams", "stop", "not built yet: subsystem 17", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_sched_midiseams.midiin_sendinput != g_sched_midiseams_defaults.midiin_sendinput) {
         n++;
@@ -1259,7 +1359,7 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_jpatcher_seams.save_addstosearchpath != g_jpatcher_seams_defaults.save_addstosearchpath) {
         n++;
-        report(context, "jpatcher_seams", "save_addstosearchpath", "not built yet: subsystem 4", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_seams", "save_addstosearchpath", "not built yet: subsystem 5", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_jpatcher_seams.snapshotlist_setorigin != g_jpatcher_seams_defaults.snapshotlist_setorigin) {
         n++;
@@ -1563,7 +1663,7 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_fonts_seams.quittask_install != g_fonts_seams_defaults.quittask_install) {
         n++;
-        report(context, "fonts_seams", "quittask_install", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "fonts_seams", "quittask_install", "not built yet: subsystem 5", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_fonts_seams.importfontscale == g_fonts_seams_defaults.importfontscale) {
         n++;

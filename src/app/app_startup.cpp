@@ -33,8 +33,8 @@ extern "C" void app_fill_seams(void)
     g_appobject_seams.preferences_plixclass = preferences_plixclass;
     g_appobject_seams.preferences_defaults = preferences_defaults;
     // The scheduler's half of the "overdrive" preference; the menu command's half comes with the commands.
-    if (!g_preferences_seam.plix_overdrive)
-        g_preferences_seam.plix_overdrive = plixapplication_setoverdrive;
+    if (g_preferences_seams.plix_overdrive == g_preferences_seams_defaults.plix_overdrive)
+        g_preferences_seams.plix_overdrive = plixapplication_setoverdrive;
     // Packages: their preferences live in the preferences folder, and safe mode skips them. Their start-up
     // folders load as the application's own do (the shell's start-up list: shell/shell_seams.cpp).
     g_packages_seams.preferences_folder = [](short create, short *path) -> short {

@@ -6,7 +6,9 @@
 */
 #include "app/appobject/appobject.h"
 #include "app/appobject/appsettings.h"
+#include "app/prefs/prefs.h"
 #include "app/workspace/workspace.h"
+#include "kernel/symbols/commonsyms.h"
 
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 
@@ -22,6 +24,7 @@ void appobject_seams_default_preferences_defaults(void)
 
 void appobject_seams_default_c_qnew(void)
 {
+    appobject_qnew_setup();
 }
 
 void appobject_seams_default_jclue_writetext(long usertext, const char *headline, const char *text)
@@ -37,6 +40,44 @@ void appobject_seams_default_style_setdefaultvalue(symbol *attrname, long ac, at
 }
 
 void appobject_seams_default_quit(t_plix *x, symbol *s, long ac, atom *av)
+{
+}
+
+const char *preferences_seams_default_str_tr(const char *text)
+{
+    return text;
+}
+
+void preferences_seams_default_translation_initpreferences(void)
+{
+}
+
+void preferences_seams_default_project_getdefaultpotentialpath(char *buf, long device)
+{
+}
+
+void preferences_seams_default_project_setdefaultpotentialpath(const char *path, long device)
+{
+}
+
+symbol *preferences_seams_default_templates_getdefaultname(symbol *kind)
+{
+    return csym_emptyname;
+}
+
+void preferences_seams_default_templates_setdefaultname(symbol *name, symbol *kind)
+{
+}
+
+void preferences_seams_default_templates_getfilenames(long *count, symbol ***names)
+{
+}
+
+void preferences_seams_default_jwind_refreshscrollbarmode(void)
+{
+}
+
+void preferences_seams_default_plix_overdrive(long on)
 {
 }
 
@@ -95,6 +136,29 @@ const appobject_seams g_appobject_seams_defaults = {
     appobject_seams_default_style_resetdefault,
     appobject_seams_default_style_setdefaultvalue,
     appobject_seams_default_quit,
+};
+
+preferences_seams g_preferences_seams = {
+    preferences_seams_default_str_tr,
+    preferences_seams_default_translation_initpreferences,
+    preferences_seams_default_project_getdefaultpotentialpath,
+    preferences_seams_default_project_setdefaultpotentialpath,
+    preferences_seams_default_templates_getdefaultname,
+    preferences_seams_default_templates_setdefaultname,
+    preferences_seams_default_templates_getfilenames,
+    preferences_seams_default_jwind_refreshscrollbarmode,
+    preferences_seams_default_plix_overdrive,
+};
+const preferences_seams g_preferences_seams_defaults = {
+    preferences_seams_default_str_tr,
+    preferences_seams_default_translation_initpreferences,
+    preferences_seams_default_project_getdefaultpotentialpath,
+    preferences_seams_default_project_setdefaultpotentialpath,
+    preferences_seams_default_templates_getdefaultname,
+    preferences_seams_default_templates_setdefaultname,
+    preferences_seams_default_templates_getfilenames,
+    preferences_seams_default_jwind_refreshscrollbarmode,
+    preferences_seams_default_plix_overdrive,
 };
 
 appsettings_seams g_appsettings_seams = {

@@ -20,12 +20,12 @@ long boxtext_patcherseams_default_dictionary_modernui(t_dictionary *d)
 
 short dictobj_seams_default_locatefile_extended(char *name, short *path, t_fourcc *type, const t_fourcc *typelist, short count)
 {
-    return {};
+    return -1;
 }
 
 short dictobj_seams_default_toabsolutesystempath(short path, const char *name, char *out)
 {
-    return {};
+    return -1;
 }
 
 object *dictobj_seams_default_filewatcher_new(object *owner, short path, const char *name)
@@ -40,7 +40,7 @@ long dictobj_seams_default_filewatcher_start(object *watcher)
 
 short dictobj_seams_default_open_dialog(char *name, short *path, t_fourcc *type, const t_fourcc *typelist, short count)
 {
-    return {};
+    return 1;
 }
 
 void dictobj_seams_default_saveas_promptset(const char *prompt)
@@ -59,7 +59,7 @@ short dictobj_seams_default_wind_advise_explain(object *wind, const char *text, 
 
 long translation_seams_default_folder(long which, char *out, long size)
 {
-    return {};
+    return 1;
 }
 
 void translation_seams_default_packages_settranslation(symbol *name, const char *folder)
@@ -94,12 +94,12 @@ void translation_seams_default_preferredlanguage(char **code, char **name)
 
 short xmltree_fileseams_default_locatefile_extended(char *name, short *outpath, t_fourcc *outtype, const t_fourcc *typelist, short count)
 {
-    return {};
+    return -1;
 }
 
 long xmltree_fileseams_default_open_dialog(char *name, short *path, t_fourcc *type, const t_fourcc *typelist, short count)
 {
-    return {};
+    return -1;
 }
 
 short xmltree_fileseams_default_saveasdialog_extended(char *name, short *path, t_fourcc *type, const t_fourcc *typelist, short count)

@@ -5,8 +5,10 @@
 ** provider's start-up replaces the slots that are its own; nothing ever stores a null.
 */
 #include "files/async/asyncfile.h"
+#include "files/collectives/collectives.h"
 #include "files/collectives/collmerge.h"
 #include "files/dependencies/dependencies.h"
+#include "files/files.h"
 #include "files/formats/fileformat.h"
 #include "files/kinds/seams.h"
 #include "files/load/seams.h"
@@ -18,9 +20,16 @@
 #include "kernel/scheduling/clock.h"
 #include "kernel/symbols/commonsyms.h"
 
+#include <cstdio>
+
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 
 namespace {
+
+long xpcoll_seams_default_noclose(void)
+{
+    return {};
+}
 
 void asyncfile_seams_default_quittask_install(method fn, void *arg)
 {
@@ -68,7 +77,7 @@ void xpcoll_mergeseams_default_unzipfolders(t_xpcoll *x, short folder)
 
 long xpcoll_mergeseams_default_writemachoextern(t_xpcoll *x, t_xpcentry *e, short folder)
 {
-    return {};
+    return -1;
 }
 
 symbol *dependencylist_patcherseams_default_classnamespace(object *patcher)
@@ -98,7 +107,7 @@ long dependencylist_patcherseams_default_getdependencyat(object *patcher, long i
 
 long dependencylist_patcherseams_default_snapshotusage(object *patcher, struct _binbuf *w)
 {
-    return {};
+    return -1;
 }
 
 void dependencylist_patcherseams_default_iterateboxes(object *patcher, void (*fn)(void *arg, object *boxobject), void *arg)
@@ -159,7 +168,7 @@ t_jsurface *kinds_graphicsseams_default_image_surface_create_referenced(const ch
 
 t_jsurface *kinds_graphicsseams_default_surface_reference(t_jsurface *s)
 {
-    return {};
+    return s;
 }
 
 void kinds_graphicsseams_default_surface_destroy(t_jsurface *s)
@@ -323,17 +332,17 @@ long files_formatseams_default_filetype_foldertest(const char *name, short path,
 
 long files_formatseams_default_filetype(const char *name, short path, const t_fourcc *typelist, short numtypes, short sniff, t_fourcc *type)
 {
-    return {};
+    return -1;
 }
 
 long files_collseams_default_gettype(short vol, const char *name, t_fourcc *type)
 {
-    return {};
+    return -1;
 }
 
 long files_collseams_default_openfile(short vol, const char *name, t_filehandle *fh, short perm)
 {
-    return {};
+    return -1;
 }
 
 long files_collseams_default_sourcetype(short vol)
@@ -343,12 +352,16 @@ long files_collseams_default_sourcetype(short vol)
 
 long files_collseams_default_collpathname(short vol, short *path, char *name)
 {
-    return {};
+    return -1;
 }
 
 long files_searchseams_default_locatefile_extended(char *name, short *path, t_fourcc *type, const t_fourcc *typelist, short n)
 {
-    return {};
+    char file[MAX_PATH_CHARS];
+    if (path_frompathname(name, path, file)) return -1;
+    std::snprintf(name, MAX_PATH_CHARS, "%s", file);
+    if (type) *type = 0;
+    return 0;
 }
 
 void files_searchseams_default_addfolder(long list, short path, short top, short parent, long recursive, long walk)
@@ -370,7 +383,7 @@ const char *const *files_searchseams_default_package_subfolders(long *count)
 
 short files_dbseams_default_pathname_conform(const char *src, char *dst)
 {
-    return {};
+    return plixdb_pathname_conform_builtin(src, dst);
 }
 
 void files_dbseams_default_update_setready(long ready)
@@ -424,12 +437,12 @@ void files_dbseams_default_transaction_end(void)
 
 long files_collsearchseams_default_locate(const char *name, short *vol, t_fourcc *type, const t_fourcc *typelist, short count, long *lowpriority)
 {
-    return {};
+    return -1;
 }
 
 long files_collsearchseams_default_filesearch(const char *name, short vol, short *outpath, t_fourcc *outtype, const t_fourcc *typelist, short count, long *lowpriority)
 {
-    return {};
+    return -1;
 }
 
 short files_collsearchseams_default_loadingvolume(void)
@@ -537,7 +550,9 @@ method filewatcher_seams_default_bundle_getfunction(const char *bundlepath, cons
 
 void *filewatcher_seams_default_clock_new(void *watcher, method fn)
 {
-    t_clock *c = clock_new(watcher, fn); if (c) clock_set_mainthread(c, 1); return c;
+    t_clock *c = clock_new(watcher, fn);
+    if (c) clock_set_mainthread(c, 1);
+    return c;
 }
 
 void filewatcher_seams_default_clock_delay(void *clock, long ms)
@@ -556,6 +571,13 @@ void filewatcher_seams_default_clock_free(void *clock)
 }
 
 } // namespace
+
+xpcoll_seams g_xpcoll_seams = {
+    xpcoll_seams_default_noclose,
+};
+const xpcoll_seams g_xpcoll_seams_defaults = {
+    xpcoll_seams_default_noclose,
+};
 
 asyncfile_seams g_asyncfile_seams = {
     asyncfile_seams_default_quittask_install,

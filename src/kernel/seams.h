@@ -96,6 +96,9 @@ void *seam_fileload_unique(const char *name, short path, t_fourcc type, long fla
 void *seam_tabfromhandle(t_handle h, void *ignored, long n);                             /* null */
 /* The message formatted and cut to 256 characters as the alert cuts it. Empty seam: nothing shown. */
 void seam_ouchstring(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+/* 1 when alerts reach a window (the user interface filled the seam), so a caller with something the user
+   must see can post it instead while there is none. */
+int seam_alerts_shown(void);
 void seam_readerror(const char *name);                                                   /* nothing */
 
 PLIX_EXTERN_C_END

@@ -4,11 +4,15 @@
 ** which start holding them (constant-initialised, so they hold them before any code runs). A
 ** provider's start-up replaces the slots that are its own; nothing ever stores a null.
 */
+#include "kernel/attributes/objattr.h"
 #include "kernel/objects/classic.h"
+#include "kernel/objects/classreg.h"
 #include "kernel/objects/obex.h"
+#include "kernel/objects/obex_private.h"
 #include "kernel/ports/midiseams.h"
 #include "kernel/ports/outlet.h"
 #include "kernel/seams.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/services/post.h"
 
 #pragma GCC diagnostic ignored "-Wunused-parameter"
@@ -26,6 +30,7 @@ void classic_seams_default_nametab_makealiases(symbol *filename, plixclass *c)
 
 void classic_seams_default_hate(const char *text)
 {
+    cpost("%s\n", text);
 }
 
 void obex_seams_default_backgroundtask_terminate(void)
@@ -46,7 +51,8 @@ void obex_seams_default_project_shutdown(void)
 
 object *obex_seams_default_object_scheduler(object *x)
 {
-    return {};
+    obex_quickref *qr = obex_private::quickref_of(x);
+    return qr ? qr->q_scheduler : nullptr;
 }
 
 void *obex_seams_default_sched_lock_enter(object *sched)
@@ -137,7 +143,7 @@ void obex_seams_default_dictionary_copyunique_defaults(void *dict, plixclass *c)
 
 long obex_seams_default_class_load(symbol *name)
 {
-    return {};
+    return -1;
 }
 
 long obex_seams_default_stripsuffix(char *name)
@@ -152,9 +158,74 @@ short obex_seams_default_install_loadingpath(void)
 
 void obex_seams_default_box_class_register(plixclass *c)
 {
+    class_doregister(csym_box, c);
 }
 
 long obex_seams_default_xmltree_init(void)
+{
+    return {};
+}
+
+t_plixerr attr_seams_default_dictionary_funall_atoms(void *d, void (*fn)(symbol *key, atom *value, void *arg), void *arg)
+{
+    return PLIX_ERR_GENERIC;
+}
+
+t_plixerr attr_seams_default_dictionary_appendatom(void *d, symbol *key, atom *a)
+{
+    return PLIX_ERR_GENERIC;
+}
+
+t_plixerr attr_seams_default_dictionary_appendatoms(void *d, symbol *key, long ac, atom *av)
+{
+    return PLIX_ERR_GENERIC;
+}
+
+t_plixerr attr_seams_default_dictionary_getattribute(void *d, symbol *key, symbol *attrname, object *x)
+{
+    return PLIX_ERR_GENERIC;
+}
+
+long attr_seams_default_dictionary_hasentry(void *d, symbol *key)
+{
+    return {};
+}
+
+t_plixerr attr_seams_default_dictionary_getdictionary(void *d, symbol *key, void **sub)
+{
+    return PLIX_ERR_GENERIC;
+}
+
+t_plixerr attr_seams_default_dictionary_getatomarray(void *d, symbol *key, object **aa)
+{
+    return PLIX_ERR_GENERIC;
+}
+
+t_plixerr attr_seams_default_dictionary_read(const char *name, short path, void **d)
+{
+    return PLIX_ERR_GENERIC;
+}
+
+t_plixerr attr_seams_default_atomarray_getatoms(object *aa, long *ac, atom **av)
+{
+    return PLIX_ERR_GENERIC;
+}
+
+void attr_seams_default_string_toatom(atom *a)
+{
+}
+
+t_plixerr attr_seams_default_object_attr_style_process(void *x, void *d)
+{
+    return {};
+}
+
+short attr_seams_default_locateanyfile(char *name, char *outname, short *path)
+{
+    return -1;
+}
+
+long attr_seams_default_symbol_is_unique(symbol *s)
 {
     return {};
 }
@@ -166,7 +237,7 @@ long sched_midiseams_default_haspacket(void)
 
 long sched_midiseams_default_rcvpacket(sysmidi_packethdr *hdr, sysmidi_packetdata *data)
 {
-    return {};
+    return -1;
 }
 
 long sched_midiseams_default_usingdriver(void)
@@ -202,7 +273,8 @@ char *ports_seams_default_jpatcher_outletsdisabled(object *patcher)
 
 long ports_seams_default_jpatcher_error_obtrusive_owner(object *patcher, object *x, const char *text, object *owner)
 {
-    return {};
+    object_error(x, "%s", text);
+    return 0;
 }
 
 void *ports_seams_default_msg_stack_current(void)
@@ -252,17 +324,20 @@ struct symbol *kernel_consoleseams_default_refname(struct object *x)
 
 t_plixerr kernel_consoleseams_default_dictionary_stringify(const struct _dictionary *d, char **str)
 {
-    return {};
+    if (str) *str = nullptr;
+    return PLIX_ERR_GENERIC;
 }
 
 short kernel_fileseams_default_opensysfile(const char *name, short path, t_filehandle *fh, short perm)
 {
-    return {};
+    if (fh) *fh = nullptr;
+    return -1;
 }
 
 short kernel_fileseams_default_createsysfile(const char *name, short path, t_fourcc type, t_filehandle *fh)
 {
-    return {};
+    if (fh) *fh = nullptr;
+    return -1;
 }
 
 short kernel_fileseams_default_deletefile(const char *name, short path)
@@ -272,7 +347,7 @@ short kernel_fileseams_default_deletefile(const char *name, short path)
 
 short kernel_fileseams_default_overwritefile(const char *srcname, short path, const char *dstname, t_fourcc type)
 {
-    return {};
+    return -1;
 }
 
 void kernel_fileseams_default_setexistingfile(const char *name, short path)
@@ -286,11 +361,13 @@ short kernel_fileseams_default_topathname(short path, const char *name, char *ou
 
 short kernel_fileseams_default_namehasseparators(const char *name, char *fullpath)
 {
-    return {};
+    if (fullpath) *fullpath = 0;
+    return 0;
 }
 
 void kernel_fileseams_default_argpad(short ac, const atom *av, short *outac, atom *outav)
 {
+    if (outac) *outac = 0;
 }
 
 void *kernel_fileseams_default_fileload_unique(const char *name, short path, t_fourcc type, long flag)
@@ -415,6 +492,37 @@ const obex_seams g_obex_seams_defaults = {
     obex_seams_default_install_loadingpath,
     obex_seams_default_box_class_register,
     obex_seams_default_xmltree_init,
+};
+
+attr_seams g_attr_seams = {
+    attr_seams_default_dictionary_funall_atoms,
+    attr_seams_default_dictionary_appendatom,
+    attr_seams_default_dictionary_appendatoms,
+    attr_seams_default_dictionary_getattribute,
+    attr_seams_default_dictionary_hasentry,
+    attr_seams_default_dictionary_getdictionary,
+    attr_seams_default_dictionary_getatomarray,
+    attr_seams_default_dictionary_read,
+    attr_seams_default_atomarray_getatoms,
+    attr_seams_default_string_toatom,
+    attr_seams_default_object_attr_style_process,
+    attr_seams_default_locateanyfile,
+    attr_seams_default_symbol_is_unique,
+};
+const attr_seams g_attr_seams_defaults = {
+    attr_seams_default_dictionary_funall_atoms,
+    attr_seams_default_dictionary_appendatom,
+    attr_seams_default_dictionary_appendatoms,
+    attr_seams_default_dictionary_getattribute,
+    attr_seams_default_dictionary_hasentry,
+    attr_seams_default_dictionary_getdictionary,
+    attr_seams_default_dictionary_getatomarray,
+    attr_seams_default_dictionary_read,
+    attr_seams_default_atomarray_getatoms,
+    attr_seams_default_string_toatom,
+    attr_seams_default_object_attr_style_process,
+    attr_seams_default_locateanyfile,
+    attr_seams_default_symbol_is_unique,
 };
 
 sched_midiseams g_sched_midiseams = {

@@ -4,6 +4,7 @@
 ** which start holding them (constant-initialised, so they hold them before any code runs). A
 ** provider's start-up replaces the slots that are its own; nothing ever stores a null.
 */
+#include "kernel/system/sysinfo.h"
 #include "objects/objects.h"
 
 #pragma GCC diagnostic ignored "-Wunused-parameter"
@@ -12,7 +13,7 @@ namespace {
 
 long events_seams_default_cmdshift_down(void)
 {
-    return {};
+    return CmdKeyDown() && ShiftKeyDown() ? 1 : 0;
 }
 
 void *print_seams_default_popup_new(void)

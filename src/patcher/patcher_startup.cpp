@@ -109,7 +109,7 @@ extern "C" void patcher_startup(void)
     g_textfield_seams.fontinfo_getname = fontinfo_getname;
     // Styles first: class registration in "box" asks which attributes are style attributes.
     g_obex_seams.attribute_isstyleattr = attribute_isstyleattr;
-    g_attr_seam.object_attr_style_process = [](void *x, void *d) -> t_plixerr {
+    g_attr_seams.object_attr_style_process = [](void *x, void *d) -> t_plixerr {
         object_attr_style_process((object *)x, (struct _dictionary *)d);
         return PLIX_ERR_NONE;
     };

@@ -4,6 +4,7 @@
 ** which start holding them (constant-initialised, so they hold them before any code runs). A
 ** provider's start-up replaces the slots that are its own; nothing ever stores a null.
 */
+#include "kernel/objects/object.h"
 #include "kernel/scheduling/systimer.h"
 #include "patcher/box/textfield.h"
 #include "patcher/document/seams.h"
@@ -67,7 +68,7 @@ void textfield_seams_default_sizeboxtofittext(object *tf, symbol *which, double 
 
 double textfield_seams_default_maxonscreenwidth_forview(t_jbox *b, object *view)
 {
-    return {};
+    return 600;
 }
 
 symbol *textfield_seams_default_fontinfo_getname(long number)
@@ -82,6 +83,7 @@ object *jpatcher_seams_default_controller_new(t_jpatcher *p)
 
 void jpatcher_seams_default_controller_free(object *controller)
 {
+    object_free(controller);
 }
 
 void jpatcher_seams_default_controller_loadingfinished(object *controller)
@@ -90,7 +92,7 @@ void jpatcher_seams_default_controller_loadingfinished(object *controller)
 
 long jpatcher_seams_default_defaults_getcolor(symbol *classname, symbol *attrname, t_jrgba *out)
 {
-    return {};
+    return -1;
 }
 
 void jpatcher_seams_default_defaults_attach(t_jpatcher *p)
@@ -263,7 +265,7 @@ const char *jpatcher_seams_default_clue_text(const char *group, const char *name
 
 long jpatcher_seams_default_toolbar_getflags(symbol *toolbarid, long *flags)
 {
-    return {};
+    return -1;
 }
 
 long jpatcher_seams_default_tab_getshowontab(object *tab)
@@ -283,7 +285,7 @@ long jpatchercontroller_boxes_seams_default_autoconnect_usesmouse(void)
 
 t_plixerr jpatchercontroller_boxes_seams_default_mouse_position(object *view, t_pt *out)
 {
-    return {};
+    return -1;
 }
 
 void jpatchercontroller_boxes_seams_default_add_recent(symbol *ns, t_jbox *b)
@@ -292,12 +294,12 @@ void jpatchercontroller_boxes_seams_default_add_recent(symbol *ns, t_jbox *b)
 
 t_plixerr jpatchercontroller_boxes_seams_default_prototype_dictionary(symbol *classname, symbol *name, struct _dictionary **out)
 {
-    return {};
+    return prototype_getdictionary(classname, name, out);
 }
 
 t_plixerr jpatchercontroller_boxes_seams_default_prototype_text(symbol *classname, symbol *name, struct _binbuf **out)
 {
-    return {};
+    return prototype_getbinbuf(classname, name, out);
 }
 
 const char *jpatchline_seams_default_str_tr(const char *text)
@@ -341,7 +343,7 @@ const char *jpatchercontroller_seams_default_menu_label(symbol *menu)
 
 const char *jpatchercontroller_seams_default_transaction_text(symbol *s)
 {
-    return {};
+    return s->s_name;
 }
 
 t_atom_long jpatchercontroller_seams_default_undo_limit(void)
@@ -377,7 +379,7 @@ void jpatcher_notify_seams_default_snapshot_devalidate(object *snapshotlist)
 
 long jpatcher_notify_seams_default_defaults_change_names(void *change, symbol **classname, symbol **attrname)
 {
-    return {};
+    return -1;
 }
 
 long jpatcher_notify_seams_default_defaults_hasvalue(object *defaults, symbol *classname, symbol *attrname)

@@ -5,14 +5,22 @@
 ** provider's start-up replaces the slots that are its own; nothing ever stores a null.
 */
 #include "app/app_startup.h"
+#include "shell/cmdline/standalone.h"
 #include "shell/startup/startup.h"
+#include "kernel/services/post.h"
 
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 
 namespace {
 
+void *standalone_seams_default_xpcoll_open(const char *name, short path, t_fourcc type, long load)
+{
+    return {};
+}
+
 void startup_seams_default_machoglue_init(void)
 {
+    cpost("Plix: the stub library for older plug-ins is not available yet: plug-ins that need it will not load\n");
 }
 
 void startup_seams_default_filepreferences_initclass(void)
@@ -159,6 +167,13 @@ long startup_seams_default_wind_closeall(void)
 }
 
 } // namespace
+
+standalone_seams g_standalone_seams = {
+    standalone_seams_default_xpcoll_open,
+};
+const standalone_seams g_standalone_seams_defaults = {
+    standalone_seams_default_xpcoll_open,
+};
 
 startup_seams g_startup_seams = {
     startup_seams_default_machoglue_init,

@@ -67,12 +67,15 @@ extern "C" void shell_fill_seams(void)
     if (g_startup_seams.fontpanel_shutdown == g_startup_seams_defaults.fontpanel_shutdown)
         g_startup_seams.fontpanel_shutdown = native_panels_free;
     // A standalone opens and loads its own collective; its patchers cannot be closed when it says so.
-    if (!g_single_xpcoll_open)
-        g_single_xpcoll_open = [](const char *name, short path, t_fourcc type, long load) -> void * {
+    if (g_standalone_seams.xpcoll_open == g_standalone_seams_defaults.xpcoll_open)
+        g_standalone_seams.xpcoll_open = [](const char *name, short path, t_fourcc type, long load) -> void * {
             return xpcoll_open(name, path, type, load, 0, nullptr);
         };
-    if (!g_xpcoll_noclose)
-        g_xpcoll_noclose = []() -> long { return g_plix_singleplay && g_plix_nopclose ? 1 : 0; };
+    if (g_xpcoll_seams.noclose == g_xpcoll_seams_defaults.noclose)
+        g_xpcoll_seams.noclose = []() -> long { return g_plix_singleplay && g_plix_nopclose ? 1 : 0; };
+    // The start-up list's collectives step: the collective class and its path seams, as the files layer makes them.
+    if (g_startup_seams.xpcoll_init == g_startup_seams_defaults.xpcoll_init)
+        g_startup_seams.xpcoll_init = xpcoll_init;
     // The interface-text translation: the start-up list's steps, and the patcher's texts.
     if (g_startup_seams.translation_getpreferredlanguage == g_startup_seams_defaults.translation_getpreferredlanguage)
         g_startup_seams.translation_getpreferredlanguage = translation_getpreferredlanguage;

@@ -53,12 +53,6 @@ void *qnew_anything(symbol *s, long ac, atom *av)
     return newload(s, n, av);
 }
 
-void qnew_setup(void)
-{
-    c_new(psym_qnew, nullptr, static_cast<long>(sizeof(object)), 0, 1);
-    addmess(PLIX_METHOD(qnew_anything), "anything", A_GIMME, 0);
-}
-
 /* ---- Attributes ---- */
 
 // "activewindow": stores the object of the first atom (null for anything else).
@@ -191,6 +185,12 @@ void add_messages(plixclass *c)
 
 } // namespace
 
+void appobject_qnew_setup(void)
+{
+    c_new(psym_qnew, nullptr, static_cast<long>(sizeof(object)), 0, 1);
+    addmess(PLIX_METHOD(qnew_anything), "anything", A_GIMME, 0);
+}
+
 extern "C" {
 
 plixclass *plix_initclass(void)
@@ -253,7 +253,7 @@ void m_obj_init(void)
     assert(systhread_ismainthread() && "the new-object set-up runs on the main thread");
     done = true;
 
-    method setup = g_appobject_seams.c_qnew != g_appobject_seams_defaults.c_qnew ? PLIX_METHOD(g_appobject_seams.c_qnew) : PLIX_METHOD(qnew_setup);
+    method setup = PLIX_METHOD(g_appobject_seams.c_qnew);
     object *maker = static_cast<object *>(obj_new(&s_qnew_class, setup));
     if (maker) {
         g_plix_qnewobj = *maker;

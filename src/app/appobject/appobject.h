@@ -314,6 +314,10 @@ void plix_notavailable(t_plix *x, symbol *s, long ac, atom *av);
 t_plixerr plix_notavailable_result(t_plix *x, symbol *s, long ac, atom *av, atom *rv);
 /* END GENERATED HANDLERS */
 
+/* The legacy creation class of the application alone (its one message, "anything", makes objects by name
+   through newload): c_qnew's set-up while the built-in objects have not brought theirs. */
+void appobject_qnew_setup(void);
+
 PLIX_EXTERN_C_END
 
 #endif

@@ -191,14 +191,14 @@ void plix_midi(t_plix *, symbol *, long ac, atom *av)
 
 void plix_definesubstitution(t_plix *, symbol *, long ac, atom *av)
 {
-    if (ac < 2 || !av || !is_sym(&av[0]) || g_appsettings_seams.substitute_set == g_appsettings_seams_defaults.substitute_set)
+    if (ac < 2 || !av || !is_sym(&av[0]))
         return;
     g_appsettings_seams.substitute_set(av[0].a_w.w_sym, ac - 1, av + 1);
 }
 
 void plix_shortcut(t_plix *, symbol *, long ac, atom *av)
 {
-    if (ac < 2 || !av || g_appsettings_seams.shortcut_addentry == g_appsettings_seams_defaults.shortcut_addentry)
+    if (ac < 2 || !av)
         return;
     long size = 0;
     char *text = nullptr;

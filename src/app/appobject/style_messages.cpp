@@ -11,7 +11,7 @@ extern "C" {
 /* "setdefaultstylecolor <attribute> <value...>". */
 void plix_setdefaultstylecolor(t_plix *, symbol *, long ac, atom *av)
 {
-    if (ac < 2 || !av || atom_gettype(av) != A_SYM || g_appobject_seams.style_setdefaultvalue == g_appobject_seams_defaults.style_setdefaultvalue)
+    if (ac < 2 || !av || atom_gettype(av) != A_SYM)
         return;
     g_appobject_seams.style_setdefaultvalue(atom_getsym(av), ac - 1, av + 1);
 }

@@ -1,7 +1,7 @@
 /*
 ** The application's own preferences, added to the application object's class in one fixed order, their
 ** accessors, the defaults used when no file could be restored, and the methods that shape the preferences
-** window. Values owned by other subsystems are reached through their calls or g_preferences_seam.
+** window. Values owned by other subsystems are reached through their calls or g_preferences_seams.
 */
 #include "app/prefs/prefs.h"
 #include "app/prefs/prefs_private.h"
@@ -46,7 +46,6 @@ symbol *g_plixapp_externaleditor = nullptr;
 symbol *g_plix_glengine = nullptr;
 symbol *g_kvx_debug_log_name = nullptr;
 
-preferences_neighbour_seam g_preferences_seam = {};
 
 } // extern "C"
 
@@ -187,8 +186,7 @@ const char k_scrollbarmode[] = "scrollbarmode";
 t_plixerr scrollbarmode_set(void *x, void *attr, long ac, atom *av)
 {
     t_plixerr r = appattr_set<k_scrollbarmode>(x, attr, ac, av);
-    if (g_preferences_seam.jwind_refreshscrollbarmode)
-        g_preferences_seam.jwind_refreshscrollbarmode();
+    g_preferences_seams.jwind_refreshscrollbarmode();
     return r;
 }
 
@@ -199,8 +197,7 @@ t_plixerr projectsfolder_get(void *, void *attr, long *ac, atom **av)
     long device = attr_name(attr) != psym_defaultprojectsfolder;
     char buf[k_maxpath];
     std::memset(buf, 0, sizeof buf);
-    if (g_preferences_seam.project_getdefaultpotentialpath)
-        g_preferences_seam.project_getdefaultpotentialpath(buf, device);
+    g_preferences_seams.project_getdefaultpotentialpath(buf, device);
     buf[k_maxpath - 1] = 0;
     return answer_sym(ac, av, gensym(buf));
 }
@@ -210,8 +207,7 @@ t_plixerr projectsfolder_set(void *, void *attr, long ac, atom *av)
     std::string text(first_sym(ac, av)->s_name);
     if (text.size() >= k_maxpath)
         return PLIX_ERR_GENERIC;   // a cut name would name another folder
-    if (g_preferences_seam.project_setdefaultpotentialpath)
-        g_preferences_seam.project_setdefaultpotentialpath(text.c_str(), device);
+    g_preferences_seams.project_setdefaultpotentialpath(text.c_str(), device);
     return PLIX_ERR_NONE;
 }
 
@@ -267,22 +263,19 @@ t_plixerr glengine_set(void *, void *, long ac, atom *av)
 
 t_plixerr template_get(void *, void *, long *ac, atom **av)
 {
-    symbol *s = g_preferences_seam.templates_getdefaultname ? g_preferences_seam.templates_getdefaultname(csym_box)
-                                                            : csym_emptyname;
+    symbol *s = g_preferences_seams.templates_getdefaultname(csym_box);
     return answer_sym(ac, av, s);
 }
 t_plixerr template_set(void *, void *, long ac, atom *av)
 {
-    if (g_preferences_seam.templates_setdefaultname)
-        g_preferences_seam.templates_setdefaultname(first_sym(ac, av), csym_box);
+    g_preferences_seams.templates_setdefaultname(first_sym(ac, av), csym_box);
     return PLIX_ERR_NONE;
 }
 t_plixerr template_enumvals_get(void *, void *, long *ac, atom **av)
 {
     long n = 0;
     symbol **names = nullptr;
-    if (g_preferences_seam.templates_getfilenames)
-        g_preferences_seam.templates_getfilenames(&n, &names);
+    g_preferences_seams.templates_getfilenames(&n, &names);
     if (n <= 0 || !names) {
         sysmem_freeptr(names);
         *ac = 0;
@@ -483,8 +476,7 @@ extern "C" {
 
 void preferences_preempt(void *, long value)
 {
-    if (g_preferences_seam.plix_overdrive)
-        g_preferences_seam.plix_overdrive(value);
+    g_preferences_seams.plix_overdrive(value);
 }
 
 void preferences_checkvideoengineqt(void)

@@ -717,8 +717,7 @@ t_plixerr preferences_readdictionary(const char *filename, t_dictionary **d)
 
 void preferences_preload(void)
 {
-    if (g_preferences_seam.translation_initpreferences)
-        g_preferences_seam.translation_initpreferences();
+    g_preferences_seams.translation_initpreferences();
     short path = 0;
     preferences_path(nullptr, 1, &path);
 }

@@ -13,7 +13,7 @@ object *prefs_object(void);
 /* An interface text through the translation when one is set up, else the text itself. */
 inline const char *prefs_tr(const char *text)
 {
-    return g_preferences_seam.str_tr ? g_preferences_seam.str_tr(text) : text;
+    return g_preferences_seams.str_tr(text);
 }
 
 /* Renames a file that is there but cannot be read to "<filename>.bad" (replacing an older one) and posts

@@ -178,8 +178,8 @@ extern "C" void translation_fill_seams(void)
                 s_waiting_for_preferences = false;
         });
     });
-    if (!g_preferences_seam.translation_initpreferences)
-        g_preferences_seam.translation_initpreferences = initpreferences;
+    if (g_preferences_seams.translation_initpreferences == g_preferences_seams_defaults.translation_initpreferences)
+        g_preferences_seams.translation_initpreferences = initpreferences;
     if (g_translation_seams.folder == g_translation_seams_defaults.folder)
         g_translation_seams.folder = folder;
     if (g_translation_seams.path_fromfolder == g_translation_seams_defaults.path_fromfolder)
@@ -219,6 +219,6 @@ extern "C" void translation_fill_seams(void)
         };
     if (g_appsettings_seams.translation_set == g_appsettings_seams_defaults.translation_set)
         g_appsettings_seams.translation_set = [](symbol *language) { translation_set(language); };
-    if (!g_preferences_seam.str_tr)
-        g_preferences_seam.str_tr = str_tr;
+    if (g_preferences_seams.str_tr == g_preferences_seams_defaults.str_tr)
+        g_preferences_seams.str_tr = str_tr;
 }

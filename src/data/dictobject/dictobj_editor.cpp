@@ -91,13 +91,10 @@ void dictobj_okclose(t_dictobj *x, char *, short *result)
     }
     if (d)
         object_free(d);
-    short button = 0;
-    if (g_dictobj_seams.wind_advise_explain != g_dictobj_seams_defaults.wind_advise_explain) {
-        object *wind = object_attr_getobj(x->d_editor, gensym("wind"));
-        button = g_dictobj_seams.wind_advise_explain(wind, "Cannot Parse JSON: Please Fix The Errors", err,
-                                                     "Stop and Fix Problem", "Discard Changes and Continue",
-                                                     nullptr);
-    }
+    object *wind = object_attr_getobj(x->d_editor, gensym("wind"));
+    short button = g_dictobj_seams.wind_advise_explain(wind, "Cannot Parse JSON: Please Fix The Errors", err,
+                                                       "Stop and Fix Problem", "Discard Changes and Continue",
+                                                       nullptr);
     if (button == 1) {
         *result = OKCLOSE_KEEPOPEN;
         return;
@@ -121,8 +118,7 @@ void dictobj_eddidsave(t_dictobj *x, char *filename, short path)
         return;
     char abs[DICTOBJ_NAME_SIZE];
     abs[0] = 0;
-    if (g_dictobj_seams.toabsolutesystempath != g_dictobj_seams_defaults.toabsolutesystempath && !g_dictobj_seams.toabsolutesystempath(path, filename, abs) &&
-        abs[0]) {
+    if (!g_dictobj_seams.toabsolutesystempath(path, filename, abs) && abs[0]) {
         x->d_filepath = gensym(abs);
         x->d_path = path;
         x->d_filename = gensym(filename);
@@ -131,11 +127,9 @@ void dictobj_eddidsave(t_dictobj *x, char *filename, short path)
         object_free(x->d_filewatcher);
         x->d_filewatcher = nullptr;
     }
-    if (g_dictobj_seams.filewatcher_new != g_dictobj_seams_defaults.filewatcher_new) {
-        x->d_filewatcher = g_dictobj_seams.filewatcher_new((object *)x, path, filename);
-        if (x->d_filewatcher && g_dictobj_seams.filewatcher_start != g_dictobj_seams_defaults.filewatcher_start)
-            g_dictobj_seams.filewatcher_start(x->d_filewatcher);
-    }
+    x->d_filewatcher = g_dictobj_seams.filewatcher_new((object *)x, path, filename);
+    if (x->d_filewatcher)
+        g_dictobj_seams.filewatcher_start(x->d_filewatcher);
 }
 
 void dictobj_dowclose(t_dictobj *x)

@@ -58,10 +58,8 @@ void watch_file(t_dictobj *x, short path, const char *name)
         object_free(x->d_filewatcher);
         x->d_filewatcher = nullptr;
     }
-    if (g_dictobj_seams.filewatcher_new == g_dictobj_seams_defaults.filewatcher_new)
-        return;
     x->d_filewatcher = g_dictobj_seams.filewatcher_new((object *)x, path, name);
-    if (x->d_filewatcher && g_dictobj_seams.filewatcher_start != g_dictobj_seams_defaults.filewatcher_start)
+    if (x->d_filewatcher)
         g_dictobj_seams.filewatcher_start(x->d_filewatcher);
 }
 
@@ -70,9 +68,7 @@ t_plixerr record_file(t_dictobj *x, short path, const char *name)
 {
     char abs[DICTOBJ_NAME_SIZE];
     abs[0] = 0;
-    t_plixerr err = PLIX_ERR_GENERIC;
-    if (g_dictobj_seams.toabsolutesystempath != g_dictobj_seams_defaults.toabsolutesystempath)
-        err = g_dictobj_seams.toabsolutesystempath(path, name, abs);
+    t_plixerr err = g_dictobj_seams.toabsolutesystempath(path, name, abs);
     if (!err && !abs[0])
         err = PLIX_ERR_GENERIC;
     if (err) {
@@ -90,8 +86,7 @@ bool split_found(const char *abs, short *path, char *name)
 {
     strncpy_zero(name, abs, DICTOBJ_NAME_SIZE);
     t_fourcc type = 0;
-    return g_dictobj_seams.locatefile_extended != g_dictobj_seams_defaults.locatefile_extended &&
-           g_dictobj_seams.locatefile_extended(name, path, &type, nullptr, 0) == 0;
+    return g_dictobj_seams.locatefile_extended(name, path, &type, nullptr, 0) == 0;
 }
 
 const char *atom_text(const atom *a)
@@ -190,13 +185,12 @@ t_plixerr dictobj_doimport(t_dictobj *x, symbol *s, long argc, atom *argv)
             t_fourcc none = 0;
             dictobj_enforce_filesuffix(name, sizeof name, &none);
         }
-        if (g_dictobj_seams.locatefile_extended == g_dictobj_seams_defaults.locatefile_extended ||
-            g_dictobj_seams.locatefile_extended(name, &path, &type, nullptr, 0)) {
+        if (g_dictobj_seams.locatefile_extended(name, &path, &type, nullptr, 0)) {
             object_error((object *)x, "file not found: %s", typed);
             return PLIX_ERR_GENERIC;
         }
     } else {
-        if (g_dictobj_seams.open_dialog == g_dictobj_seams_defaults.open_dialog || g_dictobj_seams.open_dialog(name, &path, &type, nullptr, 0))
+        if (g_dictobj_seams.open_dialog(name, &path, &type, nullptr, 0))
             return PLIX_ERR_NONE; /* cancelled: nothing changes */
     }
     /* The file-format table may know no YAML type: the name's suffix decides then. */

@@ -61,8 +61,6 @@ const char *kEnglish = "English (en)";
 
 std::string seam_folder(long which)
 {
-    if (g_translation_seams.folder == g_translation_seams_defaults.folder)
-        return {};
     char buf[4096];
     buf[0] = '\0';
     if (g_translation_seams.folder(which, buf, sizeof buf) != 0)
@@ -509,7 +507,7 @@ long translation_getinterfacepath(const char *name, short *path)
     if (!name || !path)
         return -1;
     *path = 0;
-    if (!s_interfaces_folder.empty() && s_interface_files.count(name) && g_translation_seams.path_fromfolder != g_translation_seams_defaults.path_fromfolder) {
+    if (!s_interfaces_folder.empty() && s_interface_files.count(name)) {
         short p = g_translation_seams.path_fromfolder(s_interfaces_folder.c_str());
         if (p) {
             *path = p;

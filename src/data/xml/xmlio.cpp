@@ -577,11 +577,10 @@ t_plixerr xmltree_document_read(t_xmltree_document *x, symbol *, long ac, atom *
     if (ac > 0 && av && atom_gettype(av) == A_SYM) {
         if (!name_arg(ac, av, name, sizeof name))
             return PLIX_ERR_GENERIC;
-        if (g_xmltree_fileseams.locatefile_extended == g_xmltree_fileseams_defaults.locatefile_extended ||
-            g_xmltree_fileseams.locatefile_extended(name, &path, &type, nullptr, 0) != 0)
+        if (g_xmltree_fileseams.locatefile_extended(name, &path, &type, nullptr, 0) != 0)
             return PLIX_ERR_GENERIC;
     } else {
-        if (g_xmltree_fileseams.open_dialog == g_xmltree_fileseams_defaults.open_dialog || g_xmltree_fileseams.open_dialog(name, &path, &type, nullptr, 0) != 0)
+        if (g_xmltree_fileseams.open_dialog(name, &path, &type, nullptr, 0) != 0)
             return PLIX_ERR_GENERIC;
     }
     return xmltree_document_readfile(name, path, &x);
@@ -677,8 +676,7 @@ t_plixerr xmltree_document_write(t_xmltree_document *x, symbol *, long ac, atom 
             error("xmltree_document_write: file name too long");
             return PLIX_ERR_GENERIC;
         }
-    } else if (g_xmltree_fileseams.saveasdialog_extended == g_xmltree_fileseams_defaults.saveasdialog_extended ||
-               g_xmltree_fileseams.saveasdialog_extended(name, &path, &type, &type, 1) != 0) {
+    } else if (g_xmltree_fileseams.saveasdialog_extended(name, &path, &type, &type, 1) != 0) {
         return PLIX_ERR_NONE;
     }
     return xmltree_document_writefile(x, name, path, 0);

@@ -200,25 +200,24 @@ void use_collective(Merge &m, t_xpcentry *e)
         else
             post("error writing folder to %s\n", where.c_str());
     } else if (e->e_type == T_ILAX) {
-        if (dest && seams().writemachoextern != g_xpcoll_mergeseams_defaults.writemachoextern && seams().writemachoextern(m.coll, e, dest) == 0)
+        if (dest && seams().writemachoextern(m.coll, e, dest) == 0)
             post("file written to %s\n", where.c_str());
         else
             post("error writing file to %s\n", where.c_str());
     } else if (dest && write_entry_file(m.coll, e, name, dest) == 0) {
         post("file written to %s\n", where.c_str());
-        if (e->e_type == T_JSON && seams().dopupdate != g_xpcoll_mergeseams_defaults.dopupdate)
+        if (e->e_type == T_JSON)
             seams().dopupdate(name.c_str());
     } else {
         post("error writing file to %s\n", where.c_str());
     }
     if (object *project = current_project())
-        if (seams().setfilewantsglobal != g_xpcoll_mergeseams_defaults.setfilewantsglobal)
-            seams().setfilewantsglobal(project, gensym(name.c_str()));
+        seams().setfilewantsglobal(project, gensym(name.c_str()));
 }
 
 void use_disk(Merge &m, t_xpcentry *e)
 {
-    if (e->e_type == T_JSON && m.patcher && seams().classupdate != g_xpcoll_mergeseams_defaults.classupdate) {
+    if (e->e_type == T_JSON && m.patcher) {
         long was = m.coll->c_flags;
         m.coll->c_flags |= 1;
         seams().classupdate(m.patcher, e->e_filename);
@@ -230,7 +229,7 @@ void use_disk(Merge &m, t_xpcentry *e)
     std::string where = potential(m.discarded, name);
     post("backing up file: %s\n", where.c_str());
     if (e->e_type == T_ILAX) {
-        if (seams().writemachoextern == g_xpcoll_mergeseams_defaults.writemachoextern || seams().writemachoextern(m.coll, e, m.discarded) != 0)
+        if (seams().writemachoextern(m.coll, e, m.discarded) != 0)
             error("unable to open file for writing: %s\n", where.c_str());
     } else if (write_entry_file(m.coll, e, name, m.discarded) != 0) {
         error("unable to open file for writing: %s\n", where.c_str());
@@ -241,7 +240,7 @@ bool skipped(Merge &m, t_xpcentry *e, bool report)
 {
     if (is_main(e) && !(m.flags & XPCOLL_MERGE_MAINPATCHER))
         return true;
-    if (seams().unpackedintemp != g_xpcoll_mergeseams_defaults.unpackedintemp && seams().unpackedintemp(m.coll, filename_of(e))) {
+    if (seams().unpackedintemp(m.coll, filename_of(e))) {
         if (report)
             cpost("xpcentry_merge: %s will be skipped, already resolved in the device's project folder\n",
                   filename_of(e));
@@ -408,7 +407,7 @@ long xpcentry_initmerge(t_xpcentry *e, long flags)
         mod = size = 0;
     long preferred = XPCENTRY_MERGE_USECOLLECTIVE;
     object *project = current_project();
-    if (project && seams().filewantsglobal != g_xpcoll_mergeseams_defaults.filewantsglobal && seams().filewantsglobal(project, gensym(name)))
+    if (project && seams().filewantsglobal(project, gensym(name)))
         preferred = XPCENTRY_MERGE_USEDISK;
     long setto = xpcentry_islowpriority(e) ? long(XPCENTRY_MERGE_NOTHING) : preferred;
     bool changed = mod != e->e_diskmoddate;
@@ -473,8 +472,8 @@ long xpcoll_unfreezedevice(t_xpcoll *x, object *patcher, object *project)
         return -1;
     xpcoll_reference(x);
     post("unfreezing device...");
-    short folder = project && seams().getprojectpath != g_xpcoll_mergeseams_defaults.getprojectpath ? seams().getprojectpath(project) : 0;
-    if (folder && seams().unzipfolders != g_xpcoll_mergeseams_defaults.unzipfolders) {
+    short folder = project ? seams().getprojectpath(project) : 0;
+    if (folder) {
         short was = x->c_tempfolder;
         x->c_tempfolder = folder;
         seams().unzipfolders(x, folder);
@@ -482,12 +481,12 @@ long xpcoll_unfreezedevice(t_xpcoll *x, object *patcher, object *project)
     }
     xpcoll_initmerge(x, 0);
     if (xpcoll_numunresolvedconflicts(x) > 0) {
-        symbol *name = patcher && seams().patchername != g_xpcoll_mergeseams_defaults.patchername ? seams().patchername(patcher) : nullptr;
+        symbol *name = patcher ? seams().patchername(patcher) : nullptr;
         error("%s has new unresolved conflicts and cannot be unfrozen", name ? name->s_name : "device");
         xpcoll_dereference(x);
         return -1;
     }
-    if (patcher && seams().setcoll != g_xpcoll_mergeseams_defaults.setcoll)
+    if (patcher)
         seams().setcoll(patcher, nullptr);
     char pname[MAX_PATH_CHARS];
     short parent = 0;

@@ -719,8 +719,6 @@ void xpcoll_setclientcallback(t_xpcoll *x, void *arg, xpcoll_clientfn fn)
     x->c_clientfn = fn;
 }
 
-long (*g_xpcoll_noclose)(void) = nullptr;
-
 static void xpcoll_loadentry(t_xpcoll *x, t_xpcentry *e)
 {
     if (!e->e_filename)
@@ -733,7 +731,7 @@ static void xpcoll_loadentry(t_xpcoll *x, t_xpcentry *e)
     if (loaded && x->c_loading) {
         static symbol *s_frontcoll = psym_frontcoll;
         if (zgetfn(static_cast<object *>(loaded), s_frontcoll))
-            object_method(loaded, s_frontcoll, x, (void *)(t_ptr_int)(g_xpcoll_noclose && g_xpcoll_noclose() ? 1 : 0));
+            object_method(loaded, s_frontcoll, x, (void *)(t_ptr_int)(g_xpcoll_seams.noclose() ? 1 : 0));
     }
 }
 

@@ -95,7 +95,7 @@ dependencylist_patcherseams &seams()
 
 symbol *attr(object *o, const char *name)
 {
-    symbol *s = seams().getattr != g_dependencylist_patcherseams_defaults.getattr && o ? seams().getattr(o, gensym(name)) : nullptr;
+    symbol *s = o ? seams().getattr(o, gensym(name)) : nullptr;
     return s ? s : csym_emptyname;
 }
 
@@ -212,14 +212,11 @@ void investigate_patcher(t_dependencylist *x, t_dependency *d)
             return;
         }
     }
-    if (seams().load == g_dependencylist_patcherseams_defaults.load)
-        return;
     object *patcher = seams().load(d->d_name->s_name, d->d_path);
     if (!patcher)
         return;
     dependencylist_appendpatcher(x, patcher, d->d_name, 0);
-    if (seams().release != g_dependencylist_patcherseams_defaults.release)
-        seams().release(patcher);
+    seams().release(patcher);
 }
 
 void investigate_folder(t_dependencylist *x, t_dependency *d)
@@ -273,24 +270,20 @@ void append_box(void *arg, object *o)
     char file[MAX_PATH_CHARS];
     if (nametab_filename(file, cls) == 0 && *file)
         definer = gensym(file);
-    if (seams().isexternal != g_dependencylist_patcherseams_defaults.isexternal && seams().isexternal(cls))
+    if (seams().isexternal(cls))
         dependencylist_adddependency(x, definer ? definer : cls, 0, plugins.t, plugins.n, 0, x->l_source, 0);
-    if (seams().fileusage != g_dependencylist_patcherseams_defaults.fileusage) {
-        t_binbuf *w = binbuf_new();
-        if (w && seams().fileusage(o, w)) {
-            symbol *was = x->l_source;
-            symbol *src = definer ? definer : cls;
-            if (t_dependency *known = find_in(x->l_list, src, plugins.t, plugins.n))
-                src = known->d_name;
-            x->l_source = src;
-            eval_usage(x, w);
-            x->l_source = was;
-        }
-        if (w)
-            object_free(w);
+    t_binbuf *w = binbuf_new();
+    if (w && seams().fileusage(o, w)) {
+        symbol *was = x->l_source;
+        symbol *src = definer ? definer : cls;
+        if (t_dependency *known = find_in(x->l_list, src, plugins.t, plugins.n))
+            src = known->d_name;
+        x->l_source = src;
+        eval_usage(x, w);
+        x->l_source = was;
     }
-    if (seams().subpatcher == g_dependencylist_patcherseams_defaults.subpatcher)
-        return;
+    if (w)
+        object_free(w);
     symbol *boxsource = x->l_source;
     for (long i = 0;; i++) {
         object *sub = seams().subpatcher(o, i);
@@ -299,7 +292,7 @@ void append_box(void *arg, object *o)
         symbol *name = attr(sub, "filename");
         symbol *pathname = attr(sub, "pathname");
         if (!empty_sym(pathname)) {
-            if (empty_sym(name) && seams().loadedname != g_dependencylist_patcherseams_defaults.loadedname)
+            if (empty_sym(name))
                 name = seams().loadedname(sub);
             if (!empty_sym(name)) {
                 std::string full = std::string(pathname->s_name) + "/" + name->s_name;
@@ -526,12 +519,12 @@ t_dependency *dependencylist_adddependency(t_dependencylist *x, symbol *name, sh
 
 void dependencylist_appendpatcher(t_dependencylist *x, object *patcher, symbol *source, long flags)
 {
-    if (!x || !patcher || seams().classnamespace == g_dependencylist_patcherseams_defaults.classnamespace || seams().classnamespace(patcher) != csym_box)
+    if (!x || !patcher || seams().classnamespace(patcher) != csym_box)
         return;
     short was_default = path_getdefault();
     symbol *was_source = x->l_source;
     symbol *name = x->l_source;
-    short path = seams().path != g_dependencylist_patcherseams_defaults.path ? seams().path(patcher) : 0;
+    short path = seams().path(patcher);
     if (path) {
         symbol *fn = attr(patcher, "filename");
         name = !empty_sym(fn) ? fn : !empty_sym(source) ? source : x->l_source;
@@ -541,8 +534,8 @@ void dependencylist_appendpatcher(t_dependencylist *x, object *patcher, symbol *
         name = source;
     }
     x->l_source = name;
-    long n = seams().numdependencies != g_dependencylist_patcherseams_defaults.numdependencies ? seams().numdependencies(patcher) : 0;
-    for (long i = 0; i < n && seams().getdependencyat != g_dependencylist_patcherseams_defaults.getdependencyat; i++) {
+    long n = seams().numdependencies(patcher);
+    for (long i = 0; i < n; i++) {
         symbol *dn = nullptr;
         t_fourcc t = 0;
         if (seams().getdependencyat(patcher, i, &dn, &t) != 0 || empty_sym(dn))
@@ -553,17 +546,13 @@ void dependencylist_appendpatcher(t_dependencylist *x, object *patcher, symbol *
         dependencylist_adddependency(x, dn, 0, types, t ? 1 : 0,
                                      patcher == x->l_patcher ? long(DEPENDENCY_FLAG_EXPLICIT) : flags, x->l_source, 0);
     }
-    if (seams().snapshotusage != g_dependencylist_patcherseams_defaults.snapshotusage) {
-        t_binbuf *w = binbuf_new();
-        if (w && seams().snapshotusage(patcher, w) == 0)
-            eval_usage(x, w);
-        if (w)
-            object_free(w);
-    }
-    if (seams().iterateboxes != g_dependencylist_patcherseams_defaults.iterateboxes) {
-        BoxWalk walk = {x};
-        seams().iterateboxes(patcher, append_box, &walk);
-    }
+    t_binbuf *w = binbuf_new();
+    if (w && seams().snapshotusage(patcher, w) == 0)
+        eval_usage(x, w);
+    if (w)
+        object_free(w);
+    BoxWalk walk = {x};
+    seams().iterateboxes(patcher, append_box, &walk);
     x->l_source = was_source;
     path_setdefault(was_default, 0);
 }
@@ -627,7 +616,7 @@ long dependencylist_getsize(t_dependencylist *x)
 
 long dependencylist_isexcludedfromcollective(t_dependency *d, long filter)
 {
-    if (!d || d->d_type != T_ILAX || seams().bundleproperty == g_dependencylist_patcherseams_defaults.bundleproperty)
+    if (!d || d->d_type != T_ILAX)
         return 0;
     symbol *yes = psym_yes;
     if ((filter & 1) && seams().bundleproperty(d->d_name->s_name, d->d_path, "nrvfactoryexternal") == yes)
@@ -669,18 +658,16 @@ long dependencylist_buildcollective(t_dependencylist *x, struct _xpcoll *coll, l
     if (!x || !coll)
         return 0;
     uint32_t now = uint32_t(systime_seconds());
-    if (seams().savetohandle != g_dependencylist_patcherseams_defaults.savetohandle) {
-        if (t_handle h = seams().savetohandle(x->l_patcher)) {
-            symbol *name = attr(x->l_patcher, "filename");
-            if (empty_sym(name))
-                name = attr(x->l_patcher, "name");
-            if (empty_sym(name))
-                name = attr(x->l_patcher, "title");
-            if (!xpcoll_addhandle(coll, h, name->s_name, T_JSON, 0, 0,
-                                  XPCOLL_FLAG_LOADATOPEN | XPCOLL_FLAG_MAINPATCHER, now))
-                error("unable to add %s to the collective", name->s_name);
-            sysmem_freehandle(h);
-        }
+    if (t_handle h = seams().savetohandle(x->l_patcher)) {
+        symbol *name = attr(x->l_patcher, "filename");
+        if (empty_sym(name))
+            name = attr(x->l_patcher, "name");
+        if (empty_sym(name))
+            name = attr(x->l_patcher, "title");
+        if (!xpcoll_addhandle(coll, h, name->s_name, T_JSON, 0, 0,
+                              XPCOLL_FLAG_LOADATOPEN | XPCOLL_FLAG_MAINPATCHER, now))
+            error("unable to add %s to the collective", name->s_name);
+        sysmem_freehandle(h);
     }
     dependencylist_consolidate(x);
     for (long i = 0; i < dependencylist_getsize(x); i++)

@@ -87,7 +87,7 @@ long name_length(const char *name)
 
 void kind_add(symbol *kind, symbol *suffix, t_fourcc type)
 {
-    if (!kind || kind == csym_emptyname || g_fileformat_kindseams.filekind_add == g_fileformat_kindseams_defaults.filekind_add)
+    if (!kind || kind == csym_emptyname)
         return;
     symbol *t = nullptr;
     fileformat_filetypetosym(type, &t);

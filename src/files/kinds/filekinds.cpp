@@ -445,13 +445,13 @@ t_jsurface *filekind_nametoicon(symbol *kindname)
     t_filekind *kind = find_kind(kindname);
     short folder = icon_folder();
     if (kind) {
-        if (!kind->icon && folder && !isempty(kind->iconfile) && g.image_surface_create_referenced != g_kinds_graphicsseams_defaults.image_surface_create_referenced)
+        if (!kind->icon && folder && !isempty(kind->iconfile))
             kind->icon = g.image_surface_create_referenced(kind->iconfile->s_name, folder);
         if (!kind->icon)
             return nullptr;
-        return g.surface_reference != g_kinds_graphicsseams_defaults.surface_reference ? g.surface_reference(kind->icon) : kind->icon;
+        return g.surface_reference(kind->icon);
     }
-    if (!folder || g.image_surface_create_referenced == g_kinds_graphicsseams_defaults.image_surface_create_referenced)
+    if (!folder)
         return nullptr;
     char file[MAX_FILENAME_CHARS];
     std::snprintf(file, sizeof file, "%s_icon.png", kindname ? kindname->s_name : "bogus");

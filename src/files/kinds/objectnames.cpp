@@ -446,6 +446,7 @@ void nametab_shutdown(void)
 void nametab_fill_kernelseams(void)
 {
     g_classic_seams.nametab_makealiases = [](symbol *filename, plixclass *) { nametab_makealiases(filename); };
+    g_classic_seams.path_getdefault = path_getdefault;
 }
 
 } // extern "C"

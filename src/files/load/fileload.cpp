@@ -405,8 +405,6 @@ void *menuload_doload(const char *name, short path, t_fourcc dialogtype, t_fourc
 
 void menuload(void)
 {
-    if (g_files_documentseams.open_dialog == g_files_documentseams_defaults.open_dialog)
-        return;
     t_fourcc list[kTypeListMax];
     short n = typelist(TL_PATCHERS | TL_COLLECTIVES | TL_DEVICES | TL_SNIPPETS, list);
     char name[MAX_PATH_CHARS] = "";
@@ -422,7 +420,7 @@ void menuload(void)
 
 void *loader_findtoplevelwindow(const char *name, short path)
 {
-    if (!name || g_files_loadpatcherseams.toplevelwindow_forfilepath == g_files_loadpatcherseams_defaults.toplevelwindow_forfilepath)
+    if (!name)
         return nullptr;
     char full[MAX_PATH_CHARS];
     if (path < 0) {

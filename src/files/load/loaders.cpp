@@ -123,8 +123,7 @@ void *load_device(const char *name, short path)
         jpatcher_bulk_load_begin();
     void *patcher = nullptr;
     t_handle h = nullptr;
-    if (g_files_documentseams.loadtqxd_tohandle != g_files_documentseams_defaults.loadtqxd_tohandle && g_files_documentseams.jpatcher_fromtqxd_data != g_files_documentseams_defaults.jpatcher_fromtqxd_data &&
-        g_files_documentseams.loadtqxd_tohandle(name, path, &h) == 0 && h) {
+    if (g_files_documentseams.loadtqxd_tohandle(name, path, &h) == 0 && h) {
         t_hashtab *proto = hashtab_new(0);
         symbol *filename = gensym(name);
         if (proto) {
@@ -482,9 +481,7 @@ void *lowload_jpatcher_frombuffer(const char *text, long length)
 
 void *lowload_jpatcher_frombuffer_withobexprototype(const char *text, long length, t_hashtab *prototype)
 {
-    t_hashtab *previous = nullptr;
-    if (g_files_loadpatcherseams.setnextobexprototype != g_files_loadpatcherseams_defaults.setnextobexprototype)
-        previous = g_files_loadpatcherseams.setnextobexprototype(prototype);
+    t_hashtab *previous = g_files_loadpatcherseams.setnextobexprototype(prototype);
     void *patcher = lowload_jpatcher_frombuffer(text, length);
     g_files_loadpatcherseams.setnextobexprototype(previous);
     return patcher;
@@ -542,6 +539,11 @@ void *lowload_type(const char *name, short path, t_fourcc type, short ac, atom *
     lowload_postload(patcher, nested);
     assert((nested || !g_loader_inlowload) && "the outermost load ends with the in-load flag clear");
     return patcher;
+}
+
+long files_texteditor_present(void)
+{
+    return g_files_editorseams.openfile != g_files_editorseams_defaults.openfile ? 1 : 0;
 }
 
 } // extern "C"

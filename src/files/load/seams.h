@@ -51,7 +51,7 @@ typedef struct files_loadpatcherseams {
     /* jpatcher_setnextobexprototype: the previous prototype */
     struct _hashtab *(*setnextobexprototype)(struct _hashtab *prototype);
     /* the namespace whose "jpatcher" class the loaders make patchers of. Empty: "nobox", where the patcher model
-       registers it (a stand-in class elsewhere replaces it) (not built yet: subsystem 4) */
+       registers it (a stand-in class elsewhere replaces it) (not built yet: subsystem 6) */
     symbol *(*patcher_namespace)(void);
 } files_loadpatcherseams;
 extern const files_loadpatcherseams g_files_loadpatcherseams_defaults;
@@ -85,6 +85,9 @@ extern files_loadbangseams g_files_loadbangseams;
 extern files_editorseams g_files_editorseams;
 extern files_loadpatcherseams g_files_loadpatcherseams;
 extern files_documentseams g_files_documentseams;
+
+/* 1 when a text editor took the editor seam, so text that is no patcher opens in it rather than nowhere. */
+long files_texteditor_present(void);
 
 PLIX_EXTERN_C_END
 

@@ -126,7 +126,7 @@ void set_location(t_dictionary *info, short folder)
 short prefs_folder(short create)
 {
     short p = 0;
-    if (g_packages_seams.preferences_folder == g_packages_seams_defaults.preferences_folder || g_packages_seams.preferences_folder(create, &p))
+    if (g_packages_seams.preferences_folder(create, &p))
         return 0;
     return p;
 }
@@ -549,7 +549,7 @@ void list_add_unique(t_linklist *l, short id)
 void load_folder(short package, const char *sub)
 {
     short folder = 0;
-    if (g_packages_seams.startup_doload != g_packages_seams_defaults.startup_doload && path_getpath(package, sub, &folder) == 0 && folder)
+    if (path_getpath(package, sub, &folder) == 0 && folder)
         g_packages_seams.startup_doload(folder);
 }
 

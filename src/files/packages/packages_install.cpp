@@ -47,7 +47,7 @@ symbol *sym(const char *s)
 short install_folder(bool create)
 {
     short prefs = 0, folder = 0;
-    if (g_packages_seams.preferences_folder == g_packages_seams_defaults.preferences_folder || g_packages_seams.preferences_folder(1, &prefs) || !prefs)
+    if (g_packages_seams.preferences_folder(1, &prefs) || !prefs)
         return 0;
     if (path_getpath(prefs, k_installfolder, &folder) == 0)
         return folder;

@@ -166,8 +166,6 @@ short path_opensysfile(const char *name, short path, t_filehandle *fh, short per
     if (perm < PATH_READ_PERM || perm > PATH_RW_PERM)
         return -1;
     if (path > 0) {
-        if (g_files_collseams.openfile == g_files_collseams_defaults.openfile)
-            return -1;
         t_filehandle x = nullptr;
         if (g_files_collseams.openfile(path, name, &x, perm)) {
             if (x)

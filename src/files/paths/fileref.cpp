@@ -360,7 +360,7 @@ short fileref_ispackage(t_fileref *f)
     } else if (has_suffix_nocase(name, ".component")) {
         package = true;
         type = PLIX_FOURCC('A', 'U', 'p', 'i');
-    } else if (g_files_formatseams.ispackage != g_files_formatseams_defaults.ispackage) {
+    } else {
         package = g_files_formatseams.ispackage(f, &type) != 0;
     }
     f->f_package = package ? 1 : 2;
@@ -378,7 +378,7 @@ t_fourcc fileref_getfiletype(t_fileref *f, short sniff)
     t_fourcc type = 0;
     if (f->f_flags & FILEREF_FOLDER) {
         type = fileref_ispackage(f) ? f->f_type : k_fold;
-    } else if (g_files_formatseams.filetype_foldertest != g_files_formatseams_defaults.filetype_foldertest) {
+    } else {
         char name[MAX_PATH_CHARS];
         short parent = fileref_getparentpath(f);
         if (!fileref_getname(f, name) &&
@@ -447,8 +447,7 @@ short pathobject_getfileinfo(t_pathobject *p, const char *name, t_fileinfo *info
         t_fourcc type = 0;
         char fname[MAX_PATH_CHARS];
         fileref_getname(&f, fname);
-        if (g_files_formatseams.filetype != g_files_formatseams_defaults.filetype &&
-            g_files_formatseams.filetype(fname, fileref_getparentpath(&f), typelist, numtypes, sniff, &type) == 0)
+        if (g_files_formatseams.filetype(fname, fileref_getparentpath(&f), typelist, numtypes, sniff, &type) == 0)
             info->type = type;
     } else {
         info->type = fileref_getfiletype(&f, sniff);
@@ -463,7 +462,7 @@ short path_extendedfileinfo(const char *name, short path, t_fileinfo *info, cons
         return -1;
     if (path > 0) {
         t_fourcc type = 0;
-        if (g_files_collseams.gettype == g_files_collseams_defaults.gettype || g_files_collseams.gettype(path, name, &type))
+        if (g_files_collseams.gettype(path, name, &type))
             return -1;
         info->type = type;
         info->creator = 0;
@@ -520,7 +519,7 @@ short path_fileisresource(const char *ignored, short path)
     (void)ignored;
     if (path <= 0)
         return 0;
-    return g_files_collseams.sourcetype != g_files_collseams_defaults.sourcetype ? short(g_files_collseams.sourcetype(path)) : 0;
+    return short(g_files_collseams.sourcetype(path));
 }
 
 short path_exists(short path, const char *name)
@@ -528,7 +527,7 @@ short path_exists(short path, const char *name)
     t_fileref f;
     if (path > 0) {
         t_fourcc type;
-        return g_files_collseams.gettype != g_files_collseams_defaults.gettype && !g_files_collseams.gettype(path, name, &type) ? 1 : 0;
+        return !g_files_collseams.gettype(path, name, &type) ? 1 : 0;
     }
     return fileref_frompath(&f, path, name) == 0 ? 1 : 0;
 }

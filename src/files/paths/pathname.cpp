@@ -662,17 +662,9 @@ short path_tourl(const char *name, char *out)
     char found[MAX_PATH_CHARS], full[MAX_PATH_CHARS], native[MAX_PATH_CHARS];
     short path = 0;
     copy_out(base, found, sizeof found);
-    if (g_files_searchseams.locatefile_extended != g_files_searchseams_defaults.locatefile_extended) {
-        t_fourcc type = 0;
-        if (g_files_searchseams.locatefile_extended(found, &path, &type, nullptr, 0))
-            return -1;
-        if (path_topathname(path, found, full))
-            return -1;
-    } else {
-        char file[MAX_PATH_CHARS];
-        if (path_frompathname(found, &path, file) || path_topathname(path, file, full))
-            return -1;
-    }
+    t_fourcc type = 0;
+    if (g_files_searchseams.locatefile_extended(found, &path, &type, nullptr, 0) || path_topathname(path, found, full))
+        return -1;
     if (path_nameconform(full, native, PATH_STYLE_SLASH, PATH_TYPE_BOOT))
         return -1;
     std::string r = "file://";
@@ -735,8 +727,11 @@ short plixdb_pathname_conform(const char *src, char *dst)
 {
     if (!src || !dst)
         return -1;
-    if (g_files_dbseams.pathname_conform != g_files_dbseams_defaults.pathname_conform)
-        return g_files_dbseams.pathname_conform(src, dst);
+    return g_files_dbseams.pathname_conform(src, dst);
+}
+
+short plixdb_pathname_conform_builtin(const char *src, char *dst)
+{
     static const char *const plug[] = {"Nrv_AU:/", "Nrv_VST:/", "Nrv_VST3:/", "/AudioUnits", "/VSTs", "/VST3s"};
     for (const char *p : plug)
         if (std::strstr(src, p)) {

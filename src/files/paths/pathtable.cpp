@@ -655,7 +655,7 @@ short path_isroot(short path)
 
 short path_collpathnamefrompath(short vol, short *outpath, char *outname)
 {
-    if (vol <= 0 || g_files_collseams.collpathname == g_files_collseams_defaults.collpathname)
+    if (vol <= 0)
         return -1;
     return g_files_collseams.collpathname(vol, outpath, outname) ? -1 : 0;
 }

@@ -334,29 +334,27 @@ void path_buildresources(void)
         support = g_support;
     }
     const files_searchseams &seams = g_files_searchseams;
-    if (!support || seams.addfolder == g_files_searchseams_defaults.addfolder)
+    if (!support)
         return;
     seams.addfolder(FILES_LIST_SEARCH, support, support, 0, 1, 0);
     long count = 0;
-    const char *const *names = seams.package_subfolders != g_files_searchseams_defaults.package_subfolders ? seams.package_subfolders(&count) : nullptr;
+    const char *const *names = seams.package_subfolders(&count);
     if (!names)
         return;
-    if (seams.skiplist != g_files_searchseams_defaults.skiplist)
-        seams.skiplist(1, "unibrowser");
+    seams.skiplist(1, "unibrowser");
     for (long i = 0; i < count; i++) {
         short sub = 0;
         if (names[i] && !path_getpath(support, names[i], &sub))
             seams.addfolder(FILES_LIST_SEARCH, sub, support, support, 1, 1);
     }
-    if (seams.skiplist != g_files_searchseams_defaults.skiplist)
-        seams.skiplist(0, nullptr);
+    seams.skiplist(0, nullptr);
 }
 
 void path_getapppaths(void)
 {
     const files_searchseams &seams = g_files_searchseams;
     short app = path_getapppath();
-    if (seams.addfolder == g_files_searchseams_defaults.addfolder || !app)
+    if (!app)
         return;
     bool standalone = path_isstandalone() != 0;
     if (!path_isroot(app))

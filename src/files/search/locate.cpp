@@ -135,7 +135,7 @@ struct CollHit {
 // The open collectives: 1 a normal entry, 2 a low-priority one, 0 none.
 int coll_locate(const char *name, const t_fourcc *typelist, short count, CollHit *hit)
 {
-    if (g_files_collsearchseams.locate == g_files_collsearchseams_defaults.locate || !name || !*name)
+    if (!name || !*name)
         return 0;
     short vol = 0;
     t_fourcc type = 0;
@@ -161,7 +161,7 @@ short answer(const CollHit &hit, short *outpath, t_fourcc *outtype)
 bool in_loading_collective(char *name, short *outpath, t_fourcc *outtype, const t_fourcc *typelist, short count)
 {
     short vol = g_files_collsearchseams.loadingvolume();
-    if (vol <= 0 || g_files_collsearchseams.filesearch == g_files_collsearchseams_defaults.filesearch)
+    if (vol <= 0)
         return false;
     short where = 0;
     t_fourcc type = 0;
@@ -195,8 +195,6 @@ object *current_project()
 // The folder of the top-level patcher of the innermost event context whose object has one, or 0.
 short patcher_folder()
 {
-    if (g_files_patcherseams.toppatcher_path == g_files_patcherseams_defaults.toppatcher_path)
-        return 0;
     for (t_eventcontext *c = eventcontext_get(); c; c = c->e_previous) {
         object *o = c->e_object;
         if (!o || o->o_magic != OB_MAGIC)
@@ -699,7 +697,7 @@ long path_getsearchpath_forcontext(long *count, short **paths)
         return 1;
     }
     object *project = current_project();
-    if (project && g_files_projectseams.getsearchpath != g_files_projectseams_defaults.getsearchpath) {
+    if (project) {
         long n = 0;
         short *array = nullptr;
         g_files_projectseams.getsearchpath(project, &n, &array);

@@ -49,8 +49,6 @@ short parent_of(short path)
 
 short default_project_folder(long which)
 {
-    if (g_files_projectseams.getdefaultpotentialvol == g_files_projectseams_defaults.getdefaultpotentialvol)
-        return 0;
     char name[MAX_PATH_CHARS] = "";
     if (g_files_projectseams.getdefaultpotentialvol(which, name) != 0 || !name[0])
         return 0;
@@ -181,7 +179,7 @@ short path_doaddfile(const char *name, long usermark)
     char abs[MAX_PATH_CHARS];
     if (absolute_name(name, abs)) {
         g_files_dbseams.addfile(abs);
-        if (usermark && g_files_dbseams.user_singleton_add != g_files_dbseams_defaults.user_singleton_add)
+        if (usermark)
             g_files_dbseams.user_singleton_add(abs);
     }
     return 0;
@@ -217,7 +215,7 @@ short path_doremovefile(const char *name, long usermark)
     }
     long fromcache = pathcache_fast_removefileinfolder(pathcache_fast_global(), file, path);
     long fromdb = g_files_dbseams.removefile(abs);
-    if (usermark && g_files_dbseams.user_singleton_remove != g_files_dbseams_defaults.user_singleton_remove)
+    if (usermark)
         g_files_dbseams.user_singleton_remove(abs);
     return (fromcache != 0 && fromdb != 0) ? -1 : 0;
 }

@@ -9,6 +9,7 @@
 #include "files/files.h"
 #include "files/paths/paths_private.h"
 #include "files/search/search_private.h"
+#include "kernel/attributes/objattr.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/class.h"
@@ -1001,6 +1002,10 @@ void search_fill_pathseams(void)
     g_files_searchseams.locatefile_extended = [](char *name, short *path, t_fourcc *type, const t_fourcc *typelist,
                                                  short n) -> long {
         return locatefile_extended(name, path, type, typelist, n);
+    };
+    // Attribute access reads its transform defaults through the search path.
+    g_attr_seams.locateanyfile = [](char *name, char *outname, short *path) -> short {
+        return locateanyfile(name, outname, path);
     };
 }
 

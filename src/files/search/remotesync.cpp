@@ -255,7 +255,7 @@ void remoteplixpathsync_handlenotify(object *xo, short path, symbol *selector, l
     assert(object_class(xo) == s_class);
     const files_remoteseams &r = g_files_remoteseams;
     if (!x->remote) {
-        if (!x->remoteobjid || r.getremoteurl == g_files_remoteseams_defaults.getremoteurl || r.object_get == g_files_remoteseams_defaults.object_get)
+        if (!x->remoteobjid)
             return;
         const char *url = r.getremoteurl();
         if (!url)
@@ -270,8 +270,7 @@ void remoteplixpathsync_handlenotify(object *xo, short path, symbol *selector, l
     atom av[2];
     atom_setsym(&av[0], gensym(name));
     atom_setlong(&av[1], value);
-    if (r.method_typed != g_files_remoteseams_defaults.method_typed)
-        r.method_typed(x->remote, selector, 2, av);
+    r.method_typed(x->remote, selector, 2, av);
 }
 
 } // extern "C"

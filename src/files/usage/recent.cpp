@@ -139,27 +139,22 @@ void recent_openfile(const char *name, short path, t_fourcc type)
     case 0:
         break;
     case PLIX_FOURCC('m', 'L', 's', 'n'):
-        if (s.lesson_open != g_files_usageseams_defaults.lesson_open)
-            s.lesson_open(name, path, 1);
+        s.lesson_open(name, path, 1);
         break;
     case PLIX_FOURCC('m', 'P', 'r', 'j'):
-        if (s.project_load != g_files_usageseams_defaults.project_load)
-            s.project_load(name, path);
+        s.project_load(name, path);
         break;
     case PLIX_FOURCC('m', 'Z', 'i', 'p'):
-        if (s.project_unpack != g_files_usageseams_defaults.project_unpack)
-            s.project_unpack(name, path);
+        s.project_unpack(name, path);
         break;
     case PLIX_FOURCC('p', 'l', 'x', 'c'):
     case PLIX_FOURCC('q', 'x', '@', 'c'):
-        if (s.xpcoll_open != g_files_usageseams_defaults.xpcoll_open)
-            s.xpcoll_open(name, path, 1);
+        s.xpcoll_open(name, path, 1);
         break;
     default:
         if (std::strstr(name, ".plixlesson")) {
-            if (s.lesson_open != g_files_usageseams_defaults.lesson_open)
-                s.lesson_open(name, path, 1);
-        } else if (s.fileload != g_files_usageseams_defaults.fileload) {
+            s.lesson_open(name, path, 1);
+        } else {
             object *loaded = s.fileload(name, path);
             if (loaded)
                 object_method(loaded, csym_vis);

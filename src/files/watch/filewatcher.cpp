@@ -80,8 +80,6 @@ void filewatcher_init(void)
     std::string bundle = std::string(folder) + "/extensions/plix/fseventwatcher.qxo";
     if (bundle.size() >= MAX_PATH_CHARS || path_nameconform(bundle.c_str(), native, PATH_STYLE_NATIVE, PATH_TYPE_PATH) != 0)
         return;
-    if (g_filewatcher_seams.bundle_getfunction == g_filewatcher_seams_defaults.bundle_getfunction)
-        return;
     method initclass = g_filewatcher_seams.bundle_getfunction(native, "fseventwatcher_initclass");
     if (initclass && initclass(nullptr) == nullptr)
         s_unavailable = false; // the function answered 0: the class is there

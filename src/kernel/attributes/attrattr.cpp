@@ -292,7 +292,7 @@ long object_attr_getdisabled(void *x, symbol *attrname)
     object *t = nullptr;
     object_obex_lookup(x, ksym_disabledattrs, &t);
     plixclass *c = object_class(x);
-    if (!t && c && (c->c_flags & CLASS_FLAG_UIOBJECT) && g_obex_seams.jbox_get_object != g_obex_seams_defaults.jbox_get_object) {
+    if (!t && c && (c->c_flags & CLASS_FLAG_UIOBJECT)) {
         object *inner = g_obex_seams.jbox_get_object(static_cast<object *>(x));
         if (valid(inner))
             object_obex_lookup(inner, ksym_disabledattrs, &t);

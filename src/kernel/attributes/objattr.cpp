@@ -5,6 +5,7 @@
 ** instance never leaks to its siblings through a shared class attribute.
 */
 #include "kernel/attributes/objattr.h"
+#include "kernel/registry/registry.h"
 
 #include "kernel/containers/dictionary.h"
 #include "kernel/text/jsonwriter.h"
@@ -38,7 +39,6 @@ using obex_private::is_obex;
 using obex_private::valid;
 
 extern "C" {
-attr_neighbour_seam g_attr_seam = {};
 }
 
 namespace {
@@ -237,11 +237,10 @@ void process_entry(symbol *key, atom *value, void *arg)
     if (atomisatomarray(value) && !object_attr_getlong(attr, csym_atomarray)) {
         ac = 0;
         av = nullptr;
-        if (g_attr_seam.atomarray_getatoms)
-            g_attr_seam.atomarray_getatoms(static_cast<object *>(atom_getobj(value)), &ac, &av);
+        g_attr_seams.atomarray_getatoms(static_cast<object *>(atom_getobj(value)), &ac, &av);
         for (long i = 0; i < ac && av; i++)
-            if (atomisstring(av + i) && g_attr_seam.string_toatom)
-                g_attr_seam.string_toatom(av + i);
+            if (atomisstring(av + i))
+                g_attr_seams.string_toatom(av + i);
     } else if (atomisstring(value)) {
         // The dictionary keeps its string: pass the symbol of its text.
         atom_setsym(&one, atom_getsym(value));
@@ -271,13 +270,13 @@ std::mutex s_defaults_lock;
 void *defaults_dictionary()
 {
     std::lock_guard<std::mutex> g(s_defaults_lock);
-    if (!s_defaults && g_attr_seam.locateanyfile && g_attr_seam.dictionary_read) {
+    if (!s_defaults) {
         char name[512] = "transform-defaults.json";
         char found[512] = {0};
         short path = 0;
-        if (g_attr_seam.locateanyfile(name, found, &path) == 0) {
+        if (g_attr_seams.locateanyfile(name, found, &path) == 0) {
             void *d = nullptr;
-            if (g_attr_seam.dictionary_read(found[0] ? found : name, path, &d) == 0)
+            if (g_attr_seams.dictionary_read(found[0] ? found : name, path, &d) == 0)
                 s_defaults = d;
         }
     }
@@ -535,7 +534,7 @@ t_plixerr object_attr_setvalueof(void *xv, symbol *name, long ac, atom *av)
         return PLIX_ERR_GENERIC;
     object *box = nullptr;
     object *attr = object_attr_get(x, name);
-    if (!attr && g_obex_seams.isnewex != g_obex_seams_defaults.isnewex && g_obex_seams.jbox_get_object != g_obex_seams_defaults.jbox_get_object && g_obex_seams.isnewex(x)) {
+    if (!attr && g_obex_seams.isnewex(x)) {
         object *inner = g_obex_seams.jbox_get_object(x);
         attr = valid(inner) ? object_attr_get(inner, name) : nullptr;
         if (attr) {
@@ -748,10 +747,10 @@ void attr_args_dictionary(void *d, short ac, atom *av)
     if (!d)
         return;
     walk_groups(ac, av, [d](symbol *name, long n, atom *vals) {
-        if (n >= 2 && g_attr_seam.dictionary_appendatoms)
-            g_attr_seam.dictionary_appendatoms(d, name, n, vals);
-        else if (n == 1 && g_attr_seam.dictionary_appendatom)
-            g_attr_seam.dictionary_appendatom(d, name, vals);
+        if (n >= 2)
+            g_attr_seams.dictionary_appendatoms(d, name, n, vals);
+        else if (n == 1)
+            g_attr_seams.dictionary_appendatom(d, name, vals);
     });
 }
 
@@ -761,12 +760,9 @@ t_plixerr attr_dictionary_process(void *x, void *d)
 {
     if (!valid(x) || !d)
         return PLIX_ERR_GENERIC;
-    if (g_attr_seam.object_attr_style_process)
-        g_attr_seam.object_attr_style_process(x, d);
-    if (g_attr_seam.dictionary_funall_atoms) {
-        dictwalk w{static_cast<object *>(x)};
-        g_attr_seam.dictionary_funall_atoms(d, process_entry, &w);
-    }
+    g_attr_seams.object_attr_style_process(x, d);
+    dictwalk w{static_cast<object *>(x)};
+    g_attr_seams.dictionary_funall_atoms(d, process_entry, &w);
     object_attr_parameter_process(x, d);
     object_attr_cleanall(x);
     return PLIX_ERR_NONE;
@@ -774,20 +770,19 @@ t_plixerr attr_dictionary_process(void *x, void *d)
 
 t_plixerr attr_dictionary_check(void *x, void *d)
 {
-    if (!valid(x) || !d || !g_attr_seam.dictionary_funall_atoms)
+    if (!valid(x) || !d)
         return PLIX_ERR_GENERIC;
     dictwalk w{static_cast<object *>(x)};
-    return g_attr_seam.dictionary_funall_atoms(d, check_entry, &w);
+    return g_attr_seams.dictionary_funall_atoms(d, check_entry, &w);
 }
 
 t_plixerr object_attr_parameter_process(void *x, void *d)
 {
     if (!d || !object_attr_get(x, csym_parameter_enable))
         return PLIX_ERR_GENERIC;
-    if (!g_attr_seam.dictionary_hasentry || !g_attr_seam.dictionary_getattribute ||
-        !g_attr_seam.dictionary_hasentry(d, csym_parameter_enable))
+    if (!g_attr_seams.dictionary_hasentry(d, csym_parameter_enable))
         return PLIX_ERR_GENERIC;
-    return g_attr_seam.dictionary_getattribute(d, csym_parameter_enable, csym_parameter_enable, static_cast<object *>(x));
+    return g_attr_seams.dictionary_getattribute(d, csym_parameter_enable, csym_parameter_enable, static_cast<object *>(x));
 }
 
 /* ---------------------------------------------------------------- dirty state */
@@ -796,13 +791,13 @@ long atom_isdirty(atom *a, atom *def)
 {
     if (!a || !def)
         return a != def;
-    if (atomisstring(def) && g_attr_seam.string_toatom)
-        g_attr_seam.string_toatom(def);
+    if (atomisstring(def))
+        g_attr_seams.string_toatom(def);
     if (def->a_type == A_FLOAT)
         return std::fabs(atom_getfloat(a) - def->a_w.w_float) > 1e-7 ? 1 : 0;
     if (def->a_type == A_SYM && def->a_w.w_sym == ksym_pound_uniqueid) {
         symbol *cur = a->a_type == A_SYM ? a->a_w.w_sym : nullptr;
-        bool unique = cur && g_attr_seam.symbol_is_unique && g_attr_seam.symbol_is_unique(cur);
+        bool unique = cur && g_attr_seams.symbol_is_unique(cur);
         return unique ? 0 : 1;
     }
     return atom_equal(a, def) ? 0 : 1;
@@ -824,14 +819,13 @@ long object_attr_getdirty(void *x, symbol *name)
     long dirty = 1;
     if (object_attr_frozen(x, name)) {
         dirty = 1;
-    } else if (defaults && g_attr_seam.dictionary_getdictionary && g_attr_seam.dictionary_getatomarray &&
-               g_attr_seam.atomarray_getatoms) {
+    } else if (defaults) {
         void *sub = nullptr;
         object *aa = nullptr;
         long dc = 0;
         atom *dv = nullptr;
-        if (!g_attr_seam.dictionary_getdictionary(defaults, object_classname(x), &sub) && sub &&
-            !g_attr_seam.dictionary_getatomarray(sub, name, &aa) && aa && !g_attr_seam.atomarray_getatoms(aa, &dc, &dv) &&
+        if (!g_attr_seams.dictionary_getdictionary(defaults, object_classname(x), &sub) && sub &&
+            !g_attr_seams.dictionary_getatomarray(sub, name, &aa) && aa && !g_attr_seams.atomarray_getatoms(aa, &dc, &dv) &&
             dv && dc == ac) {
             dirty = 0;
             for (long i = 0; i < ac && !dirty; i++)
@@ -995,16 +989,17 @@ long objattr_init(void)
     g_obex_seams.object_attr_gettarget = seam_gettarget;
     g_obex_seams.object_attr_getsym = seam_getsym;
     g_obex_seams.object_addattr_parse = attrattr_addattr_parse_seam;
-    g_attr_seam.dictionary_funall_atoms = dict_funall_atoms;
-    g_attr_seam.dictionary_appendatom = dict_appendatom;
-    g_attr_seam.dictionary_appendatoms = dict_appendatoms;
-    g_attr_seam.dictionary_getattribute = dict_getattribute;
-    g_attr_seam.dictionary_hasentry = dict_hasentry;
-    g_attr_seam.dictionary_getdictionary = dict_getdictionary;
-    g_attr_seam.dictionary_getatomarray = dict_getatomarray;
-    g_attr_seam.dictionary_read = dict_read;
-    g_attr_seam.atomarray_getatoms = aa_getatoms;
-    g_attr_seam.string_toatom = string_toatom;
+    g_attr_seams.dictionary_funall_atoms = dict_funall_atoms;
+    g_attr_seams.dictionary_appendatom = dict_appendatom;
+    g_attr_seams.dictionary_appendatoms = dict_appendatoms;
+    g_attr_seams.dictionary_getattribute = dict_getattribute;
+    g_attr_seams.dictionary_hasentry = dict_hasentry;
+    g_attr_seams.dictionary_getdictionary = dict_getdictionary;
+    g_attr_seams.dictionary_getatomarray = dict_getatomarray;
+    g_attr_seams.dictionary_read = dict_read;
+    g_attr_seams.atomarray_getatoms = aa_getatoms;
+    g_attr_seams.string_toatom = string_toatom;
+    g_attr_seams.symbol_is_unique = symbol_is_unique;
     mutex_object_init();
     return 0;
 }

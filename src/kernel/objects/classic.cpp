@@ -55,10 +55,7 @@ t_atom_long s_evnum_other = 100000;
 
 void out_of_memory()
 {
-    if (g_classic_seams.hate != g_classic_seams_defaults.hate)
-        g_classic_seams.hate("out of memory while creating a class");
-    else
-        cpost("out of memory while creating a class\n");
+    g_classic_seams.hate("out of memory while creating a class");
 }
 
 void add_entry(symbol *s, method f, const char *types, int ntypes)
@@ -98,13 +95,10 @@ symbol *strip(symbol *name)
 {
     if (!name)
         return nullptr;
-    if (g_obex_seams.stripsuffix == g_obex_seams_defaults.stripsuffix)
-        return name;
     char buf[512];
     std::strncpy(buf, name->s_name, sizeof buf - 1);
     buf[sizeof buf - 1] = 0;
-    g_obex_seams.stripsuffix(buf);
-    return gensym(buf);
+    return g_obex_seams.stripsuffix(buf) ? gensym(buf) : name;
 }
 
 void add_alias(symbol *name)

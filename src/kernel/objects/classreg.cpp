@@ -61,7 +61,7 @@ plixclass *lookup_casefree(t_hashtab *t, symbol *name)
 /* The name without a plug-in file suffix, or null when there is none to remove. */
 symbol *without_suffix(symbol *name)
 {
-    if (!name || g_obex_seams.stripsuffix == g_obex_seams_defaults.stripsuffix)
+    if (!name)
         return nullptr;
     char buf[512];
     std::strncpy(buf, name->s_name, sizeof buf - 1);
@@ -97,7 +97,7 @@ void readonly_table(t_hashtab *t)
 
 void walk_style_attributes(plixclass *c)
 {
-    if (!c->c_attributes || g_obex_seams.object_attr_getsym == g_obex_seams_defaults.object_attr_getsym)
+    if (!c->c_attributes)
         return;
     long n = 0;
     symbol **keys = nullptr;
@@ -107,8 +107,7 @@ void walk_style_attributes(plixclass *c)
         symbol *style = attr ? g_obex_seams.object_attr_getsym(attr, csym_style) : nullptr;
         if (!style || style == csym_emptyname)
             continue;
-        if (keys[i] != csym_style && keys[i] != ksym_parentstyle && g_obex_seams.attribute_isstyleattr != g_obex_seams_defaults.attribute_isstyleattr &&
-            g_obex_seams.attribute_isstyleattr(attr)) {
+        if (keys[i] != csym_style && keys[i] != ksym_parentstyle && g_obex_seams.attribute_isstyleattr(attr)) {
             t_hashtab *names = static_cast<t_hashtab *>(class_extra_lookup(c, ksym_stylenames));
             if (!names) {
                 names = hashtab_new(0);
@@ -243,10 +242,7 @@ t_plixerr class_register(symbol *ns, plixclass *c)
         class_addmethod(c, PLIX_METHOD(object_sendbox), "sendbox", A_GIMME, 0);
         if (!c->c_methods)
             c->c_methods = static_cast<t_hashtab *>(class_extra_lookup(c, csym_methods));
-        if (g_obex_seams.box_class_register != g_obex_seams_defaults.box_class_register)
-            g_obex_seams.box_class_register(c);
-        else
-            class_doregister(csym_box, c);
+        g_obex_seams.box_class_register(c);
         return PLIX_ERR_NONE;
     }
     return class_doregister(ns, c);
@@ -322,7 +318,7 @@ long class_symcompare_casefree(t_hashtab_entry *e, void *name)
 
 long class_load(symbol *name)
 {
-    if (!name || g_obex_seams.class_load == g_obex_seams_defaults.class_load)
+    if (!name)
         return -1;
     return g_obex_seams.class_load(name);
 }

@@ -530,7 +530,7 @@ void *object_method_imp(void *xv, void *sv, void *p1, void *p2, void *p3, void *
         method f = zgetfn(x, s);
         if (f && f != PLIX_METHOD(nullfn))
             return f(x, p1, p2, p3, p4, p5, p6, p7, p8);
-        if (g_obex_seams.isnewex != g_obex_seams_defaults.isnewex && g_obex_seams.jbox_get_object != g_obex_seams_defaults.jbox_get_object && g_obex_seams.isnewex(x)) {
+        if (g_obex_seams.isnewex(x)) {
             object *inner = g_obex_seams.jbox_get_object(x);
             if (inner && inner != x) {
                 x = inner;

@@ -51,10 +51,7 @@ bool in_chain(plixclass *sub, plixclass *c)
 
 object *scheduler_of(object *x)
 {
-    if (g_obex_seams.object_scheduler != g_obex_seams_defaults.object_scheduler)
-        return g_obex_seams.object_scheduler(x);
-    obex_quickref *qr = obex_private::quickref_of(x);
-    return qr ? qr->q_scheduler : nullptr;
+    return g_obex_seams.object_scheduler(x);
 }
 
 /* Frees the head of a port list until it is empty; each port unlinks itself when freed. */
@@ -147,7 +144,7 @@ void *object_alloc(plixclass *c)
             object_obex_storeflags(x, csym_pound_B, csym_pound_B->s_thing, 0);
         g_jnewobj_fresh_poundb = 0;
     }
-    if ((c->c_flags & CLASS_FLAG_PARAMETER) && g_obex_seams.object_parameter_alloc != g_obex_seams_defaults.object_parameter_alloc)
+    if (c->c_flags & CLASS_FLAG_PARAMETER)
         g_obex_seams.object_parameter_alloc(x);
     return x;
 }
@@ -331,7 +328,7 @@ t_plixerr object_attr_getvalueof(void *xv, symbol *name, long *ac, atom **av)
     if (!valid(x))
         return PLIX_ERR_GENERIC;
     object *attr = find_attr(x, name);
-    if (!attr && g_obex_seams.isnewex != g_obex_seams_defaults.isnewex && g_obex_seams.jbox_get_object != g_obex_seams_defaults.jbox_get_object && g_obex_seams.isnewex(x)) {
+    if (!attr && g_obex_seams.isnewex(x)) {
         x = g_obex_seams.jbox_get_object(x);
         attr = valid(x) ? find_attr(x, name) : nullptr;
     }
@@ -362,7 +359,7 @@ t_plixerr object_free(void *x)
 void *freeobject_lock_enter(object *x)
 {
     plixclass *c = object_class(x);
-    if (!c || !(c->c_flags & CLASS_FLAG_BOX) || g_obex_seams.sched_lock_enter == g_obex_seams_defaults.sched_lock_enter)
+    if (!c || !(c->c_flags & CLASS_FLAG_BOX))
         return nullptr;
     return g_obex_seams.sched_lock_enter(scheduler_of(x));
 }
@@ -420,7 +417,7 @@ void freeobject(object *x)
             k->c_freefun(x);
     if (!tiny) {
         if (t_hashtab *t = object_obex_get(x)) {
-            if (!hastable && g_obex_seams.object_scheduler != g_obex_seams_defaults.object_scheduler) // its free function gave it a table
+            if (!hastable) // its free function gave it a table
                 sched = g_obex_seams.object_scheduler(nullptr);
             auto *qr = static_cast<obex_quickref *>(t->reserved);
             if (qr && (qr->q_flags & OBEX_QR_CLOCKS))

@@ -44,9 +44,9 @@ typedef struct sched_midiseams {
     long (*rcvpacket)(sysmidi_packethdr *hdr, sysmidi_packetdata *data);
     /* sysmidi_usingdriver (not built yet: subsystem 17) */
     long (*usingdriver)(void);
-    /* sysmidi_init (not built yet: subsystem 4) */
+    /* sysmidi_init (not built yet: subsystem 17) */
     void (*init)(void);
-    /* sysmidi_stop (not built yet: subsystem 4) */
+    /* sysmidi_stop (not built yet: subsystem 17) */
     void (*stop)(void);
     /* midiin_sendinput: kind 1 a real-time byte, 2 a packet, 3 a packet inside system exclusive (not built yet:
        subsystem 17) */

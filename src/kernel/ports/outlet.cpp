@@ -99,7 +99,7 @@ struct region {
 region region_enter(object *owner)
 {
     region r = {nullptr};
-    if (owner && g_obex_seams.object_scheduler != g_obex_seams_defaults.object_scheduler && g_obex_seams.sched_lock_enter != g_obex_seams_defaults.sched_lock_enter) {
+    if (owner) {
         object *sched = g_obex_seams.object_scheduler(owner);
         if (sched) {
             r.sched_region = g_obex_seams.sched_lock_enter(sched);
@@ -113,7 +113,7 @@ region region_enter(object *owner)
 
 void region_leave(region r)
 {
-    if (r.sched_region && g_obex_seams.sched_lock_leave != g_obex_seams_defaults.sched_lock_leave)
+    if (r.sched_region)
         g_obex_seams.sched_lock_leave(r.sched_region);
     else
         critical_exit(nullptr);
@@ -391,8 +391,7 @@ inline void *deliver(t_outlet *x, symbol *s, long ac, atom *av, Serve serve, Sou
                 if (g->depth == 1)
                     g_msg_debug_wantabort &= ~1;
                 void *st = g_ports_seams.msg_stack_current();
-                if (st && g_ports_seams.msg_stack_topobject(st) == owner &&
-                    g_ports_seams.message_debug_pop_outlet != g_ports_seams_defaults.message_debug_pop_outlet)
+                if (st && g_ports_seams.msg_stack_topobject(st) == owner)
                     g_ports_seams.message_debug_pop_outlet(st, x);
             }
             if (inletnum)
@@ -425,7 +424,7 @@ inline void *deliver(t_outlet *x, symbol *s, long ac, atom *av, Serve serve, Sou
             continue; // disconnected after the delivery began
         if (e->d_flags & OUTLET_CONN_MONITORED)
             dll_notify(e, csym_monitor, s, ac, av);
-        if (stack && g_ports_seams.message_debug_outlet_target != g_ports_seams_defaults.message_debug_outlet_target) {
+        if (stack) {
             g_ports_seams.message_debug_outlet_target(stack, nullptr, e);
             if (g_msg_debug_wantabort & 1)
                 break;

@@ -161,11 +161,7 @@ void disable(object *patcher, object *x)
 ** listener, since no bar will ever be dismissed. */
 void listener_show(t_outlet_error_listener *x)
 {
-    long shown = 0;
-    if (g_ports_seams.jpatcher_error_obtrusive_owner != g_ports_seams_defaults.jpatcher_error_obtrusive_owner)
-        shown = g_ports_seams.jpatcher_error_obtrusive_owner(x->l_patcher, x->l_object, k_overflow_text, &x->l_ob);
-    else
-        object_error(x->l_object, "%s", k_overflow_text);
+    long shown = g_ports_seams.jpatcher_error_obtrusive_owner(x->l_patcher, x->l_object, k_overflow_text, &x->l_ob);
     // The message that overflowed has unwound by now, so the patcher's outlets work again rather than
     // staying dead for good.
     if (!shown)
@@ -253,7 +249,7 @@ bool guard_blocked(guard *g, object *owner)
 
 void guard_overflow(guard *g, object *owner, void *debugstack)
 {
-    if (debugstack && g_ports_seams.msg_stack_pop != g_ports_seams_defaults.msg_stack_pop && g_ports_seams.msg_stack_count != g_ports_seams_defaults.msg_stack_count)
+    if (debugstack)
         while (g_ports_seams.msg_stack_count(debugstack) > 0)
             g_ports_seams.msg_stack_pop(debugstack);
     g->overflow_owner = owner;

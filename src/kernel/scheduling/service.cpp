@@ -200,7 +200,7 @@ void sched_takepoll(long flag, double *pnow)
         if (packetpending) {
             sysmidi_packethdr hdr = {};
             sysmidi_packetdata data = {};
-            if (midi.rcvpacket == g_sched_midiseams_defaults.rcvpacket || midi.rcvpacket(&hdr, &data) != 0) {
+            if (midi.rcvpacket(&hdr, &data) != 0) {
                 packetpending = false;
             } else {
                 double stamp = hdr.h_time < now - 1000.0 ? now : hdr.h_time;
@@ -252,12 +252,10 @@ void sched_midipacket_scheduler(sysmidi_port *port, unsigned char *data, long co
     const unsigned char status = data[0];
     if (status >= 0xF8) {
         unsigned char byte = status;
-        if (midi.midiin_sendinput != g_sched_midiseams_defaults.midiin_sendinput)
-            midi.midiin_sendinput(1, s, port->p_state, port, &byte, 1);
+        midi.midiin_sendinput(1, s, port->p_state, port, &byte, 1);
         return;
     }
-    if (midi.midiin_sendinput != g_sched_midiseams_defaults.midiin_sendinput)
-        midi.midiin_sendinput(2, s, port->p_state, port, data, count);
+    midi.midiin_sendinput(2, s, port->p_state, port, data, count);
     if (status & 0x80) {
         port->p_state[0] = (status >> 4) & 0x7;
         port->p_state[1] = (status & 0xF) + port->p_chanoffset;
@@ -266,11 +264,9 @@ void sched_midipacket_scheduler(sysmidi_port *port, unsigned char *data, long co
         else
             port->p_data = data + 1;
     }
-    if (midi.stdin_sendinput != g_sched_midiseams_defaults.stdin_sendinput)
-        midi.stdin_sendinput(s, port->p_state, port, port->p_data);
+    midi.stdin_sendinput(s, port->p_state, port, port->p_data);
     if (port->p_insysex) {
-        if (midi.midiin_sendinput != g_sched_midiseams_defaults.midiin_sendinput)
-            midi.midiin_sendinput(3, s, port->p_state, port, port->p_data, count);
+        midi.midiin_sendinput(3, s, port->p_state, port, port->p_data, count);
         // Only the bytes of this packet that lie past the data pointer are ours to read.
         const long left = count - (long)(port->p_data - data);
         for (long i = 0; i < left; i++)
@@ -408,7 +404,7 @@ void sched_stop(void)
         return; // a stop is already under way or in force: one alert per stop
     empty_global();
     const char *alert = "Choose Resume to restart the scheduler.";
-    if (g_kernel_uiseams.ouchstring != g_kernel_uiseams_defaults.ouchstring)
+    if (seam_alerts_shown())
         seam_ouchstring("%s", alert);
     else
         error("%s", alert);

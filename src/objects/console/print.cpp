@@ -247,7 +247,7 @@ t_plixerr print_popup_set(t_print *x, void *, long ac, atom *av)
 {
     x->p_popup = ac > 0 && av && atom_getlong(av) != 0 ? 1 : 0;
     if (x->p_popup) {
-        if (!x->p_popupobj && g_print_seams.popup_new != g_print_seams_defaults.popup_new)
+        if (!x->p_popupobj)
             x->p_popupobj = g_print_seams.popup_new();
         if (!x->p_qelem)
             x->p_qelem = qelem_new(x, PLIX_METHOD(print_showpopup));

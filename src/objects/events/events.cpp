@@ -69,9 +69,7 @@ void eventbang_bang(t_eventbang *x)
 
 long cmdshift_down()
 {
-    if (g_events_seams.cmdshift_down != g_events_seams_defaults.cmdshift_down)
-        return g_events_seams.cmdshift_down();
-    return CmdKeyDown() && ShiftKeyDown() ? 1 : 0;
+    return g_events_seams.cmdshift_down();
 }
 
 /* Holding Command and Shift while a patcher opens keeps its load-bangs quiet, unless the application says

@@ -79,12 +79,8 @@ object *box_of(object *x)
 /* Formats one partner text from a format with one "%s"; a name too long for the buffer is cut, and said so. */
 void partner_text(char *buf, const char *format, symbol *name, const char *who)
 {
-    const char *fmt = format;
-    if (g_sendreceive_seams.translate != g_sendreceive_seams_defaults.translate) {
-        const char *t = g_sendreceive_seams.translate(format);
-        if (t)
-            fmt = t;
-    }
+    const char *t = g_sendreceive_seams.translate(format);
+    const char *fmt = t ? t : format;
     int n = snprintf_zero(buf, PARTNER_TEXT_SIZE, fmt, name->s_name);
     if (n < 0 || (size_t)n >= PARTNER_TEXT_SIZE)
         post("%s: channel name too long, its text was cut to %d bytes", who, (int)PARTNER_TEXT_SIZE - 1);

@@ -209,8 +209,6 @@ void redraw_if_peer(t_jbox *o, peers_request *r)
 /* The debug statistics: the box count, and while statistics are on the bytes the box records hold. */
 void publish_count()
 {
-    if (g_jpatcher_seams.debug_setstat == g_jpatcher_seams_defaults.debug_setstat)
-        return;
     g_jpatcher_seams.debug_setstat("jbox_instances", s_instances);
     if (g_jpatcher_seams.debug_isenabled())
         g_jpatcher_seams.debug_setstat("jbox_bytecount", s_bytes);
@@ -858,8 +856,8 @@ void jbox_processlegacydefaults(t_jbox *b, t_dictionary *d, long flags)
 {
     if (!b || !d)
         return;
-    // No seam means no patcher is loading, so nothing is legacy.
-    if (g_boxtext_patcherseams.dictionary_modernui == g_boxtext_patcherseams_defaults.dictionary_modernui || g_boxtext_patcherseams.dictionary_modernui(nullptr))
+    // An empty seam answers 1: no patcher is loading, so nothing is legacy.
+    if (g_boxtext_patcherseams.dictionary_modernui(nullptr))
         return;
     const jbox_symbols &y = S();
     bool legacy = (flags & 1) != 0;

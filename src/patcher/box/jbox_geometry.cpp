@@ -394,9 +394,8 @@ void jbox_bfixwidth(t_jbox *b, long argc, atom *argv)
         return;
     if (which == s_presentation_rect && !b->b_presentation && !(r->width > 0 && r->height > 0))
         return;
-    double maxw = k_fitmaxwidth;
-    if (view && g_textfield_seams.maxonscreenwidth_forview != g_textfield_seams_defaults.maxonscreenwidth_forview)
-        maxw = g_textfield_seams.maxonscreenwidth_forview(b, view);
+    // Without a view the box fits the widest any view allows, which is also what the seam answers while empty.
+    double maxw = view ? g_textfield_seams.maxonscreenwidth_forview(b, view) : k_fitmaxwidth;
     textfield_sizeboxtofittext(tf, which, jbox_iowidth(b), maxw);
     notify(b, csym_textchanged);
 }

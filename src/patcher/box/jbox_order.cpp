@@ -403,8 +403,7 @@ long jbox_hittest(t_jbox *b, object *view, long flags, long *result, long *index
             if (pt_in_rect(px, py, ring))
                 res = JBOX_HIT_EDIT;
         }
-    } else if (!v.interact && v.autolock && g_jbox_view_seams.boxview_displayed != g_jbox_view_seams_defaults.boxview_displayed &&
-               g_jbox_view_seams.boxview_displayed(b)) {
+    } else if (!v.interact && v.autolock && g_jbox_view_seams.boxview_displayed(b)) {
         long inner = JBOX_HIT_NONE, innerindex = 0;
         t_jbox *hit = nullptr;
         long got = g_jbox_view_seams.boxview_hittest(b, view, &inner, &hit, &innerindex, px, py);

@@ -148,8 +148,6 @@ bool is_number(const atom *a)
 /* The instance count, and while statistics are on the bytes the patcher records hold. */
 void publish_count()
 {
-    if (g_jpatcher_seams.debug_setstat == g_jpatcher_seams_defaults.debug_setstat)
-        return;
     g_jpatcher_seams.debug_setstat("jpatcher_instances", s_instances);
     if (g_jpatcher_seams.debug_isenabled())
         g_jpatcher_seams.debug_setstat("jpatcher_bytecount", s_instances * (t_atom_long)sizeof(t_jpatcher));
@@ -446,8 +444,7 @@ void *jpatcher_new(symbol *, long argc, atom *argv)
     x->p_namedboxes = reftable(0);
     x->p_idtable = reftable(0);
     x->p_redrawqelem = sysqelem_new(x, PLIX_METHOD(redrawqfn_element), nullptr, nullptr);
-    if (g_jpatcher_seams.controller_new != g_jpatcher_seams_defaults.controller_new)
-        x->p_controller = g_jpatcher_seams.controller_new(x);
+    x->p_controller = g_jpatcher_seams.controller_new(x);
     x->p_classnamespace = csym_box;
     x->p_mixerownerqelem = nullptr;
     x->p_project = nullptr;
@@ -480,10 +477,8 @@ void *jpatcher_new(symbol *, long argc, atom *argv)
     // 7. Device files get their project.
     if (devicefile) {
         object_obex_storeflags(x, psym_pound_tqxd, nullptr, OBJ_FLAG_DATA);
-        if (g_jpatcher_seams.project_new != g_jpatcher_seams_defaults.project_new) {
-            x->p_project = g_jpatcher_seams.project_new(x, project_dictionary(dict));
-            x->p_ownsproject = x->p_project ? 1 : 0;
-        }
+        x->p_project = g_jpatcher_seams.project_new(x, project_dictionary(dict));
+        x->p_ownsproject = x->p_project ? 1 : 0;
     }
 
     // 8. The argument forms.
@@ -536,7 +531,7 @@ void *jpatcher_new(symbol *, long argc, atom *argv)
     // 11. Presentation (the lock flag stays as the defaults set it) and visibility.
     if (!dict)
         x->p_presentation = x->p_openinpresentation;
-    if (visible && !psym_inhibit_subpatcher_vis->s_thing && g_jpatcher_seams.makevisible != g_jpatcher_seams_defaults.makevisible) {
+    if (visible && !psym_inhibit_subpatcher_vis->s_thing) {
         char saved = x->p_workspacedisabled;
         if (!outermost)
             x->p_workspacedisabled = 1;
@@ -580,7 +575,7 @@ void *jpatcher_new(symbol *, long argc, atom *argv)
     object *wsdata = nullptr;
     if (table && hashtab_lookup(table, psym_plixworkspace_restore_key, &wsdata) == 0) {
         g_jpatcher_seams.workspace_restore(x, wsdata);
-        if (g_jpatcher_seams.controller_loadingfinished != g_jpatcher_seams_defaults.controller_loadingfinished && x->p_controller)
+        if (x->p_controller)
             g_jpatcher_seams.controller_loadingfinished(x->p_controller);
         object_obex_chuck(x, psym_plixworkspace_restore_key);
         hashtab_delete(table, psym_plixworkspace_restore_key);
@@ -702,7 +697,7 @@ void jpatcher_initdefaults(t_jpatcher *x)
 
 long jpatcher_getdefaultcolor(symbol *attrname, t_jrgba *out)
 {
-    if (!attrname || !out || g_jpatcher_seams.defaults_getcolor == g_jpatcher_seams_defaults.defaults_getcolor)
+    if (!attrname || !out)
         return -1;
     t_jrgba c = {0, 0, 0, 0};
     if (g_jpatcher_seams.defaults_getcolor(csym_jpatcher, attrname, &c) != 0)
@@ -755,10 +750,7 @@ void jpatcher_free(t_jpatcher *x)
     x->p_freeing = 0;
 
     if (x->p_controller) {
-        if (g_jpatcher_seams.controller_free != g_jpatcher_seams_defaults.controller_free)
-            g_jpatcher_seams.controller_free(x->p_controller);
-        else
-            object_free(x->p_controller);
+        g_jpatcher_seams.controller_free(x->p_controller);
         x->p_controller = nullptr;
     }
     jpatcher_setcoll(x, nullptr);

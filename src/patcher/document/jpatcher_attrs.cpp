@@ -55,7 +55,7 @@ bool named(symbol *s)
 
 const char *tr(const char *text)
 {
-    const char *t = g_jpatcher_seams.str_tr != g_jpatcher_seams_defaults.str_tr ? g_jpatcher_seams.str_tr(text) : nullptr;
+    const char *t = g_jpatcher_seams.str_tr(text);
     return t ? t : text;
 }
 
@@ -375,8 +375,7 @@ t_plixerr jpatcher_attrset_toolbarid(t_jpatcher *x, void *, long argc, atom *arg
     x->p_toolbarid = id ? id : csym_emptyname;
     // A status bar shown "as the toolbar says" goes when the new toolbar does not ask for one.
     long flags = 0;
-    bool lacksbar = !named(id) || (g_jpatcher_seams.toolbar_getflags != g_jpatcher_seams_defaults.toolbar_getflags &&
-                                   g_jpatcher_seams.toolbar_getflags(id, &flags) == 0 && !(flags & 1));
+    bool lacksbar = !named(id) || (g_jpatcher_seams.toolbar_getflags(id, &flags) == 0 && !(flags & 1));
     if (lacksbar && x->p_statusbarvisible == 2)
         x->p_statusbarvisible = 0;
     jpatcher_patchernotify(x, csym_toolbarid);
@@ -386,7 +385,7 @@ t_plixerr jpatcher_attrset_toolbarid(t_jpatcher *x, void *, long argc, atom *arg
 t_plixerr jpatcher_attrget_showontab(t_jpatcher *x, void *, long *argc, atom **argv)
 {
     long v = 0;
-    if (x && x->p_tabobject && g_jpatcher_seams.tab_getshowontab != g_jpatcher_seams_defaults.tab_getshowontab)
+    if (x && x->p_tabobject)
         v = g_jpatcher_seams.tab_getshowontab(x->p_tabobject) ? 1 : 0;
     return out_long(v, argc, argv);
 }
@@ -788,7 +787,7 @@ void jpatcher_allowmod(t_jpatcher *x)
     owner->p_editedabstraction = 1;
     long result = 0;
     jpatcher_traverse_flags(owner, jpatcher_allowmod_fun, nullptr, &result, 1);
-    if (owner->p_legacycreation && g_jpatcher_seams.clue_text != g_jpatcher_seams_defaults.clue_text) {
+    if (owner->p_legacycreation) {
         const char *text = g_jpatcher_seams.clue_text("jpatcher", "allowmodwarning");
         if (text && *text)
             jpatcher_error_obtrusive(owner, (object *)owner, text, nullptr, nullptr, nullptr);

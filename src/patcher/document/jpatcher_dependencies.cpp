@@ -222,12 +222,9 @@ void build_collective(t_jpatcher *x)
     if (!l)
         return;
     const jpatcher_dependencyseams &s = g_jpatcher_dependencyseams;
-    if (s.dialog_setkey != g_jpatcher_dependencyseams_defaults.dialog_setkey)
-        s.dialog_setkey(K_BUILD);
-    if (s.saveas_autoextension != g_jpatcher_dependencyseams_defaults.saveas_autoextension)
-        s.saveas_autoextension(1);
-    if (s.saveas_setselectedtype != g_jpatcher_dependencyseams_defaults.saveas_setselectedtype)
-        s.saveas_setselectedtype(T_COLL);
+    s.dialog_setkey(K_BUILD);
+    s.saveas_autoextension(1);
+    s.saveas_setselectedtype(T_COLL);
     std::vector<char> name(MAX_PATH_CHARS, 0);
     const std::string proposed = proposed_name(x);
     std::memcpy(name.data(), proposed.c_str(), proposed.size() < MAX_PATH_CHARS ? proposed.size() : MAX_PATH_CHARS - 1);

@@ -26,7 +26,7 @@ symbol *legacy_fontname(long number)
 
 double legacy_fontsize(double size)
 {
-    return g_jpatcher_seams.fontinfo_getsize != g_jpatcher_seams_defaults.fontinfo_getsize ? g_jpatcher_seams.fontinfo_getsize(size) : size;
+    return g_jpatcher_seams.fontinfo_getsize(size);
 }
 
 /* Multiplies the four numbers of a rectangle attribute the box answers; nothing when it does not. */

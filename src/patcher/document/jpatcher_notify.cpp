@@ -296,13 +296,11 @@ bool has_defaultname(void *o, symbol *attrname)
 void default_changed(t_jpatcher *x, void *sender, void *change)
 {
     symbol *cls = nullptr, *attrname = nullptr;
-    if (!change || g_jpatcher_notify_seams.defaults_change_names == g_jpatcher_notify_seams_defaults.defaults_change_names ||
-        g_jpatcher_notify_seams.defaults_change_names(change, &cls, &attrname) != 0 || !cls || !attrname)
+    if (!change || g_jpatcher_notify_seams.defaults_change_names(change, &cls, &attrname) != 0 || !cls || !attrname)
         return;
     object *local = local_defaults(x);
     // A local default of this patcher outranks a change of the application's.
-    if (local && sender != local && g_jpatcher_notify_seams.defaults_hasvalue != g_jpatcher_notify_seams_defaults.defaults_hasvalue &&
-        g_jpatcher_notify_seams.defaults_hasvalue(local, cls, attrname))
+    if (local && sender != local && g_jpatcher_notify_seams.defaults_hasvalue(local, cls, attrname))
         return;
     if (object_classname(x) == cls && has_defaultname(x, attrname))
         defaults_setdefaultvalue((object *)x, change);
@@ -422,8 +420,7 @@ void jpatcher_patchernotify(t_jpatcher *x, symbol *s)
         object *list = snapshot_list(x);
         symbol *prefix = g_jpatcher_notify_seams.untitledprefix();
         if (list && named(prefix) && x->p_filename == csym_emptyname && named(x->p_name) && x->p_name != x->p_filename &&
-            std::strncmp(x->p_name->s_name, prefix->s_name, std::strlen(prefix->s_name)) == 0 &&
-            g_jpatcher_notify_seams.snapshots_deleteall != g_jpatcher_notify_seams_defaults.snapshots_deleteall)
+            std::strncmp(x->p_name->s_name, prefix->s_name, std::strlen(prefix->s_name)) == 0)
             g_jpatcher_notify_seams.snapshots_deleteall(list);
     }
 }

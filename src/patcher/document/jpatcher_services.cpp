@@ -94,9 +94,8 @@ bool has_obex_entry(void *o, const char *key)
 
 symbol *next_untitled()
 {
-    if (g_jpatcher_seams.window_nextuntitled != g_jpatcher_seams_defaults.window_nextuntitled)
-        if (symbol *s = g_jpatcher_seams.window_nextuntitled())
-            return s;
+    if (symbol *s = g_jpatcher_seams.window_nextuntitled())
+        return s;
     symbol *prefix = g_jpatcher_notify_seams.untitledprefix();
     std::string name = named(prefix) ? prefix->s_name : "Untitled";
     name += std::to_string(++s_untitledcounter);

@@ -185,7 +185,7 @@ void window_setfont(t_jpatcher *x, long argc, atom *argv)
     long found = 0;
     if (f == csym_Sans_Serif)
         name = x->p_fontname ? x->p_fontname : f;
-    else if (g_jpatcher_seams.fontmap_getmapping != g_jpatcher_seams_defaults.fontmap_getmapping) {
+    else {
         symbol *mapped = g_jpatcher_seams.fontmap_getmapping(f, &found);
         if (mapped)
             name = mapped;
@@ -512,7 +512,7 @@ symbol *jpatcher_uniqueglobalpatchername(t_jpatcher *x, symbol *name)
 
 t_jpatcher *jpatcher_windowalreadyopen(symbol *filename, short path)
 {
-    if (!filename || g_jpatcher_seams.window_count == g_jpatcher_seams_defaults.window_count || g_jpatcher_seams.window_viewat == g_jpatcher_seams_defaults.window_viewat)
+    if (!filename)
         return nullptr;
     long n = g_jpatcher_seams.window_count();
     for (long i = 0; i < n; i++) {

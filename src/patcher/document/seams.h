@@ -84,7 +84,7 @@ typedef struct jpatcher_seams {
        0. The application's switch that adds saved files to the search path: empty, off. The new origin of a snapshot
        list after a save to a new file: empty, nothing. */
     t_atom_long (*controller_topserial)(object *controller);
-    /* not built yet: subsystem 4 */
+    /* not built yet: subsystem 5 */
     long (*save_addstosearchpath)(void);
     /* not built yet: subsystem 12 */
     void (*snapshotlist_setorigin)(object *list, symbol *origin);

@@ -291,10 +291,8 @@ void write_patcher(t_jpatcher *x, t_dictionary *pd)
     jpatcher_doappendboxestodictionary(x, pd, 0);
     jpatcher_doappendlinestodictionary(x, pd, 0);
 
-    if (g_jpatcher_seams.parameter_gethub != g_jpatcher_seams_defaults.parameter_gethub && g_jpatcher_seams.parameter_appendtodictionary != g_jpatcher_seams_defaults.parameter_appendtodictionary) {
-        if (object *hub = g_jpatcher_seams.parameter_gethub(x, 0))
-            g_jpatcher_seams.parameter_appendtodictionary(x, hub, pd);
-    }
+    if (object *hub = g_jpatcher_seams.parameter_gethub(x, 0))
+        g_jpatcher_seams.parameter_appendtodictionary(x, hub, pd);
     if (!jpatcher_getparentpatcher(x))
         jpatcher_doappenddependencycachetodictionary(x, pd, 1);
     object *definer = nullptr;

@@ -81,8 +81,6 @@ void jpatcher_init_snapshotlist(t_jpatcher *x, struct _dictionary *d)
     object_addmethod(x, PLIX_METHOD(jpatcher_applysnapshotpayload), "applysnapshotpayload", A_CANT, 0);
     object_addmethod(x, PLIX_METHOD(jpatcher_getsearchdata), "getsearchdata", A_CANT, 0);
     object_addmethod(x, PLIX_METHOD(jpatcher_get_snapshotlist), "getsnapshotlist", A_CANT, 0);
-    if (g_jpatcher_seams.snapshotlist_new == g_jpatcher_seams_defaults.snapshotlist_new)
-        return;
     object *list = g_jpatcher_seams.snapshotlist_new(x, d);
     if (list)
         object_obex_storeflags(x, psym_jpatcher_snaphotlist, list, OBJ_FLAG_REF);

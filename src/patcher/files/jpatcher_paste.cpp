@@ -158,7 +158,7 @@ void substitute_arguments(t_dictionary *d, long ac, atom *av, int depth)
 void restore_parameters(t_jpatcher *x, t_dictionary *pd)
 {
     t_dictionary *params = sub_dictionary(pd, "parameters");
-    if (!params || jpatcher_get_hubholder(x) != x || g_jpatcher_seams.parameter_gethub == g_jpatcher_seams_defaults.parameter_gethub)
+    if (!params || jpatcher_get_hubholder(x) != x)
         return;
     t_dictionary *copy = dictionary_clone(params);
     if (!copy)

@@ -61,7 +61,7 @@ t_fourcc save_type(t_jpatcher *x)
 
 t_atom_long topserial(t_jpatcher *p)
 {
-    if (!p->p_controller || g_jpatcher_seams.controller_topserial == g_jpatcher_seams_defaults.controller_topserial)
+    if (!p->p_controller)
         return 0;
     return g_jpatcher_seams.controller_topserial(p->p_controller);
 }
@@ -213,7 +213,7 @@ void announce_device(t_jpatcher *x, const char *name, short path)
 /* A saved patcher file joins the search path when the application asks for it. */
 void add_to_searchpath(const char *name, short path, t_fourcc type)
 {
-    if (g_jpatcher_seams.save_addstosearchpath == g_jpatcher_seams_defaults.save_addstosearchpath || !g_jpatcher_seams.save_addstosearchpath() || type == kSnippet)
+    if (!g_jpatcher_seams.save_addstosearchpath() || type == kSnippet)
         return;
     if (g_files_projectseams.event_getproject())
         return;
@@ -493,7 +493,7 @@ t_plixerr jpatcher_saveto(t_jpatcher *x, object *view, const char *filename, sho
         jpatcher_set_dirty(x, 0);
     }
     object *snapshots = inplace ? nullptr : jpatcher_get_snapshotlist(x);
-    if (snapshots && g_jpatcher_seams.snapshotlist_setorigin != g_jpatcher_seams_defaults.snapshotlist_setorigin) {
+    if (snapshots) {
         symbol *origin = x->p_name && x->p_name->s_name[0] ? x->p_name : x->p_title;
         if (origin && origin->s_name[0])
             g_jpatcher_seams.snapshotlist_setorigin(snapshots, origin);

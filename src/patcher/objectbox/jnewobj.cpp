@@ -988,9 +988,7 @@ long jnewobj_stdargs(t_dictionary *d, symbol *s, long argc, atom *argv)
         long size = (long)(fontword & 0xffff);
         long number = (long)((fontword >> 16) & 0xffff);
         t_jpatcher *p = (t_jpatcher *)csym_pound_P->s_thing;
-        symbol *font = nullptr;
-        if (g_textfield_seams.fontinfo_getname != g_textfield_seams_defaults.fontinfo_getname)
-            font = g_textfield_seams.fontinfo_getname(number);
+        symbol *font = g_textfield_seams.fontinfo_getname(number);
         if (!font && p && p->p_fontrecord && p->p_fontrecord->f_number == number)
             font = p->p_fontrecord->f_name;
         if (font)

@@ -36,7 +36,7 @@ bool one_string_conversion(const char *fmt)
 const char *no_such_object_format()
 {
     static const char *const fmt = "%s: no such object";
-    const char *t = g_jpatcher_seams.str_tr != g_jpatcher_seams_defaults.str_tr ? g_jpatcher_seams.str_tr(fmt) : nullptr;
+    const char *t = g_jpatcher_seams.str_tr(fmt);
     return t && one_string_conversion(t) ? t : fmt;
 }
 

@@ -47,21 +47,18 @@ void jgraphics_textbox(struct _jgraphics *g, const char *text, const t_rect *r, 
         return;
     const placeholder_seams &gs = g_placeholder_seams;
     const char *font = fontname && fontname->s_name[0] ? fontname->s_name : "DejaVu Sans";
-    if (gs.select_font_face != g_placeholder_seams_defaults.select_font_face)
-        gs.select_font_face(g, font, slant, weight);
+    gs.select_font_face(g, font, slant, weight);
     double aw = r->width * (1. - inset), ah = r->height * (1. - inset);
     if (!(maxsize >= minsize) || !std::isfinite(maxsize) || !std::isfinite(minsize) ||
         maxsize - minsize > k_max_sizes)
         return;
     for (double size = maxsize; size >= minsize; size -= 1.) {
-        if (gs.set_font_size != g_placeholder_seams_defaults.set_font_size)
-            gs.set_font_size(g, size);
+        gs.set_font_size(g, size);
         double tw, th;
         measure(g, text, font, size, slant, weight, &tw, &th);
         if (tw < aw && th < ah) {
-            if (gs.textlayout_draw != g_placeholder_seams_defaults.textlayout_draw)
-                gs.textlayout_draw(g, text, font, size, slant, weight, r->x + r->width * inset,
-                                   r->y + r->height * inset, aw, ah, color, justification, 3);
+            gs.textlayout_draw(g, text, font, size, slant, weight, r->x + r->width * inset,
+                               r->y + r->height * inset, aw, ah, color, justification, 3);
             return;
         }
     }
@@ -70,31 +67,25 @@ void jgraphics_textbox(struct _jgraphics *g, const char *text, const t_rect *r, 
 void juibogus_paint(t_jbox *b, object *view)
 {
     const placeholder_seams &gs = g_placeholder_seams;
-    struct _jgraphics *g = b && gs.view_get_jgraphics != g_placeholder_seams_defaults.view_get_jgraphics ? gs.view_get_jgraphics(view) : nullptr;
+    struct _jgraphics *g = b ? gs.view_get_jgraphics(view) : nullptr;
     if (!g)
         return;
     t_rect r;
     jbox_get_rect_for_view(b, view, &r);
     const t_jrgba outline = {0.8, 0.8, 0.8, 1.};
-    if (gs.set_source_jrgba != g_placeholder_seams_defaults.set_source_jrgba)
-        gs.set_source_jrgba(g, &outline);
-    if (gs.rectangle != g_placeholder_seams_defaults.rectangle)
-        gs.rectangle(g, 0, 0, r.width, r.height);
-    if (gs.stroke != g_placeholder_seams_defaults.stroke)
-        gs.stroke(g);
+    gs.set_source_jrgba(g, &outline);
+    gs.rectangle(g, 0, 0, r.width, r.height);
+    gs.stroke(g);
     t_jrgba hatch = k_bogus_fallback, second = k_bogus_fallback;
-    if (gs.jcolor_getcolor != g_placeholder_seams_defaults.jcolor_getcolor)
-        gs.jcolor_getcolor(psym_object_bogus_color, &hatch, &second);
+    gs.jcolor_getcolor(psym_object_bogus_color, &hatch, &second);
     hatch.alpha = 0.6;
-    if (gs.set_source_jrgba != g_placeholder_seams_defaults.set_source_jrgba)
-        gs.set_source_jrgba(g, &hatch);
-    if (gs.diagonal_line_fill != g_placeholder_seams_defaults.diagonal_line_fill)
-        gs.diagonal_line_fill(g, 5, 0, 0, r.width, r.height);
+    gs.set_source_jrgba(g, &hatch);
+    gs.diagonal_line_fill(g, 5, 0, 0, r.width, r.height);
     symbol *rc = reinterpret_cast<t_juibogus *>(b)->j_realclass;
     std::string label = std::string("(") + (rc ? rc->s_name : "juibogus") + ")";
     const t_rect box = {0, 0, r.width, r.height};
     const t_jrgba grey = {0.4, 0.4, 0.4, 1.};
-    symbol *font = gs.systemfont_name != g_placeholder_seams_defaults.systemfont_name ? gs.systemfont_name() : nullptr;
+    symbol *font = gs.systemfont_name();
     jgraphics_textbox(g, label.c_str(), &box, &grey, 9, font ? font : psym_DejaVu_Sans, 0.1, 10, 24, 0, 1);
 }
 

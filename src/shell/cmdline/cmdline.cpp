@@ -45,7 +45,7 @@ short host_dropload(void *, const char *name, short path)
                        PLIX_FOURCC('m', 'S', 'n', 'p'), PLIX_FOURCC('p', 'l', 'x', 'b')})
         if (out.type == t && !out.patcher)
             // Text that is no patcher went to the text editor, when there is one.
-            return out.type == text && g_files_editorseams.openfile != g_files_editorseams_defaults.openfile ? 1 : 0;
+            return out.type == text && files_texteditor_present() ? 1 : 0;
     return 1;
 }
 

@@ -47,8 +47,6 @@ std::string image_of(const void *code)
 
 extern "C" {
 
-void *(*g_single_xpcoll_open)(const char *name, short path, t_fourcc type, long load) = nullptr;
-
 void single_filename(char *buf)
 {
     const std::string exe = platform_files_executable();
@@ -74,11 +72,11 @@ void single_open(void)
 void *single_checkappforfiles(void)
 {
     // The file may have gone between the start-up's test and this queued job: then nothing opens.
-    if (!s_single_has || !single_check() || !g_single_xpcoll_open)
+    if (!s_single_has || !single_check())
         return nullptr;
     char name[SINGLE_FILENAME_BYTES];
     single_filename(name);
-    s_single_xpcoll = g_single_xpcoll_open(name, path_resourcespath(), PLIX_FOURCC('q', 'x', '@', 'c'), 1);
+    s_single_xpcoll = g_standalone_seams.xpcoll_open(name, path_resourcespath(), PLIX_FOURCC('q', 'x', '@', 'c'), 1);
     return s_single_xpcoll;
 }
 

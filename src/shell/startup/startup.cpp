@@ -68,8 +68,8 @@ template <void (*F)(void)> long call_void()
     return 0;
 }
 
-// A seam's step: runs the member when it is filled.
-#define SEAM_STEP(member) [] { if (g_startup_seams.member != g_startup_seams_defaults.member) g_startup_seams.member(); return 0L; }
+// A seam's step: runs the member (its default does nothing).
+#define SEAM_STEP(member) [] { g_startup_seams.member(); return 0L; }
 
 long step_locale()
 {
@@ -86,11 +86,7 @@ long step_appfileref()
 
 long step_machoglue_init()
 {
-    if (g_startup_seams.machoglue_init != g_startup_seams_defaults.machoglue_init)
-        g_startup_seams.machoglue_init();
-    else
-        cpost("Plix: the stub library for older plug-ins is not available yet: plug-ins that need it will "
-              "not load\n");
+    g_startup_seams.machoglue_init();
     return 0;
 }
 

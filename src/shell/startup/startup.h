@@ -84,7 +84,7 @@ typedef struct startup_seams {
     void (*translation_init)(void);
     /* localised folders of the search path */
     void (*translation_initpaths)(void);
-    /* main start-up collectives (not built yet: subsystem 5) */
+    /* main start-up collectives */
     void (*xpcoll_init)(void);
     void (*fontinfo_init)(void);
     void (*fontmap_init)(void);

@@ -83,7 +83,7 @@ void startup_load_from_packages(const char *foldername)
 
 void startup_load_from_packages_with(const char *foldername, startup_loadfn fn)
 {
-    if (g_plix_safemode || g_startup_seams.packages_subfolders == g_startup_seams_defaults.packages_subfolders)
+    if (g_plix_safemode)
         return;
     short *paths = nullptr;
     const long n = g_startup_seams.packages_subfolders(foldername, &paths);

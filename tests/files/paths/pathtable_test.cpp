@@ -6,6 +6,7 @@
 #include "files/search/search_private.h"
 #include "files/paths/paths_helper.h"
 #include "files/paths/paths_private.h"
+#include "kernel/objects/classic.h"
 
 #include <cstdio>
 #include <cstring>
@@ -149,6 +150,7 @@ TEST(PathTable, DefaultFolder)
     short id = id_of(d);
     path_setdefault(id, 0);
     EXPECT_EQ(path_getdefault(), id);
+    EXPECT_EQ(defvolume(), id) << "the classic calls' default volume is the default folder";
     ASSERT_EQ(path_getrecord(0, &rec), 0);
     EXPECT_EQ(rec.p_id, id);
     path_setdefault(0, 0); // only folders (negative ids) replace the default

@@ -22,6 +22,7 @@
 #include "kernel/memory/sysmem.h"
 #include "kernel/symbols/typedcall.h"
 #include "kernel/objects/obex_private.h"
+#include "kernel/symbols/kernelsyms.h"
 
 namespace {
 
@@ -438,6 +439,13 @@ TEST(AttrAccess, DirtyComparisonRules)
                  {S("a"), S("a"), 0},        {S("a"), S("b"), 1}, {L(2), L(3), 1}};
     for (dcase &k : cases)
         EXPECT_EQ(atom_isdirty(&k.cur, &k.def), k.dirty);
+    // A unique-name default: clean while the value is a name the registry made unique, changed otherwise.
+    atom unique, plain, def;
+    atom_setsym(&unique, symbol_unique());
+    atom_setsym(&plain, gensym("u_not_made_unique"));
+    atom_setsym(&def, ksym_pound_uniqueid);
+    EXPECT_EQ(atom_isdirty(&unique, &def), 0) << unique.a_w.w_sym->s_name;
+    EXPECT_EQ(atom_isdirty(&plain, &def), 1);
 }
 
 TEST(AttrAccess, LockIsRecursiveAndUnlockNeedsALock)

@@ -251,12 +251,12 @@ protected:
         xpcoll_fill_seams();
         jpatcher_collseams_fill();
         saveddefault_ = path_getdefault();
-        savednoclose_ = g_xpcoll_noclose;
+        savednoclose_ = g_xpcoll_seams.noclose;
     }
     void TearDown() override
     {
         path_setdefault(saveddefault_, 0);
-        g_xpcoll_noclose = savednoclose_;
+        g_xpcoll_seams.noclose = savednoclose_;
     }
 
     Scratch dir;
@@ -319,7 +319,7 @@ TEST_F(CollWiring, ACollectiveOpensAsAVolumeLoadsItsPatcherAndLeavesLowPriorityE
     eventcontext_end();
 
     // A standalone that keeps its patchers open: loading again gives a window without a close box.
-    g_xpcoll_noclose = []() -> long { return 1; };
+    g_xpcoll_seams.noclose = []() -> long { return 1; };
     {
         PostCapture quiet;
         xpcoll_load(x, 0, nullptr);

@@ -283,8 +283,8 @@ TEST(Standalone, TheCollectiveIsNamedAfterTheExecutableAndOpensOnlyWhenPresent)
     EXPECT_STREQ(name, "plix_shell_tests.qxf");
     // The test executable's resources hold no collective: nothing is found and nothing opens.
     static long opened = 0;
-    auto *saved = g_single_xpcoll_open;
-    g_single_xpcoll_open = [](const char *, short, t_fourcc, long) -> void * {
+    auto *saved = g_standalone_seams.xpcoll_open;
+    g_standalone_seams.xpcoll_open = [](const char *, short, t_fourcc, long) -> void * {
         opened++;
         return nullptr;
     };
@@ -292,7 +292,7 @@ TEST(Standalone, TheCollectiveIsNamedAfterTheExecutableAndOpensOnlyWhenPresent)
     single_open();
     EXPECT_EQ(single_checkappforfiles(), nullptr);
     EXPECT_EQ(opened, 0);
-    g_single_xpcoll_open = saved;
+    g_standalone_seams.xpcoll_open = saved;
 }
 
 TEST(Standalone, StartUpGivesTheCollectiveOpenerThatLoadsAndTheSwitchThatKeepsPatchersOpen)
@@ -322,11 +322,11 @@ TEST(Standalone, StartUpGivesTheCollectiveOpenerThatLoadsAndTheSwitchThatKeepsPa
         edited.push_back(name);
         return 0;
     };
-    ASSERT_NE(g_single_xpcoll_open, nullptr) << "filled at start-up";
+    ASSERT_NE(g_standalone_seams.xpcoll_open, g_standalone_seams_defaults.xpcoll_open) << "filled at start-up";
     void *opened = nullptr;
     {
         PostCapture quiet;
-        opened = g_single_xpcoll_open("single.qxf", path, PLIX_FOURCC('q', 'x', '@', 'c'), 1);
+        opened = g_standalone_seams.xpcoll_open("single.qxf", path, PLIX_FOURCC('q', 'x', '@', 'c'), 1);
     }
     g_files_editorseams = savededitor;
     ASSERT_NE(opened, nullptr);
@@ -337,13 +337,13 @@ TEST(Standalone, StartUpGivesTheCollectiveOpenerThatLoadsAndTheSwitchThatKeepsPa
     xpcoll_dereference(coll);
 
     // Patchers of the collective keep their windows only in a standalone that asks for it.
-    ASSERT_NE(g_xpcoll_noclose, nullptr);
+    ASSERT_NE(g_xpcoll_seams.noclose, g_xpcoll_seams_defaults.noclose);
     const char savedsingle = g_plix_singleplay, savednopclose = g_plix_nopclose;
     for (int single = 0; single < 2; single++)
         for (int nopclose = 0; nopclose < 2; nopclose++) {
             g_plix_singleplay = char(single);
             g_plix_nopclose = char(nopclose);
-            EXPECT_EQ(g_xpcoll_noclose(), single && nopclose ? 1 : 0) << single << nopclose;
+            EXPECT_EQ(g_xpcoll_seams.noclose(), single && nopclose ? 1 : 0) << single << nopclose;
         }
     g_plix_singleplay = savedsingle;
     g_plix_nopclose = savednopclose;

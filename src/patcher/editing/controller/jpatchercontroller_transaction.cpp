@@ -25,7 +25,7 @@ const double COALESCE_MS = 200.0;
 
 double now()
 {
-    return g_jpatchercontroller_seams.now != g_jpatchercontroller_seams_defaults.now ? g_jpatchercontroller_seams.now() : systimer_gettime();
+    return g_jpatchercontroller_seams.now();
 }
 
 t_undomanager *manager(t_jpatchercontroller *c)
@@ -117,11 +117,8 @@ const char *transaction_text(symbol *s)
 {
     if (!s)
         return "";
-    if (g_jpatchercontroller_seams.transaction_text != g_jpatchercontroller_seams_defaults.transaction_text) {
-        const char *t = g_jpatchercontroller_seams.transaction_text(s);
-        return t ? t : "";
-    }
-    return s->s_name;   // no translation table: the key reads as its own text
+    const char *t = g_jpatchercontroller_seams.transaction_text(s); // without a translation table, the key itself
+    return t ? t : "";
 }
 
 void clear_selection(object *view)

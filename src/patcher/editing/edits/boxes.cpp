@@ -147,11 +147,8 @@ t_invocation *removeobjects_invocation(t_jpatchercontroller *c, const std::vecto
 
 std::string localized(symbol *s)
 {
-    if (g_jpatchercontroller_seams.transaction_text != g_jpatchercontroller_seams_defaults.transaction_text) {
-        const char *t = g_jpatchercontroller_seams.transaction_text(s);
-        return t ? t : "";
-    }
-    return s->s_name;
+    const char *t = g_jpatchercontroller_seams.transaction_text(s);
+    return t ? t : "";
 }
 
 object *view_of(t_jpatchercontroller *c)
@@ -513,7 +510,7 @@ void jpatchercontroller_processnewobjects(t_jpatchercontroller *c, object *view,
         for (t_jbox *b : boxes)
             jpatchercontroller_dofixwidth(b, nullptr);
     // 6. Add the boxes to the "recent" object collection of the patcher's class namespace.
-    if ((flags & NEWOBJ_RECENT) && g_jpatchercontroller_boxes_seams.add_recent != g_jpatchercontroller_boxes_seams_defaults.add_recent)
+    if (flags & NEWOBJ_RECENT)
         for (t_jbox *b : boxes)
             g_jpatchercontroller_boxes_seams.add_recent(p->p_classnamespace, b);
     // 7. Place the boxes in the view.
@@ -712,7 +709,7 @@ t_plixerr jpatchercontroller_removeobjects(t_jpatchercontroller *c, long argc, a
 
 t_plixerr jpatchercontroller_checkdebugstack(t_jpatchercontroller *c, long argc, atom *argv, const char *name)
 {
-    if (!c || g_jpatchercontroller_boxes_seams.debugger_holds == g_jpatchercontroller_boxes_seams_defaults.debugger_holds)
+    if (!c)
         return 0;
     for (t_jbox *b : resolve_boxes(c, argc, argv)) {
         object *o = jbox_getobject(b);
@@ -860,12 +857,11 @@ t_plixerr jpatchercontroller_applyboxprototype(t_jpatchercontroller *c, t_jbox *
     const jpatchercontroller_boxes_seams &s = g_jpatchercontroller_boxes_seams;
     // 1. The prototype's dictionary.
     t_dictionary *proto = nullptr;
-    t_plixerr e = s.prototype_dictionary != g_jpatchercontroller_boxes_seams_defaults.prototype_dictionary ? s.prototype_dictionary(cls, name, &proto)
-                                         : prototype_getdictionary(cls, name, &proto);
+    t_plixerr e = s.prototype_dictionary(cls, name, &proto);
     if (e != 0 || !proto) {
         proto = nullptr;
         struct _binbuf *text = nullptr;
-        e = s.prototype_text != g_jpatchercontroller_boxes_seams_defaults.prototype_text ? s.prototype_text(cls, name, &text) : prototype_getbinbuf(cls, name, &text);
+        e = s.prototype_text(cls, name, &text);
         if (e == 0 && text) {
             t_jpatcher *scratch = jpatcher_newdefault();
             if (scratch) {
@@ -980,8 +976,7 @@ t_plixerr jpatchercontroller_autoconnectnewobjects(t_jpatchercontroller *c)
         if (!a)
             return -1;
         t_pt mouse;
-        const bool usemouse = s.autoconnect_usesmouse() && view && s.mouse_position != g_jpatchercontroller_boxes_seams_defaults.mouse_position &&
-                              s.mouse_position(view, &mouse) == 0;
+        const bool usemouse = s.autoconnect_usesmouse() && view && s.mouse_position(view, &mouse) == 0;
         if (usemouse) {
             // 1. By the mouse: the upper box feeds the lower.
             t_rect ar, xr, io_a, io_x;

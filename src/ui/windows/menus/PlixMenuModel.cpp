@@ -158,7 +158,7 @@ bool PlixMenuModel::perform(const InvocationInfo &info)
 void PlixMenuModel::runCommand(int id)
 {
     assert(systhread_ismainthread());
-    if (g_jm_commandseams.interface_process != g_jm_commandseams_defaults.interface_process) {
+    if (jm_commandinterface_present()) {
         g_jm_commandseams.interface_process(id, g_jm_commandseams.interface_gettopwindow());
         return;
     }

@@ -427,6 +427,11 @@ void jm_setmainmacmenu(void *model)
     PlixMenuBarComponent::showInEveryWindow(m);
 }
 
+long jm_commandinterface_present(void)
+{
+    return g_jm_commandseams.interface_process != g_jm_commandseams_defaults.interface_process ? 1 : 0;
+}
+
 } // extern "C"
 
 /* ---- The module's state as the model sees it ---- */

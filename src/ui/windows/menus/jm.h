@@ -49,6 +49,9 @@ typedef struct jm_commandseams {
 extern const jm_commandseams g_jm_commandseams_defaults;
 extern jm_commandseams g_jm_commandseams;
 
+/* 1 when the command interface took the seam; until then a chosen item only says it is not available yet. */
+long jm_commandinterface_present(void);
+
 /* ---- Menu objects ---- */
 void jm_initclass(void);                         /* once; later calls do nothing */
 t_jm *jm_new(long id, const char *text);         /* id ignored; makes a current bar when there is none */
