@@ -101,8 +101,11 @@ void *cv_removeboxlayer(canvasview *v, t_jbox *box, symbol *name)
     return (void *)(t_ptr_int)(c && name ? c->removeLayer(name) : -1);
 }
 
-void cv_initclass()
+} // namespace
+
+void PatcherCanvasView::initClass()
 {
+    assert(systhread_ismainthread());
     if (s_class)
         return;
     plixclass *c = class_new("canvasview", PLIX_METHOD(cv_new), PLIX_METHOD(cv_free), (long)sizeof(canvasview),
@@ -120,9 +123,7 @@ void cv_initclass()
     s_class = c;
 }
 
-/* Whether the box is selected in that view: never while the view is locked, nor in a view showing no
-   canvas. */
-long canvas_is_selected_in_view(t_jbox *b, object *view)
+long PatcherCanvasView::isSelectedInView(t_jbox *b, object *view)
 {
     PatcherComponent *canvas = boxlayer_canvasofview(view);
     if (!canvas || canvas->getLocked())
@@ -131,14 +132,12 @@ long canvas_is_selected_in_view(t_jbox *b, object *view)
     return c && canvas->getSelectedBoxes().isSelected(c) ? 1 : 0;
 }
 
-} // namespace
-
 PatcherCanvasView::PatcherCanvasView(t_jpatcher *p, double deviceScale) : patcher(p)
 {
     assert(systhread_ismainthread());
     assert(patcher);
-    cv_initclass();
-    g_jbox_view_seams.is_selected_in_view = canvas_is_selected_in_view;
+    // The class is made at the ui start-up (patcherview_startup.h).
+    assert(s_class != nullptr);
     atom a;
     atom_setobj(&a, (object *)patcher);
     view = (object *)object_new_typed(csym_nobox, psym_canvasview, 1, &a);

@@ -24,6 +24,12 @@ public:
     explicit PatcherCanvasView(t_jpatcher *patcher, double deviceScale = 1.0);
     ~PatcherCanvasView() override;
 
+    /* The view object's class ("canvasview" in "nobox"), made once at the ui start-up. */
+    static void initClass();
+    /* Whether the box is selected in that view: never while the view is locked, nor in a view showing no
+       canvas (the patcher's is_selected_in_view). */
+    static long isSelectedInView(t_jbox *b, object *view);
+
     PatcherComponent &getCanvas() const noexcept { return *canvas; }
     PatcherNotices &getNotices() const noexcept { return *notices; }
     object *getViewObject() const noexcept { return view; }
