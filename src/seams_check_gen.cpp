@@ -1341,6 +1341,10 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "jpatchline_seams", "str_tr", "app", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
+    if (g_jpatchline_seams.view_get_jgraphics == g_jpatchline_seams_defaults.view_get_jgraphics) {
+        n++;
+        report(context, "jpatchline_seams", "view_get_jgraphics", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
     if (g_jbox_save_seams.boxview_appendattributes != g_jbox_save_seams_defaults.boxview_appendattributes) {
         n++;
         report(context, "jbox_save_seams", "boxview_appendattributes", "not built yet: subsystem 10", SEAMS_FILLED_NOT_BUILT, "filled though marked");

@@ -312,6 +312,11 @@ const char *jpatchline_seams_default_str_tr(const char *text)
     return {};
 }
 
+struct _jgraphics *jpatchline_seams_default_view_get_jgraphics(object *view)
+{
+    return {};
+}
+
 void jbox_save_seams_default_boxview_appendattributes(t_jbox *b, struct _dictionary *d)
 {
 }
@@ -599,9 +604,11 @@ const jpatchercontroller_boxes_seams g_jpatchercontroller_boxes_seams_defaults =
 
 jpatchline_seams g_jpatchline_seams = {
     jpatchline_seams_default_str_tr,
+    jpatchline_seams_default_view_get_jgraphics,
 };
 const jpatchline_seams g_jpatchline_seams_defaults = {
     jpatchline_seams_default_str_tr,
+    jpatchline_seams_default_view_get_jgraphics,
 };
 
 jbox_save_seams g_jbox_save_seams = {

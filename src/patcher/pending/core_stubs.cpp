@@ -9,13 +9,6 @@
 PLIX_EXTERN_C_BEGIN
 
 /* Cord geometry. */
-void jpatchline_freepath(t_jpatchline *) {}
-void jpatchline_freepathcontext(t_jpatchline *) {}
-t_plixerr jpatchline_hittest(t_jpatchline *x, symbol *, long, atom *, atom *)
-{
-    object_notavailable(x, "hittest");
-    return -1;
-}
 t_plixerr jpatchline_route(t_jpatchline *x)
 {
     object_notavailable(x, "route");
@@ -26,21 +19,7 @@ long jpatchline_movementcost(t_jpatchline *x, void *, long, long, long)
     object_notavailable(x, "movementcost");
     return 0;
 }
-// The bounds of the cord's drawn path: no path is made yet, so they are empty and callers take the ends.
-void jpatchline_getbounds(t_jpatchline *, t_rect *out)
-{
-    if (out)
-        *out = t_rect{0, 0, 0, 0};
-}
-/* Cord painting, probes, wiretaps and animation. */
-void jpatchline_paint(t_jpatchline *x, object *, long, long)
-{
-    object_notavailable(x, "paint");
-}
-void jpatchline_paint_signal(t_jpatchline *, object *, long, long) {}
-void jpatchline_paint_gmr_matrix(t_jpatchline *, object *, long, long) {}
-void jpatchline_paint_gmr_gl_texture(t_jpatchline *, object *, long, long) {}
-void jpatchline_paint_multichannelsignal(t_jpatchline *, object *, long, long) {}
+/* Cord probes, wiretaps and animation. */
 t_plixerr jpatchline_getpaintcolor(t_jpatchline *, void *, long *ac, atom **)
 {
     if (ac)

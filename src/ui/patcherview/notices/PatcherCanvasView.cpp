@@ -24,7 +24,10 @@
 #include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/boxes/boxlayer.h"
 #include "ui/patcherview/canvas/PatcherCanvasBox.h"
+#include "ui/patcherview/canvas/PatcherCanvasCord.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/cords/PatchlineObjectModel.h"
+#include "ui/patcherview/notices/CanvasHoverTracker.h"
 #include "ui/patcherview/notices/PatcherNotices.h"
 
 #include <cassert>
@@ -143,6 +146,11 @@ PatcherCanvasView::PatcherCanvasView(t_jpatcher *p, double deviceScale) : patche
     view = (object *)object_new_typed(csym_nobox, psym_canvasview, 1, &a);
     canvas = std::make_unique<PatcherComponent>(*this);
     notices = std::make_unique<PatcherNotices>(*canvas, view);
+    hover = std::make_unique<CanvasHoverTracker>(*canvas);
+    object *viewObject = view;
+    notices->setCordMaker([viewObject](PatcherComponent &c, t_jpatchline *l) {
+        return PatchlineObjectModel::makeComponent(c, l, viewObject);
+    });
     boxlayer_registerview(view, canvas.get(), deviceScale);
     if (view) {
         auto *v = (canvasview *)view;
@@ -172,6 +180,7 @@ PatcherCanvasView::~PatcherCanvasView()
         jpatcher_unlinkview(patcher, view);
     }
     boxlayer_registerview(view, nullptr);
+    hover.reset();
     notices.reset();
     canvas.reset();
     if (view)

@@ -15,6 +15,7 @@
 
 #include <memory>
 
+class CanvasHoverTracker;
 class PatcherComponent;
 class PatcherNotices;
 
@@ -32,6 +33,7 @@ public:
 
     PatcherComponent &getCanvas() const noexcept { return *canvas; }
     PatcherNotices &getNotices() const noexcept { return *notices; }
+    CanvasHoverTracker &getHoverTracker() const noexcept { return *hover; }
     object *getViewObject() const noexcept { return view; }
     t_jpatcher *getPatcher() const noexcept { return patcher; }
 
@@ -56,6 +58,7 @@ private:
     juce::NamedValueSet viewAttributes;
     std::unique_ptr<PatcherComponent> canvas;
     std::unique_ptr<PatcherNotices> notices;
+    std::unique_ptr<CanvasHoverTracker> hover;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PatcherCanvasView)
 };

@@ -6,6 +6,7 @@
 #include "ui/patcherview/notices/patcherview_startup.h"
 
 #include "kernel/threads/systhread.h"
+#include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
 #include "ui/patcherview/boxes/boxlayer.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
@@ -50,6 +51,7 @@ extern "C" void ui_patcherview_startup(void)
     textfield_setup();
     PatcherCanvasView::initClass();
     g_jbox_view_seams.is_selected_in_view = PatcherCanvasView::isSelectedInView;
+    g_jpatchline_seams.view_get_jgraphics = patcherview_get_jgraphics;
     g_textfield_viewcalls.get_jgraphics = patcherview_get_jgraphics;
     g_textfield_viewcalls.get_locked = view_locked;
     g_textfield_viewcalls.get_presentation = view_presentation;
