@@ -28,6 +28,7 @@
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/cords/PatchlineObjectModel.h"
 #include "ui/patcherview/notices/CanvasHoverTracker.h"
+#include "ui/patcherview/overlays/CanvasOverlays.h"
 #include "ui/patcherview/notices/PatcherNotices.h"
 
 #include <cassert>
@@ -147,6 +148,7 @@ PatcherCanvasView::PatcherCanvasView(t_jpatcher *p, double deviceScale) : patche
     canvas = std::make_unique<PatcherComponent>(*this);
     notices = std::make_unique<PatcherNotices>(*canvas, view);
     hover = std::make_unique<CanvasHoverTracker>(*canvas);
+    overlays = std::make_unique<CanvasOverlays>(*canvas);
     object *viewObject = view;
     notices->setCordMaker([viewObject](PatcherComponent &c, t_jpatchline *l) {
         return PatchlineObjectModel::makeComponent(c, l, viewObject);
@@ -180,6 +182,7 @@ PatcherCanvasView::~PatcherCanvasView()
         jpatcher_unlinkview(patcher, view);
     }
     boxlayer_registerview(view, nullptr);
+    overlays.reset();
     hover.reset();
     notices.reset();
     canvas.reset();

@@ -16,6 +16,7 @@
 #include <memory>
 
 class CanvasHoverTracker;
+class CanvasOverlays;
 class PatcherComponent;
 class PatcherNotices;
 
@@ -34,6 +35,7 @@ public:
     PatcherComponent &getCanvas() const noexcept { return *canvas; }
     PatcherNotices &getNotices() const noexcept { return *notices; }
     CanvasHoverTracker &getHoverTracker() const noexcept { return *hover; }
+    CanvasOverlays &getOverlays() const noexcept { return *overlays; }
     object *getViewObject() const noexcept { return view; }
     t_jpatcher *getPatcher() const noexcept { return patcher; }
 
@@ -59,6 +61,7 @@ private:
     std::unique_ptr<PatcherComponent> canvas;
     std::unique_ptr<PatcherNotices> notices;
     std::unique_ptr<CanvasHoverTracker> hover;
+    std::unique_ptr<CanvasOverlays> overlays;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PatcherCanvasView)
 };
