@@ -1191,51 +1191,51 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_textfield_seams.settext == g_textfield_seams_defaults.settext) {
         n++;
-        report(context, "textfield_seams", "settext", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "textfield_seams", "settext", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_textfield_seams.gettext == g_textfield_seams_defaults.gettext) {
         n++;
-        report(context, "textfield_seams", "gettext", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "textfield_seams", "gettext", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_textfield_seams.settextcolor == g_textfield_seams_defaults.settextcolor) {
         n++;
-        report(context, "textfield_seams", "settextcolor", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "textfield_seams", "settextcolor", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_textfield_seams.gettextcolor == g_textfield_seams_defaults.gettextcolor) {
         n++;
-        report(context, "textfield_seams", "gettextcolor", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "textfield_seams", "gettextcolor", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_textfield_seams.setjustification == g_textfield_seams_defaults.setjustification) {
         n++;
-        report(context, "textfield_seams", "setjustification", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "textfield_seams", "setjustification", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_textfield_seams.getjustification == g_textfield_seams_defaults.getjustification) {
         n++;
-        report(context, "textfield_seams", "getjustification", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "textfield_seams", "getjustification", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_textfield_seams.isediting == g_textfield_seams_defaults.isediting) {
         n++;
-        report(context, "textfield_seams", "isediting", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "textfield_seams", "isediting", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_textfield_seams.getuseellipsis == g_textfield_seams_defaults.getuseellipsis) {
         n++;
-        report(context, "textfield_seams", "getuseellipsis", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "textfield_seams", "getuseellipsis", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_textfield_seams.textchanged == g_textfield_seams_defaults.textchanged) {
         n++;
-        report(context, "textfield_seams", "textchanged", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "textfield_seams", "textchanged", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_textfield_seams.getlayoutinfo == g_textfield_seams_defaults.getlayoutinfo) {
         n++;
-        report(context, "textfield_seams", "getlayoutinfo", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "textfield_seams", "getlayoutinfo", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_textfield_seams.sizeboxtofittext == g_textfield_seams_defaults.sizeboxtofittext) {
         n++;
-        report(context, "textfield_seams", "sizeboxtofittext", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "textfield_seams", "sizeboxtofittext", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_textfield_seams.maxonscreenwidth_forview != g_textfield_seams_defaults.maxonscreenwidth_forview) {
+    if (g_textfield_seams.maxonscreenwidth_forview == g_textfield_seams_defaults.maxonscreenwidth_forview) {
         n++;
-        report(context, "textfield_seams", "maxonscreenwidth_forview", "not built yet: subsystem 10", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "textfield_seams", "maxonscreenwidth_forview", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_textfield_seams.fontinfo_getname == g_textfield_seams_defaults.fontinfo_getname) {
         n++;
@@ -1441,13 +1441,17 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "jpatchline_seams", "str_tr", "app", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
+    if (g_jpatchline_seams.view_get_jgraphics == g_jpatchline_seams_defaults.view_get_jgraphics) {
+        n++;
+        report(context, "jpatchline_seams", "view_get_jgraphics", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
     if (g_jbox_save_seams.boxview_appendattributes != g_jbox_save_seams_defaults.boxview_appendattributes) {
         n++;
         report(context, "jbox_save_seams", "boxview_appendattributes", "not built yet: subsystem 10", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_jbox_view_seams.is_selected_in_view != g_jbox_view_seams_defaults.is_selected_in_view) {
+    if (g_jbox_view_seams.is_selected_in_view == g_jbox_view_seams_defaults.is_selected_in_view) {
         n++;
-        report(context, "jbox_view_seams", "is_selected_in_view", "not built yet: subsystem 10", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jbox_view_seams", "is_selected_in_view", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_jbox_view_seams.boxview_displayed != g_jbox_view_seams_defaults.boxview_displayed) {
         n++;

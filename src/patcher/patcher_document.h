@@ -151,6 +151,9 @@ t_plixerr jpatchline_pref_setcurved(void *prefs, void *attr, long ac, atom *av);
 typedef struct jpatchline_seams {
     /* translated interface text; null: the text itself */
     const char *(*str_tr)(const char *text);
+    /* The drawing context a view paints into now (patcherview_get_jgraphics); null: none, and a cord asked to
+       paint draws nothing. */
+    struct _jgraphics *(*view_get_jgraphics)(object *view);
 } jpatchline_seams;
 extern const jpatchline_seams g_jpatchline_seams_defaults;
 extern jpatchline_seams g_jpatchline_seams;

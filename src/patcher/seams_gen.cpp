@@ -20,50 +20,57 @@ namespace {
 
 void textfield_seams_default_settext(object *tf, const char *text)
 {
+    textfield_standin_settext(tf, text);
 }
 
 const char *textfield_seams_default_gettext(object *tf)
 {
-    return {};
+    return textfield_standin_gettext(tf);
 }
 
 void textfield_seams_default_settextcolor(object *tf, const t_jrgba *c)
 {
+    textfield_standin_settextcolor(tf, c);
 }
 
 void textfield_seams_default_gettextcolor(object *tf, t_jrgba *c)
 {
+    textfield_standin_gettextcolor(tf, c);
 }
 
 void textfield_seams_default_setjustification(object *tf, long j)
 {
+    textfield_standin_setjustification(tf, j);
 }
 
 long textfield_seams_default_getjustification(object *tf)
 {
-    return {};
+    return textfield_standin_getjustification(tf);
 }
 
 long textfield_seams_default_isediting(object *tf)
 {
-    return {};
+    return textfield_standin_isediting(tf);
 }
 
 long textfield_seams_default_getuseellipsis(object *tf)
 {
-    return {};
+    return textfield_standin_getuseellipsis(tf);
 }
 
 void textfield_seams_default_textchanged(object *tf)
 {
+    textfield_standin_textchanged(tf);
 }
 
 void textfield_seams_default_getlayoutinfo(object *tf, long wrap, double *width, double *height, long *lines, double *minwidth, double *minheight)
 {
+    textfield_standin_getlayoutinfo(tf, wrap, width, height, lines, minwidth, minheight);
 }
 
 void textfield_seams_default_sizeboxtofittext(object *tf, symbol *which, double minwidth, double maxwidth)
 {
+    textfield_standin_sizeboxtofittext(tf, which, minwidth, maxwidth);
 }
 
 double textfield_seams_default_maxonscreenwidth_forview(t_jbox *b, object *view)
@@ -303,6 +310,11 @@ t_plixerr jpatchercontroller_boxes_seams_default_prototype_text(symbol *classnam
 }
 
 const char *jpatchline_seams_default_str_tr(const char *text)
+{
+    return {};
+}
+
+struct _jgraphics *jpatchline_seams_default_view_get_jgraphics(object *view)
 {
     return {};
 }
@@ -594,9 +606,11 @@ const jpatchercontroller_boxes_seams g_jpatchercontroller_boxes_seams_defaults =
 
 jpatchline_seams g_jpatchline_seams = {
     jpatchline_seams_default_str_tr,
+    jpatchline_seams_default_view_get_jgraphics,
 };
 const jpatchline_seams g_jpatchline_seams_defaults = {
     jpatchline_seams_default_str_tr,
+    jpatchline_seams_default_view_get_jgraphics,
 };
 
 jbox_save_seams g_jbox_save_seams = {

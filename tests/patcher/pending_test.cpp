@@ -125,7 +125,7 @@ const char *const kBoxViewPending[] = {
 
 const char *const kCordPending[] = {
     "addwiretap", "animate", "defaultattr", "disablewiretap", "endprobe", "eventprobe_getdata",
-    "eventprobe_start", "exitprobe", "getprobevalue", "hittest", "movementcost", "paint", "pulsate",
+    "eventprobe_start", "exitprobe", "getprobevalue", "movementcost", "pulsate",
     "removewiretap", "route", "setdata", "setdefaultattr", "showprobe", "startprobe",
 };
 

@@ -1,8 +1,8 @@
 /*
-** The text field of a box, as the box code uses it: a seam record the patcher view fills with its own text
-** field later, and the calls boxes make through it. An empty entry answers the documented "nothing"
-** (no text, no lines, not editing). Until the view registers, the stand-in class "textfield" (nobox, made
-** with the box as its one argument) fills the record and measures headlessly. Main thread.
+** The text field of a box, as the box code uses it: a seam record the ui fills with the view's text field
+** at its start-up, and the calls boxes make through it. The record's defaults call the headless stand-in
+** (class "textfield" in "nobox", made with the box as its one argument), which answers the documented
+** "nothing" (no text, no lines, not editing) for an object that is not one of its own. Main thread.
 */
 #ifndef PLIX_PATCHER_BOX_TEXTFIELD_H
 #define PLIX_PATCHER_BOX_TEXTFIELD_H
@@ -34,7 +34,7 @@ typedef struct textfield_seams {
     /* Resizes the box's rectangle which to fit the text, its width between minwidth and maxwidth. */
     void (*sizeboxtofittext)(object *tf, symbol *which, double minwidth, double maxwidth);
     /* Of the view and the graphics engine, used by box text fitting: the widest a box may grow in a view (empty:
-       600), and the name of a legacy font number (empty: none). (not built yet: subsystem 10) */
+       600), and the name of a legacy font number (empty: none). */
     double (*maxonscreenwidth_forview)(t_jbox *b, object *view);
     symbol *(*fontinfo_getname)(long number);
 } textfield_seams;
@@ -56,9 +56,25 @@ void textfield_getlayoutinfo(object *tf, long wrap, double *width, double *heigh
 void textfield_sizeboxtofittext(object *tf, symbol *which, double minwidth, double maxwidth);
 
 /* ---- The stand-in ---- */
-/* Registers the class "textfield" in "nobox" and fills g_textfield_seams (entries already set are kept);
-   once, from the patcher start-up. */
+/* Registers the class "textfield" in "nobox"; once, from the patcher start-up. */
 void textfield_standin_setup(void);
+/* The stand-in's answers to the box code's calls (the seam defaults); an object that is not a stand-in
+   field gets the "nothing" of each. */
+void textfield_standin_settext(object *tf, const char *text);
+const char *textfield_standin_gettext(object *tf);          /* null when not a stand-in */
+void textfield_standin_settextcolor(object *tf, const t_jrgba *c);
+void textfield_standin_gettextcolor(object *tf, t_jrgba *c);
+void textfield_standin_setjustification(object *tf, long j);
+long textfield_standin_getjustification(object *tf);
+long textfield_standin_isediting(object *tf);
+long textfield_standin_getuseellipsis(object *tf);
+void textfield_standin_textchanged(object *tf);
+void textfield_standin_getlayoutinfo(object *tf, long wrap, double *width, double *height, long *lines,
+                                     double *minwidth, double *minheight);
+void textfield_standin_sizeboxtofittext(object *tf, symbol *which, double minwidth, double maxwidth);
+/* A stand-in field of box whatever class "textfield" names now (null before the set-up): for headless
+   callers that measure with the stand-in once the view's field is installed. Freed with object_free. */
+object *textfield_standin_new(t_jbox *box);
 /* Stand-in state the view will own: the editing flag and "useellipsis". */
 void textfield_standin_setediting(object *tf, long editing);
 void textfield_standin_setuseellipsis(object *tf, long on);

@@ -1,7 +1,8 @@
 /*
 ** The stand-in text field: keeps a box's text, colour, justification and editing state, and measures the text
 ** in the box's font with the headless text measurement, inside fixed margins. It holds its box without a
-** reference (the box frees its text field first). Replaced by the patcher view's text field when that registers.
+** reference (the box frees its text field first). The text field seams' defaults call it, so it serves until
+** the ui installs the view's text field, and keeps serving the fields made before that.
 ** The last two layouts are kept with everything they were measured from (the text's serial, font, size, face,
 ** wrap and width): measuring is a pure function of those, so an equal request is answered from them.
 */
@@ -21,9 +22,6 @@
 #include <cassert>
 #include <cmath>
 #include <cstring>
-
-extern "C" {
-}
 
 namespace {
 
@@ -290,20 +288,72 @@ void textfield_standin_setup(void)
     class_addmethod(c, PLIX_METHOD(tf_textchanged), "textchanged", A_CANT, 0);
     class_register(csym_nobox, c);
     s_class = c;
-    textfield_seams &s = g_textfield_seams;
-#define PLIX_TF_FILL(field, fn) if (s.field == g_textfield_seams_defaults.field) s.field = fn
-    PLIX_TF_FILL(settext, tf_settext);
-    PLIX_TF_FILL(gettext, tf_gettext);
-    PLIX_TF_FILL(settextcolor, tf_settextcolor);
-    PLIX_TF_FILL(gettextcolor, tf_gettextcolor);
-    PLIX_TF_FILL(setjustification, tf_setjustification);
-    PLIX_TF_FILL(getjustification, tf_getjustification);
-    PLIX_TF_FILL(isediting, tf_isediting);
-    PLIX_TF_FILL(getuseellipsis, tf_getuseellipsis);
-    PLIX_TF_FILL(textchanged, tf_textchanged);
-    PLIX_TF_FILL(getlayoutinfo, tf_getlayoutinfo);
-    PLIX_TF_FILL(sizeboxtofittext, tf_sizeboxtofittext);
-#undef PLIX_TF_FILL
+}
+
+/* The box code's calls while no view's text field is installed: the seam defaults call these. */
+void textfield_standin_settext(object *tf, const char *text)
+{
+    tf_settext(tf, text);
+}
+
+const char *textfield_standin_gettext(object *tf)
+{
+    return tf_gettext(tf);
+}
+
+void textfield_standin_settextcolor(object *tf, const t_jrgba *c)
+{
+    tf_settextcolor(tf, c);
+}
+
+void textfield_standin_gettextcolor(object *tf, t_jrgba *c)
+{
+    tf_gettextcolor(tf, c);
+}
+
+void textfield_standin_setjustification(object *tf, long j)
+{
+    tf_setjustification(tf, j);
+}
+
+long textfield_standin_getjustification(object *tf)
+{
+    return tf_getjustification(tf);
+}
+
+long textfield_standin_isediting(object *tf)
+{
+    return tf_isediting(tf);
+}
+
+long textfield_standin_getuseellipsis(object *tf)
+{
+    return tf_getuseellipsis(tf);
+}
+
+void textfield_standin_textchanged(object *tf)
+{
+    tf_textchanged(tf);
+}
+
+void textfield_standin_getlayoutinfo(object *tf, long wrap, double *width, double *height, long *lines,
+                                     double *minwidth, double *minheight)
+{
+    tf_getlayoutinfo(tf, wrap, width, height, lines, minwidth, minheight);
+}
+
+void textfield_standin_sizeboxtofittext(object *tf, symbol *which, double minwidth, double maxwidth)
+{
+    tf_sizeboxtofittext(tf, which, minwidth, maxwidth);
+}
+
+object *textfield_standin_new(t_jbox *box)
+{
+    if (!s_class || !box)
+        return nullptr;
+    atom a;
+    atom_setobj(&a, reinterpret_cast<object *>(box));
+    return static_cast<object *>(tf_new(nullptr, 1, &a));
 }
 
 void textfield_standin_setediting(object *tf, long editing)

@@ -680,6 +680,12 @@ void jpatcher_initdefaults(t_jpatcher *x)
     jpatcher_getdefaultcolor(csym_locked_iocolor, &x->p_locked_iocolor);
     jpatcher_getdefaultcolor(csym_unlocked_iocolor, &x->p_unlocked_iocolor);
     jpatcher_getdefaultcolor(csym_editing_bgcolor, &x->p_editing_bgcolor);
+    // The cord colours the attributes declare, kept where the object defaults give none: cords are never
+    // drawn in an unset (transparent) colour.
+    x->p_default_plcolor = t_jrgba{0.8, 0.8, 0.8, 0.9};
+    x->p_default_sigplcolor = t_jrgba{0.854, 1., 0.514, 1.};
+    x->p_default_matrixplcolor = t_jrgba{0.5, 0.9, 0.5, 1.};
+    x->p_default_multichannelplcolor = t_jrgba{0.43, 0.85, 1., 1.};
     jpatcher_getdefaultcolor(csym_default_plcolor, &x->p_default_plcolor);
     jpatcher_getdefaultcolor(csym_default_sigplcolor, &x->p_default_sigplcolor);
     jpatcher_getdefaultcolor(csym_default_matrixplcolor, &x->p_default_matrixplcolor);

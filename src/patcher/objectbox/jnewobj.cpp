@@ -714,8 +714,14 @@ long jnewobj_getimage(t_jbox *) { return 0; }
 
 void jnewobj_setimage(t_jbox *) {}
 
-/* The drawing context of a view is not available to boxes yet: nothing is drawn. */
-void jnewobj_paint(t_jbox *, object *) {}
+/* The box's text is drawn by its text field into the view's current context; the headless stand-in field
+   has no "paint", so nothing is drawn without the ui. */
+void jnewobj_paint(t_jbox *b, object *view)
+{
+    object *tf = b ? b->b_textfield : nullptr;
+    if (tf && view && zgetfn(tf, csym_paint))
+        object_method(tf, csym_paint, view);
+}
 
 void jnewobj_mousedoubleclick(t_jbox *b, object *view, t_pt pt, long modifiers)
 {

@@ -11,20 +11,7 @@
 
 PLIX_EXTERN_C_BEGIN
 
-/* Cord geometry. */
-void jpatchline_freepath(t_jpatchline *) {}
-void jpatchline_freepathcontext(t_jpatchline *) {}
-// The bounds of the cord's drawn path: no path is made yet, so they are empty and callers take the ends.
-void jpatchline_getbounds(t_jpatchline *, t_rect *out)
-{
-    if (out)
-        *out = t_rect{0, 0, 0, 0};
-}
-/* Cord painting, probes, wiretaps and animation. */
-void jpatchline_paint_signal(t_jpatchline *, object *, long, long) {}
-void jpatchline_paint_gmr_matrix(t_jpatchline *, object *, long, long) {}
-void jpatchline_paint_gmr_gl_texture(t_jpatchline *, object *, long, long) {}
-void jpatchline_paint_multichannelsignal(t_jpatchline *, object *, long, long) {}
+/* Cord probes, wiretaps and animation. */
 t_plixerr jpatchline_getpaintcolor(t_jpatchline *, void *, long *ac, atom **)
 {
     if (ac)

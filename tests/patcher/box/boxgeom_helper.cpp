@@ -116,9 +116,8 @@ t_geombox *geombox_new(t_jpatcher *p, const char *tag, double x, double y, doubl
     for (long i = 0; i < outlets && i < 8; i++)
         outlet_append(&b->b_ob, nullptr, nullptr);
     if (text) {
-        atom a;
-        atom_setobj(&a, g);
-        b->b_textfield = static_cast<object *>(object_new_typed(gensym("nobox"), gensym("textfield"), 1, &a));
+        // These boxes are headless: they measure with the stand-in even where the ui installed its field.
+        b->b_textfield = textfield_standin_new(b);
         textfield_settext(b->b_textfield, text);
     }
     b->b_state = JBOX_STATE_READY;

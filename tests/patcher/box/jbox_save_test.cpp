@@ -519,7 +519,7 @@ TEST_F(BoxSave, LineCountsFollowEveryChangeOfTextFontSizeAndWidth)
                                                                                 atoms({1, 2, 90, 60}).data()); },
          "3"},
         {"another text of the same length",
-         [](t_savebox *, object *t) { textfield_settext(t, "one-two-three four-five-six"); }, "2"},
+         [](t_savebox *, object *t) { textfield_settext(t, "a b c d e f g h i j k l m n"); }, "2"},
     };
     for (const Case &c : cases) {
         c.change(x, tf);

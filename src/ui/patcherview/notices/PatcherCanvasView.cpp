@@ -24,7 +24,11 @@
 #include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/boxes/boxlayer.h"
 #include "ui/patcherview/canvas/PatcherCanvasBox.h"
+#include "ui/patcherview/canvas/PatcherCanvasCord.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/cords/PatchlineObjectModel.h"
+#include "ui/patcherview/notices/CanvasHoverTracker.h"
+#include "ui/patcherview/overlays/CanvasOverlays.h"
 #include "ui/patcherview/notices/PatcherNotices.h"
 
 #include <cassert>
@@ -101,8 +105,11 @@ void *cv_removeboxlayer(canvasview *v, t_jbox *box, symbol *name)
     return (void *)(t_ptr_int)(c && name ? c->removeLayer(name) : -1);
 }
 
-void cv_initclass()
+} // namespace
+
+void PatcherCanvasView::initClass()
 {
+    assert(systhread_ismainthread());
     if (s_class)
         return;
     plixclass *c = class_new("canvasview", PLIX_METHOD(cv_new), PLIX_METHOD(cv_free), (long)sizeof(canvasview),
@@ -120,9 +127,7 @@ void cv_initclass()
     s_class = c;
 }
 
-/* Whether the box is selected in that view: never while the view is locked, nor in a view showing no
-   canvas. */
-long canvas_is_selected_in_view(t_jbox *b, object *view)
+long PatcherCanvasView::isSelectedInView(t_jbox *b, object *view)
 {
     PatcherComponent *canvas = boxlayer_canvasofview(view);
     if (!canvas || canvas->getLocked())
@@ -131,19 +136,23 @@ long canvas_is_selected_in_view(t_jbox *b, object *view)
     return c && canvas->getSelectedBoxes().isSelected(c) ? 1 : 0;
 }
 
-} // namespace
-
 PatcherCanvasView::PatcherCanvasView(t_jpatcher *p, double deviceScale) : patcher(p)
 {
     assert(systhread_ismainthread());
     assert(patcher);
-    cv_initclass();
-    g_jbox_view_seams.is_selected_in_view = canvas_is_selected_in_view;
+    // The class is made at the ui start-up (patcherview_startup.h).
+    assert(s_class != nullptr);
     atom a;
     atom_setobj(&a, (object *)patcher);
     view = (object *)object_new_typed(csym_nobox, psym_canvasview, 1, &a);
     canvas = std::make_unique<PatcherComponent>(*this);
     notices = std::make_unique<PatcherNotices>(*canvas, view);
+    hover = std::make_unique<CanvasHoverTracker>(*canvas);
+    overlays = std::make_unique<CanvasOverlays>(*canvas);
+    object *viewObject = view;
+    notices->setCordMaker([viewObject](PatcherComponent &c, t_jpatchline *l) {
+        return PatchlineObjectModel::makeComponent(c, l, viewObject);
+    });
     boxlayer_registerview(view, canvas.get(), deviceScale);
     if (view) {
         auto *v = (canvasview *)view;
@@ -173,6 +182,8 @@ PatcherCanvasView::~PatcherCanvasView()
         jpatcher_unlinkview(patcher, view);
     }
     boxlayer_registerview(view, nullptr);
+    overlays.reset();
+    hover.reset();
     notices.reset();
     canvas.reset();
     if (view)

@@ -15,6 +15,8 @@
 
 #include <memory>
 
+class CanvasHoverTracker;
+class CanvasOverlays;
 class PatcherComponent;
 class PatcherNotices;
 
@@ -24,8 +26,16 @@ public:
     explicit PatcherCanvasView(t_jpatcher *patcher, double deviceScale = 1.0);
     ~PatcherCanvasView() override;
 
+    /* The view object's class ("canvasview" in "nobox"), made once at the ui start-up. */
+    static void initClass();
+    /* Whether the box is selected in that view: never while the view is locked, nor in a view showing no
+       canvas (the patcher's is_selected_in_view). */
+    static long isSelectedInView(t_jbox *b, object *view);
+
     PatcherComponent &getCanvas() const noexcept { return *canvas; }
     PatcherNotices &getNotices() const noexcept { return *notices; }
+    CanvasHoverTracker &getHoverTracker() const noexcept { return *hover; }
+    CanvasOverlays &getOverlays() const noexcept { return *overlays; }
     object *getViewObject() const noexcept { return view; }
     t_jpatcher *getPatcher() const noexcept { return patcher; }
 
@@ -50,6 +60,8 @@ private:
     juce::NamedValueSet viewAttributes;
     std::unique_ptr<PatcherComponent> canvas;
     std::unique_ptr<PatcherNotices> notices;
+    std::unique_ptr<CanvasHoverTracker> hover;
+    std::unique_ptr<CanvasOverlays> overlays;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PatcherCanvasView)
 };

@@ -6,6 +6,8 @@
 */
 #include "ui/patcherview/notices/PatcherNotices.h"
 
+#include "ui/patcherview/cords/PatchlineComponent.h"
+
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/commonsyms.h"
@@ -422,8 +424,13 @@ void PatcherNotices::linenotify_hidden(t_jpatchline *cord)
 void PatcherNotices::linenotify_linechanged(t_jpatchline *cord)
 {
     if (auto *c = canvas.cordComponentFromCord(cord)) {
-        c->updateComponentBounds();
-        c->repaint();
+        // A cord component tells its decorations too; other cord components only follow the geometry.
+        if (auto *line = dynamic_cast<PatchlineComponent *>(c)) {
+            line->notify_linechanged();
+        } else {
+            c->updateComponentBounds();
+            c->repaint();
+        }
     }
     armBoundsUpdate();
 }

@@ -578,23 +578,23 @@ void add_attr(plixclass *c, const char *name, symbol *type, long count, size_t o
 
 /* ---- The box code's calls ---- */
 
-/* The calls in place before this field registered: boxes made earlier keep their stand-in fields, which
-   only those calls understand. */
-textfield_seams s_previous = {};
+/* Fields not of this class (boxes made before the ui started keep their headless stand-ins) get the
+   record's defaults, which call the stand-in. */
+const textfield_seams &s_standin = g_textfield_seams_defaults;
 
 void seam_settext(object *tf, const char *text)
 {
     if (t_textfield *x = field(tf))
         tf_settext(x, text ? text : "");
-    else if (s_previous.settext)
-        s_previous.settext(tf, text);
+    else
+        s_standin.settext(tf, text);
 }
 
 const char *seam_gettext(object *tf)
 {
     if (t_textfield *x = field(tf))
         return x->tf_text;
-    return s_previous.gettext ? s_previous.gettext(tf) : nullptr;
+    return s_standin.gettext(tf);
 }
 
 void seam_settextcolor(object *tf, const t_jrgba *c)
@@ -606,8 +606,8 @@ void seam_settextcolor(object *tf, const t_jrgba *c)
         atom_setfloat(av + 2, c->blue);
         atom_setfloat(av + 3, c->alpha);
         object_attr_setvalueof(x, csym_textcolor, 4, av);
-    } else if (s_previous.settextcolor) {
-        s_previous.settextcolor(tf, c);
+    } else {
+        s_standin.settextcolor(tf, c);
     }
 }
 
@@ -615,45 +615,45 @@ void seam_gettextcolor(object *tf, t_jrgba *c)
 {
     if (t_textfield *x = field(tf))
         *c = t_jrgba{x->tf_textcolor[0], x->tf_textcolor[1], x->tf_textcolor[2], x->tf_textcolor[3]};
-    else if (s_previous.gettextcolor)
-        s_previous.gettextcolor(tf, c);
+    else
+        s_standin.gettextcolor(tf, c);
 }
 
 void seam_setjustification(object *tf, long j)
 {
     if (t_textfield *x = field(tf))
         object_attr_setchar(x, psym_justification, static_cast<char>(j));
-    else if (s_previous.setjustification)
-        s_previous.setjustification(tf, j);
+    else
+        s_standin.setjustification(tf, j);
 }
 
 long seam_getjustification(object *tf)
 {
     if (t_textfield *x = field(tf))
         return x->tf_flags[F_JUSTIFICATION];
-    return s_previous.getjustification ? s_previous.getjustification(tf) : 0;
+    return s_standin.getjustification(tf);
 }
 
 long seam_isediting(object *tf)
 {
     if (t_textfield *x = field(tf))
         return x->tf_flags[F_ISEDITING];
-    return s_previous.isediting ? s_previous.isediting(tf) : 0;
+    return s_standin.isediting(tf);
 }
 
 long seam_getuseellipsis(object *tf)
 {
     if (t_textfield *x = field(tf))
         return x->tf_flags[F_USEELLIPSIS];
-    return s_previous.getuseellipsis ? s_previous.getuseellipsis(tf) : 0;
+    return s_standin.getuseellipsis(tf);
 }
 
 void seam_textchanged(object *tf)
 {
     if (t_textfield *x = field(tf))
         tf_textchanged(x);
-    else if (s_previous.textchanged)
-        s_previous.textchanged(tf);
+    else
+        s_standin.textchanged(tf);
 }
 
 /* The box code's least width: no narrower box keeps every word of the text whole (and never below one em). */
@@ -680,16 +680,16 @@ void seam_getlayoutinfo(object *tf, long wrap, double *width, double *height, lo
         tf_getlayoutinfo(x, wrap, width, height, lines, &onewidth, minheight);
         if (minwidth)
             *minwidth = widest_word(x, onewidth);
-    } else if (s_previous.getlayoutinfo)
-        s_previous.getlayoutinfo(tf, wrap, width, height, lines, minwidth, minheight);
+    } else
+        s_standin.getlayoutinfo(tf, wrap, width, height, lines, minwidth, minheight);
 }
 
 void seam_sizeboxtofittext(object *tf, symbol *which, double minwidth, double maxwidth)
 {
     if (t_textfield *x = field(tf))
         sizeboxtofittext(x, which, minwidth, maxwidth);
-    else if (s_previous.sizeboxtofittext)
-        s_previous.sizeboxtofittext(tf, which, minwidth, maxwidth);
+    else
+        s_standin.sizeboxtofittext(tf, which, minwidth, maxwidth);
 }
 
 } // namespace
@@ -743,7 +743,6 @@ extern "C" void textfield_setup(void)
     class_register(csym_nobox, c);
     s_class = c;
     textfield_seams &s = g_textfield_seams;
-    s_previous = s;
     s.settext = seam_settext;
     s.gettext = seam_gettext;
     s.settextcolor = seam_settextcolor;

@@ -1,5 +1,6 @@
 // The object-backed cord model against a real cord between two test boxes: its ends and port numbers, its
-// points, its hidden flag both ways, and a hit test the cord cannot answer yet counting as no hit.
+// points, its hidden flag both ways, and its hit test: the segment it answers, and a test it cannot answer counting as
+// no hit.
 #include <gtest/gtest.h>
 
 #include "kernel/objects/object.h"
@@ -54,12 +55,26 @@ TEST_F(RealCord, ModelReadsTheCordsEndsPointsAndHiddenFlag)
     EXPECT_TRUE(model.getStrokedPath().contains(points[0].toFloat().translated(0, 1)));
 }
 
-TEST_F(RealCord, AHitTestTheCordCannotAnswerIsNoHit)
+TEST_F(RealCord, HitTestsAnswerTheCordsSegmentAndOneItCannotAnswerIsNoHit)
 {
     PatchlineObjectModel model((object *)cord, nullptr);
+    double sx = 0, sy = 0;
+    ASSERT_EQ(jpatchline_getstartpoint(cord, &sx, &sy), 0);
     long segment = 42;
+    EXPECT_TRUE(model.hitTest((float)sx - 3, (float)sy - 3, 6, 6, segment)) << "around the start";
+    EXPECT_EQ(segment, 0);
+    segment = 42;
+    EXPECT_TRUE(model.hitTest(300, 300, 6, 6, segment)) << "far away: answered, no segment";
+    EXPECT_EQ(segment, -1);
+    // Without either end the cord has no path: its hit test fails, which is no hit.
+    t_jbox *box1 = cord->l_box1, *box2 = cord->l_box2;
+    cord->l_box1 = cord->l_box2 = nullptr;
+    jpatchline_freepath(cord);
+    segment = 42;
     EXPECT_FALSE(model.hitTest(0, 0, 500, 500, segment));
     EXPECT_EQ(segment, 42);
+    cord->l_box1 = box1, cord->l_box2 = box2;
+    jpatchline_freepath(cord);
 }
 
 } // namespace

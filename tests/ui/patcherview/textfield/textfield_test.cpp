@@ -553,14 +553,20 @@ TEST_F(TypedBox, WithoutAutoFixWidthOnlyTheHeightFollows)
 
 namespace {
 
-// A box made before the field is installed (as when a file loads before the first view): it keeps the
-// stand-in field it was made with, which must go on working through the box code's calls.
+// A box made before the field is installed (as when a file loads before the ui starts): it keeps the
+// stand-in field it was made with, which must go on working through the box code's calls. The ui start-up
+// ran before any test, so the box is given the stand-in field it would have had.
 struct EarlyBox : ::testing::Environment {
     void SetUp() override
     {
         p = (object *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr);
         b = p ? (t_jbox *)newobject_sprintf(p, "@plixclass newobj @text \"+ 1\" @patching_rect 10 10 60 22")
               : nullptr;
+        if (b && b->b_textfield) {
+            object_free(b->b_textfield);
+            b->b_textfield = textfield_standin_new(b);
+            textfield_settext(b->b_textfield, "+ 1");
+        }
     }
     void TearDown() override
     {

@@ -1,0 +1,435 @@
+/*
+** How a cord draws itself: its path (lines and curves from the start point through the midpoints to the end
+** point, on whole pixels plus half a pixel for odd widths), the bounds and outline cached with it, the hit
+** test against a rectangle, and the painters chosen by the data type flowing along the cord. Invariants:
+** l_path and l_strokedpath are null or paths made here; l_bounds describes l_path whenever l_path is set;
+** main thread only. The curve and cord animations are not built yet: paths are built at rest.
+*/
+#include "patcher/patcher.h"
+
+#include "graphics/colour/jrgba.h"
+#include "graphics/context/jgraphics_context.h"
+#include "graphics/drawing/jdraw.h"
+#include "graphics/paths/jpath.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/threads/systhread.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+namespace {
+
+struct pt {
+    double x, y;
+};
+
+t_jgraphics *pathcontext(t_jpatchline *x)
+{
+    if (!x->l_pathcontext)
+        x->l_pathcontext = jgraphics_create(nullptr);
+    return static_cast<t_jgraphics *>(x->l_pathcontext);
+}
+
+long midcount(t_jpatchline *x)
+{
+    return x->l_midpoints ? static_cast<long>(x->l_midpoints->count) : 0;
+}
+
+pt midpoint(t_jpatchline *x, long i)
+{
+    return {x->l_midpoints->xy[2 * i], x->l_midpoints->xy[2 * i + 1]};
+}
+
+/* The patcher's cord width less one when above one: the width of the inner stroke. */
+double innerwidth(const t_jpatcher *p)
+{
+    const double w = p ? p->p_linewidth : 3;
+    return w > 1 ? w - 1 : w;
+}
+
+/* Short nearly level cords bend less. */
+double curvefactor(t_jpatchline *x, pt s, pt e)
+{
+    const double c = x->l_patcher ? x->l_patcher->p_linecurvefactor : 0.3;
+    const double dy = std::fabs(e.y - s.y), dx = std::fabs(e.x - s.x);
+    if (midcount(x) == 0 && dy < 20 && dx > 20)
+        return c - (20 - dy) / 40 * c;
+    return c;
+}
+
+void curveto(t_jgraphics *g, double k, double o, pt p0, pt p1)
+{
+    const double dx = p1.x - p0.x;
+    const double len = std::hypot(dx, p1.y - p0.y);
+    if (dx == 0) {
+        jgraphics_line_to(g, p1.x, p1.y);
+        return;
+    }
+    if (len < 100)
+        k = k * len / 100;
+    const double dy = std::fabs(p1.y - p0.y);
+    if (dy > 50)
+        k *= 1 + 0.8 * std::min(140.0, dy - 50) / 140;
+    const double h = 100 * k;
+    double c1x = std::trunc(p0.x), c1y = std::trunc(p0.y) + h;
+    double c2x = std::trunc(p1.x), c2y = std::trunc(p1.y) - h;
+    if (p0.y > p1.y) {
+        const double q = std::trunc(std::min({30.0, 2 * std::fabs(dx) * k, p0.y - p1.y}));
+        if (p1.x > p0.x) {
+            c1x += q;
+            c2x -= q;
+        } else {
+            c1x -= q;
+            c2x += q;
+        }
+    }
+    jgraphics_curve_to(g, c1x + o, c1y + o, c2x + o, c2y + o, std::trunc(p1.x) + o, std::trunc(p1.y) + o);
+}
+
+void updatepath(t_jpatchline *x)
+{
+    t_jgraphics *g = pathcontext(x);
+    jpatchline_freepath(x);
+    x->l_bounds = t_rect{0, 0, 0, 0};
+    if (!g)
+        return;
+    const t_jpatcher *p = x->l_patcher;
+    jgraphics_new_path(g);
+    pt s = {0, 0}, e = {0, 0};
+    const bool hasstart = jpatchline_getstartpoint(x, &s.x, &s.y) == PLIX_ERR_NONE;
+    const bool hasend = jpatchline_getendpoint(x, &e.x, &e.y) == PLIX_ERR_NONE;
+    if (!hasstart)
+        return;
+    const double k = curvefactor(x, s, e);
+    const bool curved = jpatchline_getcurved() != 0;
+    x->l_pathcurvefactor = p ? p->p_linecurvefactor : 0.3;
+    x->l_pathcurved = curved ? 1 : 0;
+    const double width = p ? p->p_linewidth : 3;
+    const double o = (p && !p->p_lineoutline) || static_cast<long>(width) % 2 == 1 ? 0.5 : 0;
+    const bool boxmissing = !x->l_box1 || !x->l_box2;
+    const long n = midcount(x);
+    jgraphics_move_to(g, std::trunc(s.x) + o, std::trunc(s.y) + o);
+    pt last = s;
+    for (long i = 0; i < n; i++) {
+        const pt m = midpoint(x, i);
+        if (curved && i == 0 && boxmissing && x->l_straightthresh == 0)
+            curveto(g, k, o, last, m);
+        else
+            jgraphics_line_to(g, std::trunc(m.x) + o, std::trunc(m.y) + o);
+        last = m;
+    }
+    if (!hasend) {
+        if (n > 0)
+            jgraphics_ellipse(g, last.x - 2, last.y - 2, 4, 4);
+    } else if (curved && (n == 0 || (n == 1 && boxmissing && x->l_straightthresh == 0))) {
+        curveto(g, k, o, last, e);
+    } else {
+        jgraphics_line_to(g, std::trunc(e.x) + o, std::trunc(e.y) + o);
+    }
+    jgraphics_path_roundcorners(g, curved ? 50 * k : 3);
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    jgraphics_fill_extents(g, &x1, &y1, &x2, &y2);
+    const double margin = boxmissing ? 3 : 2;
+    x->l_bounds = t_rect{x1 - margin, y1 - margin, x2 - x1 + 2 * margin, y2 - y1 + 2 * margin};
+    x->l_path = jgraphics_copy_path(g);
+    jgraphics_new_path(g);
+}
+
+/* The cached path, rebuilt when the settings it was built with changed. */
+t_jpath *getpath(t_jpatchline *x)
+{
+    const double c = x->l_patcher ? x->l_patcher->p_linecurvefactor : 0.3;
+    if (x->l_path && (x->l_pathcurvefactor != c || x->l_pathcurved != (jpatchline_getcurved() ? 1 : 0) ||
+                      x->l_animation))
+        jpatchline_freepath(x);
+    if (!x->l_path)
+        updatepath(x);
+    return static_cast<t_jpath *>(x->l_path);
+}
+
+t_jpath *getstrokedpath(t_jpatchline *x)
+{
+    t_jpath *path = getpath(x);
+    if (path && !x->l_strokedpath)
+        x->l_strokedpath = jgraphics_path_createstroked(path, innerwidth(x->l_patcher), 0, 1);
+    return static_cast<t_jpath *>(x->l_strokedpath);
+}
+
+t_jgraphics *viewcontext(object *view)
+{
+    return view ? g_jpatchline_seams.view_get_jgraphics(view) : nullptr;
+}
+
+t_jrgba cordcolor(t_jpatchline *x, const t_jrgba &fallback)
+{
+    return x->l_customcolor ? x->l_color : fallback;
+}
+
+/* The grey dot at a pending cord's free end, and the blue band of a selected cord. */
+void paintfinish(t_jpatchline *x, t_jgraphics *g, t_jpath *path, long selected)
+{
+    if ((x->l_box1 != nullptr) != (x->l_box2 != nullptr)) {
+        pt end = {0, 0};
+        const t_plixerr err = x->l_box1 ? jpatchline_getendpoint(x, &end.x, &end.y)
+                                        : jpatchline_getstartpoint(x, &end.x, &end.y);
+        if (err == PLIX_ERR_NONE) {
+            jgraphics_new_path(g);
+            jgraphics_ellipse(g, end.x - 3, end.y - 3, 6, 6);
+            jgraphics_set_source_rgba(g, 0.7, 0.7, 0.7, 1);
+            jgraphics_fill(g);
+        }
+    }
+    if (selected && !x->l_editactive) {
+        jgraphics_new_path(g);
+        jgraphics_append_path(g, path);
+        jgraphics_set_line_cap(g, 0);
+        jgraphics_set_line_width(g, 5);
+        jgraphics_set_source_rgba(g, 0, 0.2, 0.8, 0.35);
+        jgraphics_stroke(g);
+    }
+}
+
+void outlinestroke(t_jgraphics *g, const t_jpatcher *p, t_jpath *outline, const t_jrgba &c)
+{
+    if (!p || !p->p_lineoutline || !outline)
+        return;
+    jgraphics_set_dash(g, nullptr, 0, 0);
+    jgraphics_new_path(g);
+    jgraphics_append_path(g, outline);
+    jgraphics_set_line_width(g, p->p_lineoutlinewidth);
+    jgraphics_set_source_jrgba(g, &c);
+    jgraphics_stroke(g);
+}
+
+/* The marching dashes of a signal cord: their phase follows the probe counter. */
+void signaldash(t_jpatchline *x, t_jgraphics *g)
+{
+    const long k = x->l_probecounter;
+    if (k == 0) {
+        const double d[2] = {4, 4};
+        jgraphics_set_dash(g, d, 2, 0);
+        return;
+    }
+    double f = static_cast<double>(k % 16) / 16;
+    if (f == 0)
+        f = 0.01;
+    double d[32];
+    d[0] = 8 * f;
+    for (int i = 1; i < 31; i++)
+        d[i] = 4;
+    d[31] = 8 * (1 - f);
+    jgraphics_set_dash(g, d, 32, 0);
+}
+
+void paintsignal(t_jpatchline *x, object *view, long selected, bool multichannel)
+{
+    t_jgraphics *g = viewcontext(view);
+    t_jpath *path = g ? getpath(x) : nullptr;
+    if (!path)
+        return;
+    const t_jpatcher *p = x->l_patcher;
+    const double w = innerwidth(p);
+    const t_jrgba k = cordcolor(x, p ? (multichannel ? p->p_default_multichannelplcolor : p->p_default_sigplcolor)
+                                     : t_jrgba{0.3, 0.3, 0.3, 1});
+    jgraphics_save(g);
+    jgraphics_set_line_width(g, multichannel ? w + 1.5 : w);
+    jgraphics_new_path(g);
+    jgraphics_append_path(g, path);
+    jgraphics_set_source_jrgba(g, &k);
+    jgraphics_stroke_preserve(g);
+    signaldash(x, g);
+    const t_jrgba c = jgraphics_jrgba_contrasting(&k, 0.75);
+    jgraphics_set_source_jrgba(g, &c);
+    jgraphics_stroke(g);
+    const t_jrgba grey = {180 / 255.0, 180 / 255.0, 180 / 255.0, 1};
+    if (multichannel) {
+        t_jpath *outline = jgraphics_path_createstroked(path, 1.5 * w, 0, 0);
+        outlinestroke(g, p, outline, grey);
+        jgraphics_path_destroy(outline);
+    } else {
+        outlinestroke(g, p, getstrokedpath(x), grey);
+    }
+    paintfinish(x, g, path, selected);
+    jgraphics_restore(g);
+}
+
+void paintvideo(t_jpatchline *x, object *view, long selected, const t_jrgba *fixed)
+{
+    t_jgraphics *g = viewcontext(view);
+    t_jpath *path = g ? getpath(x) : nullptr;
+    if (!path)
+        return;
+    const t_jpatcher *p = x->l_patcher;
+    const t_jrgba k = fixed ? *fixed : cordcolor(x, p ? p->p_default_matrixplcolor : t_jrgba{0.3, 0.3, 0.3, 1});
+    const t_jrgba c = jgraphics_jrgba_contrasting(&k, 0.75);
+    jgraphics_save(g);
+    jgraphics_set_line_width(g, innerwidth(p));
+    jgraphics_new_path(g);
+    jgraphics_append_path(g, path);
+    jgraphics_set_source_jrgba(g, &c);
+    jgraphics_stroke_preserve(g);
+    const double d[2] = {4, 2};
+    jgraphics_set_dash(g, d, 2, 0);
+    jgraphics_set_source_jrgba(g, &k);
+    jgraphics_stroke(g);
+    outlinestroke(g, p, getstrokedpath(x), c);
+    paintfinish(x, g, path, selected);
+    jgraphics_restore(g);
+}
+
+/* Single-precision segment intersection; segments meeting end to start intersect. */
+bool segmentsintersect(pt a1, pt a2, pt b1, pt b2)
+{
+    const float ax = (float)a1.x, ay = (float)a1.y, bx = (float)a2.x, by = (float)a2.y;
+    const float cx = (float)b1.x, cy = (float)b1.y, dx = (float)b2.x, dy = (float)b2.y;
+    if ((bx == cx && by == cy) || (ax == dx && ay == dy))
+        return true;
+    const float d1x = bx - ax, d1y = by - ay, d2x = dx - cx, d2y = dy - cy;
+    const float den = d1x * d2y - d1y * d2x;
+    if (den == 0) {
+        // Parallel: only a horizontal or vertical pair lying on one line and overlapping meets.
+        if (d1y == 0 && d2y == 0 && ay == cy)
+            return std::max(std::min(ax, bx), std::min(cx, dx)) <= std::min(std::max(ax, bx), std::max(cx, dx));
+        if (d1x == 0 && d2x == 0 && ax == cx)
+            return std::max(std::min(ay, by), std::min(cy, dy)) <= std::min(std::max(ay, by), std::max(cy, dy));
+        return false;
+    }
+    const float t = ((cx - ax) * d2y - (cy - ay) * d2x) / den;
+    const float u = ((cx - ax) * d1y - (cy - ay) * d1x) / den;
+    return t >= 0 && t <= 1 && u >= 0 && u <= 1;
+}
+
+/* A segment crosses the rectangle when it meets one of its edges (a segment wholly inside does not). */
+bool lineintersectsrect(pt a, pt b, const t_rect &r)
+{
+    const double l = r.x, t = r.y, rr = r.x + r.width, bb = r.y + r.height;
+    if ((a.x < l && b.x < l) || (a.y < t && b.y < t) || (a.x > rr && b.x > rr) || (a.y > bb && b.y > bb))
+        return false;
+    const pt tl = {l, t}, tr = {rr, t}, br = {rr, bb}, bl = {l, bb};
+    return segmentsintersect(a, b, tl, tr) || segmentsintersect(a, b, tr, br) || segmentsintersect(a, b, br, bl) ||
+           segmentsintersect(a, b, bl, tl);
+}
+
+} // namespace
+
+PLIX_EXTERN_C_BEGIN
+
+void jpatchline_freepath(t_jpatchline *x)
+{
+    if (!x)
+        return;
+    jgraphics_path_destroy(static_cast<t_jpath *>(x->l_path));
+    jgraphics_path_destroy(static_cast<t_jpath *>(x->l_strokedpath));
+    x->l_path = nullptr;
+    x->l_strokedpath = nullptr;
+}
+
+void jpatchline_freepathcontext(t_jpatchline *x)
+{
+    if (!x)
+        return;
+    jgraphics_destroy(static_cast<t_jgraphics *>(x->l_pathcontext));
+    x->l_pathcontext = nullptr;
+}
+
+void jpatchline_getbounds(t_jpatchline *x, t_rect *out)
+{
+    if (!x || !out)
+        return;
+    *out = getpath(x) ? x->l_bounds : t_rect{0, 0, 0, 0};
+}
+
+t_plixerr jpatchline_hittest(t_jpatchline *x, symbol *, long ac, atom *av, atom *rv)
+{
+    if (!x || ac < 4 || !av || !getpath(x))
+        return -1;
+    const t_rect r = {atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2), atom_getfloat(av + 3)};
+    long hit = -1;
+    const long n = midcount(x);
+    if (n > 0) {
+        pt prev = {0, 0};
+        jpatchline_getstartpoint(x, &prev.x, &prev.y);
+        for (long i = 0; i < n && hit < 0; i++) {
+            const pt m = midpoint(x, i);
+            if (lineintersectsrect(prev, m, r))
+                hit = i;
+            prev = m;
+        }
+        pt e = {0, 0};
+        if (hit < 0 && x->l_box2 && jpatchline_getendpoint(x, &e.x, &e.y) == PLIX_ERR_NONE &&
+            lineintersectsrect(prev, e, r))
+            hit = n;
+    } else {
+        t_jpath *path = static_cast<t_jpath *>(x->l_path);
+        const double l = r.x, t = r.y, rr = r.x + r.width, bb = r.y + r.height;
+        if (jgraphics_path_intersectsline(path, l, t, rr, t) || jgraphics_path_intersectsline(path, rr, t, rr, bb) ||
+            jgraphics_path_intersectsline(path, l, bb, rr, bb) || jgraphics_path_intersectsline(path, l, t, l, bb))
+            hit = 0;
+    }
+    if (rv)
+        atom_setlong(rv, hit);
+    return PLIX_ERR_NONE;
+}
+
+void jpatchline_paint(t_jpatchline *x, object *view, long selected, long mouseover)
+{
+    assert(systhread_ismainthread());
+    t_jgraphics *g = x ? viewcontext(view) : nullptr;
+    if (!g)
+        return;
+    t_jpath *path = getpath(x);
+    if (!path)
+        return;
+    if (auto *m = static_cast<t_jpatchline_paintmethod *>(x->l_paintmethod)) {
+        m->pm_fn(x, view, selected, mouseover);
+        return;
+    }
+    const t_jpatcher *p = x->l_patcher;
+    const t_jrgba k = cordcolor(x, p ? p->p_default_plcolor : t_jrgba{0.3, 0.3, 0.3, 1});
+    jgraphics_save(g);
+    jgraphics_set_line_width(g, 1);
+    jgraphics_new_path(g);
+    if (p && p->p_lineoutline) {
+        jgraphics_append_path(g, getstrokedpath(x));
+        jgraphics_set_source_jrgba(g, &k);
+        jgraphics_fill_preserve(g);
+        const t_jrgba c = jgraphics_jrgba_contrasting(&k, p->p_linecontrast);
+        jgraphics_set_source_jrgba(g, &c);
+        jgraphics_set_line_width(g, p->p_lineoutlinewidth);
+        jgraphics_stroke(g);
+    } else {
+        jgraphics_append_path(g, path);
+        jgraphics_set_source_jrgba(g, &k);
+        jgraphics_stroke(g);
+    }
+    paintfinish(x, g, path, selected);
+    jgraphics_restore(g);
+}
+
+void jpatchline_paint_signal(t_jpatchline *x, object *view, long selected, long)
+{
+    if (x)
+        paintsignal(x, view, selected, false);
+}
+
+void jpatchline_paint_multichannelsignal(t_jpatchline *x, object *view, long selected, long)
+{
+    if (x)
+        paintsignal(x, view, selected, true);
+}
+
+void jpatchline_paint_gmr_matrix(t_jpatchline *x, object *view, long selected, long)
+{
+    if (x)
+        paintvideo(x, view, selected, nullptr);
+}
+
+void jpatchline_paint_gmr_gl_texture(t_jpatchline *x, object *view, long selected, long)
+{
+    const t_jrgba fixed = {142 / 255.0, 198 / 255.0, 243 / 255.0, 1};
+    if (x)
+        paintvideo(x, view, selected, &fixed);
+}
+
+PLIX_EXTERN_C_END

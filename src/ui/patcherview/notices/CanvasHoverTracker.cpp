@@ -1,0 +1,88 @@
+/*
+** Boxes come before cords: a box covers the cords under it. Cords are asked only when their bounds, grown by
+** the hit square, hold the point, so a move costs a bounds test per cord and a hit test for the few near it.
+*/
+#include "ui/patcherview/notices/CanvasHoverTracker.h"
+
+#include "kernel/threads/systhread.h"
+#include "ui/patcherview/canvas/PatcherCanvasBox.h"
+#include "ui/patcherview/canvas/PatcherCanvasCord.h"
+#include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/cords/PatchlineComponent.h"
+#include "ui/patcherview/layers/PatcherLayerComponent.h"
+#include "ui/patcherview/listeners/PatcherComponentListenerList.h"
+
+#include <cassert>
+
+namespace {
+
+/* The box component at p in layer (world coordinates), or null. */
+PatcherCanvasBox *boxAt(juce::Component *layer, juce::Point<int> p)
+{
+    if (!layer || !layer->isVisible())
+        return nullptr;
+    for (juce::Component *c = layer->getComponentAt(p); c && c != layer; c = c->getParentComponent())
+        if (auto *b = dynamic_cast<PatcherCanvasBox *>(c))
+            return b->isVisible() ? b : nullptr;
+    return nullptr;
+}
+
+} // namespace
+
+CanvasHoverTracker::CanvasHoverTracker(PatcherComponent &c) : canvas(c)
+{
+    assert(systhread_ismainthread());
+    canvas.addMouseListener(this, true);
+}
+
+CanvasHoverTracker::~CanvasHoverTracker()
+{
+    assert(systhread_ismainthread());
+    canvas.removeMouseListener(this);
+}
+
+void CanvasHoverTracker::updateHover(juce::Point<int> p)
+{
+    assert(systhread_ismainthread());
+    auto &list = canvas.getListeners();
+    if (canvas.getLocked()) {
+        list.setHover(nullptr, PatcherComponentListener::hoverNone, 0);
+        return;
+    }
+    for (juce::Component *layer : {(juce::Component *)canvas.getForegroundBoxLayer(),
+                                    (juce::Component *)canvas.getBackgroundBoxLayer()})
+        if (PatcherCanvasBox *b = boxAt(layer, p)) {
+            list.setHover(b, PatcherComponentListener::hoverBox, 0);
+            return;
+        }
+    const int side = PatchlineComponent::hitSquareSide(canvas.getZoomFactor());
+    for (const auto &c : canvas.getCordComponents()) {
+        auto *line = dynamic_cast<PatchlineComponent *>(c.get());
+        if (!line || !line->isVisible() || !line->getBounds().expanded(side).contains(p))
+            continue;
+        long segment = 0;
+        if (line->hitTest(p.x - line->getX(), p.y - line->getY(), &segment)) {
+            list.setHover(line, PatcherComponentListener::hoverLine, (int)segment);
+            return;
+        }
+    }
+    list.setHover(nullptr, PatcherComponentListener::hoverNone, 0);
+}
+
+void CanvasHoverTracker::mouseMove(const juce::MouseEvent &e)
+{
+    if (auto *world = canvas.getWorldComponent())
+        updateHover(e.getEventRelativeTo(world).getPosition());
+}
+
+void CanvasHoverTracker::mouseEnter(const juce::MouseEvent &e)
+{
+    mouseMove(e);
+}
+
+void CanvasHoverTracker::mouseExit(const juce::MouseEvent &e)
+{
+    // Moving between the canvas's own children also exits one of them: only leaving the canvas clears.
+    if (!canvas.getLocalBounds().contains(e.getEventRelativeTo(&canvas).getPosition()))
+        canvas.getListeners().setHover(nullptr, PatcherComponentListener::hoverNone, 0);
+}

@@ -1,0 +1,59 @@
+/*
+** The patcher view's fills, made at the ui start-up and never in a constructor, so a canvas made or freed
+** later changes no seam. The text field's view calls answer from the canvas registered for the view, and
+** "nothing" (no context, unlocked, no rectangle) for a view without one.
+*/
+#include "ui/patcherview/notices/patcherview_startup.h"
+
+#include "kernel/threads/systhread.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_editing.h"
+#include "ui/patcherview/boxes/boxlayer.h"
+#include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/notices/PatcherCanvasView.h"
+#include "ui/patcherview/textfield/textfield.h"
+
+#include <cassert>
+
+namespace {
+
+long view_locked(object *view)
+{
+    PatcherComponent *c = boxlayer_canvasofview(view);
+    return c && c->getLocked() ? 1 : 0;
+}
+
+long view_presentation(object *view)
+{
+    PatcherComponent *c = boxlayer_canvasofview(view);
+    return c && c->getPresentation() ? 1 : 0;
+}
+
+long view_visiblecanvasrect(object *view, t_rect *out)
+{
+    PatcherComponent *c = boxlayer_canvasofview(view);
+    if (!c || !out)
+        return 1;
+    const auto r = c->getVisibleCanvasRect();
+    *out = t_rect{r.getX(), r.getY(), r.getWidth(), r.getHeight()};
+    return 0;
+}
+
+} // namespace
+
+extern "C" void ui_patcherview_startup(void)
+{
+    assert(systhread_ismainthread());
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    textfield_setup();
+    PatcherCanvasView::initClass();
+    g_jbox_view_seams.is_selected_in_view = PatcherCanvasView::isSelectedInView;
+    g_jpatchline_seams.view_get_jgraphics = patcherview_get_jgraphics;
+    g_textfield_viewcalls.get_jgraphics = patcherview_get_jgraphics;
+    g_textfield_viewcalls.get_locked = view_locked;
+    g_textfield_viewcalls.get_presentation = view_presentation;
+    g_textfield_viewcalls.getvisiblecanvasrect = view_visiblecanvasrect;
+}

@@ -1,0 +1,192 @@
+/*
+** Overlays that own themselves (fading tints, the cord deleter) are followed as component listeners, so
+** their own deletion takes them out of the lists; the rest are owned here. Zoomable overlays take their bounds from the zoom once they are in their layer.
+*/
+#include "ui/patcherview/overlays/CanvasOverlays.h"
+
+#include "kernel/threads/systhread.h"
+#include "ui/patcherview/canvas/PatcherCanvasBox.h"
+#include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/cords/PatchlineComponent.h"
+#include "ui/patcherview/layers/PatcherLayerComponent.h"
+#include "ui/patcherview/listeners/PatcherComponentListener.h"
+#include "ui/patcherview/listeners/PatcherComponentListenerList.h"
+#include "ui/patcherview/overlays/AlignmentGuideComponent.h"
+#include "ui/patcherview/overlays/DragoverFeedbackBadgeComponent.h"
+#include "ui/patcherview/overlays/InspectorButtonComponent.h"
+#include "ui/patcherview/overlays/PaletteTargetComponent.h"
+#include "ui/patcherview/overlays/PatcherComponentDisableScreen.h"
+#include "ui/patcherview/overlays/PatchlineDeleterComponent.h"
+#include "ui/patcherview/overlays/TingeComponent.h"
+
+#include <algorithm>
+#include <cassert>
+
+/* Moves the inspector button with the hovered box. It lives in the canvas's listener list (which outlives
+   the overlays), so the overlays cut the link when they go. */
+class CanvasOverlays::HoverListener : public PatcherComponentListener {
+public:
+    explicit HoverListener(CanvasOverlays *o) : owner(o) {}
+    void mouseEnterBox(PatcherComponent *c) override
+    {
+        if (!owner || !c || c->getLocked())
+            return;
+        owner->showInspectorButtonFor(dynamic_cast<PatcherCanvasBox *>(c->getListeners().getHoverTarget()));
+    }
+    void mouseExitBox(PatcherComponent *) override
+    {
+        if (owner)
+            owner->showInspectorButtonFor(nullptr);
+    }
+    CanvasOverlays *owner;
+};
+
+namespace {
+
+void place(juce::Component *layer, ZoomableComponent &c)
+{
+    if (layer)
+        layer->addAndMakeVisible(c);
+    c.updateComponentBounds();
+}
+
+} // namespace
+
+CanvasOverlays::CanvasOverlays(PatcherComponent &c) : canvas(c)
+{
+    assert(systhread_ismainthread());
+    auto listener = std::make_unique<HoverListener>(this);
+    hoverListener = listener.get();
+    canvas.getListeners().add(std::move(listener));
+}
+
+CanvasOverlays::~CanvasOverlays()
+{
+    assert(systhread_ismainthread());
+    hoverListener->owner = nullptr;
+    removeTinges();
+    if (deleter) {
+        deleter->removeComponentListener(this);
+        delete deleter;
+    }
+    inspector.reset();
+}
+
+TingeComponent *CanvasOverlays::tinge(juce::Rectangle<double> rect, bool highlight, bool held)
+{
+    assert(systhread_ismainthread());
+    auto *t = new TingeComponent(canvas, rect);   // owns itself once shown, unless held here
+    t->show(highlight, held);
+    if (held) {
+        heldTinges.push_back(t);
+        t->addComponentListener(this);
+    }
+    return t;
+}
+
+void CanvasOverlays::removeTinges()
+{
+    std::vector<juce::Component *> held;
+    held.swap(heldTinges);
+    for (juce::Component *t : held) {
+        t->removeComponentListener(this);
+        delete t;
+    }
+}
+
+PaletteTargetComponent *CanvasOverlays::showTarget(int x, int y)
+{
+    assert(systhread_ismainthread());
+    target = std::make_unique<PaletteTargetComponent>(canvas.getZoomController(), x, y);
+    place(canvas.getToolsLayer(), *target);
+    return target.get();
+}
+
+void CanvasOverlays::removeTarget()
+{
+    target.reset();
+}
+
+PaletteTargetComponent *CanvasOverlays::getTarget() const noexcept
+{
+    return target.get();
+}
+
+void CanvasOverlays::setPatcherDisabled(bool disabled)
+{
+    assert(systhread_ismainthread());
+    if (disabled && !disableScreen)
+        disableScreen = std::make_unique<PatcherComponentDisableScreen>(canvas);
+    else if (!disabled)
+        disableScreen.reset();
+}
+
+DragoverFeedbackBadgeComponent *CanvasOverlays::addDragoverFeedbackBadge(PatcherCanvasBox &box, object *targetObject)
+{
+    assert(systhread_ismainthread());
+    removeDragoverFeedbackBadge(box);
+    auto badge = std::make_unique<DragoverFeedbackBadgeComponent>(box, targetObject);
+    badge->setComponentID(juce::String::formatted("%p_dofbadge", box.getBoxObject()));
+    place(canvas.getPatchingToolsLayer(), *badge);
+    badges.push_back(std::move(badge));
+    return badges.back().get();
+}
+
+void CanvasOverlays::removeDragoverFeedbackBadge(PatcherCanvasBox &box)
+{
+    const juce::String id = juce::String::formatted("%p_dofbadge", box.getBoxObject());
+    badges.erase(std::remove_if(badges.begin(), badges.end(),
+                                [&](const std::unique_ptr<DragoverFeedbackBadgeComponent> &b) {
+                                    return b->getComponentID() == id;
+                                }),
+                 badges.end());
+}
+
+AlignmentGuideComponent *CanvasOverlays::addAlignmentGuide(juce::Point<double> start, juce::Point<double> end)
+{
+    assert(systhread_ismainthread());
+    guides.push_back(std::make_unique<AlignmentGuideComponent>(canvas.getZoomController(), start, end));
+    place(canvas.getToolsLayer(), *guides.back());
+    return guides.back().get();
+}
+
+void CanvasOverlays::clearAlignmentGuides()
+{
+    guides.clear();
+}
+
+void CanvasOverlays::showInspectorButtonFor(PatcherCanvasBox *box)
+{
+    assert(systhread_ismainthread());
+    inspector.reset();
+    if (!box)
+        return;
+    inspector = std::make_unique<InspectorButtonComponent>(*box);
+    place(canvas.getToolsLayer(), *inspector);
+}
+
+void CanvasOverlays::showDeleterFor(PatchlineComponent &line, juce::Point<int> mouse)
+{
+    assert(systhread_ismainthread());
+    delete deleter;   // its deletion clears the pointer
+    double cx = 0, cy = 0;
+    canvas.componentPositionToCanvas(&canvas, mouse.x, mouse.y, cx, cy);
+    // It owns itself from here: it goes when the mouse leaves it or is released on it.
+    deleter = new PatchlineDeleterComponent(canvas, line, mouse, cx, cy,
+                                            [this](PatchlineComponent &l) { makeDeleterDisappear(l); });
+    deleter->addComponentListener(this);
+}
+
+void CanvasOverlays::makeDeleterDisappear(PatchlineComponent &line)
+{
+    assert(systhread_ismainthread());
+    delete deleter;
+    PatchlineDeleterComponent::removeCordUndoably(line.getObject());
+}
+
+void CanvasOverlays::componentBeingDeleted(juce::Component &c)
+{
+    if (&c == deleter)
+        deleter = nullptr;
+    heldTinges.erase(std::remove(heldTinges.begin(), heldTinges.end(), &c), heldTinges.end());
+}

@@ -1,0 +1,155 @@
+// How a cord draws itself: its bounds (the drawn path with a margin of 2, or 3 while an end is free), its
+// hit test by segment against a rectangle, and its painting into the view's context: the plain painter in
+// the patcher's cord colour, the blue band of a selected cord, and the painter chosen by the signal type.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "graphics/context/jgraphics_context.h"
+#include "graphics/surface/jsurface.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/symbol.h"
+#include "patcher/patcher_helper.h"
+
+namespace {
+
+t_jgraphics *s_context = nullptr;
+
+t_jgraphics *fake_view_context(object *)
+{
+    return s_context;
+}
+
+/* Box a's outlet centre is (103, 30), box b's inlet is reached at (309.5, 399) (see the geometry tests). */
+struct CordDrawing : ::testing::Test {
+    t_jpatcher *p = nullptr;
+    t_jbox *a = nullptr, *b = nullptr;
+    jpatchline_seams saved = g_jpatchline_seams;
+    void SetUp() override
+    {
+        p = test_patcher_new();
+        ASSERT_NE(p, nullptr);
+        t_testbox *ta = testbox_new(p, 93.5, 10, 1, 1), *tb = testbox_new(p, 300, 400, 1, 0);
+        ASSERT_TRUE(ta && tb);
+        a = &ta->tb_box;
+        b = &tb->tb_box;
+    }
+    void TearDown() override
+    {
+        g_jpatchline_seams = saved;
+        object_free(p);
+    }
+    /* A connected cord running down from the outlet, right along y = 200, and down to the inlet. */
+    t_jpatchline *elbow()
+    {
+        t_jpatchline *l = test_connect(p, a, 0, b, 0);
+        if (!l)
+            return nullptr;
+        atom mid[4];
+        atom_setfloat(mid, 103), atom_setfloat(mid + 1, 200), atom_setfloat(mid + 2, 309.5),
+            atom_setfloat(mid + 3, 200);
+        EXPECT_EQ(jpatchline_settrail(l, 4, mid), 0);
+        return l;
+    }
+    long hit(t_jpatchline *l, double x, double y, double w, double h)
+    {
+        atom av[4], rv;
+        atom_setfloat(av, x), atom_setfloat(av + 1, y), atom_setfloat(av + 2, w), atom_setfloat(av + 3, h);
+        atom_setlong(&rv, -99);
+        EXPECT_EQ(jpatchline_hittest(l, nullptr, 4, av, &rv), 0);
+        return (long)atom_getlong(&rv);
+    }
+};
+
+TEST_F(CordDrawing, BoundsAreThePathsWithAMargin)
+{
+    t_jpatchline *l = elbow();
+    ASSERT_NE(l, nullptr);
+    t_rect r = {0, 0, 0, 0};
+    jpatchline_getbounds(l, &r);
+    // Points sit on whole pixels plus a half for the odd cord width 3: the path runs from x 103.5 to 309.5
+    // and from y 30.5 to 399.5, and the bounds add 2 on every side.
+    EXPECT_DOUBLE_EQ(r.x, 101.5);
+    EXPECT_DOUBLE_EQ(r.y, 28.5);
+    EXPECT_DOUBLE_EQ(r.x + r.width, 311.5);
+    EXPECT_DOUBLE_EQ(r.y + r.height, 401.5);
+    // Null arguments change nothing and do not fail.
+    jpatchline_getbounds(l, nullptr);
+    jpatchline_getbounds(nullptr, &r);
+}
+
+TEST_F(CordDrawing, HitTestAnswersTheFirstSegmentCrossingTheRectangle)
+{
+    t_jpatchline *l = elbow();
+    ASSERT_NE(l, nullptr);
+    struct {
+        const char *what;
+        double x, y, w, h;
+        long want;
+    } cases[] = {
+        {"across the first, vertical segment", 98, 100, 10, 4, 0},
+        {"across the middle, horizontal segment", 200, 195, 4, 10, 1},
+        {"across the last segment, to the inlet", 305, 300, 10, 4, 2},
+        {"empty canvas", 150, 100, 10, 10, -1},
+        // The middle segment lies wholly inside and crosses no edge: the first one crossing an edge answers.
+        {"a whole segment inside", 90, 190, 240, 20, 0},
+    };
+    for (const auto &k : cases)
+        EXPECT_EQ(hit(l, k.x, k.y, k.w, k.h), k.want) << k.what;
+    atom av[3], rv;
+    atom_setfloat(av, 0), atom_setfloat(av + 1, 0), atom_setfloat(av + 2, 0);
+    EXPECT_EQ(jpatchline_hittest(l, nullptr, 3, av, &rv), -1) << "fewer than four atoms";
+}
+
+TEST_F(CordDrawing, PaintsInTheCordColourAndTheSelectionBandAndByType)
+{
+    t_jpatchline *l = elbow();
+    ASSERT_NE(l, nullptr);
+    t_jsurface *s = nullptr;
+    g_jpatchline_seams.view_get_jgraphics = fake_view_context;
+    object *view = (object *)p;   // any non-null view: the seam answers the context
+    auto pixel = [&](long x, long y) {
+        t_jrgba c = {0, 0, 0, 0};
+        jgraphics_image_surface_get_pixel(s, x, y, &c);
+        return c;
+    };
+    // A new transparent surface for each painting.
+    auto clear = [&] {
+        jgraphics_destroy(s_context);
+        jgraphics_surface_destroy(s);
+        s = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 400, 420);
+        ASSERT_NE(s, nullptr);
+        s_context = jgraphics_create(s);
+    };
+    p->p_default_plcolor = t_jrgba{1, 0, 0, 1};
+    p->p_default_sigplcolor = t_jrgba{0, 1, 0, 1};
+    clear();
+    jpatchline_paint(l, view, 0, 0);
+    const t_jrgba on = pixel(200, 200), off = pixel(200, 220);
+    EXPECT_GT(on.red, 0.8) << "the horizontal segment is drawn in the cord colour";
+    EXPECT_LT(on.green, 0.3);
+    EXPECT_LT(off.alpha, 0.05) << "nothing beside it";
+    // Selected: a translucent blue band around the cord.
+    clear();
+    jpatchline_paint(l, view, 1, 0);
+    EXPECT_GT(pixel(200, 202).blue, 0.3) << "the band reaches past the cord";
+    // A signal cord paints by its type, in the signal colour.
+    l->l_defpaintmethod = nullptr;
+    l->l_paintmethod = jpatchline_getpaintmethod(gensym("signal"));
+    ASSERT_NE(l->l_paintmethod, nullptr);
+    clear();
+    jpatchline_paint(l, view, 0, 0);
+    bool green = false;
+    for (long x = 190; x < 210; x++)
+        green = green || (pixel(x, 200).green > 0.7 && pixel(x, 200).red < 0.3);
+    EXPECT_TRUE(green) << "the signal colour shows along the segment";
+    // Without a context nothing is drawn, and nothing fails.
+    t_jgraphics *g = s_context;
+    s_context = nullptr;
+    jpatchline_paint(l, view, 0, 0);
+    jgraphics_destroy(g);
+    jgraphics_surface_destroy(s);
+}
+
+} // namespace

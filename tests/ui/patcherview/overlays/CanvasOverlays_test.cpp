@@ -1,0 +1,173 @@
+// The overlays a canvas view makes and takes away: one palette target and one disable screen at a time,
+// held tints until removed, guides cleared together, one drag-over badge per box under its component ID,
+// the inspector button following the hovered box (none in a locked view), and the cord deleter that goes
+// with its cord through the editing controller.
+#include <gtest/gtest.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "kernel/objects/object.h"
+#include "patcher/patcher.h"
+#include "ui/patcherview/boxes/BoxComponent.h"
+#include "ui/patcherview/boxes/boxfixture_helper.h"
+#include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/cords/PatchlineComponent.h"
+#include "ui/patcherview/layers/PatcherLayerComponent.h"
+#include "ui/patcherview/notices/CanvasHoverTracker.h"
+#include "ui/patcherview/notices/PatcherCanvasView.h"
+#include "ui/patcherview/notices/PatcherNotices.h"
+#include "ui/patcherview/overlays/CanvasOverlays.h"
+#include "ui/patcherview/overlays/InspectorButtonComponent.h"
+#include "ui/patcherview/overlays/PaletteTargetComponent.h"
+#include "ui/patcherview/overlays/PatcherComponentDisableScreen.h"
+#include "ui/patcherview/overlays/TingeComponent.h"
+
+#include <memory>
+
+namespace {
+
+class CanvasOverlaysTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { gui_ = new juce::ScopedJuceInitialiser_GUI(); }
+    static void TearDownTestSuite()
+    {
+        delete gui_;
+        gui_ = nullptr;
+    }
+    void SetUp() override
+    {
+        savedFade = PatcherComponent::s_boxfadetime;
+        PatcherComponent::s_boxfadetime = 0;
+        patcher = uitest_patcher_new();
+        view = std::make_unique<PatcherCanvasView>(patcher);
+        view->getCanvas().setSize(400, 300);
+    }
+    void TearDown() override
+    {
+        view.reset();
+        object_free(patcher);
+        PatcherComponent::s_boxfadetime = savedFade;
+    }
+    CanvasOverlays &overlays() const { return view->getOverlays(); }
+    PatcherComponent &canvas() const { return view->getCanvas(); }
+    int toolsChildren() const { return canvas().getToolsLayer()->getNumChildComponents(); }
+    /* World pixels of a canvas point (the layers' coordinates). */
+    juce::Point<int> world(double x, double y) const
+    {
+        int wx = 0, wy = 0;
+        canvas().canvasToComponentPosition(x, y, canvas().getToolsLayer(), wx, wy);
+        return {wx, wy};
+    }
+
+    static juce::ScopedJuceInitialiser_GUI *gui_;
+    t_jpatcher *patcher = nullptr;
+    std::unique_ptr<PatcherCanvasView> view;
+    int savedFade = 0;
+};
+juce::ScopedJuceInitialiser_GUI *CanvasOverlaysTest::gui_ = nullptr;
+
+TEST_F(CanvasOverlaysTest, EachOverlayIsMadeAndTakenAwayByItsCalls)
+{
+    const int before = toolsChildren();
+    // One palette target: a second replaces the first.
+    overlays().showTarget(10, 20);
+    overlays().showTarget(30, 40);
+    EXPECT_EQ(toolsChildren(), before + 1);
+    ASSERT_NE(overlays().getTarget(), nullptr);
+    EXPECT_EQ(overlays().getTarget()->getParentComponent(), canvas().getToolsLayer());
+    overlays().removeTarget();
+    EXPECT_EQ(toolsChildren(), before);
+    // The disable screen covers the canvas while disabled, once however often asked.
+    overlays().setPatcherDisabled(true);
+    overlays().setPatcherDisabled(true);
+    ASSERT_NE(overlays().getDisableScreen(), nullptr);
+    EXPECT_EQ(overlays().getDisableScreen()->getParentComponent(), &canvas());
+    EXPECT_EQ(overlays().getDisableScreen()->getBounds(), canvas().getLocalBounds());
+    overlays().setPatcherDisabled(false);
+    EXPECT_EQ(overlays().getDisableScreen(), nullptr);
+    // Held tints stay until removed; guides go together.
+    overlays().tinge({10, 10, 50, 20}, true, true);
+    overlays().tinge({70, 10, 50, 20}, false, true);
+    overlays().addAlignmentGuide({10, 40}, {110, 40});
+    overlays().addAlignmentGuide({10, 40}, {10, 140});
+    EXPECT_EQ(overlays().getNumHeldTinges(), 2);
+    EXPECT_EQ(overlays().getNumAlignmentGuides(), 2);
+    EXPECT_EQ(toolsChildren(), before + 4);
+    overlays().removeTinges();
+    overlays().clearAlignmentGuides();
+    EXPECT_EQ(overlays().getNumHeldTinges(), 0);
+    EXPECT_EQ(overlays().getNumAlignmentGuides(), 0);
+    EXPECT_EQ(toolsChildren(), before);
+}
+
+TEST_F(CanvasOverlaysTest, ABadgePerBoxUnderItsComponentId)
+{
+    t_uitestbox *a = uitestbox_new(patcher, 10, 10, 60, 20, 1, 1);
+    BoxComponent *c = view->getNotices().componentOf(&a->b);
+    ASSERT_NE(c, nullptr);
+    auto *layer = canvas().getPatchingToolsLayer();
+    const int before = layer->getNumChildComponents();
+    overlays().addDragoverFeedbackBadge(*c, (object *)&a->b);
+    overlays().addDragoverFeedbackBadge(*c, (object *)&a->b);
+    EXPECT_EQ(layer->getNumChildComponents(), before + 1);
+    const juce::String id = juce::String::formatted("%p_dofbadge", (void *)&a->b);
+    EXPECT_NE(layer->findChildWithID(id), nullptr);
+    overlays().removeDragoverFeedbackBadge(*c);
+    EXPECT_EQ(layer->findChildWithID(id), nullptr);
+}
+
+TEST_F(CanvasOverlaysTest, TheInspectorButtonFollowsTheHoveredBoxInAnUnlockedView)
+{
+    t_uitestbox *a = uitestbox_new(patcher, 10, 10, 60, 20, 1, 1);
+    t_uitestbox *b = uitestbox_new(patcher, 10, 100, 60, 20, 1, 1);
+    BoxComponent *ca = view->getNotices().componentOf(&a->b), *cb = view->getNotices().componentOf(&b->b);
+    ASSERT_TRUE(ca && cb);
+    auto &hover = view->getHoverTracker();
+    struct {
+        const char *what;
+        bool locked;
+        double x, y;
+        BoxComponent *box;   // whose button shows; null: none
+    } cases[] = {
+        {"over a", false, 40, 20, ca},
+        {"over b", false, 40, 110, cb},
+        {"empty canvas", false, 200, 200, nullptr},
+        {"over a, locked", true, 40, 20, nullptr},
+    };
+    for (const auto &k : cases) {
+        view->setLocked(k.locked);
+        hover.updateHover(world(k.x, k.y));
+        InspectorButtonComponent *button = overlays().getInspectorButton();
+        if (!k.box) {
+            EXPECT_EQ(button, nullptr) << k.what;
+            continue;
+        }
+        ASSERT_NE(button, nullptr) << k.what;
+        // At the box's left edge, half way down.
+        EXPECT_NEAR(button->getBounds().getCentreY(), k.box->getBounds().getCentreY(), 2) << k.what;
+        EXPECT_LT(button->getX(), k.box->getX() + 10) << k.what;
+    }
+}
+
+TEST_F(CanvasOverlaysTest, OneDeleterAtATimeAndItGoesWithTheRemoval)
+{
+    t_uitestbox *a = uitestbox_new(patcher, 10, 10, 60, 20, 1, 1);
+    t_uitestbox *b = uitestbox_new(patcher, 10, 100, 60, 20, 1, 1);
+    t_jpatchline *l = uitest_connect(patcher, &a->b, 0, &b->b, 0);
+    ASSERT_NE(l, nullptr);
+    auto *line = dynamic_cast<PatchlineComponent *>(canvas().cordComponentFromCord(l));
+    ASSERT_NE(line, nullptr);
+    overlays().showDeleterFor(*line, {50, 60});
+    ASSERT_NE(overlays().getDeleter(), nullptr);
+    EXPECT_EQ(overlays().getDeleter()->getParentComponent(), &canvas());
+    // A second one replaces the first.
+    overlays().showDeleterFor(*line, {52, 62});
+    int deleters = 0;
+    for (auto *c : canvas().getChildren())
+        deleters += c == overlays().getDeleter();
+    EXPECT_EQ(deleters, 1);
+    overlays().makeDeleterDisappear(*line);
+    EXPECT_EQ(overlays().getDeleter(), nullptr);
+}
+
+} // namespace
