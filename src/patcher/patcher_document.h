@@ -187,8 +187,10 @@ t_plixerr jpatchline_movesegment(t_jpatchline *x, symbol *s, long ac, atom *av, 
 t_plixerr jpatchline_straighten(t_jpatchline *x, symbol *s, long ac, atom *av, atom *rv);
 t_plixerr jpatchline_lineup(t_jpatchline *x);
 void jpatchline_getbounds(t_jpatchline *x, t_rect *out);
+t_plixerr jpatchline_hittest(t_jpatchline *x, symbol *s, long ac, atom *av, atom *rv);
 
 /* Painting, probes, wiretaps and animation. */
+void jpatchline_paint(t_jpatchline *x, object *view, long selected, long mouseover);
 void jpatchline_paint_signal(t_jpatchline *x, object *view, long selected, long mouseover);
 void jpatchline_paint_gmr_matrix(t_jpatchline *x, object *view, long selected, long mouseover);
 void jpatchline_paint_gmr_gl_texture(t_jpatchline *x, object *view, long selected, long mouseover);

@@ -5,7 +5,9 @@
 ** l_path and l_strokedpath are null or paths made here; l_bounds describes l_path whenever l_path is set;
 ** main thread only. The curve and cord animations are not built yet: paths are built at rest.
 */
-#include "patcher/patcher.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_editing.h"
+#include "patcher/patcher_services.h"
 
 #include "graphics/colour/jrgba.h"
 #include "graphics/context/jgraphics_context.h"

@@ -5,12 +5,6 @@
 // Included where the handlers are visible; needs kernel/objects/classtable.h,
 // kernel/services/post.h, <cstddef> and <cstdint>.
 
-static t_plixerr jpatchline_pending_hittest(t_jpatchline *x, symbol *, long, atom *, atom *)
-{
-    object_notavailable(x, "hittest");
-    return PLIX_ERR_GENERIC;
-}
-
 static void jpatchline_pending_route(t_jpatchline *x)
 {
     object_notavailable(x, "route");
@@ -19,12 +13,6 @@ static void jpatchline_pending_route(t_jpatchline *x)
 static void jpatchline_pending_movementcost(t_jpatchline *x)
 {
     object_notavailable(x, "movementcost");
-}
-
-static void *jpatchline_pending_paint(t_jpatchline *x)
-{
-    object_notavailable(x, "paint");
-    return nullptr;
 }
 
 static void *jpatchline_pending_startprobe(t_jpatchline *x)
@@ -136,14 +124,14 @@ static const t_classtable_message k_jpatchline_messages[] = {
     {"setmidpoint", PLIX_METHOD(jpatchline_setmidpoint), {A_LONG, A_FLOAT, A_FLOAT}, 0, "jpatchline_setmidpoint", {0, 0, 0}},
     {"offsetmidpoints", PLIX_METHOD(jpatchline_offsetmidpoints), {A_FLOAT, A_FLOAT}, 0, "jpatchline_offsetmidpoints", {0, 0, 0}},
     {"movesegment", PLIX_METHOD(jpatchline_movesegment), {A_GIMMEBACK}, 0, "jpatchline_movesegment", {0, 0, 0}},
-    {"hittest", PLIX_METHOD(jpatchline_pending_hittest), {A_GIMMEBACK}, 0, "jpatchline_pending_hittest", {0, 0, 0}},
+    {"hittest", PLIX_METHOD(jpatchline_hittest), {A_GIMMEBACK}, 0, "jpatchline_hittest", {0, 0, 0}},
     {"straighten", PLIX_METHOD(jpatchline_straighten), {A_GIMMEBACK}, 0, "jpatchline_straighten", {0, 0, 0}},
     {"lineup", PLIX_METHOD(jpatchline_lineup), {0}, 0, "jpatchline_lineup", {0, 0, 0}},
     {"route", PLIX_METHOD(jpatchline_pending_route), {0}, 0, "jpatchline_pending_route", {0, 0, 0}},
     {"movementcost", PLIX_METHOD(jpatchline_pending_movementcost), {0}, 0, "jpatchline_pending_movementcost", {0, 0, 0}},
     {"appendtodictionary", PLIX_METHOD(jpatchline_appendtodictionary), {A_CANT}, 0, "jpatchline_appendtodictionary", {0, 0, 0}},
     {"getbounds", PLIX_METHOD(jpatchline_getbounds), {A_CANT}, 0, "jpatchline_getbounds", {0, 0, 0}},
-    {"paint", PLIX_METHOD(jpatchline_pending_paint), {A_CANT}, 0, "jpatchline_pending_paint", {0, 0, 0}},
+    {"paint", PLIX_METHOD(jpatchline_paint), {A_CANT}, 0, "jpatchline_paint", {0, 0, 0}},
     {"startprobe", PLIX_METHOD(jpatchline_pending_startprobe), {A_CANT}, 0, "jpatchline_pending_startprobe", {0, 0, 0}},
     {"getprobevalue", PLIX_METHOD(jpatchline_pending_getprobevalue), {A_CANT}, 0, "jpatchline_pending_getprobevalue", {0, 0, 0}},
     {"endprobe", PLIX_METHOD(jpatchline_endprobe), {A_CANT}, 0, "jpatchline_endprobe", {0, 0, 0}},

@@ -10,6 +10,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
+#include "patcher/patcher_document.h"
 #include "patcher/patcher_helper.h"
 
 namespace {
