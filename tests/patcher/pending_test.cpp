@@ -222,7 +222,8 @@ TEST(PendingMessages, EveryRowMarkedPendingInTheClassTablesSaysSo)
 }
 
 // What a pending message answers is its failure, never a success: an internal one null, or -1 where its
-// answer is an error code; one that answers through a result atom an error.
+// answer is an error code. (No cord, box or patcher message answering through a result atom is pending any
+// more; the application object's table covers that form.)
 TEST(PendingMessages, AnswersAreFailures)
 {
     testbox_setup();
@@ -241,7 +242,7 @@ TEST(PendingMessages, AnswersAreFailures)
     } internal[] = {
         {(object *)p, "acceptsdrag", 0},  {(object *)p, "drag_pass", 0},   {(object *)p, "baglines", -1},
         {(object *)p, "restorelines", -1}, {(object *)a, "dragdrop", 0},     {(object *)l, "startprobe", -1},
-        {(object *)l, "getprobevalue", -1}, {(object *)l, "eventprobe_getdata", -1}, {(object *)l, "paint", 0},
+        {(object *)l, "getprobevalue", -1}, {(object *)l, "eventprobe_getdata", -1}, {(object *)l, "showprobe", 0},
     };
     for (const Case &k : internal) {
         SCOPED_TRACE(k.selector);
@@ -249,11 +250,6 @@ TEST(PendingMessages, AnswersAreFailures)
         EXPECT_EQ((long)(intptr_t)object_method(k.x, gensym(k.selector)), k.answer);
         EXPECT_EQ(cap.text(), not_available_line(k.selector));
     }
-    PostCapture cap;
-    atom rv;
-    atom_setlong(&rv, 0);
-    EXPECT_NE(object_method_typed(l, gensym("hittest"), 0, nullptr, &rv), PLIX_ERR_NONE);
-    EXPECT_EQ(cap.text(), not_available_line("hittest"));
     object_free(p);
 }
 
