@@ -4,7 +4,7 @@
 #ifndef PLIX_KERNEL_PLIXSYMS_FIELDS_H
 #define PLIX_KERNEL_PLIXSYMS_FIELDS_H
 
-#define PLIX_SYMBOLS_COUNT 363
+#define PLIX_SYMBOLS_COUNT 375
 
 typedef struct plix_symbols_table {
     struct symbol *s_qnew; /* "qnew" */
@@ -370,6 +370,18 @@ typedef struct plix_symbols_table {
     struct symbol *s_toolbar_searchbar_emptytext; /* "toolbar_searchbar_emptytext" */
     struct symbol *s_gettextdisplaycolor; /* "gettextdisplaycolor" */
     struct symbol *s_justification; /* "justification" */
+    struct symbol *s_boxnotify_freeobject; /* "boxnotify_freeobject" */
+    struct symbol *s_boxnotify_newobject; /* "boxnotify_newobject" */
+    struct symbol *s_boxnotify_zorder; /* "boxnotify_zorder" */
+    struct symbol *s_commandtarget; /* "commandtarget" */
+    struct symbol *s_didsetwindowrect; /* "didsetwindowrect" */
+    struct symbol *s_getcomponentpeer; /* "getcomponentpeer" */
+    struct symbol *s_moved_or_resized; /* "moved_or_resized" */
+    struct symbol *s_notifyplixworkspacechange; /* "notifyplixworkspacechange" */
+    struct symbol *s_plixwindow_updated; /* "plixwindow_updated" */
+    struct symbol *s_rawsave; /* "rawsave" */
+    struct symbol *s_tarvixwind; /* "tarvixwind" */
+    struct symbol *s_willsetwindowrect; /* "willsetwindowrect" */
 } t_plix_symbols_table;
 
 /* psym_NAME: the symbol of NAME (the table must exist: the kernel is started). */
@@ -736,5 +748,17 @@ typedef struct plix_symbols_table {
 #define psym_toolbar_searchbar_emptytext (g_plix_symbols->s_toolbar_searchbar_emptytext)
 #define psym_gettextdisplaycolor (g_plix_symbols->s_gettextdisplaycolor)
 #define psym_justification (g_plix_symbols->s_justification)
+#define psym_boxnotify_freeobject (g_plix_symbols->s_boxnotify_freeobject)
+#define psym_boxnotify_newobject (g_plix_symbols->s_boxnotify_newobject)
+#define psym_boxnotify_zorder (g_plix_symbols->s_boxnotify_zorder)
+#define psym_commandtarget (g_plix_symbols->s_commandtarget)
+#define psym_didsetwindowrect (g_plix_symbols->s_didsetwindowrect)
+#define psym_getcomponentpeer (g_plix_symbols->s_getcomponentpeer)
+#define psym_moved_or_resized (g_plix_symbols->s_moved_or_resized)
+#define psym_notifyplixworkspacechange (g_plix_symbols->s_notifyplixworkspacechange)
+#define psym_plixwindow_updated (g_plix_symbols->s_plixwindow_updated)
+#define psym_rawsave (g_plix_symbols->s_rawsave)
+#define psym_tarvixwind (g_plix_symbols->s_tarvixwind)
+#define psym_willsetwindowrect (g_plix_symbols->s_willsetwindowrect)
 
 #endif

@@ -2475,6 +2475,18 @@ const char *const plix_symbols_names[PLIX_SYMBOLS_COUNT] = {
     "toolbar_searchbar_emptytext", /* 360 */
     "gettextdisplaycolor", /* 361 */
     "justification", /* 362 */
+    "boxnotify_freeobject", /* 363 */
+    "boxnotify_newobject", /* 364 */
+    "boxnotify_zorder", /* 365 */
+    "commandtarget", /* 366 */
+    "didsetwindowrect", /* 367 */
+    "getcomponentpeer", /* 368 */
+    "moved_or_resized", /* 369 */
+    "notifyplixworkspacechange", /* 370 */
+    "plixwindow_updated", /* 371 */
+    "rawsave", /* 372 */
+    "tarvixwind", /* 373 */
+    "willsetwindowrect", /* 374 */
 };
 
 } // extern "C"

@@ -5,6 +5,7 @@
 #include "ui/windows/windows_startup.h"
 
 #include "kernel/threads/systhread.h"
+#include "ui/patcherview/view/patcherview.h"
 #include "ui/windows/menus/jm.h"
 
 #include <cassert>
@@ -13,4 +14,5 @@ extern "C" void ui_windows_startup(void)
 {
     assert(systhread_ismainthread());
     jm_initclass();
+    patcherview_initclass();
 }
