@@ -4,6 +4,8 @@
 */
 #include "ui/windows/windows_startup.h"
 
+#include <juce_events/juce_events.h>
+
 #include "kernel/threads/systhread.h"
 #include "ui/patcherview/view/patcherview.h"
 #include "ui/windows/menus/jm.h"
@@ -14,5 +16,8 @@ extern "C" void ui_windows_startup(void)
 {
     assert(systhread_ismainthread());
     jm_initclass();
-    patcherview_initclass();
+    // Patcher views are interface components: they exist only where the interface's message loop runs, so a
+    // process without it (headless, or a tool) keeps its patchers without views, as before views existed.
+    if (juce::MessageManager::getInstanceWithoutCreating())
+        patcherview_initclass();
 }
