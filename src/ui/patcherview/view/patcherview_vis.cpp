@@ -252,8 +252,10 @@ void patcherview_close(t_patcherview *x)
         return;
     x->v_freeing = 1;
     t_jpatcher *p = x->v_patcher;
+    // A patcher held by a box or an associated object belongs to its holder: closing its last view never
+    // frees it from under the holder, whether or not it is an edited abstraction.
     const bool lastview = views(x) == 1;
-    if (lastview && (!p->p_editedabstraction || (!p->p_box && !jpatcher_getassoc(p)))) {
+    if (lastview && !p->p_box && !jpatcher_getassoc(p)) {
         // Freeing the patcher takes it out of the workspace and frees this view by its "free" notice.
         patcherview_invis(x);
         object_free(p);

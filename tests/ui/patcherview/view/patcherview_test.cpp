@@ -590,6 +590,7 @@ TEST_F(PatcherViewTest, EveryWayAViewGoesAwayLeavesNothingBehind)
     } cases[] = {
         {"patcher freed", 2, true},
         {"close, only view", 1, true},
+        {"close, only view of a patcher an object holds", 1, false},
         {"close, two views", 2, false},
         {"hidewindow, two views", 2, false},
         {"freed directly", 1, false},
@@ -613,6 +614,8 @@ TEST_F(PatcherViewTest, EveryWayAViewGoesAwayLeavesNothingBehind)
             object_method(views.back(), gensym("vis"));
         }
         const std::string how = c.how;
+        if (how.find("holds") != std::string::npos)
+            p->p_association = (object *)watcher;
         if (how == "patcher freed")
             object_free(p);
         else if (how.rfind("close", 0) == 0)
@@ -627,6 +630,7 @@ TEST_F(PatcherViewTest, EveryWayAViewGoesAwayLeavesNothingBehind)
         EXPECT_EQ(patcherview_instances(), before + c.views - gone);
         EXPECT_EQ(s_windowsfreed, windowsBefore + gone);
         if (!patcherFreed) {
+            p->p_association = nullptr;
             EXPECT_EQ(object_attr_getlong(p, gensym("numviews")), c.views - 1);
             EXPECT_EQ(p->p_visviews, c.views - 1);
             object_detach_byptr(watcher, p);
