@@ -6,6 +6,7 @@
 
 #include "kernel/threads/systhread.h"
 #include "ui/windows/menus/jm.h"
+#include "ui/windows/window/jwind.h"
 
 #include <cassert>
 
@@ -13,4 +14,5 @@ extern "C" void ui_windows_startup(void)
 {
     assert(systhread_ismainthread());
     jm_initclass();
+    jwind_initclass();
 }

@@ -11,6 +11,8 @@
 
 #include "kernel/types.h"
 
+class PatcherFrameComponent;
+
 class PatcherBoundsConstrainer : public juce::ComponentBoundsConstrainer {
 public:
     /* Asks owner "getframecomponent" for the patcher window frame (none: plain constraining). */
@@ -23,15 +25,31 @@ public:
 
     /* Clamps a patcher area's size to the limits on the dragged edges only, keeping the opposite edge; a move
        clamps nothing. Pure, so it is testable. */
-    static juce::Rectangle<int> clampDraggedEdges(juce::Rectangle<int> area, int minW, int minH, int maxW,
-                                                  int maxH, bool top, bool left, bool bottom, bool right);
+    static juce::Rectangle<int> clampDraggedEdges(juce::Rectangle<int> area, int minWidth, int minHeight,
+                                                  int maxWidth, int maxHeight, bool top, bool left, bool bottom,
+                                                  bool right);
 
-    juce::Component *getFrame() const noexcept { return frame.getComponent(); }
+    /* The size limits: of the patcher area in a window with a frame, else of the window. The limits the
+       library sees (and the window manager gets as hints) are these enlarged by what lies around the patcher
+       area; refresh keeps them so. */
+    void setPatcherLimits(int minWidth, int minHeight, int maxWidth, int maxHeight);
+    int getPatcherMinimumWidth() const noexcept { return limits[0]; }
+    int getPatcherMinimumHeight() const noexcept { return limits[1]; }
+    int getPatcherMaximumWidth() const noexcept { return limits[2]; }
+    int getPatcherMaximumHeight() const noexcept { return limits[3]; }
+
+    /* Recomputes the library's limits for the window as it is laid out now (its native frame, its menu bar
+       of height topInset, the frame's bars). True when they changed. */
+    bool refresh(juce::Component &window, int topInset);
+
+    PatcherFrameComponent *getFrame() const noexcept;
     bool hasFrame() const noexcept { return hadFrame; }
 
 private:
-    juce::Component::SafePointer<juce::Component> frame;
+    juce::Component::SafePointer<PatcherFrameComponent> frame;
     bool hadFrame = false;
+    int limits[4] = {50, 50, 32768, 32768};
+    int topInset = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PatcherBoundsConstrainer)
 };

@@ -15,6 +15,9 @@
 
 struct _jwind;
 
+/* Raised while a window's name is set, so the menu refresh can tell a title change from a menu change. */
+extern "C" long g_plix_inside_titleset;
+
 class PlixTopLevelWindow : public juce::DocumentWindow, public juce::AsyncUpdater {
 public:
     static constexpr int numCascadeSlots = 6;
@@ -33,12 +36,13 @@ public:
     void broughtToFront() override;
     void activeWindowStatusChanged() override;
     int getDesktopWindowStyleFlags() const override;
-    void recreateDesktopWindow() override;
+    /* Hides the library's own: keeps bounds, visibility and full screen, and tells the owner around it. */
+    void recreateDesktopWindow();
     juce::BorderSize<int> getBorderThickness() override;
     void closeButtonPressed() override;
     void handleAsyncUpdate() override;
     /* Full screen entered or left: tells the owner and the window object's listeners. */
-    void fullScreenChanged(bool nowFullScreen);
+    void fullScreenChanged(bool nowFullScreen) override;
 
     void updateDirty();
     void updateTitle();
@@ -48,7 +52,8 @@ public:
     void updateComponent();
     bool externalEditorEnabled() const;
     void setReallyFullScreen(bool flag);
-    bool isFullScreen() const;
+    /* The window manager's full screen, the library's own, or kiosk mode; false without a native peer. */
+    bool isFullScreen();
     void moveIfOffDisplay();
     void updateBackgroundColor();
     juce::Colour getOwnerBackgroundColor() const;
@@ -57,6 +62,11 @@ public:
     void forgetOwner() noexcept { owner = nullptr; }
     struct _jwind *getWindowObject() const noexcept { return windowObject; }
     PatcherBoundsConstrainer &getPatcherConstrainer() noexcept { return constrainer; }
+    /* The size limits (of the patcher area when the content is a patcher window frame); the window manager
+       gets them at once. */
+    void setSizeLimits(int minW, int minH, int maxW, int maxH);
+    /* Height of the in-window menu bar (0 when hidden). */
+    int getMenuBarHeight() const;
 
     /* Style flags the window object's attributes set; setters that change the desktop style recreate the
        desktop window (or only note it while batching). */
@@ -74,6 +84,9 @@ public:
     void setHud(bool f);
     /* Resizable by the native frame only, never a resizer corner. */
     void setGrow(bool f);
+    bool hasGrow() const noexcept { return grow; }
+    /* The window object's style bits (JWIND_STYLE_...), as its attributes read them. */
+    int getStyleBits() const;
 
     /* While batching, recreate requests are only noted; ending the batch recreates once when one was noted.
        Returns whether it recreated. */
@@ -97,6 +110,7 @@ public:
 
 private:
     void releaseCascadeSlot() noexcept;
+    void pushSizeHints();
     void requestRecreate();
     void checkInvariants() const;
 
@@ -114,7 +128,8 @@ private:
     bool batching = false;
     bool hud = false;
     bool grow = true;
-    bool insideSetName = false;
+    bool nativeFullScreen = false;
+    bool insidePush = false;
     int recreateCount = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PlixTopLevelWindow)
