@@ -9,6 +9,7 @@
 #include "kernel/threads/systhread.h"
 #include "ui/patcherview/view/patcherview.h"
 #include "ui/windows/menus/jm.h"
+#include "ui/windows/window/jwind.h"
 
 #include <cassert>
 
@@ -16,6 +17,7 @@ extern "C" void ui_windows_startup(void)
 {
     assert(systhread_ismainthread());
     jm_initclass();
+    jwind_initclass();
     // Patcher views are interface components: they exist only where the interface's message loop runs, so a
     // process without it (headless, or a tool) keeps its patchers without views, as before views existed.
     if (juce::MessageManager::getInstanceWithoutCreating())

@@ -1,0 +1,168 @@
+/*
+** The content of a patcher window: the view's canvas (or the tabs around it), four toolbars, the bars that
+** slide out under the top toolbar, the sidebar drawer with its divider, and the click screen. It lays them
+** out and, when space is added or taken around the canvas, grows or shrinks the window (or, when the window
+** cannot grow, the canvas) so that the patcher stays where it is on screen. Invariants: the focus container
+** fills the frame except while the window animates; exactly one of canvas and tabs is in the focus
+** container; at most one window or canvas animation runs. Main thread only.
+*/
+#ifndef PLIX_UI_WINDOWS_FRAME_PATCHERFRAMECOMPONENT_H
+#define PLIX_UI_WINDOWS_FRAME_PATCHERFRAMECOMPONENT_H
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "kernel/types.h"
+#include "ui/windows/frame/DividerComponent.h"
+#include "ui/windows/frame/MessageBarComponent.h"
+
+#include <array>
+#include <memory>
+
+class DrawerComponent;
+class FindComponent;
+class PatcherComponent;
+class PatcherFrameBarContainerComponent;
+class PatcherFrameClickScreenComponent;
+class PatcherFrameComponentFocusContainer;
+class PatcherFrameHost;
+class PatcherToolbarComponent;
+
+class PatcherFrameComponent : public juce::Component,
+                              public juce::ComponentListener,
+                              public MessageBarComponentListener,
+                              public juce::ChangeListener,
+                              public DividerComponentListener {
+public:
+    /* Sizes and times of the layout. */
+    static constexpr int drawerMinimumWidth = 50;
+    static constexpr int minimumFreeWidthToGrow = 280;
+    static constexpr int displayRightMargin = 10;
+    static constexpr int titleBarAllowance = 22;
+    static constexpr int windowAnimationMs = 200;
+    static constexpr int findBarSlideMs = 150;
+    static constexpr int messageBarSlideMs = 250;
+    static constexpr int tabBarDepth = 26;
+
+    /* Toolbar modes: hidden, always shown, pinnable (unpinned ones appear on demand). */
+    enum ToolbarMode { toolbarsHidden = 0, toolbarsShown = 1, toolbarsPinnable = 2 };
+
+    /* host: the patcher view whose content this is; it outlives the frame. */
+    explicit PatcherFrameComponent(PatcherFrameHost &host);
+    ~PatcherFrameComponent() override;
+
+    PatcherFrameHost &getHost() const noexcept { return host; }
+
+    /* ---- toolbars ---- */
+    void setToolbarMode(int mode, bool updateWindow);
+    int getToolbarMode() const noexcept { return toolbarMode; }
+    /* 0 bottom, 1 top, 2 left, 3 right; null for other positions. */
+    PatcherToolbarComponent *getPatcherToolbarComponent(int position) const;
+    juce::Component *getToolbarItemForCommand(const juce::String &command) const;
+    void toolbarChanged();
+    void invalidateToolbar();
+    void updateToolbarTimers();
+    void notifyToolbarPinChanged(PatcherToolbarComponent *toolbar);
+
+    /* ---- tabs ---- */
+    void updateTabs();
+    juce::Component *getTabbedComponent() const noexcept { return tabs.getComponent(); }
+    PatcherComponent *getActivePatcherComponent() const;
+    /* The canvas or, while tabs are shown, the tabs: what the layout places. */
+    juce::Component *getContentComponent() const;
+
+    /* ---- bars ---- */
+    void setFindVisible(bool show, bool withSelectAll);
+    bool isFindVisible() const;
+    bool isFormatPaletteVisible() const;
+    bool anyTopBarsHaveFocus() const;
+    void updateObtrusiveErrors();
+    FindComponent *getFindBar() const noexcept { return findBar.get(); }
+    MessageBarComponent *getMessageBar() const noexcept { return messageBar.get(); }
+    /* 0 format palette, 1 find bar, 2 message bar. */
+    PatcherFrameBarContainerComponent *getBarContainer(int index) const;
+
+    /* ---- save by name, click screen ---- */
+    void showSaveByName(object *owner);
+    /* border: top, left, bottom, right; non-zero leaves that side's toolbar uncovered. */
+    void addClickScreen(object *owner, const int border[4]);
+    void removeClickScreen();
+    juce::Component *getClickScreen() const noexcept;
+    void sizeClickScreen();
+
+    /* ---- drawer ---- */
+    void openDrawer(juce::Component *content);
+    void closeDrawer();
+    int getDrawerWidth() const;
+    bool isDrawerOpen() const noexcept { return drawerOpen; }
+    DrawerComponent *getDrawer() const noexcept { return drawer.get(); }
+    DividerComponent *getDivider() const noexcept { return divider.get(); }
+
+    /* ---- layout and window bounds ---- */
+    void layout(int drawerWidth);
+    int getToolbarHeightForLayout(const PatcherToolbarComponent *toolbar) const;
+    int getToolbarWidthForLayout(const PatcherToolbarComponent *toolbar) const;
+    int getHeightOfAllTopBars() const;
+    int getHeightOfTopBarsThatCurrentlyConsumePatcherSpace() const;
+    int getHeightOfTopBarsThatShouldHideWithTheTopPatcherToolbar() const;
+    juce::Rectangle<int> getBoundsForPatcherComponentBounds(juce::Rectangle<int> canvasBounds) const;
+    juce::Rectangle<int> getPatcherComponentBoundsForWindowBounds(juce::Rectangle<int> frameBounds) const;
+    juce::Rectangle<int> getBoundsForPatcherAndVisibleBars() const;
+    juce::Rectangle<int> adjustPatcherRectForSave(juce::Rectangle<int> rect) const;
+    juce::Rectangle<int> getMonitorRectReducedByWindowBorders() const;
+    void updateWindowBounds();
+    void cancelCurrentWindowAnimation();
+    bool isWindowAnimating() const noexcept { return windowAnimating; }
+    bool isPatcherAnimating() const noexcept { return patcherAnimating; }
+    bool isAnimatingCanvasInstead() const noexcept { return animateCanvasInstead; }
+
+    juce::Component &getFocusContainer() const noexcept;
+
+    /* ---- component callbacks ---- */
+    void paint(juce::Graphics &) override;
+    void resized() override;
+    void componentMovedOrResized(juce::Component &, bool wasMoved, bool wasResized) override;
+    void messageBarClicked() override;
+    void messageBarClearButtonClicked() override;
+    void messageBarLinkButtonClicked(juce::Button *button) override;
+    void changeListenerCallback(juce::ChangeBroadcaster *) override;
+    void dividerBarDragStart() override;
+    void dividerBarDragged(int newDrawerWidth, int drawerHeight) override;
+    void dividerBarDragStop(juce::Rectangle<int> drawerBoundsAtStart) override;
+
+private:
+    friend class PatcherFrameComponentFocusContainer;
+    friend class PatcherFrameClickScreenComponent;
+
+    bool toolbarTakesSpace(const PatcherToolbarComponent *toolbar, bool horizontal) const;
+    int dividerWidthIfShown() const;
+    int drawerWidthIfShown() const;
+    void completeAnimation();
+
+    PatcherFrameHost &host;
+    juce::Component::SafePointer<juce::Component> tabs;
+    std::unique_ptr<juce::Component> ownedTabs;
+    juce::Component::SafePointer<PatcherComponent> patcherComponent;
+    std::unique_ptr<MessageBarComponent> messageBar;
+    std::unique_ptr<FindComponent> findBar;
+    std::unique_ptr<PatcherFrameComponentFocusContainer> focusContainer;
+    std::array<std::unique_ptr<PatcherToolbarComponent>, 4> toolbars;
+    int toolbarMode = toolbarsShown;
+    std::unique_ptr<DividerComponent> divider;
+    std::unique_ptr<DrawerComponent> drawer;
+    bool windowAnimating = false;
+    bool patcherAnimating = false;
+    juce::Component *pinTarget = nullptr;
+    bool drawerOpen = false;
+    bool modeChangePending = false;
+    juce::Rectangle<int> savedCanvasScreenBounds;
+    bool animateCanvasInstead = false;
+    juce::Point<int> viewportPositionBefore, viewportPositionAfter;
+    std::unique_ptr<PatcherFrameClickScreenComponent> clickScreen;
+    int clickScreenBorder[4] = {0, 0, 0, 0};
+    std::unique_ptr<PatcherFrameBarContainerComponent> formatPaletteContainer, findBarContainer,
+        messageBarContainer;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PatcherFrameComponent)
+};
+
+#endif
