@@ -159,6 +159,7 @@ private:
     juce::Point<int> viewportPositionBefore, viewportPositionAfter;
     std::unique_ptr<PatcherFrameClickScreenComponent> clickScreen;
     int clickScreenBorder[4] = {0, 0, 0, 0};
+    bool inLayout = false;
     std::unique_ptr<PatcherFrameBarContainerComponent> formatPaletteContainer, findBarContainer,
         messageBarContainer;
 
