@@ -440,7 +440,7 @@ void patcherview_getwind(t_patcherview *x, object **out)
     if (!x || !out)
         return;
     if (x->v_window && zgetfn(x->v_window, csym_getwind))
-        object_method(x->v_window, csym_getwind, out);
+        *out = (object *)object_method(x->v_window, csym_getwind);
     else if (!x->v_window)
         *out = (object *)x;
 }
@@ -461,7 +461,8 @@ void patcherview_seteventcontextparam(t_patcherview *, object *o)
 {
     if (!o || !zgetfn(o, psym_getcomponentpeer))
         return;
-    auto *peer = (juce::ComponentPeer *)object_method(o, psym_getcomponentpeer);
+    juce::ComponentPeer *peer = nullptr;
+    object_method(o, psym_getcomponentpeer, &peer);
     if (peer)
         peer->setEventContextValue(o);
 }

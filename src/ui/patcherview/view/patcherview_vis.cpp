@@ -279,7 +279,13 @@ void *patcherview_wclose(t_patcherview *x)
 {
     if (!x || !x->v_window || patcherview_mainview(x) != x)
         return nullptr;
-    return patcherview_towindow(x, csym_close);
+    // The window's "close" takes a typed list.
+    if (!zgetfn(x->v_window, csym_close))
+        return nullptr;
+    atom rv;
+    atom_setlong(&rv, 0);
+    object_method_typed(x->v_window, csym_close, 0, nullptr, &rv);
+    return (void *)(t_ptr_int)atom_getlong(&rv);
 }
 
 void *patcherview_savewindow(t_patcherview *x, void *a, void *b)
@@ -297,8 +303,11 @@ void *patcherview_window(t_patcherview *x, object *o, long argc, atom *argv)
         x->v_noclosebang = 1;
     }
     object *window = x->v_window;
-    void *result = zgetfn(window, csym_window) ? object_method(window, csym_window, o, (void *)(t_ptr_int)argc, argv)
-                                               : nullptr;
+    // The window takes the request as a message: its selector, then the atoms.
+    (void)o;
+    void *result = zgetfn(window, csym_window)
+                       ? object_method(window, csym_window, csym_window, (void *)(t_ptr_int)argc, argv)
+                       : nullptr;
     if (x->v_noclosebang) {
         patcherview_seteventcontextparam(x, window);
         result = nullptr;
@@ -311,14 +320,15 @@ void *patcherview_fullscreen(t_patcherview *x, object *o, long flag)
 {
     if (!x || !x->v_window)
         return nullptr;
-    void *r = patcherview_towindow(x, csym_fullscreen, o, (void *)(t_ptr_int)flag);
+    (void)o;   // the window knows its own peer; it takes the flag alone
+    void *r = patcherview_towindow(x, csym_fullscreen, (void *)(t_ptr_int)flag);
     patcherview_seteventcontextparam(x, x->v_window);
     return r;
 }
 
-void *patcherview_topmost(t_patcherview *x, object *o, long flag)
+void *patcherview_topmost(t_patcherview *x, object *, long flag)
 {
-    return patcherview_towindow(x, csym_topmost, o, (void *)(t_ptr_int)flag);
+    return patcherview_towindow(x, csym_topmost, (void *)(t_ptr_int)flag);
 }
 
 void *patcherview_extension(t_patcherview *x, const char *text, long number)

@@ -2,7 +2,7 @@
 // table (the messages of later work posting once that they are not available yet), attributes that ask the
 // owner first, geometry and the zoom fit, the patcher's notices with one command update per burst, showing,
 // hiding, activation and closing, and every way a view goes away (run sanitized: nothing may be touched
-// after it is freed).
+// after it is freed). Views make real windows: the tests run with a window manager, as GUI tests do.
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -25,6 +25,7 @@
 #include "ui/patcherview/notices/PatcherCanvasView.h"
 #include "ui/patcherview/view/patcherview.h"
 
+#include "gui_harness/GuiHarness.h"
 #include "pendingmsg.h"
 
 #include <cstddef>
@@ -200,9 +201,9 @@ std::vector<std::pair<std::string, std::string>> table_rows()
     return rows;
 }
 
-class PatcherViewTest : public ::testing::Test {
+class GuiPatcherView : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { gui_ = new juce::ScopedJuceInitialiser_GUI(); }
+    static void SetUpTestSuite() { gui_ = new plix_gui_harness::Session(); }
     static void TearDownTestSuite()
     {
         delete gui_;
@@ -212,8 +213,6 @@ protected:
     {
         patcherview_initclass();
         windowclass("pvtestwind");
-        // Until the window object lands a stand-in carries the default class's name.
-        windowclass("jwind");
         savedFade = PatcherComponent::s_boxfadetime;
         PatcherComponent::s_boxfadetime = 0;
         patcher = uitest_patcher_new();
@@ -254,15 +253,15 @@ protected:
         return {v[0], v[1], v[2], v[3]};
     }
 
-    static juce::ScopedJuceInitialiser_GUI *gui_;
+    static plix_gui_harness::Session *gui_;
     t_jpatcher *patcher = nullptr;
     t_atom_long instancesBefore = 0;
     int savedFade = 0;
 };
 
-juce::ScopedJuceInitialiser_GUI *PatcherViewTest::gui_ = nullptr;
+plix_gui_harness::Session *GuiPatcherView::gui_ = nullptr;
 
-TEST_F(PatcherViewTest, EachFormOfArgumentsGivesItsWindowOwnerAndOwnership)
+TEST_F(GuiPatcherView, EachFormOfArgumentsGivesItsWindowOwnerAndOwnership)
 {
     // The patcher alone: a window of the default class, made and owned by the view.
     t_patcherview *plain = make();
@@ -270,7 +269,7 @@ TEST_F(PatcherViewTest, EachFormOfArgumentsGivesItsWindowOwnerAndOwnership)
     ASSERT_NE(plain->v_window, nullptr);
     EXPECT_EQ(object_classname(plain->v_window), gensym("jwind"));
     EXPECT_EQ(object_attr_getlong(plain, gensym("viewownswindow")), 1);
-    EXPECT_EQ(((testwind *)plain->v_window)->view, (object *)plain);
+    EXPECT_EQ(object_attr_getobj(plain->v_window, gensym("assoc")), (object *)plain);
     EXPECT_EQ(jpatcher_getnthview(patcher, 0), (object *)plain);
 
     // Another class by name: owned, but not a window view.
@@ -310,7 +309,7 @@ TEST_F(PatcherViewTest, EachFormOfArgumentsGivesItsWindowOwnerAndOwnership)
     object_free(owner);
 }
 
-TEST_F(PatcherViewTest, RefusesToBeMadeWithoutAPatcher)
+TEST_F(GuiPatcherView, RefusesToBeMadeWithoutAPatcher)
 {
     atom a[2];
     atom_setlong(a, 3);
@@ -321,7 +320,7 @@ TEST_F(PatcherViewTest, RefusesToBeMadeWithoutAPatcher)
     EXPECT_EQ(patcherview_instances(), instancesBefore);
 }
 
-TEST_F(PatcherViewTest, TheWholeMessageTableIsRegisteredAndLaterMessagesSayOnceTheyAreNotAvailable)
+TEST_F(GuiPatcherView, TheWholeMessageTableIsRegisteredAndLaterMessagesSayOnceTheyAreNotAvailable)
 {
     const auto rows = table_rows();
     ASSERT_EQ(rows.size(), 167u);
@@ -340,13 +339,13 @@ TEST_F(PatcherViewTest, TheWholeMessageTableIsRegisteredAndLaterMessagesSayOnceT
     }
 }
 
-TEST_F(PatcherViewTest, TheTablesAreWhatTheirFilesGenerate)
+TEST_F(GuiPatcherView, TheTablesAreWhatTheirFilesGenerate)
 {
     const std::string command = "python3 '" + repo_file("scripts/gen_classtables.py") + "' --check";
     EXPECT_EQ(std::system(command.c_str()), 0) << "run python3 scripts/gen_classtables.py";
 }
 
-TEST_F(PatcherViewTest, OwnerAnswersFirstAndFontTargetFallsBackToThePatcher)
+TEST_F(GuiPatcherView, OwnerAnswersFirstAndFontTargetFallsBackToThePatcher)
 {
     testclient *owner = client_new(true);
     owner->title = gensym("Lesson");
@@ -367,7 +366,7 @@ TEST_F(PatcherViewTest, OwnerAnswersFirstAndFontTargetFallsBackToThePatcher)
     object_free(owner);
 }
 
-TEST_F(PatcherViewTest, TheCanvasStartsAtTheDefaultRectangleAndHelpFilesNearTheCorner)
+TEST_F(GuiPatcherView, TheCanvasStartsAtTheDefaultRectangleAndHelpFilesNearTheCorner)
 {
     struct Case {
         char help;
@@ -422,7 +421,7 @@ TEST(PatcherViewZoom, TheZoomTableHasNineStepsWithOneHundredFourth)
         EXPECT_EQ(table[i], expected[i]);
 }
 
-TEST_F(PatcherViewTest, GeometryAnswers)
+TEST_F(GuiPatcherView, GeometryAnswers)
 {
     patcher->p_defrect = {20, 30, 400, 300};
     t_patcherview *v = make({sym("pvtestwind")});
@@ -458,7 +457,7 @@ TEST_F(PatcherViewTest, GeometryAnswers)
     object_free(v);
 }
 
-TEST_F(PatcherViewTest, ABurstOfNewBoxesRefreshesTheCommandsOnce)
+TEST_F(GuiPatcherView, ABurstOfNewBoxesRefreshesTheCommandsOnce)
 {
     t_patcherview *v = make({sym("")});
     ASSERT_NE(v, nullptr);
@@ -473,7 +472,7 @@ TEST_F(PatcherViewTest, ABurstOfNewBoxesRefreshesTheCommandsOnce)
     object_free(v);
 }
 
-TEST_F(PatcherViewTest, NoticesReachTheCanvasAndTheViewsClients)
+TEST_F(GuiPatcherView, NoticesReachTheCanvasAndTheViewsClients)
 {
     t_patcherview *v = make({sym("")});
     ASSERT_NE(v, nullptr);
@@ -511,15 +510,15 @@ TEST_F(PatcherViewTest, NoticesReachTheCanvasAndTheViewsClients)
     object_free(c);
 }
 
-TEST_F(PatcherViewTest, ShowingCountsOnceAndHidingTheOnlyWindowViewStoresItsRectangle)
+TEST_F(GuiPatcherView, ShowingCountsOnceAndTellsTheWindow)
 {
-    t_patcherview *v = make();
+    t_patcherview *v = make({sym("pvtestwind")});
     ASSERT_NE(v, nullptr);
     auto *w = (testwind *)v->v_window;
-    patcherview_getcanvas(v)->setBounds(50, 60, 300, 200);
     object_method(v, gensym("vis"));
     object_method(v, gensym("vis"));
     EXPECT_EQ(patcher->p_visviews, 1);
+    EXPECT_EQ(object_attr_getlong(v, gensym("visible")), 1);
     EXPECT_EQ(w->shows, 2);
     EXPECT_EQ(w->lastfront, 1);
     object_method(v, gensym("makevisible"));
@@ -527,12 +526,28 @@ TEST_F(PatcherViewTest, ShowingCountsOnceAndHidingTheOnlyWindowViewStoresItsRect
     object_method(v, gensym("invis"));
     EXPECT_EQ(patcher->p_visviews, 0);
     EXPECT_EQ(w->hides, 1);
-    EXPECT_EQ(patcher->p_defrect.x, 50);
-    EXPECT_EQ(patcher->p_defrect.y, 60);
-    EXPECT_EQ(patcher->p_defrect.width, 300);
     object_method(v, gensym("invis"));
     EXPECT_EQ(w->hides, 1);
     EXPECT_EQ(patcher->p_visviews, 0);
+    object_free(v);
+}
+
+TEST_F(GuiPatcherView, AShownViewsCanvasIsOnScreenInItsWindowAndHidingTheOnlyOneStoresItsRectangle)
+{
+    uitestbox_new(patcher, 10, 10, 40, 20, 1, 1);
+    t_patcherview *v = make();
+    ASSERT_NE(v, nullptr);
+    object_method(v, gensym("vis"));
+    PatcherComponent *canvas = patcherview_getcanvas(v);
+    EXPECT_TRUE(canvas->isShowing());
+    EXPECT_TRUE(canvas->getTopLevelComponent()->isOnDesktop());
+    const t_rect shown = rectOf((object *)v, "rect");
+    object_method(v, gensym("invis"));
+    EXPECT_FALSE(canvas->isShowing());
+    EXPECT_EQ(patcher->p_defrect.x, shown.x);
+    EXPECT_EQ(patcher->p_defrect.y, shown.y);
+    EXPECT_EQ(patcher->p_defrect.width, shown.width);
+    EXPECT_EQ(patcher->p_defrect.height, shown.height);
 
     // With a second window view the rectangle stays.
     t_patcherview *second = make();
@@ -545,7 +560,7 @@ TEST_F(PatcherViewTest, ShowingCountsOnceAndHidingTheOnlyWindowViewStoresItsRect
     object_free(v);
 }
 
-TEST_F(PatcherViewTest, OkCloseAsksToSaveOnlyForTheLastWindow)
+TEST_F(GuiPatcherView, OkCloseAsksToSaveOnlyForTheLastWindow)
 {
     t_patcherview *v = make();
     ASSERT_NE(v, nullptr);
@@ -559,7 +574,7 @@ TEST_F(PatcherViewTest, OkCloseAsksToSaveOnlyForTheLastWindow)
     object_free(v);
 }
 
-TEST_F(PatcherViewTest, ActivationHandsTheWindowsCommandTargetOver)
+TEST_F(GuiPatcherView, ActivationHandsTheWindowsCommandTargetOver)
 {
     auto *w = (testwind *)object_new_typed(gensym("nobox"), gensym("pvtestwind"), 0, nullptr);
     t_patcherview *a = make({sym("jwind"), obj(w)});
@@ -581,7 +596,7 @@ TEST_F(PatcherViewTest, ActivationHandsTheWindowsCommandTargetOver)
     object_free(w);
 }
 
-TEST_F(PatcherViewTest, EveryWayAViewGoesAwayLeavesNothingBehind)
+TEST_F(GuiPatcherView, EveryWayAViewGoesAwayLeavesNothingBehind)
 {
     struct Case {
         const char *how;
