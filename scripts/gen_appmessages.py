@@ -6,9 +6,10 @@
                                          defer a handler to the main thread or the low-priority queue
   src/app/appobject/appobject.h          the handler declarations, between the GENERATED markers
 
-With --stubs FILE it also writes a stub for every handler the table names (for a fresh pending-handlers
-file; the file is edited by hand afterwards, so this is never part of a normal run).
-Run from anywhere: python3 scripts/gen_appmessages.py [--check] [--stubs FILE]
+A row whose feature is not built yet has "pending" for its handler: a list message goes to the general
+handler plix_notavailable (plix_notavailable_result when it answers), which posts the selector it is given;
+any other gets a generated handler of its own that posts "<message>: not available yet" and answers null.
+Run from anywhere: python3 scripts/gen_appmessages.py [--check]
 --check answers 1 (and writes nothing) when the committed output differs from what the table gives.
 """
 import os
@@ -67,8 +68,16 @@ class Row:
             sys.exit(f"{where}: only handlers without an answer can be deferred")
         if self.group not in GROUPS:
             sys.exit(f"{where}: unknown group {self.group!r}")
-        if not re.fullmatch(r"[A-Za-z_][A-Za-z0-9_]*", self.handler):
+        self.pending = self.handler == "pending"
+        if self.pending:
+            if self.decl != "-":
+                sys.exit(f"{where}: a pending row names no header")
+            self.handler = {"list": "plix_notavailable", "list+result": "plix_notavailable_result"}.get(
+                self.kind, "appobject_pending_" + re.sub(r"[^A-Za-z0-9_]", "_", self.selector))
+        elif not re.fullmatch(r"[A-Za-z_][A-Za-z0-9_]*", self.handler):
             sys.exit(f"{where}: bad handler name")
+        elif self.handler.startswith("appobject_pending_") or self.handler.startswith("plix_notavailable"):
+            sys.exit(f"{where}: {self.handler} is the pending rows' handler: write \"pending\"")
 
     @property
     def kind(self):
@@ -109,8 +118,14 @@ def read_table():
         if r.selector in seen:
             sys.exit(f"{r.where}: selector {r.selector!r} twice")
         seen.add(r.selector)
+        if r.pending:
+            # A general pending handler serves every row of its kind; a generated one, its selector alone.
+            if r.kind not in ("list", "list+result") and r.handler in handlers:
+                sys.exit(f"{r.where}: two pending rows make the handler {r.handler}")
+            handlers[r.handler] = r
+            continue
         other = handlers.setdefault(r.handler, r)
-        if other.args != r.args or other.params != r.params or other.decl != r.decl or other.defer != r.defer:
+        if other.pending or other.args != r.args or other.params != r.params or other.decl != r.decl or other.defer != r.defer:
             sys.exit(f"{r.where}: handler {r.handler} shared by rows of different arguments or deferral")
     return rows
 
@@ -120,20 +135,36 @@ def cstr(s):
 
 
 def wrapper_name(r):
-    return f"appobject_defer_{r.handler}"
+    return f"appobject_defer{'low' if r.defer == 'low' else ''}_{r.handler}"
 
 
 def runner_name(r):
-    return f"appobject_run_{r.handler}"
+    return f"appobject_run{'low' if r.defer == 'low' else ''}_{r.handler}"
+
+
+def gen_pending(rows):
+    """The handlers of pending rows that are not handed their selector: each posts its own."""
+    out = []
+    for r in rows:
+        if not r.pending or r.kind in ("list", "list+result"):
+            continue
+        out.append(unnamed(r.signature(r.handler), keep_first=True))
+        out.append("{")
+        out.append(f"    object_notavailable(x, {cstr(r.selector)});")
+        if r.kind == "internal":
+            out.append("    return nullptr;")
+        out.append("}")
+        out.append("")
+    return out
 
 
 def gen_wrappers(rows):
     out = []
     done = set()
     for r in rows:
-        if r.defer == "-" or r.handler in done:
+        if r.defer == "-" or wrapper_name(r) in done:
             continue
-        done.add(r.handler)
+        done.add(wrapper_name(r))
         queue = "defer_low" if r.defer == "low" else "defer"
         run = runner_name(r)
         out.append(f"void {run}(t_plix *x, symbol *s, short ac, atom *av)")
@@ -188,6 +219,7 @@ def gen_cpp(rows):
     out += [
         '#include "kernel/objects/class.h"',
         '#include "kernel/scheduling/qelem.h"',
+        '#include "kernel/services/post.h"',
         '#include "kernel/symbols/atom.h"',
         "",
         "#include <cassert>",
@@ -201,6 +233,7 @@ def gen_cpp(rows):
         "}",
         "",
     ]
+    out += gen_pending(rows)
     out += gen_wrappers(rows)
     out += ["} // namespace", "", "extern \"C\" {", "", "const t_appmessage g_appmessages[] = {"]
     for r in rows:
@@ -218,37 +251,39 @@ def gen_decls(rows):
     out = [BEGIN]
     done = set()
     for g, title in GROUPS.items():
-        group = [r for r in rows if r.group == g and r.decl == "-" and r.handler not in done]
+        group = []
+        for r in rows:
+            if r.group == g and r.decl == "-" and not r.pending and r.handler not in done:
+                done.add(r.handler)
+                group.append(r)
         if not group:
             continue
         out.append(f"/* {title} */")
         for r in group:
+            out.append(r.signature(r.handler) + ";")
+    general = []
+    for r in rows:
+        if r.pending and r.kind in ("list", "list+result") and r.handler not in done:
             done.add(r.handler)
+            general.append(r)
+    if general:
+        out.append("/* Messages whose features are not built yet: each posts \"<message>: not available yet\" (the")
+        out.append("** selector it is given) as the application object's error; the answering form fails. */")
+        for r in general:
             out.append(r.signature(r.handler) + ";")
     out.append(END)
     return "\n".join(out)
 
 
-def unnamed(sig):
-    """The prototype with its parameter names dropped (a stub uses none of them)."""
+def unnamed(sig, keep_first=False):
+    """The prototype with its parameter names dropped (the object's kept with keep_first)."""
     head, params = sig.split("(", 1)
     parts = []
-    for p in params.rstrip(")").split(","):
+    for i, p in enumerate(params.rstrip(")").split(",")):
         p = p.strip()
-        parts.append(p if p == "void" else re.sub(r"\s*\b[A-Za-z_][A-Za-z0-9_]*$", "", p))
+        keep = p == "void" or (keep_first and i == 0)
+        parts.append(p if keep else re.sub(r"\s*\b[A-Za-z_][A-Za-z0-9_]*$", "", p))
     return head + "(" + ", ".join(parts) + ")"
-
-
-def gen_stubs(rows):
-    out = []
-    done = set()
-    for r in rows:
-        if r.decl != "-" or r.handler in done:
-            continue
-        done.add(r.handler)
-        body = {"list+result": " return PLIX_ERR_NONE; ", "internal": " return nullptr; "}.get(r.kind, "")
-        out.append(unnamed(r.signature(r.handler)) + " {" + body + "}")
-    return "\n".join(out) + "\n"
 
 
 def header_with(decls):
@@ -280,10 +315,6 @@ def main():
         f.write(cpp)
     with open(HEADER, "w", encoding="utf-8") as f:
         f.write(header)
-    if "--stubs" in args:
-        path = args[args.index("--stubs") + 1]
-        with open(path, "w", encoding="utf-8") as f:
-            f.write(gen_stubs(rows))
     return 0
 
 

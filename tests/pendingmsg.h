@@ -3,6 +3,8 @@
 // its class declares it and returns everything it posted.
 #pragma once
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -47,4 +49,27 @@ inline std::string posted_by(object *x, const char *selector)
 inline std::string not_available_line(const char *selector)
 {
     return std::string("error: ") + selector + ": not available yet\n";
+}
+
+/* The selectors (column selector_col, counting from 0) of the rows of a tab-separated message table file whose
+** handler cell (column handler_col) marks the message pending ("pending" or "pending-err"); in table order. */
+inline std::vector<std::string> pending_selectors(const char *table, size_t selector_col, size_t handler_col)
+{
+    std::string path = PLIX_TEST_FIXTURES;
+    path.erase(path.rfind('/'));
+    std::ifstream in(path + "/../" + table);
+    std::vector<std::string> out;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::vector<std::string> cells;
+        std::stringstream ss(line);
+        std::string cell;
+        while (std::getline(ss, cell, '\t'))
+            cells.push_back(cell);
+        if (cells.size() > handler_col && cells[handler_col].rfind("pending", 0) == 0)
+            out.push_back(cells[selector_col]);
+    }
+    return out;
 }

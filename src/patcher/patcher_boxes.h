@@ -192,32 +192,8 @@ void jbox_bpupdate(t_jbox *b, void *arg);
 void jbox_dump(t_jbox *b);
 void jbox_dragmove(t_jbox *b);                         /* does nothing */
 
-/* Messages, notifications and drag targets. */
-t_plixerr jbox_message(t_jbox *b, symbol *s, long argc, atom *argv);
-void jbox_help(t_jbox *b, symbol *s, long argc, atom *argv);
-void jbox_reference(t_jbox *b, symbol *s, long argc, atom *argv);
-void jbox_openquery(t_jbox *b, symbol *s, long argc, atom *argv);
-long jbox_boxcontextmenu(t_jbox *b, object *view);
-long jbox_acceptsdrag(t_jbox *b, object *drag, object *view);
-void jbox_dragenter(t_jbox *b);
-void jbox_dragexit(t_jbox *b);
-long jbox_dragdrop(t_jbox *b, object *drag, object *view, void *dropargs);
-long jbox_drag_attr_connectmessage(t_jbox *b, object *drag, object *view, void *dropargs);
-long jbox_drag_connectmessage(t_jbox *b, object *drag, object *view, void *dropargs);
-long jbox_drag_generic_connectmessage(t_jbox *b, object *drag, object *view, void *dropargs);
-long jbox_drag_applyprototype(t_jbox *b, object *drag, object *view, void *dropargs);
-long jbox_drag_jbox_message(t_jbox *b, object *drag, object *view, void *dropargs);
-long jbox_drag_jbox_connect(t_jbox *b, object *drag, object *view, void *dropargs);
-long jbox_drag_applycolor(t_jbox *b, object *drag, object *view, void *dropargs);
-
 /* The embedded patcher view of boxes of classes with boxflag_boxview. */
-void *jbox_internalnewpatcherview(t_jbox *b, object *patcher, object *parentview);
-void jbox_freepatcherview(t_jbox *b, object *view);
 void jbox_displaycontainingview(t_jbox *b, object *view);
-void jbox_boxview_mousedown(t_jbox *b, object *view, t_pt pt, long modifiers);
-void jbox_boxview_mousedrag(t_jbox *b, object *view, t_pt pt, long modifiers);
-void jbox_boxview_mouseup(t_jbox *b, object *view, t_pt pt, long modifiers);
-void jbox_clearsizecache(t_jbox *b);
 long jbox_canshowboxview(t_jbox *b);                        /* 1 when the box can show an embedded view */
 void jbox_boxview_cachesavedattributes(t_jbox *b, struct _dictionary *d); /* from the box dictionary */
 void jbox_boxview_restoreattributes(t_jbox *b);             /* at readiness */

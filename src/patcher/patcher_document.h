@@ -181,37 +181,21 @@ t_plixerr jpatchline_removesegment(t_jpatchline *x, long index);
 t_plixerr jpatchline_setmidpoint(t_jpatchline *x, long index, double px, double py);
 t_plixerr jpatchline_offsetmidpoints(t_jpatchline *x, double dx, double dy);
 t_plixerr jpatchline_movesegment(t_jpatchline *x, symbol *s, long ac, atom *av, atom *rv);
-t_plixerr jpatchline_hittest(t_jpatchline *x, symbol *s, long ac, atom *av, atom *rv);
 t_plixerr jpatchline_straighten(t_jpatchline *x, symbol *s, long ac, atom *av, atom *rv);
 t_plixerr jpatchline_lineup(t_jpatchline *x);
-t_plixerr jpatchline_route(t_jpatchline *x);
-long jpatchline_movementcost(t_jpatchline *x, void *parent, long cx, long cy, long direction);
 void jpatchline_getbounds(t_jpatchline *x, t_rect *out);
 
 /* Painting, probes, wiretaps and animation. */
-void jpatchline_paint(t_jpatchline *x, object *view, long selected, long mouseover);
 void jpatchline_paint_signal(t_jpatchline *x, object *view, long selected, long mouseover);
 void jpatchline_paint_gmr_matrix(t_jpatchline *x, object *view, long selected, long mouseover);
 void jpatchline_paint_gmr_gl_texture(t_jpatchline *x, object *view, long selected, long mouseover);
 void jpatchline_paint_multichannelsignal(t_jpatchline *x, object *view, long selected, long mouseover);
 t_plixerr jpatchline_getpaintcolor(t_jpatchline *x, void *attr, long *ac, atom **av);  /* "paintcolor" */
 t_plixerr jpatchline_getchannels(t_jpatchline *x, void *attr, long *ac, atom **av);    /* "channels" */
-t_plixerr jpatchline_startprobe(t_jpatchline *x, atom *rv);
-t_plixerr jpatchline_getprobevalue(t_jpatchline *x, void *ignored, long *ac, atom **av);
 t_plixerr jpatchline_endprobe(t_jpatchline *x);
 t_plixerr jpatchline_addwiretap(t_jpatchline *x, long id, long flags);
 t_plixerr jpatchline_removewiretap(t_jpatchline *x);
-t_plixerr jpatchline_disablewiretap(t_jpatchline *x);
-void jpatchline_pulsate(t_jpatchline *x, long flag);
-void jpatchline_animate(t_jpatchline *x, t_jpatchline_animation *record, double progress, long done);
-void jpatchline_showprobe(t_jpatchline *x, long value, long *redraw);
-void jpatchline_exitprobe(t_jpatchline *x, long *redraw);
-long jpatchline_defaultattr(t_jpatchline *x, symbol *attrname);
-void jpatchline_setdefaultattr(t_jpatchline *x, symbol *attrname, long isdefault, long redraw);
-void jpatchline_eventprobe_start(t_jpatchline *x);
 void jpatchline_eventprobe_stop(t_jpatchline *x);
-void jpatchline_eventprobe_setdata(t_jpatchline *x);
-t_plixerr jpatchline_eventprobe_getdata(t_jpatchline *x, symbol **s, long *ac, atom **av);
 void jpatchline_wiggle(t_jpatchline *x, double duration);              /* makes x->l_animation */
 void jpatchline_cancelanimations(t_jpatchline *x);
 void jpatchline_curveanimation_start(long curved);   /* after the curved flag changed */

@@ -284,8 +284,6 @@ t_jpatcher *templates_loaddefault(symbol *ns);                     /* null: no t
 
 /* ==== Snippets ============================================================================== */
 
-long jpatcher_getsnippetinfo(t_jpatcher *x, object *view, struct _dictionary *info, long argc, atom *argv);
-long jpatcher_drag_url(t_jpatcher *x, object *drag, long item, object *view);
 void snippet_init(void);               /* does nothing */
 
 /* ==== Undo core ============================================================================= */
@@ -575,7 +573,7 @@ t_plixerr jpatchercontroller_paste_imp(t_jpatchercontroller *c, symbol *s, long 
 t_plixerr jpatchercontroller_pastefromdictionary(t_jpatchercontroller *c, struct _dictionary *d, long flags);
 t_plixerr jpatchercontroller_pastereplaceboxes_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
 t_plixerr jpatchercontroller_duplicateboxes_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
-/* Inert: they change nothing and answer -1. */
+/* Not built yet: they change nothing, post "dependency <sub-command>: not available yet" and answer -1. */
 t_plixerr jpatchercontroller_adddependency(t_jpatchercontroller *c, symbol *name, t_fourcc type);
 t_plixerr jpatchercontroller_removedependencyat(t_jpatchercontroller *c, long index);
 t_plixerr jpatchercontroller_cleardependencies(t_jpatchercontroller *c);

@@ -173,69 +173,9 @@ void jpatchline_dostraighten(t_jpatchline *l, long notify);
 t_plixerr jpatchline_dosetmidpoint(t_jpatchline *l, long index, double x, double y);
 t_plixerr jpatchline_alloctrail(t_jpatchline *l, t_atom_long n);
 
-/* ==== Patcher scripting ===================================================================== */
-
-void jpatcher_script(t_jpatcher *x, symbol *s, long argc, atom *argv);
-
 /* ==== Drag and drop onto a patcher ========================================================== */
 
-long jpatcher_acceptsdrag(t_jpatcher *x, object *drag, object *view);   /* 1 when actions are offered */
-long jpatcher_couldacceptdrag(t_jpatcher *x, object *drag);
-void jpatcher_dragenter(t_jpatcher *x, object *drag, object *view);
-long jpatcher_dragmove(t_jpatcher *x, object *drag, object *view, long *unlocked);
-void jpatcher_dragexit(t_jpatcher *x, object *drag, object *view);
-long jpatcher_dragdrop(t_jpatcher *x, object *drag, object *view, long argc, atom *argv);
 void jpatcher_dragfail(t_jpatcher *x);     /* does nothing */
-void jpatcher_insertdrag(t_jpatcher *x, object *drag, object *view);
-long jpatcher_isindrop(t_jpatcher *x, object **drag);
-/* Drop actions: each runs once per dragged item. */
-long jpatcher_drag_attr_attrui(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
-long jpatcher_drag_attr_dollarargs(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
-long jpatcher_drag_attr_noargs(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
-long jpatcher_drag_attr_values(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
-long jpatcher_drag_audiofile_buffer(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
-long jpatcher_drag_audiofile_sfplay(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
-long jpatcher_drag_audiofile_sound(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
-long jpatcher_drag_audioplugin_vst(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
-long jpatcher_drag_clipping_bpatcher(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
-long jpatcher_drag_clipping_open(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
-long jpatcher_drag_clipping_patcher(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
-long jpatcher_drag_color_bg(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
-long jpatcher_drag_color_editingbg(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
-long jpatcher_drag_dict_playlist(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
-long jpatcher_drag_file_message(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
-long jpatcher_drag_folder_folder(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
-long jpatcher_drag_folder_umenu(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
-long jpatcher_drag_image_embedded(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
-long jpatcher_drag_image_fpic(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
-long jpatcher_drag_javascript_js(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
-long jpatcher_drag_javascript_jsui(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
-long jpatcher_drag_kolvodsp(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
-long jpatcher_drag_kolvogmr(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
-long jpatcher_drag_material(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
-long jpatcher_drag_message(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
-long jpatcher_drag_model(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
-long jpatcher_drag_movie_imovie(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
-long jpatcher_drag_movie_playlist(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
-long jpatcher_drag_movie_qtmovie(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
-long jpatcher_drag_object_new(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
-long jpatcher_drag_pass(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
-long jpatcher_drag_patcher_abstraction(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
-long jpatcher_drag_patcher_bpatcher(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
-long jpatcher_drag_patcher_insert(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
-long jpatcher_drag_patcher_open(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
-long jpatcher_drag_patcher_pfft(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
-long jpatcher_drag_patcher_poly(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
-long jpatcher_drag_patcher_subpatcher(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
-long jpatcher_drag_patcherdictionary(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
-long jpatcher_drag_plixfortarvix(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
-long jpatcher_drag_plixfortarvix_tqxd(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
-long jpatcher_drag_prototype(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
-long jpatcher_drag_shader_shader(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
-long jpatcher_drag_shader_slab(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
-long jpatcher_drag_snippet(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
-long jpatcher_drag_text_text(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
-long jpatcher_drag_webpage_jweb(t_jpatcher *x, object *drag, long item, object *view, symbol *arg);
 
 /* ==== Patcher notifications and views ======================================================= */
 /* Box notices keep the scripting-name table, the new-object log and the cords in step before the views hear
@@ -523,8 +463,6 @@ void jpatcher_saveattributes(t_jpatcher *x, t_jpatcher *p, struct _dictionary *d
 
 /* ==== Legacy messages, cord services and patcher accessors ================================== */
 
-t_plixerr jpatcher_baglines(t_jpatcher *x, t_jbox *b, long *count, struct _dictionary ***out);
-t_plixerr jpatcher_restorelines(t_jpatcher *x, long count, struct _dictionary **lines);
 void jpatcher_freelinesconnectedto(t_jpatcher *x, t_jbox *b, long flag, object *port);
 void jpatcher_updatelines(t_jpatcher *x);
 t_plixerr jpatcher_getrect_imp(t_jpatcher *x, t_rect *out, long saved);
@@ -655,10 +593,7 @@ long jpatcher_allowmod_fun(t_jpatcher *x, void *data);
 
 /* ==== Patcher workspace data and crash recovery ============================================= */
 
-void jpatcher_getplixworkspacedata(t_jpatcher *x, struct _dictionary *d);
-void jpatcher_restorefromplixworkspace(t_jpatcher *x, struct _dictionary *d, long flag);
 void jpatcher_restorefromplixworkspace_initsubpatcher(t_jpatcher *x);
-void jpatcher_notifyplixworkspacechange(t_jpatcher *x);
 
 /* ==== Obtrusive errors of a patcher ========================================================= */
 
@@ -667,13 +602,9 @@ void jpatcher_error_obtrusive_owner(t_jpatcher *x, object *o, const char *messag
                                     const char *linktext, const char *hyperlink, symbol *dontshowid);
 void jpatcher_error_obtrusive(t_jpatcher *x, object *o, const char *message, const char *linktext,
                               const char *hyperlink, symbol *dontshowid);
-/* Fills the given out-parameters from entry index; always -1 (callers do not use it). */
-t_plixerr jpatcher_get_obtrusiveerror(t_jpatcher *x, long index, object **o, const char **message, object **owner,
-                                      long *param, const char **linktext, const char **hyperlink, symbol **dontshowid);
 
 /* ==== File watching and patcher tabs ======================================================== */
 
-void jpatcher_filechanged(t_jpatcher *x);
 object *patchertabimpl_new(t_jpatcher *tabpatcher, long show);
 void patchertabimpl_setshowontab(object *tab, long flag);
 void patchertabimpl_updatename(object *tab);
@@ -731,10 +662,6 @@ t_jpatcher *jpatcher_get_toppatcher(t_jpatcher *x);
 symbol *jbox_get_plixclass(t_jbox *b);
 object *jbox_get_object(object *b);     /* the wrapped object; the box itself for an interface class */
 object *jbox_get_textfield(t_jbox *b);
-
-/* Attribute helpers for any object. */
-t_plixerr object_attr_getcolor(object *o, symbol *attrname, t_jrgba *out);   /* -1 unless four values */
-t_plixerr jrgba_attr_set(t_jrgba *color, long argc, atom *argv);            /* -1 for fewer than four */
 
 /* Legacy colours. */
 void set_jrgba_from_boxcolor_index(long index, t_jrgba *out);   /* 1..16, else entry 1 */

@@ -5,12 +5,12 @@
 // cord classes whose feature is not built yet answers "not available yet" or is not understood: none is silent.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include "kernel/atoms_helper.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/symbol.h"
@@ -21,8 +21,6 @@
 
 TEST(PendingServices, NullArgumentsAreRefused)
 {
-    t_jrgba c = {};
-    std::vector<atom> three = atoms({0.5, 0.5, 0.5});
     struct Case {
         const char *what;
         std::function<t_plixerr()> call;
@@ -31,8 +29,6 @@ TEST(PendingServices, NullArgumentsAreRefused)
         {"box list without outs", [] { return jpatcher_getboxes(nullptr, nullptr, nullptr); }},
         {"patcher dictionary into null", [] { return jpatcher_appendtodictionary(nullptr, nullptr); }},
         {"grid size of no patcher", [] { return jpatcher_get_gridsize(nullptr, nullptr, nullptr); }},
-        {"colour attribute without out", [] { return object_attr_getcolor(nullptr, gensym("color"), nullptr); }},
-        {"colour from three atoms", [&] { return jrgba_attr_set(&c, 3, three.data()); }},
         {"filter without selector", [] { return jpatcher_apply_selector(nullptr, nullptr, nullptr, nullptr, nullptr); }},
         {"sort without comparison", [] { return jpatcher_sortboxes(nullptr, 0, nullptr, nullptr); }},
         {"z-order sort without patcher", [] { return jpatcher_sortboxes_byzorder(nullptr, 0, 0, nullptr); }},
@@ -71,12 +67,6 @@ TEST(PendingServices, FailuresClearTheOutParameters)
     EXPECT_NE(jpatchline_getendpoint(nullptr, &x, &y), 0);
     EXPECT_EQ(x, 0);
     EXPECT_EQ(y, 0);
-
-    object *o = reinterpret_cast<object *>(&count);
-    const char *message = "stale";
-    EXPECT_EQ(jpatcher_get_obtrusiveerror(nullptr, 0, &o, &message, nullptr, nullptr, nullptr, nullptr, nullptr), -1);
-    EXPECT_EQ(o, nullptr);
-    EXPECT_EQ(message, nullptr);
 }
 
 TEST(PendingServices, LookUpsWithoutATableAnswerWhatTheyWereGiven)
@@ -176,6 +166,92 @@ TEST(PendingMessages, EachPostsNotAvailableYetAndNoneIsSilent)
     ASSERT_NE(v, nullptr);
     expect_each_not_available(v, kBoxViewPending, std::size(kBoxViewPending));
     object_free(v);
+}
+
+// Every row a class table marks pending is registered (on a box class when its flags fit) and answers with its
+// one line: the tables are the list of what waits, so a row marked there cannot be silent.
+TEST(PendingMessages, EveryRowMarkedPendingInTheClassTablesSaysSo)
+{
+    testbox_setup();
+    t_jpatcher *p = test_patcher_new();
+    ASSERT_NE(p, nullptr);
+    t_testbox *a = testbox_new(p, 10, 10, 1, 1);
+    t_testbox *b = testbox_new(p, 10, 80, 1, 1);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    t_jpatchline *l = test_connect(p, &a->tb_box, 0, &b->tb_box, 0);
+    ASSERT_NE(l, nullptr);
+    static plixclass *viewclass = [] {
+        plixclass *c = class_new("pendingtest_tableview", nullptr, nullptr, sizeof(t_jbox), nullptr, 0);
+        jbox_initclass(c, JBOX_BOXVIEW);
+        return c;
+    }();
+    object *v = (object *)object_alloc(viewclass);
+    ASSERT_NE(v, nullptr);
+    struct Table {
+        const char *file;
+        std::vector<object *> receivers;
+    };
+    const Table tables[] = {
+        {"src/patcher/document/jpatchermessages.tsv", {(object *)p}},
+        {"src/patcher/box/jboxmessages.tsv", {(object *)a, v}},
+        {"src/patcher/cords/jpatchlinemessages.tsv", {(object *)l}},
+    };
+    for (const Table &t : tables) {
+        SCOPED_TRACE(t.file);
+        const std::vector<std::string> selectors = pending_selectors(t.file, 0, 3);
+        EXPECT_FALSE(selectors.empty()) << "the table lists messages not built yet";
+        for (const std::string &s : selectors) {
+            SCOPED_TRACE(s);
+            bool registered = false;
+            for (object *x : t.receivers) {
+                const std::string posted = posted_by(x, s.c_str());
+                if (posted == "<unregistered>")
+                    continue;
+                registered = true;
+                EXPECT_EQ(posted, not_available_line(s.c_str()));
+            }
+            EXPECT_TRUE(registered);
+        }
+    }
+    object_free(v);
+    object_free(p);
+}
+
+// What a pending message answers is its failure, never a success: an internal one null, or -1 where its
+// answer is an error code; one that answers through a result atom an error.
+TEST(PendingMessages, AnswersAreFailures)
+{
+    testbox_setup();
+    t_jpatcher *p = test_patcher_new();
+    ASSERT_NE(p, nullptr);
+    t_testbox *a = testbox_new(p, 10, 10, 1, 1);
+    t_testbox *b = testbox_new(p, 10, 80, 1, 1);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    t_jpatchline *l = test_connect(p, &a->tb_box, 0, &b->tb_box, 0);
+    ASSERT_NE(l, nullptr);
+    struct Case {
+        object *x;
+        const char *selector;
+        long answer;
+    } internal[] = {
+        {(object *)p, "acceptsdrag", 0},  {(object *)p, "drag_pass", 0},   {(object *)p, "baglines", -1},
+        {(object *)p, "restorelines", -1}, {(object *)a, "dragdrop", 0},     {(object *)l, "startprobe", -1},
+        {(object *)l, "getprobevalue", -1}, {(object *)l, "eventprobe_getdata", -1}, {(object *)l, "paint", 0},
+    };
+    for (const Case &k : internal) {
+        SCOPED_TRACE(k.selector);
+        PostCapture cap;
+        EXPECT_EQ((long)(intptr_t)object_method(k.x, gensym(k.selector)), k.answer);
+        EXPECT_EQ(cap.text(), not_available_line(k.selector));
+    }
+    PostCapture cap;
+    atom rv;
+    atom_setlong(&rv, 0);
+    EXPECT_NE(object_method_typed(l, gensym("hittest"), 0, nullptr, &rv), PLIX_ERR_NONE);
+    EXPECT_EQ(cap.text(), not_available_line("hittest"));
+    object_free(p);
 }
 
 // A box or cord without its "notify" method is skipped by the kernel's notices, as the box did nothing with

@@ -8,6 +8,7 @@
 #include "kernel/scheduling/pump.h"
 #include "kernel/objects/class.h"
 #include "kernel/scheduling/qelem.h"
+#include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
 
 #include <cassert>
@@ -20,64 +21,504 @@ short appobject_shortcount(long ac)
     return static_cast<short>(ac < 0 ? 0 : (ac > 32767 ? 32767 : ac));
 }
 
-void appobject_run_plix_quit(t_plix *x, symbol *s, short ac, atom *av)
+void appobject_pending_clean(t_plix *x)
+{
+    object_notavailable(x, "clean");
+}
+
+void appobject_pending_clearplixwindow(t_plix *x)
+{
+    object_notavailable(x, "clearplixwindow");
+}
+
+void appobject_pending_openfile(t_plix *x, symbol *, symbol *, t_atom_long)
+{
+    object_notavailable(x, "openfile");
+}
+
+void appobject_pending_openfilefront(t_plix *x, symbol *, symbol *, t_atom_long)
+{
+    object_notavailable(x, "openfilefront");
+}
+
+void *appobject_pending_notify(t_plix *x, symbol *, symbol *, void *, void *)
+{
+    object_notavailable(x, "notify");
+    return nullptr;
+}
+
+void appobject_pending_reveal(t_plix *x, symbol *)
+{
+    object_notavailable(x, "reveal");
+}
+
+void appobject_pending_setrefgensourcepath(t_plix *x, symbol *)
+{
+    object_notavailable(x, "setrefgensourcepath");
+}
+
+void appobject_pending_setrefgendestinationpath(t_plix *x, symbol *)
+{
+    object_notavailable(x, "setrefgendestinationpath");
+}
+
+void appobject_pending_setrefgentestpath(t_plix *x, symbol *)
+{
+    object_notavailable(x, "setrefgentestpath");
+}
+
+void appobject_pending_invalidaterefcache(t_plix *x)
+{
+    object_notavailable(x, "invalidaterefcache");
+}
+
+void appobject_pending_openrefbar(t_plix *x, symbol *)
+{
+    object_notavailable(x, "openrefbar");
+}
+
+void appobject_pending_pupdate(t_plix *x, t_atom_long, t_atom_long)
+{
+    object_notavailable(x, "pupdate");
+}
+
+void appobject_pending_hidemenubar(t_plix *x)
+{
+    object_notavailable(x, "hidemenubar");
+}
+
+void appobject_pending_showmenubar(t_plix *x)
+{
+    object_notavailable(x, "showmenubar");
+}
+
+void appobject_pending_plixinwmenu(t_plix *x, t_atom_long)
+{
+    object_notavailable(x, "plixinwmenu");
+}
+
+void appobject_pending_boxcolor(t_plix *x, t_atom_long, t_atom_long, t_atom_long, t_atom_long, t_atom_long)
+{
+    object_notavailable(x, "boxcolor");
+}
+
+void appobject_pending_getboxcolor(t_plix *x, t_atom_long, symbol *)
+{
+    object_notavailable(x, "getboxcolor");
+}
+
+void appobject_pending_refresh(t_plix *x)
+{
+    object_notavailable(x, "refresh");
+}
+
+void appobject_pending_hidecursor(t_plix *x)
+{
+    object_notavailable(x, "hidecursor");
+}
+
+void appobject_pending_showcursor(t_plix *x)
+{
+    object_notavailable(x, "showcursor");
+}
+
+void appobject_pending_movecursor(t_plix *x, t_atom_long, t_atom_long)
+{
+    object_notavailable(x, "movecursor");
+}
+
+void appobject_pending_debugrepaints(t_plix *x, t_atom_long)
+{
+    object_notavailable(x, "debugrepaints");
+}
+
+void appobject_pending_coalescerepaintrectangles(t_plix *x, t_atom_long)
+{
+    object_notavailable(x, "coalescerepaintrectangles");
+}
+
+void appobject_pending_triggerrepaintsfrommainthread(t_plix *x, t_atom_long)
+{
+    object_notavailable(x, "triggerrepaintsfrommainthread");
+}
+
+void appobject_pending_setdefaultscrollbarwidth(t_plix *x, t_atom_long)
+{
+    object_notavailable(x, "setdefaultscrollbarwidth");
+}
+
+void appobject_pending_updateclippings(t_plix *x)
+{
+    object_notavailable(x, "updateclippings");
+}
+
+void appobject_pending_setscrollmultiplier(t_plix *x, double)
+{
+    object_notavailable(x, "setscrollmultiplier");
+}
+
+void appobject_pending_showstylemap(t_plix *x, t_atom_long)
+{
+    object_notavailable(x, "showstylemap");
+}
+
+void appobject_pending_editmenustatus(t_plix *x)
+{
+    object_notavailable(x, "editmenustatus");
+}
+
+void appobject_pending_counter(t_plix *x)
+{
+    object_notavailable(x, "counter");
+}
+
+void appobject_pending_goto(t_plix *x, t_atom_long, t_atom_long, t_atom_long)
+{
+    object_notavailable(x, "goto");
+}
+
+void appobject_pending_reset(t_plix *x)
+{
+    object_notavailable(x, "reset");
+}
+
+void appobject_pending_size(t_plix *x)
+{
+    object_notavailable(x, "size");
+}
+
+void appobject_pending_externs(t_plix *x)
+{
+    object_notavailable(x, "externs");
+}
+
+void appobject_pending_printsymvalue(t_plix *x, symbol *)
+{
+    object_notavailable(x, "printsymvalue");
+}
+
+void appobject_pending_notypeinfo(t_plix *x, t_atom_long)
+{
+    object_notavailable(x, "notypeinfo");
+}
+
+void appobject_pending_printproperty(t_plix *x, symbol *, symbol *)
+{
+    object_notavailable(x, "printproperty");
+}
+
+void appobject_pending_dumpxpcolls(t_plix *x, t_atom_long)
+{
+    object_notavailable(x, "dumpxpcolls");
+}
+
+void appobject_pending_formats(t_plix *x)
+{
+    object_notavailable(x, "formats");
+}
+
+void appobject_pending_test2floats(t_plix *x, double, double)
+{
+    object_notavailable(x, "test2floats");
+}
+
+void appobject_pending_test3floats(t_plix *x, double, double, double)
+{
+    object_notavailable(x, "test3floats");
+}
+
+void appobject_pending_test4floats(t_plix *x, double, double, double, double)
+{
+    object_notavailable(x, "test4floats");
+}
+
+void appobject_pending_test5floats(t_plix *x, double, double, double, double, double)
+{
+    object_notavailable(x, "test5floats");
+}
+
+void appobject_pending_reportnonfactoryexternals(t_plix *x)
+{
+    object_notavailable(x, "reportnonfactoryexternals");
+}
+
+void appobject_pending_testdialog(t_plix *x, symbol *, symbol *)
+{
+    object_notavailable(x, "testdialog");
+}
+
+void appobject_pending_mempagealign(t_plix *x, t_atom_long)
+{
+    object_notavailable(x, "mempagealign");
+}
+
+void appobject_pending_mempagetest(t_plix *x)
+{
+    object_notavailable(x, "mempagetest");
+}
+
+void appobject_pending_membench(t_plix *x)
+{
+    object_notavailable(x, "membench");
+}
+
+void appobject_pending_copysupportinfotoclipboard(t_plix *x)
+{
+    object_notavailable(x, "copysupportinfotoclipboard");
+}
+
+void appobject_pending_testing_dialogsuppress(t_plix *x, t_atom_long)
+{
+    object_notavailable(x, "testing_dialogsuppress");
+}
+
+void appobject_pending_stopplixserver(t_plix *x)
+{
+    object_notavailable(x, "stopplixserver");
+}
+
+void appobject_pending_debugipc(t_plix *x, t_atom_long)
+{
+    object_notavailable(x, "debugipc");
+}
+
+void appobject_pending_relaunchplix(t_plix *x)
+{
+    object_notavailable(x, "relaunchplix");
+}
+
+void appobject_pending_openhelp(t_plix *x, symbol *, symbol *)
+{
+    object_notavailable(x, "openhelp");
+}
+
+void appobject_pending_optionsdirty(t_plix *x)
+{
+    object_notavailable(x, "optionsdirty");
+}
+
+void appobject_pending_traceautostep(t_plix *x, t_atom_long)
+{
+    object_notavailable(x, "traceautostep");
+}
+
+void *appobject_pending_listrecent(t_plix *x, void *, void *)
+{
+    object_notavailable(x, "listrecent");
+    return nullptr;
+}
+
+void *appobject_pending_listrecentprojects(t_plix *x, void *, void *)
+{
+    object_notavailable(x, "listrecentprojects");
+    return nullptr;
+}
+
+void *appobject_pending_listtemplates(t_plix *x, void *, void *)
+{
+    object_notavailable(x, "listtemplates");
+    return nullptr;
+}
+
+void *appobject_pending_listcolors(t_plix *x, void *, void *)
+{
+    object_notavailable(x, "listcolors");
+    return nullptr;
+}
+
+void *appobject_pending_listfonts(t_plix *x, void *, void *)
+{
+    object_notavailable(x, "listfonts");
+    return nullptr;
+}
+
+void *appobject_pending_listeditors(t_plix *x, void *, void *)
+{
+    object_notavailable(x, "listeditors");
+    return nullptr;
+}
+
+void *appobject_pending_listwindows(t_plix *x, void *, void *)
+{
+    object_notavailable(x, "listwindows");
+    return nullptr;
+}
+
+void *appobject_pending_listextras(t_plix *x, void *, void *)
+{
+    object_notavailable(x, "listextras");
+    return nullptr;
+}
+
+void *appobject_pending_listextras_packages(t_plix *x, void *, void *)
+{
+    object_notavailable(x, "listextras_packages");
+    return nullptr;
+}
+
+void *appobject_pending_listexamples(t_plix *x, void *, void *)
+{
+    object_notavailable(x, "listexamples");
+    return nullptr;
+}
+
+void *appobject_pending_listclippings_box(t_plix *x, void *, void *)
+{
+    object_notavailable(x, "listclippings_box");
+    return nullptr;
+}
+
+void *appobject_pending_listclippings_dsp_kolvo(t_plix *x, void *, void *)
+{
+    object_notavailable(x, "listclippings_dsp.kolvo");
+    return nullptr;
+}
+
+void *appobject_pending_listclippings_gmr_kolvo(t_plix *x, void *, void *)
+{
+    object_notavailable(x, "listclippings_gmr.kolvo");
+    return nullptr;
+}
+
+void *appobject_pending_dbupdated(t_plix *x)
+{
+    object_notavailable(x, "dbupdated");
+    return nullptr;
+}
+
+void *appobject_pending_updatecommand(t_plix *x, symbol *)
+{
+    object_notavailable(x, "updatecommand");
+    return nullptr;
+}
+
+void *appobject_pending_updatemenu(t_plix *x, void *)
+{
+    object_notavailable(x, "updatemenu");
+    return nullptr;
+}
+
+void *appobject_pending_refreshmenu(t_plix *x, symbol *)
+{
+    object_notavailable(x, "refreshmenu");
+    return nullptr;
+}
+
+void appobject_pending_snaptogrid(t_plix *x, t_atom_long)
+{
+    object_notavailable(x, "snaptogrid");
+}
+
+void appobject_pending_getglengine(t_plix *x, symbol *)
+{
+    object_notavailable(x, "getglengine");
+}
+
+void appobject_pending_midilist(t_plix *x)
+{
+    object_notavailable(x, "midilist");
+}
+
+void appobject_pending_oblist(t_plix *x, symbol *, symbol *, symbol *)
+{
+    object_notavailable(x, "oblist");
+}
+
+void appobject_pending_findertest(t_plix *x)
+{
+    object_notavailable(x, "findertest");
+}
+
+void appobject_pending_showtour(t_plix *x, symbol *)
+{
+    object_notavailable(x, "showtour");
+}
+
+void *appobject_pending_listskinfiles(t_plix *x, void *, void *)
+{
+    object_notavailable(x, "listskinfiles");
+    return nullptr;
+}
+
+void *appobject_pending_listcolorfiles(t_plix *x, void *, void *)
+{
+    object_notavailable(x, "listcolorfiles");
+    return nullptr;
+}
+
+void appobject_pending_db_reset(t_plix *x)
+{
+    object_notavailable(x, "db.reset");
+}
+
+void appobject_pending_userdb_reset(t_plix *x)
+{
+    object_notavailable(x, "userdb.reset");
+}
+
+void appobject_pending_userdb_purge(t_plix *x)
+{
+    object_notavailable(x, "userdb.purge");
+}
+
+void appobject_pending_exportobjects(t_plix *x, symbol *)
+{
+    object_notavailable(x, "exportobjects");
+}
+
+void appobject_pending_setmaxdeferredpaintrects(t_plix *x, t_atom_long)
+{
+    object_notavailable(x, "setmaxdeferredpaintrects");
+}
+
+void appobject_runlow_plix_quit(t_plix *x, symbol *s, short ac, atom *av)
 {
     plix_quit(x, s, ac, av);
 }
 
-void appobject_defer_plix_quit(t_plix *x, symbol *s, long ac, atom *av)
+void appobject_deferlow_plix_quit(t_plix *x, symbol *s, long ac, atom *av)
 {
-    defer_low(x, PLIX_METHOD(appobject_run_plix_quit), s, appobject_shortcount(ac), av);
+    defer_low(x, PLIX_METHOD(appobject_runlow_plix_quit), s, appobject_shortcount(ac), av);
 }
 
-void appobject_run_plix_dolaunch_browser(t_plix *x, symbol *s, short ac, atom *av)
+void appobject_run_plix_notavailable(t_plix *x, symbol *s, short ac, atom *av)
 {
-    plix_dolaunch_browser(x, s, ac, av);
+    plix_notavailable(x, s, ac, av);
 }
 
-void appobject_defer_plix_dolaunch_browser(t_plix *x, symbol *s, long ac, atom *av)
+void appobject_defer_plix_notavailable(t_plix *x, symbol *s, long ac, atom *av)
 {
-    defer(x, PLIX_METHOD(appobject_run_plix_dolaunch_browser), s, appobject_shortcount(ac), av);
+    defer(x, PLIX_METHOD(appobject_run_plix_notavailable), s, appobject_shortcount(ac), av);
 }
 
-void appobject_run_plix_dohtml_ref(t_plix *x, symbol *s, short ac, atom *av)
-{
-    plix_dohtml_ref(x, s, ac, av);
-}
-
-void appobject_defer_plix_dohtml_ref(t_plix *x, symbol *s, long ac, atom *av)
-{
-    defer(x, PLIX_METHOD(appobject_run_plix_dohtml_ref), s, appobject_shortcount(ac), av);
-}
-
-void appobject_run_plix_doopenfile(t_plix *x, symbol *s, short ac, atom *av)
+void appobject_run_appobject_pending_openfile(t_plix *x, symbol *s, short ac, atom *av)
 {
     (void)s;
     assert(ac == 3);
     (void)ac;
-    plix_doopenfile(x, atom_getsym(av + 0), atom_getsym(av + 1), atom_getlong(av + 2));
+    appobject_pending_openfile(x, atom_getsym(av + 0), atom_getsym(av + 1), atom_getlong(av + 2));
 }
 
-void appobject_defer_plix_doopenfile(t_plix *x, symbol *a1, symbol *a2, t_atom_long a3)
+void appobject_defer_appobject_pending_openfile(t_plix *x, symbol *a1, symbol *a2, t_atom_long a3)
 {
     atom av[3];
     atom_setsym(av + 0, a1);
     atom_setsym(av + 1, a2);
     atom_setlong(av + 2, a3);
-    defer(x, PLIX_METHOD(appobject_run_plix_doopenfile), nullptr, 3, av);
+    defer(x, PLIX_METHOD(appobject_run_appobject_pending_openfile), nullptr, 3, av);
 }
 
-void appobject_run_plix_refreshall(t_plix *x, symbol *s, short ac, atom *av)
+void appobject_run_appobject_pending_refresh(t_plix *x, symbol *s, short ac, atom *av)
 {
     (void)s;
     (void)ac;
     (void)av;
-    plix_refreshall(x);
+    appobject_pending_refresh(x);
 }
 
-void appobject_defer_plix_refreshall(t_plix *x)
+void appobject_defer_appobject_pending_refresh(t_plix *x)
 {
-    defer(x, PLIX_METHOD(appobject_run_plix_refreshall), nullptr, 0, nullptr);
+    defer(x, PLIX_METHOD(appobject_run_appobject_pending_refresh), nullptr, 0, nullptr);
 }
 
 void appobject_run_plix_loadtheme(t_plix *x, symbol *s, short ac, atom *av)
@@ -126,89 +567,89 @@ const t_appmessage g_appmessages[] = {
     {"loadbangresume", PLIX_METHOD(plix_loadbangresume), {A_GIMMEBACK}, 1, 1, APPMESSAGE_NOW, "plix_loadbangresume"},
     {"testschedulepurge", PLIX_METHOD(plix_testschedulepurge), {0}, 1, 0, APPMESSAGE_NOW, "plix_testschedulepurge"},
     {"quitnow", PLIX_METHOD(plix_quitnow), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_quitnow"},
-    {"quit", PLIX_METHOD(appobject_defer_plix_quit), {A_GIMME}, 0, 1, APPMESSAGE_LOW, "plix_quit"},
-    {"clean", PLIX_METHOD(plix_clean), {0}, 0, 1, APPMESSAGE_NOW, "plix_clean"},
-    {"clearplixwindow", PLIX_METHOD(plix_clearplixwindow), {0}, 1, 1, APPMESSAGE_NOW, "plix_clearplixwindow"},
-    {"launchbrowser", PLIX_METHOD(appobject_defer_plix_dolaunch_browser), {A_GIMME}, 0, 1, APPMESSAGE_MAIN, "plix_dolaunch_browser"},
-    {"htmlref", PLIX_METHOD(appobject_defer_plix_dohtml_ref), {A_GIMME}, 0, 1, APPMESSAGE_MAIN, "plix_dohtml_ref"},
-    {"launch_browser", PLIX_METHOD(appobject_defer_plix_dolaunch_browser), {A_GIMME}, 1, 1, APPMESSAGE_MAIN, "plix_dolaunch_browser"},
-    {"html_ref", PLIX_METHOD(appobject_defer_plix_dohtml_ref), {A_GIMME}, 1, 1, APPMESSAGE_MAIN, "plix_dohtml_ref"},
+    {"quit", PLIX_METHOD(appobject_deferlow_plix_quit), {A_GIMME}, 0, 1, APPMESSAGE_LOW, "plix_quit"},
+    {"clean", PLIX_METHOD(appobject_pending_clean), {0}, 0, 1, APPMESSAGE_NOW, "appobject_pending_clean"},
+    {"clearplixwindow", PLIX_METHOD(appobject_pending_clearplixwindow), {0}, 1, 1, APPMESSAGE_NOW, "appobject_pending_clearplixwindow"},
+    {"launchbrowser", PLIX_METHOD(appobject_defer_plix_notavailable), {A_GIMME}, 0, 1, APPMESSAGE_MAIN, "plix_notavailable"},
+    {"htmlref", PLIX_METHOD(appobject_defer_plix_notavailable), {A_GIMME}, 0, 1, APPMESSAGE_MAIN, "plix_notavailable"},
+    {"launch_browser", PLIX_METHOD(appobject_defer_plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_MAIN, "plix_notavailable"},
+    {"html_ref", PLIX_METHOD(appobject_defer_plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_MAIN, "plix_notavailable"},
     {"setdefaultpatcherwidth", PLIX_METHOD(plix_setdefaultpatcherwidth), {A_LONG}, 0, 1, APPMESSAGE_NOW, "plix_setdefaultpatcherwidth"},
     {"getdefaultpatcherwidth", PLIX_METHOD(plix_getdefaultpatcherwidth), {A_SYM}, 0, 1, APPMESSAGE_NOW, "plix_getdefaultpatcherwidth"},
     {"setdefaultpatcherheight", PLIX_METHOD(plix_setdefaultpatcherheight), {A_LONG}, 0, 1, APPMESSAGE_NOW, "plix_setdefaultpatcherheight"},
     {"getdefaultpatcherheight", PLIX_METHOD(plix_getdefaultpatcherheight), {A_SYM}, 0, 1, APPMESSAGE_NOW, "plix_getdefaultpatcherheight"},
-    {"openfile", PLIX_METHOD(appobject_defer_plix_doopenfile), {A_SYM, A_SYM, A_DEFLONG}, 0, 1, APPMESSAGE_MAIN, "plix_doopenfile"},
-    {"openfilefront", PLIX_METHOD(plix_openfilefront), {A_SYM, A_SYM, A_DEFLONG}, 1, 1, APPMESSAGE_NOW, "plix_openfilefront"},
+    {"openfile", PLIX_METHOD(appobject_defer_appobject_pending_openfile), {A_SYM, A_SYM, A_DEFLONG}, 0, 1, APPMESSAGE_MAIN, "appobject_pending_openfile"},
+    {"openfilefront", PLIX_METHOD(appobject_pending_openfilefront), {A_SYM, A_SYM, A_DEFLONG}, 1, 1, APPMESSAGE_NOW, "appobject_pending_openfilefront"},
     {"tinge", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"showtinge", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"notify", PLIX_METHOD(plix_notify), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_notify"},
+    {"notify", PLIX_METHOD(appobject_pending_notify), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_notify"},
     {"exportimage", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"closefile", PLIX_METHOD(plix_closefile), {A_SYM}, 0, 1, APPMESSAGE_NOW, "plix_closefile"},
     {"reveal_resources", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"reveal", PLIX_METHOD(plix_reveal), {A_SYM}, 1, 1, APPMESSAGE_NOW, "plix_reveal"},
-    {"setrefgensourcepath", PLIX_METHOD(plix_setrefgensourcepath), {A_DEFSYM}, 1, 1, APPMESSAGE_NOW, "plix_setrefgensourcepath"},
-    {"setrefgendestinationpath", PLIX_METHOD(plix_setrefgendestinationpath), {A_DEFSYM}, 1, 1, APPMESSAGE_NOW, "plix_setrefgendestinationpath"},
-    {"setrefgentestpath", PLIX_METHOD(plix_setrefgentestpath), {A_DEFSYM}, 1, 1, APPMESSAGE_NOW, "plix_setrefgentestpath"},
-    {"invalidaterefcache", PLIX_METHOD(plix_invalidaterefcache), {0}, 1, 1, APPMESSAGE_NOW, "plix_invalidaterefcache"},
-    {"openrefbar", PLIX_METHOD(plix_openrefbar), {A_SYM}, 1, 1, APPMESSAGE_NOW, "plix_openrefbar"},
+    {"reveal", PLIX_METHOD(appobject_pending_reveal), {A_SYM}, 1, 1, APPMESSAGE_NOW, "appobject_pending_reveal"},
+    {"setrefgensourcepath", PLIX_METHOD(appobject_pending_setrefgensourcepath), {A_DEFSYM}, 1, 1, APPMESSAGE_NOW, "appobject_pending_setrefgensourcepath"},
+    {"setrefgendestinationpath", PLIX_METHOD(appobject_pending_setrefgendestinationpath), {A_DEFSYM}, 1, 1, APPMESSAGE_NOW, "appobject_pending_setrefgendestinationpath"},
+    {"setrefgentestpath", PLIX_METHOD(appobject_pending_setrefgentestpath), {A_DEFSYM}, 1, 1, APPMESSAGE_NOW, "appobject_pending_setrefgentestpath"},
+    {"invalidaterefcache", PLIX_METHOD(appobject_pending_invalidaterefcache), {0}, 1, 1, APPMESSAGE_NOW, "appobject_pending_invalidaterefcache"},
+    {"openrefbar", PLIX_METHOD(appobject_pending_openrefbar), {A_SYM}, 1, 1, APPMESSAGE_NOW, "appobject_pending_openrefbar"},
     {"addfiletosearchpath", PLIX_METHOD(plix_addfiletosearchpath), {A_SYM}, 1, 0, APPMESSAGE_NOW, "plix_addfiletosearchpath"},
     {"removefilefromsearchpath", PLIX_METHOD(plix_removefilefromsearchpath), {A_SYM}, 1, 0, APPMESSAGE_NOW, "plix_removefilefromsearchpath"},
     {"plixpat_to_plixsnip", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 0, APPMESSAGE_NOW, "plix_notavailable"},
-    {"pupdate", PLIX_METHOD(plix_pupdate), {A_LONG, A_LONG}, 0, 1, APPMESSAGE_NOW, "plix_pupdate"},
-    {"hidemenubar", PLIX_METHOD(plix_hidemenubar), {0}, 0, 1, APPMESSAGE_NOW, "plix_hidemenubar"},
-    {"showmenubar", PLIX_METHOD(plix_showmenubar), {0}, 0, 1, APPMESSAGE_NOW, "plix_showmenubar"},
-    {"plixinwmenu", PLIX_METHOD(plix_plixinwmenu), {A_LONG}, 0, 1, APPMESSAGE_NOW, "plix_plixinwmenu"},
-    {"boxcolor", PLIX_METHOD(plix_boxcolor), {A_LONG, A_LONG, A_LONG, A_LONG, A_LONG}, 1, 1, APPMESSAGE_NOW, "plix_boxcolor"},
-    {"getboxcolor", PLIX_METHOD(plix_getboxcolor), {A_LONG, A_SYM}, 1, 1, APPMESSAGE_NOW, "plix_getboxcolor"},
-    {"refresh", PLIX_METHOD(appobject_defer_plix_refreshall), {0}, 0, 1, APPMESSAGE_MAIN, "plix_refreshall"},
-    {"hidecursor", PLIX_METHOD(plix_hidecursor), {0}, 0, 1, APPMESSAGE_NOW, "plix_hidecursor"},
-    {"showcursor", PLIX_METHOD(plix_showcursor), {0}, 0, 1, APPMESSAGE_NOW, "plix_showcursor"},
-    {"movecursor", PLIX_METHOD(plix_movecursor), {A_DEFLONG, A_DEFLONG}, 1, 1, APPMESSAGE_NOW, "plix_movecursor"},
-    {"debugrepaints", PLIX_METHOD(plix_debugrepaints), {A_LONG}, 1, 1, APPMESSAGE_NOW, "plix_debugrepaints"},
-    {"coalescerepaintrectangles", PLIX_METHOD(plix_coalescerepaintrectangles), {A_LONG}, 1, 1, APPMESSAGE_NOW, "plix_coalescerepaintrectangles"},
-    {"triggerrepaintsfrommainthread", PLIX_METHOD(plix_triggerrepaintsfrommainthread), {A_LONG}, 1, 1, APPMESSAGE_NOW, "plix_triggerrepaintsfrommainthread"},
-    {"setdefaultscrollbarwidth", PLIX_METHOD(plix_setdefaultscrollbarwidth), {A_LONG}, 1, 1, APPMESSAGE_NOW, "plix_setdefaultscrollbarwidth"},
-    {"updateclippings", PLIX_METHOD(plix_updateclippings), {0}, 1, 1, APPMESSAGE_NOW, "plix_updateclippings"},
-    {"setscrollmultiplier", PLIX_METHOD(plix_setscrollmultiplier), {A_FLOAT}, 1, 1, APPMESSAGE_NOW, "plix_setscrollmultiplier"},
-    {"showstylemap", PLIX_METHOD(plix_showstylemap), {A_LONG}, 1, 1, APPMESSAGE_NOW, "plix_showstylemap"},
-    {"editmenustatus", PLIX_METHOD(plix_editmenustatus), {0}, 1, 1, APPMESSAGE_NOW, "plix_editmenustatus"},
+    {"pupdate", PLIX_METHOD(appobject_pending_pupdate), {A_LONG, A_LONG}, 0, 1, APPMESSAGE_NOW, "appobject_pending_pupdate"},
+    {"hidemenubar", PLIX_METHOD(appobject_pending_hidemenubar), {0}, 0, 1, APPMESSAGE_NOW, "appobject_pending_hidemenubar"},
+    {"showmenubar", PLIX_METHOD(appobject_pending_showmenubar), {0}, 0, 1, APPMESSAGE_NOW, "appobject_pending_showmenubar"},
+    {"plixinwmenu", PLIX_METHOD(appobject_pending_plixinwmenu), {A_LONG}, 0, 1, APPMESSAGE_NOW, "appobject_pending_plixinwmenu"},
+    {"boxcolor", PLIX_METHOD(appobject_pending_boxcolor), {A_LONG, A_LONG, A_LONG, A_LONG, A_LONG}, 1, 1, APPMESSAGE_NOW, "appobject_pending_boxcolor"},
+    {"getboxcolor", PLIX_METHOD(appobject_pending_getboxcolor), {A_LONG, A_SYM}, 1, 1, APPMESSAGE_NOW, "appobject_pending_getboxcolor"},
+    {"refresh", PLIX_METHOD(appobject_defer_appobject_pending_refresh), {0}, 0, 1, APPMESSAGE_MAIN, "appobject_pending_refresh"},
+    {"hidecursor", PLIX_METHOD(appobject_pending_hidecursor), {0}, 0, 1, APPMESSAGE_NOW, "appobject_pending_hidecursor"},
+    {"showcursor", PLIX_METHOD(appobject_pending_showcursor), {0}, 0, 1, APPMESSAGE_NOW, "appobject_pending_showcursor"},
+    {"movecursor", PLIX_METHOD(appobject_pending_movecursor), {A_DEFLONG, A_DEFLONG}, 1, 1, APPMESSAGE_NOW, "appobject_pending_movecursor"},
+    {"debugrepaints", PLIX_METHOD(appobject_pending_debugrepaints), {A_LONG}, 1, 1, APPMESSAGE_NOW, "appobject_pending_debugrepaints"},
+    {"coalescerepaintrectangles", PLIX_METHOD(appobject_pending_coalescerepaintrectangles), {A_LONG}, 1, 1, APPMESSAGE_NOW, "appobject_pending_coalescerepaintrectangles"},
+    {"triggerrepaintsfrommainthread", PLIX_METHOD(appobject_pending_triggerrepaintsfrommainthread), {A_LONG}, 1, 1, APPMESSAGE_NOW, "appobject_pending_triggerrepaintsfrommainthread"},
+    {"setdefaultscrollbarwidth", PLIX_METHOD(appobject_pending_setdefaultscrollbarwidth), {A_LONG}, 1, 1, APPMESSAGE_NOW, "appobject_pending_setdefaultscrollbarwidth"},
+    {"updateclippings", PLIX_METHOD(appobject_pending_updateclippings), {0}, 1, 1, APPMESSAGE_NOW, "appobject_pending_updateclippings"},
+    {"setscrollmultiplier", PLIX_METHOD(appobject_pending_setscrollmultiplier), {A_FLOAT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_setscrollmultiplier"},
+    {"showstylemap", PLIX_METHOD(appobject_pending_showstylemap), {A_LONG}, 1, 1, APPMESSAGE_NOW, "appobject_pending_showstylemap"},
+    {"editmenustatus", PLIX_METHOD(appobject_pending_editmenustatus), {0}, 1, 1, APPMESSAGE_NOW, "appobject_pending_editmenustatus"},
     {"setcolor", PLIX_METHOD(plix_setcolor), {A_GIMME}, 1, 0, APPMESSAGE_NOW, "plix_setcolor"},
     {"setdefaultstylecolor", PLIX_METHOD(plix_setdefaultstylecolor), {A_GIMME}, 1, 0, APPMESSAGE_NOW, "plix_setdefaultstylecolor"},
     {"resetdefaultstyle", PLIX_METHOD(plix_resetdefaultstyle), {A_GIMME}, 1, 0, APPMESSAGE_NOW, "plix_resetdefaultstyle"},
     {"savetheme", PLIX_METHOD(plix_savetheme), {A_GIMME}, 1, 0, APPMESSAGE_NOW, "plix_savetheme"},
     {"loadtheme", PLIX_METHOD(appobject_defer_plix_loadtheme), {A_GIMME}, 1, 0, APPMESSAGE_MAIN, "plix_loadtheme"},
     {"debug", PLIX_METHOD(plix_debug), {A_DEFLONG}, 0, 1, APPMESSAGE_NOW, "plix_debug"},
-    {"counter", PLIX_METHOD(plix_counter), {0}, 1, 1, APPMESSAGE_NOW, "plix_counter"},
-    {"goto", PLIX_METHOD(plix_goto), {A_LONG, A_LONG, A_LONG}, 1, 1, APPMESSAGE_NOW, "plix_goto"},
-    {"reset", PLIX_METHOD(plix_reset), {0}, 1, 1, APPMESSAGE_NOW, "plix_reset"},
-    {"size", PLIX_METHOD(plix_size), {0}, 0, 1, APPMESSAGE_NOW, "plix_size"},
+    {"counter", PLIX_METHOD(appobject_pending_counter), {0}, 1, 1, APPMESSAGE_NOW, "appobject_pending_counter"},
+    {"goto", PLIX_METHOD(appobject_pending_goto), {A_LONG, A_LONG, A_LONG}, 1, 1, APPMESSAGE_NOW, "appobject_pending_goto"},
+    {"reset", PLIX_METHOD(appobject_pending_reset), {0}, 1, 1, APPMESSAGE_NOW, "appobject_pending_reset"},
+    {"size", PLIX_METHOD(appobject_pending_size), {0}, 0, 1, APPMESSAGE_NOW, "appobject_pending_size"},
     {"paths", PLIX_METHOD(plix_paths), {0}, 0, 1, APPMESSAGE_NOW, "plix_paths"},
-    {"externs", PLIX_METHOD(plix_externs), {0}, 0, 1, APPMESSAGE_NOW, "plix_externs"},
-    {"printsymvalue", PLIX_METHOD(plix_printsymvalue), {A_SYM}, 1, 1, APPMESSAGE_NOW, "plix_printsymvalue"},
-    {"notypeinfo", PLIX_METHOD(plix_notypeinfo), {A_LONG}, 0, 1, APPMESSAGE_NOW, "plix_notypeinfo"},
-    {"printproperty", PLIX_METHOD(plix_printproperty), {A_SYM, A_SYM}, 1, 1, APPMESSAGE_NOW, "plix_printproperty"},
+    {"externs", PLIX_METHOD(appobject_pending_externs), {0}, 0, 1, APPMESSAGE_NOW, "appobject_pending_externs"},
+    {"printsymvalue", PLIX_METHOD(appobject_pending_printsymvalue), {A_SYM}, 1, 1, APPMESSAGE_NOW, "appobject_pending_printsymvalue"},
+    {"notypeinfo", PLIX_METHOD(appobject_pending_notypeinfo), {A_LONG}, 0, 1, APPMESSAGE_NOW, "appobject_pending_notypeinfo"},
+    {"printproperty", PLIX_METHOD(appobject_pending_printproperty), {A_SYM, A_SYM}, 1, 1, APPMESSAGE_NOW, "appobject_pending_printproperty"},
     {"crash", PLIX_METHOD(plix_crash), {0}, 1, 1, APPMESSAGE_NOW, "plix_crash"},
     {"debugbreak", PLIX_METHOD(plix_debugbreak), {0}, 1, 1, APPMESSAGE_NOW, "plix_debugbreak"},
-    {"dumpxpcolls", PLIX_METHOD(plix_dumpxpcolls), {A_LONG}, 1, 1, APPMESSAGE_NOW, "plix_dumpxpcolls"},
-    {"formats", PLIX_METHOD(plix_formats), {0}, 1, 1, APPMESSAGE_NOW, "plix_formats"},
-    {"test2floats", PLIX_METHOD(plix_test2floats), {A_FLOAT, A_FLOAT}, 1, 1, APPMESSAGE_NOW, "plix_test2floats"},
-    {"test3floats", PLIX_METHOD(plix_test3floats), {A_FLOAT, A_FLOAT, A_FLOAT}, 1, 1, APPMESSAGE_NOW, "plix_test3floats"},
-    {"test4floats", PLIX_METHOD(plix_test4floats), {A_FLOAT, A_FLOAT, A_FLOAT, A_FLOAT}, 1, 1, APPMESSAGE_NOW, "plix_test4floats"},
-    {"test5floats", PLIX_METHOD(plix_test5floats), {A_FLOAT, A_FLOAT, A_FLOAT, A_FLOAT, A_FLOAT}, 1, 1, APPMESSAGE_NOW, "plix_test5floats"},
-    {"reportnonfactoryexternals", PLIX_METHOD(plix_reportnonfactoryexternals), {0}, 1, 1, APPMESSAGE_NOW, "plix_reportnonfactoryexternals"},
-    {"testdialog", PLIX_METHOD(plix_testdialog), {A_SYM, A_SYM}, 1, 1, APPMESSAGE_NOW, "plix_testdialog"},
-    {"mempagealign", PLIX_METHOD(plix_mempagealign), {A_DEFLONG}, 1, 1, APPMESSAGE_NOW, "plix_mempagealign"},
-    {"mempagetest", PLIX_METHOD(plix_mempagetest), {0}, 1, 1, APPMESSAGE_NOW, "plix_mempagetest"},
-    {"membench", PLIX_METHOD(plix_membench), {0}, 1, 1, APPMESSAGE_NOW, "plix_membench"},
+    {"dumpxpcolls", PLIX_METHOD(appobject_pending_dumpxpcolls), {A_LONG}, 1, 1, APPMESSAGE_NOW, "appobject_pending_dumpxpcolls"},
+    {"formats", PLIX_METHOD(appobject_pending_formats), {0}, 1, 1, APPMESSAGE_NOW, "appobject_pending_formats"},
+    {"test2floats", PLIX_METHOD(appobject_pending_test2floats), {A_FLOAT, A_FLOAT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_test2floats"},
+    {"test3floats", PLIX_METHOD(appobject_pending_test3floats), {A_FLOAT, A_FLOAT, A_FLOAT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_test3floats"},
+    {"test4floats", PLIX_METHOD(appobject_pending_test4floats), {A_FLOAT, A_FLOAT, A_FLOAT, A_FLOAT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_test4floats"},
+    {"test5floats", PLIX_METHOD(appobject_pending_test5floats), {A_FLOAT, A_FLOAT, A_FLOAT, A_FLOAT, A_FLOAT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_test5floats"},
+    {"reportnonfactoryexternals", PLIX_METHOD(appobject_pending_reportnonfactoryexternals), {0}, 1, 1, APPMESSAGE_NOW, "appobject_pending_reportnonfactoryexternals"},
+    {"testdialog", PLIX_METHOD(appobject_pending_testdialog), {A_SYM, A_SYM}, 1, 1, APPMESSAGE_NOW, "appobject_pending_testdialog"},
+    {"mempagealign", PLIX_METHOD(appobject_pending_mempagealign), {A_DEFLONG}, 1, 1, APPMESSAGE_NOW, "appobject_pending_mempagealign"},
+    {"mempagetest", PLIX_METHOD(appobject_pending_mempagetest), {0}, 1, 1, APPMESSAGE_NOW, "appobject_pending_mempagetest"},
+    {"membench", PLIX_METHOD(appobject_pending_membench), {0}, 1, 1, APPMESSAGE_NOW, "appobject_pending_membench"},
     {"dspstatus", PLIX_METHOD(plix_notavailable), {A_GIMME}, -1, 0, APPMESSAGE_NOW, "plix_notavailable"},
-    {"copysupportinfotoclipboard", PLIX_METHOD(plix_copysupportinfotoclipboard), {0}, 1, 0, APPMESSAGE_NOW, "plix_copysupportinfotoclipboard"},
-    {"testing_dialogsuppress", PLIX_METHOD(plix_testing_dialogsuppress), {A_DEFLONG}, 1, 0, APPMESSAGE_NOW, "plix_testing_dialogsuppress"},
+    {"copysupportinfotoclipboard", PLIX_METHOD(appobject_pending_copysupportinfotoclipboard), {0}, 1, 0, APPMESSAGE_NOW, "appobject_pending_copysupportinfotoclipboard"},
+    {"testing_dialogsuppress", PLIX_METHOD(appobject_pending_testing_dialogsuppress), {A_DEFLONG}, 1, 0, APPMESSAGE_NOW, "appobject_pending_testing_dialogsuppress"},
     {"maketqxd", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"opentqxd", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"startplixserver", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"stopplixserver", PLIX_METHOD(plix_stopplixserver), {0}, 1, 1, APPMESSAGE_NOW, "plix_stopplixserver"},
+    {"stopplixserver", PLIX_METHOD(appobject_pending_stopplixserver), {0}, 1, 1, APPMESSAGE_NOW, "appobject_pending_stopplixserver"},
     {"handleremotesend", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"debugipc", PLIX_METHOD(plix_debugipc), {A_LONG}, 1, 1, APPMESSAGE_NOW, "plix_debugipc"},
+    {"debugipc", PLIX_METHOD(appobject_pending_debugipc), {A_LONG}, 1, 1, APPMESSAGE_NOW, "appobject_pending_debugipc"},
     {"jargon", PLIX_METHOD(plix_jargon), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_jargon"},
     {"definejargon", PLIX_METHOD(plix_definejargon), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_definejargon"},
     {"killjargon", PLIX_METHOD(plix_killjargon), {0}, 1, 1, APPMESSAGE_NOW, "plix_killjargon"},
@@ -300,10 +741,10 @@ const t_appmessage g_appmessages[] = {
     {"vstscan_getprogress", PLIX_METHOD(plix_vstscan_getprogress), {A_CANT}, -1, 0, APPMESSAGE_NOW, "plix_vstscan_getprogress"},
     {"vstscan_gettooltip", PLIX_METHOD(plix_vstscan_gettooltip), {A_CANT}, -1, 0, APPMESSAGE_NOW, "plix_vstscan_gettooltip"},
     {"setoption", PLIX_METHOD(plix_setoption), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_setoption"},
-    {"relaunchplix", PLIX_METHOD(plix_relaunchplix), {0}, 1, 1, APPMESSAGE_NOW, "plix_relaunchplix"},
+    {"relaunchplix", PLIX_METHOD(appobject_pending_relaunchplix), {0}, 1, 1, APPMESSAGE_NOW, "appobject_pending_relaunchplix"},
     {"startuptour", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"forcestartuptour", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"openhelp", PLIX_METHOD(plix_openhelp), {A_SYM, A_DEFSYM}, 1, 1, APPMESSAGE_NOW, "plix_openhelp"},
+    {"openhelp", PLIX_METHOD(appobject_pending_openhelp), {A_SYM, A_DEFSYM}, 1, 1, APPMESSAGE_NOW, "appobject_pending_openhelp"},
     {"newpatcher", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"newjpatcher", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"newproj", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
@@ -326,7 +767,7 @@ const t_appmessage g_appmessages[] = {
     {"install", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"stopscheduler", PLIX_METHOD(plix_stopscheduler), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_stopscheduler"},
     {"resume", PLIX_METHOD(plix_resume), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_resume"},
-    {"optionsdirty", PLIX_METHOD(plix_optionsdirty), {0}, 1, 1, APPMESSAGE_NOW, "plix_optionsdirty"},
+    {"optionsdirty", PLIX_METHOD(appobject_pending_optionsdirty), {0}, 1, 1, APPMESSAGE_NOW, "appobject_pending_optionsdirty"},
     {"editor", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"traceenable", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"tracedisable", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
@@ -334,7 +775,7 @@ const t_appmessage g_appmessages[] = {
     {"tracecontinue", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"traceabort", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"tracepause", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"traceautostep", PLIX_METHOD(plix_traceautostep), {A_LONG}, 1, 1, APPMESSAGE_NOW, "plix_traceautostep"},
+    {"traceautostep", PLIX_METHOD(appobject_pending_traceautostep), {A_LONG}, 1, 1, APPMESSAGE_NOW, "appobject_pending_traceautostep"},
     {"extra", PLIX_METHOD(plix_notavailable_result), {A_GIMMEBACK}, 1, 1, APPMESSAGE_NOW, "plix_notavailable_result"},
     {"extrapackage", PLIX_METHOD(plix_notavailable_result), {A_GIMMEBACK}, 1, 1, APPMESSAGE_NOW, "plix_notavailable_result"},
     {"extrabyname", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
@@ -352,24 +793,24 @@ const t_appmessage g_appmessages[] = {
     {"minimizeall", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"restoreall", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"bringalltofront", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"listrecent", PLIX_METHOD(plix_listrecent), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_listrecent"},
-    {"listrecentprojects", PLIX_METHOD(plix_listrecentprojects), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_listrecentprojects"},
-    {"listtemplates", PLIX_METHOD(plix_listtemplates), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_listtemplates"},
-    {"listcolors", PLIX_METHOD(plix_listcolors), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_listcolors"},
-    {"listfonts", PLIX_METHOD(plix_listfonts), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_listfonts"},
-    {"listeditors", PLIX_METHOD(plix_listeditors), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_listeditors"},
-    {"listwindows", PLIX_METHOD(plix_listwindows), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_listwindows"},
-    {"listextras", PLIX_METHOD(plix_listextras), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_listextras"},
-    {"listextras_packages", PLIX_METHOD(plix_listextras_packages), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_listextras_packages"},
-    {"listexamples", PLIX_METHOD(plix_listexamples), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_listexamples"},
-    {"listclippings_box", PLIX_METHOD(plix_listclippings_box), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_listclippings_box"},
-    {"listclippings_dsp.kolvo", PLIX_METHOD(plix_listclippings_dsp_kolvo), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_listclippings_dsp_kolvo"},
-    {"listclippings_gmr.kolvo", PLIX_METHOD(plix_listclippings_gmr_kolvo), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_listclippings_gmr_kolvo"},
-    {"dbupdated", PLIX_METHOD(plix_dbupdated), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_dbupdated"},
-    {"updatecommand", PLIX_METHOD(plix_updatecommand), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_updatecommand"},
-    {"updatemenu", PLIX_METHOD(plix_updatemenu), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_updatemenu"},
-    {"refreshmenu", PLIX_METHOD(plix_refreshmenu), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_refreshmenu"},
-    {"snaptogrid", PLIX_METHOD(plix_snaptogrid), {A_LONG}, 1, 1, APPMESSAGE_NOW, "plix_snaptogrid"},
+    {"listrecent", PLIX_METHOD(appobject_pending_listrecent), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_listrecent"},
+    {"listrecentprojects", PLIX_METHOD(appobject_pending_listrecentprojects), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_listrecentprojects"},
+    {"listtemplates", PLIX_METHOD(appobject_pending_listtemplates), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_listtemplates"},
+    {"listcolors", PLIX_METHOD(appobject_pending_listcolors), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_listcolors"},
+    {"listfonts", PLIX_METHOD(appobject_pending_listfonts), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_listfonts"},
+    {"listeditors", PLIX_METHOD(appobject_pending_listeditors), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_listeditors"},
+    {"listwindows", PLIX_METHOD(appobject_pending_listwindows), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_listwindows"},
+    {"listextras", PLIX_METHOD(appobject_pending_listextras), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_listextras"},
+    {"listextras_packages", PLIX_METHOD(appobject_pending_listextras_packages), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_listextras_packages"},
+    {"listexamples", PLIX_METHOD(appobject_pending_listexamples), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_listexamples"},
+    {"listclippings_box", PLIX_METHOD(appobject_pending_listclippings_box), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_listclippings_box"},
+    {"listclippings_dsp.kolvo", PLIX_METHOD(appobject_pending_listclippings_dsp_kolvo), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_listclippings_dsp_kolvo"},
+    {"listclippings_gmr.kolvo", PLIX_METHOD(appobject_pending_listclippings_gmr_kolvo), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_listclippings_gmr_kolvo"},
+    {"dbupdated", PLIX_METHOD(appobject_pending_dbupdated), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_dbupdated"},
+    {"updatecommand", PLIX_METHOD(appobject_pending_updatecommand), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_updatecommand"},
+    {"updatemenu", PLIX_METHOD(appobject_pending_updatemenu), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_updatemenu"},
+    {"refreshmenu", PLIX_METHOD(appobject_pending_refreshmenu), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_refreshmenu"},
+    {"snaptogrid", PLIX_METHOD(appobject_pending_snaptogrid), {A_LONG}, 1, 1, APPMESSAGE_NOW, "appobject_pending_snaptogrid"},
     {"preferences", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"debugpanel", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"editcolors", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
@@ -403,7 +844,7 @@ const t_appmessage g_appmessages[] = {
     {"installvideoengine", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 0, APPMESSAGE_NOW, "plix_notavailable"},
     {"installglengine", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 0, APPMESSAGE_NOW, "plix_notavailable"},
     {"glengine", PLIX_METHOD(plix_notavailable), {A_GIMME}, -1, 0, APPMESSAGE_NOW, "plix_notavailable"},
-    {"getglengine", PLIX_METHOD(plix_getglengine), {A_SYM}, -1, 0, APPMESSAGE_NOW, "plix_getglengine"},
+    {"getglengine", PLIX_METHOD(appobject_pending_getglengine), {A_SYM}, -1, 0, APPMESSAGE_NOW, "appobject_pending_getglengine"},
     {"defaultglcontext", PLIX_METHOD(plix_notavailable), {A_GIMME}, -1, 0, APPMESSAGE_NOW, "plix_notavailable"},
     {"dumppathcache", PLIX_METHOD(plix_dumppathcache), {0}, 0, 1, APPMESSAGE_NOW, "plix_dumppathcache"},
     {"pathtest", PLIX_METHOD(plix_pathtest), {A_DEFSYM, A_DEFLONG}, 1, 1, APPMESSAGE_NOW, "plix_pathtest"},
@@ -422,7 +863,7 @@ const t_appmessage g_appmessages[] = {
     {"categoryhelp", PLIX_METHOD(plix_categoryhelp), {A_SYM, A_SYM, A_SYM}, 1, 1, APPMESSAGE_NOW, "plix_categoryhelp"},
     {"definekind", PLIX_METHOD(plix_definekind), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_definekind"},
     {"dumpkinds", PLIX_METHOD(plix_dumpkinds), {0}, 1, 1, APPMESSAGE_NOW, "plix_dumpkinds"},
-    {"midilist", PLIX_METHOD(plix_midilist), {0}, 1, 1, APPMESSAGE_NOW, "plix_midilist"},
+    {"midilist", PLIX_METHOD(appobject_pending_midilist), {0}, 1, 1, APPMESSAGE_NOW, "appobject_pending_midilist"},
     {"fontmap", PLIX_METHOD(plix_fontmap), {A_SYM, A_SYM}, 1, 1, APPMESSAGE_NOW, "plix_fontmap"},
     {"genericfontmap", PLIX_METHOD(plix_genericfontmap), {A_SYM, A_SYM}, 1, 1, APPMESSAGE_NOW, "plix_genericfontmap"},
     {"savefontmap", PLIX_METHOD(plix_savefontmap), {A_SYM, A_SYM}, 1, 1, APPMESSAGE_NOW, "plix_savefontmap"},
@@ -430,18 +871,18 @@ const t_appmessage g_appmessages[] = {
     {"fontinfo", PLIX_METHOD(plix_fontinfo), {A_LONG, A_SYM}, 1, 1, APPMESSAGE_NOW, "plix_fontinfo"},
     {"fontinfomake", PLIX_METHOD(plix_fontinfomake), {A_SYM}, 1, 1, APPMESSAGE_NOW, "plix_fontinfomake"},
     {"fontinfomakecode", PLIX_METHOD(plix_fontinfomakecode), {A_SYM}, 1, 1, APPMESSAGE_NOW, "plix_fontinfomakecode"},
-    {"oblist", PLIX_METHOD(plix_oblist), {A_SYM, A_SYM, A_DEFSYM}, 1, 1, APPMESSAGE_NOW, "plix_oblist"},
-    {"findertest", PLIX_METHOD(plix_findertest), {0}, 1, 1, APPMESSAGE_NOW, "plix_findertest"},
+    {"oblist", PLIX_METHOD(appobject_pending_oblist), {A_SYM, A_SYM, A_DEFSYM}, 1, 1, APPMESSAGE_NOW, "appobject_pending_oblist"},
+    {"findertest", PLIX_METHOD(appobject_pending_findertest), {0}, 1, 1, APPMESSAGE_NOW, "appobject_pending_findertest"},
     {"newobj_border", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"showtour", PLIX_METHOD(plix_showtour), {A_SYM}, 1, 1, APPMESSAGE_NOW, "plix_showtour"},
+    {"showtour", PLIX_METHOD(appobject_pending_showtour), {A_SYM}, 1, 1, APPMESSAGE_NOW, "appobject_pending_showtour"},
     {"openlesson", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"listskinfiles", PLIX_METHOD(plix_listskinfiles), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_listskinfiles"},
-    {"listcolorfiles", PLIX_METHOD(plix_listcolorfiles), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_listcolorfiles"},
-    {"db.reset", PLIX_METHOD(plix_db_reset), {0}, 1, 1, APPMESSAGE_NOW, "plix_db_reset"},
-    {"userdb.reset", PLIX_METHOD(plix_userdb_reset), {0}, 1, 1, APPMESSAGE_NOW, "plix_userdb_reset"},
-    {"userdb.purge", PLIX_METHOD(plix_userdb_purge), {0}, 1, 1, APPMESSAGE_NOW, "plix_userdb_purge"},
-    {"exportobjects", PLIX_METHOD(plix_exportobjects), {A_DEFSYM}, 1, 1, APPMESSAGE_NOW, "plix_exportobjects"},
-    {"setmaxdeferredpaintrects", PLIX_METHOD(plix_setmaxdeferredpaintrects), {A_LONG}, 1, 0, APPMESSAGE_NOW, "plix_setmaxdeferredpaintrects"},
+    {"listskinfiles", PLIX_METHOD(appobject_pending_listskinfiles), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_listskinfiles"},
+    {"listcolorfiles", PLIX_METHOD(appobject_pending_listcolorfiles), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_listcolorfiles"},
+    {"db.reset", PLIX_METHOD(appobject_pending_db_reset), {0}, 1, 1, APPMESSAGE_NOW, "appobject_pending_db_reset"},
+    {"userdb.reset", PLIX_METHOD(appobject_pending_userdb_reset), {0}, 1, 1, APPMESSAGE_NOW, "appobject_pending_userdb_reset"},
+    {"userdb.purge", PLIX_METHOD(appobject_pending_userdb_purge), {0}, 1, 1, APPMESSAGE_NOW, "appobject_pending_userdb_purge"},
+    {"exportobjects", PLIX_METHOD(appobject_pending_exportobjects), {A_DEFSYM}, 1, 1, APPMESSAGE_NOW, "appobject_pending_exportobjects"},
+    {"setmaxdeferredpaintrects", PLIX_METHOD(appobject_pending_setmaxdeferredpaintrects), {A_LONG}, 1, 0, APPMESSAGE_NOW, "appobject_pending_setmaxdeferredpaintrects"},
 };
 
 const long g_appmessages_count = 347;

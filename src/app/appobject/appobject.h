@@ -133,9 +133,6 @@ typedef struct appobject_seams {
 extern const appobject_seams g_appobject_seams_defaults;
 extern appobject_seams g_appobject_seams;
 
-/* Makes the support-information dictionary bound to "#plix:supportinfo" when it does not exist yet. */
-void plix_initsupportinfo(void);
-
 /* ---- Message handlers ----------------------------------------------------------------------------------- */
 
 /* BEGIN GENERATED HANDLERS (scripts/gen_appmessages.py): do not edit by hand. */
@@ -171,52 +168,14 @@ void plix_testschedulepurge(t_plix *x);
 /* Documents, files and windows */
 void plix_quitnow(t_plix *x, symbol *s, long ac, atom *av);
 void plix_quit(t_plix *x, symbol *s, long ac, atom *av);
-void plix_clean(t_plix *x);
-void plix_clearplixwindow(t_plix *x);
-void plix_dolaunch_browser(t_plix *x, symbol *s, long ac, atom *av);
-void plix_dohtml_ref(t_plix *x, symbol *s, long ac, atom *av);
-void plix_dolaunch_browser(t_plix *x, symbol *s, long ac, atom *av);
-void plix_dohtml_ref(t_plix *x, symbol *s, long ac, atom *av);
 void plix_setdefaultpatcherwidth(t_plix *x, t_atom_long a1);
 void plix_getdefaultpatcherwidth(t_plix *x, symbol *a1);
 void plix_setdefaultpatcherheight(t_plix *x, t_atom_long a1);
 void plix_getdefaultpatcherheight(t_plix *x, symbol *a1);
-void plix_doopenfile(t_plix *x, symbol *a1, symbol *a2, t_atom_long a3);
-void plix_openfilefront(t_plix *x, symbol *a1, symbol *a2, t_atom_long a3);
-void plix_notavailable(t_plix *x, symbol *s, long ac, atom *av);
-void plix_notavailable(t_plix *x, symbol *s, long ac, atom *av);
-void *plix_notify(t_plix *x, symbol *s, symbol *msg, void *sender, void *data);
-void plix_notavailable(t_plix *x, symbol *s, long ac, atom *av);
 void plix_closefile(t_plix *x, symbol *a1);
-void plix_notavailable(t_plix *x, symbol *s, long ac, atom *av);
-void plix_reveal(t_plix *x, symbol *a1);
-void plix_setrefgensourcepath(t_plix *x, symbol *a1);
-void plix_setrefgendestinationpath(t_plix *x, symbol *a1);
-void plix_setrefgentestpath(t_plix *x, symbol *a1);
-void plix_invalidaterefcache(t_plix *x);
-void plix_openrefbar(t_plix *x, symbol *a1);
 void plix_addfiletosearchpath(t_plix *x, symbol *a1);
 void plix_removefilefromsearchpath(t_plix *x, symbol *a1);
-void plix_notavailable(t_plix *x, symbol *s, long ac, atom *av);
 /* Display, colours, cursor and menu bar */
-void plix_pupdate(t_plix *x, t_atom_long a1, t_atom_long a2);
-void plix_hidemenubar(t_plix *x);
-void plix_showmenubar(t_plix *x);
-void plix_plixinwmenu(t_plix *x, t_atom_long a1);
-void plix_boxcolor(t_plix *x, t_atom_long a1, t_atom_long a2, t_atom_long a3, t_atom_long a4, t_atom_long a5);
-void plix_getboxcolor(t_plix *x, t_atom_long a1, symbol *a2);
-void plix_refreshall(t_plix *x);
-void plix_hidecursor(t_plix *x);
-void plix_showcursor(t_plix *x);
-void plix_movecursor(t_plix *x, t_atom_long a1, t_atom_long a2);
-void plix_debugrepaints(t_plix *x, t_atom_long a1);
-void plix_coalescerepaintrectangles(t_plix *x, t_atom_long a1);
-void plix_triggerrepaintsfrommainthread(t_plix *x, t_atom_long a1);
-void plix_setdefaultscrollbarwidth(t_plix *x, t_atom_long a1);
-void plix_updateclippings(t_plix *x);
-void plix_setscrollmultiplier(t_plix *x, double a1);
-void plix_showstylemap(t_plix *x, t_atom_long a1);
-void plix_editmenustatus(t_plix *x);
 void plix_setcolor(t_plix *x, symbol *s, long ac, atom *av);
 void plix_setdefaultstylecolor(t_plix *x, symbol *s, long ac, atom *av);
 void plix_resetdefaultstyle(t_plix *x, symbol *s, long ac, atom *av);
@@ -224,33 +183,9 @@ void plix_savetheme(t_plix *x, symbol *s, long ac, atom *av);
 void plix_loadtheme(t_plix *x, symbol *s, long ac, atom *av);
 /* Diagnostics, support information and tests */
 void plix_debug(t_plix *x, t_atom_long a1);
-void plix_counter(t_plix *x);
-void plix_goto(t_plix *x, t_atom_long a1, t_atom_long a2, t_atom_long a3);
-void plix_reset(t_plix *x);
-void plix_size(t_plix *x);
 void plix_paths(t_plix *x);
-void plix_externs(t_plix *x);
-void plix_printsymvalue(t_plix *x, symbol *a1);
-void plix_notypeinfo(t_plix *x, t_atom_long a1);
-void plix_printproperty(t_plix *x, symbol *a1, symbol *a2);
 void plix_crash(t_plix *x);
 void plix_debugbreak(t_plix *x);
-void plix_dumpxpcolls(t_plix *x, t_atom_long a1);
-void plix_formats(t_plix *x);
-void plix_test2floats(t_plix *x, double a1, double a2);
-void plix_test3floats(t_plix *x, double a1, double a2, double a3);
-void plix_test4floats(t_plix *x, double a1, double a2, double a3, double a4);
-void plix_test5floats(t_plix *x, double a1, double a2, double a3, double a4, double a5);
-void plix_reportnonfactoryexternals(t_plix *x);
-void plix_testdialog(t_plix *x, symbol *a1, symbol *a2);
-void plix_mempagealign(t_plix *x, t_atom_long a1);
-void plix_mempagetest(t_plix *x);
-void plix_membench(t_plix *x);
-void plix_copysupportinfotoclipboard(t_plix *x);
-void plix_testing_dialogsuppress(t_plix *x, t_atom_long a1);
-/* Device patchers and the remote-object server */
-void plix_stopplixserver(t_plix *x);
-void plix_debugipc(t_plix *x, t_atom_long a1);
 /* Jargon */
 void plix_jargon(t_plix *x, symbol *s, long ac, atom *av);
 void plix_definejargon(t_plix *x, symbol *s, long ac, atom *av);
@@ -345,38 +280,8 @@ void *plix_vstscan_getprogress(t_plix *x);
 void *plix_vstscan_gettooltip(t_plix *x);
 /* Application commands, menus and windows */
 void plix_setoption(t_plix *x, symbol *s, long ac, atom *av);
-void plix_relaunchplix(t_plix *x);
-void plix_openhelp(t_plix *x, symbol *a1, symbol *a2);
 void plix_stopscheduler(t_plix *x, symbol *s, long ac, atom *av);
 void plix_resume(t_plix *x, symbol *s, long ac, atom *av);
-void plix_optionsdirty(t_plix *x);
-void plix_traceautostep(t_plix *x, t_atom_long a1);
-t_plixerr plix_notavailable_result(t_plix *x, symbol *s, long ac, atom *av, atom *rv);
-t_plixerr plix_notavailable_result(t_plix *x, symbol *s, long ac, atom *av, atom *rv);
-t_plixerr plix_notavailable_result(t_plix *x, symbol *s, long ac, atom *av, atom *rv);
-t_plixerr plix_notavailable_result(t_plix *x, symbol *s, long ac, atom *av, atom *rv);
-t_plixerr plix_notavailable_result(t_plix *x, symbol *s, long ac, atom *av, atom *rv);
-void *plix_listrecent(t_plix *x, void *menu, void *owner);
-void *plix_listrecentprojects(t_plix *x, void *menu, void *owner);
-void *plix_listtemplates(t_plix *x, void *menu, void *owner);
-void *plix_listcolors(t_plix *x, void *menu, void *owner);
-void *plix_listfonts(t_plix *x, void *menu, void *owner);
-void *plix_listeditors(t_plix *x, void *menu, void *owner);
-void *plix_listwindows(t_plix *x, void *menu, void *owner);
-void *plix_listextras(t_plix *x, void *menu, void *owner);
-void *plix_listextras_packages(t_plix *x, void *menu, void *owner);
-void *plix_listexamples(t_plix *x, void *menu, void *owner);
-void *plix_listclippings_box(t_plix *x, void *menu, void *owner);
-void *plix_listclippings_dsp_kolvo(t_plix *x, void *menu, void *owner);
-void *plix_listclippings_gmr_kolvo(t_plix *x, void *menu, void *owner);
-void *plix_dbupdated(t_plix *x);
-void *plix_updatecommand(t_plix *x, symbol *command);
-void *plix_updatemenu(t_plix *x, void *menu);
-void *plix_refreshmenu(t_plix *x, symbol *command);
-void plix_snaptogrid(t_plix *x, t_atom_long a1);
-t_plixerr plix_notavailable_result(t_plix *x, symbol *s, long ac, atom *av, atom *rv);
-t_plixerr plix_notavailable_result(t_plix *x, symbol *s, long ac, atom *av, atom *rv);
-void plix_getglengine(t_plix *x, symbol *a1);
 /* Search path, file kinds, formats and names */
 void plix_dumppathcache(t_plix *x);
 void plix_pathtest(t_plix *x, symbol *a1, t_atom_long a2);
@@ -396,7 +301,6 @@ void plix_categoryhelp(t_plix *x, symbol *a1, symbol *a2, symbol *a3);
 void plix_definekind(t_plix *x, symbol *s, long ac, atom *av);
 void plix_dumpkinds(t_plix *x);
 /* Services of other subsystems */
-void plix_midilist(t_plix *x);
 void plix_fontmap(t_plix *x, symbol *a1, symbol *a2);
 void plix_genericfontmap(t_plix *x, symbol *a1, symbol *a2);
 void plix_savefontmap(t_plix *x, symbol *a1, symbol *a2);
@@ -404,16 +308,10 @@ void plix_genericsavefontmap(t_plix *x, symbol *a1, symbol *a2);
 void plix_fontinfo(t_plix *x, t_atom_long a1, symbol *a2);
 void plix_fontinfomake(t_plix *x, symbol *a1);
 void plix_fontinfomakecode(t_plix *x, symbol *a1);
-void plix_oblist(t_plix *x, symbol *a1, symbol *a2, symbol *a3);
-void plix_findertest(t_plix *x);
-void plix_showtour(t_plix *x, symbol *a1);
-void *plix_listskinfiles(t_plix *x, void *menu, void *owner);
-void *plix_listcolorfiles(t_plix *x, void *menu, void *owner);
-void plix_db_reset(t_plix *x);
-void plix_userdb_reset(t_plix *x);
-void plix_userdb_purge(t_plix *x);
-void plix_exportobjects(t_plix *x, symbol *a1);
-void plix_setmaxdeferredpaintrects(t_plix *x, t_atom_long a1);
+/* Messages whose features are not built yet: each posts "<message>: not available yet" (the
+** selector it is given) as the application object's error; the answering form fails. */
+void plix_notavailable(t_plix *x, symbol *s, long ac, atom *av);
+t_plixerr plix_notavailable_result(t_plix *x, symbol *s, long ac, atom *av, atom *rv);
 /* END GENERATED HANDLERS */
 
 PLIX_EXTERN_C_END

@@ -22,12 +22,14 @@
 #include "kernel/objects/subclass.h"
 #include "kernel/ports/inlet.h"
 #include "kernel/ports/outlet.h"
+#include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/atombuf.h"
 
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>

@@ -113,7 +113,6 @@ void *jpatcher_msg_getdontshowsubpatcher(t_jpatcher *x);
 void jpatcher_msg_setdontshowsubpatcher(t_jpatcher *x, long flag);
 
 /* ---- Handlers of messages built elsewhere (their bodies are stubs until then) ---- */
-void resolveconflicts_show(t_jpatcher *x);
 void jpatcher_getdspchain(t_jpatcher *x, object **chain);
 void jpatcher_setdspchain(t_jpatcher *x, object *chain);
 void jpatcher_setclass(t_jpatcher *x);
@@ -148,20 +147,8 @@ void jpatcher_defineattributes(t_jpatcher *x, object *o, struct _dictionary *d);
 void jpatcher_saveattributes(t_jpatcher *x, t_jpatcher *p, struct _dictionary *d);
 t_plixerr jpatcher_newboxgroup(t_jpatcher *x, long argc, atom *argv);
 void jpatcher_preparetofree(t_jpatcher *x);
-void jpatcher_scale(t_jpatcher *x, double *factor);
-void jpatcher_scalefonts(t_jpatcher *x, double factor);
-void jpatcher_objectname(t_jpatcher *x, symbol *name);
-void jpatcher_hidden(t_jpatcher *x, symbol *s, long argc, atom *argv);
-void jpatcher_fasten(t_jpatcher *x, symbol *s, long argc, atom *argv);
-void jpatcher_pop(t_jpatcher *x, long show);
-void jpatcher_lcolor(t_jpatcher *x, long index);
 long jpatcher_getlinecount(t_jpatcher *x);
-void jpatcher_background(t_jpatcher *x);
 void jpatcher_origin(t_jpatcher *x, long h, long v);
-void jpatcher_noclick(t_jpatcher *x);
-void jpatcher_setbglock(t_jpatcher *x, long flag);
-void jpatcher_error(t_jpatcher *x, symbol *s, long argc, atom *argv);
-void jpatcher_errorwithlink(t_jpatcher *x, symbol *s, long argc, atom *argv);
 void *jpatcher_getparent(t_jpatcher *x);
 t_jbox *jpatcher_getvnewobj(t_jpatcher *x);
 symbol *jpatcher_getname(t_jpatcher *x);
@@ -178,9 +165,6 @@ void *jpatcher_subpatcher(t_jpatcher *x, long index, void *arg);
 long jpatcher_extension(t_jpatcher *x, char *buffer, long size);
 void jpatcher_addpvar(t_jpatcher *x, object *pvar);
 void jpatcher_deletepvar(t_jpatcher *x, object *pvar);
-void jpatcher_setrock(t_jpatcher *x, long value, long deep);
-void jpatcher_offset(t_jpatcher *x, long h, long v);
-void jpatcher_border(t_jpatcher *x, long value);
 /* The box transform that describes the patcher as a bpatcher box. */
 long jpatcher_transform_tobpatcher(t_jbox *b, symbol *name, struct _dictionary **out);
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/appobject/appmsg_helper.h"
 #include "app/appobject/appobject.h"
@@ -66,6 +67,34 @@ TEST(AppPendingMessages, EachPostsNotAvailableYetAndNoneIsSilent)
             continue;
         }
         EXPECT_EQ(posted_by(appobject(), selector), not_available_line(selector));
+    }
+}
+
+// Every row the table marks pending is understood and answers with its one line, whatever its arguments,
+// deferral or kind; the internal ones answer null and the answering ones fail.
+TEST(AppPendingMessages, EveryRowMarkedPendingInTheTableSaysSo)
+{
+    const std::vector<std::string> selectors = pending_selectors("src/app/appobject/appmessages.tsv", 1, 5);
+    EXPECT_FALSE(selectors.empty()) << "the table lists messages not built yet";
+    for (const std::string &s : selectors) {
+        SCOPED_TRACE(s);
+        if (s == "test5floats")
+            continue;   // refused by the kernel's typed call before its handler (above)
+        EXPECT_EQ(posted_by(appobject(), s.c_str()), not_available_line(s.c_str()));
+    }
+    for (const char *selector : {"notify", "listrecent", "listclippings_dsp.kolvo", "updatemenu"}) {
+        SCOPED_TRACE(selector);
+        PostCapture cap;
+        EXPECT_EQ(object_method(appobject(), gensym(selector)), nullptr);
+        EXPECT_EQ(cap.text(), not_available_line(selector));
+    }
+    for (const char *selector : {"window", "lookupcommand"}) {
+        SCOPED_TRACE(selector);
+        PostCapture cap;
+        atom rv;
+        atom_setlong(&rv, 0);
+        EXPECT_NE(object_method_typed(appobject(), gensym(selector), 0, nullptr, &rv), PLIX_ERR_NONE);
+        EXPECT_EQ(cap.text(), not_available_line(selector));
     }
 }
 

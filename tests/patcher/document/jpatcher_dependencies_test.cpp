@@ -568,21 +568,32 @@ TEST_F(CacheEntries, DumpsPostTheExplicitAndTheComputedList)
     object_free(p);
 }
 
-TEST_F(CacheEntries, SubCommandsNeedTheirArgumentAndTheEditingOnesChangeNothing)
+// Editing the explicit list goes through the editor's undoable edits, which are not built yet: each editing
+// sub-command changes nothing and says so once; one without its argument or unknown is passed over.
+TEST_F(CacheEntries, SubCommandsNeedTheirArgumentAndTheEditingOnesAreNotAvailableYet)
 {
     t_jpatcher *p = test_patcher_new();
     jpatcher_adddependency(p, gensym("notes.txt"), TEXT);
-    const std::vector<std::vector<atom>> inert = {
-        {S("add"), S("other.txt")}, {S("addfolder"), S("kit")}, {S("remove"), S("notes.txt")},
-        {S("removeat"), L(0)},      {S("clear")},               {S("add")},
-        {S("nosuchcommand"), L(1)}, {L(3), S("dump")},          {},
+    const struct {
+        std::vector<atom> args;
+        const char *posted;
+    } cases[] = {
+        {{S("add"), S("other.txt")}, "error: dependency add: not available yet\n"},
+        {{S("addfolder"), S("kit")}, "error: dependency add: not available yet\n"},
+        {{S("remove"), S("notes.txt")}, "error: dependency remove: not available yet\n"},
+        {{S("removeat"), L(0)}, "error: dependency remove: not available yet\n"},
+        {{S("clear")}, "error: dependency clear: not available yet\n"},
+        {{S("add")}, ""},
+        {{S("nosuchcommand"), L(1)}, ""},
+        {{L(3), S("dump")}, ""},
+        {{}, ""},
     };
-    PostCapture cap;
-    for (const auto &args : inert) {
-        send_dependency(p, args);
+    for (const auto &k : cases) {
+        PostCapture cap;
+        send_dependency(p, k.args);
         EXPECT_EQ(jpatcher_getnumdependencies(p), 1);
+        EXPECT_EQ(cap.text(), k.posted);
     }
-    EXPECT_EQ(cap.text(), "") << "nothing is posted by these";
     object_free(p);
 }
 
