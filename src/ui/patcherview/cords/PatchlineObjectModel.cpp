@@ -119,7 +119,8 @@ void PatchlineObjectModel::paint(_jgraphics *g, bool selected, bool mouseOver)
     t_jgraphics *before = view ? patcherview_get_jgraphics(view) : nullptr;
     if (view)
         patcherview_set_jgraphics(view, g);
-    jpatchline_paint(reinterpret_cast<t_jpatchline *>(cord), view, selected ? 1 : 0, mouseOver ? 1 : 0);
+    // The cord paints itself through its "paint" message (not available yet: it says so).
+    object_method(cord, csym_paint, view, (void *)(t_ptr_int)(selected ? 1 : 0), (void *)(t_ptr_int)(mouseOver ? 1 : 0));
     if (view)
         patcherview_set_jgraphics(view, before);
 }

@@ -40,8 +40,8 @@
 #include <cassert>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
-#include <unordered_set>
 
 #include "ui/patcherview/view/patcherview_table_gen.h"
 
@@ -49,8 +49,6 @@ namespace {
 
 plixclass *s_class;
 t_atom_long s_instances;
-
-using PostedSet = std::unordered_set<const char *>;
 
 void command_update_fn(void *arg, void *)
 {
@@ -108,7 +106,6 @@ void *patcherview_new(symbol *, long argc, atom *argv)
     x->v_snaptoobjects = patcher->p_objectsnaponopen ? 1 : 0;
     x->v_toolbarvisible = patcher->p_toolbarvisible ? 1 : 0;
     x->v_toolbarid = patcher->p_toolbarid;
-    x->v_pendingposted = new PostedSet();
     // 5. The canvas, told of every box and cord front to back; then the scroll bars.
     x->v_canvasview = new PatcherCanvasView(patcher, (object *)x, 1.0);
     PatcherComponent &canvas = x->v_canvasview->getCanvas();
@@ -177,8 +174,6 @@ void patcherview_free(t_patcherview *x)
     if (x->v_tempwindows)
         object_free(x->v_tempwindows);
     x->v_tempwindows = nullptr;
-    delete (PostedSet *)x->v_pendingposted;
-    x->v_pendingposted = nullptr;
     object_unregister(x);
     --s_instances;
     assert(s_instances >= 0);
@@ -224,18 +219,7 @@ t_atom_long patcherview_instances(void)
 
 void patcherview_notavailable(t_patcherview *x, const char *message)
 {
-    auto *posted = x ? (PostedSet *)x->v_pendingposted : nullptr;
-    if (posted && !posted->insert(message).second)
-        return;
     object_notavailable(x, message);
-}
-
-t_plixerr patcherview_notavailable_result(t_patcherview *x, const char *message, atom *rv)
-{
-    patcherview_notavailable(x, message);
-    if (rv)
-        atom_setlong(rv, 0);
-    return PLIX_ERR_GENERIC;
 }
 
 bool patcherview_ownerhas(t_patcherview *x, symbol *s)

@@ -67,7 +67,6 @@ typedef struct _patcherview {
     object *v_mapping_ctx_box;
     struct _sysqelem *v_commandupdate;  /* owned "sysqelem": the coalesced command update */
     t_atom_long v_commandupdates;       /* how often the command update ran (read by tests) */
-    void *v_pendingposted;              /* owned: the not-yet-available messages this view has posted */
 } t_patcherview;
 
 PLIX_EXTERN_C_BEGIN

@@ -9,9 +9,8 @@
 
 PLIX_EXTERN_C_BEGIN
 
-/* Posts "<message>: not available yet" as the view's error, the first time this view is sent it. */
+/* Posts "<message>: not available yet" as the view's error. */
 void patcherview_notavailable(t_patcherview *x, const char *message);
-t_plixerr patcherview_notavailable_result(t_patcherview *x, const char *message, atom *rv);
 /* The view's class (null before patcherview_initclass). */
 plixclass *patcherview_class(void);
 /* Whether the owner implements the message. */
@@ -149,96 +148,6 @@ PVA_SET(pva_set_windowrect);
 PVA_SET(pva_set_zoomfactor);
 #undef PVA_GET
 #undef PVA_SET
-
-/* Messages not available yet (patcherview_pending.cpp). */
-void *pvpending_gettoolbaritemcanvasboundsandbar(t_patcherview *x);
-void *pvpending_gettoolbaritemscreenboundsandbar(t_patcherview *x);
-void *pvpending_gettoolbaritemcanvasbounds(t_patcherview *x);
-void *pvpending_gettoolbaritemscreenbounds(t_patcherview *x);
-void *pvpending_invalidatetoolbar(t_patcherview *x);
-void *pvpending_getimage(t_patcherview *x);
-void *pvpending_getzoomedimage(t_patcherview *x);
-void *pvpending_getboximage(t_patcherview *x);
-void *pvpending_addmouselistener(t_patcherview *x);
-void *pvpending_removemouselistener(t_patcherview *x);
-t_plixerr pvpending_transform_object(t_patcherview *x, symbol *s, long argc, atom *argv, atom *rv);
-void *pvpending_listboxtransform(t_patcherview *x);
-void *pvpending_listgeneralhelp(t_patcherview *x);
-void *pvpending_listboxgeneralhelp(t_patcherview *x);
-void *pvpending_listparents(t_patcherview *x);
-void *pvpending_insertboxtext(t_patcherview *x);
-t_plixerr pvpending_cut(t_patcherview *x, symbol *s, long argc, atom *argv, atom *rv);
-t_plixerr pvpending_copy(t_patcherview *x, symbol *s, long argc, atom *argv, atom *rv);
-t_plixerr pvpending_copycompressed(t_patcherview *x, symbol *s, long argc, atom *argv, atom *rv);
-t_plixerr pvpending_paste(t_patcherview *x, symbol *s, long argc, atom *argv, atom *rv);
-t_plixerr pvpending_clr(t_patcherview *x, symbol *s, long argc, atom *argv, atom *rv);
-t_plixerr pvpending_dup(t_patcherview *x, symbol *s, long argc, atom *argv, atom *rv);
-void pvpending_begineditbox(t_patcherview *x, symbol *s, long argc, atom *argv);
-void pvpending_endeditbox(t_patcherview *x, symbol *s, long argc, atom *argv);
-void pvpending_seteditboxhighlightedregion(t_patcherview *x, symbol *s, long argc, atom *argv);
-void pvpending_seteditboxcaretposition(t_patcherview *x, symbol *s, long argc, atom *argv);
-void *pvpending_setcontainedcomponent(t_patcherview *x);
-void *pvpending_getcontainedcomponent(t_patcherview *x);
-void *pvpending_forgetcontainedcomponent(t_patcherview *x);
-void *pvpending_startprogress(t_patcherview *x);
-void *pvpending_stopprogress(t_patcherview *x);
-void *pvpending_dragactive(t_patcherview *x);
-void *pvpending_tinge(t_patcherview *x);
-void *pvpending_fadetinge(t_patcherview *x);
-void *pvpending_updatecommand(t_patcherview *x);
-void pvpending_command(t_patcherview *x, symbol *s, long argc, atom *argv);
-void pvpending_anything(t_patcherview *x, symbol *s, long argc, atom *argv);
-void *pvpending_toolbarcommandvisible(t_patcherview *x);
-void *pvpending_updatevisibletoolbarcommands(t_patcherview *x);
-void *pvpending_showtarget(t_patcherview *x);
-void *pvpending_refreshtoolbars(t_patcherview *x);
-void *pvpending_getdrawerwidth(t_patcherview *x);
-void *pvpending_updatefind(t_patcherview *x);
-void *pvpending_executefind(t_patcherview *x);
-void *pvpending_findnextclicked(t_patcherview *x);
-void *pvpending_findprevclicked(t_patcherview *x);
-void *pvpending_findselectallclicked(t_patcherview *x);
-void *pvpending_findtextchanged(t_patcherview *x);
-void *pvpending_findreturnkeypressed(t_patcherview *x);
-void *pvpending_findresults1clicked(t_patcherview *x);
-void *pvpending_findresults2clicked(t_patcherview *x);
-void *pvpending_finddoneclicked(t_patcherview *x);
-void *pvpending_find_enableselectall(t_patcherview *x);
-void *pvpending_find_active(t_patcherview *x);
-void *pvpending_getfindtext(t_patcherview *x);
-void *pvpending_setfindtext(t_patcherview *x);
-void *pvpending_getfindflags(t_patcherview *x);
-void *pvpending_setfindflags(t_patcherview *x);
-void *pvpending_setfindresult1text(t_patcherview *x);
-void *pvpending_setfindresult2text(t_patcherview *x);
-void *pvpending_setfindenablement(t_patcherview *x);
-void *pvpending_addclickscreen(t_patcherview *x);
-void *pvpending_removeclickscreen(t_patcherview *x);
-void *pvpending_disableui(t_patcherview *x);
-void *pvpending_isinterestedinfiledrag(t_patcherview *x);
-void *pvpending_dragenter(t_patcherview *x);
-void *pvpending_dragmove(t_patcherview *x);
-void *pvpending_dragexit(t_patcherview *x);
-void *pvpending_dropfiles(t_patcherview *x);
-void *pvpending_opendrawerwithpatcherview(t_patcherview *x);
-void *pvpending_deactivatedrawerview(t_patcherview *x);
-void *pvpending_reference(t_patcherview *x);
-void *pvpending_reference_enable(t_patcherview *x);
-void *pvpending_tabmenu(t_patcherview *x);
-void *pvpending_tabmenu_result(t_patcherview *x);
-t_plixerr pvpending_showmappings(t_patcherview *x, symbol *s, long argc, atom *argv, atom *rv);
-t_plixerr pvpending_enablemidimapping(t_patcherview *x, symbol *s, long argc, atom *argv, atom *rv);
-t_plixerr pvpending_enablekeymapping(t_patcherview *x, symbol *s, long argc, atom *argv, atom *rv);
-t_plixerr pvpending_midimap(t_patcherview *x, symbol *s, long argc, atom *argv, atom *rv);
-t_plixerr pvpending_keymap(t_patcherview *x, symbol *s, long argc, atom *argv, atom *rv);
-t_plixerr pvpending_enableformapping(t_patcherview *x, symbol *s, long argc, atom *argv, atom *rv);
-t_plixerr pvpending_deletemapping(t_patcherview *x, symbol *s, long argc, atom *argv, atom *rv);
-void *pvpending_mappingenabled(t_patcherview *x);
-void *pvpending_getlearningfocusbox(t_patcherview *x);
-void *pvpending_setlearningfocusbox(t_patcherview *x);
-void *pvpending_repaintlearningfocusbox(t_patcherview *x);
-void *pvpending_paintovericon(t_patcherview *x);
-t_plixerr pvpending_showsidebarsearch(t_patcherview *x, symbol *s, long argc, atom *argv, atom *rv);
 
 PLIX_EXTERN_C_END
 

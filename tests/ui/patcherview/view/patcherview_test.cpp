@@ -1,5 +1,5 @@
 // The patcher view object: how it is made with each form of arguments and what it owns, its whole message
-// table (the messages of later work posting once that they are not available yet), attributes that ask the
+// table (the messages of later work saying they are not available yet), attributes that ask the
 // owner first, geometry and the zoom fit, the patcher's notices with one command update per burst, showing,
 // hiding, activation and closing, and every way a view goes away (run sanitized: nothing may be touched
 // after it is freed). Views make real windows: the tests run with a window manager, as GUI tests do.
@@ -320,7 +320,7 @@ TEST_F(GuiPatcherView, RefusesToBeMadeWithoutAPatcher)
     EXPECT_EQ(patcherview_instances(), instancesBefore);
 }
 
-TEST_F(GuiPatcherView, TheWholeMessageTableIsRegisteredAndLaterMessagesSayOnceTheyAreNotAvailable)
+TEST_F(GuiPatcherView, TheWholeMessageTableIsRegisteredAndLaterMessagesSayTheyAreNotAvailable)
 {
     const auto rows = table_rows();
     ASSERT_EQ(rows.size(), 167u);
@@ -330,9 +330,9 @@ TEST_F(GuiPatcherView, TheWholeMessageTableIsRegisteredAndLaterMessagesSayOnceTh
         const char *sel = row.first.c_str();
         messlist *m = object_mess((object *)v, gensym(sel));
         ASSERT_TRUE(m && m->m_fun) << sel;
-        if (row.second.rfind("pvpending_", 0) == 0) {
+        if (row.second == "pending") {
             EXPECT_EQ(posted_by((object *)v, sel), not_available_line(sel)) << sel;
-            EXPECT_EQ(posted_by((object *)v, sel), "") << sel << " posts once per view";
+            EXPECT_EQ(posted_by((object *)v, sel), not_available_line(sel)) << sel << " says so every time";
         } else if (row.second == "patcherview_nothing") {
             EXPECT_EQ(posted_by((object *)v, sel), "") << sel;
         }
