@@ -5,6 +5,7 @@
   jpatcher     jpatcherattrs.tsv, jpatchermessages.tsv         jpatcher_table_gen.cpp (a unit of its own)
   jbox         jboxattrs.tsv, jboxmessages.tsv                 jbox_table_gen.h (included by jbox_attrs.cpp)
   jpatchline   jpatchlineattrs.tsv, jpatchlinemessages.tsv     jpatchline_table_gen.h (included by jpatchline.cpp)
+  patcherview  patcherviewattrs.tsv, patcherviewmessages.tsv   patcherview_table_gen.h (included by patcherview.cpp)
 
 The rows are t_classtable_attr and t_classtable_message (kernel/objects/classtable.h), registered in table
 order by classtable_addattrs and classtable_addmessages. A generated unit names handlers declared in a
@@ -28,6 +29,8 @@ CLASSES = [
          owner="t_jpatcher", prefix="g_jpatcher"),
     dict(name="jbox", dir="src/patcher/box", form="fragment", owner="t_jbox", prefix="k_jbox"),
     dict(name="jpatchline", dir="src/patcher/cords", form="fragment", owner="t_jpatchline", prefix="k_jpatchline"),
+    dict(name="patcherview", dir="src/ui/patcherview/view", form="fragment", owner="t_patcherview",
+         prefix="k_patcherview"),
 ]
 
 CODES = {"long": "A_LONG", "float": "A_FLOAT", "symbol": "A_SYM", "object": "A_OBJ", "long?": "A_DEFLONG",

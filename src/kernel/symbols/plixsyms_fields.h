@@ -4,7 +4,7 @@
 #ifndef PLIX_KERNEL_PLIXSYMS_FIELDS_H
 #define PLIX_KERNEL_PLIXSYMS_FIELDS_H
 
-#define PLIX_SYMBOLS_COUNT 363
+#define PLIX_SYMBOLS_COUNT 398
 
 typedef struct plix_symbols_table {
     struct symbol *s_qnew; /* "qnew" */
@@ -187,6 +187,30 @@ typedef struct plix_symbols_table {
     struct symbol *s_autolockunselected; /* "autolockunselected" */
     struct symbol *s_noautolockunselected; /* "noautolockunselected" */
     struct symbol *s_mt_mousedown; /* "mt_mousedown" */
+    struct symbol *s_hud; /* "hud" */
+    struct symbol *s_nohud; /* "nohud" */
+    struct symbol *s_processactive; /* "processactive" */
+    struct symbol *s_getframecomponent; /* "getframecomponent" */
+    struct symbol *s_titleoverride; /* "titleoverride" */
+    struct symbol *s_getnativewind; /* "getnativewind" */
+    struct symbol *s_refreshscrollbarmode; /* "refreshscrollbarmode" */
+    struct symbol *s_reference_enable; /* "reference_enable" */
+    struct symbol *s_showunibrowser; /* "showunibrowser" */
+    struct symbol *s_zoomed; /* "zoomed" */
+    struct symbol *s_minimized; /* "minimized" */
+    struct symbol *s_commandtarget; /* "commandtarget" */
+    struct symbol *s_reallyhasmenu; /* "reallyhasmenu" */
+    struct symbol *s_ishud; /* "ishud" */
+    struct symbol *s_constrain; /* "constrain" */
+    struct symbol *s_constraincontent; /* "constraincontent" */
+    struct symbol *s_fullscreen_entered; /* "fullscreen_entered" */
+    struct symbol *s_fullscreen_exited; /* "fullscreen_exited" */
+    struct symbol *s_Untitled; /* "Untitled" */
+    struct symbol *s_activenonfloatingwindow; /* "activenonfloatingwindow" */
+    struct symbol *s_refcount; /* "refcount" */
+    struct symbol *s_getowner; /* "getowner" */
+    struct symbol *s_prev; /* "prev" */
+    struct symbol *s_refcountoverride; /* "refcountoverride" */
     struct symbol *s_helpdisplayname; /* "helpdisplayname" */
     struct symbol *s_vst_; /* "vst~" */
     struct symbol *s_plix_; /* "plix~" */
@@ -370,6 +394,17 @@ typedef struct plix_symbols_table {
     struct symbol *s_toolbar_searchbar_emptytext; /* "toolbar_searchbar_emptytext" */
     struct symbol *s_gettextdisplaycolor; /* "gettextdisplaycolor" */
     struct symbol *s_justification; /* "justification" */
+    struct symbol *s_boxnotify_freeobject; /* "boxnotify_freeobject" */
+    struct symbol *s_boxnotify_newobject; /* "boxnotify_newobject" */
+    struct symbol *s_boxnotify_zorder; /* "boxnotify_zorder" */
+    struct symbol *s_didsetwindowrect; /* "didsetwindowrect" */
+    struct symbol *s_getcomponentpeer; /* "getcomponentpeer" */
+    struct symbol *s_moved_or_resized; /* "moved_or_resized" */
+    struct symbol *s_notifyplixworkspacechange; /* "notifyplixworkspacechange" */
+    struct symbol *s_plixwindow_updated; /* "plixwindow_updated" */
+    struct symbol *s_rawsave; /* "rawsave" */
+    struct symbol *s_tarvixwind; /* "tarvixwind" */
+    struct symbol *s_willsetwindowrect; /* "willsetwindowrect" */
 } t_plix_symbols_table;
 
 /* psym_NAME: the symbol of NAME (the table must exist: the kernel is started). */
@@ -553,6 +588,30 @@ typedef struct plix_symbols_table {
 #define psym_autolockunselected (g_plix_symbols->s_autolockunselected)
 #define psym_noautolockunselected (g_plix_symbols->s_noautolockunselected)
 #define psym_mt_mousedown (g_plix_symbols->s_mt_mousedown)
+#define psym_hud (g_plix_symbols->s_hud)
+#define psym_nohud (g_plix_symbols->s_nohud)
+#define psym_processactive (g_plix_symbols->s_processactive)
+#define psym_getframecomponent (g_plix_symbols->s_getframecomponent)
+#define psym_titleoverride (g_plix_symbols->s_titleoverride)
+#define psym_getnativewind (g_plix_symbols->s_getnativewind)
+#define psym_refreshscrollbarmode (g_plix_symbols->s_refreshscrollbarmode)
+#define psym_reference_enable (g_plix_symbols->s_reference_enable)
+#define psym_showunibrowser (g_plix_symbols->s_showunibrowser)
+#define psym_zoomed (g_plix_symbols->s_zoomed)
+#define psym_minimized (g_plix_symbols->s_minimized)
+#define psym_commandtarget (g_plix_symbols->s_commandtarget)
+#define psym_reallyhasmenu (g_plix_symbols->s_reallyhasmenu)
+#define psym_ishud (g_plix_symbols->s_ishud)
+#define psym_constrain (g_plix_symbols->s_constrain)
+#define psym_constraincontent (g_plix_symbols->s_constraincontent)
+#define psym_fullscreen_entered (g_plix_symbols->s_fullscreen_entered)
+#define psym_fullscreen_exited (g_plix_symbols->s_fullscreen_exited)
+#define psym_Untitled (g_plix_symbols->s_Untitled)
+#define psym_activenonfloatingwindow (g_plix_symbols->s_activenonfloatingwindow)
+#define psym_refcount (g_plix_symbols->s_refcount)
+#define psym_getowner (g_plix_symbols->s_getowner)
+#define psym_prev (g_plix_symbols->s_prev)
+#define psym_refcountoverride (g_plix_symbols->s_refcountoverride)
 #define psym_helpdisplayname (g_plix_symbols->s_helpdisplayname)
 #define psym_vst_ (g_plix_symbols->s_vst_)
 #define psym_plix_ (g_plix_symbols->s_plix_)
@@ -736,5 +795,16 @@ typedef struct plix_symbols_table {
 #define psym_toolbar_searchbar_emptytext (g_plix_symbols->s_toolbar_searchbar_emptytext)
 #define psym_gettextdisplaycolor (g_plix_symbols->s_gettextdisplaycolor)
 #define psym_justification (g_plix_symbols->s_justification)
+#define psym_boxnotify_freeobject (g_plix_symbols->s_boxnotify_freeobject)
+#define psym_boxnotify_newobject (g_plix_symbols->s_boxnotify_newobject)
+#define psym_boxnotify_zorder (g_plix_symbols->s_boxnotify_zorder)
+#define psym_didsetwindowrect (g_plix_symbols->s_didsetwindowrect)
+#define psym_getcomponentpeer (g_plix_symbols->s_getcomponentpeer)
+#define psym_moved_or_resized (g_plix_symbols->s_moved_or_resized)
+#define psym_notifyplixworkspacechange (g_plix_symbols->s_notifyplixworkspacechange)
+#define psym_plixwindow_updated (g_plix_symbols->s_plixwindow_updated)
+#define psym_rawsave (g_plix_symbols->s_rawsave)
+#define psym_tarvixwind (g_plix_symbols->s_tarvixwind)
+#define psym_willsetwindowrect (g_plix_symbols->s_willsetwindowrect)
 
 #endif

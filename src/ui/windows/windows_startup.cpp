@@ -5,9 +5,13 @@
 */
 #include "ui/windows/windows_startup.h"
 
+#include <juce_events/juce_events.h>
+
 #include "kernel/threads/systhread.h"
 #include "ui/patcherview/notices/patcherview_startup.h"
+#include "ui/patcherview/view/patcherview.h"
 #include "ui/windows/menus/jm.h"
+#include "ui/windows/window/jwind.h"
 
 #include <cassert>
 
@@ -16,4 +20,9 @@ extern "C" void ui_windows_startup(void)
     assert(systhread_ismainthread());
     jm_initclass();
     ui_patcherview_startup();
+    jwind_initclass();
+    // Patcher views are interface components: they exist only where the interface's message loop runs, so a
+    // process without it (headless, or a tool) keeps its patchers without views, as before views existed.
+    if (juce::MessageManager::getInstanceWithoutCreating())
+        patcherview_initclass();
 }

@@ -10,8 +10,10 @@
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"
+#include "kernel/registry/notify.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
+#include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
@@ -145,6 +147,19 @@ PatcherCanvasView::PatcherCanvasView(t_jpatcher *p, double deviceScale) : patche
     atom a;
     atom_setobj(&a, (object *)patcher);
     view = (object *)object_new_typed(csym_nobox, psym_canvasview, 1, &a);
+    makeComponents(deviceScale);
+}
+
+PatcherCanvasView::PatcherCanvasView(t_jpatcher *p, object *viewObject, double deviceScale)
+    : patcher(p), view(viewObject), adopted(true)
+{
+    assert(systhread_ismainthread());
+    assert(patcher && view);
+    makeComponents(deviceScale);
+}
+
+void PatcherCanvasView::makeComponents(double deviceScale)
+{
     canvas = std::make_unique<PatcherComponent>(*this);
     notices = std::make_unique<PatcherNotices>(*canvas, view);
     hover = std::make_unique<CanvasHoverTracker>(*canvas);
@@ -154,7 +169,7 @@ PatcherCanvasView::PatcherCanvasView(t_jpatcher *p, double deviceScale) : patche
         return PatchlineObjectModel::makeComponent(c, l, viewObject);
     });
     boxlayer_registerview(view, canvas.get(), deviceScale);
-    if (view) {
+    if (view && !adopted) {
         auto *v = (canvasview *)view;
         v->owner = this;
         v->notices = notices.get();
@@ -175,7 +190,7 @@ PatcherCanvasView::PatcherCanvasView(t_jpatcher *p, double deviceScale) : patche
 PatcherCanvasView::~PatcherCanvasView()
 {
     assert(systhread_ismainthread());
-    if (view) {
+    if (view && !adopted) {
         auto *v = (canvasview *)view;
         v->notices = nullptr;
         v->owner = nullptr;
@@ -186,7 +201,7 @@ PatcherCanvasView::~PatcherCanvasView()
     hover.reset();
     notices.reset();
     canvas.reset();
-    if (view)
+    if (view && !adopted)
         object_free(view);
 }
 
@@ -207,16 +222,13 @@ void PatcherCanvasView::setViewAttribute(const char *name, const juce::var &valu
     viewAttributes.set(name, value);
 }
 
-juce::var PatcherCanvasView::getViewAttribute(const char *name)
-{
-    return viewAttributes[name];
-}
+namespace {
 
-juce::var PatcherCanvasView::getPatcherAttribute(const char *name)
+juce::var attributeOf(void *o, const char *name)
 {
     long ac = 0;
     atom *av = nullptr;
-    if (object_attr_getvalueof(patcher, gensym(name), &ac, &av) != 0 || ac < 1 || !av)
+    if (object_attr_getvalueof(o, gensym(name), &ac, &av) != 0 || ac < 1 || !av)
         return {};
     juce::var out;
     if (ac == 1) {
@@ -230,6 +242,37 @@ juce::var PatcherCanvasView::getPatcherAttribute(const char *name)
     }
     sysmem_freeptr(av);
     return out;
+}
+
+} // namespace
+
+juce::var PatcherCanvasView::getViewAttribute(const char *name)
+{
+    if (viewAttributes.contains(name) || !adopted)
+        return viewAttributes[name];
+    return object_attr_get(view, gensym(name)) ? attributeOf(view, name) : juce::var();
+}
+
+juce::var PatcherCanvasView::getPatcherAttribute(const char *name)
+{
+    return attributeOf(patcher, name);
+}
+
+void PatcherCanvasView::sendViewMessage(const char *message)
+{
+    if (!adopted || !message)
+        return;
+    symbol *s = gensym(message);
+    if (zgetfn(view, s))
+        object_method(view, s);
+}
+
+void PatcherCanvasView::viewAttributeModified(const char *name)
+{
+    if (!adopted || !name)
+        return;
+    if (void *attr = object_attr_get(view, gensym(name)))
+        object_notify(view, csym_attr_modified, attr);
 }
 
 juce::Rectangle<double> PatcherCanvasView::getBoxSpan()

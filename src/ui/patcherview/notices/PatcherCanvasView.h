@@ -24,6 +24,10 @@ class PatcherCanvasView : public PatcherCanvasHost {
 public:
     /* patcher: the patcher shown; deviceScale: the screen's pixels per canvas pixel at zoom 1. */
     explicit PatcherCanvasView(t_jpatcher *patcher, double deviceScale = 1.0);
+    /* The canvas of a view object made elsewhere (the patcher view): that object carries the notices here,
+       links itself into the patcher's views and outlives this; view attributes not set here are read from
+       it, and the canvas's messages go to it. */
+    PatcherCanvasView(t_jpatcher *patcher, object *viewObject, double deviceScale);
     ~PatcherCanvasView() override;
 
     /* The view object's class ("canvasview" in "nobox"), made once at the ui start-up. */
@@ -49,13 +53,15 @@ private:
     bool isPresentation() override { return presentation; }
     juce::var getViewAttribute(const char *name) override;
     juce::var getPatcherAttribute(const char *name) override;
-    void sendViewMessage(const char *) override {}
-    void viewAttributeModified(const char *) override {}
+    void sendViewMessage(const char *message) override;
+    void viewAttributeModified(const char *name) override;
+    void makeComponents(double deviceScale);
     juce::Rectangle<double> getBoxSpan() override;
     juce::Colour getBackgroundColour(bool locked) override;
 
     t_jpatcher *patcher;
     object *view = nullptr;
+    bool adopted = false;   // the view object is not ours: neither made, linked nor freed here
     bool locked = false, presentation = false;
     juce::NamedValueSet viewAttributes;
     std::unique_ptr<PatcherComponent> canvas;

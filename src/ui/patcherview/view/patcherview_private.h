@@ -1,0 +1,154 @@
+/*
+** What the view's own files share: the handlers its message and attribute tables name, the posting of
+** messages not available yet, and small helpers. Invariants as in patcherview.h. Main thread only.
+*/
+#ifndef PLIX_UI_PATCHERVIEW_VIEW_PATCHERVIEW_PRIVATE_H
+#define PLIX_UI_PATCHERVIEW_VIEW_PATCHERVIEW_PRIVATE_H
+
+#include "ui/patcherview/view/patcherview.h"
+
+PLIX_EXTERN_C_BEGIN
+
+/* Posts "<message>: not available yet" as the view's error. */
+void patcherview_notavailable(t_patcherview *x, const char *message);
+/* The view's class (null before patcherview_initclass). */
+plixclass *patcherview_class(void);
+/* Whether the owner implements the message. */
+bool patcherview_ownerhas(t_patcherview *x, symbol *s);
+/* The window's main view (its "assoc"), or this view when the window names none or there is no window. */
+t_patcherview *patcherview_mainview(t_patcherview *x);
+/* Sends the window a message when it has the method; null otherwise. */
+void *patcherview_towindow(t_patcherview *x, symbol *s, void *a = nullptr, void *b = nullptr, void *c = nullptr);
+
+/* The messages of the view itself (patcherview.cpp). */
+void *patcherview_nothing(t_patcherview *x);
+long patcherview_gettypelist(t_patcherview *x, long *count, t_fourcc **types);
+long patcherview_getdefext(t_patcherview *x, char *ext);
+long patcherview_getdeftype(t_patcherview *x, t_fourcc *type);
+long patcherview_refcountoverride(t_patcherview *x);
+void *patcherview_popupmenu(t_patcherview *x, object *menu, long sx, long sy);
+long patcherview_rawsave(t_patcherview *x, long *flag);
+long patcherview_saveto(t_patcherview *x, const char *filename, short path, long flags);
+t_jpatcher *patcherview_subpatcher(t_patcherview *x, long index, void *arg);
+void patcherview_patchercomponent(t_patcherview *x, juce::Component **out);
+void patcherview_patchercontentcomponent(t_patcherview *x, juce::Component **out);
+void patcherview_getholder(t_patcherview *x, object **out);
+void patcherview_getcomponent(t_patcherview *x, juce::Component **out);
+void patcherview_getframecomponent(t_patcherview *x, juce::Component **out);
+void patcherview_getframecomponent_nosearch(t_patcherview *x, juce::Component **out);
+void patcherview_mappingoverlaycomponent(t_patcherview *x, juce::Component **out);
+void patcherview_nativewindow(t_patcherview *x, void **out);
+void patcherview_boxcomponent(t_patcherview *x, t_jbox *box, juce::Component **out);
+void patcherview_rootpatcherview(t_patcherview *x, object **out);
+void patcherview_currenttabpatcherview(t_patcherview *x, object **out);
+void patcherview_getwind(t_patcherview *x, object **out);
+long patcherview_ownerdrawsresizer(t_patcherview *x);
+t_patcherview *patcherview_getassoc(t_patcherview *x);
+void patcherview_seteventcontextparam(t_patcherview *x, object *o);
+void *patcherview_getsyswind(t_patcherview *x);
+void *patcherview_getboxlayer(t_patcherview *x, t_jbox *box, symbol *name);
+void *patcherview_invalidateboxlayer(t_patcherview *x, t_jbox *box, symbol *name);
+void *patcherview_removeboxlayer(t_patcherview *x, t_jbox *box, symbol *name);
+void *patcherview_invalidateallboxlayers(t_patcherview *x, t_jbox *box);
+void patcherview_updatelookandfeel(t_patcherview *x);
+void patcherview_select(t_patcherview *x);
+void patcherview_setchildcomponent(t_patcherview *x, juce::Component *c);
+long patcherview_hasfocus(t_patcherview *x);
+
+/* Geometry and zoom (patcherview_geometry.cpp). */
+void patcherview_screentocanvas(t_patcherview *x, long sx, long sy, double *cx, double *cy);
+void patcherview_canvastoscreen(t_patcherview *x, const t_pt *canvas, long *sx, long *sy);
+void patcherview_getvisiblecanvasrect(t_patcherview *x, t_rect *r);
+void patcherview_scrollto(t_patcherview *x, const t_pt *point, long animate);
+void patcherview_scrollviewtoshow(t_patcherview *x, const t_rect *rect, long animate);
+void patcherview_scrollselectedobjectsintoview(t_patcherview *x, long animate);
+void patcherview_updateoffset(t_patcherview *x, const t_pt *offset);
+void patcherview_refreshscrollbarmode(t_patcherview *x);
+void *patcherview_moveifoffdisplay(t_patcherview *x);
+void patcherview_getsaverect(t_patcherview *x, t_rect *r);
+void patcherview_getdevicescalefactor(t_patcherview *x, double *scale);
+void patcherview_setenablescrollbars(t_patcherview *x, long h, long v);
+void patcherview_getrect(t_patcherview *x, t_rect *r);
+
+/* Notices (patcherview_notify.cpp). */
+void patcherview_patchernotify(t_patcherview *x, symbol *s, void *data);
+void patcherview_boxnotify(t_patcherview *x, symbol *s, void *data);
+void patcherview_linenotify(t_patcherview *x, symbol *s, void *data);
+void *patcherview_notify(t_patcherview *x, symbol *sendername, symbol *msg, void *sender, void *data);
+long patcherview_commandupdate(t_patcherview *x);
+void patcherview_resizenotify(t_patcherview *x);
+void patcherview_visiblecanvasrectnotify(t_patcherview *x);
+void patcherview_docommandupdate(t_patcherview *x);
+
+/* Visibility, activation and closing (patcherview_vis.cpp). */
+void patcherview_vis(t_patcherview *x);
+void patcherview_makevisible(t_patcherview *x);
+void patcherview_makefrontmost(t_patcherview *x);
+void patcherview_invis(t_patcherview *x);
+void patcherview_dovisible(t_patcherview *x, long front);
+void patcherview_activate(t_patcherview *x, long state);
+long patcherview_okclose(t_patcherview *x, char *text, short *result);
+long patcherview_forbidclose(t_patcherview *x);
+void patcherview_close(t_patcherview *x);
+void patcherview_hidewindow(t_patcherview *x);
+void *patcherview_wclose(t_patcherview *x);
+void *patcherview_savewindow(t_patcherview *x, void *a, void *b);
+void *patcherview_window(t_patcherview *x, object *o, long argc, atom *argv);
+void *patcherview_fullscreen(t_patcherview *x, object *o, long flag);
+void *patcherview_topmost(t_patcherview *x, object *o, long flag);
+void *patcherview_extension(t_patcherview *x, const char *text, long number);
+void patcherview_recreate_vis(t_patcherview *x);
+void patcherview_recreate_invis(t_patcherview *x);
+void patcherview_processactive(t_patcherview *x, long flag);
+void patcherview_addtempwindow(t_patcherview *x, object *w);
+void patcherview_removetempwindow(t_patcherview *x, object *w);
+
+/* Attribute accessors (patcherview_attrs.cpp). */
+#define PVA_GET(name) t_plixerr name(t_patcherview *x, void *attr, long *argc, atom **argv)
+#define PVA_SET(name) t_plixerr name(t_patcherview *x, void *attr, long argc, atom *argv)
+PVA_GET(pva_get_bgcolor);
+PVA_GET(pva_get_dirty);
+PVA_GET(pva_get_drawerwidth);
+PVA_GET(pva_get_editbox);
+PVA_GET(pva_get_fonttarget);
+PVA_GET(pva_get_nextview);
+PVA_GET(pva_get_ownerorpatcher);
+PVA_GET(pva_get_patcherframe);
+PVA_GET(pva_get_rect);
+PVA_GET(pva_get_selectedboxes);
+PVA_GET(pva_get_selectedlines);
+PVA_GET(pva_get_title);
+PVA_GET(pva_get_titleoverride);
+PVA_GET(pva_get_topview);
+PVA_GET(pva_get_viewownswindow);
+PVA_GET(pva_get_viewspan);
+PVA_GET(pva_get_visiblecanvasrect);
+PVA_GET(pva_get_windowrect);
+PVA_GET(pva_get_zoomfactor);
+PVA_SET(pva_set_bgcolor);
+PVA_SET(pva_set_dirty);
+PVA_SET(pva_set_enablehscroll);
+PVA_SET(pva_set_enablevscroll);
+PVA_SET(pva_set_explorertarget);
+PVA_SET(pva_set_fitinwindow);
+PVA_SET(pva_set_grid);
+PVA_SET(pva_set_locked);
+PVA_SET(pva_set_owner);
+PVA_SET(pva_set_patcherframe);
+PVA_SET(pva_set_presentation);
+PVA_SET(pva_set_readonly);
+PVA_SET(pva_set_rect);
+PVA_SET(pva_set_selectedboxes);
+PVA_SET(pva_set_selectedlines);
+PVA_SET(pva_set_toolbarid);
+PVA_SET(pva_set_toolbarvisible);
+PVA_SET(pva_set_visible);
+PVA_SET(pva_set_visiblecanvasrect);
+PVA_SET(pva_set_windowrect);
+PVA_SET(pva_set_zoomfactor);
+#undef PVA_GET
+#undef PVA_SET
+
+PLIX_EXTERN_C_END
+
+#endif

@@ -1,0 +1,662 @@
+// The patcher view object: how it is made with each form of arguments and what it owns, its whole message
+// table (the messages of later work saying they are not available yet), attributes that ask the
+// owner first, geometry and the zoom fit, the patcher's notices with one command update per burst, showing,
+// hiding, activation and closing, and every way a view goes away (run sanitized: nothing may be touched
+// after it is freed). Views make real windows: the tests run with a window manager, as GUI tests do.
+#include <gtest/gtest.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "kernel/attributes/attr.h"
+#include "kernel/attributes/objattr.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/object.h"
+#include "kernel/registry/notify.h"
+#include "kernel/registry/registry.h"
+#include "kernel/scheduling/sysqelem.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/symbol.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_editing.h"
+#include "patcher/patcher_services.h"
+#include "patcher/patcher_document.h"
+#include "ui/patcherview/boxes/boxfixture_helper.h"
+#include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/notices/PatcherCanvasView.h"
+#include "ui/patcherview/view/patcherview.h"
+
+#include "gui_harness/GuiHarness.h"
+#include "pendingmsg.h"
+
+#include <cstddef>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+/* ---- A window class that records what the view asks of it ---- */
+
+struct testwind {
+    object ob;
+    void *obex;
+    object *view;
+    object *assoc;
+    object *commandtarget;
+    t_atom_long fullscreen;
+    t_atom_long focusonvis;   // the answer to "focusonvis"
+    long shows, hides, closes;
+    long lastfront;
+    t_rect lastrect;
+};
+
+long s_windowsfreed;
+
+void *testwind_new(symbol *name, long argc, atom *argv)
+{
+    plixclass *c = class_findbyname(gensym("nobox"), name);
+    auto *w = (testwind *)object_alloc(c);
+    w->view = argc > 0 ? (object *)atom_getobj(argv) : nullptr;
+    w->focusonvis = 1;
+    return w;
+}
+
+void testwind_free(testwind *)
+{
+    ++s_windowsfreed;
+}
+
+void testwind_vis(testwind *w, t_ptr_int front)
+{
+    ++w->shows;
+    w->lastfront = (long)front;
+}
+
+void testwind_invis(testwind *w)
+{
+    ++w->hides;
+}
+
+void *testwind_close(testwind *w)
+{
+    ++w->closes;
+    return nullptr;
+}
+
+void testwind_setrect(testwind *w, t_rect *r)
+{
+    w->lastrect = *r;
+}
+
+void *testwind_focusonvis(testwind *w)
+{
+    return (void *)(t_ptr_int)w->focusonvis;
+}
+
+plixclass *windowclass(const char *name)
+{
+    symbol *s = gensym(name);
+    if (plixclass *c = class_findbyname(gensym("nobox"), s))
+        return c;
+    plixclass *c = class_new(name, PLIX_METHOD(testwind_new), PLIX_METHOD(testwind_free), (long)sizeof(testwind),
+                             nullptr, A_GIMME, 0);
+    class_obexoffset_set(c, (long)offsetof(testwind, obex));
+    class_addmethod(c, PLIX_METHOD(testwind_vis), "vis", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(testwind_invis), "invis", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(testwind_close), "close", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(testwind_setrect), "setrect", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(testwind_focusonvis), "focusonvis", A_CANT, 0);
+    class_addattr(c, attr_offset_new("assoc", gensym("object"), 0, nullptr, nullptr, (long)offsetof(testwind, assoc)));
+    class_addattr(c, attr_offset_new("commandtarget", gensym("object"), 0, nullptr, nullptr,
+                                     (long)offsetof(testwind, commandtarget)));
+    class_addattr(c, attr_offset_new("fullscreen", gensym("long"), 0, nullptr, nullptr,
+                                     (long)offsetof(testwind, fullscreen)));
+    class_register(gensym("nobox"), c);
+    return c;
+}
+
+/* ---- A client that records the notices it gets, and may stand as a view's owner ---- */
+
+struct testclient {
+    object ob;
+    void *obex;
+    symbol *title;
+    std::vector<std::pair<symbol *, void *>> *notes;
+};
+
+void *testclient_new(symbol *name, long, atom *)
+{
+    plixclass *c = class_findbyname(gensym("nobox"), name);
+    auto *o = (testclient *)object_alloc(c);
+    o->notes = new std::vector<std::pair<symbol *, void *>>();
+    return o;
+}
+
+void testclient_free(testclient *o)
+{
+    delete o->notes;
+}
+
+void *testclient_notify(testclient *o, symbol *, symbol *msg, void *, void *data)
+{
+    o->notes->emplace_back(msg, data);
+    return nullptr;
+}
+
+testclient *client_new(bool withTitle)
+{
+    const char *name = withTitle ? "pvtestowner" : "pvtestclient";
+    plixclass *c = class_findbyname(gensym("nobox"), gensym(name));
+    if (!c) {
+        c = class_new(name, PLIX_METHOD(testclient_new), PLIX_METHOD(testclient_free), (long)sizeof(testclient),
+                      nullptr, A_GIMME, 0);
+        class_obexoffset_set(c, (long)offsetof(testclient, obex));
+        class_addmethod(c, PLIX_METHOD(testclient_notify), "notify", A_CANT, 0);
+        if (withTitle)
+            class_addattr(c, attr_offset_new("title", gensym("symbol"), 0, nullptr, nullptr,
+                                             (long)offsetof(testclient, title)));
+        class_register(gensym("nobox"), c);
+    }
+    auto *o = (testclient *)object_alloc(c);
+    o->notes = new std::vector<std::pair<symbol *, void *>>();
+    object_register(gensym("nobox"), symbol_unique(), o);
+    return o;
+}
+
+long count_notes(testclient *o, const char *msg, void *data)
+{
+    long n = 0;
+    for (auto &e : *o->notes)
+        if (e.first == gensym(msg) && (e.second == data || !data))
+            ++n;
+    return n;
+}
+
+std::string repo_file(const std::string &relative)
+{
+    std::string root = PLIX_TEST_FIXTURES;   // <root>/tests/fixtures
+    root = root.substr(0, root.rfind('/'));
+    return root.substr(0, root.rfind('/')) + "/" + relative;
+}
+
+/* The rows of the view's message table file: selector and handler. */
+std::vector<std::pair<std::string, std::string>> table_rows()
+{
+    std::vector<std::pair<std::string, std::string>> rows;
+    std::ifstream in(repo_file("src/ui/patcherview/view/patcherviewmessages.tsv"));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::vector<std::string> cells;
+        std::stringstream ss(line);
+        std::string cell;
+        while (std::getline(ss, cell, '\t'))
+            cells.push_back(cell);
+        if (cells.size() >= 4)
+            rows.emplace_back(cells[0], cells[3]);
+    }
+    return rows;
+}
+
+class GuiPatcherView : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { gui_ = new plix_gui_harness::Session(); }
+    static void TearDownTestSuite()
+    {
+        delete gui_;
+        gui_ = nullptr;
+    }
+    void SetUp() override
+    {
+        patcherview_initclass();
+        windowclass("pvtestwind");
+        savedFade = PatcherComponent::s_boxfadetime;
+        PatcherComponent::s_boxfadetime = 0;
+        patcher = uitest_patcher_new();
+        ASSERT_NE(patcher, nullptr);
+        instancesBefore = patcherview_instances();
+    }
+    void TearDown() override
+    {
+        if (patcher)
+            object_free(patcher);   // frees every view still open on it
+        EXPECT_EQ(patcherview_instances(), instancesBefore);
+        PatcherComponent::s_boxfadetime = savedFade;
+    }
+
+    t_patcherview *make(std::vector<atom> extra = {})
+    {
+        std::vector<atom> av(1);
+        atom_setobj(av.data(), patcher);
+        av.insert(av.end(), extra.begin(), extra.end());
+        return (t_patcherview *)object_new_typed(gensym("nobox"), gensym("patcherview"), (long)av.size(), av.data());
+    }
+    static atom sym(const char *s)
+    {
+        atom a;
+        atom_setsym(&a, gensym(s));
+        return a;
+    }
+    static atom obj(void *o)
+    {
+        atom a;
+        atom_setobj(&a, o);
+        return a;
+    }
+    static t_rect rectOf(object *o, const char *name)
+    {
+        double v[4] = {0, 0, 0, 0};
+        object_attr_getdouble_array(o, gensym(name), 4, v);
+        return {v[0], v[1], v[2], v[3]};
+    }
+
+    static plix_gui_harness::Session *gui_;
+    t_jpatcher *patcher = nullptr;
+    t_atom_long instancesBefore = 0;
+    int savedFade = 0;
+};
+
+plix_gui_harness::Session *GuiPatcherView::gui_ = nullptr;
+
+TEST_F(GuiPatcherView, EachFormOfArgumentsGivesItsWindowOwnerAndOwnership)
+{
+    // The patcher alone: a window of the default class, made and owned by the view.
+    t_patcherview *plain = make();
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(plain->v_window, nullptr);
+    EXPECT_EQ(object_classname(plain->v_window), gensym("jwind"));
+    EXPECT_EQ(object_attr_getlong(plain, gensym("viewownswindow")), 1);
+    EXPECT_EQ(object_attr_getobj(plain->v_window, gensym("assoc")), (object *)plain);
+    EXPECT_EQ(jpatcher_getnthview(patcher, 0), (object *)plain);
+
+    // Another class by name: owned, but not a window view.
+    t_patcherview *named = make({sym("pvtestwind")});
+    ASSERT_NE(named, nullptr);
+    ASSERT_NE(named->v_window, nullptr);
+    EXPECT_EQ(object_attr_getlong(named, gensym("viewownswindow")), 0);
+
+    // A window handed in is used, never freed.
+    auto *handed = (testwind *)object_new_typed(gensym("nobox"), gensym("pvtestwind"), 0, nullptr);
+    t_patcherview *borrowed = make({sym("jwind"), obj(handed)});
+    ASSERT_NE(borrowed, nullptr);
+    EXPECT_EQ(borrowed->v_window, (object *)handed);
+    EXPECT_EQ(object_attr_getlong(borrowed, gensym("viewownswindow")), 0);
+
+    // The empty class: no window at all.
+    t_patcherview *bare = make({sym("")});
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(bare->v_window, nullptr);
+
+    // An owner object: stored, and the default window made.
+    testclient *owner = client_new(false);
+    t_patcherview *owned = make({obj(owner)});
+    ASSERT_NE(owned, nullptr);
+    EXPECT_EQ(owned->v_owner, (object *)owner);
+    EXPECT_NE(owned->v_window, nullptr);
+
+    EXPECT_EQ(object_attr_getlong(patcher, gensym("numviews")), 5);
+    EXPECT_EQ(object_attr_getlong(patcher, gensym("numwindowviews")), 2);
+    const long freedBefore = s_windowsfreed;
+    object_free(borrowed);
+    EXPECT_EQ(s_windowsfreed, freedBefore);
+    object_free(named);
+    EXPECT_EQ(s_windowsfreed, freedBefore + 1);
+    EXPECT_EQ(object_attr_getlong(patcher, gensym("numviews")), 3);
+    object_free(handed);
+    object_free(owner);
+}
+
+TEST_F(GuiPatcherView, RefusesToBeMadeWithoutAPatcher)
+{
+    atom a[2];
+    atom_setlong(a, 3);
+    EXPECT_EQ(object_new_typed(gensym("nobox"), gensym("patcherview"), 0, nullptr), nullptr);
+    EXPECT_EQ(object_new_typed(gensym("nobox"), gensym("patcherview"), 1, a), nullptr);
+    atom_setobj(a, nullptr);
+    EXPECT_EQ(object_new_typed(gensym("nobox"), gensym("patcherview"), 1, a), nullptr);
+    EXPECT_EQ(patcherview_instances(), instancesBefore);
+}
+
+TEST_F(GuiPatcherView, TheWholeMessageTableIsRegisteredAndLaterMessagesSayTheyAreNotAvailable)
+{
+    const auto rows = table_rows();
+    ASSERT_EQ(rows.size(), 167u);
+    t_patcherview *v = make({sym("")});
+    ASSERT_NE(v, nullptr);
+    for (const auto &row : rows) {
+        const char *sel = row.first.c_str();
+        messlist *m = object_mess((object *)v, gensym(sel));
+        ASSERT_TRUE(m && m->m_fun) << sel;
+        if (row.second == "pending") {
+            EXPECT_EQ(posted_by((object *)v, sel), not_available_line(sel)) << sel;
+            EXPECT_EQ(posted_by((object *)v, sel), not_available_line(sel)) << sel << " says so every time";
+        } else if (row.second == "patcherview_nothing") {
+            EXPECT_EQ(posted_by((object *)v, sel), "") << sel;
+        }
+    }
+}
+
+TEST_F(GuiPatcherView, TheTablesAreWhatTheirFilesGenerate)
+{
+    const std::string command = "python3 '" + repo_file("scripts/gen_classtables.py") + "' --check";
+    EXPECT_EQ(std::system(command.c_str()), 0) << "run python3 scripts/gen_classtables.py";
+}
+
+TEST_F(GuiPatcherView, OwnerAnswersFirstAndFontTargetFallsBackToThePatcher)
+{
+    testclient *owner = client_new(true);
+    owner->title = gensym("Lesson");
+    t_patcherview *v = make({obj(owner)});
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(object_attr_getsym(v, gensym("title")), gensym("Lesson"));
+    EXPECT_EQ(object_attr_getlong(v, gensym("titleoverride")), 1);
+    // Nothing selected, no box being edited: the font target is the patcher.
+    EXPECT_EQ(object_attr_getobj(v, gensym("fonttarget")), (object *)patcher);
+    // A selection set through the attribute reads back.
+    t_uitestbox *a = uitestbox_new(patcher, 10, 10, 40, 20, 1, 1);
+    atom sel;
+    atom_setobj(&sel, a);
+    ASSERT_EQ(object_attr_setvalueof(v, gensym("selectedboxes"), 1, &sel), PLIX_ERR_NONE);
+    EXPECT_EQ(object_attr_getobj(v, gensym("selectedboxes")), (object *)a);
+    EXPECT_EQ(object_attr_getobj(v, gensym("fonttarget")), (object *)a);
+    object_free(v);
+    object_free(owner);
+}
+
+TEST_F(GuiPatcherView, TheCanvasStartsAtTheDefaultRectangleAndHelpFilesNearTheCorner)
+{
+    struct Case {
+        char help;
+        t_rect defrect;
+        juce::Rectangle<int> expected;
+    } cases[] = {
+        {0, {300, 250, 400, 300}, {300, 250, 400, 300}},
+        {1, {300, 250, 400, 300}, {100, 100, 400, 300}},
+        {1, {40, 250, 400, 300}, {40, 100, 400, 300}},
+        {0, {10.6, 20.4, 99.5, 50.2}, {11, 20, 100, 50}},
+    };
+    for (const auto &c : cases) {
+        patcher->p_ishelpfile = c.help;
+        patcher->p_defrect = c.defrect;
+        t_patcherview *v = make({sym("")});
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(patcherview_getcanvas(v)->getBounds(), c.expected) << (int)c.help << " " << c.defrect.x;
+        object_free(v);
+    }
+    patcher->p_ishelpfile = 0;
+}
+
+TEST(PatcherViewZoom, FittingARectangleFollowsTheRoomTheScrollBarsLeave)
+{
+    const t_rect span = {0, 0, 100, 100};
+    struct Case {
+        double w, h, t;
+        bool hbar, vbar;
+        t_rect rect;
+        double zoom;
+    } cases[] = {
+        {400, 300, 15, true, true, {0, 0, 100, 100}, 3.0},         // covers the span: no room for bars
+        {400, 300, 15, true, true, {0, 0, 1000, 600}, 0.4},        // larger than the view: shrunk
+        {400, 300, 15, true, true, {10, 10, 50, 50}, 285.0 / 50},  // inside the span: room for both bars
+        {400, 300, 15, false, false, {10, 10, 50, 50}, 6.0},       // no bars shown: the whole view
+        {110, 110, 15, true, true, {10, 10, 100, 100}, 1.0},       // fits above 100 % only without bars
+        {100, 100, 15, true, true, {10, 10, 200, 200}, 85.0 / 200},// below 100 % anyway: bars leave room
+    };
+    for (const auto &c : cases)
+        EXPECT_DOUBLE_EQ(patcherview_fitzoom(c.w, c.h, c.t, c.hbar, c.vbar, &c.rect, &span), c.zoom)
+            << c.w << "x" << c.h << " rect " << c.rect.x << "," << c.rect.y << " " << c.rect.width;
+}
+
+TEST(PatcherViewZoom, TheZoomTableHasNineStepsWithOneHundredFourth)
+{
+    long count = 0;
+    const int32_t *table = nullptr;
+    patcherview_get_zoomtable(nullptr, &count, &table);
+    ASSERT_EQ(count, 9);
+    const int32_t expected[] = {25, 50, 75, 100, 125, 150, 200, 300, 400};
+    for (long i = 0; i < count; ++i)
+        EXPECT_EQ(table[i], expected[i]);
+}
+
+TEST_F(GuiPatcherView, GeometryAnswers)
+{
+    patcher->p_defrect = {20, 30, 400, 300};
+    t_patcherview *v = make({sym("pvtestwind")});
+    ASSERT_NE(v, nullptr);
+    // Off the desktop the view's rectangle is the canvas's place.
+    const t_rect r = rectOf((object *)v, "rect");
+    EXPECT_EQ(r.x, 20);
+    EXPECT_EQ(r.y, 30);
+    EXPECT_EQ(r.width, 400);
+    EXPECT_EQ(r.height, 300);
+    const t_rect vis = rectOf((object *)v, "visiblecanvasrect");
+    const t_rect unclipped = rectOf((object *)v, "unclippedcanvasrect");
+    EXPECT_EQ(vis.x, unclipped.x);
+    EXPECT_EQ(vis.y, unclipped.y);
+    EXPECT_EQ(vis.width, unclipped.width);
+    EXPECT_EQ(vis.height, unclipped.height);
+    EXPECT_GT(vis.width, 0);
+    // Setting the rectangle asks the window to take it.
+    double nr[4] = {5, 6, 200, 100};
+    object_attr_setdouble_array(v, gensym("rect"), 4, nr);
+    EXPECT_EQ(((testwind *)v->v_window)->lastrect.width, 200);
+    // A full-screen window saves the patcher's default rectangle, not the screen.
+    ((testwind *)v->v_window)->fullscreen = 1;
+    patcher->p_defrect = {7, 8, 90, 80};
+    t_rect save = {0, 0, 0, 0};
+    object_method(v, gensym("getsaverect"), &save);
+    EXPECT_EQ(save.x, 7);
+    EXPECT_EQ(save.width, 90);
+    ((testwind *)v->v_window)->fullscreen = 0;
+    object_method(v, gensym("getsaverect"), &save);
+    EXPECT_EQ(save.x, 20);
+    EXPECT_EQ(save.width, 400);
+    object_free(v);
+}
+
+TEST_F(GuiPatcherView, ABurstOfNewBoxesRefreshesTheCommandsOnce)
+{
+    t_patcherview *v = make({sym("")});
+    ASSERT_NE(v, nullptr);
+    sysqelem_dequeue();
+    const t_atom_long before = v->v_commandupdates;
+    for (int i = 0; i < 20; ++i)
+        uitestbox_new(patcher, 10.0 * i, 10, 8, 8, 1, 1);
+    sysqelem_dequeue();
+    EXPECT_EQ(v->v_commandupdates, before + 1);
+    sysqelem_dequeue();
+    EXPECT_EQ(v->v_commandupdates, before + 1);
+    object_free(v);
+}
+
+TEST_F(GuiPatcherView, NoticesReachTheCanvasAndTheViewsClients)
+{
+    t_patcherview *v = make({sym("")});
+    ASSERT_NE(v, nullptr);
+    testclient *c = client_new(false);
+    object_attach_byptr(c, v);
+    t_uitestbox *a = uitestbox_new(patcher, 10, 10, 40, 20, 1, 1);
+    t_uitestbox *b = uitestbox_new(patcher, 10, 80, 40, 20, 1, 1);
+    EXPECT_EQ(patcherview_getcanvas(v)->getNumBoxComponents(), 2);
+    EXPECT_EQ(count_notes(c, "boxnotify_newobject", a), 1);
+    // Malformed notices change nothing.
+    const size_t notes = c->notes->size();
+    object_method(v, gensym("boxnotify"), gensym("newobject"), nullptr);
+    object_method(v, gensym("boxnotify"), nullptr, a);
+    EXPECT_EQ(c->notes->size(), notes);
+    EXPECT_EQ(patcherview_getcanvas(v)->getNumBoxComponents(), 2);
+    // A connection is passed on to the clients with the cord; the canvas makes no component of it.
+    t_jpatchline *l = uitest_connect(patcher, &a->b, 0, &b->b, 0);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(count_notes(c, "lineconnected", l), 1);
+    const int cords = patcherview_getcanvas(v)->getNumCordComponents();
+    object_method(v, gensym("linenotify"), gensym("lineconnected"), l);
+    EXPECT_EQ(count_notes(c, "lineconnected", l), 2);
+    EXPECT_EQ(patcherview_getcanvas(v)->getNumCordComponents(), cords);
+    // The console's news: once an error, the badge stays an error.
+    object_method(v, gensym("notify"), gensym("x"), gensym("plixwindow_updated"), nullptr, (void *)(t_ptr_int)-1);
+    EXPECT_EQ(v->v_consolenewserror, 1);
+    object_method(v, gensym("notify"), gensym("x"), gensym("plixwindow_updated"), nullptr, (void *)(t_ptr_int)0);
+    object_method(v, gensym("notify"), gensym("x"), gensym("plixwindow_updated"), nullptr, (void *)(t_ptr_int)1);
+    EXPECT_EQ(v->v_consolenews, 1);
+    EXPECT_EQ(v->v_consolenewserror, 1);
+    object_free(a);
+    EXPECT_EQ(count_notes(c, "boxnotify_freeobject", a), 1);
+    object_detach_byptr(c, v);
+    object_free(v);
+    object_free(c);
+}
+
+TEST_F(GuiPatcherView, ShowingCountsOnceAndTellsTheWindow)
+{
+    t_patcherview *v = make({sym("pvtestwind")});
+    ASSERT_NE(v, nullptr);
+    auto *w = (testwind *)v->v_window;
+    object_method(v, gensym("vis"));
+    object_method(v, gensym("vis"));
+    EXPECT_EQ(patcher->p_visviews, 1);
+    EXPECT_EQ(object_attr_getlong(v, gensym("visible")), 1);
+    EXPECT_EQ(w->shows, 2);
+    EXPECT_EQ(w->lastfront, 1);
+    object_method(v, gensym("makevisible"));
+    EXPECT_EQ(w->lastfront, 0);
+    object_method(v, gensym("invis"));
+    EXPECT_EQ(patcher->p_visviews, 0);
+    EXPECT_EQ(w->hides, 1);
+    object_method(v, gensym("invis"));
+    EXPECT_EQ(w->hides, 1);
+    EXPECT_EQ(patcher->p_visviews, 0);
+    object_free(v);
+}
+
+TEST_F(GuiPatcherView, AShownViewsCanvasIsOnScreenInItsWindowAndHidingTheOnlyOneStoresItsRectangle)
+{
+    uitestbox_new(patcher, 10, 10, 40, 20, 1, 1);
+    t_patcherview *v = make();
+    ASSERT_NE(v, nullptr);
+    object_method(v, gensym("vis"));
+    PatcherComponent *canvas = patcherview_getcanvas(v);
+    EXPECT_TRUE(canvas->isShowing());
+    EXPECT_TRUE(canvas->getTopLevelComponent()->isOnDesktop());
+    const t_rect shown = rectOf((object *)v, "rect");
+    object_method(v, gensym("invis"));
+    EXPECT_FALSE(canvas->isShowing());
+    EXPECT_EQ(patcher->p_defrect.x, shown.x);
+    EXPECT_EQ(patcher->p_defrect.y, shown.y);
+    EXPECT_EQ(patcher->p_defrect.width, shown.width);
+    EXPECT_EQ(patcher->p_defrect.height, shown.height);
+
+    // With a second window view the rectangle stays.
+    t_patcherview *second = make();
+    ASSERT_NE(second, nullptr);
+    patcher->p_defrect = {1, 2, 3, 4};
+    object_method(v, gensym("vis"));
+    object_method(v, gensym("invis"));
+    EXPECT_EQ(patcher->p_defrect.x, 1);
+    object_free(second);
+    object_free(v);
+}
+
+TEST_F(GuiPatcherView, OkCloseAsksToSaveOnlyForTheLastWindow)
+{
+    t_patcherview *v = make();
+    ASSERT_NE(v, nullptr);
+    short result = -1;
+    EXPECT_EQ((long)(t_ptr_int)object_method(v, gensym("okclose"), nullptr, &result), 0);
+    EXPECT_EQ(result, 0);
+    t_patcherview *second = make();
+    EXPECT_EQ((long)(t_ptr_int)object_method(v, gensym("okclose"), nullptr, &result), 3);
+    EXPECT_EQ(result, 3);
+    object_free(second);
+    object_free(v);
+}
+
+TEST_F(GuiPatcherView, ActivationHandsTheWindowsCommandTargetOver)
+{
+    auto *w = (testwind *)object_new_typed(gensym("nobox"), gensym("pvtestwind"), 0, nullptr);
+    t_patcherview *a = make({sym("jwind"), obj(w)});
+    t_patcherview *b = make({sym("jwind"), obj(w)});
+    ASSERT_TRUE(a && b);
+    object_method(a, gensym("activate"), (void *)1);
+    EXPECT_EQ(a->v_active, 1);
+    EXPECT_EQ(w->commandtarget, (object *)a);
+    object_method(b, gensym("activate"), (void *)1);
+    EXPECT_EQ(b->v_active, 1);
+    EXPECT_EQ(a->v_active, 0);
+    EXPECT_EQ(w->commandtarget, (object *)b);
+    // The same state again does nothing, not even the hand-over.
+    w->commandtarget = (object *)a;
+    object_method(b, gensym("activate"), (void *)1);
+    EXPECT_EQ(w->commandtarget, (object *)a);
+    object_free(a);
+    object_free(b);
+    object_free(w);
+}
+
+TEST_F(GuiPatcherView, EveryWayAViewGoesAwayLeavesNothingBehind)
+{
+    struct Case {
+        const char *how;
+        int views;
+        bool patcherGoes;
+    } cases[] = {
+        {"patcher freed", 2, true},
+        {"close, only view", 1, true},
+        {"close, only view of a patcher an object holds", 1, false},
+        {"close, two views", 2, false},
+        {"hidewindow, two views", 2, false},
+        {"freed directly", 1, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        t_jpatcher *p = uitest_patcher_new();
+        ASSERT_NE(p, nullptr);
+        uitestbox_new(p, 10, 10, 40, 20, 1, 1);
+        testclient *watcher = client_new(false);
+        object_attach_byptr(watcher, p);
+        const t_atom_long before = patcherview_instances();
+        const long windowsBefore = s_windowsfreed;
+        std::vector<t_patcherview *> views;
+        for (int i = 0; i < c.views; ++i) {
+            atom a[2];
+            atom_setobj(a, p);
+            atom_setsym(a + 1, gensym("pvtestwind"));
+            views.push_back((t_patcherview *)object_new_typed(gensym("nobox"), gensym("patcherview"), 2, a));
+            ASSERT_NE(views.back(), nullptr);
+            object_method(views.back(), gensym("vis"));
+        }
+        const std::string how = c.how;
+        if (how.find("holds") != std::string::npos)
+            p->p_association = (object *)watcher;
+        if (how == "patcher freed")
+            object_free(p);
+        else if (how.rfind("close", 0) == 0)
+            object_method(views[0], gensym("close"));
+        else if (how.rfind("hidewindow", 0) == 0)
+            object_method(views[0], gensym("hidewindow"));
+        else
+            object_free(views[0]);
+        const bool patcherFreed = count_notes(watcher, "free", nullptr) > 0;
+        EXPECT_EQ(patcherFreed, c.patcherGoes);
+        const t_atom_long gone = c.patcherGoes ? c.views : 1;
+        EXPECT_EQ(patcherview_instances(), before + c.views - gone);
+        EXPECT_EQ(s_windowsfreed, windowsBefore + gone);
+        if (!patcherFreed) {
+            p->p_association = nullptr;
+            EXPECT_EQ(object_attr_getlong(p, gensym("numviews")), c.views - 1);
+            EXPECT_EQ(p->p_visviews, c.views - 1);
+            object_detach_byptr(watcher, p);
+            object_free(p);
+        }
+        EXPECT_EQ(patcherview_instances(), before);
+        object_free(watcher);
+    }
+}
+
+} // namespace

@@ -1,0 +1,201 @@
+// Window objects with real windows under a window manager: showing with the owner's content, title and size,
+// activation reported to the owner and the application object, the window order, hiding, closing by the
+// close button through the owner, and the size limits holding while the user drags the frame's corner.
+// Runs under a virtual X display with a window manager, driven by real X input through the harness.
+#include <gtest/gtest.h>
+
+#include "gui_harness/GuiHarness.h"
+#include "jwind_testowner.h"
+#include "kernel/attributes/objattr.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/symbol.h"
+#include "ui/windows/window/PlixTopLevelWindow.h"
+#include "ui/windows/window/jwind.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace gh = plix_gui_harness;
+
+namespace {
+
+using jwind_test::Owner;
+
+class GuiJwindWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        session_ = new gh::Session();
+        jwind_initclass();
+        jwind_test::owner_initclass();
+    }
+    static void TearDownTestSuite()
+    {
+        delete session_;
+        session_ = nullptr;
+    }
+    void TearDown() override
+    {
+        for (auto it = made.rbegin(); it != made.rend(); ++it)
+            if (*it)
+                object_free(*it);
+        made.clear();
+        gh::settle();
+    }
+    Owner *owner(const char *title, double w = 420, double h = 310)
+    {
+        Owner *o = jwind_test::owner_new(0, 0, w, h);
+        o->title = gensym(title);
+        made.push_back(&o->ob);
+        return o;
+    }
+    t_jwind *window(Owner *o)
+    {
+        t_jwind *w = jwind_new(&o->ob);
+        made.push_back(&w->w_ob);
+        return w;
+    }
+    static bool isActive(t_jwind *w)
+    {
+        auto *peer = jwind_getwindow(w)->getPeer();
+        return peer && gh::activeWindow() == (unsigned long)(juce::pointer_sized_uint)peer->getNativeHandle();
+    }
+    static object *appActiveWindow()
+    {
+        object *app = csym_plix ? static_cast<object *>(csym_plix->s_thing) : nullptr;
+        return app ? object_attr_getobj(app, csym_activewindow) : nullptr;
+    }
+    void show(t_jwind *w)
+    {
+        jwind_vis(w);
+        ASSERT_TRUE(gh::waitUntilPlaced(*jwind_getwindow(w)));
+        ASSERT_TRUE(gh::waitFor([w] { return isActive(w) && w->w_active == 1; }));
+    }
+
+    std::vector<object *> made;
+    static gh::Session *session_;
+};
+
+gh::Session *GuiJwindWindow::session_ = nullptr;
+
+TEST_F(GuiJwindWindow, ShownWindowHasTheOwnersTitleSizeAndContentAndIsActive)
+{
+    ASSERT_TRUE(gh::windowManagerRunning());
+    Owner *o = owner("Alpha", 420, 310);
+    t_jwind *w = window(o);
+    auto *tw = jwind_getwindow(w);
+    EXPECT_FALSE(tw->isVisible());
+    show(w);
+    EXPECT_TRUE(tw->isShowing());
+    EXPECT_EQ(tw->getName(), "Alpha");
+    EXPECT_EQ(tw->getWidth(), 420);
+    EXPECT_EQ(tw->getHeight(), 310);
+    ASSERT_EQ(tw->getContentComponent(), o->content);
+    // The content sits below the in-window menu bar and fills the rest.
+    EXPECT_EQ(o->content->getBounds(),
+              juce::Rectangle<int>(0, tw->getMenuBarHeight(), 420, 310 - tw->getMenuBarHeight()));
+    EXPECT_GT(tw->getMenuBarHeight(), 0);
+    EXPECT_EQ(jwind_getactive(), w);
+    EXPECT_EQ(o->activations->front(), -1);
+    if (csym_plix->s_thing) {
+        EXPECT_EQ(appActiveWindow(), &w->w_ob);
+    }
+    // A new title from the owner reaches the window.
+    object_attr_setsym(&o->ob, csym_title, gensym("Beta"));
+    EXPECT_EQ(tw->getName(), "Beta");
+}
+
+TEST_F(GuiJwindWindow, ActivationMovesBetweenWindowsAndHidingClearsIt)
+{
+    Owner *oa = owner("First");
+    Owner *ob = owner("Second");
+    t_jwind *a = window(oa);
+    t_jwind *b = window(ob);
+    show(a);
+    show(b);
+    EXPECT_EQ(jwind_getactive(), b);
+    ASSERT_TRUE(gh::waitFor([a] { return a->w_active == 0; }));
+    EXPECT_EQ(oa->activations->back(), 0);
+    EXPECT_EQ(jwind_gettopwindow(), b);
+    EXPECT_EQ(jwind_getnext(b), a);
+    EXPECT_EQ(jwind_getprev(a), b);
+    EXPECT_EQ(jwind_getprev(b), a); // past the front-most the walk wraps to the bottom-most
+
+    // Clicking the other window's content activates it.
+    ASSERT_TRUE(gh::moveAndWait(*jwind_getwindow(b), {700, 550}));
+    gh::click(gh::centreOf(*oa->content));
+    ASSERT_TRUE(gh::waitFor([a] { return isActive(a) && a->w_active == 1; }));
+    EXPECT_EQ(jwind_gettopwindow(), a);
+    if (csym_plix->s_thing) {
+        EXPECT_EQ(appActiveWindow(), &a->w_ob);
+    }
+
+    jwind_invis(a, 0);
+    EXPECT_FALSE(jwind_getwindow(a)->isVisible());
+    EXPECT_EQ(jwind_getwindow(a)->getContentComponent(), nullptr);
+    if (csym_plix->s_thing) {
+        EXPECT_NE(appActiveWindow(), &a->w_ob);
+    }
+    EXPECT_EQ(jwind_getnext(b), nullptr); // a hidden window is out of the order
+}
+
+TEST_F(GuiJwindWindow, NextWindowOnTheOnlyWindowBringsItBack)
+{
+    Owner *o = owner("Only");
+    t_jwind *w = window(o);
+    show(w);
+    object_method(w, gensym("nextwindow"), gensym("nextwindow"), (void *)0, (void *)nullptr);
+    gh::windowManagerSync();
+    EXPECT_EQ(jwind_gettopwindow(), w);
+    EXPECT_TRUE(jwind_getwindow(w)->isShowing());
+}
+
+TEST_F(GuiJwindWindow, SizeLimitsHoldWhileTheCornerIsDragged)
+{
+    Owner *o = owner("Limits", 500, 400);
+    t_jwind *w = window(o);
+    show(w);
+    atom args[3];
+    atom_setsym(args, gensym("constrain"));
+    atom_setlong(args + 1, 300);
+    atom_setlong(args + 2, 250);
+    object_method(w, csym_window, csym_window, (void *)(t_ptr_int)3, args);
+    ASSERT_TRUE(gh::windowManagerSync());
+    ASSERT_TRUE(gh::waitUntilPlaced(*jwind_getwindow(w)));
+    auto *tw = jwind_getwindow(w);
+    const auto extents = gh::windowProperty(*tw, "_NET_FRAME_EXTENTS"); // left, right, top, bottom
+    ASSERT_EQ(extents.size(), 4u);
+    const auto screen = tw->getScreenBounds();
+    const juce::Point<int> corner(screen.getRight() + (int)extents[1] - 2, screen.getBottom() + (int)extents[3] - 2);
+    gh::drag(corner, corner - juce::Point<int>(400, 350), 10);
+    ASSERT_TRUE(gh::windowManagerSync());
+    ASSERT_TRUE(gh::waitUntilPlaced(*tw));
+    // The limits are of the whole window, its native frame included.
+    EXPECT_GE(tw->getWidth() + (int)(extents[0] + extents[1]), 300);
+    EXPECT_GE(tw->getHeight() + (int)(extents[2] + extents[3]), 250);
+    EXPECT_LT(tw->getWidth(), 500); // it did shrink
+    EXPECT_LT(tw->getHeight(), 400);
+}
+
+TEST_F(GuiJwindWindow, CloseButtonClosesThroughTheOwnerWhichFreesTheWindow)
+{
+    Owner *o = owner("Closing");
+    t_jwind *w = window(o);
+    show(w);
+    o->freeWindowOnClose = w;
+    made.erase(std::find(made.begin(), made.end(), &w->w_ob));
+    jwind_getwindow(w)->closeButtonPressed();
+    gh::settle();
+    EXPECT_EQ(o->closes, 1);
+    EXPECT_EQ(jwind_getactive(), nullptr);
+    if (csym_plix->s_thing) {
+        EXPECT_EQ(appActiveWindow(), nullptr);
+    }
+}
+
+} // namespace
