@@ -12,9 +12,17 @@
 #include <unistd.h>
 
 #include "files/files.h"
+#include "kernel/services/post.h"
 #include "plix_startup.h"
 
 static std::string s_settings_home;
+
+// A feature not built yet is said once per process; each test starts as if nothing had been said, so what
+// it sees does not hang on which tests ran before it in the same process.
+class ForgetNotAvailable : public ::testing::EmptyTestEventListener
+{
+    void OnTestStart(const ::testing::TestInfo &) override { object_notavailable_forget(); }
+};
 // A child forked without a new program (a death test's) runs these at its exit too: the folders are the
 // parent's, which it is still using.
 static pid_t s_main_pid = 0;
@@ -36,6 +44,7 @@ static void remove_temp_folder()
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ForgetNotAvailable);
     s_main_pid = getpid();
     if (!std::getenv("PLIX_TEST_SETTINGS")) {
         const char *tmp = std::getenv("TMPDIR");

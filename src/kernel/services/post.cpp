@@ -23,8 +23,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <set>
 #include <string>
+#include <utility>
 
 
 extern "C" {
@@ -143,9 +146,27 @@ void object_postdictionary(object *x, struct _dictionary *d)
         sysmem_freeptr(text);
 }
 
+namespace {
+std::mutex s_notavailable_lock;
+std::set<std::pair<const void *, std::string>> s_notavailable_said;   /* (class or null, message) */
+} // namespace
+
 void object_notavailable(void *x, const char *message)
 {
-    object_error(static_cast<object *>(x), "%s: not available yet", message ? message : "");
+    const char *m = message ? message : "";
+    const void *c = x ? static_cast<const void *>(object_class(static_cast<object *>(x))) : nullptr;
+    {
+        std::lock_guard<std::mutex> hold(s_notavailable_lock);
+        if (!s_notavailable_said.emplace(c, m).second)
+            return;
+    }
+    object_error(static_cast<object *>(x), "%s: not available yet", m);
+}
+
+void object_notavailable_forget(void)
+{
+    std::lock_guard<std::mutex> hold(s_notavailable_lock);
+    s_notavailable_said.clear();
 }
 
 void poststring(const char *s)

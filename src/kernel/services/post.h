@@ -31,8 +31,12 @@ void object_error_obtrusive(struct object *x, const char *fmt, ...) __attribute_
 /* The dictionary's text as one post line of the object (flags 23); nothing for an empty text. */
 void object_postdictionary(struct object *x, struct _dictionary *d);
 /* A message whose feature is not built yet: "<message>: not available yet" as x's error, so that no such
-   message passes for done. */
+   message passes for done. Said once per class and message in a process: the system itself sends some of
+   them in normal work (to every box of a window that opens), and one line tells the user what a hundred
+   would. */
 void object_notavailable(void *x, const char *message);
+/* Forgets which have been said, so the next of each is said again (tests start each case afresh). */
+void object_notavailable_forget(void);
 
 /* Small forms. */
 void poststring(const char *s);                 /* posts s as it is */

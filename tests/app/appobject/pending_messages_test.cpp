@@ -3,6 +3,8 @@
 // built on what exists do their work.
 #include <gtest/gtest.h>
 
+#include "kernel/services/post.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -80,10 +82,12 @@ TEST(AppPendingMessages, EveryRowMarkedPendingInTheTableSaysSo)
         SCOPED_TRACE(s);
         if (s == "test5floats")
             continue;   // refused by the kernel's typed call before its handler (above)
+        object_notavailable_forget();   // a row another row's handler answered already says so again
         EXPECT_EQ(posted_by(appobject(), s.c_str()), not_available_line(s.c_str()));
     }
     for (const char *selector : {"notify", "listrecent", "listclippings_dsp.kolvo", "updatemenu"}) {
         SCOPED_TRACE(selector);
+        object_notavailable_forget();
         PostCapture cap;
         EXPECT_EQ(object_method(appobject(), gensym(selector)), nullptr);
         EXPECT_EQ(cap.text(), not_available_line(selector));

@@ -174,6 +174,37 @@ TEST_F(Posting, ObtrusiveErrorOutsideAPatcherNamesTheObject)
     object_free(x);
 }
 
+// A feature not built yet is said once per class and message: the boxes of a window that opens all get the
+// same pending message, and one line says it. Another message, or another class, is said again.
+TEST_F(Posting, NotAvailableIsSaidOncePerClassAndMessage)
+{
+    struct plain {
+        object ob;
+    };
+    plixclass *c1 = class_new("posttest_na1", nullptr, nullptr, sizeof(plain), nullptr, 0);
+    plixclass *c2 = class_new("posttest_na2", nullptr, nullptr, sizeof(plain), nullptr, 0);
+    auto *a = static_cast<object *>(object_alloc(c1));
+    auto *b = static_cast<object *>(object_alloc(c1));
+    auto *other = static_cast<object *>(object_alloc(c2));
+    ASSERT_TRUE(a && b && other);
+    object_notavailable(a, "frob");
+    object_notavailable(b, "frob");
+    object_notavailable(a, "frob");
+    object_notavailable(a, "twiddle");
+    object_notavailable(other, "frob");
+    std::vector<std::string> said;
+    for (const Row &r : rows())
+        said.push_back(r.text);
+    EXPECT_EQ(said, (std::vector<std::string>{"frob: not available yet", "twiddle: not available yet",
+                                              "frob: not available yet"}));
+    object_notavailable_forget();
+    object_notavailable(b, "frob");
+    EXPECT_EQ(rows().size(), 1u);
+    object_free(a);
+    object_free(b);
+    object_free(other);
+}
+
 #include "kernel/symbols/atom.h"
 
 TEST_F(Posting, PostatomPostsTheTextFormOfTheAtom)

@@ -5,6 +5,8 @@
 // that opens with the main patcher and both files.
 #include <gtest/gtest.h>
 
+#include "kernel/services/post.h"
+
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -589,6 +591,7 @@ TEST_F(CacheEntries, SubCommandsNeedTheirArgumentAndTheEditingOnesAreNotAvailabl
         {{}, ""},
     };
     for (const auto &k : cases) {
+        object_notavailable_forget();   // each case as if first: the line is said once per process
         PostCapture cap;
         send_dependency(p, k.args);
         EXPECT_EQ(jpatcher_getnumdependencies(p), 1);

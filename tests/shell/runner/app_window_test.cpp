@@ -262,9 +262,13 @@ TEST_F(GuiAppWindow, APatcherFileOpensInAWindowWithItsBoxesDrawnAndTheWindowClos
     EXPECT_TRUE(drawn) << "the boxes are not drawn at their places (picture: app_window_boxes.ppm)";
     EXPECT_GE(top, 0);
     EXPECT_LT(top, 60) << "the canvas starts too low";
-    EXPECT_LT(contrast(img, 150, top + 100, 200, top + 140), 20) << "the empty canvas is not plain";
-    // Nothing is drawn where no box is: a box moved by the canvas's offset would show here.
-    EXPECT_LT(contrast(img, 40, top + 100, 56, top + 105), 20);
+    EXPECT_LT(contrast(img, 300, top + 40, 380, top + 80), 20) << "the empty canvas is not plain";
+    // Nothing is drawn where no box or cord is: a box moved by the canvas's offset would show here.
+    EXPECT_LT(contrast(img, 40, top + 200, 56, top + 205), 20);
+    // The cord runs from the first box's outlet down to the second box's inlet: it crosses the column
+    // halfway between them, and only in its middle rows.
+    EXPECT_GE(contrast(img, 140, top + 90, 142, top + 150), 60) << "the cord is not drawn";
+    EXPECT_LT(contrast(img, 140, top + 160, 142, top + 200), 20);
     XDestroyImage(img);
 
     // Closed from the window manager: the window goes, the application stays until asked to quit.

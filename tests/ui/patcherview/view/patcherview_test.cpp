@@ -5,6 +5,8 @@
 // after it is freed). Views make real windows: the tests run with a window manager, as GUI tests do.
 #include <gtest/gtest.h>
 
+#include "kernel/services/post.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "kernel/attributes/attr.h"
@@ -334,8 +336,9 @@ TEST_F(GuiPatcherView, TheWholeMessageTableIsRegisteredAndLaterMessagesSayTheyAr
         messlist *m = object_mess((object *)v, gensym(sel));
         ASSERT_TRUE(m && m->m_fun) << sel;
         if (row.second == "pending") {
+            object_notavailable_forget();
             EXPECT_EQ(posted_by((object *)v, sel), not_available_line(sel)) << sel;
-            EXPECT_EQ(posted_by((object *)v, sel), not_available_line(sel)) << sel << " says so every time";
+            EXPECT_EQ(posted_by((object *)v, sel), "") << sel << " says so once";
         } else if (row.second == "patcherview_nothing") {
             EXPECT_EQ(posted_by((object *)v, sel), "") << sel;
         }
