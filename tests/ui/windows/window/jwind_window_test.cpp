@@ -101,7 +101,7 @@ TEST_F(GuiJwindWindow, ShownWindowHasTheOwnersTitleSizeAndContentAndIsActive)
               juce::Rectangle<int>(0, tw->getMenuBarHeight(), 420, 310 - tw->getMenuBarHeight()));
     EXPECT_GT(tw->getMenuBarHeight(), 0);
     EXPECT_EQ(jwind_getactive(), w);
-    EXPECT_EQ(o->activations->front(), -1);
+    EXPECT_EQ(*o->activations, std::vector<long>{-1});
     if (csym_plix->s_thing) {
         EXPECT_EQ(appActiveWindow(), &w->w_ob);
     }
@@ -174,12 +174,11 @@ TEST_F(GuiJwindWindow, SizeLimitsHoldWhileTheCornerIsDragged)
     const juce::Point<int> corner(screen.getRight() + (int)extents[1] - 2, screen.getBottom() + (int)extents[3] - 2);
     gh::drag(corner, corner - juce::Point<int>(400, 350), 10);
     ASSERT_TRUE(gh::windowManagerSync());
+    ASSERT_TRUE(gh::waitFor([tw] { return tw->getWidth() < 500 && tw->getHeight() < 400; })); // it did shrink
     ASSERT_TRUE(gh::waitUntilPlaced(*tw));
     // The limits are of the whole window, its native frame included.
     EXPECT_GE(tw->getWidth() + (int)(extents[0] + extents[1]), 300);
     EXPECT_GE(tw->getHeight() + (int)(extents[2] + extents[3]), 250);
-    EXPECT_LT(tw->getWidth(), 500); // it did shrink
-    EXPECT_LT(tw->getHeight(), 400);
 }
 
 TEST_F(GuiJwindWindow, CloseButtonClosesThroughTheOwnerWhichFreesTheWindow)
