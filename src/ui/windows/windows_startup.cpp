@@ -7,6 +7,7 @@
 #include "kernel/threads/systhread.h"
 #include "ui/windows/menus/jm.h"
 #include "ui/windows/window/jwind.h"
+#include "ui/windows/window/jwind_seams.h"
 
 #include <cassert>
 
@@ -15,4 +16,5 @@ extern "C" void ui_windows_startup(void)
     assert(systhread_ismainthread());
     jm_initclass();
     jwind_initclass();
+    jwind_fillseams();
 }

@@ -14,6 +14,8 @@
 #include "kernel/symbols/symbol.h"
 #include "ui/windows/window/PlixTopLevelWindow.h"
 #include "ui/windows/window/jwind.h"
+#include "ui/windows/window/jwind_seams.h"
+#include "patcher/document/seams.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -105,6 +107,14 @@ TEST_F(GuiJwindWindow, ShownWindowHasTheOwnersTitleSizeAndContentAndIsActive)
     if (csym_plix->s_thing) {
         EXPECT_EQ(appActiveWindow(), &w->w_ob);
     }
+    // The patcher finds the window's view through its seams.
+    jwind_fillseams();
+    EXPECT_EQ(g_jpatcher_seams.topwindow_activeview(), &o->ob);
+    bool found = false;
+    for (long i = 0; i < g_jpatcher_seams.window_count(); i++)
+        found = found || g_jpatcher_seams.window_viewat(i) == &o->ob;
+    EXPECT_TRUE(found);
+    EXPECT_EQ(g_jpatcher_seams.window_viewat(g_jpatcher_seams.window_count()), nullptr);
     // A new title from the owner reaches the window.
     object_attr_setsym(&o->ob, csym_title, gensym("Beta"));
     EXPECT_EQ(tw->getName(), "Beta");
@@ -195,6 +205,30 @@ TEST_F(GuiJwindWindow, CloseButtonClosesThroughTheOwnerWhichFreesTheWindow)
     if (csym_plix->s_thing) {
         EXPECT_EQ(appActiveWindow(), nullptr);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GuiJwindWindow, OwnerGoneWhileShownLeavesAWindowThatAsksNothing)
+{
+    Owner *o = owner("Orphan");
+    t_jwind *w = window(o);
+    show(w);
+    auto *tw = jwind_getwindow(w);
+    // The owner deletes its content with itself; the window neither deletes it again nor reaches the owner.
+    object_free(&o->ob);
+    made.erase(std::find(made.begin(), made.end(), &o->ob));
+    EXPECT_EQ(w->w_owner, nullptr);
+    EXPECT_EQ(tw->getContentComponent(), nullptr);
+    tw->setSize(300, 200);
+    tw->updateComponent();
+    tw->updateTitle();
+    gh::saveSnapshot(*tw, "jwind_orphan");
+    jwind_invis(w, 0);
+    jwind_vis(w); // without an owner: stays hidden
+    EXPECT_FALSE(tw->isVisible());
 }
 
 } // namespace
