@@ -92,14 +92,17 @@ PatcherFrameComponent::~PatcherFrameComponent()
     if (auto *top = getTopLevelComponent(); top != nullptr && windowAnimating)
         animator().cancelAnimation(top, false);
     messageBar->setListener(nullptr);
+    if (auto *t = tabs.getComponent()) {
+        // The view takes its canvases back from the tabs before they go.
+        host.clearTabbedComponent(*t);
+        t->removeComponentListener(this);
+    }
     if (auto *pc = patcherComponent.getComponent()) {
         pc->removeComponentListener(this);
-        // The canvas belongs to the view: it leaves the frame alive.
-        if (pc->getParentComponent() == focusContainer.get())
-            focusContainer->removeChildComponent(pc);
+        // The canvas belongs to the view: it leaves the frame (or the tabs) alive.
+        if (auto *parent = pc->getParentComponent())
+            parent->removeChildComponent(pc);
     }
-    if (auto *t = tabs.getComponent())
-        t->removeComponentListener(this);
     ownedTabs.reset();
     clickScreen.reset();
     messageBarContainer.reset();

@@ -59,7 +59,12 @@ struct Host : PatcherFrameHost {
         return t;
     }
     void updateTabbedComponent(juce::Component &) override { calls.push_back("update tabs"); }
-    void clearTabbedComponent(juce::Component &) override { calls.push_back("clear tabs"); }
+    void clearTabbedComponent(juce::Component &c) override
+    {
+        if (auto *t = dynamic_cast<juce::TabbedComponent *>(&c))
+            t->clearTabs();
+        calls.push_back("clear tabs");
+    }
     bool isWindowFullScreen(const juce::Component &f) override
     {
         return onDesktop ? PatcherFrameHost::isWindowFullScreen(f) : fullScreen;

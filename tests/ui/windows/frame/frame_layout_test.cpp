@@ -317,6 +317,10 @@ TEST_F(Frame, InFullScreenPinningLaysOutAtOnce)
     EXPECT_FALSE(frame->isWindowAnimating());
     EXPECT_EQ(window.getBounds(), R(100, 200, 800, 600));
     EXPECT_EQ(canvasBounds(), R(0, 34, 800, 566));
+    frame->setToolbarMode(0, true);  // so does a change of mode
+    EXPECT_FALSE(frame->isWindowAnimating());
+    EXPECT_EQ(window.getBounds(), R(100, 200, 800, 600));
+    EXPECT_EQ(canvasBounds(), R(0, 0, 800, 600));
 }
 
 TEST_F(Frame, ChangingTheModeGrowsTheWindowAroundTheCanvas)
@@ -494,6 +498,41 @@ TEST_F(Frame, TabsTakeTheCanvasPlaceAndGiveItBack)
     EXPECT_TRUE(host.canvas->isVisible());
     EXPECT_EQ(canvasBounds(), R(0, 0, 800, 600));
     EXPECT_EQ(host.calls.back(), "clear tabs");
+}
+
+TEST_F(Frame, TheCanvasOutlivesTheFrameAndTheFrameSurvivesTheCanvas)
+{
+    struct Case {
+        const char *what;
+        bool tabs;
+        bool canvasFirst;  // the view frees its canvas before the frame goes
+    } cases[] = {
+        {"frame goes first", false, false},
+        {"frame with tabs goes first", true, false},
+        {"canvas goes first", false, true},
+        {"canvas goes first, with tabs", true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        host.canvas = std::make_unique<PatcherComponent>(host.canvasHost);
+        host.wantsTabs = c.tabs;
+        make();
+        frame->updateTabs();
+        if (auto *tabs = dynamic_cast<juce::TabbedComponent *>(frame->getTabbedComponent()))
+            tabs->addTab("one", juce::Colours::grey, host.canvas.get(), false);  // the tabs show the canvas
+        if (c.canvasFirst) {
+            host.canvas.reset();
+            window.setSize(700, 500);  // lays out without a canvas
+            frame->openDrawer(nullptr);
+            frame->cancelCurrentWindowAnimation();
+            frame.reset();
+        } else {
+            frame.reset();
+            ASSERT_NE(host.canvas, nullptr);
+            EXPECT_EQ(host.canvas->getParentComponent(), nullptr) << "the canvas leaves the frame alive";
+        }
+        window.setSize(800, 600);
+    }
 }
 
 TEST_F(Frame, MessageBarSlidesOutUnlessSuppressedAndRoutesItsClicks)

@@ -105,7 +105,7 @@ TEST_F(GuiPatcherFrame, ResizedByTheWindowManagerItLaysOut)
     EXPECT_EQ(host->canvas->getBounds(), juce::Rectangle<int>(0, 34, 600, 332));
 }
 
-TEST_F(GuiPatcherFrame, PinningATooolbarGrowsTheWindowAroundAStillCanvas)
+TEST_F(GuiPatcherFrame, PinningAToolbarGrowsTheWindowAroundAStillCanvas)
 {
     auto &top = *frame->getPatcherToolbarComponent(TB::top);
     top.setNumItems(1);
@@ -167,7 +167,7 @@ TEST_F(GuiPatcherFrame, HidingTheFindBarWhileTypingGivesTheCanvasTheFocus)
     find->setSize(600, 30);
     frame->getBarContainer(1)->setBarComponent(find);
     frame->setFindVisible(true, true);
-    ASSERT_TRUE(gh::waitFor([this] { return !juce::Desktop::getInstance().getAnimator().isAnimating(); }));
+    ASSERT_TRUE(gh::waitFor([] { return !juce::Desktop::getInstance().getAnimator().isAnimating(); }));
     field.setBounds(find->getLocalBounds());
     host->active = false;
     host->calls.clear();
