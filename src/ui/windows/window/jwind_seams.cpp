@@ -1,7 +1,7 @@
 /*
 ** The window layer's answers to the patcher's questions about windows: untitled names and prefix, the
 ** windows and the views they show, and the view of the active top window. Filled at the window layer's
-** start-up only where the interface's message loop runs; headless runs keep the defaults (no windows).
+** start-up; without the interface's message loop there are no windows and the answers say so.
 */
 #include "ui/windows/window/jwind_seams.h"
 
@@ -10,9 +10,6 @@
 #include "ui/windows/window/PlixTopLevelWindow.h"
 #include "ui/windows/window/jwind.h"
 
-#include <juce_events/juce_events.h>
-
-#include <cassert>
 
 namespace {
 
@@ -32,9 +29,6 @@ object *topwindow_activeview()
 
 void jwind_fillseams(void)
 {
-    if (!juce::MessageManager::getInstanceWithoutCreating())
-        return;
-    assert(juce::MessageManager::getInstance()->isThisTheMessageThread());
     g_jpatcher_seams.window_nextuntitled = jwind_nextuntitled;
     g_jpatcher_seams.window_count = jwind_getcount;
     g_jpatcher_seams.window_viewat = viewat;
