@@ -289,9 +289,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "startup_seams", "machoglue_close", "not built yet: subsystem 18", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_startup_seams.jwind_notifyprocessactive != g_startup_seams_defaults.jwind_notifyprocessactive) {
+    if (g_startup_seams.jwind_notifyprocessactive == g_startup_seams_defaults.jwind_notifyprocessactive) {
         n++;
-        report(context, "startup_seams", "jwind_notifyprocessactive", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "startup_seams", "jwind_notifyprocessactive", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_startup_seams.wind_closeall != g_startup_seams_defaults.wind_closeall) {
         n++;
@@ -1365,21 +1365,21 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "jpatcher_seams", "snapshotlist_setorigin", "not built yet: subsystem 12", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_jpatcher_seams.window_nextuntitled != g_jpatcher_seams_defaults.window_nextuntitled) {
+    if (g_jpatcher_seams.window_nextuntitled == g_jpatcher_seams_defaults.window_nextuntitled) {
         n++;
-        report(context, "jpatcher_seams", "window_nextuntitled", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_seams", "window_nextuntitled", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_jpatcher_seams.window_count != g_jpatcher_seams_defaults.window_count) {
+    if (g_jpatcher_seams.window_count == g_jpatcher_seams_defaults.window_count) {
         n++;
-        report(context, "jpatcher_seams", "window_count", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_seams", "window_count", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_jpatcher_seams.window_viewat != g_jpatcher_seams_defaults.window_viewat) {
+    if (g_jpatcher_seams.window_viewat == g_jpatcher_seams_defaults.window_viewat) {
         n++;
-        report(context, "jpatcher_seams", "window_viewat", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_seams", "window_viewat", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_jpatcher_seams.topwindow_activeview != g_jpatcher_seams_defaults.topwindow_activeview) {
+    if (g_jpatcher_seams.topwindow_activeview == g_jpatcher_seams_defaults.topwindow_activeview) {
         n++;
-        report(context, "jpatcher_seams", "topwindow_activeview", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_seams", "topwindow_activeview", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_jpatcher_seams.workspace_add != g_jpatcher_seams_defaults.workspace_add) {
         n++;
@@ -1493,9 +1493,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "jpatcher_notify_seams", "pvar_disconnectsym", "objects", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_jpatcher_notify_seams.untitledprefix != g_jpatcher_notify_seams_defaults.untitledprefix) {
+    if (g_jpatcher_notify_seams.untitledprefix == g_jpatcher_notify_seams_defaults.untitledprefix) {
         n++;
-        report(context, "jpatcher_notify_seams", "untitledprefix", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_notify_seams", "untitledprefix", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_jpatcher_notify_seams.snapshots_deleteall != g_jpatcher_notify_seams_defaults.snapshots_deleteall) {
         n++;

@@ -245,8 +245,7 @@ typedef struct jpatcher_notify_seams {
     /* pvar_connectsym, pvar_disconnectsym: a pvar following that name binds or lets go. Empty: nothing. */
     void (*pvar_connectsym)(object *pvar, symbol *name);
     void (*pvar_disconnectsym)(object *pvar, symbol *name);
-    /* jwind_getuntitledprefix. Empty: no prefix is known, so no patcher counts as untitled. (not built yet:
-       subsystem 11) */
+    /* jwind_getuntitledprefix. Empty: no prefix is known, so no patcher counts as untitled. */
     symbol *(*untitledprefix)(void);
     /* snapshotlist_deleteallsnapshots, snapshotlist_devalidate_snapshot on a snapshot list. Empty: nothing. (not
        built yet: subsystem 12) */

@@ -25,6 +25,7 @@
 #include "shell/runner/runner.h"
 #include "shell/startup/startup.h"
 #include "ui/windows/native/native_utils.h"
+#include "ui/windows/window/jwind.h"
 #include "ui/windows/windows_startup.h"
 
 #include <cstdint>
@@ -66,6 +67,8 @@ extern "C" void shell_fill_seams(void)
         g_startup_seams.ui_startup = ui_windows_startup;
     if (g_startup_seams.fontpanel_shutdown == g_startup_seams_defaults.fontpanel_shutdown)
         g_startup_seams.fontpanel_shutdown = native_panels_free;
+    if (g_startup_seams.jwind_notifyprocessactive == g_startup_seams_defaults.jwind_notifyprocessactive)
+        g_startup_seams.jwind_notifyprocessactive = jwind_notifyprocessactive;
     // A standalone opens and loads its own collective; its patchers cannot be closed when it says so.
     if (g_standalone_seams.xpcoll_open == g_standalone_seams_defaults.xpcoll_open)
         g_standalone_seams.xpcoll_open = [](const char *name, short path, t_fourcc type, long load) -> void * {

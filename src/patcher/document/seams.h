@@ -91,13 +91,11 @@ typedef struct jpatcher_seams {
     /* Windows and views (jwind_nextuntitled, jwind_getcount/jwind_getat with each window's "assoc",
        interface_gettopwindow). The next untitled-document name, advancing the counter: empty, a counter of the
        patcher's own gives "Untitled1", "Untitled2", ... The application's windows and the view a window shows: empty,
-       no windows. The view of the top window when that window is active: empty, null. (not built yet: subsystem 11) */
+       no windows. The view of the top window when that window is active: empty, null. */
     symbol *(*window_nextuntitled)(void);
-    /* not built yet: subsystem 11 */
     long (*window_count)(void);
-    /* null: that window shows no view (not built yet: subsystem 11) */
+    /* null: that window shows no view */
     object *(*window_viewat)(long index);
-    /* not built yet: subsystem 11 */
     object *(*topwindow_activeview)(void);
     /* The workspace: a shown top-level patcher becomes its client. Empty: nothing kept. (not built yet: subsystem
        5) */

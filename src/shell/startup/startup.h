@@ -140,7 +140,7 @@ typedef struct startup_seams {
     void (*bitwrap_quit)(void);
     /* unloads the stub library (not built yet: subsystem 18) */
     void (*machoglue_close)(void);
-    /* the process came to the front (1) or went behind (0) (not built yet: subsystem 11) */
+    /* the process came to the front (1) or went behind (0) */
     void (*jwind_notifyprocessactive)(long active);
     /* quit: every window is asked to close; 0 when all agreed (empty: no windows, all agree) (not built yet:
        subsystem 11) */

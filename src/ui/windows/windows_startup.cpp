@@ -12,6 +12,7 @@
 #include "ui/patcherview/view/patcherview.h"
 #include "ui/windows/menus/jm.h"
 #include "ui/windows/window/jwind.h"
+#include "ui/windows/window/jwind_seams.h"
 
 #include <cassert>
 
@@ -21,6 +22,7 @@ extern "C" void ui_windows_startup(void)
     jm_initclass();
     ui_patcherview_startup();
     jwind_initclass();
+    jwind_fillseams();
     // Patcher views are interface components: they exist only where the interface's message loop runs, so a
     // process without it (headless, or a tool) keeps its patchers without views, as before views existed.
     if (juce::MessageManager::getInstanceWithoutCreating())

@@ -470,7 +470,13 @@ void PlixTopLevelWindow::activeWindowStatusChanged()
 {
     PTW_ASSERT_MAIN();
     juce::DocumentWindow::activeWindowStatusChanged();
-    jwind_activechanged(windowObject, isActiveWindow());
+    // The library also calls this to refresh the title-bar buttons (look-and-feel, title-bar changes): only a
+    // real change is reported, so the owner hears each activation once.
+    const bool now = isActiveWindow();
+    if (now != reportedActive) {
+        reportedActive = now;
+        jwind_activechanged(windowObject, now);
+    }
     repaint();
 }
 
@@ -478,8 +484,9 @@ void PlixTopLevelWindow::broughtToFront()
 {
     juce::DocumentWindow::broughtToFront();
     jwind_noteinfront(windowObject);
-    if (!jwind_isappactive(windowObject) && isActiveWindow())
-        activeWindowStatusChanged();
+    // Still active while another window object was made the application's active one: claim it back.
+    if (reportedActive && !jwind_isappactive(windowObject))
+        jwind_activechanged(windowObject, true);
 }
 
 void PlixTopLevelWindow::closeButtonPressed()

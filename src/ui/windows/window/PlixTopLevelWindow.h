@@ -130,6 +130,7 @@ private:
     bool grow = true;
     bool nativeFullScreen = false;
     bool insidePush = false;
+    bool reportedActive = false;
     int recreateCount = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PlixTopLevelWindow)

@@ -1100,7 +1100,13 @@ void jwind_close(t_jwind *x)
 
 // ---- functions over all windows ----
 
-long jwind_getcount(void) { return juce::TopLevelWindow::getNumTopLevelWindows(); }
+long jwind_getcount(void)
+{
+    // Without the interface's message loop (headless runs) there are no windows to count.
+    if (!juce::MessageManager::getInstanceWithoutCreating())
+        return 0;
+    return juce::TopLevelWindow::getNumTopLevelWindows();
+}
 
 t_jwind *jwind_getat(long index)
 {
@@ -1112,6 +1118,8 @@ t_jwind *jwind_getat(long index)
 
 t_jwind *jwind_getactive(void)
 {
+    if (!juce::MessageManager::getInstanceWithoutCreating())
+        return nullptr;
     auto *w = dynamic_cast<PlixTopLevelWindow *>(juce::TopLevelWindow::getActiveTopLevelWindow());
     return w ? w->getWindowObject() : nullptr;
 }

@@ -18,7 +18,9 @@
 
 namespace jwind_test {
 
+// Like a canvas, it takes the keyboard focus: a window becomes active when something in it has the focus.
 struct Content : juce::Component {
+    Content() { setWantsKeyboardFocus(true); }
     void paint(juce::Graphics &g) override { g.fillAll(juce::Colours::white); }
 };
 

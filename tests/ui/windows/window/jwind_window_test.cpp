@@ -14,6 +14,8 @@
 #include "kernel/symbols/symbol.h"
 #include "ui/windows/window/PlixTopLevelWindow.h"
 #include "ui/windows/window/jwind.h"
+#include "ui/windows/window/jwind_seams.h"
+#include "patcher/document/seams.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -101,10 +103,18 @@ TEST_F(GuiJwindWindow, ShownWindowHasTheOwnersTitleSizeAndContentAndIsActive)
               juce::Rectangle<int>(0, tw->getMenuBarHeight(), 420, 310 - tw->getMenuBarHeight()));
     EXPECT_GT(tw->getMenuBarHeight(), 0);
     EXPECT_EQ(jwind_getactive(), w);
-    EXPECT_EQ(o->activations->front(), -1);
+    EXPECT_EQ(*o->activations, std::vector<long>{-1});
     if (csym_plix->s_thing) {
         EXPECT_EQ(appActiveWindow(), &w->w_ob);
     }
+    // The patcher finds the window's view through its seams.
+    jwind_fillseams();
+    EXPECT_EQ(g_jpatcher_seams.topwindow_activeview(), &o->ob);
+    bool found = false;
+    for (long i = 0; i < g_jpatcher_seams.window_count(); i++)
+        found = found || g_jpatcher_seams.window_viewat(i) == &o->ob;
+    EXPECT_TRUE(found);
+    EXPECT_EQ(g_jpatcher_seams.window_viewat(g_jpatcher_seams.window_count()), nullptr);
     // A new title from the owner reaches the window.
     object_attr_setsym(&o->ob, csym_title, gensym("Beta"));
     EXPECT_EQ(tw->getName(), "Beta");
@@ -174,12 +184,11 @@ TEST_F(GuiJwindWindow, SizeLimitsHoldWhileTheCornerIsDragged)
     const juce::Point<int> corner(screen.getRight() + (int)extents[1] - 2, screen.getBottom() + (int)extents[3] - 2);
     gh::drag(corner, corner - juce::Point<int>(400, 350), 10);
     ASSERT_TRUE(gh::windowManagerSync());
+    ASSERT_TRUE(gh::waitFor([tw] { return tw->getWidth() < 500 && tw->getHeight() < 400; })); // it did shrink
     ASSERT_TRUE(gh::waitUntilPlaced(*tw));
     // The limits are of the whole window, its native frame included.
     EXPECT_GE(tw->getWidth() + (int)(extents[0] + extents[1]), 300);
     EXPECT_GE(tw->getHeight() + (int)(extents[2] + extents[3]), 250);
-    EXPECT_LT(tw->getWidth(), 500); // it did shrink
-    EXPECT_LT(tw->getHeight(), 400);
 }
 
 TEST_F(GuiJwindWindow, CloseButtonClosesThroughTheOwnerWhichFreesTheWindow)
@@ -196,6 +205,30 @@ TEST_F(GuiJwindWindow, CloseButtonClosesThroughTheOwnerWhichFreesTheWindow)
     if (csym_plix->s_thing) {
         EXPECT_EQ(appActiveWindow(), nullptr);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GuiJwindWindow, OwnerGoneWhileShownLeavesAWindowThatAsksNothing)
+{
+    Owner *o = owner("Orphan");
+    t_jwind *w = window(o);
+    show(w);
+    auto *tw = jwind_getwindow(w);
+    // The owner deletes its content with itself; the window neither deletes it again nor reaches the owner.
+    object_free(&o->ob);
+    made.erase(std::find(made.begin(), made.end(), &o->ob));
+    EXPECT_EQ(w->w_owner, nullptr);
+    EXPECT_EQ(tw->getContentComponent(), nullptr);
+    tw->setSize(300, 200);
+    tw->updateComponent();
+    tw->updateTitle();
+    gh::saveSnapshot(*tw, "jwind_orphan");
+    jwind_invis(w, 0);
+    jwind_vis(w); // without an owner: stays hidden
+    EXPECT_FALSE(tw->isVisible());
 }
 
 } // namespace

@@ -1,0 +1,37 @@
+/*
+** The window layer's answers to the patcher's questions about windows: untitled names and prefix, the
+** windows and the views they show, and the view of the active top window. Filled at the window layer's
+** start-up; without the interface's message loop there are no windows and the answers say so.
+*/
+#include "ui/windows/window/jwind_seams.h"
+
+#include "patcher/document/seams.h"
+#include "patcher/patcher_services.h"
+#include "ui/windows/window/PlixTopLevelWindow.h"
+#include "ui/windows/window/jwind.h"
+
+
+namespace {
+
+object *viewat(long index)
+{
+    t_jwind *w = jwind_getat(index);
+    return w ? w->w_owner : nullptr;
+}
+
+object *topwindow_activeview()
+{
+    t_jwind *w = jwind_gettopwindow();
+    return w && w->w_active ? w->w_owner : nullptr;
+}
+
+} // namespace
+
+void jwind_fillseams(void)
+{
+    g_jpatcher_seams.window_nextuntitled = jwind_nextuntitled;
+    g_jpatcher_seams.window_count = jwind_getcount;
+    g_jpatcher_seams.window_viewat = viewat;
+    g_jpatcher_seams.topwindow_activeview = topwindow_activeview;
+    g_jpatcher_notify_seams.untitledprefix = jwind_getuntitledprefix;
+}
