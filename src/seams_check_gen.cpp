@@ -109,9 +109,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "preferences_seams", "templates_getfilenames", "not built yet: subsystem 7", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_preferences_seams.jwind_refreshscrollbarmode != g_preferences_seams_defaults.jwind_refreshscrollbarmode) {
+    if (g_preferences_seams.jwind_refreshscrollbarmode == g_preferences_seams_defaults.jwind_refreshscrollbarmode) {
         n++;
-        report(context, "preferences_seams", "jwind_refreshscrollbarmode", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "preferences_seams", "jwind_refreshscrollbarmode", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_preferences_seams.plix_overdrive == g_preferences_seams_defaults.plix_overdrive) {
         n++;

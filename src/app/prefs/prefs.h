@@ -147,7 +147,7 @@ typedef struct preferences_seams {
     void (*templates_setdefaultname)(symbol *name, symbol *kind);
     /* not built yet: subsystem 7 */
     void (*templates_getfilenames)(long *count, symbol ***names);
-    /* every window refreshes its scroll bars. Empty: nothing. (not built yet: subsystem 11) */
+    /* every window refreshes its scroll bars. Empty: nothing. */
     void (*jwind_refreshscrollbarmode)(void);
     /* switches the scheduler's overdrive and updates the menu command. Empty: nothing. */
     void (*plix_overdrive)(long on);

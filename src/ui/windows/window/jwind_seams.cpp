@@ -5,6 +5,7 @@
 */
 #include "ui/windows/window/jwind_seams.h"
 
+#include "app/prefs/prefs.h"
 #include "patcher/document/seams.h"
 #include "patcher/patcher_services.h"
 #include "ui/windows/window/PlixTopLevelWindow.h"
@@ -34,4 +35,6 @@ void jwind_fillseams(void)
     g_jpatcher_seams.window_viewat = viewat;
     g_jpatcher_seams.topwindow_activeview = topwindow_activeview;
     g_jpatcher_notify_seams.untitledprefix = jwind_getuntitledprefix;
+    // A change of the scroll-bar preference reaches every window.
+    g_preferences_seams.jwind_refreshscrollbarmode = jwind_refreshscrollbarmode;
 }
