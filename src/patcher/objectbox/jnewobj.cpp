@@ -11,6 +11,11 @@
 #include "data/boxtext/boxtext.h"
 #include "kernel/containers/dictionary.h"
 #include "files/load/load.h"
+#include "graphics/colour/jrgba.h"
+#include "graphics/context/jgraphics_context.h"
+#include "graphics/drawing/jdraw.h"
+#include "graphics/paths/jpath.h"
+#include "graphics/themes/jcolor.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"
@@ -714,12 +719,60 @@ long jnewobj_getimage(t_jbox *) { return 0; }
 
 void jnewobj_setimage(t_jbox *) {}
 
-/* The box's text is drawn by its text field into the view's current context; the headless stand-in field
-   has no "paint", so nothing is drawn without the ui. */
+/* The top and bottom margins of the box's text: the text field's own when it keeps them, else those that
+   jnewobj_settextmargins gives. */
+void text_margins(t_jbox *b, double *top, double *bottom)
+{
+    *top = *bottom = (b->b_patcher && b->b_patcher->p_tallnewobj) ? 6. : 4.;
+    long ac = 0;
+    atom *av = nullptr;
+    if (b->b_textfield && object_attr_get(b->b_textfield, csym_textmargins) &&
+        object_attr_getvalueof(b->b_textfield, csym_textmargins, &ac, &av) == PLIX_ERR_NONE && ac >= 4 && av) {
+        *top = atom_getfloat(av + 1);
+        *bottom = atom_getfloat(av + 3);
+    }
+    if (av)
+        sysmem_freeptr(av);
+}
+
+/* The body (fill, then a bar in the border colour over each text margin) goes into the view's current
+   context, the text over it through the text field; the headless stand-in field has no "paint", and
+   without the ui there is no context, so nothing is drawn then. */
 void jnewobj_paint(t_jbox *b, object *view)
 {
-    object *tf = b ? b->b_textfield : nullptr;
-    if (tf && view && zgetfn(tf, csym_paint))
+    if (!b || !view)
+        return;
+    if (t_jgraphics *g = g_jpatchline_seams.view_get_jgraphics(view)) {
+        t_rect r;
+        jbox_get_rect_for_view(b, view, &r);
+        double top = 0, bottom = 0;
+        text_margins(b, &top, &bottom);
+        // A wide margin keeps its last line for the text's own room.
+        if (top > 4)
+            top -= 1;
+        if (bottom > 4)
+            bottom -= 1;
+        t_jrgba fill = reinterpret_cast<t_jnewobj *>(b)->j_bgcolor, bar = b->b_color;
+        object_attr_getjrgba(b, csym_bgcolor, &fill);
+        object_attr_getjrgba(b, csym_color, &bar);
+        if (b->b_bogus) {
+            t_jrgba first = fill, second = bar;
+            if (jcolor_getcolor(psym_object_bogus_color, &first, &second) == PLIX_ERR_NONE) {
+                fill = first;
+                bar = second;
+            }
+        }
+        jgraphics_new_path(g);
+        jgraphics_rectangle(g, 0, 0, r.width, r.height);
+        jgraphics_set_source_jrgba(g, &fill);
+        jgraphics_fill(g);
+        jgraphics_rectangle(g, 0, 0, r.width, top);
+        jgraphics_rectangle(g, 0, r.height - bottom, r.width, bottom);
+        jgraphics_set_source_jrgba(g, &bar);
+        jgraphics_fill(g);
+    }
+    object *tf = b->b_textfield;
+    if (tf && zgetfn(tf, csym_paint))
         object_method(tf, csym_paint, view);
 }
 

@@ -8,9 +8,11 @@
 
 #include "files/files.h"
 #include "files/load/load.h"
+#include "graphics/colour/jrgba.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/box/textfield.h"
 #include "patcher/patcher_boxes.h"
@@ -187,14 +189,17 @@ TEST_F(GuiCanvasCords, TheBoxTextsAreDrawnByTheTextField)
         BoxComponent *c = view->getNotices().componentOf(b);
         ASSERT_NE(c, nullptr);
         const t_rect r = c->getBoxRect();
-        // Text pixels: ones unlike the white ground in the left part of the box, where a short left-justified
-        // text stands; the right part of the box holds none.
+        // Text pixels: ones unlike the box's own fill in the left part of the box, where a short
+        // left-justified text stands; the right part of the box holds none.
+        t_jrgba fill = {1, 1, 1, 1};
+        ASSERT_EQ(object_attr_getjrgba(b, csym_bgcolor, &fill), 0);
+        const juce::Colour ground = juce_color_from_jrgba(fill);
         auto darkIn = [&](double x0, double x1) {
             int n = 0;
             for (double y = r.y + 5; y < r.y + r.height - 5; y += 1)
                 for (double x = x0; x < x1; x += 1) {
                     const auto p = windowPoint(x, y);
-                    if (distance(img.getPixelAt(p.x, p.y), juce::Colours::white) > 20)
+                    if (distance(img.getPixelAt(p.x, p.y), ground) > 20)
                         ++n;
                 }
             return n;
