@@ -283,7 +283,8 @@ TEST_F(GuiAppWindow, APatcherFileOpensInAWindowWithItsBoxesDrawnAndTheWindowClos
     e.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, w, False, NoEventMask, &e);
     XFlush(display);
-    EXPECT_TRUE(waitFor([&] { return findByTitle(DefaultRootWindow(display), "window_boxes") == 0 || !viewable(w); }));
+    EXPECT_TRUE(waitFor([&] { return findByTitle(DefaultRootWindow(display), "window_boxes") == 0 || !viewable(w); }))
+        << "the window stays after the window manager's close; the application wrote:\n" << app.output();
     EXPECT_TRUE(app.running());
     EXPECT_EQ(app.quit(), 0);
 }
