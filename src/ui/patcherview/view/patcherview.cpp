@@ -127,8 +127,11 @@ void *patcherview_new(symbol *, long argc, atom *argv)
         r.y = std::min(r.y, 100.0);
     }
     canvas.setBounds((int)nearest(r.x), (int)nearest(r.y), (int)nearest(r.width), (int)nearest(r.height));
-    // 9. The frame and the drawer controller come with the window frame; until then a window shows the
-    //    canvas itself ("getcomponent").
+    // 9. A view heading a window of its own gets the frame around its canvas; a view shown in a window it
+    //    was given (or in none) is the canvas alone. The drawer controller is not built yet: the drawer
+    //    width lives in the view's own attribute.
+    if ((windowclass == csym_jwind && windowargc <= 1) || windowclass == psym_tarvixwind)
+        patcherview_makeframe(x);
     // 10. The window.
     if (windowclass == csym_jwind && windowargc > 1 && argc >= 3 && atom_gettype(argv + 2) == A_OBJ) {
         x->v_window = (object *)atom_getobj(argv + 2);
@@ -165,9 +168,7 @@ void patcherview_free(t_patcherview *x)
     x->v_commandupdate = nullptr;
     delete x->v_canvasview;
     x->v_canvasview = nullptr;
-    if (x->v_ownsframe)
-        delete x->v_frame;
-    x->v_frame = nullptr;
+    patcherview_freeframe(x);
     jpatcher_unlinkview(x->v_patcher, (object *)x);
     object_detach_byptr(x, x->v_patcher);
     object_detach_byptr(x, x);

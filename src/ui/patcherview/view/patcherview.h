@@ -16,6 +16,7 @@
 #include <cstdint>
 
 class PatcherCanvasView;
+class PatcherFrameHost;
 class PatcherComponent;
 struct _sysqelem;
 struct _linklist;
@@ -28,8 +29,9 @@ typedef struct _patcherview {
     object *v_window;
     t_ptr_int v_ownswindow;
     PatcherCanvasView *v_canvasview;    /* owned: the canvas and the notices that keep it in step */
-    juce::Component *v_frame;           /* the window content around the canvas; null until frames exist */
+    juce::Component *v_frame;           /* the window content around the canvas; null for a view without */
     char v_ownsframe;                   /* 1 when the view made the frame and deletes it */
+    PatcherFrameHost *v_framehost;      /* owned: what the frame asks of the view; outlives the frame */
     symbol *v_title;
     char v_visible;
     char v_locked;

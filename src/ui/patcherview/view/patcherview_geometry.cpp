@@ -227,7 +227,7 @@ void patcherview_getsaverect(t_patcherview *x, t_rect *r)
         *r = x->v_patcher->p_defrect;
     else
         patcherview_getrect(x, r);
-    // The frame's bars that take canvas room are added back here once frames exist.
+    patcherview_adjustrectforsave(x, r);
 }
 
 void patcherview_getdevicescalefactor(t_patcherview *x, double *scale)

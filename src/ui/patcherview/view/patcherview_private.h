@@ -55,6 +55,12 @@ void patcherview_select(t_patcherview *x);
 void patcherview_setchildcomponent(t_patcherview *x, juce::Component *c);
 long patcherview_hasfocus(t_patcherview *x);
 
+/* The window frame (patcherview_frame.cpp): made around the canvas at its bounds, freed after the canvas;
+   the save rectangle gains the height of the bars that push the canvas down. */
+void patcherview_makeframe(t_patcherview *x);
+void patcherview_freeframe(t_patcherview *x);
+void patcherview_adjustrectforsave(t_patcherview *x, t_rect *r);
+
 /* Geometry and zoom (patcherview_geometry.cpp). */
 void patcherview_screentocanvas(t_patcherview *x, long sx, long sy, double *cx, double *cy);
 void patcherview_canvastoscreen(t_patcherview *x, const t_pt *canvas, long *sx, long *sy);

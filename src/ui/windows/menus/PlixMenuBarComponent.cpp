@@ -2,7 +2,8 @@
 ** In-window menu bars. Every bar alive is in s_bars for exactly its lifetime and shows the installed model
 ** (jm_getbar's installed bar) or nothing, so deleting a model first empties every bar showing it. While bars
 ** are hidden (cocoa_utils_showmenubar off) a bar draws nothing unless the pointer is over it or its menu is
-** open; it keeps its place in the frame, so nothing below it moves.
+** open; it keeps its place in the frame, so nothing below it moves. A bar is visible exactly while it has a
+** model: without one it takes no room in its window.
 */
 #include "ui/windows/menus/PlixMenuBarComponent.h"
 
@@ -42,8 +43,24 @@ void PlixMenuBarComponent::showInEveryWindow(PlixMenuModel *model)
 {
     assert(systhread_ismainthread());
     s_shown = model;
-    for (PlixMenuBarComponent *bar : s_bars)
+    for (PlixMenuBarComponent *bar : s_bars) {
         bar->setModel(model);
+        // A bar without menus is no bar: it takes no room, and the window lays out again when it comes or goes.
+        const bool show = model != nullptr;
+        if (bar->isVisible() != show) {
+            bar->setVisible(show);
+            if (auto *parent = bar->getParentComponent())
+                parent->resized();
+        }
+    }
+}
+
+void PlixMenuBarComponent::parentHierarchyChanged()
+{
+    juce::MenuBarComponent::parentHierarchyChanged();
+    // Windows add their bar visible; until a model is installed it has nothing to show.
+    if (getParentComponent() != nullptr)
+        setVisible(getModel() != nullptr);
 }
 
 void PlixMenuBarComponent::setBarsShown(bool shown)

@@ -35,6 +35,7 @@ public:
     void paint(juce::Graphics &g) override;
     void mouseEnter(const juce::MouseEvent &e) override;
     void mouseExit(const juce::MouseEvent &e) override;
+    void parentHierarchyChanged() override;
 
 private:
     struct ShortcutListener : juce::KeyListener {

@@ -5,6 +5,8 @@
 // after it is freed). Views make real windows: the tests run with a window manager, as GUI tests do.
 #include <gtest/gtest.h>
 
+#include "ui/windows/frame/PatcherFrameComponent.h"
+
 #include "kernel/services/post.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -310,6 +312,46 @@ TEST_F(GuiPatcherView, EachFormOfArgumentsGivesItsWindowOwnerAndOwnership)
     object_free(named);
     EXPECT_EQ(s_windowsfreed, freedBefore + 1);
     EXPECT_EQ(object_attr_getlong(patcher, gensym("numviews")), 3);
+    object_free(handed);
+    object_free(owner);
+}
+
+TEST_F(GuiPatcherView, AViewHeadingAWindowOfItsOwnWrapsItsCanvasInTheFrame)
+{
+    auto *handed = (testwind *)object_new_typed(gensym("nobox"), gensym("pvtestwind"), 0, nullptr);
+    testclient *owner = client_new(false);
+    struct Case {
+        const char *name;
+        std::vector<atom> args;
+        bool framed;
+    } cases[] = {
+        {"patcher alone", {}, true},
+        {"owner", {obj(owner)}, true},
+        {"class by name", {sym("pvtestwind")}, false},
+        {"window handed in", {sym("jwind"), obj(handed)}, false},
+        {"no window", {sym("")}, false},
+    };
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        patcher->p_defrect = {30, 40, 300, 200};
+        t_patcherview *v = make(c.args);
+        ASSERT_NE(v, nullptr);
+        PatcherComponent *canvas = patcherview_getcanvas(v);
+        juce::Component *frame = nullptr, *content = nullptr;
+        object_method(v, gensym("getframecomponent_nosearch"), &frame);
+        object_method(v, gensym("getcomponent"), &content);
+        if (c.framed) {
+            ASSERT_NE(dynamic_cast<PatcherFrameComponent *>(frame), nullptr);
+            EXPECT_EQ(content, frame) << "the window is handed the frame";
+            EXPECT_TRUE(frame->isParentOf(canvas));
+            // Without toolbars or bars the frame is the canvas's size, placed where the canvas is.
+            EXPECT_EQ(frame->getBounds(), juce::Rectangle<int>(30, 40, 300, 200));
+        } else {
+            EXPECT_EQ(frame, nullptr);
+            EXPECT_EQ(content, (juce::Component *)canvas);
+        }
+        object_free(v);
+    }
     object_free(handed);
     object_free(owner);
 }

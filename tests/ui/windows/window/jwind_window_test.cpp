@@ -12,6 +12,7 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
+#include "ui/windows/menus/jm.h"
 #include "ui/windows/window/PlixTopLevelWindow.h"
 #include "ui/windows/window/jwind.h"
 #include "ui/windows/window/jwind_seams.h"
@@ -101,7 +102,6 @@ TEST_F(GuiJwindWindow, ShownWindowHasTheOwnersTitleSizeAndContentAndIsActive)
     // The content sits below the in-window menu bar and fills the rest.
     EXPECT_EQ(o->content->getBounds(),
               juce::Rectangle<int>(0, tw->getMenuBarHeight(), 420, 310 - tw->getMenuBarHeight()));
-    EXPECT_GT(tw->getMenuBarHeight(), 0);
     EXPECT_EQ(jwind_getactive(), w);
     EXPECT_EQ(*o->activations, std::vector<long>{-1});
     if (csym_plix->s_thing) {
@@ -118,6 +118,58 @@ TEST_F(GuiJwindWindow, ShownWindowHasTheOwnersTitleSizeAndContentAndIsActive)
     // A new title from the owner reaches the window.
     object_attr_setsym(&o->ob, csym_title, gensym("Beta"));
     EXPECT_EQ(tw->getName(), "Beta");
+}
+
+// The darkest pixel against the lightest in a band of rows of the window's picture.
+int bandContrast(const juce::Image &img, int y0, int y1)
+{
+    float lo = 1.0f, hi = 0.0f;
+    for (int y = y0; y < y1 && y < img.getHeight(); ++y)
+        for (int x = 0; x < img.getWidth(); ++x) {
+            const float b = img.getPixelAt(x, y).getPerceivedBrightness();
+            lo = std::min(lo, b);
+            hi = std::max(hi, b);
+        }
+    return (int)((hi - lo) * 255.0f);
+}
+
+TEST_F(GuiJwindWindow, TheMenuBarTakesRoomOnlyWhileAModelGivesItMenus)
+{
+    Owner *o = owner("Bar", 420, 310);
+    t_jwind *w = window(o);
+    show(w);
+    auto *tw = jwind_getwindow(w);
+    ASSERT_EQ(jm_getbar(), nullptr);
+    t_jm *file = nullptr;
+    struct Step {
+        const char *name;
+        bool installed;
+    } steps[] = {{"jwind_bar_none", false}, {"jwind_bar_model", true}, {"jwind_bar_removed", false}};
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.installed) {
+            file = jm_new(0, "File");
+            jm_appenditem(file, "Open");
+            jm_insertmenu(file, 0);
+            jm_setbar(jm_getbar());
+        } else if (file) {
+            jm_shutdown();
+            jm_delete(file);
+            file = nullptr;
+        }
+        gh::settle();
+        const int barH = tw->getMenuBarHeight();
+        // The content fills what the bar leaves; a bar without menus leaves everything.
+        EXPECT_EQ(o->content->getBounds(), juce::Rectangle<int>(0, barH, 420, 310 - barH));
+        const juce::Image img = gh::saveSnapshot(*tw, step.name);
+        if (step.installed) {
+            EXPECT_GE(barH, 20);
+            EXPECT_GE(bandContrast(img, 0, barH), 60) << "the bar shows no menu title";
+        } else {
+            EXPECT_EQ(barH, 0);
+            EXPECT_LT(bandContrast(img, 0, 30), 10) << "something is drawn above the content";
+        }
+    }
 }
 
 TEST_F(GuiJwindWindow, ActivationMovesBetweenWindowsAndHidingClearsIt)
