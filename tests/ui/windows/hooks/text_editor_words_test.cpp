@@ -161,6 +161,7 @@ TEST_F(GuiTextEditorWords, ListenersHearWhenTheSelectionStartsOrStopsBeingEmpty)
     const Step steps[] = {
         {[&] { editor.setHighlightedRegion({6, 10}); }, {2, 1}, 0, "empty to not: told, last added first"},
         {[] { gh::pressKey("Right", gh::shift); }, {}, 0, "one selection to a larger one: nothing to tell"},
+        {[&] { editor.setHighlightedRegion({12, 16}); }, {}, 0, "one selection to another apart: nothing to tell"},
         {[&] { editor.setHighlightedRegion({4, 4}); }, {2, 1}, 1, "back to empty: told, the caret is back"},
     };
     for (const auto &s : steps) {
