@@ -13,7 +13,7 @@
 #include "ui/patcherview/listeners/PatcherComponentListenerList.h"
 #include "ui/patcherview/overlays/AlignmentGuideComponent.h"
 #include "ui/patcherview/overlays/DragoverFeedbackBadgeComponent.h"
-#include "ui/patcherview/overlays/InspectorButtonComponent.h"
+#include "ui/patcherview/overlays/BoxInfoButtonComponent.h"
 #include "ui/patcherview/overlays/PaletteTargetComponent.h"
 #include "ui/patcherview/overlays/PatcherComponentDisableScreen.h"
 #include "ui/patcherview/overlays/PatchlineDeleterComponent.h"

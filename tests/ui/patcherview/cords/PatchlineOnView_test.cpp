@@ -15,7 +15,7 @@
 #include "ui/patcherview/listeners/PatcherComponentListenerList.h"
 #include "ui/patcherview/notices/PatcherCanvasView.h"
 #include "ui/patcherview/notices/PatcherNotices.h"
-#include "ui/patcherview/overlays/InspectorButtonComponent.h"
+#include "ui/patcherview/overlays/BoxInfoButtonComponent.h"
 #include "ui/patcherview/boxes/boxfixture_helper.h"
 
 #include <memory>

@@ -19,7 +19,7 @@
 #include "ui/patcherview/notices/PatcherCanvasView.h"
 #include "ui/patcherview/notices/PatcherNotices.h"
 #include "ui/patcherview/overlays/CanvasOverlays.h"
-#include "ui/patcherview/overlays/InspectorButtonComponent.h"
+#include "ui/patcherview/overlays/BoxInfoButtonComponent.h"
 #include "ui/patcherview/overlays/PaletteTargetComponent.h"
 #include "ui/patcherview/overlays/PatcherComponentDisableScreen.h"
 #include "ui/patcherview/overlays/TingeComponent.h"

@@ -18,7 +18,7 @@
 #include "ui/patcherview/layers/PatcherLayerComponent.h"
 #include "ui/patcherview/overlays/AlignmentGuideComponent.h"
 #include "ui/patcherview/overlays/DragoverFeedbackBadgeComponent.h"
-#include "ui/patcherview/overlays/InspectorButtonComponent.h"
+#include "ui/patcherview/overlays/BoxInfoButtonComponent.h"
 #include "ui/patcherview/overlays/PaletteTargetComponent.h"
 #include "ui/patcherview/overlays/PatcherComponentDisableScreen.h"
 #include "ui/patcherview/overlays/PatchlineDeleterComponent.h"

@@ -3,8 +3,8 @@
 ** every zoom, following its box as it moves or resizes. Invariants: while it exists the box component is
 ** marked as showing it (cleared on destruction); the box component outlives it. Main thread only.
 */
-#ifndef PLIX_UI_PATCHERVIEW_OVERLAYS_INSPECTORBUTTONCOMPONENT_H
-#define PLIX_UI_PATCHERVIEW_OVERLAYS_INSPECTORBUTTONCOMPONENT_H
+#ifndef PLIX_UI_PATCHERVIEW_OVERLAYS_BOXINFOBUTTONCOMPONENT_H
+#define PLIX_UI_PATCHERVIEW_OVERLAYS_BOXINFOBUTTONCOMPONENT_H
 
 #include "ui/patcherview/zoom/ZoomableComponent.h"
 

@@ -2,7 +2,7 @@
 ** The inspector button keeps its on-screen size by dividing by the zoom, and sits 0.8 of itself left of
 ** the box's visible edge (the box component's rectangle includes its margin) so most of it lies outside.
 */
-#include "ui/patcherview/overlays/InspectorButtonComponent.h"
+#include "ui/patcherview/overlays/BoxInfoButtonComponent.h"
 
 #include "kernel/threads/systhread.h"
 #include "ui/patcherview/canvas/PatcherCanvasBox.h"
