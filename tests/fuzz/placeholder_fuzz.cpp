@@ -5,6 +5,7 @@
 // "realclass" (added by the patcher) and "arguments" are not written. A cord to a port beyond the count still connects.
 #include "fuzz_support.h"
 
+#include "kernel/containers/atomarray.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/text/jsonwriter.h"
 #include "kernel/containers/stringobj.h"
@@ -44,6 +45,21 @@ const char *entry_text(t_dictionary_entry *e)
     if (atomisstring(&e->value))
         return string_getptr((t_string *)e->value.a_w.w_obj);
     return nullptr;
+}
+
+/* The name an "id" entry gives the box: its text, or the first item's of a list. */
+const char *name_text(t_dictionary_entry *e)
+{
+    if (atomisatomarray(&e->value)) {
+        long n = 0;
+        atom *v = nullptr;
+        atomarray_getatoms((t_atomarray *)e->value.a_w.w_obj, &n, &v);
+        if (n < 1 || (v[0].a_type != A_SYM && !atomisstring(&v[0])))
+            return nullptr;
+        return v[0].a_type == A_SYM ? (v[0].a_w.w_sym ? v[0].a_w.w_sym->s_name : nullptr)
+                                    : string_getptr((t_string *)v[0].a_w.w_obj);
+    }
+    return entry_text(e);
 }
 
 template <typename F>
@@ -107,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             dictionary_appendsym(expect, plixclass, realclass);
             return;
         }
-        const char *t = e->key == id ? entry_text(e) : nullptr;
+        const char *t = e->key == id ? name_text(e) : nullptr;
         if (e->key == id && !(t && x->j_box.b_id && std::strcmp(t, x->j_box.b_id->s_name) == 0)) {
             dictionary_appendsym(expect, id, x->j_box.b_id);
             return;

@@ -120,6 +120,19 @@ const char *text_of(const atom &a)
     return nullptr;
 }
 
+/* The name an "id" or "varname" entry gives the box: its text, or the first item's of a list (the box takes
+   that one); null when it gives none. */
+const char *name_of_entry(const atom &a)
+{
+    if (atomisatomarray(&a)) {
+        long n = 0;
+        atom *v = nullptr;
+        atomarray_getatoms((t_atomarray *)a.a_w.w_obj, &n, &v);
+        return n > 0 ? text_of(v[0]) : nullptr;
+    }
+    return text_of(a);
+}
+
 t_dictionary_entry *entry_of(t_dictionary *d, symbol *key)
 {
     t_dictionary_entry *e = nullptr;
@@ -206,7 +219,7 @@ void saved_snapshot(t_juibogus *x)
         if (e->key == S().id || e->key == S().varname) {
             // Names the patcher had to replace (a paste, a clash) are saved as they are now.
             // A name the box did not take at all (none is given to a box that cannot be named) stays as read.
-            const char *was = text_of(e->value);
+            const char *was = name_of_entry(e->value);
             const char *now = sn.value.size() == 1 ? text_of(sn.value[0]) : nullptr;
             sn.asread = !now || !*now || (was && std::strcmp(was, now) == 0);
         }

@@ -166,6 +166,27 @@ TEST_F(Placeholder, AnIdThePatcherHadToReplaceIsSavedAsItIsNow)
     object_free(d);
 }
 
+// A name written as a list is kept as read: the box takes its first item, which is not a replacement.
+TEST_F(Placeholder, ANameReadAsAListIsWrittenBackAsRead)
+{
+    const char *cases[] = {
+        R"({"plixclass":"gone","varname":["#1"]})",
+        R"({"plixclass":"gone","varname":["knob","extra"]})",
+        R"({"plixclass":"gone","varname":[7]})",
+        R"({"plixclass":"gone","varname":[]})",
+        R"({"plixclass":"gone","id":["obj-77"]})",
+    };
+    for (const char *c : cases) {
+        t_dictionary *d = dictionary_fromjson(c);
+        ASSERT_NE(d, nullptr) << c;
+        t_juibogus *x = placeholder_new(p, d, "gone");
+        ASSERT_NE(x, nullptr) << c;
+        EXPECT_EQ(saved_json(x), json_of(d)) << c;
+        object_free(x);
+        object_free(d);
+    }
+}
+
 TEST_F(Placeholder, WithoutADictionaryThereIsNoBox)
 {
     EXPECT_EQ(juibogus_new(gensym("juibogus"), 0, nullptr), nullptr);
