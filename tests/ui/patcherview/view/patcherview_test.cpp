@@ -414,6 +414,38 @@ TEST_F(GuiPatcherView, OwnerAnswersFirstAndFontTargetFallsBackToThePatcher)
     object_free(owner);
 }
 
+TEST_F(GuiPatcherView, SelectionSetThroughTheAttributeTellsClientsOfChangesOnlyAndLockingEmptiesIt)
+{
+    t_patcherview *v = make({sym("")});
+    ASSERT_NE(v, nullptr);
+    testclient *c = client_new(false);
+    object_attach_byptr(c, v);
+    t_uitestbox *a = uitestbox_new(patcher, 10, 10, 40, 20, 1, 1);
+    t_uitestbox *b = uitestbox_new(patcher, 10, 80, 40, 20, 1, 1);
+    void *attr = object_attr_get(v, gensym("selectedboxes"));
+    ASSERT_NE(attr, nullptr);
+    auto &selection = patcherview_getcanvas(v)->getSelectedBoxes();
+    atom both[2];
+    atom_setobj(both, a);
+    atom_setobj(both + 1, b);
+    const long start = count_notes(c, "attr_modified", attr);
+    ASSERT_EQ(object_attr_setvalueof(v, gensym("selectedboxes"), 2, both), PLIX_ERR_NONE);
+    EXPECT_EQ(selection.getNumSelected(), 2);
+    const long afterTwo = count_notes(c, "attr_modified", attr);
+    EXPECT_GE(afterTwo - start, 2);   // one per box that joined
+    // The same selection again changes nothing, so nobody hears of the boxes.
+    ASSERT_EQ(object_attr_setvalueof(v, gensym("selectedboxes"), 2, both), PLIX_ERR_NONE);
+    const long again = count_notes(c, "attr_modified", attr);
+    EXPECT_LE(again - afterTwo, afterTwo - start - 2);
+    // Locking the view empties the selection and says so.
+    object_attr_setlong(v, gensym("locked"), 1);
+    EXPECT_EQ(selection.getNumSelected(), 0);
+    EXPECT_GE(count_notes(c, "attr_modified", attr) - again, 2);
+    object_detach_byptr(c, v);
+    object_free(v);
+    object_free(c);
+}
+
 TEST_F(GuiPatcherView, TheCanvasStartsAtTheDefaultRectangleAndHelpFilesNearTheCorner)
 {
     struct Case {
