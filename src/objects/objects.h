@@ -193,6 +193,8 @@ void inoutlet_initclass(void);
 /* An inlet or outlet box's index among the ports of the box showing its patcher, from 1; 0 when the patcher
 ** is not shown in a box or o is no such box. */
 t_atom_long inoutlet_getindex(object *o);
+/* The embedded patcher box class "bpatcher"; once. */
+void jbpatcher_initclass(void);
 
 PLIX_EXTERN_C_END
 

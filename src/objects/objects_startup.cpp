@@ -45,6 +45,7 @@ extern "C" void objects_startup(void)
         pcontrol_initclass();
         // ---- inlet and outlet boxes ----
         inoutlet_initclass();
+        jbpatcher_initclass();
         // ---- expression language ----
         expr_setup();
         ifthen_setup();
