@@ -7,6 +7,7 @@
 
 #include "files/load/load.h"
 #include "kernel/containers/linklist.h"
+#include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/scheduling/service.h"
 #include "kernel/symbols/commonsyms.h"
