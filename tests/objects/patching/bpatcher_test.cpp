@@ -9,6 +9,8 @@
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/containers/linklist.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
@@ -128,6 +130,52 @@ TEST_F(Bpatcher, NameNotFoundLeavesAnEmptyPlaceholder)
     EXPECT_EQ(jbox_getobject(bp), (object *)bp);
     EXPECT_EQ(jbox_numinlets(bp), 0);
     EXPECT_EQ(cords(), 0) << "the cords went with the ports";
+}
+
+// The old text form: x y w h, the offset, the file name, the flags (border, embed, no scroll) and arguments.
+TEST(BpatcherOldForm, StdargsReadsGeometryNameFlagsAndArguments)
+{
+    struct Row {
+        const char *text;
+        const char *name;        // null: no entry
+        long embed;              // -1: no entry
+        long args;               // atoms under "args", -1: no entry
+    };
+    const Row rows[] = {
+        {"10 20 100 50 3 4 inner.plixpat 3 7 foo", "inner.plixpat", 1, 2},
+        {"10 20 100 50 3 4 inner.plixpat", "inner.plixpat", -1, -1},
+        {"10 20 100 50 3 4", nullptr, -1, -1},
+        {"10 20 100 50 3", nullptr, -1, -1},   // too short: nothing read
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.text);
+        t_dictionary *d = dictionary_new();
+        atom av[16];
+        short ac = 16;
+        ASSERT_EQ(text_toatoms(r.text, &ac, av), 0);
+        plixclass *c = class_findbyname(gensym("box"), gensym("bpatcher"));
+        ASSERT_NE(c, nullptr);
+        method sa = class_method(c, gensym("stdargs"));
+        sa(d, gensym("bpatcher"), (void *)(t_ptr_int)ac, av);
+        symbol *name = nullptr;
+        if (r.name) {
+            EXPECT_EQ(dictionary_getsym(d, gensym("name"), &name), 0);
+            EXPECT_EQ(name, gensym(r.name));
+        } else {
+            EXPECT_FALSE(dictionary_hasentry(d, gensym("name")));
+        }
+        t_atom_long embed = -1;
+        dictionary_getlong(d, gensym("embed"), &embed);
+        EXPECT_EQ(embed, r.embed);
+        long n = -1;
+        atom *args = nullptr;
+        if (dictionary_getatoms(d, gensym("args"), &n, &args) != 0)
+            n = -1;
+        EXPECT_EQ(n, r.args);
+        const bool rect = dictionary_hasentry(d, gensym("patching_rect"));
+        EXPECT_EQ(rect, ac >= 6);
+        object_free(d);
+    }
 }
 
 } // namespace

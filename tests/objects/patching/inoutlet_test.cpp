@@ -10,6 +10,7 @@
 #include "kernel/containers/dictionary.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/objects/dispatch.h"
+#include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
@@ -231,6 +232,18 @@ TEST_F(InOutlet, AssistanceShowsTheCommentOrTheDefault)
         object_method(b, gensym("assist"), b, (void *)1, (void *)0, text);
         EXPECT_STREQ(text, r.expect);
     }
+}
+
+TEST_F(InOutlet, BoxMarkedNoImbedTakesNoNewPorts)
+{
+    object_obex_storeflags(s.sp, gensym("##noimbedinoutlets##"), (object *)s.sp, OBJ_FLAG_REF);
+    atom av[3];
+    atom_setlong(av, 0);
+    atom_setlong(av + 1, 20);
+    atom_setlong(av + 2, 15);
+    object_method_typed(s.inner, gensym("inlet"), 3, av, nullptr);
+    EXPECT_EQ(jbox_numinlets(s.sp), 2);
+    EXPECT_EQ(bang("i1"), "a int 1 | x int 1");
 }
 
 TEST(InOutletTop, InTopLevelPatcherIndexIsZero)
