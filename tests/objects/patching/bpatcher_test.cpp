@@ -7,6 +7,7 @@
 #include "postcapture.h"
 
 #include "kernel/attributes/objattr.h"
+#include "files/files.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/objects/class.h"
@@ -115,6 +116,31 @@ TEST_F(Bpatcher, ReplacingThroughItsDictionaryKeepsCordsWhosePortsRemain)
     atom_setlong(&bad, 3);
     EXPECT_NE(object_attr_setvalueof(bp, gensym("patcherdictionary"), 1, &bad), 0);
     EXPECT_EQ(jbox_numinlets(bp), 2);
+}
+
+// A file beside the parent: loaded by name, its inlet and outlet boxes give the box its ports, and turning
+// embedding on keeps the patcher while it forgets the file.
+TEST_F(Bpatcher, LoadsAPatcherFileByName)
+{
+    object_attr_setlong(bp, gensym("embed"), 0);
+    const short savedpath = path_getdefault();
+    path_setdefault((short)p->p_path, 0);
+    atom a;
+    atom_setsym(&a, gensym("inoutlets.plixpat"));
+    typedmess((object *)bp, gensym("replace"), 1, &a);
+    path_setdefault(savedpath, 0);
+    ASSERT_EQ(object_classname(jbox_getobject(bp)), gensym("jpatcher"));
+    EXPECT_FALSE(bp->b_bogus);
+    // The file's top patcher has no inlet or outlet boxes of its own.
+    EXPECT_EQ(jbox_numinlets(bp), 0);
+    EXPECT_EQ(object_attr_getsym(bp, gensym("name")), gensym("inoutlets.plixpat"));
+    t_jpatcher *loaded = shown();
+    object_attr_setlong(bp, gensym("embed"), 1);
+    EXPECT_EQ(shown(), loaded);
+    t_dictionary *d = dictionary_new();
+    object_method(bp, gensym("jsave"), d);
+    EXPECT_TRUE(dictionary_hasentry(d, gensym("patcher")));
+    object_free(d);
 }
 
 TEST_F(Bpatcher, NameNotFoundLeavesAnEmptyPlaceholder)
