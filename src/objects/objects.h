@@ -187,6 +187,15 @@ long table_get(symbol *name, t_atom_long ***data, t_atom_long *size);
 /* Tells the table's clients "modified": 0, or -1 when the name has no table. */
 long table_dirty(symbol *name);
 
+/* ---- inlet and outlet boxes ---- */
+/* The box classes "inlet" and "outlet"; once. */
+void inoutlet_initclass(void);
+/* An inlet or outlet box's index among the ports of the box showing its patcher, from 1; 0 when the patcher
+** is not shown in a box or o is no such box. */
+t_atom_long inoutlet_getindex(object *o);
+/* The embedded patcher box class "bpatcher"; once. */
+void jbpatcher_initclass(void);
+
 PLIX_EXTERN_C_END
 
 #endif

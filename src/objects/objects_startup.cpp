@@ -43,6 +43,9 @@ extern "C" void objects_startup(void)
         // ---- thispatcher and pcontrol ----
         thispatcher_initclass();
         pcontrol_initclass();
+        // ---- inlet and outlet boxes ----
+        inoutlet_initclass();
+        jbpatcher_initclass();
         // ---- expression language ----
         expr_setup();
         ifthen_setup();

@@ -803,9 +803,12 @@ void jpatcher_imbed(t_jpatcher *x, t_jbox *box)
         return;
     }
     x->p_box = box;
-    // The box asked us instead of setting up its inlets and outlets: they are the patcher's.
-    if (box->b_firstin == (object *)x)
-        jbox_iosetup(box, (object *)x);
+    // The box asked us instead of setting up its inlets and outlets: they are the patcher's, those its inlet
+    // and outlet boxes made, and nothing of the patcher itself is drawn as a first inlet.
+    if (box->b_firstin == (object *)x) {
+        box->b_drawfirstin = 0;
+        jbox_io(box);
+    }
     // A snapshot, read once: by index every box would walk the list from its head. A box that an earlier
     // box's answer took away is not asked.
     for (void *b : jpatcher_listitems(x->p_boxes))

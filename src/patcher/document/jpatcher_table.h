@@ -11,6 +11,7 @@
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
+#include "patcher/legacy/legacy.h"
 
 PLIX_EXTERN_C_BEGIN
 

@@ -353,95 +353,6 @@ void *jpatcher_pending_drag_patcher_dictionary(t_jpatcher *x)
     return nullptr;
 }
 
-void *jpatcher_pending_scale(t_jpatcher *x)
-{
-    object_notavailable(x, "scale");
-    return nullptr;
-}
-
-void jpatcher_pending_scalefonts(t_jpatcher *x, double)
-{
-    object_notavailable(x, "scalefonts");
-}
-
-void jpatcher_pending_objectname(t_jpatcher *x, symbol *)
-{
-    object_notavailable(x, "objectname");
-}
-
-void jpatcher_pending_hidden(t_jpatcher *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "hidden");
-}
-
-void jpatcher_pending_fasten(t_jpatcher *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "fasten");
-}
-
-void jpatcher_pending_pop(t_jpatcher *x, t_atom_long)
-{
-    object_notavailable(x, "pop");
-}
-
-void jpatcher_pending_lcolor(t_jpatcher *x, t_atom_long)
-{
-    object_notavailable(x, "lcolor");
-}
-
-void jpatcher_pending_background(t_jpatcher *x)
-{
-    object_notavailable(x, "background");
-}
-
-void jpatcher_pending_noclick(t_jpatcher *x)
-{
-    object_notavailable(x, "noclick");
-}
-
-void jpatcher_pending_setbglock(t_jpatcher *x, t_atom_long)
-{
-    object_notavailable(x, "setbglock");
-}
-
-void jpatcher_pending_error(t_jpatcher *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "error");
-}
-
-void jpatcher_pending_errorwithlink(t_jpatcher *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "errorwithlink");
-}
-
-void *jpatcher_pending_setrock(t_jpatcher *x)
-{
-    object_notavailable(x, "setrock");
-    return nullptr;
-}
-
-void jpatcher_pending_offset(t_jpatcher *x, t_atom_long, t_atom_long)
-{
-    object_notavailable(x, "offset");
-}
-
-void jpatcher_pending_border(t_jpatcher *x, t_atom_long)
-{
-    object_notavailable(x, "border");
-}
-
-void *jpatcher_pending_baglines(t_jpatcher *x)
-{
-    object_notavailable(x, "baglines");
-    return reinterpret_cast<void *>(static_cast<intptr_t>(-1));
-}
-
-void *jpatcher_pending_restorelines(t_jpatcher *x)
-{
-    object_notavailable(x, "restorelines");
-    return reinterpret_cast<void *>(static_cast<intptr_t>(-1));
-}
-
 void *jpatcher_pending_getplixworkspacedata(t_jpatcher *x)
 {
     object_notavailable(x, "getplixworkspacedata");
@@ -777,20 +688,20 @@ const t_classtable_message g_jpatcher_messages[] = {
     {"saveattributes", PLIX_METHOD(jpatcher_saveattributes), {A_CANT}, 0, "jpatcher_saveattributes", {0, 0, 0}},
     {"newboxgroup", PLIX_METHOD(jpatcher_newboxgroup), {A_CANT}, 0, "jpatcher_newboxgroup", {0, 0, 0}},
     {"preparetofree", PLIX_METHOD(jpatcher_preparetofree), {0}, 0, "jpatcher_preparetofree", {0, 0, 0}},
-    {"scale", PLIX_METHOD(jpatcher_pending_scale), {A_CANT}, 0, "jpatcher_pending_scale", {0, 0, 0}},
-    {"scalefonts", PLIX_METHOD(jpatcher_pending_scalefonts), {A_FLOAT}, 0, "jpatcher_pending_scalefonts", {0, 0, 0}},
-    {"objectname", PLIX_METHOD(jpatcher_pending_objectname), {A_SYM}, 0, "jpatcher_pending_objectname", {0, 0, 0}},
-    {"hidden", PLIX_METHOD(jpatcher_pending_hidden), {A_GIMME}, 0, "jpatcher_pending_hidden", {0, 0, 0}},
-    {"fasten", PLIX_METHOD(jpatcher_pending_fasten), {A_GIMME}, 0, "jpatcher_pending_fasten", {0, 0, 0}},
-    {"pop", PLIX_METHOD(jpatcher_pending_pop), {A_DEFLONG}, 0, "jpatcher_pending_pop", {0, 0, 0}},
-    {"lcolor", PLIX_METHOD(jpatcher_pending_lcolor), {A_LONG}, 0, "jpatcher_pending_lcolor", {0, 0, 0}},
+    {"scale", PLIX_METHOD(jpatcher_scale_msg), {A_CANT}, 0, "jpatcher_scale_msg", {0, 0, 0}},
+    {"scalefonts", PLIX_METHOD(jpatcher_scalefonts), {A_FLOAT}, 0, "jpatcher_scalefonts", {0, 0, 0}},
+    {"objectname", PLIX_METHOD(jpatcher_objectname), {A_SYM}, 0, "jpatcher_objectname", {0, 0, 0}},
+    {"hidden", PLIX_METHOD(jpatcher_hidden), {A_GIMME}, 0, "jpatcher_hidden", {0, 0, 0}},
+    {"fasten", PLIX_METHOD(jpatcher_fasten), {A_GIMME}, 0, "jpatcher_fasten", {0, 0, 0}},
+    {"pop", PLIX_METHOD(jpatcher_pop), {A_DEFLONG}, 0, "jpatcher_pop", {0, 0, 0}},
+    {"lcolor", PLIX_METHOD(jpatcher_lcolor), {A_LONG}, 0, "jpatcher_lcolor", {0, 0, 0}},
     {"getlinecount", PLIX_METHOD(jpatcher_getlinecount), {A_CANT}, 0, "jpatcher_getlinecount", {0, 0, 0}},
-    {"background", PLIX_METHOD(jpatcher_pending_background), {0}, 0, "jpatcher_pending_background", {0, 0, 0}},
+    {"background", PLIX_METHOD(jpatcher_background), {0}, 0, "jpatcher_background", {0, 0, 0}},
     {"origin", PLIX_METHOD(jpatcher_origin), {A_LONG, A_LONG}, 0, "jpatcher_origin", {0, 0, 0}},
-    {"noclick", PLIX_METHOD(jpatcher_pending_noclick), {0}, 0, "jpatcher_pending_noclick", {0, 0, 0}},
-    {"setbglock", PLIX_METHOD(jpatcher_pending_setbglock), {A_LONG}, 0, "jpatcher_pending_setbglock", {0, 0, 0}},
-    {"error", PLIX_METHOD(jpatcher_pending_error), {A_GIMME}, 0, "jpatcher_pending_error", {0, 0, 0}},
-    {"errorwithlink", PLIX_METHOD(jpatcher_pending_errorwithlink), {A_GIMME}, 0, "jpatcher_pending_errorwithlink", {0, 0, 0}},
+    {"noclick", PLIX_METHOD(jpatcher_noclick), {0}, 0, "jpatcher_noclick", {0, 0, 0}},
+    {"setbglock", PLIX_METHOD(jpatcher_setbglock), {A_LONG}, 0, "jpatcher_setbglock", {0, 0, 0}},
+    {"error", PLIX_METHOD(jpatcher_error), {A_GIMME}, 0, "jpatcher_error", {0, 0, 0}},
+    {"errorwithlink", PLIX_METHOD(jpatcher_errorwithlink), {A_GIMME}, 0, "jpatcher_errorwithlink", {0, 0, 0}},
     {"getparent", PLIX_METHOD(jpatcher_getparent), {A_CANT}, 0, "jpatcher_getparent", {0, 0, 0}},
     {"getvnewobj", PLIX_METHOD(jpatcher_getvnewobj), {A_CANT}, 0, "jpatcher_getvnewobj", {0, 0, 0}},
     {"getname", PLIX_METHOD(jpatcher_getname), {A_CANT}, 0, "jpatcher_getname", {0, 0, 0}},
@@ -807,11 +718,11 @@ const t_classtable_message g_jpatcher_messages[] = {
     {"extension", PLIX_METHOD(jpatcher_extension), {A_CANT}, 0, "jpatcher_extension", {0, 0, 0}},
     {"addpvar", PLIX_METHOD(jpatcher_addpvar), {A_CANT}, 0, "jpatcher_addpvar", {0, 0, 0}},
     {"deletepvar", PLIX_METHOD(jpatcher_deletepvar), {A_CANT}, 0, "jpatcher_deletepvar", {0, 0, 0}},
-    {"setrock", PLIX_METHOD(jpatcher_pending_setrock), {A_CANT}, 0, "jpatcher_pending_setrock", {0, 0, 0}},
-    {"offset", PLIX_METHOD(jpatcher_pending_offset), {A_LONG, A_LONG}, 0, "jpatcher_pending_offset", {0, 0, 0}},
-    {"border", PLIX_METHOD(jpatcher_pending_border), {A_LONG}, 0, "jpatcher_pending_border", {0, 0, 0}},
-    {"baglines", PLIX_METHOD(jpatcher_pending_baglines), {A_CANT}, 0, "jpatcher_pending_baglines", {0, 0, 0}},
-    {"restorelines", PLIX_METHOD(jpatcher_pending_restorelines), {A_CANT}, 0, "jpatcher_pending_restorelines", {0, 0, 0}},
+    {"setrock", PLIX_METHOD(jpatcher_setrock), {A_CANT}, 0, "jpatcher_setrock", {0, 0, 0}},
+    {"offset", PLIX_METHOD(jpatcher_offset), {A_LONG, A_LONG}, 0, "jpatcher_offset", {0, 0, 0}},
+    {"border", PLIX_METHOD(jpatcher_border), {A_LONG}, 0, "jpatcher_border", {0, 0, 0}},
+    {"baglines", PLIX_METHOD(jpatcher_baglines), {A_CANT}, 0, "jpatcher_baglines", {0, 0, 0}},
+    {"restorelines", PLIX_METHOD(jpatcher_restorelines), {A_CANT}, 0, "jpatcher_restorelines", {0, 0, 0}},
     {"freelinesconnectedto", PLIX_METHOD(jpatcher_freelinesconnectedto), {A_CANT}, 0, "jpatcher_freelinesconnectedto", {0, 0, 0}},
     {"getplixworkspacedata", PLIX_METHOD(jpatcher_pending_getplixworkspacedata), {A_CANT}, 0, "jpatcher_pending_getplixworkspacedata", {0, 0, 0}},
     {"restorefromplixworkspace", PLIX_METHOD(jpatcher_pending_restorefromplixworkspace), {A_CANT}, 0, "jpatcher_pending_restorefromplixworkspace", {0, 0, 0}},

@@ -14,7 +14,6 @@ PLIX_EXTERN_C_BEGIN
 
 /* src/patcher/patcher_services.h */
 long jpatcher_updateobjectpaths(t_jpatcher *, void *) { return 0; }
-void jpatcher_updatelines(t_jpatcher *) {}
 t_plixerr jpatcher_getrect_imp(t_jpatcher *, t_rect *, long) { return -1; }
 void jpatcher_setrect(t_jpatcher *, double, double, double, double) {}
 void jpatcher_updatetallnewobj(t_jbox *, t_jpatcher *) {}
@@ -74,7 +73,6 @@ void jboxgroup_appendtodictionary(t_jpatcher *, struct _dictionary *) {}
 void jboxgroup_restorefromdictionary(t_jpatcher *, struct _dictionary *) {}
 object *jpatcher_get_firstview(t_jpatcher *) { return nullptr; }
 t_plixerr jpatcher_get_gridsize(t_jpatcher *, double *, double *) { return -1; }
-void set_jrgba_from_boxcolor_index(long, t_jrgba *) {}
 void jpatcher_api_init() {}
 
 /* src/patcher/patcher_editing.h */

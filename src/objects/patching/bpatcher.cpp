@@ -1,0 +1,529 @@
+/*
+** The embedded patcher box ("bpatcher"): shows a whole patcher inside a rectangle of its parent and takes its
+** inlets and outlets from the inlet and outlet boxes inside. The patcher comes from a file found by name (with
+** arguments) or is embedded: stored in the parent's file with the box. Invariants: the box's object is the shown
+** patcher exactly while one is shown (else the box itself, marked as a placeholder); a shown patcher's box is
+** this box; replacing the patcher keeps the parent's cords whose ports still exist. Main thread.
+*/
+#include "objects/objects.h"
+
+#include "files/files.h"
+#include "files/load/load.h"
+#include "files/search/search.h"
+#include "graphics/colour/jrgba.h"
+#include "kernel/attributes/attr.h"
+#include "kernel/attributes/attrattr.h"
+#include "kernel/attributes/objattr.h"
+#include "kernel/containers/dictionary.h"
+#include "kernel/containers/linklist.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classic.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/obex.h"
+#include "kernel/objects/object.h"
+#include "kernel/services/post.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/symbol.h"
+#include "data/translate/translate.h"
+#include "patcher/legacy/legacy.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_records.h"
+#include "patcher/patcher_services.h"
+
+#include <cassert>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const long k_maxargs = 256;
+
+typedef struct _jbpatcher {
+    t_jbox b_box;
+    symbol *b_name;              /* "<none>" when there is none */
+    t_jpatcher *b_shown;         /* the patcher drawn in the box, or null */
+    long b_argc;
+    atom b_argv[k_maxargs];
+    t_atom_long b_ready;         /* attributes applied: names and switches act from then on */
+    t_jrgba b_bgcolor;
+    short b_fromfile;
+    short b_path;
+    char b_embed;
+    char b_extract;
+    t_fourcc b_type;
+    t_jpatcher *b_outer;         /* with extraction: the loaded patcher holding the shown one; owned */
+} t_jbpatcher;
+
+plixclass *s_class = nullptr;
+
+symbol *sym(const char *s)
+{
+    return gensym(s);
+}
+
+symbol *none()
+{
+    return sym("<none>");
+}
+
+bool is_patcher(object *o)
+{
+    return o && object_classname(o) == csym_jpatcher;
+}
+
+bool named(symbol *s)
+{
+    return s && s->s_name[0] && s != none();
+}
+
+/* Frees what is shown, first taking the parent's cords off the box (their ports go with the patcher). */
+void free_shown(t_jbpatcher *x)
+{
+    t_jbox *box = &x->b_box;
+    t_jpatcher *parent = box->b_patcher;
+    if (parent && parent->p_lines && !parent->p_freeing) {
+        std::vector<t_jpatchline *> doomed;
+        for (long i = 0; i < linklist_getsize(parent->p_lines); i++) {
+            auto *l = static_cast<t_jpatchline *>(linklist_getindex(parent->p_lines, i));
+            if (l && (l->l_box1 == box || l->l_box2 == box))
+                doomed.push_back(l);
+        }
+        for (t_jpatchline *l : doomed)
+            object_free(l);
+    }
+    t_jpatcher *shown = x->b_shown, *outer = x->b_outer;
+    box->b_firstin = &box->b_ob;
+    box->b_ob.o_inlet = nullptr;
+    box->b_ob.o_outlet = nullptr;
+    x->b_shown = nullptr;
+    x->b_outer = nullptr;
+    if (shown && shown->p_box == box)
+        shown->p_box = nullptr;
+    if (outer)
+        object_free(outer);
+    else if (shown)
+        object_free(shown);
+}
+
+/* The first embedded patcher box of l with its patcher: its patcher is shown instead of l. */
+t_jpatcher *extract(t_jbpatcher *x, t_jpatcher *l)
+{
+    for (long i = 0; i < linklist_getsize(l->p_boxes); i++) {
+        auto *b = static_cast<t_jbox *>(linklist_getindex(l->p_boxes, i));
+        if (!b || object_class(b) != s_class)
+            continue;
+        auto *inner = reinterpret_cast<t_jbpatcher *>(b);
+        if (!inner->b_embed || !inner->b_shown)
+            continue;
+        t_jpatcher *s = inner->b_shown;
+        t_rect r = x->b_box.b_patching_rect;
+        jbox_setrect(&x->b_box, csym_patching_rect, r.x, r.y, b->b_patching_rect.width, b->b_patching_rect.height);
+        // Detached from the inner box: freeing the outer patcher must not free it.
+        inner->b_shown = nullptr;
+        b->b_firstin = &b->b_ob;
+        b->b_ob.o_inlet = nullptr;
+        b->b_ob.o_outlet = nullptr;
+        s->p_box = nullptr;
+        x->b_outer = l;
+        return s;
+    }
+    return l;
+}
+
+void setpatcher(t_jbpatcher *x, object *p)
+{
+    if (p && p == (object *)x->b_shown)
+        return;
+    t_jbox *box = &x->b_box;
+    t_jpatcher *parent = box->b_patcher;
+    if (is_patcher(p)) {
+        long nbag = 0;
+        t_dictionary **bag = nullptr;
+        if (x->b_shown && parent)
+            jpatcher_baglines(parent, box, &nbag, &bag);
+        free_shown(x);
+        auto *np = reinterpret_cast<t_jpatcher *>(p);
+        if (x->b_extract)
+            np = extract(x, np);
+        x->b_shown = np;
+        box->b_bogus = 0;
+        box->b_firstin = (object *)np;
+        object_obex_storeflags(np, csym_pound_B, (object *)box, OBJ_FLAG_REF);
+        if (parent)
+            object_obex_storeflags(np, csym_pound_P, (object *)parent, OBJ_FLAG_REF);
+        object_method(np, csym_imbed, box);
+        if (x->b_embed) {
+            object_method(np, sym("setname"), sym("bpatcher"));
+            x->b_fromfile = 0;
+        } else {
+            x->b_fromfile = 1;
+        }
+        if (bag) {
+            jpatcher_restorelines(parent, nbag, bag);
+            for (long i = 0; i < nbag; i++)
+                if (bag[i])
+                    object_free(bag[i]);
+            sysmem_freeptr(bag);
+        }
+    } else {
+        free_shown(x);
+        box->b_bogus = 1;
+        if (p)
+            object_error((object *)x, "what was loaded is not a patcher!");
+    }
+    jbox_redraw(box);
+}
+
+void fromdictionary(t_jbpatcher *x, t_dictionary *d)
+{
+    object *savedP = csym_pound_P->s_thing;
+    csym_pound_P->s_thing = (object *)x->b_box.b_patcher;
+    object *made = nullptr;
+    if (!d) {
+        made = (object *)object_new_typed(csym_nobox, csym_jpatcher, 0, nullptr);
+    } else {
+        object *inner = nullptr;
+        t_dictionary *pd = dictionary_getdictionary(d, csym_patcher, &inner) == 0 && inner
+                               ? reinterpret_cast<t_dictionary *>(inner)
+                               : d;
+        t_dictionary *copy = dictionary_clone(pd);
+        if (copy) {
+            if (x->b_argc > 0)
+                dictionary_appendatoms(copy, csym_arguments, x->b_argc, x->b_argv);
+            atom a;
+            atom_setobj(&a, copy);
+            made = (object *)object_new_typed(csym_nobox, csym_jpatcher, 1, &a);
+            object_free(copy);
+        }
+    }
+    csym_pound_P->s_thing = savedP;
+    setpatcher(x, made ? made : nullptr);
+}
+
+void *load(t_jbpatcher *x, const char *name, short path, t_fourcc type)
+{
+    const char savedshow = jpatcher_get_dontshowsubpatcher();
+    object *savedP = csym_pound_P->s_thing;
+    jpatcher_set_dontshowsubpatcher(1);
+    csym_pound_P->s_thing = (object *)x->b_box.b_patcher;
+    void *o = lowload_type(name, path, type, (short)x->b_argc, x->b_argv, 0);
+    csym_pound_P->s_thing = savedP;
+    jpatcher_set_dontshowsubpatcher(savedshow);
+    return o;
+}
+
+void doreplace(t_jbpatcher *x, symbol *n)
+{
+    if (!named(n)) {
+        x->b_name = none();
+        setpatcher(x, nullptr);
+        return;
+    }
+    static const t_fourcc types[3] = {PLIX_FOURCC('J', 'S', 'O', 'N'), PLIX_FOURCC('p', 'l', 'x', 'b'),
+                                      PLIX_FOURCC('T', 'E', 'X', 'T')};
+    char found[MAX_PATH_CHARS];
+    short path = 0;
+    t_fourcc type = 0;
+    bool ok = std::strlen(n->s_name) < MAX_FILENAME_CHARS;
+    if (ok) {
+        std::snprintf(found, sizeof found, "%s", n->s_name);
+        ok = locatefile_extended(found, &path, &type, types, 3) == 0;
+        if (!ok) {   // found without its suffix
+            std::snprintf(found, sizeof found, "%s", n->s_name);
+            if (char *dot = std::strrchr(found, '.')) {
+                *dot = 0;
+                ok = locatefile_extended(found, &path, &type, types, 3) == 0;
+            }
+        }
+    }
+    if (!ok) {
+        object_error((object *)x, str_tr("bpatcher: error loading patcher %s"), n->s_name);
+        setpatcher(x, nullptr);
+        return;
+    }
+    void *o = load(x, found, path, type);
+    if (!o)
+        object_error((object *)x, str_tr("bpatcher: error loading patcher %s"), n->s_name);
+    x->b_name = n;
+    x->b_path = path;
+    x->b_type = type;
+    setpatcher(x, (object *)o);
+}
+
+/* ---------------------------------------------------------------- attributes */
+
+t_plixerr setname(t_jbpatcher *x, void *, long ac, atom *av)
+{
+    symbol *s = ac > 0 && av && atom_gettype(av) == A_SYM ? atom_getsym(av) : none();
+    if (!s->s_name[0])
+        s = none();
+    x->b_name = s;
+    if (x->b_ready && !x->b_embed)
+        doreplace(x, s);
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr setembed(t_jbpatcher *x, void *, long ac, atom *av)
+{
+    const char v = ac > 0 && av && atom_getlong(av) ? 1 : 0;
+    if (v == x->b_embed)
+        return PLIX_ERR_NONE;
+    x->b_embed = v;
+    if (!x->b_ready)
+        return PLIX_ERR_NONE;
+    if (v) {
+        if (!x->b_shown)
+            fromdictionary(x, nullptr);
+        x->b_fromfile = 0;
+        if (x->b_shown)
+            object_method(x->b_shown, sym("setname"), sym("bpatcher"));
+    } else {
+        doreplace(x, x->b_name);
+    }
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr setbgcolor(t_jbpatcher *x, void *, long ac, atom *av)
+{
+    if (ac < 3 || !av)
+        return PLIX_ERR_GENERIC;
+    jrgba_set(&x->b_bgcolor, atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2),
+              ac > 3 ? atom_getfloat(av + 3) : 1.);
+    jbox_redraw(&x->b_box);
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr getpatcherdictionary(t_jbpatcher *x, void *, long *ac, atom **av)
+{
+    if (!ac || !av)
+        return PLIX_ERR_INVALID_PTR;
+    char alloc = 0;
+    if (atom_alloc(ac, av, &alloc) != PLIX_ERR_NONE)
+        return PLIX_ERR_OUT_OF_MEM;
+    t_dictionary *d = dictionary_new();
+    if (d && x->b_shown)
+        jpatcher_appendtodictionary(x->b_shown, d);
+    atom_setobj(*av, d);
+    *ac = 1;
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr setpatcherdictionary(t_jbpatcher *x, void *, long ac, atom *av)
+{
+    if (ac != 1 || !av || atom_gettype(av) != A_OBJ || !object_classname_compare(atom_getobj(av), csym_dictionary))
+        return PLIX_ERR_GENERIC;
+    fromdictionary(x, static_cast<t_dictionary *>(atom_getobj(av)));
+    return PLIX_ERR_NONE;
+}
+
+/* ---------------------------------------------------------------- messages */
+
+void bp_jsave(t_jbpatcher *x, t_dictionary *d)
+{
+    if (d && x->b_embed && x->b_shown)
+        jpatcher_appendtodictionary(x->b_shown, d);
+}
+
+void bp_replace(t_jbpatcher *x, symbol *s)
+{
+    x->b_name = s && s->s_name[0] ? s : none();
+    doreplace(x, x->b_name);
+}
+
+void bp_setpatcher(t_jbpatcher *x, object *p)
+{
+    setpatcher(x, p);
+}
+
+symbol *bp_pname(t_jbpatcher *x)
+{
+    return named(x->b_name) ? x->b_name : sym("bpatcher");
+}
+
+symbol *bp_getmenuclassname(t_jbpatcher *)
+{
+    return sym("bpatcher");
+}
+
+long bp_one(t_jbpatcher *)
+{
+    return 1;
+}
+
+long bp_hittest(t_jbpatcher *x)
+{
+    return x->b_shown || !object_attr_getlong(x, sym("clickthrough")) ? 1 : 0;
+}
+
+/* The old text form: x y w h, offset x y, then the file name, a flags integer and the arguments. */
+long bp_stdargs(t_dictionary *d, symbol *, long ac, atom *av)
+{
+    if (!d || ac < 6 || !av)
+        return 0;
+    atom r[4];
+    for (int i = 0; i < 4; i++)
+        atom_setlong(r + i, atom_getlong(av + i));
+    dictionary_appendatoms(d, csym_patching_rect, 4, r);
+    dictionary_appendatoms(d, csym_offset, 2, av + 4);
+    long i = 6;
+    if (i < ac && atom_gettype(av + i) == A_SYM)
+        dictionary_appendsym(d, csym_name, atom_getsym(av + i++));
+    if (i < ac && atom_gettype(av + i) == A_LONG) {
+        const t_atom_long f = atom_getlong(av + i++);
+        dictionary_appendlong(d, csym_border, f & 1);
+        dictionary_appendlong(d, sym("embed"), (f >> 1) & 1);
+        dictionary_appendlong(d, sym("noscroll"), (f >> 2) & 1);
+    }
+    if (i < ac)
+        dictionary_appendatoms(d, csym_args, ac - i, av + i);
+    return 0;
+}
+
+/* ---------------------------------------------------------------- life */
+
+void *jbpatcher_new(symbol *, long argc, atom *argv)
+{
+    auto *d = static_cast<t_dictionary *>(object_dictionaryarg(argc, argv));
+    object *parent = nullptr;
+    if (!d || dictionary_getobject(d, csym_pound_P, &parent) != 0 || !parent)
+        return nullptr;
+    auto *x = static_cast<t_jbpatcher *>(object_alloc(s_class));
+    if (!x)
+        return nullptr;
+    x->b_name = none();
+    x->b_path = (short)reinterpret_cast<t_jpatcher *>(parent)->p_path;
+    // The old box text: "bpatcher <file>" names the file when no name is given.
+    symbol *candidate = nullptr;
+    symbol *boxtext = nullptr;
+    if (dictionary_getsym(d, sym("boxtext"), &boxtext) == 0 && boxtext) {
+        std::string t = boxtext->s_name;
+        size_t sp = t.find(' ');
+        if (sp != std::string::npos) {
+            size_t start = t.find_first_not_of(' ', sp);
+            if (start != std::string::npos)
+                candidate = sym(t.substr(start, t.find(' ', start) - start).c_str());
+        }
+    }
+    if (jbox_new(&x->b_box, JBOX_NODRAWBOX | JBOX_GROWBOTH | JBOX_INSPECTBOX, argc, argv) != PLIX_ERR_NONE) {
+        object_free(x);
+        return nullptr;
+    }
+    x->b_box.b_firstin = &x->b_box.b_ob;
+    x->b_box.b_bogus = 1;
+    x->b_box.b_useimagebuffer = 0;
+    t_atom_long extract = 0;
+    dictionary_getlong(d, sym("extract"), &extract);
+    x->b_extract = extract ? 1 : 0;
+    x->b_ready = 0;
+    attr_dictionary_process(x, d);
+    if (candidate && x->b_name == none())
+        x->b_name = candidate;
+    x->b_ready = 1;
+    object *savedB = csym_pound_B->s_thing;
+    csym_pound_B->s_thing = (object *)x;
+    if (dictionary_hasentry(d, csym_patcher))
+        fromdictionary(x, d);
+    else if (named(x->b_name))
+        doreplace(x, x->b_name);
+    else if (x->b_embed)
+        fromdictionary(x, nullptr);
+    csym_pound_B->s_thing = savedB;
+    jbox_ready(&x->b_box);
+    return x;
+}
+
+void jbpatcher_free(t_jbpatcher *x)
+{
+    free_shown(x);
+    jbox_free(&x->b_box);
+}
+
+void aa(plixclass *c, const char *attr, const char *name, const char *type, const char *value)
+{
+    class_attr_addattr_parse(c, attr, name, sym(type), 0, value);
+}
+
+} // namespace
+
+extern "C" void jbpatcher_initclass(void)
+{
+    if (s_class)
+        return;
+    plixclass *c = class_new("bpatcher", PLIX_METHOD(jbpatcher_new), PLIX_METHOD(jbpatcher_free),
+                             (long)sizeof(t_jbpatcher), nullptr, A_GIMME, 0);
+    if (!c)
+        return;
+    c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
+    class_setnoinlet(c);
+    jbox_initclass(c, JBOX_BOXVIEW);
+    if (object *a = attr_offset_new("name", csym_symbol, 0, nullptr, PLIX_METHOD(setname),
+                                    (long)offsetof(t_jbpatcher, b_name));
+        a && class_addattr(c, a) == PLIX_ERR_NONE) {
+        aa(c, "name", "default", "symbol", "<none>");
+        aa(c, "name", "save", "long", "1");
+        aa(c, "name", "order", "long", "1");
+        aa(c, "name", "style", "symbol", "patcher");
+        aa(c, "name", "label", "symbol", "\"Patcher File\"");
+        aa(c, "name", "basic", "long", "1");
+        aa(c, "name", "category", "symbol", "Patcher");
+    }
+    if (object *a = attr_offset_array_new("args", csym_atom, k_maxargs, 0, nullptr, nullptr,
+                                          (long)offsetof(t_jbpatcher, b_argc), (long)offsetof(t_jbpatcher, b_argv));
+        a && class_addattr(c, a) == PLIX_ERR_NONE) {
+        aa(c, "args", "order", "long", "2");
+        aa(c, "args", "save", "long", "1");
+        aa(c, "args", "style", "symbol", "text_large");
+        aa(c, "args", "label", "symbol", "Argument(s)");
+        aa(c, "args", "category", "symbol", "Patcher");
+    }
+    if (object *a = attr_offset_new("embed", csym_char, 0, nullptr, PLIX_METHOD(setembed),
+                                    (long)offsetof(t_jbpatcher, b_embed));
+        a && class_addattr(c, a) == PLIX_ERR_NONE) {
+        aa(c, "embed", "order", "long", "3");
+        aa(c, "embed", "basic", "long", "1");
+        aa(c, "embed", "default", "long", "0");
+        aa(c, "embed", "save", "long", "1");
+        aa(c, "embed", "style", "symbol", "onoff");
+        aa(c, "embed", "label", "symbol", "\"Embed Patcher in Parent\"");
+        aa(c, "embed", "category", "symbol", "Patcher");
+    }
+    if (object *a = attr_offset_array_new("bgcolor", csym_float64, 4, 0, nullptr, PLIX_METHOD(setbgcolor), 0,
+                                          (long)offsetof(t_jbpatcher, b_bgcolor));
+        a && class_addattr(c, a) == PLIX_ERR_NONE) {
+        aa(c, "bgcolor", "paint", "long", "1");
+        aa(c, "bgcolor", "default", "float64", "1. 1. 1. 1.");
+        aa(c, "bgcolor", "save", "long", "1");
+        aa(c, "bgcolor", "style", "symbol", "rgba");
+        aa(c, "bgcolor", "label", "symbol", "\"Background Color\"");
+        aa(c, "bgcolor", "category", "symbol", "Color");
+    }
+    aa(c, "patching_rect", "default", "float64", "0. 0. 128. 128.");
+    if (object *a = attr_offset_new("patcherdictionary", csym_object, 0, PLIX_METHOD(getpatcherdictionary),
+                                    PLIX_METHOD(setpatcherdictionary), 0);
+        a && class_addattr(c, a) == PLIX_ERR_NONE)
+        aa(c, "patcherdictionary", "invisible", "long", "1");
+    if (object *a = attr_offset_new("extract", csym_char, 0, nullptr, nullptr, (long)offsetof(t_jbpatcher, b_extract));
+        a && class_addattr(c, a) == PLIX_ERR_NONE) {
+        aa(c, "extract", "invisible", "long", "1");
+        aa(c, "extract", "default", "long", "0");
+        aa(c, "extract", "save", "long", "1");
+    }
+    class_addmethod(c, PLIX_METHOD(bp_stdargs), "stdargs", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(bp_jsave), "jsave", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(bp_replace), "replace", A_SYM, 0);
+    class_addmethod(c, PLIX_METHOD(bp_setpatcher), "setpatcher", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(bp_pname), "pname", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(bp_getmenuclassname), "getmenuclassname", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(bp_one), "candisplayview", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(bp_one), "hideobjecttransforms", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(bp_one), "defaultvisibility", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(bp_hittest), "hittest", A_CANT, 0);
+    class_register(csym_box, c);
+    s_class = c;
+}

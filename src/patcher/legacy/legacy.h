@@ -1,0 +1,55 @@
+/*
+** The patcher's old-form and thispatcher messages, its cord services and the legacy box colours. Every call
+** takes a null patcher as "nothing to do"; those of the message table are registered by the patcher class.
+** Main thread.
+*/
+#ifndef PLIX_PATCHER_LEGACY_LEGACY_H
+#define PLIX_PATCHER_LEGACY_LEGACY_H
+
+#include "patcher/patcher_records.h"
+#include "patcher/patcher_services.h"
+
+PLIX_EXTERN_C_BEGIN
+
+struct _dictionary;
+
+/* ---- old-form and thispatcher messages */
+void jpatcher_hidden(t_jpatcher *x, symbol *s, long argc, atom *argv);
+void jpatcher_objectname(t_jpatcher *x, symbol *name);
+void jpatcher_fasten(t_jpatcher *x, symbol *s, long argc, atom *argv);
+void jpatcher_lcolor(t_jpatcher *x, long index);
+void jpatcher_pop(t_jpatcher *x, long show);
+void jpatcher_background(t_jpatcher *x);
+void jpatcher_noclick(t_jpatcher *x);
+void jpatcher_setbglock(t_jpatcher *x, long locked);
+/* Factors are clipped to 1..10; geometry (fonts) are multiplied by factor / the current factor. */
+void jpatcher_scale(t_jpatcher *x, double factor);
+void jpatcher_scale_msg(t_jpatcher *x, double *factor);   /* the table's raw form: the factor by address */
+void jpatcher_scalefonts(t_jpatcher *x, double factor);
+void jpatcher_offset(t_jpatcher *x, long ox, long oy);
+void jpatcher_border(t_jpatcher *x, long border);
+void jpatcher_setrock(t_jpatcher *x, long value, long deep);
+void jpatcher_error(t_jpatcher *x, symbol *s, long argc, atom *argv);
+void jpatcher_errorwithlink(t_jpatcher *x, symbol *s, long argc, atom *argv);
+
+/* ---- cord services */
+/* The dictionaries of every cord with an end on b, new for the caller (free each, then the array with
+   sysmem_freeptr); 0 with count 0 when there are none; -1 for null outs. */
+t_plixerr jpatcher_baglines(t_jpatcher *x, t_jbox *b, long *count, struct _dictionary ***out);
+/* Makes a cord again from each dictionary; -1 for a null patcher, count or array. */
+t_plixerr jpatcher_restorelines(t_jpatcher *x, long count, struct _dictionary **dicts);
+/* While boxes move together: the record of the move, for jpatcher_offsetlines. */
+typedef struct _jpatcher_offsetrecord {
+    double dx, dy;
+    t_jbox *moved;
+    long count;
+    t_jbox **boxes;
+} t_jpatcher_offsetrecord;
+long jpatcher_offsetlines(t_jpatchline *l, t_jpatcher_offsetrecord *r);
+void jpatcher_applytolines(t_jpatcher *x, t_jpatcher_linefn fn, void *a, void *b, void *c);
+void jpatcher_imbedboxes(object *o, t_jpatcher *x);
+object *jpatcher_getnthobject(t_jpatcher *x, long index);
+
+PLIX_EXTERN_C_END
+
+#endif

@@ -1,0 +1,207 @@
+// The embedded patcher box: an embedded patcher loaded with its parent takes its inlets and outlets from the
+// inlet and outlet boxes inside, saves itself with the box, is replaced through its patcher dictionary keeping
+// the parent's cords whose ports remain, and a name that cannot be found leaves an empty placeholder.
+#include <gtest/gtest.h>
+
+#include "objects/objects_helper.h"
+#include "postcapture.h"
+
+#include "kernel/attributes/objattr.h"
+#include "files/files.h"
+#include "kernel/containers/dictionary.h"
+#include "kernel/containers/linklist.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/memory/sysmem.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_document.h"
+
+#include <string>
+
+namespace {
+
+class Bpatcher : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        p = fixture_patcher("bpatcher.plixpat");
+        ASSERT_NE(p, nullptr);
+        bp = box_of(p, "bp");
+        ASSERT_NE(bp, nullptr);
+        rec_clear();
+    }
+    void TearDown() override
+    {
+        if (p)
+            object_free(p);
+        rec_clear();
+    }
+    t_jpatcher *shown() { return (t_jpatcher *)jbox_getobject(bp); }
+    std::string bang(const char *id)
+    {
+        send_text(object_of(p, id), 0, "bang");
+        return rec_take();
+    }
+    long cords() { return (long)linklist_getsize(p->p_lines); }
+    t_jpatcher *p = nullptr;
+    t_jbox *bp = nullptr;
+};
+
+TEST_F(Bpatcher, EmbeddedPatcherGivesTheBoxItsPortsAndRunsInside)
+{
+    ASSERT_EQ(object_classname(shown()), gensym("jpatcher"));
+    EXPECT_EQ(shown()->p_box, bp);
+    EXPECT_FALSE(bp->b_bogus);
+    EXPECT_EQ(jbox_numinlets(bp), 2);
+    EXPECT_EQ(jbox_numoutlets(bp), 1);
+    EXPECT_EQ(cords(), 3);
+    EXPECT_EQ(bang("i1"), "a int 1");
+    EXPECT_EQ(bang("i2"), "x int 2");
+}
+
+TEST_F(Bpatcher, SavesTheEmbeddedPatcherWithTheBox)
+{
+    t_dictionary *d = dictionary_new();
+    object_method(bp, gensym("jsave"), d);
+    object *pd = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(d, gensym("patcher"), &pd), 0);
+    object *boxes = nullptr;
+    long ac = 0;
+    atom *av = nullptr;
+    ASSERT_EQ(dictionary_getatoms((t_dictionary *)pd, gensym("boxes"), &ac, &av), 0);
+    (void)boxes;
+    EXPECT_EQ(ac, 4);
+    object_free(d);
+}
+
+TEST_F(Bpatcher, ReplacingThroughItsDictionaryKeepsCordsWhosePortsRemain)
+{
+    long ac = 0;
+    atom *av = nullptr;
+    ASSERT_EQ(object_attr_getvalueof(bp, gensym("patcherdictionary"), &ac, &av), 0);
+    ASSERT_EQ(ac, 1);
+    auto *saved = (t_dictionary *)atom_getobj(av);
+    sysmem_freeptr(av);
+    t_jpatcher *before = shown();
+
+    // A patcher with one inlet box only: the cords to the second inlet and from the outlet cannot come back.
+    t_dictionary *one = dictionary_new(), *pd = dictionary_new(), *bd = dictionary_new(), *entry = dictionary_new();
+    dictionary_appendsym(bd, gensym("plixclass"), gensym("inlet"));
+    dictionary_appenddictionary(entry, gensym("box"), (object *)bd);
+    atom e;
+    atom_setobj(&e, entry);
+    dictionary_appendatoms(pd, gensym("boxes"), 1, &e);
+    dictionary_appenddictionary(one, gensym("patcher"), (object *)pd);
+    atom a;
+    atom_setobj(&a, one);
+    ASSERT_EQ(object_attr_setvalueof(bp, gensym("patcherdictionary"), 1, &a), 0);
+    object_free(one);
+    EXPECT_NE(shown(), before);
+    EXPECT_EQ(jbox_numinlets(bp), 1);
+    EXPECT_EQ(jbox_numoutlets(bp), 0);
+    EXPECT_EQ(cords(), 1);
+
+    // Back to what it was: the cords whose ports exist again come back.
+    atom_setobj(&a, saved);
+    ASSERT_EQ(object_attr_setvalueof(bp, gensym("patcherdictionary"), 1, &a), 0);
+    object_free(saved);
+    EXPECT_EQ(jbox_numinlets(bp), 2);
+    EXPECT_EQ(bang("i1"), "a int 1");
+
+    atom bad;
+    atom_setlong(&bad, 3);
+    EXPECT_NE(object_attr_setvalueof(bp, gensym("patcherdictionary"), 1, &bad), 0);
+    EXPECT_EQ(jbox_numinlets(bp), 2);
+}
+
+// A file beside the parent: loaded by name, its inlet and outlet boxes give the box its ports, and turning
+// embedding on keeps the patcher while it forgets the file.
+TEST_F(Bpatcher, LoadsAPatcherFileByName)
+{
+    object_attr_setlong(bp, gensym("embed"), 0);
+    const short savedpath = path_getdefault();
+    path_setdefault((short)p->p_path, 0);
+    atom a;
+    atom_setsym(&a, gensym("inoutlets.plixpat"));
+    typedmess((object *)bp, gensym("replace"), 1, &a);
+    path_setdefault(savedpath, 0);
+    ASSERT_EQ(object_classname(jbox_getobject(bp)), gensym("jpatcher"));
+    EXPECT_FALSE(bp->b_bogus);
+    // The file's top patcher has no inlet or outlet boxes of its own.
+    EXPECT_EQ(jbox_numinlets(bp), 0);
+    EXPECT_EQ(object_attr_getsym(bp, gensym("name")), gensym("inoutlets.plixpat"));
+    t_jpatcher *loaded = shown();
+    object_attr_setlong(bp, gensym("embed"), 1);
+    EXPECT_EQ(shown(), loaded);
+    t_dictionary *d = dictionary_new();
+    object_method(bp, gensym("jsave"), d);
+    EXPECT_TRUE(dictionary_hasentry(d, gensym("patcher")));
+    object_free(d);
+}
+
+TEST_F(Bpatcher, NameNotFoundLeavesAnEmptyPlaceholder)
+{
+    PostCapture cap;
+    atom a;
+    atom_setsym(&a, gensym("no_such_patcher_anywhere.plixpat"));
+    typedmess((object *)bp, gensym("replace"), 1, &a);
+    const std::string out = cap.text();
+    EXPECT_NE(out.find("bpatcher: error loading patcher no_such_patcher_anywhere.plixpat"), std::string::npos)
+        << out;
+    EXPECT_TRUE(bp->b_bogus);
+    EXPECT_EQ(jbox_getobject(bp), (object *)bp);
+    EXPECT_EQ(jbox_numinlets(bp), 0);
+    EXPECT_EQ(cords(), 0) << "the cords went with the ports";
+}
+
+// The old text form: x y w h, the offset, the file name, the flags (border, embed, no scroll) and arguments.
+TEST(BpatcherOldForm, StdargsReadsGeometryNameFlagsAndArguments)
+{
+    struct Row {
+        const char *text;
+        const char *name;        // null: no entry
+        long embed;              // -1: no entry
+        long args;               // atoms under "args", -1: no entry
+    };
+    const Row rows[] = {
+        {"10 20 100 50 3 4 inner.plixpat 3 7 foo", "inner.plixpat", 1, 2},
+        {"10 20 100 50 3 4 inner.plixpat", "inner.plixpat", -1, -1},
+        {"10 20 100 50 3 4", nullptr, -1, -1},
+        {"10 20 100 50 3", nullptr, -1, -1},   // too short: nothing read
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.text);
+        t_dictionary *d = dictionary_new();
+        atom av[16];
+        short ac = 16;
+        ASSERT_EQ(text_toatoms(r.text, &ac, av), 0);
+        plixclass *c = class_findbyname(gensym("box"), gensym("bpatcher"));
+        ASSERT_NE(c, nullptr);
+        method sa = class_method(c, gensym("stdargs"));
+        sa(d, gensym("bpatcher"), (void *)(t_ptr_int)ac, av);
+        symbol *name = nullptr;
+        if (r.name) {
+            EXPECT_EQ(dictionary_getsym(d, gensym("name"), &name), 0);
+            EXPECT_EQ(name, gensym(r.name));
+        } else {
+            EXPECT_FALSE(dictionary_hasentry(d, gensym("name")));
+        }
+        t_atom_long embed = -1;
+        dictionary_getlong(d, gensym("embed"), &embed);
+        EXPECT_EQ(embed, r.embed);
+        long n = -1;
+        atom *args = nullptr;
+        if (dictionary_getatoms(d, gensym("args"), &n, &args) != 0)
+            n = -1;
+        EXPECT_EQ(n, r.args);
+        const bool rect = dictionary_hasentry(d, gensym("patching_rect"));
+        EXPECT_EQ(rect, ac >= 6);
+        object_free(d);
+    }
+}
+
+} // namespace
