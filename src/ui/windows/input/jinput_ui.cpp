@@ -94,7 +94,7 @@ void setMousePositionCanvas (object* view, double cx, double cy)
     t_pt canvas { cx, cy };
     long sx = 0, sy = 0;
     object_method (view, csym_canvastoscreen, &canvas, &sx, &sy);
-    setMousePosition ((int) sx, (int) sy);
+    jmouse_setposition_global ((int) sx, (int) sy);
 }
 
 void setMousePositionBox (object* view, object* box, double bx, double by)
