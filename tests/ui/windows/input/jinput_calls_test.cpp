@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/jgraphics_types.h"
+#include "graphics/surface/jsurface.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
@@ -218,6 +219,18 @@ TEST_F(InputCalls, CursorsGoToTheComponentsTheViewNames)
     EXPECT_EQ(content.getMouseCursor(), C(C::NormalCursor));
     jmouse_setcursor(&view->ob, nullptr, PLIX_CURSOR_NONE);
     EXPECT_EQ(content.getMouseCursor(), C(C::NoCursor));
+
+    // A cursor made from an image; a null surface changes nothing.
+    t_jsurface *surface = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 16, 16);
+    ASSERT_NE(surface, nullptr);
+    jmouse_setcursor(&view->ob, nullptr, PLIX_CURSOR_WAIT);
+    jmouse_setcursor_surface(&view->ob, nullptr, nullptr, 3, 4);
+    EXPECT_EQ(content.getMouseCursor(), C(C::WaitCursor));
+    jmouse_setcursor_surface(&view->ob, nullptr, surface, 3, 4);
+    EXPECT_NE(content.getMouseCursor(), C(C::WaitCursor));
+    EXPECT_NE(content.getMouseCursor(), C(C::NormalCursor));
+    jgraphics_surface_destroy(surface);
+    jmouse_setcursor(&view->ob, nullptr, PLIX_CURSOR_NONE);
 
     // Neither view nor box: nothing is asked, nothing changes.
     jmouse_setcursor(nullptr, nullptr, PLIX_CURSOR_WAIT);
