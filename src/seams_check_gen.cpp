@@ -37,6 +37,8 @@
 #include "kernel/ports/outlet.h"
 #include "kernel/seams.h"
 #include "kernel/services/post.h"
+#include "kernel/system/jdesktopui.h"
+#include "kernel/system/jinput.h"
 #include "objects/objects.h"
 #include "patcher/box/textfield.h"
 #include "patcher/document/seams.h"
@@ -1696,6 +1698,102 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_jgraphics_fileseams.locatefile_extended == g_jgraphics_fileseams_defaults.locatefile_extended) {
         n++;
         report(context, "jgraphics_fileseams", "locatefile_extended", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_input_seams.getcurrentmodifiers == g_input_seams_defaults.getcurrentmodifiers) {
+        n++;
+        report(context, "input_seams", "getcurrentmodifiers", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_input_seams.getmouseposition == g_input_seams_defaults.getmouseposition) {
+        n++;
+        report(context, "input_seams", "getmouseposition", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_input_seams.setmouseposition == g_input_seams_defaults.setmouseposition) {
+        n++;
+        report(context, "input_seams", "setmouseposition", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_input_seams.setmouseposition_view == g_input_seams_defaults.setmouseposition_view) {
+        n++;
+        report(context, "input_seams", "setmouseposition_view", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_input_seams.setmouseposition_box == g_input_seams_defaults.setmouseposition_box) {
+        n++;
+        report(context, "input_seams", "setmouseposition_box", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_input_seams.setcursor == g_input_seams_defaults.setcursor) {
+        n++;
+        report(context, "input_seams", "setcursor", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_input_seams.setcursor_surface == g_input_seams_defaults.setcursor_surface) {
+        n++;
+        report(context, "input_seams", "setcursor_surface", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_input_seams.numdisplays == g_input_seams_defaults.numdisplays) {
+        n++;
+        report(context, "input_seams", "numdisplays", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_input_seams.displayrect == g_input_seams_defaults.displayrect) {
+        n++;
+        report(context, "input_seams", "displayrect", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_input_seams.displayrect_forpoint == g_input_seams_defaults.displayrect_forpoint) {
+        n++;
+        report(context, "input_seams", "displayrect_forpoint", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_input_seams.displayrect_all == g_input_seams_defaults.displayrect_all) {
+        n++;
+        report(context, "input_seams", "displayrect_all", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_input_seams.scalefactor == g_input_seams_defaults.scalefactor) {
+        n++;
+        report(context, "input_seams", "scalefactor", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_input_seams.scalefactor_forpoint == g_input_seams_defaults.scalefactor_forpoint) {
+        n++;
+        report(context, "input_seams", "scalefactor_forpoint", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_desktopui_seams.make == g_desktopui_seams_defaults.make) {
+        n++;
+        report(context, "desktopui_seams", "make", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_desktopui_seams.destroy == g_desktopui_seams_defaults.destroy) {
+        n++;
+        report(context, "desktopui_seams", "destroy", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_desktopui_seams.setvisible == g_desktopui_seams_defaults.setvisible) {
+        n++;
+        report(context, "desktopui_seams", "setvisible", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_desktopui_seams.setalwaysontop == g_desktopui_seams_defaults.setalwaysontop) {
+        n++;
+        report(context, "desktopui_seams", "setalwaysontop", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_desktopui_seams.setrect == g_desktopui_seams_defaults.setrect) {
+        n++;
+        report(context, "desktopui_seams", "setrect", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_desktopui_seams.setposition == g_desktopui_seams_defaults.setposition) {
+        n++;
+        report(context, "desktopui_seams", "setposition", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_desktopui_seams.getrect == g_desktopui_seams_defaults.getrect) {
+        n++;
+        report(context, "desktopui_seams", "getrect", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_desktopui_seams.setfadetimes == g_desktopui_seams_defaults.setfadetimes) {
+        n++;
+        report(context, "desktopui_seams", "setfadetimes", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_desktopui_seams.get_jgraphics == g_desktopui_seams_defaults.get_jgraphics) {
+        n++;
+        report(context, "desktopui_seams", "get_jgraphics", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_desktopui_seams.redraw == g_desktopui_seams_defaults.redraw) {
+        n++;
+        report(context, "desktopui_seams", "redraw", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_desktopui_seams.redrawrect == g_desktopui_seams_defaults.redrawrect) {
+        n++;
+        report(context, "desktopui_seams", "redrawrect", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     return n;
 }

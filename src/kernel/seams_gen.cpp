@@ -13,6 +13,8 @@
 #include "kernel/ports/outlet.h"
 #include "kernel/seams.h"
 #include "kernel/symbols/commonsyms.h"
+#include "kernel/system/jdesktopui.h"
+#include "kernel/system/jinput.h"
 #include "kernel/services/post.h"
 
 #pragma GCC diagnostic ignored "-Wunused-parameter"
@@ -418,6 +420,110 @@ void post_seams_default_plixwindowcontroller_showstandalone(void)
 {
 }
 
+long input_seams_default_getcurrentmodifiers(void)
+{
+    return {};
+}
+
+void input_seams_default_getmouseposition(int *x, int *y)
+{
+    *x = 0;
+    *y = 0;
+}
+
+void input_seams_default_setmouseposition(int x, int y)
+{
+}
+
+void input_seams_default_setmouseposition_view(struct object *view, double cx, double cy)
+{
+}
+
+void input_seams_default_setmouseposition_box(struct object *view, struct object *box, double bx, double by)
+{
+}
+
+void input_seams_default_setcursor(struct object *view, struct object *box, long kind)
+{
+}
+
+void input_seams_default_setcursor_surface(struct object *view, struct object *box, struct _jsurface *surface, int hx, int hy)
+{
+}
+
+long input_seams_default_numdisplays(void)
+{
+    return {};
+}
+
+void input_seams_default_displayrect(long userarea, long index, struct _rect *rect)
+{
+}
+
+void input_seams_default_displayrect_forpoint(long userarea, struct _rect *rect, double x, double y)
+{
+}
+
+void input_seams_default_displayrect_all(long userarea, struct _rect *rect)
+{
+}
+
+double input_seams_default_scalefactor(long index)
+{
+    return 1.0;
+}
+
+double input_seams_default_scalefactor_forpoint(double x, double y)
+{
+    return 1.0;
+}
+
+t_jdesktopui *desktopui_seams_default_make(struct object *owner, long flags, const struct _rect *rect)
+{
+    return {};
+}
+
+void desktopui_seams_default_destroy(t_jdesktopui *x)
+{
+}
+
+void desktopui_seams_default_setvisible(t_jdesktopui *x, long visible)
+{
+}
+
+void desktopui_seams_default_setalwaysontop(t_jdesktopui *x, long ontop)
+{
+}
+
+void desktopui_seams_default_setrect(t_jdesktopui *x, const struct _rect *rect)
+{
+}
+
+void desktopui_seams_default_setposition(t_jdesktopui *x, double left, double top)
+{
+}
+
+void desktopui_seams_default_getrect(t_jdesktopui *x, struct _rect *rect)
+{
+}
+
+void desktopui_seams_default_setfadetimes(t_jdesktopui *x, long fadein, long fadeout)
+{
+}
+
+struct _jgraphics *desktopui_seams_default_get_jgraphics(t_jdesktopui *x)
+{
+    return {};
+}
+
+void desktopui_seams_default_redraw(t_jdesktopui *x)
+{
+}
+
+void desktopui_seams_default_redrawrect(t_jdesktopui *x, const struct _rect *rect)
+{
+}
+
 } // namespace
 
 classic_seams g_classic_seams = {
@@ -638,4 +744,62 @@ const post_seams g_post_seams_defaults = {
     post_seams_default_jmenu_command_setstate,
     post_seams_default_wiretap_redraw,
     post_seams_default_plixwindowcontroller_showstandalone,
+};
+
+input_seams g_input_seams = {
+    input_seams_default_getcurrentmodifiers,
+    input_seams_default_getmouseposition,
+    input_seams_default_setmouseposition,
+    input_seams_default_setmouseposition_view,
+    input_seams_default_setmouseposition_box,
+    input_seams_default_setcursor,
+    input_seams_default_setcursor_surface,
+    input_seams_default_numdisplays,
+    input_seams_default_displayrect,
+    input_seams_default_displayrect_forpoint,
+    input_seams_default_displayrect_all,
+    input_seams_default_scalefactor,
+    input_seams_default_scalefactor_forpoint,
+};
+const input_seams g_input_seams_defaults = {
+    input_seams_default_getcurrentmodifiers,
+    input_seams_default_getmouseposition,
+    input_seams_default_setmouseposition,
+    input_seams_default_setmouseposition_view,
+    input_seams_default_setmouseposition_box,
+    input_seams_default_setcursor,
+    input_seams_default_setcursor_surface,
+    input_seams_default_numdisplays,
+    input_seams_default_displayrect,
+    input_seams_default_displayrect_forpoint,
+    input_seams_default_displayrect_all,
+    input_seams_default_scalefactor,
+    input_seams_default_scalefactor_forpoint,
+};
+
+desktopui_seams g_desktopui_seams = {
+    desktopui_seams_default_make,
+    desktopui_seams_default_destroy,
+    desktopui_seams_default_setvisible,
+    desktopui_seams_default_setalwaysontop,
+    desktopui_seams_default_setrect,
+    desktopui_seams_default_setposition,
+    desktopui_seams_default_getrect,
+    desktopui_seams_default_setfadetimes,
+    desktopui_seams_default_get_jgraphics,
+    desktopui_seams_default_redraw,
+    desktopui_seams_default_redrawrect,
+};
+const desktopui_seams g_desktopui_seams_defaults = {
+    desktopui_seams_default_make,
+    desktopui_seams_default_destroy,
+    desktopui_seams_default_setvisible,
+    desktopui_seams_default_setalwaysontop,
+    desktopui_seams_default_setrect,
+    desktopui_seams_default_setposition,
+    desktopui_seams_default_getrect,
+    desktopui_seams_default_setfadetimes,
+    desktopui_seams_default_get_jgraphics,
+    desktopui_seams_default_redraw,
+    desktopui_seams_default_redrawrect,
 };

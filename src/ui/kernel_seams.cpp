@@ -1,9 +1,12 @@
 /*
-** The user interface's half of the kernel's seams: the kernel's alerts.
+** The user interface's half of the kernel's seams: the kernel's alerts, and its mouse, display, keyboard
+** and desktop-window calls.
 */
 #include "kernel/seams.h"
 #include "ui/alert.h"
 #include "ui/ui_startup.h"
+#include "ui/windows/desktop/DesktopUIComponent.h"
+#include "ui/windows/input/jinput_ui.h"
 
 namespace {
 
@@ -18,4 +21,6 @@ extern "C" void ui_fill_kernel_seams(void)
 {
     g_kernel_uiseams.ouchstring = alert_text;
     g_kernel_uiseams.readerror = readerror;
+    jinput_fillseams();
+    jdesktopui_fillseams();
 }

@@ -2510,6 +2510,7 @@ const char *const plix_symbols_names[PLIX_SYMBOLS_COUNT] = {
     "rawsave", /* 395 */
     "tarvixwind", /* 396 */
     "willsetwindowrect", /* 397 */
+    "patchercontentcomponent", /* 398 */
 };
 
 } // extern "C"
