@@ -2510,6 +2510,13 @@ const char *const plix_symbols_names[PLIX_SYMBOLS_COUNT] = {
     "rawsave", /* 395 */
     "tarvixwind", /* 396 */
     "willsetwindowrect", /* 397 */
+    "movementcost", /* 398 */
+    "heuristiccost", /* 399 */
+    "watchpoint_gotmessage", /* 400 */
+    "probechannels", /* 401 */
+    "multichanneloutputs", /* 402 */
+    "jpatchlineanimator", /* 403 */
+    "animate", /* 404 */
 };
 
 } // extern "C"
