@@ -196,6 +196,11 @@ t_plixerr jpatchline_movesegment(t_jpatchline *x, symbol *s, long ac, atom *av, 
 t_plixerr jpatchline_straighten(t_jpatchline *x, symbol *s, long ac, atom *av, atom *rv);
 t_plixerr jpatchline_lineup(t_jpatchline *x);
 void jpatchline_getbounds(t_jpatchline *x, t_rect *out);
+/* The cached path and its outline (the path stroked at the inner cord width), built when missing; null when
+   the cord has no start point. The cord keeps them. */
+struct _jpath;
+struct _jpath *jpatchline_getpath(t_jpatchline *x);
+struct _jpath *jpatchline_getstrokedpath(t_jpatchline *x);
 t_plixerr jpatchline_hittest(t_jpatchline *x, symbol *s, long ac, atom *av, atom *rv);
 /* "route": midpoints that lead around the patcher's boxes; 0, or -1 when no route was found within the
    search's budget (the cord is then left straight, without midpoints). */

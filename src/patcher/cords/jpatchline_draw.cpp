@@ -403,6 +403,16 @@ void jpatchline_freepathcontext(t_jpatchline *x)
     x->l_pathcontext = nullptr;
 }
 
+struct _jpath *jpatchline_getpath(t_jpatchline *x)
+{
+    return x ? getpath(x) : nullptr;
+}
+
+struct _jpath *jpatchline_getstrokedpath(t_jpatchline *x)
+{
+    return x ? getstrokedpath(x) : nullptr;
+}
+
 void jpatchline_getbounds(t_jpatchline *x, t_rect *out)
 {
     if (!x || !out)

@@ -240,6 +240,10 @@ TEST_F(CordProbes, EventProbeDataIsTheLastMessageSentSinceTheConnection)
     EXPECT_EQ(jpatchline_outlet_probecord(o), nullptr);
     o->o_flags &= ~OUTLET_FLAG_CACHED;
     o->o_cachecount = 0;
+    // Unplugging the cord ends its probe: the outlet keeps no cord that is no longer its own.
+    jpatchline_eventprobe_start(l);
+    jpatchline_unplug(l);
+    EXPECT_EQ(jpatchline_outlet_probecord(o), nullptr);
 }
 
 /* A stand-in for the debugger's wiretap. */

@@ -2,7 +2,7 @@
 ** The A* searcher. Open cells wait in a binary heap ordered by total cost, the newest first among equal
 ** costs; a cell whose cost is lowered is pushed again and its older heap entry is skipped when it surfaces.
 ** Open and closed cells are found through one map from the cell's 64-bit key to its node, so a cell is open,
-** closed or unknown, never two of these, and nodes live in a pool until the searcher is freed.
+** closed or unknown, never two of these, and nodes live in a pool until the next search or the searcher's end.
 */
 #include "patcher/cords/astar/astar.h"
 
@@ -18,7 +18,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <limits>
 #include <new>
 #include <unordered_map>
@@ -71,8 +71,31 @@ struct later {
     }
 };
 
+/* Nodes in blocks, so a node never moves while the search runs. */
+struct nodepool {
+    static constexpr size_t BLOCK = 4096;
+    std::vector<std::unique_ptr<node[]>> blocks;
+    size_t used = BLOCK;
+
+    node *make(const node &n)
+    {
+        if (used == BLOCK) {
+            blocks.emplace_back(new node[BLOCK]);
+            used = 0;
+        }
+        node *nd = &blocks.back()[used++];
+        *nd = n;
+        return nd;
+    }
+    void clear()
+    {
+        blocks.clear();
+        used = BLOCK;
+    }
+};
+
 struct search {
-    std::deque<node> pool;
+    nodepool pool;
     std::unordered_map<uint64_t, node *> cells;
     std::vector<entry> heap;
     uint64_t stamps = 0;
@@ -186,8 +209,7 @@ t_plixerr astar_process(t_astar *x, t_atom_long startx, t_atom_long starty, t_at
     auto guess = mguess ? reinterpret_cast<t_astar_heuristiccost>(reinterpret_cast<void (*)(void)>(mguess)) : nullptr;
     const long first = x->a_orthogonal ? 1 : 0, step = x->a_orthogonal ? 2 : 1;
 
-    s->pool.push_back(node{t_astarnode{nullptr, 0, startx, starty, 0, 0, 0}, 0, false});
-    node *start = &s->pool.back();
+    node *start = s->pool.make(node{t_astarnode{nullptr, 0, startx, starty, 0, 0, 0}, 0, false});
     s->cells.emplace(cellkey(startx, starty), start);
     s->push(start);
     for (;;) {
@@ -220,8 +242,7 @@ t_plixerr astar_process(t_astar *x, t_atom_long startx, t_atom_long starty, t_at
             if (nd && nd->n.n_g <= g)
                 continue;
             if (!nd) {
-                s->pool.push_back(node{t_astarnode{}, 0, false});
-                nd = &s->pool.back();
+                nd = s->pool.make(node{t_astarnode{}, 0, false});
                 s->cells.emplace(key, nd);
             }
             const t_atom_long h = guess ? guess(x->a_owner, x, nx, ny) : astar_heuristiccost(x, nx, ny);

@@ -17,6 +17,9 @@
 
 namespace {
 
+/* Searches whose subject is not the time limit get one no busy machine reaches. */
+constexpr t_atom_long NO_TIME_LIMIT = INT64_C(1) << 50;
+
 using cells = std::vector<std::pair<t_atom_long, t_atom_long>>;
 
 /* An owner whose map marks walls ('#', twenty times the cost) on a grid whose top left cell is (ox, oy); outside
@@ -131,7 +134,7 @@ TEST_F(Astar, FindsTheCheapestPathAroundWalls)
     };
     for (const auto &k : cases) {
         t_gridowner *o = owner_new(&k.map, k.ox, k.oy);
-        t_astar *a = astar_new(&o->ob, 1500);
+        t_astar *a = astar_new(&o->ob, NO_TIME_LIMIT);
         ASSERT_NE(a, nullptr);
         a->a_orthogonal = k.orthogonal;
         t_plixerr r = -2;
@@ -171,7 +174,7 @@ TEST_F(Astar, CellsFarApartOrOnEitherSideOfZeroNeverShareAKey)
         {"at the 32-bit edges", INT32_MAX - 2, INT32_MIN + 1, INT32_MAX, INT32_MIN},
     };
     for (const auto &k : cases) {
-        t_astar *a = astar_new(nullptr, 1500);
+        t_astar *a = astar_new(nullptr, NO_TIME_LIMIT);
         ASSERT_NE(a, nullptr);
         a->a_orthogonal = 1;
         cells p = run(a, k.sx, k.sy, k.gx, k.gy);
@@ -186,7 +189,7 @@ TEST_F(Astar, CellsFarApartOrOnEitherSideOfZeroNeverShareAKey)
 
 TEST_F(Astar, EdgesOfTheSearch)
 {
-    t_astar *a = astar_new(nullptr, 1500);
+    t_astar *a = astar_new(nullptr, NO_TIME_LIMIT);
     ASSERT_NE(a, nullptr);
     // Start equals goal: one cell.
     EXPECT_EQ(run(a, 7, -7, 7, -7), (cells{{7, -7}}));
@@ -208,7 +211,7 @@ TEST_F(Astar, TheGoalIsEnteredForNothing)
     // other cell and the small cell budget would run out first.
     t_gridowner *o = owner_new(nullptr, 0, 0);
     o->goalcost = INT64_C(1) << 40;
-    t_astar *a = astar_new(&o->ob, 1500);
+    t_astar *a = astar_new(&o->ob, NO_TIME_LIMIT);
     a->a_orthogonal = 1;
     a->a_cellbudget = 12;
     t_plixerr r = -2;
@@ -237,9 +240,9 @@ TEST_F(Astar, ASearchThatRunsOutOfBudgetAnswersNoPath)
         t_atom_long budget, timelimit;
         t_plixerr want;
     } cases[] = {
-        {"cell budget too small", 20, 1500, -1},
+        {"cell budget too small", 20, NO_TIME_LIMIT, -1},
         {"time limit already passed", 0, -1, -1},
-        {"enough of both", 0, 1500, 0},
+        {"enough of both", 0, NO_TIME_LIMIT, 0},
     };
     for (const auto &k : cases) {
         t_astar *a = astar_new(&o->ob, k.timelimit);
