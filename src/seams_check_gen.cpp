@@ -1447,6 +1447,22 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "jpatchline_seams", "view_get_jgraphics", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
+    if (g_jpatchline_seams.wiretap_new != g_jpatchline_seams_defaults.wiretap_new) {
+        n++;
+        report(context, "jpatchline_seams", "wiretap_new", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_jpatchline_seams.wiretap_setflags != g_jpatchline_seams_defaults.wiretap_setflags) {
+        n++;
+        report(context, "jpatchline_seams", "wiretap_setflags", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_jpatchline_seams.wiretap_getid != g_jpatchline_seams_defaults.wiretap_getid) {
+        n++;
+        report(context, "jpatchline_seams", "wiretap_getid", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_jpatchline_seams.wiretap_remove != g_jpatchline_seams_defaults.wiretap_remove) {
+        n++;
+        report(context, "jpatchline_seams", "wiretap_remove", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
     if (g_jbox_save_seams.boxview_appendattributes != g_jbox_save_seams_defaults.boxview_appendattributes) {
         n++;
         report(context, "jbox_save_seams", "boxview_appendattributes", "not built yet: subsystem 10", SEAMS_FILLED_NOT_BUILT, "filled though marked");

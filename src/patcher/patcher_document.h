@@ -154,12 +154,21 @@ typedef struct jpatchline_seams {
     /* The drawing context a view paints into now (patcherview_get_jgraphics); null: none, and a cord asked to
        paint draws nothing. */
     struct _jgraphics *(*view_get_jgraphics)(object *view);
+    /* The debugger's wiretap (watchpoint) on the cord's connection, with the cord's outlet, boxes' objects, inlet
+       and patcher; owned by the cord. Empty: posts "addwiretap: not available yet" and makes none. (not built yet:
+       subsystem 15) */
+    object *(*wiretap_new)(t_jpatchline *cord, long id, long flags);
+    /* Sets the wiretap's flags (0 disables it). Empty: nothing. (not built yet: subsystem 15) */
+    void (*wiretap_setflags)(object *wiretap, long flags);
+    /* The wiretap's own id. Empty: 0. (not built yet: subsystem 15) */
+    long (*wiretap_getid)(object *wiretap);
+    /* Takes the wiretap out of the debugger and frees it. Empty: frees it. (not built yet: subsystem 15) */
+    void (*wiretap_remove)(object *wiretap);
 } jpatchline_seams;
 extern const jpatchline_seams g_jpatchline_seams_defaults;
 extern jpatchline_seams g_jpatchline_seams;
 
-/* ---- Cord calls whose code lands later (geometry; painting, probes, wiretaps and animation) ----------
-   Until their code arrives each answers its "nothing": -1 for error codes, null, 0, or does nothing. */
+/* ---- Cord geometry, routing, painting, probes, wiretaps and animation ---------------------------------- */
 
 /* The running wiggle or removal animation of one cord, owned by the cord; all zero when made. */
 typedef struct _jpatchline_animation {
@@ -187,7 +196,24 @@ t_plixerr jpatchline_movesegment(t_jpatchline *x, symbol *s, long ac, atom *av, 
 t_plixerr jpatchline_straighten(t_jpatchline *x, symbol *s, long ac, atom *av, atom *rv);
 t_plixerr jpatchline_lineup(t_jpatchline *x);
 void jpatchline_getbounds(t_jpatchline *x, t_rect *out);
+/* The cached path and its outline (the path stroked at the inner cord width), built when missing; null when
+   the cord has no start point. The cord keeps them. */
+struct _jpath;
+struct _jpath *jpatchline_getpath(t_jpatchline *x);
+struct _jpath *jpatchline_getstrokedpath(t_jpatchline *x);
 t_plixerr jpatchline_hittest(t_jpatchline *x, symbol *s, long ac, atom *av, atom *rv);
+/* "route": midpoints that lead around the patcher's boxes; 0, or -1 when no route was found within the
+   search's budget (the cord is then left straight, without midpoints). */
+t_plixerr jpatchline_route(t_jpatchline *x);
+/* "movementcost": the cost of one routing step into cell (cx, cy) by the given direction, as the A* search
+   asks it of the cord (patcher/cords/astar). */
+struct _astar;
+struct _astarnode;
+/* The boxes the cord's routing steps avoid, kept only while "route" runs. */
+void jpatchline_route_init(t_jpatchline *x);
+void jpatchline_route_uninit(t_jpatchline *x);
+t_atom_long jpatchline_movementcost(t_jpatchline *x, struct _astar *s, struct _astarnode *parent, t_atom_long cx,
+                                    t_atom_long cy, t_atom_long direction);
 
 /* Painting, probes, wiretaps and animation. */
 void jpatchline_paint(t_jpatchline *x, object *view, long selected, long mouseover);
@@ -195,15 +221,50 @@ void jpatchline_paint_signal(t_jpatchline *x, object *view, long selected, long 
 void jpatchline_paint_gmr_matrix(t_jpatchline *x, object *view, long selected, long mouseover);
 void jpatchline_paint_gmr_gl_texture(t_jpatchline *x, object *view, long selected, long mouseover);
 void jpatchline_paint_multichannelsignal(t_jpatchline *x, object *view, long selected, long mouseover);
-t_plixerr jpatchline_getpaintcolor(t_jpatchline *x, void *attr, long *ac, atom **av);  /* "paintcolor" */
-t_plixerr jpatchline_getchannels(t_jpatchline *x, void *attr, long *ac, atom **av);    /* "channels" */
+/* "paintcolor": the custom colour, else the default colour of the cord's data type. */
+t_plixerr jpatchline_getpaintcolor(t_jpatchline *x, void *attr, long *ac, atom **av);
+/* "channels": the source's probe channel count, else its multichannel outputs, at least 1. */
+t_plixerr jpatchline_getchannels(t_jpatchline *x, void *attr, long *ac, atom **av);
+/* "defaultattr": 1 when the cord has no colour of its own; "setdefaultattr" sets that state. */
+long jpatchline_defaultattr(t_jpatchline *x, symbol *attrname);
+void jpatchline_setdefaultattr(t_jpatchline *x, symbol *attrname, long isdefault, long redraw);
+/* Signal probes: asked of the first source object with the method "<type>_startprobe" (and so on). */
+void *jpatchline_startprobe(t_jpatchline *x, void **result);
 t_plixerr jpatchline_endprobe(t_jpatchline *x);
+t_plixerr jpatchline_getprobevalue(t_jpatchline *x, void *ignored, long *count, atom **atoms);
+/* A probe value advances the dashes of a signal cord (counter 0..31); *redraw says whether to repaint. */
+void jpatchline_showprobe(t_jpatchline *x, t_atom_long value, long *redraw);
+void jpatchline_exitprobe(t_jpatchline *x, long *redraw);
+/* Event probes: the cord becomes (or stops being) its outlet's probe cord; "setdata" is the outlet's news
+   of a message, and the cord's data is the outlet's cached last message when it went along the cord. */
+void jpatchline_eventprobe_start(t_jpatchline *x);
+void jpatchline_eventprobe_stop(t_jpatchline *x);
+t_jpatchline *jpatchline_outlet_probecord(const struct outlet *o);   /* null when none */
+void jpatchline_setdata(t_jpatchline *x);
+t_plixerr jpatchline_eventprobe_getdata(t_jpatchline *x, symbol **sel, long *count, atom **atoms);
+/* The debugger's marks: the pulsate flag and the wiretap (made through the seam above). */
+void jpatchline_pulsate(t_jpatchline *x, t_atom_long flag);
 t_plixerr jpatchline_addwiretap(t_jpatchline *x, long id, long flags);
 t_plixerr jpatchline_removewiretap(t_jpatchline *x);
-void jpatchline_eventprobe_stop(t_jpatchline *x);
+t_plixerr jpatchline_disablewiretap(t_jpatchline *x);
+void jpatchline_notify(t_jpatchline *x, symbol *s, symbol *msg, void *sender, void *data);
 void jpatchline_wiggle(t_jpatchline *x, double duration);              /* makes x->l_animation */
 void jpatchline_cancelanimations(t_jpatchline *x);
+/* Abandons a pending cord: its dangling end retracts over duration ms, then the cord is freed. */
+void jpatchline_free_animated(t_jpatchline *x, double duration);
+/* "animate": the patcher animator's call with the cord's record, the progress 0..1 and the done flag. */
+void *jpatchline_animate(t_jpatchline *x, t_jpatchline_animation *record, double progress, long done);
 void jpatchline_curveanimation_start(long curved);   /* after the curved flag changed */
+/* Moves the curve animation to time now (ms) and arms the redraw of every cord; 1 while it still runs. */
+long jpatchline_curveanimation_advance(double now);
+/* 1 while the curve animation runs, with its progress in *phase; else 0. */
+long jpatchline_curveanimation_phase(double *phase);
+double jpatchline_curveanimation_duration(void);      /* of the last one started, ms */
+/* The patcher's animator: tasks of (cord, record, duration) whose cords hear "animate" every 33 ms. step
+   runs one round at time now (ms) and answers 1 while tasks remain. */
+t_plixerr jpatcheranimator_addtask(t_jpatcher *p, t_jpatchline *cord, t_jpatchline_animation *record, double duration);
+void jpatcheranimator_canceltasks(t_jpatcher *p, t_jpatchline *cord);
+long jpatcheranimator_step(t_jpatcher *p, double now);
 
 /* Patcher and placeholder calls the cords use whose code lands later. */
 symbol *jpatcher_getnamechange(t_jpatcher *x, symbol *s);   /* the replacement recorded by a paste; else s */

@@ -13,6 +13,7 @@
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
 #include "patcher/placeholder/placeholder.h"
+#include "kernel/services/post.h"
 
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 
@@ -319,6 +320,26 @@ struct _jgraphics *jpatchline_seams_default_view_get_jgraphics(object *view)
     return {};
 }
 
+object *jpatchline_seams_default_wiretap_new(t_jpatchline *cord, long id, long flags)
+{
+    object_notavailable(cord, "addwiretap");
+    return nullptr;
+}
+
+void jpatchline_seams_default_wiretap_setflags(object *wiretap, long flags)
+{
+}
+
+long jpatchline_seams_default_wiretap_getid(object *wiretap)
+{
+    return {};
+}
+
+void jpatchline_seams_default_wiretap_remove(object *wiretap)
+{
+    object_free(wiretap);
+}
+
 void jbox_save_seams_default_boxview_appendattributes(t_jbox *b, struct _dictionary *d)
 {
 }
@@ -607,10 +628,18 @@ const jpatchercontroller_boxes_seams g_jpatchercontroller_boxes_seams_defaults =
 jpatchline_seams g_jpatchline_seams = {
     jpatchline_seams_default_str_tr,
     jpatchline_seams_default_view_get_jgraphics,
+    jpatchline_seams_default_wiretap_new,
+    jpatchline_seams_default_wiretap_setflags,
+    jpatchline_seams_default_wiretap_getid,
+    jpatchline_seams_default_wiretap_remove,
 };
 const jpatchline_seams g_jpatchline_seams_defaults = {
     jpatchline_seams_default_str_tr,
     jpatchline_seams_default_view_get_jgraphics,
+    jpatchline_seams_default_wiretap_new,
+    jpatchline_seams_default_wiretap_setflags,
+    jpatchline_seams_default_wiretap_getid,
+    jpatchline_seams_default_wiretap_remove,
 };
 
 jbox_save_seams g_jbox_save_seams = {

@@ -122,9 +122,7 @@ const char *const kBoxViewPending[] = {
 };
 
 const char *const kCordPending[] = {
-    "addwiretap", "animate", "defaultattr", "disablewiretap", "endprobe", "eventprobe_getdata",
-    "eventprobe_start", "exitprobe", "getprobevalue", "movementcost", "pulsate",
-    "removewiretap", "route", "setdata", "setdefaultattr", "showprobe", "startprobe",
+    "addwiretap",
 };
 
 const char *const kStylePending[] = {
@@ -196,7 +194,7 @@ TEST(PendingMessages, EveryRowMarkedPendingInTheClassTablesSaysSo)
     const Table tables[] = {
         {"src/patcher/document/jpatchermessages.tsv", {(object *)p}},
         {"src/patcher/box/jboxmessages.tsv", {(object *)a, v}},
-        {"src/patcher/cords/jpatchlinemessages.tsv", {(object *)l}},
+        // (the cord's table has no pending row left)
     };
     for (const Table &t : tables) {
         SCOPED_TRACE(t.file);
@@ -239,8 +237,6 @@ TEST(PendingMessages, AnswersAreFailures)
         long answer;
     } internal[] = {
         {(object *)p, "acceptsdrag", 0},  {(object *)p, "drag_pass", 0},   {(object *)a, "dragdrop", 0},
-        {(object *)l, "startprobe", -1},
-        {(object *)l, "getprobevalue", -1}, {(object *)l, "eventprobe_getdata", -1}, {(object *)l, "showprobe", 0},
     };
     for (const Case &k : internal) {
         SCOPED_TRACE(k.selector);
@@ -251,9 +247,9 @@ TEST(PendingMessages, AnswersAreFailures)
     object_free(p);
 }
 
-// A box or cord without its "notify" method is skipped by the kernel's notices, as the box did nothing with
-// them; sent by hand, the kernel says it does not understand.
-TEST(PendingMessages, BoxesAndCordsLeaveNotifyUnregistered)
+// A box without its "notify" method is skipped by the kernel's notices, as the box did nothing with them; sent
+// by hand, the kernel says it does not understand. (A cord hears its wiretap's notices.)
+TEST(PendingMessages, BoxesLeaveNotifyUnregistered)
 {
     testbox_setup();
     t_jpatcher *p = test_patcher_new();
@@ -264,7 +260,7 @@ TEST(PendingMessages, BoxesAndCordsLeaveNotifyUnregistered)
     ASSERT_NE(b, nullptr);
     t_jpatchline *l = test_connect(p, &a->tb_box, 0, &b->tb_box, 0);
     ASSERT_NE(l, nullptr);
-    for (object *o : {(object *)a, (object *)l}) {
+    for (object *o : {(object *)a}) {
         EXPECT_EQ(posted_by(o, "notify"), "<unregistered>");
         PostCapture cap;
         atom rv;

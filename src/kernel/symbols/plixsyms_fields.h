@@ -4,7 +4,7 @@
 #ifndef PLIX_KERNEL_PLIXSYMS_FIELDS_H
 #define PLIX_KERNEL_PLIXSYMS_FIELDS_H
 
-#define PLIX_SYMBOLS_COUNT 399
+#define PLIX_SYMBOLS_COUNT 406
 
 typedef struct plix_symbols_table {
     struct symbol *s_qnew; /* "qnew" */
@@ -406,6 +406,13 @@ typedef struct plix_symbols_table {
     struct symbol *s_tarvixwind; /* "tarvixwind" */
     struct symbol *s_willsetwindowrect; /* "willsetwindowrect" */
     struct symbol *s_patchercontentcomponent; /* "patchercontentcomponent" */
+    struct symbol *s_movementcost; /* "movementcost" */
+    struct symbol *s_heuristiccost; /* "heuristiccost" */
+    struct symbol *s_watchpoint_gotmessage; /* "watchpoint_gotmessage" */
+    struct symbol *s_probechannels; /* "probechannels" */
+    struct symbol *s_multichanneloutputs; /* "multichanneloutputs" */
+    struct symbol *s_jpatchlineanimator; /* "jpatchlineanimator" */
+    struct symbol *s_animate; /* "animate" */
 } t_plix_symbols_table;
 
 /* psym_NAME: the symbol of NAME (the table must exist: the kernel is started). */
@@ -808,5 +815,12 @@ typedef struct plix_symbols_table {
 #define psym_tarvixwind (g_plix_symbols->s_tarvixwind)
 #define psym_willsetwindowrect (g_plix_symbols->s_willsetwindowrect)
 #define psym_patchercontentcomponent (g_plix_symbols->s_patchercontentcomponent)
+#define psym_movementcost (g_plix_symbols->s_movementcost)
+#define psym_heuristiccost (g_plix_symbols->s_heuristiccost)
+#define psym_watchpoint_gotmessage (g_plix_symbols->s_watchpoint_gotmessage)
+#define psym_probechannels (g_plix_symbols->s_probechannels)
+#define psym_multichanneloutputs (g_plix_symbols->s_multichanneloutputs)
+#define psym_jpatchlineanimator (g_plix_symbols->s_jpatchlineanimator)
+#define psym_animate (g_plix_symbols->s_animate)
 
 #endif

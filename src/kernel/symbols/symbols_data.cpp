@@ -2511,6 +2511,13 @@ const char *const plix_symbols_names[PLIX_SYMBOLS_COUNT] = {
     "tarvixwind", /* 396 */
     "willsetwindowrect", /* 397 */
     "patchercontentcomponent", /* 398 */
+    "movementcost", /* 399 */
+    "heuristiccost", /* 400 */
+    "watchpoint_gotmessage", /* 401 */
+    "probechannels", /* 402 */
+    "multichanneloutputs", /* 403 */
+    "jpatchlineanimator", /* 404 */
+    "animate", /* 405 */
 };
 
 } // extern "C"

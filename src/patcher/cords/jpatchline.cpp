@@ -797,6 +797,8 @@ t_plixerr jpatchline_unplug(t_jpatchline *x)
     if (!x)
         return PLIX_ERR_NONE;
     if (x->l_outlet && x->l_inlet) {
+        // The outlet must not keep an unplugged cord as its event probe.
+        jpatchline_eventprobe_stop(x);
         x->l_connected = 0;
         jpatchline_patchlineupdate(x, 0);
         if (!x->l_disabled)

@@ -3,7 +3,8 @@
 ** point, on whole pixels plus half a pixel for odd widths), the bounds and outline cached with it, the hit
 ** test against a rectangle, and the painters chosen by the data type flowing along the cord. Invariants:
 ** l_path and l_strokedpath are null or paths made here; l_bounds describes l_path whenever l_path is set;
-** main thread only. The curve and cord animations are not built yet: paths are built at rest.
+** main thread only. While the curve animation or the cord's own animation runs, the path is rebuilt for
+** every paint.
 */
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
@@ -21,6 +22,8 @@
 #include <cmath>
 
 namespace {
+
+constexpr double PI = 3.14159265358979323846;
 
 struct pt {
     double x, y;
@@ -60,23 +63,37 @@ double curvefactor(t_jpatchline *x, pt s, pt e)
     return c;
 }
 
-void curveto(t_jgraphics *g, double k, double o, pt p0, pt p1)
+/* One Bezier segment from p0 to p1 with factor k; below phase 1 it wiggles across the line, less as t grows. */
+void curveto(t_jgraphics *g, double k, double t, double o, pt p0, pt p1)
 {
-    const double dx = p1.x - p0.x;
-    const double len = std::hypot(dx, p1.y - p0.y);
-    if (dx == 0) {
+    const double dx = p1.x - p0.x, dyp = p1.y - p0.y;
+    const double len = std::hypot(dx, dyp);
+    if (t == 1 && dx == 0) {
         jgraphics_line_to(g, p1.x, p1.y);
         return;
     }
     if (len < 100)
         k = k * len / 100;
-    const double dy = std::fabs(p1.y - p0.y);
+    double w = 0;
+    if (t < 1) {
+        w = 25 * std::exp(-1.5 * t) * std::sin(4 * PI * t);
+        if (len < 100)
+            w *= len / 100;
+    }
+    const double dy = std::fabs(dyp);
     if (dy > 50)
         k *= 1 + 0.8 * std::min(140.0, dy - 50) / 140;
+    // The control points stand off the line by the wiggle, on opposite sides at the two ends.
+    pt a = p0, b = p0;
+    if (len > 0) {
+        a = {p0.x - w * dyp / len, p0.y + w * dx / len};
+        b = {p1.x + w * dyp / len, p1.y - w * dx / len};
+    }
     const double h = 100 * k;
-    double c1x = std::trunc(p0.x), c1y = std::trunc(p0.y) + h;
-    double c2x = std::trunc(p1.x), c2y = std::trunc(p1.y) - h;
+    double c1x = std::trunc(a.x), c1y = std::trunc(a.y) + h;
+    double c2x = std::trunc(b.x), c2y = std::trunc(b.y) - h;
     if (p0.y > p1.y) {
+        // A rising cord swings out sideways so it does not fold over itself.
         const double q = std::trunc(std::min({30.0, 2 * std::fabs(dx) * k, p0.y - p1.y}));
         if (p1.x > p0.x) {
             c1x += q;
@@ -89,6 +106,30 @@ void curveto(t_jgraphics *g, double k, double o, pt p0, pt p1)
     jgraphics_curve_to(g, c1x + o, c1y + o, c2x + o, c2y + o, std::trunc(p1.x) + o, std::trunc(p1.y) + o);
 }
 
+/* Phase and blend of the cord's own animation: the moving end slides in while the progress is below the
+** split, then the cord wiggles; a cord being removed only slides. */
+void animation_params(const t_jpatchline_animation *a, double *t, double *blend)
+{
+    const double p = a->a_progress, q = a->a_split;
+    if (a->a_freewhendone) {
+        *blend = p;
+        *t = 1;
+    } else if (p < q) {
+        *blend = p / q;
+        *t = 1;
+    } else if (1 - q > 0) {
+        *blend = 1;
+        *t = (p - q) / (1 - q);
+    } else {
+        *blend = *t = 1;
+    }
+}
+
+pt blended(const t_jpatchline_animation *a, double blend, pt actual)
+{
+    return {a->a_oldx * (1 - blend) + actual.x * blend, a->a_oldy * (1 - blend) + actual.y * blend};
+}
+
 void updatepath(t_jpatchline *x)
 {
     t_jgraphics *g = pathcontext(x);
@@ -98,15 +139,33 @@ void updatepath(t_jpatchline *x)
         return;
     const t_jpatcher *p = x->l_patcher;
     jgraphics_new_path(g);
+    double t = 1, blend = 1, phase = 1;
+    const bool animating = jpatchline_curveanimation_phase(&phase) != 0;
+    if (animating)
+        t = phase;
+    const auto *anim = static_cast<const t_jpatchline_animation *>(x->l_animation);
+    if (anim)
+        animation_params(anim, &t, &blend);
     pt s = {0, 0}, e = {0, 0};
-    const bool hasstart = jpatchline_getstartpoint(x, &s.x, &s.y) == PLIX_ERR_NONE;
-    const bool hasend = jpatchline_getendpoint(x, &e.x, &e.y) == PLIX_ERR_NONE;
+    bool hasstart = jpatchline_getstartpoint(x, &s.x, &s.y) == PLIX_ERR_NONE;
+    bool hasend = jpatchline_getendpoint(x, &e.x, &e.y) == PLIX_ERR_NONE;
+    if (anim && anim->a_startmoves && (hasstart || hasend)) {
+        s = blended(anim, blend, hasstart ? s : e);
+        hasstart = true;
+    }
+    if (anim && anim->a_endmoves && (hasend || hasstart)) {
+        pt actual = e;
+        if (!hasend)
+            jpatchline_getstartpoint(x, &actual.x, &actual.y);
+        e = blended(anim, blend, actual);
+        hasend = true;
+    }
     if (!hasstart)
         return;
     const double k = curvefactor(x, s, e);
-    const bool curved = jpatchline_getcurved() != 0;
+    const bool curved = animating || jpatchline_getcurved() != 0;
     x->l_pathcurvefactor = p ? p->p_linecurvefactor : 0.3;
-    x->l_pathcurved = curved ? 1 : 0;
+    x->l_pathcurved = jpatchline_getcurved() ? 1 : 0;
     const double width = p ? p->p_linewidth : 3;
     const double o = (p && !p->p_lineoutline) || static_cast<long>(width) % 2 == 1 ? 0.5 : 0;
     const bool boxmissing = !x->l_box1 || !x->l_box2;
@@ -116,7 +175,7 @@ void updatepath(t_jpatchline *x)
     for (long i = 0; i < n; i++) {
         const pt m = midpoint(x, i);
         if (curved && i == 0 && boxmissing && x->l_straightthresh == 0)
-            curveto(g, k, o, last, m);
+            curveto(g, k, t, o, last, m);
         else
             jgraphics_line_to(g, std::trunc(m.x) + o, std::trunc(m.y) + o);
         last = m;
@@ -125,7 +184,7 @@ void updatepath(t_jpatchline *x)
         if (n > 0)
             jgraphics_ellipse(g, last.x - 2, last.y - 2, 4, 4);
     } else if (curved && (n == 0 || (n == 1 && boxmissing && x->l_straightthresh == 0))) {
-        curveto(g, k, o, last, e);
+        curveto(g, k, t, o, last, e);
     } else {
         jgraphics_line_to(g, std::trunc(e.x) + o, std::trunc(e.y) + o);
     }
@@ -142,8 +201,9 @@ void updatepath(t_jpatchline *x)
 t_jpath *getpath(t_jpatchline *x)
 {
     const double c = x->l_patcher ? x->l_patcher->p_linecurvefactor : 0.3;
+    double phase;
     if (x->l_path && (x->l_pathcurvefactor != c || x->l_pathcurved != (jpatchline_getcurved() ? 1 : 0) ||
-                      x->l_animation))
+                      x->l_animation || jpatchline_curveanimation_phase(&phase)))
         jpatchline_freepath(x);
     if (!x->l_path)
         updatepath(x);
@@ -280,26 +340,34 @@ void paintvideo(t_jpatchline *x, object *view, long selected, const t_jrgba *fix
     jgraphics_restore(g);
 }
 
-/* Single-precision segment intersection; segments meeting end to start intersect. */
+/* Segment intersection in single precision, as the GUI library computes it: a segment ending where the other
+** starts meets it; parallel segments meet only in the library's degenerate cases. */
 bool segmentsintersect(pt a1, pt a2, pt b1, pt b2)
 {
-    const float ax = (float)a1.x, ay = (float)a1.y, bx = (float)a2.x, by = (float)a2.y;
-    const float cx = (float)b1.x, cy = (float)b1.y, dx = (float)b2.x, dy = (float)b2.y;
-    if ((bx == cx && by == cy) || (ax == dx && ay == dy))
+    const float p1x = (float)a1.x, p1y = (float)a1.y, p2x = (float)a2.x, p2y = (float)a2.y;
+    const float p3x = (float)b1.x, p3y = (float)b1.y, p4x = (float)b2.x, p4y = (float)b2.y;
+    auto unit = [](float v) { return v >= 0 && v <= 1; };
+    if (p2x == p3x && p2y == p3y)
         return true;
-    const float d1x = bx - ax, d1y = by - ay, d2x = dx - cx, d2y = dy - cy;
-    const float den = d1x * d2y - d1y * d2x;
-    if (den == 0) {
-        // Parallel: only a horizontal or vertical pair lying on one line and overlapping meets.
-        if (d1y == 0 && d2y == 0 && ay == cy)
-            return std::max(std::min(ax, bx), std::min(cx, dx)) <= std::min(std::max(ax, bx), std::max(cx, dx));
-        if (d1x == 0 && d2x == 0 && ax == cx)
-            return std::max(std::min(ay, by), std::min(cy, dy)) <= std::min(std::max(ay, by), std::max(cy, dy));
+    const float d1x = p2x - p1x, d1y = p2y - p1y, d2x = p4x - p3x, d2y = p4y - p3y;
+    const float divisor = d1x * d2y - d2x * d1y;
+    if (divisor == 0) {
+        if ((d1x == 0 && d1y == 0) || (d2x == 0 && d2y == 0))
+            return false;
+        if (d1y == 0 && d2y != 0)
+            return unit((p1y - p3y) / d2y);
+        if (d2y == 0 && d1y != 0)
+            return unit((p3y - p1y) / d1y);
+        if (d1x == 0 && d2x != 0)
+            return unit((p1x - p3x) / d2x);
+        if (d2x == 0 && d1x != 0)
+            return unit((p3x - p1x) / d1x);
         return false;
     }
-    const float t = ((cx - ax) * d2y - (cy - ay) * d2x) / den;
-    const float u = ((cx - ax) * d1y - (cy - ay) * d1x) / den;
-    return t >= 0 && t <= 1 && u >= 0 && u <= 1;
+    const float along1 = ((p1y - p3y) * d2x - (p1x - p3x) * d2y) / divisor;
+    if (!unit(along1))
+        return false;
+    return unit(((p1y - p3y) * d1x - (p1x - p3x) * d1y) / divisor);
 }
 
 /* A segment crosses the rectangle when it meets one of its edges (a segment wholly inside does not). */
@@ -333,6 +401,16 @@ void jpatchline_freepathcontext(t_jpatchline *x)
         return;
     jgraphics_destroy(static_cast<t_jgraphics *>(x->l_pathcontext));
     x->l_pathcontext = nullptr;
+}
+
+struct _jpath *jpatchline_getpath(t_jpatchline *x)
+{
+    return x ? getpath(x) : nullptr;
+}
+
+struct _jpath *jpatchline_getstrokedpath(t_jpatchline *x)
+{
+    return x ? getstrokedpath(x) : nullptr;
 }
 
 void jpatchline_getbounds(t_jpatchline *x, t_rect *out)

@@ -1,24 +1,28 @@
 /*
 ** Where a patch cord runs: its two ends (the centres of the source outlet and the destination inlet) and the
 ** midpoint list between them, with the edits on that list (set, snap, insert, remove, move, straighten, lay
-** out). The list always holds count <= capacity points and capacity >= MIDPOINTS_MINCAPACITY once made; a
-** failed allocation leaves the cord as it was. Every change drops the cached paths and announces
-** "linechanged". Main thread only.
+** out, route around the boxes). The list always holds count <= capacity points and capacity >=
+** MIDPOINTS_MINCAPACITY once made; a failed allocation leaves the cord as it was. Every change drops the cached
+** paths and announces "linechanged". Route data exists only inside "route". Main thread only.
 */
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_services.h"
+#include "patcher/cords/astar/astar.h"
 
 #include "kernel/attributes/objattr.h"
 #include "kernel/memory/sysmem.h"
+#include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -111,6 +115,164 @@ bool snap_reference(t_jpatchline *x, t_atom_long i, double *rx, double *ry)
 bool truth(const atom *a)
 {
     return atom_getfloat(a) != 0.;
+}
+
+/* ------------------------------------------------------------------------------------------ route data */
+
+constexpr t_atom_long ROUTE_CELL = 3;             /* pixels per grid cell */
+constexpr t_atom_long ROUTE_MARGIN = 10;          /* the costly band around every box */
+constexpr t_atom_long ROUTE_TIMELIMIT = 1500;     /* ms */
+/* The most cells one route closes: a route across a crowded patcher stays well inside it, and a search that
+** would wander further ends with the straight cord long before the time limit. */
+constexpr t_atom_long ROUTE_CELLBUDGET = 400000;
+constexpr t_atom_long BUCKET = 64;                /* pixels per side of a bucket of the obstacle index */
+constexpr t_atom_long BUCKETS_PER_RECT = 4096;    /* a larger rectangle is tried on every step instead */
+constexpr double COORD_LIMIT = 1e9;               /* patcher coordinates beyond this are clamped */
+
+struct irect {
+    t_atom_long x, y, w, h;
+    bool overlaps(t_atom_long sx, t_atom_long sy, t_atom_long side) const
+    {
+        return sx < x + w && x < sx + side && sy < y + h && y < sy + side;
+    }
+};
+
+t_atom_long floordiv(t_atom_long a, t_atom_long b)
+{
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+uint64_t bucketkey(t_atom_long bx, t_atom_long by)
+{
+    return (static_cast<uint64_t>(static_cast<uint32_t>(by)) << 32) | static_cast<uint32_t>(bx);
+}
+
+t_atom_long clampcoord(double v)
+{
+    if (!(v > -COORD_LIMIT))
+        return static_cast<t_atom_long>(-COORD_LIMIT);
+    if (v > COORD_LIMIT)
+        return static_cast<t_atom_long>(COORD_LIMIT);
+    return static_cast<t_atom_long>(v);
+}
+
+/* Rectangles found by the buckets they touch, so a step asks only the few boxes near it. */
+struct rectindex {
+    std::vector<irect> rects;
+    std::unordered_map<uint64_t, std::vector<uint32_t>> buckets;
+    std::vector<uint32_t> large;
+
+    void add(const irect &r)
+    {
+        const auto i = static_cast<uint32_t>(rects.size());
+        rects.push_back(r);
+        const t_atom_long bx0 = floordiv(r.x, BUCKET), by0 = floordiv(r.y, BUCKET);
+        const t_atom_long bx1 = floordiv(r.x + r.w - 1, BUCKET), by1 = floordiv(r.y + r.h - 1, BUCKET);
+        if ((bx1 - bx0 + 1) * (by1 - by0 + 1) > BUCKETS_PER_RECT) {
+            large.push_back(i);
+            return;
+        }
+        for (t_atom_long by = by0; by <= by1; by++)
+            for (t_atom_long bx = bx0; bx <= bx1; bx++)
+                buckets[bucketkey(bx, by)].push_back(i);
+    }
+    bool overlaps(t_atom_long sx, t_atom_long sy, t_atom_long side) const
+    {
+        for (uint32_t i : large)
+            if (rects[i].overlaps(sx, sy, side))
+                return true;
+        const t_atom_long bx0 = floordiv(sx, BUCKET), by0 = floordiv(sy, BUCKET);
+        const t_atom_long bx1 = floordiv(sx + side - 1, BUCKET), by1 = floordiv(sy + side - 1, BUCKET);
+        for (t_atom_long by = by0; by <= by1; by++)
+            for (t_atom_long bx = bx0; bx <= bx1; bx++) {
+                auto b = buckets.find(bucketkey(bx, by));
+                if (b == buckets.end())
+                    continue;
+                for (uint32_t i : b->second)
+                    if (rects[i].overlaps(sx, sy, side))
+                        return true;
+            }
+        return false;
+    }
+};
+
+struct routedata {
+    rectindex boxes;
+    rectindex margins;
+};
+
+bool contains(const t_rect &outer, const t_rect &inner)
+{
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+           inner.y + inner.height <= outer.y + outer.height;
+}
+
+} // namespace
+
+PLIX_EXTERN_C_BEGIN
+
+/* Every box is an obstacle with a margin around it, the cord's own two boxes too; a box that holds one of them
+** (a panel behind it) is not, or no route could leave it. */
+void jpatchline_route_init(t_jpatchline *x)
+{
+    if (!x || x->l_routedata)
+        return;
+    auto *rd = new routedata;
+    long ac = 0;
+    atom *av = nullptr;
+    if (x->l_patcher && jpatcher_getboxes(x->l_patcher, &ac, &av) == PLIX_ERR_NONE) {
+        for (long i = 0; i < ac; i++) {
+            auto *b = static_cast<t_jbox *>(atom_getobj(av + i));
+            if (!b)
+                continue;
+            const t_rect &r = b->b_patching_rect;
+            if (b != x->l_box1 && x->l_box1 && contains(r, x->l_box1->b_patching_rect))
+                continue;
+            if (b != x->l_box2 && x->l_box2 && contains(r, x->l_box2->b_patching_rect))
+                continue;
+            const irect ir = {clampcoord(r.x), clampcoord(r.y), clampcoord(r.width), clampcoord(r.height)};
+            if (ir.w > 0 && ir.h > 0)
+                rd->boxes.add(ir);
+            const irect m = {ir.x - ROUTE_MARGIN, ir.y - ROUTE_MARGIN, std::max<t_atom_long>(0, ir.w + 2 * ROUTE_MARGIN),
+                             std::max<t_atom_long>(0, ir.h + 2 * ROUTE_MARGIN)};
+            if (m.w > 0 && m.h > 0)
+                rd->margins.add(m);
+        }
+    }
+    sysmem_freeptr(av);
+    x->l_routedata = rd;
+}
+
+void jpatchline_route_uninit(t_jpatchline *x)
+{
+    if (!x)
+        return;
+    delete static_cast<routedata *>(x->l_routedata);
+    x->l_routedata = nullptr;
+}
+
+PLIX_EXTERN_C_END
+
+namespace {
+
+/* The cells of a path to the points where it turns, in pixels: the first cell, each cell whose outgoing
+** step differs from the step that entered it, and the last cell. */
+std::vector<double> turning_points(const t_atom_long *cells, t_atom_long n)
+{
+    std::vector<double> pts;
+    auto put = [&](t_atom_long i) {
+        pts.push_back(static_cast<double>(cells[2 * i] * ROUTE_CELL));
+        pts.push_back(static_cast<double>(cells[2 * i + 1] * ROUTE_CELL));
+    };
+    put(0);
+    for (t_atom_long i = 1; i + 1 < n; i++) {
+        const t_atom_long inx = cells[2 * i] - cells[2 * i - 2], iny = cells[2 * i + 1] - cells[2 * i - 1];
+        const t_atom_long outx = cells[2 * i + 2] - cells[2 * i], outy = cells[2 * i + 3] - cells[2 * i + 1];
+        if (inx != outx || iny != outy)
+            put(i);
+    }
+    put(n - 1);   // a single-cell path gives its cell twice
+    return pts;
 }
 
 } // namespace
@@ -399,6 +561,72 @@ t_plixerr jpatchline_lineup(t_jpatchline *x)
         atom_setfloat(av + i, pts[i]);
     // Through the attribute, so the change is recorded like any other edit of the midpoints.
     return object_attr_setvalueof(x, csym_midpoints, static_cast<long>(pts.size()), av);
+}
+
+/* ------------------------------------------------------------------------------------------ routing */
+
+t_atom_long jpatchline_movementcost(t_jpatchline *x, t_astar *s, t_astarnode *parent, t_atom_long cx, t_atom_long cy,
+                                    t_atom_long direction)
+{
+    t_atom_long cost = astar_movementcost(s, parent, cx, cy);
+    // Each turn costs a step: routes bend as little as they can.
+    if (direction != parent->n_direction)
+        cost *= 2;
+    const auto *rd = static_cast<const routedata *>(x->l_routedata);
+    if (cx < 0 || cy < 0)
+        cost *= 10;
+    else if (rd && rd->boxes.overlaps(cx * ROUTE_CELL, cy * ROUTE_CELL, ROUTE_CELL))
+        cost *= 50;
+    else if (rd && rd->margins.overlaps(cx * ROUTE_CELL, cy * ROUTE_CELL, ROUTE_CELL))
+        cost *= 2;
+    return cost;
+}
+
+t_plixerr jpatchline_route(t_jpatchline *x)
+{
+    if (!x || x->l_routedata)
+        return -1;
+    double sx, sy, ex, ey;
+    if (jpatchline_getstartpoint(x, &sx, &sy) != PLIX_ERR_NONE || jpatchline_getendpoint(x, &ex, &ey) != PLIX_ERR_NONE)
+        return -1;
+    jpatchline_route_init(x);
+    t_astar *a = astar_new(reinterpret_cast<object *>(x), ROUTE_TIMELIMIT);
+    t_plixerr r = -1;
+    t_atom_long n = 0, *cells = nullptr;
+    if (a) {
+        a->a_orthogonal = 1;
+        a->a_cellbudget = ROUTE_CELLBUDGET;
+        // Leave the outlet one cell below it and reach the inlet from one cell above it.
+        r = astar_process(a, clampcoord(sx) / ROUTE_CELL, clampcoord(sy) / ROUTE_CELL + 1, clampcoord(ex) / ROUTE_CELL,
+                          clampcoord(ey) / ROUTE_CELL - 1);
+        if (r == PLIX_ERR_NONE)
+            astar_getpath(a, &n, &cells);
+        object_free(a);
+    }
+    jpatchline_route_uninit(x);
+    if (r != PLIX_ERR_NONE || n <= 0) {
+        sysmem_freeptr(cells);
+        // A route not found within the budget leaves the straight cord.
+        object_attr_setvalueof(x, csym_midpoints, 0, nullptr);
+        return -1;
+    }
+    std::vector<double> pts = turning_points(cells, n);
+    sysmem_freeptr(cells);
+    if (pts.size() == 4) {
+        pts[3] = pts[1];
+    } else {
+        if (pts[pts.size() - 2] == pts[pts.size() - 4])
+            pts.resize(pts.size() - 2);
+        if (pts.size() >= 4 && pts[0] == pts[2])
+            pts.erase(pts.begin(), pts.begin() + 2);
+    }
+    pts[0] = sx;
+    pts[pts.size() - 2] = ex;
+    std::vector<atom> av(pts.size());
+    for (size_t i = 0; i < pts.size(); i++)
+        atom_setfloat(&av[i], pts[i]);
+    object_attr_setvalueof(x, csym_midpoints, static_cast<long>(av.size()), av.data());
+    return PLIX_ERR_NONE;
 }
 
 PLIX_EXTERN_C_END

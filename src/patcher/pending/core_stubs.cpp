@@ -11,40 +11,6 @@
 
 PLIX_EXTERN_C_BEGIN
 
-/* Cord probes, wiretaps and animation. */
-t_plixerr jpatchline_getpaintcolor(t_jpatchline *, void *, long *ac, atom **)
-{
-    if (ac)
-        *ac = 0;
-    return -1;
-}
-t_plixerr jpatchline_getchannels(t_jpatchline *, void *, long *ac, atom **)
-{
-    if (ac)
-        *ac = 0;
-    return -1;
-}
-t_plixerr jpatchline_endprobe(t_jpatchline *x)
-{
-    object_notavailable(x, "endprobe");
-    return -1;
-}
-t_plixerr jpatchline_addwiretap(t_jpatchline *x, long, long)
-{
-    object_notavailable(x, "addwiretap");
-    return -1;
-}
-t_plixerr jpatchline_removewiretap(t_jpatchline *x)
-{
-    object_notavailable(x, "removewiretap");
-    return -1;
-}
-// Stopping is called on every cord's free: with no probe able to start, there is nothing to stop.
-void jpatchline_eventprobe_stop(t_jpatchline *) {}
-void jpatchline_wiggle(t_jpatchline *, double) {}
-void jpatchline_cancelanimations(t_jpatchline *) {}
-void jpatchline_curveanimation_start(long) {}
-
 // Asked while saving: with no view, no box displays the view that contains it (the answer is null).
 void jbox_displaycontainingview(t_jbox *, object *) {}
 long jbox_canshowboxview(t_jbox *) { return 0; }

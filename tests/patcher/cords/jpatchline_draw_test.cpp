@@ -3,8 +3,10 @@
 // the patcher's cord colour, the blue band of a selected cord, and the painter chosen by the signal type.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
+#include "graphics/colour/jrgba.h"
 #include "graphics/context/jgraphics_context.h"
 #include "graphics/surface/jsurface.h"
 #include "kernel/objects/object.h"
@@ -29,6 +31,7 @@ struct CordDrawing : ::testing::Test {
     jpatchline_seams saved = g_jpatchline_seams;
     void SetUp() override
     {
+        jpatchline_curveanimation_advance(1e15);   // paths at rest, whatever an earlier test switched
         p = test_patcher_new();
         ASSERT_NE(p, nullptr);
         t_testbox *ta = testbox_new(p, 93.5, 10, 1, 1), *tb = testbox_new(p, 300, 400, 1, 0);
@@ -151,6 +154,98 @@ TEST_F(CordDrawing, PaintsInTheCordColourAndTheSelectionBandAndByType)
     jpatchline_paint(l, view, 0, 0);
     jgraphics_destroy(g);
     jgraphics_surface_destroy(s);
+}
+
+/* A fresh transparent canvas the fake view paints into; its pixels read back. */
+struct Canvas {
+    t_jsurface *s = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 400, 420);
+    Canvas()
+    {
+        jgraphics_destroy(s_context);
+        s_context = jgraphics_create(s);
+        g_jpatchline_seams.view_get_jgraphics = fake_view_context;
+    }
+    ~Canvas()
+    {
+        jgraphics_destroy(s_context);
+        s_context = nullptr;
+        jgraphics_surface_destroy(s);
+    }
+    t_jrgba at(long x, long y)
+    {
+        t_jrgba c = {0, 0, 0, 0};
+        jgraphics_image_surface_get_pixel(s, x, y, &c);
+        return c;
+    }
+};
+
+bool near(const t_jrgba &a, const t_jrgba &b)
+{
+    return std::fabs(a.red - b.red) < 0.12 && std::fabs(a.green - b.green) < 0.12 && std::fabs(a.blue - b.blue) < 0.12 &&
+           a.alpha > 0.9;
+}
+
+TEST_F(CordDrawing, EachDataTypePaintsItsColoursAndDashes)
+{
+    t_jpatchline *l = elbow();
+    ASSERT_NE(l, nullptr);
+    p->p_default_plcolor = {1, 0, 0, 1};
+    p->p_default_sigplcolor = {0, 0.8, 0, 1};
+    p->p_default_multichannelplcolor = {0.8, 0.8, 0, 1};
+    p->p_default_matrixplcolor = {0, 0, 0.9, 1};
+    struct {
+        const char *type;
+        t_jrgba k;          /* the cord colour */
+        double contrast;    /* the amount its dashes contrast by; 0: no dashes */
+        long mink, minc;    /* at least this many pixels of each along the middle segment */
+    } cases[] = {
+        {nullptr, {1, 0, 0, 1}, 0, 90, 0},
+        {"signal", {0, 0.8, 0, 1}, 0.75, 25, 25},                 // dashes 4 on, 4 off
+        {"multichannelsignal", {0.8, 0.8, 0, 1}, 0.75, 25, 25},
+        {"gmr_matrix", {0, 0, 0.9, 1}, 0.75, 40, 15},             // dashes 4 on, 2 off, the other way round
+        {"gmr_gl_texture", {142 / 255.0, 198 / 255.0, 243 / 255.0, 1}, 0.75, 40, 15},
+    };
+    for (const auto &k : cases) {
+        const char *what = k.type ? k.type : "plain";
+        l->l_paintmethod = k.type ? jpatchline_getpaintmethod(gensym(k.type)) : nullptr;
+        Canvas c;
+        jpatchline_paint(l, (object *)p, 0, 0);
+        const t_jrgba contrasting = jgraphics_jrgba_contrasting(&k.k, k.contrast);
+        long ks = 0, cs = 0;
+        for (long x = 150; x < 250; x++) {
+            ks += near(c.at(x, 200), k.k);
+            cs += k.contrast > 0 && near(c.at(x, 200), contrasting);
+        }
+        EXPECT_GE(ks, k.mink) << what;
+        EXPECT_GE(cs, k.minc) << what;
+        EXPECT_LT(c.at(200, 215).alpha, 0.05) << what << ": nothing beside the cord";
+    }
+}
+
+TEST_F(CordDrawing, APendingEndShowsAGreyDotAndEditingHidesTheSelection)
+{
+    atom av[5];
+    atom_setobj(av, p), atom_setobj(av + 1, a), atom_setlong(av + 2, 0), atom_setlong(av + 3, 0), atom_setlong(av + 4, 0);
+    auto *pending = static_cast<t_jpatchline *>(object_new_typed(gensym("nobox"), gensym("jpatchline"), 5, av));
+    ASSERT_NE(pending, nullptr);
+    atom mid[2];
+    atom_setfloat(mid, 200), atom_setfloat(mid + 1, 300);
+    ASSERT_EQ(jpatchline_settrail(pending, 2, mid), 0);
+    {
+        Canvas c;
+        jpatchline_paint(pending, (object *)p, 0, 0);
+        const t_jrgba dot = c.at(201, 301);
+        EXPECT_NEAR(dot.red, 0.7, 0.05) << "grey dot of diameter 6 around the free end";
+        EXPECT_NEAR(dot.alpha, 1, 0.05);
+        EXPECT_LT(c.at(204, 304).alpha, 0.05) << "and no larger";
+    }
+    t_jpatchline *l = elbow();
+    ASSERT_NE(l, nullptr);
+    p->p_default_plcolor = {1, 0, 0, 1};
+    l->l_editactive = 1;
+    Canvas c;
+    jpatchline_paint(l, (object *)p, 1, 0);
+    EXPECT_LT(c.at(200, 202).blue, 0.05) << "no selection band while the cord is being edited";
 }
 
 } // namespace
