@@ -4,7 +4,7 @@
 #ifndef PLIX_KERNEL_PLIXSYMS_FIELDS_H
 #define PLIX_KERNEL_PLIXSYMS_FIELDS_H
 
-#define PLIX_SYMBOLS_COUNT 398
+#define PLIX_SYMBOLS_COUNT 401
 
 typedef struct plix_symbols_table {
     struct symbol *s_qnew; /* "qnew" */
@@ -405,6 +405,9 @@ typedef struct plix_symbols_table {
     struct symbol *s_rawsave; /* "rawsave" */
     struct symbol *s_tarvixwind; /* "tarvixwind" */
     struct symbol *s_willsetwindowrect; /* "willsetwindowrect" */
+    struct symbol *s_dupconnection; /* "dupconnection" */
+    struct symbol *s_removeline; /* "removeline" */
+    struct symbol *s_defpaintmethod; /* "defpaintmethod" */
 } t_plix_symbols_table;
 
 /* psym_NAME: the symbol of NAME (the table must exist: the kernel is started). */
@@ -806,5 +809,8 @@ typedef struct plix_symbols_table {
 #define psym_rawsave (g_plix_symbols->s_rawsave)
 #define psym_tarvixwind (g_plix_symbols->s_tarvixwind)
 #define psym_willsetwindowrect (g_plix_symbols->s_willsetwindowrect)
+#define psym_dupconnection (g_plix_symbols->s_dupconnection)
+#define psym_removeline (g_plix_symbols->s_removeline)
+#define psym_defpaintmethod (g_plix_symbols->s_defpaintmethod)
 
 #endif

@@ -2510,6 +2510,9 @@ const char *const plix_symbols_names[PLIX_SYMBOLS_COUNT] = {
     "rawsave", /* 395 */
     "tarvixwind", /* 396 */
     "willsetwindowrect", /* 397 */
+    "dupconnection", /* 398 */
+    "removeline", /* 399 */
+    "defpaintmethod", /* 400 */
 };
 
 } // extern "C"
