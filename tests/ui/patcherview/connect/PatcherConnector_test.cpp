@@ -201,7 +201,7 @@ TEST_F(Connector, AutoTargetingPicksTheInletThePointerHeadsFor)
         {"straight: 90 units off still finds it", false, {{(float)bx[1], 160}}, comp(b), L::hoverInlet, 1},
         {"segmented: 2 units off finds nothing", true, {{(float)bx[1], 248}}, nullptr, 0, -1},
         {"segmented: on the box finds it", true, {{(float)bx[1], 255}}, comp(b), L::hoverInlet, 1},
-        {"moving fast away from the inlets", false, {{(float)bx[1], 200}, {(float)bx[1], 150}}, nullptr, 0, -1},
+        {"moving fast away from the inlets", false, {{(float)bx[1], 240}, {(float)bx[1], 200}}, nullptr, 0, -1},
         {"moving slowly away (under 4 units)", false, {{(float)bx[1], 203}, {(float)bx[1], 200}}, comp(b),
          L::hoverInlet, 1},
         {"moving towards them", false, {{(float)bx[1], 150}, {(float)bx[1], 200}}, comp(b), L::hoverInlet, 1},
