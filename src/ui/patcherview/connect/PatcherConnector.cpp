@@ -94,9 +94,9 @@ PatcherConnector::~PatcherConnector()
             jpatchercontroller_endtransaction(c);
 }
 
-t_jpatcher *PatcherConnector::getPatcher() const { return canvas.getHost().getPatcherForEditing(); }
+t_jpatcher *PatcherConnector::getPatcher() const { return canvas.getHost().getPatcher(); }
 
-object *PatcherConnector::getView() const { return canvas.getHost().getViewForEditing(); }
+object *PatcherConnector::getView() const { return canvas.getHost().getViewObject(); }
 
 juce::Point<double> PatcherConnector::worldToCanvas(juce::Point<int> p) const
 {
