@@ -94,9 +94,9 @@ PatcherConnector::~PatcherConnector()
             jpatchercontroller_endtransaction(c);
 }
 
-t_jpatcher *PatcherConnector::getPatcher() const { return canvas.getHost().getPatcher(); }
+t_jpatcher *PatcherConnector::getPatcher() const { return canvas.getHost().getPatcherForEditing(); }
 
-object *PatcherConnector::getView() const { return canvas.getHost().getViewObject(); }
+object *PatcherConnector::getView() const { return canvas.getHost().getViewForEditing(); }
 
 juce::Point<double> PatcherConnector::worldToCanvas(juce::Point<int> p) const
 {
