@@ -494,7 +494,7 @@ void PatcherConnector::handleDragConnection(const juce::MouseEvent &e)
     std::vector<t_jpatchline *> cords;
     for (auto *sel : canvas.getSelectedCords())
         if (auto *line = dynamic_cast<PatchlineComponent *>(sel))
-            cords.push_back(static_cast<t_jpatchline *>(line->getObject()));
+            cords.push_back(static_cast<t_jpatchline *>(line->getCordObject()));
     cords.erase(std::remove_if(cords.begin(), cords.end(),
                                [&](t_jpatchline *l) { return (atOutlet ? l->l_box1 : l->l_box2) != reconnectBox; }),
                 cords.end());

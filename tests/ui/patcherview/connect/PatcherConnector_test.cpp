@@ -125,7 +125,9 @@ protected:
         auto *line = dynamic_cast<PatchlineComponent *>(canvas().cordComponentFromCord(l));
         if (line) {
             canvas().getSelectedCords().addToSelection(line);
-            line->selectionStatusChanged(true);
+            // A selection set that tells its members has given the cord its handles already.
+            if (line->getNumHandles() == 0)
+                line->selectionStatusChanged(true);
         }
         return line;
     }
