@@ -330,6 +330,36 @@ TEST_F(Connector, AStraightCordConnectsAsOneUndoableStepAndIsSelected)
     EXPECT_TRUE(cordsOf(patcher).empty());
 }
 
+TEST_F(Connector, ASegmentedCordKeepsItsCornersAndConnectsThroughThem)
+{
+    t_uitestbox *a = uitestbox_new(patcher, 100, 100, 60, 20, 1, 1);
+    t_uitestbox *b = uitestbox_new(patcher, 300, 300, 60, 20, 1, 0);
+    ASSERT_TRUE(comp(a) && comp(b));
+    connector().setSegmentedConnection(true);
+    pointAt(160, 200);
+    t_jpatchline *l = connector().startConnecting(&a->b, 0, true);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->l_straightthresh, 5.0);
+    // A click on the empty canvas adds a corner (away from the outlet's line, so nothing straightens it); the
+    // free end goes on following the pointer.
+    connector().insertPendingLineEndpoint(l, world(160, 200));
+    dragTo(250, 240);
+    ASSERT_EQ(l->l_midpoints->count, 2);
+    EXPECT_NEAR(l->l_midpoints->xy[0], 160, 1e-6);
+    EXPECT_NEAR(l->l_midpoints->xy[1], 200, 1e-6);
+    EXPECT_NEAR(l->l_midpoints->xy[2], 250, 1e-6);
+    EXPECT_NEAR(l->l_midpoints->xy[3], 240, 1e-6);
+    // Only a box right under the pointer is a target.
+    EXPECT_EQ(hover().getHoverTarget(), nullptr);
+    dragTo(310, 305);
+    ASSERT_EQ(hover().getHoverTarget(), (juce::Component *)comp(b));
+    connector().finishPendingLine(event(310, 305));
+    EXPECT_EQ(l->l_box2, &b->b);
+    ASSERT_EQ(l->l_midpoints->count, 1);
+    EXPECT_NEAR(l->l_midpoints->xy[0], 160, 1e-6);
+    EXPECT_NEAR(l->l_midpoints->xy[1], 200, 1e-6);
+}
+
 TEST_F(Connector, ReleasingAwayFromAnyInletOrAbandoningLeavesNoCord)
 {
     t_uitestbox *a = uitestbox_new(patcher, 100, 100, 60, 20, 1, 1);
