@@ -4,7 +4,7 @@
 #ifndef PLIX_KERNEL_PLIXSYMS_FIELDS_H
 #define PLIX_KERNEL_PLIXSYMS_FIELDS_H
 
-#define PLIX_SYMBOLS_COUNT 406
+#define PLIX_SYMBOLS_COUNT 409
 
 typedef struct plix_symbols_table {
     struct symbol *s_qnew; /* "qnew" */
@@ -413,6 +413,9 @@ typedef struct plix_symbols_table {
     struct symbol *s_multichanneloutputs; /* "multichanneloutputs" */
     struct symbol *s_jpatchlineanimator; /* "jpatchlineanimator" */
     struct symbol *s_animate; /* "animate" */
+    struct symbol *s_dupconnection; /* "dupconnection" */
+    struct symbol *s_removeline; /* "removeline" */
+    struct symbol *s_defpaintmethod; /* "defpaintmethod" */
 } t_plix_symbols_table;
 
 /* psym_NAME: the symbol of NAME (the table must exist: the kernel is started). */
@@ -822,5 +825,8 @@ typedef struct plix_symbols_table {
 #define psym_multichanneloutputs (g_plix_symbols->s_multichanneloutputs)
 #define psym_jpatchlineanimator (g_plix_symbols->s_jpatchlineanimator)
 #define psym_animate (g_plix_symbols->s_animate)
+#define psym_dupconnection (g_plix_symbols->s_dupconnection)
+#define psym_removeline (g_plix_symbols->s_removeline)
+#define psym_defpaintmethod (g_plix_symbols->s_defpaintmethod)
 
 #endif

@@ -2518,6 +2518,9 @@ const char *const plix_symbols_names[PLIX_SYMBOLS_COUNT] = {
     "multichanneloutputs", /* 403 */
     "jpatchlineanimator", /* 404 */
     "animate", /* 405 */
+    "dupconnection", /* 406 */
+    "removeline", /* 407 */
+    "defpaintmethod", /* 408 */
 };
 
 } // extern "C"

@@ -10,6 +10,8 @@
 
 #include "kernel/types.h"
 
+struct _jpatcher;
+
 class PatcherCanvasHost {
 public:
     virtual ~PatcherCanvasHost() = default;
@@ -41,6 +43,10 @@ public:
     virtual symbol *getBoxFocusName(void * /*box*/, bool /*next*/) { return nullptr; }
     /* The box of that scripting name, else of that box id; null when none. */
     virtual void *findBox(symbol * /*nameOrId*/) { return nullptr; }
+    /* The patcher and view object that mouse edits go to; null when this host shows none (nothing is
+       edited then). */
+    virtual struct _jpatcher *getPatcherForEditing() { return nullptr; }
+    virtual object *getViewForEditing() { return nullptr; }
 };
 
 #endif

@@ -58,6 +58,8 @@ private:
     void makeComponents(double deviceScale);
     juce::Rectangle<double> getBoxSpan() override;
     juce::Colour getBackgroundColour(bool locked) override;
+    struct _jpatcher *getPatcherForEditing() override { return patcher; }
+    object *getViewForEditing() override { return view; }
 
     t_jpatcher *patcher;
     object *view = nullptr;
