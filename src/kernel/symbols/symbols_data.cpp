@@ -2510,6 +2510,35 @@ const char *const plix_symbols_names[PLIX_SYMBOLS_COUNT] = {
     "rawsave", /* 395 */
     "tarvixwind", /* 396 */
     "willsetwindowrect", /* 397 */
+    "enumerate", /* 398 */
+    "invoke", /* 399 */
+    "proxypop", /* 400 */
+    "Inv", /* 401 */
+    "__jmenu_proxy__", /* 402 */
+    "standin", /* 403 */
+    "addenum", /* 404 */
+    "selectall", /* 405 */
+    "redo", /* 406 */
+    "about", /* 407 */
+    "jmenuitem", /* 408 */
+    "menu_proxy", /* 409 */
+    "jmenubar", /* 410 */
+    "toolbar", /* 411 */
+    "toolbargroup", /* 412 */
+    "toolbaritem", /* 413 */
+    "jenum", /* 414 */
+    "jcontrol", /* 415 */
+    "jcommandgroup", /* 416 */
+    "getlabel", /* 417 */
+    "controls", /* 418 */
+    "commandgroups", /* 419 */
+    "toolbargroups", /* 420 */
+    "updatemessage", /* 421 */
+    "minlength", /* 422 */
+    "initial", /* 423 */
+    "toptoolbar", /* 424 */
+    "lefttoolbar", /* 425 */
+    "righttoolbar", /* 426 */
 };
 
 } // extern "C"
