@@ -7,6 +7,8 @@
 */
 #include "ui/interface/interface_private.h"
 
+#include <juce_events/juce_events.h>
+
 #include "app/app_startup.h"
 #include "data/translate/translate.h"
 #include "files/files.h"
@@ -761,6 +763,10 @@ void jmenu_interface_startup(void)
 {
     jmenu_init();
     app_interface_colours();
+    // Menus live in windows: a process without the GUI library's message loop (headless, a tool) has none,
+    // and making a menu bar there would start the library's desktop for nothing.
+    if (!juce::MessageManager::getInstanceWithoutCreating())
+        return;
     const short folder = app_interfaces_folder();
     if (!folder) {
         error("%s: the \"interfaces\" folder was not found: the windows have no menus", k_filename);
