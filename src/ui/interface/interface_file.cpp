@@ -787,17 +787,26 @@ void jmenu_shutdown(void)
     auto &st = state();
     if (!st.commandClass)
         return;
+    // Menus first (their items refer to commands), one at a time: freeing a menu frees the submenus its
+    // commands generated, which leave the table (and the kept list) as they go.
+    while (!st.menus.empty()) {
+        t_jmenu *m = st.menus.begin()->second;
+        st.menus.erase(st.menus.begin());
+        object_free(m);
+    }
+    for (;;) {
+        auto it = std::find_if(st.owned.begin(), st.owned.end(),
+                               [](object *o) { return object_classname(o) == csym_menu; });
+        if (it == st.owned.end())
+            break;
+        object_free(*it); // takes itself out of the kept list
+    }
     std::set<object *> all;
-    std::vector<object *> order; // menus first (their items refer to commands), then the rest
+    std::vector<object *> order;
     auto add = [&](object *o) {
         if (o && all.insert(o).second)
             order.push_back(o);
     };
-    for (auto &kv : st.menus)
-        add(&kv.second->m_ob);
-    for (object *o : st.owned)
-        if (object_classname(o) == csym_menu)
-            add(o);
     for (auto &kv : st.commands)
         add(&kv.second->c_ob);
     for (object *o : st.owned)
@@ -814,7 +823,6 @@ void jmenu_shutdown(void)
         add(reinterpret_cast<object *>(kv.second));
     if (st.interfaceDict)
         add(reinterpret_cast<object *>(st.interfaceDict));
-    st.menus.clear();
     st.owned.clear();
     for (object *o : order)
         object_free(o);
