@@ -6,3 +6,15 @@ target_link_libraries(plix-app PRIVATE plix)
 target_compile_options(plix-app PRIVATE ${PLIX_CXX_OPTIONS} ${PLIX_STRICT_OPTIONS})
 set_target_properties(plix-app PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}")
 plix_export_interface(plix-app)
+
+# The application's resources: installed under <prefix>/share/plix/resources; the build tree keeps them in the
+# "resources" folder beside build/plix-app, which the application takes as its support folder when it finds no
+# installed copy. (Not build/share/plix: the test programs in build/tests would take that for an installation.)
+set(PLIX_INTERFACE_FILE "${PROJECT_SOURCE_DIR}/resources/plixinterface.json")
+set(PLIX_INTERFACE_BUILT "${PROJECT_BINARY_DIR}/resources/interfaces/plixinterface.json")
+add_custom_command(OUTPUT "${PLIX_INTERFACE_BUILT}"
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different "${PLIX_INTERFACE_FILE}" "${PLIX_INTERFACE_BUILT}"
+  DEPENDS "${PLIX_INTERFACE_FILE}" VERBATIM)
+add_custom_target(plix_resources ALL DEPENDS "${PLIX_INTERFACE_BUILT}")
+add_dependencies(plix-app plix_resources)
+install(FILES "${PLIX_INTERFACE_FILE}" DESTINATION share/plix/resources/interfaces)

@@ -219,9 +219,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "startup_seams", "db_init", "not built yet: subsystem 14", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_startup_seams.interface_init != g_startup_seams_defaults.interface_init) {
+    if (g_startup_seams.interface_init == g_startup_seams_defaults.interface_init) {
         n++;
-        report(context, "startup_seams", "interface_init", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "startup_seams", "interface_init", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_startup_seams.bitwrap_init != g_startup_seams_defaults.bitwrap_init) {
         n++;
@@ -1483,13 +1483,13 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "jpatchercontroller_seams", "now", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_jpatchercontroller_seams.command_label != g_jpatchercontroller_seams_defaults.command_label) {
+    if (g_jpatchercontroller_seams.command_label == g_jpatchercontroller_seams_defaults.command_label) {
         n++;
-        report(context, "jpatchercontroller_seams", "command_label", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatchercontroller_seams", "command_label", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_jpatchercontroller_seams.menu_label != g_jpatchercontroller_seams_defaults.menu_label) {
+    if (g_jpatchercontroller_seams.menu_label == g_jpatchercontroller_seams_defaults.menu_label) {
         n++;
-        report(context, "jpatchercontroller_seams", "menu_label", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatchercontroller_seams", "menu_label", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_jpatchercontroller_seams.transaction_text == g_jpatchercontroller_seams_defaults.transaction_text) {
         n++;
@@ -1631,25 +1631,25 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "jgraphics_appseams", "surface_forget_cache_key", "graphics", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_jm_commandseams.interface_process != g_jm_commandseams_defaults.interface_process) {
+    if (g_jm_commandseams.interface_process == g_jm_commandseams_defaults.interface_process) {
         n++;
-        report(context, "jm_commandseams", "interface_process", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jm_commandseams", "interface_process", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_jm_commandseams.interface_gettopwindow != g_jm_commandseams_defaults.interface_gettopwindow) {
+    if (g_jm_commandseams.interface_gettopwindow == g_jm_commandseams_defaults.interface_gettopwindow) {
         n++;
-        report(context, "jm_commandseams", "interface_gettopwindow", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jm_commandseams", "interface_gettopwindow", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_jm_commandseams.jmenu_showcmdclue != g_jm_commandseams_defaults.jmenu_showcmdclue) {
+    if (g_jm_commandseams.jmenu_showcmdclue == g_jm_commandseams_defaults.jmenu_showcmdclue) {
         n++;
-        report(context, "jm_commandseams", "jmenu_showcmdclue", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jm_commandseams", "jmenu_showcmdclue", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_jm_commandseams.jclue_clear != g_jm_commandseams_defaults.jclue_clear) {
         n++;
         report(context, "jm_commandseams", "jclue_clear", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_jm_commandseams.jmenu_inhibitupdates != g_jm_commandseams_defaults.jmenu_inhibitupdates) {
+    if (g_jm_commandseams.jmenu_inhibitupdates == g_jm_commandseams_defaults.jmenu_inhibitupdates) {
         n++;
-        report(context, "jm_commandseams", "jmenu_inhibitupdates", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jm_commandseams", "jmenu_inhibitupdates", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_post_seams.jbox_get_patcher == g_post_seams_defaults.jbox_get_patcher) {
         n++;

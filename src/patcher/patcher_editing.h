@@ -376,9 +376,8 @@ typedef struct jpatchercontroller_seams {
     /* ms for coalescing; empty: systimer_gettime (not built yet: subsystem 11) */
     double (*now)(void);
     /* Display texts of interface commands and menus, and of the "transactions" table; null for none. Empty: no
-       command or menu is known, and a transaction text is its symbol's own name. (not built yet: subsystem 11) */
+       command or menu is known, and a transaction text is its symbol's own name. */
     const char *(*command_label)(symbol *command);
-    /* not built yet: subsystem 11 */
     const char *(*menu_label)(symbol *menu);
     const char *(*transaction_text)(symbol *s);
     /* the steps preference; empty or 0: the default (not built yet: subsystem 11) */

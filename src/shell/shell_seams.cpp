@@ -24,6 +24,7 @@
 #include "shell/cmdline/standalone.h"
 #include "shell/runner/runner.h"
 #include "shell/startup/startup.h"
+#include "ui/interface/interface.h"
 #include "ui/windows/native/native_utils.h"
 #include "ui/windows/window/jwind.h"
 #include "ui/windows/windows_startup.h"
@@ -65,6 +66,9 @@ extern "C" void shell_fill_seams(void)
         g_startup_seams.plixprivatefonts_init = plixprivatefonts_init;
     if (g_startup_seams.ui_startup == g_startup_seams_defaults.ui_startup)
         g_startup_seams.ui_startup = ui_windows_startup;
+    // The command interface reads the interface definition file once the window layer is up.
+    if (g_startup_seams.interface_init == g_startup_seams_defaults.interface_init)
+        g_startup_seams.interface_init = jmenu_interface_startup;
     if (g_startup_seams.fontpanel_shutdown == g_startup_seams_defaults.fontpanel_shutdown)
         g_startup_seams.fontpanel_shutdown = native_panels_free;
     if (g_startup_seams.jwind_notifyprocessactive == g_startup_seams_defaults.jwind_notifyprocessactive)

@@ -4,7 +4,7 @@
 #ifndef PLIX_KERNEL_PLIXSYMS_FIELDS_H
 #define PLIX_KERNEL_PLIXSYMS_FIELDS_H
 
-#define PLIX_SYMBOLS_COUNT 409
+#define PLIX_SYMBOLS_COUNT 438
 
 typedef struct plix_symbols_table {
     struct symbol *s_qnew; /* "qnew" */
@@ -416,6 +416,35 @@ typedef struct plix_symbols_table {
     struct symbol *s_dupconnection; /* "dupconnection" */
     struct symbol *s_removeline; /* "removeline" */
     struct symbol *s_defpaintmethod; /* "defpaintmethod" */
+    struct symbol *s_enumerate; /* "enumerate" */
+    struct symbol *s_invoke; /* "invoke" */
+    struct symbol *s_proxypop; /* "proxypop" */
+    struct symbol *s_Inv; /* "Inv" */
+    struct symbol *s___jmenu_proxy__; /* "__jmenu_proxy__" */
+    struct symbol *s_standin; /* "standin" */
+    struct symbol *s_addenum; /* "addenum" */
+    struct symbol *s_selectall; /* "selectall" */
+    struct symbol *s_redo; /* "redo" */
+    struct symbol *s_about; /* "about" */
+    struct symbol *s_jmenuitem; /* "jmenuitem" */
+    struct symbol *s_menu_proxy; /* "menu_proxy" */
+    struct symbol *s_jmenubar; /* "jmenubar" */
+    struct symbol *s_toolbar; /* "toolbar" */
+    struct symbol *s_toolbargroup; /* "toolbargroup" */
+    struct symbol *s_toolbaritem; /* "toolbaritem" */
+    struct symbol *s_jenum; /* "jenum" */
+    struct symbol *s_jcontrol; /* "jcontrol" */
+    struct symbol *s_jcommandgroup; /* "jcommandgroup" */
+    struct symbol *s_getlabel; /* "getlabel" */
+    struct symbol *s_controls; /* "controls" */
+    struct symbol *s_commandgroups; /* "commandgroups" */
+    struct symbol *s_toolbargroups; /* "toolbargroups" */
+    struct symbol *s_updatemessage; /* "updatemessage" */
+    struct symbol *s_minlength; /* "minlength" */
+    struct symbol *s_initial; /* "initial" */
+    struct symbol *s_toptoolbar; /* "toptoolbar" */
+    struct symbol *s_lefttoolbar; /* "lefttoolbar" */
+    struct symbol *s_righttoolbar; /* "righttoolbar" */
 } t_plix_symbols_table;
 
 /* psym_NAME: the symbol of NAME (the table must exist: the kernel is started). */
@@ -828,5 +857,34 @@ typedef struct plix_symbols_table {
 #define psym_dupconnection (g_plix_symbols->s_dupconnection)
 #define psym_removeline (g_plix_symbols->s_removeline)
 #define psym_defpaintmethod (g_plix_symbols->s_defpaintmethod)
+#define psym_enumerate (g_plix_symbols->s_enumerate)
+#define psym_invoke (g_plix_symbols->s_invoke)
+#define psym_proxypop (g_plix_symbols->s_proxypop)
+#define psym_Inv (g_plix_symbols->s_Inv)
+#define psym___jmenu_proxy__ (g_plix_symbols->s___jmenu_proxy__)
+#define psym_standin (g_plix_symbols->s_standin)
+#define psym_addenum (g_plix_symbols->s_addenum)
+#define psym_selectall (g_plix_symbols->s_selectall)
+#define psym_redo (g_plix_symbols->s_redo)
+#define psym_about (g_plix_symbols->s_about)
+#define psym_jmenuitem (g_plix_symbols->s_jmenuitem)
+#define psym_menu_proxy (g_plix_symbols->s_menu_proxy)
+#define psym_jmenubar (g_plix_symbols->s_jmenubar)
+#define psym_toolbar (g_plix_symbols->s_toolbar)
+#define psym_toolbargroup (g_plix_symbols->s_toolbargroup)
+#define psym_toolbaritem (g_plix_symbols->s_toolbaritem)
+#define psym_jenum (g_plix_symbols->s_jenum)
+#define psym_jcontrol (g_plix_symbols->s_jcontrol)
+#define psym_jcommandgroup (g_plix_symbols->s_jcommandgroup)
+#define psym_getlabel (g_plix_symbols->s_getlabel)
+#define psym_controls (g_plix_symbols->s_controls)
+#define psym_commandgroups (g_plix_symbols->s_commandgroups)
+#define psym_toolbargroups (g_plix_symbols->s_toolbargroups)
+#define psym_updatemessage (g_plix_symbols->s_updatemessage)
+#define psym_minlength (g_plix_symbols->s_minlength)
+#define psym_initial (g_plix_symbols->s_initial)
+#define psym_toptoolbar (g_plix_symbols->s_toptoolbar)
+#define psym_lefttoolbar (g_plix_symbols->s_lefttoolbar)
+#define psym_righttoolbar (g_plix_symbols->s_righttoolbar)
 
 #endif

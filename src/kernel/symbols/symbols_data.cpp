@@ -2521,6 +2521,35 @@ const char *const plix_symbols_names[PLIX_SYMBOLS_COUNT] = {
     "dupconnection", /* 406 */
     "removeline", /* 407 */
     "defpaintmethod", /* 408 */
+    "enumerate", /* 409 */
+    "invoke", /* 410 */
+    "proxypop", /* 411 */
+    "Inv", /* 412 */
+    "__jmenu_proxy__", /* 413 */
+    "standin", /* 414 */
+    "addenum", /* 415 */
+    "selectall", /* 416 */
+    "redo", /* 417 */
+    "about", /* 418 */
+    "jmenuitem", /* 419 */
+    "menu_proxy", /* 420 */
+    "jmenubar", /* 421 */
+    "toolbar", /* 422 */
+    "toolbargroup", /* 423 */
+    "toolbaritem", /* 424 */
+    "jenum", /* 425 */
+    "jcontrol", /* 426 */
+    "jcommandgroup", /* 427 */
+    "getlabel", /* 428 */
+    "controls", /* 429 */
+    "commandgroups", /* 430 */
+    "toolbargroups", /* 431 */
+    "updatemessage", /* 432 */
+    "minlength", /* 433 */
+    "initial", /* 434 */
+    "toptoolbar", /* 435 */
+    "lefttoolbar", /* 436 */
+    "righttoolbar", /* 437 */
 };
 
 } // extern "C"

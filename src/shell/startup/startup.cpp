@@ -238,7 +238,7 @@ long step_extensions()
     return 0;
 }
 
-// Until the interface definition reader exists, the slot's default starts the interface colours' themes.
+// The command interface reads its definition file and starts the interface colours' themes.
 long step_interface()
 {
     g_startup_seams.interface_init();

@@ -103,8 +103,8 @@ typedef struct startup_seams {
     void (*packages_startup)(void);
     /* the database client (not built yet: subsystem 14) */
     void (*db_init)(void);
-    /* the command interface and menus. Empty: the interface colours' themes start on their own (not built yet:
-       subsystem 11) */
+    /* the command interface and menus (which start the interface colours' themes too). Empty: the interface
+       colours' themes start on their own */
     void (*interface_init)(void);
     /* image-resampling kernels (not built yet: subsystem 9) */
     void (*bitwrap_init)(void);

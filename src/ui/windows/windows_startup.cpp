@@ -8,6 +8,7 @@
 #include <juce_events/juce_events.h>
 
 #include "kernel/threads/systhread.h"
+#include "ui/interface/interface.h"
 #include "ui/patcherview/notices/patcherview_startup.h"
 #include "ui/patcherview/view/patcherview.h"
 #include "ui/windows/menus/jm.h"
@@ -20,6 +21,8 @@ extern "C" void ui_windows_startup(void)
 {
     assert(systhread_ismainthread());
     jm_initclass();
+    jmenu_init();
+    jmenu_fillseams();
     ui_patcherview_startup();
     jwind_initclass();
     jwind_fillseams();

@@ -246,8 +246,10 @@ TEST_F(GuiAppWindow, APatcherFileOpensInAWindowWithItsBoxesDrawnAndTheWindowClos
             return false;
         const unsigned long canvasColour = XGetPixel(img, a.width / 2, a.height - 2);
         top = -1;
+        // The first row that is canvas at its middle and at its left edge: the menu bar above it has light
+        // text on a darker ground, so one column alone could take a letter of a menu title for the canvas.
         for (int y = 0; y < a.height && top < 0; ++y)
-            if (XGetPixel(img, a.width / 2, y) == canvasColour)
+            if (XGetPixel(img, a.width / 2, y) == canvasColour && XGetPixel(img, 2, y) == canvasColour)
                 top = y;
         if (top < 0)
             return false;

@@ -1,0 +1,56 @@
+/*
+** The command interface's side of the seams: the menus send a chosen item's id here, the editing controller
+** asks for command and menu texts. Filled at the window layer's start-up; a slot already filled (a test's
+** stand-in) is kept.
+*/
+#include "ui/interface/interface.h"
+
+#include "kernel/objects/object.h"
+#include "kernel/threads/systhread.h"
+#include "patcher/patcher_editing.h"
+#include "ui/windows/window/jwind.h"
+
+#include <cassert>
+
+namespace {
+
+long process_and_refresh(long id, void *window)
+{
+    const long result = jmenu_process(id, static_cast<object *>(window));
+    jm_update();
+    return result;
+}
+
+const char *command_label(symbol *name)
+{
+    t_jcommand *c = jcommand_lookup(name);
+    return c && c->c_label && c->c_label->s_name[0] ? c->c_label->s_name : nullptr;
+}
+
+const char *menu_label(symbol *name)
+{
+    t_jmenu *m = jmenu_lookup(name);
+    return m && m->m_label && m->m_label->s_name[0] ? m->m_label->s_name : nullptr;
+}
+
+} // namespace
+
+extern "C" void jmenu_fillseams(void)
+{
+    assert(systhread_ismainthread());
+    jm_commandseams &s = g_jm_commandseams;
+    const jm_commandseams &d = g_jm_commandseams_defaults;
+    if (s.interface_process == d.interface_process)
+        s.interface_process = process_and_refresh;
+    if (s.interface_gettopwindow == d.interface_gettopwindow)
+        s.interface_gettopwindow = []() -> void * { return jwind_getactive(); };
+    if (s.jmenu_showcmdclue == d.jmenu_showcmdclue)
+        s.jmenu_showcmdclue = [](long id) { jmenu_showcmdclue(id); };
+    if (s.jmenu_inhibitupdates == d.jmenu_inhibitupdates)
+        s.jmenu_inhibitupdates = jmenu_inhibitupdates;
+    jpatchercontroller_seams &p = g_jpatchercontroller_seams;
+    if (p.command_label == g_jpatchercontroller_seams_defaults.command_label)
+        p.command_label = command_label;
+    if (p.menu_label == g_jpatchercontroller_seams_defaults.menu_label)
+        p.menu_label = menu_label;
+}

@@ -1,0 +1,294 @@
+// The application's own interface definition file (resources/plixinterface.json): it reads without a single
+// complaint; every command the code asks for by name is in it; every command in it reaches a handler of its
+// target's class, or is one whose handler a later piece of work builds (the table below names which).
+#include <gtest/gtest.h>
+
+#include "kernel/containers/linklist.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/memory/sysmem.h"
+#include "postcapture.h"
+#include "ui/interface/interface.h"
+#include "ui/windows/menus/PlixMenuModel.h"
+#include "ui/windows/window/jwind.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace {
+
+const std::filesystem::path s_root = std::filesystem::path(PLIX_TEST_FIXTURES).parent_path().parent_path();
+
+std::string read_file(const std::filesystem::path &p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// selector -> handled (true) or "pending" (false), from a class table of the source tree.
+std::map<std::string, bool> class_table(const char *relative, int selectorColumn, int handlerColumn)
+{
+    std::map<std::string, bool> out;
+    std::istringstream in(read_file(s_root / relative));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::vector<std::string> cols;
+        std::stringstream ls(line);
+        std::string col;
+        while (std::getline(ls, col, '\t'))
+            cols.push_back(col);
+        if ((int)cols.size() > std::max(selectorColumn, handlerColumn))
+            out[cols[(size_t)selectorColumn]] = cols[(size_t)handlerColumn].rfind("pending", 0) != 0;
+    }
+    return out;
+}
+
+// Commands whose handlers are not built yet, and who builds them.
+const std::map<std::string, std::string> s_later = {
+    // The application object's command messages (application commands, issue 54's second half).
+    {"new", "application commands (issue 54)"},
+    {"open", "application commands (issue 54)"},
+    {"openrecent", "application commands (issue 54)"},
+    {"openrecentproject", "application commands (issue 54)"},
+    {"recentbyname", "application commands (issue 54)"},
+    {"recentprojectbyname", "application commands (issue 54)"},
+    {"openastext", "application commands (issue 54)"},
+    {"newtext", "application commands (issue 54)"},
+    {"newproj", "application commands (issue 54)"},
+    {"newfromclipboard", "application commands (issue 54)"},
+    {"template", "application commands (issue 54)"},
+    {"preferences", "application commands (issue 54)"},
+    {"editor", "application commands (issue 54)"},
+    {"plixwindow", "application commands (issue 54)"},
+    {"showclue", "application commands (issue 54)"},
+    {"showunibrowser", "application commands (issue 54)"},
+    {"magnifier", "application commands (issue 54)"},
+    {"reference", "application commands (issue 54)"},
+    {"snaptogrid", "application commands (issue 54)"},
+    {"traceenable", "application commands (issue 54)"},
+    {"tracestep", "application commands (issue 54)"},
+    {"tracecontinue", "application commands (issue 54)"},
+    {"traceabort", "application commands (issue 54)"},
+    {"tracepause", "application commands (issue 54)"},
+    {"traceautostep", "application commands (issue 54)"},
+    {"midisetup", "application commands (issue 54)"},
+    {"editcolors", "application commands (issue 54)"},
+    {"defaults", "application commands (issue 54)"},
+    {"filepreferences", "application commands (issue 54)"},
+    {"listfonts", "application commands (issue 54)"},
+    {"closeall", "application commands (issue 54)"},
+    {"minimizeall", "application commands (issue 54)"},
+    {"bringalltofront", "application commands (issue 54)"},
+    {"cascade", "application commands (issue 54)"},
+    {"tilehorizontally", "application commands (issue 54)"},
+    {"tilevertically", "application commands (issue 54)"},
+    {"restoreall", "application commands (issue 54)"},
+    {"hidesubs", "application commands (issue 54)"},
+    {"window", "application commands (issue 54)"},
+    {"subwindow", "application commands (issue 54)"},
+    {"extra", "Extras menu (issue 54)"},
+    {"extrapackage", "Extras menu (issue 54)"},
+    {"extrabyname", "Extras menu (issue 54)"},
+    {"about", "application commands (issue 54)"},
+    {"docintro", "application commands (issue 54)"},
+    {"docnew", "application commands (issue 54)"},
+    {"doctarvix", "application commands (issue 54)"},
+    {"shortcuts", "application commands (issue 54)"},
+    {"keycommands", "application commands (issue 54)"},
+    {"plixindex", "application commands (issue 54)"},
+    {"qorindex", "application commands (issue 54)"},
+    {"gmrindex", "application commands (issue 54)"},
+    {"doctesting", "application commands (issue 54)"},
+    {"example", "application commands (issue 54)"},
+    {"examplebyname", "application commands (issue 54)"},
+    {"supportpage", "application commands (issue 54)"},
+    {"communitypage", "application commands (issue 54)"},
+    {"checkforupdates", "application commands (issue 54)"},
+    {"forcestartuptour", "application commands (issue 54)"},
+    {"showwelcomescreen", "application commands (issue 54)"},
+    {"pastefrom_box", "command interface paste-from menus (issue 54)"},
+    {"glengine", "application commands (issue 54)"},
+    {"overdrive", "application scheduler preferences (subsystem 5)"},
+    {"audiopower", "audio toolbar items (subsystem 11 toolbars)"},
+    {"lessonbrowser", "lessons sidebar (subsystem 15)"},
+    {"removeallwiretaps", "wiretaps (subsystem 15)"},
+    {"customabout", "standalone applications (subsystem 5)"},
+    // The patcher view's and the patcher's editing commands (view commands and enablers, subsystem 10).
+    {"undo", "patcher editing commands (subsystem 10)"},
+    {"redo", "patcher editing commands (subsystem 10)"},
+    {"cut", "view commands and enablers (subsystem 10)"},
+    {"copy", "view commands and enablers (subsystem 10)"},
+    {"copycompressed", "view commands and enablers (subsystem 10)"},
+    {"paste", "view commands and enablers (subsystem 10)"},
+    {"pastereplace", "view commands and enablers (subsystem 10)"},
+    {"clr", "view commands and enablers (subsystem 10)"},
+    {"dup", "view commands and enablers (subsystem 10)"},
+    {"selectall", "patcher editing commands (subsystem 10)"},
+    {"lock", "patcher editing commands (subsystem 10)"},
+    {"presentation", "patcher editing commands (subsystem 10)"},
+    {"zoomin", "view zoom (subsystem 10)"},
+    {"zoomout", "view zoom (subsystem 10)"},
+    {"zoomnormal", "view zoom (subsystem 10)"},
+    {"showgrid", "patcher editing commands (subsystem 10)"},
+    {"showmappings", "mapping mode (subsystem 10)"},
+    {"enablemidimapping", "mapping mode (subsystem 10)"},
+    {"enablekeymapping", "mapping mode (subsystem 10)"},
+    {"midimap", "mapping mode (subsystem 10)"},
+    {"keymap", "mapping mode (subsystem 10)"},
+    {"enableformapping", "mapping mode (subsystem 10)"},
+    {"deletemapping", "mapping mode (subsystem 10)"},
+    {"showsidebarsearch", "sidebar (subsystem 10)"},
+    {"newobjectbox", "view commands and enablers (subsystem 10)"},
+    {"transform_object", "view commands and enablers (subsystem 10)"},
+    {"generalhelp", "view commands and enablers (subsystem 10)"},
+    {"parents", "view commands and enablers (subsystem 10)"},
+    {"fixwidth", "patcher editing commands (subsystem 10)"},
+    {"savebox", "box prototypes (subsystem 10)"},
+    {"inletmessage", "box inlet menu (subsystem 10)"},
+    {"lineup", "patcher editing commands (subsystem 10)"},
+    {"lineupconnections", "patcher editing commands (subsystem 10)"},
+    // The window's file commands (window saving and closing, subsystem 11).
+    {"save", "window saving and closing (subsystem 11)"},
+    {"saveas", "window saving and closing (subsystem 11)"},
+    {"showinfinder", "window saving and closing (subsystem 11)"},
+    {"openexternaleditor", "window saving and closing (subsystem 11)"},
+};
+
+class InterfaceFileTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (juce::JUCEApplicationBase::createInstance == nullptr)
+            juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase * { return nullptr; };
+        gui_ = new juce::ScopedJuceInitialiser_GUI();
+        jmenu_init();
+        jwind_initclass();
+    }
+    static void TearDownTestSuite()
+    {
+        delete gui_;
+        gui_ = nullptr;
+    }
+    void SetUp() override
+    {
+        const std::string text = read_file(s_root / "resources" / "plixinterface.json");
+        ASSERT_FALSE(text.empty());
+        PostCapture cap;
+        ASSERT_EQ(jmenu_interface_fromtext(text.c_str(), (long)text.size(), "plixinterface.json"), 0);
+        posted_ = cap.text();
+    }
+    void TearDown() override
+    {
+        jmenu_shutdown();
+        jm_shutdown();
+        while (!PlixMenuModel::liveModels().isEmpty())
+            jm_destroybar(PlixMenuModel::liveModels().getFirst());
+    }
+    std::vector<t_jcommand *> commands()
+    {
+        long n = 0;
+        t_jcommand **all = jcommand_all(&n);
+        std::vector<t_jcommand *> v(all, all + n);
+        sysmem_freeptr(all);
+        return v;
+    }
+
+    static juce::ScopedJuceInitialiser_GUI *gui_;
+    std::string posted_;
+};
+juce::ScopedJuceInitialiser_GUI *InterfaceFileTest::gui_ = nullptr;
+
+TEST_F(InterfaceFileTest, ReadsWithoutComplaintAndFillsTheMenuBar)
+{
+    // Nothing is refused; what the generators not built yet say about themselves is theirs.
+    std::istringstream lines(posted_);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_NE(line.find(": not available yet"), std::string::npos) << line;
+    t_jmenubar *bar = jmenu_interface_getmenubar();
+    ASSERT_NE(bar, nullptr);
+    std::vector<std::string> titles;
+    for (long i = 0; i < (long)linklist_getsize(bar->b_menus); i++)
+        titles.push_back(static_cast<t_jmenu *>(linklist_getindex(bar->b_menus, i))->m_label->s_name);
+    EXPECT_EQ(titles, (std::vector<std::string>{"File", "Edit", "View", "Object", "Arrange", "Options", "Window",
+                                                "Extras", "Help"}));
+    for (const char *name : {"modifymenu", "boxinletmenu"})
+        EXPECT_NE(jmenu_lookup(gensym(name)), nullptr) << name;
+    for (const char *name : {"patchereditor", "tarvixeditor9", "patcherinspector"})
+        EXPECT_NE(jtoolbar_lookup(gensym(name)), nullptr) << name;
+    for (const char *name : {"patchereditor_hidden", "readonlypatcher", "readonlypatcher_hidden", "kolvoeditor_hidden",
+                             "zebbopatcher", "zebbopatcher_hidden", "projecteditor", "tarvixeditor", "default_excluded"})
+        EXPECT_NE(jcommandgroup_lookup(gensym(name)), nullptr) << name;
+    // Every item a toolbar names is a command, a menu or a control.
+    for (const char *name : {"patchereditor", "tarvixeditor9", "patcherinspector"}) {
+        t_jtoolbar *t = jtoolbar_lookup(gensym(name));
+        for (long i = 0; t && i < t->t_count; i++) {
+            symbol *s = t->t_items[i];
+            EXPECT_TRUE(s == csym_char_minus || jcommand_lookup(s) || jmenu_lookup(s) || jcontrol_lookup(s))
+                << name << ": " << s->s_name;
+        }
+    }
+}
+
+TEST_F(InterfaceFileTest, EveryCommandTheCodeNamesIsDefined)
+{
+    // The commands the menus give the GUI library's standard ids, and every command the source asks for by
+    // name through the command calls.
+    std::set<std::string> named = {"cut", "copy", "paste", "selectall", "undo", "redo"};
+    const std::regex call(R"((jmenu_command_\w+|jcommand_lookup|jmenu_command_invalidate)\(\s*[cp]sym_(\w+))");
+    for (auto &f : std::filesystem::recursive_directory_iterator(s_root / "src")) {
+        const auto ext = f.path().extension();
+        if (ext != ".cpp" && ext != ".h")
+            continue;
+        const std::string text = read_file(f.path());
+        for (std::sregex_iterator it(text.begin(), text.end(), call), end; it != end; ++it)
+            named.insert((*it)[2].str());
+    }
+    for (const std::string &name : named)
+        EXPECT_NE(jcommand_lookup(gensym(name.c_str())), nullptr) << name;
+}
+
+TEST_F(InterfaceFileTest, EveryCommandHasAHandlerOrALaterOwner)
+{
+    const auto app = class_table("src/app/appobject/appmessages.tsv", 1, 5);
+    const auto view = class_table("src/ui/patcherview/view/patcherviewmessages.tsv", 0, 3);
+    const auto patcher = class_table("src/patcher/document/jpatchermessages.tsv", 0, 3);
+    ASSERT_FALSE(app.empty());
+    ASSERT_FALSE(view.empty());
+    ASSERT_FALSE(patcher.empty());
+    plixclass *wind = class_findbyname(csym_nobox, gensym("jwind"));
+    ASSERT_NE(wind, nullptr);
+    auto handled = [](const std::map<std::string, bool> &t, const std::string &s) {
+        auto it = t.find(s);
+        return it != t.end() && it->second;
+    };
+    for (t_jcommand *c : commands()) {
+        const std::string name = c->c_name->s_name;
+        bool has = false;
+        if (c->c_target == csym_plix)
+            has = handled(app, name);
+        else if (c->c_target == csym_owner)
+            has = handled(view, name) || handled(patcher, name);
+        else if (c->c_target == csym_window)
+            has = class_fastmess(wind, c->c_name) != nullptr;
+        const bool later = s_later.count(name) != 0;
+        EXPECT_TRUE(has || later) << name << ": no handler for its target and no later owner";
+        EXPECT_FALSE(has && later) << name << ": has a handler now; take it out of the table of later owners";
+    }
+    for (auto &kv : s_later)
+        EXPECT_NE(jcommand_lookup(gensym(kv.first.c_str())), nullptr) << kv.first << " is not in the file";
+}
+
+} // namespace
