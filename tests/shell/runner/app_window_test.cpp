@@ -292,8 +292,11 @@ TEST_F(GuiAppWindow, APatcherFileOpensInAWindowWithItsBoxesDrawnAndTheWindowClos
         return w != 0 && viewable(w);
     })) << "no window titled after the file; the application wrote:\n" << app.output();
 
-    // As large as the file's rectangle.
+    // As large as the file's rectangle. The window is first mapped at that size and then briefly made a
+    // pixel wider and back when its size limits are sent to the window manager (PlixTopLevelWindow's
+    // pushSizeHints): the size is read once that is over.
     XWindowAttributes a;
+    waitFor([&] { return XGetWindowAttributes(display, w, &a) && a.width == 420 && a.height == 300; });
     ASSERT_TRUE(XGetWindowAttributes(display, w, &a));
     EXPECT_EQ(a.width, 420);
     EXPECT_EQ(a.height, 300);
@@ -308,6 +311,10 @@ TEST_F(GuiAppWindow, APatcherFileOpensInAWindowWithItsBoxesDrawnAndTheWindowClos
     const bool drawn = waitFor([&] {
         if (img)
             XDestroyImage(img);
+        img = nullptr;
+        // Taken at the window's size now: asked for a larger area than the window has, the server refuses.
+        if (!XGetWindowAttributes(display, w, &a))
+            return false;
         img = XGetImage(display, w, 0, 0, (unsigned)a.width, (unsigned)a.height, AllPlanes, ZPixmap);
         if (!img)
             return false;
