@@ -9,6 +9,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -17,9 +18,12 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <poll.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/select.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -66,6 +70,9 @@ public:
             dup2(log, 1);
             dup2(log, 2);
             signal(SIGPIPE, SIG_DFL);
+            // Where the ptrace scope is restricted, the debugger of a failure's stacks (a sibling, not an
+            // ancestor) may still attach.
+            prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
             execve(argv[0], argv.data(), envp.data());
             _exit(127);
         }
@@ -96,17 +103,77 @@ public:
     {
         return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0;
     }
+    /* Asks the application to quit as a session manager does (SIGTERM) and waits a minute at most for it to
+       end. Its exit status; -1 when a signal ended it, -2 when it did not end (then the stacks of its threads
+       are in stacksAtTimeout() and it is killed). */
     int quit()
     {
         kill(pid_, SIGTERM);
         int status = 0;
-        waitpid(pid_, &status, 0);
+        if (!waitForExit(60000, &status)) {
+            stacksAtTimeout_ = threadStacks();
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+            exited_ = true;
+            return -2;
+        }
         exited_ = true;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    std::string stacksAtTimeout() const { return stacksAtTimeout_; }
+
+    /* Where each of the application's threads is now, from a debugger attached for a moment: the clue when a
+       window stays or a quit does not end (is the message thread stuck, or idle with work it never saw?). */
+    std::string threadStacks() const
+    {
+        int out[2];
+        if (pid_ <= 0 || pipe(out) != 0)
+            return "(no stacks: no process or no pipe)";
+        const std::string pid = std::to_string(pid_);
+        std::vector<const char *> argv{"gdb", "-nx", "-batch", "-p", pid.c_str(), "-ex", "set pagination off",
+                                       "-ex", "thread apply all bt 30", nullptr};
+        const pid_t gdb = fork();
+        if (gdb == 0) {
+            dup2(out[1], 1);
+            dup2(out[1], 2);
+            close(out[0]);
+            close(out[1]);
+            execvp(argv[0], const_cast<char *const *>(argv.data()));
+            static const char missing[] = "(no stacks: gdb is not installed; scripts/setup.sh installs it)\n";
+            [[maybe_unused]] ssize_t r = write(1, missing, sizeof missing - 1);
+            _exit(127);
+        }
+        close(out[1]);
+        std::string text;
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(out[0], buf, sizeof buf)) > 0)
+            text.append(buf, (size_t)n);
+        close(out[0]);
+        if (gdb > 0)
+            waitpid(gdb, nullptr, 0);
+        return "the application's threads:\n" + text;
+    }
 
 private:
+    /* Waits for the process's end without polling (its pidfd becomes readable when it ends). */
+    bool waitForExit(int timeoutMs, int *status)
+    {
+        const int fd = (int)syscall(SYS_pidfd_open, pid_, 0);
+        if (fd >= 0) {
+            pollfd p{fd, POLLIN, 0};
+            int r;
+            while ((r = poll(&p, 1, timeoutMs)) < 0 && errno == EINTR) {
+            }
+            close(fd);
+            if (r == 0)
+                return false;
+        }
+        return waitpid(pid_, status, 0) == pid_;
+    }
+
     std::string root_;
+    std::string stacksAtTimeout_;
     pid_t pid_ = -1;
     bool exited_ = false;
 };
@@ -223,10 +290,13 @@ TEST_F(GuiAppWindow, APatcherFileOpensInAWindowWithItsBoxesDrawnAndTheWindowClos
     ASSERT_TRUE(waitFor([&] {
         w = findByTitle(DefaultRootWindow(display), "window_boxes");
         return w != 0 && viewable(w);
-    })) << "no window titled after the file; the application wrote:\n" << app.output();
+    })) << "no window titled after the file; the application wrote:\n" << app.output() << "\n" << app.threadStacks();
 
-    // As large as the file's rectangle.
+    // As large as the file's rectangle. The window is first mapped at that size and then briefly made a
+    // pixel wider and back when its size limits are sent to the window manager (PlixTopLevelWindow's
+    // pushSizeHints): the size is read once that is over.
     XWindowAttributes a;
+    waitFor([&] { return XGetWindowAttributes(display, w, &a) && a.width == 420 && a.height == 300; });
     ASSERT_TRUE(XGetWindowAttributes(display, w, &a));
     EXPECT_EQ(a.width, 420);
     EXPECT_EQ(a.height, 300);
@@ -241,6 +311,10 @@ TEST_F(GuiAppWindow, APatcherFileOpensInAWindowWithItsBoxesDrawnAndTheWindowClos
     const bool drawn = waitFor([&] {
         if (img)
             XDestroyImage(img);
+        img = nullptr;
+        // Taken at the window's size now: asked for a larger area than the window has, the server refuses.
+        if (!XGetWindowAttributes(display, w, &a))
+            return false;
         img = XGetImage(display, w, 0, 0, (unsigned)a.width, (unsigned)a.height, AllPlanes, ZPixmap);
         if (!img)
             return false;
@@ -285,10 +359,16 @@ TEST_F(GuiAppWindow, APatcherFileOpensInAWindowWithItsBoxesDrawnAndTheWindowClos
     e.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, w, False, NoEventMask, &e);
     XFlush(display);
-    EXPECT_TRUE(waitFor([&] { return findByTitle(DefaultRootWindow(display), "window_boxes") == 0 || !viewable(w); }))
-        << "the window stays after the window manager's close; the application wrote:\n" << app.output();
+    const bool gone =
+        waitFor([&] { return findByTitle(DefaultRootWindow(display), "window_boxes") == 0 || !viewable(w); });
+    // (What is streamed after a check is worked out only when the check fails.)
+    EXPECT_TRUE(gone) << "the window stays after the window manager's close; the application wrote:\n"
+                      << app.output() << "\n" << app.threadStacks();
     EXPECT_TRUE(app.running());
-    EXPECT_EQ(app.quit(), 0);
+    const int status = app.quit();
+    EXPECT_EQ(status, 0) << "the application did not quit cleanly on SIGTERM (-1: a signal ended it, -2: it "
+                            "did not end in a minute); it wrote:\n"
+                         << app.output() << "\n" << app.stacksAtTimeout();
 }
 
 } // namespace

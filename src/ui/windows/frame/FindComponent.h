@@ -1,6 +1,6 @@
 /*
-** The find bar of a patcher window. It has no face yet (zero height); the frame shows, hides and activates
-** it. Invariants: active only while shown by the frame.
+** The find bar of a patcher window. It has no face yet, only the bar's height (26); the frame shows, hides
+** and activates it. Invariants: active only while shown by the frame.
 */
 #ifndef PLIX_UI_WINDOWS_FRAME_FINDCOMPONENT_H
 #define PLIX_UI_WINDOWS_FRAME_FINDCOMPONENT_H
@@ -9,6 +9,8 @@
 
 class FindComponent : public juce::Component {
 public:
+    static constexpr int kHeight = 26;   // the bar's height, with or without its face
+
     explicit FindComponent(bool showSelectAll);
     ~FindComponent() override;
 

@@ -31,6 +31,8 @@
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/notices/PatcherCanvasView.h"
 #include "ui/patcherview/view/patcherview.h"
+#include "ui/windows/window/PlixTopLevelWindow.h"
+#include "ui/windows/window/jwind.h"
 
 #include "gui_harness/GuiHarness.h"
 #include "pendingmsg.h"
@@ -354,6 +356,32 @@ TEST_F(GuiPatcherView, AViewHeadingAWindowOfItsOwnWrapsItsCanvasInTheFrame)
     }
     object_free(handed);
     object_free(owner);
+}
+
+TEST_F(GuiPatcherView, WithAFrameTheRectangleSetIsTheCanvasesAndTheWindowMakesRoomForTheBars)
+{
+    patcher->p_defrect = {30, 40, 300, 200};
+    t_patcherview *v = make();
+    ASSERT_NE(v, nullptr);
+    juce::Component *c = nullptr;
+    object_method(v, gensym("getframecomponent_nosearch"), &c);
+    auto *frame = dynamic_cast<PatcherFrameComponent *>(c);
+    ASSERT_NE(frame, nullptr);
+    // The find bar takes room above the canvas.
+    frame->setFindVisible(true, false);
+    juce::Desktop::getInstance().getAnimator().cancelAllAnimations(true);
+    ASSERT_GT(frame->getHeightOfTopBarsThatCurrentlyConsumePatcherSpace(), 0);
+    const int barsH = frame->getHeightOfTopBarsThatCurrentlyConsumePatcherSpace();
+
+    // The window (hidden: its content is handed over when it shows) is given the frame's bounds around a
+    // canvas of the rectangle, rounded: the bar comes on top of the height asked for.
+    double nr[4] = {50, 60, 240.4, 119.6};
+    object_attr_setdouble_array(v, gensym("rect"), 4, nr);
+    auto *window = jwind_getwindow((t_jwind *)v->v_window);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->getMenuBarHeight(), 0);
+    EXPECT_EQ(window->getBounds(), juce::Rectangle<int>(50, 60 - barsH, 240, 120 + barsH));
+    object_free(v);
 }
 
 TEST_F(GuiPatcherView, RefusesToBeMadeWithoutAPatcher)

@@ -606,6 +606,26 @@ TEST_F(Frame, FindBarShowsUnderThePinnedTopToolbarOnly)
     EXPECT_EQ(frame->getBarContainer(1)->getBottom(), 34) << "slid in under the top toolbar";
 }
 
+TEST_F(Frame, TheFramesOwnFindBarTakesItsHeightWhenShown)
+{
+    host.toolbarVisible = false;
+    make();
+    frame->setToolbarMode(0, false);
+    frame->setFindVisible(true, true);
+    juce::Desktop::getInstance().getAnimator().cancelAllAnimations(true);
+    frame->layout(0);
+    // The bar is 26 high and as wide as the frame; the canvas starts below it.
+    EXPECT_EQ(frame->getBarContainer(1)->getBounds(), R(0, 0, 800, 26));
+    EXPECT_EQ(frame->getFindBar()->getBounds(), R(0, 0, 800, 26));
+    EXPECT_EQ(canvasBounds(), R(0, 26, 800, 574));
+
+    frame->setFindVisible(false, true);
+    juce::Desktop::getInstance().getAnimator().cancelAllAnimations(true);
+    frame->layout(0);
+    EXPECT_EQ(canvasBounds(), R(0, 0, 800, 600));
+    EXPECT_EQ(frame->getBarContainer(1)->getBottom(), 0) << "slid in above the canvas";
+}
+
 TEST_F(Frame, ClickScreenLeavesTheAskedToolbarsFree)
 {
     struct Case {

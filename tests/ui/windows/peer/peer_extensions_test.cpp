@@ -1,7 +1,8 @@
 // The window peer's extensions in real windows under openbox: the style bits, floating panels, maximising,
 // sizing by the user through the frame, the window manager's full screen as the component hears of it,
 // clicks passing through a window, windows that never take focus, and repaints gathered over an interface
-// event (with the limit of separate areas). Each step waits for the window manager to have handled it.
+// event (with the limit of separate areas, and a repaint already waiting when the event begins). Each step
+// waits for the window manager to have handled it.
 #include <gtest/gtest.h>
 
 #include "gui_harness/GuiHarness.h"
@@ -294,6 +295,37 @@ TEST_F(GuiPeerExtensions, RepaintsDuringAnEventAreShownOnceWhenItEnds)
     EXPECT_EQ(row.paints, 1);
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(row.cells[(size_t)i]->paints, 1) << i;
+}
+
+TEST_F(GuiPeerExtensions, ARepaintWaitingForItsTurnWhenAnEventBeginsIsShownWhenTheEventEnds)
+{
+    Row row;
+    ASSERT_TRUE(gh::showAndWait(row, false));
+    ASSERT_TRUE(flushPaints(row));
+    row.resetCounts();
+    row.cells[0]->repaint(); // outside every event: shown on a later pass of the loop (timer or posted call)
+    {
+        const juce::MessageManager::ScopedEventContext outer(juce::EventContextListener::mouseEvent);
+        row.cells[2]->repaint();
+        // Timers fire in the order they fall due: once this one has fired, the waiting repaint's turn (at most
+        // 33 ms, or the next pass) has come while the event was open.
+        struct Marker : juce::Timer {
+            void timerCallback() override
+            {
+                fired = true;
+                stopTimer();
+            }
+            bool fired = false;
+        } marker;
+        marker.startTimer(100);
+        ASSERT_TRUE(gh::waitFor([&] { return marker.fired; }));
+        EXPECT_EQ(row.paints, 0) << "nothing is drawn while the event is open";
+    }
+    ASSERT_TRUE(gh::waitFor([&] { return row.paints > 0; }));
+    ASSERT_TRUE(flushPaints(row));
+    EXPECT_EQ(row.paints, 1);
+    EXPECT_EQ(row.cells[0]->paints, 1);
+    EXPECT_EQ(row.cells[2]->paints, 1);
 }
 
 TEST_F(GuiPeerExtensions, PastTheLimitWaitingAreasMergeIntoTheirBounds)

@@ -236,7 +236,22 @@ TEST_F(GuiJwindWindow, SizeLimitsHoldWhileTheCornerIsDragged)
     const juce::Point<int> corner(screen.getRight() + (int)extents[1] - 2, screen.getBottom() + (int)extents[3] - 2);
     gh::drag(corner, corner - juce::Point<int>(400, 350), 10);
     ASSERT_TRUE(gh::windowManagerSync());
-    ASSERT_TRUE(gh::waitFor([tw] { return tw->getWidth() < 500 && tw->getHeight() < 400; })); // it did shrink
+    // What the drag met, for a failure to show: the window and its frame before and after, and the corner.
+    const auto describe = [&] {
+        const auto now = gh::windowProperty(*tw, "_NET_FRAME_EXTENTS");
+        juce::String text;
+        text << "window before " << screen.toString() << ", now " << tw->getScreenBounds().toString()
+             << "; extents before";
+        for (long e : extents)
+            text << " " << (int)e;
+        text << ", now";
+        for (long e : now)
+            text << " " << (int)e;
+        text << "; corner pressed " << corner.toString();
+        return text.toStdString();
+    };
+    ASSERT_TRUE(gh::waitFor([tw] { return tw->getWidth() < 500 && tw->getHeight() < 400; }))
+        << "it did not shrink: " << describe();
     ASSERT_TRUE(gh::waitUntilPlaced(*tw));
     // The limits are of the whole window, its native frame included.
     EXPECT_GE(tw->getWidth() + (int)(extents[0] + extents[1]), 300);
