@@ -4,7 +4,7 @@
 #ifndef PLIX_KERNEL_PLIXSYMS_FIELDS_H
 #define PLIX_KERNEL_PLIXSYMS_FIELDS_H
 
-#define PLIX_SYMBOLS_COUNT 398
+#define PLIX_SYMBOLS_COUNT 415
 
 typedef struct plix_symbols_table {
     struct symbol *s_qnew; /* "qnew" */
@@ -405,6 +405,23 @@ typedef struct plix_symbols_table {
     struct symbol *s_rawsave; /* "rawsave" */
     struct symbol *s_tarvixwind; /* "tarvixwind" */
     struct symbol *s_willsetwindowrect; /* "willsetwindowrect" */
+    struct symbol *s_mousewheeldirect; /* "mousewheeldirect" */
+    struct symbol *s_wantsunlockedinteraction; /* "wantsunlockedinteraction" */
+    struct symbol *s_mt_mouseenter; /* "mt_mouseenter" */
+    struct symbol *s_mt_mousemove; /* "mt_mousemove" */
+    struct symbol *s_mt_mousedrag; /* "mt_mousedrag" */
+    struct symbol *s_mt_mouseup; /* "mt_mouseup" */
+    struct symbol *s_mt_mouseleave; /* "mt_mouseleave" */
+    struct symbol *s_unlockedinteraction_continuousfocus; /* "unlockedinteraction_continuousfocus" */
+    struct symbol *s_keyup; /* "keyup" */
+    struct symbol *s_boxmousemove; /* "boxmousemove" */
+    struct symbol *s_boxmouseenter; /* "boxmouseenter" */
+    struct symbol *s_boxmouseleave; /* "boxmouseleave" */
+    struct symbol *s_boxmousedown; /* "boxmousedown" */
+    struct symbol *s_boxmouseup; /* "boxmouseup" */
+    struct symbol *s_boxvisibilitychanged; /* "boxvisibilitychanged" */
+    struct symbol *s_reveal; /* "reveal" */
+    struct symbol *s_cansizeopenrect; /* "cansizeopenrect" */
 } t_plix_symbols_table;
 
 /* psym_NAME: the symbol of NAME (the table must exist: the kernel is started). */
@@ -806,5 +823,22 @@ typedef struct plix_symbols_table {
 #define psym_rawsave (g_plix_symbols->s_rawsave)
 #define psym_tarvixwind (g_plix_symbols->s_tarvixwind)
 #define psym_willsetwindowrect (g_plix_symbols->s_willsetwindowrect)
+#define psym_mousewheeldirect (g_plix_symbols->s_mousewheeldirect)
+#define psym_wantsunlockedinteraction (g_plix_symbols->s_wantsunlockedinteraction)
+#define psym_mt_mouseenter (g_plix_symbols->s_mt_mouseenter)
+#define psym_mt_mousemove (g_plix_symbols->s_mt_mousemove)
+#define psym_mt_mousedrag (g_plix_symbols->s_mt_mousedrag)
+#define psym_mt_mouseup (g_plix_symbols->s_mt_mouseup)
+#define psym_mt_mouseleave (g_plix_symbols->s_mt_mouseleave)
+#define psym_unlockedinteraction_continuousfocus (g_plix_symbols->s_unlockedinteraction_continuousfocus)
+#define psym_keyup (g_plix_symbols->s_keyup)
+#define psym_boxmousemove (g_plix_symbols->s_boxmousemove)
+#define psym_boxmouseenter (g_plix_symbols->s_boxmouseenter)
+#define psym_boxmouseleave (g_plix_symbols->s_boxmouseleave)
+#define psym_boxmousedown (g_plix_symbols->s_boxmousedown)
+#define psym_boxmouseup (g_plix_symbols->s_boxmouseup)
+#define psym_boxvisibilitychanged (g_plix_symbols->s_boxvisibilitychanged)
+#define psym_reveal (g_plix_symbols->s_reveal)
+#define psym_cansizeopenrect (g_plix_symbols->s_cansizeopenrect)
 
 #endif

@@ -2510,6 +2510,23 @@ const char *const plix_symbols_names[PLIX_SYMBOLS_COUNT] = {
     "rawsave", /* 395 */
     "tarvixwind", /* 396 */
     "willsetwindowrect", /* 397 */
+    "mousewheeldirect", /* 398 */
+    "wantsunlockedinteraction", /* 399 */
+    "mt_mouseenter", /* 400 */
+    "mt_mousemove", /* 401 */
+    "mt_mousedrag", /* 402 */
+    "mt_mouseup", /* 403 */
+    "mt_mouseleave", /* 404 */
+    "unlockedinteraction_continuousfocus", /* 405 */
+    "keyup", /* 406 */
+    "boxmousemove", /* 407 */
+    "boxmouseenter", /* 408 */
+    "boxmouseleave", /* 409 */
+    "boxmousedown", /* 410 */
+    "boxmouseup", /* 411 */
+    "boxvisibilitychanged", /* 412 */
+    "reveal", /* 413 */
+    "cansizeopenrect", /* 414 */
 };
 
 } // extern "C"

@@ -41,6 +41,12 @@ public:
     virtual symbol *getBoxFocusName(void * /*box*/, bool /*next*/) { return nullptr; }
     /* The box of that scripting name, else of that box id; null when none. */
     virtual void *findBox(symbol * /*nameOrId*/) { return nullptr; }
+
+    /* Mouse handling: the view object and the patcher (null for a canvas without them: then nothing that
+       needs the kernel happens), and the view attributes the mouse sets ("unlockedinteraction"). */
+    virtual object *getViewObject() const { return nullptr; }
+    virtual struct _jpatcher *getPatcher() const { return nullptr; }
+    virtual void setViewAttribute(const char * /*name*/, const juce::var & /*value*/) {}
 };
 
 #endif

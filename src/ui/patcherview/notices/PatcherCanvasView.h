@@ -40,13 +40,13 @@ public:
     PatcherNotices &getNotices() const noexcept { return *notices; }
     CanvasHoverTracker &getHoverTracker() const noexcept { return *hover; }
     CanvasOverlays &getOverlays() const noexcept { return *overlays; }
-    object *getViewObject() const noexcept { return view; }
-    t_jpatcher *getPatcher() const noexcept { return patcher; }
+    object *getViewObject() const noexcept override { return view; }
+    t_jpatcher *getPatcher() const noexcept override { return patcher; }
 
     void setLocked(bool locked);
     void setPresentation(bool presentation);
     /* A view attribute ("autolockunselected", ...), as the canvas reads it. */
-    void setViewAttribute(const char *name, const juce::var &value);
+    void setViewAttribute(const char *name, const juce::var &value) override;
 
 private:
     bool isLocked() override { return locked; }
