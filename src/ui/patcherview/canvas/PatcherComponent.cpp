@@ -109,6 +109,8 @@ PatcherComponent::PatcherComponent(PatcherCanvasHost &h) : host(h), inputSource(
     contentOwner = std::make_unique<PatcherCanvasContentOwner>(*this);
     content = std::make_unique<PatcherContentComponent>(*contentOwner);
     world = std::make_unique<juce::Component>();
+    // The empty canvas's events belong to the content component, which passes them to the canvas.
+    world->setInterceptsMouseClicks(false, true);
     for (auto *layer : {&backgroundBoxLayer, &foregroundBoxLayer, &cordLayer, &toolsLayer, &hideWhenDraggingLayer,
                         &patchingToolsLayer}) {
         *layer = std::make_unique<PatcherLayerComponent>();
