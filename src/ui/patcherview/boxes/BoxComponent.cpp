@@ -288,7 +288,7 @@ void BoxComponent::notify_canhilite(bool locked)
 
 bool BoxComponent::isSelected() const
 {
-    return const_cast<PatcherComponent &>(canvas).getSelectedBoxes().isSelected(const_cast<BoxComponent *>(this));
+    return canvas.getSelectedBoxes().contains(const_cast<BoxComponent *>(this));
 }
 
 bool BoxComponent::autoLockApplies()

@@ -44,7 +44,7 @@ public:
     /* The margin around the box rectangle, in canvas units. */
     static double getMargin() noexcept { return 7.0; }
     /* The margin in component pixels: 7 x the zoom, rounded. */
-    int getMarginForScreen() const;
+    int getMarginForScreen() const override;
     /* The box rectangle for this view (presentation or patching) grown by the margin. */
     void getBoundsCanvasRelative(double &x, double &y, double &width, double &height) override;
     /* The box rectangle for this view, without the margin. */
@@ -81,9 +81,9 @@ public:
     /* ---- state the canvas and its listeners set ---- */
     bool isSelected() const;
     /* Selection changed: sends the box "focusgained" / "focuslost" as autolock requires. */
-    void selectionStatusChanged(bool selected);
+    void selectionStatusChanged(bool selected) override;
     /* The box may be selected (false while its text is edited here). */
-    bool canSelect() const { return true; }
+    bool canSelect() const override { return true; }
     /* Highlights inlet (isOutlet false) or outlet index; -1 clears. Repaints. */
     void setHilitedInletOutlet(int index, bool isOutlet);
     int getHilitedInlet() const noexcept { return hilitedInlet; }

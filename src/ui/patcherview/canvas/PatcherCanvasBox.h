@@ -6,11 +6,12 @@
 #ifndef PLIX_UI_PATCHERVIEW_CANVAS_PATCHERCANVASBOX_H
 #define PLIX_UI_PATCHERVIEW_CANVAS_PATCHERCANVASBOX_H
 
-#include "ui/patcherview/zoom/ZoomableComponent.h"
+#include "kernel/symbols/commonsyms.h"
+#include "ui/patcherview/selection/SelectableComponent.h"
 
-class PatcherCanvasBox : public ZoomableComponent {
+class PatcherCanvasBox : public SelectableComponent {
 public:
-    using ZoomableComponent::ZoomableComponent;
+    using SelectableComponent::SelectableComponent;
 
     /* The model box shown; never null, constant for the component's life. */
     virtual void *getBoxObject() const = 0;
@@ -29,6 +30,13 @@ public:
     virtual void notifyLocked(bool /*locked*/) {}
     /* Drops every cached drawing layer (their pixel size depends on the zoom). */
     virtual void invalidateAllLayers() {}
+    /* The margin between the component's bounds and the box, in component pixels (the rubber band hits
+       the box, not its margin). */
+    virtual int getMarginForScreen() const { return 0; }
+
+    /* ---- SelectableComponent ---- */
+    void *getObject() const override { return getBoxObject(); }
+    symbol *getType() const override { return csym_box; }
 };
 
 #endif

@@ -151,6 +151,8 @@ PatcherComponent::~PatcherComponent()
     cordTable.clear();
     cordComponents.clear();
     selectedBoxes.deselectAll();
+    // Handles listen to their boxes: they go first.
+    sizingHandles.clear();
     boxTable.clear();
     boxComponents.clear();
     hideWhenDraggingLayer.reset();
@@ -372,6 +374,7 @@ bool PatcherComponent::removeBoxComponent(void *box)
     auto where = it->second;
     boxTable.erase(it);
     selectedBoxes.deselect(where->get());
+    sizingHandles.erase(where->get());
     boxComponents.erase(where);
     return true;
 }
@@ -661,8 +664,10 @@ juce::Image PatcherComponent::createPatcherSnapshot(const juce::Rectangle<double
             }
         }
     }
-    const auto keptBoxes = selectedBoxes.getItemArray();
-    const auto keptCords = selectedCords.getItemArray();
+    const auto keptBoxArray = selectedBoxes.getItemArray();
+    const auto keptCordArray = selectedCords.getItemArray();
+    const std::vector<PatcherCanvasBox *> keptBoxes(keptBoxArray.begin(), keptBoxArray.end());
+    const std::vector<PatcherCanvasCord *> keptCords(keptCordArray.begin(), keptCordArray.end());
     selectedBoxes.deselectAll();
     selectedCords.deselectAll();
 
@@ -690,9 +695,8 @@ juce::Image PatcherComponent::createPatcherSnapshot(const juce::Rectangle<double
     }
 
     s_boxfadetime = keptFade;
-    // Whole sets at once: adding items one by one would search the selection for each.
-    selectedBoxes = juce::SelectedItemSet<PatcherCanvasBox *>(keptBoxes);
-    selectedCords = juce::SelectedItemSet<PatcherCanvasCord *>(keptCords);
+    selectedBoxes.setSelectedComponents(keptBoxes);
+    selectedCords.setSelectedComponents(keptCords);
     for (const auto &s : boxes) {
         s.box->setHidden(s.hidden);
         s.box->setVisible(s.visible);

@@ -12,11 +12,14 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "kernel/types.h"
+#include "ui/patcherview/handles/BoxSizingComponent.h"
 #include "ui/patcherview/mouse/CanvasMouseState.h"
+#include "ui/patcherview/selection/SelectedComponentSet.h"
 
 #include <list>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 class BoxComponent;
 class CanvasInputSource;
@@ -86,8 +89,41 @@ public:
     int getNumBoxComponents() const noexcept { return (int)boxComponents.size(); }
     int getNumCordComponents() const noexcept { return (int)cordComponents.size(); }
     /* The selections. */
-    juce::SelectedItemSet<PatcherCanvasBox *> &getSelectedBoxes() noexcept { return selectedBoxes; }
-    juce::SelectedItemSet<PatcherCanvasCord *> &getSelectedCords() noexcept { return selectedCords; }
+    SelectedComponentSet<PatcherCanvasBox> &getSelectedBoxes() noexcept { return selectedBoxes; }
+    const SelectedComponentSet<PatcherCanvasBox> &getSelectedBoxes() const noexcept { return selectedBoxes; }
+    SelectedComponentSet<PatcherCanvasCord> &getSelectedCords() noexcept { return selectedCords; }
+
+    /* ---- selection as the view asks for it (object atoms) ---- */
+    /* The selected boxes' objects between before and after cleared atoms (see SelectedComponentSet::
+       getSelectedObjects); nothing (-1, *count 0, *atoms null) while the view maps. */
+    long getSelectedBoxes(long *count, atom **atoms, long before, long after);
+    long getSelectedLines(long *count, atom **atoms);
+    /* The selection becomes exactly the named boxes (objects, scripting names or ids) that have components
+       here; in presentation only boxes of the presentation. An empty list deselects every box. */
+    void setSelectedBoxes(long n, atom *atoms);
+    /* Likewise for cords; ignored while the view shows the presentation. */
+    void setSelectedLines(long n, atom *atoms);
+    /* The objects whose "hidden" is set, in component order: 0 and a new array, or -1 and none. */
+    long getHiddenBoxes(long *count, atom **atoms);
+    long getHiddenLines(long *count, atom **atoms);
+    /* Every box (cord) gets "hidden" 1 when named in atoms, else 0. */
+    long setHiddenBoxes(long n, atom *atoms);
+    long setHiddenLines(long n, atom *atoms);
+    /* The rubber band's rule, unlocked only: boxes (and cords, when asked and not in presentation) whose
+       hit area meets rect (world pixels) are selected; with toggle, those it meets flip from their state at
+       the start of the drag ("selected_at_drag_start") and the others keep it. */
+    void selectWithin(bool boxes, bool cords, const juce::Rectangle<int> *rect, bool toggle);
+    /* After a lock or presentation change: the box selection keeps only what the view may show selected. */
+    void updateSelectedBoxesForView();
+    /* The canvas's own reaction to a change of the selection of kind "box" or "patchline". */
+    void notifySelectionChanged(symbol *kind);
+
+    /* ---- box sizing handles (owned here, made and freed by the box selection) ---- */
+    BoxSizingComponent *createBoxSizingComponent(BoxComponent &box, SizingMode sizing, SizingMode position);
+    void freeBoxSizingComponentsForBoxComponent(BoxComponent *box);
+    /* The handles of a box in the order they were made (none when it has none). */
+    std::vector<BoxSizingComponent *> getBoxSizingComponents(const BoxComponent *box) const;
+    int getNumBoxSizingComponents() const;
 
     /* ---- zoom, scrolling and coordinates ---- */
     double getZoomFactor() const noexcept;
@@ -223,7 +259,6 @@ private:
     void handleDragScroll(const juce::MouseEvent &e);
     void handleDragAutoScroll(const juce::MouseEvent &e);
     void repaintDragRect();
-    void selectWithinDragRect(bool cords, bool toggle);
     void showObjectPalette(const juce::MouseEvent &e);
     void enterOrExitFromOuterBox(const juce::MouseEvent &e, bool enter);
 
@@ -246,8 +281,10 @@ private:
     std::unordered_map<void *, CordList::iterator> cordTable;
     BoxList boxComponents;
     CordList cordComponents;
-    juce::SelectedItemSet<PatcherCanvasBox *> selectedBoxes;
-    juce::SelectedItemSet<PatcherCanvasCord *> selectedCords;
+    SelectedComponentSet<PatcherCanvasBox> selectedBoxes{*this};
+    SelectedComponentSet<PatcherCanvasCord> selectedCords{*this};
+    // Keyed by the box component, so freeing one box's handles never walks the others'.
+    std::unordered_map<const juce::Component *, std::vector<std::unique_ptr<BoxSizingComponent>>> sizingHandles;
     std::unique_ptr<PatcherComponentListenerList> listeners;
     bool gestureInProgress = false;
     juce::Component::SafePointer<juce::Component> activeHandle;

@@ -34,9 +34,6 @@ public:
     bool isHidden() override { return model->isHidden(); }
     void setHidden(bool hidden) override { model->setHidden(hidden); }
 
-    void *getObject() const { return model->getCordObject(); }
-    /* "patchline". */
-    static const char *getType() noexcept { return "patchline"; }
     PatchlineModel &getModel() const noexcept { return *model; }
     PatcherComponent &getCanvas() const noexcept { return canvas; }
 
@@ -49,7 +46,7 @@ public:
     bool hitTest(int x, int y, long *segment);
     /* rect: parent (world) pixels; segment (when given) gets the hit segment unless the rectangle holds the
        whole component. */
-    bool intersects(juce::Rectangle<int> rect, long *segment = nullptr);
+    bool intersects(juce::Rectangle<int> rect, long *segment = nullptr) override;
     /* The side of the square hit test at a zoom factor: 3.5 x zoom rounded half to even, at least 1. */
     static int hitSquareSide(double zoom) noexcept;
     /* The longest segment of "allpoints" (the earlier of equals); all zero with fewer than two points. */
@@ -63,7 +60,7 @@ public:
     /* Highlights (on) or clears the source box's outlet and the destination box's inlet. */
     void hiliteConnectedInletAndOutlet(bool on);
     /* Adds handles for the first and last point when selected; drops them (keeping an active one) when not. */
-    void selectionStatusChanged(bool selected);
+    void selectionStatusChanged(bool selected) override;
     bool isSelected() const;
     /* Takes the handle from its cord component (without deleting it) into this component's array. */
     void movePatchlineHandleComponentToThisLine(PatchlineHandleComponent *handle);

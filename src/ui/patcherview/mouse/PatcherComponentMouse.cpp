@@ -474,7 +474,7 @@ void PatcherComponent::mouseDrag(const juce::MouseEvent &event)
             }
             s.dragRect = rubberBandRect(s.downPosition, e.getPosition());
             repaintDragRect();
-            selectWithinDragRect(!e.mods.isAltDown() ? false : true, e.mods.isShiftDown());
+            selectWithin(true, e.mods.isAltDown(), &s.dragRect, e.mods.isShiftDown());
         }
     }
     s.lastPosition = e.getPosition();
@@ -633,27 +633,6 @@ void PatcherComponent::enterOrExitFromOuterBox(const juce::MouseEvent &e, bool e
         box->showAnnotation();
     else if (!enter)
         box->clearAnnotation();
-}
-
-void PatcherComponent::selectWithinDragRect(bool cords, bool toggle)
-{
-    // Each component's state at the start of the drag decides what a Shift band flips.
-    const auto &r = mouseState.dragRect;
-    auto apply = [toggle](auto &set, auto *item, bool inside) {
-        const bool before = item->getProperties().contains(PROP_SELECTED_AT_DRAG_START);
-        const bool want = toggle ? (inside ? !before : before) : (inside || (before && false));
-        if (want && !set.isSelected(item))
-            set.addToSelection(item);
-        else if (!want && set.isSelected(item))
-            set.deselect(item);
-    };
-    for (auto &b : boxComponents)
-        if (b->isVisible())
-            apply(selectedBoxes, b.get(), b->getBounds().intersects(r));
-    if (cords && !getPresentation())
-        for (auto &c : cordComponents)
-            if (c->isVisible())
-                apply(selectedCords, c.get(), c->getBounds().intersects(r));
 }
 
 void PatcherComponent::showObjectPalette(const juce::MouseEvent &e)

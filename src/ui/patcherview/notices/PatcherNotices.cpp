@@ -163,11 +163,15 @@ void PatcherNotices::lineNotify(symbol *s, t_jpatchline *cord)
 
 void PatcherNotices::patcherviewnotify_presentation()
 {
+    canvas.updateSelectedBoxesForView();
+    canvas.getSelectedCords().updateSelectionForView();
     canvas.updateVisibilityOfContent(true, false);
 }
 
 void PatcherNotices::patcherviewnotify_locked()
 {
+    canvas.updateSelectedBoxesForView();
+    canvas.getSelectedCords().updateSelectionForView();
     canvas.updateVisibilityOfContent(false, false);
 }
 

@@ -354,12 +354,7 @@ t_plixerr pva_set_selectedboxes(t_patcherview *x, void *, long argc, atom *argv)
     PatcherComponent *canvas = canvas_of(x);
     if (!canvas)
         return PLIX_ERR_GENERIC;
-    auto &sel = canvas->getSelectedBoxes();
-    sel.deselectAll();
-    for (long i = 0; i < argc && argv; ++i)
-        if (atom_gettype(argv + i) == A_OBJ)
-            if (PatcherCanvasBox *b = canvas->boxComponentFromBox(atom_getobj(argv + i)))
-                sel.addToSelection(b);
+    canvas->setSelectedBoxes(argc, argv);
     return PLIX_ERR_NONE;
 }
 
@@ -377,12 +372,7 @@ t_plixerr pva_set_selectedlines(t_patcherview *x, void *, long argc, atom *argv)
     PatcherComponent *canvas = canvas_of(x);
     if (!canvas)
         return PLIX_ERR_GENERIC;
-    auto &sel = canvas->getSelectedCords();
-    sel.deselectAll();
-    for (long i = 0; i < argc && argv; ++i)
-        if (atom_gettype(argv + i) == A_OBJ)
-            if (PatcherCanvasCord *c = canvas->cordComponentFromCord(atom_getobj(argv + i)))
-                sel.addToSelection(c);
+    canvas->setSelectedLines(argc, argv);
     return PLIX_ERR_NONE;
 }
 

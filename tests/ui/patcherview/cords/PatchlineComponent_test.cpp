@@ -94,7 +94,7 @@ TEST_F(Patchline, MadeWithItsPropertiesAndNoMouseClicks)
     line->getInterceptsMouseClicks(self, children);
     EXPECT_FALSE(self);
     EXPECT_FALSE(children);
-    EXPECT_STREQ(PatchlineComponent::getType(), "patchline");
+    EXPECT_EQ(line->getType(), csym_patchline);
     EXPECT_EQ(line->getObject(), model(line).getCordObject());
     EXPECT_EQ(canvas->cordComponentFromCord(line->getCordObject()), line);
 }

@@ -1,0 +1,53 @@
+/*
+** The canvas's list of box sizing handles, kept per box component so that freeing one box's handles (which
+** happens on every change of its selection) costs only that box's handles. The canvas owns them; each
+** handle is a child of the hide-when-dragging layer for its life.
+*/
+#include "ui/patcherview/canvas/PatcherComponent.h"
+
+#include "kernel/threads/systhread.h"
+#include "ui/patcherview/boxes/BoxComponent.h"
+#include "ui/patcherview/handles/BoxSizingComponent.h"
+
+#include <cassert>
+
+BoxSizingComponent *PatcherComponent::createBoxSizingComponent(BoxComponent &box, SizingMode sizing,
+                                                               SizingMode position)
+{
+    assert(systhread_ismainthread());
+    auto handle = std::make_unique<BoxSizingComponent>(box, sizing, position);
+    auto *raw = handle.get();
+    sizingHandles[&box].push_back(std::move(handle));
+    return raw;
+}
+
+void PatcherComponent::freeBoxSizingComponentsForBoxComponent(BoxComponent *box)
+{
+    assert(systhread_ismainthread());
+    if (box == nullptr)
+        return;
+    auto it = sizingHandles.find(box);
+    if (it == sizingHandles.end())
+        return;
+    auto handles = std::move(it->second);
+    sizingHandles.erase(it);
+    while (!handles.empty())
+        handles.pop_back();
+}
+
+std::vector<BoxSizingComponent *> PatcherComponent::getBoxSizingComponents(const BoxComponent *box) const
+{
+    std::vector<BoxSizingComponent *> out;
+    if (auto it = sizingHandles.find(box); it != sizingHandles.end())
+        for (const auto &h : it->second)
+            out.push_back(h.get());
+    return out;
+}
+
+int PatcherComponent::getNumBoxSizingComponents() const
+{
+    int n = 0;
+    for (const auto &entry : sizingHandles)
+        n += (int)entry.second.size();
+    return n;
+}

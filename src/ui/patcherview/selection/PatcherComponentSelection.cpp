@@ -1,0 +1,206 @@
+/*
+** The canvas's selection operations: the atom-list getters and setters the view object uses, the hidden
+** lists, and the rubber band's rectangle rule. The rule walks every box (and cord) component once per call:
+** the rubber band asks once per drag step, and the set change that follows costs only what changed.
+*/
+#include "ui/patcherview/canvas/PatcherComponent.h"
+
+#include "kernel/memory/sysmem.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/threads/systhread.h"
+#include "ui/patcherview/canvas/PatcherCanvasBox.h"
+#include "ui/patcherview/canvas/PatcherCanvasCord.h"
+#include "ui/patcherview/canvas/PatcherCanvasHost.h"
+#include "ui/patcherview/layers/PatcherLayerComponent.h"
+
+#include <cassert>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+// What an atom of a selection list names: an object itself, or a box by scripting name or id.
+void *objectOfAtom(PatcherCanvasHost &host, atom *a)
+{
+    switch (atom_gettype(a)) {
+    case A_OBJ:
+        return atom_getobj(a);
+    case A_SYM:
+        return atom_getsym(a) != nullptr ? host.findBox(atom_getsym(a)) : nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+std::unordered_set<void *> objectsOfAtoms(PatcherCanvasHost &host, long n, atom *atoms)
+{
+    std::unordered_set<void *> objects;
+    for (long i = 0; atoms != nullptr && i < n; ++i)
+        if (void *o = objectOfAtom(host, atoms + i))
+            objects.insert(o);
+    return objects;
+}
+
+// A new array of object atoms; -1 (and nothing made) when there are none.
+long objectArray(const std::vector<void *> &objects, long *count, atom **atoms)
+{
+    if (objects.empty())
+        return -1;
+    auto *a = (atom *)sysmem_newptrclear((t_ptr_size)(objects.size() * sizeof(atom)));
+    if (a == nullptr)
+        return -1;
+    for (size_t i = 0; i < objects.size(); ++i)
+        atom_setobj(a + i, objects[i]);
+    *count = (long)objects.size();
+    *atoms = a;
+    return 0;
+}
+
+bool selectedAtDragStart(const juce::Component &c)
+{
+    return (bool)c.getProperties()[PatcherComponent::PROP_SELECTED_AT_DRAG_START];
+}
+
+} // namespace
+
+long PatcherComponent::getSelectedBoxes(long *count, atom **atoms, long before, long after)
+{
+    assert(systhread_ismainthread());
+    if ((bool)host.getViewAttribute("ismappingenabled")) {
+        // While the view maps, no selection is reported.
+        if (count != nullptr)
+            *count = 0;
+        if (atoms != nullptr)
+            *atoms = nullptr;
+        return -1;
+    }
+    return selectedBoxes.getSelectedObjects(count, atoms, before, after);
+}
+
+long PatcherComponent::getSelectedLines(long *count, atom **atoms)
+{
+    assert(systhread_ismainthread());
+    if ((bool)host.getViewAttribute("ismappingenabled")) {
+        if (count != nullptr)
+            *count = 0;
+        if (atoms != nullptr)
+            *atoms = nullptr;
+        return -1;
+    }
+    return selectedCords.getSelectedObjects(count, atoms, 0, 0);
+}
+
+void PatcherComponent::setSelectedBoxes(long n, atom *atoms)
+{
+    assert(systhread_ismainthread());
+    const bool presentation = getPresentation();
+    std::vector<PatcherCanvasBox *> list;
+    for (long i = 0; atoms != nullptr && i < n; ++i) {
+        PatcherCanvasBox *b = boxComponentFromBox(objectOfAtom(host, atoms + i));
+        if (b != nullptr && (!presentation || b->isInPresentation()))
+            list.push_back(b);
+    }
+    selectedBoxes.setSelectedComponents(list);
+}
+
+void PatcherComponent::setSelectedLines(long n, atom *atoms)
+{
+    assert(systhread_ismainthread());
+    if (getPresentation())
+        return;
+    std::vector<PatcherCanvasCord *> list;
+    for (long i = 0; atoms != nullptr && i < n; ++i)
+        if (PatcherCanvasCord *c = cordComponentFromCord(objectOfAtom(host, atoms + i)))
+            list.push_back(c);
+    selectedCords.setSelectedComponents(list);
+}
+
+long PatcherComponent::getHiddenBoxes(long *count, atom **atoms)
+{
+    if (count == nullptr || atoms == nullptr)
+        return -1;
+    *count = 0;
+    *atoms = nullptr;
+    std::vector<void *> hidden;
+    for (auto &b : boxComponents)
+        if (b->isHidden())
+            hidden.push_back(b->getBoxObject());
+    return objectArray(hidden, count, atoms);
+}
+
+long PatcherComponent::getHiddenLines(long *count, atom **atoms)
+{
+    if (count == nullptr || atoms == nullptr)
+        return -1;
+    *count = 0;
+    *atoms = nullptr;
+    std::vector<void *> hidden;
+    for (auto &c : cordComponents)
+        if (c->isHidden())
+            hidden.push_back(c->getCordObject());
+    return objectArray(hidden, count, atoms);
+}
+
+long PatcherComponent::setHiddenBoxes(long n, atom *atoms)
+{
+    assert(systhread_ismainthread());
+    const auto named = objectsOfAtoms(host, n, atoms);
+    for (auto &b : boxComponents)
+        b->setHidden(named.count(b->getBoxObject()) != 0);
+    return 0;
+}
+
+long PatcherComponent::setHiddenLines(long n, atom *atoms)
+{
+    assert(systhread_ismainthread());
+    const auto named = objectsOfAtoms(host, n, atoms);
+    for (auto &c : cordComponents)
+        c->setHidden(named.count(c->getCordObject()) != 0);
+    return 0;
+}
+
+void PatcherComponent::selectWithin(bool boxes, bool cords, const juce::Rectangle<int> *rect, bool toggle)
+{
+    assert(systhread_ismainthread());
+    if (rect == nullptr || getLocked())
+        return;
+    const bool presentation = getPresentation();
+    if (boxes) {
+        const bool foreground = foregroundBoxLayer->isVisible();
+        const bool background = backgroundBoxLayer->isVisible() && !(bool)host.getPatcherAttribute("bglocked");
+        std::vector<PatcherCanvasBox *> list;
+        for (auto &p : boxComponents) {
+            PatcherCanvasBox *b = p.get();
+            if (!(b->isBackground() ? background : foreground))
+                continue;
+            if (presentation && !b->isInPresentation())
+                continue;
+            const bool inside = b->getBounds().reduced(b->getMarginForScreen()).intersects(*rect);
+            if (toggle ? inside != selectedAtDragStart(*b) : inside)
+                list.push_back(b);
+        }
+        selectedBoxes.setSelectedComponents(list);
+    }
+    if (cords && !presentation) {
+        std::vector<PatcherCanvasCord *> list;
+        if (cordLayer->isVisible())
+            for (auto &p : cordComponents) {
+                PatcherCanvasCord *c = p.get();
+                const bool inside = c->intersects(*rect);
+                if (toggle ? inside != selectedAtDragStart(*c) : inside)
+                    list.push_back(c);
+            }
+        selectedCords.setSelectedComponents(list);
+    }
+}
+
+void PatcherComponent::updateSelectedBoxesForView()
+{
+    selectedBoxes.updateSelectionForView();
+}
+
+void PatcherComponent::notifySelectionChanged(symbol *)
+{
+    // The canvas's reactions to a new selection (the press and drag flags, the scaling overlay, cord badges,
+    // the colour panel) join here as those features are built; today nothing else depends on it.
+}

@@ -1,0 +1,192 @@
+/*
+** The selection sets of the canvas. The GUI library's set keeps the order and sends the change messages; the
+** membership index beside it answers "is it selected" without a walk, which the rubber band asks once per
+** box per drag step. A refused component is removed within the call that offered it, and that removal is
+** not announced, so watchers never see it come and go.
+*/
+#include "ui/patcherview/selection/SelectedComponentSet.h"
+
+#include "kernel/memory/sysmem.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/threads/systhread.h"
+#include "patcher/patcher_records.h"
+#include "ui/patcherview/boxes/BoxComponent.h"
+#include "ui/patcherview/canvas/PatcherCanvasBox.h"
+#include "ui/patcherview/canvas/PatcherCanvasCord.h"
+#include "ui/patcherview/canvas/PatcherCanvasHost.h"
+#include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/handles/BoxSizingComponent.h"
+
+#include <cassert>
+#include <type_traits>
+
+template <class Item>
+SelectedComponentSet<Item>::SelectedComponentSet(PatcherComponent &c) : canvas(c)
+{
+}
+
+template <class Item>
+SelectedComponentSet<Item>::~SelectedComponentSet()
+{
+    // The canvas empties its sets before it deletes components; nothing may be left to tell.
+    assert(this->getNumSelected() == 0);
+}
+
+template <class Item>
+void SelectedComponentSet<Item>::itemSelected(Item *c)
+{
+    assert(systhread_ismainthread());
+    if (!c->canSelect()) {
+        refused = c;
+        this->deselect(c);
+        refused = nullptr;
+        return;
+    }
+    members.insert(c);
+    c->getProperties().set(PatcherComponent::PROP_SELECTED, true);
+    c->selectionStatusChanged(true);
+    c->repaint();
+    notifySelectionChanged(c);
+    assert(members.size() == (size_t)this->getNumSelected());
+}
+
+template <class Item>
+void SelectedComponentSet<Item>::itemDeselected(Item *c)
+{
+    assert(systhread_ismainthread());
+    if (c == refused)
+        return;
+    members.erase(c);
+    c->getProperties().set(PatcherComponent::PROP_SELECTED, false);
+    c->selectionStatusChanged(false);
+    c->repaint();
+    notifySelectionChanged(c);
+    assert(members.size() == (size_t)this->getNumSelected());
+}
+
+template <class Item>
+void SelectedComponentSet<Item>::notifySelectionChanged(Item *c)
+{
+    symbol *type = c->getType();
+    if (type == csym_box) {
+        canvas.getHost().viewAttributeModified("selectedboxes");
+    } else {
+        // A selected cord is drawn over the others of its layer.
+        c->toFront(false);
+        canvas.getHost().viewAttributeModified("selectedlines");
+    }
+    updateComponent(c);
+    canvas.notifySelectionChanged(type);
+}
+
+template <class Item>
+void SelectedComponentSet<Item>::updateSelectionForView()
+{
+    assert(systhread_ismainthread());
+    if (canvas.getLocked()) {
+        this->deselectAll();
+        return;
+    }
+    if (canvas.getPresentation()) {
+        const auto items = this->getItemArray();
+        for (int i = items.size(); --i >= 0;) {
+            bool keep = false;
+            if constexpr (std::is_same_v<Item, PatcherCanvasBox>)
+                keep = items[i]->getType() == csym_box && items[i]->isInPresentation();
+            if (!keep)
+                this->deselect(items[i]);
+        }
+    }
+    const auto kept = this->getItemArray();
+    for (int i = kept.size(); --i >= 0;)
+        updateComponent(kept[i]);
+}
+
+template <class Item>
+long SelectedComponentSet<Item>::getSelectedObjects(long *count, atom **atoms, long before, long after) const
+{
+    if (count == nullptr || atoms == nullptr)
+        return -1;
+    before = juce::jmax(0L, before);
+    after = juce::jmax(0L, after);
+    const long total = before + (long)this->getNumSelected() + after;
+    if (*count != 0 && *count < total)
+        return -1;
+    if (*count == 0) {
+        *count = total;
+        *atoms = total > 0 ? (atom *)sysmem_newptrclear((t_ptr_size)(total * (long)sizeof(atom))) : nullptr;
+        if (total > 0 && *atoms == nullptr) {
+            *count = 0;
+            return -1;
+        }
+    }
+    atom *a = *atoms;
+    for (long i = 0; i < before; ++i)
+        atom_setlong(a + i, 0), a[i].a_type = A_NOTHING;
+    long at = before;
+    for (Item *c : *this)
+        atom_setobj(a + at++, c->getObject());
+    for (long i = 0; i < after; ++i)
+        atom_setlong(a + at + i, 0), a[at + i].a_type = A_NOTHING;
+    return 0;
+}
+
+template <class Item>
+void SelectedComponentSet<Item>::setSelectedComponents(const std::vector<Item *> &list)
+{
+    assert(systhread_ismainthread());
+    const std::unordered_set<Item *> wanted(list.begin(), list.end());
+    const auto current = this->getItemArray();
+    for (Item *c : current)
+        if (wanted.count(c) == 0)
+            this->deselect(c);
+    for (Item *c : list)
+        if (c != nullptr && !contains(c))
+            this->addToSelection(c);
+}
+
+template <class Item>
+void SelectedComponentSet<Item>::updateComponent(Item *c)
+{
+    if constexpr (std::is_same_v<Item, PatcherCanvasBox>) {
+        if (c == nullptr || c->getType() != csym_box)
+            return;
+        auto *box = dynamic_cast<BoxComponent *>(c);
+        if (box == nullptr)
+            return;
+        // There is no scaling overlay and there are no box groups yet, so neither takes the handles away.
+        canvas.freeBoxSizingComponentsForBoxComponent(box);
+        if (!contains(c) || canvas.getLocked())
+            return;
+        const t_jbox *b = box->getBox();
+        const bool growy = b->b_growy != 0, growboth = b->b_growboth != 0;
+        if (canvas.getPresentation()) {
+            if (!growy) {
+                canvas.createBoxSizingComponent(*box, SizingMode::right, SizingMode::right);
+                canvas.createBoxSizingComponent(*box, SizingMode::left, SizingMode::left);
+            }
+            if (growboth) {
+                canvas.createBoxSizingComponent(*box, SizingMode::top, SizingMode::top);
+                canvas.createBoxSizingComponent(*box, SizingMode::bottom, SizingMode::bottom);
+            }
+            if (!growy && !growboth)
+                return;
+            for (SizingMode m : {SizingMode::topLeft, SizingMode::topRight, SizingMode::bottomRight,
+                                 SizingMode::bottomLeft})
+                canvas.createBoxSizingComponent(*box, m, m);
+            return;
+        }
+        const bool widthOnly = !growy && !growboth;
+        const SizingMode corners[] = {SizingMode::topLeft, SizingMode::topRight, SizingMode::bottomRight,
+                                      SizingMode::bottomLeft};
+        const SizingMode widthModes[] = {SizingMode::left, SizingMode::right, SizingMode::right, SizingMode::left};
+        for (int i = 0; i < 4; ++i)
+            canvas.createBoxSizingComponent(*box, widthOnly ? widthModes[i] : corners[i], corners[i]);
+    } else {
+        (void)c;
+    }
+}
+
+template class SelectedComponentSet<PatcherCanvasBox>;
+template class SelectedComponentSet<PatcherCanvasCord>;
