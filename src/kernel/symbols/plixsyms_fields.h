@@ -4,7 +4,7 @@
 #ifndef PLIX_KERNEL_PLIXSYMS_FIELDS_H
 #define PLIX_KERNEL_PLIXSYMS_FIELDS_H
 
-#define PLIX_SYMBOLS_COUNT 415
+#define PLIX_SYMBOLS_COUNT 418
 
 typedef struct plix_symbols_table {
     struct symbol *s_qnew; /* "qnew" */
@@ -422,6 +422,9 @@ typedef struct plix_symbols_table {
     struct symbol *s_boxvisibilitychanged; /* "boxvisibilitychanged" */
     struct symbol *s_reveal; /* "reveal" */
     struct symbol *s_cansizeopenrect; /* "cansizeopenrect" */
+    struct symbol *s_dupconnection; /* "dupconnection" */
+    struct symbol *s_removeline; /* "removeline" */
+    struct symbol *s_defpaintmethod; /* "defpaintmethod" */
 } t_plix_symbols_table;
 
 /* psym_NAME: the symbol of NAME (the table must exist: the kernel is started). */
@@ -840,5 +843,8 @@ typedef struct plix_symbols_table {
 #define psym_boxvisibilitychanged (g_plix_symbols->s_boxvisibilitychanged)
 #define psym_reveal (g_plix_symbols->s_reveal)
 #define psym_cansizeopenrect (g_plix_symbols->s_cansizeopenrect)
+#define psym_dupconnection (g_plix_symbols->s_dupconnection)
+#define psym_removeline (g_plix_symbols->s_removeline)
+#define psym_defpaintmethod (g_plix_symbols->s_defpaintmethod)
 
 #endif

@@ -2527,6 +2527,9 @@ const char *const plix_symbols_names[PLIX_SYMBOLS_COUNT] = {
     "boxvisibilitychanged", /* 412 */
     "reveal", /* 413 */
     "cansizeopenrect", /* 414 */
+    "dupconnection", /* 415 */
+    "removeline", /* 416 */
+    "defpaintmethod", /* 417 */
 };
 
 } // extern "C"

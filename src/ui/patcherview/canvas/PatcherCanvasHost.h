@@ -10,6 +10,8 @@
 
 #include "kernel/types.h"
 
+struct _jpatcher;
+
 class PatcherCanvasHost {
 public:
     virtual ~PatcherCanvasHost() = default;
@@ -41,11 +43,11 @@ public:
     virtual symbol *getBoxFocusName(void * /*box*/, bool /*next*/) { return nullptr; }
     /* The box of that scripting name, else of that box id; null when none. */
     virtual void *findBox(symbol * /*nameOrId*/) { return nullptr; }
-
-    /* Mouse handling: the view object and the patcher (null for a canvas without them: then nothing that
-       needs the kernel happens), and the view attributes the mouse sets ("unlockedinteraction"). */
-    virtual object *getViewObject() const { return nullptr; }
-    virtual struct _jpatcher *getPatcher() const { return nullptr; }
+    /* The patcher and view object that mouse edits go to; null when this host shows none (nothing is
+       edited then). */
+    virtual struct _jpatcher *getPatcherForEditing() { return nullptr; }
+    virtual object *getViewForEditing() { return nullptr; }
+    /* The view attributes the mouse sets ("unlockedinteraction"); a host without a view ignores them. */
     virtual void setViewAttribute(const char * /*name*/, const juce::var & /*value*/) {}
 };
 

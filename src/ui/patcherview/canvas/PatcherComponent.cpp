@@ -19,6 +19,7 @@
 #include "ui/patcherview/canvas/PatcherCanvasCord.h"
 #include "ui/patcherview/canvas/PatcherCanvasHost.h"
 #include "ui/patcherview/canvas/PatcherViewport.h"
+#include "ui/patcherview/connect/PatcherConnector.h"
 #include "ui/patcherview/content/PatcherContentComponent.h"
 #include "ui/patcherview/layers/PatcherLayerComponent.h"
 #include "ui/patcherview/highlight/BoxIOComponentListener.h"
@@ -126,6 +127,7 @@ PatcherComponent::PatcherComponent(PatcherCanvasHost &h) : host(h), inputSource(
     listeners = std::make_unique<PatcherComponentListenerList>(this);
     listeners->add(std::make_unique<PatchlinePatcherComponentListener>(*this));
     listeners->add(std::make_unique<BoxIOComponentListener>());
+    connector = std::make_unique<PatcherConnector>(*this);
 
     content->addAndMakeVisible(*world);
     for (auto *layer : {backgroundBoxLayer.get(), foregroundBoxLayer.get(), cordLayer.get(), toolsLayer.get(),
@@ -147,6 +149,8 @@ PatcherComponent::~PatcherComponent()
 {
     assert(systhread_ismainthread());
     cancelPendingUpdate();
+    // Pending cords go while the cord components and their tables still exist to hear them go.
+    connector.reset();
     selectedCords.deselectAll();
     cordTable.clear();
     cordComponents.clear();

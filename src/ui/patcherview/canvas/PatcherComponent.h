@@ -28,6 +28,7 @@ class PatcherCanvasContentOwner;
 class PatcherCanvasCord;
 class PatcherCanvasHost;
 class PatcherComponentListenerList;
+class PatcherConnector;
 class PatcherContentComponent;
 class PatcherLayerComponent;
 class PatcherViewport;
@@ -172,6 +173,9 @@ public:
     /* The listeners that give hover and connection feedback, told from the last to the first. */
     PatcherComponentListenerList &getListeners() const noexcept { return *listeners; }
 
+    /* Drawing and re-connecting cords with the mouse: pending cords, targeting, finishing. */
+    PatcherConnector &getConnector() const noexcept { return *connector; }
+
     /* The cord end handle being dragged (kept through its cord's deselection); null when none. */
     juce::Component *getActivePatchlineHandleComponent() const noexcept { return activeHandle.getComponent(); }
     void setActivePatchlineHandleComponent(juce::Component *handle) noexcept { activeHandle = handle; }
@@ -286,6 +290,7 @@ private:
     // Keyed by the box component, so freeing one box's handles never walks the others'.
     std::unordered_map<const juce::Component *, std::vector<std::unique_ptr<BoxSizingComponent>>> sizingHandles;
     std::unique_ptr<PatcherComponentListenerList> listeners;
+    std::unique_ptr<PatcherConnector> connector;
     bool gestureInProgress = false;
     juce::Component::SafePointer<juce::Component> activeHandle;
     bool movingBoxes = false;

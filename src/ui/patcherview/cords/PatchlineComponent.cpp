@@ -171,9 +171,7 @@ void PatchlineComponent::hiliteConnectedInletAndOutlet(bool on)
 
 void PatchlineComponent::addHandle(std::unique_ptr<PatchlineHandleComponent> handle)
 {
-    // Handles sit on the patching tools layer, above every box, in the same world pixels as the cord.
-    if (auto *layer = canvas.getPatchingToolsLayer())
-        layer->addAndMakeVisible(*handle);
+    // The handle places itself on the hide-when-dragging layer (hidden while boxes move).
     handle->update();
     handles.push_back(std::move(handle));
 }

@@ -33,6 +33,8 @@ public:
     virtual std::vector<juce::Point<double>> getMidpoints() = 0;
     /* The outline of the stroked cord, for the hover shadow. */
     virtual juce::Path getStrokedPath() = 0;
+    /* The drawn centre line of the cord as the cord keeps it (canvas units); empty while it keeps none. */
+    virtual juce::Path getPath() { return {}; }
     /* "hittest" with a rectangle: false when the call failed, else segment is the hit segment or -1. */
     virtual bool hitTest(float x, float y, float width, float height, long &segment) = 0;
     /* "paint": the cord draws itself into g (set as the view's current drawing context for the call). */

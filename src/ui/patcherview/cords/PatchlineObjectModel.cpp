@@ -4,6 +4,7 @@
 */
 #include "ui/patcherview/cords/PatchlineObjectModel.h"
 
+#include "graphics/context/jgraphics_internal.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/symbols/atom.h"
@@ -100,6 +101,14 @@ juce::Path PatchlineObjectModel::getStrokedPath()
     juce::Path outline;
     juce::PathStrokeType(1.5f).createStrokedPath(outline, p);
     return outline;
+}
+
+juce::Path PatchlineObjectModel::getPath()
+{
+    auto *l = reinterpret_cast<t_jpatchline *>(cord);
+    if (!l || !l->l_path)
+        return {};
+    return *jpath_juce(static_cast<t_jpath *>(l->l_path));
 }
 
 bool PatchlineObjectModel::hitTest(float x, float y, float width, float height, long &segment)

@@ -31,6 +31,7 @@ public:
     std::vector<juce::Point<double>> getAllPoints() override;
     std::vector<juce::Point<double>> getMidpoints() override;
     juce::Path getStrokedPath() override;
+    juce::Path getPath() override;
     bool hitTest(float x, float y, float width, float height, long &segment) override;
     void paint(_jgraphics *g, bool selected, bool mouseOver) override;
 

@@ -1,8 +1,9 @@
 /*
 ** The canvas's answers to the events of its boxes: whether the event edits the patcher (select, connect)
 ** or belongs to the box's object (a locked view, a box under autolock, a Command-click, a box that asks for
-** unlocked interaction). True gives the event to the object. Moving and sizing boxes by mouse and editing
-** their text in place are not handled here yet: a drag on a box body changes nothing. Main thread only.
+** unlocked interaction). True gives the event to the object. Moving and sizing boxes by mouse, editing
+** their text in place and dropping a box onto a cord are not handled here yet: a drag on a box body changes
+** nothing. Main thread only.
 */
 #include "ui/patcherview/canvas/PatcherComponent.h"
 
@@ -14,7 +15,9 @@
 #include "patcher/patcher_records.h"
 #include "patcher/patcher_services.h"
 #include "kernel/symbols/plixsyms.h"
+#include "app/prefs/prefs.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
+#include "ui/patcherview/connect/PatcherConnector.h"
 #include "ui/patcherview/canvas/PatcherCanvasHost.h"
 #include "ui/patcherview/cords/PatchlineComponent.h"
 #include "ui/patcherview/layers/PatcherLayerComponent.h"
@@ -93,13 +96,32 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &event, BoxComponent *bo
 
     s.kind = kind;
     s.index = index;
+    if (connector->hasPendingLines()) {
+        if (e.mods.isCommandDown() || getCurrentUseBox() == box) {
+            connector->abandonPendingLine(false);
+        } else {
+            connector->updatePendingLinesEndpoint(e.getPosition());
+            if (mouseNearKind == JBOX_HIT_INLET || mouseNearKind == JBOX_HIT_OUTLET)
+                connector->finishPendingLine(e);
+            else if (connector->isSegmentedConnection())
+                connector->insertPendingLineEndpoint(connector->getPendingLine(0), e.getPosition());
+            else
+                connector->abandonPendingLine(false);
+        }
+        s.lastPosition = e.getPosition();
+        connector->clearMousePositionHistory();
+        connector->addMousePositionToHistory(e);
+        return false;
+    }
     updateMouseNearParameters(kind, box, (int)index);
     s.downMods = e.mods;
+    connector->clearMousePositionHistory();
+    connector->addMousePositionToHistory(e);
     if (kind == JBOX_HIT_OUTLET || (kind == JBOX_HIT_INLET && !e.mods.isRightButtonDown())) {
         selectedBoxes.deselectAll();
         selectedCords.deselectAll();
-        // Connecting begins with the connection support; until then a press on an inlet or outlet only
-        // clears the selection.
+        connector->setSegmentedConnection((g_plix_straight != 0) != e.mods.isShiftDown());
+        connector->startConnecting(box->getBox(), index, kind == JBOX_HIT_OUTLET);
     } else if (kind != 0) {
         listeners->call([](L &l, PatcherComponent *c) { l.mouseDownOverBox(c); });
     }
@@ -133,6 +155,9 @@ bool PatcherComponent::mouseDrag(const juce::MouseEvent &event, BoxComponent *bo
     if (e.getPosition() == s.lastPosition)
         return false;
     s.wasDragged = true;
+    connector->addMousePositionToHistory(e);
+    if (connector->hasPendingLines())
+        connector->updatePendingLinesEndpoint(e.getPosition());
     s.lastPosition = e.getPosition();
     s.history.push_back(e.getPosition());
     return false;
@@ -153,6 +178,13 @@ bool PatcherComponent::mouseUp(const juce::MouseEvent &event, BoxComponent *box)
         result = true;
     } else if (s.lockedAtDown) {
         result = true;
+    } else if (connector->hasPendingLines()) {
+        // A click without a drag leaves the cord pending for a later click to finish.
+        if (s.wasDragged && !connector->isSegmentedConnection() && !connector->isContinueConnecting())
+            connector->finishPendingLine(event.getEventRelativeTo(world.get()));
+        s.previousKind = s.kind;
+        s.kind = 0;
+        s.index = 0;
     } else {
         if (s.downBox != nullptr && (s.kind == JBOX_HIT_CONTENT || s.kind == JBOX_HIT_EDIT) && !s.wasDragged &&
             event.mods.isShiftDown() && !s.selectionExtended)
@@ -164,7 +196,7 @@ bool PatcherComponent::mouseUp(const juce::MouseEvent &event, BoxComponent *box)
         s.selectionExtended = false;
         s.editOnUp = false;
         if (s.transactionOpen) {
-            if (t_jpatcher *p = host.getPatcher())
+            if (t_jpatcher *p = host.getPatcherForEditing())
                 jpatchercontroller_endtransaction((t_jpatchercontroller *)p->p_controller);
             s.transactionOpen = false;
         }
@@ -181,9 +213,14 @@ bool PatcherComponent::mouseMove(const juce::MouseEvent &event, BoxComponent *bo
 {
     if (mouseState.down)
         return getLocked();
+    const juce::MouseEvent e = event.getEventRelativeTo(world.get());
+    if (connector->hasPendingLines()) {
+        connector->addMousePositionToHistory(e);
+        connector->updatePendingLinesEndpoint(e.getPosition());
+        return false;
+    }
     if (getLocked())
         return true;
-    const juce::MouseEvent e = event.getEventRelativeTo(world.get());
     int segment = 0;
     PatcherCanvasCord *cord = getPatchLineForMouseEvent(e, &segment);
     double x = 0, y = 0;

@@ -27,6 +27,7 @@
 #include "ui/patcherview/canvas/PatcherCanvasCord.h"
 #include "ui/patcherview/canvas/PatcherCanvasHost.h"
 #include "ui/patcherview/canvas/PatcherViewport.h"
+#include "ui/patcherview/connect/PatcherConnector.h"
 #include "ui/patcherview/content/PatcherContentComponent.h"
 #include "ui/patcherview/cords/PatchlineComponent.h"
 #include "ui/patcherview/layers/PatcherLayerComponent.h"
@@ -44,7 +45,7 @@ using L = PatcherComponentListener;
 
 t_jpatchercontroller *controllerOf(PatcherComponent &c)
 {
-    t_jpatcher *p = c.getHost().getPatcher();
+    t_jpatcher *p = c.getHost().getPatcherForEditing();
     return p ? (t_jpatchercontroller *)p->p_controller : nullptr;
 }
 
@@ -74,7 +75,7 @@ bool PatcherComponent::insideMouseDownForEvent(const juce::MouseEvent &e) const
 
 bool PatcherComponent::isConnecting() const
 {
-    return false;
+    return connector != nullptr && connector->hasPendingLines();
 }
 
 bool PatcherComponent::getHelpInLockedPatchers() const
@@ -118,7 +119,7 @@ bool PatcherComponent::canSizeOpenRect(const juce::MouseEvent &e, bool &width, b
 {
     width = height = deviceWidth = false;
     long allowWidth = 1, allowHeight = 1;
-    if (object *view = host.getViewObject()) {
+    if (object *view = host.getViewForEditing()) {
         object *owner = (object *)object_method(view, psym_getowner);
         if (owner && zgetfn(owner, psym_cansizeopenrect))
             object_method(owner, psym_cansizeopenrect, &allowWidth, &allowHeight);
@@ -183,7 +184,7 @@ void PatcherComponent::setLearningFocusBox(BoxComponent *box, bool reveal)
 {
     learningFocusBox = box;
     if (box && reveal)
-        if (object *view = host.getViewObject()) {
+        if (object *view = host.getViewForEditing()) {
             atom a[4];
             atom_setobj(a, box->getBox());
             atom_setlong(a + 1, 0);
@@ -254,6 +255,7 @@ void PatcherComponent::mouseDown(const juce::MouseEvent &event)
     juce::Component::SafePointer<juce::Component> self;
     self = this;
     s.connectionEnded = false;
+    connector->setConnectionEndedDuringPress(false);
     s.down = true;
     s.downComponent = this;
     s.sourceType = (int)e.source.getType();
@@ -265,6 +267,8 @@ void PatcherComponent::mouseDown(const juce::MouseEvent &event)
     s.cordAddedAtDown = false;
     s.downPosition = s.lastPosition = e.getPosition();
     s.history.assign(1, e.getPosition());
+    connector->clearMousePositionHistory();
+    connector->addMousePositionToHistory(e);
     s.dragRect = {s.downPosition.x, s.downPosition.y, 0, 0};
     s.kind = 0;
     setCurrentUseBox(nullptr);
@@ -283,6 +287,29 @@ void PatcherComponent::mouseDown(const juce::MouseEvent &event)
     if (!self)
         return;
 
+    if (connector->hasPendingLines()) {
+        auto *first = connector->getPendingLine(0);
+        if (connector->isSegmentedConnection() && e.mods.isAltDown()) {
+            // Option takes the newest corner back.
+            const long n = first && first->l_midpoints ? (long)first->l_midpoints->count : 0;
+            if (n > 1)
+                object_method(first, csym_removesegment, (t_atom_long)(connector->isConnectingFromOutlet() ? n - 2 : 1));
+            return;
+        }
+        if (!e.mods.isCommandDown() &&
+            (mouseNearKind == JBOX_HIT_INLET || mouseNearKind == JBOX_HIT_OUTLET) &&
+            dynamic_cast<BoxComponent *>(mouseNearComponent.getComponent()) != nullptr) {
+            connector->finishPendingLine(e);
+            return;
+        }
+        if (!connector->isSegmentedConnection()) {
+            connector->abandonPendingLine(false);
+            return;
+        }
+        connector->insertPendingLineEndpoint(first, e.getPosition());
+        if (connector->hasPendingLines())
+            return;
+    }
     int segment = 0;
     if (PatcherCanvasCord *cord = getPatchLineForMouseEvent(e, &segment)) {
         handleClickOnPatchline(e, cord, segment);
@@ -432,8 +459,12 @@ void PatcherComponent::mouseDrag(const juce::MouseEvent &event)
     s.inCanvasDrag = true;
     handleDragAutoScroll(e);
     if (e.getPosition() != s.lastPosition) {
-        if (s.draggedCord != nullptr) {
+        if (connector->hasPendingLines()) {
+            connector->updatePendingLinesEndpoint(e.getPosition());
+        } else if (s.draggedCord != nullptr) {
             handleDragPatchline(e);
+        } else if (getActivePatchlineHandleComponent() != nullptr) {
+            connector->handleDragConnection(e);
         } else if (s.isSizingOpenRect()) {
             double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
             worldToCanvas(s.downPosition.x, s.downPosition.y, x0, y0);
@@ -479,6 +510,7 @@ void PatcherComponent::mouseDrag(const juce::MouseEvent &event)
     }
     s.lastPosition = e.getPosition();
     s.history.push_back(e.getPosition());
+    connector->addMousePositionToHistory(e);
     s.inCanvasDrag = false;
 }
 
@@ -502,7 +534,7 @@ void PatcherComponent::mouseUp(const juce::MouseEvent &event)
         }
         s.end();
         if (e.mods.isCommandDown() && !s.dragScroll)
-            if (object *view = host.getViewObject())
+            if (object *view = host.getViewForEditing())
                 if (zgetfn(view, csym_updatecommand))
                     object_method(view, csym_updatecommand, csym_edit);
         s.dragScroll = false;
@@ -510,6 +542,19 @@ void PatcherComponent::mouseUp(const juce::MouseEvent &event)
     }
     const bool hadRubberBand = s.rubberBand;
     s.rubberBand = false;
+    if (connector->hasPendingLines()) {
+        // A segmented or continued connection stays pending; each further click adds a corner.
+        const bool straight = !connector->isSegmentedConnection() && !connector->isContinueConnecting();
+        if (straight || e.mods.isCommandDown()) {
+            if (e.mods.isCommandDown())
+                connector->abandonPendingLine(false);
+            else
+                connector->finishPendingLine(e);
+            s.end();
+            host.sendViewMessage("enddrag");
+        }
+        return;
+    }
 
     if (s.transactionOpen) {
         if (auto *c = controllerOf(*this))
@@ -530,7 +575,7 @@ void PatcherComponent::mouseUp(const juce::MouseEvent &event)
     bool updateHover = true;
     if (s.kind == 0) {
         if (e.mods.isCommandDown() && !s.dragScroll) {
-            updateHover = s.connectionEnded;
+            updateHover = connector->getConnectionEndedDuringPress();
         } else if (popup) {
             if (s.popupToggle)
                 s.popupToggle = false;
@@ -582,6 +627,11 @@ void PatcherComponent::mouseMove(const juce::MouseEvent &event)
     s.history.push_back(e.getPosition());
     if (s.history.size() > 64)
         s.history.erase(s.history.begin(), s.history.end() - 32);
+    if (connector->hasPendingLines()) {
+        connector->addMousePositionToHistory(e);
+        connector->updatePendingLinesEndpoint(e.getPosition());
+        return;
+    }
     int segment = 0;
     const bool locked = getLocked();
     if (PatcherCanvasCord *cord = getPatchLineForMouseEvent(e, &segment)) {
@@ -627,7 +677,7 @@ void PatcherComponent::enterOrExitFromOuterBox(const juce::MouseEvent &e, bool e
     PatcherComponent *outer = box->findParentComponentOfClass<PatcherComponent>();
     if (outer == nullptr)
         return;
-    box_tell_listeners(outer->getHost().getPatcher(), box->getBox(), outer->getHost().getViewObject(),
+    box_tell_listeners(outer->getHost().getPatcherForEditing(), box->getBox(), outer->getHost().getViewForEditing(),
                        enter ? psym_boxmouseenter : psym_boxmouseleave);
     if (enter && outer->getLocked())
         box->showAnnotation();
@@ -639,7 +689,7 @@ void PatcherComponent::showObjectPalette(const juce::MouseEvent &e)
 {
     double x = 0, y = 0;
     worldToCanvas(e.getPosition().x, e.getPosition().y, x, y);
-    t_jpatcher *p = host.getPatcher();
+    t_jpatcher *p = host.getPatcherForEditing();
     auto *c = controllerOf(*this);
     if (!p || !c)
         return;

@@ -40,8 +40,8 @@ public:
     PatcherNotices &getNotices() const noexcept { return *notices; }
     CanvasHoverTracker &getHoverTracker() const noexcept { return *hover; }
     CanvasOverlays &getOverlays() const noexcept { return *overlays; }
-    object *getViewObject() const noexcept override { return view; }
-    t_jpatcher *getPatcher() const noexcept override { return patcher; }
+    object *getViewObject() const noexcept { return view; }
+    t_jpatcher *getPatcher() const noexcept { return patcher; }
 
     void setLocked(bool locked);
     void setPresentation(bool presentation);
@@ -58,6 +58,8 @@ private:
     void makeComponents(double deviceScale);
     juce::Rectangle<double> getBoxSpan() override;
     juce::Colour getBackgroundColour(bool locked) override;
+    struct _jpatcher *getPatcherForEditing() override { return patcher; }
+    object *getViewForEditing() override { return view; }
 
     t_jpatcher *patcher;
     object *view = nullptr;

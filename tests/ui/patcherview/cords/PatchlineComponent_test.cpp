@@ -12,6 +12,7 @@
 #include "ui/patcherview/zoom/ZoomController.h"
 #include "ui/patcherview/cords/cords_fakes_helper.h"
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -194,9 +195,11 @@ TEST_F(Patchline, SelectionAddsHandlesAtBothEndsAndDeselectionDropsThem)
     ASSERT_EQ(line->getNumHandles(), 2);
     EXPECT_EQ(line->getHandle(0)->getPointIndex(), 0);
     EXPECT_EQ(line->getHandle(1)->getPointIndex(), 2);
-    // The end handle sits on the cord's last point.
+    // The end handle sits on the cord 6.6 units before its last point (100, 60), along the last segment.
+    const double back = 6.6 / std::hypot(50.0, 30.0);
     int cx = 0, cy = 0;
-    canvas->getZoomController().canvasToComponentPosition(100, 60, line->getHandle(1)->getParentComponent(), cx, cy);
+    canvas->getZoomController().canvasToComponentPosition(100 - 50 * back, 60 - 30 * back,
+                                                          line->getHandle(1)->getParentComponent(), cx, cy);
     EXPECT_TRUE(line->getHandle(1)->getBounds().contains(cx, cy));
     line->selectionStatusChanged(false);
     EXPECT_EQ(line->getNumHandles(), 0);

@@ -52,6 +52,15 @@ struct Model : PatchlineModel {
             return {};
         return {points.begin() + 1, points.end() - 1};
     }
+    // The drawn path: the straight line through the points (a test may drop it to show an unknown path).
+    bool hasPath = true;
+    juce::Path getPath() override
+    {
+        juce::Path p;
+        for (size_t i = 0; hasPath && i < points.size(); ++i)
+            i == 0 ? p.startNewSubPath(points[i].toFloat()) : p.lineTo(points[i].toFloat());
+        return p;
+    }
     juce::Path getStrokedPath() override
     {
         juce::Path p, out;
