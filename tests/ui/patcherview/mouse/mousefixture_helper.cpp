@@ -43,7 +43,7 @@ void *mtb_new(symbol *, long argc, atom *argv)
     auto *x = (t_mousetestbox *)object_alloc(c);
     if (!x)
         return nullptr;
-    if (jbox_new(&x->b, (long)flags, argc, argv) != 0) {
+    if (jbox_new(&x->b, JBOX_DRAWFIRSTIN | (long)flags, argc, argv) != 0) {
         object_free(x);
         return nullptr;
     }
