@@ -123,10 +123,8 @@ protected:
     PatchlineComponent *select(t_jpatchline *l)
     {
         auto *line = dynamic_cast<PatchlineComponent *>(canvas().cordComponentFromCord(l));
-        if (line) {
-            canvas().getSelectedCords().addToSelection(line);
-            line->selectionStatusChanged(true);
-        }
+        if (line)
+            canvas().getSelectedCords().addToSelection(line);   // the selection set tells the cord
         return line;
     }
 
