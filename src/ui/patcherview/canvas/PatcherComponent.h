@@ -223,6 +223,7 @@ public:
     bool keyPressed(const juce::KeyPress &key, BoxComponent *box);
     bool sendKeyMessageToObject(const juce::KeyPress &key, BoxComponent *box, bool up);
     bool focusGained(FocusChangeType cause, BoxComponent *box);
+    using juce::Component::focusGained;
     /* Whether cords are being connected now. */
     bool isConnecting() const;
     /* The preference "helpinlockedpatchers". */
