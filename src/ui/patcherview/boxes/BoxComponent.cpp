@@ -390,6 +390,7 @@ void BoxComponent::stopProgress()
 juce::MouseEvent BoxComponent::makeReleaseEvent()
 {
     assert(pressed);
+    releasingForRemoval = true;
     auto &desktop = juce::Desktop::getInstance();
     juce::MouseInputSource source = desktop.getMainMouseSource();
     for (auto &s : desktop.getMouseSources())

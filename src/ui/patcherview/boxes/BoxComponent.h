@@ -143,8 +143,9 @@ public:
     bool isAnnotationShown() const noexcept { return annotationShown; }
 
     bool isPressed() const noexcept { return pressed; }
-    /* The mouse-up that ends the held press now: from the source that pressed (else the main mouse), at the
-       mouse-down position with its modifier keys. Only while isPressed(). */
+    /* The mouse-up that ends the held press now, because the box goes away: from the source that pressed
+       (else the main mouse), at the mouse-down position with its modifier keys. A cord being connected is
+       abandoned by that release. Only while isPressed(). */
     juce::MouseEvent makeReleaseEvent();
 
     /* The object shows progress as *value (0..1); the caller keeps the double valid until stopProgress. */
@@ -218,6 +219,7 @@ private:
     juce::MouseCursor savedCursor;
     bool annotationShown = false;
     bool unboundedDrag = false;
+    bool releasingForRemoval = false;   // the press ends because the box goes away
     juce::Point<float> lastDragPosition;
     std::unique_ptr<BoxComponentMouseListener> boxMouseListener;
     std::unique_ptr<BoxMovementWatcher> movementWatcher;

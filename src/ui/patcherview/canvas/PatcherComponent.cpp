@@ -6,6 +6,8 @@
 */
 #include "ui/patcherview/canvas/PatcherComponent.h"
 
+#include "patcher/patcher_document.h"
+
 #include "app/prefs/prefs.h"
 #include "graphics/themes/jcolor.h"
 #include "kernel/objects/class.h"
@@ -375,6 +377,14 @@ bool PatcherComponent::removeBoxComponent(void *box)
     auto it = boxTable.find(box);
     if (it == boxTable.end())
         return false;
+    // Cords pending from a box that goes away go with it, before the patcher frees the box's cords.
+    if (connector != nullptr)
+        for (int i = 0; i < connector->getNumPendingLines(); ++i)
+            if (jpatchline_get_box1(connector->getPendingLine(i)) == box ||
+                jpatchline_get_box2(connector->getPendingLine(i)) == box) {
+                connector->abandonPendingLine(false);
+                break;
+            }
     auto where = it->second;
     boxTable.erase(it);
     selectedBoxes.deselect(where->get());

@@ -23,6 +23,7 @@
 #include "ui/patcherview/canvas/CanvasInputSource.h"
 #include "ui/patcherview/canvas/PatcherCanvasHost.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/connect/PatcherConnector.h"
 #include "ui/patcherview/mouse/BoxPointerSet.h"
 #include "ui/windows/menus/jm.h"
 
@@ -286,6 +287,12 @@ void BoxComponent::mouseUp(const juce::MouseEvent &e)
     juce::Component::SafePointer<juce::Component> self;
     self = this;
     pressed = false;
+    if (releasingForRemoval) {
+        // The pending cords may end on this box, which is about to be freed with its cords.
+        releasingForRemoval = false;
+        if (canvas.isConnecting())
+            canvas.getConnector().abandonPendingLine(false);
+    }
     if (interactionTarget != nullptr) {
         interactionTarget->mouseUp(e.getEventRelativeTo(interactionTarget.getComponent()));
         if (!self)
