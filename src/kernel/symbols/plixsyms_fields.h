@@ -4,7 +4,7 @@
 #ifndef PLIX_KERNEL_PLIXSYMS_FIELDS_H
 #define PLIX_KERNEL_PLIXSYMS_FIELDS_H
 
-#define PLIX_SYMBOLS_COUNT 438
+#define PLIX_SYMBOLS_COUNT 455
 
 typedef struct plix_symbols_table {
     struct symbol *s_qnew; /* "qnew" */
@@ -413,6 +413,23 @@ typedef struct plix_symbols_table {
     struct symbol *s_multichanneloutputs; /* "multichanneloutputs" */
     struct symbol *s_jpatchlineanimator; /* "jpatchlineanimator" */
     struct symbol *s_animate; /* "animate" */
+    struct symbol *s_mousewheeldirect; /* "mousewheeldirect" */
+    struct symbol *s_wantsunlockedinteraction; /* "wantsunlockedinteraction" */
+    struct symbol *s_mt_mouseenter; /* "mt_mouseenter" */
+    struct symbol *s_mt_mousemove; /* "mt_mousemove" */
+    struct symbol *s_mt_mousedrag; /* "mt_mousedrag" */
+    struct symbol *s_mt_mouseup; /* "mt_mouseup" */
+    struct symbol *s_mt_mouseleave; /* "mt_mouseleave" */
+    struct symbol *s_unlockedinteraction_continuousfocus; /* "unlockedinteraction_continuousfocus" */
+    struct symbol *s_keyup; /* "keyup" */
+    struct symbol *s_boxmousemove; /* "boxmousemove" */
+    struct symbol *s_boxmouseenter; /* "boxmouseenter" */
+    struct symbol *s_boxmouseleave; /* "boxmouseleave" */
+    struct symbol *s_boxmousedown; /* "boxmousedown" */
+    struct symbol *s_boxmouseup; /* "boxmouseup" */
+    struct symbol *s_boxvisibilitychanged; /* "boxvisibilitychanged" */
+    struct symbol *s_reveal; /* "reveal" */
+    struct symbol *s_cansizeopenrect; /* "cansizeopenrect" */
     struct symbol *s_dupconnection; /* "dupconnection" */
     struct symbol *s_removeline; /* "removeline" */
     struct symbol *s_defpaintmethod; /* "defpaintmethod" */
@@ -854,6 +871,23 @@ typedef struct plix_symbols_table {
 #define psym_multichanneloutputs (g_plix_symbols->s_multichanneloutputs)
 #define psym_jpatchlineanimator (g_plix_symbols->s_jpatchlineanimator)
 #define psym_animate (g_plix_symbols->s_animate)
+#define psym_mousewheeldirect (g_plix_symbols->s_mousewheeldirect)
+#define psym_wantsunlockedinteraction (g_plix_symbols->s_wantsunlockedinteraction)
+#define psym_mt_mouseenter (g_plix_symbols->s_mt_mouseenter)
+#define psym_mt_mousemove (g_plix_symbols->s_mt_mousemove)
+#define psym_mt_mousedrag (g_plix_symbols->s_mt_mousedrag)
+#define psym_mt_mouseup (g_plix_symbols->s_mt_mouseup)
+#define psym_mt_mouseleave (g_plix_symbols->s_mt_mouseleave)
+#define psym_unlockedinteraction_continuousfocus (g_plix_symbols->s_unlockedinteraction_continuousfocus)
+#define psym_keyup (g_plix_symbols->s_keyup)
+#define psym_boxmousemove (g_plix_symbols->s_boxmousemove)
+#define psym_boxmouseenter (g_plix_symbols->s_boxmouseenter)
+#define psym_boxmouseleave (g_plix_symbols->s_boxmouseleave)
+#define psym_boxmousedown (g_plix_symbols->s_boxmousedown)
+#define psym_boxmouseup (g_plix_symbols->s_boxmouseup)
+#define psym_boxvisibilitychanged (g_plix_symbols->s_boxvisibilitychanged)
+#define psym_reveal (g_plix_symbols->s_reveal)
+#define psym_cansizeopenrect (g_plix_symbols->s_cansizeopenrect)
 #define psym_dupconnection (g_plix_symbols->s_dupconnection)
 #define psym_removeline (g_plix_symbols->s_removeline)
 #define psym_defpaintmethod (g_plix_symbols->s_defpaintmethod)

@@ -25,6 +25,7 @@
 #include "ui/patcherview/boxes/boxlayer.h"
 #include "ui/patcherview/canvas/PatcherCanvasHost.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/mouse/BoxInputListeners.h"
 #include "ui/patcherview/zoom/ZoomController.h"
 
 #include <cassert>
@@ -145,11 +146,15 @@ BoxComponent::BoxComponent(PatcherComponent &c, t_jbox *b, object *v)
     getProperties().set(PatcherComponent::PROP_SELECTED, false);
     getProperties().set(PROP_BOXCOMPONENT, true);
     notifyLocked(canvas.getLocked());
+    boxMouseListener = std::make_unique<BoxComponentMouseListener>(*this);
+    movementWatcher = std::make_unique<BoxMovementWatcher>(*this);
 }
 
 BoxComponent::~BoxComponent()
 {
     assert(systhread_ismainthread());
+    movementWatcher.reset();
+    boxMouseListener.reset();
     if (layers)
         object_free(layers);  // frees the layers it holds
     layers = nullptr;
@@ -382,24 +387,10 @@ void BoxComponent::stopProgress()
 
 /* ---- the held press ---- */
 
-void BoxComponent::mouseDown(const juce::MouseEvent &e)
-{
-    pressed = true;
-    pressType = e.source.getType();
-    pressIndex = e.source.getIndex();
-    pressPosition = e.getEventRelativeTo(this).mouseDownPosition;
-    pressMods = e.mods;
-    pressTime = e.eventTime;
-}
-
-void BoxComponent::mouseUp(const juce::MouseEvent &)
-{
-    pressed = false;
-}
-
 juce::MouseEvent BoxComponent::makeReleaseEvent()
 {
     assert(pressed);
+    releasingForRemoval = true;
     auto &desktop = juce::Desktop::getInstance();
     juce::MouseInputSource source = desktop.getMainMouseSource();
     for (auto &s : desktop.getMouseSources())

@@ -14,16 +14,19 @@
 #include "kernel/types.h"
 #include "patcher/patcher_records.h"
 #include "ui/patcherview/canvas/PatcherCanvasBox.h"
+#include "ui/patcherview/mouse/BoxPointerSet.h"
 
 #include <memory>
 
+class BoxComponentMouseListener;
+class BoxMovementWatcher;
 class PatcherComponent;
 struct _boxlayer;
 struct _jgraphics;
 struct _jpath;
 struct _hashtab;
 
-class BoxComponent : public PatcherCanvasBox {
+class BoxComponent : public PatcherCanvasBox, public juce::TooltipClient {
 public:
     /* canvas: the canvas that owns the component; box: the model box; view: the view object that the object's
        paint methods are called with (may be null for a canvas that belongs to no view). */
@@ -96,13 +99,53 @@ public:
     virtual bool doesDisplayPatcherView() const { return false; }
     virtual void forgetContainedComponent() {}
 
-    /* A press held on the box: remembered from the mouse-down to the mouse-up, so a box freed while pressed
-       can end the press. */
+    /* ---- input (every event goes to the canvas first; it answers whether the object gets it too) ----
+       A press held on the box is remembered from the mouse-down to the mouse-up, so a box freed while
+       pressed can end the press. */
+    void mouseEnter(const juce::MouseEvent &e) override;
+    void mouseMove(const juce::MouseEvent &e) override;
+    void mouseExit(const juce::MouseEvent &e) override;
     void mouseDown(const juce::MouseEvent &e) override;
+    void mouseDrag(const juce::MouseEvent &e) override;
     void mouseUp(const juce::MouseEvent &e) override;
+    void mouseDoubleClick(const juce::MouseEvent &e) override;
+    void mouseWheelMove(const juce::MouseEvent &e, const juce::MouseWheelDetails &wheel) override;
+    bool hitTest(int x, int y) override;
+    bool keyPressed(const juce::KeyPress &key) override;
+    bool keyStateChanged(bool isKeyDown) override;
+    void focusGained(FocusChangeType) override {}
+    void focusLost(FocusChangeType) override;
+    void focusOfChildComponentChanged(FocusChangeType) override;
+    /* The object's "keyfilter" may change or swallow a key: false when it swallows it. */
+    bool keyPressedFilter(juce::KeyPress &key);
+    /* Sends a mouse message to the object ("mousedown", ...) with the event's box-relative canvas point and
+       kernel modifiers; multitouch classes get the "mt_" form with the pointer record. 0 when the object
+       lacks the method or the pointer is not one this box follows. */
+    long sendMouseMessage(const juce::MouseEvent &e, symbol *selector);
+    /* Whether a double click on the box means something to its object. */
+    bool boxWantsDoubleClick();
+    /* The child component the object operates in an unlocked view, while it has the mouse. */
+    juce::Component *getInteractionTarget() const { return interactionTarget.getComponent(); }
+    bool getHoverOutline() const noexcept { return hoverOutline; }
+    /* The keys passed to objects as "key" and not yet released, shared by every box. */
+    static juce::Array<juce::KeyPress> s_current_box_keys_down;
+
+    /* Tooltips: the box's own hint, else the hint object under the mouse (locked views only). */
+    juce::String getTooltip() override;
+    int getDelayBeforeTipAppears() override;
+    void updateTooltipBounds(const juce::String &tip, juce::Point<int> pos, juce::Rectangle<int> parentArea,
+                             juce::Rectangle<int> &bounds) override;
+    /* The client whose tip shows over this box: this box, another hint box, or null. */
+    juce::TooltipClient *getTooltipSource();
+    /* The clue window's text for the box (its annotation, else its class's digest). */
+    void showAnnotation();
+    void clearAnnotation();
+    bool isAnnotationShown() const noexcept { return annotationShown; }
+
     bool isPressed() const noexcept { return pressed; }
-    /* The mouse-up that ends the held press now: from the source that pressed (else the main mouse), at the
-       mouse-down position with its modifier keys. Only while isPressed(). */
+    /* The mouse-up that ends the held press now, because the box goes away: from the source that pressed
+       (else the main mouse), at the mouse-down position with its modifier keys. A cord being connected is
+       abandoned by that release. Only while isPressed(). */
     juce::MouseEvent makeReleaseEvent();
 
     /* The object shows progress as *value (0..1); the caller keeps the double valid until stopProgress. */
@@ -162,9 +205,24 @@ private:
     bool autoLockApplies();
     void placeContained();
 
+    void handleFocusGained();
+    void handleFocusLost();
+    void endInteraction();
+    long callMouseMethod(symbol *selector, const juce::MouseEvent &e);
+    juce::Point<double> boxRelativeCanvasPoint(const juce::MouseEvent &e);
+
     PatcherComponent &canvas;
     t_jbox *box;
     object *view;
+    BoxPointerSet pointers;
+    juce::Component::SafePointer<juce::Component> interactionTarget;
+    juce::MouseCursor savedCursor;
+    bool annotationShown = false;
+    bool unboundedDrag = false;
+    bool releasingForRemoval = false;   // the press ends because the box goes away
+    juce::Point<float> lastDragPosition;
+    std::unique_ptr<BoxComponentMouseListener> boxMouseListener;
+    std::unique_ptr<BoxMovementWatcher> movementWatcher;
     juce::Component::SafePointer<juce::Component> contained;
     bool containedClicks = true, containedChildClicks = true;
     bool focusMessageSent = false;

@@ -30,15 +30,16 @@ void PatcherCanvasContentOwner::keyStateChangedFromContentComponent(bool isKeyDo
     canvas.keyStateChanged(isKeyDown);
 }
 
-// Tooltips over the canvas come with the hover Part; until then there is none.
-juce::String PatcherCanvasContentOwner::getTooltip() { return {}; }
+// The canvas answers for the hinted box under the mouse (none in an unlocked view).
+juce::String PatcherCanvasContentOwner::getTooltip() { return canvas.getTooltip(); }
 
-void PatcherCanvasContentOwner::updateTooltipBounds(const juce::String &, juce::Point<int>, juce::Rectangle<int>,
-                                                    juce::Rectangle<int> &)
+void PatcherCanvasContentOwner::updateTooltipBounds(const juce::String &tip, juce::Point<int> pos,
+                                                    juce::Rectangle<int> parentArea, juce::Rectangle<int> &bounds)
 {
+    canvas.updateTooltipBounds(tip, pos, parentArea, bounds);
 }
 
-int PatcherCanvasContentOwner::getDelayBeforeTipAppears() { return 0; }
+int PatcherCanvasContentOwner::getDelayBeforeTipAppears() { return canvas.getDelayBeforeTipAppears(); }
 
 PatcherContentModel PatcherCanvasContentOwner::getContentModel()
 {
@@ -73,10 +74,9 @@ juce::Viewport *PatcherCanvasContentOwner::getContentViewport() { return canvas.
 
 juce::Component *PatcherCanvasContentOwner::getCanvasComponent() { return canvas.getWorldComponent(); }
 
-// The rubber band and drop feedback come with the mouse and drag Parts; none is ever active before.
-bool PatcherCanvasContentOwner::isRubberBandActive() { return false; }
+bool PatcherCanvasContentOwner::isRubberBandActive() { return canvas.getMouseState().rubberBand; }
 
-juce::Rectangle<int> PatcherCanvasContentOwner::getRubberBandRect() { return {}; }
+juce::Rectangle<int> PatcherCanvasContentOwner::getRubberBandRect() { return canvas.getMouseState().dragRect; }
 
 juce::Colour PatcherCanvasContentOwner::getBoxSelectionColour() { return PatcherComponent::s_activeSelectionColour; }
 

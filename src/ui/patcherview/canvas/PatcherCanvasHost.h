@@ -47,6 +47,8 @@ public:
        edited then). */
     virtual struct _jpatcher *getPatcherForEditing() { return nullptr; }
     virtual object *getViewForEditing() { return nullptr; }
+    /* The view attributes the mouse sets ("unlockedinteraction"); a host without a view ignores them. */
+    virtual void setViewAttribute(const char * /*name*/, const juce::var & /*value*/) {}
 };
 
 #endif

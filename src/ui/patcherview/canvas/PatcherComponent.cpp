@@ -6,6 +6,8 @@
 */
 #include "ui/patcherview/canvas/PatcherComponent.h"
 
+#include "patcher/patcher_document.h"
+
 #include "app/prefs/prefs.h"
 #include "graphics/themes/jcolor.h"
 #include "kernel/objects/class.h"
@@ -110,6 +112,8 @@ PatcherComponent::PatcherComponent(PatcherCanvasHost &h) : host(h), inputSource(
     contentOwner = std::make_unique<PatcherCanvasContentOwner>(*this);
     content = std::make_unique<PatcherContentComponent>(*contentOwner);
     world = std::make_unique<juce::Component>();
+    // The empty canvas's events belong to the content component, which passes them to the canvas.
+    world->setInterceptsMouseClicks(false, true);
     for (auto *layer : {&backgroundBoxLayer, &foregroundBoxLayer, &cordLayer, &toolsLayer, &hideWhenDraggingLayer,
                         &patchingToolsLayer}) {
         *layer = std::make_unique<PatcherLayerComponent>();
@@ -373,6 +377,14 @@ bool PatcherComponent::removeBoxComponent(void *box)
     auto it = boxTable.find(box);
     if (it == boxTable.end())
         return false;
+    // Cords pending from a box that goes away go with it, before the patcher frees the box's cords.
+    if (connector != nullptr)
+        for (int i = 0; i < connector->getNumPendingLines(); ++i)
+            if (jpatchline_get_box1(connector->getPendingLine(i)) == box ||
+                jpatchline_get_box2(connector->getPendingLine(i)) == box) {
+                connector->abandonPendingLine(false);
+                break;
+            }
     auto where = it->second;
     boxTable.erase(it);
     selectedBoxes.deselect(where->get());

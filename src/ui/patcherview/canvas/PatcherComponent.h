@@ -13,6 +13,7 @@
 
 #include "kernel/types.h"
 #include "ui/patcherview/handles/BoxSizingComponent.h"
+#include "ui/patcherview/mouse/CanvasMouseState.h"
 #include "ui/patcherview/selection/SelectedComponentSet.h"
 
 #include <list>
@@ -191,15 +192,63 @@ public:
 
     void resized() override;
     bool hitTest(int x, int y) override;
-    /* Pointer and key handling over the canvas comes with the editing Parts; these take events and do
-       nothing yet (a double click is recognised in mouseUp). */
-    void mouseMove(const juce::MouseEvent &) override {}
-    void mouseEnter(const juce::MouseEvent &) override {}
-    void mouseExit(const juce::MouseEvent &) override {}
-    void mouseDown(const juce::MouseEvent &) override {}
-    void mouseDrag(const juce::MouseEvent &) override {}
-    void mouseUp(const juce::MouseEvent &) override {}
+    /* ---- mouse over the empty canvas (the content component passes its events here) ---- */
+    void mouseMove(const juce::MouseEvent &e) override;
+    void mouseEnter(const juce::MouseEvent &e) override;
+    void mouseExit(const juce::MouseEvent &e) override;
+    void mouseDown(const juce::MouseEvent &e) override;
+    void mouseDrag(const juce::MouseEvent &e) override;
+    void mouseUp(const juce::MouseEvent &e) override;
     void mouseDoubleClick(const juce::MouseEvent &) override {}
+    /* The press state machine, its hover state and what the press decided (for tests and companions). */
+    CanvasMouseState &getMouseState() noexcept { return mouseState; }
+    /* True while a press is in progress and e comes from the source that made it. */
+    bool insideMouseDownForEvent(const juce::MouseEvent &e) const;
+    /* The cord under the event, with its segment; null when none. */
+    PatcherCanvasCord *getPatchLineForMouseEvent(const juce::MouseEvent &e, int *segment);
+    /* Whether point (world) lies on an edge of the patcher's open rectangle, and which. */
+    bool canSizeOpenRect(const juce::MouseEvent &e, bool &width, bool &height, bool &deviceWidth);
+
+    /* ---- mouse over boxes: true gives the event to the box's object as well ---- */
+    bool mouseDown(const juce::MouseEvent &e, BoxComponent *box, int kind, long index, bool editable,
+                   bool wantsInteraction);
+    bool mouseDrag(const juce::MouseEvent &e, BoxComponent *box);
+    bool mouseUp(const juce::MouseEvent &e, BoxComponent *box);
+    bool mouseMove(const juce::MouseEvent &e, BoxComponent *box);
+    bool mouseEnter(const juce::MouseEvent &e, BoxComponent *box);
+    bool mouseExit(const juce::MouseEvent &e, BoxComponent *box);
+    bool mouseDoubleClick(const juce::MouseEvent &e, BoxComponent *box);
+    bool mouseWheelMoveOverBox(const juce::MouseEvent &e, const juce::MouseWheelDetails &wheel, BoxComponent *box);
+    /* Keys and focus of a box: whether the object may have them; the key goes to it as "key" or "keyup". */
+    bool keyPressed(const juce::KeyPress &key, BoxComponent *box);
+    bool sendKeyMessageToObject(const juce::KeyPress &key, BoxComponent *box, bool up);
+    bool focusGained(FocusChangeType cause, BoxComponent *box);
+    using juce::Component::focusGained;
+    /* Whether cords are being connected now. */
+    bool isConnecting() const;
+    /* The preference "helpinlockedpatchers". */
+    bool getHelpInLockedPatchers() const;
+
+    /* ---- hover, markers, tooltips ---- */
+    /* The hover state: what the mouse is near (a hit kind), which component and which inlet, outlet or
+       segment. A change tells the listeners the old state is left, then the new one entered. */
+    void updateMouseNearParameters(int kind, juce::Component *component, int index);
+    int getMouseNearKind() const noexcept { return mouseNearKind; }
+    juce::Component *getMouseNearComponent() const noexcept { return mouseNearComponent.getComponent(); }
+    int getMouseNearIndex() const noexcept { return mouseNearIndex; }
+    /* The box being operated in an unlocked view; repaints the old and the new one. */
+    void setCurrentUseBox(BoxComponent *box);
+    BoxComponent *getCurrentUseBox() const;
+    /* The box mapping learn mode binds; reveal sends the view "reveal" for it. */
+    void setLearningFocusBox(BoxComponent *box, bool reveal);
+    BoxComponent *getLearningFocusBox() const;
+    /* The tooltip client of the front-most hinted box under the mouse (locked views only), else null. */
+    juce::TooltipClient *getTooltipClientForHintObjectUnderMouse();
+    juce::String getTooltip();
+    int getDelayBeforeTipAppears();
+    void updateTooltipBounds(const juce::String &tip, juce::Point<int> pos, juce::Rectangle<int> parentArea,
+                             juce::Rectangle<int> &bounds);
+
     bool keyPressed(const juce::KeyPress &) override { return false; }
     bool keyStateChanged(bool) override { return false; }
     void paint(juce::Graphics &) override {}
@@ -210,6 +259,14 @@ public:
     static t_plixerr boxSnapMarginSet(void *, void *, long ac, atom *av);
 
 private:
+    void handleClickOnPatchline(const juce::MouseEvent &e, PatcherCanvasCord *cord, int segment);
+    void handleDragPatchline(const juce::MouseEvent &e);
+    void handleDragScroll(const juce::MouseEvent &e);
+    void handleDragAutoScroll(const juce::MouseEvent &e);
+    void repaintDragRect();
+    void showObjectPalette(const juce::MouseEvent &e);
+    void enterOrExitFromOuterBox(const juce::MouseEvent &e, bool enter);
+
     void handleAsyncUpdate() override;
     void placeCordLayer(bool locked);
     void setComponentVisibility(juce::Component &c, bool visible, juce::Rectangle<int> bounds, int fadeTime,
@@ -238,6 +295,10 @@ private:
     bool gestureInProgress = false;
     juce::Component::SafePointer<juce::Component> activeHandle;
     bool movingBoxes = false;
+    CanvasMouseState mouseState;
+    int mouseNearKind = 0, mouseNearIndex = 0;
+    juce::Component::SafePointer<juce::Component> mouseNearComponent;
+    juce::Component::SafePointer<juce::Component> currentUseBox, learningFocusBox;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PatcherComponent)
 };

@@ -32,27 +32,24 @@ PatcherCanvasBox *boxAt(juce::Component *layer, juce::Point<int> p)
 CanvasHoverTracker::CanvasHoverTracker(PatcherComponent &c) : canvas(c)
 {
     assert(systhread_ismainthread());
-    canvas.addMouseListener(this, true);
 }
 
 CanvasHoverTracker::~CanvasHoverTracker()
 {
     assert(systhread_ismainthread());
-    canvas.removeMouseListener(this);
 }
 
 void CanvasHoverTracker::updateHover(juce::Point<int> p)
 {
     assert(systhread_ismainthread());
-    auto &list = canvas.getListeners();
     if (canvas.getLocked()) {
-        list.setHover(nullptr, PatcherComponentListener::hoverNone, 0);
+        canvas.updateMouseNearParameters(PatcherComponentListener::hoverNone, nullptr, 0);
         return;
     }
     for (juce::Component *layer : {(juce::Component *)canvas.getForegroundBoxLayer(),
                                     (juce::Component *)canvas.getBackgroundBoxLayer()})
         if (PatcherCanvasBox *b = boxAt(layer, p)) {
-            list.setHover(b, PatcherComponentListener::hoverBox, 0);
+            canvas.updateMouseNearParameters(PatcherComponentListener::hoverBox, b, 0);
             return;
         }
     const int side = PatchlineComponent::hitSquareSide(canvas.getZoomFactor());
@@ -62,27 +59,10 @@ void CanvasHoverTracker::updateHover(juce::Point<int> p)
             continue;
         long segment = 0;
         if (line->hitTest(p.x - line->getX(), p.y - line->getY(), &segment)) {
-            list.setHover(line, PatcherComponentListener::hoverLine, (int)segment);
+            canvas.updateMouseNearParameters(PatcherComponentListener::hoverLine, line, (int)segment);
             return;
         }
     }
-    list.setHover(nullptr, PatcherComponentListener::hoverNone, 0);
+    canvas.updateMouseNearParameters(PatcherComponentListener::hoverNone, nullptr, 0);
 }
 
-void CanvasHoverTracker::mouseMove(const juce::MouseEvent &e)
-{
-    if (auto *world = canvas.getWorldComponent())
-        updateHover(e.getEventRelativeTo(world).getPosition());
-}
-
-void CanvasHoverTracker::mouseEnter(const juce::MouseEvent &e)
-{
-    mouseMove(e);
-}
-
-void CanvasHoverTracker::mouseExit(const juce::MouseEvent &e)
-{
-    // Moving between the canvas's own children also exits one of them: only leaving the canvas clears.
-    if (!canvas.getLocalBounds().contains(e.getEventRelativeTo(&canvas).getPosition()))
-        canvas.getListeners().setHover(nullptr, PatcherComponentListener::hoverNone, 0);
-}

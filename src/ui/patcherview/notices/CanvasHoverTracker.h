@@ -1,8 +1,7 @@
 /*
-** Follows the pointer over one canvas and tells its listener list what is under it: a box, or else a cord
-** (with the segment hit), or nothing. The feedback listeners (cord marking, box highlighting) react to the
-** hover changes the list raises. Invariants: the tracker listens to the canvas exactly while it exists;
-** nothing is hovered in a locked view. Main thread only.
+** Sets a canvas's hover state for a point without a mouse event (after a scroll, or from a test): a box,
+** or else a cord (with the segment hit), or nothing. Pointer events set the hover state through the canvas's
+** and the boxes' own mouse handlers. Invariant: nothing is hovered in a locked view. Main thread only.
 */
 #ifndef PLIX_UI_PATCHERVIEW_NOTICES_CANVASHOVERTRACKER_H
 #define PLIX_UI_PATCHERVIEW_NOTICES_CANVASHOVERTRACKER_H
@@ -11,19 +10,15 @@
 
 class PatcherComponent;
 
-class CanvasHoverTracker : private juce::MouseListener {
+class CanvasHoverTracker {
 public:
     explicit CanvasHoverTracker(PatcherComponent &canvas);
-    ~CanvasHoverTracker() override;
+    ~CanvasHoverTracker();
 
     /* Sets the hovered target for a point in the world's coordinates (those of the layers). */
     void updateHover(juce::Point<int> worldPoint);
 
 private:
-    void mouseMove(const juce::MouseEvent &e) override;
-    void mouseEnter(const juce::MouseEvent &e) override;
-    void mouseExit(const juce::MouseEvent &e) override;
-
     PatcherComponent &canvas;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(CanvasHoverTracker)

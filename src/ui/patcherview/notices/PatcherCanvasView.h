@@ -46,7 +46,7 @@ public:
     void setLocked(bool locked);
     void setPresentation(bool presentation);
     /* A view attribute ("autolockunselected", ...), as the canvas reads it. */
-    void setViewAttribute(const char *name, const juce::var &value);
+    void setViewAttribute(const char *name, const juce::var &value) override;
 
 private:
     bool isLocked() override { return locked; }
