@@ -466,6 +466,21 @@ void drag (juce::Point<int> from, juce::Point<int> to, int steps, int modifiers)
     buttonUp (1, modifiers);
 }
 
+bool dragWithWindowManager (juce::Point<int> from, juce::Point<int> to, int steps)
+{
+    steps = juce::jmax (1, steps);
+    moveTo (from);
+    buttonDown (1, none);
+    bool synced = windowManagerSync();
+    for (int i = 1; i <= steps; ++i)
+    {
+        moveTo (from + (to - from) * i / steps);
+        synced = windowManagerSync() && synced;
+    }
+    buttonUp (1, none);
+    return windowManagerSync() && synced;
+}
+
 juce::Point<int> centreOf (const juce::Component& c)
 {
     return c.localPointToGlobal (c.getLocalBounds().getCentre());

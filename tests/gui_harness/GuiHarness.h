@@ -95,6 +95,11 @@ void click (juce::Point<int> screenPos, int button = 1, int modifiers = none);
 /** Presses the left button at from, moves in steps to to (each step dispatched), and releases it there. */
 void drag (juce::Point<int> from, juce::Point<int> to, int steps = 8, int modifiers = none);
 
+/** As drag, for the window manager's own handles (a frame's grip or title): after the press and after each
+    step it waits until the window manager has read them. A window manager that merges the motions it finds
+    waiting would otherwise take the last one as the drag's start and resize or move by nothing. */
+bool dragWithWindowManager (juce::Point<int> from, juce::Point<int> to, int steps = 8);
+
 /** The centre of a component on the screen, the usual place to click it. */
 juce::Point<int> centreOf (const juce::Component& c);
 

@@ -234,8 +234,7 @@ TEST_F(GuiJwindWindow, SizeLimitsHoldWhileTheCornerIsDragged)
     ASSERT_EQ(extents.size(), 4u);
     const auto screen = tw->getScreenBounds();
     const juce::Point<int> corner(screen.getRight() + (int)extents[1] - 2, screen.getBottom() + (int)extents[3] - 2);
-    gh::drag(corner, corner - juce::Point<int>(400, 350), 10);
-    ASSERT_TRUE(gh::windowManagerSync());
+    ASSERT_TRUE(gh::dragWithWindowManager(corner, corner - juce::Point<int>(400, 350), 10));
     // What the drag met, for a failure to show: the window and its frame before and after, and the corner.
     const auto describe = [&] {
         const auto now = gh::windowProperty(*tw, "_NET_FRAME_EXTENTS");
