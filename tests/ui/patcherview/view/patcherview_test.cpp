@@ -384,6 +384,47 @@ TEST_F(GuiPatcherView, WithAFrameTheRectangleSetIsTheCanvasesAndTheWindowMakesRo
     object_free(v);
 }
 
+// The window's size limits hold the patcher area, not the whole window: dragged by its corner far below them,
+// the window stops where the canvas has its least size and the bars above it still have their room.
+TEST_F(GuiPatcherView, AWindowDraggedSmallKeepsTheCanvasAtItsLimitsWithTheBarsAbove)
+{
+    patcher->p_defrect = {30, 40, 500, 400};
+    t_patcherview *v = make();
+    ASSERT_NE(v, nullptr);
+    juce::Component *c = nullptr;
+    object_method(v, gensym("getframecomponent_nosearch"), &c);
+    auto *frame = dynamic_cast<PatcherFrameComponent *>(c);
+    ASSERT_NE(frame, nullptr);
+    object_method(v, gensym("vis"));
+    frame->setFindVisible(true, false);
+    juce::Desktop::getInstance().getAnimator().cancelAllAnimations(true);
+    const int barsH = frame->getHeightOfTopBarsThatCurrentlyConsumePatcherSpace();
+    ASSERT_GT(barsH, 0);
+    auto *w = (t_jwind *)v->v_window;
+    auto *tw = jwind_getwindow(w);
+    ASSERT_NE(tw, nullptr);
+    atom args[3];
+    atom_setsym(args, gensym("constrain"));
+    atom_setlong(args + 1, 300);
+    atom_setlong(args + 2, 250);
+    object_method(w, gensym("window"), gensym("window"), (void *)(t_ptr_int)3, args);
+    ASSERT_TRUE(plix_gui_harness::windowManagerSync());
+    ASSERT_TRUE(plix_gui_harness::waitUntilPlaced(*tw));
+    const auto extents = plix_gui_harness::windowProperty(*tw, "_NET_FRAME_EXTENTS"); // left, right, top, bottom
+    ASSERT_EQ(extents.size(), 4u);
+    const auto screen = tw->getScreenBounds();
+    const juce::Point<int> corner(screen.getRight() + (int)extents[1] - 2, screen.getBottom() + (int)extents[3] - 2);
+    ASSERT_TRUE(plix_gui_harness::dragWithWindowManager(corner, corner - juce::Point<int>(450, 400), 10));
+    ASSERT_TRUE(plix_gui_harness::waitFor([tw] { return tw->getWidth() < 500 && tw->getHeight() < 400; }))
+        << "the window did not shrink: " << tw->getScreenBounds().toString();
+    ASSERT_TRUE(plix_gui_harness::waitUntilPlaced(*tw));
+    const auto canvas = frame->getPatcherComponentBoundsForWindowBounds(frame->getLocalBounds());
+    EXPECT_EQ(canvas.getWidth(), 300) << "window " << tw->getBounds().toString();
+    EXPECT_EQ(canvas.getHeight(), 250) << "window " << tw->getBounds().toString();
+    EXPECT_EQ(frame->getHeight(), 250 + barsH);
+    object_free(v);
+}
+
 TEST_F(GuiPatcherView, RefusesToBeMadeWithoutAPatcher)
 {
     atom a[2];
