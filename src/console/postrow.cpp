@@ -4,6 +4,7 @@
 ** resolved on the posting thread, while the object is known to be alive.
 */
 #include "console/postrow.h"
+#include "console/plixwindow_private.h"
 #include "app/appflags.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/symbols/commonsyms.h"
@@ -93,6 +94,7 @@ void object_poststring(object *x, long kind, long flags, const char *text)
             mirror_row(row);
         q.push_back(std::move(row));
     }
+    plixwindow_rowposted(kind);
     if (g_plix_mirrortoconsole) {
         std::string line(text);
         line += '\n';

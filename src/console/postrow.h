@@ -46,6 +46,12 @@ long postrow_drain(long max, postrow_fn fn, void *ctx); /* hands up to max rows 
                                          oldest first, and frees them; returns how many */
 t_atom_long postrow_dropped(void);    /* rows dropped so far because the queue was full */
 
+/* Listeners of the console (patcher views, for their console badge); main thread. A listener attached is
+** told, on the main thread, "notify" with "plixwindow_updated" and 1 when rows were posted since it was last
+** told, or -1 when error rows were among them; one notice for a burst of rows. Attaching twice keeps one. */
+void plixwindow_attach(struct object *listener);
+void plixwindow_detach(struct object *listener);
+
 PLIX_EXTERN_C_END
 
 #endif

@@ -7,6 +7,7 @@
 */
 #include "ui/patcherview/view/patcherview_private.h"
 
+#include "console/postrow.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/objects/dispatch.h"
@@ -120,8 +121,9 @@ void patcherview_dovisible(t_patcherview *x, long front)
         if (target && target->isShowing())
             target->grabKeyboardFocus();
     }
-    // 7 to 10. The console badge comes with the toolbars; the view does not attach to the console yet.
+    // 7 to 10. The view listens to the console for its toolbar's badge.
     touch_visible(x);
+    plixwindow_attach((object *)x);
     patcherview_notifyplixworkspacechange(x);
     patcherview_commandupdate(x);
 }
@@ -182,6 +184,7 @@ void patcherview_invis(t_patcherview *x)
     if (x->v_tempwindows)
         object_free(x->v_tempwindows);
     x->v_tempwindows = nullptr;
+    plixwindow_detach((object *)x);
     patcherview_notifyplixworkspacechange(x);
 }
 
