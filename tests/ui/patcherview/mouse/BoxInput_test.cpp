@@ -1,7 +1,8 @@
 // Box components of a real patcher on a canvas off the desktop, fed synthesised mouse and key events: what
 // reaches the object in a locked and an unlocked view, the drag-delta mode, the multitouch record, keys
 // released on focus loss, the box listeners, the hover state's listener events, hint tooltips, and the
-// canvas's own presses (rubber band, new object box on a double click, open-rectangle sizing).
+// canvas's own presses (rubber band, new object box on a double click, open-rectangle sizing), and a cord
+// dragged from an outlet to an inlet.
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -349,6 +350,45 @@ TEST_F(BoxInputTest, DraggingTheOpenRectanglesRightEdgeNeverMakesItNarrowerThanF
     sysmem_freeptr(av);
     EXPECT_STREQ(jpatchercontroller_topundoname((t_jpatchercontroller *)patcher->p_controller),
                  "Change Initial Window Position");
+}
+
+} // namespace
+
+namespace {
+
+// The whole gesture through the box component the press landed on (it keeps the drag and the release, as a
+// real pointer does): the press on the outlet starts a cord, the release over the inlet makes it.
+TEST_F(BoxInputTest, DraggingFromAnOutletToAnInletMakesOneCordInOneUndoStep)
+{
+    t_mousetestbox *a = mousetestbox_new(patcher, 50, 50, 60, 30);
+    t_mousetestbox *b = mousetestbox_new(patcher, 50, 150, 60, 30);
+    show(false);
+    BoxComponent *c = comp(a);
+    ASSERT_NE(c, nullptr);
+    auto *controller = (t_jpatchercontroller *)patcher->p_controller;
+    ASSERT_FALSE(jpatchercontroller_canundo(controller));
+    const M left(M::leftButtonModifier);
+    // Ports are drawn (and hit) from 6 to 13 pixels in from the box's left; a press on the corner outside
+    // them is a press on the box.
+    const auto from = at(9, 28);    // a's outlet
+    const auto to = at(9, 101);     // b's inlet, in a's coordinates
+    input.mouse = c->localPointToGlobal(from.toInt());
+    c->mouseDown(mousetest_event(c, from, left));
+    ASSERT_TRUE(canvas().isConnecting());
+    input.mouse = c->localPointToGlobal(to.toInt());
+    c->mouseDrag(mousetest_event(c, to, left, from, 1, true));
+    c->mouseUp(mousetest_event(c, to, M(), from, 1, true));
+    EXPECT_FALSE(canvas().isConnecting());
+    ASSERT_EQ(linklist_getsize(patcher->p_lines), 1);
+    auto *cord = (t_jpatchline *)linklist_getindex(patcher->p_lines, 0);
+    EXPECT_EQ(cord->l_box1, &a->b);
+    EXPECT_EQ(cord->l_outletnum, 0);
+    EXPECT_EQ(cord->l_box2, &b->b);
+    EXPECT_EQ(cord->l_inletnum, 0);
+    ASSERT_TRUE(jpatchercontroller_canundo(controller));
+    ASSERT_EQ(jpatchercontroller_undo(controller), 0);
+    EXPECT_EQ(linklist_getsize(patcher->p_lines), 0);
+    EXPECT_FALSE(jpatchercontroller_canundo(controller));
 }
 
 } // namespace
