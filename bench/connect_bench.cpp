@@ -5,6 +5,8 @@
 // and the same step in a patcher of 100 boxes. Aim: each step within 4 ms.
 #include <benchmark/benchmark.h>
 
+#include "bench_box.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "kernel/containers/dictionary.h"
@@ -32,47 +34,6 @@
 
 namespace {
 
-/* A box with two inlets (itself and a proxy) and one outlet. */
-struct benchbox {
-    t_jbox b;
-    void *proxy;
-    t_outlet *out;
-};
-
-plixclass *s_box;
-
-void *benchbox_new(symbol *, long argc, atom *argv)
-{
-    auto *x = static_cast<benchbox *>(object_alloc(s_box));
-    if (!x)
-        return nullptr;
-    if (jbox_new(&x->b, JBOX_DRAWFIRSTIN, argc, argv) != 0) {
-        object_free(x);
-        return nullptr;
-    }
-    x->b.b_firstin = reinterpret_cast<object *>(x);
-    x->proxy = proxy_new(x, 1, nullptr);
-    x->out = outlet_append(reinterpret_cast<object *>(x), nullptr, nullptr);
-    jbox_ready(&x->b);
-    return x;
-}
-
-void benchbox_free(benchbox *x)
-{
-    jbox_free(&x->b);
-    object_free(x->proxy);
-}
-
-void box_class()
-{
-    if (s_box)
-        return;
-    s_box = class_new("connectbench_box", PLIX_METHOD(benchbox_new), PLIX_METHOD(benchbox_free),
-                      static_cast<long>(sizeof(benchbox)), nullptr, A_GIMME, 0);
-    jbox_initclass(s_box, 0);
-    class_register(gensym("box"), s_box);
-}
-
 struct Pointer : CanvasInputSource {
     juce::Point<int> screen;
     juce::ModifierKeys getModifiers() override { return {}; }
@@ -83,9 +44,8 @@ struct Pointer : CanvasInputSource {
 struct Scene {
     explicit Scene(long boxes)
     {
-        box_class();
         p = static_cast<t_jpatcher *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
-        symbol *cls = gensym("connectbench_box"), *rect = gensym("patching_rect");
+        symbol *cls = bench_box::class_name(), *rect = gensym("patching_rect");
         for (long i = 0; i < boxes; i++) {
             t_dictionary *d = dictionary_new();
             atom r[4];

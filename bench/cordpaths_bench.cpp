@@ -5,6 +5,8 @@
 // same cords without midpoints.
 #include <benchmark/benchmark.h>
 
+#include "bench_box.h"
+
 #include <algorithm>
 #include <chrono>
 #include <random>
@@ -29,36 +31,6 @@
 
 namespace {
 
-struct benchbox {
-    t_jbox b;
-    void *proxy;
-    t_outlet *out;
-};
-
-plixclass *s_box;
-
-void *benchbox_new(symbol *, long argc, atom *argv)
-{
-    auto *x = static_cast<benchbox *>(object_alloc(s_box));
-    if (!x)
-        return nullptr;
-    if (jbox_new(&x->b, JBOX_DRAWFIRSTIN, argc, argv) != 0) {
-        object_free(x);
-        return nullptr;
-    }
-    x->b.b_firstin = reinterpret_cast<object *>(x);
-    x->proxy = proxy_new(x, 1, nullptr);
-    x->out = outlet_append(reinterpret_cast<object *>(x), nullptr, nullptr);
-    jbox_ready(&x->b);
-    return x;
-}
-
-void benchbox_free(benchbox *x)
-{
-    jbox_free(&x->b);
-    object_free(x->proxy);
-}
-
 struct scene {
     t_jpatcher *p = nullptr;
     std::vector<t_jbox *> boxes;
@@ -66,14 +38,8 @@ struct scene {
 
     scene()
     {
-        if (!s_box) {
-            s_box = class_new("cordpathsbench_box", PLIX_METHOD(benchbox_new), PLIX_METHOD(benchbox_free),
-                              static_cast<long>(sizeof(benchbox)), nullptr, A_GIMME, 0);
-            jbox_initclass(s_box, 0);
-            class_register(gensym("box"), s_box);
-        }
         p = static_cast<t_jpatcher *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
-        symbol *cls = gensym("cordpathsbench_box"), *rect = gensym("patching_rect");
+        symbol *cls = bench_box::class_name(), *rect = gensym("patching_rect");
         for (long i = 0; p && i < 1000; i++) {
             t_dictionary *d = dictionary_new();
             atom r[4];

@@ -5,6 +5,8 @@
 // costs it a pass over the box list per box.
 #include <benchmark/benchmark.h>
 
+#include "bench_box.h"
+
 #include <cmath>
 #include <cstddef>
 #include <random>
@@ -28,47 +30,6 @@
 #include "plix_startup.h"
 
 namespace {
-
-/* A user-interface box with two inlets (itself and a proxy) and one outlet. */
-struct benchbox {
-    t_jbox b;
-    void *proxy;
-    t_outlet *out;
-};
-
-plixclass *s_box;
-
-void *benchbox_new(symbol *, long argc, atom *argv)
-{
-    auto *x = static_cast<benchbox *>(object_alloc(s_box));
-    if (!x)
-        return nullptr;
-    if (jbox_new(&x->b, JBOX_DRAWFIRSTIN, argc, argv) != 0) {
-        object_free(x);
-        return nullptr;
-    }
-    x->b.b_firstin = reinterpret_cast<object *>(x);
-    x->proxy = proxy_new(x, 1, nullptr);
-    x->out = outlet_append(reinterpret_cast<object *>(x), nullptr, nullptr);
-    jbox_ready(&x->b);
-    return x;
-}
-
-void benchbox_free(benchbox *x)
-{
-    jbox_free(&x->b);
-    object_free(x->proxy);
-}
-
-void box_class()
-{
-    if (s_box)
-        return;
-    s_box = class_new("hittestbench_box", PLIX_METHOD(benchbox_new), PLIX_METHOD(benchbox_free),
-                      static_cast<long>(sizeof(benchbox)), nullptr, A_GIMME, 0);
-    jbox_initclass(s_box, 0);
-    class_register(gensym("box"), s_box);
-}
 
 /* A patching view that is not locked. */
 struct benchview {
@@ -98,12 +59,11 @@ struct scene {
 
     scene()
     {
-        box_class();
         p = static_cast<t_jpatcher *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
         view = view_new();
         std::mt19937 rng(7);
         std::uniform_real_distribution<double> u(0., 1.);
-        symbol *cls = gensym("hittestbench_box"), *rect = gensym("patching_rect");
+        symbol *cls = bench_box::class_name(), *rect = gensym("patching_rect");
         for (long i = 0; p && i < 10000; i++) {
             t_dictionary *d = dictionary_new();
             atom r[4];
