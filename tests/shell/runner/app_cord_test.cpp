@@ -221,6 +221,18 @@ protected:
         return XGetImage(display, w, 0, 0, (unsigned)a.width, (unsigned)a.height, AllPlanes, ZPixmap);
     }
 
+    /* The pointer as the server has it now: root position and button mask. */
+    void pointerState(int &x, int &y, unsigned int &mask)
+    {
+        Window root = 0, child = 0;
+        int wx = 0, wy = 0;
+        XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &wx, &wy, &mask);
+    }
+
+    /* Each fake event is waited for until the server's pointer shows it: the server merges motions still
+       queued together, and a window manager holding the pointer in a grab of its own (a press in a window)
+       freezes the events until it lets them go, so without the wait the application may see the drag's
+       steps at the wrong places or not at all. */
     void pointerTo(Window w, int x, int y)
     {
         int rx = 0, ry = 0;
@@ -228,11 +240,23 @@ protected:
         XTranslateCoordinates(display, w, DefaultRootWindow(display), x, y, &rx, &ry, &child);
         XTestFakeMotionEvent(display, -1, rx, ry, CurrentTime);
         XSync(display, False);
+        ASSERT_TRUE(waitFor([&] {
+            int px = 0, py = 0;
+            unsigned int mask = 0;
+            pointerState(px, py, mask);
+            return px == rx && py == ry;
+        })) << "the pointer never reached " << rx << "," << ry;
     }
     void button(bool down)
     {
         XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
         XSync(display, False);
+        ASSERT_TRUE(waitFor([&] {
+            int px = 0, py = 0;
+            unsigned int mask = 0;
+            pointerState(px, py, mask);
+            return ((mask & Button1Mask) != 0) == down;
+        })) << "the button never went " << (down ? "down" : "up");
     }
 
     Display *display = nullptr;
@@ -307,10 +331,7 @@ std::vector<std::string> cordsOf(const std::string &text)
     return cords;
 }
 
-// Off until the running application finishes a cord on the release: under real input the press on the
-// outlet starts the cord, but the release over the inlet leaves it pending (the canvas has seen no drag by
-// then), so nothing would be saved.
-TEST_F(GuiAppWindowCord, DISABLED_ACordDrawnWithTheMouseIsSavedInThePatchersFile)
+TEST_F(GuiAppWindowCord, ACordDrawnWithTheMouseIsSavedInThePatchersFile)
 {
     AppSession app;
     // The patcher saves over its own file: a copy of the fixture.
@@ -338,8 +359,23 @@ TEST_F(GuiAppWindowCord, DISABLED_ACordDrawnWithTheMouseIsSavedInThePatchersFile
     })) << "the boxes are not drawn; the application wrote:\n" << app.output();
 
     // A patcher opens locked; its view is unlocked by a patcher handed over whose loadbang sends "view locked
-    // 0" to this one. (Nothing on screen shows the change yet, so the drag below is not ordered after it.)
+    // 0" to this one. The canvas then takes its editing colour (the fixture's is its own): the drag waits for it.
+    unsigned long lockedColour = 0;
+    {
+        XImage *img = picture(w);
+        ASSERT_NE(img, nullptr);
+        lockedColour = XGetPixel(img, 300, top + 60);
+        XDestroyImage(img);
+    }
     ASSERT_TRUE(app.handOver(kFixtures + "/cord_drag_unlock.plixpat")) << app.output();
+    ASSERT_TRUE(waitFor([&] {
+        XImage *img = picture(w);
+        if (!img)
+            return false;
+        const bool unlocked = XGetPixel(img, 300, top + 60) != lockedColour;
+        XDestroyImage(img);
+        return unlocked;
+    })) << "the canvas never took its editing colour; the application wrote:\n" << app.output();
 
     // Press on the first box's outlet (drawn 6 to 13 pixels from the box's left, at its bottom edge), drag in
     // steps, release on the second box's inlet (the same place at its top edge; the box is at 220 180).

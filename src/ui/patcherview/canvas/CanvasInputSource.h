@@ -12,7 +12,7 @@ class CanvasInputSource {
 public:
     virtual ~CanvasInputSource();
 
-    /* The modifier keys and buttons held now. */
+    /* The modifier keys and buttons held, as of the last input event handled. */
     virtual juce::ModifierKeys getModifiers();
     /* The pointer's position on the screen now. */
     virtual juce::Point<int> getMousePosition();

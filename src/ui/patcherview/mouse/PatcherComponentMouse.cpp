@@ -120,7 +120,7 @@ bool PatcherComponent::canSizeOpenRect(const juce::MouseEvent &e, bool &width, b
     width = height = deviceWidth = false;
     long allowWidth = 1, allowHeight = 1;
     if (object *view = host.getViewForEditing()) {
-        object *owner = (object *)object_method(view, psym_getowner);
+        object *owner = object_attr_getobj(view, csym_owner);
         if (owner && zgetfn(owner, psym_cansizeopenrect))
             object_method(owner, psym_cansizeopenrect, &allowWidth, &allowHeight);
     }

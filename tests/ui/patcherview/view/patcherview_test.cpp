@@ -511,6 +511,82 @@ TEST_F(GuiPatcherView, OwnerAnswersFirstAndFontTargetFallsBackToThePatcher)
     object_free(owner);
 }
 
+/* An owner that answers how the open rectangle may be sized. */
+struct sizingowner {
+    object ob;
+    void *obex;
+    long allowWidth, allowHeight;
+};
+
+void sizingowner_cansizeopenrect(sizingowner *o, long *width, long *height)
+{
+    *width = o->allowWidth;
+    *height = o->allowHeight;
+}
+
+sizingowner *sizingowner_new(long allowWidth, long allowHeight)
+{
+    plixclass *c = class_findbyname(gensym("nobox"), gensym("pvtestsizingowner"));
+    if (!c) {
+        c = class_new("pvtestsizingowner", PLIX_METHOD(testclient_new), nullptr, (long)sizeof(sizingowner), nullptr,
+                      A_GIMME, 0);
+        class_obexoffset_set(c, (long)offsetof(sizingowner, obex));
+        class_addmethod(c, PLIX_METHOD(sizingowner_cansizeopenrect), "cansizeopenrect", A_CANT, 0);
+        class_register(gensym("nobox"), c);
+    }
+    auto *o = (sizingowner *)object_alloc(c);
+    o->allowWidth = allowWidth;
+    o->allowHeight = allowHeight;
+    return o;
+}
+
+// The canvas asks the view's owner, when there is one, which edges of the open rectangle a press may take;
+// a view without an owner lets both.
+TEST_F(GuiPatcherView, APressOnTheOpenRectanglesCornerTakesTheEdgesTheOwnerAllows)
+{
+    struct Case {
+        bool owner;
+        long allowWidth, allowHeight;
+        bool width, height;
+    };
+    const Case cases[] = {{false, 1, 1, true, true}, {true, 1, 1, true, true}, {true, 0, 1, false, true}};
+    atom r[4];
+    atom_setfloat(r, 0);
+    atom_setfloat(r + 1, 0);
+    atom_setfloat(r + 2, 300);
+    atom_setfloat(r + 3, 200);
+    ASSERT_EQ(object_attr_setvalueof(patcher, gensym("openrect"), 4, r), PLIX_ERR_NONE);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "owner " << c.owner << " width " << c.allowWidth);
+        sizingowner *owner = c.owner ? sizingowner_new(c.allowWidth, c.allowHeight) : nullptr;
+        t_patcherview *v = owner ? make({obj(owner)}) : make();
+        ASSERT_NE(v, nullptr);
+        object_attr_setlong(v, gensym("locked"), 0);
+        PatcherComponent *canvas = patcherview_getcanvas(v);
+        ASSERT_FALSE(canvas->getLocked());
+        juce::Component *world = canvas->getWorldComponent();
+        int wx = 0, wy = 0;
+        canvas->canvasToComponentPosition(301, 201, world, wx, wy);
+        const juce::Point<float> at((float)wx, (float)wy);
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        const auto now = juce::Time::getCurrentTime();
+        const auto event = [&](juce::ModifierKeys mods) {
+            return juce::MouseEvent(source, at, mods, juce::MouseInputSource::defaultPressure,
+                                    juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
+                                    juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, world,
+                                    world, now, at, now, 1, false);
+        };
+        canvas->mouseMove(event({}));
+        canvas->mouseDown(event(juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier)));
+        EXPECT_EQ(canvas->getMouseState().sizingWidth, c.width);
+        EXPECT_EQ(canvas->getMouseState().sizingHeight, c.height);
+        canvas->mouseUp(event({}));
+        object_free(v);
+        if (owner)
+            object_free(owner);
+    }
+}
+
 TEST_F(GuiPatcherView, SelectionSetThroughTheAttributeTellsClientsOfChangesOnlyAndLockingEmptiesIt)
 {
     t_patcherview *v = make({sym("")});
