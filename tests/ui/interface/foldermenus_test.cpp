@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "files/files.h"
+#include "files/search/search.h"
 #include "kernel/containers/hashtab.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/objects/class.h"
@@ -278,6 +279,24 @@ TEST_F(FolderMenuTest, AWatchedFolderRegeneratesItsCommandsEntries)
     gensym("foldertest_gen")->s_thing = nullptr;
     jmenu_shutdown();
     object_free(gen);
+}
+
+TEST_F(FolderMenuTest, TheExtrasMenuListsThePatchersOfTheExtrasFolderOnce)
+{
+    folder("extras");
+    file("extras/tool.plixpat");
+    file("extras/tool.plixhelp");
+    file("extras/notes.txt");
+    folder("extras/more");
+    file("extras/more/other.plixpat");
+    const short extrasFolder = id_of("extras");
+    path_addsearchpath(extrasFolder, 0);
+    t_jmenu *m = menu("extrasmenu");
+    t_jcommand *c = command("extra");
+    extras_enumerate(m, c);
+    extras_enumerate(m, c);
+    EXPECT_EQ(shape(m), "more[other] tool") << "suffixes stripped, help and text files left out, listed once";
+    path_removepath(extrasFolder);
 }
 
 TEST(ExtrasFilter, OnlyPatcherFilesAreListed)
