@@ -83,6 +83,22 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "appobject_seams", "quit", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
+    if (g_appobject_seams.extras_enumerate == g_appobject_seams_defaults.extras_enumerate) {
+        n++;
+        report(context, "appobject_seams", "extras_enumerate", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_appobject_seams.extras_open == g_appobject_seams_defaults.extras_open) {
+        n++;
+        report(context, "appobject_seams", "extras_open", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_appobject_seams.extras_fromname == g_appobject_seams_defaults.extras_fromname) {
+        n++;
+        report(context, "appobject_seams", "extras_fromname", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_appobject_seams.menu_refreshcommand == g_appobject_seams_defaults.menu_refreshcommand) {
+        n++;
+        report(context, "appobject_seams", "menu_refreshcommand", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
     if (g_preferences_seams.str_tr == g_preferences_seams_defaults.str_tr) {
         n++;
         report(context, "preferences_seams", "str_tr", "app", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
@@ -239,9 +255,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "startup_seams", "packages_subfolders", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_startup_seams.jmenu_startup != g_startup_seams_defaults.jmenu_startup) {
+    if (g_startup_seams.jmenu_startup == g_startup_seams_defaults.jmenu_startup) {
         n++;
-        report(context, "startup_seams", "jmenu_startup", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "startup_seams", "jmenu_startup", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_startup_seams.fontpanel_refresh != g_startup_seams_defaults.fontpanel_refresh) {
         n++;
@@ -619,9 +635,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "packages_seams", "startup_doload", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_packages_seams.extras_update != g_packages_seams_defaults.extras_update) {
+    if (g_packages_seams.extras_update == g_packages_seams_defaults.extras_update) {
         n++;
-        report(context, "packages_seams", "extras_update", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "packages_seams", "extras_update", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_packages_seams.lessons_harvest != g_packages_seams_defaults.lessons_harvest) {
         n++;

@@ -9,6 +9,7 @@
 #include "app/prefs/prefs.h"
 #include "app/workspace/workspace.h"
 #include "kernel/symbols/commonsyms.h"
+#include "kernel/services/post.h"
 
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 
@@ -41,6 +42,26 @@ void appobject_seams_default_style_setdefaultvalue(symbol *attrname, long ac, at
 
 void appobject_seams_default_quit(t_plix *x, symbol *s, long ac, atom *av)
 {
+}
+
+void appobject_seams_default_extras_enumerate(void *menu, void *command, long packages)
+{
+    object_notavailable(nullptr, "extras_enumerate");
+}
+
+void appobject_seams_default_extras_open(long id, long packages)
+{
+    object_notavailable(nullptr, "extras_open");
+}
+
+void appobject_seams_default_extras_fromname(symbol *name)
+{
+    object_notavailable(nullptr, "extras_fromname");
+}
+
+void appobject_seams_default_menu_refreshcommand(symbol *command)
+{
+    object_notavailable(nullptr, "menu_refreshcommand");
 }
 
 const char *preferences_seams_default_str_tr(const char *text)
@@ -127,6 +148,10 @@ appobject_seams g_appobject_seams = {
     appobject_seams_default_style_resetdefault,
     appobject_seams_default_style_setdefaultvalue,
     appobject_seams_default_quit,
+    appobject_seams_default_extras_enumerate,
+    appobject_seams_default_extras_open,
+    appobject_seams_default_extras_fromname,
+    appobject_seams_default_menu_refreshcommand,
 };
 const appobject_seams g_appobject_seams_defaults = {
     appobject_seams_default_preferences_plixclass,
@@ -136,6 +161,10 @@ const appobject_seams g_appobject_seams_defaults = {
     appobject_seams_default_style_resetdefault,
     appobject_seams_default_style_setdefaultvalue,
     appobject_seams_default_quit,
+    appobject_seams_default_extras_enumerate,
+    appobject_seams_default_extras_open,
+    appobject_seams_default_extras_fromname,
+    appobject_seams_default_menu_refreshcommand,
 };
 
 preferences_seams g_preferences_seams = {

@@ -69,6 +69,8 @@ extern "C" void shell_fill_seams(void)
     // The command interface reads the interface definition file once the window layer is up.
     if (g_startup_seams.interface_init == g_startup_seams_defaults.interface_init)
         g_startup_seams.interface_init = jmenu_interface_startup;
+    if (g_startup_seams.jmenu_startup == g_startup_seams_defaults.jmenu_startup)
+        g_startup_seams.jmenu_startup = jmenu_startup;
     if (g_startup_seams.fontpanel_shutdown == g_startup_seams_defaults.fontpanel_shutdown)
         g_startup_seams.fontpanel_shutdown = native_panels_free;
     if (g_startup_seams.jwind_notifyprocessactive == g_startup_seams_defaults.jwind_notifyprocessactive)

@@ -344,18 +344,6 @@ void *appobject_pending_listwindows(t_plix *x, void *, void *)
     return nullptr;
 }
 
-void *appobject_pending_listextras(t_plix *x, void *, void *)
-{
-    object_notavailable(x, "listextras");
-    return nullptr;
-}
-
-void *appobject_pending_listextras_packages(t_plix *x, void *, void *)
-{
-    object_notavailable(x, "listextras_packages");
-    return nullptr;
-}
-
 void *appobject_pending_listexamples(t_plix *x, void *, void *)
 {
     object_notavailable(x, "listexamples");
@@ -395,12 +383,6 @@ void *appobject_pending_updatecommand(t_plix *x, symbol *)
 void *appobject_pending_updatemenu(t_plix *x, void *)
 {
     object_notavailable(x, "updatemenu");
-    return nullptr;
-}
-
-void *appobject_pending_refreshmenu(t_plix *x, symbol *)
-{
-    object_notavailable(x, "refreshmenu");
     return nullptr;
 }
 
@@ -776,9 +758,9 @@ const t_appmessage g_appmessages[] = {
     {"traceabort", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"tracepause", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"traceautostep", PLIX_METHOD(appobject_pending_traceautostep), {A_LONG}, 1, 1, APPMESSAGE_NOW, "appobject_pending_traceautostep"},
-    {"extra", PLIX_METHOD(plix_notavailable_result), {A_GIMMEBACK}, 1, 1, APPMESSAGE_NOW, "plix_notavailable_result"},
-    {"extrapackage", PLIX_METHOD(plix_notavailable_result), {A_GIMMEBACK}, 1, 1, APPMESSAGE_NOW, "plix_notavailable_result"},
-    {"extrabyname", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
+    {"extra", PLIX_METHOD(plix_extra), {A_GIMMEBACK}, 1, 1, APPMESSAGE_NOW, "plix_extra"},
+    {"extrapackage", PLIX_METHOD(plix_extra), {A_GIMMEBACK}, 1, 1, APPMESSAGE_NOW, "plix_extra"},
+    {"extrabyname", PLIX_METHOD(plix_extrabyname), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_extrabyname"},
     {"example", PLIX_METHOD(plix_notavailable_result), {A_GIMMEBACK}, 1, 1, APPMESSAGE_NOW, "plix_notavailable_result"},
     {"examplebyname", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"hidesubs", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
@@ -800,8 +782,8 @@ const t_appmessage g_appmessages[] = {
     {"listfonts", PLIX_METHOD(appobject_pending_listfonts), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_listfonts"},
     {"listeditors", PLIX_METHOD(appobject_pending_listeditors), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_listeditors"},
     {"listwindows", PLIX_METHOD(appobject_pending_listwindows), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_listwindows"},
-    {"listextras", PLIX_METHOD(appobject_pending_listextras), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_listextras"},
-    {"listextras_packages", PLIX_METHOD(appobject_pending_listextras_packages), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_listextras_packages"},
+    {"listextras", PLIX_METHOD(plix_listextras), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_listextras"},
+    {"listextras_packages", PLIX_METHOD(plix_listextras_packages), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_listextras_packages"},
     {"listexamples", PLIX_METHOD(appobject_pending_listexamples), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_listexamples"},
     {"listclippings_box", PLIX_METHOD(appobject_pending_listclippings_box), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_listclippings_box"},
     {"listclippings_dsp.kolvo", PLIX_METHOD(appobject_pending_listclippings_dsp_kolvo), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_listclippings_dsp_kolvo"},
@@ -809,7 +791,7 @@ const t_appmessage g_appmessages[] = {
     {"dbupdated", PLIX_METHOD(appobject_pending_dbupdated), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_dbupdated"},
     {"updatecommand", PLIX_METHOD(appobject_pending_updatecommand), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_updatecommand"},
     {"updatemenu", PLIX_METHOD(appobject_pending_updatemenu), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_updatemenu"},
-    {"refreshmenu", PLIX_METHOD(appobject_pending_refreshmenu), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_refreshmenu"},
+    {"refreshmenu", PLIX_METHOD(plix_refreshmenu), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_refreshmenu"},
     {"snaptogrid", PLIX_METHOD(appobject_pending_snaptogrid), {A_LONG}, 1, 1, APPMESSAGE_NOW, "appobject_pending_snaptogrid"},
     {"preferences", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"debugpanel", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},

@@ -129,6 +129,16 @@ typedef struct appobject_seams {
     /* quit: the application's quit ("quit", "quitnow"), the runner's, which owns the message loop that ends.
        Empty: the application goes on. */
     void (*quit)(t_plix *x, symbol *s, long ac, atom *av);
+    /* the Extras menu lists the application's extras (packages 0) or the packages' (1) into the menu for the
+       command. */
+    void (*extras_enumerate)(void *menu, void *command, long packages);
+    /* opens the Extras entry of that menu id (application's or packages' table). Empty: posts that it is not
+       available yet. */
+    void (*extras_open)(long id, long packages);
+    /* opens the Extras entry recording that file name. */
+    void (*extras_fromname)(symbol *name);
+    /* regenerates the command's entries in every menu that shows them. */
+    void (*menu_refreshcommand)(symbol *command);
 } appobject_seams;
 extern const appobject_seams g_appobject_seams_defaults;
 extern appobject_seams g_appobject_seams;
@@ -282,6 +292,11 @@ void *plix_vstscan_gettooltip(t_plix *x);
 void plix_setoption(t_plix *x, symbol *s, long ac, atom *av);
 void plix_stopscheduler(t_plix *x, symbol *s, long ac, atom *av);
 void plix_resume(t_plix *x, symbol *s, long ac, atom *av);
+t_plixerr plix_extra(t_plix *x, symbol *s, long ac, atom *av, atom *rv);
+void plix_extrabyname(t_plix *x, symbol *s, long ac, atom *av);
+void *plix_listextras(t_plix *x, void *menu, void *owner);
+void *plix_listextras_packages(t_plix *x, void *menu, void *owner);
+void *plix_refreshmenu(t_plix *x, symbol *command);
 /* Search path, file kinds, formats and names */
 void plix_dumppathcache(t_plix *x);
 void plix_pathtest(t_plix *x, symbol *a1, t_atom_long a2);

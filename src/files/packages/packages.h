@@ -34,7 +34,7 @@ typedef struct packages_seams {
     long (*safemode)(void);
     /* loads a package's "init" or "extensions" folder */
     void (*startup_doload)(short path);
-    /* the Extras menu rebuilds its package part (not built yet: subsystem 11) */
+    /* the Extras menu rebuilds its package part */
     void (*extras_update)(void);
     /* lessonbrowser_harvestlessons (not built yet: subsystem 14) */
     void (*lessons_harvest)(void);

@@ -2567,6 +2567,9 @@ const char *const plix_symbols_names[PLIX_SYMBOLS_COUNT] = {
     "toptoolbar", /* 452 */
     "lefttoolbar", /* 453 */
     "righttoolbar", /* 454 */
+    "jmenu_pathwatcher", /* 455 */
+    "refreshmenu", /* 456 */
+    "extrapackage", /* 457 */
 };
 
 } // extern "C"

@@ -115,7 +115,7 @@ typedef struct startup_seams {
     /* the sub-folders of that name of every enabled package, in package order, as path ids in a block the caller
        frees (std::free); answers their count. Empty: no packages. */
     long (*packages_subfolders)(const char *name, short **paths);
-    /* pump the menu bar, at the first pump run (not built yet: subsystem 11) */
+    /* pump the menu bar, at the first pump run */
     void (*jmenu_startup)(void);
     /* not built yet: subsystem 9 */
     void (*fontpanel_refresh)(void);

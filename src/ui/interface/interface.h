@@ -109,8 +109,9 @@ typedef struct _jcontrol {
     object c_ob;
     symbol *c_id, *c_classname, *c_label, *c_updatemessage, *c_target, *c_enabler, *c_extra, *c_color;
     int64_t c_length, c_minlength;
-    double c_initial, c_min, c_zod;
-    int64_t c_flags;
+    double c_initial, c_min, c_zod;  /* c_zod: the maximum */
+    int64_t c_flags;                 /* stored for the toolbar components, not read here */
+    t_jcommand *c_enablercommand;    /* looked up by c_enabler on first use, then kept */
 } t_jcontrol;
 
 typedef struct _jcommandgroup {
@@ -120,12 +121,21 @@ typedef struct _jcommandgroup {
     symbol **g_commands;           /* owned */
 } t_jcommandgroup;
 
+/* One entry of a toolbar: a command, else a menu (with its default command when it has one), else a control. */
+typedef struct _jtoolbaritem {
+    object i_ob;
+    symbol *i_name;
+    t_jcommand *i_command;
+    struct _jmenu *i_menu;
+    symbol *i_dragrole;            /* "object" */
+    t_jcontrol *i_control;
+} t_jtoolbaritem;
+
 typedef struct _jtoolbar {
     object t_ob;
     symbol *t_id;
-    long t_count;
-    symbol **t_items;              /* owned: command, menu or control names in order */
-    int64_t t_flags;
+    struct _linklist *t_items;     /* t_jtoolbaritem, display order; owned */
+    int64_t t_flags;               /* stored for the toolbar components, not read here */
     char t_hasflags;
 } t_jtoolbar;
 
@@ -134,6 +144,31 @@ typedef struct _jtoolbargroup {
     symbol *g_id;
     symbol *g_toolbar, *g_toptoolbar, *g_lefttoolbar, *g_righttoolbar; /* null when absent */
 } t_jtoolbargroup;
+
+/* ---- Menu bar, toolbars, controls and command groups ---- */
+
+/* Appends each atom naming a registered menu (others are skipped) and inserts its system menu into the bar
+** being built at position (0 appends; -1 inserts nothing). */
+t_jmenubar *jmenubar_new(symbol *id, long position, long argc, atom *argv);
+void jmenubar_addmenu(t_jmenubar *b, struct _jmenu *m, long position);
+/* Installs the bar the insertions built as the application's (every window's) menu bar. */
+void jmenu_startup(void);
+t_jtoolbar *jtoolbar_new(symbol *id, long argc, atom *argv);      /* registered by id; null without an id */
+long jtoolbar_appendcommand(t_jtoolbar *t, symbol *name);          /* the append's result, -1: no item */
+typedef void (*jtoolbar_itemfn)(t_jtoolbaritem *item, void *arg);
+void jtoolbar_funall(t_jtoolbar *t, jtoolbar_itemfn fn, void *arg);
+t_jtoolbargroup *jtoolbargroup_new(symbol *id, symbol *bottom, symbol *top, symbol *left, symbol *right);
+t_jtoolbaritem *jtoolbaritem_new(symbol *name);
+void jtoolbaritem_getname(t_jtoolbaritem *item, symbol **out);
+void jtoolbaritem_getlabel(t_jtoolbaritem *item, symbol **out);
+long jtoolbaritem_processclick(t_jtoolbaritem *item, object *window, object *owner, long popup, long first,
+                               long second);
+/* Outputs may be null; outputs it cannot find are left untouched. Always 0. */
+long jtoolbaritem_getstatus(t_jtoolbaritem *item, object *target, long *checked, long *enabled);
+t_jcontrol *jcontrol_new(symbol *id, symbol *label, symbol *classname, symbol *updatemessage, symbol *target,
+                         symbol *extra, int64_t length, int64_t minlength, double initial, double min, double max,
+                         symbol *enabler, symbol *color, int64_t flags);
+t_jcommandgroup *jcommandgroup_new(symbol *id, long argc, atom *argv);
 
 /* ---- The definition file ---- */
 
@@ -248,6 +283,72 @@ long jmenu_proxy_popup(long count, symbol **texts, object *obj, long first, long
 ** replace it to choose without a screen; null restores the default (jm_popup). */
 typedef long (*jmenu_popupfn)(t_jm *sysmenu, long first, long second, long item);
 void jmenu_setpopupfn(jmenu_popupfn fn);
+
+/* ---- Folder menus ---- */
+
+enum {
+    JMENU_ENUM_SUBFOLDERS = 1,  /* each subfolder becomes a submenu */
+    JMENU_ENUM_STRIPSUFFIX = 2, /* entry texts lose their type's suffix */
+    JMENU_ENUM_ELLIPSIS = 4,    /* entry texts end in "..." */
+    JMENU_ENUM_APPEND = 8       /* jmenu_enumerate_path keeps the command's previous entries */
+};
+
+/* The file behind one generated entry. */
+typedef struct _jenum {
+    object e_ob;
+    symbol *e_name;   /* as found in the folder, suffix and all */
+    int16_t e_path;
+    t_fourcc e_type;
+    int64_t e_extra;  /* 0 when made by the enumerator */
+} t_jenum;
+
+/* Watches a folder for its command: a change regenerates the command's entries everywhere. */
+typedef struct _jmenu_pathwatcher {
+    object w_ob;
+    t_jcommand *w_command;
+    int16_t w_path;
+    int64_t w_flags;                   /* stored unchanged */
+    struct _filewatcher *w_watcher;    /* owned */
+} t_jmenu_pathwatcher;
+
+/* Non-zero leaves the file (or folder) out. */
+typedef long (*jmenu_filefilter)(t_fourcc type, const char *name, short path);
+/* Entry n: fills text (512 bytes) and optionally *data (stored in the table); zero ends the list. */
+typedef long (*jmenu_datafn)(long n, void *arg, char *text, object **data);
+
+t_jenum *jenum_new(t_fourcc type, const char *name, short path, int64_t extra);
+/* The table (may be null) maps each generated entry's menu id to a t_jenum it then owns. */
+void jmenu_enumerate_path(t_jmenu *m, t_jcommand *c, short path, long flags, jmenu_filefilter filter,
+                          long typeflags, struct _hashtab *table, const char *suffix);
+void jmenu_enumerate_path_ext(t_jmenu *m, t_jcommand *c, short path, long flags, jmenu_filefilter filter,
+                              jmenu_filefilter folderfilter, long typeflags, struct _hashtab *table, long database,
+                              const char *suffix);
+/* 0, or the table's error with the outs untouched. The name is copied into namesize bytes (NUL included). */
+long jmenu_enumerate_getfile(struct _hashtab *table, t_atom_long id, t_fourcc *type, char *name, long namesize,
+                             short *path, int64_t *extra);
+/* As jmenu_enumerate_getfile for an entry recording that name (any one of several); -1 when none does. */
+long jmenu_enumerate_getfilebyname(struct _hashtab *table, symbol *filename, t_fourcc *type, char *name,
+                                   long namesize, short *path, int64_t *extra);
+void jmenu_enumerate_data(t_jmenu *m, t_jcommand *c, void *ignored, jmenu_datafn fn, void *arg,
+                          struct _hashtab *table);
+t_jmenu_pathwatcher *jmenu_pathwatcher_new(t_jcommand *c, short path, int64_t flags);
+void jmenu_pathwatcher_free(t_jmenu_pathwatcher *x);
+void jcommand_watchpath(t_jcommand *c, short path, int64_t flags);
+void jcommand_addpathwatcher(t_jcommand *c, t_jmenu_pathwatcher *w);
+long jcommand_iswatchingpath(t_jcommand *c, short path);
+
+/* ---- The Extras menu ---- */
+
+void extras_initdefault(void);                 /* the application's "extras" folder, English only */
+void extras_enumerate(t_jmenu *m, t_jcommand *c);
+void extras_packages_enumerate(t_jmenu *m, t_jcommand *c);
+long extras_filter(t_fourcc type, const char *name, short path); /* leaves out all but ".plixpat" files */
+void extras_update(void);                      /* rebuilds the package folders and the menus that show them */
+void extras_fromcmd(t_atom_long id);
+void extras_packages_fromcmd(t_atom_long id);
+void extras_fromname(symbol *name);
+void extras_openfile(const char *name, short path);
+void extras_shutdown(void);                    /* frees the tables and the folder list */
 
 /* Fills the seams through which the menus and the start-up reach this module. */
 void jmenu_fillseams(void);

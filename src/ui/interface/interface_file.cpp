@@ -43,6 +43,7 @@
 extern "C" {
 void plix_interface_commandclass(void);
 void plix_interface_menuclasses(void);
+void plix_interface_toolbarclasses(void);
 }
 
 namespace plix_interface {
@@ -271,34 +272,10 @@ template <typename Fn> void each_dictionary(t_dictionary *d, symbol *section, Fn
     s_where.index = -1;
 }
 
-template <typename T> T *alloc_record(plixclass *c)
-{
-    return static_cast<T *>(object_alloc(c));
-}
-
-template <typename Map, typename T> void store(Map &table, symbol *id, T *record)
-{
-    auto it = table.find(id);
-    if (it != table.end()) {
-        plix_interface::keep_until_shutdown(reinterpret_cast<object *>(it->second));
-        it->second = record;
-    } else {
-        table.emplace(id, record);
-    }
-}
-
 void free_symarray(symbol **p)
 {
     if (p)
         sysmem_freeptr(p);
-}
-
-symbol **copy_symbols(long argc, atom *argv)
-{
-    auto **out = reinterpret_cast<symbol **>(sysmem_newptr((t_ptr_size)((argc + 1) * sizeof(symbol *))));
-    for (long i = 0; out && i < argc; i++)
-        out[i] = atom_gettype(argv + i) == A_SYM ? atom_getsym(argv + i) : csym_emptyname;
-    return out;
 }
 
 } // namespace
@@ -325,12 +302,6 @@ static void jcommandgroup_free(t_jcommandgroup *g)
     g->g_commands = nullptr;
 }
 
-static void jtoolbar_free(t_jtoolbar *t)
-{
-    free_symarray(t->t_items);
-    t->t_items = nullptr;
-}
-
 static plixclass *record_class(const char *name, method mfree, long size)
 {
     plixclass *c = class_new(name, PLIX_METHOD(record_classnew), mfree, size, nullptr, A_CANT, 0);
@@ -347,8 +318,8 @@ void jmenu_init(void)
     jm_initclass();
     plix_interface_commandclass();
     plix_interface_menuclasses();
+    plix_interface_toolbarclasses();
     st.menubarClass = record_class("jmenubar", PLIX_METHOD(jmenubar_free), (long)sizeof(t_jmenubar));
-    st.toolbarClass = record_class("toolbar", PLIX_METHOD(jtoolbar_free), (long)sizeof(t_jtoolbar));
     st.toolbarGroupClass = record_class("toolbargroup", nullptr, (long)sizeof(t_jtoolbargroup));
     st.controlClass = record_class("jcontrol", nullptr, (long)sizeof(t_jcontrol));
     st.commandGroupClass = record_class("jcommandgroup", PLIX_METHOD(jcommandgroup_free),
@@ -476,29 +447,12 @@ t_jmenu *jmenu_fromdictionary(t_dictionary *d)
 t_jmenubar *jmenubar_fromdictionary(t_dictionary *d, symbol *id, symbol *listkey)
 {
     jmenu_init();
-    auto *b = alloc_record<t_jmenubar>(state().menubarClass);
-    if (!b)
-        return nullptr;
-    b->b_id = id ? id : plain_sym(d, csym_id, csym_emptyname);
-    b->b_menus = linklist_new();
-    if (b->b_menus)
-        linklist_flags(b->b_menus, OBJ_FLAG_REF);
     long ac = 0;
     atom *av = nullptr;
     get_symlist(d, listkey, &ac, &av);
+    // A list whose key starts with "_" describes a bar that is not the system's: its menus go into no bar.
     const bool intoSystemBar = listkey && listkey->s_name[0] != '_';
-    for (long i = 0; i < ac; i++) {
-        if (atom_gettype(av + i) != A_SYM)
-            continue;
-        t_jmenu *m = jmenu_lookup(atom_getsym(av + i));
-        if (!m)
-            continue;
-        linklist_append(b->b_menus, m);
-        if (intoSystemBar && m->m_sysmenu) {
-            jm_insertmenu(m->m_sysmenu, 0);
-            b->b_model = jm_getbar();
-        }
-    }
+    t_jmenubar *b = jmenubar_new(id ? id : plain_sym(d, csym_id, csym_emptyname), intoSystemBar ? 0 : -1, ac, av);
     if (av)
         sysmem_freeptr(av);
     return b;
@@ -509,25 +463,12 @@ t_jcontrol *jcontrol_fromdictionary(t_dictionary *d)
     symbol *id = plain_sym(d, csym_id, nullptr), *classname = plain_sym(d, csym_classname, nullptr);
     if (!id || !classname)
         return nullptr;
-    auto *c = alloc_record<t_jcontrol>(state().controlClass);
-    if (!c)
-        return nullptr;
-    c->c_id = id;
-    c->c_classname = classname;
-    c->c_label = plain_sym(d, csym_label, nullptr);
-    c->c_updatemessage = plain_sym(d, psym_updatemessage, csym_update);
-    c->c_target = plain_sym(d, csym_target, csym_owner);
-    c->c_enabler = plain_sym(d, csym_enabler, csym_emptyname);
-    c->c_extra = plain_sym(d, csym_extra, csym_emptyname);
-    c->c_color = plain_sym(d, csym_color, nullptr);
-    c->c_length = plain_long(d, psym_length, 100);
-    c->c_minlength = plain_long(d, psym_minlength, 100);
-    c->c_initial = plain_float(d, psym_initial, 0);
-    c->c_min = plain_float(d, csym_min, 0);
-    c->c_zod = plain_float(d, ksym_zod, 1);
-    c->c_flags = plain_long(d, csym_flags, 0);
-    store(state().controls, id, c);
-    return c;
+    return jcontrol_new(id, plain_sym(d, csym_label, nullptr), classname, plain_sym(d, psym_updatemessage, csym_update),
+                        plain_sym(d, csym_target, csym_owner), plain_sym(d, csym_extra, csym_emptyname),
+                        plain_long(d, psym_length, 100), plain_long(d, psym_minlength, 100),
+                        plain_float(d, psym_initial, 0), plain_float(d, csym_min, 0), plain_float(d, ksym_zod, 1),
+                        plain_sym(d, csym_enabler, csym_emptyname), plain_sym(d, csym_color, nullptr),
+                        plain_long(d, csym_flags, 0));
 }
 
 t_jcommandgroup *jcommandgroup_fromdictionary(t_dictionary *d)
@@ -535,21 +476,13 @@ t_jcommandgroup *jcommandgroup_fromdictionary(t_dictionary *d)
     symbol *id = plain_sym(d, csym_id, nullptr);
     if (!id)
         return nullptr;
-    auto *g = alloc_record<t_jcommandgroup>(state().commandGroupClass);
-    if (!g)
-        return nullptr;
-    g->g_id = id;
     long ac = 0;
-    atom *av = nullptr;
-    if (dictionary_hasentry(d, csym_commands) && dictionary_getatoms(d, csym_commands, &ac, &av) == 0 && av) {
-        atom *conv = nullptr;
+    atom *av = nullptr, *conv = nullptr;
+    if (dictionary_hasentry(d, csym_commands) && dictionary_getatoms(d, csym_commands, &ac, &av) == 0 && av)
         jmenu_stringstosymbols(ac, av, &conv);
-        g->g_commands = conv ? copy_symbols(ac, conv) : nullptr;
-        g->g_count = g->g_commands ? ac : 0;
-        if (conv)
-            sysmem_freeptr(conv);
-    }
-    store(state().commandGroups, id, g);
+    t_jcommandgroup *g = jcommandgroup_new(id, conv ? ac : 0, conv);
+    if (conv)
+        sysmem_freeptr(conv);
     return g;
 }
 
@@ -558,25 +491,13 @@ t_jtoolbar *jtoolbar_fromdictionary(t_dictionary *d)
     long ac = 0;
     atom *av = nullptr;
     get_symlist(d, csym_commands, &ac, &av);
-    if (ac == 0) {
-        if (av)
-            sysmem_freeptr(av);
-        return nullptr;
-    }
-    auto *t = alloc_record<t_jtoolbar>(state().toolbarClass);
-    if (!t) {
-        sysmem_freeptr(av);
-        return nullptr;
-    }
-    t->t_id = plain_sym(d, csym_id, csym_emptyname);
-    t->t_items = copy_symbols(ac, av);
-    t->t_count = t->t_items ? ac : 0;
-    if (dictionary_hasentry(d, csym_flags)) {
+    t_jtoolbar *t = ac ? jtoolbar_new(plain_sym(d, csym_id, csym_emptyname), ac, av) : nullptr;
+    if (t && dictionary_hasentry(d, csym_flags)) {
         t->t_flags = plain_long(d, csym_flags, 0);
         t->t_hasflags = 1;
     }
-    sysmem_freeptr(av);
-    store(state().toolbars, t->t_id, t);
+    if (av)
+        sysmem_freeptr(av);
     return t;
 }
 
@@ -585,16 +506,8 @@ t_jtoolbargroup *jtoolbargroup_fromdictionary(t_dictionary *d)
     symbol *id = plain_sym(d, csym_id, nullptr);
     if (!id)
         return nullptr;
-    auto *g = alloc_record<t_jtoolbargroup>(state().toolbarGroupClass);
-    if (!g)
-        return nullptr;
-    g->g_id = id;
-    g->g_toolbar = plain_sym(d, psym_toolbar, nullptr);
-    g->g_toptoolbar = plain_sym(d, psym_toptoolbar, nullptr);
-    g->g_lefttoolbar = plain_sym(d, psym_lefttoolbar, nullptr);
-    g->g_righttoolbar = plain_sym(d, psym_righttoolbar, nullptr);
-    store(state().toolbarGroups, id, g);
-    return g;
+    return jtoolbargroup_new(id, plain_sym(d, psym_toolbar, nullptr), plain_sym(d, psym_toptoolbar, nullptr),
+                             plain_sym(d, psym_lefttoolbar, nullptr), plain_sym(d, psym_righttoolbar, nullptr));
 }
 
 t_jcontrol *jcontrol_lookup(symbol *id)
@@ -787,6 +700,7 @@ void jmenu_shutdown(void)
     auto &st = state();
     if (!st.commandClass)
         return;
+    extras_shutdown();
     // Menus first (their items refer to commands), one at a time: freeing a menu frees the submenus its
     // commands generated, which leave the table (and the kept list) as they go.
     while (!st.menus.empty()) {

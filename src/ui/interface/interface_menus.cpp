@@ -557,7 +557,11 @@ void jmenuitem_clear(t_jmenuitem *it, t_jcommand *c, t_jmenu *m, long renumber)
                 jmenu_clearenums(sub, c);
             jm_assignsubmenu(m->m_sysmenu, pos + 1, nullptr);
         }
+        // A folder's submenu belongs to the entry that shows it: nothing else would ever free it.
+        t_jmenu *owned = it->i_submenu && (it->i_submenu->m_flags & JMENU_FLAG_FOLDER) ? it->i_submenu : nullptr;
         remove_at(m, pos);
+        if (owned)
+            object_free(owned);
     } else if (it->i_submenu) {
         jmenuitem_removesubmenu(it);
     } else if ((it->i_flags & JMENUITEM_FLAG_PERMANENT) && c && (c->c_flags & JCOMMAND_FLAG_OWNSUBMENU)) {

@@ -35,7 +35,7 @@ struct State {
     t_jmenuitem *separator = nullptr;
     plixclass *commandClass = nullptr, *itemClass = nullptr, *menuClass = nullptr, *proxyClass = nullptr;
     plixclass *menubarClass = nullptr, *toolbarClass = nullptr, *toolbarGroupClass = nullptr;
-    plixclass *controlClass = nullptr, *commandGroupClass = nullptr;
+    plixclass *controlClass = nullptr, *commandGroupClass = nullptr, *toolbarItemClass = nullptr;
 };
 
 State &state();

@@ -5,6 +5,8 @@
 */
 #include "ui/interface/interface.h"
 
+#include "app/appobject/appobject.h"
+#include "files/packages/packages.h"
 #include "kernel/objects/object.h"
 #include "kernel/threads/systhread.h"
 #include "patcher/patcher_editing.h"
@@ -53,4 +55,22 @@ extern "C" void jmenu_fillseams(void)
         p.command_label = command_label;
     if (p.menu_label == g_jpatchercontroller_seams_defaults.menu_label)
         p.menu_label = menu_label;
+    // The application object's Extras commands list and open through the Extras menu here.
+    appobject_seams &a = g_appobject_seams;
+    const appobject_seams &ad = g_appobject_seams_defaults;
+    if (a.extras_enumerate == ad.extras_enumerate)
+        a.extras_enumerate = [](void *menu, void *command, long packages) {
+            if (packages)
+                extras_packages_enumerate(static_cast<t_jmenu *>(menu), static_cast<t_jcommand *>(command));
+            else
+                extras_enumerate(static_cast<t_jmenu *>(menu), static_cast<t_jcommand *>(command));
+        };
+    if (a.extras_open == ad.extras_open)
+        a.extras_open = [](long id, long packages) { packages ? extras_packages_fromcmd(id) : extras_fromcmd(id); };
+    if (a.extras_fromname == ad.extras_fromname)
+        a.extras_fromname = extras_fromname;
+    if (a.menu_refreshcommand == ad.menu_refreshcommand)
+        a.menu_refreshcommand = [](symbol *command) { jmenu_command_invalidate(command, nullptr, nullptr); };
+    if (g_packages_seams.extras_update == g_packages_seams_defaults.extras_update)
+        g_packages_seams.extras_update = extras_update;
 }

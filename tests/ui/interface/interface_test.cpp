@@ -8,6 +8,7 @@
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
+#include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
@@ -636,6 +637,179 @@ TEST_F(InterfaceTest, AProxyPopupShowsTextsAndAnswersTheChosenIndex)
     obj->window = nullptr;
     EXPECT_EQ(jmenu_proxy_popup(4, list, &obj->ob, 10, 20), -1); // no window
     object_free(obj);
+}
+
+TEST_F(InterfaceTest, ToolbarEntriesBindToACommandAMenuOrAControl)
+{
+    object *gen = recorder();
+    gensym("ifacetest_gen")->s_thing = gen;
+    ASSERT_EQ(load(wrap(R"("commands": [
+        {"message": "both", "label": "Both Command"},
+        {"message": "shown", "label": "Shown", "target": "ifacetest_target"},
+        {"message": "fillme", "label": "Fill", "enumtarget": "ifacetest_gen", "enummsg": "fill"}],
+      "menus": [{"id": "both", "label": "Both Menu", "commands": ["shown"]},
+                {"id": "withdefault", "label": "With Default", "commands": ["shown"]},
+                {"id": "nodefault", "label": "No Default", "commands": ["fillme"]},
+                {"id": "nopopup", "label": "No Popup", "commands": ["fillme"], "flags": 8}],
+      "controls": [{"id": "knob", "classname": "toolbarknob", "label": "Knob", "enabler": "shown"},
+                   {"id": "plainctl", "classname": "toolbarknob"}],
+      "toolbars": [{"id": "bar", "commands": ["both", "withdefault", "nodefault", "knob", "nothing", "nopopup"]}])")),
+              0);
+    t_jtoolbar *t = jtoolbar_lookup(gensym("bar"));
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(linklist_getsize(t->t_items), 6);
+    auto at = [&](long i) { return static_cast<t_jtoolbaritem *>(linklist_getindex(t->t_items, i)); };
+    struct Case {
+        long index;
+        const char *command, *menu, *control, *name, *label;
+    } cases[] = {
+        {0, "both", nullptr, nullptr, "both", "Both Command"}, // a command wins over a menu of the same name
+        {1, "shown", "withdefault", nullptr, "shown", "With Default"},
+        {2, nullptr, "nodefault", nullptr, "nodefault", "No Default"},
+        {3, nullptr, nullptr, "knob", "knob", "Knob"},
+        {4, nullptr, nullptr, nullptr, "nothing", ""},
+    };
+    for (const Case &c : cases) {
+        t_jtoolbaritem *it = at(c.index);
+        SCOPED_TRACE(it->i_name->s_name);
+        EXPECT_EQ(it->i_command ? std::string(it->i_command->c_name->s_name) : "", c.command ? c.command : "");
+        EXPECT_EQ(it->i_menu ? std::string(it->i_menu->m_name->s_name) : "", c.menu ? c.menu : "");
+        EXPECT_EQ(it->i_control ? std::string(it->i_control->c_id->s_name) : "", c.control ? c.control : "");
+        EXPECT_EQ(it->i_dragrole, csym_object);
+        symbol *name = nullptr, *label = nullptr;
+        object_method(it, csym_getname, &name);
+        object_method(it, gensym("getlabel"), &label);
+        ASSERT_NE(name, nullptr);
+        ASSERT_NE(label, nullptr);
+        EXPECT_STREQ(name->s_name, c.name);
+        EXPECT_STREQ(label->s_name, c.label);
+    }
+    std::vector<const char *> visited;
+    jtoolbar_funall(t, [](t_jtoolbaritem *it, void *arg) {
+        static_cast<std::vector<const char *> *>(arg)->push_back(it->i_name->s_name);
+    }, &visited);
+    EXPECT_EQ(visited.size(), 6u);
+    EXPECT_GE(jtoolbar_appendcommand(t, gensym("shown")), 0);
+    EXPECT_EQ(linklist_getsize(t->t_items), 7);
+    EXPECT_EQ(jtoolbar_appendcommand(nullptr, gensym("shown")), -1);
+    EXPECT_EQ(jcommandgroup_contains(gensym("nosuchgroup"), gensym("shown")), 0);
+    gensym("ifacetest_gen")->s_thing = nullptr;
+}
+
+TEST_F(InterfaceTest, ToolbarClicksRunTheCommandPopTheMenuOrSayThereIsNone)
+{
+    object *gen = recorder();
+    gensym("ifacetest_gen")->s_thing = gen;
+    object *window = recorder();
+    s_fill = {"one", "two"};
+    ASSERT_EQ(load(wrap(R"("commands": [
+        {"message": "shown", "label": "Shown", "target": "ifacetest_target"},
+        {"message": "fillme", "label": "Fill", "enumtarget": "ifacetest_gen", "enummsg": "fill"}],
+      "menus": [{"id": "withdefault", "label": "With Default", "commands": ["shown"]},
+                {"id": "nodefault", "label": "No Default", "commands": ["fillme"]},
+                {"id": "nopopup", "label": "No Popup", "commands": ["fillme"], "flags": 8}],
+      "toolbars": [{"id": "bar", "commands": ["shown", "nodefault", "nopopup", "withdefault"]}])")),
+              0);
+    t_jtoolbar *t = jtoolbar_lookup(gensym("bar"));
+    ASSERT_NE(t, nullptr);
+    auto at = [&](long i) { return static_cast<t_jtoolbaritem *>(linklist_getindex(t->t_items, i)); };
+    static int s_popups;
+    s_popups = 0;
+    jmenu_setpopupfn([](t_jm *, long, long, long) -> long {
+        s_popups++;
+        return 0;
+    });
+    // A command item runs its command as its menu item would.
+    s_sent.clear();
+    jtoolbaritem_processclick(at(0), window, nullptr, 0, 0, 0);
+    ASSERT_EQ(s_sent.size(), 1u);
+    EXPECT_EQ(s_sent[0].to, target_);
+    EXPECT_EQ(s_sent[0].message, "shown");
+    // A menu without a default command: a plain click says so and does nothing else.
+    s_sent.clear();
+    {
+        PostCapture cap;
+        EXPECT_EQ(jtoolbaritem_processclick(at(1), window, nullptr, 0, 0, 0), 0);
+        EXPECT_NE(cap.text().find("click, but no command object!"), std::string::npos);
+    }
+    EXPECT_TRUE(s_sent.empty());
+    EXPECT_EQ(s_popups, 0);
+    // Wanting a popup regenerates the menu's entries; flag 8 stops it there.
+    s_fill = {"three"};
+    int fills = s_fills;
+    jtoolbaritem_processclick(at(1), window, nullptr, 1, 5, 6);
+    EXPECT_EQ(s_fills, fills + 1);
+    EXPECT_EQ(s_popups, 1);
+    fills = s_fills;
+    jtoolbaritem_processclick(at(2), window, nullptr, 1, 5, 6);
+    EXPECT_EQ(s_fills, fills + 1);
+    EXPECT_EQ(s_popups, 1) << "a menu with flag 8 is regenerated, not shown";
+    EXPECT_EQ(texts(jmenu_lookup(gensym("nopopup"))), (std::vector<std::string>{"three"}));
+    // A menu item with a default command runs that command on a plain click.
+    s_sent.clear();
+    jtoolbaritem_processclick(at(3), window, nullptr, 0, 0, 0);
+    ASSERT_EQ(s_sent.size(), 1u);
+    EXPECT_EQ(s_sent[0].message, "shown");
+    gensym("ifacetest_gen")->s_thing = nullptr;
+}
+
+TEST_F(InterfaceTest, ToolbarStatusAsksTheCommandOrTheControlsEnablerOnce)
+{
+    ASSERT_EQ(load(wrap(R"("commands": [{"message": "shown", "target": "owner"}],
+      "controls": [{"id": "knob", "classname": "toolbarknob", "enabler": "shown"},
+                   {"id": "bare", "classname": "toolbarknob"}],
+      "toolbars": [{"id": "bar", "commands": ["shown", "knob", "bare"]}])")),
+              0);
+    t_jtoolbar *t = jtoolbar_lookup(gensym("bar"));
+    ASSERT_NE(t, nullptr);
+    auto at = [&](long i) { return static_cast<t_jtoolbaritem *>(linklist_getindex(t->t_items, i)); };
+    object *owner = recorder();
+    t_jcommand *shown = jcommand_lookup(gensym("shown"));
+    struct Case {
+        long answer; // what the target says to "updatecommand"; -1: nothing known
+        long enabled;
+    } cases[] = {{1, 1}, {5, 1}, {0, 0}, {-1, 7}};
+    for (long index : {0L, 1L}) {
+        for (const Case &c : cases) {
+            s_enable = {{"shown", c.answer}};
+            shown->c_checked = c.answer == 1;
+            long checked = 7, enabled = 7;
+            EXPECT_EQ(jtoolbaritem_getstatus(at(index), owner, &checked, &enabled), 0);
+            EXPECT_EQ(enabled, c.enabled) << "item " << index << ", answer " << c.answer;
+            EXPECT_EQ(checked, c.answer == 1 ? 1 : 0);
+        }
+    }
+    EXPECT_EQ(at(1)->i_control->c_enablercommand, shown) << "the enabler is found once and kept";
+    long checked = 7, enabled = 7;
+    EXPECT_EQ(jtoolbaritem_getstatus(at(2), owner, &checked, &enabled), 0);
+    EXPECT_EQ(checked, 7);
+    EXPECT_EQ(enabled, 7) << "a control without an enabler leaves both untouched";
+    EXPECT_EQ(jtoolbaritem_getstatus(at(0), owner, nullptr, nullptr), 0);
+}
+
+TEST_F(InterfaceTest, AMenuBarRecordKeepsItsMenusAndInsertsThemOnlyWhenAsked)
+{
+    ASSERT_EQ(load(wrap(R"("commands": [{"message": "a"}],
+      "menus": [{"id": "first", "label": "First", "commands": ["a"]},
+                {"id": "second", "label": "Second", "commands": ["a"]}])")),
+              0);
+    atom names[3];
+    atom_setsym(names, gensym("first"));
+    atom_setsym(names + 1, gensym("nomenu"));
+    atom_setsym(names + 2, gensym("second"));
+    t_jmenubar *hidden = jmenubar_new(gensym("hidden"), -1, 3, names);
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_EQ(linklist_getsize(hidden->b_menus), 2) << "a name that is no menu is skipped";
+    EXPECT_EQ(hidden->b_model, nullptr);
+    EXPECT_EQ(jm_getbar() ? static_cast<PlixMenuModel *>(jm_getbar())->getNumMenus() : 0, 0);
+    t_jmenubar *shown = jmenubar_new(gensym("shown"), 0, 3, names);
+    ASSERT_NE(shown->b_model, nullptr);
+    auto *model = static_cast<PlixMenuModel *>(shown->b_model);
+    EXPECT_EQ(model->getMenuBarNames(), juce::StringArray({"First", "Second"}));
+    jmenu_startup();
+    EXPECT_EQ(jm_getbar(), shown->b_model) << "the start-up installs the bar the insertions built";
+    object_free(hidden);
+    object_free(shown);
 }
 
 } // namespace

@@ -99,9 +99,6 @@ const std::map<std::string, std::string> s_later = {
     {"hidesubs", "application commands (issue 54)"},
     {"window", "application commands (issue 54)"},
     {"subwindow", "application commands (issue 54)"},
-    {"extra", "Extras menu (issue 54)"},
-    {"extrapackage", "Extras menu (issue 54)"},
-    {"extrabyname", "Extras menu (issue 54)"},
     {"about", "application commands (issue 54)"},
     {"docintro", "application commands (issue 54)"},
     {"docnew", "application commands (issue 54)"},
@@ -234,9 +231,13 @@ TEST_F(InterfaceFileTest, ReadsWithoutComplaintAndFillsTheMenuBar)
     // Every item a toolbar names is a command, a menu or a control.
     for (const char *name : {"patchereditor", "tarvixeditor9", "patcherinspector"}) {
         t_jtoolbar *t = jtoolbar_lookup(gensym(name));
-        for (long i = 0; t && i < t->t_count; i++) {
-            symbol *s = t->t_items[i];
-            EXPECT_TRUE(s == csym_char_minus || jcommand_lookup(s) || jmenu_lookup(s) || jcontrol_lookup(s))
+        ASSERT_NE(t, nullptr) << name;
+        const long n = (long)linklist_getsize(t->t_items);
+        EXPECT_GT(n, 0) << name;
+        for (long i = 0; i < n; i++) {
+            auto *item = static_cast<t_jtoolbaritem *>(linklist_getindex(t->t_items, i));
+            symbol *s = item->i_name;
+            EXPECT_TRUE(s == csym_char_minus || item->i_command || item->i_menu || item->i_control)
                 << name << ": " << s->s_name;
         }
     }

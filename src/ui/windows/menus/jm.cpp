@@ -269,17 +269,36 @@ symbol *jm_settext(t_jm *x, long n, const char *text)
     return e->j_text;
 }
 
-void jm_gettext(t_jm *x, long n, char *buffer)
+namespace {
+
+// Copies text into a caller's buffer of size bytes, NUL included; a text that does not fit is cut at a
+// character boundary so the caller never holds half a UTF-8 sequence.
+void copy_bounded(char *buffer, long size, const char *text)
 {
-    t_jm *e = entry_at(x, n);
-    if (e && buffer)
-        std::strcpy(buffer, e->j_text ? e->j_text->s_name : "");
+    if (!buffer || size <= 0)
+        return;
+    size_t n = std::strlen(text);
+    if (n >= (size_t)size) {
+        n = (size_t)size - 1;
+        while (n > 0 && ((unsigned char)text[n] & 0xC0) == 0x80)
+            n--;
+    }
+    std::memcpy(buffer, text, n);
+    buffer[n] = 0;
 }
 
-void jm_gettitle(t_jm *x, char *buffer)
+} // namespace
+
+void jm_gettext(t_jm *x, long n, char *buffer, long size)
 {
-    if (x && buffer)
-        std::strcpy(buffer, x->j_text ? x->j_text->s_name : "");
+    if (t_jm *e = entry_at(x, n))
+        copy_bounded(buffer, size, e->j_text ? e->j_text->s_name : "");
+}
+
+void jm_gettitle(t_jm *x, char *buffer, long size)
+{
+    if (x)
+        copy_bounded(buffer, size, x->j_text ? x->j_text->s_name : "");
 }
 
 void jm_setcmdid(t_jm *x, long n, int64_t id)

@@ -69,8 +69,9 @@ void jm_checkitem(t_jm *x, long n, long flag);
 void jm_setheader(t_jm *x, long n, long flag);
 short jm_getcheck(t_jm *x, long n, short *out);  /* 0 for a missing entry (out then untouched) */
 symbol *jm_settext(t_jm *x, long n, const char *text); /* null for a missing entry */
-void jm_gettext(t_jm *x, long n, char *buffer);  /* the buffer must hold the text and its NUL */
-void jm_gettitle(t_jm *x, char *buffer);
+/* Copy into a buffer of size bytes (NUL included); a longer text is cut at a character boundary. */
+void jm_gettext(t_jm *x, long n, char *buffer, long size);
+void jm_gettitle(t_jm *x, char *buffer, long size);
 void jm_setcmdid(t_jm *x, long n, int64_t id);
 int64_t jm_getid(t_jm *entry);
 void jm_assignsubmenu(t_jm *x, long n, t_jm *submenu); /* null clears it */

@@ -72,14 +72,14 @@ void sysmenu_settext(t_jm *menu, long index, const char *text)
     jm_settext(menu, index, text);
 }
 
-void sysmenu_gettext(t_jm *menu, long index, char *buffer)
+void sysmenu_gettext(t_jm *menu, long index, char *buffer, long size)
 {
-    jm_gettext(menu, index, buffer);
+    jm_gettext(menu, index, buffer, size);
 }
 
-void sysmenu_gettitle(t_jm *menu, char *buffer)
+void sysmenu_gettitle(t_jm *menu, char *buffer, long size)
 {
-    jm_gettitle(menu, buffer);
+    jm_gettitle(menu, buffer, size);
 }
 
 short sysmenu_getid(t_jm *menu)

@@ -22,8 +22,9 @@ void sysmenu_appenditem(t_jm *menu, const char *text);
 ** caller's text is only read. */
 void sysmenu_processitemtext(t_jm *menu, long index, const char *text);
 void sysmenu_settext(t_jm *menu, long index, const char *text);
-void sysmenu_gettext(t_jm *menu, long index, char *buffer); /* the buffer must hold the text and its NUL */
-void sysmenu_gettitle(t_jm *menu, char *buffer);
+/* Copy into a buffer of size bytes (NUL included); a longer text is cut at a character boundary. */
+void sysmenu_gettext(t_jm *menu, long index, char *buffer, long size);
+void sysmenu_gettitle(t_jm *menu, char *buffer, long size);
 short sysmenu_getid(t_jm *menu);
 long sysmenu_itemcount(t_jm *menu);
 void sysmenu_deleteitem(t_jm *menu, long index);

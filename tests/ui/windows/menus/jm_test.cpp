@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
@@ -162,7 +163,7 @@ TEST_F(JmTest, NewMenuHasTheDefaultsAndMakesACurrentBar)
     EXPECT_NE(jm_getbar(), nullptr);
     EXPECT_EQ(jm_itemcount(m), 0);
     char title[16] = {};
-    jm_gettitle(m, title);
+    jm_gettitle(m, title, sizeof title);
     EXPECT_STREQ(title, "File");
     EXPECT_EQ(m->j_enabled, 1);
     EXPECT_EQ(m->j_separator | m->j_checked | m->j_header, 0);
@@ -592,7 +593,7 @@ TEST_F(JmTest, PositionsThatNameNoEntryChangeNothing)
         EXPECT_EQ(out, 7);
         EXPECT_EQ(jm_settext(m, n, "x"), nullptr);
         char buf[8] = "keep";
-        jm_gettext(m, n, buf);
+        jm_gettext(m, n, buf, sizeof buf);
         EXPECT_STREQ(buf, "keep");
     }
     ASSERT_EQ(jm_itemcount(m), 1);
@@ -607,7 +608,7 @@ TEST_F(JmTest, PositionsThatNameNoEntryChangeNothing)
     EXPECT_EQ(out, 1);
     EXPECT_EQ(jm_settext(m, 1, "new"), gensym("new"));
     char buf[8] = {};
-    jm_gettext(m, 1, buf);
+    jm_gettext(m, 1, buf, sizeof buf);
     EXPECT_STREQ(buf, "new");
     int ref;
     jm_setreference(m, &ref);
@@ -742,7 +743,7 @@ TEST_F(JmTest, LegacyItemTextRules)
     ASSERT_EQ(jm_itemcount(m), (long)(sizeof cases / sizeof cases[0]));
     for (long i = 0; i < jm_itemcount(m); i++) {
         char buf[32] = {};
-        sysmenu_gettext(m, i + 1, buf);
+        sysmenu_gettext(m, i + 1, buf, sizeof buf);
         EXPECT_STREQ(buf, cases[i].shown) << "input \"" << cases[i].in << "\"";
     }
     char in[] = "-x";
@@ -755,7 +756,7 @@ TEST_F(JmTest, LegacyCallsForwardToTheMenuCalls)
     t_jm *m = sysmenu_new(3, "Legacy");
     made_.push_back(m);
     char title[16] = {};
-    sysmenu_gettitle(m, title);
+    sysmenu_gettitle(m, title, sizeof title);
     EXPECT_STREQ(title, "Legacy");
     sysmenu_appendrawitem(m, "-raw");
     sysmenu_appendseparator(m);
@@ -792,6 +793,41 @@ TEST_F(JmTest, LegacyCallsForwardToTheMenuCalls)
     EXPECT_EQ(sysmenu_getbar(), nullptr);
     sysmenu_destroybar(model);
     EXPECT_TRUE(PlixMenuModel::liveModels().isEmpty());
+}
+
+TEST_F(JmTest, TextAndTitleCopiesStayInsideTheCallersBuffer)
+{
+    // "\xc3\xa9" is one character (e acute): a cut never leaves half of it in the buffer.
+    struct Case {
+        const char *text;
+        long size;
+        const char *copied;
+    };
+    const Case cases[] = {
+        {"Open Recent", 5, "Open"}, {"Open", 5, "Open"}, {"Open", 1, ""},
+        {"caf\xc3\xa9s", 5, "caf"}, {"caf\xc3\xa9s", 6, "caf\xc3\xa9"},
+    };
+    for (const Case &c : cases) {
+        t_jm *m = sysmenu_new(0, c.text);
+        made_.push_back(m);
+        sysmenu_appendrawitem(m, c.text);
+        for (int title = 0; title < 2; title++) {
+            char buf[16];
+            std::memset(buf, '#', sizeof buf);
+            if (title)
+                sysmenu_gettitle(m, buf, c.size);
+            else
+                sysmenu_gettext(m, 1, buf, c.size);
+            EXPECT_STREQ(buf, c.copied) << c.text << " into " << c.size << (title ? " (title)" : " (item)");
+            for (size_t i = (size_t)c.size; i < sizeof buf; i++)
+                ASSERT_EQ(buf[i], '#') << "byte " << i << " past the buffer's size was written";
+        }
+    }
+    char untouched[4] = "abc";
+    t_jm *m = sysmenu_new(0, "Long title");
+    made_.push_back(m);
+    sysmenu_gettitle(m, untouched, 0);
+    EXPECT_STREQ(untouched, "abc") << "a buffer of no size is left alone";
 }
 
 } // namespace

@@ -1,0 +1,312 @@
+// Folder menus without a screen: entries and submenus made from real folders on disk (filters, suffixes,
+// dot files, empty and looping folders, the depth bound), the file table behind the entries, entries from a
+// callback, and a watched folder regenerating its command's entries; the Extras menu's filter and tables.
+#include <gtest/gtest.h>
+
+#include "files/files.h"
+#include "files/search/search.h"
+#include "kernel/containers/hashtab.h"
+#include "kernel/containers/linklist.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
+#include "kernel/symbols/symbol.h"
+#include "platform/platform_files.h"
+#include "ui/interface/interface.h"
+#include "ui/windows/menus/PlixMenuModel.h"
+#include "ui/windows/menus/jm.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr t_fourcc kText = PLIX_FOURCC('T', 'E', 'X', 'T');
+
+// A menu as text: entries in order, a submenu as "name[entries]".
+std::string shape(t_jmenu *m)
+{
+    std::string out;
+    const long n = m && m->m_items ? (long)linklist_getsize(m->m_items) : 0;
+    for (long i = 0; i < n; i++) {
+        auto *it = static_cast<t_jmenuitem *>(linklist_getindex(m->m_items, i));
+        auto *e = static_cast<t_jm *>(linklist_getindex(m->m_sysmenu->j_items, i));
+        if (!out.empty())
+            out += " ";
+        out += e->j_text->s_name;
+        if (it->i_kind == JMENUITEM_SUBMENU)
+            out += "[" + shape(it->i_submenu) + "]";
+    }
+    return out;
+}
+
+// The generator of the watched-folder test: "fill" lists s_folder into the menu.
+short s_folder = 0;
+int s_fills = 0;
+plixclass *s_genclass = nullptr;
+struct t_gen {
+    object ob;
+};
+void *gen_fill(t_gen *, t_jmenu *m, t_jcommand *c)
+{
+    s_fills++;
+    jmenu_enumerate_path(m, c, s_folder, 0, nullptr, 0, nullptr, nullptr);
+    return nullptr;
+}
+
+class FolderMenuTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (juce::JUCEApplicationBase::createInstance == nullptr)
+            juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase * { return nullptr; };
+        gui_ = new juce::ScopedJuceInitialiser_GUI();
+        jmenu_init();
+    }
+    static void TearDownTestSuite()
+    {
+        delete gui_;
+        gui_ = nullptr;
+    }
+    void SetUp() override
+    {
+        const char *tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/plix-foldermenu-XXXXXX";
+        ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
+        root_ = pattern;
+        table_ = hashtab_new(0);
+    }
+    void TearDown() override
+    {
+        object_free(table_);
+        jmenu_shutdown();
+        jm_shutdown();
+        while (!PlixMenuModel::liveModels().isEmpty())
+            jm_destroybar(PlixMenuModel::liveModels().getFirst());
+        platform_files_removetree(root_.c_str());
+    }
+    void file(const std::string &rel) { std::ofstream(root_ + "/" + rel) << "text"; }
+    void folder(const std::string &rel) { ASSERT_EQ(::mkdir((root_ + "/" + rel).c_str(), 0755), 0) << rel; }
+    short id_of(const std::string &rel)
+    {
+        short id = 0;
+        char name[MAX_PATH_CHARS] = {0};
+        EXPECT_EQ(path_frompathname((root_ + (rel.empty() ? "" : "/" + rel)).c_str(), &id, name), 0) << rel;
+        return id;
+    }
+    t_jmenu *menu(const char *name)
+    {
+        return jmenu_new(gensym(name), gensym(name), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0, 0,
+                         nullptr);
+    }
+    t_jcommand *command(const char *name, symbol *enumtarget = nullptr, symbol *enummsg = nullptr)
+    {
+        return jcommand_new(gensym(name), gensym(name), csym_window, enumtarget, enummsg, nullptr, nullptr, nullptr,
+                            0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+    }
+
+    static juce::ScopedJuceInitialiser_GUI *gui_;
+    std::string root_;
+    t_hashtab *table_ = nullptr;
+};
+juce::ScopedJuceInitialiser_GUI *FolderMenuTest::gui_ = nullptr;
+
+TEST_F(FolderMenuTest, EntriesFollowTheFlagsAndSkipDotFilesAndEmptyFolders)
+{
+    file(".hidden.txt");
+    file("a.txt");
+    file("z.png");
+    folder("sub");
+    file("sub/b.txt");
+    folder("empty");
+    folder(".dotfolder");
+    file(".dotfolder/c.txt");
+    struct Case {
+        long flags, typeflags;
+        const char *shown;
+    } cases[] = {
+        {3, 1, "a sub[b]"},
+        {4 | 1, 1, "a.txt... sub[b.txt...]"},
+        {4 | 2 | 1, 1, "a... sub[b...]"},
+        {0, 1, "a.txt"},
+        {0, 0, "a.txt empty sub z.png"}, // no type list: every file and folder is an entry
+    };
+    for (const Case &c : cases) {
+        t_jmenu *m = menu("folders");
+        jmenu_enumerate_path(m, command("pick"), id_of(""), c.flags, nullptr, c.typeflags, nullptr, nullptr);
+        EXPECT_EQ(shape(m), c.shown) << "flags " << c.flags << ", type flags " << c.typeflags;
+    }
+}
+
+TEST_F(FolderMenuTest, EnumeratingAgainReplacesTheEntriesUnlessAskedToAppend)
+{
+    file("a.txt");
+    folder("sub");
+    file("sub/b.txt");
+    t_jmenu *m = menu("again");
+    t_jcommand *c = command("pick");
+    const short root = id_of("");
+    jmenu_enumerate_path(m, c, root, 3, nullptr, 1, nullptr, nullptr);
+    jmenu_enumerate_path(m, c, root, 3, nullptr, 1, nullptr, nullptr);
+    EXPECT_EQ(shape(m), "a sub[b]");
+    jmenu_enumerate_path(m, c, root, 3 | 8, nullptr, 1, nullptr, nullptr);
+    EXPECT_EQ(shape(m), "a sub[] a sub[b]") << "the older submenu item loses its menu to the newer of the same name";
+}
+
+TEST_F(FolderMenuTest, TheTableFindsEachEntrysFileByIdAndByName)
+{
+    folder("one");
+    folder("two");
+    file("one/x.txt");
+    file("two/x.txt");
+    file("two/y.txt");
+    t_jmenu *m = menu("table");
+    t_jcommand *c = command("pick");
+    jmenu_enumerate_path(m, c, id_of("one"), 2, nullptr, 1, table_, nullptr);
+    jmenu_enumerate_path(m, c, id_of("two"), 2 | 8, nullptr, 1, table_, nullptr);
+    ASSERT_EQ(shape(m), "x x y");
+    const short expected[] = {id_of("one"), id_of("two"), id_of("two")};
+    const char *names[] = {"x.txt", "x.txt", "y.txt"};
+    for (long i = 0; i < 3; i++) {
+        auto *it = static_cast<t_jmenuitem *>(linklist_getindex(m->m_items, i));
+        t_fourcc type = 0;
+        char name[MAX_FILENAME_CHARS] = {0};
+        short path = 0;
+        int64_t extra = -1;
+        ASSERT_EQ(jmenu_enumerate_getfile(table_, it->i_menuid, &type, name, sizeof name, &path, &extra), 0);
+        EXPECT_STREQ(name, names[i]);
+        EXPECT_EQ(path, expected[i]);
+        EXPECT_EQ(type, kText);
+        EXPECT_EQ(extra, 0);
+    }
+    char name[8] = "keep";
+    short path = 77;
+    EXPECT_NE(jmenu_enumerate_getfile(table_, 999999, nullptr, name, sizeof name, &path, nullptr), 0);
+    EXPECT_STREQ(name, "keep");
+    EXPECT_EQ(path, 77);
+    EXPECT_EQ(jmenu_enumerate_getfilebyname(table_, gensym("nothing.txt"), nullptr, name, sizeof name, &path, nullptr),
+              -1);
+    EXPECT_EQ(path, 77);
+    ASSERT_EQ(jmenu_enumerate_getfilebyname(table_, gensym("x.txt"), nullptr, name, sizeof name, &path, nullptr), 0);
+    EXPECT_TRUE(path == id_of("one") || path == id_of("two"));
+    ASSERT_EQ(jmenu_enumerate_getfilebyname(table_, gensym("y.txt"), nullptr, name, 3, &path, nullptr), 0);
+    EXPECT_STREQ(name, "y.") << "the name is cut to the caller's buffer";
+}
+
+TEST_F(FolderMenuTest, LinksBackToAListedFolderAndTooDeepFoldersGetNoSubmenu)
+{
+    folder("top");
+    file("top/a.txt");
+    ASSERT_EQ(::symlink(root_.c_str(), (root_ + "/top/loop").c_str()), 0);
+    std::string deep = "d";
+    folder(deep);
+    for (int i = 0; i < 12; i++) {
+        file(deep + "/f.txt");
+        deep += "/d";
+        folder(deep);
+    }
+    t_jmenu *m = menu("loops");
+    jmenu_enumerate_path(m, command("pick"), id_of(""), 3, nullptr, 1, nullptr, nullptr);
+    std::string nested = "f";
+    for (int i = 0; i < 7; i++)
+        nested = "d[" + nested + "] f";
+    EXPECT_EQ(shape(m), "d[" + nested + "] top[a]")
+        << "eight levels of d, no submenu for the link back to the listed root";
+}
+
+TEST_F(FolderMenuTest, EntriesFromACallbackCarryItsTextsAndData)
+{
+    t_jmenu *m = menu("data");
+    t_jcommand *c = command("pick");
+    jmenu_addenum(m, c, "old");
+    struct Feed {
+        static long fn(long n, void *, char *text, object **data)
+        {
+            if (n == 3)
+                return 0;
+            snprintf(text, 512, "entry %ld", n);
+            if (n != 1)
+                *data = &jenum_new(kText, text, 5, n)->e_ob;
+            return 1;
+        }
+    };
+    jmenu_enumerate_data(m, c, nullptr, Feed::fn, nullptr, table_);
+    EXPECT_EQ(shape(m), "entry 0 entry 1 entry 2");
+    EXPECT_EQ(hashtab_getsize(table_), 2);
+    auto *third = static_cast<t_jmenuitem *>(linklist_getindex(m->m_items, 2));
+    int64_t extra = 0;
+    ASSERT_EQ(jmenu_enumerate_getfile(table_, third->i_menuid, nullptr, nullptr, 0, nullptr, &extra), 0);
+    EXPECT_EQ(extra, 2);
+}
+
+TEST_F(FolderMenuTest, AWatchedFolderRegeneratesItsCommandsEntries)
+{
+    if (!s_genclass) {
+        s_genclass = class_new("foldertest_gen", nullptr, nullptr, (long)sizeof(t_gen), nullptr, 0);
+        class_addmethod(s_genclass, PLIX_METHOD(gen_fill), "fill", A_CANT, 0);
+        class_register(csym_nobox, s_genclass);
+    }
+    object *gen = static_cast<object *>(object_alloc(s_genclass));
+    gensym("foldertest_gen")->s_thing = gen;
+    file("a.txt");
+    s_folder = id_of("");
+    t_jcommand *c = command("watched", gensym("foldertest_gen"), gensym("fill"));
+    t_jmenu *m = menu("watching");
+    jmenu_add(m, c);
+    EXPECT_EQ(shape(m), "a.txt");
+    EXPECT_EQ(jcommand_iswatchingpath(c, s_folder), 0);
+    jcommand_watchpath(c, s_folder, 5);
+    EXPECT_EQ(jcommand_iswatchingpath(c, s_folder), 1);
+    EXPECT_EQ(jcommand_iswatchingpath(c, (short)(s_folder + 1)), 0);
+    jcommand_addpathwatcher(nullptr, nullptr); // ignored
+    file("b.txt");
+    auto *w = static_cast<t_jmenu_pathwatcher *>(linklist_getindex(c->c_pathwatchers, 0));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->w_flags, 5);
+    const int before = s_fills;
+    object_method(&w->w_ob, psym_filechanged);
+    EXPECT_EQ(s_fills, before + 1);
+    EXPECT_EQ(shape(m), "a.txt b.txt");
+    gensym("foldertest_gen")->s_thing = nullptr;
+    jmenu_shutdown();
+    object_free(gen);
+}
+
+TEST_F(FolderMenuTest, TheExtrasMenuListsThePatchersOfTheExtrasFolderOnce)
+{
+    folder("extras");
+    file("extras/tool.plixpat");
+    file("extras/tool.plixhelp");
+    file("extras/notes.txt");
+    folder("extras/more");
+    file("extras/more/other.plixpat");
+    const short extrasFolder = id_of("extras");
+    path_addsearchpath(extrasFolder, 0);
+    t_jmenu *m = menu("extrasmenu");
+    t_jcommand *c = command("extra");
+    extras_enumerate(m, c);
+    extras_enumerate(m, c);
+    EXPECT_EQ(shape(m), "more[other] tool") << "suffixes stripped, help and text files left out, listed once";
+    path_removepath(extrasFolder);
+}
+
+TEST(ExtrasFilter, OnlyPatcherFilesAreListed)
+{
+    struct Case {
+        const char *name;
+        long left_out;
+    } cases[] = {{"x.plixpat", 0}, {"x.plixhelp", 1}, {"notes.txt", 1}, {"x.plixpat.bak", 0}, {"", 1}};
+    for (const Case &c : cases)
+        EXPECT_EQ(extras_filter(kText, c.name, 0), c.left_out) << c.name;
+}
+
+} // namespace
