@@ -43,6 +43,11 @@ void appobject_seams_default_quit(t_plix *x, symbol *s, long ac, atom *av)
 {
 }
 
+void *appobject_seams_default_patcher_newdefault(void)
+{
+    return {};
+}
+
 const char *preferences_seams_default_str_tr(const char *text)
 {
     return text;
@@ -127,6 +132,7 @@ appobject_seams g_appobject_seams = {
     appobject_seams_default_style_resetdefault,
     appobject_seams_default_style_setdefaultvalue,
     appobject_seams_default_quit,
+    appobject_seams_default_patcher_newdefault,
 };
 const appobject_seams g_appobject_seams_defaults = {
     appobject_seams_default_preferences_plixclass,
@@ -136,6 +142,7 @@ const appobject_seams g_appobject_seams_defaults = {
     appobject_seams_default_style_resetdefault,
     appobject_seams_default_style_setdefaultvalue,
     appobject_seams_default_quit,
+    appobject_seams_default_patcher_newdefault,
 };
 
 preferences_seams g_preferences_seams = {

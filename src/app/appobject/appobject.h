@@ -129,6 +129,9 @@ typedef struct appobject_seams {
     /* quit: the application's quit ("quit", "quitnow"), the runner's, which owns the message loop that ends.
        Empty: the application goes on. */
     void (*quit)(t_plix *x, symbol *s, long ac, atom *av);
+    /* patcher_newdefault: a new untitled patcher shown in a window of its own, unlocked ("new", "newjpatcher").
+       Empty: null (the handler says the patcher could not be made). */
+    void *(*patcher_newdefault)(void);
 } appobject_seams;
 extern const appobject_seams g_appobject_seams_defaults;
 extern appobject_seams g_appobject_seams;

@@ -2567,6 +2567,32 @@ const char *const plix_symbols_names[PLIX_SYMBOLS_COUNT] = {
     "toptoolbar", /* 452 */
     "lefttoolbar", /* 453 */
     "righttoolbar", /* 454 */
+    "unlock", /* 455 */
+    "zoomin", /* 456 */
+    "zoomout", /* 457 */
+    "zoomnormal", /* 458 */
+    "newjpatcher", /* 459 */
+    "newpatcher", /* 460 */
+    "customabout", /* 461 */
+    "customnew", /* 462 */
+    "customopen", /* 463 */
+    "customclose", /* 464 */
+    "customsaveas", /* 465 */
+    "customsave", /* 466 */
+    "backtoplix", /* 467 */
+    "windowmenuindex", /* 468 */
+    "itemchosen", /* 469 */
+    "customfilemenu", /* 470 */
+    "customeditmenu", /* 471 */
+    "customhelpmenu", /* 472 */
+    "windowmenu", /* 473 */
+    "windowsubmenu", /* 474 */
+    "windsaveas", /* 475 */
+    "snaptogrid_notify", /* 476 */
+    "keycommandmenu", /* 477 */
+    "zoomkey", /* 478 */
+    "launchbrowser", /* 479 */
+    "<untitled>", /* 480 */
 };
 
 } // extern "C"
