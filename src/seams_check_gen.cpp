@@ -99,6 +99,10 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "appobject_seams", "menu_refreshcommand", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
+    if (g_appobject_seams.patcher_newdefault == g_appobject_seams_defaults.patcher_newdefault) {
+        n++;
+        report(context, "appobject_seams", "patcher_newdefault", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
     if (g_preferences_seams.str_tr == g_preferences_seams_defaults.str_tr) {
         n++;
         report(context, "preferences_seams", "str_tr", "app", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");

@@ -64,6 +64,11 @@ void appobject_seams_default_menu_refreshcommand(symbol *command)
     object_notavailable(nullptr, "menu_refreshcommand");
 }
 
+void *appobject_seams_default_patcher_newdefault(void)
+{
+    return {};
+}
+
 const char *preferences_seams_default_str_tr(const char *text)
 {
     return text;
@@ -152,6 +157,7 @@ appobject_seams g_appobject_seams = {
     appobject_seams_default_extras_open,
     appobject_seams_default_extras_fromname,
     appobject_seams_default_menu_refreshcommand,
+    appobject_seams_default_patcher_newdefault,
 };
 const appobject_seams g_appobject_seams_defaults = {
     appobject_seams_default_preferences_plixclass,
@@ -165,6 +171,7 @@ const appobject_seams g_appobject_seams_defaults = {
     appobject_seams_default_extras_open,
     appobject_seams_default_extras_fromname,
     appobject_seams_default_menu_refreshcommand,
+    appobject_seams_default_patcher_newdefault,
 };
 
 preferences_seams g_preferences_seams = {

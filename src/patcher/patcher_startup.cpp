@@ -116,6 +116,7 @@ extern "C" void patcher_startup(void)
     style_initclass();
     g_appobject_seams.style_resetdefault = style_resetdefault;
     g_appobject_seams.style_setdefaultvalue = style_setdefaultvalue;
+    g_appobject_seams.patcher_newdefault = []() -> void * { return jpatcher_newdefault(); };
     textfield_standin_setup();   // boxes with text make their text field as they are made
     jpatchline_initclass();
     // The editing controller before the patcher class: every patcher is made with its controller.

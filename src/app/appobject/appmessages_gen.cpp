@@ -5,6 +5,7 @@
 // handler on the main thread.
 #include "app/appobject/appobject.h"
 
+#include "app/commands/app_commands.h"
 #include "kernel/scheduling/pump.h"
 #include "kernel/objects/class.h"
 #include "kernel/scheduling/qelem.h"
@@ -727,8 +728,8 @@ const t_appmessage g_appmessages[] = {
     {"startuptour", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"forcestartuptour", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"openhelp", PLIX_METHOD(appobject_pending_openhelp), {A_SYM, A_DEFSYM}, 1, 1, APPMESSAGE_NOW, "appobject_pending_openhelp"},
-    {"newpatcher", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"newjpatcher", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
+    {"newpatcher", PLIX_METHOD(plix_newjpatcher), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_newjpatcher"},
+    {"newjpatcher", PLIX_METHOD(plix_newjpatcher), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_newjpatcher"},
     {"newproj", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"newtable", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"newtimeline", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
@@ -738,9 +739,9 @@ const t_appmessage g_appmessages[] = {
     {"newtext", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"about", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"newfromclipboard", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"open", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
+    {"open", PLIX_METHOD(plix_open), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_open"},
     {"openastext", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"jopen", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
+    {"jopen", PLIX_METHOD(plix_open), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_open"},
     {"openrecent", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"recentbyname", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"openrecentproject", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
@@ -818,16 +819,17 @@ const t_appmessage g_appmessages[] = {
     {"communitypage", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"showwelcomescreen", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"checkforupdates", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"definecommand", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"lookupcommand", PLIX_METHOD(plix_notavailable_result), {A_GIMMEBACK}, 1, 1, APPMESSAGE_NOW, "plix_notavailable_result"},
-    {"definecommandinstructions", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"lookupcommandinstructions", PLIX_METHOD(plix_notavailable_result), {A_GIMMEBACK}, 1, 1, APPMESSAGE_NOW, "plix_notavailable_result"},
+    {"definecommand", PLIX_METHOD(plix_definecommand), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_definecommand"},
+    {"lookupcommand", PLIX_METHOD(plix_lookupcommand), {A_GIMMEBACK}, 1, 1, APPMESSAGE_NOW, "plix_lookupcommand"},
+    {"definecommandinstructions", PLIX_METHOD(plix_definecommandinstructions), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_definecommandinstructions"},
+    {"lookupcommandinstructions", PLIX_METHOD(plix_lookupcommandinstructions), {A_GIMMEBACK}, 1, 1, APPMESSAGE_NOW, "plix_lookupcommandinstructions"},
     {"defaultgen", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"installvideoengine", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 0, APPMESSAGE_NOW, "plix_notavailable"},
     {"installglengine", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 0, APPMESSAGE_NOW, "plix_notavailable"},
     {"glengine", PLIX_METHOD(plix_notavailable), {A_GIMME}, -1, 0, APPMESSAGE_NOW, "plix_notavailable"},
     {"getglengine", PLIX_METHOD(appobject_pending_getglengine), {A_SYM}, -1, 0, APPMESSAGE_NOW, "appobject_pending_getglengine"},
     {"defaultglcontext", PLIX_METHOD(plix_notavailable), {A_GIMME}, -1, 0, APPMESSAGE_NOW, "plix_notavailable"},
+    {"new", PLIX_METHOD(plix_newjpatcher), {A_GIMME}, 1, 0, APPMESSAGE_NOW, "plix_newjpatcher"},
     {"dumppathcache", PLIX_METHOD(plix_dumppathcache), {0}, 0, 1, APPMESSAGE_NOW, "plix_dumppathcache"},
     {"pathtest", PLIX_METHOD(plix_pathtest), {A_DEFSYM, A_DEFLONG}, 1, 1, APPMESSAGE_NOW, "plix_pathtest"},
     {"sendapppath", PLIX_METHOD(plix_sendapppath), {A_SYM}, 0, 1, APPMESSAGE_NOW, "plix_sendapppath"},
@@ -867,6 +869,6 @@ const t_appmessage g_appmessages[] = {
     {"setmaxdeferredpaintrects", PLIX_METHOD(appobject_pending_setmaxdeferredpaintrects), {A_LONG}, 1, 0, APPMESSAGE_NOW, "appobject_pending_setmaxdeferredpaintrects"},
 };
 
-const long g_appmessages_count = 347;
+const long g_appmessages_count = 348;
 
 } // extern "C"

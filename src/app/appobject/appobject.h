@@ -139,6 +139,9 @@ typedef struct appobject_seams {
     void (*extras_fromname)(symbol *name);
     /* regenerates the command's entries in every menu that shows them. */
     void (*menu_refreshcommand)(symbol *command);
+    /* patcher_newdefault: a new untitled patcher shown in a window of its own, unlocked ("new", "newjpatcher").
+       Empty: null (the handler says the patcher could not be made). */
+    void *(*patcher_newdefault)(void);
 } appobject_seams;
 extern const appobject_seams g_appobject_seams_defaults;
 extern appobject_seams g_appobject_seams;

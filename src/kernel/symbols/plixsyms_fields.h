@@ -4,7 +4,7 @@
 #ifndef PLIX_KERNEL_PLIXSYMS_FIELDS_H
 #define PLIX_KERNEL_PLIXSYMS_FIELDS_H
 
-#define PLIX_SYMBOLS_COUNT 458
+#define PLIX_SYMBOLS_COUNT 484
 
 typedef struct plix_symbols_table {
     struct symbol *s_qnew; /* "qnew" */
@@ -465,6 +465,32 @@ typedef struct plix_symbols_table {
     struct symbol *s_jmenu_pathwatcher; /* "jmenu_pathwatcher" */
     struct symbol *s_refreshmenu; /* "refreshmenu" */
     struct symbol *s_extrapackage; /* "extrapackage" */
+    struct symbol *s_unlock; /* "unlock" */
+    struct symbol *s_zoomin; /* "zoomin" */
+    struct symbol *s_zoomout; /* "zoomout" */
+    struct symbol *s_zoomnormal; /* "zoomnormal" */
+    struct symbol *s_newjpatcher; /* "newjpatcher" */
+    struct symbol *s_newpatcher; /* "newpatcher" */
+    struct symbol *s_customabout; /* "customabout" */
+    struct symbol *s_customnew; /* "customnew" */
+    struct symbol *s_customopen; /* "customopen" */
+    struct symbol *s_customclose; /* "customclose" */
+    struct symbol *s_customsaveas; /* "customsaveas" */
+    struct symbol *s_customsave; /* "customsave" */
+    struct symbol *s_backtoplix; /* "backtoplix" */
+    struct symbol *s_windowmenuindex; /* "windowmenuindex" */
+    struct symbol *s_itemchosen; /* "itemchosen" */
+    struct symbol *s_customfilemenu; /* "customfilemenu" */
+    struct symbol *s_customeditmenu; /* "customeditmenu" */
+    struct symbol *s_customhelpmenu; /* "customhelpmenu" */
+    struct symbol *s_windowmenu; /* "windowmenu" */
+    struct symbol *s_windowsubmenu; /* "windowsubmenu" */
+    struct symbol *s_windsaveas; /* "windsaveas" */
+    struct symbol *s_snaptogrid_notify; /* "snaptogrid_notify" */
+    struct symbol *s_keycommandmenu; /* "keycommandmenu" */
+    struct symbol *s_zoomkey; /* "zoomkey" */
+    struct symbol *s_launchbrowser; /* "launchbrowser" */
+    struct symbol *s_angle_untitled; /* "<untitled>" */
 } t_plix_symbols_table;
 
 /* psym_NAME: the symbol of NAME (the table must exist: the kernel is started). */
@@ -926,5 +952,31 @@ typedef struct plix_symbols_table {
 #define psym_jmenu_pathwatcher (g_plix_symbols->s_jmenu_pathwatcher)
 #define psym_refreshmenu (g_plix_symbols->s_refreshmenu)
 #define psym_extrapackage (g_plix_symbols->s_extrapackage)
+#define psym_unlock (g_plix_symbols->s_unlock)
+#define psym_zoomin (g_plix_symbols->s_zoomin)
+#define psym_zoomout (g_plix_symbols->s_zoomout)
+#define psym_zoomnormal (g_plix_symbols->s_zoomnormal)
+#define psym_newjpatcher (g_plix_symbols->s_newjpatcher)
+#define psym_newpatcher (g_plix_symbols->s_newpatcher)
+#define psym_customabout (g_plix_symbols->s_customabout)
+#define psym_customnew (g_plix_symbols->s_customnew)
+#define psym_customopen (g_plix_symbols->s_customopen)
+#define psym_customclose (g_plix_symbols->s_customclose)
+#define psym_customsaveas (g_plix_symbols->s_customsaveas)
+#define psym_customsave (g_plix_symbols->s_customsave)
+#define psym_backtoplix (g_plix_symbols->s_backtoplix)
+#define psym_windowmenuindex (g_plix_symbols->s_windowmenuindex)
+#define psym_itemchosen (g_plix_symbols->s_itemchosen)
+#define psym_customfilemenu (g_plix_symbols->s_customfilemenu)
+#define psym_customeditmenu (g_plix_symbols->s_customeditmenu)
+#define psym_customhelpmenu (g_plix_symbols->s_customhelpmenu)
+#define psym_windowmenu (g_plix_symbols->s_windowmenu)
+#define psym_windowsubmenu (g_plix_symbols->s_windowsubmenu)
+#define psym_windsaveas (g_plix_symbols->s_windsaveas)
+#define psym_snaptogrid_notify (g_plix_symbols->s_snaptogrid_notify)
+#define psym_keycommandmenu (g_plix_symbols->s_keycommandmenu)
+#define psym_zoomkey (g_plix_symbols->s_zoomkey)
+#define psym_launchbrowser (g_plix_symbols->s_launchbrowser)
+#define psym_angle_untitled (g_plix_symbols->s_angle_untitled)
 
 #endif

@@ -2570,6 +2570,32 @@ const char *const plix_symbols_names[PLIX_SYMBOLS_COUNT] = {
     "jmenu_pathwatcher", /* 455 */
     "refreshmenu", /* 456 */
     "extrapackage", /* 457 */
+    "unlock", /* 458 */
+    "zoomin", /* 459 */
+    "zoomout", /* 460 */
+    "zoomnormal", /* 461 */
+    "newjpatcher", /* 462 */
+    "newpatcher", /* 463 */
+    "customabout", /* 464 */
+    "customnew", /* 465 */
+    "customopen", /* 466 */
+    "customclose", /* 467 */
+    "customsaveas", /* 468 */
+    "customsave", /* 469 */
+    "backtoplix", /* 470 */
+    "windowmenuindex", /* 471 */
+    "itemchosen", /* 472 */
+    "customfilemenu", /* 473 */
+    "customeditmenu", /* 474 */
+    "customhelpmenu", /* 475 */
+    "windowmenu", /* 476 */
+    "windowsubmenu", /* 477 */
+    "windsaveas", /* 478 */
+    "snaptogrid_notify", /* 479 */
+    "keycommandmenu", /* 480 */
+    "zoomkey", /* 481 */
+    "launchbrowser", /* 482 */
+    "<untitled>", /* 483 */
 };
 
 } // extern "C"

@@ -30,20 +30,20 @@ const char *const kPending[] = {
     "about", "boxcolor", "bringalltofront", "cascade", "checkforupdates", "clean", "clearplixwindow",
     "closeall", "coalescerepaintrectangles", "communitypage", "copysupportinfotoclipboard", "counter",
     "db.reset", "dbupdated", "debugipc", "debugpanel", "debugrepaints", "defaultgen", "defaultglcontext",
-    "defaults", "definecommand", "definecommandinstructions", "docintro", "docnew", "doctarvix", "doctesting",
+    "defaults", "docintro", "docnew", "doctarvix", "doctesting",
     "dspstatus", "dumpxpcolls", "editcolors", "editmenustatus", "editor", "example", "examplebyname",
     "exportimage", "exportobjects", "externs", "filepreferences",
     "findertest", "forcestartuptour", "formats",
     "getboxcolor", "getglengine", "glengine", "gmrindex", "goto",
     "handleremotesend", "hidecursor", "hidemenubar", "hidesubs", "html_ref", "htmlref", "install",
-    "installglengine", "installvideoengine", "invalidaterefcache", "jopen", "keycommands", "launch_browser",
+    "installglengine", "installvideoengine", "invalidaterefcache", "keycommands", "launch_browser",
     "launchbrowser", "listclippings_box", "listclippings_dsp.kolvo", "listclippings_gmr.kolvo",
     "listcolorfiles", "listcolors", "listeditors", "listexamples", 
     "listfonts", "listrecent", "listrecentprojects", "listskinfiles", "listtemplates", "listwindows",
-    "lookupcommand", "lookupcommandinstructions", "magnifier", "maketqxd", "membench",
+    "magnifier", "maketqxd", "membench",
     "mempagealign", "mempagetest", "midilist", "midisetup", "minimizeall", "movecursor", "newfromclipboard",
-    "newjpatcher", "newobj_border", "newpatcher", "newproj", "newtable", "newtext", "newtimeline", "notify",
-    "notypeinfo", "oblist", "open", "openastext", "opendoc", "openfile", "openfilefront", "openhelp",
+    "newobj_border", "newproj", "newtable", "newtext", "newtimeline", "notify",
+    "notypeinfo", "oblist", "openastext", "opendoc", "openfile", "openfilefront", "openhelp",
     "openlesson", "openrecent", "openrecentproject", "openrefbar", "opentqxd", "openunibrowser", "openweb",
     "optionsdirty", "plixindex", "plixinwmenu", "plixpat_to_plixsnip", "plixwindow", "preferences",
     "printproperty", "printsymvalue", "pupdate", "qorindex", "recentbyname", "recentprojectbyname", "reference",
@@ -92,7 +92,7 @@ TEST(AppPendingMessages, EveryRowMarkedPendingInTheTableSaysSo)
         EXPECT_EQ(object_method(appobject(), gensym(selector)), nullptr);
         EXPECT_EQ(cap.text(), not_available_line(selector));
     }
-    for (const char *selector : {"window", "lookupcommand"}) {
+    for (const char *selector : {"window", "extra"}) {
         SCOPED_TRACE(selector);
         PostCapture cap;
         atom rv;

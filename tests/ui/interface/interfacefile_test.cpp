@@ -59,8 +59,6 @@ std::map<std::string, bool> class_table(const char *relative, int selectorColumn
 // Commands whose handlers are not built yet, and who builds them.
 const std::map<std::string, std::string> s_later = {
     // The application object's command messages (application commands, issue 54's second half).
-    {"new", "application commands (issue 54)"},
-    {"open", "application commands (issue 54)"},
     {"openrecent", "application commands (issue 54)"},
     {"openrecentproject", "application commands (issue 54)"},
     {"recentbyname", "application commands (issue 54)"},

@@ -205,20 +205,9 @@ static void *patcherview_pending_fadetinge(t_patcherview *x)
     return nullptr;
 }
 
-static void *patcherview_pending_updatecommand(t_patcherview *x)
-{
-    object_notavailable(x, "updatecommand");
-    return nullptr;
-}
-
 static void patcherview_pending_command(t_patcherview *x, symbol *, long, atom *)
 {
     object_notavailable(x, "command");
-}
-
-static void patcherview_pending_anything(t_patcherview *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "anything");
 }
 
 static void *patcherview_pending_toolbarcommandvisible(t_patcherview *x)
@@ -671,9 +660,9 @@ static const t_classtable_message k_patcherview_messages[] = {
     {"fadetinge", PLIX_METHOD(patcherview_pending_fadetinge), {A_CANT}, 0, "patcherview_pending_fadetinge", {0, 0, 0}},
     {"resizenotify", PLIX_METHOD(patcherview_resizenotify), {A_CANT}, 0, "patcherview_resizenotify", {0, 0, 0}},
     {"visiblecanvasrectnotify", PLIX_METHOD(patcherview_visiblecanvasrectnotify), {A_CANT}, 0, "patcherview_visiblecanvasrectnotify", {0, 0, 0}},
-    {"updatecommand", PLIX_METHOD(patcherview_pending_updatecommand), {A_CANT}, 0, "patcherview_pending_updatecommand", {0, 0, 0}},
+    {"updatecommand", PLIX_METHOD(patcherview_updatecommand), {A_CANT}, 0, "patcherview_updatecommand", {0, 0, 0}},
     {"command", PLIX_METHOD(patcherview_pending_command), {A_GIMME}, 0, "patcherview_pending_command", {0, 0, 0}},
-    {"anything", PLIX_METHOD(patcherview_pending_anything), {A_GIMME}, 0, "patcherview_pending_anything", {0, 0, 0}},
+    {"anything", PLIX_METHOD(patcherview_anything), {A_GIMME}, 0, "patcherview_anything", {0, 0, 0}},
     {"toolbarcommandvisible", PLIX_METHOD(patcherview_pending_toolbarcommandvisible), {A_CANT}, 0, "patcherview_pending_toolbarcommandvisible", {0, 0, 0}},
     {"updatevisibletoolbarcommands", PLIX_METHOD(patcherview_pending_updatevisibletoolbarcommands), {A_CANT}, 0, "patcherview_pending_updatevisibletoolbarcommands", {0, 0, 0}},
     {"savewindow", PLIX_METHOD(patcherview_savewindow), {A_CANT}, 0, "patcherview_savewindow", {0, 0, 0}},

@@ -909,4 +909,47 @@ TEST_F(GuiPatcherView, EveryWayAViewGoesAwayLeavesNothingBehind)
     }
 }
 
+// The window commands the menus send the window's associated object: edit mode toggles and "unlock" unlocks,
+// select all takes every box only while unlocked, the menus' enabling query follows the lock, the canvas's
+// "edit" toggles edit mode, and a command the view does not perform says so.
+TEST_F(GuiPatcherView, WindowCommandsToggleEditModeAndSelectAllOnlyWhileUnlocked)
+{
+    t_patcherview *v = make({sym("")});
+    ASSERT_NE(v, nullptr);
+    uitestbox_new(patcher, 10, 10, 40, 20, 1, 1);
+    uitestbox_new(patcher, 10, 80, 40, 20, 1, 1);
+    auto &selection = patcherview_getcanvas(v)->getSelectedBoxes();
+    auto locked = [&] { return object_attr_getlong(v, gensym("locked")); };
+    auto enabled = [&](const char *command) {
+        t_atom_long spare = 0;
+        return (long)(t_ptr_int)object_method(v, gensym("updatecommand"), gensym(command), &spare);
+    };
+    auto send = [&](const char *command) { object_method_typed(v, gensym(command), 0, nullptr, nullptr); };
+
+    object_attr_setlong(v, gensym("locked"), 1);
+    send("selectall");
+    EXPECT_EQ(selection.getNumSelected(), 0);
+    EXPECT_EQ(enabled("selectall"), 0);
+    send("lock");
+    EXPECT_EQ(locked(), 0);
+    EXPECT_EQ(enabled("selectall"), 1);
+    send("selectall");
+    EXPECT_EQ(selection.getNumSelected(), 2);
+    send("lock");
+    EXPECT_EQ(locked(), 1);
+    EXPECT_EQ(selection.getNumSelected(), 0);
+    send("unlock");
+    send("unlock");
+    EXPECT_EQ(locked(), 0);
+    enabled("edit");
+    EXPECT_EQ(locked(), 1);
+    EXPECT_EQ(enabled("fixwidth"), -1);
+    {
+        PostCapture cap;
+        send("fixwidth");
+        EXPECT_NE(cap.text().find("fixwidth: not available yet"), std::string::npos);
+    }
+    object_free(v);
+}
+
 } // namespace
