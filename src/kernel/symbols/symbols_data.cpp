@@ -2567,6 +2567,31 @@ const char *const plix_symbols_names[PLIX_SYMBOLS_COUNT] = {
     "toptoolbar", /* 452 */
     "lefttoolbar", /* 453 */
     "righttoolbar", /* 454 */
+    "jboxgroup", /* 455 */
+    "componentnotify", /* 456 */
+    "getboxes", /* 457 */
+    "##jboxgrouplist##", /* 458 */
+    "boxgroups", /* 459 */
+    "boxgroup_create_wrapper", /* 460 */
+    "boxgroup_delete_wrapper", /* 461 */
+    "boxgroup_append", /* 462 */
+    "boxgroup_remove", /* 463 */
+    "getfilesquery", /* 464 */
+    "bpatchers", /* 465 */
+    "drag_replace", /* 466 */
+    "dragpatcher", /* 467 */
+    "transform_topatcher", /* 468 */
+    "getboxview", /* 469 */
+    "pop", /* 470 */
+    "updatepath", /* 471 */
+    "editedabstraction", /* 472 */
+    "freecontainedview", /* 473 */
+    "rebuildcontainedview", /* 474 */
+    "clickthrough", /* 475 */
+    "viewvisibility", /* 476 */
+    "preparetofree", /* 477 */
+    "clearclass", /* 478 */
+    "extract", /* 479 */
 };
 
 } // extern "C"
