@@ -1812,33 +1812,33 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "desktopui_seams", "redrawrect", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_jboxgroup_outline_seams.outline_new != g_jboxgroup_outline_seams_defaults.outline_new) {
+    if (g_jboxgroup_outline_seams.outline_new == g_jboxgroup_outline_seams_defaults.outline_new) {
         n++;
-        report(context, "jboxgroup_outline_seams", "outline_new", "not built yet: subsystem 10", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jboxgroup_outline_seams", "outline_new", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_jboxgroup_outline_seams.outline_update != g_jboxgroup_outline_seams_defaults.outline_update) {
+    if (g_jboxgroup_outline_seams.outline_update == g_jboxgroup_outline_seams_defaults.outline_update) {
         n++;
-        report(context, "jboxgroup_outline_seams", "outline_update", "not built yet: subsystem 10", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jboxgroup_outline_seams", "outline_update", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_jboxgroup_outline_seams.outline_show != g_jboxgroup_outline_seams_defaults.outline_show) {
+    if (g_jboxgroup_outline_seams.outline_show == g_jboxgroup_outline_seams_defaults.outline_show) {
         n++;
-        report(context, "jboxgroup_outline_seams", "outline_show", "not built yet: subsystem 10", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jboxgroup_outline_seams", "outline_show", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_jboxgroup_outline_seams.outline_setselected != g_jboxgroup_outline_seams_defaults.outline_setselected) {
+    if (g_jboxgroup_outline_seams.outline_setselected == g_jboxgroup_outline_seams_defaults.outline_setselected) {
         n++;
-        report(context, "jboxgroup_outline_seams", "outline_setselected", "not built yet: subsystem 10", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jboxgroup_outline_seams", "outline_setselected", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_jboxgroup_outline_seams.outline_fade != g_jboxgroup_outline_seams_defaults.outline_fade) {
+    if (g_jboxgroup_outline_seams.outline_fade == g_jboxgroup_outline_seams_defaults.outline_fade) {
         n++;
-        report(context, "jboxgroup_outline_seams", "outline_fade", "not built yet: subsystem 10", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jboxgroup_outline_seams", "outline_fade", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_jboxgroup_outline_seams.outline_delete != g_jboxgroup_outline_seams_defaults.outline_delete) {
+    if (g_jboxgroup_outline_seams.outline_delete == g_jboxgroup_outline_seams_defaults.outline_delete) {
         n++;
-        report(context, "jboxgroup_outline_seams", "outline_delete", "not built yet: subsystem 10", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jboxgroup_outline_seams", "outline_delete", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_jboxgroup_outline_seams.outline_view != g_jboxgroup_outline_seams_defaults.outline_view) {
+    if (g_jboxgroup_outline_seams.outline_view == g_jboxgroup_outline_seams_defaults.outline_view) {
         n++;
-        report(context, "jboxgroup_outline_seams", "outline_view", "not built yet: subsystem 10", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jboxgroup_outline_seams", "outline_view", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     return n;
 }

@@ -282,3 +282,46 @@ TEST_F(Bpatcher, ArgumentsReloadAFileBoxAndWaitOnAnEmbeddedOne)
     EXPECT_FALSE(marked(shown()));
     EXPECT_EQ(jbox_numinlets(bp), 2);
 }
+
+// The embedded patcher's inlet and outlet boxes number the box's ports as a subpatcher's do: moving, adding
+// and removing them while the parent's cords are attached keeps each cord on the port it was made to, with its
+// number following, and messages still reach the box they were meant for.
+TEST_F(Bpatcher, PortsFollowTheInletBoxesWhileCordsAreAttached)
+{
+    t_jpatcher *inner = shown();
+    ASSERT_NE(inner, nullptr);
+    t_jbox *ina = jpatcher_getboxfromid(inner, gensym("in-a")), *inb = jpatcher_getboxfromid(inner, gensym("in-b"));
+    ASSERT_TRUE(ina && inb);
+    t_jbox *i1 = box_of(p, "i1"), *i2 = box_of(p, "i2");
+    auto cord_into = [&](t_jbox *from) -> t_jpatchline * {
+        for (long i = 0; i < linklist_getsize(p->p_lines); i++) {
+            auto *l = (t_jpatchline *)linklist_getindex(p->p_lines, i);
+            if (l->l_box1 == from && l->l_box2 == bp)
+                return l;
+        }
+        return nullptr;
+    };
+    const auto check = [&](long n1, long n2, const char *where) {
+        SCOPED_TRACE(where);
+        t_jpatchline *c1 = cord_into(i1), *c2 = cord_into(i2);
+        ASSERT_TRUE(c1 && c2);
+        EXPECT_EQ(c1->l_inletnum, n1);
+        EXPECT_EQ(c2->l_inletnum, n2);
+        EXPECT_EQ(jbox_getinlet(bp, (long)c1->l_inletnum), (void *)c1->l_inlet);
+        EXPECT_EQ(jbox_getinlet(bp, (long)c2->l_inletnum), (void *)c2->l_inlet);
+        EXPECT_EQ(bang("i1"), "a int 1");
+        EXPECT_EQ(bang("i2"), "x int 2");
+    };
+    const t_rect r = ina->b_patching_rect;
+    jbox_setrect(ina, gensym("patching_rect"), 300., r.y, r.width, r.height);
+    check(1, 0, "in-a moved right of in-b");
+    atom av[3];
+    atom_setlong(av, 0);
+    atom_setlong(av + 1, 10);
+    atom_setlong(av + 2, 15);
+    object_method_typed(inner, gensym("inlet"), 3, av, nullptr);
+    EXPECT_EQ(jbox_numinlets(bp), 3);
+    check(2, 1, "a new inlet at the left");
+    jbox_setrect(ina, gensym("patching_rect"), 0., r.y, r.width, r.height);
+    check(0, 2, "in-a moved to the far left");
+}

@@ -6,6 +6,7 @@
 ** not make is never freed here. Main thread only.
 */
 #include "ui/patcherview/view/patcherview_private.h"
+#include "patcher/groups/jboxgroup.h"
 
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/objattr.h"
@@ -153,6 +154,7 @@ void *patcherview_new(symbol *, long argc, atom *argv)
     // 11.
     jpatcher_linkview(patcher, (object *)x);
     canvas.initBoundsAndVisibility();
+    jboxgroup_attach_patcherview((object *)x);   // the patcher's groups outline themselves here too
     // 12.
     ++s_instances;
     return x;
