@@ -125,9 +125,9 @@ void BoxGroupComponent::paint(juce::Graphics &g, const juce::AffineTransform &)
 void BoxGroupComponent::fillSeams()
 {
     jboxgroup_outline_seams &s = g_jboxgroup_outline_seams;
-    s.outline_new = [](object *view, t_jboxgroup *g, long argc, atom *argv) -> void * {
-        PatcherComponent *c = canvas_of(view);
-        return c ? new BoxGroupComponent(*c, view, g, argc, argv) : nullptr;
+    s.outline_new = [](object *v, t_jboxgroup *g, long argc, atom *argv) -> void * {
+        PatcherComponent *c = canvas_of(v);
+        return c ? new BoxGroupComponent(*c, v, g, argc, argv) : nullptr;
     };
     s.outline_update = [](void *o, long argc, atom *argv) {
         static_cast<BoxGroupComponent *>(o)->updateBoxes(argc, argv);
