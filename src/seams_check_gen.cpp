@@ -43,6 +43,7 @@
 #include "patcher/box/textfield.h"
 #include "patcher/document/seams.h"
 #include "patcher/editing/edits/boxes.h"
+#include "patcher/groups/jboxgroup.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
@@ -1830,6 +1831,34 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_desktopui_seams.redrawrect == g_desktopui_seams_defaults.redrawrect) {
         n++;
         report(context, "desktopui_seams", "redrawrect", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_jboxgroup_outline_seams.outline_new == g_jboxgroup_outline_seams_defaults.outline_new) {
+        n++;
+        report(context, "jboxgroup_outline_seams", "outline_new", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_jboxgroup_outline_seams.outline_update == g_jboxgroup_outline_seams_defaults.outline_update) {
+        n++;
+        report(context, "jboxgroup_outline_seams", "outline_update", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_jboxgroup_outline_seams.outline_show == g_jboxgroup_outline_seams_defaults.outline_show) {
+        n++;
+        report(context, "jboxgroup_outline_seams", "outline_show", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_jboxgroup_outline_seams.outline_setselected == g_jboxgroup_outline_seams_defaults.outline_setselected) {
+        n++;
+        report(context, "jboxgroup_outline_seams", "outline_setselected", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_jboxgroup_outline_seams.outline_fade == g_jboxgroup_outline_seams_defaults.outline_fade) {
+        n++;
+        report(context, "jboxgroup_outline_seams", "outline_fade", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_jboxgroup_outline_seams.outline_delete == g_jboxgroup_outline_seams_defaults.outline_delete) {
+        n++;
+        report(context, "jboxgroup_outline_seams", "outline_delete", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_jboxgroup_outline_seams.outline_view == g_jboxgroup_outline_seams_defaults.outline_view) {
+        n++;
+        report(context, "jboxgroup_outline_seams", "outline_view", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     return n;
 }

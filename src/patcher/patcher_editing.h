@@ -478,6 +478,14 @@ t_plixerr jpatchercontroller_jboxgroup_create_imp(t_jpatchercontroller *c, symbo
 t_plixerr jpatchercontroller_jboxgroup_delete_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
 t_plixerr jpatchercontroller_jboxgroup_append_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
 t_plixerr jpatchercontroller_jboxgroup_remove_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+/* The group edits on boxes (object atoms, monikers or box ids): create and append need 2 boxes, -1 otherwise. */
+t_plixerr jpatchercontroller_jboxgroup_create(t_jpatchercontroller *c, long argc, atom *argv);
+t_plixerr jpatchercontroller_jboxgroup_delete(t_jpatchercontroller *c, long argc, atom *argv);
+t_plixerr jpatchercontroller_jboxgroup_append(t_jpatchercontroller *c, long argc, atom *argv);
+t_plixerr jpatchercontroller_jboxgroup_remove(t_jpatchercontroller *c, long argc, atom *argv);
+t_invocation *jpatchercontroller_jboxgroup_newinvocation(t_jpatchercontroller *c, symbol *selector, long argc,
+                                                         atom *argv);
+t_plixerr jpatchercontroller_jboxgroup_newcreateinvocations(t_jpatchercontroller *c, long argc, atom *argv);
 
 t_plixerr jpatchercontroller_mapping_state_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
 t_plixerr jpatchercontroller_mapping_update_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);

@@ -633,6 +633,7 @@ typedef struct _jboxgroup {
     t_atom_long g_index;            /* 1-based position in the patcher's group list */
     struct _linklist *g_boxes;      /* member boxes in joining order; items not owned */
     struct _linklist *g_outlines;   /* at most one outline component per view; deleted by the group */
+    struct _linklist *g_views;      /* the views the group is attached to; items not owned */
 } t_jboxgroup;
 
 /* Called per (group, box) from the last group to the first; nonzero goes on to the next group. */

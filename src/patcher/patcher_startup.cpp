@@ -5,6 +5,7 @@
 ** before any class that declares style attributes). Runs once, on the main thread, after the files layer.
 */
 #include "patcher/patcher_startup.h"
+#include "patcher/groups/jboxgroup.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
@@ -123,6 +124,7 @@ extern "C" void patcher_startup(void)
     jpatchercontroller_initclass();
     undomanager_initclass();
     jpatcher_initclass();
+    jboxgroup_initclass();
     jbogus_initclass();     // placeholders stand in for classes that fail to load
     jnewobj_initclass();
     // The lists of what patchers need, which saving a top-level patcher asks for.

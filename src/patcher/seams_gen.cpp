@@ -9,6 +9,7 @@
 #include "patcher/box/textfield.h"
 #include "patcher/document/seams.h"
 #include "patcher/editing/edits/boxes.h"
+#include "patcher/groups/jboxgroup.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
@@ -484,6 +485,36 @@ symbol *placeholder_seams_default_systemfont_name(void)
     return {};
 }
 
+void *jboxgroup_outline_seams_default_outline_new(object *view, t_jboxgroup *g, long argc, atom *argv)
+{
+    return {};
+}
+
+void jboxgroup_outline_seams_default_outline_update(void *outline, long argc, atom *argv)
+{
+}
+
+void jboxgroup_outline_seams_default_outline_show(void *outline)
+{
+}
+
+void jboxgroup_outline_seams_default_outline_setselected(void *outline, long selected)
+{
+}
+
+void jboxgroup_outline_seams_default_outline_fade(void *outline)
+{
+}
+
+void jboxgroup_outline_seams_default_outline_delete(void *outline)
+{
+}
+
+object *jboxgroup_outline_seams_default_outline_view(void *outline)
+{
+    return {};
+}
+
 } // namespace
 
 textfield_seams g_textfield_seams = {
@@ -739,4 +770,23 @@ const placeholder_seams g_placeholder_seams_defaults = {
     placeholder_seams_default_text_measure,
     placeholder_seams_default_textlayout_draw,
     placeholder_seams_default_systemfont_name,
+};
+
+jboxgroup_outline_seams g_jboxgroup_outline_seams = {
+    jboxgroup_outline_seams_default_outline_new,
+    jboxgroup_outline_seams_default_outline_update,
+    jboxgroup_outline_seams_default_outline_show,
+    jboxgroup_outline_seams_default_outline_setselected,
+    jboxgroup_outline_seams_default_outline_fade,
+    jboxgroup_outline_seams_default_outline_delete,
+    jboxgroup_outline_seams_default_outline_view,
+};
+const jboxgroup_outline_seams g_jboxgroup_outline_seams_defaults = {
+    jboxgroup_outline_seams_default_outline_new,
+    jboxgroup_outline_seams_default_outline_update,
+    jboxgroup_outline_seams_default_outline_show,
+    jboxgroup_outline_seams_default_outline_setselected,
+    jboxgroup_outline_seams_default_outline_fade,
+    jboxgroup_outline_seams_default_outline_delete,
+    jboxgroup_outline_seams_default_outline_view,
 };

@@ -4,7 +4,7 @@
 #ifndef PLIX_KERNEL_PLIXSYMS_FIELDS_H
 #define PLIX_KERNEL_PLIXSYMS_FIELDS_H
 
-#define PLIX_SYMBOLS_COUNT 484
+#define PLIX_SYMBOLS_COUNT 509
 
 typedef struct plix_symbols_table {
     struct symbol *s_qnew; /* "qnew" */
@@ -491,6 +491,31 @@ typedef struct plix_symbols_table {
     struct symbol *s_zoomkey; /* "zoomkey" */
     struct symbol *s_launchbrowser; /* "launchbrowser" */
     struct symbol *s_angle_untitled; /* "<untitled>" */
+    struct symbol *s_jboxgroup; /* "jboxgroup" */
+    struct symbol *s_componentnotify; /* "componentnotify" */
+    struct symbol *s_getboxes; /* "getboxes" */
+    struct symbol *s_pound_jboxgrouplist; /* "##jboxgrouplist##" */
+    struct symbol *s_boxgroups; /* "boxgroups" */
+    struct symbol *s_boxgroup_create_wrapper; /* "boxgroup_create_wrapper" */
+    struct symbol *s_boxgroup_delete_wrapper; /* "boxgroup_delete_wrapper" */
+    struct symbol *s_boxgroup_append; /* "boxgroup_append" */
+    struct symbol *s_boxgroup_remove; /* "boxgroup_remove" */
+    struct symbol *s_getfilesquery; /* "getfilesquery" */
+    struct symbol *s_bpatchers; /* "bpatchers" */
+    struct symbol *s_drag_replace; /* "drag_replace" */
+    struct symbol *s_dragpatcher; /* "dragpatcher" */
+    struct symbol *s_transform_topatcher; /* "transform_topatcher" */
+    struct symbol *s_getboxview; /* "getboxview" */
+    struct symbol *s_pop; /* "pop" */
+    struct symbol *s_updatepath; /* "updatepath" */
+    struct symbol *s_editedabstraction; /* "editedabstraction" */
+    struct symbol *s_freecontainedview; /* "freecontainedview" */
+    struct symbol *s_rebuildcontainedview; /* "rebuildcontainedview" */
+    struct symbol *s_clickthrough; /* "clickthrough" */
+    struct symbol *s_viewvisibility; /* "viewvisibility" */
+    struct symbol *s_preparetofree; /* "preparetofree" */
+    struct symbol *s_clearclass; /* "clearclass" */
+    struct symbol *s_extract; /* "extract" */
 } t_plix_symbols_table;
 
 /* psym_NAME: the symbol of NAME (the table must exist: the kernel is started). */
@@ -978,5 +1003,30 @@ typedef struct plix_symbols_table {
 #define psym_zoomkey (g_plix_symbols->s_zoomkey)
 #define psym_launchbrowser (g_plix_symbols->s_launchbrowser)
 #define psym_angle_untitled (g_plix_symbols->s_angle_untitled)
+#define psym_jboxgroup (g_plix_symbols->s_jboxgroup)
+#define psym_componentnotify (g_plix_symbols->s_componentnotify)
+#define psym_getboxes (g_plix_symbols->s_getboxes)
+#define psym_pound_jboxgrouplist (g_plix_symbols->s_pound_jboxgrouplist)
+#define psym_boxgroups (g_plix_symbols->s_boxgroups)
+#define psym_boxgroup_create_wrapper (g_plix_symbols->s_boxgroup_create_wrapper)
+#define psym_boxgroup_delete_wrapper (g_plix_symbols->s_boxgroup_delete_wrapper)
+#define psym_boxgroup_append (g_plix_symbols->s_boxgroup_append)
+#define psym_boxgroup_remove (g_plix_symbols->s_boxgroup_remove)
+#define psym_getfilesquery (g_plix_symbols->s_getfilesquery)
+#define psym_bpatchers (g_plix_symbols->s_bpatchers)
+#define psym_drag_replace (g_plix_symbols->s_drag_replace)
+#define psym_dragpatcher (g_plix_symbols->s_dragpatcher)
+#define psym_transform_topatcher (g_plix_symbols->s_transform_topatcher)
+#define psym_getboxview (g_plix_symbols->s_getboxview)
+#define psym_pop (g_plix_symbols->s_pop)
+#define psym_updatepath (g_plix_symbols->s_updatepath)
+#define psym_editedabstraction (g_plix_symbols->s_editedabstraction)
+#define psym_freecontainedview (g_plix_symbols->s_freecontainedview)
+#define psym_rebuildcontainedview (g_plix_symbols->s_rebuildcontainedview)
+#define psym_clickthrough (g_plix_symbols->s_clickthrough)
+#define psym_viewvisibility (g_plix_symbols->s_viewvisibility)
+#define psym_preparetofree (g_plix_symbols->s_preparetofree)
+#define psym_clearclass (g_plix_symbols->s_clearclass)
+#define psym_extract (g_plix_symbols->s_extract)
 
 #endif

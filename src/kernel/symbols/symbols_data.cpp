@@ -2596,6 +2596,31 @@ const char *const plix_symbols_names[PLIX_SYMBOLS_COUNT] = {
     "zoomkey", /* 481 */
     "launchbrowser", /* 482 */
     "<untitled>", /* 483 */
+    "jboxgroup", /* 484 */
+    "componentnotify", /* 485 */
+    "getboxes", /* 486 */
+    "##jboxgrouplist##", /* 487 */
+    "boxgroups", /* 488 */
+    "boxgroup_create_wrapper", /* 489 */
+    "boxgroup_delete_wrapper", /* 490 */
+    "boxgroup_append", /* 491 */
+    "boxgroup_remove", /* 492 */
+    "getfilesquery", /* 493 */
+    "bpatchers", /* 494 */
+    "drag_replace", /* 495 */
+    "dragpatcher", /* 496 */
+    "transform_topatcher", /* 497 */
+    "getboxview", /* 498 */
+    "pop", /* 499 */
+    "updatepath", /* 500 */
+    "editedabstraction", /* 501 */
+    "freecontainedview", /* 502 */
+    "rebuildcontainedview", /* 503 */
+    "clickthrough", /* 504 */
+    "viewvisibility", /* 505 */
+    "preparetofree", /* 506 */
+    "clearclass", /* 507 */
+    "extract", /* 508 */
 };
 
 } // extern "C"

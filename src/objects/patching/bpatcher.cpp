@@ -26,6 +26,7 @@
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "data/translate/translate.h"
 #include "patcher/legacy/legacy.h"
@@ -218,6 +219,19 @@ void *load(t_jbpatcher *x, const char *name, short path, t_fourcc type)
     return o;
 }
 
+/* 0 when the file is in the parent patcher's folder or is found on the search path, else -1. */
+long checkpath(t_jbpatcher *x, const char *name, short path)
+{
+    t_jpatcher *parent = x->b_box.b_patcher;
+    if (path && parent && parent->p_path && path == (short)parent->p_path)
+        return 0;
+    char found[MAX_PATH_CHARS];
+    std::snprintf(found, sizeof found, "%s", name);
+    short where = 0;
+    t_fourcc type = 0;
+    return locatefile_extended(found, &where, &type, nullptr, 0) == 0 && where == path ? 0 : -1;
+}
+
 void doreplace(t_jbpatcher *x, symbol *n)
 {
     if (!named(n)) {
@@ -247,12 +261,54 @@ void doreplace(t_jbpatcher *x, symbol *n)
         setpatcher(x, nullptr);
         return;
     }
+    // A file of another patcher type gives way to the ".plixpat" of the same name beside it.
+    if (type != PLIX_FOURCC('J', 'S', 'O', 'N')) {
+        std::string sibling = found;
+        const size_t dot = sibling.rfind('.');
+        if (dot != std::string::npos && dot > 0)
+            sibling.resize(dot);
+        sibling += ".plixpat";
+        if (sibling.size() < MAX_FILENAME_CHARS && path_exists(path, sibling.c_str())) {
+            std::snprintf(found, sizeof found, "%s", sibling.c_str());
+            type = PLIX_FOURCC('J', 'S', 'O', 'N');
+        }
+    }
     void *o = load(x, found, path, type);
     if (!o)
         object_error((object *)x, str_tr("bpatcher: error loading patcher %s"), n->s_name);
     x->b_name = n;
     x->b_path = path;
     x->b_type = type;
+    setpatcher(x, (object *)o);
+    if (checkpath(x, found, path) != 0)
+        object_warn((object *)x, str_tr("%s: patcher is not in the search path"), n->s_name);
+}
+
+/* Reloads the file after it changed on disk, or after the arguments changed; embedded patchers have no file. */
+void reload(t_jbpatcher *x)
+{
+    if (x->b_embed || !named(x->b_name))
+        return;
+    if (!x->b_shown) {
+        doreplace(x, x->b_name);
+        return;
+    }
+    object *target = (object *)(x->b_outer ? x->b_outer : x->b_shown);
+    if (zgetfn(target, psym_preparetofree))
+        object_method(target, psym_preparetofree);
+    object *savedB = csym_pound_B->s_thing;
+    csym_pound_B->s_thing = (object *)x;
+    char name[MAX_PATH_CHARS];
+    std::snprintf(name, sizeof name, "%s", x->b_name->s_name);
+    short path = x->b_path;
+    t_fourcc type = x->b_type;
+    // The file is looked for again where it was found; a moved file is found by name.
+    if (!path_exists(path, name) && locatefile_extended(name, &path, &type, &type, 1) != 0)
+        path = x->b_path;
+    void *o = load(x, name, path, type);
+    csym_pound_B->s_thing = savedB;
+    if (!o)
+        object_error((object *)x, str_tr("bpatcher: error loading patcher %s"), x->b_name->s_name);
     setpatcher(x, (object *)o);
 }
 
@@ -359,6 +415,36 @@ long bp_one(t_jbpatcher *)
 long bp_hittest(t_jbpatcher *x)
 {
     return x->b_shown || !object_attr_getlong(x, sym("clickthrough")) ? 1 : 0;
+}
+
+bool edited_abstraction(t_jbpatcher *x)
+{
+    return x->b_shown && object_attr_getlong(x->b_shown, psym_editedabstraction) != 0;
+}
+
+void *bp_notify(t_jbpatcher *x, symbol *, symbol *msg, void *sender, void *data)
+{
+    if (x->b_ready && msg == csym_attr_modified && sender == x) {
+        symbol *attr = data && zgetfn((object *)data, csym_getname) ? (symbol *)object_method(data, csym_getname)
+                                                                     : nullptr;
+        if (attr == psym_viewvisibility)
+            return nullptr;
+        if (attr == csym_args) {
+            if (x->b_embed || edited_abstraction(x))
+                jpatcher_error_obtrusive(x->b_box.b_patcher, (object *)x,
+                                         str_tr("args will be updated when patcher is reloaded"), nullptr, nullptr,
+                                         nullptr);
+            else
+                reload(x);
+        }
+    }
+    return nullptr;   // the box header keeps no notify of its own yet
+}
+
+/* Sent by the shown patcher when its file changed on disk. */
+void bp_pupdate(t_jbpatcher *x, void *, void *)
+{
+    reload(x);
 }
 
 /* The old text form: x y w h, offset x y, then the file name, a flags integer and the arguments. */
@@ -524,6 +610,8 @@ extern "C" void jbpatcher_initclass(void)
     class_addmethod(c, PLIX_METHOD(bp_one), "hideobjecttransforms", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(bp_one), "defaultvisibility", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(bp_hittest), "hittest", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(bp_notify), "notify", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(bp_pupdate), "pupdate", A_CANT, 0);
     class_register(csym_box, c);
     s_class = c;
 }

@@ -66,11 +66,6 @@ void jpatcher_getsearchdata(t_jpatcher *x, void *, symbol **, symbol **)
 {
     object_notavailable(x, "getsearchdata");
 }
-t_plixerr jboxgroup_boxes_forbox(t_jbox *, long *, atom **) { return -1; }
-t_plixerr jboxgroup_newforpatcherview(object *, t_jpatcher *, long, atom *) { return -1; }
-long patcherview_freegroup_withboxes(object *, long, atom *) { return 0; }
-void jboxgroup_appendtodictionary(t_jpatcher *, struct _dictionary *) {}
-void jboxgroup_restorefromdictionary(t_jpatcher *, struct _dictionary *) {}
 object *jpatcher_get_firstview(t_jpatcher *) { return nullptr; }
 t_plixerr jpatcher_get_gridsize(t_jpatcher *, double *, double *) { return -1; }
 void jpatcher_api_init() {}
@@ -98,10 +93,6 @@ t_plixerr jpatchercontroller_movesnapshot_imp(t_jpatchercontroller *, symbol *, 
 t_plixerr jpatchercontroller_namesnapshot_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
 t_plixerr jpatchercontroller_autosavesnapshot_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
 t_plixerr jpatchercontroller_setparameterbanks_state_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_jboxgroup_create_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_jboxgroup_delete_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_jboxgroup_append_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_jboxgroup_remove_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
 t_plixerr jpatchercontroller_mapping_state_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
 t_plixerr jpatchercontroller_mapping_update_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
 t_plixerr jpatchercontroller_mapping_delete_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }

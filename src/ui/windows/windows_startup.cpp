@@ -9,6 +9,7 @@
 
 #include "kernel/threads/systhread.h"
 #include "ui/interface/interface.h"
+#include "ui/patcherview/groups/BoxGroupComponent.h"
 #include "ui/patcherview/notices/patcherview_startup.h"
 #include "ui/patcherview/view/patcherview.h"
 #include "ui/windows/menus/jm.h"
@@ -24,6 +25,7 @@ extern "C" void ui_windows_startup(void)
     jmenu_init();
     jmenu_fillseams();
     ui_patcherview_startup();
+    BoxGroupComponent::fillSeams();
     jwind_initclass();
     jwind_fillseams();
     // Patcher views are interface components: they exist only where the interface's message loop runs, so a

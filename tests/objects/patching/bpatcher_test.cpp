@@ -13,6 +13,8 @@
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
+#include "kernel/objects/obex.h"
+#include "kernel/objects/extratable.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
@@ -205,3 +207,121 @@ TEST(BpatcherOldForm, StdargsReadsGeometryNameFlagsAndArguments)
 }
 
 } // namespace
+
+namespace {
+
+/* A marker on a patcher: a patcher made again by a reload has none. */
+void mark(t_jpatcher *q)
+{
+    object_obex_storeflags(q, gensym("bpatcher_test_marker"), (object *)q, OBJ_FLAG_DATA);
+}
+
+bool marked(t_jpatcher *q)
+{
+    object *o = nullptr;
+    return q && object_obex_lookup(q, gensym("bpatcher_test_marker"), &o) == 0 && o == (object *)q;
+}
+
+/* Loads the named file into the box with the parent's folder as the default folder. */
+void replace_with(t_jpatcher *p, t_jbox *bp, const char *name)
+{
+    const short savedpath = path_getdefault();
+    path_setdefault((short)p->p_path, 0);
+    atom a;
+    atom_setsym(&a, gensym(name));
+    typedmess((object *)bp, gensym("replace"), 1, &a);
+    path_setdefault(savedpath, 0);
+}
+
+} // namespace
+
+TEST_F(Bpatcher, AFileOfAnotherTypeGivesWayToItsPlixpatSibling)
+{
+    object_attr_setlong(bp, gensym("embed"), 0);
+    replace_with(p, bp, "bpsibling.txt");
+    ASSERT_EQ(object_classname(jbox_getobject(bp)), gensym("jpatcher"));
+    EXPECT_EQ(jbox_numinlets(bp), 2);
+    EXPECT_EQ(jbox_numoutlets(bp), 1);
+    EXPECT_EQ(object_attr_getsym(bp, gensym("name")), gensym("bpsibling.txt"));
+}
+
+// Arguments of a file box reload its patcher; those of an embedded box, or of a patcher with unsaved edits,
+// only say that they wait for the next reload.
+TEST_F(Bpatcher, ArgumentsReloadAFileBoxAndWaitOnAnEmbeddedOne)
+{
+    atom one;
+    atom_setlong(&one, 1);
+    {
+        PostCapture cap;
+        mark(shown());
+        object_attr_setvalueof(bp, gensym("args"), 1, &one);
+        EXPECT_NE(cap.text().find("args will be updated when patcher is reloaded"), std::string::npos) << cap.text();
+        EXPECT_TRUE(marked(shown())) << "an embedded patcher is not reloaded";
+    }
+    object_attr_setlong(bp, gensym("embed"), 0);
+    replace_with(p, bp, "bpsibling.plixpat");
+    ASSERT_EQ(jbox_numinlets(bp), 2);
+    mark(shown());
+    const short savedpath = path_getdefault();
+    path_setdefault((short)p->p_path, 0);
+    {
+        PostCapture cap;
+        atom two[2];
+        atom_setlong(two, 1);
+        atom_setlong(two + 1, 2);
+        object_attr_setvalueof(bp, gensym("args"), 2, two);
+        EXPECT_EQ(cap.text().find("args will be updated"), std::string::npos) << cap.text();
+    }
+    path_setdefault(savedpath, 0);
+    ASSERT_EQ(object_classname(jbox_getobject(bp)), gensym("jpatcher"));
+    EXPECT_FALSE(marked(shown())) << "a file box reloads";
+    EXPECT_EQ(jbox_numinlets(bp), 2);
+    // A change of the file on disk reloads it too.
+    mark(shown());
+    object_method(bp, gensym("pupdate"), bp, shown());
+    EXPECT_FALSE(marked(shown()));
+    EXPECT_EQ(jbox_numinlets(bp), 2);
+}
+
+// The embedded patcher's inlet and outlet boxes number the box's ports as a subpatcher's do: moving, adding
+// and removing them while the parent's cords are attached keeps each cord on the port it was made to, with its
+// number following, and messages still reach the box they were meant for.
+TEST_F(Bpatcher, PortsFollowTheInletBoxesWhileCordsAreAttached)
+{
+    t_jpatcher *inner = shown();
+    ASSERT_NE(inner, nullptr);
+    t_jbox *ina = jpatcher_getboxfromid(inner, gensym("in-a")), *inb = jpatcher_getboxfromid(inner, gensym("in-b"));
+    ASSERT_TRUE(ina && inb);
+    t_jbox *i1 = box_of(p, "i1"), *i2 = box_of(p, "i2");
+    auto cord_into = [&](t_jbox *from) -> t_jpatchline * {
+        for (long i = 0; i < linklist_getsize(p->p_lines); i++) {
+            auto *l = (t_jpatchline *)linklist_getindex(p->p_lines, i);
+            if (l->l_box1 == from && l->l_box2 == bp)
+                return l;
+        }
+        return nullptr;
+    };
+    const auto check = [&](long n1, long n2, const char *where) {
+        SCOPED_TRACE(where);
+        t_jpatchline *c1 = cord_into(i1), *c2 = cord_into(i2);
+        ASSERT_TRUE(c1 && c2);
+        EXPECT_EQ(c1->l_inletnum, n1);
+        EXPECT_EQ(c2->l_inletnum, n2);
+        EXPECT_EQ(jbox_getinlet(bp, (long)c1->l_inletnum), (void *)c1->l_inlet);
+        EXPECT_EQ(jbox_getinlet(bp, (long)c2->l_inletnum), (void *)c2->l_inlet);
+        EXPECT_EQ(bang("i1"), "a int 1");
+        EXPECT_EQ(bang("i2"), "x int 2");
+    };
+    const t_rect r = ina->b_patching_rect;
+    jbox_setrect(ina, gensym("patching_rect"), 300., r.y, r.width, r.height);
+    check(1, 0, "in-a moved right of in-b");
+    atom av[3];
+    atom_setlong(av, 0);
+    atom_setlong(av + 1, 10);
+    atom_setlong(av + 2, 15);
+    object_method_typed(inner, gensym("inlet"), 3, av, nullptr);
+    EXPECT_EQ(jbox_numinlets(bp), 3);
+    check(2, 1, "a new inlet at the left");
+    jbox_setrect(ina, gensym("patching_rect"), 0., r.y, r.width, r.height);
+    check(0, 2, "in-a moved to the far left");
+}

@@ -16,6 +16,7 @@
 #include "ui/patcherview/canvas/PatcherCanvasCord.h"
 #include "ui/patcherview/canvas/PatcherCanvasHost.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/groups/BoxGroupSelection.h"
 #include "ui/patcherview/handles/BoxSizingComponent.h"
 
 #include <cassert>
@@ -49,6 +50,8 @@ void SelectedComponentSet<Item>::itemSelected(Item *c)
     c->repaint();
     notifySelectionChanged(c);
     assert(members.size() == (size_t)this->getNumSelected());
+    if constexpr (std::is_same<Item, PatcherCanvasBox>::value)
+        boxgroup_selectmembers(canvas, c);   // a group is selected as one
 }
 
 template <class Item>

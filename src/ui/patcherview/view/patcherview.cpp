@@ -6,7 +6,11 @@
 ** not make is never freed here. Main thread only.
 */
 #include "ui/patcherview/view/patcherview_private.h"
+<<<<<<< HEAD
 #include "ui/patcherview/commands/patcherview_commands.h"
+=======
+#include "patcher/groups/jboxgroup.h"
+>>>>>>> groups58
 
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/objattr.h"
@@ -154,6 +158,7 @@ void *patcherview_new(symbol *, long argc, atom *argv)
     // 11.
     jpatcher_linkview(patcher, (object *)x);
     canvas.initBoundsAndVisibility();
+    jboxgroup_attach_patcherview((object *)x);   // the patcher's groups outline themselves here too
     // 12.
     ++s_instances;
     return x;
