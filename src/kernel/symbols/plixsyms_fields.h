@@ -4,7 +4,7 @@
 #ifndef PLIX_KERNEL_PLIXSYMS_FIELDS_H
 #define PLIX_KERNEL_PLIXSYMS_FIELDS_H
 
-#define PLIX_SYMBOLS_COUNT 455
+#define PLIX_SYMBOLS_COUNT 458
 
 typedef struct plix_symbols_table {
     struct symbol *s_qnew; /* "qnew" */
@@ -462,6 +462,9 @@ typedef struct plix_symbols_table {
     struct symbol *s_toptoolbar; /* "toptoolbar" */
     struct symbol *s_lefttoolbar; /* "lefttoolbar" */
     struct symbol *s_righttoolbar; /* "righttoolbar" */
+    struct symbol *s_patcher_box_selection; /* "patcher_box_selection" */
+    struct symbol *s_text_editingcolor; /* "text_editingcolor" */
+    struct symbol *s_getcaretcolor; /* "getcaretcolor" */
 } t_plix_symbols_table;
 
 /* psym_NAME: the symbol of NAME (the table must exist: the kernel is started). */
@@ -920,5 +923,8 @@ typedef struct plix_symbols_table {
 #define psym_toptoolbar (g_plix_symbols->s_toptoolbar)
 #define psym_lefttoolbar (g_plix_symbols->s_lefttoolbar)
 #define psym_righttoolbar (g_plix_symbols->s_righttoolbar)
+#define psym_patcher_box_selection (g_plix_symbols->s_patcher_box_selection)
+#define psym_text_editingcolor (g_plix_symbols->s_text_editingcolor)
+#define psym_getcaretcolor (g_plix_symbols->s_getcaretcolor)
 
 #endif

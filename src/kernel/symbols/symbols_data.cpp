@@ -2567,6 +2567,9 @@ const char *const plix_symbols_names[PLIX_SYMBOLS_COUNT] = {
     "toptoolbar", /* 452 */
     "lefttoolbar", /* 453 */
     "righttoolbar", /* 454 */
+    "patcher_box_selection", /* 455 */
+    "text_editingcolor", /* 456 */
+    "getcaretcolor", /* 457 */
 };
 
 } // extern "C"
