@@ -461,6 +461,9 @@ void setup_textfield(t_jbox *b)
         object_attr_setlong(tf, y.autofixwidth, 1);
     if (object_attr_get(tf, y.editonclick))
         object_attr_setlong(tf, y.editonclick, 0);
+    // An object box's text is one line: Return enters it (Shift+Return too) instead of breaking the line.
+    if (object_attr_get(tf, csym_wantsreturn))
+        object_attr_setlong(tf, csym_wantsreturn, 0);
     jnewobj_settextmargins(b, b->b_patcher);
 }
 
