@@ -44,13 +44,16 @@ bool contains(const char *name, const std::string &p)
     return strstr(name, p.c_str()) != nullptr;
 }
 
-std::vector<symbol *> sorted_classnames(symbol *ns)
+/* The namespace's class names that keep answers true, sorted by name (only what is kept is sorted). */
+template <typename Keep> std::vector<symbol *> sorted_classnames(symbol *ns, Keep keep)
 {
     long n = 0;
     symbol **names = nullptr;
     std::vector<symbol *> out;
     if (class_namespace_getclassnames(ns, &n, &names) == 0 && names) {
-        out.assign(names, names + n);
+        for (long i = 0; i < n; i++)
+            if (names[i] && keep(names[i]))
+                out.push_back(names[i]);
         sysmem_freeptr(names);
     }
     std::sort(out.begin(), out.end(), [](symbol *a, symbol *b) { return strcmp(a->s_name, b->s_name) < 0; });
@@ -211,20 +214,19 @@ void newobj_autocompletion_query(t_jbox *b, const char *pattern, long mode, long
     std::vector<symbol *> found;
     if (ns != gensym("box")) {
         // A patcher domain: its own classes by prefix, content or (unknown yet) digest.
-        for (symbol *s : sorted_classnames(ns)) {
+        found = sorted_classnames(ns, [&](symbol *s) {
             const bool prefix = begins(s->s_name, p);
             const bool content = !prefix && p.size() >= 2 && contains(s->s_name, p);
-            if ((mode == 0 && prefix) || (mode == 1 && content))
-                found.push_back(s);
-            if (found.size() >= NEWOBJ_COMPLETION_MAXDOMAINNAMES)
-                break;
-        }
+            return (mode == 0 && prefix) || (mode == 1 && content);
+        });
+        if (found.size() > NEWOBJ_COMPLETION_MAXDOMAINNAMES)
+            found.resize(NEWOBJ_COMPLETION_MAXDOMAINNAMES);
         hand_out(found, gensym("object"), count, names, kinds);
         return;
     }
     std::unordered_set<symbol *> seen;
-    for (symbol *s : sorted_classnames(ns))
-        if (box_query_keeps(s->s_name, p, mode) && seen.insert(s).second)
+    for (symbol *s : sorted_classnames(ns, [&](symbol *s) { return box_query_keeps(s->s_name, p, mode); }))
+        if (seen.insert(s).second)
             found.push_back(s);
     if (mode == 0 || mode == 1) {
         long n = 0;

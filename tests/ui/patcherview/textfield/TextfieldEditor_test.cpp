@@ -6,6 +6,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "app/prefs/prefs.h"
+#include "app/prefs/userhistory.h"
+#include "kernel/memory/sysmem.h"
 #include "data/boxtext/boxtext.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/linklist.h"
@@ -213,6 +215,12 @@ TEST_F(BoxEdit, TypedTextIsEnteredOnReturnAsOneUndoableStep)
     EXPECT_EQ(TextfieldComponent::getCanvasEditBox(view->getCanvas()), nullptr);
     EXPECT_EQ(text(), "+ 105");
     EXPECT_NE(undoName(), startUndo) << "the entry is an undo step";
+    long n = 0;
+    t_historyentry *typed = nullptr;
+    userhistory_search(gensym("newobj"), "", &n, &typed);
+    ASSERT_GT(n, 0);
+    EXPECT_STREQ(typed[0].h_text->s_name, "+") << "the typed name is the most recent of the history";
+    sysmem_freeptr(typed);
     ASSERT_EQ(jpatchercontroller_undo(controller()), PLIX_ERR_NONE);
     EXPECT_EQ(text(), "+ 1") << "one undo puts the old text back";
 }
