@@ -35,7 +35,7 @@ TextfieldTextEditor::~TextfieldTextEditor()
 
 void TextfieldTextEditor::mouseEnter(const juce::MouseEvent &e)
 {
-    boxComponent.setInspectorButtonShown(false);
+    // The canvas's attribute-panel button over the box is left to the canvas's own mouse handling.
     juce::TextEditor::mouseEnter(e);
 }
 
