@@ -5,6 +5,7 @@
 ** there but unreadable is set aside as "<name>.bad" before the defaults apply, never overwritten.
 */
 #include "app/prefs/prefs.h"
+#include "app/prefs/userhistory.h"
 #include "app/prefs/prefs_private.h"
 
 #include "kernel/containers/dictionary.h"
@@ -681,6 +682,7 @@ void preferences_shutdown(void)
         s_preferences_watcher_instance = nullptr;
     }
     preferences_savenow();
+    userhistory_save();
     if (s_restored_dictionary)
         object_free(s_restored_dictionary);
     s_restored_dictionary = nullptr;

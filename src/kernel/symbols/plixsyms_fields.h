@@ -4,7 +4,7 @@
 #ifndef PLIX_KERNEL_PLIXSYMS_FIELDS_H
 #define PLIX_KERNEL_PLIXSYMS_FIELDS_H
 
-#define PLIX_SYMBOLS_COUNT 509
+#define PLIX_SYMBOLS_COUNT 512
 
 typedef struct plix_symbols_table {
     struct symbol *s_qnew; /* "qnew" */
@@ -516,6 +516,9 @@ typedef struct plix_symbols_table {
     struct symbol *s_preparetofree; /* "preparetofree" */
     struct symbol *s_clearclass; /* "clearclass" */
     struct symbol *s_extract; /* "extract" */
+    struct symbol *s_patcher_box_selection; /* "patcher_box_selection" */
+    struct symbol *s_text_editingcolor; /* "text_editingcolor" */
+    struct symbol *s_getcaretcolor; /* "getcaretcolor" */
 } t_plix_symbols_table;
 
 /* psym_NAME: the symbol of NAME (the table must exist: the kernel is started). */
@@ -1028,5 +1031,8 @@ typedef struct plix_symbols_table {
 #define psym_preparetofree (g_plix_symbols->s_preparetofree)
 #define psym_clearclass (g_plix_symbols->s_clearclass)
 #define psym_extract (g_plix_symbols->s_extract)
+#define psym_patcher_box_selection (g_plix_symbols->s_patcher_box_selection)
+#define psym_text_editingcolor (g_plix_symbols->s_text_editingcolor)
+#define psym_getcaretcolor (g_plix_symbols->s_getcaretcolor)
 
 #endif

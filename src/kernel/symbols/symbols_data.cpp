@@ -2621,6 +2621,9 @@ const char *const plix_symbols_names[PLIX_SYMBOLS_COUNT] = {
     "preparetofree", /* 506 */
     "clearclass", /* 507 */
     "extract", /* 508 */
+    "patcher_box_selection", /* 509 */
+    "text_editingcolor", /* 510 */
+    "getcaretcolor", /* 511 */
 };
 
 } // extern "C"

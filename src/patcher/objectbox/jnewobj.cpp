@@ -6,6 +6,9 @@
 ** out of the constructor. Main thread only.
 */
 #include "patcher/objectbox/jnewobj_private.h"
+#include "patcher/objectbox/newobj_completion.h"
+#include "app/prefs/userhistory.h"
+#include "kernel/services/eventcontext.h"
 
 #include "app/appobject/appsettings.h"
 #include "data/boxtext/boxtext.h"
@@ -461,6 +464,9 @@ void setup_textfield(t_jbox *b)
         object_attr_setlong(tf, y.autofixwidth, 1);
     if (object_attr_get(tf, y.editonclick))
         object_attr_setlong(tf, y.editonclick, 0);
+    // An object box's text is one line: Return enters it (Shift+Return too) instead of breaking the line.
+    if (object_attr_get(tf, csym_wantsreturn))
+        object_attr_setlong(tf, csym_wantsreturn, 0);
     jnewobj_settextmargins(b, b->b_patcher);
 }
 
@@ -913,6 +919,7 @@ long jnewobj_initclass(void)
     class_addmethod(c, PLIX_METHOD(jnewobj_postname), "postname", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(jnewobj_noautolockunselected), "noautolockunselected", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(jnewobj_updatetextmargins), "updatetextmargins", A_CANT, 0);
+    newobj_completion_addmethods(c);
     // No "notify" yet, as for every box (jbox_initclass): the kernel skips a client without the method.
 
     jnewobj_addstandardtransforms(c);
@@ -996,6 +1003,12 @@ void jnewobj_enter(t_jbox *b)
     if (text.empty() && !o)
         return;
     const std::string name = first_word(text.c_str());
+    // A name the user typed is remembered for completion (texts set by loading or scripting are not).
+    if (!name.empty()) {
+        const t_eventcontext *ec = eventcontext_get();
+        if (ec && ec->e_variant == EVENTCONTEXT_VARIANT_ENTERTEXT)
+            userhistory_add(gensym("newobj"), gensym(name.c_str()), gensym("object"), nullptr);
+    }
     symbol *ns = b->b_patcher && b->b_patcher->p_classnamespace ? b->b_patcher->p_classnamespace : Y().box;
     const bool ui = !is_p_or_patcher(gensym(name.c_str())) && ui_class_named(ns, gensym(name.c_str()));
 

@@ -26,6 +26,7 @@
 #include "ui/patcherview/canvas/PatcherCanvasHost.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/mouse/BoxInputListeners.h"
+#include "ui/patcherview/textfield/TextfieldComponent.h"
 #include "ui/patcherview/zoom/ZoomController.h"
 
 #include <cassert>
@@ -148,11 +149,13 @@ BoxComponent::BoxComponent(PatcherComponent &c, t_jbox *b, object *v)
     notifyLocked(canvas.getLocked());
     boxMouseListener = std::make_unique<BoxComponentMouseListener>(*this);
     movementWatcher = std::make_unique<BoxMovementWatcher>(*this);
+    makeTextfieldComponent();
 }
 
 BoxComponent::~BoxComponent()
 {
     assert(systhread_ismainthread());
+    textfieldComponent.reset();   // first: its edit ends while the box is whole
     movementWatcher.reset();
     boxMouseListener.reset();
     if (layers)
@@ -222,6 +225,8 @@ void BoxComponent::moved()
 void BoxComponent::resized()
 {
     placeContained();
+    if (textfieldComponent)
+        textfieldComponent->updateComponentBounds();
     setImageBuffered(box->b_useimagebuffer && getZoomFactor() <= BOXLAYER_MAXZOOM);
     invalidateFrame();
 }
@@ -284,6 +289,8 @@ void BoxComponent::notifyLocked(bool locked)
 void BoxComponent::notify_canhilite(bool locked)
 {
     notifyLocked(locked);
+    if (textfieldComponent)
+        textfieldComponent->updateMouseInterception();
 }
 
 bool BoxComponent::isSelected() const
@@ -444,16 +451,29 @@ void repaint_text(BoxComponent &c)
 }
 } // namespace
 
-void BoxComponent::notify_textchanged() { repaint_text(*this); }
-void BoxComponent::notify_textcolor() { repaint_text(*this); }
-void BoxComponent::notify_wordwrap() { repaint_text(*this); }
-void BoxComponent::notify_useellipsis() { repaint_text(*this); }
-void BoxComponent::notify_textmargins() { repaint_text(*this); }
-void BoxComponent::notify_readonly() {}
-void BoxComponent::notify_autoscroll() {}
-void BoxComponent::notify_wantsreturn() {}
-void BoxComponent::notify_wantstab() {}
-void BoxComponent::notify_editonclick() {}
+namespace {
+/* A text setting changed: an editor in the box takes the settings, font, colours and text again. */
+void refresh_editor(BoxComponent &c)
+{
+    if (TextfieldComponent *t = c.getTextfieldComponent())
+        t->somethingChanged();
+}
+} // namespace
+
+void BoxComponent::notify_textchanged() { repaint_text(*this); refresh_editor(*this); }
+void BoxComponent::notify_textcolor() { repaint_text(*this); refresh_editor(*this); }
+void BoxComponent::notify_wordwrap() { repaint_text(*this); refresh_editor(*this); }
+void BoxComponent::notify_useellipsis() { repaint_text(*this); refresh_editor(*this); }
+void BoxComponent::notify_textmargins() { repaint_text(*this); refresh_editor(*this); }
+void BoxComponent::notify_readonly() { refresh_editor(*this); }
+void BoxComponent::notify_autoscroll() { refresh_editor(*this); }
+void BoxComponent::notify_wantsreturn() { refresh_editor(*this); }
+void BoxComponent::notify_wantstab() { refresh_editor(*this); }
+void BoxComponent::notify_editonclick()
+{
+    if (TextfieldComponent *t = getTextfieldComponent())
+        t->updateMouseInterception();
+}
 
 /* ---- layers ---- */
 

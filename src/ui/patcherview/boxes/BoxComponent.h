@@ -21,6 +21,7 @@
 class BoxComponentMouseListener;
 class BoxMovementWatcher;
 class PatcherComponent;
+class TextfieldComponent;
 struct _boxlayer;
 struct _jgraphics;
 struct _jpath;
@@ -179,6 +180,33 @@ public:
     /* Whether the box has a text field (the text notices act only then). */
     bool hasTextField() const;
 
+    /* ---- editing the box's text (nothing, false or 0 without a text field component or for a box that
+       shows an embedded view) ---- */
+    bool isEditing() const;
+    /* The field edits unlocked ("editwhenunlocked"), or the view is locked, or autolock applies. */
+    bool canEdit();
+    /* Starts the edit (key: typed into it, unless Return); false when the box cannot be edited. */
+    bool beginEdit(const juce::KeyPress *key = nullptr);
+    /* Ends the edit and enters the text; entering may free this component. */
+    void endEdit();
+    bool canCutOrCopyTextEditing() const;
+    /* Selects length characters from start (negative: the whole text); the end is never before the start. */
+    void setTextHighlightedRegion(int start, int length);
+    void setTextCaretPosition(int index);
+    /* Replaces the editor's text as if typed, caret at the end. */
+    void insertText(const char *utf8);
+    void showAutocompletion();
+    void menu_cut();
+    void menu_copy();
+    void menu_paste();
+    void menu_clear();
+    /* A key the editor typed (completion follows it). */
+    void editorKeyPressed(const juce::KeyPress &key);
+    /* The editor's text changed: it goes to the box, which may grow with it. */
+    void textfieldComponentNotifyTextChanged(const char *utf8);
+    void textfieldComponentMouseDownOnCharacter(int index, juce::juce_wchar c, const juce::String &word);
+    TextfieldComponent *getTextfieldComponent() const;
+
     /* ---- box layers (the table is made on first use and owns its layers) ---- */
     struct _boxlayer *getLayer(symbol *name, bool create);
     double getZoomFactor() const;
@@ -204,6 +232,7 @@ private:
     void invalidateFrameIfChanged(const t_jboxdrawparams &params);
     bool autoLockApplies();
     void placeContained();
+    void makeTextfieldComponent();
 
     void handleFocusGained();
     void handleFocusLost();
@@ -240,6 +269,7 @@ private:
     float frameCornerSize = -1.0f, frameThickness = -1.0f;
     t_jrgba frameColour = {-1, -1, -1, -1};
     std::unique_ptr<juce::ProgressBar> progress;
+    std::unique_ptr<TextfieldComponent> textfieldComponent;
     struct _jpath *outlinePath = nullptr;
     double outlineWidth = 0, outlineCorner = 0, outlineW = 0, outlineH = 0;
     int bgDraws = 0, frameDraws = 0;

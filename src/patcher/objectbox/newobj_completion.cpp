@@ -1,0 +1,271 @@
+/*
+** Object box completion and information (see newobj_completion.h). The catalogue is asked afresh at
+** each query, so a class registered or a file found since the last keystroke is offered at once; a query
+** walks the catalogue once and sorts what it keeps.
+*/
+#include "patcher/objectbox/newobj_completion.h"
+
+#include "app/prefs/userhistory.h"
+#include "files/kinds/kinds.h"
+#include "kernel/containers/hashtab.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
+#include "kernel/symbols/symbol.h"
+#include "patcher/patcher_boxes.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+symbol *namespace_of(t_jbox *b)
+{
+    t_jpatcher *p = b ? jbox_get_patcher(b) : nullptr;
+    symbol *ns = p ? p->p_classnamespace : nullptr;
+    return ns && ns->s_name[0] ? ns : gensym("box");
+}
+
+bool begins(const char *name, const std::string &p)
+{
+    return strncmp(name, p.c_str(), p.size()) == 0;
+}
+
+bool contains(const char *name, const std::string &p)
+{
+    return strstr(name, p.c_str()) != nullptr;
+}
+
+/* The namespace's class names that keep answers true, sorted by name (only what is kept is sorted). */
+template <typename Keep> std::vector<symbol *> sorted_classnames(symbol *ns, Keep keep)
+{
+    long n = 0;
+    symbol **names = nullptr;
+    std::vector<symbol *> out;
+    if (class_namespace_getclassnames(ns, &n, &names) == 0 && names) {
+        for (long i = 0; i < n; i++)
+            if (names[i] && keep(names[i]))
+                out.push_back(names[i]);
+        sysmem_freeptr(names);
+    }
+    std::sort(out.begin(), out.end(), [](symbol *a, symbol *b) { return strcmp(a->s_name, b->s_name) < 0; });
+    return out;
+}
+
+/* Whether a catalogue name answers the box-class query of mode (the database's name shapes). */
+bool box_query_keeps(const char *name, const std::string &p, long mode)
+{
+    const std::string dotted = "." + p;
+    switch (mode) {
+    case 0:
+        return begins(name, p);
+    case 1:
+        return !begins(name, p) && contains(name, dotted);
+    case 2:
+        return !begins(name, p) && (contains(name, dotted) || contains(name, p));
+    case 3:
+        return !begins(name, p) && (p.size() >= 2 ? contains(name, p) : false);
+    default:
+        return false;
+    }
+}
+
+void hand_out(const std::vector<symbol *> &found, symbol *kind, long *count, symbol ***names, symbol ***kinds)
+{
+    *count = 0;
+    *names = nullptr;
+    *kinds = nullptr;
+    if (found.empty())
+        return;
+    const t_ptr_size size = (t_ptr_size)(found.size() * sizeof(symbol *));
+    auto **n = reinterpret_cast<symbol **>(sysmem_newptr(size));
+    auto **k = reinterpret_cast<symbol **>(sysmem_newptr(size));
+    if (!n || !k) {
+        sysmem_freeptr(n);
+        sysmem_freeptr(k);
+        return;
+    }
+    for (size_t i = 0; i < found.size(); i++) {
+        n[i] = found[i];
+        k[i] = kind;
+    }
+    *count = (long)found.size();
+    *names = n;
+    *kinds = k;
+}
+
+/* ---- the class's messages ---- */
+
+void *m_autocompletion(t_jbox *b, object **out)
+{
+    if (out)
+        *out = reinterpret_cast<object *>(b);
+    return b;
+}
+
+void *m_query(t_jbox *b, const char *pattern, long mode, long *count, symbol ***names, symbol ***kinds,
+              t_hashtab **history)
+{
+    newobj_autocompletion_query(b, pattern, mode, count, names, kinds, history);
+    return nullptr;
+}
+
+void *m_tokenmode(t_jbox *, const char *text, long cursor, long *start)
+{
+    return reinterpret_cast<void *>((t_ptr_int)newobj_tokenmode(text, cursor, start));
+}
+
+/* The class reference information is not kept yet: every information request finds none. */
+void *m_noinfo(t_jbox *)
+{
+    return nullptr;
+}
+
+void *m_replacenametext(t_jbox *, const char *newname, const char *current, void *, char **out, long *s, long *e)
+{
+    return reinterpret_cast<void *>((t_ptr_int)newobj_replacenametext(newname, current, out, s, e));
+}
+
+void *m_forward(t_jbox *b, symbol *s, void *a1, void *a2)
+{
+    object *o = b->b_firstin && b->b_firstin != reinterpret_cast<object *>(b) ? b->b_firstin : nullptr;
+    if (o && zgetfn(o, s))
+        return object_method(o, s, a1, a2);
+    return nullptr;
+}
+
+void *m_enumerate(t_jbox *b, void *a1, void *a2)
+{
+    return m_forward(b, gensym("objectspecific_enumerate"), a1, a2);
+}
+
+void *m_itemchosen(t_jbox *b, void *a1)
+{
+    return m_forward(b, gensym("objectspecific_itemchosen"), a1, nullptr);
+}
+
+} // namespace
+
+extern "C" {
+
+long newobj_tokenmode(const char *text, long cursor, long *tokenstart)
+{
+    if (!text)
+        text = "";
+    long i = 0;
+    while (text[i] == ' ')
+        i++;
+    if (tokenstart)
+        *tokenstart = i;
+    const char *space = strchr(text + i, ' ');
+    if (!space || space - text > cursor)
+        return 0;
+    for (const char *w = space; *w;) {
+        while (*w == ' ')
+            w++;
+        if (*w == '@')
+            return 2;
+        while (*w && *w != ' ')
+            w++;
+    }
+    return 1;
+}
+
+long newobj_replacenametext(const char *newname, const char *current, char **out, long *selstart, long *selend)
+{
+    const std::string name(newname ? newname : "");
+    std::string result = name;
+    if (current) {
+        const char *p = current;
+        while (*p == ' ')
+            p++;
+        if (const char *space = strchr(p, ' '))
+            result += space;
+    }
+    if (out) {
+        *out = reinterpret_cast<char *>(sysmem_newptr((t_ptr_size)(result.size() + 1)));
+        if (*out)
+            memcpy(*out, result.c_str(), result.size() + 1);
+    }
+    if (selstart)
+        *selstart = (long)name.size();
+    if (selend)
+        *selend = (long)name.size();
+    return (long)name.size();
+}
+
+void newobj_autocompletion_query(t_jbox *b, const char *pattern, long mode, long *count, symbol ***names,
+                                 symbol ***kinds, t_hashtab **history)
+{
+    if (!count || !names || !kinds)
+        return;
+    const std::string p(pattern ? pattern : "");
+    if (history)
+        *history = nullptr;
+    symbol *ns = namespace_of(b);
+    std::vector<symbol *> found;
+    if (ns != gensym("box")) {
+        // A patcher domain: its own classes by prefix, content or (unknown yet) digest.
+        found = sorted_classnames(ns, [&](symbol *s) {
+            const bool prefix = begins(s->s_name, p);
+            const bool content = !prefix && p.size() >= 2 && contains(s->s_name, p);
+            return (mode == 0 && prefix) || (mode == 1 && content);
+        });
+        if (found.size() > NEWOBJ_COMPLETION_MAXDOMAINNAMES)
+            found.resize(NEWOBJ_COMPLETION_MAXDOMAINNAMES);
+        hand_out(found, gensym("object"), count, names, kinds);
+        return;
+    }
+    std::unordered_set<symbol *> seen;
+    for (symbol *s : sorted_classnames(ns, [&](symbol *s) { return box_query_keeps(s->s_name, p, mode); }))
+        if (seen.insert(s).second)
+            found.push_back(s);
+    if (mode == 0 || mode == 1) {
+        long n = 0;
+        symbol **known = nullptr;
+        nametab_getmatches(p.c_str(), &n, &known, mode == 0 ? 1 : 0);
+        for (long i = 0; i < n; i++)
+            if (known[i] && seen.insert(known[i]).second)
+                found.push_back(known[i]);
+        if (known)
+            sysmem_freeptr(known);
+    }
+    hand_out(found, gensym("object"), count, names, kinds);
+    if (history) {
+        long n = 0;
+        t_historyentry *v = nullptr;
+        userhistory_search(gensym("newobj"), p.c_str(), &n, &v);
+        if (n > 0) {
+            t_hashtab *t = hashtab_new(0);
+            for (long i = 0; t && i < n; i++)
+                hashtab_storelong(t, v[i].h_text, v[i].h_date);
+            *history = t;
+        }
+        if (v)
+            sysmem_freeptr(v);
+    }
+}
+
+void newobj_completion_addmethods(plixclass *c)
+{
+    class_addmethod(c, PLIX_METHOD(m_autocompletion), "autocompletion", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(m_query), "autocompletion_query", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(m_tokenmode), "tokenmode", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(m_noinfo), "getdescription", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(m_noinfo), "getnametextandicon", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(m_noinfo), "getargumentinfo", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(m_noinfo), "getattributeinfo", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(m_replacenametext), "replacenametext", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(m_enumerate), "objectspecific_enumerate", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(m_itemchosen), "objectspecific_itemchosen", A_CANT, 0);
+}
+
+} // extern "C"
