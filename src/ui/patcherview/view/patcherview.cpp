@@ -6,11 +6,8 @@
 ** not make is never freed here. Main thread only.
 */
 #include "ui/patcherview/view/patcherview_private.h"
-<<<<<<< HEAD
 #include "ui/patcherview/commands/patcherview_commands.h"
-=======
 #include "patcher/groups/jboxgroup.h"
->>>>>>> groups58
 
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/objattr.h"
