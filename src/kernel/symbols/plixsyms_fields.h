@@ -4,7 +4,7 @@
 #ifndef PLIX_KERNEL_PLIXSYMS_FIELDS_H
 #define PLIX_KERNEL_PLIXSYMS_FIELDS_H
 
-#define PLIX_SYMBOLS_COUNT 455
+#define PLIX_SYMBOLS_COUNT 459
 
 typedef struct plix_symbols_table {
     struct symbol *s_qnew; /* "qnew" */
@@ -462,6 +462,10 @@ typedef struct plix_symbols_table {
     struct symbol *s_toptoolbar; /* "toptoolbar" */
     struct symbol *s_lefttoolbar; /* "lefttoolbar" */
     struct symbol *s_righttoolbar; /* "righttoolbar" */
+    struct symbol *s_things; /* "things" */
+    struct symbol *s_sizebox; /* "sizebox" */
+    struct symbol *s_testdragoverfeedback; /* "testdragoverfeedback" */
+    struct symbol *s_dup; /* "dup" */
 } t_plix_symbols_table;
 
 /* psym_NAME: the symbol of NAME (the table must exist: the kernel is started). */
@@ -920,5 +924,9 @@ typedef struct plix_symbols_table {
 #define psym_toptoolbar (g_plix_symbols->s_toptoolbar)
 #define psym_lefttoolbar (g_plix_symbols->s_lefttoolbar)
 #define psym_righttoolbar (g_plix_symbols->s_righttoolbar)
+#define psym_things (g_plix_symbols->s_things)
+#define psym_sizebox (g_plix_symbols->s_sizebox)
+#define psym_testdragoverfeedback (g_plix_symbols->s_testdragoverfeedback)
+#define psym_dup (g_plix_symbols->s_dup)
 
 #endif

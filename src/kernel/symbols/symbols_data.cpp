@@ -2567,6 +2567,10 @@ const char *const plix_symbols_names[PLIX_SYMBOLS_COUNT] = {
     "toptoolbar", /* 452 */
     "lefttoolbar", /* 453 */
     "righttoolbar", /* 454 */
+    "things", /* 455 */
+    "sizebox", /* 456 */
+    "testdragoverfeedback", /* 457 */
+    "dup", /* 458 */
 };
 
 } // extern "C"
