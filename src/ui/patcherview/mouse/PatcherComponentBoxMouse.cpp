@@ -20,6 +20,7 @@
 #include "app/prefs/prefs.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/connect/PatcherConnector.h"
+#include "ui/patcherview/canvas/PatcherCanvasCord.h"
 #include "ui/patcherview/canvas/PatcherCanvasHost.h"
 #include "ui/patcherview/cords/PatchlineComponent.h"
 #include "ui/patcherview/layers/PatcherLayerComponent.h"
@@ -117,6 +118,16 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &event, BoxComponent *bo
         connector->addMousePositionToHistory(e);
         return false;
     }
+    // A cord drawn over the box takes a press that is not on a port or a handle.
+    if (kind != JBOX_HIT_INLET && kind != JBOX_HIT_OUTLET && kind != hitSizingHandle) {
+        int segment = 0;
+        if (PatcherCanvasCord *cord = getPatchLineForMouseEvent(e, &segment)) {
+            handleClickOnPatchline(e, cord, segment);
+            s.lastPosition = e.getPosition();
+            s.history.assign(1, e.getPosition());
+            return false;
+        }
+    }
     updateMouseNearParameters(kind, box, (int)index);
     s.downMods = e.mods;
     connector->clearMousePositionHistory();
@@ -162,6 +173,9 @@ bool PatcherComponent::mouseDrag(const juce::MouseEvent &event, BoxComponent *bo
     connector->addMousePositionToHistory(e);
     if (connector->hasPendingLines()) {
         connector->updatePendingLinesEndpoint(e.getPosition());
+    } else if (s.draggedCord != nullptr) {
+        handleDragPatchline(e);   // a cord over the box took the press
+        return false;
     } else if (s.kind == JBOX_HIT_CONTENT || s.kind == JBOX_HIT_EDIT || s.kind == hitSizingHandle) {
         double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         worldToCanvas(s.downPosition.x, s.downPosition.y, x0, y0);
@@ -248,12 +262,17 @@ bool PatcherComponent::mouseUp(const juce::MouseEvent &event, BoxComponent *box)
         s.selectionExtended = false;
         s.editOnUp = false;
         s.duplicateTried = false;
+        const bool segmentDragged = s.draggedCord != nullptr && isGestureInProgress();
+        s.draggedCord = nullptr;
+        s.segmentIndex = 0;
         if (gesture.sizing)
             endSizeBoxes();
         if (gesture.moving)
             endMoveBoxes();
         gesture.duplicated = false;
         gestureInProgress = false;
+        if (segmentDragged)
+            doUpdateBounds();
         if (gesture.transactionOpen) {
             if (t_jpatcher *p = host.getPatcherForEditing())
                 jpatchercontroller_endtransaction((t_jpatchercontroller *)p->p_controller);

@@ -458,4 +458,72 @@ TEST_F(BoxMoveTest, ALoneBoxShiftDraggedOntoACordIsInsertedIntoItInOneUndoStep)
     EXPECT_EQ(rectOf(box).x, 250);
 }
 
+TEST_F(BoxMoveTest, ShiftScalesTheFontOfAWidthOnlyTextBoxAndReleasingShiftRestoresIt)
+{
+    t_jbox *a = movetesttext_new(patcher, 50, 50, 60, 30);
+    ASSERT_NE(a, nullptr);
+    show();
+    const double font = jbox_get_fontsize(a);
+    ASSERT_GT(font, 0);
+    atom av;
+    atom_setobj(&av, (object *)a);
+    canvas().beginSizeBoxes(1, &av, false, SizingMode::bottomRight);
+    input.mods = M(M::shiftModifier);
+    canvas().sizeBoxes(60, 0); // twice as wide: the height and the font follow
+    EXPECT_GT(rectOf(a).height, 30);
+    EXPECT_NEAR(jbox_get_fontsize(a), font * rectOf(a).height / 30, 0.01);
+    input.mods = M();
+    canvas().sizeBoxes(60, 0); // Shift released: only the width changes, the font is back
+    EXPECT_EQ(jbox_get_fontsize(a), font);
+    EXPECT_EQ(rectOf(a).height, 30);
+    input.mods = M(M::shiftModifier);
+    canvas().sizeBoxes(30, 0);
+    const double scaled = jbox_get_fontsize(a);
+    EXPECT_GT(scaled, font);
+    canvas().endSizeBoxes();
+    EXPECT_FALSE(comp(a)->getProperties().contains(PatcherComponent::PROP_START_FONTSIZE));
+    ASSERT_EQ(jpatchercontroller_undo(controller()), 0);
+    EXPECT_EQ(jbox_get_fontsize(a), font);
+    EXPECT_EQ(rectOf(a).width, 60);
+    ASSERT_EQ(jpatchercontroller_redo(controller()), 0);
+    EXPECT_EQ(jbox_get_fontsize(a), scaled);
+}
+
+TEST_F(BoxMoveTest, BoxesMovedOutOfSightAreScrolledIntoViewAndOthersLeaveTheViewAlone)
+{
+    const int savedScroll = PatcherComponent::s_scrollanimatetime;
+    PatcherComponent::s_scrollanimatetime = 0;
+    t_jbox *a = &mousetestbox_new(patcher, 50, 50, 60, 30)->b;
+    show();
+    const auto before = canvas().getVisibleCanvasRect();
+    atom av;
+    atom_setobj(&av, (object *)a);
+    canvas().beginMoveBoxes(1, &av, "Move", false);
+    canvas().moveBoxes(100, 100);
+    canvas().endMoveBoxes();
+    EXPECT_EQ(canvas().getVisibleCanvasRect(), before);
+    canvas().beginMoveBoxes(1, &av, "Move", false);
+    canvas().moveBoxes(2000, 1500);
+    canvas().endMoveBoxes();
+    const auto after = canvas().getVisibleCanvasRect();
+    const t_rect r = rectOf(a);
+    EXPECT_TRUE(after.contains(juce::Rectangle<double>(r.x, r.y, r.width, r.height))) << after.toString();
+    PatcherComponent::s_scrollanimatetime = savedScroll;
+}
+
+// An Alt-drag moves copies; a view that cannot make them (this one has no duplication) leaves the originals
+// where they are rather than moving them, and no undo step behind.
+TEST_F(BoxMoveTest, AnAltDragNeverMovesTheOriginalsWhenNoCopiesCanBeMade)
+{
+    t_jbox *a = &mousetestbox_new(patcher, 50, 50, 60, 30)->b;
+    show();
+    select({a});
+    drag(comp(a), at(20, 10), {at(30, 20), at(60, 40)}, M(M::altModifier));
+    EXPECT_EQ(rectOf(a).x, 50);
+    EXPECT_EQ(rectOf(a).y, 50);
+    EXPECT_FALSE(canvas().getGestureState().moving);
+    EXPECT_FALSE(canvas().getGestureState().transactionOpen);
+    EXPECT_FALSE(jpatchercontroller_canundo(controller()));
+}
+
 } // namespace
