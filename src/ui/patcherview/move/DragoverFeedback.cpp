@@ -1,8 +1,9 @@
 /*
 ** Drag-over feedback while boxes move or resize: a badge on each moved box that a box under it would take,
 ** and on each box under a moved box that the moved box would take. The boxes that answer
-** "testdragoverfeedback" are found once per gesture, so a step costs (moved boxes x candidates) plus, for
-** each moved candidate (at most 256 a step), one walk of the boxes. Invariants: at most one badge per box;
+** "testdragoverfeedback" are found once per gesture, so a step costs (moved boxes x candidates) plus, when
+** moved boxes answer it themselves (at most 256 a step), one walk of the boxes and (those moved boxes x the
+** boxes within their span). Invariants: at most one badge per box;
 ** after a clearing update no badge made by a scan remains. Main thread only.
 */
 #include "ui/patcherview/canvas/PatcherComponent.h"
@@ -20,7 +21,7 @@
 #include "ui/patcherview/overlays/CanvasOverlays.h"
 #include "ui/patcherview/overlays/DragoverFeedbackBadgeComponent.h"
 
-#include <algorithm>
+#include <unordered_set>
 #include <cassert>
 #include <vector>
 
@@ -119,17 +120,27 @@ void PatcherComponent::updateDragoverFeedback(bool clear)
         return;
     symbol *which = getPresentation() ? csym_presentation_rect : csym_patching_rect;
 
+    // The candidates within the span of the moved boxes, found in one walk of the candidates. A candidate
+    // freed during the gesture has no component any more: its box is never touched.
+    std::vector<std::pair<BoxComponent *, juce::Rectangle<double>>> moved, near;
+    juce::Rectangle<double> span;
+    for (const auto &g : gesture.boxes)
+        if (auto *m = dynamic_cast<BoxComponent *>(g.getComponent())) {
+            moved.emplace_back(m, rectOf(*m, which));
+            span = moved.size() == 1 ? moved.back().second : span.getUnion(moved.back().second);
+        }
+    for (void *cb : gesture.dragoverCandidates)
+        if (auto *c = dynamic_cast<BoxComponent *>(boxComponentFromBox(cb))) {
+            const auto r = rectOf(*c, which);
+            if (r.intersects(span))
+                near.emplace_back(c, r);
+        }
+
     std::vector<BoxComponent *> recorded;
-    for (const auto &g : gesture.boxes) {
-        auto *m = dynamic_cast<BoxComponent *>(g.getComponent());
-        if (!m)
-            continue;
-        const auto mr = rectOf(*m, which);
+    for (const auto &[m, mr] : moved) {
         bool accepted = false;
-        for (void *cb : gesture.dragoverCandidates) {
-            // A candidate freed during the gesture has no component any more: never touch its box.
-            auto *c = dynamic_cast<BoxComponent *>(boxComponentFromBox(cb));
-            if (!c || !rectOf(*c, which).intersects(mr))
+        for (const auto &[c, cr] : near) {
+            if (!cr.intersects(mr))
                 continue;
             if (c == m) {
                 if (recorded.size() < maxRecorded)
@@ -147,12 +158,26 @@ void PatcherComponent::updateDragoverFeedback(bool clear)
     }
 
     std::vector<juce::Component::SafePointer<juce::Component>> now;
-    if (!clear) {
+    if (!clear && !recorded.empty()) {
+        // One walk of the boxes finds those near any recorded box (within the span of them all); each
+        // recorded box is then tested against those only.
+        std::vector<juce::Rectangle<double>> rects;
+        juce::Rectangle<double> recordedSpan;
         for (BoxComponent *m : recorded) {
-            const auto mr = rectOf(*m, which);
-            for (const auto &pb : boxComponents) {
-                auto *b = dynamic_cast<BoxComponent *>(pb.get());
-                if (!b || b == m || !rectOf(*b, which).intersects(mr))
+            rects.push_back(rectOf(*m, which));
+            recordedSpan = rects.size() == 1 ? rects.back() : recordedSpan.getUnion(rects.back());
+        }
+        std::vector<std::pair<BoxComponent *, juce::Rectangle<double>>> boxesNear;
+        for (const auto &pb : boxComponents)
+            if (auto *b = dynamic_cast<BoxComponent *>(pb.get())) {
+                const auto r = rectOf(*b, which);
+                if (r.intersects(recordedSpan))
+                    boxesNear.emplace_back(b, r);
+            }
+        for (size_t i = 0; i < recorded.size(); i++) {
+            BoxComponent *m = recorded[i];
+            for (const auto &[b, r] : boxesNear) {
+                if (b == m || !r.intersects(rects[i]))
                     continue;
                 if (wouldTake(*m, *b) != 0) {
                     keepBadge(*this, *b, *m);
@@ -161,14 +186,12 @@ void PatcherComponent::updateDragoverFeedback(bool clear)
             }
         }
     }
+    std::unordered_set<juce::Component *> kept;
+    for (const auto &n : now)
+        kept.insert(n.getComponent());
     for (const auto &p : previous) {
         auto *b = dynamic_cast<BoxComponent *>(p.getComponent());
-        if (!b)
-            continue;
-        const bool kept =
-            std::any_of(now.begin(), now.end(),
-                        [b](const juce::Component::SafePointer<juce::Component> &n) { return n.getComponent() == b; });
-        if (!kept)
+        if (b && !kept.count(b))
             removeBadge(*b);
     }
     previous = std::move(now);
