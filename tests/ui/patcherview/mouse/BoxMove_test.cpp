@@ -526,4 +526,58 @@ TEST_F(BoxMoveTest, AnAltDragNeverMovesTheOriginalsWhenNoCopiesCanBeMade)
     EXPECT_FALSE(jpatchercontroller_canundo(controller()));
 }
 
+// The midpoints before the segment under the box's inlet go to the cord into the box, the rest to the cord
+// out of it (here the inlet lies on the first segment: all go out); both keep the old cord's colour.
+TEST_F(BoxMoveTest, ABoxDroppedOnACordSplitsItsMidpointsAtTheSegmentUnderTheInlet)
+{
+    t_jbox *src = &mousetestbox_new(patcher, 50, 50, 60, 30)->b;
+    t_jbox *dst = &mousetestbox_new(patcher, 50, 300, 60, 30)->b;
+    t_rect out{}, in{};
+    ASSERT_EQ(jbox_ioplacement(src, nullptr, 0, &out, nullptr, 1), 0);
+    ASSERT_EQ(jbox_ioplacement(src, nullptr, 0, &in, nullptr, 0), 0);
+    // The box's inlet centre lands at y 110 on the cord's first segment, straight down from the outlet.
+    const double top = 110 - (in.y + in.height / 2);
+    t_jbox *box = &mousetestbox_new(patcher, 400, top, 60, 30)->b;
+    show();
+    ASSERT_EQ(jpatchercontroller_connectobjects(controller(), src, 0, dst, 0, nullptr), 0);
+    auto *cord = (t_jpatchline *)linklist_getindex(patcher->p_lines, 0);
+    const double ox = 50 + out.x + out.width / 2;
+    atom mid[4];
+    atom_setfloat(mid, ox);
+    atom_setfloat(mid + 1, 140);
+    atom_setfloat(mid + 2, 350);
+    atom_setfloat(mid + 3, 140);
+    atom ca;
+    atom_setobj(&ca, (object *)cord);
+    ASSERT_EQ(jpatchercontroller_setattr(controller(), 1, &ca, gensym("midpoints"), -1, 4, mid), 0);
+    const t_jrgba colour{0.8, 0.1, 0.2, 1};
+    ASSERT_EQ(jpatchercontroller_setcolorattr(controller(), 1, &ca, gensym("patchlinecolor"), 0, &colour), 0);
+
+    // The cord keeps its own form of the points (its ends may be straightened): they are compared as it holds them.
+    ASSERT_EQ(cord->l_midpoints->count, 2);
+    const std::vector<double> before(cord->l_midpoints->xy, cord->l_midpoints->xy + 4);
+    select({box});
+    BoxComponent *cb = comp(box);
+    input.mods = M(M::shiftModifier);
+    // The inlet centre moves from x 400 + ... to 50 + ..., the outlet's x.
+    drag(cb, at(30, 15), {at(-100, 15), at(-320, 15)}, M(M::shiftModifier));
+    input.mods = M();
+    ASSERT_EQ(linklist_getsize(patcher->p_lines), 2);
+    t_jpatchline *into = nullptr, *outof = nullptr;
+    for (long i = 0; i < 2; i++) {
+        auto *l = (t_jpatchline *)linklist_getindex(patcher->p_lines, i);
+        (l->l_box2 == box ? into : outof) = l;
+    }
+    ASSERT_TRUE(into && outof);
+    EXPECT_EQ(outof->l_box1, box);
+    EXPECT_TRUE(into->l_midpoints == nullptr || into->l_midpoints->count == 0);
+    ASSERT_NE(outof->l_midpoints, nullptr);
+    ASSERT_EQ(outof->l_midpoints->count, 2);
+    EXPECT_EQ(std::vector<double>(outof->l_midpoints->xy, outof->l_midpoints->xy + 4), before);
+    for (t_jpatchline *l : {into, outof}) {
+        EXPECT_DOUBLE_EQ(l->l_color.red, 0.8);
+        EXPECT_DOUBLE_EQ(l->l_color.blue, 0.2);
+    }
+}
+
 } // namespace
