@@ -4,7 +4,7 @@
 #ifndef PLIX_KERNEL_PLIXSYMS_FIELDS_H
 #define PLIX_KERNEL_PLIXSYMS_FIELDS_H
 
-#define PLIX_SYMBOLS_COUNT 512
+#define PLIX_SYMBOLS_COUNT 516
 
 typedef struct plix_symbols_table {
     struct symbol *s_qnew; /* "qnew" */
@@ -519,6 +519,10 @@ typedef struct plix_symbols_table {
     struct symbol *s_patcher_box_selection; /* "patcher_box_selection" */
     struct symbol *s_text_editingcolor; /* "text_editingcolor" */
     struct symbol *s_getcaretcolor; /* "getcaretcolor" */
+    struct symbol *s_things; /* "things" */
+    struct symbol *s_sizebox; /* "sizebox" */
+    struct symbol *s_testdragoverfeedback; /* "testdragoverfeedback" */
+    struct symbol *s_dup; /* "dup" */
 } t_plix_symbols_table;
 
 /* psym_NAME: the symbol of NAME (the table must exist: the kernel is started). */
@@ -1034,5 +1038,9 @@ typedef struct plix_symbols_table {
 #define psym_patcher_box_selection (g_plix_symbols->s_patcher_box_selection)
 #define psym_text_editingcolor (g_plix_symbols->s_text_editingcolor)
 #define psym_getcaretcolor (g_plix_symbols->s_getcaretcolor)
+#define psym_things (g_plix_symbols->s_things)
+#define psym_sizebox (g_plix_symbols->s_sizebox)
+#define psym_testdragoverfeedback (g_plix_symbols->s_testdragoverfeedback)
+#define psym_dup (g_plix_symbols->s_dup)
 
 #endif

@@ -2624,6 +2624,10 @@ const char *const plix_symbols_names[PLIX_SYMBOLS_COUNT] = {
     "patcher_box_selection", /* 509 */
     "text_editingcolor", /* 510 */
     "getcaretcolor", /* 511 */
+    "things", /* 512 */
+    "sizebox", /* 513 */
+    "testdragoverfeedback", /* 514 */
+    "dup", /* 515 */
 };
 
 } // extern "C"

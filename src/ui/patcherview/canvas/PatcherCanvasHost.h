@@ -11,6 +11,7 @@
 #include "kernel/types.h"
 
 struct _jpatcher;
+class CanvasOverlays;
 
 class PatcherCanvasHost {
 public:
@@ -49,6 +50,8 @@ public:
     virtual object *getViewForEditing() { return nullptr; }
     /* The view attributes the mouse sets ("unlockedinteraction"); a host without a view ignores them. */
     virtual void setViewAttribute(const char * /*name*/, const juce::var & /*value*/) {}
+    /* The overlays of the canvas (drag-over badges); null when this host keeps none. */
+    virtual CanvasOverlays *getCanvasOverlays() { return nullptr; }
 };
 
 #endif

@@ -46,6 +46,12 @@ public:
     /* The standard resize cursor for a sizing mode (normal for move and none). */
     static juce::MouseCursor::StandardCursorType cursorForMode(SizingMode mode) noexcept;
 
+    /* A press, drag and release drive the canvas's size gesture through its box mouse handling (hit kind 4,
+       this handle's sizing mode). */
+    void mouseDown(const juce::MouseEvent &e) override;
+    void mouseDrag(const juce::MouseEvent &e) override;
+    void mouseUp(const juce::MouseEvent &e) override;
+
     void getBoundsCanvasRelative(double &x, double &y, double &width, double &height) override;
     void paint(juce::Graphics &g, const juce::AffineTransform &transform) override;
     using ZoomableComponent::paint;

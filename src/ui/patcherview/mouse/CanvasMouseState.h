@@ -45,6 +45,7 @@ struct CanvasMouseState {
     bool contextualUpHandled = false;
     bool unlockedInteraction = false;
     bool wasDragged = false;
+    bool duplicateTried = false;   // an Alt-drag asked for copies once this press
 
     /* The press ends: nothing is down, no source. */
     void end()

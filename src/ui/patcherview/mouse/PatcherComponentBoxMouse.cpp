@@ -1,14 +1,16 @@
 /*
 ** The canvas's answers to the events of its boxes: whether the event edits the patcher (select, connect)
 ** or belongs to the box's object (a locked view, a box under autolock, a Command-click, a box that asks for
-** unlocked interaction). True gives the event to the object. Moving and sizing boxes by mouse, editing
-** their text in place and dropping a box onto a cord are not handled here yet: a drag on a box body changes
-** nothing. Main thread only.
+** unlocked interaction). True gives the event to the object. A drag on a box body moves the selection (an
+** Alt-drag moves copies; with Shift a lone box may be dropped onto a cord), a drag on a sizing handle sizes
+** it; each is one undoable gesture that the release ends. Editing text in place is not handled here yet.
+** Main thread only.
 */
 #include "ui/patcherview/canvas/PatcherComponent.h"
 
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
+#include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/threads/systhread.h"
 #include "patcher/patcher_editing.h"
@@ -18,6 +20,7 @@
 #include "app/prefs/prefs.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/connect/PatcherConnector.h"
+#include "ui/patcherview/canvas/PatcherCanvasCord.h"
 #include "ui/patcherview/canvas/PatcherCanvasHost.h"
 #include "ui/patcherview/cords/PatchlineComponent.h"
 #include "ui/patcherview/layers/PatcherLayerComponent.h"
@@ -29,6 +32,8 @@
 namespace {
 
 using L = PatcherComponentListener;
+
+constexpr int hitSizingHandle = 4;   // a press on a sizing handle; the index is its SizingMode
 
 template <typename F> F as(method m)
 {
@@ -113,6 +118,16 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &event, BoxComponent *bo
         connector->addMousePositionToHistory(e);
         return false;
     }
+    // A cord drawn over the box takes a press that is not on a port or a handle.
+    if (kind != JBOX_HIT_INLET && kind != JBOX_HIT_OUTLET && kind != hitSizingHandle) {
+        int segment = 0;
+        if (PatcherCanvasCord *cord = getPatchLineForMouseEvent(e, &segment)) {
+            handleClickOnPatchline(e, cord, segment);
+            s.lastPosition = e.getPosition();
+            s.history.assign(1, e.getPosition());
+            return false;
+        }
+    }
     updateMouseNearParameters(kind, box, (int)index);
     s.downMods = e.mods;
     connector->clearMousePositionHistory();
@@ -156,11 +171,59 @@ bool PatcherComponent::mouseDrag(const juce::MouseEvent &event, BoxComponent *bo
         return false;
     s.wasDragged = true;
     connector->addMousePositionToHistory(e);
-    if (connector->hasPendingLines())
+    if (connector->hasPendingLines()) {
         connector->updatePendingLinesEndpoint(e.getPosition());
+    } else if (s.draggedCord != nullptr) {
+        handleDragPatchline(e);   // a cord over the box took the press
+        return false;
+    } else if (s.kind == JBOX_HIT_CONTENT || s.kind == JBOX_HIT_EDIT || s.kind == hitSizingHandle) {
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        worldToCanvas(s.downPosition.x, s.downPosition.y, x0, y0);
+        worldToCanvas(e.getPosition().x, e.getPosition().y, x1, y1);
+        if (s.kind == hitSizingHandle) {
+            if (!gesture.sizing)
+                beginSizeSelectedBoxes(true, (SizingMode)s.index);
+            sizeBoxes(x1 - x0, y1 - y0);
+        } else {
+            if (s.downMods.isAltDown() && !s.duplicateTried)
+                duplicateSelectionForDrag();
+            if (s.kind == 0)
+                return false;
+            if (!gesture.moving)
+                beginMoveSelectedBoxes(true);
+            moveBoxes(x1 - x0, y1 - y0);
+            handleDragBoxOverLineHitTest();
+        }
+    }
     s.lastPosition = e.getPosition();
     s.history.push_back(e.getPosition());
     return false;
+}
+
+void PatcherComponent::duplicateSelectionForDrag()
+{
+    // The copies land exactly over the originals and become the selection; the drag then moves them. The
+    // duplication belongs to the view; when it fails (it has said why) the press moves nothing, for moving
+    // the originals is not what an Alt-drag asks.
+    auto &s = mouseState;
+    s.duplicateTried = true;
+    t_jpatcher *p = host.getPatcherForEditing();
+    object *view = host.getViewForEditing();
+    if (!p || !view)
+        return;
+    auto *ctl = (t_jpatchercontroller *)p->p_controller;
+    if (!gesture.transactionOpen && ctl &&
+        jpatchercontroller_begintransaction_command(ctl, psym_dup) == PLIX_ERR_NONE)
+        gesture.transactionOpen = true;
+    const long offset = ctl ? jpatchercontroller_disableoffset(ctl, 1) : 0;
+    atom rv;
+    atom_setlong(&rv, 0);
+    const bool done = object_method_typed(view, psym_dup, 0, nullptr, &rv) == PLIX_ERR_NONE;
+    if (ctl)
+        jpatchercontroller_disableoffset(ctl, offset);
+    gesture.duplicated = done;
+    if (!done)
+        s.kind = 0;
 }
 
 bool PatcherComponent::mouseUp(const juce::MouseEvent &event, BoxComponent *box)
@@ -186,15 +249,35 @@ bool PatcherComponent::mouseUp(const juce::MouseEvent &event, BoxComponent *box)
         s.kind = 0;
         s.index = 0;
     } else {
-        if (s.downBox != nullptr && (s.kind == JBOX_HIT_CONTENT || s.kind == JBOX_HIT_EDIT) && !s.wasDragged &&
-            event.mods.isShiftDown() && !s.selectionExtended)
+        if (getDragOverLineTarget() != nullptr) {
+            handleDragBoxOverLineMouseUp();
+        } else if (s.downBox != nullptr && (s.kind == JBOX_HIT_CONTENT || s.kind == JBOX_HIT_EDIT) &&
+                   !s.wasDragged && event.mods.isShiftDown() && !s.selectionExtended) {
             if (auto *b = dynamic_cast<BoxComponent *>(s.downBox.getComponent()))
                 selectedBoxes.deselect(b);
+        }
         s.previousKind = s.kind;
         s.kind = 0;
         s.index = 0;
         s.selectionExtended = false;
         s.editOnUp = false;
+        s.duplicateTried = false;
+        const bool segmentDragged = s.draggedCord != nullptr && isGestureInProgress();
+        s.draggedCord = nullptr;
+        s.segmentIndex = 0;
+        if (gesture.sizing)
+            endSizeBoxes();
+        if (gesture.moving)
+            endMoveBoxes();
+        gesture.duplicated = false;
+        gestureInProgress = false;
+        if (segmentDragged)
+            doUpdateBounds();
+        if (gesture.transactionOpen) {
+            if (t_jpatcher *p = host.getPatcherForEditing())
+                jpatchercontroller_endtransaction((t_jpatchercontroller *)p->p_controller);
+            gesture.transactionOpen = false;
+        }
         if (s.transactionOpen) {
             if (t_jpatcher *p = host.getPatcherForEditing())
                 jpatchercontroller_endtransaction((t_jpatchercontroller *)p->p_controller);

@@ -60,6 +60,7 @@ private:
     juce::Colour getBackgroundColour(bool locked) override;
     struct _jpatcher *getPatcherForEditing() override { return patcher; }
     object *getViewForEditing() override { return view; }
+    CanvasOverlays *getCanvasOverlays() override { return overlays.get(); }
 
     t_jpatcher *patcher;
     object *view = nullptr;

@@ -1,0 +1,214 @@
+// One step of a box drag in a 10,000-box patcher (a 100 x 100 grid) with 100 boxes (a 10 x 10 block) moving:
+// the canvas's move step, its writes, listeners and drag-over scan included, against the baseline of the same
+// run: the step's writes alone (one bulk update setting the 100 rectangles). The argument is how many boxes of
+// the patcher answer "testdragoverfeedback" (the scan's candidates), spread over the grid; with
+// "moved_takers" the moved boxes answer it too, which adds the second pass (each moved taker against every box).
+// The offset sweeps back and forth in 4-pixel steps, as a real drag does.
+#include <benchmark/benchmark.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "kernel/containers/dictionary.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/symbol.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_services.h"
+#include "plix_startup.h"
+#include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/canvas/PatcherViewport.h"
+#include "ui/patcherview/notices/PatcherCanvasView.h"
+
+#include "../tests/ui/patcherview/boxes/boxfixture_helper.cpp"
+#include "bench_box.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kColumns = 100, kBoxes = 10000;
+
+juce::Rectangle<double> boxRect(int i)
+{
+    return {8.0 + (i % kColumns) * 48.0, 8.0 + (i / kColumns) * 40.0, 40.0, 20.0};
+}
+
+// A box that would take any box dragged over it.
+struct taker {
+    t_jbox b;
+};
+plixclass *s_taker;
+
+void *taker_new(symbol *, long argc, atom *argv)
+{
+    auto *x = static_cast<taker *>(object_alloc(s_taker));
+    if (x && jbox_new(&x->b, 0, argc, argv) != 0) {
+        object_free(x);
+        return nullptr;
+    }
+    if (x)
+        jbox_ready(&x->b);
+    return x;
+}
+void taker_free(taker *x)
+{
+    jbox_free(&x->b);
+}
+long taker_test(taker *, object *)
+{
+    return 1;
+}
+
+symbol *takerClass()
+{
+    if (!s_taker) {
+        s_taker = class_new("benchtaker", PLIX_METHOD(taker_new), PLIX_METHOD(taker_free), (long)sizeof(taker), nullptr,
+                            A_GIMME, 0);
+        jbox_initclass(s_taker, 0);
+        class_addmethod(s_taker, PLIX_METHOD(taker_test), "testdragoverfeedback", A_CANT, 0);
+        class_register(gensym("box"), s_taker);
+    }
+    return gensym("benchtaker");
+}
+
+t_jbox *newBox(t_jpatcher *p, symbol *cls, juce::Rectangle<double> r)
+{
+    t_dictionary *d = dictionary_new();
+    atom a[4];
+    atom_setfloat(a, r.getX());
+    atom_setfloat(a + 1, r.getY());
+    atom_setfloat(a + 2, r.getWidth());
+    atom_setfloat(a + 3, r.getHeight());
+    dictionary_appendsym(d, gensym("plixclass"), cls);
+    dictionary_appendatoms(d, gensym("patching_rect"), 4, a);
+    atom av[2];
+    atom_setobj(av, (object *)p);
+    atom_setobj(av + 1, (object *)d);
+    auto *b = (t_jbox *)object_new_typed(gensym("box"), cls, 2, av);
+    object_free(d);
+    return b;
+}
+
+// The moved block: rows 0-9, columns 0-9.
+bool isMoved(int i)
+{
+    return i % kColumns < 10 && i / kColumns < 10;
+}
+
+struct Scene {
+    Scene(int takers, bool movedTakers)
+    {
+        p = uitest_patcher_new();
+        symbol *plain = bench_box::class_name();
+        symbol *take = takerClass();
+        const int stride = takers > 0 ? kBoxes / takers : kBoxes + 1;
+        for (int i = 0; i < kBoxes; ++i) {
+            // Takers sit along the block's path (the first rows) first, then spread over the grid.
+            const bool isTaker = isMoved(i) ? movedTakers : (takers > 0 && (i % stride) == stride / 2);
+            t_jbox *b = newBox(p, isTaker ? take : plain, boxRect(i));
+            if (isMoved(i)) {
+                atom a;
+                atom_setobj(&a, (object *)b);
+                moved.push_back(a);
+            }
+        }
+        view = std::make_unique<PatcherCanvasView>(p);
+        view->getCanvas().getViewport()->setScrollBarsShown(false, false);
+        view->getCanvas().setSize(1920, 1080);
+        view->getCanvas().initBoundsAndVisibility();
+        view->setLocked(false);
+    }
+    ~Scene()
+    {
+        view.reset();
+        object_free(p);
+    }
+    t_jpatcher *p;
+    std::unique_ptr<PatcherCanvasView> view;
+    std::vector<atom> moved;
+};
+
+struct Sweep {
+    int step = 0;
+    double next()
+    {
+        const int span = 50;
+        const int k = step++ % (2 * span);
+        return 4.0 * (k < span ? k : 2 * span - k);
+    }
+};
+
+void BM_DragStep_WritesOnly(benchmark::State &state)
+{
+    Scene scene((int)state.range(0), false);
+    Sweep sweep;
+    std::vector<t_rect> start(scene.moved.size());
+    for (size_t i = 0; i < start.size(); ++i)
+        jbox_get_patching_rect((t_jbox *)atom_getobj(&scene.moved[i]), &start[i]);
+    for (auto _ : state) {
+        const double d = sweep.next();
+        jpatcher_beginbulkupdate(scene.p);
+        for (size_t i = 0; i < start.size(); ++i)
+            jbox_setrect((t_jbox *)atom_getobj(&scene.moved[i]), gensym("patching_rect"), start[i].x + d,
+                         start[i].y + d / 2, start[i].width, start[i].height);
+        jpatcher_finishbulkupdate(scene.p);
+    }
+}
+
+void BM_DragStep_CanvasWithScan(benchmark::State &state)
+{
+    Scene scene((int)state.range(0), state.range(1) != 0);
+    auto &canvas = scene.view->getCanvas();
+    canvas.beginMoveBoxes((long)scene.moved.size(), scene.moved.data(), "Move", true);
+    Sweep sweep;
+    for (auto _ : state) {
+        const double d = sweep.next();
+        canvas.moveBoxes(d, d / 2);
+    }
+    canvas.endMoveBoxes();
+}
+
+void BM_DragoverScanAlone(benchmark::State &state)
+{
+    Scene scene((int)state.range(0), state.range(1) != 0);
+    auto &canvas = scene.view->getCanvas();
+    canvas.beginMoveBoxes((long)scene.moved.size(), scene.moved.data(), "Move", true);
+    canvas.moveBoxes(100, 50);
+    for (auto _ : state)
+        canvas.updateDragoverFeedback(false);
+    canvas.endMoveBoxes();
+}
+
+BENCHMARK(BM_DragStep_WritesOnly)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragStep_CanvasWithScan)
+    ->ArgNames({"takers", "moved_takers"})
+    ->Args({0, 0})
+    ->Args({10, 0})
+    ->Args({100, 0})
+    ->Args({1000, 0})
+    ->Args({100, 1})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragoverScanAlone)
+    ->ArgNames({"takers", "moved_takers"})
+    ->Args({0, 0})
+    ->Args({100, 0})
+    ->Args({1000, 0})
+    ->Args({100, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    plix_startup();
+    juce::ScopedJuceInitialiser_GUI gui;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

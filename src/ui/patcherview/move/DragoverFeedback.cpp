@@ -1,0 +1,198 @@
+/*
+** Drag-over feedback while boxes move or resize: a badge on each moved box that a box under it would take,
+** and on each box under a moved box that the moved box would take. The boxes that answer
+** "testdragoverfeedback" are found once per gesture, so a step costs (moved boxes x candidates) plus, when
+** moved boxes answer it themselves (at most 256 a step), one walk of the boxes and (those moved boxes x the
+** boxes within their span). Invariants: at most one badge per box;
+** after a clearing update no badge made by a scan remains. Main thread only.
+*/
+#include "ui/patcherview/canvas/PatcherComponent.h"
+
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/plixsyms.h"
+#include "kernel/threads/systhread.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_records.h"
+#include "patcher/patcher_services.h"
+#include "ui/patcherview/boxes/BoxComponent.h"
+#include "ui/patcherview/canvas/PatcherCanvasHost.h"
+#include "ui/patcherview/layers/PatcherLayerComponent.h"
+#include "ui/patcherview/overlays/CanvasOverlays.h"
+#include "ui/patcherview/overlays/DragoverFeedbackBadgeComponent.h"
+
+#include <unordered_set>
+#include <cassert>
+#include <vector>
+
+namespace {
+
+/* The boxes that got a badge from the second pass of the previous scan, shared by every canvas: a badge
+   left by one canvas's scan is taken away by the next scan, whichever canvas runs it. */
+std::vector<juce::Component::SafePointer<juce::Component>> &previousScan()
+{
+    static std::vector<juce::Component::SafePointer<juce::Component>> list;
+    return list;
+}
+
+constexpr size_t maxRecorded = 256;
+
+object *objectOf(BoxComponent &bc)
+{
+    object *o = jbox_get_object((object *)bc.getBox());
+    return o ? o : (object *)bc.getBox();
+}
+
+/* The object's answer to "testdragoverfeedback" about other: nonzero when it would take it. */
+long wouldTake(BoxComponent &taker, BoxComponent &other)
+{
+    object *o = objectOf(taker);
+    method m = zgetfn(o, psym_testdragoverfeedback);
+    if (!m)
+        return 0;
+    using Fn = long (*)(object *, object *);
+    return reinterpret_cast<Fn>(reinterpret_cast<void (*)(void)>(m))(o, objectOf(other));
+}
+
+juce::Rectangle<double> rectOf(BoxComponent &bc, symbol *which)
+{
+    t_rect r{};
+    jbox_getrect(bc.getBox(), which, &r);
+    return {r.x, r.y, r.width, r.height};
+}
+
+juce::String badgeId(BoxComponent &bc)
+{
+    return juce::String::formatted("%p_dofbadge", bc.getBoxObject());
+}
+
+DragoverFeedbackBadgeComponent *findBadge(PatcherComponent &canvas, BoxComponent &bc)
+{
+    auto *layer = canvas.getPatchingToolsLayer();
+    return layer ? dynamic_cast<DragoverFeedbackBadgeComponent *>(layer->findChildWithID(badgeId(bc))) : nullptr;
+}
+
+void removeBadge(BoxComponent &bc)
+{
+    if (CanvasOverlays *o = bc.getCanvas().getHost().getCanvasOverlays())
+        o->removeDragoverFeedbackBadge(bc);
+}
+
+/* Keeps a badge on bc: made with other when missing, else moved to where bc is now. */
+void keepBadge(PatcherComponent &canvas, BoxComponent &bc, BoxComponent &other)
+{
+    if (auto *badge = findBadge(canvas, bc))
+        badge->updateComponentBounds();
+    else
+        canvas.addDragoverFeedbackBadge(&bc, objectOf(other));
+}
+
+} // namespace
+
+void PatcherComponent::addDragoverFeedbackBadge(BoxComponent *on, object *other)
+{
+    assert(systhread_ismainthread());
+    CanvasOverlays *o = host.getCanvasOverlays();
+    if (!on || !o)
+        return;
+    if (auto *badge = o->addDragoverFeedbackBadge(*on, other)) {
+        badge->toFront(false);
+        badge->setVisible(true);
+        badge->repaint();
+    }
+}
+
+void PatcherComponent::updateDragoverFeedback(bool clear)
+{
+    assert(systhread_ismainthread());
+    if (!clear && !gesture.moving && !gesture.sizing)
+        return;
+    if (!gesture.candidatesKnown) {
+        gesture.dragoverCandidates.clear();
+        for (const auto &pb : boxComponents)
+            if (auto *bc = dynamic_cast<BoxComponent *>(pb.get()))
+                if (zgetfn(objectOf(*bc), psym_testdragoverfeedback))
+                    gesture.dragoverCandidates.push_back(bc->getBox());
+        gesture.candidatesKnown = true;
+    }
+    auto &previous = previousScan();
+    if (gesture.dragoverCandidates.empty() && previous.empty())
+        return;
+    symbol *which = getPresentation() ? csym_presentation_rect : csym_patching_rect;
+
+    // The candidates within the span of the moved boxes, found in one walk of the candidates. A candidate
+    // freed during the gesture has no component any more: its box is never touched.
+    std::vector<std::pair<BoxComponent *, juce::Rectangle<double>>> moved, near;
+    juce::Rectangle<double> span;
+    for (const auto &g : gesture.boxes)
+        if (auto *m = dynamic_cast<BoxComponent *>(g.getComponent())) {
+            moved.emplace_back(m, rectOf(*m, which));
+            span = moved.size() == 1 ? moved.back().second : span.getUnion(moved.back().second);
+        }
+    for (void *cb : gesture.dragoverCandidates)
+        if (auto *c = dynamic_cast<BoxComponent *>(boxComponentFromBox(cb))) {
+            const auto r = rectOf(*c, which);
+            if (r.intersects(span))
+                near.emplace_back(c, r);
+        }
+
+    std::vector<BoxComponent *> recorded;
+    for (const auto &[m, mr] : moved) {
+        bool accepted = false;
+        for (const auto &[c, cr] : near) {
+            if (!cr.intersects(mr))
+                continue;
+            if (c == m) {
+                if (recorded.size() < maxRecorded)
+                    recorded.push_back(m);
+                continue;
+            }
+            if (wouldTake(*c, *m) != 0) {
+                accepted = true;
+                keepBadge(*this, *m, *c);
+            }
+        }
+        if (clear || !accepted)
+            if (findBadge(*this, *m))
+                removeBadge(*m);
+    }
+
+    std::vector<juce::Component::SafePointer<juce::Component>> now;
+    if (!clear && !recorded.empty()) {
+        // One walk of the boxes finds those near any recorded box (within the span of them all); each
+        // recorded box is then tested against those only.
+        std::vector<juce::Rectangle<double>> rects;
+        juce::Rectangle<double> recordedSpan;
+        for (BoxComponent *m : recorded) {
+            rects.push_back(rectOf(*m, which));
+            recordedSpan = rects.size() == 1 ? rects.back() : recordedSpan.getUnion(rects.back());
+        }
+        std::vector<std::pair<BoxComponent *, juce::Rectangle<double>>> boxesNear;
+        for (const auto &pb : boxComponents)
+            if (auto *b = dynamic_cast<BoxComponent *>(pb.get())) {
+                const auto r = rectOf(*b, which);
+                if (r.intersects(recordedSpan))
+                    boxesNear.emplace_back(b, r);
+            }
+        for (size_t i = 0; i < recorded.size(); i++) {
+            BoxComponent *m = recorded[i];
+            for (const auto &[b, r] : boxesNear) {
+                if (b == m || !r.intersects(rects[i]))
+                    continue;
+                if (wouldTake(*m, *b) != 0) {
+                    keepBadge(*this, *b, *m);
+                    now.push_back(weakComponent(b));
+                }
+            }
+        }
+    }
+    std::unordered_set<juce::Component *> kept;
+    for (const auto &n : now)
+        kept.insert(n.getComponent());
+    for (const auto &p : previous) {
+        auto *b = dynamic_cast<BoxComponent *>(p.getComponent());
+        if (b && !kept.count(b))
+            removeBadge(*b);
+    }
+    previous = std::move(now);
+}

@@ -1,0 +1,175 @@
+// Moving and sizing boxes with real input: a canvas in a window on the display, the pointer pressed, moved
+// and released through the X server. Each gesture leaves the model where the pointer took it and one undo
+// step that takes it back.
+#include <gtest/gtest.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "gui_harness/GuiHarness.h"
+#include "kernel/containers/linklist.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/symbol.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_editing.h"
+#include "ui/patcherview/boxes/BoxComponent.h"
+#include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/notices/PatcherCanvasView.h"
+#include "ui/patcherview/notices/PatcherNotices.h"
+#include "mousefixture_helper.h"
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+namespace gh = plix_gui_harness;
+
+t_rect rectOf(t_jbox *b)
+{
+    t_rect r{};
+    jbox_get_patching_rect(b, &r);
+    return r;
+}
+
+class GuiBoxMove : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { session_ = new gh::Session(); }
+    static void TearDownTestSuite()
+    {
+        delete session_;
+        session_ = nullptr;
+    }
+    void SetUp() override
+    {
+        savedFade = PatcherComponent::s_boxfadetime;
+        PatcherComponent::s_boxfadetime = 0;
+        patcher = (t_jpatcher *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr);
+        ASSERT_NE(patcher, nullptr);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        view.reset();
+        object_free(patcher);
+        PatcherComponent::s_boxfadetime = savedFade;
+    }
+    // Shows the canvas in a window of its own and waits until the window manager has placed it.
+    void show()
+    {
+        view = std::make_unique<PatcherCanvasView>(patcher, 1.0);
+        view->setLocked(false);
+        window = std::make_unique<juce::Component>();
+        window->setSize(600, 400);
+        window->addAndMakeVisible(view->getCanvas());
+        view->getCanvas().setBounds(window->getLocalBounds());
+        window->setTopLeftPosition(80, 80);
+        window->addToDesktop(juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowAppearsOnTaskbar);
+        ASSERT_TRUE(gh::showAndWait(*window));
+        ASSERT_TRUE(gh::settle());
+    }
+    BoxComponent *comp(t_jbox *b) { return view->getNotices().componentOf(b); }
+    t_jpatchercontroller *controller() { return (t_jpatchercontroller *)patcher->p_controller; }
+    // The screen point of a canvas point.
+    juce::Point<int> screen(double x, double y)
+    {
+        int sx = 0, sy = 0;
+        view->getCanvas().canvasToScreen(x, y, sx, sy);
+        return {sx, sy};
+    }
+    void select(t_jbox *b)
+    {
+        atom a;
+        atom_setobj(&a, (object *)b);
+        view->getCanvas().setSelectedBoxes(1, &a);
+        ASSERT_TRUE(gh::settle());
+    }
+
+    static gh::Session *session_;
+    t_jpatcher *patcher = nullptr;
+    std::unique_ptr<PatcherCanvasView> view;
+    std::unique_ptr<juce::Component> window;
+    int savedFade = 0;
+};
+gh::Session *GuiBoxMove::session_ = nullptr;
+
+TEST_F(GuiBoxMove, ARealDragMovesTheBoxByThePointersPathAndShiftLocksTheSmallerAxis)
+{
+    struct Case {
+        int modifiers;
+        int dx, dy, wantX, wantY;
+    };
+    const Case cases[] = {{gh::none, 60, 5, 60, 5}, {gh::shift, 60, 5, 60, 0}, {gh::shift, 40, 30, 40, 30}};
+    t_jbox *b = &mousetestbox_new(patcher, 100, 100, 60, 30)->b;
+    show();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "mods " << c.modifiers << " by " << c.dx << "," << c.dy);
+        select(b);
+        const t_rect before = rectOf(b);
+        const auto from = screen(before.x + 30, before.y + 15);
+        gh::drag(from, from + juce::Point<int>(c.dx, c.dy), 8, c.modifiers);
+        ASSERT_TRUE(gh::settle());
+        EXPECT_EQ(rectOf(b).x - before.x, c.wantX);
+        EXPECT_EQ(rectOf(b).y - before.y, c.wantY);
+        EXPECT_FALSE(view->getCanvas().isGestureInProgress());
+        ASSERT_EQ(jpatchercontroller_undo(controller()), 0);
+        EXPECT_EQ(rectOf(b).x, before.x);
+        EXPECT_EQ(rectOf(b).y, before.y);
+        gh::moveTo(screen(400, 350)); // away, so the next press is not a double click
+        ASSERT_TRUE(gh::settle());
+    }
+}
+
+TEST_F(GuiBoxMove, ARealDragOfTheCornerHandleSizesTheBox)
+{
+    t_jbox *b = &mousetestbox_new(patcher, 100, 100, 60, 30, false, JBOX_GROWBOTH)->b;
+    show();
+    select(b);
+    BoxSizingComponent *handle = nullptr;
+    for (BoxSizingComponent *h : view->getCanvas().getBoxSizingComponents(comp(b)))
+        if (h->getPositionMode() == SizingMode::bottomRight)
+            handle = h;
+    ASSERT_NE(handle, nullptr);
+    const auto from = gh::centreOf(*handle);
+    gh::drag(from, from + juce::Point<int>(50, 25));
+    ASSERT_TRUE(gh::settle());
+    EXPECT_EQ(rectOf(b).x, 100);
+    EXPECT_EQ(rectOf(b).y, 100);
+    EXPECT_EQ(rectOf(b).width, 110);
+    EXPECT_EQ(rectOf(b).height, 55);
+    ASSERT_EQ(jpatchercontroller_undo(controller()), 0);
+    EXPECT_EQ(rectOf(b).width, 60);
+    EXPECT_EQ(rectOf(b).height, 30);
+}
+
+TEST_F(GuiBoxMove, ARealShiftDragDropsALoneBoxIntoACord)
+{
+    t_jbox *src = &mousetestbox_new(patcher, 50, 50, 60, 30)->b;
+    t_jbox *dst = &mousetestbox_new(patcher, 50, 300, 60, 30)->b;
+    t_jbox *box = &mousetestbox_new(patcher, 300, 160, 60, 30)->b;
+    show();
+    ASSERT_EQ(jpatchercontroller_connectobjects(controller(), src, 0, dst, 0, nullptr), 0);
+    t_rect out{}, in{};
+    ASSERT_EQ(jbox_ioplacement(src, nullptr, 0, &out, nullptr, 1), 0);
+    ASSERT_EQ(jbox_ioplacement(box, nullptr, 0, &in, nullptr, 0), 0);
+    const int dx = (int)std::lround((50 + out.x + out.width / 2) - (300 + in.x + in.width / 2));
+    select(box);
+    const auto from = screen(330, 175);
+    gh::drag(from, from + juce::Point<int>(dx, 0), 10, gh::shift);
+    ASSERT_TRUE(gh::settle());
+    ASSERT_EQ(linklist_getsize(patcher->p_lines), 2);
+    bool in0 = false, out0 = false;
+    for (long i = 0; i < 2; i++) {
+        auto *l = (t_jpatchline *)linklist_getindex(patcher->p_lines, i);
+        in0 |= l->l_box1 == src && l->l_box2 == box;
+        out0 |= l->l_box1 == box && l->l_box2 == dst;
+    }
+    EXPECT_TRUE(in0);
+    EXPECT_TRUE(out0);
+    ASSERT_EQ(jpatchercontroller_undo(controller()), 0);
+    ASSERT_EQ(linklist_getsize(patcher->p_lines), 1);
+    EXPECT_EQ(rectOf(box).x, 300);
+}
+
+} // namespace
