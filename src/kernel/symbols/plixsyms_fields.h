@@ -4,7 +4,7 @@
 #ifndef PLIX_KERNEL_PLIXSYMS_FIELDS_H
 #define PLIX_KERNEL_PLIXSYMS_FIELDS_H
 
-#define PLIX_SYMBOLS_COUNT 455
+#define PLIX_SYMBOLS_COUNT 456
 
 typedef struct plix_symbols_table {
     struct symbol *s_qnew; /* "qnew" */
@@ -462,6 +462,7 @@ typedef struct plix_symbols_table {
     struct symbol *s_toptoolbar; /* "toptoolbar" */
     struct symbol *s_lefttoolbar; /* "lefttoolbar" */
     struct symbol *s_righttoolbar; /* "righttoolbar" */
+    struct symbol *s_createitemcomponent; /* "createitemcomponent" */
 } t_plix_symbols_table;
 
 /* psym_NAME: the symbol of NAME (the table must exist: the kernel is started). */
@@ -920,5 +921,6 @@ typedef struct plix_symbols_table {
 #define psym_toptoolbar (g_plix_symbols->s_toptoolbar)
 #define psym_lefttoolbar (g_plix_symbols->s_lefttoolbar)
 #define psym_righttoolbar (g_plix_symbols->s_righttoolbar)
+#define psym_createitemcomponent (g_plix_symbols->s_createitemcomponent)
 
 #endif

@@ -2567,6 +2567,7 @@ const char *const plix_symbols_names[PLIX_SYMBOLS_COUNT] = {
     "toptoolbar", /* 452 */
     "lefttoolbar", /* 453 */
     "righttoolbar", /* 454 */
+    "createitemcomponent", /* 455 */
 };
 
 } // extern "C"
