@@ -6,6 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "gui_harness/GuiHarness.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/symbol.h"
+#include "ui/patcherview/mouse/mousefixture_helper.h"
 #include "ui/windows/popup/JPopupMenuLookAndFeel.h"
 #include "ui/windows/popup/jpopupmenu.h"
 
@@ -251,6 +257,61 @@ TEST_F(GuiPopupMenu, AStyleTwoMenuIsDrawnFlatWithItsOutlineAndAHighlightedRow)
     EXPECT_TRUE(near(shot.getPixelAt(w - 3, h - 3), panel));
     // The first row (below the one-pixel border) is highlighted.
     EXPECT_TRUE(near(shot.getPixelAt(w - 4, 4), juce_color_from_jrgba(hbg)));
+}
+
+// A view that shows the canvas 300 pixels right of and 200 below the screen's origin.
+struct t_offsetview {
+    object ob;
+};
+void *offsetview_canvastoscreen(t_offsetview *, const t_pt *p, long *sx, long *sy)
+{
+    *sx = (long)p->x + 300;
+    *sy = (long)p->y + 200;
+    return nullptr;
+}
+
+TEST_F(GuiPopupMenu, NextToABoxBelowItOrAboveItsCorner)
+{
+    static plixclass *c = nullptr;
+    if (c == nullptr) {
+        c = class_new("popuptest_offsetview", nullptr, nullptr, (long)sizeof(t_offsetview), nullptr, 0);
+        class_addmethod(c, PLIX_METHOD(offsetview_canvastoscreen), "canvastoscreen", A_CANT, 0);
+        class_register(csym_nobox, c);
+    }
+    auto *view = static_cast<object *>(object_alloc(c));
+    auto *patcher = (t_jpatcher *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr);
+    ASSERT_NE(patcher, nullptr);
+    t_mousetestbox *box = mousetestbox_new(patcher, 40, 30, 80, 20);
+    ASSERT_NE(box, nullptr);
+    auto *b = (object *)&box->b;
+
+    // Below the box; a style-2 menu also highlights the item it is given, which Return then chooses.
+    for (int style : {1, 2}) {
+        SCOPED_TRACE(style);
+        jpopupmenu_setstandardstyle(menu_.get(), style, 0, 0);
+        hovers_.clear();
+        const long chosen = showWith([&] { return jpopupmenu_popup_nearbox(menu_.get(), b, view, 2); },
+                                     [&](juce::Component &menu) {
+                                         EXPECT_EQ(menu.getScreenBounds().getPosition(), juce::Point<int>(340, 250));
+                                         // Return with nothing highlighted would leave the menu open.
+                                         gh::pressKey(hoveredIds().empty() ? "Escape" : "Return");
+                                     });
+        EXPECT_EQ(chosen, style == 2 ? 2 : 0);
+        EXPECT_EQ(hoveredIds(), style == 2 ? std::vector<long>{2} : std::vector<long>{});
+    }
+    // Above the box's corner; an offset moves it right, before and after the conversion to the screen.
+    for (long offset : {0L, 5L}) {
+        SCOPED_TRACE(offset);
+        showWith([&] { return jpopupmenu_popup_abovebox(menu_.get(), b, view, offset, 0); },
+                 [&](juce::Component &menu) {
+                     EXPECT_EQ(menu.getScreenBounds().getX(), 340 + 2 * offset);
+                     EXPECT_EQ(menu.getScreenBounds().getBottom(), 230);
+                     gh::pressKey("Escape");
+                 });
+    }
+    EXPECT_EQ(jpopupmenu_popup_nearbox(menu_.get(), nullptr, view, 0), 0); // no box: nothing shown
+    object_free(patcher);
+    object_free(view);
 }
 
 } // namespace
