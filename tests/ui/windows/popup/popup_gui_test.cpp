@@ -226,6 +226,28 @@ TEST_F(GuiPopupMenu, PlacementsCentredLeftOfAPointAndAboveARectangle)
     }
 }
 
+TEST_F(GuiPopupMenu, ACompactShowingLeftOfAPointTightensTheMenuForGood)
+{
+    auto &lf = *jpopupmenu_getlookandfeel(menu_.get());
+    auto *menu = static_cast<juce::PopupMenu *>(jpopupmenu_getjucemenu(menu_.get()));
+    const auto wide = menu->getSize();
+    for (int showing = 0; showing < 2; ++showing) {
+        SCOPED_TRACE(showing);
+        juce::Rectangle<int> shown;
+        // The second showing is not compact, yet keeps the tighter rows.
+        showWith([&] { return jpopupmenu_popup_leftofpt(menu_.get(), 0, showing == 0 ? 1 : 0, 600, 400); },
+                 [&](juce::Component &window) {
+                     shown = window.getScreenBounds();
+                     gh::pressKey("Escape");
+                 });
+        EXPECT_DOUBLE_EQ(lf.getLineHeightFactor(), 1.3);
+        EXPECT_EQ(lf.getHorizontalInset(), 5);
+        EXPECT_LT(shown.getWidth(), wide.x);
+        EXPECT_LT(shown.getHeight(), wide.y);
+        EXPECT_EQ(shown.getRight(), 600);
+    }
+}
+
 TEST_F(GuiPopupMenu, AStyleTwoMenuIsDrawnFlatWithItsOutlineAndAHighlightedRow)
 {
     jpopupmenu_setstandardstyle(menu_.get(), 2, 0, 0);
