@@ -67,8 +67,17 @@ std::unique_ptr<juce::Drawable> DrawableRemapper::createRemappedCopy() const
 
     auto copy = drawable->createCopy();
 
-    if (copy != nullptr)
-        remapChildren (*copy);
+    if (copy == nullptr)
+        return copy;
+
+    // A drawing may be a lone shape (an icon made in code) rather than a group of them.
+    if (auto* shape = dynamic_cast<juce::DrawableShape*> (copy.get()))
+    {
+        remapFill (*shape, false);
+        remapFill (*shape, true);
+    }
+
+    remapChildren (*copy);
 
     return copy;
 }

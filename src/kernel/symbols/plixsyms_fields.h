@@ -4,7 +4,7 @@
 #ifndef PLIX_KERNEL_PLIXSYMS_FIELDS_H
 #define PLIX_KERNEL_PLIXSYMS_FIELDS_H
 
-#define PLIX_SYMBOLS_COUNT 516
+#define PLIX_SYMBOLS_COUNT 517
 
 typedef struct plix_symbols_table {
     struct symbol *s_qnew; /* "qnew" */
@@ -523,6 +523,7 @@ typedef struct plix_symbols_table {
     struct symbol *s_sizebox; /* "sizebox" */
     struct symbol *s_testdragoverfeedback; /* "testdragoverfeedback" */
     struct symbol *s_dup; /* "dup" */
+    struct symbol *s_createitemcomponent; /* "createitemcomponent" */
 } t_plix_symbols_table;
 
 /* psym_NAME: the symbol of NAME (the table must exist: the kernel is started). */
@@ -1042,5 +1043,6 @@ typedef struct plix_symbols_table {
 #define psym_sizebox (g_plix_symbols->s_sizebox)
 #define psym_testdragoverfeedback (g_plix_symbols->s_testdragoverfeedback)
 #define psym_dup (g_plix_symbols->s_dup)
+#define psym_createitemcomponent (g_plix_symbols->s_createitemcomponent)
 
 #endif

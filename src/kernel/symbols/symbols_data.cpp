@@ -2628,6 +2628,7 @@ const char *const plix_symbols_names[PLIX_SYMBOLS_COUNT] = {
     "sizebox", /* 513 */
     "testdragoverfeedback", /* 514 */
     "dup", /* 515 */
+    "createitemcomponent", /* 516 */
 };
 
 } // extern "C"

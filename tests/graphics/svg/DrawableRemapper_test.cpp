@@ -117,6 +117,30 @@ TEST(DrawableRemapper, SingleColourPaintsVisibleColoursAndMapsTransparentOnes)
     EXPECT_EQ(fill_of(*copy, {4}).getARGB(), 0x00ff0000u);
 }
 
+TEST(DrawableRemapper, ADrawingThatIsOneShapeIsRecolouredToo)
+{
+    juce::DrawablePath lone;
+    juce::Path path;
+    path.addRectangle(0, 0, 10, 10);
+    lone.setPath(path);
+    lone.setFill(red);
+    lone.setStrokeFill(blue);
+    for (bool single : {false, true}) {
+        SCOPED_TRACE(single);
+        DrawableRemapper r(&lone);
+        if (single)
+            r.setSingleMapColor(green);
+        else
+            r.setMapColor(red, black);
+        auto copy = r.createRemappedCopy();
+        auto *s = dynamic_cast<juce::DrawablePath *>(copy.get());
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->getFill().colour, single ? green : black);
+        EXPECT_EQ(s->getStrokeFill().colour, single ? green : blue);
+        EXPECT_EQ(lone.getFill().colour, red); // the source is never changed
+    }
+}
+
 TEST(DrawableRemapper, DictionariesDescribeGradientsAndReplaceEarlierEntries)
 {
     Drawing d;

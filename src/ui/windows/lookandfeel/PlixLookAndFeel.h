@@ -35,6 +35,18 @@ public:
     juce::Font getPopupMenuFont() override;
     juce::Font getTooltipFont();
 
+    /* Popup menus (PlixLookAndFeelPopup.cpp): style 1 a rounded panel with a shadow, style 2 a flat outlined
+       panel without shadow or ticks. */
+    int getPopupMenuBorderSize() override;
+    int getMenuWindowFlags() override;
+    void drawPopupMenuBackground(juce::Graphics &g, int width, int height) override;
+    void getIdealPopupMenuItemSize(const juce::String &text, bool isSeparator, int standardMenuItemHeight,
+                                   int &idealWidth, int &idealHeight) override;
+    void drawPopupMenuItem(juce::Graphics &g, const juce::Rectangle<int> &area, bool isSeparator, bool isActive,
+                           bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String &text,
+                           const juce::String &shortcutKeyText, const juce::Drawable *icon,
+                           const juce::Colour *textColour) override;
+
     void drawButtonBackground(juce::Graphics &g, juce::Button &button, const juce::Colour &backgroundColour,
                               bool isMouseOver, bool isButtonDown) override;
     void drawButtonText(juce::Graphics &g, juce::TextButton &button, bool isMouseOver, bool isButtonDown) override;
