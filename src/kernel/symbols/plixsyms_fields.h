@@ -4,7 +4,7 @@
 #ifndef PLIX_KERNEL_PLIXSYMS_FIELDS_H
 #define PLIX_KERNEL_PLIXSYMS_FIELDS_H
 
-#define PLIX_SYMBOLS_COUNT 455
+#define PLIX_SYMBOLS_COUNT 466
 
 typedef struct plix_symbols_table {
     struct symbol *s_qnew; /* "qnew" */
@@ -462,6 +462,17 @@ typedef struct plix_symbols_table {
     struct symbol *s_toptoolbar; /* "toptoolbar" */
     struct symbol *s_lefttoolbar; /* "lefttoolbar" */
     struct symbol *s_righttoolbar; /* "righttoolbar" */
+    struct symbol *s_dup; /* "dup" */
+    struct symbol *s_pastefromdictionary; /* "pastefromdictionary" */
+    struct symbol *s_extract; /* "extract" */
+    struct symbol *s_nothing; /* "nothing" */
+    struct symbol *s_keydelegate; /* "keydelegate" */
+    struct symbol *s_kolvo; /* "kolvo" */
+    struct symbol *s_colorattrname; /* "colorattrname" */
+    struct symbol *s_watchpoint; /* "watchpoint" */
+    struct symbol *s_keycommandmenu; /* "keycommandmenu" */
+    struct symbol *s_zoomkey; /* "zoomkey" */
+    struct symbol *s_copycompressed; /* "copycompressed" */
 } t_plix_symbols_table;
 
 /* psym_NAME: the symbol of NAME (the table must exist: the kernel is started). */
@@ -920,5 +931,16 @@ typedef struct plix_symbols_table {
 #define psym_toptoolbar (g_plix_symbols->s_toptoolbar)
 #define psym_lefttoolbar (g_plix_symbols->s_lefttoolbar)
 #define psym_righttoolbar (g_plix_symbols->s_righttoolbar)
+#define psym_dup (g_plix_symbols->s_dup)
+#define psym_pastefromdictionary (g_plix_symbols->s_pastefromdictionary)
+#define psym_extract (g_plix_symbols->s_extract)
+#define psym_nothing (g_plix_symbols->s_nothing)
+#define psym_keydelegate (g_plix_symbols->s_keydelegate)
+#define psym_kolvo (g_plix_symbols->s_kolvo)
+#define psym_colorattrname (g_plix_symbols->s_colorattrname)
+#define psym_watchpoint (g_plix_symbols->s_watchpoint)
+#define psym_keycommandmenu (g_plix_symbols->s_keycommandmenu)
+#define psym_zoomkey (g_plix_symbols->s_zoomkey)
+#define psym_copycompressed (g_plix_symbols->s_copycompressed)
 
 #endif

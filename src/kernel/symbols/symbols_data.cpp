@@ -2567,6 +2567,17 @@ const char *const plix_symbols_names[PLIX_SYMBOLS_COUNT] = {
     "toptoolbar", /* 452 */
     "lefttoolbar", /* 453 */
     "righttoolbar", /* 454 */
+    "dup", /* 455 */
+    "pastefromdictionary", /* 456 */
+    "extract", /* 457 */
+    "nothing", /* 458 */
+    "keydelegate", /* 459 */
+    "kolvo", /* 460 */
+    "colorattrname", /* 461 */
+    "watchpoint", /* 462 */
+    "keycommandmenu", /* 463 */
+    "zoomkey", /* 464 */
+    "copycompressed", /* 465 */
 };
 
 } // extern "C"
