@@ -28,6 +28,8 @@
 #include "ui/patcherview/keys/BoxTextEditing.h"
 #include "ui/patcherview/notices/PatcherCanvasView.h"
 #include "ui/patcherview/notices/PatcherNotices.h"
+#include "ui/patcherview/overlays/BoxInfoButtonComponent.h"
+#include "ui/patcherview/overlays/CanvasOverlays.h"
 #include "gui_harness/GuiHarness.h"
 #include "keysfixture_helper.h"
 
@@ -394,6 +396,24 @@ TEST_F(CanvasKeysTest, DeleteRemovesBoxesAndCordsInOneStepAndUndoBringsThemBack)
     EXPECT_EQ(numBoxes(), 4);
     EXPECT_EQ(numCords(), 2);
     EXPECT_FALSE(jpatchercontroller_canundo(controller()));
+}
+
+TEST_F(CanvasKeysTest, DeletingTheBoxUnderTheInspectorButtonLeavesTheButtonNothingToTouch)
+{
+    auto *a = keystestbox_new(patcher, 50, 60);
+    auto *b = keystestbox_new(patcher, 150, 60);
+    show();
+    // The mouse rests on a: its inspector button shows; Delete takes a away under it.
+    view->getOverlays().showInspectorButtonFor(comp(a));
+    ASSERT_NE(view->getOverlays().getInspectorButton(), nullptr);
+    select({a});
+    EXPECT_TRUE(press(KP::deleteKey));
+    EXPECT_EQ(numBoxes(), 1);
+    EXPECT_FALSE(view->getOverlays().getInspectorButton()->isVisible());
+    // The mouse moves on to b: the old button goes without reaching for the freed box.
+    view->getOverlays().showInspectorButtonFor(comp(b));
+    view->getOverlays().showInspectorButtonFor(nullptr);
+    EXPECT_EQ(view->getOverlays().getInspectorButton(), nullptr);
 }
 
 TEST_F(CanvasKeysTest, ShiftDeleteExtractsABoxOnlyWhenEveryCordRunsThroughInletAndOutletZero)
