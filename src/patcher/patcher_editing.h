@@ -580,6 +580,12 @@ t_plixerr jpatchercontroller_paste_imp(t_jpatchercontroller *c, symbol *s, long 
 t_plixerr jpatchercontroller_pastefromdictionary(t_jpatchercontroller *c, struct _dictionary *d, long flags);
 t_plixerr jpatchercontroller_pastereplaceboxes_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
 t_plixerr jpatchercontroller_duplicateboxes_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+/* The boxes and the cords between them as a new fragment dictionary for the caller (*out); -1 for no boxes. */
+t_plixerr jpatchercontroller_copytodictionary(t_jpatchercontroller *c, long argc, atom *argv,
+                                              struct _dictionary **out);
+/* One "dup" step: copies of the boxes at the patcher's offset, or (15, 15) from them unless the caller disabled
+   the controller's offset; the copies are selected in the controller's view. */
+t_plixerr jpatchercontroller_duplicateboxes(t_jpatchercontroller *c, long argc, atom *argv);
 /* Not built yet: they change nothing, post "dependency <sub-command>: not available yet" and answer -1. */
 t_plixerr jpatchercontroller_adddependency(t_jpatchercontroller *c, symbol *name, t_fourcc type);
 t_plixerr jpatchercontroller_removedependencyat(t_jpatchercontroller *c, long index);

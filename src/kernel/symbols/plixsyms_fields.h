@@ -4,7 +4,7 @@
 #ifndef PLIX_KERNEL_PLIXSYMS_FIELDS_H
 #define PLIX_KERNEL_PLIXSYMS_FIELDS_H
 
-#define PLIX_SYMBOLS_COUNT 517
+#define PLIX_SYMBOLS_COUNT 524
 
 typedef struct plix_symbols_table {
     struct symbol *s_qnew; /* "qnew" */
@@ -524,6 +524,13 @@ typedef struct plix_symbols_table {
     struct symbol *s_testdragoverfeedback; /* "testdragoverfeedback" */
     struct symbol *s_dup; /* "dup" */
     struct symbol *s_createitemcomponent; /* "createitemcomponent" */
+    struct symbol *s_pastefromdictionary; /* "pastefromdictionary" */
+    struct symbol *s_nothing; /* "nothing" */
+    struct symbol *s_keydelegate; /* "keydelegate" */
+    struct symbol *s_kolvo; /* "kolvo" */
+    struct symbol *s_colorattrname; /* "colorattrname" */
+    struct symbol *s_watchpoint; /* "watchpoint" */
+    struct symbol *s_copycompressed; /* "copycompressed" */
 } t_plix_symbols_table;
 
 /* psym_NAME: the symbol of NAME (the table must exist: the kernel is started). */
@@ -1044,5 +1051,12 @@ typedef struct plix_symbols_table {
 #define psym_testdragoverfeedback (g_plix_symbols->s_testdragoverfeedback)
 #define psym_dup (g_plix_symbols->s_dup)
 #define psym_createitemcomponent (g_plix_symbols->s_createitemcomponent)
+#define psym_pastefromdictionary (g_plix_symbols->s_pastefromdictionary)
+#define psym_nothing (g_plix_symbols->s_nothing)
+#define psym_keydelegate (g_plix_symbols->s_keydelegate)
+#define psym_kolvo (g_plix_symbols->s_kolvo)
+#define psym_colorattrname (g_plix_symbols->s_colorattrname)
+#define psym_watchpoint (g_plix_symbols->s_watchpoint)
+#define psym_copycompressed (g_plix_symbols->s_copycompressed)
 
 #endif

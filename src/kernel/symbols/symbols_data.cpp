@@ -2629,6 +2629,13 @@ const char *const plix_symbols_names[PLIX_SYMBOLS_COUNT] = {
     "testdragoverfeedback", /* 514 */
     "dup", /* 515 */
     "createitemcomponent", /* 516 */
+    "pastefromdictionary", /* 517 */
+    "nothing", /* 518 */
+    "keydelegate", /* 519 */
+    "kolvo", /* 520 */
+    "colorattrname", /* 521 */
+    "watchpoint", /* 522 */
+    "copycompressed", /* 523 */
 };
 
 } // extern "C"

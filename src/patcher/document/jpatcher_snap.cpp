@@ -337,6 +337,17 @@ t_plixerr jpatcher_snapobjecttoconnection(t_jpatcher *x, t_jbox *b, long argc, a
     return 0;
 }
 
+t_plixerr jpatcher_get_gridsize(t_jpatcher *x, double *gx, double *gy)
+{
+    if (!x)
+        return -1;
+    if (gx)
+        *gx = x->p_gridsize.width;
+    if (gy)
+        *gy = x->p_gridsize.height;
+    return 0;
+}
+
 void jpatcher_snappointtogrid(t_jpatcher *x, double *px, double *py)
 {
     if (!x)

@@ -124,13 +124,7 @@ const std::map<std::string, std::string> s_later = {
     // The patcher view's and the patcher's editing commands (view commands and enablers, subsystem 10).
     {"undo", "patcher editing commands (subsystem 10)"},
     {"redo", "patcher editing commands (subsystem 10)"},
-    {"cut", "view commands and enablers (subsystem 10)"},
-    {"copy", "view commands and enablers (subsystem 10)"},
-    {"copycompressed", "view commands and enablers (subsystem 10)"},
-    {"paste", "view commands and enablers (subsystem 10)"},
     {"pastereplace", "view commands and enablers (subsystem 10)"},
-    {"clr", "view commands and enablers (subsystem 10)"},
-    {"dup", "view commands and enablers (subsystem 10)"},
     {"selectall", "patcher editing commands (subsystem 10)"},
     {"lock", "patcher editing commands (subsystem 10)"},
     {"presentation", "patcher editing commands (subsystem 10)"},

@@ -22,12 +22,12 @@ void PatcherCanvasContentOwner::mouseDoubleClick(const juce::MouseEvent &e) { ca
 
 bool PatcherCanvasContentOwner::keyPressedFromContentComponent(const juce::KeyPress &key)
 {
-    return canvas.keyPressed(key);
+    return canvas.keyPressedFromContentComponent(key);
 }
 
 void PatcherCanvasContentOwner::keyStateChangedFromContentComponent(bool isKeyDown)
 {
-    canvas.keyStateChanged(isKeyDown);
+    canvas.keyStateChangedFromContentComponent(isKeyDown);
 }
 
 // The canvas answers for the hinted box under the mouse (none in an unlocked view).

@@ -288,6 +288,51 @@ public:
     void handleDragBoxOverLineMouseUp();
     juce::Component *getDragOverLineTarget() const noexcept { return dragOverLine.getComponent(); }
 
+    /* ---- keys of the canvas (keys/PatcherComponentKeys.cpp) ---- */
+    /* A key that reached the content component: nudges, navigation, delete, typing into a box, single-key
+       commands, the key delegate, then the key objects. True when handled. */
+    bool keyPressedFromContentComponent(const juce::KeyPress &key);
+    /* Releases to the key objects (and the key delegate) every held key that is no longer down; false. */
+    bool keyStateChangedFromContentComponent(bool isKeyDown);
+    /* The keys sent down to the key objects and not yet released, newest last; shared by every canvas. A
+       press of a key already held is the key's automatic repeat: the key objects hear nothing new. */
+    static std::vector<juce::KeyPress> &getKeysHeld();
+
+    /* ---- edit menu and selection info (editmenu/PatcherComponentEditMenu.cpp) ---- */
+    void menu_cut();
+    void menu_copy(bool compressed);
+    void menu_paste(bool atMouse);
+    void menu_clear();
+    void menu_dup();
+    void menu_reference();
+    /* Fills the 23 fields the menus ask about (see PatcherSelectionInfo.h). */
+    void menu_selectioninfo(struct _pvselinfo *info);
+    long boxselectcount() const;
+    long lineselectcount() const;
+    /* 1 when anything is selected (the colour is filled where it can be read), else 0. */
+    int getColorOfSelection(struct _jrgba *colour);
+    /* The box component of this canvas that holds the keyboard focus, or null. */
+    BoxComponent *getFocusedChildBoxComponent() const;
+    /* The span of the previous duplicate (all zero until one, and after any change of the selection). */
+    juce::Rectangle<double> getPreviousDuplicateSpan() const noexcept { return previousDuplicateSpan; }
+
+    /* ---- in-place editing, groups, deletion (editmenu/PatcherComponentEditing.cpp) ---- */
+    void beginEditBox(struct _jbox *box, const char *text);
+    BoxComponent *endEditBox();
+    void setEditBoxHighlightedRegion(int start, int end);
+    void setEditBoxCaretPosition(int position);
+    void setCurrentEditBox(BoxComponent *box);
+    BoxComponent *getCurrentEditBox() const;
+    /* True when the box belongs to a group and the group decided the selection (into list when given). */
+    bool handleBoxGroup(BoxComponent *box, std::vector<PatcherCanvasBox *> *list);
+    BoxComponent *getGroupIndividualSelection() const;
+    void forgetGroupIndividualSelection() noexcept { groupMember = nullptr; }
+    void addBoxesToSelection(long count, atom *boxes);
+    void addLinesToSelection(long count, atom *cords);
+    bool isBoxSelected(struct _jbox *box) const;
+    /* Deletes the selected boxes and cords as one step; Shift on a lone box first joins its cords around it. */
+    void deleteSelection();
+
     /* The preference accessors of "patcher_boxsnapmargin" (exposed for the preferences and for tests). */
     static t_plixerr boxSnapMarginGet(void *, void *, long *ac, atom **av);
     static t_plixerr boxSnapMarginSet(void *, void *, long ac, atom *av);
@@ -337,6 +382,10 @@ private:
     int mouseNearKind = 0, mouseNearIndex = 0;
     juce::Component::SafePointer<juce::Component> mouseNearComponent;
     juce::Component::SafePointer<juce::Component> currentUseBox, learningFocusBox;
+    // Keys, edit menu, in-place editing and groups.
+    juce::Rectangle<double> previousDuplicateSpan;
+    juce::Component::SafePointer<juce::Component> editBox, groupMember;
+    juce::Component::SafePointer<juce::Component> windowEditCanvas;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PatcherComponent)
 };

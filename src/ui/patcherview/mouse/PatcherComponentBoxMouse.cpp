@@ -359,6 +359,9 @@ bool PatcherComponent::mouseWheelMoveOverBox(const juce::MouseEvent &, const juc
 
 bool PatcherComponent::keyPressed(const juce::KeyPress &, BoxComponent *box)
 {
+    // Mapping mode takes every key for choosing what to map.
+    if ((int)host.getViewAttribute("ismappingenabled") != 0)
+        return false;
     return getLocked() || autolockOn(*this, box) || getCurrentUseBox() == box;
 }
 

@@ -107,6 +107,32 @@ void *cv_removeboxlayer(canvasview *v, t_jbox *box, symbol *name)
     return (void *)(t_ptr_int)(c && name ? c->removeLayer(name) : -1);
 }
 
+// The selection as edits set it (a duplicate selects its copies), read and written on the canvas.
+t_plixerr cv_getselectedboxes(canvasview *v, void *, long *argc, atom **argv)
+{
+    if (!argc || !argv)
+        return PLIX_ERR_GENERIC;
+    *argc = 0;
+    *argv = nullptr;
+    if (!v->owner)
+        return PLIX_ERR_NONE;
+    return v->owner->getCanvas().getSelectedBoxes(argc, argv, 0, 0) == 0 ? PLIX_ERR_NONE : PLIX_ERR_GENERIC;
+}
+
+t_plixerr cv_setselectedboxes(canvasview *v, void *, long argc, atom *argv)
+{
+    if (v->owner)
+        v->owner->getCanvas().setSelectedBoxes(argc, argv);
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr cv_setselectedlines(canvasview *v, void *, long argc, atom *argv)
+{
+    if (v->owner)
+        v->owner->getCanvas().setSelectedLines(argc, argv);
+    return PLIX_ERR_NONE;
+}
+
 } // namespace
 
 void PatcherCanvasView::initClass()
@@ -125,6 +151,9 @@ void PatcherCanvasView::initClass()
     class_addmethod(c, PLIX_METHOD(cv_removeboxlayer), "removeboxlayer", A_CANT, 0);
     class_addattr(c, attr_offset_new("patcher", csym_object, 0, nullptr, nullptr,
                                      (long)offsetof(canvasview, patcher)));
+    class_addattr(c, attribute_new("selectedboxes", csym_atom, 0, PLIX_METHOD(cv_getselectedboxes),
+                                   PLIX_METHOD(cv_setselectedboxes)));
+    class_addattr(c, attribute_new("selectedlines", csym_atom, 0, nullptr, PLIX_METHOD(cv_setselectedlines)));
     class_register(csym_nobox, c);
     s_class = c;
 }

@@ -25,18 +25,31 @@ InspectorButtonComponent::~InspectorButtonComponent()
 {
     assert(systhread_ismainthread());
     setComponentEffect(nullptr);
+    if (boxGone)
+        return;
     setBoxMarked(false);
     box.removeComponentListener(this);
 }
 
+void InspectorButtonComponent::componentBeingDeleted(juce::Component &)
+{
+    boxGone = true;
+    setVisible(false);
+}
+
 void InspectorButtonComponent::setBoxMarked(bool marked)
 {
-    boxhighlight_setinspector(&box, marked);
+    if (!boxGone)
+        boxhighlight_setinspector(&box, marked);
 }
 
 void InspectorButtonComponent::getBoundsCanvasRelative(double &x, double &y, double &width, double &height)
 {
     double bx = 0, by = 0, bw = 0, bh = 0;
+    if (boxGone) {
+        x = y = width = height = 0;
+        return;
+    }
     box.getBoundsCanvasRelative(bx, by, bw, bh);
     const double s = screenSize / getZoomController().getZoomFactor();
     const double margin = boxhighlight_margin(&box);
@@ -79,7 +92,7 @@ void InspectorButtonComponent::mouseDown(const juce::MouseEvent &)
 {
     pressed = true;
     repaint();
-    if (onPress)
+    if (onPress && !boxGone)
         onPress(box);
 }
 

@@ -35,9 +35,12 @@ public:
 
 private:
     void componentMovedOrResized(juce::Component &, bool, bool) override;
+    /* The box went first (deleted under the button): the button forgets it and hides. */
+    void componentBeingDeleted(juce::Component &) override;
     void setBoxMarked(bool marked);
 
     bool pressed = false;
+    bool boxGone = false;
     PatcherCanvasBox &box;
     juce::DropShadowEffect shadow;
 

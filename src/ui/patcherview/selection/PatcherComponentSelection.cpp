@@ -201,6 +201,8 @@ void PatcherComponent::updateSelectedBoxesForView()
 
 void PatcherComponent::notifySelectionChanged(symbol *)
 {
-    // The canvas's reactions to a new selection (the press and drag flags, the scaling overlay, cord badges,
-    // the colour panel) join here as those features are built; today nothing else depends on it.
+    // The next Duplicate of a new selection uses the controller's own offset again.
+    previousDuplicateSpan = {};
+    // The canvas's other reactions to a new selection (the press and drag flags, the scaling overlay, cord
+    // badges, the colour panel) join here as those features are built.
 }

@@ -21,6 +21,7 @@
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
 #include "patcher/patcher_document.h"
+#include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/canvas/PatcherCanvasBox.h"
 #include "ui/patcherview/canvas/PatcherCanvasCord.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
@@ -384,10 +385,22 @@ t_plixerr pva_set_selectedlines(t_patcherview *x, void *, long argc, atom *argv)
     return PLIX_ERR_NONE;
 }
 
-t_plixerr pva_get_editbox(t_patcherview *, void *, long *argc, atom **)
+t_plixerr pva_get_editbox(t_patcherview *x, void *, long *argc, atom **argv)
 {
-    if (argc)
-        *argc = 0;   // no box is being edited (an empty list)
+    PatcherComponent *canvas = patcherview_getcanvas(x);
+    BoxComponent *box = canvas ? canvas->getCurrentEditBox() : nullptr;
+    if (!box || !argc || !argv) {
+        if (argc)
+            *argc = 0;   // no box is being edited (an empty list)
+        return PLIX_ERR_NONE;
+    }
+    if (!*argv || *argc < 1) {
+        *argv = (atom *)sysmem_newptr(sizeof(atom));
+        if (!*argv)
+            return PLIX_ERR_OUT_OF_MEM;
+    }
+    *argc = 1;
+    atom_setobj(*argv, box->getBox());
     return PLIX_ERR_NONE;
 }
 

@@ -155,6 +155,19 @@ PVA_SET(pva_set_zoomfactor);
 #undef PVA_GET
 #undef PVA_SET
 
+/* The Edit menu's commands and the in-place edit of a box, on the view's canvas (editmenu/). */
+t_plixerr patcherview_cut(t_patcherview *x, symbol *s, long argc, atom *argv, atom *rv);
+t_plixerr patcherview_copy(t_patcherview *x, symbol *s, long argc, atom *argv, atom *rv);
+t_plixerr patcherview_copycompressed(t_patcherview *x, symbol *s, long argc, atom *argv, atom *rv);
+t_plixerr patcherview_paste(t_patcherview *x, symbol *s, long argc, atom *argv, atom *rv);
+t_plixerr patcherview_clr(t_patcherview *x, symbol *s, long argc, atom *argv, atom *rv);
+t_plixerr patcherview_dup(t_patcherview *x, symbol *s, long argc, atom *argv, atom *rv);
+void patcherview_begineditbox(t_patcherview *x, symbol *s, long argc, atom *argv);
+void patcherview_endeditbox(t_patcherview *x, symbol *s, long argc, atom *argv);
+void patcherview_seteditboxhighlightedregion(t_patcherview *x, symbol *s, long argc, atom *argv);
+void patcherview_seteditboxcaretposition(t_patcherview *x, symbol *s, long argc, atom *argv);
+void *patcherview_reference(t_patcherview *x);
+
 PLIX_EXTERN_C_END
 
 #endif

@@ -101,62 +101,6 @@ static void *patcherview_pending_insertboxtext(t_patcherview *x)
     return nullptr;
 }
 
-static t_plixerr patcherview_pending_cut(t_patcherview *x, symbol *, long, atom *, atom *)
-{
-    object_notavailable(x, "cut");
-    return PLIX_ERR_GENERIC;
-}
-
-static t_plixerr patcherview_pending_copy(t_patcherview *x, symbol *, long, atom *, atom *)
-{
-    object_notavailable(x, "copy");
-    return PLIX_ERR_GENERIC;
-}
-
-static t_plixerr patcherview_pending_copycompressed(t_patcherview *x, symbol *, long, atom *, atom *)
-{
-    object_notavailable(x, "copycompressed");
-    return PLIX_ERR_GENERIC;
-}
-
-static t_plixerr patcherview_pending_paste(t_patcherview *x, symbol *, long, atom *, atom *)
-{
-    object_notavailable(x, "paste");
-    return PLIX_ERR_GENERIC;
-}
-
-static t_plixerr patcherview_pending_clr(t_patcherview *x, symbol *, long, atom *, atom *)
-{
-    object_notavailable(x, "clr");
-    return PLIX_ERR_GENERIC;
-}
-
-static t_plixerr patcherview_pending_dup(t_patcherview *x, symbol *, long, atom *, atom *)
-{
-    object_notavailable(x, "dup");
-    return PLIX_ERR_GENERIC;
-}
-
-static void patcherview_pending_begineditbox(t_patcherview *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "begineditbox");
-}
-
-static void patcherview_pending_endeditbox(t_patcherview *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "endeditbox");
-}
-
-static void patcherview_pending_seteditboxhighlightedregion(t_patcherview *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "seteditboxhighlightedregion");
-}
-
-static void patcherview_pending_seteditboxcaretposition(t_patcherview *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "seteditboxcaretposition");
-}
-
 static void *patcherview_pending_setcontainedcomponent(t_patcherview *x)
 {
     object_notavailable(x, "setcontainedcomponent");
@@ -414,12 +358,6 @@ static void *patcherview_pending_deactivatedrawerview(t_patcherview *x)
     return nullptr;
 }
 
-static void *patcherview_pending_reference(t_patcherview *x)
-{
-    object_notavailable(x, "reference");
-    return nullptr;
-}
-
 static void *patcherview_pending_reference_enable(t_patcherview *x)
 {
     object_notavailable(x, "reference_enable");
@@ -624,16 +562,16 @@ static const t_classtable_message k_patcherview_messages[] = {
     {"insertboxtext", PLIX_METHOD(patcherview_pending_insertboxtext), {A_CANT}, 0, "patcherview_pending_insertboxtext", {0, 0, 0}},
     {"refreshscrollbarmode", PLIX_METHOD(patcherview_refreshscrollbarmode), {A_CANT}, 0, "patcherview_refreshscrollbarmode", {0, 0, 0}},
     {"subpatcher", PLIX_METHOD(patcherview_subpatcher), {A_CANT}, 0, "patcherview_subpatcher", {0, 0, 0}},
-    {"cut", PLIX_METHOD(patcherview_pending_cut), {A_GIMMEBACK}, 0, "patcherview_pending_cut", {0, 0, 0}},
-    {"copy", PLIX_METHOD(patcherview_pending_copy), {A_GIMMEBACK}, 0, "patcherview_pending_copy", {0, 0, 0}},
-    {"copycompressed", PLIX_METHOD(patcherview_pending_copycompressed), {A_GIMMEBACK}, 0, "patcherview_pending_copycompressed", {0, 0, 0}},
-    {"paste", PLIX_METHOD(patcherview_pending_paste), {A_GIMMEBACK}, 0, "patcherview_pending_paste", {0, 0, 0}},
-    {"clr", PLIX_METHOD(patcherview_pending_clr), {A_GIMMEBACK}, 0, "patcherview_pending_clr", {0, 0, 0}},
-    {"dup", PLIX_METHOD(patcherview_pending_dup), {A_GIMMEBACK}, 0, "patcherview_pending_dup", {0, 0, 0}},
-    {"begineditbox", PLIX_METHOD(patcherview_pending_begineditbox), {A_GIMME}, 0, "patcherview_pending_begineditbox", {0, 0, 0}},
-    {"endeditbox", PLIX_METHOD(patcherview_pending_endeditbox), {A_GIMME}, 0, "patcherview_pending_endeditbox", {0, 0, 0}},
-    {"seteditboxhighlightedregion", PLIX_METHOD(patcherview_pending_seteditboxhighlightedregion), {A_GIMME}, 0, "patcherview_pending_seteditboxhighlightedregion", {0, 0, 0}},
-    {"seteditboxcaretposition", PLIX_METHOD(patcherview_pending_seteditboxcaretposition), {A_GIMME}, 0, "patcherview_pending_seteditboxcaretposition", {0, 0, 0}},
+    {"cut", PLIX_METHOD(patcherview_cut), {A_GIMMEBACK}, 0, "patcherview_cut", {0, 0, 0}},
+    {"copy", PLIX_METHOD(patcherview_copy), {A_GIMMEBACK}, 0, "patcherview_copy", {0, 0, 0}},
+    {"copycompressed", PLIX_METHOD(patcherview_copycompressed), {A_GIMMEBACK}, 0, "patcherview_copycompressed", {0, 0, 0}},
+    {"paste", PLIX_METHOD(patcherview_paste), {A_GIMMEBACK}, 0, "patcherview_paste", {0, 0, 0}},
+    {"clr", PLIX_METHOD(patcherview_clr), {A_GIMMEBACK}, 0, "patcherview_clr", {0, 0, 0}},
+    {"dup", PLIX_METHOD(patcherview_dup), {A_GIMMEBACK}, 0, "patcherview_dup", {0, 0, 0}},
+    {"begineditbox", PLIX_METHOD(patcherview_begineditbox), {A_GIMME}, 0, "patcherview_begineditbox", {0, 0, 0}},
+    {"endeditbox", PLIX_METHOD(patcherview_endeditbox), {A_GIMME}, 0, "patcherview_endeditbox", {0, 0, 0}},
+    {"seteditboxhighlightedregion", PLIX_METHOD(patcherview_seteditboxhighlightedregion), {A_GIMME}, 0, "patcherview_seteditboxhighlightedregion", {0, 0, 0}},
+    {"seteditboxcaretposition", PLIX_METHOD(patcherview_seteditboxcaretposition), {A_GIMME}, 0, "patcherview_seteditboxcaretposition", {0, 0, 0}},
     {"patchercomponent", PLIX_METHOD(patcherview_patchercomponent), {A_CANT}, 0, "patcherview_patchercomponent", {0, 0, 0}},
     {"patchercontentcomponent", PLIX_METHOD(patcherview_patchercontentcomponent), {A_CANT}, 0, "patcherview_patchercontentcomponent", {0, 0, 0}},
     {"getholder", PLIX_METHOD(patcherview_getholder), {A_CANT}, 0, "patcherview_getholder", {0, 0, 0}},
@@ -718,7 +656,7 @@ static const t_classtable_message k_patcherview_messages[] = {
     {"dropfiles", PLIX_METHOD(patcherview_pending_dropfiles), {A_CANT}, 0, "patcherview_pending_dropfiles", {0, 0, 0}},
     {"opendrawerwithpatcherview", PLIX_METHOD(patcherview_pending_opendrawerwithpatcherview), {A_CANT}, 0, "patcherview_pending_opendrawerwithpatcherview", {0, 0, 0}},
     {"deactivatedrawerview", PLIX_METHOD(patcherview_pending_deactivatedrawerview), {A_CANT}, 0, "patcherview_pending_deactivatedrawerview", {0, 0, 0}},
-    {"reference", PLIX_METHOD(patcherview_pending_reference), {A_CANT}, 0, "patcherview_pending_reference", {0, 0, 0}},
+    {"reference", PLIX_METHOD(patcherview_reference), {A_CANT}, 0, "patcherview_reference", {0, 0, 0}},
     {"reference_enable", PLIX_METHOD(patcherview_pending_reference_enable), {A_CANT}, 0, "patcherview_pending_reference_enable", {0, 0, 0}},
     {"processactive", PLIX_METHOD(patcherview_processactive), {A_CANT}, 0, "patcherview_processactive", {0, 0, 0}},
     {"addtempwindow", PLIX_METHOD(patcherview_addtempwindow), {A_CANT}, 0, "patcherview_addtempwindow", {0, 0, 0}},

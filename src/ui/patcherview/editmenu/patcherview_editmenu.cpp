@@ -1,0 +1,122 @@
+/*
+** The view object's Edit-menu messages and in-place edit messages: each hands its work to the view's canvas.
+** A view without a canvas (not shown yet) does nothing and answers an error, so a caller never mistakes a
+** command that did nothing for one that ran.
+*/
+#include "ui/patcherview/view/patcherview_private.h"
+
+#include "kernel/symbols/atom.h"
+#include "kernel/threads/systhread.h"
+#include "patcher/patcher_records.h"
+#include "ui/patcherview/boxes/BoxComponent.h"
+#include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/keys/BoxTextEditing.h"
+
+#include <cassert>
+
+namespace {
+
+PatcherComponent *canvasOf(t_patcherview *x)
+{
+    assert(systhread_ismainthread());
+    return x ? patcherview_getcanvas(x) : nullptr;
+}
+
+} // namespace
+
+PLIX_EXTERN_C_BEGIN
+
+t_plixerr patcherview_cut(t_patcherview *x, symbol *, long, atom *, atom *)
+{
+    PatcherComponent *c = canvasOf(x);
+    if (!c)
+        return PLIX_ERR_GENERIC;
+    c->menu_cut();
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr patcherview_copy(t_patcherview *x, symbol *, long, atom *, atom *)
+{
+    PatcherComponent *c = canvasOf(x);
+    if (!c)
+        return PLIX_ERR_GENERIC;
+    c->menu_copy(false);
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr patcherview_copycompressed(t_patcherview *x, symbol *, long, atom *, atom *)
+{
+    PatcherComponent *c = canvasOf(x);
+    if (!c)
+        return PLIX_ERR_GENERIC;
+    c->menu_copy(true);
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr patcherview_paste(t_patcherview *x, symbol *, long argc, atom *argv, atom *)
+{
+    PatcherComponent *c = canvasOf(x);
+    if (!c)
+        return PLIX_ERR_GENERIC;
+    // "paste 1" pastes where the mouse went down.
+    c->menu_paste(argc > 0 && argv && atom_getlong(argv) != 0);
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr patcherview_clr(t_patcherview *x, symbol *, long, atom *, atom *)
+{
+    PatcherComponent *c = canvasOf(x);
+    if (!c)
+        return PLIX_ERR_GENERIC;
+    c->menu_clear();
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr patcherview_dup(t_patcherview *x, symbol *, long, atom *, atom *)
+{
+    PatcherComponent *c = canvasOf(x);
+    if (!c)
+        return PLIX_ERR_GENERIC;
+    c->menu_dup();
+    return PLIX_ERR_NONE;
+}
+
+void patcherview_begineditbox(t_patcherview *x, symbol *, long argc, atom *argv)
+{
+    PatcherComponent *c = canvasOf(x);
+    if (!c || argc < 1 || !argv || atom_gettype(argv) != A_OBJ)
+        return;
+    if (boxtextediting_isempty()) {
+        patcherview_notavailable(x, "begineditbox");
+        return;
+    }
+    const char *text = argc > 1 && atom_gettype(argv + 1) == A_SYM ? atom_getsym(argv + 1)->s_name : nullptr;
+    c->beginEditBox(static_cast<t_jbox *>(atom_getobj(argv)), text);
+}
+
+void patcherview_endeditbox(t_patcherview *x, symbol *, long, atom *)
+{
+    if (PatcherComponent *c = canvasOf(x))
+        c->endEditBox();
+}
+
+void patcherview_seteditboxhighlightedregion(t_patcherview *x, symbol *, long argc, atom *argv)
+{
+    if (PatcherComponent *c = canvasOf(x); c && argc >= 2 && argv)
+        c->setEditBoxHighlightedRegion((int)atom_getlong(argv), (int)atom_getlong(argv + 1));
+}
+
+void patcherview_seteditboxcaretposition(t_patcherview *x, symbol *, long argc, atom *argv)
+{
+    if (PatcherComponent *c = canvasOf(x); c && argc >= 1 && argv)
+        c->setEditBoxCaretPosition((int)atom_getlong(argv));
+}
+
+void *patcherview_reference(t_patcherview *x)
+{
+    if (PatcherComponent *c = canvasOf(x))
+        c->menu_reference();
+    return nullptr;
+}
+
+PLIX_EXTERN_C_END

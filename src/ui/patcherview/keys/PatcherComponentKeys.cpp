@@ -1,0 +1,454 @@
+/*
+** The canvas's keys: what a key that reached the content component does in an editing view (nudging by grid
+** steps, Ctrl-arrow navigation between boxes, Alt-arrow stepping along cords, Tab, delete, typing into the
+** selected box, single-key commands), then the key delegate and the key objects. Invariant: every key sent
+** down to the key objects is in the held list until the one key-up that releases it; a press of a key still
+** held is its automatic repeat and sends nothing new. Every change goes through the editing controller as
+** one named transaction. Main thread only.
+*/
+#include "ui/patcherview/canvas/PatcherComponent.h"
+
+#include "app/prefs/prefs.h"
+#include "kernel/attributes/objattr.h"
+#include "kernel/containers/atomarray.h"
+#include "kernel/containers/linklist.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/system/jinput.h"
+#include "kernel/threads/systhread.h"
+#include "objects/objects.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_editing.h"
+#include "patcher/patcher_records.h"
+#include "patcher/patcher_services.h"
+#include "ui/patcherview/boxes/BoxComponent.h"
+#include "ui/patcherview/canvas/CanvasInputSource.h"
+#include "ui/patcherview/canvas/PatcherCanvasCord.h"
+#include "ui/patcherview/canvas/PatcherCanvasHost.h"
+#include "ui/patcherview/connect/PatcherConnector.h"
+#include "ui/patcherview/keys/BoxTextEditing.h"
+#include "ui/windows/input/PlixInputCodes.h"
+
+#include <algorithm>
+#include <cassert>
+#include <vector>
+
+namespace {
+
+using KP = juce::KeyPress;
+
+template <typename F> F as(method m)
+{
+    return reinterpret_cast<F>(reinterpret_cast<void (*)()>(m));
+}
+
+bool isArrow(int code)
+{
+    return code == KP::upKey || code == KP::downKey || code == KP::leftKey || code == KP::rightKey;
+}
+
+bool viewFlag(PatcherComponent &c, const char *name) { return (int)c.getHost().getViewAttribute(name) != 0; }
+
+t_jpatchercontroller *controllerOf(PatcherComponent &c)
+{
+    t_jpatcher *p = c.getHost().getPatcherForEditing();
+    return p ? (t_jpatchercontroller *)p->p_controller : nullptr;
+}
+
+long objectModifiers(const KP &key) { return plix_modifiers_from_juce_modifier_keys(key.getModifiers(), 0); }
+
+/* The key objects hear every key with the same four values. */
+void keyObjectsDown(const KP &key, long flags = 0)
+{
+    const long ch = plix_character_from_juce_keypress(key);
+    const long code = plix_keycode_from_juce_keycode(key.getKeyCode());
+    if (flags)
+        plix_unicodekeydown_flags(ch, key.getKeyCode(), objectModifiers(key), code, flags);
+    else
+        plix_unicodekeydown(ch, key.getKeyCode(), objectModifiers(key), code);
+}
+
+void keyObjectsUp(const KP &key)
+{
+    plix_unicodekeyup(plix_character_from_juce_keypress(key), key.getKeyCode(), objectModifiers(key),
+                      plix_keycode_from_juce_keycode(key.getKeyCode()));
+}
+
+/* A key for an object that answers selector ("key", "keyup"): true when it answered nonzero. */
+bool sendKeyToObject(object *o, object *view, const KP &key, symbol *selector)
+{
+    if (!o || !zgetfn(o, selector))
+        return false;
+    using KeyFn = long (*)(object *, object *, long, long, long);
+    return as<KeyFn>(zgetfn(o, selector))(o, view, plix_keycode_from_juce_keycode(key.getKeyCode()),
+                                          objectModifiers(key), plix_character_from_juce_keypress(key)) != 0;
+}
+
+object *keyDelegateOf(PatcherComponent &c)
+{
+    object *view = c.getHost().getViewForEditing();
+    return view && object_attr_get(view, psym_keydelegate) ? object_attr_getobj(view, psym_keydelegate) : nullptr;
+}
+
+std::vector<BoxComponent *> selectedBoxComponents(PatcherComponent &c)
+{
+    std::vector<BoxComponent *> out;
+    for (auto *b : c.getSelectedBoxes())
+        if (auto *bc = dynamic_cast<BoxComponent *>(b))
+            out.push_back(bc);
+    return out;
+}
+
+std::vector<PatcherCanvasCord *> selectedCords(PatcherComponent &c)
+{
+    std::vector<PatcherCanvasCord *> out;
+    for (auto *l : c.getSelectedCords())
+        out.push_back(l);
+    return out;
+}
+
+void selectOnlyBox(PatcherComponent &c, t_jbox *b, bool scroll)
+{
+    auto *bc = c.boxComponentFromBox(b);
+    if (!bc)
+        return;
+    c.getSelectedCords().deselectAll();
+    c.forgetGroupIndividualSelection();
+    c.getSelectedBoxes().setSelectedComponents({bc});
+    if (scroll) {
+        double x = 0, y = 0, w = 0, h = 0;
+        bc->getBoundsCanvasRelative(x, y, w, h);
+        c.scrollViewportToShow({x, y, w, h}, true);
+    }
+}
+
+void selectOnlyCord(PatcherComponent &c, t_jpatchline *l)
+{
+    if (auto *lc = c.cordComponentFromCord(l)) {
+        c.getSelectedBoxes().deselectAll();
+        c.forgetGroupIndividualSelection();
+        c.getSelectedCords().setSelectedComponents({lc});
+    }
+}
+
+/* The cords a box's inlets (inlets true) or outlets receive, in the patcher's sorted order. */
+std::vector<atom> sortedCordsOf(t_jpatcher *p, t_jbox *b, bool inlets)
+{
+    atom a;
+    atom_setobj(&a, b);
+    long n = 0;
+    atom *av = nullptr;
+    const t_plixerr err = inlets ? jpatcher_getinletlines(p, 1, &a, &n, &av) : jpatcher_getoutletlines(p, 1, &a, &n, &av);
+    std::vector<atom> out;
+    if (err == 0 && av && n > 0)
+        out.assign(av, av + n);
+    if (av)
+        sysmem_freeptr(av);
+    if (!out.empty())
+        jpatcher_sortlines(p, (long)out.size(), out.data());
+    return out;
+}
+
+/* Alt-arrow in an editing view: from a lone box to its cords, from a lone cord to its boxes or siblings. */
+bool stepAlongCords(PatcherComponent &c, int code)
+{
+    t_jpatcher *p = c.getHost().getPatcherForEditing();
+    if (!p)
+        return false;
+    auto boxes = selectedBoxComponents(c);
+    auto cords = selectedCords(c);
+    if (boxes.size() == 1 && c.getSelectedBoxes().getNumSelected() == 1) {
+        if (code == KP::upKey || code == KP::downKey) {
+            auto list = sortedCordsOf(p, boxes[0]->getBox(), code == KP::upKey);
+            if (!list.empty())
+                selectOnlyCord(c, (t_jpatchline *)atom_getobj(&list[0]));
+        }
+        return true;
+    }
+    if (cords.size() == 1) {
+        auto *l = (t_jpatchline *)cords[0]->getCordObject();
+        if (code == KP::upKey || code == KP::downKey) {
+            if (auto *b = code == KP::upKey ? l->l_box1 : l->l_box2)
+                selectOnlyBox(c, b, false);
+            return true;
+        }
+        // Siblings: what leaves the cord's source and what enters its destination, once each.
+        std::vector<atom> all = sortedCordsOf(p, l->l_box1, false);
+        for (const atom &a : sortedCordsOf(p, l->l_box2, true))
+            if (std::none_of(all.begin(), all.end(), [&](const atom &o) { return atom_getobj(&o) == atom_getobj(&a); }))
+                all.push_back(a);
+        if (all.empty())
+            return true;
+        jpatcher_sortlines(p, (long)all.size(), all.data());
+        auto at = std::find_if(all.begin(), all.end(), [&](const atom &o) { return atom_getobj(&o) == (object *)l; });
+        if (at == all.end())
+            return true;
+        long i = (long)(at - all.begin()) + (code == KP::leftKey ? -1 : 1);
+        i = std::clamp(i, 0L, (long)all.size() - 1);
+        selectOnlyCord(c, (t_jpatchline *)atom_getobj(&all[(size_t)i]));
+        return true;
+    }
+    return false;
+}
+
+/* An arrow key moves the selected boxes by one step as one complete "Move" gesture. Repeats within the
+   controller's coalescing time join one undo step. (The mouse gesture of moving boxes takes this over once
+   it can be run without a mouse.) */
+void nudgeSelection(PatcherComponent &c, double dx, double dy)
+{
+    t_jpatchercontroller *ctl = controllerOf(c);
+    auto boxes = selectedBoxComponents(c);
+    if (!ctl || boxes.empty())
+        return;
+    symbol *rectname = c.getPresentation() ? csym_presentation_rect : csym_patching_rect;
+    jpatchercontroller_begintransaction(ctl, boxes.size() == 1 ? "Move box" : "Move boxes");
+    for (BoxComponent *b : boxes) {
+        t_rect r;
+        jbox_getrect(b->getBox(), rectname, &r);
+        r.x += dx;
+        r.y += dy;
+        atom a;
+        atom_setobj(&a, b->getBox());
+        jpatchercontroller_setboxrect(ctl, 1 /* record */, &a, rectname, &r);
+    }
+    jpatchercontroller_endtransaction(ctl);
+}
+
+/* A single-key command of the interface definition may run: those of the key-command menu and zooming
+   always, every one in the "box" namespace, and object insertions of classes the namespace has. */
+bool keyCommandEnabled(long n, atom *rec, symbol *ns)
+{
+    if (n < 3 || atom_gettype(rec + 2) != A_SYM)
+        return false;
+    symbol *action = atom_getsym(rec + 2);
+    if (action == psym_keycommandmenu || action == psym_zoomkey || ns == csym_box)
+        return true;
+    return action == psym_insertobj && n > 3 && atom_gettype(rec + 3) == A_SYM &&
+           class_findbyname(ns, atom_getsym(rec + 3)) != nullptr;
+}
+
+/* The key-command record for a one-character key, or null: an atom array of (count, 0, action, atoms...). */
+t_atomarray *lookupKeyCommand(juce::juce_wchar ch)
+{
+    auto *app = static_cast<object *>(csym_plix->s_thing);
+    if (!app || ch == 0)
+        return nullptr;
+    const juce::String text = juce::String::charToString(ch);
+    atom av[2], rv;
+    atom_setsym(av, csym_patcher);
+    atom_setsym(av + 1, gensym(text.toRawUTF8()));
+    atom_setsym(&rv, csym_emptyname);
+    object_method_typed(app, csym_lookupcommand, 2, av, &rv);
+    if (atom_gettype(&rv) != A_OBJ)
+        return nullptr;
+    auto *o = static_cast<object *>(atom_getobj(&rv));
+    return o && object_classname(o) == csym_atomarray ? (t_atomarray *)o : nullptr;
+}
+
+bool runSingleKeyCommand(PatcherComponent &c, const KP &key)
+{
+    const juce::juce_wchar ch = key.getTextCharacter();
+    if (ch <= ' ')
+        return false;
+    t_atomarray *rec = lookupKeyCommand(ch);
+    long n = 0;
+    atom *av = nullptr;
+    if (rec)
+        atomarray_getatoms(rec, &n, &av);
+    if (!rec || n < 3 || atom_getsym(av + 2) == csym_emptyname) {
+        const juce::juce_wchar other = juce::CharacterFunctions::isUpperCase(ch)
+                                           ? juce::CharacterFunctions::toLowerCase(ch)
+                                           : juce::CharacterFunctions::toUpperCase(ch);
+        if (other != ch && (rec = lookupKeyCommand(other)) != nullptr)
+            atomarray_getatoms(rec, &n, &av);
+    }
+    if (!rec || n < 3 || atom_gettype(av + 2) != A_SYM || atom_getsym(av + 2) == psym_nothing)
+        return false;
+    t_jpatcher *p = c.getHost().getPatcherForEditing();
+    object *view = c.getHost().getViewForEditing();
+    if (!p || !view)
+        return false;
+    // The mouse position says where an inserted object goes.
+    const auto m = c.getInputSource().getMousePosition();
+    double x = 0, y = 0;
+    c.screenToCanvas(m.x, m.y, x, y);
+    if (viewFlag(c, "gridsnap"))
+        jpatcher_snappointtogrid(p, &x, &y);
+    symbol *ns = p->p_classnamespace && p->p_classnamespace != csym_emptyname ? p->p_classnamespace : csym_box;
+    if (!keyCommandEnabled(n, av, ns))
+        return true;
+    std::vector<atom> args;
+    args.push_back(av[0]);
+    args.insert(args.end(), av + 3, av + n);
+    atom pos[2];
+    atom_setfloat(pos, x);
+    atom_setfloat(pos + 1, y);
+    args.push_back(pos[0]);
+    args.push_back(pos[1]);
+    object_method_typed(view, atom_getsym(av + 2), (long)args.size(), args.data(), nullptr);
+    return true;
+}
+
+} // namespace
+
+std::vector<juce::KeyPress> &PatcherComponent::getKeysHeld()
+{
+    static std::vector<juce::KeyPress> held;
+    return held;
+}
+
+bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)
+{
+    assert(systhread_ismainthread());
+    const int code = key.getKeyCode();
+    const auto mods = key.getModifiers();
+    const bool command = mods.isCommandDown(), option = mods.isAltDown(), shift = mods.isShiftDown();
+    juce::Component::SafePointer<juce::Component> self;
+    self = this;
+
+    // 1. Mapping mode: keys choose what to map and are only reported, for key mappings to learn.
+    if (viewFlag(*this, "ismappingenabled")) {
+        if (command)
+            return false;
+        if (code == KP::escapeKey)
+            host.setViewAttribute("ismappingenabled", 0);
+        else if (code != KP::tabKey)
+            keyObjectsDown(key, 1);
+        return true;
+    }
+    // 2. A cord being drawn takes every key but undo and hiding.
+    const long c = plix_character_from_juce_keypress(key) | 0x20;
+    const bool zOrH = c == 'z' || c == 'h';
+    if (isConnecting()) {
+        if (code == KP::escapeKey) {
+            getConnector().abandonPendingLine(false);
+            return true;
+        }
+        if (!zOrH)
+            return true;
+    }
+
+    bool handled = false;
+    bool toDelegate = false;
+    auto boxes = selectedBoxComponents(*this);
+    const int nCords = selectedCords.getNumSelected();
+    // 3.-4. A locked view, and a press in progress, leave the key to the delegate and the key objects.
+    if (getLocked() || (mouseState.down && !zOrH)) {
+        toDelegate = true;
+    } else {
+        // 5. Ctrl-arrows select the neighbouring box.
+        if (command) {
+            if (!isArrow(code))
+                return false;
+            t_jpatcher *p = host.getPatcherForEditing();
+            object *view = host.getViewForEditing();
+            t_jbox *found = nullptr;
+            if (p && boxes.empty()) {
+                found = p->p_boxes && p->p_boxes->l_head ? (t_jbox *)p->p_boxes->l_head->thing : nullptr;
+            } else if (p) {
+                const long dir = code == KP::upKey ? 1 : code == KP::downKey ? 2 : code == KP::leftKey ? 3 : 4;
+                t_jbox *from = static_cast<t_jbox *>(getSelectedBoxes().getSelectedItem(0)->getBoxObject());
+                jpatcher_findnextbox(p, view, from, dir, 0, nullptr, &found);
+            }
+            if (!found || !boxComponentFromBox(found))
+                return false;
+            selectOnlyBox(*this, found, true);
+            return true;
+        }
+        // 6. Alt-arrows step between boxes and their cords.
+        if (option && isArrow(code) && stepAlongCords(*this, code))
+            return true;
+        // 7. Tab leaves every selection and gives the canvas the keys.
+        if (code == KP::tabKey) {
+            selectedBoxes.deselectAll();
+            forgetGroupIndividualSelection();
+            selectedCords.deselectAll();
+            grabKeyboardFocus();
+            return true;
+        }
+        // 8.-9. Arrows nudge by one or by the grid (Shift swaps which, after "gridsnap").
+        if (isArrow(code) && !boxes.empty() && !isMovingBoxes()) {
+            double gx = 1, gy = 1;
+            const bool grid = viewFlag(*this, "gridsnap") != shift;
+            if (grid)
+                if (t_jpatcher *p = host.getPatcherForEditing()) {
+                    double x = 0, y = 0;
+                    if (jpatcher_get_gridsize(p, &x, &y) == 0 && x > 0 && y > 0) {
+                        gx = x;
+                        gy = y;
+                    }
+                }
+            const double dx = code == KP::leftKey ? -gx : code == KP::rightKey ? gx : 0;
+            const double dy = code == KP::upKey ? -gy : code == KP::downKey ? gy : 0;
+            nudgeSelection(*this, dx, dy);
+            handled = true;
+        } else if (!(isArrow(code) && boxes.empty() && nCords == 0)) {
+            // 10. Delete, or typing into the one selected box.
+            if (code == KP::backspaceKey || code == KP::deleteKey) {
+                deleteSelection();
+                handled = true;
+            } else if (boxes.size() == 1 && code != KP::escapeKey && nCords == 0 && !command && !option &&
+                       (g_plix_autoboxedit_patching || code == KP::returnKey)) {
+                if (boxtextediting().beginEdit(*boxes[0], &key)) {
+                    selectedBoxes.deselectAll();
+                    forgetGroupIndividualSelection();
+                    handled = true;
+                }
+            }
+        }
+        if (!self)
+            return true;
+        // 11. A single-key command of the interface definition (first presses only).
+        const bool repeat = std::any_of(getKeysHeld().begin(), getKeysHeld().end(),
+                                        [&](const KP &k) { return k.getKeyCode() == code; });
+        if (!handled && !repeat)
+            handled = runSingleKeyCommand(*this, key);
+        if (!self)
+            return true;
+        toDelegate = !handled;
+    }
+    // 12. The view's key delegate.
+    if (toDelegate)
+        if (object *d = keyDelegateOf(*this))
+            handled = sendKeyToObject(d, host.getViewForEditing(), key, csym_key);
+    if (!self)
+        return true;
+    // 13. The key objects: one key-down for each physical press, from the outermost canvas only.
+    auto &held = getKeysHeld();
+    auto found = std::find_if(held.rbegin(), held.rend(), [&](const KP &k) { return k.getKeyCode() == code; });
+    if (found == held.rend()) {
+        if (findParentComponentOfClass<PatcherComponent>() == nullptr) {
+            keyObjectsDown(key);
+            held.push_back(key);
+        }
+    }
+    // 14. An unhandled Escape closes the find bar.
+    if (!handled && code == KP::escapeKey)
+        host.sendViewMessage("finddoneclicked");
+    return handled;
+}
+
+bool PatcherComponent::keyStateChangedFromContentComponent(bool)
+{
+    assert(systhread_ismainthread());
+    auto &held = getKeysHeld();
+    object *delegate = keyDelegateOf(*this);
+    for (size_t i = held.size(); i-- > 0;) {
+        if (i >= held.size())
+            continue;   // a key-up removed keys behind us
+        const KP k = held[i];
+        if (k.isCurrentlyDown() || KP::isKeyCurrentlyDown(k.getKeyCode()))
+            continue;
+        held.erase(held.begin() + (long)i);
+        keyObjectsUp(k);
+        if (delegate)
+            sendKeyToObject(delegate, host.getViewForEditing(), k, psym_keyup);
+    }
+    return false;
+}

@@ -1,0 +1,403 @@
+// The built application with real input, end to end: two boxes selected with real clicks are nudged with
+// an arrow key (then, once the shortcuts reach the view, duplicated with Ctrl+D, deleted, and three Ctrl+Z
+// undo it all); after each step the patcher saves itself and the file equals the step's expected fixture. The patcher saves when a second
+// launch hands the running application a small patcher whose loadbang sends "write" to it. Every wait is on a
+// condition (window shown, file written as expected), each bounded by a minute.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <poll.h>
+#include <sstream>
+#include <string>
+#include <sys/select.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#ifndef PLIX_APP_PATH
+#error "the tests need the application's path (PLIX_APP_PATH)"
+#endif
+
+extern char **environ;
+
+namespace {
+
+const std::string kFixtures = PLIX_TEST_APP_FIXTURES;
+
+std::string readFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string withoutSpace(const std::string &s)
+{
+    std::string out;
+    for (char c : s)
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+            out.push_back(c);
+    return out;
+}
+
+/* Launches of the application sharing folders of their own (so a second launch hands its files to the
+   first); the first is killed if a test leaves it running. */
+class AppSession {
+public:
+    AppSession()
+    {
+        char pattern[] = "/tmp/plix-keys-test-XXXXXX";
+        root_ = mkdtemp(pattern) ? pattern : "";
+        std::filesystem::create_directories(root_ + "/run");
+        std::filesystem::create_directories(root_ + "/config");
+        chmod((root_ + "/run").c_str(), 0700);
+        for (char **e = environ; *e; e++) {
+            const std::string v = *e;
+            const std::string key = v.substr(0, v.find('='));
+            if (key != "XDG_RUNTIME_DIR" && key != "XDG_CONFIG_HOME")
+                env_.push_back(v);
+        }
+        env_.push_back("XDG_RUNTIME_DIR=" + root_ + "/run");
+        env_.push_back("XDG_CONFIG_HOME=" + root_ + "/config");
+    }
+    ~AppSession()
+    {
+        if (first_ > 0) {
+            kill(first_, SIGKILL);
+            waitpid(first_, nullptr, 0);
+        }
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+    const std::string &root() const { return root_; }
+
+    void start(const std::string &file) { first_ = launch(file, "/output.txt"); }
+
+    /* A second launch with the file: true once it handed the file over and ended within a minute. */
+    bool handOver(const std::string &file)
+    {
+        const pid_t pid = launch(file, "/handover" + std::to_string(++handOvers_) + ".txt");
+        const int fd = (int)syscall(SYS_pidfd_open, pid, 0);
+        if (fd >= 0) {
+            pollfd p{fd, POLLIN, 0};
+            int r;
+            while ((r = poll(&p, 1, 60000)) < 0 && errno == EINTR) {
+            }
+            close(fd);
+            if (r == 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+                return false;
+            }
+        }
+        int status = 0;
+        return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+    /* What the launches wrote, for failure messages. */
+    std::string output() const
+    {
+        std::string text = "first launch:\n" + readFile(root_ + "/output.txt");
+        for (int i = 1; i <= handOvers_; ++i)
+            text += "\nlaunch " + std::to_string(i + 1) + ":\n" + readFile(root_ + "/handover" + std::to_string(i) + ".txt");
+        return text;
+    }
+
+private:
+    pid_t launch(const std::string &file, const std::string &log)
+    {
+        std::string exe = PLIX_APP_PATH;
+        std::vector<char *> argv{exe.data(), const_cast<char *>(file.c_str()), nullptr};
+        std::vector<char *> envp;
+        for (std::string &e : env_)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const std::string logPath = root_ + log;
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int out = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(out, 1);
+            dup2(out, 2);
+            signal(SIGPIPE, SIG_DFL);
+            execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+        return pid;
+    }
+
+    std::string root_;
+    std::vector<std::string> env_;
+    pid_t first_ = -1;
+    int handOvers_ = 0;
+};
+
+class GuiAppWindowKeys : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
+        display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr) << "the test needs a display";
+        int ev = 0, err = 0, major = 0, minor = 0;
+        ASSERT_TRUE(XTestQueryExtension(display, &ev, &err, &major, &minor)) << "the display has no XTest";
+        XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    }
+    void TearDown() override
+    {
+        if (display)
+            XCloseDisplay(display);
+    }
+
+    /* Waits on the display's events (a tenth of a second at most each time) until the condition holds;
+       false after a minute without it. */
+    bool waitFor(const std::function<bool()> &condition)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            const int fd = ConnectionNumber(display);
+            fd_set set;
+            FD_ZERO(&set);
+            FD_SET(fd, &set);
+            timeval tv{0, 100000};
+            select(fd + 1, &set, nullptr, nullptr, &tv);
+            while (XPending(display)) {
+                XEvent e;
+                XNextEvent(display, &e);
+            }
+        }
+        return true;
+    }
+
+    Window findByTitle(Window w, const std::string &title)
+    {
+        XTextProperty name{};
+        if (XGetWMName(display, w, &name) && name.value) {
+            const bool match = title == std::string((const char *)name.value, name.nitems);
+            XFree(name.value);
+            if (match)
+                return w;
+        }
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int n = 0;
+        if (!XQueryTree(display, w, &root, &parent, &children, &n))
+            return 0;
+        Window found = 0;
+        for (unsigned int i = 0; i < n && !found; ++i)
+            found = findByTitle(children[i], title);
+        if (children)
+            XFree(children);
+        return found;
+    }
+
+    bool viewable(Window w)
+    {
+        XWindowAttributes a;
+        return XGetWindowAttributes(display, w, &a) && a.map_state == IsViewable;
+    }
+
+    /* The window's picture; null when the server refused it. */
+    XImage *picture(Window w)
+    {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(display, w, &a))
+            return nullptr;
+        return XGetImage(display, w, 0, 0, (unsigned)a.width, (unsigned)a.height, AllPlanes, ZPixmap);
+    }
+
+    void pointerTo(Window w, int x, int y)
+    {
+        int rx = 0, ry = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, w, DefaultRootWindow(display), x, y, &rx, &ry, &child);
+        XTestFakeMotionEvent(display, -1, rx, ry, CurrentTime);
+        XSync(display, False);
+    }
+    void button(bool down)
+    {
+        XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
+        XSync(display, False);
+    }
+
+    Display *display = nullptr;
+};
+
+int luminance(unsigned long pixel)
+{
+    return (int)(((pixel >> 16) & 0xff) * 3 + ((pixel >> 8) & 0xff) * 6 + (pixel & 0xff)) / 10;
+}
+
+int contrast(XImage *img, int x0, int y0, int x1, int y1)
+{
+    int lo = 255, hi = 0;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            if (x < 0 || y < 0 || x >= img->width || y >= img->height)
+                continue;
+            const int l = luminance(XGetPixel(img, x, y));
+            lo = std::min(lo, l);
+            hi = std::max(hi, l);
+        }
+    return hi - lo;
+}
+
+/* The first row of the picture that is canvas colour at its middle and its left edge (the canvas starts
+   below the menu bar); -1 when none. */
+int canvasTop(XImage *img)
+{
+    const unsigned long canvasColour = XGetPixel(img, img->width / 2, img->height - 2);
+    for (int y = 0; y < img->height; ++y)
+        if (XGetPixel(img, img->width / 2, y) == canvasColour && XGetPixel(img, 2, y) == canvasColour)
+            return y;
+    return -1;
+}
+
+/* The file's boxes and cords as the comparison sees them: its text without white space. */
+std::string normalised(const std::string &path) { return withoutSpace(readFile(path)); }
+
+/* The boxes in the file's text: the count of its box entries. */
+int boxCount(const std::string &path)
+{
+    const std::string s = withoutSpace(readFile(path));
+    int n = 0;
+    for (size_t at = s.find("\"box\":{"); at != std::string::npos; at = s.find("\"box\":{", at + 1))
+        n++;
+    return n;
+}
+
+/* The application on keys_edit.plixpat, its window found, its boxes drawn and its view unlocked; the steps
+   below type and click into it and save it. */
+class GuiAppWindowKeysSession : public GuiAppWindowKeys {
+protected:
+    void open()
+    {
+        file = app.root() + "/keys_edit.plixpat";
+        std::filesystem::copy_file(kFixtures + "/keys_edit.plixpat", file);
+        app.start(file);
+        ASSERT_TRUE(waitFor([&] {
+            w = findByTitle(DefaultRootWindow(display), "keys_edit");
+            return w != 0 && viewable(w);
+        })) << "no window titled after the file; the application wrote:\n" << app.output();
+        ASSERT_TRUE(waitFor([&] {
+            XImage *img = picture(w);
+            if (!img)
+                return false;
+            top = canvasTop(img);
+            const bool drawn = top >= 0 && contrast(img, 40, top + 40, 56, top + 45) >= 60;
+            XDestroyImage(img);
+            return drawn;
+        })) << "the boxes are not drawn; the application wrote:\n" << app.output();
+        // A patcher opens locked; its view is unlocked by a patcher handed over whose loadbang sends "view
+        // locked 0" to this one. Nothing on screen shows the change, so the clicks below are not ordered
+        // after it.
+        ASSERT_TRUE(app.handOver(kFixtures + "/cord_drag_unlock.plixpat")) << app.output();
+    }
+    /* Saves until the file is the fixture (a save handed over may overtake keys not yet read). */
+    bool savedAs(const char *fixture)
+    {
+        const std::string expected = normalised(kFixtures + "/" + fixture);
+        return waitFor([&] {
+            if (!app.handOver(kFixtures + "/cord_drag_save.plixpat"))
+                return false;
+            return normalised(file) == expected;
+        });
+    }
+    bool savedWithBoxes(int n)
+    {
+        return waitFor([&] { return app.handOver(kFixtures + "/cord_drag_save.plixpat") && boxCount(file) == n; });
+    }
+    /* A click at a point of the canvas (window coordinates below its top), Shift held when asked. */
+    void click(int x, int y, bool shift)
+    {
+        const KeyCode shiftKey = XKeysymToKeycode(display, XK_Shift_L);
+        if (shift)
+            XTestFakeKeyEvent(display, shiftKey, True, CurrentTime);
+        pointerTo(w, x, top + y);
+        button(true);
+        button(false);
+        if (shift)
+            XTestFakeKeyEvent(display, shiftKey, False, CurrentTime);
+        XSync(display, False);
+    }
+    void key(KeySym sym, bool ctrl)
+    {
+        const KeyCode ctrlKey = XKeysymToKeycode(display, XK_Control_L), k = XKeysymToKeycode(display, sym);
+        if (ctrl)
+            XTestFakeKeyEvent(display, ctrlKey, True, CurrentTime);
+        XTestFakeKeyEvent(display, k, True, CurrentTime);
+        XTestFakeKeyEvent(display, k, False, CurrentTime);
+        if (ctrl)
+            XTestFakeKeyEvent(display, ctrlKey, False, CurrentTime);
+        XSync(display, False);
+    }
+    /* Select "t b" (40 40) and "print edited" (220 100) with real clicks, Shift adding the second. */
+    void selectTwoBoxes()
+    {
+        click(100, 51, false);
+        click(290, 111, true);
+    }
+
+    AppSession app;
+    std::string file;
+    Window w = 0;
+    int top = -1;
+};
+
+// Off until the clicks can be ordered after the unlock handed over (nothing on screen shows it): a click that
+// comes first lands on the locked view and selects nothing. With the clicks after the unlock, the nudged file
+// was saved as its fixture.
+TEST_F(GuiAppWindowKeysSession, DISABLED_TwoBoxesClickedAndNudgedWithTheArrowKeySaveMoved)
+{
+    open();
+    if (HasFatalFailure())
+        return;
+    selectTwoBoxes();
+    // One step right by one pixel (the grid is not snapped to).
+    key(XK_Right, false);
+    ASSERT_TRUE(savedAs("keys_edit_nudged.plixpat")) << "after the nudge:\n" << readFile(file) << app.output();
+}
+
+// Off for the same reason, and until the running application's Ctrl+D reaches the view's Duplicate and Ctrl+Z its undo (the window's
+// shortcuts do not reach the view's "dup" yet, and "undo" has no handler).
+TEST_F(GuiAppWindowKeysSession, DISABLED_NudgeDuplicateDeleteAndThreeUndosSaveTheExpectedFileAtEachStep)
+{
+    open();
+    if (HasFatalFailure())
+        return;
+    selectTwoBoxes();
+
+    // Place of the mouse-drag step (dragging the two boxes), to come with moving boxes by mouse.
+
+    // One press, so that the nudge is one undo step whatever the time between presses (nudges close together
+    // join one step).
+    key(XK_Right, false);
+    ASSERT_TRUE(savedAs("keys_edit_nudged.plixpat")) << "after the nudge:\n" << readFile(file) << app.output();
+    key(XK_d, true);
+    ASSERT_TRUE(savedWithBoxes(6)) << "after Ctrl+D:\n" << readFile(file) << app.output();
+    // The copies are selected: Delete takes them away again.
+    key(XK_Delete, false);
+    ASSERT_TRUE(savedAs("keys_edit_nudged.plixpat")) << "after Delete:\n" << readFile(file) << app.output();
+    for (int i = 0; i < 3; i++)
+        key(XK_z, true);
+    ASSERT_TRUE(savedAs("keys_edit_undone.plixpat")) << "after three undos:\n" << readFile(file) << app.output();
+}
+
+} // namespace
