@@ -12,6 +12,7 @@
 #include "ui/patcherview/groups/BoxGroupComponent.h"
 #include "ui/patcherview/notices/patcherview_startup.h"
 #include "ui/patcherview/view/patcherview.h"
+#include "ui/patcherview/textfield/TextfieldComponent.h"
 #include "ui/windows/menus/jm.h"
 #include "ui/windows/window/jwind.h"
 #include "ui/windows/window/jwind_seams.h"
@@ -26,6 +27,7 @@ extern "C" void ui_windows_startup(void)
     jmenu_fillseams();
     ui_patcherview_startup();
     BoxGroupComponent::fillSeams();
+    textfield_fillboxtextediting();
     jwind_initclass();
     jwind_fillseams();
     // Patcher views are interface components: they exist only where the interface's message loop runs, so a

@@ -92,7 +92,7 @@ TEST(AppPendingMessages, EveryRowMarkedPendingInTheTableSaysSo)
         EXPECT_EQ(object_method(appobject(), gensym(selector)), nullptr);
         EXPECT_EQ(cap.text(), not_available_line(selector));
     }
-    for (const char *selector : {"window", "extra"}) {
+    for (const char *selector : {"window", "subwindow"}) {
         SCOPED_TRACE(selector);
         PostCapture cap;
         atom rv;

@@ -32,22 +32,13 @@
 #include "ui/patcherview/textfield/TextfieldTextEditor.h"
 
 #include <cassert>
-#include <unordered_map>
 
 namespace {
 
-std::unordered_map<const PatcherComponent *, juce::Component::SafePointer<BoxComponent>> &editBoxes()
+/* The canvas keeps the box it edits (one per window, held by the window's outermost canvas). */
+void setCanvasEditBox(PatcherComponent &canvas, BoxComponent *box)
 {
-    static std::unordered_map<const PatcherComponent *, juce::Component::SafePointer<BoxComponent>> table;
-    return table;
-}
-
-void setCanvasEditBox(const PatcherComponent &canvas, BoxComponent *box)
-{
-    if (box)
-        editBoxes()[&canvas] = box;
-    else
-        editBoxes().erase(&canvas);
+    canvas.setCurrentEditBox(box);
 }
 
 t_jpatchercontroller *controllerOf(t_jbox *box)
@@ -71,8 +62,7 @@ t_jrgba colourFromMethod(t_jbox *box, symbol *selector, t_jrgba fallback)
 
 BoxComponent *TextfieldComponent::getCanvasEditBox(const PatcherComponent &canvas)
 {
-    auto it = editBoxes().find(&canvas);
-    return it == editBoxes().end() ? nullptr : it->second.getComponent();
+    return canvas.getCurrentEditBox();
 }
 
 TextfieldComponent::TextfieldComponent(BoxComponent &box)
@@ -87,10 +77,9 @@ TextfieldComponent::TextfieldComponent(BoxComponent &box)
 
 TextfieldComponent::~TextfieldComponent()
 {
-    // The box goes away: its edit ends without entering anything into a box that is being freed.
+    // The box goes away: its edit ends without entering anything into a box that is being freed. The
+    // canvas holds its edit box through a safe pointer, which forgets the box by itself.
     if (editor) {
-        if (getCanvasEditBox(boxComponent.getCanvas()) == &boxComponent)
-            setCanvasEditBox(boxComponent.getCanvas(), nullptr);
         if (textField && zgetfn(textField, csym_seteditview))
             object_method(textField, csym_seteditview, nullptr);
         editor.reset();
