@@ -1668,6 +1668,10 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "jm_commandseams", "jclue_clear", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
+    if (g_jm_commandseams.jclue_writemessage != g_jm_commandseams_defaults.jclue_writemessage) {
+        n++;
+        report(context, "jm_commandseams", "jclue_writemessage", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
     if (g_jm_commandseams.jmenu_inhibitupdates == g_jm_commandseams_defaults.jmenu_inhibitupdates) {
         n++;
         report(context, "jm_commandseams", "jmenu_inhibitupdates", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");

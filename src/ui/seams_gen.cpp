@@ -28,6 +28,10 @@ void jm_commandseams_default_jclue_clear(void)
 {
 }
 
+void jm_commandseams_default_jclue_writemessage(const char *category, const char *key)
+{
+}
+
 void jm_commandseams_default_jmenu_inhibitupdates(long flag)
 {
 }
@@ -39,6 +43,7 @@ jm_commandseams g_jm_commandseams = {
     jm_commandseams_default_interface_gettopwindow,
     jm_commandseams_default_jmenu_showcmdclue,
     jm_commandseams_default_jclue_clear,
+    jm_commandseams_default_jclue_writemessage,
     jm_commandseams_default_jmenu_inhibitupdates,
 };
 const jm_commandseams g_jm_commandseams_defaults = {
@@ -46,5 +51,6 @@ const jm_commandseams g_jm_commandseams_defaults = {
     jm_commandseams_default_interface_gettopwindow,
     jm_commandseams_default_jmenu_showcmdclue,
     jm_commandseams_default_jclue_clear,
+    jm_commandseams_default_jclue_writemessage,
     jm_commandseams_default_jmenu_inhibitupdates,
 };

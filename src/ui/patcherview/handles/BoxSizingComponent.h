@@ -51,6 +51,9 @@ public:
     void mouseDown(const juce::MouseEvent &e) override;
     void mouseDrag(const juce::MouseEvent &e) override;
     void mouseUp(const juce::MouseEvent &e) override;
+    /* With layout bubbles on, the clue window explains the handle while the pointer is over it. */
+    void mouseEnter(const juce::MouseEvent &e) override;
+    void mouseExit(const juce::MouseEvent &e) override;
 
     void getBoundsCanvasRelative(double &x, double &y, double &width, double &height) override;
     void paint(juce::Graphics &g, const juce::AffineTransform &transform) override;

@@ -8,6 +8,9 @@
 
 #include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/windows/menus/jm.h"
+
+#include "app/prefs/prefs.h"
 
 void BoxSizingComponent::mouseDown(const juce::MouseEvent &e)
 {
@@ -22,4 +25,15 @@ void BoxSizingComponent::mouseDrag(const juce::MouseEvent &e)
 void BoxSizingComponent::mouseUp(const juce::MouseEvent &e)
 {
     box.getCanvas().mouseUp(e, &box);
+}
+
+void BoxSizingComponent::mouseEnter(const juce::MouseEvent &)
+{
+    if (g_plix_layoutbubbles)
+        g_jm_commandseams.jclue_writemessage("jpatcher", "growbox");
+}
+
+void BoxSizingComponent::mouseExit(const juce::MouseEvent &)
+{
+    g_jm_commandseams.jclue_clear();
 }

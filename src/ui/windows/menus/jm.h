@@ -43,6 +43,8 @@ typedef struct jm_commandseams {
     void (*jmenu_showcmdclue)(long id);
     /* clears the clue window. Empty: nothing. (not built yet: subsystem 15) */
     void (*jclue_clear)(void);
+    /* shows the clue-window text kept for the key of the category. Empty: nothing. (not built yet: subsystem 15) */
+    void (*jclue_writemessage)(const char *category, const char *key);
     /* suspends interface-menu updates while set. Empty: nothing. */
     void (*jmenu_inhibitupdates)(long flag);
 } jm_commandseams;

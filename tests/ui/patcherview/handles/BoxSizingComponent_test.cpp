@@ -17,8 +17,12 @@
 #include "ui/patcherview/notices/PatcherCanvasView.h"
 #include "ui/patcherview/notices/PatcherNotices.h"
 #include "ui/patcherview/boxes/boxfixture_helper.h"
+#include "ui/windows/menus/jm.h"
+
+#include "app/prefs/prefs.h"
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -230,6 +234,48 @@ TEST_F(Handles, CursorsAndFocusByMode)
         EXPECT_FALSE(h->getWantsKeyboardFocus());
         EXPECT_FALSE(h->getMouseClickGrabsKeyboardFocus());
     }
+}
+
+std::vector<std::string> &clueLog()
+{
+    static std::vector<std::string> log;
+    return log;
+}
+
+// With layout bubbles on, the pointer over a handle shows the handle's clue; leaving it clears the clue window.
+TEST_F(Handles, ThePointerOverAHandleShowsItsClueOnlyWithLayoutBubbles)
+{
+    const jm_commandseams saved = g_jm_commandseams;
+    const char savedBubbles = g_plix_layoutbubbles;
+    g_jm_commandseams.jclue_writemessage = [](const char *category, const char *key) {
+        clueLog().push_back(std::string(category) + " " + key);
+    };
+    g_jm_commandseams.jclue_clear = [] { clueLog().push_back("clear"); };
+    t_uitestbox *a = uitestbox_new(patcher, 30, 40, 60, 20, 1, 1);
+    show();
+    canvas().getSelectedBoxes().selectOnly(comp(a));
+    ASSERT_FALSE(canvas().getBoxSizingComponents(comp(a)).empty());
+    BoxSizingComponent *h = canvas().getBoxSizingComponents(comp(a)).front();
+    const auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent e(source, {1, 1}, {}, juce::MouseInputSource::defaultPressure,
+                             juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
+                             juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, h, h, now,
+                             {1, 1}, now, 1, false);
+    const struct {
+        char bubbles;
+        std::vector<std::string> heard;
+    } cases[] = {{1, {"jpatcher growbox", "clear"}}, {0, {"clear"}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE((int)c.bubbles);
+        clueLog().clear();
+        g_plix_layoutbubbles = c.bubbles;
+        h->mouseEnter(e);
+        h->mouseExit(e);
+        EXPECT_EQ(clueLog(), c.heard);
+    }
+    g_plix_layoutbubbles = savedBubbles;
+    g_jm_commandseams = saved;
 }
 
 TEST_F(Handles, PaintedWhiteWithADarkerEdgeThatIsOpaqueInPresentation)
