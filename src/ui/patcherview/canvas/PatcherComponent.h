@@ -327,6 +327,8 @@ public:
     bool handleBoxGroup(BoxComponent *box, std::vector<PatcherCanvasBox *> *list);
     BoxComponent *getGroupIndividualSelection() const;
     void forgetGroupIndividualSelection() noexcept { groupMember = nullptr; }
+    /* The grouped box selected alone (its handles show); the box must be selected already. */
+    void setGroupIndividualSelection(BoxComponent *box);
     void addBoxesToSelection(long count, atom *boxes);
     void addLinesToSelection(long count, atom *cords);
     bool isBoxSelected(struct _jbox *box) const;

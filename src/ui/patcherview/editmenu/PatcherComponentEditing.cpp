@@ -263,6 +263,13 @@ BoxComponent *PatcherComponent::getGroupIndividualSelection() const
     return dynamic_cast<BoxComponent *>(groupMember.getComponent());
 }
 
+void PatcherComponent::setGroupIndividualSelection(BoxComponent *box)
+{
+    groupMember = box;
+    if (box)
+        selectedBoxes.updateComponent(box);   // its handles show now that it stands alone
+}
+
 /* ----------------------------------------------------------------------------------------------- selection */
 
 void PatcherComponent::addBoxesToSelection(long count, atom *boxes)

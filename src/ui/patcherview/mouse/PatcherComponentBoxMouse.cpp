@@ -7,6 +7,7 @@
 ** Main thread only.
 */
 #include "ui/patcherview/canvas/PatcherComponent.h"
+#include "patcher/groups/jboxgroup.h"
 
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
@@ -143,12 +144,20 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &event, BoxComponent *bo
     if (weakBox != nullptr && (kind == JBOX_HIT_CONTENT || kind == JBOX_HIT_EDIT)) {
         if (e.mods.isShiftDown() && !e.mods.isAltDown()) {
             if (!selectedBoxes.isSelected(box)) {
-                selectedBoxes.addToSelection(box);
+                std::vector<PatcherCanvasBox *> list;
+                for (int i = 0; i < selectedBoxes.getNumSelected(); ++i)
+                    list.push_back(selectedBoxes.getSelectedItem(i));
+                if (!handleBoxGroup(box, &list))
+                    list.push_back(box);
+                selectedBoxes.setSelectedComponents(list);
                 s.selectionExtended = true;
             }
         } else if (!selectedBoxes.isSelected(box) || e.getNumberOfClicks() == 3) {
-            selectedCords.deselectAll();
-            selectedBoxes.selectOnly(box);
+            if (!handleBoxGroup(box, nullptr)) {
+                selectedCords.deselectAll();
+                forgetGroupIndividualSelection();
+                selectedBoxes.selectOnly(box);
+            }
         }
     }
     s.lastPosition = e.getPosition();
@@ -346,6 +355,15 @@ bool PatcherComponent::mouseDoubleClick(const juce::MouseEvent &e, BoxComponent 
         return getLocked();
     if (getLocked() || e.mods.isCommandDown())
         return true;
+    // A grouped box becomes the group's one member selected alone.
+    if (jboxgroup_boxisgrouped(box->getBox())) {
+        forgetGroupIndividualSelection();
+        selectedCords.deselectAll();
+        selectedBoxes.selectOnly(box);
+        setGroupIndividualSelection(box);
+        return false;
+    }
+    forgetGroupIndividualSelection();
     if ((int)host.getViewAttribute("autolockunselected") != 0 && box->boxWantsDoubleClick())
         return true;
     return getCurrentUseBox() == box;

@@ -4,6 +4,7 @@
 ** the rubber band asks once per drag step, and the set change that follows costs only what changed.
 */
 #include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/boxes/BoxComponent.h"
 
 #include "kernel/memory/sysmem.h"
 #include "kernel/symbols/atom.h"
@@ -176,8 +177,12 @@ void PatcherComponent::selectWithin(bool boxes, bool cords, const juce::Rectangl
             if (presentation && !b->isInPresentation())
                 continue;
             const bool inside = b->getBounds().reduced(b->getMarginForScreen()).intersects(*rect);
-            if (toggle ? inside != selectedAtDragStart(*b) : inside)
-                list.push_back(b);
+            if (toggle ? inside != selectedAtDragStart(*b) : inside) {
+                // A grouped box brings its group instead of itself.
+                auto *bc = dynamic_cast<BoxComponent *>(b);
+                if (!(bc && handleBoxGroup(bc, &list)))
+                    list.push_back(b);
+            }
         }
         selectedBoxes.setSelectedComponents(list);
     }

@@ -16,7 +16,7 @@
 #include "ui/patcherview/canvas/PatcherCanvasCord.h"
 #include "ui/patcherview/canvas/PatcherCanvasHost.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
-#include "ui/patcherview/groups/BoxGroupSelection.h"
+#include "patcher/groups/jboxgroup.h"
 #include "ui/patcherview/handles/BoxSizingComponent.h"
 
 #include <cassert>
@@ -50,8 +50,6 @@ void SelectedComponentSet<Item>::itemSelected(Item *c)
     c->repaint();
     notifySelectionChanged(c);
     assert(members.size() == (size_t)this->getNumSelected());
-    if constexpr (std::is_same<Item, PatcherCanvasBox>::value)
-        boxgroup_selectmembers(canvas, c);   // a group is selected as one
 }
 
 template <class Item>
@@ -158,9 +156,12 @@ void SelectedComponentSet<Item>::updateComponent(Item *c)
         auto *box = dynamic_cast<BoxComponent *>(c);
         if (box == nullptr)
             return;
-        // There is no scaling overlay and there are no box groups yet, so neither takes the handles away.
+        // There is no scaling overlay yet to take the handles away. A grouped box shows handles only while it
+        // is the group's one member selected alone.
         canvas.freeBoxSizingComponentsForBoxComponent(box);
         if (!contains(c) || canvas.getLocked())
+            return;
+        if (jboxgroup_boxisgrouped(box->getBox()) && canvas.getGroupIndividualSelection() != box)
             return;
         const t_jbox *b = box->getBox();
         const bool growy = b->b_growy != 0, growboth = b->b_growboth != 0;

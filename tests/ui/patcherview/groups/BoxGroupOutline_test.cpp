@@ -12,6 +12,7 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/groups/jboxgroup.h"
+#include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/boxes/boxfixture_helper.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/groups/BoxGroupComponent.h"
@@ -97,12 +98,20 @@ TEST_F(GuiBoxGroups, AGroupIsOutlinedSelectedAsOneAndHiddenWhileLocked)
     EXPECT_DOUBLE_EQ(span.getX(), 20.);
     EXPECT_DOUBLE_EQ(span.getRight(), 180.);
 
-    // Selecting one member selects the group; the third box stays out.
+    // A rubber band over one member selects the group; the third box stays out. The members show no
+    // handles while the group is selected as one.
+    juce::Rectangle<int> band = canvas->boxComponentFromBox(boxes[1])->getBounds().reduced(4);
+    canvas->selectWithin(true, false, &band, false);
+    EXPECT_EQ(canvas->getSelectedBoxes().getNumSelected(), 2);
+    EXPECT_FALSE(canvas->getSelectedBoxes().contains(canvas->boxComponentFromBox(boxes[2])));
+    auto *member = dynamic_cast<BoxComponent *>(canvas->boxComponentFromBox(boxes[1]));
+    ASSERT_NE(member, nullptr);
+    EXPECT_TRUE(canvas->getBoxSizingComponents(member).empty());
+    // Scripting sets exactly the boxes it names.
     atom one;
     atom_setobj(&one, boxes[1]);
     canvas->setSelectedBoxes(1, &one);
-    EXPECT_EQ(canvas->getSelectedBoxes().getNumSelected(), 2);
-    EXPECT_FALSE(canvas->getSelectedBoxes().contains(canvas->boxComponentFromBox(boxes[2])));
+    EXPECT_EQ(canvas->getSelectedBoxes().getNumSelected(), 1);
 
     // Locked: the outline leaves the canvas; unlocked: it is back.
     canvas->setSelectedBoxes(0, nullptr);

@@ -17,6 +17,8 @@
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
+#include "patcher/groups/jboxgroup.h"
+#include "ui/patcherview/handles/BoxSizingComponent.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/canvas/CanvasInputSource.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
@@ -265,6 +267,48 @@ TEST_F(BoxInputTest, ALockedViewShowsTheFrontMostHintUnderTheMouseEvenBelowABoxW
     input.mouse = p->localPointToGlobal(at(5, 5).toInt());
     EXPECT_EQ(canvas().getTooltipClientForHintObjectUnderMouse(), nullptr);
     EXPECT_EQ(h->getTooltip(), "");
+}
+
+// A click on a grouped box selects its group without handles; a double click selects that member alone with
+// its handles, and a click on another member of the same group then selects that one alone.
+TEST_F(BoxInputTest, AClickSelectsTheGroupAndADoubleClickOneMemberAlone)
+{
+    t_mousetestbox *a = mousetestbox_new(patcher, 20, 20, 40, 20);
+    t_mousetestbox *b = mousetestbox_new(patcher, 100, 20, 40, 20);
+    t_mousetestbox *c = mousetestbox_new(patcher, 200, 20, 40, 20);
+    atom members[2];
+    atom_setobj(members, a);
+    atom_setobj(members + 1, b);
+    ASSERT_EQ(jpatcher_newboxgroup(patcher, 2, members), 0);
+    show(false);
+    auto selected = [&] {
+        std::vector<BoxComponent *> out;
+        for (auto *x : {comp(a), comp(b), comp(c)})
+            if (canvas().getSelectedBoxes().contains(x))
+                out.push_back(x);
+        return out;
+    };
+    click(comp(a), at(20, 10));
+    EXPECT_EQ(selected(), (std::vector<BoxComponent *>{comp(a), comp(b)}));
+    EXPECT_TRUE(canvas().getBoxSizingComponents(comp(a)).empty());
+
+    const M left(M::leftButtonModifier);
+    BoxComponent *ca = comp(a);
+    ca->mouseDown(mousetest_event(ca, at(20, 10), left, {-1, -1}, 2));
+    ca->mouseUp(mousetest_event(ca, at(20, 10), M(), {-1, -1}, 2));
+    ca->mouseDoubleClick(mousetest_event(ca, at(20, 10), M(), {-1, -1}, 2));
+    EXPECT_EQ(selected(), (std::vector<BoxComponent *>{comp(a)}));
+    EXPECT_EQ(canvas().getGroupIndividualSelection(), comp(a));
+    EXPECT_FALSE(canvas().getBoxSizingComponents(comp(a)).empty());
+
+    click(comp(b), at(20, 10));
+    EXPECT_EQ(selected(), (std::vector<BoxComponent *>{comp(b)}));
+    EXPECT_FALSE(canvas().getBoxSizingComponents(comp(b)).empty());
+
+    // A box outside the group forgets the member and selects itself alone.
+    click(comp(c), at(20, 10));
+    EXPECT_EQ(selected(), (std::vector<BoxComponent *>{comp(c)}));
+    EXPECT_EQ(canvas().getGroupIndividualSelection(), nullptr);
 }
 
 TEST_F(BoxInputTest, ARubberBandSelectsWhatItCoversAndShiftFlipsIt)
