@@ -347,6 +347,26 @@ protected:
         return waitFor([&] { return keyIs(k, down); });
     }
 
+    /* Whether the keyboard's focus is the window or one inside it. */
+    bool focused(Window w)
+    {
+        Window f = 0;
+        int revert = 0;
+        XGetInputFocus(display, &f, &revert);
+        while (f != 0 && f != PointerRoot && f != DefaultRootWindow(display)) {
+            if (f == w)
+                return true;
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned int n = 0;
+            if (!XQueryTree(display, f, &root, &parent, &children, &n))
+                return false;
+            if (children)
+                XFree(children);
+            f = parent;
+        }
+        return false;
+    }
+
     /* Ctrl with a letter key, each change waited for. */
     ::testing::AssertionResult ctrlKey(KeySym sym)
     {
@@ -510,9 +530,8 @@ const size_t kFileMenu = 0, kEditMenu = 1, kViewMenu = 2;
 const size_t kNewRow = 0, kUndoRow = 0, kCutRow = 2, kSelectAllRow = 10, kEditModeRow = 0;
 
 // Off while it passes 11 runs of 16 run together: with every fake event waited for, a run may still find the
-// View menu open after its row is pressed, the Edit menu's picture showing 3 rows, or Ctrl+S writing nothing
-// (the key perhaps reaching a window other than the patcher's after a menu closes). Ctrl+Q ended the
-// application with status 0 in every run that reached it.
+// View menu open after its row is pressed or its row never highlighted, or the Edit menu's picture showing 3
+// rows. Ctrl+Q ended the application with status 0 in every run that reached it.
 TEST_F(GuiAppWindowMenus, DISABLED_EditModeAndSelectAllFromTheMenuThenSaveAndQuitLeaveTheFileAsItWas)
 {
     MenuApp app;
@@ -569,6 +588,8 @@ TEST_F(GuiAppWindowMenus, DISABLED_EditModeAndSelectAllFromTheMenuThenSaveAndQui
     XDestroyImage(plain);
 
     // Saved over its own file with the keyboard, then quit with the keyboard.
+    // A menu that closed may leave the keyboard elsewhere: the keys wait for the window to hold it.
+    ASSERT_TRUE(waitFor([&] { return focused(w); })) << "the window never held the keyboard";
     std::filesystem::remove(file);
     ASSERT_TRUE(ctrlKey(XK_s));
     ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(file); })) << "not saved; it wrote:\n" << app.output();
@@ -621,6 +642,8 @@ TEST_F(GuiAppWindowMenus, DISABLED_EditMenuSelectAllCutUndoThenSaveAndQuitLeaveT
                                                             << app.output();
 
     // Saved over its own file with the keyboard, then quit with the keyboard.
+    // A menu that closed may leave the keyboard elsewhere: the keys wait for the window to hold it.
+    ASSERT_TRUE(waitFor([&] { return focused(w); })) << "the window never held the keyboard";
     std::filesystem::remove(file);
     ASSERT_TRUE(ctrlKey(XK_s));
     ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(file); })) << "not saved; it wrote:\n" << app.output();
@@ -629,7 +652,7 @@ TEST_F(GuiAppWindowMenus, DISABLED_EditMenuSelectAllCutUndoThenSaveAndQuitLeaveT
     EXPECT_EQ(readFile(file), original);
 }
 
-// Off for the same reasons: 14 runs of 16 run together passed; in the other two no untitled window came.
+// Off for the same reasons: 12 to 14 runs of 16 run together passed; in the others no untitled window came.
 TEST_F(GuiAppWindowMenus, DISABLED_FileNewChosenWithTheMouseOpensAnUntitledWindow)
 {
     MenuApp app;
