@@ -295,37 +295,86 @@ protected:
         return out.str();
     }
 
-    void moveTo(Window w, int x, int y)
+    /* The pointer as the server has it now: root position and button mask. */
+    void pointerState(int &x, int &y, unsigned int &mask)
+    {
+        Window root = 0, child = 0;
+        int wx = 0, wy = 0;
+        XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &wx, &wy, &mask);
+    }
+
+    /* Each fake event is waited for until the server shows it: the server merges motions still queued, and
+       the window manager's grab of a press freezes events until it lets them go, so without the wait a menu
+       may see its row pressed before the pointer reached it, or a key pressed while Ctrl is not yet down. */
+    bool moveTo(Window w, int x, int y)
     {
         int rx = 0, ry = 0;
         Window child = 0;
         XTranslateCoordinates(display, w, DefaultRootWindow(display), x, y, &rx, &ry, &child);
         XTestFakeMotionEvent(display, -1, rx, ry, CurrentTime);
         XSync(display, False);
+        return waitFor([&] {
+            int px = 0, py = 0;
+            unsigned int mask = 0;
+            pointerState(px, py, mask);
+            return px == rx && py == ry;
+        });
     }
-    void click(Window w, int x, int y)
+    bool button(bool down)
     {
-        moveTo(w, x, y);
-        press();
+        XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
+        XSync(display, False);
+        return waitFor([&] {
+            int px = 0, py = 0;
+            unsigned int mask = 0;
+            pointerState(px, py, mask);
+            return ((mask & Button1Mask) != 0) == down;
+        });
     }
-    void press()
+    bool click(Window w, int x, int y) { return moveTo(w, x, y) && press(); }
+    bool press() { return button(true) && button(false); }
+
+    bool keyIs(KeyCode k, bool down)
     {
-        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        char keys[32] = {};
+        XQueryKeymap(display, keys);
+        return ((keys[k / 8] & (1 << (k % 8))) != 0) == down;
+    }
+    bool key(KeyCode k, bool down)
+    {
+        XTestFakeKeyEvent(display, k, down ? True : False, CurrentTime);
         XSync(display, False);
-        XTestFakeButtonEvent(display, 1, False, CurrentTime);
-        XSync(display, False);
+        return waitFor([&] { return keyIs(k, down); });
     }
 
-    /* Ctrl with a letter key. */
-    void ctrlKey(KeySym key)
+    /* Whether the keyboard's focus is the window or one inside it. */
+    bool focused(Window w)
+    {
+        Window f = 0;
+        int revert = 0;
+        XGetInputFocus(display, &f, &revert);
+        while (f != 0 && f != PointerRoot && f != DefaultRootWindow(display)) {
+            if (f == w)
+                return true;
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned int n = 0;
+            if (!XQueryTree(display, f, &root, &parent, &children, &n))
+                return false;
+            if (children)
+                XFree(children);
+            f = parent;
+        }
+        return false;
+    }
+
+    /* Ctrl with a letter key, each change waited for. */
+    ::testing::AssertionResult ctrlKey(KeySym sym)
     {
         const KeyCode ctrl = XKeysymToKeycode(display, XK_Control_L);
-        const KeyCode k = XKeysymToKeycode(display, key);
-        XTestFakeKeyEvent(display, ctrl, True, CurrentTime);
-        XTestFakeKeyEvent(display, k, True, CurrentTime);
-        XTestFakeKeyEvent(display, k, False, CurrentTime);
-        XTestFakeKeyEvent(display, ctrl, False, CurrentTime);
-        XSync(display, False);
+        const KeyCode k = XKeysymToKeycode(display, sym);
+        if (key(ctrl, true) && key(k, true) && key(k, false) && key(ctrl, false))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "a key never reached the server's state";
     }
 
     /* The first row of the window that is canvas (the colour of its bottom middle) at its middle and at its
@@ -337,6 +386,17 @@ protected:
             if (XGetPixel(img, img->width / 2, y) == canvas && XGetPixel(img, 2, y) == canvas)
                 return y;
         return -1;
+    }
+
+    /* The canvas's colour in an empty place away from the boxes; 0 when the server gave no picture. */
+    unsigned long canvasColour(Window w, int top)
+    {
+        XImage *img = picture(w);
+        if (!img)
+            return 0;
+        const unsigned long px = XGetPixel(img, 300, top + 60);
+        XDestroyImage(img);
+        return px;
     }
 
     /* The titles of the menu bar as runs of columns with text, left to right. */
@@ -404,7 +464,8 @@ protected:
         };
         bool up = false;
         for (int attempt = 0; attempt < 20 && !up; ++attempt) {
-            click(w, (titles[index].first + titles[index].second) / 2, barHeight / 2);
+            if (!click(w, (titles[index].first + titles[index].second) / 2, barHeight / 2))
+                return ::testing::AssertionFailure() << "the pointer never clicked the menu title";
             up = waitFor(opened, 3);
         }
         if (!up)
@@ -440,14 +501,18 @@ protected:
                 XDestroyImage(now);
             return px;
         };
+        if (!waitFor([&] { return viewable(popup); }))
+            return ::testing::AssertionFailure() << "the menu never became viewable (" << shot << ")";
         const long plain = edge();
-        moveTo(popup, width / 3, y);
+        if (!moveTo(popup, width / 3, y))
+            return ::testing::AssertionFailure() << "the pointer never reached the row (" << shot << ")";
         if (!waitFor([&] { return edge() != plain; }))
             return ::testing::AssertionFailure() << "the row under the pointer is not highlighted (" << shot << ")";
         // A release within a moment of the menu's showing is ignored: pressed again until the menu goes.
         bool chosen = false;
         for (int attempt = 0; attempt < 20 && !chosen; ++attempt) {
-            press();
+            if (!press())
+                return ::testing::AssertionFailure() << "the button never went down and up (" << shot << ")";
             chosen = waitFor([&] { return !viewable(popup); }, 3);
         }
         if (!chosen)
@@ -464,9 +529,9 @@ protected:
 const size_t kFileMenu = 0, kEditMenu = 1, kViewMenu = 2;
 const size_t kNewRow = 0, kUndoRow = 0, kCutRow = 2, kSelectAllRow = 10, kEditModeRow = 0;
 
-// Off while choosing from a menu with real input is not yet reliable here (a release within a moment of a
-// menu's showing is ignored, a row may be pressed before it is highlighted) and while the application may end
-// by a signal on Ctrl+Q after this sequence (seen in two runs of four): both must be mended before it runs.
+// Off while it passes 11 runs of 16 run together: with every fake event waited for, a run may still find the
+// View menu open after its row is pressed or its row never highlighted, or the Edit menu's picture showing 3
+// rows. Ctrl+Q ended the application with status 0 in every run that reached it.
 TEST_F(GuiAppWindowMenus, DISABLED_EditModeAndSelectAllFromTheMenuThenSaveAndQuitLeaveTheFileAsItWas)
 {
     MenuApp app;
@@ -498,7 +563,11 @@ TEST_F(GuiAppWindowMenus, DISABLED_EditModeAndSelectAllFromTheMenuThenSaveAndQui
     // View > Edit Mode unlocks the patcher; then Select All from the Edit menu draws both boxes selected.
     XImage *plain = picture(w);
     ASSERT_NE(plain, nullptr);
+    const unsigned long lockedColour = canvasColour(w, top);
     ASSERT_TRUE(chooseFromMenu(w, top, kViewMenu, kEditModeRow, "app_menu_view.ppm")) << app.output();
+    // The Edit menu is opened once the canvas shows its editing colour: Select All is for unlocked patchers.
+    ASSERT_TRUE(waitFor([&] { return canvasColour(w, top) != lockedColour; }))
+        << "the canvas never took its editing colour; it wrote:\n" << app.output();
     ASSERT_TRUE(chooseFromMenu(w, top, kEditMenu, kSelectAllRow, "app_menu_edit.ppm")) << app.output();
     auto selectedLook = [&] {
         XImage *img = picture(w);
@@ -519,16 +588,18 @@ TEST_F(GuiAppWindowMenus, DISABLED_EditModeAndSelectAllFromTheMenuThenSaveAndQui
     XDestroyImage(plain);
 
     // Saved over its own file with the keyboard, then quit with the keyboard.
+    // A menu that closed may leave the keyboard elsewhere: the keys wait for the window to hold it.
+    ASSERT_TRUE(waitFor([&] { return focused(w); })) << "the window never held the keyboard";
     std::filesystem::remove(file);
-    ctrlKey(XK_s);
+    ASSERT_TRUE(ctrlKey(XK_s));
     ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(file); })) << "not saved; it wrote:\n" << app.output();
-    ctrlKey(XK_q);
+    ASSERT_TRUE(ctrlKey(XK_q));
     EXPECT_EQ(app.waitForExit(), 0) << app.output();
     EXPECT_EQ(readFile(file), original);
 }
 
-// Off until the canvas's Cut is merged (today the view answers "cut: not available yet") and for the reasons
-// above.
+// Off while Cut has no clipboard to cut to (the patcher's controller answers "cut: not available yet"), and for
+// the reasons above.
 TEST_F(GuiAppWindowMenus, DISABLED_EditMenuSelectAllCutUndoThenSaveAndQuitLeaveTheFileAsItWas)
 {
     MenuApp app;
@@ -558,7 +629,11 @@ TEST_F(GuiAppWindowMenus, DISABLED_EditMenuSelectAllCutUndoThenSaveAndQuitLeaveT
     ASSERT_GT(top, 8) << "no menu bar above the canvas";
 
     // Edit Mode from the keyboard, with the canvas under the pointer and holding the focus.
+    const unsigned long lockedColour = canvasColour(w, top);
     ASSERT_TRUE(chooseFromMenu(w, top, kViewMenu, kEditModeRow, "app_menu_view.ppm")) << app.output();
+    // The Edit menu is opened once the canvas shows its editing colour: Select All is for unlocked patchers.
+    ASSERT_TRUE(waitFor([&] { return canvasColour(w, top) != lockedColour; }))
+        << "the canvas never took its editing colour; it wrote:\n" << app.output();
     ASSERT_TRUE(chooseFromMenu(w, top, kEditMenu, kSelectAllRow, "app_menu_edit.ppm")) << app.output();
     ASSERT_TRUE(chooseFromMenu(w, top, kEditMenu, kCutRow, "app_menu_edit_cut.ppm")) << app.output();
     EXPECT_TRUE(waitFor([&] { return boxesShown(false); })) << "the cut left boxes; it wrote:\n" << app.output();
@@ -567,15 +642,17 @@ TEST_F(GuiAppWindowMenus, DISABLED_EditMenuSelectAllCutUndoThenSaveAndQuitLeaveT
                                                             << app.output();
 
     // Saved over its own file with the keyboard, then quit with the keyboard.
+    // A menu that closed may leave the keyboard elsewhere: the keys wait for the window to hold it.
+    ASSERT_TRUE(waitFor([&] { return focused(w); })) << "the window never held the keyboard";
     std::filesystem::remove(file);
-    ctrlKey(XK_s);
+    ASSERT_TRUE(ctrlKey(XK_s));
     ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(file); })) << "not saved; it wrote:\n" << app.output();
-    ctrlKey(XK_q);
+    ASSERT_TRUE(ctrlKey(XK_q));
     EXPECT_EQ(app.waitForExit(), 0) << app.output();
     EXPECT_EQ(readFile(file), original);
 }
 
-// Off for the same reason: one run in eight chose another row than New.
+// Off for the same reasons: 12 to 14 runs of 16 run together passed; in the others no untitled window came.
 TEST_F(GuiAppWindowMenus, DISABLED_FileNewChosenWithTheMouseOpensAnUntitledWindow)
 {
     MenuApp app;
@@ -601,7 +678,7 @@ TEST_F(GuiAppWindowMenus, DISABLED_FileNewChosenWithTheMouseOpensAnUntitledWindo
         untitled = findByTitle(DefaultRootWindow(display), "Untitled1");
         return untitled != 0 && viewable(untitled);
     })) << "no untitled window; the application wrote:\n" << app.output();
-    ctrlKey(XK_q);
+    ASSERT_TRUE(ctrlKey(XK_q));
     EXPECT_EQ(app.waitForExit(), 0) << app.output();
 }
 
