@@ -1,6 +1,6 @@
 // The built application with real input, end to end: two boxes selected with real clicks are nudged with
-// an arrow key (then, once the shortcuts reach the view, duplicated with Ctrl+D, deleted, and three Ctrl+Z
-// undo it all); after each step the patcher saves itself and the file equals the step's expected fixture. The patcher saves when a second
+// an arrow key, and dragged with the mouse (then, once the shortcuts reach the view, duplicated with Ctrl+D,
+// deleted, and Ctrl+Z undoes it all); after each step the patcher saves itself and the file equals the step's expected fixture. The patcher saves when a second
 // launch hands the running application a small patcher whose loadbang sends "write" to it. Every wait is on a
 // condition (window shown, file written as expected), each bounded by a minute.
 #include <gtest/gtest.h>
@@ -223,6 +223,25 @@ protected:
         return XGetImage(display, w, 0, 0, (unsigned)a.width, (unsigned)a.height, AllPlanes, ZPixmap);
     }
 
+    /* The pointer as the server has it now: root position and button and modifier mask. */
+    unsigned int pointerState(int &x, int &y)
+    {
+        Window root = 0, child = 0;
+        int wx = 0, wy = 0;
+        unsigned int mask = 0;
+        XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &wx, &wy, &mask);
+        return mask;
+    }
+    unsigned int pointerMask()
+    {
+        int x = 0, y = 0;
+        return pointerState(x, y);
+    }
+
+    /* Each fake event is waited for until the server shows it (the pointer's place, its button or modifier
+       mask): the server merges motions still queued together, and a window manager holding the pointer in a
+       grab of its own freezes the events until it lets them go, so without the wait the application may see
+       a click before the pointer got there, or a key before its modifier. */
     void pointerTo(Window w, int x, int y)
     {
         int rx = 0, ry = 0;
@@ -230,11 +249,26 @@ protected:
         XTranslateCoordinates(display, w, DefaultRootWindow(display), x, y, &rx, &ry, &child);
         XTestFakeMotionEvent(display, -1, rx, ry, CurrentTime);
         XSync(display, False);
+        ASSERT_TRUE(waitFor([&] {
+            int px = 0, py = 0;
+            pointerState(px, py);
+            return px == rx && py == ry;
+        })) << "the pointer never reached " << rx << "," << ry;
     }
     void button(bool down)
     {
         XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
         XSync(display, False);
+        ASSERT_TRUE(waitFor([&] { return ((pointerMask() & Button1Mask) != 0) == down; }))
+            << "the button never went " << (down ? "down" : "up");
+    }
+    /* A modifier key pressed or released, waited for until the server's mask shows it. */
+    void modifier(KeySym sym, unsigned int maskBit, bool down)
+    {
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, sym), down ? True : False, CurrentTime);
+        XSync(display, False);
+        ASSERT_TRUE(waitFor([&] { return ((pointerMask() & maskBit) != 0) == down; }))
+            << "the modifier never went " << (down ? "down" : "up");
     }
 
     Display *display = nullptr;
@@ -306,9 +340,24 @@ protected:
             return drawn;
         })) << "the boxes are not drawn; the application wrote:\n" << app.output();
         // A patcher opens locked; its view is unlocked by a patcher handed over whose loadbang sends "view
-        // locked 0" to this one. Nothing on screen shows the change, so the clicks below are not ordered
-        // after it.
+        // locked 0" to this one. The canvas then takes its editing colour (the fixture's is its own): the
+        // clicks wait for it, or they would land on the locked view and select nothing.
+        unsigned long lockedColour = 0;
+        {
+            XImage *img = picture(w);
+            ASSERT_NE(img, nullptr);
+            lockedColour = XGetPixel(img, 300, top + 60);
+            XDestroyImage(img);
+        }
         ASSERT_TRUE(app.handOver(kFixtures + "/cord_drag_unlock.plixpat")) << app.output();
+        ASSERT_TRUE(waitFor([&] {
+            XImage *img = picture(w);
+            if (!img)
+                return false;
+            const bool unlocked = XGetPixel(img, 300, top + 60) != lockedColour;
+            XDestroyImage(img);
+            return unlocked;
+        })) << "the canvas never took its editing colour; the application wrote:\n" << app.output();
     }
     /* Saves until the file is the fixture (a save handed over may overtake keys not yet read). */
     bool savedAs(const char *fixture)
@@ -327,26 +376,34 @@ protected:
     /* A click at a point of the canvas (window coordinates below its top), Shift held when asked. */
     void click(int x, int y, bool shift)
     {
-        const KeyCode shiftKey = XKeysymToKeycode(display, XK_Shift_L);
         if (shift)
-            XTestFakeKeyEvent(display, shiftKey, True, CurrentTime);
+            modifier(XK_Shift_L, ShiftMask, true);
         pointerTo(w, x, top + y);
         button(true);
         button(false);
         if (shift)
-            XTestFakeKeyEvent(display, shiftKey, False, CurrentTime);
-        XSync(display, False);
+            modifier(XK_Shift_L, ShiftMask, false);
+    }
+    /* A press at one point of the canvas, the pointer moved in steps to another, and a release there. */
+    void drag(int x0, int y0, int x1, int y1)
+    {
+        pointerTo(w, x0, top + y0);
+        button(true);
+        const int steps = 6;
+        for (int i = 1; i <= steps; ++i)
+            pointerTo(w, x0 + (x1 - x0) * i / steps, top + y0 + (y1 - y0) * i / steps);
+        button(false);
     }
     void key(KeySym sym, bool ctrl)
     {
-        const KeyCode ctrlKey = XKeysymToKeycode(display, XK_Control_L), k = XKeysymToKeycode(display, sym);
+        const KeyCode k = XKeysymToKeycode(display, sym);
         if (ctrl)
-            XTestFakeKeyEvent(display, ctrlKey, True, CurrentTime);
+            modifier(XK_Control_L, ControlMask, true);
         XTestFakeKeyEvent(display, k, True, CurrentTime);
         XTestFakeKeyEvent(display, k, False, CurrentTime);
-        if (ctrl)
-            XTestFakeKeyEvent(display, ctrlKey, False, CurrentTime);
         XSync(display, False);
+        if (ctrl)
+            modifier(XK_Control_L, ControlMask, false);
     }
     /* Select "t b" (40 40) and "print edited" (220 100) with real clicks, Shift adding the second. */
     void selectTwoBoxes()
@@ -361,10 +418,7 @@ protected:
     int top = -1;
 };
 
-// Off until the clicks can be ordered after the unlock handed over (nothing on screen shows it): a click that
-// comes first lands on the locked view and selects nothing. With the clicks after the unlock, the nudged file
-// was saved as its fixture.
-TEST_F(GuiAppWindowKeysSession, DISABLED_TwoBoxesClickedAndNudgedWithTheArrowKeySaveMoved)
+TEST_F(GuiAppWindowKeysSession, TwoBoxesClickedAndNudgedWithTheArrowKeySaveMoved)
 {
     open();
     if (HasFatalFailure())
@@ -375,29 +429,34 @@ TEST_F(GuiAppWindowKeysSession, DISABLED_TwoBoxesClickedAndNudgedWithTheArrowKey
     ASSERT_TRUE(savedAs("keys_edit_nudged.plixpat")) << "after the nudge:\n" << readFile(file) << app.output();
 }
 
-// Off for the same reason, and until the running application's Ctrl+D reaches the view's Duplicate and Ctrl+Z its undo (the window's
-// shortcuts do not reach the view's "dup" yet, and "undo" has no handler).
-TEST_F(GuiAppWindowKeysSession, DISABLED_NudgeDuplicateDeleteAndThreeUndosSaveTheExpectedFileAtEachStep)
+// Off until the running application's Ctrl+D reaches the view's Duplicate: the drag and the nudge are saved
+// as their fixtures, but Ctrl+D leaves four boxes.
+TEST_F(GuiAppWindowKeysSession, DISABLED_DragNudgeDuplicateDeleteAndThreeUndosSaveTheExpectedFileAtEachStep)
 {
     open();
     if (HasFatalFailure())
         return;
     selectTwoBoxes();
 
-    // Place of the mouse-drag step (dragging the two boxes), to come with moving boxes by mouse.
+    // Both boxes dragged by the first, 30 right and 20 down: one undo step.
+    drag(100, 51, 130, 71);
+    ASSERT_TRUE(savedAs("keys_edit_dragged.plixpat")) << "after the drag:\n" << readFile(file) << app.output();
 
     // One press, so that the nudge is one undo step whatever the time between presses (nudges close together
     // join one step).
     key(XK_Right, false);
-    ASSERT_TRUE(savedAs("keys_edit_nudged.plixpat")) << "after the nudge:\n" << readFile(file) << app.output();
+    ASSERT_TRUE(savedAs("keys_edit_dragged_nudged.plixpat")) << "after the nudge:\n" << readFile(file) << app.output();
     key(XK_d, true);
     ASSERT_TRUE(savedWithBoxes(6)) << "after Ctrl+D:\n" << readFile(file) << app.output();
     // The copies are selected: Delete takes them away again.
     key(XK_Delete, false);
-    ASSERT_TRUE(savedAs("keys_edit_nudged.plixpat")) << "after Delete:\n" << readFile(file) << app.output();
+    ASSERT_TRUE(savedAs("keys_edit_dragged_nudged.plixpat")) << "after Delete:\n" << readFile(file) << app.output();
+    // Undo the delete, the duplicate and the nudge; the drag is left, and a fourth undo takes it back too.
     for (int i = 0; i < 3; i++)
         key(XK_z, true);
-    ASSERT_TRUE(savedAs("keys_edit_undone.plixpat")) << "after three undos:\n" << readFile(file) << app.output();
+    ASSERT_TRUE(savedAs("keys_edit_dragged.plixpat")) << "after three undos:\n" << readFile(file) << app.output();
+    key(XK_z, true);
+    ASSERT_TRUE(savedAs("keys_edit_undone.plixpat")) << "after the fourth undo:\n" << readFile(file) << app.output();
 }
 
 } // namespace
