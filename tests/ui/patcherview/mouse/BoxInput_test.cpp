@@ -279,8 +279,8 @@ TEST_F(BoxInputTest, AClickSelectsTheGroupAndADoubleClickOneMemberAlone)
     atom members[2];
     atom_setobj(members, a);
     atom_setobj(members + 1, b);
+    show(false);   // groups are made through a view of the patcher
     ASSERT_EQ(jpatcher_newboxgroup(patcher, 2, members), 0);
-    show(false);
     auto selected = [&] {
         std::vector<BoxComponent *> out;
         for (auto *x : {comp(a), comp(b), comp(c)})
