@@ -24,6 +24,7 @@
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/extratable.h"
+#include "kernel/objects/newest.h"
 #include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
 #include "kernel/services/eventcontext.h"
@@ -498,7 +499,14 @@ long jpatcher_pastefrombinbuf(t_jpatcher *x, struct _binbuf *b, long flag)
     if (x->p_fontrecord)
         x->p_fontrecord->f_number = -1;
     x->p_linecount = 0;
+    // What the text's creation lines make and no later line of it claims (a box taking its object) belongs to
+    // nobody: it is freed here, not left behind.
+    newest_frame_enter(1);
     binbuf_eval(b, 10, args, nullptr);
+    object *unclaimed = newest_claim();
+    newest_frame_leave();
+    if (unclaimed)
+        object_free(unclaimed);
     csym_pound_P->s_thing = savedP;
     csym_patcher->s_thing = savedpatcher;
     if (flag)
