@@ -1864,5 +1864,25 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "jboxgroup_outline_seams", "outline_view", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
+    if (g_parameter_map_seams.map_fromdictionary != g_parameter_map_seams_defaults.map_fromdictionary) {
+        n++;
+        report(context, "parameter_map_seams", "map_fromdictionary", "not built yet: subsystem 12", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_parameter_map_seams.map_appendtodictionary != g_parameter_map_seams_defaults.map_appendtodictionary) {
+        n++;
+        report(context, "parameter_map_seams", "map_appendtodictionary", "not built yet: subsystem 12", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_parameter_map_seams.map_doupdate != g_parameter_map_seams_defaults.map_doupdate) {
+        n++;
+        report(context, "parameter_map_seams", "map_doupdate", "not built yet: subsystem 12", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_parameter_map_seams.map_dodelete != g_parameter_map_seams_defaults.map_dodelete) {
+        n++;
+        report(context, "parameter_map_seams", "map_dodelete", "not built yet: subsystem 12", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_parameter_map_seams.map_docreate != g_parameter_map_seams_defaults.map_docreate) {
+        n++;
+        report(context, "parameter_map_seams", "map_docreate", "not built yet: subsystem 12", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
     return n;
 }

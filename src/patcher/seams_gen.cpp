@@ -515,6 +515,36 @@ object *jboxgroup_outline_seams_default_outline_view(void *outline)
     return {};
 }
 
+t_plixerr parameter_map_seams_default_map_fromdictionary(t_jpatcher *p, struct _dictionary *state, long direct)
+{
+    object_notavailable(nullptr, "mapping_state");
+    return -1;
+}
+
+t_plixerr parameter_map_seams_default_map_appendtodictionary(t_jpatcher *p, struct _dictionary *state)
+{
+    object_notavailable(nullptr, "mapping_state");
+    return -1;
+}
+
+t_plixerr parameter_map_seams_default_map_doupdate(t_jpatcher *p, struct _dictionary *first, struct _dictionary *second)
+{
+    object_notavailable(nullptr, "mapping_update");
+    return -1;
+}
+
+t_plixerr parameter_map_seams_default_map_dodelete(t_jpatcher *p, struct _dictionary *mapping)
+{
+    object_notavailable(nullptr, "mapping_delete");
+    return -1;
+}
+
+t_plixerr parameter_map_seams_default_map_docreate(t_jpatcher *p, struct _dictionary *mapping)
+{
+    object_notavailable(nullptr, "mapping_create");
+    return -1;
+}
+
 } // namespace
 
 textfield_seams g_textfield_seams = {
@@ -789,4 +819,19 @@ const jboxgroup_outline_seams g_jboxgroup_outline_seams_defaults = {
     jboxgroup_outline_seams_default_outline_fade,
     jboxgroup_outline_seams_default_outline_delete,
     jboxgroup_outline_seams_default_outline_view,
+};
+
+parameter_map_seams g_parameter_map_seams = {
+    parameter_map_seams_default_map_fromdictionary,
+    parameter_map_seams_default_map_appendtodictionary,
+    parameter_map_seams_default_map_doupdate,
+    parameter_map_seams_default_map_dodelete,
+    parameter_map_seams_default_map_docreate,
+};
+const parameter_map_seams g_parameter_map_seams_defaults = {
+    parameter_map_seams_default_map_fromdictionary,
+    parameter_map_seams_default_map_appendtodictionary,
+    parameter_map_seams_default_map_doupdate,
+    parameter_map_seams_default_map_dodelete,
+    parameter_map_seams_default_map_docreate,
 };

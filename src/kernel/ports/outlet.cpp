@@ -30,6 +30,7 @@
 #include <cassert>
 #include <cstring>
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -728,6 +729,8 @@ void outlet_free(t_outlet *x)
         else
             bug("outlet: %s: didn't find it", object_classname(owner)->s_name);
     }
+    if (x->o_flags & OUTLET_FLAG_PROBED)
+        outlet_setprobe(x, nullptr);
     if (x->o_cacheatoms) {
         sysmem_freeptr(x->o_cacheatoms);
         x->o_cacheatoms = nullptr;
@@ -862,8 +865,18 @@ void outlet_sortconnections(t_outlet *x, long (*compare)(void *ctx, void *a, voi
 
 /* ---------------------------------------------------------------- sending */
 
+namespace {
+void probe_keep(t_outlet *x, symbol *s, long ac, const atom *av);
+inline void probe(t_outlet *x, symbol *s, long ac, const atom *av)
+{
+    if (x && (x->o_flags & OUTLET_FLAG_PROBED))
+        probe_keep(x, s, ac, av);
+}
+} // namespace
+
 void *outlet_bang(t_outlet *x)
 {
+    probe(x, csym_bang, 0, nullptr);
     if (x && x->o_type == csym_bang &&
         deliver_fast(x, csym_bang, [](const outlet_slot &c, object *dest) { as<bangfn>(c.fn)(dest); },
                      [](atom &) { return 0L; }))
@@ -873,6 +886,11 @@ void *outlet_bang(t_outlet *x)
 
 void *outlet_int(t_outlet *x, t_atom_long n)
 {
+    if (x && (x->o_flags & OUTLET_FLAG_PROBED)) {
+        atom a;
+        atom_setlong(&a, n);
+        probe_keep(x, csym_int, 1, &a);
+    }
     if (x && x->o_type == csym_int &&
         deliver_fast(x, csym_int, [n](const outlet_slot &c, object *dest) { as<intfn>(c.fn)(dest, n); },
                      [n](atom &a) {
@@ -886,6 +904,11 @@ void *outlet_int(t_outlet *x, t_atom_long n)
 
 void *outlet_float(t_outlet *x, double f)
 {
+    if (x && (x->o_flags & OUTLET_FLAG_PROBED)) {
+        atom a;
+        atom_setfloat(&a, f);
+        probe_keep(x, csym_float, 1, &a);
+    }
     if (x && x->o_type == csym_float &&
         deliver_fast(x, csym_float, [f](const outlet_slot &c, object *dest) { as<floatfn>(c.fn)(dest, f); },
                      [f](atom &a) {
@@ -899,6 +922,7 @@ void *outlet_float(t_outlet *x, double f)
 
 void *outlet_list(t_outlet *x, symbol *s, short ac, atom *av)
 {
+    probe(x, csym_list, ac, av);
     return list_general(x, s, ac, av);
 }
 
@@ -906,11 +930,13 @@ void *outlet_anything(t_outlet *x, symbol *s, short ac, atom *av)
 {
     if (s == csym_list)
         return outlet_list(x, s, ac, av);
+    probe(x, s, ac, av);
     return send_anything(x, s, ac, av, 0);
 }
 
 void *outlet_anything_exact(t_outlet *x, symbol *s, short ac, atom *av)
 {
+    probe(x, s, ac, av);
     return send_anything(x, s, ac, av, 1);
 }
 
@@ -1150,6 +1176,76 @@ void outlet_cache_init(void)
 {
     static std::once_flag once;
     std::call_once(once, [] { systhread_mutex_new(&s_cache_lock, 0); });
+}
+
+namespace {
+
+/* The probe cords by outlet; read and written under the output cache lock. */
+std::unordered_map<const t_outlet *, object *> &probe_cords()
+{
+    static auto *m = new std::unordered_map<const t_outlet *, object *>;
+    return *m;
+}
+
+/* Keeps the message in x's cache, then tells the probe cord (outside the lock: the cord's notice may send). */
+void probe_keep(t_outlet *x, symbol *s, long ac, const atom *av)
+{
+    outlet_cache_init();
+    if (ac < 0 || (ac > 0 && !av))
+        ac = 0;
+    systhread_mutex_lock(s_cache_lock);
+    if (ac == 1) {
+        x->o_cacheatom = av[0];
+    } else if (ac > 1) {
+        if (ac > x->o_cachecount || !x->o_cacheatoms) {
+            if (x->o_cacheatoms)
+                sysmem_freeptr(x->o_cacheatoms);
+            x->o_cacheatoms = reinterpret_cast<atom *>(sysmem_newptr(ac * (long)sizeof(atom)));
+        }
+        if (!x->o_cacheatoms)
+            ac = 0;
+        else
+            std::memcpy(x->o_cacheatoms, av, (size_t)ac * sizeof(atom));
+    }
+    x->o_cachesel = s;
+    x->o_cachecount = ac;
+    __atomic_add_fetch(&x->o_cacheserial, 1, __ATOMIC_RELAXED);
+    x->o_flags = static_cast<char>(x->o_flags | OUTLET_FLAG_CACHED);
+    auto found = probe_cords().find(x);
+    object *cord = found != probe_cords().end() ? found->second : nullptr;
+    systhread_mutex_unlock(s_cache_lock);
+    if (cord)
+        object_method(cord, csym_setdata);
+}
+
+} // namespace
+
+void outlet_setprobe(t_outlet *x, object *cord)
+{
+    if (!x)
+        return;
+    outlet_cache_init();
+    systhread_mutex_lock(s_cache_lock);
+    if (cord) {
+        probe_cords()[x] = cord;
+        x->o_flags = static_cast<char>(x->o_flags | OUTLET_FLAG_PROBED);
+    } else {
+        probe_cords().erase(x);
+        x->o_flags = static_cast<char>(x->o_flags & ~OUTLET_FLAG_PROBED);
+    }
+    systhread_mutex_unlock(s_cache_lock);
+}
+
+object *outlet_getprobe(t_outlet *x)
+{
+    if (!x || !(x->o_flags & OUTLET_FLAG_PROBED))
+        return nullptr;
+    outlet_cache_init();
+    systhread_mutex_lock(s_cache_lock);
+    auto found = probe_cords().find(x);
+    object *cord = found != probe_cords().end() ? found->second : nullptr;
+    systhread_mutex_unlock(s_cache_lock);
+    return cord;
 }
 
 long outlet_cache_getdata(t_outlet *x, symbol **s, long *ac, atom **av, t_atom_long *serial)

@@ -38,7 +38,8 @@ typedef struct outlet {
 enum {
     OUTLET_FLAG_PASSTHROUGH = 0x01,
     OUTLET_FLAG_DISABLED = 0x10,
-    OUTLET_FLAG_CACHED = 0x20
+    OUTLET_FLAG_CACHED = 0x20,
+    OUTLET_FLAG_PROBED = 0x40      /* a probe cord watches it: each message is kept in the cache */
 };
 
 /* Bits of a connection entry's flags word. */
@@ -133,6 +134,10 @@ void outlet_cache_init(void);
 /* The cached output: selector, count and atoms (allocated when *ac is 0 or *av null; the caller frees),
 ** serial; returns the OUTLET_FLAG_CACHED bit. */
 long outlet_cache_getdata(t_outlet *x, symbol **s, long *ac, atom **av, t_atom_long *serial);
+/* The probe cord of an outlet (null: none). While it has one, every message leaving the outlet is kept in the
+** cache (its serial growing by one) and the cord is sent "setdata", on the sending thread. */
+void outlet_setprobe(t_outlet *x, object *cord);
+object *outlet_getprobe(t_outlet *x);
 
 /* --- Receiver helpers --- */
 void nomess(object *x, symbol *s);                            /* reports a message x does not understand */

@@ -4,7 +4,7 @@
 #ifndef PLIX_KERNEL_PLIXSYMS_FIELDS_H
 #define PLIX_KERNEL_PLIXSYMS_FIELDS_H
 
-#define PLIX_SYMBOLS_COUNT 524
+#define PLIX_SYMBOLS_COUNT 548
 
 typedef struct plix_symbols_table {
     struct symbol *s_qnew; /* "qnew" */
@@ -531,6 +531,30 @@ typedef struct plix_symbols_table {
     struct symbol *s_colorattrname; /* "colorattrname" */
     struct symbol *s_watchpoint; /* "watchpoint" */
     struct symbol *s_copycompressed; /* "copycompressed" */
+    struct symbol *s_snapshotlist; /* "snapshotlist" */
+    struct symbol *s_snapshot; /* "snapshot" */
+    struct symbol *s_deletesnapshot; /* "deletesnapshot" */
+    struct symbol *s_autosavesnapshot; /* "autosavesnapshot" */
+    struct symbol *s_replacesnapshot; /* "replacesnapshot" */
+    struct symbol *s_addsnapshot; /* "addsnapshot" */
+    struct symbol *s_movesnapshot; /* "movesnapshot" */
+    struct symbol *s_namesnapshot; /* "namesnapshot" */
+    struct symbol *s_getcontainerid; /* "getcontainerid" */
+    struct symbol *s_getcontainerbyid; /* "getcontainerbyid" */
+    struct symbol *s_getcontainerposition; /* "getcontainerposition" */
+    struct symbol *s_replacecontainer; /* "replacecontainer" */
+    struct symbol *s_insertcontainer; /* "insertcontainer" */
+    struct symbol *s_deletecontainerandfile; /* "deletecontainerandfile" */
+    struct symbol *s_movecontainer; /* "movecontainer" */
+    struct symbol *s_namecontainer; /* "namecontainer" */
+    struct symbol *s_parameterbanks_state; /* "parameterbanks_state" */
+    struct symbol *s_setparameterbanks_state; /* "setparameterbanks_state" */
+    struct symbol *s_parameter_map; /* "parameter_map" */
+    struct symbol *s_mapping_state; /* "mapping_state" */
+    struct symbol *s_mapping_update; /* "mapping_update" */
+    struct symbol *s_mapping_delete; /* "mapping_delete" */
+    struct symbol *s_mapping_create; /* "mapping_create" */
+    struct symbol *s_getitemstring; /* "getitemstring" */
 } t_plix_symbols_table;
 
 /* psym_NAME: the symbol of NAME (the table must exist: the kernel is started). */
@@ -1058,5 +1082,29 @@ typedef struct plix_symbols_table {
 #define psym_colorattrname (g_plix_symbols->s_colorattrname)
 #define psym_watchpoint (g_plix_symbols->s_watchpoint)
 #define psym_copycompressed (g_plix_symbols->s_copycompressed)
+#define psym_snapshotlist (g_plix_symbols->s_snapshotlist)
+#define psym_snapshot (g_plix_symbols->s_snapshot)
+#define psym_deletesnapshot (g_plix_symbols->s_deletesnapshot)
+#define psym_autosavesnapshot (g_plix_symbols->s_autosavesnapshot)
+#define psym_replacesnapshot (g_plix_symbols->s_replacesnapshot)
+#define psym_addsnapshot (g_plix_symbols->s_addsnapshot)
+#define psym_movesnapshot (g_plix_symbols->s_movesnapshot)
+#define psym_namesnapshot (g_plix_symbols->s_namesnapshot)
+#define psym_getcontainerid (g_plix_symbols->s_getcontainerid)
+#define psym_getcontainerbyid (g_plix_symbols->s_getcontainerbyid)
+#define psym_getcontainerposition (g_plix_symbols->s_getcontainerposition)
+#define psym_replacecontainer (g_plix_symbols->s_replacecontainer)
+#define psym_insertcontainer (g_plix_symbols->s_insertcontainer)
+#define psym_deletecontainerandfile (g_plix_symbols->s_deletecontainerandfile)
+#define psym_movecontainer (g_plix_symbols->s_movecontainer)
+#define psym_namecontainer (g_plix_symbols->s_namecontainer)
+#define psym_parameterbanks_state (g_plix_symbols->s_parameterbanks_state)
+#define psym_setparameterbanks_state (g_plix_symbols->s_setparameterbanks_state)
+#define psym_parameter_map (g_plix_symbols->s_parameter_map)
+#define psym_mapping_state (g_plix_symbols->s_mapping_state)
+#define psym_mapping_update (g_plix_symbols->s_mapping_update)
+#define psym_mapping_delete (g_plix_symbols->s_mapping_delete)
+#define psym_mapping_create (g_plix_symbols->s_mapping_create)
+#define psym_getitemstring (g_plix_symbols->s_getitemstring)
 
 #endif

@@ -2636,6 +2636,30 @@ const char *const plix_symbols_names[PLIX_SYMBOLS_COUNT] = {
     "colorattrname", /* 521 */
     "watchpoint", /* 522 */
     "copycompressed", /* 523 */
+    "snapshotlist", /* 524 */
+    "snapshot", /* 525 */
+    "deletesnapshot", /* 526 */
+    "autosavesnapshot", /* 527 */
+    "replacesnapshot", /* 528 */
+    "addsnapshot", /* 529 */
+    "movesnapshot", /* 530 */
+    "namesnapshot", /* 531 */
+    "getcontainerid", /* 532 */
+    "getcontainerbyid", /* 533 */
+    "getcontainerposition", /* 534 */
+    "replacecontainer", /* 535 */
+    "insertcontainer", /* 536 */
+    "deletecontainerandfile", /* 537 */
+    "movecontainer", /* 538 */
+    "namecontainer", /* 539 */
+    "parameterbanks_state", /* 540 */
+    "setparameterbanks_state", /* 541 */
+    "parameter_map", /* 542 */
+    "mapping_state", /* 543 */
+    "mapping_update", /* 544 */
+    "mapping_delete", /* 545 */
+    "mapping_create", /* 546 */
+    "getitemstring", /* 547 */
 };
 
 } // extern "C"

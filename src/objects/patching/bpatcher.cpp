@@ -14,6 +14,7 @@
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"
+#include "kernel/containers/atomarray.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"
@@ -22,16 +23,19 @@
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/obex.h"
+#include "kernel/objects/newest.h"
 #include "kernel/objects/object.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
+#include "data/boxtext/boxtext.h"
 #include "data/translate/translate.h"
 #include "patcher/legacy/legacy.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
+#include "patcher/patcher_editing.h"
 #include "patcher/patcher_records.h"
 #include "patcher/patcher_services.h"
 
@@ -59,6 +63,8 @@ typedef struct _jbpatcher {
     char b_extract;
     t_fourcc b_type;
     t_jpatcher *b_outer;         /* with extraction: the loaded patcher holding the shown one; owned */
+    object *b_savedlink;         /* "#BP"'s thing before this box took it, while its old-form contents are read */
+    long b_haslink;              /* "#BP" is this box's until "pop" */
 } t_jbpatcher;
 
 plixclass *s_class = nullptr;
@@ -380,6 +386,14 @@ t_plixerr setpatcherdictionary(t_jbpatcher *x, void *, long ac, atom *av)
 
 /* ---------------------------------------------------------------- messages */
 
+/* Opens another view of the shown patcher. */
+void bp_showview(t_jbpatcher *x)
+{
+    object *v = x->b_shown ? jpatcher_makeview(x->b_shown, nullptr) : nullptr;
+    if (v && zgetfn(v, csym_vis))
+        object_method(v, csym_vis);
+}
+
 void bp_jsave(t_jbpatcher *x, t_dictionary *d)
 {
     if (d && x->b_embed && x->b_shown)
@@ -471,6 +485,153 @@ long bp_stdargs(t_dictionary *d, symbol *, long ac, atom *av)
     return 0;
 }
 
+/* The contents of an old-form embedded box have been read: the patcher made last is the one shown, and "#BP"
+   goes back to whoever had it before. */
+void bp_pop(t_jbpatcher *x, long)
+{
+    object *newest = newest_get();
+    if (is_patcher(newest) && newest != (object *)x->b_shown)
+        setpatcher(x, newest);
+    if (x->b_haslink) {
+        sym("#BP")->s_thing = x->b_savedlink;
+        x->b_savedlink = nullptr;
+        x->b_haslink = 0;
+    }
+}
+
+/* The context menu: item 0 asks for the labels (into labels[0..1], count into *item); 1 opens the original
+   file, or a new patcher holding a copy; 2 opens another view of the shown patcher. */
+void bp_contextmenu(t_jbpatcher *x, long *item, symbol **labels)
+{
+    if (!item)
+        return;
+    if (*item == 0) {
+        *item = 0;
+        if (!x->b_shown)
+            return;
+        const char *what = x->b_embed ? str_tr("Embedded Patcher") : x->b_name->s_name;
+        const bool original = !x->b_embed && x->b_fromfile;
+        char text[1024];
+        if (labels) {
+            std::snprintf(text, sizeof text, str_tr(original ? "Open Original %s" : "New Patcher With Contents of %s"),
+                          what);
+            labels[0] = sym(text);
+            std::snprintf(text, sizeof text, str_tr("New View of %s"), what);
+            labels[1] = sym(text);
+        }
+        *item = 2;
+        return;
+    }
+    if (!x->b_shown)
+        return;
+    if (*item == 1) {
+        if (!x->b_embed && x->b_fromfile && named(x->b_name)) {
+            fileload(x->b_name->s_name, x->b_path);
+            return;
+        }
+        t_jpatcher *fresh = jpatcher_newdefault();
+        t_dictionary *d = dictionary_new();
+        if (fresh && d && jpatcher_appendtodictionary(x->b_shown, d) == 0)
+            jpatchercontroller_pastefromdictionary(reinterpret_cast<t_jpatchercontroller *>(fresh->p_controller), d, 0);
+        if (d)
+            object_free(d);
+    } else if (*item == 2) {
+        bp_showview(x);
+    }
+}
+
+/* A dragged patcher or help file may replace the shown patcher. */
+long bp_acceptsdrag_unlocked(t_jbpatcher *x, object *drag, object *)
+{
+    if (!drag)
+        return 0;
+    if (!object_method(drag, csym_matchdragrole, csym_patcher, 0) &&
+        !object_method(drag, csym_matchdragrole, csym_helpfile, 0))
+        return 0;
+    object_method(drag, csym_add, x, psym_drag_replace, str_tr("Set Patcher"), 0);
+    return 1;
+}
+
+/* The drop: the box takes the dragged file's name as one undo step. */
+void bp_drag_replace(t_jbpatcher *x, object *drag, t_ptr_int index)
+{
+    auto *text = drag ? static_cast<const char *>(object_method(drag, psym_getitemstring, index, 0)) : nullptr;
+    if (!text || !*text)
+        return;
+    t_jpatcher *parent = x->b_box.b_patcher;
+    auto *c = parent ? reinterpret_cast<t_jpatchercontroller *>(parent->p_controller) : nullptr;
+    atom target, value;
+    atom_setobj(&target, x);
+    atom_setsym(&value, sym(text));
+    if (!c) {
+        object_attr_setvalueof(x, csym_name, 1, &value);
+        return;
+    }
+    jpatchercontroller_begintransaction_localized(c, psym_dragpatcher);
+    jpatchercontroller_setattr(c, 1, &target, csym_name, -1, 1, &value);
+    jpatchercontroller_endtransaction(c);
+}
+
+object *bp_dragtarget(t_jbpatcher *x, long patcher)
+{
+    return patcher ? (object *)x->b_shown : (object *)x;
+}
+
+/* A moved file is found by name again; its new folder is kept. */
+void bp_updatepath(t_jbpatcher *x)
+{
+    if (!x->b_fromfile || x->b_embed || !named(x->b_name))
+        return;
+    char name[MAX_PATH_CHARS];
+    std::snprintf(name, sizeof name, "%s", x->b_name->s_name);
+    if (path_exists(x->b_path, name))
+        return;
+    short path = 0;
+    t_fourcc type = 0;
+    if (locatefile_extended(name, &path, &type, nullptr, 0) == 0)
+        x->b_path = path;
+}
+
+/* What the file database offers this box: patchers, to replace the shown one. */
+t_linklist *bp_getfilesquery(t_jbpatcher *)
+{
+    t_linklist *l = linklist_new();
+    atom pair[2];
+    atom_setsym(pair, psym_bpatchers);
+    atom_setsym(pair + 1, csym_replace);
+    if (l)
+        linklist_append(l, atomarray_new(2, pair));
+    return l;
+}
+
+void bp_editobject(t_jbpatcher *x)
+{
+    bp_showview(x);
+}
+
+object *bp_getboxview(t_jbpatcher *x)
+{
+    return x->b_shown ? jpatcher_getboxview(x->b_shown) : nullptr;
+}
+
+/* The box as an ordinary patcher box: its contents when embedded, its file otherwise. */
+t_plixerr bp_transform_topatcher(t_jbpatcher *x, t_dictionary **out)
+{
+    if (!out)
+        return PLIX_ERR_GENERIC;
+    *out = nullptr;
+    if (x->b_shown && x->b_embed) {
+        *out = dictionary_sprintf("@plixclass newobj @text patcher");
+        if (*out)
+            jpatcher_appendtodictionary(x->b_shown, *out);
+    } else if (x->b_shown) {
+        *out = dictionary_sprintf("@plixclass newobj @text %s", x->b_name->s_name);
+    } else {
+        *out = dictionary_sprintf("@plixclass patcher");
+    }
+    return *out ? PLIX_ERR_NONE : PLIX_ERR_GENERIC;
+}
+
 /* ---------------------------------------------------------------- life */
 
 void *jbpatcher_new(symbol *, long argc, atom *argv)
@@ -521,11 +682,19 @@ void *jbpatcher_new(symbol *, long argc, atom *argv)
         fromdictionary(x, nullptr);
     csym_pound_B->s_thing = savedB;
     jbox_ready(&x->b_box);
+    if (x->b_embed && !dictionary_hasentry(d, csym_patcher)) {
+        // The old text form reads the contents after the box, then sends "#BP" "pop".
+        x->b_savedlink = sym("#BP")->s_thing;
+        x->b_haslink = 1;
+        sym("#BP")->s_thing = (object *)x;
+    }
     return x;
 }
 
 void jbpatcher_free(t_jbpatcher *x)
 {
+    if (x->b_haslink && sym("#BP")->s_thing == (object *)x)
+        sym("#BP")->s_thing = x->b_savedlink;   // freed before its contents were read: the link is not left dangling
     free_shown(x);
     jbox_free(&x->b_box);
 }
@@ -612,6 +781,16 @@ extern "C" void jbpatcher_initclass(void)
     class_addmethod(c, PLIX_METHOD(bp_hittest), "hittest", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(bp_notify), "notify", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(bp_pupdate), "pupdate", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(bp_pop), "pop", A_LONG, 0);
+    class_addmethod(c, PLIX_METHOD(bp_contextmenu), "contextmenu", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(bp_acceptsdrag_unlocked), "acceptsdrag_unlocked", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(bp_drag_replace), "drag_replace", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(bp_dragtarget), "dragtarget", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(bp_updatepath), "updatepath", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(bp_getfilesquery), "getfilesquery", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(bp_editobject), "editobject", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(bp_getboxview), "getboxview", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(bp_transform_topatcher), "transform_topatcher", A_CANT, 0);
     class_register(csym_box, c);
     s_class = c;
 }

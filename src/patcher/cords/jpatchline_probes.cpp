@@ -29,12 +29,6 @@ namespace {
 constexpr long MAX_SOURCES = 4096;
 constexpr signed char PROBE_STEPS = 32;
 
-/* Outlet -> its event-probe cord. */
-std::unordered_map<const t_outlet *, t_jpatchline *> &probecords()
-{
-    static auto *m = new std::unordered_map<const t_outlet *, t_jpatchline *>;
-    return *m;
-}
 
 void notice(t_jpatchline *x, symbol *s)
 {
@@ -264,22 +258,21 @@ void jpatchline_eventprobe_start(t_jpatchline *x)
 {
     if (!x || !x->l_outlet)
         return;
-    probecords()[x->l_outlet] = x;
+    // The outlet keeps each message it sends from now on and tells this cord (the outlet's own probe link).
+    outlet_setprobe(x->l_outlet, reinterpret_cast<object *>(x));
 }
 
 void jpatchline_eventprobe_stop(t_jpatchline *x)
 {
     if (!x || !x->l_outlet)
         return;
-    auto found = probecords().find(x->l_outlet);
-    if (found != probecords().end() && found->second == x)
-        probecords().erase(found);
+    if (outlet_getprobe(x->l_outlet) == reinterpret_cast<object *>(x))
+        outlet_setprobe(x->l_outlet, nullptr);
 }
 
 t_jpatchline *jpatchline_outlet_probecord(const struct outlet *o)
 {
-    auto found = probecords().find(o);
-    return found != probecords().end() ? found->second : nullptr;
+    return reinterpret_cast<t_jpatchline *>(outlet_getprobe(const_cast<t_outlet *>(o)));
 }
 
 void jpatchline_setdata(t_jpatchline *x)

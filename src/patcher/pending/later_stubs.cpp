@@ -85,17 +85,6 @@ void undomanager_doupdatelogfile(t_undomanager *) {}
 t_plixerr jpatchercontroller_deletelogfile(t_jpatchercontroller *, long) { return -1; }
 void jpatchercontroller_restoreundofromdictionary(t_jpatchercontroller *, struct _dictionary *) {}
 void jpatchercontroller_notifyloadfinished(t_jpatchercontroller *) {}
-t_plixerr jpatchercontroller_replacesnapshot_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_addsnapshot_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_deletesnapshot_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_movesnapshot_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_namesnapshot_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_autosavesnapshot_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_setparameterbanks_state_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_mapping_state_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_mapping_update_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_mapping_delete_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_mapping_create_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
 // Copy, cut and paste wait for the clipboard object; the Edit menu reaches them, so the answer is said.
 t_plixerr jpatchercontroller_copyboxes_imp(t_jpatchercontroller *c, symbol *, long, atom *)
 {

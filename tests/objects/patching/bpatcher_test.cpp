@@ -325,3 +325,173 @@ TEST_F(Bpatcher, PortsFollowTheInletBoxesWhileCordsAreAttached)
     jbox_setrect(ina, gensym("patching_rect"), 0., r.y, r.width, r.height);
     check(0, 2, "in-a moved to the far left");
 }
+
+#include "data/boxtext/boxtext.h"
+#include "kernel/containers/atomarray.h"
+#include "kernel/objects/newest.h"
+#include "patcher/patcher_editing.h"
+#include "patcher/patcher_services.h"
+
+namespace {
+
+/* A drag under way: items are file names of one role; offered actions are logged "selector label". */
+struct testdrag {
+    object ob;
+    symbol *role;
+    const char *item;
+    std::vector<std::string> *actions;
+};
+plixclass *s_drag = nullptr;
+
+void *td_matchdragrole(testdrag *d, symbol *role, void *)
+{
+    return (void *)(t_ptr_int)(role == d->role);
+}
+void td_add(testdrag *d, object *, symbol *sel, const char *label, void *)
+{
+    d->actions->push_back(std::string(sel->s_name) + " " + label);
+}
+void *td_getitemstring(testdrag *d, t_ptr_int index, void *)
+{
+    return (void *)(index == 0 ? d->item : "");
+}
+
+testdrag *drag_new(const char *role, const char *item, std::vector<std::string> *actions)
+{
+    if (!s_drag) {
+        s_drag = class_new("bpatcher_test_drag", nullptr, nullptr, (long)sizeof(testdrag), nullptr, 0);
+        class_addmethod(s_drag, PLIX_METHOD(td_matchdragrole), "matchdragrole", A_CANT, 0);
+        class_addmethod(s_drag, PLIX_METHOD(td_add), "add", A_CANT, 0);
+        class_addmethod(s_drag, PLIX_METHOD(td_getitemstring), "getitemstring", A_CANT, 0);
+    }
+    auto *d = (testdrag *)object_alloc(s_drag);
+    d->role = gensym(role);
+    d->item = item;
+    d->actions = actions;
+    return d;
+}
+
+} // namespace
+
+// A dragged patcher file is offered as "Set Patcher"; other drags are not. Dropping it names the box's file as
+// one undo step, whose undo brings the old file back.
+TEST_F(Bpatcher, ADroppedPatcherFileReplacesThePatcherAsOneUndoStep)
+{
+    object_attr_setlong(bp, gensym("embed"), 0);
+    replace_with(p, bp, "bpsibling.plixpat");
+    ASSERT_EQ(jbox_numinlets(bp), 2);
+    std::vector<std::string> actions;
+    struct Row {
+        const char *role;
+        long accepted;
+    };
+    for (const Row &r : {Row{"patcher", 1}, Row{"helpfile", 1}, Row{"audiofile", 0}}) {
+        actions.clear();
+        testdrag *d = drag_new(r.role, "inoutlets.plixpat", &actions);
+        EXPECT_EQ((long)(t_ptr_int)object_method(bp, gensym("acceptsdrag_unlocked"), d, nullptr), r.accepted) << r.role;
+        EXPECT_EQ(actions, r.accepted ? std::vector<std::string>{"drag_replace Set Patcher"} : std::vector<std::string>{})
+            << r.role;
+        object_free(d);
+    }
+    auto *c = (t_jpatchercontroller *)p->p_controller;
+    ASSERT_NE(c, nullptr);
+    const short savedpath = path_getdefault();
+    path_setdefault((short)p->p_path, 0);
+    testdrag *d = drag_new("patcher", "inoutlets.plixpat", &actions);
+    object_method(bp, gensym("drag_replace"), d, (void *)0);
+    object_free(d);
+    EXPECT_EQ(object_attr_getsym(bp, gensym("name")), gensym("inoutlets.plixpat"));
+    EXPECT_EQ(jbox_numinlets(bp), 0) << "the dropped file is loaded";
+    EXPECT_STREQ(jpatchercontroller_topundoname(c), "dragpatcher");
+    jpatchercontroller_undo(c);
+    path_setdefault(savedpath, 0);
+    EXPECT_EQ(object_attr_getsym(bp, gensym("name")), gensym("bpsibling.plixpat"));
+    EXPECT_EQ(jbox_numinlets(bp), 2);
+    EXPECT_EQ(object_method(bp, gensym("dragtarget"), (void *)1), (void *)shown());
+    EXPECT_EQ(object_method(bp, gensym("dragtarget"), (void *)0), (void *)bp);
+}
+
+// The context menu names what the box shows: an embedded patcher, a file, or nothing at all.
+TEST_F(Bpatcher, TheContextMenuNamesWhatTheBoxShows)
+{
+    auto items = [&]() {
+        long n = 0;
+        symbol *labels[2] = {nullptr, nullptr};
+        object_method(bp, gensym("contextmenu"), &n, labels);
+        std::vector<std::string> out;
+        for (long i = 0; i < n; i++)
+            out.push_back(labels[i] ? labels[i]->s_name : "?");
+        return out;
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(items(), (V{"New Patcher With Contents of Embedded Patcher", "New View of Embedded Patcher"}));
+    object_attr_setlong(bp, gensym("embed"), 0);
+    replace_with(p, bp, "bpsibling.plixpat");
+    EXPECT_EQ(items(), (V{"Open Original bpsibling.plixpat", "New View of bpsibling.plixpat"}));
+    {
+        PostCapture cap;
+        replace_with(p, bp, "no_such_patcher_anywhere.plixpat");
+    }
+    EXPECT_EQ(items(), V{});
+}
+
+// The old text form of an embedded box: the box holds "#BP" until "pop", which shows the patcher read last and
+// gives the link back; a box freed before its "pop" gives it back too.
+TEST_F(Bpatcher, PopShowsThePatcherReadLastAndGivesBackTheLink)
+{
+    symbol *link = gensym("#BP");
+    object *before = link->s_thing;
+    auto *old = (t_jbox *)newobject_sprintf((object *)p, "@plixclass bpatcher @embed 1 @patching_rect 0 0 80 80");
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(link->s_thing, (object *)old);
+    auto *contents = (t_jpatcher *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr);
+    ASSERT_NE(contents, nullptr);
+    newest_set((object *)contents);
+    object_method(link->s_thing, gensym("pop"), (void *)0);
+    EXPECT_EQ(jbox_getobject(old), (object *)contents);
+    EXPECT_EQ(contents->p_box, old);
+    EXPECT_EQ(link->s_thing, before);
+
+    auto *unread = (t_jbox *)newobject_sprintf((object *)p, "@plixclass bpatcher @embed 1 @patching_rect 0 0 80 80");
+    ASSERT_NE(unread, nullptr);
+    EXPECT_EQ(link->s_thing, (object *)unread);
+    jpatcher_deleteobj(p, unread);
+    EXPECT_EQ(link->s_thing, before) << "no link to a freed box is left";
+}
+
+// The box as an ordinary patcher box: its contents when embedded, its file when loaded, an empty patcher else.
+TEST_F(Bpatcher, TransformToPatcherKeepsContentsOrFile)
+{
+    auto transform = [&]() {
+        t_dictionary *d = nullptr;
+        object_method(bp, gensym("transform_topatcher"), &d);
+        return d;
+    };
+    t_dictionary *d = transform();
+    ASSERT_NE(d, nullptr);
+    symbol *cls = nullptr;
+    dictionary_getsym(d, gensym("plixclass"), &cls);
+    EXPECT_EQ(cls, gensym("newobj"));
+    EXPECT_TRUE(dictionary_hasentry(d, gensym("patcher")));
+    object_free(d);
+    object_attr_setlong(bp, gensym("embed"), 0);
+    replace_with(p, bp, "bpsibling.plixpat");
+    d = transform();
+    ASSERT_NE(d, nullptr);
+    symbol *text = nullptr;
+    dictionary_getsym(d, gensym("text"), &text);
+    EXPECT_EQ(text, gensym("bpsibling.plixpat"));
+    EXPECT_FALSE(dictionary_hasentry(d, gensym("patcher")));
+    object_free(d);
+    // The file database offers this box patchers to replace its own.
+    auto *l = (t_linklist *)object_method(bp, gensym("getfilesquery"));
+    ASSERT_NE(l, nullptr);
+    ASSERT_EQ(linklist_getsize(l), 1);
+    long ac = 0;
+    atom *av = nullptr;
+    atomarray_getatoms((t_atomarray *)linklist_getindex(l, 0), &ac, &av);
+    ASSERT_EQ(ac, 2);
+    EXPECT_EQ(atom_getsym(av), gensym("bpatchers"));
+    EXPECT_EQ(atom_getsym(av + 1), gensym("replace"));
+    object_free(l);
+}

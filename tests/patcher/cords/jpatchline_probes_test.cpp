@@ -3,6 +3,8 @@
 // message as the event probe's data, the debugger's pulsate flag and wiretap, and the paint colour by type.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "kernel/ports/outlet.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
+#include "kernel/text/atomtext.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_helper.h"
 #include "postcapture.h"
@@ -244,6 +247,70 @@ TEST_F(CordProbes, EventProbeDataIsTheLastMessageSentSinceTheConnection)
     jpatchline_eventprobe_start(l);
     jpatchline_unplug(l);
     EXPECT_EQ(jpatchline_outlet_probecord(o), nullptr);
+}
+
+// The outlet's side: while a cord probes it, every message leaving the outlet is kept (whatever its kind) and
+// the cord hears of it; once the probe stops, messages pass unkept.
+TEST_F(CordProbes, AProbedOutletKeepsEachMessageAndTellsItsCord)
+{
+    t_outlet *o = l->l_outlet;
+    ASSERT_NE(o, nullptr);
+    jpatchline_eventprobe_start(l);
+    struct Case {
+        const char *what;
+        std::function<void()> send;
+        const char *sel;
+        std::vector<std::string> atoms;
+    };
+    atom two[2];
+    atom_setsym(two, gensym("a"));
+    atom_setfloat(two + 1, 2.5);
+    atom three[3];
+    atom_setlong(three, 1);
+    atom_setlong(three + 1, 2);
+    atom_setlong(three + 2, 3);
+    const Case cases[] = {
+        {"bang", [&] { outlet_bang(o); }, "bang", {}},
+        {"int", [&] { outlet_int(o, 7); }, "int", {"7"}},
+        {"float", [&] { outlet_float(o, 1.5); }, "float", {"1.5"}},
+        {"list", [&] { outlet_list(o, gensym("list"), 3, three); }, "list", {"1", "2", "3"}},
+        {"anything", [&] { outlet_anything(o, gensym("foo"), 2, two); }, "foo", {"a", "2.5"}},
+        {"short after long", [&] { outlet_anything(o, gensym("bar"), 1, two); }, "bar", {"a"}},
+    };
+    for (const Case &k : cases) {
+        g_notices.clear();
+        k.send();
+        EXPECT_EQ(g_notices, (std::vector<std::string>{"watchpoint_gotmessage"})) << k.what;
+        symbol *sel = nullptr;
+        long count = 0;
+        atom *atoms = nullptr;
+        EXPECT_EQ(jpatchline_eventprobe_getdata(l, &sel, &count, &atoms), 0) << k.what;
+        EXPECT_EQ(sel, gensym(k.sel)) << k.what;
+        std::vector<std::string> got;
+        for (long i = 0; i < count; i++)
+            got.push_back(atoms_text(1, atoms + i, 0));
+        if (atoms)
+            sysmem_freeptr(atoms);
+        EXPECT_EQ(got, k.atoms) << k.what;
+    }
+    jpatchline_eventprobe_stop(l);
+    g_notices.clear();
+    t_atom_long serial = 0;
+    symbol *sel = nullptr;
+    long count = 0;
+    atom *atoms = nullptr;
+    outlet_cache_getdata(o, &sel, &count, &atoms, &serial);
+    if (atoms)
+        sysmem_freeptr(atoms);
+    outlet_int(o, 9);
+    t_atom_long after = 0;
+    count = 0;
+    atoms = nullptr;
+    outlet_cache_getdata(o, &sel, &count, &atoms, &after);
+    if (atoms)
+        sysmem_freeptr(atoms);
+    EXPECT_EQ(after, serial) << "an unprobed outlet keeps nothing";
+    EXPECT_TRUE(g_notices.empty());
 }
 
 /* A stand-in for the debugger's wiretap. */

@@ -207,4 +207,21 @@ t_plixerr jpatchercontroller_jboxgroup_newcreateinvocations(t_jpatchercontroller
     return 0;
 }
 
+t_plixerr jpatchercontroller_processnewgroups(t_jpatchercontroller *c)
+{
+    const long n = jboxgroup_loggedgroupscount();
+    if (!c || n == 0 || replaying(c))   // a replayed paste brings its groups back through its own step
+        return 0;
+    jpatchercontroller_begintransaction_localized(c, psym_boxgroup_create_wrapper);
+    for (long i = 0; i < n; i++) {
+        long count = 0;
+        atom *boxes = nullptr;
+        if (jboxgroup_boxes_forloggedgroup(i, &count, &boxes) == 0)
+            jpatchercontroller_jboxgroup_newcreateinvocations(c, count, boxes);
+        if (boxes)
+            sysmem_freeptr(boxes);
+    }
+    return jpatchercontroller_endtransaction(c);
+}
+
 PLIX_EXTERN_C_END
