@@ -2636,6 +2636,10 @@ const char *const plix_symbols_names[PLIX_SYMBOLS_COUNT] = {
     "colorattrname", /* 521 */
     "watchpoint", /* 522 */
     "copycompressed", /* 523 */
+    "enumitemtrack", /* 524 */
+    "getmenuclassname", /* 525 */
+    "modifymenu", /* 526 */
+    "boxinletmenu", /* 527 */
 };
 
 } // extern "C"
