@@ -4,7 +4,7 @@
 #ifndef PLIX_KERNEL_PLIXSYMS_FIELDS_H
 #define PLIX_KERNEL_PLIXSYMS_FIELDS_H
 
-#define PLIX_SYMBOLS_COUNT 548
+#define PLIX_SYMBOLS_COUNT 552
 
 typedef struct plix_symbols_table {
     struct symbol *s_qnew; /* "qnew" */
@@ -555,6 +555,10 @@ typedef struct plix_symbols_table {
     struct symbol *s_mapping_delete; /* "mapping_delete" */
     struct symbol *s_mapping_create; /* "mapping_create" */
     struct symbol *s_getitemstring; /* "getitemstring" */
+    struct symbol *s_enumitemtrack; /* "enumitemtrack" */
+    struct symbol *s_getmenuclassname; /* "getmenuclassname" */
+    struct symbol *s_modifymenu; /* "modifymenu" */
+    struct symbol *s_boxinletmenu; /* "boxinletmenu" */
 } t_plix_symbols_table;
 
 /* psym_NAME: the symbol of NAME (the table must exist: the kernel is started). */
@@ -1106,5 +1110,9 @@ typedef struct plix_symbols_table {
 #define psym_mapping_delete (g_plix_symbols->s_mapping_delete)
 #define psym_mapping_create (g_plix_symbols->s_mapping_create)
 #define psym_getitemstring (g_plix_symbols->s_getitemstring)
+#define psym_enumitemtrack (g_plix_symbols->s_enumitemtrack)
+#define psym_getmenuclassname (g_plix_symbols->s_getmenuclassname)
+#define psym_modifymenu (g_plix_symbols->s_modifymenu)
+#define psym_boxinletmenu (g_plix_symbols->s_boxinletmenu)
 
 #endif

@@ -2660,6 +2660,10 @@ const char *const plix_symbols_names[PLIX_SYMBOLS_COUNT] = {
     "mapping_delete", /* 545 */
     "mapping_create", /* 546 */
     "getitemstring", /* 547 */
+    "enumitemtrack", /* 548 */
+    "getmenuclassname", /* 549 */
+    "modifymenu", /* 550 */
+    "boxinletmenu", /* 551 */
 };
 
 } // extern "C"

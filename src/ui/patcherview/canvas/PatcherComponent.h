@@ -339,8 +339,16 @@ public:
     static t_plixerr boxSnapMarginGet(void *, void *, long *ac, atom **av);
     static t_plixerr boxSnapMarginSet(void *, void *, long ac, atom *av);
 
+    /* The box's circle menu (the button at its left edge was pressed); the button goes with it. */
+    void showCircleMenuFor(BoxComponent *box);
+    /* The outermost canvas holding this one (this one when none does). */
+    PatcherComponent *getTopLevelPatcherComponent();
+
 private:
     void duplicateSelectionForDrag();
+    void extractLoneBoxForDrag();
+    /* Shows or removes the circle-menu button as the pointer moves over a box (canvas point x, y). */
+    void updateMenuButton(BoxComponent *box, int kind, const juce::ModifierKeys &mods, double x, double y);
     void handleClickOnPatchline(const juce::MouseEvent &e, PatcherCanvasCord *cord, int segment);
     void handleDragPatchline(const juce::MouseEvent &e);
     void handleDragScroll(const juce::MouseEvent &e);

@@ -13,6 +13,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
+#include "kernel/services/post.h"
 #include "kernel/threads/systhread.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_records.h"
@@ -21,12 +22,17 @@
 #include "app/prefs/prefs.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/connect/PatcherConnector.h"
+#include "ui/patcherview/editmenu/BoxExtraction.h"
 #include "ui/patcherview/canvas/PatcherCanvasCord.h"
 #include "ui/patcherview/canvas/PatcherCanvasHost.h"
 #include "ui/patcherview/cords/PatchlineComponent.h"
 #include "ui/patcherview/layers/PatcherLayerComponent.h"
 #include "ui/patcherview/listeners/PatcherComponentListenerList.h"
+#include "ui/patcherview/mouse/BoxCircleMenu.h"
 #include "ui/patcherview/mouse/BoxPointerSet.h"
+#include "ui/patcherview/mouse/BoxPressRules.h"
+#include "ui/patcherview/overlays/CanvasOverlays.h"
+#include "ui/patcherview/overlays/BoxInfoButtonComponent.h"
 
 #include <cassert>
 
@@ -48,8 +54,8 @@ bool autolockOn(PatcherComponent &c, BoxComponent *box)
 
 } // namespace
 
-bool PatcherComponent::mouseDown(const juce::MouseEvent &event, BoxComponent *box, int kind, long index, bool,
-                                 bool wantsInteraction)
+bool PatcherComponent::mouseDown(const juce::MouseEvent &event, BoxComponent *box, int kind, long index,
+                                 bool editable, bool wantsInteraction)
 {
     assert(systhread_ismainthread());
     auto &s = mouseState;
@@ -71,30 +77,29 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &event, BoxComponent *bo
     s.contextualUpHandled = false;
 
     // The first rule that applies decides whether the object is operated.
-    bool interact = false;
-    if (getLocked())
-        interact = true;
-    else if (box->ignoresClick())
-        interact = false;
-    else if (isConnecting())
-        interact = false;
-    else if (e.mods.isCommandDown() || wantsInteraction)
-        interact = true;
-    else if (kind == JBOX_HIT_INLET || kind == JBOX_HIT_OUTLET || kind == JBOX_HIT_EDIT)
-        interact = false;
-    else if (getCurrentUseBox() == box)
-        interact = true;
-    else if (kind != JBOX_HIT_CONTENT || !getAutoLockUnselected(box))
-        interact = false;
-    else if ((int)host.getViewAttribute("operateselected") == 0 && selectedBoxes.isSelected(box))
-        interact = false;
-    else if (e.mods.isShiftDown() || e.mods.isAltDown())
-        interact = false;
-    else
-        interact = true;
+    BoxPressFacts facts;
+    facts.locked = getLocked();
+    facts.ignoreClick = box->ignoresClick();
+    facts.kind = kind;
+    facts.connecting = isConnecting();
+    facts.command = e.mods.isCommandDown();
+    facts.wantsInteraction = wantsInteraction;
+    facts.currentUseBox = getCurrentUseBox() == box;
+    facts.autolock = getAutoLockUnselected(box);
+    facts.operateSelected = (int)host.getViewAttribute("operateselected") != 0;
+    facts.selected = selectedBoxes.isSelected(box);
+    facts.shift = e.mods.isShiftDown();
+    facts.alt = e.mods.isAltDown();
+    const bool interact = boxPressInteracts(facts);
     s.unlockedInteraction = interact && !getLocked();
     if (s.unlockedInteraction)
         host.setViewAttribute("unlockedinteraction", 1);
+    // A press anywhere but on a sizing handle ends the window's in-place edit (a handle may size it).
+    if (kind != hitSizingHandle)
+        if (auto *top = getTopLevelPatcherComponent())
+            if (auto *editing = dynamic_cast<PatcherComponent *>(top->windowEditCanvas.getComponent());
+                editing && editing != this && editing->getCurrentEditBox() != nullptr)
+                editing->endEditBox();
     if (weakBox == nullptr)
         return false;
     if (interact)
@@ -102,6 +107,8 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &event, BoxComponent *bo
 
     s.kind = kind;
     s.index = index;
+    if (CanvasOverlays *o = host.getCanvasOverlays())
+        o->showInspectorButtonFor(nullptr);
     if (connector->hasPendingLines()) {
         if (e.mods.isCommandDown() || getCurrentUseBox() == box) {
             connector->abandonPendingLine(false);
@@ -119,6 +126,11 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &event, BoxComponent *bo
         connector->addMousePositionToHistory(e);
         return false;
     }
+    // With the cords hidden a port starts no cord: the press is one on the object's area.
+    if ((kind == JBOX_HIT_INLET || kind == JBOX_HIT_OUTLET) && (cordLayer == nullptr || !cordLayer->isVisible())) {
+        kind = JBOX_HIT_CONTENT;
+        s.kind = kind;
+    }
     // A cord drawn over the box takes a press that is not on a port or a handle.
     if (kind != JBOX_HIT_INLET && kind != JBOX_HIT_OUTLET && kind != hitSizingHandle) {
         int segment = 0;
@@ -129,21 +141,54 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &event, BoxComponent *bo
             return false;
         }
     }
+    // Pressing the box being edited (not to size it or draw a cord from it) enters its text; entering may
+    // replace the box, and the press goes on with whatever shows it now.
+    if (BoxComponent *editing = getCurrentEditBox()) {
+        if (editing == box && kind != hitSizingHandle && kind != JBOX_HIT_OUTLET) {
+            BoxComponent *now = endEditBox();
+            if (weakBox == nullptr)
+                box = now;
+            if (box == nullptr) {
+                s.lastPosition = e.getPosition();
+                s.history.assign(1, e.getPosition());
+                return false;
+            }
+            weakBox = box;
+            s.downBox = box;
+            s.downComponent = box;
+        } else if (editing != box) {
+            endEditBox();
+        }
+    }
+    const bool wasSelected = selectedBoxes.isSelected(box);
     updateMouseNearParameters(kind, box, (int)index);
     s.downMods = e.mods;
     connector->clearMousePositionHistory();
     connector->addMousePositionToHistory(e);
-    if (kind == JBOX_HIT_OUTLET || (kind == JBOX_HIT_INLET && !e.mods.isRightButtonDown())) {
+    s.duplicateTried = false;
+    const bool contextual = e.mods.isPopupMenu();
+    if (kind == JBOX_HIT_OUTLET || (kind == JBOX_HIT_INLET && !contextual)) {
         selectedBoxes.deselectAll();
         selectedCords.deselectAll();
+        forgetGroupIndividualSelection();
         connector->setSegmentedConnection((g_plix_straight != 0) != e.mods.isShiftDown());
         connector->startConnecting(box->getBox(), index, kind == JBOX_HIT_OUTLET);
+    } else if (kind == JBOX_HIT_INLET) {
+        // The contextual click on an inlet: its menu in a patcher of boxes, else the listeners hear it.
+        t_jpatcher *p = host.getPatcherForEditing();
+        if (p && p->p_classnamespace == csym_box) {
+            BoxCircleMenu::showInletMenu(*box, *this, index);
+            if (weakBox == nullptr)
+                return false;
+        } else {
+            listeners->call([](L &l, PatcherComponent *c) { l.mouseDownOverBox(c); });
+        }
     } else if (kind != 0) {
         listeners->call([](L &l, PatcherComponent *c) { l.mouseDownOverBox(c); });
     }
     if (weakBox != nullptr && (kind == JBOX_HIT_CONTENT || kind == JBOX_HIT_EDIT)) {
         if (e.mods.isShiftDown() && !e.mods.isAltDown()) {
-            if (!selectedBoxes.isSelected(box)) {
+            if (!wasSelected) {
                 std::vector<PatcherCanvasBox *> list;
                 for (int i = 0; i < selectedBoxes.getNumSelected(); ++i)
                     list.push_back(selectedBoxes.getSelectedItem(i));
@@ -152,12 +197,27 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &event, BoxComponent *bo
                 selectedBoxes.setSelectedComponents(list);
                 s.selectionExtended = true;
             }
-        } else if (!selectedBoxes.isSelected(box) || e.getNumberOfClicks() == 3) {
-            if (!handleBoxGroup(box, nullptr)) {
-                selectedCords.deselectAll();
-                forgetGroupIndividualSelection();
-                selectedBoxes.selectOnly(box);
+        } else {
+            if (!wasSelected || e.getNumberOfClicks() == 3) {
+                if (!handleBoxGroup(box, nullptr)) {
+                    selectedCords.deselectAll();
+                    forgetGroupIndividualSelection();
+                    selectedBoxes.selectOnly(box);
+                }
             }
+            BoxEditArmFacts arm;
+            arm.canEdit = box->canEdit();
+            arm.wasSelected = wasSelected;
+            arm.selectTextOnClick = g_plix_selecttextonclick_patching != 0;
+            arm.editable = editable;
+            arm.modifier = e.mods.isShiftDown() || e.mods.isCtrlDown() || e.mods.isAltDown() ||
+                           e.mods.isCommandDown();
+            arm.grouped = jboxgroup_boxisgrouped(box->getBox()) != 0;
+            arm.groupMemberSelected = getGroupIndividualSelection() != nullptr;
+            arm.clicks = e.getNumberOfClicks();
+            arm.autolockAttr = (int)host.getViewAttribute("autolockunselected") != 0;
+            arm.wantsDoubleClick = box->boxWantsDoubleClick();
+            s.editOnUp = boxPressArmsTextEdit(arm);
         }
     }
     s.lastPosition = e.getPosition();
@@ -196,6 +256,8 @@ bool PatcherComponent::mouseDrag(const juce::MouseEvent &event, BoxComponent *bo
         } else {
             if (s.downMods.isAltDown() && !s.duplicateTried)
                 duplicateSelectionForDrag();
+            else if (!s.downMods.isAltDown())
+                extractLoneBoxForDrag();
             if (s.kind == 0)
                 return false;
             if (!gesture.moving)
@@ -235,6 +297,24 @@ void PatcherComponent::duplicateSelectionForDrag()
         s.kind = 0;
 }
 
+void PatcherComponent::extractLoneBoxForDrag()
+{
+    // Shift at the press takes a lone box out of the cords through it before it moves; the rejoining and the
+    // move are one undo step.
+    auto &s = mouseState;
+    if (!s.downMods.isShiftDown() || gesture.transactionOpen || gesture.moving || selectedBoxes.getNumSelected() != 1)
+        return;
+    t_jpatcher *p = host.getPatcherForEditing();
+    auto *ctl = p ? (t_jpatchercontroller *)p->p_controller : nullptr;
+    auto *lone = dynamic_cast<BoxComponent *>(selectedBoxes.getSelectedItem(0));
+    if (!ctl || !lone || !canBoxBeExtracted(p, lone->getBox()))
+        return;
+    if (jpatchercontroller_begintransaction(ctl, "extract box") != PLIX_ERR_NONE)
+        return;
+    gesture.transactionOpen = true;
+    extractBox(p, lone->getBox());
+}
+
 bool PatcherComponent::mouseUp(const juce::MouseEvent &event, BoxComponent *box)
 {
     auto &s = mouseState;
@@ -258,12 +338,42 @@ bool PatcherComponent::mouseUp(const juce::MouseEvent &event, BoxComponent *box)
         s.kind = 0;
         s.index = 0;
     } else {
+        const bool body = s.kind == JBOX_HIT_CONTENT || s.kind == JBOX_HIT_EDIT;
         if (getDragOverLineTarget() != nullptr) {
             handleDragBoxOverLineMouseUp();
-        } else if (s.downBox != nullptr && (s.kind == JBOX_HIT_CONTENT || s.kind == JBOX_HIT_EDIT) &&
-                   !s.wasDragged && event.mods.isShiftDown() && !s.selectionExtended) {
-            if (auto *b = dynamic_cast<BoxComponent *>(s.downBox.getComponent()))
+        } else if (auto *b = dynamic_cast<BoxComponent *>(s.downBox.getComponent());
+                   b && body && !gesture.moving && !gesture.sizing && !gesture.duplicated && !getLocked()) {
+            BoxReleaseFacts release;
+            release.shift = event.mods.isShiftDown();
+            release.alt = event.mods.isAltDown();
+            release.contextual = event.mods.isPopupMenu();
+            release.selectionExtended = s.selectionExtended;
+            release.editArmed = s.editOnUp;
+            release.debuggerHolds = g_post_seams.msg_debug_canstep() != 0;
+            switch (boxReleaseAction(release)) {
+            case BoxReleaseAction::deselect:
                 selectedBoxes.deselect(b);
+                break;
+            case BoxReleaseAction::help:
+                // The box's "help" answers for its help file (it says so while there is no help window).
+                object_method_typed((object *)b->getBox(), csym_help, 0, nullptr, nullptr);
+                break;
+            case BoxReleaseAction::beginEdit:
+                beginEditBox(b->getBox(), nullptr);
+                break;
+            case BoxReleaseAction::nothing:
+                break;
+            }
+        }
+        if (!self)
+            return result;
+        // A contextual click's press is reset once: the menu it opens may send its own release.
+        const bool contextualClick = body && event.mods.isPopupMenu() && !event.mods.isAltDown();
+        if (contextualClick && s.contextualUpHandled) {
+            s.contextualUpHandled = false;
+            host.sendViewMessage("enddrag");
+            s.end();
+            return result;
         }
         s.previousKind = s.kind;
         s.kind = 0;
@@ -293,6 +403,8 @@ bool PatcherComponent::mouseUp(const juce::MouseEvent &event, BoxComponent *box)
             s.transactionOpen = false;
         }
         listeners->call([](L &l, PatcherComponent *c) { l.mouseUpOverBox(c); });
+        if (contextualClick)
+            s.contextualUpHandled = true;
     }
     host.sendViewMessage("enddrag");
     if (!self)
@@ -319,12 +431,84 @@ bool PatcherComponent::mouseMove(const juce::MouseEvent &event, BoxComponent *bo
     worldToCanvas(e.getPosition().x, e.getPosition().y, x, y);
     long kind = 0, index = 0;
     jbox_hittest(box->getBox(), box->getView(), kernel_modifiers(e.mods), &kind, &index, x, y);
-    if (cord != nullptr && kind != JBOX_HIT_INLET && kind != JBOX_HIT_OUTLET)
+    if (cord != nullptr && kind != JBOX_HIT_INLET && kind != JBOX_HIT_OUTLET) {
         updateMouseNearParameters(L::hoverLine, cord, segment);
-    else
+    } else {
         updateMouseNearParameters((int)kind, kind ? box : nullptr, (int)index);
+        if (kind != 0)
+            updateMenuButton(box, (int)kind, e.mods, x, y);
+    }
     return getAutoLockUnselected(box) && zgetfn((object *)box->getBox(), csym_mousemove) &&
            (kind == JBOX_HIT_CONTENT || kind == JBOX_HIT_EDIT);
+}
+
+void PatcherComponent::updateMenuButton(BoxComponent *box, int kind, const juce::ModifierKeys &mods, double x,
+                                         double y)
+{
+    CanvasOverlays *overlays = host.getCanvasOverlays();
+    if (!overlays)
+        return;
+    t_jbox *b = box->getBox();
+    object *o = jbox_get_object((object *)b);
+    BoxMenuButtonFacts f;
+    f.patching = !getLocked() && !getPresentation();
+    f.hasObjectOrDragTarget = o != nullptr;
+    if (!f.hasObjectOrDragTarget && zgetfn((object *)b, csym_dragtarget))
+        f.hasObjectOrDragTarget = object_method((object *)b, csym_dragtarget) != nullptr;
+    f.editingObjectBox = box->isEditing() && b->b_objectboxtext != 0;
+    f.kind = kind;
+    f.modifier = mods.isShiftDown() || mods.isAltDown() || mods.isCommandDown();
+    double bx = 0, by = 0, bw = 0, bh = 0;
+    box->getBoundsCanvasRelative(bx, by, bw, bh);
+    f.overButton = boxPointIsOverMenuButton({bx, by, bw, bh}, BoxComponent::getMargin(), x, y);
+    f.selectedCount = selectedBoxes.getNumSelected();
+    if (!boxMenuButtonShows(f)) {
+        overlays->showInspectorButtonFor(nullptr);
+        return;
+    }
+    // Made once per box: moving within the button's strip keeps the one shown.
+    InspectorButtonComponent *shown = overlays->getInspectorButton();
+    if (shown && !shown->isBoxGone() && &shown->getBox() == box)
+        return;
+    overlays->showInspectorButtonFor(box);
+    if (InspectorButtonComponent *button = overlays->getInspectorButton()) {
+        juce::Component::SafePointer<juce::Component> self;
+        self = this;
+        button->onPress = [self](PatcherCanvasBox &pressed) {
+            auto *canvas = dynamic_cast<PatcherComponent *>(self.getComponent());
+            auto *bc = dynamic_cast<BoxComponent *>(&pressed);
+            t_jpatcher *p = canvas ? canvas->host.getPatcherForEditing() : nullptr;
+            if (bc && p && p->p_classnamespace == csym_box)
+                canvas->showCircleMenuFor(bc);
+        };
+    }
+}
+
+void PatcherComponent::showCircleMenuFor(BoxComponent *box)
+{
+    assert(systhread_ismainthread());
+    juce::Component::SafePointer<juce::Component> self;
+    self = this;
+    BoxCircleMenu::show(*box, *this);
+    if (!self)
+        return;
+    // The button's press started the menu; it goes now (the button may be what called this: later).
+    juce::MessageManager::callAsync([self] {
+        if (auto *c = dynamic_cast<PatcherComponent *>(self.getComponent()))
+            if (CanvasOverlays *o = c->host.getCanvasOverlays())
+                o->showInspectorButtonFor(nullptr);
+    });
+    auto main = juce::Desktop::getInstance().getMainMouseSource();
+    if (!main.isDragging())
+        main.triggerFakeMove();
+}
+
+PatcherComponent *PatcherComponent::getTopLevelPatcherComponent()
+{
+    PatcherComponent *top = this;
+    while (auto *outer = top->findParentComponentOfClass<PatcherComponent>())
+        top = outer;
+    return top;
 }
 
 bool PatcherComponent::mouseEnter(const juce::MouseEvent &, BoxComponent *box)

@@ -24,6 +24,9 @@ public:
     std::function<void(PatcherCanvasBox &)> onPress;
 
     bool isPressed() const noexcept { return pressed; }
+    /* The box it belongs to (it may be gone: see isBoxGone). */
+    PatcherCanvasBox &getBox() const noexcept { return box; }
+    bool isBoxGone() const noexcept { return boxGone; }
 
     void getBoundsCanvasRelative(double &x, double &y, double &width, double &height) override;
     void paint(juce::Graphics &g, const juce::AffineTransform &transform) override;

@@ -22,21 +22,21 @@
 #include <algorithm>
 #include <cassert>
 
-/* Moves the inspector button with the hovered box. It lives in the canvas's listener list (which outlives
+/* Takes the button away when the pointer leaves its box (the canvas shows it while the pointer moves over the
+   strip at a box's left edge). It lives in the canvas's listener list (which outlives
    the overlays), so the overlays cut the link when they go. */
 class CanvasOverlays::HoverListener : public PatcherComponentListener {
 public:
     explicit HoverListener(CanvasOverlays *o) : owner(o) {}
-    void mouseEnterBox(PatcherComponent *c) override
-    {
-        if (!owner || !c || c->getLocked())
-            return;
-        owner->showInspectorButtonFor(dynamic_cast<PatcherCanvasBox *>(c->getListeners().getHoverTarget()));
-    }
     void mouseExitBox(PatcherComponent *) override
     {
-        if (owner)
-            owner->showInspectorButtonFor(nullptr);
+        if (!owner)
+            return;
+        // The pointer leaves the box for the button itself (it lies over the box's edge): the button stays.
+        if (auto *b = owner->getInspectorButton(); b && b->isShowing() &&
+            b->getScreenBounds().contains(juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt()))
+            return;
+        owner->showInspectorButtonFor(nullptr);
     }
     CanvasOverlays *owner;
 };

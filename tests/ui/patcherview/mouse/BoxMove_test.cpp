@@ -580,4 +580,66 @@ TEST_F(BoxMoveTest, ABoxDroppedOnACordSplitsItsMidpointsAtTheSegmentUnderTheInle
     }
 }
 
+TEST_F(BoxMoveTest, AShiftDragTakesALoneBoxOutOfItsCordsAndMovesItInOneUndoStep)
+{
+    t_jbox *src = &mousetestbox_new(patcher, 50, 20, 60, 30)->b;
+    t_jbox *mid = &mousetestbox_new(patcher, 50, 120, 60, 30)->b;
+    t_jbox *dst = &mousetestbox_new(patcher, 50, 220, 60, 30)->b;
+    show();
+    ASSERT_EQ(jpatchercontroller_connectobjects(controller(), src, 0, mid, 0, nullptr), 0);
+    ASSERT_EQ(jpatchercontroller_connectobjects(controller(), mid, 0, dst, 0, nullptr), 0);
+    const auto joins = [&](t_jbox *a, t_jbox *b) {
+        for (long i = 0; i < linklist_getsize(patcher->p_lines); i++) {
+            auto *l = (t_jpatchline *)linklist_getindex(patcher->p_lines, i);
+            if (l->l_box1 == a && l->l_box2 == b)
+                return true;
+        }
+        return false;
+    };
+    struct Case {
+        const char *what;
+        M mods;
+        bool extracted;
+    };
+    const Case cases[] = {
+        {"plain drag moves it with its cords", M(), false},
+        {"Shift drag takes it out", M(M::shiftModifier), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        select({mid});
+        input.mods = c.mods;
+        drag(comp(mid), at(30, 15), {at(130, 15), at(230, 15)}, c.mods);
+        input.mods = M();
+        EXPECT_EQ(rectOf(mid).x, 250);
+        EXPECT_EQ(joins(src, dst), c.extracted);
+        EXPECT_EQ(joins(src, mid), !c.extracted);
+        EXPECT_EQ(joins(mid, dst), !c.extracted);
+        EXPECT_EQ(linklist_getsize(patcher->p_lines), c.extracted ? 1 : 2);
+        // One step takes back the move and, with it, the rejoining.
+        ASSERT_EQ(jpatchercontroller_undo(controller()), 0);
+        EXPECT_EQ(rectOf(mid).x, 50);
+        EXPECT_TRUE(joins(src, mid));
+        EXPECT_TRUE(joins(mid, dst));
+        EXPECT_FALSE(joins(src, dst));
+    }
+}
+
+TEST_F(BoxMoveTest, ASizingHandleSizesUnderTheCommandKeyToo)
+{
+    show();
+    t_jbox *a = &mousetestbox_new(patcher, 50, 20, 60, 30, false, JBOX_GROWBOTH)->b;
+    select({a});
+    BoxSizingComponent *handle = nullptr;
+    for (BoxSizingComponent *h : canvas().getBoxSizingComponents(comp(a)))
+        if (h->getPositionMode() == SizingMode::bottomRight)
+            handle = h;
+    ASSERT_NE(handle, nullptr);
+    const juce::Point<float> p(4, 4);
+    drag(handle, p, {p + juce::Point<float>(40, 20)}, M(M::commandModifier));
+    EXPECT_EQ(rectOf(a).width, 100);
+    EXPECT_EQ(rectOf(a).height, 50);
+    EXPECT_STREQ(jpatchercontroller_topundoname(controller()), "sizebox");
+}
+
 } // namespace

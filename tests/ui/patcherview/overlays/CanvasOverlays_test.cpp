@@ -1,6 +1,6 @@
 // The overlays a canvas view makes and takes away: one palette target and one disable screen at a time,
 // held tints until removed, guides cleared together, one drag-over badge per box under its component ID,
-// the inspector button following the hovered box (none in a locked view), and the cord deleter that goes
+// the inspector button following the pointer over a box's left strip (none in a locked view), and the cord deleter that goes
 // with its cord through the editing controller.
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/cords/PatchlineComponent.h"
 #include "ui/patcherview/layers/PatcherLayerComponent.h"
+#include "ui/patcherview/mouse/mousefixture_helper.h"
 #include "ui/patcherview/notices/CanvasHoverTracker.h"
 #include "ui/patcherview/notices/PatcherCanvasView.h"
 #include "ui/patcherview/notices/PatcherNotices.h"
@@ -118,27 +119,36 @@ TEST_F(CanvasOverlaysTest, ABadgePerBoxUnderItsComponentId)
     EXPECT_EQ(layer->findChildWithID(id), nullptr);
 }
 
-TEST_F(CanvasOverlaysTest, TheInspectorButtonFollowsTheHoveredBoxInAnUnlockedView)
+TEST_F(CanvasOverlaysTest, TheInspectorButtonFollowsThePointerOverABoxsLeftStripInAnUnlockedView)
 {
     t_uitestbox *a = uitestbox_new(patcher, 10, 10, 60, 20, 1, 1);
     t_uitestbox *b = uitestbox_new(patcher, 10, 100, 60, 20, 1, 1);
     BoxComponent *ca = view->getNotices().componentOf(&a->b), *cb = view->getNotices().componentOf(&b->b);
     ASSERT_TRUE(ca && cb);
-    auto &hover = view->getHoverTracker();
+    using M = juce::ModifierKeys;
+    // The box component's own point of a canvas point: less the box's place, plus its 7-pixel margin.
+    const auto local = [&](BoxComponent *c, double x, double y) {
+        const double top = c == ca ? 10 : 100;
+        return juce::Point<float>((float)(x - 10 + 7), (float)(y - top + 7));
+    };
     struct {
         const char *what;
         bool locked;
-        double x, y;
+        BoxComponent *over;
+        double x, y;         // canvas point
+        M mods;
         BoxComponent *box;   // whose button shows; null: none
     } cases[] = {
-        {"over a", false, 40, 20, ca},
-        {"over b", false, 40, 110, cb},
-        {"empty canvas", false, 200, 200, nullptr},
-        {"over a, locked", true, 40, 20, nullptr},
+        {"a's left strip", false, ca, 12, 20, M(), ca},
+        {"b's left strip", false, cb, 12, 110, M(), cb},
+        {"a's middle", false, ca, 40, 20, M(), nullptr},
+        {"a's left strip again", false, ca, 12, 20, M(), ca},
+        {"a's left strip with Shift", false, ca, 12, 20, M(M::shiftModifier), nullptr},
+        {"a's left strip, locked", true, ca, 12, 20, M(), nullptr},
     };
     for (const auto &k : cases) {
         view->setLocked(k.locked);
-        hover.updateHover(world(k.x, k.y));
+        k.over->mouseMove(mousetest_event(k.over, local(k.over, k.x, k.y), k.mods));
         InspectorButtonComponent *button = overlays().getInspectorButton();
         if (!k.box) {
             EXPECT_EQ(button, nullptr) << k.what;
@@ -149,6 +159,12 @@ TEST_F(CanvasOverlaysTest, TheInspectorButtonFollowsTheHoveredBoxInAnUnlockedVie
         EXPECT_NEAR(button->getBounds().getCentreY(), k.box->getBounds().getCentreY(), 2) << k.what;
         EXPECT_LT(button->getX(), k.box->getX() + 10) << k.what;
     }
+    // Leaving the boxes for the empty canvas takes the button away.
+    view->setLocked(false);
+    ca->mouseMove(mousetest_event(ca, local(ca, 12, 20)));
+    ASSERT_NE(overlays().getInspectorButton(), nullptr);
+    view->getHoverTracker().updateHover(world(200, 200));
+    EXPECT_EQ(overlays().getInspectorButton(), nullptr);
 }
 
 TEST_F(CanvasOverlaysTest, OneDeleterAtATimeAndItGoesWithTheRemoval)

@@ -1,0 +1,80 @@
+/*
+** The decisions a press on a box makes, as plain functions of what was true at the press: whether the object
+** is operated or the patcher edited, whether the release begins editing the box's text, what a release
+** without a drag does, whether the pointer is over a box's circle-menu button and whether that button shows.
+** They read nothing but their arguments, so the canvas and the tests ask the same questions. Main thread.
+*/
+#ifndef PLIX_UI_PATCHERVIEW_MOUSE_BOXPRESSRULES_H
+#define PLIX_UI_PATCHERVIEW_MOUSE_BOXPRESSRULES_H
+
+#include "graphics/jgraphics_types.h"
+
+/* What the first rule that applies looks at, in that order. kind is the hit part (the box hit-test parts,
+   4 for a sizing handle). */
+struct BoxPressFacts {
+    bool locked = false;
+    bool ignoreClick = false;
+    int kind = 0;
+    bool connecting = false;
+    bool command = false;
+    bool wantsInteraction = false;
+    bool currentUseBox = false;
+    bool autolock = false;          // autolock applies to this box (the box may refuse it)
+    bool operateSelected = false;   // the view's "operateselected"
+    bool selected = false;
+    bool shift = false;
+    bool alt = false;
+};
+
+/* True: the press belongs to the box's object; false: the canvas edits with it. */
+bool boxPressInteracts(const BoxPressFacts &f);
+
+/* What decides whether the release of a selecting click begins editing the box's text. */
+struct BoxEditArmFacts {
+    bool canEdit = false;
+    bool wasSelected = false;
+    bool selectTextOnClick = false;  // the "selecttextonclick_patching" preference
+    bool editable = false;           // the box component lets its press edit
+    bool modifier = false;           // Shift, Ctrl, Alt or Command held
+    bool grouped = false;
+    bool groupMemberSelected = false;
+    int clicks = 1;
+    bool autolockAttr = false;       // the view's "autolockunselected" attribute itself
+    bool wantsDoubleClick = false;
+};
+
+bool boxPressArmsTextEdit(const BoxEditArmFacts &f);
+
+/* What the release of a press on a box body does when nothing moved, sized or duplicated. */
+enum class BoxReleaseAction { nothing, deselect, help, beginEdit };
+
+struct BoxReleaseFacts {
+    bool shift = false;
+    bool alt = false;
+    bool contextual = false;        // the right button (Ctrl is the command key here)
+    bool selectionExtended = false; // this press added the box
+    bool editArmed = false;
+    bool debuggerHolds = false;
+};
+
+BoxReleaseAction boxReleaseAction(const BoxReleaseFacts &f);
+
+/* True when canvas point (x, y) lies on the circle-menu button of a box whose canvas rectangle is r and whose
+   margin is m: boxes under 8 high have none; else the leftmost 6 units of r shrunk by m, between 10 % of the
+   full height from its top and bottom. */
+bool boxPointIsOverMenuButton(t_rect r, double m, double x, double y);
+
+/* What decides whether the circle-menu button shows while the pointer moves over a box. */
+struct BoxMenuButtonFacts {
+    bool patching = false;          // unlocked and not in presentation
+    bool hasObjectOrDragTarget = false;
+    bool editingObjectBox = false;  // an object box whose text is being edited
+    int kind = 0;
+    bool modifier = false;          // Shift, Alt or Command held
+    bool overButton = false;
+    int selectedCount = 0;
+};
+
+bool boxMenuButtonShows(const BoxMenuButtonFacts &f);
+
+#endif
