@@ -1,8 +1,9 @@
 // The built application with real input, end to end: two boxes selected with real clicks are nudged with
-// an arrow key, and dragged with the mouse (then, once the shortcuts reach the view, duplicated with Ctrl+D,
-// deleted, and Ctrl+Z undoes it all); after each step the patcher saves itself and the file equals the step's expected fixture. The patcher saves when a second
-// launch hands the running application a small patcher whose loadbang sends "write" to it. Every wait is on a
-// condition (window shown, file written as expected), each bounded by a minute.
+// an arrow key; in a longer sequence they are dragged with the mouse, nudged, duplicated with Ctrl+D, the
+// copies deleted, and Ctrl+Z undoes it step by step. After each step the patcher is saved and the file equals
+// the step's expected fixture: the short test saves by handing the running application a small patcher whose
+// loadbang sends "write" to it, the long one with Ctrl+S (a patcher handed over opens a window, which takes
+// the keyboard). Every wait is on a condition (window shown, file written), each bounded by a minute.
 #include <gtest/gtest.h>
 
 #include "app_session.h"
@@ -122,16 +123,6 @@ int canvasTop(XImage *img)
 /* The file's boxes and cords as the comparison sees them: its text without white space. */
 std::string normalised(const std::string &path) { return withoutSpace(readFile(path)); }
 
-/* The boxes in the file's text: the count of its box entries. */
-int boxCount(const std::string &path)
-{
-    const std::string s = withoutSpace(readFile(path));
-    int n = 0;
-    for (size_t at = s.find("\"box\":{"); at != std::string::npos; at = s.find("\"box\":{", at + 1))
-        n++;
-    return n;
-}
-
 /* The application on keys_edit.plixpat, its window found, its boxes drawn and its view unlocked; the steps
    below type and click into it and save it. */
 class GuiAppWindowKeysSession : public GuiAppWindowKeys {
@@ -184,10 +175,19 @@ protected:
             return normalised(file) == expected;
         });
     }
-    bool savedWithBoxes(int n)
+    /* Saves with Ctrl+S in the window, as a user would, and answers the file written (empty when none came
+       within a minute). The file is removed first, so what is read is this save's (written whole: the
+       application writes a temporary file and renames it). Unlike a save handed over, this opens no window of
+       its own, so the keyboard stays with the patcher for the keys that follow. */
+    std::string savedWithKeys()
     {
-        return waitFor([&] { return app.handOver(kFixtures + "/cord_drag_save.plixpat") && boxCount(file) == n; });
+        std::filesystem::remove(file);
+        key(XK_s, true);
+        if (!waitFor([&] { return std::filesystem::exists(file); }))
+            return "";
+        return normalised(file);
     }
+    std::string fixture(const char *name) { return normalised(kFixtures + "/" + name); }
     /* A click at a point of the canvas (window coordinates below its top), Shift held when asked. */
     void click(int x, int y, bool shift)
     {
@@ -244,9 +244,9 @@ TEST_F(GuiAppWindowKeysSession, TwoBoxesClickedAndNudgedWithTheArrowKeySaveMoved
     ASSERT_TRUE(savedAs("keys_edit_nudged.plixpat")) << "after the nudge:\n" << readFile(file) << app.output();
 }
 
-// Off until the running application's Ctrl+D reaches the view's Duplicate: the drag and the nudge are saved
-// as their fixtures, but Ctrl+D leaves four boxes.
-TEST_F(GuiAppWindowKeysSession, DISABLED_DragNudgeDuplicateDeleteAndThreeUndosSaveTheExpectedFileAtEachStep)
+// Every step is saved with Ctrl+S: a save handed over opens the handing patcher's window, which takes the
+// keyboard, and the next key would go there.
+TEST_F(GuiAppWindowKeysSession, DragNudgeDuplicateDeleteAndThreeUndosSaveTheExpectedFileAtEachStep)
 {
     open();
     if (HasFatalFailure())
@@ -255,23 +255,29 @@ TEST_F(GuiAppWindowKeysSession, DISABLED_DragNudgeDuplicateDeleteAndThreeUndosSa
 
     // Both boxes dragged by the first, 30 right and 20 down: one undo step.
     drag(100, 51, 130, 71);
-    ASSERT_TRUE(savedAs("keys_edit_dragged.plixpat")) << "after the drag:\n" << readFile(file) << app.output();
+    ASSERT_EQ(savedWithKeys(), fixture("keys_edit_dragged.plixpat")) << "after the drag; " << app.output();
+    // Two edits of one name less than 200 ms apart join one undo step, and the drag and the nudge are both
+    // "Move boxes": the nudge comes a user's pause after the drag ended (before the save was written) on the
+    // monotonic clock the application reads too, so they stay two steps however fast the test runs.
+    const auto dragSaved = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitFor([&] { return std::chrono::steady_clock::now() > dragSaved + std::chrono::milliseconds(250); }));
 
     // One press, so that the nudge is one undo step whatever the time between presses (nudges close together
     // join one step).
     key(XK_Right, false);
-    ASSERT_TRUE(savedAs("keys_edit_dragged_nudged.plixpat")) << "after the nudge:\n" << readFile(file) << app.output();
+    ASSERT_EQ(savedWithKeys(), fixture("keys_edit_dragged_nudged.plixpat")) << "after the nudge; " << app.output();
     key(XK_d, true);
-    ASSERT_TRUE(savedWithBoxes(6)) << "after Ctrl+D:\n" << readFile(file) << app.output();
+    // The copies are in front, 15 right and 15 down (the controller's own offset for a first duplicate).
+    ASSERT_EQ(savedWithKeys(), fixture("keys_edit_duplicated.plixpat")) << "after Ctrl+D; " << app.output();
     // The copies are selected: Delete takes them away again.
     key(XK_Delete, false);
-    ASSERT_TRUE(savedAs("keys_edit_dragged_nudged.plixpat")) << "after Delete:\n" << readFile(file) << app.output();
+    ASSERT_EQ(savedWithKeys(), fixture("keys_edit_dragged_nudged.plixpat")) << "after Delete; " << app.output();
     // Undo the delete, the duplicate and the nudge; the drag is left, and a fourth undo takes it back too.
     for (int i = 0; i < 3; i++)
         key(XK_z, true);
-    ASSERT_TRUE(savedAs("keys_edit_dragged.plixpat")) << "after three undos:\n" << readFile(file) << app.output();
+    ASSERT_EQ(savedWithKeys(), fixture("keys_edit_dragged.plixpat")) << "after three undos; " << app.output();
     key(XK_z, true);
-    ASSERT_TRUE(savedAs("keys_edit_undone.plixpat")) << "after the fourth undo:\n" << readFile(file) << app.output();
+    ASSERT_EQ(savedWithKeys(), fixture("keys_edit_undone.plixpat")) << "after the fourth undo; " << app.output();
 }
 
 } // namespace
