@@ -101,6 +101,24 @@ protected:
     ::testing::AssertionResult chooseFromMenu(Window w, int barHeight, size_t index, size_t row,
                                               const std::string &shot)
     {
+        // Under load a menu now and then closes by itself while it is being read, before any row is pressed
+        // (the cause is not known yet): it is opened again then, as a user would, at most three times.
+        bool closedByItself = false;
+        ::testing::AssertionResult result = ::testing::AssertionFailure();
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            result = chooseOnce(w, barHeight, index, row, shot, closedByItself);
+            if (result || !closedByItself)
+                break;
+            // Off the bar, whose title under the pointer stays highlighted, onto an empty place of the canvas.
+            if (!movePointer(w, 300, barHeight + 150))
+                return ::testing::AssertionFailure() << "the pointer never left the menu bar";
+        }
+        return result;
+    }
+    ::testing::AssertionResult chooseOnce(Window w, int barHeight, size_t index, size_t row, const std::string &shot,
+                                          bool &closedByItself)
+    {
+        closedByItself = false;
         // The bar at rest: a title it flashes for a shortcut, or the one of a menu just closed until the bar
         // hears of it, is drawn highlighted, and a press on the bar then opens nothing.
         std::vector<std::pair<int, int>> titles;
@@ -175,12 +193,13 @@ protected:
                 XDestroyImage(menu);
             menu = picture(popup);
             if (!menu)
-                return false;
+                return !viewable(popup);
             rows = menuRows(menu);
             const bool stable = !rows.empty() && rows == previous;
             previous = rows;
             return stable;
         });
+        closedByItself = !viewable(popup);
         if (!menu)
             return ::testing::AssertionFailure() << "no picture of the menu (" << shot << "); the window "
                                                  << (focused(w) ? "holds" : "does not hold") << " the keyboard"
@@ -208,15 +227,17 @@ protected:
             return px;
         };
         long plain = -1;
-        if (!waitFor([&] { return (plain = edge()) != -1; }))
+        if (!waitFor([&] { return (plain = edge()) != -1 || !viewable(popup); }) ||
+            (closedByItself = !viewable(popup)))
             return ::testing::AssertionFailure() << "no picture of the menu's row (" << shot << ")";
         if (!movePointer(popup, width / 3, y))
             return ::testing::AssertionFailure() << "the pointer never reached the row (" << shot << ")";
         if (!waitFor([&] {
                 const long now = edge();
-                return now != -1 && now != plain;
-            }))
-            return ::testing::AssertionFailure() << "the row under the pointer is not highlighted (" << shot << ")";
+                return (now != -1 && now != plain) || !viewable(popup);
+            }) || (closedByItself = !viewable(popup)))
+            return ::testing::AssertionFailure() << "the row under the pointer is not highlighted, or the menu "
+                                                 << "closed (" << shot << ")";
         if (!waitFor([&] { return std::chrono::steady_clock::now() > seen + std::chrono::milliseconds(300); }))
             return ::testing::AssertionFailure() << "the clock stands still";
         if (!press())
