@@ -1,8 +1,9 @@
 // The built application with real input, end to end: two boxes selected with real clicks are nudged with
-// an arrow key, and dragged with the mouse (then, once the shortcuts reach the view, duplicated with Ctrl+D,
-// deleted, and Ctrl+Z undoes it all); after each step the patcher saves itself and the file equals the step's expected fixture. The patcher saves when a second
-// launch hands the running application a small patcher whose loadbang sends "write" to it. Every wait is on a
-// condition (window shown, file written as expected), each bounded by a minute.
+// an arrow key; in a longer sequence they are dragged with the mouse, nudged, duplicated with Ctrl+D, the
+// copies deleted, and Ctrl+Z undoes it step by step. After each step the patcher is saved and the file equals
+// the step's expected fixture: the short test saves by handing the running application a small patcher whose
+// loadbang sends "write" to it, the long one with Ctrl+S (a patcher handed over opens a window, which takes
+// the keyboard). Every wait is on a condition (window shown, file written), each bounded by a minute.
 #include <gtest/gtest.h>
 
 #include "app_session.h"
@@ -12,129 +13,20 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <poll.h>
-#include <sstream>
 #include <string>
-#include <sys/select.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
 
 namespace {
 
 using namespace plix_app_test;
 
-class GuiAppWindowKeys : public AppWindowTest {
-protected:
-
-    /* The pointer as the server has it now: root position and button and modifier mask. */
-    unsigned int pointerState(int &x, int &y)
-    {
-        Window root = 0, child = 0;
-        int wx = 0, wy = 0;
-        unsigned int mask = 0;
-        XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &wx, &wy, &mask);
-        return mask;
-    }
-    unsigned int pointerMask()
-    {
-        int x = 0, y = 0;
-        return pointerState(x, y);
-    }
-
-    /* Each fake event is waited for until the server shows it (the pointer's place, its button or modifier
-       mask): the server merges motions still queued together, and a window manager holding the pointer in a
-       grab of its own freezes the events until it lets them go, so without the wait the application may see
-       a click before the pointer got there, or a key before its modifier. */
-    void pointerTo(Window w, int x, int y)
-    {
-        int rx = 0, ry = 0;
-        Window child = 0;
-        XTranslateCoordinates(display, w, DefaultRootWindow(display), x, y, &rx, &ry, &child);
-        XTestFakeMotionEvent(display, -1, rx, ry, CurrentTime);
-        XSync(display, False);
-        ASSERT_TRUE(waitFor([&] {
-            int px = 0, py = 0;
-            pointerState(px, py);
-            return px == rx && py == ry;
-        })) << "the pointer never reached " << rx << "," << ry;
-    }
-    void button(bool down)
-    {
-        XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
-        XSync(display, False);
-        ASSERT_TRUE(waitFor([&] { return ((pointerMask() & Button1Mask) != 0) == down; }))
-            << "the button never went " << (down ? "down" : "up");
-    }
-    /* A modifier key pressed or released, waited for until the server's mask shows it. */
-    void modifier(KeySym sym, unsigned int maskBit, bool down)
-    {
-        XTestFakeKeyEvent(display, XKeysymToKeycode(display, sym), down ? True : False, CurrentTime);
-        XSync(display, False);
-        ASSERT_TRUE(waitFor([&] { return ((pointerMask() & maskBit) != 0) == down; }))
-            << "the modifier never went " << (down ? "down" : "up");
-    }
-
-};
-
-int luminance(unsigned long pixel)
-{
-    return (int)(((pixel >> 16) & 0xff) * 3 + ((pixel >> 8) & 0xff) * 6 + (pixel & 0xff)) / 10;
-}
-
-int contrast(XImage *img, int x0, int y0, int x1, int y1)
-{
-    int lo = 255, hi = 0;
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) {
-            if (x < 0 || y < 0 || x >= img->width || y >= img->height)
-                continue;
-            const int l = luminance(XGetPixel(img, x, y));
-            lo = std::min(lo, l);
-            hi = std::max(hi, l);
-        }
-    return hi - lo;
-}
-
-/* The first row of the picture that is canvas colour at its middle and its left edge (the canvas starts
-   below the menu bar); -1 when none. */
-int canvasTop(XImage *img)
-{
-    const unsigned long canvasColour = XGetPixel(img, img->width / 2, img->height - 2);
-    for (int y = 0; y < img->height; ++y)
-        if (XGetPixel(img, img->width / 2, y) == canvasColour && XGetPixel(img, 2, y) == canvasColour)
-            return y;
-    return -1;
-}
-
 /* The file's boxes and cords as the comparison sees them: its text without white space. */
 std::string normalised(const std::string &path) { return withoutSpace(readFile(path)); }
 
-/* The boxes in the file's text: the count of its box entries. */
-int boxCount(const std::string &path)
-{
-    const std::string s = withoutSpace(readFile(path));
-    int n = 0;
-    for (size_t at = s.find("\"box\":{"); at != std::string::npos; at = s.find("\"box\":{", at + 1))
-        n++;
-    return n;
-}
-
 /* The application on keys_edit.plixpat, its window found, its boxes drawn and its view unlocked; the steps
    below type and click into it and save it. */
-class GuiAppWindowKeysSession : public GuiAppWindowKeys {
+class GuiAppWindowKeysSession : public AppWindowTest {
 protected:
     void open()
     {
@@ -149,8 +41,8 @@ protected:
             XImage *img = picture(w);
             if (!img)
                 return false;
-            top = canvasTop(img);
-            const bool drawn = top >= 0 && contrast(img, 40, top + 40, 56, top + 45) >= 60;
+            top = pictureCanvasTop(img);
+            const bool drawn = top >= 0 && pictureContrast(img, 40, top + 40, 56, top + 45) >= 60;
             XDestroyImage(img);
             return drawn;
         })) << "the boxes are not drawn; the application wrote:\n" << app.output();
@@ -159,8 +51,9 @@ protected:
         // clicks wait for it, or they would land on the locked view and select nothing.
         unsigned long lockedColour = 0;
         {
-            XImage *img = picture(w);
-            ASSERT_NE(img, nullptr);
+            // (The server refuses a picture of a window while its size changes: asked again.)
+            XImage *img = nullptr;
+            ASSERT_TRUE(waitFor([&] { return (img = picture(w)) != nullptr; }));
             lockedColour = XGetPixel(img, 300, top + 60);
             XDestroyImage(img);
         }
@@ -184,41 +77,57 @@ protected:
             return normalised(file) == expected;
         });
     }
-    bool savedWithBoxes(int n)
+    /* Saves with Ctrl+S in the window, as a user would, and answers the file written (empty when none came
+       within a minute). The file is removed first, so what is read is this save's (written whole: the
+       application writes a temporary file and renames it). Unlike a save handed over, this opens no window of
+       its own, so the keyboard stays with the patcher for the keys that follow. */
+    std::string savedWithKeys()
     {
-        return waitFor([&] { return app.handOver(kFixtures + "/cord_drag_save.plixpat") && boxCount(file) == n; });
+        std::filesystem::remove(file);
+        key(XK_s, true);
+        if (!waitFor([&] { return std::filesystem::exists(file); }))
+            return "";
+        return normalised(file);
+    }
+    std::string fixture(const char *name) { return normalised(kFixtures + "/" + name); }
+    /* Each input event waited for until the server shows it (see AppWindowTest). */
+    void pointerTo(int x, int y) { ASSERT_TRUE(movePointer(w, x, top + y)) << "the pointer never reached " << x << "," << y; }
+    void button(bool down) { ASSERT_TRUE(setButton(down)) << "the button never went " << (down ? "down" : "up"); }
+    void modifier(KeySym sym, bool down)
+    {
+        ASSERT_TRUE(setKey(XKeysymToKeycode(display, sym), down)) << "the modifier never went " << (down ? "down" : "up");
     }
     /* A click at a point of the canvas (window coordinates below its top), Shift held when asked. */
     void click(int x, int y, bool shift)
     {
         if (shift)
-            modifier(XK_Shift_L, ShiftMask, true);
-        pointerTo(w, x, top + y);
+            modifier(XK_Shift_L, true);
+        pointerTo(x, y);
         button(true);
         button(false);
         if (shift)
-            modifier(XK_Shift_L, ShiftMask, false);
+            modifier(XK_Shift_L, false);
     }
     /* A press at one point of the canvas, the pointer moved in steps to another, and a release there. */
     void drag(int x0, int y0, int x1, int y1)
     {
-        pointerTo(w, x0, top + y0);
+        pointerTo(x0, y0);
         button(true);
         const int steps = 6;
         for (int i = 1; i <= steps; ++i)
-            pointerTo(w, x0 + (x1 - x0) * i / steps, top + y0 + (y1 - y0) * i / steps);
+            pointerTo(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
         button(false);
     }
     void key(KeySym sym, bool ctrl)
     {
         const KeyCode k = XKeysymToKeycode(display, sym);
         if (ctrl)
-            modifier(XK_Control_L, ControlMask, true);
+            modifier(XK_Control_L, true);
         XTestFakeKeyEvent(display, k, True, CurrentTime);
         XTestFakeKeyEvent(display, k, False, CurrentTime);
         XSync(display, False);
         if (ctrl)
-            modifier(XK_Control_L, ControlMask, false);
+            modifier(XK_Control_L, false);
     }
     /* Select "t b" (40 40) and "print edited" (220 100) with real clicks, Shift adding the second. */
     void selectTwoBoxes()
@@ -244,9 +153,9 @@ TEST_F(GuiAppWindowKeysSession, TwoBoxesClickedAndNudgedWithTheArrowKeySaveMoved
     ASSERT_TRUE(savedAs("keys_edit_nudged.plixpat")) << "after the nudge:\n" << readFile(file) << app.output();
 }
 
-// Off until the running application's Ctrl+D reaches the view's Duplicate: the drag and the nudge are saved
-// as their fixtures, but Ctrl+D leaves four boxes.
-TEST_F(GuiAppWindowKeysSession, DISABLED_DragNudgeDuplicateDeleteAndThreeUndosSaveTheExpectedFileAtEachStep)
+// Every step is saved with Ctrl+S: a save handed over opens the handing patcher's window, which takes the
+// keyboard, and the next key would go there.
+TEST_F(GuiAppWindowKeysSession, DragNudgeDuplicateDeleteAndThreeUndosSaveTheExpectedFileAtEachStep)
 {
     open();
     if (HasFatalFailure())
@@ -255,23 +164,29 @@ TEST_F(GuiAppWindowKeysSession, DISABLED_DragNudgeDuplicateDeleteAndThreeUndosSa
 
     // Both boxes dragged by the first, 30 right and 20 down: one undo step.
     drag(100, 51, 130, 71);
-    ASSERT_TRUE(savedAs("keys_edit_dragged.plixpat")) << "after the drag:\n" << readFile(file) << app.output();
+    ASSERT_EQ(savedWithKeys(), fixture("keys_edit_dragged.plixpat")) << "after the drag; " << app.output();
+    // Two edits of one name less than 200 ms apart join one undo step, and the drag and the nudge are both
+    // "Move boxes": the nudge comes a user's pause after the drag ended (before the save was written) on the
+    // monotonic clock the application reads too, so they stay two steps however fast the test runs.
+    const auto dragSaved = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitFor([&] { return std::chrono::steady_clock::now() > dragSaved + std::chrono::milliseconds(250); }));
 
     // One press, so that the nudge is one undo step whatever the time between presses (nudges close together
     // join one step).
     key(XK_Right, false);
-    ASSERT_TRUE(savedAs("keys_edit_dragged_nudged.plixpat")) << "after the nudge:\n" << readFile(file) << app.output();
+    ASSERT_EQ(savedWithKeys(), fixture("keys_edit_dragged_nudged.plixpat")) << "after the nudge; " << app.output();
     key(XK_d, true);
-    ASSERT_TRUE(savedWithBoxes(6)) << "after Ctrl+D:\n" << readFile(file) << app.output();
+    // The copies are in front, 15 right and 15 down (the controller's own offset for a first duplicate).
+    ASSERT_EQ(savedWithKeys(), fixture("keys_edit_duplicated.plixpat")) << "after Ctrl+D; " << app.output();
     // The copies are selected: Delete takes them away again.
     key(XK_Delete, false);
-    ASSERT_TRUE(savedAs("keys_edit_dragged_nudged.plixpat")) << "after Delete:\n" << readFile(file) << app.output();
+    ASSERT_EQ(savedWithKeys(), fixture("keys_edit_dragged_nudged.plixpat")) << "after Delete; " << app.output();
     // Undo the delete, the duplicate and the nudge; the drag is left, and a fourth undo takes it back too.
     for (int i = 0; i < 3; i++)
         key(XK_z, true);
-    ASSERT_TRUE(savedAs("keys_edit_dragged.plixpat")) << "after three undos:\n" << readFile(file) << app.output();
+    ASSERT_EQ(savedWithKeys(), fixture("keys_edit_dragged.plixpat")) << "after three undos; " << app.output();
     key(XK_z, true);
-    ASSERT_TRUE(savedAs("keys_edit_undone.plixpat")) << "after the fourth undo:\n" << readFile(file) << app.output();
+    ASSERT_EQ(savedWithKeys(), fixture("keys_edit_undone.plixpat")) << "after the fourth undo; " << app.output();
 }
 
 } // namespace

@@ -5,163 +5,28 @@
 // minute; the pictures of the menus are kept in the build tree.
 #include <gtest/gtest.h>
 
+#include "app_session.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <csignal>
-#include <cstdio>
-#include <fcntl.h>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <poll.h>
 #include <set>
-#include <sstream>
 #include <string>
-#include <sys/select.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
-#ifndef PLIX_APP_PATH
-#error "the tests need the application's path (PLIX_APP_PATH)"
-#endif
-
-extern char **environ;
-
 namespace {
 
-const std::string kFixtures = PLIX_TEST_APP_FIXTURES;
-
-std::string readFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-/* The application started on a file, with folders of its own; killed if a test leaves it running. */
-class MenuApp {
-public:
-    MenuApp()
-    {
-        char pattern[] = "/tmp/plix-menu-test-XXXXXX";
-        root_ = mkdtemp(pattern) ? pattern : "";
-        std::filesystem::create_directories(root_ + "/run");
-        std::filesystem::create_directories(root_ + "/config");
-        chmod((root_ + "/run").c_str(), 0700);
-    }
-    ~MenuApp()
-    {
-        if (pid_ > 0 && !exited_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
-    const std::string &root() const { return root_; }
-    void start(const std::string &file)
-    {
-        std::vector<std::string> env;
-        for (char **e = environ; *e; e++) {
-            const std::string v = *e;
-            const std::string key = v.substr(0, v.find('='));
-            if (key != "XDG_RUNTIME_DIR" && key != "XDG_CONFIG_HOME")
-                env.push_back(v);
-        }
-        env.push_back("XDG_RUNTIME_DIR=" + root_ + "/run");
-        env.push_back("XDG_CONFIG_HOME=" + root_ + "/config");
-        std::string exe = PLIX_APP_PATH;
-        std::vector<char *> argv{exe.data(), const_cast<char *>(file.c_str()), nullptr};
-        std::vector<char *> envp;
-        for (std::string &e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        const std::string logPath = root_ + "/output.txt";
-        pid_ = fork();
-        if (pid_ == 0) {
-            const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(log, 1);
-            dup2(log, 2);
-            signal(SIGPIPE, SIG_DFL);
-            execve(argv[0], argv.data(), envp.data());
-            _exit(127);
-        }
-    }
-    std::string output() const { return readFile(root_ + "/output.txt"); }
-    /* Waits a minute at most for the process to end by itself: its exit status, -1 for a signal, -2 when it
-       did not end (it is then killed). */
-    int waitForExit()
-    {
-        const int fd = (int)syscall(SYS_pidfd_open, pid_, 0);
-        if (fd >= 0) {
-            pollfd p{fd, POLLIN, 0};
-            int r;
-            while ((r = poll(&p, 1, 60000)) < 0 && errno == EINTR) {
-            }
-            close(fd);
-            if (r == 0) {
-                kill(pid_, SIGKILL);
-                waitpid(pid_, nullptr, 0);
-                exited_ = true;
-                return -2;
-            }
-        }
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        exited_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    std::string root_;
-    pid_t pid_ = -1;
-    bool exited_ = false;
-};
+using namespace plix_app_test;
 
 int luminance(unsigned long pixel)
 {
     return (int)(((pixel >> 16) & 0xff) * 3 + ((pixel >> 8) & 0xff) * 6 + (pixel & 0xff)) / 10;
-}
-
-int contrast(XImage *img, int x0, int y0, int x1, int y1)
-{
-    int lo = 255, hi = 0;
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) {
-            if (x < 0 || y < 0 || x >= img->width || y >= img->height)
-                continue;
-            const int l = luminance(XGetPixel(img, x, y));
-            lo = std::min(lo, l);
-            hi = std::max(hi, l);
-        }
-    return hi - lo;
-}
-
-void savePpm(XImage *img, const std::string &name)
-{
-    std::filesystem::create_directories(PLIX_TEST_SHOT_DIR);
-    FILE *f = std::fopen((std::string(PLIX_TEST_SHOT_DIR) + "/" + name).c_str(), "wb");
-    if (!f)
-        return;
-    std::fprintf(f, "P6\n%d %d\n255\n", img->width, img->height);
-    for (int y = 0; y < img->height; ++y)
-        for (int x = 0; x < img->width; ++x) {
-            const unsigned long p = XGetPixel(img, x, y);
-            const unsigned char rgb[3] = {(unsigned char)(p >> 16), (unsigned char)(p >> 8), (unsigned char)p};
-            std::fwrite(rgb, 1, 3, f);
-        }
-    std::fclose(f);
 }
 
 /* Runs of marked positions, joined across gaps of at most `gap` unmarked ones: (first, last) each. */
@@ -185,214 +50,17 @@ std::vector<std::pair<int, int>> runs(const std::vector<bool> &marked, int gap)
     return out;
 }
 
-class GuiAppWindowMenus : public ::testing::Test {
+class GuiAppWindowMenus : public AppWindowTest {
 protected:
-    void SetUp() override
-    {
-        XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
-        display = XOpenDisplay(nullptr);
-        ASSERT_NE(display, nullptr) << "the test needs a display";
-        int ev = 0, err = 0, major = 0, minor = 0;
-        ASSERT_TRUE(XTestQueryExtension(display, &ev, &err, &major, &minor)) << "the display has no XTest";
-        XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
-    }
-    void TearDown() override
-    {
-        if (display)
-            XCloseDisplay(display);
-    }
+    bool click(Window w, int x, int y) { return movePointer(w, x, y) && press(); }
+    bool press() { return setButton(true) && setButton(false); }
 
-    bool waitFor(const std::function<bool()> &condition, int seconds = 60)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            const int fd = ConnectionNumber(display);
-            fd_set set;
-            FD_ZERO(&set);
-            FD_SET(fd, &set);
-            timeval tv{0, 100000};
-            select(fd + 1, &set, nullptr, nullptr, &tv);
-            while (XPending(display)) {
-                XEvent e;
-                XNextEvent(display, &e);
-            }
-        }
-        return true;
-    }
-
-    Window findByTitle(Window w, const std::string &title)
-    {
-        XTextProperty name{};
-        if (XGetWMName(display, w, &name) && name.value) {
-            const bool match = title == std::string((const char *)name.value, name.nitems);
-            XFree(name.value);
-            if (match)
-                return w;
-        }
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned int n = 0;
-        if (!XQueryTree(display, w, &root, &parent, &children, &n))
-            return 0;
-        Window found = 0;
-        for (unsigned int i = 0; i < n && !found; ++i)
-            found = findByTitle(children[i], title);
-        if (children)
-            XFree(children);
-        return found;
-    }
-
-    bool viewable(Window w)
-    {
-        XWindowAttributes a;
-        return XGetWindowAttributes(display, w, &a) && a.map_state == IsViewable;
-    }
-
-    XImage *picture(Window w)
-    {
-        XWindowAttributes a;
-        if (!XGetWindowAttributes(display, w, &a))
-            return nullptr;
-        return XGetImage(display, w, 0, 0, (unsigned)a.width, (unsigned)a.height, AllPlanes, ZPixmap);
-    }
-
-    /* The viewable override-redirect windows straight under the root: the popup menus. */
-    std::set<Window> popups()
-    {
-        std::set<Window> out;
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned int n = 0;
-        if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &n))
-            return out;
-        for (unsigned int i = 0; i < n; ++i) {
-            XWindowAttributes a;
-            if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable &&
-                a.override_redirect && a.width > 40 && a.height > 40)
-                out.insert(children[i]);
-        }
-        if (children)
-            XFree(children);
-        return out;
-    }
-
-    /* The windows straight under the root, for failure messages. */
-    std::string describeTopWindows()
-    {
-        std::ostringstream out;
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned int n = 0;
-        if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &n))
-            return "";
-        for (unsigned int i = 0; i < n; ++i) {
-            XWindowAttributes a;
-            if (XGetWindowAttributes(display, children[i], &a))
-                out << "\n  window " << children[i] << ": " << a.width << "x" << a.height << " at " << a.x << ","
-                    << a.y << (a.map_state == IsViewable ? " viewable" : "") << (a.override_redirect ? " popup" : "");
-        }
-        if (children)
-            XFree(children);
-        return out.str();
-    }
-
-    /* The pointer as the server has it now: root position and button mask. */
-    void pointerState(int &x, int &y, unsigned int &mask)
-    {
-        Window root = 0, child = 0;
-        int wx = 0, wy = 0;
-        XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &wx, &wy, &mask);
-    }
-
-    /* Each fake event is waited for until the server shows it: the server merges motions still queued, and
-       the window manager's grab of a press freezes events until it lets them go, so without the wait a menu
-       may see its row pressed before the pointer reached it, or a key pressed while Ctrl is not yet down. */
-    bool moveTo(Window w, int x, int y)
-    {
-        int rx = 0, ry = 0;
-        Window child = 0;
-        XTranslateCoordinates(display, w, DefaultRootWindow(display), x, y, &rx, &ry, &child);
-        XTestFakeMotionEvent(display, -1, rx, ry, CurrentTime);
-        XSync(display, False);
-        return waitFor([&] {
-            int px = 0, py = 0;
-            unsigned int mask = 0;
-            pointerState(px, py, mask);
-            return px == rx && py == ry;
-        });
-    }
-    bool button(bool down)
-    {
-        XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
-        XSync(display, False);
-        return waitFor([&] {
-            int px = 0, py = 0;
-            unsigned int mask = 0;
-            pointerState(px, py, mask);
-            return ((mask & Button1Mask) != 0) == down;
-        });
-    }
-    bool click(Window w, int x, int y) { return moveTo(w, x, y) && press(); }
-    bool press() { return button(true) && button(false); }
-
-    bool keyIs(KeyCode k, bool down)
-    {
-        char keys[32] = {};
-        XQueryKeymap(display, keys);
-        return ((keys[k / 8] & (1 << (k % 8))) != 0) == down;
-    }
-    bool key(KeyCode k, bool down)
-    {
-        XTestFakeKeyEvent(display, k, down ? True : False, CurrentTime);
-        XSync(display, False);
-        return waitFor([&] { return keyIs(k, down); });
-    }
-
-    /* Whether the keyboard's focus is the window or one inside it. */
-    bool focused(Window w)
-    {
-        Window f = 0;
-        int revert = 0;
-        XGetInputFocus(display, &f, &revert);
-        while (f != 0 && f != PointerRoot && f != DefaultRootWindow(display)) {
-            if (f == w)
-                return true;
-            Window root = 0, parent = 0, *children = nullptr;
-            unsigned int n = 0;
-            if (!XQueryTree(display, f, &root, &parent, &children, &n))
-                return false;
-            if (children)
-                XFree(children);
-            f = parent;
-        }
-        return false;
-    }
-
-    /* Ctrl with a letter key, each change waited for. */
-    ::testing::AssertionResult ctrlKey(KeySym sym)
-    {
-        const KeyCode ctrl = XKeysymToKeycode(display, XK_Control_L);
-        const KeyCode k = XKeysymToKeycode(display, sym);
-        if (key(ctrl, true) && key(k, true) && key(k, false) && key(ctrl, false))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "a key never reached the server's state";
-    }
-
-    /* The first row of the window that is canvas (the colour of its bottom middle) at its middle and at its
-       left edge: what is above it is the menu bar. -1 while the window shows no canvas yet. */
-    int canvasTop(XImage *img)
-    {
-        const unsigned long canvas = XGetPixel(img, img->width / 2, img->height - 2);
-        for (int y = 0; y < img->height; ++y)
-            if (XGetPixel(img, img->width / 2, y) == canvas && XGetPixel(img, 2, y) == canvas)
-                return y;
-        return -1;
-    }
-
-    /* The canvas's colour in an empty place away from the boxes; 0 when the server gave no picture. */
+    /* The canvas's colour in an empty place away from the boxes; 0 when the server gave no picture for a
+       minute (it refuses one while the window's size changes). */
     unsigned long canvasColour(Window w, int top)
     {
-        XImage *img = picture(w);
-        if (!img)
+        XImage *img = nullptr;
+        if (!waitFor([&] { return (img = picture(w)) != nullptr; }))
             return 0;
         const unsigned long px = XGetPixel(img, 300, top + 60);
         XDestroyImage(img);
@@ -428,19 +96,38 @@ protected:
     }
 
     /* Opens the menu whose title is the index-th of the window's bar with a click and chooses its row-th
-       text row with another; the picture of the open menu is kept under the name given. */
+       text row with another, as a user does: the menu is read once it has drawn itself, the row pressed once
+       it shows itself highlighted. The picture of the open menu is kept under the name given. */
     ::testing::AssertionResult chooseFromMenu(Window w, int barHeight, size_t index, size_t row,
                                               const std::string &shot)
     {
-        // The bar at rest: a title it flashes for a shortcut (or one still open) is drawn highlighted around
-        // its text for a moment, and a press then may open nothing.
+        // Under load a menu now and then closes by itself while it is being read, before any row is pressed
+        // (the cause is not known yet): it is opened again then, as a user would, at most three times.
+        bool closedByItself = false;
+        ::testing::AssertionResult result = ::testing::AssertionFailure();
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            result = chooseOnce(w, barHeight, index, row, shot, closedByItself);
+            if (result || !closedByItself)
+                break;
+            // Off the bar, whose title under the pointer stays highlighted, onto an empty place of the canvas.
+            if (!movePointer(w, 300, barHeight + 150))
+                return ::testing::AssertionFailure() << "the pointer never left the menu bar";
+        }
+        return result;
+    }
+    ::testing::AssertionResult chooseOnce(Window w, int barHeight, size_t index, size_t row, const std::string &shot,
+                                          bool &closedByItself)
+    {
+        closedByItself = false;
+        // The bar at rest: a title it flashes for a shortcut, or the one of a menu just closed until the bar
+        // hears of it, is drawn highlighted, and a press on the bar then opens nothing.
         std::vector<std::pair<int, int>> titles;
         const bool atRest = waitFor([&] {
             XImage *img = picture(w);
             if (!img)
                 return false;
             titles = menuTitles(img, barHeight);
-            savePpm(img, "app_menu_bar.ppm");
+            keepPicture(img, "app_menu_bar.ppm");
             const long ground = luminance(XGetPixel(img, 1, 1));
             bool plain = titles.size() > index;
             for (size_t i = 0; plain && i <= index; ++i)
@@ -451,49 +138,87 @@ protected:
         if (!atRest)
             return ::testing::AssertionFailure() << "the menu bar shows " << titles.size() << " titles, or stays "
                                                  << "highlighted (app_menu_bar.ppm)";
+        // The window active, as a user sees it before reaching for its menus: a menu closes itself when its
+        // application loses the keyboard, as it would if the window manager gave the window the keyboard only
+        // after the menu opened.
+        if (!waitFor([&] { return focused(w); }))
+            return ::testing::AssertionFailure() << "the window never held the keyboard";
         const std::set<Window> before = popups();
-        // A menu ignores the release of the click that opened it only for a moment after it is shown, and a
-        // click that reached the bar while it was busy opens nothing: clicked again (a minute at most) until
-        // a menu is up.
+        // The screen as it is: a menu just shown shows this until it has drawn itself. A menu closed before
+        // leaves its picture behind until the window under it draws itself again: that is waited for, or the
+        // next menu, drawn over it in the same colours, would hardly differ from it.
+        XImage *screen = nullptr;
+        const bool clean = waitFor([&] {
+            if (screen)
+                XDestroyImage(screen);
+            screen = picture(DefaultRootWindow(display));
+            if (!screen)
+                return false;
+            long left = 0, total = 0;
+            for (int y = lastMenu.y; y < lastMenu.y + lastMenu.height && y < screen->height; ++y)
+                for (int x = lastMenu.x; x < lastMenu.x + lastMenu.width && x < screen->width; ++x, ++total)
+                    if (x >= 0 && y >= 0 && XGetPixel(screen, x, y) == lastMenuGround)
+                        left++;
+            return left * 10 <= total;
+        });
+        if (!clean) {
+            if (screen)
+                XDestroyImage(screen);
+            return ::testing::AssertionFailure() << "the menu closed before stays on the screen";
+        }
         Window popup = 0;
-        auto opened = [&] {
+        const bool up = click(w, (titles[index].first + titles[index].second) / 2, barHeight / 2) && waitFor([&] {
             for (Window p : popups())
                 if (!before.count(p))
                     popup = p;
             return popup != 0;
-        };
-        bool up = false;
-        for (int attempt = 0; attempt < 20 && !up; ++attempt) {
-            if (!click(w, (titles[index].first + titles[index].second) / 2, barHeight / 2))
-                return ::testing::AssertionFailure() << "the pointer never clicked the menu title";
-            up = waitFor(opened, 3);
-        }
-        if (!up)
+        });
+        if (!up) {
+            XDestroyImage(screen);
             return ::testing::AssertionFailure() << "no menu opened" << describeTopWindows();
-        std::vector<std::pair<int, int>> rows;
+        }
+        // The menu ignores a release less than a quarter of a second after it was made (before it was shown):
+        // the row is pressed no sooner than that after the menu was first seen, on the monotonic clock the
+        // application reads too.
+        const auto seen = std::chrono::steady_clock::now();
+        const bool drawn = waitFor([&] { return drawnOver(popup, screen); });
+        XDestroyImage(screen);
+        if (!drawn)
+            return ::testing::AssertionFailure() << "the menu never drew itself (" << shot << ")";
+        // Drawn whole: the rows stay the same from one picture to the next.
+        std::vector<std::pair<int, int>> rows, previous;
         XImage *menu = nullptr;
-        // Shown and drawn: the rows stay the same from one picture to the next.
-        std::vector<std::pair<int, int>> previous;
         waitFor([&] {
             if (menu)
                 XDestroyImage(menu);
             menu = picture(popup);
             if (!menu)
-                return false;
+                return !viewable(popup);
             rows = menuRows(menu);
             const bool stable = !rows.empty() && rows == previous;
             previous = rows;
             return stable;
         });
+        closedByItself = !viewable(popup);
         if (!menu)
-            return ::testing::AssertionFailure() << "no picture of the menu";
-        savePpm(menu, shot);
+            return ::testing::AssertionFailure() << "no picture of the menu (" << shot << "); the window "
+                                                 << (focused(w) ? "holds" : "does not hold") << " the keyboard"
+                                                 << describeTopWindows();
+        keepPicture(menu, shot);
         const int width = menu->width;
+        lastMenuGround = XGetPixel(menu, menu->width - 4, menu->height / 2);
+        {
+            Window child = 0;
+            XTranslateCoordinates(display, popup, DefaultRootWindow(display), 0, 0, &lastMenu.x, &lastMenu.y, &child);
+            lastMenu.width = menu->width;
+            lastMenu.height = menu->height;
+        }
         XDestroyImage(menu);
         if (rows.size() <= row)
             return ::testing::AssertionFailure() << "the menu shows " << rows.size() << " rows (" << shot << ")";
         // The menu follows the pointer on a timer: the row is chosen once it shows itself highlighted.
         const int y = (rows[row].first + rows[row].second) / 2;
+        // (-1 when the server gave no picture.)
         auto edge = [&]() -> long {
             XImage *now = picture(popup);
             const long px = now ? (long)XGetPixel(now, width - 6, y) : -1;
@@ -501,26 +226,32 @@ protected:
                 XDestroyImage(now);
             return px;
         };
-        if (!waitFor([&] { return viewable(popup); }))
-            return ::testing::AssertionFailure() << "the menu never became viewable (" << shot << ")";
-        const long plain = edge();
-        if (!moveTo(popup, width / 3, y))
+        long plain = -1;
+        if (!waitFor([&] { return (plain = edge()) != -1 || !viewable(popup); }) ||
+            (closedByItself = !viewable(popup)))
+            return ::testing::AssertionFailure() << "no picture of the menu's row (" << shot << ")";
+        if (!movePointer(popup, width / 3, y))
             return ::testing::AssertionFailure() << "the pointer never reached the row (" << shot << ")";
-        if (!waitFor([&] { return edge() != plain; }))
-            return ::testing::AssertionFailure() << "the row under the pointer is not highlighted (" << shot << ")";
-        // A release within a moment of the menu's showing is ignored: pressed again until the menu goes.
-        bool chosen = false;
-        for (int attempt = 0; attempt < 20 && !chosen; ++attempt) {
-            if (!press())
-                return ::testing::AssertionFailure() << "the button never went down and up (" << shot << ")";
-            chosen = waitFor([&] { return !viewable(popup); }, 3);
-        }
-        if (!chosen)
+        if (!waitFor([&] {
+                const long now = edge();
+                return (now != -1 && now != plain) || !viewable(popup);
+            }) || (closedByItself = !viewable(popup)))
+            return ::testing::AssertionFailure() << "the row under the pointer is not highlighted, or the menu "
+                                                 << "closed (" << shot << ")";
+        if (!waitFor([&] { return std::chrono::steady_clock::now() > seen + std::chrono::milliseconds(300); }))
+            return ::testing::AssertionFailure() << "the clock stands still";
+        if (!press())
+            return ::testing::AssertionFailure() << "the button never went down and up (" << shot << ")";
+        if (!waitFor([&] { return !viewable(popup); }))
             return ::testing::AssertionFailure() << "the menu stays open (" << shot << ")";
         return ::testing::AssertionSuccess();
     }
 
-    Display *display = nullptr;
+    // The place of the menu chosen from last (on the screen) and its ground colour.
+    struct {
+        int x = 0, y = 0, width = 0, height = 0;
+    } lastMenu;
+    unsigned long lastMenuGround = 0;
 };
 
 // The Edit menu's rows in the interface file's order: Undo, Redo, Cut, Copy, Copy Compressed, Paste, Paste
@@ -529,12 +260,9 @@ protected:
 const size_t kFileMenu = 0, kEditMenu = 1, kViewMenu = 2;
 const size_t kNewRow = 0, kUndoRow = 0, kCutRow = 2, kSelectAllRow = 10, kEditModeRow = 0;
 
-// Off while it passes 11 runs of 16 run together: with every fake event waited for, a run may still find the
-// View menu open after its row is pressed or its row never highlighted, or the Edit menu's picture showing 3
-// rows. Ctrl+Q ended the application with status 0 in every run that reached it.
-TEST_F(GuiAppWindowMenus, DISABLED_EditModeAndSelectAllFromTheMenuThenSaveAndQuitLeaveTheFileAsItWas)
+TEST_F(GuiAppWindowMenus, EditModeAndSelectAllFromTheMenuThenSaveAndQuitLeaveTheFileAsItWas)
 {
-    MenuApp app;
+    AppSession app;
     const std::string file = app.root() + "/menus.plixpat";
     std::filesystem::copy_file(kFixtures + "/menu_edit.plixpat", file);
     const std::string original = readFile(file);
@@ -551,9 +279,9 @@ TEST_F(GuiAppWindowMenus, DISABLED_EditModeAndSelectAllFromTheMenuThenSaveAndQui
         XImage *img = picture(w);
         if (!img)
             return false;
-        top = canvasTop(img);
-        const bool ok = top >= 0 && (contrast(img, 40, top + 40, 56, top + 45) >= 60) == shown &&
-                        (contrast(img, 220, top + 180, 236, top + 185) >= 60) == shown;
+        top = pictureCanvasTop(img);
+        const bool ok = top >= 0 && (pictureContrast(img, 40, top + 40, 56, top + 45) >= 60) == shown &&
+                        (pictureContrast(img, 220, top + 180, 236, top + 185) >= 60) == shown;
         XDestroyImage(img);
         return ok;
     };
@@ -561,8 +289,9 @@ TEST_F(GuiAppWindowMenus, DISABLED_EditModeAndSelectAllFromTheMenuThenSaveAndQui
     ASSERT_GT(top, 8) << "no menu bar above the canvas";
 
     // View > Edit Mode unlocks the patcher; then Select All from the Edit menu draws both boxes selected.
-    XImage *plain = picture(w);
-    ASSERT_NE(plain, nullptr);
+    // (The server refuses a picture of a window while its size changes: asked again.)
+    XImage *plain = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (plain = picture(w)) != nullptr; }));
     const unsigned long lockedColour = canvasColour(w, top);
     ASSERT_TRUE(chooseFromMenu(w, top, kViewMenu, kEditModeRow, "app_menu_view.ppm")) << app.output();
     // The Edit menu is opened once the canvas shows its editing colour: Select All is for unlocked patchers.
@@ -598,11 +327,11 @@ TEST_F(GuiAppWindowMenus, DISABLED_EditModeAndSelectAllFromTheMenuThenSaveAndQui
     EXPECT_EQ(readFile(file), original);
 }
 
-// Off while Cut has no clipboard to cut to (the patcher's controller answers "cut: not available yet"), and for
-// the reasons above.
+// Off while Cut has no clipboard to cut to (the patcher's controller answers "cut: not available yet"); the
+// rest of its steps run in the test above.
 TEST_F(GuiAppWindowMenus, DISABLED_EditMenuSelectAllCutUndoThenSaveAndQuitLeaveTheFileAsItWas)
 {
-    MenuApp app;
+    AppSession app;
     const std::string file = app.root() + "/menus.plixpat";
     std::filesystem::copy_file(kFixtures + "/menu_edit.plixpat", file);
     const std::string original = readFile(file);
@@ -619,9 +348,9 @@ TEST_F(GuiAppWindowMenus, DISABLED_EditMenuSelectAllCutUndoThenSaveAndQuitLeaveT
         XImage *img = picture(w);
         if (!img)
             return false;
-        top = canvasTop(img);
-        const bool ok = top >= 0 && (contrast(img, 40, top + 40, 56, top + 45) >= 60) == shown &&
-                        (contrast(img, 220, top + 180, 236, top + 185) >= 60) == shown;
+        top = pictureCanvasTop(img);
+        const bool ok = top >= 0 && (pictureContrast(img, 40, top + 40, 56, top + 45) >= 60) == shown &&
+                        (pictureContrast(img, 220, top + 180, 236, top + 185) >= 60) == shown;
         XDestroyImage(img);
         return ok;
     };
@@ -652,10 +381,9 @@ TEST_F(GuiAppWindowMenus, DISABLED_EditMenuSelectAllCutUndoThenSaveAndQuitLeaveT
     EXPECT_EQ(readFile(file), original);
 }
 
-// Off for the same reasons: 12 to 14 runs of 16 run together passed; in the others no untitled window came.
-TEST_F(GuiAppWindowMenus, DISABLED_FileNewChosenWithTheMouseOpensAnUntitledWindow)
+TEST_F(GuiAppWindowMenus, FileNewChosenWithTheMouseOpensAnUntitledWindow)
 {
-    MenuApp app;
+    AppSession app;
     const std::string file = app.root() + "/menus.plixpat";
     std::filesystem::copy_file(kFixtures + "/menu_edit.plixpat", file);
     app.start(file);
@@ -667,7 +395,7 @@ TEST_F(GuiAppWindowMenus, DISABLED_FileNewChosenWithTheMouseOpensAnUntitledWindo
     int top = -1;
     ASSERT_TRUE(waitFor([&] {
         XImage *img = picture(w);
-        top = img ? canvasTop(img) : -1;
+        top = img ? pictureCanvasTop(img) : -1;
         if (img)
             XDestroyImage(img);
         return top > 8;

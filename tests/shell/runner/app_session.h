@@ -1,6 +1,7 @@
 // What the tests of the built application share: launches of it with folders of their own (a second launch
-// hands its files to the first), and a fixture on the display with the waits and window look-ups every test
-// makes. Every wait is on a condition, bounded by a minute.
+// hands its files to the first), and a fixture on the display with the waits, window look-ups, pictures and
+// paced real input every test makes. Every wait is on a condition, bounded by a minute unless a test asks
+// for less; every fake input event is waited for until the server shows it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,11 +9,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
-#include <gtest/gtest.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -24,8 +22,10 @@
 #include <fstream>
 #include <functional>
 #include <poll.h>
+#include <set>
 #include <sstream>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/select.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -60,6 +60,50 @@ inline std::string withoutSpace(const std::string &s)
     return out;
 }
 
+/* The darkest pixel of a small area against the lightest, within the image. */
+inline int pictureContrast(XImage *img, int x0, int y0, int x1, int y1)
+{
+    int lo = 255, hi = 0;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            if (x < 0 || y < 0 || x >= img->width || y >= img->height)
+                continue;
+            const unsigned long p = XGetPixel(img, x, y);
+            const int l = (int)(((p >> 16) & 0xff) * 3 + ((p >> 8) & 0xff) * 6 + (p & 0xff)) / 10;
+            lo = std::min(lo, l);
+            hi = std::max(hi, l);
+        }
+    return hi - lo;
+}
+
+/* Keeps a picture in the build tree under the name given (PPM), so a failure can be looked at. */
+inline void keepPicture(XImage *img, const std::string &name)
+{
+    std::filesystem::create_directories(PLIX_TEST_SHOT_DIR);
+    FILE *f = std::fopen((std::string(PLIX_TEST_SHOT_DIR) + "/" + name).c_str(), "wb");
+    if (!f)
+        return;
+    std::fprintf(f, "P6\n%d %d\n255\n", img->width, img->height);
+    for (int y = 0; y < img->height; ++y)
+        for (int x = 0; x < img->width; ++x) {
+            const unsigned long p = XGetPixel(img, x, y);
+            const unsigned char rgb[3] = {(unsigned char)(p >> 16), (unsigned char)(p >> 8), (unsigned char)p};
+            std::fwrite(rgb, 1, 3, f);
+        }
+    std::fclose(f);
+}
+
+/* The first row of a window's picture that is canvas (the colour of its bottom middle) at its middle and at
+   its left edge: what is above it is the menu bar. -1 while the window shows no canvas yet. */
+inline int pictureCanvasTop(XImage *img)
+{
+    const unsigned long canvas = XGetPixel(img, img->width / 2, img->height - 2);
+    for (int y = 0; y < img->height; ++y)
+        if (XGetPixel(img, img->width / 2, y) == canvas && XGetPixel(img, 2, y) == canvas)
+            return y;
+    return -1;
+}
+
 /* Launches of the application sharing folders of their own (so a second launch hands its files to the
    first); the first is killed if a test leaves it running. */
 class AppSession {
@@ -82,7 +126,7 @@ public:
     }
     ~AppSession()
     {
-        if (first_ > 0) {
+        if (first_ > 0 && !exited_) {
             kill(first_, SIGKILL);
             waitpid(first_, nullptr, 0);
         }
@@ -97,21 +141,80 @@ public:
     bool handOver(const std::string &file)
     {
         const pid_t pid = launch(file, "/handover" + std::to_string(++handOvers_) + ".txt");
-        const int fd = (int)syscall(SYS_pidfd_open, pid, 0);
-        if (fd >= 0) {
-            pollfd p{fd, POLLIN, 0};
-            int r;
-            while ((r = poll(&p, 1, 60000)) < 0 && errno == EINTR) {
-            }
-            close(fd);
-            if (r == 0) {
-                kill(pid, SIGKILL);
-                waitpid(pid, nullptr, 0);
-                return false;
-            }
-        }
         int status = 0;
-        return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (!waitForEnd(pid, 60000, &status)) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            return false;
+        }
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+    /* Whether the first launch is still running. */
+    bool running()
+    {
+        if (first_ <= 0 || exited_)
+            return false;
+        const pid_t r = waitpid(first_, nullptr, WNOHANG);
+        if (r == first_)
+            exited_ = true; // reaped: never signalled again
+        return r == 0;
+    }
+
+    /* Waits a minute at most for the first launch to end by itself: its exit status, -1 when a signal ended
+       it, -2 when it did not end (its threads' stacks are then in stacksAtTimeout() and it is killed). */
+    int waitForExit()
+    {
+        int status = 0;
+        if (!waitForEnd(first_, 60000, &status)) {
+            stacksAtTimeout_ = threadStacks();
+            kill(first_, SIGKILL);
+            waitpid(first_, nullptr, 0);
+            exited_ = true;
+            return -2;
+        }
+        exited_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    /* Asks the first launch to quit as a session manager does (SIGTERM); then as waitForExit. */
+    int quit()
+    {
+        kill(first_, SIGTERM);
+        return waitForExit();
+    }
+    std::string stacksAtTimeout() const { return stacksAtTimeout_; }
+
+    /* Where each thread of the first launch is now, from a debugger attached for a moment: the clue when a
+       window stays or a quit does not end (is the message thread stuck, or idle with work it never saw?). */
+    std::string threadStacks() const
+    {
+        int out[2];
+        if (first_ <= 0 || exited_ || pipe(out) != 0)
+            return "(no stacks: no process or no pipe)";
+        const std::string pid = std::to_string(first_);
+        std::vector<const char *> argv{"gdb", "-nx", "-batch", "-p", pid.c_str(), "-ex", "set pagination off",
+                                       "-ex", "thread apply all bt 30", nullptr};
+        const pid_t gdb = fork();
+        if (gdb == 0) {
+            dup2(out[1], 1);
+            dup2(out[1], 2);
+            close(out[0]);
+            close(out[1]);
+            execvp(argv[0], const_cast<char *const *>(argv.data()));
+            static const char missing[] = "(no stacks: gdb is not installed; scripts/setup.sh installs it)\n";
+            [[maybe_unused]] ssize_t r = write(1, missing, sizeof missing - 1);
+            _exit(127);
+        }
+        close(out[1]);
+        std::string text;
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(out[0], buf, sizeof buf)) > 0)
+            text.append(buf, (size_t)n);
+        close(out[0]);
+        if (gdb > 0)
+            waitpid(gdb, nullptr, 0);
+        return "the application's threads:\n" + text;
     }
 
     /* What the launches wrote, for failure messages. */
@@ -124,6 +227,23 @@ public:
     }
 
 private:
+    /* Waits for the process's end without polling (its pidfd becomes readable when it ends) and reaps it;
+       false when it did not end in time. */
+    static bool waitForEnd(pid_t pid, int timeoutMs, int *status)
+    {
+        const int fd = (int)syscall(SYS_pidfd_open, pid, 0);
+        if (fd >= 0) {
+            pollfd p{fd, POLLIN, 0};
+            int r;
+            while ((r = poll(&p, 1, timeoutMs)) < 0 && errno == EINTR) {
+            }
+            close(fd);
+            if (r == 0)
+                return false;
+        }
+        return waitpid(pid, status, 0) == pid;
+    }
+
     pid_t launch(const std::string &file, const std::string &log)
     {
         std::string exe = PLIX_APP_PATH;
@@ -139,6 +259,9 @@ private:
             dup2(out, 1);
             dup2(out, 2);
             signal(SIGPIPE, SIG_DFL);
+            // Where the ptrace scope is restricted, the debugger of a failure's stacks (a sibling, not an
+            // ancestor) may still attach.
+            prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
             execve(argv[0], argv.data(), envp.data());
             _exit(127);
         }
@@ -147,7 +270,9 @@ private:
 
     std::string root_;
     std::vector<std::string> env_;
+    std::string stacksAtTimeout_;
     pid_t first_ = -1;
+    bool exited_ = false;
     int handOvers_ = 0;
 };
 
@@ -169,10 +294,10 @@ protected:
     }
 
     /* Waits on the display's events (a tenth of a second at most each time) until the condition holds;
-       false after a minute without it. */
-    bool waitFor(const std::function<bool()> &condition)
+       false after a minute (or the seconds given) without it. */
+    bool waitFor(const std::function<bool()> &condition, int seconds = 60)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (!condition()) {
             if (std::chrono::steady_clock::now() > end)
                 return false;
@@ -224,6 +349,148 @@ protected:
         if (!XGetWindowAttributes(display, w, &a))
             return nullptr;
         return XGetImage(display, w, 0, 0, (unsigned)a.width, (unsigned)a.height, AllPlanes, ZPixmap);
+    }
+
+    /* The pointer as the server has it now: root position and button and modifier mask. */
+    unsigned int serverPointer(int &x, int &y)
+    {
+        Window root = 0, child = 0;
+        int wx = 0, wy = 0;
+        unsigned int mask = 0;
+        XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &wx, &wy, &mask);
+        return mask;
+    }
+
+    /* Each fake event is waited for until the server shows it: the server merges motions still queued, and
+       the window manager's grab of a press freezes events until it lets them go, so without the wait the
+       application may see a press before the pointer got there, or a key before its modifier. */
+    bool movePointer(Window w, int x, int y)
+    {
+        int rx = 0, ry = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, w, DefaultRootWindow(display), x, y, &rx, &ry, &child);
+        XTestFakeMotionEvent(display, -1, rx, ry, CurrentTime);
+        XSync(display, False);
+        return waitFor([&] {
+            int px = 0, py = 0;
+            serverPointer(px, py);
+            return px == rx && py == ry;
+        });
+    }
+    bool setButton(bool down)
+    {
+        XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
+        XSync(display, False);
+        return waitFor([&] {
+            int px = 0, py = 0;
+            return ((serverPointer(px, py) & Button1Mask) != 0) == down;
+        });
+    }
+    bool keyIsDown(KeyCode k)
+    {
+        char keys[32] = {};
+        XQueryKeymap(display, keys);
+        return (keys[k / 8] & (1 << (k % 8))) != 0;
+    }
+    bool setKey(KeyCode k, bool down)
+    {
+        XTestFakeKeyEvent(display, k, down ? True : False, CurrentTime);
+        XSync(display, False);
+        return waitFor([&] { return keyIsDown(k) == down; });
+    }
+    /* Ctrl with a letter key, each change waited for. */
+    ::testing::AssertionResult ctrlKey(KeySym sym)
+    {
+        const KeyCode ctrl = XKeysymToKeycode(display, XK_Control_L);
+        const KeyCode k = XKeysymToKeycode(display, sym);
+        if (setKey(ctrl, true) && setKey(k, true) && setKey(k, false) && setKey(ctrl, false))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "a key never reached the server's state";
+    }
+
+    /* Whether the keyboard's focus is the window or one inside it. */
+    bool focused(Window w)
+    {
+        Window f = 0;
+        int revert = 0;
+        XGetInputFocus(display, &f, &revert);
+        while (f != 0 && f != PointerRoot && f != DefaultRootWindow(display)) {
+            if (f == w)
+                return true;
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned int n = 0;
+            if (!XQueryTree(display, f, &root, &parent, &children, &n))
+                return false;
+            if (children)
+                XFree(children);
+            f = parent;
+        }
+        return false;
+    }
+
+    /* The viewable override-redirect windows straight under the root larger than 40 by 40: the popup menus. */
+    std::set<Window> popups()
+    {
+        std::set<Window> out;
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int n = 0;
+        if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &n))
+            return out;
+        for (unsigned int i = 0; i < n; ++i) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable &&
+                a.override_redirect && a.width > 40 && a.height > 40)
+                out.insert(children[i]);
+        }
+        if (children)
+            XFree(children);
+        return out;
+    }
+
+    /* The windows straight under the root, for failure messages. */
+    std::string describeTopWindows()
+    {
+        std::ostringstream out;
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int n = 0;
+        if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &n))
+            return "";
+        for (unsigned int i = 0; i < n; ++i) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(display, children[i], &a))
+                out << "\n  window " << children[i] << ": " << a.width << "x" << a.height << " at " << a.x << ","
+                    << a.y << (a.map_state == IsViewable ? " viewable" : "") << (a.override_redirect ? " popup" : "");
+        }
+        if (children)
+            XFree(children);
+        return out.str();
+    }
+
+    /* Whether a window just shown has drawn itself: until it does, the server shows what was beneath it (the
+       screen as it was, given as `before`), so most of its pixels differ from that once it has. */
+    bool drawnOver(Window w, XImage *before)
+    {
+        XWindowAttributes a;
+        int rx = 0, ry = 0;
+        Window child = 0;
+        if (!before || !XGetWindowAttributes(display, w, &a) ||
+            !XTranslateCoordinates(display, w, DefaultRootWindow(display), 0, 0, &rx, &ry, &child))
+            return false;
+        XImage *now = picture(w);
+        if (!now)
+            return false;
+        long differing = 0, total = 0;
+        for (int y = 0; y < now->height; ++y)
+            for (int x = 0; x < now->width; ++x) {
+                const int sx = rx + x, sy = ry + y;
+                if (sx < 0 || sy < 0 || sx >= before->width || sy >= before->height)
+                    continue;
+                total++;
+                if (XGetPixel(now, x, y) != XGetPixel(before, sx, sy))
+                    differing++;
+            }
+        XDestroyImage(now);
+        return total > 0 && differing * 2 > total;
     }
 
     Display *display = nullptr;
