@@ -4,7 +4,7 @@
 #ifndef PLIX_KERNEL_PLIXSYMS_FIELDS_H
 #define PLIX_KERNEL_PLIXSYMS_FIELDS_H
 
-#define PLIX_SYMBOLS_COUNT 524
+#define PLIX_SYMBOLS_COUNT 528
 
 typedef struct plix_symbols_table {
     struct symbol *s_qnew; /* "qnew" */
@@ -531,6 +531,10 @@ typedef struct plix_symbols_table {
     struct symbol *s_colorattrname; /* "colorattrname" */
     struct symbol *s_watchpoint; /* "watchpoint" */
     struct symbol *s_copycompressed; /* "copycompressed" */
+    struct symbol *s_closeall; /* "closeall" */
+    struct symbol *s_showinfinder; /* "showinfinder" */
+    struct symbol *s_openexternaleditor; /* "openexternaleditor" */
+    struct symbol *s_externaleditor; /* "externaleditor" */
 } t_plix_symbols_table;
 
 /* psym_NAME: the symbol of NAME (the table must exist: the kernel is started). */
@@ -1058,5 +1062,9 @@ typedef struct plix_symbols_table {
 #define psym_colorattrname (g_plix_symbols->s_colorattrname)
 #define psym_watchpoint (g_plix_symbols->s_watchpoint)
 #define psym_copycompressed (g_plix_symbols->s_copycompressed)
+#define psym_closeall (g_plix_symbols->s_closeall)
+#define psym_showinfinder (g_plix_symbols->s_showinfinder)
+#define psym_openexternaleditor (g_plix_symbols->s_openexternaleditor)
+#define psym_externaleditor (g_plix_symbols->s_externaleditor)
 
 #endif

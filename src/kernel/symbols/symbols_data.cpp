@@ -2636,6 +2636,10 @@ const char *const plix_symbols_names[PLIX_SYMBOLS_COUNT] = {
     "colorattrname", /* 521 */
     "watchpoint", /* 522 */
     "copycompressed", /* 523 */
+    "closeall", /* 524 */
+    "showinfinder", /* 525 */
+    "openexternaleditor", /* 526 */
+    "externaleditor", /* 527 */
 };
 
 } // extern "C"

@@ -18,6 +18,7 @@
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_records.h"
+#include "ui/windows/window/jwind.h"
 
 #include <cassert>
 #include <cmath>
@@ -27,6 +28,12 @@ namespace {
 t_jpatchercontroller *controller_of(t_patcherview *x)
 {
     return x->v_patcher ? reinterpret_cast<t_jpatchercontroller *>(x->v_patcher->p_controller) : nullptr;
+}
+
+t_jwind *window_of(t_patcherview *x)
+{
+    return x->v_window && object_classname(x->v_window) == csym_jwind ? reinterpret_cast<t_jwind *>(x->v_window)
+                                                                      : nullptr;
 }
 
 void set_locked(t_patcherview *x, long locked)
@@ -101,16 +108,15 @@ void patcherview_anything(t_patcherview *x, symbol *s, long, atom *)
     } else if (s == psym_zoomnormal) {
         if (PatcherComponent *canvas = patcherview_getcanvas(x))
             canvas->ZoomTo(1.0, false, {});
-    } else if (s == csym_save) {
-        // A patcher with a file of its own writes over it; one without needs the save dialog, which is not
-        // built yet, and says so rather than pretending to have saved.
-        t_jpatcher *doc = x->v_patcher;
-        for (int depth = 0; doc && depth < 256 && doc->p_path == 0 && doc->p_box; depth++)
-            doc = jpatcher_getparentpatcher(doc);
-        if (doc && doc->p_filename && doc->p_filename->s_name[0] && doc->p_path)
-            object_method_typed(doc, csym_write, 0, nullptr, nullptr);
+    } else if (s == csym_save || s == csym_saveas) {
+        // The window runs saving: the file, the dialog it falls back to, the examples folder.
+        t_jwind *w = window_of(x);
+        if (!w)
+            patcherview_notavailable(x, s->s_name);
+        else if (s == csym_save)
+            jwind_save(w);
         else
-            patcherview_notavailable(x, "save");
+            jwind_saveas(w);
     } else {
         patcherview_notavailable(x, s->s_name);
     }
@@ -133,7 +139,7 @@ void *patcherview_updatecommand(t_patcherview *x, symbol *name, t_atom_long *)
         t_jpatchercontroller *c = controller_of(x);
         answer = c ? (name == csym_undo ? jpatchercontroller_canundo(c) : jpatchercontroller_canredo(c)) != 0 : 0;
     } else if (name == csym_lock || name == csym_presentation || name == psym_zoomin || name == psym_zoomout ||
-               name == psym_zoomnormal || name == csym_save) {
+               name == psym_zoomnormal || name == csym_save || name == csym_saveas) {
         answer = 1;
     }
     return (void *)(t_ptr_int)answer;
