@@ -292,9 +292,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "startup_seams", "jwind_close_temporaries", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_startup_seams.quittask_exec != g_startup_seams_defaults.quittask_exec) {
+    if (g_startup_seams.quittask_exec == g_startup_seams_defaults.quittask_exec) {
         n++;
-        report(context, "startup_seams", "quittask_exec", "not built yet: subsystem 5", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "startup_seams", "quittask_exec", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_startup_seams.plixwindow_shutdown != g_startup_seams_defaults.plixwindow_shutdown) {
         n++;
@@ -316,9 +316,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "startup_seams", "jwind_notifyprocessactive", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_startup_seams.wind_closeall != g_startup_seams_defaults.wind_closeall) {
+    if (g_startup_seams.wind_closeall == g_startup_seams_defaults.wind_closeall) {
         n++;
-        report(context, "startup_seams", "wind_closeall", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "startup_seams", "wind_closeall", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_plixworkspace_appseams.quittask_install != g_plixworkspace_appseams_defaults.quittask_install) {
         n++;

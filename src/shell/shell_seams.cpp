@@ -26,6 +26,7 @@
 #include "shell/startup/startup.h"
 #include "ui/interface/interface.h"
 #include "ui/windows/native/native_utils.h"
+#include "ui/windows/quit/quit.h"
 #include "ui/windows/window/jwind.h"
 #include "ui/windows/windows_startup.h"
 
@@ -36,6 +37,11 @@ extern "C" void shell_fill_seams(void)
 {
     if (g_appobject_seams.quit == g_appobject_seams_defaults.quit)
         g_appobject_seams.quit = runner_quitapplication;
+    // Quitting closes every window (asking for each dirty document) and runs the quit tasks at shutdown.
+    if (g_startup_seams.wind_closeall == g_startup_seams_defaults.wind_closeall)
+        g_startup_seams.wind_closeall = jwind_closeall;
+    if (g_startup_seams.quittask_exec == g_startup_seams_defaults.quittask_exec)
+        g_startup_seams.quittask_exec = quittask_exec;
     // Packages: their start-up folders load as the application's own do.
     if (g_packages_seams.startup_doload == g_packages_seams_defaults.startup_doload)
         g_packages_seams.startup_doload = startup_doload;

@@ -4,7 +4,7 @@
 #ifndef PLIX_KERNEL_PLIXSYMS_FIELDS_H
 #define PLIX_KERNEL_PLIXSYMS_FIELDS_H
 
-#define PLIX_SYMBOLS_COUNT 552
+#define PLIX_SYMBOLS_COUNT 556
 
 typedef struct plix_symbols_table {
     struct symbol *s_qnew; /* "qnew" */
@@ -559,6 +559,10 @@ typedef struct plix_symbols_table {
     struct symbol *s_getmenuclassname; /* "getmenuclassname" */
     struct symbol *s_modifymenu; /* "modifymenu" */
     struct symbol *s_boxinletmenu; /* "boxinletmenu" */
+    struct symbol *s_closeall; /* "closeall" */
+    struct symbol *s_showinfinder; /* "showinfinder" */
+    struct symbol *s_openexternaleditor; /* "openexternaleditor" */
+    struct symbol *s_externaleditor; /* "externaleditor" */
 } t_plix_symbols_table;
 
 /* psym_NAME: the symbol of NAME (the table must exist: the kernel is started). */
@@ -1114,5 +1118,9 @@ typedef struct plix_symbols_table {
 #define psym_getmenuclassname (g_plix_symbols->s_getmenuclassname)
 #define psym_modifymenu (g_plix_symbols->s_modifymenu)
 #define psym_boxinletmenu (g_plix_symbols->s_boxinletmenu)
+#define psym_closeall (g_plix_symbols->s_closeall)
+#define psym_showinfinder (g_plix_symbols->s_showinfinder)
+#define psym_openexternaleditor (g_plix_symbols->s_openexternaleditor)
+#define psym_externaleditor (g_plix_symbols->s_externaleditor)
 
 #endif

@@ -2664,6 +2664,10 @@ const char *const plix_symbols_names[PLIX_SYMBOLS_COUNT] = {
     "getmenuclassname", /* 549 */
     "modifymenu", /* 550 */
     "boxinletmenu", /* 551 */
+    "closeall", /* 552 */
+    "showinfinder", /* 553 */
+    "openexternaleditor", /* 554 */
+    "externaleditor", /* 555 */
 };
 
 } // extern "C"

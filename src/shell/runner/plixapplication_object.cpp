@@ -8,6 +8,7 @@
 
 #include "app/appobject/appobject.h"
 #include "shell/startup/startup.h"
+#include "ui/windows/quit/quit.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
@@ -282,11 +283,16 @@ void runner_requestquit(void)
         s_loop.quit();
 }
 
-/* The application object's quit: refused while the debugger's trace loop runs; every window is asked to
-** close (a refusal cancels); then the kernel object ends the application. Always run from the low-priority
+/* The application object's quit: the windows' quit decides (refused while the debugger's trace loop runs;
+** every window is asked to close, a refusal cancels) and ends the application through this kernel object.
+** Without the kernel object the close of every window alone decides. Always run from the low-priority
 ** queue (the message table defers it); the application object's "quit" reaches it through its seam. */
 void runner_quitapplication(t_plix *x, symbol *, long, atom *)
 {
+    if (plixapplication_get()) {
+        wind_quit();
+        return;
+    }
     if (__atomic_load_n(&g_msg_debug_intraceloop, __ATOMIC_RELAXED))
         return;
     if (x)
@@ -296,10 +302,7 @@ void runner_quitapplication(t_plix *x, symbol *, long, atom *)
             x->quitting = 0;
         return;
     }
-    if (t_plixapplication *app = plixapplication_get())
-        plixapplication_quit(app, 1);
-    else
-        runner_requestquit();
+    runner_requestquit();
 }
 
 } // extern "C"

@@ -130,7 +130,6 @@ typedef struct startup_seams {
     void (*userhistory_save)(void);
     /* not built yet: subsystem 11 */
     void (*jwind_close_temporaries)(void);
-    /* not built yet: subsystem 5 */
     void (*quittask_exec)(void);
     /* the console (not built yet: subsystem 11) */
     void (*plixwindow_shutdown)(void);
@@ -142,8 +141,7 @@ typedef struct startup_seams {
     void (*machoglue_close)(void);
     /* the process came to the front (1) or went behind (0) */
     void (*jwind_notifyprocessactive)(long active);
-    /* quit: every window is asked to close; 0 when all agreed (empty: no windows, all agree) (not built yet:
-       subsystem 11) */
+    /* quit: every window is asked to close; 0 when all agreed (empty: no windows, all agree) */
     long (*wind_closeall)(void);
 } startup_seams;
 extern const startup_seams g_startup_seams_defaults;

@@ -152,8 +152,6 @@ const std::map<std::string, std::string> s_later = {
     // The window's file commands (window saving and closing, subsystem 11).
     {"save", "window saving and closing (subsystem 11)"},
     {"saveas", "window saving and closing (subsystem 11)"},
-    {"showinfinder", "window saving and closing (subsystem 11)"},
-    {"openexternaleditor", "window saving and closing (subsystem 11)"},
 };
 
 class InterfaceFileTest : public ::testing::Test {

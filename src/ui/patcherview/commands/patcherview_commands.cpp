@@ -18,15 +18,29 @@
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_records.h"
+#include "ui/windows/window/jwind.h"
+#include "ui/patcherview/boxes/BoxComponent.h"
+#include "ui/patcherview/editmenu/PatcherSelectionInfo.h"
+#include "ui/patcherview/textfield/TextfieldComponent.h"
+#include "kernel/ports/outlet.h"
+#include "kernel/services/eventcontext.h"
+#include "patcher/patcher_services.h"
 
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
 t_jpatchercontroller *controller_of(t_patcherview *x)
 {
     return x->v_patcher ? reinterpret_cast<t_jpatchercontroller *>(x->v_patcher->p_controller) : nullptr;
+}
+
+t_jwind *window_of(t_patcherview *x)
+{
+    return x->v_window && object_classname(x->v_window) == csym_jwind ? reinterpret_cast<t_jwind *>(x->v_window)
+                                                                      : nullptr;
 }
 
 void set_locked(t_patcherview *x, long locked)
@@ -62,9 +76,149 @@ void zoom_step(t_patcherview *x, int dir)
         canvas->ZoomTo(next / 100.0, false, {});
 }
 
+// The selection info the enablers of one menu update share: the view and the event context it was filled
+// in (one record: a menu update asks about one view).
+struct SelectionInfoCache {
+    const t_patcherview *view = nullptr;
+    int64_t serial = 0;
+    t_pvselinfo info{};
+} s_selinfo;
+
+// Whether a box object answers the method with non-zero.
+bool box_says(t_jbox *box, symbol *m)
+{
+    object *o = box ? jbox_get_object((object *)box) : nullptr;
+    return o && zgetfn(o, m) && object_method(o, m) != nullptr;
+}
+
+// The edit enablers' common part (copy, and the last step of cut and duplicate); -1 leaves the item alone.
+long copy_enable(t_patcherview *x, symbol *boxmethod)
+{
+    PatcherComponent *canvas = patcherview_getcanvas(x);
+    if (!canvas || patcherview_texteditor_focused(x))
+        return 0;
+    if (BoxComponent *edited = canvas->getCurrentEditBox())
+        return edited->canCutOrCopyTextEditing() ? 1 : 0;
+    long handled = 0;
+    const long answer = patcherview_focusedbox_menu_enable(x, boxmethod, &handled);
+    if (handled)
+        return answer;
+    return patcherview_updateselectioninfo(x)->boxes > 0 ? 1 : 0;
+}
+
+bool debugger_paused()
+{
+    return __atomic_load_n(&g_msg_debug_intraceloop, __ATOMIC_RELAXED) != 0;
+}
+
 } // namespace
 
 PLIX_EXTERN_C_BEGIN
+
+const t_pvselinfo *patcherview_updateselectioninfo(t_patcherview *x)
+{
+    PatcherComponent *canvas = x ? patcherview_getcanvas(x) : nullptr;
+    // Every enabler of one menu update runs in one event: the canvas fills the record once for them all.
+    // Outside an event nothing says the record is still current, so it is filled each time.
+    t_eventcontext *ctx = eventcontext_get();
+    const int64_t serial = ctx ? ctx->e_serial : 0;
+    if (serial != 0 && serial == s_selinfo.serial && x == s_selinfo.view)
+        return &s_selinfo.info;
+    s_selinfo.info = t_pvselinfo{};
+    if (canvas)
+        canvas->menu_selectioninfo(&s_selinfo.info);
+    s_selinfo.view = x;
+    s_selinfo.serial = canvas ? serial : 0;
+    return &s_selinfo.info;
+}
+
+long patcherview_texteditor_focused(t_patcherview *x)
+{
+    juce::Component *focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused) {
+        if (focused->findParentComponentOfClass<TextfieldComponent>() || dynamic_cast<TextfieldComponent *>(focused))
+            return 0;
+        if (dynamic_cast<juce::TextEditor *>(focused))
+            return 1;
+    }
+    PatcherComponent *canvas = x ? patcherview_getcanvas(x) : nullptr;
+    return canvas && canvas->isCurrentlyBlockedByAnotherModalComponent() ? 1 : 0;
+}
+
+t_jbox *patcherview_focusedbox_for_menu_enablers(t_patcherview *x)
+{
+    PatcherComponent *canvas = x ? patcherview_getcanvas(x) : nullptr;
+    juce::Component *focused = juce::Component::getCurrentlyFocusedComponent();
+    if (!canvas || !focused || !canvas->isParentOf(focused))
+        return nullptr;
+    auto *bc = dynamic_cast<BoxComponent *>(focused);
+    if (!bc)
+        bc = focused->findParentComponentOfClass<BoxComponent>();
+    t_jbox *box = bc ? bc->getBox() : nullptr;
+    if (box && !canvas->getLocked() && !box_says(box, psym_unlockedinteraction_continuousfocus))
+        return nullptr;
+    return box;
+}
+
+long patcherview_focusedbox_menu_enable(t_patcherview *x, symbol *m, long *handled)
+{
+    t_jbox *box = patcherview_focusedbox_for_menu_enablers(x);
+    PatcherComponent *canvas = x ? patcherview_getcanvas(x) : nullptr;
+    if (!box) {
+        if (handled)
+            *handled = canvas && canvas->getLocked() ? 1 : 0;
+        return 0;
+    }
+    if (handled)
+        *handled = 1;
+    if (!m)
+        return 0;
+    object *o = jbox_get_object((object *)box);
+    if (!o)
+        return 0;
+    return zgetfn(o, m) ? 1 : 0;
+}
+
+long patcherview_edit_enable(t_patcherview *x, symbol *command)
+{
+    if (!x || !command)
+        return -1;
+    PatcherComponent *canvas = patcherview_getcanvas(x);
+    if (command == csym_copy)
+        return copy_enable(x, csym_bcopy);
+    if (command == psym_copycompressed)
+        return copy_enable(x, nullptr);
+    if (command == csym_cut)
+        return debugger_paused() ? 0 : copy_enable(x, csym_bcut);
+    if (command == psym_dup) {
+        if (canvas && canvas->getCurrentEditBox())
+            return 1;
+        return copy_enable(x, nullptr);
+    }
+    if (std::strcmp(command->s_name, "clr") == 0) {
+        if (!canvas || debugger_paused())
+            return 0;
+        if (canvas->getCurrentEditBox())
+            return 1;
+        long handled = 0;
+        const long answer = patcherview_focusedbox_menu_enable(x, csym_bclear, &handled);
+        if (handled)
+            return answer;
+        const t_pvselinfo *info = patcherview_updateselectioninfo(x);
+        return info->boxes > 0 || info->cords > 0 ? 1 : 0;
+    }
+    if (command == csym_paste) {
+        if (!canvas || patcherview_texteditor_focused(x))
+            return 0;
+        long handled = 0;
+        const long answer = patcherview_focusedbox_menu_enable(x, csym_bpaste, &handled);
+        if (handled && !canvas->getCurrentEditBox())
+            return answer;
+        // What the clipboard holds decides the rest; the clipboard's data types are not read here yet.
+        return -1;
+    }
+    return -1;
+}
 
 void patcherview_selectall(t_patcherview *x)
 {
@@ -101,16 +255,15 @@ void patcherview_anything(t_patcherview *x, symbol *s, long, atom *)
     } else if (s == psym_zoomnormal) {
         if (PatcherComponent *canvas = patcherview_getcanvas(x))
             canvas->ZoomTo(1.0, false, {});
-    } else if (s == csym_save) {
-        // A patcher with a file of its own writes over it; one without needs the save dialog, which is not
-        // built yet, and says so rather than pretending to have saved.
-        t_jpatcher *doc = x->v_patcher;
-        for (int depth = 0; doc && depth < 256 && doc->p_path == 0 && doc->p_box; depth++)
-            doc = jpatcher_getparentpatcher(doc);
-        if (doc && doc->p_filename && doc->p_filename->s_name[0] && doc->p_path)
-            object_method_typed(doc, csym_write, 0, nullptr, nullptr);
+    } else if (s == csym_save || s == csym_saveas) {
+        // The window runs saving: the file, the dialog it falls back to, the examples folder.
+        t_jwind *w = window_of(x);
+        if (!w)
+            patcherview_notavailable(x, s->s_name);
+        else if (s == csym_save)
+            jwind_save(w);
         else
-            patcherview_notavailable(x, "save");
+            jwind_saveas(w);
     } else {
         patcherview_notavailable(x, s->s_name);
     }
@@ -125,15 +278,16 @@ void *patcherview_updatecommand(t_patcherview *x, symbol *name, t_atom_long *)
         set_locked(x, !x->v_locked);
         return (void *)(t_ptr_int)-1;
     }
-    long answer = -1;
-    if (name == psym_selectall) {
+    long answer = patcherview_edit_enable(x, name);
+    if (answer != -1) {
+    } else if (name == psym_selectall) {
         PatcherComponent *canvas = patcherview_getcanvas(x);
         answer = canvas && !canvas->getLocked();
     } else if (name == csym_undo || name == psym_redo) {
         t_jpatchercontroller *c = controller_of(x);
         answer = c ? (name == csym_undo ? jpatchercontroller_canundo(c) : jpatchercontroller_canredo(c)) != 0 : 0;
     } else if (name == csym_lock || name == csym_presentation || name == psym_zoomin || name == psym_zoomout ||
-               name == psym_zoomnormal || name == csym_save) {
+               name == psym_zoomnormal || name == csym_save || name == csym_saveas) {
         answer = 1;
     }
     return (void *)(t_ptr_int)answer;

@@ -16,6 +16,22 @@ void *patcherview_updatecommand(t_patcherview *x, symbol *name, t_atom_long *spa
 /* Unlocked: selects every box and cord the view shows; locked: nothing. */
 void patcherview_selectall(t_patcherview *x);
 
+/* The selection info of the view, filled by the canvas at most once per event context (each time outside
+   one); all zero without a canvas. Valid until the next call. */
+const struct _pvselinfo *patcherview_updateselectioninfo(t_patcherview *x);
+/* Whether a text editor other than a box's text field has the keyboard (or a modal component blocks the
+   canvas): the edit commands then leave the patcher alone. */
+long patcherview_texteditor_focused(t_patcherview *x);
+/* The box of the canvas's focused box component; in an unlocked view only one that keeps the focus
+   ("unlockedinteraction_continuousfocus"). Null when none. */
+t_jbox *patcherview_focusedbox_for_menu_enablers(t_patcherview *x);
+/* With a focused box: *handled 1 and whether the box has method m (null m: 0). Without: *handled 1 in a
+   locked view (answer 0), 0 in an unlocked one. */
+long patcherview_focusedbox_menu_enable(t_patcherview *x, symbol *m, long *handled);
+/* The edit commands' enabling ("cut", "copy", "copycompressed", "paste", "clr", "dup"): 1, 0, or -1 when
+   this does not decide (another command, or paste's clipboard contents). */
+long patcherview_edit_enable(t_patcherview *x, symbol *command);
+
 PLIX_EXTERN_C_END
 
 #endif

@@ -30,6 +30,8 @@
 #include "ui/patcherview/notices/PatcherCanvasView.h"
 #include "ui/patcherview/notices/PatcherNotices.h"
 
+#include "ui/windows/window/jwind.h"
+
 #include <cassert>
 #include <vector>
 
@@ -285,13 +287,10 @@ void *patcherview_wclose(t_patcherview *x)
 {
     if (!x || !x->v_window || patcherview_mainview(x) != x)
         return nullptr;
-    // The window's "close" takes a typed list.
-    if (!zgetfn(x->v_window, csym_close))
+    // The window object's answer: 0 closed or hidden, -1 refused or cancelled.
+    if (object_classname(x->v_window) != csym_jwind)
         return nullptr;
-    atom rv;
-    atom_setlong(&rv, 0);
-    object_method_typed(x->v_window, csym_close, 0, nullptr, &rv);
-    return (void *)(t_ptr_int)atom_getlong(&rv);
+    return (void *)(t_ptr_int)jwind_close(reinterpret_cast<t_jwind *>(x->v_window));
 }
 
 void *patcherview_savewindow(t_patcherview *x, void *a, void *b)

@@ -25,7 +25,12 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/binbuf.h"
 #include "kernel/threads/systhread.h"
+#include "files/files.h"
+#include "files/formats/fileformat.h"
 #include "objects/objects.h"
+#include "data/translate/translate.h"
+#include "ui/alert.h"
+#include "ui/windows/native/native_utils.h"
 #include "ui/windows/menus/jm.h"
 #include "ui/windows/window/PlixTopLevelWindow.h"
 #include "ui/windows/window/jwind_internal.h"
@@ -600,11 +605,13 @@ long m_reference_enable(t_jwind *x)
 long m_iterate(t_jwind *, jwind_iterate_fn fn, void *value) { return jwind_iterate(fn, value); }
 t_jwind *m_withnativehandle(t_jwind *, void *handle) { return jwind_withnativehandle(handle); }
 
-long m_close(t_jwind *x, symbol *, long, atom *)
-{
-    jwind_close(x);
-    return 0;
-}
+long m_close(t_jwind *x, symbol *, long, atom *) { return jwind_close(x); }
+
+long m_save(t_jwind *x) { return jwind_save(x); }
+long m_saveas(t_jwind *x) { return jwind_saveas(x); }
+long m_closeall(t_jwind *) { return jwind_closeall(); }
+long m_showinfinder(t_jwind *x) { return jwind_revealfile(x, 0); }
+long m_openexternaleditor(t_jwind *x) { return jwind_revealfile(x, 1); }
 
 void m_retain(t_jwind *x) { x->w_refcount++; }
 void m_release(t_jwind *x) { x->w_refcount--; }
@@ -952,6 +959,11 @@ void jwind_initclass(void)
     call(PLIX_METHOD(m_iterate), "iterate");
     call(PLIX_METHOD(m_withnativehandle), "withnativehandle");
     message(PLIX_METHOD(m_close), "close");
+    call(PLIX_METHOD(m_save), "save");
+    call(PLIX_METHOD(m_saveas), "saveas");
+    call(PLIX_METHOD(m_closeall), "closeall");
+    call(PLIX_METHOD(m_showinfinder), "showinfinder");
+    call(PLIX_METHOD(m_openexternaleditor), "openexternaleditor");
     call(PLIX_METHOD(m_retain), "imbed");
     call(PLIX_METHOD(m_retain), "retain");
     call(PLIX_METHOD(m_release), "release");
@@ -1061,11 +1073,52 @@ void jwind_moveifoffdisplay(t_jwind *x)
         x->w_window->moveIfOffDisplay();
 }
 
-void jwind_close(t_jwind *x)
+namespace {
+
+bool sym_given(symbol *s) { return s && s->s_name && *s->s_name; }
+
+// Whether the folder lies inside the application's examples folder (or is it).
+bool in_examples(short folder)
 {
-    JW_ASSERT_MAIN();
-    if (!x)
-        return;
+    const short examples = path_examplesfolder();
+    if (!examples || !folder)
+        return false;
+    char a[MAX_PATH_CHARS], e[MAX_PATH_CHARS];
+    if (path_topathname(folder, "", a) || path_topathname(examples, "", e))
+        return false;
+    const size_t n = std::strlen(e);
+    return std::strncmp(a, e, n) == 0 && (a[n] == 0 || a[n] == '/' || (n > 0 && e[n - 1] == '/'));
+}
+
+// The patcher of a window's owner, or null.
+object *owner_patcher(object *owner)
+{
+    return owner ? object_attr_getobj(owner, csym_patcher) : nullptr;
+}
+
+// Whether p is top or lies below it (reached by walking up parent patchers, at most 4096 levels).
+bool at_or_below(object *p, object *top)
+{
+    for (int depth = 0; p && depth < 4096; depth++, p = object_attr_getobj(p, csym_parentpatcher))
+        if (p == top)
+            return true;
+    return false;
+}
+
+bool is_live(t_jwind *w) { return std::find(s_order.begin(), s_order.end(), w) != s_order.end(); }
+
+// The document windows from the last top-level window to the first, as they are now.
+std::vector<t_jwind *> windows_last_first()
+{
+    std::vector<t_jwind *> out;
+    for (long i = jwind_getcount() - 1; i >= 0; i--)
+        if (t_jwind *w = jwind_getat(i))
+            out.push_back(w);
+    return out;
+}
+
+long close_checked(t_jwind *x)
+{
     object *owner = x->w_owner;
     const bool override = owner && zgetfn(owner, psym_refcountoverride) &&
                           object_method(owner, psym_refcountoverride) != nullptr;
@@ -1074,28 +1127,206 @@ void jwind_close(t_jwind *x)
             object_method(owner, csym_hidewindow);
         else
             jwind_invis(x, 0);
-        return;
+        return 0;
     }
     if (!owner)
-        return;
+        return -1;
     if (zgetfn(owner, csym_forbidclose) && object_method(owner, csym_forbidclose) != nullptr)
-        return;
+        return -1;
+    // "Don't Save" marks the document clean only once the close goes ahead: a refusal further on (a
+    // subpatcher's "Cancel") leaves it dirty, so a later close or quit still asks.
+    bool discard = false;
+    bool subwindows = true;
     if (object_attr_getlong(owner, csym_dirty) != 0) {
+        symbol *name = object_attr_getsym(owner, csym_filename);
+        if (!sym_given(name))
+            name = object_attr_getsym(owner, csym_name);
+        if (!sym_given(name))
+            name = object_attr_getsym(owner, csym_title);
+        jwind_bringtofront(x);
+        char prompt[1024];
+        std::snprintf(prompt, sizeof prompt, str_tr("Save changes to %s before closing?"),
+                      sym_given(name) ? name->s_name : "");
         short result = 0;
-        char prompt[1024] = "";
         if (zgetfn(owner, csym_okclose))
             object_method(owner, csym_okclose, prompt, &result);
         if (result == 4)
-            return;
+            return -1;
         if (result == 2)
             object_attr_setlong(owner, csym_dirty, 0);
-        else if (result != 3) {
-            // Asking about unsaved changes needs the alert and saving, not here yet: the document stays open.
-            post("close: saving unsaved changes: not available yet");
-            return;
+        if (result == 2 || result == 3) {
+            subwindows = false;
+        } else {
+            prompt[sizeof prompt - 1] = 0;
+            const short answer = wind_advise(&x->w_ob, "%s", prompt);
+            g_plix_advise_nocancel = 0;
+            g_plix_advise_nosave = 0;
+            if (!is_live(x))
+                return -1;
+            if (answer == 3)
+                return -1;
+            if (answer == 2)
+                discard = true;
+            else if (jwind_save(x) != 0)
+                return -1;
         }
     }
-    object_method(owner, csym_close);
+    if (subwindows) {
+        if (object *mine = owner_patcher(owner)) {
+            for (t_jwind *w : windows_last_first()) {
+                if (w == x || !is_live(w) || !w->w_owner || !is_live(x))
+                    continue;
+                if (object_attr_getlong(w->w_owner, csym_dirty) == 0 || !at_or_below(owner_patcher(w->w_owner), mine))
+                    continue;
+                if (jwind_close(w) != 0)
+                    return -1;
+            }
+        }
+    }
+    if (!is_live(x) || !x->w_owner)
+        return -1;
+    if (discard)
+        object_attr_setlong(x->w_owner, csym_dirty, 0);
+    object_method(x->w_owner, csym_close);
+    return 0;
+}
+
+} // namespace
+
+long jwind_close(t_jwind *x)
+{
+    JW_ASSERT_MAIN();
+    if (!x)
+        return -1;
+    const long r = close_checked(x);
+    g_plix_advise_nocancel = 0;
+    return r;
+}
+
+long jwind_closeall(void)
+{
+    JW_ASSERT_MAIN();
+    for (int pass = 0; pass < 2; pass++) {
+        for (t_jwind *w : windows_last_first()) {
+            if (!is_live(w))
+                continue;   // closed with a window before it (a subpatcher's)
+            if (pass == 0 && !(w->w_window && (w->w_window->getStyleBits() & JWIND_STYLE_CLOSE)))
+                continue;
+            if (jwind_close(w) != 0)
+                return -1;
+        }
+    }
+    return 0;
+}
+
+long jwind_save(t_jwind *x)
+{
+    JW_ASSERT_MAIN();
+    if (!x || !x->w_owner)
+        return -1;
+    object *owner = x->w_owner;
+    if (zgetfn(owner, psym_rawsave)) {
+        long handled = 0;
+        const long r = (long)(t_ptr_int)object_method(owner, psym_rawsave, &handled);
+        if (handled)
+            return r;
+    }
+    long fromsavepath = 0;
+    symbol *dest = object_attr_getsym(owner, csym_filepath);
+    if (!sym_given(dest)) {
+        dest = object_attr_getsym(owner, csym_savefilepath);
+        fromsavepath = sym_given(dest) ? 1 : 0;
+    }
+    if (!sym_given(dest))
+        return jwind_saveas(x);
+    short folder = 0;
+    char name[MAX_FILENAME_CHARS] = "";
+    if (path_frompotentialpathname(dest->s_name, &folder, name) != 0 || !folder)
+        return jwind_saveas(x);
+    if (in_examples(folder)) {
+        post("%s", str_tr("Please save Examples to a new location"));
+        return jwind_saveas(x);
+    }
+    if (name[0] && (long)(t_ptr_int)object_method(owner, csym_saveto, name, (void *)(t_ptr_int)folder,
+                                                  (void *)(t_ptr_int)fromsavepath) == 0)
+        return 0;
+    return jwind_saveas(x);
+}
+
+long jwind_saveas(t_jwind *x)
+{
+    JW_ASSERT_MAIN();
+    if (!x || !x->w_owner)
+        return -1;
+    object *owner = x->w_owner;
+    t_fourcc deftype = 0;
+    short ntypes = 0;
+    t_fourcc *types = nullptr;
+    char ext[64] = "";
+    if (zgetfn(owner, csym_getdeftype))
+        object_method(owner, csym_getdeftype, &deftype);
+    if (zgetfn(owner, csym_gettypelist))
+        object_method(owner, csym_gettypelist, &ntypes, &types);
+    if (zgetfn(owner, csym_getdefext))
+        object_method(owner, csym_getdefext, ext);
+    ext[sizeof ext - 1] = 0;
+    char name[MAX_FILENAME_CHARS] = "";
+    short folder = 0;
+    symbol *file = object_attr_getsym(owner, csym_filepath);
+    short filefolder = 0;
+    char filename[MAX_FILENAME_CHARS] = "";
+    if (sym_given(file) && path_frompotentialpathname(file->s_name, &filefolder, filename) == 0) {
+        folder = in_examples(filefolder) ? path_userplixfolder() : filefolder;
+        std::snprintf(name, sizeof name, "%s", filename);
+    } else {
+        symbol *n = object_attr_getsym(owner, csym_filename);
+        if (!sym_given(n))
+            n = object_attr_getsym(owner, csym_name);
+        if (sym_given(n))
+            std::snprintf(name, sizeof name, "%s", n->s_name);
+        else
+            std::snprintf(name, sizeof name, "Untitled%s", ext);
+        // The default extension, unless the name already ends in a suffix of an offered type.
+        t_fourcc known = 0;
+        const bool typed = fileformat_type(name, &known) && known != 0 &&
+                           (ntypes <= 0 || !types || std::find(types, types + ntypes, known) != types + ntypes);
+        const size_t len = std::strlen(name), elen = std::strlen(ext);
+        const bool hasext = elen > 0 && len >= elen && std::strcmp(name + len - elen, ext) == 0;
+        if (!typed && !hasext && len + elen < sizeof name)
+            std::strcat(name, ext);
+    }
+    long result = -1;
+    t_fourcc chosen = deftype;
+    if (!g_plix_testing_dialogsuppress &&
+        cocoa_utils_savedialog(x->w_window, name, &folder, &chosen, types, ntypes, folder, name) == 0)
+        result = (long)(t_ptr_int)object_method(owner, csym_saveto, name, (void *)(t_ptr_int)folder, (void *)0);
+    if (types)
+        sysmem_freeptr(types);
+    return result;
+}
+
+long jwind_revealfile(t_jwind *x, long external)
+{
+    JW_ASSERT_MAIN();
+    if (!x || !x->w_owner)
+        return 0;
+    symbol *file = object_attr_getsym(x->w_owner, csym_filepath);
+    short folder = 0;
+    char name[MAX_FILENAME_CHARS] = "";
+    if (!sym_given(file) || path_frompotentialpathname(file->s_name, &folder, name) != 0)
+        return 0;
+    object *ws = static_cast<object *>(object_new_typed(csym_nobox, csym_workspace, 0, nullptr));
+    if (!ws)
+        return 0;
+    if (external) {
+        object *app = app_object();
+        symbol *editor = app ? object_attr_getsym(app, psym_externaleditor) : nullptr;
+        object_method(ws, csym_open, (void *)(t_ptr_int)folder, name, editor);
+    } else {
+        object_method(ws, csym_revealinfinder, (void *)(t_ptr_int)folder, name);
+    }
+    object_free(ws);
+    return 0;
 }
 
 // ---- functions over all windows ----

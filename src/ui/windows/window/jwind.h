@@ -75,8 +75,21 @@ long jwind_getrect(t_jwind *x, double *rect4);   /* -1 filled (left, top, width,
 long jwind_setrect(t_jwind *x, const double *rect4); /* -1 done; 0 no window */
 void jwind_repaint(t_jwind *x);                  /* deferred to the main-thread queue */
 void jwind_moveifoffdisplay(t_jwind *x);
-/* Closing through the window (its close button): asks the owner "okclose" then sends it "close". */
-void jwind_close(t_jwind *x);
+/* Closing (the close button, "close"): 0 when the window was closed or hidden, -1 when closing was refused
+** or cancelled. A dirty document asks with the unsaved-changes alert (Save, Cancel, Don't Save), then the
+** windows of its dirty subpatchers are closed first, each asking for itself; a refusal there refuses this
+** close and leaves this document as dirty as it was. */
+long jwind_close(t_jwind *x);
+/* Every window closed, last top-level window first (those with a close button, then all): 0, or -1 as soon
+** as one refuses. */
+long jwind_closeall(void);
+/* Saves the owner's document to its file ("saveto"), falling back to the save dialog: 0 or the owner's
+** result; -1 when the dialog was cancelled. A document in the examples folder is never written over. */
+long jwind_save(t_jwind *x);
+/* The save dialog, then the owner's "saveto": -1 when cancelled. */
+long jwind_saveas(t_jwind *x);
+/* Shows the owner's file in the file manager (external 0) or opens it in the external editor: 0. */
+long jwind_revealfile(t_jwind *x, long external);
 
 /* ---- Functions over all windows (main thread) ---- */
 long jwind_getcount(void);                       /* every top-level window of the GUI library */

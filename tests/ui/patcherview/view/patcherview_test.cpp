@@ -17,6 +17,7 @@
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
+#include "kernel/ports/outlet.h"
 #include "kernel/registry/notify.h"
 #include "kernel/registry/registry.h"
 #include "kernel/scheduling/sysqelem.h"
@@ -948,6 +949,54 @@ TEST_F(GuiPatcherView, WindowCommandsToggleEditModeAndSelectAllOnlyWhileUnlocked
         PostCapture cap;
         send("fixwidth");
         EXPECT_NE(cap.text().find("fixwidth: not available yet"), std::string::npos);
+    }
+    object_free(v);
+}
+
+} // namespace
+
+namespace {
+
+// The edit commands' enabling: copy, cut, duplicate and clear follow the selection in an unlocked view,
+// cut and clear stay off while the debugger holds execution (copy does not), and a locked view without a
+// focused box disables them all, paste included, whatever is selected.
+TEST_F(GuiPatcherView, EditCommandsAreEnabledByTheSelectionTheLockAndTheDebugger)
+{
+    t_patcherview *v = make({sym("")});
+    ASSERT_NE(v, nullptr);
+    uitestbox_new(patcher, 10, 10, 40, 20, 1, 1);
+    uitestbox_new(patcher, 10, 80, 40, 20, 1, 1);
+    auto enabled = [&](const char *command) {
+        t_atom_long spare = 0;
+        return (long)(t_ptr_int)object_method(v, gensym("updatecommand"), gensym(command), &spare);
+    };
+    auto send = [&](const char *command) { object_method_typed(v, gensym(command), 0, nullptr, nullptr); };
+    struct Case {
+        bool locked, selectAll, paused;
+        long copy, cut, dup, clr, paste;
+    };
+    const Case cases[] = {
+        {false, false, false, 0, 0, 0, 0, -1},
+        {false, true, false, 1, 1, 1, 1, -1},
+        {false, true, true, 1, 0, 1, 0, -1},
+        {true, true, false, 0, 0, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        const size_t i = &c - cases;
+        send("unlock");
+        patcherview_getcanvas(v)->getSelectedBoxes().deselectAll();
+        if (c.selectAll)
+            send("selectall");
+        if (c.locked)
+            object_attr_setlong(v, gensym("locked"), 1);
+        __atomic_store_n(&g_msg_debug_intraceloop, c.paused ? 1 : 0, __ATOMIC_RELAXED);
+        EXPECT_EQ(enabled("copy"), c.copy) << "case " << i;
+        EXPECT_EQ(enabled("copycompressed"), c.copy) << "case " << i;
+        EXPECT_EQ(enabled("cut"), c.cut) << "case " << i;
+        EXPECT_EQ(enabled("dup"), c.dup) << "case " << i;
+        EXPECT_EQ(enabled("clr"), c.clr) << "case " << i;
+        EXPECT_EQ(enabled("paste"), c.paste) << "case " << i;
+        __atomic_store_n(&g_msg_debug_intraceloop, 0, __ATOMIC_RELAXED);
     }
     object_free(v);
 }

@@ -368,7 +368,7 @@ TEST_F(GuiJwind, ClosingFollowsTheOwnersAnswers)
         {0, false, false, true, 4, 0, false, false},  // dirty, owner refuses
         {0, false, false, true, 3, 1, false, false},  // dirty, owner says close as is
         {0, false, false, true, 2, 1, false, true},   // dirty, owner says discard
-        {0, false, false, true, 0, 0, false, false},  // dirty, unanswered: kept open (saving not here)
+        {0, false, false, true, 0, 0, false, false},  // dirty, unanswered: the alert asks; nobody answers: kept
     };
     for (const auto &c : cases) {
         Owner *o = owner();
@@ -387,7 +387,8 @@ TEST_F(GuiJwind, ClosingFollowsTheOwnersAnswers)
         EXPECT_EQ(!jwind_getwindow(w)->isVisible(), c.hidden) << "case " << i;
         EXPECT_EQ(o->dirty == 0, c.cleanAfter) << "case " << i;
         if (c.dirty && c.okclose == 0) {
-            EXPECT_NE(posted.find("not available yet"), std::string::npos) << posted;
+            // Headless, the unsaved-changes alert goes to the console and answers as cancelled.
+            EXPECT_NE(posted.find("before closing?"), std::string::npos) << posted;
         }
     }
 }

@@ -14,6 +14,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <vector>
 
 namespace jwind_test {
@@ -43,6 +44,18 @@ struct Owner {
     short okcloseAnswer;
     t_jwind *freeWindowOnClose;
     std::vector<long> processactive;
+    // Saving and closing: names for the prompt, the patcher (another owner standing in for it, whose
+    // "parentpatcher" makes the tree), and "saveto" with its answer and what it was given.
+    symbol *filename;
+    symbol *name;
+    symbol *savefilepath;
+    object *patcher;
+    object *parentpatcher;
+    long savetoAnswer;
+    int savetos;
+    char savedName[512];
+    short savedFolder;
+    long savedFlag;
 };
 
 inline plixclass *&owner_class()
@@ -59,6 +72,9 @@ inline void *owner_new_method(symbol *, long, atom *)
     new (&o->processactive) std::vector<long>();
     o->title = gensym("");
     o->filepath = gensym("");
+    o->filename = gensym("");
+    o->savefilepath = gensym("");
+    o->name = gensym("");
     o->content = new Content();
     o->activations = new std::vector<long>();
     return o;
@@ -82,6 +98,16 @@ inline void owner_close(Owner *o)
     }
 }
 inline void owner_okclose(Owner *o, char *, short *result) { *result = o->okcloseAnswer; }
+inline long owner_saveto(Owner *o, const char *name, short folder, long flag)
+{
+    o->savetos++;
+    snprintf(o->savedName, sizeof o->savedName, "%s", name ? name : "");
+    o->savedFolder = folder;
+    o->savedFlag = flag;
+    if (o->savetoAnswer == 0)
+        o->dirty = 0;
+    return o->savetoAnswer;
+}
 inline void *owner_refcountoverride(Owner *o) { return (void *)(t_ptr_int)(o->refcountOverride ? 1 : 0); }
 inline void *owner_forbidclose(Owner *o) { return (void *)(t_ptr_int)(o->forbid ? 1 : 0); }
 inline void owner_recreate_invis(Owner *o) { o->recreateInvis++; }
@@ -106,6 +132,7 @@ inline void owner_initclass()
     class_addmethod(c, PLIX_METHOD(owner_refreshscrollbarmode), "refreshscrollbarmode", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(owner_processactive), "processactive", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(owner_activate), "activate", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(owner_saveto), "saveto", A_CANT, 0);
     class_addattr(c, attr_offset_array_new("windowrect", csym_float64, 4, 0, nullptr, nullptr, 0,
                                            (long)offsetof(Owner, windowrect)));
     class_addattr(c, attr_offset_array_new("rect", csym_float64, 4, 0, nullptr, nullptr, 0,
@@ -114,6 +141,13 @@ inline void owner_initclass()
                                            (long)offsetof(Owner, visiblecanvasrect)));
     class_addattr(c, attr_offset_new("title", csym_symbol, 0, nullptr, nullptr, (long)offsetof(Owner, title)));
     class_addattr(c, attr_offset_new("filepath", csym_symbol, 0, nullptr, nullptr, (long)offsetof(Owner, filepath)));
+    class_addattr(c, attr_offset_new("filename", csym_symbol, 0, nullptr, nullptr, (long)offsetof(Owner, filename)));
+    class_addattr(c, attr_offset_new("savefilepath", csym_symbol, 0, nullptr, nullptr,
+                                     (long)offsetof(Owner, savefilepath)));
+    class_addattr(c, attr_offset_new("name", csym_symbol, 0, nullptr, nullptr, (long)offsetof(Owner, name)));
+    class_addattr(c, attr_offset_new("patcher", csym_object, 0, nullptr, nullptr, (long)offsetof(Owner, patcher)));
+    class_addattr(c, attr_offset_new("parentpatcher", csym_object, 0, nullptr, nullptr,
+                                     (long)offsetof(Owner, parentpatcher)));
     class_addattr(c, attr_offset_new("dirty", csym_char, 0, nullptr, nullptr, (long)offsetof(Owner, dirty)));
     class_addattr(c, attr_offset_new("hashorizscroll", csym_char, 0, nullptr, nullptr,
                                      (long)offsetof(Owner, hashorizscroll)));

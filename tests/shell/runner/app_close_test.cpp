@@ -1,0 +1,319 @@
+// The built application with real input, end to end: closing and quitting with unsaved changes. A patcher
+// edited with a click and an arrow key is closed with Ctrl+W: "Cancel" in the unsaved-changes alert keeps the
+// window (and asks again next time), "Don't Save" closes it and leaves the file as it was; edited again,
+// Ctrl+Q and "Save" write the edit and end the application; two edited windows and Ctrl+Q ask once each.
+// The alert's keys: Return "Save", Escape "Cancel", Ctrl+D "Don't Save". Every wait is on a condition.
+#include <gtest/gtest.h>
+
+#include "app_session.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace plix_app_test;
+
+const char *const kPrompt = "Save changes to ";
+
+class GuiAppWindowClose : public AppWindowTest {
+protected:
+    unsigned int pointerMask(int *x = nullptr, int *y = nullptr)
+    {
+        Window root = 0, child = 0;
+        int rx = 0, ry = 0, wx = 0, wy = 0;
+        unsigned int mask = 0;
+        XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rx, &ry, &wx, &wy, &mask);
+        if (x)
+            *x = rx;
+        if (y)
+            *y = ry;
+        return mask;
+    }
+    // Each fake event is waited for until the server shows it (see app_keys_test.cpp).
+    void pointerTo(Window w, int x, int y)
+    {
+        int rx = 0, ry = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, w, DefaultRootWindow(display), x, y, &rx, &ry, &child);
+        XTestFakeMotionEvent(display, -1, rx, ry, CurrentTime);
+        XSync(display, False);
+        ASSERT_TRUE(waitFor([&] {
+            int px = 0, py = 0;
+            pointerMask(&px, &py);
+            return px == rx && py == ry;
+        })) << "the pointer never reached " << rx << "," << ry;
+    }
+    void button(bool down)
+    {
+        XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
+        XSync(display, False);
+        ASSERT_TRUE(waitFor([&] { return ((pointerMask() & Button1Mask) != 0) == down; }));
+    }
+    void modifier(bool down)
+    {
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Control_L), down ? True : False, CurrentTime);
+        XSync(display, False);
+        ASSERT_TRUE(waitFor([&] { return ((pointerMask() & ControlMask) != 0) == down; }));
+    }
+    void key(KeySym sym, bool ctrl)
+    {
+        const KeyCode k = XKeysymToKeycode(display, sym);
+        if (ctrl)
+            modifier(true);
+        XTestFakeKeyEvent(display, k, True, CurrentTime);
+        XTestFakeKeyEvent(display, k, False, CurrentTime);
+        XSync(display, False);
+        if (ctrl)
+            modifier(false);
+    }
+
+    static std::string titleOf(Display *d, Window w)
+    {
+        XTextProperty name{};
+        std::string t;
+        if (XGetWMName(d, w, &name) && name.value) {
+            t.assign((const char *)name.value, name.nitems);
+            XFree(name.value);
+        }
+        return t;
+    }
+    // The viewable window whose title starts with the prefix, anywhere in the tree; 0 when none.
+    Window findByPrefix(Window w, const std::string &prefix, std::string *title)
+    {
+        const std::string t = titleOf(display, w);
+        if (t.compare(0, prefix.size(), prefix) == 0 && viewable(w)) {
+            if (title)
+                *title = t;
+            return w;
+        }
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int n = 0;
+        if (!XQueryTree(display, w, &root, &parent, &children, &n))
+            return 0;
+        Window found = 0;
+        for (unsigned int i = 0; i < n && !found; ++i)
+            found = findByPrefix(children[i], prefix, title);
+        if (children)
+            XFree(children);
+        return found;
+    }
+    // Whether the keyboard focus is in w (the window itself or one of its children).
+    bool focusIn(Window w)
+    {
+        Window f = 0;
+        int revert = 0;
+        XGetInputFocus(display, &f, &revert);
+        for (int depth = 0; f && f != PointerRoot && depth < 32; depth++) {
+            if (f == w)
+                return true;
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned int n = 0;
+            if (!XQueryTree(display, f, &root, &parent, &children, &n))
+                return false;
+            if (children)
+                XFree(children);
+            if (parent == root)
+                break;
+            f = parent;
+        }
+        // The window manager's frame holds the client: the focus may sit on the client inside it.
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int n = 0;
+        if (XQueryTree(display, w, &root, &parent, &children, &n)) {
+            bool inside = false;
+            for (unsigned int i = 0; i < n; ++i)
+                inside = inside || children[i] == f;
+            if (children)
+                XFree(children);
+            return inside;
+        }
+        return false;
+    }
+    /* Waits for the unsaved-changes alert to show and take the keyboard; its prompt. */
+    std::string awaitAlert()
+    {
+        std::string title;
+        Window a = 0;
+        const bool shown = waitFor([&] {
+            a = findByPrefix(DefaultRootWindow(display), kPrompt, &title);
+            return a != 0 && focusIn(a);
+        });
+        EXPECT_TRUE(shown) << "no unsaved-changes alert took the keyboard; the application wrote:\n" << app.output();
+        alert = a;
+        return shown ? title : std::string();
+    }
+    /* Answers the alert shown with a key and waits until it is gone. */
+    void answer(KeySym sym, bool ctrl)
+    {
+        key(sym, ctrl);
+        ASSERT_TRUE(waitFor([&] { return findByPrefix(DefaultRootWindow(display), kPrompt, nullptr) == 0; }))
+            << "the alert stayed after its key";
+    }
+
+    /* The patcher's window found, drawn, unlocked, and made dirty by a click on its first box and a nudge. */
+    Window openAndEdit(const std::string &title, bool handOver)
+    {
+        Window w = 0;
+        if (handOver) {
+            EXPECT_TRUE(app.handOver(files.at(title))) << app.output();
+        }
+        EXPECT_TRUE(waitFor([&] {
+            w = findByTitle(DefaultRootWindow(display), title);
+            return w != 0 && viewable(w);
+        })) << "no window titled " << title << "; the application wrote:\n" << app.output();
+        if (!w)
+            return 0;
+        int top = -1;
+        unsigned long lockedColour = 0;
+        EXPECT_TRUE(waitFor([&] {
+            XImage *img = picture(w);
+            if (!img)
+                return false;
+            top = canvasTop(img);
+            const bool drawn = top >= 0 && contrast(img, 40, top + 40, 56, top + 45) >= 60;
+            if (drawn)
+                lockedColour = XGetPixel(img, 300, top + 60);
+            XDestroyImage(img);
+            return drawn;
+        })) << "the boxes are not drawn; the application wrote:\n" << app.output();
+        EXPECT_TRUE(app.handOver(kFixtures + "/cord_drag_unlock.plixpat")) << app.output();
+        EXPECT_TRUE(waitFor([&] {
+            XImage *img = picture(w);
+            if (!img)
+                return false;
+            const bool unlocked = XGetPixel(img, 300, top + 60) != lockedColour;
+            XDestroyImage(img);
+            return unlocked;
+        })) << "the canvas never took its editing colour; the application wrote:\n" << app.output();
+        pointerTo(w, 100, top + 51);
+        button(true);
+        button(false);
+        EXPECT_TRUE(waitFor([&] { return focusIn(w); })) << "the clicked window never took the keyboard";
+        key(XK_Right, false);
+        return w;
+    }
+
+    static int luminance(unsigned long p)
+    {
+        return (int)(((p >> 16) & 0xff) * 3 + ((p >> 8) & 0xff) * 6 + (p & 0xff)) / 10;
+    }
+    static int contrast(XImage *img, int x0, int y0, int x1, int y1)
+    {
+        int lo = 255, hi = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                if (x < 0 || y < 0 || x >= img->width || y >= img->height)
+                    continue;
+                const int l = luminance(XGetPixel(img, x, y));
+                lo = std::min(lo, l);
+                hi = std::max(hi, l);
+            }
+        return hi - lo;
+    }
+    static int canvasTop(XImage *img)
+    {
+        const unsigned long canvasColour = XGetPixel(img, img->width / 2, img->height - 2);
+        for (int y = 0; y < img->height; ++y)
+            if (XGetPixel(img, img->width / 2, y) == canvasColour && XGetPixel(img, 2, y) == canvasColour)
+                return y;
+        return -1;
+    }
+
+    /* A copy of the editing fixture under the name, its window titled so. */
+    std::string copyFixture(const std::string &title)
+    {
+        const std::string file = app.root() + "/" + title + ".plixpat";
+        std::filesystem::copy_file(kFixtures + "/keys_edit.plixpat", file);
+        files[title] = file;
+        return file;
+    }
+
+    AppSession app;
+    std::map<std::string, std::string> files;
+    Window alert = 0;
+};
+
+TEST_F(GuiAppWindowClose, CancelKeepsDontSaveDiscardsAndSaveOnQuitWrites)
+{
+    const std::string file = copyFixture("close_edit");
+    const std::string original = readFile(file);
+    app.start(file);
+    Window w = openAndEdit("close_edit", false);
+    ASSERT_FALSE(HasFailure());
+
+    // Ctrl+W, "Cancel": the window stays, still with its changes.
+    key(XK_w, true);
+    EXPECT_EQ(awaitAlert(), "Save changes to close_edit.plixpat before closing?");
+    ASSERT_FALSE(HasFailure());
+    answer(XK_Escape, false);
+    EXPECT_TRUE(viewable(w)) << "Cancel closed the window";
+
+    // Ctrl+W again asks again (the changes are still there); "Don't Save" closes and writes nothing.
+    ASSERT_TRUE(waitFor([&] { return focusIn(w); }));
+    key(XK_w, true);
+    awaitAlert();
+    ASSERT_FALSE(HasFailure());
+    answer(XK_d, true);
+    EXPECT_TRUE(waitFor([&] { return findByTitle(DefaultRootWindow(display), "close_edit") == 0; }))
+        << "Don't Save left the window open";
+    EXPECT_EQ(readFile(file), original) << "Don't Save changed the file";
+
+    // Opened and edited again: Ctrl+Q, "Save" writes the edit and ends the application.
+    w = openAndEdit("close_edit", true);
+    ASSERT_FALSE(HasFailure());
+    key(XK_q, true);
+    awaitAlert();
+    ASSERT_FALSE(HasFailure());
+    key(XK_Return, false);
+    // The first box ("t b" at 40 40) one pixel to the right, the second box where it was.
+    EXPECT_TRUE(waitFor([&] {
+        const std::string s = withoutSpace(readFile(file));
+        return s.find("\"patching_rect\":[41.0,40.0,80.0,22.0]") != std::string::npos &&
+               s.find("\"patching_rect\":[220.0,100.0,90.0,22.0]") != std::string::npos;
+    }))
+        << "the file does not hold the edit:\n" << readFile(file) << app.output();
+    EXPECT_TRUE(waitFor([&] { return findByTitle(DefaultRootWindow(display), "close_edit") == 0; }))
+        << "the application did not end after saving; it wrote:\n" << app.output();
+}
+
+TEST_F(GuiAppWindowClose, QuittingWithTwoEditedWindowsAsksOnceForEach)
+{
+    const std::string one = copyFixture("quit_one"), two = copyFixture("quit_two");
+    const std::string original = readFile(one);
+    app.start(one);
+    openAndEdit("quit_one", false);
+    ASSERT_FALSE(HasFailure());
+    openAndEdit("quit_two", true);
+    ASSERT_FALSE(HasFailure());
+
+    key(XK_q, true);
+    std::vector<std::string> asked;
+    asked.push_back(awaitAlert());
+    ASSERT_FALSE(HasFailure());
+    answer(XK_d, true);
+    asked.push_back(awaitAlert());
+    ASSERT_FALSE(HasFailure());
+    answer(XK_d, true);
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, (std::vector<std::string>{"Save changes to quit_one.plixpat before closing?",
+                                               "Save changes to quit_two.plixpat before closing?"}));
+    // Both windows gone, no third prompt, and nothing written.
+    EXPECT_TRUE(waitFor([&] {
+        return findByTitle(DefaultRootWindow(display), "quit_one") == 0 &&
+               findByTitle(DefaultRootWindow(display), "quit_two") == 0;
+    })) << app.output();
+    EXPECT_EQ(findByPrefix(DefaultRootWindow(display), kPrompt, nullptr), 0u);
+    EXPECT_EQ(readFile(one), original);
+    EXPECT_EQ(readFile(two), original);
+}
+
+} // namespace

@@ -1,0 +1,278 @@
+// Quitting and the alerts: the quit tasks' order and removal, a quit that closes every window or is
+// cancelled, a quit asked again while the first still waits on an alert (never a success before the
+// outcome), the debugger's refusal, the alerts' buttons and answers, and ouchstring from other threads
+// (one whole text waits, shown unchanged on the main thread).
+#include <gtest/gtest.h>
+
+#include "gui_harness/GuiHarness.h"
+#include "../window/jwind_testowner.h"
+#include "kernel/ports/outlet.h"
+#include "kernel/symbols/commonsyms.h"
+#include "postcapture.h"
+#include "ui/alert.h"
+#include "ui/windows/quit/quit.h"
+#include "ui/windows/window/jwind.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <deque>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using jwind_test::Owner;
+
+struct Asked {
+    std::string message;
+    std::array<std::string, 3> buttons;
+    std::array<long, 3> enabled;
+};
+std::vector<Asked> s_asked;
+std::deque<long> s_answers;
+std::function<void()> s_duringAlert;
+
+long answer(const char *message, const char *const b[3], const long enabled[3])
+{
+    Asked a{message ? message : "", {}, {enabled[0], enabled[1], enabled[2]}};
+    for (int i = 0; i < 3; i++)
+        a.buttons[(size_t)i] = b[i] ? b[i] : "";
+    s_asked.push_back(a);
+    if (s_duringAlert) {
+        auto f = std::move(s_duringAlert);
+        s_duringAlert = nullptr;
+        f();
+    }
+    if (s_answers.empty())
+        return 1;
+    const long r = s_answers.front();
+    s_answers.pop_front();
+    return r;
+}
+
+class GuiQuit : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        session_ = new plix_gui_harness::Session();
+        jwind_initclass();
+        jwind_test::owner_initclass();
+    }
+    static void TearDownTestSuite()
+    {
+        delete session_;
+        session_ = nullptr;
+    }
+    void SetUp() override
+    {
+        s_asked.clear();
+        s_answers.clear();
+        alert_settestanswerer(answer);
+    }
+    void TearDown() override
+    {
+        alert_settestanswerer(nullptr);
+        // Windows the test left open close without asking.
+        for (t_jwind *w : windows)
+            if (std::find(closed.begin(), closed.end(), w) == closed.end()) {
+                object_free(w);
+            }
+        for (auto it = made.rbegin(); it != made.rend(); ++it)
+            object_free(*it);
+        made.clear();
+        windows.clear();
+    }
+    Owner *dirtyDocument(const char *title)
+    {
+        Owner *o = jwind_test::owner_new(0, 0, 300, 200);
+        made.push_back(&o->ob);
+        o->dirty = 1;
+        o->title = gensym(title);
+        t_jwind *w = jwind_new(&o->ob);
+        o->freeWindowOnClose = w;
+        jwind_vis(w);
+        windows.push_back(w);
+        return o;
+    }
+    void noteClosed(Owner *o, size_t index)
+    {
+        if (o->closes)
+            closed.push_back(windows[index]);
+    }
+    std::vector<object *> made;
+    std::vector<t_jwind *> windows, closed;
+    static plix_gui_harness::Session *session_;
+};
+
+plix_gui_harness::Session *GuiQuit::session_ = nullptr;
+
+std::vector<int> s_ran;
+void task(void *arg) { s_ran.push_back((int)(intptr_t)arg); }
+void installing_task(void *) { s_ran.push_back(0), quittask_install(PLIX_METHOD(task), (void *)9); }
+
+TEST_F(GuiQuit, QuitTasksRunNewestFirstAndOnce)
+{
+    s_ran.clear();
+    quittask_install(PLIX_METHOD(task), (void *)1);
+    quittask_install(PLIX_METHOD(task), (void *)2);
+    quittask_install(PLIX_METHOD(task), (void *)3);
+    quittask_install(PLIX_METHOD(task), (void *)4);
+    quittask_remove(PLIX_METHOD(task));                // the newest with the callback: 4
+    quittask_remove2(PLIX_METHOD(task), (void *)2);    // the one with that argument
+    quittask_install(PLIX_METHOD(installing_task), nullptr);
+    quittask_exec();
+    // The task installed while the list ran runs in the same pass.
+    EXPECT_EQ(s_ran, (std::vector<int>{0, 9, 3, 1}));
+    s_ran.clear();
+    quittask_exec();
+    EXPECT_TRUE(s_ran.empty());
+}
+
+TEST_F(GuiQuit, QuittingAsksForEachDirtyDocumentAndACancelKeepsTheRest)
+{
+    Owner *a = dirtyDocument("a");
+    Owner *b = dirtyDocument("b");
+    s_answers = {2, 1};   // "Don't Save" for the first asked, "Cancel" for the second
+    EXPECT_EQ(wind_quit(), 0);
+    EXPECT_EQ(s_asked.size(), 2u);
+    EXPECT_EQ(a->closes + b->closes, 1);
+    noteClosed(a, 0);
+    noteClosed(b, 1);
+
+    s_asked.clear();
+    s_answers = {2};
+    EXPECT_NE(wind_quit(), 0);
+    EXPECT_EQ(s_asked.size(), 1u) << "one prompt for the document left";
+    EXPECT_EQ(a->closes + b->closes, 2);
+    closed = windows;
+}
+
+TEST_F(GuiQuit, AQuitAskedDuringAQuitsAlertReportsNoSuccess)
+{
+    Owner *a = dirtyDocument("a");
+    long nested = -1;
+    s_duringAlert = [&] { nested = wind_quit(); };
+    s_answers = {1};   // the outer quit's alert: "Cancel"
+    EXPECT_EQ(wind_quit(), 0);
+    EXPECT_EQ(nested, 0) << "the nested quit answered success while the outcome was still unknown";
+    EXPECT_EQ(s_asked.size(), 1u) << "the nested quit must not ask again";
+    EXPECT_EQ(a->closes, 0);
+}
+
+TEST_F(GuiQuit, TheDebuggersTraceLoopRefusesQuitting)
+{
+    Owner *a = dirtyDocument("a");
+    __atomic_store_n(&g_msg_debug_intraceloop, 1, __ATOMIC_RELAXED);
+    const long r = wind_quit();
+    __atomic_store_n(&g_msg_debug_intraceloop, 0, __ATOMIC_RELAXED);
+    EXPECT_EQ(r, 0);
+    ASSERT_EQ(s_asked.size(), 1u);
+    EXPECT_EQ(s_asked[0].message, "Quitting is not possible now");
+    EXPECT_EQ(s_asked[0].buttons[0], "OK");
+    EXPECT_EQ(a->closes, 0);
+}
+
+TEST_F(GuiQuit, AlertsShowTheirButtonsAndAnswerByTheRule)
+{
+    struct Case {
+        std::function<short()> call;
+        long chosen;
+        short result;
+        std::array<std::string, 3> buttons;
+    };
+    const Case cases[] = {
+        {[] { return advise("%s", "q"); }, 0, 1, {"Yes", "No", "Cancel"}},
+        {[] { return advise("%s", "q"); }, 1, 3, {"Yes", "No", "Cancel"}},
+        {[] { return advise("%s", "q"); }, 2, 2, {"Yes", "No", "Cancel"}},
+        {[] { return wind_advise(nullptr, "%s", "q"); }, 0, 1, {"Save", "Cancel", "Don't Save"}},
+        {[] { return wind_advise(nullptr, "%s", "q"); }, 1, 3, {"Save", "Cancel", "Don't Save"}},
+        {[] { return wind_advise(nullptr, "%s", "q"); }, 2, 2, {"Save", "Cancel", "Don't Save"}},
+        {[] { return advise_explain("q", "e", "A", "B", nullptr); }, 1, 3, {"A", "B", ""}},
+        {[] { return advise_explain("q", "e", "A", nullptr, nullptr); }, 0, 1, {"A", "", ""}},
+    };
+    for (const Case &c : cases) {
+        s_asked.clear();
+        s_answers = {c.chosen};
+        EXPECT_EQ(c.call(), c.result) << "case " << (&c - cases);
+        ASSERT_EQ(s_asked.size(), 1u);
+        EXPECT_EQ(s_asked[0].buttons, c.buttons) << "case " << (&c - cases);
+    }
+    s_asked.clear();
+    EXPECT_EQ(advise_explain(nullptr, "e", "A", "B", "C"), 0);
+    EXPECT_TRUE(s_asked.empty());
+}
+
+TEST_F(GuiQuit, TheNoSaveRequestDisablesSaveForOneClose)
+{
+    Owner *a = dirtyDocument("a");
+    wind_nosave();
+    s_answers = {1};
+    EXPECT_EQ(jwind_close(windows[0]), -1);
+    ASSERT_EQ(s_asked.size(), 1u);
+    EXPECT_EQ(s_asked[0].enabled, (std::array<long, 3>{0, 1, 1}));
+    s_asked.clear();
+    s_answers = {1};
+    EXPECT_EQ(jwind_close(windows[0]), -1);
+    ASSERT_EQ(s_asked.size(), 1u);
+    EXPECT_EQ(s_asked[0].enabled, (std::array<long, 3>{1, 1, 1})) << "the request outlived the close";
+    EXPECT_EQ(a->closes, 0);
+}
+
+TEST_F(GuiQuit, SuppressedAlertsAnswerAsCancelled)
+{
+    alert_settestanswerer(nullptr);
+    g_plix_testing_dialogsuppress = 1;
+    const short w = wind_advise(nullptr, "%s", "q");
+    const short a = advise("%s", "q");
+    g_plix_testing_dialogsuppress = 0;
+    EXPECT_EQ(w, 3);
+    EXPECT_EQ(a, 2);
+}
+
+TEST_F(GuiQuit, OuchstringFromOtherThreadsHandsOverOneWholeText)
+{
+    const std::string one(250, 'a'), two = std::string(200, 'b') + " 100% %s %d";
+    std::thread t1([&] { ouchstring("%s", one.c_str()); });
+    std::thread t2([&] { ouchstring("%s", two.c_str()); });
+    t1.join();
+    t2.join();
+    EXPECT_TRUE(s_asked.empty()) << "an alert was shown off the main thread";
+    alert_showdeferred();
+    ASSERT_EQ(s_asked.size(), 1u) << "the second text waits for nobody: it is dropped";
+    EXPECT_TRUE(s_asked[0].message == one || s_asked[0].message == two) << s_asked[0].message;
+    EXPECT_EQ(s_asked[0].buttons[0], "OK");
+    s_asked.clear();
+    alert_showdeferred();
+    EXPECT_TRUE(s_asked.empty()) << "the slot was not emptied";
+    // Once shown, the next text from a thread waits again.
+    std::thread t3([&] { ouchstring("%s", "later"); });
+    t3.join();
+    alert_showdeferred();
+    ASSERT_EQ(s_asked.size(), 1u);
+    EXPECT_EQ(s_asked[0].message, "later");
+}
+
+TEST_F(GuiQuit, RetiredCursorCallsPostForKnownNumbersOnly)
+{
+    struct Case {
+        short which;
+        const char *posted;
+    };
+    const Case cases[] = {{1, "arrowcursor: not supported"}, {10, "diaggrowcursor: not supported"}, {11, nullptr},
+                          {0, nullptr}};
+    for (const Case &c : cases) {
+        post_capture_begin();
+        wind_setcursor(c.which, 0, 0);
+        const std::string out = post_capture_end();
+        if (c.posted) {
+            EXPECT_NE(out.find(c.posted), std::string::npos) << out;
+        } else {
+            EXPECT_EQ(out.find("cursor"), std::string::npos) << out;
+        }
+    }
+}
+
+} // namespace
