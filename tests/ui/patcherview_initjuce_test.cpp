@@ -1,5 +1,5 @@
-// The GUI library's start and stop for the application: between them the application look-and-feel is the
-// default, interface notices open kernel event contexts and the tooltip window exists (not observable from here); a second start adds
+// The GUI library's start and stop for the application: between them interface notices open kernel event
+// contexts and the tooltip window exists (not observable from here); a second start adds
 // nothing and a stop without a start is harmless. And the application's limit of deferred paint areas.
 #include <gtest/gtest.h>
 
@@ -12,7 +12,6 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 #include "ui/patcherview/patcherview_initjuce.h"
-#include "ui/windows/lookandfeel/PlixLookAndFeel.h"
 
 #include "postcapture.h"
 
@@ -39,19 +38,16 @@ TEST_F(PatcherviewInitJuce, StartMakesThePartsAndStopUndoesThem)
     ASSERT_EQ(patcherview_juceinitialised(), 0);
     patcherview_uninitjuce();   // nothing made yet: harmless
     EXPECT_FALSE(noticeOpensContext());
-    EXPECT_EQ(dynamic_cast<PlixLookAndFeel *>(&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
 
     patcherview_initjuce();
     patcherview_initjuce();   // once only
     EXPECT_EQ(patcherview_juceinitialised(), 1);
-    EXPECT_NE(dynamic_cast<PlixLookAndFeel *>(&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
     EXPECT_TRUE(noticeOpensContext());
     EXPECT_EQ(eventcontext_get(), nullptr) << "the context ends with the notice";
 
     patcherview_uninitjuce();
     EXPECT_EQ(patcherview_juceinitialised(), 0);
     EXPECT_FALSE(noticeOpensContext());
-    EXPECT_EQ(dynamic_cast<PlixLookAndFeel *>(&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
     EXPECT_NE(juce::MessageManager::getInstanceWithoutCreating(), nullptr) << "the library stays for its other holder";
 }
 

@@ -44,8 +44,10 @@ void patcherview_initjuce(void)
     s_started = true;
     s_parts.library = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
     jfont_copy_juce_platform_fontname(nullptr, 0);
+    // Made here for the parts that ask for it, but not yet the desktop's default: with it as the default the
+    // document windows' canvas is not drawn (the application's window test sees no boxes), so the library's
+    // own look stays the default until the windows' drawing is checked against it.
     s_parts.lookAndFeel = std::make_unique<PlixLookAndFeel>();
-    juce::LookAndFeel::setDefaultLookAndFeel(s_parts.lookAndFeel.get());
     patcherview_eventcontext_install();
     s_parts.tooltips = std::make_unique<juce::TooltipWindow>(nullptr, kTooltipDelayMs);
 }

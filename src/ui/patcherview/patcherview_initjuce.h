@@ -1,6 +1,6 @@
 /*
-** The GUI library's start and stop for the whole application: the application look-and-feel as the desktop's
-** default, the event-context listener and the tooltip window exist from patcherview_initjuce to
+** The GUI library's start and stop for the whole application: the application look-and-feel, the
+** event-context listener and the tooltip window exist from patcherview_initjuce to
 ** patcherview_uninitjuce. Main thread; a second start does nothing, and a stop undoes only what a start made.
 */
 #ifndef PLIX_UI_PATCHERVIEW_PATCHERVIEW_INITJUCE_H
