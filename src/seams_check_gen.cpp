@@ -104,6 +104,14 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "appobject_seams", "patcher_newdefault", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
+    if (g_appobject_seams.set_maxdeferredpaintrects == g_appobject_seams_defaults.set_maxdeferredpaintrects) {
+        n++;
+        report(context, "appobject_seams", "set_maxdeferredpaintrects", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_appobject_seams.about_show == g_appobject_seams_defaults.about_show) {
+        n++;
+        report(context, "appobject_seams", "about_show", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
     if (g_preferences_seams.str_tr == g_preferences_seams_defaults.str_tr) {
         n++;
         report(context, "preferences_seams", "str_tr", "app", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
@@ -300,9 +308,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "startup_seams", "plixwindow_shutdown", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_startup_seams.patcherview_uninitjuce != g_startup_seams_defaults.patcherview_uninitjuce) {
+    if (g_startup_seams.patcherview_uninitjuce == g_startup_seams_defaults.patcherview_uninitjuce) {
         n++;
-        report(context, "startup_seams", "patcherview_uninitjuce", "not built yet: subsystem 10", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "startup_seams", "patcherview_uninitjuce", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_startup_seams.bitwrap_quit != g_startup_seams_defaults.bitwrap_quit) {
         n++;

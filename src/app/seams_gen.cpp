@@ -69,6 +69,15 @@ void *appobject_seams_default_patcher_newdefault(void)
     return {};
 }
 
+void appobject_seams_default_set_maxdeferredpaintrects(long count)
+{
+}
+
+void appobject_seams_default_about_show(void)
+{
+    object_notavailable(nullptr, "about_show");
+}
+
 const char *preferences_seams_default_str_tr(const char *text)
 {
     return text;
@@ -158,6 +167,8 @@ appobject_seams g_appobject_seams = {
     appobject_seams_default_extras_fromname,
     appobject_seams_default_menu_refreshcommand,
     appobject_seams_default_patcher_newdefault,
+    appobject_seams_default_set_maxdeferredpaintrects,
+    appobject_seams_default_about_show,
 };
 const appobject_seams g_appobject_seams_defaults = {
     appobject_seams_default_preferences_plixclass,
@@ -172,6 +183,8 @@ const appobject_seams g_appobject_seams_defaults = {
     appobject_seams_default_extras_fromname,
     appobject_seams_default_menu_refreshcommand,
     appobject_seams_default_patcher_newdefault,
+    appobject_seams_default_set_maxdeferredpaintrects,
+    appobject_seams_default_about_show,
 };
 
 preferences_seams g_preferences_seams = {

@@ -25,6 +25,7 @@
 #include "shell/runner/runner.h"
 #include "shell/startup/startup.h"
 #include "ui/interface/interface.h"
+#include "ui/patcherview/patcherview_initjuce.h"
 #include "ui/windows/native/native_utils.h"
 #include "ui/windows/quit/quit.h"
 #include "ui/windows/window/jwind.h"
@@ -79,6 +80,9 @@ extern "C" void shell_fill_seams(void)
         g_startup_seams.jmenu_startup = jmenu_startup;
     if (g_startup_seams.fontpanel_shutdown == g_startup_seams_defaults.fontpanel_shutdown)
         g_startup_seams.fontpanel_shutdown = native_panels_free;
+    // The GUI run starts the library's parts before its start-up (runner); the shutdown list stops them.
+    if (g_startup_seams.patcherview_uninitjuce == g_startup_seams_defaults.patcherview_uninitjuce)
+        g_startup_seams.patcherview_uninitjuce = patcherview_uninitjuce;
     if (g_startup_seams.jwind_notifyprocessactive == g_startup_seams_defaults.jwind_notifyprocessactive)
         g_startup_seams.jwind_notifyprocessactive = jwind_notifyprocessactive;
     // A standalone opens and loads its own collective; its patchers cannot be closed when it says so.

@@ -1,5 +1,6 @@
 // The patcher view's listener: GUI notices become kernel event contexts of the interface kind, with the
-// variant of the notice type and the notice's data as object, nested as the notices nest.
+// variant of the notice type, no source object and the notice's data as the context's data, nested as the
+// notices nest.
 #include <gtest/gtest.h>
 
 #include <juce_events/juce_events.h>
@@ -39,8 +40,8 @@ TEST_F(PatcherviewEventContext, NoticesBecomeInterfaceContexts)
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(e->e_kind, EVENTCONTEXT_KIND_UI);
         EXPECT_EQ(e->e_variant, c.variant);
-        EXPECT_EQ(e->e_data, 0);
-        EXPECT_EQ(e->e_object, &fake);
+        EXPECT_EQ(e->e_data, reinterpret_cast<t_ptr_int>(&fake));
+        EXPECT_EQ(e->e_object, nullptr) << "a window's context value is no source object";
         mm->notifyEndEventContext();
         EXPECT_EQ(eventcontext_get(), nullptr);
     }

@@ -5,6 +5,8 @@
 // handler on the main thread.
 #include "app/appobject/appobject.h"
 
+#include "app/appobject/gui_messages.h"
+#include "app/appobject/openfile_messages.h"
 #include "app/commands/app_commands.h"
 #include "kernel/scheduling/pump.h"
 #include "kernel/objects/class.h"
@@ -32,27 +34,6 @@ void appobject_pending_clearplixwindow(t_plix *x)
     object_notavailable(x, "clearplixwindow");
 }
 
-void appobject_pending_openfile(t_plix *x, symbol *, symbol *, t_atom_long)
-{
-    object_notavailable(x, "openfile");
-}
-
-void appobject_pending_openfilefront(t_plix *x, symbol *, symbol *, t_atom_long)
-{
-    object_notavailable(x, "openfilefront");
-}
-
-void *appobject_pending_notify(t_plix *x, symbol *, symbol *, void *, void *)
-{
-    object_notavailable(x, "notify");
-    return nullptr;
-}
-
-void appobject_pending_reveal(t_plix *x, symbol *)
-{
-    object_notavailable(x, "reveal");
-}
-
 void appobject_pending_setrefgensourcepath(t_plix *x, symbol *)
 {
     object_notavailable(x, "setrefgensourcepath");
@@ -71,11 +52,6 @@ void appobject_pending_setrefgentestpath(t_plix *x, symbol *)
 void appobject_pending_invalidaterefcache(t_plix *x)
 {
     object_notavailable(x, "invalidaterefcache");
-}
-
-void appobject_pending_openrefbar(t_plix *x, symbol *)
-{
-    object_notavailable(x, "openrefbar");
 }
 
 void appobject_pending_pupdate(t_plix *x, t_atom_long, t_atom_long)
@@ -449,11 +425,6 @@ void appobject_pending_exportobjects(t_plix *x, symbol *)
     object_notavailable(x, "exportobjects");
 }
 
-void appobject_pending_setmaxdeferredpaintrects(t_plix *x, t_atom_long)
-{
-    object_notavailable(x, "setmaxdeferredpaintrects");
-}
-
 void appobject_runlow_plix_quit(t_plix *x, symbol *s, short ac, atom *av)
 {
     plix_quit(x, s, ac, av);
@@ -462,6 +433,16 @@ void appobject_runlow_plix_quit(t_plix *x, symbol *s, short ac, atom *av)
 void appobject_deferlow_plix_quit(t_plix *x, symbol *s, long ac, atom *av)
 {
     defer_low(x, PLIX_METHOD(appobject_runlow_plix_quit), s, appobject_shortcount(ac), av);
+}
+
+void appobject_run_plix_launchbrowser(t_plix *x, symbol *s, short ac, atom *av)
+{
+    plix_launchbrowser(x, s, ac, av);
+}
+
+void appobject_defer_plix_launchbrowser(t_plix *x, symbol *s, long ac, atom *av)
+{
+    defer(x, PLIX_METHOD(appobject_run_plix_launchbrowser), s, appobject_shortcount(ac), av);
 }
 
 void appobject_run_plix_notavailable(t_plix *x, symbol *s, short ac, atom *av)
@@ -474,21 +455,21 @@ void appobject_defer_plix_notavailable(t_plix *x, symbol *s, long ac, atom *av)
     defer(x, PLIX_METHOD(appobject_run_plix_notavailable), s, appobject_shortcount(ac), av);
 }
 
-void appobject_run_appobject_pending_openfile(t_plix *x, symbol *s, short ac, atom *av)
+void appobject_run_plix_openfile(t_plix *x, symbol *s, short ac, atom *av)
 {
     (void)s;
     assert(ac == 3);
     (void)ac;
-    appobject_pending_openfile(x, atom_getsym(av + 0), atom_getsym(av + 1), atom_getlong(av + 2));
+    plix_openfile(x, atom_getsym(av + 0), atom_getsym(av + 1), atom_getlong(av + 2));
 }
 
-void appobject_defer_appobject_pending_openfile(t_plix *x, symbol *a1, symbol *a2, t_atom_long a3)
+void appobject_defer_plix_openfile(t_plix *x, symbol *a1, symbol *a2, t_atom_long a3)
 {
     atom av[3];
     atom_setsym(av + 0, a1);
     atom_setsym(av + 1, a2);
     atom_setlong(av + 2, a3);
-    defer(x, PLIX_METHOD(appobject_run_appobject_pending_openfile), nullptr, 3, av);
+    defer(x, PLIX_METHOD(appobject_run_plix_openfile), nullptr, 3, av);
 }
 
 void appobject_run_appobject_pending_refresh(t_plix *x, symbol *s, short ac, atom *av)
@@ -512,6 +493,21 @@ void appobject_run_plix_loadtheme(t_plix *x, symbol *s, short ac, atom *av)
 void appobject_defer_plix_loadtheme(t_plix *x, symbol *s, long ac, atom *av)
 {
     defer(x, PLIX_METHOD(appobject_run_plix_loadtheme), s, appobject_shortcount(ac), av);
+}
+
+void appobject_run_plix_set_maxdeferredpaintrects(t_plix *x, symbol *s, short ac, atom *av)
+{
+    (void)s;
+    assert(ac == 1);
+    (void)ac;
+    plix_set_maxdeferredpaintrects(x, atom_getlong(av + 0));
+}
+
+void appobject_defer_plix_set_maxdeferredpaintrects(t_plix *x, t_atom_long a1)
+{
+    atom av[1];
+    atom_setlong(av + 0, a1);
+    defer(x, PLIX_METHOD(appobject_run_plix_set_maxdeferredpaintrects), nullptr, 1, av);
 }
 
 } // namespace
@@ -553,28 +549,28 @@ const t_appmessage g_appmessages[] = {
     {"quit", PLIX_METHOD(appobject_deferlow_plix_quit), {A_GIMME}, 0, 1, APPMESSAGE_LOW, "plix_quit"},
     {"clean", PLIX_METHOD(appobject_pending_clean), {0}, 0, 1, APPMESSAGE_NOW, "appobject_pending_clean"},
     {"clearplixwindow", PLIX_METHOD(appobject_pending_clearplixwindow), {0}, 1, 1, APPMESSAGE_NOW, "appobject_pending_clearplixwindow"},
-    {"launchbrowser", PLIX_METHOD(appobject_defer_plix_notavailable), {A_GIMME}, 0, 1, APPMESSAGE_MAIN, "plix_notavailable"},
+    {"launchbrowser", PLIX_METHOD(appobject_defer_plix_launchbrowser), {A_GIMME}, 0, 1, APPMESSAGE_MAIN, "plix_launchbrowser"},
     {"htmlref", PLIX_METHOD(appobject_defer_plix_notavailable), {A_GIMME}, 0, 1, APPMESSAGE_MAIN, "plix_notavailable"},
-    {"launch_browser", PLIX_METHOD(appobject_defer_plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_MAIN, "plix_notavailable"},
+    {"launch_browser", PLIX_METHOD(appobject_defer_plix_launchbrowser), {A_GIMME}, 1, 1, APPMESSAGE_MAIN, "plix_launchbrowser"},
     {"html_ref", PLIX_METHOD(appobject_defer_plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_MAIN, "plix_notavailable"},
     {"setdefaultpatcherwidth", PLIX_METHOD(plix_setdefaultpatcherwidth), {A_LONG}, 0, 1, APPMESSAGE_NOW, "plix_setdefaultpatcherwidth"},
     {"getdefaultpatcherwidth", PLIX_METHOD(plix_getdefaultpatcherwidth), {A_SYM}, 0, 1, APPMESSAGE_NOW, "plix_getdefaultpatcherwidth"},
     {"setdefaultpatcherheight", PLIX_METHOD(plix_setdefaultpatcherheight), {A_LONG}, 0, 1, APPMESSAGE_NOW, "plix_setdefaultpatcherheight"},
     {"getdefaultpatcherheight", PLIX_METHOD(plix_getdefaultpatcherheight), {A_SYM}, 0, 1, APPMESSAGE_NOW, "plix_getdefaultpatcherheight"},
-    {"openfile", PLIX_METHOD(appobject_defer_appobject_pending_openfile), {A_SYM, A_SYM, A_DEFLONG}, 0, 1, APPMESSAGE_MAIN, "appobject_pending_openfile"},
-    {"openfilefront", PLIX_METHOD(appobject_pending_openfilefront), {A_SYM, A_SYM, A_DEFLONG}, 1, 1, APPMESSAGE_NOW, "appobject_pending_openfilefront"},
+    {"openfile", PLIX_METHOD(appobject_defer_plix_openfile), {A_SYM, A_SYM, A_DEFLONG}, 0, 1, APPMESSAGE_MAIN, "plix_openfile"},
+    {"openfilefront", PLIX_METHOD(plix_openfilefront), {A_SYM, A_SYM, A_DEFLONG}, 1, 1, APPMESSAGE_NOW, "plix_openfilefront"},
     {"tinge", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"showtinge", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"notify", PLIX_METHOD(appobject_pending_notify), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_notify"},
+    {"notify", PLIX_METHOD(plix_notify), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_notify"},
     {"exportimage", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"closefile", PLIX_METHOD(plix_closefile), {A_SYM}, 0, 1, APPMESSAGE_NOW, "plix_closefile"},
-    {"reveal_resources", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"reveal", PLIX_METHOD(appobject_pending_reveal), {A_SYM}, 1, 1, APPMESSAGE_NOW, "appobject_pending_reveal"},
+    {"reveal_resources", PLIX_METHOD(plix_reveal_resources), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_reveal_resources"},
+    {"reveal", PLIX_METHOD(plix_reveal_file), {A_SYM}, 1, 1, APPMESSAGE_NOW, "plix_reveal_file"},
     {"setrefgensourcepath", PLIX_METHOD(appobject_pending_setrefgensourcepath), {A_DEFSYM}, 1, 1, APPMESSAGE_NOW, "appobject_pending_setrefgensourcepath"},
     {"setrefgendestinationpath", PLIX_METHOD(appobject_pending_setrefgendestinationpath), {A_DEFSYM}, 1, 1, APPMESSAGE_NOW, "appobject_pending_setrefgendestinationpath"},
     {"setrefgentestpath", PLIX_METHOD(appobject_pending_setrefgentestpath), {A_DEFSYM}, 1, 1, APPMESSAGE_NOW, "appobject_pending_setrefgentestpath"},
     {"invalidaterefcache", PLIX_METHOD(appobject_pending_invalidaterefcache), {0}, 1, 1, APPMESSAGE_NOW, "appobject_pending_invalidaterefcache"},
-    {"openrefbar", PLIX_METHOD(appobject_pending_openrefbar), {A_SYM}, 1, 1, APPMESSAGE_NOW, "appobject_pending_openrefbar"},
+    {"openrefbar", PLIX_METHOD(plix_openrefbar), {A_SYM}, 1, 1, APPMESSAGE_NOW, "plix_openrefbar"},
     {"addfiletosearchpath", PLIX_METHOD(plix_addfiletosearchpath), {A_SYM}, 1, 0, APPMESSAGE_NOW, "plix_addfiletosearchpath"},
     {"removefilefromsearchpath", PLIX_METHOD(plix_removefilefromsearchpath), {A_SYM}, 1, 0, APPMESSAGE_NOW, "plix_removefilefromsearchpath"},
     {"plixpat_to_plixsnip", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 0, APPMESSAGE_NOW, "plix_notavailable"},
@@ -737,7 +733,7 @@ const t_appmessage g_appmessages[] = {
     {"templatebyname", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"runtime_newtext", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"newtext", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"about", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
+    {"about", PLIX_METHOD(plix_about), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_about"},
     {"newfromclipboard", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"open", PLIX_METHOD(plix_open), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_open"},
     {"openastext", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
@@ -866,7 +862,7 @@ const t_appmessage g_appmessages[] = {
     {"userdb.reset", PLIX_METHOD(appobject_pending_userdb_reset), {0}, 1, 1, APPMESSAGE_NOW, "appobject_pending_userdb_reset"},
     {"userdb.purge", PLIX_METHOD(appobject_pending_userdb_purge), {0}, 1, 1, APPMESSAGE_NOW, "appobject_pending_userdb_purge"},
     {"exportobjects", PLIX_METHOD(appobject_pending_exportobjects), {A_DEFSYM}, 1, 1, APPMESSAGE_NOW, "appobject_pending_exportobjects"},
-    {"setmaxdeferredpaintrects", PLIX_METHOD(appobject_pending_setmaxdeferredpaintrects), {A_LONG}, 1, 0, APPMESSAGE_NOW, "appobject_pending_setmaxdeferredpaintrects"},
+    {"setmaxdeferredpaintrects", PLIX_METHOD(appobject_defer_plix_set_maxdeferredpaintrects), {A_LONG}, 1, 0, APPMESSAGE_MAIN, "plix_set_maxdeferredpaintrects"},
 };
 
 const long g_appmessages_count = 348;

@@ -142,6 +142,11 @@ typedef struct appobject_seams {
     /* patcher_newdefault: a new untitled patcher shown in a window of its own, unlocked ("new", "newjpatcher").
        Empty: null (the handler says the patcher could not be made). */
     void *(*patcher_newdefault)(void);
+    /* sets how many separate areas a window keeps waiting to be repainted ("setmaxdeferredpaintrects"). Empty:
+       nothing is set (no GUI library). */
+    void (*set_maxdeferredpaintrects)(long count);
+    /* shows the about box ("about"). Empty: posts that it is not available yet. */
+    void (*about_show)(void);
 } appobject_seams;
 extern const appobject_seams g_appobject_seams_defaults;
 extern appobject_seams g_appobject_seams;

@@ -12,6 +12,7 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/system/sysinfo.h"
+#include "ui/patcherview/patcherview_initjuce.h"
 
 #include <algorithm>
 #include <climits>
@@ -103,6 +104,7 @@ public:
     void initialise(const juce::String &) override
     {
         juce::Desktop::getInstance().addFocusChangeListener(this);
+        patcherview_initjuce();   // before the start-up makes any window; the shutdown list stops it
         s_timer = new PumpTimer;
         runner_setloop(&s_guiloop);
         std::vector<std::string> params{"plix"};

@@ -133,7 +133,7 @@ typedef struct startup_seams {
     void (*quittask_exec)(void);
     /* the console (not built yet: subsystem 11) */
     void (*plixwindow_shutdown)(void);
-    /* not built yet: subsystem 10 */
+    /* stops the GUI library; does nothing when the GUI run did not start it */
     void (*patcherview_uninitjuce)(void);
     /* not built yet: subsystem 9 */
     void (*bitwrap_quit)(void);

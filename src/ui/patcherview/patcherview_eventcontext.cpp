@@ -20,7 +20,9 @@ int64_t PatcherviewEventContextListener::variantFor(EventContextType type)
 
 void PatcherviewEventContextListener::eventContextBegin(EventContextType type, void *data, int)
 {
-    eventcontext_begin(EVENTCONTEXT_KIND_UI, variantFor(type), 0, static_cast<object *>(data));
+    // The notice's data stays a value: code that walks the contexts for a source object must not take a
+    // window's context value for one.
+    eventcontext_begin(EVENTCONTEXT_KIND_UI, variantFor(type), reinterpret_cast<t_ptr_int>(data), nullptr);
 }
 
 void PatcherviewEventContextListener::eventContextEnd(int)

@@ -1,8 +1,8 @@
 /*
 ** The patcher view's listener to the GUI library's event notices: each interface event becomes a kernel event
-** context of kind "class_ui" for as long as it runs, the notice's data (the window peer's context value) as
-** the context's object. Begins and ends arrive strictly nested on the message thread, so every context begun
-** here is ended here.
+** context of kind "class_ui" for as long as it runs, with no source object and the notice's data (the window
+** peer's context value) as the context's data. Begins and ends arrive strictly nested on the message thread,
+** so every context begun here is ended here.
 */
 #ifndef PLIX_UI_PATCHERVIEW_EVENTCONTEXT_H
 #define PLIX_UI_PATCHERVIEW_EVENTCONTEXT_H

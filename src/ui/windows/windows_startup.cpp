@@ -11,6 +11,8 @@
 #include "ui/interface/interface.h"
 #include "ui/patcherview/groups/BoxGroupComponent.h"
 #include "ui/patcherview/notices/patcherview_startup.h"
+#include "ui/patcherview/patcherview_initjuce.h"
+#include "ui/windows/about/sysabout.h"
 #include "ui/patcherview/view/patcherview.h"
 #include "ui/patcherview/textfield/TextfieldComponent.h"
 #include "ui/windows/menus/jm.h"
@@ -26,6 +28,8 @@ extern "C" void ui_windows_startup(void)
     jmenu_init();
     jmenu_fillseams();
     ui_patcherview_startup();
+    patcherview_initjuce_fillseams();
+    sysabout_fillseams();
     BoxGroupComponent::fillSeams();
     textfield_fillboxtextediting();
     jwind_initclass();

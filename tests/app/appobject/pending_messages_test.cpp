@@ -27,7 +27,7 @@ namespace {
 
 // When one of these is built, its line leaves this table and gains a test of what it does.
 const char *const kPending[] = {
-    "about", "boxcolor", "bringalltofront", "cascade", "checkforupdates", "clean", "clearplixwindow",
+    "boxcolor", "bringalltofront", "cascade", "checkforupdates", "clean", "clearplixwindow",
     "closeall", "coalescerepaintrectangles", "communitypage", "copysupportinfotoclipboard", "counter",
     "db.reset", "dbupdated", "debugipc", "debugpanel", "debugrepaints", "defaultgen", "defaultglcontext",
     "defaults", "docintro", "docnew", "doctarvix", "doctesting",
@@ -36,20 +36,20 @@ const char *const kPending[] = {
     "findertest", "forcestartuptour", "formats",
     "getboxcolor", "getglengine", "glengine", "gmrindex", "goto",
     "handleremotesend", "hidecursor", "hidemenubar", "hidesubs", "html_ref", "htmlref", "install",
-    "installglengine", "installvideoengine", "invalidaterefcache", "keycommands", "launch_browser",
-    "launchbrowser", "listclippings_box", "listclippings_dsp.kolvo", "listclippings_gmr.kolvo",
-    "listcolorfiles", "listcolors", "listeditors", "listexamples", 
+    "installglengine", "installvideoengine", "invalidaterefcache", "keycommands",
+    "listclippings_box", "listclippings_dsp.kolvo", "listclippings_gmr.kolvo",
+    "listcolorfiles", "listcolors", "listeditors", "listexamples",
     "listfonts", "listrecent", "listrecentprojects", "listskinfiles", "listtemplates", "listwindows",
     "magnifier", "maketqxd", "membench",
     "mempagealign", "mempagetest", "midilist", "midisetup", "minimizeall", "movecursor", "newfromclipboard",
-    "newobj_border", "newproj", "newtable", "newtext", "newtimeline", "notify",
-    "notypeinfo", "oblist", "openastext", "opendoc", "openfile", "openfilefront", "openhelp",
-    "openlesson", "openrecent", "openrecentproject", "openrefbar", "opentqxd", "openunibrowser", "openweb",
+    "newobj_border", "newproj", "newtable", "newtext", "newtimeline",
+    "notypeinfo", "oblist", "openastext", "opendoc", "openhelp",
+    "openlesson", "openrecent", "openrecentproject", "opentqxd", "openunibrowser", "openweb",
     "optionsdirty", "plixindex", "plixinwmenu", "plixpat_to_plixsnip", "plixwindow", "preferences",
     "printproperty", "printsymvalue", "pupdate", "qorindex", "recentbyname", "recentprojectbyname", "reference",
-    "refresh", "relaunchplix", "reportnonfactoryexternals", "reset", "restoreall", "reveal",
-    "reveal_resources", "runtime_newtext", "setdefaultscrollbarwidth",
-    "setmaxdeferredpaintrects", "setrefgendestinationpath", "setrefgensourcepath", "setrefgentestpath",
+    "refresh", "relaunchplix", "reportnonfactoryexternals", "reset", "restoreall",
+    "runtime_newtext", "setdefaultscrollbarwidth",
+    "setrefgendestinationpath", "setrefgensourcepath", "setrefgentestpath",
     "setscrollmultiplier", "shortcuts", "showclue", "showcursor", "showdoc", "showmenubar", "showstylemap",
     "showtinge", "showtour", "showunibrowser", "showwelcomescreen", "size", "snaptogrid", "startplixserver",
     "startuptour", "stopplixserver", "subwindow", "supportpage", "template", "templatebyname", "test2floats",
@@ -85,7 +85,7 @@ TEST(AppPendingMessages, EveryRowMarkedPendingInTheTableSaysSo)
         object_notavailable_forget();   // a row another row's handler answered already says so again
         EXPECT_EQ(posted_by(appobject(), s.c_str()), not_available_line(s.c_str()));
     }
-    for (const char *selector : {"notify", "listrecent", "listclippings_dsp.kolvo", "updatemenu"}) {
+    for (const char *selector : {"listtemplates", "listrecent", "listclippings_dsp.kolvo", "updatemenu"}) {
         SCOPED_TRACE(selector);
         object_notavailable_forget();
         PostCapture cap;

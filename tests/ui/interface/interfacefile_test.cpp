@@ -97,7 +97,6 @@ const std::map<std::string, std::string> s_later = {
     {"hidesubs", "application commands (issue 54)"},
     {"window", "application commands (issue 54)"},
     {"subwindow", "application commands (issue 54)"},
-    {"about", "application commands (issue 54)"},
     {"docintro", "application commands (issue 54)"},
     {"docnew", "application commands (issue 54)"},
     {"doctarvix", "application commands (issue 54)"},

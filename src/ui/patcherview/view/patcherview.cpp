@@ -48,6 +48,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "ui/patcherview/PatcherviewMouseListener.h"
 #include "ui/patcherview/view/patcherview_table_gen.h"
 
 namespace {
@@ -169,6 +170,7 @@ void patcherview_free(t_patcherview *x)
     if (x->v_commandupdate)
         object_free(x->v_commandupdate);   // a pending run goes with it
     x->v_commandupdate = nullptr;
+    patcherview_freemouselisteners(x);   // they unregister from the canvas, so before it goes
     delete x->v_canvasview;
     x->v_canvasview = nullptr;
     patcherview_freeframe(x);

@@ -69,6 +69,7 @@ typedef struct _patcherview {
     object *v_mapping_ctx_box;
     struct _sysqelem *v_commandupdate;  /* owned "sysqelem": the coalesced command update */
     t_atom_long v_commandupdates;       /* how often the command update ran (read by tests) */
+    struct _linklist *v_mouselisteners; /* owned list of PatcherviewMouseListener; made on first use */
 } t_patcherview;
 
 PLIX_EXTERN_C_BEGIN

@@ -53,18 +53,6 @@ static void *patcherview_pending_getboximage(t_patcherview *x)
     return nullptr;
 }
 
-static void *patcherview_pending_addmouselistener(t_patcherview *x)
-{
-    object_notavailable(x, "addmouselistener");
-    return nullptr;
-}
-
-static void *patcherview_pending_removemouselistener(t_patcherview *x)
-{
-    object_notavailable(x, "removemouselistener");
-    return nullptr;
-}
-
 static t_plixerr patcherview_pending_transform_object(t_patcherview *x, symbol *, long, atom *, atom *)
 {
     object_notavailable(x, "transform_object");
@@ -536,8 +524,8 @@ static const t_classtable_message k_patcherview_messages[] = {
     {"getzoomedimage", PLIX_METHOD(patcherview_pending_getzoomedimage), {A_CANT}, 0, "patcherview_pending_getzoomedimage", {0, 0, 0}},
     {"getboximage", PLIX_METHOD(patcherview_pending_getboximage), {A_CANT}, 0, "patcherview_pending_getboximage", {0, 0, 0}},
     {"popupmenu", PLIX_METHOD(patcherview_popupmenu), {A_CANT}, 0, "patcherview_popupmenu", {0, 0, 0}},
-    {"addmouselistener", PLIX_METHOD(patcherview_pending_addmouselistener), {A_CANT}, 0, "patcherview_pending_addmouselistener", {0, 0, 0}},
-    {"removemouselistener", PLIX_METHOD(patcherview_pending_removemouselistener), {A_CANT}, 0, "patcherview_pending_removemouselistener", {0, 0, 0}},
+    {"addmouselistener", PLIX_METHOD(patcherview_addmouselistener), {A_CANT}, 0, "patcherview_addmouselistener", {0, 0, 0}},
+    {"removemouselistener", PLIX_METHOD(patcherview_removemouselistener), {A_CANT}, 0, "patcherview_removemouselistener", {0, 0, 0}},
     {"patchernotify", PLIX_METHOD(patcherview_patchernotify), {A_CANT}, 0, "patcherview_patchernotify", {0, 0, 0}},
     {"linenotify", PLIX_METHOD(patcherview_linenotify), {A_CANT}, 0, "patcherview_linenotify", {0, 0, 0}},
     {"boxnotify", PLIX_METHOD(patcherview_boxnotify), {A_CANT}, 0, "patcherview_boxnotify", {0, 0, 0}},

@@ -1,0 +1,23 @@
+/*
+** The least box classes the about box is built of while the real ones do not exist: "comment" (a line of
+** text), "textbutton" (a coloured button whose click sends a bang from its outlet), "message" (sends its
+** ";receiver message" text when banged) and "svgcolor" (a picture from an SVG file on the search path). Each is
+** registered only when no class of its name is there, so a real class, once built, is used instead.
+*/
+#ifndef PLIX_UI_WINDOWS_ABOUT_ABOUTSTANDINS_H
+#define PLIX_UI_WINDOWS_ABOUT_ABOUTSTANDINS_H
+
+#include "kernel/types.h"
+
+PLIX_EXTERN_C_BEGIN
+
+/* Registers the stand-ins missing from the "box" namespace; main thread, later calls do nothing more. */
+void aboutstandins_register(void);
+
+/* Runs a message box's text: each ";"-led segment "receiver message args" goes to the receiver symbol's
+   thing; text before the first ";" is ignored here (the stand-in has no outlet). Answers the segments sent. */
+long aboutstandins_sendtext(const char *text);
+
+PLIX_EXTERN_C_END
+
+#endif

@@ -1,0 +1,77 @@
+// The GUI library's start and stop for the application: between them interface notices open kernel event
+// contexts and the tooltip window exists (not observable from here); a second start adds
+// nothing and a stop without a start is harmless. And the application's limit of deferred paint areas.
+#include <gtest/gtest.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "app/appobject/appobject.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/object.h"
+#include "kernel/services/eventcontext.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/symbol.h"
+#include "ui/patcherview/patcherview_initjuce.h"
+
+#include "postcapture.h"
+
+#include <string>
+
+namespace {
+
+using Type = juce::EventContextListener::EventContextType;
+
+bool noticeOpensContext()
+{
+    juce::MessageManager::ScopedEventContext scope(Type::mouseEvent);
+    const t_eventcontext *e = eventcontext_get();
+    return e && e->e_kind == EVENTCONTEXT_KIND_UI && e->e_variant == EVENTCONTEXT_VARIANT_MOUSE;
+}
+
+class PatcherviewInitJuce : public ::testing::Test {
+protected:
+    juce::ScopedJuceInitialiser_GUI gui;
+};
+
+TEST_F(PatcherviewInitJuce, StartMakesThePartsAndStopUndoesThem)
+{
+    ASSERT_EQ(patcherview_juceinitialised(), 0);
+    patcherview_uninitjuce();   // nothing made yet: harmless
+    EXPECT_FALSE(noticeOpensContext());
+
+    patcherview_initjuce();
+    patcherview_initjuce();   // once only
+    EXPECT_EQ(patcherview_juceinitialised(), 1);
+    EXPECT_TRUE(noticeOpensContext());
+    EXPECT_EQ(eventcontext_get(), nullptr) << "the context ends with the notice";
+
+    patcherview_uninitjuce();
+    EXPECT_EQ(patcherview_juceinitialised(), 0);
+    EXPECT_FALSE(noticeOpensContext());
+    EXPECT_NE(juce::MessageManager::getInstanceWithoutCreating(), nullptr) << "the library stays for its other holder";
+}
+
+TEST_F(PatcherviewInitJuce, DeferredPaintRectanglesMessagePostsAndSets)
+{
+    const int before = (int)patcherview_getmaxdeferredpaintrects();
+    struct Case {
+        long count;
+        long expected;
+    };
+    const Case cases[] = {{8, 8}, {1, 1}, {0, 1}, {-5, 1}, {40, 40}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.count);
+        PostCapture cap;
+        atom a;
+        atom_setlong(&a, c.count);
+        object_method_typed(plix_get(), gensym("setmaxdeferredpaintrects"), 1, &a, nullptr);
+        const std::string text = cap.text();
+        EXPECT_NE(text.find("Zod of " + std::to_string(c.count) + " paint rectangles will be deferred"),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(patcherview_getmaxdeferredpaintrects(), c.expected);
+    }
+    patcherview_setmaxdeferredpaintrects(before);
+}
+
+} // namespace
