@@ -4,7 +4,7 @@
 #ifndef PLIX_KERNEL_PLIXSYMS_FIELDS_H
 #define PLIX_KERNEL_PLIXSYMS_FIELDS_H
 
-#define PLIX_SYMBOLS_COUNT 524
+#define PLIX_SYMBOLS_COUNT 531
 
 typedef struct plix_symbols_table {
     struct symbol *s_qnew; /* "qnew" */
@@ -531,6 +531,13 @@ typedef struct plix_symbols_table {
     struct symbol *s_colorattrname; /* "colorattrname" */
     struct symbol *s_watchpoint; /* "watchpoint" */
     struct symbol *s_copycompressed; /* "copycompressed" */
+    struct symbol *s_fromdictionary_compress; /* "fromdictionary_compress" */
+    struct symbol *s_pastefrombinbuf; /* "pastefrombinbuf" */
+    struct symbol *s_datatypes; /* "datatypes" */
+    struct symbol *s_newfrom; /* "newfrom" */
+    struct symbol *s_frombinbuf; /* "frombinbuf" */
+    struct symbol *s_getcopytext; /* "getcopytext" */
+    struct symbol *s_getdatasize; /* "getdatasize" */
 } t_plix_symbols_table;
 
 /* psym_NAME: the symbol of NAME (the table must exist: the kernel is started). */
@@ -1058,5 +1065,12 @@ typedef struct plix_symbols_table {
 #define psym_colorattrname (g_plix_symbols->s_colorattrname)
 #define psym_watchpoint (g_plix_symbols->s_watchpoint)
 #define psym_copycompressed (g_plix_symbols->s_copycompressed)
+#define psym_fromdictionary_compress (g_plix_symbols->s_fromdictionary_compress)
+#define psym_pastefrombinbuf (g_plix_symbols->s_pastefrombinbuf)
+#define psym_datatypes (g_plix_symbols->s_datatypes)
+#define psym_newfrom (g_plix_symbols->s_newfrom)
+#define psym_frombinbuf (g_plix_symbols->s_frombinbuf)
+#define psym_getcopytext (g_plix_symbols->s_getcopytext)
+#define psym_getdatasize (g_plix_symbols->s_getdatasize)
 
 #endif

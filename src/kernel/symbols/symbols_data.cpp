@@ -2636,6 +2636,13 @@ const char *const plix_symbols_names[PLIX_SYMBOLS_COUNT] = {
     "colorattrname", /* 521 */
     "watchpoint", /* 522 */
     "copycompressed", /* 523 */
+    "fromdictionary_compress", /* 524 */
+    "pastefrombinbuf", /* 525 */
+    "datatypes", /* 526 */
+    "newfrom", /* 527 */
+    "frombinbuf", /* 528 */
+    "getcopytext", /* 529 */
+    "getdatasize", /* 530 */
 };
 
 } // extern "C"

@@ -96,23 +96,6 @@ t_plixerr jpatchercontroller_mapping_state_imp(t_jpatchercontroller *, symbol *,
 t_plixerr jpatchercontroller_mapping_update_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
 t_plixerr jpatchercontroller_mapping_delete_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
 t_plixerr jpatchercontroller_mapping_create_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-// Copy, cut and paste wait for the clipboard object; the Edit menu reaches them, so the answer is said.
-t_plixerr jpatchercontroller_copyboxes_imp(t_jpatchercontroller *c, symbol *, long, atom *)
-{
-    object_notavailable(c, "copy");
-    return -1;
-}
-t_plixerr jpatchercontroller_cutboxes_imp(t_jpatchercontroller *c, symbol *, long, atom *)
-{
-    object_notavailable(c, "cut");
-    return -1;
-}
-t_plixerr jpatchercontroller_paste_imp(t_jpatchercontroller *c, symbol *, long, atom *)
-{
-    object_notavailable(c, "paste");
-    return -1;
-}
-t_plixerr jpatchercontroller_pastereplaceboxes_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
 // The "dependency" message's editing sub-commands end here: the user asked, so the answer is said.
 t_plixerr jpatchercontroller_adddependency(t_jpatchercontroller *c, symbol *, t_fourcc)
 {

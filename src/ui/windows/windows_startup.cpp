@@ -12,6 +12,7 @@
 #include "ui/patcherview/groups/BoxGroupComponent.h"
 #include "ui/patcherview/notices/patcherview_startup.h"
 #include "ui/patcherview/view/patcherview.h"
+#include "ui/windows/clipboard/clipboard.h"
 #include "ui/patcherview/textfield/TextfieldComponent.h"
 #include "ui/windows/menus/jm.h"
 #include "ui/windows/window/jwind.h"
@@ -22,6 +23,7 @@
 extern "C" void ui_windows_startup(void)
 {
     assert(systhread_ismainthread());
+    clipboard_initclass();
     jm_initclass();
     jmenu_init();
     jmenu_fillseams();
