@@ -4,7 +4,7 @@
 #ifndef PLIX_KERNEL_PLIXSYMS_FIELDS_H
 #define PLIX_KERNEL_PLIXSYMS_FIELDS_H
 
-#define PLIX_SYMBOLS_COUNT 556
+#define PLIX_SYMBOLS_COUNT 563
 
 typedef struct plix_symbols_table {
     struct symbol *s_qnew; /* "qnew" */
@@ -563,6 +563,13 @@ typedef struct plix_symbols_table {
     struct symbol *s_showinfinder; /* "showinfinder" */
     struct symbol *s_openexternaleditor; /* "openexternaleditor" */
     struct symbol *s_externaleditor; /* "externaleditor" */
+    struct symbol *s_fromdictionary_compress; /* "fromdictionary_compress" */
+    struct symbol *s_pastefrombinbuf; /* "pastefrombinbuf" */
+    struct symbol *s_datatypes; /* "datatypes" */
+    struct symbol *s_newfrom; /* "newfrom" */
+    struct symbol *s_frombinbuf; /* "frombinbuf" */
+    struct symbol *s_getcopytext; /* "getcopytext" */
+    struct symbol *s_getdatasize; /* "getdatasize" */
 } t_plix_symbols_table;
 
 /* psym_NAME: the symbol of NAME (the table must exist: the kernel is started). */
@@ -1122,5 +1129,12 @@ typedef struct plix_symbols_table {
 #define psym_showinfinder (g_plix_symbols->s_showinfinder)
 #define psym_openexternaleditor (g_plix_symbols->s_openexternaleditor)
 #define psym_externaleditor (g_plix_symbols->s_externaleditor)
+#define psym_fromdictionary_compress (g_plix_symbols->s_fromdictionary_compress)
+#define psym_pastefrombinbuf (g_plix_symbols->s_pastefrombinbuf)
+#define psym_datatypes (g_plix_symbols->s_datatypes)
+#define psym_newfrom (g_plix_symbols->s_newfrom)
+#define psym_frombinbuf (g_plix_symbols->s_frombinbuf)
+#define psym_getcopytext (g_plix_symbols->s_getcopytext)
+#define psym_getdatasize (g_plix_symbols->s_getdatasize)
 
 #endif

@@ -2668,6 +2668,13 @@ const char *const plix_symbols_names[PLIX_SYMBOLS_COUNT] = {
     "showinfinder", /* 553 */
     "openexternaleditor", /* 554 */
     "externaleditor", /* 555 */
+    "fromdictionary_compress", /* 556 */
+    "pastefrombinbuf", /* 557 */
+    "datatypes", /* 558 */
+    "newfrom", /* 559 */
+    "frombinbuf", /* 560 */
+    "getcopytext", /* 561 */
+    "getdatasize", /* 562 */
 };
 
 } // extern "C"

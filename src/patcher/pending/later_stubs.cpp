@@ -85,23 +85,6 @@ void undomanager_doupdatelogfile(t_undomanager *) {}
 t_plixerr jpatchercontroller_deletelogfile(t_jpatchercontroller *, long) { return -1; }
 void jpatchercontroller_restoreundofromdictionary(t_jpatchercontroller *, struct _dictionary *) {}
 void jpatchercontroller_notifyloadfinished(t_jpatchercontroller *) {}
-// Copy, cut and paste wait for the clipboard object; the Edit menu reaches them, so the answer is said.
-t_plixerr jpatchercontroller_copyboxes_imp(t_jpatchercontroller *c, symbol *, long, atom *)
-{
-    object_notavailable(c, "copy");
-    return -1;
-}
-t_plixerr jpatchercontroller_cutboxes_imp(t_jpatchercontroller *c, symbol *, long, atom *)
-{
-    object_notavailable(c, "cut");
-    return -1;
-}
-t_plixerr jpatchercontroller_paste_imp(t_jpatchercontroller *c, symbol *, long, atom *)
-{
-    object_notavailable(c, "paste");
-    return -1;
-}
-t_plixerr jpatchercontroller_pastereplaceboxes_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
 // The "dependency" message's editing sub-commands end here: the user asked, so the answer is said.
 t_plixerr jpatchercontroller_adddependency(t_jpatchercontroller *c, symbol *, t_fourcc)
 {

@@ -14,6 +14,7 @@
 #include "ui/patcherview/patcherview_initjuce.h"
 #include "ui/windows/about/sysabout.h"
 #include "ui/patcherview/view/patcherview.h"
+#include "ui/windows/clipboard/clipboard.h"
 #include "ui/patcherview/textfield/TextfieldComponent.h"
 #include "ui/windows/menus/jm.h"
 #include "ui/windows/window/jwind.h"
@@ -24,6 +25,7 @@
 extern "C" void ui_windows_startup(void)
 {
     assert(systhread_ismainthread());
+    clipboard_initclass();
     jm_initclass();
     jmenu_init();
     jmenu_fillseams();

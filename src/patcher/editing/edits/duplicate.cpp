@@ -1,7 +1,7 @@
 /*
-** Duplicating boxes through the editing controller: the fragment of the boxes (they, the cords between them)
-** is pasted back into the same patcher at the patcher's paste offset, as one undoable step. Copying to the
-** system clipboard and pasting from it wait for the clipboard object. Invariants: the patcher's offset is
+** Duplicating boxes through the editing controller: the fragment of the boxes (they, the cords between them
+** and the box groups wholly among them) is pasted back into the same patcher at the patcher's paste offset,
+** as one undoable step; copying and pasting use the same fragment. Invariants: the patcher's offset is
 ** (0, 0) and the controller's offset-disabled flag is as it was before, once a duplicate returns.
 */
 #include "app/prefs/prefs.h"
@@ -13,6 +13,8 @@
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/system/jinput.h"
 #include "patcher/editing/edits/boxes.h"
+#include "patcher/editing/edits/copypaste.h"
+#include "patcher/groups/jboxgroup.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
 
@@ -39,6 +41,7 @@ t_plixerr jpatchercontroller_copytodictionary(t_jpatchercontroller *c, long argc
         jpatcher_appendlinestodictionary(p, d, n, lines);
     if (lines)
         sysmem_freeptr(lines);
+    jboxgroup_groupstodictionary(p, d, argc, argv);
     *out = d;
     return 0;
 }
@@ -53,9 +56,24 @@ t_plixerr jpatchercontroller_pastefromdictionary(t_jpatchercontroller *c, struct
         jpatcher_setoffset(p, c->c_pasteoffset.x, c->c_pasteoffset.y);
     if (flags & NEWOBJ_AUTOCONNECT)
         jpatchercontroller_saveselections(c);
+    // The group form ({"group": {"name", "patcher"}}) pastes its patcher as one new group.
+    t_dictionary *group = nullptr;
+    if (dictionary_getdictionary(d, csym_group, (object **)&group) != 0)
+        group = nullptr;
     jpatcher_beginlognewobjects(p);
-    const t_plixerr result = jpatcher_pastefromdictionary(p, d);
+    jboxgroup_beginlognewgroups();
+    const t_plixerr result = jpatcher_pastefromdictionary(p, group ? group : d);
     jpatchercontroller_processnewobjects(c, c->c_view, flags);
+    jpatchercontroller_processnewgroups(c);
+    jboxgroup_endlognewgroups();
+    if (group) {
+        long n = 0;
+        atom *made = nullptr;
+        if (jpatcher_getnewobjects(p, &n, &made) == 0 && n >= 2)
+            jpatchercontroller_jboxgroup_create(c, n, made);
+        if (made)
+            sysmem_freeptr(made);
+    }
     jpatcher_endlognewobjects(p);
     jpatchercontroller_endtransaction(c);
     if (!c->c_offsetdisabled)

@@ -6,12 +6,15 @@
 
 #include "graphics/surface/jsurface.h"
 #include "kernel/memory/sysmem.h"
+#include "kernel/objects/object.h"
+#include "ui/windows/clipboard/clipboard.h"
 #include "ui/windows/clipboard/systemclip.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <atomic>
+#include <mutex>
 #include <cstring>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -55,6 +58,13 @@ public:
         XSync(d_, False);
         ASSERT_EQ(XGetSelectionOwner(d_, clipboard_), win_);
         thread_ = std::thread([this] { serve(); });
+    }
+
+    // Keeps the clipboard and offers other bytes from now on, as a program that copies again does.
+    void serveInstead(std::string bytes)
+    {
+        std::lock_guard<std::mutex> hold(bytesLock_);
+        bytes_ = std::move(bytes);
     }
 
     void request(const char *target)
@@ -123,6 +133,7 @@ private:
                                     reinterpret_cast<unsigned char *>(list), 2);
                     reply.property = r.property;
                 } else if (r.target == offered_) {
+                    std::lock_guard<std::mutex> hold(bytesLock_);
                     XChangeProperty(d_, r.requestor, r.property, offered_, 8, PropModeReplace,
                                     reinterpret_cast<const unsigned char *>(bytes_.data()), (int)bytes_.size());
                     reply.property = r.property;
@@ -138,6 +149,7 @@ private:
     Atom clipboard_, targets_, offered_ = 0;
     int stop_;
     std::string bytes_, received_;
+    std::mutex bytesLock_;
     std::atomic<bool> done_{false};
     std::thread thread_;
 };
@@ -290,6 +302,27 @@ TEST_F(GuiClipboard, ChangeNumberMovesOnWritesOnly)
         other.own("UTF8_STRING", "theirs");
         EXPECT_NE(systemclip_changenumber(), b);
     }
+}
+
+// Another program that copies again keeps the clipboard: its owner, and so the change number, stay put. The
+// clipboard object still sees the new text, since its caches are keyed by the text too.
+TEST_F(GuiClipboard, NewTextFromAProgramThatKeepsTheClipboardIsSeen)
+{
+    // A put of an earlier test reaches the server when the library's loop next runs: it goes first, or it
+    // would take the clipboard back from the other program in the middle of this test.
+    ASSERT_TRUE(gh::settle());
+    OtherClient other;
+    other.own("UTF8_STRING", "plain words");
+    object *clip = clipboard_new();
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clipboard_datatypes(clip), CLIPBOARD_TEXT);
+    EXPECT_EQ(clipboard_objectcount(clip), 0);
+    const long mark = systemclip_changenumber();
+    other.serveInstead("{\"boxes\" : [ { \"box\" : { } } ] }");
+    EXPECT_EQ(systemclip_changenumber(), mark);
+    EXPECT_EQ(clipboard_datatypes(clip), CLIPBOARD_TEXT | CLIPBOARD_FRAGMENT);
+    EXPECT_EQ(clipboard_objectcount(clip), 1);
+    object_free(clip);
 }
 
 TEST(SystemClip, BracketsNest)

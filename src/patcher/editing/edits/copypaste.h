@@ -1,0 +1,32 @@
+/*
+** Copy, cut and paste through the "clipboard" object, paste at a point, and the older message text's paste.
+** Invariants: after any of these the patcher's offset is (0, 0) and the controller's offset-disabled flag is
+** what it was before; pasted older text reaches only the patcher pasted into and the boxes it makes.
+*/
+#ifndef PLIX_PATCHER_EDITING_EDITS_COPYPASTE_H
+#define PLIX_PATCHER_EDITING_EDITS_COPYPASTE_H
+
+#include "patcher/patcher_editing.h"
+
+PLIX_EXTERN_C_BEGIN
+
+struct _binbuf;
+
+t_plixerr jpatchercontroller_copyboxes(t_jpatchercontroller *c, long argc, atom *argv, long compressed);
+t_plixerr jpatchercontroller_cutboxes(t_jpatchercontroller *c, long argc, atom *argv);
+t_plixerr jpatchercontroller_paste(t_jpatchercontroller *c);
+/* Pastes the clipboard with its top-left corner at (x, y) of the patcher. */
+t_plixerr jpatchercontroller_pasteat(t_jpatchercontroller *c, double x, double y);
+/* The older message text as one undoable paste; flag 1 when the text brings its own patcher line. 0, or -1
+   (nothing evaluated, the refused receiver named in an error of the patcher) when a message of it is sent to
+   anything but "#N", "#P", "#B" or "#PO" (the header line "plix v2" aside). */
+t_plixerr jpatchercontroller_pastefrombinbuf(t_jpatchercontroller *c, struct _binbuf *b, long flag, long flags);
+/* Records the box groups the paste made, one creation step each. */
+void jpatchercontroller_processnewgroups(t_jpatchercontroller *c);
+/* 1 with the first receiver of b that pasting refuses written into name (size bytes), or 0 when every message
+   goes where pasting may send. */
+long jpatcher_pastetext_refused(struct _binbuf *b, char *name, long size);
+
+PLIX_EXTERN_C_END
+
+#endif

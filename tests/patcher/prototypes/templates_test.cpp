@@ -1,0 +1,74 @@
+// Template names are plain file names, refused with "/" or ".." before any folder is made or file written;
+// a name gets the patcher suffix once; the default template of a class namespace is set, read and cleared.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kernel/objects/object.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/symbol.h"
+#include "patcher/patcher_helper.h"
+#include "patcher/prototypes/templates.h"
+#include "postcapture.h"
+
+TEST(TemplateNames, APlainFileNameGetsItsSuffixOnceAndAnyPathIsRefused)
+{
+    const struct {
+        const char *name;
+        long check;
+        const char *file;
+    } cases[] = {
+        {"mine", 0, "mine.plixpat"},
+        {"mine.plixpat", 0, "mine.plixpat"},
+        {"two words", 0, "two words.plixpat"},
+        {"", -1, nullptr},
+        {"/etc/passwd", -2, nullptr},
+        {"sub/mine", -2, nullptr},
+        {"..", -2, nullptr},
+        {"../mine", -2, nullptr},
+        {"mine/..", -2, nullptr},
+    };
+    for (const auto &k : cases) {
+        char out[64] = "untouched";
+        EXPECT_EQ(templates_checkname(k.name), k.check) << k.name;
+        EXPECT_EQ(templates_filename(k.name, out, (long)sizeof out), k.check) << k.name;
+        EXPECT_STREQ(out, k.file ? k.file : "untouched") << k.name;
+    }
+}
+
+TEST(TemplateNames, ARefusedNameSavesNothingAndSaysWhy)
+{
+    t_jpatcher *p = test_patcher_new();
+    ASSERT_NE(p, nullptr);
+    const struct {
+        const char *name;
+        const char *said;
+    } cases[] = {
+        {"", "can't create template with a blank name"},
+        {"../../outside", "../../outside: a template name is a plain file name"},
+        {"a/b", "a/b: a template name is a plain file name"},
+    };
+    for (const auto &k : cases) {
+        PostCapture posts;
+        EXPECT_NE(templates_savepatcher(p, gensym(k.name), 1), 0) << k.name;
+        const std::string said = posts.text();
+        EXPECT_NE(said.find(k.said), std::string::npos) << said;
+        EXPECT_EQ(templates_getdefaultname(csym_box), csym_emptyname) << "no default from a refused save";
+    }
+    object_free(p);
+}
+
+TEST(TemplateDefaults, EachNamespaceKeepsItsOwnAndNoneClearsIt)
+{
+    symbol *box = csym_box, *other = gensym("templatetest_ns");
+    templates_setdefaultname(gensym("first"), box);
+    templates_setdefaultname(gensym("second"), other);
+    EXPECT_EQ(templates_getdefaultname(box), gensym("first"));
+    EXPECT_EQ(templates_getdefaultname(other), gensym("second"));
+    EXPECT_EQ(templates_getdefaultname(nullptr), gensym("first")) << "no namespace is the box namespace";
+    templates_setdefaultname(gensym("<none>"), box);
+    EXPECT_EQ(templates_getdefaultname(box), csym_emptyname);
+    EXPECT_EQ(templates_getdefaultname(other), gensym("second"));
+    templates_setdefaultname(csym_emptyname, other);
+    EXPECT_EQ(templates_getdefaultname(other), csym_emptyname);
+}

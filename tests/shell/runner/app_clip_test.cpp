@@ -1,0 +1,213 @@
+// The built application with real input, end to end: three boxes and the cord between two of them selected
+// with real clicks, Ctrl+C, a click on the empty canvas, Ctrl+V and Ctrl+Z. The patcher is saved with Ctrl+S
+// after each step and the file checked: the copy changes nothing, the paste adds copies of the three boxes 15
+// right and 15 down of them with a copy of the cord, and the undo gives back the file saved before. Every wait
+// is on a condition (window shown, file written), each bounded by a minute.
+//
+// Off until Ctrl-key shortcuts reach a patcher window in the running application (they do not yet: the same
+// holds for Ctrl+D and Ctrl+Z in app_keys_test.cpp).
+#include <gtest/gtest.h>
+
+#include "app_session.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace plix_app_test;
+
+int luminance(unsigned long pixel)
+{
+    return (int)(((pixel >> 16) & 0xff) * 3 + ((pixel >> 8) & 0xff) * 6 + (pixel & 0xff)) / 10;
+}
+
+int contrast(XImage *img, int x0, int y0, int x1, int y1)
+{
+    int lo = 255, hi = 0;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            if (x < 0 || y < 0 || x >= img->width || y >= img->height)
+                continue;
+            const int l = luminance(XGetPixel(img, x, y));
+            lo = std::min(lo, l);
+            hi = std::max(hi, l);
+        }
+    return hi - lo;
+}
+
+int canvasTop(XImage *img)
+{
+    const unsigned long canvasColour = XGetPixel(img, img->width / 2, img->height - 2);
+    for (int y = 0; y < img->height; ++y)
+        if (XGetPixel(img, img->width / 2, y) == canvasColour && XGetPixel(img, 2, y) == canvasColour)
+            return y;
+    return -1;
+}
+
+/* Every occurrence of what follows key in the text without white space, up to the closing bracket. */
+std::vector<std::string> valuesOf(const std::string &text, const std::string &key)
+{
+    std::vector<std::string> out;
+    const std::string s = withoutSpace(text);
+    const std::string k = "\"" + key + "\":";
+    for (size_t at = s.find(k); at != std::string::npos; at = s.find(k, at + 1)) {
+        const size_t from = at + k.size();
+        const size_t end = s.find(']', from);
+        if (end == std::string::npos)
+            break;
+        out.push_back(s.substr(from, end + 1 - from));
+    }
+    return out;
+}
+
+class GuiAppWindowClip : public AppWindowTest {
+protected:
+    unsigned int pointerMask()
+    {
+        Window root = 0, child = 0;
+        int x = 0, y = 0, wx = 0, wy = 0;
+        unsigned int mask = 0;
+        XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &wx, &wy, &mask);
+        return mask;
+    }
+    void pointerTo(int x, int y)
+    {
+        int rx = 0, ry = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, w, DefaultRootWindow(display), x, top + y, &rx, &ry, &child);
+        XTestFakeMotionEvent(display, -1, rx, ry, CurrentTime);
+        XSync(display, False);
+        ASSERT_TRUE(waitFor([&] {
+            Window root = 0, c = 0;
+            int px = 0, py = 0, wx = 0, wy = 0;
+            unsigned int mask = 0;
+            XQueryPointer(display, DefaultRootWindow(display), &root, &c, &px, &py, &wx, &wy, &mask);
+            return px == rx && py == ry;
+        })) << "the pointer never reached " << rx << "," << ry;
+    }
+    void button(bool down)
+    {
+        XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
+        XSync(display, False);
+        ASSERT_TRUE(waitFor([&] { return ((pointerMask() & Button1Mask) != 0) == down; }));
+    }
+    void modifier(KeySym sym, unsigned int bit, bool down)
+    {
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, sym), down ? True : False, CurrentTime);
+        XSync(display, False);
+        ASSERT_TRUE(waitFor([&] { return ((pointerMask() & bit) != 0) == down; }));
+    }
+    void click(int x, int y, bool shift)
+    {
+        if (shift)
+            modifier(XK_Shift_L, ShiftMask, true);
+        pointerTo(x, y);
+        button(true);
+        button(false);
+        if (shift)
+            modifier(XK_Shift_L, ShiftMask, false);
+    }
+    void ctrlKey(KeySym sym)
+    {
+        const KeyCode k = XKeysymToKeycode(display, sym);
+        modifier(XK_Control_L, ControlMask, true);
+        XTestFakeKeyEvent(display, k, True, CurrentTime);
+        XTestFakeKeyEvent(display, k, False, CurrentTime);
+        XSync(display, False);
+        modifier(XK_Control_L, ControlMask, false);
+    }
+    /* Ctrl+S, and the file it wrote (empty when none came within a minute). */
+    std::string saved()
+    {
+        std::filesystem::remove(file);
+        ctrlKey(XK_s);
+        if (!waitFor([&] { return std::filesystem::exists(file); }))
+            return "";
+        return readFile(file);
+    }
+    void open()
+    {
+        file = app.root() + "/clip_edit.plixpat";
+        std::filesystem::copy_file(kFixtures + "/clip_edit.plixpat", file);
+        app.start(file);
+        ASSERT_TRUE(waitFor([&] {
+            w = findByTitle(DefaultRootWindow(display), "clip_edit");
+            return w != 0 && viewable(w);
+        })) << app.output();
+        ASSERT_TRUE(waitFor([&] {
+            XImage *img = picture(w);
+            if (!img)
+                return false;
+            top = canvasTop(img);
+            const bool drawn = top >= 0 && contrast(img, 40, top + 40, 56, top + 45) >= 60;
+            XDestroyImage(img);
+            return drawn;
+        })) << app.output();
+        unsigned long lockedColour = 0;
+        {
+            XImage *img = picture(w);
+            ASSERT_NE(img, nullptr);
+            lockedColour = XGetPixel(img, 300, top + 60);
+            XDestroyImage(img);
+        }
+        ASSERT_TRUE(app.handOver(kFixtures + "/cord_drag_unlock.plixpat")) << app.output();
+        ASSERT_TRUE(waitFor([&] {
+            XImage *img = picture(w);
+            if (!img)
+                return false;
+            const bool unlocked = XGetPixel(img, 300, top + 60) != lockedColour;
+            XDestroyImage(img);
+            return unlocked;
+        })) << app.output();
+    }
+
+    AppSession app;
+    std::string file;
+    Window w = 0;
+    int top = -1;
+};
+
+TEST_F(GuiAppWindowClip, DISABLED_ThreeBoxesAndACordCopiedPastedAndUndoneSaveTheExpectedFileAtEachStep)
+{
+    open();
+    if (HasFatalFailure())
+        return;
+    const std::string original = saved();
+    ASSERT_FALSE(original.empty()) << app.output();
+    const std::vector<std::string> rects = valuesOf(original, "patching_rect");
+    ASSERT_EQ(rects.size(), 5u);
+
+    // "t b" (40 40), "print a" (40 100), "print b" (220 100), and the cord from "t b" to "print a".
+    click(100, 51, false);
+    click(100, 111, true);
+    click(290, 111, true);
+    click(49, 81, true);
+    ctrlKey(XK_c);
+    EXPECT_EQ(withoutSpace(saved()), withoutSpace(original)) << "copying changes nothing; " << app.output();
+
+    click(350, 200, false); // the empty canvas: nothing is selected
+    ctrlKey(XK_v);
+    const std::string pasted = saved();
+    const std::vector<std::string> after = valuesOf(pasted, "patching_rect");
+    ASSERT_EQ(after.size(), 8u) << pasted << app.output();
+    std::vector<std::string> added(after.begin() + 5, after.end());
+    std::sort(added.begin(), added.end());
+    std::vector<std::string> expected = {"[55.0,55.0,80.0,22.0]", "[55.0,115.0,80.0,22.0]",
+                                         "[235.0,115.0,90.0,22.0]"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(added, expected);
+    EXPECT_EQ(valuesOf(pasted, "source").size(), 3u) << "the cord between the copies comes along";
+
+    ctrlKey(XK_z);
+    EXPECT_EQ(withoutSpace(saved()), withoutSpace(original)) << "one undo takes the paste back; " << app.output();
+}
+
+} // namespace
