@@ -2636,6 +2636,54 @@ const char *const plix_symbols_names[PLIX_SYMBOLS_COUNT] = {
     "colorattrname", /* 521 */
     "watchpoint", /* 522 */
     "copycompressed", /* 523 */
+    "subwindow", /* 524 */
+    "subwindow2", /* 525 */
+    "openrecent", /* 526 */
+    "openrecentproject", /* 527 */
+    "tracestep", /* 528 */
+    "tracecontinue", /* 529 */
+    "traceabort", /* 530 */
+    "tracepause", /* 531 */
+    "stopscheduler", /* 532 */
+    "removeallwiretaps", /* 533 */
+    "newproj", /* 534 */
+    "closeall", /* 535 */
+    "movetomainscreen", /* 536 */
+    "canclose", /* 537 */
+    "selectwindow", /* 538 */
+    "showmatrixprobe", /* 539 */
+    "__gmr_matrix_probe_receive", /* 540 */
+    "patchercontextmenu_box", /* 541 */
+    "patchercontextmenu_dsp.kolvo", /* 542 */
+    "patchercontextmenu_gmr.kolvo", /* 543 */
+    "pastefrom_box", /* 544 */
+    "pastefrom_dsp.kolvo", /* 545 */
+    "pastefrom_gmr.kolvo", /* 546 */
+    "customfile", /* 547 */
+    "customedit", /* 548 */
+    "menus_menubar", /* 549 */
+    "jopen", /* 550 */
+    "startuptour", /* 551 */
+    "forcestartuptour", /* 552 */
+    "mbitem", /* 553 */
+    "mbreceiver", /* 554 */
+    "unibrowser", /* 555 */
+    "##zavuviziz_docs##", /* 556 */
+    "opendoc", /* 557 */
+    "openunibrowser", /* 558 */
+    "docintro", /* 559 */
+    "dsp.kolvo", /* 560 */
+    "gmr.kolvo", /* 561 */
+    "recentprojectbyname", /* 562 */
+    "resume", /* 563 */
+    "newitem", /* 564 */
+    "closeitem", /* 565 */
+    "menutitle", /* 566 */
+    "checkitem", /* 567 */
+    "markitem", /* 568 */
+    "enableitem", /* 569 */
+    "apple", /* 570 */
+    "item", /* 571 */
 };
 
 } // extern "C"
