@@ -40,6 +40,7 @@
 #include "kernel/system/jdesktopui.h"
 #include "kernel/system/jinput.h"
 #include "objects/objects.h"
+#include "objects/ui/menubar/menubar.h"
 #include "patcher/box/textfield.h"
 #include "patcher/document/seams.h"
 #include "patcher/editing/edits/boxes.h"
@@ -111,6 +112,54 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_appobject_seams.about_show == g_appobject_seams_defaults.about_show) {
         n++;
         report(context, "appobject_seams", "about_show", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_appobject_seams.menu_update == g_appobject_seams_defaults.menu_update) {
+        n++;
+        report(context, "appobject_seams", "menu_update", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_appobject_seams.menu_listwindows == g_appobject_seams_defaults.menu_listwindows) {
+        n++;
+        report(context, "appobject_seams", "menu_listwindows", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_appobject_seams.menu_selectwindow == g_appobject_seams_defaults.menu_selectwindow) {
+        n++;
+        report(context, "appobject_seams", "menu_selectwindow", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_appobject_seams.menu_windowitem == g_appobject_seams_defaults.menu_windowitem) {
+        n++;
+        report(context, "appobject_seams", "menu_windowitem", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_appobject_seams.menu_dbupdated == g_appobject_seams_defaults.menu_dbupdated) {
+        n++;
+        report(context, "appobject_seams", "menu_dbupdated", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_appobject_seams.menu_listclippings == g_appobject_seams_defaults.menu_listclippings) {
+        n++;
+        report(context, "appobject_seams", "menu_listclippings", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_appobject_seams.menu_listcolors == g_appobject_seams_defaults.menu_listcolors) {
+        n++;
+        report(context, "appobject_seams", "menu_listcolors", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_appobject_seams.menu_setstate == g_appobject_seams_defaults.menu_setstate) {
+        n++;
+        report(context, "appobject_seams", "menu_setstate", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_appobject_seams.patchers_notify == g_appobject_seams_defaults.patchers_notify) {
+        n++;
+        report(context, "appobject_seams", "patchers_notify", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_appobject_seams.msg_debug_canpause != g_appobject_seams_defaults.msg_debug_canpause) {
+        n++;
+        report(context, "appobject_seams", "msg_debug_canpause", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_appobject_seams.wiretap_count != g_appobject_seams_defaults.wiretap_count) {
+        n++;
+        report(context, "appobject_seams", "wiretap_count", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_appobject_seams.classname_openhelp != g_appobject_seams_defaults.classname_openhelp) {
+        n++;
+        report(context, "appobject_seams", "classname_openhelp", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_preferences_seams.str_tr == g_preferences_seams_defaults.str_tr) {
         n++;
@@ -1891,6 +1940,34 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_parameter_map_seams.map_docreate != g_parameter_map_seams_defaults.map_docreate) {
         n++;
         report(context, "parameter_map_seams", "map_docreate", "not built yet: subsystem 12", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_menubar_seams.install == g_menubar_seams_defaults.install) {
+        n++;
+        report(context, "menubar_seams", "install", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_menubar_seams.restore == g_menubar_seams_defaults.restore) {
+        n++;
+        report(context, "menubar_seams", "restore", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_menubar_seams.append == g_menubar_seams_defaults.append) {
+        n++;
+        report(context, "menubar_seams", "append", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_menubar_seams.itemstate == g_menubar_seams_defaults.itemstate) {
+        n++;
+        report(context, "menubar_seams", "itemstate", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_menubar_seams.forget == g_menubar_seams_defaults.forget) {
+        n++;
+        report(context, "menubar_seams", "forget", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_menubar_seams.frontassoc == g_menubar_seams_defaults.frontassoc) {
+        n++;
+        report(context, "menubar_seams", "frontassoc", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_menubar_seams.editscript != g_menubar_seams_defaults.editscript) {
+        n++;
+        report(context, "menubar_seams", "editscript", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     return n;
 }

@@ -78,6 +78,61 @@ void appobject_seams_default_about_show(void)
     object_notavailable(nullptr, "about_show");
 }
 
+void appobject_seams_default_menu_update(void *sysmenu)
+{
+}
+
+void appobject_seams_default_menu_listwindows(void *menu, void *command)
+{
+    object_notavailable(nullptr, "menu_listwindows");
+}
+
+void appobject_seams_default_menu_selectwindow(long id)
+{
+    object_notavailable(nullptr, "menu_selectwindow");
+}
+
+void appobject_seams_default_menu_windowitem(long id)
+{
+}
+
+void appobject_seams_default_menu_dbupdated(void)
+{
+}
+
+void appobject_seams_default_menu_listclippings(void *menu, void *command, symbol *kind)
+{
+    object_notavailable(nullptr, "menu_listclippings");
+}
+
+void appobject_seams_default_menu_listcolors(void *menu, void *command)
+{
+    object_notavailable(nullptr, "menu_listcolors");
+}
+
+void appobject_seams_default_menu_setstate(symbol *command, long state)
+{
+}
+
+void appobject_seams_default_patchers_notify(symbol *message)
+{
+}
+
+long appobject_seams_default_msg_debug_canpause(void)
+{
+    return {};
+}
+
+long appobject_seams_default_wiretap_count(void)
+{
+    return {};
+}
+
+long appobject_seams_default_classname_openhelp(symbol *classname)
+{
+    return {};
+}
+
 const char *preferences_seams_default_str_tr(const char *text)
 {
     return text;
@@ -169,6 +224,18 @@ appobject_seams g_appobject_seams = {
     appobject_seams_default_patcher_newdefault,
     appobject_seams_default_set_maxdeferredpaintrects,
     appobject_seams_default_about_show,
+    appobject_seams_default_menu_update,
+    appobject_seams_default_menu_listwindows,
+    appobject_seams_default_menu_selectwindow,
+    appobject_seams_default_menu_windowitem,
+    appobject_seams_default_menu_dbupdated,
+    appobject_seams_default_menu_listclippings,
+    appobject_seams_default_menu_listcolors,
+    appobject_seams_default_menu_setstate,
+    appobject_seams_default_patchers_notify,
+    appobject_seams_default_msg_debug_canpause,
+    appobject_seams_default_wiretap_count,
+    appobject_seams_default_classname_openhelp,
 };
 const appobject_seams g_appobject_seams_defaults = {
     appobject_seams_default_preferences_plixclass,
@@ -185,6 +252,18 @@ const appobject_seams g_appobject_seams_defaults = {
     appobject_seams_default_patcher_newdefault,
     appobject_seams_default_set_maxdeferredpaintrects,
     appobject_seams_default_about_show,
+    appobject_seams_default_menu_update,
+    appobject_seams_default_menu_listwindows,
+    appobject_seams_default_menu_selectwindow,
+    appobject_seams_default_menu_windowitem,
+    appobject_seams_default_menu_dbupdated,
+    appobject_seams_default_menu_listclippings,
+    appobject_seams_default_menu_listcolors,
+    appobject_seams_default_menu_setstate,
+    appobject_seams_default_patchers_notify,
+    appobject_seams_default_msg_debug_canpause,
+    appobject_seams_default_wiretap_count,
+    appobject_seams_default_classname_openhelp,
 };
 
 preferences_seams g_preferences_seams = {

@@ -3,6 +3,7 @@
 ** Runs from plix_startup after patcher_startup, on the main thread.
 */
 #include "objects/objects.h"
+#include "objects/ui/menubar/menubar.h"
 
 #include <mutex>
 
@@ -49,5 +50,7 @@ extern "C" void objects_startup(void)
         // ---- expression language ----
         expr_setup();
         ifthen_setup();
+        // ---- a patcher's own menu bar ----
+        menubar_initclass();
     });
 }

@@ -6,6 +6,8 @@
 */
 #include "kernel/system/sysinfo.h"
 #include "objects/objects.h"
+#include "objects/ui/menubar/menubar.h"
+#include "kernel/services/post.h"
 
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 
@@ -51,6 +53,37 @@ void pcontrol_seams_default_classname_openhelp(symbol *classname)
 {
 }
 
+void menubar_seams_default_install(t_menubar *x)
+{
+    object_notavailable(nullptr, "install");
+}
+
+void menubar_seams_default_restore(t_menubar *x)
+{
+}
+
+void menubar_seams_default_append(t_menubar *x, long menu, long index)
+{
+}
+
+void menubar_seams_default_itemstate(t_menubar *x, long menu, long item, long what, long state)
+{
+}
+
+void menubar_seams_default_forget(t_menubar *x)
+{
+}
+
+object *menubar_seams_default_frontassoc(void)
+{
+    return {};
+}
+
+char *menubar_seams_default_editscript(const char *title, const char *text)
+{
+    return {};
+}
+
 } // namespace
 
 events_seams g_events_seams = {
@@ -89,4 +122,23 @@ pcontrol_seams g_pcontrol_seams = {
 };
 const pcontrol_seams g_pcontrol_seams_defaults = {
     pcontrol_seams_default_classname_openhelp,
+};
+
+menubar_seams g_menubar_seams = {
+    menubar_seams_default_install,
+    menubar_seams_default_restore,
+    menubar_seams_default_append,
+    menubar_seams_default_itemstate,
+    menubar_seams_default_forget,
+    menubar_seams_default_frontassoc,
+    menubar_seams_default_editscript,
+};
+const menubar_seams g_menubar_seams_defaults = {
+    menubar_seams_default_install,
+    menubar_seams_default_restore,
+    menubar_seams_default_append,
+    menubar_seams_default_itemstate,
+    menubar_seams_default_forget,
+    menubar_seams_default_frontassoc,
+    menubar_seams_default_editscript,
 };

@@ -264,48 +264,9 @@ void appobject_pending_relaunchplix(t_plix *x)
     object_notavailable(x, "relaunchplix");
 }
 
-void appobject_pending_openhelp(t_plix *x, symbol *, symbol *)
-{
-    object_notavailable(x, "openhelp");
-}
-
-void appobject_pending_optionsdirty(t_plix *x)
-{
-    object_notavailable(x, "optionsdirty");
-}
-
-void appobject_pending_traceautostep(t_plix *x, t_atom_long)
-{
-    object_notavailable(x, "traceautostep");
-}
-
-void *appobject_pending_listrecent(t_plix *x, void *, void *)
-{
-    object_notavailable(x, "listrecent");
-    return nullptr;
-}
-
-void *appobject_pending_listrecentprojects(t_plix *x, void *, void *)
-{
-    object_notavailable(x, "listrecentprojects");
-    return nullptr;
-}
-
 void *appobject_pending_listtemplates(t_plix *x, void *, void *)
 {
     object_notavailable(x, "listtemplates");
-    return nullptr;
-}
-
-void *appobject_pending_listcolors(t_plix *x, void *, void *)
-{
-    object_notavailable(x, "listcolors");
-    return nullptr;
-}
-
-void *appobject_pending_listfonts(t_plix *x, void *, void *)
-{
-    object_notavailable(x, "listfonts");
     return nullptr;
 }
 
@@ -315,62 +276,10 @@ void *appobject_pending_listeditors(t_plix *x, void *, void *)
     return nullptr;
 }
 
-void *appobject_pending_listwindows(t_plix *x, void *, void *)
-{
-    object_notavailable(x, "listwindows");
-    return nullptr;
-}
-
 void *appobject_pending_listexamples(t_plix *x, void *, void *)
 {
     object_notavailable(x, "listexamples");
     return nullptr;
-}
-
-void *appobject_pending_listclippings_box(t_plix *x, void *, void *)
-{
-    object_notavailable(x, "listclippings_box");
-    return nullptr;
-}
-
-void *appobject_pending_listclippings_dsp_kolvo(t_plix *x, void *, void *)
-{
-    object_notavailable(x, "listclippings_dsp.kolvo");
-    return nullptr;
-}
-
-void *appobject_pending_listclippings_gmr_kolvo(t_plix *x, void *, void *)
-{
-    object_notavailable(x, "listclippings_gmr.kolvo");
-    return nullptr;
-}
-
-void *appobject_pending_dbupdated(t_plix *x)
-{
-    object_notavailable(x, "dbupdated");
-    return nullptr;
-}
-
-void *appobject_pending_updatecommand(t_plix *x, symbol *)
-{
-    object_notavailable(x, "updatecommand");
-    return nullptr;
-}
-
-void *appobject_pending_updatemenu(t_plix *x, void *)
-{
-    object_notavailable(x, "updatemenu");
-    return nullptr;
-}
-
-void appobject_pending_snaptogrid(t_plix *x, t_atom_long)
-{
-    object_notavailable(x, "snaptogrid");
-}
-
-void appobject_pending_getglengine(t_plix *x, symbol *)
-{
-    object_notavailable(x, "getglengine");
 }
 
 void appobject_pending_midilist(t_plix *x)
@@ -723,14 +632,14 @@ const t_appmessage g_appmessages[] = {
     {"relaunchplix", PLIX_METHOD(appobject_pending_relaunchplix), {0}, 1, 1, APPMESSAGE_NOW, "appobject_pending_relaunchplix"},
     {"startuptour", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"forcestartuptour", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"openhelp", PLIX_METHOD(appobject_pending_openhelp), {A_SYM, A_DEFSYM}, 1, 1, APPMESSAGE_NOW, "appobject_pending_openhelp"},
+    {"openhelp", PLIX_METHOD(plix_openhelp), {A_SYM, A_DEFSYM}, 1, 1, APPMESSAGE_NOW, "plix_openhelp"},
     {"newpatcher", PLIX_METHOD(plix_newjpatcher), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_newjpatcher"},
     {"newjpatcher", PLIX_METHOD(plix_newjpatcher), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_newjpatcher"},
-    {"newproj", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"newtable", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"newtimeline", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"template", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"templatebyname", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
+    {"newproj", PLIX_METHOD(plix_ignore), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_ignore"},
+    {"newtable", PLIX_METHOD(plix_newtable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_newtable"},
+    {"newtimeline", PLIX_METHOD(plix_ignore), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_ignore"},
+    {"template", PLIX_METHOD(plix_ignore), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_ignore"},
+    {"templatebyname", PLIX_METHOD(plix_ignore), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_ignore"},
     {"runtime_newtext", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"newtext", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"about", PLIX_METHOD(plix_about), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_about"},
@@ -738,93 +647,93 @@ const t_appmessage g_appmessages[] = {
     {"open", PLIX_METHOD(plix_open), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_open"},
     {"openastext", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"jopen", PLIX_METHOD(plix_open), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_open"},
-    {"openrecent", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"recentbyname", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"openrecentproject", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"recentprojectbyname", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
+    {"openrecent", PLIX_METHOD(plix_openrecent), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_openrecent"},
+    {"recentbyname", PLIX_METHOD(plix_recentbyname), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_recentbyname"},
+    {"openrecentproject", PLIX_METHOD(plix_openrecent), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_openrecent"},
+    {"recentprojectbyname", PLIX_METHOD(plix_recentbyname), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_recentbyname"},
     {"midisetup", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"install", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
+    {"install", PLIX_METHOD(plix_install), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_install"},
     {"stopscheduler", PLIX_METHOD(plix_stopscheduler), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_stopscheduler"},
     {"resume", PLIX_METHOD(plix_resume), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_resume"},
-    {"optionsdirty", PLIX_METHOD(appobject_pending_optionsdirty), {0}, 1, 1, APPMESSAGE_NOW, "appobject_pending_optionsdirty"},
+    {"optionsdirty", PLIX_METHOD(plix_optionsdirty), {0}, 1, 1, APPMESSAGE_NOW, "plix_optionsdirty"},
     {"editor", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"traceenable", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"tracedisable", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"tracestep", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"tracecontinue", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"traceabort", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"tracepause", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"traceautostep", PLIX_METHOD(appobject_pending_traceautostep), {A_LONG}, 1, 1, APPMESSAGE_NOW, "appobject_pending_traceautostep"},
+    {"traceenable", PLIX_METHOD(plix_ignore), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_ignore"},
+    {"tracedisable", PLIX_METHOD(plix_ignore), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_ignore"},
+    {"tracestep", PLIX_METHOD(plix_ignore), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_ignore"},
+    {"tracecontinue", PLIX_METHOD(plix_ignore), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_ignore"},
+    {"traceabort", PLIX_METHOD(plix_ignore), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_ignore"},
+    {"tracepause", PLIX_METHOD(plix_ignore), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_ignore"},
+    {"traceautostep", PLIX_METHOD(plix_ignore_long), {A_LONG}, 1, 1, APPMESSAGE_NOW, "plix_ignore_long"},
     {"extra", PLIX_METHOD(plix_extra), {A_GIMMEBACK}, 1, 1, APPMESSAGE_NOW, "plix_extra"},
     {"extrapackage", PLIX_METHOD(plix_extra), {A_GIMMEBACK}, 1, 1, APPMESSAGE_NOW, "plix_extra"},
     {"extrabyname", PLIX_METHOD(plix_extrabyname), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_extrabyname"},
     {"example", PLIX_METHOD(plix_notavailable_result), {A_GIMMEBACK}, 1, 1, APPMESSAGE_NOW, "plix_notavailable_result"},
     {"examplebyname", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"hidesubs", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
+    {"hidesubs", PLIX_METHOD(plix_hidesubs), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_hidesubs"},
     {"plixwindow", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"magnifier", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"window", PLIX_METHOD(plix_notavailable_result), {A_GIMMEBACK}, 1, 1, APPMESSAGE_NOW, "plix_notavailable_result"},
-    {"subwindow", PLIX_METHOD(plix_notavailable_result), {A_GIMMEBACK}, 1, 1, APPMESSAGE_NOW, "plix_notavailable_result"},
-    {"closeall", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"cascade", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"tilehorizontally", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"tilevertically", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
+    {"window", PLIX_METHOD(plix_window), {A_GIMMEBACK}, 1, 1, APPMESSAGE_NOW, "plix_window"},
+    {"subwindow", PLIX_METHOD(plix_window), {A_GIMMEBACK}, 1, 1, APPMESSAGE_NOW, "plix_window"},
+    {"closeall", PLIX_METHOD(plix_closeall), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_closeall"},
+    {"cascade", PLIX_METHOD(plix_ignore), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_ignore"},
+    {"tilehorizontally", PLIX_METHOD(plix_ignore), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_ignore"},
+    {"tilevertically", PLIX_METHOD(plix_ignore), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_ignore"},
     {"minimizeall", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"restoreall", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
+    {"restoreall", PLIX_METHOD(plix_ignore), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_ignore"},
     {"bringalltofront", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"listrecent", PLIX_METHOD(appobject_pending_listrecent), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_listrecent"},
-    {"listrecentprojects", PLIX_METHOD(appobject_pending_listrecentprojects), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_listrecentprojects"},
+    {"listrecent", PLIX_METHOD(plix_listrecent), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_listrecent"},
+    {"listrecentprojects", PLIX_METHOD(plix_listrecentprojects), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_listrecentprojects"},
     {"listtemplates", PLIX_METHOD(appobject_pending_listtemplates), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_listtemplates"},
-    {"listcolors", PLIX_METHOD(appobject_pending_listcolors), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_listcolors"},
-    {"listfonts", PLIX_METHOD(appobject_pending_listfonts), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_listfonts"},
+    {"listcolors", PLIX_METHOD(plix_listcolors), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_listcolors"},
+    {"listfonts", PLIX_METHOD(plix_ignoremenu), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_ignoremenu"},
     {"listeditors", PLIX_METHOD(appobject_pending_listeditors), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_listeditors"},
-    {"listwindows", PLIX_METHOD(appobject_pending_listwindows), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_listwindows"},
+    {"listwindows", PLIX_METHOD(plix_listwindows), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_listwindows"},
     {"listextras", PLIX_METHOD(plix_listextras), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_listextras"},
     {"listextras_packages", PLIX_METHOD(plix_listextras_packages), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_listextras_packages"},
     {"listexamples", PLIX_METHOD(appobject_pending_listexamples), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_listexamples"},
-    {"listclippings_box", PLIX_METHOD(appobject_pending_listclippings_box), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_listclippings_box"},
-    {"listclippings_dsp.kolvo", PLIX_METHOD(appobject_pending_listclippings_dsp_kolvo), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_listclippings_dsp_kolvo"},
-    {"listclippings_gmr.kolvo", PLIX_METHOD(appobject_pending_listclippings_gmr_kolvo), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_listclippings_gmr_kolvo"},
-    {"dbupdated", PLIX_METHOD(appobject_pending_dbupdated), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_dbupdated"},
-    {"updatecommand", PLIX_METHOD(appobject_pending_updatecommand), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_updatecommand"},
-    {"updatemenu", PLIX_METHOD(appobject_pending_updatemenu), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_updatemenu"},
+    {"listclippings_box", PLIX_METHOD(plix_listclippings_box), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_listclippings_box"},
+    {"listclippings_dsp.kolvo", PLIX_METHOD(plix_listclippings_dsp_kolvo), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_listclippings_dsp_kolvo"},
+    {"listclippings_gmr.kolvo", PLIX_METHOD(plix_listclippings_gmr_kolvo), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_listclippings_gmr_kolvo"},
+    {"dbupdated", PLIX_METHOD(plix_dbupdated), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_dbupdated"},
+    {"updatecommand", PLIX_METHOD(plix_updatecommand), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_updatecommand"},
+    {"updatemenu", PLIX_METHOD(plix_updatemenu), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_updatemenu"},
     {"refreshmenu", PLIX_METHOD(plix_refreshmenu), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_refreshmenu"},
-    {"snaptogrid", PLIX_METHOD(appobject_pending_snaptogrid), {A_LONG}, 1, 1, APPMESSAGE_NOW, "appobject_pending_snaptogrid"},
+    {"snaptogrid", PLIX_METHOD(plix_snaptogrid), {A_LONG}, 1, 1, APPMESSAGE_NOW, "plix_snaptogrid"},
     {"preferences", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"debugpanel", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"editcolors", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"filepreferences", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"defaults", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
+    {"debugpanel", PLIX_METHOD(plix_ignore), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_ignore"},
+    {"editcolors", PLIX_METHOD(plix_ignore), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_ignore"},
+    {"filepreferences", PLIX_METHOD(plix_ignore), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_ignore"},
+    {"defaults", PLIX_METHOD(plix_ignore), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_ignore"},
     {"showclue", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"showdoc", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"opendoc", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"openweb", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"showunibrowser", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"openunibrowser", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"reference", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"docintro", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"docnew", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"doctesting", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"doctarvix", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"shortcuts", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"keycommands", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"plixindex", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"qorindex", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"gmrindex", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"supportpage", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"communitypage", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"showwelcomescreen", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"checkforupdates", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
+    {"showdoc", PLIX_METHOD(plix_showdoc), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_showdoc"},
+    {"opendoc", PLIX_METHOD(plix_showdoc), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_showdoc"},
+    {"openweb", PLIX_METHOD(plix_showweb), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_showweb"},
+    {"showunibrowser", PLIX_METHOD(plix_showunibrowser), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_showunibrowser"},
+    {"openunibrowser", PLIX_METHOD(plix_showunibrowser), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_showunibrowser"},
+    {"reference", PLIX_METHOD(plix_reference), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_reference"},
+    {"docintro", PLIX_METHOD(plix_docmenu_plixvig), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_docmenu_plixvig"},
+    {"docnew", PLIX_METHOD(plix_docmenu_plixvig), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_docmenu_plixvig"},
+    {"doctesting", PLIX_METHOD(plix_docmenu_testing), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_docmenu_testing"},
+    {"doctarvix", PLIX_METHOD(plix_docmenu_plixvig), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_docmenu_plixvig"},
+    {"shortcuts", PLIX_METHOD(plix_docmenu_plixvig), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_docmenu_plixvig"},
+    {"keycommands", PLIX_METHOD(plix_docmenu_plixvig), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_docmenu_plixvig"},
+    {"plixindex", PLIX_METHOD(plix_docmenu_plixtut), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_docmenu_plixtut"},
+    {"qorindex", PLIX_METHOD(plix_docmenu_plixtut), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_docmenu_plixtut"},
+    {"gmrindex", PLIX_METHOD(plix_docmenu_plixtut), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_docmenu_plixtut"},
+    {"supportpage", PLIX_METHOD(plix_supportpage), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_supportpage"},
+    {"communitypage", PLIX_METHOD(plix_communitypage), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_communitypage"},
+    {"showwelcomescreen", PLIX_METHOD(plix_ignore), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_ignore"},
+    {"checkforupdates", PLIX_METHOD(plix_checkforupdates), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_checkforupdates"},
     {"definecommand", PLIX_METHOD(plix_definecommand), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_definecommand"},
     {"lookupcommand", PLIX_METHOD(plix_lookupcommand), {A_GIMMEBACK}, 1, 1, APPMESSAGE_NOW, "plix_lookupcommand"},
     {"definecommandinstructions", PLIX_METHOD(plix_definecommandinstructions), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_definecommandinstructions"},
     {"lookupcommandinstructions", PLIX_METHOD(plix_lookupcommandinstructions), {A_GIMMEBACK}, 1, 1, APPMESSAGE_NOW, "plix_lookupcommandinstructions"},
-    {"defaultgen", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"installvideoengine", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 0, APPMESSAGE_NOW, "plix_notavailable"},
-    {"installglengine", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 0, APPMESSAGE_NOW, "plix_notavailable"},
-    {"glengine", PLIX_METHOD(plix_notavailable), {A_GIMME}, -1, 0, APPMESSAGE_NOW, "plix_notavailable"},
-    {"getglengine", PLIX_METHOD(appobject_pending_getglengine), {A_SYM}, -1, 0, APPMESSAGE_NOW, "appobject_pending_getglengine"},
-    {"defaultglcontext", PLIX_METHOD(plix_notavailable), {A_GIMME}, -1, 0, APPMESSAGE_NOW, "plix_notavailable"},
+    {"defaultgen", PLIX_METHOD(plix_defaultgen), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_defaultgen"},
+    {"installvideoengine", PLIX_METHOD(plix_installvideoengine), {A_GIMME}, 1, 0, APPMESSAGE_NOW, "plix_installvideoengine"},
+    {"installglengine", PLIX_METHOD(plix_installglengine), {A_GIMME}, 1, 0, APPMESSAGE_NOW, "plix_installglengine"},
+    {"glengine", PLIX_METHOD(plix_glengine), {A_GIMME}, -1, 0, APPMESSAGE_NOW, "plix_glengine"},
+    {"getglengine", PLIX_METHOD(plix_getglengine), {A_SYM}, -1, 0, APPMESSAGE_NOW, "plix_getglengine"},
+    {"defaultglcontext", PLIX_METHOD(plix_glengine), {A_GIMME}, -1, 0, APPMESSAGE_NOW, "plix_glengine"},
     {"new", PLIX_METHOD(plix_newjpatcher), {A_GIMME}, 1, 0, APPMESSAGE_NOW, "plix_newjpatcher"},
     {"dumppathcache", PLIX_METHOD(plix_dumppathcache), {0}, 0, 1, APPMESSAGE_NOW, "plix_dumppathcache"},
     {"pathtest", PLIX_METHOD(plix_pathtest), {A_DEFSYM, A_DEFLONG}, 1, 1, APPMESSAGE_NOW, "plix_pathtest"},

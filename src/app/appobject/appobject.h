@@ -147,6 +147,32 @@ typedef struct appobject_seams {
     void (*set_maxdeferredpaintrects)(long count);
     /* shows the about box ("about"). Empty: posts that it is not available yet. */
     void (*about_show)(void);
+    /* "updatemenu": a menu about to open refreshes its generated entries and its commands' enabling for the front
+       window. Empty: nothing. */
+    void (*menu_update)(void *sysmenu);
+    /* the window menu lists the open windows into the menu for the command. */
+    void (*menu_listwindows)(void *menu, void *command);
+    /* brings the window of that window-menu id to the front (to the main screen first with Option held). */
+    void (*menu_selectwindow)(long id);
+    /* tells a patcher's menu bar which window-menu item was chosen. Empty: nothing. */
+    void (*menu_windowitem)(long id);
+    /* the paste-from menus rebuild once more the next time they open. Empty: nothing. */
+    void (*menu_dbupdated)(void);
+    /* the paste-from menu of that clipping kind lists its snippet and clipping files. */
+    void (*menu_listclippings)(void *menu, void *command, symbol *kind);
+    /* the colour-swatch entries of a menu. */
+    void (*menu_listcolors)(void *menu, void *command);
+    /* checks or unchecks every menu item of the command. Empty: nothing. */
+    void (*menu_setstate)(symbol *command, long state);
+    /* sends the message without arguments to the patcher of every window. Empty: nothing. */
+    void (*patchers_notify)(symbol *message);
+    /* 1 when the debugger may pause. Empty: 0. (not built yet: subsystem 15) */
+    long (*msg_debug_canpause)(void);
+    /* the number of wiretaps. Empty: 0. (not built yet: subsystem 15) */
+    long (*wiretap_count)(void);
+    /* opens the help patcher of the class of that name; 1 when it did (it reports a missing one itself). Empty: 0.
+       (not built yet: subsystem 15) */
+    long (*classname_openhelp)(symbol *classname);
 } appobject_seams;
 extern const appobject_seams g_appobject_seams_defaults;
 extern appobject_seams g_appobject_seams;

@@ -31,6 +31,62 @@ symbol *interface_lookupinsertobj(symbol *classname);
 /* Whether a key-command record may run in a patcher of that class namespace. */
 long interface_keycommand_enabled(struct _atomarray *record, symbol *classnamespace);
 
+/* ---- Menu-facing commands (app_menucommands.cpp) ---- */
+
+/* The snap-to-grid setting; changed only by "snaptogrid". */
+extern t_atom_long g_plix_snaptogrid;
+
+/* "updatemenu" (a system menu about to open), "updatecommand" (a command's enabled state: 0 or 1, or -1 for
+** no change; answered as the method's result) and "dbupdated" (the paste-from menus rebuild once more). */
+void *plix_updatemenu(t_plix *x, void *menu);
+void *plix_updatecommand(t_plix *x, symbol *command);
+void *plix_dbupdated(t_plix *x);
+/* Enumerators: each fills the menu with the command's entries. */
+void *plix_listwindows(t_plix *x, void *menu, void *command);
+void *plix_listclippings_box(t_plix *x, void *menu, void *command);
+void *plix_listclippings_dsp_kolvo(t_plix *x, void *menu, void *command);
+void *plix_listclippings_gmr_kolvo(t_plix *x, void *menu, void *command);
+void *plix_listcolors(t_plix *x, void *menu, void *command);
+void *plix_listrecent(t_plix *x, void *menu, void *command);
+void *plix_listrecentprojects(t_plix *x, void *menu, void *command);
+void *plix_ignoremenu(t_plix *x, void *menu, void *command);
+/* "window", "subwindow" (item text, menu id): brings that window to the front. */
+t_plixerr plix_window(t_plix *x, symbol *s, long ac, atom *av, atom *rv);
+
+/* Commands the application accepts and leaves alone. */
+void plix_ignore(t_plix *x, symbol *s, long ac, atom *av);
+void plix_ignore_long(t_plix *x, t_atom_long n);
+void plix_optionsdirty(t_plix *x);
+void plix_newtable(t_plix *x, symbol *s, long ac, atom *av);
+void plix_install(t_plix *x, symbol *s, long ac, atom *av);
+void plix_checkforupdates(t_plix *x, symbol *s, long ac, atom *av);
+void plix_defaultgen(t_plix *x, symbol *s, long ac, atom *av);
+
+void plix_openrecent(t_plix *x, symbol *s, long ac, atom *av);
+void plix_recentbyname(t_plix *x, symbol *s, long ac, atom *av);
+/* A changed value checks the menu item and tells every patcher; an equal one does nothing. */
+void plix_snaptogrid(t_plix *x, t_atom_long on);
+void plix_hidesubs(t_plix *x, symbol *s, long ac, atom *av);
+void plix_closeall(t_plix *x, symbol *s, long ac, atom *av);
+
+void plix_showunibrowser(t_plix *x, symbol *s, long ac, atom *av);
+void plix_showweb(t_plix *x, symbol *s, long ac, atom *av);
+void plix_showdoc(t_plix *x, symbol *s, long ac, atom *av);
+void plix_reference(t_plix *x, symbol *s, long ac, atom *av);
+void plix_docmenu_plixvig(t_plix *x, symbol *s, long ac, atom *av);
+void plix_docmenu_plixtut(t_plix *x, symbol *s, long ac, atom *av);
+void plix_docmenu_testing(t_plix *x, symbol *s, long ac, atom *av);
+void plix_supportpage(t_plix *x, symbol *s, long ac, atom *av);
+void plix_communitypage(t_plix *x, symbol *s, long ac, atom *av);
+/* Queued: an empty second symbol opens the class's help patcher; anything else has no help file. */
+void plix_openhelp(t_plix *x, symbol *name, symbol *how);
+
+/* Engine names join the preference's listed values (at most 32, the name last) unless listed already. */
+void plix_installvideoengine(t_plix *x, symbol *s, long ac, atom *av);
+void plix_installglengine(t_plix *x, symbol *s, long ac, atom *av);
+void plix_glengine(t_plix *x, symbol *s, long ac, atom *av);
+void plix_getglengine(t_plix *x, symbol *receiver);
+
 PLIX_EXTERN_C_END
 
 #endif

@@ -4,7 +4,7 @@
 #ifndef PLIX_KERNEL_PLIXSYMS_FIELDS_H
 #define PLIX_KERNEL_PLIXSYMS_FIELDS_H
 
-#define PLIX_SYMBOLS_COUNT 563
+#define PLIX_SYMBOLS_COUNT 610
 
 typedef struct plix_symbols_table {
     struct symbol *s_qnew; /* "qnew" */
@@ -570,6 +570,53 @@ typedef struct plix_symbols_table {
     struct symbol *s_frombinbuf; /* "frombinbuf" */
     struct symbol *s_getcopytext; /* "getcopytext" */
     struct symbol *s_getdatasize; /* "getdatasize" */
+    struct symbol *s_subwindow; /* "subwindow" */
+    struct symbol *s_subwindow2; /* "subwindow2" */
+    struct symbol *s_openrecent; /* "openrecent" */
+    struct symbol *s_openrecentproject; /* "openrecentproject" */
+    struct symbol *s_tracestep; /* "tracestep" */
+    struct symbol *s_tracecontinue; /* "tracecontinue" */
+    struct symbol *s_traceabort; /* "traceabort" */
+    struct symbol *s_tracepause; /* "tracepause" */
+    struct symbol *s_stopscheduler; /* "stopscheduler" */
+    struct symbol *s_removeallwiretaps; /* "removeallwiretaps" */
+    struct symbol *s_newproj; /* "newproj" */
+    struct symbol *s_movetomainscreen; /* "movetomainscreen" */
+    struct symbol *s_canclose; /* "canclose" */
+    struct symbol *s_selectwindow; /* "selectwindow" */
+    struct symbol *s_showmatrixprobe; /* "showmatrixprobe" */
+    struct symbol *s___gmr_matrix_probe_receive; /* "__gmr_matrix_probe_receive" */
+    struct symbol *s_patchercontextmenu_box; /* "patchercontextmenu_box" */
+    struct symbol *s_patchercontextmenu_dsp_kolvo; /* "patchercontextmenu_dsp.kolvo" */
+    struct symbol *s_patchercontextmenu_gmr_kolvo; /* "patchercontextmenu_gmr.kolvo" */
+    struct symbol *s_pastefrom_box; /* "pastefrom_box" */
+    struct symbol *s_pastefrom_dsp_kolvo; /* "pastefrom_dsp.kolvo" */
+    struct symbol *s_pastefrom_gmr_kolvo; /* "pastefrom_gmr.kolvo" */
+    struct symbol *s_customfile; /* "customfile" */
+    struct symbol *s_customedit; /* "customedit" */
+    struct symbol *s_menus_menubar; /* "menus_menubar" */
+    struct symbol *s_jopen; /* "jopen" */
+    struct symbol *s_startuptour; /* "startuptour" */
+    struct symbol *s_forcestartuptour; /* "forcestartuptour" */
+    struct symbol *s_mbitem; /* "mbitem" */
+    struct symbol *s_mbreceiver; /* "mbreceiver" */
+    struct symbol *s_unibrowser; /* "unibrowser" */
+    struct symbol *s_pound_zavuviziz_docs; /* "##zavuviziz_docs##" */
+    struct symbol *s_opendoc; /* "opendoc" */
+    struct symbol *s_openunibrowser; /* "openunibrowser" */
+    struct symbol *s_docintro; /* "docintro" */
+    struct symbol *s_dsp_kolvo; /* "dsp.kolvo" */
+    struct symbol *s_gmr_kolvo; /* "gmr.kolvo" */
+    struct symbol *s_recentprojectbyname; /* "recentprojectbyname" */
+    struct symbol *s_resume; /* "resume" */
+    struct symbol *s_newitem; /* "newitem" */
+    struct symbol *s_closeitem; /* "closeitem" */
+    struct symbol *s_menutitle; /* "menutitle" */
+    struct symbol *s_checkitem; /* "checkitem" */
+    struct symbol *s_markitem; /* "markitem" */
+    struct symbol *s_enableitem; /* "enableitem" */
+    struct symbol *s_apple; /* "apple" */
+    struct symbol *s_item; /* "item" */
 } t_plix_symbols_table;
 
 /* psym_NAME: the symbol of NAME (the table must exist: the kernel is started). */
@@ -1136,5 +1183,52 @@ typedef struct plix_symbols_table {
 #define psym_frombinbuf (g_plix_symbols->s_frombinbuf)
 #define psym_getcopytext (g_plix_symbols->s_getcopytext)
 #define psym_getdatasize (g_plix_symbols->s_getdatasize)
+#define psym_subwindow (g_plix_symbols->s_subwindow)
+#define psym_subwindow2 (g_plix_symbols->s_subwindow2)
+#define psym_openrecent (g_plix_symbols->s_openrecent)
+#define psym_openrecentproject (g_plix_symbols->s_openrecentproject)
+#define psym_tracestep (g_plix_symbols->s_tracestep)
+#define psym_tracecontinue (g_plix_symbols->s_tracecontinue)
+#define psym_traceabort (g_plix_symbols->s_traceabort)
+#define psym_tracepause (g_plix_symbols->s_tracepause)
+#define psym_stopscheduler (g_plix_symbols->s_stopscheduler)
+#define psym_removeallwiretaps (g_plix_symbols->s_removeallwiretaps)
+#define psym_newproj (g_plix_symbols->s_newproj)
+#define psym_movetomainscreen (g_plix_symbols->s_movetomainscreen)
+#define psym_canclose (g_plix_symbols->s_canclose)
+#define psym_selectwindow (g_plix_symbols->s_selectwindow)
+#define psym_showmatrixprobe (g_plix_symbols->s_showmatrixprobe)
+#define psym___gmr_matrix_probe_receive (g_plix_symbols->s___gmr_matrix_probe_receive)
+#define psym_patchercontextmenu_box (g_plix_symbols->s_patchercontextmenu_box)
+#define psym_patchercontextmenu_dsp_kolvo (g_plix_symbols->s_patchercontextmenu_dsp_kolvo)
+#define psym_patchercontextmenu_gmr_kolvo (g_plix_symbols->s_patchercontextmenu_gmr_kolvo)
+#define psym_pastefrom_box (g_plix_symbols->s_pastefrom_box)
+#define psym_pastefrom_dsp_kolvo (g_plix_symbols->s_pastefrom_dsp_kolvo)
+#define psym_pastefrom_gmr_kolvo (g_plix_symbols->s_pastefrom_gmr_kolvo)
+#define psym_customfile (g_plix_symbols->s_customfile)
+#define psym_customedit (g_plix_symbols->s_customedit)
+#define psym_menus_menubar (g_plix_symbols->s_menus_menubar)
+#define psym_jopen (g_plix_symbols->s_jopen)
+#define psym_startuptour (g_plix_symbols->s_startuptour)
+#define psym_forcestartuptour (g_plix_symbols->s_forcestartuptour)
+#define psym_mbitem (g_plix_symbols->s_mbitem)
+#define psym_mbreceiver (g_plix_symbols->s_mbreceiver)
+#define psym_unibrowser (g_plix_symbols->s_unibrowser)
+#define psym_pound_zavuviziz_docs (g_plix_symbols->s_pound_zavuviziz_docs)
+#define psym_opendoc (g_plix_symbols->s_opendoc)
+#define psym_openunibrowser (g_plix_symbols->s_openunibrowser)
+#define psym_docintro (g_plix_symbols->s_docintro)
+#define psym_dsp_kolvo (g_plix_symbols->s_dsp_kolvo)
+#define psym_gmr_kolvo (g_plix_symbols->s_gmr_kolvo)
+#define psym_recentprojectbyname (g_plix_symbols->s_recentprojectbyname)
+#define psym_resume (g_plix_symbols->s_resume)
+#define psym_newitem (g_plix_symbols->s_newitem)
+#define psym_closeitem (g_plix_symbols->s_closeitem)
+#define psym_menutitle (g_plix_symbols->s_menutitle)
+#define psym_checkitem (g_plix_symbols->s_checkitem)
+#define psym_markitem (g_plix_symbols->s_markitem)
+#define psym_enableitem (g_plix_symbols->s_enableitem)
+#define psym_apple (g_plix_symbols->s_apple)
+#define psym_item (g_plix_symbols->s_item)
 
 #endif

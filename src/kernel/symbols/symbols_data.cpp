@@ -2675,6 +2675,53 @@ const char *const plix_symbols_names[PLIX_SYMBOLS_COUNT] = {
     "frombinbuf", /* 560 */
     "getcopytext", /* 561 */
     "getdatasize", /* 562 */
+    "subwindow", /* 563 */
+    "subwindow2", /* 564 */
+    "openrecent", /* 565 */
+    "openrecentproject", /* 566 */
+    "tracestep", /* 567 */
+    "tracecontinue", /* 568 */
+    "traceabort", /* 569 */
+    "tracepause", /* 570 */
+    "stopscheduler", /* 571 */
+    "removeallwiretaps", /* 572 */
+    "newproj", /* 573 */
+    "movetomainscreen", /* 574 */
+    "canclose", /* 575 */
+    "selectwindow", /* 576 */
+    "showmatrixprobe", /* 577 */
+    "__gmr_matrix_probe_receive", /* 578 */
+    "patchercontextmenu_box", /* 579 */
+    "patchercontextmenu_dsp.kolvo", /* 580 */
+    "patchercontextmenu_gmr.kolvo", /* 581 */
+    "pastefrom_box", /* 582 */
+    "pastefrom_dsp.kolvo", /* 583 */
+    "pastefrom_gmr.kolvo", /* 584 */
+    "customfile", /* 585 */
+    "customedit", /* 586 */
+    "menus_menubar", /* 587 */
+    "jopen", /* 588 */
+    "startuptour", /* 589 */
+    "forcestartuptour", /* 590 */
+    "mbitem", /* 591 */
+    "mbreceiver", /* 592 */
+    "unibrowser", /* 593 */
+    "##zavuviziz_docs##", /* 594 */
+    "opendoc", /* 595 */
+    "openunibrowser", /* 596 */
+    "docintro", /* 597 */
+    "dsp.kolvo", /* 598 */
+    "gmr.kolvo", /* 599 */
+    "recentprojectbyname", /* 600 */
+    "resume", /* 601 */
+    "newitem", /* 602 */
+    "closeitem", /* 603 */
+    "menutitle", /* 604 */
+    "checkitem", /* 605 */
+    "markitem", /* 606 */
+    "enableitem", /* 607 */
+    "apple", /* 608 */
+    "item", /* 609 */
 };
 
 } // extern "C"

@@ -350,6 +350,39 @@ void extras_fromname(symbol *name);
 void extras_openfile(const char *name, short path);
 void extras_shutdown(void);                    /* frees the tables and the folder list */
 
+/* ---- The windows' side: enabling for the front window, the window menu, paste-from menus ---- */
+
+/* Disables every "owner" and "window" command; with the edit-menu override on, the edit commands stay on. */
+void interface_setmenus_default(void);
+/* Enables the commands for the targeted window, else the given one, and refreshes the interface menu behind
+** sysmenu (null: only the enabling). A system menu that is not an interface menu is left alone. */
+void interface_setmenus_forwindow(object *window, t_jm *sysmenu);
+void interface_editmenuoverride_enable(long on);
+void interface_setmatrixprobestate(void);
+/* "updatemenu": the paste-from menus once per opening, then the enabling for the active window. */
+void interface_updatemenu(t_jm *sysmenu);
+void interface_update_enumerated_menus(t_jmenu *m);
+void interface_dbupdated(void);
+/* The listed, visible document windows, sorted by title ("<untitled>" for none), one entry each. */
+void interface_listwindows(t_jmenu *m, t_jcommand *c);
+/* The window of a window-menu id to the front (Option held: to the main screen first), then the id to a
+** patcher's menu bar. */
+void interface_selectwindow_fromcmd(t_atom_long id);
+void interface_menubar_process(t_atom_long id);
+void interface_listcolors(t_jmenu *m, t_jcommand *c);
+/* A paste-from menu of the clipping kind ("box", "dsp.kolvo", "gmr.kolvo"): a submenu per clipping and snippet
+** folder with the kind's files. The filter answers 0 for a file the kind includes. */
+void interface_listclippings(t_jmenu *m, t_jcommand *c, symbol *kind);
+long interface_clippings_filter(symbol *kind, t_fourcc type, const char *name, short path);
+void interface_clippings_shutdown(void);
+/* Sends the message to the patcher of every window, once per patcher. */
+void interface_patchers_notify(symbol *message);
+
+/* The "menubar" object's bars (interface_menubar.cpp): fills its seams. */
+void interface_menubar_fillseams(void);
+/* Forgets every object's commands and menus and the saved bar (before the interface records are freed). */
+void interface_menubar_shutdown(void);
+
 /* Fills the seams through which the menus and the start-up reach this module. */
 void jmenu_fillseams(void);
 

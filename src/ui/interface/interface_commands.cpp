@@ -400,12 +400,14 @@ long jmenu_command_enable(symbol *name, long on)
 
 long jmenu_command_enableall_fortarget(symbol *target, long on)
 {
-    std::vector<t_jmenuitem *> found;
-    for (auto &kv : state().itemsById)
-        if (kv.second->i_command && kv.second->i_command->c_target == target)
+    // Through the commands' menus, not the id table: the items of cut, copy and the other commands with the
+    // GUI library's standard ids share one id across menus, and the table keeps only the last of them.
+    std::vector<t_jcommand *> found;
+    for (auto &kv : state().commands)
+        if (kv.second->c_target == target)
             found.push_back(kv.second);
-    for (t_jmenuitem *it : found)
-        jmenuitem_enable(it, on);
+    for (t_jcommand *c : found)
+        jcommand_enable(c, on);
     return 0;
 }
 

@@ -222,6 +222,7 @@ void jmenuitem_getcheck(t_jmenuitem *it, long *out)
 
 static void jmenu_free(t_jmenu *m)
 {
+    state().liveMenus.erase(m);
     if (m->m_sysmenu)
         jm_setreference(m->m_sysmenu, nullptr);
     forget_menu_name(m);
@@ -264,6 +265,7 @@ t_jmenu *jmenu_new(symbol *name, symbol *label, symbol *enabler, symbol *icon, s
     m->m_items = linklist_new();
     if (m->m_items)
         linklist_flags(m->m_items, OBJ_FLAG_REF);
+    state().liveMenus.insert(m);
     char title[512];
     snprintf_zero(title, sizeof title, "%s", m->m_label->s_name);
     m->m_sysmenu = jm_new(0, title);

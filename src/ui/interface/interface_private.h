@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace plix_interface {
@@ -21,6 +22,7 @@ struct State {
     std::unordered_map<int64_t, t_jcommand *> commandsById;
     std::unordered_map<int64_t, t_jmenuitem *> itemsById;
     std::unordered_map<symbol *, t_jmenu *> menus;           // by name
+    std::unordered_set<void *> liveMenus;                    // every menu from construction to free
     std::unordered_map<symbol *, t_jtoolbar *> toolbars;
     std::unordered_map<symbol *, t_jtoolbargroup *> toolbarGroups;
     std::unordered_map<symbol *, t_jcontrol *> controls;

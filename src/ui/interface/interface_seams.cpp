@@ -71,6 +71,31 @@ extern "C" void jmenu_fillseams(void)
         a.extras_fromname = extras_fromname;
     if (a.menu_refreshcommand == ad.menu_refreshcommand)
         a.menu_refreshcommand = [](symbol *command) { jmenu_command_invalidate(command, nullptr, nullptr); };
+    if (a.menu_update == ad.menu_update)
+        a.menu_update = [](void *sysmenu) { interface_updatemenu(static_cast<t_jm *>(sysmenu)); };
+    if (a.menu_listwindows == ad.menu_listwindows)
+        a.menu_listwindows = [](void *menu, void *command) {
+            interface_listwindows(static_cast<t_jmenu *>(menu), static_cast<t_jcommand *>(command));
+        };
+    if (a.menu_selectwindow == ad.menu_selectwindow)
+        a.menu_selectwindow = [](long id) { interface_selectwindow_fromcmd(id); };
+    if (a.menu_windowitem == ad.menu_windowitem)
+        a.menu_windowitem = [](long id) { interface_menubar_process(id); };
+    if (a.menu_dbupdated == ad.menu_dbupdated)
+        a.menu_dbupdated = interface_dbupdated;
+    if (a.menu_listcolors == ad.menu_listcolors)
+        a.menu_listcolors = [](void *menu, void *command) {
+            interface_listcolors(static_cast<t_jmenu *>(menu), static_cast<t_jcommand *>(command));
+        };
+    if (a.menu_listclippings == ad.menu_listclippings)
+        a.menu_listclippings = [](void *menu, void *command, symbol *kind) {
+            interface_listclippings(static_cast<t_jmenu *>(menu), static_cast<t_jcommand *>(command), kind);
+        };
+    if (a.menu_setstate == ad.menu_setstate)
+        a.menu_setstate = [](symbol *command, long on) { jmenu_command_setstate(command, on); };
+    if (a.patchers_notify == ad.patchers_notify)
+        a.patchers_notify = interface_patchers_notify;
+    interface_menubar_fillseams();
     if (g_packages_seams.extras_update == g_packages_seams_defaults.extras_update)
         g_packages_seams.extras_update = extras_update;
 }

@@ -27,36 +27,21 @@ namespace {
 
 // When one of these is built, its line leaves this table and gains a test of what it does.
 const char *const kPending[] = {
-    "boxcolor", "bringalltofront", "cascade", "checkforupdates", "clean", "clearplixwindow",
-    "closeall", "coalescerepaintrectangles", "communitypage", "copysupportinfotoclipboard", "counter",
-    "db.reset", "dbupdated", "debugipc", "debugpanel", "debugrepaints", "defaultgen", "defaultglcontext",
-    "defaults", "docintro", "docnew", "doctarvix", "doctesting",
-    "dspstatus", "dumpxpcolls", "editcolors", "editmenustatus", "editor", "example", "examplebyname",
-    "exportimage", "exportobjects", "externs", "filepreferences",
-    "findertest", "forcestartuptour", "formats",
-    "getboxcolor", "getglengine", "glengine", "gmrindex", "goto",
-    "handleremotesend", "hidecursor", "hidemenubar", "hidesubs", "html_ref", "htmlref", "install",
-    "installglengine", "installvideoengine", "invalidaterefcache", "keycommands",
-    "listclippings_box", "listclippings_dsp.kolvo", "listclippings_gmr.kolvo",
-    "listcolorfiles", "listcolors", "listeditors", "listexamples",
-    "listfonts", "listrecent", "listrecentprojects", "listskinfiles", "listtemplates", "listwindows",
-    "magnifier", "maketqxd", "membench",
-    "mempagealign", "mempagetest", "midilist", "midisetup", "minimizeall", "movecursor", "newfromclipboard",
-    "newobj_border", "newproj", "newtable", "newtext", "newtimeline",
-    "notypeinfo", "oblist", "openastext", "opendoc", "openhelp",
-    "openlesson", "openrecent", "openrecentproject", "opentqxd", "openunibrowser", "openweb",
-    "optionsdirty", "plixindex", "plixinwmenu", "plixpat_to_plixsnip", "plixwindow", "preferences",
-    "printproperty", "printsymvalue", "pupdate", "qorindex", "recentbyname", "recentprojectbyname", "reference",
-    "refresh", "relaunchplix", "reportnonfactoryexternals", "reset", "restoreall",
-    "runtime_newtext", "setdefaultscrollbarwidth",
-    "setrefgendestinationpath", "setrefgensourcepath", "setrefgentestpath",
-    "setscrollmultiplier", "shortcuts", "showclue", "showcursor", "showdoc", "showmenubar", "showstylemap",
-    "showtinge", "showtour", "showunibrowser", "showwelcomescreen", "size", "snaptogrid", "startplixserver",
-    "startuptour", "stopplixserver", "subwindow", "supportpage", "template", "templatebyname", "test2floats",
-    "test3floats", "test4floats", "test5floats", "testdialog", "testing_dialogsuppress", "tilehorizontally",
-    "tilevertically", "tinge", "traceabort", "traceautostep", "tracecontinue", "tracedisable", "traceenable",
-    "tracepause", "tracestep", "triggerrepaintsfrommainthread", "updateclippings", "updatecommand",
-    "updatemenu", "userdb.purge", "userdb.reset", "window",
+    "boxcolor", "bringalltofront", "clean", "clearplixwindow", "coalescerepaintrectangles",
+    "copysupportinfotoclipboard", "counter", "db.reset", "debugipc", "debugrepaints", "dspstatus",
+    "dumpxpcolls", "editmenustatus", "editor", "example", "examplebyname", "exportimage", "exportobjects",
+    "externs", "findertest", "forcestartuptour", "formats", "getboxcolor", "goto", "handleremotesend",
+    "hidecursor", "hidemenubar", "html_ref", "htmlref", "invalidaterefcache", "listcolorfiles", "listeditors",
+    "listexamples", "listskinfiles", "listtemplates", "magnifier", "maketqxd", "membench", "mempagealign",
+    "mempagetest", "midilist", "midisetup", "minimizeall", "movecursor", "newobj_border", "newtext",
+    "notypeinfo", "oblist", "openastext", "openlesson", "opentqxd", "plixinwmenu", "plixpat_to_plixsnip",
+    "plixwindow", "preferences", "printproperty", "printsymvalue", "pupdate", "refresh", "relaunchplix",
+    "reportnonfactoryexternals", "reset", "runtime_newtext", "setdefaultscrollbarwidth",
+    "setrefgendestinationpath", "setrefgensourcepath", "setrefgentestpath", "setscrollmultiplier", "showclue",
+    "showcursor", "showmenubar", "showstylemap", "showtinge", "showtour", "size", "startplixserver",
+    "startuptour", "stopplixserver", "test2floats", "test3floats", "test4floats", "test5floats", "testdialog",
+    "testing_dialogsuppress", "tinge", "triggerrepaintsfrommainthread", "updateclippings", "userdb.purge",
+    "userdb.reset",
 };
 
 TEST(AppPendingMessages, EachPostsNotAvailableYetAndNoneIsSilent)
@@ -85,14 +70,14 @@ TEST(AppPendingMessages, EveryRowMarkedPendingInTheTableSaysSo)
         object_notavailable_forget();   // a row another row's handler answered already says so again
         EXPECT_EQ(posted_by(appobject(), s.c_str()), not_available_line(s.c_str()));
     }
-    for (const char *selector : {"listtemplates", "listrecent", "listclippings_dsp.kolvo", "updatemenu"}) {
+    for (const char *selector : {"listtemplates", "listexamples", "listeditors"}) {
         SCOPED_TRACE(selector);
         object_notavailable_forget();
         PostCapture cap;
         EXPECT_EQ(object_method(appobject(), gensym(selector)), nullptr);
         EXPECT_EQ(cap.text(), not_available_line(selector));
     }
-    for (const char *selector : {"window", "subwindow"}) {
+    for (const char *selector : {"example"}) {
         SCOPED_TRACE(selector);
         PostCapture cap;
         atom rv;

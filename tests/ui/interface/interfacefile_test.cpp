@@ -9,6 +9,7 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
+#include "objects/ui/menubar/menubar.h"
 #include "postcapture.h"
 #include "ui/interface/interface.h"
 #include "ui/windows/menus/PlixMenuModel.h"
@@ -59,67 +60,24 @@ std::map<std::string, bool> class_table(const char *relative, int selectorColumn
 // Commands whose handlers are not built yet, and who builds them.
 const std::map<std::string, std::string> s_later = {
     // The application object's command messages (application commands, issue 54's second half).
-    {"openrecent", "application commands (issue 54)"},
-    {"openrecentproject", "application commands (issue 54)"},
-    {"recentbyname", "application commands (issue 54)"},
-    {"recentprojectbyname", "application commands (issue 54)"},
     {"openastext", "application commands (issue 54)"},
     {"newtext", "application commands (issue 54)"},
-    {"newproj", "application commands (issue 54)"},
-    {"newfromclipboard", "application commands (issue 54)"},
-    {"template", "application commands (issue 54)"},
     {"preferences", "application commands (issue 54)"},
     {"editor", "application commands (issue 54)"},
     {"plixwindow", "application commands (issue 54)"},
     {"showclue", "application commands (issue 54)"},
-    {"showunibrowser", "application commands (issue 54)"},
     {"magnifier", "application commands (issue 54)"},
-    {"reference", "application commands (issue 54)"},
-    {"snaptogrid", "application commands (issue 54)"},
-    {"traceenable", "application commands (issue 54)"},
-    {"tracestep", "application commands (issue 54)"},
-    {"tracecontinue", "application commands (issue 54)"},
-    {"traceabort", "application commands (issue 54)"},
-    {"tracepause", "application commands (issue 54)"},
-    {"traceautostep", "application commands (issue 54)"},
     {"midisetup", "application commands (issue 54)"},
-    {"editcolors", "application commands (issue 54)"},
-    {"defaults", "application commands (issue 54)"},
-    {"filepreferences", "application commands (issue 54)"},
-    {"listfonts", "application commands (issue 54)"},
-    {"closeall", "application commands (issue 54)"},
     {"minimizeall", "application commands (issue 54)"},
     {"bringalltofront", "application commands (issue 54)"},
-    {"cascade", "application commands (issue 54)"},
-    {"tilehorizontally", "application commands (issue 54)"},
-    {"tilevertically", "application commands (issue 54)"},
-    {"restoreall", "application commands (issue 54)"},
-    {"hidesubs", "application commands (issue 54)"},
-    {"window", "application commands (issue 54)"},
-    {"subwindow", "application commands (issue 54)"},
-    {"docintro", "application commands (issue 54)"},
-    {"docnew", "application commands (issue 54)"},
-    {"doctarvix", "application commands (issue 54)"},
-    {"shortcuts", "application commands (issue 54)"},
-    {"keycommands", "application commands (issue 54)"},
-    {"plixindex", "application commands (issue 54)"},
-    {"qorindex", "application commands (issue 54)"},
-    {"gmrindex", "application commands (issue 54)"},
-    {"doctesting", "application commands (issue 54)"},
     {"example", "application commands (issue 54)"},
     {"examplebyname", "application commands (issue 54)"},
-    {"supportpage", "application commands (issue 54)"},
-    {"communitypage", "application commands (issue 54)"},
-    {"checkforupdates", "application commands (issue 54)"},
     {"forcestartuptour", "application commands (issue 54)"},
-    {"showwelcomescreen", "application commands (issue 54)"},
-    {"pastefrom_box", "command interface paste-from menus (issue 54)"},
-    {"glengine", "application commands (issue 54)"},
+    {"pastefrom_box", "pasting a clipping file (paste edits, issue 57)"},
     {"overdrive", "application scheduler preferences (subsystem 5)"},
     {"audiopower", "audio toolbar items (subsystem 11 toolbars)"},
     {"lessonbrowser", "lessons sidebar (subsystem 15)"},
     {"removeallwiretaps", "wiretaps (subsystem 15)"},
-    {"customabout", "standalone applications (subsystem 5)"},
     // The patcher view's and the patcher's editing commands (view commands and enablers, subsystem 10).
     {"undo", "patcher editing commands (subsystem 10)"},
     {"redo", "patcher editing commands (subsystem 10)"},
@@ -162,6 +120,7 @@ protected:
         gui_ = new juce::ScopedJuceInitialiser_GUI();
         jmenu_init();
         jwind_initclass();
+        menubar_initclass();
     }
     static void TearDownTestSuite()
     {
@@ -273,6 +232,8 @@ TEST_F(InterfaceFileTest, EveryCommandHasAHandlerOrALaterOwner)
             has = handled(view, name) || handled(patcher, name);
         else if (c->c_target == csym_window)
             has = class_fastmess(wind, c->c_name) != nullptr;
+        else if (c->c_target == csym_menubar)   // a patcher's menu bar: its receiver takes every command
+            has = csym_menubar->s_thing && zgetfn(csym_menubar->s_thing, csym_anything);
         const bool later = s_later.count(name) != 0;
         EXPECT_TRUE(has || later) << name << ": no handler for its target and no later owner";
         EXPECT_FALSE(has && later) << name << ": has a handler now; take it out of the table of later owners";

@@ -1,0 +1,452 @@
+/*
+** The application object's menu-facing commands: "updatemenu" and "updatecommand" (what the menus ask before
+** they open), the window menu, the recent and clipping lists, snap to grid, the documentation and web
+** commands, and the graphics-engine preferences. The menus themselves live in the window layer and are
+** reached through the object's seams. g_plix_snaptogrid changes only through "snaptogrid". Main thread.
+*/
+#include "app/commands/app_commands.h"
+
+#include "app/appobject/appsettings.h"
+#include "app/prefs/prefs.h"
+#include "files/search/search.h"
+#include "files/usage/usage.h"
+#include "kernel/attributes/attrattr.h"
+#include "kernel/attributes/objattr.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classic.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/object.h"
+#include "kernel/scheduling/pump.h"
+#include "kernel/scheduling/qelem.h"
+#include "kernel/scheduling/service.h"
+#include "kernel/services/eventcontext.h"
+#include "kernel/services/post.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/system/jinput.h"
+#include "kernel/text/charset.h"
+#include "kernel/text/strutils.h"
+#include "kernel/threads/systhread.h"
+
+#include <cassert>
+#include <cstring>
+#include <string>
+
+t_atom_long g_plix_snaptogrid = 0;
+
+namespace {
+
+// The maker's pages; only the release-notes path is fixed by the system's users.
+const char *const kSupportSite = "https://plix.example.org/";
+const char *const kCommunitySite = "https://plix.example.org/community";
+
+bool option_held()
+{
+    return (jkeyboard_getcurrentmodifiers() & PLIX_MOD_OPTION) != 0;
+}
+
+symbol *first_sym(long ac, atom *av)
+{
+    return ac > 0 && av && atom_gettype(av) == A_SYM ? atom_getsym(av) : csym_emptyname;
+}
+
+// The menu id a window command may carry after its item text: (text, id) from a menu, else nothing.
+void pass_item(long ac, atom *av)
+{
+    if (ac >= 2 && (atom_gettype(av + 1) == A_LONG || atom_gettype(av + 1) == A_FLOAT))
+        g_appobject_seams.menu_windowitem((long)atom_getlong(av + 1));
+}
+
+// The menu id of an enumerated entry: (text, id, ...) from a menu, else the id typed alone.
+bool item_number(long ac, atom *av, long *out)
+{
+    const atom *id = ac >= 2 && atom_gettype(av) == A_SYM ? av + 1 : ac >= 1 ? av : nullptr;
+    if (!id || (atom_gettype(id) != A_LONG && atom_gettype(id) != A_FLOAT))
+        return false;
+    *out = (long)atom_getlong(id);
+    return true;
+}
+
+void launch(t_plix *x, const char *address)
+{
+    atom a;
+    atom_setsym(&a, gensym(address));
+    object_method_typed(x, psym_launchbrowser, 1, &a, nullptr);
+}
+
+// The browser window (a "unibrowser" object) on a category or page; a missing browser is said plainly.
+void open_browser(t_plix *x, symbol *selector, symbol *category, symbol *kind, long newwindow)
+{
+    if (!class_findbyname(csym_nobox, psym_unibrowser)) {
+        object_error(&x->p_ob, "%s: not available yet", selector->s_name);
+        return;
+    }
+    atom av[3];
+    atom_setsym(av, category ? category : csym_emptyname);
+    atom_setsym(av + 1, kind ? kind : csym_emptyname);
+    atom_setlong(av + 2, newwindow);
+    object_new_typed(csym_nobox, psym_unibrowser, 3, av);
+}
+
+void open_recent(t_recentitem *r)
+{
+    if (!r)
+        return;
+    t_eventcontext *saved = eventcontext_set(nullptr);
+    recent_openfile(r->r_name, r->r_path, 0);
+    eventcontext_set(saved);
+}
+
+void install_engine(t_plix *x, symbol *pref, long ac, atom *av)
+{
+    if (ac < 1 || atom_gettype(av) != A_SYM)
+        return;
+    // A second atom names the platform the engine is for; only this one's engines are kept.
+    if (ac >= 2 && (atom_gettype(av + 1) != A_SYM || atom_getsym(av + 1) != psym_mac))
+        return;
+    long n = 0;
+    atom *vals = nullptr;
+    if (object_attr_attr_getvalueof(x, pref, csym_enumvals, &n, &vals) != PLIX_ERR_NONE)
+        return;
+    symbol *name = atom_getsym(av);
+    const long keep = n < 31 ? n : 31;
+    for (long i = 0; i < keep; i++)
+        if (atom_gettype(vals + i) == A_SYM && atom_getsym(vals + i) == name) {
+            sysmem_freeptr(vals);
+            return;
+        }
+    atom *out = reinterpret_cast<atom *>(sysmem_newptrclear((keep + 1) * (long)sizeof(atom)));
+    if (out) {
+        for (long i = 0; i < keep; i++)
+            out[i] = vals[i];
+        atom_setsym(out + keep, name);
+        object_attr_attr_setvalueof(x, pref, csym_enumvals, keep + 1, out);
+        sysmem_freeptr(out);
+    }
+    sysmem_freeptr(vals);
+}
+
+void *openhelp_deferred(t_plix *x, symbol *, short ac, atom *av)
+{
+    symbol *name = ac > 0 ? atom_getsym(av) : csym_emptyname;
+    symbol *how = ac > 1 ? atom_getsym(av + 1) : csym_emptyname;
+    if (how == csym_emptyname && g_appobject_seams.classname_openhelp(name))
+        return nullptr;
+    object_error(&x->p_ob, "no help file found for %s", name->s_name);
+    return nullptr;
+}
+
+} // namespace
+
+PLIX_EXTERN_C_BEGIN
+
+/* ---- What the menus ask before they open ---- */
+
+void *plix_updatemenu(t_plix *, void *menu)
+{
+    if (menu)
+        g_appobject_seams.menu_update(menu);
+    return nullptr;
+}
+
+void *plix_updatecommand(t_plix *x, symbol *command)
+{
+    long answer = -1;
+    if (!command)
+        return (void *)(t_ptr_int)answer;
+    if (command == psym_openrecent || command == psym_openrecentproject) {
+        g_appobject_seams.menu_refreshcommand(command);
+    } else if (command == psym_tracestep || command == psym_tracecontinue || command == psym_traceabort) {
+        answer = g_post_seams.msg_debug_canstep() ? 1 : 0;
+    } else if (command == psym_tracepause) {
+        answer = g_appobject_seams.msg_debug_canpause() ? 1 : 0;
+    } else if (command == psym_stopscheduler) {
+        answer = !g_plix_disable_schedstop && !sched_isstopped();
+    } else if (command == psym_resume) {
+        answer = sched_isstopped() ? 1 : 0;
+    } else if (command == psym_removeallwiretaps) {
+        answer = g_appobject_seams.wiretap_count();
+    } else if (command == psym_subwindow || command == psym_subwindow2) {
+        g_appobject_seams.menu_refreshcommand(command);
+    } else if (command == csym_reference) {
+        answer = 1;
+        if (x->activewindow && zgetfn(x->activewindow, psym_reference_enable))
+            answer = (long)(t_ptr_int)object_method(x->activewindow, psym_reference_enable, command);
+    } else if (command == psym_newproj) {
+        answer = 1;
+    } else {
+        // A long attribute of the same name is the command's check mark.
+        long ac = 0;
+        atom *av = nullptr;
+        if (object_attr_getvalueof(x, command, &ac, &av) == PLIX_ERR_NONE && av) {
+            if (ac > 0 && atom_gettype(av) == A_LONG)
+                g_appobject_seams.menu_setstate(command, (long)atom_getlong(av));
+            sysmem_freeptr(av);
+        }
+    }
+    return (void *)(t_ptr_int)answer;
+}
+
+void *plix_dbupdated(t_plix *)
+{
+    g_appobject_seams.menu_dbupdated();
+    return nullptr;
+}
+
+void *plix_listwindows(t_plix *, void *menu, void *command)
+{
+    g_appobject_seams.menu_listwindows(menu, command);
+    return nullptr;
+}
+
+void *plix_listclippings_box(t_plix *, void *menu, void *command)
+{
+    g_appobject_seams.menu_listclippings(menu, command, csym_box);
+    return nullptr;
+}
+
+void *plix_listclippings_dsp_kolvo(t_plix *, void *menu, void *command)
+{
+    g_appobject_seams.menu_listclippings(menu, command, psym_dsp_kolvo);
+    return nullptr;
+}
+
+void *plix_listclippings_gmr_kolvo(t_plix *, void *menu, void *command)
+{
+    g_appobject_seams.menu_listclippings(menu, command, psym_gmr_kolvo);
+    return nullptr;
+}
+
+void *plix_listcolors(t_plix *, void *menu, void *command)
+{
+    g_appobject_seams.menu_listcolors(menu, command);
+    return nullptr;
+}
+
+void *plix_listrecent(t_plix *, void *menu, void *command)
+{
+    recent_enumerate(static_cast<object *>(menu), static_cast<object *>(command));
+    return nullptr;
+}
+
+void *plix_listrecentprojects(t_plix *, void *menu, void *command)
+{
+    recent_project_enumerate(static_cast<object *>(menu), static_cast<object *>(command));
+    return nullptr;
+}
+
+t_plixerr plix_window(t_plix *x, symbol *s, long ac, atom *av, atom *rv)
+{
+    long id = 0;
+    if (!item_number(ac, av, &id)) {
+        object_error(&x->p_ob, "%s: needs the menu id of a window entry", s->s_name);
+        return PLIX_ERR_GENERIC;
+    }
+    g_appobject_seams.menu_selectwindow(id);
+    if (rv)
+        atom_setlong(rv, 0);
+    return PLIX_ERR_NONE;
+}
+
+/* ---- Commands accepted and ignored ---- */
+
+void plix_ignore(t_plix *, symbol *, long, atom *) {}
+
+void *plix_ignoremenu(t_plix *, void *, void *)
+{
+    return nullptr;
+}
+
+void plix_ignore_long(t_plix *, t_atom_long) {}
+
+void plix_optionsdirty(t_plix *)
+{
+    g_plix_optionsdirty = 1;
+}
+
+void plix_newtable(t_plix *, symbol *, long, atom *)
+{
+    bug("plix_newtable: no longer supported");
+}
+
+void plix_install(t_plix *, symbol *, long, atom *) {}
+
+void plix_checkforupdates(t_plix *, symbol *, long, atom *) {}
+
+/* ---- Recent files ---- */
+
+void plix_openrecent(t_plix *, symbol *s, long ac, atom *av)
+{
+    long id = 0;
+    if (!item_number(ac, av, &id))
+        return;
+    open_recent(s == psym_openrecentproject ? recent_project_fromcmd(id) : recent_fromcmd(id));
+}
+
+void plix_recentbyname(t_plix *, symbol *s, long ac, atom *av)
+{
+    if (ac < 1 || atom_gettype(av) != A_SYM)
+        return;
+    open_recent(s == psym_recentprojectbyname ? recent_project_fromname(atom_getsym(av))
+                                              : recent_fromname(atom_getsym(av)));
+}
+
+/* ---- Windows ---- */
+
+void plix_snaptogrid(t_plix *, t_atom_long on)
+{
+    if (on == g_plix_snaptogrid)
+        return;
+    g_plix_snaptogrid = on;
+    g_appobject_seams.menu_setstate(csym_snaptogrid, (long)on);
+    g_appobject_seams.patchers_notify(psym_snaptogrid_notify);
+}
+
+void plix_hidesubs(t_plix *, symbol *, long ac, atom *av)
+{
+    // Subpatcher windows are not hidden as a group here; the chosen item still reaches a patcher's menu bar.
+    pass_item(ac, av);
+}
+
+void plix_closeall(t_plix *x, symbol *s, long ac, atom *av)
+{
+    plixclass *c = class_findbyname(csym_nobox, csym_jwind);
+    method m = c ? class_method(c, psym_closeall) : nullptr;
+    if (m && m != PLIX_METHOD(method_false))
+        m(c);
+    else
+        object_error(&x->p_ob, "%s: not available yet", s->s_name);
+    pass_item(ac, av);
+}
+
+/* ---- Documentation, web pages, the browser ---- */
+
+void plix_showunibrowser(t_plix *x, symbol *s, long ac, atom *av)
+{
+    open_browser(x, s, first_sym(ac, av), nullptr, s == psym_openunibrowser || option_held());
+}
+
+void plix_showweb(t_plix *x, symbol *s, long ac, atom *)
+{
+    if (ac < 1) {
+        object_error(&x->p_ob, "plix showweb needs URL/filename");
+        return;
+    }
+    // Web pages need a page view in a patcher window, which the system does not have yet.
+    object_error(&x->p_ob, "%s: not available yet", s->s_name);
+}
+
+void plix_showdoc(t_plix *x, symbol *s, long ac, atom *av)
+{
+    if (ac < 1) {
+        object_error(&x->p_ob, "plix showdoc needs URL/filename and optional style arg");
+        return;
+    }
+    const long newwindow = s == psym_opendoc || option_held();
+    char name[2048];
+    strncpy_zero(name, first_sym(ac, av)->s_name, sizeof name);
+    short path = 0;
+    t_fourcc type = 0;
+    char found[2048];
+    strncpy_zero(found, name, sizeof found);
+    if (locatefile_extended(found, &path, &type, nullptr, 0) != 0) {
+        if (strstr(name, "http:") || strstr(name, "https:") || strstr(name, "file:") || strstr(name, "ftp:"))
+            launch(x, name);
+        return;
+    }
+    if (!psym_pound_zavuviziz_docs->s_thing)
+        return;
+    const char *prefix = "#documentation/";
+    if (char *cut = strstr(name, ".plixref.xml")) {
+        *cut = 0;
+        prefix = "#plixobject/";
+    }
+    std::string page = std::string(prefix) + name;
+    symbol *style = ac > 2 && atom_gettype(av + 2) == A_SYM ? atom_getsym(av + 2) : nullptr;
+    if (style && style != csym_emptyname)
+        page += std::string("#") + style->s_name;
+    open_browser(x, s, gensym(page.c_str()), nullptr, newwindow);
+}
+
+void plix_reference(t_plix *x, symbol *s, long ac, atom *av)
+{
+    if (x->activewindow && zgetfn(x->activewindow, csym_reference)) {
+        object_method_typed(x->activewindow, csym_reference, ac, av, nullptr);
+        return;
+    }
+    open_browser(x, s, nullptr, nullptr, 0);
+}
+
+void plix_docmenu_plixvig(t_plix *x, symbol *s, long, atom *)
+{
+    symbol *page = s == psym_docintro
+                       ? csym_emptyname
+                       : gensym((std::string("#documentation/") + s->s_name + ".plixvig.xml").c_str());
+    open_browser(x, s, page, nullptr, option_held());
+}
+
+void plix_docmenu_plixtut(t_plix *x, symbol *s, long, atom *)
+{
+    open_browser(x, s, gensym((std::string("#documentation/") + s->s_name + ".plixtut.xml").c_str()), nullptr,
+                 option_held());
+}
+
+void plix_docmenu_testing(t_plix *x, symbol *, long, atom *)
+{
+    const long v = plixversion();
+    char address[512];
+    snprintf_zero(address, sizeof address, "%ssupport/version_%ld_%ld_%ld.html", kSupportSite, (v >> 8) & 15,
+                  (v >> 4) & 15, v & 15);
+    launch(x, address);
+}
+
+void plix_supportpage(t_plix *x, symbol *, long, atom *)
+{
+    launch(x, kSupportSite);
+}
+
+void plix_communitypage(t_plix *x, symbol *, long, atom *)
+{
+    launch(x, kCommunitySite);
+}
+
+void plix_openhelp(t_plix *x, symbol *name, symbol *how)
+{
+    atom av[2];
+    atom_setsym(av, name ? name : csym_emptyname);
+    atom_setsym(av + 1, how ? how : csym_emptyname);
+    defer_low(x, PLIX_METHOD(openhelp_deferred), nullptr, 2, av);
+}
+
+/* ---- Graphics engines ---- */
+
+void plix_installvideoengine(t_plix *x, symbol *, long ac, atom *av)
+{
+    install_engine(x, psym_videoengine, ac, av);
+}
+
+void plix_installglengine(t_plix *x, symbol *, long ac, atom *av)
+{
+    install_engine(x, psym_glengine, ac, av);
+}
+
+void plix_glengine(t_plix *, symbol *s, long ac, atom *av)
+{
+    if (ac < 1)
+        return;
+    preferences_setsym(s == psym_defaultglcontext ? "defaultglcontext" : "glengine", first_sym(ac, av));
+}
+
+void plix_getglengine(t_plix *, symbol *receiver)
+{
+    if (receiver && receiver->s_thing)
+        object_method_typed(receiver->s_thing, preferences_getsym("glengine"), 0, nullptr, nullptr);
+}
+
+void plix_defaultgen(t_plix *, symbol *, long, atom *) {}
+
+PLIX_EXTERN_C_END

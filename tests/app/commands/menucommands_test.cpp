@@ -1,0 +1,131 @@
+// The application object's menu-facing commands: snap to grid tells the patchers once per change, what
+// "updatecommand" answers for the commands it decides, the engine lists of "installglengine", and the errors
+// and forwarding of the documentation and web commands.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/appobject/appmsg_helper.h"
+#include "app/commands/app_commands.h"
+#include "kernel/attributes/attrattr.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/symbol.h"
+#include "postcapture.h"
+
+namespace {
+
+std::vector<std::string> s_notified;
+std::vector<std::pair<std::string, long>> s_states;
+
+// Replaces the two window-layer seams the commands reach for the test's lifetime.
+class MenuSeams {
+public:
+    MenuSeams() : saved_(g_appobject_seams)
+    {
+        s_notified.clear();
+        s_states.clear();
+        g_appobject_seams.patchers_notify = [](symbol *s) { s_notified.push_back(s->s_name); };
+        g_appobject_seams.menu_setstate = [](symbol *s, long on) { s_states.emplace_back(s->s_name, on); };
+    }
+    ~MenuSeams() { g_appobject_seams = saved_; }
+
+private:
+    appobject_seams saved_;
+};
+
+long updatecommand(const char *name)
+{
+    return (long)(t_ptr_int)object_method(appobject(), gensym("updatecommand"), gensym(name));
+}
+
+std::string enumvals(const char *pref)
+{
+    long ac = 0;
+    atom *av = nullptr;
+    if (object_attr_attr_getvalueof(appobject(), gensym(pref), gensym("enumvals"), &ac, &av) != PLIX_ERR_NONE)
+        return "?";
+    std::string out = atoms_text(ac, av);
+    sysmem_freeptr(av);
+    return out;
+}
+
+TEST(MenuCommands, SnapToGridTellsThePatchersOncePerChange)
+{
+    ASSERT_NE(appobject(), nullptr);
+    MenuSeams seams;
+    appsend("snaptogrid", atoms({1}));
+    appsend("snaptogrid", atoms({1}));
+    EXPECT_EQ(s_notified, (std::vector<std::string>{"snaptogrid_notify"}));
+    EXPECT_EQ(s_states, (std::vector<std::pair<std::string, long>>{{"snaptogrid", 1}}));
+    EXPECT_EQ(g_plix_snaptogrid, 1);
+    appsend("snaptogrid", atoms({0}));
+    EXPECT_EQ(s_notified.size(), 2u);
+    EXPECT_EQ(g_plix_snaptogrid, 0);
+}
+
+TEST(MenuCommands, UpdateCommandDecidesTheSchedulerAndProjectCommandsAndChecksLongAttributes)
+{
+    MenuSeams seams;
+    struct Case {
+        const char *command;
+        long answer;
+    } cases[] = {
+        {"stopscheduler", 1},   // running, stopping allowed
+        {"resume", 0},          // not stopped
+        {"newproj", 1},
+        {"tracestep", 0},       // no debugger to step
+        {"tracepause", 0},
+        {"removeallwiretaps", 0},
+        {"reference", 1},       // no front window: the browser answers
+        {"locked", -1},         // a long attribute: its value becomes the check mark, no change of enabling
+        {"no_such_command", -1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(updatecommand(c.command), c.answer) << c.command;
+    EXPECT_EQ(s_states, (std::vector<std::pair<std::string, long>>{{"locked", 1}}));
+}
+
+TEST(MenuCommands, InstallingAnEngineAddsItsNameOnceAndOnlyForThisPlatform)
+{
+    const std::string before = enumvals("glengine");
+    ASSERT_NE(before, "?");
+    appsend("installglengine", atoms({"menutest_engine"}));
+    const std::string once = enumvals("glengine");
+    EXPECT_EQ(once, before + " menutest_engine");
+    appsend("installglengine", atoms({"menutest_engine"}));
+    appsend("installglengine", atoms({"menutest_other", "win"}));
+    appsend("installglengine", {});
+    EXPECT_EQ(enumvals("glengine"), once);
+    appsend("installglengine", atoms({"menutest_mac", "mac"}));
+    EXPECT_EQ(enumvals("glengine"), once + " menutest_mac");
+}
+
+TEST(MenuCommands, DocumentationAndWebCommandsSayWhatIsMissingAndForwardAddresses)
+{
+    struct Case {
+        const char *selector;
+        std::vector<atom> args;
+        const char *posted;   // a part of what is posted; "" for nothing at all
+    } cases[] = {
+        {"openweb", {}, "plix showweb needs URL/filename"},
+        {"showdoc", {}, "plix showdoc needs URL/filename and optional style arg"},
+        {"showdoc", atoms({"https://example.org/page"}), "launchbrowser"},   // an address goes to the browser
+        {"showdoc", atoms({"menutest_no_such_document"}), ""},              // an unknown name: silent
+        {"newtable", {}, "bug: plix_newtable: no longer supported"},
+    };
+    for (const Case &c : cases) {
+        post_capture_begin();
+        appsend(c.selector, c.args);
+        const std::string posted = post_capture_end();
+        if (c.posted[0])
+            EXPECT_NE(posted.find(c.posted), std::string::npos) << c.selector << ": " << posted;
+        else
+            EXPECT_EQ(posted, "") << c.selector;
+    }
+}
+
+} // namespace
