@@ -115,24 +115,6 @@ t_plixerr jpatchercontroller_pastefrombinbuf(t_jpatchercontroller *c, struct _bi
     return 0;
 }
 
-void jpatchercontroller_processnewgroups(t_jpatchercontroller *c)
-{
-    if (!c)
-        return;
-    const long n = jboxgroup_loggedgroupscount();
-    for (long i = 0; i < n; i++) {
-        long count = 0;
-        atom *boxes = nullptr;
-        if (jboxgroup_boxes_forloggedgroup(i, &count, &boxes) == 0 && count > 0) {
-            jpatchercontroller_begintransaction_localized(c, psym_boxgroup_create_wrapper);
-            jpatchercontroller_jboxgroup_newcreateinvocations(c, count, boxes);
-            jpatchercontroller_endtransaction(c);
-        }
-        if (boxes)
-            sysmem_freeptr(boxes);
-    }
-}
-
 t_plixerr jpatchercontroller_copyboxes_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv)
 {
     if (!c)

@@ -21,8 +21,6 @@ t_plixerr jpatchercontroller_pasteat(t_jpatchercontroller *c, double x, double y
    (nothing evaluated, the refused receiver named in an error of the patcher) when a message of it is sent to
    anything but "#N", "#P", "#B" or "#PO" (the header line "plix v2" aside). */
 t_plixerr jpatchercontroller_pastefrombinbuf(t_jpatchercontroller *c, struct _binbuf *b, long flag, long flags);
-/* Records the box groups the paste made, one creation step each. */
-void jpatchercontroller_processnewgroups(t_jpatchercontroller *c);
 /* 1 with the first receiver of b that pasting refuses written into name (size bytes), or 0 when every message
    goes where pasting may send. */
 long jpatcher_pastetext_refused(struct _binbuf *b, char *name, long size);
