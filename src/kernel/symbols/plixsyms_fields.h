@@ -4,7 +4,7 @@
 #ifndef PLIX_KERNEL_PLIXSYMS_FIELDS_H
 #define PLIX_KERNEL_PLIXSYMS_FIELDS_H
 
-#define PLIX_SYMBOLS_COUNT 524
+#define PLIX_SYMBOLS_COUNT 545
 
 typedef struct plix_symbols_table {
     struct symbol *s_qnew; /* "qnew" */
@@ -531,6 +531,27 @@ typedef struct plix_symbols_table {
     struct symbol *s_colorattrname; /* "colorattrname" */
     struct symbol *s_watchpoint; /* "watchpoint" */
     struct symbol *s_copycompressed; /* "copycompressed" */
+    struct symbol *s_recent; /* "recent" */
+    struct symbol *s_favorite; /* "favorite" */
+    struct symbol *s_objectcollection; /* "objectcollection" */
+    struct symbol *s_winners; /* "winners" */
+    struct symbol *s_losers; /* "losers" */
+    struct symbol *s_interfaces; /* "interfaces" */
+    struct symbol *s_text_completion; /* "text_completion" */
+    struct symbol *s_descriptions_tags; /* "descriptions_tags" */
+    struct symbol *s_tokenmode; /* "tokenmode" */
+    struct symbol *s_replacenametext; /* "replacenametext" */
+    struct symbol *s_getargumentinfo; /* "getargumentinfo" */
+    struct symbol *s_getattributeinfo; /* "getattributeinfo" */
+    struct symbol *s_getdescription; /* "getdescription" */
+    struct symbol *s_getnametextandicon; /* "getnametextandicon" */
+    struct symbol *s_inspector_background; /* "inspector_background" */
+    struct symbol *s_toolbar_enabled_off; /* "toolbar_enabled_off" */
+    struct symbol *s_inspector_selectedrow; /* "inspector_selectedrow" */
+    struct symbol *s_refbar_stripe2; /* "refbar_stripe2" */
+    struct symbol *s_inspector_header_background; /* "inspector_header_background" */
+    struct symbol *s_inspector_headerline; /* "inspector_headerline" */
+    struct symbol *s_plixwindow_posttext; /* "plixwindow_posttext" */
 } t_plix_symbols_table;
 
 /* psym_NAME: the symbol of NAME (the table must exist: the kernel is started). */
@@ -1058,5 +1079,26 @@ typedef struct plix_symbols_table {
 #define psym_colorattrname (g_plix_symbols->s_colorattrname)
 #define psym_watchpoint (g_plix_symbols->s_watchpoint)
 #define psym_copycompressed (g_plix_symbols->s_copycompressed)
+#define psym_recent (g_plix_symbols->s_recent)
+#define psym_favorite (g_plix_symbols->s_favorite)
+#define psym_objectcollection (g_plix_symbols->s_objectcollection)
+#define psym_winners (g_plix_symbols->s_winners)
+#define psym_losers (g_plix_symbols->s_losers)
+#define psym_interfaces (g_plix_symbols->s_interfaces)
+#define psym_text_completion (g_plix_symbols->s_text_completion)
+#define psym_descriptions_tags (g_plix_symbols->s_descriptions_tags)
+#define psym_tokenmode (g_plix_symbols->s_tokenmode)
+#define psym_replacenametext (g_plix_symbols->s_replacenametext)
+#define psym_getargumentinfo (g_plix_symbols->s_getargumentinfo)
+#define psym_getattributeinfo (g_plix_symbols->s_getattributeinfo)
+#define psym_getdescription (g_plix_symbols->s_getdescription)
+#define psym_getnametextandicon (g_plix_symbols->s_getnametextandicon)
+#define psym_inspector_background (g_plix_symbols->s_inspector_background)
+#define psym_toolbar_enabled_off (g_plix_symbols->s_toolbar_enabled_off)
+#define psym_inspector_selectedrow (g_plix_symbols->s_inspector_selectedrow)
+#define psym_refbar_stripe2 (g_plix_symbols->s_refbar_stripe2)
+#define psym_inspector_header_background (g_plix_symbols->s_inspector_header_background)
+#define psym_inspector_headerline (g_plix_symbols->s_inspector_headerline)
+#define psym_plixwindow_posttext (g_plix_symbols->s_plixwindow_posttext)
 
 #endif

@@ -2636,6 +2636,27 @@ const char *const plix_symbols_names[PLIX_SYMBOLS_COUNT] = {
     "colorattrname", /* 521 */
     "watchpoint", /* 522 */
     "copycompressed", /* 523 */
+    "recent", /* 524 */
+    "favorite", /* 525 */
+    "objectcollection", /* 526 */
+    "winners", /* 527 */
+    "losers", /* 528 */
+    "interfaces", /* 529 */
+    "text_completion", /* 530 */
+    "descriptions_tags", /* 531 */
+    "tokenmode", /* 532 */
+    "replacenametext", /* 533 */
+    "getargumentinfo", /* 534 */
+    "getattributeinfo", /* 535 */
+    "getdescription", /* 536 */
+    "getnametextandicon", /* 537 */
+    "inspector_background", /* 538 */
+    "toolbar_enabled_off", /* 539 */
+    "inspector_selectedrow", /* 540 */
+    "refbar_stripe2", /* 541 */
+    "inspector_header_background", /* 542 */
+    "inspector_headerline", /* 543 */
+    "plixwindow_posttext", /* 544 */
 };
 
 } // extern "C"
