@@ -40,7 +40,7 @@ void objectcollection_parsekey(symbol *key, symbol **ns, symbol **kind);
 long objectcollection_insert_limited(t_objectcollection *c, symbol *listname, symbol *name);
 /* Inserts name into the list of (ns, kind) and, when that changed it, asks for a save soon after. */
 void objectcollection_addtext(symbol *ns, symbol *kind, symbol *listname, symbol *name);
-/* objectcollection_addtext with the kind "newobj" and the class name of o (a box: of the object inside). */
+/* objectcollection_addtext with the kind "newobj" and the class name of o (for a box, pass the object in it). */
 void objectcollection_addobject(symbol *ns, symbol *listname, object *o);
 /* The position of name in the array of argc atoms, or -1 (always -1 for the empty symbol). */
 long objectcollection_getindex(long argc, const atom *argv, symbol *name);

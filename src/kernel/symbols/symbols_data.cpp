@@ -2650,13 +2650,9 @@ const char *const plix_symbols_names[PLIX_SYMBOLS_COUNT] = {
     "getattributeinfo", /* 535 */
     "getdescription", /* 536 */
     "getnametextandicon", /* 537 */
-    "inspector_background", /* 538 */
-    "toolbar_enabled_off", /* 539 */
-    "inspector_selectedrow", /* 540 */
-    "refbar_stripe2", /* 541 */
-    "inspector_header_background", /* 542 */
-    "inspector_headerline", /* 543 */
-    "plixwindow_posttext", /* 544 */
+    "toolbar_enabled_off", /* 538 */
+    "refbar_stripe2", /* 539 */
+    "plixwindow_posttext", /* 540 */
 };
 
 } // extern "C"

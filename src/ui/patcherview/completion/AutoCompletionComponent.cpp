@@ -723,13 +723,15 @@ void AutoCompletionComponent::paintListBoxItem(int row, juce::Graphics &g, int w
     if (row < 0 || row >= (int)rows.size())
         return;
     const bool header = rows[(size_t)row].kind == Row::header;
-    juce::Colour back = header ? named(psym_inspector_header_background, juce::Colour(0xffd0d0d0))
-                       : isSelected ? named(psym_inspector_selectedrow, juce::Colour(0xff9fc3ff))
-                       : (row % 2) ? named(psym_inspector_background, juce::Colours::white)
-                                   : named(psym_refbar_stripe2, juce::Colour(0xfff2f2f2));
+    // The list's own colours (its background, selection and header) are fixed until the list view that
+    // takes them from the theme exists; the stripes and texts follow the theme.
+    const juce::Colour back = header ? juce::Colour(0xffd0d0d0)
+                              : isSelected ? juce::Colour(0xff9fc3ff)
+                              : (row % 2) ? juce::Colours::white
+                                          : named(psym_refbar_stripe2, juce::Colour(0xfff2f2f2));
     g.fillAll(back);
     if (header) {
-        g.setColour(named(psym_inspector_headerline, juce::Colours::grey));
+        g.setColour(juce::Colours::grey);
         g.drawHorizontalLine(0, 0.0f, (float)width);
     }
     g.setColour(header ? named(psym_plixwindow_posttext, juce::Colours::black)
