@@ -1,7 +1,8 @@
 // Per-keystroke completion of an object box name over a catalogue of 5,000 registered box classes (and a
 // full typed-name history of 500 names): two queries (a prefix while the name is typed, a content match),
 // each handed out in catalogue order or ranked by how recently a name was typed. The baseline is the same
-// scan over the same names held in a plain vector of strings, in the same run.
+// scan over the same names held in a plain vector of strings, in the same run. BM_Keystroke is what the
+// completion popup does for one typed character: both queries and both orderings of its sections.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "kernel/symbols/symbol.h"
 #include "patcher/objectbox/newobj_completion.h"
 #include "plix_startup.h"
+#include "ui/patcherview/completion/CompletionOrder.h"
 
 namespace {
 
@@ -95,6 +97,40 @@ BENCHMARK(BM_Completion)
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->ArgNames({"query", "recency"})
     ->Unit(benchmark::kMicrosecond);
+
+/* One query handed to the popup's ordering, with its history stamps. */
+size_t queryAndOrder(const char *pattern, long mode)
+{
+    long n = 0;
+    symbol **names = nullptr, **kinds = nullptr;
+    t_hashtab *history = nullptr;
+    newobj_autocompletion_query(nullptr, pattern, mode, &n, &names, &kinds, &history);
+    std::vector<symbol *> found(names, names + n);
+    completion::History stamps;
+    for (symbol *s : found) {
+        t_atom_long date = 0;
+        if (history && hashtab_lookuplong(history, s, &date) == 0)
+            stamps[s] = date;
+    }
+    completion::orderNames(pattern, found, history ? &stamps : nullptr, nullptr);
+    sysmem_freeptr(names);
+    sysmem_freeptr(kinds);
+    if (history)
+        object_free(history);
+    return found.size();
+}
+
+void BM_Keystroke(benchmark::State &state)
+{
+    setup_catalogue();
+    size_t found = 0;
+    for (auto _ : state) {
+        found = queryAndOrder("met", 0) + queryAndOrder("met", 2);
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["candidates"] = (double)found;
+}
+BENCHMARK(BM_Keystroke)->Unit(benchmark::kMicrosecond);
 
 // The baseline: the same names and the same match, in a vector of strings, sorted results.
 void BM_PlainScanBaseline(benchmark::State &state)

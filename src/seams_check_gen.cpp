@@ -1505,9 +1505,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "jpatchercontroller_boxes_seams", "mouse_position", "not built yet: subsystem 10", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_jpatchercontroller_boxes_seams.add_recent != g_jpatchercontroller_boxes_seams_defaults.add_recent) {
+    if (g_jpatchercontroller_boxes_seams.add_recent == g_jpatchercontroller_boxes_seams_defaults.add_recent) {
         n++;
-        report(context, "jpatchercontroller_boxes_seams", "add_recent", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatchercontroller_boxes_seams", "add_recent", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_jpatchercontroller_boxes_seams.prototype_dictionary != g_jpatchercontroller_boxes_seams_defaults.prototype_dictionary) {
         n++;

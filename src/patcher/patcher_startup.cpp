@@ -14,6 +14,9 @@
 #include "patcher/document/seams.h"
 
 #include "app/appobject/appobject.h"
+#include "app/prefs/objectcollection.h"
+#include "patcher/editing/edits/boxes.h"
+#include "kernel/symbols/plixsyms.h"
 #include "files/dependencies/dependencies.h"
 #include "files/kinds/seams.h"
 #include "graphics/fonts/fontinfo.h"
@@ -130,4 +133,9 @@ extern "C" void patcher_startup(void)
     // The lists of what patchers need, which saving a top-level patcher asks for.
     dependencylist_initclass();
     dependency_initclass();
+    // Recently made object names, restored from the simple preferences; edits add the boxes they make.
+    objectcollection_initclass();
+    g_jpatchercontroller_boxes_seams.add_recent = [](symbol *ns, t_jbox *b) {
+        objectcollection_addobject(ns, psym_recent, jbox_get_object(reinterpret_cast<object *>(b)));
+    };
 }

@@ -102,6 +102,10 @@ void append_restored(KeyHistory &h, t_historyentry *e)
 
 void restore_key(t_dictionary *file, symbol *key)
 {
+    // A key that has entries already keeps them: the dates of restored entries count down to 1.
+    auto present = s_keys->find(key);
+    if (present != s_keys->end() && !present->second.entries.empty())
+        return;
     long argc = 0;
     atom *argv = nullptr;
     object *single = nullptr;
@@ -144,13 +148,7 @@ void restore(void)
             object_free(file);
         return;
     }
-    long numkeys = 0;
-    symbol **keys = nullptr;
-    if (dictionary_getkeys_ordered(file, &numkeys, &keys) == 0) {
-        for (long i = 0; i < numkeys; i++)
-            restore_key(file, keys[i]);
-        dictionary_freekeys(file, numkeys, keys);
-    }
+    userhistory_restorefrom(file);
     object_free(file);
 }
 
@@ -172,6 +170,20 @@ void userhistory_init(void)
     s_keys = new std::unordered_map<symbol *, KeyHistory>();
     s_keyOrder = new std::list<symbol *>();
     restore();
+}
+
+void userhistory_restorefrom(t_dictionary *file)
+{
+    userhistory_init();
+    if (!s_keys || !file)
+        return;
+    long numkeys = 0;
+    symbol **keys = nullptr;
+    if (dictionary_getkeys_ordered(file, &numkeys, &keys) == 0) {
+        for (long i = 0; i < numkeys; i++)
+            restore_key(file, keys[i]);
+        dictionary_freekeys(file, numkeys, keys);
+    }
 }
 
 void userhistory_add(symbol *key, symbol *text, symbol *kind, symbol *othertext)

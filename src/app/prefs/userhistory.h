@@ -11,6 +11,8 @@
 
 PLIX_EXTERN_C_BEGIN
 
+struct _dictionary;
+
 /* The most entries one key keeps. */
 #define USERHISTORY_MAXENTRIES 500
 
@@ -30,6 +32,9 @@ void userhistory_add(symbol *key, symbol *text, symbol *kind, symbol *othertext)
    the caller frees with sysmem_freeptr; *count 0 and no array when none match. A key never used writes
    nothing. */
 void userhistory_search(symbol *key, const char *search, long *count, t_historyentry **entries);
+/* Adds the keys of a dictionary of the file's form, as the dictionary reader makes it; a key that has entries
+   already keeps them and takes nothing, and entries without a text, or that are not dictionaries, are skipped. */
+void userhistory_restorefrom(struct _dictionary *file);
 /* Writes the file when any key has entries (called at application shutdown). */
 void userhistory_save(void);
 /* Forgets everything, so the next use reads the file again (tests). */

@@ -4,7 +4,7 @@
 #ifndef PLIX_KERNEL_PLIXSYMS_FIELDS_H
 #define PLIX_KERNEL_PLIXSYMS_FIELDS_H
 
-#define PLIX_SYMBOLS_COUNT 610
+#define PLIX_SYMBOLS_COUNT 627
 
 typedef struct plix_symbols_table {
     struct symbol *s_qnew; /* "qnew" */
@@ -617,6 +617,23 @@ typedef struct plix_symbols_table {
     struct symbol *s_enableitem; /* "enableitem" */
     struct symbol *s_apple; /* "apple" */
     struct symbol *s_item; /* "item" */
+    struct symbol *s_recent; /* "recent" */
+    struct symbol *s_favorite; /* "favorite" */
+    struct symbol *s_objectcollection; /* "objectcollection" */
+    struct symbol *s_winners; /* "winners" */
+    struct symbol *s_losers; /* "losers" */
+    struct symbol *s_interfaces; /* "interfaces" */
+    struct symbol *s_text_completion; /* "text_completion" */
+    struct symbol *s_descriptions_tags; /* "descriptions_tags" */
+    struct symbol *s_tokenmode; /* "tokenmode" */
+    struct symbol *s_replacenametext; /* "replacenametext" */
+    struct symbol *s_getargumentinfo; /* "getargumentinfo" */
+    struct symbol *s_getattributeinfo; /* "getattributeinfo" */
+    struct symbol *s_getdescription; /* "getdescription" */
+    struct symbol *s_getnametextandicon; /* "getnametextandicon" */
+    struct symbol *s_toolbar_enabled_off; /* "toolbar_enabled_off" */
+    struct symbol *s_refbar_stripe2; /* "refbar_stripe2" */
+    struct symbol *s_plixwindow_posttext; /* "plixwindow_posttext" */
 } t_plix_symbols_table;
 
 /* psym_NAME: the symbol of NAME (the table must exist: the kernel is started). */
@@ -1230,5 +1247,22 @@ typedef struct plix_symbols_table {
 #define psym_enableitem (g_plix_symbols->s_enableitem)
 #define psym_apple (g_plix_symbols->s_apple)
 #define psym_item (g_plix_symbols->s_item)
+#define psym_recent (g_plix_symbols->s_recent)
+#define psym_favorite (g_plix_symbols->s_favorite)
+#define psym_objectcollection (g_plix_symbols->s_objectcollection)
+#define psym_winners (g_plix_symbols->s_winners)
+#define psym_losers (g_plix_symbols->s_losers)
+#define psym_interfaces (g_plix_symbols->s_interfaces)
+#define psym_text_completion (g_plix_symbols->s_text_completion)
+#define psym_descriptions_tags (g_plix_symbols->s_descriptions_tags)
+#define psym_tokenmode (g_plix_symbols->s_tokenmode)
+#define psym_replacenametext (g_plix_symbols->s_replacenametext)
+#define psym_getargumentinfo (g_plix_symbols->s_getargumentinfo)
+#define psym_getattributeinfo (g_plix_symbols->s_getattributeinfo)
+#define psym_getdescription (g_plix_symbols->s_getdescription)
+#define psym_getnametextandicon (g_plix_symbols->s_getnametextandicon)
+#define psym_toolbar_enabled_off (g_plix_symbols->s_toolbar_enabled_off)
+#define psym_refbar_stripe2 (g_plix_symbols->s_refbar_stripe2)
+#define psym_plixwindow_posttext (g_plix_symbols->s_plixwindow_posttext)
 
 #endif

@@ -2722,6 +2722,23 @@ const char *const plix_symbols_names[PLIX_SYMBOLS_COUNT] = {
     "enableitem", /* 607 */
     "apple", /* 608 */
     "item", /* 609 */
+    "recent", /* 610 */
+    "favorite", /* 611 */
+    "objectcollection", /* 612 */
+    "winners", /* 613 */
+    "losers", /* 614 */
+    "interfaces", /* 615 */
+    "text_completion", /* 616 */
+    "descriptions_tags", /* 617 */
+    "tokenmode", /* 618 */
+    "replacenametext", /* 619 */
+    "getargumentinfo", /* 620 */
+    "getattributeinfo", /* 621 */
+    "getdescription", /* 622 */
+    "getnametextandicon", /* 623 */
+    "toolbar_enabled_off", /* 624 */
+    "refbar_stripe2", /* 625 */
+    "plixwindow_posttext", /* 626 */
 };
 
 } // extern "C"

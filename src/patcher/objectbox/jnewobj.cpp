@@ -7,6 +7,7 @@
 */
 #include "patcher/objectbox/jnewobj_private.h"
 #include "patcher/objectbox/newobj_completion.h"
+#include "app/prefs/objectcollection.h"
 #include "app/prefs/userhistory.h"
 #include "kernel/services/eventcontext.h"
 
@@ -1010,6 +1011,11 @@ void jnewobj_enter(t_jbox *b)
             userhistory_add(gensym("newobj"), gensym(name.c_str()), gensym("object"), nullptr);
     }
     symbol *ns = b->b_patcher && b->b_patcher->p_classnamespace ? b->b_patcher->p_classnamespace : Y().box;
+    if (!name.empty()) {
+        const t_eventcontext *ec = eventcontext_get();
+        if (ec && ec->e_variant == EVENTCONTEXT_VARIANT_ENTERTEXT)
+            objectcollection_addtext(ns, csym_newobj, psym_recent, gensym(name.c_str()));
+    }
     const bool ui = !is_p_or_patcher(gensym(name.c_str())) && ui_class_named(ns, gensym(name.c_str()));
 
     // In place: the same class taking new text, or a subpatcher that stays one.

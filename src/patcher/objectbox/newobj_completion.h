@@ -13,6 +13,28 @@ PLIX_EXTERN_C_BEGIN
 
 struct _hashtab;
 
+/* What a completing object answers to "getargumentinfo" and "getattributeinfo": arrays it allocates with
+   sysmem_newptr, which the asker frees (the texts belong to the class and are not freed). Text pointers may
+   be null. */
+typedef struct _acargumentinfo {
+    symbol *name;
+    const char *fullname;
+    const char *type;
+    const char *digest;
+    const char *description;
+    t_atom_long optional;   /* non-zero: optional */
+} t_acargumentinfo;
+
+typedef struct _acattributeinfo {
+    symbol *name;
+    const char *type;
+    const char *description;
+    const char *digest;
+    char marked;            /* written by the asker */
+    t_atom_long size;       /* the number of values */
+    const char *defaultvalue;
+} t_acattributeinfo;
+
 /* The most names a namespace query of a patcher domain returns. */
 #define NEWOBJ_COMPLETION_MAXDOMAINNAMES 1024
 

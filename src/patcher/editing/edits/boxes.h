@@ -22,8 +22,7 @@ typedef struct jpatchercontroller_boxes_seams {
     /* The mouse position in the view's canvas coordinates; 0 when known. Empty: unknown (-1). (not built yet:
        subsystem 10) */
     t_plixerr (*mouse_position)(object *view, t_pt *out);
-    /* Adds the box to the "recent" object collection of the class namespace. Empty: nothing. (not built yet:
-       subsystem 11) */
+    /* Adds the box to the "recent" object collection of the class namespace. Empty: nothing. */
     void (*add_recent)(symbol *ns, t_jbox *b);
     /* The prototype dictionary named name of a class, new for the caller; 0 when found. Empty:
        prototype_getdictionary. (not built yet: subsystem 7) */

@@ -705,5 +705,7 @@ void PatcherComponent::showObjectPalette(const juce::MouseEvent &e)
     atom_setfloat(r + 3, 22.0);
     dictionary_appendsym(d, csym_plixclass, csym_newobj);
     dictionary_appendatoms(d, csym_patching_rect, 4, r);
-        jpatchercontroller_createobject(c, d, NEWOBJ_SELECT);
+    // The new box is opened for typing at once (its name is completed as it is typed).
+    if (t_jbox *made = jpatchercontroller_createobject(c, d, NEWOBJ_SELECT))
+        beginEditBox(made, nullptr);
 }

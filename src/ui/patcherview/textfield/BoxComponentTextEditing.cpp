@@ -17,6 +17,7 @@
 #include "patcher/patcher_services.h"
 #include "ui/patcherview/canvas/PatcherCanvasHost.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/completion/AutoCompletionComponent.h"
 #include "ui/patcherview/mouse/MouseHider.h"
 #include "ui/patcherview/notices/PatcherCanvasView.h"
 #include "ui/patcherview/notices/PatcherNotices.h"
@@ -130,7 +131,10 @@ void BoxComponent::insertText(const char *utf8)
 
 void BoxComponent::showAutocompletion()
 {
-    // The completion popup is not made yet: nothing to complete.
+    if (auto *t = getTextfieldComponent())
+        if (auto *popup = t->getAutoCompletion())
+            if (!canvas.getLocked())
+                popup->tryToComplete(false);
 }
 
 void BoxComponent::menu_cut()
@@ -161,9 +165,18 @@ void BoxComponent::menu_clear()
             e->keyPressed(juce::KeyPress(juce::KeyPress::deleteKey));
 }
 
-void BoxComponent::editorKeyPressed(const juce::KeyPress &)
+void BoxComponent::editorKeyPressed(const juce::KeyPress &key)
 {
-    // The completion popup is not made yet: keys go nowhere else.
+    auto *t = getTextfieldComponent();
+    if (!t)
+        return;
+    const bool made = t->getAutoCompletion() == nullptr;
+    if (auto *popup = t->makeAutoCompletion()) {
+        // The key that makes the popup changed the text before the popup listened: it hears of it now.
+        if (made && key.getTextCharacter() != 0)
+            popup->notifyTextChanged();
+        popup->notifyKeyPressed(key);
+    }
 }
 
 void BoxComponent::textfieldComponentNotifyTextChanged(const char *utf8)
@@ -184,8 +197,14 @@ void BoxComponent::textfieldComponentNotifyTextChanged(const char *utf8)
 void BoxComponent::textfieldComponentMouseDownOnCharacter(int index, juce::juce_wchar c, const juce::String &wordText)
 {
     object *o = (object *)box;
-    if (!zgetfn(o, csym_mousedownonchar))
-        return;
-    const juce::String ch = juce::String::charToString(c);
-    object_method(o, csym_mousedownonchar, (t_ptr_int)index, ch.toRawUTF8(), wordText.toRawUTF8());
+    juce::Component::SafePointer<juce::Component> self;
+    self = this;
+    if (zgetfn(o, csym_mousedownonchar)) {
+        const juce::String ch = juce::String::charToString(c);
+        object_method(o, csym_mousedownonchar, (t_ptr_int)index, ch.toRawUTF8(), wordText.toRawUTF8());
+    }
+    if (self)
+        if (auto *t = getTextfieldComponent())
+            if (auto *popup = t->getAutoCompletion())
+                popup->notifyMouseDown();
 }

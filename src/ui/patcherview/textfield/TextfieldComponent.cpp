@@ -27,6 +27,7 @@
 #include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/canvas/PatcherCanvasHost.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/completion/AutoCompletionComponent.h"
 #include "ui/patcherview/mouse/MouseHider.h"
 #include "ui/patcherview/textfield/TextfieldEditing.h"
 #include "ui/patcherview/textfield/TextfieldTextEditor.h"
@@ -82,6 +83,7 @@ TextfieldComponent::~TextfieldComponent()
     if (editor) {
         if (textField && zgetfn(textField, csym_seteditview))
             object_method(textField, csym_seteditview, nullptr);
+        autoCompletion.reset();
         editor.reset();
     }
 }
@@ -191,7 +193,7 @@ void TextfieldComponent::applySettings()
     editor->setPopupMenuEnabled(false);
     editor->setReadOnly(fieldFlag("readonly"));
     editor->setMultiLine(true, fieldFlag("wordwrap"));
-    editor->setReturnKeyStartsNewLine(true);
+    editor->setReturnKeyStartsNewLine(!(autoCompletion && autoCompletion->listBoxVisible()));
     editor->setTabKeyUsedAsCharacter(true);
     editor->setScrollbarsShown(false);
     editor->setScrollToShowCursor(fieldFlag("autoscroll"));
@@ -305,7 +307,45 @@ void TextfieldComponent::editorTextChanged()
             }
         textChanged = true;
     }
+    juce::Component::SafePointer<juce::Component> self;
+    self = this;
     boxComponent.textfieldComponentNotifyTextChanged(editor->getText().toRawUTF8());
+    if (self && autoCompletion)
+        autoCompletion->notifyTextChanged();
+}
+
+AutoCompletionComponent *TextfieldComponent::makeAutoCompletion()
+{
+    if (autoCompletion || !editor)
+        return autoCompletion.get();
+    object *box = reinterpret_cast<object *>(boxComponent.getBox());
+    object *completing = nullptr;
+    if (!zgetfn(box, csym_autocompletion))
+        return nullptr;
+    object_method(box, csym_autocompletion, &completing);
+    if (!completing)
+        return nullptr;
+    double m[4] = {0, 0, 0, 0};
+    if (textField)
+        object_attr_getdouble_array(textField, csym_textmargins, 4, m);
+    autoCompletion = std::make_unique<AutoCompletionComponent>(boxComponent, *editor, completing,
+                                                               juce::roundToInt(m[3] * getZoomController().getZoomFactor()));
+    return autoCompletion.get();
+}
+
+bool TextfieldComponent::popupTakesKey(const juce::KeyPress &key)
+{
+    if (!autoCompletion)
+        return false;
+    const int code = key.getKeyCode();
+    if (code == juce::KeyPress::spaceKey && key.getTextCharacter() == ' ' && autoCompletion->isOnDesktop())
+        return autoCompletion->handleSpaceBar() != 0;
+    if ((code == juce::KeyPress::upKey || code == juce::KeyPress::downKey || code == juce::KeyPress::tabKey) &&
+        autoCompletion->listBoxVisible()) {
+        autoCompletion->notifyKeyPressed(key);
+        return true;
+    }
+    return false;
 }
 
 void TextfieldComponent::endEdit()
@@ -316,6 +356,14 @@ void TextfieldComponent::endEdit()
     PatcherComponent &canvas = boxComponent.getCanvas();
     juce::Component::SafePointer<juce::Component> self;
     self = this;
+    if (autoCompletion) {
+        // The popup's own text, when it has one, replaces the editor's before the popup goes.
+        const juce::String actual = autoCompletion->getActualText();
+        auto popup = std::move(autoCompletion);
+        if (actual.isNotEmpty())
+            editor->setTextSynchronous(actual);
+        popup.reset();
+    }
     editor->removeListener(this);
     editor.reset();
     if (getCanvasEditBox(canvas) == &boxComponent)

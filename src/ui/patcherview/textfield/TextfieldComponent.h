@@ -17,6 +17,7 @@
 
 #include <memory>
 
+class AutoCompletionComponent;
 class BoxComponent;
 class PatcherComponent;
 class TextfieldTextEditor;
@@ -53,6 +54,12 @@ public:
     bool canCutOrCopy() const;
 
     TextfieldTextEditor *getEditor() const noexcept { return editor.get(); }
+    /* The completion popup of this edit, or null. */
+    AutoCompletionComponent *getAutoCompletion() const noexcept { return autoCompletion.get(); }
+    /* Makes the popup for this edit when the box has a completing object and there is none yet. */
+    AutoCompletionComponent *makeAutoCompletion();
+    /* The popup takes Space (accepting a filled-in name), and Up, Down and Tab while its list shows. */
+    bool popupTakesKey(const juce::KeyPress &key);
     object *getTextField() const noexcept { return textField; }
     bool isEntryThroughController() const noexcept { return controllerEntry; }
     bool wasTextChanged() const noexcept { return textChanged; }
@@ -72,6 +79,7 @@ private:
 
     BoxComponent &boxComponent;
     std::unique_ptr<TextfieldTextEditor> editor;
+    std::unique_ptr<AutoCompletionComponent> autoCompletion;   // made after the editor, gone before it
     object *textField;
     bool updating = false;
     bool textChanged = false;

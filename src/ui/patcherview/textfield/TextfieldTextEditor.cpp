@@ -74,6 +74,8 @@ bool TextfieldTextEditor::handleKey(const juce::KeyPress &asPressed)
 {
     juce::Component::SafePointer<juce::Component> self;
     self = this;
+    if (fieldComponent.popupTakesKey(asPressed))
+        return true;
     juce::KeyPress key = asPressed;
     if (!boxComponent.keyPressedFilter(key) || !self)
         return true;

@@ -1,0 +1,290 @@
+// The built application with real input, end to end: two object boxes are made by double-clicking the canvas
+// and typing their text ("+ 5", then "print", while the completion popup shows "print" as its first
+// proposal), joined by cords drawn with the mouse, and the patcher then runs: the number 10 its "receive"
+// box gets comes out of "print" as the console line "15", which the application mirrors to its standard
+// output. Every wait is on a condition (window shown, canvas unlocked, popup titled, box or cord drawn, line
+// written), each bounded by a minute; every fake event is waited for until the server shows it.
+#include <gtest/gtest.h>
+
+#include "app_session.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using namespace plix_app_test;
+
+int luminance(unsigned long pixel)
+{
+    return (int)(((pixel >> 16) & 0xff) * 3 + ((pixel >> 8) & 0xff) * 6 + (pixel & 0xff)) / 10;
+}
+
+int contrast(XImage *img, int x0, int y0, int x1, int y1)
+{
+    int lo = 255, hi = 0;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            if (x < 0 || y < 0 || x >= img->width || y >= img->height)
+                continue;
+            const int l = luminance(XGetPixel(img, x, y));
+            lo = std::min(lo, l);
+            hi = std::max(hi, l);
+        }
+    return hi - lo;
+}
+
+/* The first row of the picture that is canvas colour at its middle and its left edge (the canvas starts
+   below the menu bar); -1 when none. */
+int canvasTop(XImage *img)
+{
+    const unsigned long canvasColour = XGetPixel(img, img->width / 2, img->height - 2);
+    for (int y = 0; y < img->height; ++y)
+        if (XGetPixel(img, img->width / 2, y) == canvasColour && XGetPixel(img, 2, y) == canvasColour)
+            return y;
+    return -1;
+}
+
+void savePpm(XImage *img, const std::string &path)
+{
+    FILE *f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return;
+    std::fprintf(f, "P6\n%d %d\n255\n", img->width, img->height);
+    for (int y = 0; y < img->height; ++y)
+        for (int x = 0; x < img->width; ++x) {
+            const unsigned long p = XGetPixel(img, x, y);
+            const unsigned char rgb[3] = {(unsigned char)(p >> 16), (unsigned char)(p >> 8), (unsigned char)p};
+            std::fwrite(rgb, 1, 3, f);
+        }
+    std::fclose(f);
+}
+
+class GuiAppWindowTyping : public AppWindowTest {
+protected:
+    void pointerState(int &x, int &y, unsigned int &mask)
+    {
+        Window root = 0, child = 0;
+        int wx = 0, wy = 0;
+        XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &wx, &wy, &mask);
+    }
+    unsigned int mask()
+    {
+        int x = 0, y = 0;
+        unsigned int m = 0;
+        pointerState(x, y, m);
+        return m;
+    }
+    /* The pointer to (x, y) of the canvas, waited for until the server has it there. */
+    void pointerTo(int x, int y)
+    {
+        int rx = 0, ry = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, w, DefaultRootWindow(display), x, top + y, &rx, &ry, &child);
+        XTestFakeMotionEvent(display, -1, rx, ry, CurrentTime);
+        XSync(display, False);
+        ASSERT_TRUE(waitFor([&] {
+            int px = 0, py = 0;
+            unsigned int m = 0;
+            pointerState(px, py, m);
+            return px == rx && py == ry;
+        })) << "the pointer never reached " << rx << "," << ry;
+    }
+    void button(bool down)
+    {
+        XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
+        XSync(display, False);
+        ASSERT_TRUE(waitFor([&] { return ((mask() & Button1Mask) != 0) == down; }))
+            << "the button never went " << (down ? "down" : "up");
+    }
+    void doubleClick(int x, int y)
+    {
+        pointerTo(x, y);
+        for (int i = 0; i < 2; ++i) {
+            button(true);
+            button(false);
+        }
+    }
+    void drag(int x0, int y0, int x1, int y1)
+    {
+        pointerTo(x0, y0);
+        button(true);
+        const int steps = 8;
+        for (int i = 1; i <= steps; ++i)
+            pointerTo(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
+        button(false);
+    }
+    /* One key, with Shift when the character needs it; Shift is waited for before and after. */
+    void key(KeySym sym, bool shift = false)
+    {
+        if (shift) {
+            XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Shift_L), True, CurrentTime);
+            XSync(display, False);
+            ASSERT_TRUE(waitFor([&] { return (mask() & ShiftMask) != 0; })) << "Shift never went down";
+        }
+        const KeyCode k = XKeysymToKeycode(display, sym);
+        XTestFakeKeyEvent(display, k, True, CurrentTime);
+        XTestFakeKeyEvent(display, k, False, CurrentTime);
+        XSync(display, False);
+        if (shift) {
+            XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Shift_L), False, CurrentTime);
+            XSync(display, False);
+            ASSERT_TRUE(waitFor([&] { return (mask() & ShiftMask) == 0; })) << "Shift never went up";
+        }
+    }
+    void typeText(const std::string &s)
+    {
+        for (char c : s) {
+            if (c == '+')
+                key(XK_plus, true);
+            else if (c == ' ')
+                key(XK_space);
+            else
+                key((KeySym)c);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+    /* The window whose title begins with prefix and that is on screen, or 0. */
+    Window findTitled(Window under, const std::string &prefix, std::string &title)
+    {
+        XTextProperty name{};
+        if (XGetWMName(display, under, &name) && name.value) {
+            const std::string t((const char *)name.value, name.nitems);
+            XFree(name.value);
+            if (t.rfind(prefix, 0) == 0 && viewable(under)) {
+                title = t;
+                return under;
+            }
+        }
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int n = 0;
+        if (!XQueryTree(display, under, &root, &parent, &children, &n))
+            return 0;
+        Window found = 0;
+        for (unsigned int i = 0; i < n && !found; ++i)
+            found = findTitled(children[i], prefix, title);
+        if (children)
+            XFree(children);
+        return found;
+    }
+    /* Something is drawn in the canvas rectangle (x0, y0)-(x1, y1): it holds two greys at least least apart.
+       The window's picture is kept (app_typing.ppm in the test's picture folder) for a failure to show. */
+    bool drawn(int x0, int y0, int x1, int y1, int least = 60)
+    {
+        XImage *img = picture(w);
+        if (!img)
+            return false;
+        const bool d = contrast(img, x0, top + y0, x1, top + y1) >= least;
+        if (!d) {
+            std::filesystem::create_directories(PLIX_TEST_SHOT_DIR);
+            savePpm(img, std::string(PLIX_TEST_SHOT_DIR) + "/app_typing.ppm");
+        }
+        XDestroyImage(img);
+        return d;
+    }
+    /* A box made where the canvas is double-clicked (which opens it for typing) and its text typed. */
+    void makeBox(int x, int y, const std::string &text, const std::string &popupTitle)
+    {
+        // A click on the empty canvas first takes the selection away (the box entered last is selected).
+        pointerTo(x + 250, y + 5);
+        button(true);
+        button(false);
+        doubleClick(x, y);
+        ASSERT_TRUE(waitFor([&] { return drawn(x - 4, y - 4, x + 20, y + 6); }))
+            << "no box made at " << x << "," << y << "; the application wrote:\n" << app.output();
+        pointerTo(x + 200, y + 5);   // off the box, so the pointer hides nothing of it
+        typeText(text);
+        if (!popupTitle.empty()) {
+            std::string title;
+            const bool shown = waitFor([&] {
+                return findTitled(DefaultRootWindow(display), "completion: ", title) != 0 && title == popupTitle;
+            });
+            if (!shown)
+                if (XImage *img = picture(DefaultRootWindow(display))) {
+                    std::filesystem::create_directories(PLIX_TEST_SHOT_DIR);
+                    savePpm(img, std::string(PLIX_TEST_SHOT_DIR) + "/app_typing_popup.ppm");
+                    XDestroyImage(img);
+                }
+            ASSERT_TRUE(shown) << "the completion popup never showed " << popupTitle << " first (last: " << title
+                               << "; picture: app_typing_popup.ppm); the application wrote:\n" << app.output();
+        }
+        key(XK_Return);
+    }
+
+    AppSession app;
+    Window w = 0;
+    int top = -1;
+};
+
+TEST_F(GuiAppWindowTyping, BoxesTypedAndJoinedWithRealInputRunAndPrint)
+{
+    const std::string file = app.root() + "/typing.plixpat";
+    std::filesystem::copy_file(kFixtures + "/typing.plixpat", file);
+    app.start(file);
+    ASSERT_TRUE(waitFor([&] {
+        w = findByTitle(DefaultRootWindow(display), "typing");
+        return w != 0 && viewable(w);
+    })) << "no window titled after the file; the application wrote:\n" << app.output();
+
+    // The first box ("receive plixtest_typing_go" at 40 80) drawn: the canvas's top is known.
+    ASSERT_TRUE(waitFor([&] {
+        XImage *img = picture(w);
+        if (!img)
+            return false;
+        top = canvasTop(img);
+        XDestroyImage(img);
+        return top >= 0 && drawn(36, 76, 56, 86);   // the box's top left corner on the canvas
+    })) << "the boxes are not drawn (picture: app_typing.ppm); the application wrote:\n" << app.output();
+
+    // Unlocked by a patcher handed over whose loadbang sends "view locked 0" here; the canvas then takes the
+    // fixture's editing colour.
+    unsigned long lockedColour = 0;
+    {
+        XImage *img = picture(w);
+        ASSERT_NE(img, nullptr);
+        lockedColour = XGetPixel(img, 300, top + 200);
+        XDestroyImage(img);
+    }
+    ASSERT_TRUE(app.handOver(kFixtures + "/typing_unlock.plixpat")) << app.output();
+    ASSERT_TRUE(waitFor([&] {
+        XImage *img = picture(w);
+        if (!img)
+            return false;
+        const bool unlocked = XGetPixel(img, 300, top + 200) != lockedColour;
+        XDestroyImage(img);
+        return unlocked;
+    })) << "the canvas never took its editing colour; the application wrote:\n" << app.output();
+
+    makeBox(40, 150, "+ 5", "");
+    if (HasFatalFailure())
+        return;
+    makeBox(40, 220, "print", "completion: print");
+    if (HasFatalFailure())
+        return;
+
+    // "receive plixtest_typing_go" (40 80) to "+ 5" (40 150), and "+ 5" to "print" (40 220): outlets are drawn
+    // at a box's bottom left, inlets at its top left.
+    drag(49, 80 + 19, 49, 151);
+    drag(49, 150 + 19, 49, 221);
+    pointerTo(380, 20);
+    // A cord is a light grey line on the light editing colour (the selected one is blue).
+    ASSERT_TRUE(waitFor([&] { return drawn(44, 110, 54, 140, 30) && drawn(44, 180, 54, 210, 30); }))
+        << "the cords are not drawn; the application wrote:\n" << app.output();
+
+    // Run: a patcher handed over sends 10 to the receive.
+    ASSERT_TRUE(app.handOver(kFixtures + "/typing_run.plixpat")) << app.output();
+    const bool printed = waitFor([&] { return app.output().find("\n15\n") != std::string::npos; });
+    if (!printed)
+        drawn(0, 0, 0, 0);   // keeps the window's picture
+    ASSERT_TRUE(printed) << "no line \"15\" (picture: app_typing.ppm); the application wrote:\n" << app.output();
+}
+
+} // namespace
