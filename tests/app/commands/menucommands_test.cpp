@@ -14,6 +14,7 @@
 #include "kernel/objects/dispatch.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
+#include "platform/platform_open.h"
 #include "postcapture.h"
 
 namespace {
@@ -113,10 +114,17 @@ TEST(MenuCommands, DocumentationAndWebCommandsSayWhatIsMissingAndForwardAddresse
     } cases[] = {
         {"openweb", {}, "plix showweb needs URL/filename"},
         {"showdoc", {}, "plix showdoc needs URL/filename and optional style arg"},
-        {"showdoc", atoms({"https://example.org/page"}), "launchbrowser"},   // an address goes to the browser
+        {"showdoc", atoms({"https://example.org/page"}), ""},   // an address goes to the browser (below)
         {"showdoc", atoms({"menutest_no_such_document"}), ""},              // an unknown name: silent
         {"newtable", {}, "bug: plix_newtable: no longer supported"},
     };
+    static std::vector<std::string> spawned;
+    spawned.clear();
+    platform_open_setspawn([](char *const argv[]) {
+        for (char *const *a = argv; *a; ++a)
+            spawned.emplace_back(*a);
+        return 0;
+    });
     for (const Case &c : cases) {
         post_capture_begin();
         appsend(c.selector, c.args);
@@ -126,6 +134,8 @@ TEST(MenuCommands, DocumentationAndWebCommandsSayWhatIsMissingAndForwardAddresse
         else
             EXPECT_EQ(posted, "") << c.selector;
     }
+    platform_open_setspawn(nullptr);
+    EXPECT_EQ(spawned, (std::vector<std::string>{"xdg-open", "https://example.org/page"}));
 }
 
 } // namespace

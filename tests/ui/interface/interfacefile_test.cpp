@@ -74,6 +74,7 @@ const std::map<std::string, std::string> s_later = {
     {"examplebyname", "application commands (issue 54)"},
     {"forcestartuptour", "application commands (issue 54)"},
     {"pastefrom_box", "pasting a clipping file (paste edits, issue 57)"},
+    {"newfromclipboard", "a new patcher from the clipboard (clipboard, issue 57)"},
     {"overdrive", "application scheduler preferences (subsystem 5)"},
     {"audiopower", "audio toolbar items (subsystem 11 toolbars)"},
     {"lessonbrowser", "lessons sidebar (subsystem 15)"},
