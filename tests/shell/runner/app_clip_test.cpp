@@ -3,9 +3,6 @@
 // after each step and the file checked: the copy changes nothing, the paste adds copies of the three boxes 15
 // right and 15 down of them with a copy of the cord, and the undo gives back the file saved before. Every wait
 // is on a condition (window shown, file written), each bounded by a minute.
-//
-// Off until Ctrl-key shortcuts reach a patcher window in the running application (they do not yet: the same
-// holds for Ctrl+D and Ctrl+Z in app_keys_test.cpp).
 #include <gtest/gtest.h>
 
 #include "app_session.h"
@@ -175,11 +172,14 @@ protected:
     int top = -1;
 };
 
-TEST_F(GuiAppWindowClip, DISABLED_ThreeBoxesAndACordCopiedPastedAndUndoneSaveTheExpectedFileAtEachStep)
+TEST_F(GuiAppWindowClip, ThreeBoxesAndACordCopiedPastedAndUndoneSaveTheExpectedFileAtEachStep)
 {
     open();
     if (HasFatalFailure())
         return;
+    // The patcher handed over to unlock the view opened a window of its own, which holds the keyboard: a
+    // click on the empty canvas gives it back before the first Ctrl+S.
+    click(350, 200, false);
     const std::string original = saved();
     ASSERT_FALSE(original.empty()) << app.output();
     const std::vector<std::string> rects = valuesOf(original, "patching_rect");
@@ -198,7 +198,13 @@ TEST_F(GuiAppWindowClip, DISABLED_ThreeBoxesAndACordCopiedPastedAndUndoneSaveThe
     const std::string pasted = saved();
     const std::vector<std::string> after = valuesOf(pasted, "patching_rect");
     ASSERT_EQ(after.size(), 8u) << pasted << app.output();
-    std::vector<std::string> added(after.begin() + 5, after.end());
+    // The file need not list the copies last: what is added is what the original did not have.
+    std::vector<std::string> added = after;
+    for (const std::string &r : rects) {
+        const auto at = std::find(added.begin(), added.end(), r);
+        ASSERT_NE(at, added.end()) << "a box of the original moved: " << r;
+        added.erase(at);
+    }
     std::sort(added.begin(), added.end());
     std::vector<std::string> expected = {"[55.0,55.0,80.0,22.0]", "[55.0,115.0,80.0,22.0]",
                                          "[235.0,115.0,90.0,22.0]"};

@@ -329,7 +329,7 @@ TEST_F(GuiAppWindowMenus, EditModeAndSelectAllFromTheMenuThenSaveAndQuitLeaveThe
 
 // Off while Cut has no clipboard to cut to (the patcher's controller answers "cut: not available yet"); the
 // rest of its steps run in the test above.
-TEST_F(GuiAppWindowMenus, DISABLED_EditMenuSelectAllCutUndoThenSaveAndQuitLeaveTheFileAsItWas)
+TEST_F(GuiAppWindowMenus, EditMenuSelectAllCutUndoThenSaveAndQuitLeaveTheFileAsItWas)
 {
     AppSession app;
     const std::string file = app.root() + "/menus.plixpat";

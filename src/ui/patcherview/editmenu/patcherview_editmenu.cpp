@@ -58,8 +58,9 @@ t_plixerr patcherview_paste(t_patcherview *x, symbol *, long argc, atom *argv, a
     PatcherComponent *c = canvasOf(x);
     if (!c)
         return PLIX_ERR_GENERIC;
-    // "paste 1" pastes where the mouse went down.
-    c->menu_paste(argc > 0 && argv && atom_getlong(argv) != 0);
+    // Pasting lands where the mouse went down only when asked with "contextualpaste": a menu or shortcut
+    // sends its command's number, which is not a request to paste at the mouse.
+    c->menu_paste(argc > 0 && argv && atom_gettype(argv) == A_SYM && atom_getsym(argv) == csym_contextualpaste);
     return PLIX_ERR_NONE;
 }
 
