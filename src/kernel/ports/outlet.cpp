@@ -1181,7 +1181,7 @@ void outlet_cache_init(void)
 namespace {
 
 /* The probe cords by outlet; read and written under the output cache lock. */
-std::unordered_map<const t_outlet *, object *> &probe_cords()
+extern "C++" std::unordered_map<const t_outlet *, object *> &probe_cords()
 {
     static auto *m = new std::unordered_map<const t_outlet *, object *>;
     return *m;
