@@ -105,8 +105,8 @@ private:
     bool paneShown = false;
 };
 
-AutoCompletionComponent::AutoCompletionComponent(BoxComponent &box, juce::TextEditor &ed, object *obj, int gap)
-    : juce::ResizableWindow("completion", false), juce::ComponentMovementWatcher(&ed), boxComponent(box),
+AutoCompletionComponent::AutoCompletionComponent(BoxComponent &, juce::TextEditor &ed, object *obj, int gap)
+    : juce::ResizableWindow("completion", false), juce::ComponentMovementWatcher(&ed),
       editor(ed), completing(obj), doneButton(str_tr("Done")), spaceAccepts(g_plix_spacebarautocomplete != 0),
       verticalGap(gap)
 {

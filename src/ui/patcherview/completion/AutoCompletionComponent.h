@@ -118,7 +118,6 @@ private:
     void showDescriptionPane(bool shown);
     void setEditorText(const juce::String &text);
 
-    BoxComponent &boxComponent;
     juce::TextEditor &editor;
     object *completing;
     juce::String queryText;
