@@ -26,7 +26,9 @@
 
 namespace {
 
-std::unordered_map<symbol *, t_hashtab *> s_tables;   // kind -> file table
+// kind -> file table. Lives for the process like the menus that use it (emptied by the interface's shutdown):
+// a static map would be destroyed at exit before the tables it holds were freed.
+std::unordered_map<symbol *, t_hashtab *> &s_tables = *new std::unordered_map<symbol *, t_hashtab *>;
 
 bool ends_with(const char *name, const char *suffix)
 {

@@ -424,7 +424,7 @@ TEST(BankEdits, TheStateIsUndoneToTheHubsOldState)
     f.redo();
     EXPECT_EQ(bank(), 2);
     g_jpatcher_seams.parameter_gethub = g_jpatcher_seams_defaults.parameter_gethub;
-    object_free(old);
+    // The hub hands its state out to be kept: the undo step took "old" over and frees it with the patcher.
     object_free(now);
 }
 
