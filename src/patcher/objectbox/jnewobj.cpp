@@ -207,6 +207,17 @@ plixclass *ui_class_named(symbol *ns, symbol *name)
     return c;
 }
 
+/* Whether name is the object box's own class (or its older alias) in the namespace ns. */
+bool names_object_box(symbol *ns, symbol *name)
+{
+    if (!name)
+        return false;
+    if (name == Y().newobj || name == Y().newex)
+        return true;
+    plixclass *c = class_findbyname_casefree(ns, name);
+    return c && (c == s_class || c->c_sym == Y().newobj || c->c_sym == Y().newex);
+}
+
 /* Copies the first two numbers of d's rect (or position) under position in nd, unless nd has either. */
 void copy_position(t_dictionary *nd, t_dictionary *d, symbol *position, symbol *rect)
 {
@@ -539,6 +550,10 @@ t_jbox *jnewobj_make(t_jbox *b, t_jpatcher *p, t_dictionary *d)
     } else if (!donewobj) {
         if ((count > 1 && (atombuf_misc(b->b_binbuf) & 2)) || has_separator(dict_text(d))) {
             object_error((object *)b, "object box has comma or semicolon");
+        } else if (names_object_box(ns, first)) {
+            // Run as an object's text, the object box's own class would make a second box in the patcher, beside
+            // this one and outside whatever made this one (an edit's undo step, a paste).
+            object_error((object *)b, "%s: an object box cannot hold another object box", first->s_name);
         } else if (noeval || count == 0) {
             placeholder = true;
         } else {

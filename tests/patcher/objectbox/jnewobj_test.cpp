@@ -153,6 +153,24 @@ TEST_F(ObjectBox, UnknownClassIsReportedForTheBoxAndKeepsItsText)
     EXPECT_EQ((symbol *)object_method(b, gensym("postname")), gensym("no.such.class"));
 }
 
+/* The object box's own class named as its text (either name, any case) would build a second box in the patcher
+   beside the typed one, outside the step that made the typed one: it is refused and the box keeps its text. */
+TEST_F(ObjectBox, ItsOwnClassNamedAsTheTextMakesNoSecondBox)
+{
+    for (const char *text : {"newex 10 20 60 196617 thing", "newobj 10 20 60 0 + 1", "NewEx 1 2 3 4 x"}) {
+        SCOPED_TRACE(text);
+        const long before = (long)linklist_getsize(p->p_boxes);
+        PostCapture cap;
+        t_jbox *b = objbox_new(p, text);
+        std::string out = cap.text();
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ((long)linklist_getsize(p->p_boxes), before + 1);
+        EXPECT_NE(out.find("an object box cannot hold another object box"), std::string::npos) << out;
+        EXPECT_EQ(jbox_get_bogus(b), 1);
+        EXPECT_EQ(objbox_text(b), text);
+    }
+}
+
 TEST_F(ObjectBox, CommaOrSemicolonIsAnErrorOfTheBox)
 {
     PostCapture cap;
