@@ -21,34 +21,6 @@ namespace {
 
 using namespace plix_app_test;
 
-int luminance(unsigned long pixel)
-{
-    return (int)(((pixel >> 16) & 0xff) * 3 + ((pixel >> 8) & 0xff) * 6 + (pixel & 0xff)) / 10;
-}
-
-int contrast(XImage *img, int x0, int y0, int x1, int y1)
-{
-    int lo = 255, hi = 0;
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) {
-            if (x < 0 || y < 0 || x >= img->width || y >= img->height)
-                continue;
-            const int l = luminance(XGetPixel(img, x, y));
-            lo = std::min(lo, l);
-            hi = std::max(hi, l);
-        }
-    return hi - lo;
-}
-
-int canvasTop(XImage *img)
-{
-    const unsigned long canvasColour = XGetPixel(img, img->width / 2, img->height - 2);
-    for (int y = 0; y < img->height; ++y)
-        if (XGetPixel(img, img->width / 2, y) == canvasColour && XGetPixel(img, 2, y) == canvasColour)
-            return y;
-    return -1;
-}
-
 /* Every occurrence of what follows key in the text without white space, up to the closing bracket. */
 std::vector<std::string> valuesOf(const std::string &text, const std::string &key)
 {
@@ -67,65 +39,25 @@ std::vector<std::string> valuesOf(const std::string &text, const std::string &ke
 
 class GuiAppWindowClip : public AppWindowTest {
 protected:
-    unsigned int pointerMask()
-    {
-        Window root = 0, child = 0;
-        int x = 0, y = 0, wx = 0, wy = 0;
-        unsigned int mask = 0;
-        XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &wx, &wy, &mask);
-        return mask;
-    }
-    void pointerTo(int x, int y)
-    {
-        int rx = 0, ry = 0;
-        Window child = 0;
-        XTranslateCoordinates(display, w, DefaultRootWindow(display), x, top + y, &rx, &ry, &child);
-        XTestFakeMotionEvent(display, -1, rx, ry, CurrentTime);
-        XSync(display, False);
-        ASSERT_TRUE(waitFor([&] {
-            Window root = 0, c = 0;
-            int px = 0, py = 0, wx = 0, wy = 0;
-            unsigned int mask = 0;
-            XQueryPointer(display, DefaultRootWindow(display), &root, &c, &px, &py, &wx, &wy, &mask);
-            return px == rx && py == ry;
-        })) << "the pointer never reached " << rx << "," << ry;
-    }
-    void button(bool down)
-    {
-        XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
-        XSync(display, False);
-        ASSERT_TRUE(waitFor([&] { return ((pointerMask() & Button1Mask) != 0) == down; }));
-    }
-    void modifier(KeySym sym, unsigned int bit, bool down)
-    {
-        XTestFakeKeyEvent(display, XKeysymToKeycode(display, sym), down ? True : False, CurrentTime);
-        XSync(display, False);
-        ASSERT_TRUE(waitFor([&] { return ((pointerMask() & bit) != 0) == down; }));
-    }
+    /* Each input event waited for until the server shows it (see AppWindowTest). */
     void click(int x, int y, bool shift)
     {
-        if (shift)
-            modifier(XK_Shift_L, ShiftMask, true);
-        pointerTo(x, y);
-        button(true);
-        button(false);
-        if (shift)
-            modifier(XK_Shift_L, ShiftMask, false);
-    }
-    void ctrlKey(KeySym sym)
-    {
-        const KeyCode k = XKeysymToKeycode(display, sym);
-        modifier(XK_Control_L, ControlMask, true);
-        XTestFakeKeyEvent(display, k, True, CurrentTime);
-        XTestFakeKeyEvent(display, k, False, CurrentTime);
-        XSync(display, False);
-        modifier(XK_Control_L, ControlMask, false);
+        const KeyCode shiftKey = XKeysymToKeycode(display, XK_Shift_L);
+        if (shift) {
+            ASSERT_TRUE(setKey(shiftKey, true));
+        }
+        ASSERT_TRUE(movePointer(w, x, top + y)) << "the pointer never reached " << x << "," << y;
+        ASSERT_TRUE(setButton(true));
+        ASSERT_TRUE(setButton(false));
+        if (shift) {
+            ASSERT_TRUE(setKey(shiftKey, false));
+        }
     }
     /* Ctrl+S, and the file it wrote (empty when none came within a minute). */
     std::string saved()
     {
         std::filesystem::remove(file);
-        ctrlKey(XK_s);
+        EXPECT_TRUE(ctrlKey(XK_s));
         if (!waitFor([&] { return std::filesystem::exists(file); }))
             return "";
         return readFile(file);
@@ -143,8 +75,8 @@ protected:
             XImage *img = picture(w);
             if (!img)
                 return false;
-            top = canvasTop(img);
-            const bool drawn = top >= 0 && contrast(img, 40, top + 40, 56, top + 45) >= 60;
+            top = pictureCanvasTop(img);
+            const bool drawn = top >= 0 && pictureContrast(img, 40, top + 40, 56, top + 45) >= 60;
             XDestroyImage(img);
             return drawn;
         })) << app.output();
@@ -190,11 +122,11 @@ TEST_F(GuiAppWindowClip, ThreeBoxesAndACordCopiedPastedAndUndoneSaveTheExpectedF
     click(100, 111, true);
     click(290, 111, true);
     click(49, 81, true);
-    ctrlKey(XK_c);
+    EXPECT_TRUE(ctrlKey(XK_c));
     EXPECT_EQ(withoutSpace(saved()), withoutSpace(original)) << "copying changes nothing; " << app.output();
 
     click(350, 200, false); // the empty canvas: nothing is selected
-    ctrlKey(XK_v);
+    EXPECT_TRUE(ctrlKey(XK_v));
     const std::string pasted = saved();
     const std::vector<std::string> after = valuesOf(pasted, "patching_rect");
     ASSERT_EQ(after.size(), 8u) << pasted << app.output();
@@ -212,7 +144,7 @@ TEST_F(GuiAppWindowClip, ThreeBoxesAndACordCopiedPastedAndUndoneSaveTheExpectedF
     EXPECT_EQ(added, expected);
     EXPECT_EQ(valuesOf(pasted, "source").size(), 3u) << "the cord between the copies comes along";
 
-    ctrlKey(XK_z);
+    EXPECT_TRUE(ctrlKey(XK_z));
     EXPECT_EQ(withoutSpace(saved()), withoutSpace(original)) << "one undo takes the paste back; " << app.output();
 }
 
