@@ -211,6 +211,11 @@ long jpatcher_candisplayview(t_jpatcher *x);
 /* flags 1 visible only, 2 with a frame, 4 ask the parents too; null when none. */
 object *jpatcher_getview(t_jpatcher *x, long flags);
 object *jpatcher_getnthview(t_jpatcher *x, long index);
+/* The view's text-editing messages take atoms (a box as an object atom, then numbers): these send them typed,
+   so a view of any class hears them as its own messages. */
+void jpatcher_view_begineditbox(object *view, t_jbox *b);
+void jpatcher_view_seteditboxhighlightedregion(object *view, long start, long end);
+void jpatcher_view_seteditboxcaretposition(object *view, long position);
 void jpatcher_vis(t_jpatcher *x);
 /* Shows x (making a view when none owns a window), replays pending view messages; the first view. */
 object *jpatcher_vis_imp(t_jpatcher *x, long moveonscreen);

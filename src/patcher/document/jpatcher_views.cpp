@@ -263,6 +263,34 @@ object *jpatcher_getview(t_jpatcher *x, long flags)
     return nullptr;
 }
 
+void jpatcher_view_begineditbox(object *view, t_jbox *b)
+{
+    if (!view || !b)
+        return;
+    atom a;
+    atom_setobj(&a, b);
+    object_method_typed(view, csym_begineditbox, 1, &a, nullptr);
+}
+
+void jpatcher_view_seteditboxhighlightedregion(object *view, long start, long end)
+{
+    if (!view)
+        return;
+    atom av[2];
+    atom_setlong(av, start);
+    atom_setlong(av + 1, end);
+    object_method_typed(view, csym_seteditboxhighlightedregion, 2, av, nullptr);
+}
+
+void jpatcher_view_seteditboxcaretposition(object *view, long position)
+{
+    if (!view)
+        return;
+    atom a;
+    atom_setlong(&a, position);
+    object_method_typed(view, csym_seteditboxcaretposition, 1, &a, nullptr);
+}
+
 object *jpatcher_getnthview(t_jpatcher *x, long index)
 {
     if (!x || !x->p_views || index < 0 || index >= (long)linklist_getsize(x->p_views))
@@ -393,8 +421,8 @@ void jpatcher_selectbox(t_jpatcher *x, symbol *, long argc, atom *argv)
     if (!b)
         return;
     if (object *v = first_view(x)) {
-        object_method(v, csym_begineditbox, b);
-        object_method(v, csym_seteditboxhighlightedregion, (void *)(t_ptr_int)0, (void *)(t_ptr_int)-1);
+        jpatcher_view_begineditbox(v, b);
+        jpatcher_view_seteditboxhighlightedregion(v, 0, -1);
         return;
     }
     // A moniker names the box even when it is made again before the view comes.

@@ -5,6 +5,7 @@
 */
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_editing.h"
+#include "patcher/patcher_services.h"
 #include "patcher/placeholder/placeholder.h"
 
 #include "data/boxtext/boxtext.h"
@@ -141,9 +142,9 @@ t_jbox *jbox_quickref_makeobject(t_jbox *b, object *view, long inletnum, symbol 
         long pos = dollar ? (long)(dollar - edit) : len;
         if (!dollar)
             t = len;
-        object_method(view, csym_begineditbox, nb);
-        object_method(view, csym_seteditboxcaretposition, (void *)(t_ptr_int)(pos + t));
-        object_method(view, csym_seteditboxhighlightedregion, (void *)(t_ptr_int)pos, (void *)(t_ptr_int)t);
+        jpatcher_view_begineditbox(view, nb);
+        jpatcher_view_seteditboxcaretposition(view, pos + t);
+        jpatcher_view_seteditboxhighlightedregion(view, pos, t);
     }
     return nb;
 }

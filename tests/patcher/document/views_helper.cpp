@@ -110,13 +110,18 @@ void fv_select(fakeview *v)
 {
     hear(v, "select");
 }
-void fv_begineditbox(fakeview *v, void *)
+void fv_begineditbox(fakeview *v, symbol *, long argc, atom *argv)
 {
+    if (argc != 1 || atom_gettype(argv) != A_OBJ)
+        return;
     hear(v, "begineditbox");
 }
-void fv_highlight(fakeview *v, t_atom_long start, t_atom_long end)
+void fv_highlight(fakeview *v, symbol *, long argc, atom *argv)
 {
-    hear(v, "seteditboxhighlightedregion:" + std::to_string(start) + " " + std::to_string(end));
+    if (argc != 2)
+        return;
+    hear(v, "seteditboxhighlightedregion:" + std::to_string(atom_getlong(argv)) + " " +
+                std::to_string(atom_getlong(argv + 1)));
 }
 void *fv_tinge(fakeview *v, t_atom_long count, atom *, void *, void *, void *, t_atom_long keep)
 {
@@ -168,8 +173,8 @@ void setup()
     class_addmethod(c, PLIX_METHOD(fv_linenotify), "linenotify", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(fv_moveifoffdisplay), "moveifoffdisplay", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(fv_select), "select", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(fv_begineditbox), "begineditbox", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(fv_highlight), "seteditboxhighlightedregion", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(fv_begineditbox), "begineditbox", A_GIMME, 0);
+    class_addmethod(c, PLIX_METHOD(fv_highlight), "seteditboxhighlightedregion", A_GIMME, 0);
     class_addmethod(c, PLIX_METHOD(fv_tinge), "tinge", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(fv_fadetinge), "fadetinge", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(fv_frame), "getframecomponent_nosearch", A_CANT, 0);

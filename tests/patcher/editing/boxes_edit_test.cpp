@@ -74,8 +74,10 @@ void ev_scroll(editview *v, t_rect *, void *)
 {
     v->heard->push_back("scrollviewtoshow");
 }
-void ev_edit(editview *v, t_jbox *)
+void ev_edit(editview *v, symbol *, long argc, atom *argv)
 {
+    if (argc != 1 || atom_gettype(argv) != A_OBJ)
+        return;
     v->heard->push_back("begineditbox");
 }
 
@@ -96,7 +98,7 @@ editview *editview_new()
                                          (long)offsetof(editview, gridsnap)));
         class_addmethod(c, PLIX_METHOD(ev_visible), "getvisiblecanvasrect", A_CANT, 0);
         class_addmethod(c, PLIX_METHOD(ev_scroll), "scrollviewtoshow", A_CANT, 0);
-        class_addmethod(c, PLIX_METHOD(ev_edit), "begineditbox", A_CANT, 0);
+        class_addmethod(c, PLIX_METHOD(ev_edit), "begineditbox", A_GIMME, 0);
         s_editview = c;
     }
     auto *v = static_cast<editview *>(object_alloc(s_editview));

@@ -555,7 +555,7 @@ void jpatchercontroller_processnewobjects(t_jpatchercontroller *c, object *view,
     }
     // 11. Open the single text box for typing.
     if (view && autoedit)
-        object_method(view, csym_begineditbox, boxes[0]);
+        jpatcher_view_begineditbox(view, boxes[0]);
     // 12. The next box is not opened for typing unless asked again.
     c->c_autoeditnextbox = 0;
 }

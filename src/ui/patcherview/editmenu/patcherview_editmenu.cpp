@@ -8,6 +8,7 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/threads/systhread.h"
 #include "patcher/patcher_records.h"
+#include "patcher/patcher_services.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/keys/BoxTextEditing.h"
@@ -85,14 +86,19 @@ t_plixerr patcherview_dup(t_patcherview *x, symbol *, long, atom *, atom *)
 void patcherview_begineditbox(t_patcherview *x, symbol *, long argc, atom *argv)
 {
     PatcherComponent *c = canvasOf(x);
-    if (!c || argc < 1 || !argv || atom_gettype(argv) != A_OBJ)
+    if (!c || argc < 1 || !argv)
+        return;
+    // The box as an object atom, or named as the patcher names its boxes (an id or a moniker).
+    t_jbox *b = atom_gettype(argv) == A_OBJ ? static_cast<t_jbox *>(atom_getobj(argv))
+                                            : jpatcher_boxfromatom(x->v_patcher, argv);
+    if (!b)
         return;
     if (boxtextediting_isempty()) {
         patcherview_notavailable(x, "begineditbox");
         return;
     }
     const char *text = argc > 1 && atom_gettype(argv + 1) == A_SYM ? atom_getsym(argv + 1)->s_name : nullptr;
-    c->beginEditBox(static_cast<t_jbox *>(atom_getobj(argv)), text);
+    c->beginEditBox(b, text);
 }
 
 void patcherview_endeditbox(t_patcherview *x, symbol *, long, atom *)
