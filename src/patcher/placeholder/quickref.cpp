@@ -86,6 +86,10 @@ t_dictionary *jbox_quickref_dictionary(t_jbox *b, object *view, long inletnum, s
         d = dictionary_sprintf("@plixclass attrui @patching_position %.6f %.6f @attr %s", x, y, msgname->s_name);
     } else {
         const messlist *m = o ? object_mess(o, s) : nullptr;
+        // A class with methods of its own objects answers "nonmethod" for what it does not know: not a plain
+        // selector, but a message whose arguments are unknown.
+        if (m == &g_mess_nonmethod)
+            m = nullptr;
         const bool anything = s == csym_anything;
         std::string sel = anything ? "" : s->s_name;
         std::string text;

@@ -9,6 +9,7 @@
 #include "kernel/containers/dictionary.h"
 #include "kernel/text/jsonwriter.h"
 #include "kernel/containers/linklist.h"
+#include "kernel/attributes/objattr.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/object.h"
@@ -115,6 +116,27 @@ TEST_F(Assist, AnObjectsOwnTextIsUsedAndCut)
     EXPECT_EQ(t.find_first_not_of('a', 13), std::string::npos);
     object_free(own);
     object_free(wild);
+}
+
+void *quickref_own_method(object *)
+{
+    return nullptr;
+}
+
+/* Once any box of a class has a method of its own, the class answers "nonmethod" for messages nobody knows; the
+   quick reference still offers them with an argument to edit, as for any class. */
+TEST(Quickref, AnUnknownMessageKeepsItsArgumentWhenBoxesOfTheClassHaveMethodsOfTheirOwn)
+{
+    t_jpatcher *p = test_patcher_new();
+    t_testbox *tb = testbox_new(p, 100, 200, 3, 1);
+    t_testbox *other = testbox_new(p, 200, 200, 1, 1);
+    ASSERT_EQ(object_addmethod(&other->tb_box, PLIX_METHOD(quickref_own_method), "ownmethod", A_CANT, 0), 0);
+    char edit[64] = "stale";
+    t_dictionary *d = jbox_quickref_dictionary(&tb->tb_box, nullptr, 0, gensym("frobnicate"), edit, sizeof edit);
+    ASSERT_NE(d, nullptr);
+    EXPECT_STREQ(edit, "\"frobnicate $1\"");
+    object_free(d);
+    object_free(p);
 }
 
 TEST(Quickref, ControlBoxesByKindAttributeOrMessage)
