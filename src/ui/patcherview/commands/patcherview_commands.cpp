@@ -177,6 +177,9 @@ long patcherview_focusedbox_menu_enable(t_patcherview *x, symbol *m, long *handl
     object *o = jbox_get_object((object *)box);
     if (!o)
         return 0;
+    // A box that keeps its own menu state answers for every command; any other understands m or not.
+    if (zgetfn(o, psym_menuitem_enable))
+        return (long)(t_ptr_int)object_method(o, psym_menuitem_enable, m);
     return zgetfn(o, m) ? 1 : 0;
 }
 

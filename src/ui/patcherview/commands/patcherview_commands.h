@@ -79,8 +79,9 @@ long patcherview_texteditor_focused(t_patcherview *x);
 /* The box of the canvas's focused box component; in an unlocked view only one that keeps the focus
    ("unlockedinteraction_continuousfocus"). Null when none. */
 t_jbox *patcherview_focusedbox_for_menu_enablers(t_patcherview *x);
-/* With a focused box: *handled 1 and whether the box has method m (null m: 0). Without: *handled 1 in a
-   locked view (answer 0), 0 in an unlocked one. */
+/* With a focused box: *handled 1 and the box's answer to "menuitem_enable" with m when it has that method,
+   else whether it has method m (null m: 0). Without: *handled 1 in a locked view (answer 0), 0 in an
+   unlocked one. */
 long patcherview_focusedbox_menu_enable(t_patcherview *x, symbol *m, long *handled);
 /* The edit commands' enabling ("cut", "copy", "copycompressed", "paste", "clr", "dup"): 1, 0, or -1 when
    this does not decide (another command, or paste's clipboard contents). */

@@ -426,8 +426,9 @@ void patcherview_registercommands(plixclass *c)
     };
     for (const auto &k : commands)
         patcherview_addcommand(c, k.handler, k.enabler, k.name, k.flags);
-    // The mapping and sidebar commands are not built yet: they go to the window's main view, whose handler
-    // says so, and their items stay disabled.
+    // The mapping and sidebar commands are not built yet (their message table rows stay pending): they are
+    // registered here all the same so that they reach the window's main view, whose handler says so, and
+    // their items stay disabled.
     const struct {
         const char *name;
         long flags;

@@ -323,6 +323,48 @@ static void *patcherview_pending_tabmenu_result(t_patcherview *x)
     return nullptr;
 }
 
+static t_plixerr patcherview_pending_showmappings(t_patcherview *x, symbol *, long, atom *, atom *)
+{
+    object_notavailable(x, "showmappings");
+    return PLIX_ERR_GENERIC;
+}
+
+static t_plixerr patcherview_pending_enablemidimapping(t_patcherview *x, symbol *, long, atom *, atom *)
+{
+    object_notavailable(x, "enablemidimapping");
+    return PLIX_ERR_GENERIC;
+}
+
+static t_plixerr patcherview_pending_enablekeymapping(t_patcherview *x, symbol *, long, atom *, atom *)
+{
+    object_notavailable(x, "enablekeymapping");
+    return PLIX_ERR_GENERIC;
+}
+
+static t_plixerr patcherview_pending_midimap(t_patcherview *x, symbol *, long, atom *, atom *)
+{
+    object_notavailable(x, "midimap");
+    return PLIX_ERR_GENERIC;
+}
+
+static t_plixerr patcherview_pending_keymap(t_patcherview *x, symbol *, long, atom *, atom *)
+{
+    object_notavailable(x, "keymap");
+    return PLIX_ERR_GENERIC;
+}
+
+static t_plixerr patcherview_pending_enableformapping(t_patcherview *x, symbol *, long, atom *, atom *)
+{
+    object_notavailable(x, "enableformapping");
+    return PLIX_ERR_GENERIC;
+}
+
+static t_plixerr patcherview_pending_deletemapping(t_patcherview *x, symbol *, long, atom *, atom *)
+{
+    object_notavailable(x, "deletemapping");
+    return PLIX_ERR_GENERIC;
+}
+
 static void *patcherview_pending_mappingenabled(t_patcherview *x)
 {
     object_notavailable(x, "mappingenabled");
@@ -351,6 +393,12 @@ static void *patcherview_pending_paintovericon(t_patcherview *x)
 {
     object_notavailable(x, "paintovericon");
     return nullptr;
+}
+
+static t_plixerr patcherview_pending_showsidebarsearch(t_patcherview *x, symbol *, long, atom *, atom *)
+{
+    object_notavailable(x, "showsidebarsearch");
+    return PLIX_ERR_GENERIC;
 }
 
 static const t_classtable_attr k_patcherview_attrs[] = {
@@ -566,19 +614,19 @@ static const t_classtable_message k_patcherview_messages[] = {
     {"hasfocus", PLIX_METHOD(patcherview_hasfocus), {A_CANT}, 0, "patcherview_hasfocus", {0, 0, 0}},
     {"updateoffset", PLIX_METHOD(patcherview_updateoffset), {A_CANT}, 0, "patcherview_updateoffset", {0, 0, 0}},
     {"commandupdate", PLIX_METHOD(patcherview_commandupdate), {A_CANT}, 0, "patcherview_commandupdate", {0, 0, 0}},
-    {"showmappings", PLIX_METHOD(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
-    {"enablemidimapping", PLIX_METHOD(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
-    {"enablekeymapping", PLIX_METHOD(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
-    {"midimap", PLIX_METHOD(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
-    {"keymap", PLIX_METHOD(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
-    {"enableformapping", PLIX_METHOD(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
-    {"deletemapping", PLIX_METHOD(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
+    {"showmappings", PLIX_METHOD(patcherview_pending_showmappings), {A_GIMMEBACK}, 0, "patcherview_pending_showmappings", {0, 0, 0}},
+    {"enablemidimapping", PLIX_METHOD(patcherview_pending_enablemidimapping), {A_GIMMEBACK}, 0, "patcherview_pending_enablemidimapping", {0, 0, 0}},
+    {"enablekeymapping", PLIX_METHOD(patcherview_pending_enablekeymapping), {A_GIMMEBACK}, 0, "patcherview_pending_enablekeymapping", {0, 0, 0}},
+    {"midimap", PLIX_METHOD(patcherview_pending_midimap), {A_GIMMEBACK}, 0, "patcherview_pending_midimap", {0, 0, 0}},
+    {"keymap", PLIX_METHOD(patcherview_pending_keymap), {A_GIMMEBACK}, 0, "patcherview_pending_keymap", {0, 0, 0}},
+    {"enableformapping", PLIX_METHOD(patcherview_pending_enableformapping), {A_GIMMEBACK}, 0, "patcherview_pending_enableformapping", {0, 0, 0}},
+    {"deletemapping", PLIX_METHOD(patcherview_pending_deletemapping), {A_GIMMEBACK}, 0, "patcherview_pending_deletemapping", {0, 0, 0}},
     {"mappingenabled", PLIX_METHOD(patcherview_pending_mappingenabled), {A_CANT}, 0, "patcherview_pending_mappingenabled", {0, 0, 0}},
     {"getlearningfocusbox", PLIX_METHOD(patcherview_pending_getlearningfocusbox), {A_CANT}, 0, "patcherview_pending_getlearningfocusbox", {0, 0, 0}},
     {"setlearningfocusbox", PLIX_METHOD(patcherview_pending_setlearningfocusbox), {A_CANT}, 0, "patcherview_pending_setlearningfocusbox", {0, 0, 0}},
     {"repaintlearningfocusbox", PLIX_METHOD(patcherview_pending_repaintlearningfocusbox), {A_CANT}, 0, "patcherview_pending_repaintlearningfocusbox", {0, 0, 0}},
     {"paintovericon", PLIX_METHOD(patcherview_pending_paintovericon), {A_CANT}, 0, "patcherview_pending_paintovericon", {0, 0, 0}},
-    {"showsidebarsearch", PLIX_METHOD(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
+    {"showsidebarsearch", PLIX_METHOD(patcherview_pending_showsidebarsearch), {A_GIMMEBACK}, 0, "patcherview_pending_showsidebarsearch", {0, 0, 0}},
 };
 
 static const long k_patcherview_messages_count = 167;
