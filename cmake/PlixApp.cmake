@@ -15,6 +15,13 @@ set(PLIX_INTERFACE_BUILT "${PROJECT_BINARY_DIR}/resources/interfaces/plixinterfa
 add_custom_command(OUTPUT "${PLIX_INTERFACE_BUILT}"
   COMMAND ${CMAKE_COMMAND} -E copy_if_different "${PLIX_INTERFACE_FILE}" "${PLIX_INTERFACE_BUILT}"
   DEPENDS "${PLIX_INTERFACE_FILE}" VERBATIM)
-add_custom_target(plix_resources ALL DEPENDS "${PLIX_INTERFACE_BUILT}")
+# The default colour theme: the interface colours the application's look-and-feel draws with.
+set(PLIX_THEME_FILE "${PROJECT_SOURCE_DIR}/resources/themes/default.plixtheme")
+set(PLIX_THEME_BUILT "${PROJECT_BINARY_DIR}/resources/interfaces/themes/default.plixtheme")
+add_custom_command(OUTPUT "${PLIX_THEME_BUILT}"
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different "${PLIX_THEME_FILE}" "${PLIX_THEME_BUILT}"
+  DEPENDS "${PLIX_THEME_FILE}" VERBATIM)
+add_custom_target(plix_resources ALL DEPENDS "${PLIX_INTERFACE_BUILT}" "${PLIX_THEME_BUILT}")
 add_dependencies(plix-app plix_resources)
 install(FILES "${PLIX_INTERFACE_FILE}" DESTINATION share/plix/resources/interfaces)
+install(FILES "${PLIX_THEME_FILE}" DESTINATION share/plix/resources/interfaces/themes)

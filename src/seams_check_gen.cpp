@@ -161,6 +161,10 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "appobject_seams", "classname_openhelp", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
+    if (g_appobject_seams.windows_allclean == g_appobject_seams_defaults.windows_allclean) {
+        n++;
+        report(context, "appobject_seams", "windows_allclean", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
     if (g_preferences_seams.str_tr == g_preferences_seams_defaults.str_tr) {
         n++;
         report(context, "preferences_seams", "str_tr", "app", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
@@ -377,9 +381,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "startup_seams", "wind_closeall", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_plixworkspace_appseams.quittask_install != g_plixworkspace_appseams_defaults.quittask_install) {
+    if (g_plixworkspace_appseams.quittask_install == g_plixworkspace_appseams_defaults.quittask_install) {
         n++;
-        report(context, "plixworkspace_appseams", "quittask_install", "not built yet: subsystem 5", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "plixworkspace_appseams", "quittask_install", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_boxtext_patcherseams.dictionary_modernui != g_boxtext_patcherseams_defaults.dictionary_modernui) {
         n++;
@@ -465,9 +469,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "xpcoll_seams", "noclose", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_asyncfile_seams.quittask_install != g_asyncfile_seams_defaults.quittask_install) {
+    if (g_asyncfile_seams.quittask_install == g_asyncfile_seams_defaults.quittask_install) {
         n++;
-        report(context, "asyncfile_seams", "quittask_install", "not built yet: subsystem 5", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "asyncfile_seams", "quittask_install", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_xpcoll_mergeseams.filewantsglobal != g_xpcoll_mergeseams_defaults.filewantsglobal) {
         n++;
@@ -589,9 +593,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "kinds_graphicsseams", "surface_destroy", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_kinds_appseams.quittask_install != g_kinds_appseams_defaults.quittask_install) {
+    if (g_kinds_appseams.quittask_install == g_kinds_appseams_defaults.quittask_install) {
         n++;
-        report(context, "kinds_appseams", "quittask_install", "not built yet: subsystem 5", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "kinds_appseams", "quittask_install", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_kinds_boxseams.jbox_get_object == g_kinds_boxseams_defaults.jbox_get_object) {
         n++;
@@ -709,9 +713,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "packages_seams", "plixdb_config", "not built yet: subsystem 14", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_packages_seams.quittask_install != g_packages_seams_defaults.quittask_install) {
+    if (g_packages_seams.quittask_install == g_packages_seams_defaults.quittask_install) {
         n++;
-        report(context, "packages_seams", "quittask_install", "not built yet: subsystem 5", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "packages_seams", "quittask_install", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_files_formatseams.ispackage == g_files_formatseams_defaults.ispackage) {
         n++;
@@ -1417,9 +1421,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "jpatcher_seams", "makevisible", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_jpatcher_seams.quittask_install != g_jpatcher_seams_defaults.quittask_install) {
+    if (g_jpatcher_seams.quittask_install == g_jpatcher_seams_defaults.quittask_install) {
         n++;
-        report(context, "jpatcher_seams", "quittask_install", "not built yet: subsystem 5", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_seams", "quittask_install", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_jpatcher_seams.str_tr == g_jpatcher_seams_defaults.str_tr) {
         n++;
@@ -1701,9 +1705,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "jcolor_seams", "preferences_define", "app", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_jgraphics_appseams.quittask_install != g_jgraphics_appseams_defaults.quittask_install) {
+    if (g_jgraphics_appseams.quittask_install == g_jgraphics_appseams_defaults.quittask_install) {
         n++;
-        report(context, "jgraphics_appseams", "quittask_install", "not built yet: subsystem 5", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jgraphics_appseams", "quittask_install", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_jgraphics_appseams.surface_forget_cache_key == g_jgraphics_appseams_defaults.surface_forget_cache_key) {
         n++;
@@ -1765,9 +1769,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "fonts_seams", "supportfolder", "app", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_fonts_seams.quittask_install != g_fonts_seams_defaults.quittask_install) {
+    if (g_fonts_seams.quittask_install == g_fonts_seams_defaults.quittask_install) {
         n++;
-        report(context, "fonts_seams", "quittask_install", "not built yet: subsystem 5", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "fonts_seams", "quittask_install", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_fonts_seams.importfontscale == g_fonts_seams_defaults.importfontscale) {
         n++;

@@ -133,6 +133,10 @@ long appobject_seams_default_classname_openhelp(symbol *classname)
     return {};
 }
 
+void appobject_seams_default_windows_allclean(void)
+{
+}
+
 const char *preferences_seams_default_str_tr(const char *text)
 {
     return text;
@@ -236,6 +240,7 @@ appobject_seams g_appobject_seams = {
     appobject_seams_default_msg_debug_canpause,
     appobject_seams_default_wiretap_count,
     appobject_seams_default_classname_openhelp,
+    appobject_seams_default_windows_allclean,
 };
 const appobject_seams g_appobject_seams_defaults = {
     appobject_seams_default_preferences_plixclass,
@@ -264,6 +269,7 @@ const appobject_seams g_appobject_seams_defaults = {
     appobject_seams_default_msg_debug_canpause,
     appobject_seams_default_wiretap_count,
     appobject_seams_default_classname_openhelp,
+    appobject_seams_default_windows_allclean,
 };
 
 preferences_seams g_preferences_seams = {

@@ -9,10 +9,14 @@
 
 #include "app/appobject/appobject.h"
 #include "app/prefs/prefs.h"
+#include "app/workspace/workspace.h"
 #include "data/regex/plixpcre.h"
 #include "data/translate/translate.h"
+#include "files/async/asyncfile.h"
 #include "files/collectives/collectives.h"
+#include "files/kinds/seams.h"
 #include "files/packages/packages.h"
+#include "graphics/context/jgraphics_seams.h"
 #include "graphics/fonts/fontinfo.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/objects/object.h"
@@ -43,6 +47,22 @@ extern "C" void shell_fill_seams(void)
         g_startup_seams.wind_closeall = jwind_closeall;
     if (g_startup_seams.quittask_exec == g_startup_seams_defaults.quittask_exec)
         g_startup_seams.quittask_exec = quittask_exec;
+    // The modules below the window layer put their shutdown work on the one quit list. They do so from their
+    // start-up, before the window layer starts: the slots are filled here, before any start-up runs.
+    {
+        void (*install)(method, void *) = [](method fn, void *arg) { (void)quittask_install(fn, arg); };
+        auto fill = [install](void (*&slot)(method, void *), void (*empty)(method, void *)) {
+            if (slot == empty)
+                slot = install;
+        };
+        fill(g_plixworkspace_appseams.quittask_install, g_plixworkspace_appseams_defaults.quittask_install);
+        fill(g_kinds_appseams.quittask_install, g_kinds_appseams_defaults.quittask_install);
+        fill(g_packages_seams.quittask_install, g_packages_seams_defaults.quittask_install);
+        fill(g_asyncfile_seams.quittask_install, g_asyncfile_seams_defaults.quittask_install);
+        fill(g_jpatcher_seams.quittask_install, g_jpatcher_seams_defaults.quittask_install);
+        fill(g_jgraphics_appseams.quittask_install, g_jgraphics_appseams_defaults.quittask_install);
+        fill(g_fonts_seams.quittask_install, g_fonts_seams_defaults.quittask_install);
+    }
     // Packages: their start-up folders load as the application's own do.
     if (g_packages_seams.startup_doload == g_packages_seams_defaults.startup_doload)
         g_packages_seams.startup_doload = startup_doload;

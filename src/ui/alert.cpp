@@ -26,7 +26,6 @@
 #include <cstring>
 #include <mutex>
 
-char g_plix_testing_dialogsuppress = 0;
 char g_plix_advise_nocancel = 0;
 char g_plix_advise_nosave = 0;
 

@@ -9,12 +9,13 @@
 #ifndef PLIX_UI_ALERT_H
 #define PLIX_UI_ALERT_H
 
+#include "app/appobject/dialogsuppress.h"
 #include "kernel/types.h"
 
 PLIX_EXTERN_C_BEGIN
 
-/* Set: every dialog and alert answers at once as cancelled (scripted runs never block). */
-extern char g_plix_testing_dialogsuppress;
+/* While g_plix_testing_dialogsuppress (app/appobject/dialogsuppress.h) is set, every alert answers at once
+   as cancelled (scripted runs never block). */
 /* Requests for the next unsaved-changes alert: no "Cancel" (read by nothing), "Save" disabled. */
 extern char g_plix_advise_nocancel;
 extern char g_plix_advise_nosave;

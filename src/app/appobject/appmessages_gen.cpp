@@ -5,6 +5,7 @@
 // handler on the main thread.
 #include "app/appobject/appobject.h"
 
+#include "app/appobject/dialogsuppress.h"
 #include "app/appobject/gui_messages.h"
 #include "app/appobject/openfile_messages.h"
 #include "app/commands/app_commands.h"
@@ -22,11 +23,6 @@ namespace {
 short appobject_shortcount(long ac)
 {
     return static_cast<short>(ac < 0 ? 0 : (ac > 32767 ? 32767 : ac));
-}
-
-void appobject_pending_clean(t_plix *x)
-{
-    object_notavailable(x, "clean");
 }
 
 void appobject_pending_clearplixwindow(t_plix *x)
@@ -244,11 +240,6 @@ void appobject_pending_copysupportinfotoclipboard(t_plix *x)
     object_notavailable(x, "copysupportinfotoclipboard");
 }
 
-void appobject_pending_testing_dialogsuppress(t_plix *x, t_atom_long)
-{
-    object_notavailable(x, "testing_dialogsuppress");
-}
-
 void appobject_pending_stopplixserver(t_plix *x)
 {
     object_notavailable(x, "stopplixserver");
@@ -456,7 +447,7 @@ const t_appmessage g_appmessages[] = {
     {"testschedulepurge", PLIX_METHOD(plix_testschedulepurge), {0}, 1, 0, APPMESSAGE_NOW, "plix_testschedulepurge"},
     {"quitnow", PLIX_METHOD(plix_quitnow), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_quitnow"},
     {"quit", PLIX_METHOD(appobject_deferlow_plix_quit), {A_GIMME}, 0, 1, APPMESSAGE_LOW, "plix_quit"},
-    {"clean", PLIX_METHOD(appobject_pending_clean), {0}, 0, 1, APPMESSAGE_NOW, "appobject_pending_clean"},
+    {"clean", PLIX_METHOD(plix_clean), {0}, 0, 1, APPMESSAGE_NOW, "plix_clean"},
     {"clearplixwindow", PLIX_METHOD(appobject_pending_clearplixwindow), {0}, 1, 1, APPMESSAGE_NOW, "appobject_pending_clearplixwindow"},
     {"launchbrowser", PLIX_METHOD(appobject_defer_plix_launchbrowser), {A_GIMME}, 0, 1, APPMESSAGE_MAIN, "plix_launchbrowser"},
     {"htmlref", PLIX_METHOD(appobject_defer_plix_notavailable), {A_GIMME}, 0, 1, APPMESSAGE_MAIN, "plix_notavailable"},
@@ -531,7 +522,7 @@ const t_appmessage g_appmessages[] = {
     {"membench", PLIX_METHOD(appobject_pending_membench), {0}, 1, 1, APPMESSAGE_NOW, "appobject_pending_membench"},
     {"dspstatus", PLIX_METHOD(plix_notavailable), {A_GIMME}, -1, 0, APPMESSAGE_NOW, "plix_notavailable"},
     {"copysupportinfotoclipboard", PLIX_METHOD(appobject_pending_copysupportinfotoclipboard), {0}, 1, 0, APPMESSAGE_NOW, "appobject_pending_copysupportinfotoclipboard"},
-    {"testing_dialogsuppress", PLIX_METHOD(appobject_pending_testing_dialogsuppress), {A_DEFLONG}, 1, 0, APPMESSAGE_NOW, "appobject_pending_testing_dialogsuppress"},
+    {"testing_dialogsuppress", PLIX_METHOD(plix_testing_dialogsuppress), {A_DEFLONG}, 1, 0, APPMESSAGE_NOW, "plix_testing_dialogsuppress"},
     {"maketqxd", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"opentqxd", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"startplixserver", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},

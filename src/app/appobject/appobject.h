@@ -173,6 +173,8 @@ typedef struct appobject_seams {
     /* opens the help patcher of the class of that name; 1 when it did (it reports a missing one itself). Empty: 0.
        (not built yet: subsystem 15) */
     long (*classname_openhelp)(symbol *classname);
+    /* marks the patcher of every document window clean ("clean"). Empty: nothing (no windows). */
+    void (*windows_allclean)(void);
 } appobject_seams;
 extern const appobject_seams g_appobject_seams_defaults;
 extern appobject_seams g_appobject_seams;
@@ -212,6 +214,7 @@ void plix_testschedulepurge(t_plix *x);
 /* Documents, files and windows */
 void plix_quitnow(t_plix *x, symbol *s, long ac, atom *av);
 void plix_quit(t_plix *x, symbol *s, long ac, atom *av);
+void plix_clean(t_plix *x);
 void plix_setdefaultpatcherwidth(t_plix *x, t_atom_long a1);
 void plix_getdefaultpatcherwidth(t_plix *x, symbol *a1);
 void plix_setdefaultpatcherheight(t_plix *x, t_atom_long a1);

@@ -1,7 +1,7 @@
 /*
 ** The application object's document messages that need nothing beyond the patcher and the file layer:
 ** quitting at once, closing a patcher bound to a symbol, single files on the search path and the default
-** size of new patchers. Main thread, where the interface sends them. A bound symbol keeps its patcher until
+** size of new patchers; marking every window's document clean goes to the window layer through its seam. Main thread, where the interface sends them. A bound symbol keeps its patcher until
 ** "closefile" clears it; the thing is cleared before the free, so nothing the free runs can reach it.
 */
 #include "app/appobject/appobject.h"
@@ -52,6 +52,11 @@ void plix_closefile(t_plix *x, symbol *a1)
     a1->s_thing = nullptr;
     object_free(p);
     assert(!a1->s_thing);
+}
+
+void plix_clean(t_plix *)
+{
+    g_appobject_seams.windows_allclean();
 }
 
 void plix_addfiletosearchpath(t_plix *x, symbol *a1)

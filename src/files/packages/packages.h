@@ -40,7 +40,6 @@ typedef struct packages_seams {
     void (*lessons_harvest)(void);
     /* the file database hears of a new registry (not built yet: subsystem 14) */
     void (*plixdb_config)(void);
-    /* not built yet: subsystem 5 */
     void (*quittask_install)(method fn, void *arg);
 } packages_seams;
 extern const packages_seams g_packages_seams_defaults;

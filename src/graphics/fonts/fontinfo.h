@@ -19,7 +19,7 @@ typedef struct fonts_seams {
     /* The application's support folder, zero-terminated into out: 1, or 0 when there is none. Empty: none (no
        private fonts are registered). */
     long (*supportfolder)(char *out, long size);
-    /* quittask_install. Empty: the list of private fonts lives until exit. (not built yet: subsystem 5) */
+    /* quittask_install. Empty: the list of private fonts lives until exit. */
     void (*quittask_install)(method fn, void *arg);
     /* the import font scale preference. Empty: 1.0. */
     double (*importfontscale)(void);

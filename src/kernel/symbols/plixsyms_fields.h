@@ -4,7 +4,7 @@
 #ifndef PLIX_KERNEL_PLIXSYMS_FIELDS_H
 #define PLIX_KERNEL_PLIXSYMS_FIELDS_H
 
-#define PLIX_SYMBOLS_COUNT 627
+#define PLIX_SYMBOLS_COUNT 648
 
 typedef struct plix_symbols_table {
     struct symbol *s_qnew; /* "qnew" */
@@ -634,6 +634,27 @@ typedef struct plix_symbols_table {
     struct symbol *s_toolbar_enabled_off; /* "toolbar_enabled_off" */
     struct symbol *s_refbar_stripe2; /* "refbar_stripe2" */
     struct symbol *s_plixwindow_posttext; /* "plixwindow_posttext" */
+    struct symbol *s_activeview; /* "activeview" */
+    struct symbol *s_transform_object; /* "transform_object" */
+    struct symbol *s_listparents; /* "listparents" */
+    struct symbol *s_toolbarcommandvisible; /* "toolbarcommandvisible" */
+    struct symbol *s_updatevisibletoolbarcommands; /* "updatevisibletoolbarcommands" */
+    struct symbol *s_patchereditor_hidden; /* "patchereditor_hidden" */
+    struct symbol *s_readonlypatcher_hidden; /* "readonlypatcher_hidden" */
+    struct symbol *s_kolvoeditor_hidden; /* "kolvoeditor_hidden" */
+    struct symbol *s_zebbopatcher_hidden; /* "zebbopatcher_hidden" */
+    struct symbol *s_readonlypatcher; /* "readonlypatcher" */
+    struct symbol *s_projecteditor; /* "projecteditor" */
+    struct symbol *s_tarvixeditor; /* "tarvixeditor" */
+    struct symbol *s_zebbopatcher; /* "zebbopatcher" */
+    struct symbol *s_default_excluded; /* "default_excluded" */
+    struct symbol *s_showmappings; /* "showmappings" */
+    struct symbol *s_showsidebarsearch; /* "showsidebarsearch" */
+    struct symbol *s_menuitem_enable; /* "menuitem_enable" */
+    struct symbol *s_clr; /* "clr" */
+    struct symbol *s_listgeneralhelp; /* "listgeneralhelp" */
+    struct symbol *s_listboxtransform; /* "listboxtransform" */
+    struct symbol *s_listboxgeneralhelp; /* "listboxgeneralhelp" */
 } t_plix_symbols_table;
 
 /* psym_NAME: the symbol of NAME (the table must exist: the kernel is started). */
@@ -1264,5 +1285,26 @@ typedef struct plix_symbols_table {
 #define psym_toolbar_enabled_off (g_plix_symbols->s_toolbar_enabled_off)
 #define psym_refbar_stripe2 (g_plix_symbols->s_refbar_stripe2)
 #define psym_plixwindow_posttext (g_plix_symbols->s_plixwindow_posttext)
+#define psym_activeview (g_plix_symbols->s_activeview)
+#define psym_transform_object (g_plix_symbols->s_transform_object)
+#define psym_listparents (g_plix_symbols->s_listparents)
+#define psym_toolbarcommandvisible (g_plix_symbols->s_toolbarcommandvisible)
+#define psym_updatevisibletoolbarcommands (g_plix_symbols->s_updatevisibletoolbarcommands)
+#define psym_patchereditor_hidden (g_plix_symbols->s_patchereditor_hidden)
+#define psym_readonlypatcher_hidden (g_plix_symbols->s_readonlypatcher_hidden)
+#define psym_kolvoeditor_hidden (g_plix_symbols->s_kolvoeditor_hidden)
+#define psym_zebbopatcher_hidden (g_plix_symbols->s_zebbopatcher_hidden)
+#define psym_readonlypatcher (g_plix_symbols->s_readonlypatcher)
+#define psym_projecteditor (g_plix_symbols->s_projecteditor)
+#define psym_tarvixeditor (g_plix_symbols->s_tarvixeditor)
+#define psym_zebbopatcher (g_plix_symbols->s_zebbopatcher)
+#define psym_default_excluded (g_plix_symbols->s_default_excluded)
+#define psym_showmappings (g_plix_symbols->s_showmappings)
+#define psym_showsidebarsearch (g_plix_symbols->s_showsidebarsearch)
+#define psym_menuitem_enable (g_plix_symbols->s_menuitem_enable)
+#define psym_clr (g_plix_symbols->s_clr)
+#define psym_listgeneralhelp (g_plix_symbols->s_listgeneralhelp)
+#define psym_listboxtransform (g_plix_symbols->s_listboxtransform)
+#define psym_listboxgeneralhelp (g_plix_symbols->s_listboxgeneralhelp)
 
 #endif

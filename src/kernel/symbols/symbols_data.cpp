@@ -2739,6 +2739,27 @@ const char *const plix_symbols_names[PLIX_SYMBOLS_COUNT] = {
     "toolbar_enabled_off", /* 624 */
     "refbar_stripe2", /* 625 */
     "plixwindow_posttext", /* 626 */
+    "activeview", /* 627 */
+    "transform_object", /* 628 */
+    "listparents", /* 629 */
+    "toolbarcommandvisible", /* 630 */
+    "updatevisibletoolbarcommands", /* 631 */
+    "patchereditor_hidden", /* 632 */
+    "readonlypatcher_hidden", /* 633 */
+    "kolvoeditor_hidden", /* 634 */
+    "zebbopatcher_hidden", /* 635 */
+    "readonlypatcher", /* 636 */
+    "projecteditor", /* 637 */
+    "tarvixeditor", /* 638 */
+    "zebbopatcher", /* 639 */
+    "default_excluded", /* 640 */
+    "showmappings", /* 641 */
+    "showsidebarsearch", /* 642 */
+    "menuitem_enable", /* 643 */
+    "clr", /* 644 */
+    "listgeneralhelp", /* 645 */
+    "listboxtransform", /* 646 */
+    "listboxgeneralhelp", /* 647 */
 };
 
 } // extern "C"

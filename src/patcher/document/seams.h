@@ -71,7 +71,7 @@ typedef struct jpatcher_seams {
     long (*template_apply)(t_jpatcher *p, symbol *templatename);
     /* Windows: shows the patcher. Empty: nothing is shown. (not built yet: subsystem 11) */
     void (*makevisible)(t_jpatcher *p);
-    /* The application's quit list. Empty: the task is never run. (not built yet: subsystem 5) */
+    /* The application's quit list. Empty: the task is never run. */
     void (*quittask_install)(method fn, void *arg);
     /* Translated interface text. Empty: the text itself. */
     const char *(*str_tr)(const char *text);

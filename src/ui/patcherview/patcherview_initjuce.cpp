@@ -44,10 +44,9 @@ void patcherview_initjuce(void)
     s_started = true;
     s_parts.library = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
     jfont_copy_juce_platform_fontname(nullptr, 0);
-    // Made here for the parts that ask for it, but not yet the desktop's default: with it as the default the
-    // document windows' canvas is not drawn (the application's window test sees no boxes), so the library's
-    // own look stays the default until the windows' drawing is checked against it.
+    // The application's look is the desktop's default: every window, bar and alert draws with it.
     s_parts.lookAndFeel = std::make_unique<PlixLookAndFeel>();
+    juce::LookAndFeel::setDefaultLookAndFeel(s_parts.lookAndFeel.get());
     // The event-context bridge stays out of the running application for now: with it installed, a cord
     // dragged from an outlet with real input is not made in the sanitized build (cause not found yet).
     s_parts.tooltips = std::make_unique<juce::TooltipWindow>(nullptr, kTooltipDelayMs);

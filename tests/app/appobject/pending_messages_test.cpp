@@ -27,7 +27,7 @@ namespace {
 
 // When one of these is built, its line leaves this table and gains a test of what it does.
 const char *const kPending[] = {
-    "boxcolor", "bringalltofront", "clean", "clearplixwindow", "coalescerepaintrectangles",
+    "boxcolor", "bringalltofront", "clearplixwindow", "coalescerepaintrectangles",
     "copysupportinfotoclipboard", "counter", "db.reset", "debugipc", "debugrepaints", "dspstatus",
     "dumpxpcolls", "editmenustatus", "editor", "example", "examplebyname", "exportimage", "exportobjects",
     "externs", "findertest", "forcestartuptour", "formats", "getboxcolor", "goto", "handleremotesend",
@@ -40,7 +40,7 @@ const char *const kPending[] = {
     "setrefgendestinationpath", "setrefgensourcepath", "setrefgentestpath", "setscrollmultiplier", "showclue",
     "showcursor", "showmenubar", "showstylemap", "showtinge", "showtour", "size", "startplixserver",
     "startuptour", "stopplixserver", "test2floats", "test3floats", "test4floats", "test5floats", "testdialog",
-    "testing_dialogsuppress", "tinge", "triggerrepaintsfrommainthread", "updateclippings", "userdb.purge",
+    "tinge", "triggerrepaintsfrommainthread", "updateclippings", "userdb.purge",
     "userdb.reset",
 };
 

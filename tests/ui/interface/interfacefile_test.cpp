@@ -99,7 +99,6 @@ const std::map<std::string, std::string> s_later = {
     {"deletemapping", "mapping mode (subsystem 10)"},
     {"showsidebarsearch", "sidebar (subsystem 10)"},
     {"newobjectbox", "view commands and enablers (subsystem 10)"},
-    {"transform_object", "view commands and enablers (subsystem 10)"},
     {"generalhelp", "view commands and enablers (subsystem 10)"},
     {"parents", "view commands and enablers (subsystem 10)"},
     {"fixwidth", "patcher editing commands (subsystem 10)"},

@@ -1,8 +1,9 @@
 /*
 ** The window commands a patcher view performs when the menus, key shortcuts or toolbars send them to the
-** window's associated object: edit mode, presentation, select all, undo and redo, zoom and save. A command
-** this view does not perform yet posts "<command>: not available yet", never a silent success. The enabling
-** query answers -1 (no change) for every command it does not decide. Main thread only.
+** window's associated object: edit mode, presentation, select all, undo and redo, zoom and save, and the
+** edit commands' enablers. A command this view does not perform yet posts "<command>: not available yet",
+** never a silent success. The enabling query answers -1 (no change) for every command it does not decide.
+** Main thread only.
 */
 #include "ui/patcherview/commands/patcherview_commands.h"
 
@@ -176,6 +177,9 @@ long patcherview_focusedbox_menu_enable(t_patcherview *x, symbol *m, long *handl
     object *o = jbox_get_object((object *)box);
     if (!o)
         return 0;
+    // A box that keeps its own menu state answers for every command; any other understands m or not.
+    if (zgetfn(o, psym_menuitem_enable))
+        return (long)(t_ptr_int)object_method(o, psym_menuitem_enable, m);
     return zgetfn(o, m) ? 1 : 0;
 }
 
@@ -207,16 +211,8 @@ long patcherview_edit_enable(t_patcherview *x, symbol *command)
         const t_pvselinfo *info = patcherview_updateselectioninfo(x);
         return info->boxes > 0 || info->cords > 0 ? 1 : 0;
     }
-    if (command == csym_paste) {
-        if (!canvas || patcherview_texteditor_focused(x))
-            return 0;
-        long handled = 0;
-        const long answer = patcherview_focusedbox_menu_enable(x, csym_bpaste, &handled);
-        if (handled && !canvas->getCurrentEditBox())
-            return answer;
-        // What the clipboard holds decides the rest; the clipboard's data types are not read here yet.
-        return -1;
-    }
+    if (command == csym_paste)
+        return patcherview_paste_enable(x, command);
     return -1;
 }
 
@@ -229,7 +225,7 @@ void patcherview_selectall(t_patcherview *x)
     canvas->selectWithin(true, true, &world, false);
 }
 
-void patcherview_anything(t_patcherview *x, symbol *s, long, atom *)
+void patcherview_windowcommand(t_patcherview *x, symbol *s, long, atom *)
 {
     assert(systhread_ismainthread());
     if (!x || !s)
@@ -269,15 +265,10 @@ void patcherview_anything(t_patcherview *x, symbol *s, long, atom *)
     }
 }
 
-void *patcherview_updatecommand(t_patcherview *x, symbol *name, t_atom_long *)
+long patcherview_windowcommand_enable(t_patcherview *x, symbol *name)
 {
     if (!x || !name)
-        return (void *)(t_ptr_int)-1;
-    if (name == csym_edit) {
-        // The canvas's Ctrl-click on a locked view: the view's edit command, which unlocks.
-        set_locked(x, !x->v_locked);
-        return (void *)(t_ptr_int)-1;
-    }
+        return -1;
     long answer = patcherview_edit_enable(x, name);
     if (answer != -1) {
     } else if (name == psym_selectall) {
@@ -290,7 +281,19 @@ void *patcherview_updatecommand(t_patcherview *x, symbol *name, t_atom_long *)
                name == psym_zoomnormal || name == csym_save || name == csym_saveas) {
         answer = 1;
     }
-    return (void *)(t_ptr_int)answer;
+    return answer;
+}
+
+void *patcherview_updatecommand(t_patcherview *x, symbol *name, t_atom_long *)
+{
+    if (!x || !name)
+        return (void *)(t_ptr_int)-1;
+    if (name == csym_edit) {
+        // The canvas's Ctrl-click on a locked view: the view's edit command, which unlocks.
+        set_locked(x, !x->v_locked);
+        return (void *)(t_ptr_int)-1;
+    }
+    return (void *)(t_ptr_int)patcherview_commandenable(x, name);
 }
 
 PLIX_EXTERN_C_END

@@ -212,6 +212,7 @@ void patcherview_initclass(void)
     class_obexoffset_set(c, (long)offsetof(t_patcherview, v_obex));
     classtable_addattrs(c, k_patcherview_attrs, k_patcherview_attrs_count, 0, nullptr);
     classtable_addmessages(c, k_patcherview_messages, k_patcherview_messages_count, 0);
+    patcherview_registercommands(c);
     class_register(csym_nobox, c);
     s_class = c;
 }

@@ -53,33 +53,9 @@ static void *patcherview_pending_getboximage(t_patcherview *x)
     return nullptr;
 }
 
-static t_plixerr patcherview_pending_transform_object(t_patcherview *x, symbol *, long, atom *, atom *)
-{
-    object_notavailable(x, "transform_object");
-    return PLIX_ERR_GENERIC;
-}
-
-static void *patcherview_pending_listboxtransform(t_patcherview *x)
-{
-    object_notavailable(x, "listboxtransform");
-    return nullptr;
-}
-
-static void *patcherview_pending_listgeneralhelp(t_patcherview *x)
-{
-    object_notavailable(x, "listgeneralhelp");
-    return nullptr;
-}
-
 static void *patcherview_pending_listboxgeneralhelp(t_patcherview *x)
 {
     object_notavailable(x, "listboxgeneralhelp");
-    return nullptr;
-}
-
-static void *patcherview_pending_listparents(t_patcherview *x)
-{
-    object_notavailable(x, "listparents");
     return nullptr;
 }
 
@@ -134,17 +110,6 @@ static void *patcherview_pending_tinge(t_patcherview *x)
 static void *patcherview_pending_fadetinge(t_patcherview *x)
 {
     object_notavailable(x, "fadetinge");
-    return nullptr;
-}
-
-static void patcherview_pending_command(t_patcherview *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "command");
-}
-
-static void *patcherview_pending_toolbarcommandvisible(t_patcherview *x)
-{
-    object_notavailable(x, "toolbarcommandvisible");
     return nullptr;
 }
 
@@ -346,12 +311,6 @@ static void *patcherview_pending_deactivatedrawerview(t_patcherview *x)
     return nullptr;
 }
 
-static void *patcherview_pending_reference_enable(t_patcherview *x)
-{
-    object_notavailable(x, "reference_enable");
-    return nullptr;
-}
-
 static void *patcherview_pending_tabmenu(t_patcherview *x)
 {
     object_notavailable(x, "tabmenu");
@@ -537,25 +496,25 @@ static const t_classtable_message k_patcherview_messages[] = {
     {"listboxprototype", PLIX_METHOD(patcherview_nothing), {A_CANT}, 0, "patcherview_nothing", {0, 0, 0}},
     {"applyboxprototype", PLIX_METHOD(patcherview_nothing), {A_CANT}, 0, "patcherview_nothing", {0, 0, 0}},
     {"listtransforms", PLIX_METHOD(patcherview_nothing), {A_CANT}, 0, "patcherview_nothing", {0, 0, 0}},
-    {"transform_object", PLIX_METHOD(patcherview_pending_transform_object), {A_GIMMEBACK}, 0, "patcherview_pending_transform_object", {0, 0, 0}},
-    {"listboxtransform", PLIX_METHOD(patcherview_pending_listboxtransform), {A_CANT}, 0, "patcherview_pending_listboxtransform", {0, 0, 0}},
-    {"listgeneralhelp", PLIX_METHOD(patcherview_pending_listgeneralhelp), {A_CANT}, 0, "patcherview_pending_listgeneralhelp", {0, 0, 0}},
+    {"transform_object", PLIX_METHOD(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
+    {"listboxtransform", PLIX_METHOD(patcherview_nothing), {A_CANT}, 0, "patcherview_nothing", {0, 0, 0}},
+    {"listgeneralhelp", PLIX_METHOD(patcherview_nothing), {A_CANT}, 0, "patcherview_nothing", {0, 0, 0}},
     {"listboxgeneralhelp", PLIX_METHOD(patcherview_pending_listboxgeneralhelp), {A_CANT}, 0, "patcherview_pending_listboxgeneralhelp", {0, 0, 0}},
     {"rawsave", PLIX_METHOD(patcherview_rawsave), {A_CANT}, 0, "patcherview_rawsave", {0, 0, 0}},
     {"saveto", PLIX_METHOD(patcherview_saveto), {A_CANT}, 0, "patcherview_saveto", {0, 0, 0}},
     {"listboxcontextitems", PLIX_METHOD(patcherview_nothing), {A_CANT}, 0, "patcherview_nothing", {0, 0, 0}},
     {"boxcontextitems", PLIX_METHOD(patcherview_nothing), {A_CANT}, 0, "patcherview_nothing", {0, 0, 0}},
-    {"listparents", PLIX_METHOD(patcherview_pending_listparents), {A_CANT}, 0, "patcherview_pending_listparents", {0, 0, 0}},
+    {"listparents", PLIX_METHOD(patcherview_listparents), {A_CANT}, 0, "patcherview_listparents", {0, 0, 0}},
     {"toolbarclick", PLIX_METHOD(patcherview_nothing), {A_CANT}, 0, "patcherview_nothing", {0, 0, 0}},
     {"insertboxtext", PLIX_METHOD(patcherview_pending_insertboxtext), {A_CANT}, 0, "patcherview_pending_insertboxtext", {0, 0, 0}},
     {"refreshscrollbarmode", PLIX_METHOD(patcherview_refreshscrollbarmode), {A_CANT}, 0, "patcherview_refreshscrollbarmode", {0, 0, 0}},
     {"subpatcher", PLIX_METHOD(patcherview_subpatcher), {A_CANT}, 0, "patcherview_subpatcher", {0, 0, 0}},
-    {"cut", PLIX_METHOD(patcherview_cut), {A_GIMMEBACK}, 0, "patcherview_cut", {0, 0, 0}},
-    {"copy", PLIX_METHOD(patcherview_copy), {A_GIMMEBACK}, 0, "patcherview_copy", {0, 0, 0}},
-    {"copycompressed", PLIX_METHOD(patcherview_copycompressed), {A_GIMMEBACK}, 0, "patcherview_copycompressed", {0, 0, 0}},
-    {"paste", PLIX_METHOD(patcherview_paste), {A_GIMMEBACK}, 0, "patcherview_paste", {0, 0, 0}},
-    {"clr", PLIX_METHOD(patcherview_clr), {A_GIMMEBACK}, 0, "patcherview_clr", {0, 0, 0}},
-    {"dup", PLIX_METHOD(patcherview_dup), {A_GIMMEBACK}, 0, "patcherview_dup", {0, 0, 0}},
+    {"cut", PLIX_METHOD(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
+    {"copy", PLIX_METHOD(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
+    {"copycompressed", PLIX_METHOD(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
+    {"paste", PLIX_METHOD(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
+    {"clr", PLIX_METHOD(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
+    {"dup", PLIX_METHOD(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
     {"begineditbox", PLIX_METHOD(patcherview_begineditbox), {A_GIMME}, 0, "patcherview_begineditbox", {0, 0, 0}},
     {"endeditbox", PLIX_METHOD(patcherview_endeditbox), {A_GIMME}, 0, "patcherview_endeditbox", {0, 0, 0}},
     {"seteditboxhighlightedregion", PLIX_METHOD(patcherview_seteditboxhighlightedregion), {A_GIMME}, 0, "patcherview_seteditboxhighlightedregion", {0, 0, 0}},
@@ -587,9 +546,9 @@ static const t_classtable_message k_patcherview_messages[] = {
     {"resizenotify", PLIX_METHOD(patcherview_resizenotify), {A_CANT}, 0, "patcherview_resizenotify", {0, 0, 0}},
     {"visiblecanvasrectnotify", PLIX_METHOD(patcherview_visiblecanvasrectnotify), {A_CANT}, 0, "patcherview_visiblecanvasrectnotify", {0, 0, 0}},
     {"updatecommand", PLIX_METHOD(patcherview_updatecommand), {A_CANT}, 0, "patcherview_updatecommand", {0, 0, 0}},
-    {"command", PLIX_METHOD(patcherview_pending_command), {A_GIMME}, 0, "patcherview_pending_command", {0, 0, 0}},
+    {"command", PLIX_METHOD(patcherview_command), {A_GIMME}, 0, "patcherview_command", {0, 0, 0}},
     {"anything", PLIX_METHOD(patcherview_anything), {A_GIMME}, 0, "patcherview_anything", {0, 0, 0}},
-    {"toolbarcommandvisible", PLIX_METHOD(patcherview_pending_toolbarcommandvisible), {A_CANT}, 0, "patcherview_pending_toolbarcommandvisible", {0, 0, 0}},
+    {"toolbarcommandvisible", PLIX_METHOD(patcherview_toolbarcommandvisible), {A_CANT}, 0, "patcherview_toolbarcommandvisible", {0, 0, 0}},
     {"updatevisibletoolbarcommands", PLIX_METHOD(patcherview_pending_updatevisibletoolbarcommands), {A_CANT}, 0, "patcherview_pending_updatevisibletoolbarcommands", {0, 0, 0}},
     {"savewindow", PLIX_METHOD(patcherview_savewindow), {A_CANT}, 0, "patcherview_savewindow", {0, 0, 0}},
     {"window", PLIX_METHOD(patcherview_window), {A_CANT}, 0, "patcherview_window", {0, 0, 0}},
@@ -645,7 +604,7 @@ static const t_classtable_message k_patcherview_messages[] = {
     {"opendrawerwithpatcherview", PLIX_METHOD(patcherview_pending_opendrawerwithpatcherview), {A_CANT}, 0, "patcherview_pending_opendrawerwithpatcherview", {0, 0, 0}},
     {"deactivatedrawerview", PLIX_METHOD(patcherview_pending_deactivatedrawerview), {A_CANT}, 0, "patcherview_pending_deactivatedrawerview", {0, 0, 0}},
     {"reference", PLIX_METHOD(patcherview_reference), {A_CANT}, 0, "patcherview_reference", {0, 0, 0}},
-    {"reference_enable", PLIX_METHOD(patcherview_pending_reference_enable), {A_CANT}, 0, "patcherview_pending_reference_enable", {0, 0, 0}},
+    {"reference_enable", PLIX_METHOD(patcherview_reference_enable), {A_CANT}, 0, "patcherview_reference_enable", {0, 0, 0}},
     {"processactive", PLIX_METHOD(patcherview_processactive), {A_CANT}, 0, "patcherview_processactive", {0, 0, 0}},
     {"addtempwindow", PLIX_METHOD(patcherview_addtempwindow), {A_CANT}, 0, "patcherview_addtempwindow", {0, 0, 0}},
     {"removetempwindow", PLIX_METHOD(patcherview_removetempwindow), {A_CANT}, 0, "patcherview_removetempwindow", {0, 0, 0}},

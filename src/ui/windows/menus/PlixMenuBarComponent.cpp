@@ -29,6 +29,7 @@ bool menu_open()
 PlixMenuBarComponent::PlixMenuBarComponent() : juce::MenuBarComponent(s_shown)
 {
     assert(systhread_ismainthread());
+    setLookAndFeel(&barLook.get());
     s_bars.add(this);
 }
 
@@ -37,6 +38,7 @@ PlixMenuBarComponent::~PlixMenuBarComponent()
     assert(systhread_ismainthread());
     s_bars.removeFirstMatchingValue(this);
     setModel(nullptr);
+    setLookAndFeel(nullptr);
 }
 
 void PlixMenuBarComponent::showInEveryWindow(PlixMenuModel *model)

@@ -38,6 +38,10 @@ public:
     void parentHierarchyChanged() override;
 
 private:
+    // The bar and the menus it opens keep the GUI library's own look: the application's look-and-feel draws
+    // popup menus on a transparent window and has no drawing of its own for a bar in a window.
+    juce::SharedResourcePointer<juce::LookAndFeel_V4> barLook;
+
     struct ShortcutListener : juce::KeyListener {
         explicit ShortcutListener(PlixMenuBarComponent &b) : bar(b) {}
         bool keyPressed(const juce::KeyPress &key, juce::Component *origin) override;

@@ -85,6 +85,15 @@ void quittask_remove(method fn) { remove_first(false, fn, nullptr); }
 
 void quittask_remove2(method fn, void *arg) { remove_first(true, fn, arg); }
 
+t_quittask *quittask_swap(t_quittask *head)
+{
+    assert(systhread_ismainthread());
+    t_quittask *old = s_head;
+    s_head = head;
+    check_list();
+    return old;
+}
+
 void quittask_exec(void)
 {
     assert(systhread_ismainthread());
@@ -135,9 +144,15 @@ void wind_clean(object *owner)
 {
     if (!owner)
         return;
-    // The patcher's "dirty" attribute is read-only by name; its own call marks it clean.
-    if (auto *p = reinterpret_cast<t_jpatcher *>(object_attr_getobj(owner, csym_patcher)))
-        jpatcher_set_dirty(p, 0);
+    // A patcher's "dirty" attribute is read-only by name: its own call marks it clean. Any other document
+    // object is told through its attribute; it is never taken for a patcher.
+    object *p = object_attr_getobj(owner, csym_patcher);
+    if (!p)
+        return;
+    if (object_classname(p) == csym_jpatcher)
+        jpatcher_set_dirty(reinterpret_cast<t_jpatcher *>(p), 0);
+    else
+        object_attr_setlong(p, csym_dirty, 0);
 }
 
 } // extern "C"

@@ -24,6 +24,9 @@ t_quittask *quittask_install(method fn, void *arg);   /* at the head; null when 
 void quittask_remove(method fn);                       /* the newest record with fn */
 void quittask_remove2(method fn, void *arg);           /* the newest record with fn and arg */
 void quittask_exec(void);                              /* runs and frees every task, newest first */
+/* Makes head the list and answers the list it replaces (tests run their own tasks apart from the
+   system's, then put those back). */
+t_quittask *quittask_swap(t_quittask *head);
 
 /* Asks to quit: every window is closed (a dirty document asks first); non-zero when quitting goes ahead,
    0 when a window refused, the user cancelled, the debugger holds execution, or a quit is already being

@@ -1298,8 +1298,12 @@ long jwind_saveas(t_jwind *x)
     long result = -1;
     t_fourcc chosen = deftype;
     if (!g_plix_testing_dialogsuppress &&
-        cocoa_utils_savedialog(x->w_window, name, &folder, &chosen, types, ntypes, folder, name) == 0)
+        cocoa_utils_savedialog(x->w_window, name, &folder, &chosen, types, ntypes, folder, name) == 0) {
+        // The chosen file joins the recent files before it is written, and the list is written after.
+        recent_add(name, folder, chosen, 0);
         result = (long)(t_ptr_int)object_method(owner, csym_saveto, name, (void *)(t_ptr_int)folder, (void *)0);
+        recent_save();
+    }
     if (types)
         sysmem_freeptr(types);
     return result;

@@ -5,9 +5,11 @@
 */
 #include "ui/windows/window/jwind_seams.h"
 
+#include "app/appobject/appobject.h"
 #include "app/prefs/prefs.h"
 #include "patcher/document/seams.h"
 #include "patcher/patcher_services.h"
+#include "ui/windows/quit/quit.h"
 #include "ui/windows/window/PlixTopLevelWindow.h"
 #include "ui/windows/window/jwind.h"
 
@@ -37,4 +39,6 @@ void jwind_fillseams(void)
     g_jpatcher_notify_seams.untitledprefix = jwind_getuntitledprefix;
     // A change of the scroll-bar preference reaches every window.
     g_preferences_seams.jwind_refreshscrollbarmode = jwind_refreshscrollbarmode;
+    // The application object's "clean".
+    g_appobject_seams.windows_allclean = wind_allclean;
 }

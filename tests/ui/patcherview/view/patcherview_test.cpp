@@ -36,6 +36,15 @@
 #include "ui/patcherview/view/patcherview.h"
 #include "ui/windows/window/PlixTopLevelWindow.h"
 #include "ui/windows/window/jwind.h"
+#include "ui/patcherview/commands/patcherview_commands.h"
+#include "ui/interface/interface.h"
+#include "ui/windows/clipboard/clipboard.h"
+#include "ui/windows/menus/jm.h"
+#include "kernel/containers/linklist.h"
+#include "kernel/services/eventcontext.h"
+#include "ui/patcherview/editmenu/PatcherSelectionInfo.h"
+#include <cstring>
+#include <utility>
 
 #include "gui_harness/GuiHarness.h"
 #include "pendingmsg.h"
@@ -977,10 +986,12 @@ TEST_F(GuiPatcherView, EditCommandsAreEnabledByTheSelectionTheLockAndTheDebugger
         bool locked, selectAll, paused;
         long copy, cut, dup, clr, paste;
     };
+    // An empty clipboard: paste is off everywhere (what it holds decides: see the paste test).
+    clipboard_usememory(1);
     const Case cases[] = {
-        {false, false, false, 0, 0, 0, 0, -1},
-        {false, true, false, 1, 1, 1, 1, -1},
-        {false, true, true, 1, 0, 1, 0, -1},
+        {false, false, false, 0, 0, 0, 0, 0},
+        {false, true, false, 1, 1, 1, 1, 0},
+        {false, true, true, 1, 0, 1, 0, 0},
         {true, true, false, 0, 0, 0, 0, 0},
     };
     for (const Case &c : cases) {
@@ -1000,7 +1011,435 @@ TEST_F(GuiPatcherView, EditCommandsAreEnabledByTheSelectionTheLockAndTheDebugger
         EXPECT_EQ(enabled("paste"), c.paste) << "case " << i;
         __atomic_store_n(&g_msg_debug_intraceloop, 0, __ATOMIC_RELAXED);
     }
+    clipboard_usememory(0);
     object_free(v);
+}
+
+} // namespace
+
+namespace {
+
+<<<<<<< HEAD
+std::vector<std::string> g_viewedits;
+
+bool recordBegin(BoxComponent &box, const juce::KeyPress *)
+{
+    g_viewedits.push_back("begin");
+    if (auto *canvas = box.findParentComponentOfClass<PatcherComponent>())
+        canvas->setCurrentEditBox(&box);
+    return true;
+}
+void recordRegion(BoxComponent &, int start, int end)
+{
+    g_viewedits.push_back("region " + std::to_string(start) + " " + std::to_string(end));
+}
+
+// The patcher asks its view to open a box's text (as "selectbox" does for scripting): the view hears the box and
+// the region to select through its own typed messages and the canvas begins the edit. Sent as raw pointers,
+// the view's list messages read nothing and no edit began.
+TEST_F(GuiPatcherView, APatcherOpensABoxsTextInItsViewThroughTheViewsMessages)
+=======
+/* ---- An owner that takes commands over: it records each call with the view it was told it acts for ---- */
+
+struct cmdowner {
+    object ob;
+    void *obex;
+    object *activeview;
+    t_atom_long result;   // what it leaves in the result atom
+    t_atom_long enable;   // its enabling answer; -1: it leaves the question to the view
+    std::vector<std::pair<std::string, object *>> *calls;
+};
+
+t_plixerr cmdowner_command(cmdowner *o, symbol *s, long, atom *, atom *rv)
+{
+    o->calls->emplace_back(s->s_name, o->activeview);
+    if (rv)
+        atom_setlong(rv, o->result);
+    return PLIX_ERR_NONE;
+}
+
+void *cmdowner_updatecommand(cmdowner *o, symbol *, t_atom_long *answered)
+{
+    if (o->enable < 0)
+        return (void *)(t_ptr_int)-1;
+    *answered = 1;
+    return (void *)(t_ptr_int)o->enable;
+}
+
+void cmdowner_free(cmdowner *o)
+{
+    delete o->calls;
+}
+
+cmdowner *cmdowner_new()
+{
+    plixclass *c = class_findbyname(gensym("nobox"), gensym("pvtestcmdowner"));
+    if (!c) {
+        c = class_new("pvtestcmdowner", nullptr, PLIX_METHOD(cmdowner_free), (long)sizeof(cmdowner), nullptr, 0);
+        class_obexoffset_set(c, (long)offsetof(cmdowner, obex));
+        class_addmethod(c, PLIX_METHOD(cmdowner_command), "cut", A_GIMMEBACK, 0);
+        class_addmethod(c, PLIX_METHOD(cmdowner_command), "showmappings", A_GIMMEBACK, 0);
+        class_addmethod(c, PLIX_METHOD(cmdowner_updatecommand), "updatecommand", A_CANT, 0);
+        class_addattr(c, attr_offset_new("activeview", gensym("object"), 0, nullptr, nullptr,
+                                         (long)offsetof(cmdowner, activeview)));
+        class_register(gensym("nobox"), c);
+    }
+    auto *o = (cmdowner *)object_alloc(c);
+    o->enable = -1;
+    o->calls = new std::vector<std::pair<std::string, object *>>();
+    return o;
+}
+
+long boxcount(t_jpatcher *p)
+{
+    return p && p->p_boxes ? (long)linklist_getsize(p->p_boxes) : 0;
+}
+
+// A command goes to the view's owner first, which learns through its "activeview" which view it acts for
+// (cleared after the call); the view's own handler runs as well only when the owner left the result at 0.
+// "command" names the command in its first atom. While the patcher records an edit, the command is dropped.
+TEST_F(GuiPatcherView, CommandsReachTheOwnerFirstAndTheViewWhenTheOwnerLeavesThemUndone)
+{
+    cmdowner *owner = cmdowner_new();
+    t_patcherview *v = make({obj(owner)});
+    ASSERT_NE(v, nullptr);
+    // A command carries a result atom, as the menus send it.
+    auto send = [&](const char *command) {
+        atom rv;
+        object_method_typed(v, gensym(command), 0, nullptr, &rv);
+    };
+    struct Case {
+        const char *how;        // "cut" sent as itself, or through "command"
+        t_atom_long ownerResult;
+        bool inTransaction;
+        size_t ownerCalls;
+        bool viewCuts;
+    };
+    const Case cases[] = {
+        {"cut", 1, false, 1, false},
+        {"cut", 0, false, 1, true},
+        {"command", 0, false, 1, true},
+        {"cut", 0, true, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(&c - cases);
+        uitestbox_new(patcher, 10, 10, 40, 20, 1, 1);
+        uitestbox_new(patcher, 10, 80, 40, 20, 1, 1);
+        send("unlock");
+        send("selectall");
+        ASSERT_GE(boxcount(patcher), 2);
+        owner->calls->clear();
+        owner->result = c.ownerResult;
+        auto *controller = reinterpret_cast<t_jpatchercontroller *>(patcher->p_controller);
+        if (c.inTransaction) {
+            ASSERT_EQ(jpatchercontroller_begintransaction(controller, "test"), PLIX_ERR_NONE);
+        }
+        if (std::string(c.how) == "command") {
+            atom a;
+            atom_setsym(&a, gensym("cut"));
+            object_method_typed(v, gensym("command"), 1, &a, nullptr);
+        } else {
+            send("cut");
+        }
+        if (c.inTransaction)
+            jpatchercontroller_canceltransaction(controller, 0);
+        ASSERT_EQ(owner->calls->size(), c.ownerCalls);
+        if (c.ownerCalls) {
+            EXPECT_EQ(owner->calls->front().second, (object *)v) << "the owner was not told its view";
+        }
+        EXPECT_EQ(owner->activeview, nullptr) << "the owner's active view outlived the call";
+        const long boxes = boxcount(patcher);
+        EXPECT_EQ(boxes == 0, c.viewCuts) << boxes << " boxes left";
+    }
+    object_free(v);
+    object_free(owner);
+}
+
+// Enabling asks the owner first and takes its answer when it gives one; otherwise the view's enabler
+// decides from the selection.
+TEST_F(GuiPatcherView, TheOwnerAnswersEnablingWhenItSaysSoAndTheViewOtherwise)
+{
+    cmdowner *owner = cmdowner_new();
+    t_patcherview *v = make({obj(owner)});
+    ASSERT_NE(v, nullptr);
+    uitestbox_new(patcher, 10, 10, 40, 20, 1, 1);
+    object_method_typed(v, gensym("unlock"), 0, nullptr, nullptr);
+    auto enabled = [&](const char *command) {
+        t_atom_long spare = 0;
+        return (long)(t_ptr_int)object_method(v, gensym("updatecommand"), gensym(command), &spare);
+    };
+    struct Case {
+        t_atom_long ownerAnswer;
+        bool selectAll;
+        long copy;
+    };
+    const Case cases[] = {{-1, false, 0}, {-1, true, 1}, {1, false, 1}, {0, true, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(&c - cases);
+        patcherview_getcanvas(v)->getSelectedBoxes().deselectAll();
+        if (c.selectAll)
+            object_method_typed(v, gensym("selectall"), 0, nullptr, nullptr);
+        owner->enable = c.ownerAnswer;
+        EXPECT_EQ(enabled("copy"), c.copy);
+        EXPECT_EQ(owner->activeview, nullptr);
+    }
+    object_free(v);
+    object_free(owner);
+}
+
+// A command registered for the window's main view ("showmappings") sent to another view of the window (one in
+// the sidebar drawer) runs on the main view: its owner hears it with the main view as the active one. Other
+// commands stay with the view they were sent to.
+TEST_F(GuiPatcherView, MainViewCommandsFromTheDrawerRunOnTheWindowsMainView)
+{
+    auto *window = (testwind *)object_new_typed(gensym("nobox"), gensym("pvtestwind"), 0, nullptr);
+    t_patcherview *main = make({sym("jwind"), obj(window)});
+    t_patcherview *drawer = make({sym("jwind"), obj(window)});
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(drawer, nullptr);
+    window->assoc = (object *)main;
+    cmdowner *owner = cmdowner_new();
+    owner->result = 1;
+    atom a;
+    atom_setobj(&a, owner);
+    object_attr_setvalueof(main, gensym("owner"), 1, &a);
+    ASSERT_EQ(main->v_owner, (object *)owner);
+    EXPECT_EQ(patcherview_targetforcommand(drawer, gensym("showmappings")), main);
+    EXPECT_EQ(patcherview_targetforcommand(drawer, gensym("cut")), drawer);
+    atom rv;
+    object_method_typed(drawer, gensym("showmappings"), 0, nullptr, &rv);
+    ASSERT_EQ(owner->calls->size(), 1u);
+    EXPECT_EQ(owner->calls->front(), (std::pair<std::string, object *>{"showmappings", (object *)main}));
+    object_free(drawer);
+    object_free(main);
+    object_free(window);
+    object_free(owner);
+}
+
+// Paste is enabled by what the clipboard holds: patcher text of either form, not plain text; a locked view
+// without a focused box disables it whatever the clipboard holds.
+TEST_F(GuiPatcherView, PasteIsEnabledByTheClipboardsContents)
+{
+    t_patcherview *v = make({sym("")});
+    ASSERT_NE(v, nullptr);
+    clipboard_usememory(1);
+    auto enabled = [&] {
+        t_atom_long spare = 0;
+        return (long)(t_ptr_int)object_method(v, gensym("updatecommand"), gensym("paste"), &spare);
+    };
+    struct Case {
+        const char *clip;
+        bool locked;
+        long paste;
+    };
+    const Case cases[] = {
+        {"", false, 0},
+        {"just some words", false, 0},
+        {"{ \"boxes\" : [ ] }", false, 1},
+        {"#P newex 10 10 40 196617 print;", false, 1},
+        {"{ \"boxes\" : [ ] }", true, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.clip);
+        clipboard_setdata(nullptr, (long)std::strlen(c.clip), 1, c.clip);
+        object_attr_setlong(v, gensym("locked"), c.locked ? 1 : 0);
+        EXPECT_EQ(enabled(), c.paste);
+    }
+    clipboard_usememory(0);
+    object_free(v);
+}
+
+// The toolbar shows a command by the command groups of the patcher's kind and the patcher's own toolbar
+// changes: the editor's hidden group, a read-only abstraction's groups, the default exclusions (only when
+// asked with a value), and the patcher's additions and exclusions last.
+TEST_F(GuiPatcherView, ToolbarCommandsFollowThePatchersKindAndItsOwnChanges)
+{
+    t_patcherview *v = make({sym("")});
+    ASSERT_NE(v, nullptr);
+    struct Case {
+        const char *command;
+        bool abstraction;
+        long value;
+        const char *added;
+        const char *excluded;
+        long visible;
+    };
+    const Case cases[] = {
+        {"cut", false, 1, nullptr, nullptr, 1},
+        {"copycompressed", false, 1, nullptr, nullptr, 0},
+        {"calendar", false, 1, nullptr, nullptr, 0},
+        {"calendar", false, 0, nullptr, nullptr, 1},
+        {"calendar", false, 1, "calendar", nullptr, 1},
+        {"cut", false, 1, nullptr, "cut", 0},
+        {"cut", true, 1, nullptr, nullptr, 0},
+        {"lock", true, 1, nullptr, nullptr, 1},
+    };
+    // The groups the interface file defines, where it is not read (only what these cases need).
+    const std::pair<const char *, const char *> groups[] = {{"patchereditor_hidden", "copycompressed"},
+                                                            {"readonlypatcher", "lock"},
+                                                            {"readonlypatcher_hidden", "cut"},
+                                                            {"default_excluded", "calendar"}};
+    for (const auto &g : groups)
+        if (!jcommandgroup_lookup(gensym(g.first))) {
+            atom a;
+            atom_setsym(&a, gensym(g.second));
+            ASSERT_NE(jcommandgroup_new(gensym(g.first), 1, &a), nullptr);
+        }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(&c - cases);
+        patcher->p_abstraction = c.abstraction ? 1 : 0;
+        t_linklist *added = linklist_new(), *excluded = linklist_new();
+        linklist_flags(added, OBJ_FLAG_DATA);
+        linklist_flags(excluded, OBJ_FLAG_DATA);
+        if (c.added)
+            linklist_append(added, gensym(c.added));
+        if (c.excluded)
+            linklist_append(excluded, gensym(c.excluded));
+        std::swap(patcher->p_toolbarinclusions, added);
+        std::swap(patcher->p_toolbarexclusions, excluded);
+        EXPECT_EQ((long)(t_ptr_int)object_method(v, gensym("toolbarcommandvisible"), gensym(c.command),
+                                                 (void *)(t_ptr_int)c.value),
+                  c.visible);
+        std::swap(patcher->p_toolbarinclusions, added);
+        std::swap(patcher->p_toolbarexclusions, excluded);
+        object_free(added);
+        object_free(excluded);
+    }
+    patcher->p_abstraction = 0;
+    object_free(v);
+}
+
+// The parent list of a subpatcher two levels down: the top-level patcher (level 1, its brackets taken off),
+// then the direct parent (level 0), then a separator; a top-level patcher lists nothing.
+TEST_F(GuiPatcherView, TheParentListNamesEachParentTopFirstWithItsLevel)
+{
+    t_jpatcher *top = uitest_patcher_new();
+    t_jpatcher *mid = uitest_patcher_new();
+    ASSERT_TRUE(top && mid);
+    top->p_title = gensym("[[top]]");
+    mid->p_title = gensym("mid");
+    mid->p_creator = top;
+    patcher->p_creator = mid;
+    t_patcherview *v = make({sym("")});
+    ASSERT_NE(v, nullptr);
+    t_jcommand *cmd = jcommand_new(gensym("pvtest_parents"), gensym("Parents"), gensym("owner"), gensym("owner"),
+                                   gensym("listparents"), gensym(""), gensym(""), gensym(""), 0, 0, gensym(""),
+                                   gensym(""), gensym(""), gensym(""), gensym(""), gensym(""), 0, nullptr);
+    t_jmenu *menu = jmenu_new(gensym("pvtest_parentsmenu"), gensym("Parents"), gensym(""), gensym(""), gensym(""),
+                              gensym(""), gensym(""), gensym(""), 0, 0, 0, nullptr);
+    ASSERT_TRUE(cmd && menu);
+    auto listed = [&](t_patcherview *view) {
+        object_method(view, gensym("listparents"), menu, cmd);
+        std::vector<std::pair<std::string, int64_t>> got;
+        const long n = jm_itemcount(menu->m_sysmenu);
+        for (long i = 0; i < n; i++) {
+            auto *e = static_cast<t_jm *>(linklist_getindex(menu->m_sysmenu->j_items, i));
+            t_jmenuitem *it = e->j_cmdid ? jmenuitem_fromid(e->j_cmdid) : nullptr;
+            got.emplace_back(e->j_separator ? "-" : e->j_text->s_name, it ? it->i_value : -1);
+        }
+        jmenu_clearitems(menu);
+        return got;
+    };
+    EXPECT_EQ(listed(v), (std::vector<std::pair<std::string, int64_t>>{{"top", 1}, {"mid", 0}, {"-", -1}}));
+    patcher->p_creator = nullptr;
+    EXPECT_TRUE(listed(v).empty());
+    object_free(v);
+    object_free(menu);
+    object_free(cmd);
+    object_free(mid);
+    object_free(top);
+}
+
+} // namespace
+
+namespace {
+
+// The enablers of one menu update share one selection info: within one event it is filled once (a change of
+// the selection during the event is not seen), and the next event fills it again.
+TEST_F(GuiPatcherView, TheSelectionInfoIsFilledOncePerEvent)
+{
+    t_patcherview *v = make({sym("")});
+    ASSERT_NE(v, nullptr);
+    uitestbox_new(patcher, 10, 10, 40, 20, 1, 1);
+    uitestbox_new(patcher, 10, 80, 40, 20, 1, 1);
+    object_method_typed(v, gensym("unlock"), 0, nullptr, nullptr);
+    eventcontext_begin(EVENTCONTEXT_KIND_UI, 0, 0, nullptr);
+    EXPECT_EQ(patcherview_updateselectioninfo(v)->boxes, 0);
+    object_method_typed(v, gensym("selectall"), 0, nullptr, nullptr);
+    EXPECT_EQ(patcherview_updateselectioninfo(v)->boxes, 0) << "filled twice in one event";
+    eventcontext_end();
+    eventcontext_begin(EVENTCONTEXT_KIND_UI, 0, 0, nullptr);
+    EXPECT_EQ(patcherview_updateselectioninfo(v)->boxes, 2);
+    eventcontext_end();
+    object_free(v);
+}
+
+// The reference item: with one box selected it is enabled and names the box's reference; with none it is
+// enabled as it reads; in a patcher of another namespace, for a command other than "reference", it reads
+// the label and is disabled.
+TEST_F(GuiPatcherView, TheReferenceItemNamesTheOneSelectedBox)
+>>>>>>> rest55
+{
+    t_patcherview *v = make({sym("")});
+    ASSERT_NE(v, nullptr);
+    t_uitestbox *box = uitestbox_new(patcher, 10, 10, 40, 20, 1, 1);
+<<<<<<< HEAD
+    ASSERT_NE(box, nullptr);
+    t_jbox *b = &box->b;
+    const BoxTextEditing saved = boxtextediting();
+    boxtextediting().beginEdit = recordBegin;
+    boxtextediting().setHighlightedRegion = recordRegion;
+    g_viewedits.clear();
+    atom id = sym(b->b_id->s_name);
+    jpatcher_selectbox(patcher, gensym("selectbox"), 1, &id);
+    EXPECT_EQ(g_viewedits, (std::vector<std::string>{"begin", "region 0 -1"}));
+    // The view takes the box by its id too.
+    g_viewedits.clear();
+    object_method_typed(v, gensym("begineditbox"), 1, &id, nullptr);
+    EXPECT_EQ(g_viewedits, (std::vector<std::string>{"begin"}));
+    patcherview_getcanvas(v)->setCurrentEditBox(nullptr);
+    boxtextediting() = saved;
+    object_free(v);
+=======
+    uitestbox_new(patcher, 10, 80, 40, 20, 1, 1);
+    t_jcommand *cmd = jcommand_new(gensym("pvtest_ref"), gensym("Ref"), gensym("owner"), gensym(""), gensym(""),
+                                   gensym(""), gensym(""), gensym(""), 0, 0, gensym(""), gensym(""), gensym(""),
+                                   gensym(""), gensym(""), gensym(""), 0, nullptr);
+    t_jmenu *menu = jmenu_new(gensym("pvtest_refmenu"), gensym("Object"), gensym(""), gensym(""), gensym(""),
+                              gensym(""), gensym(""), gensym(""), 0, 0, 0, nullptr);
+    ASSERT_TRUE(cmd && menu);
+    jmenu_add(menu, cmd);
+    auto text = [&] {
+        auto *e = static_cast<t_jm *>(linklist_getindex(menu->m_sysmenu->j_items, 0));
+        return std::string(e && e->j_text ? e->j_text->s_name : "");
+    };
+    char helpname[512] = "", display[512] = "";
+    jbox_get_helpname_for_namespace((t_jbox *)box, nullptr, helpname, display, 512);
+    const std::string named = display[0] || helpname[0]
+                                  ? std::string("Open ") + (display[0] ? display : helpname) + " Reference"
+                                  : std::string("Reference for Selected Object");
+    object_method_typed(v, gensym("unlock"), 0, nullptr, nullptr);
+    auto &selection = patcherview_getcanvas(v)->getSelectedBoxes();
+
+    EXPECT_EQ(patcherview_referenceitem_enable(v, gensym("pvtest_ref"), "Reference"), 1);
+    EXPECT_EQ(text(), "Ref") << "nothing selected: the text stays";
+    object_method_typed(v, gensym("selectall"), 0, nullptr, nullptr);
+    selection.deselectAll();
+    atom a;
+    atom_setobj(&a, box);
+    object_attr_setvalueof(v, gensym("selectedboxes"), 1, &a);
+    ASSERT_EQ(selection.getNumSelected(), 1);
+    EXPECT_EQ(patcherview_referenceitem_enable(v, gensym("pvtest_ref"), "Reference"), 1);
+    EXPECT_EQ(text(), named);
+    symbol *namespaceBefore = patcher->p_classnamespace;
+    patcher->p_classnamespace = gensym("pvtest_other");
+    EXPECT_EQ(patcherview_referenceitem_enable(v, gensym("pvtest_ref"), "Reference"), 0);
+    EXPECT_EQ(text(), "Reference");
+    patcher->p_classnamespace = namespaceBefore;
+    object_free(v);
+    object_free(menu);
+    object_free(cmd);
+>>>>>>> rest55
 }
 
 } // namespace

@@ -6,7 +6,13 @@
 
 #include "gui_harness/GuiHarness.h"
 #include "../window/jwind_testowner.h"
+#include "files/kinds/kinds.h"
 #include "kernel/ports/outlet.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_records.h"
+#include "patcher/patcher_services.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "postcapture.h"
 #include "ui/alert.h"
@@ -115,6 +121,8 @@ void installing_task(void *) { s_ran.push_back(0), quittask_install(PLIX_METHOD(
 
 TEST_F(GuiQuit, QuitTasksRunNewestFirstAndOnce)
 {
+    // The system's own tasks (the modules' shutdown work) wait apart until the process quits.
+    t_quittask *system = quittask_swap(nullptr);
     s_ran.clear();
     quittask_install(PLIX_METHOD(task), (void *)1);
     quittask_install(PLIX_METHOD(task), (void *)2);
@@ -129,6 +137,27 @@ TEST_F(GuiQuit, QuitTasksRunNewestFirstAndOnce)
     s_ran.clear();
     quittask_exec();
     EXPECT_TRUE(s_ran.empty());
+    EXPECT_EQ(quittask_swap(system), nullptr);
+}
+
+// The modules below the window layer put their shutdown work on the one quit list as they start, so it
+// runs when the application quits.
+TEST_F(GuiQuit, TheModulesShutdownWorkWaitsOnTheQuitList)
+{
+    t_quittask *system = quittask_swap(nullptr);
+    std::vector<method> found;
+    for (t_quittask *t = system; t; t = t->next)
+        found.push_back(t->fn);
+    quittask_swap(system);
+    const struct {
+        const char *name;
+        method fn;
+    } expected[] = {
+        {"the file kinds", PLIX_METHOD(filekind_shutdown)},
+        {"the patcher's global names", PLIX_METHOD(jpatcher_quittask)},
+    };
+    for (const auto &e : expected)
+        EXPECT_NE(std::find(found.begin(), found.end(), e.fn), found.end()) << e.name;
 }
 
 TEST_F(GuiQuit, QuittingAsksForEachDirtyDocumentAndACancelKeepsTheRest)
@@ -230,6 +259,40 @@ TEST_F(GuiQuit, SuppressedAlertsAnswerAsCancelled)
     g_plix_testing_dialogsuppress = 0;
     EXPECT_EQ(w, 3);
     EXPECT_EQ(a, 2);
+}
+
+// The application object's "testing_dialogsuppress" sets the switch (no argument clears it), and its "clean"
+// marks the document of every window clean, a patcher through its own call and any other document through
+// its "dirty" attribute.
+TEST_F(GuiQuit, TheApplicationsSuppressionSwitchAndCleanReachTheWindows)
+{
+    object *app = csym_plix->s_thing;
+    ASSERT_NE(app, nullptr);
+    alert_settestanswerer(nullptr);
+    atom one;
+    atom_setlong(&one, 1);
+    object_method_typed(app, gensym("testing_dialogsuppress"), 1, &one, nullptr);
+    EXPECT_EQ(g_plix_testing_dialogsuppress, 1);
+    EXPECT_EQ(wind_advise(nullptr, "%s", "q"), 3) << "a suppressed alert answers Cancel";
+    object_method_typed(app, gensym("testing_dialogsuppress"), 0, nullptr, nullptr);
+    EXPECT_EQ(g_plix_testing_dialogsuppress, 0);
+
+    auto *patcher = (t_jpatcher *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr);
+    ASSERT_NE(patcher, nullptr);
+    Owner *a = dirtyDocument("a");
+    Owner *b = dirtyDocument("b");
+    Owner *other = jwind_test::owner_new(0, 0, 10, 10);
+    made.push_back(&other->ob);
+    other->dirty = 1;
+    a->patcher = (object *)patcher;
+    b->patcher = &other->ob;
+    patcher->p_savedserial -= 1;   // an edit since the last save
+    ASSERT_EQ(jpatcher_get_dirty(patcher), 1);
+    object_method_typed(app, gensym("clean"), 0, nullptr, nullptr);
+    EXPECT_EQ(jpatcher_get_dirty(patcher), 0);
+    EXPECT_EQ(other->dirty, 0);
+    a->patcher = nullptr;
+    object_free(patcher);
 }
 
 TEST_F(GuiQuit, OuchstringFromOtherThreadsHandsOverOneWholeText)
