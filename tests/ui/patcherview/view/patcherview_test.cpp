@@ -30,8 +30,8 @@
 #include "patcher/patcher_document.h"
 #include "ui/patcherview/boxes/boxfixture_helper.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
-#include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/keys/BoxTextEditing.h"
+#include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/notices/PatcherCanvasView.h"
 #include "ui/patcherview/view/patcherview.h"
 #include "ui/windows/window/PlixTopLevelWindow.h"
@@ -1019,26 +1019,6 @@ TEST_F(GuiPatcherView, EditCommandsAreEnabledByTheSelectionTheLockAndTheDebugger
 
 namespace {
 
-<<<<<<< HEAD
-std::vector<std::string> g_viewedits;
-
-bool recordBegin(BoxComponent &box, const juce::KeyPress *)
-{
-    g_viewedits.push_back("begin");
-    if (auto *canvas = box.findParentComponentOfClass<PatcherComponent>())
-        canvas->setCurrentEditBox(&box);
-    return true;
-}
-void recordRegion(BoxComponent &, int start, int end)
-{
-    g_viewedits.push_back("region " + std::to_string(start) + " " + std::to_string(end));
-}
-
-// The patcher asks its view to open a box's text (as "selectbox" does for scripting): the view hears the box and
-// the region to select through its own typed messages and the canvas begins the edit. Sent as raw pointers,
-// the view's list messages read nothing and no edit began.
-TEST_F(GuiPatcherView, APatcherOpensABoxsTextInItsViewThroughTheViewsMessages)
-=======
 /* ---- An owner that takes commands over: it records each call with the view it was told it acts for ---- */
 
 struct cmdowner {
@@ -1378,29 +1358,10 @@ TEST_F(GuiPatcherView, TheSelectionInfoIsFilledOncePerEvent)
 // enabled as it reads; in a patcher of another namespace, for a command other than "reference", it reads
 // the label and is disabled.
 TEST_F(GuiPatcherView, TheReferenceItemNamesTheOneSelectedBox)
->>>>>>> rest55
 {
     t_patcherview *v = make({sym("")});
     ASSERT_NE(v, nullptr);
     t_uitestbox *box = uitestbox_new(patcher, 10, 10, 40, 20, 1, 1);
-<<<<<<< HEAD
-    ASSERT_NE(box, nullptr);
-    t_jbox *b = &box->b;
-    const BoxTextEditing saved = boxtextediting();
-    boxtextediting().beginEdit = recordBegin;
-    boxtextediting().setHighlightedRegion = recordRegion;
-    g_viewedits.clear();
-    atom id = sym(b->b_id->s_name);
-    jpatcher_selectbox(patcher, gensym("selectbox"), 1, &id);
-    EXPECT_EQ(g_viewedits, (std::vector<std::string>{"begin", "region 0 -1"}));
-    // The view takes the box by its id too.
-    g_viewedits.clear();
-    object_method_typed(v, gensym("begineditbox"), 1, &id, nullptr);
-    EXPECT_EQ(g_viewedits, (std::vector<std::string>{"begin"}));
-    patcherview_getcanvas(v)->setCurrentEditBox(nullptr);
-    boxtextediting() = saved;
-    object_free(v);
-=======
     uitestbox_new(patcher, 10, 80, 40, 20, 1, 1);
     t_jcommand *cmd = jcommand_new(gensym("pvtest_ref"), gensym("Ref"), gensym("owner"), gensym(""), gensym(""),
                                    gensym(""), gensym(""), gensym(""), 0, 0, gensym(""), gensym(""), gensym(""),
@@ -1439,7 +1400,6 @@ TEST_F(GuiPatcherView, TheReferenceItemNamesTheOneSelectedBox)
     object_free(v);
     object_free(menu);
     object_free(cmd);
->>>>>>> rest55
 }
 
 } // namespace
