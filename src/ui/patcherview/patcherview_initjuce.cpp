@@ -48,8 +48,7 @@ void patcherview_initjuce(void)
     // document windows' canvas is not drawn (the application's window test sees no boxes), so the library's
     // own look stays the default until the windows' drawing is checked against it.
     s_parts.lookAndFeel = std::make_unique<PlixLookAndFeel>();
-    // The event-context bridge stays out of the running application for now: with it installed, a cord
-    // dragged from an outlet with real input is not made in the sanitized build (cause not found yet).
+    patcherview_eventcontext_install();
     s_parts.tooltips = std::make_unique<juce::TooltipWindow>(nullptr, kTooltipDelayMs);
 }
 
