@@ -263,6 +263,11 @@ object *jpatcher_getview(t_jpatcher *x, long flags)
     return nullptr;
 }
 
+object *jpatcher_get_firstview(t_jpatcher *x)
+{
+    return first_view(x);
+}
+
 object *jpatcher_getnthview(t_jpatcher *x, long index)
 {
     if (!x || !x->p_views || index < 0 || index >= (long)linklist_getsize(x->p_views))
