@@ -84,7 +84,11 @@ t_dictionary *jbox_quickref_dictionary(t_jbox *b, object *view, long inletnum, s
         edit = std::string("\"") + (ofbox ? "sendbox " : "") + msgname->s_name + " $1\"";
         d = dictionary_sprintf("@plixclass attrui @patching_position %.6f %.6f @attr %s", x, y, msgname->s_name);
     } else {
+        // A class whose objects may carry methods of their own answers "no such method" with an entry of no
+        // arguments, which is no plain selector.
         const messlist *m = o ? object_mess(o, s) : nullptr;
+        if (m == &g_mess_nonmethod)
+            m = nullptr;
         const bool anything = s == csym_anything;
         std::string sel = anything ? "" : s->s_name;
         std::string text;
