@@ -79,4 +79,25 @@ TEST_F(PatcherviewEventContext, InstallingTwiceKeepsOneListener)
     EXPECT_EQ(eventcontext_get(), nullptr);
 }
 
+TEST(PatcherviewEventContextInstall, AnEventBegunBeforeTheListenerEndsWithoutEndingAnotherContext)
+{
+    // The kernel's own context, and a GUI event begun inside it before the listener is there.
+    t_eventcontext *own = eventcontext_begin(EVENTCONTEXT_KIND_STARTUP, EVENTCONTEXT_VARIANT_NONE, 0, nullptr);
+    ASSERT_NE(own, nullptr);
+    {
+        juce::MessageManager::ScopedEventContext before(Type::windowEvent);
+        patcherview_eventcontext_install();
+        {
+            juce::MessageManager::ScopedEventContext inner(Type::mouseEvent);
+            ASSERT_NE(eventcontext_get(), own);
+            EXPECT_EQ(eventcontext_get()->e_previous, own);
+        }
+        EXPECT_EQ(eventcontext_get(), own);
+    }
+    EXPECT_EQ(eventcontext_get(), own) << "the event's end left the kernel's context current";
+    patcherview_eventcontext_uninstall();
+    eventcontext_end();
+    EXPECT_EQ(eventcontext_get(), nullptr);
+}
+
 } // namespace

@@ -42,10 +42,8 @@ TEST_F(PatcherviewInitJuce, StartMakesThePartsAndStopUndoesThem)
     patcherview_initjuce();
     patcherview_initjuce();   // once only
     EXPECT_EQ(patcherview_juceinitialised(), 1);
-    // The event-context bridge is held out of the start-up for now (see patcherview_initjuce): a notice opens
-    // no context until it is put back.
-    EXPECT_FALSE(noticeOpensContext());
-    EXPECT_EQ(eventcontext_get(), nullptr);
+    EXPECT_TRUE(noticeOpensContext());
+    EXPECT_EQ(eventcontext_get(), nullptr) << "the context ends with the notice";
 
     patcherview_uninitjuce();
     EXPECT_EQ(patcherview_juceinitialised(), 0);

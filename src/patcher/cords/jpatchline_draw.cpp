@@ -4,7 +4,7 @@
 ** test against a rectangle, and the painters chosen by the data type flowing along the cord. Invariants:
 ** l_path and l_strokedpath are null or paths made here; l_bounds describes l_path whenever l_path is set;
 ** main thread only. While the curve animation or the cord's own animation runs, the path is rebuilt for
-** every paint.
+** every paint, so a painter fetches it once and takes its outline from that same path.
 */
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
@@ -210,12 +210,20 @@ t_jpath *getpath(t_jpatchline *x)
     return static_cast<t_jpath *>(x->l_path);
 }
 
+/* The outline of the path a painter already holds. Asking getpath again would, while the cord animates,
+   rebuild the path and free the one the painter goes on drawing with. */
+t_jpath *strokedof(t_jpatchline *x, t_jpath *path)
+{
+    assert(path == x->l_path);
+    if (!x->l_strokedpath)
+        x->l_strokedpath = jgraphics_path_createstroked(path, innerwidth(x->l_patcher), 0, 1);
+    return static_cast<t_jpath *>(x->l_strokedpath);
+}
+
 t_jpath *getstrokedpath(t_jpatchline *x)
 {
     t_jpath *path = getpath(x);
-    if (path && !x->l_strokedpath)
-        x->l_strokedpath = jgraphics_path_createstroked(path, innerwidth(x->l_patcher), 0, 1);
-    return static_cast<t_jpath *>(x->l_strokedpath);
+    return path ? strokedof(x, path) : nullptr;
 }
 
 t_jgraphics *viewcontext(object *view)
@@ -310,7 +318,7 @@ void paintsignal(t_jpatchline *x, object *view, long selected, bool multichannel
         outlinestroke(g, p, outline, grey);
         jgraphics_path_destroy(outline);
     } else {
-        outlinestroke(g, p, getstrokedpath(x), grey);
+        outlinestroke(g, p, strokedof(x, path), grey);
     }
     paintfinish(x, g, path, selected);
     jgraphics_restore(g);
@@ -335,7 +343,7 @@ void paintvideo(t_jpatchline *x, object *view, long selected, const t_jrgba *fix
     jgraphics_set_dash(g, d, 2, 0);
     jgraphics_set_source_jrgba(g, &k);
     jgraphics_stroke(g);
-    outlinestroke(g, p, getstrokedpath(x), c);
+    outlinestroke(g, p, strokedof(x, path), c);
     paintfinish(x, g, path, selected);
     jgraphics_restore(g);
 }
@@ -471,7 +479,7 @@ void jpatchline_paint(t_jpatchline *x, object *view, long selected, long mouseov
     jgraphics_set_line_width(g, 1);
     jgraphics_new_path(g);
     if (p && p->p_lineoutline) {
-        jgraphics_append_path(g, getstrokedpath(x));
+        jgraphics_append_path(g, strokedof(x, path));
         jgraphics_set_source_jrgba(g, &k);
         jgraphics_fill_preserve(g);
         const t_jrgba c = jgraphics_jrgba_contrasting(&k, p->p_linecontrast);

@@ -291,6 +291,11 @@ void jpatcher_view_seteditboxcaretposition(object *view, long position)
     object_method_typed(view, csym_seteditboxcaretposition, 1, &a, nullptr);
 }
 
+object *jpatcher_get_firstview(t_jpatcher *x)
+{
+    return first_view(x);
+}
+
 object *jpatcher_getnthview(t_jpatcher *x, long index)
 {
     if (!x || !x->p_views || index < 0 || index >= (long)linklist_getsize(x->p_views))

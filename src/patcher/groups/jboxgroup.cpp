@@ -624,7 +624,10 @@ long jboxgroup_freegroup_withboxes(t_jpatcher *x, object *, long argc, atom *arg
     const long dissolved = jboxgroup_removalwoulddeletegroup(x, argc, argv, &doomed);
     long result = 0;
     if (dissolved == 1) {
-        result = jpatchercontroller_jboxgroup_delete(c, argc, argv);
+        // Deleted with all its boxes, not only those going: its undo makes the group again from the boxes it
+        // names, and the boxes going alone are too few for a group.
+        std::vector<atom> members = atoms_of(boxes_of(static_cast<t_jboxgroup *>(linklist_getindex(doomed, 0))));
+        result = jpatchercontroller_jboxgroup_delete(c, static_cast<long>(members.size()), members.data());
     } else if (dissolved >= 2) {
         // Each group's own boxes: the deletions run one after another and a group's members change under them.
         std::vector<std::vector<atom>> members;

@@ -85,9 +85,9 @@ t_dictionary *jbox_quickref_dictionary(t_jbox *b, object *view, long inletnum, s
         edit = std::string("\"") + (ofbox ? "sendbox " : "") + msgname->s_name + " $1\"";
         d = dictionary_sprintf("@plixclass attrui @patching_position %.6f %.6f @attr %s", x, y, msgname->s_name);
     } else {
+        // A class whose objects may carry methods of their own answers "no such method" with an entry of no
+        // arguments, which is no plain selector.
         const messlist *m = o ? object_mess(o, s) : nullptr;
-        // A class with methods of its own objects answers "nonmethod" for what it does not know: not a plain
-        // selector, but a message whose arguments are unknown.
         if (m == &g_mess_nonmethod)
             m = nullptr;
         const bool anything = s == csym_anything;

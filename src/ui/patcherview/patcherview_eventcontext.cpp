@@ -6,6 +6,8 @@
 
 #include "kernel/services/eventcontext.h"
 
+#include <cassert>
+
 int64_t PatcherviewEventContextListener::variantFor(EventContextType type)
 {
     switch (type) {
@@ -18,15 +20,23 @@ int64_t PatcherviewEventContextListener::variantFor(EventContextType type)
     }
 }
 
-void PatcherviewEventContextListener::eventContextBegin(EventContextType type, void *data, int)
+void PatcherviewEventContextListener::eventContextBegin(EventContextType type, void *data, int depth)
 {
     // The notice's data stays a value: code that walks the contexts for a source object must not take a
     // window's context value for one.
-    eventcontext_begin(EVENTCONTEXT_KIND_UI, variantFor(type), reinterpret_cast<t_ptr_int>(data), nullptr);
+    if (t_eventcontext *c =
+            eventcontext_begin(EVENTCONTEXT_KIND_UI, variantFor(type), reinterpret_cast<t_ptr_int>(data), nullptr))
+        open.push_back({depth, c});
 }
 
-void PatcherviewEventContextListener::eventContextEnd(int)
+void PatcherviewEventContextListener::eventContextEnd(int depth)
 {
+    // Only the end of an event whose begin made a context ends one: an event that began before this listener
+    // was there (or whose context could not be made) leaves the current context to whoever began it.
+    if (open.empty() || open.back().depth != depth + 1)
+        return;
+    assert(eventcontext_get() == open.back().context);
+    open.pop_back();
     eventcontext_end();
 }
 
@@ -43,4 +53,5 @@ void patcherview_eventcontext_uninstall(void)
 {
     if (auto *mm = juce::MessageManager::getInstanceWithoutCreating())
         mm->removeEventContextListener(&s_listener);
+    s_listener.forgetOpen();
 }

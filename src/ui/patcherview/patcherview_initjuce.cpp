@@ -47,8 +47,7 @@ void patcherview_initjuce(void)
     // The application's look is the desktop's default: every window, bar and alert draws with it.
     s_parts.lookAndFeel = std::make_unique<PlixLookAndFeel>();
     juce::LookAndFeel::setDefaultLookAndFeel(s_parts.lookAndFeel.get());
-    // The event-context bridge stays out of the running application for now: with it installed, a cord
-    // dragged from an outlet with real input is not made in the sanitized build (cause not found yet).
+    patcherview_eventcontext_install();
     s_parts.tooltips = std::make_unique<juce::TooltipWindow>(nullptr, kTooltipDelayMs);
 }
 

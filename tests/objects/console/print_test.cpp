@@ -266,13 +266,13 @@ TEST(Print, ThePopupShowsTheLastTextOfABurstInTheFirstView)
         object view;   // any object serves as the view here: only its presence is read
         std::memset(&view, 0, sizeof view);
         jpatcher_linkview(pr.p, &view);
-        // The bubble needs the patcher's first view; until the patcher answers for its views, nothing shows.
-        const bool views = jpatcher_get_firstview(pr.p) == &view;
+        // The bubble shows at the box in the patcher's first view.
+        ASSERT_EQ(jpatcher_get_firstview(pr.p), &view);
         send_text(pr.o, 0, "1 2");
         send_text(pr.o, 0, "foo");
         send_text(pr.o, 0, "int 3");
         sched_dequeue();
-        want = views ? strings{"new", "show 3"} : strings{"new"};
+        want = strings{"new", "show 3"};
         EXPECT_EQ(g_popup, want);
         jpatcher_unlinkview(pr.p, &view);
 

@@ -248,4 +248,28 @@ TEST_F(CordDrawing, APendingEndShowsAGreyDotAndEditingHidesTheSelection)
     EXPECT_LT(c.at(200, 202).blue, 0.05) << "no selection band while the cord is being edited";
 }
 
+// While a cord wiggles its path is rebuilt for every paint; the outline a painter asks for part-way through
+// must come from the path that paint already holds, not rebuild it under the painter's feet (the selection
+// band was then drawn from a freed path: the made cord's first paints in the application).
+TEST_F(CordDrawing, AWigglingCordPaintsItsSelectionBandWithEveryPainter)
+{
+    t_jpatchline *l = elbow();
+    ASSERT_NE(l, nullptr);
+    p->p_lineoutline = 1;
+    p->p_default_plcolor = {1, 0, 0, 1};
+    const char *types[] = {nullptr, "signal", "multichannelsignal", "gmr_matrix"};
+    for (const char *type : types) {
+        const char *what = type ? type : "plain";
+        l->l_paintmethod = type ? jpatchline_getpaintmethod(gensym(type)) : nullptr;
+        jpatchline_wiggle(l, 1000);
+        ASSERT_NE(l->l_animation, nullptr) << what;
+        Canvas c;
+        jpatchline_paint(l, (object *)p, 1, 0);
+        EXPECT_GT(c.at(200, 198).blue, 0.3) << what << ": the band reaches past the cord on both sides";
+        EXPECT_GT(c.at(200, 202).blue, 0.3) << what;
+        EXPECT_NE(jpatchline_getstrokedpath(l), nullptr) << what;
+        jpatchline_cancelanimations(l);
+    }
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/attributes/objattr.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/text/jsonwriter.h"
 #include "kernel/containers/linklist.h"
@@ -143,6 +144,10 @@ TEST(Quickref, ControlBoxesByKindAttributeOrMessage)
 {
     t_jpatcher *p = test_patcher_new();
     t_testbox *tb = testbox_new(p, 100, 200, 3, 1);
+    // Another box of the class with a method of its own: every box of the class then looks its messages up
+    // one by one, and a message none has is still one to fill in.
+    t_testbox *own = testbox_new(p, 300, 200, 1, 1);
+    object_addmethod(own, PLIX_METHOD(nothing), "quickref_own", A_CANT, 0);
     struct Case {
         const char *s;
         long inlet;

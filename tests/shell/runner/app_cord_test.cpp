@@ -175,13 +175,17 @@ TEST_F(GuiAppWindowCord, ACordDrawnWithTheMouseIsSavedInThePatchersFile)
 
     // A patcher opens locked; its view is unlocked by a patcher handed over whose loadbang sends "view locked
     // 0" to this one. The canvas then takes its editing colour (the fixture's is its own): the drag waits for it.
+    // The server refuses a picture while the window is being reconfigured (under load, now and then): the
+    // colour is read from the first picture given.
     unsigned long lockedColour = 0;
-    {
+    ASSERT_TRUE(waitFor([&] {
         XImage *img = picture(w);
-        ASSERT_NE(img, nullptr);
+        if (!img)
+            return false;
         lockedColour = XGetPixel(img, 300, top + 60);
         XDestroyImage(img);
-    }
+        return true;
+    })) << "no picture of the window; the application wrote:\n" << app.output();
     ASSERT_TRUE(app.handOver(kFixtures + "/cord_drag_unlock.plixpat")) << app.output();
     ASSERT_TRUE(waitFor([&] {
         XImage *img = picture(w);

@@ -246,13 +246,17 @@ TEST_F(GuiAppWindowTyping, BoxesTypedAndJoinedWithRealInputRunAndPrint)
 
     // Unlocked by a patcher handed over whose loadbang sends "view locked 0" here; the canvas then takes the
     // fixture's editing colour.
+    // The server refuses a picture while the window is being reconfigured (under load, now and then): the
+    // colour is read from the first picture given.
     unsigned long lockedColour = 0;
-    {
+    ASSERT_TRUE(waitFor([&] {
         XImage *img = picture(w);
-        ASSERT_NE(img, nullptr);
+        if (!img)
+            return false;
         lockedColour = XGetPixel(img, 300, top + 200);
         XDestroyImage(img);
-    }
+        return true;
+    })) << "no picture of the window; the application wrote:\n" << app.output();
     ASSERT_TRUE(app.handOver(kFixtures + "/typing_unlock.plixpat")) << app.output();
     ASSERT_TRUE(waitFor([&] {
         XImage *img = picture(w);

@@ -12,7 +12,6 @@
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/dictionary.h"
-#include "kernel/containers/linklist.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
@@ -44,13 +43,6 @@ const char *const kLegal = "Plix is free to use, study and share. Made by its co
 
 plixclass *s_class = nullptr;
 
-// The patcher's first view, read from its list (the patcher's own look-up of it is not built yet).
-object *first_view(t_jpatcher *p)
-{
-    if (!p || !p->p_views || linklist_getsize(p->p_views) == 0)
-        return nullptr;
-    return (object *)linklist_getindex(p->p_views, 0);
-}
 t_sysabout *s_instance = nullptr;
 
 void *sysabout_notify(t_sysabout *x, symbol *, symbol *msg, void *sender, void *)
@@ -206,7 +198,7 @@ t_sysabout *sysabout_show(long)
         s_instance->a_patcher = makepatcher(s_instance);
     if (t_jpatcher *p = s_instance->a_patcher) {
         object_method(p, csym_vis);
-        if (object *view = first_view(p))
+        if (object *view = jpatcher_get_firstview(p))
             object_attr_setobj(view, gensym("owner"), (object *)s_instance);
     }
     return s_instance;
