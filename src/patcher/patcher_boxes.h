@@ -191,6 +191,9 @@ t_plixerr jbox_understands(t_jbox *b, symbol *s, long argc, atom *argv, atom *rv
 void jbox_bpupdate(t_jbox *b, void *arg);
 void jbox_dump(t_jbox *b);
 void jbox_dragmove(t_jbox *b);                         /* does nothing */
+/* The box header's handling of a notice the box sent itself (attribute changes, the contained-view notices);
+   a class with its own "notify" passes what it does not keep to it. Answers null. */
+void *jbox_notify(t_jbox *b, symbol *s, symbol *msg, void *sender, void *data);
 
 /* The embedded patcher view of boxes of classes with boxflag_boxview. */
 void jbox_displaycontainingview(t_jbox *b, object *view);

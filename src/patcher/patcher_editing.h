@@ -568,6 +568,11 @@ t_plixerr jpatchercontroller_setattr_imp(t_jpatchercontroller *c, symbol *s, lon
 /* Records the targets' current values of the attribute on the do (flag nonzero) or undo list. */
 t_plixerr jpatchercontroller_saveattr(t_jpatchercontroller *c, long flag, long targetc, atom *targetv,
                                       symbol *attrname);
+/* Records a value of the target's attribute (its objects taken over, also on failure) on the do (flag nonzero)
+   or undo list: for an attribute whose getter makes its value anew, which the caller owns. On the undo list it
+   runs after the steps recorded before it. */
+t_plixerr jpatchercontroller_savevalue(t_jpatchercontroller *c, long flag, object *target, symbol *attrname,
+                                       long argc, atom *argv);
 long jpatchercontroller_match_setattr_invocation(t_invocation *existing, t_invocation *candidate);
 void *jpatchercontroller_hash_setattr_invocation(t_invocation *inv);
 t_plixerr jpatchercontroller_hideobjects_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);

@@ -30,6 +30,7 @@
 #include <cassert>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -47,6 +48,7 @@ namespace {
 
 messlist *s_outlet_class = nullptr;
 t_systhread_mutex s_cache_lock = nullptr;
+t_systhread_cond s_notice_done = nullptr;   /* broadcast under the cache lock when a probe notice ends */
 
 
 inline object *dest_of(t_dll *e)
@@ -1175,7 +1177,10 @@ void outlet_removemonitor(t_outlet *x, object *dest, symbol *key, long flags)
 void outlet_cache_init(void)
 {
     static std::once_flag once;
-    std::call_once(once, [] { systhread_mutex_new(&s_cache_lock, 0); });
+    std::call_once(once, [] {
+        systhread_mutex_new(&s_cache_lock, 0);
+        systhread_cond_new(&s_notice_done, 0);
+    });
 }
 
 namespace {
@@ -1187,7 +1192,28 @@ extern "C++" std::unordered_map<const t_outlet *, object *> &probe_cords()
     return *m;
 }
 
-/* Keeps the message in x's cache, then tells the probe cord (outside the lock: the cord's notice may send). */
+/* The threads telling a probe cord of a message right now, by outlet; under the output cache lock. A change of
+   an outlet's probe waits until no other thread is in such a notice, so the cord it replaced can be freed. */
+extern "C++" std::unordered_multimap<const t_outlet *, std::thread::id> &probe_notices()
+{
+    static auto *m = new std::unordered_multimap<const t_outlet *, std::thread::id>;
+    return *m;
+}
+
+long s_probe_waiters = 0;                   /* threads waiting in a probe change; under the lock */
+
+bool notice_elsewhere(const t_outlet *x)
+{
+    const std::thread::id self = std::this_thread::get_id();
+    auto range = probe_notices().equal_range(x);
+    for (auto i = range.first; i != range.second; ++i)
+        if (i->second != self)
+            return true;
+    return false;
+}
+
+/* Keeps the message in x's cache, then tells the probe cord outside the lock (the cord's notice may send); the
+   notice is listed meanwhile so that the cord is not freed under it. */
 void probe_keep(t_outlet *x, symbol *s, long ac, const atom *av)
 {
     outlet_cache_init();
@@ -1213,9 +1239,15 @@ void probe_keep(t_outlet *x, symbol *s, long ac, const atom *av)
     x->o_flags = static_cast<char>(x->o_flags | OUTLET_FLAG_CACHED);
     auto found = probe_cords().find(x);
     object *cord = found != probe_cords().end() ? found->second : nullptr;
+    auto notice = cord ? probe_notices().emplace(x, std::this_thread::get_id()) : probe_notices().end();
     systhread_mutex_unlock(s_cache_lock);
-    if (cord)
-        object_method(cord, csym_setdata);
+    if (!cord)
+        return;
+    object_method(cord, csym_setdata);
+    systhread_mutex_lock(s_cache_lock);
+    probe_notices().erase(notice);
+    systhread_cond_broadcast(s_notice_done);
+    systhread_mutex_unlock(s_cache_lock);
 }
 
 } // namespace
@@ -1233,7 +1265,22 @@ void outlet_setprobe(t_outlet *x, object *cord)
         probe_cords().erase(x);
         x->o_flags = static_cast<char>(x->o_flags & ~OUTLET_FLAG_PROBED);
     }
+    // A notice on this thread is the caller's own (a cord let go from inside its notice): waiting would hang.
+    while (notice_elsewhere(x)) {
+        s_probe_waiters++;
+        systhread_cond_wait(s_notice_done, s_cache_lock);
+        s_probe_waiters--;
+    }
     systhread_mutex_unlock(s_cache_lock);
+}
+
+long outlet_probe_waiters(void)
+{
+    outlet_cache_init();
+    systhread_mutex_lock(s_cache_lock);
+    const long n = s_probe_waiters;
+    systhread_mutex_unlock(s_cache_lock);
+    return n;
 }
 
 object *outlet_getprobe(t_outlet *x)

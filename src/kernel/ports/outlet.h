@@ -135,9 +135,11 @@ void outlet_cache_init(void);
 ** serial; returns the OUTLET_FLAG_CACHED bit. */
 long outlet_cache_getdata(t_outlet *x, symbol **s, long *ac, atom **av, t_atom_long *serial);
 /* The probe cord of an outlet (null: none). While it has one, every message leaving the outlet is kept in the
-** cache (its serial growing by one) and the cord is sent "setdata", on the sending thread. */
+** cache (its serial growing by one) and the cord is sent "setdata", on the sending thread.
+** A change of the probe returns only when no other thread is still telling the old cord: the caller may free it. */
 void outlet_setprobe(t_outlet *x, object *cord);
 object *outlet_getprobe(t_outlet *x);
+long outlet_probe_waiters(void);                              /* threads waiting in outlet_setprobe now */
 
 /* --- Receiver helpers --- */
 void nomess(object *x, symbol *s);                            /* reports a message x does not understand */

@@ -4,7 +4,7 @@
 #ifndef PLIX_KERNEL_PLIXSYMS_FIELDS_H
 #define PLIX_KERNEL_PLIXSYMS_FIELDS_H
 
-#define PLIX_SYMBOLS_COUNT 648
+#define PLIX_SYMBOLS_COUNT 650
 
 typedef struct plix_symbols_table {
     struct symbol *s_qnew; /* "qnew" */
@@ -655,6 +655,8 @@ typedef struct plix_symbols_table {
     struct symbol *s_listgeneralhelp; /* "listgeneralhelp" */
     struct symbol *s_listboxtransform; /* "listboxtransform" */
     struct symbol *s_listboxgeneralhelp; /* "listboxgeneralhelp" */
+    struct symbol *s_viewvisibilitychanged; /* "viewvisibilitychanged" */
+    struct symbol *s_patcherdictionary; /* "patcherdictionary" */
 } t_plix_symbols_table;
 
 /* psym_NAME: the symbol of NAME (the table must exist: the kernel is started). */
@@ -1306,5 +1308,7 @@ typedef struct plix_symbols_table {
 #define psym_listgeneralhelp (g_plix_symbols->s_listgeneralhelp)
 #define psym_listboxtransform (g_plix_symbols->s_listboxtransform)
 #define psym_listboxgeneralhelp (g_plix_symbols->s_listboxgeneralhelp)
+#define psym_viewvisibilitychanged (g_plix_symbols->s_viewvisibilitychanged)
+#define psym_patcherdictionary (g_plix_symbols->s_patcherdictionary)
 
 #endif

@@ -2760,6 +2760,8 @@ const char *const plix_symbols_names[PLIX_SYMBOLS_COUNT] = {
     "listgeneralhelp", /* 645 */
     "listboxtransform", /* 646 */
     "listboxgeneralhelp", /* 647 */
+    "viewvisibilitychanged", /* 648 */
+    "patcherdictionary", /* 649 */
 };
 
 } // extern "C"

@@ -25,6 +25,7 @@
 #include "kernel/objects/obex.h"
 #include "kernel/objects/newest.h"
 #include "kernel/objects/object.h"
+#include "kernel/registry/notify.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
@@ -89,6 +90,12 @@ bool named(symbol *s)
     return s && s->s_name[0] && s != none();
 }
 
+/* A notice from the box to its clients; the box hears it itself and passes it to the box header. */
+void tell(t_jbpatcher *x, symbol *msg)
+{
+    object_notify(x, msg, nullptr);
+}
+
 /* Frees what is shown, first taking the parent's cords off the box (their ports go with the patcher). */
 void free_shown(t_jbpatcher *x)
 {
@@ -131,6 +138,11 @@ t_jpatcher *extract(t_jbpatcher *x, t_jpatcher *l)
         t_jpatcher *s = inner->b_shown;
         t_rect r = x->b_box.b_patching_rect;
         jbox_setrect(&x->b_box, csym_patching_rect, r.x, r.y, b->b_patching_rect.width, b->b_patching_rect.height);
+        if (b->b_presentation) {
+            r = x->b_box.b_presentation_rect;
+            jbox_setrect(&x->b_box, csym_presentation_rect, r.x, r.y, b->b_presentation_rect.width,
+                         b->b_presentation_rect.height);
+        }
         // Detached from the inner box: freeing the outer patcher must not free it.
         inner->b_shown = nullptr;
         b->b_firstin = &b->b_ob;
@@ -154,6 +166,8 @@ void setpatcher(t_jbpatcher *x, object *p)
         t_dictionary **bag = nullptr;
         if (x->b_shown && parent)
             jpatcher_baglines(parent, box, &nbag, &bag);
+        if (x->b_shown)
+            tell(x, psym_freecontainedview);
         free_shown(x);
         auto *np = reinterpret_cast<t_jpatcher *>(p);
         if (x->b_extract)
@@ -165,11 +179,20 @@ void setpatcher(t_jbpatcher *x, object *p)
         if (parent)
             object_obex_storeflags(np, csym_pound_P, (object *)parent, OBJ_FLAG_REF);
         object_method(np, csym_imbed, box);
-        if (x->b_embed) {
+        if (x->b_embed)
             object_method(np, sym("setname"), sym("bpatcher"));
+        tell(x, psym_rebuildcontainedview);
+        if (x->b_embed) {
             x->b_fromfile = 0;
         } else {
             x->b_fromfile = 1;
+            object_method(np, psym_setclass);
+        }
+        if (named(x->b_name)) {
+            atom fa[2];
+            atom_setsym(fa, x->b_name);
+            atom_setlong(fa + 1, x->b_embed ? 0 : x->b_path);
+            object_method_typed(np, csym_filename, 2, fa, nullptr);
         }
         if (bag) {
             jpatcher_restorelines(parent, nbag, bag);
@@ -179,6 +202,8 @@ void setpatcher(t_jbpatcher *x, object *p)
             sysmem_freeptr(bag);
         }
     } else {
+        if (x->b_shown)
+            tell(x, psym_freecontainedview);
         free_shown(x);
         box->b_bogus = 1;
         if (p)
@@ -238,8 +263,31 @@ long checkpath(t_jbpatcher *x, const char *name, short path)
     return locatefile_extended(found, &where, &type, nullptr, 0) == 0 && where == path ? 0 : -1;
 }
 
-void doreplace(t_jbpatcher *x, symbol *n)
+/* Inside an edit of the parent, the patcher about to be replaced is recorded as the step's undo state. */
+void save_undo(t_jbpatcher *x)
 {
+    t_jpatcher *parent = x->b_box.b_patcher;
+    auto *c = parent ? reinterpret_cast<t_jpatchercontroller *>(parent->p_controller) : nullptr;
+    if (!c || !c->c_opencommand || !x->b_shown)
+        return;
+    t_dictionary *d = dictionary_new();
+    if (!d)
+        return;
+    jpatcher_appendtodictionary(x->b_shown, d);
+    atom a;
+    atom_setobj(&a, d);
+    jpatchercontroller_savevalue(c, 0, (object *)x, psym_patcherdictionary, 1, &a);
+}
+
+/* Loads the patcher named n (nothing for none) and shows it; with saveundo, an edit of the parent in progress
+   can bring back what was shown. */
+void doreplace(t_jbpatcher *x, symbol *n, bool saveundo)
+{
+    if (x->b_shown) {
+        tell(x, psym_freecontainedview);
+        if (saveundo)
+            save_undo(x);
+    }
     if (!named(n)) {
         x->b_name = none();
         setpatcher(x, nullptr);
@@ -296,7 +344,7 @@ void reload(t_jbpatcher *x)
     if (x->b_embed || !named(x->b_name))
         return;
     if (!x->b_shown) {
-        doreplace(x, x->b_name);
+        doreplace(x, x->b_name, false);
         return;
     }
     object *target = (object *)(x->b_outer ? x->b_outer : x->b_shown);
@@ -325,9 +373,7 @@ t_plixerr setname(t_jbpatcher *x, void *, long ac, atom *av)
     symbol *s = ac > 0 && av && atom_gettype(av) == A_SYM ? atom_getsym(av) : none();
     if (!s->s_name[0])
         s = none();
-    x->b_name = s;
-    if (x->b_ready && !x->b_embed)
-        doreplace(x, s);
+    x->b_name = s;   // loaded when the box hears of the change (its notify)
     return PLIX_ERR_NONE;
 }
 
@@ -337,16 +383,21 @@ t_plixerr setembed(t_jbpatcher *x, void *, long ac, atom *av)
     if (v == x->b_embed)
         return PLIX_ERR_NONE;
     x->b_embed = v;
+    // An embedded patcher has no file to name.
+    object_attr_setdisabled(x, csym_name, v);
     if (!x->b_ready)
         return PLIX_ERR_NONE;
     if (v) {
         if (!x->b_shown)
             fromdictionary(x, nullptr);
         x->b_fromfile = 0;
-        if (x->b_shown)
+        if (x->b_shown) {
             object_method(x->b_shown, sym("setname"), sym("bpatcher"));
+            object_method(x->b_shown, psym_clearclass);
+            x->b_shown->p_path = 0;
+        }
     } else {
-        doreplace(x, x->b_name);
+        doreplace(x, x->b_name, true);
     }
     return PLIX_ERR_NONE;
 }
@@ -403,7 +454,7 @@ void bp_jsave(t_jbpatcher *x, t_dictionary *d)
 void bp_replace(t_jbpatcher *x, symbol *s)
 {
     x->b_name = s && s->s_name[0] ? s : none();
-    doreplace(x, x->b_name);
+    doreplace(x, x->b_name, false);
 }
 
 void bp_setpatcher(t_jbpatcher *x, object *p)
@@ -436,14 +487,19 @@ bool edited_abstraction(t_jbpatcher *x)
     return x->b_shown && object_attr_getlong(x->b_shown, psym_editedabstraction) != 0;
 }
 
-void *bp_notify(t_jbpatcher *x, symbol *, symbol *msg, void *sender, void *data)
+void *bp_notify(t_jbpatcher *x, symbol *s, symbol *msg, void *sender, void *data)
 {
-    if (x->b_ready && msg == csym_attr_modified && sender == x) {
+    if (!x->b_ready)
+        return nullptr;
+    if (msg == csym_attr_modified && sender == x) {
         symbol *attr = data && zgetfn((object *)data, csym_getname) ? (symbol *)object_method(data, csym_getname)
                                                                      : nullptr;
         if (attr == psym_viewvisibility)
             return nullptr;
-        if (attr == csym_args) {
+        if (attr == csym_name) {
+            // What an edit could not otherwise bring back (embedded contents, unsaved edits) is kept for undo.
+            doreplace(x, x->b_name, x->b_embed || edited_abstraction(x));
+        } else if (attr == csym_args) {
             if (x->b_embed || edited_abstraction(x))
                 jpatcher_error_obtrusive(x->b_box.b_patcher, (object *)x,
                                          str_tr("args will be updated when patcher is reloaded"), nullptr, nullptr,
@@ -451,8 +507,17 @@ void *bp_notify(t_jbpatcher *x, symbol *, symbol *msg, void *sender, void *data)
             else
                 reload(x);
         }
+    } else if (msg == csym_attr_modified && sender && object_classname((object *)sender) == csym_patcherview) {
+        symbol *attr = data && zgetfn((object *)data, csym_getname) ? (symbol *)object_method(data, csym_getname)
+                                                                     : nullptr;
+        if (attr == csym_dirty) {
+            // A patcher with unsaved edits keeps its file and arguments until it is saved or reverted.
+            const long dirty = x->b_shown && object_attr_getlong(x->b_shown, csym_dirty) ? 1 : 0;
+            object_attr_setdisabled(x, csym_args, dirty);
+            object_attr_setdisabled(x, csym_name, dirty || x->b_embed);
+        }
     }
-    return nullptr;   // the box header keeps no notify of its own yet
+    return jbox_notify(&x->b_box, s, msg, sender, data);
 }
 
 /* Sent by the shown patcher when its file changed on disk. */
@@ -614,12 +679,35 @@ object *bp_getboxview(t_jbpatcher *x)
     return x->b_shown ? jpatcher_getboxview(x->b_shown) : nullptr;
 }
 
+/* Double-clicking the shown patcher where it has nothing opens it in a window of its own. */
+void bp_mousedoubleclick(t_jbpatcher *x, object *view, t_pt pt, long)
+{
+    if (!x->b_shown || !view || !g_jbox_view_seams.boxview_displayed(&x->b_box))
+        return;
+    double ox = 0, oy = 0;
+    long ac = 0;
+    atom *av = nullptr;
+    if (object_attr_get(x, csym_offset) && object_attr_getvalueof(x, csym_offset, &ac, &av) == PLIX_ERR_NONE &&
+        ac >= 2) {
+        ox = atom_getfloat(av);
+        oy = atom_getfloat(av + 1);
+    }
+    if (av)
+        sysmem_freeptr(av);
+    long kind = 0, part = 0;
+    t_jbox *hit = nullptr;
+    jpatcher_hittest(x->b_shown, view, &kind, &hit, &part, pt.x - ox, pt.y - oy);
+    if (!hit)
+        bp_showview(x);
+}
+
 /* The box as an ordinary patcher box: its contents when embedded, its file otherwise. */
-t_plixerr bp_transform_topatcher(t_jbpatcher *x, t_dictionary **out)
+long bp_transform_topatcher(t_jbox *b, symbol *, t_dictionary **out)
 {
     if (!out)
         return PLIX_ERR_GENERIC;
     *out = nullptr;
+    auto *x = reinterpret_cast<t_jbpatcher *>(b);
     if (x->b_shown && x->b_embed) {
         *out = dictionary_sprintf("@plixclass newobj @text patcher");
         if (*out)
@@ -677,7 +765,7 @@ void *jbpatcher_new(symbol *, long argc, atom *argv)
     if (dictionary_hasentry(d, csym_patcher))
         fromdictionary(x, d);
     else if (named(x->b_name))
-        doreplace(x, x->b_name);
+        doreplace(x, x->b_name, false);
     else if (x->b_embed)
         fromdictionary(x, nullptr);
     csym_pound_B->s_thing = savedB;
@@ -790,7 +878,8 @@ extern "C" void jbpatcher_initclass(void)
     class_addmethod(c, PLIX_METHOD(bp_getfilesquery), "getfilesquery", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(bp_editobject), "editobject", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(bp_getboxview), "getboxview", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(bp_transform_topatcher), "transform_topatcher", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(bp_mousedoubleclick), "mousedoubleclick", A_CANT, 0);
+    class_addtransform(c, bp_transform_topatcher, "transform_topatcher", nullptr, "Bpatcher to Patcher", nullptr);
     class_register(csym_box, c);
     s_class = c;
 }

@@ -331,6 +331,10 @@ TEST_F(Bpatcher, PortsFollowTheInletBoxesWhileCordsAreAttached)
 #include "kernel/objects/newest.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
+#include "kernel/attributes/attrattr.h"
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -464,7 +468,7 @@ TEST_F(Bpatcher, TransformToPatcherKeepsContentsOrFile)
 {
     auto transform = [&]() {
         t_dictionary *d = nullptr;
-        object_method(bp, gensym("transform_topatcher"), &d);
+        object_method(bp, gensym("transform_topatcher"), gensym("transform_topatcher"), &d);
         return d;
     };
     t_dictionary *d = transform();
@@ -494,4 +498,221 @@ TEST_F(Bpatcher, TransformToPatcherKeepsContentsOrFile)
     EXPECT_EQ(atom_getsym(av), gensym("bpatchers"));
     EXPECT_EQ(atom_getsym(av + 1), gensym("replace"));
     object_free(l);
+}
+
+namespace {
+
+/* A listener in the parent's view list: records the box notices the patcher passes to its views. */
+struct noticeview {
+    object ob;
+    std::vector<std::string> *heard;
+    t_jbox *about;
+};
+
+void nv_boxnotify(noticeview *v, symbol *s, void *item)
+{
+    if (item == v->about)
+        v->heard->push_back(s->s_name);
+}
+
+noticeview *noticeview_new(t_jpatcher *p, t_jbox *about, std::vector<std::string> *heard)
+{
+    static plixclass *c = [] {
+        plixclass *k = class_new("bpnoticeview", nullptr, nullptr, (long)sizeof(noticeview), nullptr, 0);
+        class_addmethod(k, PLIX_METHOD(nv_boxnotify), "boxnotify", A_CANT, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    auto *v = (noticeview *)object_alloc(c);
+    v->heard = heard;
+    v->about = about;
+    linklist_append(p->p_views, v);
+    return v;
+}
+
+void noticeview_free(t_jpatcher *p, noticeview *v)
+{
+    linklist_chuckobject(p->p_views, v);
+    object_free(v);
+}
+
+bool has(const std::vector<std::string> &v, const char *s)
+{
+    for (const std::string &x : v)
+        if (x == s)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// Replacing the shown patcher tells the parent's views (through the box header) to drop the contained view and
+// to build it anew.
+TEST_F(Bpatcher, TheBoxHeaderPassesItsNoticesToThePatcher)
+{
+    std::vector<std::string> heard;
+    noticeview *v = noticeview_new(p, bp, &heard);
+    object_attr_setlong(bp, gensym("embed"), 0);
+    EXPECT_TRUE(has(heard, "freecontainedview"));
+    heard.clear();
+    replace_with(p, bp, "bpsibling.plixpat");
+    EXPECT_TRUE(has(heard, "rebuildcontainedview"));
+    EXPECT_FALSE(has(heard, "freecontainedview")) << "nothing was shown before";
+    heard.clear();
+    replace_with(p, bp, "inoutlets.plixpat");
+    ASSERT_GE(heard.size(), 2u);
+    EXPECT_EQ(heard.front(), "freecontainedview");
+    EXPECT_TRUE(has(heard, "rebuildcontainedview"));
+    noticeview_free(p, v);
+}
+
+// A file loaded from the box's name knows its own name and folder and is an abstraction; an embedded one has no
+// folder, and the name cannot be set while the box embeds its patcher.
+TEST_F(Bpatcher, AShownFileKnowsItsNameAndEmbeddingForgetsIt)
+{
+    EXPECT_NE(object_attr_getdisabled(bp, gensym("name")), 0) << "embedded";
+    object_attr_setlong(bp, gensym("embed"), 0);
+    EXPECT_EQ(object_attr_getdisabled(bp, gensym("name")), 0);
+    replace_with(p, bp, "bpsibling.plixpat");
+    ASSERT_NE(shown(), nullptr);
+    EXPECT_EQ(shown()->p_filename, gensym("bpsibling.plixpat"));
+    EXPECT_NE(shown()->p_path, 0);
+    EXPECT_NE(shown()->p_abstraction, 0);
+    object_attr_setlong(bp, gensym("embed"), 1);
+    EXPECT_EQ(shown()->p_path, 0);
+    EXPECT_EQ(shown()->p_abstraction, 0);
+    EXPECT_NE(object_attr_getdisabled(bp, gensym("name")), 0);
+}
+
+// Edits that replace what an embedded box shows keep it for undo: a patcher file dropped on the box, and
+// switching embedding off (which reloads the named file, here none).
+TEST_F(Bpatcher, UndoBringsBackTheEmbeddedPatcherAFileOrEmbedSwitchReplaced)
+{
+    auto *c = (t_jpatchercontroller *)p->p_controller;
+    ASSERT_NE(c, nullptr);
+    auto inner_has_ra = [&]() {
+        return object_classname(shown()) == gensym("jpatcher") && jpatcher_getboxfromid(shown(), gensym("ra"));
+    };
+    ASSERT_TRUE(inner_has_ra());
+    std::vector<std::string> actions;
+    const short savedpath = path_getdefault();
+    path_setdefault((short)p->p_path, 0);
+    testdrag *d = drag_new("patcher", "inoutlets.plixpat", &actions);
+    object_method(bp, gensym("drag_replace"), d, (void *)0);
+    object_free(d);
+    path_setdefault(savedpath, 0);
+    EXPECT_FALSE(inner_has_ra()) << "the dropped file replaces the embedded patcher";
+    EXPECT_EQ(jbox_numinlets(bp), 0);
+    jpatchercontroller_undo(c);
+    EXPECT_TRUE(inner_has_ra());
+    EXPECT_EQ(jbox_numinlets(bp), 2);
+    EXPECT_NE(object_attr_getlong(bp, gensym("embed")), 0);
+
+    atom target, off;
+    atom_setobj(&target, bp);
+    atom_setlong(&off, 0);
+    {
+        PostCapture cap;
+        jpatchercontroller_setattr(c, 1, &target, gensym("embed"), -1, 1, &off);
+    }
+    EXPECT_EQ(object_attr_getlong(bp, gensym("embed")), 0);
+    EXPECT_TRUE(bp->b_bogus) << "no file is named";
+    jpatchercontroller_undo(c);
+    EXPECT_NE(object_attr_getlong(bp, gensym("embed")), 0);
+    EXPECT_TRUE(inner_has_ra());
+    EXPECT_EQ(jbox_numinlets(bp), 2);
+}
+
+// The transform is declared as one: the box offers it under its label.
+TEST(BpatcherClass, OffersItsTransformUnderItsLabel)
+{
+    plixclass *c = class_findbyname(gensym("box"), gensym("bpatcher"));
+    ASSERT_NE(c, nullptr);
+    object *mo = class_getmethod_object(c, gensym("transform_topatcher"));
+    ASSERT_NE(mo, nullptr);
+    EXPECT_EQ(object_attr_getsym(mo, gensym("transformlabel")), gensym("Bpatcher to Patcher"));
+}
+
+namespace {
+
+long s_displayed = 0;
+long displayed(t_jbox *)
+{
+    return s_displayed;
+}
+
+/* A stand-in for the patcher view ("patcherview"): made only while a test has switched it on, it records the
+   patcher it was made for; the test frees what it made. */
+struct standinview {
+    object ob;
+};
+bool s_views_on = false;
+std::vector<std::pair<standinview *, object *>> s_views;
+
+void *sv_new(symbol *, long argc, atom *argv);
+void sv_vis(standinview *) {}
+
+plixclass *standin_class()
+{
+    static plixclass *c = [] {
+        plixclass *k = class_new("patcherview", PLIX_METHOD(sv_new), nullptr, (long)sizeof(standinview), nullptr,
+                                 A_GIMME, 0);
+        class_addmethod(k, PLIX_METHOD(sv_vis), "vis", A_CANT, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+void *sv_new(symbol *, long argc, atom *argv)
+{
+    if (!s_views_on)
+        return nullptr;
+    auto *v = (standinview *)object_alloc(standin_class());
+    s_views.push_back({v, argc > 0 && atom_gettype(argv) == A_OBJ ? (object *)atom_getobj(argv) : nullptr});
+    return v;
+}
+
+long views_made_for(t_jpatcher *q)
+{
+    long n = 0;
+    for (auto &v : s_views)
+        n += v.second == (object *)q;
+    return n;
+}
+
+using dblclick_fn = void (*)(object *, object *, t_pt, long);
+
+} // namespace
+
+// A double click inside a shown embedded view opens the patcher in a window of its own where it hits nothing;
+// on a box inside it, or without a contained view, it does nothing.
+TEST_F(Bpatcher, DoubleClickOnAnEmptySpotOfTheContainedViewOpensThePatcher)
+{
+    standin_class();
+    const auto saved = g_jbox_view_seams.boxview_displayed;
+    g_jbox_view_seams.boxview_displayed = displayed;
+    s_views_on = true;
+    auto f = reinterpret_cast<dblclick_fn>(
+        reinterpret_cast<void (*)(void)>(zgetfn((object *)bp, gensym("mousedoubleclick"))));
+    ASSERT_NE(f, nullptr);
+    object *parentview = (object *)object_alloc(standin_class());
+    struct Row {
+        long displayed;
+        double x, y;
+        long opened;
+    };
+    // "ra" lies at 50..130 x 100..122 of the inner patcher.
+    for (const Row &r : {Row{1, 5, 5, 1}, Row{1, 60, 110, 0}, Row{0, 5, 5, 0}}) {
+        s_displayed = r.displayed;
+        const long before = views_made_for(shown());
+        f((object *)bp, parentview, t_pt{r.x, r.y}, 0);
+        EXPECT_EQ(views_made_for(shown()) - before, r.opened) << r.x << "," << r.y << " displayed " << r.displayed;
+    }
+    s_views_on = false;
+    g_jbox_view_seams.boxview_displayed = saved;
+    for (auto &v : s_views)
+        object_free(v.first);
+    s_views.clear();
+    object_free(parentview);
 }

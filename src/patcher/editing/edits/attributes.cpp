@@ -88,19 +88,13 @@ t_plixerr current_value(object *o, symbol *attrname, long *outc, atom **outv)
     return err;
 }
 
-/* One "setattr" invocation of the target's current value: name, inheritance, count, value, moniker. */
-t_plixerr save_one(t_jpatchercontroller *c, t_linklist *list, object *o, symbol *attrname)
+/* One "setattr" invocation of a value of the target (its objects taken over): name, inheritance, count, value,
+   moniker. */
+t_plixerr record_value(t_jpatchercontroller *c, t_linklist *list, object *o, symbol *attrname, long vc, atom *vv)
 {
-    long vc = 0;
-    atom *vv = nullptr;
-    t_plixerr err = current_value(o, attrname, &vc, &vv);
-    if (err != PLIX_ERR_NONE)
-        return err;
     t_dictionary *moniker = jpatcher_monikerforobject(c->c_patcher, o);
     if (!moniker) {
         free_objects(vc, vv);
-        if (vv)
-            sysmem_freeptr(vv);
         return PLIX_ERR_GENERIC;
     }
     long inherit = object_attr_isstyleattr(o, attrname) ? object_attr_getinherited(o, attrname) : -1;
@@ -111,10 +105,22 @@ t_plixerr save_one(t_jpatchercontroller *c, t_linklist *list, object *o, symbol 
     for (long i = 0; i < vc; i++)
         args[(size_t)i + 3] = vv[i];
     atom_setobj(&args[(size_t)vc + 3], moniker);
-    if (vv)
-        sysmem_freeptr(vv);
     return edits_record(c, list, csym_setattr, (long)args.size(), args.data(),
                         jpatchercontroller_match_setattr_invocation, jpatchercontroller_hash_setattr_invocation);
+}
+
+/* One "setattr" invocation of the target's current value. */
+t_plixerr save_one(t_jpatchercontroller *c, t_linklist *list, object *o, symbol *attrname)
+{
+    long vc = 0;
+    atom *vv = nullptr;
+    t_plixerr err = current_value(o, attrname, &vc, &vv);
+    if (err != PLIX_ERR_NONE)
+        return err;
+    err = record_value(c, list, o, attrname, vc, vv);
+    if (vv)
+        sysmem_freeptr(vv);
+    return err;
 }
 
 /* Attributes whose change may re-measure a box: its rectangles are recorded around them, the old ones
@@ -366,6 +372,27 @@ t_plixerr jpatchercontroller_saveattr(t_jpatchercontroller *c, long flag, long t
             save_one(c, list, o, attrname);
     }
     return PLIX_ERR_NONE;
+}
+
+t_plixerr jpatchercontroller_savevalue(t_jpatchercontroller *c, long flag, object *target, symbol *attrname,
+                                       long argc, atom *argv)
+{
+    if (!c || !c->c_opencommand || !target || !attrname || argc < 0 || (argc > 0 && !argv)) {
+        if (argc > 0 && argv)
+            free_objects(argc, argv);
+        return PLIX_ERR_GENERIC;
+    }
+    t_linklist *list = flag ? c->c_opencommand->c_do : c->c_opencommand->c_undo;
+    const t_atom_long before = linklist_getsize(list);
+    const t_plixerr err = record_value(c, list, target, attrname, argc, argv);
+    // Undo runs newest first; a whole value taken while the edit runs is put back after the attribute steps
+    // recorded before it, whose replay would otherwise undo it again.
+    if (err == PLIX_ERR_NONE && !flag && linklist_getsize(list) == before + 1) {
+        void *inv = linklist_getindex(list, 0);
+        linklist_chuckindex(list, 0);
+        linklist_append(list, inv);
+    }
+    return err;
 }
 
 long jpatchercontroller_match_setattr_invocation(t_invocation *a, t_invocation *b)

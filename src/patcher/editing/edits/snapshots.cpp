@@ -20,6 +20,7 @@
 #include "patcher/patcher_services.h"
 
 #include <cassert>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -152,6 +153,34 @@ t_plixerr record_step(t_jpatchercontroller *c, symbol *name, object *o, symbol *
     return r;
 }
 
+/* What one snapshot step records: its name, and the message with its arguments that makes the change and the
+   one that undoes it (the keeper's moniker goes first in both). */
+struct step {
+    symbol *name = nullptr;
+    symbol *dosel = nullptr;
+    std::vector<atom> doargs;
+    symbol *undosel = nullptr;
+    std::vector<atom> undoargs;
+};
+
+/* Outside undo and redo, plan describes the step (false: the list cannot make and undo the change: -1, nothing
+   changed), the step is recorded and then apply makes the change; a step that cannot be recorded changes
+   nothing. During undo and redo only apply runs. */
+template <typename Plan, typename Apply>
+t_plixerr record_and_apply(t_jpatchercontroller *c, object *o, Plan plan, Apply apply)
+{
+    if (!replaying(c)) {
+        step s;
+        if (!plan(s))
+            return -1;
+        const t_plixerr r = record_step(c, s.name, o, s.dosel, std::move(s.doargs), s.undosel, std::move(s.undoargs));
+        if (r != 0)
+            return r;
+    }
+    apply();
+    return 0;
+}
+
 /* A clone the list takes over, or null. */
 t_dictionary *clone(t_dictionary *d)
 {
@@ -206,19 +235,18 @@ t_plixerr jpatchercontroller_replacesnapshot_imp(t_jpatchercontroller *c, symbol
     t_dictionary *container = as_dictionary(argv + 2);
     if (!list || !id || !container)
         return 0;
-    t_plixerr r = 0;
-    if (!replaying(c)) {
-        t_dictionary *old = container_byid(list, id);
-        auto *newid = static_cast<symbol *>(object_method(list, psym_getcontainerid, container));
-        if (!old || !newid)
-            return -1;   // a container the list does not know cannot be put back
-        r = record_step(c, psym_snapshot, o, psym_replacesnapshot, {sym_atom(id), obj_atom(container)},
-                        psym_replacesnapshot, {sym_atom(newid), obj_atom(old)});
-        if (r != 0)
-            return r;
-    }
-    object_method(list, psym_replacecontainer, id, clone(container));
-    return r;
+    return record_and_apply(
+        c, o,
+        [&](step &s) {
+            t_dictionary *old = container_byid(list, id);
+            auto *newid = static_cast<symbol *>(object_method(list, psym_getcontainerid, container));
+            if (!old || !newid)
+                return false;   // a container the list does not know cannot be put back
+            s = {psym_snapshot, psym_replacesnapshot, {sym_atom(id), obj_atom(container)}, psym_replacesnapshot,
+                 {sym_atom(newid), obj_atom(old)}};
+            return true;
+        },
+        [&] { object_method(list, psym_replacecontainer, id, clone(container)); });
 }
 
 t_plixerr jpatchercontroller_addsnapshot_imp(t_jpatchercontroller *c, symbol *, long argc, atom *argv)
@@ -231,19 +259,18 @@ t_plixerr jpatchercontroller_addsnapshot_imp(t_jpatchercontroller *c, symbol *, 
     const t_atom_long position = atom_getlong(argv + 2);
     if (!list || !container)
         return 0;
-    t_plixerr r = 0;
     const bool outside = !replaying(c);
-    if (outside) {
-        auto *newid = static_cast<symbol *>(object_method(list, psym_getcontainerid, container));
-        if (!newid)
-            return -1;
-        r = record_step(c, psym_snapshot, o, psym_addsnapshot, {obj_atom(container), long_atom(position)},
-                        psym_deletesnapshot, {sym_atom(newid), long_atom(position)});
-        if (r != 0)
-            return r;
-    }
-    object_method(list, psym_insertcontainer, clone(container), position, outside ? 0 : 1);
-    return r;
+    return record_and_apply(
+        c, o,
+        [&](step &s) {
+            auto *newid = static_cast<symbol *>(object_method(list, psym_getcontainerid, container));
+            if (!newid)
+                return false;
+            s = {psym_snapshot, psym_addsnapshot, {obj_atom(container), long_atom(position)}, psym_deletesnapshot,
+                 {sym_atom(newid), long_atom(position)}};
+            return true;
+        },
+        [&] { object_method(list, psym_insertcontainer, clone(container), position, outside ? 0 : 1); });
 }
 
 t_plixerr jpatchercontroller_deletesnapshot_imp(t_jpatchercontroller *c, symbol *, long argc, atom *argv)
@@ -256,18 +283,17 @@ t_plixerr jpatchercontroller_deletesnapshot_imp(t_jpatchercontroller *c, symbol 
     const t_atom_long position = atom_getlong(argv + 2);
     if (!list || !id)
         return 0;
-    t_plixerr r = 0;
-    if (!replaying(c)) {
-        t_dictionary *old = container_byid(list, id);
-        if (!old)
-            return -1;
-        r = record_step(c, psym_deletesnapshot, o, psym_deletesnapshot, {sym_atom(id), long_atom(position)},
-                        psym_addsnapshot, {obj_atom(old), long_atom(position)});
-        if (r != 0)
-            return r;
-    }
-    object_method(list, psym_deletecontainerandfile, id);
-    return r;
+    return record_and_apply(
+        c, o,
+        [&](step &s) {
+            t_dictionary *old = container_byid(list, id);
+            if (!old)
+                return false;
+            s = {psym_deletesnapshot, psym_deletesnapshot, {sym_atom(id), long_atom(position)}, psym_addsnapshot,
+                 {obj_atom(old), long_atom(position)}};
+            return true;
+        },
+        [&] { object_method(list, psym_deletecontainerandfile, id); });
 }
 
 t_plixerr jpatchercontroller_movesnapshot_imp(t_jpatchercontroller *c, symbol *, long argc, atom *argv)
@@ -280,19 +306,18 @@ t_plixerr jpatchercontroller_movesnapshot_imp(t_jpatchercontroller *c, symbol *,
     const t_atom_long position = atom_getlong(argv + 2);
     if (!list || !id)
         return 0;
-    t_plixerr r = 0;
-    if (!replaying(c)) {
-        if (!container_byid(list, id))
-            return -1;
-        const auto oldpos = static_cast<t_atom_long>(
-            reinterpret_cast<t_ptr_int>(object_method(list, psym_getcontainerposition, id)));
-        r = record_step(c, psym_deletesnapshot, o, psym_movesnapshot, {sym_atom(id), long_atom(position)},
-                        psym_movesnapshot, {sym_atom(id), long_atom(oldpos)});
-        if (r != 0)
-            return r;
-    }
-    object_method(list, psym_movecontainer, id, position);
-    return r;
+    return record_and_apply(
+        c, o,
+        [&](step &s) {
+            if (!container_byid(list, id))
+                return false;
+            const auto oldpos = static_cast<t_atom_long>(
+                reinterpret_cast<t_ptr_int>(object_method(list, psym_getcontainerposition, id)));
+            s = {psym_deletesnapshot, psym_movesnapshot, {sym_atom(id), long_atom(position)}, psym_movesnapshot,
+                 {sym_atom(id), long_atom(oldpos)}};
+            return true;
+        },
+        [&] { object_method(list, psym_movecontainer, id, position); });
 }
 
 t_plixerr jpatchercontroller_namesnapshot_imp(t_jpatchercontroller *c, symbol *, long argc, atom *argv)
@@ -306,18 +331,16 @@ t_plixerr jpatchercontroller_namesnapshot_imp(t_jpatchercontroller *c, symbol *,
     symbol *newname = as_symbol(argv + 3);
     if (!list || !id || !oldname || !newname)
         return 0;
-    t_plixerr r = 0;
-    if (!replaying(c)) {
-        if (!container_byid(list, id))
-            return -1;
-        r = record_step(c, psym_deletesnapshot, o, psym_namesnapshot,
-                        {sym_atom(id), sym_atom(oldname), sym_atom(newname)}, psym_namesnapshot,
-                        {sym_atom(id), sym_atom(newname), sym_atom(oldname)});
-        if (r != 0)
-            return r;
-    }
-    object_method(list, psym_namecontainer, id, newname);
-    return r;
+    return record_and_apply(
+        c, o,
+        [&](step &s) {
+            if (!container_byid(list, id))
+                return false;
+            s = {psym_deletesnapshot, psym_namesnapshot, {sym_atom(id), sym_atom(oldname), sym_atom(newname)},
+                 psym_namesnapshot, {sym_atom(id), sym_atom(newname), sym_atom(oldname)}};
+            return true;
+        },
+        [&] { object_method(list, psym_namecontainer, id, newname); });
 }
 
 /* Recorded as its own message rather than as an attribute setting: the keeper is often the object inside a
@@ -330,16 +353,15 @@ t_plixerr jpatchercontroller_autosavesnapshot_imp(t_jpatchercontroller *c, symbo
     if (!o || !object_attr_get(o, psym_autosavesnapshot))
         return 0;
     const t_atom_long onoff = atom_getlong(argv + 1);
-    if (replaying(c)) {
-        object_attr_setlong(o, psym_autosavesnapshot, onoff);
-        return 0;
-    }
-    const t_atom_long before = object_attr_getlong(o, psym_autosavesnapshot);
-    if (record_step(c, psym_autosavesnapshot, o, psym_autosavesnapshot, {long_atom(onoff)}, psym_autosavesnapshot,
-                    {long_atom(before)}) != 0)
-        return 0;
-    object_attr_setlong(o, psym_autosavesnapshot, onoff);
-    return 0;
+    record_and_apply(
+        c, o,
+        [&](step &s) {
+            s = {psym_autosavesnapshot, psym_autosavesnapshot, {long_atom(onoff)}, psym_autosavesnapshot,
+                 {long_atom(object_attr_getlong(o, psym_autosavesnapshot))}};
+            return true;
+        },
+        [&] { object_attr_setlong(o, psym_autosavesnapshot, onoff); });
+    return 0;   // the message answers nothing of the step
 }
 
 t_plixerr jpatchercontroller_replacesnapshot(t_jpatchercontroller *c, object *obj, symbol *id,
