@@ -2739,6 +2739,27 @@ const char *const plix_symbols_names[PLIX_SYMBOLS_COUNT] = {
     "toolbar_enabled_off", /* 624 */
     "refbar_stripe2", /* 625 */
     "plixwindow_posttext", /* 626 */
+    "###dropitem###", /* 627 */
+    "attr", /* 628 */
+    "drop", /* 629 */
+    "getcurrentvalue", /* 630 */
+    "getmsgname", /* 631 */
+    "kolvodsp", /* 632 */
+    "kolvogmr", /* 633 */
+    "material", /* 634 */
+    "model", /* 635 */
+    "module", /* 636 */
+    "pass", /* 637 */
+    "patcherdictionary", /* 638 */
+    "patchermodule", /* 639 */
+    "pfft_patcher", /* 640 */
+    "plixfortarvix", /* 641 */
+    "poly_patcher", /* 642 */
+    "prefix", /* 643 */
+    "sendboxattr", /* 644 */
+    "shader", /* 645 */
+    "snippetfile", /* 646 */
+    "vectorimagefile", /* 647 */
 };
 
 } // extern "C"
