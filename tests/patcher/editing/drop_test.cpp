@@ -407,7 +407,8 @@ TEST_F(DropTest, ColoursAndAttributesChangeThePatcherOrMakeMessages)
     jpatchercontroller_undo(c);
     EXPECT_EQ(colour(), old);
 
-    const std::vector<std::pair<long, std::string>> rows = {{1, "message size $1 $2 @100,200"},
+    const std::vector<std::pair<long, std::string>> rows = {{0, "newobj attrui @100,200"},
+                                                            {1, "message size $1 $2 @100,200"},
                                                             {2, "message size 40 22 @100,200"}};
     for (const auto &[choice, made] : rows) {
         make("attribute", {"size"}, attr);

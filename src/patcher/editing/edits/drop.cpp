@@ -654,10 +654,8 @@ JPATCHER_DRAG_HANDLER(drag_attr_attrui)
     (void)v;
     (void)arg;
     object *src = jdrag_getobject(d, (long)i);
-    bool viabox = false;
-    symbol *name = attr_msgname(src, &viabox);
-    if (src && zgetfn(src, csym_getname))
-        name = (symbol *)object_method(src, csym_getname);
+    // The attribute's own name: the attrui box looks the attribute up by it.
+    symbol *name = src && zgetfn(src, csym_getname) ? (symbol *)object_method(src, csym_getname) : nullptr;
     if (!name)
         return;
     t_jbox *b = jdrag_createnewobj(d, x, (long)i, "attrui", nullptr);
