@@ -8,6 +8,7 @@
 #include "kernel/containers/linklist.h"
 #include "kernel/objects/object.h"
 #include "kernel/scheduling/service.h"
+#include "objects/objects.h"
 #include "patcher/editing/edits/drop.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
