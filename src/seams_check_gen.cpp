@@ -44,6 +44,7 @@
 #include "patcher/box/textfield.h"
 #include "patcher/document/seams.h"
 #include "patcher/editing/edits/boxes.h"
+#include "patcher/editing/edits/drop.h"
 #include "patcher/groups/jboxgroup.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
@@ -1972,6 +1973,10 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_menubar_seams.editscript != g_menubar_seams_defaults.editscript) {
         n++;
         report(context, "menubar_seams", "editscript", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_jdrag_seams.choose_action == g_jdrag_seams_defaults.choose_action) {
+        n++;
+        report(context, "jdrag_seams", "choose_action", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     return n;
 }

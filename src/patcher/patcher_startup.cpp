@@ -16,6 +16,7 @@
 #include "app/appobject/appobject.h"
 #include "app/prefs/objectcollection.h"
 #include "patcher/editing/edits/boxes.h"
+#include "patcher/editing/edits/drop.h"
 #include "kernel/symbols/plixsyms.h"
 #include "files/dependencies/dependencies.h"
 #include "files/kinds/seams.h"
@@ -128,6 +129,7 @@ extern "C" void patcher_startup(void)
     undomanager_initclass();
     jpatcher_initclass();
     jboxgroup_initclass();
+    jdrag_initclass();      // the drag description that drops onto patchers carry
     jbogus_initclass();     // placeholders stand in for classes that fail to load
     jnewobj_initclass();
     // The lists of what patchers need, which saving a top-level patcher asks for.

@@ -9,6 +9,7 @@
 #include "patcher/box/textfield.h"
 #include "patcher/document/seams.h"
 #include "patcher/editing/edits/boxes.h"
+#include "patcher/editing/edits/drop.h"
 #include "patcher/groups/jboxgroup.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
@@ -545,6 +546,11 @@ t_plixerr parameter_map_seams_default_map_docreate(t_jpatcher *p, struct _dictio
     return -1;
 }
 
+long jdrag_seams_default_choose_action(object *view, long count, const char **labels)
+{
+    return {};
+}
+
 } // namespace
 
 textfield_seams g_textfield_seams = {
@@ -834,4 +840,11 @@ const parameter_map_seams g_parameter_map_seams_defaults = {
     parameter_map_seams_default_map_doupdate,
     parameter_map_seams_default_map_dodelete,
     parameter_map_seams_default_map_docreate,
+};
+
+jdrag_seams g_jdrag_seams = {
+    jdrag_seams_default_choose_action,
+};
+const jdrag_seams g_jdrag_seams_defaults = {
+    jdrag_seams_default_choose_action,
 };

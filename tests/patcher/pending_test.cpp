@@ -94,20 +94,9 @@ namespace {
 
 // When one of these is built, its line leaves its table and gains a test of what it does.
 const char *const kPatcherPending[] = {
-    "acceptsdrag", "applysnapshotpayload", "cansnapshot", "couldacceptdrag", "createsnapshotpayload",
-    "drag_attr_attrui", "drag_attr_dollarargs", "drag_attr_noargs", "drag_attr_values", "drag_audiofile_buffer",
-    "drag_audiofile_sfplay", "drag_audiofile_sound", "drag_audioplugin_vst", "drag_clipping_bpatcher",
-    "drag_clipping_open", "drag_clipping_patcher", "drag_color_bg", "drag_color_editingbg", "drag_dict_playlist",
-    "drag_file_message", "drag_folder_folder", "drag_folder_umenu", "drag_image_embedded", "drag_image_fpic",
-    "drag_javascript_js", "drag_javascript_jsui", "drag_kolvodsp", "drag_kolvogmr", "drag_material", "drag_message",
-    "drag_model", "drag_movie_imovie", "drag_movie_playlist", "drag_movie_qtmovie", "drag_object_new", "drag_pass",
-    "drag_patcher_abstraction", "drag_patcher_bpatcher", "drag_patcher_dictionary", "drag_patcher_insert",
-    "drag_patcher_open", "drag_patcher_pfft", "drag_patcher_poly", "drag_patcher_subpatcher", "drag_plixfortarvix",
-    "drag_plixfortarvix_tqxd", "drag_prototype", "drag_shader_shader", "drag_shader_slab", "drag_snippet",
-    "drag_text_text", "drag_url", "drag_webpage_jweb", "dragdrop", "dragenter", "dragexit", "dragmove",
-    "filechanged", "getplixworkspacedata", "getsearchdata", "getsnippetinfo", "gettabpatcherbyindex",
-    "gettabpatcherbyname", "insertdrag", "isindrop", "notifyplixworkspacechange", "resolveconflicts",
-    "restorefromplixworkspace", "script", "snapshotname",
+    "applysnapshotpayload", "cansnapshot", "createsnapshotpayload", "drag_snippet", "drag_url", "filechanged",
+    "getplixworkspacedata", "getsearchdata", "getsnippetinfo", "gettabpatcherbyindex", "gettabpatcherbyname",
+    "notifyplixworkspacechange", "resolveconflicts", "restorefromplixworkspace", "script", "snapshotname",
 };
 
 const char *const kBoxPending[] = {
@@ -236,7 +225,7 @@ TEST(PendingMessages, AnswersAreFailures)
         const char *selector;
         long answer;
     } internal[] = {
-        {(object *)p, "acceptsdrag", 0},  {(object *)p, "drag_pass", 0},   {(object *)a, "dragdrop", 0},
+        {(object *)p, "drag_snippet", 0}, {(object *)p, "drag_url", 0},   {(object *)a, "dragdrop", 0},
     };
     for (const Case &k : internal) {
         SCOPED_TRACE(k.selector);

@@ -4,7 +4,7 @@
 #ifndef PLIX_KERNEL_PLIXSYMS_FIELDS_H
 #define PLIX_KERNEL_PLIXSYMS_FIELDS_H
 
-#define PLIX_SYMBOLS_COUNT 650
+#define PLIX_SYMBOLS_COUNT 670
 
 typedef struct plix_symbols_table {
     struct symbol *s_qnew; /* "qnew" */
@@ -657,6 +657,26 @@ typedef struct plix_symbols_table {
     struct symbol *s_listboxgeneralhelp; /* "listboxgeneralhelp" */
     struct symbol *s_viewvisibilitychanged; /* "viewvisibilitychanged" */
     struct symbol *s_patcherdictionary; /* "patcherdictionary" */
+    struct symbol *s_pound_dropitem; /* "###dropitem###" */
+    struct symbol *s_attr; /* "attr" */
+    struct symbol *s_drop; /* "drop" */
+    struct symbol *s_getcurrentvalue; /* "getcurrentvalue" */
+    struct symbol *s_getmsgname; /* "getmsgname" */
+    struct symbol *s_kolvodsp; /* "kolvodsp" */
+    struct symbol *s_kolvogmr; /* "kolvogmr" */
+    struct symbol *s_material; /* "material" */
+    struct symbol *s_model; /* "model" */
+    struct symbol *s_module; /* "module" */
+    struct symbol *s_pass; /* "pass" */
+    struct symbol *s_patchermodule; /* "patchermodule" */
+    struct symbol *s_pfft_patcher; /* "pfft_patcher" */
+    struct symbol *s_plixfortarvix; /* "plixfortarvix" */
+    struct symbol *s_poly_patcher; /* "poly_patcher" */
+    struct symbol *s_prefix; /* "prefix" */
+    struct symbol *s_sendboxattr; /* "sendboxattr" */
+    struct symbol *s_shader; /* "shader" */
+    struct symbol *s_snippetfile; /* "snippetfile" */
+    struct symbol *s_vectorimagefile; /* "vectorimagefile" */
 } t_plix_symbols_table;
 
 /* psym_NAME: the symbol of NAME (the table must exist: the kernel is started). */
@@ -1310,5 +1330,25 @@ typedef struct plix_symbols_table {
 #define psym_listboxgeneralhelp (g_plix_symbols->s_listboxgeneralhelp)
 #define psym_viewvisibilitychanged (g_plix_symbols->s_viewvisibilitychanged)
 #define psym_patcherdictionary (g_plix_symbols->s_patcherdictionary)
+#define psym_pound_dropitem (g_plix_symbols->s_pound_dropitem)
+#define psym_attr (g_plix_symbols->s_attr)
+#define psym_drop (g_plix_symbols->s_drop)
+#define psym_getcurrentvalue (g_plix_symbols->s_getcurrentvalue)
+#define psym_getmsgname (g_plix_symbols->s_getmsgname)
+#define psym_kolvodsp (g_plix_symbols->s_kolvodsp)
+#define psym_kolvogmr (g_plix_symbols->s_kolvogmr)
+#define psym_material (g_plix_symbols->s_material)
+#define psym_model (g_plix_symbols->s_model)
+#define psym_module (g_plix_symbols->s_module)
+#define psym_pass (g_plix_symbols->s_pass)
+#define psym_patchermodule (g_plix_symbols->s_patchermodule)
+#define psym_pfft_patcher (g_plix_symbols->s_pfft_patcher)
+#define psym_plixfortarvix (g_plix_symbols->s_plixfortarvix)
+#define psym_poly_patcher (g_plix_symbols->s_poly_patcher)
+#define psym_prefix (g_plix_symbols->s_prefix)
+#define psym_sendboxattr (g_plix_symbols->s_sendboxattr)
+#define psym_shader (g_plix_symbols->s_shader)
+#define psym_snippetfile (g_plix_symbols->s_snippetfile)
+#define psym_vectorimagefile (g_plix_symbols->s_vectorimagefile)
 
 #endif

@@ -2762,6 +2762,26 @@ const char *const plix_symbols_names[PLIX_SYMBOLS_COUNT] = {
     "listboxgeneralhelp", /* 647 */
     "viewvisibilitychanged", /* 648 */
     "patcherdictionary", /* 649 */
+    "###dropitem###", /* 650 */
+    "attr", /* 651 */
+    "drop", /* 652 */
+    "getcurrentvalue", /* 653 */
+    "getmsgname", /* 654 */
+    "kolvodsp", /* 655 */
+    "kolvogmr", /* 656 */
+    "material", /* 657 */
+    "model", /* 658 */
+    "module", /* 659 */
+    "pass", /* 660 */
+    "patchermodule", /* 661 */
+    "pfft_patcher", /* 662 */
+    "plixfortarvix", /* 663 */
+    "poly_patcher", /* 664 */
+    "prefix", /* 665 */
+    "sendboxattr", /* 666 */
+    "shader", /* 667 */
+    "snippetfile", /* 668 */
+    "vectorimagefile", /* 669 */
 };
 
 } // extern "C"

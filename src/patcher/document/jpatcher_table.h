@@ -12,6 +12,8 @@
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
 #include "patcher/legacy/legacy.h"
+#include "patcher/editing/edits/drop.h"
+#include "patcher/document/jpatcher_bgcolors.h"
 
 PLIX_EXTERN_C_BEGIN
 

@@ -23,333 +23,9 @@ void jpatcher_pending_script(t_jpatcher *x, symbol *, long, atom *)
     object_notavailable(x, "script");
 }
 
-void *jpatcher_pending_acceptsdrag(t_jpatcher *x)
-{
-    object_notavailable(x, "acceptsdrag");
-    return nullptr;
-}
-
-void *jpatcher_pending_couldacceptdrag(t_jpatcher *x)
-{
-    object_notavailable(x, "couldacceptdrag");
-    return nullptr;
-}
-
-void *jpatcher_pending_dragenter(t_jpatcher *x)
-{
-    object_notavailable(x, "dragenter");
-    return nullptr;
-}
-
-void *jpatcher_pending_dragmove(t_jpatcher *x)
-{
-    object_notavailable(x, "dragmove");
-    return nullptr;
-}
-
-void *jpatcher_pending_dragexit(t_jpatcher *x)
-{
-    object_notavailable(x, "dragexit");
-    return nullptr;
-}
-
-void *jpatcher_pending_dragdrop(t_jpatcher *x)
-{
-    object_notavailable(x, "dragdrop");
-    return nullptr;
-}
-
-void *jpatcher_pending_insertdrag(t_jpatcher *x)
-{
-    object_notavailable(x, "insertdrag");
-    return nullptr;
-}
-
-void *jpatcher_pending_isindrop(t_jpatcher *x)
-{
-    object_notavailable(x, "isindrop");
-    return nullptr;
-}
-
-void *jpatcher_pending_drag_attr_dollarargs(t_jpatcher *x)
-{
-    object_notavailable(x, "drag_attr_dollarargs");
-    return nullptr;
-}
-
-void *jpatcher_pending_drag_attr_noargs(t_jpatcher *x)
-{
-    object_notavailable(x, "drag_attr_noargs");
-    return nullptr;
-}
-
-void *jpatcher_pending_drag_attr_values(t_jpatcher *x)
-{
-    object_notavailable(x, "drag_attr_values");
-    return nullptr;
-}
-
-void *jpatcher_pending_drag_attr_attrui(t_jpatcher *x)
-{
-    object_notavailable(x, "drag_attr_attrui");
-    return nullptr;
-}
-
-void *jpatcher_pending_drag_message(t_jpatcher *x)
-{
-    object_notavailable(x, "drag_message");
-    return nullptr;
-}
-
-void *jpatcher_pending_drag_patcher_abstraction(t_jpatcher *x)
-{
-    object_notavailable(x, "drag_patcher_abstraction");
-    return nullptr;
-}
-
-void *jpatcher_pending_drag_patcher_subpatcher(t_jpatcher *x)
-{
-    object_notavailable(x, "drag_patcher_subpatcher");
-    return nullptr;
-}
-
-void *jpatcher_pending_drag_patcher_insert(t_jpatcher *x)
-{
-    object_notavailable(x, "drag_patcher_insert");
-    return nullptr;
-}
-
-void *jpatcher_pending_drag_patcher_bpatcher(t_jpatcher *x)
-{
-    object_notavailable(x, "drag_patcher_bpatcher");
-    return nullptr;
-}
-
-void *jpatcher_pending_drag_patcher_open(t_jpatcher *x)
-{
-    object_notavailable(x, "drag_patcher_open");
-    return nullptr;
-}
-
-void *jpatcher_pending_drag_object_new(t_jpatcher *x)
-{
-    object_notavailable(x, "drag_object_new");
-    return nullptr;
-}
-
-void *jpatcher_pending_drag_prototype(t_jpatcher *x)
-{
-    object_notavailable(x, "drag_prototype");
-    return nullptr;
-}
-
 void *jpatcher_pending_drag_snippet(t_jpatcher *x)
 {
     object_notavailable(x, "drag_snippet");
-    return nullptr;
-}
-
-void *jpatcher_pending_drag_clipping_patcher(t_jpatcher *x)
-{
-    object_notavailable(x, "drag_clipping_patcher");
-    return nullptr;
-}
-
-void *jpatcher_pending_drag_clipping_bpatcher(t_jpatcher *x)
-{
-    object_notavailable(x, "drag_clipping_bpatcher");
-    return nullptr;
-}
-
-void *jpatcher_pending_drag_clipping_open(t_jpatcher *x)
-{
-    object_notavailable(x, "drag_clipping_open");
-    return nullptr;
-}
-
-void *jpatcher_pending_drag_file_message(t_jpatcher *x)
-{
-    object_notavailable(x, "drag_file_message");
-    return nullptr;
-}
-
-void *jpatcher_pending_drag_image_fpic(t_jpatcher *x)
-{
-    object_notavailable(x, "drag_image_fpic");
-    return nullptr;
-}
-
-void *jpatcher_pending_drag_image_embedded(t_jpatcher *x)
-{
-    object_notavailable(x, "drag_image_embedded");
-    return nullptr;
-}
-
-void *jpatcher_pending_drag_audiofile_sound(t_jpatcher *x)
-{
-    object_notavailable(x, "drag_audiofile_sound");
-    return nullptr;
-}
-
-void *jpatcher_pending_drag_movie_playlist(t_jpatcher *x)
-{
-    object_notavailable(x, "drag_movie_playlist");
-    return nullptr;
-}
-
-void *jpatcher_pending_drag_dict_playlist(t_jpatcher *x)
-{
-    object_notavailable(x, "drag_dict_playlist");
-    return nullptr;
-}
-
-void *jpatcher_pending_drag_audiofile_sfplay(t_jpatcher *x)
-{
-    object_notavailable(x, "drag_audiofile_sfplay");
-    return nullptr;
-}
-
-void *jpatcher_pending_drag_audiofile_buffer(t_jpatcher *x)
-{
-    object_notavailable(x, "drag_audiofile_buffer");
-    return nullptr;
-}
-
-void *jpatcher_pending_drag_patcher_pfft(t_jpatcher *x)
-{
-    object_notavailable(x, "drag_patcher_pfft");
-    return nullptr;
-}
-
-void *jpatcher_pending_drag_patcher_poly(t_jpatcher *x)
-{
-    object_notavailable(x, "drag_patcher_poly");
-    return nullptr;
-}
-
-void *jpatcher_pending_drag_audioplugin_vst(t_jpatcher *x)
-{
-    object_notavailable(x, "drag_audioplugin_vst");
-    return nullptr;
-}
-
-void *jpatcher_pending_drag_movie_imovie(t_jpatcher *x)
-{
-    object_notavailable(x, "drag_movie_imovie");
-    return nullptr;
-}
-
-void *jpatcher_pending_drag_movie_qtmovie(t_jpatcher *x)
-{
-    object_notavailable(x, "drag_movie_qtmovie");
-    return nullptr;
-}
-
-void *jpatcher_pending_drag_javascript_jsui(t_jpatcher *x)
-{
-    object_notavailable(x, "drag_javascript_jsui");
-    return nullptr;
-}
-
-void *jpatcher_pending_drag_javascript_js(t_jpatcher *x)
-{
-    object_notavailable(x, "drag_javascript_js");
-    return nullptr;
-}
-
-void *jpatcher_pending_drag_text_text(t_jpatcher *x)
-{
-    object_notavailable(x, "drag_text_text");
-    return nullptr;
-}
-
-void *jpatcher_pending_drag_shader_shader(t_jpatcher *x)
-{
-    object_notavailable(x, "drag_shader_shader");
-    return nullptr;
-}
-
-void *jpatcher_pending_drag_shader_slab(t_jpatcher *x)
-{
-    object_notavailable(x, "drag_shader_slab");
-    return nullptr;
-}
-
-void *jpatcher_pending_drag_pass(t_jpatcher *x)
-{
-    object_notavailable(x, "drag_pass");
-    return nullptr;
-}
-
-void *jpatcher_pending_drag_model(t_jpatcher *x)
-{
-    object_notavailable(x, "drag_model");
-    return nullptr;
-}
-
-void *jpatcher_pending_drag_material(t_jpatcher *x)
-{
-    object_notavailable(x, "drag_material");
-    return nullptr;
-}
-
-void *jpatcher_pending_drag_kolvodsp(t_jpatcher *x)
-{
-    object_notavailable(x, "drag_kolvodsp");
-    return nullptr;
-}
-
-void *jpatcher_pending_drag_kolvogmr(t_jpatcher *x)
-{
-    object_notavailable(x, "drag_kolvogmr");
-    return nullptr;
-}
-
-void *jpatcher_pending_drag_webpage_jweb(t_jpatcher *x)
-{
-    object_notavailable(x, "drag_webpage_jweb");
-    return nullptr;
-}
-
-void *jpatcher_pending_drag_folder_umenu(t_jpatcher *x)
-{
-    object_notavailable(x, "drag_folder_umenu");
-    return nullptr;
-}
-
-void *jpatcher_pending_drag_folder_folder(t_jpatcher *x)
-{
-    object_notavailable(x, "drag_folder_folder");
-    return nullptr;
-}
-
-void *jpatcher_pending_drag_color_bg(t_jpatcher *x)
-{
-    object_notavailable(x, "drag_color_bg");
-    return nullptr;
-}
-
-void *jpatcher_pending_drag_color_editingbg(t_jpatcher *x)
-{
-    object_notavailable(x, "drag_color_editingbg");
-    return nullptr;
-}
-
-void *jpatcher_pending_drag_plixfortarvix_tqxd(t_jpatcher *x)
-{
-    object_notavailable(x, "drag_plixfortarvix_tqxd");
-    return nullptr;
-}
-
-void *jpatcher_pending_drag_plixfortarvix(t_jpatcher *x)
-{
-    object_notavailable(x, "drag_plixfortarvix");
-    return nullptr;
-}
-
-void *jpatcher_pending_drag_patcher_dictionary(t_jpatcher *x)
-{
-    object_notavailable(x, "drag_patcher_dictionary");
     return nullptr;
 }
 
@@ -483,9 +159,11 @@ const t_classtable_attr g_jpatcher_attrs[] = {
     {"ishelpfile", "char", 1, 0, (long)offsetof(t_jpatcher, p_ishelpfile), nullptr, nullptr, 0, 0., 0., {0, 0, 0}, {{"invisible", 'p', "long", 0, "1"}, {}}},
     {"lockededit", "char", 1, 0, (long)offsetof(t_jpatcher, p_lockededit), nullptr, nullptr, 0, 0., 0., {0, 0, 0}, {{"invisible", 'p', "long", 0, "1"}, {}}},
     {"newviewdisabled", "char", 1, 0, (long)offsetof(t_jpatcher, p_newviewdisabled), nullptr, nullptr, 0, 0., 0., {0, 0, 0}, {{"invisible", 'p', "long", 0, "1"}, {"default", 'p', "char", 0, "0"}, {}}},
+    {"locked_bgcolor", "float64", 4, 0, (long)offsetof(t_jpatcher, p_locked_bgcolor), nullptr, PLIX_METHOD(jpatcher_attrsetlockedbgcolor), 0, 0., 0., {0, 0, 0}, {{"style", 's', "symbol", 0, "rgba"}, {"label", 't', "symbol", 0, "Locked Background Color"}, {"category", 't', "symbol", 0, "Color"}, {"invisible", 'p', "long", 0, "1"}, {}}},
+    {"editing_bgcolor", "float64", 4, 0, (long)offsetof(t_jpatcher, p_editing_bgcolor), nullptr, PLIX_METHOD(jpatcher_attrseteditingbgcolor), 0, 0., 0., {0, 0, 0}, {{"style", 's', "symbol", 0, "rgba"}, {"label", 't', "symbol", 0, "Unlocked Background Color"}, {"category", 't', "symbol", 0, "Color"}, {"invisible", 'p', "long", 0, "1"}, {}}},
 };
 
-const long g_jpatcher_attrs_count = 90;
+const long g_jpatcher_attrs_count = 92;
 
 const t_classtable_message g_jpatcher_messages[] = {
     {"resolveconflicts", PLIX_METHOD(jpatcher_pending_resolveconflicts), {0}, 0, "jpatcher_pending_resolveconflicts", {0, 0, 0}},
@@ -557,62 +235,62 @@ const t_classtable_message g_jpatcher_messages[] = {
     {"loadbang", PLIX_METHOD(jpatcher_loadbang), {0}, 0, "jpatcher_loadbang", {0, 0, 0}},
     {"closebang", PLIX_METHOD(jpatcher_closebang), {0}, 0, "jpatcher_closebang", {0, 0, 0}},
     {"script", PLIX_METHOD(jpatcher_pending_script), {A_GIMME}, 0, "jpatcher_pending_script", {0, 0, 0}},
-    {"acceptsdrag", PLIX_METHOD(jpatcher_pending_acceptsdrag), {A_CANT}, 0, "jpatcher_pending_acceptsdrag", {0, 0, 0}},
-    {"couldacceptdrag", PLIX_METHOD(jpatcher_pending_couldacceptdrag), {A_CANT}, 0, "jpatcher_pending_couldacceptdrag", {0, 0, 0}},
-    {"dragenter", PLIX_METHOD(jpatcher_pending_dragenter), {A_CANT}, 0, "jpatcher_pending_dragenter", {0, 0, 0}},
-    {"dragmove", PLIX_METHOD(jpatcher_pending_dragmove), {A_CANT}, 0, "jpatcher_pending_dragmove", {0, 0, 0}},
-    {"dragexit", PLIX_METHOD(jpatcher_pending_dragexit), {A_CANT}, 0, "jpatcher_pending_dragexit", {0, 0, 0}},
-    {"dragdrop", PLIX_METHOD(jpatcher_pending_dragdrop), {A_CANT}, 0, "jpatcher_pending_dragdrop", {0, 0, 0}},
+    {"acceptsdrag", PLIX_METHOD(jpatcher_acceptsdrag), {A_CANT}, 0, "jpatcher_acceptsdrag", {0, 0, 0}},
+    {"couldacceptdrag", PLIX_METHOD(jpatcher_couldacceptdrag), {A_CANT}, 0, "jpatcher_couldacceptdrag", {0, 0, 0}},
+    {"dragenter", PLIX_METHOD(jpatcher_dragenter), {A_CANT}, 0, "jpatcher_dragenter", {0, 0, 0}},
+    {"dragmove", PLIX_METHOD(jpatcher_dragmove), {A_CANT}, 0, "jpatcher_dragmove", {0, 0, 0}},
+    {"dragexit", PLIX_METHOD(jpatcher_dragexit), {A_CANT}, 0, "jpatcher_dragexit", {0, 0, 0}},
+    {"dragdrop", PLIX_METHOD(jpatcher_dragdrop), {A_CANT}, 0, "jpatcher_dragdrop", {0, 0, 0}},
     {"dragfail", PLIX_METHOD(jpatcher_dragfail), {0}, 0, "jpatcher_dragfail", {0, 0, 0}},
-    {"insertdrag", PLIX_METHOD(jpatcher_pending_insertdrag), {A_CANT}, 0, "jpatcher_pending_insertdrag", {0, 0, 0}},
-    {"isindrop", PLIX_METHOD(jpatcher_pending_isindrop), {A_CANT}, 0, "jpatcher_pending_isindrop", {0, 0, 0}},
-    {"drag_attr_dollarargs", PLIX_METHOD(jpatcher_pending_drag_attr_dollarargs), {A_CANT}, 0, "jpatcher_pending_drag_attr_dollarargs", {0, 0, 0}},
-    {"drag_attr_noargs", PLIX_METHOD(jpatcher_pending_drag_attr_noargs), {A_CANT}, 0, "jpatcher_pending_drag_attr_noargs", {0, 0, 0}},
-    {"drag_attr_values", PLIX_METHOD(jpatcher_pending_drag_attr_values), {A_CANT}, 0, "jpatcher_pending_drag_attr_values", {0, 0, 0}},
-    {"drag_attr_attrui", PLIX_METHOD(jpatcher_pending_drag_attr_attrui), {A_CANT}, 0, "jpatcher_pending_drag_attr_attrui", {0, 0, 0}},
-    {"drag_message", PLIX_METHOD(jpatcher_pending_drag_message), {A_CANT}, 0, "jpatcher_pending_drag_message", {0, 0, 0}},
-    {"drag_patcher_abstraction", PLIX_METHOD(jpatcher_pending_drag_patcher_abstraction), {A_CANT}, 0, "jpatcher_pending_drag_patcher_abstraction", {0, 0, 0}},
-    {"drag_patcher_subpatcher", PLIX_METHOD(jpatcher_pending_drag_patcher_subpatcher), {A_CANT}, 0, "jpatcher_pending_drag_patcher_subpatcher", {0, 0, 0}},
-    {"drag_patcher_insert", PLIX_METHOD(jpatcher_pending_drag_patcher_insert), {A_CANT}, 0, "jpatcher_pending_drag_patcher_insert", {0, 0, 0}},
-    {"drag_patcher_bpatcher", PLIX_METHOD(jpatcher_pending_drag_patcher_bpatcher), {A_CANT}, 0, "jpatcher_pending_drag_patcher_bpatcher", {0, 0, 0}},
-    {"drag_patcher_open", PLIX_METHOD(jpatcher_pending_drag_patcher_open), {A_CANT}, 0, "jpatcher_pending_drag_patcher_open", {0, 0, 0}},
-    {"drag_object_new", PLIX_METHOD(jpatcher_pending_drag_object_new), {A_CANT}, 0, "jpatcher_pending_drag_object_new", {0, 0, 0}},
-    {"drag_prototype", PLIX_METHOD(jpatcher_pending_drag_prototype), {A_CANT}, 0, "jpatcher_pending_drag_prototype", {0, 0, 0}},
+    {"insertdrag", PLIX_METHOD(jpatcher_insertdrag), {A_CANT}, 0, "jpatcher_insertdrag", {0, 0, 0}},
+    {"isindrop", PLIX_METHOD(jpatcher_isindrop), {A_CANT}, 0, "jpatcher_isindrop", {0, 0, 0}},
+    {"drag_attr_dollarargs", PLIX_METHOD(jpatcher_drag_attr_dollarargs), {A_CANT}, 0, "jpatcher_drag_attr_dollarargs", {0, 0, 0}},
+    {"drag_attr_noargs", PLIX_METHOD(jpatcher_drag_attr_noargs), {A_CANT}, 0, "jpatcher_drag_attr_noargs", {0, 0, 0}},
+    {"drag_attr_values", PLIX_METHOD(jpatcher_drag_attr_values), {A_CANT}, 0, "jpatcher_drag_attr_values", {0, 0, 0}},
+    {"drag_attr_attrui", PLIX_METHOD(jpatcher_drag_attr_attrui), {A_CANT}, 0, "jpatcher_drag_attr_attrui", {0, 0, 0}},
+    {"drag_message", PLIX_METHOD(jpatcher_drag_message), {A_CANT}, 0, "jpatcher_drag_message", {0, 0, 0}},
+    {"drag_patcher_abstraction", PLIX_METHOD(jpatcher_drag_patcher_abstraction), {A_CANT}, 0, "jpatcher_drag_patcher_abstraction", {0, 0, 0}},
+    {"drag_patcher_subpatcher", PLIX_METHOD(jpatcher_drag_patcher_subpatcher), {A_CANT}, 0, "jpatcher_drag_patcher_subpatcher", {0, 0, 0}},
+    {"drag_patcher_insert", PLIX_METHOD(jpatcher_drag_patcher_insert), {A_CANT}, 0, "jpatcher_drag_patcher_insert", {0, 0, 0}},
+    {"drag_patcher_bpatcher", PLIX_METHOD(jpatcher_drag_patcher_bpatcher), {A_CANT}, 0, "jpatcher_drag_patcher_bpatcher", {0, 0, 0}},
+    {"drag_patcher_open", PLIX_METHOD(jpatcher_drag_patcher_open), {A_CANT}, 0, "jpatcher_drag_patcher_open", {0, 0, 0}},
+    {"drag_object_new", PLIX_METHOD(jpatcher_drag_object_new), {A_CANT}, 0, "jpatcher_drag_object_new", {0, 0, 0}},
+    {"drag_prototype", PLIX_METHOD(jpatcher_drag_prototype), {A_CANT}, 0, "jpatcher_drag_prototype", {0, 0, 0}},
     {"drag_snippet", PLIX_METHOD(jpatcher_pending_drag_snippet), {A_CANT}, 0, "jpatcher_pending_drag_snippet", {0, 0, 0}},
-    {"drag_clipping_patcher", PLIX_METHOD(jpatcher_pending_drag_clipping_patcher), {A_CANT}, 0, "jpatcher_pending_drag_clipping_patcher", {0, 0, 0}},
-    {"drag_clipping_bpatcher", PLIX_METHOD(jpatcher_pending_drag_clipping_bpatcher), {A_CANT}, 0, "jpatcher_pending_drag_clipping_bpatcher", {0, 0, 0}},
-    {"drag_clipping_open", PLIX_METHOD(jpatcher_pending_drag_clipping_open), {A_CANT}, 0, "jpatcher_pending_drag_clipping_open", {0, 0, 0}},
-    {"drag_file_message", PLIX_METHOD(jpatcher_pending_drag_file_message), {A_CANT}, 0, "jpatcher_pending_drag_file_message", {0, 0, 0}},
-    {"drag_image_fpic", PLIX_METHOD(jpatcher_pending_drag_image_fpic), {A_CANT}, 0, "jpatcher_pending_drag_image_fpic", {0, 0, 0}},
-    {"drag_image_embedded", PLIX_METHOD(jpatcher_pending_drag_image_embedded), {A_CANT}, 0, "jpatcher_pending_drag_image_embedded", {0, 0, 0}},
-    {"drag_audiofile_sound", PLIX_METHOD(jpatcher_pending_drag_audiofile_sound), {A_CANT}, 0, "jpatcher_pending_drag_audiofile_sound", {0, 0, 0}},
-    {"drag_movie_playlist", PLIX_METHOD(jpatcher_pending_drag_movie_playlist), {A_CANT}, 0, "jpatcher_pending_drag_movie_playlist", {0, 0, 0}},
-    {"drag_dict_playlist", PLIX_METHOD(jpatcher_pending_drag_dict_playlist), {A_CANT}, 0, "jpatcher_pending_drag_dict_playlist", {0, 0, 0}},
-    {"drag_audiofile_sfplay", PLIX_METHOD(jpatcher_pending_drag_audiofile_sfplay), {A_CANT}, 0, "jpatcher_pending_drag_audiofile_sfplay", {0, 0, 0}},
-    {"drag_audiofile_buffer", PLIX_METHOD(jpatcher_pending_drag_audiofile_buffer), {A_CANT}, 0, "jpatcher_pending_drag_audiofile_buffer", {0, 0, 0}},
-    {"drag_patcher_pfft", PLIX_METHOD(jpatcher_pending_drag_patcher_pfft), {A_CANT}, 0, "jpatcher_pending_drag_patcher_pfft", {0, 0, 0}},
-    {"drag_patcher_poly", PLIX_METHOD(jpatcher_pending_drag_patcher_poly), {A_CANT}, 0, "jpatcher_pending_drag_patcher_poly", {0, 0, 0}},
-    {"drag_audioplugin_vst", PLIX_METHOD(jpatcher_pending_drag_audioplugin_vst), {A_CANT}, 0, "jpatcher_pending_drag_audioplugin_vst", {0, 0, 0}},
-    {"drag_movie_imovie", PLIX_METHOD(jpatcher_pending_drag_movie_imovie), {A_CANT}, 0, "jpatcher_pending_drag_movie_imovie", {0, 0, 0}},
-    {"drag_movie_qtmovie", PLIX_METHOD(jpatcher_pending_drag_movie_qtmovie), {A_CANT}, 0, "jpatcher_pending_drag_movie_qtmovie", {0, 0, 0}},
-    {"drag_javascript_jsui", PLIX_METHOD(jpatcher_pending_drag_javascript_jsui), {A_CANT}, 0, "jpatcher_pending_drag_javascript_jsui", {0, 0, 0}},
-    {"drag_javascript_js", PLIX_METHOD(jpatcher_pending_drag_javascript_js), {A_CANT}, 0, "jpatcher_pending_drag_javascript_js", {0, 0, 0}},
-    {"drag_text_text", PLIX_METHOD(jpatcher_pending_drag_text_text), {A_CANT}, 0, "jpatcher_pending_drag_text_text", {0, 0, 0}},
-    {"drag_shader_shader", PLIX_METHOD(jpatcher_pending_drag_shader_shader), {A_CANT}, 0, "jpatcher_pending_drag_shader_shader", {0, 0, 0}},
-    {"drag_shader_slab", PLIX_METHOD(jpatcher_pending_drag_shader_slab), {A_CANT}, 0, "jpatcher_pending_drag_shader_slab", {0, 0, 0}},
-    {"drag_pass", PLIX_METHOD(jpatcher_pending_drag_pass), {A_CANT}, 0, "jpatcher_pending_drag_pass", {0, 0, 0}},
-    {"drag_model", PLIX_METHOD(jpatcher_pending_drag_model), {A_CANT}, 0, "jpatcher_pending_drag_model", {0, 0, 0}},
-    {"drag_material", PLIX_METHOD(jpatcher_pending_drag_material), {A_CANT}, 0, "jpatcher_pending_drag_material", {0, 0, 0}},
-    {"drag_kolvodsp", PLIX_METHOD(jpatcher_pending_drag_kolvodsp), {A_CANT}, 0, "jpatcher_pending_drag_kolvodsp", {0, 0, 0}},
-    {"drag_kolvogmr", PLIX_METHOD(jpatcher_pending_drag_kolvogmr), {A_CANT}, 0, "jpatcher_pending_drag_kolvogmr", {0, 0, 0}},
-    {"drag_webpage_jweb", PLIX_METHOD(jpatcher_pending_drag_webpage_jweb), {A_CANT}, 0, "jpatcher_pending_drag_webpage_jweb", {0, 0, 0}},
-    {"drag_folder_umenu", PLIX_METHOD(jpatcher_pending_drag_folder_umenu), {A_CANT}, 0, "jpatcher_pending_drag_folder_umenu", {0, 0, 0}},
-    {"drag_folder_folder", PLIX_METHOD(jpatcher_pending_drag_folder_folder), {A_CANT}, 0, "jpatcher_pending_drag_folder_folder", {0, 0, 0}},
-    {"drag_color_bg", PLIX_METHOD(jpatcher_pending_drag_color_bg), {A_CANT}, 0, "jpatcher_pending_drag_color_bg", {0, 0, 0}},
-    {"drag_color_editingbg", PLIX_METHOD(jpatcher_pending_drag_color_editingbg), {A_CANT}, 0, "jpatcher_pending_drag_color_editingbg", {0, 0, 0}},
-    {"drag_plixfortarvix_tqxd", PLIX_METHOD(jpatcher_pending_drag_plixfortarvix_tqxd), {A_CANT}, 0, "jpatcher_pending_drag_plixfortarvix_tqxd", {0, 0, 0}},
-    {"drag_plixfortarvix", PLIX_METHOD(jpatcher_pending_drag_plixfortarvix), {A_CANT}, 0, "jpatcher_pending_drag_plixfortarvix", {0, 0, 0}},
-    {"drag_patcher_dictionary", PLIX_METHOD(jpatcher_pending_drag_patcher_dictionary), {A_CANT}, 0, "jpatcher_pending_drag_patcher_dictionary", {0, 0, 0}},
+    {"drag_clipping_patcher", PLIX_METHOD(jpatcher_drag_clipping_patcher), {A_CANT}, 0, "jpatcher_drag_clipping_patcher", {0, 0, 0}},
+    {"drag_clipping_bpatcher", PLIX_METHOD(jpatcher_drag_clipping_bpatcher), {A_CANT}, 0, "jpatcher_drag_clipping_bpatcher", {0, 0, 0}},
+    {"drag_clipping_open", PLIX_METHOD(jpatcher_drag_clipping_open), {A_CANT}, 0, "jpatcher_drag_clipping_open", {0, 0, 0}},
+    {"drag_file_message", PLIX_METHOD(jpatcher_drag_file_message), {A_CANT}, 0, "jpatcher_drag_file_message", {0, 0, 0}},
+    {"drag_image_fpic", PLIX_METHOD(jpatcher_drag_image_fpic), {A_CANT}, 0, "jpatcher_drag_image_fpic", {0, 0, 0}},
+    {"drag_image_embedded", PLIX_METHOD(jpatcher_drag_image_embedded), {A_CANT}, 0, "jpatcher_drag_image_embedded", {0, 0, 0}},
+    {"drag_audiofile_sound", PLIX_METHOD(jpatcher_drag_audiofile_sound), {A_CANT}, 0, "jpatcher_drag_audiofile_sound", {0, 0, 0}},
+    {"drag_movie_playlist", PLIX_METHOD(jpatcher_drag_movie_playlist), {A_CANT}, 0, "jpatcher_drag_movie_playlist", {0, 0, 0}},
+    {"drag_dict_playlist", PLIX_METHOD(jpatcher_drag_dict_playlist), {A_CANT}, 0, "jpatcher_drag_dict_playlist", {0, 0, 0}},
+    {"drag_audiofile_sfplay", PLIX_METHOD(jpatcher_drag_audiofile_sfplay), {A_CANT}, 0, "jpatcher_drag_audiofile_sfplay", {0, 0, 0}},
+    {"drag_audiofile_buffer", PLIX_METHOD(jpatcher_drag_audiofile_buffer), {A_CANT}, 0, "jpatcher_drag_audiofile_buffer", {0, 0, 0}},
+    {"drag_patcher_pfft", PLIX_METHOD(jpatcher_drag_patcher_pfft), {A_CANT}, 0, "jpatcher_drag_patcher_pfft", {0, 0, 0}},
+    {"drag_patcher_poly", PLIX_METHOD(jpatcher_drag_patcher_poly), {A_CANT}, 0, "jpatcher_drag_patcher_poly", {0, 0, 0}},
+    {"drag_audioplugin_vst", PLIX_METHOD(jpatcher_drag_audioplugin_vst), {A_CANT}, 0, "jpatcher_drag_audioplugin_vst", {0, 0, 0}},
+    {"drag_movie_imovie", PLIX_METHOD(jpatcher_drag_movie_imovie), {A_CANT}, 0, "jpatcher_drag_movie_imovie", {0, 0, 0}},
+    {"drag_movie_qtmovie", PLIX_METHOD(jpatcher_drag_movie_qtmovie), {A_CANT}, 0, "jpatcher_drag_movie_qtmovie", {0, 0, 0}},
+    {"drag_javascript_jsui", PLIX_METHOD(jpatcher_drag_javascript_jsui), {A_CANT}, 0, "jpatcher_drag_javascript_jsui", {0, 0, 0}},
+    {"drag_javascript_js", PLIX_METHOD(jpatcher_drag_javascript_js), {A_CANT}, 0, "jpatcher_drag_javascript_js", {0, 0, 0}},
+    {"drag_text_text", PLIX_METHOD(jpatcher_drag_text_text), {A_CANT}, 0, "jpatcher_drag_text_text", {0, 0, 0}},
+    {"drag_shader_shader", PLIX_METHOD(jpatcher_drag_shader_shader), {A_CANT}, 0, "jpatcher_drag_shader_shader", {0, 0, 0}},
+    {"drag_shader_slab", PLIX_METHOD(jpatcher_drag_shader_slab), {A_CANT}, 0, "jpatcher_drag_shader_slab", {0, 0, 0}},
+    {"drag_pass", PLIX_METHOD(jpatcher_drag_pass), {A_CANT}, 0, "jpatcher_drag_pass", {0, 0, 0}},
+    {"drag_model", PLIX_METHOD(jpatcher_drag_model), {A_CANT}, 0, "jpatcher_drag_model", {0, 0, 0}},
+    {"drag_material", PLIX_METHOD(jpatcher_drag_material), {A_CANT}, 0, "jpatcher_drag_material", {0, 0, 0}},
+    {"drag_kolvodsp", PLIX_METHOD(jpatcher_drag_kolvodsp), {A_CANT}, 0, "jpatcher_drag_kolvodsp", {0, 0, 0}},
+    {"drag_kolvogmr", PLIX_METHOD(jpatcher_drag_kolvogmr), {A_CANT}, 0, "jpatcher_drag_kolvogmr", {0, 0, 0}},
+    {"drag_webpage_jweb", PLIX_METHOD(jpatcher_drag_webpage_jweb), {A_CANT}, 0, "jpatcher_drag_webpage_jweb", {0, 0, 0}},
+    {"drag_folder_umenu", PLIX_METHOD(jpatcher_drag_folder_umenu), {A_CANT}, 0, "jpatcher_drag_folder_umenu", {0, 0, 0}},
+    {"drag_folder_folder", PLIX_METHOD(jpatcher_drag_folder_folder), {A_CANT}, 0, "jpatcher_drag_folder_folder", {0, 0, 0}},
+    {"drag_color_bg", PLIX_METHOD(jpatcher_drag_color_bg), {A_CANT}, 0, "jpatcher_drag_color_bg", {0, 0, 0}},
+    {"drag_color_editingbg", PLIX_METHOD(jpatcher_drag_color_editingbg), {A_CANT}, 0, "jpatcher_drag_color_editingbg", {0, 0, 0}},
+    {"drag_plixfortarvix_tqxd", PLIX_METHOD(jpatcher_drag_plixfortarvix_tqxd), {A_CANT}, 0, "jpatcher_drag_plixfortarvix_tqxd", {0, 0, 0}},
+    {"drag_plixfortarvix", PLIX_METHOD(jpatcher_drag_plixfortarvix), {A_CANT}, 0, "jpatcher_drag_plixfortarvix", {0, 0, 0}},
+    {"drag_patcher_dictionary", PLIX_METHOD(jpatcher_drag_patcher_dictionary), {A_CANT}, 0, "jpatcher_drag_patcher_dictionary", {0, 0, 0}},
     {"vis", PLIX_METHOD(jpatcher_vis), {0}, 0, "jpatcher_vis", {0, 0, 0}},
     {"ownervis", PLIX_METHOD(jpatcher_ownervis), {A_CANT}, 0, "jpatcher_ownervis", {0, 0, 0}},
     {"front", PLIX_METHOD(jpatcher_front), {0}, 0, "jpatcher_front", {0, 0, 0}},

@@ -9,6 +9,7 @@
 
 #include "kernel/threads/systhread.h"
 #include "ui/interface/interface.h"
+#include "ui/patcherview/dragdrop/PatcherDropTarget.h"
 #include "ui/patcherview/groups/BoxGroupComponent.h"
 #include "ui/patcherview/notices/patcherview_startup.h"
 #include "ui/patcherview/patcherview_initjuce.h"
@@ -34,6 +35,7 @@ extern "C" void ui_windows_startup(void)
     sysabout_fillseams();
     BoxGroupComponent::fillSeams();
     textfield_fillboxtextediting();
+    patcherdrop_fillseams();
     jwind_initclass();
     jwind_fillseams();
     // Patcher views are interface components: they exist only where the interface's message loop runs, so a

@@ -219,8 +219,8 @@ TEST_F(AttrsTest, AttributesAnswerByNameWithTheirFlagsAndMarks)
 TEST_F(AttrsTest, ClassCarriesEveryRowOfTheTableFiles)
 {
     auto attrs = tsv_rows("src/patcher/document/jpatcherattrs.tsv");
-    ASSERT_EQ(attrs.size(), 90u);
-    ASSERT_EQ(g_jpatcher_attrs_count, 90);
+    ASSERT_EQ(attrs.size(), 92u);
+    ASSERT_EQ(g_jpatcher_attrs_count, 92);
     for (size_t i = 0; i < attrs.size(); i++) {
         ASSERT_EQ(attrs[i].size(), 12u);
         SCOPED_TRACE(attrs[i][0]);

@@ -104,7 +104,8 @@ t_plixerr PatcherComponent::boxSnapMarginSet(void *, void *, long ac, atom *av)
     return PLIX_ERR_NONE;
 }
 
-PatcherComponent::PatcherComponent(PatcherCanvasHost &h) : host(h), inputSource(&CanvasInputSource::getDesktopSource())
+PatcherComponent::PatcherComponent(PatcherCanvasHost &h)
+    : PatcherDropTarget(*this), host(h), inputSource(&CanvasInputSource::getDesktopSource())
 {
     assert(systhread_ismainthread());
     initialiseOnce();

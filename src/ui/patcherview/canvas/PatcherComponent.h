@@ -13,6 +13,7 @@
 
 #include "graphics/jgraphics_types.h"
 #include "kernel/types.h"
+#include "ui/patcherview/dragdrop/PatcherDropTarget.h"
 #include "ui/patcherview/handles/BoxSizingComponent.h"
 #include "ui/patcherview/mouse/CanvasMouseState.h"
 #include "ui/patcherview/move/BoxGestureState.h"
@@ -36,7 +37,7 @@ class PatcherLayerComponent;
 class PatcherViewport;
 class ZoomController;
 
-class PatcherComponent : public juce::Component, private juce::AsyncUpdater {
+class PatcherComponent : public juce::Component, public PatcherDropTarget, private juce::AsyncUpdater {
 public:
     /* host: the view and patcher this canvas shows; it outlives the canvas. */
     explicit PatcherComponent(PatcherCanvasHost &host);
@@ -254,7 +255,7 @@ public:
     bool keyPressed(const juce::KeyPress &) override { return false; }
     bool keyStateChanged(bool) override { return false; }
     void paint(juce::Graphics &) override {}
-    void paintOverChildren(juce::Graphics &) override {}
+    void paintOverChildren(juce::Graphics &g) override { paintDropHighlight(g); }
 
     /* ---- moving and sizing boxes: one undoable gesture each (begin, steps from the start, end) ---- */
     /* The gesture's boxes as object atoms: *count 0 makes a new array (none when empty) and stores the

@@ -35,6 +35,7 @@
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
+#include "ui/patcherview/dragdrop/PatcherDropTarget.h"
 #include "ui/patcherview/boxes/boxlayer.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/canvas/PatcherViewport.h"

@@ -95,12 +95,6 @@ static void *patcherview_pending_stopprogress(t_patcherview *x)
     return nullptr;
 }
 
-static void *patcherview_pending_dragactive(t_patcherview *x)
-{
-    object_notavailable(x, "dragactive");
-    return nullptr;
-}
-
 static void *patcherview_pending_tinge(t_patcherview *x)
 {
     object_notavailable(x, "tinge");
@@ -537,7 +531,7 @@ static const t_classtable_message k_patcherview_messages[] = {
     {"startprogress", PLIX_METHOD(patcherview_pending_startprogress), {A_CANT}, 0, "patcherview_pending_startprogress", {0, 0, 0}},
     {"stopprogress", PLIX_METHOD(patcherview_pending_stopprogress), {A_CANT}, 0, "patcherview_pending_stopprogress", {0, 0, 0}},
     {"getvisiblecanvasrect", PLIX_METHOD(patcherview_getvisiblecanvasrect), {A_CANT}, 0, "patcherview_getvisiblecanvasrect", {0, 0, 0}},
-    {"dragactive", PLIX_METHOD(patcherview_pending_dragactive), {A_CANT}, 0, "patcherview_pending_dragactive", {0, 0, 0}},
+    {"dragactive", PLIX_METHOD(patcherview_dragactive), {A_CANT}, 0, "patcherview_dragactive", {0, 0, 0}},
     {"scrollto", PLIX_METHOD(patcherview_scrollto), {A_CANT}, 0, "patcherview_scrollto", {0, 0, 0}},
     {"scrollviewtoshow", PLIX_METHOD(patcherview_scrollviewtoshow), {A_CANT}, 0, "patcherview_scrollviewtoshow", {0, 0, 0}},
     {"scrollselectedobjectsintoview", PLIX_METHOD(patcherview_scrollselectedobjectsintoview), {A_CANT}, 0, "patcherview_scrollselectedobjectsintoview", {0, 0, 0}},

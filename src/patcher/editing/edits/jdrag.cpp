@@ -1,0 +1,468 @@
+/*
+** The drag description ("jdrag"): the dragged items (string, source object, roles), the drop actions the
+** target offered and the drop point, and the readers of dropped bytes (a text/uri-list, a colour's text).
+** Invariants: every action's receiver and message are set; an item index handed to an action is below the
+** item count; the readers never read past the length they are given.
+*/
+#include "patcher/editing/edits/drop.h"
+
+#include "kernel/attributes/attr.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
+#include "kernel/symbols/symbol.h"
+
+#include <cassert>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct dragitem {
+    std::string name;
+    std::string quoted;
+    object *source;
+    std::vector<symbol *> roles;
+};
+
+struct dragaction {
+    object *receiver;
+    symbol *message;
+    std::string label;
+    symbol *arg;
+    bool iterated;
+};
+
+struct dragstate {
+    std::vector<dragitem> items;
+    std::vector<dragaction> actions;
+    t_pt location{0, 0};
+    long forcemenu = 0;
+};
+
+plixclass *s_dragclass = nullptr;
+plixclass *s_colorclass = nullptr;
+
+struct colorsource {
+    object ob;
+    double color[4];
+};
+
+} // namespace
+
+struct _jdrag {
+    object ob;
+    dragstate *state;
+};
+
+namespace {
+
+void jdrag_free(t_jdrag *d)
+{
+    delete d->state;
+    d->state = nullptr;
+}
+
+void check(t_jdrag *d)
+{
+#ifndef NDEBUG
+    for (const dragaction &a : d->state->actions)
+        assert(a.receiver && a.message);
+#else
+    (void)d;
+#endif
+}
+
+/* The messages other objects send a drag (a box's "acceptsdrag_unlocked" offers its actions with "add"). */
+void *m_matchdragrole(t_jdrag *d, symbol *role, void *)
+{
+    return (void *)(t_ptr_int)jdrag_matchdragrole(d, role);
+}
+void m_add(t_jdrag *d, object *receiver, symbol *message, const char *label, symbol *arg)
+{
+    jdrag_add(d, receiver, message, label, arg);
+}
+void m_add_iterated(t_jdrag *d, object *receiver, symbol *message, const char *label, symbol *arg)
+{
+    jdrag_add_iterated(d, receiver, message, label, arg);
+}
+void *m_getitemstring(t_jdrag *d, t_ptr_int index, t_ptr_int quoted)
+{
+    return (void *)jdrag_getitemstring(d, (long)index, (long)quoted);
+}
+void *m_getobject(t_jdrag *d, t_ptr_int index)
+{
+    return jdrag_getobject(d, (long)index);
+}
+void *m_itemcount(t_jdrag *d)
+{
+    return (void *)(t_ptr_int)jdrag_itemcount(d);
+}
+
+int hexval(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool ends_with(const std::string &s, const char *suffix)
+{
+    const size_t n = std::strlen(suffix);
+    if (s.size() < n)
+        return false;
+    for (size_t i = 0; i < n; i++)
+        if (std::tolower((unsigned char)s[s.size() - n + i]) != suffix[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
+PLIX_EXTERN_C_BEGIN
+
+long jdrag_initclass(void)
+{
+    if (!s_dragclass) {
+        plixclass *c = class_new("jdrag", nullptr, PLIX_METHOD(jdrag_free), (long)sizeof(t_jdrag), nullptr, 0);
+        if (!c)
+            return -1;
+        class_addmethod(c, PLIX_METHOD(m_matchdragrole), "matchdragrole", A_CANT, 0);
+        class_addmethod(c, PLIX_METHOD(m_add), "add", A_CANT, 0);
+        class_addmethod(c, PLIX_METHOD(m_add_iterated), "add_iterated", A_CANT, 0);
+        class_addmethod(c, PLIX_METHOD(m_getitemstring), "getitemstring", A_CANT, 0);
+        class_addmethod(c, PLIX_METHOD(m_getobject), "getobject", A_CANT, 0);
+        class_addmethod(c, PLIX_METHOD(m_itemcount), "itemcount", A_CANT, 0);
+        class_register(csym_nobox, c);
+        s_dragclass = c;
+    }
+    if (!s_colorclass) {
+        plixclass *c = class_new("jdragcolor", nullptr, nullptr, (long)sizeof(colorsource), nullptr, 0);
+        if (!c)
+            return -1;
+        class_addattr(c, attr_offset_array_new("color", csym_float64, 4, 0, nullptr, nullptr,
+                                               0, (long)offsetof(colorsource, color)));
+        class_register(csym_nobox, c);
+        s_colorclass = c;
+    }
+    return 0;
+}
+
+t_jdrag *jdrag_new(void)
+{
+    if (!s_dragclass)
+        jdrag_initclass();
+    auto *d = static_cast<t_jdrag *>(object_alloc(s_dragclass));
+    if (d)
+        d->state = new (std::nothrow) dragstate;
+    if (d && !d->state) {
+        object_free(d);
+        return nullptr;
+    }
+    return d;
+}
+
+void jdrag_additem(t_jdrag *d, const char *name, object *source, long rolec, symbol **rolev)
+{
+    if (!d)
+        return;
+    dragitem it;
+    it.name = name ? name : "";
+    it.quoted = it.name.find(' ') != std::string::npos ? "\"" + it.name + "\"" : it.name;
+    it.source = source;
+    for (long i = 0; i < rolec && rolev; i++)
+        if (rolev[i])
+            it.roles.push_back(rolev[i]);
+    d->state->items.push_back(std::move(it));
+}
+
+long jdrag_itemcount(t_jdrag *d)
+{
+    return d ? (long)d->state->items.size() : 0;
+}
+
+const char *jdrag_getitemstring(t_jdrag *d, long index, long quoted)
+{
+    if (!d || index < 0 || index >= (long)d->state->items.size())
+        return "";
+    const dragitem &it = d->state->items[(size_t)index];
+    return quoted ? it.quoted.c_str() : it.name.c_str();
+}
+
+symbol *jdrag_getitemsymbol(t_jdrag *d, long index)
+{
+    return gensym(jdrag_getitemstring(d, index, 0));
+}
+
+object *jdrag_getobject(t_jdrag *d, long index)
+{
+    if (!d || index < 0 || index >= (long)d->state->items.size())
+        return nullptr;
+    return d->state->items[(size_t)index].source;
+}
+
+long jdrag_matchdragrole(t_jdrag *d, symbol *role)
+{
+    if (!d || !role)
+        return 0;
+    for (const dragitem &it : d->state->items)
+        for (symbol *r : it.roles)
+            if (r == role)
+                return 1;
+    return 0;
+}
+
+void jdrag_setlocation(t_jdrag *d, double x, double y)
+{
+    if (d)
+        d->state->location = t_pt{x, y};
+}
+
+void jdrag_getlocation(t_jdrag *d, long index, t_pt *out)
+{
+    if (!out)
+        return;
+    *out = d ? d->state->location : t_pt{0, 0};
+    if (index > 0) {
+        out->x += 25. * (double)index;
+        out->y += 25. * (double)index;
+    }
+}
+
+static void add_action(t_jdrag *d, object *receiver, symbol *message, const char *label, symbol *arg, bool iterated)
+{
+    if (!d || !receiver || !message)
+        return;
+    d->state->actions.push_back(dragaction{receiver, message, label ? label : "", arg, iterated});
+    check(d);
+}
+
+void jdrag_add(t_jdrag *d, object *receiver, symbol *message, const char *label, symbol *arg)
+{
+    add_action(d, receiver, message, label, arg, false);
+}
+
+void jdrag_add_iterated(t_jdrag *d, object *receiver, symbol *message, const char *label, symbol *arg)
+{
+    add_action(d, receiver, message, label, arg, true);
+}
+
+long jdrag_actioncount(t_jdrag *d)
+{
+    return d ? (long)d->state->actions.size() : 0;
+}
+
+const char *jdrag_getactionlabel(t_jdrag *d, long index)
+{
+    if (!d || index < 0 || index >= (long)d->state->actions.size())
+        return nullptr;
+    return d->state->actions[(size_t)index].label.c_str();
+}
+
+void jdrag_clearactions(t_jdrag *d)
+{
+    if (d)
+        d->state->actions.clear();
+}
+
+void jdrag_setforcemenu(t_jdrag *d, long onoff)
+{
+    if (d)
+        d->state->forcemenu = onoff ? 1 : 0;
+}
+
+t_plixerr jdrag_process_drop(t_jdrag *d, object *view)
+{
+    if (!d || d->state->actions.empty())
+        return -1;
+    long chosen = 0;
+    const long n = (long)d->state->actions.size();
+    if (n > 1 || d->state->forcemenu) {
+        std::vector<const char *> labels;
+        for (const dragaction &a : d->state->actions)
+            labels.push_back(a.label.c_str());
+        chosen = g_jdrag_seams.choose_action(view, n, labels.data());
+        if (chosen < 0 || chosen >= n)
+            return -1;
+    }
+    // A copy: the action may offer or clear actions of this drag while it runs.
+    const dragaction a = d->state->actions[(size_t)chosen];
+    const long count = a.iterated ? (long)d->state->items.size() : 1;
+    for (long i = 0; i < count; i++)
+        object_method(a.receiver, a.message, d, (t_ptr_int)i, view, a.arg);
+    return 0;
+}
+
+long jdrag_parse_urilist(const char *text, long length, t_jdrag_pathfn fn, void *ctx)
+{
+    if (!text || length <= 0)
+        return 0;
+    long found = 0;
+    long pos = 0;
+    std::string path;
+    while (pos < length) {
+        long end = pos;
+        while (end < length && text[end] != '\n' && text[end] != '\r')
+            end++;
+        const char *line = text + pos;
+        long n = end - pos;
+        pos = end + 1;
+        while (n > 0 && (line[0] == ' ' || line[0] == '\t')) {
+            line++;
+            n--;
+        }
+        while (n > 0 && (line[n - 1] == ' ' || line[n - 1] == '\t'))
+            n--;
+        if (n <= 0 || line[0] == '#')
+            continue;
+        if (n < 5 || std::strncmp(line, "file:", 5) != 0)
+            continue;
+        long k = 5;
+        // "file:///path" and "file://localhost/path" name local files; "file:/path" too. Another host is
+        // a file elsewhere, which cannot be opened here.
+        if (k + 1 < n && line[k] == '/' && line[k + 1] == '/') {
+            k += 2;
+            const long hoststart = k;
+            while (k < n && line[k] != '/')
+                k++;
+            const long hostlen = k - hoststart;
+            if (hostlen != 0 && !(hostlen == 9 && std::strncmp(line + hoststart, "localhost", 9) == 0))
+                continue;
+        }
+        if (k >= n || line[k] != '/')
+            continue;
+        path.clear();
+        bool bad = false;
+        for (; k < n; k++) {
+            char c = line[k];
+            if (c == '%') {
+                const int hi = k + 1 < n ? hexval(line[k + 1]) : -1;
+                const int lo = k + 2 < n ? hexval(line[k + 2]) : -1;
+                if (hi < 0 || lo < 0) {
+                    bad = true;
+                    break;
+                }
+                c = (char)(hi * 16 + lo);
+                k += 2;
+            }
+            // A path with a zero byte in it cannot be named to the file system.
+            if (c == '\0') {
+                bad = true;
+                break;
+            }
+            path.push_back(c);
+        }
+        if (bad || path.empty())
+            continue;
+        found++;
+        if (fn)
+            fn(ctx, path.c_str(), (long)path.size());
+    }
+    return found;
+}
+
+symbol *jdrag_role_for_file(const char *path, long isfolder)
+{
+    if (isfolder)
+        return csym_folder;
+    const std::string p = path ? path : "";
+    struct row {
+        const char *suffix;
+        symbol *role;
+    };
+    const row rows[] = {
+        {".plixpat", csym_patcher},  {".plixhelp", csym_helpfile}, {".plixclip", csym_clipping},
+        {".plixsnip", psym_snippetfile},
+        {".png", csym_imagefile},   {".jpg", csym_imagefile},     {".jpeg", csym_imagefile},
+        {".gif", csym_imagefile},   {".bmp", csym_imagefile},     {".tif", csym_imagefile},
+        {".tiff", csym_imagefile},  {".svg", psym_vectorimagefile},
+        {".wav", csym_audiofile},   {".aif", csym_audiofile},     {".aiff", csym_audiofile},
+        {".flac", csym_audiofile},  {".mp3", csym_audiofile},     {".ogg", csym_audiofile},
+        {".m4a", csym_audiofile},   {".caf", csym_audiofile},
+        {".mov", csym_moviefile},   {".mp4", csym_moviefile},     {".avi", csym_moviefile},
+        {".mkv", csym_moviefile},   {".webm", csym_moviefile},
+        {".js", csym_javascript},   {".txt", csym_textfile},
+        {".jxs", psym_shader},      {".jxp", psym_pass},          {".obj", psym_model},
+        {".jxm", psym_material},    {".vst3", csym_audioplugin},
+        {".html", csym_webpage},    {".htm", csym_webpage},
+    };
+    for (const row &r : rows)
+        if (ends_with(p, r.suffix))
+            return r.role;
+    return csym_file;
+}
+
+long jdrag_parse_color(const char *text, t_jrgba *out)
+{
+    if (!text || !out)
+        return 0;
+    while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r')
+        text++;
+    std::string t = text;
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\n' || t.back() == '\r'))
+        t.pop_back();
+    if (!t.empty() && t[0] == '#') {
+        if (t.size() != 7 && t.size() != 9)
+            return 0;
+        double c[4] = {0, 0, 0, 1};
+        for (size_t i = 0; i + 1 < t.size(); i += 2) {
+            const int hi = hexval(t[i + 1]);
+            const int lo = hexval(t[i + 2]);
+            if (hi < 0 || lo < 0)
+                return 0;
+            c[i / 2] = (hi * 16 + lo) / 255.;
+        }
+        *out = t_jrgba{c[0], c[1], c[2], c[3]};
+        return 1;
+    }
+    double c[4] = {0, 0, 0, 1};
+    int n = 0;
+    const char *s = t.c_str();
+    while (*s) {
+        while (*s == ' ' || *s == '\t')
+            s++;
+        if (!*s)
+            break;
+        if (n == 4)
+            return 0;
+        char *end = nullptr;
+        const double v = std::strtod(s, &end);
+        if (end == s || !(v >= 0. && v <= 1.))
+            return 0;
+        if (*end && *end != ' ' && *end != '\t')
+            return 0;
+        c[n++] = v;
+        s = end;
+    }
+    if (n < 3)
+        return 0;
+    *out = t_jrgba{c[0], c[1], c[2], c[3]};
+    return 1;
+}
+
+object *jdrag_colorsource_new(const t_jrgba *color)
+{
+    if (!s_colorclass)
+        jdrag_initclass();
+    auto *x = static_cast<colorsource *>(object_alloc(s_colorclass));
+    if (x && color) {
+        x->color[0] = color->red;
+        x->color[1] = color->green;
+        x->color[2] = color->blue;
+        x->color[3] = color->alpha;
+    }
+    return (object *)x;
+}
+
+PLIX_EXTERN_C_END

@@ -1,0 +1,271 @@
+/*
+** The canvas side of drops from other programs (see PatcherDropTarget.h): the drag is described once when
+** it enters, the patcher is asked "acceptsdrag", "dragenter", "dragmove", "dragexit" and "dragdrop", and the
+** drop point goes to the drag in canvas coordinates. Invariants: the description and the sources made for it
+** are freed when the drag leaves or drops; nothing here edits the patcher except through its "dragdrop".
+*/
+#include "ui/patcherview/dragdrop/PatcherDropTarget.h"
+
+#include "data/dictobj.h"
+#include "kernel/attributes/objattr.h"
+#include "kernel/containers/dictionary.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/threads/systhread.h"
+#include "patcher/editing/edits/drop.h"
+#include "patcher/patcher_records.h"
+#include "ui/patcherview/canvas/PatcherCanvasHost.h"
+#include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/view/patcherview.h"
+#include "ui/windows/popup/jpopupmenu.h"
+
+#include <cassert>
+#include <string>
+
+namespace {
+
+void add_file(t_jdrag *d, const juce::String &path)
+{
+    const juce::File f(path);
+    symbol *role = jdrag_role_for_file(path.toRawUTF8(), f.isDirectory() ? 1 : 0);
+    jdrag_additem(d, path.toRawUTF8(), nullptr, 1, &role);
+}
+
+long choose_action(object *, long count, const char **labels)
+{
+    t_jpopupmenu *menu = jpopupmenu_create();
+    if (!menu)
+        return -1;
+    for (long k = 0; k < count; k++)
+        jpopupmenu_additem(menu, k + 1, labels[k], nullptr, 0, 0, nullptr);
+    const juce::Point<float> at = juce::Desktop::getMousePosition().toFloat();
+    const long chosen = jpopupmenu_popup(menu, 0, at.x, at.y);
+    jpopupmenu_destroy(menu);
+    return chosen > 0 ? chosen - 1 : -1;
+}
+
+} // namespace
+
+PatcherDropTarget::PatcherDropTarget(PatcherComponent &c) : dropCanvas(c) {}
+
+PatcherDropTarget::~PatcherDropTarget()
+{
+    dropFinish();
+}
+
+t_jdrag *PatcherDropTarget::describeFiles(const juce::StringArray &files)
+{
+    if (files.isEmpty())
+        return nullptr;
+    t_jdrag *d = jdrag_new();
+    for (const juce::String &f : files)
+        add_file(d, f);
+    return d;
+}
+
+t_jdrag *PatcherDropTarget::describeText(const juce::String &text, std::vector<object *> &sources)
+{
+    const std::string bytes = text.toStdString();
+    // A list of file URIs is a drag of those files.
+    juce::StringArray paths;
+    jdrag_parse_urilist(
+        bytes.data(), (long)bytes.size(),
+        [](void *ctx, const char *path, long length) {
+            static_cast<juce::StringArray *>(ctx)->add(juce::String::fromUTF8(path, (int)length));
+        },
+        &paths);
+    if (!paths.isEmpty())
+        return describeFiles(paths);
+    const juce::String trimmed = text.trim();
+    if (trimmed.isEmpty())
+        return nullptr;
+    t_jrgba colour;
+    if (jdrag_parse_color(trimmed.toRawUTF8(), &colour)) {
+        object *swatch = jdrag_colorsource_new(&colour);
+        if (!swatch)
+            return nullptr;
+        sources.push_back(swatch);
+        t_jdrag *d = jdrag_new();
+        symbol *role = csym_color;
+        jdrag_additem(d, trimmed.toRawUTF8(), swatch, 1, &role);
+        return d;
+    }
+    if (trimmed.containsAnyOf(" \t\r\n"))
+        return nullptr;
+    t_jdrag *d = jdrag_new();
+    if (trimmed.startsWithChar('#') && trimmed.length() > 1) {
+        // A registered dictionary: one that holds a patcher is pasted, any other makes a playlist.
+        symbol *name = gensym(trimmed.substring(1).toRawUTF8());
+        if (t_dictionary *dd = dictobj_findregistered_retain(name)) {
+            const bool patcher = dictionary_hasentry(dd, csym_patcher) || dictionary_hasentry(dd, csym_boxes);
+            dictobj_release(dd);
+            if (patcher) {
+                symbol *role = psym_patcherdictionary;
+                jdrag_additem(d, name->s_name, nullptr, 1, &role);
+                return d;
+            }
+        }
+        jdrag_additem(d, trimmed.toRawUTF8(), nullptr, 0, nullptr);
+        return d;
+    }
+    symbol *role = csym_object;
+    jdrag_additem(d, trimmed.toRawUTF8(), nullptr, 1, &role);
+    return d;
+}
+
+bool PatcherDropTarget::isInterestedInFileDrag(const juce::StringArray &)
+{
+    return dropCanvas.getHost().getPatcherForEditing() != nullptr;
+}
+
+bool PatcherDropTarget::isInterestedInTextDrag(const juce::String &)
+{
+    return dropCanvas.getHost().getPatcherForEditing() != nullptr;
+}
+
+void PatcherDropTarget::dropPlaceAt(int x, int y)
+{
+    double cx = 0, cy = 0;
+    dropCanvas.componentPositionToCanvas(&dropCanvas, x, y, cx, cy);
+    jdrag_setlocation(dropDrag, cx, cy);
+}
+
+void PatcherDropTarget::dropBegin(t_jdrag *d, int x, int y)
+{
+    assert(systhread_ismainthread());
+    dropFinish();
+    dropDrag = d;
+    t_jpatcher *p = dropCanvas.getHost().getPatcherForEditing();
+    if (!dropDrag || !p)
+        return;
+    object *view = dropCanvas.getHost().getViewForEditing();
+    dropPlaceAt(x, y);
+    object_method(p, csym_acceptsdrag, dropDrag, view);
+    object_method(p, csym_dragenter, dropDrag, view);
+}
+
+void PatcherDropTarget::dropMove(int x, int y)
+{
+    t_jpatcher *p = dropCanvas.getHost().getPatcherForEditing();
+    if (!dropDrag || !p)
+        return;
+    object *view = dropCanvas.getHost().getViewForEditing();
+    dropPlaceAt(x, y);
+    long unlocked = 0;
+    object_method(p, csym_dragmove, dropDrag, view, &unlocked);
+    // Holding Option unlocked the view: what it offers unlocked is offered now.
+    if (unlocked && jdrag_actioncount(dropDrag) == 0)
+        object_method(p, csym_acceptsdrag, dropDrag, view);
+}
+
+void PatcherDropTarget::dropExit()
+{
+    t_jpatcher *p = dropCanvas.getHost().getPatcherForEditing();
+    if (dropDrag && p)
+        object_method(p, csym_dragexit, dropDrag, dropCanvas.getHost().getViewForEditing());
+    dropFinish();
+    setDropHighlight(false);
+}
+
+void PatcherDropTarget::dropAt(int x, int y)
+{
+    t_jpatcher *p = dropCanvas.getHost().getPatcherForEditing();
+    if (dropDrag && p) {
+        dropPlaceAt(x, y);
+        object_method(p, csym_dragdrop, dropDrag, dropCanvas.getHost().getViewForEditing());
+    }
+    dropFinish();
+    setDropHighlight(false);
+}
+
+void PatcherDropTarget::dropFinish()
+{
+    if (dropDrag)
+        object_free(dropDrag);
+    dropDrag = nullptr;
+    for (object *o : dropSources)
+        object_free(o);
+    dropSources.clear();
+}
+
+void PatcherDropTarget::fileDragEnter(const juce::StringArray &files, int x, int y)
+{
+    dropBegin(describeFiles(files), x, y);
+}
+
+void PatcherDropTarget::fileDragMove(const juce::StringArray &, int x, int y)
+{
+    dropMove(x, y);
+}
+
+void PatcherDropTarget::fileDragExit(const juce::StringArray &)
+{
+    dropExit();
+}
+
+void PatcherDropTarget::filesDropped(const juce::StringArray &files, int x, int y)
+{
+    // A drop without a move over the dropCanvas first still needs its description.
+    if (!dropDrag)
+        dropBegin(describeFiles(files), x, y);
+    dropAt(x, y);
+}
+
+void PatcherDropTarget::textDragEnter(const juce::String &text, int x, int y)
+{
+    std::vector<object *> made;
+    t_jdrag *d = describeText(text, made);
+    dropBegin(d, x, y);
+    dropSources = std::move(made);
+}
+
+void PatcherDropTarget::textDragMove(const juce::String &, int x, int y)
+{
+    dropMove(x, y);
+}
+
+void PatcherDropTarget::textDragExit(const juce::String &)
+{
+    dropExit();
+}
+
+void PatcherDropTarget::textDropped(const juce::String &text, int x, int y)
+{
+    if (!dropDrag)
+        textDragEnter(text, x, y);
+    dropAt(x, y);
+}
+
+void PatcherDropTarget::setDropHighlight(bool on)
+{
+    if (dropHighlighted == on)
+        return;
+    dropHighlighted = on;
+    dropCanvas.repaint();
+}
+
+void PatcherDropTarget::paintDropHighlight(juce::Graphics &g) const
+{
+    if (!dropHighlighted)
+        return;
+    g.setColour(PatcherComponent::s_activeSelectionColour);
+    g.drawRect(dropCanvas.getLocalBounds(), 2);
+}
+
+void patcherdrop_fillseams()
+{
+    g_jdrag_seams.choose_action = choose_action;
+}
+
+PLIX_EXTERN_C_BEGIN
+
+void patcherview_dragactive(struct _patcherview *x, t_ptr_int flag)
+{
+    if (PatcherComponent *c = patcherview_getcanvas(x))
+        c->setDropHighlight(flag != 0);
+}
+
+PLIX_EXTERN_C_END

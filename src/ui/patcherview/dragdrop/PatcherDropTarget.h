@@ -1,0 +1,72 @@
+/*
+** What a patcher canvas does with things dragged over it from other programs (files, text): it describes
+** them as a drag ("jdrag") with one item per file or text, asks its patcher which actions it offers, shows
+** that it would take the drop, and hands the drop to the patcher at the canvas point under the pointer.
+** Invariants: a drag description lives exactly from the drag's entry to its exit or drop; the highlight is
+** on only while the patcher says a drag over the canvas is active. Main thread only.
+*/
+#ifndef PLIX_UI_PATCHERVIEW_DRAGDROP_PATCHERDROPTARGET_H
+#define PLIX_UI_PATCHERVIEW_DRAGDROP_PATCHERDROPTARGET_H
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "kernel/types.h"
+
+#include <vector>
+
+class PatcherComponent;
+struct _jdrag;
+struct _patcherview;
+
+class PatcherDropTarget : public juce::FileDragAndDropTarget, public juce::TextDragAndDropTarget {
+public:
+    explicit PatcherDropTarget(PatcherComponent &canvas);
+    ~PatcherDropTarget() override;
+
+    bool isInterestedInFileDrag(const juce::StringArray &files) override;
+    void fileDragEnter(const juce::StringArray &files, int x, int y) override;
+    void fileDragMove(const juce::StringArray &files, int x, int y) override;
+    void fileDragExit(const juce::StringArray &files) override;
+    void filesDropped(const juce::StringArray &files, int x, int y) override;
+
+    bool isInterestedInTextDrag(const juce::String &text) override;
+    void textDragEnter(const juce::String &text, int x, int y) override;
+    void textDragMove(const juce::String &text, int x, int y) override;
+    void textDragExit(const juce::String &text) override;
+    void textDropped(const juce::String &text, int x, int y) override;
+
+    /* The patcher's "dragactive" answer: whether to show that the canvas would take the drop. */
+    void setDropHighlight(bool on);
+    bool isDropHighlighted() const noexcept { return dropHighlighted; }
+    /* Draws the highlight (a frame inside the canvas) when it is on. */
+    void paintDropHighlight(juce::Graphics &g) const;
+
+    /* The drag description of files (one item each, its role from its name) or of dropped text (file URIs
+       become files; a colour, a registered dictionary's "#name" or one word otherwise). Null when the text
+       describes nothing. The caller frees it with object_free; sources made for it go into sources. */
+    static struct _jdrag *describeFiles(const juce::StringArray &files);
+    static struct _jdrag *describeText(const juce::String &text, std::vector<object *> &sources);
+
+private:
+    void dropBegin(struct _jdrag *d, int x, int y);
+    void dropMove(int x, int y);
+    void dropExit();
+    void dropAt(int x, int y);
+    void dropPlaceAt(int x, int y);
+    void dropFinish();
+
+    PatcherComponent &dropCanvas;
+    struct _jdrag *dropDrag = nullptr;
+    std::vector<object *> dropSources;
+    bool dropHighlighted = false;
+};
+
+/* The seam a drop uses to let the user choose among several actions: a menu at the pointer. */
+void patcherdrop_fillseams();
+
+PLIX_EXTERN_C_BEGIN
+/* The view's "dragactive" (flag): the canvas shows, or stops showing, that a drag over it is active. */
+void patcherview_dragactive(struct _patcherview *x, t_ptr_int flag);
+PLIX_EXTERN_C_END
+
+#endif

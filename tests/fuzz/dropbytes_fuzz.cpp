@@ -1,0 +1,109 @@
+// Bytes dropped on a patcher from another program: read as a text/uri-list (every path found is absolute,
+// non-empty and free of zero bytes, and the count matches the paths handed out), as a colour (every part
+// within 0..1), then described as the canvas describes dropped text and dropped on a patcher with the action
+// the first byte picks. One undo must give back exactly the boxes and cords the patcher had.
+#include "fuzz_support.h"
+
+#include "files/load/load.h"
+#include "kernel/containers/linklist.h"
+#include "kernel/objects/object.h"
+#include "kernel/scheduling/service.h"
+#include "objects/objects.h"
+#include "patcher/editing/edits/drop.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_editing.h"
+#include "patcher/patcher_services.h"
+#include "ui/patcherview/dragdrop/PatcherDropTarget.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char *const k_patcher = R"({"patcher": {"boxes": [
+  {"box": {"plixclass": "newobj", "id": "a", "text": "+ 1", "patching_rect": [10, 10, 40, 22]}},
+  {"box": {"plixclass": "message", "id": "m", "text": "hello", "patching_rect": [10, 100, 50, 22]}}],
+  "lines": [{"patchline": {"source": ["m", 0], "destination": ["a", 0]}}]}})";
+
+long s_pick = 0;
+long pick(object *, long count, const char **)
+{
+    return count > 0 ? s_pick % count : -1;
+}
+
+struct paths {
+    long count = 0;
+};
+
+void check_path(void *ctx, const char *path, long length)
+{
+    FUZZ_CHECK(length > 0 && path[0] == '/');
+    FUZZ_CHECK((long)std::strlen(path) == length);
+    static_cast<paths *>(ctx)->count++;
+}
+
+void drain()
+{
+    for (int i = 0; i < 4; i++)
+        sched_dequeue();
+    loadbang_dequeue();
+    sched_dequeue();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    fuzz_startup();
+    g_jdrag_seams.choose_action = pick;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 1 || size > 4096)
+        return 0;
+    s_pick = data[0];
+    const std::string text((const char *)data + 1, size - 1);
+
+    paths found;
+    FUZZ_CHECK(jdrag_parse_urilist(text.data(), (long)text.size(), check_path, &found) == found.count);
+    t_jrgba c{-1, -1, -1, -1};
+    if (jdrag_parse_color(text.c_str(), &c))
+        FUZZ_CHECK(c.red >= 0 && c.red <= 1 && c.green >= 0 && c.green <= 1 && c.blue >= 0 && c.blue <= 1 &&
+                   c.alpha >= 0 && c.alpha <= 1);
+
+    loadbang_clearqueue();
+    auto *p = (t_jpatcher *)lowload_jpatcher_frombuffer(k_patcher, (long)std::strlen(k_patcher));
+    FUZZ_CHECK(p != nullptr);
+    drain();
+    p->p_locked = 0;
+    auto *ctl = (t_jpatchercontroller *)p->p_controller;
+    const long boxes = (long)linklist_getsize(p->p_boxes), lines = (long)linklist_getsize(p->p_lines);
+    std::vector<object *> sources;
+    t_jdrag *drag = PatcherDropTarget::describeText(juce::String::fromUTF8(text.data(), (int)text.size()), sources);
+    if (drag) {
+        jdrag_setlocation(drag, 200, 300);
+        const long offered = jpatcher_acceptsdrag(p, drag, nullptr);
+        FUZZ_CHECK(offered == (jdrag_actioncount(drag) > 0 ? 1 : 0));
+        // Opening files in new windows is not what this target looks at.
+        const char *label = jdrag_actioncount(drag) ? jdrag_getactionlabel(drag, s_pick % jdrag_actioncount(drag)) : "";
+        if (!std::strstr(label, "new window") && jpatcher_dragdrop(p, drag, nullptr) && ctl &&
+            jpatchercontroller_canundo(ctl)) {
+            drain();
+            jpatchercontroller_undo(ctl);
+            FUZZ_CHECK((long)linklist_getsize(p->p_boxes) == boxes);
+            FUZZ_CHECK((long)linklist_getsize(p->p_lines) == lines);
+        }
+        FUZZ_CHECK(jpatcher_isindrop(p, nullptr) == 0);
+        object_free(drag);
+    }
+    for (object *o : sources)
+        object_free(o);
+    object_free(p);
+    drain();
+    return 0;
+}

@@ -1,0 +1,531 @@
+// Drag and drop onto a patcher: which drag offers which actions (in order, with their texts), what each chosen
+// action makes at the drop point (classes not built yet come out as placeholders keeping the dropped data),
+// that one undo takes a whole drop back, the lock inquiry, and the readers of dropped bytes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "kernel/attributes/objattr.h"
+#include "kernel/containers/atomarray.h"
+#include "kernel/containers/dictionary.h"
+#include "kernel/containers/linklist.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/symbol.h"
+#include "data/dictobj.h"
+#include "patcher/editing/edits/drop.h"
+#include "patcher/files/files_helper.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_editing.h"
+#include "patcher/patcher_services.h"
+
+namespace {
+
+std::vector<std::string> offered(t_jdrag *d)
+{
+    std::vector<std::string> out;
+    for (long k = 0; k < jdrag_actioncount(d); k++)
+        out.push_back(jdrag_getactionlabel(d, k));
+    return out;
+}
+
+/* The saved boxes of p: "class text [key=value ...] @x,y", front-most first. */
+std::vector<std::string> saved_boxes(t_jpatcher *p)
+{
+    const long first = 0;
+    std::vector<std::string> out;
+    t_dictionary *top = files_savedict(p);
+    t_dictionary *pd = files_patcherdict(top);
+    object *arr = nullptr;
+    if (pd && dictionary_getatomarray(pd, gensym("boxes"), &arr) == 0 && arr) {
+        long n = 0;
+        atom *av = nullptr;
+        atomarray_getatoms((t_atomarray *)arr, &n, &av);
+        for (long k = first; k < n; k++) {
+            t_dictionary *box = nullptr;
+            dictionary_getdictionary((t_dictionary *)atom_getobj(av + k), gensym("box"), (object **)&box);
+            if (!box)
+                continue;
+            std::string s;
+            symbol *cls = nullptr;
+            dictionary_getsym(box, gensym("plixclass"), &cls);
+            s = cls ? cls->s_name : "?";
+            for (const char *key : {"text", "pic", "name", "prefix", "embed", "extract", "autofit", "filename", "url"}) {
+                long ac = 0;
+                atom *kv = nullptr;
+                if (dictionary_getatoms(box, gensym(key), &ac, &kv) != 0 || ac <= 0)
+                    continue;
+                char buf[2048];
+                buf[0] = 0;
+                atoms_totext(buf, (short)ac, kv);
+                s += std::string(" ") + (std::string(key) == "text" ? "" : std::string(key) + "=") + buf;
+            }
+            long ac = 0;
+            atom *r = nullptr;
+            if (dictionary_getatoms(box, gensym("patching_rect"), &ac, &r) == 0 && ac >= 2)
+                s += " @" + std::to_string((int)atom_getfloat(r)) + "," + std::to_string((int)atom_getfloat(r + 1));
+            out.push_back(s);
+        }
+    }
+    object_free(top);
+    return out;
+}
+
+/* The saved boxes a drop added (those of after not in before), sorted. */
+std::vector<std::string> added(const std::vector<std::string> &before, const std::vector<std::string> &after)
+{
+    std::vector<std::string> b = before, a = after, out;
+    std::sort(b.begin(), b.end());
+    std::sort(a.begin(), a.end());
+    std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
+    return out;
+}
+
+long s_choice = 0;
+long choose(object *, long, const char **)
+{
+    return s_choice;
+}
+
+/* A dragged attribute: answers its names, its format and its values as an inspector row would. */
+struct attrsource {
+    object ob;
+};
+plixclass *s_attrclass = nullptr;
+void *as_getname(attrsource *)
+{
+    return gensym("size");
+}
+void as_getformat(attrsource *, long *ac, atom **av)
+{
+    *ac = 2;
+    *av = (atom *)sysmem_newptr(2 * sizeof(atom));
+    atom_setsym(*av, gensym("$1"));
+    atom_setsym(*av + 1, gensym("$2"));
+}
+void as_getcurrentvalue(attrsource *, long *ac, atom **av)
+{
+    *ac = 2;
+    *av = (atom *)sysmem_newptr(2 * sizeof(atom));
+    atom_setlong(*av, 40);
+    atom_setlong(*av + 1, 22);
+}
+object *attrsource_new(bool withformat)
+{
+    static plixclass *withfmt = nullptr;
+    plixclass *&c = withformat ? withfmt : s_attrclass;
+    if (!c) {
+        c = class_new(withformat ? "droptest_attr_fmt" : "droptest_attr", nullptr, nullptr, (long)sizeof(attrsource),
+                      nullptr, 0);
+        class_addmethod(c, PLIX_METHOD(as_getname), "getname", A_CANT, 0);
+        class_addmethod(c, PLIX_METHOD(as_getcurrentvalue), "getcurrentvalue", A_CANT, 0);
+        if (withformat)
+            class_addmethod(c, PLIX_METHOD(as_getformat), "getformat", A_CANT, 0);
+    }
+    return (object *)object_alloc(c);
+}
+
+struct DropTest : ::testing::Test {
+    t_jpatcher *p = nullptr;
+    t_jpatchercontroller *c = nullptr;
+    t_jdrag *drag = nullptr;
+    std::vector<object *> sources;
+    std::string dir;
+    void SetUp() override
+    {
+        p = files_loadtext(R"({"patcher": {"boxes": [
+            {"box": {"plixclass": "newobj", "id": "a", "text": "+ 1", "patching_rect": [10, 10, 40, 22]}}]}})");
+        ASSERT_NE(p, nullptr);
+        c = reinterpret_cast<t_jpatchercontroller *>(p->p_controller);
+        ASSERT_NE(c, nullptr);
+        p->p_locked = 0;
+        g_jdrag_seams.choose_action = choose;
+        s_choice = 0;
+        char t[] = "/tmp/plixdropXXXXXX";
+        ASSERT_NE(mkdtemp(t), nullptr);
+        dir = t;
+    }
+    void TearDown() override
+    {
+        g_jdrag_seams = g_jdrag_seams_defaults;
+        if (drag)
+            object_free(drag);
+        for (object *o : sources)
+            object_free(o);
+        object_free(p);
+        std::string cmd = "rm -rf '" + dir + "'";
+        (void)std::system(cmd.c_str());
+    }
+    t_jdrag *make(const char *role, std::initializer_list<const char *> items, object *source = nullptr)
+    {
+        if (drag)
+            object_free(drag);
+        drag = jdrag_new();
+        symbol *r = gensym(role);
+        for (const char *it : items)
+            jdrag_additem(drag, it, source, 1, &r);
+        jdrag_setlocation(drag, 100, 200);
+        return drag;
+    }
+    long boxes() { return (long)linklist_getsize(p->p_boxes); }
+    std::string write(const char *name, const std::string &text)
+    {
+        std::string path = dir + "/" + name;
+        std::ofstream(path) << text;
+        return path;
+    }
+};
+
+} // namespace
+
+// Each kind of drag offers its actions in order with the dragged name in their texts; drags the patcher cannot
+// use offer nothing.
+TEST_F(DropTest, EachKindOfDragOffersItsActionsInOrder)
+{
+    struct Row {
+        const char *role;
+        const char *item;
+        std::vector<std::string> labels;
+    };
+    const std::vector<Row> rows = {
+        {"message", "int", {"Create a message box with this message name"}},
+        {"patcher", "x.plixpat",
+         {"Create an instance of x.plixpat as an abstraction", "Create a subpatcher with the contents of x.plixpat",
+          "Insert the contents of x.plixpat into the patcher", "Create a bpatcher with the contents of x.plixpat",
+          "Open x.plixpat in a new window"}},
+        {"helpfile", "h.plixhelp",
+         {"Create an instance of h.plixhelp as an abstraction", "Create a subpatcher with the contents of h.plixhelp",
+          "Insert the contents of h.plixhelp into the patcher", "Create a bpatcher with the contents of h.plixhelp",
+          "Open h.plixhelp in a new window"}},
+        {"patcherdictionary", "d", {"Insert the contents into the patcher"}},
+        {"object", "metro", {"Create a new instance of metro"}},
+        {"prototype", "big", {"Create a new instance of the big prototype"}},
+        {"clipping", "c.plixclip", {"Insert the contents of c.plixclip into the patcher"}},
+        {"imagefile", "a.png",
+         {"Create an fpic object that loads a.png", "Create an embedded image from a.png",
+          "Create a message box with 'read a.png'"}},
+        {"vectorimagefile", "a.svg",
+         {"Create an fpic object that loads a.svg", "Create an embedded image from a.svg",
+          "Create a message box with 'read a.svg'"}},
+        {"audiofile", "a.wav",
+         {"Create a playlist~ object with a.wav", "Create an sfplay~ object with a.wav",
+          "Create a buffer~ object with a.wav", "Create a message box with 'open a.wav'"}},
+        {"moviefile", "m.mov",
+         {"Create a gmr.playlist object with m.mov", "Create an gmr.movie object that loads m.mov",
+          "Create an imovie object with m.mov", "Create a message box with 'read m.mov'"}},
+        {"javascript", "s.js", {"Create a jsui object that loads s.js", "Create a js object that loads s.js"}},
+        {"textfile", "t.txt", {"Create a text object that loads t.txt", "Create a message box with 'read t.txt'"}},
+        {"shader", "s.jxs",
+         {"Create a gmr.gl.slab object that loads s.jxs", "Create a gmr.gl.shader object that loads s.jxs"}},
+        {"webpage", "w.html", {"Create a web browser object that loads w.html"}},
+        {"folder", "/tmp/f",
+         {"Create a umenu object populated with the contents of /tmp/f", "Create a folder object that loads /tmp/f"}},
+        {"file", "z.bin", {"Create a message box with 'read z.bin'"}},
+        {"color", "c", {"Set the background color", "Set the editing background color"}},
+        // A snippet that fits no patcher falls through to the file tests.
+        {"snippetfile", "s.plixsnip", {}},
+        {"url", "http://example.org", {}},
+        {"module", "m", {}},
+        {"nonsense", "q", {}},
+    };
+    for (const Row &r : rows) {
+        make(r.role, {r.item});
+        EXPECT_EQ(jpatcher_acceptsdrag(p, drag, nullptr), r.labels.empty() ? 0 : 1) << r.role;
+        EXPECT_EQ(offered(drag), r.labels) << r.role;
+    }
+    // Several roles: the first of the order wins (a patcher before a plain file).
+    make("file", {"x.plixpat"});
+    symbol *both[2] = {gensym("file"), gensym("patcher")};
+    object_free(drag);
+    drag = jdrag_new();
+    jdrag_additem(drag, "x.plixpat", nullptr, 2, both);
+    jpatcher_acceptsdrag(p, drag, nullptr);
+    EXPECT_EQ(jdrag_actioncount(drag), 5);
+}
+
+// A dragged attribute offers the message-box forms when it answers its format; a document attribute offers its
+// name alone. A registered dictionary's name (after its first character) offers a playlist.
+TEST_F(DropTest, AttributesAndRegisteredDictionariesChooseTheirKind)
+{
+    object *fmt = attrsource_new(true);
+    object *plain = attrsource_new(false);
+    sources = {fmt, plain};
+    make("attribute", {"size"}, fmt);
+    jpatcher_acceptsdrag(p, drag, nullptr);
+    EXPECT_EQ(offered(drag), (std::vector<std::string>{"Create an attrui object with this attribute",
+                                                      "Create a message box with this attribute",
+                                                      "Create a message box with this attribute's current values"}));
+    make("attribute", {"size"}, plain);
+    jpatcher_acceptsdrag(p, drag, nullptr);
+    EXPECT_EQ(offered(drag), (std::vector<std::string>{"Create an attrui object with this attribute",
+                                                      "Create a message box with this attribute name"}));
+    t_dictionary *dd = dictionary_new();
+    symbol *name = gensym("droptest_named");
+    dd = dictobj_register(dd, &name);
+    ASSERT_NE(dd, nullptr);
+    make("none", {"#droptest_named"});
+    EXPECT_EQ(jpatcher_acceptsdrag(p, drag, nullptr), 1);
+    EXPECT_EQ(offered(drag), std::vector<std::string>{"Create a playlist object with droptest_named"});
+    make("none", {"#droptest_unknown"});
+    EXPECT_EQ(jpatcher_acceptsdrag(p, drag, nullptr), 0);
+    object_free(dd);
+}
+
+// The chosen action makes its boxes at the drop point (later items 25 further); a class not built yet becomes a
+// placeholder that keeps the dropped data; the whole drop is one undo step.
+TEST_F(DropTest, EachActionMakesItsBoxesAtTheDropPointAsOneUndoStep)
+{
+    struct Row {
+        const char *role;
+        std::vector<const char *> items;
+        long choice;
+        std::vector<std::string> made;
+    };
+    const std::vector<Row> rows = {
+        {"audiofile", {"a.wav", "b.wav", "my c.wav"}, 0, {"newobj playlist~ @sources a.wav b.wav \"my c.wav\" @100,200"}},
+        {"audiofile",
+         {"a.wav", "b.wav"},
+         1,
+         {"newobj sfplay~ 2 @audiofile a.wav @100,200", "newobj sfplay~ 2 @audiofile b.wav @125,225"}},
+        {"audiofile", {"a.wav"}, 2, {"newobj buffer~ a.wav a.wav -1 @100,200"}},
+        {"audiofile", {"a.wav"}, 3, {"message open a.wav @100,200"}},
+        {"message", {"int"}, 0, {"number @100,200"}},
+        {"message", {"list"}, 0, {"message $1 $2 @100,200"}},
+        {"message", {"stop"}, 0, {"message stop @100,200"}},
+        {"imagefile", {"a.png"}, 0, {"fpic pic=a.png autofit=1 @100,200"}},
+        {"imagefile", {"a.png"}, 1, {"fpic pic=a.png embed=1 autofit=1 @100,200"}},
+        {"file", {"z.bin"}, 0, {"message read z.bin @100,200"}},
+        {"textfile", {"t.txt"}, 0, {"newobj text t.txt @100,200"}},
+        {"javascript", {"s.js"}, 0, {"jsui filename=s.js @100,200"}},
+        {"folder", {"/tmp/f"}, 0, {"umenu prefix=/tmp/f @100,200"}},
+        {"webpage", {"w.html"}, 0, {"jweb url=w.html @100,200"}},
+        {"moviefile", {"m.mov"}, 1, {"newobj gmr.movie @moviefile m.mov @100,200"}},
+        {"object", {"metro"}, 0, {"newobj metro @100,200"}},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(std::string(r.role) + " " + r.items[0] + " #" + std::to_string(r.choice));
+        if (drag)
+            object_free(drag);
+        drag = jdrag_new();
+        symbol *role = gensym(r.role);
+        for (const char *it : r.items)
+            jdrag_additem(drag, it, nullptr, 1, &role);
+        jdrag_setlocation(drag, 100, 200);
+        s_choice = r.choice;
+        const std::vector<std::string> before = saved_boxes(p);
+        const std::string file = files_savetext(p);
+        ASSERT_EQ(jpatcher_acceptsdrag(p, drag, nullptr), 1);
+        EXPECT_EQ(jpatcher_dragdrop(p, drag, nullptr), 1);
+        EXPECT_EQ(added(before, saved_boxes(p)), r.made);
+        ASSERT_TRUE(jpatchercontroller_canundo(c));
+        EXPECT_EQ(jpatchercontroller_undo(c), 0);
+        EXPECT_EQ(files_savetext(p), file) << "one undo takes the whole drop back";
+    }
+}
+
+// A dropped patcher file: inserted, its boxes and cord land with their top-left at the drop point; as a
+// subpatcher, one box holds its contents; undo takes either back whole; a missing file makes nothing.
+TEST_F(DropTest, APatcherFileIsInsertedOrWrappedInASubpatcher)
+{
+    const std::string path = write("two.plixpat", R"({"patcher": {"boxes": [
+        {"box": {"plixclass": "newobj", "id": "x", "text": "+ 5", "patching_rect": [50, 60, 40, 22]}},
+        {"box": {"plixclass": "newobj", "id": "y", "text": "+ 6", "patching_rect": [50, 160, 40, 22]}}],
+        "lines": [{"patchline": {"source": ["x", 0], "destination": ["y", 0]}}]}})");
+    const std::string before = files_savetext(p);
+    const std::vector<std::string> boxesbefore = saved_boxes(p);
+    make("patcher", {path.c_str()});
+    s_choice = 2;
+    jpatcher_acceptsdrag(p, drag, nullptr);
+    EXPECT_EQ(jpatcher_dragdrop(p, drag, nullptr), 1);
+    EXPECT_EQ(added(boxesbefore, saved_boxes(p)), (std::vector<std::string>{"newobj + 5 @100,200", "newobj + 6 @100,300"}));
+    EXPECT_EQ((long)linklist_getsize(p->p_lines), 1);
+    jpatchercontroller_undo(c);
+    EXPECT_EQ(files_savetext(p), before);
+
+    make("patcher", {path.c_str()});
+    s_choice = 1;
+    jpatcher_acceptsdrag(p, drag, nullptr);
+    EXPECT_EQ(jpatcher_dragdrop(p, drag, nullptr), 1);
+    ASSERT_EQ(boxes(), 2);
+    t_jpatcher *sub = files_subpatcher(files_boxes(p).back());
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ((long)linklist_getsize(sub->p_boxes), 2);
+    EXPECT_EQ((long)linklist_getsize(sub->p_lines), 1);
+    jpatchercontroller_undo(c);
+    EXPECT_EQ(files_savetext(p), before);
+    jpatchercontroller_redo(c);
+    sub = files_subpatcher(files_boxes(p).back());
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ((long)linklist_getsize(sub->p_boxes), 2) << "redo brings the contents back too";
+
+    make("patcher", {(dir + "/missing.plixpat").c_str()});
+    s_choice = 2;
+    jpatcher_acceptsdrag(p, drag, nullptr);
+    const long n = boxes();
+    jpatcher_dragdrop(p, drag, nullptr);
+    EXPECT_EQ(boxes(), n);
+}
+
+// A dropped colour sets the patcher's background colour as one undo step; a dragged attribute makes message boxes
+// of its format or its values.
+TEST_F(DropTest, ColoursAndAttributesChangeThePatcherOrMakeMessages)
+{
+    t_jrgba red{1, 0, 0, 1};
+    object *swatch = jdrag_colorsource_new(&red);
+    object *attr = attrsource_new(true);
+    sources = {swatch, attr};
+    auto colour = [&]() {
+        long ac = 0;
+        atom *av = nullptr;
+        std::vector<double> out;
+        if (object_attr_getvalueof(p, gensym("editing_bgcolor"), &ac, &av) == 0)
+            for (long k = 0; k < ac; k++)
+                out.push_back(atom_getfloat(av + k));
+        if (av)
+            sysmem_freeptr(av);
+        return out;
+    };
+    const std::vector<double> old = colour();
+    ASSERT_EQ(old.size(), 4u);
+    ASSERT_NE(old, (std::vector<double>{1, 0, 0, 1}));
+    make("color", {"c"}, swatch);
+    s_choice = 1;
+    jpatcher_acceptsdrag(p, drag, nullptr);
+    EXPECT_EQ(jpatcher_dragdrop(p, drag, nullptr), 1);
+    EXPECT_EQ(colour(), (std::vector<double>{1, 0, 0, 1}));
+    jpatchercontroller_undo(c);
+    EXPECT_EQ(colour(), old);
+
+    const std::vector<std::pair<long, std::string>> rows = {{0, "newobj attrui @100,200"},
+                                                            {1, "message size $1 $2 @100,200"},
+                                                            {2, "message size 40 22 @100,200"}};
+    for (const auto &[choice, made] : rows) {
+        make("attribute", {"size"}, attr);
+        s_choice = choice;
+        jpatcher_acceptsdrag(p, drag, nullptr);
+        const std::vector<std::string> before = saved_boxes(p);
+        EXPECT_EQ(jpatcher_dragdrop(p, drag, nullptr), 1);
+        EXPECT_EQ(added(before, saved_boxes(p)), std::vector<std::string>{made});
+    }
+}
+
+// A locked patcher offers only module drags; "couldacceptdrag" answers for an unlocked one without offering
+// anything, and refuses unlocked patchers and abstractions.
+TEST_F(DropTest, TheLockInquiryOffersNothingAndLeavesTheLock)
+{
+    make("patcher", {"x.plixpat"});
+    p->p_locked = 1;
+    EXPECT_EQ(jpatcher_acceptsdrag(p, drag, nullptr), 0);
+    EXPECT_EQ(jpatcher_couldacceptdrag(p, drag), 1);
+    EXPECT_EQ(jdrag_actioncount(drag), 0);
+    EXPECT_EQ(p->p_locked, 1);
+    p->p_abstraction = 1;
+    EXPECT_EQ(jpatcher_couldacceptdrag(p, drag), 0);
+    p->p_abstraction = 0;
+    p->p_locked = 0;
+    EXPECT_EQ(jpatcher_couldacceptdrag(p, drag), 0);
+}
+
+namespace {
+struct probe {
+    object ob;
+    t_jpatcher *p;
+    long seen;
+};
+void probe_action(probe *x, t_jdrag *d, t_ptr_int, object *, symbol *)
+{
+    t_jdrag *inside = nullptr;
+    x->seen = jpatcher_isindrop(x->p, &inside) && inside == d ? 1 : -1;
+}
+} // namespace
+
+// "isindrop" names the drag only while its drop runs; a cancelled choice runs nothing.
+TEST_F(DropTest, IsInDropHoldsOnlyDuringTheDrop)
+{
+    static plixclass *pc = nullptr;
+    if (!pc) {
+        pc = class_new("droptest_probe", nullptr, nullptr, (long)sizeof(probe), nullptr, 0);
+        class_addmethod(pc, PLIX_METHOD(probe_action), "probe", A_CANT, 0);
+    }
+    auto *pr = (probe *)object_alloc(pc);
+    pr->p = p;
+    pr->seen = 0;
+    make("x", {"a"});
+    jdrag_add(drag, (object *)pr, gensym("probe"), "Probe", nullptr);
+    EXPECT_EQ(jpatcher_isindrop(p, nullptr), 0);
+    EXPECT_EQ(jpatcher_dragdrop(p, drag, nullptr), 1);
+    EXPECT_EQ(pr->seen, 1);
+    EXPECT_EQ(jpatcher_isindrop(p, nullptr), 0);
+    pr->seen = 0;
+    jdrag_add(drag, (object *)pr, gensym("probe"), "Probe again", nullptr);
+    s_choice = -1;
+    EXPECT_EQ(jpatcher_dragdrop(p, drag, nullptr), 0);
+    EXPECT_EQ(pr->seen, 0);
+    object_free(pr);
+}
+
+// The readers of dropped bytes: file URIs decoded, other hosts, schemes and broken escapes skipped; colours as
+// hex or as numbers from 0 to 1.
+TEST(DropBytes, UriListsAndColoursAreReadStrictly)
+{
+    struct Row {
+        const char *text;
+        std::vector<std::string> paths;
+    };
+    const std::vector<Row> rows = {
+        {"file:///tmp/a.wav\r\nfile:///tmp/my%20b.wav\r\n", {"/tmp/a.wav", "/tmp/my b.wav"}},
+        {"# comment\nfile://localhost/x\nhttp://h/y\nfile://other/z\n", {"/x"}},
+        {"file:/short\n", {"/short"}},
+        {"file:///bad%2\nfile:///nul%00x\nfile:///ok", {"/ok"}},
+        {"", {}},
+        {"file://", {}},
+    };
+    for (const Row &r : rows) {
+        std::vector<std::string> got;
+        const long n = jdrag_parse_urilist(
+            r.text, (long)std::strlen(r.text),
+            [](void *ctx, const char *path, long len) {
+                static_cast<std::vector<std::string> *>(ctx)->push_back(std::string(path, (size_t)len));
+            },
+            &got);
+        EXPECT_EQ(got, r.paths) << r.text;
+        EXPECT_EQ(n, (long)r.paths.size());
+    }
+    struct Col {
+        const char *text;
+        long ok;
+        t_jrgba c;
+    };
+    const std::vector<Col> cols = {
+        {"#ff0080", 1, {1, 0, 128 / 255., 1}}, {"#00000080", 1, {0, 0, 0, 128 / 255.}},
+        {"0.5 0.25 1", 1, {0.5, 0.25, 1, 1}}, {" 0 0 0 0.5\n", 1, {0, 0, 0, 0.5}},
+        {"#ff00", 0, {}},  {"#gg0000", 0, {}}, {"1 2 3", 0, {}}, {"0.1 0.2", 0, {}}, {"0 0 0 0 0", 0, {}},
+        {"red", 0, {}},
+    };
+    for (const Col &k : cols) {
+        t_jrgba got{-1, -1, -1, -1};
+        EXPECT_EQ(jdrag_parse_color(k.text, &got), k.ok) << k.text;
+        if (k.ok) {
+            EXPECT_DOUBLE_EQ(got.red, k.c.red) << k.text;
+            EXPECT_DOUBLE_EQ(got.blue, k.c.blue) << k.text;
+            EXPECT_DOUBLE_EQ(got.alpha, k.c.alpha) << k.text;
+        }
+    }
+    const std::vector<std::pair<std::string, std::string>> roles = {
+        {"/a/b.plixpat", "patcher"}, {"/a/B.WAV", "audiofile"}, {"/a/c.png", "imagefile"},
+        {"/a/d.js", "javascript"},   {"/a/e.unknown", "file"},  {"/a/noext", "file"}};
+    for (const auto &[path, role] : roles)
+        EXPECT_STREQ(jdrag_role_for_file(path.c_str(), 0)->s_name, role.c_str()) << path;
+    EXPECT_STREQ(jdrag_role_for_file("/a/b.plixpat", 1)->s_name, "folder");
+}

@@ -1,0 +1,111 @@
+// The built application taking a file dropped from another program, end to end: a test program drops a file
+// on the unlocked canvas through the X drag-and-drop protocol, as a file manager would; a file of no known kind
+// becomes a message box "read <file>" at the drop point, which the patcher writes to its file; Ctrl+Z then
+// takes the drop back. Every wait is on a condition, bounded by a minute.
+#include <gtest/gtest.h>
+
+#include "app_session.h"
+#include "gui_harness/XdndSource.h"
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <X11/extensions/XTest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+using namespace plix_app_test;
+
+class GuiAppWindowDrop : public AppWindowTest {};
+
+/* The first row of the picture that is canvas colour at its middle and its left edge; -1 when none. */
+int canvasTopOf(XImage *img)
+{
+    const unsigned long canvasColour = XGetPixel(img, img->width / 2, img->height - 2);
+    for (int y = 0; y < img->height; ++y)
+        if (XGetPixel(img, img->width / 2, y) == canvasColour && XGetPixel(img, 2, y) == canvasColour)
+            return y;
+    return -1;
+}
+
+TEST_F(GuiAppWindowDrop, AFileDroppedOnTheCanvasBecomesABoxAndUndoTakesItBack)
+{
+    AppSession app;
+    const std::string file = app.root() + "/cord_drag.plixpat";
+    std::filesystem::copy_file(kFixtures + "/cord_drag.plixpat", file);
+    const std::string dropped = app.root() + "/notes.dat";
+    std::ofstream(dropped) << "some bytes\n";
+    app.start(file);
+
+    Window w = 0;
+    ASSERT_TRUE(waitFor([&] {
+        w = findByTitle(DefaultRootWindow(display), "cord_drag");
+        return w != 0 && viewable(w);
+    })) << "no window titled after the file; the application wrote:\n" << app.output();
+    int top = -1;
+    unsigned long lockedColour = 0;
+    ASSERT_TRUE(waitFor([&] {
+        XImage *img = picture(w);
+        if (!img)
+            return false;
+        top = canvasTopOf(img);
+        if (top >= 0)
+            lockedColour = XGetPixel(img, 300, top + 60);
+        const bool drawn = top >= 0 && pictureContrast(img, 40, top + 40, 56, top + 45) >= 60;
+        XDestroyImage(img);
+        return drawn;
+    })) << "the boxes are not drawn; the application wrote:\n" << app.output();
+    ASSERT_TRUE(app.handOver(kFixtures + "/cord_drag_unlock.plixpat")) << app.output();
+    ASSERT_TRUE(waitFor([&] {
+        XImage *img = picture(w);
+        if (!img)
+            return false;
+        const bool unlocked = XGetPixel(img, 300, top + 60) != lockedColour;
+        XDestroyImage(img);
+        return unlocked;
+    })) << "the canvas never took its editing colour; the application wrote:\n" << app.output();
+
+    // Drop the file at canvas point (300, 120): a window point, then the root point the protocol carries.
+    int rx = 0, ry = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, w, DefaultRootWindow(display), 300, top + 120, &rx, &ry, &child);
+    plix_gui_test::XdndSource source(display);
+    const Window target = source.targetAt(rx, ry);
+    ASSERT_NE(target, 0u) << "no window under the point takes drops";
+    ASSERT_TRUE(source.drop(target, rx, ry, "file://" + dropped + "\r\n"))
+        << "accepted " << source.accepted << " finished " << source.done << "; the application wrote:\n"
+        << app.output();
+
+    const std::string made = "{\"box\":{\"plixclass\":\"message\"";
+    const std::string text = "\"text\":\"read" + dropped + "\"";
+    ASSERT_TRUE(app.handOver(kFixtures + "/cord_drag_save.plixpat")) << app.output();
+    std::string saved;
+    ASSERT_TRUE(waitFor([&] {
+        saved = withoutSpace(readFile(file));
+        return saved.find(text) != std::string::npos;
+    })) << "the dropped file made no message box; the file:\n" << saved << "\nthe application wrote:\n"
+        << app.output();
+    // It stands where it was dropped.
+    const size_t at = saved.find(text);
+    const size_t box = saved.rfind(made, at);
+    ASSERT_NE(box, std::string::npos);
+    const std::string entry = saved.substr(box, saved.find("}", at) - box);
+    EXPECT_NE(entry.find("\"patching_rect\":[300.0,120.0,"), std::string::npos) << entry;
+
+    // A click on the empty canvas gives the window the keyboard; Ctrl+Z there takes the drop back.
+    ASSERT_TRUE(movePointer(w, 380, top + 20));
+    ASSERT_TRUE(setButton(true));
+    ASSERT_TRUE(setButton(false));
+    ASSERT_TRUE(waitFor([&] { return focused(w); })) << app.output();
+    EXPECT_TRUE(ctrlKey(XK_z));
+    ASSERT_TRUE(app.handOver(kFixtures + "/cord_drag_save.plixpat")) << app.output();
+    ASSERT_TRUE(waitFor([&] {
+        saved = withoutSpace(readFile(file));
+        return saved.find(text) == std::string::npos;
+    })) << "undo left the dropped box; the file:\n" << saved << "\nthe application wrote:\n" << app.output();
+}
+
+} // namespace
