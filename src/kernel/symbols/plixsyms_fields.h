@@ -4,7 +4,7 @@
 #ifndef PLIX_KERNEL_PLIXSYMS_FIELDS_H
 #define PLIX_KERNEL_PLIXSYMS_FIELDS_H
 
-#define PLIX_SYMBOLS_COUNT 627
+#define PLIX_SYMBOLS_COUNT 629
 
 typedef struct plix_symbols_table {
     struct symbol *s_qnew; /* "qnew" */
@@ -634,6 +634,8 @@ typedef struct plix_symbols_table {
     struct symbol *s_toolbar_enabled_off; /* "toolbar_enabled_off" */
     struct symbol *s_refbar_stripe2; /* "refbar_stripe2" */
     struct symbol *s_plixwindow_posttext; /* "plixwindow_posttext" */
+    struct symbol *s_showtour; /* "showtour" */
+    struct symbol *s_plix_startuptour_plixtour; /* "plix_startuptour.plixtour" */
 } t_plix_symbols_table;
 
 /* psym_NAME: the symbol of NAME (the table must exist: the kernel is started). */
@@ -1264,5 +1266,7 @@ typedef struct plix_symbols_table {
 #define psym_toolbar_enabled_off (g_plix_symbols->s_toolbar_enabled_off)
 #define psym_refbar_stripe2 (g_plix_symbols->s_refbar_stripe2)
 #define psym_plixwindow_posttext (g_plix_symbols->s_plixwindow_posttext)
+#define psym_showtour (g_plix_symbols->s_showtour)
+#define psym_plix_startuptour_plixtour (g_plix_symbols->s_plix_startuptour_plixtour)
 
 #endif

@@ -2739,6 +2739,8 @@ const char *const plix_symbols_names[PLIX_SYMBOLS_COUNT] = {
     "toolbar_enabled_off", /* 624 */
     "refbar_stripe2", /* 625 */
     "plixwindow_posttext", /* 626 */
+    "showtour", /* 627 */
+    "plix_startuptour.plixtour", /* 628 */
 };
 
 } // extern "C"

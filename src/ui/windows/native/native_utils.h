@@ -72,6 +72,9 @@ void *cocoa_utils_topwindow(void);
 void *cocoa_utils_bottomwindow(void);
 void cocoa_utils_zoom(void *view);
 void cocoa_utils_miniaturizeall(void);
+/* Raises every window of the application above the other programs' windows, keeping their order; the
+   front one takes the focus. */
+void native_bringalltofront(void);
 
 /* ---- Open and save panels ---- */
 
