@@ -238,3 +238,30 @@ TEST(MenuCommands, TheStartUpTourFollowsItsOptionUnlessForced)
 }
 
 } // namespace
+
+namespace {
+
+// Before a menu opens, "updatecommand" regenerates the entries of the recent-file and subwindow commands (the
+// lists change while no menu is open) and leaves every other command's entries alone.
+TEST(MenuCommands, UpdateCommandRefreshesTheRecentAndSubwindowListsOnly)
+{
+    static std::vector<std::string> refreshed;
+    const appobject_seams saved = g_appobject_seams;
+    g_appobject_seams.menu_refreshcommand = [](symbol *s) { refreshed.push_back(s->s_name); };
+    struct Case {
+        const char *command;
+        bool refreshes;
+    } cases[] = {
+        {"openrecent", true}, {"openrecentproject", true}, {"subwindow", true},
+        {"listrecent", false}, {"extra", false},           {"snaptogrid", false},
+    };
+    for (const Case &c : cases) {
+        refreshed.clear();
+        EXPECT_EQ(updatecommand(c.command), -1) << c.command << ": enabling is not changed";
+        EXPECT_EQ(refreshed, c.refreshes ? std::vector<std::string>{c.command} : std::vector<std::string>{})
+            << c.command;
+    }
+    g_appobject_seams = saved;
+}
+
+} // namespace
