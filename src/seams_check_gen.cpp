@@ -166,6 +166,38 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "appobject_seams", "windows_allclean", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
+    if (g_appobject_seams.windows_minimizeall == g_appobject_seams_defaults.windows_minimizeall) {
+        n++;
+        report(context, "appobject_seams", "windows_minimizeall", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_appobject_seams.windows_bringalltofront == g_appobject_seams_defaults.windows_bringalltofront) {
+        n++;
+        report(context, "appobject_seams", "windows_bringalltofront", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_appobject_seams.relaunch == g_appobject_seams_defaults.relaunch) {
+        n++;
+        report(context, "appobject_seams", "relaunch", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_appobject_seams.examples_enumerate == g_appobject_seams_defaults.examples_enumerate) {
+        n++;
+        report(context, "appobject_seams", "examples_enumerate", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_appobject_seams.examples_open == g_appobject_seams_defaults.examples_open) {
+        n++;
+        report(context, "appobject_seams", "examples_open", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_appobject_seams.examples_fromname == g_appobject_seams_defaults.examples_fromname) {
+        n++;
+        report(context, "appobject_seams", "examples_fromname", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_appobject_seams.prefeditors_enumerate == g_appobject_seams_defaults.prefeditors_enumerate) {
+        n++;
+        report(context, "appobject_seams", "prefeditors_enumerate", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_appobject_seams.prefeditors_open == g_appobject_seams_defaults.prefeditors_open) {
+        n++;
+        report(context, "appobject_seams", "prefeditors_open", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
     if (g_preferences_seams.str_tr == g_preferences_seams_defaults.str_tr) {
         n++;
         report(context, "preferences_seams", "str_tr", "app", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");

@@ -137,6 +137,46 @@ void appobject_seams_default_windows_allclean(void)
 {
 }
 
+void appobject_seams_default_windows_minimizeall(void)
+{
+    object_notavailable(nullptr, "windows_minimizeall");
+}
+
+void appobject_seams_default_windows_bringalltofront(void)
+{
+    object_notavailable(nullptr, "windows_bringalltofront");
+}
+
+void appobject_seams_default_relaunch(void)
+{
+    object_notavailable(nullptr, "relaunch");
+}
+
+void appobject_seams_default_examples_enumerate(void *menu, void *command)
+{
+    object_notavailable(nullptr, "examples_enumerate");
+}
+
+void appobject_seams_default_examples_open(long id)
+{
+    object_notavailable(nullptr, "examples_open");
+}
+
+void appobject_seams_default_examples_fromname(symbol *name)
+{
+    object_notavailable(nullptr, "examples_fromname");
+}
+
+void appobject_seams_default_prefeditors_enumerate(void *menu, void *command)
+{
+    object_notavailable(nullptr, "prefeditors_enumerate");
+}
+
+void appobject_seams_default_prefeditors_open(long id)
+{
+    object_notavailable(nullptr, "prefeditors_open");
+}
+
 const char *preferences_seams_default_str_tr(const char *text)
 {
     return text;
@@ -241,6 +281,14 @@ appobject_seams g_appobject_seams = {
     appobject_seams_default_wiretap_count,
     appobject_seams_default_classname_openhelp,
     appobject_seams_default_windows_allclean,
+    appobject_seams_default_windows_minimizeall,
+    appobject_seams_default_windows_bringalltofront,
+    appobject_seams_default_relaunch,
+    appobject_seams_default_examples_enumerate,
+    appobject_seams_default_examples_open,
+    appobject_seams_default_examples_fromname,
+    appobject_seams_default_prefeditors_enumerate,
+    appobject_seams_default_prefeditors_open,
 };
 const appobject_seams g_appobject_seams_defaults = {
     appobject_seams_default_preferences_plixclass,
@@ -270,6 +318,14 @@ const appobject_seams g_appobject_seams_defaults = {
     appobject_seams_default_wiretap_count,
     appobject_seams_default_classname_openhelp,
     appobject_seams_default_windows_allclean,
+    appobject_seams_default_windows_minimizeall,
+    appobject_seams_default_windows_bringalltofront,
+    appobject_seams_default_relaunch,
+    appobject_seams_default_examples_enumerate,
+    appobject_seams_default_examples_open,
+    appobject_seams_default_examples_fromname,
+    appobject_seams_default_prefeditors_enumerate,
+    appobject_seams_default_prefeditors_open,
 };
 
 preferences_seams g_preferences_seams = {

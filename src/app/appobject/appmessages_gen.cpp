@@ -250,26 +250,9 @@ void appobject_pending_debugipc(t_plix *x, t_atom_long)
     object_notavailable(x, "debugipc");
 }
 
-void appobject_pending_relaunchplix(t_plix *x)
-{
-    object_notavailable(x, "relaunchplix");
-}
-
 void *appobject_pending_listtemplates(t_plix *x, void *, void *)
 {
     object_notavailable(x, "listtemplates");
-    return nullptr;
-}
-
-void *appobject_pending_listeditors(t_plix *x, void *, void *)
-{
-    object_notavailable(x, "listeditors");
-    return nullptr;
-}
-
-void *appobject_pending_listexamples(t_plix *x, void *, void *)
-{
-    object_notavailable(x, "listexamples");
     return nullptr;
 }
 
@@ -620,9 +603,9 @@ const t_appmessage g_appmessages[] = {
     {"vstscan_getprogress", PLIX_METHOD(plix_vstscan_getprogress), {A_CANT}, -1, 0, APPMESSAGE_NOW, "plix_vstscan_getprogress"},
     {"vstscan_gettooltip", PLIX_METHOD(plix_vstscan_gettooltip), {A_CANT}, -1, 0, APPMESSAGE_NOW, "plix_vstscan_gettooltip"},
     {"setoption", PLIX_METHOD(plix_setoption), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_setoption"},
-    {"relaunchplix", PLIX_METHOD(appobject_pending_relaunchplix), {0}, 1, 1, APPMESSAGE_NOW, "appobject_pending_relaunchplix"},
-    {"startuptour", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"forcestartuptour", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
+    {"relaunchplix", PLIX_METHOD(plix_relaunchplix), {0}, 1, 1, APPMESSAGE_NOW, "plix_relaunchplix"},
+    {"startuptour", PLIX_METHOD(plix_startuptour), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_startuptour"},
+    {"forcestartuptour", PLIX_METHOD(plix_startuptour), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_startuptour"},
     {"openhelp", PLIX_METHOD(plix_openhelp), {A_SYM, A_DEFSYM}, 1, 1, APPMESSAGE_NOW, "plix_openhelp"},
     {"newpatcher", PLIX_METHOD(plix_newjpatcher), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_newjpatcher"},
     {"newjpatcher", PLIX_METHOD(plix_newjpatcher), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_newjpatcher"},
@@ -647,7 +630,7 @@ const t_appmessage g_appmessages[] = {
     {"stopscheduler", PLIX_METHOD(plix_stopscheduler), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_stopscheduler"},
     {"resume", PLIX_METHOD(plix_resume), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_resume"},
     {"optionsdirty", PLIX_METHOD(plix_optionsdirty), {0}, 1, 1, APPMESSAGE_NOW, "plix_optionsdirty"},
-    {"editor", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
+    {"editor", PLIX_METHOD(plix_editor), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_editor"},
     {"traceenable", PLIX_METHOD(plix_ignore), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_ignore"},
     {"tracedisable", PLIX_METHOD(plix_ignore), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_ignore"},
     {"tracestep", PLIX_METHOD(plix_ignore), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_ignore"},
@@ -658,10 +641,10 @@ const t_appmessage g_appmessages[] = {
     {"extra", PLIX_METHOD(plix_extra), {A_GIMMEBACK}, 1, 1, APPMESSAGE_NOW, "plix_extra"},
     {"extrapackage", PLIX_METHOD(plix_extra), {A_GIMMEBACK}, 1, 1, APPMESSAGE_NOW, "plix_extra"},
     {"extrabyname", PLIX_METHOD(plix_extrabyname), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_extrabyname"},
-    {"example", PLIX_METHOD(plix_notavailable_result), {A_GIMMEBACK}, 1, 1, APPMESSAGE_NOW, "plix_notavailable_result"},
-    {"examplebyname", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
+    {"example", PLIX_METHOD(plix_example), {A_GIMMEBACK}, 1, 1, APPMESSAGE_NOW, "plix_example"},
+    {"examplebyname", PLIX_METHOD(plix_examplebyname), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_examplebyname"},
     {"hidesubs", PLIX_METHOD(plix_hidesubs), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_hidesubs"},
-    {"plixwindow", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
+    {"plixwindow", PLIX_METHOD(plix_plixwindow), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_plixwindow"},
     {"magnifier", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"window", PLIX_METHOD(plix_window), {A_GIMMEBACK}, 1, 1, APPMESSAGE_NOW, "plix_window"},
     {"subwindow", PLIX_METHOD(plix_window), {A_GIMMEBACK}, 1, 1, APPMESSAGE_NOW, "plix_window"},
@@ -669,19 +652,19 @@ const t_appmessage g_appmessages[] = {
     {"cascade", PLIX_METHOD(plix_ignore), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_ignore"},
     {"tilehorizontally", PLIX_METHOD(plix_ignore), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_ignore"},
     {"tilevertically", PLIX_METHOD(plix_ignore), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_ignore"},
-    {"minimizeall", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
+    {"minimizeall", PLIX_METHOD(plix_minimizeall), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_minimizeall"},
     {"restoreall", PLIX_METHOD(plix_ignore), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_ignore"},
-    {"bringalltofront", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
+    {"bringalltofront", PLIX_METHOD(plix_bringalltofront), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_bringalltofront"},
     {"listrecent", PLIX_METHOD(plix_listrecent), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_listrecent"},
     {"listrecentprojects", PLIX_METHOD(plix_listrecentprojects), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_listrecentprojects"},
     {"listtemplates", PLIX_METHOD(appobject_pending_listtemplates), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_listtemplates"},
     {"listcolors", PLIX_METHOD(plix_listcolors), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_listcolors"},
     {"listfonts", PLIX_METHOD(plix_ignoremenu), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_ignoremenu"},
-    {"listeditors", PLIX_METHOD(appobject_pending_listeditors), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_listeditors"},
+    {"listeditors", PLIX_METHOD(plix_listeditors), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_listeditors"},
     {"listwindows", PLIX_METHOD(plix_listwindows), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_listwindows"},
     {"listextras", PLIX_METHOD(plix_listextras), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_listextras"},
     {"listextras_packages", PLIX_METHOD(plix_listextras_packages), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_listextras_packages"},
-    {"listexamples", PLIX_METHOD(appobject_pending_listexamples), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_listexamples"},
+    {"listexamples", PLIX_METHOD(plix_listexamples), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_listexamples"},
     {"listclippings_box", PLIX_METHOD(plix_listclippings_box), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_listclippings_box"},
     {"listclippings_dsp.kolvo", PLIX_METHOD(plix_listclippings_dsp_kolvo), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_listclippings_dsp_kolvo"},
     {"listclippings_gmr.kolvo", PLIX_METHOD(plix_listclippings_gmr_kolvo), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_listclippings_gmr_kolvo"},
@@ -690,7 +673,7 @@ const t_appmessage g_appmessages[] = {
     {"updatemenu", PLIX_METHOD(plix_updatemenu), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_updatemenu"},
     {"refreshmenu", PLIX_METHOD(plix_refreshmenu), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_refreshmenu"},
     {"snaptogrid", PLIX_METHOD(plix_snaptogrid), {A_LONG}, 1, 1, APPMESSAGE_NOW, "plix_snaptogrid"},
-    {"preferences", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
+    {"preferences", PLIX_METHOD(plix_preferences), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_preferences"},
     {"debugpanel", PLIX_METHOD(plix_ignore), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_ignore"},
     {"editcolors", PLIX_METHOD(plix_ignore), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_ignore"},
     {"filepreferences", PLIX_METHOD(plix_ignore), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_ignore"},

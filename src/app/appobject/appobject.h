@@ -175,6 +175,22 @@ typedef struct appobject_seams {
     long (*classname_openhelp)(symbol *classname);
     /* marks the patcher of every document window clean ("clean"). Empty: nothing (no windows). */
     void (*windows_allclean)(void);
+    /* minimises every window of the application ("minimizeall"). */
+    void (*windows_minimizeall)(void);
+    /* raises every window of the application above the other programs' ("bringalltofront"). */
+    void (*windows_bringalltofront)(void);
+    /* starts the application anew once this process has ended, and quits ("relaunchplix"). */
+    void (*relaunch)(void);
+    /* the examples menu lists the examples folder into the menu for the command. */
+    void (*examples_enumerate)(void *menu, void *command);
+    /* opens the example of that menu id. */
+    void (*examples_open)(long id);
+    /* opens the example recording that file name. */
+    void (*examples_fromname)(symbol *name);
+    /* the preference editors' menu lists the "preference-editors" folder into the menu for the command. */
+    void (*prefeditors_enumerate)(void *menu, void *command);
+    /* opens the preference editor of that menu id, one copy only. */
+    void (*prefeditors_open)(long id);
 } appobject_seams;
 extern const appobject_seams g_appobject_seams_defaults;
 extern appobject_seams g_appobject_seams;
@@ -363,7 +379,6 @@ void plix_fontinfomakecode(t_plix *x, symbol *a1);
 /* Messages whose features are not built yet: each posts "<message>: not available yet" (the
 ** selector it is given) as the application object's error; the answering form fails. */
 void plix_notavailable(t_plix *x, symbol *s, long ac, atom *av);
-t_plixerr plix_notavailable_result(t_plix *x, symbol *s, long ac, atom *av, atom *rv);
 /* END GENERATED HANDLERS */
 
 /* The legacy creation class of the application alone (its one message, "anything", makes objects by name

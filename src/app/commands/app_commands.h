@@ -68,6 +68,22 @@ void plix_recentbyname(t_plix *x, symbol *s, long ac, atom *av);
 void plix_snaptogrid(t_plix *x, t_atom_long on);
 void plix_hidesubs(t_plix *x, symbol *s, long ac, atom *av);
 void plix_closeall(t_plix *x, symbol *s, long ac, atom *av);
+/* "minimizeall", "bringalltofront", "plixwindow" (the console): then the chosen item, as "hidesubs". */
+void plix_minimizeall(t_plix *x, symbol *s, long ac, atom *av);
+void plix_bringalltofront(t_plix *x, symbol *s, long ac, atom *av);
+void plix_plixwindow(t_plix *x, symbol *s, long ac, atom *av);
+/* Starts the application anew once this process has ended, and quits. */
+void plix_relaunchplix(t_plix *x);
+/* The preferences window: an inspector of the application object. */
+void plix_preferences(t_plix *x, symbol *s, long ac, atom *av);
+/* "forcestartuptour", or "startuptour" with the option on: the start-up tour. */
+void plix_startuptour(t_plix *x, symbol *s, long ac, atom *av);
+/* The examples menu ("example": item text and menu id, or the id alone) and the preference editors. */
+t_plixerr plix_example(t_plix *x, symbol *s, long ac, atom *av, atom *rv);
+void plix_examplebyname(t_plix *x, symbol *s, long ac, atom *av);
+void *plix_listexamples(t_plix *x, void *menu, void *command);
+void plix_editor(t_plix *x, symbol *s, long ac, atom *av);
+void *plix_listeditors(t_plix *x, void *menu, void *command);
 
 void plix_showunibrowser(t_plix *x, symbol *s, long ac, atom *av);
 void plix_showweb(t_plix *x, symbol *s, long ac, atom *av);

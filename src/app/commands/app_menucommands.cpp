@@ -323,6 +323,93 @@ void plix_closeall(t_plix *x, symbol *s, long ac, atom *av)
     pass_item(ac, av);
 }
 
+void plix_minimizeall(t_plix *, symbol *, long ac, atom *av)
+{
+    g_appobject_seams.windows_minimizeall();
+    pass_item(ac, av);
+}
+
+void plix_bringalltofront(t_plix *, symbol *, long ac, atom *av)
+{
+    g_appobject_seams.windows_bringalltofront();
+    pass_item(ac, av);
+}
+
+void plix_plixwindow(t_plix *x, symbol *s, long ac, atom *av)
+{
+    // The console window fills this slot when it is built; until then the command says so.
+    if (g_post_seams.plixwindowcontroller_showstandalone == g_post_seams_defaults.plixwindowcontroller_showstandalone)
+        object_error(&x->p_ob, "%s: not available yet", s->s_name);
+    else
+        g_post_seams.plixwindowcontroller_showstandalone();
+    pass_item(ac, av);
+}
+
+void plix_relaunchplix(t_plix *)
+{
+    g_appobject_seams.relaunch();
+}
+
+void plix_preferences(t_plix *x, symbol *s, long, atom *)
+{
+    if (!class_findbyname(csym_nobox, csym_singleinspector)) {
+        object_error(&x->p_ob, "%s: not available yet", s->s_name);
+        return;
+    }
+    atom a;
+    atom_setobj(&a, x);
+    object_new_typed(csym_nobox, csym_singleinspector, 1, &a);
+}
+
+void plix_startuptour(t_plix *x, symbol *s, long, atom *)
+{
+    if (s != psym_forcestartuptour && !g_plix_startuptour)
+        return;
+    atom a;
+    atom_setsym(&a, psym_plix_startuptour_plixtour);
+    object_method_typed(x, psym_showtour, 1, &a, nullptr);
+}
+
+/* ---- Examples and preference editors ---- */
+
+t_plixerr plix_example(t_plix *x, symbol *s, long ac, atom *av, atom *rv)
+{
+    long id = 0;
+    if (!item_number(ac, av, &id)) {
+        object_error(&x->p_ob, "%s: needs the menu id of an example", s->s_name);
+        return PLIX_ERR_GENERIC;
+    }
+    g_appobject_seams.examples_open(id);
+    if (rv)
+        atom_setlong(rv, 0);
+    return PLIX_ERR_NONE;
+}
+
+void plix_examplebyname(t_plix *, symbol *, long ac, atom *av)
+{
+    if (ac >= 1 && atom_gettype(av) == A_SYM)
+        g_appobject_seams.examples_fromname(atom_getsym(av));
+}
+
+void *plix_listexamples(t_plix *, void *menu, void *command)
+{
+    g_appobject_seams.examples_enumerate(menu, command);
+    return nullptr;
+}
+
+void plix_editor(t_plix *, symbol *, long ac, atom *av)
+{
+    long id = 0;
+    if (item_number(ac, av, &id))
+        g_appobject_seams.prefeditors_open(id);
+}
+
+void *plix_listeditors(t_plix *, void *menu, void *command)
+{
+    g_appobject_seams.prefeditors_enumerate(menu, command);
+    return nullptr;
+}
+
 /* ---- Documentation, web pages, the browser ---- */
 
 void plix_showunibrowser(t_plix *x, symbol *s, long ac, atom *av)

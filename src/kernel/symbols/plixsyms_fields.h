@@ -4,7 +4,7 @@
 #ifndef PLIX_KERNEL_PLIXSYMS_FIELDS_H
 #define PLIX_KERNEL_PLIXSYMS_FIELDS_H
 
-#define PLIX_SYMBOLS_COUNT 670
+#define PLIX_SYMBOLS_COUNT 672
 
 typedef struct plix_symbols_table {
     struct symbol *s_qnew; /* "qnew" */
@@ -677,6 +677,8 @@ typedef struct plix_symbols_table {
     struct symbol *s_shader; /* "shader" */
     struct symbol *s_snippetfile; /* "snippetfile" */
     struct symbol *s_vectorimagefile; /* "vectorimagefile" */
+    struct symbol *s_showtour; /* "showtour" */
+    struct symbol *s_plix_startuptour_plixtour; /* "plix_startuptour.plixtour" */
 } t_plix_symbols_table;
 
 /* psym_NAME: the symbol of NAME (the table must exist: the kernel is started). */
@@ -1350,5 +1352,7 @@ typedef struct plix_symbols_table {
 #define psym_shader (g_plix_symbols->s_shader)
 #define psym_snippetfile (g_plix_symbols->s_snippetfile)
 #define psym_vectorimagefile (g_plix_symbols->s_vectorimagefile)
+#define psym_showtour (g_plix_symbols->s_showtour)
+#define psym_plix_startuptour_plixtour (g_plix_symbols->s_plix_startuptour_plixtour)
 
 #endif

@@ -2782,6 +2782,8 @@ const char *const plix_symbols_names[PLIX_SYMBOLS_COUNT] = {
     "shader", /* 667 */
     "snippetfile", /* 668 */
     "vectorimagefile", /* 669 */
+    "showtour", /* 670 */
+    "plix_startuptour.plixtour", /* 671 */
 };
 
 } // extern "C"

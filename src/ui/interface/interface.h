@@ -350,6 +350,20 @@ void extras_fromname(symbol *name);
 void extras_openfile(const char *name, short path);
 void extras_shutdown(void);                    /* frees the tables and the folder list */
 
+/* ---- The examples menu and the preference editors' menu ---- */
+
+/* Leaves out a folder named "lib" and every file but patchers, help patchers and devices. */
+long examples_filter(t_fourcc type, const char *name, short path);
+/* Nothing without the application's examples folder. */
+void examples_enumerate(t_jmenu *m, t_jcommand *c);
+void examples_fromcmd(t_atom_long id);
+void examples_fromname(symbol *name);
+/* The files of the "preference-editors" folder on the search path, without the audio status patcher. */
+long prefeditors_filter(t_fourcc type, const char *name, short path);
+void prefeditors_enumerate(t_jmenu *m, t_jcommand *c);
+/* Opens the editor of that menu id, one copy only. */
+void prefeditors_fromcmd(t_atom_long id);
+
 /* ---- The windows' side: enabling for the front window, the window menu, paste-from menus ---- */
 
 /* Disables every "owner" and "window" command; with the edit-menu override on, the edit commands stay on. */

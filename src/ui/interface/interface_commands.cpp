@@ -22,6 +22,7 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
@@ -58,11 +59,25 @@ object *resolve_target(t_jcommand *c, object *window)
 
 template <typename Fn> void each_item_of(t_jcommand *c, Fn fn)
 {
-    // Collected first: fn may change the table (a text set re-enters nothing here, but stay safe).
+    // Through the command's menus as well as the id table: the items of cut, copy and the other commands
+    // with the GUI library's standard ids share one id across menus, and the table keeps only the last.
+    // Enumerated commands keep no menus, so their generated items are found through the table. Collected
+    // first, each once: fn may change the table.
     std::vector<t_jmenuitem *> found;
+    auto add = [&](t_jmenuitem *it) {
+        if (it && it->i_kind != JMENUITEM_SEPARATOR && it->i_command == c &&
+            std::find(found.begin(), found.end(), it) == found.end())
+            found.push_back(it);
+    };
+    const long count = c->c_references ? (long)linklist_getsize(c->c_references) : 0;
+    for (long i = 0; i < count; i++) {
+        auto *m = static_cast<t_jmenu *>(linklist_getindex(c->c_references, i));
+        const long n = plix_interface::item_count(m);
+        for (long k = 0; k < n; k++)
+            add(plix_interface::item_at(m, k));
+    }
     for (auto &kv : state().itemsById)
-        if (kv.second->i_command == c)
-            found.push_back(kv.second);
+        add(kv.second);
     for (t_jmenuitem *it : found)
         fn(it);
 }
@@ -124,6 +139,16 @@ extern "C" {
 
 static void jcommand_free(t_jcommand *c)
 {
+    // Out of the tables first: a later lookup by name or id must not find this record, and items that
+    // showed it run nothing. A record replaced by a duplicate is no longer the table's.
+    auto &st = state();
+    auto named = c->c_name ? st.commands.find(c->c_name) : st.commands.end();
+    if (named != st.commands.end() && named->second == c)
+        st.commands.erase(named);
+    for (auto it = st.commandsById.begin(); it != st.commandsById.end();)
+        it = it->second == c ? st.commandsById.erase(it) : std::next(it);
+    each_item_of(c, [](t_jmenuitem *it) { it->i_command = nullptr; });
+    st.owned.erase(std::remove(st.owned.begin(), st.owned.end(), &c->c_ob), st.owned.end());
     if (c->c_references)
         object_free(c->c_references);
     if (c->c_generating)

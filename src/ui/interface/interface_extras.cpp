@@ -1,8 +1,9 @@
 /*
 ** The Extras menu: the patchers in the application's "extras" folder and in every package's "extras" folder,
-** listed through the folder menus and opened from them. Each file table holds exactly the entries of its
-** last enumeration (a new table replaces the old one); the package folder list is made once and rebuilt only
-** by extras_update. Main thread only.
+** listed through the folder menus and opened from them; likewise the examples menu and the preference
+** editors' menu. Each file table holds exactly the entries of its last enumeration (a new table replaces the
+** old one); the package folder list is made once and rebuilt only by extras_update; the examples and editors
+** folders are looked for once. Main thread only.
 */
 #include "ui/interface/interface.h"
 
@@ -16,6 +17,7 @@
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/kernhelpers.h"
 #include "kernel/objects/object.h"
+#include "kernel/services/post.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/threads/systhread.h"
@@ -31,6 +33,12 @@ struct Extras {
     t_hashtab *table = nullptr;
     t_linklist *packageFolders = nullptr;
     t_hashtab *packageTable = nullptr;
+    short examplesFolder = 0;
+    bool examplesSearched = false;
+    t_hashtab *examplesTable = nullptr;
+    short editorsFolder = 0;
+    bool editorsSearched = false;
+    t_hashtab *editorsTable = nullptr;
 };
 
 Extras &extras()
@@ -151,6 +159,81 @@ void extras_openfile(const char *name, short path)
         object_attr_setlong(view, csym_listwindow, 0);
 }
 
+/* ---- Examples ---- */
+
+long examples_filter(t_fourcc type, const char *name, short)
+{
+    if (!name)
+        return 1;
+    if (type == PLIX_FOURCC('f', 'o', 'l', 'd'))
+        return std::strcmp(name, "lib") == 0 ? 1 : 0;
+    return std::strstr(name, ".plixpat") || std::strstr(name, ".plixhelp") || std::strstr(name, ".tqxd") ? 0 : 1;
+}
+
+void examples_enumerate(t_jmenu *m, t_jcommand *c)
+{
+    assert(systhread_ismainthread());
+    auto &e = extras();
+    if (!e.examplesSearched) {
+        e.examplesSearched = true;
+        e.examplesFolder = path_examplesfolder();
+    }
+    if (!e.examplesFolder)
+        return;
+    replace_table(e.examplesTable);
+    jmenu_clearenums(m, c);
+    jmenu_enumerate_path_ext(m, c, e.examplesFolder, JMENU_ENUM_SUBFOLDERS | JMENU_ENUM_STRIPSUFFIX,
+                             examples_filter, examples_filter, 1, e.examplesTable, 0, nullptr);
+}
+
+void examples_fromcmd(t_atom_long id)
+{
+    open_from(extras().examplesTable, id);
+}
+
+void examples_fromname(symbol *name)
+{
+    char file[MAX_FILENAME_CHARS];
+    short path = 0;
+    if (jmenu_enumerate_getfilebyname(extras().examplesTable, name, nullptr, file, sizeof file, &path, nullptr) ==
+        0)
+        extras_openfile(file, path);
+}
+
+/* ---- Preference editors ---- */
+
+long prefeditors_filter(t_fourcc, const char *name, short)
+{
+    return name && std::strstr(name, "Audio Status") ? 1 : 0;
+}
+
+void prefeditors_enumerate(t_jmenu *m, t_jcommand *c)
+{
+    assert(systhread_ismainthread());
+    auto &e = extras();
+    if (!e.editorsSearched) {
+        // Looked for once: a folder added to the search path later is not seen until the next run.
+        e.editorsSearched = true;
+        short found = 0;
+        if (path_sysnameinpath("preference-editors", &found) == 0 && found)
+            e.editorsFolder = found;
+    }
+    if (!e.editorsFolder)
+        return;
+    replace_table(e.editorsTable);
+    jmenu_enumerate_path(m, c, e.editorsFolder, JMENU_ENUM_STRIPSUFFIX | JMENU_ENUM_ELLIPSIS, prefeditors_filter,
+                         0, e.editorsTable, nullptr);
+}
+
+void prefeditors_fromcmd(t_atom_long id)
+{
+    post("prefeditors_fromcmd cmd %lx", (unsigned long)id);
+    char name[MAX_FILENAME_CHARS];
+    short path = 0;
+    if (jmenu_enumerate_getfile(extras().editorsTable, id, nullptr, name, sizeof name, &path, nullptr) == 0)
+        onecopy_fileload(name, path);
+}
+
 void extras_shutdown(void)
 {
     auto &e = extras();
@@ -158,6 +241,10 @@ void extras_shutdown(void)
         object_free(e.table);
     if (e.packageTable)
         object_free(e.packageTable);
+    if (e.examplesTable)
+        object_free(e.examplesTable);
+    if (e.editorsTable)
+        object_free(e.editorsTable);
     if (e.packageFolders)
         object_free(e.packageFolders);
     e = Extras();

@@ -10,6 +10,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/threads/systhread.h"
 #include "patcher/patcher_editing.h"
+#include "ui/windows/native/native_utils.h"
 #include "ui/windows/window/jwind.h"
 
 #include <cassert>
@@ -95,6 +96,26 @@ extern "C" void jmenu_fillseams(void)
         a.menu_setstate = [](symbol *command, long on) { jmenu_command_setstate(command, on); };
     if (a.patchers_notify == ad.patchers_notify)
         a.patchers_notify = interface_patchers_notify;
+    if (a.examples_enumerate == ad.examples_enumerate)
+        a.examples_enumerate = [](void *menu, void *command) {
+            examples_enumerate(static_cast<t_jmenu *>(menu), static_cast<t_jcommand *>(command));
+        };
+    if (a.examples_open == ad.examples_open)
+        a.examples_open = [](long id) { examples_fromcmd(id); };
+    if (a.examples_fromname == ad.examples_fromname)
+        a.examples_fromname = examples_fromname;
+    if (a.prefeditors_enumerate == ad.prefeditors_enumerate)
+        a.prefeditors_enumerate = [](void *menu, void *command) {
+            prefeditors_enumerate(static_cast<t_jmenu *>(menu), static_cast<t_jcommand *>(command));
+        };
+    if (a.prefeditors_open == ad.prefeditors_open)
+        a.prefeditors_open = [](long id) { prefeditors_fromcmd(id); };
+    if (a.windows_minimizeall == ad.windows_minimizeall)
+        a.windows_minimizeall = cocoa_utils_miniaturizeall;
+    if (a.windows_bringalltofront == ad.windows_bringalltofront)
+        a.windows_bringalltofront = native_bringalltofront;
+    if (a.relaunch == ad.relaunch)
+        a.relaunch = [] { cocoa_utils_relaunchplix(); };
     interface_menubar_fillseams();
     if (g_packages_seams.extras_update == g_packages_seams_defaults.extras_update)
         g_packages_seams.extras_update = extras_update;

@@ -27,21 +27,17 @@ namespace {
 
 // When one of these is built, its line leaves this table and gains a test of what it does.
 const char *const kPending[] = {
-    "boxcolor", "bringalltofront", "clearplixwindow", "coalescerepaintrectangles",
-    "copysupportinfotoclipboard", "counter", "db.reset", "debugipc", "debugrepaints", "dspstatus",
-    "dumpxpcolls", "editmenustatus", "editor", "example", "examplebyname", "exportimage", "exportobjects",
-    "externs", "findertest", "forcestartuptour", "formats", "getboxcolor", "goto", "handleremotesend",
-    "hidecursor", "hidemenubar", "html_ref", "htmlref", "invalidaterefcache", "listcolorfiles", "listeditors",
-    "listexamples", "listskinfiles", "listtemplates", "magnifier", "maketqxd", "membench", "mempagealign",
-    "mempagetest", "midilist", "midisetup", "minimizeall", "movecursor", "newobj_border", "newtext",
-    "notypeinfo", "oblist", "openastext", "openlesson", "opentqxd", "plixinwmenu", "plixpat_to_plixsnip",
-    "plixwindow", "preferences", "printproperty", "printsymvalue", "pupdate", "refresh", "relaunchplix",
-    "reportnonfactoryexternals", "reset", "runtime_newtext", "setdefaultscrollbarwidth",
-    "setrefgendestinationpath", "setrefgensourcepath", "setrefgentestpath", "setscrollmultiplier", "showclue",
-    "showcursor", "showmenubar", "showstylemap", "showtinge", "showtour", "size", "startplixserver",
-    "startuptour", "stopplixserver", "test2floats", "test3floats", "test4floats", "test5floats", "testdialog",
-    "tinge", "triggerrepaintsfrommainthread", "updateclippings", "userdb.purge",
-    "userdb.reset",
+    "boxcolor", "clearplixwindow", "coalescerepaintrectangles", "copysupportinfotoclipboard", "counter", "db.reset",
+    "debugipc", "debugrepaints", "dspstatus", "dumpxpcolls", "editmenustatus", "exportimage", "exportobjects",
+    "externs", "findertest", "formats", "getboxcolor", "goto", "handleremotesend", "hidecursor", "hidemenubar",
+    "html_ref", "htmlref", "invalidaterefcache", "listcolorfiles", "listskinfiles", "listtemplates", "magnifier",
+    "maketqxd", "membench", "mempagealign", "mempagetest", "midilist", "midisetup", "movecursor", "newobj_border",
+    "newtext", "notypeinfo", "oblist", "openastext", "openlesson", "opentqxd", "plixinwmenu", "plixpat_to_plixsnip",
+    "printproperty", "printsymvalue", "pupdate", "refresh", "reportnonfactoryexternals", "reset", "runtime_newtext",
+    "setdefaultscrollbarwidth", "setrefgendestinationpath", "setrefgensourcepath", "setrefgentestpath",
+    "setscrollmultiplier", "showclue", "showcursor", "showmenubar", "showstylemap", "showtinge", "showtour", "size",
+    "startplixserver", "stopplixserver", "test2floats", "test3floats", "test4floats", "test5floats", "testdialog",
+    "tinge", "triggerrepaintsfrommainthread", "updateclippings", "userdb.purge", "userdb.reset",
 };
 
 TEST(AppPendingMessages, EachPostsNotAvailableYetAndNoneIsSilent)
@@ -70,19 +66,11 @@ TEST(AppPendingMessages, EveryRowMarkedPendingInTheTableSaysSo)
         object_notavailable_forget();   // a row another row's handler answered already says so again
         EXPECT_EQ(posted_by(appobject(), s.c_str()), not_available_line(s.c_str()));
     }
-    for (const char *selector : {"listtemplates", "listexamples", "listeditors"}) {
+    for (const char *selector : {"listtemplates"}) {
         SCOPED_TRACE(selector);
         object_notavailable_forget();
         PostCapture cap;
         EXPECT_EQ(object_method(appobject(), gensym(selector)), nullptr);
-        EXPECT_EQ(cap.text(), not_available_line(selector));
-    }
-    for (const char *selector : {"example"}) {
-        SCOPED_TRACE(selector);
-        PostCapture cap;
-        atom rv;
-        atom_setlong(&rv, 0);
-        EXPECT_NE(object_method_typed(appobject(), gensym(selector), 0, nullptr, &rv), PLIX_ERR_NONE);
         EXPECT_EQ(cap.text(), not_available_line(selector));
     }
 }

@@ -1,6 +1,6 @@
 // The application object's menu-facing commands: snap to grid tells the patchers once per change, what
 // "updatecommand" answers for the commands it decides, the engine lists of "installglengine", and the errors
-// and forwarding of the documentation and web commands.
+// and forwarding of the documentation and web commands; the window, example, editor and tour commands.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,9 +9,11 @@
 
 #include "app/appobject/appmsg_helper.h"
 #include "app/commands/app_commands.h"
+#include "app/prefs/prefs.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/dispatch.h"
+#include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 #include "platform/platform_open.h"
@@ -136,6 +138,130 @@ TEST(MenuCommands, DocumentationAndWebCommandsSayWhatIsMissingAndForwardAddresse
     }
     platform_open_setspawn(nullptr);
     EXPECT_EQ(spawned, (std::vector<std::string>{"xdg-open", "https://example.org/page"}));
+}
+
+} // namespace
+
+namespace {
+
+// What the window, example and editor commands ask of the window layer, in order.
+std::vector<std::string> s_calls;
+
+class WindowSeams {
+public:
+    WindowSeams() : saved_(g_appobject_seams)
+    {
+        s_calls.clear();
+        appobject_seams &a = g_appobject_seams;
+        a.windows_minimizeall = [] { s_calls.push_back("minimize"); };
+        a.windows_bringalltofront = [] { s_calls.push_back("front"); };
+        a.relaunch = [] { s_calls.push_back("relaunch"); };
+        a.menu_windowitem = [](long id) { s_calls.push_back("item " + std::to_string(id)); };
+        a.examples_open = [](long id) { s_calls.push_back("example " + std::to_string(id)); };
+        a.examples_fromname = [](symbol *s) { s_calls.push_back(std::string("example ") + s->s_name); };
+        a.examples_enumerate = [](void *, void *) { s_calls.push_back("list examples"); };
+        a.prefeditors_open = [](long id) { s_calls.push_back("editor " + std::to_string(id)); };
+        a.prefeditors_enumerate = [](void *, void *) { s_calls.push_back("list editors"); };
+    }
+    ~WindowSeams() { g_appobject_seams = saved_; }
+
+private:
+    appobject_seams saved_;
+};
+
+TEST(MenuCommands, WindowExampleAndEditorCommandsReachTheWindowLayerWithTheirItem)
+{
+    struct Case {
+        const char *selector;
+        std::vector<atom> args;
+        std::vector<std::string> calls;
+        const char *posted;   // a part of what is posted; "" for nothing at all
+    } cases[] = {
+        {"minimizeall", {}, {"minimize"}, ""},
+        {"minimizeall", atoms({"Minimize All", 4101}), {"minimize", "item 4101"}, ""},
+        {"bringalltofront", atoms({"Bring All to Front", 4102}), {"front", "item 4102"}, ""},
+        {"relaunchplix", {}, {"relaunch"}, ""},
+        {"plixwindow", atoms({"Console", 4103}), {"item 4103"}, "plixwindow: not available yet"},
+        {"example", atoms({"Bells", 4200}), {"example 4200"}, ""},
+        {"example", atoms({4201}), {"example 4201"}, ""},
+        {"example", {}, {}, "example: needs the menu id of an example"},
+        {"examplebyname", atoms({"bells.plixpat"}), {"example bells.plixpat"}, ""},
+        {"examplebyname", {}, {}, ""},
+        {"editor", atoms({"Midi...", 4300}), {"editor 4300"}, ""},
+        {"editor", {}, {}, ""},
+        {"preferences", {}, {}, "preferences: not available yet"},
+    };
+    WindowSeams seams;
+    for (const Case &c : cases) {
+        s_calls.clear();
+        object_notavailable_forget();
+        post_capture_begin();
+        appsend(c.selector, c.args);
+        const std::string posted = post_capture_end();
+        EXPECT_EQ(s_calls, c.calls) << c.selector;
+        if (c.posted[0])
+            EXPECT_NE(posted.find(c.posted), std::string::npos) << c.selector << ": " << posted;
+        else
+            EXPECT_EQ(posted, "") << c.selector;
+    }
+    s_calls.clear();
+    EXPECT_EQ(object_method(appobject(), gensym("listexamples"), nullptr, nullptr), nullptr);
+    EXPECT_EQ(object_method(appobject(), gensym("listeditors"), nullptr, nullptr), nullptr);
+    EXPECT_EQ(s_calls, (std::vector<std::string>{"list examples", "list editors"}));
+}
+
+// The tour shows when asked by force, or at start-up when its option is on; showing it is the tour's own
+// message, which says it is not available yet.
+TEST(MenuCommands, TheStartUpTourFollowsItsOptionUnlessForced)
+{
+    const t_atom_long saved = g_plix_startuptour;
+    struct Case {
+        const char *selector;
+        t_atom_long option;
+        bool shown;
+    } cases[] = {
+        {"startuptour", 1, true},
+        {"startuptour", 0, false},
+        {"forcestartuptour", 0, true},
+        {"forcestartuptour", 1, true},
+    };
+    for (const Case &c : cases) {
+        g_plix_startuptour = c.option;
+        object_notavailable_forget();
+        post_capture_begin();
+        appsend(c.selector);
+        const std::string posted = post_capture_end();
+        EXPECT_EQ(posted.find("showtour: not available yet") != std::string::npos, c.shown)
+            << c.selector << " with the option " << c.option << ": " << posted;
+    }
+    g_plix_startuptour = saved;
+}
+
+} // namespace
+
+namespace {
+
+// Before a menu opens, "updatecommand" regenerates the entries of the recent-file and subwindow commands (the
+// lists change while no menu is open) and leaves every other command's entries alone.
+TEST(MenuCommands, UpdateCommandRefreshesTheRecentAndSubwindowListsOnly)
+{
+    static std::vector<std::string> refreshed;
+    const appobject_seams saved = g_appobject_seams;
+    g_appobject_seams.menu_refreshcommand = [](symbol *s) { refreshed.push_back(s->s_name); };
+    struct Case {
+        const char *command;
+        bool refreshes;
+    } cases[] = {
+        {"openrecent", true}, {"openrecentproject", true}, {"subwindow", true},
+        {"listrecent", false}, {"extra", false},           {"snaptogrid", false},
+    };
+    for (const Case &c : cases) {
+        refreshed.clear();
+        EXPECT_EQ(updatecommand(c.command), -1) << c.command << ": enabling is not changed";
+        EXPECT_EQ(refreshed, c.refreshes ? std::vector<std::string>{c.command} : std::vector<std::string>{})
+            << c.command;
+    }
+    g_appobject_seams = saved;
 }
 
 } // namespace

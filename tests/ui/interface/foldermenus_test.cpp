@@ -299,6 +299,80 @@ TEST_F(FolderMenuTest, TheExtrasMenuListsThePatchersOfTheExtrasFolderOnce)
     path_removepath(extrasFolder);
 }
 
+TEST_F(FolderMenuTest, ThePreferenceEditorsMenuListsItsFolderWithoutTheAudioStatus)
+{
+    folder("preference-editors");
+    file("preference-editors/Midi.plixpat");
+    file("preference-editors/Audio Status.plixpat");
+    file("preference-editors/Fonts.plixpat");
+    const short editors = id_of("preference-editors");
+    path_addsearchpath(editors, 0);
+    t_jmenu *m = menu("editorsmenu");
+    t_jcommand *c = command("editor");
+    prefeditors_enumerate(m, c);
+    prefeditors_enumerate(m, c);
+    EXPECT_EQ(shape(m), "Fonts... Midi...") << "suffixes stripped, an ellipsis added, listed once";
+    path_removepath(editors);
+}
+
+// The paste-from menus walk the user's snippets folder: one submenu for it, subfolders as submenus, and only
+// the files of the menu's clipping kind.
+TEST_F(FolderMenuTest, APasteFromMenuListsTheUsersSnippetsOfItsKind)
+{
+    const char *saved = std::getenv("XDG_DOCUMENTS_DIR");
+    const std::string savedText = saved ? saved : "";
+    ASSERT_EQ(setenv("XDG_DOCUMENTS_DIR", root_.c_str(), 1), 0);
+    folder("Plix");
+    folder("Plix/snippets");
+    folder("Plix/snippets/more");
+    auto snippet = [&](const std::string &rel, const char *type) {
+        std::ofstream(root_ + "/Plix/snippets/" + rel)
+            << R"({"patcher": {"snippetinfo": {"type": ")" << type << R"("}, "boxes": []}})";
+    };
+    file("Plix/snippets/plain.plixpat");
+    snippet("boxes.plixsnip", "");
+    snippet("tone.plixsnip", "kolvoaudio");
+    file("Plix/snippets/notes.txt");
+    file("Plix/snippets/more/inner.plixpat");
+    struct Case {
+        symbol *kind;
+        const char *shape;
+    } cases[] = {
+        {csym_box, "User Snippets[boxes more[inner] plain]"},
+        {psym_dsp_kolvo, "User Snippets[tone]"},
+        {psym_gmr_kolvo, "User Snippets[]"},
+    };
+    for (const Case &k : cases) {
+        const std::string name = std::string("pastefrom_") + k.kind->s_name;
+        t_jmenu *m = menu(name.c_str());
+        t_jcommand *c = command((name + "_cmd").c_str());
+        interface_listclippings(m, c, k.kind);
+        // Snippet entries keep their suffix until the snippet file kind is registered (the snippets' own
+        // work); what is listed, and where, is what this test checks.
+        std::string got = shape(m);
+        for (size_t at; (at = got.find(".plixsnip")) != std::string::npos;)
+            got.erase(at, 9);
+        EXPECT_EQ(got, k.shape) << k.kind->s_name;
+    }
+    if (saved)
+        setenv("XDG_DOCUMENTS_DIR", savedText.c_str(), 1);
+    else
+        unsetenv("XDG_DOCUMENTS_DIR");
+}
+
+TEST(ExamplesFilter, PatchersHelpAndDevicesAreListedAndLibFoldersAreNot)
+{
+    const t_fourcc folderType = PLIX_FOURCC('f', 'o', 'l', 'd');
+    struct Case {
+        t_fourcc type;
+        const char *name;
+        long left_out;
+    } cases[] = {{kText, "x.plixpat", 0}, {kText, "x.plixhelp", 0}, {kText, "x.tqxd", 0}, {kText, "notes.txt", 1},
+                 {folderType, "lib", 1},  {folderType, "more", 0},   {kText, "", 1}};
+    for (const Case &c : cases)
+        EXPECT_EQ(examples_filter(c.type, c.name, 0), c.left_out) << c.name;
+}
+
 TEST(ExtrasFilter, OnlyPatcherFilesAreListed)
 {
     struct Case {

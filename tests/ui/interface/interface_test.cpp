@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -551,6 +552,59 @@ TEST_F(InterfaceTest, RefreshingAsksTheTargetsAndRestoresTexts)
     EXPECT_EQ(entry(m, 5)->j_enabled, 1);
     EXPECT_EQ(jmenu_command_enable(gensym("nosuch"), 1), -1);
     EXPECT_EQ(jmenu_command_settext(gensym("nosuch"), "x"), -1);
+}
+
+// "copy" has the GUI library's standard id, so its items in two menus share one id: every change reaches both.
+TEST_F(InterfaceTest, TextStateAndInversionReachEveryItemSharingAStandardId)
+{
+    ASSERT_EQ(load(wrap(R"("commands": [{"message": "copy", "label": "Copy", "invlabel": "Uncopy"}],
+      "menus": [{"id": "m1", "commands": ["copy"]}, {"id": "m2", "commands": ["copy"]}])")),
+              0);
+    t_jmenu *menus[] = {jmenu_lookup(gensym("m1")), jmenu_lookup(gensym("m2"))};
+    ASSERT_EQ(item(menus[0], 0)->i_menuid, item(menus[1], 0)->i_menuid);
+    struct Case {
+        const char *what;
+        std::function<long()> change;
+        const char *text;
+        int checked;
+    };
+    const Case cases[] = {
+        {"settext", [] { return jmenu_command_settext(gensym("copy"), "Copy Twice"); }, "Copy Twice", 0},
+        {"invert", [] { return jmenu_command_invert(gensym("copy"), 1); }, "Uncopy", 0},
+        {"invert back", [] { return jmenu_command_invert(gensym("copy"), 0); }, "Copy", 0},
+        {"setstate", [] { return jmenu_command_setstate(gensym("copy"), 1); }, "Copy", 1},
+        {"setstate off", [] { return jmenu_command_setstate(gensym("copy"), 0); }, "Copy", 0},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(c.change(), 0) << c.what;
+        for (t_jmenu *m : menus) {
+            EXPECT_STREQ(entry(m, 1)->j_text->s_name, c.text) << c.what << " in " << m->m_name->s_name;
+            EXPECT_EQ(entry(m, 1)->j_checked, c.checked) << c.what << " in " << m->m_name->s_name;
+        }
+    }
+}
+
+// A freed command leaves the tables: looking it up by name or id finds nothing, and its items run nothing.
+TEST_F(InterfaceTest, AFreedCommandIsFoundNeitherByNameNorById)
+{
+    ASSERT_EQ(load(wrap(R"("commands": [{"message": "gone", "label": "Gone", "target": "ifacetest_target"},
+        {"message": "kept", "label": "Kept", "target": "ifacetest_target"}],
+      "menus": [{"id": "m", "commands": ["gone", "kept"]}])")),
+              0);
+    t_jmenu *m = jmenu_lookup(gensym("m"));
+    const t_atom_long id = item(m, 0)->i_menuid;
+    t_jcommand *gone = jcommand_lookup(gensym("gone"));
+    ASSERT_EQ(jcommand_fromid(id), gone);
+    object_free(gone);
+    EXPECT_EQ(jcommand_lookup(gensym("gone")), nullptr);
+    EXPECT_EQ(jcommand_fromid(id), nullptr);
+    EXPECT_EQ(item(m, 0)->i_command, nullptr);
+    EXPECT_EQ(jmenu_process(id, nullptr), -1);
+    EXPECT_EQ(jmenu_command_settext(gensym("gone"), "x"), -1);
+    EXPECT_NE(jcommand_lookup(gensym("kept")), nullptr);
+    s_sent.clear();
+    EXPECT_EQ(jmenu_process(item(m, 1)->i_menuid, nullptr), 0);
+    EXPECT_FALSE(s_sent.empty());
 }
 
 TEST_F(InterfaceTest, AttributesMoveTheCheckMarkByNameNumberOrIndex)

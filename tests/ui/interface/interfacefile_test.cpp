@@ -59,20 +59,12 @@ std::map<std::string, bool> class_table(const char *relative, int selectorColumn
 
 // Commands whose handlers are not built yet, and who builds them.
 const std::map<std::string, std::string> s_later = {
-    // The application object's command messages (application commands, issue 54's second half).
-    {"openastext", "application commands (issue 54)"},
-    {"newtext", "application commands (issue 54)"},
-    {"preferences", "application commands (issue 54)"},
-    {"editor", "application commands (issue 54)"},
-    {"plixwindow", "application commands (issue 54)"},
-    {"showclue", "application commands (issue 54)"},
-    {"magnifier", "application commands (issue 54)"},
-    {"midisetup", "application commands (issue 54)"},
-    {"minimizeall", "application commands (issue 54)"},
-    {"bringalltofront", "application commands (issue 54)"},
-    {"example", "application commands (issue 54)"},
-    {"examplebyname", "application commands (issue 54)"},
-    {"forcestartuptour", "application commands (issue 54)"},
+    // The application object's command messages whose windows later work builds.
+    {"openastext", "text-editor window (subsystem 16)"},
+    {"newtext", "text-editor window (subsystem 16)"},
+    {"showclue", "clue window (subsystem 15)"},
+    {"magnifier", "magnifier (subsystem 10)"},
+    {"midisetup", "MIDI set-up window (subsystem 17)"},
     {"pastefrom_box", "pasting a clipping file (paste edits, issue 57)"},
     {"newfromclipboard", "a new patcher from the clipboard (clipboard, issue 57)"},
     {"overdrive", "application scheduler preferences (subsystem 5)"},

@@ -2,7 +2,7 @@
 ** Relaunch: a small helper process waits for this one to end and then starts the executable anew, and the
 ** application object is told to quit. The helper is /bin/sh with a fixed script; the executable's name and
 ** the process id reach it only as arguments, never as script text. It inherits no descriptor beyond the
-** standard three. Message thread only.
+** standard three, and it outlives the call only when quitting goes ahead. Message thread only.
 */
 #include "ui/windows/native/native_utils.h"
 #include "ui/windows/native/native_thread.h"
@@ -12,12 +12,15 @@
 #include "kernel/services/post.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
+#include "ui/windows/quit/quit.h"
 
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstring>
 #include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 extern char **environ;
@@ -68,10 +71,21 @@ long cocoa_utils_relaunchplix(void)
     }
     if (s_test.helper)
         *s_test.helper = (long)helper;
+    long quitting = 0;
     if (s_test.quit) {
-        s_test.quit();
+        quitting = s_test.quit();
     } else if (object *app = csym_plix->s_thing) {
         object_method_typed(app, csym_quit, 0, nullptr, nullptr);
+        quitting = g_plix_quit;
+    }
+    if (!quitting) {
+        // A helper left waiting would start a second copy whenever the user quits later.
+        ::kill(helper, SIGTERM);
+        int status = 0;
+        while (::waitpid(helper, &status, 0) < 0 && errno == EINTR) {
+        }
+        error("relaunchplix: quitting was cancelled, so the application is not started again");
+        return -1;
     }
     return 0;
 }

@@ -119,4 +119,14 @@ void cocoa_utils_miniaturizeall(void)
             peer->setMinimised(true);
 }
 
+void native_bringalltofront(void)
+{
+    if (!native_on_message_thread("native_bringalltofront"))
+        return;
+    // Back to front, so the windows keep their order among themselves above every other program's.
+    auto list = windows_front_to_back();
+    for (size_t i = list.size(); i-- > 0;)
+        list[i]->toFront(i == 0);
+}
+
 } // extern "C"
