@@ -45,6 +45,7 @@
 #include "patcher/document/seams.h"
 #include "patcher/editing/edits/boxes.h"
 #include "patcher/groups/jboxgroup.h"
+#include "patcher/objectbox/newobj_completion.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
@@ -1968,6 +1969,10 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_menubar_seams.editscript != g_menubar_seams_defaults.editscript) {
         n++;
         report(context, "menubar_seams", "editscript", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_newobj_refseams.classinfo == g_newobj_refseams_defaults.classinfo) {
+        n++;
+        report(context, "newobj_refseams", "classinfo", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     return n;
 }

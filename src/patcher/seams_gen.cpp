@@ -10,6 +10,7 @@
 #include "patcher/document/seams.h"
 #include "patcher/editing/edits/boxes.h"
 #include "patcher/groups/jboxgroup.h"
+#include "patcher/objectbox/newobj_completion.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
@@ -545,6 +546,11 @@ t_plixerr parameter_map_seams_default_map_docreate(t_jpatcher *p, struct _dictio
     return -1;
 }
 
+struct _dictionary *newobj_refseams_default_classinfo(symbol *ns, symbol *classname)
+{
+    return {};
+}
+
 } // namespace
 
 textfield_seams g_textfield_seams = {
@@ -834,4 +840,11 @@ const parameter_map_seams g_parameter_map_seams_defaults = {
     parameter_map_seams_default_map_doupdate,
     parameter_map_seams_default_map_dodelete,
     parameter_map_seams_default_map_docreate,
+};
+
+newobj_refseams g_newobj_refseams = {
+    newobj_refseams_default_classinfo,
+};
+const newobj_refseams g_newobj_refseams_defaults = {
+    newobj_refseams_default_classinfo,
 };

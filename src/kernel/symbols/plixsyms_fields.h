@@ -4,7 +4,7 @@
 #ifndef PLIX_KERNEL_PLIXSYMS_FIELDS_H
 #define PLIX_KERNEL_PLIXSYMS_FIELDS_H
 
-#define PLIX_SYMBOLS_COUNT 627
+#define PLIX_SYMBOLS_COUNT 631
 
 typedef struct plix_symbols_table {
     struct symbol *s_qnew; /* "qnew" */
@@ -634,6 +634,10 @@ typedef struct plix_symbols_table {
     struct symbol *s_toolbar_enabled_off; /* "toolbar_enabled_off" */
     struct symbol *s_refbar_stripe2; /* "refbar_stripe2" */
     struct symbol *s_plixwindow_posttext; /* "plixwindow_posttext" */
+    struct symbol *s_inspector_background; /* "inspector_background" */
+    struct symbol *s_inspector_selectedrow; /* "inspector_selectedrow" */
+    struct symbol *s_inspector_header_background; /* "inspector_header_background" */
+    struct symbol *s_inspector_headerline; /* "inspector_headerline" */
 } t_plix_symbols_table;
 
 /* psym_NAME: the symbol of NAME (the table must exist: the kernel is started). */
@@ -1264,5 +1268,9 @@ typedef struct plix_symbols_table {
 #define psym_toolbar_enabled_off (g_plix_symbols->s_toolbar_enabled_off)
 #define psym_refbar_stripe2 (g_plix_symbols->s_refbar_stripe2)
 #define psym_plixwindow_posttext (g_plix_symbols->s_plixwindow_posttext)
+#define psym_inspector_background (g_plix_symbols->s_inspector_background)
+#define psym_inspector_selectedrow (g_plix_symbols->s_inspector_selectedrow)
+#define psym_inspector_header_background (g_plix_symbols->s_inspector_header_background)
+#define psym_inspector_headerline (g_plix_symbols->s_inspector_headerline)
 
 #endif

@@ -2739,6 +2739,10 @@ const char *const plix_symbols_names[PLIX_SYMBOLS_COUNT] = {
     "toolbar_enabled_off", /* 624 */
     "refbar_stripe2", /* 625 */
     "plixwindow_posttext", /* 626 */
+    "inspector_background", /* 627 */
+    "inspector_selectedrow", /* 628 */
+    "inspector_header_background", /* 629 */
+    "inspector_headerline", /* 630 */
 };
 
 } // extern "C"
