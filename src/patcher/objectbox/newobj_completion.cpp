@@ -370,10 +370,16 @@ void newobj_autocompletion_query(t_jbox *b, const char *pattern, long mode, long
     symbol *ns = namespace_of(b);
     std::vector<symbol *> found;
     if (ns != gensym("box")) {
-        // A patcher domain: its own classes by prefix, content or (unknown yet) digest.
+        // A patcher domain: its own classes by prefix, content or the digest of their reference information.
         found = sorted_classnames(ns, [&](symbol *s) {
             const bool prefix = begins(s->s_name, p);
             const bool content = !prefix && p.size() >= 2 && contains(s->s_name, p);
+            if (mode == 2) {
+                if (prefix || content || p.size() < 2)
+                    return false;
+                const char *digest = text_of(g_newobj_refseams.classinfo(ns, s), csym_digest);
+                return digest && contains(digest, p);
+            }
             return (mode == 0 && prefix) || (mode == 1 && content);
         });
         if (found.size() > NEWOBJ_COMPLETION_MAXDOMAINNAMES)

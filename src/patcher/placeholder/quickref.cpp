@@ -85,6 +85,8 @@ t_dictionary *jbox_quickref_dictionary(t_jbox *b, object *view, long inletnum, s
         d = dictionary_sprintf("@plixclass attrui @patching_position %.6f %.6f @attr %s", x, y, msgname->s_name);
     } else {
         const messlist *m = o ? object_mess(o, s) : nullptr;
+        if (m == &g_mess_nonmethod)
+            m = nullptr;   // the answer for a selector an object with methods of its own does not have
         const bool anything = s == csym_anything;
         std::string sel = anything ? "" : s->s_name;
         std::string text;

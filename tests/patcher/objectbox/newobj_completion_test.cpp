@@ -174,9 +174,13 @@ t_dictionary *s_info_metro = nullptr;
 t_dictionary *s_info_mix = nullptr;
 symbol *s_asked_ns = nullptr;
 
+t_dictionary *s_info_wave = nullptr;
+
 t_dictionary *fixture_classinfo(symbol *ns, symbol *name)
 {
     s_asked_ns = ns;
+    if (ns == gensym("zqdomain"))
+        return name == gensym("zqosc") || name == gensym("zqwavetable") ? s_info_wave : nullptr;
     if (name == gensym("zqmetro"))
         return s_info_metro;
     if (name == gensym("zqmixfile"))
@@ -208,6 +212,7 @@ protected:
             }
         })");
         s_info_mix = dictionary_fromjson(R"({"digest": "", "description": "mix"})");
+        s_info_wave = dictionary_fromjson(R"({"digest": "Makes a sine wave"})");
         ASSERT_NE(s_info_metro, nullptr);
         ASSERT_NE(s_info_mix, nullptr);
         nametab_add(gensym("zqmixname"), gensym("zqmixfile"), nullptr, 0);
@@ -218,7 +223,8 @@ protected:
         g_newobj_refseams = g_newobj_refseams_defaults;
         object_free(s_info_metro);
         object_free(s_info_mix);
-        s_info_metro = s_info_mix = nullptr;
+        object_free(s_info_wave);
+        s_info_metro = s_info_mix = s_info_wave = nullptr;
         NewobjCompletion::TearDown();
     }
     static void register_ui_class()
@@ -323,6 +329,24 @@ TEST_F(NewobjInformation, TheDescriptionPrefersTheMarkedUpTextAndTheDigestFallsB
     s_info_mix = with;
     object_method(b, gensym("getnametextandicon"), gensym("zqmixname"), nullptr, &digest, &icon);
     EXPECT_EQ(str(digest), "Mixes");
+}
+
+TEST_F(NewobjInformation, APatcherDomainFindsItsClassesByPrefixContentOrDigest)
+{
+    for (const char *n : {"zqosc", "zqwavetable", "zqnoise", "sinezq"})
+        if (!class_getifloaded(gensym("zqdomain"), gensym(n)))
+            class_register(gensym("zqdomain"),
+                           class_new(n, PLIX_METHOD(zq_new), nullptr, (long)sizeof(object), nullptr, A_GIMME, 0));
+    symbol *saved = p->p_classnamespace;
+    p->p_classnamespace = gensym("zqdomain");
+    using V = std::vector<std::string>;
+    EXPECT_EQ(ask("zq", 0).names, (V{"zqnoise", "zqosc", "zqwavetable"}));
+    EXPECT_EQ(ask("sine", 0).names, (V{"sinezq"}));
+    EXPECT_EQ(ask("zq", 1).names, (V{"sinezq"})) << "content, not prefix";
+    EXPECT_EQ(ask("sine", 2).names, (V{"zqosc", "zqwavetable"})) << "neither prefix nor content: the digest";
+    EXPECT_TRUE(ask("s", 2).names.empty()) << "a digest is searched for two characters or more";
+    EXPECT_TRUE(ask("zq", 2).names.empty()) << "names matched by their text are not matched by their digest";
+    p->p_classnamespace = saved;
 }
 
 } // namespace

@@ -6,11 +6,13 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/attributes/objattr.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/text/jsonwriter.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
+#include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
@@ -179,5 +181,31 @@ TEST(Quickref, ControlBoxesByKindAttributeOrMessage)
     EXPECT_EQ(cord->l_inletnum, 0);
     EXPECT_TRUE(cord->l_connected);
     object_free(tb);
+    object_free(p);
+}
+
+void *quickref_own_method(object *)
+{
+    return nullptr;
+}
+
+TEST(Quickref, AnObjectWithMethodsOfItsOwnStillGetsArgumentsForASelectorItLacks)
+{
+    t_jpatcher *p = test_patcher_new();
+    t_testbox *tb = testbox_new(p, 100, 200, 3, 1);
+    // A method of the object's own makes every selector it lacks answer the kernel's "nonmethod" entry.
+    object_addmethod(&tb->tb_box, PLIX_METHOD(quickref_own_method), "ownthing", A_CANT, 0);
+    char edit[64] = "stale";
+    t_dictionary *d = jbox_quickref_dictionary(&tb->tb_box, nullptr, 0, gensym("frobnicate"), edit, sizeof edit);
+    ASSERT_NE(d, nullptr);
+    const char *text = nullptr;
+    symbol *t = nullptr;
+    if (dictionary_getsym(d, gensym("text"), &t) == 0)
+        text = t->s_name;
+    else
+        dictionary_getstring(d, gensym("text"), &text);
+    EXPECT_STREQ(text, "frobnicate $1");
+    EXPECT_STREQ(edit, "\"frobnicate $1\"");
+    object_free(d);
     object_free(p);
 }

@@ -47,7 +47,10 @@ protected:
         window = std::make_unique<juce::Component>();
         window->setSize(400, 300);
         window->addAndMakeVisible(view->getCanvas());
-        view->getCanvas().setBounds(window->getLocalBounds());
+        view->getCanvas().setBounds(window->getLocalBounds().withTrimmedBottom(20));
+        away.setWantsKeyboardFocus(true);
+        window->addAndMakeVisible(away);
+        away.setBounds(window->getLocalBounds().removeFromBottom(20));
         window->setTopLeftPosition(80, 80);
         window->addToDesktop(juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowAppearsOnTaskbar);
         ASSERT_TRUE(gh::showAndWait(*window));
@@ -66,6 +69,7 @@ protected:
     t_jbox *box = nullptr;
     std::unique_ptr<PatcherCanvasView> view;
     std::unique_ptr<juce::Component> window;
+    juce::Component away;   // somewhere else for the focus to be
 };
 gh::Session *GuiBoxFocus::session_ = nullptr;
 
@@ -85,11 +89,14 @@ TEST_F(GuiBoxFocus, TakingTheFocusBeginsTheEditUnlessTheFieldAsksNotTo)
     for (const Row &r : rows) {
         object_attr_setlong(tf, gensym("noactivate"), r.noactivate);
         object_attr_setlong(tf, gensym("editwhenunlocked"), r.editwhenunlocked);
-        view->getCanvas().grabKeyboardFocus();
-        ASSERT_TRUE(gh::waitFor([&] { return !comp()->hasKeyboardFocus(true); })) << r.what;
+        // The focus first elsewhere in the window, as the window system has it once everything is handled.
+        away.grabKeyboardFocus();
+        ASSERT_TRUE(gh::settle());
+        ASSERT_TRUE(gh::waitFor([&] { return away.hasKeyboardFocus(false); })) << r.what;
         ASSERT_FALSE(comp()->isEditing()) << r.what;
         comp()->setWantsKeyboardFocus(true);
         comp()->grabKeyboardFocus();
+        ASSERT_TRUE(gh::settle());
         ASSERT_TRUE(gh::waitFor([&] { return comp()->hasKeyboardFocus(true); })) << r.what;
         EXPECT_EQ(comp()->isEditing(), r.edits) << r.what;
         if (r.edits) {
