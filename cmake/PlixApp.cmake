@@ -25,3 +25,14 @@ add_custom_target(plix_resources ALL DEPENDS "${PLIX_INTERFACE_BUILT}" "${PLIX_T
 add_dependencies(plix-app plix_resources)
 install(FILES "${PLIX_INTERFACE_FILE}" DESTINATION share/plix/resources/interfaces)
 install(FILES "${PLIX_THEME_FILE}" DESTINATION share/plix/resources/interfaces/themes)
+
+# The completion's winners file: the names the popup proposes first among those the typed word begins, read
+# from the same "interfaces" folder as the interface file.
+set(PLIX_WINNERS_FILE "${PROJECT_SOURCE_DIR}/resources/winners.json")
+set(PLIX_WINNERS_BUILT "${PROJECT_BINARY_DIR}/resources/interfaces/winners.json")
+add_custom_command(OUTPUT "${PLIX_WINNERS_BUILT}"
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different "${PLIX_WINNERS_FILE}" "${PLIX_WINNERS_BUILT}"
+  DEPENDS "${PLIX_WINNERS_FILE}" VERBATIM)
+add_custom_target(plix_winners ALL DEPENDS "${PLIX_WINNERS_BUILT}")
+add_dependencies(plix-app plix_winners)
+install(FILES "${PLIX_WINNERS_FILE}" DESTINATION share/plix/resources/interfaces)

@@ -46,6 +46,7 @@
 #include "patcher/editing/edits/boxes.h"
 #include "patcher/editing/edits/drop.h"
 #include "patcher/groups/jboxgroup.h"
+#include "patcher/objectbox/newobj_completion.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
@@ -2009,6 +2010,10 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_jdrag_seams.choose_action == g_jdrag_seams_defaults.choose_action) {
         n++;
         report(context, "jdrag_seams", "choose_action", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_newobj_refseams.classinfo == g_newobj_refseams_defaults.classinfo) {
+        n++;
+        report(context, "newobj_refseams", "classinfo", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     return n;
 }

@@ -11,6 +11,7 @@
 #include "patcher/editing/edits/boxes.h"
 #include "patcher/editing/edits/drop.h"
 #include "patcher/groups/jboxgroup.h"
+#include "patcher/objectbox/newobj_completion.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
@@ -551,6 +552,11 @@ long jdrag_seams_default_choose_action(object *view, long count, const char **la
     return {};
 }
 
+struct _dictionary *newobj_refseams_default_classinfo(symbol *ns, symbol *classname)
+{
+    return {};
+}
+
 } // namespace
 
 textfield_seams g_textfield_seams = {
@@ -847,4 +853,11 @@ jdrag_seams g_jdrag_seams = {
 };
 const jdrag_seams g_jdrag_seams_defaults = {
     jdrag_seams_default_choose_action,
+};
+
+newobj_refseams g_newobj_refseams = {
+    newobj_refseams_default_classinfo,
+};
+const newobj_refseams g_newobj_refseams_defaults = {
+    newobj_refseams_default_classinfo,
 };

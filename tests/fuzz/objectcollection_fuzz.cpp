@@ -1,28 +1,15 @@
 // Recent object collections over any bytes: the bytes are read as the simple preferences are (the JSON
 // reader), and the dictionary is restored as the saved "objectcollection" entry. Whatever it says, every
 // list restored holds distinct non-empty names within its bound, and inserting and saving then work.
-#include "fuzz_scratch.h"
-#include "fuzz_support.h"
+#include "fuzz_jsondict.h"
 
 #include "app/prefs/objectcollection.h"
 #include "app/prefs/prefs.h"
-#include "kernel/containers/dictionary.h"
-#include "kernel/objects/dispatch.h"
-#include "kernel/objects/object.h"
-#include "kernel/symbols/atom.h"
-#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/plixsyms.h"
-#include "kernel/symbols/symbol.h"
-#include "kernel/text/jsonreader.h"
 
-#include <cstddef>
-#include <cstdint>
-#include <cstdlib>
 #include <set>
 
 namespace {
-
-t_jsonreader *s_reader = nullptr;
 
 void check_collection(symbol *key, t_dictionary *saved)
 {
@@ -59,37 +46,19 @@ void check_collection(symbol *key, t_dictionary *saved)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    setenv("XDG_CONFIG_HOME", fuzz_scratch_make("objectcollection").c_str(), 1);
-    fuzz_startup();
-    s_reader = jsonreader_new();
-    if (!s_reader)
-        std::abort();
+    fuzz_jsondict_startup("objectcollection");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    atom a;
-    atom_setlong(&a, 0);
     objectcollection_reset_for_tests();
     objectcollection_initclass();
-    if (jsonreader_parse_len(s_reader, reinterpret_cast<const char *>(data), (long)size, &a) == 0 &&
-        atom_gettype(&a) == A_OBJ) {
-        object *o = static_cast<object *>(atom_getobj(&a));
-        if (object_classname(o) == csym_dictionary) {
-            auto *d = reinterpret_cast<t_dictionary *>(o);
-            objectcollection_restorefrom(d);
-            long numkeys = 0;
-            symbol **keys = nullptr;
-            if (dictionary_getkeys_ordered(d, &numkeys, &keys) == 0) {
-                for (long i = 0; i < numkeys; i++)
-                    check_collection(keys[i], d);
-                dictionary_freekeys(d, numkeys, keys);
-            }
-            objectcollection_save();
-        }
-        object_free(o);
-    }
+    fuzz_with_json_dictionary(data, size, [](t_dictionary *d) {
+        objectcollection_restorefrom(d);
+        fuzz_each_key(d, [d](symbol *key) { check_collection(key, d); });
+        objectcollection_save();
+    });
     objectcollection_reset_for_tests();
     fuzz_drain_posts();
     return 0;

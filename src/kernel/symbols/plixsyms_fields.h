@@ -4,7 +4,7 @@
 #ifndef PLIX_KERNEL_PLIXSYMS_FIELDS_H
 #define PLIX_KERNEL_PLIXSYMS_FIELDS_H
 
-#define PLIX_SYMBOLS_COUNT 672
+#define PLIX_SYMBOLS_COUNT 676
 
 typedef struct plix_symbols_table {
     struct symbol *s_qnew; /* "qnew" */
@@ -679,6 +679,10 @@ typedef struct plix_symbols_table {
     struct symbol *s_vectorimagefile; /* "vectorimagefile" */
     struct symbol *s_showtour; /* "showtour" */
     struct symbol *s_plix_startuptour_plixtour; /* "plix_startuptour.plixtour" */
+    struct symbol *s_inspector_background; /* "inspector_background" */
+    struct symbol *s_inspector_selectedrow; /* "inspector_selectedrow" */
+    struct symbol *s_inspector_header_background; /* "inspector_header_background" */
+    struct symbol *s_inspector_headerline; /* "inspector_headerline" */
 } t_plix_symbols_table;
 
 /* psym_NAME: the symbol of NAME (the table must exist: the kernel is started). */
@@ -1354,5 +1358,9 @@ typedef struct plix_symbols_table {
 #define psym_vectorimagefile (g_plix_symbols->s_vectorimagefile)
 #define psym_showtour (g_plix_symbols->s_showtour)
 #define psym_plix_startuptour_plixtour (g_plix_symbols->s_plix_startuptour_plixtour)
+#define psym_inspector_background (g_plix_symbols->s_inspector_background)
+#define psym_inspector_selectedrow (g_plix_symbols->s_inspector_selectedrow)
+#define psym_inspector_header_background (g_plix_symbols->s_inspector_header_background)
+#define psym_inspector_headerline (g_plix_symbols->s_inspector_headerline)
 
 #endif

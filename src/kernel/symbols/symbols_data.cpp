@@ -2784,6 +2784,10 @@ const char *const plix_symbols_names[PLIX_SYMBOLS_COUNT] = {
     "vectorimagefile", /* 669 */
     "showtour", /* 670 */
     "plix_startuptour.plixtour", /* 671 */
+    "inspector_background", /* 672 */
+    "inspector_selectedrow", /* 673 */
+    "inspector_header_background", /* 674 */
+    "inspector_headerline", /* 675 */
 };
 
 } // extern "C"

@@ -1,18 +1,24 @@
 /*
 ** Object box completion and information (see newobj_completion.h). The catalogue is asked afresh at
 ** each query, so a class registered or a file found since the last keystroke is offered at once; a query
-** walks the catalogue once and sorts what it keeps.
+** walks the catalogue once and sorts what it keeps. What the box tells of a class comes from the class's
+** reference information (the seam's dictionary): its texts are handed out as references into it, never
+** copied, so they live as long as the provider keeps the dictionary.
 */
 #include "patcher/objectbox/newobj_completion.h"
 
 #include "app/prefs/userhistory.h"
 #include "files/kinds/kinds.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/containers/hashtab.h"
+#include "kernel/containers/stringobj.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
+#include "kernel/objects/subclass.h"
+#include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
@@ -123,10 +129,161 @@ void *m_tokenmode(t_jbox *, const char *text, long cursor, long *start)
     return reinterpret_cast<void *>((t_ptr_int)newobj_tokenmode(text, cursor, start));
 }
 
-/* The class reference information is not kept yet: every information request finds none. */
-void *m_noinfo(t_jbox *)
+/* The reference information of a class named in the box's namespace, or null. */
+t_dictionary *classinfo_of(t_jbox *b, symbol *name)
 {
+    return name && name->s_name[0] ? g_newobj_refseams.classinfo(namespace_of(b), name) : nullptr;
+}
+
+/* A text entry of the information as a reference into it: a symbol's name or a string's text; null for a
+   missing entry or one of another type. */
+const char *text_of(t_dictionary *d, symbol *key)
+{
+    if (!d || !dictionary_hasentry(d, key))
+        return nullptr;
+    if (dictionary_entryisstring(d, key)) {
+        const char *t = nullptr;
+        return dictionary_getstring(d, key, &t) == 0 ? t : nullptr;
+    }
+    atom a;
+    if (dictionary_getatom(d, key, &a) == 0 && atom_gettype(&a) == A_SYM)
+        return atom_getsym(&a)->s_name;
     return nullptr;
+}
+
+t_dictionary *subdictionary(t_dictionary *d, symbol *key)
+{
+    object *sub = nullptr;
+    if (!d || !dictionary_entryisdictionary(d, key) || dictionary_getdictionary(d, key, &sub) != 0)
+        return nullptr;
+    return reinterpret_cast<t_dictionary *>(sub);
+}
+
+/* The keys of a dictionary in their order (the caller frees them with dictionary_freekeys). */
+struct Keys {
+    t_dictionary *d;
+    long n = 0;
+    symbol **keys = nullptr;
+    explicit Keys(t_dictionary *dict) : d(dict)
+    {
+        if (d && dictionary_getkeys_ordered(d, &n, &keys) != 0) {
+            n = 0;
+            keys = nullptr;
+        }
+    }
+    ~Keys()
+    {
+        if (keys)
+            dictionary_freekeys(d, n, keys);
+    }
+    Keys(const Keys &) = delete;
+    Keys &operator=(const Keys &) = delete;
+};
+
+template <typename T> T *new_records(long n)
+{
+    auto *r = reinterpret_cast<T *>(sysmem_newptrclear((t_ptr_size)(n * (long)sizeof(T))));
+    return r;
+}
+
+void *m_getdescription(t_jbox *b, symbol *name, void *, const char **out)
+{
+    t_dictionary *info = classinfo_of(b, name);
+    if (!info)
+        return nullptr;
+    const char *t = text_of(info, gensym("description_xml"));
+    if (!t)
+        t = text_of(info, gensym("description"));
+    if (out && t)
+        *out = t;
+    return reinterpret_cast<void *>((t_ptr_int)1);
+}
+
+void *m_getnametextandicon(t_jbox *b, symbol *name, symbol *kind, const char **text, struct _jsurface **icon)
+{
+    const char *digest = text_of(classinfo_of(b, name), csym_digest);
+    if (!digest || !*digest) {
+        // A name that is a file's stands for the class of that file.
+        char file[NAMETAB_FILENAME_SIZE] = "";
+        if (name && nametab_filename(file, name) == 1 && std::strcmp(file, name->s_name) != 0)
+            digest = text_of(classinfo_of(b, gensym(file)), csym_digest);
+    }
+    if (text)
+        *text = digest && *digest ? digest : nullptr;
+    if (icon)
+        *icon = kind ? filekind_nametoicon(kind) : nullptr;
+    return nullptr;
+}
+
+void *m_getargumentinfo(t_jbox *b, symbol *name, long *count, t_acargumentinfo **out)
+{
+    if (count)
+        *count = 0;
+    if (out)
+        *out = nullptr;
+    if (!name)
+        return nullptr;
+    if (plixclass *c = class_getifloaded_casefree(namespace_of(b), name); c && class_is_ui(c))
+        return reinterpret_cast<void *>((t_ptr_int)1);
+    t_dictionary *args = subdictionary(classinfo_of(b, name), csym_objargs);
+    Keys keys(args);
+    if (keys.n == 0 || !count || !out)
+        return nullptr;
+    t_acargumentinfo *r = new_records<t_acargumentinfo>(keys.n);
+    if (!r)
+        return nullptr;
+    for (long i = 0; i < keys.n; i++) {
+        t_dictionary *a = subdictionary(args, keys.keys[i]);
+        r[i].name = keys.keys[i];
+        r[i].fullname = text_of(a, gensym("fullname"));
+        r[i].type = text_of(a, csym_type);
+        r[i].digest = text_of(a, csym_digest);
+        r[i].description = text_of(a, gensym("description"));
+        t_atom_long optional = 0;
+        r[i].optional = !a || (dictionary_getlong(a, gensym("optional"), &optional) == 0 && optional != 0) ? 1 : 0;
+    }
+    *count = keys.n;
+    *out = r;
+    return reinterpret_cast<void *>((t_ptr_int)keys.n);
+}
+
+void *m_getattributeinfo(t_jbox *b, symbol *name, long *count, t_acattributeinfo **out)
+{
+    if (count)
+        *count = 0;
+    if (out)
+        *out = nullptr;
+    t_dictionary *attrs = subdictionary(classinfo_of(b, name), gensym("attributes"));
+    Keys keys(attrs);
+    if (keys.n == 0 || !count || !out)
+        return nullptr;
+    t_acattributeinfo *r = new_records<t_acattributeinfo>(keys.n);
+    if (!r)
+        return nullptr;
+    long kept = 0;
+    for (long i = 0; i < keys.n; i++) {
+        t_dictionary *a = subdictionary(attrs, keys.keys[i]);
+        t_atom_long settable = 1;
+        if (a && dictionary_hasentry(a, gensym("set")) && dictionary_getlong(a, gensym("set"), &settable) == 0 &&
+            settable == 0)
+            continue;   // an attribute that cannot be set is not proposed
+        t_acattributeinfo &rec = r[kept++];
+        rec.name = keys.keys[i];
+        rec.type = text_of(a, csym_type);
+        rec.description = text_of(a, gensym("description"));
+        rec.digest = text_of(a, csym_digest);
+        rec.marked = 0;
+        t_atom_long size = 0;
+        rec.size = a && dictionary_getlong(a, csym_size, &size) == 0 ? size : 0;
+        rec.defaultvalue = text_of(a, gensym("default_value"));
+    }
+    if (kept == 0) {
+        sysmem_freeptr(r);
+        return nullptr;
+    }
+    *count = kept;
+    *out = r;
+    return reinterpret_cast<void *>((t_ptr_int)kept);
 }
 
 void *m_replacenametext(t_jbox *, const char *newname, const char *current, void *, char **out, long *s, long *e)
@@ -213,10 +370,16 @@ void newobj_autocompletion_query(t_jbox *b, const char *pattern, long mode, long
     symbol *ns = namespace_of(b);
     std::vector<symbol *> found;
     if (ns != gensym("box")) {
-        // A patcher domain: its own classes by prefix, content or (unknown yet) digest.
+        // A patcher domain: its own classes by prefix, content or the digest of their reference information.
         found = sorted_classnames(ns, [&](symbol *s) {
             const bool prefix = begins(s->s_name, p);
             const bool content = !prefix && p.size() >= 2 && contains(s->s_name, p);
+            if (mode == 2) {
+                if (prefix || content || p.size() < 2)
+                    return false;
+                const char *digest = text_of(g_newobj_refseams.classinfo(ns, s), csym_digest);
+                return digest && contains(digest, p);
+            }
             return (mode == 0 && prefix) || (mode == 1 && content);
         });
         if (found.size() > NEWOBJ_COMPLETION_MAXDOMAINNAMES)
@@ -259,10 +422,10 @@ void newobj_completion_addmethods(plixclass *c)
     class_addmethod(c, PLIX_METHOD(m_autocompletion), "autocompletion", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(m_query), "autocompletion_query", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(m_tokenmode), "tokenmode", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(m_noinfo), "getdescription", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(m_noinfo), "getnametextandicon", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(m_noinfo), "getargumentinfo", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(m_noinfo), "getattributeinfo", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(m_getdescription), "getdescription", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(m_getnametextandicon), "getnametextandicon", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(m_getargumentinfo), "getargumentinfo", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(m_getattributeinfo), "getattributeinfo", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(m_replacenametext), "replacenametext", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(m_enumerate), "objectspecific_enumerate", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(m_itemchosen), "objectspecific_itemchosen", A_CANT, 0);

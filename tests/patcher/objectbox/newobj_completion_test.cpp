@@ -8,7 +8,9 @@
 
 #include "app/prefs/userhistory.h"
 #include "files/kinds/kinds.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/containers/hashtab.h"
+#include "kernel/text/jsonwriter.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
@@ -148,15 +150,203 @@ TEST_F(NewobjCompletion, TheHistoryTableHoldsTheTypedNamesThatMatch)
     EXPECT_EQ(ask("zqnothing", 0, true).history, nullptr);
 }
 
-TEST_F(NewobjCompletion, TheBoxIsItsOwnCompletionSourceAndKnowsNoClassInformationYet)
+TEST_F(NewobjCompletion, TheBoxIsItsOwnCompletionSourceAndWithoutClassInformationTellsNothing)
 {
     object *source = nullptr;
     object_method(b, gensym("autocompletion"), &source);
     EXPECT_EQ(source, (object *)b);
+    const newobj_refseams saved = g_newobj_refseams;
+    g_newobj_refseams = g_newobj_refseams_defaults;   // no reference information at all
     long count = 5;
-    void *records = nullptr;
+    void *records = &count;
     EXPECT_EQ(object_method(b, gensym("getargumentinfo"), gensym("zqmetro"), &count, &records), nullptr);
-    EXPECT_EQ(count, 5) << "without class information the outputs are left alone";
+    EXPECT_EQ(count, 0) << "the count and records start at 0 and null";
+    EXPECT_EQ(records, nullptr);
+    const char *description = "kept";
+    EXPECT_EQ(object_method(b, gensym("getdescription"), gensym("zqmetro"), nullptr, &description), nullptr);
+    EXPECT_STREQ(description, "kept") << "without information the description is left alone";
+    g_newobj_refseams = saved;
+}
+
+/* ---- what the class's reference information tells ---- */
+
+t_dictionary *s_info_metro = nullptr;
+t_dictionary *s_info_mix = nullptr;
+symbol *s_asked_ns = nullptr;
+
+t_dictionary *s_info_wave = nullptr;
+
+t_dictionary *fixture_classinfo(symbol *ns, symbol *name)
+{
+    s_asked_ns = ns;
+    if (ns == gensym("zqdomain"))
+        return name == gensym("zqosc") || name == gensym("zqwavetable") ? s_info_wave : nullptr;
+    if (name == gensym("zqmetro"))
+        return s_info_metro;
+    if (name == gensym("zqmixfile"))
+        return s_info_mix;
+    return nullptr;
+}
+
+class NewobjInformation : public NewobjCompletion {
+protected:
+    void SetUp() override
+    {
+        NewobjCompletion::SetUp();
+        register_ui_class();
+        s_info_metro = dictionary_fromjson(R"({
+            "digest": "Output a bang at intervals",
+            "description": "plain description",
+            "description_xml": "marked <o>description</o>",
+            "objargs": {
+                "interval": {"fullname": "Interval", "type": "float", "digest": "Time between bangs",
+                             "description": "The interval in ms", "optional": 1},
+                "unit": {"type": "symbol", "optional": 0},
+                "bare": 7
+            },
+            "attributes": {
+                "active": {"type": "int", "description": "On or off", "digest": "Turn on", "default_value": "0"},
+                "readonlything": {"type": "int", "set": 0},
+                "color": {"type": "float", "size": 4, "digest": "TEXT_HERE"},
+                "quiet": {"type": "int", "set": 1}
+            }
+        })");
+        s_info_mix = dictionary_fromjson(R"({"digest": "", "description": "mix"})");
+        s_info_wave = dictionary_fromjson(R"({"digest": "Makes a sine wave"})");
+        ASSERT_NE(s_info_metro, nullptr);
+        ASSERT_NE(s_info_mix, nullptr);
+        nametab_add(gensym("zqmixname"), gensym("zqmixfile"), nullptr, 0);
+        g_newobj_refseams.classinfo = fixture_classinfo;
+    }
+    void TearDown() override
+    {
+        g_newobj_refseams = g_newobj_refseams_defaults;
+        object_free(s_info_metro);
+        object_free(s_info_mix);
+        object_free(s_info_wave);
+        s_info_metro = s_info_mix = s_info_wave = nullptr;
+        NewobjCompletion::TearDown();
+    }
+    static void register_ui_class()
+    {
+        if (class_getifloaded(gensym("box"), gensym("zqUiDial")))
+            return;
+        plixclass *c = class_new("zqUiDial", PLIX_METHOD(zq_new), nullptr, (long)sizeof(object), nullptr, A_GIMME, 0);
+        c->c_flags |= CLASS_FLAG_UIOBJECT;
+        class_register(gensym("box"), c);
+    }
+};
+
+std::string str(const char *t)
+{
+    return t ? t : "(null)";
+}
+
+TEST_F(NewobjInformation, ArgumentsComeInTheirOrderAndOneWithoutInformationIsOptionalWithNoTexts)
+{
+    long count = 0;
+    t_acargumentinfo *a = nullptr;
+    EXPECT_EQ((long)(t_ptr_int)object_method(b, gensym("getargumentinfo"), gensym("zqmetro"), &count, &a), 3);
+    ASSERT_EQ(count, 3);
+    ASSERT_NE(a, nullptr);
+    struct Row {
+        const char *name, *fullname, *type, *digest, *description;
+        long optional;
+    } rows[] = {
+        {"interval", "Interval", "float", "Time between bangs", "The interval in ms", 1},
+        {"unit", "(null)", "symbol", "(null)", "(null)", 0},
+        {"bare", "(null)", "(null)", "(null)", "(null)", 1},   // no dictionary: optional, no texts
+    };
+    for (int i = 0; i < 3; i++) {
+        EXPECT_STREQ(a[i].name->s_name, rows[i].name);
+        EXPECT_EQ(str(a[i].fullname), rows[i].fullname) << rows[i].name;
+        EXPECT_EQ(str(a[i].type), rows[i].type) << rows[i].name;
+        EXPECT_EQ(str(a[i].digest), rows[i].digest) << rows[i].name;
+        EXPECT_EQ(str(a[i].description), rows[i].description) << rows[i].name;
+        EXPECT_EQ(a[i].optional, rows[i].optional) << rows[i].name;
+    }
+    EXPECT_EQ(s_asked_ns, gensym("box")) << "a box of a patcher without a class namespace asks the box namespace";
+    sysmem_freeptr(a);
+}
+
+TEST_F(NewobjInformation, AClassWithAUserInterfaceAnswersOneAndFillsNothing)
+{
+    long count = 9;
+    t_acargumentinfo *a = nullptr;
+    EXPECT_EQ((long)(t_ptr_int)object_method(b, gensym("getargumentinfo"), gensym("zquidial"), &count, &a), 1)
+        << "the class is found whatever the case";
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(a, nullptr);
+}
+
+TEST_F(NewobjInformation, AttributesThatCannotBeSetAreLeftOutAndTheRestCarrySizeAndDefault)
+{
+    long count = 0;
+    t_acattributeinfo *a = nullptr;
+    EXPECT_EQ((long)(t_ptr_int)object_method(b, gensym("getattributeinfo"), gensym("zqmetro"), &count, &a), 3);
+    ASSERT_EQ(count, 3);
+    ASSERT_NE(a, nullptr);
+    struct Row {
+        const char *name, *type, *description, *digest, *def;
+        long size;
+    } rows[] = {
+        {"active", "int", "On or off", "Turn on", "0", 0},
+        {"color", "float", "(null)", "TEXT_HERE", "(null)", 4},
+        {"quiet", "int", "(null)", "(null)", "(null)", 0},
+    };
+    for (int i = 0; i < 3; i++) {
+        EXPECT_STREQ(a[i].name->s_name, rows[i].name);
+        EXPECT_EQ(str(a[i].type), rows[i].type) << rows[i].name;
+        EXPECT_EQ(str(a[i].description), rows[i].description) << rows[i].name;
+        EXPECT_EQ(str(a[i].digest), rows[i].digest) << rows[i].name;
+        EXPECT_EQ(str(a[i].defaultvalue), rows[i].def) << rows[i].name;
+        EXPECT_EQ(a[i].size, rows[i].size) << rows[i].name;
+        EXPECT_EQ(a[i].marked, 0);
+    }
+    sysmem_freeptr(a);
+    EXPECT_EQ(object_method(b, gensym("getattributeinfo"), gensym("zqline"), &count, &a), nullptr);
+    EXPECT_EQ(count, 0) << "a class without information has no attributes";
+}
+
+TEST_F(NewobjInformation, TheDescriptionPrefersTheMarkedUpTextAndTheDigestFallsBackToTheFileName)
+{
+    const char *description = nullptr;
+    object_method(b, gensym("getdescription"), gensym("zqmetro"), nullptr, &description);
+    EXPECT_EQ(str(description), "marked <o>description</o>");
+    description = nullptr;
+    object_method(b, gensym("getdescription"), gensym("zqmixfile"), nullptr, &description);
+    EXPECT_EQ(str(description), "mix");
+
+    const char *digest = "x";
+    struct _jsurface *icon = nullptr;
+    object_method(b, gensym("getnametextandicon"), gensym("zqmetro"), nullptr, &digest, &icon);
+    EXPECT_EQ(str(digest), "Output a bang at intervals");
+    // zqmixname has no information of its own: its file's class is asked, whose digest is empty.
+    object_method(b, gensym("getnametextandicon"), gensym("zqmixname"), nullptr, &digest, &icon);
+    EXPECT_EQ(digest, nullptr);
+    t_dictionary *with = dictionary_fromjson(R"({"digest": "Mixes"})");
+    object_free(s_info_mix);
+    s_info_mix = with;
+    object_method(b, gensym("getnametextandicon"), gensym("zqmixname"), nullptr, &digest, &icon);
+    EXPECT_EQ(str(digest), "Mixes");
+}
+
+TEST_F(NewobjInformation, APatcherDomainFindsItsClassesByPrefixContentOrDigest)
+{
+    for (const char *n : {"zqosc", "zqwavetable", "zqnoise", "sinezq"})
+        if (!class_getifloaded(gensym("zqdomain"), gensym(n)))
+            class_register(gensym("zqdomain"),
+                           class_new(n, PLIX_METHOD(zq_new), nullptr, (long)sizeof(object), nullptr, A_GIMME, 0));
+    symbol *saved = p->p_classnamespace;
+    p->p_classnamespace = gensym("zqdomain");
+    using V = std::vector<std::string>;
+    EXPECT_EQ(ask("zq", 0).names, (V{"zqnoise", "zqosc", "zqwavetable"}));
+    EXPECT_EQ(ask("sine", 0).names, (V{"sinezq"}));
+    EXPECT_EQ(ask("zq", 1).names, (V{"sinezq"})) << "content, not prefix";
+    EXPECT_EQ(ask("sine", 2).names, (V{"zqosc", "zqwavetable"})) << "neither prefix nor content: the digest";
+    EXPECT_TRUE(ask("s", 2).names.empty()) << "a digest is searched for two characters or more";
+    EXPECT_TRUE(ask("zq", 2).names.empty()) << "names matched by their text are not matched by their digest";
+    p->p_classnamespace = saved;
 }
 
 } // namespace

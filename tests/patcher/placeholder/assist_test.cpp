@@ -13,6 +13,7 @@
 #include "kernel/attributes/objattr.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
+#include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
@@ -119,27 +120,6 @@ TEST_F(Assist, AnObjectsOwnTextIsUsedAndCut)
     object_free(wild);
 }
 
-void *quickref_own_method(object *)
-{
-    return nullptr;
-}
-
-/* Once any box of a class has a method of its own, the class answers "nonmethod" for messages nobody knows; the
-   quick reference still offers them with an argument to edit, as for any class. */
-TEST(Quickref, AnUnknownMessageKeepsItsArgumentWhenBoxesOfTheClassHaveMethodsOfTheirOwn)
-{
-    t_jpatcher *p = test_patcher_new();
-    t_testbox *tb = testbox_new(p, 100, 200, 3, 1);
-    t_testbox *other = testbox_new(p, 200, 200, 1, 1);
-    ASSERT_EQ(object_addmethod(&other->tb_box, PLIX_METHOD(quickref_own_method), "ownmethod", A_CANT, 0), 0);
-    char edit[64] = "stale";
-    t_dictionary *d = jbox_quickref_dictionary(&tb->tb_box, nullptr, 0, gensym("frobnicate"), edit, sizeof edit);
-    ASSERT_NE(d, nullptr);
-    EXPECT_STREQ(edit, "\"frobnicate $1\"");
-    object_free(d);
-    object_free(p);
-}
-
 TEST(Quickref, ControlBoxesByKindAttributeOrMessage)
 {
     t_jpatcher *p = test_patcher_new();
@@ -206,5 +186,31 @@ TEST(Quickref, ControlBoxesByKindAttributeOrMessage)
     EXPECT_EQ(cord->l_inletnum, 0);
     EXPECT_TRUE(cord->l_connected);
     object_free(tb);
+    object_free(p);
+}
+
+void *quickref_own_method(object *)
+{
+    return nullptr;
+}
+
+TEST(Quickref, AnObjectWithMethodsOfItsOwnStillGetsArgumentsForASelectorItLacks)
+{
+    t_jpatcher *p = test_patcher_new();
+    t_testbox *tb = testbox_new(p, 100, 200, 3, 1);
+    // A method of the object's own makes every selector it lacks answer the kernel's "nonmethod" entry.
+    object_addmethod(&tb->tb_box, PLIX_METHOD(quickref_own_method), "ownthing", A_CANT, 0);
+    char edit[64] = "stale";
+    t_dictionary *d = jbox_quickref_dictionary(&tb->tb_box, nullptr, 0, gensym("frobnicate"), edit, sizeof edit);
+    ASSERT_NE(d, nullptr);
+    const char *text = nullptr;
+    symbol *t = nullptr;
+    if (dictionary_getsym(d, gensym("text"), &t) == 0)
+        text = t->s_name;
+    else
+        dictionary_getstring(d, gensym("text"), &text);
+    EXPECT_STREQ(text, "frobnicate $1");
+    EXPECT_STREQ(edit, "\"frobnicate $1\"");
+    object_free(d);
     object_free(p);
 }

@@ -2,7 +2,10 @@
 // and typing their text ("+ 5", then "print", while the completion popup shows "print" as its first
 // proposal), joined by cords drawn with the mouse, and the patcher then runs: the number 10 its "receive"
 // box gets comes out of "print" as the console line "15", which the application mirrors to its standard
-// output. Every wait is on a condition (window shown, canvas unlocked, popup titled, box or cord drawn, line
+// output. Two more boxes show what the popup proposes: "in" completes to "int", a name of the winners file
+// the application ships, before "inlet", the catalogue's first; past "print" the popup lists the class's
+// attributes, "@ti" narrows them to "@time" and Down puts it into the text; the patcher saved then holds
+// both texts. Every wait is on a condition (window shown, canvas unlocked, popup titled, box or cord drawn, line
 // written), each bounded by a minute; every fake event is waited for until the server shows it.
 #include <gtest/gtest.h>
 
@@ -17,6 +20,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -66,6 +70,11 @@ void savePpm(XImage *img, const std::string &path)
         }
     std::fclose(f);
 }
+
+/* A point of the canvas. */
+struct CanvasPoint {
+    int x, y;
+};
 
 class GuiAppWindowTyping : public AppWindowTest {
 protected:
@@ -144,6 +153,8 @@ protected:
         for (char c : s) {
             if (c == '+')
                 key(XK_plus, true);
+            else if (c == '@')
+                key(XK_at, true);
             else if (c == ' ')
                 key(XK_space);
             else
@@ -190,17 +201,21 @@ protected:
         XDestroyImage(img);
         return d;
     }
-    /* A box made where the canvas is double-clicked (which opens it for typing) and its text typed. */
-    void makeBox(int x, int y, const std::string &text, const std::string &popupTitle)
+    /* A box made where the canvas is double-clicked (which opens it for typing) and its text typed, then the
+       keys given and Return; empty is a point of the empty canvas (right of the box when not given). */
+    void makeBox(int x, int y, const std::string &text, const std::string &popupTitle,
+                 std::vector<KeySym> before = {}, CanvasPoint empty = {-1, -1})
     {
+        if (empty.x < 0)
+            empty = {x + 250, y + 5};
         // A click on the empty canvas first takes the selection away (the box entered last is selected).
-        pointerTo(x + 250, y + 5);
+        pointerTo(empty.x, empty.y);
         button(true);
         button(false);
         doubleClick(x, y);
         ASSERT_TRUE(waitFor([&] { return drawn(x - 4, y - 4, x + 20, y + 6); }))
             << "no box made at " << x << "," << y << "; the application wrote:\n" << app.output();
-        pointerTo(x + 200, y + 5);   // off the box, so the pointer hides nothing of it
+        pointerTo(empty.x, empty.y);   // off the box, so the pointer hides nothing of it
         typeText(text);
         if (!popupTitle.empty()) {
             std::string title;
@@ -216,6 +231,8 @@ protected:
             ASSERT_TRUE(shown) << "the completion popup never showed " << popupTitle << " first (last: " << title
                                << "; picture: app_typing_popup.ppm); the application wrote:\n" << app.output();
         }
+        for (KeySym k : before)
+            key(k);
         key(XK_Return);
     }
 
@@ -289,6 +306,24 @@ TEST_F(GuiAppWindowTyping, BoxesTypedAndJoinedWithRealInputRunAndPrint)
     if (!printed)
         drawn(0, 0, 0, 0);   // keeps the window's picture
     ASSERT_TRUE(printed) << "no line \"15\" (picture: app_typing.ppm); the application wrote:\n" << app.output();
+
+    // What the popup proposes: a winner first, then a class's attributes past its name.
+    const CanvasPoint empty = {380, 300};
+    makeBox(40, 290, "in", "completion: int", {}, empty);
+    if (HasFatalFailure())
+        return;
+    makeBox(200, 150, "print @ti", "completion: print Arguments", {XK_Down}, empty);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(app.handOver(kFixtures + "/typing_save.plixpat")) << app.output();
+    std::string saved;
+    const bool written = waitFor([&] {
+        saved = readFile(file);
+        return saved.find("\"print @time\"") != std::string::npos;
+    });
+    EXPECT_TRUE(written) << "the attribute chosen in the popup is not in the saved text:\n" << saved
+                         << "\nthe application wrote:\n" << app.output();
+    EXPECT_NE(withoutSpace(saved).find("\"text\":\"int\""), std::string::npos) << saved;
 }
 
 } // namespace

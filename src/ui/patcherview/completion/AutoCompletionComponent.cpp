@@ -10,6 +10,7 @@
 #include "app/prefs/prefs.h"
 #include "data/translate/translate.h"
 #include "graphics/colour/jrgba.h"
+#include "graphics/surface/jsurface.h"
 #include "graphics/themes/jcolor.h"
 #include "kernel/containers/hashtab.h"
 #include "kernel/memory/sysmem.h"
@@ -32,6 +33,7 @@ namespace {
 
 /* The remembered content size of the popup (0 = none), and the open state of the four sections. */
 juce::Point<int> s_rememberedSize;
+bool s_sectionOpen[AutoCompletionComponent::numSections] = {true, true, true, true};
 
 juce::Colour named(symbol *id, juce::Colour fallback)
 {
@@ -93,6 +95,9 @@ public:
     }
     void paint(juce::Graphics &g) override
     {
+        // The list is see-through: its background is the model's.
+        g.setColour(named(psym_inspector_background, juce::Colours::white));
+        g.fillRect(list.getBounds());
         if (!paneShown)
             return;
         g.setColour(named(psym_toolbar_background_active, juce::Colour(0xffe8e8e8)));
@@ -425,8 +430,12 @@ void AutoCompletionComponent::getNameInfo(const juce::String &typed)
     hasInformation = argumentCount != 0 || attributeCount != 0;
 }
 
-void AutoCompletionComponent::argumentCompletion(const juce::String &text, int)
+void AutoCompletionComponent::argumentCompletion(const juce::String &text, int previousMode)
 {
+    if (previousMode != 1) {
+        s_sectionOpen[argumentsSection] = true;
+        s_sectionOpen[attributesSection] = false;
+    }
     getNameInfo(text.upToFirstOccurrenceOf(" ", false, false));
     attributePrefix = {};
     markedCount = 0;
@@ -437,8 +446,12 @@ void AutoCompletionComponent::argumentCompletion(const juce::String &text, int)
     updateListBox(text, hasInformation);
 }
 
-void AutoCompletionComponent::attributeCompletion(const juce::String &text, int)
+void AutoCompletionComponent::attributeCompletion(const juce::String &text, int previousMode)
 {
+    if (previousMode != 2) {
+        s_sectionOpen[argumentsSection] = false;
+        s_sectionOpen[attributesSection] = true;
+    }
     getNameInfo(text.upToFirstOccurrenceOf(" ", false, false));
     attributePrefix = text.fromLastOccurrenceOf("@", false, false).upToFirstOccurrenceOf(" ", false, false);
     markedCount = 0;
@@ -535,21 +548,41 @@ void AutoCompletionComponent::jumpToEnd()
 
 /* ---- rows and selection ---- */
 
+AutoCompletionComponent::Section AutoCompletionComponent::sectionOf(const Row &row) const
+{
+    return (Section)((tokenMode == 0 ? textCompletion : argumentsSection) + row.section);
+}
+
 void AutoCompletionComponent::rebuildRows()
 {
     rows.clear();
     if (tokenMode == 0) {
+        // The names' sections show no headers.
         for (int s = 0; s < 2; s++)
-            for (int i = 0; i < (int)sets[s].names.size(); i++)
-                rows.push_back({Row::name, s, i});
+            if (s_sectionOpen[textCompletion + s])
+                for (int i = 0; i < (int)sets[s].names.size(); i++)
+                    rows.push_back({Row::name, s, i});
         return;
     }
     rows.push_back({Row::header, 0, 0});
-    for (int i = 0; i < (int)argumentCount; i++)
-        rows.push_back({Row::argument, 0, i});
+    if (s_sectionOpen[argumentsSection])
+        for (int i = 0; i < (int)argumentCount; i++)
+            rows.push_back({Row::argument, 0, i});
     rows.push_back({Row::header, 1, 0});
-    for (int i = 0; i < (int)markedCount; i++)
-        rows.push_back({Row::attribute, 1, i});
+    if (s_sectionOpen[attributesSection])
+        for (int i = 0; i < (int)markedCount; i++)
+            rows.push_back({Row::attribute, 1, i});
+}
+
+bool AutoCompletionComponent::isSectionOpen(Section section)
+{
+    return section >= 0 && section < numSections && s_sectionOpen[section];
+}
+
+void AutoCompletionComponent::setSectionOpen(Section section, bool open)
+{
+    if (section >= 0 && section < numSections)
+        s_sectionOpen[section] = open;
 }
 
 void AutoCompletionComponent::selectRow(int row)
@@ -635,6 +668,24 @@ void AutoCompletionComponent::applySelectedRow(bool setAutofilled)
 
 void AutoCompletionComponent::listBoxItemClicked(int row, const juce::MouseEvent &)
 {
+    rowClicked(row);
+}
+
+void AutoCompletionComponent::rowClicked(int row)
+{
+    if (row < 0 || row >= (int)rows.size() || !list)
+        return;
+    if (rows[(size_t)row].kind == Row::header) {
+        // A header opens or closes its section; the selection goes with the rows it was on.
+        const Section section = sectionOf(rows[(size_t)row]);
+        s_sectionOpen[section] = !s_sectionOpen[section];
+        selected = -1;
+        rebuildRows();
+        list->updateContent();
+        list->deselectAllRows();
+        list->repaint();
+        return;
+    }
     selected = row;
     applySelectedRow(false);
 }
@@ -685,6 +736,13 @@ juce::String AutoCompletionComponent::getRowDetail(int r) const
     if (r < 0 || r >= (int)rows.size())
         return {};
     const Row &row = rows[(size_t)r];
+    if (row.kind == Row::name) {
+        const NameSet &set = sets[row.section];
+        const juce::String &digest = const_cast<AutoCompletionComponent *>(this)
+                                         ->nameText(set.names[(size_t)row.index], set.kinds[(size_t)row.index])
+                                         .digest;
+        return digest.isEmpty() ? juce::String() : "- " + digest;
+    }
     if (row.kind == Row::argument) {
         const t_acargumentinfo &a = arguments[row.index];
         if (!a.type)
@@ -718,28 +776,75 @@ int AutoCompletionComponent::getNumRows()
     return (int)rows.size();
 }
 
+const AutoCompletionComponent::NameText &AutoCompletionComponent::nameText(symbol *name, symbol *kind)
+{
+    auto it = nameTexts.find(name);
+    if (it != nameTexts.end())
+        return it->second;
+    NameText t;
+    const char *digest = nullptr;
+    t_jsurface *icon = nullptr;
+    if (completing && zgetfn(completing, psym_getnametextandicon))
+        object_method(completing, psym_getnametextandicon, name, kind, &digest, &icon);
+    if (digest)
+        t.digest = juce::String::fromUTF8(digest);
+    if (icon) {
+        if (juce::Image *image = jgraphics_image_from_surface(icon))
+            t.icon = image->createCopy();
+        jgraphics_surface_destroy(icon);
+    }
+    return nameTexts.emplace(name, t).first->second;
+}
+
 void AutoCompletionComponent::paintListBoxItem(int row, juce::Graphics &g, int width, int height, bool isSelected)
 {
     if (row < 0 || row >= (int)rows.size())
         return;
-    const bool header = rows[(size_t)row].kind == Row::header;
-    // The list's own colours (its background, selection and header) are fixed until the list view that
-    // takes them from the theme exists; the stripes and texts follow the theme.
-    const juce::Colour back = header ? juce::Colour(0xffd0d0d0)
-                              : isSelected ? juce::Colour(0xff9fc3ff)
-                              : (row % 2) ? juce::Colours::white
+    if (rows[(size_t)row].kind == Row::header) {
+        paintHeader(row, g, width, height);
+        return;
+    }
+    // Stripes by flat row number, headers counted.
+    const juce::Colour back = isSelected ? named(psym_inspector_selectedrow, juce::Colour(0xff9fc3ff))
+                              : (row % 2) ? named(psym_inspector_background, juce::Colours::white)
                                           : named(psym_refbar_stripe2, juce::Colour(0xfff2f2f2));
     g.fillAll(back);
-    if (header) {
-        g.setColour(juce::Colours::grey);
-        g.drawHorizontalLine(0, 0.0f, (float)width);
+    int x = 5;
+    const Row &r = rows[(size_t)row];
+    if (r.kind == Row::name) {
+        const NameSet &set = sets[r.section];
+        const juce::Image &icon = nameText(set.names[(size_t)r.index], set.kinds[(size_t)r.index]).icon;
+        if (icon.isValid()) {
+            const int side = height - 4;
+            g.drawImage(icon, juce::Rectangle<float>((float)x, 2.0f, (float)side, (float)side),
+                        juce::RectanglePlacement::centred);
+            x += side + 4;
+        }
     }
-    g.setColour(header ? named(psym_plixwindow_posttext, juce::Colours::black)
-                       : named(psym_toolbar_enabled_off, juce::Colours::black));
+    g.setColour(named(psym_toolbar_enabled_off, juce::Colours::black));
     g.setFont(juce::Font((float)height * 0.6f));
-    const juce::String detail = getRowDetail(row);
-    g.drawText(getRowName(row) + (detail.isEmpty() ? juce::String() : "  " + detail), header ? 23 : 5, 0,
-               width - (header ? 28 : 10), height, juce::Justification::centredLeft, true);
+    const juce::String name = getRowName(row), detail = getRowDetail(row);
+    const int nameWidth = juce::jmin(width - x - 5, g.getCurrentFont().getStringWidth(name) + 1);
+    g.drawText(name, x, 0, nameWidth, height, juce::Justification::centredLeft, true);
+    if (detail.isNotEmpty()) {
+        g.setColour(named(psym_toolbar_enabled_off, juce::Colours::black).withMultipliedAlpha(0.6f));
+        g.drawText(detail, x + nameWidth + 6, 0, width - (x + nameWidth + 6) - 5, height,
+                   juce::Justification::centredLeft, true);
+    }
+}
+
+void AutoCompletionComponent::paintHeader(int row, juce::Graphics &g, int width, int height)
+{
+    g.fillAll(named(psym_inspector_header_background, juce::Colour(0xffd8d8d8)));
+    g.setColour(named(psym_inspector_headerline, juce::Colour(0xffb0b0b0)));
+    g.drawHorizontalLine(0, 0.0f, (float)width);
+    const juce::Colour text = named(psym_plixwindow_posttext, juce::Colours::black);
+    const bool open = s_sectionOpen[sectionOf(rows[(size_t)row])];
+    getLookAndFeel().drawTreeviewPlusMinusBox(g, juce::Rectangle<float>(4.0f, 0.0f, 15.0f, (float)height), text, open,
+                                              false);
+    g.setColour(text);
+    g.setFont(juce::Font((float)height * 0.6f, juce::Font::bold));
+    g.drawText(getRowName(row), 23, 0, width - 23, height, juce::Justification::centredLeft, true);
 }
 
 /* ---- the description ---- */
@@ -753,6 +858,11 @@ void AutoCompletionComponent::setDescription(const char *text)
 juce::String AutoCompletionComponent::getDescription() const
 {
     return content ? content->getDescriptionText() : juce::String();
+}
+
+bool AutoCompletionComponent::isDescriptionShown() const
+{
+    return content && content->isPaneShown();
 }
 
 void AutoCompletionComponent::showDescriptionPane(bool shown)

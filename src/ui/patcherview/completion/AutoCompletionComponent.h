@@ -2,10 +2,11 @@
 ** The completion popup of a box's text editor: a window that never takes the keyboard focus and stays on
 ** top, placed below the editor, proposing class names while the first word is typed (and filling the best
 ** one in, its added characters selected), and the class's arguments and attributes after it. What it knows
-** of classes comes from the completing object of the box; the sectioned list and the marked-up
-** descriptions are a plain list and plain text until those views exist. Invariants: the list and the
-** content pane exist exactly while the window is on the desktop; the two name sets, and the rows shown,
-** hold what the last query answered. Main thread only.
+** of classes comes from the completing object of the box. The list is sectioned (names, or arguments and
+** attributes under headers that open and close their section); descriptions are plain text until the
+** marked-up text view exists. Invariants: the list and the content pane exist exactly while the window is
+** on the desktop; the two name sets, and the rows shown, hold what the last query answered; a closed
+** section shows its header alone. Main thread only.
 */
 #ifndef PLIX_UI_PATCHERVIEW_COMPLETION_AUTOCOMPLETIONCOMPONENT_H
 #define PLIX_UI_PATCHERVIEW_COMPLETION_AUTOCOMPLETIONCOMPONENT_H
@@ -17,6 +18,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class BoxComponent;
@@ -53,6 +55,13 @@ public:
     int getSelectedRow() const;
     int getTokenMode() const noexcept { return tokenMode; }
     juce::String getDescription() const;
+    bool isDescriptionShown() const;
+    /* The sections, whose open state all popups share for the process. */
+    enum Section { textCompletion, descriptionsTags, argumentsSection, attributesSection, numSections };
+    static bool isSectionOpen(Section s);
+    static void setSectionOpen(Section s, bool open);
+    /* A click on a row, as the list reports it (a header opens or closes its section). */
+    void rowClicked(int row);
     /* The content size a new popup takes now (0, 0 before any popup was shown). */
     static juce::Point<int> getRememberedSize();
     static void forgetRememberedSize();
@@ -117,6 +126,13 @@ private:
     void updateComponentBounds();
     void showDescriptionPane(bool shown);
     void setEditorText(const juce::String &text);
+    Section sectionOf(const Row &row) const;
+    void paintHeader(int row, juce::Graphics &g, int width, int height);
+    struct NameText {
+        juce::String digest;
+        juce::Image icon;
+    };
+    const NameText &nameText(symbol *name, symbol *kind);
 
     juce::TextEditor &editor;
     object *completing;
@@ -145,6 +161,7 @@ private:
     const bool spaceAccepts;
     const int verticalGap;
     bool nonPrefix = false;
+    std::unordered_map<symbol *, NameText> nameTexts;   // digests and icons of names shown, asked once
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(AutoCompletionComponent)
 };

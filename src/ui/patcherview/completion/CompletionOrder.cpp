@@ -153,10 +153,10 @@ const NameSet *winners()
     static bool s_read = false;
     if (!s_read) {
         s_read = true;
-        short folder = 0, found = 0;
-        if (path_sysnameinpath("interfaces", &folder) == 0 && path_nameinpath("winners.json", folder, &found) == 0) {
+        short folder = 0;
+        if (path_sysnameinpath("interfaces", &folder) == 0 && folder) {
             t_dictionary *file = nullptr;
-            if (dictionary_read("winners.json", found, &file) == 0 && file)
+            if (dictionary_read("winners.json", folder, &file) == 0 && file)
                 s_winners = std::make_unique<NameSet>(winnersFrom(file));
             if (file)
                 object_free(file);

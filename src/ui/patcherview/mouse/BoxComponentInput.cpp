@@ -25,6 +25,7 @@
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/connect/PatcherConnector.h"
 #include "ui/patcherview/mouse/BoxPointerSet.h"
+#include "ui/patcherview/textfield/TextfieldComponent.h"
 #include "ui/windows/menus/jm.h"
 
 #include <cassert>
@@ -446,8 +447,14 @@ void BoxComponent::handleFocusGained()
     object *o = (object *)box;
     if (zgetfn(o, csym_focusgained))
         object_method(o, csym_focusgained, view);
-    if (self)
-        focusMessageSent = true;
+    if (!self)
+        return;
+    focusMessageSent = true;
+    // A text that is not edited through the patcher's editing (no "editwhenunlocked") is typed into as soon
+    // as its box has the focus, unless the field asks not to be activated.
+    if (auto *t = getTextfieldComponent())
+        if (!t->fieldFlag("noactivate") && !t->fieldFlag("editwhenunlocked"))
+            beginEdit();
 }
 
 void BoxComponent::handleFocusLost()

@@ -2,6 +2,7 @@
 ** The box text field fills the canvas's record of in-place editing: the canvas starts, ends and feeds the
 ** edit of a box through its box component, which owns the field's editor. Filled once when the ui starts.
 */
+#include "ui/patcherview/completion/ClassReference.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/keys/BoxTextEditing.h"
 #include "ui/patcherview/textfield/TextfieldComponent.h"
@@ -45,4 +46,6 @@ void textfield_fillboxtextediting()
 {
     assert(systhread_ismainthread());
     boxtextediting() = {begin, end, insert, region, caret, command, text};
+    // What the box's completion popup tells of classes.
+    classreference_fillseams();
 }

@@ -17,7 +17,9 @@
 #include "patcher/patcher_records.h"
 #include "patcher/patcher_services.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
+#include "ui/patcherview/canvas/PatcherCanvasHost.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/overlays/CanvasOverlays.h"
 #include "ui/patcherview/textfield/TextfieldComponent.h"
 #include "ui/patcherview/textfield/TextfieldEditing.h"
 
@@ -35,7 +37,12 @@ TextfieldTextEditor::~TextfieldTextEditor()
 
 void TextfieldTextEditor::mouseEnter(const juce::MouseEvent &e)
 {
-    // The canvas's attribute-panel button over the box is left to the canvas's own mouse handling.
+    // The pointer left the canvas for the text: the attribute-panel button of a box goes, unless a button is
+    // held down (its own press may still be on it).
+    if (!e.mods.isAnyMouseButtonDown())
+        if (CanvasOverlays *overlays = boxComponent.getCanvas().getHost().getCanvasOverlays())
+            if (overlays->getInspectorButton())
+                overlays->showInspectorButtonFor(nullptr);
     juce::TextEditor::mouseEnter(e);
 }
 

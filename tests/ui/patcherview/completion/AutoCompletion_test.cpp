@@ -2,8 +2,9 @@
 // filled in with only its added characters selected, Tab accepts it, Backspace over it does not fill again,
 // Up and Down walk the rows and the top row in a circle, Escape closes the list, a word past the class name
 // closes it (no class information yet), the first popup's size follows its rows and later ones keep it,
-// and a name completed in the popup is what Return enters (and the most recent name made). Classes of the
-// test's own keep the catalogue known.
+// and a name completed in the popup is what Return enters (and the most recent name made); past the class
+// name the list holds the class's arguments and attributes under headers that open and close, and "@"
+// narrows it to the attributes typed. Classes of the test's own keep the catalogue known.
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -12,6 +13,11 @@
 #include "app/prefs/prefs.h"
 #include "app/prefs/userhistory.h"
 #include "data/boxtext/boxtext.h"
+#include "graphics/colour/jrgba.h"
+#include "graphics/themes/jcolor.h"
+#include "kernel/attributes/attr.h"
+#include "kernel/attributes/attrattr.h"
+#include "kernel/containers/hashtab.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
@@ -21,6 +27,7 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
+#include "patcher/objectbox/newobj_completion.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_services.h"
@@ -28,12 +35,14 @@
 #include "ui/patcherview/boxes/boxfixture_helper.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/completion/AutoCompletionComponent.h"
+#include "ui/patcherview/completion/ClassReference.h"
 #include "ui/patcherview/notices/PatcherCanvasView.h"
 #include "ui/patcherview/notices/PatcherNotices.h"
 #include "ui/patcherview/textfield/TextfieldComponent.h"
 #include "ui/patcherview/textfield/TextfieldTextEditor.h"
 #include "ui/patcherview/textfield/textfield.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +57,21 @@ void *nothing_new(void)
     return nullptr;
 }
 
+struct t_zqgamma {
+    object ob;
+    t_atom_long format, fontsize, size, hidden;
+};
+
+void addAttribute(plixclass *c, const char *name, long offset, uint64_t flags, const char *label)
+{
+    object *a = attr_offset_new(name, csym_long, (long)flags, nullptr, nullptr, offset);
+    ASSERT_EQ(class_addattr(c, a), 0);
+    if (label) {
+        class_attr_addattr_parse(c, name, "label", csym_symbol, 0, label);
+        class_attr_addattr_parse(c, name, "category", csym_symbol, 0, "Appearance");
+    }
+}
+
 void registerNames()
 {
     static bool done = false;
@@ -58,6 +82,14 @@ void registerNames()
         plixclass *c = class_new(n, PLIX_METHOD(nothing_new), nullptr, sizeof(object), nullptr, 0);
         class_register(csym_box, c);
     }
+    // A class that tells its arguments (an optional number, a required name) and its attributes.
+    plixclass *g = class_new("zqgamma", PLIX_METHOD(nothing_new), nullptr, sizeof(t_zqgamma), nullptr, A_DEFLONG,
+                             A_SYM, 0);
+    addAttribute(g, "format", offsetof(t_zqgamma, format), 0, "\"Number Format\"");
+    addAttribute(g, "fontsize", offsetof(t_zqgamma, fontsize), 0, "\"Font Size\"");
+    addAttribute(g, "size", offsetof(t_zqgamma, size), 0, nullptr);
+    addAttribute(g, "hidden", offsetof(t_zqgamma, hidden), ATTRFLAG_NOUSERSET, nullptr);
+    class_register(csym_box, g);
 }
 
 class GuiCompletion : public ::testing::Test {
@@ -78,6 +110,9 @@ protected:
         g_plix_spacebarautocomplete = 1;
         AutoCompletionComponent::forgetRememberedSize();
         userhistory_reset_for_tests();   // names entered by earlier tests are not recent here
+        classreference_fillseams();      // classes tell what the kernel knows of them
+        for (int i = 0; i < AutoCompletionComponent::numSections; i++)
+            AutoCompletionComponent::setSectionOpen((AutoCompletionComponent::Section)i, true);
         patcher = uitest_patcher_new();
         box = (t_jbox *)newobject_sprintf((object *)patcher, "@plixclass newobj @patching_rect 10 10 60 22");
         ASSERT_NE(box, nullptr);
@@ -94,6 +129,7 @@ protected:
         object_free(patcher);
         g_plix_patching_mechanics_enabled = savedMechanics;
         g_plix_spacebarautocomplete = savedSpace;
+        g_newobj_refseams = g_newobj_refseams_defaults;
     }
     t_jbox *current() const
     {
@@ -275,6 +311,103 @@ TEST_F(GuiCompletion, ReturnEntersTheNameTheListFilledIn)
     objectcollection_getlist(csym_box, csym_newobj, psym_recent, &n, &names);
     ASSERT_GT(n, 0);
     EXPECT_STREQ(atom_getsym(names)->s_name, "zqalphabet") << "a typed class name is the most recent one made";
+}
+
+TEST_F(GuiCompletion, PastTheClassNameTheListHoldsItsArgumentsAndItsAttributesUnderClosedHeader)
+{
+    typeText("zqgamma");
+    EXPECT_FALSE(popup()->isDescriptionShown()) << "names have no description pane";
+    typeText(" ");
+    EXPECT_EQ(popup()->getTokenMode(), 1);
+    ASSERT_TRUE(popup()->listBoxVisible());
+    EXPECT_EQ(rowNames(), (std::vector<std::string>{"zqgamma Arguments (2)", "arg1", "arg2", "zqgamma Attributes (3)"}))
+        << "the attributes' section is closed in the argument mode; an attribute no user sets is not counted";
+    EXPECT_EQ(popup()->getRowDetail(1).toStdString(), "(int)");
+    EXPECT_EQ(popup()->getRowDetail(2).toStdString(), "(symbol, required)");
+    EXPECT_TRUE(popup()->isDescriptionShown());
+    press(K(K::downKey));
+    EXPECT_EQ(popup()->getSelectedRow(), 1) << "headers are not selectable";
+    EXPECT_EQ(popup()->getDescription().toStdString(), "Argument 1: an optional int.");
+    EXPECT_EQ(text(), "zqgamma ") << "choosing an argument leaves the text alone";
+
+    popup()->rowClicked(3);   // the attributes' header opens its section
+    EXPECT_TRUE(AutoCompletionComponent::isSectionOpen(AutoCompletionComponent::attributesSection));
+    EXPECT_EQ(rowNames(), (std::vector<std::string>{"zqgamma Arguments (2)", "arg1", "arg2", "zqgamma Attributes (3)",
+                                                    "@fontsize", "@format", "@size"}));
+    EXPECT_EQ(popup()->getRowDetail(5).toStdString(), "(long) - Number Format");
+    popup()->rowClicked(0);
+    EXPECT_EQ(rowNames(), (std::vector<std::string>{"zqgamma Arguments (2)", "zqgamma Attributes (3)", "@fontsize",
+                                                    "@format", "@size"}));
+}
+
+TEST_F(GuiCompletion, AnAtWordListsTheAttributesItBeginsAndChoosingOneKeepsTheRest)
+{
+    struct Case {
+        const char *typed;
+        std::vector<std::string> rows;
+        const char *description;
+    } cases[] = {
+        {"zqgamma @", {"zqgamma Arguments (2)", "zqgamma Attributes (3)", "@fontsize", "@format", "@size"}, ""},
+        {"zqgamma @FO", {"zqgamma Arguments (2)", "zqgamma Attributes (3)", "@fontsize", "@format"}, ""},
+        {"zqgamma 1 @form", {"zqgamma Arguments (2)", "zqgamma Attributes (3)", "@format"},
+         "Number Format (Appearance)."},   // exactly one: its description at once
+        {"zqgamma @zz", {"zqgamma Arguments (2)", "zqgamma Attributes (3)"}, ""},
+    };
+    for (const Case &c : cases) {
+        editor()->setTextSynchronous({});
+        typeText(c.typed);
+        EXPECT_EQ(popup()->getTokenMode(), 2) << c.typed;
+        ASSERT_TRUE(popup()->listBoxVisible()) << c.typed;
+        EXPECT_EQ(rowNames(), c.rows) << c.typed;
+        EXPECT_EQ(popup()->getDescription().toStdString(), c.description) << c.typed;
+    }
+    // Choosing "format" while the editor holds "zqgamma @fo 1" (the caret after "@fo").
+    editor()->setTextSynchronous({});
+    typeText("zqgamma @fo 1");
+    editor()->setCaretPosition(11);
+    popup()->notifyMouseDown();   // a click puts the caret there and completes what is before it
+    ASSERT_EQ(rowNames()[3], "@format");
+    popup()->rowClicked(3);
+    EXPECT_EQ(text(), "zqgamma @format 1");
+    EXPECT_EQ(editor()->getCaretPosition(), 15);
+    EXPECT_EQ(selection(), std::make_pair(15, 15));
+}
+
+TEST_F(GuiCompletion, RowsAreStripedAndSelectedInTheNamedColours)
+{
+    const struct {
+        symbol *id;
+        juce::Colour colour;
+    } named[] = {
+        {psym_inspector_background, juce::Colour(0xff203040)},
+        {psym_refbar_stripe2, juce::Colour(0xff405060)},
+        {psym_inspector_selectedrow, juce::Colour(0xff10a010)},
+        {psym_inspector_header_background, juce::Colour(0xffa01010)},
+    };
+    for (const auto &n : named) {
+        ASSERT_EQ(jcolor_lookup(n.id), nullptr) << n.id->s_name << " is a colour already";
+        const t_jrgba c = jrgba_from_juce_color(n.colour);
+        jcolor_new(n.id, &c, &c, 0, nullptr, nullptr);
+    }
+    struct Forget {
+        ~Forget()
+        {
+            for (symbol *id : {psym_inspector_background, psym_refbar_stripe2, psym_inspector_selectedrow,
+                               psym_inspector_header_background})
+                hashtab_delete(jcolor_table(), id);
+        }
+    } forget;
+    typeText("zqgamma ");
+    ASSERT_TRUE(popup()->listBoxVisible());
+    press(K(K::downKey));   // selects row 1
+    popup()->setSize(350, 300);   // room below the rows, above the description
+    const juce::Image shot = popup()->createComponentSnapshot(popup()->getLocalBounds());
+    const int rh = AutoCompletionComponent::rowHeight;
+    const auto at = [&](int row) { return shot.getPixelAt(shot.getWidth() - 30, row * rh + rh / 2).withAlpha(1.0f); };
+    EXPECT_EQ(at(0), named[3].colour) << "a header";
+    EXPECT_EQ(at(1), named[2].colour) << "the selected row";
+    EXPECT_EQ(at(2), named[1].colour) << "an even flat row";
+    EXPECT_EQ(at(4), named[0].colour) << "below the rows: the list's background";
 }
 
 } // namespace

@@ -1,16 +1,23 @@
 // The order of proposed names, as tables: the exact match (any case) first whatever else is known, then the
 // most recent prefix match, a winning prefix match, the catalogue's first prefix match, and the same for
-// other matches; the rest follow recent prefix, recent other, prefix, other. Also the winners file's shape.
+// other matches; the rest follow recent prefix, recent other, prefix, other. Also the winners file's shape,
+// and the winners file the application ships: every name in it is a class the system makes.
 #include <gtest/gtest.h>
 
 #include "kernel/containers/dictionary.h"
+#include "kernel/objects/classreg.h"
 #include "kernel/objects/object.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/jsonreader.h"
+#include "kernel/text/jsonwriter.h"
 #include "ui/patcherview/completion/CompletionOrder.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -94,6 +101,23 @@ TEST(CompletionOrder, WinnersAreTheNamesOfEveryWinnersArray)
         got.push_back(s->s_name);
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, (Names{"+", "-", "print", "zl.len"}));
+}
+
+TEST(CompletionOrder, TheShippedWinnersAreClassesTheSystemMakes)
+{
+    // The source tree's resources: two folders above the tests' fixtures folder (which need not exist).
+    const std::filesystem::path root = std::filesystem::path(PLIX_TEST_FIXTURES).parent_path().parent_path();
+    std::ifstream in(root / "resources" / "winners.json");
+    ASSERT_TRUE(in.good()) << "resources/winners.json is missing";
+    std::stringstream text;
+    text << in.rdbuf();
+    t_dictionary *file = dictionary_fromjson(text.str().c_str());
+    ASSERT_NE(file, nullptr) << "the shipped winners file is not a JSON object";
+    const completion::NameSet w = completion::winnersFrom(file);
+    object_free(file);
+    EXPECT_GE(w.size(), 10u);
+    for (symbol *s : w)
+        EXPECT_NE(class_findbyname(csym_box, s), nullptr) << s->s_name << " is no class";
 }
 
 } // namespace

@@ -20,8 +20,10 @@
 #include "patcher/patcher_services.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/boxes/boxfixture_helper.h"
+#include "ui/patcherview/canvas/PatcherCanvasHost.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/notices/PatcherCanvasView.h"
+#include "ui/patcherview/overlays/CanvasOverlays.h"
 #include "ui/patcherview/notices/PatcherNotices.h"
 #include "ui/patcherview/textfield/TextfieldComponent.h"
 #include "ui/patcherview/textfield/TextfieldEditing.h"
@@ -282,6 +284,25 @@ TEST_F(BoxEdit, InsertTextReplacesTheWholeTextAndHighlightingStaysInRange)
     EXPECT_TRUE(comp()->canCutOrCopyTextEditing());
     comp()->endEdit();
     EXPECT_EQ(text(), "pack 1 2");
+}
+
+TEST_F(BoxEdit, ThePointerEnteringTheTextTakesTheAttributePanelButtonAwayUnlessAButtonIsHeld)
+{
+    ASSERT_TRUE(comp()->beginEdit());
+    CanvasOverlays *overlays = static_cast<PatcherCanvasHost &>(*view).getCanvasOverlays();
+    ASSERT_NE(overlays, nullptr);
+    const auto enter = [&](juce::ModifierKeys mods) {
+        const juce::MouseEvent e(juce::Desktop::getInstance().getMainMouseSource(), {2.0f, 2.0f}, mods,
+                                 juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, editor(), editor(),
+                                 juce::Time::getCurrentTime(), {2.0f, 2.0f}, juce::Time::getCurrentTime(), 0, false);
+        editor()->mouseEnter(e);
+    };
+    overlays->showInspectorButtonFor(comp());
+    enter(juce::ModifierKeys::leftButtonModifier);
+    EXPECT_NE(overlays->getInspectorButton(), nullptr) << "a press may still be on the button";
+    enter(juce::ModifierKeys());
+    EXPECT_EQ(overlays->getInspectorButton(), nullptr);
+    comp()->endEdit();
 }
 
 } // namespace
