@@ -52,6 +52,7 @@
 #include "platform/platform_seams.h"
 #include "shell/cmdline/standalone.h"
 #include "shell/startup/startup.h"
+#include "ui/patcherview/keys/ParameterSeams.h"
 #include "ui/windows/menus/jm.h"
 
 extern "C" long seams_unfilled(seams_report report, void *context)
@@ -1968,6 +1969,10 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_menubar_seams.editscript != g_menubar_seams_defaults.editscript) {
         n++;
         report(context, "menubar_seams", "editscript", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_canvas_parameterseams.objectisparameter != g_canvas_parameterseams_defaults.objectisparameter) {
+        n++;
+        report(context, "canvas_parameterseams", "objectisparameter", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     return n;
 }
