@@ -54,6 +54,7 @@
 #include "platform/platform_seams.h"
 #include "shell/cmdline/standalone.h"
 #include "shell/startup/startup.h"
+#include "ui/patcherview/keys/ParameterSeams.h"
 #include "ui/windows/menus/jm.h"
 
 extern "C" long seams_unfilled(seams_report report, void *context)
@@ -2014,6 +2015,10 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_newobj_refseams.classinfo == g_newobj_refseams_defaults.classinfo) {
         n++;
         report(context, "newobj_refseams", "classinfo", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_canvas_parameterseams.objectisparameter != g_canvas_parameterseams_defaults.objectisparameter) {
+        n++;
+        report(context, "canvas_parameterseams", "objectisparameter", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     return n;
 }

@@ -4,6 +4,7 @@
 ** which start holding them (constant-initialised, so they hold them before any code runs). A
 ** provider's start-up replaces the slots that are its own; nothing ever stores a null.
 */
+#include "ui/patcherview/keys/ParameterSeams.h"
 #include "ui/windows/menus/jm.h"
 
 #pragma GCC diagnostic ignored "-Wunused-parameter"
@@ -36,6 +37,11 @@ void jm_commandseams_default_jmenu_inhibitupdates(long flag)
 {
 }
 
+long canvas_parameterseams_default_objectisparameter(object *patcher, object *box)
+{
+    return {};
+}
+
 } // namespace
 
 jm_commandseams g_jm_commandseams = {
@@ -53,4 +59,11 @@ const jm_commandseams g_jm_commandseams_defaults = {
     jm_commandseams_default_jclue_clear,
     jm_commandseams_default_jclue_writemessage,
     jm_commandseams_default_jmenu_inhibitupdates,
+};
+
+canvas_parameterseams g_canvas_parameterseams = {
+    canvas_parameterseams_default_objectisparameter,
+};
+const canvas_parameterseams g_canvas_parameterseams_defaults = {
+    canvas_parameterseams_default_objectisparameter,
 };

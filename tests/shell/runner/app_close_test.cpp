@@ -26,43 +26,15 @@ const char *const kPrompt = "Save changes to ";
 
 class GuiAppWindowClose : public AppWindowTest {
 protected:
-    unsigned int pointerMask(int *x = nullptr, int *y = nullptr)
-    {
-        Window root = 0, child = 0;
-        int rx = 0, ry = 0, wx = 0, wy = 0;
-        unsigned int mask = 0;
-        XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rx, &ry, &wx, &wy, &mask);
-        if (x)
-            *x = rx;
-        if (y)
-            *y = ry;
-        return mask;
-    }
-    // Each fake event is waited for until the server shows it (see app_keys_test.cpp).
+    // Each fake event is waited for until the server shows it (see AppWindowTest).
     void pointerTo(Window w, int x, int y)
     {
-        int rx = 0, ry = 0;
-        Window child = 0;
-        XTranslateCoordinates(display, w, DefaultRootWindow(display), x, y, &rx, &ry, &child);
-        XTestFakeMotionEvent(display, -1, rx, ry, CurrentTime);
-        XSync(display, False);
-        ASSERT_TRUE(waitFor([&] {
-            int px = 0, py = 0;
-            pointerMask(&px, &py);
-            return px == rx && py == ry;
-        })) << "the pointer never reached " << rx << "," << ry;
+        ASSERT_TRUE(movePointer(w, x, y)) << "the pointer never reached " << x << "," << y;
     }
-    void button(bool down)
-    {
-        XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
-        XSync(display, False);
-        ASSERT_TRUE(waitFor([&] { return ((pointerMask() & Button1Mask) != 0) == down; }));
-    }
+    void button(bool down) { ASSERT_TRUE(setButton(down)) << "the button never went " << (down ? "down" : "up"); }
     void modifier(bool down)
     {
-        XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Control_L), down ? True : False, CurrentTime);
-        XSync(display, False);
-        ASSERT_TRUE(waitFor([&] { return ((pointerMask() & ControlMask) != 0) == down; }));
+        ASSERT_TRUE(setKey(XKeysymToKeycode(display, XK_Control_L), down)) << "Ctrl never went " << (down ? "down" : "up");
     }
     void key(KeySym sym, bool ctrl)
     {
@@ -178,8 +150,8 @@ protected:
             XImage *img = picture(w);
             if (!img)
                 return false;
-            top = canvasTop(img);
-            const bool drawn = top >= 0 && contrast(img, 40, top + 40, 56, top + 45) >= 60;
+            top = pictureCanvasTop(img);
+            const bool drawn = top >= 0 && pictureContrast(img, 40, top + 40, 56, top + 45) >= 60;
             if (drawn)
                 lockedColour = XGetPixel(img, 300, top + 60);
             XDestroyImage(img);
@@ -200,32 +172,6 @@ protected:
         EXPECT_TRUE(waitFor([&] { return focusIn(w); })) << "the clicked window never took the keyboard";
         key(XK_Right, false);
         return w;
-    }
-
-    static int luminance(unsigned long p)
-    {
-        return (int)(((p >> 16) & 0xff) * 3 + ((p >> 8) & 0xff) * 6 + (p & 0xff)) / 10;
-    }
-    static int contrast(XImage *img, int x0, int y0, int x1, int y1)
-    {
-        int lo = 255, hi = 0;
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) {
-                if (x < 0 || y < 0 || x >= img->width || y >= img->height)
-                    continue;
-                const int l = luminance(XGetPixel(img, x, y));
-                lo = std::min(lo, l);
-                hi = std::max(hi, l);
-            }
-        return hi - lo;
-    }
-    static int canvasTop(XImage *img)
-    {
-        const unsigned long canvasColour = XGetPixel(img, img->width / 2, img->height - 2);
-        for (int y = 0; y < img->height; ++y)
-            if (XGetPixel(img, img->width / 2, y) == canvasColour && XGetPixel(img, 2, y) == canvasColour)
-                return y;
-        return -1;
     }
 
     /* A copy of the editing fixture under the name, its window titled so. */

@@ -11,23 +11,8 @@
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <poll.h>
-#include <sstream>
 #include <string>
-#include <sys/select.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -36,91 +21,13 @@ using namespace plix_app_test;
 
 class GuiAppWindowCord : public AppWindowTest {
 protected:
-
-    /* The pointer as the server has it now: root position and button mask. */
-    void pointerState(int &x, int &y, unsigned int &mask)
-    {
-        Window root = 0, child = 0;
-        int wx = 0, wy = 0;
-        XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &wx, &wy, &mask);
-    }
-
-    /* Each fake event is waited for until the server's pointer shows it: the server merges motions still
-       queued together, and a window manager holding the pointer in a grab of its own (a press in a window)
-       freezes the events until it lets them go, so without the wait the application may see the drag's
-       steps at the wrong places or not at all. */
+    /* Each fake event waited for until the server shows it (see AppWindowTest). */
     void pointerTo(Window w, int x, int y)
     {
-        int rx = 0, ry = 0;
-        Window child = 0;
-        XTranslateCoordinates(display, w, DefaultRootWindow(display), x, y, &rx, &ry, &child);
-        XTestFakeMotionEvent(display, -1, rx, ry, CurrentTime);
-        XSync(display, False);
-        ASSERT_TRUE(waitFor([&] {
-            int px = 0, py = 0;
-            unsigned int mask = 0;
-            pointerState(px, py, mask);
-            return px == rx && py == ry;
-        })) << "the pointer never reached " << rx << "," << ry;
+        ASSERT_TRUE(movePointer(w, x, y)) << "the pointer never reached " << x << "," << y;
     }
-    void button(bool down)
-    {
-        XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
-        XSync(display, False);
-        ASSERT_TRUE(waitFor([&] {
-            int px = 0, py = 0;
-            unsigned int mask = 0;
-            pointerState(px, py, mask);
-            return ((mask & Button1Mask) != 0) == down;
-        })) << "the button never went " << (down ? "down" : "up");
-    }
-
+    void button(bool down) { ASSERT_TRUE(setButton(down)) << "the button never went " << (down ? "down" : "up"); }
 };
-
-int luminance(unsigned long pixel)
-{
-    return (int)(((pixel >> 16) & 0xff) * 3 + ((pixel >> 8) & 0xff) * 6 + (pixel & 0xff)) / 10;
-}
-
-int contrast(XImage *img, int x0, int y0, int x1, int y1)
-{
-    int lo = 255, hi = 0;
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) {
-            if (x < 0 || y < 0 || x >= img->width || y >= img->height)
-                continue;
-            const int l = luminance(XGetPixel(img, x, y));
-            lo = std::min(lo, l);
-            hi = std::max(hi, l);
-        }
-    return hi - lo;
-}
-
-void savePpm(XImage *img, const std::string &path)
-{
-    FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return;
-    std::fprintf(f, "P6\n%d %d\n255\n", img->width, img->height);
-    for (int y = 0; y < img->height; ++y)
-        for (int x = 0; x < img->width; ++x) {
-            const unsigned long p = XGetPixel(img, x, y);
-            const unsigned char rgb[3] = {(unsigned char)(p >> 16), (unsigned char)(p >> 8), (unsigned char)p};
-            std::fwrite(rgb, 1, 3, f);
-        }
-    std::fclose(f);
-}
-
-/* The first row of the picture that is canvas colour at its middle and its left edge (the canvas starts
-   below the menu bar); -1 when none. */
-int canvasTop(XImage *img)
-{
-    const unsigned long canvasColour = XGetPixel(img, img->width / 2, img->height - 2);
-    for (int y = 0; y < img->height; ++y)
-        if (XGetPixel(img, img->width / 2, y) == canvasColour && XGetPixel(img, 2, y) == canvasColour)
-            return y;
-    return -1;
-}
 
 /* The ids of the file's cords as "source:outlet>destination:inlet", from its text without white space. */
 std::vector<std::string> cordsOf(const std::string &text)
@@ -167,8 +74,8 @@ TEST_F(GuiAppWindowCord, ACordDrawnWithTheMouseIsSavedInThePatchersFile)
         XImage *img = picture(w);
         if (!img)
             return false;
-        top = canvasTop(img);
-        const bool drawn = top >= 0 && contrast(img, 40, top + 40, 56, top + 45) >= 60;
+        top = pictureCanvasTop(img);
+        const bool drawn = top >= 0 && pictureContrast(img, 40, top + 40, 56, top + 45) >= 60;
         XDestroyImage(img);
         return drawn;
     })) << "the boxes are not drawn; the application wrote:\n" << app.output();
@@ -211,11 +118,9 @@ TEST_F(GuiAppWindowCord, ACordDrawnWithTheMouseIsSavedInThePatchersFile)
         XImage *img = picture(w);
         if (!img)
             return false;
-        const bool drawn = contrast(img, 130, top + 100, 134, top + 140) >= 60;
-        if (!drawn) {
-            std::filesystem::create_directories(PLIX_TEST_SHOT_DIR);
-            savePpm(img, std::string(PLIX_TEST_SHOT_DIR) + "/app_cord_drag.ppm");
-        }
+        const bool drawn = pictureContrast(img, 130, top + 100, 134, top + 140) >= 60;
+        if (!drawn)
+            keepPicture(img, "app_cord_drag.ppm");
         XDestroyImage(img);
         return drawn;
     });

@@ -24,32 +24,6 @@ namespace {
 
 using namespace plix_app_test;
 
-int luminance(unsigned long pixel)
-{
-    return (int)(((pixel >> 16) & 0xff) * 3 + ((pixel >> 8) & 0xff) * 6 + (pixel & 0xff)) / 10;
-}
-
-/* Runs of marked positions, joined across gaps of at most `gap` unmarked ones: (first, last) each. */
-std::vector<std::pair<int, int>> runs(const std::vector<bool> &marked, int gap)
-{
-    std::vector<std::pair<int, int>> out;
-    int start = -1, last = -1;
-    for (int i = 0; i < (int)marked.size(); ++i) {
-        if (!marked[(size_t)i])
-            continue;
-        if (start >= 0 && i - last > gap + 1) {
-            out.emplace_back(start, last);
-            start = -1;
-        }
-        if (start < 0)
-            start = i;
-        last = i;
-    }
-    if (start >= 0)
-        out.emplace_back(start, last);
-    return out;
-}
-
 class GuiAppWindowMenus : public AppWindowTest {
 protected:
     bool click(Window w, int x, int y) { return movePointer(w, x, y) && press(); }
@@ -77,22 +51,6 @@ protected:
                 if (std::abs(luminance(XGetPixel(img, x, y)) - luminance(ground)) > 25)
                     marked[(size_t)x] = true;
         return runs(marked, 6);
-    }
-
-    /* The rows of a popup menu that hold text, top to bottom; separators (thin lines) are left out. */
-    std::vector<std::pair<int, int>> menuRows(XImage *img)
-    {
-        const unsigned long ground = XGetPixel(img, img->width - 4, img->height / 2);
-        std::vector<bool> marked((size_t)img->height, false);
-        for (int y = 2; y < img->height - 2; ++y)
-            for (int x = 4; x < img->width / 2; ++x)
-                if (std::abs(luminance(XGetPixel(img, x, y)) - luminance(ground)) > 25)
-                    marked[(size_t)y] = true;
-        std::vector<std::pair<int, int>> rows;
-        for (auto r : runs(marked, 1))
-            if (r.second - r.first >= 4)
-                rows.push_back(r);
-        return rows;
     }
 
     /* Opens the menu whose title is the index-th of the window's bar with a click and chooses its row-th
@@ -144,28 +102,10 @@ protected:
         if (!waitFor([&] { return focused(w); }))
             return ::testing::AssertionFailure() << "the window never held the keyboard";
         const std::set<Window> before = popups();
-        // The screen as it is: a menu just shown shows this until it has drawn itself. A menu closed before
-        // leaves its picture behind until the window under it draws itself again: that is waited for, or the
-        // next menu, drawn over it in the same colours, would hardly differ from it.
-        XImage *screen = nullptr;
-        const bool clean = waitFor([&] {
-            if (screen)
-                XDestroyImage(screen);
-            screen = picture(DefaultRootWindow(display));
-            if (!screen)
-                return false;
-            long left = 0, total = 0;
-            for (int y = lastMenu.y; y < lastMenu.y + lastMenu.height && y < screen->height; ++y)
-                for (int x = lastMenu.x; x < lastMenu.x + lastMenu.width && x < screen->width; ++x, ++total)
-                    if (x >= 0 && y >= 0 && XGetPixel(screen, x, y) == lastMenuGround)
-                        left++;
-            return left * 10 <= total;
-        });
-        if (!clean) {
-            if (screen)
-                XDestroyImage(screen);
+        // The screen as it is: a menu just shown shows this until it has drawn itself.
+        XImage *screen = screenWithoutLastPopup();
+        if (!screen)
             return ::testing::AssertionFailure() << "the menu closed before stays on the screen";
-        }
         Window popup = 0;
         const bool up = click(w, (titles[index].first + titles[index].second) / 2, barHeight / 2) && waitFor([&] {
             for (Window p : popups())
@@ -181,77 +121,10 @@ protected:
         // the row is pressed no sooner than that after the menu was first seen, on the monotonic clock the
         // application reads too.
         const auto seen = std::chrono::steady_clock::now();
-        const bool drawn = waitFor([&] { return drawnOver(popup, screen); });
+        const ::testing::AssertionResult chosen = chooseRowOfPopup(popup, screen, seen, row, shot, closedByItself);
         XDestroyImage(screen);
-        if (!drawn)
-            return ::testing::AssertionFailure() << "the menu never drew itself (" << shot << ")";
-        // Drawn whole: the rows stay the same from one picture to the next.
-        std::vector<std::pair<int, int>> rows, previous;
-        XImage *menu = nullptr;
-        waitFor([&] {
-            if (menu)
-                XDestroyImage(menu);
-            menu = picture(popup);
-            if (!menu)
-                return !viewable(popup);
-            rows = menuRows(menu);
-            const bool stable = !rows.empty() && rows == previous;
-            previous = rows;
-            return stable;
-        });
-        closedByItself = !viewable(popup);
-        if (!menu)
-            return ::testing::AssertionFailure() << "no picture of the menu (" << shot << "); the window "
-                                                 << (focused(w) ? "holds" : "does not hold") << " the keyboard"
-                                                 << describeTopWindows();
-        keepPicture(menu, shot);
-        const int width = menu->width;
-        lastMenuGround = XGetPixel(menu, menu->width - 4, menu->height / 2);
-        {
-            Window child = 0;
-            XTranslateCoordinates(display, popup, DefaultRootWindow(display), 0, 0, &lastMenu.x, &lastMenu.y, &child);
-            lastMenu.width = menu->width;
-            lastMenu.height = menu->height;
-        }
-        XDestroyImage(menu);
-        if (rows.size() <= row)
-            return ::testing::AssertionFailure() << "the menu shows " << rows.size() << " rows (" << shot << ")";
-        // The menu follows the pointer on a timer: the row is chosen once it shows itself highlighted.
-        const int y = (rows[row].first + rows[row].second) / 2;
-        // (-1 when the server gave no picture.)
-        auto edge = [&]() -> long {
-            XImage *now = picture(popup);
-            const long px = now ? (long)XGetPixel(now, width - 6, y) : -1;
-            if (now)
-                XDestroyImage(now);
-            return px;
-        };
-        long plain = -1;
-        if (!waitFor([&] { return (plain = edge()) != -1 || !viewable(popup); }) ||
-            (closedByItself = !viewable(popup)))
-            return ::testing::AssertionFailure() << "no picture of the menu's row (" << shot << ")";
-        if (!movePointer(popup, width / 3, y))
-            return ::testing::AssertionFailure() << "the pointer never reached the row (" << shot << ")";
-        if (!waitFor([&] {
-                const long now = edge();
-                return (now != -1 && now != plain) || !viewable(popup);
-            }) || (closedByItself = !viewable(popup)))
-            return ::testing::AssertionFailure() << "the row under the pointer is not highlighted, or the menu "
-                                                 << "closed (" << shot << ")";
-        if (!waitFor([&] { return std::chrono::steady_clock::now() > seen + std::chrono::milliseconds(300); }))
-            return ::testing::AssertionFailure() << "the clock stands still";
-        if (!press())
-            return ::testing::AssertionFailure() << "the button never went down and up (" << shot << ")";
-        if (!waitFor([&] { return !viewable(popup); }))
-            return ::testing::AssertionFailure() << "the menu stays open (" << shot << ")";
-        return ::testing::AssertionSuccess();
+        return chosen;
     }
-
-    // The place of the menu chosen from last (on the screen) and its ground colour.
-    struct {
-        int x = 0, y = 0, width = 0, height = 0;
-    } lastMenu;
-    unsigned long lastMenuGround = 0;
 };
 
 // The Edit menu's rows in the interface file's order: Undo, Redo, Cut, Copy, Copy Compressed, Paste, Paste

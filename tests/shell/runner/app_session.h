@@ -93,6 +93,49 @@ inline void keepPicture(XImage *img, const std::string &name)
     std::fclose(f);
 }
 
+/* A pixel's brightness, 0 to 255. */
+inline int luminance(unsigned long pixel)
+{
+    return (int)(((pixel >> 16) & 0xff) * 3 + ((pixel >> 8) & 0xff) * 6 + (pixel & 0xff)) / 10;
+}
+
+/* Runs of marked positions, joined across gaps of at most `gap` unmarked ones: (first, last) each. */
+inline std::vector<std::pair<int, int>> runs(const std::vector<bool> &marked, int gap)
+{
+    std::vector<std::pair<int, int>> out;
+    int start = -1, last = -1;
+    for (int i = 0; i < (int)marked.size(); ++i) {
+        if (!marked[(size_t)i])
+            continue;
+        if (start >= 0 && i - last > gap + 1) {
+            out.emplace_back(start, last);
+            start = -1;
+        }
+        if (start < 0)
+            start = i;
+        last = i;
+    }
+    if (start >= 0)
+        out.emplace_back(start, last);
+    return out;
+}
+
+/* The rows of a popup menu's picture that hold text, top to bottom; separators (thin lines) are left out. */
+inline std::vector<std::pair<int, int>> menuRows(XImage *img)
+{
+    const unsigned long ground = XGetPixel(img, img->width - 4, img->height / 2);
+    std::vector<bool> marked((size_t)img->height, false);
+    for (int y = 2; y < img->height - 2; ++y)
+        for (int x = 4; x < img->width / 2; ++x)
+            if (std::abs(luminance(XGetPixel(img, x, y)) - luminance(ground)) > 25)
+                marked[(size_t)y] = true;
+    std::vector<std::pair<int, int>> rows;
+    for (auto r : runs(marked, 1))
+        if (r.second - r.first >= 4)
+            rows.push_back(r);
+    return rows;
+}
+
 /* The first row of a window's picture that is canvas (the colour of its bottom middle) at its middle and at
    its left edge: what is above it is the menu bar. -1 while the window shows no canvas yet. */
 inline int pictureCanvasTop(XImage *img)
@@ -493,7 +536,115 @@ protected:
         return total > 0 && differing * 2 > total;
     }
 
+    /* Chooses the row-th text row of a popup menu just shown, with the mouse, as a user does: the menu is
+       read once it has drawn itself over `before` (the screen before it showed) and its rows stay put, the row
+       is pressed once it shows itself highlighted and no sooner than 300 ms after the menu was first seen
+       (`seen`; a menu ignores a release in its first quarter second). closedByItself tells a menu that closed
+       before any row was pressed. Its picture is kept under the name `shot`. */
+    ::testing::AssertionResult chooseRowOfPopup(Window popup, XImage *before, std::chrono::steady_clock::time_point seen,
+                                                size_t row, const std::string &shot, bool &closedByItself)
+    {
+        closedByItself = false;
+        if (!waitFor([&] { return drawnOver(popup, before); })) {
+            if (XImage *img = picture(popup)) {
+                keepPicture(img, shot);
+                XDestroyImage(img);
+            }
+            keepPicture(before, "before_" + shot);
+            return ::testing::AssertionFailure() << "the menu never drew itself (" << shot << ")" << describeTopWindows();
+        }
+        // Drawn whole: the rows stay the same from one picture to the next.
+        std::vector<std::pair<int, int>> rows, previous;
+        XImage *menu = nullptr;
+        waitFor([&] {
+            if (menu)
+                XDestroyImage(menu);
+            menu = picture(popup);
+            if (!menu)
+                return !viewable(popup);
+            rows = menuRows(menu);
+            const bool stable = !rows.empty() && rows == previous;
+            previous = rows;
+            return stable;
+        });
+        closedByItself = !viewable(popup);
+        if (!menu)
+            return ::testing::AssertionFailure() << "no picture of the menu (" << shot << ")" << describeTopWindows();
+        keepPicture(menu, shot);
+        const int width = menu->width;
+        lastPopupGround = XGetPixel(menu, menu->width - 4, menu->height / 2);
+        {
+            Window child = 0;
+            XTranslateCoordinates(display, popup, DefaultRootWindow(display), 0, 0, &lastPopup.x, &lastPopup.y, &child);
+            lastPopup.width = menu->width;
+            lastPopup.height = menu->height;
+        }
+        XDestroyImage(menu);
+        if (rows.size() <= row)
+            return ::testing::AssertionFailure() << "the menu shows " << rows.size() << " rows (" << shot << ")";
+        // The menu follows the pointer on a timer: the row is chosen once it shows itself highlighted.
+        const int y = (rows[row].first + rows[row].second) / 2;
+        // (-1 when the server gave no picture.)
+        auto edge = [&]() -> long {
+            XImage *now = picture(popup);
+            const long px = now ? (long)XGetPixel(now, width - 6, y) : -1;
+            if (now)
+                XDestroyImage(now);
+            return px;
+        };
+        long plain = -1;
+        if (!waitFor([&] { return (plain = edge()) != -1 || !viewable(popup); }) ||
+            (closedByItself = !viewable(popup)))
+            return ::testing::AssertionFailure() << "no picture of the menu's row (" << shot << ")";
+        if (!movePointer(popup, width / 3, y))
+            return ::testing::AssertionFailure() << "the pointer never reached the row (" << shot << ")";
+        if (!waitFor([&] {
+                const long now = edge();
+                return (now != -1 && now != plain) || !viewable(popup);
+            }) || (closedByItself = !viewable(popup)))
+            return ::testing::AssertionFailure() << "the row under the pointer is not highlighted, or the menu "
+                                                 << "closed (" << shot << ")";
+        if (!waitFor([&] { return std::chrono::steady_clock::now() > seen + std::chrono::milliseconds(300); }))
+            return ::testing::AssertionFailure() << "the clock stands still";
+        if (!(setButton(true) && setButton(false)))
+            return ::testing::AssertionFailure() << "the button never went down and up (" << shot << ")";
+        if (!waitFor([&] { return !viewable(popup); }))
+            return ::testing::AssertionFailure() << "the menu stays open (" << shot << ")";
+        return ::testing::AssertionSuccess();
+    }
+
+    /* The screen with no trace of the popup chosen from last: a menu closed leaves its picture behind until
+       the window under it draws itself again, and a menu drawn over it in the same colours would hardly
+       differ from it. The picture (the caller destroys it), or null when the trace stayed a minute. */
+    XImage *screenWithoutLastPopup()
+    {
+        XImage *screen = nullptr;
+        const bool clean = waitFor([&] {
+            if (screen)
+                XDestroyImage(screen);
+            screen = picture(DefaultRootWindow(display));
+            if (!screen)
+                return false;
+            long left = 0, total = 0;
+            for (int y = lastPopup.y; y < lastPopup.y + lastPopup.height && y < screen->height; ++y)
+                for (int x = lastPopup.x; x < lastPopup.x + lastPopup.width && x < screen->width; ++x, ++total)
+                    if (x >= 0 && y >= 0 && XGetPixel(screen, x, y) == lastPopupGround)
+                        left++;
+            return left * 10 <= total;
+        });
+        if (!clean && screen) {
+            XDestroyImage(screen);
+            screen = nullptr;
+        }
+        return screen;
+    }
+
     Display *display = nullptr;
+    // The place of the popup chosen from last (on the screen) and its ground colour.
+    struct {
+        int x = 0, y = 0, width = 0, height = 0;
+    } lastPopup;
+    unsigned long lastPopupGround = 0;
 };
 
 } // namespace plix_app_test

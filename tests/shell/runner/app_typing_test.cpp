@@ -16,8 +16,6 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-#include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -26,93 +24,14 @@ namespace {
 
 using namespace plix_app_test;
 
-int luminance(unsigned long pixel)
-{
-    return (int)(((pixel >> 16) & 0xff) * 3 + ((pixel >> 8) & 0xff) * 6 + (pixel & 0xff)) / 10;
-}
-
-int contrast(XImage *img, int x0, int y0, int x1, int y1)
-{
-    int lo = 255, hi = 0;
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) {
-            if (x < 0 || y < 0 || x >= img->width || y >= img->height)
-                continue;
-            const int l = luminance(XGetPixel(img, x, y));
-            lo = std::min(lo, l);
-            hi = std::max(hi, l);
-        }
-    return hi - lo;
-}
-
-/* The first row of the picture that is canvas colour at its middle and its left edge (the canvas starts
-   below the menu bar); -1 when none. */
-int canvasTop(XImage *img)
-{
-    const unsigned long canvasColour = XGetPixel(img, img->width / 2, img->height - 2);
-    for (int y = 0; y < img->height; ++y)
-        if (XGetPixel(img, img->width / 2, y) == canvasColour && XGetPixel(img, 2, y) == canvasColour)
-            return y;
-    return -1;
-}
-
-void savePpm(XImage *img, const std::string &path)
-{
-    FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return;
-    std::fprintf(f, "P6\n%d %d\n255\n", img->width, img->height);
-    for (int y = 0; y < img->height; ++y)
-        for (int x = 0; x < img->width; ++x) {
-            const unsigned long p = XGetPixel(img, x, y);
-            const unsigned char rgb[3] = {(unsigned char)(p >> 16), (unsigned char)(p >> 8), (unsigned char)p};
-            std::fwrite(rgb, 1, 3, f);
-        }
-    std::fclose(f);
-}
-
-/* A point of the canvas. */
-struct CanvasPoint {
-    int x, y;
-};
-
 class GuiAppWindowTyping : public AppWindowTest {
 protected:
-    void pointerState(int &x, int &y, unsigned int &mask)
-    {
-        Window root = 0, child = 0;
-        int wx = 0, wy = 0;
-        XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &wx, &wy, &mask);
-    }
-    unsigned int mask()
-    {
-        int x = 0, y = 0;
-        unsigned int m = 0;
-        pointerState(x, y, m);
-        return m;
-    }
-    /* The pointer to (x, y) of the canvas, waited for until the server has it there. */
+    /* The pointer to (x, y) of the canvas and the button, each waited for until the server shows it. */
     void pointerTo(int x, int y)
     {
-        int rx = 0, ry = 0;
-        Window child = 0;
-        XTranslateCoordinates(display, w, DefaultRootWindow(display), x, top + y, &rx, &ry, &child);
-        XTestFakeMotionEvent(display, -1, rx, ry, CurrentTime);
-        XSync(display, False);
-        ASSERT_TRUE(waitFor([&] {
-            int px = 0, py = 0;
-            unsigned int m = 0;
-            pointerState(px, py, m);
-            return px == rx && py == ry;
-        })) << "the pointer never reached " << rx << "," << ry;
+        ASSERT_TRUE(movePointer(w, x, top + y)) << "the pointer never reached " << x << "," << y;
     }
-    void button(bool down)
-    {
-        XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
-        XSync(display, False);
-        ASSERT_TRUE(waitFor([&] { return ((mask() & Button1Mask) != 0) == down; }))
-            << "the button never went " << (down ? "down" : "up");
-    }
+    void button(bool down) { ASSERT_TRUE(setButton(down)) << "the button never went " << (down ? "down" : "up"); }
     void doubleClick(int x, int y)
     {
         pointerTo(x, y);
@@ -133,19 +52,16 @@ protected:
     /* One key, with Shift when the character needs it; Shift is waited for before and after. */
     void key(KeySym sym, bool shift = false)
     {
+        const KeyCode shiftKey = XKeysymToKeycode(display, XK_Shift_L);
         if (shift) {
-            XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Shift_L), True, CurrentTime);
-            XSync(display, False);
-            ASSERT_TRUE(waitFor([&] { return (mask() & ShiftMask) != 0; })) << "Shift never went down";
+            ASSERT_TRUE(setKey(shiftKey, true)) << "Shift never went down";
         }
         const KeyCode k = XKeysymToKeycode(display, sym);
         XTestFakeKeyEvent(display, k, True, CurrentTime);
         XTestFakeKeyEvent(display, k, False, CurrentTime);
         XSync(display, False);
         if (shift) {
-            XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Shift_L), False, CurrentTime);
-            XSync(display, False);
-            ASSERT_TRUE(waitFor([&] { return (mask() & ShiftMask) == 0; })) << "Shift never went up";
+            ASSERT_TRUE(setKey(shiftKey, false)) << "Shift never went up";
         }
     }
     void typeText(const std::string &s)
@@ -193,11 +109,9 @@ protected:
         XImage *img = picture(w);
         if (!img)
             return false;
-        const bool d = contrast(img, x0, top + y0, x1, top + y1) >= least;
-        if (!d) {
-            std::filesystem::create_directories(PLIX_TEST_SHOT_DIR);
-            savePpm(img, std::string(PLIX_TEST_SHOT_DIR) + "/app_typing.ppm");
-        }
+        const bool d = pictureContrast(img, x0, top + y0, x1, top + y1) >= least;
+        if (!d)
+            keepPicture(img, "app_typing.ppm");
         XDestroyImage(img);
         return d;
     }
@@ -224,8 +138,7 @@ protected:
             });
             if (!shown)
                 if (XImage *img = picture(DefaultRootWindow(display))) {
-                    std::filesystem::create_directories(PLIX_TEST_SHOT_DIR);
-                    savePpm(img, std::string(PLIX_TEST_SHOT_DIR) + "/app_typing_popup.ppm");
+                    keepPicture(img, "app_typing_popup.ppm");
                     XDestroyImage(img);
                 }
             ASSERT_TRUE(shown) << "the completion popup never showed " << popupTitle << " first (last: " << title
@@ -256,7 +169,7 @@ TEST_F(GuiAppWindowTyping, BoxesTypedAndJoinedWithRealInputRunAndPrint)
         XImage *img = picture(w);
         if (!img)
             return false;
-        top = canvasTop(img);
+        top = pictureCanvasTop(img);
         XDestroyImage(img);
         return top >= 0 && drawn(36, 76, 56, 86);   // the box's top left corner on the canvas
     })) << "the boxes are not drawn (picture: app_typing.ppm); the application wrote:\n" << app.output();

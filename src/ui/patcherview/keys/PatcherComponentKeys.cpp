@@ -33,6 +33,7 @@
 #include "ui/patcherview/canvas/PatcherCanvasHost.h"
 #include "ui/patcherview/connect/PatcherConnector.h"
 #include "ui/patcherview/keys/BoxTextEditing.h"
+#include "ui/patcherview/keys/ParameterSeams.h"
 #include "ui/windows/input/PlixInputCodes.h"
 
 #include <algorithm>
@@ -295,6 +296,46 @@ bool runSingleKeyCommand(PatcherComponent &c, const KP &key)
     return true;
 }
 
+/* Tab in mapping mode: the learn focus moves to the next parameter box (Shift: the previous one), top to
+   bottom and then left to right in this view, wrapping round. A learn focus on a box that is no longer a
+   parameter stays where it is. */
+void moveLearnFocus(PatcherComponent &c, bool backwards)
+{
+    symbol *rectname = c.getPresentation() ? csym_presentation_rect : csym_patching_rect;
+    struct Candidate {
+        BoxComponent *box;
+        t_rect r;
+    };
+    std::vector<Candidate> params;
+    for (const auto &pc : c.getBoxComponents()) {
+        auto *b = dynamic_cast<BoxComponent *>(pc.get());
+        if (!b || !b->getBox())
+            continue;
+        if (!g_canvas_parameterseams.objectisparameter((object *)jbox_get_patcher(b->getBox()), (object *)b->getBox()))
+            continue;
+        t_rect r{};
+        jbox_getrect(b->getBox(), rectname, &r);
+        params.push_back({b, r});
+    }
+    if (params.empty())
+        return;
+    std::stable_sort(params.begin(), params.end(), [](const Candidate &x, const Candidate &y) {
+        return x.r.y != y.r.y ? x.r.y < y.r.y : x.r.x < y.r.x;
+    });
+    const long n = (long)params.size();
+    long next = backwards ? n - 1 : 0;
+    if (BoxComponent *current = c.getLearningFocusBox()) {
+        long at = -1;
+        for (long i = 0; i < n && at < 0; i++)
+            if (params[(size_t)i].box == current)
+                at = i;
+        if (at < 0)
+            return;
+        next = backwards ? (at + n - 1) % n : (at + 1) % n;
+    }
+    c.setLearningFocusBox(params[(size_t)next].box, false);
+}
+
 } // namespace
 
 std::vector<juce::KeyPress> &PatcherComponent::getKeysHeld()
@@ -318,7 +359,9 @@ bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)
             return false;
         if (code == KP::escapeKey)
             host.setViewAttribute("ismappingenabled", 0);
-        else if (code != KP::tabKey)
+        else if (code == KP::tabKey)
+            moveLearnFocus(*this, shift);
+        else
             keyObjectsDown(key, 1);
         return true;
     }

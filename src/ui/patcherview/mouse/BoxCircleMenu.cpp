@@ -234,8 +234,10 @@ void sendResult(Session &s, t_jcommand *c, long result)
         ac = 4;
     }
     object *target = c->c_target == csym_plix ? (object *)plix_get() : s.view;
+    // The edit commands answer through a result atom and refuse a call without one.
+    atom rv;
     if (target)
-        object_method_typed(target, c->c_name, ac, av, nullptr);
+        object_method_typed(target, c->c_name, ac, av, &rv);
 }
 
 void act(Session &s, t_jmenu *menu, long result)

@@ -475,11 +475,18 @@ void PatcherComponent::updateMenuButton(BoxComponent *box, int kind, const juce:
         juce::Component::SafePointer<juce::Component> self;
         self = this;
         button->onPress = [self](PatcherCanvasBox &pressed) {
-            auto *canvas = dynamic_cast<PatcherComponent *>(self.getComponent());
-            auto *bc = dynamic_cast<BoxComponent *>(&pressed);
-            t_jpatcher *p = canvas ? canvas->host.getPatcherForEditing() : nullptr;
-            if (bc && p && p->p_classnamespace == csym_box)
-                canvas->showCircleMenuFor(bc);
+            // The menu runs a modal loop: shown from inside the press's window-system event, the loop could not
+            // read the events that draw the menu and move through it (the menu stayed blank and the window
+            // froze). It opens once the press has been handled.
+            juce::Component::SafePointer<juce::Component> boxRef;
+            boxRef = dynamic_cast<BoxComponent *>(&pressed);
+            juce::MessageManager::callAsync([self, boxRef] {
+                auto *canvas = dynamic_cast<PatcherComponent *>(self.getComponent());
+                auto *bc = dynamic_cast<BoxComponent *>(boxRef.getComponent());
+                t_jpatcher *p = canvas ? canvas->host.getPatcherForEditing() : nullptr;
+                if (bc && p && p->p_classnamespace == csym_box)
+                    canvas->showCircleMenuFor(bc);
+            });
         };
     }
 }

@@ -29,6 +29,7 @@
 #include "ui/patcherview/canvas/PatcherViewport.h"
 #include "ui/patcherview/connect/PatcherConnector.h"
 #include "ui/patcherview/content/PatcherContentComponent.h"
+#include "ui/patcherview/editmenu/BoxScaling.h"
 #include "ui/patcherview/cords/PatchlineComponent.h"
 #include "ui/patcherview/layers/PatcherLayerComponent.h"
 #include "ui/patcherview/listeners/PatcherComponentListenerList.h"
@@ -585,6 +586,8 @@ void PatcherComponent::mouseUp(const juce::MouseEvent &event)
             }
         }
     }
+    if (hadRubberBand && e.mods.isCommandDown())
+        BoxScaling::toggle(*this, BoxScaling::Mode::objects);
     if (s.isSizingOpenRect()) {
         s.sizingWidth = s.sizingHeight = s.sizingDeviceWidth = false;
         listeners->call([](L &l, PatcherComponent *c) { l.sizeOpenRectEnd(c); });

@@ -1,6 +1,6 @@
 // The canvas's keys and Edit commands on a real patcher shown off the desktop, fed synthesised key presses:
 // nudging by one or by the grid, keys held down reaching the key objects once, keys swallowed while a cord
-// is drawn, Ctrl-arrow and Alt-arrow navigation, Tab, typing into a box, deleting and extracting as one
+// is drawn, Ctrl-arrow and Alt-arrow navigation, Tab (and Tab in mapping mode), typing into a box, deleting and extracting as one
 // undo step each, repeated duplicates, the Edit commands given to a focused box, and the selection info.
 #include <gtest/gtest.h>
 
@@ -26,6 +26,7 @@
 #include "ui/patcherview/connect/PatcherConnector.h"
 #include "ui/patcherview/editmenu/PatcherSelectionInfo.h"
 #include "ui/patcherview/keys/BoxTextEditing.h"
+#include "ui/patcherview/keys/ParameterSeams.h"
 #include "ui/patcherview/notices/PatcherCanvasView.h"
 #include "ui/patcherview/notices/PatcherNotices.h"
 #include "ui/patcherview/overlays/BoxInfoButtonComponent.h"
@@ -33,6 +34,7 @@
 #include "gui_harness/GuiHarness.h"
 #include "keysfixture_helper.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -373,6 +375,55 @@ TEST_F(CanvasKeysTest, TabClearsTheSelectionAndReturnOrATypedKeyStartsEditingThe
     g_plix_autoboxedit_patching = saved;
     EXPECT_TRUE(press(KP::tabKey));
     EXPECT_TRUE(selectedBoxes().empty());
+}
+
+// The parameters of the mapping test: the boxes the parameter services would name.
+std::vector<void *> g_parameters;
+long isTestParameter(object *, object *box)
+{
+    return std::find(g_parameters.begin(), g_parameters.end(), (void *)box) != g_parameters.end() ? 1 : 0;
+}
+
+TEST_F(CanvasKeysTest, TabInMappingModeWalksTheLearnFocusThroughTheParametersTopToBottomThenLeftToRight)
+{
+    // Made out of their order on the screen: sorted, they are left (50 50), right (200 50), low (100 120).
+    auto *right = keystestbox_new(patcher, 200, 50);
+    auto *left = keystestbox_new(patcher, 50, 50);
+    auto *other = keystestbox_new(patcher, 10, 10);   // not a parameter, and above them all
+    auto *low = keystestbox_new(patcher, 100, 120);
+    g_parameters = {right, left, low};
+    const auto savedSeam = g_canvas_parameterseams.objectisparameter;
+    g_canvas_parameterseams.objectisparameter = isTestParameter;
+    show();
+    view->setViewAttribute("ismappingenabled", 1);
+    auto learning = [&]() -> void * {
+        BoxComponent *b = canvas().getLearningFocusBox();
+        return b ? b->getBox() : nullptr;
+    };
+    struct Step {
+        bool shift;
+        void *want;
+    };
+    // Without a learn focus Tab takes the first and Shift-Tab the last; both wrap round.
+    const Step forward[] = {{false, left}, {false, right}, {false, low}, {false, left}, {true, low}, {true, right}};
+    for (const Step &s : forward) {
+        const auto heard = hear([&] { EXPECT_TRUE(press(KP::tabKey, s.shift ? M(M::shiftModifier) : M())); });
+        EXPECT_EQ(learning(), s.want);
+        EXPECT_TRUE(heard.empty()) << "the key objects heard Tab";
+    }
+    canvas().setLearningFocusBox(nullptr, false);
+    EXPECT_TRUE(press(KP::tabKey, M(M::shiftModifier)));
+    EXPECT_EQ(learning(), (void *)low);
+    // A learn focus on a box that is not a parameter stays there.
+    canvas().setLearningFocusBox(dynamic_cast<BoxComponent *>(comp(other)), false);
+    EXPECT_TRUE(press(KP::tabKey));
+    EXPECT_EQ(learning(), (void *)other);
+    // No parameters at all (the services not built): Tab leaves the learn focus alone.
+    g_canvas_parameterseams.objectisparameter = savedSeam;
+    canvas().setLearningFocusBox(nullptr, false);
+    EXPECT_TRUE(press(KP::tabKey));
+    EXPECT_EQ(learning(), nullptr);
+    g_parameters.clear();
 }
 
 TEST_F(CanvasKeysTest, DeleteRemovesBoxesAndCordsInOneStepAndUndoBringsThemBack)

@@ -11,6 +11,7 @@
 #include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/object.h"
+#include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/patcher_boxes.h"
@@ -27,7 +28,9 @@
 #include "ui/patcherview/notices/PatcherCanvasView.h"
 #include "ui/patcherview/notices/PatcherNotices.h"
 #include "mousefixture_helper.h"
+#include "postcapture.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -333,6 +336,61 @@ TEST_F(BoxInputTest, ARubberBandSelectsWhatItCoversAndShiftFlipsIt)
     EXPECT_FALSE(canvas().getSelectedBoxes().isSelected(comp(a)));
     EXPECT_TRUE(canvas().getSelectedBoxes().isSelected(comp(b)));
     EXPECT_EQ(canvas().getMouseState().sourceIndex, -1);   // the press ended
+}
+
+// An Alt-click on a box in an unlocked view asks the box for its help on the release, selected or not, and
+// makes no copy (Alt-drag duplicates only once the pointer moves); Shift with it deselects instead.
+TEST_F(BoxInputTest, AnAltClickAsksTheBoxForHelpAndMakesNoCopy)
+{
+    t_mousetestbox *a = mousetestbox_new(patcher, 50, 50, 60, 20);
+    show(false);
+    struct Case {
+        const char *what;
+        bool selectedBefore;
+        M mods;
+        long helps;
+    };
+    const Case cases[] = {
+        {"Alt, not selected", false, M(M::altModifier | M::leftButtonModifier), 1},
+        {"Alt, selected", true, M(M::altModifier | M::leftButtonModifier), 1},
+        {"plain, selected", true, M(M::leftButtonModifier), 0},
+        {"Shift and Alt, selected", true, M(M::shiftModifier | M::altModifier | M::leftButtonModifier), 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        canvas().getSelectedBoxes().deselectAll();
+        if (c.selectedBefore)
+            canvas().getSelectedBoxes().selectOnly(comp(a));
+        mousetest_log().clear();
+        click(comp(a), at(20, 10), c.mods);
+        const Log &log = mousetest_log();
+        EXPECT_EQ(std::count(log.begin(), log.end(), std::string("help")), c.helps);
+        EXPECT_EQ(linklist_getsize(patcher->p_boxes), 1);
+        EXPECT_FALSE(comp(a)->isEditing());
+    }
+}
+
+// Ctrl (the command key) at the release of a rubber band asks for the scaling overlay, which is not built
+// yet: it says so rather than doing nothing; a plain rubber band asks for nothing.
+TEST_F(BoxInputTest, ACtrlRubberBandAsksForTheScalingOverlayAndIsToldItIsNotAvailable)
+{
+    mousetestbox_new(patcher, 50, 50, 40, 20);
+    show(false);
+    auto *w = canvas().getWorldComponent();
+    struct Case {
+        M mods;
+        bool asks;
+    };
+    for (const Case &c : {Case{M(), false}, Case{M(M::commandModifier), true}}) {
+        object_notavailable_forget();
+        PostCapture posts;
+        const M down(c.mods.getRawFlags() | M::leftButtonModifier);
+        const auto from = world(20, 20), to = world(100, 100);
+        canvas().mouseDown(mousetest_event(w, from, down));
+        canvas().mouseDrag(mousetest_event(w, to, down, from, 1, true));
+        canvas().mouseUp(mousetest_event(w, to, c.mods, from, 1, true));
+        EXPECT_EQ(posts.text().find("scale: not available yet") != std::string::npos, c.asks);
+    }
 }
 
 TEST_F(BoxInputTest, ADoubleClickOnTheEmptyUnlockedCanvasMakesAnObjectBoxOnTheGrid)

@@ -1,10 +1,12 @@
 // Moving and sizing boxes with real input: a canvas in a window on the display, the pointer pressed, moved
 // and released through the X server. Each gesture leaves the model where the pointer took it and one undo
-// step that takes it back.
+// step that takes it back. A click without a move on a selected object box begins its text edit on the release
+// (never on the press).
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "data/boxtext/boxtext.h"
 #include "gui_harness/GuiHarness.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/objects/object.h"
@@ -15,12 +17,15 @@
 #include "patcher/patcher_editing.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/keys/BoxTextEditing.h"
 #include "ui/patcherview/notices/PatcherCanvasView.h"
 #include "ui/patcherview/notices/PatcherNotices.h"
+#include "ui/patcherview/textfield/textfield.h"
 #include "mousefixture_helper.h"
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -45,6 +50,7 @@ protected:
     {
         savedFade = PatcherComponent::s_boxfadetime;
         PatcherComponent::s_boxfadetime = 0;
+        textfield_setup();
         patcher = (t_jpatcher *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr);
         ASSERT_NE(patcher, nullptr);
     }
@@ -170,6 +176,60 @@ TEST_F(GuiBoxMove, ARealShiftDragDropsALoneBoxIntoACord)
     ASSERT_EQ(jpatchercontroller_undo(controller()), 0);
     ASSERT_EQ(linklist_getsize(patcher->p_lines), 1);
     EXPECT_EQ(rectOf(box).x, 300);
+}
+
+// The boxes whose in-place text edit began, in order (the editor itself is stood in for).
+std::vector<BoxComponent *> g_begun;
+bool recordBegin(BoxComponent &b, const juce::KeyPress *)
+{
+    g_begun.push_back(&b);
+    return true;
+}
+
+// Each case clicks 20 pixels right of the last, so that no two clicks count as one double click.
+TEST_F(GuiBoxMove, ARealClickOnASelectedObjectBoxBeginsItsTextEditOnTheReleaseOnly)
+{
+    struct Case {
+        const char *what;
+        bool selectedBefore;
+        int modifiers;
+        bool editing;
+    };
+    const Case cases[] = {
+        {"plain click, box selected", true, gh::none, true},
+        {"plain click, box not selected (it is only selected)", false, gh::none, false},
+        {"Shift-click, box selected (it is deselected)", true, gh::shift, false},
+        {"Alt-click, box selected (its help is asked for)", true, gh::alt, false},
+    };
+    ASSERT_NE(newobject_sprintf((object *)patcher, "@plixclass newobj @text \"+ 1\" @patching_rect 40 40 260 22"), nullptr);
+    show();
+    auto *b = (t_jbox *)linklist_getindex(patcher->p_boxes, 0);
+    ASSERT_NE(comp(b), nullptr);
+    ASSERT_TRUE(comp(b)->canEdit());
+    const auto savedBegin = boxtextediting().beginEdit;
+    boxtextediting().beginEdit = recordBegin;
+    int x = 60;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        g_begun.clear();
+        view->getCanvas().getSelectedBoxes().deselectAll();
+        if (c.selectedBefore)
+            select(b);
+        const auto at = screen(x, 51);
+        x += 20;
+        gh::moveTo(at);
+        ASSERT_TRUE(gh::settle());
+        gh::buttonDown(1, c.modifiers);
+        ASSERT_TRUE(gh::settle());
+        EXPECT_TRUE(g_begun.empty()) << "the edit began on the press";
+        gh::buttonUp(1, c.modifiers);
+        ASSERT_TRUE(gh::settle());
+        EXPECT_EQ(g_begun, c.editing ? std::vector<BoxComponent *>{comp(b)} : std::vector<BoxComponent *>{});
+        EXPECT_EQ(rectOf(b).x, 40);   // a click moves nothing
+        gh::moveTo(screen(500, 350));
+        ASSERT_TRUE(gh::settle());
+    }
+    boxtextediting().beginEdit = savedBegin;
 }
 
 } // namespace

@@ -108,6 +108,7 @@ long mtb_keyup(t_mousetestbox *, object *, long keycode, long, long)
 
 void mtb_focusgained(t_mousetestbox *, object *) { logf("focusgained"); }
 void mtb_focuslost(t_mousetestbox *, object *) { logf("focuslost"); }
+void mtb_help(t_mousetestbox *, symbol *, long, atom *) { logf("help"); }
 
 plixclass *make_class(const char *name, bool multi)
 {
@@ -128,6 +129,7 @@ plixclass *make_class(const char *name, bool multi)
     class_addmethod(c, PLIX_METHOD(mtb_keyup), "keyup", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(mtb_focusgained), "focusgained", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(mtb_focuslost), "focuslost", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(mtb_help), "help", A_GIMME, 0);
     if (multi) {
         class_addmethod(c, PLIX_METHOD(mtb_mt_mousedown), "mt_mousedown", A_CANT, 0);
         class_addmethod(c, PLIX_METHOD(mtb_mt_mousedrag), "mt_mousedrag", A_CANT, 0);

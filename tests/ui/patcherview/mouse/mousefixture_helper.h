@@ -1,4 +1,4 @@
-// Box classes whose mouse, key and focus methods write what they receive to one log, for the box input and
+// Box classes whose mouse, key, focus and help methods write what they receive to one log, for the box input and
 // canvas mouse tests: "mousetestbox" (one pointer at a time) and "mousetestmt" (multitouch); both have one
 // inlet and one outlet. Their answers are set per box; events are made with the main mouse source.
 #pragma once
