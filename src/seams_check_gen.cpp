@@ -216,17 +216,17 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "preferences_seams", "project_setdefaultpotentialpath", "not built yet: subsystem 14", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_preferences_seams.templates_getdefaultname != g_preferences_seams_defaults.templates_getdefaultname) {
+    if (g_preferences_seams.templates_getdefaultname == g_preferences_seams_defaults.templates_getdefaultname) {
         n++;
-        report(context, "preferences_seams", "templates_getdefaultname", "not built yet: subsystem 7", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "preferences_seams", "templates_getdefaultname", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_preferences_seams.templates_setdefaultname != g_preferences_seams_defaults.templates_setdefaultname) {
+    if (g_preferences_seams.templates_setdefaultname == g_preferences_seams_defaults.templates_setdefaultname) {
         n++;
-        report(context, "preferences_seams", "templates_setdefaultname", "not built yet: subsystem 7", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "preferences_seams", "templates_setdefaultname", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_preferences_seams.templates_getfilenames != g_preferences_seams_defaults.templates_getfilenames) {
+    if (g_preferences_seams.templates_getfilenames == g_preferences_seams_defaults.templates_getfilenames) {
         n++;
-        report(context, "preferences_seams", "templates_getfilenames", "not built yet: subsystem 7", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "preferences_seams", "templates_getfilenames", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_preferences_seams.jwind_refreshscrollbarmode == g_preferences_seams_defaults.jwind_refreshscrollbarmode) {
         n++;
@@ -1448,9 +1448,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "jpatcher_seams", "collective_vol", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_jpatcher_seams.template_apply != g_jpatcher_seams_defaults.template_apply) {
+    if (g_jpatcher_seams.template_apply == g_jpatcher_seams_defaults.template_apply) {
         n++;
-        report(context, "jpatcher_seams", "template_apply", "not built yet: subsystem 7", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_seams", "template_apply", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_jpatcher_seams.makevisible != g_jpatcher_seams_defaults.makevisible) {
         n++;

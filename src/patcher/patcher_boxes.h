@@ -187,6 +187,9 @@ symbol *jbox_getdescription(t_jbox *b);                /* the description attrib
    "pupdate"; a box that is its own object has no subpatcher and understands nothing. "boxdump" posts the box's
    scripting name, class and background flag. */
 t_plixerr jbox_subpatcher(t_jbox *b, symbol *s, long argc, atom *argv, atom *rv);
+/* "message" sel atoms...: sel and the atoms go to the first-inlet object as a typed message; -1 (said) when the
+   first atom is not a symbol. */
+t_plixerr jbox_message(t_jbox *b, symbol *s, long argc, atom *argv);
 t_plixerr jbox_understands(t_jbox *b, symbol *s, long argc, atom *argv, atom *rv);
 void jbox_bpupdate(t_jbox *b, void *arg);
 void jbox_dump(t_jbox *b);

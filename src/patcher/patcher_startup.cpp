@@ -5,6 +5,7 @@
 ** before any class that declares style attributes). Runs once, on the main thread, after the files layer.
 */
 #include "patcher/patcher_startup.h"
+#include "patcher/prototypes/templates.h"
 #include "patcher/groups/jboxgroup.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
@@ -122,6 +123,7 @@ extern "C" void patcher_startup(void)
     g_appobject_seams.style_resetdefault = style_resetdefault;
     g_appobject_seams.style_setdefaultvalue = style_setdefaultvalue;
     g_appobject_seams.patcher_newdefault = []() -> void * { return jpatcher_newdefault(); };
+    templates_fillseams();
     textfield_standin_setup();   // boxes with text make their text field as they are made
     jpatchline_initclass();
     // The editing controller before the patcher class: every patcher is made with its controller.

@@ -617,7 +617,7 @@ const t_appmessage g_appmessages[] = {
     {"runtime_newtext", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"newtext", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"about", PLIX_METHOD(plix_about), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_about"},
-    {"newfromclipboard", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
+    {"newfromclipboard", PLIX_METHOD(plix_newfromclipboard), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_newfromclipboard"},
     {"open", PLIX_METHOD(plix_open), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_open"},
     {"openastext", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"jopen", PLIX_METHOD(plix_open), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_open"},

@@ -15,6 +15,8 @@ struct _atomarray;
 
 /* "new", "newjpatcher", "newpatcher": a new untitled patcher in a window of its own, unlocked. */
 void plix_newjpatcher(t_plix *x, symbol *s, long ac, atom *av);
+/* "newfromclipboard": a new untitled patcher holding the clipboard's boxes (the "clipboard" class's "newfrom"). */
+void plix_newfromclipboard(t_plix *x, symbol *s, long ac, atom *av);
 /* "open", "jopen": the open dialog and loading of the chosen file, outside the current event context. */
 void plix_open(t_plix *x, symbol *s, long ac, atom *av);
 

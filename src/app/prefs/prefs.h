@@ -141,11 +141,9 @@ typedef struct preferences_seams {
     /* not built yet: subsystem 14 */
     void (*project_setdefaultpotentialpath)(const char *path, long device);
     /* patcher templates: the default one's name; names allocated for the caller (sysmem_freeptr). Empty: "",
-       nothing kept, no names. (not built yet: subsystem 7) */
+       nothing kept, no names. */
     symbol *(*templates_getdefaultname)(symbol *kind);
-    /* not built yet: subsystem 7 */
     void (*templates_setdefaultname)(symbol *name, symbol *kind);
-    /* not built yet: subsystem 7 */
     void (*templates_getfilenames)(long *count, symbol ***names);
     /* every window refreshes its scroll bars. Empty: nothing. */
     void (*jwind_refreshscrollbarmode)(void);

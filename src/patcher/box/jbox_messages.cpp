@@ -1,6 +1,6 @@
 /*
-** The box header's messages that ask the first-inlet object: its subpatchers, whether it understands a
-** message, the legacy embedded-patcher update, and the box's one-line dump. A box whose first-inlet object is
+** The box header's messages that ask the first-inlet object: a message passed on to it, its subpatchers,
+** whether it understands a message, the legacy embedded-patcher update, and the box's one-line dump. A box whose first-inlet object is
 ** the box itself (an interface class) has no object to ask: it holds no subpatcher and understands nothing.
 */
 #include "patcher/patcher_boxes.h"
@@ -32,6 +32,19 @@ t_plixerr jbox_subpatcher(t_jbox *b, symbol *, long argc, atom *argv, atom *rv)
     long index = argc > 0 && argv ? static_cast<long>(atom_getlong(argv)) : 0;
     object *o = inner_of(b);
     atom_setobj(rv, o ? object_subpatcher(o, &index, nullptr) : nullptr);
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr jbox_message(t_jbox *b, symbol *, long argc, atom *argv)
+{
+    if (!b || argc < 1 || !argv || atom_gettype(argv) != A_SYM) {
+        object_error(reinterpret_cast<object *>(b), "message: the first atom names the message to send");
+        return PLIX_ERR_GENERIC;
+    }
+    object *o = jbox_getobject(b);
+    if (!o)
+        return PLIX_ERR_GENERIC;
+    typedmess(o, atom_getsym(argv), static_cast<short>(argc - 1 > 32767 ? 32767 : argc - 1), argv + 1);
     return PLIX_ERR_NONE;
 }
 

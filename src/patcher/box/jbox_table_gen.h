@@ -5,11 +5,6 @@
 // Included where the handlers are visible; needs kernel/objects/classtable.h,
 // kernel/services/post.h, <cstddef> and <cstdint>.
 
-static void jbox_pending_message(t_jbox *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "message");
-}
-
 static void jbox_pending_help(t_jbox *x, symbol *, long, atom *)
 {
     object_notavailable(x, "help");
@@ -191,7 +186,7 @@ static const long k_jbox_attrs_count = 51;
 
 static const t_classtable_message k_jbox_messages[] = {
     {"color", PLIX_METHOD(jbox_legacycolormessage), {A_GIMME}, 1, "jbox_legacycolormessage", {JBOX_LEGACYCOLOR, 0, 0}},
-    {"message", PLIX_METHOD(jbox_pending_message), {A_GIMME}, 0, "jbox_pending_message", {0, 0, 0}},
+    {"message", PLIX_METHOD(jbox_message), {A_GIMME}, 0, "jbox_message", {0, 0, 0}},
     {"help", PLIX_METHOD(jbox_pending_help), {A_GIMME}, 0, "jbox_pending_help", {0, 0, 0}},
     {"reference", PLIX_METHOD(jbox_pending_reference), {A_GIMME}, 0, "jbox_pending_reference", {0, 0, 0}},
     {"openquery", PLIX_METHOD(jbox_pending_openquery), {A_GIMME}, 0, "jbox_pending_openquery", {0, 0, 0}},

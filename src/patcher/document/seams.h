@@ -66,8 +66,7 @@ typedef struct jpatcher_seams {
        unfreeze, and the patcher's own folder stands for the collective's. */
     void (*collective_unfreeze)(object *collective, t_jpatcher *p, object *project);
     t_atom_long (*collective_vol)(object *collective);
-    /* Templates: applies a template's attributes; 0 when it named one. Empty: no template exists (-1). (not built
-       yet: subsystem 7) */
+    /* Templates: applies a template's attributes; 0 when it named one. Empty: no template exists (-1). */
     long (*template_apply)(t_jpatcher *p, symbol *templatename);
     /* Windows: shows the patcher. Empty: nothing is shown. (not built yet: subsystem 11) */
     void (*makevisible)(t_jpatcher *p);

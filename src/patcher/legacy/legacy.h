@@ -32,6 +32,17 @@ void jpatcher_setrock(t_jpatcher *x, long value, long deep);
 void jpatcher_error(t_jpatcher *x, symbol *s, long argc, atom *argv);
 void jpatcher_errorwithlink(t_jpatcher *x, symbol *s, long argc, atom *argv);
 
+/* ---- what builds a patcher */
+/* 1 when s names a box kind of the older text form ("newex", "message", "comment" ...), else 0. */
+long jpatcher_legacy_isboxmaker(symbol *s);
+/* 1 when the message s with its atoms is one the older text form builds a patcher with (a box kind,
+   "connect", "fasten", "hidden" of a box kind, "objectname", "lcolor", "pop", "window setfont" ...); else 0:
+   pasted text may send a patcher nothing else. */
+long jpatcher_legacy_isbuildingmessage(symbol *s, long argc, const atom *argv);
+/* The one object of the unregistered class "protoxxx", which hears any message and does nothing: bound to a
+   name while a text is evaluated, it swallows what the text says to that name. Lives for the process. */
+object *jpatcher_legacy_sink(void);
+
 /* ---- cord services */
 /* The dictionaries of every cord with an end on b, new for the caller (free each, then the array with
    sysmem_freeptr); 0 with count 0 when there are none; -1 for null outs. */

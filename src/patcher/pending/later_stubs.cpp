@@ -74,9 +74,6 @@ void defaults_shutdown() {}
 long defaults_comparevalue(object *, symbol *) { return 0; }
 void defaults_setdefaultvalue(object *, void *) {}
 void defaults_update_transaction_object_apply(object *, object *) {}
-void prototype_init5() {}
-t_plixerr prototype_getdictionary(symbol *, symbol *, struct _dictionary **) { return -1; }
-t_plixerr prototype_getbinbuf(symbol *, symbol *, struct _binbuf **) { return -1; }
 t_jpatcher *templates_loaddefault(symbol *) { return nullptr; }
 void snippet_init() {}
 void undomanager_updatelogfile(t_undomanager *) {}

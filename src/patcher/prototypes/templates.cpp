@@ -5,7 +5,18 @@
 */
 #include "patcher/prototypes/templates.h"
 
+#include "app/prefs/prefs.h"
 #include "files/files.h"
+#include "files/packages/packages.h"
+#include "kernel/attributes/attrattr.h"
+#include "kernel/attributes/objattr.h"
+#include "kernel/containers/linklist.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/text/jsonwriter.h"
+#include "kernel/symbols/atom.h"
+#include "patcher/document/seams.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_editing.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/objects/object.h"
 #include "kernel/services/post.h"
@@ -18,7 +29,10 @@
 #include <cassert>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -29,9 +43,185 @@ symbol *namespace_of(symbol *ns)
     return ns && ns->s_name[0] ? ns : csym_box;
 }
 
+std::vector<short> s_folders; // given by templates_setfolders; empty: searched for
+
+// The template folders: the user's "Templates", then each "templates" folder of the application and packages.
+std::vector<short> template_folders()
+{
+    if (!s_folders.empty())
+        return s_folders;
+    std::vector<short> out;
+    short user = path_userplixfolder(), mine = 0;
+    if (user && path_getpath(user, "Templates", &mine) == 0 && mine)
+        out.push_back(mine);
+    if (t_linklist *l = packages_createsubpathlist("templates", 1)) {
+        for (long i = 0; i < (long)linklist_getsize(l); i++) {
+            const short f = (short)(t_ptr_int)linklist_getindex(l, i);
+            if (std::find(out.begin(), out.end(), f) == out.end())
+                out.push_back(f);
+        }
+        object_free(l);
+    }
+    return out;
+}
+
+bool is_patcher_file(const char *name)
+{
+    const size_t n = std::strlen(name);
+    return n > 8 && std::strcmp(name + n - 8, ".plixpat") == 0;
+}
+
+// The template keys copied to a patcher besides its saved and style attributes.
+const char *const k_templatekeys[] = {
+    "defrect", "locked_bgcolor", "editing_bgcolor", "bglocked", "openinpresentation", "default_fontsize",
+    "default_fontface", "default_fontname", "gridonopen", "gridsize", "gridsnaponopen", "statusbarvisible",
+    "toolbarvisible", "lefttoolbarpinned", "toptoolbarpinned", "righttoolbarpinned", "bottomtoolbarpinned",
+    "toolbars_unpinned_last_save", "tallnewobj", "boxanimatetime", "enablehscroll", "enablevscroll",
+    "devicewidth", "style", "showrootpatcherontab", "objectsnaponopen", "subpatcher_template",
+    "default_bgcolor", "rect"};
+
+bool copied_key(t_jpatcher *p, symbol *key)
+{
+    for (const char *k : k_templatekeys)
+        if (std::strcmp(k, key->s_name) == 0)
+            return true;
+    if (std::strstr(key->s_name, "bgfillcolor"))
+        return true;
+    if (object_attr_get(p, key) && object_attr_attr_getlong(p, key, csym_save))
+        return true;
+    return object_attr_isstyleattr((object *)p, key) != 0;
+}
+
+symbol *attribute_for_key(symbol *key)
+{
+    const struct {
+        const char *key;
+        symbol *attr;
+    } renamed[] = {{"default_bgcolor", csym_bgcolor},
+                   {"bgcolor", psym_locked_bgcolor},
+                   {"default_fontname", csym_fontname},
+                   {"default_fontface", csym_fontface},
+                   {"default_fontsize", csym_fontsize}};
+    for (const auto &r : renamed)
+        if (std::strcmp(r.key, key->s_name) == 0)
+            return r.attr;
+    return key;
+}
+
 } // namespace
 
 PLIX_EXTERN_C_BEGIN
+
+void templates_setfolders(const short *folders, long count)
+{
+    s_folders.assign(folders, folders + (folders && count > 0 ? count : 0));
+}
+
+long templates_find(const char *name, char *filename, long size, short *folder)
+{
+    if (templates_filename(name, filename, size) != 0)
+        return -1;
+    for (short f : template_folders())
+        if (path_exists(f, filename)) {
+            if (folder)
+                *folder = f;
+            return 0;
+        }
+    return -1;
+}
+
+void templates_getfilenames(long *count, symbol ***names)
+{
+    if (count)
+        *count = 0;
+    if (names)
+        *names = nullptr;
+    std::vector<std::string> found;
+    for (short f : template_folders()) {
+        t_pathfolder *pf = path_openfolder(f);
+        if (!pf)
+            continue;
+        char name[MAX_PATH_CHARS];
+        t_fourcc type = 0;
+        while (path_foldernextfile(pf, &type, name, 0)) {
+            if (!is_patcher_file(name))
+                continue;
+            std::string base(name, std::strlen(name) - 8);
+            if (std::find(found.begin(), found.end(), base) == found.end())
+                found.push_back(base);
+        }
+        path_closefolder(pf);
+    }
+    if (found.empty() || !count || !names)
+        return;
+    std::sort(found.begin(), found.end());
+    auto **out = (symbol **)sysmem_newptr((t_ptr_size)((found.size() + 1) * sizeof(symbol *)));
+    if (!out)
+        return;
+    out[0] = csym_angle_none;
+    for (size_t i = 0; i < found.size(); i++)
+        out[i + 1] = gensym(found[i].c_str());
+    *count = (long)found.size() + 1;
+    *names = out;
+}
+
+t_plixerr templates_applyattributesfrompatcherdictionary(t_jpatcher *p, struct _dictionary *d)
+{
+    if (!p || !d)
+        return -1;
+    t_dictionary *pd = nullptr;
+    if (dictionary_getdictionary(d, csym_patcher, (object **)&pd) != 0 || !pd)
+        return -1;
+    long n = 0;
+    symbol **keys = nullptr;
+    dictionary_getkeys(pd, &n, &keys);
+    for (long i = 0; i < n; i++) {
+        symbol *key = keys[i];
+        if (!key || !copied_key(p, key))
+            continue;
+        long ac = 0;
+        atom *av = nullptr;
+        if (dictionary_getatoms(pd, key, &ac, &av) != 0 || ac <= 0)
+            continue;
+        object_attr_setvalueof(p, attribute_for_key(key), ac, av);
+        // A stored 2 means "on"; anything else, including 1, "off".
+        if (std::strcmp(key->s_name, "gridonopen") == 0)
+            p->p_gridonopen = atom_getlong(av) == 2 ? 1 : 0;
+        else if (std::strcmp(key->s_name, "gridsnaponopen") == 0)
+            p->p_gridsnaponopen = atom_getlong(av) == 2 ? 1 : 0;
+    }
+    if (keys)
+        dictionary_freekeys(pd, n, keys);
+    jpatcher_toolbarmods_fromdictionary(p, pd);
+    jpatcher_definestylesfromdictionary(p, pd, nullptr, nullptr);
+    return 0;
+}
+
+t_plixerr templates_applyattributes(t_jpatcher *p, symbol *name)
+{
+    if (!p || !name)
+        return -1;
+    char filename[MAX_PATH_CHARS];
+    short folder = 0;
+    if (templates_find(name->s_name, filename, (long)sizeof filename, &folder) != 0)
+        return -1;
+    t_dictionary *d = nullptr;
+    if (dictionary_read(filename, folder, &d) != 0 || !d)
+        return -1;
+    const t_plixerr err = templates_applyattributesfrompatcherdictionary(p, d);
+    object_free(d);
+    return err;
+}
+
+void templates_fillseams(void)
+{
+    g_preferences_seams.templates_getdefaultname = templates_getdefaultname;
+    g_preferences_seams.templates_setdefaultname = templates_setdefaultname;
+    g_preferences_seams.templates_getfilenames = templates_getfilenames;
+    g_jpatcher_seams.template_apply = [](t_jpatcher *p, symbol *name) -> long {
+        return templates_applyattributes(p, name) == 0 ? 0 : -1;
+    };
+}
 
 long templates_checkname(const char *name)
 {
@@ -69,8 +259,9 @@ t_plixerr templates_savepatcher(t_jpatcher *p, symbol *name, long makedefault)
         return -1;
     }
     const short user = path_userplixfolder();
-    short folder = 0;
-    if (!user || (path_getpath(user, "Templates", &folder) != 0 && path_createfolder(user, "Templates", &folder))) {
+    short folder = s_folders.empty() ? 0 : s_folders.front();
+    if (!folder &&
+        (!user || (path_getpath(user, "Templates", &folder) != 0 && path_createfolder(user, "Templates", &folder)))) {
         object_error((object *)p, "%s: can't create templates folder", text);
         return -1;
     }

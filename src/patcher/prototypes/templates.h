@@ -22,6 +22,22 @@ t_plixerr templates_savepatcher(t_jpatcher *p, symbol *name, long makedefault);
 /* The default template of a class namespace (the empty symbol when none); "<none>" clears it. */
 symbol *templates_getdefaultname(symbol *ns);
 void templates_setdefaultname(symbol *name, symbol *ns);
+/* These folders, in order, are the template folders in place of those found, and saving goes to the first
+   (count 0: found again). */
+void templates_setfolders(const short *folders, long count);
+/* The template file of a name (as templates_filename forms it) in the first template folder that holds it:
+   0 with its file name and folder, else -1. The folders: the user's "Templates", then the "templates" folders
+   of the application and of each package. */
+long templates_find(const char *name, char *filename, long size, short *folder);
+/* The choices of the default-template preference: "<none>" and then every template name, sorted; count 0
+   and no array when there is no template. The array is the caller's (sysmem_freeptr). */
+void templates_getfilenames(long *count, symbol ***names);
+/* Sets the patcher's attributes from the template of that name (its "patcher" dictionary's document keys,
+   saved and style attributes, toolbar changes and styles). 0, or -1 with the patcher unchanged. */
+t_plixerr templates_applyattributes(t_jpatcher *p, symbol *name);
+t_plixerr templates_applyattributesfrompatcherdictionary(t_jpatcher *p, struct _dictionary *d);
+/* Puts the template calls into the seams of the preferences and of new patchers. */
+void templates_fillseams(void);
 
 PLIX_EXTERN_C_END
 

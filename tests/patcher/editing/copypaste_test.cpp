@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -245,7 +246,9 @@ TEST_F(CopyPasteTest, OlderTextSendingToAnythingButThePatcherAndItsBoxesIsRefuse
         {"cliptest_receiver hello;", false},
         {"#P newex 10 20 60 196617 thing;\r cliptest_receiver hello;", true},
         {"plix v2;\r#P newex 10 20 60 196617 thing;\rcliptest_receiver 1 2 3;", true},
-        {"#P newex 10 20 60 196617 thing, 5;\rcliptest_receiver;", true},
+        {"#P newex 10 20 60 196617 thing, newex 10 40 60 196617 other;\rcliptest_receiver;", true},
+        // The text's own patcher line lets "#PO" go: what follows a "," would name a receiver.
+        {"plix v2;\r#N vpatcher 1 1 300 300;\r#PO newex 10 20 60 196617 a, cliptest_receiver hello;", true},
     };
     for (const auto &k : refused) {
         put_text(k.text);
@@ -271,6 +274,39 @@ TEST_F(CopyPasteTest, OlderTextSendingToAnythingButThePatcherAndItsBoxesIsRefuse
         EXPECT_EQ(jpatchercontroller_paste(c), 0) << k.text;
         EXPECT_EQ(boxes(), n + k.made) << k.text;
     }
+    // Nothing is bound to "#B" or "#N" outside a build: the evaluator skips a message to such a name up to the
+    // next "," and takes the atom after it as a receiver, so pasting binds them to a sink that hears it all.
+    const char *swallowed[] = {"#B color 5, cliptest_receiver hello;", "#N, cliptest_receiver hello;"};
+    symbol *n = gensym("#N");
+    object *creator = n->s_thing;
+    for (const char *text : swallowed) {
+        for (bool unbound_n : {false, true}) {
+            if (unbound_n)
+                n->s_thing = nullptr;
+            put_text(text);
+            PostCapture quiet;
+            jpatchercontroller_paste(c);
+            n->s_thing = creator;
+            EXPECT_EQ(t->heard, 0) << text;
+        }
+    }
+    EXPECT_EQ(gensym("#B")->s_thing, nullptr) << "the paste gives \"#B\" back";
+    // The patcher hears only the messages that build it: a pasted "write" saves nothing and nothing is pasted.
+    const std::string file = ::testing::TempDir() + "pasted_write.plixpat";
+    std::remove(file.c_str());
+    for (const std::string &text : {"#P newex 10 20 60 196617 thing;\r#P write " + file + ";",
+                                   "#P newex 10 20 60 196617 thing, write " + file + ";"}) {
+        put_text(text);
+        const std::string before = files_savetext(p);
+        PostCapture posts;
+        EXPECT_NE(jpatchercontroller_paste(c), 0) << text;
+        EXPECT_NE(posts.text().find("refused \"#P write\""), std::string::npos) << posts.text();
+        EXPECT_EQ(files_savetext(p), before) << text;
+        FILE *f = std::fopen(file.c_str(), "r");
+        EXPECT_EQ(f, nullptr) << "the pasted text saved the patcher: " << text;
+        if (f)
+            std::fclose(f);
+    }
     name->s_thing = nullptr;
     object_free(t);
 }
@@ -279,15 +315,41 @@ TEST(PasteTextReceivers, OnlyThePatcherBuildingNamesAndTheHeaderPass)
 {
     const struct {
         const char *text;
-        const char *refused; // null: passes
+        long flag;       // the text brings its own patcher line
+        long why;        // 0 passes, 1 a receiver outside, 2 a patcher message that does not build
+        const char *named;
     } cases[] = {
-        {"#N vpatcher 1 2 3 4;\r#P pop;\r#B color 5;\r#PO x;", nullptr},
-        {"plix v2;", nullptr},
-        {"plix v2 more;", "plix"},
-        {"plix quit;", "plix"},
-        {"#P x;\r#X y;", "#X"},
-        {"5 6;", "5"},
-        {"#P a, b, c;\rr d;", "r"},
+        {"#N vpatcher 1 2 3 4;\r#P pop;\r#B color 5;\r#PO newex 1 2 3 4 x;", 0, 0, ""},
+        {"plix v2;", 0, 0, ""},
+        {"plix v2 more;", 0, 1, "plix"},
+        {"plix quit;", 0, 1, "plix"},
+        {"#P newex 1 2 3 4 x;\r#X y;", 0, 1, "#X"},
+        {"5 6;", 0, 1, "5"},
+        {"#P newex 1 2 3 4 a, newex 1 2 3 4 b;\rr d;", 0, 1, "r"},
+        // What the older form builds with passes, whatever box or font it names.
+        {"#P window setfont \"Sans Serif\" 9.;\r#P window linecount 1;\r#P hidden newex 1 2 3 4 a;\r"
+         "#P objectname a;\r#P connect 0 0 1 0;\r#P fasten 0 0 1 0 5 5;\r#P lcolor 3;\r#P user dial 1 2 3;\r"
+         "#P background;\r#P noclick;\r#P setbglock 1;\r#P window clipboard copycount 2;",
+         0, 0, ""},
+        {"plix v2;\r#N vpatcher 1 1 2 2;\r#P newex 1 2 3 4 a;\r#N vpatcher 1 1 2 2;\r#P pop;\r"
+         "#P newobj 1 2 3 4 p;\r#P pop 1;",
+         1, 0, ""},
+        // Any other patcher message is refused, however it is reached.
+        {"#P write /tmp/pasted.plixpat;", 0, 2, "#P write"},
+        {"#P newex 1 2 3 4 a, close;", 0, 2, "#P close"},
+        {"#P newex 1 2 3 4 a;\r#P vis;", 0, 2, "#P vis"},
+        {"#P hidden write;", 0, 2, "#P hidden"},
+        {"#P window exec;", 0, 2, "#P window"},
+        {"#P 5;", 0, 2, "#P 5"},
+        {"#PO script send foo bang;", 0, 2, "#PO script"},
+        // Ending a patcher the text did not open ends the build of the one pasted into.
+        {"#P pop;", 0, 2, "#P pop"},
+        {"#N vpatcher 1 1 2 2;\r#P pop;\r#P pop;", 0, 2, "#P pop"},
+        {"#PO pop;", 0, 2, "#PO pop"},
+        // After the text ended its own patcher (the one pasted into), "#P" and "#B" name what made it.
+        {"plix v2;\r#N vpatcher 1 1 2 2;\r#P pop;\r#P newex 1 2 3 4 a;", 1, 2, "#P newex"},
+        {"plix v2;\r#N vpatcher 1 1 2 2;\r#P pop;\r#B color 3;", 1, 2, "#B color"},
+        {"plix v2;\r#N vpatcher 1 1 2 2;\r#PO newex 1 2 3 4 a, newex 1 2 3 4 b;", 1, 1, "newex"},
     };
     for (const auto &k : cases) {
         t_binbuf *bb = binbuf_new();
@@ -295,11 +357,45 @@ TEST(PasteTextReceivers, OnlyThePatcherBuildingNamesAndTheHeaderPass)
         char *cursor = text.data();
         binbuf_text(bb, &cursor, (long)text.size());
         char name[64];
-        const long refused = jpatcher_pastetext_refused(bb, name, (long)sizeof name);
-        EXPECT_EQ(refused, k.refused ? 1 : 0) << k.text;
-        if (k.refused) {
-            EXPECT_STREQ(name, k.refused) << k.text;
+        EXPECT_EQ(jpatcher_pastetext_check(bb, k.flag, name, (long)sizeof name), k.why) << k.text;
+        EXPECT_STREQ(name, k.named) << k.text;
+        if (k.flag == 0) {
+            EXPECT_EQ(jpatcher_pastetext_refused(bb, name, (long)sizeof name), k.why ? 1 : 0) << k.text;
         }
         object_free(bb);
     }
+}
+
+TEST_F(CopyPasteTest, NewFromClipboardOpensAnUntitledChangedPatcherWhoseOneUndoTakesThePasteBack)
+{
+    std::vector<atom> two = atoms_of({a, b});
+    ASSERT_EQ(jpatchercontroller_copyboxes(c, 2, two.data(), 0), 0);
+    object *clip = clipboard_new();
+    auto *q = (t_jpatcher *)clipboard_newfrom(clip);
+    ASSERT_NE(q, nullptr);
+    EXPECT_NE(q, p);
+    EXPECT_EQ((long)linklist_getsize(q->p_boxes), 2);
+    EXPECT_EQ((long)linklist_getsize(q->p_lines), 1) << "the cord between the copied boxes comes along";
+    EXPECT_EQ(std::string(q->p_name->s_name).rfind("Untitled", 0), 0u) << q->p_name->s_name;
+    EXPECT_NE(jpatcher_getdirty(q), 0);
+    auto *qc = reinterpret_cast<t_jpatchercontroller *>(q->p_controller);
+    ASSERT_NE(qc, nullptr);
+    EXPECT_STREQ(jpatchercontroller_topundoname(qc), "New From Clipboard");
+    ASSERT_EQ(jpatchercontroller_undo(qc), 0);
+    EXPECT_EQ((long)linklist_getsize(q->p_boxes), 0);
+    EXPECT_EQ(boxes(), 3) << "the patcher copied from is untouched";
+    object_free(q);
+
+    // Without a patcher on the clipboard nothing is made; plain text wants a text window, not built here.
+    const struct {
+        const char *text;
+        bool said;
+    } nothing[] = {{"", false}, {"just some words", true}};
+    for (const auto &k : nothing) {
+        put_text(k.text);
+        PostCapture posts;
+        EXPECT_EQ(clipboard_newfrom(clip), nullptr) << k.text;
+        EXPECT_EQ(posts.text().find("not available yet") != std::string::npos, k.said) << posts.text();
+    }
+    object_free(clip);
 }

@@ -66,7 +66,6 @@ const std::map<std::string, std::string> s_later = {
     {"magnifier", "magnifier (subsystem 10)"},
     {"midisetup", "MIDI set-up window (subsystem 17)"},
     {"pastefrom_box", "pasting a clipping file (paste edits, issue 57)"},
-    {"newfromclipboard", "a new patcher from the clipboard (clipboard, issue 57)"},
     {"overdrive", "application scheduler preferences (subsystem 5)"},
     {"audiopower", "audio toolbar items (subsystem 11 toolbars)"},
     {"lessonbrowser", "lessons sidebar (subsystem 15)"},
@@ -74,7 +73,6 @@ const std::map<std::string, std::string> s_later = {
     // The patcher view's and the patcher's editing commands (view commands and enablers, subsystem 10).
     {"undo", "patcher editing commands (subsystem 10)"},
     {"redo", "patcher editing commands (subsystem 10)"},
-    {"pastereplace", "view commands and enablers (subsystem 10)"},
     {"selectall", "patcher editing commands (subsystem 10)"},
     {"lock", "patcher editing commands (subsystem 10)"},
     {"presentation", "patcher editing commands (subsystem 10)"},

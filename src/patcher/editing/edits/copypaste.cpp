@@ -18,11 +18,13 @@
 #include "kernel/text/binbuf.h"
 #include "patcher/editing/edits/boxes.h"
 #include "patcher/groups/jboxgroup.h"
+#include "patcher/legacy/legacy.h"
 #include "patcher/patcher_services.h"
 
 #include <cassert>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -44,46 +46,128 @@ bool is_named(const atom &a, const char *name)
     return a.a_type == A_SYM && a.a_w.w_sym && std::strcmp(a.a_w.w_sym->s_name, name) == 0;
 }
 
+// While older text is pasted, "#N" and "#B" hear the sink when nothing else is bound to them (the evaluator
+// would otherwise take the atom after a "," as a new receiver, which the check never saw as one), and "#B" is
+// given back afterwards: the text's last "#P pop" may have bound it to whatever made the patcher long ago.
+struct bound_sinks {
+    object *saved_N = csym_pound_N->s_thing;
+    object *saved_B = csym_pound_B->s_thing;
+    bound_sinks()
+    {
+        object *sink = jpatcher_legacy_sink();
+        if (!saved_N)
+            csym_pound_N->s_thing = sink;
+        if (!saved_B)
+            csym_pound_B->s_thing = sink;
+    }
+    ~bound_sinks()
+    {
+        if (!saved_N && csym_pound_N->s_thing == jpatcher_legacy_sink())
+            csym_pound_N->s_thing = nullptr;
+        csym_pound_B->s_thing = saved_B;
+    }
+    bound_sinks(const bound_sinks &) = delete;
+    bound_sinks &operator=(const bound_sinks &) = delete;
+};
+
 } // namespace
 
 PLIX_EXTERN_C_BEGIN
 
-long jpatcher_pastetext_refused(struct _binbuf *b, char *name, long size)
+long jpatcher_pastetext_check(struct _binbuf *b, long flag, char *name, long size)
 {
     if (name && size > 0)
         name[0] = 0;
     if (!b)
         return 0;
+    auto refuse = [&](long why, const std::string &text) {
+        if (name && size > 0)
+            std::snprintf(name, (size_t)size, "%s", text.c_str());
+        return why;
+    };
+    // The text is read as the evaluator reads it: a receiver after each ";", then a message to it, a ","
+    // starting another message to the same receiver. "#N" and "#B" are bound while pasting (bound_sinks),
+    // "#P" to the patcher pasted into or one the text made, so a "," never makes the next atom a receiver;
+    // "#PO" is let go by the text's own patcher line, so the atom after a "," that ends a message to it is
+    // checked as a receiver.
+    enum { RECEIVER, SELECTOR, ARGUMENTS } state = RECEIVER;
+    symbol *receiver = nullptr;
+    atom selector, first;
+    long count = 0;
+    // The patchers the text opens ("#N vpatcher") and has not ended ("#P pop"); with flag the first is the
+    // patcher pasted into, after whose end "#P" and "#B" name what made that patcher, long ago.
+    long depth = 0;
+    bool own = false, ended = false;
+    auto message_refused = [&]() -> long {
+        if (state == RECEIVER || state == SELECTOR) // nothing sent
+            return 0;
+        const std::string text = std::string(receiver->s_name) + " " + atom_string(&selector);
+        symbol *sel = selector.a_type == A_SYM ? selector.a_w.w_sym : nullptr;
+        if (receiver == csym_pound_N) {
+            if (sel && std::strcmp(sel->s_name, "vpatcher") == 0) {
+                if (flag && !own && depth == 0)
+                    own = true;
+                depth++;
+            }
+            return 0;
+        }
+        if (ended && receiver != csym_pound_N)
+            return refuse(2, text);
+        if (receiver == csym_pound_B)
+            return 0;
+        if (!sel || !jpatcher_legacy_isbuildingmessage(sel, count > 0 ? 1 : 0, &first))
+            return refuse(2, text);
+        if (std::strcmp(sel->s_name, "pop") == 0) {
+            // Ending a patcher the text did not open would end the build of the one pasted into.
+            if (receiver != csym_pound_P || depth == 0)
+                return refuse(2, text);
+            if (--depth == 0 && own)
+                ended = true;
+        }
+        return 0;
+    };
     long ti = 0, di = 0;
     atom a;
-    bool start = true;
     while (binbuf_getatom(b, &ti, &di, &a) == 0) {
-        if (a.a_type == A_SEMI) {
-            start = true;
+        if (a.a_type == A_SEMI || a.a_type == A_COMMA) {
+            if (const long why = message_refused())
+                return why;
+            const bool next_receives = a.a_type == A_SEMI || state == RECEIVER || receiver == psym_pound_PO;
+            state = next_receives ? RECEIVER : SELECTOR;
             continue;
         }
-        if (!start)
-            continue;
-        start = false;
-        if (a.a_type == A_SYM && a.a_w.w_sym) {
-            symbol *r = a.a_w.w_sym;
-            if (r == csym_pound_N || r == csym_pound_P || r == csym_pound_B || r == psym_pound_PO)
+        if (state == RECEIVER) {
+            symbol *r = a.a_type == A_SYM ? a.a_w.w_sym : nullptr;
+            if (r && (r == csym_pound_N || r == csym_pound_P || r == csym_pound_B || r == psym_pound_PO)) {
+                receiver = r;
+                state = SELECTOR;
                 continue;
+            }
             // The header line "plix v2;" is the format's own and says nothing to anyone.
-            if (std::strcmp(r->s_name, "plix") == 0) {
-                long t2 = ti, d2 = di;
+            if (r && std::strcmp(r->s_name, "plix") == 0) {
                 atom next, after;
-                if (binbuf_getatom(b, &t2, &d2, &next) == 0 && is_named(next, "v2") &&
-                    (binbuf_getatom(b, &t2, &d2, &after) != 0 || after.a_type == A_SEMI))
+                if (binbuf_getatom(b, &ti, &di, &next) == 0 && is_named(next, "v2") &&
+                    (binbuf_getatom(b, &ti, &di, &after) != 0 || after.a_type == A_SEMI))
                     continue;
             }
+            // Any other receiver, or one chosen by an argument, is outside what a paste may reach.
+            return refuse(1, atom_string(&a));
         }
-        // Any other receiver, or one chosen by an argument, is outside what a paste may reach.
-        if (name && size > 0)
-            std::snprintf(name, (size_t)size, "%s", atom_string(&a));
-        return 1;
+        if (state == SELECTOR) {
+            selector = a;
+            count = 0;
+            state = ARGUMENTS;
+            continue;
+        }
+        if (count++ == 0)
+            first = a;
     }
-    return 0;
+    return message_refused();
+}
+
+long jpatcher_pastetext_refused(struct _binbuf *b, char *name, long size)
+{
+    return jpatcher_pastetext_check(b, 0, name, size) ? 1 : 0;
 }
 
 t_plixerr jpatchercontroller_pastefrombinbuf(t_jpatchercontroller *c, struct _binbuf *b, long flag, long flags)
@@ -92,10 +176,18 @@ t_plixerr jpatchercontroller_pastefrombinbuf(t_jpatchercontroller *c, struct _bi
         return -1;
     t_jpatcher *p = c->c_patcher;
     char refused[256];
-    if (jpatcher_pastetext_refused(b, refused, (long)sizeof refused)) {
+    const long why = jpatcher_pastetext_check(b, flag, refused, (long)sizeof refused);
+    if (why == 1) {
         object_error((object *)p,
                      "paste: refused text sending to \"%s\": pasted text may only address the patcher and the "
                      "boxes it makes; nothing was pasted",
+                     refused);
+        return -1;
+    }
+    if (why) {
+        object_error((object *)p,
+                     "paste: refused \"%s\": pasted text may only send the patcher the messages that build "
+                     "boxes and cords; nothing was pasted",
                      refused);
         return -1;
     }
@@ -104,7 +196,10 @@ t_plixerr jpatchercontroller_pastefrombinbuf(t_jpatchercontroller *c, struct _bi
         jpatcher_setoffset(p, c->c_pasteoffset.x, c->c_pasteoffset.y);
     jpatcher_beginlognewobjects(p);
     jboxgroup_beginlognewgroups();
-    jpatcher_pastefrombinbuf(p, b, flag);
+    {
+        const bound_sinks sinks;
+        jpatcher_pastefrombinbuf(p, b, flag);
+    }
     jpatchercontroller_processnewobjects(c, c->c_view, flags);
     jpatchercontroller_processnewgroups(c);
     jboxgroup_endlognewgroups();

@@ -303,6 +303,8 @@ public:
     void menu_cut();
     void menu_copy(bool compressed);
     void menu_paste(bool atMouse);
+    /* Replaces the selected boxes by the clipboard's, as one undoable step; nothing without a selection. */
+    void menu_pastereplace();
     void menu_clear();
     void menu_dup();
     void menu_reference();

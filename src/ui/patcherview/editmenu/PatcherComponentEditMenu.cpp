@@ -143,6 +143,20 @@ void PatcherComponent::menu_paste(bool atMouse)
     jpatchercontroller_setpatcherview(ctl, nullptr);
 }
 
+void PatcherComponent::menu_pastereplace()
+{
+    if (mapping(*this) || getLocked() || getCurrentEditBox() != nullptr)
+        return;
+    auto boxes = selectedBoxAtoms(*this);
+    auto *ctl = controllerOf(*this);
+    if (!ctl || boxes.empty())
+        return;
+    selectedCords.deselectAll();
+    jpatchercontroller_setpatcherview(ctl, host.getViewForEditing());
+    jpatchercontroller_pastereplaceboxes_imp(ctl, csym_pastereplace, (long)boxes.size(), boxes.data());
+    jpatchercontroller_setpatcherview(ctl, nullptr);
+}
+
 void PatcherComponent::menu_clear()
 {
     if (mapping(*this) || routedToBox(*this, csym_clear, csym_bclear))

@@ -65,6 +65,15 @@ t_plixerr patcherview_paste(t_patcherview *x, symbol *, long argc, atom *argv, a
     return PLIX_ERR_NONE;
 }
 
+t_plixerr patcherview_pastereplace(t_patcherview *x, symbol *, long, atom *, atom *)
+{
+    PatcherComponent *c = canvasOf(x);
+    if (!c)
+        return PLIX_ERR_GENERIC;
+    c->menu_pastereplace();
+    return PLIX_ERR_NONE;
+}
+
 t_plixerr patcherview_clr(t_patcherview *x, symbol *, long, atom *, atom *)
 {
     PatcherComponent *c = canvasOf(x);

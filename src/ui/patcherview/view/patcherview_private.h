@@ -162,6 +162,7 @@ t_plixerr patcherview_copycompressed(t_patcherview *x, symbol *s, long argc, ato
 t_plixerr patcherview_paste(t_patcherview *x, symbol *s, long argc, atom *argv, atom *rv);
 t_plixerr patcherview_clr(t_patcherview *x, symbol *s, long argc, atom *argv, atom *rv);
 t_plixerr patcherview_dup(t_patcherview *x, symbol *s, long argc, atom *argv, atom *rv);
+t_plixerr patcherview_pastereplace(t_patcherview *x, symbol *s, long argc, atom *argv, atom *rv);
 void patcherview_begineditbox(t_patcherview *x, symbol *s, long argc, atom *argv);
 void patcherview_endeditbox(t_patcherview *x, symbol *s, long argc, atom *argv);
 void patcherview_seteditboxhighlightedregion(t_patcherview *x, symbol *s, long argc, atom *argv);

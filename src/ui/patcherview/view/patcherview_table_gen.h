@@ -621,6 +621,7 @@ static const t_classtable_message k_patcherview_messages[] = {
     {"repaintlearningfocusbox", PLIX_METHOD(patcherview_pending_repaintlearningfocusbox), {A_CANT}, 0, "patcherview_pending_repaintlearningfocusbox", {0, 0, 0}},
     {"paintovericon", PLIX_METHOD(patcherview_pending_paintovericon), {A_CANT}, 0, "patcherview_pending_paintovericon", {0, 0, 0}},
     {"showsidebarsearch", PLIX_METHOD(patcherview_pending_showsidebarsearch), {A_GIMMEBACK}, 0, "patcherview_pending_showsidebarsearch", {0, 0, 0}},
+    {"pastereplace", PLIX_METHOD(patcherview_pastereplace), {A_GIMMEBACK}, 0, "patcherview_pastereplace", {0, 0, 0}},
 };
 
-static const long k_patcherview_messages_count = 167;
+static const long k_patcherview_messages_count = 168;

@@ -7,6 +7,7 @@
 #include "ui/windows/clipboard/clipboard.h"
 
 #include "data/compression.h"
+#include "kernel/attributes/objattr.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
@@ -19,7 +20,14 @@
 #include "kernel/text/jsonreader.h"
 #include "kernel/text/jsonwriter.h"
 #include "kernel/text/readatom.h"
+#include "kernel/threads/systhread.h"
+#include "objects/objects.h"
+#include "patcher/editing/edits/copypaste.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_editing.h"
+#include "patcher/patcher_services.h"
 #include "ui/windows/clipboard/systemclip.h"
+#include "ui/windows/window/jwind.h"
 
 #include <algorithm>
 #include <cassert>
@@ -413,6 +421,37 @@ t_plixerr clipboard_setdata(object *, long size, long type, const char *data)
     return put_text(data, size);
 }
 
+void *clipboard_newfrom(object *x)
+{
+    assert(systhread_ismainthread());
+    loadbang_clearqueue();
+    const long types = clipboard_datatypes(x);
+    if (types & (CLIPBOARD_OLDTEXT | CLIPBOARD_FRAGMENT)) {
+        auto *p = templates_loaddefault(csym_box);
+        if (!p)
+            p = (t_jpatcher *)object_new_typed(csym_nobox, csym_jpatcher, 0, nullptr);
+        if (!p) {
+            object_error(x, "New From Clipboard: could not make a patcher");
+            return nullptr;
+        }
+        if (auto *c = (t_jpatchercontroller *)p->p_controller) {
+            jpatchercontroller_begintransaction(c, "New From Clipboard");
+            jpatchercontroller_paste(c);
+            jpatchercontroller_endtransaction(c);
+        }
+        p->p_name = jwind_nextuntitled();
+        object_attr_setlong(p, csym_locked, 0);
+        jpatcher_vis(p);
+        jpatcher_loadbang(p);
+        loadbang_clearqueue();
+        jpatcher_dirty(p);
+        return p;
+    }
+    if (types & CLIPBOARD_TEXT)
+        object_notavailable(x, "New From Clipboard of plain text");
+    return nullptr;
+}
+
 void clipboard_usememory(long on)
 {
     s_usememory = on != 0;
@@ -432,6 +471,7 @@ long clipboard_initclass(void)
     std::call_once(once, [] {
         plixclass *c = class_new("clipboard", PLIX_METHOD(clipboard_new), nullptr, (long)sizeof(object), nullptr,
                                  0);
+        class_addmethod(c, PLIX_METHOD(clipboard_newfrom), "newfrom", 0);
         class_addmethod(c, PLIX_METHOD(clipboard_tobinbuf), "tobinbuf", A_CANT, 0);
         class_addmethod(c, PLIX_METHOD(clipboard_frombinbuf), "frombinbuf", A_CANT, 0);
         class_addmethod(c, PLIX_METHOD(clipboard_todictionary), "todictionary", A_CANT, 0);

@@ -33,7 +33,10 @@ object *clipboard_new(void);
 long clipboard_textdatatype(const char *text, long length);
 long clipboard_textobjectcount(const char *text, long length);
 
-/* The messages, as the class answers them. */
+/* The messages, as the class answers them. "newfrom": a new untitled patcher, shown, holding the clipboard's
+   boxes (pasted as one undoable step "New From Clipboard", its load-bangs fired, marked changed); null when
+   the clipboard holds no patcher ("not available yet" for plain text, which wants a text window). */
+void *clipboard_newfrom(object *x);
 t_plixerr clipboard_tobinbuf(object *x, struct _binbuf *b, short *flag);
 t_plixerr clipboard_frombinbuf(object *x, struct _binbuf *b);
 t_plixerr clipboard_todictionary(object *x, struct _dictionary **out);

@@ -31,6 +31,7 @@
 #include "ui/patcherview/notices/PatcherNotices.h"
 #include "ui/patcherview/overlays/BoxInfoButtonComponent.h"
 #include "ui/patcherview/overlays/CanvasOverlays.h"
+#include "ui/windows/clipboard/clipboard.h"
 #include "gui_harness/GuiHarness.h"
 #include "keysfixture_helper.h"
 
@@ -571,6 +572,38 @@ TEST_F(CanvasKeysTest, DuplicateCopiesTheCordsBetweenTheBoxesOnlyAndIsRefusedWhe
     EXPECT_EQ(numBoxes(), 3);
     EXPECT_EQ(numCords(), 2);
     EXPECT_FALSE(jpatchercontroller_canundo(controller()));
+}
+
+TEST_F(CanvasKeysTest, PasteReplaceSwapsTheSelectedBoxesForTheClipboardsInOneStepAndOnlyWhenItCan)
+{
+    clipboard_usememory(1);
+    auto *a = keystestbox_new(patcher, 50, 60);
+    auto *b = keystestbox_new(patcher, 150, 60);
+    auto *c = keystestbox_new(patcher, 50, 160);
+    ASSERT_NE(keystest_connect(patcher, &a->b, 0, &c->b, 0), nullptr);
+    show();
+    select({b});
+    canvas().menu_copy(false);
+    // Nothing selected, locked, or a box being edited in place: nothing is replaced.
+    select({});
+    canvas().menu_pastereplace();
+    view->setLocked(true);
+    select({a});
+    canvas().menu_pastereplace();
+    view->setLocked(false);
+    EXPECT_EQ(numBoxes(), 3);
+    EXPECT_FALSE(jpatchercontroller_canundo(controller()));
+
+    select({a});
+    canvas().menu_pastereplace();
+    EXPECT_EQ(numBoxes(), 3);
+    EXPECT_NE(linklist_objptr2index(patcher->p_boxes, b), -1);
+    EXPECT_NE(linklist_objptr2index(patcher->p_boxes, c), -1);
+    EXPECT_TRUE(jpatchercontroller_canundo(controller()));
+    ASSERT_EQ(jpatchercontroller_undo(controller()), 0);
+    EXPECT_EQ(numBoxes(), 3);
+    EXPECT_FALSE(jpatchercontroller_canundo(controller())) << "one step";
+    clipboard_usememory(0);
 }
 
 TEST_F(CanvasKeysTest, TheSelectionInfoCountsWhatTheMenusAskAbout)
