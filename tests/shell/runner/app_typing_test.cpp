@@ -24,6 +24,11 @@ namespace {
 
 using namespace plix_app_test;
 
+/* A point of the canvas. */
+struct CanvasPoint {
+    int x, y;
+};
+
 class GuiAppWindowTyping : public AppWindowTest {
 protected:
     /* The pointer to (x, y) of the canvas and the button, each waited for until the server shows it. */
