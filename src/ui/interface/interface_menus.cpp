@@ -77,7 +77,11 @@ void unregister_item(t_jmenuitem *it)
     if (it->i_menuid && found != st.itemsById.end() && found->second == it) {
         st.itemsById.erase(found);
         st.commandsById.erase(it->i_menuid);
+        return;
     }
+    // An item given another id since it was registered is still in the table under its old one.
+    for (auto e = st.itemsById.begin(); e != st.itemsById.end();)
+        e = e->second == it ? st.itemsById.erase(e) : std::next(e);
 }
 
 void forget_menu_name(t_jmenu *m)
@@ -164,6 +168,8 @@ extern "C" {
 static void jmenuitem_free(t_jmenuitem *it)
 {
     // The entry's native item is deleted by whoever takes it out of its menu (remove_at), in step with the list.
+    // However it goes, it leaves the id tables: a command freed later walks them.
+    unregister_item(it);
     if (it->i_parent)
         object_detach_byptr(it, it->i_parent);
     if (it->i_submenu)
@@ -227,6 +233,10 @@ static void jmenu_free(t_jmenu *m)
         jm_setreference(m->m_sysmenu, nullptr);
     forget_menu_name(m);
     if (m->m_items) {
+        // Its commands forget it first: a command freed later walks the menus it still refers to.
+        for (t_jmenuitem *it : items_of(m))
+            if (it != state().separator && it->i_command)
+                jcommand_deletereference(it->i_command, m);
         jmenu_clearitems(m);
         object_free(m->m_items);
         m->m_items = nullptr;
