@@ -2,6 +2,7 @@
 // non-empty and free of zero bytes, and the count matches the paths handed out), as a colour (every part
 // within 0..1), then described as the canvas describes dropped text and dropped on a patcher with the action
 // the first byte picks. One undo must give back exactly the boxes and cords the patcher had.
+#include "fuzz_patcher.h"
 #include "fuzz_support.h"
 
 #include "files/load/load.h"
@@ -45,14 +46,6 @@ void check_path(void *ctx, const char *path, long length)
     static_cast<paths *>(ctx)->count++;
 }
 
-void drain()
-{
-    for (int i = 0; i < 4; i++)
-        sched_dequeue();
-    loadbang_dequeue();
-    sched_dequeue();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -79,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     loadbang_clearqueue();
     auto *p = (t_jpatcher *)lowload_jpatcher_frombuffer(k_patcher, (long)std::strlen(k_patcher));
     FUZZ_CHECK(p != nullptr);
-    drain();
+    fuzz_drain();
     p->p_locked = 0;
     auto *ctl = (t_jpatchercontroller *)p->p_controller;
     const long boxes = (long)linklist_getsize(p->p_boxes), lines = (long)linklist_getsize(p->p_lines);
@@ -93,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const char *label = jdrag_actioncount(drag) ? jdrag_getactionlabel(drag, s_pick % jdrag_actioncount(drag)) : "";
         if (!std::strstr(label, "new window") && jpatcher_dragdrop(p, drag, nullptr) && ctl &&
             jpatchercontroller_canundo(ctl)) {
-            drain();
+            fuzz_drain();
             jpatchercontroller_undo(ctl);
             FUZZ_CHECK((long)linklist_getsize(p->p_boxes) == boxes);
             FUZZ_CHECK((long)linklist_getsize(p->p_lines) == lines);
@@ -104,6 +97,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (object *o : sources)
         object_free(o);
     object_free(p);
-    drain();
+    fuzz_drain();
     return 0;
 }

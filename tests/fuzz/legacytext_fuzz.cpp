@@ -3,6 +3,7 @@
 // colour cords, hide, name, scale and enable. Afterwards every box belongs to its patcher with an id no other
 // box holds, every cord joins two of its boxes at ports they have, the subpatcher box has exactly the ports
 // its inlet and outlet boxes give it, and nothing crashes or leaks.
+#include "fuzz_patcher.h"
 #include "fuzz_support.h"
 
 #include "files/load/load.h"
@@ -66,21 +67,7 @@ void check_patcher(t_jpatcher *p, int depth)
             }
         }
     }
-    for (long i = 0; i < linklist_getsize(p->p_lines); i++) {
-        auto *l = (t_jpatchline *)linklist_getindex(p->p_lines, i);
-        FUZZ_CHECK(l && l->l_patcher == p && l->l_box1 && l->l_box2);
-        FUZZ_CHECK(l->l_box1->b_patcher == p && l->l_box2->b_patcher == p);
-        FUZZ_CHECK(l->l_outletnum >= 0 && l->l_outletnum < jbox_numoutlets(l->l_box1));
-        FUZZ_CHECK(l->l_inletnum >= 0 && l->l_inletnum < jbox_numinlets(l->l_box2));
-    }
-}
-
-void drain()
-{
-    for (int i = 0; i < 4; i++)
-        sched_dequeue();
-    loadbang_dequeue();
-    sched_dequeue();
+    fuzz_check_cords(p);
 }
 
 } // namespace
@@ -100,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     loadbang_clearqueue();
     auto *p = (t_jpatcher *)lowload_jpatcher_frombuffer(k_patcher, (long)std::strlen(k_patcher));
     FUZZ_CHECK(p != nullptr);
-    drain();
+    fuzz_drain();
     t_jbox *sp = jpatcher_getboxfromid(p, gensym("sp"));
     FUZZ_CHECK(sp && jbox_numinlets(sp) == 2 && jbox_numoutlets(sp) == 1);
     auto *sub = (t_jpatcher *)jbox_getobject(sp);
@@ -115,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     csym_pound_P->s_thing = savedP;
     csym_pound_B->s_thing = savedB;
     object_free(b);
-    drain();
+    fuzz_drain();
     check_patcher(p, 0);
     object_free(p);
     // A pending "comlet" comment that no inlet or outlet line took is the old form's to keep; it goes here.
@@ -123,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         csym_g_inout_binlet->s_thing = nullptr;
         object_free(pending);
     }
-    drain();
+    fuzz_drain();
     fuzz_drain_posts();
     return 0;
 }

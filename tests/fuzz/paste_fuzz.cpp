@@ -4,6 +4,7 @@
 // belongs to its patcher with an id no other box holds, every cord joins two of its boxes at ports they have,
 // undoing gives back the boxes and cords there were, a named receiver outside the patcher heard nothing, and
 // nothing crashes or leaks.
+#include "fuzz_patcher.h"
 #include "fuzz_support.h"
 
 #include "files/load/load.h"
@@ -59,21 +60,7 @@ void check_patcher(t_jpatcher *p)
         FUZZ_CHECK(b && b->b_patcher == p && b->b_id);
         FUZZ_CHECK(ids.insert(b->b_id).second);
     }
-    for (long i = 0; i < linklist_getsize(p->p_lines); i++) {
-        auto *l = (t_jpatchline *)linklist_getindex(p->p_lines, i);
-        FUZZ_CHECK(l && l->l_patcher == p && l->l_box1 && l->l_box2);
-        FUZZ_CHECK(l->l_box1->b_patcher == p && l->l_box2->b_patcher == p);
-        FUZZ_CHECK(l->l_outletnum >= 0 && l->l_outletnum < jbox_numoutlets(l->l_box1));
-        FUZZ_CHECK(l->l_inletnum >= 0 && l->l_inletnum < jbox_numinlets(l->l_box2));
-    }
-}
-
-void drain()
-{
-    for (int i = 0; i < 4; i++)
-        sched_dequeue();
-    loadbang_dequeue();
-    sched_dequeue();
+    fuzz_check_cords(p);
 }
 
 } // namespace
@@ -103,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     loadbang_clearqueue();
     auto *p = (t_jpatcher *)lowload_jpatcher_frombuffer(k_patcher, (long)std::strlen(k_patcher));
     FUZZ_CHECK(p != nullptr);
-    drain();
+    fuzz_drain();
     auto *c = (t_jpatchercontroller *)p->p_controller;
     FUZZ_CHECK(c != nullptr);
     const long boxes = (long)linklist_getsize(p->p_boxes), lines = (long)linklist_getsize(p->p_lines);
@@ -126,12 +113,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Text that opened a patcher and never closed it leaves the build context: it is put back as a loader would.
     csym_pound_P->s_thing = savedP;
     csym_pound_B->s_thing = savedB;
-    drain();
+    fuzz_drain();
     check_patcher(p);
     FUZZ_CHECK(s_sentinel->heard == 0);
     while (linklist_getsize(c->c_undomanager->m_undostack) > 0 && jpatchercontroller_undo(c) == 0) {
     }
-    drain();
+    fuzz_drain();
     check_patcher(p);
     FUZZ_CHECK(linklist_getsize(p->p_boxes) == boxes && linklist_getsize(p->p_lines) == lines);
     object_free(p);
@@ -139,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         csym_g_inout_binlet->s_thing = nullptr;
         object_free(pending);
     }
-    drain();
+    fuzz_drain();
     fuzz_drain_posts();
     return 0;
 }

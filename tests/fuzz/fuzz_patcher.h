@@ -1,0 +1,31 @@
+// What the targets that build patchers from outside bytes share: running what the building queued (deferred
+// messages, load-bangs, and what those queue in turn), and checking that every cord of a patcher joins two of
+// its own boxes at ports they have.
+#pragma once
+
+#include "fuzz_support.h"
+
+#include "kernel/containers/linklist.h"
+#include "kernel/scheduling/service.h"
+#include "objects/objects.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_records.h"
+
+inline void fuzz_drain()
+{
+    for (int i = 0; i < 4; i++)
+        sched_dequeue();
+    loadbang_dequeue();
+    sched_dequeue();
+}
+
+inline void fuzz_check_cords(t_jpatcher *p)
+{
+    for (long i = 0; i < linklist_getsize(p->p_lines); i++) {
+        auto *l = (t_jpatchline *)linklist_getindex(p->p_lines, i);
+        FUZZ_CHECK(l && l->l_patcher == p && l->l_box1 && l->l_box2);
+        FUZZ_CHECK(l->l_box1->b_patcher == p && l->l_box2->b_patcher == p);
+        FUZZ_CHECK(l->l_outletnum >= 0 && l->l_outletnum < jbox_numoutlets(l->l_box1));
+        FUZZ_CHECK(l->l_inletnum >= 0 && l->l_inletnum < jbox_numinlets(l->l_box2));
+    }
+}
