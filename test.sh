@@ -51,7 +51,10 @@ build_tree() {
   local targets=()
   while [ $# -gt 0 ] && [ "$1" != -- ]; do targets+=(--target "$1"); shift; done
   shift
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null || return
+  # Line tables are all a failing test or a sanitizer report needs; full debug information made
+  # compiling a GUI source a third slower, and its object five times larger, than line tables alone.
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" "$@" >/dev/null || return
   cmake --build "$dir" -j "$jobs" "${targets[@]}"
 }
 

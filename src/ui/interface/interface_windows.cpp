@@ -161,8 +161,15 @@ void interface_updatemenu(t_jm *sysmenu)
 {
     if (t_jmenu *m = menu_of(sysmenu))
         interface_update_enumerated_menus(m);
-    if (!g_plix_inside_titleset)
-        interface_setmenus_forwindow(reinterpret_cast<object *>(jwind_getactive()), sysmenu);
+    if (g_plix_inside_titleset)
+        return;
+    // A window's own menu bar acts for that window. The active window is what the GUI library last heard
+    // from the window manager, and it can miss a focus change (a focus event read after the focus moved on),
+    // leaving no window active while one plainly has the keyboard.
+    void *w = jm_menuwindow();
+    if (!w)
+        w = jwind_getactive();
+    interface_setmenus_forwindow(reinterpret_cast<object *>(w), sysmenu);
 }
 
 void interface_listwindows(t_jmenu *m, t_jcommand *c)

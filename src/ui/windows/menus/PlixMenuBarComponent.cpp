@@ -10,6 +10,7 @@
 #include "kernel/threads/systhread.h"
 #include "ui/windows/menus/PlixMenuModel.h"
 #include "ui/windows/menus/jm.h"
+#include "ui/windows/window/PlixTopLevelWindow.h"
 
 #include <cassert>
 
@@ -18,6 +19,7 @@ namespace {
 juce::Array<PlixMenuBarComponent *> s_bars;
 PlixMenuModel *s_shown = nullptr;
 bool s_barsShown = true;
+juce::Component::SafePointer<PlixMenuBarComponent> s_inUse; // the bar last opened or typed into
 
 bool menu_open()
 {
@@ -122,10 +124,30 @@ void PlixMenuBarComponent::mouseExit(const juce::MouseEvent &e)
         setRevealed(false);
 }
 
+void PlixMenuBarComponent::mouseDown(const juce::MouseEvent &e)
+{
+    s_inUse = this;
+    juce::MenuBarComponent::mouseDown(e);
+}
+
+bool PlixMenuBarComponent::keyPressed(const juce::KeyPress &key)
+{
+    s_inUse = this;
+    return juce::MenuBarComponent::keyPressed(key);
+}
+
+void *PlixMenuBarComponent::windowInUse()
+{
+    assert(systhread_ismainthread());
+    auto *window = s_inUse != nullptr ? s_inUse->findParentComponentOfClass<PlixTopLevelWindow>() : nullptr;
+    return window ? window->getWindowObject() : nullptr;
+}
+
 bool PlixMenuBarComponent::ShortcutListener::keyPressed(const juce::KeyPress &key, juce::Component *origin)
 {
     auto *model = dynamic_cast<PlixMenuModel *>(bar.getModel());
     if (!model)
         return false;
+    s_inUse = &bar;
     return model->getCommandManager().getKeyMappings()->keyPressed(key, origin);
 }

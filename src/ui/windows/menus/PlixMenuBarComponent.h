@@ -32,9 +32,15 @@ public:
     /* Whether this bar is drawn now. */
     bool isRevealed() const;
 
+    /* The window object (a jwind) of the bar the user last opened a menu of or typed a shortcut into, or
+       null when that bar or its window has gone. A bar's menus and shortcuts act for its own window. */
+    static void *windowInUse();
+
     void paint(juce::Graphics &g) override;
     void mouseEnter(const juce::MouseEvent &e) override;
     void mouseExit(const juce::MouseEvent &e) override;
+    void mouseDown(const juce::MouseEvent &e) override;
+    bool keyPressed(const juce::KeyPress &key) override;
     void parentHierarchyChanged() override;
 
 private:

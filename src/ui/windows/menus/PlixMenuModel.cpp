@@ -5,6 +5,7 @@
 ** cleared before it goes.
 */
 #include "ui/windows/menus/PlixMenuModel.h"
+#include "ui/windows/menus/PlixMenuBarComponent.h"
 
 #include "kernel/containers/linklist.h"
 #include "kernel/objects/dispatch.h"
@@ -91,10 +92,13 @@ juce::PopupMenu PlixMenuModel::getMenuForIndex(int topLevelMenuIndex, const juce
     assert(systhread_ismainthread());
     t_jm *menu = getMenu(topLevelMenuIndex);
     const bool was = jm_updating_get();
+    void *const wasWindow = jm_menuwindow();
     jm_updating_set(true);
+    jm_menuwindow_set(PlixMenuBarComponent::windowInUse());
     symbol *plix = csym_plix;
     if (plix->s_thing && menu)
         object_method(plix->s_thing, csym_updatemenu, menu);
+    jm_menuwindow_set(wasWindow);
     jm_updating_set(was);
     return menu ? jm_jucemenu(menu, this, 0) : juce::PopupMenu();
 }
@@ -159,7 +163,9 @@ void PlixMenuModel::runCommand(int id)
 {
     assert(systhread_ismainthread());
     if (jm_commandinterface_present()) {
-        g_jm_commandseams.interface_process(id, g_jm_commandseams.interface_gettopwindow());
+        // The bar's own window, when the choice or shortcut came through a bar; the top window otherwise.
+        void *window = PlixMenuBarComponent::windowInUse();
+        g_jm_commandseams.interface_process(id, window ? window : g_jm_commandseams.interface_gettopwindow());
         return;
     }
     post("%s: not available yet", textForCommand(id).toRawUTF8());

@@ -50,7 +50,8 @@ public:
     void registerCommands();
     /* Forgets a menu that is being freed, wherever this bar holds it. */
     void forgetMenu(t_jm *menu);
-    /* Runs a chosen command for the top window through the command interface. */
+    /* Runs a chosen command through the command interface for the window of the bar it came through, else
+       for the top window. */
     void runCommand(int id);
 
     juce::ApplicationCommandManager &getCommandManager() noexcept { return commandManager; }

@@ -31,6 +31,7 @@ namespace {
 plixclass *s_jm_class = nullptr;
 PlixMenuModel *s_jm_current = nullptr;   // the bar insertions go to
 PlixMenuModel *s_jm_installed = nullptr; // the bar the windows show
+void *s_jm_menuwindow = nullptr;         // the window of the bar whose menu is being refreshed
 bool s_jm_updating = false;              // set while the application refreshes a menu before it shows
 int64_t s_jm_bogusid = JM_FIRST_BOGUSID;
 
@@ -463,6 +464,16 @@ bool jm_updating_get()
 void jm_updating_set(bool on)
 {
     s_jm_updating = on;
+}
+
+void jm_menuwindow_set(void *window)
+{
+    s_jm_menuwindow = window;
+}
+
+void *jm_menuwindow(void)
+{
+    return s_jm_menuwindow;
 }
 
 void jm_forgetmodel(PlixMenuModel *m)

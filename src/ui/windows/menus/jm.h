@@ -98,6 +98,10 @@ void *jm_getcommandmanager(void);                /* a juce::ApplicationCommandMa
 ** its position, 0 when nothing was chosen. view, x and y are passed on but do not move it. */
 long jm_popup(t_jm *menu, void *view, long x, long y, long want_id);
 void jm_setmainmacmenu(void *model);             /* installs the model in every window's menu bar */
+/* The window (a jwind) whose menu bar is refreshing a menu it is about to show, or null outside such a
+** refresh (popup menus, menus opened by code). A bar's menus act for the window the bar is in, whichever
+** window the GUI library counts as active. */
+void *jm_menuwindow(void);
 
 PLIX_EXTERN_C_END
 
@@ -109,6 +113,7 @@ juce::PopupMenu jm_jucemenu(t_jm *menu, PlixMenuModel *model, long forPopup);
 /* The module's state as the bar models use it: the updating flag, and a model going away. */
 bool jm_updating_get();
 void jm_updating_set(bool on);
+void jm_menuwindow_set(void *window);
 void jm_forgetmodel(PlixMenuModel *model);
 #endif
 

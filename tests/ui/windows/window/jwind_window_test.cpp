@@ -7,11 +7,15 @@
 #include "gui_harness/GuiHarness.h"
 #include "jwind_testowner.h"
 #include "kernel/attributes/objattr.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
+#include "ui/windows/menus/PlixMenuBarComponent.h"
+#include "ui/windows/menus/PlixMenuModel.h"
 #include "ui/windows/menus/jm.h"
 #include "ui/windows/window/PlixTopLevelWindow.h"
 #include "ui/windows/window/jwind.h"
@@ -85,6 +89,88 @@ protected:
 };
 
 gh::Session *GuiJwindWindow::session_ = nullptr;
+
+// What the menus asked for, as the application object and the command interface would hear it.
+void *s_refreshedFor = nullptr;       // the bar's window while "updatemenu" ran
+std::vector<void *> s_commandWindows; // the window each chosen command was run for
+struct t_barapp {
+    object ob;
+};
+void *barapp_updatemenu(t_barapp *, void *)
+{
+    s_refreshedFor = jm_menuwindow();
+    return nullptr;
+}
+long barapp_process(long, void *window)
+{
+    s_commandWindows.push_back(window);
+    return 0;
+}
+
+} // namespace
+
+// A menu bar lives inside its window, so its menus and shortcuts act for that window, whichever window the
+// GUI library counts as active: the library can miss a focus change under load and then counts none.
+TEST_F(GuiJwindWindow, AMenuBarsMenusActForItsOwnWindowNotTheActiveOne)
+{
+    static plixclass *appClass = [] {
+        plixclass *c = class_new("jwindtest_barapp", nullptr, nullptr, (long)sizeof(t_barapp), nullptr, 0);
+        class_addmethod(c, PLIX_METHOD(barapp_updatemenu), "updatemenu", A_CANT, 0);
+        class_register(csym_nobox, c);
+        return c;
+    }();
+    object *app = static_cast<object *>(object_alloc(appClass));
+    object *savedApp = csym_plix->s_thing;
+    csym_plix->s_thing = app;
+    const jm_commandseams savedSeams = g_jm_commandseams;
+    g_jm_commandseams.interface_process = barapp_process;
+    g_jm_commandseams.interface_gettopwindow = []() -> void * { return jwind_getactive(); };
+    s_refreshedFor = nullptr;
+    s_commandWindows.clear();
+
+    t_jm *file = jm_new(0, "File");
+    jm_appenditem(file, "Open");
+    jm_setcmdid(file, 1, 41);
+    jm_setshortcut(nullptr, 41, 1, 'o', 0, 0);
+    jm_insertmenu(file, 0);
+    jm_setbar(jm_getbar());
+
+    Owner *oa = owner("Behind");
+    Owner *ob = owner("Front");
+    t_jwind *a = window(oa);
+    t_jwind *b = window(ob);
+    show(a);
+    show(b);
+    ASSERT_EQ(jwind_getactive(), b);
+
+    // The behind window's bar opens its menu (from the keyboard: a click would first activate the window).
+    auto *bar = dynamic_cast<PlixMenuBarComponent *>(jwind_getwindow(a)->getMenuBarComponent());
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->keyPressed(juce::KeyPress(juce::KeyPress::rightKey)));
+    EXPECT_EQ(s_refreshedFor, a) << "the menu was refreshed for another window than its bar's";
+    EXPECT_EQ(jm_menuwindow(), nullptr) << "the bar's window outlives the refresh";
+    juce::PopupMenu::dismissAllActiveMenus();
+    gh::settle();
+    auto *model = dynamic_cast<PlixMenuModel *>(bar->getModel());
+    ASSERT_NE(model, nullptr);
+    model->menuItemSelected(41, 0);
+    ASSERT_EQ(s_commandWindows.size(), 1u);
+    EXPECT_EQ(s_commandWindows[0], a) << "the choice ran for the active window, not the bar's";
+
+    // A shortcut typed into the front window runs for the front window, the bar last used notwithstanding.
+    s_commandWindows.clear();
+    ASSERT_TRUE(gh::pressKey("o", gh::ctrl));
+    ASSERT_TRUE(gh::waitFor([] { return !s_commandWindows.empty(); })) << "the shortcut never ran";
+    EXPECT_EQ(s_commandWindows[0], b);
+
+    jm_shutdown();
+    jm_delete(file);
+    g_jm_commandseams = savedSeams;
+    csym_plix->s_thing = savedApp;
+    object_free(app);
+}
+
+namespace {
 
 TEST_F(GuiJwindWindow, ShownWindowHasTheOwnersTitleSizeAndContentAndIsActive)
 {
