@@ -266,6 +266,8 @@ TEST_F(CopyPasteTest, OlderTextSendingToAnythingButThePatcherAndItsBoxesIsRefuse
     } allowed[] = {
         {"#P newex 10 20 60 196617 thing;", 1},
         {"plix v2;\r#P newex 10 20 60 196617 thing;\r#P newex 10 60 60 196617 other;", 2},
+        // What older prototype texts say aside to "#XXX" is swallowed, not refused.
+        {"#XXX set 1 2, anything;\r#P newex 10 20 60 196617 thing;", 1},
     };
     for (const auto &k : allowed) {
         put_text(k.text);
@@ -276,7 +278,9 @@ TEST_F(CopyPasteTest, OlderTextSendingToAnythingButThePatcherAndItsBoxesIsRefuse
     }
     // Nothing is bound to "#B" or "#N" outside a build: the evaluator skips a message to such a name up to the
     // next "," and takes the atom after it as a receiver, so pasting binds them to a sink that hears it all.
-    const char *swallowed[] = {"#B color 5, cliptest_receiver hello;", "#N, cliptest_receiver hello;"};
+    const char *swallowed[] = {"#B color 5, cliptest_receiver hello;", "#N, cliptest_receiver hello;",
+                               "#XXX hello, cliptest_receiver hello;"};
+    object *xxx = gensym("#XXX")->s_thing;
     symbol *n = gensym("#N");
     object *creator = n->s_thing;
     for (const char *text : swallowed) {
@@ -291,6 +295,7 @@ TEST_F(CopyPasteTest, OlderTextSendingToAnythingButThePatcherAndItsBoxesIsRefuse
         }
     }
     EXPECT_EQ(gensym("#B")->s_thing, nullptr) << "the paste gives \"#B\" back";
+    EXPECT_EQ(gensym("#XXX")->s_thing, xxx) << "and \"#XXX\"";
     // The patcher hears only the messages that build it: a pasted "write" saves nothing and nothing is pasted.
     const std::string file = ::testing::TempDir() + "pasted_write.plixpat";
     std::remove(file.c_str());

@@ -6,6 +6,7 @@
 ** also names the style attributes the box held as its own, which reading it back alone would not. Main thread only.
 */
 #include "patcher/editing/edits/boxes.h"
+#include "patcher/editing/edits/copypaste.h"
 #include "patcher/cords/jpatchline_place.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
@@ -863,11 +864,12 @@ t_plixerr jpatchercontroller_applyboxprototype(t_jpatchercontroller *c, t_jbox *
         struct _binbuf *text = nullptr;
         e = s.prototype_text(cls, name, &text);
         if (e == 0 && text) {
-            t_jpatcher *scratch = jpatcher_newdefault();
+            // A patcher of its own that never shows, holding what the text makes; the text may only build.
+            auto *scratch = (t_jpatcher *)object_new_typed(csym_nobox, csym_jpatcher, 0, nullptr);
             if (scratch) {
-                jpatcher_pastefrombinbuf(scratch, text, 0);
                 owned_atoms made;
-                if (jpatcher_getboxes(scratch, &made.n, &made.v) == 0 && made.n > 0) {
+                if (jpatcher_pastetext_checked(scratch, text, 0, "apply prototype") == 0 &&
+                    jpatcher_getboxes(scratch, &made.n, &made.v) == 0 && made.n > 0) {
                     proto = dictionary_new();
                     if (proto)
                         jpatcher_appendboxestodictionary(scratch, proto, 1, made.v);

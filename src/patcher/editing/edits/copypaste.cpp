@@ -49,9 +49,17 @@ bool is_named(const atom &a, const char *name)
 // While older text is pasted, "#N" and "#B" hear the sink when nothing else is bound to them (the evaluator
 // would otherwise take the atom after a "," as a new receiver, which the check never saw as one), and "#B" is
 // given back afterwards: the text's last "#P pop" may have bound it to whatever made the patcher long ago.
+// "#XXX" (what older prototype texts address their own asides to) hears the sink likewise.
+symbol *pound_XXX()
+{
+    static symbol *s = gensym("#XXX");
+    return s;
+}
+
 struct bound_sinks {
     object *saved_N = csym_pound_N->s_thing;
     object *saved_B = csym_pound_B->s_thing;
+    object *saved_XXX = pound_XXX()->s_thing;
     bound_sinks()
     {
         object *sink = jpatcher_legacy_sink();
@@ -59,12 +67,14 @@ struct bound_sinks {
             csym_pound_N->s_thing = sink;
         if (!saved_B)
             csym_pound_B->s_thing = sink;
+        pound_XXX()->s_thing = sink;
     }
     ~bound_sinks()
     {
         if (!saved_N && csym_pound_N->s_thing == jpatcher_legacy_sink())
             csym_pound_N->s_thing = nullptr;
         csym_pound_B->s_thing = saved_B;
+        pound_XXX()->s_thing = saved_XXX;
     }
     bound_sinks(const bound_sinks &) = delete;
     bound_sinks &operator=(const bound_sinks &) = delete;
@@ -103,6 +113,8 @@ long jpatcher_pastetext_check(struct _binbuf *b, long flag, char *name, long siz
             return 0;
         const std::string text = std::string(receiver->s_name) + " " + atom_string(&selector);
         symbol *sel = selector.a_type == A_SYM ? selector.a_w.w_sym : nullptr;
+        if (receiver == pound_XXX()) // swallowed by the sink, whatever it says
+            return 0;
         if (receiver == csym_pound_N) {
             if (sel && std::strcmp(sel->s_name, "vpatcher") == 0) {
                 if (flag && !own && depth == 0)
@@ -138,7 +150,8 @@ long jpatcher_pastetext_check(struct _binbuf *b, long flag, char *name, long siz
         }
         if (state == RECEIVER) {
             symbol *r = a.a_type == A_SYM ? a.a_w.w_sym : nullptr;
-            if (r && (r == csym_pound_N || r == csym_pound_P || r == csym_pound_B || r == psym_pound_PO)) {
+            if (r && (r == csym_pound_N || r == csym_pound_P || r == csym_pound_B || r == psym_pound_PO ||
+                      r == pound_XXX())) {
                 receiver = r;
                 state = SELECTOR;
                 continue;
@@ -168,6 +181,22 @@ long jpatcher_pastetext_check(struct _binbuf *b, long flag, char *name, long siz
 long jpatcher_pastetext_refused(struct _binbuf *b, char *name, long size)
 {
     return jpatcher_pastetext_check(b, 0, name, size) ? 1 : 0;
+}
+
+t_plixerr jpatcher_pastetext_checked(t_jpatcher *p, struct _binbuf *b, long flag, const char *what)
+{
+    if (!p || !b)
+        return -1;
+    char refused[256];
+    const long why = jpatcher_pastetext_check(b, flag, refused, (long)sizeof refused);
+    if (why) {
+        object_error((object *)p, "%s: refused \"%s\": this text may only build boxes and cords; nothing was made",
+                     what ? what : "paste", refused);
+        return -1;
+    }
+    const bound_sinks sinks;
+    jpatcher_pastefrombinbuf(p, b, flag);
+    return 0;
 }
 
 t_plixerr jpatchercontroller_pastefrombinbuf(t_jpatchercontroller *c, struct _binbuf *b, long flag, long flags)
