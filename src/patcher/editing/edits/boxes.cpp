@@ -542,6 +542,13 @@ void jpatchercontroller_processnewobjects(t_jpatchercontroller *c, object *view,
         }
         if (((flags & NEWOBJ_SCROLL) || replay) && !readback)
             object_method(view, csym_scrollviewtoshow, &span, (void *)(t_ptr_int)1);
+    } else if (flags & NEWOBJ_ATOFFSET) {
+        // A patcher without a view (scripting, a drop into a hidden patcher) still puts them at the point.
+        t_rect span;
+        jpatcher_boxspan(p, nullptr, n, av.data(), &span);
+        t_pt off;
+        jpatcher_getoffset(p, &off);
+        move_boxes(c, boxes, csym_patching_rect, off.x - span.x, off.y - span.y);
     }
     // 8. Move out of the way of other boxes.
     if (flags & NEWOBJ_AVOID)

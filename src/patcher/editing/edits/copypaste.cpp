@@ -7,6 +7,9 @@
 */
 #include "patcher/editing/edits/copypaste.h"
 
+#include "data/dictobj.h"
+#include "files/files.h"
+#include "files/search/search.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/dispatch.h"
@@ -16,6 +19,8 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/text/binbuf.h"
+#include "kernel/text/jsonwriter.h"
+#include "kernel/text/toolfile.h"
 #include "patcher/editing/edits/boxes.h"
 #include "patcher/groups/jboxgroup.h"
 #include "patcher/legacy/legacy.h"
@@ -365,6 +370,95 @@ t_plixerr jpatchercontroller_pastereplaceboxes_imp(t_jpatchercontroller *c, symb
     }
     jpatchercontroller_endtransaction(c);
     return result;
+}
+
+t_plixerr jpatchercontroller_dopastefileat(t_jpatchercontroller *c, symbol *pathname, void *, long asgroup, double x,
+                                           double y)
+{
+    if (!c || !pathname || !pathname->s_name[0])
+        return 0;
+    t_jpatcher *p = c->c_patcher;
+    jpatcher_setoffset(p, x, y);
+    const long was = jpatchercontroller_disableoffset(c, 1);
+    // The patcher kinds a drop may bring: patcher files of every form, and snippets.
+    static const t_fourcc k_types[] = {PLIX_FOURCC('J', 'S', 'O', 'N'), PLIX_FOURCC('p', 'l', 'x', 'b'),
+                                       PLIX_FOURCC('T', 'E', 'X', 'T'), PLIX_FOURCC('K', 'v', 'o', 'X'),
+                                       PLIX_FOURCC('m', 'P', 'r', 'j'), PLIX_FOURCC('m', 'Z', 'i', 'p'),
+                                       PLIX_FOURCC('m', 'L', 's', 'n'), PLIX_FOURCC('m', 'P', 'a', 'k'),
+                                       PLIX_FOURCC('m', 'S', 'n', 'p')};
+    char name[MAX_PATH_CHARS];
+    std::snprintf(name, sizeof name, "%s", pathname->s_name);
+    short path = 0;
+    t_fourcc type = 0;
+    if (locatefile_extended(name, &path, &type, k_types, (short)(sizeof k_types / sizeof k_types[0])) == 0) {
+        if (type == PLIX_FOURCC('m', 'S', 'n', 'p') || type == PLIX_FOURCC('J', 'S', 'O', 'N')) {
+            t_dictionary *file = nullptr;
+            t_dictionary *pd = nullptr;
+            if (dictionary_read(name, path, &file) == 0 && file &&
+                dictionary_getdictionary(file, csym_patcher, (object **)&pd) == 0 && pd) {
+                if (asgroup) {
+                    // {"group": {"name": the file name without its suffix, "patcher": a copy}}
+                    std::string base(name);
+                    const size_t dot = base.rfind('.');
+                    if (dot != std::string::npos && dot > 0)
+                        base.resize(dot);
+                    t_dictionary *outer = dictionary_new();
+                    t_dictionary *group = dictionary_new();
+                    t_dictionary *copy = dictionary_clone(pd);
+                    if (outer && group && copy) {
+                        dictionary_appendstring(group, csym_name, base.c_str());
+                        dictionary_appenddictionary(group, csym_patcher, (object *)copy);
+                        dictionary_appenddictionary(outer, csym_group, (object *)group);
+                        group = nullptr;
+                        copy = nullptr;
+                        jpatchercontroller_pastefromdictionary(c, outer, 23);
+                    }
+                    if (copy)
+                        object_free(copy);
+                    if (group)
+                        object_free(group);
+                    if (outer)
+                        object_free(outer);
+                } else {
+                    jpatchercontroller_pastefromdictionary(c, pd, 23);
+                }
+            }
+            if (file)
+                object_free(file);
+        } else if (t_binbuf *b = binbuf_new()) {
+            if (binbuf_read(b, name, path, type == PLIX_FOURCC('p', 'l', 'x', 'b') ? 1 : 0) == 0)
+                jpatchercontroller_pastefrombinbuf(c, b, 1, 23);
+            object_free(b);
+        }
+    }
+    jpatchercontroller_disableoffset(c, was);
+    jpatcher_setoffset(p, 0, 0);
+    return 0;
+}
+
+t_plixerr jpatchercontroller_pastefileat(t_jpatchercontroller *c, symbol *pathname, void *unused, double x, double y)
+{
+    jpatchercontroller_dopastefileat(c, pathname, unused, 0, x, y);
+    return 0;
+}
+
+t_plixerr jpatchercontroller_pastedictionaryat(t_jpatchercontroller *c, symbol *name, void *, double x, double y)
+{
+    if (!c)
+        return -1;
+    t_dictionary *named = name ? dictobj_findregistered_retain(name) : nullptr;
+    if (!named) {
+        bug("no dict for %s", name ? name->s_name : "");
+        return -1;
+    }
+    t_jpatcher *p = c->c_patcher;
+    jpatcher_setoffset(p, x, y);
+    const long was = jpatchercontroller_disableoffset(c, 1);
+    jpatchercontroller_pastefromdictionary(c, named, 23);
+    jpatchercontroller_disableoffset(c, was);
+    jpatcher_setoffset(p, 0, 0);
+    dictobj_release(named);
+    return 0;
 }
 
 PLIX_EXTERN_C_END

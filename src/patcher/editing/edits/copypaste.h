@@ -33,6 +33,17 @@ t_plixerr jpatcher_pastetext_checked(t_jpatcher *p, struct _binbuf *b, long flag
 /* 1 when jpatcher_pastetext_check refuses b (flag 0), with what it names in name; else 0. */
 long jpatcher_pastetext_refused(struct _binbuf *b, char *name, long size);
 
+/* A dropped file (found by name along the search path) pasted at (x, y): a JSON patcher or snippet's "patcher"
+   dictionary (with asgroup, as one new box group named after the file), any other patcher file as older text.
+   A file that cannot be found or read pastes nothing. 0. */
+t_plixerr jpatchercontroller_dopastefileat(t_jpatchercontroller *c, symbol *pathname, void *unused, long asgroup,
+                                           double x, double y);
+t_plixerr jpatchercontroller_pastefileat(t_jpatchercontroller *c, symbol *pathname, void *unused, double x,
+                                         double y);
+/* The registered dictionary of that name pasted at (x, y): 0; -1 and "no dict for <name>" when there is none. */
+t_plixerr jpatchercontroller_pastedictionaryat(t_jpatchercontroller *c, symbol *name, void *unused, double x,
+                                               double y);
+
 PLIX_EXTERN_C_END
 
 #endif
