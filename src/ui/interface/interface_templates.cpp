@@ -12,6 +12,7 @@
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/hashtab.h"
 #include "kernel/memory/sysmem.h"
+#include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/commonsyms.h"
@@ -36,7 +37,7 @@ t_jpatcher *front_patcher()
     object *app = csym_plix->s_thing;
     auto *window = app ? static_cast<object *>(object_attr_getobj(app, csym_activewindow)) : nullptr;
     auto *owner = window ? static_cast<object *>(object_attr_getobj(window, csym_assoc)) : nullptr;
-    auto *p = owner ? static_cast<t_jpatcher *>(object_attr_getobj(owner, csym_patcher)) : nullptr;
+    auto *p = owner ? reinterpret_cast<t_jpatcher *>(object_attr_getobj(owner, csym_patcher)) : nullptr;
     if (!p && owner && object_classname(owner) == csym_jpatcher)
         p = reinterpret_cast<t_jpatcher *>(owner);
     return p ? jpatcher_get_toppatcher(p) : nullptr;

@@ -417,18 +417,6 @@ TEST_F(BoxEditTest, APrototypeReplacesTheBoxUnderItsOwnStepName)
 TEST_F(BoxEditTest, AnOlderTextPrototypeIsBuiltOnlyWhenItDoesNothingButBuild)
 {
     static const char *s_text = nullptr;
-    g_jpatchercontroller_boxes_seams.prototype_dictionary = [](symbol *, symbol *, t_dictionary **out) {
-        *out = nullptr;
-        return (t_plixerr)-1;
-    };
-    g_jpatchercontroller_boxes_seams.prototype_text = [](symbol *, symbol *, struct _binbuf **out) {
-        t_binbuf *bb = binbuf_new();
-        std::string text = s_text;
-        char *cursor = text.data();
-        binbuf_text(bb, &cursor, (long)text.size());
-        *out = bb;
-        return (t_plixerr)0;
-    };
     const struct {
         const char *text;
         bool applied;
@@ -438,12 +426,24 @@ TEST_F(BoxEditTest, AnOlderTextPrototypeIsBuiltOnlyWhenItDoesNothingButBuild)
         {"#P newex 10 20 60 196617 thing;\r#P write /tmp/boxedit_proto_written.plixpat;", false},
     };
     for (const auto &k : cases) {
-        reset();
+        reset(); // the seams go back to their defaults with it
+        g_jpatchercontroller_boxes_seams.prototype_dictionary = [](symbol *, symbol *, t_dictionary **out) {
+            *out = nullptr;
+            return (t_plixerr)-1;
+        };
+        g_jpatchercontroller_boxes_seams.prototype_text = [](symbol *, symbol *, struct _binbuf **out) {
+            t_binbuf *bb = binbuf_new();
+            std::string text = s_text;
+            char *cursor = text.data();
+            binbuf_text(bb, &cursor, (long)text.size());
+            *out = bb;
+            return (t_plixerr)0;
+        };
         s_text = k.text;
         const std::string before = files_savetext(p);
         PostCapture posts;
         const t_plixerr err = jpatchercontroller_applyboxprototype(c, b, gensym("old"), 0);
-        EXPECT_EQ(err == 0, k.applied) << k.text;
+        EXPECT_EQ(err == 0, k.applied) << k.text << ": " << posts.text();
         EXPECT_EQ(steps(), k.applied ? 1 : 0) << k.text;
         if (!k.applied) {
             EXPECT_EQ(files_savetext(p), before) << k.text;

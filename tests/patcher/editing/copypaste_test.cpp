@@ -269,7 +269,7 @@ TEST_F(CopyPasteTest, OlderTextSendingToAnythingButThePatcherAndItsBoxesIsRefuse
         {"#P newex 10 20 60 196617 thing;", 1},
         {"plix v2;\r#P newex 10 20 60 196617 thing;\r#P newex 10 60 60 196617 other;", 2},
         // What older prototype texts say aside to "#XXX" is swallowed, not refused.
-        {"#XXX set 1 2, anything;\r#P newex 10 20 60 196617 thing;", 1},
+        {"#P newex 10 20 60 196617 thing;\r#XXX set 1 2, anything;", 1},
     };
     for (const auto &k : allowed) {
         put_text(k.text);
@@ -281,7 +281,7 @@ TEST_F(CopyPasteTest, OlderTextSendingToAnythingButThePatcherAndItsBoxesIsRefuse
     // Nothing is bound to "#B" or "#N" outside a build: the evaluator skips a message to such a name up to the
     // next "," and takes the atom after it as a receiver, so pasting binds them to a sink that hears it all.
     const char *swallowed[] = {"#B color 5, cliptest_receiver hello;", "#N, cliptest_receiver hello;",
-                               "#XXX hello, cliptest_receiver hello;"};
+                               "#P newex 10 20 60 196617 thing;\r#XXX hello, cliptest_receiver hello;"};
     object *xxx = gensym("#XXX")->s_thing;
     symbol *n = gensym("#N");
     object *creator = n->s_thing;

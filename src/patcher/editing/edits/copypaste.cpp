@@ -18,6 +18,7 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/plixsyms.h"
+#include "kernel/symbols/symbol.h"
 #include "kernel/text/binbuf.h"
 #include "kernel/text/jsonwriter.h"
 #include "kernel/text/toolfile.h"
