@@ -87,14 +87,16 @@ protected:
         // The patcher handed over unlocks the view: its canvas then takes the fixture's editing colour (0.8, 0.9,
         // 1.0), waited for as that colour itself rather than as a change from a picture taken before.
         ASSERT_TRUE(app.handOver(kFixtures + "/cord_drag_unlock.plixpat")) << app.output();
+        unsigned long seen = 0;
         ASSERT_TRUE(waitFor([&] {
             XImage *img = picture(w);
             if (!img)
                 return false;
-            const bool unlocked = nearColour(XGetPixel(img, 300, top + 60), 204, 230, 255);
+            seen = XGetPixel(img, 307, top + 67); // between the grid's lines (every 15 pixels)
             XDestroyImage(img);
-            return unlocked;
-        })) << "the canvas never took its editing colour; " << app.output();
+            return nearColour(seen, 204, 230, 255);
+        })) << "the canvas never took its editing colour (last seen " << std::hex << seen << std::dec << "); "
+            << app.output();
     }
     /* Whether a pixel of the 24-bit visual is within a few steps of the colour on each channel. */
     static bool nearColour(unsigned long pixel, int r, int g, int b)
@@ -141,7 +143,7 @@ protected:
         std::ofstream(path) << R"({"patcher": {"rect": [560.0, 90.0, 300.0, 200.0], "boxes": [
  {"box": {"id": "obj-1", "plixclass": "newobj", "text": "loadbang", "numinlets": 1, "numoutlets": 1,
           "outlettype": "bang", "patching_rect": [20.0, 20.0, 71.0, 22.0]}},
- {"box": {"id": "obj-2", "plixclass": "message", "text": "write )" + target + R"(", "numinlets": 2,
+ {"box": {"id": "obj-2", "plixclass": "newobj", "text": "if 1 then write )" + target + R"(", "numinlets": 1,
           "numoutlets": 1, "patching_rect": [20.0, 60.0, 250.0, 22.0]}},
  {"box": {"id": "obj-3", "plixclass": "newobj", "text": "send plixtest_cordsave", "numinlets": 1,
           "numoutlets": 0, "patching_rect": [20.0, 100.0, 150.0, 22.0]}}],
