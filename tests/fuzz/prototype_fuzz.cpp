@@ -11,6 +11,7 @@
 #include "kernel/containers/dictionary.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/objects/class.h"
+#include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
