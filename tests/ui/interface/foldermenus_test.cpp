@@ -353,6 +353,13 @@ TEST_F(FolderMenuTest, TheTemplatesMenuListsEveryTemplateFolderAndAnEntryOpensIt
         EXPECT_EQ(templates_fromcmd(999999), nullptr);
         EXPECT_NE(posts.text().find("names no template"), std::string::npos) << posts.text();
     }
+    // Saving needs a patcher window in front: without one nothing is written and that is said.
+    {
+        PostCapture posts;
+        EXPECT_NE(templates_saveas(gensym("saved"), 0), 0);
+        EXPECT_NE(posts.text().find("no patcher window is in front"), std::string::npos) << posts.text();
+    }
+    EXPECT_FALSE(std::ifstream(root_ + "/mine/saved.plixpat").good());
     templates_setfolders(nullptr, 0);
 }
 
