@@ -200,6 +200,22 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "appobject_seams", "prefeditors_open", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
+    if (g_appobject_seams.templates_enumerate == g_appobject_seams_defaults.templates_enumerate) {
+        n++;
+        report(context, "appobject_seams", "templates_enumerate", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_appobject_seams.templates_open == g_appobject_seams_defaults.templates_open) {
+        n++;
+        report(context, "appobject_seams", "templates_open", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_appobject_seams.templates_fromname == g_appobject_seams_defaults.templates_fromname) {
+        n++;
+        report(context, "appobject_seams", "templates_fromname", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_appobject_seams.templates_saveas == g_appobject_seams_defaults.templates_saveas) {
+        n++;
+        report(context, "appobject_seams", "templates_saveas", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
     if (g_preferences_seams.str_tr == g_preferences_seams_defaults.str_tr) {
         n++;
         report(context, "preferences_seams", "str_tr", "app", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");

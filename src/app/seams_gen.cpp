@@ -177,6 +177,27 @@ void appobject_seams_default_prefeditors_open(long id)
     object_notavailable(nullptr, "prefeditors_open");
 }
 
+void appobject_seams_default_templates_enumerate(void *menu, void *command)
+{
+    object_notavailable(nullptr, "templates_enumerate");
+}
+
+void appobject_seams_default_templates_open(long id)
+{
+    object_notavailable(nullptr, "templates_open");
+}
+
+void appobject_seams_default_templates_fromname(symbol *name)
+{
+    object_notavailable(nullptr, "templates_fromname");
+}
+
+long appobject_seams_default_templates_saveas(symbol *name, long makedefault)
+{
+    object_notavailable(nullptr, "saveastemplate");
+    return -1;
+}
+
 const char *preferences_seams_default_str_tr(const char *text)
 {
     return text;
@@ -289,6 +310,10 @@ appobject_seams g_appobject_seams = {
     appobject_seams_default_examples_fromname,
     appobject_seams_default_prefeditors_enumerate,
     appobject_seams_default_prefeditors_open,
+    appobject_seams_default_templates_enumerate,
+    appobject_seams_default_templates_open,
+    appobject_seams_default_templates_fromname,
+    appobject_seams_default_templates_saveas,
 };
 const appobject_seams g_appobject_seams_defaults = {
     appobject_seams_default_preferences_plixclass,
@@ -326,6 +351,10 @@ const appobject_seams g_appobject_seams_defaults = {
     appobject_seams_default_examples_fromname,
     appobject_seams_default_prefeditors_enumerate,
     appobject_seams_default_prefeditors_open,
+    appobject_seams_default_templates_enumerate,
+    appobject_seams_default_templates_open,
+    appobject_seams_default_templates_fromname,
+    appobject_seams_default_templates_saveas,
 };
 
 preferences_seams g_preferences_seams = {

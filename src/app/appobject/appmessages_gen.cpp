@@ -250,12 +250,6 @@ void appobject_pending_debugipc(t_plix *x, t_atom_long)
     object_notavailable(x, "debugipc");
 }
 
-void *appobject_pending_listtemplates(t_plix *x, void *, void *)
-{
-    object_notavailable(x, "listtemplates");
-    return nullptr;
-}
-
 void appobject_pending_midilist(t_plix *x)
 {
     object_notavailable(x, "midilist");
@@ -612,8 +606,9 @@ const t_appmessage g_appmessages[] = {
     {"newproj", PLIX_METHOD(plix_ignore), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_ignore"},
     {"newtable", PLIX_METHOD(plix_newtable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_newtable"},
     {"newtimeline", PLIX_METHOD(plix_ignore), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_ignore"},
-    {"template", PLIX_METHOD(plix_ignore), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_ignore"},
-    {"templatebyname", PLIX_METHOD(plix_ignore), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_ignore"},
+    {"template", PLIX_METHOD(plix_template), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_template"},
+    {"templatebyname", PLIX_METHOD(plix_templatebyname), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_templatebyname"},
+    {"saveastemplate", PLIX_METHOD(plix_saveastemplate), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_saveastemplate"},
     {"runtime_newtext", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"newtext", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"about", PLIX_METHOD(plix_about), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_about"},
@@ -657,7 +652,7 @@ const t_appmessage g_appmessages[] = {
     {"bringalltofront", PLIX_METHOD(plix_bringalltofront), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_bringalltofront"},
     {"listrecent", PLIX_METHOD(plix_listrecent), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_listrecent"},
     {"listrecentprojects", PLIX_METHOD(plix_listrecentprojects), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_listrecentprojects"},
-    {"listtemplates", PLIX_METHOD(appobject_pending_listtemplates), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_listtemplates"},
+    {"listtemplates", PLIX_METHOD(plix_listtemplates), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_listtemplates"},
     {"listcolors", PLIX_METHOD(plix_listcolors), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_listcolors"},
     {"listfonts", PLIX_METHOD(plix_ignoremenu), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_ignoremenu"},
     {"listeditors", PLIX_METHOD(plix_listeditors), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_listeditors"},
@@ -748,6 +743,6 @@ const t_appmessage g_appmessages[] = {
     {"setmaxdeferredpaintrects", PLIX_METHOD(appobject_defer_plix_set_maxdeferredpaintrects), {A_LONG}, 1, 0, APPMESSAGE_MAIN, "plix_set_maxdeferredpaintrects"},
 };
 
-const long g_appmessages_count = 348;
+const long g_appmessages_count = 349;
 
 } // extern "C"

@@ -191,6 +191,14 @@ typedef struct appobject_seams {
     void (*prefeditors_enumerate)(void *menu, void *command);
     /* opens the preference editor of that menu id, one copy only. */
     void (*prefeditors_open)(long id);
+    /* the templates menu lists the template folders into the menu for the command. */
+    void (*templates_enumerate)(void *menu, void *command);
+    /* opens a new untitled patcher from the template of that menu id. */
+    void (*templates_open)(long id);
+    /* opens a new untitled patcher from the template of that name. */
+    void (*templates_fromname)(symbol *name);
+    /* saves the front window's patcher as a template (an empty name is asked for); 0 when written. Empty: -1. */
+    long (*templates_saveas)(symbol *name, long makedefault);
 } appobject_seams;
 extern const appobject_seams g_appobject_seams_defaults;
 extern appobject_seams g_appobject_seams;

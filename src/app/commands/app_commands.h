@@ -84,6 +84,13 @@ void plix_startuptour(t_plix *x, symbol *s, long ac, atom *av);
 t_plixerr plix_example(t_plix *x, symbol *s, long ac, atom *av, atom *rv);
 void plix_examplebyname(t_plix *x, symbol *s, long ac, atom *av);
 void *plix_listexamples(t_plix *x, void *menu, void *command);
+/* The templates menu: "template" (item text and menu id, or the id alone) and "templatebyname" (a name) open
+   a new untitled patcher from a template; "saveastemplate" (a name and a make-default flag, both optional:
+   without a name one is asked for) saves the front patcher as one. */
+void plix_template(t_plix *x, symbol *s, long ac, atom *av);
+void plix_templatebyname(t_plix *x, symbol *s, long ac, atom *av);
+void plix_saveastemplate(t_plix *x, symbol *s, long ac, atom *av);
+void *plix_listtemplates(t_plix *x, void *menu, void *command);
 void plix_editor(t_plix *x, symbol *s, long ac, atom *av);
 void *plix_listeditors(t_plix *x, void *menu, void *command);
 

@@ -370,6 +370,47 @@ void plix_startuptour(t_plix *x, symbol *s, long, atom *)
     object_method_typed(x, psym_showtour, 1, &a, nullptr);
 }
 
+/* ---- Templates ---- */
+
+void plix_template(t_plix *x, symbol *s, long ac, atom *av)
+{
+    long id = 0;
+    if (!item_number(ac, av, &id)) {
+        object_error(&x->p_ob, "%s: needs the menu id of a template", s->s_name);
+        return;
+    }
+    g_appobject_seams.templates_open(id);
+}
+
+void plix_templatebyname(t_plix *x, symbol *s, long ac, atom *av)
+{
+    if (ac < 1 || atom_gettype(av) != A_SYM) {
+        object_error(&x->p_ob, "%s: needs the name of a template", s->s_name);
+        return;
+    }
+    g_appobject_seams.templates_fromname(atom_getsym(av));
+}
+
+void plix_saveastemplate(t_plix *, symbol *, long ac, atom *av)
+{
+    // From the menu: the item's id alone, and a name is asked for. From a message: a name, then optionally
+    // a make-default flag.
+    symbol *name = nullptr;
+    long makedefault = 0;
+    if (ac >= 1 && atom_gettype(av) == A_SYM) {
+        name = atom_getsym(av);
+        if (ac >= 2 && (atom_gettype(av + 1) == A_LONG || atom_gettype(av + 1) == A_FLOAT))
+            makedefault = atom_getlong(av + 1) != 0;
+    }
+    g_appobject_seams.templates_saveas(name, makedefault);
+}
+
+void *plix_listtemplates(t_plix *, void *menu, void *command)
+{
+    g_appobject_seams.templates_enumerate(menu, command);
+    return nullptr;
+}
+
 /* ---- Examples and preference editors ---- */
 
 t_plixerr plix_example(t_plix *x, symbol *s, long ac, atom *av, atom *rv)

@@ -10,6 +10,7 @@
 
 #include "files/files.h"
 #include "files/packages/packages.h"
+#include "files/search/search.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/symbol.h"
@@ -183,7 +184,13 @@ void prototype_init5(void)
     }
     if (folders.empty())
         return;
+    // The first folder is the one found by name on the search path (when there is one there).
+    short onpath = 0;
+    const bool first_on_path = path_sysnameinpath("object-prototypes", &onpath) == 0 && onpath == folders.front();
     prototype_gatherfolders(folders.data(), (long)folders.size());
+    // Gathered, it leaves the search path: a prototype file never answers a look-up of a patcher by name.
+    if (first_on_path)
+        path_removepath(folders.front());
 }
 
 void prototype_forget(void)

@@ -18,6 +18,7 @@
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
 #include "kernel/containers/dictionary.h"
+#include "kernel/objects/extratable.h"
 #include "kernel/objects/object.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/commonsyms.h"
@@ -25,6 +26,8 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/jsonwriter.h"
 #include "patcher/patcher_services.h"
+
+#include "kernel/threads/systhread.h"
 
 #include <cassert>
 #include <cstdio>
@@ -128,6 +131,75 @@ long templates_find(const char *name, char *filename, long size, short *folder)
             return 0;
         }
     return -1;
+}
+
+long templates_folderlist(short *folders, long max)
+{
+    const std::vector<short> found = template_folders();
+    for (long i = 0; folders && i < max && i < (long)found.size(); i++)
+        folders[i] = found[(size_t)i];
+    return (long)found.size();
+}
+
+t_jpatcher *templates_openfile(const char *filename, short folder)
+{
+    assert(systhread_ismainthread());
+    if (!filename || !filename[0]) {
+        object_error(nullptr, "New From Template: no template file given");
+        return nullptr;
+    }
+    t_dictionary *d = nullptr;
+    if (dictionary_read(filename, folder, &d) != 0 || !d) {
+        object_error(nullptr, "New From Template: %s could not be read as a patcher", filename);
+        return nullptr;
+    }
+    t_dictionary *pd = nullptr;
+    if (dictionary_getdictionary(d, csym_patcher, (object **)&pd) != 0 || !pd) {
+        object_error(nullptr, "New From Template: %s holds no patcher", filename);
+        object_free(d);
+        return nullptr;
+    }
+    t_dictionary *copy = dictionary_clone(pd);
+    object_free(d);
+    if (!copy)
+        return nullptr;
+    // A top-level patcher: nothing being loaded stands around it.
+    object *savedP = csym_pound_P->s_thing;
+    csym_pound_P->s_thing = nullptr;
+    atom a;
+    atom_setobj(&a, copy);
+    auto *p = (t_jpatcher *)object_new_typed(csym_nobox, csym_jpatcher, 1, &a);
+    csym_pound_P->s_thing = savedP;
+    object_free(copy);
+    if (!p) {
+        object_error(nullptr, "New From Template: no patcher could be made from %s", filename);
+        return nullptr;
+    }
+    // Untitled: saving asks where, and the template itself is never written over by it.
+    symbol *untitled = g_jpatcher_seams.window_nextuntitled();
+    p->p_name = untitled && untitled->s_name[0] ? untitled : gensym("Untitled");
+    char full[MAX_PATH_CHARS];
+    if (path_toabsolutesystempath(folder, filename, full) == 0)
+        object_obex_storesym(p, gensym("##template_file_pathname##"), gensym(full));
+    jpatcher_vis(p);
+    jpatcher_loadbang(p);
+    return p;
+}
+
+t_jpatcher *templates_openbyname(symbol *name)
+{
+    char filename[MAX_PATH_CHARS];
+    short folder = 0;
+    const char *text = name ? name->s_name : "";
+    if (templates_checkname(text) != 0) {
+        object_error(nullptr, "New From Template: \"%s\" is not a template name (a plain file name)", text);
+        return nullptr;
+    }
+    if (templates_find(text, filename, (long)sizeof filename, &folder) != 0) {
+        object_error(nullptr, "New From Template: no template named \"%s\"", text);
+        return nullptr;
+    }
+    return templates_openfile(filename, folder);
 }
 
 void templates_getfilenames(long *count, symbol ***names)

@@ -29,6 +29,13 @@ void templates_setfolders(const short *folders, long count);
    0 with its file name and folder, else -1. The folders: the user's "Templates", then the "templates" folders
    of the application and of each package. */
 long templates_find(const char *name, char *filename, long size, short *folder);
+/* The template folders in their order of search, at most max into folders; answers how many there are. */
+long templates_folderlist(short *folders, long max);
+/* A new untitled patcher made from the template file (all of it: attributes, boxes and cords), shown, its
+   load-bangs fired, remembering the file it came from; null after an error naming the file. */
+t_jpatcher *templates_openfile(const char *filename, short folder);
+/* As templates_openfile for the template of that name (templates_find); null after an error naming it. */
+t_jpatcher *templates_openbyname(symbol *name);
 /* The choices of the default-template preference: "<none>" and then every template name, sorted; count 0
    and no array when there is no template. The array is the caller's (sysmem_freeptr). */
 void templates_getfilenames(long *count, symbol ***names);

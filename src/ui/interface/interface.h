@@ -16,6 +16,7 @@ PLIX_EXTERN_C_BEGIN
 struct _dictionary;
 struct _linklist;
 struct _jmenu;
+struct _jpatcher;
 
 /* ---- Commands ---- */
 
@@ -363,6 +364,22 @@ long prefeditors_filter(t_fourcc type, const char *name, short path);
 void prefeditors_enumerate(t_jmenu *m, t_jcommand *c);
 /* Opens the editor of that menu id, one copy only. */
 void prefeditors_fromcmd(t_atom_long id);
+
+/* ---- The templates menu ---- */
+
+/* Leaves out all but patcher files. */
+long templates_filter(t_fourcc type, const char *name, short path);
+/* Lists every template folder into the command's menu (the first replacing its entries, the others appended)
+** and watches each; nothing changes when there is no template folder. */
+void templates_enumerate(t_jmenu *m, t_jcommand *c);
+/* A new untitled patcher from the template of that menu id / of that name (errors name what was refused):
+** the patcher made, or null. */
+struct _jpatcher *templates_fromcmd(t_atom_long id);
+void templates_fromname(symbol *name);
+/* Saves the front window's patcher as a template under name (null or empty: asked for in a dialog; cancelled:
+** -1 and nothing written); makedefault makes it its class namespace's default. 0, or non-zero after an error. */
+long templates_saveas(symbol *name, long makedefault);
+void templates_menu_shutdown(void);
 
 /* ---- The windows' side: enabling for the front window, the window menu, paste-from menus ---- */
 

@@ -701,6 +701,7 @@ void jmenu_shutdown(void)
     if (!st.commandClass)
         return;
     extras_shutdown();
+    templates_menu_shutdown();
     interface_menubar_shutdown();
     interface_clippings_shutdown();
     // Menus first (their items refer to commands), one at a time: freeing a menu frees the submenus its

@@ -110,6 +110,16 @@ extern "C" void jmenu_fillseams(void)
         };
     if (a.prefeditors_open == ad.prefeditors_open)
         a.prefeditors_open = [](long id) { prefeditors_fromcmd(id); };
+    if (a.templates_enumerate == ad.templates_enumerate)
+        a.templates_enumerate = [](void *menu, void *command) {
+            templates_enumerate(static_cast<t_jmenu *>(menu), static_cast<t_jcommand *>(command));
+        };
+    if (a.templates_open == ad.templates_open)
+        a.templates_open = [](long id) { templates_fromcmd(id); };
+    if (a.templates_fromname == ad.templates_fromname)
+        a.templates_fromname = templates_fromname;
+    if (a.templates_saveas == ad.templates_saveas)
+        a.templates_saveas = templates_saveas;
     if (a.windows_minimizeall == ad.windows_minimizeall)
         a.windows_minimizeall = cocoa_utils_miniaturizeall;
     if (a.windows_bringalltofront == ad.windows_bringalltofront)

@@ -120,8 +120,8 @@ TEST(AppObject, IsBoundAndMadeOnce)
 TEST(AppObject, ClassCarriesEveryRowOfTheTableFile)
 {
     std::vector<Row> rows = table_rows();
-    ASSERT_EQ(rows.size(), 348u);
-    ASSERT_EQ(g_appmessages_count, 348);
+    ASSERT_EQ(rows.size(), 349u);
+    ASSERT_EQ(g_appmessages_count, 349);
     for (long i = 0; i < g_appmessages_count; i++)
         EXPECT_EQ(g_appmessages[i].selector, rows[size_t(i)].selector) << "generated table out of date";
     for (const Row &r : rows) {

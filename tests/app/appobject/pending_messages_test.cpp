@@ -30,7 +30,7 @@ const char *const kPending[] = {
     "boxcolor", "clearplixwindow", "coalescerepaintrectangles", "copysupportinfotoclipboard", "counter", "db.reset",
     "debugipc", "debugrepaints", "dspstatus", "dumpxpcolls", "editmenustatus", "exportimage", "exportobjects",
     "externs", "findertest", "formats", "getboxcolor", "goto", "handleremotesend", "hidecursor", "hidemenubar",
-    "html_ref", "htmlref", "invalidaterefcache", "listcolorfiles", "listskinfiles", "listtemplates", "magnifier",
+    "html_ref", "htmlref", "invalidaterefcache", "listcolorfiles", "listskinfiles", "magnifier",
     "maketqxd", "membench", "mempagealign", "mempagetest", "midilist", "midisetup", "movecursor", "newobj_border",
     "newtext", "notypeinfo", "oblist", "openastext", "openlesson", "opentqxd", "plixinwmenu", "plixpat_to_plixsnip",
     "printproperty", "printsymvalue", "pupdate", "refresh", "reportnonfactoryexternals", "reset", "runtime_newtext",
@@ -66,7 +66,7 @@ TEST(AppPendingMessages, EveryRowMarkedPendingInTheTableSaysSo)
         object_notavailable_forget();   // a row another row's handler answered already says so again
         EXPECT_EQ(posted_by(appobject(), s.c_str()), not_available_line(s.c_str()));
     }
-    for (const char *selector : {"listtemplates"}) {
+    for (const char *selector : {"listskinfiles"}) {
         SCOPED_TRACE(selector);
         object_notavailable_forget();
         PostCapture cap;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
+#include "kernel/text/binbuf.h"
 #include "patcher/editing/edits/boxes.h"
 #include "patcher/editing/editing_helper.h"
 #include "patcher/files/files_helper.h"
@@ -407,6 +409,48 @@ TEST_F(BoxEditTest, APrototypeReplacesTheBoxUnderItsOwnStepName)
     EXPECT_EQ(jbox_numinlets(nb), 4);
     jpatchercontroller_undo(c);
     EXPECT_EQ(files_savetext(p), before);
+}
+
+// A prototype in the older message text: built in a patcher of its own (never shown) and only when the text
+// does nothing but build; its asides to "#XXX" are swallowed. A text that talks to anything else changes
+// nothing and says what it refused.
+TEST_F(BoxEditTest, AnOlderTextPrototypeIsBuiltOnlyWhenItDoesNothingButBuild)
+{
+    static const char *s_text = nullptr;
+    const struct {
+        const char *text;
+        bool applied;
+    } cases[] = {
+        {"#XXX aside 1 2;\r#P newex 10 20 60 196617 thing;", true},
+        {"#P newex 10 20 60 196617 thing;\rboxedit_outside hello;", false},
+        {"#P newex 10 20 60 196617 thing;\r#P write /tmp/boxedit_proto_written.plixpat;", false},
+    };
+    for (const auto &k : cases) {
+        reset(); // the seams go back to their defaults with it
+        g_jpatchercontroller_boxes_seams.prototype_dictionary = [](symbol *, symbol *, t_dictionary **out) {
+            *out = nullptr;
+            return (t_plixerr)-1;
+        };
+        g_jpatchercontroller_boxes_seams.prototype_text = [](symbol *, symbol *, struct _binbuf **out) {
+            t_binbuf *bb = binbuf_new();
+            std::string text = s_text;
+            char *cursor = text.data();
+            binbuf_text(bb, &cursor, (long)text.size());
+            *out = bb;
+            return (t_plixerr)0;
+        };
+        s_text = k.text;
+        const std::string before = files_savetext(p);
+        PostCapture posts;
+        const t_plixerr err = jpatchercontroller_applyboxprototype(c, b, gensym("old"), 0);
+        EXPECT_EQ(err == 0, k.applied) << k.text << ": " << posts.text();
+        EXPECT_EQ(steps(), k.applied ? 1 : 0) << k.text;
+        if (!k.applied) {
+            EXPECT_EQ(files_savetext(p), before) << k.text;
+            EXPECT_NE(posts.text().find("apply prototype: refused"), std::string::npos) << posts.text();
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists("/tmp/boxedit_proto_written.plixpat"));
 }
 
 TEST_F(BoxEditTest, RefusedCallsChangeNothing)

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -266,6 +268,8 @@ TEST_F(CopyPasteTest, OlderTextSendingToAnythingButThePatcherAndItsBoxesIsRefuse
     } allowed[] = {
         {"#P newex 10 20 60 196617 thing;", 1},
         {"plix v2;\r#P newex 10 20 60 196617 thing;\r#P newex 10 60 60 196617 other;", 2},
+        // What older prototype texts say aside to "#XXX" is swallowed, not refused.
+        {"#P newex 10 20 60 196617 thing;\r#XXX set 1 2, anything;", 1},
     };
     for (const auto &k : allowed) {
         put_text(k.text);
@@ -276,7 +280,9 @@ TEST_F(CopyPasteTest, OlderTextSendingToAnythingButThePatcherAndItsBoxesIsRefuse
     }
     // Nothing is bound to "#B" or "#N" outside a build: the evaluator skips a message to such a name up to the
     // next "," and takes the atom after it as a receiver, so pasting binds them to a sink that hears it all.
-    const char *swallowed[] = {"#B color 5, cliptest_receiver hello;", "#N, cliptest_receiver hello;"};
+    const char *swallowed[] = {"#B color 5, cliptest_receiver hello;", "#N, cliptest_receiver hello;",
+                               "#P newex 10 20 60 196617 thing;\r#XXX hello, cliptest_receiver hello;"};
+    object *xxx = gensym("#XXX")->s_thing;
     symbol *n = gensym("#N");
     object *creator = n->s_thing;
     for (const char *text : swallowed) {
@@ -291,6 +297,7 @@ TEST_F(CopyPasteTest, OlderTextSendingToAnythingButThePatcherAndItsBoxesIsRefuse
         }
     }
     EXPECT_EQ(gensym("#B")->s_thing, nullptr) << "the paste gives \"#B\" back";
+    EXPECT_EQ(gensym("#XXX")->s_thing, xxx) << "and \"#XXX\"";
     // The patcher hears only the messages that build it: a pasted "write" saves nothing and nothing is pasted.
     const std::string file = ::testing::TempDir() + "pasted_write.plixpat";
     std::remove(file.c_str());
@@ -398,4 +405,54 @@ TEST_F(CopyPasteTest, NewFromClipboardOpensAnUntitledChangedPatcherWhoseOneUndoT
         EXPECT_EQ(posts.text().find("not available yet") != std::string::npos, k.said) << posts.text();
     }
     object_free(clip);
+}
+
+// A dropped patcher file lands with its boxes' top-left at the drop point, as one group when asked, and one
+// undo takes it back; a file that cannot be found pastes nothing; a named dictionary that does not exist
+// says so and changes nothing.
+TEST_F(CopyPasteTest, DroppedFilesAndNamedDictionariesPasteAtThePointAndMissingOnesChangeNothing)
+{
+    const std::string dir = ::testing::TempDir() + "copypaste_drop";
+    std::filesystem::create_directories(dir);
+    const std::string file = dir + "/dropped.plixpat";
+    std::ofstream(file) << R"({"patcher": {"boxes": [
+        {"box": {"plixclass": "newobj", "id": "x", "text": "+ 7", "patching_rect": [50, 60, 40, 22]}},
+        {"box": {"plixclass": "newobj", "id": "y", "text": "+ 8", "patching_rect": [50, 120, 40, 22]}}],
+        "lines": [{"patchline": {"source": ["x", 0], "destination": ["y", 0]}}]}})";
+    const std::string before = files_savetext(p);
+    for (long asgroup : {0L, 1L}) {
+        SCOPED_TRACE(asgroup);
+        const size_t n = (size_t)boxes();
+        const long groups = group_count(p);
+        EXPECT_EQ(jpatchercontroller_dopastefileat(c, gensym(file.c_str()), nullptr, asgroup, 300, 200), 0);
+        std::vector<t_jbox *> made = by_height(after(n));
+        ASSERT_EQ(made.size(), 2u);
+        EXPECT_EQ(where(made[0]), (Rect{300, 200}));
+        EXPECT_EQ(where(made[1]), (Rect{300, 260}));
+        EXPECT_EQ(cords(), 3);
+        EXPECT_EQ(group_count(p), groups + asgroup);
+        t_pt offset{1, 1};
+        jpatcher_getoffset(p, &offset);
+        EXPECT_EQ(offset.x, 0);
+        EXPECT_EQ(offset.y, 0);
+        ASSERT_EQ(jpatchercontroller_undo(c), 0);
+        EXPECT_EQ(files_savetext(p), before);
+    }
+    // Paste at a point does the same with the clipboard.
+    std::vector<atom> sel = atoms_of({a, b});
+    ASSERT_EQ(jpatchercontroller_copyboxes(c, (long)sel.size(), sel.data(), 0), 0);
+    const size_t n = (size_t)boxes();
+    ASSERT_EQ(jpatchercontroller_pasteat(c, 300, 200), 0);
+    std::vector<t_jbox *> made = by_height(after(n));
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(where(made[0]), (Rect{300, 200}));
+    EXPECT_EQ(where(made[1]), (Rect{300, 290}));
+    ASSERT_EQ(jpatchercontroller_undo(c), 0);
+    EXPECT_EQ(jpatchercontroller_pastefileat(c, gensym((dir + "/absent.plixpat").c_str()), nullptr, 5, 5), 0);
+    EXPECT_EQ(files_savetext(p), before);
+    PostCapture posts;
+    EXPECT_EQ(jpatchercontroller_pastedictionaryat(c, gensym("copypaste_nosuchdict"), nullptr, 5, 5), -1);
+    EXPECT_NE(posts.text().find("no dict for copypaste_nosuchdict"), std::string::npos) << posts.text();
+    EXPECT_EQ(files_savetext(p), before);
+    std::filesystem::remove_all(dir);
 }

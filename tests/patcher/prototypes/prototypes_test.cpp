@@ -8,11 +8,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "files/files.h"
 #include "kernel/containers/dictionary.h"
+#include "kernel/containers/linklist.h"
+#include "kernel/objects/extratable.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
@@ -162,4 +165,51 @@ TEST(Templates, ASavedTemplateIsListedFoundAndAppliedWithItsGridSettingsRead)
     templates_setfolders(nullptr, 0);
     object_free(q);
     object_free(p);
+}
+
+// "New From Template": the whole template (attributes, boxes) becomes a new untitled patcher that remembers its
+// template and never writes back to it; a name that is not a plain file name, or names no template, opens
+// nothing and says why.
+TEST(Templates, ATemplateOpensAsAnUntitledPatcherHoldingItsBoxes)
+{
+    Folders f;
+    const short mine = f.id("Templates");
+    ASSERT_NE(mine, 0);
+    const std::string text = R"({"patcher": {"rect": [10.0, 20.0, 300.0, 200.0], "gridonopen": 2,
+        "boxes": [{"box": {"id": "obj-1", "plixclass": "newobj", "text": "t b",
+                           "patching_rect": [30.0, 40.0, 50.0, 22.0]}}], "lines": []}})";
+    f.put("Templates/starter.plixpat", text);
+    templates_setfolders(&mine, 1);
+
+    t_jpatcher *p = templates_openbyname(gensym("starter"));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(linklist_getsize(p->p_boxes), 1);
+    EXPECT_EQ(p->p_gridonopen, 1) << "the template's attributes come along";
+    EXPECT_TRUE(p->p_filename == nullptr || p->p_filename->s_name[0] == 0) << "untitled";
+    EXPECT_NE(p->p_name, nullptr);
+    symbol *from = nullptr;
+    EXPECT_EQ(object_obex_lookupsym(p, gensym("##template_file_pathname##"), &from), 0);
+    ASSERT_NE(from, nullptr);
+    EXPECT_NE(std::string(from->s_name).find("starter.plixpat"), std::string::npos) << from->s_name;
+    object_free(p);
+    std::ifstream in(f.root + "/Templates/starter.plixpat", std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), text);
+
+    f.put("Templates/broken.plixpat", "{\"patcher\": ");
+    f.put("Templates/nopatcher.plixpat", "{\"other\": {}}");
+    const struct {
+        const char *name;
+        const char *said;
+    } refused[] = {
+        {"../Templates/starter", "is not a template name"},
+        {"absent", "no template named \"absent\""},
+        {"broken", "broken.plixpat could not be read"},
+        {"nopatcher", "nopatcher.plixpat holds no patcher"},
+    };
+    for (const auto &k : refused) {
+        PostCapture posts;
+        EXPECT_EQ(templates_openbyname(gensym(k.name)), nullptr) << k.name;
+        EXPECT_NE(posts.text().find(k.said), std::string::npos) << posts.text();
+    }
+    templates_setfolders(nullptr, 0);
 }

@@ -14,7 +14,10 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
+#include "patcher/patcher_records.h"
+#include "patcher/prototypes/templates.h"
 #include "platform/platform_files.h"
+#include "postcapture.h"
 #include "ui/interface/interface.h"
 #include "ui/windows/menus/PlixMenuModel.h"
 #include "ui/windows/menus/jm.h"
@@ -313,6 +316,51 @@ TEST_F(FolderMenuTest, ThePreferenceEditorsMenuListsItsFolderWithoutTheAudioStat
     prefeditors_enumerate(m, c);
     EXPECT_EQ(shape(m), "Fonts... Midi...") << "suffixes stripped, an ellipsis added, listed once";
     path_removepath(editors);
+}
+
+// The templates menu: the first template folder's patchers, then each other folder's appended, every folder
+// watched once however often the menu is listed; an entry opens its template as a new untitled patcher, and
+// an id the menu never showed opens nothing and says so.
+TEST_F(FolderMenuTest, TheTemplatesMenuListsEveryTemplateFolderAndAnEntryOpensItsTemplate)
+{
+    folder("mine");
+    folder("package");
+    folder("package/more");
+    std::ofstream(root_ + "/mine/starter.plixpat")
+        << R"({"patcher": {"boxes": [{"box": {"id": "obj-1", "plixclass": "newobj", "text": "t b",
+              "patching_rect": [30.0, 40.0, 50.0, 22.0]}}], "lines": []}})";
+    file("mine/notes.txt");
+    file("package/other.plixpat");
+    file("package/more/deep.plixpat");
+    const short folders[] = {id_of("mine"), id_of("package")};
+    templates_setfolders(folders, 2);
+    t_jmenu *m = menu("templatesmenu");
+    t_jcommand *c = command("template");
+    templates_enumerate(m, c);
+    templates_enumerate(m, c);
+    EXPECT_EQ(shape(m), "starter more[deep] other") << "suffixes stripped, other files left out, listed once";
+    EXPECT_TRUE(jcommand_iswatchingpath(c, folders[0]));
+    EXPECT_TRUE(jcommand_iswatchingpath(c, folders[1]));
+    EXPECT_EQ(linklist_getsize(c->c_pathwatchers), 2) << "each folder watched once";
+
+    auto *starter = static_cast<t_jmenuitem *>(linklist_getindex(m->m_items, 0));
+    t_jpatcher *made = templates_fromcmd(starter->i_menuid);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(linklist_getsize(made->p_boxes), 1) << "the template's box";
+    object_free(made);
+    {
+        PostCapture posts;
+        EXPECT_EQ(templates_fromcmd(999999), nullptr);
+        EXPECT_NE(posts.text().find("names no template"), std::string::npos) << posts.text();
+    }
+    // Saving needs a patcher window in front: without one nothing is written and that is said.
+    {
+        PostCapture posts;
+        EXPECT_NE(templates_saveas(gensym("saved"), 0), 0);
+        EXPECT_NE(posts.text().find("no patcher window is in front"), std::string::npos) << posts.text();
+    }
+    EXPECT_FALSE(std::ifstream(root_ + "/mine/saved.plixpat").good());
+    templates_setfolders(nullptr, 0);
 }
 
 // The paste-from menus walk the user's snippets folder: one submenu for it, subfolders as submenus, and only

@@ -6,6 +6,7 @@
 ** also names the style attributes the box held as its own, which reading it back alone would not. Main thread only.
 */
 #include "patcher/editing/edits/boxes.h"
+#include "patcher/editing/edits/copypaste.h"
 #include "patcher/cords/jpatchline_place.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
@@ -541,6 +542,13 @@ void jpatchercontroller_processnewobjects(t_jpatchercontroller *c, object *view,
         }
         if (((flags & NEWOBJ_SCROLL) || replay) && !readback)
             object_method(view, csym_scrollviewtoshow, &span, (void *)(t_ptr_int)1);
+    } else if (flags & NEWOBJ_ATOFFSET) {
+        // A patcher without a view (scripting, a drop into a hidden patcher) still puts them at the point.
+        t_rect span;
+        jpatcher_boxspan(p, nullptr, n, av.data(), &span);
+        t_pt off;
+        jpatcher_getoffset(p, &off);
+        move_boxes(c, boxes, csym_patching_rect, off.x - span.x, off.y - span.y);
     }
     // 8. Move out of the way of other boxes.
     if (flags & NEWOBJ_AVOID)
@@ -863,11 +871,12 @@ t_plixerr jpatchercontroller_applyboxprototype(t_jpatchercontroller *c, t_jbox *
         struct _binbuf *text = nullptr;
         e = s.prototype_text(cls, name, &text);
         if (e == 0 && text) {
-            t_jpatcher *scratch = jpatcher_newdefault();
+            // A patcher of its own that never shows, holding what the text makes; the text may only build.
+            auto *scratch = (t_jpatcher *)object_new_typed(csym_nobox, csym_jpatcher, 0, nullptr);
             if (scratch) {
-                jpatcher_pastefrombinbuf(scratch, text, 0);
                 owned_atoms made;
-                if (jpatcher_getboxes(scratch, &made.n, &made.v) == 0 && made.n > 0) {
+                if (jpatcher_pastetext_checked(scratch, text, 0, "apply prototype") == 0 &&
+                    jpatcher_getboxes(scratch, &made.n, &made.v) == 0 && made.n > 0) {
                     proto = dictionary_new();
                     if (proto)
                         jpatcher_appendboxestodictionary(scratch, proto, 1, made.v);

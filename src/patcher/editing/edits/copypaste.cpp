@@ -7,6 +7,9 @@
 */
 #include "patcher/editing/edits/copypaste.h"
 
+#include "data/dictobj.h"
+#include "files/files.h"
+#include "files/search/search.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/dispatch.h"
@@ -15,7 +18,10 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/plixsyms.h"
+#include "kernel/symbols/symbol.h"
 #include "kernel/text/binbuf.h"
+#include "kernel/text/jsonwriter.h"
+#include "kernel/text/toolfile.h"
 #include "patcher/editing/edits/boxes.h"
 #include "patcher/groups/jboxgroup.h"
 #include "patcher/legacy/legacy.h"
@@ -49,9 +55,17 @@ bool is_named(const atom &a, const char *name)
 // While older text is pasted, "#N" and "#B" hear the sink when nothing else is bound to them (the evaluator
 // would otherwise take the atom after a "," as a new receiver, which the check never saw as one), and "#B" is
 // given back afterwards: the text's last "#P pop" may have bound it to whatever made the patcher long ago.
+// "#XXX" (what older prototype texts address their own asides to) hears the sink likewise.
+symbol *pound_XXX()
+{
+    static symbol *s = gensym("#XXX");
+    return s;
+}
+
 struct bound_sinks {
     object *saved_N = csym_pound_N->s_thing;
     object *saved_B = csym_pound_B->s_thing;
+    object *saved_XXX = pound_XXX()->s_thing;
     bound_sinks()
     {
         object *sink = jpatcher_legacy_sink();
@@ -59,12 +73,14 @@ struct bound_sinks {
             csym_pound_N->s_thing = sink;
         if (!saved_B)
             csym_pound_B->s_thing = sink;
+        pound_XXX()->s_thing = sink;
     }
     ~bound_sinks()
     {
         if (!saved_N && csym_pound_N->s_thing == jpatcher_legacy_sink())
             csym_pound_N->s_thing = nullptr;
         csym_pound_B->s_thing = saved_B;
+        pound_XXX()->s_thing = saved_XXX;
     }
     bound_sinks(const bound_sinks &) = delete;
     bound_sinks &operator=(const bound_sinks &) = delete;
@@ -103,6 +119,8 @@ long jpatcher_pastetext_check(struct _binbuf *b, long flag, char *name, long siz
             return 0;
         const std::string text = std::string(receiver->s_name) + " " + atom_string(&selector);
         symbol *sel = selector.a_type == A_SYM ? selector.a_w.w_sym : nullptr;
+        if (receiver == pound_XXX()) // swallowed by the sink, whatever it says
+            return 0;
         if (receiver == csym_pound_N) {
             if (sel && std::strcmp(sel->s_name, "vpatcher") == 0) {
                 if (flag && !own && depth == 0)
@@ -138,7 +156,8 @@ long jpatcher_pastetext_check(struct _binbuf *b, long flag, char *name, long siz
         }
         if (state == RECEIVER) {
             symbol *r = a.a_type == A_SYM ? a.a_w.w_sym : nullptr;
-            if (r && (r == csym_pound_N || r == csym_pound_P || r == csym_pound_B || r == psym_pound_PO)) {
+            if (r && (r == csym_pound_N || r == csym_pound_P || r == csym_pound_B || r == psym_pound_PO ||
+                      r == pound_XXX())) {
                 receiver = r;
                 state = SELECTOR;
                 continue;
@@ -168,6 +187,22 @@ long jpatcher_pastetext_check(struct _binbuf *b, long flag, char *name, long siz
 long jpatcher_pastetext_refused(struct _binbuf *b, char *name, long size)
 {
     return jpatcher_pastetext_check(b, 0, name, size) ? 1 : 0;
+}
+
+t_plixerr jpatcher_pastetext_checked(t_jpatcher *p, struct _binbuf *b, long flag, const char *what)
+{
+    if (!p || !b)
+        return -1;
+    char refused[256];
+    const long why = jpatcher_pastetext_check(b, flag, refused, (long)sizeof refused);
+    if (why) {
+        object_error((object *)p, "%s: refused \"%s\": this text may only build boxes and cords; nothing was made",
+                     what ? what : "paste", refused);
+        return -1;
+    }
+    const bound_sinks sinks;
+    jpatcher_pastefrombinbuf(p, b, flag);
+    return 0;
 }
 
 t_plixerr jpatchercontroller_pastefrombinbuf(t_jpatchercontroller *c, struct _binbuf *b, long flag, long flags)
@@ -336,6 +371,95 @@ t_plixerr jpatchercontroller_pastereplaceboxes_imp(t_jpatchercontroller *c, symb
     }
     jpatchercontroller_endtransaction(c);
     return result;
+}
+
+t_plixerr jpatchercontroller_dopastefileat(t_jpatchercontroller *c, symbol *pathname, void *, long asgroup, double x,
+                                           double y)
+{
+    if (!c || !pathname || !pathname->s_name[0])
+        return 0;
+    t_jpatcher *p = c->c_patcher;
+    jpatcher_setoffset(p, x, y);
+    const long was = jpatchercontroller_disableoffset(c, 1);
+    // The patcher kinds a drop may bring: patcher files of every form, and snippets.
+    static const t_fourcc k_types[] = {PLIX_FOURCC('J', 'S', 'O', 'N'), PLIX_FOURCC('p', 'l', 'x', 'b'),
+                                       PLIX_FOURCC('T', 'E', 'X', 'T'), PLIX_FOURCC('K', 'v', 'o', 'X'),
+                                       PLIX_FOURCC('m', 'P', 'r', 'j'), PLIX_FOURCC('m', 'Z', 'i', 'p'),
+                                       PLIX_FOURCC('m', 'L', 's', 'n'), PLIX_FOURCC('m', 'P', 'a', 'k'),
+                                       PLIX_FOURCC('m', 'S', 'n', 'p')};
+    char name[MAX_PATH_CHARS];
+    std::snprintf(name, sizeof name, "%s", pathname->s_name);
+    short path = 0;
+    t_fourcc type = 0;
+    if (locatefile_extended(name, &path, &type, k_types, (short)(sizeof k_types / sizeof k_types[0])) == 0) {
+        if (type == PLIX_FOURCC('m', 'S', 'n', 'p') || type == PLIX_FOURCC('J', 'S', 'O', 'N')) {
+            t_dictionary *file = nullptr;
+            t_dictionary *pd = nullptr;
+            if (dictionary_read(name, path, &file) == 0 && file &&
+                dictionary_getdictionary(file, csym_patcher, (object **)&pd) == 0 && pd) {
+                if (asgroup) {
+                    // {"group": {"name": the file name without its suffix, "patcher": a copy}}
+                    std::string base(name);
+                    const size_t dot = base.rfind('.');
+                    if (dot != std::string::npos && dot > 0)
+                        base.resize(dot);
+                    t_dictionary *outer = dictionary_new();
+                    t_dictionary *group = dictionary_new();
+                    t_dictionary *copy = dictionary_clone(pd);
+                    if (outer && group && copy) {
+                        dictionary_appendstring(group, csym_name, base.c_str());
+                        dictionary_appenddictionary(group, csym_patcher, (object *)copy);
+                        dictionary_appenddictionary(outer, csym_group, (object *)group);
+                        group = nullptr;
+                        copy = nullptr;
+                        jpatchercontroller_pastefromdictionary(c, outer, 23);
+                    }
+                    if (copy)
+                        object_free(copy);
+                    if (group)
+                        object_free(group);
+                    if (outer)
+                        object_free(outer);
+                } else {
+                    jpatchercontroller_pastefromdictionary(c, pd, 23);
+                }
+            }
+            if (file)
+                object_free(file);
+        } else if (t_binbuf *b = binbuf_new()) {
+            if (binbuf_read(b, name, path, type == PLIX_FOURCC('p', 'l', 'x', 'b') ? 1 : 0) == 0)
+                jpatchercontroller_pastefrombinbuf(c, b, 1, 23);
+            object_free(b);
+        }
+    }
+    jpatchercontroller_disableoffset(c, was);
+    jpatcher_setoffset(p, 0, 0);
+    return 0;
+}
+
+t_plixerr jpatchercontroller_pastefileat(t_jpatchercontroller *c, symbol *pathname, void *unused, double x, double y)
+{
+    jpatchercontroller_dopastefileat(c, pathname, unused, 0, x, y);
+    return 0;
+}
+
+t_plixerr jpatchercontroller_pastedictionaryat(t_jpatchercontroller *c, symbol *name, void *, double x, double y)
+{
+    if (!c)
+        return -1;
+    t_dictionary *named = name ? dictobj_findregistered_retain(name) : nullptr;
+    if (!named) {
+        bug("no dict for %s", name ? name->s_name : "");
+        return -1;
+    }
+    t_jpatcher *p = c->c_patcher;
+    jpatcher_setoffset(p, x, y);
+    const long was = jpatchercontroller_disableoffset(c, 1);
+    jpatchercontroller_pastefromdictionary(c, named, 23);
+    jpatchercontroller_disableoffset(c, was);
+    jpatcher_setoffset(p, 0, 0);
+    dictobj_release(named);
+    return 0;
 }
 
 PLIX_EXTERN_C_END

@@ -478,7 +478,7 @@ long clipboard_initclass(void)
         class_addmethod(c, PLIX_METHOD(clipboard_fromdictionary), "fromdictionary", A_CANT, 0);
         class_addmethod(c, PLIX_METHOD(clipboard_fromdictionary_compress), "fromdictionary_compress", A_CANT, 0);
         class_addmethod(c, PLIX_METHOD(clipboard_getcopytext), "getcopytext", A_CANT, 0);
-        class_addmethod(c, PLIX_METHOD(clipboard_objectcount), "objectcount", A_CANT, 0);
+        class_addmethod(c, PLIX_METHOD(clipboard_objectcount), "objectcount", 0); // also by message text
         class_addmethod(c, PLIX_METHOD(clipboard_clear), "clear", A_CANT, 0);
         class_addmethod(c, PLIX_METHOD(clipboard_hasdatatype), "hasdatatype", A_CANT, 0);
         class_addmethod(c, PLIX_METHOD(clipboard_datatypes), "datatypes", A_CANT, 0);

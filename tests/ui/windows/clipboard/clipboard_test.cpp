@@ -9,6 +9,7 @@
 #include "data/compression.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/memory/sysmem.h"
+#include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
@@ -203,4 +204,18 @@ TEST_F(ClipboardForms, ImagesAreNeverWrittenAndTheClearAsksNothing)
     ASSERT_EQ(clipboard_getdata(clip, h, CLIPBOARD_TEXT), 0);
     EXPECT_STREQ(*h, "kept");
     sysmem_freehandle(h);
+}
+
+// "newfrom" and "objectcount" may be sent as message text; the other messages only by a direct call.
+TEST_F(ClipboardForms, OnlyNewfromAndObjectcountAreUnderstoodAsMessageText)
+{
+    put("#P newex 10 10 50 196617 a;");
+    const struct {
+        const char *message;
+        bool understood;
+    } cases[] = {{"objectcount", true}, {"datatypes", false}, {"todictionary", false}, {"getdata", false}};
+    for (const auto &k : cases) {
+        atom rv;
+        EXPECT_EQ(object_method_typed(clip, gensym(k.message), 0, nullptr, &rv) == 0, k.understood) << k.message;
+    }
 }
