@@ -321,7 +321,9 @@ void PatcherComponent::deleteSelection()
     }
     if (!boxes.empty()) {
         auto *lone = boxes.size() == 1 ? (t_jbox *)atom_getobj(&boxes[0]) : nullptr;
-        if (lone && selectedCords.getNumSelected() == 0 && getInputSource().getModifiers().isShiftDown() && canBoxBeExtracted(p, lone)) {
+        // Only a box selected without any cord is extracted (a selected cord of its own counts too).
+        if (lone && selectedCords.getNumSelected() == 0 && getInputSource().getModifiers().isShiftDown() &&
+            canBoxBeExtracted(p, lone)) {
             jpatchercontroller_begintransaction_localized(ctl, psym_extract);
             open = true;
             extractBox(p, lone);

@@ -22,11 +22,12 @@ protected:
         delete session_;
         session_ = nullptr;
     }
-    /* Drags a box by its middle with the mouse. */
+    /* Drags a box with the mouse, pressed near its right end (where a copy 15 down and right of its original
+       is not under the original) and clear of its handles. */
     void dragBox(void *b, int dx, int dy)
     {
         const t_rect r = rectOf(b);
-        const auto from = screen(r.x + r.width / 2, r.y + r.height / 2);
+        const auto from = screen(r.x + r.width - 12, r.y + r.height / 2 + 4);
         gh::drag(from, from + juce::Point<int>(dx, dy), 10);
         gh::settle();
         away();

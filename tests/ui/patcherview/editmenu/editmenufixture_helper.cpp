@@ -32,7 +32,7 @@ void *emb_new(symbol *s, long argc, atom *argv)
     auto *x = (t_editmenubox *)object_alloc(s_classes[kind]);
     if (!x)
         return nullptr;
-    if (jbox_new(&x->b, k_flags[kind], argc, argv) != 0) {
+    if (jbox_new(&x->b, k_flags[kind] | JBOX_DRAWFIRSTIN, argc, argv) != 0) {
         object_free(x);
         return nullptr;
     }
@@ -57,6 +57,7 @@ plixclass *classFor(EditMenuBoxKind kind)
     plixclass *c = class_new(k_names[k], PLIX_METHOD(emb_new), PLIX_METHOD(emb_free), (long)sizeof(t_editmenubox),
                              nullptr, A_GIMME, 0);
     jbox_initclass(c, k_flags[k]);
+    class_addmethod(c, PLIX_METHOD(emb_nothing), "signal", A_CANT, 0);   // takes the signal outlet's cords
     if (kind == EditMenuBoxKind::rich) {
         class_addmethod(c, PLIX_METHOD(emb_nothing), "info", A_CANT, 0);
         class_addmethod(c, PLIX_METHOD(emb_nothing), "dblclick", A_CANT, 0);

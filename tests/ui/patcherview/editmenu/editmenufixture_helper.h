@@ -1,7 +1,7 @@
 // Box classes for the Edit-menu tests, one per kind of box the selection info tells apart: "editmenuplain"
 // (nothing of its own), "editmenurich" (a "color" attribute and the "info", "dblclick" and "bfixwidth"
 // methods) and "editmenumapped" (no "color", but its style map names its "fillcolor" for it). Each has one
-// inlet and two outlets, the second a signal outlet.
+// inlet, which takes signals too, and two outlets, the second a signal outlet.
 #pragma once
 
 #include "patcher/patcher_records.h"

@@ -12,7 +12,9 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/patcher_boxes.h"
+#include "patcher/patcher_editing.h"
 #include "patcher/patcher_records.h"
+#include "ui/patcherview/canvas/PatcherCanvasBox.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/notices/PatcherCanvasView.h"
 
