@@ -504,6 +504,12 @@ static void sendKey (::Display* d, KeyCode code, int modifiers)
     settle();
 }
 
+void holdModifiers (int modifiers, bool down)
+{
+    sendModifiers (own(), modifiers, down);
+    settle();
+}
+
 bool pressKey (const juce::String& keyName, int modifiers)
 {
     auto* d = own();

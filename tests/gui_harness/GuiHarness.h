@@ -103,6 +103,9 @@ bool dragWithWindowManager (juce::Point<int> from, juce::Point<int> to, int step
 /** The centre of a component on the screen, the usual place to click it. */
 juce::Point<int> centreOf (const juce::Component& c);
 
+/** Presses (down) or releases modifier keys alone, as a user holding Shift through part of a drag does. */
+void holdModifiers (int modifiers, bool down);
+
 /** Presses and releases a key named by its X key name ("Return", "Escape", "Left", "a", "F5") with
     modifiers held. Returns false for a name the keyboard map does not have. */
 bool pressKey (const juce::String& keyName, int modifiers = none);

@@ -3,7 +3,8 @@
 // copies deleted, and Ctrl+Z undoes it step by step. After each step the patcher is saved and the file equals
 // the step's expected fixture: the short test saves by handing the running application a small patcher whose
 // loadbang sends "write" to it, the long one with Ctrl+S (a patcher handed over opens a window, which takes
-// the keyboard). Every wait is on a condition (window shown, file written), each bounded by a minute.
+// the keyboard). A third test duplicates with Ctrl+D, drags the copy and duplicates again: the second copy
+// repeats the dragged step. Every wait is on a condition (window shown, file written), each bounded by a minute.
 #include <gtest/gtest.h>
 
 #include "app_session.h"
@@ -187,6 +188,43 @@ TEST_F(GuiAppWindowKeysSession, DragNudgeDuplicateDeleteAndThreeUndosSaveTheExpe
     ASSERT_EQ(savedWithKeys(), fixture("keys_edit_dragged.plixpat")) << "after three undos; " << app.output();
     key(XK_z, true);
     ASSERT_EQ(savedWithKeys(), fixture("keys_edit_undone.plixpat")) << "after the fourth undo; " << app.output();
+}
+
+} // namespace
+
+namespace {
+
+using namespace plix_app_test;
+
+// Ctrl+D twice with the first copy dragged between them: the second copy repeats the step from the original
+// to where the first copy was dragged.
+TEST_F(GuiAppWindowKeysSession, ACopyDraggedBetweenTwoCtrlDSetsTheStepOfTheSecond)
+{
+    open();
+    if (HasFatalFailure())
+        return;
+    // A box is drawn there: its edge makes the region (window coordinates below the canvas top) contrast.
+    auto drawnAt = [&](int x0, int y0, int x1, int y1) {
+        XImage *img = picture(w);
+        if (!img)
+            return false;
+        const bool drawn = pictureContrast(img, x0, top + y0, x1, top + y1) >= 60;
+        XDestroyImage(img);
+        return drawn;
+    };
+    click(100, 51, false);   // "t b", 80 x 22 at 40 40
+    key(XK_d, true);
+    // The copy at 55 55 is drawn right of the original's right edge (120) too.
+    ASSERT_TRUE(waitFor([&] { return drawnAt(122, 53, 137, 58); })) << app.output();
+    // Dragged 50 right, pressed where the original is not.
+    drag(130, 70, 180, 70);
+    ASSERT_TRUE(waitFor([&] { return drawnAt(172, 53, 187, 58); })) << app.output();
+    key(XK_d, true);
+    const std::string saved = savedWithKeys();
+    EXPECT_NE(saved.find("\"patching_rect\":[105.0,55.0,80.0,22.0]"), std::string::npos)
+        << "the first copy, dragged; " << saved;
+    EXPECT_NE(saved.find("\"patching_rect\":[170.0,70.0,80.0,22.0]"), std::string::npos)
+        << "the second copy, 65 right and 15 down of the first; " << saved;
 }
 
 } // namespace

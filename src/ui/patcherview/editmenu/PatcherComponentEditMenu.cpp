@@ -58,6 +58,15 @@ object *receiverOf(t_jbox *b)
     return o ? o : (object *)b;
 }
 
+/* Whether the object has a colour: a "color" attribute, or another attribute its style map names for it. */
+bool hasColour(void *o)
+{
+    if (object_attr_get((object *)o, csym_color))
+        return true;
+    symbol *mapped = object_attr_attrname_forstylemap((object *)o, csym_color);
+    return mapped && mapped != csym_color;
+}
+
 /* The focused box that takes the command itself, or null. */
 BoxComponent *focusedBoxHandlingEdits(PatcherComponent &c)
 {
@@ -238,8 +247,14 @@ int PatcherComponent::getColorOfSelection(t_jrgba *colour)
         if (symbol *s = object_attr_getsym(o, psym_colorattrname); s && s != csym_emptyname)
             name = s;
     t_jrgba c;
-    if (object_attr_get(o, name) && object_attr_getjrgba(o, name, &c) == 0)
+    if (object_attr_get(o, name) && object_attr_getjrgba(o, name, &c) == 0) {
         *colour = c;
+        return 1;
+    }
+    // The class may keep its colour under another name, which its style map gives for "color".
+    if (symbol *mapped = object_attr_attrname_forstylemap(o, csym_color); mapped && mapped != name)
+        if (object_attr_get(o, mapped) && object_attr_getjrgba(o, mapped, &c) == 0)
+            *colour = c;
     return 1;
 }
 
@@ -281,7 +296,7 @@ void PatcherComponent::menu_selectioninfo(t_pvselinfo *info)
         else if (object_attr_usercanset(b, csym_ignoreclick))
             info->settableIgnoring++;
         info->backgroundBoxes += b->b_background ? 1 : 0;
-        info->colouredBoxes += object_attr_get(b, csym_color) || object_attr_get(o, csym_color) ? 1 : 0;
+        info->colouredBoxes += hasColour(b) || (o != (object *)b && hasColour(o)) ? 1 : 0;
         info->infoBoxes += zgetfn(o, csym_info) ? 1 : 0;
         info->fixWidthBoxes += zgetfn((object *)b, csym_bfixwidth) ? 1 : 0;
         info->subpatcherBoxes += cls == (boxNamespace ? csym_jpatcher : psym_kolvo) ? 1 : 0;

@@ -158,7 +158,8 @@ void extractBox(t_jpatcher *p, t_jbox *b)
 void PatcherComponent::beginEditBox(t_jbox *box, const char *text)
 {
     auto *bc = dynamic_cast<BoxComponent *>(boxComponentFromBox(box));
-    if (!bc)
+    // While the debugger holds execution no text is edited: the patcher must stay as it stopped.
+    if (!bc || g_post_seams.msg_debug_canstep() != 0)
         return;
     selectedBoxes.deselectAll();
     forgetGroupIndividualSelection();
@@ -320,7 +321,9 @@ void PatcherComponent::deleteSelection()
     }
     if (!boxes.empty()) {
         auto *lone = boxes.size() == 1 ? (t_jbox *)atom_getobj(&boxes[0]) : nullptr;
-        if (lone && cords.empty() && getInputSource().getModifiers().isShiftDown() && canBoxBeExtracted(p, lone)) {
+        // Only a box selected without any cord is extracted (a selected cord of its own counts too).
+        if (lone && selectedCords.getNumSelected() == 0 && getInputSource().getModifiers().isShiftDown() &&
+            canBoxBeExtracted(p, lone)) {
             jpatchercontroller_begintransaction_localized(ctl, psym_extract);
             open = true;
             extractBox(p, lone);

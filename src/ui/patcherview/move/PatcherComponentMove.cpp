@@ -107,8 +107,10 @@ static void collectGestureBoxes(PatcherComponent &canvas, BoxGestureState &g, lo
         auto *bc = dynamic_cast<BoxComponent *>(canvas.boxComponentFromBox(atom_getobj(boxes + i)));
         if (!bc)
             continue;
-        t_rect r{};
+        t_rect r{-1, -1, -1, -1};
         jbox_getrect(bc->getBox(), which, &r);
+        if (!std::isfinite(r.x) || !std::isfinite(r.y) || r.width < 0 || r.height < 0)
+            continue; // no rectangle of that kind to start from
         auto &props = bc->getProperties();
         props.set(PatcherComponent::PROP_START_X, r.x);
         props.set(PatcherComponent::PROP_START_Y, r.y);
@@ -464,7 +466,8 @@ void PatcherComponent::finishMoveOrSizeObjects()
             continue;
         const t_rect before{prop(*bc, PROP_START_X, 0), prop(*bc, PROP_START_Y, 0), prop(*bc, PROP_START_WIDTH, 0),
                             prop(*bc, PROP_START_HEIGHT, 0)};
-        if (ctl && gesture.transactionOpen)
+        // Recorded into whichever transaction is open (the controller refuses when none is).
+        if (ctl)
             jpatchercontroller_finishmoveorsizebox(ctl, bc->getBox(), which, &before,
                                                    prop(*bc, PROP_START_FONTSIZE, 0));
         auto &props = bc->getProperties();

@@ -12,6 +12,7 @@
 #include "ui/patcherview/canvas/PatcherCanvasBox.h"
 #include "ui/patcherview/canvas/PatcherCanvasCord.h"
 #include "ui/patcherview/canvas/PatcherCanvasHost.h"
+#include "ui/patcherview/connect/PatcherConnector.h"
 #include "ui/patcherview/layers/PatcherLayerComponent.h"
 
 #include <cassert>
@@ -208,6 +209,13 @@ void PatcherComponent::notifySelectionChanged(symbol *)
 {
     // The next Duplicate of a new selection uses the controller's own offset again.
     previousDuplicateSpan = {};
-    // The canvas's other reactions to a new selection (the press and drag flags, the scaling overlay, cord
-    // badges, the colour panel) join here as those features are built.
+    // A selection changed by the canvas's own drag (a rubber band) makes that press end as one that ended a
+    // connection: its mouse-up then handles the hover the same way.
+    if (mouseState.inCanvasDrag) {
+        mouseState.connectionEnded = true;
+        if (connector)
+            connector->setConnectionEndedDuringPress(true);
+    }
+    // Nothing else follows the selection yet: there is no scaling overlay to take away, cords carry no
+    // watchpoint badges, and the colour panel does not follow the selection.
 }

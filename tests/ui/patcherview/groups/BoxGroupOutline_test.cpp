@@ -1,6 +1,8 @@
 // Group outlines on a real canvas: a group made in a view outlines its boxes there, selecting one member
 // selects the group, a locked view takes the outline away and unlocking brings it back, and an outline goes
-// with its canvas (the group then forgets it). Views make real components: the suite runs as a GUI test.
+// with its canvas (the group then forgets it). Views make real components: the suite runs as a GUI test. Real
+// clicks on a canvas in a window select a group as one, a double click selects one member alone, and later
+// clicks in that group keep selecting single members.
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -12,6 +14,7 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/groups/jboxgroup.h"
+#include "patcher/patcher_boxes.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/boxes/boxfixture_helper.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
@@ -22,9 +25,13 @@
 
 #include "gui_harness/GuiHarness.h"
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
+
+namespace gh = plix_gui_harness;
 
 class GuiBoxGroups : public ::testing::Test {
 protected:
@@ -73,7 +80,42 @@ protected:
         return l && linklist_getsize(l) > 0 ? (t_jboxgroup *)linklist_getindex(l, 0) : nullptr;
     }
 
+    /* The canvas, unlocked, in a window of its own on the display (the view's own canvas, so its groups show). */
+    void showInWindow()
+    {
+        object_attr_setlong(view, gensym("locked"), 0);
+        window = std::make_unique<juce::Component>();
+        window->setSize(500, 300);
+        window->addAndMakeVisible(*canvas);
+        canvas->setBounds(window->getLocalBounds());
+        window->setTopLeftPosition(80, 80);
+        window->addToDesktop(juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowAppearsOnTaskbar);
+        ASSERT_TRUE(gh::showAndWait(*window));
+        ASSERT_TRUE(gh::settle());
+    }
+    /* The screen point of a canvas point. */
+    juce::Point<int> screen(double x, double y)
+    {
+        int sx = 0, sy = 0;
+        canvas->canvasToScreen(x, y, sx, sy);
+        return {sx, sy};
+    }
+    std::vector<t_jbox *> selected() const
+    {
+        std::vector<t_jbox *> out;
+        for (auto *b : canvas->getSelectedBoxes())
+            out.push_back((t_jbox *)b->getBoxObject());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    std::vector<t_jbox *> sorted(std::vector<t_jbox *> v) const
+    {
+        std::sort(v.begin(), v.end());
+        return v;
+    }
+
     static plix_gui_harness::Session *gui_;
+    std::unique_ptr<juce::Component> window;   // the canvas leaves it when TearDown frees the view
     t_jpatcher *patcher = nullptr;
     std::vector<t_jbox *> boxes;
     object *view = nullptr;
@@ -126,6 +168,49 @@ TEST_F(GuiBoxGroups, AGroupIsOutlinedSelectedAsOneAndHiddenWhileLocked)
     EXPECT_NE(jboxgroup_componentforpatcherview(g, view), nullptr);
     object_free(view);
     EXPECT_EQ(linklist_getsize(g->g_outlines), 0);
+}
+
+// Clicks are 20 or more pixels apart unless they are meant as one double click.
+TEST_F(GuiBoxGroups, RealClicksSelectTheGroupAndADoubleClickSelectsOneMemberAlone)
+{
+    atom av[2];
+    atom_setobj(av, boxes[0]);
+    atom_setobj(av + 1, boxes[1]);
+    ASSERT_EQ(jpatcher_newboxgroup(patcher, 2, av), 0);
+    showInWindow();
+    auto handles = [&](t_jbox *b) {
+        return canvas->getBoxSizingComponents(dynamic_cast<BoxComponent *>(canvas->boxComponentFromBox(b))).size();
+    };
+    struct Step {
+        const char *what;
+        double x;      // on the boxes' row, at y 50
+        int clicks;
+        std::vector<t_jbox *> expect;
+        size_t handlesOnFirst;
+    };
+    const Step steps[] = {
+        {"a click on a member selects the group, without handles", 25, 1, {boxes[0], boxes[1]}, 0},
+        {"a double click selects that member alone, with its handles", 55, 2, {boxes[0]}, 4},
+        {"a click on the other member selects it alone", 150, 1, {boxes[1]}, 0},
+        {"a click outside the group", 250, 1, {boxes[2]}, 0},
+        {"a click on a member selects the group again", 35, 1, {boxes[0], boxes[1]}, 0},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        const auto at = screen(s.x, 50);
+        for (int i = 0; i < s.clicks; i++)
+            gh::click(at);
+        ASSERT_TRUE(gh::settle());
+        EXPECT_EQ(selected(), sorted(s.expect));
+        EXPECT_EQ(handles(boxes[0]), s.handlesOnFirst);
+        gh::moveTo(screen(450, 250));
+    }
+    // Clicks move nothing.
+    for (int i = 0; i < 3; i++) {
+        t_rect r{};
+        jbox_get_patching_rect(boxes[(size_t)i], &r);
+        EXPECT_EQ(r.x, 20. + 100. * i);
+    }
 }
 
 } // namespace
