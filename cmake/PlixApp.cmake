@@ -36,3 +36,19 @@ add_custom_command(OUTPUT "${PLIX_WINNERS_BUILT}"
 add_custom_target(plix_winners ALL DEPENDS "${PLIX_WINNERS_BUILT}")
 add_dependencies(plix-app plix_winners)
 install(FILES "${PLIX_WINNERS_FILE}" DESTINATION share/plix/resources/interfaces)
+
+# The pictures of the kinds of names the completion list shows, read from the "fileicons" folder of the
+# "interfaces" folder.
+file(GLOB PLIX_KIND_ICONS CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/resources/fileicons/*.svg")
+set(PLIX_KIND_ICONS_BUILT "")
+foreach(icon ${PLIX_KIND_ICONS})
+  get_filename_component(icon_name "${icon}" NAME)
+  set(built "${PROJECT_BINARY_DIR}/resources/interfaces/fileicons/${icon_name}")
+  add_custom_command(OUTPUT "${built}"
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different "${icon}" "${built}"
+    DEPENDS "${icon}" VERBATIM)
+  list(APPEND PLIX_KIND_ICONS_BUILT "${built}")
+endforeach()
+add_custom_target(plix_kind_icons ALL DEPENDS ${PLIX_KIND_ICONS_BUILT})
+add_dependencies(plix-app plix_kind_icons)
+install(FILES ${PLIX_KIND_ICONS} DESTINATION share/plix/resources/interfaces/fileicons)

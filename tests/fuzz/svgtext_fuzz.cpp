@@ -1,11 +1,13 @@
 // SVG text, as files, bundle resources and documents hand it over: any text answers a handle or null, never
 // a crash (the GUI library's parser recurses along nesting and references, which the checks bound); a handle
-// measures, draws fitted into a small surface and makes a recoloured copy.
+// measures, draws fitted into a small surface and makes a recoloured copy. The completion list's kind
+// pictures read the same texts (and their root's page size) and answer an image or none.
 #include "fuzz_support.h"
 
 #include "graphics/context/jgraphics_context.h"
 #include "graphics/surface/jsurface.h"
 #include "graphics/svg/jsvg.h"
+#include "ui/patcherview/completion/AutoCompletionComponent.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -37,6 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         jgraphics_surface_destroy(s);
         jsvg_destroy(svg);
     }
+    const juce::Image icon = AutoCompletionComponent::drawKindIcon(juce::String::fromUTF8(text.c_str()), 16);
+    FUZZ_CHECK(!icon.isValid() || (icon.getWidth() == 16 && icon.getHeight() == 16));
     fuzz_drain_posts();
     return 0;
 }

@@ -60,7 +60,8 @@ object *jpatcher_classfactory_new(symbol *ns, method maker)
 
 object *jpatcher_getclassfactory(t_jpatcher *x)
 {
-    if (!x || !x->p_classnamespace || x->p_classnamespace == csym_box)
+    // A namespace left empty is the box namespace.
+    if (!x || !x->p_classnamespace || !x->p_classnamespace->s_name[0] || x->p_classnamespace == csym_box)
         return csym_pound_N->s_thing;
     symbol *ns = x->p_classnamespace;
     symbol *registry = psym_jpatcher_classfactory;

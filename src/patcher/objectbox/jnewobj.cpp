@@ -196,6 +196,13 @@ symbol *first_symbol(t_jbox *b)
     return atom_getsym(&a);
 }
 
+/* The class namespace of a patcher's boxes: its "classnamespace", or "box" when that is unset or empty. */
+symbol *class_namespace_of(t_jpatcher *p)
+{
+    symbol *ns = p ? p->p_classnamespace : nullptr;
+    return ns && ns->s_name[0] ? ns : Y().box;
+}
+
 /* The UI class a symbol names in the namespace, or null; the object box itself never counts. */
 plixclass *ui_class_named(symbol *ns, symbol *name)
 {
@@ -525,7 +532,7 @@ t_jbox *jnewobj_make(t_jbox *b, t_jpatcher *p, t_dictionary *d)
 {
     const syms &y = Y();
     const t_atom_long donewobj = dict_long(d, y.donewobj);
-    symbol *ns = p->p_classnamespace ? p->p_classnamespace : y.box;
+    symbol *ns = class_namespace_of(p);
     const t_atom_long noeval = dict_long(d, y.noeval);
     if (!donewobj)
         g_plix_newest = nullptr;
@@ -1025,7 +1032,7 @@ void jnewobj_enter(t_jbox *b)
         if (ec && ec->e_variant == EVENTCONTEXT_VARIANT_ENTERTEXT)
             userhistory_add(gensym("newobj"), gensym(name.c_str()), gensym("object"), nullptr);
     }
-    symbol *ns = b->b_patcher && b->b_patcher->p_classnamespace ? b->b_patcher->p_classnamespace : Y().box;
+    symbol *ns = class_namespace_of(b->b_patcher);
     if (!name.empty()) {
         const t_eventcontext *ec = eventcontext_get();
         if (ec && ec->e_variant == EVENTCONTEXT_VARIANT_ENTERTEXT)

@@ -22,6 +22,7 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
+#include "patcher/editing/edits/drop.h"
 #include "patcher/patcher_boxes.h"
 
 #include <algorithm>
@@ -309,6 +310,22 @@ void *m_itemchosen(t_jbox *b, void *a1)
     return m_forward(b, gensym("objectspecific_itemchosen"), a1, nullptr);
 }
 
+/* A drop of named items on the box (the action "Read %s into this object" offers): the object gets the
+   selector once per item, with the item's string as one symbol. */
+void *m_drag_newobj_message(t_jbox *b, t_jdrag *drag, void *, void *, symbol *selector)
+{
+    object *o = b->b_firstin && b->b_firstin != reinterpret_cast<object *>(b) ? b->b_firstin : nullptr;
+    if (!o || !drag || !selector || !selector->s_name[0])
+        return nullptr;
+    const long n = jdrag_itemcount(drag);
+    for (long i = 0; i < n; i++) {
+        atom a;
+        atom_setsym(&a, jdrag_getitemsymbol(drag, i));
+        object_method_typed(o, selector, 1, &a, nullptr);
+    }
+    return nullptr;
+}
+
 } // namespace
 
 extern "C" {
@@ -429,6 +446,7 @@ void newobj_completion_addmethods(plixclass *c)
     class_addmethod(c, PLIX_METHOD(m_replacenametext), "replacenametext", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(m_enumerate), "objectspecific_enumerate", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(m_itemchosen), "objectspecific_itemchosen", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(m_drag_newobj_message), "drag_newobj_message", A_CANT, 0);
 }
 
 } // extern "C"

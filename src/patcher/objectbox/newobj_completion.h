@@ -63,7 +63,8 @@ typedef struct newobj_refseams {
 extern const newobj_refseams g_newobj_refseams_defaults;
 extern newobj_refseams g_newobj_refseams;
 
-/* Adds the completion and information messages to the object box class. */
+/* Adds the completion and information messages, the object-specific menu and the drop of named items
+   ("drag_newobj_message") to the object box class. */
 void newobj_completion_addmethods(plixclass *c);
 
 PLIX_EXTERN_C_END

@@ -151,4 +151,27 @@ TEST_F(UserHistory, EntriesWithoutATextAreSkippedAndWithoutAKindAreObjects)
     EXPECT_EQ(back[0].kind, "object");
 }
 
+TEST_F(UserHistory, AFileLongerThanTheBoundReadsBackItsMostRecentEntriesOnly)
+{
+    const int n = USERHISTORY_MAXENTRIES + 20;
+    std::string json = "{ \"newobj\" : [";
+    for (int i = 0; i < n; i++)
+        json += std::string(i ? "," : "") + "{ \"kind\" : \"object\", \"date\" : 1, \"text\" : \"t" +
+                std::to_string(i) + "\" }";
+    json += "] }";
+    folder();
+    write("userhistory.plixpref", json.c_str());
+    const auto back = search("newobj", "");
+    ASSERT_EQ((long)back.size(), (long)USERHISTORY_MAXENTRIES);
+    EXPECT_EQ(back.front().text, "t0");
+    EXPECT_EQ(back.front().date, n);
+    EXPECT_EQ(back.back().text, "t" + std::to_string(USERHISTORY_MAXENTRIES - 1));
+    add("fresh");
+    const auto after = search("newobj", "");
+    ASSERT_EQ((long)after.size(), (long)USERHISTORY_MAXENTRIES);
+    EXPECT_EQ(after.front().text, "fresh");
+    EXPECT_EQ(after.front().date, n + 1) << "later than every entry of the file";
+    EXPECT_EQ(after.back().text, "t" + std::to_string(USERHISTORY_MAXENTRIES - 2)) << "the oldest went";
+}
+
 } // namespace

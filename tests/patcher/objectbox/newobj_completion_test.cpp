@@ -16,10 +16,13 @@
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
+#include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
+#include "patcher/editing/edits/drop.h"
 #include "patcher/objectbox/newobj_completion.h"
 #include "patcher/patcher_boxes.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -347,6 +350,122 @@ TEST_F(NewobjInformation, APatcherDomainFindsItsClassesByPrefixContentOrDigest)
     EXPECT_TRUE(ask("s", 2).names.empty()) << "a digest is searched for two characters or more";
     EXPECT_TRUE(ask("zq", 2).names.empty()) << "names matched by their text are not matched by their digest";
     p->p_classnamespace = saved;
+}
+
+/* ---- dropping named items on an object box ---- */
+
+struct t_zqreader {
+    object ob;
+    void *obex;
+};
+std::vector<std::string> s_read;   // "<selector> <item>" per message the reader got
+
+void zqreader_anything(t_zqreader *, symbol *s, long argc, atom *argv)
+{
+    s_read.push_back(std::string(s->s_name) + " " + (argc == 1 && atom_gettype(argv) == A_SYM ?
+                                                         atom_getsym(argv)->s_name : "?"));
+}
+
+void *zqreader_new(symbol *, long, atom *)
+{
+    plixclass *c = class_findbyname(gensym("box"), gensym("zqreader"));
+    return c ? object_alloc(c) : nullptr;
+}
+
+class NewobjDrop : public NewobjCompletion {
+protected:
+    void SetUp() override
+    {
+        NewobjCompletion::SetUp();
+        if (!class_getifloaded(gensym("box"), gensym("zqreader"))) {
+            plixclass *c = class_new("zqreader", PLIX_METHOD(zqreader_new), nullptr, (long)sizeof(t_zqreader),
+                                     nullptr, A_GIMME, 0);
+            class_obexoffset_set(c, (long)offsetof(t_zqreader, obex));
+            class_addmethod(c, PLIX_METHOD(zqreader_anything), "anything", A_GIMME, 0);
+            class_register(gensym("box"), c);
+        }
+        reader = objbox_new(p, "zqreader", 40, 40);
+        ASSERT_NE(reader, nullptr);
+        ASSERT_NE(reader->b_firstin, nullptr);
+        s_read.clear();
+        s_labels.clear();
+        saved = g_jdrag_seams;
+        g_jdrag_seams.choose_action = [](object *, long count, const char **labels) -> long {
+            for (long i = 0; i < count; i++)
+                s_labels.push_back(labels[i]);
+            return s_choice;
+        };
+        drag = jdrag_new();
+        symbol *role = gensym("file");
+        for (const char *item : {"/tmp/one.txt", "/tmp/my two.txt", "three.txt"})
+            jdrag_additem(drag, item, nullptr, 1, &role);
+    }
+    void TearDown() override
+    {
+        g_jdrag_seams = saved;
+        object_free(drag);
+        NewobjCompletion::TearDown();
+    }
+    std::vector<std::string> offers() const
+    {
+        std::vector<std::string> v;
+        for (long i = 0; i < jdrag_actioncount(drag); i++)
+            v.push_back(jdrag_getactionlabel(drag, i));
+        return v;
+    }
+    static std::vector<std::string> s_labels;
+    static long s_choice;
+    t_jbox *reader = nullptr;
+    t_jdrag *drag = nullptr;
+    jdrag_seams saved{};
+};
+std::vector<std::string> NewobjDrop::s_labels;
+long NewobjDrop::s_choice = 0;
+
+TEST_F(NewobjDrop, ReadingIntoTheObjectSendsTheSelectorOncePerItemThroughTheDrop)
+{
+    using V = std::vector<std::string>;
+    struct Case {
+        const char *what;
+        char locked;
+        V offered;
+    } cases[] = {
+        {"a locked patcher offers only the reading", 1, {"Read /tmp/one.txt into this object"}},
+        {"an unlocked one also offers a connected message box", 0,
+         {"Read /tmp/one.txt into this object", "Connect a message box containing read /tmp/one.txt to this object"}},
+    };
+    for (const Case &c : cases) {
+        s_read.clear();
+        s_labels.clear();
+        jdrag_clearactions(drag);
+        p->p_locked = c.locked;
+        jdrag_object_add(drag, reader->b_firstin, gensym("read"));
+        EXPECT_EQ(offers(), c.offered) << c.what;
+        s_choice = 0;
+        EXPECT_EQ(jpatcher_dragdrop(p, drag, nullptr), 1) << c.what;
+        EXPECT_EQ(s_read, (V{"read /tmp/one.txt", "read /tmp/my two.txt", "read three.txt"})) << c.what;
+        EXPECT_EQ(s_labels.size(), c.offered.size() > 1 ? c.offered.size() : 0u) << "a menu only for a choice";
+    }
+    p->p_locked = 0;
+}
+
+TEST_F(NewobjDrop, NothingIsOfferedWithoutABoxOrItemsAndACancelledChoiceReadsNothing)
+{
+    object *loose = (object *)zqreader_new(nullptr, 0, nullptr);
+    ASSERT_NE(loose, nullptr);
+    jdrag_object_add(drag, loose, gensym("read"));
+    EXPECT_EQ(jdrag_actioncount(drag), 0) << "an object outside a box";
+    object_free(loose);
+    t_jdrag *empty = jdrag_new();
+    jdrag_object_add(empty, reader->b_firstin, gensym("read"));
+    EXPECT_EQ(jdrag_actioncount(empty), 0) << "a drag without items";
+    object_free(empty);
+    p->p_locked = 0;
+    jdrag_object_add(drag, reader->b_firstin, gensym("read"));
+    s_choice = -1;
+    EXPECT_EQ(jpatcher_dragdrop(p, drag, nullptr), 0);
+    EXPECT_TRUE(s_read.empty());
+    s_choice = 0;
 }
 
 } // namespace

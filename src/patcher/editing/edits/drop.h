@@ -35,6 +35,11 @@ void jdrag_getlocation(t_jdrag *d, long index, t_pt *out);
 /* Offers one drop action run once (with item index 0), or once for each item (iterated). */
 void jdrag_add(t_jdrag *d, object *receiver, symbol *message, const char *label, symbol *arg);
 void jdrag_add_iterated(t_jdrag *d, object *receiver, symbol *message, const char *label, symbol *arg);
+/* The standard offers of an object for the first item: "drag_newobj_message" to the object's box, labelled
+   "Read %s into this object" with the item's string, then, when that box's patcher is not locked,
+   "drag_jbox_connect" to the box, labelled "Connect a message box containing <message> <item> to this
+   object"; message is the argument of both. An object outside a box, or a drag without items, offers none. */
+void jdrag_object_add(t_jdrag *d, object *x, symbol *message);
 long jdrag_actioncount(t_jdrag *d);
 const char *jdrag_getactionlabel(t_jdrag *d, long index);   /* null for no such action */
 void jdrag_clearactions(t_jdrag *d);

@@ -10,13 +10,17 @@
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
+#include "data/translate/translate.h"
+#include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
+#include "patcher/patcher_boxes.h"
 
 #include <cassert>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -256,6 +260,25 @@ void jdrag_add(t_jdrag *d, object *receiver, symbol *message, const char *label,
 void jdrag_add_iterated(t_jdrag *d, object *receiver, symbol *message, const char *label, symbol *arg)
 {
     add_action(d, receiver, message, label, arg, true);
+}
+
+void jdrag_object_add(t_jdrag *d, object *x, symbol *message)
+{
+    if (!d || !x || !message || d->state->items.empty())
+        return;
+    object *box = nullptr;
+    if (object_obex_lookup(x, csym_pound_B, &box) != 0 || !box)
+        return;
+    const char *item = jdrag_getitemstring(d, 0, 0);
+    char label[2048];
+    std::snprintf(label, sizeof label, str_tr("Read %s into this object"), item);
+    jdrag_add(d, box, gensym("drag_newobj_message"), label, message);
+    t_jpatcher *p = jbox_get_patcher(reinterpret_cast<t_jbox *>(box));
+    if (p && !p->p_locked) {
+        std::snprintf(label, sizeof label, str_tr("Connect a message box containing %s %s to this object"),
+                      message->s_name, item);
+        jdrag_add(d, box, gensym("drag_jbox_connect"), label, message);
+    }
 }
 
 long jdrag_actioncount(t_jdrag *d)

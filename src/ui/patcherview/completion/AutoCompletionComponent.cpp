@@ -10,7 +10,10 @@
 #include "app/prefs/prefs.h"
 #include "data/translate/translate.h"
 #include "graphics/colour/jrgba.h"
+#include "files/files.h"
+#include "files/search/search.h"
 #include "graphics/surface/jsurface.h"
+#include "graphics/svg/jsvg.h"
 #include "graphics/themes/jcolor.h"
 #include "kernel/containers/hashtab.h"
 #include "kernel/memory/sysmem.h"
@@ -27,6 +30,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <unordered_map>
 
 namespace {
@@ -776,6 +781,66 @@ int AutoCompletionComponent::getNumRows()
     return (int)rows.size();
 }
 
+juce::Image AutoCompletionComponent::drawKindIcon(const juce::String &svgText, int side)
+{
+    // Through the drawing interface's reader, which bounds what the GUI library's parser is handed.
+    if (side <= 0 || svgText.isEmpty())
+        return {};
+    t_jsvg *svg = jsvg_create_from_xmlstring(svgText.toRawUTF8());
+    juce::Drawable *drawing = svg ? jsvg_drawable(svg) : nullptr;
+    juce::Image image;
+    if (drawing) {
+        // The drawing's page (the width and height its root gives) is fitted into the square, not what it
+        // inks. The text passed the reader's checks, so reading its root again is bounded as well.
+        double w = 0, h = 0;
+        if (const std::unique_ptr<juce::XmlElement> root = juce::parseXML(svgText)) {
+            w = root->getDoubleAttribute("width");
+            h = root->getDoubleAttribute("height");
+        }
+        image = juce::Image(juce::Image::ARGB, side, side, true);
+        juce::Graphics g(image);
+        if (w > 0 && h > 0 && w < 1e6 && h < 1e6) {
+            const float scale = (float)side / (float)juce::jmax(w, h);
+            const float dx = ((float)side - (float)w * scale) / 2, dy = ((float)side - (float)h * scale) / 2;
+            drawing->draw(g, 1.0f, juce::AffineTransform::scale(scale).translated(dx, dy));
+        } else {
+            drawing->drawWithin(g, juce::Rectangle<float>(0.0f, 0.0f, (float)side, (float)side),
+                                juce::RectanglePlacement::centred, 1.0f);
+        }
+    }
+    jsvg_destroy(svg);
+    return image;
+}
+
+juce::Image AutoCompletionComponent::kindIconIn(const juce::File &folder, symbol *kind)
+{
+    if (!kind || !kind->s_name[0])
+        return {};
+    const juce::File svg = folder.getChildFile(juce::String::fromUTF8(kind->s_name) + "_icon.svg");
+    if (!svg.existsAsFile() || svg.getSize() > 256 * 1024)
+        return {};
+    return drawKindIcon(svg.loadFileAsString(), iconSide);
+}
+
+juce::Image AutoCompletionComponent::kindIcon(symbol *kind)
+{
+    assert(systhread_ismainthread());
+    static std::unordered_map<symbol *, juce::Image> *icons = new std::unordered_map<symbol *, juce::Image>();
+    if (!kind || !kind->s_name[0])
+        return {};
+    auto it = icons->find(kind);
+    if (it != icons->end())
+        return it->second;
+    juce::Image icon;
+    short interfaces = 0, folder = 0;
+    char native[MAX_PATH_CHARS] = "";
+    if (path_sysnameinpath("interfaces", &interfaces) == 0 && interfaces &&
+        path_nameinpath("fileicons", interfaces, &folder) == 0 && folder &&
+        path_toabsolutesystempath(folder, "", native) == 0 && native[0])
+        icon = kindIconIn(juce::File(juce::String::fromUTF8(native)), kind);
+    return icons->emplace(kind, icon).first->second;
+}
+
 const AutoCompletionComponent::NameText &AutoCompletionComponent::nameText(symbol *name, symbol *kind)
 {
     auto it = nameTexts.find(name);
@@ -793,6 +858,8 @@ const AutoCompletionComponent::NameText &AutoCompletionComponent::nameText(symbo
             t.icon = image->createCopy();
         jgraphics_surface_destroy(icon);
     }
+    if (!t.icon.isValid())
+        t.icon = kindIcon(kind);
     return nameTexts.emplace(name, t).first->second;
 }
 

@@ -62,6 +62,16 @@ public:
     static void setSectionOpen(Section s, bool open);
     /* A click on a row, as the list reports it (a header opens or closes its section). */
     void rowClicked(int row);
+    /* The picture of a kind of name (shown when the completing object hands none): the drawing
+       "<kind>_icon.svg" of the "fileicons" folder inside the "interfaces" folder, drawn iconSide pixels
+       square; an invalid image when the file is missing or is no drawing. Read once per kind. */
+    static juce::Image kindIcon(symbol *kind);
+    /* The same drawing read from folder, each time. */
+    static juce::Image kindIconIn(const juce::File &folder, symbol *kind);
+    /* An SVG text drawn into a transparent square of side pixels; an invalid image for a text that is no
+       drawing. */
+    static juce::Image drawKindIcon(const juce::String &svgText, int side);
+    static constexpr int iconSide = 32;
     /* The content size a new popup takes now (0, 0 before any popup was shown). */
     static juce::Point<int> getRememberedSize();
     static void forgetRememberedSize();

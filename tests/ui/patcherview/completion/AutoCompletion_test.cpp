@@ -43,6 +43,7 @@
 #include "ui/patcherview/textfield/textfield.h"
 
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -408,6 +409,46 @@ TEST_F(GuiCompletion, RowsAreStripedAndSelectedInTheNamedColours)
     EXPECT_EQ(at(1), named[2].colour) << "the selected row";
     EXPECT_EQ(at(2), named[1].colour) << "an even flat row";
     EXPECT_EQ(at(4), named[0].colour) << "below the rows: the list's background";
+}
+
+TEST_F(GuiCompletion, TheKindsOfNamesHaveDrawingsOfTheirOwnAndBadDrawingsAreRefused)
+{
+    // The source tree's resources: two folders above the tests' fixtures folder.
+    const juce::File icons = juce::File(PLIX_TEST_FIXTURES).getParentDirectory().getParentDirectory()
+                                 .getChildFile("resources").getChildFile("fileicons");
+    const juce::Colour ink(0xff3c3c3c);
+    const struct {
+        const char *kind;
+        int x, y;
+        bool inked;   // the drawing's dark ink at the point, else nothing drawn there
+    } points[] = {
+        {"object", 16, 16, true}, {"object", 7, 5, true}, {"object", 1, 1, false}, {"object", 26, 5, false},
+        {"patcher", 10, 8, true}, {"patcher", 20, 22, true}, {"patcher", 0, 0, false},
+    };
+    for (const auto &p : points) {
+        const juce::Image icon = AutoCompletionComponent::kindIconIn(icons, gensym(p.kind));
+        ASSERT_TRUE(icon.isValid()) << p.kind << ": resources/fileicons/" << p.kind << "_icon.svg";
+        EXPECT_EQ(icon.getWidth(), AutoCompletionComponent::iconSide);
+        const juce::Colour c = icon.getPixelAt(p.x, p.y);
+        if (p.inked) {
+            EXPECT_GT(c.getAlpha(), 200) << p.kind << " at " << p.x << "," << p.y;
+            EXPECT_LT(std::abs(c.getRed() - ink.getRed()) + std::abs(c.getGreen() - ink.getGreen()), 24)
+                << p.kind << " at " << p.x << "," << p.y;
+        } else {
+            EXPECT_EQ(c.getAlpha(), 0) << p.kind << " at " << p.x << "," << p.y;
+        }
+    }
+    EXPECT_FALSE(AutoCompletionComponent::kindIconIn(icons, gensym("zqnokind")).isValid());
+    EXPECT_FALSE(AutoCompletionComponent::kindIconIn(icons, gensym("")).isValid());
+    juce::String deep;
+    for (int i = 0; i < 5000; i++)
+        deep << "<g>";
+    const char *refused[] = {"", "not a drawing", "<html><body/></html>", "<svg><rect width=\"4\"",
+                             "<svg><use id=\"a\" xlink:href=\"#b\"/><g id=\"b\"><use xlink:href=\"#a\"/></g></svg>"};
+    for (const char *text : refused)
+        EXPECT_FALSE(AutoCompletionComponent::drawKindIcon(text, 16).isValid()) << text;
+    EXPECT_FALSE(AutoCompletionComponent::drawKindIcon("<svg>" + deep + "</svg>", 16).isValid()) << "too deep";
+    EXPECT_FALSE(AutoCompletionComponent::drawKindIcon("<svg xmlns=\"http://www.w3.org/2000/svg\"/>", 0).isValid());
 }
 
 } // namespace

@@ -5,14 +5,21 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/prefs/objectcollection.h"
 #include "app/prefs/prefs.h"
 #include "app/prefs/userhistory.h"
 #include "kernel/memory/sysmem.h"
 #include "data/boxtext/boxtext.h"
+#include "graphics/colour/jrgba.h"
+#include "graphics/themes/jcolor.h"
 #include "kernel/attributes/objattr.h"
+#include "kernel/containers/hashtab.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
@@ -303,6 +310,118 @@ TEST_F(BoxEdit, ThePointerEnteringTheTextTakesTheAttributePanelButtonAwayUnlessA
     enter(juce::ModifierKeys());
     EXPECT_EQ(overlays->getInspectorButton(), nullptr);
     comp()->endEdit();
+}
+
+/* The editor over the box: the text in the box's text colour over the box's own fill (the editor has no
+   background), the selection in the editing colour that suits the text's brightness, the caret in the text
+   colour, and all of it inside the text area: the box less its margin of 7 and the text margins (the right
+   one taken 3 smaller). */
+TEST_F(BoxEdit, TheEditorDrawsInTheBoxColoursInsideTheTextMargins)
+{
+    const int savedFadeTime = PatcherComponent::s_boxfadetime;
+    PatcherComponent::s_boxfadetime = 0;
+    const t_jrgba boxSelection = {0.1, 0.8, 0.1, 1}, editing = {0.2, 0.3, 0.95, 1};
+    struct Saved {
+        symbol *id;
+        bool had;
+        t_jrgba was;
+    } saved[] = {{gensym("patcher_box_selection"), false, {}}, {gensym("text_editingcolor"), false, {}}};
+    for (Saved &sv : saved) {
+        sv.had = jcolor_lookup(sv.id) != nullptr;
+        if (sv.had)
+            jcolor_getcolor(sv.id, &sv.was, nullptr);
+    }
+    jcolor_new(saved[0].id, &boxSelection, &boxSelection, 0, nullptr, nullptr);
+    jcolor_new(saved[1].id, &editing, &editing, 0, nullptr, nullptr);
+    const t_jrgba fill = {0.95, 0.85, 0.2, 1}, border = {0.0, 0.55, 0.55, 1};
+    const struct {
+        const char *what;
+        t_jrgba text;
+        t_jrgba highlight;
+    } cases[] = {
+        {"dark text selects in the editing colour", {0.6, 0.0, 0.0, 1}, editing},
+        {"light text selects in the box selection colour", {1.0, 0.3, 1.0, 1}, boxSelection},
+    };
+    for (const auto &c : cases) {
+        ASSERT_NE(current(), nullptr);
+        ASSERT_EQ(object_attr_setjrgba(current(), csym_bgcolor, &fill), 0);
+        ASSERT_EQ(object_attr_setjrgba(current(), csym_color, &border), 0);
+        ASSERT_EQ(object_attr_setjrgba(current(), csym_textcolor, &c.text), 0);
+        ASSERT_TRUE(comp()->beginEdit());
+        ASSERT_NE(editor(), nullptr);
+        editor()->setHighlightedRegion({2, 3});   // the "1" of "+ 1"
+        // Without the keyboard focus (no window here) the library draws the selection at half strength.
+        const juce::Colour textC = juce_color_from_jrgba(c.text), fillC = juce_color_from_jrgba(fill),
+                           highC = editor()->hasKeyboardFocus(true)
+                                       ? juce_color_from_jrgba(c.highlight)
+                                       : fillC.overlaidWith(juce_color_from_jrgba(c.highlight).withAlpha(0.5f));
+        EXPECT_EQ(editor()->findColour(juce::CaretComponent::caretColourId), textC) << c.what;
+
+        // The text area, in the box component's own pixels.
+        double m[4] = {0, 0, 0, 0};
+        ASSERT_EQ(object_attr_getdouble_array(jbox_get_textfield(current()), csym_textmargins, 4, m), 4);
+        const t_rect r = comp()->getBoxRect();
+        const juce::Rectangle<int> area = comp()->getTextfieldComponent()->getBoundsInParent();
+        const double margin = BoxComponent::getMargin();
+        EXPECT_EQ(area.getX(), juce::roundToInt(margin + m[0])) << c.what;
+        EXPECT_EQ(area.getY(), juce::roundToInt(margin + m[1])) << c.what;
+        EXPECT_EQ(area.getWidth(), juce::roundToInt(r.width - m[0] - (m[2] >= 3 ? m[2] - 3 : m[2]))) << c.what;
+        EXPECT_EQ(area.getHeight(), juce::roundToInt(r.height - m[1] - m[3])) << c.what;
+
+        const juce::Image shot = comp()->createComponentSnapshot(comp()->getLocalBounds());
+        int textInside = 0, highInside = 0, outside = 0;
+        for (int y = 0; y < shot.getHeight(); ++y)
+            for (int x = 0; x < shot.getWidth(); ++x) {
+                const bool isText = uitest_near(shot, x, y, textC, 30), isHigh = uitest_near(shot, x, y, highC, 30);
+                if (!area.contains(x, y))
+                    outside += (isText || isHigh) ? 1 : 0;
+                else if (isText)
+                    ++textInside;
+                else if (isHigh)
+                    ++highInside;
+            }
+        EXPECT_GT(textInside, 8) << c.what << ": the glyphs in the text colour";
+        EXPECT_GT(highInside, 20) << c.what << ": the selection behind the \"1\"";
+        EXPECT_EQ(outside, 0) << c.what << ": nothing of the edit outside the text area";
+        EXPECT_TRUE(uitest_near(shot, area.getRight() - 2, area.getCentreY(), fillC, 12))
+            << c.what << ": the box's fill shows through the editor";
+        juce::File out = juce::File::getCurrentWorkingDirectory().getChildFile(
+            juce::String("textfield_edit_") + (c.text.red > 0.9 ? "light" : "dark") + ".png");
+        out.deleteFile();
+        if (auto stream = out.createOutputStream())
+            juce::PNGImageFormat().writeImageToStream(shot, *stream);
+        comp()->endEdit();
+    }
+    for (const Saved &sv : saved) {
+        if (sv.had)
+            jcolor_new(sv.id, &sv.was, &sv.was, 0, nullptr, nullptr);
+        else
+            hashtab_delete(jcolor_table(), sv.id);
+    }
+    PatcherComponent::s_boxfadetime = savedFadeTime;
+}
+
+TEST_F(BoxEdit, APatcherWithAnEmptyClassNamespaceTypesIntoTheBoxNamespace)
+{
+    objectcollection_reset_for_tests();
+    symbol *saved = patcher->p_classnamespace;
+    patcher->p_classnamespace = gensym("");
+    ASSERT_TRUE(comp()->beginEdit());
+    comp()->insertText("* 3");
+    press(K(K::returnKey));
+    EXPECT_EQ(text(), "* 3");
+    ASSERT_NE(current(), nullptr);
+    EXPECT_FALSE(current()->b_bogus) << "the class is found in the box namespace";
+    long n = 0;
+    atom *names = nullptr;
+    objectcollection_getlist(csym_box, csym_newobj, psym_recent, &n, &names);
+    ASSERT_GT(n, 0);
+    EXPECT_STREQ(atom_getsym(names)->s_name, "*") << "recent in the box namespace";
+    names = nullptr;
+    n = 0;
+    objectcollection_getlist(gensym(""), csym_newobj, psym_recent, &n, &names);
+    EXPECT_EQ(n, 0) << "no collection of an empty namespace";
+    patcher->p_classnamespace = saved;
 }
 
 } // namespace
