@@ -39,8 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         jgraphics_surface_destroy(s);
         jsvg_destroy(svg);
     }
-    const juce::Image icon = AutoCompletionComponent::drawKindIcon(juce::String::fromUTF8(text.c_str()), 16);
-    FUZZ_CHECK(!icon.isValid() || (icon.getWidth() == 16 && icon.getHeight() == 16));
+    // The drawings come as text the GUI library has read: UTF-8 it accepted (it reads past the end of bytes
+    // that are not).
+    if (juce::CharPointer_UTF8::isValidString(text.c_str(), static_cast<int>(text.size()))) {
+        const juce::Image icon = AutoCompletionComponent::drawKindIcon(juce::String::fromUTF8(text.c_str()), 16);
+        FUZZ_CHECK(!icon.isValid() || (icon.getWidth() == 16 && icon.getHeight() == 16));
+    }
     fuzz_drain_posts();
     return 0;
 }
