@@ -35,8 +35,8 @@ struct Model : juce::MenuBarModel {
     std::vector<std::string> log;
 };
 
-struct Window : juce::Component {
-    Window(juce::MenuBarModel *model, int x) : bar(model)
+struct BarWindow : juce::Component {
+    BarWindow(juce::MenuBarModel *model, int x) : bar(model)
     {
         setWantsKeyboardFocus(true);
         addAndMakeVisible(bar);
@@ -173,11 +173,11 @@ TEST_F(GuiPopupFocus, MenuStaysOpenWhileTheFocusIsOursOrNowhereAndClosesForAnoth
         SCOPED_TRACE(c.name);
         Server server;
         Model model;
-        Window window(&model, 150);
+        BarWindow window(&model, 150);
         ASSERT_TRUE(gh::showAndWait(window));
-        std::unique_ptr<Window> second;
+        std::unique_ptr<BarWindow> second;
         if (c.where == Where::anotherWindowOfOurs) {
-            second = std::make_unique<Window>(nullptr, 500);
+            second = std::make_unique<BarWindow>(nullptr, 500);
             ASSERT_TRUE(gh::showAndWait(*second, false));
             ASSERT_TRUE(gh::showAndWait(window));
         }
