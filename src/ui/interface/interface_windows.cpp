@@ -82,6 +82,20 @@ std::string title_of(t_jwind *w)
 
 } // namespace
 
+namespace plix_interface {
+
+object *active_window()
+{
+    // The application's own record is set the moment a window is activated or a menu of its bar opens; the
+    // library's active window follows the focus on a timer and lags behind it on a busy machine.
+    if (object *app = static_cast<object *>(csym_plix->s_thing))
+        if (object *w = object_attr_getobj(app, csym_activewindow))
+            return w;
+    return reinterpret_cast<object *>(jwind_getactive());
+}
+
+} // namespace plix_interface
+
 PLIX_EXTERN_C_BEGIN
 
 void interface_editmenuoverride_enable(long on)
@@ -162,7 +176,7 @@ void interface_updatemenu(t_jm *sysmenu)
     if (t_jmenu *m = menu_of(sysmenu))
         interface_update_enumerated_menus(m);
     if (!g_plix_inside_titleset)
-        interface_setmenus_forwindow(reinterpret_cast<object *>(jwind_getactive()), sysmenu);
+        interface_setmenus_forwindow(plix_interface::active_window(), sysmenu);
 }
 
 void interface_listwindows(t_jmenu *m, t_jcommand *c)

@@ -109,6 +109,14 @@ void PlixMenuBarComponent::paint(juce::Graphics &g)
         juce::MenuBarComponent::paint(g);
 }
 
+void PlixMenuBarComponent::mouseDown(const juce::MouseEvent &e)
+{
+    // Only a press that opens a menu (none open yet); the bar ignores the others.
+    if (onMenuOpening && !menu_open())
+        onMenuOpening();
+    juce::MenuBarComponent::mouseDown(e);
+}
+
 void PlixMenuBarComponent::mouseEnter(const juce::MouseEvent &e)
 {
     setRevealed(true);
