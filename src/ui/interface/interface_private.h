@@ -54,6 +54,9 @@ bool list_contains(struct _linklist *list, void *p);
 // A record replaced in its table that menus may still hold: freed at shutdown.
 void keep_until_shutdown(object *o);
 
+// The window the menus are for: the application object's "activewindow", else the library's active window.
+object *active_window();
+
 } // namespace plix_interface
 
 #endif

@@ -4,6 +4,7 @@
 ** stand-in) is kept.
 */
 #include "ui/interface/interface.h"
+#include "ui/interface/interface_private.h"
 
 #include "app/appobject/appobject.h"
 #include "files/packages/packages.h"
@@ -46,7 +47,7 @@ extern "C" void jmenu_fillseams(void)
     if (s.interface_process == d.interface_process)
         s.interface_process = process_and_refresh;
     if (s.interface_gettopwindow == d.interface_gettopwindow)
-        s.interface_gettopwindow = []() -> void * { return jwind_getactive(); };
+        s.interface_gettopwindow = []() -> void * { return plix_interface::active_window(); };
     if (s.jmenu_showcmdclue == d.jmenu_showcmdclue)
         s.jmenu_showcmdclue = [](long id) { jmenu_showcmdclue(id); };
     if (s.jmenu_inhibitupdates == d.jmenu_inhibitupdates)

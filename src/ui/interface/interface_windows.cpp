@@ -82,6 +82,20 @@ std::string title_of(t_jwind *w)
 
 } // namespace
 
+namespace plix_interface {
+
+object *active_window()
+{
+    // The application's own record is set the moment a window is activated or a menu of its bar opens; the
+    // library's active window follows the focus on a timer and lags behind it on a busy machine.
+    if (object *app = static_cast<object *>(csym_plix->s_thing))
+        if (object *w = object_attr_getobj(app, csym_activewindow))
+            return w;
+    return reinterpret_cast<object *>(jwind_getactive());
+}
+
+} // namespace plix_interface
+
 PLIX_EXTERN_C_BEGIN
 
 void interface_editmenuoverride_enable(long on)
@@ -166,10 +180,10 @@ void interface_updatemenu(t_jm *sysmenu)
     // A window's own menu bar acts for that window. The active window is what the GUI library last heard
     // from the window manager, and it can miss a focus change (a focus event read after the focus moved on),
     // leaving no window active while one plainly has the keyboard.
-    void *w = jm_menuwindow();
+    object *w = static_cast<object *>(jm_menuwindow());
     if (!w)
-        w = jwind_getactive();
-    interface_setmenus_forwindow(reinterpret_cast<object *>(w), sysmenu);
+        w = plix_interface::active_window();
+    interface_setmenus_forwindow(w, sysmenu);
 }
 
 void interface_listwindows(t_jmenu *m, t_jcommand *c)

@@ -3,6 +3,7 @@
 // that counts installs and restores and gives each item an id as the real one does.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,36 @@ void script(object *o, const std::vector<std::string> &lines)
 {
     for (const std::string &l : lines)
         send_text(o, 0, l);
+}
+
+// The script as the object saves it into a patcher.
+std::string saved_script(t_menubar *x)
+{
+    t_binbuf *buf = binbuf_new();
+    object_method(x, gensym("save"), buf);
+    long size = 0;
+    t_handle h = sysmem_newhandle(0);
+    std::string text;
+    if (binbuf_totext(buf, h, &size) == 0)
+        text.assign(*h, (size_t)size);
+    sysmem_freehandle(h);
+    object_free(buf);
+    return text;
+}
+
+// The box editor's stand-in: notes what it was shown and answers with a fixed text, or cancels (null).
+std::string s_editorTitle, s_editorText;
+const char *s_editorAnswer = nullptr;
+
+char *edit_with_standin(const char *title, const char *text)
+{
+    s_editorTitle = title;
+    s_editorText = text;
+    if (!s_editorAnswer)
+        return nullptr;
+    char *out = static_cast<char *>(sysmem_newptr((t_ptr_size)std::strlen(s_editorAnswer) + 1));
+    std::strcpy(out, s_editorAnswer);
+    return out;
 }
 
 TEST(Menubar, HasOneOutletPerMenuBetweenFourAndSixtyFour)
@@ -189,6 +220,60 @@ TEST(Menubar, SavesTheScriptItWasGiven)
     object_free(buf);
     EXPECT_EQ(text, "#N menubar 6 2;\r#X about My Application;\r#X newitem 2;\r#X saveas 3;\r#X closeitem;\r"
                     "#X file 1 Export/E;\r#X edit 4 (Tidy;\r#X menutitle 5 Tools;\r#X item 5 7 Run/R;\r#X end;\r");
+}
+
+TEST(Menubar, DoubleClickEditsTheScriptWithoutItsFirstLineAndRebuildsTheBar)
+{
+    const std::string before = "#N menubar 6 0;\r#X about Tester;\r#X file 1 Export;\r#X end;\r";
+    struct Case {
+        const char *name;
+        bool editor;          // a box editor is there (else the object says editing is not available)
+        const char *answer;   // the edited script, or null for a cancelled dialog
+        const char *after;    // the script saved afterwards
+        int restores, installs;
+        const char *posted;
+    } cases[] = {
+        {"no editor yet", false, nullptr, before.c_str(), 0, 0, "menubar script: editing is not available yet"},
+        {"cancelled", true, nullptr, before.c_str(), 0, 0, ""},
+        {"edited", true, "#X about Other;\r#X file 2 Print/P;\r#X menutitle 5 Tools;\r#X item 5 7 Run;\r#X end;\r",
+         "#N menubar 6 0;\r#X about Other;\r#X file 2 Print/P;\r#X menutitle 5 Tools;\r#X item 5 7 Run;\r#X end;\r",
+         1, 1, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StandIn stand;
+        if (c.editor)
+            g_menubar_seams.editscript = edit_with_standin;
+        s_editorTitle.clear();
+        s_editorText.clear();
+        s_editorAnswer = c.answer;
+        Box b("menubar 6");
+        t_menubar *x = b.x();
+        script(&x->mb_ob, {"about Tester", "file 1 Export", "end"});
+        send_text(&x->mb_ob, 0, "int 1");
+        ASSERT_EQ(s_installs, 1);
+        ASSERT_EQ(saved_script(x), before);
+
+        post_capture_begin();
+        object_method(x, gensym("dblclick"));
+        const std::string posted = post_capture_end();
+
+        if (c.editor) {
+            EXPECT_EQ(s_editorTitle, "menubar script");
+            EXPECT_EQ(s_editorText, before.substr(before.find('\r') + 1)); // all but the "#N" line
+        }
+        if (c.posted[0])
+            EXPECT_NE(posted.find(c.posted), std::string::npos) << posted;
+        else
+            EXPECT_EQ(posted.find("error"), std::string::npos) << posted;
+        EXPECT_EQ(saved_script(x), c.after);
+        EXPECT_EQ(s_restores, c.restores);
+        EXPECT_EQ(s_installs, 1 + c.installs);
+        EXPECT_TRUE(x->mb_ineffect);
+        // The object no longer hears script lines meant for the next box of a patcher file.
+        EXPECT_NE(gensym("#X")->s_thing, &x->mb_ob);
+        send_text(&x->mb_ob, 0, "int 0");
+    }
 }
 
 } // namespace

@@ -59,18 +59,11 @@ protected:
     ::testing::AssertionResult chooseFromMenu(Window w, int barHeight, size_t index, size_t row,
                                               const std::string &shot)
     {
-        // Under load a menu now and then closes by itself while it is being read, before any row is pressed
-        // (the cause is not known yet): it is opened again then, as a user would, at most three times.
+        // A menu stays open until a row is chosen, whatever the load: one that closes by itself is a fault.
         bool closedByItself = false;
-        ::testing::AssertionResult result = ::testing::AssertionFailure();
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            result = chooseOnce(w, barHeight, index, row, shot, closedByItself);
-            if (result || !closedByItself)
-                break;
-            // Off the bar, whose title under the pointer stays highlighted, onto an empty place of the canvas.
-            if (!movePointer(w, 300, barHeight + 150))
-                return ::testing::AssertionFailure() << "the pointer never left the menu bar";
-        }
+        const ::testing::AssertionResult result = chooseOnce(w, barHeight, index, row, shot, closedByItself);
+        if (!result && closedByItself)
+            return ::testing::AssertionFailure() << result.message() << "; the menu closed by itself";
         return result;
     }
     ::testing::AssertionResult chooseOnce(Window w, int barHeight, size_t index, size_t row, const std::string &shot,
@@ -96,9 +89,7 @@ protected:
         if (!atRest)
             return ::testing::AssertionFailure() << "the menu bar shows " << titles.size() << " titles, or stays "
                                                  << "highlighted (app_menu_bar.ppm)";
-        // The window active, as a user sees it before reaching for its menus: a menu closes itself when its
-        // application loses the keyboard, as it would if the window manager gave the window the keyboard only
-        // after the menu opened.
+        // The window active, as a user sees it before reaching for its menus.
         if (!waitFor([&] { return focused(w); }))
             return ::testing::AssertionFailure() << "the window never held the keyboard";
         const std::set<Window> before = popups();

@@ -479,7 +479,9 @@ void menubar_dblclick(t_menubar *x)
     object *saved = csym_pound_X->s_thing;
     csym_pound_X->s_thing = &x->mb_ob;
     reset(x);
-    binbuf_eval(parsed, 0, nullptr, &x->mb_ob);
+    // Every line of the script names its receiver ("#X", bound to this object just above), as in a patcher
+    // file: evaluated with the object as the receiver, the first line's "#X" was taken for a message.
+    binbuf_eval(parsed, 0, nullptr, nullptr);
     csym_pound_X->s_thing = saved == &x->mb_ob ? nullptr : saved;
     object_free(parsed);
     if (was)

@@ -127,6 +127,9 @@ void PlixMenuBarComponent::mouseExit(const juce::MouseEvent &e)
 void PlixMenuBarComponent::mouseDown(const juce::MouseEvent &e)
 {
     s_inUse = this;
+    // Only a press that opens a menu (none open yet); the bar ignores the others.
+    if (onMenuOpening && !menu_open())
+        onMenuOpening();
     juce::MenuBarComponent::mouseDown(e);
 }
 

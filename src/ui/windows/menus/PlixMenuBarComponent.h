@@ -9,6 +9,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 class PlixMenuModel;
 
 class PlixMenuBarComponent : public juce::MenuBarComponent {
@@ -35,11 +37,15 @@ public:
     /* The window object (a jwind) of the bar the user last opened a menu of or typed a shortcut into, or
        null when that bar or its window has gone. A bar's menus and shortcuts act for its own window. */
     static void *windowInUse();
+    /* Called as a press on the bar is about to open one of its menus, before the model builds it: the window
+       holding the bar makes itself the one the menus are for, should the news that it became active (which
+       the GUI library sends on a timer after the focus arrives) not have come yet. */
+    std::function<void()> onMenuOpening;
 
     void paint(juce::Graphics &g) override;
+    void mouseDown(const juce::MouseEvent &e) override;
     void mouseEnter(const juce::MouseEvent &e) override;
     void mouseExit(const juce::MouseEvent &e) override;
-    void mouseDown(const juce::MouseEvent &e) override;
     bool keyPressed(const juce::KeyPress &key) override;
     void parentHierarchyChanged() override;
 
