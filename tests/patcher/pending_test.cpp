@@ -100,9 +100,7 @@ const char *const kPatcherPending[] = {
 };
 
 const char *const kBoxPending[] = {
-    "acceptsdrag", "boxcontextmenu", "drag_applycolor", "drag_applyprototype", "drag_attr_connectmessage",
-    "drag_connectmessage", "drag_generic_connectmessage", "drag_jbox_connect", "drag_jbox_message", "dragdrop",
-    "dragenter", "dragexit", "help", "openquery", "reference",
+    "help", "openquery", "reference",
 };
 
 // Of box classes that show a patcher view inside them.
