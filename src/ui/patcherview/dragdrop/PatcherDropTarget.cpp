@@ -118,14 +118,35 @@ t_jdrag *PatcherDropTarget::describeText(const juce::String &text, std::vector<o
     return d;
 }
 
-bool PatcherDropTarget::isInterestedInFileDrag(const juce::StringArray &)
+bool PatcherDropTarget::wouldTake(t_jdrag *d, std::vector<object *> &sources)
 {
-    return dropCanvas.getHost().getPatcherForEditing() != nullptr;
+    t_jpatcher *p = dropCanvas.getHost().getPatcherForEditing();
+    bool yes = p != nullptr;
+    // A patcher shown inside a box takes only what it accepts itself; the rest goes to the canvas around it,
+    // where the box holding it may take it.
+    if (yes && p->p_box != nullptr) {
+        yes = d != nullptr &&
+              (object_method(p, csym_acceptsdrag, d, dropCanvas.getHost().getViewForEditing()) != nullptr ||
+               object_method(p, gensym("couldacceptdrag"), d) != nullptr);
+    }
+    if (d)
+        object_free(d);
+    for (object *o : sources)
+        object_free(o);
+    return yes;
 }
 
-bool PatcherDropTarget::isInterestedInTextDrag(const juce::String &)
+bool PatcherDropTarget::isInterestedInFileDrag(const juce::StringArray &files)
 {
-    return dropCanvas.getHost().getPatcherForEditing() != nullptr;
+    std::vector<object *> none;
+    return wouldTake(describeFiles(files), none);
+}
+
+bool PatcherDropTarget::isInterestedInTextDrag(const juce::String &text)
+{
+    std::vector<object *> made;
+    t_jdrag *d = describeText(text, made);
+    return wouldTake(d, made);
 }
 
 void PatcherDropTarget::dropPlaceAt(int x, int y)

@@ -49,6 +49,8 @@ public:
     static struct _jdrag *describeText(const juce::String &text, std::vector<object *> &sources);
 
 private:
+    /* Whether the canvas takes the drag described (freed here, with its sources). */
+    bool wouldTake(struct _jdrag *d, std::vector<object *> &sources);
     void dropBegin(struct _jdrag *d, int x, int y);
     void dropMove(int x, int y);
     void dropExit();
