@@ -339,6 +339,8 @@ TEST_F(BoxDrop, AColourOffersTheBoxsColourAttributesAndSetsTheChosenOne)
     EXPECT_EQ(box->b_dragactive, 0);
     ASSERT_EQ(jpatchercontroller_undo(c), 0);
     EXPECT_EQ(files_savetext(p), before);
+    object_attr_getdouble_array(box, gensym("textcolor"), 4, got);
+    EXPECT_EQ(std::vector<double>(got, got + 4), (std::vector<double>{0, 0, 0, 0})) << "undo restores it";
 }
 
 // Connecting drops: the message box goes 40 above the box (later items 25 further), is connected to its first
