@@ -5,6 +5,7 @@
 // alone. And the box's locked-mode context menu: the class's items, the choice handed back.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
