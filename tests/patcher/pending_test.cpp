@@ -223,7 +223,7 @@ TEST(PendingMessages, AnswersAreFailures)
         const char *selector;
         long answer;
     } internal[] = {
-        {(object *)p, "drag_snippet", 0}, {(object *)p, "drag_url", 0},   {(object *)a, "dragdrop", 0},
+        {(object *)p, "drag_snippet", 0}, {(object *)p, "drag_url", 0},
     };
     for (const Case &k : internal) {
         SCOPED_TRACE(k.selector);

@@ -134,7 +134,6 @@ static const t_classtable_message k_jbox_messages[] = {
     {"canmoveforward", PLIX_METHOD(jbox_canmoveforward), {A_CANT}, 0, "jbox_canmoveforward", {0, 0, 0}},
     {"canmovebackward", PLIX_METHOD(jbox_canmovebackward), {A_CANT}, 0, "jbox_canmovebackward", {0, 0, 0}},
     {"boxdump", PLIX_METHOD(jbox_dump), {A_CANT}, 0, "jbox_dump", {0, 0, 0}},
-    {"notify", PLIX_METHOD(jbox_notify), {A_CANT}, 0, "jbox_notify", {0, 0, 0}},
     {"iosetup", PLIX_METHOD(jbox_iosetup), {A_CANT}, 0, "jbox_iosetup", {0, 0, 0}},
     {"dynlet_begin", PLIX_METHOD(jbox_dynlet_begin), {A_CANT}, 0, "jbox_dynlet_begin", {0, 0, 0}},
     {"dynlet_end", PLIX_METHOD(jbox_dynlet_end), {A_CANT}, 0, "jbox_dynlet_end", {0, 0, 0}},
@@ -170,4 +169,4 @@ static const t_classtable_message k_jbox_messages[] = {
     {"fontfixwidth", PLIX_METHOD(jbox_fontfixwidth), {A_CANT}, 0, "jbox_fontfixwidth", {JBOX_TEXTFIELD, 0, 0}},
 };
 
-static const long k_jbox_messages_count = 55;
+static const long k_jbox_messages_count = 54;

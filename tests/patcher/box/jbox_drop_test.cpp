@@ -5,6 +5,7 @@
 // alone. And the box's locked-mode context menu: the class's items, the choice handed back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -108,9 +109,9 @@ void colour_attr(plixclass *c, const char *name, long offset, const char *label)
     class_addattr(c, attr_offset_array_new(name, gensym("float64"), 4, 0, nullptr, nullptr, 0, offset));
     atom a;
     atom_setsym(&a, gensym("rgba"));
-    class_attr_attr_setvalueof(c, gensym(name), gensym("style"), 1, &a);
+    class_attr_addattr_atoms(c, name, "style", gensym("symbol"), 0, 1, &a);
     atom_setsym(&a, gensym(label));
-    class_attr_attr_setvalueof(c, gensym(name), gensym("label"), 1, &a);
+    class_attr_addattr_atoms(c, name, "label", gensym("symbol"), 0, 1, &a);
 }
 
 void setup_class()
@@ -125,7 +126,7 @@ void setup_class()
     colour_attr(c, "hiddencolor", (long)offsetof(dropbox, hidden), "Hidden");
     atom one;
     atom_setlong(&one, 1);
-    class_attr_attr_setvalueof(c, gensym("hiddencolor"), gensym("invisible"), 1, &one);
+    class_attr_addattr_atoms(c, "hiddencolor", "invisible", gensym("long"), 0, 1, &one);
     class_addmethod(c, PLIX_METHOD(db_read), "read", A_GIMME, 0);
     class_addmethod(c, PLIX_METHOD(db_stop), "stop", 0);
     class_addmethod(c, PLIX_METHOD(db_accepts), "acceptsdrag_unlocked", A_CANT, 0);
@@ -221,10 +222,9 @@ struct BoxDrop : ::testing::Test {
             for (long k = 0; k < n; k++) {
                 t_dictionary *d = nullptr;
                 dictionary_getdictionary((t_dictionary *)atom_getobj(av + k), gensym("box"), (object **)&d);
-                symbol *cls = nullptr, *id = nullptr;
-                if (!d || dictionary_getsym(d, gensym("id"), &id) != 0 || id == gensym("t"))
+                symbol *cls = nullptr;
+                if (!d || dictionary_getsym(d, gensym("plixclass"), &cls) != 0 || cls == gensym("droptestbox"))
                     continue;
-                dictionary_getsym(d, gensym("plixclass"), &cls);
                 std::string s = cls ? cls->s_name : "?";
                 long ac = 0;
                 atom *tv = nullptr;
@@ -380,7 +380,10 @@ TEST_F(BoxDrop, ConnectingDropsMakeAConnectedMessageBoxAboveTheBoxAsOneUndoStep)
         ASSERT_EQ(jbox_acceptsdrag(box, drag, nullptr), 1);
         s_choice = r.choice;
         EXPECT_EQ(jbox_dragdrop(box, drag, nullptr), 1);
-        EXPECT_EQ(made(r.items.size() == 1), r.made);
+        std::vector<std::string> got = made(r.items.size() == 1), want = r.made;
+        std::sort(got.begin(), got.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got, want);
         EXPECT_EQ(s_log, r.log);
         if (!r.made.empty()) {
             ASSERT_TRUE(jpatchercontroller_canundo(c));

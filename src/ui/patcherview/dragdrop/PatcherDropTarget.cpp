@@ -118,7 +118,7 @@ t_jdrag *PatcherDropTarget::describeText(const juce::String &text, std::vector<o
     return d;
 }
 
-bool PatcherDropTarget::wouldTake(t_jdrag *d, std::vector<object *> &sources)
+bool PatcherDropTarget::dropWouldTake(t_jdrag *d, std::vector<object *> &sources)
 {
     t_jpatcher *p = dropCanvas.getHost().getPatcherForEditing();
     bool yes = p != nullptr;
@@ -139,14 +139,14 @@ bool PatcherDropTarget::wouldTake(t_jdrag *d, std::vector<object *> &sources)
 bool PatcherDropTarget::isInterestedInFileDrag(const juce::StringArray &files)
 {
     std::vector<object *> none;
-    return wouldTake(describeFiles(files), none);
+    return dropWouldTake(describeFiles(files), none);
 }
 
 bool PatcherDropTarget::isInterestedInTextDrag(const juce::String &text)
 {
     std::vector<object *> made;
     t_jdrag *d = describeText(text, made);
-    return wouldTake(d, made);
+    return dropWouldTake(d, made);
 }
 
 void PatcherDropTarget::dropPlaceAt(int x, int y)

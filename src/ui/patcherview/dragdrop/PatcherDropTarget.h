@@ -50,7 +50,7 @@ public:
 
 private:
     /* Whether the canvas takes the drag described (freed here, with its sources). */
-    bool wouldTake(struct _jdrag *d, std::vector<object *> &sources);
+    bool dropWouldTake(struct _jdrag *d, std::vector<object *> &sources);
     void dropBegin(struct _jdrag *d, int x, int y);
     void dropMove(int x, int y);
     void dropExit();
