@@ -15,13 +15,14 @@
 
 namespace {
 
-/* The screen bounds of the component showing b under the pointer; empty when the pointer is over none. */
+/* The screen bounds of the box b under the pointer (its component without the margin); empty when the pointer
+   is over none. */
 juce::Rectangle<int> boxOnScreen(t_jbox *b)
 {
     juce::Component *c = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
     for (; c != nullptr; c = c->getParentComponent())
         if (auto *bc = dynamic_cast<BoxComponent *>(c))
-            return bc->getBox() == b ? bc->getScreenBounds() : juce::Rectangle<int>();
+            return bc->getBox() == b ? bc->getScreenBounds().reduced(bc->getMarginForScreen()) : juce::Rectangle<int>();
     return {};
 }
 
