@@ -133,10 +133,12 @@ TEST_F(GuiAppWindowDrop, APatcherFileDroppedOnAnEmbeddedPatcherBoxBecomesWhatItS
         top = canvasTopOf(img);
         if (top >= 0)
             lockedColour = XGetPixel(img, 300, top + 60);
-        const bool drawn = top >= 0 && pictureContrast(img, 220, top + 180, 236, top + 185) >= 60;
+        // Across the left edge of the "print dragged" box: canvas, then the box.
+        const bool drawn = top >= 0 && pictureContrast(img, 212, top + 185, 228, top + 190) >= 60;
+        keepPicture(img, "box_drop_start.ppm");
         XDestroyImage(img);
         return drawn;
-    })) << "the boxes are not drawn; the application wrote:\n" << app.output();
+    })) << "the boxes are not drawn (box_drop_start.ppm); the application wrote:\n" << app.output();
     ASSERT_TRUE(app.handOver(kFixtures + "/cord_drag_unlock.plixpat")) << app.output();
     ASSERT_TRUE(waitFor([&] {
         XImage *img = picture(w);
