@@ -47,6 +47,7 @@
 #include "patcher/editing/edits/drop.h"
 #include "patcher/groups/jboxgroup.h"
 #include "patcher/objectbox/newobj_completion.h"
+#include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
@@ -2027,6 +2028,10 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_jdrag_seams.choose_action == g_jdrag_seams_defaults.choose_action) {
         n++;
         report(context, "jdrag_seams", "choose_action", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_jbox_menuseams.popup == g_jbox_menuseams_defaults.popup) {
+        n++;
+        report(context, "jbox_menuseams", "popup", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_newobj_refseams.classinfo == g_newobj_refseams_defaults.classinfo) {
         n++;

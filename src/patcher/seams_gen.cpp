@@ -12,6 +12,7 @@
 #include "patcher/editing/edits/drop.h"
 #include "patcher/groups/jboxgroup.h"
 #include "patcher/objectbox/newobj_completion.h"
+#include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
@@ -552,6 +553,11 @@ long jdrag_seams_default_choose_action(object *view, long count, const char **la
     return {};
 }
 
+long jbox_menuseams_default_popup(t_jbox *b, object *view, long count, const t_jbox_menuitem *items, const t_jrgba *colours)
+{
+    return {};
+}
+
 struct _dictionary *newobj_refseams_default_classinfo(symbol *ns, symbol *classname)
 {
     return {};
@@ -853,6 +859,13 @@ jdrag_seams g_jdrag_seams = {
 };
 const jdrag_seams g_jdrag_seams_defaults = {
     jdrag_seams_default_choose_action,
+};
+
+jbox_menuseams g_jbox_menuseams = {
+    jbox_menuseams_default_popup,
+};
+const jbox_menuseams g_jbox_menuseams_defaults = {
+    jbox_menuseams_default_popup,
 };
 
 newobj_refseams g_newobj_refseams = {

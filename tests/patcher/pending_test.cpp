@@ -100,9 +100,7 @@ const char *const kPatcherPending[] = {
 };
 
 const char *const kBoxPending[] = {
-    "acceptsdrag", "boxcontextmenu", "drag_applycolor", "drag_applyprototype", "drag_attr_connectmessage",
-    "drag_connectmessage", "drag_generic_connectmessage", "drag_jbox_connect", "drag_jbox_message", "dragdrop",
-    "dragenter", "dragexit", "help", "openquery", "reference",
+    "help", "openquery", "reference",
 };
 
 // Of box classes that show a patcher view inside them.
@@ -225,7 +223,7 @@ TEST(PendingMessages, AnswersAreFailures)
         const char *selector;
         long answer;
     } internal[] = {
-        {(object *)p, "drag_snippet", 0}, {(object *)p, "drag_url", 0},   {(object *)a, "dragdrop", 0},
+        {(object *)p, "drag_snippet", 0}, {(object *)p, "drag_url", 0},
     };
     for (const Case &k : internal) {
         SCOPED_TRACE(k.selector);

@@ -767,6 +767,7 @@ void jbox_free(t_jbox *b)
 {
     if (!b)
         return;
+    jbox_drop_forget(b);
     // A box that jbox_new refused has no patcher and counted nothing.
     const bool made = b->b_patcher != nullptr;
     if (made) {

@@ -42,6 +42,8 @@ void jbox_initclass_messages(struct plixclass *c, long flags);
 /* The "bfixwidth" handlers of text and other boxes (the box table registers one of them). */
 void jbox_bfixwidth_msg(t_jbox *b, symbol *s, long argc, atom *argv);
 void jbox_set_to_defaultsize_msg(t_jbox *b, symbol *s, long argc, atom *argv);
+/* A box being freed leaves the record of any drop onto it that is still running (see jbox_dragdrop). */
+void jbox_drop_forget(t_jbox *b);
 PLIX_EXTERN_C_END
 
 #endif

@@ -20,78 +20,6 @@ static void jbox_pending_openquery(t_jbox *x, symbol *, long, atom *)
     object_notavailable(x, "openquery");
 }
 
-static void *jbox_pending_boxcontextmenu(t_jbox *x)
-{
-    object_notavailable(x, "boxcontextmenu");
-    return nullptr;
-}
-
-static void *jbox_pending_acceptsdrag(t_jbox *x)
-{
-    object_notavailable(x, "acceptsdrag");
-    return nullptr;
-}
-
-static void *jbox_pending_dragenter(t_jbox *x)
-{
-    object_notavailable(x, "dragenter");
-    return nullptr;
-}
-
-static void *jbox_pending_dragexit(t_jbox *x)
-{
-    object_notavailable(x, "dragexit");
-    return nullptr;
-}
-
-static void *jbox_pending_dragdrop(t_jbox *x)
-{
-    object_notavailable(x, "dragdrop");
-    return nullptr;
-}
-
-static void *jbox_pending_drag_attr_connectmessage(t_jbox *x)
-{
-    object_notavailable(x, "drag_attr_connectmessage");
-    return nullptr;
-}
-
-static void *jbox_pending_drag_connectmessage(t_jbox *x)
-{
-    object_notavailable(x, "drag_connectmessage");
-    return nullptr;
-}
-
-static void *jbox_pending_drag_generic_connectmessage(t_jbox *x)
-{
-    object_notavailable(x, "drag_generic_connectmessage");
-    return nullptr;
-}
-
-static void *jbox_pending_drag_applyprototype(t_jbox *x)
-{
-    object_notavailable(x, "drag_applyprototype");
-    return nullptr;
-}
-
-static void *jbox_pending_drag_jbox_message(t_jbox *x)
-{
-    object_notavailable(x, "drag_jbox_message");
-    return nullptr;
-}
-
-static void *jbox_pending_drag_jbox_connect(t_jbox *x)
-{
-    object_notavailable(x, "drag_jbox_connect");
-    return nullptr;
-}
-
-static void *jbox_pending_drag_applycolor(t_jbox *x)
-{
-    object_notavailable(x, "drag_applycolor");
-    return nullptr;
-}
-
 static void *jbox_pending_internalnewpatcherview(t_jbox *x)
 {
     object_notavailable(x, "internalnewpatcherview");
@@ -194,7 +122,7 @@ static const t_classtable_message k_jbox_messages[] = {
     {"understands", PLIX_METHOD(jbox_understands), {A_GIMMEBACK}, 0, "jbox_understands", {0, 0, 0}},
     {"bpupdate", PLIX_METHOD(jbox_bpupdate), {A_CANT}, 0, "jbox_bpupdate", {0, 0, 0}},
     {"appendtodictionary", PLIX_METHOD(jbox_appendtodictionary), {A_CANT}, 0, "jbox_appendtodictionary", {0, 0, 0}},
-    {"boxcontextmenu", PLIX_METHOD(jbox_pending_boxcontextmenu), {A_CANT}, 0, "jbox_pending_boxcontextmenu", {0, 0, 0}},
+    {"boxcontextmenu", PLIX_METHOD(jbox_boxcontextmenu), {A_CANT}, 0, "jbox_boxcontextmenu", {0, 0, 0}},
     {"orderafter", PLIX_METHOD(jbox_orderafter), {A_CANT}, 0, "jbox_orderafter", {0, 0, 0}},
     {"orderbefore", PLIX_METHOD(jbox_orderbefore), {A_CANT}, 0, "jbox_orderbefore", {0, 0, 0}},
     {"orderincrement", PLIX_METHOD(jbox_orderincrement), {A_CANT}, 0, "jbox_orderincrement", {0, 0, 0}},
@@ -210,18 +138,18 @@ static const t_classtable_message k_jbox_messages[] = {
     {"dynlet_begin", PLIX_METHOD(jbox_dynlet_begin), {A_CANT}, 0, "jbox_dynlet_begin", {0, 0, 0}},
     {"dynlet_end", PLIX_METHOD(jbox_dynlet_end), {A_CANT}, 0, "jbox_dynlet_end", {0, 0, 0}},
     {"dynlet_update", PLIX_METHOD(jbox_dynlet_update), {A_CANT}, 0, "jbox_dynlet_update", {0, 0, 0}},
-    {"acceptsdrag", PLIX_METHOD(jbox_pending_acceptsdrag), {A_CANT}, 0, "jbox_pending_acceptsdrag", {0, 0, 0}},
-    {"dragenter", PLIX_METHOD(jbox_pending_dragenter), {A_CANT}, 0, "jbox_pending_dragenter", {0, 0, 0}},
-    {"dragexit", PLIX_METHOD(jbox_pending_dragexit), {A_CANT}, 0, "jbox_pending_dragexit", {0, 0, 0}},
+    {"acceptsdrag", PLIX_METHOD(jbox_acceptsdrag), {A_CANT}, 0, "jbox_acceptsdrag", {0, 0, 0}},
+    {"dragenter", PLIX_METHOD(jbox_dragenter), {A_CANT}, 0, "jbox_dragenter", {0, 0, 0}},
+    {"dragexit", PLIX_METHOD(jbox_dragexit), {A_CANT}, 0, "jbox_dragexit", {0, 0, 0}},
     {"dragmove", PLIX_METHOD(jbox_dragmove), {A_CANT}, 0, "jbox_dragmove", {0, 0, 0}},
-    {"dragdrop", PLIX_METHOD(jbox_pending_dragdrop), {A_CANT}, 0, "jbox_pending_dragdrop", {0, 0, 0}},
-    {"drag_attr_connectmessage", PLIX_METHOD(jbox_pending_drag_attr_connectmessage), {A_CANT}, 0, "jbox_pending_drag_attr_connectmessage", {0, 0, 0}},
-    {"drag_connectmessage", PLIX_METHOD(jbox_pending_drag_connectmessage), {A_CANT}, 0, "jbox_pending_drag_connectmessage", {0, 0, 0}},
-    {"drag_generic_connectmessage", PLIX_METHOD(jbox_pending_drag_generic_connectmessage), {A_CANT}, 0, "jbox_pending_drag_generic_connectmessage", {0, 0, 0}},
-    {"drag_applyprototype", PLIX_METHOD(jbox_pending_drag_applyprototype), {A_CANT}, 0, "jbox_pending_drag_applyprototype", {0, 0, 0}},
-    {"drag_jbox_message", PLIX_METHOD(jbox_pending_drag_jbox_message), {A_CANT}, 0, "jbox_pending_drag_jbox_message", {0, 0, 0}},
-    {"drag_jbox_connect", PLIX_METHOD(jbox_pending_drag_jbox_connect), {A_CANT}, 0, "jbox_pending_drag_jbox_connect", {0, 0, 0}},
-    {"drag_applycolor", PLIX_METHOD(jbox_pending_drag_applycolor), {A_CANT}, 0, "jbox_pending_drag_applycolor", {0, 0, 0}},
+    {"dragdrop", PLIX_METHOD(jbox_dragdrop), {A_CANT}, 0, "jbox_dragdrop", {0, 0, 0}},
+    {"drag_attr_connectmessage", PLIX_METHOD(jbox_drag_attr_connectmessage), {A_CANT}, 0, "jbox_drag_attr_connectmessage", {0, 0, 0}},
+    {"drag_connectmessage", PLIX_METHOD(jbox_drag_connectmessage), {A_CANT}, 0, "jbox_drag_connectmessage", {0, 0, 0}},
+    {"drag_generic_connectmessage", PLIX_METHOD(jbox_drag_generic_connectmessage), {A_CANT}, 0, "jbox_drag_generic_connectmessage", {0, 0, 0}},
+    {"drag_applyprototype", PLIX_METHOD(jbox_drag_applyprototype), {A_CANT}, 0, "jbox_drag_applyprototype", {0, 0, 0}},
+    {"drag_jbox_message", PLIX_METHOD(jbox_drag_jbox_message), {A_CANT}, 0, "jbox_drag_jbox_message", {0, 0, 0}},
+    {"drag_jbox_connect", PLIX_METHOD(jbox_drag_jbox_connect), {A_CANT}, 0, "jbox_drag_jbox_connect", {0, 0, 0}},
+    {"drag_applycolor", PLIX_METHOD(jbox_drag_applycolor), {A_CANT}, 0, "jbox_drag_applycolor", {0, 0, 0}},
     {"internalnewpatcherview", PLIX_METHOD(jbox_pending_internalnewpatcherview), {A_CANT}, 0, "jbox_pending_internalnewpatcherview", {JBOX_BOXVIEW, 0, 0}},
     {"freepatcherview", PLIX_METHOD(jbox_pending_freepatcherview), {A_CANT}, 0, "jbox_pending_freepatcherview", {JBOX_BOXVIEW, 0, 0}},
     {"displaycontainingview", PLIX_METHOD(jbox_displaycontainingview), {A_CANT}, 0, "jbox_displaycontainingview", {JBOX_BOXVIEW, 0, 0}},

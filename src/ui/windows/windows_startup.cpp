@@ -10,6 +10,7 @@
 #include "kernel/threads/systhread.h"
 #include "ui/interface/interface.h"
 #include "ui/patcherview/dragdrop/PatcherDropTarget.h"
+#include "ui/patcherview/mouse/BoxContextMenu.h"
 #include "ui/patcherview/groups/BoxGroupComponent.h"
 #include "ui/patcherview/notices/patcherview_startup.h"
 #include "ui/patcherview/patcherview_initjuce.h"
@@ -36,6 +37,7 @@ extern "C" void ui_windows_startup(void)
     BoxGroupComponent::fillSeams();
     textfield_fillboxtextediting();
     patcherdrop_fillseams();
+    boxcontextmenu_fillseams();
     jwind_initclass();
     jwind_fillseams();
     // Patcher views are interface components: they exist only where the interface's message loop runs, so a

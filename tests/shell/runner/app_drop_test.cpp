@@ -1,7 +1,8 @@
 // The built application taking a file dropped from another program, end to end: a test program drops a file
 // on the unlocked canvas through the X drag-and-drop protocol, as a file manager would; a file of no known kind
-// becomes a message box "read <file>" at the drop point, which the patcher writes to its file; Ctrl+Z then
-// takes the drop back. Every wait is on a condition, bounded by a minute.
+// becomes a message box "read <file>" at the drop point, which the patcher writes to its file; a patcher file
+// dropped on an embedded-patcher box becomes what that box shows; Ctrl+Z then takes either drop back. Every
+// wait is on a condition, bounded by a minute.
 #include <gtest/gtest.h>
 
 #include "app_session.h"
@@ -106,6 +107,89 @@ TEST_F(GuiAppWindowDrop, AFileDroppedOnTheCanvasBecomesABoxAndUndoTakesItBack)
         saved = withoutSpace(readFile(file));
         return saved.find(text) == std::string::npos;
     })) << "undo left the dropped box; the file:\n" << saved << "\nthe application wrote:\n" << app.output();
+}
+
+TEST_F(GuiAppWindowDrop, APatcherFileDroppedOnAnEmbeddedPatcherBoxBecomesWhatItShows)
+{
+    AppSession app;
+    const std::string file = app.root() + "/box_drop.plixpat";
+    std::filesystem::copy_file(kFixtures + "/box_drop.plixpat", file);
+    const std::string dropped = app.root() + "/inner.plixpat";
+    std::ofstream(dropped) << R"({"patcher": {"boxes": [{"box": {"id": "obj-1", "plixclass": "newobj",
+        "text": "print inner", "patching_rect": [10.0, 10.0, 80.0, 22.0]}}]}})";
+    app.start(file);
+
+    Window w = 0;
+    ASSERT_TRUE(waitFor([&] {
+        w = findByTitle(DefaultRootWindow(display), "box_drop");
+        return w != 0 && viewable(w);
+    })) << "no window titled after the file; the application wrote:\n" << app.output();
+    int top = -1;
+    unsigned long lockedColour = 0;
+    ASSERT_TRUE(waitFor([&] {
+        XImage *img = picture(w);
+        if (!img)
+            return false;
+        top = canvasTopOf(img);
+        if (top >= 0)
+            lockedColour = XGetPixel(img, 300, top + 60);
+        // Across the left edge of the "print dragged" box: canvas, then the box.
+        const bool drawn = top >= 0 && pictureContrast(img, 212, top + 185, 228, top + 190) >= 60;
+        keepPicture(img, "box_drop_start.ppm");
+        XDestroyImage(img);
+        return drawn;
+    })) << "the boxes are not drawn (box_drop_start.ppm); the application wrote:\n" << app.output();
+    ASSERT_TRUE(app.handOver(kFixtures + "/cord_drag_unlock.plixpat")) << app.output();
+    ASSERT_TRUE(waitFor([&] {
+        XImage *img = picture(w);
+        if (!img)
+            return false;
+        const bool unlocked = XGetPixel(img, 300, top + 60) != lockedColour;
+        XDestroyImage(img);
+        return unlocked;
+    })) << "the canvas never took its editing colour; the application wrote:\n" << app.output();
+
+    // Drop the file inside the box (40, 40, 160, 100): the box offers one action, which runs at once.
+    int rx = 0, ry = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, w, DefaultRootWindow(display), 100, top + 80, &rx, &ry, &child);
+    plix_gui_test::XdndSource source(display);
+    const Window target = source.targetAt(rx, ry);
+    ASSERT_NE(target, 0u) << "no window under the point takes drops";
+    ASSERT_TRUE(source.drop(target, rx, ry, "file://" + dropped + "\r\n"))
+        << "accepted " << source.accepted << " finished " << source.done << "; the application wrote:\n"
+        << app.output();
+
+    const std::string named = "\"name\":\"" + dropped + "\"";
+    ASSERT_TRUE(app.handOver(kFixtures + "/cord_drag_save.plixpat")) << app.output();
+    std::string saved;
+    ASSERT_TRUE(waitFor([&] {
+        saved = withoutSpace(readFile(file));
+        return saved.find(named) != std::string::npos;
+    })) << "the box did not take the dropped patcher; the file:\n" << saved << "\nthe application wrote:\n"
+        << app.output();
+    // The box took it: the patcher made no box of its own for the file.
+    const size_t at = saved.find(named);
+    const size_t box = saved.rfind("{\"box\":{", at);
+    ASSERT_NE(box, std::string::npos);
+    EXPECT_NE(saved.substr(box, at - box).find("\"plixclass\":\"bpatcher\""), std::string::npos) << saved;
+    size_t boxes = 0;
+    for (size_t k = saved.find("{\"box\":{"); k != std::string::npos; k = saved.find("{\"box\":{", k + 1))
+        ++boxes;
+    EXPECT_EQ(boxes, 4u) << "the patcher made a box for the file too:\n" << saved;
+
+    // Ctrl+Z takes the drop back.
+    ASSERT_TRUE(movePointer(w, 380, top + 20));
+    ASSERT_TRUE(setButton(true));
+    ASSERT_TRUE(setButton(false));
+    ASSERT_TRUE(waitFor([&] { return focused(w); })) << app.output();
+    EXPECT_TRUE(ctrlKey(XK_z));
+    ASSERT_TRUE(app.handOver(kFixtures + "/cord_drag_save.plixpat")) << app.output();
+    ASSERT_TRUE(waitFor([&] {
+        saved = withoutSpace(readFile(file));
+        return saved.find(named) == std::string::npos;
+    })) << "undo left the dropped patcher in the box; the file:\n" << saved << "\nthe application wrote:\n"
+        << app.output();
 }
 
 } // namespace

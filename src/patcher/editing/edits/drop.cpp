@@ -29,6 +29,7 @@
 #include "kernel/text/jsonwriter.h"
 #include "data/dictobj.h"
 #include "patcher/editing/edits/boxes.h"
+#include "patcher/patcher_boxes.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
 
@@ -490,13 +491,22 @@ t_jbox *jdrag_createobject(t_jdrag *d, t_jpatcher *p, long index, t_dictionary *
         return nullptr;
     }
     t_pt at;
-    jdrag_getlocation(d, index, &at);
+    long flags = NEWOBJ_FRONT | NEWOBJ_SELECT;
+    if (t_jbox *beside = jdrag_takeboxlocation(d)) {
+        // Above the box it belongs to, moved clear of whatever stands there.
+        t_rect r{0, 0, 0, 0};
+        jbox_get_patching_rect(beside, &r);
+        at = t_pt{r.x + 25. * (double)index, r.y + 25. * (double)index - 40.};
+        flags |= NEWOBJ_AVOID;
+    } else {
+        jdrag_getlocation(d, index, &at);
+    }
     atom pos[2];
     atom_setfloat(pos, at.x);
     atom_setfloat(pos + 1, at.y);
     dictionary_deleteentry(box, csym_patching_rect);
     dictionary_appendatoms(box, csym_patching_position, 2, pos);
-    return jpatchercontroller_createobject(c, box, NEWOBJ_FRONT | NEWOBJ_SELECT);
+    return jpatchercontroller_createobject(c, box, flags);
 }
 
 t_jbox *jdrag_createnewobj(t_jdrag *d, t_jpatcher *p, long index, const char *classname, const char *args)
@@ -649,16 +659,14 @@ char *jpatcher_drag_format_args(t_jdrag *drag, const char *prefix)
 
 /* ---- The drop actions */
 
-JPATCHER_DRAG_HANDLER(drag_attr_attrui)
+t_jbox *jpatcher_drag_makeattrui(t_jpatcher *x, t_jdrag *d, long i)
 {
-    (void)v;
-    (void)arg;
-    object *src = jdrag_getobject(d, (long)i);
+    object *src = jdrag_getobject(d, i);
     // The attribute's own name: the attrui box looks the attribute up by it.
     symbol *name = src && zgetfn(src, csym_getname) ? (symbol *)object_method(src, csym_getname) : nullptr;
     if (!name)
-        return;
-    t_jbox *b = jdrag_createnewobj(d, x, (long)i, "attrui", nullptr);
+        return nullptr;
+    t_jbox *b = jdrag_createnewobj(d, x, i, "attrui", nullptr);
     t_jpatchercontroller *c = controller_of(x);
     if (b && c) {
         atom target, value;
@@ -666,6 +674,14 @@ JPATCHER_DRAG_HANDLER(drag_attr_attrui)
         atom_setsym(&value, name);
         jpatchercontroller_setattr(c, 1, &target, psym_attr, 0, 1, &value);
     }
+    return b;
+}
+
+JPATCHER_DRAG_HANDLER(drag_attr_attrui)
+{
+    (void)v;
+    (void)arg;
+    jpatcher_drag_makeattrui(x, d, (long)i);
 }
 
 static void attr_message(t_jpatcher *x, t_jdrag *d, long i, bool format, bool values)
@@ -719,28 +735,30 @@ JPATCHER_DRAG_HANDLER(drag_attr_values)
     attr_message(x, d, (long)i, false, true);
 }
 
-JPATCHER_DRAG_HANDLER(drag_message)
+t_jbox *jpatcher_drag_makemessage(t_jpatcher *x, t_jdrag *d, long i)
 {
-    (void)v;
-    (void)arg;
-    symbol *name = jdrag_getitemsymbol(d, (long)i);
+    symbol *name = jdrag_getitemsymbol(d, i);
     if (!name || !*name->s_name)
-        return;
-    std::string text;
+        return nullptr;
+    const char *text = nullptr;
     if (name == csym_int)
         text = "@plixclass number";
     else if (name == csym_float)
         text = "@plixclass flonum";
     else if (name == csym_bang)
         text = "@plixclass button";
-    else if (name == csym_list || name == csym_anything) {
-        jdrag_createmessage(d, x, (long)i, "$1 $2");
-        return;
-    } else {
-        jdrag_createmessage(d, x, (long)i, name->s_name);
-        return;
-    }
-    make_box(d, x, (long)i, box_from_text(text));
+    else if (name == csym_list || name == csym_anything)
+        return jdrag_createmessage(d, x, i, "$1 $2");
+    else
+        return jdrag_createmessage(d, x, i, name->s_name);
+    return make_box(d, x, i, box_from_text(text));
+}
+
+JPATCHER_DRAG_HANDLER(drag_message)
+{
+    (void)v;
+    (void)arg;
+    jpatcher_drag_makemessage(x, d, (long)i);
 }
 
 JPATCHER_DRAG_HANDLER(drag_patcher_abstraction)

@@ -45,13 +45,23 @@ const char *jdrag_getactionlabel(t_jdrag *d, long index);   /* null for no such 
 void jdrag_clearactions(t_jdrag *d);
 /* With forcemenu set, even a single action is offered in a menu. */
 void jdrag_setforcemenu(t_jdrag *d, long onoff);
+long jdrag_getforcemenu(t_jdrag *d);
+/* The next box made for the drag goes beside box (40 above its top, then 25 further per item index) instead
+   of at the drop point; taking it clears it. The box is borrowed. */
+void jdrag_setboxlocation(t_jdrag *d, t_jbox *box);
+t_jbox *jdrag_takeboxlocation(t_jdrag *d);
+/* The two standard offers for a box taking a dragged item by a message: "Read %s into this object (using message
+   %s)" (drag_jbox_message) and, while the box's patcher is unlocked, "Connect a message box containing %s %s to
+   this object" (drag_jbox_connect), both with the message as their argument. Nothing for a drag without items. */
+void jdrag_box_add(t_jdrag *d, t_jbox *box, symbol *message);
 /* Runs the only action, or the one the user chooses among several (the seam below); the receiver gets
    (drag, item index, view, argument). 0 when an action ran; -1 when there was none or the choice was
    cancelled. */
 t_plixerr jdrag_process_drop(t_jdrag *d, object *view);
 
-/* Boxes at the drop location of item index: from a box dictionary (taken over), an object box of a class
-   and arguments ("%s %s"), a message box of the text. The new box or null. */
+/* Boxes at the drop location of item index (or beside the drag's placement box, clear of other boxes): from a
+   box dictionary (taken over), an object box of a class and arguments ("%s %s"), a message box of the text.
+   The new box or null. */
 t_jbox *jdrag_createobject(t_jdrag *d, t_jpatcher *p, long index, struct _dictionary *box);
 t_jbox *jdrag_createnewobj(t_jdrag *d, t_jpatcher *p, long index, const char *classname, const char *args);
 t_jbox *jdrag_createmessage(t_jdrag *d, t_jpatcher *p, long index, const char *text);
@@ -94,6 +104,11 @@ long jpatcher_isindrop(t_jpatcher *x, t_jdrag **drag);
 /* The item strings after prefix, as one argument text (paths conformed, names with spaces quoted); the
    caller frees it with sysmem_freeptr. */
 char *jpatcher_drag_format_args(t_jdrag *drag, const char *prefix);
+
+/* The boxes of the attrui and message actions, for a box that connects what a drop makes to itself: the new
+   box or null. */
+t_jbox *jpatcher_drag_makeattrui(t_jpatcher *x, t_jdrag *d, long i);
+t_jbox *jpatcher_drag_makemessage(t_jpatcher *x, t_jdrag *d, long i);
 
 /* The drop actions: (patcher, drag, item index, view, argument). */
 #define JPATCHER_DRAG_HANDLER(name) void jpatcher_##name(t_jpatcher *x, t_jdrag *d, t_ptr_int i, object *v, symbol *arg)

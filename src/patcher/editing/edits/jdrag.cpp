@@ -6,6 +6,7 @@
 */
 #include "patcher/editing/edits/drop.h"
 
+#include "data/translate/translate.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
@@ -49,6 +50,7 @@ struct dragstate {
     std::vector<dragaction> actions;
     t_pt location{0, 0};
     long forcemenu = 0;
+    t_jbox *placement = nullptr;   /* the box the next made box goes beside, or null */
 };
 
 plixclass *s_dragclass = nullptr;
@@ -57,6 +59,7 @@ plixclass *s_colorclass = nullptr;
 struct colorsource {
     object ob;
     double color[4];
+    symbol *label;   /* the colour attribute it was dragged from; the empty symbol when none */
 };
 
 } // namespace
@@ -157,6 +160,7 @@ long jdrag_initclass(void)
             return -1;
         class_addattr(c, attr_offset_array_new("color", csym_float64, 4, 0, nullptr, nullptr,
                                                0, (long)offsetof(colorsource, color)));
+        class_addattr(c, attr_offset_new("label", csym_symbol, 0, nullptr, nullptr, (long)offsetof(colorsource, label)));
         class_register(csym_nobox, c);
         s_colorclass = c;
     }
@@ -303,6 +307,42 @@ void jdrag_setforcemenu(t_jdrag *d, long onoff)
 {
     if (d)
         d->state->forcemenu = onoff ? 1 : 0;
+}
+
+long jdrag_getforcemenu(t_jdrag *d)
+{
+    return d ? d->state->forcemenu : 0;
+}
+
+void jdrag_setboxlocation(t_jdrag *d, t_jbox *box)
+{
+    if (d)
+        d->state->placement = box;
+}
+
+t_jbox *jdrag_takeboxlocation(t_jdrag *d)
+{
+    if (!d)
+        return nullptr;
+    t_jbox *b = d->state->placement;
+    d->state->placement = nullptr;
+    return b;
+}
+
+void jdrag_box_add(t_jdrag *d, t_jbox *box, symbol *message)
+{
+    if (!d || !box || !message || d->state->items.empty())
+        return;
+    const char *item = d->state->items[0].name.c_str();
+    char label[2048];
+    std::snprintf(label, sizeof label, str_tr("Read %s into this object (using message %s)"), item, message->s_name);
+    jdrag_add(d, (object *)box, gensym("drag_jbox_message"), label, message);
+    t_jpatcher *p = box->b_patcher;
+    if (p && p->p_locked)
+        return;
+    std::snprintf(label, sizeof label, str_tr("Connect a message box containing %s %s to this object"), message->s_name,
+                  item);
+    jdrag_add(d, (object *)box, gensym("drag_jbox_connect"), label, message);
 }
 
 t_plixerr jdrag_process_drop(t_jdrag *d, object *view)
@@ -479,6 +519,8 @@ object *jdrag_colorsource_new(const t_jrgba *color)
     if (!s_colorclass)
         jdrag_initclass();
     auto *x = static_cast<colorsource *>(object_alloc(s_colorclass));
+    if (x)
+        x->label = gensym("");
     if (x && color) {
         x->color[0] = color->red;
         x->color[1] = color->green;

@@ -1,8 +1,9 @@
 /*
 ** The canvas side of drops from other programs (see PatcherDropTarget.h): the drag is described once when
-** it enters, the patcher is asked "acceptsdrag", "dragenter", "dragmove", "dragexit" and "dragdrop", and the
-** drop point goes to the drag in canvas coordinates. Invariants: the description and the sources made for it
-** are freed when the drag leaves or drops; nothing here edits the patcher except through its "dragdrop".
+** it enters; at each step the box under the pointer is asked "acceptsdrag" when it changes, and when it takes
+** nothing the patcher is asked instead; the receiver gets "dragenter", "dragmove", "dragexit" and "dragdrop",
+** and the drop point goes to the drag in canvas coordinates. Invariants: the description and the sources made
+** for it are freed when the drag leaves or drops; nothing here edits the patcher except through a "dragdrop".
 */
 #include "ui/patcherview/dragdrop/PatcherDropTarget.h"
 
@@ -17,6 +18,7 @@
 #include "kernel/threads/systhread.h"
 #include "patcher/editing/edits/drop.h"
 #include "patcher/patcher_records.h"
+#include "patcher/patcher_services.h"
 #include "ui/patcherview/canvas/PatcherCanvasHost.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/view/patcherview.h"
@@ -116,14 +118,35 @@ t_jdrag *PatcherDropTarget::describeText(const juce::String &text, std::vector<o
     return d;
 }
 
-bool PatcherDropTarget::isInterestedInFileDrag(const juce::StringArray &)
+bool PatcherDropTarget::dropWouldTake(t_jdrag *d, std::vector<object *> &sources)
 {
-    return dropCanvas.getHost().getPatcherForEditing() != nullptr;
+    t_jpatcher *p = dropCanvas.getHost().getPatcherForEditing();
+    bool yes = p != nullptr;
+    // A patcher shown inside a box takes only what it accepts itself; the rest goes to the canvas around it,
+    // where the box holding it may take it.
+    if (yes && p->p_box != nullptr) {
+        yes = d != nullptr &&
+              (object_method(p, csym_acceptsdrag, d, dropCanvas.getHost().getViewForEditing()) != nullptr ||
+               object_method(p, gensym("couldacceptdrag"), d) != nullptr);
+    }
+    if (d)
+        object_free(d);
+    for (object *o : sources)
+        object_free(o);
+    return yes;
 }
 
-bool PatcherDropTarget::isInterestedInTextDrag(const juce::String &)
+bool PatcherDropTarget::isInterestedInFileDrag(const juce::StringArray &files)
 {
-    return dropCanvas.getHost().getPatcherForEditing() != nullptr;
+    std::vector<object *> none;
+    return dropWouldTake(describeFiles(files), none);
+}
+
+bool PatcherDropTarget::isInterestedInTextDrag(const juce::String &text)
+{
+    std::vector<object *> made;
+    t_jdrag *d = describeText(text, made);
+    return dropWouldTake(d, made);
 }
 
 void PatcherDropTarget::dropPlaceAt(int x, int y)
@@ -131,6 +154,57 @@ void PatcherDropTarget::dropPlaceAt(int x, int y)
     double cx = 0, cy = 0;
     dropCanvas.componentPositionToCanvas(&dropCanvas, x, y, cx, cy);
     jdrag_setlocation(dropDrag, cx, cy);
+}
+
+t_jbox *PatcherDropTarget::receivingBox() const
+{
+    // A box freed while the drag rests on it has left the canvas's table with its component.
+    return dropBox != nullptr && dropCanvas.boxComponentFromBox(dropBox) != nullptr ? dropBox : nullptr;
+}
+
+void PatcherDropTarget::leaveReceiver()
+{
+    object *view = dropCanvas.getHost().getViewForEditing();
+    if (t_jbox *b = receivingBox())
+        object_method(b, csym_dragexit, dropDrag, view);
+    dropBox = nullptr;
+    t_jpatcher *p = dropCanvas.getHost().getPatcherForEditing();
+    if (dropPatcherEntered && p)
+        object_method(p, csym_dragexit, dropDrag, view);
+    dropPatcherEntered = false;
+}
+
+void PatcherDropTarget::dropRoute(double cx, double cy)
+{
+    t_jpatcher *p = dropCanvas.getHost().getPatcherForEditing();
+    object *view = dropCanvas.getHost().getViewForEditing();
+    if (!dropDrag || !p)
+        return;
+    long kind = 0, part = 0;
+    t_jbox *under = nullptr;
+    if (view == nullptr || jpatcher_hittest(p, view, &kind, &under, &part, cx, cy) != 0 || kind == 0)
+        under = nullptr;
+    const bool receiverGone = dropBox != nullptr && receivingBox() == nullptr;
+    if (under == dropAsked && !receiverGone && (dropBox != nullptr || dropPatcherEntered))
+        return;   // the same receiver as at the last step
+    dropAsked = under;
+    if (receiverGone)
+        dropBox = nullptr;
+    leaveReceiver();
+    jdrag_clearactions(dropDrag);
+    jdrag_setforcemenu(dropDrag, 0);
+    if (under != nullptr && object_method(under, csym_acceptsdrag, dropDrag, view) != nullptr &&
+        jdrag_actioncount(dropDrag) > 0) {
+        dropBox = under;
+        object_method(under, csym_dragenter, dropDrag, view);
+        return;
+    }
+    // What the box does not take falls through to the patcher.
+    jdrag_clearactions(dropDrag);
+    jdrag_setforcemenu(dropDrag, 0);
+    object_method(p, csym_acceptsdrag, dropDrag, view);
+    object_method(p, csym_dragenter, dropDrag, view);
+    dropPatcherEntered = true;
 }
 
 void PatcherDropTarget::dropBegin(t_jdrag *d, int x, int y)
@@ -141,10 +215,10 @@ void PatcherDropTarget::dropBegin(t_jdrag *d, int x, int y)
     t_jpatcher *p = dropCanvas.getHost().getPatcherForEditing();
     if (!dropDrag || !p)
         return;
-    object *view = dropCanvas.getHost().getViewForEditing();
     dropPlaceAt(x, y);
-    object_method(p, csym_acceptsdrag, dropDrag, view);
-    object_method(p, csym_dragenter, dropDrag, view);
+    t_pt at{0, 0};
+    jdrag_getlocation(dropDrag, 0, &at);
+    dropRoute(at.x, at.y);
 }
 
 void PatcherDropTarget::dropMove(int x, int y)
@@ -154,6 +228,13 @@ void PatcherDropTarget::dropMove(int x, int y)
         return;
     object *view = dropCanvas.getHost().getViewForEditing();
     dropPlaceAt(x, y);
+    t_pt at{0, 0};
+    jdrag_getlocation(dropDrag, 0, &at);
+    dropRoute(at.x, at.y);
+    if (t_jbox *b = receivingBox()) {
+        object_method(b, csym_dragmove, dropDrag, view);
+        return;
+    }
     long unlocked = 0;
     object_method(p, csym_dragmove, dropDrag, view, &unlocked);
     // Holding Option unlocked the view: what it offers unlocked is offered now.
@@ -163,9 +244,8 @@ void PatcherDropTarget::dropMove(int x, int y)
 
 void PatcherDropTarget::dropExit()
 {
-    t_jpatcher *p = dropCanvas.getHost().getPatcherForEditing();
-    if (dropDrag && p)
-        object_method(p, csym_dragexit, dropDrag, dropCanvas.getHost().getViewForEditing());
+    if (dropDrag)
+        leaveReceiver();
     dropFinish();
     setDropHighlight(false);
 }
@@ -174,8 +254,18 @@ void PatcherDropTarget::dropAt(int x, int y)
 {
     t_jpatcher *p = dropCanvas.getHost().getPatcherForEditing();
     if (dropDrag && p) {
+        object *view = dropCanvas.getHost().getViewForEditing();
         dropPlaceAt(x, y);
-        object_method(p, csym_dragdrop, dropDrag, dropCanvas.getHost().getViewForEditing());
+        t_pt at{0, 0};
+        jdrag_getlocation(dropDrag, 0, &at);
+        dropRoute(at.x, at.y);
+        if (t_jbox *b = receivingBox()) {
+            dropBox = nullptr;   // the box's drop clears its own drag-active flag, and may free the box
+            object_method(b, csym_dragdrop, dropDrag, view);
+        } else {
+            dropPatcherEntered = false;   // the patcher's drop ends its drag
+            object_method(p, csym_dragdrop, dropDrag, view);
+        }
     }
     dropFinish();
     setDropHighlight(false);
@@ -186,6 +276,9 @@ void PatcherDropTarget::dropFinish()
     if (dropDrag)
         object_free(dropDrag);
     dropDrag = nullptr;
+    dropBox = nullptr;
+    dropAsked = nullptr;
+    dropPatcherEntered = false;
     for (object *o : dropSources)
         object_free(o);
     dropSources.clear();

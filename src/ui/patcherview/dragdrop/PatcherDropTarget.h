@@ -1,9 +1,10 @@
 /*
 ** What a patcher canvas does with things dragged over it from other programs (files, text): it describes
-** them as a drag ("jdrag") with one item per file or text, asks its patcher which actions it offers, shows
-** that it would take the drop, and hands the drop to the patcher at the canvas point under the pointer.
-** Invariants: a drag description lives exactly from the drag's entry to its exit or drop; the highlight is
-** on only while the patcher says a drag over the canvas is active. Main thread only.
+** them as a drag ("jdrag") with one item per file or text, asks the box under the pointer, else the patcher,
+** which actions it offers, shows that it would take the drop, and hands the drop to that box or the patcher
+** at the canvas point under the pointer. Invariants: a drag description lives exactly from the drag's entry
+** to its exit or drop; at most one receiver (a box or the patcher) has had "dragenter" without "dragexit";
+** the highlight is on only while the patcher says a drag over the canvas is active. Main thread only.
 */
 #ifndef PLIX_UI_PATCHERVIEW_DRAGDROP_PATCHERDROPTARGET_H
 #define PLIX_UI_PATCHERVIEW_DRAGDROP_PATCHERDROPTARGET_H
@@ -48,15 +49,25 @@ public:
     static struct _jdrag *describeText(const juce::String &text, std::vector<object *> &sources);
 
 private:
+    /* Whether the canvas takes the drag described (freed here, with its sources). */
+    bool dropWouldTake(struct _jdrag *d, std::vector<object *> &sources);
     void dropBegin(struct _jdrag *d, int x, int y);
     void dropMove(int x, int y);
     void dropExit();
     void dropAt(int x, int y);
     void dropPlaceAt(int x, int y);
     void dropFinish();
+    /* Makes the box under the canvas point, when it takes the drag, or else the patcher the receiver. */
+    void dropRoute(double cx, double cy);
+    /* The receiving box while its component is still on the canvas, else null. */
+    struct _jbox *receivingBox() const;
+    void leaveReceiver();
 
     PatcherComponent &dropCanvas;
     struct _jdrag *dropDrag = nullptr;
+    struct _jbox *dropBox = nullptr;       // the box receiving the drag; null: the patcher
+    struct _jbox *dropAsked = nullptr;     // the box under the pointer when last asked (compared, never used)
+    bool dropPatcherEntered = false;       // the patcher has had "dragenter" without "dragexit"
     std::vector<object *> dropSources;
     bool dropHighlighted = false;
 };
