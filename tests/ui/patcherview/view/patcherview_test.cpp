@@ -43,6 +43,9 @@
 #include "kernel/containers/linklist.h"
 #include "kernel/services/eventcontext.h"
 #include "ui/patcherview/editmenu/PatcherSelectionInfo.h"
+#include "ui/patcherview/overlays/CanvasOverlays.h"
+#include "ui/patcherview/overlays/TingeComponent.h"
+#include "files/kinds/kinds.h"
 #include <cstring>
 #include <utility>
 
@@ -1444,6 +1447,133 @@ TEST_F(GuiPatcherView, APatcherOpensABoxsTextInItsViewThroughTheViewsMessages)
     patcherview_getcanvas(v)->setCurrentEditBox(nullptr);
     boxtextediting() = saved;
     object_free(v);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<t_jbox *> g_begun;
+
+bool recordBeginOfBox(BoxComponent &box, const juce::KeyPress *)
+{
+    g_begun.push_back(box.getBox());
+    if (auto *canvas = box.findParentComponentOfClass<PatcherComponent>())
+        canvas->setCurrentEditBox(&box);
+    return true;
+}
+
+// "newobjectbox" from a menu places an object box at the centre of what the view shows and opens it for
+// typing, as one undoable edit; a locked view has the command off.
+TEST_F(GuiPatcherView, NewObjectBoxIsPlacedAtTheCentreOfTheVisibleCanvasOpenForTyping)
+{
+    t_patcherview *v = make({sym("")});
+    ASSERT_NE(v, nullptr);
+    auto enabled = [&](const char *command) {
+        t_atom_long spare = 0;
+        return (long)(t_ptr_int)object_method(v, gensym("updatecommand"), gensym(command), &spare);
+    };
+    auto send = [&](const char *command) { object_method_typed(v, gensym(command), 0, nullptr, nullptr); };
+    object_attr_setlong(v, gensym("locked"), 1);
+    EXPECT_EQ(enabled("newobjectbox"), 0);
+    send("unlock");
+    EXPECT_EQ(enabled("newobjectbox"), 1);
+    patcherview_getcanvas(v)->setSize(400, 300);
+    t_rect visible{0, 0, 0, 0};
+    object_method(v, gensym("getvisiblecanvasrect"), &visible);
+    ASSERT_GT(visible.width, 0);
+
+    const BoxTextEditing saved = boxtextediting();
+    boxtextediting().beginEdit = recordBeginOfBox;
+    g_begun.clear();
+    send("newobjectbox");
+    boxtextediting() = saved;
+    ASSERT_EQ((long)linklist_getsize(patcher->p_boxes), 1);
+    auto *made = static_cast<t_jbox *>(linklist_getindex(patcher->p_boxes, 0));
+    EXPECT_EQ(object_classname(made), gensym("newobj"));
+    ASSERT_FALSE(g_begun.empty()) << "the new box was not opened for typing";
+    EXPECT_EQ(g_begun.back(), made);
+    t_rect r{0, 0, 0, 0};
+    jbox_get_patching_rect(made, &r);
+    EXPECT_NEAR(r.x, visible.x + visible.width / 2, 0.01);
+    EXPECT_NEAR(r.y, visible.y + visible.height / 2, 0.01);
+    EXPECT_EQ(jpatcher_getnewobjectssize(patcher), 0) << "the new-object log was left open";
+    // One edit: undoing it takes the box away.
+    patcherview_getcanvas(v)->setCurrentEditBox(nullptr);
+    send("undo");
+    EXPECT_EQ((long)linklist_getsize(patcher->p_boxes), 0);
+    object_free(v);
+}
+
+// "tinge" tints the span of the boxes it is given (boxes, box ids, or objects held by boxes), leaving out a
+// box that takes the tint over; a kept tint is answered and goes only through "fadetinge". Nothing is
+// tinted for boxes it cannot find.
+TEST_F(GuiPatcherView, TingeTintsTheSpanOfTheBoxesGivenAndAKeptTintGoesThroughFadetinge)
+{
+    t_uitestbox *a = uitestbox_new(patcher, 40, 40, 60, 20, 1, 1);
+    t_uitestbox *b = uitestbox_new(patcher, 140, 100, 60, 20, 1, 1);
+    ASSERT_TRUE(a && b);
+    t_patcherview *v = make({sym("")});
+    ASSERT_NE(v, nullptr);
+    CanvasOverlays *overlays = patcherview_getcanvas(v)->getHost().getCanvasOverlays();
+    ASSERT_NE(overlays, nullptr);
+    auto tinge = [&](std::vector<atom> boxes, long keep) {
+        return object_method(v, gensym("tinge"), (void *)(t_ptr_int)boxes.size(), boxes.data(), nullptr, nullptr,
+                             nullptr, (void *)(t_ptr_int)keep);
+    };
+    auto span = [](void *t) {
+        double x = 0, y = 0, w = 0, h = 0;
+        static_cast<TingeComponent *>(t)->getBoundsCanvasRelative(x, y, w, h);
+        return std::vector<double>{x, y, w, h};
+    };
+    void *both = tinge({obj(a), sym(b->b.b_id->s_name)}, 1);
+    ASSERT_NE(both, nullptr);
+    EXPECT_EQ(span(both), (std::vector<double>{36, 36, 168, 88}));   // the span grown by 4 on each side
+    EXPECT_EQ(overlays->getNumHeldTinges(), 1);
+    object_method(v, gensym("fadetinge"), both, (void *)(t_ptr_int)-1);
+    EXPECT_EQ(overlays->getNumHeldTinges(), 0);
+    // Not kept: shown, fading by itself, nothing answered.
+    const int fadingBefore = overlays->getNumFadingTinges();
+    EXPECT_EQ(tinge({obj(b)}, 0), nullptr);
+    EXPECT_EQ(overlays->getNumFadingTinges(), fadingBefore + 1);
+    // A box id nobody has: nothing.
+    EXPECT_EQ(tinge({sym("obj-none")}, 1), nullptr);
+    EXPECT_EQ(overlays->getNumHeldTinges(), 0);
+    object_free(v);
+}
+
+// "listboxgeneralhelp" adds one generated item per general help file of the box, named after the file.
+TEST_F(GuiPatcherView, TheBoxsGeneralHelpFilesAreListedOneItemEach)
+{
+    t_uitestbox *box = uitestbox_new(patcher, 40, 40, 60, 20, 1, 1);
+    ASSERT_NE(box, nullptr);
+    t_patcherview *v = make({sym("")});
+    ASSERT_NE(v, nullptr);
+    t_jcommand *cmd = jcommand_new(gensym("pvtest_generalhelp"), gensym("Help"), gensym("owner"), gensym("owner"),
+                                   gensym("listboxgeneralhelp"), gensym(""), gensym(""), gensym(""), 0, 0,
+                                   gensym(""), gensym(""), gensym(""), gensym(""), gensym(""), gensym(""), 0,
+                                   nullptr);
+    t_jmenu *menu = jmenu_new(gensym("pvtest_generalhelpmenu"), gensym("Help"), gensym(""), gensym(""),
+                              gensym(""), gensym(""), gensym(""), gensym(""), 0, 0, 0, nullptr);
+    ASSERT_TRUE(cmd && menu);
+    auto listed = [&] {
+        object_method(v, gensym("listboxgeneralhelp"), box, menu, cmd);
+        std::vector<std::string> got;
+        for (long i = 0; i < jm_itemcount(menu->m_sysmenu); i++)
+            got.push_back(static_cast<t_jm *>(linklist_getindex(menu->m_sysmenu->j_items, i))->j_text->s_name);
+        jmenu_clearitems(menu);
+        return got;
+    };
+    // A class without help categories lists nothing.
+    EXPECT_TRUE(listed().empty());
+    nametab_defineclassnamehelpcategory(nullptr, object_classname(box), gensym("pvtest_boxhelp"));
+    nametab_definehelpnameforcategory(nullptr, gensym("pvtest_boxhelp"), gensym("first-steps.plixhelp"),
+                                      gensym("Start"));
+    nametab_definehelpnameforcategory(nullptr, gensym("pvtest_boxhelp"), gensym("going-on.plixhelp"), nullptr);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"first-steps.plixhelp", "going-on.plixhelp"}));
+    object_free(v);
+    object_free(menu);
+    object_free(cmd);
 }
 
 } // namespace
