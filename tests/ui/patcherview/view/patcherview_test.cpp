@@ -13,6 +13,7 @@
 
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/objattr.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
@@ -43,6 +44,7 @@
 #include "kernel/containers/linklist.h"
 #include "kernel/services/eventcontext.h"
 #include "ui/patcherview/editmenu/PatcherSelectionInfo.h"
+#include "ui/patcherview/canvas/PatcherCanvasHost.h"
 #include "ui/patcherview/overlays/CanvasOverlays.h"
 #include "ui/patcherview/overlays/TingeComponent.h"
 #include "files/kinds/kinds.h"
@@ -1478,7 +1480,6 @@ TEST_F(GuiPatcherView, NewObjectBoxIsPlacedAtTheCentreOfTheVisibleCanvasOpenForT
     EXPECT_EQ(enabled("newobjectbox"), 0);
     send("unlock");
     EXPECT_EQ(enabled("newobjectbox"), 1);
-    patcherview_getcanvas(v)->setSize(400, 300);
     t_rect visible{0, 0, 0, 0};
     object_method(v, gensym("getvisiblecanvasrect"), &visible);
     ASSERT_GT(visible.width, 0);
@@ -1574,6 +1575,139 @@ TEST_F(GuiPatcherView, TheBoxsGeneralHelpFilesAreListedOneItemEach)
     object_free(v);
     object_free(menu);
     object_free(cmd);
+}
+
+} // namespace
+
+namespace {
+
+// A box that keeps its own menu state: it answers "menuitem_enable" on for copying and pasting, off for
+// cutting and clearing.
+struct t_pvmenubox {
+    t_jbox b;
+};
+plixclass *s_pvmenuboxclass = nullptr;
+
+void *pvmenubox_new(symbol *, long argc, atom *argv)
+{
+    auto *d = argc >= 2 ? (t_dictionary *)object_dictionaryarg(argc - 1, argv + 1) : nullptr;
+    auto *x = (t_pvmenubox *)object_alloc(s_pvmenuboxclass);
+    if (!x)
+        return nullptr;
+    if (jbox_new(&x->b, 0, argc, argv) != 0) {
+        object_free(x);
+        return nullptr;
+    }
+    x->b.b_firstin = (object *)x;
+    if (d)
+        attr_dictionary_process(x, d);
+    jbox_ready(&x->b);
+    return x;
+}
+
+void pvmenubox_free(t_pvmenubox *x)
+{
+    jbox_free(&x->b);
+}
+
+void *pvmenubox_menuitem_enable(t_pvmenubox *, symbol *m)
+{
+    return (void *)(t_ptr_int)(m == gensym("bcopy") || m == gensym("bpaste") ? 1 : 0);
+}
+
+t_pvmenubox *pvmenubox_make(t_jpatcher *p, double x, double y)
+{
+    if (!s_pvmenuboxclass) {
+        s_pvmenuboxclass = class_new("pvmenubox", PLIX_METHOD(pvmenubox_new), PLIX_METHOD(pvmenubox_free),
+                                     (long)sizeof(t_pvmenubox), nullptr, A_GIMME, 0);
+        jbox_initclass(s_pvmenuboxclass, 0);
+        class_addmethod(s_pvmenuboxclass, PLIX_METHOD(pvmenubox_menuitem_enable), "menuitem_enable", A_CANT, 0);
+        class_register(gensym("box"), s_pvmenuboxclass);
+    }
+    t_dictionary *d = dictionary_new();
+    atom r[4];
+    atom_setfloat(r, x);
+    atom_setfloat(r + 1, y);
+    atom_setfloat(r + 2, 60);
+    atom_setfloat(r + 3, 20);
+    dictionary_appendsym(d, gensym("plixclass"), gensym("pvmenubox"));
+    dictionary_appendatoms(d, gensym("patching_rect"), 4, r);
+    atom av[2];
+    atom_setobj(av, (object *)p);
+    atom_setobj(av + 1, (object *)d);
+    auto *b = (t_pvmenubox *)object_new_typed(gensym("box"), gensym("pvmenubox"), 2, av);
+    object_free(d);
+    return b;
+}
+
+// The enabled state of the first menu item showing the command, -1 when no menu shows it.
+long menuItemEnabled(const char *name)
+{
+    t_jcommand *c = jcommand_lookup(gensym(name));
+    if (!c || !c->c_references || linklist_getsize(c->c_references) == 0)
+        return -1;
+    auto *m = static_cast<t_jmenu *>(linklist_getindex(c->c_references, 0));
+    for (long i = 0; i < (long)linklist_getsize(m->m_items); i++) {
+        auto *it = static_cast<t_jmenuitem *>(linklist_getindex(m->m_items, i));
+        if (it->i_command == c)
+            return static_cast<t_jm *>(linklist_getindex(m->m_sysmenu->j_items, i))->j_enabled ? 1 : 0;
+    }
+    return -1;
+}
+
+// Through the menus the interface file defines, as a menu about to open asks for the front window: in a
+// locked view the box holding the keyboard decides the edit items by its "menuitem_enable" answers (the
+// selection and the clipboard have no say); once no box holds it, they are all off.
+TEST_F(GuiPatcherView, AFocusedBoxDecidesTheEditItemsOfTheInterfaceMenusInALockedView)
+{
+    jmenu_init();
+    t_jcommand *copy = jcommand_lookup(gensym("copy"));
+    if (!copy || !copy->c_references || linklist_getsize(copy->c_references) == 0) {
+        std::ifstream in(repo_file("resources/plixinterface.json"), std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        const std::string text = s.str();
+        ASSERT_EQ(jmenu_interface_fromtext(text.c_str(), (long)text.size(), "plixinterface.json"), 0);
+        copy = jcommand_lookup(gensym("copy"));
+        ASSERT_TRUE(copy && copy->c_references && linklist_getsize(copy->c_references) > 0);
+    }
+    // The menu that shows Copy (the Edit menu), as it is about to open.
+    t_jm *editmenu = static_cast<t_jmenu *>(linklist_getindex(copy->c_references, 0))->m_sysmenu;
+    t_pvmenubox *box = pvmenubox_make(patcher, 10, 10);
+    ASSERT_NE(box, nullptr);
+    uitestbox_new(patcher, 10, 80, 40, 20, 1, 1);
+    t_patcherview *v = make({sym("")});
+    ASSERT_NE(v, nullptr);
+    ASSERT_NE(v->v_window, nullptr);
+    object_method(v, gensym("vis"));
+    object_method_typed(v, gensym("unlock"), 0, nullptr, nullptr);
+    object_method_typed(v, gensym("selectall"), 0, nullptr, nullptr);
+    object_attr_setlong(v, gensym("locked"), 1);
+    clipboard_usememory(1);
+    const char *boxes = "{ \"boxes\" : [ ] }";
+    clipboard_setdata(nullptr, (long)std::strlen(boxes), 1, boxes);
+
+    juce::Component *component = nullptr;
+    object_method(v, gensym("boxcomponent"), &box->b, &component);
+    ASSERT_NE(component, nullptr);
+    component->setWantsKeyboardFocus(true);
+    ASSERT_TRUE(plix_gui_harness::waitFor([&] {
+        if (!component->hasKeyboardFocus(false))
+            component->grabKeyboardFocus();
+        return component->hasKeyboardFocus(false);
+    })) << "the box never held the keyboard";
+    interface_setmenus_forwindow(v->v_window, editmenu);
+    EXPECT_EQ(menuItemEnabled("copy"), 1);
+    EXPECT_EQ(menuItemEnabled("cut"), 0);
+    EXPECT_EQ(menuItemEnabled("paste"), 1);
+    EXPECT_EQ(menuItemEnabled("clr"), 0);
+
+    juce::Component::unfocusAllComponents();
+    interface_setmenus_forwindow(v->v_window, editmenu);
+    for (const char *name : {"copy", "cut", "paste", "clr"})
+        EXPECT_EQ(menuItemEnabled(name), 0) << name;
+    clipboard_usememory(0);
+    object_free(v);
 }
 
 } // namespace
