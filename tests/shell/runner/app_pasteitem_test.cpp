@@ -138,9 +138,10 @@ protected:
         return out;
     }
 
-    /* The Edit menu's row contrasts, read with the menu open, then the menu closed with a click on an empty
-       place of the canvas (which the open menu takes as its dismissal). */
-    ::testing::AssertionResult readEditMenu(Window w, int top, const std::string &shot, std::vector<int> &contrast)
+    /* The Edit menu's row contrasts, read with the menu open, then its row-th row chosen with the mouse (a
+       menu opened from the bar closes by a choice). */
+    ::testing::AssertionResult readEditMenu(Window w, int top, const std::string &shot, std::vector<int> &contrast,
+                                            size_t row)
     {
         std::string why;
         const Window popup = openMenu(w, top, kEditMenu, why);
@@ -150,14 +151,16 @@ protected:
             screen = nullptr;
             return ::testing::AssertionFailure() << why;
         }
+        const auto seen = std::chrono::steady_clock::now();
         contrast = rowContrasts(popup, shot);
+        bool closedByItself = false;
+        const ::testing::AssertionResult chosen =
+            contrast.size() > kSelectAllRow
+                ? chooseRowOfPopup(popup, screen, seen, row, "chosen_" + shot, closedByItself)
+                : ::testing::AssertionFailure() << "the menu shows " << contrast.size() << " rows (" << shot << ")";
         XDestroyImage(screen);
         screen = nullptr;
-        if (!click(w, 300, top + 250) || !waitFor([&] { return !viewable(popup); }))
-            return ::testing::AssertionFailure() << "the menu stays open (" << shot << ")";
-        if (contrast.size() <= kSelectAllRow)
-            return ::testing::AssertionFailure() << "the menu shows " << contrast.size() << " rows (" << shot << ")";
-        return ::testing::AssertionSuccess();
+        return chosen;
     }
 
     /* Chooses the row of the index-th menu with the mouse. */
@@ -211,17 +214,19 @@ TEST_F(GuiAppWindowPasteItem, PasteIsGreyedWithNothingToPasteAndEnabledAfterCopy
         << "the canvas never took its editing colour; it wrote:\n" << app.output();
 
     // Nothing on the clipboard (the display is the test's own): Paste greyed, as Copy is with nothing selected.
+    // Select All is chosen from the menu read.
     std::vector<int> before;
-    ASSERT_TRUE(readEditMenu(w, top, "app_pasteitem_empty.ppm", before)) << app.output();
-    EXPECT_LT(before[kPasteRow] * 2, before[kSelectAllRow]) << "Paste is not greyed (app_pasteitem_empty.ppm)";
-    EXPECT_LT(before[kCopyRow] * 2, before[kSelectAllRow]) << "Copy is not greyed (app_pasteitem_empty.ppm)";
+    ASSERT_TRUE(readEditMenu(w, top, "app_pasteitem_empty.ppm", before, kSelectAllRow)) << app.output();
+    // (A greyed row is drawn at a third of the opacity: about half the contrast of an enabled one.)
+    EXPECT_LT(before[kPasteRow] * 10, before[kSelectAllRow] * 7) << "Paste is not greyed (app_pasteitem_empty.ppm)";
+    EXPECT_LT(before[kCopyRow] * 10, before[kSelectAllRow] * 7) << "Copy is not greyed (app_pasteitem_empty.ppm)";
 
-    // Select All, then Copy, from the menu.
-    ASSERT_TRUE(choose(w, top, kEditMenu, kSelectAllRow, "app_pasteitem_selectall.ppm")) << app.output();
+    // Copy, from the menu.
     ASSERT_TRUE(choose(w, top, kEditMenu, kCopyRow, "app_pasteitem_copy.ppm")) << app.output();
 
+    // Select All chosen again from the menu read changes nothing.
     std::vector<int> after;
-    ASSERT_TRUE(readEditMenu(w, top, "app_pasteitem_copied.ppm", after)) << app.output();
+    ASSERT_TRUE(readEditMenu(w, top, "app_pasteitem_copied.ppm", after, kSelectAllRow)) << app.output();
     EXPECT_GT(after[kPasteRow] * 5, after[kSelectAllRow] * 4) << "Paste is greyed after Copy (app_pasteitem_copied.ppm)";
 
     // Saved and quit with the keyboard: nothing asks, nothing is left running.

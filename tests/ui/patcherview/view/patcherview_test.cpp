@@ -1676,10 +1676,10 @@ TEST_F(GuiPatcherView, AFocusedBoxDecidesTheEditItemsOfTheInterfaceMenusInALocke
     t_pvmenubox *box = pvmenubox_make(patcher, 10, 10);
     ASSERT_NE(box, nullptr);
     uitestbox_new(patcher, 10, 80, 40, 20, 1, 1);
-    t_patcherview *v = make({sym("")});
+    t_patcherview *v = make();   // a view heading a window of its own, shown
     ASSERT_NE(v, nullptr);
-    ASSERT_NE(v->v_window, nullptr);
     object_method(v, gensym("vis"));
+    ASSERT_NE(v->v_window, nullptr);
     object_method_typed(v, gensym("unlock"), 0, nullptr, nullptr);
     object_method_typed(v, gensym("selectall"), 0, nullptr, nullptr);
     object_attr_setlong(v, gensym("locked"), 1);
