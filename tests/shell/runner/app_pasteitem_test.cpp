@@ -24,9 +24,9 @@ namespace {
 using namespace plix_app_test;
 
 // The Edit menu's rows in the interface file's order: Undo, Redo, Cut, Copy, Copy Compressed, Paste, Paste
-// Replace, Paste From, Clear, Duplicate, Select All ...; the View menu's first row is Edit Mode.
-const size_t kEditMenu = 1, kViewMenu = 2;
-const size_t kCopyRow = 3, kPasteRow = 5, kSelectAllRow = 10, kEditModeRow = 0;
+// Replace, Paste From, Clear, Duplicate, Select All ...
+const size_t kEditMenu = 1;
+const size_t kCopyRow = 3, kPasteRow = 5, kSelectAllRow = 10;
 
 class GuiAppWindowPasteItem : public AppWindowTest {
 protected:
@@ -138,33 +138,27 @@ protected:
         return out;
     }
 
-    /* The Edit menu's row contrasts, read with the menu open, then its row-th row chosen with the mouse (a
-       menu opened from the bar closes by a choice). */
-    ::testing::AssertionResult readEditMenu(Window w, int top, const std::string &shot, std::vector<int> &contrast,
-                                            size_t row)
+    /* Opens the index-th menu, reads its row contrasts (when asked) and chooses its row-th row with the mouse
+       (a menu opened from the bar closes by a choice). Under load a menu now and then closes by itself before
+       a row is pressed (as the other menu tests see): it is opened again then, as a user would, at most three
+       times. */
+    ::testing::AssertionResult choose(Window w, int top, size_t index, size_t row, const std::string &shot,
+                                      std::vector<int> *contrast = nullptr)
     {
-        std::string why;
-        const Window popup = openMenu(w, top, kEditMenu, why);
-        if (!popup) {
-            if (screen)
-                XDestroyImage(screen);
-            screen = nullptr;
-            return ::testing::AssertionFailure() << why;
+        ::testing::AssertionResult result = ::testing::AssertionFailure();
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            bool closedByItself = false;
+            result = chooseOnce(w, top, index, row, shot, contrast, closedByItself);
+            if (result || !closedByItself)
+                break;
+            // Off the bar, whose title under the pointer stays highlighted, onto an empty place of the canvas.
+            if (!movePointer(w, 300, top + 150))
+                return ::testing::AssertionFailure() << "the pointer never left the menu bar";
         }
-        const auto seen = std::chrono::steady_clock::now();
-        contrast = rowContrasts(popup, shot);
-        bool closedByItself = false;
-        const ::testing::AssertionResult chosen =
-            contrast.size() > kSelectAllRow
-                ? chooseRowOfPopup(popup, screen, seen, row, "chosen_" + shot, closedByItself)
-                : ::testing::AssertionFailure() << "the menu shows " << contrast.size() << " rows (" << shot << ")";
-        XDestroyImage(screen);
-        screen = nullptr;
-        return chosen;
+        return result;
     }
-
-    /* Chooses the row of the index-th menu with the mouse. */
-    ::testing::AssertionResult choose(Window w, int top, size_t index, size_t row, const std::string &shot)
+    ::testing::AssertionResult chooseOnce(Window w, int top, size_t index, size_t row, const std::string &shot,
+                                          std::vector<int> *contrast, bool &closedByItself)
     {
         std::string why;
         const Window popup = openMenu(w, top, index, why);
@@ -174,9 +168,17 @@ protected:
             screen = nullptr;
             return ::testing::AssertionFailure() << why;
         }
-        bool closedByItself = false;
-        const ::testing::AssertionResult chosen =
-            chooseRowOfPopup(popup, screen, std::chrono::steady_clock::now(), row, shot, closedByItself);
+        const auto seen = std::chrono::steady_clock::now();
+        ::testing::AssertionResult chosen = ::testing::AssertionSuccess();
+        if (contrast) {
+            *contrast = rowContrasts(popup, shot);
+            closedByItself = !viewable(popup);
+            if (contrast->size() <= kSelectAllRow)
+                chosen = ::testing::AssertionFailure() << "the menu shows " << contrast->size() << " rows (" << shot
+                                                       << ")";
+        }
+        if (chosen)
+            chosen = chooseRowOfPopup(popup, screen, seen, row, contrast ? "chosen_" + shot : shot, closedByItself);
         XDestroyImage(screen);
         screen = nullptr;
         return chosen;
@@ -207,16 +209,19 @@ TEST_F(GuiAppWindowPasteItem, PasteIsGreyedWithNothingToPasteAndEnabledAfterCopy
         return shown;
     })) << app.output();
 
-    // Unlocked, so that Select All is on: the row every other row is measured against.
+    // Unlocked with the keyboard (Edit Mode), so that Select All is on: the row every other row is measured
+    // against.
     const unsigned long lockedColour = canvasColour(w, top);
-    ASSERT_TRUE(choose(w, top, kViewMenu, kEditModeRow, "app_pasteitem_view.ppm")) << app.output();
+    ASSERT_TRUE(movePointer(w, 300, top + 150));
+    ASSERT_TRUE(waitFor([&] { return focused(w); })) << "the window never held the keyboard";
+    ASSERT_TRUE(ctrlKey(XK_e));
     ASSERT_TRUE(waitFor([&] { return canvasColour(w, top) != lockedColour; }))
         << "the canvas never took its editing colour; it wrote:\n" << app.output();
 
     // Nothing on the clipboard (the display is the test's own): Paste greyed, as Copy is with nothing selected.
     // Select All is chosen from the menu read.
     std::vector<int> before;
-    ASSERT_TRUE(readEditMenu(w, top, "app_pasteitem_empty.ppm", before, kSelectAllRow)) << app.output();
+    ASSERT_TRUE(choose(w, top, kEditMenu, kSelectAllRow, "app_pasteitem_empty.ppm", &before)) << app.output();
     // (A greyed row is drawn at a third of the opacity: about half the contrast of an enabled one.)
     EXPECT_LT(before[kPasteRow] * 10, before[kSelectAllRow] * 7) << "Paste is not greyed (app_pasteitem_empty.ppm)";
     EXPECT_LT(before[kCopyRow] * 10, before[kSelectAllRow] * 7) << "Copy is not greyed (app_pasteitem_empty.ppm)";
@@ -226,7 +231,7 @@ TEST_F(GuiAppWindowPasteItem, PasteIsGreyedWithNothingToPasteAndEnabledAfterCopy
 
     // Select All chosen again from the menu read changes nothing.
     std::vector<int> after;
-    ASSERT_TRUE(readEditMenu(w, top, "app_pasteitem_copied.ppm", after, kSelectAllRow)) << app.output();
+    ASSERT_TRUE(choose(w, top, kEditMenu, kSelectAllRow, "app_pasteitem_copied.ppm", &after)) << app.output();
     EXPECT_GT(after[kPasteRow] * 5, after[kSelectAllRow] * 4) << "Paste is greyed after Copy (app_pasteitem_copied.ppm)";
 
     // Saved and quit with the keyboard: nothing asks, nothing is left running.
