@@ -165,6 +165,14 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "appobject_seams", "classname_openhelp", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
+    if (g_appobject_seams.object_show != g_appobject_seams_defaults.object_show) {
+        n++;
+        report(context, "appobject_seams", "object_show", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_appobject_seams.object_show_ifvisible != g_appobject_seams_defaults.object_show_ifvisible) {
+        n++;
+        report(context, "appobject_seams", "object_show_ifvisible", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
     if (g_appobject_seams.windows_allclean == g_appobject_seams_defaults.windows_allclean) {
         n++;
         report(context, "appobject_seams", "windows_allclean", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");

@@ -133,6 +133,16 @@ long appobject_seams_default_classname_openhelp(symbol *classname)
     return {};
 }
 
+void appobject_seams_default_object_show(long count, object **objects, atom *text)
+{
+    object_notavailable(nullptr, "object_show");
+}
+
+void appobject_seams_default_object_show_ifvisible(long count, object **objects, atom *text)
+{
+    object_notavailable(nullptr, "object_show_ifvisible");
+}
+
 void appobject_seams_default_windows_allclean(void)
 {
 }
@@ -301,6 +311,8 @@ appobject_seams g_appobject_seams = {
     appobject_seams_default_msg_debug_canpause,
     appobject_seams_default_wiretap_count,
     appobject_seams_default_classname_openhelp,
+    appobject_seams_default_object_show,
+    appobject_seams_default_object_show_ifvisible,
     appobject_seams_default_windows_allclean,
     appobject_seams_default_windows_minimizeall,
     appobject_seams_default_windows_bringalltofront,
@@ -342,6 +354,8 @@ const appobject_seams g_appobject_seams_defaults = {
     appobject_seams_default_msg_debug_canpause,
     appobject_seams_default_wiretap_count,
     appobject_seams_default_classname_openhelp,
+    appobject_seams_default_object_show,
+    appobject_seams_default_object_show_ifvisible,
     appobject_seams_default_windows_allclean,
     appobject_seams_default_windows_minimizeall,
     appobject_seams_default_windows_bringalltofront,

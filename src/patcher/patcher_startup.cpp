@@ -21,6 +21,7 @@
 #include "kernel/symbols/plixsyms.h"
 #include "files/dependencies/dependencies.h"
 #include "files/kinds/seams.h"
+#include "graphics/context/jgraphics_context.h"
 #include "graphics/fonts/fontinfo.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/objects/dispatch.h"
@@ -142,4 +143,15 @@ extern "C" void patcher_startup(void)
     g_jpatchercontroller_boxes_seams.add_recent = [](symbol *ns, t_jbox *b) {
         objectcollection_addobject(ns, psym_recent, jbox_get_object(reinterpret_cast<object *>(b)));
     };
+}
+
+// The interface classes' set-up that the graphics engine takes part in: its shared drawing patterns, freed
+// by a quit task. The classes themselves are made by patcher_startup and the later layers' start-ups.
+extern "C" void jpatcher_api_init(void)
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    jgraphics_init();
 }

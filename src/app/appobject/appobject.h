@@ -173,6 +173,12 @@ typedef struct appobject_seams {
     /* opens the help patcher of the class of that name; 1 when it did (it reports a missing one itself). Empty: 0.
        (not built yet: subsystem 15) */
     long (*classname_openhelp)(symbol *classname);
+    /* shows the objects to the user: opens the window of the first one's patcher when needed and tints their boxes
+       there ("showtinge"). (not built yet: subsystem 15) */
+    void (*object_show)(long count, object **objects, atom *text);
+    /* tints the objects' boxes where their patcher is already shown, opening nothing ("tinge"). (not built yet:
+       subsystem 15) */
+    void (*object_show_ifvisible)(long count, object **objects, atom *text);
     /* marks the patcher of every document window clean ("clean"). Empty: nothing (no windows). */
     void (*windows_allclean)(void);
     /* minimises every window of the application ("minimizeall"). */

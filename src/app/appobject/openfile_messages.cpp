@@ -12,6 +12,7 @@
 #include "files/search/search.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/containers/hashtab.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/objects/dispatch.h"
@@ -21,6 +22,7 @@
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/strutils.h"
 #include "kernel/threads/systhread.h"
@@ -153,8 +155,47 @@ object *plix_openfront_lookup(symbol *name)
     return p;
 }
 
-void *plix_notify(t_plix *x, symbol *, symbol *msg, void *sender, void *)
+void plix_tinge(t_plix *, symbol *s, long ac, atom *av)
 {
+    if (ac < 2 || !av || !s_openfront || atom_gettype(av) != A_SYM)
+        return;
+    object *p = plix_openfront_lookup(atom_getsym(av));
+    if (!p)
+        return;
+    const long kMaxBoxes = 256;
+    object *boxes[kMaxBoxes];
+    long count = 0;
+    symbol *getnamedbox = gensym("getnamedbox");
+    for (long i = 1; i < ac && count < kMaxBoxes; i++) {
+        if (atom_gettype(av + i) != A_SYM)
+            continue;
+        if (auto *box = static_cast<object *>(object_method(p, getnamedbox, atom_getsym(av + i))))
+            boxes[count++] = box;
+    }
+    if (count == 0)
+        return;
+    if (s == gensym("showtinge"))
+        g_appobject_seams.object_show(count, boxes, nullptr);
+    else
+        g_appobject_seams.object_show_ifvisible(count, boxes, nullptr);
+}
+
+// A plug-in scan notice: the scan state reads "in scan" while the notice reports progress (0 or more).
+void scan_notice(t_plix *x, void *data)
+{
+    auto *o = static_cast<object *>(data);
+    t_atom_long progress = -1;
+    if (o && o->o_magic == OB_MAGIC && object_classname(o) == csym_dictionary)
+        dictionary_getdeflong(reinterpret_cast<t_dictionary *>(o), gensym("progress"), &progress, -1);
+    object_attr_setsym(x, gensym("vstscan"), progress >= 0 ? psym_inscan : csym_emptyname);
+}
+
+void *plix_notify(t_plix *x, symbol *, symbol *msg, void *sender, void *data)
+{
+    if (msg == gensym("scanstatus") || msg == gensym("scanstatus_complete")) {
+        scan_notice(x, data);
+        return nullptr;
+    }
     if (msg != csym_free || !sender)
         return nullptr;
     auto *p = static_cast<object *>(sender);

@@ -18,6 +18,10 @@ void plix_launchbrowser(t_plix *x, symbol *s, long ac, atom *av);
 void plix_openrefbar(t_plix *x, symbol *topic);
 void plix_reveal_file(t_plix *x, symbol *name);
 void plix_reveal_resources(t_plix *x, symbol *s, long ac, atom *av);
+/* "tinge" and "showtinge" (open-front name, box names ...): the boxes of those scripting names in the patcher
+   opened under that name are shown, "showtinge" opening its window when needed, "tinge" only where it is
+   already shown. Unknown names are skipped; nothing without the name or a box. */
+void plix_tinge(t_plix *x, symbol *s, long ac, atom *av);
 
 /* The patcher opened under an open-front name, or null. */
 object *plix_openfront_lookup(symbol *name);

@@ -66,7 +66,6 @@ void jpatcher_getsearchdata(t_jpatcher *x, void *, symbol **, symbol **)
 {
     object_notavailable(x, "getsearchdata");
 }
-void jpatcher_api_init() {}
 
 /* src/patcher/patcher_editing.h */
 void defaults_startup() {}

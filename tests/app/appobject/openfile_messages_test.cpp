@@ -15,6 +15,7 @@
 #include "app/appobject/openfile_messages.h"
 #include "files/files.h"
 #include "kernel/attributes/objattr.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/symbol.h"
@@ -143,6 +144,84 @@ TEST_F(AppOpenfileMessages, OpenfilefrontOpensOnceUntilThePatcherGoes)
     ASSERT_NE(again, nullptr);
     object_free(again);
     EXPECT_EQ(plix_openfront_lookup(bind), nullptr);
+}
+
+
+// The boxes shown by "showtinge" and "tinge", as the window layer would be asked to show them.
+struct ShownCall {
+    std::string how;
+    std::vector<object *> boxes;
+};
+std::vector<ShownCall> s_shown;
+
+void record_show(long count, object **objects, atom *)
+{
+    s_shown.push_back({"show", std::vector<object *>(objects, objects + count)});
+}
+void record_show_ifvisible(long count, object **objects, atom *)
+{
+    s_shown.push_back({"ifvisible", std::vector<object *>(objects, objects + count)});
+}
+
+// "showtinge" and "tinge" find the boxes by their scripting names in the patcher opened under the open-front
+// name (unknown names skipped) and show them, "tinge" only where the patcher is shown already; a name bound
+// by "openfile" alone, or a call without box names, shows nothing.
+TEST_F(AppOpenfileMessages, TingeShowsTheNamedBoxesOfAnOpenFrontPatcher)
+{
+    std::ofstream(dir / "appmsg_tinge.plixpat")
+        << R"({"patcher":{"fileversion":1,"rect":[10.0,10.0,200.0,100.0],"boxes":[)"
+           R"({"box":{"plixclass":"comment","text":"one","varname":"first","patching_rect":[10,10,50,20]}},)"
+           R"({"box":{"plixclass":"comment","text":"two","varname":"second","patching_rect":[10,50,50,20]}}],)"
+           R"("lines":[]}})";
+    const auto saved = g_appobject_seams;
+    g_appobject_seams.object_show = record_show;
+    g_appobject_seams.object_show_ifvisible = record_show_ifvisible;
+    s_shown.clear();
+    symbol *front = gensym("appmsg_tingefront");
+    symbol *bound = gensym("appmsg_tingebound");
+    appsend("openfilefront", {S(front->s_name), S("appmsg_tinge.plixpat"), L(path)});
+    appsend("openfile", {S(bound->s_name), S("appmsg_tinge.plixpat"), L(path)});
+    object *p = plix_openfront_lookup(front);
+    ASSERT_NE(p, nullptr);
+    object *first = static_cast<object *>(object_method(p, gensym("getnamedbox"), gensym("first")));
+    object *second = static_cast<object *>(object_method(p, gensym("getnamedbox"), gensym("second")));
+    ASSERT_TRUE(first && second);
+
+    appsend("showtinge", {S(front->s_name), S("second"), S("nobody"), S("first")});
+    appsend("tinge", {S(front->s_name), S("first")});
+    appsend("tinge", {S(bound->s_name), S("first")});
+    appsend("tinge", {S(front->s_name)});
+    appsend("tinge", {S(front->s_name), S("nobody")});
+    g_appobject_seams = saved;
+    ASSERT_EQ(s_shown.size(), 2u);
+    EXPECT_EQ(s_shown[0].how, "show");
+    EXPECT_EQ(s_shown[0].boxes, (std::vector<object *>{second, first}));
+    EXPECT_EQ(s_shown[1].how, "ifvisible");
+    EXPECT_EQ(s_shown[1].boxes, (std::vector<object *>{first}));
+    appsend("closefile", {S(bound->s_name)});
+    object_free(p);
+}
+
+// A plug-in scan notice sets the scan state: in a scan while its dictionary reports progress 0 or more, out
+// of it for anything else (a finished scan, no dictionary).
+TEST_F(AppOpenfileMessages, ScanNoticesSetTheScanState)
+{
+    object *app = appobject();
+    auto notice = [&](const char *what, t_dictionary *d) {
+        object_method(app, gensym("notify"), gensym(""), gensym(what), (void *)nullptr, d);
+        return std::string(object_attr_getsym(app, gensym("vstscan"))->s_name);
+    };
+    t_dictionary *running = dictionary_new();
+    t_dictionary *waiting = dictionary_new();
+    dictionary_appendlong(running, gensym("progress"), 0);
+    dictionary_appendlong(waiting, gensym("progress"), -1);
+    EXPECT_NE(notice("scanstatus", running), "");
+    EXPECT_EQ(notice("scanstatus_complete", nullptr), "");
+    EXPECT_EQ(notice("scanstatus", waiting), "");
+    EXPECT_NE(notice("scanstatus", running), "");
+    EXPECT_EQ(notice("scanstatus", nullptr), "");
+    object_free(running);
+    object_free(waiting);
 }
 
 } // namespace

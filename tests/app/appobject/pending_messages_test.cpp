@@ -35,9 +35,9 @@ const char *const kPending[] = {
     "newtext", "notypeinfo", "oblist", "openastext", "openlesson", "opentqxd", "plixinwmenu", "plixpat_to_plixsnip",
     "printproperty", "printsymvalue", "pupdate", "refresh", "reportnonfactoryexternals", "reset", "runtime_newtext",
     "setdefaultscrollbarwidth", "setrefgendestinationpath", "setrefgensourcepath", "setrefgentestpath",
-    "setscrollmultiplier", "showclue", "showcursor", "showmenubar", "showstylemap", "showtinge", "showtour", "size",
+    "setscrollmultiplier", "showclue", "showcursor", "showmenubar", "showstylemap", "showtour", "size",
     "startplixserver", "stopplixserver", "test2floats", "test3floats", "test4floats", "test5floats", "testdialog",
-    "tinge", "triggerrepaintsfrommainthread", "updateclippings", "userdb.purge", "userdb.reset",
+    "triggerrepaintsfrommainthread", "updateclippings", "userdb.purge", "userdb.reset",
 };
 
 TEST(AppPendingMessages, EachPostsNotAvailableYetAndNoneIsSilent)

@@ -15,6 +15,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/plixsyms.h"
+#include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
@@ -105,6 +106,12 @@ long copy_enable(t_patcherview *x, symbol *boxmethod)
     if (handled)
         return answer;
     return patcherview_updateselectioninfo(x)->boxes > 0 ? 1 : 0;
+}
+
+symbol *sym_newobjectbox()
+{
+    static symbol *s = gensym("newobjectbox");
+    return s;
 }
 
 bool debugger_paused()
@@ -251,6 +258,9 @@ void patcherview_windowcommand(t_patcherview *x, symbol *s, long, atom *)
     } else if (s == psym_zoomnormal) {
         if (PatcherComponent *canvas = patcherview_getcanvas(x))
             canvas->ZoomTo(1.0, false, {});
+    } else if (s == sym_newobjectbox()) {
+        // A new object box placed by the command alone: at the centre of what the view shows.
+        patcherview_newobjectbox(x, 0, 0);
     } else if (s == csym_save || s == csym_saveas) {
         // The window runs saving: the file, the dialog it falls back to, the examples folder.
         t_jwind *w = window_of(x);
@@ -272,6 +282,9 @@ long patcherview_windowcommand_enable(t_patcherview *x, symbol *name)
     long answer = patcherview_edit_enable(x, name);
     if (answer != -1) {
     } else if (name == psym_selectall) {
+        PatcherComponent *canvas = patcherview_getcanvas(x);
+        answer = canvas && !canvas->getLocked();
+    } else if (name == sym_newobjectbox()) {
         PatcherComponent *canvas = patcherview_getcanvas(x);
         answer = canvas && !canvas->getLocked();
     } else if (name == csym_undo || name == psym_redo) {

@@ -9,10 +9,13 @@
 
 #include "ui/patcherview/view/patcherview.h"
 
+class TingeComponent;
+
 PLIX_EXTERN_C_BEGIN
 
 struct _jmenu;
 struct _jcommand;
+struct _dictionary;
 
 /* Registers a command of the view class: the name becomes a method running the command dispatch, with the
    handler and the enabler recorded for it. Flags bit 0: the command runs on the window's main view. */
@@ -86,6 +89,33 @@ long patcherview_focusedbox_menu_enable(t_patcherview *x, symbol *m, long *handl
 /* The edit commands' enabling ("cut", "copy", "copycompressed", "paste", "clr", "dup"): 1, 0, or -1 when
    this does not decide (another command, or paste's clipboard contents). */
 long patcherview_edit_enable(t_patcherview *x, symbol *command);
+
+/* Shows the boxes the atoms name (boxes, box ids, or objects held by boxes): their span is scrolled into view
+   (reveal, animated or not) and, with tinge, tinted; a box that takes "tingeaction" over (args: its argument
+   atom, or null) is left out. Answers the tint when it is kept (tinge and keep), else null. */
+TingeComponent *patcherview_showboxes(t_patcherview *x, long count, atom *boxes, atom *args, long reveal,
+                                      long animate, long tinge, long keep);
+/* "tinge" (count, boxes, arguments, reveal, animate, keep) and "fadetinge" (a kept tint, when: below 0 at
+   once, else fading from now). */
+void *patcherview_tinge(t_patcherview *x, t_ptr_int count, atom *boxes, atom *args, t_ptr_int reveal,
+                        t_ptr_int animate, t_ptr_int keep);
+void *patcherview_fadetinge(t_patcherview *x, void *tinge, t_ptr_int when);
+/* A new object box at canvas (x, y), (0, 0) standing for the centre of the visible canvas, opened for typing
+   without text; the box, or null. */
+t_jbox *patcherview_newobjectbox(t_patcherview *x, double px, double py);
+/* An object box at the point, opened for typing with the first atom's text (none: empty), its name completion
+   list shown when autocomplete is on; the box, or null. */
+t_jbox *patcherview_inserttextobj_autocomplete(t_patcherview *x, long argc, atom *argv, t_pt point,
+                                               long autocomplete);
+/* Makes the box the dictionary describes through the editing controller, as a user's new box (undoable, opened
+   for typing; joined to the selection with patching mechanics and Shift held). The dictionary stays the
+   caller's. */
+void patcherview_doinsert(t_patcherview *x, struct _dictionary *box);
+/* "listboxgeneralhelp": one generated item of the command per general help file of the box. */
+void *patcherview_listboxgeneralhelp(t_patcherview *x, t_jbox *box, struct _jmenu *menu,
+                                     struct _jcommand *command);
+/* "updatevisibletoolbarcommands": each of the frame's four toolbars lays its items out again. */
+void *patcherview_updatevisibletoolbarcommands(t_patcherview *x);
 
 PLIX_EXTERN_C_END
 

@@ -65,6 +65,12 @@ CanvasOverlays::~CanvasOverlays()
     assert(systhread_ismainthread());
     hoverListener->owner = nullptr;
     removeTinges();
+    std::vector<juce::Component *> fading;
+    fading.swap(fadingTinges);
+    for (juce::Component *t : fading) {
+        t->removeComponentListener(this);
+        delete t;
+    }
     if (deleter) {
         deleter->removeComponentListener(this);
         delete deleter;
@@ -77,10 +83,9 @@ TingeComponent *CanvasOverlays::tinge(juce::Rectangle<double> rect, bool highlig
     assert(systhread_ismainthread());
     auto *t = new TingeComponent(canvas, rect);   // owns itself once shown, unless held here
     t->show(highlight, held);
-    if (held) {
-        heldTinges.push_back(t);
-        t->addComponentListener(this);
-    }
+    // Followed until it goes either way: a tint fading by itself must not outlive the canvas it draws on.
+    t->addComponentListener(this);
+    (held ? heldTinges : fadingTinges).push_back(t);
     return t;
 }
 
@@ -91,6 +96,24 @@ void CanvasOverlays::removeTinges()
     for (juce::Component *t : held) {
         t->removeComponentListener(this);
         delete t;
+    }
+}
+
+void CanvasOverlays::fadeTingeAndDelete(TingeComponent *t, long when)
+{
+    assert(systhread_ismainthread());
+    auto it = std::find(heldTinges.begin(), heldTinges.end(), static_cast<juce::Component *>(t));
+    if (!t || it == heldTinges.end())
+        return;
+    heldTinges.erase(it);
+    if (when < 0) {
+        t->removeComponentListener(this);
+        if (auto *parent = t->getParentComponent())
+            parent->repaint(t->getBounds());
+        delete t;
+    } else {
+        fadingTinges.push_back(t);
+        t->fadeOut();   // owns itself from now on
     }
 }
 
@@ -189,4 +212,5 @@ void CanvasOverlays::componentBeingDeleted(juce::Component &c)
     if (&c == deleter)
         deleter = nullptr;
     heldTinges.erase(std::remove(heldTinges.begin(), heldTinges.end(), &c), heldTinges.end());
+    fadingTinges.erase(std::remove(fadingTinges.begin(), fadingTinges.end(), &c), fadingTinges.end());
 }

@@ -31,10 +31,14 @@ public:
     ~CanvasOverlays() override;
 
     /* A tint over a canvas rectangle. A held tint stays (in the held list) until removeTinges; another one
-       fades and deletes itself. */
+       fades and deletes itself, or goes with this when the canvas goes first. */
     TingeComponent *tinge(juce::Rectangle<double> rect, bool highlight, bool held);
     void removeTinges();
+    /* Hands a held tint back to its own timer: when below 0 it goes at once, else it fades out from now and
+       deletes itself. Nothing for a tint that is not (or no longer) held. */
+    void fadeTingeAndDelete(TingeComponent *t, long when);
     int getNumHeldTinges() const noexcept { return (int)heldTinges.size(); }
+    int getNumFadingTinges() const noexcept { return (int)fadingTinges.size(); }
 
     /* The palette's drop target at canvas (x, y), replacing the one shown; removeTarget takes it away. */
     PaletteTargetComponent *showTarget(int x, int y);
@@ -74,6 +78,7 @@ private:
     void componentBeingDeleted(juce::Component &c) override;
 
     std::vector<juce::Component *> heldTinges;
+    std::vector<juce::Component *> fadingTinges;   // owning themselves until they fade out, or until this goes
     std::unique_ptr<PaletteTargetComponent> target;
     std::unique_ptr<PatcherComponentDisableScreen> disableScreen;
     std::vector<std::unique_ptr<DragoverFeedbackBadgeComponent>> badges;

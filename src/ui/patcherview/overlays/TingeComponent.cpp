@@ -38,6 +38,12 @@ void TingeComponent::show(bool highlight, bool held)
         startTimer(highlight ? 2500 : 1000);
 }
 
+void TingeComponent::fadeOut()
+{
+    fading = true;
+    startTimer(100);
+}
+
 void TingeComponent::getBoundsCanvasRelative(double &x, double &y, double &width, double &height)
 {
     auto r = rect.expanded(4);

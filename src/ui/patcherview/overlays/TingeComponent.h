@@ -20,6 +20,9 @@ public:
        The tint then owns itself: it deletes itself once faded. */
     void show(bool highlight, bool held);
 
+    /* Starts fading at once (100 ms steps) and deletes itself at the end; from then on it owns itself. */
+    void fadeOut();
+
     double getAlpha() const noexcept { return alpha; }
     bool isFading() const noexcept { return fading; }
     juce::Colour getColour() const noexcept { return colour; }

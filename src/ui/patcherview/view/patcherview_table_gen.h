@@ -53,12 +53,6 @@ static void *patcherview_pending_getboximage(t_patcherview *x)
     return nullptr;
 }
 
-static void *patcherview_pending_listboxgeneralhelp(t_patcherview *x)
-{
-    object_notavailable(x, "listboxgeneralhelp");
-    return nullptr;
-}
-
 static void *patcherview_pending_insertboxtext(t_patcherview *x)
 {
     object_notavailable(x, "insertboxtext");
@@ -92,24 +86,6 @@ static void *patcherview_pending_startprogress(t_patcherview *x)
 static void *patcherview_pending_stopprogress(t_patcherview *x)
 {
     object_notavailable(x, "stopprogress");
-    return nullptr;
-}
-
-static void *patcherview_pending_tinge(t_patcherview *x)
-{
-    object_notavailable(x, "tinge");
-    return nullptr;
-}
-
-static void *patcherview_pending_fadetinge(t_patcherview *x)
-{
-    object_notavailable(x, "fadetinge");
-    return nullptr;
-}
-
-static void *patcherview_pending_updatevisibletoolbarcommands(t_patcherview *x)
-{
-    object_notavailable(x, "updatevisibletoolbarcommands");
     return nullptr;
 }
 
@@ -493,7 +469,7 @@ static const t_classtable_message k_patcherview_messages[] = {
     {"transform_object", PLIX_METHOD(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
     {"listboxtransform", PLIX_METHOD(patcherview_nothing), {A_CANT}, 0, "patcherview_nothing", {0, 0, 0}},
     {"listgeneralhelp", PLIX_METHOD(patcherview_nothing), {A_CANT}, 0, "patcherview_nothing", {0, 0, 0}},
-    {"listboxgeneralhelp", PLIX_METHOD(patcherview_pending_listboxgeneralhelp), {A_CANT}, 0, "patcherview_pending_listboxgeneralhelp", {0, 0, 0}},
+    {"listboxgeneralhelp", PLIX_METHOD(patcherview_listboxgeneralhelp), {A_CANT}, 0, "patcherview_listboxgeneralhelp", {0, 0, 0}},
     {"rawsave", PLIX_METHOD(patcherview_rawsave), {A_CANT}, 0, "patcherview_rawsave", {0, 0, 0}},
     {"saveto", PLIX_METHOD(patcherview_saveto), {A_CANT}, 0, "patcherview_saveto", {0, 0, 0}},
     {"listboxcontextitems", PLIX_METHOD(patcherview_nothing), {A_CANT}, 0, "patcherview_nothing", {0, 0, 0}},
@@ -535,15 +511,15 @@ static const t_classtable_message k_patcherview_messages[] = {
     {"scrollto", PLIX_METHOD(patcherview_scrollto), {A_CANT}, 0, "patcherview_scrollto", {0, 0, 0}},
     {"scrollviewtoshow", PLIX_METHOD(patcherview_scrollviewtoshow), {A_CANT}, 0, "patcherview_scrollviewtoshow", {0, 0, 0}},
     {"scrollselectedobjectsintoview", PLIX_METHOD(patcherview_scrollselectedobjectsintoview), {A_CANT}, 0, "patcherview_scrollselectedobjectsintoview", {0, 0, 0}},
-    {"tinge", PLIX_METHOD(patcherview_pending_tinge), {A_CANT}, 0, "patcherview_pending_tinge", {0, 0, 0}},
-    {"fadetinge", PLIX_METHOD(patcherview_pending_fadetinge), {A_CANT}, 0, "patcherview_pending_fadetinge", {0, 0, 0}},
+    {"tinge", PLIX_METHOD(patcherview_tinge), {A_CANT}, 0, "patcherview_tinge", {0, 0, 0}},
+    {"fadetinge", PLIX_METHOD(patcherview_fadetinge), {A_CANT}, 0, "patcherview_fadetinge", {0, 0, 0}},
     {"resizenotify", PLIX_METHOD(patcherview_resizenotify), {A_CANT}, 0, "patcherview_resizenotify", {0, 0, 0}},
     {"visiblecanvasrectnotify", PLIX_METHOD(patcherview_visiblecanvasrectnotify), {A_CANT}, 0, "patcherview_visiblecanvasrectnotify", {0, 0, 0}},
     {"updatecommand", PLIX_METHOD(patcherview_updatecommand), {A_CANT}, 0, "patcherview_updatecommand", {0, 0, 0}},
     {"command", PLIX_METHOD(patcherview_command), {A_GIMME}, 0, "patcherview_command", {0, 0, 0}},
     {"anything", PLIX_METHOD(patcherview_anything), {A_GIMME}, 0, "patcherview_anything", {0, 0, 0}},
     {"toolbarcommandvisible", PLIX_METHOD(patcherview_toolbarcommandvisible), {A_CANT}, 0, "patcherview_toolbarcommandvisible", {0, 0, 0}},
-    {"updatevisibletoolbarcommands", PLIX_METHOD(patcherview_pending_updatevisibletoolbarcommands), {A_CANT}, 0, "patcherview_pending_updatevisibletoolbarcommands", {0, 0, 0}},
+    {"updatevisibletoolbarcommands", PLIX_METHOD(patcherview_updatevisibletoolbarcommands), {A_CANT}, 0, "patcherview_updatevisibletoolbarcommands", {0, 0, 0}},
     {"savewindow", PLIX_METHOD(patcherview_savewindow), {A_CANT}, 0, "patcherview_savewindow", {0, 0, 0}},
     {"window", PLIX_METHOD(patcherview_window), {A_CANT}, 0, "patcherview_window", {0, 0, 0}},
     {"fullscreen", PLIX_METHOD(patcherview_fullscreen), {A_CANT}, 0, "patcherview_fullscreen", {0, 0, 0}},

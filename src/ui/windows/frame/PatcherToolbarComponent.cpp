@@ -58,3 +58,10 @@ juce::Component *PatcherToolbarComponent::getItemForCommand(const juce::String &
 {
     return nullptr;
 }
+
+void PatcherToolbarComponent::updateAllItemPositions()
+{
+    // The items are this component's children: laying it out again places them for the commands now shown.
+    resized();
+    repaint();
+}

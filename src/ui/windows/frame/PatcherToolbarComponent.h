@@ -45,6 +45,8 @@ public:
     void definitionChanged() {}
     void invalidateItems() {}
     void restartTimer() {}
+    /* Lays the items out again at once (not animated), after the commands shown changed. */
+    void updateAllItemPositions();
 
 private:
     const int position;

@@ -103,6 +103,38 @@ TEST_F(CanvasOverlaysTest, EachOverlayIsMadeAndTakenAwayByItsCalls)
     EXPECT_EQ(toolsChildren(), before);
 }
 
+// A kept tint goes back to its own timer through fadeTingeAndDelete: at once below 0, else fading from now;
+// a tint no longer held is left alone. Tints fading by themselves go with the canvas when it goes first (a
+// view closed within the second a found box is shown must leave no timer behind on a freed canvas).
+TEST_F(CanvasOverlaysTest, AKeptTintFadesOnRequestAndNoTintOutlivesItsCanvas)
+{
+    const int before = toolsChildren();
+    TingeComponent *gone = overlays().tinge({10, 10, 50, 20}, false, true);
+    TingeComponent *fading = overlays().tinge({70, 10, 50, 20}, false, true);
+    EXPECT_EQ(overlays().getNumHeldTinges(), 2);
+    overlays().fadeTingeAndDelete(gone, -1);
+    EXPECT_EQ(overlays().getNumHeldTinges(), 1);
+    EXPECT_EQ(toolsChildren(), before + 1);
+    overlays().fadeTingeAndDelete(gone, -1);   // no longer held: nothing
+    overlays().fadeTingeAndDelete(fading, 0);
+    EXPECT_EQ(overlays().getNumHeldTinges(), 0);
+    EXPECT_EQ(overlays().getNumFadingTinges(), 1);
+    EXPECT_TRUE(fading->isFading());
+    EXPECT_TRUE(fading->isTimerRunning());
+    EXPECT_EQ(fading->getTimerInterval(), 100);
+    // One shown by itself fades too, after its delay.
+    TingeComponent *own = overlays().tinge({10, 50, 50, 20}, false, false);
+    EXPECT_FALSE(own->isFading());
+    EXPECT_EQ(overlays().getNumFadingTinges(), 2);
+    EXPECT_EQ(toolsChildren(), before + 2);
+    // The canvas goes before either is done: both go with it.
+    juce::Component::SafePointer<TingeComponent> fadingLeft(fading), ownLeft(own);
+    view.reset();
+    EXPECT_EQ(fadingLeft.getComponent(), nullptr);
+    EXPECT_EQ(ownLeft.getComponent(), nullptr);
+    view = std::make_unique<PatcherCanvasView>(patcher);
+}
+
 TEST_F(CanvasOverlaysTest, ABadgePerBoxUnderItsComponentId)
 {
     t_uitestbox *a = uitestbox_new(patcher, 10, 10, 60, 20, 1, 1);

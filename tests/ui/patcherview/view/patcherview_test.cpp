@@ -13,6 +13,7 @@
 
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/objattr.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
@@ -43,6 +44,10 @@
 #include "kernel/containers/linklist.h"
 #include "kernel/services/eventcontext.h"
 #include "ui/patcherview/editmenu/PatcherSelectionInfo.h"
+#include "ui/patcherview/canvas/PatcherCanvasHost.h"
+#include "ui/patcherview/overlays/CanvasOverlays.h"
+#include "ui/patcherview/overlays/TingeComponent.h"
+#include "files/kinds/kinds.h"
 #include <cstring>
 #include <utility>
 
@@ -1443,6 +1448,265 @@ TEST_F(GuiPatcherView, APatcherOpensABoxsTextInItsViewThroughTheViewsMessages)
     EXPECT_EQ(g_viewedits, (std::vector<std::string>{"begin"}));
     patcherview_getcanvas(v)->setCurrentEditBox(nullptr);
     boxtextediting() = saved;
+    object_free(v);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<t_jbox *> g_begun;
+
+bool recordBeginOfBox(BoxComponent &box, const juce::KeyPress *)
+{
+    g_begun.push_back(box.getBox());
+    if (auto *canvas = box.findParentComponentOfClass<PatcherComponent>())
+        canvas->setCurrentEditBox(&box);
+    return true;
+}
+
+// "newobjectbox" from a menu places an object box at the centre of what the view shows and opens it for
+// typing, as one undoable edit; a locked view has the command off.
+TEST_F(GuiPatcherView, NewObjectBoxIsPlacedAtTheCentreOfTheVisibleCanvasOpenForTyping)
+{
+    t_patcherview *v = make({sym("")});
+    ASSERT_NE(v, nullptr);
+    auto enabled = [&](const char *command) {
+        t_atom_long spare = 0;
+        return (long)(t_ptr_int)object_method(v, gensym("updatecommand"), gensym(command), &spare);
+    };
+    auto send = [&](const char *command) { object_method_typed(v, gensym(command), 0, nullptr, nullptr); };
+    object_attr_setlong(v, gensym("locked"), 1);
+    EXPECT_EQ(enabled("newobjectbox"), 0);
+    send("unlock");
+    EXPECT_EQ(enabled("newobjectbox"), 1);
+    t_rect visible{0, 0, 0, 0};
+    object_method(v, gensym("getvisiblecanvasrect"), &visible);
+    ASSERT_GT(visible.width, 0);
+
+    const BoxTextEditing saved = boxtextediting();
+    boxtextediting().beginEdit = recordBeginOfBox;
+    g_begun.clear();
+    send("newobjectbox");
+    boxtextediting() = saved;
+    ASSERT_EQ((long)linklist_getsize(patcher->p_boxes), 1);
+    auto *made = static_cast<t_jbox *>(linklist_getindex(patcher->p_boxes, 0));
+    EXPECT_EQ(object_classname(made), gensym("newobj"));
+    ASSERT_FALSE(g_begun.empty()) << "the new box was not opened for typing";
+    EXPECT_EQ(g_begun.back(), made);
+    t_rect r{0, 0, 0, 0};
+    jbox_get_patching_rect(made, &r);
+    EXPECT_NEAR(r.x, visible.x + visible.width / 2, 0.01);
+    EXPECT_NEAR(r.y, visible.y + visible.height / 2, 0.01);
+    EXPECT_EQ(jpatcher_getnewobjectssize(patcher), 0) << "the new-object log was left open";
+    // One edit: undoing it takes the box away.
+    patcherview_getcanvas(v)->setCurrentEditBox(nullptr);
+    send("undo");
+    EXPECT_EQ((long)linklist_getsize(patcher->p_boxes), 0);
+    object_free(v);
+}
+
+// "tinge" tints the span of the boxes it is given (boxes, box ids, or objects held by boxes), leaving out a
+// box that takes the tint over; a kept tint is answered and goes only through "fadetinge". Nothing is
+// tinted for boxes it cannot find.
+TEST_F(GuiPatcherView, TingeTintsTheSpanOfTheBoxesGivenAndAKeptTintGoesThroughFadetinge)
+{
+    t_uitestbox *a = uitestbox_new(patcher, 40, 40, 60, 20, 1, 1);
+    t_uitestbox *b = uitestbox_new(patcher, 140, 100, 60, 20, 1, 1);
+    ASSERT_TRUE(a && b);
+    t_patcherview *v = make({sym("")});
+    ASSERT_NE(v, nullptr);
+    CanvasOverlays *overlays = patcherview_getcanvas(v)->getHost().getCanvasOverlays();
+    ASSERT_NE(overlays, nullptr);
+    auto tinge = [&](std::vector<atom> boxes, long keep) {
+        return object_method(v, gensym("tinge"), (void *)(t_ptr_int)boxes.size(), boxes.data(), nullptr, nullptr,
+                             nullptr, (void *)(t_ptr_int)keep);
+    };
+    auto span = [](void *t) {
+        double x = 0, y = 0, w = 0, h = 0;
+        static_cast<TingeComponent *>(t)->getBoundsCanvasRelative(x, y, w, h);
+        return std::vector<double>{x, y, w, h};
+    };
+    void *both = tinge({obj(a), sym(b->b.b_id->s_name)}, 1);
+    ASSERT_NE(both, nullptr);
+    EXPECT_EQ(span(both), (std::vector<double>{36, 36, 168, 88}));   // the span grown by 4 on each side
+    EXPECT_EQ(overlays->getNumHeldTinges(), 1);
+    object_method(v, gensym("fadetinge"), both, (void *)(t_ptr_int)-1);
+    EXPECT_EQ(overlays->getNumHeldTinges(), 0);
+    // Not kept: shown, fading by itself, nothing answered.
+    const int fadingBefore = overlays->getNumFadingTinges();
+    EXPECT_EQ(tinge({obj(b)}, 0), nullptr);
+    EXPECT_EQ(overlays->getNumFadingTinges(), fadingBefore + 1);
+    // A box id nobody has: nothing.
+    EXPECT_EQ(tinge({sym("obj-none")}, 1), nullptr);
+    EXPECT_EQ(overlays->getNumHeldTinges(), 0);
+    object_free(v);
+}
+
+// "listboxgeneralhelp" adds one generated item per general help file of the box, named after the file.
+TEST_F(GuiPatcherView, TheBoxsGeneralHelpFilesAreListedOneItemEach)
+{
+    t_uitestbox *box = uitestbox_new(patcher, 40, 40, 60, 20, 1, 1);
+    ASSERT_NE(box, nullptr);
+    t_patcherview *v = make({sym("")});
+    ASSERT_NE(v, nullptr);
+    t_jcommand *cmd = jcommand_new(gensym("pvtest_generalhelp"), gensym("Help"), gensym("owner"), gensym("owner"),
+                                   gensym("listboxgeneralhelp"), gensym(""), gensym(""), gensym(""), 0, 0,
+                                   gensym(""), gensym(""), gensym(""), gensym(""), gensym(""), gensym(""), 0,
+                                   nullptr);
+    t_jmenu *menu = jmenu_new(gensym("pvtest_generalhelpmenu"), gensym("Help"), gensym(""), gensym(""),
+                              gensym(""), gensym(""), gensym(""), gensym(""), 0, 0, 0, nullptr);
+    ASSERT_TRUE(cmd && menu);
+    auto listed = [&] {
+        object_method(v, gensym("listboxgeneralhelp"), box, menu, cmd);
+        std::vector<std::string> got;
+        for (long i = 0; i < jm_itemcount(menu->m_sysmenu); i++)
+            got.push_back(static_cast<t_jm *>(linklist_getindex(menu->m_sysmenu->j_items, i))->j_text->s_name);
+        jmenu_clearitems(menu);
+        return got;
+    };
+    // A class without help categories lists nothing.
+    EXPECT_TRUE(listed().empty());
+    nametab_defineclassnamehelpcategory(nullptr, object_classname(box), gensym("pvtest_boxhelp"));
+    nametab_definehelpnameforcategory(nullptr, gensym("pvtest_boxhelp"), gensym("first-steps.plixhelp"),
+                                      gensym("Start"));
+    nametab_definehelpnameforcategory(nullptr, gensym("pvtest_boxhelp"), gensym("going-on.plixhelp"), nullptr);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"first-steps.plixhelp", "going-on.plixhelp"}));
+    object_free(v);
+    object_free(menu);
+    object_free(cmd);
+}
+
+} // namespace
+
+namespace {
+
+// A box that keeps its own menu state: it answers "menuitem_enable" on for copying and pasting, off for
+// cutting and clearing.
+struct t_pvmenubox {
+    t_jbox b;
+};
+plixclass *s_pvmenuboxclass = nullptr;
+
+void *pvmenubox_new(symbol *, long argc, atom *argv)
+{
+    auto *d = argc >= 2 ? (t_dictionary *)object_dictionaryarg(argc - 1, argv + 1) : nullptr;
+    auto *x = (t_pvmenubox *)object_alloc(s_pvmenuboxclass);
+    if (!x)
+        return nullptr;
+    if (jbox_new(&x->b, 0, argc, argv) != 0) {
+        object_free(x);
+        return nullptr;
+    }
+    x->b.b_firstin = (object *)x;
+    if (d)
+        attr_dictionary_process(x, d);
+    jbox_ready(&x->b);
+    return x;
+}
+
+void pvmenubox_free(t_pvmenubox *x)
+{
+    jbox_free(&x->b);
+}
+
+void *pvmenubox_menuitem_enable(t_pvmenubox *, symbol *m)
+{
+    return (void *)(t_ptr_int)(m == gensym("bcopy") || m == gensym("bpaste") ? 1 : 0);
+}
+
+t_pvmenubox *pvmenubox_make(t_jpatcher *p, double x, double y)
+{
+    if (!s_pvmenuboxclass) {
+        s_pvmenuboxclass = class_new("pvmenubox", PLIX_METHOD(pvmenubox_new), PLIX_METHOD(pvmenubox_free),
+                                     (long)sizeof(t_pvmenubox), nullptr, A_GIMME, 0);
+        jbox_initclass(s_pvmenuboxclass, 0);
+        class_addmethod(s_pvmenuboxclass, PLIX_METHOD(pvmenubox_menuitem_enable), "menuitem_enable", A_CANT, 0);
+        class_register(gensym("box"), s_pvmenuboxclass);
+    }
+    t_dictionary *d = dictionary_new();
+    atom r[4];
+    atom_setfloat(r, x);
+    atom_setfloat(r + 1, y);
+    atom_setfloat(r + 2, 60);
+    atom_setfloat(r + 3, 20);
+    dictionary_appendsym(d, gensym("plixclass"), gensym("pvmenubox"));
+    dictionary_appendatoms(d, gensym("patching_rect"), 4, r);
+    atom av[2];
+    atom_setobj(av, (object *)p);
+    atom_setobj(av + 1, (object *)d);
+    auto *b = (t_pvmenubox *)object_new_typed(gensym("box"), gensym("pvmenubox"), 2, av);
+    object_free(d);
+    return b;
+}
+
+// The enabled state of the first menu item showing the command, -1 when no menu shows it.
+long menuItemEnabled(const char *name)
+{
+    t_jcommand *c = jcommand_lookup(gensym(name));
+    if (!c || !c->c_references || linklist_getsize(c->c_references) == 0)
+        return -1;
+    auto *m = static_cast<t_jmenu *>(linklist_getindex(c->c_references, 0));
+    for (long i = 0; i < (long)linklist_getsize(m->m_items); i++) {
+        auto *it = static_cast<t_jmenuitem *>(linklist_getindex(m->m_items, i));
+        if (it->i_command == c)
+            return static_cast<t_jm *>(linklist_getindex(m->m_sysmenu->j_items, i))->j_enabled ? 1 : 0;
+    }
+    return -1;
+}
+
+// Through the menus the interface file defines, as a menu about to open asks for the front window: in a
+// locked view the box holding the keyboard decides the edit items by its "menuitem_enable" answers (the
+// selection and the clipboard have no say); once no box holds it, they are all off.
+TEST_F(GuiPatcherView, AFocusedBoxDecidesTheEditItemsOfTheInterfaceMenusInALockedView)
+{
+    jmenu_init();
+    t_jcommand *copy = jcommand_lookup(gensym("copy"));
+    if (!copy || !copy->c_references || linklist_getsize(copy->c_references) == 0) {
+        std::ifstream in(repo_file("resources/plixinterface.json"), std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        const std::string text = s.str();
+        ASSERT_EQ(jmenu_interface_fromtext(text.c_str(), (long)text.size(), "plixinterface.json"), 0);
+        copy = jcommand_lookup(gensym("copy"));
+        ASSERT_TRUE(copy && copy->c_references && linklist_getsize(copy->c_references) > 0);
+    }
+    // The menu that shows Copy (the Edit menu), as it is about to open.
+    t_jm *editmenu = static_cast<t_jmenu *>(linklist_getindex(copy->c_references, 0))->m_sysmenu;
+    t_pvmenubox *box = pvmenubox_make(patcher, 10, 10);
+    ASSERT_NE(box, nullptr);
+    uitestbox_new(patcher, 10, 80, 40, 20, 1, 1);
+    t_patcherview *v = make();   // a view heading a window of its own, shown
+    ASSERT_NE(v, nullptr);
+    object_method(v, gensym("vis"));
+    ASSERT_NE(v->v_window, nullptr);
+    object_method_typed(v, gensym("unlock"), 0, nullptr, nullptr);
+    object_method_typed(v, gensym("selectall"), 0, nullptr, nullptr);
+    object_attr_setlong(v, gensym("locked"), 1);
+    clipboard_usememory(1);
+    const char *boxes = "{ \"boxes\" : [ ] }";
+    clipboard_setdata(nullptr, (long)std::strlen(boxes), 1, boxes);
+
+    juce::Component *component = nullptr;
+    object_method(v, gensym("boxcomponent"), &box->b, &component);
+    ASSERT_NE(component, nullptr);
+    component->setWantsKeyboardFocus(true);
+    ASSERT_TRUE(plix_gui_harness::waitFor([&] {
+        if (!component->hasKeyboardFocus(false))
+            component->grabKeyboardFocus();
+        return component->hasKeyboardFocus(false);
+    })) << "the box never held the keyboard";
+    interface_setmenus_forwindow(v->v_window, editmenu);
+    EXPECT_EQ(menuItemEnabled("copy"), 1);
+    EXPECT_EQ(menuItemEnabled("cut"), 0);
+    EXPECT_EQ(menuItemEnabled("paste"), 1);
+    EXPECT_EQ(menuItemEnabled("clr"), 0);
+
+    juce::Component::unfocusAllComponents();
+    interface_setmenus_forwindow(v->v_window, editmenu);
+    for (const char *name : {"copy", "cut", "paste", "clr"})
+        EXPECT_EQ(menuItemEnabled(name), 0) << name;
+    clipboard_usememory(0);
     object_free(v);
 }
 
