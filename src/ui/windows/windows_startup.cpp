@@ -11,6 +11,7 @@
 #include "ui/interface/interface.h"
 #include "ui/patcherview/dragdrop/PatcherDropTarget.h"
 #include "ui/patcherview/groups/BoxGroupComponent.h"
+#include "ui/patcherview/overlays/CanvasOverlays.h"
 #include "ui/patcherview/notices/patcherview_startup.h"
 #include "ui/patcherview/patcherview_initjuce.h"
 #include "ui/windows/about/sysabout.h"
@@ -34,6 +35,7 @@ extern "C" void ui_windows_startup(void)
     patcherview_initjuce_fillseams();
     sysabout_fillseams();
     BoxGroupComponent::fillSeams();
+    CanvasOverlays::fillSeams();
     textfield_fillboxtextediting();
     patcherdrop_fillseams();
     jwind_initclass();
