@@ -29,6 +29,7 @@
 #include "patcher/patcher_records.h"
 
 #include <cassert>
+#include <initializer_list>
 
 namespace {
 
