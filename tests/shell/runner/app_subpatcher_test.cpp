@@ -34,20 +34,48 @@ protected:
             ASSERT_TRUE(setButton(false)) << "the button never went up";
         }
     }
-    /* The canvas's top in the window once the box whose left part is at (x, y) of the canvas is drawn. */
-    int drawnTop(Window w, int x, int y, const std::string &what, AppSession &app)
+    /* The names of the windows that have one, depth first. */
+    std::string titles(Window w)
+    {
+        std::string out;
+        XTextProperty name{};
+        if (XGetWMName(display, w, &name) && name.value) {
+            out += " \"" + std::string((const char *)name.value, name.nitems) + "\"";
+            XFree(name.value);
+        }
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int n = 0;
+        if (XQueryTree(display, w, &root, &parent, &children, &n)) {
+            for (unsigned int i = 0; i < n; ++i)
+                out += titles(children[i]);
+            if (children)
+                XFree(children);
+        }
+        return out;
+    }
+    /* The canvas's top in the window once the box at (x, y) of the canvas is drawn: its corner, width by
+       height of it, shows strong contrast. */
+    int drawnTop(Window w, int x, int y, int width, int height, const std::string &what, AppSession &app)
     {
         int top = -1;
+        XImage *last = nullptr;
         const bool drawn = waitFor([&] {
             XImage *img = picture(w);
             if (!img)
                 return false;
+            if (last)
+                XDestroyImage(last);
+            last = img;
             top = pictureCanvasTop(img);
-            const bool ok = top >= 0 && pictureContrast(img, x, top + y, x + 16, top + y + 5) >= 60;
-            XDestroyImage(img);
-            return ok;
+            return top >= 0 && pictureContrast(img, x, top + y, x + width, top + y + height) >= 60;
         });
-        EXPECT_TRUE(drawn) << what << " is not drawn; the application wrote:\n" << app.output();
+        if (last) {
+            if (!drawn)
+                keepPicture(last, "app_subpatcher_drawn.ppm");
+            XDestroyImage(last);
+        }
+        EXPECT_TRUE(drawn) << what << " is not drawn (picture: app_subpatcher_drawn.ppm); the application wrote:\n"
+                           << app.output();
         return drawn ? top : -1;
     }
 };
@@ -94,18 +122,18 @@ TEST_F(GuiAppWindowSubpatcher, ADoubleClickOnAnInletBoxShowsItsSubpatcherBoxAndT
         return w != 0 && viewable(w);
     })) << "no window titled after the file; the application wrote:\n" << app.output();
     // The subpatcher's box "p inner" at 40 60, 100 by 22.
-    const int top = drawnTop(w, 40, 60, "the subpatcher's box", app);
+    const int top = drawnTop(w, 40, 60, 20, 12, "the subpatcher's box", app);
     ASSERT_GE(top, 0);
 
     // A double click on the box of a locked patcher opens the subpatcher in a window of its own.
     doubleClick(w, 90, top + 71);
     Window sub = 0;
     ASSERT_TRUE(waitFor([&] {
-        sub = findByTitle(DefaultRootWindow(display), "inner");
+        sub = findByTitle(DefaultRootWindow(display), "[inner]");
         return sub != 0 && viewable(sub);
-    })) << "the subpatcher did not open:" << describeTopWindows() << "\nthe application wrote:\n" << app.output();
+    })) << "the subpatcher did not open; windows named" << titles(DefaultRootWindow(display)) << "\nthe application wrote:\n" << app.output();
     // Its inlet box at 40 40, 30 by 30.
-    const int subTop = drawnTop(sub, 40, 40, "the inlet box", app);
+    const int subTop = drawnTop(sub, 40, 40, 29, 29, "the inlet box", app);
     ASSERT_GE(subTop, 0);
 
     // The ground just left of the subpatcher's box in the parent, before anything is highlighted there.
