@@ -1325,6 +1325,10 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "print_seams", "translate", "not built yet: subsystem 4", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
+    if (g_inoutlet_seams.tinge == g_inoutlet_seams_defaults.tinge) {
+        n++;
+        report(context, "inoutlet_seams", "tinge", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
     if (g_sendreceive_seams.translate != g_sendreceive_seams_defaults.translate) {
         n++;
         report(context, "sendreceive_seams", "translate", "not built yet: subsystem 4", SEAMS_FILLED_NOT_BUILT, "filled though marked");
@@ -1604,10 +1608,6 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_jpatchline_seams.wiretap_remove != g_jpatchline_seams_defaults.wiretap_remove) {
         n++;
         report(context, "jpatchline_seams", "wiretap_remove", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
-    if (g_jbox_save_seams.boxview_appendattributes != g_jbox_save_seams_defaults.boxview_appendattributes) {
-        n++;
-        report(context, "jbox_save_seams", "boxview_appendattributes", "not built yet: subsystem 10", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_jbox_view_seams.is_selected_in_view == g_jbox_view_seams_defaults.is_selected_in_view) {
         n++;

@@ -44,6 +44,10 @@ const char *print_seams_default_translate(const char *text)
     return {};
 }
 
+void inoutlet_seams_default_tinge(object *view, long count, object **boxes)
+{
+}
+
 const char *sendreceive_seams_default_translate(const char *format)
 {
     return {};
@@ -108,6 +112,13 @@ const print_seams g_print_seams_defaults = {
     print_seams_default_showoutput,
     print_seams_default_showconsole,
     print_seams_default_translate,
+};
+
+inoutlet_seams g_inoutlet_seams = {
+    inoutlet_seams_default_tinge,
+};
+const inoutlet_seams g_inoutlet_seams_defaults = {
+    inoutlet_seams_default_tinge,
 };
 
 sendreceive_seams g_sendreceive_seams = {

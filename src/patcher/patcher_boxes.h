@@ -260,6 +260,23 @@ void jbox_boxview_cachesavedattributes(t_jbox *b, struct _dictionary *d); /* fro
 void jbox_boxview_restoreattributes(t_jbox *b);             /* at readiness */
 void jbox_boxview_free(t_jbox *b);                          /* the view record, when there is one */
 
+/* The box's view record ("jboxview" in its object extension) and its eight attributes: "viewvisibility",
+   "offset", "lockeddragscroll", "clickthrough", "enablehscroll", "enablevscroll", "bgmode", "border". */
+void jboxview_init(void);
+void *jbox_init_jboxview(t_jbox *b);                        /* made once; null when it cannot be made */
+void *jbox_get_jboxview(t_jbox *b);                         /* null for boxes without one */
+/* 1 when the box (else its object) answers "candisplayview" with non-zero; the record is made then. */
+long jboxview_can_display_containingview(t_jbox *b);
+long jboxview_display_containingview(t_jbox *b);            /* can display, and the view is to be shown */
+/* Greys the seven attributes other than "viewvisibility" when not enabled. */
+void jboxview_enable_containedviewattrs(t_jbox *b, long enabled);
+void jboxview_dictionary_appendattributes(t_jbox *b, struct _dictionary *d);   /* all eight, in order */
+/* While the box is made: the eight entries d has wait in the box until it is ready (none kept when none). */
+void jboxview_cachejboxviewattributes(t_jbox *b, struct _dictionary *d);
+void jboxview_restorejboxviewattributes(t_jbox *b);
+void jboxview_notifybgcolor(t_jbox *b);                     /* "bgcolor" is enabled only in background mode 2 */
+void jboxview_clearsizecache(t_jbox *b);
+
 /* Styles: the object's inheritance record, when its class has a "style" attribute. */
 void object_style_init(object *x);
 

@@ -344,10 +344,6 @@ void jpatchline_seams_default_wiretap_remove(object *wiretap)
     object_free(wiretap);
 }
 
-void jbox_save_seams_default_boxview_appendattributes(t_jbox *b, struct _dictionary *d)
-{
-}
-
 long jbox_view_seams_default_is_selected_in_view(t_jbox *b, object *view)
 {
     return {};
@@ -719,13 +715,6 @@ const jpatchline_seams g_jpatchline_seams_defaults = {
     jpatchline_seams_default_wiretap_setflags,
     jpatchline_seams_default_wiretap_getid,
     jpatchline_seams_default_wiretap_remove,
-};
-
-jbox_save_seams g_jbox_save_seams = {
-    jbox_save_seams_default_boxview_appendattributes,
-};
-const jbox_save_seams g_jbox_save_seams_defaults = {
-    jbox_save_seams_default_boxview_appendattributes,
 };
 
 jbox_view_seams g_jbox_view_seams = {

@@ -1,12 +1,14 @@
-// Patchers built from the input's bytes: a subpatcher box and an embedded patcher box holding inlet and outlet
-// boxes at chosen places, cords in the parent into and out of their ports, and "boxgroups" naming boxes that
-// exist or not, in both of the entry's forms; then inlet and outlet boxes are moved, added and removed as the
-// bytes say. After loading and after every step: the ports of each box are numbered by the x order of their
-// boxes, every parent cord sits on a port its number names, every group holds only boxes of its patcher and is
-// numbered by its place, and a patcher saved and loaded again writes the same text. Nothing may crash or leak.
+// Patchers built from the input's bytes: a subpatcher box and an embedded patcher box (with view settings
+// present or not, some out of range or of the wrong length) holding inlet and outlet boxes at chosen places,
+// cords in the parent into and out of their ports, and "boxgroups" naming boxes that exist or not, in both of
+// the entry's forms; then inlet and outlet boxes are moved, added and removed as the bytes say. After loading
+// and after every step: the ports of each box are numbered by the x order of their boxes, every parent cord
+// sits on a port its number names, every group holds only boxes of its patcher and is numbered by its place,
+// and a patcher saved and loaded again writes the same text. Nothing may crash or leak.
 #include "fuzz_support.h"
 
 #include "files/load/load.h"
+#include "kernel/attributes/objattr.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"
@@ -60,16 +62,40 @@ std::string inner(Bytes &in, const std::string &prefix)
     return "{\"boxes\":[" + boxes + "],\"lines\":[]}";
 }
 
+/* The embedded view's settings of the embedded box: each present or not, an offset of one to three numbers. */
+std::string view(Bytes &in)
+{
+    static const char *const flags[] = {"viewvisibility", "lockeddragscroll", "clickthrough", "enablehscroll",
+                                        "enablevscroll", "border"};
+    const uint8_t b = in.next();
+    std::string out;
+    for (int k = 0; k < 6; k++)
+        if (b & (1 << k))
+            out += "\"" + std::string(flags[k]) + "\":" + num(in.next() % 3) + ",";
+    if (b & 0x40)
+        out += "\"bgmode\":" + num(in.next() % 4) + ",";
+    if (b & 0x80) {
+        const int n = 1 + in.next() % 3;
+        std::string xs;
+        for (int i = 0; i < n; i++)
+            xs += std::string(i ? "," : "") + num((int)(int8_t)in.next());
+        out += "\"offset\":[" + xs + "],";
+    }
+    return out;
+}
+
 std::string build(Bytes &in)
 {
+    // The bytes are read in this order whatever order the compiler gives the parts of the text below.
+    const std::string sub = inner(in, "s"), settings = view(in), embedded = inner(in, "b");
     std::string boxes = "{\"box\":{\"plixclass\":\"newobj\",\"id\":\"src\",\"text\":\"t b b b b b b\","
                         "\"patching_rect\":[20,20,100,22]}},"
                         "{\"box\":{\"plixclass\":\"newobj\",\"id\":\"dst\",\"text\":\"t b b b b b b\","
                         "\"patching_rect\":[20,300,100,22]}},"
                         "{\"box\":{\"plixclass\":\"newobj\",\"id\":\"sp\",\"text\":\"p inner\","
-                        "\"patching_rect\":[20,100,200,22],\"patcher\":" + inner(in, "s") + "}},"
-                        "{\"box\":{\"plixclass\":\"bpatcher\",\"id\":\"bp\",\"embed\":1,"
-                        "\"patching_rect\":[300,100,200,100],\"patcher\":" + inner(in, "b") + "}}";
+                        "\"patching_rect\":[20,100,200,22],\"patcher\":" + sub + "}},"
+                        "{\"box\":{\"plixclass\":\"bpatcher\",\"id\":\"bp\",\"embed\":1," + settings +
+                        "\"patching_rect\":[300,100,200,100],\"patcher\":" + embedded + "}}";
     std::string lines;
     const int cords = in.next() % 8;
     for (int i = 0; i < cords; i++) {
@@ -143,10 +169,29 @@ void check_ports(t_jbox *holder)
     }
 }
 
+/* The embedded box's view settings: the offset is always two numbers and every switch is off or on. */
+void check_view(t_jbox *b)
+{
+    if (!b || object_classname((object *)b) != gensym("bpatcher"))
+        return;
+    long ac = 0;
+    atom *av = nullptr;
+    FUZZ_CHECK(object_attr_getvalueof(b, gensym("offset"), &ac, &av) == 0 && ac == 2);
+    if (av)
+        sysmem_freeptr(av);
+    for (const char *k : {"viewvisibility", "lockeddragscroll", "clickthrough", "enablehscroll", "enablevscroll",
+                          "border"}) {
+        const t_atom_long v = object_attr_getlong(b, gensym(k));
+        FUZZ_CHECK(v == 0 || v == 1);
+    }
+}
+
 void check(t_jpatcher *p)
 {
-    for (t_jbox *b : boxes_of(p))
+    for (t_jbox *b : boxes_of(p)) {
         check_ports(b);
+        check_view(b);
+    }
     for (long i = 0; i < linklist_getsize(p->p_lines); i++) {
         auto *l = (t_jpatchline *)linklist_getindex(p->p_lines, i);
         FUZZ_CHECK(l->l_box1->b_patcher == p && l->l_box2->b_patcher == p);

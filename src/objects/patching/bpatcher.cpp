@@ -25,6 +25,7 @@
 #include "kernel/objects/obex.h"
 #include "kernel/objects/newest.h"
 #include "kernel/objects/object.h"
+#include "kernel/objects/subclass.h"
 #include "kernel/registry/notify.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
@@ -496,6 +497,8 @@ void *bp_notify(t_jbpatcher *x, symbol *s, symbol *msg, void *sender, void *data
                                                                      : nullptr;
         if (attr == psym_viewvisibility)
             return nullptr;
+        if (attr == csym_bgcolor)
+            object_attr_touch(x, csym_bgmode);   // whoever follows the background mode hears of the colour
         if (attr == csym_name) {
             // What an edit could not otherwise bring back (embedded contents, unsaved edits) is kept for undo.
             doreplace(x, x->b_name, x->b_embed || edited_abstraction(x));
@@ -752,6 +755,11 @@ void *jbpatcher_new(symbol *, long argc, atom *argv)
     x->b_box.b_firstin = &x->b_box.b_ob;
     x->b_box.b_bogus = 1;
     x->b_box.b_useimagebuffer = 0;
+    // The view record and its attributes exist from here, so the dictionary below reaches them too.
+    if (jboxview_can_display_containingview(&x->b_box)) {
+        object_attr_setlong(x, psym_viewvisibility, 1);
+        jboxview_enable_containedviewattrs(&x->b_box, 1);
+    }
     t_atom_long extract = 0;
     dictionary_getlong(d, sym("extract"), &extract);
     x->b_extract = extract ? 1 : 0;

@@ -250,8 +250,14 @@ void io_dblclick(t_inoutlet *x)
 {
     t_jbox *b = shown_in(x);
     t_jpatcher *q = b ? b->b_patcher : nullptr;
-    if (q)
-        object_method(q, csym_vis);
+    if (!q)
+        return;
+    object_method(q, csym_vis);
+    // The parent shows where this patcher sits in it.
+    if (object *view = jpatcher_get_firstview(q)) {
+        object *boxes[1] = {(object *)b};
+        g_inoutlet_seams.tinge(view, 1, boxes);
+    }
 }
 
 /* The old text form's "inlet" / "outlet" line: x, y, size. */

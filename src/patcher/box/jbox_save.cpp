@@ -802,7 +802,7 @@ void jbox_appendobjectattributes(object *o, t_dictionary *d, symbol *selector, l
 void jbox_append_boxview_attributes(t_jbox *b, t_dictionary *d)
 {
     if (b && d)
-        g_jbox_save_seams.boxview_appendattributes(b, d);
+        jboxview_dictionary_appendattributes(b, d);
 }
 
 } // extern "C"

@@ -13,8 +13,4 @@ PLIX_EXTERN_C_BEGIN
 
 // Asked while saving: with no view, no box displays the view that contains it (the answer is null).
 void jbox_displaycontainingview(t_jbox *, object *) {}
-long jbox_canshowboxview(t_jbox *) { return 0; }
-void jbox_boxview_cachesavedattributes(t_jbox *, struct _dictionary *) {}
-void jbox_boxview_restoreattributes(t_jbox *) {}
-void jbox_boxview_free(t_jbox *) {}
 PLIX_EXTERN_C_END

@@ -12,6 +12,7 @@
 #include "ui/patcherview/dragdrop/PatcherDropTarget.h"
 #include "ui/patcherview/mouse/BoxContextMenu.h"
 #include "ui/patcherview/groups/BoxGroupComponent.h"
+#include "ui/patcherview/overlays/CanvasOverlays.h"
 #include "ui/patcherview/notices/patcherview_startup.h"
 #include "ui/patcherview/patcherview_initjuce.h"
 #include "ui/windows/about/sysabout.h"
@@ -35,6 +36,7 @@ extern "C" void ui_windows_startup(void)
     patcherview_initjuce_fillseams();
     sysabout_fillseams();
     BoxGroupComponent::fillSeams();
+    CanvasOverlays::fillSeams();
     textfield_fillboxtextediting();
     patcherdrop_fillseams();
     boxcontextmenu_fillseams();

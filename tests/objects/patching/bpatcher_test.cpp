@@ -21,8 +21,13 @@
 #include "kernel/memory/sysmem.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
+#include "files/load/load.h"
+#include "kernel/attributes/attrattr.h"
+#include "kernel/text/jsonwriter.h"
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -715,4 +720,183 @@ TEST_F(Bpatcher, DoubleClickOnAnEmptySpotOfTheContainedViewOpensThePatcher)
         object_free(v.first);
     s_views.clear();
     object_free(parentview);
+}
+
+namespace {
+
+/* A patcher holding one embedded patcher box "bp" (an empty patcher inside) whose entry ends with extra. */
+t_jpatcher *view_patcher(const std::string &extra)
+{
+    const std::string text = "{\"patcher\":{\"boxes\":[{\"box\":{\"plixclass\":\"bpatcher\",\"id\":\"bp\",\"embed\":1,"
+                             "\"patching_rect\":[10,10,120,90],\"patcher\":{\"boxes\":[],\"lines\":[]}" +
+                             extra + "}}],\"lines\":[]}}";
+    return (t_jpatcher *)jpatcher_load_frombuffer("view.plixpat", 0, text.c_str(), (long)text.size(), 0, nullptr);
+}
+
+const char *const k_viewkeys[8] = {"viewvisibility", "offset", "lockeddragscroll", "clickthrough",
+                                   "enablehscroll", "enablevscroll", "bgmode", "border"};
+
+/* The values the box entry holds under the eight keys, in order ("offset" gives two); NaN for a key missing. */
+std::vector<double> view_values(t_dictionary *d)
+{
+    std::vector<double> v;
+    for (const char *k : k_viewkeys) {
+        long ac = 0;
+        atom *av = nullptr;
+        const long want = std::string(k) == "offset" ? 2 : 1;
+        if (dictionary_getatoms(d, gensym(k), &ac, &av) != 0 || ac != want) {
+            for (long i = 0; i < want; i++)
+                v.push_back(std::nan(""));
+            continue;
+        }
+        for (long i = 0; i < ac; i++)
+            v.push_back(atom_getfloat(av + i));
+    }
+    return v;
+}
+
+std::vector<double> saved_view_values(t_jbox *b)
+{
+    t_dictionary *d = dictionary_new();
+    jbox_appendtodictionary(b, d);
+    std::vector<double> v = view_values(d);
+    object_free(d);
+    return v;
+}
+
+std::string saved_text(t_jpatcher *p)
+{
+    t_dictionary *top = dictionary_new();
+    jpatcher_appendtodictionary(p, top);
+    t_handle h = nullptr;
+    std::string text;
+    if (jsonblob_write((object *)top, &h) == 0 && h)
+        text = *h;
+    if (h)
+        sysmem_freehandle(h);
+    object_free(top);
+    return text;
+}
+
+} // namespace
+
+// The embedded view's eight settings: what the box entry gives is kept, written back with the box and read
+// again from the written file; what it leaves out has its default (the view shown, nothing else on).
+TEST(BpatcherView, TheEntrysViewSettingsAreKeptAndWrittenBack)
+{
+    struct Row {
+        const char *extra;
+        std::vector<double> want;   // viewvisibility, offset x, y, lockeddragscroll, clickthrough, h, v, bgmode, border
+    };
+    const Row rows[] = {
+        {"", {1, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {",\"offset\":[10.5,-20],\"border\":1,\"bgmode\":2", {1, 10.5, -20, 0, 0, 0, 0, 2, 1}},
+        {",\"viewvisibility\":0,\"clickthrough\":1,\"enablehscroll\":1,\"enablevscroll\":1,\"lockeddragscroll\":1",
+         {0, 0, 0, 1, 1, 1, 1, 0, 0}},
+    };
+    for (const Row &r : rows) {
+        t_jpatcher *p = view_patcher(r.extra);
+        ASSERT_NE(p, nullptr) << r.extra;
+        t_jbox *b = box_of(p, "bp");
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(saved_view_values(b), r.want) << r.extra;
+        // Through the file's text and back.
+        const std::string text = saved_text(p);
+        object_free(p);
+        auto *again =
+            (t_jpatcher *)jpatcher_load_frombuffer("again.plixpat", 0, text.c_str(), (long)text.size(), 0, nullptr);
+        ASSERT_NE(again, nullptr) << text;
+        t_jbox *b2 = box_of(again, "bp");
+        ASSERT_NE(b2, nullptr) << text;
+        EXPECT_EQ(saved_view_values(b2), r.want) << text;
+        object_free(again);
+    }
+}
+
+// The offset takes exactly two numbers; anything else is refused and the offset stays.
+TEST(BpatcherView, TheOffsetTakesExactlyTwoNumbers)
+{
+    t_jpatcher *p = view_patcher(",\"offset\":[10,20]");
+    ASSERT_NE(p, nullptr);
+    t_jbox *b = box_of(p, "bp");
+    ASSERT_NE(b, nullptr);
+    auto offset = [&] {
+        long ac = 0;
+        atom *av = nullptr;
+        std::vector<double> v;
+        if (object_attr_getvalueof(b, gensym("offset"), &ac, &av) == 0)
+            for (long i = 0; i < ac; i++)
+                v.push_back(atom_getfloat(av + i));
+        if (av)
+            sysmem_freeptr(av);
+        return v;
+    };
+    ASSERT_EQ(offset(), (std::vector<double>{10, 20}));
+    atom one[1], three[3], mixed[2];
+    atom_setfloat(one, 5);
+    atom_setfloat(three, 1), atom_setfloat(three + 1, 2), atom_setfloat(three + 2, 3);
+    atom_setsym(mixed, gensym("left")), atom_setlong(mixed + 1, 4);
+    struct Row {
+        long ac;
+        atom *av;
+    };
+    for (const Row &r : {Row{1, one}, Row{3, three}, Row{2, mixed}}) {
+        EXPECT_NE(object_attr_setvalueof(b, gensym("offset"), r.ac, r.av), 0) << r.ac;
+        EXPECT_EQ(offset(), (std::vector<double>{10, 20})) << r.ac;
+    }
+    atom two[2];
+    atom_setlong(two, -3), atom_setfloat(two + 1, 7.5);
+    EXPECT_EQ(object_attr_setvalueof(b, gensym("offset"), 2, two), 0);
+    EXPECT_EQ(offset(), (std::vector<double>{-3, 7.5}));
+    object_free(p);
+}
+
+// Hiding the view greys the seven other settings and showing it brings them back; the override colour is
+// offered only in the override background mode.
+TEST(BpatcherView, HidingTheViewGreysItsSettings)
+{
+    t_jpatcher *p = view_patcher("");
+    ASSERT_NE(p, nullptr);
+    t_jbox *b = box_of(p, "bp");
+    ASSERT_NE(b, nullptr);
+    auto greyed = [&] {
+        std::vector<long> v;
+        for (const char *k : k_viewkeys)
+            v.push_back(object_attr_getdisabled(b, gensym(k)) ? 1 : 0);
+        return v;
+    };
+    EXPECT_EQ(greyed(), (std::vector<long>{0, 0, 0, 0, 0, 0, 0, 0}));
+    object_attr_setlong(b, gensym("viewvisibility"), 0);
+    EXPECT_EQ(greyed(), (std::vector<long>{0, 1, 1, 1, 1, 1, 1, 1}));
+    object_attr_setlong(b, gensym("viewvisibility"), 1);
+    EXPECT_EQ(greyed(), (std::vector<long>{0, 0, 0, 0, 0, 0, 0, 0}));
+    for (long mode : {2L, 0L, 1L, 2L}) {
+        object_attr_setlong(b, gensym("bgmode"), mode);
+        EXPECT_EQ(object_attr_getdisabled(b, gensym("bgcolor")) ? 1 : 0, mode == 2 ? 0 : 1) << mode;
+    }
+    object_free(p);
+}
+
+// An empty box lets a click through only with "clickthrough" on; a box showing a patcher always takes it.
+TEST(BpatcherView, OnlyAnEmptyBoxWithClickThroughLetsTheClickPass)
+{
+    const std::string empty = "{\"patcher\":{\"boxes\":[{\"box\":{\"plixclass\":\"bpatcher\",\"id\":\"bp\","
+                              "\"patching_rect\":[10,10,120,90]}}],\"lines\":[]}}";
+    auto *e = (t_jpatcher *)jpatcher_load_frombuffer("empty.plixpat", 0, empty.c_str(), (long)empty.size(), 0, nullptr);
+    ASSERT_NE(e, nullptr);
+    t_jpatcher *s = view_patcher("");
+    ASSERT_NE(s, nullptr);
+    struct Row {
+        t_jpatcher *p;
+        long clickthrough, takes;
+    };
+    for (const Row &r : {Row{e, 0, 1}, Row{e, 1, 0}, Row{s, 0, 1}, Row{s, 1, 1}}) {
+        t_jbox *b = box_of(r.p, "bp");
+        ASSERT_NE(b, nullptr);
+        object_attr_setlong(b, gensym("clickthrough"), r.clickthrough);
+        EXPECT_EQ((long)(t_ptr_int)object_method(b, gensym("hittest")), r.takes)
+            << (r.p == e ? "empty" : "shown") << " clickthrough " << r.clickthrough;
+    }
+    object_free(e);
+    object_free(s);
 }

@@ -6,7 +6,10 @@
 #include "objects/objects_helper.h"
 #include "postcapture.h"
 
+#include "kernel/attributes/attr.h"
 #include "kernel/attributes/objattr.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/objects/dispatch.h"
@@ -22,6 +25,8 @@
 #include "patcher/patcher_services.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -244,6 +249,82 @@ TEST_F(InOutlet, BoxMarkedNoImbedTakesNoNewPorts)
     object_method_typed(s.inner, gensym("inlet"), 3, av, nullptr);
     EXPECT_EQ(jbox_numinlets(s.sp), 2);
     EXPECT_EQ(bang("i1"), "a int 1 | x int 1");
+}
+
+/* A stand-in for the parent's view: it owns a window (so showing the patcher makes no other view) and takes
+   the patcher's notices without doing anything. */
+struct fakeview {
+    object ob;
+    char owns;
+};
+void fv_notice(fakeview *, symbol *, void *) {}
+
+plixclass *fakeview_class()
+{
+    static plixclass *c = [] {
+        plixclass *k = class_new("inoutlettestview", nullptr, nullptr, (long)sizeof(fakeview), nullptr, 0);
+        class_addattr(k, attr_offset_new("viewownswindow", gensym("char"), 0, nullptr, nullptr,
+                                         (long)offsetof(fakeview, owns)));
+        for (const char *m : {"patchernotify", "boxnotify", "linenotify"})
+            class_addmethod(k, PLIX_METHOD(fv_notice), m, A_CANT, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+std::vector<std::pair<object *, std::vector<object *>>> s_tinged;
+void record_tinge(object *view, long count, object **boxes)
+{
+    s_tinged.push_back({view, std::vector<object *>(boxes, boxes + count)});
+}
+
+using dblclick_fn = void (*)(object *);
+
+void double_click(t_jbox *b, const char *selector)
+{
+    auto f = reinterpret_cast<dblclick_fn>(reinterpret_cast<void (*)(void)>(zgetfn((object *)b, gensym(selector))));
+    ASSERT_NE(f, nullptr) << selector;
+    f((object *)b);
+}
+
+// A double click on an inlet or outlet box inside a subpatcher highlights the box holding that subpatcher in
+// the parent's first view; in a top-level patcher there is no parent and nothing is highlighted.
+TEST_F(InOutlet, DoubleClickHighlightsTheSubpatcherBoxInTheParent)
+{
+    auto *view = (fakeview *)object_alloc(fakeview_class());
+    ASSERT_NE(view, nullptr);
+    view->owns = 1;
+    jpatcher_linkview(s.top, (object *)view);
+    const auto saved = g_inoutlet_seams.tinge;
+    g_inoutlet_seams.tinge = record_tinge;
+    s_tinged.clear();
+    struct Row {
+        const char *id, *selector;
+    };
+    for (const Row &r : {Row{"in-a", "dblclick"}, Row{"out-y", "mousedoubleclick"}}) {
+        double_click(s.box(r.id), r.selector);
+        ASSERT_EQ(s_tinged.size(), 1u) << r.id;
+        EXPECT_EQ(s_tinged[0].first, (object *)view) << r.id;
+        EXPECT_EQ(s_tinged[0].second, (std::vector<object *>{(object *)s.sp})) << r.id;
+        s_tinged.clear();
+    }
+    // An inlet box of the top-level patcher: no box shows its patcher.
+    atom av[3];
+    atom_setlong(av, 400), atom_setlong(av + 1, 0), atom_setlong(av + 2, 15);
+    object_method_typed(s.top, gensym("inlet"), 3, av, nullptr);
+    t_jbox *top = nullptr;
+    for (long i = 0; i < linklist_getsize(s.top->p_boxes); i++) {
+        auto *x = (t_jbox *)linklist_getindex(s.top->p_boxes, i);
+        if (object_classname(x) == gensym("inlet"))
+            top = x;
+    }
+    ASSERT_NE(top, nullptr);
+    double_click(top, "dblclick");
+    EXPECT_TRUE(s_tinged.empty());
+    g_inoutlet_seams.tinge = saved;
+    jpatcher_unlinkview(s.top, (object *)view);
+    object_free(view);
 }
 
 TEST(InOutletTop, InTopLevelPatcherIndexIsZero)

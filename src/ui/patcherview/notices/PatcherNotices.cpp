@@ -213,7 +213,8 @@ void PatcherNotices::makeBoxComponent(t_jbox *box, t_jbox *next)
     if (view) {
         if (zgetfn((object *)box, csym_newpatcherview))
             object_method(box, csym_newpatcherview, view);
-        else if (zgetfn((object *)box, psym_internalnewpatcherview))
+        else if (zgetfn((object *)box, psym_internalnewpatcherview) && jboxview_display_containingview(box))
+            // Only a box whose class shows a patcher inside it, with its view to be shown, makes one.
             object_method(box, psym_internalnewpatcherview, view);
         if (zgetfn((object *)box, csym_patcherview_vis))
             object_method(box, csym_patcherview_vis, view);

@@ -4,7 +4,12 @@
 */
 #include "ui/patcherview/overlays/CanvasOverlays.h"
 
+#include "kernel/objects/dispatch.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/threads/systhread.h"
+#include "objects/objects.h"
+#include "patcher/patcher_boxes.h"
+#include "ui/patcherview/canvas/PatcherCanvasHost.h"
 #include "ui/patcherview/canvas/PatcherCanvasBox.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/cords/PatchlineComponent.h"
@@ -213,4 +218,36 @@ void CanvasOverlays::componentBeingDeleted(juce::Component &c)
         deleter = nullptr;
     heldTinges.erase(std::remove(heldTinges.begin(), heldTinges.end(), &c), heldTinges.end());
     fadingTinges.erase(std::remove(fadingTinges.begin(), fadingTinges.end(), &c), fadingTinges.end());
+}
+
+/* ---------------------------------------------------------------- the seam */
+
+namespace {
+
+/* A box of the view's patcher highlighted for a moment, where the view shows it (patching or presentation). */
+void tinge_boxes(object *view, long count, object **boxes)
+{
+    assert(systhread_ismainthread());
+    if (!view || !boxes || !zgetfn(view, csym_patchercomponent))
+        return;
+    juce::Component *c = nullptr;
+    object_method(view, csym_patchercomponent, &c);
+    auto *canvas = dynamic_cast<PatcherComponent *>(c);
+    CanvasOverlays *overlays = canvas ? canvas->getHost().getCanvasOverlays() : nullptr;
+    if (!overlays)
+        return;
+    for (long i = 0; i < count; i++) {
+        if (!boxes[i])
+            continue;
+        t_rect r{};
+        jbox_get_rect_for_view((t_jbox *)boxes[i], view, &r);
+        overlays->tinge({r.x, r.y, r.width, r.height}, true, false);
+    }
+}
+
+} // namespace
+
+void CanvasOverlays::fillSeams()
+{
+    g_inoutlet_seams.tinge = tinge_boxes;
 }

@@ -27,6 +27,9 @@ class TingeComponent;
 
 class CanvasOverlays : private juce::ComponentListener {
 public:
+    /* Fills the built-in objects' tinge seam: boxes tinted in a view's canvas (ui start-up). */
+    static void fillSeams();
+
     explicit CanvasOverlays(PatcherComponent &canvas);
     ~CanvasOverlays() override;
 
