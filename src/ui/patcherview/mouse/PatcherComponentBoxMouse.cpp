@@ -94,11 +94,12 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &event, BoxComponent *bo
     s.unlockedInteraction = interact && !getLocked();
     if (s.unlockedInteraction)
         host.setViewAttribute("unlockedinteraction", 1);
-    // A press anywhere but on a sizing handle ends the window's in-place edit (a handle may size it).
+    // A press anywhere but on a sizing handle ends the window's in-place edit (a handle may size it). An
+    // edit in this canvas is ended below by an editing press, which goes on with what then shows the box.
     if (kind != hitSizingHandle)
         if (auto *top = getTopLevelPatcherComponent())
             if (auto *editing = dynamic_cast<PatcherComponent *>(top->windowEditCanvas.getComponent());
-                editing && editing != this && editing->getCurrentEditBox() != nullptr)
+                editing && (editing != this || interact) && editing->getCurrentEditBox() != nullptr)
                 editing->endEditBox();
     if (weakBox == nullptr)
         return false;
@@ -571,7 +572,8 @@ bool PatcherComponent::keyPressed(const juce::KeyPress &, BoxComponent *box)
     // Mapping mode takes every key for choosing what to map.
     if ((int)host.getViewAttribute("ismappingenabled") != 0)
         return false;
-    return getLocked() || autolockOn(*this, box) || getCurrentUseBox() == box;
+    return getLocked() || (int)host.getViewAttribute("unlockedinteraction") != 0 || autolockOn(*this, box) ||
+           getCurrentUseBox() == box;
 }
 
 bool PatcherComponent::sendKeyMessageToObject(const juce::KeyPress &key, BoxComponent *box, bool up)
@@ -590,5 +592,6 @@ bool PatcherComponent::sendKeyMessageToObject(const juce::KeyPress &key, BoxComp
 
 bool PatcherComponent::focusGained(FocusChangeType, BoxComponent *box)
 {
-    return getLocked() || autolockOn(*this, box) || getCurrentUseBox() == box;
+    return getLocked() || (int)host.getViewAttribute("unlockedinteraction") != 0 || autolockOn(*this, box) ||
+           getCurrentUseBox() == box;
 }

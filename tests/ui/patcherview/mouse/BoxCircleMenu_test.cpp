@@ -1,8 +1,8 @@
 // The box's circle menu and inlet menu, built from the application's own interface file for a box on the
 // canvas of a real view object, chosen through the chooser hook instead of a screen: which entries the circle
 // menu offers, and what each entry does to the patcher (cut, clear and duplicate are undoable edits; copy
-// fills what paste then takes; the commands not built yet say so and change nothing). The inlet menu's only
-// command fills itself from an enumeration nobody answers yet, so it shows nothing.
+// fills what paste then takes; the commands not built yet say so and change nothing). The inlet menu lists
+// the messages the inlet takes.
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -31,6 +31,7 @@
 #include "ui/windows/window/jwind.h"
 #include "mousefixture_helper.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -238,12 +239,34 @@ TEST_F(BoxCircleMenuTest, CopyFillsWhatPasteTakes)
     EXPECT_EQ(rectOf(pasted).height, 30);
 }
 
-TEST_F(BoxCircleMenuTest, TheInletMenuShowsNothingWhileItsEnumerationIsUnanswered)
+TEST_F(BoxCircleMenuTest, TheInletMenuListsTheMessagesTheInletTakesAndSaysChoosingOneIsNotAvailableYet)
 {
-    choice = "Inlet Messages";
-    BoxCircleMenu::showInletMenu(comp(a), canvas(), 0);
-    EXPECT_EQ(shown, 0);
+    choice = "help";
+    const std::string said = [&] {
+        PostCapture posts;
+        BoxCircleMenu::showInletMenu(comp(a), canvas(), 0);
+        return posts.text();
+    }();
+    ASSERT_EQ(shown, 1);
+    EXPECT_FALSE(wasCircle);
+    EXPECT_EQ(header, "Inlet Messages");
+    // The test box's messages for users, and none of its internal ones (its mouse and key handlers).
+    std::vector<std::string> texts;
+    for (const Entry &e : offered) {
+        EXPECT_TRUE(e.enabled) << e.text;
+        texts.push_back(e.text);
+    }
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "help"), texts.end());
+    for (const char *internal : {"mousedown", "key", "focusgained", "wantsunlockedinteraction"})
+        EXPECT_EQ(std::find(texts.begin(), texts.end(), internal), texts.end()) << internal;
+    EXPECT_TRUE(std::is_sorted(texts.begin(), texts.end()));
+    // What a chosen message does is not built: it says so, and the patcher stays as it was.
+    EXPECT_NE(said.find("inletmessage: not available yet"), std::string::npos) << said;
     EXPECT_EQ(boxes(), 2);
+    // Past the box's last inlet there is nothing to list, and nothing shows.
+    shown = 0;
+    BoxCircleMenu::showInletMenu(comp(a), canvas(), 40);
+    EXPECT_EQ(shown, 0);
 }
 
 } // namespace
