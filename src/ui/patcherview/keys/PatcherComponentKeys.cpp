@@ -35,6 +35,7 @@
 #include "ui/patcherview/connect/PatcherConnector.h"
 #include "ui/patcherview/keys/BoxTextEditing.h"
 #include "ui/patcherview/keys/ParameterSeams.h"
+#include "ui/patcherview/overlays/BoxInfoButtonComponent.h"
 #include "ui/patcherview/overlays/CanvasOverlays.h"
 #include "ui/windows/input/PlixInputCodes.h"
 

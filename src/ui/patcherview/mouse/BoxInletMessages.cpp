@@ -90,7 +90,7 @@ void *patcherview_listinletmessages(struct _patcherview *x, symbol *, object *bo
     const std::vector<symbol *> messages = boxInletMessages(o ? o : box, BoxCircleMenu::inletMenuInlet(box));
     if (messages.empty())
         return nullptr;
-    auto **out = static_cast<symbol **>(sysmem_newptr((t_ptr_size)(messages.size() * sizeof(symbol *))));
+    auto **out = reinterpret_cast<symbol **>(sysmem_newptr((t_ptr_size)(messages.size() * sizeof(symbol *))));
     if (!out)
         return nullptr;
     std::copy(messages.begin(), messages.end(), out);

@@ -227,6 +227,29 @@ TEST_F(BoxCircleMenuTest, EachEntryActsOnTheBoxItWasOpenedFor)
     }
 }
 
+// The view's Duplicate command is refused while an edit is being recorded, and an Alt-drag records one from
+// its first step: the drag makes its copies itself, in that one step, exactly over the box, and moves them.
+TEST_F(BoxCircleMenuTest, AnAltDragOnARealViewLeavesTheBoxAndMovesACopyInOneUndoStep)
+{
+    using M = juce::ModifierKeys;
+    BoxComponent &c = comp(b);
+    const M alt(M::altModifier | M::leftButtonModifier);
+    const juce::Point<float> from(20.0f, 15.0f), to(50.0f, 45.0f);
+    c.mouseDown(mousetest_event(&c, from, alt));
+    c.mouseDrag(mousetest_event(&c, {35.0f, 30.0f}, alt, from, 1, true));
+    c.mouseDrag(mousetest_event(&c, to, alt, from, 1, true));
+    c.mouseUp(mousetest_event(&c, to, M(M::altModifier), from, 1, true));
+    ASSERT_EQ(boxes(), 3);
+    EXPECT_EQ(rectOf(b).x, 10);
+    EXPECT_EQ(rectOf(b).y, 80);
+    auto *copy = (t_jbox *)linklist_getindex(patcher->p_boxes, 2);
+    EXPECT_EQ(rectOf(copy).x, 40);
+    EXPECT_EQ(rectOf(copy).y, 110);
+    ASSERT_EQ(jpatchercontroller_undo(controller()), 0);
+    EXPECT_EQ(boxes(), 2);
+    EXPECT_FALSE(jpatchercontroller_canundo(controller()));
+}
+
 TEST_F(BoxCircleMenuTest, CopyFillsWhatPasteTakes)
 {
     choose(b, "Copy");
