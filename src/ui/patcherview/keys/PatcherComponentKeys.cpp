@@ -16,6 +16,7 @@
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
+#include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/plixsyms.h"
@@ -34,6 +35,8 @@
 #include "ui/patcherview/connect/PatcherConnector.h"
 #include "ui/patcherview/keys/BoxTextEditing.h"
 #include "ui/patcherview/keys/ParameterSeams.h"
+#include "ui/patcherview/overlays/BoxInfoButtonComponent.h"
+#include "ui/patcherview/overlays/CanvasOverlays.h"
 #include "ui/windows/input/PlixInputCodes.h"
 
 #include <algorithm>
@@ -55,6 +58,9 @@ bool isArrow(int code)
 }
 
 bool viewFlag(PatcherComponent &c, const char *name) { return (int)c.getHost().getViewAttribute(name) != 0; }
+
+/* While the debugger holds execution nothing is deleted, typed into or sent to the key objects. */
+bool debuggerHolds() { return g_post_seams.msg_debug_canstep() != 0; }
 
 t_jpatchercontroller *controllerOf(PatcherComponent &c)
 {
@@ -283,7 +289,7 @@ bool runSingleKeyCommand(PatcherComponent &c, const KP &key)
         jpatcher_snappointtogrid(p, &x, &y);
     symbol *ns = p->p_classnamespace && p->p_classnamespace != csym_emptyname ? p->p_classnamespace : csym_box;
     if (!keyCommandEnabled(n, av, ns))
-        return true;
+        return false;
     std::vector<atom> args;
     args.push_back(av[0]);
     args.insert(args.end(), av + 3, av + n);
@@ -404,8 +410,8 @@ bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)
             selectOnlyBox(*this, found, true);
             return true;
         }
-        // 6. Alt-arrows step between boxes and their cords.
-        if (option && isArrow(code) && stepAlongCords(*this, code))
+        // 6. Alt-arrows step between boxes and their cords (not in presentation).
+        if (option && isArrow(code) && !getPresentation() && stepAlongCords(*this, code))
             return true;
         // 7. Tab leaves every selection and gives the canvas the keys.
         if (code == KP::tabKey) {
@@ -434,10 +440,11 @@ bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)
         } else if (!(isArrow(code) && boxes.empty() && nCords == 0)) {
             // 10. Delete, or typing into the one selected box.
             if (code == KP::backspaceKey || code == KP::deleteKey) {
-                deleteSelection();
+                if (!debuggerHolds())
+                    deleteSelection();
                 handled = true;
             } else if (boxes.size() == 1 && code != KP::escapeKey && nCords == 0 && !command && !option &&
-                       (g_plix_autoboxedit_patching || code == KP::returnKey)) {
+                       !debuggerHolds() && (g_plix_autoboxedit_patching || code == KP::returnKey)) {
                 if (boxtextediting().beginEdit(*boxes[0], &key)) {
                     selectedBoxes.deselectAll();
                     forgetGroupIndividualSelection();
@@ -447,11 +454,18 @@ bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)
         }
         if (!self)
             return true;
-        // 11. A single-key command of the interface definition (first presses only).
+        // 11. Escape takes the circle-menu button away; else a single-key command of the interface definition
+        // (first presses only).
         const bool repeat = std::any_of(getKeysHeld().begin(), getKeysHeld().end(),
                                         [&](const KP &k) { return k.getKeyCode() == code; });
-        if (!handled && !repeat)
+        CanvasOverlays *overlays = host.getCanvasOverlays();
+        if (code == KP::escapeKey && overlays && overlays->getInspectorButton() &&
+            overlays->getInspectorButton()->isVisible()) {
+            overlays->showInspectorButtonFor(nullptr);
+            handled = true;
+        } else if (!handled && !repeat) {
             handled = runSingleKeyCommand(*this, key);
+        }
         if (!self)
             return true;
         toDelegate = !handled;
@@ -465,7 +479,7 @@ bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)
     // 13. The key objects: one key-down for each physical press, from the outermost canvas only.
     auto &held = getKeysHeld();
     auto found = std::find_if(held.rbegin(), held.rend(), [&](const KP &k) { return k.getKeyCode() == code; });
-    if (found == held.rend()) {
+    if (found == held.rend() && !debuggerHolds()) {
         if (findParentComponentOfClass<PatcherComponent>() == nullptr) {
             keyObjectsDown(key);
             held.push_back(key);

@@ -191,6 +191,10 @@ struct Session {
 
 Session *s_tracking = nullptr;
 
+// The box and inlet of the inlet menu being built.
+t_jbox *s_inletMenuBox = nullptr;
+long s_inletMenuInlet = 0;
+
 void sendTrack(Session &s, t_jcommand *c, const char *text, long index, long enabled, long ticked, void *component)
 {
     if (!s.view || !zgetfn(s.view, psym_enumitemtrack))
@@ -267,6 +271,13 @@ long choose(Session &s, bool circle, double x, double y, t_rect above)
 }
 
 } // namespace
+
+long inletMenuInlet(object *box)
+{
+    if (!box || !s_inletMenuBox)
+        return 0;
+    return box == (object *)s_inletMenuBox || box == jbox_get_object((object *)s_inletMenuBox) ? s_inletMenuInlet : 0;
+}
 
 void setChooser(Chooser c)
 {
@@ -361,7 +372,6 @@ void show(BoxComponent &box, PatcherComponent &canvas)
 void showInletMenu(BoxComponent &box, PatcherComponent &canvas, long inlet)
 {
     assert(systhread_ismainthread());
-    juce::ignoreUnused(inlet);
     Session s(box, canvas);
     t_jmenu *menu = jmenu_lookup(psym_boxinletmenu);
     if (!menu)
@@ -378,7 +388,12 @@ void showInletMenu(BoxComponent &box, PatcherComponent &canvas, long inlet)
         symbol **items = nullptr;
         void **images = nullptr, **drawables = nullptr;
         object *named = nullptr;
-        if (!s.enumerate(c, &count, &items, &images, &drawables, &named, &keep))
+        s_inletMenuBox = s.box;
+        s_inletMenuInlet = inlet;
+        const bool answered = s.enumerate(c, &count, &items, &images, &drawables, &named, &keep);
+        s_inletMenuBox = nullptr;
+        s_inletMenuInlet = 0;
+        if (!answered)
             continue;
         char colour[256];
         std::snprintf(colour, sizeof colour, "%s_header", c->c_name->s_name);

@@ -28,6 +28,10 @@ void show(BoxComponent &box, PatcherComponent &canvas);
 /* Shows the inlet menu above the box and acts on the choice (nothing without "boxinletmenu" or entries). */
 void showInletMenu(BoxComponent &box, PatcherComponent &canvas, long inlet);
 
+/* The inlet whose menu is being built for box (a box's object, or the box), for the view's enumeration of
+   it; 0 (the leftmost) at any other time. */
+long inletMenuInlet(object *box);
+
 /* How a built menu is shown: answers the chosen id (0: none). Tests replace it to choose without a screen;
    an empty function restores the modal popup. circle tells the circle menu from the inlet menu; (x, y) is
    the screen point the circle menu is centred on. */

@@ -9,6 +9,7 @@
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "patcher/groups/jboxgroup.h"
 
+#include "kernel/containers/linklist.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
@@ -94,11 +95,12 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &event, BoxComponent *bo
     s.unlockedInteraction = interact && !getLocked();
     if (s.unlockedInteraction)
         host.setViewAttribute("unlockedinteraction", 1);
-    // A press anywhere but on a sizing handle ends the window's in-place edit (a handle may size it).
+    // A press anywhere but on a sizing handle ends the window's in-place edit (a handle may size it). An
+    // edit in this canvas is ended below by an editing press, which goes on with what then shows the box.
     if (kind != hitSizingHandle)
         if (auto *top = getTopLevelPatcherComponent())
             if (auto *editing = dynamic_cast<PatcherComponent *>(top->windowEditCanvas.getComponent());
-                editing && editing != this && editing->getCurrentEditBox() != nullptr)
+                editing && (editing != this || interact) && editing->getCurrentEditBox() != nullptr)
                 editing->endEditBox();
     if (weakBox == nullptr)
         return false;
@@ -273,25 +275,28 @@ bool PatcherComponent::mouseDrag(const juce::MouseEvent &event, BoxComponent *bo
 
 void PatcherComponent::duplicateSelectionForDrag()
 {
-    // The copies land exactly over the originals and become the selection; the drag then moves them. The
-    // duplication belongs to the view; when it fails (it has said why) the press moves nothing, for moving
-    // the originals is not what an Alt-drag asks.
+    // The copies land exactly over the originals and become the selection; the drag then moves them, and the
+    // copying and the move are one undo step. The copies are made here, as the view's Duplicate makes them:
+    // the view's command would be refused inside the transaction the press opened. A view without
+    // duplication makes none; then the press moves nothing, for moving the originals is not what an Alt-drag
+    // asks.
     auto &s = mouseState;
     s.duplicateTried = true;
     t_jpatcher *p = host.getPatcherForEditing();
     object *view = host.getViewForEditing();
-    if (!p || !view)
+    auto *ctl = p ? (t_jpatchercontroller *)p->p_controller : nullptr;
+    if (!p || !view || !ctl || !zgetfn(view, psym_dup)) {
+        s.kind = 0;
         return;
-    auto *ctl = (t_jpatchercontroller *)p->p_controller;
-    if (!gesture.transactionOpen && ctl &&
-        jpatchercontroller_begintransaction_command(ctl, psym_dup) == PLIX_ERR_NONE)
+    }
+    if (!gesture.transactionOpen && jpatchercontroller_begintransaction_command(ctl, psym_dup) == PLIX_ERR_NONE)
         gesture.transactionOpen = true;
-    const long offset = ctl ? jpatchercontroller_disableoffset(ctl, 1) : 0;
-    atom rv;
-    atom_setlong(&rv, 0);
-    const bool done = object_method_typed(view, psym_dup, 0, nullptr, &rv) == PLIX_ERR_NONE;
-    if (ctl)
-        jpatchercontroller_disableoffset(ctl, offset);
+    const long before = (long)linklist_getsize(p->p_boxes);
+    const long offset = jpatchercontroller_disableoffset(ctl, 1);
+    previousDuplicateSpan = {};
+    menu_dup();
+    jpatchercontroller_disableoffset(ctl, offset);
+    const bool done = (long)linklist_getsize(p->p_boxes) > before;
     gesture.duplicated = done;
     if (!done)
         s.kind = 0;
@@ -571,7 +576,8 @@ bool PatcherComponent::keyPressed(const juce::KeyPress &, BoxComponent *box)
     // Mapping mode takes every key for choosing what to map.
     if ((int)host.getViewAttribute("ismappingenabled") != 0)
         return false;
-    return getLocked() || autolockOn(*this, box) || getCurrentUseBox() == box;
+    return getLocked() || (int)host.getViewAttribute("unlockedinteraction") != 0 || autolockOn(*this, box) ||
+           getCurrentUseBox() == box;
 }
 
 bool PatcherComponent::sendKeyMessageToObject(const juce::KeyPress &key, BoxComponent *box, bool up)
@@ -590,5 +596,6 @@ bool PatcherComponent::sendKeyMessageToObject(const juce::KeyPress &key, BoxComp
 
 bool PatcherComponent::focusGained(FocusChangeType, BoxComponent *box)
 {
-    return getLocked() || autolockOn(*this, box) || getCurrentUseBox() == box;
+    return getLocked() || (int)host.getViewAttribute("unlockedinteraction") != 0 || autolockOn(*this, box) ||
+           getCurrentUseBox() == box;
 }

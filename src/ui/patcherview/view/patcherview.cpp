@@ -50,6 +50,7 @@
 #include <cstring>
 
 #include "ui/patcherview/PatcherviewMouseListener.h"
+#include "ui/patcherview/mouse/BoxInletMessages.h"
 #include "ui/patcherview/view/patcherview_table_gen.h"
 
 namespace {

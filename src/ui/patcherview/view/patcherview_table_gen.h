@@ -53,6 +53,12 @@ static void *patcherview_pending_getboximage(t_patcherview *x)
     return nullptr;
 }
 
+static t_plixerr patcherview_pending_inletmessage(t_patcherview *x, symbol *, long, atom *, atom *)
+{
+    object_notavailable(x, "inletmessage");
+    return PLIX_ERR_GENERIC;
+}
+
 static void *patcherview_pending_insertboxtext(t_patcherview *x)
 {
     object_notavailable(x, "insertboxtext");
@@ -470,6 +476,8 @@ static const t_classtable_message k_patcherview_messages[] = {
     {"listboxtransform", PLIX_METHOD(patcherview_nothing), {A_CANT}, 0, "patcherview_nothing", {0, 0, 0}},
     {"listgeneralhelp", PLIX_METHOD(patcherview_nothing), {A_CANT}, 0, "patcherview_nothing", {0, 0, 0}},
     {"listboxgeneralhelp", PLIX_METHOD(patcherview_listboxgeneralhelp), {A_CANT}, 0, "patcherview_listboxgeneralhelp", {0, 0, 0}},
+    {"listinletmessages", PLIX_METHOD(patcherview_listinletmessages), {A_CANT}, 0, "patcherview_listinletmessages", {0, 0, 0}},
+    {"inletmessage", PLIX_METHOD(patcherview_pending_inletmessage), {A_GIMMEBACK}, 0, "patcherview_pending_inletmessage", {0, 0, 0}},
     {"rawsave", PLIX_METHOD(patcherview_rawsave), {A_CANT}, 0, "patcherview_rawsave", {0, 0, 0}},
     {"saveto", PLIX_METHOD(patcherview_saveto), {A_CANT}, 0, "patcherview_saveto", {0, 0, 0}},
     {"listboxcontextitems", PLIX_METHOD(patcherview_nothing), {A_CANT}, 0, "patcherview_nothing", {0, 0, 0}},
@@ -600,4 +608,4 @@ static const t_classtable_message k_patcherview_messages[] = {
     {"pastereplace", PLIX_METHOD(patcherview_pastereplace), {A_GIMMEBACK}, 0, "patcherview_pastereplace", {0, 0, 0}},
 };
 
-static const long k_patcherview_messages_count = 168;
+static const long k_patcherview_messages_count = 170;

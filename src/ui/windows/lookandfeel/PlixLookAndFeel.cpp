@@ -6,6 +6,7 @@
 
 #include "app/prefs/prefs.h"
 #include "graphics/colour/jrgba.h"
+#include "graphics/themes/jcolor.h"
 #include "kernel/symbols/symbol.h"
 #include "ui/windows/lookandfeel/DummyButton.h"
 #include "ui/windows/lookandfeel/PlixCaretComponent.h"
@@ -25,6 +26,13 @@ juce::Colour PlixLookAndFeel::interfaceColour(const char *name)
     juce::Colour c;  // transparent black unless the theme knows the name
     jcolor_getjucecolor(gensym(name), &c);
     return c;
+}
+
+void PlixLookAndFeel::setInterfaceColour(juce::LookAndFeel &lf, int colourId, const char *name)
+{
+    t_jrgba on{};
+    if (jcolor_getcolor(gensym(name), &on, nullptr) == PLIX_ERR_NONE)
+        lf.setColour(colourId, interfaceColour(name));
 }
 
 juce::Font PlixLookAndFeel::systemFont(float height, bool bold)

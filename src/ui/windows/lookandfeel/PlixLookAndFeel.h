@@ -19,6 +19,9 @@ public:
 
     /* The named interface colour of the current theme; transparent black when the theme has no such name. */
     static juce::Colour interfaceColour(const char *name);
+    /* Gives the look-and-feel the named interface colour for colourId when the theme has the name; a name
+       the theme lacks leaves the colour the look-and-feel has (never transparent text or ground). */
+    static void setInterfaceColour(juce::LookAndFeel &lf, int colourId, const char *name);
     /* The system font at that height, bold or plain. */
     static juce::Font systemFont(float height, bool bold);
 

@@ -7,13 +7,15 @@ DarkStylePopupMenu::DarkStylePopupMenu (double fontSize, const juce::Colour* hea
     : lookAndFeel (std::make_unique<JPopupMenuLookAndFeel>())
 {
     auto& lf = *lookAndFeel;
-    lf.setColour (PlixLookAndFeel::menuPanelColourId, PlixLookAndFeel::interfaceColour ("menu_background"));
-    lf.setColour (juce::PopupMenu::textColourId, PlixLookAndFeel::interfaceColour ("menu_text"));
-    lf.setColour (juce::PopupMenu::headerTextColourId,
-                  headerColour != nullptr ? *headerColour : PlixLookAndFeel::interfaceColour ("menu_headertext"));
-    lf.setColour (juce::PopupMenu::highlightedBackgroundColourId,
-                  PlixLookAndFeel::interfaceColour ("menu_highlighted_background"));
-    lf.setColour (juce::PopupMenu::highlightedTextColourId, PlixLookAndFeel::interfaceColour ("menu_highlighted_text"));
+    // The theme's colours where it has them; the look-and-feel's own for the names it lacks.
+    PlixLookAndFeel::setInterfaceColour (lf, PlixLookAndFeel::menuPanelColourId, "menu_background");
+    PlixLookAndFeel::setInterfaceColour (lf, juce::PopupMenu::textColourId, "menu_text");
+    if (headerColour != nullptr)
+        lf.setColour (juce::PopupMenu::headerTextColourId, *headerColour);
+    else
+        PlixLookAndFeel::setInterfaceColour (lf, juce::PopupMenu::headerTextColourId, "menu_headertext");
+    PlixLookAndFeel::setInterfaceColour (lf, juce::PopupMenu::highlightedBackgroundColourId, "menu_highlighted_background");
+    PlixLookAndFeel::setInterfaceColour (lf, juce::PopupMenu::highlightedTextColourId, "menu_highlighted_text");
     lf.setFont (JPopupMenuLookAndFeel::menuFont (nullptr, true, fontSize != 0.0 ? fontSize : 10.5));
     setLookAndFeel (&lf);
 }

@@ -207,12 +207,12 @@ void jpopupmenu_setstandardstyle(t_jpopupmenu *x, long style, long inset, double
     auto &lf = *x->lookAndFeel;
     if (style == 1) {
         lf.setFont(JPopupMenuLookAndFeel::menuFont(nullptr, true, fontsize != 0.0 ? fontsize : 10.5));
-        lf.setColour(juce::PopupMenu::textColourId, PlixLookAndFeel::interfaceColour("menu_text"));
-        lf.setColour(PlixLookAndFeel::menuPanelColourId, PlixLookAndFeel::interfaceColour("menu_background"));
-        lf.setColour(juce::PopupMenu::highlightedTextColourId,
-                     PlixLookAndFeel::interfaceColour("menu_highlighted_text"));
-        lf.setColour(juce::PopupMenu::highlightedBackgroundColourId,
-                     PlixLookAndFeel::interfaceColour("menu_highlighted_background"));
+        // The theme's menu colours where it has them (a theme without them would give transparent text).
+        PlixLookAndFeel::setInterfaceColour(lf, juce::PopupMenu::textColourId, "menu_text");
+        PlixLookAndFeel::setInterfaceColour(lf, PlixLookAndFeel::menuPanelColourId, "menu_background");
+        PlixLookAndFeel::setInterfaceColour(lf, juce::PopupMenu::highlightedTextColourId, "menu_highlighted_text");
+        PlixLookAndFeel::setInterfaceColour(lf, juce::PopupMenu::highlightedBackgroundColourId,
+                                            "menu_highlighted_background");
     } else if (style == 2) {
         lf.setFont(JPopupMenuLookAndFeel::menuFont("Welmark Sans Medium", false, fontsize != 0.0 ? fontsize : 9.5));
     } else {

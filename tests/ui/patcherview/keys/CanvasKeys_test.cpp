@@ -12,6 +12,7 @@
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/object.h"
 #include "kernel/registry/notify.h"
+#include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
 #include "app/prefs/prefs.h"
 #include "kernel/symbols/symbol.h"
@@ -448,6 +449,63 @@ TEST_F(CanvasKeysTest, DeleteRemovesBoxesAndCordsInOneStepAndUndoBringsThemBack)
     EXPECT_EQ(numBoxes(), 4);
     EXPECT_EQ(numCords(), 2);
     EXPECT_FALSE(jpatchercontroller_canundo(controller()));
+}
+
+long debuggerHolding() { return 1; }
+
+TEST_F(CanvasKeysTest, WhileTheDebuggerHoldsExecutionKeysNeitherDeleteNorTypeNorReachTheKeyObjects)
+{
+    auto *a = keystestbox_new(patcher, 50, 50);
+    show();
+    boxtextediting().beginEdit = fakeBegin;
+    const char savedAutoedit = g_plix_autoboxedit_patching;
+    g_plix_autoboxedit_patching = 1;
+    const auto savedSeam = g_post_seams.msg_debug_canstep;
+    struct Case {
+        int key;
+        juce::juce_wchar ch;
+        bool handled;   // delete keys count as handled though nothing is deleted
+    };
+    const Case cases[] = {{KP::deleteKey, 0, true}, {KP::backspaceKey, 0, true}, {KP::returnKey, '\r', false},
+                          {'a', 'a', false}};
+    for (bool holds : {true, false}) {
+        g_post_seams.msg_debug_canstep = holds ? debuggerHolding : savedSeam;
+        for (const Case &k : cases) {
+            SCOPED_TRACE(std::to_string(k.key) + (holds ? " held" : " running"));
+            if (numBoxes() == 0)
+                a = keystestbox_new(patcher, 50, 50);
+            g_edits.clear();
+            select({a});
+            bool handled = false;
+            const auto heard = hear([&] { handled = press(k.key, {}, k.ch); });
+            PatcherComponent::getKeysHeld().clear();
+            if (holds) {
+                EXPECT_EQ(handled, k.handled);
+                EXPECT_EQ(numBoxes(), 1);
+                EXPECT_TRUE(g_edits.empty());
+                EXPECT_TRUE(heard.empty());
+            } else {
+                // Running, the same keys delete or begin typing, and the key objects hear them.
+                EXPECT_TRUE(handled);
+                EXPECT_TRUE(numBoxes() == 0 || !g_edits.empty());
+                EXPECT_FALSE(heard.empty());
+            }
+        }
+    }
+    g_post_seams.msg_debug_canstep = savedSeam;
+    g_plix_autoboxedit_patching = savedAutoedit;
+}
+
+TEST_F(CanvasKeysTest, EscapeTakesTheInspectorButtonAwayFirstAndIsLeftUnhandledWithoutIt)
+{
+    auto *a = keystestbox_new(patcher, 50, 60);
+    show();
+    view->getOverlays().showInspectorButtonFor(comp(a));
+    ASSERT_NE(view->getOverlays().getInspectorButton(), nullptr);
+    EXPECT_TRUE(press(KP::escapeKey));
+    EXPECT_EQ(view->getOverlays().getInspectorButton(), nullptr);
+    PatcherComponent::getKeysHeld().clear();
+    EXPECT_FALSE(press(KP::escapeKey));
 }
 
 TEST_F(CanvasKeysTest, DeletingTheBoxUnderTheInspectorButtonLeavesTheButtonNothingToTouch)

@@ -1,8 +1,8 @@
 // The box's circle menu and inlet menu, built from the application's own interface file for a box on the
 // canvas of a real view object, chosen through the chooser hook instead of a screen: which entries the circle
 // menu offers, and what each entry does to the patcher (cut, clear and duplicate are undoable edits; copy
-// fills what paste then takes; the commands not built yet say so and change nothing). The inlet menu's only
-// command fills itself from an enumeration nobody answers yet, so it shows nothing.
+// fills what paste then takes; the commands not built yet say so and change nothing). The inlet menu lists
+// the messages the inlet takes.
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -31,6 +31,7 @@
 #include "ui/windows/window/jwind.h"
 #include "mousefixture_helper.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -226,6 +227,29 @@ TEST_F(BoxCircleMenuTest, EachEntryActsOnTheBoxItWasOpenedFor)
     }
 }
 
+// The view's Duplicate command is refused while an edit is being recorded, and an Alt-drag records one from
+// its first step: the drag makes its copies itself, in that one step, exactly over the box, and moves them.
+TEST_F(BoxCircleMenuTest, AnAltDragOnARealViewLeavesTheBoxAndMovesACopyInOneUndoStep)
+{
+    using M = juce::ModifierKeys;
+    BoxComponent &c = comp(b);
+    const M alt(M::altModifier | M::leftButtonModifier);
+    const juce::Point<float> from(20.0f, 15.0f), to(50.0f, 45.0f);
+    c.mouseDown(mousetest_event(&c, from, alt));
+    c.mouseDrag(mousetest_event(&c, {35.0f, 30.0f}, alt, from, 1, true));
+    c.mouseDrag(mousetest_event(&c, to, alt, from, 1, true));
+    c.mouseUp(mousetest_event(&c, to, M(M::altModifier), from, 1, true));
+    ASSERT_EQ(boxes(), 3);
+    EXPECT_EQ(rectOf(b).x, 10);
+    EXPECT_EQ(rectOf(b).y, 80);
+    auto *copy = (t_jbox *)linklist_getindex(patcher->p_boxes, 2);
+    EXPECT_EQ(rectOf(copy).x, 40);
+    EXPECT_EQ(rectOf(copy).y, 110);
+    ASSERT_EQ(jpatchercontroller_undo(controller()), 0);
+    EXPECT_EQ(boxes(), 2);
+    EXPECT_FALSE(jpatchercontroller_canundo(controller()));
+}
+
 TEST_F(BoxCircleMenuTest, CopyFillsWhatPasteTakes)
 {
     choose(b, "Copy");
@@ -238,12 +262,34 @@ TEST_F(BoxCircleMenuTest, CopyFillsWhatPasteTakes)
     EXPECT_EQ(rectOf(pasted).height, 30);
 }
 
-TEST_F(BoxCircleMenuTest, TheInletMenuShowsNothingWhileItsEnumerationIsUnanswered)
+TEST_F(BoxCircleMenuTest, TheInletMenuListsTheMessagesTheInletTakesAndSaysChoosingOneIsNotAvailableYet)
 {
-    choice = "Inlet Messages";
-    BoxCircleMenu::showInletMenu(comp(a), canvas(), 0);
-    EXPECT_EQ(shown, 0);
+    choice = "help";
+    const std::string said = [&] {
+        PostCapture posts;
+        BoxCircleMenu::showInletMenu(comp(a), canvas(), 0);
+        return posts.text();
+    }();
+    ASSERT_EQ(shown, 1);
+    EXPECT_FALSE(wasCircle);
+    EXPECT_EQ(header, "Inlet Messages");
+    // The test box's messages for users, and none of its internal ones (its mouse and key handlers).
+    std::vector<std::string> texts;
+    for (const Entry &e : offered) {
+        EXPECT_TRUE(e.enabled) << e.text;
+        texts.push_back(e.text);
+    }
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "help"), texts.end());
+    for (const char *internal : {"mousedown", "key", "focusgained", "wantsunlockedinteraction"})
+        EXPECT_EQ(std::find(texts.begin(), texts.end(), internal), texts.end()) << internal;
+    EXPECT_TRUE(std::is_sorted(texts.begin(), texts.end()));
+    // What a chosen message does is not built: it says so, and the patcher stays as it was.
+    EXPECT_NE(said.find("inletmessage: not available yet"), std::string::npos) << said;
     EXPECT_EQ(boxes(), 2);
+    // Past the box's last inlet there is nothing to list, and nothing shows.
+    shown = 0;
+    BoxCircleMenu::showInletMenu(comp(a), canvas(), 40);
+    EXPECT_EQ(shown, 0);
 }
 
 } // namespace

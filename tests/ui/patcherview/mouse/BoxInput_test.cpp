@@ -186,6 +186,30 @@ TEST_F(BoxInputTest, AMultitouchObjectGetsThePointerRecordAndPlainDoubleClicks)
     EXPECT_EQ(usergesture_get(), nullptr);
 }
 
+TEST_F(BoxInputTest, KeysAndFocusAreTheObjectsWhenLockedOrWhileItIsOperatedButKeysNeverInMappingMode)
+{
+    t_mousetestbox *b = mousetestbox_new(patcher, 50, 50, 60, 30);
+    struct Case {
+        bool locked, interaction, mapping;
+        bool key, focus;
+    };
+    const Case cases[] = {
+        {false, false, false, false, false}, {true, false, false, true, true}, {false, true, false, true, true},
+        {true, false, true, false, true},    {false, true, true, false, true},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(std::string(k.locked ? "locked" : "unlocked") + (k.interaction ? " operated" : "") +
+                     (k.mapping ? " mapping" : ""));
+        show(k.locked);
+        view->setViewAttribute("unlockedinteraction", k.interaction ? 1 : 0);
+        view->setViewAttribute("ismappingenabled", k.mapping ? 1 : 0);
+        BoxComponent *c = comp(b);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(canvas().keyPressed(juce::KeyPress('a'), c), k.key);
+        EXPECT_EQ(canvas().focusGained(juce::Component::focusChangedDirectly, c), k.focus);
+    }
+}
+
 TEST_F(BoxInputTest, KeysHeldWhenFocusIsLostAreReleasedTheLaterFirst)
 {
     t_mousetestbox *b = mousetestbox_new(patcher, 50, 50, 60, 30);

@@ -93,6 +93,28 @@ protected:
 };
 juce::ScopedJuceInitialiser_GUI *PopupMenuTest::gui_ = nullptr;
 
+// A theme without the menu colours (the default one has none) leaves style 1 the look-and-feel's own: taken
+// from the theme, the missing names were transparent, and every enabled entry drew no text.
+TEST_F(PopupMenuTest, AStandardStyleKeepsTheLookAndFeelsColoursWhereTheThemeHasNone)
+{
+    const int ids[] = {juce::PopupMenu::textColourId, PlixLookAndFeel::menuPanelColourId,
+                       juce::PopupMenu::highlightedTextColourId, juce::PopupMenu::highlightedBackgroundColourId};
+    for (const char *name : {"menu_text", "menu_background", "menu_highlighted_text", "menu_highlighted_background"})
+        ASSERT_EQ(jcolor_lookup(gensym(name)), nullptr) << name << " is in the theme the tests run with";
+    Popup m(jpopupmenu_create());
+    auto &lf = *jpopupmenu_getlookandfeel(m.get());
+    std::vector<juce::Colour> before;
+    for (int id : ids)
+        before.push_back(lf.findColour(id));
+    jpopupmenu_setstandardstyle(m.get(), 1, 0, 0);
+    for (size_t i = 0; i < std::size(ids); i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(lf.findColour(ids[i]), before[i]);
+    }
+    EXPECT_EQ(lf.findColour(juce::PopupMenu::textColourId).getAlpha(), 255);
+    EXPECT_EQ(lf.findColour(juce::PopupMenu::highlightedTextColourId).getAlpha(), 255);
+}
+
 TEST_F(PopupMenuTest, StandardStylesSetFontInsetAndStyleNumberAndRefuseOthers)
 {
     const ScopedThemeColour text("menu_text", juce::Colour(0xff102030)),

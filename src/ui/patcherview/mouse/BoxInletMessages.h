@@ -1,0 +1,31 @@
+/*
+** The entries of a box's inlet menu: the messages an inlet of the box's object takes. The leftmost inlet is
+** the object itself and takes every message its class has for users (internal ones and those marked
+** undocumented are left out); a further inlet that forwards everything (through a proxy or straight to the
+** owner) takes the same, one forwarding to another object takes that object's, and a typed inlet takes its
+** type (an int or float inlet converts the other number). The view answers the inlet menu's enumeration
+** "listinletmessages" with them, for the inlet whose menu is being built. Main thread only.
+*/
+#ifndef PLIX_UI_PATCHERVIEW_MOUSE_BOXINLETMESSAGES_H
+#define PLIX_UI_PATCHERVIEW_MOUSE_BOXINLETMESSAGES_H
+
+#include "kernel/types.h"
+
+#include <vector>
+
+struct _patcherview;
+
+/* The messages inlet `inlet` of object o takes, sorted by name, each once; empty past the last inlet. */
+std::vector<symbol *> boxInletMessages(object *o, long inlet);
+
+PLIX_EXTERN_C_BEGIN
+
+/* The view's "listinletmessages": the enumeration of the inlet menu for box (the inlet the menu being shown
+   is for; the leftmost when no inlet menu is being built). Texts are a new array the menu frees; no images,
+   drawables or names; keep 0. */
+void *patcherview_listinletmessages(struct _patcherview *x, symbol *msg, object *box, long *count, symbol ***texts,
+                                    void ***images, void ***drawables, object **names, long *keep);
+
+PLIX_EXTERN_C_END
+
+#endif
