@@ -137,7 +137,7 @@ TEST_F(EditMenuTest, TheSelectionInfoCountsEachOfItsTwentyThreeFields)
     ASSERT_TRUE(plainCord && quietCord && signalCord && watchedCord);
     ASSERT_NE(jpatchline_issignaltype(signalCord), 0);
     quietCord->l_hidden = 1;
-    quietCord->l_disabled = 1;
+    ASSERT_EQ(object_attr_setlong(quietCord, gensym("disabled"), 1), 0); // unplugged, as a disabled cord is
     atom mid[2];
     atom_setfloat(mid, 150);
     atom_setfloat(mid + 1, 120);
@@ -191,6 +191,12 @@ TEST_F(EditMenuTest, TheSelectionInfoCountsEachOfItsTwentyThreeFields)
     canvas().menu_selectioninfo(&got);
     EXPECT_EQ(fieldsOf(got), fields({{19, 1}}));
     canvas().setCurrentEditBox(nullptr);
+    // The stand-in taps were never attached: the cords must not take them for real ones when they go.
+    for (t_jpatchline *l : {signalCord, watchedCord}) {
+        object_free(l->l_wiretap);
+        l->l_wiretap = nullptr;
+        l->l_wiretapflags = 0;
+    }
 }
 
 TEST_F(EditMenuTest, TheSubpatcherFieldCountsBoxesHoldingAPatcher)

@@ -102,8 +102,10 @@ TEST(BoxInletMessages, EachInletListsWhatItsReceiverTakes)
         EXPECT_EQ(names(boxInletMessages(&x->ob, c.inlet)), c.want);
     }
     EXPECT_TRUE(boxInletMessages(nullptr, 0).empty());
+    object *other = &x->other->ob;
+    object_free(x->proxy); // an object frees its own proxies
     freeobject(&x->ob);
-    freeobject(&x->other->ob);
+    freeobject(other);
 }
 
 } // namespace
