@@ -204,6 +204,13 @@ t_plixerr charset_converter_convert(t_charset_converter *x, const char *in, long
             return PLIX_ERR_GENERIC;
         }
     }
+    // What is handed out as UTF-8 is valid UTF-8: the library passes the old five- and six-byte forms (code
+    // points past the last one) from UTF-8 to UTF-8 unchanged, and the rest of the system would refuse them.
+    if (used && std::strcmp(x->c_to, "UTF-8") == 0 && !charset_isvalidutf8(buf, long(used), nullptr)) {
+        error("charset: text not converted: its %s holds characters outside Unicode", x->c_from);
+        sysmem_freeptr(buf);
+        return PLIX_ERR_GENERIC;
+    }
     char *exact = used ? sysmem_newptr(used) : nullptr;
     if (used && !exact) {
         error("charset: memory error allocating output character buffer");

@@ -110,6 +110,19 @@ TEST(Charset, ConvertedUtf8IsValidUtf8)
         }
         sysmem_freeptr(out);
     }
+    // The old five- and six-byte forms (code points past the last one) are refused, also from UTF-8 to UTF-8,
+    // which the conversion library passes through unchanged.
+    for (const std::string &in : {std::string("\xFC\xB6\xB6\xB6\xB6\xB6", 6), std::string("a\xF8\x88\x80\x80\x80" "b", 7)}) {
+        PostCapture cap;
+        char *o = nullptr;
+        long m = 0;
+        EXPECT_EQ(charset_convert(gensym("utf-8"), in.data(), long(in.size()), gensym("utf-8"), &o, &m), -1);
+        EXPECT_EQ(o, nullptr);
+        EXPECT_NE(cap.text().find("charset: text not converted: its UTF-8 holds characters outside Unicode"),
+                  std::string::npos)
+            << cap.text();
+        sysmem_freeptr(o);
+    }
     // Whatever the guess for those bytes, converting them from it gives valid UTF-8 or nothing.
     symbol *guess = charset_whichencoding(ex.data(), long(ex.size()), nullptr);
     char *out = nullptr;
