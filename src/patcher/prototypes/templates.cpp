@@ -218,9 +218,14 @@ void templates_getfilenames(long *count, symbol ***names)
         while (path_foldernextfile(pf, &type, name, 0)) {
             if (!is_patcher_file(name))
                 continue;
+            char full[MAX_PATH_CHARS];
+            if (path_toabsolutesystempath(f, name, full) == 0)
+                cpost("appending file %s\n", full);
             std::string base(name, std::strlen(name) - 8);
-            if (std::find(found.begin(), found.end(), base) == found.end())
+            if (std::find(found.begin(), found.end(), base) == found.end()) {
+                cpost("name %ld is %s\n", (long)found.size(), base.c_str());
                 found.push_back(base);
+            }
         }
         path_closefolder(pf);
     }

@@ -138,7 +138,16 @@ TEST(Templates, ASavedTemplateIsListedFoundAndAppliedWithItsGridSettingsRead)
     EXPECT_EQ(templates_getdefaultname(csym_box), gensym("gridded.plixpat"));
     f.put("Templates/alpha.plixpat", R"({"patcher": {"gridonopen": 2, "gridsnaponopen": 1,
         "default_fontsize": 17.0, "notacopiedkey": 5}})");
+    // Each file and each name found goes to the system log (which writes to standard error too).
+    testing::internal::CaptureStderr();
     templates_getfilenames(&count, &names);
+    const std::string logged = testing::internal::GetCapturedStderr();
+    for (const char *file : {"alpha.plixpat", "gridded.plixpat"})
+        EXPECT_NE(logged.find("appending file " + f.root + "/Templates/" + file + "\n"), std::string::npos)
+            << logged;
+    EXPECT_NE(logged.find("name 0 is "), std::string::npos) << logged;
+    EXPECT_NE(logged.find("name 1 is "), std::string::npos) << logged;
+    EXPECT_EQ(logged.find("notes"), std::string::npos) << "only patcher files are listed: " << logged;
     ASSERT_EQ(count, 3);
     EXPECT_STREQ(names[0]->s_name, "<none>");
     EXPECT_STREQ(names[1]->s_name, "alpha");
