@@ -10,13 +10,14 @@
 #include "kernel/threads/sysparallel.h"
 #include "kernel/scheduling/systimer.h"
 
-#include <dirent.h>
 #include <pthread.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -27,6 +28,7 @@ struct Record {
     std::atomic<int> total{0};
     std::mutex lock;
     std::set<pthread_t> threads;
+    std::set<long> tids; // the kernel's ids of the threads that ran workers
     Record()
     {
         for (auto &c : calls)
@@ -41,6 +43,7 @@ void recordWorker(t_sysparallel_worker *w)
     r->total++;
     std::lock_guard<std::mutex> g(r->lock);
     r->threads.insert(pthread_self());
+    r->tids.insert((long)syscall(SYS_gettid));
 }
 
 struct TaskDeleter {
@@ -264,16 +267,10 @@ TEST(Sysparallel, SettersReachEveryWorker)
 
 namespace {
 
-long threadCount()
+// Whether the process still has the thread of this kernel id.
+bool threadAlive(long tid)
 {
-    long n = 0;
-    if (DIR *d = opendir("/proc/self/task")) {
-        while (struct dirent *e = readdir(d))
-            if (e->d_name[0] != '.')
-                n++;
-        closedir(d);
-    }
-    return n;
+    return access(("/proc/self/task/" + std::to_string(tid)).c_str(), F_OK) == 0;
 }
 
 } // namespace
@@ -281,17 +278,20 @@ long threadCount()
 TEST(Sysparallel, FreeingATaskJoinsItsOwnPool)
 {
     Record r;
-    // A sanitizer's runtime may add a helper thread with the process's first thread: let that happen first.
-    std::thread([] {}).join();
-    const long before = threadCount();
     t_sysparallel_task *t = sysparallel_task_new(&r, recordWorker, 4);
     t->priority = SYSPARALLEL_PRIORITY_MEDIUM; // an own pool with the start-up switches
     ASSERT_EQ(sysparallel_task_execute(t), 0);
     ASSERT_NE(t->pool, nullptr);
-    EXPECT_EQ(threadCount(), before + 3);
+    // The pool's own threads, told apart from any other thread the process starts or ends meanwhile.
+    std::set<long> pool = r.tids;
+    pool.erase((long)syscall(SYS_gettid));
+    EXPECT_EQ(pool.size(), 3u) << "the calling thread runs one worker, the pool's three threads the others";
+    for (long tid : pool)
+        EXPECT_TRUE(threadAlive(tid)) << "a pool thread ended before its task was freed";
     object_free(t);
     // Joined, not merely told to stop: the threads are gone when free returns.
-    EXPECT_EQ(threadCount(), before);
+    for (long tid : pool)
+        EXPECT_FALSE(threadAlive(tid)) << "thread " << tid << " outlived its task";
 }
 
 TEST(Sysparallel, TasksAndWorkersAreObjectsAnsweringMessages)
