@@ -77,7 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     auto *ctl = (t_jpatchercontroller *)p->p_controller;
     const long boxes = (long)linklist_getsize(p->p_boxes), lines = (long)linklist_getsize(p->p_lines);
     std::vector<object *> sources;
-    t_jdrag *drag = PatcherDropTarget::describeText(juce::String::fromUTF8(text.data(), (int)text.size()), sources);
+    // Dropped text arrives as the GUI library's string: bytes it accepted as UTF-8.
+    t_jdrag *drag = juce::CharPointer_UTF8::isValidString(text.data(), (int)text.size())
+                        ? PatcherDropTarget::describeText(juce::String::fromUTF8(text.data(), (int)text.size()), sources)
+                        : nullptr;
     if (drag) {
         jdrag_setlocation(drag, 200, 300);
         const long offered = jpatcher_acceptsdrag(p, drag, nullptr);

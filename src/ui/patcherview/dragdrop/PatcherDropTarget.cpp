@@ -76,7 +76,10 @@ t_jdrag *PatcherDropTarget::describeText(const juce::String &text, std::vector<o
     jdrag_parse_urilist(
         bytes.data(), (long)bytes.size(),
         [](void *ctx, const char *path, long length) {
-            static_cast<juce::StringArray *>(ctx)->add(juce::String::fromUTF8(path, (int)length));
+            // Escapes may spell any bytes; a path that is not UTF-8 names no file the GUI library can open
+            // (and its string conversion reads past the end of such bytes).
+            if (juce::CharPointer_UTF8::isValidString(path, (int)length))
+                static_cast<juce::StringArray *>(ctx)->add(juce::String::fromUTF8(path, (int)length));
         },
         &paths);
     if (!paths.isEmpty())

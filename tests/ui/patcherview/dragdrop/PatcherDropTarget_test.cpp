@@ -16,6 +16,7 @@
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/dragdrop/PatcherDropTarget.h"
 #include "ui/patcherview/notices/PatcherCanvasView.h"
 #include "ui/patcherview/textfield/textfield.h"
 
@@ -175,3 +176,16 @@ TEST_F(DropOnCanvas, TheBoxUnderThePointerTakesTheFileWhenItCanElseThePatcherDoe
 }
 
 } // namespace
+
+// A list of file URIs whose escapes spell bytes that are not UTF-8: that path names no file and is left out,
+// the others are dragged (the GUI library's string conversion read past the end of such bytes).
+TEST(DroppedText, AUriListKeepsOnlyThePathsThatAreText)
+{
+    std::vector<object *> sources;
+    t_jdrag *d = PatcherDropTarget::describeText(
+        juce::String("file:///tmp/bad%FF%FEname.txt\r\nfile:///tmp/good.txt\r\n"), sources);
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(jdrag_itemcount(d), 1);
+    EXPECT_NE(std::string(jdrag_getitemstring(d, 0, 0)).find("good.txt"), std::string::npos);
+    object_free(d);
+}
