@@ -160,39 +160,40 @@ void updatepath(t_jpatchline *x)
         e = blended(anim, blend, actual);
         hasend = true;
     }
-    if (!hasstart)
-        return;
-    const double k = curvefactor(x, s, e);
+    const double k = hasstart ? curvefactor(x, s, e) : 0;
     const bool curved = animating || jpatchline_getcurved() != 0;
     x->l_pathcurvefactor = p ? p->p_linecurvefactor : 0.3;
     x->l_pathcurved = jpatchline_getcurved() ? 1 : 0;
-    const double width = p ? p->p_linewidth : 3;
-    const double o = (p && !p->p_lineoutline) || static_cast<long>(width) % 2 == 1 ? 0.5 : 0;
     const bool boxmissing = !x->l_box1 || !x->l_box2;
-    const long n = midcount(x);
-    jgraphics_move_to(g, std::trunc(s.x) + o, std::trunc(s.y) + o);
-    pt last = s;
-    for (long i = 0; i < n; i++) {
-        const pt m = midpoint(x, i);
-        if (curved && i == 0 && boxmissing && x->l_straightthresh == 0)
-            curveto(g, k, t, o, last, m);
-        else
-            jgraphics_line_to(g, std::trunc(m.x) + o, std::trunc(m.y) + o);
-        last = m;
+    // A cord whose start cannot be found keeps an empty path, so it is not built again for every paint.
+    if (hasstart) {
+        const double width = p ? p->p_linewidth : 3;
+        const double o = (p && !p->p_lineoutline) || static_cast<long>(width) % 2 == 1 ? 0.5 : 0;
+        const long n = midcount(x);
+        jgraphics_move_to(g, std::trunc(s.x) + o, std::trunc(s.y) + o);
+        pt last = s;
+        for (long i = 0; i < n; i++) {
+            const pt m = midpoint(x, i);
+            if (curved && i == 0 && boxmissing && x->l_straightthresh == 0)
+                curveto(g, k, t, o, last, m);
+            else
+                jgraphics_line_to(g, std::trunc(m.x) + o, std::trunc(m.y) + o);
+            last = m;
+        }
+        if (!hasend) {
+            if (n > 0)
+                jgraphics_ellipse(g, last.x - 2, last.y - 2, 4, 4);
+        } else if (curved && (n == 0 || (n == 1 && boxmissing && x->l_straightthresh == 0))) {
+            curveto(g, k, t, o, last, e);
+        } else {
+            jgraphics_line_to(g, std::trunc(e.x) + o, std::trunc(e.y) + o);
+        }
+        jgraphics_path_roundcorners(g, curved ? 50 * k : 3);
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        jgraphics_fill_extents(g, &x1, &y1, &x2, &y2);
+        const double margin = boxmissing ? 3 : 2;
+        x->l_bounds = t_rect{x1 - margin, y1 - margin, x2 - x1 + 2 * margin, y2 - y1 + 2 * margin};
     }
-    if (!hasend) {
-        if (n > 0)
-            jgraphics_ellipse(g, last.x - 2, last.y - 2, 4, 4);
-    } else if (curved && (n == 0 || (n == 1 && boxmissing && x->l_straightthresh == 0))) {
-        curveto(g, k, t, o, last, e);
-    } else {
-        jgraphics_line_to(g, std::trunc(e.x) + o, std::trunc(e.y) + o);
-    }
-    jgraphics_path_roundcorners(g, curved ? 50 * k : 3);
-    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    jgraphics_fill_extents(g, &x1, &y1, &x2, &y2);
-    const double margin = boxmissing ? 3 : 2;
-    x->l_bounds = t_rect{x1 - margin, y1 - margin, x2 - x1 + 2 * margin, y2 - y1 + 2 * margin};
     x->l_path = jgraphics_copy_path(g);
     jgraphics_new_path(g);
 }

@@ -1,0 +1,166 @@
+// The shape of a cord's path, element by element: where its points fall (whole pixels plus a half for odd
+// cord widths or without the outline), the bend of a cord without midpoints (flatter when short and nearly
+// level, deeper when it falls far, swung sideways when it rises, none when it is vertical), straight lines
+// when curves are off, and the empty path of a cord whose start cannot be found.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "graphics/paths/jpath.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/atom.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_helper.h"
+
+namespace {
+
+struct elem {
+    int type;                   /* 0 move, 1 line, 3 cubic */
+    std::vector<double> pts;    /* x, y of each point the element has */
+};
+
+std::vector<elem> elements(t_jpath *path)
+{
+    std::vector<elem> out;
+    t_jgraphics_path_elem *e = nullptr;
+    const long n = jgraphics_path_getpathelems(path, &e);
+    for (long i = 0; i < n; i++) {
+        const t_jgraphics_path_elem &k = e[i];
+        const int npts = k.type == 3 ? 3 : k.type == 2 ? 2 : k.type == 4 ? 0 : 1;
+        const double all[6] = {k.x1, k.y1, k.x2, k.y2, k.x3, k.y3};
+        out.push_back({k.type, std::vector<double>(all, all + 2 * npts)});
+    }
+    sysmem_freeptr(e);
+    return out;
+}
+
+std::string describe(const std::vector<elem> &es)
+{
+    std::string s;
+    for (const elem &e : es) {
+        s += "[" + std::to_string(e.type);
+        for (double v : e.pts)
+            s += " " + std::to_string(v);
+        s += "]";
+    }
+    return s;
+}
+
+/* Box a's outlet centre is (103, 30); box b is placed so that the cord ends at the wanted point, one pixel
+** above the centre of its inlet (9.5 right of the box's left edge, on its top edge). */
+struct CordPath : ::testing::Test {
+    t_jpatcher *p = nullptr;
+    t_jbox *a = nullptr, *b = nullptr;
+    void SetUp() override
+    {
+        jpatchline_curveanimation_advance(1e15);   // paths at rest, whatever an earlier test switched
+        p = test_patcher_new();
+        ASSERT_NE(p, nullptr);
+        t_testbox *ta = testbox_new(p, 93.5, 10, 1, 1), *tb = testbox_new(p, 300, 400, 1, 0);
+        ASSERT_TRUE(ta && tb);
+        a = &ta->tb_box;
+        b = &tb->tb_box;
+    }
+    void TearDown() override { object_free(p); }
+    t_jpatchline *cord_to(double ex, double ey)
+    {
+        b->b_patching_rect.x = ex - 9.5;
+        b->b_patching_rect.y = ey + 1;
+        return test_connect(p, a, 0, b, 0);
+    }
+};
+
+TEST_F(CordPath, ACordWithoutMidpointsBendsByItsLengthAndHeight)
+{
+    struct {
+        const char *what;
+        double ex, ey;              /* the end point; the start is (103, 30) */
+        double width;               /* the patcher's cord width */
+        char outline;
+        std::vector<elem> want;
+    } cases[] = {
+        // 25 right and 5 down: the factor 0.3 - 15 / 40 * 0.3 = 0.1875, shortened by the length 25.495 / 100:
+        // the control points stand 4.780 below the start and above the end.
+        {"short and nearly level", 128, 35, 3, 1,
+         {{0, {103.5, 30.5}}, {3, {103.5, 35.2803, 128.5, 30.7197, 128.5, 35.5}}}},
+        // 40 down: the full factor 0.3, shortened by the length 47.170 / 100.
+        {"short and falling", 128, 70, 3, 1,
+         {{0, {103.5, 30.5}}, {3, {103.5, 44.651, 128.5, 56.349, 128.5, 70.5}}}},
+        // 200 down: longer than 100, so not shortened, and 0.8 deeper for the fall: 0.54.
+        {"long and falling far", 133, 230, 3, 1,
+         {{0, {103.5, 30.5}}, {3, {103.5, 84.5, 133.5, 176.5, 133.5, 230.5}}}},
+        // 50 right and 30 up: 0.3 by the length 58.310 / 100 = 0.17493; the control points swing 17 apart,
+        // the first towards the end.
+        {"rising to the right", 153, 0, 3, 1,
+         {{0, {103.5, 30.5}}, {3, {120.5, 47.9929, 136.5, -16.9929, 153.5, 0.5}}}},
+        {"rising to the left", 53, 0, 3, 1,
+         {{0, {103.5, 30.5}}, {3, {86.5, 47.9929, 70.5, -16.9929, 53.5, 0.5}}}},
+        // Straight down: a line to the end point itself.
+        {"vertical", 103, 200, 3, 1, {{0, {103.5, 30.5}}, {1, {103, 200}}}},
+        // An even width with the outline on draws on whole pixels; without the outline on half pixels.
+        {"even width", 128, 70, 2, 1,
+         {{0, {103, 30}}, {3, {103, 44.151, 128, 55.849, 128, 70}}}},
+        {"even width without outline", 128, 70, 2, 0,
+         {{0, {103.5, 30.5}}, {3, {103.5, 44.651, 128.5, 56.349, 128.5, 70.5}}}},
+        {"odd width 5", 128, 70, 5, 1,
+         {{0, {103.5, 30.5}}, {3, {103.5, 44.651, 128.5, 56.349, 128.5, 70.5}}}},
+    };
+    for (const auto &k : cases) {
+        p->p_linewidth = k.width;
+        p->p_lineoutline = k.outline;
+        t_jpatchline *l = cord_to(k.ex, k.ey);
+        ASSERT_NE(l, nullptr) << k.what;
+        const std::vector<elem> got = elements(jpatchline_getpath(l));
+        ASSERT_EQ(got.size(), k.want.size()) << k.what << ": " << describe(got);
+        for (size_t i = 0; i < got.size(); i++) {
+            EXPECT_EQ(got[i].type, k.want[i].type) << k.what << ": element " << i << " of " << describe(got);
+            ASSERT_EQ(got[i].pts.size(), k.want[i].pts.size()) << k.what << ": " << describe(got);
+            for (size_t j = 0; j < got[i].pts.size(); j++)
+                EXPECT_NEAR(got[i].pts[j], k.want[i].pts[j], 2e-3) << k.what << ": element " << i << " value " << j;
+        }
+        object_free(l);
+    }
+}
+
+TEST_F(CordPath, WithCurvesOffACordIsOneLine)
+{
+    jpatchline_setcurved(0);
+    jpatchline_curveanimation_advance(1e15);
+    t_jpatchline *l = cord_to(128, 70);
+    ASSERT_NE(l, nullptr);
+    const std::vector<elem> got = elements(jpatchline_getpath(l));
+    jpatchline_setcurved(1);
+    jpatchline_curveanimation_advance(1e15);
+    ASSERT_EQ(got.size(), 2u) << describe(got);
+    EXPECT_EQ(got[1].type, 1);
+    EXPECT_EQ(got[1].pts, (std::vector<double>{128.5, 70.5}));
+    // The flag changed back: the cached straight path is built again, curved.
+    ASSERT_EQ(elements(jpatchline_getpath(l)).size(), 2u);
+    EXPECT_EQ(elements(jpatchline_getpath(l))[1].type, 3);
+}
+
+TEST_F(CordPath, ACordWhoseStartCannotBeFoundHasAnEmptyPath)
+{
+    t_jpatchline *l = cord_to(128, 70);
+    ASSERT_NE(l, nullptr);
+    // The source box no longer has the outlet the cord leaves from.
+    l->l_outletnum = 5;
+    jpatchline_freepath(l);
+    t_jpath *path = jpatchline_getpath(l);
+    ASSERT_NE(path, nullptr) << "an empty path, not none";
+    EXPECT_TRUE(elements(path).empty());
+    EXPECT_EQ(jpatchline_getpath(l), path) << "kept, not built again for every paint";
+    // Its hit test answers that nothing was hit.
+    atom av[4], rv;
+    atom_setfloat(av, 100), atom_setfloat(av + 1, 20), atom_setfloat(av + 2, 40), atom_setfloat(av + 3, 60);
+    atom_setlong(&rv, 99);
+    EXPECT_EQ(jpatchline_hittest(l, nullptr, 4, av, &rv), 0);
+    EXPECT_EQ(atom_getlong(&rv), -1);
+    l->l_outletnum = 0;
+    object_free(l);
+}
+
+} // namespace
