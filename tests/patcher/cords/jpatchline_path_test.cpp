@@ -12,6 +12,7 @@
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/symbol.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_helper.h"
 
@@ -113,6 +114,43 @@ TEST_F(CordPath, ACordWithoutMidpointsBendsByItsLengthAndHeight)
         p->p_lineoutline = k.outline;
         t_jpatchline *l = cord_to(k.ex, k.ey);
         ASSERT_NE(l, nullptr) << k.what;
+        const std::vector<elem> got = elements(jpatchline_getpath(l));
+        ASSERT_EQ(got.size(), k.want.size()) << k.what << ": " << describe(got);
+        for (size_t i = 0; i < got.size(); i++) {
+            EXPECT_EQ(got[i].type, k.want[i].type) << k.what << ": element " << i << " of " << describe(got);
+            ASSERT_EQ(got[i].pts.size(), k.want[i].pts.size()) << k.what << ": " << describe(got);
+            for (size_t j = 0; j < got[i].pts.size(); j++)
+                EXPECT_NEAR(got[i].pts[j], k.want[i].pts[j], 2e-3) << k.what << ": element " << i << " value " << j;
+        }
+        object_free(l);
+    }
+}
+
+TEST_F(CordPath, ACordBeingDrawnFreelyCurvesToItsFirstPointAndSegmentedDoesNot)
+{
+    // A cord from a's outlet whose end is still free, with one point where the pointer is: drawn freely
+    // (threshold 0) it curves there, 0.3 deepened by the fall of 100 to 0.386; drawn in segments it runs
+    // straight. Either way the free end is the point itself.
+    struct {
+        const char *what;
+        double thresh;
+        std::vector<elem> want;
+    } cases[] = {
+        {"freely", 0,
+         {{0, {103.5, 30.5}}, {3, {103.5, 69.0714, 200.5, 91.9286, 200.5, 130.5}}, {1, {200, 130}}}},
+        // Curves on round the corners by 50 times the factor, 15 pixels: the straight run stops 15 short of
+        // the point, where the corner's rounding would begin.
+        {"in segments", 5, {{0, {103.5, 30.5}}, {1, {190.0561, 119.7331}}, {1, {200.5, 130.5}}}},
+    };
+    for (const auto &k : cases) {
+        atom av[5];
+        atom_setobj(av, p), atom_setobj(av + 1, a), atom_setlong(av + 2, 0), atom_setlong(av + 3, 0),
+            atom_setlong(av + 4, 0);
+        auto *l = static_cast<t_jpatchline *>(object_new_typed(gensym("nobox"), gensym("jpatchline"), 5, av));
+        ASSERT_NE(l, nullptr);
+        ASSERT_EQ(l->l_box2, nullptr);
+        l->l_straightthresh = k.thresh;
+        ASSERT_EQ(jpatchline_insertsegment(l, -1, 200, 130), 0);
         const std::vector<elem> got = elements(jpatchline_getpath(l));
         ASSERT_EQ(got.size(), k.want.size()) << k.what << ": " << describe(got);
         for (size_t i = 0; i < got.size(); i++) {
