@@ -54,7 +54,7 @@ double innerwidth(const t_jpatcher *p)
 }
 
 /* Short nearly level cords bend less. */
-double curvefactor(t_jpatchline *x, pt s, pt e)
+double jpatchline_curveheight(t_jpatchline *x, pt s, pt e)
 {
     const double c = x->l_patcher ? x->l_patcher->p_linecurvefactor : 0.3;
     const double dy = std::fabs(e.y - s.y), dx = std::fabs(e.x - s.x);
@@ -64,7 +64,7 @@ double curvefactor(t_jpatchline *x, pt s, pt e)
 }
 
 /* One Bezier segment from p0 to p1 with factor k; below phase 1 it wiggles across the line, less as t grows. */
-void curveto(t_jgraphics *g, double k, double t, double o, pt p0, pt p1)
+void jpatchline_curveto(t_jgraphics *g, double k, double t, double o, pt p0, pt p1)
 {
     const double dx = p1.x - p0.x, dyp = p1.y - p0.y;
     const double len = std::hypot(dx, dyp);
@@ -130,7 +130,7 @@ pt blended(const t_jpatchline_animation *a, double blend, pt actual)
     return {a->a_oldx * (1 - blend) + actual.x * blend, a->a_oldy * (1 - blend) + actual.y * blend};
 }
 
-void updatepath(t_jpatchline *x)
+void jpatchline_updatepath(t_jpatchline *x)
 {
     t_jgraphics *g = pathcontext(x);
     jpatchline_freepath(x);
@@ -160,7 +160,7 @@ void updatepath(t_jpatchline *x)
         e = blended(anim, blend, actual);
         hasend = true;
     }
-    const double k = hasstart ? curvefactor(x, s, e) : 0;
+    const double k = hasstart ? jpatchline_curveheight(x, s, e) : 0;
     const bool curved = animating || jpatchline_getcurved() != 0;
     x->l_pathcurvefactor = p ? p->p_linecurvefactor : 0.3;
     x->l_pathcurved = jpatchline_getcurved() ? 1 : 0;
@@ -175,7 +175,7 @@ void updatepath(t_jpatchline *x)
         for (long i = 0; i < n; i++) {
             const pt m = midpoint(x, i);
             if (curved && i == 0 && boxmissing && x->l_straightthresh == 0)
-                curveto(g, k, t, o, last, m);
+                jpatchline_curveto(g, k, t, o, last, m);
             else
                 jgraphics_line_to(g, std::trunc(m.x) + o, std::trunc(m.y) + o);
             last = m;
@@ -184,7 +184,7 @@ void updatepath(t_jpatchline *x)
             if (n > 0)
                 jgraphics_ellipse(g, last.x - 2, last.y - 2, 4, 4);
         } else if (curved && (n == 0 || (n == 1 && boxmissing && x->l_straightthresh == 0))) {
-            curveto(g, k, t, o, last, e);
+            jpatchline_curveto(g, k, t, o, last, e);
         } else {
             jgraphics_line_to(g, std::trunc(e.x) + o, std::trunc(e.y) + o);
         }
@@ -207,7 +207,7 @@ t_jpath *getpath(t_jpatchline *x)
                       x->l_animation || jpatchline_curveanimation_phase(&phase)))
         jpatchline_freepath(x);
     if (!x->l_path)
-        updatepath(x);
+        jpatchline_updatepath(x);
     return static_cast<t_jpath *>(x->l_path);
 }
 
@@ -351,7 +351,7 @@ void paintvideo(t_jpatchline *x, object *view, long selected, const t_jrgba *fix
 
 /* Segment intersection in single precision, as the GUI library computes it: a segment ending where the other
 ** starts meets it; parallel segments meet only in the library's degenerate cases. */
-bool segmentsintersect(pt a1, pt a2, pt b1, pt b2)
+bool juce_lineIntersection(pt a1, pt a2, pt b1, pt b2)
 {
     const float p1x = (float)a1.x, p1y = (float)a1.y, p2x = (float)a2.x, p2y = (float)a2.y;
     const float p3x = (float)b1.x, p3y = (float)b1.y, p4x = (float)b2.x, p4y = (float)b2.y;
@@ -380,14 +380,14 @@ bool segmentsintersect(pt a1, pt a2, pt b1, pt b2)
 }
 
 /* A segment crosses the rectangle when it meets one of its edges (a segment wholly inside does not). */
-bool lineintersectsrect(pt a, pt b, const t_rect &r)
+bool jpatchline_lineintersectsrect(pt a, pt b, const t_rect &r)
 {
     const double l = r.x, t = r.y, rr = r.x + r.width, bb = r.y + r.height;
     if ((a.x < l && b.x < l) || (a.y < t && b.y < t) || (a.x > rr && b.x > rr) || (a.y > bb && b.y > bb))
         return false;
     const pt tl = {l, t}, tr = {rr, t}, br = {rr, bb}, bl = {l, bb};
-    return segmentsintersect(a, b, tl, tr) || segmentsintersect(a, b, tr, br) || segmentsintersect(a, b, br, bl) ||
-           segmentsintersect(a, b, bl, tl);
+    return juce_lineIntersection(a, b, tl, tr) || juce_lineIntersection(a, b, tr, br) ||
+           juce_lineIntersection(a, b, br, bl) || juce_lineIntersection(a, b, bl, tl);
 }
 
 } // namespace
@@ -441,13 +441,13 @@ t_plixerr jpatchline_hittest(t_jpatchline *x, symbol *, long ac, atom *av, atom 
         jpatchline_getstartpoint(x, &prev.x, &prev.y);
         for (long i = 0; i < n && hit < 0; i++) {
             const pt m = midpoint(x, i);
-            if (lineintersectsrect(prev, m, r))
+            if (jpatchline_lineintersectsrect(prev, m, r))
                 hit = i;
             prev = m;
         }
         pt e = {0, 0};
         if (hit < 0 && x->l_box2 && jpatchline_getendpoint(x, &e.x, &e.y) == PLIX_ERR_NONE &&
-            lineintersectsrect(prev, e, r))
+            jpatchline_lineintersectsrect(prev, e, r))
             hit = n;
     } else {
         t_jpath *path = static_cast<t_jpath *>(x->l_path);
