@@ -29,6 +29,22 @@ struct pt {
     double x, y;
 };
 
+/* Points are drawn and tested in single precision, and views take the bounds as whole pixels: a coordinate
+** beyond this (a file or a message may hold any number) is drawn this far out, where no canvas reaches. */
+constexpr double DRAW_LIMIT = 1e9;
+
+double drawable(double v)
+{
+    if (v != v)
+        return 0;
+    return v > DRAW_LIMIT ? DRAW_LIMIT : v < -DRAW_LIMIT ? -DRAW_LIMIT : v;
+}
+
+pt drawable(pt p)
+{
+    return {drawable(p.x), drawable(p.y)};
+}
+
 t_jgraphics *pathcontext(t_jpatchline *x)
 {
     if (!x->l_pathcontext)
@@ -43,7 +59,7 @@ long midcount(t_jpatchline *x)
 
 pt midpoint(t_jpatchline *x, long i)
 {
-    return {x->l_midpoints->xy[2 * i], x->l_midpoints->xy[2 * i + 1]};
+    return drawable(pt{x->l_midpoints->xy[2 * i], x->l_midpoints->xy[2 * i + 1]});
 }
 
 /* The patcher's cord width less one when above one: the width of the inner stroke. */
@@ -160,6 +176,8 @@ void jpatchline_updatepath(t_jpatchline *x)
         e = blended(anim, blend, actual);
         hasend = true;
     }
+    s = drawable(s);
+    e = drawable(e);
     const double k = hasstart ? jpatchline_curveheight(x, s, e) : 0;
     const bool curved = animating || jpatchline_getcurved() != 0;
     x->l_pathcurvefactor = p ? p->p_linecurvefactor : 0.3;
@@ -168,7 +186,7 @@ void jpatchline_updatepath(t_jpatchline *x)
     // A cord whose start cannot be found keeps an empty path, so it is not built again for every paint.
     if (hasstart) {
         const double width = p ? p->p_linewidth : 3;
-        const double o = (p && !p->p_lineoutline) || static_cast<long>(width) % 2 == 1 ? 0.5 : 0;
+        const double o = (p && !p->p_lineoutline) || std::fabs(std::fmod(std::trunc(width), 2.)) == 1 ? 0.5 : 0;
         const long n = midcount(x);
         jgraphics_move_to(g, std::trunc(s.x) + o, std::trunc(s.y) + o);
         pt last = s;
@@ -433,12 +451,16 @@ t_plixerr jpatchline_hittest(t_jpatchline *x, symbol *, long ac, atom *av, atom 
 {
     if (!x || ac < 4 || !av || !getpath(x))
         return -1;
-    const t_rect r = {atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2), atom_getfloat(av + 3)};
+    const double rx = atom_getfloat(av), ry = atom_getfloat(av + 1);
+    const pt topleft = drawable(pt{rx, ry});
+    const pt bottomright = drawable(pt{rx + atom_getfloat(av + 2), ry + atom_getfloat(av + 3)});
+    const t_rect r = {topleft.x, topleft.y, bottomright.x - topleft.x, bottomright.y - topleft.y};
     long hit = -1;
     const long n = midcount(x);
     if (n > 0) {
         pt prev = {0, 0};
         jpatchline_getstartpoint(x, &prev.x, &prev.y);
+        prev = drawable(prev);
         for (long i = 0; i < n && hit < 0; i++) {
             const pt m = midpoint(x, i);
             if (jpatchline_lineintersectsrect(prev, m, r))
@@ -447,7 +469,7 @@ t_plixerr jpatchline_hittest(t_jpatchline *x, symbol *, long ac, atom *av, atom 
         }
         pt e = {0, 0};
         if (hit < 0 && x->l_box2 && jpatchline_getendpoint(x, &e.x, &e.y) == PLIX_ERR_NONE &&
-            jpatchline_lineintersectsrect(prev, e, r))
+            jpatchline_lineintersectsrect(prev, drawable(e), r))
             hit = n;
     } else {
         t_jpath *path = static_cast<t_jpath *>(x->l_path);

@@ -201,4 +201,45 @@ TEST_F(CordPath, ACordWhoseStartCannotBeFoundHasAnEmptyPath)
     object_free(l);
 }
 
+TEST_F(CordPath, PointsFarOutsideAnyCanvasAreDrawnWithinReach)
+{
+    // A midpoint a file or a message may hold but no canvas reaches (or no number at all): the path keeps to
+    // coordinates single precision holds and whole-pixel bounds fit in, and the hit test still finds the two
+    // segments, out to the far point and back to the inlet.
+    const double far[] = {1e308, -1e308, HUGE_VAL, -1e30, 4e9, NAN};
+    for (double v : far) {
+        t_jpatchline *l = cord_to(128, 70);
+        ASSERT_NE(l, nullptr);
+        ASSERT_EQ(jpatchline_insertsegment(l, -1, 120, v), 0);
+        for (const elem &e : elements(jpatchline_getpath(l)))
+            for (double c : e.pts)
+                EXPECT_TRUE(std::fabs(c) <= 1.01e9) << v << ": " << c;
+        EXPECT_NE(jpatchline_getstrokedpath(l), nullptr);
+        t_rect r = {0, 0, 0, 0};
+        jpatchline_getbounds(l, &r);
+        for (double c : {r.x, r.y, r.x + r.width, r.y + r.height})
+            EXPECT_TRUE(std::fabs(c) <= 1.01e9) << v << ": bounds " << c;
+        const double side = v > 0 ? 1 : -1;
+        struct {
+            const char *what;
+            double x, y, w, h;
+            long want;
+        } rects[] = {
+            {"beside the outlet", 100, 20, 40, 20, 0},
+            {"beside the inlet", 125, 60, 10, 20, 1},
+            {"everything beyond half a billion", -1e300, side > 0 ? 5e8 : -1e300, 2e300, 1e300, 0},
+        };
+        for (const auto &k : rects) {
+            atom av[4], rv;
+            atom_setfloat(av, k.x), atom_setfloat(av + 1, k.y), atom_setfloat(av + 2, k.w), atom_setfloat(av + 3, k.h);
+            atom_setlong(&rv, 99);
+            EXPECT_EQ(jpatchline_hittest(l, nullptr, 4, av, &rv), 0) << v;
+            if (!std::isnan(v)) {
+                EXPECT_EQ(atom_getlong(&rv), k.want) << v << ": " << k.what;
+            }
+        }
+        object_free(l);
+    }
+}
+
 } // namespace
