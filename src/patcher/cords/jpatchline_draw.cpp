@@ -29,6 +29,22 @@ struct pt {
     double x, y;
 };
 
+/* Points are drawn and tested in single precision, and views take the bounds as whole pixels: a coordinate
+** beyond this (a file or a message may hold any number) is drawn this far out, where no canvas reaches. */
+constexpr double DRAW_LIMIT = 1e9;
+
+double drawable(double v)
+{
+    if (v != v)
+        return 0;
+    return v > DRAW_LIMIT ? DRAW_LIMIT : v < -DRAW_LIMIT ? -DRAW_LIMIT : v;
+}
+
+pt drawable(pt p)
+{
+    return {drawable(p.x), drawable(p.y)};
+}
+
 t_jgraphics *pathcontext(t_jpatchline *x)
 {
     if (!x->l_pathcontext)
@@ -43,7 +59,7 @@ long midcount(t_jpatchline *x)
 
 pt midpoint(t_jpatchline *x, long i)
 {
-    return {x->l_midpoints->xy[2 * i], x->l_midpoints->xy[2 * i + 1]};
+    return drawable(pt{x->l_midpoints->xy[2 * i], x->l_midpoints->xy[2 * i + 1]});
 }
 
 /* The patcher's cord width less one when above one: the width of the inner stroke. */
@@ -54,7 +70,7 @@ double innerwidth(const t_jpatcher *p)
 }
 
 /* Short nearly level cords bend less. */
-double curvefactor(t_jpatchline *x, pt s, pt e)
+double jpatchline_curveheight(t_jpatchline *x, pt s, pt e)
 {
     const double c = x->l_patcher ? x->l_patcher->p_linecurvefactor : 0.3;
     const double dy = std::fabs(e.y - s.y), dx = std::fabs(e.x - s.x);
@@ -64,7 +80,7 @@ double curvefactor(t_jpatchline *x, pt s, pt e)
 }
 
 /* One Bezier segment from p0 to p1 with factor k; below phase 1 it wiggles across the line, less as t grows. */
-void curveto(t_jgraphics *g, double k, double t, double o, pt p0, pt p1)
+void jpatchline_curveto(t_jgraphics *g, double k, double t, double o, pt p0, pt p1)
 {
     const double dx = p1.x - p0.x, dyp = p1.y - p0.y;
     const double len = std::hypot(dx, dyp);
@@ -130,7 +146,7 @@ pt blended(const t_jpatchline_animation *a, double blend, pt actual)
     return {a->a_oldx * (1 - blend) + actual.x * blend, a->a_oldy * (1 - blend) + actual.y * blend};
 }
 
-void updatepath(t_jpatchline *x)
+void jpatchline_updatepath(t_jpatchline *x)
 {
     t_jgraphics *g = pathcontext(x);
     jpatchline_freepath(x);
@@ -160,39 +176,42 @@ void updatepath(t_jpatchline *x)
         e = blended(anim, blend, actual);
         hasend = true;
     }
-    if (!hasstart)
-        return;
-    const double k = curvefactor(x, s, e);
+    s = drawable(s);
+    e = drawable(e);
+    const double k = hasstart ? jpatchline_curveheight(x, s, e) : 0;
     const bool curved = animating || jpatchline_getcurved() != 0;
     x->l_pathcurvefactor = p ? p->p_linecurvefactor : 0.3;
     x->l_pathcurved = jpatchline_getcurved() ? 1 : 0;
-    const double width = p ? p->p_linewidth : 3;
-    const double o = (p && !p->p_lineoutline) || static_cast<long>(width) % 2 == 1 ? 0.5 : 0;
     const bool boxmissing = !x->l_box1 || !x->l_box2;
-    const long n = midcount(x);
-    jgraphics_move_to(g, std::trunc(s.x) + o, std::trunc(s.y) + o);
-    pt last = s;
-    for (long i = 0; i < n; i++) {
-        const pt m = midpoint(x, i);
-        if (curved && i == 0 && boxmissing && x->l_straightthresh == 0)
-            curveto(g, k, t, o, last, m);
-        else
-            jgraphics_line_to(g, std::trunc(m.x) + o, std::trunc(m.y) + o);
-        last = m;
+    // A cord whose start cannot be found keeps an empty path, so it is not built again for every paint.
+    if (hasstart) {
+        const double width = p ? p->p_linewidth : 3;
+        const double o = (p && !p->p_lineoutline) || std::fabs(std::fmod(std::trunc(width), 2.)) == 1 ? 0.5 : 0;
+        const long n = midcount(x);
+        jgraphics_move_to(g, std::trunc(s.x) + o, std::trunc(s.y) + o);
+        pt last = s;
+        for (long i = 0; i < n; i++) {
+            const pt m = midpoint(x, i);
+            if (curved && i == 0 && boxmissing && x->l_straightthresh == 0)
+                jpatchline_curveto(g, k, t, o, last, m);
+            else
+                jgraphics_line_to(g, std::trunc(m.x) + o, std::trunc(m.y) + o);
+            last = m;
+        }
+        if (!hasend) {
+            if (n > 0)
+                jgraphics_ellipse(g, last.x - 2, last.y - 2, 4, 4);
+        } else if (curved && (n == 0 || (n == 1 && boxmissing && x->l_straightthresh == 0))) {
+            jpatchline_curveto(g, k, t, o, last, e);
+        } else {
+            jgraphics_line_to(g, std::trunc(e.x) + o, std::trunc(e.y) + o);
+        }
+        jgraphics_path_roundcorners(g, curved ? 50 * k : 3);
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        jgraphics_fill_extents(g, &x1, &y1, &x2, &y2);
+        const double margin = boxmissing ? 3 : 2;
+        x->l_bounds = t_rect{x1 - margin, y1 - margin, x2 - x1 + 2 * margin, y2 - y1 + 2 * margin};
     }
-    if (!hasend) {
-        if (n > 0)
-            jgraphics_ellipse(g, last.x - 2, last.y - 2, 4, 4);
-    } else if (curved && (n == 0 || (n == 1 && boxmissing && x->l_straightthresh == 0))) {
-        curveto(g, k, t, o, last, e);
-    } else {
-        jgraphics_line_to(g, std::trunc(e.x) + o, std::trunc(e.y) + o);
-    }
-    jgraphics_path_roundcorners(g, curved ? 50 * k : 3);
-    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    jgraphics_fill_extents(g, &x1, &y1, &x2, &y2);
-    const double margin = boxmissing ? 3 : 2;
-    x->l_bounds = t_rect{x1 - margin, y1 - margin, x2 - x1 + 2 * margin, y2 - y1 + 2 * margin};
     x->l_path = jgraphics_copy_path(g);
     jgraphics_new_path(g);
 }
@@ -206,7 +225,7 @@ t_jpath *getpath(t_jpatchline *x)
                       x->l_animation || jpatchline_curveanimation_phase(&phase)))
         jpatchline_freepath(x);
     if (!x->l_path)
-        updatepath(x);
+        jpatchline_updatepath(x);
     return static_cast<t_jpath *>(x->l_path);
 }
 
@@ -350,7 +369,7 @@ void paintvideo(t_jpatchline *x, object *view, long selected, const t_jrgba *fix
 
 /* Segment intersection in single precision, as the GUI library computes it: a segment ending where the other
 ** starts meets it; parallel segments meet only in the library's degenerate cases. */
-bool segmentsintersect(pt a1, pt a2, pt b1, pt b2)
+bool juce_lineIntersection(pt a1, pt a2, pt b1, pt b2)
 {
     const float p1x = (float)a1.x, p1y = (float)a1.y, p2x = (float)a2.x, p2y = (float)a2.y;
     const float p3x = (float)b1.x, p3y = (float)b1.y, p4x = (float)b2.x, p4y = (float)b2.y;
@@ -379,14 +398,14 @@ bool segmentsintersect(pt a1, pt a2, pt b1, pt b2)
 }
 
 /* A segment crosses the rectangle when it meets one of its edges (a segment wholly inside does not). */
-bool lineintersectsrect(pt a, pt b, const t_rect &r)
+bool jpatchline_lineintersectsrect(pt a, pt b, const t_rect &r)
 {
     const double l = r.x, t = r.y, rr = r.x + r.width, bb = r.y + r.height;
     if ((a.x < l && b.x < l) || (a.y < t && b.y < t) || (a.x > rr && b.x > rr) || (a.y > bb && b.y > bb))
         return false;
     const pt tl = {l, t}, tr = {rr, t}, br = {rr, bb}, bl = {l, bb};
-    return segmentsintersect(a, b, tl, tr) || segmentsintersect(a, b, tr, br) || segmentsintersect(a, b, br, bl) ||
-           segmentsintersect(a, b, bl, tl);
+    return juce_lineIntersection(a, b, tl, tr) || juce_lineIntersection(a, b, tr, br) ||
+           juce_lineIntersection(a, b, br, bl) || juce_lineIntersection(a, b, bl, tl);
 }
 
 } // namespace
@@ -432,21 +451,25 @@ t_plixerr jpatchline_hittest(t_jpatchline *x, symbol *, long ac, atom *av, atom 
 {
     if (!x || ac < 4 || !av || !getpath(x))
         return -1;
-    const t_rect r = {atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2), atom_getfloat(av + 3)};
+    const double rx = atom_getfloat(av), ry = atom_getfloat(av + 1);
+    const pt topleft = drawable(pt{rx, ry});
+    const pt bottomright = drawable(pt{rx + atom_getfloat(av + 2), ry + atom_getfloat(av + 3)});
+    const t_rect r = {topleft.x, topleft.y, bottomright.x - topleft.x, bottomright.y - topleft.y};
     long hit = -1;
     const long n = midcount(x);
     if (n > 0) {
         pt prev = {0, 0};
         jpatchline_getstartpoint(x, &prev.x, &prev.y);
+        prev = drawable(prev);
         for (long i = 0; i < n && hit < 0; i++) {
             const pt m = midpoint(x, i);
-            if (lineintersectsrect(prev, m, r))
+            if (jpatchline_lineintersectsrect(prev, m, r))
                 hit = i;
             prev = m;
         }
         pt e = {0, 0};
         if (hit < 0 && x->l_box2 && jpatchline_getendpoint(x, &e.x, &e.y) == PLIX_ERR_NONE &&
-            lineintersectsrect(prev, e, r))
+            jpatchline_lineintersectsrect(prev, drawable(e), r))
             hit = n;
     } else {
         t_jpath *path = static_cast<t_jpath *>(x->l_path);

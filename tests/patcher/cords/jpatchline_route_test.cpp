@@ -125,6 +125,35 @@ TEST_F(Route, AClearWayGivesTwoBendsAtTheOutletsHeight)
     EXPECT_DOUBLE_EQ(l->l_midpoints->xy[1], (double)((t_atom_long)sy / 3 + 1) * 3);
 }
 
+TEST_F(Route, APanelBehindTheBoxesIsNoObstacle)
+{
+    // A box that holds the source or the destination box (a panel behind them) is left out of the
+    // obstacles: the route runs across it as across open ground, bending as it would without it.
+    struct {
+        const char *what;
+        t_rect panel;
+    } cases[] = {
+        {"behind both boxes", {0, 0, 600, 600}},
+        {"behind the source only, reaching far down", {90, 0, 70, 300}},
+        {"behind the destination only, reaching far up", {290, 100, 60, 330}},
+    };
+    for (const auto &k : cases) {
+        t_jbox *a = box(100, 10), *b = box(300, 400);
+        t_jbox *panel = box(k.panel.x, k.panel.y, k.panel.width, k.panel.height);
+        ASSERT_TRUE(a && b && panel) << k.what;
+        t_jpatchline *l = test_connect(p, a, 0, b, 0);
+        ASSERT_NE(l, nullptr) << k.what;
+        EXPECT_EQ(route(l), 0) << k.what;
+        const Points withpanel = all_points(l);
+        object_free(panel);
+        EXPECT_EQ(route(l), 0) << k.what;
+        EXPECT_EQ(withpanel, all_points(l)) << k.what;
+        object_free(l);
+        object_free(a);
+        object_free(b);
+    }
+}
+
 TEST_F(Route, ARouteThatRunsOutLeavesTheStraightCord)
 {
     // A wall far wider than any detour the budget allows, between outlet and inlet: the search runs out, the

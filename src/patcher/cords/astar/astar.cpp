@@ -63,13 +63,12 @@ struct entry {
     node *nd;
 };
 
-/* The heap's top is the smallest f, and among equal f the latest pushed. */
-struct later {
-    bool operator()(const entry &a, const entry &b) const
-    {
-        return a.f != b.f ? a.f > b.f : a.stamp < b.stamp;
-    }
-};
+/* The open order, as the heap wants it (true when a stands behind b): the heap's top is the smallest f, and
+** among equal f the latest pushed. */
+bool astarnode_cmpfun(const entry &a, const entry &b)
+{
+    return a.f != b.f ? a.f > b.f : a.stamp < b.stamp;
+}
 
 /* Nodes in blocks, so a node never moves while the search runs. */
 struct nodepool {
@@ -100,29 +99,55 @@ struct search {
     std::vector<entry> heap;
     uint64_t stamps = 0;
     node *goal = nullptr;
-
-    void push(node *nd)
-    {
-        nd->stamp = ++stamps;
-        heap.push_back({nd->n.n_f, nd->stamp, nd});
-        std::push_heap(heap.begin(), heap.end(), later());
-    }
-    node *pop()
-    {
-        while (!heap.empty()) {
-            std::pop_heap(heap.begin(), heap.end(), later());
-            entry e = heap.back();
-            heap.pop_back();
-            if (!e.nd->closed && e.stamp == e.nd->stamp)
-                return e.nd;
-        }
-        return nullptr;
-    }
 };
 
 search *state(t_astar *x)
 {
     return static_cast<search *>(x->a_search);
+}
+
+/* A node for cell (x, y), known from now on by its key. */
+node *astarnode_new(search *s, t_atom_long x, t_atom_long y)
+{
+    node *nd = s->pool.make(node{t_astarnode{nullptr, 0, x, y, 0, 0, 0}, 0, false});
+    s->cells.emplace(cellkey(x, y), nd);
+    return nd;
+}
+
+/* Opens the node at its f; a node opened again supersedes its older heap entry. A closed cell is refused. */
+t_plixerr astar_insertopennode(search *s, node *nd)
+{
+    if (nd->closed)
+        return -1;
+    nd->stamp = ++s->stamps;
+    s->heap.push_back({nd->n.n_f, nd->stamp, nd});
+    std::push_heap(s->heap.begin(), s->heap.end(), astarnode_cmpfun);
+    return 0;
+}
+
+/* The open node of smallest f, the newest among equals, taken off the open set; null when none is left. */
+node *astar_popnextopennode(search *s)
+{
+    while (!s->heap.empty()) {
+        std::pop_heap(s->heap.begin(), s->heap.end(), astarnode_cmpfun);
+        entry e = s->heap.back();
+        s->heap.pop_back();
+        if (!e.nd->closed && e.stamp == e.nd->stamp) {
+            e.nd->stamp = 0;   // no longer open
+            return e.nd;
+        }
+    }
+    return nullptr;
+}
+
+/* Closes a node just taken off the open set; a cell still open is refused. */
+t_plixerr astar_insertclosednode(t_astar *x, node *nd)
+{
+    if (nd->stamp != 0)
+        return -1;
+    nd->closed = true;
+    x->a_closedcount++;
+    return 0;
 }
 
 } // namespace
@@ -209,17 +234,14 @@ t_plixerr astar_process(t_astar *x, t_atom_long startx, t_atom_long starty, t_at
     auto guess = mguess ? reinterpret_cast<t_astar_heuristiccost>(reinterpret_cast<void (*)(void)>(mguess)) : nullptr;
     const long first = x->a_orthogonal ? 1 : 0, step = x->a_orthogonal ? 2 : 1;
 
-    node *start = s->pool.make(node{t_astarnode{nullptr, 0, startx, starty, 0, 0, 0}, 0, false});
-    s->cells.emplace(cellkey(startx, starty), start);
-    s->push(start);
+    astar_insertopennode(s, astarnode_new(s, startx, starty));
     for (;;) {
-        node *cur = s->pop();
+        node *cur = astar_popnextopennode(s);
         if (!cur || systimer_gettime() - began > static_cast<double>(x->a_timelimit))
             return -1;
         if (x->a_cellbudget > 0 && x->a_closedcount >= x->a_cellbudget)
             return -1;
-        cur->closed = true;
-        x->a_closedcount++;
+        astar_insertclosednode(x, cur);
         if (cur->n.n_x == goalx && cur->n.n_y == goaly) {
             s->goal = cur;
             return 0;
@@ -241,13 +263,11 @@ t_plixerr astar_process(t_astar *x, t_atom_long startx, t_atom_long starty, t_at
                                         : astar_movementcost(x, &cur->n, nx, ny));
             if (nd && nd->n.n_g <= g)
                 continue;
-            if (!nd) {
-                nd = s->pool.make(node{t_astarnode{}, 0, false});
-                s->cells.emplace(key, nd);
-            }
+            if (!nd)
+                nd = astarnode_new(s, nx, ny);
             const t_atom_long h = guess ? guess(x->a_owner, x, nx, ny) : astar_heuristiccost(x, nx, ny);
             nd->n = t_astarnode{&cur->n, d, nx, ny, addcost(g, h), g, h};
-            s->push(nd);
+            astar_insertopennode(s, nd);
         }
     }
 }

@@ -3,6 +3,7 @@
 // collided, the free step into the goal, the order among equal costs, and the budgets that end a search.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -29,6 +30,7 @@ struct t_gridowner {
     const std::vector<std::string> *map;
     t_atom_long ox, oy;
     t_atom_long goalcost;       /* step cost into the goal cell, as the owner would charge it */
+    t_atom_long dear[5];        /* from x, from y, to x, to y, cost: one step dearer than its cells; cost 0: none */
     t_atom_long asked;          /* step costs asked for */
 };
 
@@ -51,6 +53,8 @@ t_atom_long owner_movementcost(object *ob, t_astar *s, t_astarnode *parent, t_at
     const t_atom_long base = astar_movementcost(s, parent, x, y);
     if (x == s->a_goalx && y == s->a_goaly && o->goalcost)
         return o->goalcost;
+    if (o->dear[4] && parent->n_x == o->dear[0] && parent->n_y == o->dear[1] && x == o->dear[2] && y == o->dear[3])
+        return o->dear[4];
     return cell_at(o, x, y) == '#' ? base * 20 : base;
 }
 
@@ -218,6 +222,27 @@ TEST_F(Astar, TheGoalIsEnteredForNothing)
     cells p = run(a, 0, 0, 10, 0, &r);
     EXPECT_EQ(r, 0);
     EXPECT_EQ(p.size(), 11u);
+    object_free(a);
+    object_free(o);
+}
+
+TEST_F(Astar, AnOpenCellReachedMoreCheaplyLaterTakesTheCheaperWay)
+{
+    // The step from the start straight to (1, 0) costs 100; round by (0, 1) and (1, 1) it costs 30. The cell
+    // is opened by the dear step first; when the detour reaches it for less it must be taken up again with
+    // the detour as its parent, or the path would go the dear way.
+    const std::vector<std::string> map = {
+        "...",
+        "..#"};
+    t_gridowner *o = owner_new(&map, 0, 0);
+    const t_atom_long dear[5] = {0, 0, 1, 0, 100};
+    std::copy(dear, dear + 5, o->dear);
+    t_astar *a = astar_new(&o->ob, NO_TIME_LIMIT);
+    ASSERT_NE(a, nullptr);
+    a->a_orthogonal = 1;
+    t_plixerr r = -2;
+    EXPECT_EQ(run(a, 0, 0, 2, 0, &r), (cells{{0, 0}, {0, 1}, {1, 1}, {1, 0}, {2, 0}}));
+    EXPECT_EQ(r, 0);
     object_free(a);
     object_free(o);
 }

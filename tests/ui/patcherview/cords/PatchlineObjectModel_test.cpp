@@ -1,9 +1,12 @@
 // The object-backed cord model against a real cord between two test boxes: its ends and port numbers, its
-// points, its hidden flag both ways, and its hit test: the segment it answers, and a test it cannot answer counting as
-// no hit.
+// points, its hidden flag both ways, and its hit test: the segment it answers (none for a cord without ends, whose
+// path is empty), and a test the cord cannot answer counting as no hit.
 #include <gtest/gtest.h>
 
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
 #include "kernel/objects/object.h"
+#include "kernel/symbols/symbol.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
@@ -11,6 +14,23 @@
 #include "../../../patcher/patcher_helper.h"
 
 namespace {
+
+/* A stand-in for a cord whose hit test always fails. */
+t_plixerr failingcord_hittest(object *, symbol *, long, atom *, atom *)
+{
+    return -1;
+}
+
+object *failingcord_new()
+{
+    static plixclass *c;
+    if (!c) {
+        c = class_new("cordmodel_failingcord", nullptr, nullptr, (long)sizeof(object), nullptr, 0);
+        class_addmethod(c, PLIX_METHOD(failingcord_hittest), "hittest", A_GIMMEBACK, 0);
+        class_register(gensym("nobox"), c);
+    }
+    return static_cast<object *>(object_alloc(c));
+}
 
 struct RealCord : ::testing::Test {
     t_jpatcher *p = nullptr;
@@ -66,15 +86,21 @@ TEST_F(RealCord, HitTestsAnswerTheCordsSegmentAndOneItCannotAnswerIsNoHit)
     segment = 42;
     EXPECT_TRUE(model.hitTest(300, 300, 6, 6, segment)) << "far away: answered, no segment";
     EXPECT_EQ(segment, -1);
-    // Without either end the cord has no path: its hit test fails, which is no hit.
+    // Without either end the cord's path is empty: answered, no segment.
     t_jbox *box1 = cord->l_box1, *box2 = cord->l_box2;
     cord->l_box1 = cord->l_box2 = nullptr;
     jpatchline_freepath(cord);
     segment = 42;
-    EXPECT_FALSE(model.hitTest(0, 0, 500, 500, segment));
-    EXPECT_EQ(segment, 42);
+    EXPECT_TRUE(model.hitTest(0, 0, 500, 500, segment));
+    EXPECT_EQ(segment, -1);
     cord->l_box1 = box1, cord->l_box2 = box2;
     jpatchline_freepath(cord);
+    // A cord whose hit test fails is no hit, and the segment is left alone.
+    PatchlineObjectModel failing(failingcord_new(), nullptr);
+    segment = 42;
+    EXPECT_FALSE(failing.hitTest(0, 0, 500, 500, segment));
+    EXPECT_EQ(segment, 42);
+    object_free(static_cast<object *>(failing.getCordObject()));
 }
 
 } // namespace
