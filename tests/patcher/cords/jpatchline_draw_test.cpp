@@ -318,6 +318,15 @@ TEST_F(CordDrawing, EveryPainterIsFollowedByThePendingDotAndAWholeSelectionBand)
     }
     EXPECT_EQ(g_ownpaints, 2) << "the registered painter was asked for both cords";
     object_free(pending);
+    // A type cannot be given no painter: the entry made before stays.
+    EXPECT_NE(jpatchline_addpaintmethod(gensym("cordtest_own"), nullptr, 3., 3.), 0);
+    EXPECT_NE(jpatchline_addpaintmethod(gensym("cordtest_none"), nullptr, 3., 3.), 0);
+    EXPECT_EQ(jpatchline_getpaintmethod(gensym("cordtest_none")), nullptr);
+    l->l_paintmethod = jpatchline_getpaintmethod(gensym("cordtest_own"));
+    ASSERT_NE(l->l_paintmethod, nullptr);
+    Canvas c;
+    jpatchline_paint(l, (object *)p, 0, 0);
+    EXPECT_EQ(g_ownpaints, 3);
 }
 
 // A cord's own colour wins over the default of every painter, the fixed colour of video textures included.
