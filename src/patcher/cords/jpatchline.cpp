@@ -983,8 +983,7 @@ void jpatchline_initpaintmethod(t_jpatchline *x)
 
 t_plixerr jpatchline_addpaintmethod(symbol *type, t_jpatchline_painter fn, double a, double b)
 {
-    // Every cord of the type would call the painter: an entry without one is refused, an earlier one kept.
-    if (!type || !fn)
+    if (!type)
         return PLIX_ERR_GENERIC;
     if (!s_paintmethods) {
         s_paintmethods = hashtab_new(0);

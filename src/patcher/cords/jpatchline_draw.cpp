@@ -470,7 +470,9 @@ void jpatchline_paint(t_jpatchline *x, object *view, long selected, long mouseov
     t_jpath *path = getpath(x);
     if (!path)
         return;
-    if (auto *m = static_cast<t_jpatchline_paintmethod *>(x->l_paintmethod)) {
+    // An entry registered without a painter leaves its cords to the plain painter.
+    auto *m = static_cast<t_jpatchline_paintmethod *>(x->l_paintmethod);
+    if (m && m->pm_fn) {
         m->pm_fn(x, view, selected, mouseover);
         // The painter may have rebuilt the path (it is rebuilt for every paint while the cord animates).
         if (t_jpath *now = x->l_path ? static_cast<t_jpath *>(x->l_path) : getpath(x))

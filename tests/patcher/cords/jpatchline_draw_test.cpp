@@ -318,15 +318,14 @@ TEST_F(CordDrawing, EveryPainterIsFollowedByThePendingDotAndAWholeSelectionBand)
     }
     EXPECT_EQ(g_ownpaints, 2) << "the registered painter was asked for both cords";
     object_free(pending);
-    // A type cannot be given no painter: the entry made before stays.
-    EXPECT_NE(jpatchline_addpaintmethod(gensym("cordtest_own"), nullptr, 3., 3.), 0);
-    EXPECT_NE(jpatchline_addpaintmethod(gensym("cordtest_none"), nullptr, 3., 3.), 0);
-    EXPECT_EQ(jpatchline_getpaintmethod(gensym("cordtest_none")), nullptr);
-    l->l_paintmethod = jpatchline_getpaintmethod(gensym("cordtest_own"));
+    // A type registered without a painter: its cords paint as plain ones (calling no painter at all).
+    p->p_default_plcolor = {1, 0, 0, 1};
+    ASSERT_EQ(jpatchline_addpaintmethod(gensym("cordtest_nopainter"), nullptr, 3., 3.), 0);
+    l->l_paintmethod = jpatchline_getpaintmethod(gensym("cordtest_nopainter"));
     ASSERT_NE(l->l_paintmethod, nullptr);
     Canvas c;
     jpatchline_paint(l, (object *)p, 0, 0);
-    EXPECT_EQ(g_ownpaints, 3);
+    EXPECT_GT(c.at(200, 200).red, 0.8) << "drawn in the cord colour";
 }
 
 // A cord's own colour wins over the default of every painter, the fixed colour of video textures included.
