@@ -25,6 +25,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/ports/inlet.h"
 #include "kernel/ports/outlet.h"
+#include "kernel/registry/notify.h"
 #include "kernel/registry/notifyentry.h"
 #include "kernel/services/eventcontext.h"
 #include "kernel/services/post.h"
@@ -675,9 +676,11 @@ void jpatchline_free(t_jpatchline *x)
     x->l_midpoints = nullptr;
     jpatchline_freepath(x);
     jpatchline_freepathcontext(x);
-    if (x->l_wiretap) {
-        object_free(x->l_wiretap);
+    // The debugger keeps a list of its wiretaps: it takes this one out as it frees it.
+    if (object *w = x->l_wiretap) {
         x->l_wiretap = nullptr;
+        object_detach_byptr(x, w);
+        g_jpatchline_seams.wiretap_remove(w);
     }
 }
 

@@ -47,26 +47,31 @@ struct t_curveanimator {
 plixclass *s_curveclass;
 t_curveanimator *s_curve;
 
-void curve_redraw_patcher(t_jpatcher *p, void *)
+/* Drops the cord's paths and tells the views it changed. */
+void jpatchline_notifychanged(t_jpatchline *l)
 {
-    for (void *l : jpatcher_listitems(p->p_lines)) {
-        jpatchline_freepath(static_cast<t_jpatchline *>(l));
-        jpatcher_linenotify(p, static_cast<t_jpatchline *>(l), csym_linechanged);
-    }
+    jpatchline_freepath(l);
+    jpatcher_linenotify(l->l_patcher, l, csym_linechanged);
 }
 
-void curve_dorepaint(t_curveanimator *)
+void jpatchlineanimator_dorepaint_fun(t_jpatcher *p, void *)
 {
-    jpatcher_foreach(curve_redraw_patcher, nullptr);
+    for (void *l : jpatcher_listitems(p->p_lines))
+        jpatchline_notifychanged(static_cast<t_jpatchline *>(l));
 }
 
-void curve_tick(t_curveanimator *a)
+void jpatchlineanimator_dorepaint(t_curveanimator *)
+{
+    jpatcher_foreach(jpatchlineanimator_dorepaint_fun, nullptr);
+}
+
+void jpatchlineanimator_tick(t_curveanimator *a)
 {
     if (jpatchline_curveanimation_advance(systimer_gettime()))
         clock_fdelay(a->clock, FRAME_MS);
 }
 
-void curve_free(t_curveanimator *a)
+void jpatchlineanimator_free(t_curveanimator *a)
 {
     if (a->clock)
         object_free(a->clock);
@@ -74,12 +79,10 @@ void curve_free(t_curveanimator *a)
         qelem_free(a->qelem);
 }
 
-t_curveanimator *curve_animator()
+t_curveanimator *jpatchlineanimator_new()
 {
-    if (s_curve)
-        return s_curve;
     if (!s_curveclass) {
-        s_curveclass = class_new("jpatchlineanimator", nullptr, PLIX_METHOD(curve_free),
+        s_curveclass = class_new("jpatchlineanimator", nullptr, PLIX_METHOD(jpatchlineanimator_free),
                                  static_cast<long>(sizeof(t_curveanimator)), nullptr, 0);
         if (!s_curveclass)
             return nullptr;
@@ -88,14 +91,21 @@ t_curveanimator *curve_animator()
     auto *a = static_cast<t_curveanimator *>(object_alloc(s_curveclass));
     if (!a)
         return nullptr;
-    a->clock = clock_new(a, PLIX_METHOD(curve_tick));
-    a->qelem = qelem_new(a, PLIX_METHOD(curve_dorepaint));
+    a->clock = clock_new(a, PLIX_METHOD(jpatchlineanimator_tick));
+    a->qelem = qelem_new(a, PLIX_METHOD(jpatchlineanimator_dorepaint));
     if (!a->clock || !a->qelem) {
         object_free(a);
         return nullptr;
     }
-    s_curve = a;
     return a;
+}
+
+/* The process's one curve animator, made on first use. */
+t_curveanimator *curve_animator()
+{
+    if (!s_curve)
+        s_curve = jpatchlineanimator_new();
+    return s_curve;
 }
 
 /* ---------------------------------------------------------------------------------------- patcher animator */
@@ -194,12 +204,12 @@ PLIX_EXTERN_C_BEGIN
 
 void jpatchline_curveanimation_start(long curved)
 {
+    t_curveanimator *a = curve_animator();
+    if (!a)
+        return;
     // Opening files and starting up set the preference without anything to watch.
     t_eventcontext *ec = eventcontext_get();
     if (ec && ec->e_kind == EVENTCONTEXT_KIND_STARTUP)
-        return;
-    t_curveanimator *a = curve_animator();
-    if (!a)
         return;
     a->duration = ShiftKeyDown() ? 2500 : curved ? 1000 : 500;
     a->start = systimer_gettime();

@@ -255,9 +255,11 @@ t_jrgba cordcolor(t_jpatchline *x, const t_jrgba &fallback)
     return x->l_customcolor ? x->l_color : fallback;
 }
 
-/* The grey dot at a pending cord's free end, and the blue band of a selected cord. */
+/* The grey dot at a pending cord's free end, and the blue band of a selected cord: drawn after whichever
+** painter drew the cord, in a state of their own (no dash a painter left behind). */
 void paintfinish(t_jpatchline *x, t_jgraphics *g, t_jpath *path, long selected)
 {
+    jgraphics_save(g);
     if ((x->l_box1 != nullptr) != (x->l_box2 != nullptr)) {
         pt end = {0, 0};
         const t_plixerr err = x->l_box1 ? jpatchline_getendpoint(x, &end.x, &end.y)
@@ -277,6 +279,7 @@ void paintfinish(t_jpatchline *x, t_jgraphics *g, t_jpath *path, long selected)
         jgraphics_set_source_rgba(g, 0, 0.2, 0.8, 0.35);
         jgraphics_stroke(g);
     }
+    jgraphics_restore(g);
 }
 
 void outlinestroke(t_jgraphics *g, const t_jpatcher *p, t_jpath *outline, const t_jrgba &c)
@@ -311,7 +314,7 @@ void signaldash(t_jpatchline *x, t_jgraphics *g)
     jgraphics_set_dash(g, d, 32, 0);
 }
 
-void paintsignal(t_jpatchline *x, object *view, long selected, bool multichannel)
+void paintsignal(t_jpatchline *x, object *view, bool multichannel)
 {
     t_jgraphics *g = viewcontext(view);
     t_jpath *path = g ? getpath(x) : nullptr;
@@ -339,18 +342,17 @@ void paintsignal(t_jpatchline *x, object *view, long selected, bool multichannel
     } else {
         outlinestroke(g, p, strokedof(x, path), grey);
     }
-    paintfinish(x, g, path, selected);
     jgraphics_restore(g);
 }
 
-void paintvideo(t_jpatchline *x, object *view, long selected, const t_jrgba *fixed)
+void paintvideo(t_jpatchline *x, object *view, const t_jrgba *fixed)
 {
     t_jgraphics *g = viewcontext(view);
     t_jpath *path = g ? getpath(x) : nullptr;
     if (!path)
         return;
     const t_jpatcher *p = x->l_patcher;
-    const t_jrgba k = fixed ? *fixed : cordcolor(x, p ? p->p_default_matrixplcolor : t_jrgba{0.3, 0.3, 0.3, 1});
+    const t_jrgba k = cordcolor(x, fixed ? *fixed : p ? p->p_default_matrixplcolor : t_jrgba{0.3, 0.3, 0.3, 1});
     const t_jrgba c = jgraphics_jrgba_contrasting(&k, 0.75);
     jgraphics_save(g);
     jgraphics_set_line_width(g, innerwidth(p));
@@ -363,7 +365,6 @@ void paintvideo(t_jpatchline *x, object *view, long selected, const t_jrgba *fix
     jgraphics_set_source_jrgba(g, &k);
     jgraphics_stroke(g);
     outlinestroke(g, p, strokedof(x, path), c);
-    paintfinish(x, g, path, selected);
     jgraphics_restore(g);
 }
 
@@ -492,8 +493,13 @@ void jpatchline_paint(t_jpatchline *x, object *view, long selected, long mouseov
     t_jpath *path = getpath(x);
     if (!path)
         return;
-    if (auto *m = static_cast<t_jpatchline_paintmethod *>(x->l_paintmethod)) {
+    // An entry registered without a painter leaves its cords to the plain painter.
+    auto *m = static_cast<t_jpatchline_paintmethod *>(x->l_paintmethod);
+    if (m && m->pm_fn) {
         m->pm_fn(x, view, selected, mouseover);
+        // The painter may have rebuilt the path (it is rebuilt for every paint while the cord animates).
+        if (t_jpath *now = x->l_path ? static_cast<t_jpath *>(x->l_path) : getpath(x))
+            paintfinish(x, g, now, selected);
         return;
     }
     const t_jpatcher *p = x->l_patcher;
@@ -514,33 +520,33 @@ void jpatchline_paint(t_jpatchline *x, object *view, long selected, long mouseov
         jgraphics_set_source_jrgba(g, &k);
         jgraphics_stroke(g);
     }
-    paintfinish(x, g, path, selected);
     jgraphics_restore(g);
+    paintfinish(x, g, path, selected);
 }
 
-void jpatchline_paint_signal(t_jpatchline *x, object *view, long selected, long)
+void jpatchline_paint_signal(t_jpatchline *x, object *view, long, long)
 {
     if (x)
-        paintsignal(x, view, selected, false);
+        paintsignal(x, view, false);
 }
 
-void jpatchline_paint_multichannelsignal(t_jpatchline *x, object *view, long selected, long)
+void jpatchline_paint_multichannelsignal(t_jpatchline *x, object *view, long, long)
 {
     if (x)
-        paintsignal(x, view, selected, true);
+        paintsignal(x, view, true);
 }
 
-void jpatchline_paint_gmr_matrix(t_jpatchline *x, object *view, long selected, long)
+void jpatchline_paint_gmr_matrix(t_jpatchline *x, object *view, long, long)
 {
     if (x)
-        paintvideo(x, view, selected, nullptr);
+        paintvideo(x, view, nullptr);
 }
 
-void jpatchline_paint_gmr_gl_texture(t_jpatchline *x, object *view, long selected, long)
+void jpatchline_paint_gmr_gl_texture(t_jpatchline *x, object *view, long, long)
 {
     const t_jrgba fixed = {142 / 255.0, 198 / 255.0, 243 / 255.0, 1};
     if (x)
-        paintvideo(x, view, selected, &fixed);
+        paintvideo(x, view, &fixed);
 }
 
 PLIX_EXTERN_C_END

@@ -272,4 +272,82 @@ TEST_F(CordDrawing, AWigglingCordPaintsItsSelectionBandWithEveryPainter)
     }
 }
 
+/* A painter registered for a data type of its own; it draws nothing itself. */
+long g_ownpaints;
+void paint_nothing(t_jpatchline *, object *, long, long)
+{
+    g_ownpaints++;
+}
+
+// The pending cord's grey dot and the selection band follow whichever painter drew the cord, a painter
+// registered for a type of its own included, and the band is whole: no dash left by a signal painter.
+TEST_F(CordDrawing, EveryPainterIsFollowedByThePendingDotAndAWholeSelectionBand)
+{
+    ASSERT_EQ(jpatchline_addpaintmethod(gensym("cordtest_own"), paint_nothing, 3., 3.), 0);
+    t_jpatchline *l = elbow();
+    ASSERT_NE(l, nullptr);
+    // Width 2: every stroke stays within y 199..202 around the path at 200.5; the band reaches 198..203.
+    p->p_linewidth = 2;
+    p->p_lineoutline = 0;
+    atom av[5];
+    atom_setobj(av, p), atom_setobj(av + 1, a), atom_setlong(av + 2, 0), atom_setlong(av + 3, 0), atom_setlong(av + 4, 0);
+    auto *pending = static_cast<t_jpatchline *>(object_new_typed(gensym("nobox"), gensym("jpatchline"), 5, av));
+    ASSERT_NE(pending, nullptr);
+    atom mid[2];
+    atom_setfloat(mid, 200), atom_setfloat(mid + 1, 300);
+    ASSERT_EQ(jpatchline_settrail(pending, 2, mid), 0);
+    const char *types[] = {nullptr, "signal", "multichannelsignal", "gmr_matrix", "gmr_gl_texture", "cordtest_own"};
+    for (const char *type : types) {
+        const char *what = type ? type : "plain";
+        l->l_paintmethod = pending->l_paintmethod = type ? jpatchline_getpaintmethod(gensym(type)) : nullptr;
+        {
+            Canvas c;
+            jpatchline_paint(l, (object *)p, 1, 0);
+            long above = 0, below = 0;
+            for (long x = 150; x < 250; x++) {
+                above += c.at(x, 198).blue > 0.5 && c.at(x, 198).alpha > 0.2;
+                below += c.at(x, 202).blue > 0.5 && c.at(x, 202).alpha > 0.2;
+            }
+            EXPECT_GE(above, 98) << what << ": the band runs unbroken above the cord";
+            EXPECT_GE(below, 98) << what << ": and below it";
+        }
+        Canvas c;
+        jpatchline_paint(pending, (object *)p, 0, 0);
+        EXPECT_NEAR(c.at(201, 301).red, 0.7, 0.05) << what << ": the grey dot at the free end";
+        EXPECT_NEAR(c.at(201, 301).alpha, 1, 0.05) << what;
+    }
+    EXPECT_EQ(g_ownpaints, 2) << "the registered painter was asked for both cords";
+    object_free(pending);
+    // A type registered without a painter: its cords paint as plain ones (calling no painter at all).
+    p->p_default_plcolor = {1, 0, 0, 1};
+    ASSERT_EQ(jpatchline_addpaintmethod(gensym("cordtest_nopainter"), nullptr, 3., 3.), 0);
+    l->l_paintmethod = jpatchline_getpaintmethod(gensym("cordtest_nopainter"));
+    ASSERT_NE(l->l_paintmethod, nullptr);
+    Canvas c;
+    jpatchline_paint(l, (object *)p, 0, 0);
+    EXPECT_GT(c.at(200, 200).red, 0.8) << "drawn in the cord colour";
+}
+
+// A cord's own colour wins over the default of every painter, the fixed colour of video textures included.
+TEST_F(CordDrawing, ACordsOwnColourWinsForEveryType)
+{
+    t_jpatchline *l = elbow();
+    ASSERT_NE(l, nullptr);
+    p->p_default_plcolor = {0.5, 0.5, 0.5, 1};
+    const t_jrgba own = {1, 0, 1, 1};
+    jpatchline_setcolor(l, &own);
+    ASSERT_NE(l->l_customcolor, 0);
+    const char *types[] = {nullptr, "signal", "multichannelsignal", "gmr_matrix", "gmr_gl_texture"};
+    for (const char *type : types) {
+        const char *what = type ? type : "plain";
+        l->l_paintmethod = type ? jpatchline_getpaintmethod(gensym(type)) : nullptr;
+        Canvas c;
+        jpatchline_paint(l, (object *)p, 0, 0);
+        long n = 0;
+        for (long x = 150; x < 250; x++)
+            n += near(c.at(x, 200), own);
+        EXPECT_GE(n, 25) << what << ": the cord's own colour shows along the segment";
+    }
+}
+
 } // namespace

@@ -330,9 +330,11 @@ object *fake_new(t_jpatchline *, long, long flags)
 }
 void fake_setflags(object *, long flags) { g_tapflags = flags; }
 long fake_getid(object *) { return 77; }
+object *g_removedtap;
 void fake_remove(object *w)
 {
     g_removed++;
+    g_removedtap = w;
     object_free(w);
 }
 
@@ -405,6 +407,25 @@ TEST_F(CordProbes, PaintColourFollowsTheTypeUnlessTheCordHasItsOwn)
     jpatchline_setdefaultattr(l, gensym("patchlinecolor"), 1, 1);
     EXPECT_EQ(jpatchline_defaultattr(l, gensym("patchlinecolor")), 1);
     EXPECT_EQ(g_notices, (std::vector<std::string>{"linechanged"}));
+}
+
+// The debugger lists its wiretaps: a cord freed with one must hand it back through the debugger's removal
+// (freeing it behind the debugger's back left a freed wiretap in that list).
+TEST_F(CordProbes, FreeingACordHandsItsWiretapToTheDebugger)
+{
+    g_jpatchline_seams.wiretap_new = fake_new;
+    g_jpatchline_seams.wiretap_setflags = fake_setflags;
+    g_jpatchline_seams.wiretap_getid = fake_getid;
+    g_jpatchline_seams.wiretap_remove = fake_remove;
+    ASSERT_EQ(jpatchline_addwiretap(l, 3, 1), 0);
+    object *tap = l->l_wiretap;
+    ASSERT_NE(tap, nullptr);
+    g_removed = 0;
+    g_removedtap = nullptr;
+    object_free(l);
+    l = nullptr;
+    EXPECT_EQ(g_removed, 1);
+    EXPECT_EQ(g_removedtap, tap);
 }
 
 } // namespace

@@ -93,14 +93,9 @@ std::vector<juce::Point<double>> PatchlineObjectModel::getMidpoints()
 
 juce::Path PatchlineObjectModel::getStrokedPath()
 {
-    // The cord keeps no stroked outline yet: the hover shadow follows its points as a thin line instead.
-    juce::Path p;
-    const auto pts = getAllPoints();
-    for (size_t i = 0; i < pts.size(); ++i)
-        i == 0 ? p.startNewSubPath(pts[i].toFloat()) : p.lineTo(pts[i].toFloat());
-    juce::Path outline;
-    juce::PathStrokeType(1.5f).createStrokedPath(outline, p);
-    return outline;
+    // The outline the cord keeps of its drawn path: the hover shadow follows a curved cord's curve.
+    t_jpath *outline = jpatchline_getstrokedpath(reinterpret_cast<t_jpatchline *>(cord));
+    return outline ? *jpath_juce(outline) : juce::Path();
 }
 
 juce::Path PatchlineObjectModel::getPath()
