@@ -265,6 +265,7 @@ void paintfinish(t_jpatchline *x, t_jgraphics *g, t_jpath *path, long selected)
         const t_plixerr err = x->l_box1 ? jpatchline_getendpoint(x, &end.x, &end.y)
                                         : jpatchline_getstartpoint(x, &end.x, &end.y);
         if (err == PLIX_ERR_NONE) {
+            end = drawable(end);   // a free end may sit anywhere a file or a message put it
             jgraphics_new_path(g);
             jgraphics_ellipse(g, end.x - 3, end.y - 3, 6, 6);
             jgraphics_set_source_rgba(g, 0.7, 0.7, 0.7, 1);
