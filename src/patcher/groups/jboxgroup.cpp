@@ -620,29 +620,44 @@ long jboxgroup_freegroup_withboxes(t_jpatcher *x, object *, long argc, atom *arg
     if (!jpatcher_getgrouplist(x))
         return 0;
     auto *c = reinterpret_cast<t_jpatchercontroller *>(x->p_controller);
-    t_linklist *doomed = nullptr;
-    const long dissolved = jboxgroup_removalwoulddeletegroup(x, argc, argv, &doomed);
+    // One edit per group the boxes touch, planned before any runs (each changes the groups under the next):
+    // a group the removal dissolves is deleted with all its members, so that its undo can make it again (the
+    // boxes going alone may be too few for a group); any other group loses the given boxes it holds, an edit
+    // whose undo appends them again. Two or more edits make one undo step.
+    struct edit {
+        bool dissolve;
+        std::vector<atom> boxes;
+    };
+    std::vector<t_jbox *> given = given_boxes(argc, argv);
+    std::vector<edit> edits;
+    t_linklist *touched = jboxgroup_groupsforboxes(x, argc, argv);
+    const t_atom_long n = touched ? linklist_getsize(touched) : 0;
+    for (long i = 0; i < n; i++) {
+        std::vector<t_jbox *> members = boxes_of(static_cast<t_jboxgroup *>(linklist_getindex(touched, i)));
+        std::vector<t_jbox *> going;
+        for (t_jbox *m : members)
+            if (std::find(given.begin(), given.end(), m) != given.end())
+                going.push_back(m);
+        const bool dissolve = members.size() - going.size() < 2;
+        edits.push_back({dissolve, atoms_of(dissolve ? members : going)});
+    }
+    if (touched)
+        object_free(touched);
+    auto run = [&](edit &e) {
+        const long count = static_cast<long>(e.boxes.size());
+        return e.dissolve ? jpatchercontroller_jboxgroup_delete(c, count, e.boxes.data())
+                          : jpatchercontroller_jboxgroup_remove(c, count, e.boxes.data());
+    };
     long result = 0;
-    if (dissolved == 1) {
-        // Deleted with all its boxes, not only those going: its undo makes the group again from the boxes it
-        // names, and the boxes going alone are too few for a group.
-        std::vector<atom> members = atoms_of(boxes_of(static_cast<t_jboxgroup *>(linklist_getindex(doomed, 0))));
-        result = jpatchercontroller_jboxgroup_delete(c, static_cast<long>(members.size()), members.data());
-    } else if (dissolved >= 2) {
-        // Each group's own boxes: the deletions run one after another and a group's members change under them.
-        std::vector<std::vector<atom>> members;
-        for (long i = 0; i < dissolved; i++)
-            members.push_back(atoms_of(boxes_of(static_cast<t_jboxgroup *>(linklist_getindex(doomed, i)))));
+    if (edits.size() == 1) {
+        result = run(edits[0]);
+    } else if (edits.size() >= 2) {
         jpatchercontroller_wrapper_begin(c, psym_boxgroup_delete_wrapper);
-        for (std::vector<atom> &m : members)
-            if ((result = jpatchercontroller_jboxgroup_delete(c, static_cast<long>(m.size()), m.data())) != 0)
+        for (edit &e : edits)
+            if ((result = run(e)) != 0)
                 break;
         jpatchercontroller_wrapper_end(c, 0);
-    } else {
-        result = jpatchercontroller_jboxgroup_remove(c, argc, argv);
     }
-    if (doomed)
-        object_free(doomed);
     renumber(x);
     for (t_jboxgroup *g : groups_of(x))
         repaint_outlines(g);

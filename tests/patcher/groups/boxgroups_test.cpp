@@ -1,5 +1,6 @@
 // Box groups: the controller's group edits are single undo steps that undo exactly (and a refused one leaves
-// none), a removal leaving fewer than 2 boxes dissolves the group and the rest are renumbered, appending to
+// none and changes nothing), ungrouping or removing boxes of several groups is one step that undoes into every
+// group, a removal leaving fewer than 2 boxes dissolves the group and the rest are renumbered, appending to
 // two groups at once is refused, the "boxgroups" entry is written only for groups with boxes and read back in
 // both of its forms, a copy keeps only whole groups, and each view's outline follows that view's lock,
 // selection and moves (through a stand-in outline seam).
@@ -185,6 +186,10 @@ TEST(BoxGroups, GroupEditsAreUndoStepsThatUndoExactly)
         {"appending nothing new", {{0, 1, 2}}, "append", {0, 1}, -1, {{0, 1, 2}}},
         {"removing one of three", {{0, 1, 2}}, "remove", {2}, 0, {{0, 1}}},
         {"removing from no group", {{0, 1}}, "remove", {4}, -1, {{0, 1}}},
+        {"removing one of two dissolves, and undoing makes the group again", {{0, 1}}, "remove", {1}, 0, {}},
+        {"removing across two groups changes neither", {{0, 1, 2}, {3, 4, 5}}, "remove", {2, 3}, -1,
+         {{0, 1, 2}, {3, 4, 5}}},
+        {"ungrouping boxes of no group", {{0, 1}}, "delete", {4, 5}, -1, {{0, 1}}},
     };
     for (const Case &k : cases) {
         GroupsFixture f;
@@ -238,6 +243,76 @@ TEST(BoxGroups, UngroupingDissolvesAndRenumbers)
     EXPECT_EQ(f.undosteps(), steps + 1);
     f.undo();
     EXPECT_EQ(f.groups().size(), 2u);
+}
+
+/* Each group's member ids, sorted, and the groups sorted: boxes that an undo makes again are new objects with
+   their old ids, and groups it makes again may stand anywhere in the list. */
+std::vector<std::vector<std::string>> id_groups(t_jpatcher *p)
+{
+    std::vector<std::vector<std::string>> out;
+    t_linklist *l = jpatcher_getgrouplist(p);
+    for (long i = 0; l && i < (long)linklist_getsize(l); i++) {
+        long n = 0;
+        atom *av = nullptr;
+        jboxgroup_getboxes((t_jboxgroup *)linklist_getindex(l, i), &n, &av);
+        std::vector<std::string> ids;
+        for (long k = 0; k < n; k++)
+            ids.push_back(jbox_get_id((t_jbox *)atom_getobj(av + k))->s_name);
+        if (av)
+            sysmem_freeptr(av);
+        std::sort(ids.begin(), ids.end());
+        out.push_back(ids);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Ungrouping a selection that touches several groups, and removing grouped boxes (with no view open): each is
+// one undo step whose undo puts every box back in its group.
+TEST(BoxGroups, UngroupingAndRemovingAcrossGroupsUndoAsOneStep)
+{
+    struct Case {
+        const char *what;
+        G before;
+        std::vector<int> boxes;
+        G after;   // the ungrouping's groups
+    };
+    const Case cases[] = {
+        {"one of three", {{0, 1, 2}}, {0}, {{1, 2}}},
+        {"one of two", {{0, 1}}, {1}, {}},
+        {"one of each of two groups of three", {{0, 1, 2}, {3, 4, 5}}, {2, 3}, {{0, 1}, {4, 5}}},
+        {"one dissolving, one staying", {{0, 1}, {2, 3, 4}}, {1, 4}, {{2, 3}}},
+        {"a box of no group beside a grouped one", {{0, 1, 2}}, {2, 5}, {{0, 1}}},
+    };
+    for (const Case &k : cases) {
+        for (const bool removing : {false, true}) {
+            SCOPED_TRACE(std::string(k.what) + (removing ? " (removing the boxes)" : " (ungrouping)"));
+            GroupsFixture f;
+            for (const std::vector<int> &g : k.before) {
+                std::vector<atom> v;
+                for (int i : g)
+                    v.push_back(obj_atom(f.b[(size_t)i]));
+                ASSERT_EQ(jboxgroup_newforpatcherview(nullptr, f.p, (long)v.size(), v.data()), 0);
+            }
+            const auto before = id_groups(f.p);
+            std::vector<atom> v;
+            for (int i : k.boxes)
+                v.push_back(obj_atom(f.b[(size_t)i]));
+            if (removing) {
+                ASSERT_EQ(jpatchercontroller_removeobjects(f.c, (long)v.size(), v.data()), 0);
+            } else {
+                EXPECT_EQ(jboxgroup_freegroup_withboxes(f.p, nullptr, (long)v.size(), v.data()), 0);
+                EXPECT_EQ(f.groups(), k.after);
+            }
+            EXPECT_EQ(f.undosteps(), 1);
+            EXPECT_EQ(f.c->c_depth, 0);
+            const auto after = id_groups(f.p);
+            f.undo();
+            EXPECT_EQ(id_groups(f.p), before) << "undone";
+            f.redo();
+            EXPECT_EQ(id_groups(f.p), after) << "redone";
+        }
+    }
 }
 
 TEST(BoxGroups, AFreedMemberLeavesItsGroupWithoutDissolvingIt)
