@@ -149,6 +149,22 @@ void attach_view(t_jboxgroup *g, object *view)
     linklist_append(g->g_views, view);
 }
 
+/* Refreshes and shows the group's outline in the view (which may be null) and in every other view it hears:
+   members joining or leaving change the frame wherever the group is shown, not only where the edit came
+   from. */
+void show_everywhere(t_jboxgroup *g, object *view)
+{
+    if (view)
+        jboxgroup_show(g, view);
+    std::vector<object *> others;
+    const t_atom_long n = g->g_views ? linklist_getsize(g->g_views) : 0;
+    for (long i = 0; i < n; i++)
+        if (auto *v = static_cast<object *>(linklist_getindex(g->g_views, i)); v != view)
+            others.push_back(v);
+    for (object *v : others)
+        jboxgroup_show(g, v);
+}
+
 void jboxgroup_getindex_m(t_jboxgroup *g, t_atom_long *out)
 {
     if (out)
@@ -254,7 +270,7 @@ long jboxgroup_removebox(t_jboxgroup *g, t_jbox *b, object *view)
         jpatcher_freegroup(jbox_get_patcher(b), g);
         return 1;
     }
-    jboxgroup_show(g, view);
+    show_everywhere(g, view);
     return 0;
 }
 
@@ -476,6 +492,13 @@ t_plixerr jboxgroup_newforpatcherview(object *view, t_jpatcher *x, long argc, at
     g->g_index = linklist_append(l, g);
     if (view)
         jboxgroup_init_patcherview(g, view);
+    // The patcher's other open views outline the group too, as a view opened later would.
+    for (long i = 0; object *v = jpatcher_getnthview(x, i); i++) {
+        if (v == view)
+            continue;
+        attach_view(g, v);
+        jboxgroup_show(g, v);
+    }
     return 0;
 }
 
@@ -547,7 +570,7 @@ t_plixerr jboxgroup_appendtogroup_withboxes(t_jpatcher *x, object *view, long ar
     give_boxes(added, outc, outv);
     if (added.empty())
         return -1;
-    jboxgroup_show(g, view);
+    show_everywhere(g, view);
     return 0;
 }
 

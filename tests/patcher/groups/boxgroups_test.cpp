@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -123,6 +124,21 @@ void ol_delete(void *o)
     jboxgroup_componentnotify(ol->group, csym_free, ol);
     delete ol;
 }
+
+/* Points the outline seam at the stand-ins for one scope. */
+struct StandInOutlines {
+    StandInOutlines()
+    {
+        g_jboxgroup_outline_seams.outline_new = ol_new;
+        g_jboxgroup_outline_seams.outline_update = ol_update;
+        g_jboxgroup_outline_seams.outline_show = ol_show;
+        g_jboxgroup_outline_seams.outline_setselected = ol_setselected;
+        g_jboxgroup_outline_seams.outline_fade = ol_fade;
+        g_jboxgroup_outline_seams.outline_delete = ol_delete;
+        g_jboxgroup_outline_seams.outline_view = ol_view;
+    }
+    ~StandInOutlines() { g_jboxgroup_outline_seams = g_jboxgroup_outline_seams_defaults; }
+};
 
 struct GroupsFixture : EditsFixture {
     std::vector<t_jbox *> b;
@@ -446,6 +462,53 @@ TEST(BoxGroups, EachViewsOutlineFollowsThatView)
         groupview_free(v2);
     }
     g_jboxgroup_outline_seams = g_jboxgroup_outline_seams_defaults;
+}
+
+// A group made, extended or shrunk through the first view is framed anew in every open view of its patcher.
+TEST(BoxGroups, MembersJoiningOrLeavingReframeTheGroupInEveryView)
+{
+    StandInOutlines seams;
+    {
+        GroupsFixture f;
+        groupview *v1 = groupview_new(f.p);
+        groupview *v2 = groupview_new(f.p);
+        ASSERT_EQ(f.create({0, 1, 2}), 0);
+        struct Step {
+            const char *what;
+            std::function<t_plixerr()> edit;
+            long members;
+        };
+        const Step steps[] = {
+            {"made", [] { return 0; }, 3},
+            {"two joining",
+             [&] {
+                 std::vector<atom> v = f.atoms({2, 3, 4});
+                 return jpatchercontroller_jboxgroup_append(f.c, (long)v.size(), v.data());
+             },
+             5},
+            {"one leaving",
+             [&] {
+                 std::vector<atom> v = f.atoms({3});
+                 return jpatchercontroller_jboxgroup_remove(f.c, (long)v.size(), v.data());
+             },
+             4},
+            {"the leaving undone", [&] { return jpatchercontroller_undo(f.c), t_plixerr(0); }, 5},
+        };
+        for (const Step &k : steps) {
+            EXPECT_EQ(k.edit(), 0) << k.what;
+            std::vector<object *> framed;
+            for (outline *o : g_outlines) {
+                EXPECT_EQ(o->boxes, k.members) << k.what;
+                framed.push_back(o->view);
+            }
+            std::sort(framed.begin(), framed.end());
+            std::vector<object *> views = {(object *)v1, (object *)v2};
+            std::sort(views.begin(), views.end());
+            EXPECT_EQ(framed, views) << k.what;
+        }
+        groupview_free(v1);
+        groupview_free(v2);
+    }
 }
 
 } // namespace
