@@ -511,4 +511,28 @@ TEST(BoxGroups, MembersJoiningOrLeavingReframeTheGroupInEveryView)
     }
 }
 
+// A pasted copy of a whole group is a new group of the copies; undoing the paste takes it away and redoing
+// brings it back once, with both copies.
+TEST(BoxGroups, APastedGroupComesBackOnceOnRedo)
+{
+    GroupsFixture f;
+    ASSERT_EQ(f.create({0, 1}), 0);
+    std::vector<atom> v = f.atoms({0, 1, 2});
+    t_dictionary *d = nullptr;
+    ASSERT_EQ(jpatchercontroller_copytodictionary(f.c, (long)v.size(), v.data(), &d), 0);
+    ASSERT_NE(d, nullptr);
+    const t_atom_long steps = f.undosteps();
+    EXPECT_EQ(jpatchercontroller_pastefromdictionary(f.c, d, 0), 0);
+    object_free(d);
+    EXPECT_EQ(f.undosteps(), steps + 1);
+    const auto pasted = id_groups(f.p);
+    ASSERT_EQ(pasted.size(), 2u);
+    f.undo();
+    EXPECT_EQ(id_groups(f.p).size(), 1u);
+    f.redo();
+    EXPECT_EQ(id_groups(f.p), pasted);
+    for (const auto &g : id_groups(f.p))
+        EXPECT_EQ(g.size(), 2u);
+}
+
 } // namespace
