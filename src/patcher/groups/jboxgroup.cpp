@@ -476,7 +476,15 @@ t_plixerr jboxgroup_newforpatcherview(object *view, t_jpatcher *x, long argc, at
 {
     if (!x || argc <= 0 || !argv)
         return -1;
-    t_jboxgroup *g = jboxgroup_new(nullptr, argc, argv);
+    // Only the patcher's own boxes join: the group is saved with their ids, which name boxes of this patcher.
+    std::vector<atom> own(static_cast<size_t>(argc));
+    for (long i = 0; i < argc; i++) {
+        auto *o = atom_gettype(argv + i) == A_OBJ ? static_cast<object *>(atom_getobj(argv + i)) : nullptr;
+        plixclass *cl = o ? object_class(o) : nullptr;
+        const bool box = cl && (cl->c_flags & CLASS_FLAG_BOX);
+        atom_setobj(&own[static_cast<size_t>(i)], box && jbox_get_patcher(reinterpret_cast<t_jbox *>(o)) == x ? o : nullptr);
+    }
+    t_jboxgroup *g = jboxgroup_new(nullptr, argc, own.data());
     if (!g)
         return -1;
     t_linklist *l = jpatcher_getgrouplist(x);

@@ -342,6 +342,24 @@ TEST(BoxGroups, AFreedMemberLeavesItsGroupWithoutDissolvingIt)
     // The patcher's own free takes the group list with it (the sanitizer checks nothing is left).
 }
 
+// A group takes only boxes of its own patcher: it is saved with their ids, which must name boxes there. A
+// box of another patcher, or an object that is no box, leaves no member, and freeing it changes nothing.
+TEST(BoxGroups, OnlyThePatchersOwnBoxesJoinItsGroup)
+{
+    GroupsFixture f;
+    t_jpatcher *q = test_patcher_new();
+    ASSERT_NE(q, nullptr);
+    t_jbox *foreign = &testbox_new(q, 20., 20., 1, 1)->tb_box;
+    std::vector<atom> v = f.atoms({0, 1});
+    v.push_back(obj_atom(foreign));
+    v.push_back(obj_atom(q));
+    ASSERT_EQ(jpatcher_newboxgroup(f.p, (long)v.size(), v.data()), 0);
+    EXPECT_EQ(f.groups(), (G{{0, 1}}));
+    EXPECT_EQ(jboxgroup_boxisgrouped(foreign), 0);
+    object_free(q);
+    EXPECT_EQ(f.groups(), (G{{0, 1}}));
+}
+
 TEST(BoxGroups, SavedOnlyWithBoxesAndReadInBothForms)
 {
     GroupsFixture f;
