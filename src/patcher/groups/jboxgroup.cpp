@@ -481,8 +481,8 @@ t_plixerr jboxgroup_newforpatcherview(object *view, t_jpatcher *x, long argc, at
     for (long i = 0; i < argc; i++) {
         auto *o = atom_gettype(argv + i) == A_OBJ ? static_cast<object *>(atom_getobj(argv + i)) : nullptr;
         plixclass *cl = o ? object_class(o) : nullptr;
-        const bool box = cl && (cl->c_flags & CLASS_FLAG_BOX);
-        atom_setobj(&own[static_cast<size_t>(i)], box && jbox_get_patcher(reinterpret_cast<t_jbox *>(o)) == x ? o : nullptr);
+        const bool ours = cl && (cl->c_flags & CLASS_FLAG_BOX) && jbox_get_patcher(reinterpret_cast<t_jbox *>(o)) == x;
+        atom_setobj(&own[static_cast<size_t>(i)], ours ? o : nullptr);
     }
     t_jboxgroup *g = jboxgroup_new(nullptr, argc, own.data());
     if (!g)
