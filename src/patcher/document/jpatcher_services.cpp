@@ -661,10 +661,8 @@ t_plixerr jpatcher_pastefrompatcher(t_jpatcher *x, t_jpatcher *other)
 
 t_plixerr jpatcher_newboxgroup(t_jpatcher *x, long argc, atom *argv)
 {
-    object *v = x ? jpatcher_getnthview(x, 0) : nullptr;
-    if (!v)
-        return -1;
-    return jboxgroup_newforpatcherview(v, x, argc, argv);
+    // A patcher with no view open groups its boxes too; a view opened later outlines the group.
+    return jboxgroup_newforpatcherview(x ? jpatcher_getnthview(x, 0) : nullptr, x, argc, argv);
 }
 
 long jpatcher_transform_tobpatcher(t_jbox *b, symbol *, struct _dictionary **out)

@@ -149,6 +149,22 @@ void attach_view(t_jboxgroup *g, object *view)
     linklist_append(g->g_views, view);
 }
 
+/* Refreshes and shows the group's outline in the view (which may be null) and in every other view it hears:
+   members joining or leaving change the frame wherever the group is shown, not only where the edit came
+   from. */
+void show_everywhere(t_jboxgroup *g, object *view)
+{
+    if (view)
+        jboxgroup_show(g, view);
+    std::vector<object *> others;
+    const t_atom_long n = g->g_views ? linklist_getsize(g->g_views) : 0;
+    for (long i = 0; i < n; i++)
+        if (auto *v = static_cast<object *>(linklist_getindex(g->g_views, i)); v != view)
+            others.push_back(v);
+    for (object *v : others)
+        jboxgroup_show(g, v);
+}
+
 void jboxgroup_getindex_m(t_jboxgroup *g, t_atom_long *out)
 {
     if (out)
@@ -254,7 +270,7 @@ long jboxgroup_removebox(t_jboxgroup *g, t_jbox *b, object *view)
         jpatcher_freegroup(jbox_get_patcher(b), g);
         return 1;
     }
-    jboxgroup_show(g, view);
+    show_everywhere(g, view);
     return 0;
 }
 
@@ -460,7 +476,15 @@ t_plixerr jboxgroup_newforpatcherview(object *view, t_jpatcher *x, long argc, at
 {
     if (!x || argc <= 0 || !argv)
         return -1;
-    t_jboxgroup *g = jboxgroup_new(nullptr, argc, argv);
+    // Only the patcher's own boxes join: the group is saved with their ids, which name boxes of this patcher.
+    std::vector<atom> own(static_cast<size_t>(argc));
+    for (long i = 0; i < argc; i++) {
+        auto *o = atom_gettype(argv + i) == A_OBJ ? static_cast<object *>(atom_getobj(argv + i)) : nullptr;
+        plixclass *cl = o ? object_class(o) : nullptr;
+        const bool ours = cl && (cl->c_flags & CLASS_FLAG_BOX) && jbox_get_patcher(reinterpret_cast<t_jbox *>(o)) == x;
+        atom_setobj(&own[static_cast<size_t>(i)], ours ? o : nullptr);
+    }
+    t_jboxgroup *g = jboxgroup_new(nullptr, argc, own.data());
     if (!g)
         return -1;
     t_linklist *l = jpatcher_getgrouplist(x);
@@ -476,6 +500,13 @@ t_plixerr jboxgroup_newforpatcherview(object *view, t_jpatcher *x, long argc, at
     g->g_index = linklist_append(l, g);
     if (view)
         jboxgroup_init_patcherview(g, view);
+    // The patcher's other open views outline the group too, as a view opened later would.
+    for (long i = 0; object *v = jpatcher_getnthview(x, i); i++) {
+        if (v == view)
+            continue;
+        attach_view(g, v);
+        jboxgroup_show(g, v);
+    }
     return 0;
 }
 
@@ -547,7 +578,7 @@ t_plixerr jboxgroup_appendtogroup_withboxes(t_jpatcher *x, object *view, long ar
     give_boxes(added, outc, outv);
     if (added.empty())
         return -1;
-    jboxgroup_show(g, view);
+    show_everywhere(g, view);
     return 0;
 }
 
@@ -620,29 +651,44 @@ long jboxgroup_freegroup_withboxes(t_jpatcher *x, object *, long argc, atom *arg
     if (!jpatcher_getgrouplist(x))
         return 0;
     auto *c = reinterpret_cast<t_jpatchercontroller *>(x->p_controller);
-    t_linklist *doomed = nullptr;
-    const long dissolved = jboxgroup_removalwoulddeletegroup(x, argc, argv, &doomed);
+    // One edit per group the boxes touch, planned before any runs (each changes the groups under the next):
+    // a group the removal dissolves is deleted with all its members, so that its undo can make it again (the
+    // boxes going alone may be too few for a group); any other group loses the given boxes it holds, an edit
+    // whose undo appends them again. Two or more edits make one undo step.
+    struct edit {
+        bool dissolve;
+        std::vector<atom> boxes;
+    };
+    std::vector<t_jbox *> given = given_boxes(argc, argv);
+    std::vector<edit> edits;
+    t_linklist *touched = jboxgroup_groupsforboxes(x, argc, argv);
+    const t_atom_long n = touched ? linklist_getsize(touched) : 0;
+    for (long i = 0; i < n; i++) {
+        std::vector<t_jbox *> members = boxes_of(static_cast<t_jboxgroup *>(linklist_getindex(touched, i)));
+        std::vector<t_jbox *> going;
+        for (t_jbox *m : members)
+            if (std::find(given.begin(), given.end(), m) != given.end())
+                going.push_back(m);
+        const bool dissolve = members.size() - going.size() < 2;
+        edits.push_back({dissolve, atoms_of(dissolve ? members : going)});
+    }
+    if (touched)
+        object_free(touched);
+    auto run = [&](edit &e) {
+        const long count = static_cast<long>(e.boxes.size());
+        return e.dissolve ? jpatchercontroller_jboxgroup_delete(c, count, e.boxes.data())
+                          : jpatchercontroller_jboxgroup_remove(c, count, e.boxes.data());
+    };
     long result = 0;
-    if (dissolved == 1) {
-        // Deleted with all its boxes, not only those going: its undo makes the group again from the boxes it
-        // names, and the boxes going alone are too few for a group.
-        std::vector<atom> members = atoms_of(boxes_of(static_cast<t_jboxgroup *>(linklist_getindex(doomed, 0))));
-        result = jpatchercontroller_jboxgroup_delete(c, static_cast<long>(members.size()), members.data());
-    } else if (dissolved >= 2) {
-        // Each group's own boxes: the deletions run one after another and a group's members change under them.
-        std::vector<std::vector<atom>> members;
-        for (long i = 0; i < dissolved; i++)
-            members.push_back(atoms_of(boxes_of(static_cast<t_jboxgroup *>(linklist_getindex(doomed, i)))));
+    if (edits.size() == 1) {
+        result = run(edits[0]);
+    } else if (edits.size() >= 2) {
         jpatchercontroller_wrapper_begin(c, psym_boxgroup_delete_wrapper);
-        for (std::vector<atom> &m : members)
-            if ((result = jpatchercontroller_jboxgroup_delete(c, static_cast<long>(m.size()), m.data())) != 0)
+        for (edit &e : edits)
+            if ((result = run(e)) != 0)
                 break;
         jpatchercontroller_wrapper_end(c, 0);
-    } else {
-        result = jpatchercontroller_jboxgroup_remove(c, argc, argv);
     }
-    if (doomed)
-        object_free(doomed);
     renumber(x);
     for (t_jboxgroup *g : groups_of(x))
         repaint_outlines(g);

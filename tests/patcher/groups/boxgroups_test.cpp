@@ -1,11 +1,13 @@
 // Box groups: the controller's group edits are single undo steps that undo exactly (and a refused one leaves
-// none), a removal leaving fewer than 2 boxes dissolves the group and the rest are renumbered, appending to
+// none and changes nothing), ungrouping or removing boxes of several groups is one step that undoes into every
+// group, a removal leaving fewer than 2 boxes dissolves the group and the rest are renumbered, appending to
 // two groups at once is refused, the "boxgroups" entry is written only for groups with boxes and read back in
 // both of its forms, a copy keeps only whole groups, and each view's outline follows that view's lock,
 // selection and moves (through a stand-in outline seam).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -123,6 +125,21 @@ void ol_delete(void *o)
     delete ol;
 }
 
+/* Points the outline seam at the stand-ins for one scope. */
+struct StandInOutlines {
+    StandInOutlines()
+    {
+        g_jboxgroup_outline_seams.outline_new = ol_new;
+        g_jboxgroup_outline_seams.outline_update = ol_update;
+        g_jboxgroup_outline_seams.outline_show = ol_show;
+        g_jboxgroup_outline_seams.outline_setselected = ol_setselected;
+        g_jboxgroup_outline_seams.outline_fade = ol_fade;
+        g_jboxgroup_outline_seams.outline_delete = ol_delete;
+        g_jboxgroup_outline_seams.outline_view = ol_view;
+    }
+    ~StandInOutlines() { g_jboxgroup_outline_seams = g_jboxgroup_outline_seams_defaults; }
+};
+
 struct GroupsFixture : EditsFixture {
     std::vector<t_jbox *> b;
     GroupsFixture()
@@ -185,6 +202,10 @@ TEST(BoxGroups, GroupEditsAreUndoStepsThatUndoExactly)
         {"appending nothing new", {{0, 1, 2}}, "append", {0, 1}, -1, {{0, 1, 2}}},
         {"removing one of three", {{0, 1, 2}}, "remove", {2}, 0, {{0, 1}}},
         {"removing from no group", {{0, 1}}, "remove", {4}, -1, {{0, 1}}},
+        {"removing one of two dissolves, and undoing makes the group again", {{0, 1}}, "remove", {1}, 0, {}},
+        {"removing across two groups changes neither", {{0, 1, 2}, {3, 4, 5}}, "remove", {2, 3}, -1,
+         {{0, 1, 2}, {3, 4, 5}}},
+        {"ungrouping boxes of no group", {{0, 1}}, "delete", {4, 5}, -1, {{0, 1}}},
     };
     for (const Case &k : cases) {
         GroupsFixture f;
@@ -240,6 +261,76 @@ TEST(BoxGroups, UngroupingDissolvesAndRenumbers)
     EXPECT_EQ(f.groups().size(), 2u);
 }
 
+/* Each group's member ids, sorted, and the groups sorted: boxes that an undo makes again are new objects with
+   their old ids, and groups it makes again may stand anywhere in the list. */
+std::vector<std::vector<std::string>> id_groups(t_jpatcher *p)
+{
+    std::vector<std::vector<std::string>> out;
+    t_linklist *l = jpatcher_getgrouplist(p);
+    for (long i = 0; l && i < (long)linklist_getsize(l); i++) {
+        long n = 0;
+        atom *av = nullptr;
+        jboxgroup_getboxes((t_jboxgroup *)linklist_getindex(l, i), &n, &av);
+        std::vector<std::string> ids;
+        for (long k = 0; k < n; k++)
+            ids.push_back(jbox_get_id((t_jbox *)atom_getobj(av + k))->s_name);
+        if (av)
+            sysmem_freeptr(av);
+        std::sort(ids.begin(), ids.end());
+        out.push_back(ids);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Ungrouping a selection that touches several groups, and removing grouped boxes (with no view open): each is
+// one undo step whose undo puts every box back in its group.
+TEST(BoxGroups, UngroupingAndRemovingAcrossGroupsUndoAsOneStep)
+{
+    struct Case {
+        const char *what;
+        G before;
+        std::vector<int> boxes;
+        G after;   // the ungrouping's groups
+    };
+    const Case cases[] = {
+        {"one of three", {{0, 1, 2}}, {0}, {{1, 2}}},
+        {"one of two", {{0, 1}}, {1}, {}},
+        {"one of each of two groups of three", {{0, 1, 2}, {3, 4, 5}}, {2, 3}, {{0, 1}, {4, 5}}},
+        {"one dissolving, one staying", {{0, 1}, {2, 3, 4}}, {1, 4}, {{2, 3}}},
+        {"a box of no group beside a grouped one", {{0, 1, 2}}, {2, 5}, {{0, 1}}},
+    };
+    for (const Case &k : cases) {
+        for (const bool removing : {false, true}) {
+            SCOPED_TRACE(std::string(k.what) + (removing ? " (removing the boxes)" : " (ungrouping)"));
+            GroupsFixture f;
+            for (const std::vector<int> &g : k.before) {
+                std::vector<atom> v;
+                for (int i : g)
+                    v.push_back(obj_atom(f.b[(size_t)i]));
+                ASSERT_EQ(jboxgroup_newforpatcherview(nullptr, f.p, (long)v.size(), v.data()), 0);
+            }
+            const auto before = id_groups(f.p);
+            std::vector<atom> v;
+            for (int i : k.boxes)
+                v.push_back(obj_atom(f.b[(size_t)i]));
+            if (removing) {
+                ASSERT_EQ(jpatchercontroller_removeobjects(f.c, (long)v.size(), v.data()), 0);
+            } else {
+                EXPECT_EQ(jboxgroup_freegroup_withboxes(f.p, nullptr, (long)v.size(), v.data()), 0);
+                EXPECT_EQ(f.groups(), k.after);
+            }
+            EXPECT_EQ(f.undosteps(), 1);
+            EXPECT_EQ(f.c->c_depth, 0);
+            const auto after = id_groups(f.p);
+            f.undo();
+            EXPECT_EQ(id_groups(f.p), before) << "undone";
+            f.redo();
+            EXPECT_EQ(id_groups(f.p), after) << "redone";
+        }
+    }
+}
+
 TEST(BoxGroups, AFreedMemberLeavesItsGroupWithoutDissolvingIt)
 {
     GroupsFixture f;
@@ -249,6 +340,24 @@ TEST(BoxGroups, AFreedMemberLeavesItsGroupWithoutDissolvingIt)
     EXPECT_EQ(f.groups(), (G{{0}}));
     EXPECT_EQ(jboxgroup_boxisgrouped(f.b[0]), 1);
     // The patcher's own free takes the group list with it (the sanitizer checks nothing is left).
+}
+
+// A group takes only boxes of its own patcher: it is saved with their ids, which must name boxes there. A
+// box of another patcher, or an object that is no box, leaves no member, and freeing it changes nothing.
+TEST(BoxGroups, OnlyThePatchersOwnBoxesJoinItsGroup)
+{
+    GroupsFixture f;
+    t_jpatcher *q = test_patcher_new();
+    ASSERT_NE(q, nullptr);
+    t_jbox *foreign = &testbox_new(q, 20., 20., 1, 1)->tb_box;
+    std::vector<atom> v = f.atoms({0, 1});
+    v.push_back(obj_atom(foreign));
+    v.push_back(obj_atom(q));
+    ASSERT_EQ(jpatcher_newboxgroup(f.p, (long)v.size(), v.data()), 0);
+    EXPECT_EQ(f.groups(), (G{{0, 1}}));
+    EXPECT_EQ(jboxgroup_boxisgrouped(foreign), 0);
+    object_free(q);
+    EXPECT_EQ(f.groups(), (G{{0, 1}}));
 }
 
 TEST(BoxGroups, SavedOnlyWithBoxesAndReadInBothForms)
@@ -371,6 +480,77 @@ TEST(BoxGroups, EachViewsOutlineFollowsThatView)
         groupview_free(v2);
     }
     g_jboxgroup_outline_seams = g_jboxgroup_outline_seams_defaults;
+}
+
+// A group made, extended or shrunk through the first view is framed anew in every open view of its patcher.
+TEST(BoxGroups, MembersJoiningOrLeavingReframeTheGroupInEveryView)
+{
+    StandInOutlines seams;
+    {
+        GroupsFixture f;
+        groupview *v1 = groupview_new(f.p);
+        groupview *v2 = groupview_new(f.p);
+        ASSERT_EQ(f.create({0, 1, 2}), 0);
+        struct Step {
+            const char *what;
+            std::function<t_plixerr()> edit;
+            long members;
+        };
+        const Step steps[] = {
+            {"made", [] { return 0; }, 3},
+            {"two joining",
+             [&] {
+                 std::vector<atom> v = f.atoms({2, 3, 4});
+                 return jpatchercontroller_jboxgroup_append(f.c, (long)v.size(), v.data());
+             },
+             5},
+            {"one leaving",
+             [&] {
+                 std::vector<atom> v = f.atoms({3});
+                 return jpatchercontroller_jboxgroup_remove(f.c, (long)v.size(), v.data());
+             },
+             4},
+            {"the leaving undone", [&] { return jpatchercontroller_undo(f.c), t_plixerr(0); }, 5},
+        };
+        for (const Step &k : steps) {
+            EXPECT_EQ(k.edit(), 0) << k.what;
+            std::vector<object *> framed;
+            for (outline *o : g_outlines) {
+                EXPECT_EQ(o->boxes, k.members) << k.what;
+                framed.push_back(o->view);
+            }
+            std::sort(framed.begin(), framed.end());
+            std::vector<object *> views = {(object *)v1, (object *)v2};
+            std::sort(views.begin(), views.end());
+            EXPECT_EQ(framed, views) << k.what;
+        }
+        groupview_free(v1);
+        groupview_free(v2);
+    }
+}
+
+// A pasted copy of a whole group is a new group of the copies; undoing the paste takes it away and redoing
+// brings it back once, with both copies.
+TEST(BoxGroups, APastedGroupComesBackOnceOnRedo)
+{
+    GroupsFixture f;
+    ASSERT_EQ(f.create({0, 1}), 0);
+    std::vector<atom> v = f.atoms({0, 1, 2});
+    t_dictionary *d = nullptr;
+    ASSERT_EQ(jpatchercontroller_copytodictionary(f.c, (long)v.size(), v.data(), &d), 0);
+    ASSERT_NE(d, nullptr);
+    const t_atom_long steps = f.undosteps();
+    EXPECT_EQ(jpatchercontroller_pastefromdictionary(f.c, d, 0), 0);
+    object_free(d);
+    EXPECT_EQ(f.undosteps(), steps + 1);
+    const auto pasted = id_groups(f.p);
+    ASSERT_EQ(pasted.size(), 2u);
+    f.undo();
+    EXPECT_EQ(id_groups(f.p).size(), 1u);
+    f.redo();
+    EXPECT_EQ(id_groups(f.p), pasted);
+    for (const auto &g : id_groups(f.p))
+        EXPECT_EQ(g.size(), 2u);
 }
 
 } // namespace

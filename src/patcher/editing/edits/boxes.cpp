@@ -8,6 +8,7 @@
 #include "patcher/editing/edits/boxes.h"
 #include "patcher/editing/edits/copypaste.h"
 #include "patcher/cords/jpatchline_place.h"
+#include "patcher/groups/jboxgroup.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
@@ -755,9 +756,8 @@ t_plixerr jpatchercontroller_removeobjects_imp(t_jpatchercontroller *c, symbol *
         if (!c->c_opencommand)
             return -1;
     }
-    // 4. The group edits record themselves.
-    if (object *v = jpatcher_get_firstview(c->c_patcher))
-        patcherview_freegroup_withboxes(v, n, av.data());
+    // 4. The group edits record themselves (a patcher with no view open has its groups too).
+    jboxgroup_freegroup_withboxes(c->c_patcher, jpatcher_get_firstview(c->c_patcher), n, av.data());
     if (!replay) {
         // 5.-6. Record the removal and the boxes as they are.
         undoable_command_add_do_invocation(c->c_opencommand, removeobjects_invocation(c, boxes, -1), nullptr,

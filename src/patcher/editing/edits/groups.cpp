@@ -7,6 +7,7 @@
 #include "patcher/editing/edits/attributes_private.h"
 #include "patcher/groups/jboxgroup.h"
 
+#include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
@@ -65,6 +66,18 @@ void record(t_jpatchercontroller *c, symbol *dosel, std::vector<atom> &doboxes, 
     edits_record(c, c->c_opencommand->c_undo, undosel, static_cast<long>(u.size()), u.data(), nullptr, nullptr);
 }
 
+/* How many groups of c's patcher hold at least one of the boxes. */
+long touched_groups(t_jpatchercontroller *c, std::vector<atom> &boxes)
+{
+    if (boxes.empty())
+        return 0;
+    t_linklist *l = jboxgroup_groupsforboxes(c->c_patcher, static_cast<long>(boxes.size()), boxes.data());
+    const long n = l ? static_cast<long>(linklist_getsize(l)) : 0;
+    if (l)
+        object_free(l);
+    return n;
+}
+
 object *first_view(t_jpatchercontroller *c)
 {
     return jpatcher_getnthview(c->c_patcher, 0);
@@ -113,7 +126,8 @@ t_plixerr jpatchercontroller_jboxgroup_delete_imp(t_jpatchercontroller *c, symbo
     if (!c)
         return -1;
     std::vector<atom> boxes = resolve(c, argc, argv);
-    if (boxes.empty())
+    // Boxes in no group: nothing to dissolve, and an undo step would make a group that never was.
+    if (touched_groups(c, boxes) == 0)
         return -1;
     return in_transaction(
         c, psym_boxgroup_delete,
@@ -151,12 +165,17 @@ t_plixerr jpatchercontroller_jboxgroup_remove_imp(t_jpatchercontroller *c, symbo
     if (!c)
         return -1;
     std::vector<atom> boxes = resolve(c, argc, argv);
-    if (boxes.empty())
+    // The step undoes itself on the one group it names: boxes of no group, or of several, are refused before
+    // anything changes (a removal made and then refused would leave a change without its undo step).
+    if (touched_groups(c, boxes) != 1)
         return -1;
     std::vector<atom> members;
+    bool dissolved = false;
     return in_transaction(
         c, psym_boxgroup_remove,
         [&] {
+            dissolved = jboxgroup_removalwoulddeletegroup(c->c_patcher, static_cast<long>(boxes.size()),
+                                                           boxes.data(), nullptr) != 0;
             long n = 0;
             atom *av = nullptr;
             t_plixerr e = jboxgroup_removefromgroup_withboxes(c->c_patcher, first_view(c),
@@ -165,7 +184,10 @@ t_plixerr jpatchercontroller_jboxgroup_remove_imp(t_jpatchercontroller *c, symbo
                 members.assign(av, av + n), sysmem_freeptr(av);
             return e == 0 && !members.empty() ? e : -1;
         },
-        [&] { record(c, psym_boxgroup_remove, boxes, psym_boxgroup_append, members); });
+        // A group the removal dissolved has nothing left to append to: its undo makes it again.
+        [&] {
+            record(c, psym_boxgroup_remove, boxes, dissolved ? psym_boxgroup_create : psym_boxgroup_append, members);
+        });
 }
 
 t_plixerr jpatchercontroller_jboxgroup_create(t_jpatchercontroller *c, long argc, atom *argv)

@@ -41,13 +41,18 @@ BoxGroupComponent::BoxGroupComponent(PatcherComponent &c, object *v, struct _jbo
     setInterceptsMouseClicks(false, false);
     c.addComponentListener(this);
     updateBoxes(argc, argv);
+    // Members selected as a group show no handles of their own from now on.
+    c.updateSelectedBoxesForView();
 }
 
 BoxGroupComponent::~BoxGroupComponent()
 {
-    if (canvas)
-        canvas->removeComponentListener(this);
     jboxgroup_componentnotify(group, csym_free, this);
+    if (canvas) {
+        canvas->removeComponentListener(this);
+        // Boxes of a dissolved group that stay selected show their handles again.
+        canvas->updateSelectedBoxesForView();
+    }
 }
 
 // The outline lives in its canvas's units and layers: it goes with the canvas, and the group hears of it.
@@ -105,7 +110,7 @@ void BoxGroupComponent::getBoundsCanvasRelative(double &x, double &y, double &wi
     x = r.getX(), y = r.getY(), width = r.getWidth(), height = r.getHeight();
 }
 
-void BoxGroupComponent::paint(juce::Graphics &g, const juce::AffineTransform &)
+void BoxGroupComponent::paint(juce::Graphics &g, const juce::AffineTransform &transform)
 {
     // The contrasting colour of the editing background, strong while the group is selected.
     juce::Colour bg = juce::Colours::white;
@@ -118,6 +123,22 @@ void BoxGroupComponent::paint(juce::Graphics &g, const juce::AffineTransform &)
     g.setColour(line);
     const float zoom = (float)getZoomController().getZoomFactor();
     g.drawRoundedRectangle(getLocalBounds().toFloat().reduced(0.5f), 4.f * zoom, 1.f);
+    // Selected as one, the group frames each member, which shows no handles; a member selected alone shows
+    // its own.
+    if (!selected || !canvas || canvas->getGroupIndividualSelection())
+        return;
+    t_jpatcher *p = view ? reinterpret_cast<t_jpatcher *>(object_attr_getobj(view, csym_patcher)) : nullptr;
+    if (!p)
+        return;
+    const juce::Point<double> origin = span.expanded(k_margin).getPosition();
+    for (atom &a : boxes) {
+        t_rect r = {0., 0., 0., 0.};
+        jpatcher_boxspan(p, view, 1, &a, &r);
+        if (r.width <= 0. || r.height <= 0.)
+            continue;   // hidden in this view
+        const auto local = juce::Rectangle<double>(r.x, r.y, r.width, r.height) - origin;
+        g.drawRect(local.toFloat().transformedBy(transform), 1.f);
+    }
 }
 
 /* ---------------------------------------------------------------- the seam */

@@ -1,9 +1,9 @@
 /*
 ** The outline of one box group in one view: a rounded frame around the span its boxes take in that view,
-** behind the boxes while the group is not selected and in the tools layer while it is. The group owns it
-** and deletes it, unless its canvas goes first and takes it along; a deleted outline tells its group
-** ("componentnotify" "free"). Invariants: the outline never outlives its canvas; it holds no boxes, only the
-** object atoms it was last told. Main thread only.
+** shown behind the boxes; while the group is selected as one it also frames each member, which then shows no
+** handles of its own. The group owns it and deletes it, unless its canvas goes first and takes it along; a
+** deleted outline tells its group ("componentnotify" "free"). Invariants: the outline never outlives its
+** canvas; it holds no boxes, only the object atoms it was last told. Main thread only.
 */
 #ifndef PLIX_UI_PATCHERVIEW_GROUPS_BOXGROUPCOMPONENT_H
 #define PLIX_UI_PATCHERVIEW_GROUPS_BOXGROUPCOMPONENT_H

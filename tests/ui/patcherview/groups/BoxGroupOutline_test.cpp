@@ -2,7 +2,8 @@
 // selects the group, a locked view takes the outline away and unlocking brings it back, and an outline goes
 // with its canvas (the group then forgets it). Views make real components: the suite runs as a GUI test. Real
 // clicks on a canvas in a window select a group as one, a double click selects one member alone, and later
-// clicks in that group keep selecting single members.
+// clicks in that group keep selecting single members. Grouped members selected as one show no handles, the
+// selected outline frames them instead, and a dissolved group's boxes get their handles back.
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -168,6 +169,63 @@ TEST_F(GuiBoxGroups, AGroupIsOutlinedSelectedAsOneAndHiddenWhileLocked)
     EXPECT_NE(jboxgroup_componentforpatcherview(g, view), nullptr);
     object_free(view);
     EXPECT_EQ(linklist_getsize(g->g_outlines), 0);
+}
+
+// Grouping selected boxes takes their handles away and the selected outline frames each member instead;
+// dissolving the group gives the handles back. A member selected alone, or an outline not selected, frames
+// nothing inside.
+TEST_F(GuiBoxGroups, ASelectedGroupFramesItsMembersInsteadOfTheirHandles)
+{
+    object_attr_setlong(view, gensym("locked"), 0);
+    auto handles = [&](t_jbox *b) {
+        return canvas->getBoxSizingComponents(dynamic_cast<BoxComponent *>(canvas->boxComponentFromBox(b))).size();
+    };
+    atom av[2];
+    atom_setobj(av, boxes[0]);
+    atom_setobj(av + 1, boxes[1]);
+    canvas->setSelectedBoxes(2, av);
+    ASSERT_GT(handles(boxes[0]), 0u);
+    ASSERT_EQ(jpatcher_newboxgroup(patcher, 2, av), 0);
+    EXPECT_EQ(handles(boxes[0]), 0u);
+    EXPECT_EQ(handles(boxes[1]), 0u);
+
+    ASSERT_EQ(outlines().size(), 1u);
+    BoxGroupComponent *o = outlines()[0];
+    // The first member's right edge, in the outline's own pixels: the frame lies 4 units outside the span,
+    // which starts at the first member's left edge; the members are 60 wide and 20 high.
+    auto framed = [&] {
+        const juce::Image img = o->createComponentSnapshot(o->getLocalBounds(), false, 1.f);
+        int inked = 0;
+        for (int x = 62; x <= 65; x++)
+            inked += img.getPixelAt(x, 14).getAlpha() > 0 ? 1 : 0;
+        return inked > 0;
+    };
+    struct Step {
+        const char *what;
+        bool selected;
+        BoxComponent *alone;
+        bool framed;
+    };
+    auto *member = dynamic_cast<BoxComponent *>(canvas->boxComponentFromBox(boxes[0]));
+    ASSERT_NE(member, nullptr);
+    const Step steps[] = {
+        {"selected as one", true, nullptr, true},
+        {"not selected", false, nullptr, false},
+        {"a member selected alone", true, member, false},
+    };
+    for (const Step &s : steps) {
+        o->setSelected(s.selected);
+        canvas->setGroupIndividualSelection(s.alone);
+        EXPECT_EQ(framed(), s.framed) << s.what;
+    }
+    canvas->forgetGroupIndividualSelection();
+
+    // Taking one box out of the two dissolves the group: the one still selected shows its handles again.
+    t_jboxgroup *g = group();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(jboxgroup_removebox(g, boxes[1], view), 1);
+    EXPECT_TRUE(outlines().empty());
+    EXPECT_GT(handles(boxes[0]), 0u);
 }
 
 // Clicks are 20 or more pixels apart unless they are meant as one double click.
