@@ -25,6 +25,7 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
+#include "patcher/editing/edits/boxes.h"
 #include "patcher/editing/edits_helper.h"
 #include "patcher/files/files_helper.h"
 #include "patcher/groups/jboxgroup.h"
@@ -551,6 +552,49 @@ TEST(BoxGroups, APastedGroupComesBackOnceOnRedo)
     EXPECT_EQ(id_groups(f.p), pasted);
     for (const auto &g : id_groups(f.p))
         EXPECT_EQ(g.size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+// Pasting the group form into a view selects the new boxes: when the fragment holds a group already, the
+// other new boxes join that group (one group of all three) instead of a second group laid over it. Without a
+// view the new boxes make one group of their own.
+TEST(BoxGroups, TheGroupFormJoinsTheNewBoxesIntoTheGroupTheyBring)
+{
+    struct Case {
+        bool view;
+        std::vector<size_t> newgroups;   // member counts of the groups the paste adds, in list order
+    };
+    const Case cases[] = {{true, {3}}, {false, {2, 3}}};
+    for (const Case &k : cases) {
+        GroupsFixture f;
+        groupview *v = k.view ? groupview_new(f.p) : nullptr;
+        jpatchercontroller_setpatcherview(f.c, (object *)v);
+        ASSERT_EQ(jboxgroup_newforpatcherview(nullptr, f.p, 2, f.atoms({0, 1}).data()), 0);
+        std::vector<atom> sel = f.atoms({0, 1, 2});
+        t_dictionary *d = nullptr;
+        ASSERT_EQ(jpatchercontroller_copytodictionary(f.c, (long)sel.size(), sel.data(), &d), 0);
+        t_dictionary *form = dictionary_new();
+        dictionary_appenddictionary(form, csym_group, (object *)d);
+        const auto before = id_groups(f.p);
+        const t_atom_long steps = f.undosteps();
+        EXPECT_EQ(jpatchercontroller_pastefromdictionary(f.c, form, NEWOBJ_SELECT), 0) << k.view;
+        object_free(form);
+        EXPECT_EQ(f.undosteps(), steps + 1) << k.view;
+        const auto after = id_groups(f.p);
+        ASSERT_EQ(after.size(), before.size() + k.newgroups.size()) << k.view;
+        for (size_t i = 0; i < k.newgroups.size(); i++)
+            EXPECT_EQ(after[before.size() + i].size(), k.newgroups[i]) << k.view << " group " << i;
+        f.undo();
+        EXPECT_EQ(id_groups(f.p), before) << k.view << " (undone)";
+        f.redo();
+        EXPECT_EQ(id_groups(f.p), after) << k.view << " (redone)";
+        jpatchercontroller_setpatcherview(f.c, nullptr);
+        if (v)
+            groupview_free(v);
+    }
 }
 
 } // namespace

@@ -67,12 +67,18 @@ t_plixerr jpatchercontroller_pastefromdictionary(t_jpatchercontroller *c, struct
     jpatchercontroller_processnewgroups(c);
     jboxgroup_endlognewgroups();
     if (group) {
-        long n = 0;
-        atom *made = nullptr;
-        if (jpatcher_getnewobjects(p, &n, &made) == 0 && n >= 2)
-            jpatchercontroller_jboxgroup_create(c, n, made);
-        if (made)
-            sysmem_freeptr(made);
+        // In a view the new boxes are selected: a fragment holding one group takes the other new boxes into
+        // it. Without that selection (no view, or not asked to select) the new boxes make one group.
+        if (c->c_view && (flags & NEWOBJ_SELECT)) {
+            patcherview_newgroup_fromnewobjects(c->c_view);
+        } else {
+            long n = 0;
+            atom *made = nullptr;
+            if (jpatcher_getnewobjects(p, &n, &made) == 0 && n >= 2)
+                jpatchercontroller_jboxgroup_create(c, n, made);
+            if (made)
+                sysmem_freeptr(made);
+        }
     }
     jpatcher_endlognewobjects(p);
     jpatchercontroller_endtransaction(c);
