@@ -80,8 +80,14 @@ void enable_objects(t_jpatcher *x, long value, long deep, int depth)
             continue;
         if (zgetfn(o, csym_enable))
             object_method(o, csym_enable, (void *)(t_ptr_int)value);
-        if (deep && is_patcher(o) && o != (object *)x)
-            enable_objects(reinterpret_cast<t_jpatcher *>(o), value, deep, depth + 1);
+        if (!deep)
+            continue;
+        // Every patcher the object holds: a subpatcher's own, an embedded one, each instance of a poly.
+        long index = 0;
+        for (void *sub = object_subpatcher(o, &index, nullptr); sub && index <= 4096;
+             sub = object_subpatcher(o, &index, nullptr))
+            if (is_patcher(static_cast<object *>(sub)) && sub != x)
+                enable_objects(static_cast<t_jpatcher *>(sub), value, deep, depth + 1);
     }
 }
 
