@@ -491,6 +491,9 @@ long jpatcher_pastefrombinbuf(t_jpatcher *x, struct _binbuf *b, long flag)
     }
     object *savedpatcher = csym_patcher->s_thing;
     object *savedP = csym_pound_P->s_thing;
+    // The text's "#P pop" of the patcher it was handed puts back the bindings of that patcher's making, long
+    // gone by now: "#B" is given back too, so it never names a box freed since.
+    object *savedB = csym_pound_B->s_thing;
     object *savedPO = psym_pound_PO->s_thing;
     csym_patcher->s_thing = (object *)x;
     csym_pound_P->s_thing = (object *)x;
@@ -508,6 +511,7 @@ long jpatcher_pastefrombinbuf(t_jpatcher *x, struct _binbuf *b, long flag)
     if (unclaimed)
         object_free(unclaimed);
     csym_pound_P->s_thing = savedP;
+    csym_pound_B->s_thing = savedB;
     csym_patcher->s_thing = savedpatcher;
     if (flag)
         psym_pound_PO->s_thing = savedPO;

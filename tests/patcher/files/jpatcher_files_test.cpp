@@ -650,6 +650,45 @@ TEST(PatcherPaste, LegacyTextIsEvaluatedIntoThePatcherWithItsArgumentsKept)
     object_free(p);
 }
 
+/* Old text read into a patcher made long before: its own "#N vpatcher" line hands that patcher over and its
+** "#P pop" ends it, which puts back the bindings of the patcher's making. Those belong to another time (the
+** box that made it may be gone); once the text is read, "#P", "#B" and "#PO" name what they named before. */
+TEST(PatcherPaste, LegacyTextOfItsOwnPatcherLeavesTheConstructionBindingsAsTheyWere)
+{
+    t_jpatcher *p = files_loadtext("{\"patcher\":{}}");
+    t_jpatcher *other = files_loadtext("{\"patcher\":{}}");
+    ASSERT_TRUE(p && other);
+    p->p_creator = other;                 // what "#P" and "#B" named when p was made
+    p->p_creatorbox = (t_jbox *)other;
+    struct Row {
+        const char *text;
+        long flag;
+    } rows[] = {
+        {"#N vpatcher 10 10 200 200; #P newex 10 20 60 196617 legacything; #P pop;", 1},
+        {"#N vpatcher 10 10 200 200; #P pop 0;", 1},
+        {"#P newex 10 20 60 196617 legacything;", 1},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.text);
+        t_binbuf *b = binbuf_new();
+        std::string text = r.text;
+        char *cursor = text.data();
+        ASSERT_EQ(binbuf_text(b, &cursor, (long)text.size()), 0);
+        object *beforeP = csym_pound_P->s_thing, *beforeB = csym_pound_B->s_thing, *beforePO = S("#PO")->s_thing;
+        EXPECT_EQ(jpatcher_pastefrombinbuf(p, b, r.flag), 0);
+        EXPECT_EQ(csym_pound_P->s_thing, beforeP);
+        EXPECT_EQ(csym_pound_B->s_thing, beforeB);
+        EXPECT_EQ(S("#PO")->s_thing, beforePO);
+        object_free(b);
+    }
+    EXPECT_GE(files_boxes(p).size(), 2u) << "the text's boxes are in the patcher it was read into";
+    EXPECT_EQ(files_boxes(other).size(), 0u);
+    p->p_creator = nullptr;
+    p->p_creatorbox = nullptr;
+    object_free(p);
+    object_free(other);
+}
+
 /* ---------------------------------------------------------------- companions */
 
 TEST(PatcherFileType, EveryNamespaceGivesFourLetters)
