@@ -497,8 +497,9 @@ long jpatcher_pastefrombinbuf(t_jpatcher *x, struct _binbuf *b, long flag)
     object *savedPO = psym_pound_PO->s_thing;
     csym_patcher->s_thing = (object *)x;
     csym_pound_P->s_thing = (object *)x;
-    if (flag)
-        psym_pound_PO->s_thing = (object *)x;
+    // Only text given the flag takes a patcher through "#PO"; any other text must not take (and so clear) one
+    // handed to another text that is still being read.
+    psym_pound_PO->s_thing = flag ? (object *)x : nullptr;
     if (x->p_fontrecord)
         x->p_fontrecord->f_number = -1;
     x->p_linecount = 0;
@@ -513,8 +514,7 @@ long jpatcher_pastefrombinbuf(t_jpatcher *x, struct _binbuf *b, long flag)
     csym_pound_P->s_thing = savedP;
     csym_pound_B->s_thing = savedB;
     csym_patcher->s_thing = savedpatcher;
-    if (flag)
-        psym_pound_PO->s_thing = savedPO;
+    psym_pound_PO->s_thing = savedPO;
     if (x->p_fontrecord)
         x->p_fontrecord->f_number = -1;
     x->p_linecount = 0;

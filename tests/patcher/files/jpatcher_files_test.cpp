@@ -689,6 +689,28 @@ TEST(PatcherPaste, LegacyTextOfItsOwnPatcherLeavesTheConstructionBindingsAsTheyW
     object_free(other);
 }
 
+/* A patcher handed to old text through "#PO" is for that text alone: text read without the flag (another
+** text, read while the handed one waits) makes a patcher of its own and leaves the handed one waiting. */
+TEST(PatcherPaste, LegacyTextNotHandedAPatcherLeavesTheHandedOneWaiting)
+{
+    t_jpatcher *p = files_loadtext("{\"patcher\":{}}");
+    t_jpatcher *waiting = files_loadtext("{\"patcher\":{}}");
+    ASSERT_TRUE(p && waiting);
+    t_binbuf *b = binbuf_new();
+    std::string text = "#N vpatcher 10 10 200 200; #P newex 10 20 60 196617 legacything; #P pop;";
+    char *cursor = text.data();
+    ASSERT_EQ(binbuf_text(b, &cursor, (long)text.size()), 0);
+    object *saved = S("#PO")->s_thing;
+    S("#PO")->s_thing = (object *)waiting;
+    EXPECT_EQ(jpatcher_pastefrombinbuf(p, b, 0), 0);
+    EXPECT_EQ(S("#PO")->s_thing, (object *)waiting) << "still waiting for the text it was handed to";
+    EXPECT_EQ(files_boxes(waiting).size(), 0u) << "nothing was built into it";
+    S("#PO")->s_thing = saved;
+    object_free(b);
+    object_free(p);
+    object_free(waiting);
+}
+
 /* ---------------------------------------------------------------- companions */
 
 TEST(PatcherFileType, EveryNamespaceGivesFourLetters)
