@@ -47,7 +47,7 @@ object *jpatcher_legacy_sink(void);
 /* The dictionaries of every cord with an end on b, new for the caller (free each, then the array with
    sysmem_freeptr); 0 with count 0 when there are none; -1 for null outs. */
 t_plixerr jpatcher_baglines(t_jpatcher *x, t_jbox *b, long *count, struct _dictionary ***out);
-/* Makes a cord again from each dictionary; -1 for a null patcher, count or array. */
+/* Makes a cord again from each dictionary; -1 for a null patcher, a count of 0 or less, or a null array. */
 t_plixerr jpatcher_restorelines(t_jpatcher *x, long count, struct _dictionary **dicts);
 /* While boxes move together: the record of the move, for jpatcher_offsetlines. */
 typedef struct _jpatcher_offsetrecord {

@@ -239,6 +239,9 @@ TEST_F(Legacy, BaggedCordsComeBackAfterTheirBoxIsMadeAgain)
     EXPECT_EQ(n, 0);
     EXPECT_EQ(jpatcher_baglines(p, &lone->tb_box, nullptr, &bag), -1);
     EXPECT_EQ(jpatcher_restorelines(p, 1, nullptr), -1);
+    t_dictionary *none[1] = {nullptr};
+    EXPECT_EQ(jpatcher_restorelines(p, 0, none), -1) << "a count of none";
+    EXPECT_EQ(jpatcher_restorelines(nullptr, 1, none), -1);
 }
 
 TEST_F(Legacy, OffsetlinesMovesMidpointsOnlyBetweenMovedBoxes)
