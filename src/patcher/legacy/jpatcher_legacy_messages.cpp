@@ -27,6 +27,7 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/atomtext.h"
 
+#include <algorithm>
 #include <cassert>
 #include <string>
 #include <vector>
@@ -114,9 +115,19 @@ void jpatcher_hidden(t_jpatcher *x, symbol *, long argc, atom *argv)
         object_error((object *)x, "hidden: needs a message name first");
         return;
     }
+    // A patcher makes one box hidden at a time: its "hidden" reached again while it runs (itself, or through a
+    // message it sent) would only go deeper, as deep as the line is long. Other patchers (one being loaded by
+    // the box being made) hide their own boxes meanwhile.
+    static std::vector<t_jpatcher *> s_running;
+    if (std::find(s_running.begin(), s_running.end(), x) != s_running.end()) {
+        object_error((object *)x, "hidden: refused inside another hidden");
+        return;
+    }
     const t_atom_long saved = x->p_hidenewboxes;
     x->p_hidenewboxes = 1;
+    s_running.push_back(x);
     typedmess((object *)x, atom_getsym(argv), (short)(argc - 1 > 32767 ? 32767 : argc - 1), argv + 1);
+    s_running.erase(std::find(s_running.begin(), s_running.end(), x));
     x->p_hidenewboxes = saved;
 }
 

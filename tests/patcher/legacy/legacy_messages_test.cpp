@@ -201,6 +201,24 @@ TEST_F(Legacy, HiddenMakesTheBoxHiddenAndRestoresTheFlag)
     EXPECT_EQ((long)linklist_getsize(p->p_boxes), before + 1);
 }
 
+TEST_F(Legacy, HiddenDoesNotHideAnotherHidden)
+{
+    // "hidden" hiding "hidden" would only call itself, as deep as the line is long: refused at once.
+    std::vector<atom> av(32767);
+    for (atom &a : av)
+        atom_setsym(&a, gensym("hidden"));
+    atom_setsym(&av[av.size() - 4], gensym("comment"));
+    atom_setlong(&av[av.size() - 3], 5);
+    atom_setlong(&av[av.size() - 2], 5);
+    atom_setsym(&av[av.size() - 1], gensym("deep"));
+    const long before = (long)linklist_getsize(p->p_boxes);
+    PostCapture cap;
+    typedmess((object *)p, gensym("hidden"), (short)av.size(), av.data());
+    EXPECT_EQ((long)linklist_getsize(p->p_boxes), before);
+    EXPECT_NE(cap.text().find("hidden"), std::string::npos) << cap.text();
+    EXPECT_EQ(p->p_hidenewboxes, 0);
+}
+
 TEST_F(Legacy, SetbglockAndPopEndTheBuild)
 {
     send("setbglock", {1});
