@@ -11,6 +11,7 @@
 
 #include "patcher/document/seams.h"
 #include "patcher/files/files_private.h"
+#include "patcher/legacy/legacy.h"
 
 #include "kernel/containers/dictionary.h"
 #include "files/files.h"
@@ -491,8 +492,8 @@ long jpatcher_pastefrombinbuf(t_jpatcher *x, struct _binbuf *b, long flag)
     }
     object *savedpatcher = csym_patcher->s_thing;
     object *savedP = csym_pound_P->s_thing;
-    // The text's "#P pop" of the patcher it was handed puts back the bindings of that patcher's making, long
-    // gone by now: "#B" is given back too, so it never names a box freed since.
+    // The text's "#P pop" of the patcher it was handed gives back the bindings before this reading (not those
+    // of the patcher's making, long gone); "#B" is given back afterwards like the others.
     object *savedB = csym_pound_B->s_thing;
     object *savedPO = psym_pound_PO->s_thing;
     csym_patcher->s_thing = (object *)x;
@@ -506,7 +507,11 @@ long jpatcher_pastefrombinbuf(t_jpatcher *x, struct _binbuf *b, long flag)
     // What the text's creation lines make and no later line of it claims (a box taking its object) belongs to
     // nobody: it is freed here, not left behind.
     newest_frame_enter(1);
+    if (flag)
+        jpatcher_legacy_handover_begin(x, savedP, savedB);
     binbuf_eval(b, 10, args, nullptr);
+    if (flag)
+        jpatcher_legacy_handover_end();
     object *unclaimed = newest_claim();
     newest_frame_leave();
     if (unclaimed)

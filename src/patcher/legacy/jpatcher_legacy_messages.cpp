@@ -92,9 +92,32 @@ void enable_objects(t_jpatcher *x, long value, long deep, int depth)
     }
 }
 
+/* The patchers handed over to older text being read, innermost last, with the bindings before each reading. */
+struct handover {
+    t_jpatcher *x;
+    object *P, *B;
+};
+std::vector<handover> &handovers()
+{
+    static std::vector<handover> s;
+    return s;
+}
+
 } // namespace
 
 PLIX_EXTERN_C_BEGIN
+
+void jpatcher_legacy_handover_begin(t_jpatcher *x, object *P, object *B)
+{
+    handovers().push_back(handover{x, P, B});
+}
+
+void jpatcher_legacy_handover_end(void)
+{
+    assert(!handovers().empty() && "each handover begun is ended once");
+    if (!handovers().empty())
+        handovers().pop_back();
+}
 
 void set_jrgba_from_boxcolor_index(long index, t_jrgba *out)
 {
@@ -188,8 +211,15 @@ void jpatcher_pop(t_jpatcher *x, long show)
 {
     if (!x)
         return;
-    csym_pound_P->s_thing = reinterpret_cast<object *>(x->p_creator);
-    csym_pound_B->s_thing = reinterpret_cast<object *>(x->p_creatorbox);
+    object *P = reinterpret_cast<object *>(x->p_creator), *B = reinterpret_cast<object *>(x->p_creatorbox);
+    for (auto h = handovers().rbegin(); h != handovers().rend(); ++h)
+        if (h->x == x) {
+            P = h->P;   // handed to the text being read: its build began with that reading
+            B = h->B;
+            break;
+        }
+    csym_pound_P->s_thing = P;
+    csym_pound_B->s_thing = B;
     if (show && !jpatcher_get_dontshowsubpatcher() && !psym_inhibit_subpatcher_vis->s_thing)
         jpatcher_vis_imp(x, 1);
     x->p_importing = 0;

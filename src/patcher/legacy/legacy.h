@@ -32,6 +32,12 @@ void jpatcher_setrock(t_jpatcher *x, long value, long deep);
 void jpatcher_error(t_jpatcher *x, symbol *s, long argc, atom *argv);
 void jpatcher_errorwithlink(t_jpatcher *x, symbol *s, long argc, atom *argv);
 
+/* While older text is read into x handed over to it ("#PO"), x's "pop" gives back P and B, the bindings of
+   "#P" and "#B" before that reading, not those of x's making long before (which may name objects freed
+   since). Nested readings stack; each begin is ended once. Main thread. */
+void jpatcher_legacy_handover_begin(t_jpatcher *x, object *P, object *B);
+void jpatcher_legacy_handover_end(void);
+
 /* ---- what builds a patcher */
 /* 1 when s names a box kind of the older text form ("newex", "message", "comment" ...), else 0. */
 long jpatcher_legacy_isboxmaker(symbol *s);

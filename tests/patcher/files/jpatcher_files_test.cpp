@@ -689,6 +689,56 @@ TEST(PatcherPaste, LegacyTextOfItsOwnPatcherLeavesTheConstructionBindingsAsTheyW
     object_free(other);
 }
 
+/* What "#P" and "#B" name when a line of the text reaches the probe. */
+struct bindingprobe {
+    object ob;
+};
+object *s_probeP, *s_probeB;
+void bindingprobe_anything(bindingprobe *, symbol *, long, atom *)
+{
+    s_probeP = csym_pound_P->s_thing;
+    s_probeB = csym_pound_B->s_thing;
+}
+
+/* The end of a patcher handed over to the text gives back the bindings from before the reading: the text
+** read on after its "#P pop" makes nothing for the objects of the patcher's making, which may be gone. */
+TEST(PatcherPaste, TheEndOfAHandedPatcherGivesBackTheBindingsFromBeforeTheReading)
+{
+    static plixclass *probeclass = nullptr;
+    if (!probeclass) {
+        probeclass = class_new("bindingprobe58", nullptr, nullptr, (long)sizeof(bindingprobe), nullptr, 0);
+        class_addmethod(probeclass, PLIX_METHOD(bindingprobe_anything), "anything", A_GIMME, 0);
+    }
+    object *probe = (object *)object_alloc(probeclass);
+    ASSERT_NE(probe, nullptr);
+    S("probe58")->s_thing = probe;
+    t_jpatcher *p = files_loadtext("{\"patcher\":{}}");
+    t_jpatcher *maker = files_loadtext("{\"patcher\":{}}");
+    ASSERT_TRUE(p && maker);
+    p->p_creator = maker;                 // what "#P" and "#B" named when p was made
+    p->p_creatorbox = (t_jbox *)maker;
+    t_binbuf *b = binbuf_new();
+    std::string text = "#N vpatcher 10 10 200 200; #P pop; probe58 look;";
+    char *cursor = text.data();
+    ASSERT_EQ(binbuf_text(b, &cursor, (long)text.size()), 0);
+    object *beforeP = csym_pound_P->s_thing, *beforeB = csym_pound_B->s_thing;
+    s_probeP = s_probeB = (object *)b;   // neither binding could name the text itself
+    EXPECT_EQ(jpatcher_pastefrombinbuf(p, b, 1), 0);
+    EXPECT_EQ(s_probeP, beforeP);
+    EXPECT_EQ(s_probeB, beforeB);
+    // Read without the flag, a patcher the text makes itself ends with the bindings of its making as before.
+    s_probeP = s_probeB = (object *)b;
+    EXPECT_EQ(jpatcher_pastefrombinbuf(p, b, 0), 0);
+    EXPECT_EQ(s_probeP, (object *)p) << "the new patcher was made while \"#P\" named p";
+    S("probe58")->s_thing = nullptr;
+    object_free(probe);
+    object_free(b);
+    p->p_creator = nullptr;
+    p->p_creatorbox = nullptr;
+    object_free(p);
+    object_free(maker);
+}
+
 /* A patcher handed to old text through "#PO" is for that text alone: text read without the flag (another
 ** text, read while the handed one waits) makes a patcher of its own and leaves the handed one waiting. */
 TEST(PatcherPaste, LegacyTextNotHandedAPatcherLeavesTheHandedOneWaiting)
