@@ -117,7 +117,8 @@ void jpatcher_restoredependencies(t_jpatcher *x, struct _dictionary *d);
 /* Adds the boxes, cords, styles, parameters and box groups of d (the top level holding "patcher", or the
    patcher dictionary) to x: 0, or -1 for a class-namespace mismatch or a null argument. */
 t_plixerr jpatcher_pastefromdictionary(t_jpatcher *x, struct _dictionary *d);
-/* Evaluates legacy patcher text into x ("#P" is x meanwhile; with flag also "#PO"). 0. */
+/* Evaluates legacy patcher text into x ("#P" is x meanwhile; "#PO" is x with flag, else nothing; "#P", "#B" and
+   "#PO" are given back afterwards). 0. */
 long jpatcher_pastefrombinbuf(t_jpatcher *x, struct _binbuf *b, long flag);
 /* Appends "toolbaradditions" and "toolbarexclusions" of d to the patcher's toolbar lists. */
 void jpatcher_toolbarmods_fromdictionary(t_jpatcher *x, struct _dictionary *d);

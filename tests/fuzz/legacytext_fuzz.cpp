@@ -1,8 +1,9 @@
 // The old text form of patchers, of any bytes, pasted into a patcher that holds a subpatcher with inlet and
-// outlet boxes: "#P" lines make boxes (inlet and outlet boxes among them, with "comlet" comments), fasten and
-// colour cords, hide, name, scale and enable. Afterwards every box belongs to its patcher with an id no other
-// box holds, every cord joins two of its boxes at ports they have, the subpatcher box has exactly the ports
-// its inlet and outlet boxes give it, and nothing crashes or leaks.
+// outlet boxes, read as it is or handed the patcher through the paste check: "#P" lines make boxes (inlet and
+// outlet boxes among them, with "comlet" comments), fasten and colour cords, hide, name, scale and enable.
+// Afterwards every box belongs to its patcher with an id no other box holds, every cord joins two of its boxes
+// at ports they have, the subpatcher box has exactly the ports its inlet and outlet boxes give it, no patcher
+// is left handed over through "#PO", and nothing crashes or leaks.
 #include "fuzz_patcher.h"
 #include "fuzz_support.h"
 
@@ -15,6 +16,8 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/binbuf.h"
 #include "objects/objects.h"
+#include "kernel/symbols/plixsyms.h"
+#include "patcher/editing/edits/copypaste.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_services.h"
@@ -82,8 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1 || size > 4096)
         return 0;   // a longer text only repeats what a short one reaches
-    // The first byte picks the patcher pasted into: the top or the subpatcher.
+    // The first byte picks the patcher pasted into (the top or the subpatcher) and how: read as it is, or
+    // handed over to the text's own patcher line after the paste check, as a pasted clipboard text is.
     const bool into_sub = data[0] & 1;
+    const bool handed = data[0] & 2;
     loadbang_clearqueue();
     auto *p = (t_jpatcher *)lowload_jpatcher_frombuffer(k_patcher, (long)std::strlen(k_patcher));
     FUZZ_CHECK(p != nullptr);
@@ -96,8 +101,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::string text((const char *)data + 1, size - 1);
     char *cursor = text.data();
     binbuf_text(b, &cursor, (long)text.size());
-    object *savedP = csym_pound_P->s_thing, *savedB = csym_pound_B->s_thing;
-    jpatcher_pastefrombinbuf(into_sub ? sub : p, b, 0);
+    object *savedP = csym_pound_P->s_thing, *savedB = csym_pound_B->s_thing, *savedPO = psym_pound_PO->s_thing;
+    if (handed)
+        jpatcher_pastetext_checked(into_sub ? sub : p, b, 1, "paste");
+    else
+        jpatcher_pastefrombinbuf(into_sub ? sub : p, b, 0);
+    // Whatever the text did, a patcher handed over is handed no longer once it is read.
+    FUZZ_CHECK(psym_pound_PO->s_thing == savedPO);
     // Text that opened a patcher and never closed it leaves the build context: it is put back as a loader would.
     csym_pound_P->s_thing = savedP;
     csym_pound_B->s_thing = savedB;

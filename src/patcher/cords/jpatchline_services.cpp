@@ -54,8 +54,8 @@ t_plixerr jpatcher_baglines(t_jpatcher *x, t_jbox *b, long *count, struct _dicti
 
 t_plixerr jpatcher_restorelines(t_jpatcher *x, long count, struct _dictionary **dicts)
 {
-    if (!x || count < 0 || !dicts)
-        return -1;
+    if (!x || count <= 0 || !dicts)
+        return -1;   // nothing bagged: nothing to make again
     for (long i = 0; i < count; i++) {
         if (!dicts[i])
             continue;

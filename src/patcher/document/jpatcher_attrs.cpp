@@ -706,8 +706,13 @@ void jpatcher_setopenrect(t_jpatcher *x, double left, double top, double width, 
 {
     if (!x)
         return;
-    x->p_openrect = t_rect{left, top, x->p_devicewidth != 0 ? x->p_devicewidth : width,
-                           x->p_deviceheight != 0 ? x->p_deviceheight : height};
+    x->p_openrect = t_rect{left, top, width, height};
+    // A device keeps its size in step with the rectangle it opens with; a patcher that is no device (size 0)
+    // does not become one.
+    if (x->p_devicewidth != 0)
+        x->p_devicewidth = width;
+    if (x->p_deviceheight != 0)
+        x->p_deviceheight = height;
     jpatcher_redraw(x);
 }
 

@@ -9,8 +9,10 @@
 
 PLIX_EXTERN_C_BEGIN
 
-/* Red, green, blue from the first three atoms (missing ones 0), alpha from the fourth (default 1). */
+/* Red, green, blue from the first three atoms (missing ones 0), alpha from the fourth (default 1); views hear
+   "locked_bgcolor", clients "locked_bgcolor" with the colour. */
 t_plixerr jpatcher_attrsetlockedbgcolor(t_jpatcher *x, void *attr, long argc, atom *argv);
+/* Three or four atoms (alpha 1 when missing), else -1 and no change; views hear "bgcolor". */
 t_plixerr jpatcher_attrseteditingbgcolor(t_jpatcher *x, void *attr, long argc, atom *argv);
 
 PLIX_EXTERN_C_END

@@ -6,6 +6,7 @@
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_services.h"
+#include "patcher/document/jpatcher_members.h"
 #include "patcher/document/jpatcher_private.h"
 #include "patcher/document/jpatcher_table.h"
 
@@ -33,10 +34,9 @@ void jpatcher_freelinesconnectedto(t_jpatcher *x, t_jbox *b, long flag, object *
     // A patcher being freed frees all its cords itself.
     if (!x || !b || !port || !x->p_lines || x->p_freeing)
         return;
-    // Gathered first: freeing a cord takes it out of the list being read.
+    // Gathered first (the box's own cords, not the patcher's): freeing a cord takes it out of what is read.
     std::vector<t_jpatchline *> doomed;
-    for (void *item : jpatcher_listitems(x->p_lines)) {
-        auto *l = static_cast<t_jpatchline *>(item);
+    for (t_jpatchline *l : jpatcher_cordsof(x, b)) {
         if ((l->l_box1 == b && reinterpret_cast<object *>(l->l_outlet) == port) ||
             (l->l_box2 == b && reinterpret_cast<object *>(l->l_inlet) == port))
             doomed.push_back(l);
@@ -51,8 +51,9 @@ void jpatcher_freelinesconnectedto(t_jpatcher *x, t_jbox *b, long flag, object *
     else if (object_classname(port) == csym_inlet)
         inlet_delete(reinterpret_cast<t_inlet *>(port));
     jbox_io(b);
-    for (void *item : jpatcher_listitems(x->p_lines)) {
-        auto *l = static_cast<t_jpatchline *>(item);
+    for (t_jpatchline *l : jpatcher_cordsof(x, b)) {
+        if (!jpatcher_hascord(x, l))
+            continue;   // freed by a box answering the renumbering of an earlier one
         jbox_updatelineifattachedtoinlet(l, b);
         jbox_updatelineifattachedtooutlet(l, b);
     }

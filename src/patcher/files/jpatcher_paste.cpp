@@ -11,6 +11,7 @@
 
 #include "patcher/document/seams.h"
 #include "patcher/files/files_private.h"
+#include "patcher/legacy/legacy.h"
 
 #include "kernel/containers/dictionary.h"
 #include "files/files.h"
@@ -491,26 +492,34 @@ long jpatcher_pastefrombinbuf(t_jpatcher *x, struct _binbuf *b, long flag)
     }
     object *savedpatcher = csym_patcher->s_thing;
     object *savedP = csym_pound_P->s_thing;
+    // The text's "#P pop" of the patcher it was handed gives back the bindings before this reading (not those
+    // of the patcher's making, long gone); "#B" is given back afterwards like the others.
+    object *savedB = csym_pound_B->s_thing;
     object *savedPO = psym_pound_PO->s_thing;
     csym_patcher->s_thing = (object *)x;
     csym_pound_P->s_thing = (object *)x;
-    if (flag)
-        psym_pound_PO->s_thing = (object *)x;
+    // Only text given the flag takes a patcher through "#PO"; any other text must not take (and so clear) one
+    // handed to another text that is still being read.
+    psym_pound_PO->s_thing = flag ? (object *)x : nullptr;
     if (x->p_fontrecord)
         x->p_fontrecord->f_number = -1;
     x->p_linecount = 0;
     // What the text's creation lines make and no later line of it claims (a box taking its object) belongs to
     // nobody: it is freed here, not left behind.
     newest_frame_enter(1);
+    if (flag)
+        jpatcher_legacy_handover_begin(x, savedP, savedB);
     binbuf_eval(b, 10, args, nullptr);
+    if (flag)
+        jpatcher_legacy_handover_end();
     object *unclaimed = newest_claim();
     newest_frame_leave();
     if (unclaimed)
         object_free(unclaimed);
     csym_pound_P->s_thing = savedP;
+    csym_pound_B->s_thing = savedB;
     csym_patcher->s_thing = savedpatcher;
-    if (flag)
-        psym_pound_PO->s_thing = savedPO;
+    psym_pound_PO->s_thing = savedPO;
     if (x->p_fontrecord)
         x->p_fontrecord->f_number = -1;
     x->p_linecount = 0;

@@ -27,6 +27,7 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/atomtext.h"
 
+#include <algorithm>
 #include <cassert>
 #include <string>
 #include <vector>
@@ -80,14 +81,43 @@ void enable_objects(t_jpatcher *x, long value, long deep, int depth)
             continue;
         if (zgetfn(o, csym_enable))
             object_method(o, csym_enable, (void *)(t_ptr_int)value);
-        if (deep && is_patcher(o) && o != (object *)x)
-            enable_objects(reinterpret_cast<t_jpatcher *>(o), value, deep, depth + 1);
+        if (!deep)
+            continue;
+        // Every patcher the object holds: a subpatcher's own, an embedded one, each instance of a poly.
+        long index = 0;
+        for (void *sub = object_subpatcher(o, &index, nullptr); sub && index <= 4096;
+             sub = object_subpatcher(o, &index, nullptr))
+            if (is_patcher(static_cast<object *>(sub)) && sub != x)
+                enable_objects(static_cast<t_jpatcher *>(sub), value, deep, depth + 1);
     }
+}
+
+/* The patchers handed over to older text being read, innermost last, with the bindings before each reading. */
+struct handover {
+    t_jpatcher *x;
+    object *P, *B;
+};
+std::vector<handover> &handovers()
+{
+    static std::vector<handover> s;
+    return s;
 }
 
 } // namespace
 
 PLIX_EXTERN_C_BEGIN
+
+void jpatcher_legacy_handover_begin(t_jpatcher *x, object *P, object *B)
+{
+    handovers().push_back(handover{x, P, B});
+}
+
+void jpatcher_legacy_handover_end(void)
+{
+    assert(!handovers().empty() && "each handover begun is ended once");
+    if (!handovers().empty())
+        handovers().pop_back();
+}
 
 void set_jrgba_from_boxcolor_index(long index, t_jrgba *out)
 {
@@ -108,9 +138,19 @@ void jpatcher_hidden(t_jpatcher *x, symbol *, long argc, atom *argv)
         object_error((object *)x, "hidden: needs a message name first");
         return;
     }
+    // A patcher makes one box hidden at a time: its "hidden" reached again while it runs (itself, or through a
+    // message it sent) would only go deeper, as deep as the line is long. Other patchers (one being loaded by
+    // the box being made) hide their own boxes meanwhile.
+    static std::vector<t_jpatcher *> s_running;
+    if (std::find(s_running.begin(), s_running.end(), x) != s_running.end()) {
+        object_error((object *)x, "hidden: refused inside another hidden");
+        return;
+    }
     const t_atom_long saved = x->p_hidenewboxes;
     x->p_hidenewboxes = 1;
+    s_running.push_back(x);
     typedmess((object *)x, atom_getsym(argv), (short)(argc - 1 > 32767 ? 32767 : argc - 1), argv + 1);
+    s_running.erase(std::find(s_running.begin(), s_running.end(), x));
     x->p_hidenewboxes = saved;
 }
 
@@ -171,8 +211,15 @@ void jpatcher_pop(t_jpatcher *x, long show)
 {
     if (!x)
         return;
-    csym_pound_P->s_thing = reinterpret_cast<object *>(x->p_creator);
-    csym_pound_B->s_thing = reinterpret_cast<object *>(x->p_creatorbox);
+    object *P = reinterpret_cast<object *>(x->p_creator), *B = reinterpret_cast<object *>(x->p_creatorbox);
+    for (auto h = handovers().rbegin(); h != handovers().rend(); ++h)
+        if (h->x == x) {
+            P = h->P;   // handed to the text being read: its build began with that reading
+            B = h->B;
+            break;
+        }
+    csym_pound_P->s_thing = P;
+    csym_pound_B->s_thing = B;
     if (show && !jpatcher_get_dontshowsubpatcher() && !psym_inhibit_subpatcher_vis->s_thing)
         jpatcher_vis_imp(x, 1);
     x->p_importing = 0;

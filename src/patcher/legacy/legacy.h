@@ -32,6 +32,12 @@ void jpatcher_setrock(t_jpatcher *x, long value, long deep);
 void jpatcher_error(t_jpatcher *x, symbol *s, long argc, atom *argv);
 void jpatcher_errorwithlink(t_jpatcher *x, symbol *s, long argc, atom *argv);
 
+/* While older text is read into x handed over to it ("#PO"), x's "pop" gives back P and B, the bindings of
+   "#P" and "#B" before that reading, not those of x's making long before (which may name objects freed
+   since). Nested readings stack; each begin is ended once. Main thread. */
+void jpatcher_legacy_handover_begin(t_jpatcher *x, object *P, object *B);
+void jpatcher_legacy_handover_end(void);
+
 /* ---- what builds a patcher */
 /* 1 when s names a box kind of the older text form ("newex", "message", "comment" ...), else 0. */
 long jpatcher_legacy_isboxmaker(symbol *s);
@@ -47,7 +53,7 @@ object *jpatcher_legacy_sink(void);
 /* The dictionaries of every cord with an end on b, new for the caller (free each, then the array with
    sysmem_freeptr); 0 with count 0 when there are none; -1 for null outs. */
 t_plixerr jpatcher_baglines(t_jpatcher *x, t_jbox *b, long *count, struct _dictionary ***out);
-/* Makes a cord again from each dictionary; -1 for a null patcher, count or array. */
+/* Makes a cord again from each dictionary; -1 for a null patcher, a count of 0 or less, or a null array. */
 t_plixerr jpatcher_restorelines(t_jpatcher *x, long count, struct _dictionary **dicts);
 /* While boxes move together: the record of the move, for jpatcher_offsetlines. */
 typedef struct _jpatcher_offsetrecord {

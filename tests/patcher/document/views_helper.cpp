@@ -181,6 +181,8 @@ void setup()
     class_addmethod(c, PLIX_METHOD(fv_startprogress), "startprogress", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(fv_stopprogress), "stopprogress", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(fv_notify), "notify", A_CANT, 0);
+    class_addattr(c, attr_offset_array_new("rect", csym_float64, 4, 0, nullptr, nullptr,
+                                           0, (long)offsetof(fakeview, rect)));
     class_addattr(c, attr_offset_new("patcher", csym_object, 0, nullptr, nullptr, (long)offsetof(fakeview, patcher)));
     class_addattr(c, attr_offset_new("owner", csym_object, 0, nullptr, nullptr, (long)offsetof(fakeview, owner)));
     class_addattr(c, attr_offset_new("visible", csym_long, 0, nullptr, nullptr, (long)offsetof(fakeview, visible)));

@@ -24,6 +24,7 @@ struct fakeview {
     std::vector<std::string> *heard;
     char windowflags[2];            /* the patcher's window-flag bytes while "window" ran */
     void *tingeanswer;              /* what "tinge" answers */
+    double rect[4];                 /* its "rect" attribute: the window rectangle */
 };
 
 /* Registers the class once and lets it be made; views_off frees every stand-in still alive (before the test

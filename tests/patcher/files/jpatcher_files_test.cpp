@@ -650,6 +650,117 @@ TEST(PatcherPaste, LegacyTextIsEvaluatedIntoThePatcherWithItsArgumentsKept)
     object_free(p);
 }
 
+/* Old text read into a patcher made long before: its own "#N vpatcher" line hands that patcher over and its
+** "#P pop" ends it, which puts back the bindings of the patcher's making. Those belong to another time (the
+** box that made it may be gone); once the text is read, "#P", "#B" and "#PO" name what they named before. */
+TEST(PatcherPaste, LegacyTextOfItsOwnPatcherLeavesTheConstructionBindingsAsTheyWere)
+{
+    t_jpatcher *p = files_loadtext("{\"patcher\":{}}");
+    t_jpatcher *other = files_loadtext("{\"patcher\":{}}");
+    ASSERT_TRUE(p && other);
+    p->p_creator = other;                 // what "#P" and "#B" named when p was made
+    p->p_creatorbox = (t_jbox *)other;
+    struct Row {
+        const char *text;
+        long flag;
+    } rows[] = {
+        {"#N vpatcher 10 10 200 200; #P newex 10 20 60 196617 legacything; #P pop;", 1},
+        {"#N vpatcher 10 10 200 200; #P pop 0;", 1},
+        {"#P newex 10 20 60 196617 legacything;", 1},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.text);
+        t_binbuf *b = binbuf_new();
+        std::string text = r.text;
+        char *cursor = text.data();
+        ASSERT_EQ(binbuf_text(b, &cursor, (long)text.size()), 0);
+        object *beforeP = csym_pound_P->s_thing, *beforeB = csym_pound_B->s_thing, *beforePO = S("#PO")->s_thing;
+        EXPECT_EQ(jpatcher_pastefrombinbuf(p, b, r.flag), 0);
+        EXPECT_EQ(csym_pound_P->s_thing, beforeP);
+        EXPECT_EQ(csym_pound_B->s_thing, beforeB);
+        EXPECT_EQ(S("#PO")->s_thing, beforePO);
+        object_free(b);
+    }
+    EXPECT_GE(files_boxes(p).size(), 2u) << "the text's boxes are in the patcher it was read into";
+    EXPECT_EQ(files_boxes(other).size(), 0u);
+    p->p_creator = nullptr;
+    p->p_creatorbox = nullptr;
+    object_free(p);
+    object_free(other);
+}
+
+/* What "#P" and "#B" name when a line of the text reaches the probe. */
+struct bindingprobe {
+    object ob;
+};
+object *s_probeP, *s_probeB;
+void bindingprobe_anything(bindingprobe *, symbol *, long, atom *)
+{
+    s_probeP = csym_pound_P->s_thing;
+    s_probeB = csym_pound_B->s_thing;
+}
+
+/* The end of a patcher handed over to the text gives back the bindings from before the reading: the text
+** read on after its "#P pop" makes nothing for the objects of the patcher's making, which may be gone. */
+TEST(PatcherPaste, TheEndOfAHandedPatcherGivesBackTheBindingsFromBeforeTheReading)
+{
+    static plixclass *probeclass = nullptr;
+    if (!probeclass) {
+        probeclass = class_new("bindingprobe58", nullptr, nullptr, (long)sizeof(bindingprobe), nullptr, 0);
+        class_addmethod(probeclass, PLIX_METHOD(bindingprobe_anything), "anything", A_GIMME, 0);
+    }
+    object *probe = (object *)object_alloc(probeclass);
+    ASSERT_NE(probe, nullptr);
+    S("probe58")->s_thing = probe;
+    t_jpatcher *p = files_loadtext("{\"patcher\":{}}");
+    t_jpatcher *maker = files_loadtext("{\"patcher\":{}}");
+    ASSERT_TRUE(p && maker);
+    p->p_creator = maker;                 // what "#P" and "#B" named when p was made
+    p->p_creatorbox = (t_jbox *)maker;
+    t_binbuf *b = binbuf_new();
+    std::string text = "#N vpatcher 10 10 200 200; #P pop; probe58 look;";
+    char *cursor = text.data();
+    ASSERT_EQ(binbuf_text(b, &cursor, (long)text.size()), 0);
+    object *beforeP = csym_pound_P->s_thing, *beforeB = csym_pound_B->s_thing;
+    s_probeP = s_probeB = (object *)b;   // neither binding could name the text itself
+    EXPECT_EQ(jpatcher_pastefrombinbuf(p, b, 1), 0);
+    EXPECT_EQ(s_probeP, beforeP);
+    EXPECT_EQ(s_probeB, beforeB);
+    // Read without the flag, a patcher the text makes itself ends with the bindings of its making as before.
+    s_probeP = s_probeB = (object *)b;
+    EXPECT_EQ(jpatcher_pastefrombinbuf(p, b, 0), 0);
+    EXPECT_EQ(s_probeP, (object *)p) << "the new patcher was made while \"#P\" named p";
+    S("probe58")->s_thing = nullptr;
+    object_free(probe);
+    object_free(b);
+    p->p_creator = nullptr;
+    p->p_creatorbox = nullptr;
+    object_free(p);
+    object_free(maker);
+}
+
+/* A patcher handed to old text through "#PO" is for that text alone: text read without the flag (another
+** text, read while the handed one waits) makes a patcher of its own and leaves the handed one waiting. */
+TEST(PatcherPaste, LegacyTextNotHandedAPatcherLeavesTheHandedOneWaiting)
+{
+    t_jpatcher *p = files_loadtext("{\"patcher\":{}}");
+    t_jpatcher *waiting = files_loadtext("{\"patcher\":{}}");
+    ASSERT_TRUE(p && waiting);
+    t_binbuf *b = binbuf_new();
+    std::string text = "#N vpatcher 10 10 200 200; #P newex 10 20 60 196617 legacything; #P pop;";
+    char *cursor = text.data();
+    ASSERT_EQ(binbuf_text(b, &cursor, (long)text.size()), 0);
+    object *saved = S("#PO")->s_thing;
+    S("#PO")->s_thing = (object *)waiting;
+    EXPECT_EQ(jpatcher_pastefrombinbuf(p, b, 0), 0);
+    EXPECT_EQ(S("#PO")->s_thing, (object *)waiting) << "still waiting for the text it was handed to";
+    EXPECT_EQ(files_boxes(waiting).size(), 0u) << "nothing was built into it";
+    S("#PO")->s_thing = saved;
+    object_free(b);
+    object_free(p);
+    object_free(waiting);
+}
+
 /* ---------------------------------------------------------------- companions */
 
 TEST(PatcherFileType, EveryNamespaceGivesFourLetters)

@@ -10,6 +10,8 @@
 #include "kernel/containers/dictionary.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
@@ -199,6 +201,24 @@ TEST_F(Legacy, HiddenMakesTheBoxHiddenAndRestoresTheFlag)
     EXPECT_EQ((long)linklist_getsize(p->p_boxes), before + 1);
 }
 
+TEST_F(Legacy, HiddenDoesNotHideAnotherHidden)
+{
+    // "hidden" hiding "hidden" would only call itself, as deep as the line is long: refused at once.
+    std::vector<atom> av(32767);
+    for (atom &a : av)
+        atom_setsym(&a, gensym("hidden"));
+    atom_setsym(&av[av.size() - 4], gensym("comment"));
+    atom_setlong(&av[av.size() - 3], 5);
+    atom_setlong(&av[av.size() - 2], 5);
+    atom_setsym(&av[av.size() - 1], gensym("deep"));
+    const long before = (long)linklist_getsize(p->p_boxes);
+    PostCapture cap;
+    typedmess((object *)p, gensym("hidden"), (short)av.size(), av.data());
+    EXPECT_EQ((long)linklist_getsize(p->p_boxes), before);
+    EXPECT_NE(cap.text().find("hidden"), std::string::npos) << cap.text();
+    EXPECT_EQ(p->p_hidenewboxes, 0);
+}
+
 TEST_F(Legacy, SetbglockAndPopEndTheBuild)
 {
     send("setbglock", {1});
@@ -237,6 +257,9 @@ TEST_F(Legacy, BaggedCordsComeBackAfterTheirBoxIsMadeAgain)
     EXPECT_EQ(n, 0);
     EXPECT_EQ(jpatcher_baglines(p, &lone->tb_box, nullptr, &bag), -1);
     EXPECT_EQ(jpatcher_restorelines(p, 1, nullptr), -1);
+    t_dictionary *none[1] = {nullptr};
+    EXPECT_EQ(jpatcher_restorelines(p, 0, none), -1) << "a count of none";
+    EXPECT_EQ(jpatcher_restorelines(nullptr, 1, none), -1);
 }
 
 TEST_F(Legacy, OffsetlinesMovesMidpointsOnlyBetweenMovedBoxes)
@@ -303,6 +326,94 @@ TEST(LegacyColours, PaletteIndexesOutsideTheTableGiveWhite)
         EXPECT_DOUBLE_EQ(c.green, r.expect.green) << r.index;
         EXPECT_DOUBLE_EQ(c.blue, r.expect.blue) << r.index;
         EXPECT_DOUBLE_EQ(c.alpha, 1) << r.index;
+    }
+}
+
+
+/* ---- setrock: the objects that hear "enable", through the patchers that objects hold */
+
+std::vector<long> s_enabled;
+
+struct rockrec {
+    object ob;
+};
+void *rockrec_new(symbol *, long, atom *)
+{
+    return object_alloc(class_findbyname(gensym("box"), gensym("rockrec")));
+}
+void rockrec_enable(rockrec *, long v)
+{
+    s_enabled.push_back(v);
+}
+
+/* An object holding two patchers, each with one object that hears "enable"; it answers them by index. */
+struct rockholder {
+    object ob;
+    t_jpatcher *subs[2];
+};
+t_jbox *object_box(t_jpatcher *p, const char *text)
+{
+    t_dictionary *bd = dictionary_new(), *d = dictionary_new();
+    dictionary_appendsym(bd, gensym("plixclass"), gensym("newobj"));
+    dictionary_appendsym(bd, gensym("text"), gensym(text));
+    dictionary_appenddictionary(d, gensym("box"), (object *)bd);
+    atom arg, rv;
+    atom_setobj(&arg, d);
+    atom_setobj(&rv, nullptr);
+    const t_plixerr err = jpatcher_newobject(p, gensym("newobject"), 1, &arg, &rv);
+    object_free(d);
+    return err == 0 ? (t_jbox *)atom_getobj(&rv) : nullptr;
+}
+void *rockholder_new(symbol *, long, atom *)
+{
+    auto *x = (rockholder *)object_alloc(class_findbyname(gensym("box"), gensym("rockholder")));
+    for (t_jpatcher *&sub : x->subs) {
+        sub = test_patcher_new();
+        object_box(sub, "rockrec");
+    }
+    return x;
+}
+void rockholder_free(rockholder *x)
+{
+    for (t_jpatcher *sub : x->subs)
+        object_free(sub);
+}
+void *rockholder_subpatcher(rockholder *x, long index, void *)
+{
+    return index >= 0 && index < 2 ? x->subs[index] : nullptr;
+}
+
+void rock_setup()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    plixclass *r = class_new("rockrec", PLIX_METHOD(rockrec_new), nullptr, (long)sizeof(rockrec), nullptr, A_GIMME, 0);
+    class_addmethod(r, PLIX_METHOD(rockrec_enable), "enable", A_CANT, 0);
+    class_register(gensym("box"), r);
+    plixclass *h = class_new("rockholder", PLIX_METHOD(rockholder_new), PLIX_METHOD(rockholder_free),
+                             (long)sizeof(rockholder), nullptr, A_GIMME, 0);
+    class_addmethod(h, PLIX_METHOD(rockholder_subpatcher), "subpatcher", A_CANT, 0);
+    class_register(gensym("box"), h);
+}
+
+TEST_F(Legacy, SetrockEnablesTheObjectsAndDeepAlsoThoseInEveryPatcherAnObjectHolds)
+{
+    rock_setup();
+    t_jbox *direct = object_box(p, "rockrec");
+    t_jbox *holder = object_box(p, "rockholder");
+    ASSERT_TRUE(direct && holder);
+    ASSERT_STREQ(object_classname(jbox_getobject(holder))->s_name, "rockholder");
+    struct Row {
+        long value, deep;
+        std::vector<long> heard;
+    } rows[] = {{1, 0, {1}}, {0, 1, {0, 0, 0}}, {1, 1, {1, 1, 1}}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(std::to_string(r.value) + " deep " + std::to_string(r.deep));
+        s_enabled.clear();
+        jpatcher_setrock(p, r.value, r.deep);
+        EXPECT_EQ(s_enabled, r.heard);
     }
 }
 
