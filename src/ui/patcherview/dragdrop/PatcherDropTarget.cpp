@@ -20,10 +20,13 @@
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_records.h"
 #include "patcher/patcher_services.h"
+#include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/canvas/PatcherCanvasHost.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/content/PatcherContentComponent.h"
+#include "ui/patcherview/completion/AutoCompletionComponent.h"
 #include "ui/patcherview/keys/BoxTextEditing.h"
+#include "ui/patcherview/textfield/TextfieldComponent.h"
 #include "ui/patcherview/view/patcherview.h"
 #include "ui/patcherview/view/patcherview_private.h"
 #include "ui/windows/popup/jpopupmenu.h"
@@ -381,6 +384,11 @@ void patcherview_insertboxtext(struct _patcherview *x, struct _jbox *box, const 
         return;
     }
     c->beginEditBox(box, text ? text : "");
+    // Completion offers what it offers for typed text, without filling anything in for the user.
+    if (BoxComponent *e = c->getCurrentEditBox(); e && e->getBox() == box)
+        if (TextfieldComponent *field = e->getTextfieldComponent())
+            if (AutoCompletionComponent *popup = field->makeAutoCompletion())
+                popup->tryToComplete(false);
 }
 
 PLIX_EXTERN_C_END

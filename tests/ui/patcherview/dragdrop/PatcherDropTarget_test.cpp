@@ -24,10 +24,12 @@
 #include "patcher/patcher_services.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/completion/AutoCompletionComponent.h"
 #include "ui/patcherview/content/PatcherContentComponent.h"
 #include "ui/patcherview/dragdrop/PatcherDropTarget.h"
 #include "ui/patcherview/notices/PatcherCanvasView.h"
 #include "ui/patcherview/keys/BoxTextEditing.h"
+#include "ui/patcherview/textfield/TextfieldComponent.h"
 #include "ui/patcherview/textfield/textfield.h"
 #include "ui/patcherview/view/patcherview.h"
 
@@ -207,8 +209,9 @@ std::string saved(t_jbox *b, const char *key)
     return out;
 }
 
-/* Two windowless views of one patcher, both unlocked; drops come from another program. */
-class DropInTwoViews : public ::testing::Test {
+/* Two windowless views of one patcher, both unlocked; drops come from another program. A dropped name opens
+   the completion popup, a window of its own: these run with a window manager. */
+class GuiDropInTwoViews : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { gui_ = new juce::ScopedJuceInitialiser_GUI(); }
     static void TearDownTestSuite()
@@ -287,11 +290,11 @@ protected:
     t_jpatcher *patcher = nullptr;
     object *views[2] = {nullptr, nullptr};
 };
-juce::ScopedJuceInitialiser_GUI *DropInTwoViews::gui_ = nullptr;
+juce::ScopedJuceInitialiser_GUI *GuiDropInTwoViews::gui_ = nullptr;
 
 // Whichever view a drop lands in, the boxes it makes are selected there and nowhere else, a text box it makes
 // is edited there, and the patcher's editing is left tied to no view.
-TEST_F(DropInTwoViews, WhatADropMakesLandsInTheViewDroppedOn)
+TEST_F(GuiDropInTwoViews, WhatADropMakesLandsInTheViewDroppedOn)
 {
     struct Row {
         const char *text;   // what is dropped
@@ -331,20 +334,27 @@ TEST_F(DropInTwoViews, WhatADropMakesLandsInTheViewDroppedOn)
 }
 
 // A dropped object name makes an empty object box and types the name into it: the box is being edited with
-// the name as its typed text and saves no text until the editing ends; ending it gives the box the name.
-// The drop and the typing are two undo steps, as making a box and typing into it are.
-TEST_F(DropInTwoViews, ADroppedObjectNameIsTypedIntoAnEmptyObjectBox)
+// the name as its typed text, completion offers the class as it does to typing, and the box saves no text
+// until the editing ends; ending it gives the box the name. The drop and the typing are two undo steps, as
+// making a box and typing into it are.
+TEST_F(GuiDropInTwoViews, ADroppedObjectNameIsTypedIntoAnEmptyObjectBox)
 {
     object *on = views[1];
     const auto p = at(on, 120, 90);
-    canvas(on).textDropped("metro", p.x, p.y);
+    canvas(on).textDropped("print", p.x, p.y);
     t_jbox *made = newBox({});
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(saved(made, "plixclass"), "newobj");
     EXPECT_EQ(saved(made, "text"), "");
     ASSERT_EQ(editing(on), made);
     BoxComponent *field = canvas(on).getCurrentEditBox();
-    EXPECT_EQ(boxtextediting().getText(*field), juce::String("metro"));
+    EXPECT_EQ(boxtextediting().getText(*field), juce::String("print"));
+    AutoCompletionComponent *popup = field->getTextfieldComponent()->getAutoCompletion();
+    ASSERT_NE(popup, nullptr);
+    bool offered = false;
+    for (int row = 0; row < (int)popup->getRows().size(); row++)
+        offered = offered || popup->getRowName(row) == "print";
+    EXPECT_TRUE(offered);
     t_rect r{};
     jbox_get_patching_rect(made, &r);
     EXPECT_EQ(r.x, 120);
@@ -353,7 +363,7 @@ TEST_F(DropInTwoViews, ADroppedObjectNameIsTypedIntoAnEmptyObjectBox)
     canvas(on).endEditBox();
     made = newBox({});
     ASSERT_NE(made, nullptr);
-    EXPECT_EQ(saved(made, "text"), "metro");
+    EXPECT_EQ(saved(made, "text"), "print");
     EXPECT_EQ(editing(on), nullptr);
 
     // Undo takes back the typing, then the drop.
@@ -366,7 +376,7 @@ TEST_F(DropInTwoViews, ADroppedObjectNameIsTypedIntoAnEmptyObjectBox)
 
 // The drop point goes to whole canvas units, towards zero: at zoom 1.5 a pixel between two units drops the box
 // on the smaller one.
-TEST_F(DropInTwoViews, ADropLandsOnWholeCanvasUnits)
+TEST_F(GuiDropInTwoViews, ADropLandsOnWholeCanvasUnits)
 {
     object *on = views[0];
     ASSERT_TRUE(canvas(on).ZoomTo(1.5, false, {}));
@@ -390,7 +400,7 @@ TEST_F(DropInTwoViews, ADropLandsOnWholeCanvasUnits)
 
 // While a drag the patcher would take rests on the canvas, the content component frames the visible canvas
 // area in translucent blue; leaving takes the frame away.
-TEST_F(DropInTwoViews, ADragThePatcherTakesFramesTheVisibleArea)
+TEST_F(GuiDropInTwoViews, ADragThePatcherTakesFramesTheVisibleArea)
 {
     object *on = views[0];
     PatcherComponent &c = canvas(on);
