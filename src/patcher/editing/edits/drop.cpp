@@ -619,7 +619,12 @@ void jpatcher_insertdrag(t_jpatcher *x, t_jdrag *drag, object *view)
     t_rect r{0, 0, 0, 0};
     object_method(view, csym_getvisiblecanvasrect, &r);
     jdrag_setlocation(drag, r.x + r.width / 2., r.y + r.height / 2.);
+    // As a drop on that view's canvas: what it makes is selected there.
+    t_jpatchercontroller *c = controller_of(x);
+    object *was = c ? c->c_view : nullptr;
+    jpatchercontroller_setpatcherview(c, view);
     jpatcher_dragdrop(x, drag, view);
+    jpatchercontroller_setpatcherview(c, was);
 }
 
 long jpatcher_isindrop(t_jpatcher *x, t_jdrag **drag)

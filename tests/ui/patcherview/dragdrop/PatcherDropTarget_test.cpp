@@ -333,6 +333,27 @@ TEST_F(GuiDropInTwoViews, WhatADropMakesLandsInTheViewDroppedOn)
     }
 }
 
+// A drag inserted into a view (not dropped at a point) lands at the middle of what that view shows, selected
+// there and nowhere else.
+TEST_F(GuiDropInTwoViews, AnInsertedDragLandsSelectedInTheViewGiven)
+{
+    t_jdrag *d = jdrag_new();
+    symbol *role = gensym("file");
+    jdrag_additem(d, "/tmp/dropped.dat", nullptr, 1, &role);
+    object_method(patcher, gensym("insertdrag"), d, views[1]);
+    object_free(d);
+    t_jbox *made = newBox({});
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(selected(views[1]), std::vector<t_jbox *>{made});
+    EXPECT_TRUE(selected(views[0]).empty());
+    EXPECT_EQ(controller()->c_view, nullptr);
+    const juce::Rectangle<double> visible = canvas(views[1]).getVisibleCanvasRect();
+    t_rect r{};
+    jbox_get_patching_rect(made, &r);
+    EXPECT_EQ(r.x, visible.getCentreX());
+    EXPECT_EQ(r.y, visible.getCentreY());
+}
+
 // A dropped object name makes an empty object box and types the name into it: the box is being edited with
 // the name as its typed text, completion offers the class as it does to typing, and the box saves no text
 // until the editing ends; ending it gives the box the name. The drop and the typing are two undo steps, as
