@@ -881,8 +881,8 @@ JPATCHER_DRAG_HANDLER(drag_object_new)
             jpatcher_view_begineditbox(v, b);
         return;
     }
-    // Without a view nothing can type into the box: it takes the name as its text at once.
-    if (!v) {
+    // Without a view that types into boxes, the box takes the name as its text at once.
+    if (!v || !zgetfn(v, csym_insertboxtext)) {
         make_objectbox(d, x, (long)i, name->s_name);
         return;
     }

@@ -444,6 +444,16 @@ TEST_F(GuiDropInTwoViews, ADragThePatcherTakesFramesTheVisibleArea)
     EXPECT_EQ(pixel(), off);
 }
 
+// A view that cannot type into a box (a bare canvas host) still gets the dropped name: as the box's text.
+TEST_F(DropOnCanvas, AViewThatTypesNothingGivesTheNameAsTheBoxText)
+{
+    show();
+    const auto p = at(100, 100);
+    view->getCanvas().textDropped("print", p.x, p.y);
+    ASSERT_EQ(boxes(), 1);
+    EXPECT_EQ(saved((t_jbox *)linklist_getindex(patcher->p_boxes, 0), "text"), "print");
+}
+
 } // namespace
 
 // A list of file URIs whose escapes spell bytes that are not UTF-8: that path names no file and is left out,
