@@ -1,6 +1,7 @@
 // A drag source speaking the X drag-and-drop protocol (XDND, version 3) from a test program: it drops a
-// text/uri-list on the window under a root point, as a file manager does, answering the target's request
-// for the data and waiting for its "finished". Every wait is bounded; nothing sleeps.
+// text/uri-list on the window under a root point, as a file manager does (or plain text, as an editor does),
+// answering the target's request for the data and waiting for its "finished". Every wait is bounded; nothing
+// sleeps.
 #pragma once
 
 #include <X11/Xatom.h>
@@ -32,6 +33,7 @@ public:
         selection = XInternAtom(dpy, "XdndSelection", False);
         copy = XInternAtom(dpy, "XdndActionCopy", False);
         urilist = XInternAtom(dpy, "text/uri-list", False);
+        plaintext = XInternAtom(dpy, "text/plain", False);
     }
     ~XdndSource() { XDestroyWindow(dpy, src); }
     XdndSource(const XdndSource &) = delete;
@@ -58,10 +60,25 @@ public:
        it finished; what it answered is kept in accepted and done. */
     bool drop(Window target, int rx, int ry, const std::string &uris, int timeoutMs = 60000)
     {
-        data = uris;
+        return dropAs(urilist, target, rx, ry, uris, timeoutMs);
+    }
+    /* The same with text/plain. */
+    bool dropText(Window target, int rx, int ry, const std::string &text, int timeoutMs = 60000)
+    {
+        return dropAs(plaintext, target, rx, ry, text, timeoutMs);
+    }
+
+    bool accepted = false;
+    bool done = false;
+
+private:
+    bool dropAs(Atom type, Window target, int rx, int ry, const std::string &bytes, int timeoutMs)
+    {
+        data = bytes;
+        dataType = type;
         accepted = done = gotStatus = false;
         XSetSelectionOwner(dpy, selection, src, CurrentTime);
-        send(target, enter, (long)src, 3L << 24, (long)urilist, 0, 0);
+        send(target, enter, (long)src, 3L << 24, (long)type, 0, 0);
         send(target, position, (long)src, 0, ((long)rx << 16) | ((long)ry & 0xffff), CurrentTime, (long)copy);
         if (!pump([&] { return gotStatus; }, timeoutMs) || !accepted) {
             send(target, leave, (long)src, 0, 0, 0, 0);
@@ -73,10 +90,6 @@ public:
         return done;
     }
 
-    bool accepted = false;
-    bool done = false;
-
-private:
     bool isAware(Window w)
     {
         Atom type = 0;
@@ -146,8 +159,8 @@ private:
             reply.xselection.target = r.target;
             reply.xselection.time = r.time;
             reply.xselection.property = None;
-            if (r.target == urilist && r.property != None) {
-                XChangeProperty(dpy, r.requestor, r.property, urilist, 8, PropModeReplace,
+            if (r.target == dataType && r.property != None) {
+                XChangeProperty(dpy, r.requestor, r.property, dataType, 8, PropModeReplace,
                                 reinterpret_cast<const unsigned char *>(data.data()), (int)data.size());
                 reply.xselection.property = r.property;
             }
@@ -158,7 +171,8 @@ private:
 
     Display *dpy;
     Window src = 0;
-    Atom aware, enter, position, status, dropAtom, finished, leave, selection, copy, urilist;
+    Atom aware, enter, position, status, dropAtom, finished, leave, selection, copy, urilist, plaintext;
+    Atom dataType = 0;
     std::string data;
     bool gotStatus = false;
 };

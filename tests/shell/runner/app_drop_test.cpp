@@ -1,8 +1,9 @@
 // The built application taking a file dropped from another program, end to end: a test program drops a file
 // on the unlocked canvas through the X drag-and-drop protocol, as a file manager would; a file of no known kind
 // becomes a message box "read <file>" at the drop point, which the patcher writes to its file; a patcher file
-// dropped on an embedded-patcher box becomes what that box shows; Ctrl+Z then takes either drop back. Every
-// wait is on a condition, bounded by a minute.
+// dropped on an embedded-patcher box becomes what that box shows; Ctrl+Z then takes either drop back. A
+// dropped object name opens an empty object box at the drop point with the name typed in, where the user goes
+// on typing; Ctrl+Z takes back the typing, then the drop. Every wait is on a condition, bounded by a minute.
 #include <gtest/gtest.h>
 
 #include "app_session.h"
@@ -20,7 +21,71 @@ namespace {
 
 using namespace plix_app_test;
 
-class GuiAppWindowDrop : public AppWindowTest {};
+class GuiAppWindowDrop : public AppWindowTest {
+protected:
+    /* The first viewable window under under whose title begins with prefix (its title in title); 0: none. */
+    Window findTitled(Window under, const std::string &prefix, std::string &title)
+    {
+        XTextProperty name{};
+        if (XGetWMName(display, under, &name) && name.value) {
+            const std::string t((const char *)name.value, name.nitems);
+            XFree(name.value);
+            if (t.rfind(prefix, 0) == 0 && viewable(under)) {
+                title = t;
+                return under;
+            }
+        }
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int n = 0;
+        if (!XQueryTree(display, under, &root, &parent, &children, &n))
+            return 0;
+        Window found = 0;
+        for (unsigned int i = 0; i < n && !found; ++i)
+            found = findTitled(children[i], prefix, title);
+        if (children)
+            XFree(children);
+        return found;
+    }
+    /* How many viewable windows under under carry the title. */
+    int countTitled(Window under, const std::string &title)
+    {
+        int n = 0;
+        XTextProperty name{};
+        if (XGetWMName(display, under, &name) && name.value) {
+            n += std::string((const char *)name.value, name.nitems) == title && viewable(under) ? 1 : 0;
+            XFree(name.value);
+        }
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, under, &root, &parent, &children, &count))
+            return n;
+        for (unsigned int i = 0; i < count; ++i)
+            n += countTitled(children[i], title);
+        if (children)
+            XFree(children);
+        return n;
+    }
+    /* Hands the fixture over to the running application and waits for the window it opens, which takes the
+       keyboard when it comes: a click given before that would lose the keyboard to it. */
+    ::testing::AssertionResult handOverShown(AppSession &app, const std::string &fixture, const std::string &title)
+    {
+        const int before = countTitled(DefaultRootWindow(display), title);
+        if (!app.handOver(kFixtures + "/" + fixture + ".plixpat"))
+            return ::testing::AssertionFailure() << "the hand-over failed";
+        if (!waitFor([&] { return countTitled(DefaultRootWindow(display), title) > before; }))
+            return ::testing::AssertionFailure() << "no window " << title << " came";
+        return ::testing::AssertionSuccess();
+    }
+    /* A click on the empty canvas at window point (x, y), waited for until the window has the keyboard. */
+    ::testing::AssertionResult clickToFocus(Window w, int x, int y)
+    {
+        if (!movePointer(w, x, y) || !setButton(true) || !setButton(false))
+            return ::testing::AssertionFailure() << "the pointer or button never moved";
+        if (!waitFor([&] { return focused(w); }))
+            return ::testing::AssertionFailure() << "the window never took the keyboard";
+        return ::testing::AssertionSuccess();
+    }
+};
 
 /* The first row of the picture that is canvas colour at its middle and its left edge; -1 when none. */
 int canvasTopOf(XImage *img)
@@ -190,6 +255,106 @@ TEST_F(GuiAppWindowDrop, APatcherFileDroppedOnAnEmbeddedPatcherBoxBecomesWhatItS
         return saved.find(named) == std::string::npos;
     })) << "undo left the dropped patcher in the box; the file:\n" << saved << "\nthe application wrote:\n"
         << app.output();
+}
+
+TEST_F(GuiAppWindowDrop, ADroppedObjectNameIsTypedIntoANewBoxWhereTheUserGoesOnTyping)
+{
+    AppSession app;
+    const std::string file = app.root() + "/cord_drag.plixpat";
+    std::filesystem::copy_file(kFixtures + "/cord_drag.plixpat", file);
+    auto count = [](const std::string &text) {
+        size_t n = 0;
+        for (size_t k = text.find("{\"box\":{"); k != std::string::npos; k = text.find("{\"box\":{", k + 1))
+            ++n;
+        return n;
+    };
+    const size_t boxesBefore = count(normalised(file));
+    app.start(file);
+
+    Window w = 0;
+    ASSERT_TRUE(waitFor([&] {
+        w = findByTitle(DefaultRootWindow(display), "cord_drag");
+        return w != 0 && viewable(w);
+    })) << "no window titled after the file; the application wrote:\n" << app.output();
+    int top = -1;
+    unsigned long lockedColour = 0;
+    ASSERT_TRUE(waitFor([&] {
+        XImage *img = picture(w);
+        if (!img)
+            return false;
+        top = canvasTopOf(img);
+        if (top >= 0)
+            lockedColour = XGetPixel(img, 300, top + 60);
+        const bool drawn = top >= 0 && pictureContrast(img, 40, top + 40, 56, top + 45) >= 60;
+        XDestroyImage(img);
+        return drawn;
+    })) << "the boxes are not drawn; the application wrote:\n" << app.output();
+    ASSERT_TRUE(handOverShown(app, "cord_drag_unlock", "cord_drag_unlock")) << app.output();
+    ASSERT_TRUE(waitFor([&] {
+        XImage *img = picture(w);
+        if (!img)
+            return false;
+        const bool unlocked = XGetPixel(img, 300, top + 60) != lockedColour;
+        XDestroyImage(img);
+        return unlocked;
+    })) << "the canvas never took its editing colour; the application wrote:\n" << app.output();
+    // A click on the empty canvas gives the window the keyboard, as the user's own window has it.
+    ASSERT_TRUE(clickToFocus(w, 380, top + 20)) << app.output();
+
+    // Drop the name as text at canvas point (300, 120).
+    int rx = 0, ry = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, w, DefaultRootWindow(display), 300, top + 120, &rx, &ry, &child);
+    plix_gui_test::XdndSource source(display);
+    const Window target = source.targetAt(rx, ry);
+    ASSERT_NE(target, 0u) << "no window under the point takes drops";
+    ASSERT_TRUE(source.dropText(target, rx, ry, "print"))
+        << "accepted " << source.accepted << " finished " << source.done << "; the application wrote:\n"
+        << app.output();
+
+    // The box is open for typing with the name typed in: completion offers the class as it does to typing.
+    std::string title;
+    ASSERT_TRUE(waitFor([&] { return findTitled(DefaultRootWindow(display), "completion: ", title) != 0; }))
+        << "no completion popup; the application wrote:\n" << app.output();
+    EXPECT_EQ(title, "completion: print");
+    // The user goes on typing an argument, then enters it.
+    auto tap = [&](KeySym sym) {
+        const KeyCode k = XKeysymToKeycode(display, sym);
+        return setKey(k, true) && setKey(k, false);
+    };
+    ASSERT_TRUE(tap(XK_space) && tap(XK_7) && tap(XK_Return));
+    const std::string text = "\"text\":\"print7\"";
+    ASSERT_TRUE(handOverShown(app, "cord_drag_save", "cord_drag_save")) << app.output();
+    std::string saved;
+    ASSERT_TRUE(waitFor([&] {
+        saved = withoutSpace(readFile(file));
+        return saved.find(text) != std::string::npos;
+    })) << "the typed box is not in the file:\n" << saved << "\nthe application wrote:\n" << app.output();
+    const size_t at = saved.find(text);
+    const size_t box = saved.rfind("{\"box\":{", at);
+    ASSERT_NE(box, std::string::npos);
+    const std::string entry = saved.substr(box, saved.find("}", at) - box);
+    EXPECT_NE(entry.find("\"plixclass\":\"newobj\""), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\"patching_rect\":[300.0,120.0,"), std::string::npos) << entry;
+    EXPECT_EQ(count(saved), boxesBefore + 1) << saved;
+
+    // Ctrl+Z on the canvas takes back the typing (the box stays, without its text), then the drop. Each click
+    // is somewhere else: two at one place would be a double click, which opens a new box.
+    ASSERT_TRUE(clickToFocus(w, 380, top + 80)) << app.output();
+    EXPECT_TRUE(ctrlKey(XK_z));
+    ASSERT_TRUE(handOverShown(app, "cord_drag_save", "cord_drag_save")) << app.output();
+    ASSERT_TRUE(waitFor([&] {
+        saved = withoutSpace(readFile(file));
+        return saved.find(text) == std::string::npos;
+    })) << "undo left the typed text; the file:\n" << saved << "\nthe application wrote:\n" << app.output();
+    EXPECT_EQ(count(saved), boxesBefore + 1) << saved;
+    ASSERT_TRUE(clickToFocus(w, 160, top + 110)) << app.output();
+    EXPECT_TRUE(ctrlKey(XK_z));
+    ASSERT_TRUE(handOverShown(app, "cord_drag_save", "cord_drag_save")) << app.output();
+    ASSERT_TRUE(waitFor([&] {
+        saved = withoutSpace(readFile(file));
+        return count(saved) == boxesBefore;
+    })) << "undo left the dropped box; the file:\n" << saved << "\nthe application wrote:\n" << app.output();
 }
 
 } // namespace

@@ -619,7 +619,12 @@ void jpatcher_insertdrag(t_jpatcher *x, t_jdrag *drag, object *view)
     t_rect r{0, 0, 0, 0};
     object_method(view, csym_getvisiblecanvasrect, &r);
     jdrag_setlocation(drag, r.x + r.width / 2., r.y + r.height / 2.);
+    // As a drop on that view's canvas: what it makes is selected there.
+    t_jpatchercontroller *c = controller_of(x);
+    object *was = c ? c->c_view : nullptr;
+    jpatchercontroller_setpatcherview(c, view);
     jpatcher_dragdrop(x, drag, view);
+    jpatchercontroller_setpatcherview(c, was);
 }
 
 long jpatcher_isindrop(t_jpatcher *x, t_jdrag **drag)
@@ -872,15 +877,20 @@ JPATCHER_DRAG_HANDLER(drag_object_new)
         std::string text = "@plixclass ";
         text += name->s_name;
         t_jbox *b = make_box(d, x, (long)i, box_from_text(text));
-        if (b && v && (name == csym_newobj || name == csym_message || name == csym_comment))
-            object_method(v, csym_begineditbox, b);
+        if (b && (name == csym_newobj || name == csym_message || name == csym_comment))
+            jpatcher_view_begineditbox(v, b);
         return;
     }
-    // The box comes with the name as its text (a class not built yet keeps it as a placeholder); the view
-    // then lets the user go on typing arguments.
-    t_jbox *b = make_objectbox(d, x, (long)i, name->s_name);
-    if (b && v)
-        object_method(v, csym_begineditbox, b);
+    // Without a view that types into boxes, the box takes the name as its text at once.
+    if (!v || !zgetfn(v, csym_insertboxtext)) {
+        make_objectbox(d, x, (long)i, name->s_name);
+        return;
+    }
+    // An empty object box into which the view types the name, as if the user had: completion, the typed
+    // names and the editing state follow, and the user can go on typing arguments.
+    t_jbox *b = make_box(d, x, (long)i, box_from_text("@plixclass newobj"));
+    if (b)
+        object_method(v, csym_insertboxtext, b, name->s_name);
 }
 
 JPATCHER_DRAG_HANDLER(drag_prototype)

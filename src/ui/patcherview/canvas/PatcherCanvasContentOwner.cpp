@@ -80,7 +80,7 @@ juce::Rectangle<int> PatcherCanvasContentOwner::getRubberBandRect() { return can
 
 juce::Colour PatcherCanvasContentOwner::getBoxSelectionColour() { return PatcherComponent::s_activeSelectionColour; }
 
-bool PatcherCanvasContentOwner::isDragAndDropActive() { return false; }
+bool PatcherCanvasContentOwner::isDragAndDropActive() { return canvas.isDropHighlighted(); }
 
 bool PatcherCanvasContentOwner::getVisibleCanvasRect(juce::Rectangle<double> &r)
 {

@@ -255,7 +255,6 @@ public:
     bool keyPressed(const juce::KeyPress &) override { return false; }
     bool keyStateChanged(bool) override { return false; }
     void paint(juce::Graphics &) override {}
-    void paintOverChildren(juce::Graphics &g) override { paintDropHighlight(g); }
 
     /* ---- moving and sizing boxes: one undoable gesture each (begin, steps from the start, end) ---- */
     /* The gesture's boxes as object atoms: *count 0 makes a new array (none when empty) and stores the

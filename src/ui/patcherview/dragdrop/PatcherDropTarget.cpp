@@ -17,14 +17,22 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 #include "patcher/editing/edits/drop.h"
+#include "patcher/patcher_editing.h"
 #include "patcher/patcher_records.h"
 #include "patcher/patcher_services.h"
+#include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/canvas/PatcherCanvasHost.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/content/PatcherContentComponent.h"
+#include "ui/patcherview/completion/AutoCompletionComponent.h"
+#include "ui/patcherview/keys/BoxTextEditing.h"
+#include "ui/patcherview/textfield/TextfieldComponent.h"
 #include "ui/patcherview/view/patcherview.h"
+#include "ui/patcherview/view/patcherview_private.h"
 #include "ui/windows/popup/jpopupmenu.h"
 
 #include <cassert>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -261,7 +269,14 @@ void PatcherDropTarget::dropAt(int x, int y)
         dropPlaceAt(x, y);
         t_pt at{0, 0};
         jdrag_getlocation(dropDrag, 0, &at);
+        // The drop lands on whole canvas units (towards zero): there the boxes it makes stand.
+        at = t_pt{std::trunc(at.x), std::trunc(at.y)};
+        jdrag_setlocation(dropDrag, at.x, at.y);
         dropRoute(at.x, at.y);
+        // What the drop makes, selects and records as its undo step belongs to this view, whichever other
+        // views show the patcher.
+        auto *ctl = (t_jpatchercontroller *)p->p_controller;
+        jpatchercontroller_setpatcherview(ctl, view);
         if (t_jbox *b = receivingBox()) {
             dropBox = nullptr;   // the box's drop clears its own drag-active flag, and may free the box
             object_method(b, csym_dragdrop, dropDrag, view);
@@ -269,6 +284,7 @@ void PatcherDropTarget::dropAt(int x, int y)
             dropPatcherEntered = false;   // the patcher's drop ends its drag
             object_method(p, csym_dragdrop, dropDrag, view);
         }
+        jpatchercontroller_setpatcherview(ctl, nullptr);
     }
     dropFinish();
     setDropHighlight(false);
@@ -340,15 +356,8 @@ void PatcherDropTarget::setDropHighlight(bool on)
     if (dropHighlighted == on)
         return;
     dropHighlighted = on;
-    dropCanvas.repaint();
-}
-
-void PatcherDropTarget::paintDropHighlight(juce::Graphics &g) const
-{
-    if (!dropHighlighted)
-        return;
-    g.setColour(PatcherComponent::s_activeSelectionColour);
-    g.drawRect(dropCanvas.getLocalBounds(), 2);
+    if (PatcherContentComponent *content = dropCanvas.getContentComponent())
+        content->repaint();
 }
 
 void patcherdrop_fillseams()
@@ -362,6 +371,24 @@ void patcherview_dragactive(struct _patcherview *x, t_ptr_int flag)
 {
     if (PatcherComponent *c = patcherview_getcanvas(x))
         c->setDropHighlight(flag != 0);
+}
+
+void patcherview_insertboxtext(struct _patcherview *x, struct _jbox *box, const char *text)
+{
+    assert(systhread_ismainthread());
+    PatcherComponent *c = x ? patcherview_getcanvas(x) : nullptr;
+    if (!c || !box)
+        return;
+    if (boxtextediting_isempty()) {
+        patcherview_notavailable(x, "insertboxtext");
+        return;
+    }
+    c->beginEditBox(box, text ? text : "");
+    // Completion offers what it offers for typed text, without filling anything in for the user.
+    if (BoxComponent *e = c->getCurrentEditBox(); e && e->getBox() == box)
+        if (TextfieldComponent *field = e->getTextfieldComponent())
+            if (AutoCompletionComponent *popup = field->makeAutoCompletion())
+                popup->tryToComplete(false);
 }
 
 PLIX_EXTERN_C_END

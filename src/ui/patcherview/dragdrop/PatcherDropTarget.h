@@ -36,11 +36,10 @@ public:
     void textDragExit(const juce::String &text) override;
     void textDropped(const juce::String &text, int x, int y) override;
 
-    /* The patcher's "dragactive" answer: whether to show that the canvas would take the drop. */
+    /* The patcher's "dragactive" answer: whether to show that the canvas would take the drop. While it is
+       on, the content component frames the visible canvas area. */
     void setDropHighlight(bool on);
     bool isDropHighlighted() const noexcept { return dropHighlighted; }
-    /* Draws the highlight (a frame inside the canvas) when it is on. */
-    void paintDropHighlight(juce::Graphics &g) const;
 
     /* The drag description of files (one item each, its role from its name) or of dropped text (file URIs
        become files; a colour, a registered dictionary's "#name" or one word otherwise). Null when the text
@@ -78,6 +77,8 @@ void patcherdrop_fillseams();
 PLIX_EXTERN_C_BEGIN
 /* The view's "dragactive" (flag): the canvas shows, or stops showing, that a drag over it is active. */
 void patcherview_dragactive(struct _patcherview *x, t_ptr_int flag);
+/* The view's "insertboxtext" (box, text): the canvas starts editing the box's text and types text into it. */
+void patcherview_insertboxtext(struct _patcherview *x, struct _jbox *box, const char *text);
 PLIX_EXTERN_C_END
 
 #endif

@@ -59,12 +59,6 @@ static t_plixerr patcherview_pending_inletmessage(t_patcherview *x, symbol *, lo
     return PLIX_ERR_GENERIC;
 }
 
-static void *patcherview_pending_insertboxtext(t_patcherview *x)
-{
-    object_notavailable(x, "insertboxtext");
-    return nullptr;
-}
-
 static void *patcherview_pending_setcontainedcomponent(t_patcherview *x)
 {
     object_notavailable(x, "setcontainedcomponent");
@@ -484,7 +478,7 @@ static const t_classtable_message k_patcherview_messages[] = {
     {"boxcontextitems", PLIX_METHOD(patcherview_nothing), {A_CANT}, 0, "patcherview_nothing", {0, 0, 0}},
     {"listparents", PLIX_METHOD(patcherview_listparents), {A_CANT}, 0, "patcherview_listparents", {0, 0, 0}},
     {"toolbarclick", PLIX_METHOD(patcherview_nothing), {A_CANT}, 0, "patcherview_nothing", {0, 0, 0}},
-    {"insertboxtext", PLIX_METHOD(patcherview_pending_insertboxtext), {A_CANT}, 0, "patcherview_pending_insertboxtext", {0, 0, 0}},
+    {"insertboxtext", PLIX_METHOD(patcherview_insertboxtext), {A_CANT}, 0, "patcherview_insertboxtext", {0, 0, 0}},
     {"refreshscrollbarmode", PLIX_METHOD(patcherview_refreshscrollbarmode), {A_CANT}, 0, "patcherview_refreshscrollbarmode", {0, 0, 0}},
     {"subpatcher", PLIX_METHOD(patcherview_subpatcher), {A_CANT}, 0, "patcherview_subpatcher", {0, 0, 0}},
     {"cut", PLIX_METHOD(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},

@@ -1,25 +1,40 @@
 // Files dropped on a canvas from another program go to the box under the pointer when it takes them, and to the
 // patcher otherwise: a box that reads files shows it would take the drag while it rests on it and reads the
 // file at the drop; a box that takes nothing, or the empty canvas, lets the patcher make its message box.
+// With two views of one patcher, what a drop makes lands, selected or being edited, in the view dropped on,
+// and a dropped object name is typed into an empty object box as the user would type it.
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "kernel/attributes/objattr.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/containers/linklist.h"
+#include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
+#include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/editing/edits/drop.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
+#include "patcher/patcher_editing.h"
+#include "patcher/patcher_services.h"
+#include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/completion/AutoCompletionComponent.h"
+#include "ui/patcherview/content/PatcherContentComponent.h"
 #include "ui/patcherview/dragdrop/PatcherDropTarget.h"
 #include "ui/patcherview/notices/PatcherCanvasView.h"
+#include "ui/patcherview/keys/BoxTextEditing.h"
+#include "ui/patcherview/textfield/TextfieldComponent.h"
 #include "ui/patcherview/textfield/textfield.h"
+#include "ui/patcherview/view/patcherview.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -173,6 +188,270 @@ TEST_F(DropOnCanvas, TheBoxUnderThePointerTakesTheFileWhenItCanElseThePatcherDoe
     canvas.filesDropped(files, empty.x, empty.y);
     EXPECT_EQ(boxes(), before + 2);
     EXPECT_TRUE(s_read.empty());
+}
+
+/* What a box saves under key, as text ("" for none): its class (a class not built yet keeps its own name), its
+   text. */
+std::string saved(t_jbox *b, const char *key)
+{
+    t_dictionary *d = dictionary_new();
+    jbox_appendtodictionary(b, d);
+    long ac = 0;
+    atom *av = nullptr;
+    std::string out;
+    if (dictionary_getatoms(d, gensym(key), &ac, &av) == 0 && ac > 0) {
+        char buf[1024];
+        buf[0] = 0;
+        atoms_totext(buf, (short)ac, av);
+        out = buf;
+    }
+    object_free(d);
+    return out;
+}
+
+/* Two windowless views of one patcher, both unlocked; drops come from another program. A dropped name opens
+   the completion popup, a window of its own: these run with a window manager. */
+class GuiDropInTwoViews : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { gui_ = new juce::ScopedJuceInitialiser_GUI(); }
+    static void TearDownTestSuite()
+    {
+        delete gui_;
+        gui_ = nullptr;
+    }
+    void SetUp() override
+    {
+        patcherview_initclass();
+        g_jdrag_seams.choose_action = firstAction;
+        patcher = (t_jpatcher *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr);
+        ASSERT_NE(patcher, nullptr);
+        for (object *&v : views) {
+            atom av[2];
+            atom_setobj(av, patcher);
+            atom_setsym(av + 1, gensym(""));
+            v = (object *)object_new_typed(gensym("nobox"), gensym("patcherview"), 2, av);
+            ASSERT_NE(v, nullptr);
+            object_attr_setlong(v, gensym("locked"), 0);
+            canvas(v).setSize(500, 400);
+        }
+    }
+    void TearDown() override
+    {
+        object_free(patcher);   // and its views
+        g_jdrag_seams = g_jdrag_seams_defaults;
+    }
+    static PatcherComponent &canvas(object *v) { return *patcherview_getcanvas((t_patcherview *)v); }
+    static juce::Point<int> at(object *v, double x, double y)
+    {
+        int cx = 0, cy = 0;
+        canvas(v).canvasToComponentPosition(x, y, &canvas(v), cx, cy);
+        return {cx, cy};
+    }
+    t_jpatchercontroller *controller() const { return (t_jpatchercontroller *)patcher->p_controller; }
+    long boxes() const { return (long)linklist_getsize(patcher->p_boxes); }
+    std::vector<t_jbox *> all() const
+    {
+        std::vector<t_jbox *> out;
+        for (long k = 0; k < boxes(); k++)
+            out.push_back((t_jbox *)linklist_getindex(patcher->p_boxes, k));
+        return out;
+    }
+    /* The one box not among those given; null when there is none or more than one. */
+    t_jbox *newBox(const std::vector<t_jbox *> &before) const
+    {
+        t_jbox *found = nullptr;
+        for (t_jbox *b : all())
+            if (std::find(before.begin(), before.end(), b) == before.end()) {
+                if (found)
+                    return nullptr;
+                found = b;
+            }
+        return found;
+    }
+    static std::vector<t_jbox *> selected(object *v)
+    {
+        long n = 0;
+        atom *av = nullptr;
+        std::vector<t_jbox *> out;
+        if (object_attr_getvalueof(v, gensym("selectedboxes"), &n, &av) == 0)
+            for (long k = 0; k < n; k++)
+                out.push_back((t_jbox *)atom_getobj(av + k));
+        if (av)
+            sysmem_freeptr(av);
+        return out;
+    }
+    static t_jbox *editing(object *v)
+    {
+        BoxComponent *e = canvas(v).getCurrentEditBox();
+        return e ? e->getBox() : nullptr;
+    }
+
+    static juce::ScopedJuceInitialiser_GUI *gui_;
+    t_jpatcher *patcher = nullptr;
+    object *views[2] = {nullptr, nullptr};
+};
+juce::ScopedJuceInitialiser_GUI *GuiDropInTwoViews::gui_ = nullptr;
+
+// Whichever view a drop lands in, the boxes it makes are selected there and nowhere else, a text box it makes
+// is edited there, and the patcher's editing is left tied to no view.
+TEST_F(GuiDropInTwoViews, WhatADropMakesLandsInTheViewDroppedOn)
+{
+    struct Row {
+        const char *text;   // what is dropped
+        int view;           // the view dropped on
+        const char *made;   // the class of the box made
+        bool edited;        // whether the view starts editing it (else it is selected)
+    };
+    const Row rows[] = {
+        {"file:///tmp/dropped.dat\r\n", 1, "message", false},
+        {"file:///tmp/dropped.dat\r\n", 0, "message", false},
+        {"newobj", 1, "newobj", true},
+        {"bpatcher", 0, "bpatcher", false},
+        {"metro", 1, "newobj", true},
+        {"metro", 0, "newobj", true},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(std::string(r.text) + " on view " + std::to_string(r.view));
+        object *on = views[r.view], *other = views[1 - r.view];
+        canvas(on).endEditBox();
+        canvas(other).endEditBox();
+        const std::vector<t_jbox *> before = all();
+        const auto p = at(on, 60, 30. + 40. * (double)before.size());
+        canvas(on).textDropped(juce::String(r.text), p.x, p.y);
+        t_jbox *made = newBox(before);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(saved(made, "plixclass"), r.made);
+        if (r.edited) {
+            EXPECT_EQ(editing(on), made);
+        } else {
+            EXPECT_EQ(selected(on), std::vector<t_jbox *>{made});
+            EXPECT_EQ(editing(on), nullptr);
+        }
+        EXPECT_TRUE(selected(other).empty());
+        EXPECT_EQ(editing(other), nullptr);
+        EXPECT_EQ(controller()->c_view, nullptr);
+    }
+}
+
+// A drag inserted into a view (not dropped at a point) lands at the middle of what that view shows, selected
+// there and nowhere else.
+TEST_F(GuiDropInTwoViews, AnInsertedDragLandsSelectedInTheViewGiven)
+{
+    t_jdrag *d = jdrag_new();
+    symbol *role = gensym("file");
+    jdrag_additem(d, "/tmp/dropped.dat", nullptr, 1, &role);
+    object_method(patcher, gensym("insertdrag"), d, views[1]);
+    object_free(d);
+    t_jbox *made = newBox({});
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(selected(views[1]), std::vector<t_jbox *>{made});
+    EXPECT_TRUE(selected(views[0]).empty());
+    EXPECT_EQ(controller()->c_view, nullptr);
+    const juce::Rectangle<double> visible = canvas(views[1]).getVisibleCanvasRect();
+    t_rect r{};
+    jbox_get_patching_rect(made, &r);
+    EXPECT_EQ(r.x, visible.getCentreX());
+    EXPECT_EQ(r.y, visible.getCentreY());
+}
+
+// A dropped object name makes an empty object box and types the name into it: the box is being edited with
+// the name as its typed text, completion offers the class as it does to typing, and the box saves no text
+// until the editing ends; ending it gives the box the name. The drop and the typing are two undo steps, as
+// making a box and typing into it are.
+TEST_F(GuiDropInTwoViews, ADroppedObjectNameIsTypedIntoAnEmptyObjectBox)
+{
+    object *on = views[1];
+    const auto p = at(on, 120, 90);
+    canvas(on).textDropped("print", p.x, p.y);
+    t_jbox *made = newBox({});
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(saved(made, "plixclass"), "newobj");
+    EXPECT_EQ(saved(made, "text"), "");
+    ASSERT_EQ(editing(on), made);
+    BoxComponent *field = canvas(on).getCurrentEditBox();
+    EXPECT_EQ(boxtextediting().getText(*field), juce::String("print"));
+    AutoCompletionComponent *popup = field->getTextfieldComponent()->getAutoCompletion();
+    ASSERT_NE(popup, nullptr);
+    bool offered = false;
+    for (int row = 0; row < (int)popup->getRows().size(); row++)
+        offered = offered || popup->getRowName(row) == "print";
+    EXPECT_TRUE(offered);
+    t_rect r{};
+    jbox_get_patching_rect(made, &r);
+    EXPECT_EQ(r.x, 120);
+    EXPECT_EQ(r.y, 90);
+
+    canvas(on).endEditBox();
+    made = newBox({});
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(saved(made, "text"), "print");
+    EXPECT_EQ(editing(on), nullptr);
+
+    // Undo takes back the typing, then the drop.
+    ASSERT_EQ(jpatchercontroller_undo(controller()), 0);
+    ASSERT_NE(newBox({}), nullptr);
+    EXPECT_EQ(saved(newBox({}), "text"), "");
+    ASSERT_EQ(jpatchercontroller_undo(controller()), 0);
+    EXPECT_EQ(boxes(), 0);
+}
+
+// The drop point goes to whole canvas units, towards zero: at zoom 1.5 a pixel between two units drops the box
+// on the smaller one.
+TEST_F(GuiDropInTwoViews, ADropLandsOnWholeCanvasUnits)
+{
+    object *on = views[0];
+    ASSERT_TRUE(canvas(on).ZoomTo(1.5, false, {}));
+    // A pixel that lies between whole units on both axes.
+    double cx = 0, cy = 0;
+    int px = 150;
+    for (; px < 160; px++) {
+        canvas(on).componentPositionToCanvas(&canvas(on), px, px, cx, cy);
+        if (cx != std::trunc(cx) && cy != std::trunc(cy))
+            break;
+    }
+    ASSERT_LT(px, 160);
+    canvas(on).filesDropped(juce::StringArray{"/tmp/dropped.dat"}, px, px);
+    t_jbox *made = newBox({});
+    ASSERT_NE(made, nullptr);
+    t_rect r{};
+    jbox_get_patching_rect(made, &r);
+    EXPECT_EQ(r.x, std::trunc(cx));
+    EXPECT_EQ(r.y, std::trunc(cy));
+}
+
+// While a drag the patcher would take rests on the canvas, the content component frames the visible canvas
+// area in translucent blue; leaving takes the frame away.
+TEST_F(GuiDropInTwoViews, ADragThePatcherTakesFramesTheVisibleArea)
+{
+    object *on = views[0];
+    PatcherComponent &c = canvas(on);
+    PatcherContentComponent *content = c.getContentComponent();
+    ASSERT_NE(content, nullptr);
+    const juce::Rectangle<double> visible = c.getVisibleCanvasRect();
+    int px = 0, py = 0;
+    c.canvasToComponentPosition(visible.getX() + 2, visible.getCentreY(), content, px, py);
+    auto pixel = [&] { return content->createComponentSnapshot(content->getLocalBounds()).getPixelAt(px, py); };
+    const juce::Colour off = pixel();
+    const juce::StringArray files{"/tmp/dropped.dat"};
+    const auto p = at(on, 200, 200);
+    c.fileDragEnter(files, p.x, p.y);
+    ASSERT_TRUE(c.isDropHighlighted());
+    const juce::Colour lit = pixel();
+    EXPECT_GT((int)lit.getBlue() - (int)lit.getRed(), (int)off.getBlue() - (int)off.getRed())
+        << off.toDisplayString(true) << " " << lit.toDisplayString(true);
+    c.fileDragExit(files);
+    EXPECT_FALSE(c.isDropHighlighted());
+    EXPECT_EQ(pixel(), off);
+}
+
+// A view that cannot type into a box (a bare canvas host) still gets the dropped name: as the box's text.
+TEST_F(DropOnCanvas, AViewThatTypesNothingGivesTheNameAsTheBoxText)
+{
+    show();
+    const auto p = at(100, 100);
+    view->getCanvas().textDropped("print", p.x, p.y);
+    ASSERT_EQ(boxes(), 1);
+    EXPECT_EQ(saved((t_jbox *)linklist_getindex(patcher->p_boxes, 0), "text"), "print");
 }
 
 } // namespace
