@@ -1,6 +1,7 @@
 // Window objects with real windows under a window manager: showing with the owner's content, title and size,
 // activation reported to the owner and the application object, the window order, hiding, closing by the
-// close button through the owner, and the size limits holding while the user drags the frame's corner.
+// close button through the owner, the size limits holding while the user drags the frame's corner, and the
+// window's rectangle being its content's, the menu bar above it.
 // Runs under a virtual X display with a window manager, driven by real X input through the harness.
 #include <gtest/gtest.h>
 
