@@ -470,6 +470,8 @@ void jpatcher_saveattributes(t_jpatcher *x, t_jpatcher *p, struct _dictionary *d
 
 void jpatcher_freelinesconnectedto(t_jpatcher *x, t_jbox *b, long flag, object *port);
 void jpatcher_updatelines(t_jpatcher *x);
+/* The rectangle of the first view in a window: the one it would save (saved nonzero) or the one it shows;
+   the stored rectangle when no view is in a window; -1 for null arguments. */
 t_plixerr jpatcher_getrect_imp(t_jpatcher *x, t_rect *out, long saved);
 void jpatcher_setrect(t_jpatcher *x, double left, double top, double width, double height);
 void jpatcher_setopenrect(t_jpatcher *x, double left, double top, double width, double height);

@@ -1,6 +1,7 @@
 /*
-** The patcher's window rectangle given to its first view, or stored while it has none, and the re-layout of
-** object boxes when the patcher's tall-box setting changes. Main thread.
+** The patcher's window rectangle: read from the first view that sits in a window (one that answers a holder),
+** given to its first view, or stored while it has none; and the re-layout of object boxes when the patcher's
+** tall-box setting changes. Main thread.
 */
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
@@ -23,9 +24,55 @@ symbol *s_updatetextmargins()
     return s;
 }
 
+symbol *s_getsaverect()
+{
+    static symbol *const s = gensym("getsaverect");
+    return s;
+}
+
+/* The view's holder: the window object it sits in, null for a view without one (inside a box, or one that
+   does not answer). */
+object *view_holder(object *v)
+{
+    if (!zgetfn(v, csym_getholder))
+        return nullptr;
+    object *holder = nullptr;
+    object_method(v, csym_getholder, &holder);
+    return holder;
+}
+
+/* The rectangle the view would save (saved) or the one it shows now; false when it answers neither. */
+bool view_rect(object *v, bool saved, t_rect *out)
+{
+    if (saved && zgetfn(v, s_getsaverect())) {
+        t_rect r = {0, 0, 0, 0};
+        object_method(v, s_getsaverect(), &r);
+        *out = r;
+        return true;
+    }
+    double vals[4] = {0, 0, 0, 0};
+    if (object_attr_getdouble_array(v, csym_rect, 4, vals) != 4)
+        return false;
+    *out = t_rect{vals[0], vals[1], vals[2], vals[3]};
+    return true;
+}
+
 } // namespace
 
 PLIX_EXTERN_C_BEGIN
+
+t_plixerr jpatcher_getrect_imp(t_jpatcher *x, t_rect *out, long saved)
+{
+    if (!x || !out)
+        return PLIX_ERR_GENERIC;
+    for (void *item : jpatcher_listitems(x->p_views)) {
+        object *v = static_cast<object *>(item);
+        if (v && view_holder(v) && view_rect(v, saved != 0, out))
+            return PLIX_ERR_NONE;
+    }
+    *out = x->p_defrect;
+    return PLIX_ERR_NONE;
+}
 
 void jpatcher_setrect(t_jpatcher *x, double left, double top, double width, double height)
 {

@@ -14,9 +14,6 @@ PLIX_EXTERN_C_BEGIN
 
 /* src/patcher/patcher_services.h */
 long jpatcher_updateobjectpaths(t_jpatcher *, void *) { return 0; }
-// The window rectangle as the views report it waits for the view's saved rectangle to give back the one the
-// window was opened with (today it leaves out the top toolbar, and every save would move the window down).
-t_plixerr jpatcher_getrect_imp(t_jpatcher *, t_rect *, long) { return -1; }
 // Called for every subpatcher made: only while a workspace restore is under way is there anything to apply,
 // and none can be (restoring arrives with the workspace).
 void jpatcher_restorefromplixworkspace_initsubpatcher(t_jpatcher *) {}

@@ -69,6 +69,63 @@ TEST_F(WindowRect, SettingGoesToTheFirstViewElseIsStored)
     expect_rect(p->p_defrect, t_rect{5, 6, 70, 80});
 }
 
+// Read back: the first view in a window answers, the rectangle it would save or the one it shows by the flag;
+// views outside a window (inside a box) are passed over; with none in a window the stored rectangle.
+TEST_F(WindowRect, ReadingAsksTheFirstViewInAWindowElseTheStoredRectangle)
+{
+    object window;   // only its address matters: the holder a view answers
+    struct ViewSetup {
+        bool inWindow;
+        t_rect shown, saved;
+    };
+    struct Case {
+        const char *name;
+        std::vector<ViewSetup> views;
+        t_rect current, saved;
+    } cases[] = {
+        {"no view", {}, {1, 2, 300, 200}, {1, 2, 300, 200}},
+        {"a view in a box only", {{false, {5, 5, 50, 50}, {6, 6, 60, 60}}}, {1, 2, 300, 200}, {1, 2, 300, 200}},
+        {"one view in a window",
+         {{true, {120, 90, 420, 300}, {120, 70, 420, 320}}},
+         {120, 90, 420, 300},
+         {120, 70, 420, 320}},
+        {"the first in a window after one in a box",
+         {{false, {5, 5, 50, 50}, {6, 6, 60, 60}},
+          {true, {10, 20, 30, 40}, {11, 21, 31, 41}},
+          {true, {70, 80, 90, 100}, {71, 81, 91, 101}}},
+         {10, 20, 30, 40},
+         {11, 21, 31, 41}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (fakeview *v : std::vector<fakeview *>(fakeviews()))
+            object_free(v);
+        for (const ViewSetup &s : c.views) {
+            fakeview *v = view(s.shown);
+            ASSERT_NE(v, nullptr);
+            v->holder = s.inWindow ? &window : nullptr;
+            v->saverect[0] = s.saved.x, v->saverect[1] = s.saved.y;
+            v->saverect[2] = s.saved.width, v->saverect[3] = s.saved.height;
+        }
+        t_rect r = {-1, -1, -1, -1};
+        ASSERT_EQ(jpatcher_getrect_imp(p, &r, 0), 0);
+        expect_rect(r, c.current);
+        r = {-1, -1, -1, -1};
+        ASSERT_EQ(jpatcher_getrect_imp(p, &r, 1), 0);
+        expect_rect(r, c.saved);
+        // The patcher's "rect" attribute reads the rectangle shown.
+        double vals[4] = {0, 0, 0, 0};
+        ASSERT_EQ(object_attr_getdouble_array(p, gensym("rect"), 4, vals), 4);
+        expect_rect(t_rect{vals[0], vals[1], vals[2], vals[3]}, c.current);
+    }
+    // Nothing to read from or into.
+    t_rect r = {7, 7, 7, 7};
+    EXPECT_EQ(jpatcher_getrect_imp(nullptr, &r, 1), -1);
+    expect_rect(r, t_rect{7, 7, 7, 7});
+    EXPECT_EQ(jpatcher_getrect_imp(p, nullptr, 0), -1);
+    EXPECT_EQ(jpatcher_getrect_imp(p, nullptr, 1), -1);
+}
+
 t_jbox *object_box(t_jpatcher *p, const char *text)
 {
     t_dictionary *bd = dictionary_new(), *d = dictionary_new();

@@ -54,6 +54,7 @@ void *fv_new(symbol *, long argc, atom *argv)
         return nullptr;
     v->patcher = (t_jpatcher *)atom_getobj(argv);
     v->owner = nullptr;
+    v->holder = nullptr;
     v->parent = argc > 1 && atom_gettype(argv + 1) == A_OBJ ? (object *)atom_getobj(argv + 1) : nullptr;
     v->inbox = argc > 1 && atom_gettype(argv + 1) == A_SYM ? 1 : 0;
     v->visible = 1;
@@ -146,6 +147,16 @@ void fv_stopprogress(fakeview *v, void *)
     hear(v, "stopprogress");
 }
 void fv_notify(fakeview *, symbol *, symbol *, void *, void *) {}
+void fv_getholder(fakeview *v, object **out)
+{
+    if (out)
+        *out = v->holder;
+}
+void fv_getsaverect(fakeview *v, t_rect *out)
+{
+    if (out)
+        *out = t_rect{v->saverect[0], v->saverect[1], v->saverect[2], v->saverect[3]};
+}
 
 t_plixerr fv_getselection(fakeview *v, void *, long *argc, atom **argv)
 {
@@ -181,6 +192,8 @@ void setup()
     class_addmethod(c, PLIX_METHOD(fv_startprogress), "startprogress", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(fv_stopprogress), "stopprogress", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(fv_notify), "notify", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(fv_getholder), "getholder", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(fv_getsaverect), "getsaverect", A_CANT, 0);
     class_addattr(c, attr_offset_array_new("rect", csym_float64, 4, 0, nullptr, nullptr,
                                            0, (long)offsetof(fakeview, rect)));
     class_addattr(c, attr_offset_new("patcher", csym_object, 0, nullptr, nullptr, (long)offsetof(fakeview, patcher)));

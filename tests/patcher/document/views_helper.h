@@ -25,6 +25,8 @@ struct fakeview {
     char windowflags[2];            /* the patcher's window-flag bytes while "window" ran */
     void *tingeanswer;              /* what "tinge" answers */
     double rect[4];                 /* its "rect" attribute: the window rectangle */
+    object *holder;                 /* what "getholder" answers: the window it sits in, or null */
+    double saverect[4];             /* what "getsaverect" answers */
 };
 
 /* Registers the class once and lets it be made; views_off frees every stand-in still alive (before the test

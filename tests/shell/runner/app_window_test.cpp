@@ -1,7 +1,7 @@
 // The built application on screen, end to end: started on a fixture patcher with a display and a window
-// manager, it opens the patcher in a window titled after the file, as large as the file's rectangle, with
-// the boxes drawn where the file puts them; closing the window from the window manager takes it away and the
-// application keeps running until it is asked to quit. The screenshot is kept in the build tree.
+// manager, it opens the patcher in a window titled after the file, its canvas as large as the file's
+// rectangle, with the boxes drawn where the file puts them; closing the window from the window manager takes
+// it away and the application keeps running until it is asked to quit. The screenshot is kept in the build tree.
 #include <gtest/gtest.h>
 
 #include "app_session.h"
@@ -39,14 +39,13 @@ TEST_F(GuiAppWindow, APatcherFileOpensInAWindowWithItsBoxesDrawnAndTheWindowClos
         return w != 0 && viewable(w);
     })) << "no window titled after the file; the application wrote:\n" << app.output() << "\n" << app.threadStacks();
 
-    // As large as the file's rectangle. The window is first mapped at that size and then briefly made a
-    // pixel wider and back when its size limits are sent to the window manager (PlixTopLevelWindow's
-    // pushSizeHints): the size is read once that is over.
+    // Its canvas as large as the file's rectangle, the menu bar above it. The window is first mapped at that
+    // size and then briefly made a pixel wider and back when its size limits are sent to the window manager
+    // (PlixTopLevelWindow's pushSizeHints): the size is read once that is over.
     XWindowAttributes a;
-    waitFor([&] { return XGetWindowAttributes(display, w, &a) && a.width == 420 && a.height == 300; });
+    waitFor([&] { return XGetWindowAttributes(display, w, &a) && a.width == 420 && a.height > 300; });
     ASSERT_TRUE(XGetWindowAttributes(display, w, &a));
     EXPECT_EQ(a.width, 420);
-    EXPECT_EQ(a.height, 300);
 
     // Each box's inlet shows where the file puts the box; the empty canvas between the boxes is plain. The
     // canvas starts below what the window shows above it (its top edge is the first row of canvas colour).
@@ -84,6 +83,7 @@ TEST_F(GuiAppWindow, APatcherFileOpensInAWindowWithItsBoxesDrawnAndTheWindowClos
     EXPECT_TRUE(drawn) << "the boxes are not drawn at their places (picture: app_window_boxes.ppm)";
     EXPECT_GE(top, 0);
     EXPECT_LT(top, 60) << "the canvas starts too low";
+    EXPECT_EQ(a.height - top, 300) << "the canvas is not as tall as the file's rectangle";
     EXPECT_LT(pictureContrast(img, 300, top + 40, 380, top + 80), 20) << "the empty canvas is not plain";
     // Nothing is drawn where no box or cord is: a box moved by the canvas's offset would show here.
     EXPECT_LT(pictureContrast(img, 40, top + 200, 56, top + 205), 20);

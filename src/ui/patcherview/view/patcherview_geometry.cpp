@@ -18,6 +18,7 @@
 #include "ui/patcherview/canvas/PatcherViewport.h"
 #include "ui/patcherview/content/PatcherContentComponent.h"
 #include "ui/patcherview/notices/PatcherCanvasView.h"
+#include "ui/windows/frame/PatcherFrameComponent.h"
 
 #include <algorithm>
 #include <cassert>
@@ -68,8 +69,13 @@ void patcherview_getrect(t_patcherview *x, t_rect *r)
         *r = x->v_patcher->p_defrect;
         return;
     }
-    const juce::Point<int> p = canvas->getScreenPosition();
-    *r = {(double)p.x, (double)p.y, (double)canvas->getWidth(), (double)canvas->getHeight()};
+    // With tabs in the frame, the tabs stand where the canvas would.
+    juce::Component *shown = canvas;
+    if (auto *frame = dynamic_cast<PatcherFrameComponent *>(x->v_frame))
+        if (juce::Component *content = frame->getContentComponent())
+            shown = content;
+    const juce::Point<int> p = shown->getScreenPosition();
+    *r = {(double)p.x, (double)p.y, (double)shown->getWidth(), (double)shown->getHeight()};
 }
 
 void patcherview_getviewspan(t_patcherview *x, t_rect *r)

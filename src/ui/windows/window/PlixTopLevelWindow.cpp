@@ -228,6 +228,24 @@ int PlixTopLevelWindow::getMenuBarHeight() const
     return bar != nullptr && bar->isVisible() ? bar->getBottom() : 0;
 }
 
+juce::Rectangle<int> PlixTopLevelWindow::getContentArea() const
+{
+    const int bar = getMenuBarHeight();
+    const auto b = getBounds();
+    return {b.getX(), b.getY() + bar, b.getWidth(), juce::jmax(0, b.getHeight() - bar)};
+}
+
+void PlixTopLevelWindow::setContentArea(juce::Rectangle<int> area)
+{
+    const int bar = getMenuBarHeight();
+    setBounds(area.getX(), area.getY() - bar, area.getWidth(), area.getHeight() + bar);
+}
+
+void PlixTopLevelWindow::setContentSize(int width, int height)
+{
+    setSize(width, height + getMenuBarHeight());
+}
+
 void PlixTopLevelWindow::setSizeLimits(int minW, int minH, int maxW, int maxH)
 {
     PTW_ASSERT_MAIN();

@@ -67,6 +67,12 @@ public:
     void setSizeLimits(int minW, int minH, int maxW, int maxH);
     /* Height of the in-window menu bar (0 when hidden). */
     int getMenuBarHeight() const;
+    /* The window's rectangle as its owner and the window object know it: the part below the in-window menu
+       bar, which the content fills (the bar is the system's, not the document's). Setting it places the
+       whole window so that its content lands there. */
+    juce::Rectangle<int> getContentArea() const;
+    void setContentArea(juce::Rectangle<int> area);
+    void setContentSize(int width, int height);
 
     /* Style flags the window object's attributes set; setters that change the desktop style recreate the
        desktop window (or only note it while batching). */

@@ -220,7 +220,8 @@ t_plixerr size_get(t_jwind *x, void *, long *ac, atom **av)
 {
     if (!x->w_window)
         return PLIX_ERR_GENERIC;
-    const double v[2] = {(double)x->w_window->getWidth(), (double)x->w_window->getHeight()};
+    const auto b = x->w_window->getContentArea();
+    const double v[2] = {(double)b.getWidth(), (double)b.getHeight()};
     return put_doubles(ac, av, v, 2);
 }
 
@@ -228,7 +229,8 @@ t_plixerr size_set(t_jwind *x, void *, long ac, atom *av)
 {
     if (!x->w_window || ac < 2 || !av)
         return PLIX_ERR_NONE;
-    x->w_window->setSize((int)std::floor(atom_getfloat(av) + 0.5), (int)std::floor(atom_getfloat(av + 1) + 0.5));
+    x->w_window->setContentSize((int)std::floor(atom_getfloat(av) + 0.5),
+                                (int)std::floor(atom_getfloat(av + 1) + 0.5));
     return PLIX_ERR_NONE;
 }
 
@@ -341,10 +343,11 @@ void *jwind_new_method(symbol *, long ac, atom *av)
     x->w_window = new PlixTopLevelWindow(x, owner);
     if (n >= 4) {
         auto round = [](double v) { return (int)std::floor(v + 0.5); };
+        // The owner's rectangle is its content's: the in-window menu bar is added above it.
         if (r[0] != 0 || r[1] != 0)
-            x->w_window->setBounds(round(r[0]), round(r[1]), round(r[2]), round(r[3]));
+            x->w_window->setContentArea({round(r[0]), round(r[1]), round(r[2]), round(r[3])});
         else
-            x->w_window->setSize(round(r[2]), round(r[3]));
+            x->w_window->setContentSize(round(r[2]), round(r[3]));
     }
     check_invariants(x);
     return x;
@@ -1047,7 +1050,7 @@ long jwind_getrect(t_jwind *x, double *r)
 {
     if (!x || !x->w_window || !r)
         return 0;
-    const auto b = x->w_window->getBounds();
+    const auto b = x->w_window->getContentArea();
     r[0] = b.getX(), r[1] = b.getY(), r[2] = b.getWidth(), r[3] = b.getHeight();
     return -1;
 }
@@ -1057,7 +1060,7 @@ long jwind_setrect(t_jwind *x, const double *r)
     if (!x || !x->w_window || !r)
         return 0;
     auto round = [](double v) { return (int)std::floor(v + 0.5); };
-    x->w_window->setBounds(round(r[0]), round(r[1]), round(r[2]), round(r[3]));
+    x->w_window->setContentArea({round(r[0]), round(r[1]), round(r[2]), round(r[3])});
     return -1;
 }
 

@@ -71,8 +71,10 @@ void jwind_invis(t_jwind *x, long flag);         /* hides it and drops its conte
 void jwind_updatecomponent(t_jwind *x);          /* asks the owner's "getcomponent" again */
 void jwind_bringtofront(t_jwind *x);
 void jwind_sendtoback(t_jwind *x);
-long jwind_getrect(t_jwind *x, double *rect4);   /* -1 filled (left, top, width, height); 0 no window */
-long jwind_setrect(t_jwind *x, const double *rect4); /* -1 done; 0 no window */
+/* The window's rectangle below its menu bar (what its content fills): -1 filled or set (left, top, width,
+   height); 0 no window. */
+long jwind_getrect(t_jwind *x, double *rect4);
+long jwind_setrect(t_jwind *x, const double *rect4);
 void jwind_repaint(t_jwind *x);                  /* deferred to the main-thread queue */
 void jwind_moveifoffdisplay(t_jwind *x);
 /* Closing (the close button, "close"): 0 when the window was closed or hidden, -1 when closing was refused

@@ -1,6 +1,7 @@
 // Window objects with real windows under a window manager: showing with the owner's content, title and size,
 // activation reported to the owner and the application object, the window order, hiding, closing by the
-// close button through the owner, and the size limits holding while the user drags the frame's corner.
+// close button through the owner, the size limits holding while the user drags the frame's corner, and the
+// window's rectangle being its content's, the menu bar above it.
 // Runs under a virtual X display with a window manager, driven by real X input through the harness.
 #include <gtest/gtest.h>
 
@@ -256,6 +257,62 @@ TEST_F(GuiJwindWindow, TheMenuBarTakesRoomOnlyWhileAModelGivesItMenus)
             EXPECT_LT(bandContrast(img, 0, 30), 10) << "something is drawn above the content";
         }
     }
+}
+
+// The window's rectangle, as its owner hands it over and the window object reads and sets it, is what the
+// content fills: the in-window menu bar goes above it, so a rectangle read back is the one given, and the
+// content lands on the screen there.
+TEST_F(GuiJwindWindow, TheRectangleIsTheContentsWithTheMenuBarAbove)
+{
+    t_jm *file = jm_new(0, "File");
+    jm_appenditem(file, "Open");
+    jm_insertmenu(file, 0);
+    jm_setbar(jm_getbar());
+
+    Owner *o = jwind_test::owner_new(200, 150, 420, 310);
+    made.push_back(&o->ob);
+    o->title = gensym("Placed");
+    t_jwind *w = window(o);
+    auto *tw = jwind_getwindow(w);
+    const int barH = tw->getMenuBarHeight();
+    EXPECT_GE(barH, 20) << "the bar takes no room with menus installed";
+    EXPECT_EQ(tw->getBounds(), juce::Rectangle<int>(200, 150 - barH, 420, 310 + barH));
+
+    struct Step {
+        const char *name;
+        juce::Rectangle<int> set;   // empty: as the owner placed it
+        juce::Rectangle<int> want;
+    } steps[] = {
+        {"made", {}, {200, 150, 420, 310}},
+        {"setrect", {230, 180, 400, 260}, {230, 180, 400, 260}},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        if (!step.set.isEmpty()) {
+            double r[4] = {(double)step.set.getX(), (double)step.set.getY(), (double)step.set.getWidth(),
+                           (double)step.set.getHeight()};
+            ASSERT_EQ(object_method(w, csym_setrect, r), (void *)-1);
+        }
+        double r[4] = {0, 0, 0, 0};
+        ASSERT_EQ(object_method(w, csym_getrect, r), (void *)-1);
+        EXPECT_EQ(juce::Rectangle<int>((int)r[0], (int)r[1], (int)r[2], (int)r[3]), step.want);
+        double size[2] = {0, 0};
+        EXPECT_EQ(object_attr_getdouble_array(w, csym_size, 2, size), 2);
+        EXPECT_EQ(size[0], step.want.getWidth());
+        EXPECT_EQ(size[1], step.want.getHeight());
+    }
+    // Shown, the content is on the screen where the rectangle says.
+    show(w);
+    ASSERT_EQ(tw->getContentComponent(), o->content);
+    EXPECT_TRUE(gh::waitFor([&] { return o->content->getScreenBounds() == juce::Rectangle<int>(230, 180, 400, 260); }))
+        << "the content is at " << o->content->getScreenBounds().toString();
+    // A size keeps the place and sizes the content.
+    object_attr_setdouble_array(w, csym_size, 2, std::vector<double>{380, 240}.data());
+    EXPECT_EQ(o->content->getBounds().getHeight(), 240);
+    EXPECT_EQ(o->content->getBounds().getWidth(), 380);
+
+    jm_shutdown();
+    jm_delete(file);
 }
 
 TEST_F(GuiJwindWindow, ActivationMovesBetweenWindowsAndHidingClearsIt)
