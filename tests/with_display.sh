@@ -50,6 +50,14 @@ if [ $with_wm = yes ]; then
       exit 1
     fi
   done
+  # The manager's settings by absolute path: it changes to the home folder as it starts, and a relative path
+  # it cannot read makes it fall back on the system's settings, whose Alt-click on a window moves the window
+  # and never reaches the application.
+  wm_config="$(cd "$(dirname "$0")" && pwd)/openbox-rc.xml"
+  if [ ! -r "$wm_config" ]; then
+    echo "with_display.sh: the window manager's settings $wm_config cannot be read" >&2
+    exit 1
+  fi
   # The window manager keeps its cache and settings in a folder of this run, never the user's.
   wm_home=$(mktemp -d "${TMPDIR:-/tmp}/plix-wm-XXXXXX")
   # Watch the root window before the manager starts, so its announcement cannot be missed: xprop prints the
@@ -58,7 +66,7 @@ if [ $with_wm = yes ]; then
   exec {spy}< <(exec xprop -root -spy 2>/dev/null)
   spy_pid=$!
   XDG_CONFIG_HOME="$wm_home" XDG_CACHE_HOME="$wm_home" XDG_DATA_HOME="$wm_home" \
-    openbox --sm-disable --config-file "$(dirname "$0")/openbox-rc.xml" >/dev/null 2>&1 &
+    openbox --sm-disable --config-file "$wm_config" >/dev/null 2>&1 &
   wm_pid=$!
   ready=no
   # Each line is waited for at most 30 s; the manager announces itself once, so the wait is bounded.

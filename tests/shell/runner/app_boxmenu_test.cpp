@@ -133,11 +133,9 @@ TEST_F(GuiAppWindowBoxMouse, TheCircleMenuShowsEveryEntryAndItsDuplicateSavesACo
     ASSERT_TRUE(savedAs("keys_edit_circle_duplicated.plixpat")) << "after Duplicate:\n" << readFile(file) << app.output();
 }
 
-// Disabled: with Alt held, the server's presses (XTest) never reach the application's windows, on the box
-// or on the empty canvas, with the window manager and without it, though the server's pointer state shows
-// Alt and the window holds the keyboard; the same drag without Alt moves the box. Until that is found, the
-// Alt-drag is shown with synthesised events on a real view (BoxCircleMenuTest).
-TEST_F(GuiAppWindowBoxMouse, DISABLED_AnAltDragLeavesTheBoxInPlaceAndMovesACopy)
+// The drag runs ahead of the application: the button is up on the server before the copy, made while the
+// first motion is handled, is moved by the motions still queued, which must keep the button they were made with.
+TEST_F(GuiAppWindowBoxMouse, AnAltDragLeavesTheBoxInPlaceAndMovesACopy)
 {
     open();
     if (HasFatalFailure())
