@@ -38,8 +38,8 @@ void newest_frame_end(object *keep);
 void newest_offer(object *o, unsigned long allocations);
 /* The innermost frame's offer, taken (null when it has none). */
 object *newest_claim(void);
-/* o has found an owner without a box claiming it (an embedded-patcher box taking the patcher made last): no frame offers it or
-** frees it any more. Nothing for an object no frame holds. */
+/* o has found an owner without a box claiming it (an embedded-patcher box taking the patcher made last): no
+** frame offers it or frees it any more. Nothing for an object no frame holds. */
 void newest_keep(object *o);
 /* How many objects this thread has allocated (wraps). */
 unsigned long newest_allocations(void);
