@@ -1,7 +1,8 @@
 /*
 ** The newest-object register and the evaluator's offers (see newest.h). Frames nest with the evaluations that
-** enter them, so each thread keeps them as a stack. Invariants: t_offers counts the frames whose offer is
-** set; an offer names a live object (freeobject calls newest_forget before the block goes).
+** enter them, so each thread keeps them as a stack. Invariants: t_held holds exactly the objects that some
+** frame offers or keeps as left over, each once; every one of them is live (freeobject calls newest_forget
+** before the block goes).
 */
 #include "kernel/objects/newest.h"
 
@@ -10,29 +11,51 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 
+#include <algorithm>
 #include <cassert>
+#include <unordered_set>
 #include <vector>
 
 namespace {
 
 struct frame {
-    object *offer;
+    object *offer;               // what a box may claim now
     bool collecting;
+    std::vector<object *> left;  // offered earlier and replaced before any box claimed it
 };
 
 thread_local std::vector<frame> t_frames;
-thread_local long t_offers = 0;            // frames in t_frames whose offer is set
+thread_local std::unordered_set<object *> t_held;   // every offer and left-over object of t_frames
 thread_local object *t_newest = nullptr;   // the register of a thread other than the main one
 thread_local unsigned long t_allocations = 0;
 
-void check_offers()
+void check_held()
 {
 #ifndef NDEBUG
-    long n = 0;
+    size_t n = 0;
     for (const frame &f : t_frames)
-        n += f.offer ? 1 : 0;
-    assert(n == t_offers && "the offer count matches the frames holding one");
+        n += (f.offer ? 1 : 0) + f.left.size();
+    assert(n == t_held.size() && "every held object is in one frame, once");
 #endif
+}
+
+/* o is no longer any frame's to give or to free. */
+void release(object *o)
+{
+    if (!o || !t_held.erase(o))
+        return;
+    for (auto f = t_frames.rbegin(); f != t_frames.rend(); ++f) {
+        if (f->offer == o) {
+            f->offer = nullptr;
+            break;
+        }
+        auto at = std::find(f->left.rbegin(), f->left.rend(), o);
+        if (at != f->left.rend()) {
+            f->left.erase(std::next(at).base());
+            break;
+        }
+    }
+    check_held();
 }
 
 } // namespace
@@ -64,7 +87,7 @@ void newest_set(object *o)
 
 void newest_frame_enter(long collecting)
 {
-    t_frames.push_back(frame{nullptr, collecting != 0});
+    t_frames.push_back(frame{nullptr, collecting != 0, {}});
 }
 
 void newest_frame_leave(void)
@@ -72,27 +95,63 @@ void newest_frame_leave(void)
     assert(!t_frames.empty() && "every leave has its enter");
     if (t_frames.empty())
         return;
-    frame f = t_frames.back();
+    frame f = std::move(t_frames.back());
     t_frames.pop_back();
-    if (f.offer) {
-        if (!t_frames.empty() && t_frames.back().collecting && !t_frames.back().offer)
-            t_frames.back().offer = f.offer;   // handed to the constructor that ran this evaluation
-        else
-            t_offers--;
+    if (!t_frames.empty() && t_frames.back().collecting) {
+        // Handed to the constructor or reader that ran this evaluation: the offer to claim, the rest to free.
+        frame &up = t_frames.back();
+        if (f.offer && !up.offer)
+            up.offer = f.offer;
+        else if (f.offer)
+            up.left.push_back(f.offer);
+        up.left.insert(up.left.end(), f.left.begin(), f.left.end());
+    } else {
+        // Nobody ran this evaluation to collect what it made: whoever asked for its result has it.
+        if (f.offer)
+            t_held.erase(f.offer);
+        for (object *o : f.left)
+            t_held.erase(o);
     }
-    check_offers();
+    check_held();
+}
+
+void newest_frame_end(object *keep)
+{
+    assert(!t_frames.empty() && "every end has its enter");
+    if (t_frames.empty())
+        return;
+    const size_t at = t_frames.size() - 1;
+    release(keep);
+    if (object *o = t_frames[at].offer) {
+        t_frames[at].offer = nullptr;
+        t_frames[at].left.push_back(o);
+    }
+    // One at a time, each still held until its turn: freeing one may free another, which then leaves the list.
+    while (!t_frames[at].left.empty()) {
+        object *o = t_frames[at].left.back();
+        t_frames[at].left.pop_back();
+        t_held.erase(o);
+        object_free(o);
+    }
+    assert(t_frames.size() == at + 1 && "what a free evaluated has left its frames");
+    t_frames.pop_back();
+    check_held();
 }
 
 void newest_offer(object *o, unsigned long allocations)
 {
     if (t_frames.empty())
         return;
-    frame &f = t_frames.back();
     // An answer made without allocating anything is an object that was there before the message.
     object *offer = (o && allocations != t_allocations) ? o : nullptr;
-    t_offers += (offer ? 1 : 0) - (f.offer ? 1 : 0);
+    release(offer);   // offered again: it counts once, as the newest offer
+    frame &f = t_frames.back();
+    if (f.offer)
+        f.left.push_back(f.offer);   // no box can claim it any more
     f.offer = offer;
-    check_offers();
+    if (offer)
+        t_held.insert(offer);
+    check_held();
 }
 
 object *newest_claim(void)
@@ -100,10 +159,13 @@ object *newest_claim(void)
     if (t_frames.empty() || !t_frames.back().offer)
         return nullptr;
     object *o = t_frames.back().offer;
-    t_frames.back().offer = nullptr;
-    t_offers--;
-    check_offers();
+    release(o);
     return o;
+}
+
+void newest_keep(object *o)
+{
+    release(o);
 }
 
 unsigned long newest_allocations(void)
@@ -120,15 +182,7 @@ void newest_forget(object *o)
 {
     if (newest_get() == o)
         newest_set(nullptr);
-    if (t_offers == 0)
-        return;
-    for (frame &f : t_frames) {
-        if (f.offer == o) {
-            f.offer = nullptr;
-            t_offers--;
-        }
-    }
-    check_offers();
+    release(o);
 }
 
 } // extern "C"

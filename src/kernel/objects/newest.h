@@ -3,7 +3,9 @@
 ** is built, and that building belongs to the main thread: "#P", "#B", the fresh-box flag and g_plix_newest are
 ** its construction context, which no other thread reads or changes (other threads keep a register of their
 ** own). An offer is an object that a message to the creation receiver "#N" made during one evaluation of
-** message text; only that evaluation may claim it, once, and an offer never outlives its object.
+** message text; only that evaluation may claim it, once, and an offer never outlives its object. What such a
+** message made and no box claimed belongs to the constructor or reader that collected the evaluation (it frees
+** it with newest_frame_end), or, when nothing collected it, to whoever asked the evaluation for its result.
 */
 #ifndef PLIX_KERNEL_NEWEST_H
 #define PLIX_KERNEL_NEWEST_H
@@ -22,16 +24,23 @@ object *newest_get(void);
 void newest_set(object *o);
 
 /* An evaluation frame: the text evaluator enters one around each evaluation. A collecting frame (a box
-** constructor running its saved messages) takes the unclaimed offer of an evaluation nested directly in it;
-** any other frame's offer ends with it. */
+** constructor running its saved messages, a reader of older patcher text) takes what an evaluation nested
+** directly in it made and left unclaimed: its offer, to claim, and the objects whose offers later messages
+** replaced. Any other frame lets go of what it holds when it is left. */
 void newest_frame_enter(long collecting);
 void newest_frame_leave(void);
+/* Leaves the innermost frame (the collecting frame its caller entered) and frees every object the frame still
+** holds unclaimed, except keep (may be null), which the caller takes. */
+void newest_frame_end(object *keep);
 /* The creation receiver answered o for a message of the innermost frame; allocations is the count this thread
 ** had made (newest_allocations) before the message: an object answered without any allocation existed before
 ** and is not offered. */
 void newest_offer(object *o, unsigned long allocations);
 /* The innermost frame's offer, taken (null when it has none). */
 object *newest_claim(void);
+/* o has found an owner without a box claiming it (an embedded-patcher box taking the patcher made last): no
+** frame offers it or frees it any more. Nothing for an object no frame holds. */
+void newest_keep(object *o);
 /* How many objects this thread has allocated (wraps). */
 unsigned long newest_allocations(void);
 void newest_countallocation(void);

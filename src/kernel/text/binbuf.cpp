@@ -848,8 +848,13 @@ void *binbuf_loadeval(t_binbuf *x, short argc, atom *argv, object *receiver)
     }
     if (got < 0)
         return nullptr;
+    // The reader owns what the text made and left unclaimed: the caller takes the object the text answers when
+    // it is the newest one (the file's top patcher), and whatever else is left is freed.
+    newest_frame_enter(1);
     void *r = binbuf_make(x, argc, argv, receiver);
-    return (r && r == newest_get()) ? r : nullptr;
+    object *made = (r && r == newest_get()) ? static_cast<object *>(r) : nullptr;
+    newest_frame_end(made);
+    return made;
 }
 
 } // extern "C"

@@ -558,8 +558,10 @@ long bp_stdargs(t_dictionary *d, symbol *, long ac, atom *av)
 void bp_pop(t_jbpatcher *x, long)
 {
     object *newest = newest_get();
-    if (is_patcher(newest) && newest != (object *)x->b_shown)
+    if (is_patcher(newest) && newest != (object *)x->b_shown) {
+        newest_keep(newest);   // this box holds it now: the text that made it must not free it
         setpatcher(x, newest);
+    }
     if (x->b_haslink) {
         sym("#BP")->s_thing = x->b_savedlink;
         x->b_savedlink = nullptr;

@@ -505,17 +505,15 @@ long jpatcher_pastefrombinbuf(t_jpatcher *x, struct _binbuf *b, long flag)
         x->p_fontrecord->f_number = -1;
     x->p_linecount = 0;
     // What the text's creation lines make and no later line of it claims (a box taking its object) belongs to
-    // nobody: it is freed here, not left behind.
+    // nobody: it is freed here, not left behind, whether it was the last thing made or a later "#N" line
+    // replaced it.
     newest_frame_enter(1);
     if (flag)
         jpatcher_legacy_handover_begin(x, savedP, savedB);
     binbuf_eval(b, 10, args, nullptr);
     if (flag)
         jpatcher_legacy_handover_end();
-    object *unclaimed = newest_claim();
-    newest_frame_leave();
-    if (unclaimed)
-        object_free(unclaimed);
+    newest_frame_end(nullptr);
     csym_pound_P->s_thing = savedP;
     csym_pound_B->s_thing = savedB;
     csym_patcher->s_thing = savedpatcher;

@@ -207,10 +207,10 @@ void jpatcher_lcolor(t_jpatcher *x, long index)
     jpatchline_setcolor(l, &c);
 }
 
-void jpatcher_pop(t_jpatcher *x, long show)
+void *jpatcher_pop(t_jpatcher *x, long show)
 {
     if (!x)
-        return;
+        return nullptr;
     object *P = reinterpret_cast<object *>(x->p_creator), *B = reinterpret_cast<object *>(x->p_creatorbox);
     for (auto h = handovers().rbegin(); h != handovers().rend(); ++h)
         if (h->x == x) {
@@ -227,6 +227,7 @@ void jpatcher_pop(t_jpatcher *x, long show)
         x->p_fontrecord->f_number = -1;
     g_jpatcher_seams.loadbang_enqueue(x);
     newest_set(reinterpret_cast<object *>(x));
+    return x;
 }
 
 void jpatcher_background(t_jpatcher *x)

@@ -18,7 +18,8 @@ void jpatcher_hidden(t_jpatcher *x, symbol *s, long argc, atom *argv);
 void jpatcher_objectname(t_jpatcher *x, symbol *name);
 void jpatcher_fasten(t_jpatcher *x, symbol *s, long argc, atom *argv);
 void jpatcher_lcolor(t_jpatcher *x, long index);
-void jpatcher_pop(t_jpatcher *x, long show);
+/* Answers x: read as a file, the text's last line "#P pop" answers the patcher the file makes. */
+void *jpatcher_pop(t_jpatcher *x, long show);
 void jpatcher_background(t_jpatcher *x);
 void jpatcher_noclick(t_jpatcher *x);
 void jpatcher_setbglock(t_jpatcher *x, long locked);

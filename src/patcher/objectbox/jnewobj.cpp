@@ -357,7 +357,7 @@ object *eval_saved_messages(t_jpatcher *p, t_dictionary *d)
     newest_frame_enter(1);
     atombuf_eval(buf, 0, nullptr, nullptr);
     object *o = newest_claim();
-    newest_frame_leave();
+    newest_frame_end(nullptr);   // anything else the messages made is nobody's
     sysmem_freeptr(pav);
     atombuf_free(buf);
     return o;

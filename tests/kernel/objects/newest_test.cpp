@@ -7,7 +7,10 @@
 #include "kernel/objects/newest.h"
 #include "kernel/symbols/commonsyms.h"
 
+#include <algorithm>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -64,6 +67,101 @@ TEST(Newest, AnOfferIsClaimedOnceAndOnlyInItsOwnFrame)
         newest_frame_leave();
         object_free(m.o);
     }
+}
+
+/* Objects whose free is seen: the frames free what they hold through object_free. */
+std::vector<object *> g_freed;
+void freeprobe_free(object *x)
+{
+    g_freed.push_back(x);
+}
+made make_freeprobe()
+{
+    static plixclass *c = class_new("newest_freeprobe", nullptr, PLIX_METHOD(freeprobe_free), sizeof(object),
+                                    nullptr, 0);
+    made m;
+    m.before = newest_allocations();
+    m.o = (object *)object_alloc(c);
+    return m;
+}
+
+/* A reader's collecting frame frees, when it ends, everything its evaluations offered and no box claimed: the
+** last offer and offers a later message replaced (with an object or with nothing); never what was claimed, kept
+** by an owner, handed to the reader itself, or made by an evaluation nested in the one it collects (that is
+** the nested evaluation's caller's). */
+TEST(Newest, TheEndOfACollectingFrameFreesWhatNobodyClaimed)
+{
+    // Steps: 'o' offers a new object, 'n' a message answering nothing, 'c' a box claims, 'k' an owner keeps
+    // the latest object, 'e' a nested evaluation offers a new object and ends, 'x' the newest is the reader's.
+    struct Case {
+        const char *steps;
+        const char *freed;   // per object made, in order: 'y' freed at the end, '-' not
+    } cases[] = {
+        {"o", "y"},       {"oo", "yy"},   {"on", "y"},      {"oc", "-"},   {"ooc", "y-"},
+        {"ocon", "-y"},   {"ok", "-"},    {"ook", "y-"},    {"oe", "y-"},  {"eoc", "--"},
+        {"ox", "-"},      {"oox", "y-"},  {"", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.steps);
+        g_freed.clear();
+        std::vector<object *> objects;
+        object *keep = nullptr;
+        newest_frame_enter(1);
+        newest_frame_enter(0);
+        for (const char *s = c.steps; *s; s++) {
+            if (*s == 'o' || *s == 'e') {
+                made m = make_freeprobe();
+                objects.push_back(m.o);
+                if (*s == 'e')
+                    newest_frame_enter(0);
+                newest_offer(m.o, m.before);
+                if (*s == 'e')
+                    newest_frame_leave();
+            } else if (*s == 'n') {
+                newest_offer(nullptr, newest_allocations());
+            } else if (*s == 'c') {
+                EXPECT_EQ(newest_claim(), objects.back());
+            } else if (*s == 'k') {
+                newest_keep(objects.back());
+            } else if (*s == 'x') {
+                keep = objects.back();
+            }
+        }
+        newest_frame_leave();
+        newest_frame_end(keep);
+        std::string freed;
+        for (object *o : objects)
+            freed += std::count(g_freed.begin(), g_freed.end(), o) == 1 ? 'y' : '-';
+        EXPECT_EQ(freed, c.freed);
+        EXPECT_EQ(g_freed.size(), (size_t)std::count(freed.begin(), freed.end(), 'y')) << "each freed once";
+        for (object *o : objects)
+            if (std::find(g_freed.begin(), g_freed.end(), o) == g_freed.end())
+                object_free(o);
+    }
+}
+
+/* Without a collecting frame around it, an evaluation frees nothing: what it made is its caller's to take. An
+** object freed while held leaves the frames, so the end does not free it again. */
+TEST(Newest, OnlyACollectingFrameFreesAndNeverTwice)
+{
+    g_freed.clear();
+    made a = make_freeprobe(), b = make_freeprobe();
+    newest_frame_enter(0);
+    newest_offer(a.o, a.before);
+    newest_offer(b.o, b.before);
+    newest_frame_leave();
+    EXPECT_TRUE(g_freed.empty());
+    made c = make_freeprobe(), d = make_freeprobe();
+    newest_frame_enter(1);
+    newest_frame_enter(0);
+    newest_offer(c.o, c.before);
+    newest_offer(d.o, d.before);
+    object_free(c.o);
+    newest_frame_leave();
+    newest_frame_end(nullptr);
+    EXPECT_EQ(g_freed, (std::vector<object *>{c.o, d.o}));
+    object_free(a.o);
+    object_free(b.o);
 }
 
 TEST(Newest, NothingIsOfferedOutsideAFrameOrWhenNothingWasMade)

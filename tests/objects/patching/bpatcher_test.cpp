@@ -23,6 +23,7 @@
 #include "patcher/patcher_document.h"
 #include "files/load/load.h"
 #include "kernel/attributes/attrattr.h"
+#include "kernel/text/binbuf.h"
 #include "kernel/text/jsonwriter.h"
 
 #include <cmath>
@@ -466,6 +467,30 @@ TEST_F(Bpatcher, PopShowsThePatcherReadLastAndGivesBackTheLink)
     EXPECT_EQ(link->s_thing, (object *)unread);
     jpatcher_deleteobj(p, unread);
     EXPECT_EQ(link->s_thing, before) << "no link to a freed box is left";
+}
+
+// Read as old text, the patcher the text makes for an embedded box is the box's once its "pop" shows it: the
+// reading frees what no box of it took, but not that patcher.
+TEST_F(Bpatcher, OldTextKeepsThePatcherItsEmbeddedBoxShows)
+{
+    auto *old = (t_jbox *)newobject_sprintf((object *)p, "@plixclass bpatcher @embed 1 @patching_rect 0 0 80 80");
+    ASSERT_NE(old, nullptr);
+    t_binbuf *b = binbuf_new();
+    std::string text = "#N vpatcher 10 10 200 200; #P newex 10 10 50 196617 bpcontent58; #P pop; #BP pop 0;";
+    char *cursor = text.data();
+    ASSERT_EQ(binbuf_text(b, &cursor, (long)text.size()), 0);
+    {
+        PostCapture cap;
+        jpatcher_pastefrombinbuf(p, b, 0);
+    }
+    object_free(b);
+    auto *shown = (t_jpatcher *)jbox_getobject(old);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE((object *)shown, (object *)old);
+    EXPECT_EQ(object_classname(shown), gensym("jpatcher"));
+    EXPECT_EQ(shown->p_box, old);
+    ASSERT_EQ(linklist_getsize(shown->p_boxes), 1) << "the contents the text read into it";
+    jpatcher_deleteobj(p, old);
 }
 
 // The box as an ordinary patcher box: its contents when embedded, its file when loaded, an empty patcher else.

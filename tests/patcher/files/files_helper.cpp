@@ -13,8 +13,11 @@
 #include "files/load/load.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/patcher_services.h"
 
@@ -63,6 +66,15 @@ t_jpatcher *files_loadfixture(const std::string &name, short ac, atom *av)
     return (t_jpatcher *)jpatcher_load(name.c_str(), path, ac, av);
 }
 
+t_jpatcher *files_fileloadfixture(const std::string &name)
+{
+    short path = 0;
+    char leaf[MAX_FILENAME_CHARS];
+    std::string dir = fixture_dir();
+    EXPECT_EQ(path_frompathname(dir.c_str(), &path, leaf), 0);
+    return (t_jpatcher *)fileload(name.c_str(), path);
+}
+
 std::string files_readfixture(const std::string &name)
 {
     std::ifstream in(fixture_dir() + "/" + name, std::ios::binary);
@@ -104,4 +116,31 @@ t_jpatcher *files_subpatcher(t_jbox *b)
 {
     object *o = b ? b->b_firstin : nullptr;
     return o && o != (object *)b && object_classname(o) == gensym("jpatcher") ? (t_jpatcher *)o : nullptr;
+}
+
+long g_files_offersmade = 0, g_files_offersfreed = 0;
+
+namespace {
+
+void *offerprobe_new(symbol *, long, atom *)
+{
+    object *x = (object *)object_alloc(class_findbyname(csym_box, gensym("offerprobe58")));
+    g_files_offersmade++;
+    return x;
+}
+
+void offerprobe_free(object *)
+{
+    g_files_offersfreed++;
+}
+
+} // namespace
+
+void files_register_offerprobe()
+{
+    if (!class_findbyname(csym_box, gensym("offerprobe58"))) {
+        plixclass *c = class_new("offerprobe58", PLIX_METHOD(offerprobe_new), PLIX_METHOD(offerprobe_free),
+                                 (long)sizeof(object), nullptr, A_GIMME, 0);
+        class_register(csym_box, c);
+    }
 }

@@ -17,6 +17,8 @@ struct _dictionary *files_savedict(t_jpatcher *p);
 t_jpatcher *files_loadtext(const std::string &text, const char *name = "test.plixpat");
 /* A patcher loaded from tests/patcher/files/fixtures/<name> through jpatcher_load, with the arguments given. */
 t_jpatcher *files_loadfixture(const std::string &name, short ac = 0, atom *av = nullptr);
+/* What the file loader makes of tests/patcher/files/fixtures/<name>, whatever its form. */
+t_jpatcher *files_fileloadfixture(const std::string &name);
 /* The bytes of a fixture file. */
 std::string files_readfixture(const std::string &name);
 /* The keys of d in their order. */
@@ -27,3 +29,6 @@ struct _dictionary *files_patcherdict(struct _dictionary *top);
 std::vector<t_jbox *> files_boxes(t_jpatcher *p);
 /* The subpatcher held by an object box, or null. */
 t_jpatcher *files_subpatcher(t_jbox *b);
+/* Registers the box class "offerprobe58" once: an object without ports whose makings and frees are counted. */
+void files_register_offerprobe();
+extern long g_files_offersmade, g_files_offersfreed;

@@ -761,6 +761,50 @@ TEST(PatcherPaste, LegacyTextNotHandedAPatcherLeavesTheHandedOneWaiting)
     object_free(waiting);
 }
 
+/* What the creation lines of pasted old text make and no "#P newobj" line of it takes is freed with the reading:
+** the last one, and one whose offer a later "#N" line replaced (with another object, or with nothing as the
+** inlet description "comlet" and an unknown name answer). A box keeps what it took until the box goes. */
+TEST(PatcherPaste, LegacyCreationLinesNoBoxTakesAreFreedWithTheReading)
+{
+    files_register_offerprobe();
+    struct Row {
+        const char *text;
+        long made, freed;   // by the paste; the rest go with their boxes
+    } rows[] = {
+        {"#N offerprobe58;", 1, 1},
+        {"#N offerprobe58; #N comlet left;", 1, 1},
+        {"#N offerprobe58; #N offerprobe58;", 2, 2},
+        {"#N offerprobe58; #N nosuchthing58;", 1, 1},
+        {"#N offerprobe58; #P newobj 10 10 50 196617 offerprobe58;", 1, 0},
+        {"#N offerprobe58; #N offerprobe58; #P newobj 10 10 50 196617 offerprobe58;", 2, 1},
+        {"#N offerprobe58; #P newobj 10 10 50 196617 offerprobe58; #N offerprobe58;", 2, 1},
+        {"#N vpatcher 10 10 200 200; #N offerprobe58; #P pop;", 1, 1},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.text);
+        t_jpatcher *p = files_loadtext("{\"patcher\":{}}");
+        ASSERT_NE(p, nullptr);
+        t_binbuf *b = binbuf_new();
+        std::string text = r.text;
+        char *cursor = text.data();
+        ASSERT_EQ(binbuf_text(b, &cursor, (long)text.size()), 0);
+        g_files_offersmade = g_files_offersfreed = 0;
+        post_capture_begin();
+        EXPECT_EQ(jpatcher_pastefrombinbuf(p, b, 0), 0);
+        post_capture_end();
+        EXPECT_EQ(g_files_offersmade, r.made);
+        EXPECT_EQ(g_files_offersfreed, r.freed);
+        EXPECT_EQ((long)files_boxes(p).size(), r.made - r.freed) << "each object taken is in its box";
+        object_free(b);
+        object_free(p);
+        EXPECT_EQ(g_files_offersfreed, r.made) << "the boxes free what they took, once";
+        if (object *pending = csym_g_inout_binlet->s_thing) {   // the "comlet" description no inlet took
+            csym_g_inout_binlet->s_thing = nullptr;
+            object_free(pending);
+        }
+    }
+}
+
 /* ---------------------------------------------------------------- companions */
 
 TEST(PatcherFileType, EveryNamespaceGivesFourLetters)

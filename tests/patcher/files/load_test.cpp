@@ -3,10 +3,12 @@
 // whose boxes see the arguments the load was given.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "files_helper.h"
+#include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_services.h"
 #include "postcapture.h"
@@ -123,6 +125,46 @@ TEST(PatcherLoad, TextThatHoldsNoPatcherMakesNone)
         if (p)
             object_free(p);
     }
+}
+
+} // namespace
+
+namespace {
+
+/* A file of the old text form loads as the patcher its first "#N vpatcher" line makes and its last "#P pop"
+** ends: its boxes, a subpatcher in the box that took it with the ports of its inlet and outlet boxes and their
+** cord, and a "#N" object taken by its box. What a "#N" line made and no box took is freed with the reading. */
+TEST(PatcherLoad, AnOldTextFileLoadsWithItsSubpatchersAndFreesWhatNoBoxTook)
+{
+    files_register_offerprobe();
+    g_files_offersmade = g_files_offersfreed = 0;
+    t_jpatcher *top = files_fileloadfixture("oldform.txt");
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(object_classname(top), gensym("jpatcher"));
+    EXPECT_EQ(jpatcher_getparentpatcher(top), nullptr);
+    EXPECT_EQ(g_files_offersmade, 3);
+    EXPECT_EQ(g_files_offersfreed, 1) << "only the object no box took";
+    std::vector<std::string> classes;
+    t_jpatcher *inner = nullptr;
+    t_jbox *innerbox = nullptr;
+    for (t_jbox *b : files_boxes(top)) {
+        classes.push_back(object_classname(jbox_getobject(b))->s_name);
+        if (t_jpatcher *sub = files_subpatcher(b)) {
+            inner = sub;
+            innerbox = b;
+        }
+    }
+    std::sort(classes.begin(), classes.end());
+    EXPECT_EQ(classes, (std::vector<std::string>{"jpatcher", "offerprobe58", "offerprobe58"}));
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->p_box, innerbox);
+    EXPECT_EQ(jpatcher_getparentpatcher(inner), top);
+    EXPECT_EQ(jbox_numinlets(innerbox), 1);
+    EXPECT_EQ(jbox_numoutlets(innerbox), 1);
+    EXPECT_EQ(files_boxes(inner).size(), 2u);
+    EXPECT_EQ(cords(inner).size(), 1u);
+    object_free(top);
+    EXPECT_EQ(g_files_offersfreed, 3) << "the boxes free what they took";
 }
 
 } // namespace
