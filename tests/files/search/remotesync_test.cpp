@@ -101,7 +101,10 @@ protected:
         saved_ = g_files_remoteseams;
         g_fake = &fake_;
         g_files_remoteseams = {fake_url, fake_get, fake_method, fake_auth};
-        ASSERT_EQ(*path_searchlist(), nullptr) << "the search list is empty at the start";
+        // The checks count the list's folders: what earlier tests of this process left in the search list
+        // is set aside for the test and given back after it.
+        others_ = *path_searchlist();
+        *path_searchlist() = nullptr;
     }
     void TearDown() override
     {
@@ -111,6 +114,8 @@ protected:
             freeobject(o);
         g_files_remoteseams = saved_;
         g_fake = nullptr;
+        EXPECT_EQ(*path_searchlist(), nullptr) << "a folder this test added is still listed";
+        *path_searchlist() = others_;
     }
     object *make(std::vector<atom> args)
     {
@@ -147,6 +152,7 @@ protected:
 private:
     files_remoteseams saved_ = g_files_remoteseams_defaults;
     std::vector<object *> made_;
+    t_pathlink *others_ = nullptr;   // the search list as earlier tests left it
     std::vector<std::string> added_;
 };
 
