@@ -71,10 +71,8 @@ protected:
         file = app.root() + "/clip_edit.plixpat";
         std::filesystem::copy_file(kFixtures + "/clip_edit.plixpat", file);
         app.start(file);
-        ASSERT_TRUE(waitFor([&] {
-            w = findByTitle(DefaultRootWindow(display), "clip_edit");
-            return w != 0 && viewable(w);
-        })) << app.output();
+        w = shownWindow("clip_edit");
+        ASSERT_NE(w, 0u) << app.output();
         ASSERT_TRUE(waitFor([&] {
             XImage *img = picture(w);
             if (!img)

@@ -157,15 +157,7 @@ protected:
             XDestroyImage(img);
             return drawn;
         })) << "the boxes are not drawn; the application wrote:\n" << app.output();
-        EXPECT_TRUE(app.handOver(kFixtures + "/cord_drag_unlock.plixpat")) << app.output();
-        EXPECT_TRUE(waitFor([&] {
-            XImage *img = picture(w);
-            if (!img)
-                return false;
-            const bool unlocked = XGetPixel(img, 300, top + 60) != lockedColour;
-            XDestroyImage(img);
-            return unlocked;
-        })) << "the canvas never took its editing colour; the application wrote:\n" << app.output();
+        EXPECT_TRUE(unlockedByHandOver(app, w, top, lockedColour));
         pointerTo(w, 100, top + 51);
         button(true);
         button(false);

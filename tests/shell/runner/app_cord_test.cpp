@@ -62,11 +62,8 @@ TEST_F(GuiAppWindowCord, ACordDrawnWithTheMouseIsSavedInThePatchersFile)
     ASSERT_EQ(cordsOf(readFile(file)), (std::vector<std::string>{"obj-3:0>obj-4:0"}));
     app.start(file);
 
-    Window w = 0;
-    ASSERT_TRUE(waitFor([&] {
-        w = findByTitle(DefaultRootWindow(display), "cord_drag");
-        return w != 0 && viewable(w);
-    })) << "no window titled after the file; the application wrote:\n" << app.output();
+    Window w = shownWindow("cord_drag");
+    ASSERT_NE(w, 0u) << "no window titled after the file; the application wrote:\n" << app.output();
 
     // The first box ("t b" at 40 40, 80 by 22) drawn: the canvas's top is known and the window takes input.
     int top = -1;
@@ -93,15 +90,7 @@ TEST_F(GuiAppWindowCord, ACordDrawnWithTheMouseIsSavedInThePatchersFile)
         XDestroyImage(img);
         return true;
     })) << "no picture of the window; the application wrote:\n" << app.output();
-    ASSERT_TRUE(app.handOver(kFixtures + "/cord_drag_unlock.plixpat")) << app.output();
-    ASSERT_TRUE(waitFor([&] {
-        XImage *img = picture(w);
-        if (!img)
-            return false;
-        const bool unlocked = XGetPixel(img, 300, top + 60) != lockedColour;
-        XDestroyImage(img);
-        return unlocked;
-    })) << "the canvas never took its editing colour; the application wrote:\n" << app.output();
+    ASSERT_TRUE(unlockedByHandOver(app, w, top, lockedColour));
 
     // Press on the first box's outlet (drawn 6 to 13 pixels from the box's left, at its bottom edge), drag in
     // steps, release on the second box's inlet (the same place at its top edge; the box is at 220 180).

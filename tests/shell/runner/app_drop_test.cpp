@@ -22,16 +22,6 @@ using namespace plix_app_test;
 
 class GuiAppWindowDrop : public AppWindowTest {};
 
-/* The first row of the picture that is canvas colour at its middle and its left edge; -1 when none. */
-int canvasTopOf(XImage *img)
-{
-    const unsigned long canvasColour = XGetPixel(img, img->width / 2, img->height - 2);
-    for (int y = 0; y < img->height; ++y)
-        if (XGetPixel(img, img->width / 2, y) == canvasColour && XGetPixel(img, 2, y) == canvasColour)
-            return y;
-    return -1;
-}
-
 TEST_F(GuiAppWindowDrop, AFileDroppedOnTheCanvasBecomesABoxAndUndoTakesItBack)
 {
     AppSession app;
@@ -41,33 +31,22 @@ TEST_F(GuiAppWindowDrop, AFileDroppedOnTheCanvasBecomesABoxAndUndoTakesItBack)
     std::ofstream(dropped) << "some bytes\n";
     app.start(file);
 
-    Window w = 0;
-    ASSERT_TRUE(waitFor([&] {
-        w = findByTitle(DefaultRootWindow(display), "cord_drag");
-        return w != 0 && viewable(w);
-    })) << "no window titled after the file; the application wrote:\n" << app.output();
+    Window w = shownWindow("cord_drag");
+    ASSERT_NE(w, 0u) << "no window titled after the file; the application wrote:\n" << app.output();
     int top = -1;
     unsigned long lockedColour = 0;
     ASSERT_TRUE(waitFor([&] {
         XImage *img = picture(w);
         if (!img)
             return false;
-        top = canvasTopOf(img);
+        top = pictureCanvasTop(img);
         if (top >= 0)
             lockedColour = XGetPixel(img, 300, top + 60);
         const bool drawn = top >= 0 && pictureContrast(img, 40, top + 40, 56, top + 45) >= 60;
         XDestroyImage(img);
         return drawn;
     })) << "the boxes are not drawn; the application wrote:\n" << app.output();
-    ASSERT_TRUE(app.handOver(kFixtures + "/cord_drag_unlock.plixpat")) << app.output();
-    ASSERT_TRUE(waitFor([&] {
-        XImage *img = picture(w);
-        if (!img)
-            return false;
-        const bool unlocked = XGetPixel(img, 300, top + 60) != lockedColour;
-        XDestroyImage(img);
-        return unlocked;
-    })) << "the canvas never took its editing colour; the application wrote:\n" << app.output();
+    ASSERT_TRUE(unlockedByHandOver(app, w, top, lockedColour));
 
     // Drop the file at canvas point (300, 120): a window point, then the root point the protocol carries.
     int rx = 0, ry = 0;
@@ -119,18 +98,15 @@ TEST_F(GuiAppWindowDrop, APatcherFileDroppedOnAnEmbeddedPatcherBoxBecomesWhatItS
         "text": "print inner", "patching_rect": [10.0, 10.0, 80.0, 22.0]}}]}})";
     app.start(file);
 
-    Window w = 0;
-    ASSERT_TRUE(waitFor([&] {
-        w = findByTitle(DefaultRootWindow(display), "box_drop");
-        return w != 0 && viewable(w);
-    })) << "no window titled after the file; the application wrote:\n" << app.output();
+    Window w = shownWindow("box_drop");
+    ASSERT_NE(w, 0u) << "no window titled after the file; the application wrote:\n" << app.output();
     int top = -1;
     unsigned long lockedColour = 0;
     ASSERT_TRUE(waitFor([&] {
         XImage *img = picture(w);
         if (!img)
             return false;
-        top = canvasTopOf(img);
+        top = pictureCanvasTop(img);
         if (top >= 0)
             lockedColour = XGetPixel(img, 300, top + 60);
         // Across the left edge of the "print dragged" box: canvas, then the box.
@@ -139,15 +115,7 @@ TEST_F(GuiAppWindowDrop, APatcherFileDroppedOnAnEmbeddedPatcherBoxBecomesWhatItS
         XDestroyImage(img);
         return drawn;
     })) << "the boxes are not drawn (box_drop_start.ppm); the application wrote:\n" << app.output();
-    ASSERT_TRUE(app.handOver(kFixtures + "/cord_drag_unlock.plixpat")) << app.output();
-    ASSERT_TRUE(waitFor([&] {
-        XImage *img = picture(w);
-        if (!img)
-            return false;
-        const bool unlocked = XGetPixel(img, 300, top + 60) != lockedColour;
-        XDestroyImage(img);
-        return unlocked;
-    })) << "the canvas never took its editing colour; the application wrote:\n" << app.output();
+    ASSERT_TRUE(unlockedByHandOver(app, w, top, lockedColour));
 
     // Drop the file inside the box (40, 40, 160, 100): the box offers one action, which runs at once.
     int rx = 0, ry = 0;

@@ -34,10 +34,8 @@ protected:
         file = app.root() + "/keys_edit.plixpat";
         std::filesystem::copy_file(kFixtures + "/keys_edit.plixpat", file);
         app.start(file);
-        ASSERT_TRUE(waitFor([&] {
-            w = findByTitle(DefaultRootWindow(display), "keys_edit");
-            return w != 0 && viewable(w);
-        })) << "no window titled after the file; the application wrote:\n" << app.output();
+        w = shownWindow("keys_edit");
+        ASSERT_NE(w, 0u) << "no window titled after the file; the application wrote:\n" << app.output();
         ASSERT_TRUE(waitFor([&] {
             XImage *img = picture(w);
             if (!img)
@@ -58,15 +56,7 @@ protected:
             lockedColour = XGetPixel(img, 300, top + 60);
             XDestroyImage(img);
         }
-        ASSERT_TRUE(app.handOver(kFixtures + "/cord_drag_unlock.plixpat")) << app.output();
-        ASSERT_TRUE(waitFor([&] {
-            XImage *img = picture(w);
-            if (!img)
-                return false;
-            const bool unlocked = XGetPixel(img, 300, top + 60) != lockedColour;
-            XDestroyImage(img);
-            return unlocked;
-        })) << "the canvas never took its editing colour; the application wrote:\n" << app.output();
+        ASSERT_TRUE(unlockedByHandOver(app, w, top, lockedColour));
     }
     /* Saves until the file is the fixture (a save handed over may overtake keys not yet read). */
     bool savedAs(const char *fixture)

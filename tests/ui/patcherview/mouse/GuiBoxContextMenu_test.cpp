@@ -22,6 +22,7 @@
 #include "ui/patcherview/notices/PatcherCanvasView.h"
 #include "ui/patcherview/textfield/textfield.h"
 #include "ui/windows/popup/jpopupmenu.h"
+#include "ui/patcherview/testbox_helper.h"
 
 #include <functional>
 #include <memory>
@@ -80,20 +81,7 @@ t_jbox *menubox_new(t_jpatcher *p, double x, double y)
         class_addmethod(s_menuclass, PLIX_METHOD(mb_menu), "locked_contextmenu", A_CANT, 0);
         class_register(gensym("box"), s_menuclass);
     }
-    t_dictionary *d = dictionary_new();
-    atom r[4];
-    atom_setfloat(r, x);
-    atom_setfloat(r + 1, y);
-    atom_setfloat(r + 2, 80);
-    atom_setfloat(r + 3, 30);
-    dictionary_appendsym(d, gensym("plixclass"), gensym("guimenubox"));
-    dictionary_appendatoms(d, gensym("patching_rect"), 4, r);
-    atom av[2];
-    atom_setobj(av, (object *)p);
-    atom_setobj(av + 1, (object *)d);
-    auto *b = (t_jbox *)object_new_typed(gensym("box"), gensym("guimenubox"), 2, av);
-    object_free(d);
-    return b;
+    return (t_jbox *)testbox_make(p, "guimenubox", x, y, 80, 30);
 }
 
 // Runs the script once a menu window is the modal component; gives up (closing every menu) after 5 s.
