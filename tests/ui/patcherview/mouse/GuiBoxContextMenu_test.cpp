@@ -23,6 +23,8 @@
 #include "ui/patcherview/textfield/textfield.h"
 #include "ui/windows/popup/jpopupmenu.h"
 #include "ui/patcherview/testbox_helper.h"
+#include "ui/windows/popup/menuscript_helper.h"
+#include "ui/patcherview/move/canvaswindow_helper.h"
 
 #include <functional>
 #include <memory>
@@ -84,34 +86,6 @@ t_jbox *menubox_new(t_jpatcher *p, double x, double y)
     return (t_jbox *)testbox_make(p, "guimenubox", x, y, 80, 30);
 }
 
-// Runs the script once a menu window is the modal component; gives up (closing every menu) after 5 s.
-class MenuScript : private juce::Timer {
-public:
-    explicit MenuScript(std::function<void(juce::Component &)> s)
-        : script(std::move(s)), started(juce::Time::getMillisecondCounter())
-    {
-        startTimer(10);
-    }
-    bool ran = false;
-
-private:
-    void timerCallback() override
-    {
-        auto *modal = juce::Component::getCurrentlyModalComponent();
-        if (modal != nullptr && modal->getName() == "menu" && modal->isShowing()) {
-            stopTimer();
-            ran = true;
-            gh::settle();
-            script(*modal);
-        } else if (juce::Time::getMillisecondCounter() - started > 5000) {
-            stopTimer();
-            juce::PopupMenu::dismissAllActiveMenus();
-        }
-    }
-    std::function<void(juce::Component &)> script;
-    juce::uint32 started;
-};
-
 struct Hovered {
     std::string text;
     long ticked;
@@ -151,16 +125,7 @@ protected:
     }
     void show()
     {
-        view = std::make_unique<PatcherCanvasView>(patcher, 1.0);
-        view->setLocked(true);
-        window = std::make_unique<juce::Component>();
-        window->setSize(500, 360);
-        window->addAndMakeVisible(view->getCanvas());
-        view->getCanvas().setBounds(window->getLocalBounds());
-        window->setTopLeftPosition(80, 80);
-        window->addToDesktop(juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowAppearsOnTaskbar);
-        ASSERT_TRUE(gh::showAndWait(*window));
-        ASSERT_TRUE(gh::settle());
+        showCanvasInWindow(patcher, true, 500, 360, view, window);
     }
     juce::Point<int> screen(double x, double y)
     {
