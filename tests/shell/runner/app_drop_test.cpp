@@ -20,7 +20,44 @@ namespace {
 
 using namespace plix_app_test;
 
-class GuiAppWindowDrop : public AppWindowTest {};
+class GuiAppWindowDrop : public AppWindowTest {
+protected:
+    /* Waits for the boxes to be drawn, told by the contrast across (x0, y0)-(x1, y1) below the canvas's top:
+       the top and the canvas's locked colour are read from the same picture, kept under `shot` when named. */
+    bool boxesDrawn(Window w, int x0, int y0, int x1, int y1, int &top, unsigned long &lockedColour,
+                    const std::string &shot = "")
+    {
+        return waitFor([&] {
+            XImage *img = picture(w);
+            if (!img)
+                return false;
+            top = pictureCanvasTop(img);
+            if (top >= 0)
+                lockedColour = XGetPixel(img, 300, top + 60);
+            const bool drawn = top >= 0 && pictureContrast(img, x0, top + y0, x1, top + y1) >= 60;
+            if (!shot.empty())
+                keepPicture(img, shot);
+            XDestroyImage(img);
+            return drawn;
+        });
+    }
+
+    /* Drops the file at window point (x, y) as another program does: the protocol carries the root point. */
+    ::testing::AssertionResult droppedAt(AppSession &app, Window w, int x, int y, const std::string &path)
+    {
+        int rx = 0, ry = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, w, DefaultRootWindow(display), x, y, &rx, &ry, &child);
+        plix_gui_test::XdndSource source(display);
+        const Window target = source.targetAt(rx, ry);
+        if (target == 0)
+            return ::testing::AssertionFailure() << "no window under the point takes drops";
+        if (!source.drop(target, rx, ry, "file://" + path + "\r\n"))
+            return ::testing::AssertionFailure() << "accepted " << source.accepted << " finished " << source.done
+                                                 << "; the application wrote:\n" << app.output();
+        return ::testing::AssertionSuccess();
+    }
+};
 
 TEST_F(GuiAppWindowDrop, AFileDroppedOnTheCanvasBecomesABoxAndUndoTakesItBack)
 {
@@ -35,29 +72,12 @@ TEST_F(GuiAppWindowDrop, AFileDroppedOnTheCanvasBecomesABoxAndUndoTakesItBack)
     ASSERT_NE(w, 0u) << "no window titled after the file; the application wrote:\n" << app.output();
     int top = -1;
     unsigned long lockedColour = 0;
-    ASSERT_TRUE(waitFor([&] {
-        XImage *img = picture(w);
-        if (!img)
-            return false;
-        top = pictureCanvasTop(img);
-        if (top >= 0)
-            lockedColour = XGetPixel(img, 300, top + 60);
-        const bool drawn = top >= 0 && pictureContrast(img, 40, top + 40, 56, top + 45) >= 60;
-        XDestroyImage(img);
-        return drawn;
-    })) << "the boxes are not drawn; the application wrote:\n" << app.output();
+    ASSERT_TRUE(boxesDrawn(w, 40, 40, 56, 45, top, lockedColour))
+        << "the boxes are not drawn; the application wrote:\n" << app.output();
     ASSERT_TRUE(unlockedByHandOver(app, w, top, lockedColour));
 
-    // Drop the file at canvas point (300, 120): a window point, then the root point the protocol carries.
-    int rx = 0, ry = 0;
-    Window child = 0;
-    XTranslateCoordinates(display, w, DefaultRootWindow(display), 300, top + 120, &rx, &ry, &child);
-    plix_gui_test::XdndSource source(display);
-    const Window target = source.targetAt(rx, ry);
-    ASSERT_NE(target, 0u) << "no window under the point takes drops";
-    ASSERT_TRUE(source.drop(target, rx, ry, "file://" + dropped + "\r\n"))
-        << "accepted " << source.accepted << " finished " << source.done << "; the application wrote:\n"
-        << app.output();
+    // Drop the file at canvas point (300, 120).
+    ASSERT_TRUE(droppedAt(app, w, 300, top + 120, dropped));
 
     const std::string made = "{\"box\":{\"plixclass\":\"message\"";
     const std::string text = "\"text\":\"read" + dropped + "\"";
@@ -102,31 +122,13 @@ TEST_F(GuiAppWindowDrop, APatcherFileDroppedOnAnEmbeddedPatcherBoxBecomesWhatItS
     ASSERT_NE(w, 0u) << "no window titled after the file; the application wrote:\n" << app.output();
     int top = -1;
     unsigned long lockedColour = 0;
-    ASSERT_TRUE(waitFor([&] {
-        XImage *img = picture(w);
-        if (!img)
-            return false;
-        top = pictureCanvasTop(img);
-        if (top >= 0)
-            lockedColour = XGetPixel(img, 300, top + 60);
-        // Across the left edge of the "print dragged" box: canvas, then the box.
-        const bool drawn = top >= 0 && pictureContrast(img, 212, top + 185, 228, top + 190) >= 60;
-        keepPicture(img, "box_drop_start.ppm");
-        XDestroyImage(img);
-        return drawn;
-    })) << "the boxes are not drawn (box_drop_start.ppm); the application wrote:\n" << app.output();
+    // Across the left edge of the "print dragged" box: canvas, then the box.
+    ASSERT_TRUE(boxesDrawn(w, 212, 185, 228, 190, top, lockedColour, "box_drop_start.ppm"))
+        << "the boxes are not drawn (box_drop_start.ppm); the application wrote:\n" << app.output();
     ASSERT_TRUE(unlockedByHandOver(app, w, top, lockedColour));
 
     // Drop the file inside the box (40, 40, 160, 100): the box offers one action, which runs at once.
-    int rx = 0, ry = 0;
-    Window child = 0;
-    XTranslateCoordinates(display, w, DefaultRootWindow(display), 100, top + 80, &rx, &ry, &child);
-    plix_gui_test::XdndSource source(display);
-    const Window target = source.targetAt(rx, ry);
-    ASSERT_NE(target, 0u) << "no window under the point takes drops";
-    ASSERT_TRUE(source.drop(target, rx, ry, "file://" + dropped + "\r\n"))
-        << "accepted " << source.accepted << " finished " << source.done << "; the application wrote:\n"
-        << app.output();
+    ASSERT_TRUE(droppedAt(app, w, 100, top + 80, dropped));
 
     const std::string named = "\"name\":\"" + dropped + "\"";
     ASSERT_TRUE(app.handOver(kFixtures + "/cord_drag_save.plixpat")) << app.output();
