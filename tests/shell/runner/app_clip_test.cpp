@@ -73,15 +73,7 @@ protected:
         app.start(file);
         w = shownWindow("clip_edit");
         ASSERT_NE(w, 0u) << app.output();
-        ASSERT_TRUE(waitFor([&] {
-            XImage *img = picture(w);
-            if (!img)
-                return false;
-            top = pictureCanvasTop(img);
-            const bool drawn = top >= 0 && pictureContrast(img, 40, top + 40, 56, top + 45) >= 60;
-            XDestroyImage(img);
-            return drawn;
-        })) << app.output();
+        ASSERT_TRUE(boxesDrawn(w, 40, 40, 56, 45, top)) << app.output();
         // The patcher handed over unlocks the view: its canvas then takes the fixture's editing colour (0.8, 0.9,
         // 1.0), waited for as that colour itself rather than as a change from a picture taken before.
         ASSERT_TRUE(app.handOver(kFixtures + "/cord_drag_unlock.plixpat")) << app.output();

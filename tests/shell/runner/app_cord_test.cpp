@@ -67,15 +67,8 @@ TEST_F(GuiAppWindowCord, ACordDrawnWithTheMouseIsSavedInThePatchersFile)
 
     // The first box ("t b" at 40 40, 80 by 22) drawn: the canvas's top is known and the window takes input.
     int top = -1;
-    ASSERT_TRUE(waitFor([&] {
-        XImage *img = picture(w);
-        if (!img)
-            return false;
-        top = pictureCanvasTop(img);
-        const bool drawn = top >= 0 && pictureContrast(img, 40, top + 40, 56, top + 45) >= 60;
-        XDestroyImage(img);
-        return drawn;
-    })) << "the boxes are not drawn; the application wrote:\n" << app.output();
+    ASSERT_TRUE(boxesDrawn(w, 40, 40, 56, 45, top))
+        << "the boxes are not drawn; the application wrote:\n" << app.output();
 
     // A patcher opens locked; its view is unlocked by a patcher handed over whose loadbang sends "view locked
     // 0" to this one. The canvas then takes its editing colour (the fixture's is its own): the drag waits for it.

@@ -22,26 +22,6 @@ using namespace plix_app_test;
 
 class GuiAppWindowDrop : public AppWindowTest {
 protected:
-    /* Waits for the boxes to be drawn, told by the contrast across (x0, y0)-(x1, y1) below the canvas's top:
-       the top and the canvas's locked colour are read from the same picture, kept under `shot` when named. */
-    bool boxesDrawn(Window w, int x0, int y0, int x1, int y1, int &top, unsigned long &lockedColour,
-                    const std::string &shot = "")
-    {
-        return waitFor([&] {
-            XImage *img = picture(w);
-            if (!img)
-                return false;
-            top = pictureCanvasTop(img);
-            if (top >= 0)
-                lockedColour = XGetPixel(img, 300, top + 60);
-            const bool drawn = top >= 0 && pictureContrast(img, x0, top + y0, x1, top + y1) >= 60;
-            if (!shot.empty())
-                keepPicture(img, shot);
-            XDestroyImage(img);
-            return drawn;
-        });
-    }
-
     /* Drops the file at window point (x, y) as another program does: the protocol carries the root point. */
     ::testing::AssertionResult droppedAt(AppSession &app, Window w, int x, int y, const std::string &path)
     {
@@ -72,7 +52,7 @@ TEST_F(GuiAppWindowDrop, AFileDroppedOnTheCanvasBecomesABoxAndUndoTakesItBack)
     ASSERT_NE(w, 0u) << "no window titled after the file; the application wrote:\n" << app.output();
     int top = -1;
     unsigned long lockedColour = 0;
-    ASSERT_TRUE(boxesDrawn(w, 40, 40, 56, 45, top, lockedColour))
+    ASSERT_TRUE(boxesDrawn(w, 40, 40, 56, 45, top, &lockedColour))
         << "the boxes are not drawn; the application wrote:\n" << app.output();
     ASSERT_TRUE(unlockedByHandOver(app, w, top, lockedColour));
 
@@ -123,7 +103,7 @@ TEST_F(GuiAppWindowDrop, APatcherFileDroppedOnAnEmbeddedPatcherBoxBecomesWhatItS
     int top = -1;
     unsigned long lockedColour = 0;
     // Across the left edge of the "print dragged" box: canvas, then the box.
-    ASSERT_TRUE(boxesDrawn(w, 212, 185, 228, 190, top, lockedColour, "box_drop_start.ppm"))
+    ASSERT_TRUE(boxesDrawn(w, 212, 185, 228, 190, top, &lockedColour, "box_drop_start.ppm"))
         << "the boxes are not drawn (box_drop_start.ppm); the application wrote:\n" << app.output();
     ASSERT_TRUE(unlockedByHandOver(app, w, top, lockedColour));
 

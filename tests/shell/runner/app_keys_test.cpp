@@ -36,15 +36,8 @@ protected:
         app.start(file);
         w = shownWindow("keys_edit");
         ASSERT_NE(w, 0u) << "no window titled after the file; the application wrote:\n" << app.output();
-        ASSERT_TRUE(waitFor([&] {
-            XImage *img = picture(w);
-            if (!img)
-                return false;
-            top = pictureCanvasTop(img);
-            const bool drawn = top >= 0 && pictureContrast(img, 40, top + 40, 56, top + 45) >= 60;
-            XDestroyImage(img);
-            return drawn;
-        })) << "the boxes are not drawn; the application wrote:\n" << app.output();
+        ASSERT_TRUE(boxesDrawn(w, 40, 40, 56, 45, top))
+            << "the boxes are not drawn; the application wrote:\n" << app.output();
         // A patcher opens locked; its view is unlocked by a patcher handed over whose loadbang sends "view
         // locked 0" to this one. The canvas then takes its editing colour (the fixture's is its own): the
         // clicks wait for it, or they would land on the locked view and select nothing.

@@ -691,6 +691,27 @@ protected:
         return w;
     }
 
+    /* Waits for the boxes of window w to be drawn, told by the contrast across (x0, y0)-(x1, y1) below the
+       canvas's top; the top and (when asked) the canvas's colour before any edit are read from the same
+       picture, kept under `shot` when named. */
+    bool boxesDrawn(Window w, int x0, int y0, int x1, int y1, int &top, unsigned long *lockedColour = nullptr,
+                    const std::string &shot = "")
+    {
+        return waitFor([&] {
+            XImage *img = picture(w);
+            if (!img)
+                return false;
+            top = pictureCanvasTop(img);
+            if (top >= 0 && lockedColour)
+                *lockedColour = XGetPixel(img, 300, top + 60);
+            const bool drawn = top >= 0 && pictureContrast(img, x0, top + y0, x1, top + y1) >= 60;
+            if (!shot.empty())
+                keepPicture(img, shot);
+            XDestroyImage(img);
+            return drawn;
+        });
+    }
+
     /* Unlocks the patcher shown in window w with a patcher handed over to the running application that asks
        its view to unlock, and waits for the canvas (below `top`) to leave the colour it had locked. */
     ::testing::AssertionResult unlockedByHandOver(AppSession &app, Window w, int top, unsigned long lockedColour)
