@@ -146,26 +146,9 @@ protected:
             return 0;
         int top = -1;
         unsigned long lockedColour = 0;
-        EXPECT_TRUE(waitFor([&] {
-            XImage *img = picture(w);
-            if (!img)
-                return false;
-            top = pictureCanvasTop(img);
-            const bool drawn = top >= 0 && pictureContrast(img, 40, top + 40, 56, top + 45) >= 60;
-            if (drawn)
-                lockedColour = XGetPixel(img, 300, top + 60);
-            XDestroyImage(img);
-            return drawn;
-        })) << "the boxes are not drawn; the application wrote:\n" << app.output();
-        EXPECT_TRUE(app.handOver(kFixtures + "/cord_drag_unlock.plixpat")) << app.output();
-        EXPECT_TRUE(waitFor([&] {
-            XImage *img = picture(w);
-            if (!img)
-                return false;
-            const bool unlocked = XGetPixel(img, 300, top + 60) != lockedColour;
-            XDestroyImage(img);
-            return unlocked;
-        })) << "the canvas never took its editing colour; the application wrote:\n" << app.output();
+        EXPECT_TRUE(boxesDrawn(w, 40, 40, 56, 45, top, &lockedColour))
+            << "the boxes are not drawn; the application wrote:\n" << app.output();
+        EXPECT_TRUE(unlockedByHandOver(app, w, top, lockedColour));
         pointerTo(w, 100, top + 51);
         button(true);
         button(false);

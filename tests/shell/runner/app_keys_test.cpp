@@ -34,19 +34,10 @@ protected:
         file = app.root() + "/keys_edit.plixpat";
         std::filesystem::copy_file(kFixtures + "/keys_edit.plixpat", file);
         app.start(file);
-        ASSERT_TRUE(waitFor([&] {
-            w = findByTitle(DefaultRootWindow(display), "keys_edit");
-            return w != 0 && viewable(w);
-        })) << "no window titled after the file; the application wrote:\n" << app.output();
-        ASSERT_TRUE(waitFor([&] {
-            XImage *img = picture(w);
-            if (!img)
-                return false;
-            top = pictureCanvasTop(img);
-            const bool drawn = top >= 0 && pictureContrast(img, 40, top + 40, 56, top + 45) >= 60;
-            XDestroyImage(img);
-            return drawn;
-        })) << "the boxes are not drawn; the application wrote:\n" << app.output();
+        w = shownWindow("keys_edit");
+        ASSERT_NE(w, 0u) << "no window titled after the file; the application wrote:\n" << app.output();
+        ASSERT_TRUE(boxesDrawn(w, 40, 40, 56, 45, top))
+            << "the boxes are not drawn; the application wrote:\n" << app.output();
         // A patcher opens locked; its view is unlocked by a patcher handed over whose loadbang sends "view
         // locked 0" to this one. The canvas then takes its editing colour (the fixture's is its own): the
         // clicks wait for it, or they would land on the locked view and select nothing.
@@ -58,15 +49,7 @@ protected:
             lockedColour = XGetPixel(img, 300, top + 60);
             XDestroyImage(img);
         }
-        ASSERT_TRUE(app.handOver(kFixtures + "/cord_drag_unlock.plixpat")) << app.output();
-        ASSERT_TRUE(waitFor([&] {
-            XImage *img = picture(w);
-            if (!img)
-                return false;
-            const bool unlocked = XGetPixel(img, 300, top + 60) != lockedColour;
-            XDestroyImage(img);
-            return unlocked;
-        })) << "the canvas never took its editing colour; the application wrote:\n" << app.output();
+        ASSERT_TRUE(unlockedByHandOver(app, w, top, lockedColour));
     }
     /* Saves until the file is the fixture (a save handed over may overtake keys not yet read). */
     bool savedAs(const char *fixture)

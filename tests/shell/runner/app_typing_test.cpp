@@ -164,10 +164,8 @@ TEST_F(GuiAppWindowTyping, BoxesTypedAndJoinedWithRealInputRunAndPrint)
     const std::string file = app.root() + "/typing.plixpat";
     std::filesystem::copy_file(kFixtures + "/typing.plixpat", file);
     app.start(file);
-    ASSERT_TRUE(waitFor([&] {
-        w = findByTitle(DefaultRootWindow(display), "typing");
-        return w != 0 && viewable(w);
-    })) << "no window titled after the file; the application wrote:\n" << app.output();
+    w = shownWindow("typing");
+    ASSERT_NE(w, 0u) << "no window titled after the file; the application wrote:\n" << app.output();
 
     // The first box ("receive plixtest_typing_go" at 40 80) drawn: the canvas's top is known.
     ASSERT_TRUE(waitFor([&] {

@@ -33,11 +33,8 @@ protected:
 
 TEST_F(GuiAppWindow, APatcherFileOpensInAWindowWithItsBoxesDrawnAndTheWindowCloses)
 {
-    Window w = 0;
-    ASSERT_TRUE(waitFor([&] {
-        w = findByTitle(DefaultRootWindow(display), "window_boxes");
-        return w != 0 && viewable(w);
-    })) << "no window titled after the file; the application wrote:\n" << app.output() << "\n" << app.threadStacks();
+    Window w = shownWindow("window_boxes");
+    ASSERT_NE(w, 0u) << "no window titled after the file; the application wrote:\n" << app.output() << "\n" << app.threadStacks();
 
     // As large as the file's rectangle. The window is first mapped at that size and then briefly made a
     // pixel wider and back when its size limits are sent to the window manager (PlixTopLevelWindow's
