@@ -21,65 +21,10 @@ namespace {
 
 using namespace plix_app_test;
 
-std::string normalised(const std::string &path) { return withoutSpace(readFile(path)); }
-
 /* The application on keys_edit.plixpat ("t b" at 40 40, 80 x 22), its window found, its boxes drawn and its
    view unlocked. */
-class GuiAppWindowBoxMouse : public AppWindowTest {
+class GuiAppWindowBoxMouse : public KeysEditWindowTest {
 protected:
-    void open()
-    {
-        file = app.root() + "/keys_edit.plixpat";
-        std::filesystem::copy_file(kFixtures + "/keys_edit.plixpat", file);
-        app.start(file);
-        ASSERT_TRUE(waitFor([&] {
-            w = findByTitle(DefaultRootWindow(display), "keys_edit");
-            return w != 0 && viewable(w);
-        })) << "no window titled after the file; the application wrote:\n" << app.output();
-        ASSERT_TRUE(waitFor([&] {
-            XImage *img = picture(w);
-            if (!img)
-                return false;
-            top = pictureCanvasTop(img);
-            const bool drawn = top >= 0 && pictureContrast(img, 40, top + 40, 56, top + 45) >= 60;
-            XDestroyImage(img);
-            return drawn;
-        })) << "the boxes are not drawn; the application wrote:\n" << app.output();
-        // Unlocked by a patcher handed over whose loadbang sends "view locked 0" to this one; the canvas then
-        // takes its editing colour, which the input waits for.
-        unsigned long lockedColour = 0;
-        {
-            XImage *img = nullptr;
-            ASSERT_TRUE(waitFor([&] { return (img = picture(w)) != nullptr; }));
-            lockedColour = XGetPixel(img, 300, top + 60);
-            XDestroyImage(img);
-        }
-        ASSERT_TRUE(app.handOver(kFixtures + "/cord_drag_unlock.plixpat")) << app.output();
-        ASSERT_TRUE(waitFor([&] {
-            XImage *img = picture(w);
-            if (!img)
-                return false;
-            const bool unlocked = XGetPixel(img, 300, top + 60) != lockedColour;
-            XDestroyImage(img);
-            return unlocked;
-        })) << "the canvas never took its editing colour; the application wrote:\n" << app.output();
-    }
-    /* Saves until the file is the fixture (a save handed over may overtake input not yet read). */
-    bool savedAs(const char *fixture)
-    {
-        const std::string expected = normalised(kFixtures + "/" + fixture);
-        return waitFor([&] {
-            if (!app.handOver(kFixtures + "/cord_drag_save.plixpat"))
-                return false;
-            return normalised(file) == expected;
-        });
-    }
-    void pointerTo(int x, int y) { ASSERT_TRUE(movePointer(w, x, top + y)) << "the pointer never reached " << x << "," << y; }
-    void button(bool down) { ASSERT_TRUE(setButton(down)) << "the button never went " << (down ? "down" : "up"); }
-    void modifier(KeySym sym, bool down)
-    {
-        ASSERT_TRUE(setKey(XKeysymToKeycode(display, sym), down)) << "the modifier never went " << (down ? "down" : "up");
-    }
     /* Pixels of the canvas rectangle (canvas coordinates) that differ between two pictures of the window. */
     long differing(XImage *a, XImage *b, int x0, int y0, int x1, int y1)
     {
@@ -90,11 +35,6 @@ protected:
                     n++;
         return n;
     }
-
-    AppSession app;
-    std::string file;
-    Window w = 0;
-    int top = -1;
 };
 
 // The circle menu of an object box: a header (the box's class), then Reference, Cut, Copy, Duplicate, Clear,

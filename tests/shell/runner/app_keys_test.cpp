@@ -22,45 +22,11 @@ namespace {
 
 using namespace plix_app_test;
 
-/* The file's boxes and cords as the comparison sees them: its text without white space. */
-std::string normalised(const std::string &path) { return withoutSpace(readFile(path)); }
 
 /* The application on keys_edit.plixpat, its window found, its boxes drawn and its view unlocked; the steps
    below type and click into it and save it. */
-class GuiAppWindowKeysSession : public AppWindowTest {
+class GuiAppWindowKeysSession : public KeysEditWindowTest {
 protected:
-    void open()
-    {
-        file = app.root() + "/keys_edit.plixpat";
-        std::filesystem::copy_file(kFixtures + "/keys_edit.plixpat", file);
-        app.start(file);
-        w = shownWindow("keys_edit");
-        ASSERT_NE(w, 0u) << "no window titled after the file; the application wrote:\n" << app.output();
-        ASSERT_TRUE(boxesDrawn(w, 40, 40, 56, 45, top))
-            << "the boxes are not drawn; the application wrote:\n" << app.output();
-        // A patcher opens locked; its view is unlocked by a patcher handed over whose loadbang sends "view
-        // locked 0" to this one. The canvas then takes its editing colour (the fixture's is its own): the
-        // clicks wait for it, or they would land on the locked view and select nothing.
-        unsigned long lockedColour = 0;
-        {
-            // (The server refuses a picture of a window while its size changes: asked again.)
-            XImage *img = nullptr;
-            ASSERT_TRUE(waitFor([&] { return (img = picture(w)) != nullptr; }));
-            lockedColour = XGetPixel(img, 300, top + 60);
-            XDestroyImage(img);
-        }
-        ASSERT_TRUE(unlockedByHandOver(app, w, top, lockedColour));
-    }
-    /* Saves until the file is the fixture (a save handed over may overtake keys not yet read). */
-    bool savedAs(const char *fixture)
-    {
-        const std::string expected = normalised(kFixtures + "/" + fixture);
-        return waitFor([&] {
-            if (!app.handOver(kFixtures + "/cord_drag_save.plixpat"))
-                return false;
-            return normalised(file) == expected;
-        });
-    }
     /* Saves with Ctrl+S in the window, as a user would, and answers the file written (empty when none came
        within a minute). The file is removed first, so what is read is this save's (written whole: the
        application writes a temporary file and renames it). Unlike a save handed over, this opens no window of
@@ -74,13 +40,6 @@ protected:
         return normalised(file);
     }
     std::string fixture(const char *name) { return normalised(kFixtures + "/" + name); }
-    /* Each input event waited for until the server shows it (see AppWindowTest). */
-    void pointerTo(int x, int y) { ASSERT_TRUE(movePointer(w, x, top + y)) << "the pointer never reached " << x << "," << y; }
-    void button(bool down) { ASSERT_TRUE(setButton(down)) << "the button never went " << (down ? "down" : "up"); }
-    void modifier(KeySym sym, bool down)
-    {
-        ASSERT_TRUE(setKey(XKeysymToKeycode(display, sym), down)) << "the modifier never went " << (down ? "down" : "up");
-    }
     /* A click at a point of the canvas (window coordinates below its top), Shift held when asked. */
     void click(int x, int y, bool shift)
     {
@@ -119,11 +78,6 @@ protected:
         click(100, 51, false);
         click(290, 111, true);
     }
-
-    AppSession app;
-    std::string file;
-    Window w = 0;
-    int top = -1;
 };
 
 TEST_F(GuiAppWindowKeysSession, TwoBoxesClickedAndNudgedWithTheArrowKeySaveMoved)

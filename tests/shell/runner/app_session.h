@@ -60,6 +60,9 @@ inline std::string withoutSpace(const std::string &s)
     return out;
 }
 
+/* A file's boxes and cords as the comparisons see them: its text without white space. */
+inline std::string normalised(const std::string &path) { return withoutSpace(readFile(path)); }
+
 /* The darkest pixel of a small area against the lightest, within the image. */
 inline int pictureContrast(XImage *img, int x0, int y0, int x1, int y1)
 {
@@ -820,6 +823,56 @@ protected:
         int x = 0, y = 0, width = 0, height = 0;
     } lastPopup;
     unsigned long lastPopupGround = 0;
+};
+
+/* The fixture patcher "keys_edit" ("t b" at 40 40, "print edited" at 220 100, a cord) open in the running
+   application and unlocked, with the input steps the editing tests share: each input event is waited for
+   until the server shows it. */
+class KeysEditWindowTest : public AppWindowTest {
+protected:
+    void open()
+    {
+        file = app.root() + "/keys_edit.plixpat";
+        std::filesystem::copy_file(kFixtures + "/keys_edit.plixpat", file);
+        app.start(file);
+        w = shownWindow("keys_edit");
+        ASSERT_NE(w, 0u) << "no window titled after the file; the application wrote:\n" << app.output();
+        ASSERT_TRUE(boxesDrawn(w, 40, 40, 56, 45, top))
+            << "the boxes are not drawn; the application wrote:\n" << app.output();
+        // A patcher opens locked; its view is unlocked by a patcher handed over whose loadbang sends "view
+        // locked 0" to this one. The canvas then takes its editing colour (the fixture's is its own): the
+        // input waits for it, or it would land on the locked view.
+        unsigned long lockedColour = 0;
+        {
+            // (The server refuses a picture of a window while its size changes: asked again.)
+            XImage *img = nullptr;
+            ASSERT_TRUE(waitFor([&] { return (img = picture(w)) != nullptr; }));
+            lockedColour = XGetPixel(img, 300, top + 60);
+            XDestroyImage(img);
+        }
+        ASSERT_TRUE(unlockedByHandOver(app, w, top, lockedColour));
+    }
+    /* Saves until the file is the fixture (a save handed over may overtake input not yet read). */
+    bool savedAs(const char *fixture)
+    {
+        const std::string expected = normalised(kFixtures + "/" + fixture);
+        return waitFor([&] {
+            if (!app.handOver(kFixtures + "/cord_drag_save.plixpat"))
+                return false;
+            return normalised(file) == expected;
+        });
+    }
+    void pointerTo(int x, int y) { ASSERT_TRUE(movePointer(w, x, top + y)) << "the pointer never reached " << x << "," << y; }
+    void button(bool down) { ASSERT_TRUE(setButton(down)) << "the button never went " << (down ? "down" : "up"); }
+    void modifier(KeySym sym, bool down)
+    {
+        ASSERT_TRUE(setKey(XKeysymToKeycode(display, sym), down)) << "the modifier never went " << (down ? "down" : "up");
+    }
+
+    AppSession app;
+    std::string file;
+    Window w = 0;
+    int top = -1;
 };
 
 } // namespace plix_app_test
