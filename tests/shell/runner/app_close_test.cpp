@@ -145,9 +145,16 @@ protected:
         if (!w)
             return 0;
         int top = -1;
-        unsigned long lockedColour = 0;
-        EXPECT_TRUE(boxesDrawn(w, 40, 40, 56, 45, top, &lockedColour))
+        unsigned long seen = 0;
+        EXPECT_TRUE(boxesDrawn(w, 40, 40, 56, 45, top, &seen))
             << "the boxes are not drawn; the application wrote:\n" << app.output();
+        // Every window shows the same fixture, at the same place: one opened over another shows the picture of
+        // the one beneath (boxes and all, unlocked) until it has drawn itself. The locked canvas's colour is
+        // read from the first window, opened alone; a later one is waited for until it shows that colour.
+        if (lockedColour == 0)
+            lockedColour = seen;
+        EXPECT_TRUE(waitFor([&] { return canvasColour(w, top) == lockedColour; }))
+            << "the window never showed its locked canvas; the application wrote:\n" << app.output();
         EXPECT_TRUE(unlockedByHandOver(app, w, top, lockedColour));
         pointerTo(w, 100, top + 51);
         button(true);
@@ -169,6 +176,7 @@ protected:
     AppSession app;
     std::map<std::string, std::string> files;
     Window alert = 0;
+    unsigned long lockedColour = 0;   // the fixture's locked canvas, as the first window showed it
 };
 
 TEST_F(GuiAppWindowClose, CancelKeepsDontSaveDiscardsAndSaveOnQuitWrites)

@@ -715,13 +715,51 @@ protected:
         });
     }
 
+    /* How many windows titled `title` are shown. */
+    int shownCount(const std::string &title, Window under = 0)
+    {
+        if (under == 0)
+            under = DefaultRootWindow(display);
+        int n = 0;
+        XTextProperty name{};
+        if (XGetWMName(display, under, &name) && name.value) {
+            if (title == std::string((const char *)name.value, name.nitems) && viewable(under))
+                n++;
+            XFree(name.value);
+        }
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, under, &root, &parent, &children, &count))
+            return n;
+        for (unsigned int i = 0; i < count; ++i)
+            n += shownCount(title, children[i]);
+        if (children)
+            XFree(children);
+        return n;
+    }
+
+    /* Hands the fixture patcher `name` over to the running application and waits for the window it opens (one
+       more window titled `name` shown): a window the manager shows later takes the keyboard from the one the
+       test is typing into. */
+    ::testing::AssertionResult handedOverAndShown(AppSession &app, const std::string &name)
+    {
+        const int before = shownCount(name);
+        if (!app.handOver(kFixtures + "/" + name + ".plixpat"))
+            return ::testing::AssertionFailure() << "the patcher " << name << " was not handed over; the application "
+                                                 << "wrote:\n" << app.output();
+        if (!waitFor([&] { return shownCount(name) > before; }))
+            return ::testing::AssertionFailure() << "the window of the patcher " << name << " handed over never "
+                                                 << "showed; the application wrote:\n" << app.output();
+        return ::testing::AssertionSuccess();
+    }
+
     /* Unlocks the patcher shown in window w with a patcher handed over to the running application that asks
-       its view to unlock, and waits for the canvas (below `top`) to leave the colour it had locked. */
+       its view to unlock, and waits for the canvas (below `top`) to leave the colour it had locked and for the
+       handed-over patcher's own window. */
     ::testing::AssertionResult unlockedByHandOver(AppSession &app, Window w, int top, unsigned long lockedColour)
     {
-        if (!app.handOver(kFixtures + "/cord_drag_unlock.plixpat"))
-            return ::testing::AssertionFailure() << "the patcher that unlocks was not handed over; the application "
-                                                 << "wrote:\n" << app.output();
+        if (::testing::AssertionResult shown = handedOverAndShown(app, "cord_drag_unlock"); !shown)
+            return shown;
         if (!waitFor([&] {
                 XImage *img = picture(w);
                 if (!img)

@@ -5,8 +5,9 @@
 // output. Two more boxes show what the popup proposes: "in" completes to "int", a name of the winners file
 // the application ships, before "inlet", the catalogue's first; past "print" the popup lists the class's
 // attributes, "@ti" narrows them to "@time" and Down puts it into the text; the patcher saved then holds
-// both texts. Every wait is on a condition (window shown, canvas unlocked, popup titled, box or cord drawn, line
-// written), each bounded by a minute; every fake event is waited for until the server shows it.
+// both texts. Every wait is on a condition (window shown, canvas unlocked, window of a patcher handed over
+// shown, keyboard held, popup titled, box or cord drawn, line written), each bounded by a minute; every fake
+// event is waited for until the server shows it.
 #include <gtest/gtest.h>
 
 #include "app_session.h"
@@ -135,6 +136,9 @@ protected:
         ASSERT_TRUE(waitFor([&] { return drawn(x - 4, y - 4, x + 20, y + 6); }))
             << "no box made at " << x << "," << y << "; the application wrote:\n" << app.output();
         pointerTo(empty.x, empty.y);   // off the box, so the pointer hides nothing of it
+        // The clicks gave the window the keyboard; the keys wait for it to hold it.
+        ASSERT_TRUE(waitFor([&] { return focused(w); })) << "the window never held the keyboard; the application "
+                                                          << "wrote:\n" << app.output();
         typeText(text);
         if (!popupTitle.empty()) {
             std::string title;
@@ -190,7 +194,7 @@ TEST_F(GuiAppWindowTyping, BoxesTypedAndJoinedWithRealInputRunAndPrint)
         XDestroyImage(img);
         return true;
     })) << "no picture of the window; the application wrote:\n" << app.output();
-    ASSERT_TRUE(app.handOver(kFixtures + "/typing_unlock.plixpat")) << app.output();
+    ASSERT_TRUE(handedOverAndShown(app, "typing_unlock"));
     ASSERT_TRUE(waitFor([&] {
         XImage *img = picture(w);
         if (!img)
@@ -217,7 +221,7 @@ TEST_F(GuiAppWindowTyping, BoxesTypedAndJoinedWithRealInputRunAndPrint)
         << "the cords are not drawn; the application wrote:\n" << app.output();
 
     // Run: a patcher handed over sends 10 to the receive.
-    ASSERT_TRUE(app.handOver(kFixtures + "/typing_run.plixpat")) << app.output();
+    ASSERT_TRUE(handedOverAndShown(app, "typing_run"));
     const bool printed = waitFor([&] { return app.output().find("\n15\n") != std::string::npos; });
     if (!printed)
         drawn(0, 0, 0, 0);   // keeps the window's picture
