@@ -151,10 +151,18 @@ protected:
         // Every window shows the same fixture, at the same place: one opened over another shows the picture of
         // the one beneath (boxes and all, unlocked) until it has drawn itself. The locked canvas's colour is
         // read from the first window, opened alone; a later one is waited for until it shows that colour.
-        if (lockedColour == 0)
+        if (!lockedKnown) {
             lockedColour = seen;
-        EXPECT_TRUE(waitFor([&] { return canvasColour(w, top) == lockedColour; }))
-            << "the window never showed its locked canvas; the application wrote:\n" << app.output();
+            lockedKnown = true;
+        }
+        const bool locked = waitFor([&] { return canvasColour(w, top) == lockedColour; });
+        if (!locked)
+            if (XImage *img = picture(DefaultRootWindow(display))) {
+                keepPicture(img, "app_close_locked.ppm");
+                XDestroyImage(img);
+            }
+        EXPECT_TRUE(locked) << "the window never showed its locked canvas (picture: app_close_locked.ppm); the "
+                            << "application wrote:\n" << app.output();
         EXPECT_TRUE(unlockedByHandOver(app, w, top, lockedColour));
         pointerTo(w, 100, top + 51);
         button(true);
@@ -176,7 +184,9 @@ protected:
     AppSession app;
     std::map<std::string, std::string> files;
     Window alert = 0;
-    unsigned long lockedColour = 0;   // the fixture's locked canvas, as the first window showed it
+    // The fixture's locked canvas, as the first window showed it.
+    unsigned long lockedColour = 0;
+    bool lockedKnown = false;
 };
 
 TEST_F(GuiAppWindowClose, CancelKeepsDontSaveDiscardsAndSaveOnQuitWrites)
