@@ -146,8 +146,14 @@ protected:
             return 0;
         int top = -1;
         unsigned long seen = 0;
-        EXPECT_TRUE(boxesDrawn(w, 40, 40, 56, 45, top, &seen))
-            << "the boxes are not drawn; the application wrote:\n" << app.output();
+        const bool drawn = boxesDrawn(w, 40, 40, 56, 45, top, &seen);
+        if (!drawn)
+            if (XImage *img = picture(w)) {
+                keepPicture(img, "app_close_drawn.ppm");
+                XDestroyImage(img);
+            }
+        EXPECT_TRUE(drawn) << "the boxes are not drawn (picture: app_close_drawn.ppm); the application wrote:\n"
+                           << app.output();
         // Every window shows the same fixture, at the same place: one opened over another shows the picture of
         // the one beneath (boxes and all, unlocked) until it has drawn itself. The locked canvas's colour is
         // read from the first window, opened alone; a later one is waited for until it shows that colour.
