@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -35,6 +36,16 @@ TEST_F(GuiAppWindow, APatcherFileOpensInAWindowWithItsBoxesDrawnAndTheWindowClos
 {
     Window w = shownWindow("window_boxes");
     ASSERT_NE(w, 0u) << "no window titled after the file; the application wrote:\n" << app.output() << "\n" << app.threadStacks();
+    // Where the file puts it, inside the window manager's frame, from the moment it shows: a window placed
+    // before the frame's size was known used to land a frame's border and title lower, or to jump there a
+    // moment later, away from a click made meanwhile.
+    auto place = [&] {
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, w, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+        return std::make_pair(x, y);
+    };
+    EXPECT_EQ(place(), std::make_pair(120, 90)) << "where the window showed";
 
     // As large as the file's rectangle. The window is first mapped at that size and then briefly made a
     // pixel wider and back when its size limits are sent to the window manager (PlixTopLevelWindow's
@@ -44,6 +55,7 @@ TEST_F(GuiAppWindow, APatcherFileOpensInAWindowWithItsBoxesDrawnAndTheWindowClos
     ASSERT_TRUE(XGetWindowAttributes(display, w, &a));
     EXPECT_EQ(a.width, 420);
     EXPECT_EQ(a.height, 300);
+    EXPECT_EQ(place(), std::make_pair(120, 90)) << "where the window went once its size limits were sent";
 
     // Each box's inlet shows where the file puts the box; the empty canvas between the boxes is plain. The
     // canvas starts below what the window shows above it (its top edge is the first row of canvas colour).
