@@ -493,6 +493,32 @@ protected:
         return out;
     }
 
+    /* The title of the window holding the keyboard (or of the nearest titled window around it), for failure
+       messages: input that went astray went there. */
+    std::string keyboardHolder()
+    {
+        Window f = 0;
+        int revert = 0;
+        XGetInputFocus(display, &f, &revert);
+        for (int depth = 0; f != 0 && f != PointerRoot && f != DefaultRootWindow(display) && depth < 32; depth++) {
+            XTextProperty name{};
+            if (XGetWMName(display, f, &name) && name.value) {
+                const std::string t((const char *)name.value, name.nitems);
+                XFree(name.value);
+                if (!t.empty())
+                    return "\"" + t + "\"";
+            }
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned int n = 0;
+            if (!XQueryTree(display, f, &root, &parent, &children, &n))
+                break;
+            if (children)
+                XFree(children);
+            f = parent;
+        }
+        return "no titled window";
+    }
+
     /* The windows straight under the root, for failure messages. */
     std::string describeTopWindows()
     {

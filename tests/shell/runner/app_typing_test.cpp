@@ -151,7 +151,8 @@ protected:
                     XDestroyImage(img);
                 }
             ASSERT_TRUE(shown) << "the completion popup never showed " << popupTitle << " first (last: " << title
-                               << "; picture: app_typing_popup.ppm); the application wrote:\n" << app.output();
+                               << "; picture: app_typing_popup.ppm; the keyboard is with " << keyboardHolder()
+                               << "); the application wrote:\n" << app.output();
         }
         for (KeySym k : before)
             key(k);
@@ -225,7 +226,8 @@ TEST_F(GuiAppWindowTyping, BoxesTypedAndJoinedWithRealInputRunAndPrint)
     const bool printed = waitFor([&] { return app.output().find("\n15\n") != std::string::npos; });
     if (!printed)
         drawn(0, 0, 0, 0);   // keeps the window's picture
-    ASSERT_TRUE(printed) << "no line \"15\" (picture: app_typing.ppm); the application wrote:\n" << app.output();
+    ASSERT_TRUE(printed) << "no line \"15\" (picture: app_typing.ppm; the keyboard is with " << keyboardHolder()
+                         << "); the application wrote:\n" << app.output();
 
     // What the popup proposes: a winner first, then a class's attributes past its name.
     const CanvasPoint empty = {380, 300};
