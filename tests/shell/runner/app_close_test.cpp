@@ -123,12 +123,13 @@ protected:
         alert = a;
         return shown ? title : std::string();
     }
-    /* Answers the alert shown with a key and waits until it is gone. */
+    /* Answers the alert shown with a key and waits until that alert is gone (the next window's alert may
+       follow it at once: no alert at all is not what to wait for). */
     void answer(KeySym sym, bool ctrl)
     {
+        const Window answered = alert;
         key(sym, ctrl);
-        ASSERT_TRUE(waitFor([&] { return findByPrefix(DefaultRootWindow(display), kPrompt, nullptr) == 0; }))
-            << "the alert stayed after its key";
+        ASSERT_TRUE(waitFor([&] { return !viewable(answered); })) << "the alert stayed after its key";
     }
 
     /* The patcher's window found, drawn, unlocked, and made dirty by a click on its first box and a nudge. */
