@@ -6,7 +6,9 @@
 #include "fuzz_support.h"
 
 #include "kernel/containers/linklist.h"
+#include "kernel/objects/object.h"
 #include "kernel/scheduling/service.h"
+#include "kernel/symbols/commonsyms.h"
 #include "objects/objects.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_records.h"
@@ -27,5 +29,16 @@ inline void fuzz_check_cords(t_jpatcher *p)
         FUZZ_CHECK(l->l_box1->b_patcher == p && l->l_box2->b_patcher == p);
         FUZZ_CHECK(l->l_outletnum >= 0 && l->l_outletnum < jbox_numoutlets(l->l_box1));
         FUZZ_CHECK(l->l_inletnum >= 0 && l->l_inletnum < jbox_numinlets(l->l_box2));
+    }
+}
+
+/* Frees the patcher built, then what its text left pending for an inlet or outlet box never made (a
+   "comlet" comment no such line took): the old text form's to keep, freed here as a loader would. */
+inline void fuzz_free_patcher(t_jpatcher *p)
+{
+    object_free(p);
+    if (object *pending = csym_g_inout_binlet->s_thing) {
+        csym_g_inout_binlet->s_thing = nullptr;
+        object_free(pending);
     }
 }

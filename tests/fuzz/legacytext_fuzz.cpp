@@ -114,12 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     object_free(b);
     fuzz_drain();
     check_patcher(p, 0);
-    object_free(p);
-    // A pending "comlet" comment that no inlet or outlet line took is the old form's to keep; it goes here.
-    if (object *pending = csym_g_inout_binlet->s_thing) {
-        csym_g_inout_binlet->s_thing = nullptr;
-        object_free(pending);
-    }
+    fuzz_free_patcher(p);
     fuzz_drain();
     fuzz_drain_posts();
     return 0;

@@ -140,11 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz_drain();
     check_patcher(p);
     FUZZ_CHECK(linklist_getsize(p->p_boxes) == boxes && linklist_getsize(p->p_lines) == lines);
-    object_free(p);
-    if (object *pending = csym_g_inout_binlet->s_thing) {
-        csym_g_inout_binlet->s_thing = nullptr;
-        object_free(pending);
-    }
+    fuzz_free_patcher(p);
     prototype_forget();
     fuzz_drain();
     fuzz_drain_posts();

@@ -71,19 +71,9 @@ protected:
         file = app.root() + "/clip_edit.plixpat";
         std::filesystem::copy_file(kFixtures + "/clip_edit.plixpat", file);
         app.start(file);
-        ASSERT_TRUE(waitFor([&] {
-            w = findByTitle(DefaultRootWindow(display), "clip_edit");
-            return w != 0 && viewable(w);
-        })) << app.output();
-        ASSERT_TRUE(waitFor([&] {
-            XImage *img = picture(w);
-            if (!img)
-                return false;
-            top = pictureCanvasTop(img);
-            const bool drawn = top >= 0 && pictureContrast(img, 40, top + 40, 56, top + 45) >= 60;
-            XDestroyImage(img);
-            return drawn;
-        })) << app.output();
+        w = shownWindow("clip_edit");
+        ASSERT_NE(w, 0u) << app.output();
+        ASSERT_TRUE(boxesDrawn(w, 40, 40, 56, 45, top)) << app.output();
         // The patcher handed over unlocks the view: its canvas then takes the fixture's editing colour (0.8, 0.9,
         // 1.0), waited for as that colour itself rather than as a change from a picture taken before.
         ASSERT_TRUE(app.handOver(kFixtures + "/cord_drag_unlock.plixpat")) << app.output();

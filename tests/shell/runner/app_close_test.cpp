@@ -123,12 +123,13 @@ protected:
         alert = a;
         return shown ? title : std::string();
     }
-    /* Answers the alert shown with a key and waits until it is gone. */
+    /* Answers the alert shown with a key and waits until that alert is gone (the next window's alert may
+       follow it at once: no alert at all is not what to wait for). */
     void answer(KeySym sym, bool ctrl)
     {
+        const Window answered = alert;
         key(sym, ctrl);
-        ASSERT_TRUE(waitFor([&] { return findByPrefix(DefaultRootWindow(display), kPrompt, nullptr) == 0; }))
-            << "the alert stayed after its key";
+        ASSERT_TRUE(waitFor([&] { return !viewable(answered); })) << "the alert stayed after its key";
     }
 
     /* The patcher's window found, drawn, unlocked, and made dirty by a click on its first box and a nudge. */
@@ -145,27 +146,31 @@ protected:
         if (!w)
             return 0;
         int top = -1;
-        unsigned long lockedColour = 0;
-        EXPECT_TRUE(waitFor([&] {
-            XImage *img = picture(w);
-            if (!img)
-                return false;
-            top = pictureCanvasTop(img);
-            const bool drawn = top >= 0 && pictureContrast(img, 40, top + 40, 56, top + 45) >= 60;
-            if (drawn)
-                lockedColour = XGetPixel(img, 300, top + 60);
-            XDestroyImage(img);
-            return drawn;
-        })) << "the boxes are not drawn; the application wrote:\n" << app.output();
-        EXPECT_TRUE(app.handOver(kFixtures + "/cord_drag_unlock.plixpat")) << app.output();
-        EXPECT_TRUE(waitFor([&] {
-            XImage *img = picture(w);
-            if (!img)
-                return false;
-            const bool unlocked = XGetPixel(img, 300, top + 60) != lockedColour;
-            XDestroyImage(img);
-            return unlocked;
-        })) << "the canvas never took its editing colour; the application wrote:\n" << app.output();
+        unsigned long seen = 0;
+        const bool drawn = boxesDrawn(w, 40, 40, 56, 45, top, &seen);
+        if (!drawn)
+            if (XImage *img = picture(w)) {
+                keepPicture(img, "app_close_drawn.ppm");
+                XDestroyImage(img);
+            }
+        EXPECT_TRUE(drawn) << "the boxes are not drawn (picture: app_close_drawn.ppm); the application wrote:\n"
+                           << app.output();
+        // Every window shows the same fixture, at the same place: one opened over another shows the picture of
+        // the one beneath (boxes and all, unlocked) until it has drawn itself. The locked canvas's colour is
+        // read from the first window, opened alone; a later one is waited for until it shows that colour.
+        if (!lockedKnown) {
+            lockedColour = seen;
+            lockedKnown = true;
+        }
+        const bool locked = waitFor([&] { return canvasColour(w, top) == lockedColour; });
+        if (!locked)
+            if (XImage *img = picture(DefaultRootWindow(display))) {
+                keepPicture(img, "app_close_locked.ppm");
+                XDestroyImage(img);
+            }
+        EXPECT_TRUE(locked) << "the window never showed its locked canvas (picture: app_close_locked.ppm); the "
+                            << "application wrote:\n" << app.output();
+        EXPECT_TRUE(unlockedByHandOver(app, w, top, lockedColour));
         pointerTo(w, 100, top + 51);
         button(true);
         button(false);
@@ -186,6 +191,9 @@ protected:
     AppSession app;
     std::map<std::string, std::string> files;
     Window alert = 0;
+    // The fixture's locked canvas, as the first window showed it.
+    unsigned long lockedColour = 0;
+    bool lockedKnown = false;
 };
 
 TEST_F(GuiAppWindowClose, CancelKeepsDontSaveDiscardsAndSaveOnQuitWrites)

@@ -62,23 +62,13 @@ TEST_F(GuiAppWindowCord, ACordDrawnWithTheMouseIsSavedInThePatchersFile)
     ASSERT_EQ(cordsOf(readFile(file)), (std::vector<std::string>{"obj-3:0>obj-4:0"}));
     app.start(file);
 
-    Window w = 0;
-    ASSERT_TRUE(waitFor([&] {
-        w = findByTitle(DefaultRootWindow(display), "cord_drag");
-        return w != 0 && viewable(w);
-    })) << "no window titled after the file; the application wrote:\n" << app.output();
+    Window w = shownWindow("cord_drag");
+    ASSERT_NE(w, 0u) << "no window titled after the file; the application wrote:\n" << app.output();
 
     // The first box ("t b" at 40 40, 80 by 22) drawn: the canvas's top is known and the window takes input.
     int top = -1;
-    ASSERT_TRUE(waitFor([&] {
-        XImage *img = picture(w);
-        if (!img)
-            return false;
-        top = pictureCanvasTop(img);
-        const bool drawn = top >= 0 && pictureContrast(img, 40, top + 40, 56, top + 45) >= 60;
-        XDestroyImage(img);
-        return drawn;
-    })) << "the boxes are not drawn; the application wrote:\n" << app.output();
+    ASSERT_TRUE(boxesDrawn(w, 40, 40, 56, 45, top))
+        << "the boxes are not drawn; the application wrote:\n" << app.output();
 
     // A patcher opens locked; its view is unlocked by a patcher handed over whose loadbang sends "view locked
     // 0" to this one. The canvas then takes its editing colour (the fixture's is its own): the drag waits for it.
@@ -93,15 +83,7 @@ TEST_F(GuiAppWindowCord, ACordDrawnWithTheMouseIsSavedInThePatchersFile)
         XDestroyImage(img);
         return true;
     })) << "no picture of the window; the application wrote:\n" << app.output();
-    ASSERT_TRUE(app.handOver(kFixtures + "/cord_drag_unlock.plixpat")) << app.output();
-    ASSERT_TRUE(waitFor([&] {
-        XImage *img = picture(w);
-        if (!img)
-            return false;
-        const bool unlocked = XGetPixel(img, 300, top + 60) != lockedColour;
-        XDestroyImage(img);
-        return unlocked;
-    })) << "the canvas never took its editing colour; the application wrote:\n" << app.output();
+    ASSERT_TRUE(unlockedByHandOver(app, w, top, lockedColour));
 
     // Press on the first box's outlet (drawn 6 to 13 pixels from the box's left, at its bottom edge), drag in
     // steps, release on the second box's inlet (the same place at its top edge; the box is at 220 180).

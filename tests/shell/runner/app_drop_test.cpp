@@ -23,6 +23,21 @@ using namespace plix_app_test;
 
 class GuiAppWindowDrop : public AppWindowTest {
 protected:
+    /* Drops the file at window point (x, y) as another program does: the protocol carries the root point. */
+    ::testing::AssertionResult droppedAt(AppSession &app, Window w, int x, int y, const std::string &path)
+    {
+        int rx = 0, ry = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, w, DefaultRootWindow(display), x, y, &rx, &ry, &child);
+        plix_gui_test::XdndSource source(display);
+        const Window target = source.targetAt(rx, ry);
+        if (target == 0)
+            return ::testing::AssertionFailure() << "no window under the point takes drops";
+        if (!source.drop(target, rx, ry, "file://" + path + "\r\n"))
+            return ::testing::AssertionFailure() << "accepted " << source.accepted << " finished " << source.done
+                                                 << "; the application wrote:\n" << app.output();
+        return ::testing::AssertionSuccess();
+    }
     /* The first viewable window under under whose title begins with prefix (its title in title); 0: none. */
     Window findTitled(Window under, const std::string &prefix, std::string &title)
     {
@@ -106,44 +121,16 @@ TEST_F(GuiAppWindowDrop, AFileDroppedOnTheCanvasBecomesABoxAndUndoTakesItBack)
     std::ofstream(dropped) << "some bytes\n";
     app.start(file);
 
-    Window w = 0;
-    ASSERT_TRUE(waitFor([&] {
-        w = findByTitle(DefaultRootWindow(display), "cord_drag");
-        return w != 0 && viewable(w);
-    })) << "no window titled after the file; the application wrote:\n" << app.output();
+    Window w = shownWindow("cord_drag");
+    ASSERT_NE(w, 0u) << "no window titled after the file; the application wrote:\n" << app.output();
     int top = -1;
     unsigned long lockedColour = 0;
-    ASSERT_TRUE(waitFor([&] {
-        XImage *img = picture(w);
-        if (!img)
-            return false;
-        top = canvasTopOf(img);
-        if (top >= 0)
-            lockedColour = XGetPixel(img, 300, top + 60);
-        const bool drawn = top >= 0 && pictureContrast(img, 40, top + 40, 56, top + 45) >= 60;
-        XDestroyImage(img);
-        return drawn;
-    })) << "the boxes are not drawn; the application wrote:\n" << app.output();
-    ASSERT_TRUE(app.handOver(kFixtures + "/cord_drag_unlock.plixpat")) << app.output();
-    ASSERT_TRUE(waitFor([&] {
-        XImage *img = picture(w);
-        if (!img)
-            return false;
-        const bool unlocked = XGetPixel(img, 300, top + 60) != lockedColour;
-        XDestroyImage(img);
-        return unlocked;
-    })) << "the canvas never took its editing colour; the application wrote:\n" << app.output();
+    ASSERT_TRUE(boxesDrawn(w, 40, 40, 56, 45, top, &lockedColour))
+        << "the boxes are not drawn; the application wrote:\n" << app.output();
+    ASSERT_TRUE(unlockedByHandOver(app, w, top, lockedColour));
 
-    // Drop the file at canvas point (300, 120): a window point, then the root point the protocol carries.
-    int rx = 0, ry = 0;
-    Window child = 0;
-    XTranslateCoordinates(display, w, DefaultRootWindow(display), 300, top + 120, &rx, &ry, &child);
-    plix_gui_test::XdndSource source(display);
-    const Window target = source.targetAt(rx, ry);
-    ASSERT_NE(target, 0u) << "no window under the point takes drops";
-    ASSERT_TRUE(source.drop(target, rx, ry, "file://" + dropped + "\r\n"))
-        << "accepted " << source.accepted << " finished " << source.done << "; the application wrote:\n"
-        << app.output();
+    // Drop the file at canvas point (300, 120).
+    ASSERT_TRUE(droppedAt(app, w, 300, top + 120, dropped));
 
     const std::string made = "{\"box\":{\"plixclass\":\"message\"";
     const std::string text = "\"text\":\"read" + dropped + "\"";
@@ -184,46 +171,17 @@ TEST_F(GuiAppWindowDrop, APatcherFileDroppedOnAnEmbeddedPatcherBoxBecomesWhatItS
         "text": "print inner", "patching_rect": [10.0, 10.0, 80.0, 22.0]}}]}})";
     app.start(file);
 
-    Window w = 0;
-    ASSERT_TRUE(waitFor([&] {
-        w = findByTitle(DefaultRootWindow(display), "box_drop");
-        return w != 0 && viewable(w);
-    })) << "no window titled after the file; the application wrote:\n" << app.output();
+    Window w = shownWindow("box_drop");
+    ASSERT_NE(w, 0u) << "no window titled after the file; the application wrote:\n" << app.output();
     int top = -1;
     unsigned long lockedColour = 0;
-    ASSERT_TRUE(waitFor([&] {
-        XImage *img = picture(w);
-        if (!img)
-            return false;
-        top = canvasTopOf(img);
-        if (top >= 0)
-            lockedColour = XGetPixel(img, 300, top + 60);
-        // Across the left edge of the "print dragged" box: canvas, then the box.
-        const bool drawn = top >= 0 && pictureContrast(img, 212, top + 185, 228, top + 190) >= 60;
-        keepPicture(img, "box_drop_start.ppm");
-        XDestroyImage(img);
-        return drawn;
-    })) << "the boxes are not drawn (box_drop_start.ppm); the application wrote:\n" << app.output();
-    ASSERT_TRUE(app.handOver(kFixtures + "/cord_drag_unlock.plixpat")) << app.output();
-    ASSERT_TRUE(waitFor([&] {
-        XImage *img = picture(w);
-        if (!img)
-            return false;
-        const bool unlocked = XGetPixel(img, 300, top + 60) != lockedColour;
-        XDestroyImage(img);
-        return unlocked;
-    })) << "the canvas never took its editing colour; the application wrote:\n" << app.output();
+    // Across the left edge of the "print dragged" box: canvas, then the box.
+    ASSERT_TRUE(boxesDrawn(w, 212, 185, 228, 190, top, &lockedColour, "box_drop_start.ppm"))
+        << "the boxes are not drawn (box_drop_start.ppm); the application wrote:\n" << app.output();
+    ASSERT_TRUE(unlockedByHandOver(app, w, top, lockedColour));
 
     // Drop the file inside the box (40, 40, 160, 100): the box offers one action, which runs at once.
-    int rx = 0, ry = 0;
-    Window child = 0;
-    XTranslateCoordinates(display, w, DefaultRootWindow(display), 100, top + 80, &rx, &ry, &child);
-    plix_gui_test::XdndSource source(display);
-    const Window target = source.targetAt(rx, ry);
-    ASSERT_NE(target, 0u) << "no window under the point takes drops";
-    ASSERT_TRUE(source.drop(target, rx, ry, "file://" + dropped + "\r\n"))
-        << "accepted " << source.accepted << " finished " << source.done << "; the application wrote:\n"
-        << app.output();
+    ASSERT_TRUE(droppedAt(app, w, 100, top + 80, dropped));
 
     const std::string named = "\"name\":\"" + dropped + "\"";
     ASSERT_TRUE(app.handOver(kFixtures + "/cord_drag_save.plixpat")) << app.output();

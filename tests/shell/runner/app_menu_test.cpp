@@ -26,33 +26,6 @@ using namespace plix_app_test;
 
 class GuiAppWindowMenus : public AppWindowTest {
 protected:
-    bool click(Window w, int x, int y) { return movePointer(w, x, y) && press(); }
-    bool press() { return setButton(true) && setButton(false); }
-
-    /* The canvas's colour in an empty place away from the boxes; 0 when the server gave no picture for a
-       minute (it refuses one while the window's size changes). */
-    unsigned long canvasColour(Window w, int top)
-    {
-        XImage *img = nullptr;
-        if (!waitFor([&] { return (img = picture(w)) != nullptr; }))
-            return 0;
-        const unsigned long px = XGetPixel(img, 300, top + 60);
-        XDestroyImage(img);
-        return px;
-    }
-
-    /* The titles of the menu bar as runs of columns with text, left to right. */
-    std::vector<std::pair<int, int>> menuTitles(XImage *img, int barHeight)
-    {
-        const unsigned long ground = XGetPixel(img, 1, 1);
-        std::vector<bool> marked((size_t)img->width, false);
-        for (int x = 0; x < img->width - 6; ++x)
-            for (int y = 2; y < barHeight - 2; ++y)
-                if (std::abs(luminance(XGetPixel(img, x, y)) - luminance(ground)) > 25)
-                    marked[(size_t)x] = true;
-        return runs(marked, 6);
-    }
-
     /* Opens the menu whose title is the index-th of the window's bar with a click and chooses its row-th
        text row with another, as a user does: the menu is read once it has drawn itself, the row pressed once
        it shows itself highlighted. The picture of the open menu is kept under the name given. */
@@ -70,44 +43,11 @@ protected:
                                           bool &closedByItself)
     {
         closedByItself = false;
-        // The bar at rest: a title it flashes for a shortcut, or the one of a menu just closed until the bar
-        // hears of it, is drawn highlighted, and a press on the bar then opens nothing.
-        std::vector<std::pair<int, int>> titles;
-        const bool atRest = waitFor([&] {
-            XImage *img = picture(w);
-            if (!img)
-                return false;
-            titles = menuTitles(img, barHeight);
-            keepPicture(img, "app_menu_bar.ppm");
-            const long ground = luminance(XGetPixel(img, 1, 1));
-            bool plain = titles.size() > index;
-            for (size_t i = 0; plain && i <= index; ++i)
-                plain = std::abs(luminance(XGetPixel(img, std::max(titles[i].first - 4, 0), 3)) - ground) < 10;
-            XDestroyImage(img);
-            return plain;
-        });
-        if (!atRest)
-            return ::testing::AssertionFailure() << "the menu bar shows " << titles.size() << " titles, or stays "
-                                                 << "highlighted (app_menu_bar.ppm)";
-        // The window active, as a user sees it before reaching for its menus.
-        if (!waitFor([&] { return focused(w); }))
-            return ::testing::AssertionFailure() << "the window never held the keyboard";
-        const std::set<Window> before = popups();
-        // The screen as it is: a menu just shown shows this until it has drawn itself.
-        XImage *screen = screenWithoutLastPopup();
-        if (!screen)
-            return ::testing::AssertionFailure() << "the menu closed before stays on the screen";
-        Window popup = 0;
-        const bool up = click(w, (titles[index].first + titles[index].second) / 2, barHeight / 2) && waitFor([&] {
-            for (Window p : popups())
-                if (!before.count(p))
-                    popup = p;
-            return popup != 0;
-        });
-        if (!up) {
-            XDestroyImage(screen);
-            return ::testing::AssertionFailure() << "no menu opened" << describeTopWindows();
-        }
+        XImage *screen = nullptr;
+        std::string why;
+        const Window popup = openMenu(w, barHeight, index, screen, why, "app_menu_bar.ppm");
+        if (!popup)
+            return ::testing::AssertionFailure() << why;
         // The menu ignores a release less than a quarter of a second after it was made (before it was shown):
         // the row is pressed no sooner than that after the menu was first seen, on the monotonic clock the
         // application reads too.
@@ -131,11 +71,8 @@ TEST_F(GuiAppWindowMenus, EditModeAndSelectAllFromTheMenuThenSaveAndQuitLeaveThe
     std::filesystem::copy_file(kFixtures + "/menu_edit.plixpat", file);
     const std::string original = readFile(file);
     app.start(file);
-    Window w = 0;
-    ASSERT_TRUE(waitFor([&] {
-        w = findByTitle(DefaultRootWindow(display), "menus");
-        return w != 0 && viewable(w);
-    })) << "no window titled after the file; the application wrote:\n" << app.output();
+    Window w = shownWindow("menus");
+    ASSERT_NE(w, 0u) << "no window titled after the file; the application wrote:\n" << app.output();
 
     // The boxes drawn where the file puts them; the first box's inlet stands out from the canvas.
     int top = -1;
@@ -200,11 +137,8 @@ TEST_F(GuiAppWindowMenus, EditMenuSelectAllCutUndoThenSaveAndQuitLeaveTheFileAsI
     std::filesystem::copy_file(kFixtures + "/menu_edit.plixpat", file);
     const std::string original = readFile(file);
     app.start(file);
-    Window w = 0;
-    ASSERT_TRUE(waitFor([&] {
-        w = findByTitle(DefaultRootWindow(display), "menus");
-        return w != 0 && viewable(w);
-    })) << "no window titled after the file; the application wrote:\n" << app.output();
+    Window w = shownWindow("menus");
+    ASSERT_NE(w, 0u) << "no window titled after the file; the application wrote:\n" << app.output();
 
     // The boxes drawn where the file puts them; the first box's inlet stands out from the canvas.
     int top = -1;
@@ -251,11 +185,8 @@ TEST_F(GuiAppWindowMenus, FileNewChosenWithTheMouseOpensAnUntitledWindow)
     const std::string file = app.root() + "/menus.plixpat";
     std::filesystem::copy_file(kFixtures + "/menu_edit.plixpat", file);
     app.start(file);
-    Window w = 0;
-    ASSERT_TRUE(waitFor([&] {
-        w = findByTitle(DefaultRootWindow(display), "menus");
-        return w != 0 && viewable(w);
-    })) << app.output();
+    Window w = shownWindow("menus");
+    ASSERT_NE(w, 0u) << app.output();
     int top = -1;
     ASSERT_TRUE(waitFor([&] {
         XImage *img = picture(w);

@@ -493,6 +493,32 @@ protected:
         return out;
     }
 
+    /* The title of the window holding the keyboard (or of the nearest titled window around it), for failure
+       messages: input that went astray went there. */
+    std::string keyboardHolder()
+    {
+        Window f = 0;
+        int revert = 0;
+        XGetInputFocus(display, &f, &revert);
+        for (int depth = 0; f != 0 && f != PointerRoot && f != DefaultRootWindow(display) && depth < 32; depth++) {
+            XTextProperty name{};
+            if (XGetWMName(display, f, &name) && name.value) {
+                const std::string t((const char *)name.value, name.nitems);
+                XFree(name.value);
+                if (!t.empty())
+                    return "\"" + t + "\"";
+            }
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned int n = 0;
+            if (!XQueryTree(display, f, &root, &parent, &children, &n))
+                break;
+            if (children)
+                XFree(children);
+            f = parent;
+        }
+        return "no titled window";
+    }
+
     /* The windows straight under the root, for failure messages. */
     std::string describeTopWindows()
     {
@@ -539,6 +565,64 @@ protected:
         return total > 0 && differing * 2 > total;
     }
 
+    /* A picture of a popup drawn whole: its text rows (in `rows`) stay the same from one picture to the
+       next. The caller destroys it; null when the popup closed first. */
+    XImage *settledMenu(Window popup, std::vector<std::pair<int, int>> &rows)
+    {
+        std::vector<std::pair<int, int>> previous;
+        XImage *menu = nullptr;
+        waitFor([&] {
+            if (menu)
+                XDestroyImage(menu);
+            menu = picture(popup);
+            if (!menu)
+                return !viewable(popup);
+            rows = menuRows(menu);
+            const bool stable = !rows.empty() && rows == previous;
+            previous = rows;
+            return stable;
+        });
+        return menu;
+    }
+
+    /* Notes where a popup read (its picture `menu`) stands on the screen and its ground colour, for
+       screenWithoutLastPopup. */
+    void rememberPopup(Window popup, XImage *menu)
+    {
+        lastPopupGround = XGetPixel(menu, menu->width - 4, menu->height / 2);
+        Window child = 0;
+        XTranslateCoordinates(display, popup, DefaultRootWindow(display), 0, 0, &lastPopup.x, &lastPopup.y, &child);
+        lastPopup.width = menu->width;
+        lastPopup.height = menu->height;
+    }
+
+    /* How far each text row of a popup menu just shown stands out from the menu's ground (the most any of its
+       pixels differs in brightness): a greyed row's text is faint. Read once the menu has drawn itself over
+       `before` (the screen before it showed); empty when it never drew itself whole. The picture is kept
+       under the name given. */
+    std::vector<int> menuRowContrasts(Window popup, XImage *before, const std::string &shot)
+    {
+        std::vector<int> out;
+        if (!waitFor([&] { return drawnOver(popup, before); }))
+            return out;
+        std::vector<std::pair<int, int>> rows;
+        XImage *menu = settledMenu(popup, rows);
+        if (!menu)
+            return out;
+        keepPicture(menu, shot);
+        const long ground = luminance(XGetPixel(menu, menu->width - 4, menu->height / 2));
+        for (auto r : rows) {
+            int most = 0;
+            for (int y = r.first; y <= r.second; ++y)
+                for (int x = 4; x < menu->width / 2; ++x)
+                    most = std::max(most, (int)std::abs(luminance(XGetPixel(menu, x, y)) - ground));
+            out.push_back(most);
+        }
+        rememberPopup(popup, menu);
+        XDestroyImage(menu);
+        return out;
+    }
+
     /* Chooses the row-th text row of a popup menu just shown, with the mouse, as a user does: the menu is
        read once it has drawn itself over `before` (the screen before it showed) and its rows stay put, the row
        is pressed once it shows itself highlighted and no sooner than 300 ms after the menu was first seen
@@ -556,32 +640,14 @@ protected:
             keepPicture(before, "before_" + shot);
             return ::testing::AssertionFailure() << "the menu never drew itself (" << shot << ")" << describeTopWindows();
         }
-        // Drawn whole: the rows stay the same from one picture to the next.
-        std::vector<std::pair<int, int>> rows, previous;
-        XImage *menu = nullptr;
-        waitFor([&] {
-            if (menu)
-                XDestroyImage(menu);
-            menu = picture(popup);
-            if (!menu)
-                return !viewable(popup);
-            rows = menuRows(menu);
-            const bool stable = !rows.empty() && rows == previous;
-            previous = rows;
-            return stable;
-        });
+        std::vector<std::pair<int, int>> rows;
+        XImage *menu = settledMenu(popup, rows);
         closedByItself = !viewable(popup);
         if (!menu)
             return ::testing::AssertionFailure() << "no picture of the menu (" << shot << ")" << describeTopWindows();
         keepPicture(menu, shot);
         const int width = menu->width;
-        lastPopupGround = XGetPixel(menu, menu->width - 4, menu->height / 2);
-        {
-            Window child = 0;
-            XTranslateCoordinates(display, popup, DefaultRootWindow(display), 0, 0, &lastPopup.x, &lastPopup.y, &child);
-            lastPopup.width = menu->width;
-            lastPopup.height = menu->height;
-        }
+        rememberPopup(popup, menu);
         XDestroyImage(menu);
         if (rows.size() <= row)
             return ::testing::AssertionFailure() << "the menu shows " << rows.size() << " rows (" << shot << ")";
@@ -642,6 +708,179 @@ protected:
         return screen;
     }
 
+    /* Waits for the window titled `title` to be shown: the window, or 0 after a minute without it. */
+    Window shownWindow(const std::string &title)
+    {
+        Window w = 0;
+        if (!waitFor([&] {
+                w = findByTitle(DefaultRootWindow(display), title);
+                return w != 0 && viewable(w);
+            }))
+            return 0;
+        return w;
+    }
+
+    /* Waits for the boxes of window w to be drawn, told by the contrast across (x0, y0)-(x1, y1) below the
+       canvas's top; the top and (when asked) the canvas's colour before any edit are read from the same
+       picture, kept under `shot` when named. */
+    bool boxesDrawn(Window w, int x0, int y0, int x1, int y1, int &top, unsigned long *lockedColour = nullptr,
+                    const std::string &shot = "")
+    {
+        return waitFor([&] {
+            XImage *img = picture(w);
+            if (!img)
+                return false;
+            top = pictureCanvasTop(img);
+            if (top >= 0 && lockedColour)
+                *lockedColour = XGetPixel(img, 300, top + 60);
+            const bool drawn = top >= 0 && pictureContrast(img, x0, top + y0, x1, top + y1) >= 60;
+            if (!shot.empty())
+                keepPicture(img, shot);
+            XDestroyImage(img);
+            return drawn;
+        });
+    }
+
+    /* How many windows titled `title` are shown. */
+    int shownCount(const std::string &title, Window under = 0)
+    {
+        if (under == 0)
+            under = DefaultRootWindow(display);
+        int n = 0;
+        XTextProperty name{};
+        if (XGetWMName(display, under, &name) && name.value) {
+            if (title == std::string((const char *)name.value, name.nitems) && viewable(under))
+                n++;
+            XFree(name.value);
+        }
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, under, &root, &parent, &children, &count))
+            return n;
+        for (unsigned int i = 0; i < count; ++i)
+            n += shownCount(title, children[i]);
+        if (children)
+            XFree(children);
+        return n;
+    }
+
+    /* Hands the fixture patcher `name` over to the running application and waits for the window it opens (one
+       more window titled `name` shown): a window the manager shows later takes the keyboard from the one the
+       test is typing into. */
+    ::testing::AssertionResult handedOverAndShown(AppSession &app, const std::string &name)
+    {
+        const int before = shownCount(name);
+        if (!app.handOver(kFixtures + "/" + name + ".plixpat"))
+            return ::testing::AssertionFailure() << "the patcher " << name << " was not handed over; the application "
+                                                 << "wrote:\n" << app.output();
+        if (!waitFor([&] { return shownCount(name) > before; }))
+            return ::testing::AssertionFailure() << "the window of the patcher " << name << " handed over never "
+                                                 << "showed; the application wrote:\n" << app.output();
+        return ::testing::AssertionSuccess();
+    }
+
+    /* Unlocks the patcher shown in window w with a patcher handed over to the running application that asks
+       its view to unlock, and waits for the canvas (below `top`) to leave the colour it had locked and for the
+       handed-over patcher's own window. */
+    ::testing::AssertionResult unlockedByHandOver(AppSession &app, Window w, int top, unsigned long lockedColour)
+    {
+        if (::testing::AssertionResult shown = handedOverAndShown(app, "cord_drag_unlock"); !shown)
+            return shown;
+        if (!waitFor([&] {
+                XImage *img = picture(w);
+                if (!img)
+                    return false;
+                const bool unlocked = XGetPixel(img, 300, top + 60) != lockedColour;
+                XDestroyImage(img);
+                return unlocked;
+            }))
+            return ::testing::AssertionFailure() << "the canvas never took its editing colour; the application "
+                                                 << "wrote:\n" << app.output();
+        return ::testing::AssertionSuccess();
+    }
+
+    bool click(Window w, int x, int y) { return movePointer(w, x, y) && setButton(true) && setButton(false); }
+
+    /* The canvas's colour in an empty place away from the boxes (below the bar `top` high); 0 when the server
+       gave no picture for a minute (it refuses one while the window's size changes). */
+    unsigned long canvasColour(Window w, int top)
+    {
+        XImage *img = nullptr;
+        if (!waitFor([&] { return (img = picture(w)) != nullptr; }))
+            return 0;
+        const unsigned long px = XGetPixel(img, 300, top + 60);
+        XDestroyImage(img);
+        return px;
+    }
+
+    /* The titles of a window's menu bar (in its picture) as runs of columns with text, left to right. */
+    std::vector<std::pair<int, int>> menuTitles(XImage *img, int barHeight)
+    {
+        const unsigned long ground = XGetPixel(img, 1, 1);
+        std::vector<bool> marked((size_t)img->width, false);
+        for (int x = 0; x < img->width - 6; ++x)
+            for (int y = 2; y < barHeight - 2; ++y)
+                if (std::abs(luminance(XGetPixel(img, x, y)) - luminance(ground)) > 25)
+                    marked[(size_t)x] = true;
+        return runs(marked, 6);
+    }
+
+    /* Opens the index-th menu of a window's bar with a click, as a user does, once the bar is at rest (a
+       title it flashes for a shortcut, or the one of a menu just closed until the bar hears of it, is drawn
+       highlighted, and a press on the bar then opens nothing) and the window holds the keyboard. The popup,
+       with `screen` the screen as it was before (a menu just shown shows this until it has drawn itself; the
+       caller destroys it); or 0 with the reason in `why` and `screen` null. The picture of the bar is kept
+       under the name `barShot` when one is given. */
+    Window openMenu(Window w, int barHeight, size_t index, XImage *&screen, std::string &why,
+                    const std::string &barShot = "")
+    {
+        screen = nullptr;
+        const std::string kept = barShot.empty() ? "" : " (" + barShot + ")";
+        std::vector<std::pair<int, int>> titles;
+        const bool atRest = waitFor([&] {
+            XImage *img = picture(w);
+            if (!img)
+                return false;
+            titles = menuTitles(img, barHeight);
+            if (!barShot.empty())
+                keepPicture(img, barShot);
+            const long ground = luminance(XGetPixel(img, 1, 1));
+            bool plain = titles.size() > index;
+            for (size_t i = 0; plain && i <= index; ++i)
+                plain = std::abs(luminance(XGetPixel(img, std::max(titles[i].first - 4, 0), 3)) - ground) < 10;
+            XDestroyImage(img);
+            return plain;
+        });
+        if (!atRest) {
+            why = "the menu bar shows " + std::to_string(titles.size()) + " titles, or stays highlighted" + kept;
+            return 0;
+        }
+        if (!waitFor([&] { return focused(w); })) {
+            why = "the window never held the keyboard";
+            return 0;
+        }
+        const std::set<Window> before = popups();
+        screen = screenWithoutLastPopup();
+        if (!screen) {
+            why = "the menu closed before stays on the screen";
+            return 0;
+        }
+        Window popup = 0;
+        const bool up = click(w, (titles[index].first + titles[index].second) / 2, barHeight / 2) && waitFor([&] {
+            for (Window p : popups())
+                if (!before.count(p))
+                    popup = p;
+            return popup != 0;
+        });
+        if (!up) {
+            why = "no menu opened" + describeTopWindows();
+            XDestroyImage(screen);
+            screen = nullptr;
+            return 0;
+        }
+        return popup;
+    }
+
     Display *display = nullptr;
     // The place of the popup chosen from last (on the screen) and its ground colour.
     struct {
@@ -650,10 +889,9 @@ protected:
     unsigned long lastPopupGround = 0;
 };
 
-
 /* The fixture patcher "keys_edit" ("t b" at 40 40, "print edited" at 220 100, a cord) open in the running
-   application, its window found, its boxes drawn and its view unlocked, with the input steps the editing
-   tests share: each input event is waited for until the server shows it. */
+   application and unlocked, with the input steps the editing tests share: each input event is waited for
+   until the server shows it. */
 class KeysEditWindowTest : public AppWindowTest {
 protected:
     void open()
@@ -661,22 +899,13 @@ protected:
         file = app.root() + "/keys_edit.plixpat";
         std::filesystem::copy_file(kFixtures + "/keys_edit.plixpat", file);
         app.start(file);
-        ASSERT_TRUE(waitFor([&] {
-            w = findByTitle(DefaultRootWindow(display), "keys_edit");
-            return w != 0 && viewable(w);
-        })) << "no window titled after the file; the application wrote:\n" << app.output();
-        ASSERT_TRUE(waitFor([&] {
-            XImage *img = picture(w);
-            if (!img)
-                return false;
-            top = pictureCanvasTop(img);
-            const bool drawn = top >= 0 && pictureContrast(img, 40, top + 40, 56, top + 45) >= 60;
-            XDestroyImage(img);
-            return drawn;
-        })) << "the boxes are not drawn; the application wrote:\n" << app.output();
+        w = shownWindow("keys_edit");
+        ASSERT_NE(w, 0u) << "no window titled after the file; the application wrote:\n" << app.output();
+        ASSERT_TRUE(boxesDrawn(w, 40, 40, 56, 45, top))
+            << "the boxes are not drawn; the application wrote:\n" << app.output();
         // A patcher opens locked; its view is unlocked by a patcher handed over whose loadbang sends "view
         // locked 0" to this one. The canvas then takes its editing colour (the fixture's is its own): the
-        // clicks wait for it, or they would land on the locked view and select nothing.
+        // input waits for it, or it would land on the locked view.
         unsigned long lockedColour = 0;
         {
             // (The server refuses a picture of a window while its size changes: asked again.)
@@ -685,17 +914,9 @@ protected:
             lockedColour = XGetPixel(img, 300, top + 60);
             XDestroyImage(img);
         }
-        ASSERT_TRUE(app.handOver(kFixtures + "/cord_drag_unlock.plixpat")) << app.output();
-        ASSERT_TRUE(waitFor([&] {
-            XImage *img = picture(w);
-            if (!img)
-                return false;
-            const bool unlocked = XGetPixel(img, 300, top + 60) != lockedColour;
-            XDestroyImage(img);
-            return unlocked;
-        })) << "the canvas never took its editing colour; the application wrote:\n" << app.output();
+        ASSERT_TRUE(unlockedByHandOver(app, w, top, lockedColour));
     }
-    /* Saves until the file is the fixture (a save handed over may overtake keys not yet read). */
+    /* Saves until the file is the fixture (a save handed over may overtake input not yet read). */
     bool savedAs(const char *fixture)
     {
         const std::string expected = normalised(kFixtures + "/" + fixture);

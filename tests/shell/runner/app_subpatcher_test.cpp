@@ -116,11 +116,8 @@ TEST_F(GuiAppWindowSubpatcher, ADoubleClickOnAnInletBoxShowsItsSubpatcherBoxAndT
     std::filesystem::copy_file(kFixtures + "/subpatcher_tinge.plixpat", file);
     app.start(file);
 
-    Window w = 0;
-    ASSERT_TRUE(waitFor([&] {
-        w = findByTitle(DefaultRootWindow(display), "subpatcher_tinge");
-        return w != 0 && viewable(w);
-    })) << "no window titled after the file; the application wrote:\n" << app.output();
+    Window w = shownWindow("subpatcher_tinge");
+    ASSERT_NE(w, 0u) << "no window titled after the file; the application wrote:\n" << app.output();
     // The subpatcher's box "p inner" at 40 60, 100 by 22.
     const int top = drawnTop(w, 40, 60, 20, 12, "the subpatcher's box", app);
     ASSERT_GE(top, 0);

@@ -5,8 +5,9 @@
 // output. Two more boxes show what the popup proposes: "in" completes to "int", a name of the winners file
 // the application ships, before "inlet", the catalogue's first; past "print" the popup lists the class's
 // attributes, "@ti" narrows them to "@time" and Down puts it into the text; the patcher saved then holds
-// both texts. Every wait is on a condition (window shown, canvas unlocked, popup titled, box or cord drawn, line
-// written), each bounded by a minute; every fake event is waited for until the server shows it.
+// both texts. Every wait is on a condition (window shown, canvas unlocked, window of a patcher handed over
+// shown, keyboard held, popup titled, box or cord drawn, line written), each bounded by a minute; every fake
+// event is waited for until the server shows it.
 #include <gtest/gtest.h>
 
 #include "app_session.h"
@@ -135,6 +136,9 @@ protected:
         ASSERT_TRUE(waitFor([&] { return drawn(x - 4, y - 4, x + 20, y + 6); }))
             << "no box made at " << x << "," << y << "; the application wrote:\n" << app.output();
         pointerTo(empty.x, empty.y);   // off the box, so the pointer hides nothing of it
+        // The clicks gave the window the keyboard; the keys wait for it to hold it.
+        ASSERT_TRUE(waitFor([&] { return focused(w); })) << "the window never held the keyboard; the application "
+                                                          << "wrote:\n" << app.output();
         typeText(text);
         if (!popupTitle.empty()) {
             std::string title;
@@ -147,7 +151,8 @@ protected:
                     XDestroyImage(img);
                 }
             ASSERT_TRUE(shown) << "the completion popup never showed " << popupTitle << " first (last: " << title
-                               << "; picture: app_typing_popup.ppm); the application wrote:\n" << app.output();
+                               << "; picture: app_typing_popup.ppm; the keyboard is with " << keyboardHolder()
+                               << "); the application wrote:\n" << app.output();
         }
         for (KeySym k : before)
             key(k);
@@ -164,10 +169,8 @@ TEST_F(GuiAppWindowTyping, BoxesTypedAndJoinedWithRealInputRunAndPrint)
     const std::string file = app.root() + "/typing.plixpat";
     std::filesystem::copy_file(kFixtures + "/typing.plixpat", file);
     app.start(file);
-    ASSERT_TRUE(waitFor([&] {
-        w = findByTitle(DefaultRootWindow(display), "typing");
-        return w != 0 && viewable(w);
-    })) << "no window titled after the file; the application wrote:\n" << app.output();
+    w = shownWindow("typing");
+    ASSERT_NE(w, 0u) << "no window titled after the file; the application wrote:\n" << app.output();
 
     // The first box ("receive plixtest_typing_go" at 40 80) drawn: the canvas's top is known.
     ASSERT_TRUE(waitFor([&] {
@@ -192,7 +195,7 @@ TEST_F(GuiAppWindowTyping, BoxesTypedAndJoinedWithRealInputRunAndPrint)
         XDestroyImage(img);
         return true;
     })) << "no picture of the window; the application wrote:\n" << app.output();
-    ASSERT_TRUE(app.handOver(kFixtures + "/typing_unlock.plixpat")) << app.output();
+    ASSERT_TRUE(handedOverAndShown(app, "typing_unlock"));
     ASSERT_TRUE(waitFor([&] {
         XImage *img = picture(w);
         if (!img)
@@ -219,11 +222,12 @@ TEST_F(GuiAppWindowTyping, BoxesTypedAndJoinedWithRealInputRunAndPrint)
         << "the cords are not drawn; the application wrote:\n" << app.output();
 
     // Run: a patcher handed over sends 10 to the receive.
-    ASSERT_TRUE(app.handOver(kFixtures + "/typing_run.plixpat")) << app.output();
+    ASSERT_TRUE(handedOverAndShown(app, "typing_run"));
     const bool printed = waitFor([&] { return app.output().find("\n15\n") != std::string::npos; });
     if (!printed)
         drawn(0, 0, 0, 0);   // keeps the window's picture
-    ASSERT_TRUE(printed) << "no line \"15\" (picture: app_typing.ppm); the application wrote:\n" << app.output();
+    ASSERT_TRUE(printed) << "no line \"15\" (picture: app_typing.ppm; the keyboard is with " << keyboardHolder()
+                         << "); the application wrote:\n" << app.output();
 
     // What the popup proposes: a winner first, then a class's attributes past its name.
     const CanvasPoint empty = {380, 300};

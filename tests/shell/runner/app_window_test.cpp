@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -33,11 +34,19 @@ protected:
 
 TEST_F(GuiAppWindow, APatcherFileOpensInAWindowWithItsBoxesDrawnAndTheWindowCloses)
 {
-    Window w = 0;
-    ASSERT_TRUE(waitFor([&] {
-        w = findByTitle(DefaultRootWindow(display), "window_boxes");
-        return w != 0 && viewable(w);
-    })) << "no window titled after the file; the application wrote:\n" << app.output() << "\n" << app.threadStacks();
+    Window w = shownWindow("window_boxes");
+    ASSERT_NE(w, 0u) << "no window titled after the file; the application wrote:\n" << app.output() << "\n" << app.threadStacks();
+    // Where the file puts it, inside the window manager's frame, from the moment it shows: a window placed
+    // before the frame's size was known used to land a frame's border and title lower, or to jump there a
+    // moment later, away from a click made meanwhile. (The file's rectangle is the canvas's: the window's
+    // top is the menu bar's height above it, checked once the picture shows where the canvas starts.)
+    auto place = [&] {
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, w, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+        return std::make_pair(x, y);
+    };
+    const std::pair<int, int> shown = place();
 
     // Its canvas as large as the file's rectangle, the menu bar above it. The window is first mapped at that
     // size and then briefly made a pixel wider and back when its size limits are sent to the window manager
@@ -46,6 +55,7 @@ TEST_F(GuiAppWindow, APatcherFileOpensInAWindowWithItsBoxesDrawnAndTheWindowClos
     waitFor([&] { return XGetWindowAttributes(display, w, &a) && a.width == 420 && a.height > 300; });
     ASSERT_TRUE(XGetWindowAttributes(display, w, &a));
     EXPECT_EQ(a.width, 420);
+    EXPECT_EQ(place(), shown) << "the window moved once its size limits were sent";
 
     // Each box's inlet shows where the file puts the box; the empty canvas between the boxes is plain. The
     // canvas starts below what the window shows above it (its top edge is the first row of canvas colour).
@@ -84,6 +94,7 @@ TEST_F(GuiAppWindow, APatcherFileOpensInAWindowWithItsBoxesDrawnAndTheWindowClos
     EXPECT_GE(top, 0);
     EXPECT_LT(top, 60) << "the canvas starts too low";
     EXPECT_EQ(a.height - top, 300) << "the canvas is not as tall as the file's rectangle";
+    EXPECT_EQ(shown, std::make_pair(120, 90 - top)) << "where the window showed (its canvas at the file's place)";
     EXPECT_LT(pictureContrast(img, 300, top + 40, 380, top + 80), 20) << "the empty canvas is not plain";
     // Nothing is drawn where no box or cord is: a box moved by the canvas's offset would show here.
     EXPECT_LT(pictureContrast(img, 40, top + 200, 56, top + 205), 20);

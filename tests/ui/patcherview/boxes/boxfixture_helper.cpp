@@ -15,6 +15,7 @@
 #include "kernel/symbols/symbol.h"
 #include "patcher/patcher_boxes.h"
 #include "ui/patcherview/boxes/boxlayer.h"
+#include "ui/patcherview/testbox_helper.h"
 
 #include <cstdlib>
 
@@ -90,23 +91,8 @@ t_uitestbox *uitestbox_new(t_jpatcher *p, double x, double y, double w, double h
         class_addmethod(s_class, PLIX_METHOD(uitestbox_int), "int", A_LONG, 0);
         class_register(gensym("box"), s_class);
     }
-    t_dictionary *d = dictionary_new();
-    atom r[4];
-    atom_setfloat(r, x);
-    atom_setfloat(r + 1, y);
-    atom_setfloat(r + 2, w);
-    atom_setfloat(r + 3, h);
-    dictionary_appendsym(d, gensym("plixclass"), gensym("uitestbox"));
-    dictionary_appendatoms(d, gensym("patching_rect"), 4, r);
-    dictionary_appendlong(d, gensym("test_inlets"), inlets);
-    dictionary_appendlong(d, gensym("test_outlets"), outlets);
-    dictionary_appendlong(d, gensym("test_boxflags"), flags);
-    atom av[2];
-    atom_setobj(av, (object *)p);
-    atom_setobj(av + 1, (object *)d);
-    auto *b = (t_uitestbox *)object_new_typed(gensym("box"), gensym("uitestbox"), 2, av);
-    object_free(d);
-    return b;
+    return (t_uitestbox *)testbox_make(p, "uitestbox", x, y, w, h,
+                                       {{"test_inlets", inlets}, {"test_outlets", outlets}, {"test_boxflags", flags}});
 }
 
 t_jpatchline *uitest_connect(t_jpatcher *p, t_jbox *a, long o, t_jbox *b, long i)

@@ -32,6 +32,7 @@
 #include "ui/patcherview/textfield/TextfieldComponent.h"
 #include "ui/patcherview/textfield/textfield.h"
 #include "ui/patcherview/view/patcherview.h"
+#include "ui/patcherview/testbox_helper.h"
 
 #include <algorithm>
 #include <cmath>
@@ -88,20 +89,7 @@ readbox *readbox_new(t_jpatcher *p, double x, double y)
         class_addmethod(s_readclass, PLIX_METHOD(rb_accepts), "acceptsdrag_unlocked", A_CANT, 0);
         class_register(gensym("box"), s_readclass);
     }
-    t_dictionary *d = dictionary_new();
-    atom r[4];
-    atom_setfloat(r, x);
-    atom_setfloat(r + 1, y);
-    atom_setfloat(r + 2, 80);
-    atom_setfloat(r + 3, 30);
-    dictionary_appendsym(d, gensym("plixclass"), gensym("droptargetbox"));
-    dictionary_appendatoms(d, gensym("patching_rect"), 4, r);
-    atom av[2];
-    atom_setobj(av, (object *)p);
-    atom_setobj(av + 1, (object *)d);
-    auto *b = (readbox *)object_new_typed(gensym("box"), gensym("droptargetbox"), 2, av);
-    object_free(d);
-    return b;
+    return (readbox *)testbox_make(p, "droptargetbox", x, y, 80, 30);
 }
 
 long firstAction(object *, long, const char **)

@@ -12,6 +12,7 @@
 #include "kernel/symbols/symbol.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_editing.h"
+#include "ui/patcherview/testbox_helper.h"
 
 #include <cstddef>
 
@@ -78,20 +79,7 @@ plixclass *classFor(EditMenuBoxKind kind)
 t_editmenubox *editmenubox_new(t_jpatcher *p, EditMenuBoxKind kind, double x, double y)
 {
     classFor(kind);
-    t_dictionary *d = dictionary_new();
-    atom r[4];
-    atom_setfloat(r, x);
-    atom_setfloat(r + 1, y);
-    atom_setfloat(r + 2, 60);
-    atom_setfloat(r + 3, 22);
-    dictionary_appendsym(d, gensym("plixclass"), gensym(k_names[(int)kind]));
-    dictionary_appendatoms(d, gensym("patching_rect"), 4, r);
-    atom av[2];
-    atom_setobj(av, (object *)p);
-    atom_setobj(av + 1, (object *)d);
-    auto *b = (t_editmenubox *)object_new_typed(gensym("box"), gensym(k_names[(int)kind]), 2, av);
-    object_free(d);
-    return b;
+    return (t_editmenubox *)testbox_make(p, k_names[(int)kind], x, y, 60, 22);
 }
 
 t_jpatchline *editmenu_connect(t_jpatcher *p, t_jbox *a, long o, t_jbox *b)

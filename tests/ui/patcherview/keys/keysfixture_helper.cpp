@@ -13,6 +13,7 @@
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_services.h"
+#include "ui/patcherview/testbox_helper.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -99,22 +100,8 @@ t_keystestbox *keystestbox_new(t_jpatcher *p, double x, double y, long inlets, l
         class_addmethod(s_class, PLIX_METHOD(ktb_int), "int", A_LONG, 0);
         class_register(gensym("box"), s_class);
     }
-    t_dictionary *d = dictionary_new();
-    atom r[4];
-    atom_setfloat(r, x);
-    atom_setfloat(r + 1, y);
-    atom_setfloat(r + 2, 60);
-    atom_setfloat(r + 3, 22);
-    dictionary_appendsym(d, gensym("plixclass"), gensym("keystestbox"));
-    dictionary_appendatoms(d, gensym("patching_rect"), 4, r);
-    dictionary_appendlong(d, gensym("test_inlets"), inlets);
-    dictionary_appendlong(d, gensym("test_outlets"), outlets);
-    atom av[2];
-    atom_setobj(av, (object *)p);
-    atom_setobj(av + 1, (object *)d);
-    auto *b = (t_keystestbox *)object_new_typed(gensym("box"), gensym("keystestbox"), 2, av);
-    object_free(d);
-    return b;
+    return (t_keystestbox *)testbox_make(p, "keystestbox", x, y, 60, 22,
+                                         {{"test_inlets", inlets}, {"test_outlets", outlets}});
 }
 
 t_jpatchline *keystest_connect(t_jpatcher *p, t_jbox *a, long o, t_jbox *b, long i)

@@ -22,6 +22,7 @@
 #include "ui/patcherview/notices/PatcherNotices.h"
 #include "ui/patcherview/textfield/textfield.h"
 #include "mousefixture_helper.h"
+#include "ui/patcherview/move/canvaswindow_helper.h"
 
 #include <cmath>
 #include <memory>
@@ -64,16 +65,7 @@ protected:
     // Shows the canvas in a window of its own and waits until the window manager has placed it.
     void show()
     {
-        view = std::make_unique<PatcherCanvasView>(patcher, 1.0);
-        view->setLocked(false);
-        window = std::make_unique<juce::Component>();
-        window->setSize(600, 400);
-        window->addAndMakeVisible(view->getCanvas());
-        view->getCanvas().setBounds(window->getLocalBounds());
-        window->setTopLeftPosition(80, 80);
-        window->addToDesktop(juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowAppearsOnTaskbar);
-        ASSERT_TRUE(gh::showAndWait(*window));
-        ASSERT_TRUE(gh::settle());
+        showCanvasInWindow(patcher, false, 600, 400, view, window);
     }
     BoxComponent *comp(t_jbox *b) { return view->getNotices().componentOf(b); }
     t_jpatchercontroller *controller() { return (t_jpatchercontroller *)patcher->p_controller; }

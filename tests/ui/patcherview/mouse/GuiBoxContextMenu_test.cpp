@@ -22,6 +22,9 @@
 #include "ui/patcherview/notices/PatcherCanvasView.h"
 #include "ui/patcherview/textfield/textfield.h"
 #include "ui/windows/popup/jpopupmenu.h"
+#include "ui/patcherview/testbox_helper.h"
+#include "ui/windows/popup/menuscript_helper.h"
+#include "ui/patcherview/move/canvaswindow_helper.h"
 
 #include <functional>
 #include <memory>
@@ -80,49 +83,8 @@ t_jbox *menubox_new(t_jpatcher *p, double x, double y)
         class_addmethod(s_menuclass, PLIX_METHOD(mb_menu), "locked_contextmenu", A_CANT, 0);
         class_register(gensym("box"), s_menuclass);
     }
-    t_dictionary *d = dictionary_new();
-    atom r[4];
-    atom_setfloat(r, x);
-    atom_setfloat(r + 1, y);
-    atom_setfloat(r + 2, 80);
-    atom_setfloat(r + 3, 30);
-    dictionary_appendsym(d, gensym("plixclass"), gensym("guimenubox"));
-    dictionary_appendatoms(d, gensym("patching_rect"), 4, r);
-    atom av[2];
-    atom_setobj(av, (object *)p);
-    atom_setobj(av + 1, (object *)d);
-    auto *b = (t_jbox *)object_new_typed(gensym("box"), gensym("guimenubox"), 2, av);
-    object_free(d);
-    return b;
+    return (t_jbox *)testbox_make(p, "guimenubox", x, y, 80, 30);
 }
-
-// Runs the script once a menu window is the modal component; gives up (closing every menu) after 5 s.
-class MenuScript : private juce::Timer {
-public:
-    explicit MenuScript(std::function<void(juce::Component &)> s)
-        : script(std::move(s)), started(juce::Time::getMillisecondCounter())
-    {
-        startTimer(10);
-    }
-    bool ran = false;
-
-private:
-    void timerCallback() override
-    {
-        auto *modal = juce::Component::getCurrentlyModalComponent();
-        if (modal != nullptr && modal->getName() == "menu" && modal->isShowing()) {
-            stopTimer();
-            ran = true;
-            gh::settle();
-            script(*modal);
-        } else if (juce::Time::getMillisecondCounter() - started > 5000) {
-            stopTimer();
-            juce::PopupMenu::dismissAllActiveMenus();
-        }
-    }
-    std::function<void(juce::Component &)> script;
-    juce::uint32 started;
-};
 
 struct Hovered {
     std::string text;
@@ -163,16 +125,7 @@ protected:
     }
     void show()
     {
-        view = std::make_unique<PatcherCanvasView>(patcher, 1.0);
-        view->setLocked(true);
-        window = std::make_unique<juce::Component>();
-        window->setSize(500, 360);
-        window->addAndMakeVisible(view->getCanvas());
-        view->getCanvas().setBounds(window->getLocalBounds());
-        window->setTopLeftPosition(80, 80);
-        window->addToDesktop(juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowAppearsOnTaskbar);
-        ASSERT_TRUE(gh::showAndWait(*window));
-        ASSERT_TRUE(gh::settle());
+        showCanvasInWindow(patcher, true, 500, 360, view, window);
     }
     juce::Point<int> screen(double x, double y)
     {

@@ -11,6 +11,7 @@
 #include "kernel/symbols/symbol.h"
 #include "patcher/patcher_boxes.h"
 #include "ui/patcherview/mouse/BoxPointerSet.h"
+#include "ui/patcherview/testbox_helper.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -163,23 +164,8 @@ t_mousetestbox *mousetestbox_new(t_jpatcher *p, double x, double y, double w, do
         s_one = make_class("mousetestbox", false);
         s_multi = make_class("mousetestmt", true);
     }
-    t_dictionary *d = dictionary_new();
-    atom r[4];
-    atom_setfloat(r, x);
-    atom_setfloat(r + 1, y);
-    atom_setfloat(r + 2, w);
-    atom_setfloat(r + 3, h);
-    dictionary_appendsym(d, gensym("plixclass"), gensym(multitouch ? "mousetestmt" : "mousetestbox"));
-    dictionary_appendatoms(d, gensym("patching_rect"), 4, r);
-    dictionary_appendlong(d, gensym("test_multi"), multitouch ? 1 : 0);
-    dictionary_appendlong(d, gensym("test_boxflags"), flags);
-    atom av[2];
-    atom_setobj(av, (object *)p);
-    atom_setobj(av + 1, (object *)d);
-    auto *b = (t_mousetestbox *)object_new_typed(gensym("box"), gensym(multitouch ? "mousetestmt" : "mousetestbox"),
-                                                 2, av);
-    object_free(d);
-    return b;
+    return (t_mousetestbox *)testbox_make(p, multitouch ? "mousetestmt" : "mousetestbox", x, y, w, h,
+                                          {{"test_multi", multitouch ? 1 : 0}, {"test_boxflags", flags}});
 }
 
 object *mousetest_listener_new()

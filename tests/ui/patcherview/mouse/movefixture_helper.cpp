@@ -10,6 +10,7 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/patcher_boxes.h"
+#include "ui/patcherview/testbox_helper.h"
 
 namespace {
 
@@ -35,24 +36,6 @@ void *mtt_new(symbol *, long argc, atom *argv)
 void mtt_free(t_jbox *x)
 {
     jbox_free(x);
-}
-
-void *make_box(t_jpatcher *p, const char *cls, double x, double y, double w, double h)
-{
-    t_dictionary *d = dictionary_new();
-    atom r[4];
-    atom_setfloat(r, x);
-    atom_setfloat(r + 1, y);
-    atom_setfloat(r + 2, w);
-    atom_setfloat(r + 3, h);
-    dictionary_appendsym(d, gensym("plixclass"), gensym(cls));
-    dictionary_appendatoms(d, gensym("patching_rect"), 4, r);
-    atom av[2];
-    atom_setobj(av, (object *)p);
-    atom_setobj(av + 1, (object *)d);
-    void *b = object_new_typed(gensym("box"), gensym(cls), 2, av);
-    object_free(d);
-    return b;
 }
 
 void *mtd_new(symbol *, long argc, atom *argv)
@@ -97,7 +80,7 @@ t_movetestdrop *movetestdrop_new(t_jpatcher *p, double x, double y, double w, do
         class_addmethod(s_drop, PLIX_METHOD(mtd_test), "testdragoverfeedback", A_CANT, 0);
         class_register(gensym("box"), s_drop);
     }
-    auto *b = (t_movetestdrop *)make_box(p, "movetestdrop", x, y, w, h);
+    auto *b = (t_movetestdrop *)testbox_make(p, "movetestdrop", x, y, w, h);
     if (b)
         b->accept = accept;
     return b;
@@ -111,5 +94,5 @@ t_jbox *movetesttext_new(t_jpatcher *p, double x, double y, double w, double h)
         jbox_initclass(s_text, JBOX_TEXTFIELD | JBOX_FONTATTR);
         class_register(gensym("box"), s_text);
     }
-    return (t_jbox *)make_box(p, "movetesttext", x, y, w, h);
+    return (t_jbox *)testbox_make(p, "movetesttext", x, y, w, h);
 }

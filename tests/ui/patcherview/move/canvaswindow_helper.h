@@ -21,6 +21,23 @@
 #include <memory>
 #include <vector>
 
+/* Shows the patcher's canvas, locked or not, filling a window of its own (width by height, at 80, 80) and
+   waits until the window manager has placed it and the canvas has settled. */
+inline void showCanvasInWindow(t_jpatcher *patcher, bool locked, int width, int height,
+                               std::unique_ptr<PatcherCanvasView> &view, std::unique_ptr<juce::Component> &window)
+{
+    view = std::make_unique<PatcherCanvasView>(patcher, 1.0);
+    view->setLocked(locked);
+    window = std::make_unique<juce::Component>();
+    window->setSize(width, height);
+    window->addAndMakeVisible(view->getCanvas());
+    view->getCanvas().setBounds(window->getLocalBounds());
+    window->setTopLeftPosition(80, 80);
+    window->addToDesktop(juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowAppearsOnTaskbar);
+    ASSERT_TRUE(plix_gui_harness::showAndWait(*window));
+    ASSERT_TRUE(plix_gui_harness::settle());
+}
+
 class CanvasWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -54,19 +71,7 @@ protected:
         ASSERT_NE(patcher, nullptr);
     }
     /* Shows the canvas, unlocked, in a window of its own and waits until it is placed and has the keyboard. */
-    void show()
-    {
-        view = std::make_unique<PatcherCanvasView>(patcher, 1.0);
-        view->setLocked(false);
-        window = std::make_unique<juce::Component>();
-        window->setSize(600, 400);
-        window->addAndMakeVisible(view->getCanvas());
-        view->getCanvas().setBounds(window->getLocalBounds());
-        window->setTopLeftPosition(80, 80);
-        window->addToDesktop(juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowAppearsOnTaskbar);
-        ASSERT_TRUE(plix_gui_harness::showAndWait(*window));
-        ASSERT_TRUE(plix_gui_harness::settle());
-    }
+    void show() { showCanvasInWindow(patcher, false, 600, 400, view, window); }
     PatcherComponent &canvas() { return view->getCanvas(); }
     t_jpatchercontroller *controller() { return (t_jpatchercontroller *)patcher->p_controller; }
     /* The screen point of a canvas point. */

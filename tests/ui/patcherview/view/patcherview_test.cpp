@@ -53,6 +53,7 @@
 
 #include "gui_harness/GuiHarness.h"
 #include "pendingmsg.h"
+#include "ui/patcherview/testbox_helper.h"
 
 #include <cstddef>
 #include <cstdlib>
@@ -1624,20 +1625,7 @@ t_pvmenubox *pvmenubox_make(t_jpatcher *p, double x, double y)
         class_addmethod(s_pvmenuboxclass, PLIX_METHOD(pvmenubox_menuitem_enable), "menuitem_enable", A_CANT, 0);
         class_register(gensym("box"), s_pvmenuboxclass);
     }
-    t_dictionary *d = dictionary_new();
-    atom r[4];
-    atom_setfloat(r, x);
-    atom_setfloat(r + 1, y);
-    atom_setfloat(r + 2, 60);
-    atom_setfloat(r + 3, 20);
-    dictionary_appendsym(d, gensym("plixclass"), gensym("pvmenubox"));
-    dictionary_appendatoms(d, gensym("patching_rect"), 4, r);
-    atom av[2];
-    atom_setobj(av, (object *)p);
-    atom_setobj(av + 1, (object *)d);
-    auto *b = (t_pvmenubox *)object_new_typed(gensym("box"), gensym("pvmenubox"), 2, av);
-    object_free(d);
-    return b;
+    return (t_pvmenubox *)testbox_make(p, "pvmenubox", x, y, 60, 20);
 }
 
 // The enabled state of the first menu item showing the command, -1 when no menu shows it.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "gui_harness/GuiHarness.h"
+#include "ui/windows/hooks/menusession_helper.h"
 
 #include <memory>
 #include <string>
@@ -67,38 +68,7 @@ struct Window : juce::Component {
     juce::MenuBarComponent bar;
 };
 
-class GuiMenuBarNotices : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { session_ = new gh::Session(); }
-    static void TearDownTestSuite()
-    {
-        delete session_;
-        session_ = nullptr;
-    }
-    void TearDown() override
-    {
-        juce::PopupMenu::dismissAllActiveMenus();
-        gh::settle();
-    }
-    static gh::Session *session_;
-};
-
-gh::Session *GuiMenuBarNotices::session_ = nullptr;
-
-// The open menu's item with that text, once its window is on screen.
-juce::Component *menuItem(const juce::String &text)
-{
-    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i) {
-        auto *top = juce::Desktop::getInstance().getComponent(i);
-        if (top == nullptr || !top->isShowing())
-            continue;
-        for (auto *child : top->getChildren())
-            if (auto *handler = child->getAccessibilityHandler())
-                if (handler->getTitle() == text)
-                    return child;
-    }
-    return nullptr;
-}
+class GuiMenuBarNotices : public MenuSessionTest {};
 
 TEST_F(GuiMenuBarNotices, HighlightCloseAndChoiceReachTheModelInsideCommandEvents)
 {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "gui_harness/GuiHarness.h"
+#include "ui/windows/hooks/menusession_helper.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -109,37 +110,7 @@ private:
     ::Window other_ = 0;
 };
 
-class GuiPopupFocus : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { session_ = new gh::Session(); }
-    static void TearDownTestSuite()
-    {
-        delete session_;
-        session_ = nullptr;
-    }
-    void TearDown() override
-    {
-        juce::PopupMenu::dismissAllActiveMenus();
-        gh::settle();
-    }
-    static gh::Session *session_;
-};
-
-gh::Session *GuiPopupFocus::session_ = nullptr;
-
-juce::Component *menuItem(const juce::String &text)
-{
-    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i) {
-        auto *top = juce::Desktop::getInstance().getComponent(i);
-        if (top == nullptr || !top->isShowing())
-            continue;
-        for (auto *child : top->getChildren())
-            if (auto *handler = child->getAccessibilityHandler())
-                if (handler->getTitle() == text)
-                    return child;
-    }
-    return nullptr;
-}
+class GuiPopupFocus : public MenuSessionTest {};
 
 ::Window nativeWindow(const juce::Component &c)
 {

@@ -14,6 +14,7 @@
 #include "ui/patcherview/mouse/mousefixture_helper.h"
 #include "ui/windows/popup/JPopupMenuLookAndFeel.h"
 #include "ui/windows/popup/jpopupmenu.h"
+#include "ui/windows/popup/menuscript_helper.h"
 
 #include <functional>
 #include <initializer_list>
@@ -34,33 +35,6 @@ void recordHover(void *user, const char *, long id, long, long, long, void *comp
     auto *c = static_cast<juce::Component *>(component);
     static_cast<std::vector<Hover> *>(user)->push_back({id, c != nullptr ? c->getScreenBounds() : juce::Rectangle<int>()});
 }
-
-// Runs the script once a menu window is the modal component; gives up (closing every menu) after 5 s.
-class MenuScript : private juce::Timer {
-public:
-    explicit MenuScript(std::function<void(juce::Component &)> s) : script(std::move(s)), started(juce::Time::getMillisecondCounter())
-    {
-        startTimer(10);
-    }
-    bool ran = false;
-
-private:
-    void timerCallback() override
-    {
-        auto *modal = juce::Component::getCurrentlyModalComponent();
-        if (modal != nullptr && modal->getName() == "menu" && modal->isShowing()) {
-            stopTimer();
-            ran = true;
-            gh::settle();
-            script(*modal);
-        } else if (juce::Time::getMillisecondCounter() - started > 5000) {
-            stopTimer();
-            juce::PopupMenu::dismissAllActiveMenus();
-        }
-    }
-    std::function<void(juce::Component &)> script;
-    juce::uint32 started;
-};
 
 // The stand-in for a box: a right-click pops its menu up at the pointer.
 struct Owner : juce::Component {
