@@ -23,8 +23,10 @@ using namespace plix_app_test;
 
 class GuiAppWindowDrop : public AppWindowTest {
 protected:
-    /* Drops the file at window point (x, y) as another program does: the protocol carries the root point. */
-    ::testing::AssertionResult droppedAt(AppSession &app, Window w, int x, int y, const std::string &path)
+    /* Drops the file at window point (x, y) as another program does: the protocol carries the root point.
+       With asText, what is dropped is the text itself instead of a file. */
+    ::testing::AssertionResult droppedAt(AppSession &app, Window w, int x, int y, const std::string &path,
+                                         bool asText = false)
     {
         int rx = 0, ry = 0;
         Window child = 0;
@@ -33,7 +35,8 @@ protected:
         const Window target = source.targetAt(rx, ry);
         if (target == 0)
             return ::testing::AssertionFailure() << "no window under the point takes drops";
-        if (!source.drop(target, rx, ry, "file://" + path + "\r\n"))
+        if (!(asText ? source.dropText(target, rx, ry, path)
+                     : source.drop(target, rx, ry, "file://" + path + "\r\n")))
             return ::testing::AssertionFailure() << "accepted " << source.accepted << " finished " << source.done
                                                  << "; the application wrote:\n" << app.output();
         return ::testing::AssertionSuccess();
@@ -61,36 +64,6 @@ protected:
             XFree(children);
         return found;
     }
-    /* How many viewable windows under under carry the title. */
-    int countTitled(Window under, const std::string &title)
-    {
-        int n = 0;
-        XTextProperty name{};
-        if (XGetWMName(display, under, &name) && name.value) {
-            n += std::string((const char *)name.value, name.nitems) == title && viewable(under) ? 1 : 0;
-            XFree(name.value);
-        }
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(display, under, &root, &parent, &children, &count))
-            return n;
-        for (unsigned int i = 0; i < count; ++i)
-            n += countTitled(children[i], title);
-        if (children)
-            XFree(children);
-        return n;
-    }
-    /* Hands the fixture over to the running application and waits for the window it opens, which takes the
-       keyboard when it comes: a click given before that would lose the keyboard to it. */
-    ::testing::AssertionResult handOverShown(AppSession &app, const std::string &fixture, const std::string &title)
-    {
-        const int before = countTitled(DefaultRootWindow(display), title);
-        if (!app.handOver(kFixtures + "/" + fixture + ".plixpat"))
-            return ::testing::AssertionFailure() << "the hand-over failed";
-        if (!waitFor([&] { return countTitled(DefaultRootWindow(display), title) > before; }))
-            return ::testing::AssertionFailure() << "no window " << title << " came";
-        return ::testing::AssertionSuccess();
-    }
     /* A click on the empty canvas at window point (x, y), waited for until the window has the keyboard. */
     ::testing::AssertionResult clickToFocus(Window w, int x, int y)
     {
@@ -101,16 +74,6 @@ protected:
         return ::testing::AssertionSuccess();
     }
 };
-
-/* The first row of the picture that is canvas colour at its middle and its left edge; -1 when none. */
-int canvasTopOf(XImage *img)
-{
-    const unsigned long canvasColour = XGetPixel(img, img->width / 2, img->height - 2);
-    for (int y = 0; y < img->height; ++y)
-        if (XGetPixel(img, img->width / 2, y) == canvasColour && XGetPixel(img, 2, y) == canvasColour)
-            return y;
-    return -1;
-}
 
 TEST_F(GuiAppWindowDrop, AFileDroppedOnTheCanvasBecomesABoxAndUndoTakesItBack)
 {
@@ -229,46 +192,18 @@ TEST_F(GuiAppWindowDrop, ADroppedObjectNameIsTypedIntoANewBoxWhereTheUserGoesOnT
     const size_t boxesBefore = count(normalised(file));
     app.start(file);
 
-    Window w = 0;
-    ASSERT_TRUE(waitFor([&] {
-        w = findByTitle(DefaultRootWindow(display), "cord_drag");
-        return w != 0 && viewable(w);
-    })) << "no window titled after the file; the application wrote:\n" << app.output();
+    Window w = shownWindow("cord_drag");
+    ASSERT_NE(w, 0u) << "no window titled after the file; the application wrote:\n" << app.output();
     int top = -1;
     unsigned long lockedColour = 0;
-    ASSERT_TRUE(waitFor([&] {
-        XImage *img = picture(w);
-        if (!img)
-            return false;
-        top = canvasTopOf(img);
-        if (top >= 0)
-            lockedColour = XGetPixel(img, 300, top + 60);
-        const bool drawn = top >= 0 && pictureContrast(img, 40, top + 40, 56, top + 45) >= 60;
-        XDestroyImage(img);
-        return drawn;
-    })) << "the boxes are not drawn; the application wrote:\n" << app.output();
-    ASSERT_TRUE(handOverShown(app, "cord_drag_unlock", "cord_drag_unlock")) << app.output();
-    ASSERT_TRUE(waitFor([&] {
-        XImage *img = picture(w);
-        if (!img)
-            return false;
-        const bool unlocked = XGetPixel(img, 300, top + 60) != lockedColour;
-        XDestroyImage(img);
-        return unlocked;
-    })) << "the canvas never took its editing colour; the application wrote:\n" << app.output();
+    ASSERT_TRUE(boxesDrawn(w, 40, 40, 56, 45, top, &lockedColour))
+        << "the boxes are not drawn; the application wrote:\n" << app.output();
+    ASSERT_TRUE(unlockedByHandOver(app, w, top, lockedColour));
     // A click on the empty canvas gives the window the keyboard, as the user's own window has it.
     ASSERT_TRUE(clickToFocus(w, 380, top + 20)) << app.output();
 
     // Drop the name as text at canvas point (300, 120).
-    int rx = 0, ry = 0;
-    Window child = 0;
-    XTranslateCoordinates(display, w, DefaultRootWindow(display), 300, top + 120, &rx, &ry, &child);
-    plix_gui_test::XdndSource source(display);
-    const Window target = source.targetAt(rx, ry);
-    ASSERT_NE(target, 0u) << "no window under the point takes drops";
-    ASSERT_TRUE(source.dropText(target, rx, ry, "print"))
-        << "accepted " << source.accepted << " finished " << source.done << "; the application wrote:\n"
-        << app.output();
+    ASSERT_TRUE(droppedAt(app, w, 300, top + 120, "print", true));
 
     // The box is open for typing with the name typed in: completion offers the class as it does to typing.
     std::string title;
@@ -282,7 +217,7 @@ TEST_F(GuiAppWindowDrop, ADroppedObjectNameIsTypedIntoANewBoxWhereTheUserGoesOnT
     };
     ASSERT_TRUE(tap(XK_space) && tap(XK_7) && tap(XK_Return));
     const std::string text = "\"text\":\"print7\"";
-    ASSERT_TRUE(handOverShown(app, "cord_drag_save", "cord_drag_save")) << app.output();
+    ASSERT_TRUE(handedOverAndShown(app, "cord_drag_save"));
     std::string saved;
     ASSERT_TRUE(waitFor([&] {
         saved = withoutSpace(readFile(file));
@@ -300,7 +235,7 @@ TEST_F(GuiAppWindowDrop, ADroppedObjectNameIsTypedIntoANewBoxWhereTheUserGoesOnT
     // is somewhere else: two at one place would be a double click, which opens a new box.
     ASSERT_TRUE(clickToFocus(w, 380, top + 80)) << app.output();
     EXPECT_TRUE(ctrlKey(XK_z));
-    ASSERT_TRUE(handOverShown(app, "cord_drag_save", "cord_drag_save")) << app.output();
+    ASSERT_TRUE(handedOverAndShown(app, "cord_drag_save"));
     ASSERT_TRUE(waitFor([&] {
         saved = withoutSpace(readFile(file));
         return saved.find(text) == std::string::npos;
@@ -308,7 +243,7 @@ TEST_F(GuiAppWindowDrop, ADroppedObjectNameIsTypedIntoANewBoxWhereTheUserGoesOnT
     EXPECT_EQ(count(saved), boxesBefore + 1) << saved;
     ASSERT_TRUE(clickToFocus(w, 160, top + 110)) << app.output();
     EXPECT_TRUE(ctrlKey(XK_z));
-    ASSERT_TRUE(handOverShown(app, "cord_drag_save", "cord_drag_save")) << app.output();
+    ASSERT_TRUE(handedOverAndShown(app, "cord_drag_save"));
     ASSERT_TRUE(waitFor([&] {
         saved = withoutSpace(readFile(file));
         return count(saved) == boxesBefore;
