@@ -41,29 +41,6 @@ protected:
                                                  << "; the application wrote:\n" << app.output();
         return ::testing::AssertionSuccess();
     }
-    /* The first viewable window under under whose title begins with prefix (its title in title); 0: none. */
-    Window findTitled(Window under, const std::string &prefix, std::string &title)
-    {
-        XTextProperty name{};
-        if (XGetWMName(display, under, &name) && name.value) {
-            const std::string t((const char *)name.value, name.nitems);
-            XFree(name.value);
-            if (t.rfind(prefix, 0) == 0 && viewable(under)) {
-                title = t;
-                return under;
-            }
-        }
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned int n = 0;
-        if (!XQueryTree(display, under, &root, &parent, &children, &n))
-            return 0;
-        Window found = 0;
-        for (unsigned int i = 0; i < n && !found; ++i)
-            found = findTitled(children[i], prefix, title);
-        if (children)
-            XFree(children);
-        return found;
-    }
     /* A click on the empty canvas at window point (x, y), waited for until the window has the keyboard. */
     ::testing::AssertionResult clickToFocus(Window w, int x, int y)
     {

@@ -720,6 +720,30 @@ protected:
         return w;
     }
 
+    /* The first viewable window under under whose title begins with prefix (its title in title); 0: none. */
+    Window findTitled(Window under, const std::string &prefix, std::string &title)
+    {
+        XTextProperty name{};
+        if (XGetWMName(display, under, &name) && name.value) {
+            const std::string t((const char *)name.value, name.nitems);
+            XFree(name.value);
+            if (t.rfind(prefix, 0) == 0 && viewable(under)) {
+                title = t;
+                return under;
+            }
+        }
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int n = 0;
+        if (!XQueryTree(display, under, &root, &parent, &children, &n))
+            return 0;
+        Window found = 0;
+        for (unsigned int i = 0; i < n && !found; ++i)
+            found = findTitled(children[i], prefix, title);
+        if (children)
+            XFree(children);
+        return found;
+    }
+
     /* Waits for the boxes of window w to be drawn, told by the contrast across (x0, y0)-(x1, y1) below the
        canvas's top; the top and (when asked) the canvas's colour before any edit are read from the same
        picture, kept under `shot` when named. */

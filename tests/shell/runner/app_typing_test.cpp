@@ -85,29 +85,6 @@ protected:
                 return;
         }
     }
-    /* The window whose title begins with prefix and that is on screen, or 0. */
-    Window findTitled(Window under, const std::string &prefix, std::string &title)
-    {
-        XTextProperty name{};
-        if (XGetWMName(display, under, &name) && name.value) {
-            const std::string t((const char *)name.value, name.nitems);
-            XFree(name.value);
-            if (t.rfind(prefix, 0) == 0 && viewable(under)) {
-                title = t;
-                return under;
-            }
-        }
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned int n = 0;
-        if (!XQueryTree(display, under, &root, &parent, &children, &n))
-            return 0;
-        Window found = 0;
-        for (unsigned int i = 0; i < n && !found; ++i)
-            found = findTitled(children[i], prefix, title);
-        if (children)
-            XFree(children);
-        return found;
-    }
     /* Something is drawn in the canvas rectangle (x0, y0)-(x1, y1): it holds two greys at least least apart.
        The window's picture is kept (app_typing.ppm in the test's picture folder) for a failure to show. */
     bool drawn(int x0, int y0, int x1, int y1, int least = 60)
