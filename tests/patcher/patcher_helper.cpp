@@ -1,5 +1,6 @@
 // The test box class and patcher makers shared by the patcher tests.
 #include "patcher/patcher_boxes.h"
+#include "patcher/patcher_services.h"
 #include "patcher_helper.h"
 
 #include "kernel/containers/dictionary.h"
@@ -140,6 +141,20 @@ t_testbox *testdictbox_new(t_dictionary *d)
     atom a;
     atom_setobj(&a, (object *)d);
     return (t_testbox *)object_new_typed(gensym("box"), gensym("testdictbox"), 1, &a);
+}
+
+t_jbox *object_box(t_jpatcher *p, const char *text)
+{
+    t_dictionary *bd = dictionary_new(), *d = dictionary_new();
+    dictionary_appendsym(bd, gensym("plixclass"), gensym("newobj"));
+    dictionary_appendsym(bd, gensym("text"), gensym(text));
+    dictionary_appenddictionary(d, gensym("box"), (object *)bd);
+    atom arg, rv;
+    atom_setobj(&arg, d);
+    atom_setobj(&rv, nullptr);
+    const t_plixerr err = jpatcher_newobject(p, gensym("newobject"), 1, &arg, &rv);
+    object_free(d);
+    return err == 0 ? (t_jbox *)atom_getobj(&rv) : nullptr;
 }
 
 t_jpatchline *test_connect(t_jpatcher *p, t_jbox *a, long o, t_jbox *b, long i)

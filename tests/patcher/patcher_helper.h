@@ -40,5 +40,8 @@ t_testbox *testbox_fromdictionary(t_jpatcher *p, struct _dictionary *d);
    used as given (so a test can leave "#P" out). Null when the box could not be made. */
 t_testbox *testdictbox_new(struct _dictionary *d);
 
+/* An object box typed with text in patcher p through its "newobject" message; null when it was not made. */
+t_jbox *object_box(t_jpatcher *p, const char *text);
+
 /* A cord from outlet o of a to inlet i of b through the cord class; null when refused. */
 t_jpatchline *test_connect(t_jpatcher *p, t_jbox *a, long o, t_jbox *b, long i);

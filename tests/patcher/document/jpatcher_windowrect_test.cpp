@@ -126,20 +126,6 @@ TEST_F(WindowRect, ReadingAsksTheFirstViewInAWindowElseTheStoredRectangle)
     EXPECT_EQ(jpatcher_getrect_imp(p, nullptr, 1), -1);
 }
 
-t_jbox *object_box(t_jpatcher *p, const char *text)
-{
-    t_dictionary *bd = dictionary_new(), *d = dictionary_new();
-    dictionary_appendsym(bd, gensym("plixclass"), gensym("newobj"));
-    dictionary_appendsym(bd, gensym("text"), gensym(text));
-    dictionary_appenddictionary(d, gensym("box"), (object *)bd);
-    atom arg, rv;
-    atom_setobj(&arg, d);
-    atom_setobj(&rv, nullptr);
-    const t_plixerr err = jpatcher_newobject(p, gensym("newobject"), 1, &arg, &rv);
-    object_free(d);
-    return err == 0 ? (t_jbox *)atom_getobj(&rv) : nullptr;
-}
-
 TEST_F(WindowRect, TallnewobjLaysOutObjectBoxesOnly)
 {
     p->p_visviews = 1;   // shown: the boxes measure themselves

@@ -329,7 +329,6 @@ TEST(LegacyColours, PaletteIndexesOutsideTheTableGiveWhite)
     }
 }
 
-
 /* ---- setrock: the objects that hear "enable", through the patchers that objects hold */
 
 std::vector<long> s_enabled;
@@ -351,19 +350,6 @@ struct rockholder {
     object ob;
     t_jpatcher *subs[2];
 };
-t_jbox *object_box(t_jpatcher *p, const char *text)
-{
-    t_dictionary *bd = dictionary_new(), *d = dictionary_new();
-    dictionary_appendsym(bd, gensym("plixclass"), gensym("newobj"));
-    dictionary_appendsym(bd, gensym("text"), gensym(text));
-    dictionary_appenddictionary(d, gensym("box"), (object *)bd);
-    atom arg, rv;
-    atom_setobj(&arg, d);
-    atom_setobj(&rv, nullptr);
-    const t_plixerr err = jpatcher_newobject(p, gensym("newobject"), 1, &arg, &rv);
-    object_free(d);
-    return err == 0 ? (t_jbox *)atom_getobj(&rv) : nullptr;
-}
 void *rockholder_new(symbol *, long, atom *)
 {
     auto *x = (rockholder *)object_alloc(class_findbyname(gensym("box"), gensym("rockholder")));
