@@ -6,9 +6,11 @@
 #include "fuzz_support.h"
 
 #include "kernel/containers/linklist.h"
+#include "kernel/objects/class.h"
 #include "kernel/objects/object.h"
 #include "kernel/scheduling/service.h"
 #include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/symbol.h"
 #include "objects/objects.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_records.h"
@@ -41,4 +43,33 @@ inline void fuzz_free_patcher(t_jpatcher *p)
         csym_g_inout_binlet->s_thing = nullptr;
         object_free(pending);
     }
+}
+
+/* A receiver bound to the name "outside", outside every patcher: what a target builds from outside bytes must
+   never reach it. Made once, by the target's initialisation; fuzz_outside_heard() counts what reached it. */
+struct fuzz_outside {
+    object ob;
+    long heard;
+};
+inline fuzz_outside *&fuzz_outside_sentinel()
+{
+    static fuzz_outside *s = nullptr;
+    return s;
+}
+inline void fuzz_outside_anything(fuzz_outside *x, symbol *, long, atom *)
+{
+    x->heard++;
+}
+inline void fuzz_outside_make()
+{
+    plixclass *c = class_new("fuzz_outside", nullptr, nullptr, (long)sizeof(fuzz_outside), nullptr, 0);
+    class_addmethod(c, PLIX_METHOD(fuzz_outside_anything), "anything", A_GIMME, 0);
+    fuzz_outside *x = (fuzz_outside *)object_alloc(c);
+    x->heard = 0;
+    fuzz_outside_sentinel() = x;
+    gensym("outside")->s_thing = (object *)x;
+}
+inline long fuzz_outside_heard()
+{
+    return fuzz_outside_sentinel() ? fuzz_outside_sentinel()->heard : 0;
 }

@@ -40,18 +40,6 @@ const char *const k_patcher = R"({"patcher": {"boxes": [
            {"patchline": {"source": ["b", 0], "destination": ["pr", 0]}}],
  "boxgroups": [{"boxes": ["a", "b"]}]}})";
 
-/* A receiver outside every patcher: pasted text must never reach it. */
-struct outside {
-    object ob;
-    long heard;
-};
-plixclass *s_outside = nullptr;
-outside *s_sentinel = nullptr;
-void outside_anything(outside *x, symbol *, long, atom *)
-{
-    x->heard++;
-}
-
 void check_patcher(t_jpatcher *p)
 {
     std::set<symbol *> ids;
@@ -69,11 +57,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     fuzz_startup();
     clipboard_usememory(1);
-    s_outside = class_new("fuzz_outside", nullptr, nullptr, (long)sizeof(outside), nullptr, 0);
-    class_addmethod(s_outside, PLIX_METHOD(outside_anything), "anything", A_GIMME, 0);
-    s_sentinel = (outside *)object_alloc(s_outside);
-    s_sentinel->heard = 0;
-    gensym("outside")->s_thing = (object *)s_sentinel;
+    fuzz_outside_make();
     return 0;
 }
 
@@ -115,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     csym_pound_B->s_thing = savedB;
     fuzz_drain();
     check_patcher(p);
-    FUZZ_CHECK(s_sentinel->heard == 0);
+    FUZZ_CHECK(fuzz_outside_heard() == 0);
     while (linklist_getsize(c->c_undomanager->m_undostack) > 0 && jpatchercontroller_undo(c) == 0) {
     }
     fuzz_drain();
