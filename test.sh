@@ -119,8 +119,9 @@ sanitized_suite() {
 phase setup ./scripts/setup.sh
 
 if [ "$mode" = all ] || [ "$mode" = normal ]; then
-  # Benchmarks stay out of the default build (they have their own target, "benchmarks").
-  if phase "normal build" build_tree build all --; then
+  # Benchmarks stay out of the default build (they have their own target, "benchmarks"); the suite runs each
+  # once, briefly (the tests bench:*), so they are built here.
+  if phase "normal build" build_tree build all benchmarks --; then
     phase "normal suite" run_suite build || true
   else
     skipped "normal suite" "the build failed"
