@@ -13,12 +13,13 @@
 # - the probe: an exposure of one pixel sent to the window; its answer is the paint of that pixel, which the
 #   DAMAGE extension reports. The application reads its events in order and paints all it has to paint at
 #   once, so the answer means it has handled every input sent before and painted all that asked for it.
-# - an action (Ctrl+E edit mode, Ctrl+A Select All, Ctrl+= Zoom In, Ctrl+- Zoom Out, a click on empty
-#   canvas to deselect): "change" is the time from the input to the first paint that changed the pixels of
-#   the place the action must change (the empty canvas, the first box); "settled" is the probe answered
-#   after it.
+# - in this order: Ctrl+E (Edit Mode), the drag, Ctrl+A (Select All), Ctrl+= (Zoom In), Ctrl+- (Zoom Out).
+#   For a key, "change" is the time from the input to the first paint that changed the pixels of the place
+#   it must change (empty canvas for the mode's colour, the second row's first boxes for the others);
+#   "settled" is the probe answered after it.
 # - drag: the first box pressed, moved 8 pixels (past any threshold), then 30 steps of 2 pixels, each step
 #   timed from the motion to the paint that changed the box's surroundings: median, p90 and worst step.
+# A run that fails (a wait ran out) says why on standard error; the table shows what it measured until then.
 # - memory: VmHWM (the process's peak resident size) headless once the chain is posted, on screen after the
 #   drag (the application is then killed: the drag left the patcher modified, and a quit would ask to save).
 #   Per box: VmHWM over the boxes, and the growth from one size to the next over the boxes added (what a box
@@ -41,13 +42,15 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/plix-app-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 declare -A fig
+failed=no
 for n in "${sizes[@]}"; do
   file=$work/chain$n.plixpat
   "$build/bench/chainpatcher_gen" "$n" "$file"
   echo "app_bench.sh: $n adders ($(($(stat -c %s "$file") / 1024)) KB file): headless ..." >&2
-  out=$("$build/bench/app_driver" headless "$app" "$file" "$n")
+  out=$("$build/bench/app_driver" headless "$app" "$file" "$n") || failed=yes
   echo "app_bench.sh: $n adders: on screen ..." >&2
-  out+=$'\n'$(tests/with_display.sh --wm "$build/bench/app_driver" screen "$app" "$file" "$n" "$work/shot$n.ppm")
+  out+=$'\n'$(tests/with_display.sh --wm "$build/bench/app_driver" screen "$app" "$file" "$n" "$work/shot$n.ppm") ||
+    failed=yes
   while read -r key value; do
     [ -n "$key" ] && fig[$n.$key]=$value
   done <<<"$out"
@@ -100,13 +103,12 @@ row "launch to drawn (x headless)" tr_ screen_drawn_ms headless_open_run_ms
 row "launch to first probe answered (x headless)" tr_ screen_ready_ms headless_open_run_ms
 row "on screen open-and-run (chain posted)" t screen_open_run_ms
 row "Edit Mode key: change / settled" st editmode
-row "Select All key: change / settled" st selectall
-row "Zoom In key: change / settled" st zoomin
-row "Zoom Out key: change / settled" st zoomout
-row "click to deselect all: change / settled" st deselect
 row "drag step to screen change: median" t drag_step_median_ms
 row "drag step: p90" t drag_step_p90_ms
 row "drag step: worst of 30" t drag_step_max_ms
+row "Select All key: change / settled" st selectall
+row "Zoom In key: change / settled" st zoomin
+row "Zoom Out key: change / settled" st zoomout
 row "VmHWM headless" mem headless_vmhwm_kb
 row "VmHWM on screen (after the drag)" mem screen_vmhwm_kb
 row "headless quit (SIGTERM)" t headless_quit_ms
@@ -123,3 +125,4 @@ for n in "${sizes[@]}"; do
 done
 echo "$line_h"
 echo "$line_s"
+[ $failed = no ] || { echo "app_bench.sh: a run failed (see above); its figures are missing" >&2; exit 1; }

@@ -592,31 +592,28 @@ int screen(const std::string &exe, const std::string &file, long adders, const s
     };
     // The edit mode's canvas colour (the chain patcher's own) shows in the empty place under the pointer.
     report("editmode", timeInput(s, [&] { s.ctrlKey(XK_e); }, 2, top + 100, 10, 40));
-    // Every box selected: the first box's outline changes.
-    report("selectall", timeInput(s, [&] { s.ctrlKey(XK_a); }, 20, top + 20, 50, 22));
-    report("zoomin", timeInput(s, [&] { s.ctrlKey(XK_equal); }, 20, top + 20, 120, 40));
-    report("zoomout", timeInput(s, [&] { s.ctrlKey(XK_minus); }, 20, top + 20, 120, 40));
-    // A click on the empty canvas deselects them all.
-    report("deselect", timeInput(s, [&] {
-               s.button(true);
-               s.button(false);
-           }, 20, top + 20, 50, 22));
-
-    // The first box dragged by its middle: one first step over any drag threshold, then 30 steps of two
-    // pixels right, each step timed to the paint that showed the box moved.
+    // The first box dragged by its middle while the view is still where it opened (a zoom step moves it):
+    // one first step over any drag threshold, then 30 steps of two pixels right, each step timed to the paint
+    // that showed the box moved.
     int x = 45, y = top + 31;
     s.moveTo(x, y);
     s.button(true);
     x += 8;
     const Step first = timeInput(s, [&] { s.moveTo(x, y); }, 10, top + 10, 160, 42);
-    if (first.changeMs < 0)
-        fail("screen: the first box never moved with the pointer");
+    if (first.changeMs < 0) {
+        if (!shot.empty())
+            keepPicture(s, shot);
+        fail("screen: the first box never moved with the pointer (picture in " + shot + ")");
+    }
     std::vector<double> steps;
     for (int i = 0; i < 30; i++) {
         x += 2;
         const Step st = timeInput(s, [&] { s.moveTo(x, y); }, 10, top + 10, 160, 42);
-        if (st.changeMs < 0)
-            fail("screen: a drag step never changed the window");
+        if (st.changeMs < 0) {
+            if (!shot.empty())
+                keepPicture(s, shot);
+            fail("screen: drag step " + std::to_string(i + 1) + " never changed the window (picture in " + shot + ")");
+        }
         steps.push_back(st.changeMs);
     }
     s.button(false);
@@ -624,6 +621,13 @@ int screen(const std::string &exe, const std::string &file, long adders, const s
                 percentile(steps, 0.9), percentile(steps, 1.0));
     if (!s.probe())
         fail("screen: the window never answered after the drag");
+    s.moveTo(8, top + 120);
+
+    // Every box selected: the outlines of the second row's first boxes (the dragged one is selected already)
+    // change. The zoom steps change the same place.
+    report("selectall", timeInput(s, [&] { s.ctrlKey(XK_a); }, 20, top + 60, 170, 22));
+    report("zoomin", timeInput(s, [&] { s.ctrlKey(XK_equal); }, 20, top + 60, 170, 22));
+    report("zoomout", timeInput(s, [&] { s.ctrlKey(XK_minus); }, 20, top + 60, 170, 22));
 
     // The drag left the patcher modified: a quit would ask whether to save it, so the application is killed
     // (by App's destructor).
