@@ -554,8 +554,14 @@ int screen(const std::string &exe, const std::string &file, long adders, const s
     Screen s;
     App app(exe, file, adders, true);
 
-    if (!s.findWindow(title))
-        fail("screen: no window titled " + title + " was shown; the application wrote:\n" + app.tail());
+    if (!s.findWindow(title)) {
+        // What the run still tells: whether the patcher ran meanwhile, and the memory it took.
+        if (app.chainPosted())
+            std::printf("screen_open_run_ms %.1f\n", msSince(app.started(), app.chainAt()));
+        std::printf("screen_vmhwm_kb %ld\n", app.peakKb());
+        fail("screen: no window titled " + title + " was shown in " + std::to_string(timeoutSeconds()) +
+             " s; the application wrote:\n" + app.tail());
+    }
     std::printf("screen_mapped_ms %.1f\n", msSince(app.started(), Clock::now()));
 
     // Drawn: the canvas is there below the menu bar, and the first box (at 20, 20 in the patcher, 50 by 22)

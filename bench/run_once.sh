@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # One short run of a benchmark program, as CI's check that it still builds, starts and measures: each of its
-# benchmarks runs for the least time Google Benchmark allows (one iteration unless the benchmark fixes its
-# own count). Fails when the program holds no benchmark, exits non-zero, or one of its benchmarks reported an
-# error (SkipWithError, which leaves the exit status at 0). The figures are not read: speed is judged by
-# running the program by hand, never here.
+# benchmarks runs one iteration (the least time on the command line, and PLIX_BENCH_ONCE for the counts and
+# times a benchmark fixes itself, see bench_once.h). Fails when the program holds no benchmark, exits
+# non-zero, or one of its benchmarks reported an error (SkipWithError, which leaves the exit status at 0).
+# The figures are not read: speed is judged by running the program by hand, never here.
 #   bench/run_once.sh <benchmark program> [its options...]
 set -u
 if [ $# -lt 1 ]; then
@@ -16,7 +16,7 @@ report=$(mktemp "${TMPDIR:-/tmp}/plix-bench-once-XXXXXX")
 trap 'rm -f "$report"' EXIT
 
 rc=0
-"$exe" --benchmark_min_time=0.000001 --benchmark_out="$report" --benchmark_out_format=json "$@" || rc=$?
+PLIX_BENCH_ONCE=1 "$exe" --benchmark_min_time=0.000001 --benchmark_out="$report" --benchmark_out_format=json "$@" || rc=$?
 name=$(basename "$exe")
 if [ $rc -ne 0 ]; then
   echo "run_once.sh: $name exited with status $rc" >&2
