@@ -2,9 +2,10 @@
 # Times CI as a fresh 2-core machine runs it: .ci/run in a fresh clone of a commit (HEAD unless named) with an
 # empty compiler cache (the cold run), then, unless asked for the cold run only, once more in another fresh
 # clone with the cache the first run filled (the warm run). Both are pinned to two cores with two jobs.
-# Prints the time of each phase (test.sh's own table) and of the whole run, the load average at start and end
-# and its mean over the run, and the compile time the build trees' ninja logs add up (processor time the
-# load does not change much). The logs and the ninja logs stay in the work folder.
+# Prints the time of each phase (test.sh's own table) and of the whole run, the processor time the run took
+# (user and system, which the load of other work on the machine changes far less than the wall time), the
+# load average at start and end and its mean over the run, and the time of the build steps the trees' ninja
+# logs add up. The logs and the ninja logs stay in the work folder.
 # When the commit measured is the worktree's HEAD, README.md's CI table (between its two marker lines) is
 # rewritten from the runs' summaries, so nobody keeps it by hand; commit it with what was measured.
 # Uncommitted changes are not measured: only what is committed reaches CI.
@@ -34,6 +35,13 @@ fi
 
 minutes() { printf '%dm%02ds' $(($1 / 60)) $(($1 % 60)); }
 load() { cut -d' ' -f1 /proc/loadavg; }
+# The processor seconds of the processes this script started and waited for so far.
+ticks_per_second=$(getconf CLK_TCK)
+cpu_seconds() {
+  local st
+  read -r -a st </proc/$$/stat
+  echo $(( (st[15] + st[16] + ticks_per_second / 2) / ticks_per_second ))
+}
 
 # compile_seconds <ninja log>: the processor-side time of the build's steps, each output's last entry.
 compile_seconds() {
@@ -48,15 +56,17 @@ one_run() {
   echo "ci_time: $label run started $(date '+%H:%M:%S'), log $log; load average $(load)"
   # The machine's load over the run, sampled each minute: the measure says how much it is worth.
   (while sleep 60; do load >>"$loads"; done) &
-  local sampler=$! start=$SECONDS rc=0
+  local sampler=$! start=$SECONDS start_cpu rc=0
+  start_cpu=$(cpu_seconds)
   (cd "$dir" && CI=true CCACHE_DIR="$cache" PLIX_JOBS=2 PLIX_TEST_SUMMARY="$work/$label.tsv" \
      taskset -c "$cpus" bash .ci/run) </dev/null >"$log" 2>&1 || rc=$?
-  local took=$((SECONDS - start))
+  local took=$((SECONDS - start)) cpu=$(( $(cpu_seconds) - start_cpu ))
   kill "$sampler" 2>/dev/null; wait "$sampler" 2>/dev/null || true
   local mean
   mean=$(awk '{ s += $1; n++ } END { if (n) printf "%.1f", s / n; else print "?" }' "$loads" 2>/dev/null || echo "?")
-  results+=("$label run: exit $rc in $(minutes $took), mean load average $mean")
-  echo "ci_time: $label run: exit $rc in $(minutes $took); load average $(load), mean over the run $mean"
+  results+=("$label run: exit $rc in $(minutes $took), $(minutes $cpu) of processor time, mean load average $mean")
+  echo "ci_time: $label run: exit $rc in $(minutes $took), $(minutes $cpu) of processor time; load average" \
+       "$(load), mean over the run $mean"
   sed -n '/^test.sh: phase times/,/^  total/p' "$log"
   grep -E '^test.sh: [0-9]+ tests in' "$log" || true
   local tree
@@ -103,14 +113,14 @@ table="$work/table.md"
   awk -F '\t' -v warm="$work/warm.tsv" '
     function m(s) { return s == "" ? "-" : sprintf("%dm%02ds", s / 60, s % 60) }
     BEGIN { while ((getline line < warm) > 0) { split(line, f, "\t"); w[f[1]] = f[2]; haswarm = 1 } }
-    { order[++n] = $1; cold[$1] = $2; verdict[$1] = $3; note[$1] = $4 }
+    { order[++n] = $1; cold[$1] = $2; verdict[$1] = $3; note[$1] = $4; cpu[$1] = $5 }
     END {
-      printf "| phase (2 cores, 2 jobs) | cold |%s what |\n", haswarm ? " warm |" : ""
-      printf "| --- | --- |%s --- |\n", haswarm ? " --- |" : ""
+      printf "| phase (2 cores, 2 jobs) | cold | cold, processor |%s what |\n", haswarm ? " warm |" : ""
+      printf "| --- | --- | --- |%s --- |\n", haswarm ? " --- |" : ""
       for (i = 1; i <= n; i++) {
         p = order[i]; what = note[p]
         if (verdict[p] != "ok") what = what (what == "" ? "" : "; ") verdict[p]
-        printf "| %s | %s |%s %s |\n", p, m(cold[p]), haswarm ? " " m(w[p]) " |" : "", what
+        printf "| %s | %s | %s |%s %s |\n", p, m(cold[p]), m(cpu[p]), haswarm ? " " m(w[p]) " |" : "", what
       }
     }' "$work/cold.tsv"
   echo
