@@ -105,8 +105,8 @@ table="$work/table.md"
 {
   echo "$begin"
   echo
-  printf 'Commit %s, measured %s on cores %s (%s); mean load average %s' \
-    "$(git -C "$repo" log -1 --format=%h "$commit")" "$(date '+%-d %B %Y')" "$cpus" "$(nproc --all) on the machine" \
+  printf 'Commit %s, measured %s on cores %s of %s; mean load average %s' \
+    "$(git -C "$repo" log -1 --format=%h "$commit")" "$(date '+%-d %B %Y')" "$cpus" "$(nproc --all)" \
     "$(cat "$work/cold.meanload")"
   [ -s "$work/warm.tsv" ] && printf ' (cold), %s (warm)' "$(cat "$work/warm.meanload")"
   printf '.\n\n'
