@@ -105,7 +105,7 @@ const char *const kBoxPending[] = {
 
 // Of box classes that show a patcher view inside them.
 const char *const kBoxViewPending[] = {
-    "clearsizecache", "freepatcherview", "internalnewpatcherview", "mousedown", "mousedrag", "mouseup",
+    "clearsizecache", "internalnewpatcherview", "mousedown", "mousedrag", "mouseup",
 };
 
 const char *const kCordPending[] = {
@@ -151,6 +151,9 @@ TEST(PendingMessages, EachPostsNotAvailableYetAndNoneIsSilent)
     object *v = (object *)object_alloc(viewclass);
     ASSERT_NE(v, nullptr);
     expect_each_not_available(v, kBoxViewPending, std::size(kBoxViewPending));
+    // Every box component of such a box sends this as it goes (every object box on every window close): no
+    // contained view can have been made, so there is nothing to free and nothing to say.
+    EXPECT_EQ(posted_by(v, "freepatcherview"), "");
     object_free(v);
 }
 
