@@ -96,7 +96,7 @@ namespace {
 const char *const kPatcherPending[] = {
     "applysnapshotpayload", "cansnapshot", "createsnapshotpayload", "drag_snippet", "drag_url", "filechanged",
     "getplixworkspacedata", "getsearchdata", "getsnippetinfo", "gettabpatcherbyindex", "gettabpatcherbyname",
-    "notifyplixworkspacechange", "resolveconflicts", "restorefromplixworkspace", "script", "snapshotname",
+    "resolveconflicts", "restorefromplixworkspace", "script", "snapshotname",
 };
 
 const char *const kBoxPending[] = {
@@ -139,6 +139,8 @@ TEST(PendingMessages, EachPostsNotAvailableYetAndNoneIsSilent)
     ASSERT_NE(l, nullptr);
     expect_each_not_available((object *)p, kPatcherPending, std::size(kPatcherPending));
     expect_each_not_available((object *)p, kStylePending, std::size(kStylePending));
+    // Every view sends this as it is shown, hidden or retitled: with no workspace store, nothing is told.
+    EXPECT_EQ(posted_by((object *)p, "notifyplixworkspacechange"), "");
     expect_each_not_available((object *)a, kBoxPending, std::size(kBoxPending));
     expect_each_not_available((object *)l, kCordPending, std::size(kCordPending));
     object_free(p);
