@@ -1,0 +1,61 @@
+// Files of the repository for the tests that check the tree itself: a path from the top of the repository,
+// the rows of a tab-separated table file (comments and empty lines left out; a missing file reads as no rows,
+// so a test asserts it found some before it trusts an empty answer), and a run of one of its scripts.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+/* The repository path rel (from its top), found from the tests' fixture folder. */
+inline std::string repo_file(const char *rel)
+{
+    std::string tests = PLIX_TEST_FIXTURES;
+    tests.erase(tests.rfind('/'));
+    return tests + "/../" + rel;
+}
+
+/* The rows of the table file rel, each split at its tabs. */
+inline std::vector<std::vector<std::string>> tsv_rows(const char *rel)
+{
+    std::ifstream in(repo_file(rel));
+    std::vector<std::vector<std::string>> rows;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::vector<std::string> cells;
+        std::stringstream ss(line);
+        std::string cell;
+        while (std::getline(ss, cell, '\t'))
+            cells.push_back(cell);
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+struct ScriptRun {
+    int status;   // the script's exit status; 127: python3 missing; -1: it did not run or did not exit
+    std::string out;   // standard output and standard error
+};
+
+/* Runs the repository's Python script rel with the arguments (shell words) and waits for it. */
+inline ScriptRun run_script(const char *rel, const std::string &args)
+{
+    const std::string command = "python3 '" + repo_file(rel) + "' " + args + " 2>&1";
+    ScriptRun r{-1, ""};
+    FILE *p = popen(command.c_str(), "r");
+    if (!p)
+        return r;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        r.out.append(buf, n);
+    const int status = pclose(p);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
