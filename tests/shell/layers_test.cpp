@@ -2,10 +2,10 @@
 // the check itself catches what it is for, on a small tree of its own.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
+#include "repofiles.h"
+
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,32 +16,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string repo_file(const char *rel)
-{
-    std::string tests = PLIX_TEST_FIXTURES;
-    tests.erase(tests.rfind('/'));
-    return tests + "/../" + rel;
-}
-
-struct CheckRun {
-    int status; // the script's exit status; 127: python3 missing
-    std::string out;
-};
+using CheckRun = ScriptRun;
 
 CheckRun run_check(const std::string &args)
 {
-    std::string command = "python3 '" + repo_file("scripts/check_layers.py") + "' " + args + " 2>&1";
-    CheckRun r{-1, ""};
-    FILE *p = popen(command.c_str(), "r");
-    if (!p)
-        return r;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        r.out.append(buf, n);
-    const int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return run_script("scripts/check_layers.py", args);
 }
 
 void write(const fs::path &file, const std::string &text)
