@@ -460,6 +460,7 @@ TEST(Atom, GetterAnswersFillTheCallersArrayOrANewOne)
     atom *av = mine;
     ASSERT_EQ(atom_answer_sym(&ac, &av, nullptr), PLIX_ERR_NONE);
     EXPECT_EQ(atom_getsym(av), gensym(""));
+    ac = 3;
     ASSERT_EQ(atom_answer_objs(&ac, &av, 2, objs), PLIX_ERR_NONE);
     EXPECT_EQ(atom_getobj(av + 1), objs[1]);
 
