@@ -362,6 +362,27 @@ TEST_F(GuiJwind, TheClassCarriesEveryRowOfItsTablesAndReadOnlyAttributesRefuseAS
     }
 }
 
+// An attribute answered into the caller's larger array gives the count of its own values, not the array's
+// size: the caller reads no stale atoms after them.
+TEST_F(GuiJwind, AnswersIntoALargerArrayCountOnlyTheirValues)
+{
+    Owner *o = owner();
+    t_jwind *w = window(o);
+    const struct {
+        const char *name;
+        long count;
+    } cases[] = {{"refcount", 1}, {"active", 1}, {"assoc", 1}, {"size", 2}, {"rect", 4}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        atom mine[6];
+        long ac = 6;
+        atom *av = mine;
+        ASSERT_EQ(object_attr_getvalueof(w, gensym(c.name), &ac, &av), 0);
+        EXPECT_EQ(av, mine);
+        EXPECT_EQ(ac, c.count);
+    }
+}
+
 TEST_F(GuiJwind, CommandTargetIsForgottenWhenFreed)
 {
     Owner *o = owner();
