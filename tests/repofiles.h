@@ -1,11 +1,13 @@
 // Files of the repository for the tests that check the tree itself: a path from the top of the repository,
 // the rows of a tab-separated table file (comments and empty lines left out; a missing file reads as no rows,
-// so a test asserts it found some before it trusts an empty answer), and a run of one of its scripts.
+// so a test asserts it found some before it trusts an empty answer), a run of a command or of one of the
+// repository's scripts, and the files of a scratch tree for a script to check.
 #pragma once
 
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -39,16 +41,15 @@ inline std::vector<std::vector<std::string>> tsv_rows(const char *rel)
 }
 
 struct ScriptRun {
-    int status;   // the script's exit status; 127: python3 missing; -1: it did not run or did not exit
+    int status;   // the exit status; 127: the program (python3) missing; -1: it did not run or did not exit
     std::string out;   // standard output and standard error
 };
 
-/* Runs the repository's Python script rel with the arguments (shell words) and waits for it. */
-inline ScriptRun run_script(const char *rel, const std::string &args)
+/* Runs a shell command line, its standard error joined to its standard output, and waits for it. */
+inline ScriptRun run_command(const std::string &command)
 {
-    const std::string command = "python3 '" + repo_file(rel) + "' " + args + " 2>&1";
     ScriptRun r{-1, ""};
-    FILE *p = popen(command.c_str(), "r");
+    FILE *p = popen((command + " 2>&1").c_str(), "r");
     if (!p)
         return r;
     char buf[4096];
@@ -58,4 +59,17 @@ inline ScriptRun run_script(const char *rel, const std::string &args)
     const int status = pclose(p);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
+}
+
+/* Runs the repository's Python script rel with the arguments (shell words). */
+inline ScriptRun run_script(const char *rel, const std::string &args)
+{
+    return run_command("python3 '" + repo_file(rel) + "' " + args);
+}
+
+/* Writes a file of a scratch tree, making its folders. */
+inline void write_file(const std::filesystem::path &file, const std::string &text)
+{
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << text;
 }

@@ -8,7 +8,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -21,12 +20,6 @@ using CheckRun = ScriptRun;
 CheckRun run_check(const std::string &args)
 {
     return run_script("scripts/check_layers.py", args);
-}
-
-void write(const fs::path &file, const std::string &text)
-{
-    fs::create_directories(file.parent_path());
-    std::ofstream(file) << text;
 }
 
 } // namespace
@@ -68,11 +61,11 @@ TEST(Layers, TheCheckRefusesUpwardIncludesAndUnplacedFolders)
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
         fs::remove_all(root);
-        write(root / "PlixLayers.cmake", "set(PLIX_LAYER_NAMES low mid\n    top)\n");
-        write(root / "src/low/l.h", "\n");
-        write(root / "src/mid/m.h", "#include \"low/l.h\"\n");
-        write(root / "src/top/t.h", "#include \"mid/m.h\"\n");
-        write(root / "src" / k.file, k.text);
+        write_file(root / "PlixLayers.cmake", "set(PLIX_LAYER_NAMES low mid\n    top)\n");
+        write_file(root / "src/low/l.h", "\n");
+        write_file(root / "src/mid/m.h", "#include \"low/l.h\"\n");
+        write_file(root / "src/top/t.h", "#include \"mid/m.h\"\n");
+        write_file(root / "src" / k.file, k.text);
         const CheckRun r = run_check("--src '" + (root / "src").string() + "' --layers '" +
                                 (root / "PlixLayers.cmake").string() + "'");
         if (r.status == 127)

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,12 +17,6 @@ namespace fs = std::filesystem;
 ScriptRun run_check(const std::string &args)
 {
     return run_script("scripts/check_readme_paths.py", args);
-}
-
-void write(const fs::path &file, const std::string &text)
-{
-    fs::create_directories(file.parent_path());
-    std::ofstream(file) << text;
 }
 
 } // namespace
@@ -70,10 +63,10 @@ TEST(ReadmePaths, TheCheckRefusesAReadmeNamingAMissingPath)
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
         fs::remove_all(root);
-        write(root / "src/a.h", "\n");
-        write(root / "src/lib/l.h", "\n");
-        write(root / "scripts/run.py", "\n");
-        write(root / k.readme, k.text);
+        write_file(root / "src/a.h", "\n");
+        write_file(root / "src/lib/l.h", "\n");
+        write_file(root / "scripts/run.py", "\n");
+        write_file(root / k.readme, k.text);
         const ScriptRun r = run_check("--root '" + root.string() + "'");
         ASSERT_NE(r.status, 127) << "python3 is not installed";
         EXPECT_EQ(r.status, k.refused ? 1 : 0) << r.out;
