@@ -84,7 +84,10 @@ t_plixerr refreshrate_set(void *, void *, long ac, atom *av)
     return PLIX_ERR_NONE;   // the window refresh period is fixed by the graphics layer on this system
 }
 
-t_plixerr interval_get(void *, void *, long *ac, atom **av) { return atom_answer_float(ac, av, systimer_getinterval()); }
+t_plixerr interval_get(void *, void *, long *ac, atom **av)
+{
+    return atom_answer_float(ac, av, systimer_getinterval());
+}
 t_plixerr interval_set(void *, void *, long ac, atom *av)
 {
     if (ac > 0 && av)

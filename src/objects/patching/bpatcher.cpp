@@ -787,8 +787,9 @@ void *jbpatcher_new(symbol *, long argc, atom *argv)
 
 void jbpatcher_free(t_jbpatcher *x)
 {
+    // Freed before its contents were read: the link is not left dangling.
     if (x->b_haslink && psym_pound_BP->s_thing == (object *)x)
-        psym_pound_BP->s_thing = x->b_savedlink;   // freed before its contents were read: the link is not left dangling
+        psym_pound_BP->s_thing = x->b_savedlink;
     free_shown(x);
     jbox_free(&x->b_box);
 }
