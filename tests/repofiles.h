@@ -1,9 +1,11 @@
 // Files of the repository for the tests that check the tree itself: a path from the top of the repository,
 // the rows of a tab-separated table file (comments and empty lines left out; a missing file reads as no rows,
 // so a test asserts it found some before it trusts an empty answer), a run of a command or of one of the
-// repository's scripts, and the files of a scratch tree for a script to check.
+// repository's scripts, a check script's answer as a test expects it, and the files of a scratch tree for a
+// script to check.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -65,6 +67,18 @@ inline ScriptRun run_command(const std::string &command)
 inline ScriptRun run_script(const char *rel, const std::string &args)
 {
     return run_command("python3 '" + repo_file(rel) + "' " + args);
+}
+
+/* A check script's answer: refused (status 1) with a line holding named, or passed (status 0) saying nothing.
+** A script that could not run (python3 missing) fails the test. */
+inline void expect_check_answer(const ScriptRun &r, bool refused, const char *named)
+{
+    ASSERT_NE(r.status, 127) << "python3 is not installed";
+    EXPECT_EQ(r.status, refused ? 1 : 0) << r.out;
+    if (refused)
+        EXPECT_NE(r.out.find(named), std::string::npos) << r.out;
+    else
+        EXPECT_EQ(r.out, "");
 }
 
 /* Writes a file of a scratch tree, making its folders. */

@@ -28,10 +28,7 @@ CheckRun run_check(const std::string &args)
 TEST(Layers, NoFileIncludesAHeaderOfAHigherLayer)
 {
     const CheckRun r = run_check("");
-    if (r.status == 127)
-        GTEST_SKIP() << "python3 is not installed";
-    EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(r.out, "");
+    expect_check_answer(r, false, "");
 }
 
 // A tree of three layers, low -> mid -> top: each case adds one file and says whether the check refuses it
@@ -68,13 +65,7 @@ TEST(Layers, TheCheckRefusesUpwardIncludesAndUnplacedFolders)
         write_file(root / "src" / k.file, k.text);
         const CheckRun r = run_check("--src '" + (root / "src").string() + "' --layers '" +
                                 (root / "PlixLayers.cmake").string() + "'");
-        if (r.status == 127)
-            GTEST_SKIP() << "python3 is not installed";
-        EXPECT_EQ(r.status, k.refused ? 1 : 0) << r.out;
-        if (k.refused)
-            EXPECT_NE(r.out.find(k.named), std::string::npos) << r.out;
-        else
-            EXPECT_EQ(r.out, "");
+        expect_check_answer(r, k.refused, k.named);
     }
     fs::remove_all(root);
 }

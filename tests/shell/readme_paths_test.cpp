@@ -26,9 +26,7 @@ ScriptRun run_check(const std::string &args)
 TEST(ReadmePaths, EveryPathTheReadmesNameExists)
 {
     const ScriptRun r = run_check("");
-    ASSERT_NE(r.status, 127) << "python3 is not installed";
-    EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(r.out, "");
+    expect_check_answer(r, false, "");
 }
 
 // A small tree holding src/a.h, src/lib/ and scripts/run.py: each case writes one README and says whether the
@@ -68,12 +66,7 @@ TEST(ReadmePaths, TheCheckRefusesAReadmeNamingAMissingPath)
         write_file(root / "scripts/run.py", "\n");
         write_file(root / k.readme, k.text);
         const ScriptRun r = run_check("--root '" + root.string() + "'");
-        ASSERT_NE(r.status, 127) << "python3 is not installed";
-        EXPECT_EQ(r.status, k.refused ? 1 : 0) << r.out;
-        if (k.refused)
-            EXPECT_NE(r.out.find(k.named), std::string::npos) << r.out;
-        else
-            EXPECT_EQ(r.out, "");
+        expect_check_answer(r, k.refused, k.named);
     }
     fs::remove_all(root);
 }

@@ -6,10 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "kernel/atoms_helper.h"
@@ -271,11 +268,9 @@ TEST_F(AttrsTest, KnownMessagesKeepTheirMarksAndArguments)
 // The committed registration table is what the table files generate.
 TEST(AttrsTable, GeneratedCodeMatchesTheTableFiles)
 {
-    std::string command = "python3 '" + repo_file("scripts/gen_classtables.py") + "' --check";
-    int status = std::system(command.c_str());
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
-        GTEST_SKIP() << "python3 is not installed";
-    EXPECT_EQ(status, 0) << "run python3 scripts/gen_classtables.py";
+    const ScriptRun r = run_script("scripts/gen_classtables.py", "--check");
+    ASSERT_NE(r.status, 127) << "python3 is not installed";
+    EXPECT_EQ(r.status, 0) << "run python3 scripts/gen_classtables.py\n" << r.out;
 }
 
 // A value read from a file under a key lands where the attribute of that name reads it: the key table and
