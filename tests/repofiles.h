@@ -1,12 +1,14 @@
-// Files of the repository for the tests that check the tree itself: a path from the top of the repository,
-// the rows of a tab-separated table file (comments and empty lines left out; a missing file reads as no rows,
-// so a test asserts it found some before it trusts an empty answer), a run of a command or of one of the
-// repository's scripts, a check script's answer as a test expects it, and the files of a scratch tree for a
-// script to check.
+// Files of the repository for the tests that check the tree itself (a path from the top of the repository
+// is repo_scripts.h's repo_file): the rows of a tab-separated table file (comments and empty lines left out;
+// a missing file reads as no rows, so a test asserts it found some before it trusts an empty answer), a run of
+// a command or of one of the repository's scripts, a check script's answer as a test expects it, and the
+// files of a scratch tree for a script to check.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+
+#include "repo_scripts.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -14,14 +16,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-/* The repository path rel (from its top), found from the tests' fixture folder. */
-inline std::string repo_file(const char *rel)
-{
-    std::string tests = PLIX_TEST_FIXTURES;
-    tests.erase(tests.rfind('/'));
-    return tests + "/../" + rel;
-}
 
 /* The rows of the table file rel, each split at its tabs. */
 inline std::vector<std::vector<std::string>> tsv_rows(const char *rel)
@@ -73,7 +67,7 @@ inline ScriptRun run_script(const char *rel, const std::string &args)
 ** A script that could not run (python3 missing) fails the test. */
 inline void expect_check_answer(const ScriptRun &r, bool refused, const char *named)
 {
-    ASSERT_NE(r.status, 127) << "python3 is not installed";
+    ASSERT_NE(r.status, 127) << "python3 is missing (scripts/setup.sh installs it)";
     EXPECT_EQ(r.status, refused ? 1 : 0) << r.out;
     if (refused)
         EXPECT_NE(r.out.find(named), std::string::npos) << r.out;

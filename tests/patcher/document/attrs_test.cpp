@@ -268,9 +268,7 @@ TEST_F(AttrsTest, KnownMessagesKeepTheirMarksAndArguments)
 // The committed registration table is what the table files generate.
 TEST(AttrsTable, GeneratedCodeMatchesTheTableFiles)
 {
-    const ScriptRun r = run_script("scripts/gen_classtables.py", "--check");
-    ASSERT_NE(r.status, 127) << "python3 is not installed";
-    EXPECT_EQ(r.status, 0) << "run python3 scripts/gen_classtables.py\n" << r.out;
+    EXPECT_TRUE(generated_code_matches("gen_classtables.py"));
 }
 
 // A value read from a file under a key lands where the attribute of that name reads it: the key table and

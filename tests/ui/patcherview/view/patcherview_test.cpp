@@ -5,6 +5,8 @@
 // after it is freed). Views make real windows: the tests run with a window manager, as GUI tests do.
 #include <gtest/gtest.h>
 
+#include "repo_scripts.h"
+
 #include "ui/windows/frame/PatcherFrameComponent.h"
 
 #include "kernel/services/post.h"
@@ -548,8 +550,7 @@ TEST_F(GuiPatcherView, TheWholeMessageTableIsRegisteredAndLaterMessagesSayTheyAr
 
 TEST_F(GuiPatcherView, TheTablesAreWhatTheirFilesGenerate)
 {
-    const std::string command = "python3 '" + repo_file("scripts/gen_classtables.py") + "' --check";
-    EXPECT_EQ(std::system(command.c_str()), 0) << "run python3 scripts/gen_classtables.py";
+    EXPECT_TRUE(generated_code_matches("gen_classtables.py"));
 }
 
 TEST_F(GuiPatcherView, OwnerAnswersFirstAndFontTargetFallsBackToThePatcher)
