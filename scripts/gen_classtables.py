@@ -6,6 +6,7 @@
   jbox         jboxattrs.tsv, jboxmessages.tsv                 jbox_table_gen.h (included by jbox_attrs.cpp)
   jpatchline   jpatchlineattrs.tsv, jpatchlinemessages.tsv     jpatchline_table_gen.h (included by jpatchline.cpp)
   patcherview  patcherviewattrs.tsv, patcherviewmessages.tsv   patcherview_table_gen.h (included by patcherview.cpp)
+  jwind        jwindattrs.tsv, jwindmessages.tsv               jwind_table_gen.h (included by jwind.cpp)
 
 The rows are t_classtable_attr and t_classtable_message (kernel/objects/classtable.h), registered in table
 order by classtable_addattrs and classtable_addmessages. A generated unit names handlers declared in a
@@ -31,6 +32,7 @@ CLASSES = [
     dict(name="jpatchline", dir="src/patcher/cords", form="fragment", owner="t_jpatchline", prefix="k_jpatchline"),
     dict(name="patcherview", dir="src/ui/patcherview/view", form="fragment", owner="t_patcherview",
          prefix="k_patcherview"),
+    dict(name="jwind", dir="src/ui/windows/window", form="fragment", owner="t_jwind", prefix="k_jwind"),
 ]
 
 CODES = {"long": "A_LONG", "float": "A_FLOAT", "symbol": "A_SYM", "object": "A_OBJ", "long?": "A_DEFLONG",
@@ -42,6 +44,8 @@ CTYPES = {"long": "t_atom_long", "float": "double", "symbol": "symbol *", "objec
 PENDING = ("pending", "pending-err")
 TYPES = ("char", "long", "int32", "atom_long", "float64", "symbol", "object", "atom")
 IDENT = re.compile(r"[A-Za-z_][A-Za-z0-9_]*")
+# An attribute's getter or setter may be one instance of a file-local template: name<Argument>.
+ACCESSOR = re.compile(r"[A-Za-z_][A-Za-z0-9_]*(<[A-Za-z_][A-Za-z0-9_]*>)?")
 FIELD = re.compile(r"[A-Za-z_][A-Za-z0-9_]*(\.[A-Za-z_][A-Za-z0-9_]*)*")
 FLAGNAME = re.compile(r"[A-Z][A-Z0-9_]*")
 MAX_ATTRATTRS = 8   # CLASSTABLE_MAXATTRATTRS
@@ -146,7 +150,7 @@ def read_attrs(path):
             check_ident(field, where, "field", FIELD)
         for what, v in (("getter", get), ("setter", set_)):
             if v != "-":
-                check_ident(v, where, what)
+                check_ident(v, where, what, ACCESSOR)
         flagbits = int(flags, 16) if flags.startswith("0x") else int(flags)
         if field == "-" and ((get == "-" and not flagbits & 0x1) or (set_ == "-" and not flagbits & 0x2)):
             sys.exit(f"{where}: an attribute without a field needs a getter and a setter (or the no-get or "

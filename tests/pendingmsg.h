@@ -12,6 +12,7 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 #include "postcapture.h"
+#include "repofiles.h"
 
 /* What x posts when it gets the message as declared: an internal message as a raw call with null
 ** arguments, any other as a typed message with one plain value per required argument (1, 1.5, "x").
@@ -55,21 +56,9 @@ inline std::string not_available_line(const char *selector)
 ** handler cell (column handler_col) marks the message pending ("pending" or "pending-err"); in table order. */
 inline std::vector<std::string> pending_selectors(const char *table, size_t selector_col, size_t handler_col)
 {
-    std::string path = PLIX_TEST_FIXTURES;
-    path.erase(path.rfind('/'));
-    std::ifstream in(path + "/../" + table);
     std::vector<std::string> out;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::vector<std::string> cells;
-        std::stringstream ss(line);
-        std::string cell;
-        while (std::getline(ss, cell, '\t'))
-            cells.push_back(cell);
+    for (const std::vector<std::string> &cells : tsv_rows(table))
         if (cells.size() > handler_col && cells[handler_col].rfind("pending", 0) == 0)
             out.push_back(cells[selector_col]);
-    }
     return out;
 }

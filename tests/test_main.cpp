@@ -1,12 +1,18 @@
-// Every test executable starts the whole system once before its tests run, as the application does.
-// Start-up reads and writes the settings folder: unless a suite's own set-up chose one (and said so with
-// PLIX_TEST_SETTINGS), the tests get a folder of their own, removed when the process ends, whatever
-// XDG_CONFIG_HOME the desktop session gives: a test never touches the user's real settings. The processes a
-// test starts (a death test's child runs this main again, and dies before any clean-up) share the folder,
-// so nothing is left in the temporary folder; the process's own temporary-files folder goes at exit too.
+// The main of every test executable. Each test process (one shard of an executable's tests, see
+// tests/CMakeLists.txt) starts the whole system once before its tests run, through plix_startup, the start
+// the tests and the benchmarks share (the application runs its own start-up lists). Start-up reads and
+// writes the settings folder: unless the process was given one (a helper's set-up chose it and said so with
+// PLIX_TEST_SETTINGS), it makes a folder of its own, removed when the process ends, whatever XDG_CONFIG_HOME
+// the desktop session gives; a process that cannot make it fails before any test runs, so a test never
+// touches the user's real settings. The processes a test starts (a death test's child runs this main again,
+// and dies before any clean-up) share the folder; the process's own temporary-files folder goes at exit
+// too. Each test starts as if no feature had yet said it is not available.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -49,12 +55,16 @@ int main(int argc, char **argv)
     if (!std::getenv("PLIX_TEST_SETTINGS")) {
         const char *tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/plix-test-config-XXXXXX";
-        if (char *made = mkdtemp(pattern.data())) {
-            s_settings_home = made;
-            setenv("XDG_CONFIG_HOME", made, 1);
-            setenv("PLIX_TEST_SETTINGS", "1", 1);
-            std::atexit(remove_settings_home);
+        char *made = mkdtemp(pattern.data());
+        if (!made) {
+            std::fprintf(stderr, "test main: can't make a settings folder %s: %s\n", pattern.c_str(),
+                         std::strerror(errno));
+            return 1;
         }
+        s_settings_home = made;
+        setenv("XDG_CONFIG_HOME", made, 1);
+        setenv("PLIX_TEST_SETTINGS", "1", 1);
+        std::atexit(remove_settings_home);
     }
     std::atexit(remove_temp_folder);
     plix_startup();

@@ -2,15 +2,12 @@
 // the check itself catches what it is for, on a small tree of its own.
 #include <gtest/gtest.h>
 
-#include "repo_scripts.h"
+#include "repofiles.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,31 +15,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CheckRun {
-    int status; // the script's exit status; 127: python3 missing
-    std::string out;
-};
+using CheckRun = ScriptRun;
 
 CheckRun run_check(const std::string &args)
 {
-    std::string command = "python3 '" + repo_file("scripts/check_layers.py") + "' " + args + " 2>&1";
-    CheckRun r{-1, ""};
-    FILE *p = popen(command.c_str(), "r");
-    if (!p)
-        return r;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        r.out.append(buf, n);
-    const int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
-void write(const fs::path &file, const std::string &text)
-{
-    fs::create_directories(file.parent_path());
-    std::ofstream(file) << text;
+    return run_script("scripts/check_layers.py", args);
 }
 
 } // namespace
@@ -51,9 +28,7 @@ void write(const fs::path &file, const std::string &text)
 TEST(Layers, NoFileIncludesAHeaderOfAHigherLayer)
 {
     const CheckRun r = run_check("");
-    ASSERT_NE(r.status, 127) << "python3 is missing (scripts/setup.sh installs it)";
-    EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(r.out, "");
+    expect_check_answer(r, false, "");
 }
 
 // A tree of three layers, low -> mid -> top: each case adds one file and says whether the check refuses it
@@ -83,19 +58,14 @@ TEST(Layers, TheCheckRefusesUpwardIncludesAndUnplacedFolders)
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
         fs::remove_all(root);
-        write(root / "PlixLayers.cmake", "set(PLIX_LAYER_NAMES low mid\n    top)\n");
-        write(root / "src/low/l.h", "\n");
-        write(root / "src/mid/m.h", "#include \"low/l.h\"\n");
-        write(root / "src/top/t.h", "#include \"mid/m.h\"\n");
-        write(root / "src" / k.file, k.text);
+        write_file(root / "PlixLayers.cmake", "set(PLIX_LAYER_NAMES low mid\n    top)\n");
+        write_file(root / "src/low/l.h", "\n");
+        write_file(root / "src/mid/m.h", "#include \"low/l.h\"\n");
+        write_file(root / "src/top/t.h", "#include \"mid/m.h\"\n");
+        write_file(root / "src" / k.file, k.text);
         const CheckRun r = run_check("--src '" + (root / "src").string() + "' --layers '" +
                                 (root / "PlixLayers.cmake").string() + "'");
-        ASSERT_NE(r.status, 127) << "python3 is missing (scripts/setup.sh installs it)";
-        EXPECT_EQ(r.status, k.refused ? 1 : 0) << r.out;
-        if (k.refused)
-            EXPECT_NE(r.out.find(k.named), std::string::npos) << r.out;
-        else
-            EXPECT_EQ(r.out, "");
+        expect_check_answer(r, k.refused, k.named);
     }
     fs::remove_all(root);
 }

@@ -39,11 +39,6 @@ plixclass *s_plix_class = nullptr;
 // The legacy creation class's method table slot; null until obj_new installs the class on first use.
 messlist *s_qnew_class = nullptr;
 
-symbol *sym(const char *s)
-{
-    return gensym(s);
-}
-
 /* ---- The legacy creation class, until the built-in objects bring theirs ---- */
 
 // A creation receiver's list methods are called without the object: (selector, count, atoms).
@@ -116,7 +111,7 @@ const attrdef kAttributes[] = {
 // The attribute's own type, as it answers "gettype": a default is parsed in that type.
 symbol *attr_owntype(plixclass *c, const char *name)
 {
-    object *a = class_attr_get(c, sym(name));
+    object *a = class_attr_get(c, gensym(name));
     symbol *t = a ? static_cast<symbol *>(object_method(a, csym_gettype)) : nullptr;
     return t ? t : csym_long;
 }
@@ -128,10 +123,10 @@ void add_attributes(plixclass *c)
         const bool iscolor = d.extra & kColour;
         object *a = nullptr;
         if (iscolor)
-            a = attr_offset_array_new(d.name, sym(d.type), 4, d.flags, nullptr, PLIX_METHOD(plix_attr_setrgba), 0,
+            a = attr_offset_array_new(d.name, gensym(d.type), 4, d.flags, nullptr, PLIX_METHOD(plix_attr_setrgba), 0,
                                       d.offset);
         else
-            a = attr_offset_new(d.name, sym(d.type), d.flags, nullptr,
+            a = attr_offset_new(d.name, gensym(d.type), d.flags, nullptr,
                                 isactive ? PLIX_METHOD(plix_attr_setactivewindow) : nullptr, d.offset);
         if (!a)
             continue;
@@ -153,7 +148,7 @@ void add_attributes(plixclass *c)
 
 void mark_undocumented(plixclass *c, const char *selector, const char *value)
 {
-    object *mo = class_getmethod_object(c, sym(selector));
+    object *mo = class_getmethod_object(c, gensym(selector));
     if (mo)
         object_addattr_parse(mo, "undocumented", csym_long, 0, value);
 }

@@ -59,11 +59,6 @@ symbol *s_kvx_debug_log_folder = nullptr;
 symbol *s_kvx_external_node_binary = nullptr;
 symbol *s_kvx_process_manager_path = nullptr;
 
-symbol *sym(const char *s)
-{
-    return gensym(s);
-}
-
 symbol *orempty(symbol *s)
 {
     return s ? s : csym_emptyname;
@@ -79,37 +74,9 @@ symbol *attr_name(void *attr)
     return attr ? attr_getname(static_cast<t_attr *>(attr)) : csym_emptyname;
 }
 
-/* Answers one value by the atom-list convention of getters. */
-t_plixerr answer_long(long *ac, atom **av, t_atom_long v)
-{
-    char alloc = 0;
-    if (atom_alloc(ac, av, &alloc))
-        return PLIX_ERR_OUT_OF_MEM;
-    atom_setlong(*av, v);
-    return PLIX_ERR_NONE;
-}
-
-t_plixerr answer_float(long *ac, atom **av, double v)
-{
-    char alloc = 0;
-    if (atom_alloc(ac, av, &alloc))
-        return PLIX_ERR_OUT_OF_MEM;
-    atom_setfloat(*av, v);
-    return PLIX_ERR_NONE;
-}
-
-t_plixerr answer_sym(long *ac, atom **av, symbol *v)
-{
-    char alloc = 0;
-    if (atom_alloc(ac, av, &alloc))
-        return PLIX_ERR_OUT_OF_MEM;
-    atom_setsym(*av, orempty(v));
-    return PLIX_ERR_NONE;
-}
-
 /* ---- Scheduler rows */
 
-t_plixerr refreshrate_get(void *, void *, long *ac, atom **av) { return answer_float(ac, av, g_plix_flushrate); }
+t_plixerr refreshrate_get(void *, void *, long *ac, atom **av) { return atom_answer_float(ac, av, g_plix_flushrate); }
 t_plixerr refreshrate_set(void *, void *, long ac, atom *av)
 {
     if (ac > 0 && av)
@@ -117,7 +84,10 @@ t_plixerr refreshrate_set(void *, void *, long ac, atom *av)
     return PLIX_ERR_NONE;   // the window refresh period is fixed by the graphics layer on this system
 }
 
-t_plixerr interval_get(void *, void *, long *ac, atom **av) { return answer_float(ac, av, systimer_getinterval()); }
+t_plixerr interval_get(void *, void *, long *ac, atom **av)
+{
+    return atom_answer_float(ac, av, systimer_getinterval());
+}
 t_plixerr interval_set(void *, void *, long ac, atom *av)
 {
     if (ac > 0 && av)
@@ -127,7 +97,7 @@ t_plixerr interval_set(void *, void *, long ac, atom *av)
 
 t_plixerr eventinterval_get(void *x, void *, long *ac, atom **av)
 {
-    return answer_long(ac, av, object_attr_getlong(x, csym_eventinterval));
+    return atom_answer_long(ac, av, object_attr_getlong(x, csym_eventinterval));
 }
 t_plixerr eventinterval_set(void *x, void *, long ac, atom *av)
 {
@@ -141,7 +111,7 @@ t_plixerr slop_get(void *, void *, long *ac, atom **av)
 {
     double old = 0;
     sched_setslop(&old, -1.0);
-    return answer_float(ac, av, old);
+    return atom_answer_float(ac, av, old);
 }
 t_plixerr slop_set(void *, void *, long ac, atom *av)
 {
@@ -155,7 +125,7 @@ t_plixerr throttle_get(void *, void *, long *ac, atom **av)
 {
     long old = 0;
     FN(-1, &old);
-    return answer_long(ac, av, old);
+    return atom_answer_long(ac, av, old);
 }
 template <long (*FN)(long, long *)>
 t_plixerr throttle_set(void *, void *, long ac, atom *av)
@@ -170,12 +140,12 @@ t_plixerr throttle_set(void *, void *, long ac, atom *av)
 template <const char *NAME>
 t_plixerr appattr_get(void *x, void *, long *ac, atom **av)
 {
-    return object_attr_getvalueof(x, sym(NAME), ac, av);
+    return object_attr_getvalueof(x, gensym(NAME), ac, av);
 }
 template <const char *NAME>
 t_plixerr appattr_set(void *x, void *, long ac, atom *av)
 {
-    return object_attr_setvalueof(x, sym(NAME), ac, av);
+    return object_attr_setvalueof(x, gensym(NAME), ac, av);
 }
 const char k_mixergbitmode[] = "mixergbitmode";
 const char k_mixerlatency[] = "mixerlatency";
@@ -199,7 +169,7 @@ t_plixerr projectsfolder_get(void *, void *attr, long *ac, atom **av)
     std::memset(buf, 0, sizeof buf);
     g_preferences_seams.project_getdefaultpotentialpath(buf, device);
     buf[k_maxpath - 1] = 0;
-    return answer_sym(ac, av, gensym(buf));
+    return atom_answer_sym(ac, av, gensym(buf));
 }
 t_plixerr projectsfolder_set(void *, void *attr, long ac, atom *av)
 {
@@ -213,7 +183,7 @@ t_plixerr projectsfolder_set(void *, void *attr, long ac, atom *av)
 
 t_plixerr proxy_get(void *, void *, long *ac, atom **av)
 {
-    return answer_sym(ac, av, csym_emptyname);   // the proxy file is not read on this system
+    return atom_answer_sym(ac, av, csym_emptyname);   // the proxy file is not read on this system
 }
 t_plixerr proxy_set(void *x, void *, long ac, atom *av)
 {
@@ -222,7 +192,7 @@ t_plixerr proxy_set(void *x, void *, long ac, atom *av)
 
 /* ---- Interface */
 
-t_plixerr crashrecovery_get(void *, void *, long *ac, atom **av) { return answer_sym(ac, av, s_crashrecovery); }
+t_plixerr crashrecovery_get(void *, void *, long *ac, atom **av) { return atom_answer_sym(ac, av, s_crashrecovery); }
 t_plixerr crashrecovery_set(void *, void *, long ac, atom *av)
 {
     s_crashrecovery = first_sym(ac, av);
@@ -232,7 +202,7 @@ t_plixerr crashrecovery_set(void *, void *, long ac, atom *av)
 
 t_plixerr externaleditor_get(void *, void *, long *ac, atom **av)
 {
-    return answer_sym(ac, av, g_plixapp_externaleditor);
+    return atom_answer_sym(ac, av, g_plixapp_externaleditor);
 }
 /* A full name of an application bundle becomes the bare application name; a bare name stays as given. */
 t_plixerr externaleditor_set(void *, void *, long ac, atom *av)
@@ -250,7 +220,7 @@ t_plixerr externaleditor_set(void *, void *, long ac, atom *av)
 
 /* ---- Video */
 
-t_plixerr glengine_get(void *, void *, long *ac, atom **av) { return answer_sym(ac, av, g_plix_glengine); }
+t_plixerr glengine_get(void *, void *, long *ac, atom **av) { return atom_answer_sym(ac, av, g_plix_glengine); }
 t_plixerr glengine_set(void *, void *, long ac, atom *av)
 {
     if (class_getifloaded(ksym_glimr, psym_gmr_window))
@@ -264,7 +234,7 @@ t_plixerr glengine_set(void *, void *, long ac, atom *av)
 t_plixerr template_get(void *, void *, long *ac, atom **av)
 {
     symbol *s = g_preferences_seams.templates_getdefaultname(csym_box);
-    return answer_sym(ac, av, s);
+    return atom_answer_sym(ac, av, s);
 }
 t_plixerr template_set(void *, void *, long ac, atom *av)
 {
@@ -296,10 +266,10 @@ t_plixerr vstscanmode_get(void *, void *attr, long *ac, atom **av)
     object *def = attr ? object_attr_get(attr, csym_default) : nullptr;
     if (!def)
         return PLIX_ERR_GENERIC;
-    return answer_long(ac, av, object_attr_getlong(attr, csym_default));
+    return atom_answer_long(ac, av, object_attr_getlong(attr, csym_default));
 }
 
-t_plixerr vstscan_get(void *, void *, long *ac, atom **av) { return answer_sym(ac, av, s_vstscan); }
+t_plixerr vstscan_get(void *, void *, long *ac, atom **av) { return atom_answer_sym(ac, av, s_vstscan); }
 t_plixerr vstscan_set(void *, void *, long ac, atom *av)
 {
     symbol *s = first_sym(ac, av);
@@ -338,7 +308,7 @@ symbol **runtime_slot(symbol *name)
 t_plixerr runtimepath_get(void *, void *attr, long *ac, atom **av)
 {
     symbol **slot = runtime_slot(attr_name(attr));
-    return answer_sym(ac, av, slot ? *slot : csym_emptyname);
+    return atom_answer_sym(ac, av, slot ? *slot : csym_emptyname);
 }
 t_plixerr runtimepath_set(void *, void *attr, long ac, atom *av)
 {
@@ -372,7 +342,7 @@ t_plixerr runtimepath_set(void *, void *attr, long ac, atom *av)
     return PLIX_ERR_NONE;
 }
 
-t_plixerr lognames_get(void *, void *, long *ac, atom **av) { return answer_sym(ac, av, g_kvx_debug_log_name); }
+t_plixerr lognames_get(void *, void *, long *ac, atom **av) { return atom_answer_sym(ac, av, g_kvx_debug_log_name); }
 t_plixerr lognames_set(void *, void *, long ac, atom *av)
 {
     g_kvx_debug_log_name = first_sym(ac, av);

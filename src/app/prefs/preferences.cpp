@@ -55,11 +55,6 @@ struct t_preferences_watcher {
     t_qelem *qelem;
 };
 
-symbol *sym(const char *s)
-{
-    return gensym(s ? s : "");
-}
-
 bool given(const char *s)
 {
     return s && *s;
@@ -210,7 +205,7 @@ t_plixerr class_attr_addattr_pointer(plixclass *c, const char *attrname, const c
     atom v;
     atom_setobj(&v, ptr);
     attribute_method_set(nullptr, reinterpret_cast<t_attribute *>(a), 1, &v);
-    if (class_attr_addattr(c, sym(attrname), a)) {
+    if (class_attr_addattr(c, gensym(attrname), a)) {
         object_free(a);
         return PLIX_ERR_GENERIC;
     }
@@ -234,11 +229,11 @@ void preferences_addattrattrs(plixclass *c, const char *name, const char *label,
         class_attr_addattr_pointer(c, name, "notifier", reinterpret_cast<void *>(notifier));
     if (flags & PREFERENCES_FLAG_INVISIBLE) {
         class_attr_addattr_parse(c, name, "invisible", csym_long, 0, "1");
-    } else if (class_attr_attr_get(c, sym(name), csym_invisible)) {
+    } else if (class_attr_attr_get(c, gensym(name), csym_invisible)) {
         // a restored key hidden so far becomes visible once its owner defines it
         atom zero;
         atom_setlong(&zero, 0);
-        class_attr_attr_setvalueof(c, sym(name), csym_invisible, 1, &zero);
+        class_attr_attr_setvalueof(c, gensym(name), csym_invisible, 1, &zero);
     }
     if (!(flags & PREFERENCES_FLAG_DONTSAVE))
         class_attr_addattr_parse(c, name, "save", csym_long, 0, "1");
@@ -252,7 +247,7 @@ object *preferences_class_define(plixclass *c, const char *name, const char *typ
 {
     if (!c || !given(name))
         return nullptr;
-    object *a = attribute_new(name, sym(type), flags, getter, setter);
+    object *a = attribute_new(name, gensym(type), flags, getter, setter);
     if (!a)
         return nullptr;
     if (class_addattr(c, a)) {
@@ -304,9 +299,9 @@ object *preferences_define(const char *name, const char *type, const char *label
     plixclass *c = preferences_class();
     if (!c || !given(name))
         return nullptr;
-    object *a = class_attr_get(c, sym(name));
+    object *a = class_attr_get(c, gensym(name));
     if (!a) {
-        a = attribute_new(name, sym(type), attrflags, getter, setter);
+        a = attribute_new(name, gensym(type), attrflags, getter, setter);
         if (!a)
             return nullptr;
         if (class_addattr(c, a)) {
@@ -327,7 +322,7 @@ object *preferences_defineoption(const char *name, const char *label, const char
     plixclass *c = preferences_class();
     if (!c || !given(name))
         return nullptr;
-    object *a = class_attr_get(c, sym(name));
+    object *a = class_attr_get(c, gensym(name));
     if (!a) {
         a = attribute_new(name, csym_char, 0, option ? PLIX_METHOD(preferences_attr_getoption) : nullptr,
                           option ? PLIX_METHOD(preferences_attr_setoption) : nullptr);
@@ -384,37 +379,37 @@ plixclass *preferences_class(void)
 
 symbol *preferences_getsym(const char *name)
 {
-    return object_attr_getsym(prefs_object(), sym(name));
+    return object_attr_getsym(prefs_object(), gensym(name));
 }
 
 t_plixerr preferences_setsym(const char *name, symbol *value)
 {
-    return object_attr_setsym(prefs_object(), sym(name), value);
+    return object_attr_setsym(prefs_object(), gensym(name), value);
 }
 
 t_atom_long preferences_getlong(const char *name)
 {
-    return object_attr_getlong(prefs_object(), sym(name));
+    return object_attr_getlong(prefs_object(), gensym(name));
 }
 
 t_plixerr preferences_setlong(const char *name, t_atom_long value)
 {
-    return object_attr_setlong(prefs_object(), sym(name), value);
+    return object_attr_setlong(prefs_object(), gensym(name), value);
 }
 
 float preferences_getfloat(const char *name)
 {
-    return static_cast<float>(object_attr_getfloat(prefs_object(), sym(name)));
+    return static_cast<float>(object_attr_getfloat(prefs_object(), gensym(name)));
 }
 
 char preferences_getchar(const char *name)
 {
-    return static_cast<char>(object_attr_getlong(prefs_object(), sym(name)));
+    return static_cast<char>(object_attr_getlong(prefs_object(), gensym(name)));
 }
 
 t_plixerr preferences_setchar(const char *name, char value)
 {
-    return object_attr_setlong(prefs_object(), sym(name), static_cast<signed char>(value));
+    return object_attr_setlong(prefs_object(), gensym(name), static_cast<signed char>(value));
 }
 
 t_plixerr preferences_getatoms(const char *name, long *ac, atom **av)
@@ -422,19 +417,19 @@ t_plixerr preferences_getatoms(const char *name, long *ac, atom **av)
     object *x = prefs_object();
     if (!x)
         return PLIX_ERR_GENERIC;
-    return object_attr_getvalueof(x, sym(name), ac, av);
+    return object_attr_getvalueof(x, gensym(name), ac, av);
 }
 
 t_plixerr preferences_setatoms(const char *name, long ac, atom *av)
 {
-    return object_attr_setvalueof(prefs_object(), sym(name), ac, av);
+    return object_attr_setvalueof(prefs_object(), gensym(name), ac, av);
 }
 
 t_plixerr preferences_getatomforkey(const char *key, atom *value)
 {
     if (!s_restored_preferences || !value)
         return PLIX_ERR_GENERIC;
-    return dictionary_getatom(s_restored_preferences, sym(key), value);
+    return dictionary_getatom(s_restored_preferences, gensym(key), value);
 }
 
 symbol *preferences_getdefaultfontname(void)

@@ -30,6 +30,7 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/kernelsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/strutils.h"
 
@@ -46,11 +47,6 @@ enum { ASSIST_SIZE = 512 };
 plixclass *s_dict_class;
 /* Every dict and dictwrap alive, not owned: the change notice walks it. */
 t_linklist *s_instances;
-
-symbol *sym(const char *s)
-{
-    return gensym(s);
-}
 
 bool is_dictionary(object *o)
 {
@@ -80,7 +76,7 @@ std::string typed_key(const atom *a)
 atom key_atom(const atom *a)
 {
     atom k;
-    atom_setsym(&k, sym(typed_key(a).c_str()));
+    atom_setsym(&k, gensym(typed_key(a).c_str()));
     return k;
 }
 
@@ -189,7 +185,7 @@ void import_deferred(void *owner, symbol *s, short ac, atom *av)
 
 void add_attr(plixclass *c, const char *name, const char *type, method set, long offset)
 {
-    object *a = attr_offset_new(name, sym(type), 0, nullptr, set, offset);
+    object *a = attr_offset_new(name, gensym(type), 0, nullptr, set, offset);
     if (!a || class_addattr(c, a)) {
         if (a)
             object_free(a);
@@ -198,14 +194,14 @@ void add_attr(plixclass *c, const char *name, const char *type, method set, long
 
 void attr_attr(plixclass *c, const char *name, const char *attrattr, const char *type, const char *text)
 {
-    class_attr_addattr_parse(c, name, attrattr, sym(type), 0, text);
+    class_attr_addattr_parse(c, name, attrattr, gensym(type), 0, text);
 }
 
 void method_attr(plixclass *c, const char *name, const char *attrattr, const char *type, const char *text)
 {
-    object *mo = class_getmethod_object(c, sym(name));
+    object *mo = class_getmethod_object(c, gensym(name));
     if (mo)
-        object_addattr_parse(mo, attrattr, sym(type), 0, text);
+        object_addattr_parse(mo, attrattr, gensym(type), 0, text);
 }
 
 } // namespace
@@ -244,9 +240,9 @@ t_dictobj *dictobj_new(symbol *s, long argc, atom *argv)
     if (leading > 0) {
         const atom *a0 = argv;
         if (a0->a_type == A_SYM || atomisstring(a0)) {
-            name = sym(typed_key(a0).c_str());
+            name = gensym(typed_key(a0).c_str());
             if (leading > 1 && (argv[1].a_type == A_SYM || atomisstring(argv + 1)))
-                file = sym(typed_key(argv + 1).c_str());
+                file = gensym(typed_key(argv + 1).c_str());
         } else if (atomisdictionary(a0)) {
             fromobject = true;
             symbol *registered = dictobj_namefromptr(reinterpret_cast<t_dictionary *>(a0->a_w.w_obj));
@@ -271,7 +267,7 @@ t_dictobj *dictobj_new(symbol *s, long argc, atom *argv)
     if (file && file != csym_emptyname) {
         atom f;
         atom_setsym(&f, file);
-        defer_medium(x, PLIX_METHOD(import_deferred), sym("read"), 1, &f);
+        defer_medium(x, PLIX_METHOD(import_deferred), csym_read, 1, &f);
     }
     assert(dictobj_namefromptr(x->d_dictionary) == x->d_name);
     if (s_instances)
@@ -356,7 +352,7 @@ void dictobj_get(t_dictobj *x, symbol *, long argc, atom *argv)
 {
     if (argc < 1 || !argv || !x->d_dictionary || !key_ok(x, argv))
         return;
-    symbol *key = sym(typed_key(argv).c_str());
+    symbol *key = gensym(typed_key(argv).c_str());
     long ac = 0;
     atom *av = nullptr;
     char errstr[DICTIONARY_ERRSTR_SIZE] = "";
@@ -380,7 +376,7 @@ void dictobj_set(t_dictobj *x, symbol *s, long argc, atom *argv)
 {
     if (argc < 1 || !argv || !x->d_dictionary || !key_ok(x, argv))
         return;
-    const long create = s == sym("replace") ? 1 : 0;
+    const long create = s == csym_replace ? 1 : 0;
     atom k = key_atom(argv);
     const std::string typed = typed_key(argv);
     t_dictionary *d2 = nullptr;
@@ -457,7 +453,7 @@ void dictobj_append(t_dictobj *x, symbol *s, long argc, atom *argv)
             dictobj_convertatoms(nv, argv + 1, nullptr, all.data() + n);
         dictionary_appendatoms(d2, key, n + nv, all.data());
     } else {
-        dictobj_set(x, sym("set"), argc, argv);
+        dictobj_set(x, csym_set, argc, argv);
         return;
     }
     (void)s;
@@ -488,7 +484,7 @@ void dictobj_setparse(t_dictobj *x, symbol *s, long argc, atom *argv)
     atom a[2];
     a[0] = argv[0];
     atom_setobj(a + 1, made);
-    dictobj_set(x, sym("set"), 2, a); // stores a copy and sends the change notice
+    dictobj_set(x, csym_set, 2, a); // stores a copy and sends the change notice
     object_free(made);
 }
 
@@ -514,7 +510,7 @@ void dictobj_contains_box(t_dictobj *x, symbol *key)
     atom k, rv;
     atom_setsym(&k, key ? key : csym_emptyname);
     atom_setlong(&rv, 0);
-    dictwrap_contains(x, sym("contains"), 1, &k, &rv);
+    dictwrap_contains(x, csym_contains, 1, &k, &rv);
     if (x->d_outlet_keys)
         outlet_int(x->d_outlet_keys, atom_getlong(&rv));
 }
@@ -569,7 +565,7 @@ t_plixerr dictobj_gettype(t_dictobj *x, symbol *key, atom *rv)
     atom_setlong(rv, 0);
     if (!sized_value(x, key, &n, &av, &index))
         return PLIX_ERR_GENERIC;
-    symbol *type = index >= 0 ? dictobj_atomtotype(av + index) : n >= 2 ? sym("array") : dictobj_atomtotype(av);
+    symbol *type = index >= 0 ? dictobj_atomtotype(av + index) : n >= 2 ? ksym_array : dictobj_atomtotype(av);
     if (!type)
         return PLIX_ERR_GENERIC;
     atom_setsym(rv, type);
@@ -594,7 +590,7 @@ void dictobj_keys(t_dictobj *x, t_atom_long sort)
     atom a, rv;
     atom_setlong(&a, sort);
     atom_setlong(&rv, 0);
-    if (dictwrap_keys(x, sym("getkeys"), 1, &a, &rv) != PLIX_ERR_NONE || rv.a_type != A_OBJ)
+    if (dictwrap_keys(x, csym_getkeys, 1, &a, &rv) != PLIX_ERR_NONE || rv.a_type != A_OBJ)
         return;
     t_atomarray *aa = reinterpret_cast<t_atomarray *>(rv.a_w.w_obj);
     if (x->d_outlet_keys)
@@ -607,7 +603,7 @@ void dictobj_names(t_dictobj *x, t_atom_long all)
     atom a, rv;
     atom_setlong(&a, all);
     atom_setlong(&rv, 0);
-    if (dictwrap_names(x, sym("getnames"), 1, &a, &rv) != PLIX_ERR_NONE || rv.a_type != A_OBJ)
+    if (dictwrap_names(x, psym_getnames, 1, &a, &rv) != PLIX_ERR_NONE || rv.a_type != A_OBJ)
         return;
     t_atomarray *aa = reinterpret_cast<t_atomarray *>(rv.a_w.w_obj);
     if (x->d_outlet_names)

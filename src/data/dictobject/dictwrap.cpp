@@ -33,11 +33,6 @@ namespace {
 
 plixclass *s_wrap_class;
 
-symbol *sym(const char *s)
-{
-    return gensym(s);
-}
-
 void none(atom *rv)
 {
     if (rv)
@@ -50,7 +45,7 @@ atom key_of(const atom *a)
     atom k;
     if (a->a_type == A_LONG) {
         std::string text = std::to_string((long long)a->a_w.w_long);
-        atom_setsym(&k, sym(text.c_str()));
+        atom_setsym(&k, gensym(text.c_str()));
     } else {
         k = *a;
     }
@@ -59,7 +54,7 @@ atom key_of(const atom *a)
 
 void add_attr(plixclass *c, const char *name, const char *type, method set, long offset)
 {
-    object *a = attr_offset_new(name, sym(type), 0, nullptr, set, offset);
+    object *a = attr_offset_new(name, gensym(type), 0, nullptr, set, offset);
     if (a && class_addattr(c, a))
         object_free(a);
 }
@@ -333,9 +328,9 @@ long dictwrap_initclass(void)
     for (const entry &e : methods)
         class_addmethod(c, e.fn, e.name, A_GIMMEBACK, 0);
     for (const char *m : {"set", "replace", "append", "parse", "setparse"}) {
-        object *mo = class_getmethod_object(c, sym(m));
+        object *mo = class_getmethod_object(c, gensym(m));
         if (mo)
-            object_addattr_parse(mo, "atomex", sym("long"), 0, "1");
+            object_addattr_parse(mo, "atomex", csym_long, 0, "1");
     }
     add_attr(c, "name", "symbol", PLIX_METHOD(dictobj_setname), (long)offsetof(t_dictobj, d_name));
     add_attr(c, "quiet", "char", nullptr, (long)offsetof(t_dictobj, d_quiet));

@@ -66,11 +66,6 @@ std::set<std::string> s_removed;
 plixclass *s_class = nullptr;
 object *s_instance = nullptr;
 
-symbol *sym(const char *s)
-{
-    return gensym(s);
-}
-
 bool is_basename(const char *name)
 {
     for (const char *b : k_basenames)
@@ -82,7 +77,7 @@ bool is_basename(const char *name)
 t_dictionary *dict_at(t_dictionary *d, const char *key)
 {
     object *o = nullptr;
-    if (!d || dictionary_getdictionary(d, sym(key), &o) || !o)
+    if (!d || dictionary_getdictionary(d, gensym(key), &o) || !o)
         return nullptr;
     return reinterpret_cast<t_dictionary *>(o);
 }
@@ -249,7 +244,7 @@ void packages_initclass()
             if (n.empty())
                 continue;
             atom a;
-            atom_setsym(&a, sym(n.c_str()));
+            atom_setsym(&a, gensym(n.c_str()));
             names.push_back(a);
         }
         object_free(l);
@@ -280,7 +275,7 @@ bool array_has_symbol(t_dictionary *d, const char *key, const char *want, bool *
     long ac = 0;
     atom *av = nullptr;
     *present = false;
-    if (!dictionary_entryisatomarray(d, sym(key)) || dictionary_getatoms(d, sym(key), &ac, &av))
+    if (!dictionary_entryisatomarray(d, gensym(key)) || dictionary_getatoms(d, gensym(key), &ac, &av))
         return false;
     *present = true;
     for (long i = 0; i < ac; i++)
@@ -403,8 +398,8 @@ void append_info(symbol *name, t_dictionary *info, short root)
 // An existing key equal to the name ignoring case, when the exact name is not a key.
 symbol *fold_name(const char *name)
 {
-    if (s_info && dictionary_hasentry(s_info, sym(name)))
-        return sym(name);
+    if (s_info && dictionary_hasentry(s_info, gensym(name)))
+        return gensym(name);
     long n = 0;
     symbol **keys = nullptr;
     symbol *found = nullptr;
@@ -414,7 +409,7 @@ symbol *fold_name(const char *name)
                 found = keys[i];
         dictionary_freekeys(s_info, n, keys);
     }
-    return found ? found : sym(name);
+    return found ? found : gensym(name);
 }
 
 void scan_root(short root)
@@ -485,8 +480,8 @@ long cmp_info_names(void *a, void *b)
 // case); the empty symbol when none matches (counted as enabled).
 symbol *verify_packagename(const char *name)
 {
-    if (dictionary_hasentry(s_info, sym(name)))
-        return sym(name);
+    if (dictionary_hasentry(s_info, gensym(name)))
+        return gensym(name);
     symbol *folded = fold_name(name);
     if (dictionary_hasentry(s_info, folded))
         return folded;
@@ -688,7 +683,7 @@ void packages_path_build(void)
     for (const char *b : k_basenames) {
         t_dictionary *info = dictionary_new();
         dictionary_appendstring(info, csym_name, b);
-        append_info(sym(b), info, s_roots[PACKAGES_ROOT_BUILTIN]);
+        append_info(gensym(b), info, s_roots[PACKAGES_ROOT_BUILTIN]);
     }
     for (short root : s_roots)
         if (root)
@@ -705,7 +700,7 @@ void packages_path_build(void)
         }
     }
     for (const std::string &r : s_removed)
-        dictionary_deleteentry(s_info, sym(r.c_str()));
+        dictionary_deleteentry(s_info, gensym(r.c_str()));
     if (old)
         object_free(old);
     add_search_folders();
@@ -776,15 +771,15 @@ long packages_getsubpathcontents(const char *name, const char *suffix, long extr
                 if (!dot || std::strcmp(dot, suffix) != 0)
                     continue;
                 std::string base(item, (size_t)(dot - item));
-                if (dictionary_hasentry(d, sym(base.c_str()))) {
+                if (dictionary_hasentry(d, gensym(base.c_str()))) {
                     warn("multiple %s files named '%s', only the first one will be used", name, base.c_str());
                     continue;
                 }
                 auto *rec = (t_package_file *)sysmem_newptrclear((t_ptr_size)sizeof(t_package_file));
                 if (!rec)
                     continue;
-                rec->filename = sym(item);
-                rec->basename = sym(base.c_str());
+                rec->filename = gensym(item);
+                rec->basename = gensym(base.c_str());
                 rec->path = folder;
                 atom a;
                 atom_setobj(&a, rec);
@@ -832,12 +827,12 @@ void packages_enablepackage_internal(const char *name, long state, long notify)
     short folder = packages_getpackagepath(name);
     t_dictionary *p = prefs();
     if (state == -1) {
-        dictionary_deleteentry(p, sym(name));
+        dictionary_deleteentry(p, gensym(name));
     } else {
         t_dictionary *entry = dict_at(p, name);
         if (!entry) {
             entry = dictionary_new();
-            dictionary_appenddictionary(p, sym(name), (object *)entry);
+            dictionary_appenddictionary(p, gensym(name), (object *)entry);
         }
         dictionary_appendlong(entry, csym_enable, state == 1 ? 1 : 0);
     }
@@ -875,7 +870,7 @@ long packages_setactivedomain(const char *name, long domain)
     t_dictionary *entry = dict_at(p, name);
     if (!entry) {
         entry = dictionary_new();
-        dictionary_appenddictionary(p, sym(name), (object *)entry);
+        dictionary_appenddictionary(p, gensym(name), (object *)entry);
     }
     dictionary_appendlong(entry, csym_domain, domain);
     prefs_write();
@@ -908,7 +903,7 @@ t_dictionary *packages_cloneinfo(long compact)
         if (base && version.empty())
             dictionary_deleteentry(c, keys[i]);
         else
-            dictionary_appendsym(c, keys[i], sym(version.c_str()));
+            dictionary_appendsym(c, keys[i], gensym(version.c_str()));
     }
     dictionary_freekeys(c, n, keys);
     return c;
@@ -921,7 +916,7 @@ symbol *packages_getlogicalname(symbol *name)
     if (s_logical) {
         auto it = s_logical->find(name->s_name);
         if (it != s_logical->end() && !it->second.empty())
-            return sym(it->second.c_str());
+            return gensym(it->second.c_str());
     }
     t_dictionary *info = packages_findinfo(name->s_name);
     const char *ext = packages_textat(info, "extends");
@@ -930,7 +925,7 @@ symbol *packages_getlogicalname(symbol *name)
         if (other && packages_longat(other, "extensible", 0) != 0) {
             if (s_logical)
                 (*s_logical)[name->s_name] = ext;
-            return sym(ext);
+            return gensym(ext);
         }
     }
     return name;
@@ -970,18 +965,8 @@ void packages_settranslation(symbol *translation, short folder)
             dictionary_appendstring(info, csym_name, n.c_str());
         }
         set_location(info, sub);
-        dictionary_appenddictionary(s_translation, sym(n.c_str()), (object *)info);
+        dictionary_appenddictionary(s_translation, gensym(n.c_str()), (object *)info);
     }
-}
-
-void *packages_getserverpackages(void)
-{
-    return nullptr;
-}
-
-long packages_hasupdates(void)
-{
-    return 0;
 }
 
 t_dictionary *packages_getinfodict(void)

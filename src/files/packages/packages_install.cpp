@@ -39,11 +39,6 @@ const char *const k_installfolder = "packages_install";
 const char *const k_installfile = "packages_install.json";
 const char *const k_backupfolder = "Packages (removed)";
 
-symbol *sym(const char *s)
-{
-    return gensym(s);
-}
-
 short install_folder(bool create)
 {
     short prefs = 0, folder = 0;
@@ -68,12 +63,12 @@ bool schedule(const char *list, const char *value)
     if (!d)
         return false;
     object *arr = nullptr;
-    if (dictionary_getatomarray(d, sym(list), &arr) || !arr) {
+    if (dictionary_getatomarray(d, gensym(list), &arr) || !arr) {
         arr = (object *)atomarray_new(0, nullptr);
-        dictionary_appendatomarray(d, sym(list), arr);
+        dictionary_appendatomarray(d, gensym(list), arr);
     }
     atom a;
-    atom_setsym(&a, sym(value));
+    atom_setsym(&a, gensym(value));
     atomarray_appendatom((t_atomarray *)arr, &a);
     bool ok = dictionary_write(d, k_installfile, folder) == 0;
     object_free(d);
@@ -86,7 +81,7 @@ std::vector<std::string> scheduled(t_dictionary *d, const char *list)
     std::vector<std::string> out;
     long ac = 0;
     atom *av = nullptr;
-    if (dictionary_getatoms(d, sym(list), &ac, &av))
+    if (dictionary_getatoms(d, gensym(list), &ac, &av))
         return out;
     for (long i = 0; i < ac; i++) {
         if (atom_gettype(av + i) == A_SYM)
@@ -488,7 +483,7 @@ long packages_unpack(const char *name, short path, long overwrite, long stamp)
     bool oldstamped = false, oldmodified = false, oldenabled = false;
     if (old) {
         oldstamped = packages_longat(old, "nrvinstall", 0) != 0;
-        oldmodified = packages_ismodified(sym(pkg.c_str())) != 0;
+        oldmodified = packages_ismodified(gensym(pkg.c_str())) != 0;
         oldvol = (short)packages_longat(old, "vol", 0);
         oldenabled = packages_getenable(pkg.c_str()) != 0;
         packages_enablepackage_internal(pkg.c_str(), 0, 0);
@@ -619,7 +614,7 @@ void packages_startup(void)
         t_dictionary *d = nullptr;
         if (path_exists(folder, k_installfile) && dictionary_read(k_installfile, folder, &d) == 0 && d) {
             for (const std::string &r : scheduled(d, "remove"))
-                packages_removepackage(sym(r.c_str()));
+                packages_removepackage(gensym(r.c_str()));
             for (const std::string &f : scheduled(d, "install"))
                 if (packages_plainname(f.c_str()) && path_exists(folder, f.c_str()))
                     packages_unpack(f.c_str(), folder, 1, 1);

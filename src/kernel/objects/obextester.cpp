@@ -15,6 +15,8 @@
 #include "kernel/objects/object.h"
 #include "kernel/services/post.h"
 #include "kernel/objects/subclass.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/kernelsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/scheduling/systimer.h"
@@ -35,51 +37,46 @@ namespace {
 plixclass *s_tester_class = nullptr;
 plixclass *s_subclass_class = nullptr;
 
-symbol *sym(const char *s)
-{
-    return gensym(s);
-}
-
 // Replaces one accessor of an attribute through its own "setmethod" message.
 void attr_setaccessor(object *attr, const char *which, method fn)
 {
-    object_method(attr, sym("setmethod"), sym(which), fn);
+    object_method(attr, csym_setmethod, gensym(which), fn);
 }
 
 void add_offset_attr(plixclass *c, const char *name, const char *type, long offset)
 {
-    object *a = attr_offset_new(name, sym(type), 0, nullptr, nullptr, offset);
+    object *a = attr_offset_new(name, gensym(type), 0, nullptr, nullptr, offset);
     if (a && class_addattr(c, a))
         freeobject(a);
 }
 
 void add_array_attr(plixclass *c, const char *name, const char *type, long size, long offset)
 {
-    object *a = attr_offset_array_new(name, sym(type), size, 0, nullptr, nullptr, 0, offset);
+    object *a = attr_offset_array_new(name, gensym(type), size, 0, nullptr, nullptr, 0, offset);
     if (a && class_addattr(c, a))
         freeobject(a);
 }
 
 void set_sticky(plixclass *c, const char *name, const char *value)
 {
-    object *a = attribute_new_parse(name, sym("symbol"), 0, value);
-    if (a && class_sticky(c, sym("sticky_attr"), sym(name), a))
+    object *a = attribute_new_parse(name, csym_symbol, 0, value);
+    if (a && class_sticky(c, csym_sticky_attr, gensym(name), a))
         freeobject(a);
 }
 
 // The attribute's own type, as the attribute answers "gettype".
 symbol *attr_owntype(plixclass *c, const char *name)
 {
-    object *a = class_attr_get(c, sym(name));
-    symbol *t = a ? static_cast<symbol *>(object_method(a, sym("gettype"))) : nullptr;
-    return t ? t : sym("long");
+    object *a = class_attr_get(c, gensym(name));
+    symbol *t = a ? static_cast<symbol *>(object_method(a, csym_gettype)) : nullptr;
+    return t ? t : csym_long;
 }
 
 void mark_message(plixclass *c, const char *message, const char *attrname)
 {
-    object *mo = class_getmethod_object(c, sym(message));
+    object *mo = class_getmethod_object(c, gensym(message));
     if (mo)
-        object_addattr_parse(mo, attrname, sym("long"), 0, "1");
+        object_addattr_parse(mo, attrname, csym_long, 0, "1");
 }
 
 plixclass *make_tester_class()
@@ -110,7 +107,7 @@ plixclass *make_tester_class()
     set_sticky(c, "category", "group1");
     set_sticky(c, "anotherthing", "so damn sticky");
 
-    object *ch = attr_offset_new("attrchar", sym("char"), 0, nullptr, nullptr, offsetof(t_obex_tester, attrchar));
+    object *ch = attr_offset_new("attrchar", csym_char, 0, nullptr, nullptr, offsetof(t_obex_tester, attrchar));
     if (ch) {
         attr_setaccessor(ch, "get", PLIX_METHOD(obex_tester_getattrchar));
         attr_setaccessor(ch, "set", PLIX_METHOD(obex_tester_attrchar));
@@ -118,27 +115,27 @@ plixclass *make_tester_class()
             freeobject(ch);
     }
     add_offset_attr(c, "attrint", "long", offsetof(t_obex_tester, attrint));
-    class_sticky_clear(c, sym("sticky_attr"), sym("category"));
+    class_sticky_clear(c, csym_sticky_attr, csym_category);
     set_sticky(c, "category", "group2");
     add_offset_attr(c, "attrfloat", "float32", offsetof(t_obex_tester, attrfloat));
     add_offset_attr(c, "attrsym", "symbol", offsetof(t_obex_tester, attrsym));
-    class_sticky_clear(c, sym("sticky_attr"), sym("category"));
+    class_sticky_clear(c, csym_sticky_attr, csym_category);
     add_array_attr(c, "attrintarray", "long", 4, offsetof(t_obex_tester, attrintarray));
-    class_sticky_clear(c, sym("sticky_attr"), sym("all"));
+    class_sticky_clear(c, csym_sticky_attr, csym_all);
     add_array_attr(c, "attratomarray", "atom", 4, offsetof(t_obex_tester, attratomarray));
 
     class_attr_addattr_parse(c, "attrchar", "default", attr_owntype(c, "attrchar"), 0, "5");
-    class_attr_addattr_parse(c, "attrchar", "save", sym("long"), 0, "1");
-    class_attr_addattr_parse(c, "attrint", "save", sym("long"), 0, "1");
+    class_attr_addattr_parse(c, "attrchar", "save", csym_long, 0, "1");
+    class_attr_addattr_parse(c, "attrint", "save", csym_long, 0, "1");
     class_attr_addattr_parse(c, "attrfloat", "default", attr_owntype(c, "attrfloat"), 0, "27.");
     class_attr_addattr_parse(c, "attratomarray", "default", attr_owntype(c, "attratomarray"), 0,
                              "wacky 2 39. stuff");
     double four[4] = {1., 2., 3., 4.};
-    class_attr_addattr_format(c, "attratomarray", "squigglestuff", sym("atom"), 0, "cDsp", 0, 4, four,
-                              sym("five"), "6 seven 8.");
+    class_attr_addattr_format(c, "attratomarray", "squigglestuff", csym_atom, 0, "cDsp", 0, 4, four,
+                              csym_five, "6 seven 8.");
 
     c->c_flags = CLASS_FLAG_SPECIAL | CLASS_FLAG_NEWDICTIONARY;
-    class_register(sym("nobox"), c);
+    class_register(csym_nobox, c);
     return c;
 }
 
@@ -153,7 +150,7 @@ plixclass *make_subclass(plixclass *super)
     // Typed like the tester's own "int", so a typed "int 3" hands the handler its value.
     class_addmethod(c, PLIX_METHOD(obex_tester_subclass_int), "int", A_DEFLONG, 0);
     add_offset_attr(c, "anotherattrint", "long", offsetof(t_obex_tester_subclass, anotherattrint));
-    class_register(sym("nobox"), c);
+    class_register(csym_nobox, c);
     return c;
 }
 
@@ -185,7 +182,7 @@ void *obex_tester_new(symbol *, long ac, atom *av)
     if (!x)
         return nullptr;
     x->attrint = 0;
-    x->attrsym = sym("");
+    x->attrsym = csym_emptyname;
     for (int i = 0; i < 4; i++)
         x->attrintarray[i] = 10 * i;
     attr_dictionary_process(x, d);
@@ -301,9 +298,9 @@ void *obex_tester_subclass_int(t_obex_tester_subclass *x, t_atom_long n)
     post("SUBCLASS int %lld", (long long)n);
     cpost("SUBCLASS int %lld\n", (long long)n);
     post("SUBCLASS calling super int");
-    object_super_method(&x->t.ob, sym("int"), n);
+    object_super_method(&x->t.ob, csym_int, n);
     post("SUBCLASS calling fakebang");
-    return object_this_method(&x->t.ob, sym("fakebang"));
+    return object_this_method(&x->t.ob, ksym_fakebang);
 }
 
 /* ---------------------------------------------------------------- "attrchar" */

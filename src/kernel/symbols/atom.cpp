@@ -1,5 +1,6 @@
 /*
-** Atoms: conversions, text forms, list allocation, comparison, placeholder replacement and copying.
+** Atoms: conversions, text forms, list allocation and getter answers, comparison, placeholder replacement
+** and copying.
 ** Every text form is bounded: the per-thread buffers hold ATOM_TEXT_BUFSIZE bytes and appendatom adds at
 ** most ATOM_TEXT_BUFSIZE - 1 characters. Float-to-integer conversions saturate instead of overflowing.
 */
@@ -101,6 +102,25 @@ void join_bounded(char *buf, const char *head, const char *rest)
 thread_local char t_atom_string_buf[ATOM_TEXT_BUFSIZE];
 thread_local char t_attostr_buf[ATOM_TEXT_BUFSIZE];
 thread_local char t_token_buf[READATOM_BUFSIZE];
+
+// The getter answers' one body: n values set into room made by atom_alloc_array's rule.
+template <typename T, typename Set>
+t_plixerr answer_values(long *ac, atom **av, long n, const T *v, Set set)
+{
+    if (n <= 0) {
+        // Nothing to hold: no array is made, so the caller has nothing to free.
+        if (!ac || !av)
+            return PLIX_ERR_INVALID_PTR;
+        *ac = 0;
+        return PLIX_ERR_NONE;
+    }
+    const t_plixerr r = atom_alloc_array(n, ac, av, nullptr);
+    if (r != PLIX_ERR_NONE)
+        return r;
+    for (long i = 0; i < n; i++)
+        set(*av + i, v[i]);
+    return PLIX_ERR_NONE;
+}
 
 } // namespace
 
@@ -512,6 +532,39 @@ t_plixerr atom_alloc_array(long minsize, long *ac, atom **av, char *alloc)
         return PLIX_ERR_GENERIC;
     *ac = minsize;
     return PLIX_ERR_NONE;
+}
+
+/* ---- Getter answers */
+
+t_plixerr atom_answer_long(long *ac, atom **av, t_atom_long v)
+{
+    return answer_values(ac, av, 1, &v, atom_setlong);
+}
+
+t_plixerr atom_answer_float(long *ac, atom **av, double v)
+{
+    return answer_values(ac, av, 1, &v, atom_setfloat);
+}
+
+t_plixerr atom_answer_sym(long *ac, atom **av, symbol *s)
+{
+    symbol *v = s ? s : empty_symbol();
+    return answer_values(ac, av, 1, &v, atom_setsym);
+}
+
+t_plixerr atom_answer_obj(long *ac, atom **av, void *o)
+{
+    return answer_values(ac, av, 1, &o, atom_setobj);
+}
+
+t_plixerr atom_answer_floats(long *ac, atom **av, long n, const double *v)
+{
+    return answer_values(ac, av, n, v, atom_setfloat);
+}
+
+t_plixerr atom_answer_objs(long *ac, atom **av, long n, void *const *v)
+{
+    return answer_values(ac, av, n, v, atom_setobj);
 }
 
 /* ---- Comparison */

@@ -1,7 +1,7 @@
 /*
 ** Atoms: the one typed value of the system (a type code and an 8-byte value), with setters, converting
-** getters, argument readers, type tests, text forms, the allocate-if-empty convention for list getters,
-** comparison, placeholder replacement, and copying and cloning of atom arrays.
+** getters, argument readers, type tests, text forms, the allocate-if-empty convention for list getters and
+** the getter answers built on it, comparison, placeholder replacement, and copying and cloning of atom arrays.
 ** Getters never fail: a missing or unsuitable value gives 0, null or the empty symbol.
 */
 #ifndef PLIX_KERNEL_ATOM_H
@@ -78,6 +78,18 @@ t_plixerr textToAtoms(const char *text, short *ac, atom *av);
 t_plixerr atom_alloc(long *ac, atom **av, char *alloc);
 /* As atom_alloc for minsize atoms; a caller's array smaller than minsize gives -1, else *ac = minsize. */
 t_plixerr atom_alloc_array(long minsize, long *ac, atom **av, char *alloc);
+
+/* ---- Getter answers: n values into the caller's array or a new one (atom_alloc_array's rule), then *ac = n.
+** As atom_alloc_array: -1 when the caller's array holds fewer than n, -2 for a null count or array, -4 when
+** memory is exhausted; nothing is written then. */
+t_plixerr atom_answer_long(long *ac, atom **av, t_atom_long v);
+t_plixerr atom_answer_float(long *ac, atom **av, double v);
+/* A null symbol answers the empty symbol. */
+t_plixerr atom_answer_sym(long *ac, atom **av, symbol *s);
+t_plixerr atom_answer_obj(long *ac, atom **av, void *o);
+/* No values (n 0) answer *ac = 0 and make no array. */
+t_plixerr atom_answer_floats(long *ac, atom **av, long n, const double *v);
+t_plixerr atom_answer_objs(long *ac, atom **av, long n, void *const *v);
 
 /* ---- Comparison: 1 for equal longs, floats, symbols, or a long and a float within 0.001; objects never. */
 long atom_equal(const atom *a, const atom *b);

@@ -4,7 +4,7 @@
 #ifndef PLIX_KERNEL_KERNELSYMS_FIELDS_H
 #define PLIX_KERNEL_KERNELSYMS_FIELDS_H
 
-#define KERNEL_SYMBOLS_COUNT 105
+#define KERNEL_SYMBOLS_COUNT 106
 
 typedef struct kernel_symbols_table {
     struct symbol *s_pound__initialenable_; /* "##_initialenable_##" */
@@ -112,6 +112,7 @@ typedef struct kernel_symbols_table {
     struct symbol *s_zod; /* "zod" */
     struct symbol *s_char_lbrace; /* "{" */
     struct symbol *s_char_rbrace; /* "}" */
+    struct symbol *s_fakebang; /* "fakebang" */
 } t_kernel_symbols_table;
 
 /* ksym_NAME: the kernel symbol of NAME (the table must exist: the kernel is started). */
@@ -220,5 +221,6 @@ typedef struct kernel_symbols_table {
 #define ksym_zod (g_kernel_symbols->s_zod)
 #define ksym_char_lbrace (g_kernel_symbols->s_char_lbrace)
 #define ksym_char_rbrace (g_kernel_symbols->s_char_rbrace)
+#define ksym_fakebang (g_kernel_symbols->s_fakebang)
 
 #endif

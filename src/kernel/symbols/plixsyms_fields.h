@@ -4,7 +4,7 @@
 #ifndef PLIX_KERNEL_PLIXSYMS_FIELDS_H
 #define PLIX_KERNEL_PLIXSYMS_FIELDS_H
 
-#define PLIX_SYMBOLS_COUNT 676
+#define PLIX_SYMBOLS_COUNT 693
 
 typedef struct plix_symbols_table {
     struct symbol *s_qnew; /* "qnew" */
@@ -683,6 +683,23 @@ typedef struct plix_symbols_table {
     struct symbol *s_inspector_selectedrow; /* "inspector_selectedrow" */
     struct symbol *s_inspector_header_background; /* "inspector_header_background" */
     struct symbol *s_inspector_headerline; /* "inspector_headerline" */
+    struct symbol *s_pound_BP; /* "#BP" */
+    struct symbol *s_pound_noimbedinoutlets; /* "##noimbedinoutlets##" */
+    struct symbol *s_textcolor_inverse; /* "textcolor_inverse" */
+    struct symbol *s_patcher_cool_inlet; /* "patcher_cool_inlet" */
+    struct symbol *s_getnames; /* "getnames" */
+    struct symbol *s_insertline; /* "insertline" */
+    struct symbol *s_insertlines; /* "insertlines" */
+    struct symbol *s_undo_own_styleattrs; /* "undo_own_styleattrs" */
+    struct symbol *s_insertobjects; /* "insertobjects" */
+    struct symbol *s_removeobject; /* "removeobject" */
+    struct symbol *s_midi; /* "midi" */
+    struct symbol *s_instrument; /* "instrument" */
+    struct symbol *s_audio; /* "audio" */
+    struct symbol *s_jboxview; /* "jboxview" */
+    struct symbol *s_cached_jboxview_attributes; /* "cached_jboxview_attributes" */
+    struct symbol *s_defaultvisibility; /* "defaultvisibility" */
+    struct symbol *s_istqxdtilde; /* "istqxdtilde" */
 } t_plix_symbols_table;
 
 /* psym_NAME: the symbol of NAME (the table must exist: the kernel is started). */
@@ -1362,5 +1379,22 @@ typedef struct plix_symbols_table {
 #define psym_inspector_selectedrow (g_plix_symbols->s_inspector_selectedrow)
 #define psym_inspector_header_background (g_plix_symbols->s_inspector_header_background)
 #define psym_inspector_headerline (g_plix_symbols->s_inspector_headerline)
+#define psym_pound_BP (g_plix_symbols->s_pound_BP)
+#define psym_pound_noimbedinoutlets (g_plix_symbols->s_pound_noimbedinoutlets)
+#define psym_textcolor_inverse (g_plix_symbols->s_textcolor_inverse)
+#define psym_patcher_cool_inlet (g_plix_symbols->s_patcher_cool_inlet)
+#define psym_getnames (g_plix_symbols->s_getnames)
+#define psym_insertline (g_plix_symbols->s_insertline)
+#define psym_insertlines (g_plix_symbols->s_insertlines)
+#define psym_undo_own_styleattrs (g_plix_symbols->s_undo_own_styleattrs)
+#define psym_insertobjects (g_plix_symbols->s_insertobjects)
+#define psym_removeobject (g_plix_symbols->s_removeobject)
+#define psym_midi (g_plix_symbols->s_midi)
+#define psym_instrument (g_plix_symbols->s_instrument)
+#define psym_audio (g_plix_symbols->s_audio)
+#define psym_jboxview (g_plix_symbols->s_jboxview)
+#define psym_cached_jboxview_attributes (g_plix_symbols->s_cached_jboxview_attributes)
+#define psym_defaultvisibility (g_plix_symbols->s_defaultvisibility)
+#define psym_istqxdtilde (g_plix_symbols->s_istqxdtilde)
 
 #endif

@@ -2109,6 +2109,7 @@ const char *const kernel_symbols_names[KERNEL_SYMBOLS_COUNT] = {
     "zod", /* 102 */
     "{", /* 103 */
     "}", /* 104 */
+    "fakebang", /* 105 */
 };
 
 const char *const plix_symbols_names[PLIX_SYMBOLS_COUNT] = {
@@ -2788,6 +2789,23 @@ const char *const plix_symbols_names[PLIX_SYMBOLS_COUNT] = {
     "inspector_selectedrow", /* 673 */
     "inspector_header_background", /* 674 */
     "inspector_headerline", /* 675 */
+    "#BP", /* 676 */
+    "##noimbedinoutlets##", /* 677 */
+    "textcolor_inverse", /* 678 */
+    "patcher_cool_inlet", /* 679 */
+    "getnames", /* 680 */
+    "insertline", /* 681 */
+    "insertlines", /* 682 */
+    "undo_own_styleattrs", /* 683 */
+    "insertobjects", /* 684 */
+    "removeobject", /* 685 */
+    "midi", /* 686 */
+    "instrument", /* 687 */
+    "audio", /* 688 */
+    "jboxview", /* 689 */
+    "cached_jboxview_attributes", /* 690 */
+    "defaultvisibility", /* 691 */
+    "istqxdtilde", /* 692 */
 };
 
 } // extern "C"

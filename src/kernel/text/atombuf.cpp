@@ -69,7 +69,20 @@ size_t block_size(long count)
     return sizeof(t_atom_long) + sizeof(atom) * size_t(count > 0 ? count : 1);
 }
 
-// Symbol conversion of atombuf_set and the editing calls.
+// Copies the text of s into buf (ATOMBUF_TEXTSIZE), escaped when it needs it.
+void symbol_text(char *buf, const char *s, long flags)
+{
+    if (!slash_flags(buf, s, flags)) {
+        size_t n = strnlen(s, TEXT_MAX);
+        std::memcpy(buf, s, n);
+        buf[n] = 0;
+    }
+}
+
+} // namespace
+
+namespace atomtext {
+
 void convert_symbol(atom *a)
 {
     if (a->a_type != A_SYM || !a->a_w.w_sym)
@@ -84,20 +97,6 @@ void convert_symbol(atom *a)
     else
         unslash(&a->a_w.w_sym);
 }
-
-// Copies the text of s into buf (ATOMBUF_TEXTSIZE), escaped when it needs it.
-void symbol_text(char *buf, const char *s, long flags)
-{
-    if (!slash_flags(buf, s, flags)) {
-        size_t n = strnlen(s, TEXT_MAX);
-        std::memcpy(buf, s, n);
-        buf[n] = 0;
-    }
-}
-
-} // namespace
-
-namespace atomtext {
 
 // One symbol's text while it is written; per thread, so writers on different threads never meet.
 thread_local char t_piece[ATOMBUF_TEXTSIZE];
@@ -542,7 +541,7 @@ void atombuf_set(t_atombuf *x, long first, long count)
         count = long(x->a_argc);
     for (long i = first; i < first + count && i < x->a_argc; i++)
         if (i >= 0)
-            convert_symbol(&x->a_argv[i]);
+            atomtext::convert_symbol(&x->a_argv[i]);
 }
 
 void atombuf_replace(t_atombuf **x, void *ignored, long argc, const atom *argv)

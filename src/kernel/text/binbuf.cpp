@@ -62,23 +62,11 @@ void reset(t_binbuf *x)
         (*x->b_data)[0] = 0;
 }
 
-// Converts a caller's symbol as set and append do.
+// Converts a caller's symbols as set and append do.
 void convert_symbols(long argc, atom *argv)
 {
-    for (long i = 0; i < argc; i++) {
-        atom *a = &argv[i];
-        if (a->a_type != A_SYM || !a->a_w.w_sym)
-            continue;
-        const char *s = a->a_w.w_sym->s_name;
-        if (s[0] == '$')
-            dollarprocess(s, a);
-        else if (s[0] == ',')
-            a->a_type = A_COMMA;
-        else if (s[0] == ';')
-            a->a_type = A_SEMI;
-        else
-            unslash(&a->a_w.w_sym);
-    }
+    for (long i = 0; i < argc; i++)
+        atomtext::convert_symbol(&argv[i]);
 }
 
 /* ---- Evaluation ----------------------------------------------------------------------------------- */

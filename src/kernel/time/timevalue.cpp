@@ -141,27 +141,6 @@ t_timevalue *companion_value(object *owner, void *attr)
     return name && name != csym_emptyname ? time_getnamed(owner, name) : nullptr;
 }
 
-t_plixerr put_float(long *ac, atom **av, double v)
-{
-    atom a;
-    atom_setfloat(&a, v);
-    return itm_answer_one(ac, av, a);
-}
-
-t_plixerr put_long(long *ac, atom **av, t_atom_long v)
-{
-    atom a;
-    atom_setlong(&a, v);
-    return itm_answer_one(ac, av, a);
-}
-
-t_plixerr put_sym(long *ac, atom **av, symbol *v)
-{
-    atom a;
-    atom_setsym(&a, v);
-    return itm_answer_one(ac, av, a);
-}
-
 /* Parses into the value; -1 leaves it as it was. */
 t_plixerr setparse(t_itm *itm, t_timevalue *x, long ac, atom *av)
 {
@@ -744,7 +723,7 @@ t_plixerr time_attr_setvalue(object *owner, object *attr, long ac, atom *av)
 t_plixerr time_attr_getlookahead(object *owner, object *attr, long *ac, atom **av)
 {
     t_timevalue *x = companion_value(owner, attr);
-    return put_float(ac, av, x ? -x->tv_lookahead : 0);
+    return atom_answer_float(ac, av, x ? -x->tv_lookahead : 0);
 }
 
 t_plixerr time_attr_setlookahead(object *owner, object *attr, long ac, atom *av)
@@ -758,7 +737,7 @@ t_plixerr time_attr_setlookahead(object *owner, object *attr, long ac, atom *av)
 t_plixerr time_attr_getdefer(object *owner, object *attr, long *ac, atom **av)
 {
     t_timevalue *x = companion_value(owner, attr);
-    return put_long(ac, av, x ? (t_atom_long)x->tv_defer : 0);
+    return atom_answer_long(ac, av, x ? (t_atom_long)x->tv_defer : 0);
 }
 
 t_plixerr time_attr_setdefer(object *owner, object *attr, long ac, atom *av)
@@ -772,7 +751,7 @@ t_plixerr time_attr_setdefer(object *owner, object *attr, long ac, atom *av)
 t_plixerr time_attr_geteventlist(object *owner, object *attr, long *ac, atom **av)
 {
     t_timevalue *x = companion_value(owner, attr);
-    return put_sym(ac, av, x && x->tv_eventlist ? x->tv_eventlist : csym_emptyname);
+    return atom_answer_sym(ac, av, x && x->tv_eventlist ? x->tv_eventlist : csym_emptyname);
 }
 
 t_plixerr time_attr_seteventlist(object *owner, object *attr, long ac, atom *av)
@@ -789,7 +768,7 @@ t_plixerr time_attr_gettransport(object *owner, object *, long *ac, atom **av)
     symbol *name = csym_emptyname;
     if (ii && ii->ii_itm)
         name = ii->ii_itm->it_name == ksym___masterclock__ ? csym_angle_default : ii->ii_itm->it_name;
-    return put_sym(ac, av, name);
+    return atom_answer_sym(ac, av, name);
 }
 
 t_plixerr time_attr_settransport(object *owner, object *, long ac, atom *av)

@@ -17,31 +17,11 @@
 
 #include <cstddef>
 
-t_plixerr itm_answer_one(long *ac, atom **av, const atom &a)
-{
-    if (!ac || !av)
-        return PLIX_ERR_INVALID_PTR;
-    char alloc = 0;
-    t_plixerr r = atom_alloc(ac, av, &alloc);
-    if (r)
-        return r;
-    *ac = 1;
-    **av = a;
-    return PLIX_ERR_NONE;
-}
-
 namespace {
-
-t_plixerr get_one_float(long *ac, atom **av, double v)
-{
-    atom a;
-    atom_setfloat(&a, v);
-    return itm_answer_one(ac, av, a);
-}
 
 t_plixerr sr_get(t_itm *x, void *, long *ac, atom **av)
 {
-    return get_one_float(ac, av, itm_getsr(x));
+    return atom_answer_float(ac, av, itm_getsr(x));
 }
 
 /* "sr" and "externalsync" are read-only: their setter refuses, so nothing is ever written at their offset. */
@@ -52,7 +32,7 @@ t_plixerr refuse_set(t_itm *, void *, long, atom *)
 
 t_plixerr tempo_get(t_itm *x, void *, long *ac, atom **av)
 {
-    return get_one_float(ac, av, itm_gettempo(x));
+    return atom_answer_float(ac, av, itm_gettempo(x));
 }
 
 t_plixerr tempo_set(t_itm *x, void *, long ac, atom *av)
@@ -71,9 +51,7 @@ t_plixerr clocksource_set(t_itm *x, void *, long ac, atom *av)
 t_plixerr externalsync_get(t_itm *x, void *, long *ac, atom **av)
 {
     const bool external = x->it_source != itm_clocksource_getnamed(ksym_internal, 0);
-    atom a;
-    atom_setlong(&a, external ? 1 : 0);
-    return itm_answer_one(ac, av, a);
+    return atom_answer_long(ac, av, external ? 1 : 0);
 }
 
 } // namespace

@@ -13,5 +13,3 @@ void itm_source_attach(t_itm *x, t_itm_clocksource *src);         /* x hears src
 void itm_source_detach(t_itm *x, t_itm_clocksource *src);
 long itm_plugcontext(object *pluginterface);                      /* its "plugcontext" attribute */
 void itm_attr_settempo_byattr(t_itm *x, double tempo);            /* through the attribute system */
-/* A getter's one-atom answer, into the caller's array or a new one (atom_alloc's rules). */
-t_plixerr itm_answer_one(long *ac, atom **av, const atom &a);

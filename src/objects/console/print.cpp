@@ -58,11 +58,6 @@ plixclass *s_print_class;
 /* Rows come from any thread while the bubble reads the kept text on the main thread. */
 std::mutex s_textlock;
 
-symbol *sym(const char *s)
-{
-    return gensym(s);
-}
-
 const char *tr(const char *text)
 {
     const char *t = g_print_seams.translate(text);
@@ -291,7 +286,7 @@ void *print_new(symbol *, long ac, atom *av)
 void add_attr(plixclass *c, const char *name, const char *type, method set, long offset, const char *style,
               const char *label)
 {
-    object *a = attr_offset_new(name, sym(type), 0, nullptr, set, offset);
+    object *a = attr_offset_new(name, gensym(type), 0, nullptr, set, offset);
     if (!a || class_addattr(c, a)) {
         if (a)
             object_free(a);

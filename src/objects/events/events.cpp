@@ -34,11 +34,6 @@ namespace {
 
 enum { ASSIST_SIZE = 512 };
 
-symbol *sym(const char *s)
-{
-    return gensym(s);
-}
-
 /* ==== loadbang, closebang, freebang, savebang, active ==================================================== */
 
 typedef struct _eventbang {
@@ -101,7 +96,7 @@ const char k_active_assist[] = " 1 When Window Active, O When Window Inactive";
 
 void add_label(plixclass *c, const char *method_name, const char *label)
 {
-    object *mo = class_getmethod_object(c, sym(method_name));
+    object *mo = class_getmethod_object(c, gensym(method_name));
     if (mo)
         object_addattr_parse(mo, "label", csym_symbol, 0, label);
 }

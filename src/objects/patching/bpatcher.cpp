@@ -30,6 +30,7 @@
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/kernelsyms.h"
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "data/boxtext/boxtext.h"
@@ -71,14 +72,9 @@ typedef struct _jbpatcher {
 
 plixclass *s_class = nullptr;
 
-symbol *sym(const char *s)
-{
-    return gensym(s);
-}
-
 symbol *none()
 {
-    return sym("<none>");
+    return csym_angle_none;
 }
 
 bool is_patcher(object *o)
@@ -181,7 +177,7 @@ void setpatcher(t_jbpatcher *x, object *p)
             object_obex_storeflags(np, csym_pound_P, (object *)parent, OBJ_FLAG_REF);
         object_method(np, csym_imbed, box);
         if (x->b_embed)
-            object_method(np, sym("setname"), sym("bpatcher"));
+            object_method(np, ksym_setname, csym_bpatcher);
         tell(x, psym_rebuildcontainedview);
         if (x->b_embed) {
             x->b_fromfile = 0;
@@ -393,7 +389,7 @@ t_plixerr setembed(t_jbpatcher *x, void *, long ac, atom *av)
             fromdictionary(x, nullptr);
         x->b_fromfile = 0;
         if (x->b_shown) {
-            object_method(x->b_shown, sym("setname"), sym("bpatcher"));
+            object_method(x->b_shown, ksym_setname, csym_bpatcher);
             object_method(x->b_shown, psym_clearclass);
             x->b_shown->p_path = 0;
         }
@@ -465,12 +461,12 @@ void bp_setpatcher(t_jbpatcher *x, object *p)
 
 symbol *bp_pname(t_jbpatcher *x)
 {
-    return named(x->b_name) ? x->b_name : sym("bpatcher");
+    return named(x->b_name) ? x->b_name : csym_bpatcher;
 }
 
 symbol *bp_getmenuclassname(t_jbpatcher *)
 {
-    return sym("bpatcher");
+    return csym_bpatcher;
 }
 
 long bp_one(t_jbpatcher *)
@@ -480,7 +476,7 @@ long bp_one(t_jbpatcher *)
 
 long bp_hittest(t_jbpatcher *x)
 {
-    return x->b_shown || !object_attr_getlong(x, sym("clickthrough")) ? 1 : 0;
+    return x->b_shown || !object_attr_getlong(x, psym_clickthrough) ? 1 : 0;
 }
 
 bool edited_abstraction(t_jbpatcher *x)
@@ -545,8 +541,8 @@ long bp_stdargs(t_dictionary *d, symbol *, long ac, atom *av)
     if (i < ac && atom_gettype(av + i) == A_LONG) {
         const t_atom_long f = atom_getlong(av + i++);
         dictionary_appendlong(d, csym_border, f & 1);
-        dictionary_appendlong(d, sym("embed"), (f >> 1) & 1);
-        dictionary_appendlong(d, sym("noscroll"), (f >> 2) & 1);
+        dictionary_appendlong(d, csym_embed, (f >> 1) & 1);
+        dictionary_appendlong(d, csym_noscroll, (f >> 2) & 1);
     }
     if (i < ac)
         dictionary_appendatoms(d, csym_args, ac - i, av + i);
@@ -563,7 +559,7 @@ void bp_pop(t_jbpatcher *x, long)
         setpatcher(x, newest);
     }
     if (x->b_haslink) {
-        sym("#BP")->s_thing = x->b_savedlink;
+        psym_pound_BP->s_thing = x->b_savedlink;
         x->b_savedlink = nullptr;
         x->b_haslink = 0;
     }
@@ -585,9 +581,9 @@ void bp_contextmenu(t_jbpatcher *x, long *item, symbol **labels)
         if (labels) {
             std::snprintf(text, sizeof text, str_tr(original ? "Open Original %s" : "New Patcher With Contents of %s"),
                           what);
-            labels[0] = sym(text);
+            labels[0] = gensym(text);
             std::snprintf(text, sizeof text, str_tr("New View of %s"), what);
-            labels[1] = sym(text);
+            labels[1] = gensym(text);
         }
         *item = 2;
         return;
@@ -632,7 +628,7 @@ void bp_drag_replace(t_jbpatcher *x, object *drag, t_ptr_int index)
     auto *c = parent ? reinterpret_cast<t_jpatchercontroller *>(parent->p_controller) : nullptr;
     atom target, value;
     atom_setobj(&target, x);
-    atom_setsym(&value, sym(text));
+    atom_setsym(&value, gensym(text));
     if (!c) {
         object_attr_setvalueof(x, csym_name, 1, &value);
         return;
@@ -741,13 +737,13 @@ void *jbpatcher_new(symbol *, long argc, atom *argv)
     // The old box text: "bpatcher <file>" names the file when no name is given.
     symbol *candidate = nullptr;
     symbol *boxtext = nullptr;
-    if (dictionary_getsym(d, sym("boxtext"), &boxtext) == 0 && boxtext) {
+    if (dictionary_getsym(d, psym_boxtext, &boxtext) == 0 && boxtext) {
         std::string t = boxtext->s_name;
         size_t sp = t.find(' ');
         if (sp != std::string::npos) {
             size_t start = t.find_first_not_of(' ', sp);
             if (start != std::string::npos)
-                candidate = sym(t.substr(start, t.find(' ', start) - start).c_str());
+                candidate = gensym(t.substr(start, t.find(' ', start) - start).c_str());
         }
     }
     if (jbox_new(&x->b_box, JBOX_NODRAWBOX | JBOX_GROWBOTH | JBOX_INSPECTBOX, argc, argv) != PLIX_ERR_NONE) {
@@ -763,7 +759,7 @@ void *jbpatcher_new(symbol *, long argc, atom *argv)
         jboxview_enable_containedviewattrs(&x->b_box, 1);
     }
     t_atom_long extract = 0;
-    dictionary_getlong(d, sym("extract"), &extract);
+    dictionary_getlong(d, psym_extract, &extract);
     x->b_extract = extract ? 1 : 0;
     x->b_ready = 0;
     attr_dictionary_process(x, d);
@@ -782,24 +778,25 @@ void *jbpatcher_new(symbol *, long argc, atom *argv)
     jbox_ready(&x->b_box);
     if (x->b_embed && !dictionary_hasentry(d, csym_patcher)) {
         // The old text form reads the contents after the box, then sends "#BP" "pop".
-        x->b_savedlink = sym("#BP")->s_thing;
+        x->b_savedlink = psym_pound_BP->s_thing;
         x->b_haslink = 1;
-        sym("#BP")->s_thing = (object *)x;
+        psym_pound_BP->s_thing = (object *)x;
     }
     return x;
 }
 
 void jbpatcher_free(t_jbpatcher *x)
 {
-    if (x->b_haslink && sym("#BP")->s_thing == (object *)x)
-        sym("#BP")->s_thing = x->b_savedlink;   // freed before its contents were read: the link is not left dangling
+    // Freed before its contents were read: the link is not left dangling.
+    if (x->b_haslink && psym_pound_BP->s_thing == (object *)x)
+        psym_pound_BP->s_thing = x->b_savedlink;
     free_shown(x);
     jbox_free(&x->b_box);
 }
 
 void aa(plixclass *c, const char *attr, const char *name, const char *type, const char *value)
 {
-    class_attr_addattr_parse(c, attr, name, sym(type), 0, value);
+    class_attr_addattr_parse(c, attr, name, gensym(type), 0, value);
 }
 
 } // namespace

@@ -63,11 +63,6 @@ plixclass *s_outlet_class = nullptr;
 
 const size_t k_assist_size = 512;
 
-symbol *sym(const char *s)
-{
-    return gensym(s);
-}
-
 bool is_inoutlet(object *o)
 {
     plixclass *c = o ? object_class(o) : nullptr;
@@ -114,7 +109,7 @@ void io_imbed(t_inoutlet *x, t_jbox *b)
     if (!b || !x->io_port)
         return;
     object *marker = nullptr;
-    if (object_obex_lookup(b, sym("##noimbedinoutlets##"), &marker) == PLIX_ERR_NONE)
+    if (object_obex_lookup(b, psym_pound_noimbedinoutlets, &marker) == PLIX_ERR_NONE)
         return;
     if (x->io_isoutlet)
         jbox_outlet(b, reinterpret_cast<t_outlet *>(x->io_port));
@@ -131,7 +126,7 @@ t_plixerr io_getcomment(t_inoutlet *x, void *, long *ac, atom **av)
     char alloc = 0;
     if (atom_alloc(ac, av, &alloc) != PLIX_ERR_NONE)
         return PLIX_ERR_OUT_OF_MEM;
-    atom_setsym(*av, x->io_comment ? x->io_comment : sym(""));
+    atom_setsym(*av, x->io_comment ? x->io_comment : csym_emptyname);
     *ac = 1;
     return PLIX_ERR_NONE;
 }
@@ -140,10 +135,10 @@ t_plixerr io_setcomment(t_inoutlet *x, void *, long ac, atom *av)
 {
     if (ac > 0 && av) {
         // A number given as the comment is kept as its text.
-        symbol *s = atom_gettype(av) == A_SYM ? atom_getsym(av) : sym(atoms_text(1, av, 0).c_str());
-        x->io_comment = s ? s : sym("");
+        symbol *s = atom_gettype(av) == A_SYM ? atom_getsym(av) : gensym(atoms_text(1, av, 0).c_str());
+        x->io_comment = s ? s : csym_emptyname;
     } else {
-        x->io_comment = sym("");
+        x->io_comment = csym_emptyname;
     }
     return PLIX_ERR_NONE;
 }
@@ -170,7 +165,7 @@ void io_jsave(t_inoutlet *x, t_dictionary *d)
     x->io_index = compute_index(x);
     if (!d)
         return;
-    dictionary_appendsym(d, csym_comment, x->io_comment ? x->io_comment : sym(""));
+    dictionary_appendsym(d, csym_comment, x->io_comment ? x->io_comment : csym_emptyname);
     dictionary_appendlong(d, csym_index, x->io_index);
 }
 
@@ -192,7 +187,7 @@ void io_paint(t_inoutlet *x, object *view)
     t_jrgba bg = {0.2, 0.2, 0.2, 1.}, text = {1., 1., 1., 1.};
     if (p) {
         object_attr_getjrgba(p, csym_bgcolor, &bg);
-        object_attr_getjrgba(p, sym("textcolor_inverse"), &text);
+        object_attr_getjrgba(p, psym_textcolor_inverse, &text);
     }
     jgraphics_new_path(g);
     jgraphics_rectangle(g, 0, 0, w, h);
@@ -207,7 +202,7 @@ void io_paint(t_inoutlet *x, object *view)
     t_jrgba tri = x->io_tricolor;
     if (!x->io_isoutlet && x->io_cool) {
         t_jrgba second = tri;
-        jcolor_getcolor(sym("patcher_cool_inlet"), &tri, &second);
+        jcolor_getcolor(psym_patcher_cool_inlet, &tri, &second);
     }
     jgraphics_set_source_jrgba(g, &tri);
     jgraphics_fill(g);
@@ -276,7 +271,7 @@ long io_stdargs(t_dictionary *d, symbol *, long ac, atom *av)
     atom_setfloat(r + 3, size);
     dictionary_appendatoms(d, csym_patching_rect, 4, r);
     if (pending)
-        dictionary_appendsym(d, csym_comment, sym(comment.c_str()));
+        dictionary_appendsym(d, csym_comment, gensym(comment.c_str()));
     return 0;
 }
 
@@ -312,7 +307,7 @@ void *io_new(plixclass *c, bool isoutlet, long argc, atom *argv)
     }
     x->io_box.b_firstin = self;
     x->io_patcher = p;
-    x->io_comment = sym("");
+    x->io_comment = csym_emptyname;
     x->io_index = 0;
     jrgba_set(&x->io_tricolor, 0.6, 0.6, 0.6, 1.);
     if (t_jbox *b = shown_in(x))
@@ -354,7 +349,7 @@ void io_free(t_inoutlet *x)
 
 void aa(plixclass *c, const char *attr, const char *name, const char *type, const char *value)
 {
-    class_attr_addattr_parse(c, attr, name, sym(type), 0, value);
+    class_attr_addattr_parse(c, attr, name, gensym(type), 0, value);
 }
 
 plixclass *make_class(const char *name, method ctor, bool isoutlet)

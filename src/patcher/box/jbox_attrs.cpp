@@ -57,43 +57,11 @@ bool out_atoms(long n, long *ac, atom **av)
     return atom_alloc_array(n > 0 ? n : 1, ac, av, nullptr) == PLIX_ERR_NONE;
 }
 
-t_plixerr out_rect(const t_rect &r, long *ac, atom **av)
+/* A rectangle as its four values, by the getters' rule (atom_answer_floats). */
+t_plixerr answer_rect(long *ac, atom **av, const t_rect &r)
 {
-    if (!out_atoms(4, ac, av))
-        return PLIX_ERR_GENERIC;
-    atom_setfloat(*av, r.x);
-    atom_setfloat(*av + 1, r.y);
-    atom_setfloat(*av + 2, r.width);
-    atom_setfloat(*av + 3, r.height);
-    *ac = 4;
-    return PLIX_ERR_NONE;
-}
-
-t_plixerr out_sym(symbol *s, long *ac, atom **av)
-{
-    if (!out_atoms(1, ac, av))
-        return PLIX_ERR_GENERIC;
-    atom_setsym(*av, s ? s : S().emptysym);
-    *ac = 1;
-    return PLIX_ERR_NONE;
-}
-
-t_plixerr out_obj(void *o, long *ac, atom **av)
-{
-    if (!out_atoms(1, ac, av))
-        return PLIX_ERR_GENERIC;
-    atom_setobj(*av, o);
-    *ac = 1;
-    return PLIX_ERR_NONE;
-}
-
-t_plixerr out_long(t_atom_long v, long *ac, atom **av)
-{
-    if (!out_atoms(1, ac, av))
-        return PLIX_ERR_GENERIC;
-    atom_setlong(*av, v);
-    *ac = 1;
-    return PLIX_ERR_NONE;
+    const double v[4] = {r.x, r.y, r.width, r.height};
+    return atom_answer_floats(ac, av, 4, v);
 }
 
 /* ---- Rectangles, positions and sizes ---- */
@@ -111,7 +79,7 @@ t_plixerr set_rect(t_jbox *b, void *, long ac, atom *av)
 
 t_plixerr get_presentation_rect(t_jbox *b, void *, long *ac, atom **av)
 {
-    return out_rect(b->b_presentation ? b->b_presentation_rect : b->b_patching_rect, ac, av);
+    return answer_rect(ac, av, b->b_presentation ? b->b_presentation_rect : b->b_patching_rect);
 }
 
 t_plixerr set_presentation_rect(t_jbox *b, void *, long ac, atom *av)
@@ -187,33 +155,33 @@ t_plixerr set_size(t_jbox *b, void *attr, long ac, atom *av)
 
 t_plixerr get_plixclass(t_jbox *b, void *, long *ac, atom **av)
 {
-    return out_sym(object_classname(jbox_getobject(b)), ac, av);
+    return atom_answer_sym(ac, av, object_classname(jbox_getobject(b)));
 }
 
 t_plixerr get_object(t_jbox *b, void *, long *ac, atom **av)
 {
-    return out_obj(jbox_getobject(b), ac, av);
+    return atom_answer_obj(ac, av, jbox_getobject(b));
 }
 
 t_plixerr get_plixfilename(t_jbox *b, void *, long *ac, atom **av)
 {
     plixclass *c = object_class(jbox_getobject(b));
-    return out_sym(c ? c->c_filename : nullptr, ac, av);
+    return atom_answer_sym(ac, av, c ? c->c_filename : nullptr);
 }
 
 t_plixerr get_description(t_jbox *b, void *, long *ac, atom **av)
 {
-    return out_sym(jbox_getdescription(b), ac, av);
+    return atom_answer_sym(ac, av, jbox_getdescription(b));
 }
 
 t_plixerr get_nextobject(t_jbox *b, void *, long *ac, atom **av)
 {
-    return out_obj(jbox_get_nextobject(b), ac, av);
+    return atom_answer_obj(ac, av, jbox_get_nextobject(b));
 }
 
 t_plixerr get_prevobject(t_jbox *b, void *, long *ac, atom **av)
 {
-    return out_obj(jbox_get_prevobject(b), ac, av);
+    return atom_answer_obj(ac, av, jbox_get_prevobject(b));
 }
 
 /* The extra-table carrier may stand first in an inlet list; it is no inlet. */
@@ -228,7 +196,7 @@ t_plixerr get_numinlets(t_jbox *b, void *, long *ac, atom **av)
     for (struct inlet *in = b->b_ob.o_inlet; in; in = in->i_next)
         if (is_inlet(in))
             n++;
-    return out_long(n, ac, av);
+    return atom_answer_long(ac, av, n);
 }
 
 t_plixerr get_numoutlets(t_jbox *b, void *, long *ac, atom **av)
@@ -236,7 +204,7 @@ t_plixerr get_numoutlets(t_jbox *b, void *, long *ac, atom **av)
     t_atom_long n = 0;
     for (struct outlet *o = b->b_ob.o_outlet; o; o = o->o_next)
         n++;
-    return out_long(n, ac, av);
+    return atom_answer_long(ac, av, n);
 }
 
 t_plixerr get_outlettype(t_jbox *b, void *, long *ac, atom **av)
@@ -395,7 +363,7 @@ t_plixerr set_useimagebuffer(t_jbox *b, void *, long ac, atom *av)
 
 t_plixerr get_hint(t_jbox *b, void *, long *ac, atom **av)
 {
-    return out_sym(b->b_hint ? gensym(b->b_hint) : S().emptysym, ac, av);
+    return atom_answer_sym(ac, av, b->b_hint ? gensym(b->b_hint) : S().emptysym);
 }
 
 t_plixerr set_hint(t_jbox *b, void *, long ac, atom *av)
@@ -408,7 +376,7 @@ t_plixerr set_hint(t_jbox *b, void *, long ac, atom *av)
 
 t_plixerr get_annotation(t_jbox *b, void *, long *ac, atom **av)
 {
-    return out_sym(b->b_annotation ? gensym(b->b_annotation) : S().emptysym, ac, av);
+    return atom_answer_sym(ac, av, b->b_annotation ? gensym(b->b_annotation) : S().emptysym);
 }
 
 t_plixerr set_annotation(t_jbox *b, void *, long ac, atom *av)
@@ -473,14 +441,8 @@ t_plixerr get_textcolor(t_jbox *b, void *, long *ac, atom **av)
     }
     t_jrgba c = {0, 0, 0, 1};
     textfield_gettextcolor(b->b_textfield, &c);
-    if (!out_atoms(4, ac, av))
-        return PLIX_ERR_GENERIC;
-    atom_setfloat(*av, c.red);
-    atom_setfloat(*av + 1, c.green);
-    atom_setfloat(*av + 2, c.blue);
-    atom_setfloat(*av + 3, c.alpha);
-    *ac = 4;
-    return PLIX_ERR_NONE;
+    const double v[4] = {c.red, c.green, c.blue, c.alpha};
+    return atom_answer_floats(ac, av, 4, v);
 }
 
 t_plixerr set_textcolor(t_jbox *b, void *, long ac, atom *av)
@@ -503,7 +465,7 @@ t_plixerr get_jspainterfile(t_jbox *b, void *, long *ac, atom **av)
 {
     object *painter = nullptr;
     object_obex_lookup(b, S().jspainter, &painter);
-    return out_sym(painter ? object_attr_getsym(painter, S().filename) : S().emptysym, ac, av);
+    return atom_answer_sym(ac, av, painter ? object_attr_getsym(painter, S().filename) : S().emptysym);
 }
 
 t_plixerr set_jspainterfile(t_jbox *b, void *, long ac, atom *av)

@@ -24,6 +24,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_records.h"
@@ -44,23 +45,18 @@ typedef struct _jboxview {
 
 plixclass *s_class = nullptr;
 
-symbol *sym(const char *s)
-{
-    return gensym(s);
-}
-
 /* The eight names, in the order they are saved. */
 const char *const k_names[8] = {"viewvisibility", "offset",       "lockeddragscroll", "clickthrough",
                                 "enablehscroll",  "enablevscroll", "bgmode",           "border"};
 
 symbol *record_key()
 {
-    return sym("jboxview");
+    return psym_jboxview;
 }
 
 symbol *cache_key()
 {
-    return sym("cached_jboxview_attributes");
+    return psym_cached_jboxview_attributes;
 }
 
 void *jboxview_new(symbol *, long, atom *)
@@ -179,7 +175,7 @@ t_plixerr setbgmode(t_jbox *b, void *, long ac, atom *av)
 
 void attrattr(t_jbox *b, const char *attr, const char *name, const char *type, const char *value)
 {
-    object_attr_addattr_parse(b, attr, name, sym(type), 0, value);
+    object_attr_addattr_parse(b, attr, name, gensym(type), 0, value);
 }
 
 void add_attr(t_jbox *b, const char *name, symbol *type, method get, method set, const char *style,
@@ -198,7 +194,7 @@ void add_attributes(t_jbox *b)
 {
     add_attr(b, "viewvisibility", csym_char, PLIX_METHOD(getflag<&t_jboxview::visible>), PLIX_METHOD(setvisible),
              "onoff", "\"Show View in Patcher\"", "Appearance", "0");
-    if (object_classname(b) == sym("bpatcher"))
+    if (object_classname(b) == csym_bpatcher)
         attrattr(b, "viewvisibility", "invisible", "long", "1");
     add_attr(b, "offset", csym_float64, PLIX_METHOD(getoffset), PLIX_METHOD(setoffset), "", "Offset", "Appearance",
              "0. 0.");
@@ -247,9 +243,9 @@ void *jbox_init_jboxview(t_jbox *b)
     r->box = b;
     for (double *v : {r->shownpatching, r->shownpresentation, r->hiddenpatching, r->hiddenpresentation})
         v[0] = v[1] = -1;
-    if (object *o = answerer(b, sym("defaultvisibility")))
-        r->visible = object_method(o, sym("defaultvisibility")) ? 1 : 0;
-    if (object *o = answerer(b, sym("istqxdtilde")); o && object_method(o, sym("istqxdtilde")))
+    if (object *o = answerer(b, psym_defaultvisibility))
+        r->visible = object_method(o, psym_defaultvisibility) ? 1 : 0;
+    if (object *o = answerer(b, psym_istqxdtilde); o && object_method(o, psym_istqxdtilde))
         r->bgmode = 1;
     if (object_obex_storeflags(b, record_key(), (object *)r, OBJ_FLAG_REF) != PLIX_ERR_NONE) {
         object_free(r);
@@ -261,8 +257,8 @@ void *jbox_init_jboxview(t_jbox *b)
 
 long jboxview_can_display_containingview(t_jbox *b)
 {
-    object *o = b ? answerer(b, sym("candisplayview")) : nullptr;
-    if (!o || !object_method(o, sym("candisplayview")))
+    object *o = b ? answerer(b, psym_candisplayview) : nullptr;
+    if (!o || !object_method(o, psym_candisplayview))
         return 0;
     return jbox_init_jboxview(b) ? 1 : 0;
 }
@@ -280,8 +276,8 @@ void jboxview_enable_containedviewattrs(t_jbox *b, long enabled)
     if (!record_of(b))
         return;
     for (const char *n : k_names)
-        object_attr_setdisabled(b, sym(n), enabled ? 0 : 1);
-    object_attr_setdisabled(b, sym("viewvisibility"), 0);
+        object_attr_setdisabled(b, gensym(n), enabled ? 0 : 1);
+    object_attr_setdisabled(b, psym_viewvisibility, 0);
 }
 
 void jboxview_dictionary_appendattributes(t_jbox *b, t_dictionary *d)
@@ -289,7 +285,7 @@ void jboxview_dictionary_appendattributes(t_jbox *b, t_dictionary *d)
     if (!d || !record_of(b))
         return;
     for (const char *n : k_names)
-        dictionary_appendattribute(d, sym(n), sym(n), (object *)b);
+        dictionary_appendattribute(d, gensym(n), gensym(n), (object *)b);
 }
 
 void jboxview_cachejboxviewattributes(t_jbox *b, t_dictionary *d)
@@ -298,15 +294,15 @@ void jboxview_cachejboxviewattributes(t_jbox *b, t_dictionary *d)
         return;
     t_dictionary *kept = nullptr;
     for (const char *n : k_names) {
-        if (!dictionary_hasentry(d, sym(n)))
+        if (!dictionary_hasentry(d, gensym(n)))
             continue;
         long ac = 0;
         atom *av = nullptr;
-        if (dictionary_getatoms(d, sym(n), &ac, &av) != PLIX_ERR_NONE || ac <= 0)
+        if (dictionary_getatoms(d, gensym(n), &ac, &av) != PLIX_ERR_NONE || ac <= 0)
             continue;
         if (!kept && !(kept = dictionary_new()))
             return;
-        dictionary_appendatoms(kept, sym(n), ac, av);
+        dictionary_appendatoms(kept, gensym(n), ac, av);
     }
     if (!kept)
         return;
@@ -332,8 +328,8 @@ void jboxview_restorejboxviewattributes(t_jbox *b)
         for (const char *n : k_names) {
             long ac = 0;
             atom *av = nullptr;
-            if (dictionary_getatoms(d, sym(n), &ac, &av) == PLIX_ERR_NONE && ac > 0)
-                object_attr_setvalueof(b, sym(n), ac, av);
+            if (dictionary_getatoms(d, gensym(n), &ac, &av) == PLIX_ERR_NONE && ac > 0)
+                object_attr_setvalueof(b, gensym(n), ac, av);
         }
         object_free(cached);
     }

@@ -54,11 +54,6 @@ t_atom_long s_nextpatcherid = 1;
 t_atom_long s_instances;
 const long PATCHERID_SLOTS = 497;
 
-symbol *sym(const char *s)
-{
-    return gensym(s);
-}
-
 void setrgba(t_jrgba *c, double r, double g, double b, double a)
 {
     c->red = r;
@@ -257,7 +252,7 @@ void setup_device(t_jpatcher *x)
         if (*folder) {
             if (x->p_collective && zgetfn(x->p_collective, psym_renameentry))
                 object_method(x->p_collective, psym_renameentry, nullptr, folder);
-            x->p_title = sym(folder);
+            x->p_title = gensym(folder);
         }
     }
     symbol *name = nullptr;
@@ -695,7 +690,7 @@ void jpatcher_initdefaults(t_jpatcher *x)
     if (!x->p_patcherid) {
         char buf[64];
         std::snprintf(buf, sizeof buf, "pat-%lld", (long long)s_nextpatcherid++);
-        x->p_patcherid = sym(buf);
+        x->p_patcherid = gensym(buf);
         if (s_patcherids)
             hashtab_storeflags(s_patcherids, x->p_patcherid, (object *)x, OBJ_FLAG_REF);
     }
@@ -838,7 +833,7 @@ symbol *jpatcher_newobjid(t_jpatcher *x)
     for (;;) {
         t_atom_long n = x->p_nextobjid++;
         std::snprintf(buf, sizeof buf, "obj-%lld", (long long)n);
-        symbol *id = sym(buf);
+        symbol *id = gensym(buf);
         if (!jpatcher_idtaken(x, id))
             return id;
     }
@@ -1088,7 +1083,7 @@ void jpatcher_redrawqfn(t_jpatcher *x)
             continue;
         char state = b->b_redrawstate;
         b->b_redrawstate = JBOX_REDRAW_NONE;
-        jpatcher_boxnotify(x, b, sym(state == JBOX_REDRAW_CONTENTS ? "redrawcontents" : "redraw"));
+        jpatcher_boxnotify(x, b, state == JBOX_REDRAW_CONTENTS ? csym_redrawcontents : csym_redraw);
     }
 }
 

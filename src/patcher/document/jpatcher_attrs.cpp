@@ -35,6 +35,7 @@
 #include <cassert>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -42,11 +43,6 @@ const size_t TITLE_MAX = 511;
 const int UP_MAX = 4096;   // bound on walks up the embedding chain, so a patcher shown inside itself cannot hang
 
 t_jrgba s_boguscolor = {0.73, 0.62, 0.52, 0.35};
-
-symbol *sym(const char *s)
-{
-    return gensym(s);
-}
 
 bool named(symbol *s)
 {
@@ -57,52 +53,6 @@ const char *tr(const char *text)
 {
     const char *t = g_jpatcher_seams.str_tr(text);
     return t ? t : text;
-}
-
-/* ---- Output helpers: the kernel's caller-array-or-allocate rule ---- */
-
-bool out_atoms(long n, long *ac, atom **av)
-{
-    if (!ac || !av)
-        return false;
-    return atom_alloc_array(n > 0 ? n : 1, ac, av, nullptr) == PLIX_ERR_NONE;
-}
-
-t_plixerr out_long(t_atom_long v, long *ac, atom **av)
-{
-    if (!out_atoms(1, ac, av))
-        return PLIX_ERR_GENERIC;
-    atom_setlong(*av, v);
-    *ac = 1;
-    return PLIX_ERR_NONE;
-}
-
-t_plixerr out_sym(symbol *s, long *ac, atom **av)
-{
-    if (!out_atoms(1, ac, av))
-        return PLIX_ERR_GENERIC;
-    atom_setsym(*av, s ? s : csym_emptyname);
-    *ac = 1;
-    return PLIX_ERR_NONE;
-}
-
-t_plixerr out_obj(void *o, long *ac, atom **av)
-{
-    if (!out_atoms(1, ac, av))
-        return PLIX_ERR_GENERIC;
-    atom_setobj(*av, o);
-    *ac = 1;
-    return PLIX_ERR_NONE;
-}
-
-t_plixerr out_doubles(const double *v, long n, long *ac, atom **av)
-{
-    if (!out_atoms(n, ac, av))
-        return PLIX_ERR_GENERIC;
-    for (long i = 0; i < n; i++)
-        atom_setfloat(*av + i, v[i]);
-    *ac = n;
-    return PLIX_ERR_NONE;
 }
 
 /* A flag of the atoms: 0 or 1; false without a value. */
@@ -226,7 +176,7 @@ t_plixerr jpatcher_attrsettitle(t_jpatcher *x, void *, long argc, atom *argv)
             n--;   // never cut a character in two
         text.resize(n);
     }
-    x->p_title = sym(text.c_str());
+    x->p_title = gensym(text.c_str());
     assert(std::strlen(x->p_title->s_name) <= TITLE_MAX);
     jpatcher_patchernotify(x, csym_title);
     return PLIX_ERR_NONE;
@@ -234,7 +184,7 @@ t_plixerr jpatcher_attrsettitle(t_jpatcher *x, void *, long argc, atom *argv)
 
 t_plixerr jpatcher_attrget_filepath(t_jpatcher *x, void *, long *argc, atom **argv)
 {
-    return out_sym(x ? jpatcher_getfilepath(x) : nullptr, argc, argv);
+    return atom_answer_sym(argc, argv, x ? jpatcher_getfilepath(x) : nullptr);
 }
 
 t_plixerr jpatcher_attrset_openrect(t_jpatcher *x, void *, long argc, atom *argv)
@@ -300,7 +250,7 @@ void jpatcher_getboguscolor(t_jrgba *out)
 t_plixerr jpatcher_attrget_boguscolor(t_jpatcher *, void *, long *argc, atom **argv)
 {
     const double v[4] = {s_boguscolor.red, s_boguscolor.green, s_boguscolor.blue, s_boguscolor.alpha};
-    return out_doubles(v, 4, argc, argv);
+    return atom_answer_floats(argc, argv, 4, v);
 }
 
 t_plixerr jpatcher_attrset_boguscolor(t_jpatcher *x, void *, long argc, atom *argv)
@@ -321,7 +271,15 @@ t_plixerr jpatcher_attrset_gridsize(t_jpatcher *x, void *, long argc, atom *argv
     double gx = atom_getfloat(argv);
     double gy = argc > 1 ? atom_getfloat(argv + 1) : gx;
     jpatcher_setgridsize(x, gx, gy);
-    return PLIX_ERR_NONE;
+    // jpatcher_setgridsize keeps the old spacing for a value of 1 or less (NaN too): say which was refused.
+    t_plixerr r = PLIX_ERR_NONE;
+    for (const auto &[axis, g] : {std::pair<const char *, double>{"x", gx}, {"y", gy}}) {
+        if (!(g > 1)) {
+            object_error(&x->p_ob, "gridsize: %s spacing %g refused: a grid spacing must be more than 1", axis, g);
+            r = PLIX_ERR_GENERIC;
+        }
+    }
+    return r;
 }
 
 static t_plixerr set_scroll(t_jpatcher *x, char *field, const char *notice, long argc, atom *argv)
@@ -330,7 +288,7 @@ static t_plixerr set_scroll(t_jpatcher *x, char *field, const char *notice, long
     if (!x || !flag_of(argc, argv, &v))
         return PLIX_ERR_GENERIC;
     *field = v;
-    jpatcher_patchernotify(x, sym(notice));
+    jpatcher_patchernotify(x, gensym(notice));
     return PLIX_ERR_NONE;
 }
 
@@ -387,7 +345,7 @@ t_plixerr jpatcher_attrget_showontab(t_jpatcher *x, void *, long *argc, atom **a
     long v = 0;
     if (x && x->p_tabobject)
         v = g_jpatcher_seams.tab_getshowontab(x->p_tabobject) ? 1 : 0;
-    return out_long(v, argc, argv);
+    return atom_answer_long(argc, argv, v);
 }
 
 t_plixerr jpatcher_attrset_showontab(t_jpatcher *x, void *, long argc, atom *argv)
@@ -400,7 +358,14 @@ t_plixerr jpatcher_attrset_showontab(t_jpatcher *x, void *, long argc, atom *arg
         return PLIX_ERR_NONE;
     }
     x->p_tabobject = patchertabimpl_new(x, v);
-    if (x->p_tabobject && x->p_box && x->p_box->b_patcher)
+    if (!x->p_tabobject) {
+        // Without patcher tabs a patcher is shown on none, which is all that 0 asks.
+        if (!v)
+            return PLIX_ERR_NONE;
+        object_notavailable(x, "showontab");
+        return PLIX_ERR_GENERIC;
+    }
+    if (x->p_box && x->p_box->b_patcher)
         jpatcher_addtab(x->p_box->b_patcher, x->p_tabobject);
     return PLIX_ERR_NONE;
 }
@@ -422,7 +387,7 @@ static t_plixerr set_described(t_jpatcher *x, symbol **field, const char *key, l
     symbol *s = argc > 0 && argv ? atom_getsym(argv) : nullptr;
     *field = s ? s : csym_emptyname;
     if (x->p_fileinfo)
-        dictionary_appendstring(x->p_fileinfo, sym(key), (*field)->s_name);
+        dictionary_appendstring(x->p_fileinfo, gensym(key), (*field)->s_name);
     return PLIX_ERR_NONE;
 }
 
@@ -483,7 +448,7 @@ t_plixerr jpatcher_attrset_locked(t_jpatcher *x, void *, long, atom *)
 
 t_plixerr jpatcher_attrget_presentation(t_jpatcher *x, void *, long *argc, atom **argv)
 {
-    return out_long(x ? jpatcher_getpresentation(x) : 0, argc, argv);
+    return atom_answer_long(argc, argv, x ? jpatcher_getpresentation(x) : 0);
 }
 
 t_plixerr jpatcher_attrset_presentation(t_jpatcher *x, void *, long argc, atom *argv)
@@ -496,7 +461,7 @@ t_plixerr jpatcher_attrset_presentation(t_jpatcher *x, void *, long argc, atom *
 
 t_plixerr jpatcher_attrget_count(t_jpatcher *x, void *, long *argc, atom **argv)
 {
-    return out_long(x && x->p_boxes ? (t_atom_long)linklist_getsize(x->p_boxes) : 0, argc, argv);
+    return atom_answer_long(argc, argv, x && x->p_boxes ? (t_atom_long)linklist_getsize(x->p_boxes) : 0);
 }
 
 static t_atom_long count_boxes(t_jpatcher *x, long (*step)(t_jbox *, long *))
@@ -510,17 +475,17 @@ static t_atom_long count_boxes(t_jpatcher *x, long (*step)(t_jbox *, long *))
 
 t_plixerr jpatcher_attrget_fgcount(t_jpatcher *x, void *, long *argc, atom **argv)
 {
-    return out_long(count_boxes(x, jpatcher_countfgboxes), argc, argv);
+    return atom_answer_long(argc, argv, count_boxes(x, jpatcher_countfgboxes));
 }
 
 t_plixerr jpatcher_attrget_bgcount(t_jpatcher *x, void *, long *argc, atom **argv)
 {
-    return out_long(count_boxes(x, jpatcher_countbgboxes), argc, argv);
+    return atom_answer_long(argc, argv, count_boxes(x, jpatcher_countbgboxes));
 }
 
 t_plixerr jpatcher_attrget_numviews(t_jpatcher *x, void *, long *argc, atom **argv)
 {
-    return out_long(x && x->p_views ? (t_atom_long)linklist_getsize(x->p_views) : 0, argc, argv);
+    return atom_answer_long(argc, argv, x && x->p_views ? (t_atom_long)linklist_getsize(x->p_views) : 0);
 }
 
 t_plixerr jpatcher_attrget_numwindowviews(t_jpatcher *x, void *, long *argc, atom **argv)
@@ -532,27 +497,27 @@ t_plixerr jpatcher_attrget_numwindowviews(t_jpatcher *x, void *, long *argc, ato
         if (v && object_attr_get(v, psym_viewownswindow) && object_attr_getlong(v, psym_viewownswindow))
             count++;
     }
-    return out_long(count, argc, argv);
+    return atom_answer_long(argc, argv, count);
 }
 
 t_plixerr jpatcher_attrget_firstobject(t_jpatcher *x, void *, long *argc, atom **argv)
 {
-    return out_obj(x ? first_of(x->p_boxes) : nullptr, argc, argv);
+    return atom_answer_obj(argc, argv, x ? first_of(x->p_boxes) : nullptr);
 }
 
 t_plixerr jpatcher_attrget_lastobject(t_jpatcher *x, void *, long *argc, atom **argv)
 {
-    return out_obj(x ? last_of(x->p_boxes) : nullptr, argc, argv);
+    return atom_answer_obj(argc, argv, x ? last_of(x->p_boxes) : nullptr);
 }
 
 t_plixerr jpatcher_attrget_firstline(t_jpatcher *x, void *, long *argc, atom **argv)
 {
-    return out_obj(x ? first_of(x->p_lines) : nullptr, argc, argv);
+    return atom_answer_obj(argc, argv, x ? first_of(x->p_lines) : nullptr);
 }
 
 t_plixerr jpatcher_attrget_firstview(t_jpatcher *x, void *, long *argc, atom **argv)
 {
-    return out_obj(x ? first_of(x->p_views) : nullptr, argc, argv);
+    return atom_answer_obj(argc, argv, x ? first_of(x->p_views) : nullptr);
 }
 
 t_plixerr jpatcher_attr_getfulltitle(t_jpatcher *x, void *, long *argc, atom **argv)
@@ -564,32 +529,32 @@ t_plixerr jpatcher_attr_getfulltitle(t_jpatcher *x, void *, long *argc, atom **a
         t = (symbol *)object_method(x->p_association, csym_titleassoc, x);
     if (!named(t))
         t = named(x->p_title) ? x->p_title : x->p_name;
-    return out_sym(t, argc, argv);
+    return atom_answer_sym(argc, argv, t);
 }
 
 t_plixerr jpatcher_attrget_filename(t_jpatcher *x, void *, long *argc, atom **argv)
 {
     if (!x)
         return PLIX_ERR_GENERIC;
-    return out_sym(named(x->p_filename) ? x->p_filename : x->p_title, argc, argv);
+    return atom_answer_sym(argc, argv, named(x->p_filename) ? x->p_filename : x->p_title);
 }
 
 t_plixerr jpatcher_attrget_savefilepath(t_jpatcher *x, void *, long *argc, atom **argv)
 {
     t_jpatcher *holder = file_holder(x);
-    return out_sym(holder ? jpatcher_getfilepath(holder) : nullptr, argc, argv);
+    return atom_answer_sym(argc, argv, holder ? jpatcher_getfilepath(holder) : nullptr);
 }
 
 t_plixerr jpatcher_attrget_pathname(t_jpatcher *x, void *, long *argc, atom **argv)
 {
-    return out_sym(x ? jpatcher_getpathname(x) : nullptr, argc, argv);
+    return atom_answer_sym(argc, argv, x ? jpatcher_getpathname(x) : nullptr);
 }
 
 t_plixerr jpatcher_attrgetnoedit(t_jpatcher *x, void *, long *argc, atom **argv)
 {
     if (!x)
         return PLIX_ERR_GENERIC;
-    return out_long(x->p_noedit || (x->p_abstraction && !x->p_editedabstraction) ? 1 : 0, argc, argv);
+    return atom_answer_long(argc, argv, x->p_noedit || (x->p_abstraction && !x->p_editedabstraction) ? 1 : 0);
 }
 
 t_plixerr jpatcher_attrset_noedit(t_jpatcher *x, void *, long argc, atom *argv)
@@ -612,7 +577,7 @@ t_plixerr jpatcher_attrget_dirty(t_jpatcher *x, void *, long *argc, atom **argv)
 {
     if (!x)
         return PLIX_ERR_GENERIC;
-    return out_long(jpatcher_getdirty(x) ? 1 : 0, argc, argv);
+    return atom_answer_long(argc, argv, jpatcher_getdirty(x) ? 1 : 0);
 }
 
 t_plixerr jpatcher_attrset_dirty(t_jpatcher *x, void *, long, atom *)
@@ -639,7 +604,7 @@ t_plixerr jpatcher_attrget_rect(t_jpatcher *x, void *, long *argc, atom **argv)
     if (jpatcher_getrect_imp(x, &r, 0) != PLIX_ERR_NONE)
         r = x->p_defrect;
     const double v[4] = {r.x, r.y, r.width, r.height};
-    return out_doubles(v, 4, argc, argv);
+    return atom_answer_floats(argc, argv, 4, v);
 }
 
 t_plixerr jpatcher_attrset_rect(t_jpatcher *x, void *, long argc, atom *argv)
@@ -653,28 +618,28 @@ t_plixerr jpatcher_attrset_rect(t_jpatcher *x, void *, long argc, atom *argv)
 
 t_plixerr jpatcher_attrget_parentpatcher(t_jpatcher *x, void *, long *argc, atom **argv)
 {
-    return out_obj(x ? jpatcher_getparentpatcher(x) : nullptr, argc, argv);
+    return atom_answer_obj(argc, argv, x ? jpatcher_getparentpatcher(x) : nullptr);
 }
 
 t_plixerr jpatcher_attrget_toppatcher(t_jpatcher *x, void *, long *argc, atom **argv)
 {
-    return out_obj(x ? top_of(x) : nullptr, argc, argv);
+    return atom_answer_obj(argc, argv, x ? top_of(x) : nullptr);
 }
 
 t_plixerr jpatcher_attrget_plixclass(t_jpatcher *x, void *, long *argc, atom **argv)
 {
-    return out_sym(x ? object_classname(x) : nullptr, argc, argv);
+    return atom_answer_sym(argc, argv, x ? object_classname(x) : nullptr);
 }
 
 t_plixerr jpatcher_attrget_parentclass(t_jpatcher *x, void *, long *argc, atom **argv)
 {
     t_jpatcher *parent = x ? jpatcher_getparentpatcher(x) : nullptr;
-    return out_sym(parent ? object_classname(parent) : nullptr, argc, argv);
+    return atom_answer_sym(argc, argv, parent ? object_classname(parent) : nullptr);
 }
 
 t_plixerr jpatcher_attrget_filetype(t_jpatcher *x, void *, long *argc, atom **argv)
 {
-    return out_sym(x ? jpatcher_getfiletype(x) : nullptr, argc, argv);
+    return atom_answer_sym(argc, argv, x ? jpatcher_getfiletype(x) : nullptr);
 }
 
 t_plixerr jpatcher_attrset_project(t_jpatcher *x, void *, long argc, atom *argv)
@@ -689,7 +654,7 @@ t_plixerr jpatcher_attrset_project(t_jpatcher *x, void *, long argc, atom *argv)
 t_plixerr jpatcher_attrget_zoomfactor(t_jpatcher *x, void *, long *argc, atom **argv)
 {
     const double z = x ? jpatcher_getzoomfactor(x) : 0.;
-    return out_doubles(&z, 1, argc, argv);
+    return atom_answer_float(argc, argv, z);
 }
 
 t_plixerr jpatcher_attrset_zoomfactor(t_jpatcher *x, void *, long argc, atom *argv)

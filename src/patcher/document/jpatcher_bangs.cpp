@@ -27,11 +27,6 @@ namespace {
 /* Most patchers above one that are asked whether they are being freed: a guard against a cycle of parents. */
 const int MAXDEPTH = 4096;
 
-symbol *sym(const char *s)
-{
-    return gensym(s);
-}
-
 /* The remembered serial is the event serial plus one, so that the first event (serial 0) is not mistaken
    for the "never" that a new patcher holds. */
 uint64_t current_loadbangserial()
@@ -109,7 +104,7 @@ void jpatcher_loadbang(t_jpatcher *x)
     object_notify(x, psym_loadbang_parameter, nullptr);
     static const char *const announce[3] = {"loadbang_pattr", "loadbang_internal", "loadbang_loadbang"};
     for (long pass = 0; pass < 3; pass++) {
-        object_notify(x, sym(announce[pass]), nullptr);
+        object_notify(x, gensym(announce[pass]), nullptr);
         long stopped = 0;
         jpatcher_iterate(x, jpatcher_loadbangfun, &pass, 4, &stopped);
     }

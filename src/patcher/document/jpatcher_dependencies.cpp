@@ -54,11 +54,6 @@ typedef struct _jpatcher_dependency {
     t_fourcc type;
 } t_jpatcher_dependency;
 
-symbol *sym(const char *s)
-{
-    return gensym(s);
-}
-
 bool named(symbol *s)
 {
     return s && s->s_name[0];
@@ -144,12 +139,12 @@ t_dictionary *cache_entry(t_jpatcher *x, t_dependency *d)
     std::vector<char> folder(MAX_PATH_CHARS, 0), conformed(MAX_PATH_CHARS, 0);
     if (d->d_path < 0 && path_topathname(d->d_path, "", folder.data()) == 0 && folder[0] &&
         path_nameconform(folder.data(), conformed.data(), PATH_STYLE_PLIX, PATH_TYPE_PLIXDB) == 0 && conformed[0]) {
-        dictionary_appendsym(e, psym_bootpath, sym(conformed.data()));
+        dictionary_appendsym(e, psym_bootpath, gensym(conformed.data()));
         std::string relative;
         // Only a save into a known folder (a frozen device's) can say where the file lies from there.
         if (x->p_savepath && std::strncmp(conformed.data(), "Nrv:/", 5) != 0 &&
             std::strncmp(conformed.data(), "nrv:/", 5) != 0 && relative_folder(x->p_savepath, d->d_path, &relative))
-            dictionary_appendsym(e, psym_patcherrelativepath, sym(relative.c_str()));
+            dictionary_appendsym(e, psym_patcherrelativepath, gensym(relative.c_str()));
     }
     dictionary_appendsym(e, csym_type, type_symbol(d->d_type));
     if (!(d->d_flags & (DEPENDENCY_FLAG_EXPLICIT | DEPENDENCY_FLAG_FROMONLYFOLDER)))
@@ -378,7 +373,7 @@ t_handle seam_savetohandle(object *o)
 
 symbol *seam_bundleproperty(const char *name, short path, const char *key)
 {
-    return classfilename_getproperty_forfile(name, path, sym(key));
+    return classfilename_getproperty_forfile(name, path, gensym(key));
 }
 
 } // namespace
@@ -550,7 +545,7 @@ void jpatcher_doappenddependencycachetodictionary(t_jpatcher *x, struct _diction
                 t_dictionary *e = dictionary_new();
                 if (!e)
                     continue;
-                dictionary_appendsym(e, csym_name, sym((std::string(file->s_name) + ".qxo").c_str()));
+                dictionary_appendsym(e, csym_name, gensym((std::string(file->s_name) + ".qxo").c_str()));
                 dictionary_appendsym(e, csym_type, type_symbol(T_ILAX));
                 add(e);
             }

@@ -41,11 +41,6 @@
 
 namespace {
 
-symbol *sym(const char *s)
-{
-    return gensym(s);
-}
-
 /* The construction context: "#P", "#B" and the default folder, put back by the destructor on every path. */
 class making_context {
 public:
@@ -334,7 +329,7 @@ void write_rect(t_dictionary *d, const char *key, double x, double y, double w, 
     atom_setfloat(r + 1, y);
     atom_setfloat(r + 2, w);
     atom_setfloat(r + 3, h);
-    dictionary_appendatoms(d, sym(key), 4, r);
+    dictionary_appendatoms(d, gensym(key), 4, r);
 }
 
 void write_point(t_dictionary *d, const char *key, double x, double y)
@@ -342,7 +337,7 @@ void write_point(t_dictionary *d, const char *key, double x, double y)
     atom r[2];
     atom_setfloat(r, x);
     atom_setfloat(r + 1, y);
-    dictionary_appendatoms(d, sym(key), 2, r);
+    dictionary_appendatoms(d, gensym(key), 2, r);
 }
 
 /* The width and height of a template rectangle, when both are non-zero. */
@@ -350,7 +345,7 @@ bool template_size(t_dictionary *d, const char *key, double *w, double *h)
 {
     long ac = 0;
     atom *av = nullptr;
-    if (dictionary_getatoms(d, sym(key), &ac, &av) != 0 || ac < 4)
+    if (dictionary_getatoms(d, gensym(key), &ac, &av) != 0 || ac < 4)
         return false;
     double tw = atom_getfloat(av + 2), th = atom_getfloat(av + 3);
     if (tw == 0 || th == 0)
@@ -872,7 +867,7 @@ void jpatcher_path(t_jpatcher *x)
         name[n] = '/';
         name[n + 1] = 0;
     }
-    outlet_anything(out, sym(name), 0, nullptr);
+    outlet_anything(out, gensym(name), 0, nullptr);
 }
 
 void jpatcher_fullscreen(t_jpatcher *x, long value)

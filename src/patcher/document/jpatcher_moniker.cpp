@@ -25,11 +25,6 @@
 
 namespace {
 
-symbol *sym(const char *s)
-{
-    return gensym(s);
-}
-
 bool is_dictionary(object *o)
 {
     return o && object_classname_compare(o, csym_dictionary);
@@ -41,7 +36,7 @@ t_dictionary *moniker_new(const char *type)
     if (!d)
         return nullptr;
     dictionary_readonly(d, 1); // a moniker is never shared between threads: no locking
-    dictionary_appendsym(d, csym_type, sym(type));
+    dictionary_appendsym(d, csym_type, gensym(type));
     assert(dictionary_getorderedkey(d, 0) == csym_type);   // the first key of every moniker
     return d;
 }
@@ -55,14 +50,14 @@ bool named(symbol *s)
 symbol *getsym(t_dictionary *d, const char *key)
 {
     symbol *s = nullptr;
-    if (!dictionary_hasentry(d, sym(key)) || dictionary_getsym(d, sym(key), &s) != 0)
+    if (!dictionary_hasentry(d, gensym(key)) || dictionary_getsym(d, gensym(key), &s) != 0)
         return nullptr;
     return s;
 }
 
 bool getlong(t_dictionary *d, const char *key, t_atom_long *v)
 {
-    return dictionary_hasentry(d, sym(key)) && dictionary_getlong(d, sym(key), v) == 0;
+    return dictionary_hasentry(d, gensym(key)) && dictionary_getlong(d, gensym(key), v) == 0;
 }
 
 /* The id of an object that names itself: a box's own id, else an "id" attribute the object answers. */
@@ -250,7 +245,7 @@ symbol *jpatcher_get_boxpath(t_jpatcher *x)
     std::string s(path->s_name);
     s += '.';
     s += std::to_string((long long)index);
-    return sym(s.c_str());
+    return gensym(s.c_str());
 }
 
 /* ---------------------------------------------------------------- the name-change table */

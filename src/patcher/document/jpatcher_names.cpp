@@ -37,11 +37,6 @@ const size_t NAMEPATH_MAXELEMENT = 511; /* characters of one piece */
 const size_t INSTANCE_MAXBASE = 255;    /* characters before an instance suffix */
 const char NAMEPATH_SEPARATOR = ':';
 
-symbol *sym(const char *s)
-{
-    return gensym(s);
-}
-
 /* The patcher named by an object, or null when it is not a patcher: only a patcher may be walked into. */
 t_jpatcher *as_patcher(void *o)
 {
@@ -124,7 +119,7 @@ t_jbox *lookup_with_instance(t_jpatcher *x, symbol *name, t_jpatcher **instance,
             continue;
         if (i > INSTANCE_MAXBASE)
             return nullptr;
-        t_jbox *b = exact(x, sym(std::string(s, i).c_str()));
+        t_jbox *b = exact(x, gensym(std::string(s, i).c_str()));
         if (!b)
             return nullptr;
         object *o = jbox_getobject(b);
@@ -266,7 +261,7 @@ symbol *jpatcher_uniqueboxname(t_jpatcher *x, symbol *name)
         candidate += '[';
         candidate += std::to_string(k);
         candidate += ']';
-        symbol *s = sym(candidate.c_str());
+        symbol *s = gensym(candidate.c_str());
         if (!jpatcher_getnamedbox(x, s))
             return s;
     }
@@ -307,7 +302,7 @@ long jpatcher_namepath_symarray_new(symbol *name, symbol ***path)
         // Beyond the limits the path is refused whole: a cut piece could name another box.
         if (len > NAMEPATH_MAXELEMENT || pieces.size() >= NAMEPATH_MAXELEMENTS)
             return 0;
-        pieces.push_back(sym(std::string(start, len).c_str()));
+        pieces.push_back(gensym(std::string(start, len).c_str()));
     }
     if (pieces.empty())
         return 0;
@@ -535,7 +530,7 @@ void jpatcher_sendmessage(object *o, long argc, atom *argv)
     case A_LONG:
     case A_FLOAT:
         if (argc == 1)
-            object_method_typed(o, sym(atom_gettype(argv) == A_LONG ? "int" : "float"), 1, argv, &rv);
+            object_method_typed(o, atom_gettype(argv) == A_LONG ? csym_int : csym_float, 1, argv, &rv);
         else
             object_method_typed(o, csym_list, argc, argv, &rv);
         break;

@@ -56,11 +56,6 @@ const int MAX_DEPTH = 4096;
 
 enum notice_kind { NOTICE_PATCHER = 0, NOTICE_BOX = 1, NOTICE_LINE = 2 };
 
-symbol *sym(const char *s)
-{
-    return gensym(s);
-}
-
 bool named(symbol *s)
 {
     return s && s != csym_emptyname;
@@ -458,7 +453,7 @@ void jpatcher_redrawpendingnow(t_jpatcher *x)
             continue;
         char state = b->b_redrawstate;
         b->b_redrawstate = JBOX_REDRAW_NONE;
-        jpatcher_boxnotify(x, b, sym((state & 1) ? "redrawcontents" : "redraw"));
+        jpatcher_boxnotify(x, b, (state & 1) ? csym_redrawcontents : csym_redraw);
     }
 }
 

@@ -52,11 +52,6 @@ const size_t HELPNAME_SIZE = 512;
 
 long s_untitledcounter;
 
-symbol *sym(const char *s)
-{
-    return gensym(s);
-}
-
 bool named(symbol *s)
 {
     return s && s != csym_emptyname;
@@ -81,7 +76,7 @@ t_jpatcher *top_of(t_jpatcher *x)
 object *obex_entry(void *o, const char *key)
 {
     object *v = nullptr;
-    if (!o || object_obex_lookup(o, sym(key), &v) != 0)
+    if (!o || object_obex_lookup(o, gensym(key), &v) != 0)
         return nullptr;
     return v;
 }
@@ -89,7 +84,7 @@ object *obex_entry(void *o, const char *key)
 bool has_obex_entry(void *o, const char *key)
 {
     object *v = nullptr;
-    return o && object_obex_lookup(o, sym(key), &v) == 0;
+    return o && object_obex_lookup(o, gensym(key), &v) == 0;
 }
 
 symbol *next_untitled()

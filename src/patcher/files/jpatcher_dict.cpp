@@ -39,11 +39,6 @@ namespace {
 
 t_jpatcher *s_savetop;   // the patcher at which the outermost save began
 
-symbol *sym(const char *s)
-{
-    return gensym(s);
-}
-
 bool is_empty(symbol *s)
 {
     return !s || !s->s_name[0];
@@ -98,7 +93,7 @@ void write_marked(t_jpatcher *x, t_dictionary *d, bool boxes)
             jpatchline_counttemp((t_jpatchline *)item, &counter);
     }
     std::vector<atom> entries((size_t)counter.t_count);
-    t_jpatcher_atomwriter w = {x, sym(boxes ? "box" : "patchline"), 0, counter.t_count, entries.data()};
+    t_jpatcher_atomwriter w = {x, boxes ? csym_box : csym_patchline, 0, counter.t_count, entries.data()};
     for (size_t i = items.size(); i-- > 0;) {   // front-most box and oldest cord first, as below
         if (boxes)
             jpatcher_maybeappendboxtoatomarray((t_jbox *)items[i], &w);
@@ -106,7 +101,7 @@ void write_marked(t_jpatcher *x, t_dictionary *d, bool boxes)
             jpatcher_maybeappendlinetoatomarray((t_jpatchline *)items[i], &w);
     }
     entries.resize((size_t)w.w_count);
-    append_entries(d, sym(boxes ? "boxes" : "lines"), entries);
+    append_entries(d, boxes ? csym_boxes : csym_lines, entries);
 }
 
 void write_boxes(t_jpatcher *x, t_dictionary *d, const std::unordered_set<void *> *only)
@@ -157,19 +152,19 @@ t_jbox *named_box(t_jpatcher *x, atom *a)
 /* 2 when the flag is set, else 1: the form the file keeps for the two grid switches. */
 void write_onopen(t_dictionary *d, const char *key, char flag)
 {
-    dictionary_appendlong(d, sym(key), flag ? 2 : 1);
+    dictionary_appendlong(d, gensym(key), flag ? 2 : 1);
 }
 
 void write_when_set(t_dictionary *d, const char *key, char flag)
 {
     if (flag)
-        dictionary_appendlong(d, sym(key), 1);
+        dictionary_appendlong(d, gensym(key), 1);
 }
 
 void write_when_named(t_dictionary *d, const char *key, symbol *s)
 {
     if (!is_empty(s))
-        dictionary_appendsym(d, sym(key), s);
+        dictionary_appendsym(d, gensym(key), s);
 }
 
 /* The view that decides whether the window is open: the one being saved, else the first root view. */
@@ -206,9 +201,9 @@ void write_fileinfo(t_jpatcher *x, t_dictionary *d)
     for (const char *key : {"tags", "description"}) {
         const char *have = nullptr;
         const char *info = nullptr;
-        if ((dictionary_getstring(d, sym(key), &have) != 0 || !have || !*have) &&
-            dictionary_getstring(x->p_fileinfo, sym(key), &info) == 0 && info)
-            dictionary_appendstring(d, sym(key), info);
+        if ((dictionary_getstring(d, gensym(key), &have) != 0 || !have || !*have) &&
+            dictionary_getstring(x->p_fileinfo, gensym(key), &info) == 0 && info)
+            dictionary_appendstring(d, gensym(key), info);
     }
     if (t_dictionary *copy = dictionary_clone(x->p_fileinfo))
         dictionary_appenddictionary(d, psym_snippetinfo, (object *)copy);
@@ -230,7 +225,7 @@ void write_toolbar_list(t_dictionary *d, const char *key, t_linklist *l)
         syms.push_back(a);
     }
     if (!syms.empty())
-        dictionary_appendatoms(d, sym(key), (long)syms.size(), syms.data());
+        dictionary_appendatoms(d, gensym(key), (long)syms.size(), syms.data());
 }
 
 /* The patcher dictionary's own keys, boxes and lines included, in the file's order. */

@@ -33,11 +33,6 @@
 
 namespace {
 
-symbol *sym(const char *s)
-{
-    return gensym(s);
-}
-
 object *plugdevice(t_jpatcher *p)
 {
     object *d = nullptr;
@@ -66,7 +61,7 @@ symbol *jpatcher_filetype_fornamespace(symbol *ns)
     const size_t n = std::strlen(s);
     char type[5] = {n > 4 ? s[4] : '_', n > 0 ? upper(s[0]) : '_', n > 1 ? upper(s[1]) : '_',
                     n > 2 ? upper(s[2]) : '_', 0};
-    return sym(type);
+    return gensym(type);
 }
 
 extern "C" {

@@ -46,11 +46,6 @@
 
 namespace {
 
-symbol *sym(const char *s)
-{
-    return gensym(s);
-}
-
 bool is_empty(symbol *s)
 {
     return !s || !s->s_name[0];
@@ -67,7 +62,7 @@ t_dictionary *as_dictionary(const atom *a)
 t_dictionary *sub_dictionary(t_dictionary *d, const char *key)
 {
     object *o = nullptr;
-    if (!d || dictionary_getdictionary(d, sym(key), &o) != 0 || !o)
+    if (!d || dictionary_getdictionary(d, gensym(key), &o) != 0 || !o)
         return nullptr;
     return (t_dictionary *)o;
 }
@@ -78,7 +73,7 @@ std::vector<atom> entries_of(t_dictionary *d, const char *key)
     long ac = 0;
     atom *av = nullptr;
     std::vector<atom> v;
-    if (dictionary_getatoms(d, sym(key), &ac, &av) == 0 && av && ac > 0)
+    if (dictionary_getatoms(d, gensym(key), &ac, &av) == 0 && av && ac > 0)
         v.assign(av, av + ac);
     return v;
 }
@@ -86,7 +81,7 @@ std::vector<atom> entries_of(t_dictionary *d, const char *key)
 symbol *dict_sym(t_dictionary *d, const char *key)
 {
     symbol *s = nullptr;
-    if (dictionary_getsym(d, sym(key), &s) != 0)
+    if (dictionary_getsym(d, gensym(key), &s) != 0)
         return nullptr;
     return s;
 }
@@ -95,15 +90,15 @@ symbol *dict_sym(t_dictionary *d, const char *key)
 void read_onopen(t_dictionary *d, const char *key, char *field)
 {
     atom a;
-    if (dictionary_getatom(d, sym(key), &a) == 0 && (atom_gettype(&a) == A_LONG || atom_gettype(&a) == A_FLOAT))
+    if (dictionary_getatom(d, gensym(key), &a) == 0 && (atom_gettype(&a) == A_LONG || atom_gettype(&a) == A_FLOAT))
         *field = atom_getfloat(&a) == 2. ? 1 : 0;
 }
 
 /* A key read through the patcher's attribute of that name, only when the patcher has one. */
 void read_attribute(t_jpatcher *x, t_dictionary *d, const char *key)
 {
-    if (dictionary_hasentry(d, sym(key)) && object_attr_get(x, sym(key)))
-        dictionary_getattribute(d, sym(key), sym(key), (object *)x);
+    if (dictionary_hasentry(d, gensym(key)) && object_attr_get(x, gensym(key)))
+        dictionary_getattribute(d, gensym(key), gensym(key), (object *)x);
 }
 
 /* Sizes of the oldest files are character heights of 72-dpi fonts: into points through the font's ratio. */
@@ -237,7 +232,7 @@ symbol *without_suffix(symbol *name)
             break;
         }
     }
-    return sym(s.c_str());
+    return gensym(s.c_str());
 }
 
 void read_fileinfo(t_jpatcher *x, t_dictionary *d)
@@ -488,7 +483,7 @@ long jpatcher_pastefrombinbuf(t_jpatcher *x, struct _binbuf *b, long flag)
     for (int i = 0; i < 10; i++) {
         char name[4];
         std::snprintf(name, sizeof name, "#%d", i);
-        atom_setsym(args + i, sym(name));
+        atom_setsym(args + i, gensym(name));
     }
     object *savedpatcher = csym_patcher->s_thing;
     object *savedP = csym_pound_P->s_thing;
@@ -618,7 +613,7 @@ void jpatcher_restoredependencies(t_jpatcher *x, struct _dictionary *d)
             char leaf[MAX_PATH_CHARS];
             if (path_frompathname(name->s_name, &path, leaf) != 0)
                 continue;
-            object_method(project, csym_add, sym(leaf), (void *)(t_ptr_int)path);
+            object_method(project, csym_add, gensym(leaf), (void *)(t_ptr_int)path);
         }
     }
     if (project)

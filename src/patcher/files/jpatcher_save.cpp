@@ -45,11 +45,6 @@ constexpr t_fourcc kInstrumentKind = PLIX_FOURCC('i', 'i', 'i', 'i');
 constexpr t_fourcc kAudioKind = PLIX_FOURCC('a', 'a', 'a', 'a');
 constexpr int kMaxDepth = 4096;   // patcher nesting guard for upward walks
 
-symbol *sym(const char *s)
-{
-    return gensym(s);
-}
-
 /* The patcher's file type; one the type rules cannot give yet is saved as a patcher text. */
 t_fourcc save_type(t_jpatcher *x)
 {
@@ -201,8 +196,8 @@ void announce_device(t_jpatcher *x, const char *name, short path)
     t_fourcc kind = device_kind(x);
     symbol *browsertext = x->p_project ? object_attr_getsym(x->p_project, psym_browsertext) : nullptr;
     atom av[4];
-    atom_setsym(&av[0], sym(kind == kMidiKind ? "midi" : kind == kInstrumentKind ? "instrument" : "audio"));
-    atom_setsym(&av[1], sym(name));
+    atom_setsym(&av[0], kind == kMidiKind ? psym_midi : kind == kInstrumentKind ? psym_instrument : psym_audio);
+    atom_setsym(&av[1], gensym(name));
     atom_setlong(&av[2], path);
     long ac = 3;
     if (browsertext && browsertext->s_name[0])
@@ -390,7 +385,7 @@ void jpatcher_filename(t_jpatcher *x, symbol *filename, short path)
     else if (length < MAX_PATH_CHARS)
         fileformat_stripsuffix(stripped.data(), &type, 1);
     x->p_path = path;
-    x->p_name = sym(stripped.data());
+    x->p_name = gensym(stripped.data());
     if (x->p_legacycreation)
         x->p_openedfilename = filename;
     else
@@ -489,7 +484,7 @@ t_plixerr jpatcher_saveto(t_jpatcher *x, object *view, const char *filename, sho
 
     x->p_legacycreation = 0;
     if (x->p_editedabstraction || inplace || !jpatcher_getparentpatcher(x)) {
-        jpatcher_filename(x, sym(filename), path);
+        jpatcher_filename(x, gensym(filename), path);
         jpatcher_set_dirty(x, 0);
     }
     object *snapshots = inplace ? nullptr : jpatcher_get_snapshotlist(x);

@@ -34,6 +34,7 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/binbuf.h"
 #include "postcapture.h"
+#include "repofiles.h"
 
 namespace {
 
@@ -54,22 +55,10 @@ struct Row {
 // The table file, read as the generator reads it.
 std::vector<Row> table_rows()
 {
-    std::string tests = PLIX_TEST_FIXTURES;
-    tests.erase(tests.rfind('/'));
-    std::ifstream in(tests + "/../src/app/appobject/appmessages.tsv");
     std::vector<Row> rows;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::vector<std::string> cells;
-        std::stringstream ss(line);
-        std::string cell;
-        while (std::getline(ss, cell, '\t'))
-            cells.push_back(cell);
+    for (const std::vector<std::string> &cells : tsv_rows("src/app/appobject/appmessages.tsv"))
         if (cells.size() == 9)
             rows.push_back({cells[1], cells[2], cells[3]});
-    }
     return rows;
 }
 

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -381,6 +382,90 @@ TEST(Atom, AllocIfEmpty)
     av = nullptr;
     EXPECT_EQ(atom_alloc_array(LONG_MAX, &ac, &av, &alloc), PLIX_ERR_OUT_OF_MEM);
     EXPECT_EQ(ac, 0);
+}
+
+// Getter answers: the values go into the caller's array when it holds them all (and the count becomes theirs,
+// never the array's size) or into a new array; a short array is refused and left as it was; no values make
+// no array.
+TEST(Atom, GetterAnswersFillTheCallersArrayOrANewOne)
+{
+    const double v[4] = {1.5, -2, 3, 4};
+    struct Case {
+        const char *what;
+        long room;   // the caller's array, 0 for none
+        long n;
+        t_plixerr result;
+        long ac;
+    };
+    const Case cases[] = {
+        {"no array: a new one", 0, 4, PLIX_ERR_NONE, 4},
+        {"a larger array", 6, 4, PLIX_ERR_NONE, 4},
+        {"an array of the size", 4, 4, PLIX_ERR_NONE, 4},
+        {"a short array", 3, 4, PLIX_ERR_GENERIC, 3},
+        {"no values and no array", 0, 0, PLIX_ERR_NONE, 0},
+        {"no values into an array", 6, 0, PLIX_ERR_NONE, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        atom mine[6];
+        for (atom &a : mine)
+            atom_setsym(&a, gensym("untouched"));
+        long ac = c.room;
+        atom *av = c.room ? mine : nullptr;
+        EXPECT_EQ(atom_answer_floats(&ac, &av, c.n, v), c.result);
+        EXPECT_EQ(ac, c.ac);
+        if (c.room) {
+            EXPECT_EQ(av, mine);
+        } else if (c.n == 0) {
+            EXPECT_EQ(av, nullptr);
+        }
+        if (c.result == PLIX_ERR_NONE) {
+            for (long i = 0; i < c.n; i++) {
+                EXPECT_EQ(atom_gettype(av + i), A_FLOAT) << i;
+                EXPECT_EQ(atom_getfloat(av + i), v[i]) << i;
+            }
+        } else {
+            EXPECT_EQ(atom_getsym(mine), gensym("untouched"));
+        }
+        if (av && av != mine)
+            sysmem_freeptr(av);
+    }
+
+    // One value of each kind into a caller's larger array: the count is that of the answer.
+    atom mine[3];
+    void *const objs[2] = {&mine[1], &mine[2]};
+    struct One {
+        const char *what;
+        std::function<t_plixerr(long *, atom **)> answer;
+        long ac;
+        long type;
+    } ones[] = {
+        {"long", [](long *ac, atom **av) { return atom_answer_long(ac, av, 7); }, 1, A_LONG},
+        {"float", [](long *ac, atom **av) { return atom_answer_float(ac, av, 0.25); }, 1, A_FLOAT},
+        {"symbol", [](long *ac, atom **av) { return atom_answer_sym(ac, av, gensym("s")); }, 1, A_SYM},
+        {"null symbol", [](long *ac, atom **av) { return atom_answer_sym(ac, av, nullptr); }, 1, A_SYM},
+        {"object", [&](long *ac, atom **av) { return atom_answer_obj(ac, av, objs[0]); }, 1, A_OBJ},
+        {"objects", [&](long *ac, atom **av) { return atom_answer_objs(ac, av, 2, objs); }, 2, A_OBJ},
+    };
+    for (const One &o : ones) {
+        SCOPED_TRACE(o.what);
+        long ac = 3;
+        atom *av = mine;
+        ASSERT_EQ(o.answer(&ac, &av), PLIX_ERR_NONE);
+        EXPECT_EQ(ac, o.ac);
+        EXPECT_EQ(av, mine);
+        EXPECT_EQ(atom_gettype(av), o.type);
+    }
+    long ac = 3;
+    atom *av = mine;
+    ASSERT_EQ(atom_answer_sym(&ac, &av, nullptr), PLIX_ERR_NONE);
+    EXPECT_EQ(atom_getsym(av), gensym(""));
+    ac = 3;
+    ASSERT_EQ(atom_answer_objs(&ac, &av, 2, objs), PLIX_ERR_NONE);
+    EXPECT_EQ(atom_getobj(av + 1), objs[1]);
+
+    EXPECT_EQ(atom_answer_long(nullptr, &av, 1), PLIX_ERR_INVALID_PTR);
+    EXPECT_EQ(atom_answer_floats(&ac, nullptr, 0, v), PLIX_ERR_INVALID_PTR);
 }
 
 TEST(Atom, EqualityTable)

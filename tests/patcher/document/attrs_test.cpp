@@ -3,19 +3,17 @@
 // reading the same fields, and the edge cases of the getters, setters and edit-permission messages.
 #include <gtest/gtest.h>
 
-#include "repo_scripts.h"
-
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "kernel/atoms_helper.h"
 #include "patcher/document/walks_helper.h"
 #include "patcher/patcher_helper.h"
+#include "postcapture.h"
+#include "repofiles.h"
 
 #include "kernel/containers/dictionary.h"
 #include "kernel/attributes/attr.h"
@@ -28,6 +26,7 @@
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/registry/registry.h"
+#include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/symbols/typedcall.h"
@@ -90,24 +89,6 @@ long flags_of(void *x, const char *name)
 {
     auto *a = (t_attr *)object_attr_get(x, gensym(name));
     return a ? (long)a->flags : -1;
-}
-
-std::vector<std::vector<std::string>> tsv_rows(const char *rel)
-{
-    std::ifstream in(repo_file(rel));
-    std::vector<std::vector<std::string>> rows;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::vector<std::string> cells;
-        std::stringstream ss(line);
-        std::string cell;
-        while (std::getline(ss, cell, '\t'))
-            cells.push_back(cell);
-        rows.push_back(cells);
-    }
-    return rows;
 }
 
 /* ---- A view stand-in that records the patcher notices it hears ---- */
@@ -517,7 +498,10 @@ TEST_F(AttrsTest, SettersValidateStoreAndNotice)
         {"enablevscroll", av({L(0)}), 0, "0", "enablevscroll"},
         {"gridsize", {}, -1, "15. 15.", nullptr},
         {"gridsize", av({F(20)}), 0, "20. 20.", "snaptogrid"},
-        {"gridsize", av({F(0.5), F(30)}), 0, "20. 30.", nullptr},   // a part of 1 or less stays
+        {"gridsize", av({F(0.5), F(30)}), -1, "20. 30.", nullptr},   // a part of 1 or less stays, refused
+        {"gridsize", av({F(1)}), -1, "20. 30.", nullptr},
+        {"gridsize", av({L(0), L(-4)}), -1, "20. 30.", nullptr},
+        {"gridsize", av({F(1.5), F(2)}), 0, "1.5 2.", "snaptogrid"},
         {"openrect", av({L(1), L(2), L(3)}), -1, "0. 0. 0. 0.", nullptr},
         {"openrect", av({L(1), L(2), L(3), L(4)}), 0, "1. 2. 3. 4.", "redraw"},
         {"boxanimatetime", av({L(20000)}), 0, "10000", nullptr},
@@ -540,6 +524,50 @@ TEST_F(AttrsTest, SettersValidateStoreAndNotice)
     }
     jpatcher_unlinkview(p, v);
     object_free(v);
+}
+
+// A grid spacing of 1 or less is refused with an error naming the part and its value; a good part beside it
+// is taken all the same.
+TEST_F(AttrsTest, GridSizeOfOneOrLessIsRefusedByName)
+{
+    struct Case {
+        std::vector<atom> value;
+        std::vector<const char *> refused;   // the errors posted
+        const char *after;
+    } cases[] = {
+        {av({F(1)}), {"gridsize: x spacing 1 refused", "gridsize: y spacing 1 refused"}, "15. 15."},
+        {av({F(0.5), F(30)}), {"gridsize: x spacing 0.5 refused"}, "15. 30."},
+        {av({F(40), L(-2)}), {"gridsize: y spacing -2 refused"}, "40. 30."},
+        {av({F(12), F(14)}), {}, "12. 14."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(text_of((long)c.value.size(), const_cast<atom *>(c.value.data())));
+        PostCapture capture;
+        EXPECT_EQ(set(p, "gridsize", c.value), c.refused.empty() ? 0 : -1);
+        const std::string posted = capture.text();
+        for (const char *line : c.refused)
+            EXPECT_NE(posted.find(std::string(line) + ": a grid spacing must be more than 1"), std::string::npos)
+                << posted;
+        EXPECT_EQ(std::count(posted.begin(), posted.end(), '\n'), (long)c.refused.size()) << posted;
+        EXPECT_EQ(get(p, "gridsize"), c.after);
+    }
+}
+
+// Patcher tabs are not built yet: showing a patcher on its parent's tab says so and fails; not showing it is
+// what a patcher without a tab already does, so that succeeds quietly. The attribute reads 0 either way.
+TEST_F(AttrsTest, ShowOnTabSaysItIsNotAvailableYet)
+{
+    object_notavailable_forget();
+    {
+        PostCapture capture;
+        EXPECT_EQ(set(p, "showontab", av({L(1)})), -1);
+        EXPECT_NE(capture.text().find("showontab: not available yet"), std::string::npos);
+    }
+    EXPECT_EQ(get(p, "showontab"), "0");
+    PostCapture capture;
+    EXPECT_EQ(set(p, "showontab", av({L(0)})), 0);
+    EXPECT_EQ(capture.text(), "");
+    EXPECT_EQ(get(p, "showontab"), "0");
 }
 
 TEST_F(AttrsTest, InquiryAttributesAnswerTheRecord)

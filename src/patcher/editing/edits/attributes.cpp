@@ -37,11 +37,6 @@
 
 namespace {
 
-symbol *sym(const char *s)
-{
-    return gensym(s);
-}
-
 t_undomanager *manager(t_jpatchercontroller *c)
 {
     return c->c_undomanager;
@@ -158,10 +153,10 @@ t_plixerr set_fixed(t_jpatchercontroller *c, const char *command, const char *at
         return PLIX_ERR_GENERIC;
     const bool outside = !replaying(c);
     if (outside)
-        jpatchercontroller_begintransaction_command(c, sym(command));
+        jpatchercontroller_begintransaction_command(c, gensym(command));
     atom v;
     atom_setlong(&v, value);
-    t_plixerr err = jpatchercontroller_setattr(c, argc, argv, sym(attrname), -1, 1, &v);
+    t_plixerr err = jpatchercontroller_setattr(c, argc, argv, gensym(attrname), -1, 1, &v);
     if (outside)
         jpatchercontroller_endtransaction(c);
     return err;
@@ -460,7 +455,7 @@ static t_plixerr set_presentation(t_jpatchercontroller *c, const char *command, 
     if (replaying(c))
         return set_fixed(c, command, "presentation", value, argc, argv);
     symbol *presentation = csym_presentation, *rect = csym_presentation_rect;
-    jpatchercontroller_begintransaction_command(c, sym(command));
+    jpatchercontroller_begintransaction_command(c, gensym(command));
     for (long i = 0; i < argc; i++) {
         object *o = edits_resolvetarget(c, argv + i);
         plixclass *cl = o ? object_class(o) : nullptr;

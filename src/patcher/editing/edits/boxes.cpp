@@ -35,11 +35,6 @@
 
 namespace {
 
-symbol *sym(const char *s)
-{
-    return gensym(s);
-}
-
 /* An atom array owned by the caller of a patcher query, freed on scope exit. */
 struct owned_atoms {
     long n = 0;
@@ -125,7 +120,7 @@ void free_atom_objects(std::vector<atom> &v)
 
 t_invocation *invocation_of(t_jpatchercontroller *c, const char *selector, std::vector<atom> &args)
 {
-    t_invocation *inv = invocation_new(&c->c_ob, sym(selector), (long)args.size(), args.data());
+    t_invocation *inv = invocation_new(&c->c_ob, gensym(selector), (long)args.size(), args.data());
     if (!inv)
         free_atom_objects(args);   // nothing took them over
     return inv;
@@ -160,7 +155,7 @@ object *view_of(t_jpatchercontroller *c)
 
 bool view_bool(object *view, const char *attr)
 {
-    return view && object_attr_getlong(view, sym(attr)) != 0;
+    return view && object_attr_getlong(view, gensym(attr)) != 0;
 }
 
 symbol *rect_name(object *view)
@@ -193,7 +188,7 @@ void free_saved_selections(t_jpatchercontroller *c)
 }
 
 /* Undo's own entry of a recorded box dictionary: the style attributes the box held as its own. */
-symbol *own_styleattrs_key() { return sym("undo_own_styleattrs"); }
+symbol *own_styleattrs_key() { return psym_undo_own_styleattrs; }
 
 /* Names under the undo entry the saved style attributes that b holds as its own. Reading the dictionary back
    makes a value its own only where it differs from its style's: one equal to it would follow the style again,
@@ -379,7 +374,7 @@ t_plixerr jpatchercontroller_newobjects_imp(t_jpatchercontroller *c, symbol *, l
         jpatchercontroller_saveselections(c);
     // 2. Open a transaction named for one box or several.
     if (!replay)
-        jpatchercontroller_begintransaction_localized(c, sym(argc - first <= 1 ? "insertobject" : "insertobjects"));
+        jpatchercontroller_begintransaction_localized(c, argc - first <= 1 ? psym_insertobject : psym_insertobjects);
     // 3. A replay makes the boxes where they were recorded: a paste offset in force must not move them.
     jpatcher_beginlognewobjects(p);
     const t_pt offset = p->p_newboxoffset;
@@ -743,7 +738,7 @@ t_plixerr jpatchercontroller_removeobjects_imp(t_jpatchercontroller *c, symbol *
     // 1. Nothing to remove.
     if (boxes.empty())
         return -1;
-    std::string name = localized(sym(boxes.size() == 1 ? "removeobject" : "removeobjects"));
+    std::string name = localized(boxes.size() == 1 ? psym_removeobject : csym_removeobjects);
     std::vector<atom> av = box_atoms(boxes);
     const long n = (long)av.size();
     // 2. Boxes the debugger is stopped in stay.

@@ -29,11 +29,6 @@
 
 namespace {
 
-symbol *sym(const char *s)
-{
-    return gensym(s);
-}
-
 bool replaying(t_jpatchercontroller *c)
 {
     return undomanager_inside_undo_or_redo(c->c_undomanager) != 0;
@@ -78,8 +73,6 @@ void record_made(t_jpatchercontroller *c, long argc, atom *argv)
     jpatchercontroller_savelines(c, c->c_opencommand->c_do, argc, argv);
 }
 
-const char *const MIDPOINTS = "midpoints";
-
 /* "alignlines" and "route": a change of shape recorded through "midpoints". */
 t_plixerr reshape(t_jpatchercontroller *c, const char *command, const char *message, long argc, atom *argv)
 {
@@ -87,14 +80,14 @@ t_plixerr reshape(t_jpatchercontroller *c, const char *command, const char *mess
         return PLIX_ERR_GENERIC;
     const bool outside = !replaying(c);
     if (outside) {
-        jpatchercontroller_begintransaction_command(c, sym(command));
-        jpatchercontroller_saveattr(c, 0, argc, argv, sym(MIDPOINTS));
+        jpatchercontroller_begintransaction_command(c, gensym(command));
+        jpatchercontroller_saveattr(c, 0, argc, argv, csym_midpoints);
     }
     for (long i = 0; i < argc; i++)
         if (t_jpatchline *l = resolve_cord(c, argv + i))
-            object_method(l, sym(message));
+            object_method(l, gensym(message));
     if (outside) {
-        jpatchercontroller_saveattr(c, 1, argc, argv, sym(MIDPOINTS));
+        jpatchercontroller_saveattr(c, 1, argc, argv, csym_midpoints);
         jpatchercontroller_endtransaction(c);
     }
     return PLIX_ERR_NONE;
@@ -112,7 +105,7 @@ t_plixerr jpatchercontroller_newlines_imp(t_jpatchercontroller *c, symbol *, lon
     // 1. Open a transaction named for one cord or several.
     if (outside) {
         const auto dicts = std::count_if(argv, argv + argc, [](const atom &a) { return atom_gettype(&a) != A_LONG; });
-        jpatchercontroller_begintransaction_localized(c, sym(dicts < 2 ? "insertline" : "insertlines"));
+        jpatchercontroller_begintransaction_localized(c, dicts < 2 ? psym_insertline : psym_insertlines);
     }
     // 2. Make each cord from its dictionary.
     std::vector<atom> made;
@@ -165,7 +158,7 @@ t_plixerr jpatchercontroller_removelines_imp(t_jpatchercontroller *c, symbol *, 
     // 1. Open a transaction and record the cords as they are.
     const bool outside = !replaying(c);
     if (outside) {
-        jpatchercontroller_begintransaction_localized(c, sym(argc < 2 ? "removeline" : "removelines"));
+        jpatchercontroller_begintransaction_localized(c, argc < 2 ? psym_removeline : csym_removelines);
         if (c->c_opencommand && !named.empty()) {
             record_removelines(c, c->c_opencommand->c_do, (long)named.size(), named.data());
             jpatchercontroller_savelines(c, c->c_opencommand->c_undo, (long)named.size(), named.data());
@@ -264,7 +257,7 @@ t_plixerr jpatchercontroller_savelinemidpoints(t_jpatchercontroller *c, long fla
     if (!c)
         return PLIX_ERR_GENERIC;
     jpatchercontroller_begintransaction_localized(c, csym_movelines);
-    t_plixerr err = jpatchercontroller_saveattr(c, flag, argc, argv, sym(MIDPOINTS));
+    t_plixerr err = jpatchercontroller_saveattr(c, flag, argc, argv, csym_midpoints);
     jpatchercontroller_endtransaction(c);
     return err;
 }
@@ -325,9 +318,9 @@ t_plixerr jpatchercontroller_removesegment(t_jpatchercontroller *c, atom *line, 
     }
     atom self = cord_atom(l);
     jpatchercontroller_begintransaction_localized(c, csym_removesegment);
-    jpatchercontroller_saveattr(c, 0, 1, &self, sym(MIDPOINTS));
+    jpatchercontroller_saveattr(c, 0, 1, &self, csym_midpoints);
     jpatchline_removesegment(l, index);
-    jpatchercontroller_saveattr(c, 1, 1, &self, sym(MIDPOINTS));
+    jpatchercontroller_saveattr(c, 1, 1, &self, csym_midpoints);
     jpatchercontroller_endtransaction(c);
     return PLIX_ERR_NONE;
 }

@@ -43,8 +43,7 @@ long patcherview_windowcommand_enable(t_patcherview *x, symbol *command);
 /* The "updatecommand" message: patcherview_commandenable; "edit" toggles edit mode. */
 void *patcherview_updatecommand(t_patcherview *x, symbol *name, t_atom_long *spare);
 
-/* Enablers for commands of other modules: always on, always off. */
-long patcherview_always_enable(t_patcherview *x, symbol *command);
+/* The enabler for commands of other modules that are always off. */
 long patcherview_donothing_enabler(t_patcherview *x, symbol *command);
 t_plixerr patcherview_donothing_command(t_patcherview *x, symbol *s, long argc, atom *argv, atom *rv);
 /* A registered command whose feature is not built: posts "<command>: not available yet", answers an error. */

@@ -216,11 +216,6 @@ long patcherview_commandenable(t_patcherview *x, symbol *command)
     return patcherview_windowcommand_enable(target, command);
 }
 
-long patcherview_always_enable(t_patcherview *, symbol *)
-{
-    return 1;
-}
-
 long patcherview_donothing_enabler(t_patcherview *, symbol *)
 {
     return 0;

@@ -35,65 +35,11 @@
 
 namespace {
 
-bool out_atoms(long n, long *ac, atom **av)
+/* A rectangle as its four values, by the getters' rule (atom_answer_floats). */
+t_plixerr answer_rect(long *ac, atom **av, const t_rect &r)
 {
-    if (!ac || !av)
-        return false;
-    return atom_alloc_array(n > 0 ? n : 1, ac, av, nullptr) == PLIX_ERR_NONE;
-}
-
-t_plixerr out_long(t_atom_long v, long *ac, atom **av)
-{
-    if (!out_atoms(1, ac, av))
-        return PLIX_ERR_GENERIC;
-    atom_setlong(*av, v);
-    *ac = 1;
-    return PLIX_ERR_NONE;
-}
-
-t_plixerr out_sym(symbol *s, long *ac, atom **av)
-{
-    if (!out_atoms(1, ac, av))
-        return PLIX_ERR_GENERIC;
-    atom_setsym(*av, s ? s : csym_emptyname);
-    *ac = 1;
-    return PLIX_ERR_NONE;
-}
-
-t_plixerr out_obj(void *o, long *ac, atom **av)
-{
-    if (!out_atoms(1, ac, av))
-        return PLIX_ERR_GENERIC;
-    atom_setobj(*av, o);
-    *ac = 1;
-    return PLIX_ERR_NONE;
-}
-
-t_plixerr out_rect(const t_rect &r, long *ac, atom **av)
-{
-    if (!out_atoms(4, ac, av))
-        return PLIX_ERR_GENERIC;
-    atom_setfloat(*av, r.x);
-    atom_setfloat(*av + 1, r.y);
-    atom_setfloat(*av + 2, r.width);
-    atom_setfloat(*av + 3, r.height);
-    *ac = 4;
-    return PLIX_ERR_NONE;
-}
-
-t_plixerr out_objs(const std::vector<void *> &items, long *ac, atom **av)
-{
-    if (items.empty()) {
-        if (ac)
-            *ac = 0;
-        return PLIX_ERR_NONE;
-    }
-    if (!out_atoms((long)items.size(), ac, av))
-        return PLIX_ERR_GENERIC;
-    for (size_t i = 0; i < items.size(); ++i)
-        atom_setobj(*av + i, items[i]);
-    *ac = (long)items.size();
-    return PLIX_ERR_NONE;
+    const double v[4] = {r.x, r.y, r.width, r.height};
+    return atom_answer_floats(ac, av, 4, v);
 }
 
 bool in_rect(long argc, atom *argv, t_rect &r)
@@ -164,11 +110,7 @@ t_plixerr pva_set_presentation(t_patcherview *x, void *, long argc, atom *argv)
 t_plixerr pva_get_zoomfactor(t_patcherview *x, void *, long *argc, atom **argv)
 {
     PatcherComponent *canvas = canvas_of(x);
-    if (!out_atoms(1, argc, argv))
-        return PLIX_ERR_GENERIC;
-    atom_setfloat(*argv, canvas ? canvas->getZoomFactor() : 1.0);
-    *argc = 1;
-    return PLIX_ERR_NONE;
+    return atom_answer_float(argc, argv, canvas ? canvas->getZoomFactor() : 1.0);
 }
 
 t_plixerr pva_set_zoomfactor(t_patcherview *x, void *, long argc, atom *argv)
@@ -191,14 +133,14 @@ t_plixerr pva_get_nextview(t_patcherview *x, void *, long *argc, atom **argv)
             break;
         }
     }
-    return out_obj(next, argc, argv);
+    return atom_answer_obj(argc, argv, next);
 }
 
 t_plixerr pva_get_rect(t_patcherview *x, void *, long *argc, atom **argv)
 {
     t_rect r = {0, 0, 0, 0};
     patcherview_getrect(x, &r);
-    return out_rect(r, argc, argv);
+    return answer_rect(argc, argv, r);
 }
 
 t_plixerr pva_set_rect(t_patcherview *x, void *, long argc, atom *argv)
@@ -238,7 +180,7 @@ t_plixerr pva_get_windowrect(t_patcherview *x, void *, long *argc, atom **argv)
             r = x->v_patcher->p_defrect;
         }
     }
-    return out_rect(r, argc, argv);
+    return answer_rect(argc, argv, r);
 }
 
 t_plixerr pva_set_windowrect(t_patcherview *x, void *, long argc, atom *argv)
@@ -264,14 +206,14 @@ t_plixerr pva_get_viewspan(t_patcherview *x, void *, long *argc, atom **argv)
 {
     t_rect r = {0, 0, 0, 0};
     patcherview_getviewspan(x, &r);
-    return out_rect(r, argc, argv);
+    return answer_rect(argc, argv, r);
 }
 
 t_plixerr pva_get_visiblecanvasrect(t_patcherview *x, void *, long *argc, atom **argv)
 {
     t_rect r = {0, 0, 0, 0};
     patcherview_getvisiblecanvasrect(x, &r);
-    return out_rect(r, argc, argv);
+    return answer_rect(argc, argv, r);
 }
 
 t_plixerr pva_set_visiblecanvasrect(t_patcherview *x, void *, long argc, atom *argv)
@@ -292,13 +234,13 @@ t_plixerr pva_get_topview(t_patcherview *x, void *, long *argc, atom **argv)
             if (auto *cv = dynamic_cast<PatcherCanvasView *>(&canvas->getHost()))
                 if (cv->getViewObject())
                     top = cv->getViewObject();
-    return out_obj(top, argc, argv);
+    return atom_answer_obj(argc, argv, top);
 }
 
 t_plixerr pva_get_viewownswindow(t_patcherview *x, void *, long *argc, atom **argv)
 {
     const bool owns = x->v_ownswindow && x->v_window && object_classname(x->v_window) == csym_jwind;
-    return out_long(owns ? 1 : 0, argc, argv);
+    return atom_answer_long(argc, argv, owns ? 1 : 0);
 }
 
 t_plixerr pva_set_owner(t_patcherview *x, void *, long argc, atom *argv)
@@ -344,7 +286,7 @@ static t_plixerr selected_boxes(t_patcherview *x, symbol *name, long *argc, atom
             boxes.push_back(b->getBoxObject());
     if (boxes.empty() && name == csym_fonttarget)
         boxes.push_back(x->v_patcher);
-    return out_objs(boxes, argc, argv);
+    return atom_answer_objs(argc, argv, (long)boxes.size(), boxes.data());
 }
 
 t_plixerr pva_get_selectedboxes(t_patcherview *x, void *attr, long *argc, atom **argv)
@@ -373,7 +315,7 @@ t_plixerr pva_get_selectedlines(t_patcherview *x, void *, long *argc, atom **arg
     if (PatcherComponent *canvas = canvas_of(x))
         for (PatcherCanvasCord *c : canvas->getSelectedCords())
             cords.push_back(c->getCordObject());
-    return out_objs(cords, argc, argv);
+    return atom_answer_objs(argc, argv, (long)cords.size(), cords.data());
 }
 
 t_plixerr pva_set_selectedlines(t_patcherview *x, void *, long argc, atom *argv)
@@ -423,7 +365,7 @@ t_plixerr pva_get_title(t_patcherview *x, void *, long *argc, atom **argv)
     if (owner_value(x, csym_title, argc, argv))
         return PLIX_ERR_NONE;
     if (x->v_title && x->v_title != csym_emptyname)
-        return out_sym(x->v_title, argc, argv);
+        return atom_answer_sym(argc, argv, x->v_title);
     t_jpatcher *p = x->v_patcher;
     long usedtitle = 0;
     symbol *t = jpatcher_get_windowtitle(p, &usedtitle);
@@ -433,11 +375,11 @@ t_plixerr pva_get_title(t_patcherview *x, void *, long *argc, atom **argv)
         std::string s = "[";
         s += empty ? subpatch : t->s_name;
         s += "]";
-        return out_sym(gensym(s.c_str()), argc, argv);
+        return atom_answer_sym(argc, argv, gensym(s.c_str()));
     }
     if (x->v_locked && !x->v_presentation)
-        return out_sym(t, argc, argv);
-    return out_sym(empty ? gensym(subpatch) : t, argc, argv);
+        return atom_answer_sym(argc, argv, t);
+    return atom_answer_sym(argc, argv, empty ? gensym(subpatch) : t);
 }
 
 t_plixerr pva_get_titleoverride(t_patcherview *x, void *, long *argc, atom **argv)
@@ -446,7 +388,7 @@ t_plixerr pva_get_titleoverride(t_patcherview *x, void *, long *argc, atom **arg
     jpatcher_get_windowtitle(x->v_patcher, &usedtitle);
     const bool over = (x->v_owner && object_attr_get(x->v_owner, csym_title)) ||
                       (x->v_title && x->v_title != csym_emptyname) || usedtitle;
-    return out_long(over ? 1 : 0, argc, argv);
+    return atom_answer_long(argc, argv, over ? 1 : 0);
 }
 
 t_plixerr pva_get_ownerorpatcher(t_patcherview *x, void *attr, long *argc, atom **argv)
@@ -531,14 +473,14 @@ t_plixerr pva_get_drawerwidth(t_patcherview *x, void *, long *argc, atom **argv)
         patcherview_getrect(x, &r);
         const juce::Point<int> corner((int)(r.x + r.width), (int)r.y);
         if (auto *d = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(corner))
-            return out_long((t_atom_long)(d->totalArea.getRight() - (r.x + r.width + 40)), argc, argv);
+            return atom_answer_long(argc, argv, (t_atom_long)(d->totalArea.getRight() - (r.x + r.width + 40)));
     }
-    return out_long(x->v_drawerwidth, argc, argv);
+    return atom_answer_long(argc, argv, x->v_drawerwidth);
 }
 
 t_plixerr pva_get_patcherframe(t_patcherview *x, void *, long *argc, atom **argv)
 {
-    return out_obj(patcherview_getpatcherframe(x), argc, argv);
+    return atom_answer_obj(argc, argv, patcherview_getpatcherframe(x));
 }
 
 t_plixerr pva_set_patcherframe(t_patcherview *x, void *, long argc, atom *argv)

@@ -337,12 +337,7 @@ void PatcherFrameComponent::messageBarLinkButtonClicked(juce::Button *button)
         host.obtrusiveErrorLinkClicked(link->getButtonText(), link->getURL().toString(false));
 }
 
-/* ---- save by name, click screen ---- */
-
-void PatcherFrameComponent::showSaveByName(object *)
-{
-    post("savebyname: not available yet");
-}
+/* ---- click screen ---- */
 
 juce::Component *PatcherFrameComponent::getClickScreen() const noexcept
 {

@@ -81,8 +81,7 @@ public:
     /* 0 format palette, 1 find bar, 2 message bar. */
     PatcherFrameBarContainerComponent *getBarContainer(int index) const;
 
-    /* ---- save by name, click screen ---- */
-    void showSaveByName(object *owner);
+    /* ---- click screen ---- */
     /* border: top, left, bottom, right; non-zero leaves that side's toolbar uncovered. */
     void addClickScreen(object *owner, const int border[4]);
     void removeClickScreen();

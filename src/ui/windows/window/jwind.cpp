@@ -10,6 +10,7 @@
 #include "kernel/attributes/objattr.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
+#include "kernel/objects/classtable.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
@@ -85,31 +86,6 @@ bool is_shown(const t_jwind *w)
 
 // ---- attribute helpers ----
 
-t_plixerr put_long(long *ac, atom **av, t_atom_long v)
-{
-    if (atom_alloc(ac, av, nullptr) != PLIX_ERR_NONE)
-        return PLIX_ERR_OUT_OF_MEM;
-    atom_setlong(*av, v);
-    return PLIX_ERR_NONE;
-}
-
-t_plixerr put_obj(long *ac, atom **av, void *o)
-{
-    if (atom_alloc(ac, av, nullptr) != PLIX_ERR_NONE)
-        return PLIX_ERR_OUT_OF_MEM;
-    atom_setobj(*av, o);
-    return PLIX_ERR_NONE;
-}
-
-t_plixerr put_doubles(long *ac, atom **av, const double *v, long n)
-{
-    if (atom_alloc_array(n, ac, av, nullptr) != PLIX_ERR_NONE)
-        return PLIX_ERR_OUT_OF_MEM;
-    for (long i = 0; i < n; i++)
-        atom_setfloat(*av + i, v[i]);
-    return PLIX_ERR_NONE;
-}
-
 bool arg_true(long ac, atom *av)
 {
     return ac > 0 && av && atom_getlong(av) != 0;
@@ -135,7 +111,7 @@ t_plixerr owner_set(t_jwind *x, void *attr, long ac, atom *av)
     return object_attr_setvalueof(x->w_owner, attr_name(attr), ac, av);
 }
 
-t_plixerr refcount_get(t_jwind *x, void *, long *ac, atom **av) { return put_long(ac, av, x->w_refcount); }
+t_plixerr refcount_get(t_jwind *x, void *, long *ac, atom **av) { return atom_answer_long(ac, av, x->w_refcount); }
 t_plixerr refcount_set(t_jwind *x, void *, long ac, atom *av)
 {
     if (ac > 0 && av)
@@ -143,7 +119,7 @@ t_plixerr refcount_set(t_jwind *x, void *, long ac, atom *av)
     return PLIX_ERR_NONE;
 }
 
-t_plixerr active_get(t_jwind *x, void *, long *ac, atom **av) { return put_long(ac, av, x->w_active); }
+t_plixerr active_get(t_jwind *x, void *, long *ac, atom **av) { return atom_answer_long(ac, av, x->w_active); }
 t_plixerr active_set(t_jwind *x, void *, long ac, atom *av)
 {
     x->w_active = arg_true(ac, av) ? 1 : 0;
@@ -204,7 +180,7 @@ t_plixerr style_get(t_jwind *x, void *, long *ac, atom **av)
 {
     if (!x->w_window)
         return PLIX_ERR_GENERIC;
-    return put_long(ac, av, style_value(x->w_window, which));
+    return atom_answer_long(ac, av, style_value(x->w_window, which));
 }
 
 template <StyleAttr which>
@@ -222,7 +198,7 @@ t_plixerr size_get(t_jwind *x, void *, long *ac, atom **av)
         return PLIX_ERR_GENERIC;
     const auto b = x->w_window->getContentArea();
     const double v[2] = {(double)b.getWidth(), (double)b.getHeight()};
-    return put_doubles(ac, av, v, 2);
+    return atom_answer_floats(ac, av, 2, v);
 }
 
 t_plixerr size_set(t_jwind *x, void *, long ac, atom *av)
@@ -239,7 +215,7 @@ t_plixerr rect_get(t_jwind *x, void *, long *ac, atom **av)
     double r[4];
     if (!jwind_getrect(x, r))
         return PLIX_ERR_GENERIC;
-    return put_doubles(ac, av, r, 4);
+    return atom_answer_floats(ac, av, 4, r);
 }
 
 t_plixerr rect_set(t_jwind *x, void *, long ac, atom *av)
@@ -251,11 +227,17 @@ t_plixerr rect_set(t_jwind *x, void *, long ac, atom *av)
     return PLIX_ERR_NONE;
 }
 
-t_plixerr assoc_get(t_jwind *x, void *, long *ac, atom **av) { return put_obj(ac, av, x->w_owner); }
+// The read-only attributes' setter: the flags already refuse a set, and a direct call changes nothing.
+t_plixerr readonly_set(t_jwind *, void *, long, atom *)
+{
+    return PLIX_ERR_GENERIC;
+}
+
+t_plixerr assoc_get(t_jwind *x, void *, long *ac, atom **av) { return atom_answer_obj(ac, av, x->w_owner); }
 
 t_plixerr commandtarget_get(t_jwind *x, void *, long *ac, atom **av)
 {
-    return put_obj(ac, av, x->w_commandtarget);
+    return atom_answer_obj(ac, av, x->w_commandtarget);
 }
 
 t_plixerr commandtarget_set(t_jwind *x, void *, long ac, atom *av)
@@ -274,7 +256,7 @@ t_plixerr next_get(t_jwind *x, void *, long *ac, atom **av)
     t_jwind *n = jwind_getnext(x);
     if (!n)
         return PLIX_ERR_GENERIC;
-    return put_obj(ac, av, n);
+    return atom_answer_obj(ac, av, n);
 }
 
 t_plixerr prev_get(t_jwind *x, void *, long *ac, atom **av)
@@ -282,14 +264,14 @@ t_plixerr prev_get(t_jwind *x, void *, long *ac, atom **av)
     t_jwind *p = jwind_getprev(x);
     if (!p)
         return PLIX_ERR_GENERIC;
-    return put_obj(ac, av, p);
+    return atom_answer_obj(ac, av, p);
 }
 
 t_plixerr hasmenu_get(t_jwind *x, void *, long *ac, atom **av)
 {
     if (!x->w_window)
         return PLIX_ERR_GENERIC;
-    return put_long(ac, av, x->w_hasmenu);
+    return atom_answer_long(ac, av, x->w_hasmenu);
 }
 
 t_plixerr hasmenu_set(t_jwind *x, void *, long ac, atom *av)
@@ -304,7 +286,7 @@ t_plixerr reallyhasmenu_get(t_jwind *x, void *, long *ac, atom **av)
 {
     if (!x->w_window)
         return PLIX_ERR_GENERIC;
-    return put_long(ac, av, 1);
+    return atom_answer_long(ac, av, 1);
 }
 
 // ---- creation and freeing ----
@@ -879,6 +861,9 @@ void m_savewindow(t_jwind *x, t_binbuf *b, symbol *s)
 
 // ---- the class ----
 
+// The attribute and message rows (from jwindattrs.tsv and jwindmessages.tsv), naming the handlers above.
+#include "ui/windows/window/jwind_table_gen.h"
+
 void jwind_initclass(void)
 {
     JW_ASSERT_MAIN();
@@ -888,106 +873,8 @@ void jwind_initclass(void)
                              (long)sizeof(t_jwind), nullptr, A_GIMME, 0);
     class_obexoffset_set(c, (long)offsetof(t_jwind, w_extension));
 
-    auto attr = [c](const char *name, symbol *type, method get, method set, long flags = 0) {
-        class_addattr(c, attribute_new(name, type, flags, get, set));
-    };
-    constexpr long kReadOnly = (long)(ATTRFLAG_NOSET | ATTRFLAG_NOUSERSET);
-    attr("refcount", csym_long, PLIX_METHOD(refcount_get), PLIX_METHOD(refcount_set));
-    attr("active", csym_char, PLIX_METHOD(active_get), PLIX_METHOD(active_set));
-    attr("hashorizscroll", csym_char, PLIX_METHOD(owner_get), PLIX_METHOD(owner_set));
-    attr("hasvertscroll", csym_char, PLIX_METHOD(owner_get), PLIX_METHOD(owner_set));
-    attr("hasgrow", csym_char, PLIX_METHOD(style_get<kGrow>), PLIX_METHOD(style_set<kGrow>));
-    attr("hastitlebar", csym_char, PLIX_METHOD(style_get<kTitle>), PLIX_METHOD(style_set<kTitle>));
-    attr("haszoom", csym_char, PLIX_METHOD(style_get<kZoom>), PLIX_METHOD(style_set<kZoom>));
-    attr("hasminimize", csym_char, PLIX_METHOD(style_get<kMinimise>), PLIX_METHOD(style_set<kMinimise>));
-    attr("hasclose", csym_char, PLIX_METHOD(style_get<kClose>), PLIX_METHOD(style_set<kClose>));
-    attr("floating", csym_char, PLIX_METHOD(style_get<kFloating>), PLIX_METHOD(style_set<kFloating>));
-    attr("fullscreen", csym_char, PLIX_METHOD(style_get<kFullscreen>), PLIX_METHOD(style_set<kFullscreen>));
-    attr("zoomed", csym_char, PLIX_METHOD(style_get<kZoomed>), PLIX_METHOD(style_set<kZoomed>));
-    attr("minimized", csym_char, PLIX_METHOD(style_get<kMinimised>), PLIX_METHOD(style_set<kMinimised>));
-    attr("size", csym_float64, PLIX_METHOD(size_get), PLIX_METHOD(size_set));
-    attr("rect", csym_float64, PLIX_METHOD(rect_get), PLIX_METHOD(rect_set));
-    attr("visible", csym_char, PLIX_METHOD(owner_get), PLIX_METHOD(owner_set));
-    attr("title", csym_symbol, PLIX_METHOD(owner_get), PLIX_METHOD(owner_set));
-    attr("assoc", csym_object, PLIX_METHOD(assoc_get), nullptr, kReadOnly);
-    attr("commandtarget", csym_object, PLIX_METHOD(commandtarget_get), PLIX_METHOD(commandtarget_set));
-    attr("dirty", csym_char, PLIX_METHOD(owner_get), PLIX_METHOD(owner_set));
-    attr("next", csym_object, PLIX_METHOD(next_get), nullptr, kReadOnly);
-    attr("prev", csym_object, PLIX_METHOD(prev_get), nullptr, kReadOnly);
-    attr("listwindow", csym_char, PLIX_METHOD(owner_get), PLIX_METHOD(owner_set));
-    attr("filepath", csym_symbol, PLIX_METHOD(owner_get), nullptr, kReadOnly);
-    attr("hasmenu", csym_char, PLIX_METHOD(hasmenu_get), PLIX_METHOD(hasmenu_set));
-    attr("reallyhasmenu", csym_char, PLIX_METHOD(reallyhasmenu_get), nullptr, kReadOnly);
-    attr("ishud", csym_char, PLIX_METHOD(style_get<kHud>), PLIX_METHOD(style_set<kHud>));
-
-    auto call = [c](method m, const char *name) { class_addmethod(c, m, name, A_CANT, 0); };
-    auto message = [c](method m, const char *name) { class_addmethod(c, m, name, A_GIMME, 0); };
-    call(PLIX_METHOD(jwind_notify_method), "notify");
-    call(PLIX_METHOD(m_vis), "vis");
-    call(PLIX_METHOD(m_invis), "invis");
-    call(PLIX_METHOD(m_updatecomponent), "updatecomponent");
-    message(PLIX_METHOD(m_selectwindow), "selectwindow");
-    call(PLIX_METHOD(m_bringtofront), "bringtofront");
-    call(PLIX_METHOD(m_sendtoback), "sendtoback");
-    call(PLIX_METHOD(m_sendbehind), "sendbehind");
-    message(PLIX_METHOD(m_sendwindowtoback), "sendwindowtoback");
-    message(PLIX_METHOD(m_previouswindow), "previouswindow");
-    message(PLIX_METHOD(m_nextwindow), "nextwindow");
-    message(PLIX_METHOD(m_minimize), "minimize");
-    message(PLIX_METHOD(m_restore), "restore");
-    message(PLIX_METHOD(m_zoomwindow), "zoomwindow");
-    call(PLIX_METHOD(m_fullscreen), "fullscreen");
-    call(PLIX_METHOD(m_topmost), "topmost");
-    message(PLIX_METHOD(m_refresh), "refresh");
-    call(PLIX_METHOD(m_repaint), "repaint");
-    call(PLIX_METHOD(m_moveifoffdisplay), "moveifoffdisplay");
-    call(PLIX_METHOD(m_movetomainscreen), "movetomainscreen");
-    call(PLIX_METHOD(m_getrect), "getrect");
-    call(PLIX_METHOD(m_setrect), "setrect");
-    call(PLIX_METHOD(m_screentocanvas), "screentocanvas");
-    call(PLIX_METHOD(m_canvastoscreen), "canvastoscreen");
-    call(PLIX_METHOD(m_getowner), "getowner");
-    call(PLIX_METHOD(m_getassoc), "getassoc");
-    call(PLIX_METHOD(m_getwind), "getwind");
-    call(PLIX_METHOD(m_getsyswind), "getsyswind");
-    call(PLIX_METHOD(m_getcomponentpeer), "getcomponentpeer");
-    call(PLIX_METHOD(m_getcomponent), "getcomponent");
-    call(PLIX_METHOD(m_canclose), "canclose");
-    call(PLIX_METHOD(m_one), "focusonvis");
-    call(PLIX_METHOD(m_one), "paintsbackground");
-    call(PLIX_METHOD(m_externaleditor_enabled), "externaleditor_enabled");
-    call(PLIX_METHOD(m_scrollto), "scrollto");
-    call(PLIX_METHOD(m_reference), "reference");
-    call(PLIX_METHOD(m_reference_enable), "reference_enable");
-    call(PLIX_METHOD(m_iterate), "iterate");
-    call(PLIX_METHOD(m_withnativehandle), "withnativehandle");
-    message(PLIX_METHOD(m_close), "close");
-    call(PLIX_METHOD(m_save), "save");
-    call(PLIX_METHOD(m_saveas), "saveas");
-    call(PLIX_METHOD(m_closeall), "closeall");
-    call(PLIX_METHOD(m_showinfinder), "showinfinder");
-    call(PLIX_METHOD(m_openexternaleditor), "openexternaleditor");
-    call(PLIX_METHOD(m_retain), "imbed");
-    call(PLIX_METHOD(m_retain), "retain");
-    call(PLIX_METHOD(m_release), "release");
-    call(PLIX_METHOD(m_window), "window");
-    call(PLIX_METHOD(m_savewindow), "savewindow");
-    call(PLIX_METHOD(jw_flags), "jw_flags");
-    call(PLIX_METHOD(jw_title), "jw_title");
-    call(PLIX_METHOD(jw_notitle), "jw_notitle");
-    call(PLIX_METHOD(jw_zoom), "jw_zoom");
-    call(PLIX_METHOD(jw_menu), "jw_menu");
-    call(PLIX_METHOD(jw_nomenu), "jw_nomenu");
-    call(PLIX_METHOD(jw_size), "jw_size");
-    call(PLIX_METHOD(jw_windowrect), "jw_windowrect");
-    call(PLIX_METHOD(jw_constrain), "jw_constrain");
-    call(PLIX_METHOD(jw_constraincontent), "jw_constraincontent");
-    call(PLIX_METHOD(jw_exec), "jw_exec");
-    call(PLIX_METHOD(jw_gettitle), "jw_gettitle");
-    call(PLIX_METHOD(jw_getsize), "jw_getsize");
-    call(PLIX_METHOD(jw_getwindowrect), "jw_getwindowrect");
-    call(PLIX_METHOD(jw_getvisiblecanvasrect), "jw_getvisiblecanvasrect");
-    call(PLIX_METHOD(jw_getflags), "jw_getflags");
+    classtable_addattrs(c, k_jwind_attrs, k_jwind_attrs_count, 0, nullptr);
+    classtable_addmessages(c, k_jwind_messages, k_jwind_messages_count, 0);
     class_register(csym_nobox, c);
     s_class = c;
 }

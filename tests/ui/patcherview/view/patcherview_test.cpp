@@ -31,6 +31,7 @@
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
 #include "patcher/patcher_document.h"
+#include "repofiles.h"
 #include "ui/patcherview/boxes/boxfixture_helper.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/keys/BoxTextEditing.h"
@@ -210,19 +211,9 @@ long count_notes(testclient *o, const char *msg, void *data)
 std::vector<std::pair<std::string, std::string>> table_rows()
 {
     std::vector<std::pair<std::string, std::string>> rows;
-    std::ifstream in(repo_file("src/ui/patcherview/view/patcherviewmessages.tsv"));
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::vector<std::string> cells;
-        std::stringstream ss(line);
-        std::string cell;
-        while (std::getline(ss, cell, '\t'))
-            cells.push_back(cell);
+    for (const std::vector<std::string> &cells : tsv_rows("src/ui/patcherview/view/patcherviewmessages.tsv"))
         if (cells.size() >= 4)
             rows.emplace_back(cells[0], cells[3]);
-    }
     return rows;
 }
 

@@ -6,8 +6,10 @@
 
 #include "gui_harness/GuiHarness.h"
 #include "jwind_testowner.h"
+#include "kernel/attributes/attr.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/memory/sysmem.h"
+#include "kernel/objects/class.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
@@ -15,6 +17,7 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/binbuf.h"
 #include "postcapture.h"
+#include "repofiles.h"
 #include "ui/windows/window/PatcherBoundsConstrainer.h"
 #include "ui/windows/window/PlixTopLevelWindow.h"
 #include "ui/windows/window/jwind.h"
@@ -318,6 +321,66 @@ TEST_F(GuiJwind, AttributesReachTheOwnerAndFailWithoutIt)
     EXPECT_FALSE(jwind_getwindow(w)->isVisible());
     jwind_getwindow(w)->updateTitle();
     jwind_close(w);
+}
+
+// The class carries every row of its table files: each attribute with its type and flags, each message with
+// its kind of arguments. A read-only attribute refuses a set, also one made through the attribute object
+// itself, and the window is left as it was (a row without a setter of its own would write into the object).
+TEST_F(GuiJwind, TheClassCarriesEveryRowOfItsTablesAndReadOnlyAttributesRefuseASet)
+{
+    Owner *o = owner();
+    t_jwind *w = window(o);
+    plixclass *c = object_class(&w->w_ob);
+    ASSERT_NE(c, nullptr);
+    const auto attrs = tsv_rows("src/ui/windows/window/jwindattrs.tsv");
+    const auto messages = tsv_rows("src/ui/windows/window/jwindmessages.tsv");
+    ASSERT_FALSE(attrs.empty()) << "the attribute table file is not where the test reads it";
+    ASSERT_FALSE(messages.empty()) << "the message table file is not where the test reads it";
+    for (const auto &row : attrs) {
+        ASSERT_GE(row.size(), 4u);
+        SCOPED_TRACE(row[0]);
+        auto *a = reinterpret_cast<t_attr *>(class_attr_get(c, gensym(row[0].c_str())));
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(attr_gettype(a), gensym(row[1].c_str()));
+        const long flags = std::stol(row[3], nullptr, 0);
+        EXPECT_EQ((long)a->flags, flags);
+        if (!(flags & ATTRFLAG_NOSET))
+            continue;
+        atom v = num(5);
+        EXPECT_NE(object_attr_setvalueof(w, gensym(row[0].c_str()), 1, &v), 0);
+        object_method(a, gensym("set"), w, (void *)(t_ptr_int)1, &v);
+        EXPECT_EQ(object_classname(&w->w_ob), gensym("jwind"));
+        EXPECT_EQ(w->w_owner, &o->ob);
+        EXPECT_EQ(object_attr_getobj(w, gensym("assoc")), &o->ob);
+    }
+    for (const auto &row : messages) {
+        ASSERT_GE(row.size(), 2u);
+        SCOPED_TRACE(row[0]);
+        messlist *m = object_mess(&w->w_ob, gensym(row[0].c_str()));
+        ASSERT_TRUE(m && m->m_fun);
+        EXPECT_EQ(m->m_type[0], row[1] == "internal" ? A_CANT : A_GIMME);
+    }
+}
+
+// An attribute answered into the caller's larger array gives the count of its own values, not the array's
+// size: the caller reads no stale atoms after them.
+TEST_F(GuiJwind, AnswersIntoALargerArrayCountOnlyTheirValues)
+{
+    Owner *o = owner();
+    t_jwind *w = window(o);
+    const struct {
+        const char *name;
+        long count;
+    } cases[] = {{"refcount", 1}, {"active", 1}, {"assoc", 1}, {"size", 2}, {"rect", 4}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        atom mine[6];
+        long ac = 6;
+        atom *av = mine;
+        ASSERT_EQ(object_attr_getvalueof(w, gensym(c.name), &ac, &av), 0);
+        EXPECT_EQ(av, mine);
+        EXPECT_EQ(ac, c.count);
+    }
 }
 
 TEST_F(GuiJwind, CommandTargetIsForgottenWhenFreed)
