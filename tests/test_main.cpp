@@ -6,6 +6,7 @@
 // so nothing is left in the temporary folder; the process's own temporary-files folder goes at exit too.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -57,6 +58,9 @@ int main(int argc, char **argv)
         }
     }
     std::atexit(remove_temp_folder);
-    plix_startup();
+    if (plix_startup() != 0) {
+        std::fprintf(stderr, "the whole system's start-up failed: no test can run\n");
+        return 1;
+    }
     return RUN_ALL_TESTS();
 }

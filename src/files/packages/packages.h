@@ -36,9 +36,9 @@ typedef struct packages_seams {
     void (*startup_doload)(short path);
     /* the Extras menu rebuilds its package part */
     void (*extras_update)(void);
-    /* lessonbrowser_harvestlessons (not built yet: subsystem 14) */
+    /* lessonbrowser_harvestlessons (not built yet: browser) */
     void (*lessons_harvest)(void);
-    /* the file database hears of a new registry (not built yet: subsystem 14) */
+    /* the file database hears of a new registry (not built yet: browser) */
     void (*plixdb_config)(void);
     void (*quittask_install)(method fn, void *arg);
 } packages_seams;
@@ -101,9 +101,6 @@ short packages_userroot(void);                  /* the user package root (made w
    (0 for none), replacing those set up from the standard folders; for tests. Call before the first build.
    Roots given so are not watched. */
 void packages_setroots(short builtin, short app, short user);
-
-/* The layer's start-up: fills the file layer's package seams. */
-void packages_fill_seams(void);
 
 PLIX_EXTERN_C_END
 

@@ -1,16 +1,22 @@
-// The seam records: the generated code is what scripts/data/seams.tsv gives, every provider linked into the
-// tests has filled its slots by the end of the whole system's start, and the start-up check names a slot
-// its provider left at the default (or a "not built yet" slot something filled) and stops the process.
+// The seam records: the generated code is what scripts/data/seams.tsv gives, the generator refuses a row that
+// breaks the table's rules (on small trees of its own), every provider linked into the tests has filled its
+// slots by the end of the whole system's start, and the start-up check names a slot its provider left at the
+// default (or a "not built yet" slot something filled, or a hook replaced) and stops the process.
 #include <gtest/gtest.h>
 
+#include "files/kinds/seams.h"
 #include "kernel/ports/outlet.h"
 #include "kernel/seams.h"
 #include "plix_startup.h"
 #include "seams_check.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -55,13 +61,96 @@ std::vector<Report> news(const std::vector<Report> &before)
 
 } // namespace
 
+namespace {
+
+struct GenRun {
+    int status; // the generator's exit status (127: python3 missing)
+    std::string out;
+};
+
+GenRun generate(const std::string &args)
+{
+    std::string command = "python3 '" + repo_file("scripts/gen_seams.py") + "' " + args + " 2>&1";
+    GenRun r{-1, ""};
+    FILE *p = popen(command.c_str(), "r");
+    if (!p)
+        return r;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        r.out.append(buf, n);
+    const int status = pclose(p);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+void write(const std::filesystem::path &file, const std::string &text)
+{
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << text;
+}
+
+} // namespace
+
 TEST(SeamTable, GeneratedCodeMatchesTheTable)
 {
-    std::string command = "python3 '" + repo_file("scripts/gen_seams.py") + "' --check";
-    int status = std::system(command.c_str());
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
-        GTEST_SKIP() << "python3 is not installed";
-    EXPECT_EQ(status, 0) << "run python3 scripts/gen_seams.py";
+    const GenRun r = generate("--check");
+    ASSERT_NE(r.status, 127) << "python3 runs the generator: " << r.out;
+    EXPECT_EQ(r.status, 0) << "run python3 scripts/gen_seams.py: " << r.out;
+}
+
+// A tree of three layers, low -> mid -> top, whose subsystem "drawing" lives in top: each case is one table
+// body for a record of mid, and whether the generator takes it or names what it refuses.
+TEST(SeamTable, TheGeneratorRefusesRowsThatBreakTheRules)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("plix-seams-" + std::to_string(::getpid()));
+    const std::string record = "record\tmid_seams\tg_mid_seams\tsrc/mid/m.h\n";
+    struct Case {
+        const char *what;
+        std::string rows;   // after the record row
+        const char *refused; // in the output; null: taken
+    };
+    const std::vector<Case> cases = {
+        {"an upward slot, a waiting one and a hook", "slot\tup\tvoid\tvoid\ttop\t-\tfilled by top\n"
+                                                    "slot\tlater\tlong\tvoid\tnot built yet: drawing\t= 0\tnot yet\n"
+                                                    "hook\town\tlong\tlong n\t= n + 1\tits own code\n",
+         nullptr},
+        {"a provider of the caller's own layer", "slot\tsame\tvoid\tvoid\tmid\t-\t\n",
+         "the provider mid is not above the caller's layer mid: call the function directly"},
+        {"a provider below the caller", "slot\tdown\tvoid\tvoid\tlow\t-\t\n",
+         "the provider low is not above the caller's layer mid"},
+        {"a provider that is no layer", "slot\tnowhere\tvoid\tvoid\tstray\t-\t\n", "the provider 'stray' is no layer"},
+        {"a subsystem by bare number", "slot\tlater\tvoid\tvoid\tnot built yet: 9\t-\t\n",
+         "names a subsystem of the legend by name, not '9'"},
+        {"a waiting slot whose function is built", "slot\tdraw_line\tvoid\tvoid\tnot built yet: drawing\t-\t\n",
+         "draw_line is built (src/top/draw.cpp)"},
+        {"a waiting slot whose note names a built function",
+         "slot\tline\tvoid\tvoid\tnot built yet: drawing\t-\tdraw_line: draws a line\n",
+         "draw_line is built (src/top/draw.cpp)"},
+        {"a hook with a provider", "hook\town\tvoid\tvoid\ttop\t{ }\tnote\n", "a hook row is: hook, name"},
+        {"a hook without code of its own", "hook\town\tvoid\tvoid\t-\tnote\n", "a hook's default is the module's own code"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        fs::remove_all(root);
+        write(root / "cmake/PlixLayers.cmake", "set(PLIX_LAYER_NAMES low mid\n    top)\n");
+        write(root / "src/mid/m.h", "/* Generated by scripts/gen_seams.py from scripts/data/seams.tsv; no slot is ever "
+                                    "null. */\ntypedef struct mid_seams {\n    int x;\n} mid_seams;\n");
+        write(root / "src/top/draw.cpp", "void draw_line(int x)\n{\n    (void)x;\n}\n");
+        write(root / "scripts/data/seams.tsv", "# a test table\nsubsystem\t9\tdrawing\ttop\n\n" + record + k.rows);
+        const GenRun r = generate("--root '" + root.string() + "'");
+        ASSERT_NE(r.status, 127) << "python3 runs the generator: " << r.out;
+        if (k.refused) {
+            EXPECT_EQ(r.status, 1) << r.out;
+            EXPECT_NE(r.out.find(k.refused), std::string::npos) << r.out;
+            EXPECT_FALSE(fs::exists(root / "src/mid/seams_gen.cpp")) << "a refused table writes nothing";
+        } else {
+            EXPECT_EQ(r.status, 0) << r.out;
+            EXPECT_TRUE(fs::exists(root / "src/mid/seams_gen.cpp")) << r.out;
+        }
+    }
+    fs::remove_all(root);
 }
 
 TEST(SeamTable, EveryLinkedProviderHasFilledItsSlots)
@@ -126,7 +215,22 @@ TEST(SeamTable, CheckNamesAFilledSlotMarkedNotBuilt)
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].slot, "msg_stack_current");
     EXPECT_EQ(got[0].why, "filled though marked");
-    EXPECT_EQ(got[0].provider, "not built yet: subsystem 15");
+    EXPECT_EQ(got[0].provider, "not built yet: console");
+}
+
+// A test's stand-in left in a hook: the check names it (the start-up does not stop for it).
+TEST(SeamTable, CheckNamesAHookThatDoesNotHoldItsOwnCode)
+{
+    kinds_graphicsseams saved = g_kinds_graphicsseams;
+    std::vector<Report> before = unfilled();
+    g_kinds_graphicsseams.surface_reference = [](t_jsurface *s) { return s; };
+    std::vector<Report> got = news(before);
+    g_kinds_graphicsseams = saved;
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].record, "kinds_graphicsseams");
+    EXPECT_EQ(got[0].slot, "surface_reference");
+    EXPECT_EQ(got[0].provider, "hook");
+    EXPECT_EQ(got[0].why, "replaced though only tests replace it");
 }
 
 TEST(SeamTableDeathTest, StartUpCheckStopsNamingTheSlot)
