@@ -95,6 +95,9 @@ long packages_ismodified(symbol *name);
 void packages_notifymanager(void);
 /* The start-up pass: pending removals, then pending installs. */
 void packages_startup(void);
+/* Watches the package roots found at start-up for packages coming and going (each change rebuilds the
+   package paths from a main-thread clock); nothing when the roots were given. */
+void packages_startwatching(void);
 short packages_userroot(void);                  /* the user package root (made when needed), or 0 */
 
 /* The roots as this process sees them: the built-in root, the application root and the user package root

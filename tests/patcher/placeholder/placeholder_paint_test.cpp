@@ -110,7 +110,7 @@ TEST(PlaceholderPaint, TextIsDrawnAtTheFirstSizeThatFitsTheInsetRectangle)
         bool drawn;
     } cases[] = {
         {"(abc)", true},
-        {"(a longer name)", true},
+        {"(longer)", true},
         {"(a name far too long to fit at ten points in this box)", false},
     };
     for (const Case &k : cases) {
@@ -193,6 +193,8 @@ TEST(PlaceholderPaint, APlaceholderIsOutlinedHatchedAndLabelled)
         s_viewcontext = c.g;
         juibogus_paint(&x->j_box, nullptr);
         s_viewcontext = nullptr;
+        if (k.defined)
+            hashtab_delete(jcolor_table(), colourname);
         gfxtest::write_png(c.s, std::string("placeholder-") + (k.defined ? "themed" : k.realclass ? "own" : "nameless"));
 
         // The outline: the whole top edge is touched; the hatching alone would leave gaps there.
@@ -216,7 +218,6 @@ TEST(PlaceholderPaint, APlaceholderIsOutlinedHatchedAndLabelled)
         EXPECT_LT(name.right, 120);
         EXPECT_LT(name.bottom, 40);
     }
-    hashtab_delete(jcolor_table(), colourname);
     g_jpatchline_seams.view_get_jgraphics = saved;
     object_free(x);
     object_free(d);

@@ -159,7 +159,8 @@ TEST(StartupLists, KeepTheOrderTheSubsystemsNeed)
 }
 
 // The steps that a run without a display or without the message loop leaves out, and none other: the GUI
-// library's start needs the desktop, and the timer thread a pump that serves its polls.
+// library's start needs the desktop, the package watchers and the timer thread a pump that serves their
+// clocks and polls.
 TEST(StartupLists, OnlyTheDisplayAndLoopStepsAreMarked)
 {
     std::vector<std::string> marked;
@@ -172,7 +173,8 @@ TEST(StartupLists, OnlyTheDisplayAndLoopStepsAreMarked)
                                                                : steps[i].requires == STARTUP_NEEDS_LOOP  ? " loop"
                                                                                                           : " both"));
     }
-    EXPECT_EQ(marked, (std::vector<std::string>{"patcherview_initjuce display", "sched_start loop"}));
+    EXPECT_EQ(marked, (std::vector<std::string>{"patcherview_initjuce display", "packages_startwatching loop",
+                                                "sched_start loop"}));
     // This process started without them: the GUI library's parts were not started by the lists.
     EXPECT_EQ(patcherview_juceinitialised(), 0);
 }
