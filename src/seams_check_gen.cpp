@@ -55,7 +55,9 @@
 #include "platform/platform_seams.h"
 #include "shell/cmdline/standalone.h"
 #include "shell/startup/startup.h"
+#include "ui/patcherview/keys/BoxTextEditing.h"
 #include "ui/patcherview/keys/ParameterSeams.h"
+#include "ui/patcherview/textfield/textfield.h"
 #include "ui/windows/menus/jm.h"
 
 extern "C" long seams_unfilled(seams_report report, void *context)
@@ -1704,6 +1706,50 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_canvas_parameterseams.objectisparameter != g_canvas_parameterseams_defaults.objectisparameter) {
         n++;
         report(context, "canvas_parameterseams", "objectisparameter", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_textfield_viewcalls.get_jgraphics != g_textfield_viewcalls_defaults.get_jgraphics) {
+        n++;
+        report(context, "textfield_viewcalls", "get_jgraphics", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
+    }
+    if (g_textfield_viewcalls.get_locked != g_textfield_viewcalls_defaults.get_locked) {
+        n++;
+        report(context, "textfield_viewcalls", "get_locked", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
+    }
+    if (g_textfield_viewcalls.get_presentation != g_textfield_viewcalls_defaults.get_presentation) {
+        n++;
+        report(context, "textfield_viewcalls", "get_presentation", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
+    }
+    if (g_textfield_viewcalls.getvisiblecanvasrect != g_textfield_viewcalls_defaults.getvisiblecanvasrect) {
+        n++;
+        report(context, "textfield_viewcalls", "getvisiblecanvasrect", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
+    }
+    if (g_boxtextediting.beginEdit != g_boxtextediting_defaults.beginEdit) {
+        n++;
+        report(context, "BoxTextEditing", "beginEdit", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
+    }
+    if (g_boxtextediting.endEdit != g_boxtextediting_defaults.endEdit) {
+        n++;
+        report(context, "BoxTextEditing", "endEdit", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
+    }
+    if (g_boxtextediting.insertText != g_boxtextediting_defaults.insertText) {
+        n++;
+        report(context, "BoxTextEditing", "insertText", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
+    }
+    if (g_boxtextediting.setHighlightedRegion != g_boxtextediting_defaults.setHighlightedRegion) {
+        n++;
+        report(context, "BoxTextEditing", "setHighlightedRegion", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
+    }
+    if (g_boxtextediting.setCaretPosition != g_boxtextediting_defaults.setCaretPosition) {
+        n++;
+        report(context, "BoxTextEditing", "setCaretPosition", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
+    }
+    if (g_boxtextediting.editCommand != g_boxtextediting_defaults.editCommand) {
+        n++;
+        report(context, "BoxTextEditing", "editCommand", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
+    }
+    if (g_boxtextediting.getText != g_boxtextediting_defaults.getText) {
+        n++;
+        report(context, "BoxTextEditing", "getText", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     return n;
 }
