@@ -2,13 +2,13 @@
 // the check itself catches what it is for, on a small tree of its own.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
+#include "shell/script_helper.h"
+
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,38 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string repo_file(const char *rel)
+ScriptRun run_check(const std::string &args)
 {
-    std::string tests = PLIX_TEST_FIXTURES;
-    tests.erase(tests.rfind('/'));
-    return tests + "/../" + rel;
-}
-
-struct CheckRun {
-    int status; // the script's exit status; 127: python3 missing
-    std::string out;
-};
-
-CheckRun run_check(const std::string &args)
-{
-    std::string command = "python3 '" + repo_file("scripts/check_layers.py") + "' " + args + " 2>&1";
-    CheckRun r{-1, ""};
-    FILE *p = popen(command.c_str(), "r");
-    if (!p)
-        return r;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        r.out.append(buf, n);
-    const int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
-void write(const fs::path &file, const std::string &text)
-{
-    fs::create_directories(file.parent_path());
-    std::ofstream(file) << text;
+    return run_script("check_layers.py", args);
 }
 
 } // namespace
@@ -55,7 +26,7 @@ void write(const fs::path &file, const std::string &text)
 // The tree as it is: every include runs downward (the script lists any that does not).
 TEST(Layers, NoFileIncludesAHeaderOfAHigherLayer)
 {
-    const CheckRun r = run_check("");
+    const ScriptRun r = run_check("");
     if (r.status == 127)
         GTEST_SKIP() << "python3 is not installed";
     EXPECT_EQ(r.status, 0) << r.out;
@@ -89,12 +60,12 @@ TEST(Layers, TheCheckRefusesUpwardIncludesAndUnplacedFolders)
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
         fs::remove_all(root);
-        write(root / "PlixLayers.cmake", "set(PLIX_LAYER_NAMES low mid\n    top)\n");
-        write(root / "src/low/l.h", "\n");
-        write(root / "src/mid/m.h", "#include \"low/l.h\"\n");
-        write(root / "src/top/t.h", "#include \"mid/m.h\"\n");
-        write(root / "src" / k.file, k.text);
-        const CheckRun r = run_check("--src '" + (root / "src").string() + "' --layers '" +
+        write_file(root / "PlixLayers.cmake", "set(PLIX_LAYER_NAMES low mid\n    top)\n");
+        write_file(root / "src/low/l.h", "\n");
+        write_file(root / "src/mid/m.h", "#include \"low/l.h\"\n");
+        write_file(root / "src/top/t.h", "#include \"mid/m.h\"\n");
+        write_file(root / "src" / k.file, k.text);
+        const ScriptRun r = run_check("--src '" + (root / "src").string() + "' --layers '" +
                                 (root / "PlixLayers.cmake").string() + "'");
         if (r.status == 127)
             GTEST_SKIP() << "python3 is not installed";
