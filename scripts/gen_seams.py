@@ -12,8 +12,9 @@
 A slot always holds its default or its provider's function, so callers call it without a test. The table
 means one thing, and the generator refuses a row that says anything else:
   - a slot's provider is a layer above the layer of the module that calls through it (the layers and their
-    order are cmake/PlixLayers.cmake's PLIX_LAYER_NAMES): a function of the caller's own layer or of one
-    below it is called directly, never through a slot;
+    order are cmake/PlixLayers.cmake's PLIX_LAYER_NAMES), or a group of sub-layers by their folder ("ui")
+    all above it: a function of the caller's own layer or of one below it is called directly, never through
+    a slot;
   - a slot that waits names a subsystem of the table's legend ("not built yet: console"), and the function
     it waits for (the slot's name, or the first word of its note when that names a function) is not defined
     yet in that subsystem's folders: once it is, its layer fills the slot;
@@ -61,6 +62,16 @@ def layer_of(rel, layers):
     or None."""
     found = [name for name in layers if rel.startswith(name + "/")]
     return max(found, key=len) if found else None
+
+
+def provider_rank(provider, rank):
+    """The rank of the lowest layer a provider names: a layer, or a group of sub-layers by their folder ("ui"
+    for ui/services .. ui/interface), which is above a caller only when all of them are; None when it names
+    no layer."""
+    if provider in rank:
+        return rank[provider]
+    group = [r for name, r in rank.items() if name.startswith(provider + "/")]
+    return min(group) if group else None
 
 
 def defines(tree, folders, name):
@@ -174,10 +185,11 @@ def read_table(tree):
                         fail(where, f"{fn} is built ({found}): the slot is filled by its layer, or the "
                                     f"function called directly")
             elif provider is not None:
-                if provider not in rank:
+                lowest = provider_rank(provider, rank)
+                if lowest is None:
                     fail(where, f"the provider {provider!r} is no layer of {tree.layers}, nor "
                                 f"\"{NOT_BUILT}<subsystem>\"")
-                if rank[provider] <= rank[record["owner"]]:
+                if lowest <= rank[record["owner"]]:
                     fail(where, f"the provider {provider} is not above the caller's layer {record['owner']}: "
                                 f"call the function directly")
             record["slots"].append({"name": name, "ret": ret, "params": params or "void",
