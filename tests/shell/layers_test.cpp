@@ -2,11 +2,10 @@
 // the check itself catches what it is for, on a small tree of its own.
 #include <gtest/gtest.h>
 
-#include "shell/script_helper.h"
+#include "repo_scripts.h"
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -27,8 +26,7 @@ ScriptRun run_check(const std::string &args)
 TEST(Layers, NoFileIncludesAHeaderOfAHigherLayer)
 {
     const ScriptRun r = run_check("");
-    if (r.status == 127)
-        GTEST_SKIP() << "python3 is not installed";
+    ASSERT_NE(r.status, 127) << "python3 is missing (scripts/setup.sh installs it)";
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out, "");
 }
@@ -67,8 +65,7 @@ TEST(Layers, TheCheckRefusesUpwardIncludesAndUnplacedFolders)
         write_file(root / "src" / k.file, k.text);
         const ScriptRun r = run_check("--src '" + (root / "src").string() + "' --layers '" +
                                 (root / "PlixLayers.cmake").string() + "'");
-        if (r.status == 127)
-            GTEST_SKIP() << "python3 is not installed";
+        ASSERT_NE(r.status, 127) << "python3 is missing (scripts/setup.sh installs it)";
         EXPECT_EQ(r.status, k.refused ? 1 : 0) << r.out;
         if (k.refused)
             EXPECT_NE(r.out.find(k.named), std::string::npos) << r.out;

@@ -4,12 +4,13 @@
 // default (or a "not built yet" slot something filled, or a hook replaced) and stops the process.
 #include <gtest/gtest.h>
 
+#include "repo_scripts.h"
+
 #include "files/kinds/seams.h"
 #include "kernel/ports/outlet.h"
 #include "kernel/seams.h"
 #include "plix_startup.h"
 #include "seams_check.h"
-#include "shell/script_helper.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -64,9 +65,7 @@ ScriptRun generate(const std::string &args)
 
 TEST(SeamTable, GeneratedCodeMatchesTheTable)
 {
-    const ScriptRun r = generate("--check");
-    ASSERT_NE(r.status, 127) << "python3 runs the generator: " << r.out;
-    EXPECT_EQ(r.status, 0) << "run python3 scripts/gen_seams.py: " << r.out;
+    EXPECT_TRUE(generated_code_matches("gen_seams.py"));
 }
 
 // A tree of layers, low -> mid -> top -> the group ui (ui/a -> ui/b), whose subsystem "drawing" lives in top:
@@ -120,7 +119,7 @@ TEST(SeamTable, TheGeneratorRefusesRowsThatBreakTheRules)
         write_file(root / "src/top/draw.cpp", "void draw_line(int x)\n{\n    (void)x;\n}\n");
         write_file(root / "scripts/data/seams.tsv", "# a test table\nsubsystem\t9\tdrawing\ttop\n\n" + record + k.rows);
         const ScriptRun r = generate("--root '" + root.string() + "'");
-        ASSERT_NE(r.status, 127) << "python3 runs the generator: " << r.out;
+        ASSERT_NE(r.status, 127) << "python3 is missing (scripts/setup.sh installs it)";
         if (k.refused) {
             EXPECT_EQ(r.status, 1) << r.out;
             EXPECT_NE(r.out.find(k.refused), std::string::npos) << r.out;
