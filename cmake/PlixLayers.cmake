@@ -7,8 +7,8 @@
 # later layer draws and measures text with it directly; the user interface (views, windows, menus) sits
 # above every layer it shows and fills their seams.
 # plix_app is the application core (application object, preferences, workspace); plix_shell, the top, holds
-# what knows every layer: the runner, the start-up lists, the command line and the whole-system start
-# (src/plix_startup.cpp) the application and the tests share. main() is the application's own source
+# what knows every layer: the runner, the start-up lists the application and the tests share, the command
+# line and the tests' whole-system start (src/plix_startup.cpp). main() is the application's own source
 # (src/shell/main): tests link the layers whole, so no library may hold a main. `plix` names the whole
 # system for the executables that link it. A call to a higher layer goes through a seam record that the
 # higher layer fills when it starts.

@@ -1,89 +1,201 @@
 #!/usr/bin/env python3
-"""Generates the seam records, the calls a module makes into the modules above (or beside) it, from
-scripts/data/seams.tsv:
+"""Generates the seam records, the calls a module makes into the layers above it, from scripts/data/seams.tsv:
 
   - in the header of the module that calls through a record: its struct of function pointers and the
     declaration of its defaults (between the record's own lines; the rest of the header is left alone);
   - src/<module>/seams_gen.cpp for each calling module: one default function per slot, the record's global
     filled with them, and the same as a constant (g_<record>_defaults) for the checks and the tests;
   - src/seams_check_gen.cpp: seams_unfilled(), which names every slot whose provider is linked (every
-    provider but "not built yet: ...") and that still holds its default; the whole system's start-up fails
-    on one in debug and sanitized builds.
+    provider but "not built yet: ...") and that still holds its default, and every hook that no longer holds
+    its own; the whole system's start-up fails on one in debug and sanitized builds.
 
-A slot always holds its default or its provider's function, so callers call it without a test.
-Run from anywhere: python3 scripts/gen_seams.py [--check]
---check answers 1 (and writes nothing) when a generated text differs from what the table gives.
+A slot always holds its default or its provider's function, so callers call it without a test. The table
+means one thing, and the generator refuses a row that says anything else:
+  - a slot's provider is a layer above the layer of the module that calls through it (the layers and their
+    order are cmake/PlixLayers.cmake's PLIX_LAYER_NAMES), or a group of sub-layers by their folder ("ui")
+    all above it: a function of the caller's own layer or of one below it is called directly, never through
+    a slot;
+  - a slot that waits names a subsystem of the table's legend ("not built yet: console"), and the function
+    it waits for (the slot's name, or the first word of its note when that names a function) is not defined
+    yet in that subsystem's folders: once it is, its layer fills the slot;
+  - a hook is the module's own code behind a pointer that only tests replace: its default is that code.
+
+Run from anywhere: python3 scripts/gen_seams.py [--check] [--root DIR]
+--check answers 1 (and writes nothing) when a generated text differs from what the table gives. --root names
+another tree (its scripts/data/seams.tsv, cmake/PlixLayers.cmake and src/), for the generator's own test.
+A refused row stops the run with its line and the reason, and nothing is written.
 """
+import argparse
 import os
 import re
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from check_layers import layer_names  # noqa: E402  (the one reader of the layer order)
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-TABLE = os.path.join(ROOT, "scripts", "data", "seams.tsv")
-CHECK_CPP = os.path.join(ROOT, "src", "seams_check_gen.cpp")
 IDENT = re.compile(r"[A-Za-z_][A-Za-z0-9_]*")
 NOT_BUILT = "not built yet: "
 WIDTH = 118
+# A function definition in a source file: a name and its parameters at the start of a line's declaration,
+# followed by the opening brace (on the same line or the next).
+DEFINITION = r"^[A-Za-z_][\w \t\*&:<>,]*?\b{name}\s*\([^;{{}}]*\)\s*(?:const\s*)?\{{"
+
+
+class Tree:
+    """The paths of the tree the generator reads and writes."""
+
+    def __init__(self, root):
+        self.root = root
+        self.table = os.path.join(root, "scripts", "data", "seams.tsv")
+        self.layers = os.path.join(root, "cmake", "PlixLayers.cmake")
+        self.src = os.path.join(root, "src")
+        self.check_cpp = os.path.join(self.src, "seams_check_gen.cpp")
 
 
 def fail(where, text):
     sys.exit(f"{where}: {text}")
 
 
-def read_table():
+def layer_of(rel, layers):
+    """The layer of a path under src/: the longest layer name it lies in (a name may be a path, a sub-layer),
+    or None."""
+    found = [name for name in layers if rel.startswith(name + "/")]
+    return max(found, key=len) if found else None
+
+
+def provider_rank(provider, rank):
+    """The rank of the lowest layer a provider names: a layer, or a group of sub-layers by their folder ("ui"
+    for ui/services .. ui/interface), which is above a caller only when all of them are; None when it names
+    no layer."""
+    if provider in rank:
+        return rank[provider]
+    group = [r for name, r in rank.items() if name.startswith(provider + "/")]
+    return min(group) if group else None
+
+
+def defines(tree, folders, name):
+    """The first source file under the folders (relative to src/) that defines the function, or None."""
+    pattern = re.compile(DEFINITION.format(name=re.escape(name)), re.M)
+    for folder in folders:
+        for dirpath, dirnames, filenames in os.walk(os.path.join(tree.src, folder)):
+            dirnames.sort()
+            for filename in sorted(filenames):
+                if not filename.endswith((".c", ".cpp")) or filename == "seams_gen.cpp":
+                    continue
+                path = os.path.join(dirpath, filename)
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    if pattern.search(f.read()):
+                        return os.path.relpath(path, tree.root)
+    return None
+
+
+def waited_functions(name, note):
+    """The functions a waiting slot waits for: its own name, and the first word of its note when that word
+    names a function ("jcolor_getcolor: fills ...")."""
+    names = [name]
+    m = re.match(r"([a-z][a-z0-9]*_[a-z0-9_]+)(?:[:;,]|\s*$)", note)
+    if m and m.group(1) != name:
+        names.append(m.group(1))
+    return names
+
+
+def read_table(tree):
+    layers = layer_names(tree.layers)
+    rank = {name: i for i, name in enumerate(layers)}
     records = []
     includes = {}
+    legend = {}
     seen = set()
-    with open(TABLE, encoding="utf-8") as f:
-        for lineno, line in enumerate(f, 1):
-            where = f"{TABLE}:{lineno}"
-            line = line.rstrip("\n")
-            if not line or line.startswith("#"):
-                continue
-            cells = line.split("\t")
-            if cells[0] == "record":
-                if len(cells) != 4:
-                    fail(where, "a record row is: record, name, global, header")
-                _, name, glob, header = cells
-                for v in (name, glob):
-                    if not IDENT.fullmatch(v):
-                        fail(where, f"bad name {v!r}")
-                if name in seen:
-                    fail(where, f"record {name!r} twice")
-                seen.add(name)
-                m = re.fullmatch(r"src/([a-z]+)/.+\.h", header)
-                if not m or not os.path.isfile(os.path.join(ROOT, header)):
-                    fail(where, f"no header {header!r} under src/<module>/")
-                records.append({"name": name, "global": glob, "header": header, "owner": m.group(1),
-                                "slots": [], "where": where})
-            elif cells[0] == "include":
-                if len(cells) != 3 or not (re.fullmatch(r"<[a-z]+>", cells[2]) or
-                                           os.path.isfile(os.path.join(ROOT, "src", cells[2]))):
-                    fail(where, "an include row is: include, module, header under src/ or <standard header>")
-                includes.setdefault(cells[1], []).append(cells[2])
-            elif cells[0] == "slot":
-                if len(cells) != 7:
-                    fail(where, "a slot row is: slot, name, return, parameters, provider, default, note")
-                if not records:
-                    fail(where, "a slot before any record")
+    with open(tree.table, encoding="utf-8") as f:
+        rows = [(f"{tree.table}:{n}", line.rstrip("\n").split("\t")) for n, line in enumerate(f, 1)
+                if line.strip() and not line.startswith("#")]
+    # The legend first, wherever its rows stand: the slots' labels are checked against it.
+    for where, cells in rows:
+        if cells[0] != "subsystem":
+            continue
+        if len(cells) != 4 or not cells[1].isdigit() or not cells[2] or not cells[3].split():
+            fail(where, "a subsystem row is: subsystem, number, name, folders under src/")
+        if cells[2] in legend:
+            fail(where, f"the subsystem {cells[2]!r} twice")
+        for folder in cells[3].split():
+            if layer_of(folder + "/", layers) is None:
+                fail(where, f"the folder {folder!r} is in no layer of {tree.layers}")
+        legend[cells[2]] = {"number": int(cells[1]), "folders": cells[3].split()}
+    for where, cells in rows:
+        kind = cells[0]
+        if kind == "subsystem":
+            continue
+        if kind == "record":
+            if len(cells) != 4:
+                fail(where, "a record row is: record, name, global, header")
+            _, name, glob, header = cells
+            for v in (name, glob):
+                if not IDENT.fullmatch(v):
+                    fail(where, f"bad name {v!r}")
+            if name in seen:
+                fail(where, f"record {name!r} twice")
+            seen.add(name)
+            m = re.fullmatch(r"src/([a-z]+/.+\.h)", header)
+            if not m or not os.path.isfile(os.path.join(tree.root, header)):
+                fail(where, f"no header {header!r} under src/<module>/")
+            owner = layer_of(m.group(1), layers)
+            if owner is None:
+                fail(where, f"the header {header!r} is in no layer of {tree.layers}")
+            records.append({"name": name, "global": glob, "header": header, "owner": owner,
+                            "slots": [], "where": where})
+        elif kind == "include":
+            if len(cells) != 3 or not (re.fullmatch(r"<[a-z]+>", cells[2]) or
+                                       os.path.isfile(os.path.join(tree.src, cells[2]))):
+                fail(where, "an include row is: include, module, header under src/ or <standard header>")
+            includes.setdefault(cells[1], []).append(cells[2])
+        elif kind in ("slot", "hook"):
+            if kind == "slot" and len(cells) != 7:
+                fail(where, "a slot row is: slot, name, return, parameters, provider, default, note")
+            if kind == "hook" and len(cells) != 6:
+                fail(where, "a hook row is: hook, name, return, parameters, default, note (no provider: the "
+                            "default is the module's own code)")
+            if not records:
+                fail(where, f"a {kind} before any record")
+            record = records[-1]
+            if kind == "slot":
                 _, name, ret, params, provider, default, note = cells
-                if not IDENT.fullmatch(name):
-                    fail(where, f"bad slot name {name!r}")
-                if any(s["name"] == name for s in records[-1]["slots"]):
-                    fail(where, f"slot {name!r} twice")
-                if not (IDENT.fullmatch(provider) or (provider.startswith(NOT_BUILT) and len(provider) >
-                                                      len(NOT_BUILT))):
-                    fail(where, f"provider is a module name or \"{NOT_BUILT}<subsystem>\"")
-                if not (default == "-" or default == "na" or default.startswith("= ") or
-                        (default.startswith("{") and default.endswith("}"))):
-                    fail(where, "default is -, na, = expression or { statements }")
-                if default == "na" and ret != "void":
-                    fail(where, "na (posts \"<name>: not available yet\") is for slots returning void")
-                records[-1]["slots"].append({"name": name, "ret": ret, "params": params or "void",
-                                             "provider": provider, "default": default, "note": note,
-                                             "where": where})
             else:
-                fail(where, "a row is a record or a slot")
+                _, name, ret, params, default, note = cells
+                provider = None
+            if not IDENT.fullmatch(name):
+                fail(where, f"bad {kind} name {name!r}")
+            if any(s["name"] == name for s in record["slots"]):
+                fail(where, f"{kind} {name!r} twice")
+            if not (default == "-" or default == "na" or default.startswith("= ") or
+                    (default.startswith("{") and default.endswith("}"))):
+                fail(where, "default is -, na, = expression or { statements }")
+            if default == "na" and ret != "void":
+                fail(where, "na (posts \"<name>: not available yet\") is for slots returning void")
+            if kind == "hook" and default in ("-", "na"):
+                fail(where, "a hook's default is the module's own code (= expression or { statements }), "
+                            "which tests replace")
+            if provider is not None and provider.startswith(NOT_BUILT):
+                subsystem = provider[len(NOT_BUILT):]
+                if subsystem not in legend:
+                    fail(where, f"\"{NOT_BUILT}\" names a subsystem of the legend by name, not {subsystem!r}")
+                for fn in waited_functions(name, note):
+                    found = defines(tree, legend[subsystem]["folders"], fn)
+                    if found:
+                        fail(where, f"{fn} is built ({found}): the slot is filled by its layer, or the "
+                                    f"function called directly")
+            elif provider is not None:
+                lowest = provider_rank(provider, rank)
+                if lowest is None:
+                    fail(where, f"the provider {provider!r} is no layer of {tree.layers}, nor "
+                                f"\"{NOT_BUILT}<subsystem>\"")
+                if lowest <= rank[record["owner"]]:
+                    fail(where, f"the provider {provider} is not above the caller's layer {record['owner']}: "
+                                f"call the function directly")
+            record["slots"].append({"name": name, "ret": ret, "params": params or "void",
+                                    "provider": provider, "default": default, "note": note, "where": where})
+        else:
+            fail(where, "a row is a subsystem, an include, a record, a slot or a hook")
     for r in records:
         if not r["slots"]:
             fail(r["where"], "a record without slots")
@@ -153,8 +265,10 @@ def header_block(r):
     lines = [MARKER, f"typedef struct {r['name']} {{"]
     for s in r["slots"]:
         note = s["note"]
-        if s["provider"].startswith(NOT_BUILT):
-            note = f"{note} ({s['provider']})" if note else s["provider"]
+        label = "tests may replace it" if s["provider"] is None else \
+            s["provider"] if s["provider"].startswith(NOT_BUILT) else ""
+        if label:
+            note = f"{note} ({label})" if note else label
         if note:
             lines += wrap_comment(note, "    ")
         lines += slot_decl(s)
@@ -247,33 +361,40 @@ def check_cpp(records):
            "** seams_unfilled: every slot whose provider is linked in (all but those the table marks \"not built",
            "** yet\") and that still holds its default is a fill its provider forgot; the whole system's start-up",
            "** fails on one in debug and sanitized builds. It also names a \"not built yet\" slot that holds something",
-           "** else, so the table stays the true list of what waits for which subsystem.",
+           "** else, so the table stays the true list of what waits for which subsystem, and a hook that no longer",
+           "** holds the module's own code (only tests replace one, and they put it back).",
            "*/",
            "#include \"seams_check.h\""]
     out += [f"#include \"{h}\"" for h in headers]
     out += ["", "extern \"C\" long seams_unfilled(seams_report report, void *context)", "{", "    long n = 0;"]
     for r in records:
         for s in r["slots"]:
-            built = not s["provider"].startswith(NOT_BUILT)
-            op = "==" if built else "!="
-            why = "left at its default by its provider" if built else "filled though marked"
-            kind = "SEAMS_LEFT_AT_DEFAULT" if built else "SEAMS_FILLED_NOT_BUILT"
+            if s["provider"] is None:
+                op, kind, why, provider = "!=", "SEAMS_HOOK_REPLACED", "replaced though only tests replace it", "hook"
+            elif s["provider"].startswith(NOT_BUILT):
+                op, kind, why, provider = "!=", "SEAMS_FILLED_NOT_BUILT", "filled though marked", s["provider"]
+            else:
+                op, kind, why = "==", "SEAMS_LEFT_AT_DEFAULT", "left at its default by its provider"
+                provider = s["provider"]
             out.append(f"    if ({r['global']}.{s['name']} {op} {r['global']}_defaults.{s['name']}) {{")
             out.append(f"        n++;")
-            out.append(f"        report(context, \"{r['name']}\", \"{s['name']}\", \"{s['provider']}\", "
-                       f"{kind}, \"{why}\");")
+            out.append(f"        report(context, \"{r['name']}\", \"{s['name']}\", \"{provider}\", {kind}, \"{why}\");")
             out.append("    }")
     out += ["    return n;", "}", ""]
     return "\n".join(out)
 
 
 def main():
-    check = "--check" in sys.argv[1:]
-    records, includes = read_table()
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--check", action="store_true")
+    parser.add_argument("--root", default=ROOT)
+    args = parser.parse_args()
+    tree = Tree(os.path.abspath(args.root))
+    records, includes = read_table(tree)
     outputs = {}
     headers = {}
     for r in records:
-        path = os.path.join(ROOT, r["header"])
+        path = os.path.join(tree.root, r["header"])
         if path not in headers:
             with open(path, encoding="utf-8") as f:
                 headers[path] = f.read()
@@ -287,8 +408,9 @@ def main():
     for r in records:
         modules.setdefault(r["owner"], []).append(r)
     for module, recs in modules.items():
-        outputs[os.path.join(ROOT, "src", module, "seams_gen.cpp")] = module_cpp(module, recs, includes.get(module, []))
-    outputs[CHECK_CPP] = check_cpp(records)
+        outputs[os.path.join(tree.src, module, "seams_gen.cpp")] = module_cpp(module, recs,
+                                                                             includes.get(module, []))
+    outputs[tree.check_cpp] = check_cpp(records)
     stale = []
     for path, text in sorted(outputs.items()):
         old = None
@@ -297,17 +419,18 @@ def main():
                 old = f.read()
         if old == text:
             continue
-        stale.append(os.path.relpath(path, ROOT))
-        if not check:
+        stale.append(os.path.relpath(path, tree.root))
+        if not args.check:
             tmp = path + ".tmp"
             with open(tmp, "w", encoding="utf-8") as f:
                 f.write(text)
             os.replace(tmp, path)
-    slots = [s for r in records for s in r["slots"]]
+    slots = [s for r in records for s in r["slots"] if s["provider"] is not None]
+    hooks = sum(1 for r in records for s in r["slots"] if s["provider"] is None)
     waiting = sum(1 for s in slots if s["provider"].startswith(NOT_BUILT))
     print(f"{len(records)} records, {len(slots)} slots: {len(slots) - waiting} filled by their providers, "
-          f"{waiting} waiting for a subsystem not built yet")
-    if check and stale:
+          f"{waiting} waiting for a subsystem not built yet; {hooks} hooks")
+    if args.check and stale:
         print("out of date with scripts/data/seams.tsv: " + ", ".join(stale), file=sys.stderr)
         return 1
     return 0

@@ -1,21 +1,18 @@
 /*
-** The whole system's start, in its fixed order: seams first (filling them needs nothing running, and the
-** kernel's own start-up may already post or open files through them), then the kernel, then the layers
-** above it, each with its line here, in layer order. In debug and sanitized builds it then stops the
-** process when a linked provider has left a seam slot of its own at its default (seams_check.h).
+** The whole system's start for the tests and the benchmarks: the application's own early and main start-up
+** lists (src/shell/startup), run without a display and without the message loop, so the steps that need
+** one of them are skipped. The seams are filled by the early list's kernel step, first of all (filling them
+** needs nothing running, and the kernel's own start-up may already post or open files through them); the
+** main list ends with the seam check of debug and sanitized builds.
 */
 #include "plix_startup.h"
-#include "app/app_startup.h"
 #include "console/console_startup.h"
 #include "data/data_startup.h"
 #include "files/files.h"
-#include "graphics/graphics_startup.h"
-#include "kernel/startup.h"
 #include "objects/objects.h"
-#include "patcher/patcher_startup.h"
 #include "seams_check.h"
+#include "shell/startup/startup.h"
 #include "ui/ui_startup.h"
-#include "ui/windows/windows_startup.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +21,7 @@
 namespace {
 
 // Counts and names the slots a linked provider left at their defaults; a fake a test put into a slot that
-// waits for a subsystem not built yet is not a fault of the start-up.
+// waits for a subsystem not built yet, or into a hook, is not a fault of the start-up.
 void report_unfilled(void *context, const char *record, const char *slot, const char *provider, long kind,
                      const char *why)
 {
@@ -52,7 +49,6 @@ extern "C" void plix_fill_kernel_seams(void)
     std::call_once(once, [] {
         console_fill_kernel_seams();
         data_fill_kernel_seams();
-        graphics_fill_seams();
         files_fill_kernel_seams();
         objects_fill_kernel_seams();
         ui_fill_kernel_seams();
@@ -67,21 +63,13 @@ extern "C" void plix_fill_upper_seams(void)
     });
 }
 
-extern "C" void plix_startup(void)
+extern "C" long plix_startup(void)
 {
     static std::once_flag once;
+    static long result = 0;
     std::call_once(once, [] {
-        plix_fill_kernel_seams();
-        plix_fill_upper_seams();
-        kernel_early_startup();
-        data_startup();
-        files_startup();
-        app_startup();
-        patcher_startup();
-        objects_startup();
-        ui_windows_startup();
-#if PLIX_INVARIANTS
-        plix_check_seams();
-#endif
+        plix_early_startup();
+        result = plix_mainstartup(0);
     });
+    return result;
 }

@@ -11,9 +11,10 @@
 
 PLIX_EXTERN_C_BEGIN
 
-/* What is wrong with a slot: its linked provider left it at its default, or the table says it waits for a
-** subsystem not built yet and something filled it (a test's fake may do that before start-up). */
-enum { SEAMS_LEFT_AT_DEFAULT = 0, SEAMS_FILLED_NOT_BUILT = 1 };
+/* What is wrong with a slot: its linked provider left it at its default, the table says it waits for a
+** subsystem not built yet and something filled it (a test's fake may do that before start-up), or a hook
+** does not hold the module's own code (a test's stand-in left behind). */
+enum { SEAMS_LEFT_AT_DEFAULT = 0, SEAMS_FILLED_NOT_BUILT = 1, SEAMS_HOOK_REPLACED = 2 };
 /* Hears one slot that breaks the rule: its record, its name, its provider as the table names it, and why. */
 typedef void (*seams_report)(void *context, const char *record, const char *slot, const char *provider,
                              long kind, const char *why);

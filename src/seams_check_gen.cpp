@@ -3,7 +3,8 @@
 ** seams_unfilled: every slot whose provider is linked in (all but those the table marks "not built
 ** yet") and that still holds its default is a fill its provider forgot; the whole system's start-up
 ** fails on one in debug and sanitized builds. It also names a "not built yet" slot that holds something
-** else, so the table stays the true list of what waits for which subsystem.
+** else, so the table stays the true list of what waits for which subsystem, and a hook that no longer
+** holds the module's own code (only tests replace one, and they put it back).
 */
 #include "seams_check.h"
 #include "app/appobject/appobject.h"
@@ -51,31 +52,24 @@
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
-#include "patcher/placeholder/placeholder.h"
 #include "platform/platform_seams.h"
 #include "shell/cmdline/standalone.h"
 #include "shell/startup/startup.h"
+#include "ui/patcherview/keys/BoxTextEditing.h"
 #include "ui/patcherview/keys/ParameterSeams.h"
+#include "ui/patcherview/textfield/textfield.h"
 #include "ui/windows/menus/jm.h"
 
 extern "C" long seams_unfilled(seams_report report, void *context)
 {
     long n = 0;
-    if (g_appobject_seams.preferences_plixclass == g_appobject_seams_defaults.preferences_plixclass) {
-        n++;
-        report(context, "appobject_seams", "preferences_plixclass", "app", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
-    if (g_appobject_seams.preferences_defaults == g_appobject_seams_defaults.preferences_defaults) {
-        n++;
-        report(context, "appobject_seams", "preferences_defaults", "app", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
     if (g_appobject_seams.c_qnew == g_appobject_seams_defaults.c_qnew) {
         n++;
         report(context, "appobject_seams", "c_qnew", "objects", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_appobject_seams.jclue_writetext != g_appobject_seams_defaults.jclue_writetext) {
         n++;
-        report(context, "appobject_seams", "jclue_writetext", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "appobject_seams", "jclue_writetext", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_appobject_seams.style_resetdefault == g_appobject_seams_defaults.style_resetdefault) {
         n++;
@@ -155,23 +149,23 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_appobject_seams.msg_debug_canpause != g_appobject_seams_defaults.msg_debug_canpause) {
         n++;
-        report(context, "appobject_seams", "msg_debug_canpause", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "appobject_seams", "msg_debug_canpause", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_appobject_seams.wiretap_count != g_appobject_seams_defaults.wiretap_count) {
         n++;
-        report(context, "appobject_seams", "wiretap_count", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "appobject_seams", "wiretap_count", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_appobject_seams.classname_openhelp != g_appobject_seams_defaults.classname_openhelp) {
         n++;
-        report(context, "appobject_seams", "classname_openhelp", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "appobject_seams", "classname_openhelp", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_appobject_seams.object_show != g_appobject_seams_defaults.object_show) {
         n++;
-        report(context, "appobject_seams", "object_show", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "appobject_seams", "object_show", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_appobject_seams.object_show_ifvisible != g_appobject_seams_defaults.object_show_ifvisible) {
         n++;
-        report(context, "appobject_seams", "object_show_ifvisible", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "appobject_seams", "object_show_ifvisible", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_appobject_seams.windows_allclean == g_appobject_seams_defaults.windows_allclean) {
         n++;
@@ -225,21 +219,13 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "appobject_seams", "templates_saveas", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_preferences_seams.str_tr == g_preferences_seams_defaults.str_tr) {
-        n++;
-        report(context, "preferences_seams", "str_tr", "app", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
-    if (g_preferences_seams.translation_initpreferences == g_preferences_seams_defaults.translation_initpreferences) {
-        n++;
-        report(context, "preferences_seams", "translation_initpreferences", "app", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
     if (g_preferences_seams.project_getdefaultpotentialpath != g_preferences_seams_defaults.project_getdefaultpotentialpath) {
         n++;
-        report(context, "preferences_seams", "project_getdefaultpotentialpath", "not built yet: subsystem 14", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "preferences_seams", "project_getdefaultpotentialpath", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_preferences_seams.project_setdefaultpotentialpath != g_preferences_seams_defaults.project_setdefaultpotentialpath) {
         n++;
-        report(context, "preferences_seams", "project_setdefaultpotentialpath", "not built yet: subsystem 14", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "preferences_seams", "project_setdefaultpotentialpath", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_preferences_seams.templates_getdefaultname == g_preferences_seams_defaults.templates_getdefaultname) {
         n++;
@@ -257,189 +243,101 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "preferences_seams", "jwind_refreshscrollbarmode", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_preferences_seams.plix_overdrive == g_preferences_seams_defaults.plix_overdrive) {
-        n++;
-        report(context, "preferences_seams", "plix_overdrive", "app", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
     if (g_appsettings_seams.substitute_set == g_appsettings_seams_defaults.substitute_set) {
         n++;
         report(context, "appsettings_seams", "substitute_set", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_appsettings_seams.shortcut_addentry != g_appsettings_seams_defaults.shortcut_addentry) {
         n++;
-        report(context, "appsettings_seams", "shortcut_addentry", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "appsettings_seams", "shortcut_addentry", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_appsettings_seams.fileutils_setdialogpath != g_appsettings_seams_defaults.fileutils_setdialogpath) {
         n++;
-        report(context, "appsettings_seams", "fileutils_setdialogpath", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "appsettings_seams", "fileutils_setdialogpath", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_appsettings_seams.translation_set == g_appsettings_seams_defaults.translation_set) {
+    if (g_appsettings_seams.translation_set != g_appsettings_seams_defaults.translation_set) {
         n++;
-        report(context, "appsettings_seams", "translation_set", "app", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "appsettings_seams", "translation_set", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_appsettings_seams.objdata_addobjecttocategory != g_appsettings_seams_defaults.objdata_addobjecttocategory) {
         n++;
-        report(context, "appsettings_seams", "objdata_addobjecttocategory", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "appsettings_seams", "objdata_addobjecttocategory", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_appsettings_seams.objdata_setcategorybadge != g_appsettings_seams_defaults.objdata_setcategorybadge) {
         n++;
-        report(context, "appsettings_seams", "objdata_setcategorybadge", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "appsettings_seams", "objdata_setcategorybadge", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_appsettings_seams.fontpanel_addfavorite != g_appsettings_seams_defaults.fontpanel_addfavorite) {
         n++;
-        report(context, "appsettings_seams", "fontpanel_addfavorite", "not built yet: subsystem 9", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "appsettings_seams", "fontpanel_addfavorite", "not built yet: graphics", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_appsettings_seams.jgraphics_setwindowrefreshperiod == g_appsettings_seams_defaults.jgraphics_setwindowrefreshperiod) {
+    if (g_appsettings_seams.jgraphics_setwindowrefreshperiod != g_appsettings_seams_defaults.jgraphics_setwindowrefreshperiod) {
         n++;
-        report(context, "appsettings_seams", "jgraphics_setwindowrefreshperiod", "app", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "appsettings_seams", "jgraphics_setwindowrefreshperiod", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
-    if (g_standalone_seams.xpcoll_open == g_standalone_seams_defaults.xpcoll_open) {
+    if (g_standalone_seams.xpcoll_open != g_standalone_seams_defaults.xpcoll_open) {
         n++;
-        report(context, "standalone_seams", "xpcoll_open", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "standalone_seams", "xpcoll_open", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_startup_seams.machoglue_init != g_startup_seams_defaults.machoglue_init) {
         n++;
-        report(context, "startup_seams", "machoglue_init", "not built yet: subsystem 18", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "startup_seams", "machoglue_init", "not built yet: plug-in API", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_startup_seams.filepreferences_initclass != g_startup_seams_defaults.filepreferences_initclass) {
         n++;
-        report(context, "startup_seams", "filepreferences_initclass", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "startup_seams", "filepreferences_initclass", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_startup_seams.msg_stack_init != g_startup_seams_defaults.msg_stack_init) {
         n++;
-        report(context, "startup_seams", "msg_stack_init", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
-    if (g_startup_seams.translation_init == g_startup_seams_defaults.translation_init) {
-        n++;
-        report(context, "startup_seams", "translation_init", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
-    if (g_startup_seams.translation_initpaths == g_startup_seams_defaults.translation_initpaths) {
-        n++;
-        report(context, "startup_seams", "translation_initpaths", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
-    if (g_startup_seams.xpcoll_init == g_startup_seams_defaults.xpcoll_init) {
-        n++;
-        report(context, "startup_seams", "xpcoll_init", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
-    if (g_startup_seams.fontinfo_init == g_startup_seams_defaults.fontinfo_init) {
-        n++;
-        report(context, "startup_seams", "fontinfo_init", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
-    if (g_startup_seams.fontmap_init == g_startup_seams_defaults.fontmap_init) {
-        n++;
-        report(context, "startup_seams", "fontmap_init", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
-    if (g_startup_seams.plixpcre_init == g_startup_seams_defaults.plixpcre_init) {
-        n++;
-        report(context, "startup_seams", "plixpcre_init", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
-    if (g_startup_seams.plixprivatefonts_init == g_startup_seams_defaults.plixprivatefonts_init) {
-        n++;
-        report(context, "startup_seams", "plixprivatefonts_init", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "startup_seams", "msg_stack_init", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_startup_seams.fileutils_init != g_startup_seams_defaults.fileutils_init) {
         n++;
-        report(context, "startup_seams", "fileutils_init", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "startup_seams", "fileutils_init", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_startup_seams.boxcolor_init != g_startup_seams_defaults.boxcolor_init) {
         n++;
-        report(context, "startup_seams", "boxcolor_init", "not built yet: subsystem 9", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
-    if (g_startup_seams.key_initclass != g_startup_seams_defaults.key_initclass) {
-        n++;
-        report(context, "startup_seams", "key_initclass", "not built yet: subsystem 10", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
-    if (g_startup_seams.keyup_initclass != g_startup_seams_defaults.keyup_initclass) {
-        n++;
-        report(context, "startup_seams", "keyup_initclass", "not built yet: subsystem 10", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
-    if (g_startup_seams.packages_startup == g_startup_seams_defaults.packages_startup) {
-        n++;
-        report(context, "startup_seams", "packages_startup", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "startup_seams", "boxcolor_init", "not built yet: graphics", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_startup_seams.db_init != g_startup_seams_defaults.db_init) {
         n++;
-        report(context, "startup_seams", "db_init", "not built yet: subsystem 14", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
-    if (g_startup_seams.interface_init == g_startup_seams_defaults.interface_init) {
-        n++;
-        report(context, "startup_seams", "interface_init", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "startup_seams", "db_init", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_startup_seams.bitwrap_init != g_startup_seams_defaults.bitwrap_init) {
         n++;
-        report(context, "startup_seams", "bitwrap_init", "not built yet: subsystem 9", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "startup_seams", "bitwrap_init", "not built yet: graphics", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_startup_seams.translation_getpreferredlanguage == g_startup_seams_defaults.translation_getpreferredlanguage) {
+    if (g_startup_seams.packages_subfolders != g_startup_seams_defaults.packages_subfolders) {
         n++;
-        report(context, "startup_seams", "translation_getpreferredlanguage", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
-    if (g_startup_seams.ui_startup == g_startup_seams_defaults.ui_startup) {
-        n++;
-        report(context, "startup_seams", "ui_startup", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
-    if (g_startup_seams.packages_subfolders == g_startup_seams_defaults.packages_subfolders) {
-        n++;
-        report(context, "startup_seams", "packages_subfolders", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
-    if (g_startup_seams.jmenu_startup == g_startup_seams_defaults.jmenu_startup) {
-        n++;
-        report(context, "startup_seams", "jmenu_startup", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "startup_seams", "packages_subfolders", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_startup_seams.fontpanel_refresh != g_startup_seams_defaults.fontpanel_refresh) {
         n++;
-        report(context, "startup_seams", "fontpanel_refresh", "not built yet: subsystem 9", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "startup_seams", "fontpanel_refresh", "not built yet: graphics", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_startup_seams.unibrowser_communicator_shutdown != g_startup_seams_defaults.unibrowser_communicator_shutdown) {
         n++;
-        report(context, "startup_seams", "unibrowser_communicator_shutdown", "not built yet: subsystem 14", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "startup_seams", "unibrowser_communicator_shutdown", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_startup_seams.swatches_shutdown != g_startup_seams_defaults.swatches_shutdown) {
         n++;
-        report(context, "startup_seams", "swatches_shutdown", "not built yet: subsystem 9", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
-    if (g_startup_seams.fontpanel_shutdown == g_startup_seams_defaults.fontpanel_shutdown) {
-        n++;
-        report(context, "startup_seams", "fontpanel_shutdown", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "startup_seams", "swatches_shutdown", "not built yet: graphics", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_startup_seams.fileutils_saveprefs != g_startup_seams_defaults.fileutils_saveprefs) {
         n++;
-        report(context, "startup_seams", "fileutils_saveprefs", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
-    if (g_startup_seams.userhistory_save != g_startup_seams_defaults.userhistory_save) {
-        n++;
-        report(context, "startup_seams", "userhistory_save", "not built yet: subsystem 14", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
-    if (g_startup_seams.jwind_close_temporaries != g_startup_seams_defaults.jwind_close_temporaries) {
-        n++;
-        report(context, "startup_seams", "jwind_close_temporaries", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
-    if (g_startup_seams.quittask_exec == g_startup_seams_defaults.quittask_exec) {
-        n++;
-        report(context, "startup_seams", "quittask_exec", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "startup_seams", "fileutils_saveprefs", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_startup_seams.plixwindow_shutdown != g_startup_seams_defaults.plixwindow_shutdown) {
         n++;
-        report(context, "startup_seams", "plixwindow_shutdown", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
-    if (g_startup_seams.patcherview_uninitjuce == g_startup_seams_defaults.patcherview_uninitjuce) {
-        n++;
-        report(context, "startup_seams", "patcherview_uninitjuce", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "startup_seams", "plixwindow_shutdown", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_startup_seams.bitwrap_quit != g_startup_seams_defaults.bitwrap_quit) {
         n++;
-        report(context, "startup_seams", "bitwrap_quit", "not built yet: subsystem 9", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "startup_seams", "bitwrap_quit", "not built yet: graphics", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_startup_seams.machoglue_close != g_startup_seams_defaults.machoglue_close) {
         n++;
-        report(context, "startup_seams", "machoglue_close", "not built yet: subsystem 18", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
-    if (g_startup_seams.jwind_notifyprocessactive == g_startup_seams_defaults.jwind_notifyprocessactive) {
-        n++;
-        report(context, "startup_seams", "jwind_notifyprocessactive", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
-    if (g_startup_seams.wind_closeall == g_startup_seams_defaults.wind_closeall) {
-        n++;
-        report(context, "startup_seams", "wind_closeall", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "startup_seams", "machoglue_close", "not built yet: plug-in API", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_plixworkspace_appseams.quittask_install == g_plixworkspace_appseams_defaults.quittask_install) {
         n++;
@@ -447,7 +345,7 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_boxtext_patcherseams.dictionary_modernui != g_boxtext_patcherseams_defaults.dictionary_modernui) {
         n++;
-        report(context, "boxtext_patcherseams", "dictionary_modernui", "not built yet: subsystem 7", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "boxtext_patcherseams", "dictionary_modernui", "not built yet: boxes and editing", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_dictobj_seams.locatefile_extended == g_dictobj_seams_defaults.locatefile_extended) {
         n++;
@@ -467,19 +365,19 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_dictobj_seams.open_dialog != g_dictobj_seams_defaults.open_dialog) {
         n++;
-        report(context, "dictobj_seams", "open_dialog", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "dictobj_seams", "open_dialog", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_dictobj_seams.saveas_promptset != g_dictobj_seams_defaults.saveas_promptset) {
         n++;
-        report(context, "dictobj_seams", "saveas_promptset", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "dictobj_seams", "saveas_promptset", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_dictobj_seams.saveasdialog_extended != g_dictobj_seams_defaults.saveasdialog_extended) {
         n++;
-        report(context, "dictobj_seams", "saveasdialog_extended", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "dictobj_seams", "saveasdialog_extended", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_dictobj_seams.wind_advise_explain != g_dictobj_seams_defaults.wind_advise_explain) {
         n++;
-        report(context, "dictobj_seams", "wind_advise_explain", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "dictobj_seams", "wind_advise_explain", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_translation_seams.folder == g_translation_seams_defaults.folder) {
         n++;
@@ -491,7 +389,7 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_translation_seams.setdroponquit != g_translation_seams_defaults.setdroponquit) {
         n++;
-        report(context, "translation_seams", "setdroponquit", "not built yet: subsystem 14", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "translation_seams", "setdroponquit", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_translation_seams.path_removenamed == g_translation_seams_defaults.path_removenamed) {
         n++;
@@ -523,7 +421,7 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_xmltree_fileseams.saveasdialog_extended != g_xmltree_fileseams_defaults.saveasdialog_extended) {
         n++;
-        report(context, "xmltree_fileseams", "saveasdialog_extended", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "xmltree_fileseams", "saveasdialog_extended", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_xpcoll_seams.noclose == g_xpcoll_seams_defaults.noclose) {
         n++;
@@ -535,15 +433,15 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_xpcoll_mergeseams.filewantsglobal != g_xpcoll_mergeseams_defaults.filewantsglobal) {
         n++;
-        report(context, "xpcoll_mergeseams", "filewantsglobal", "not built yet: subsystem 14", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "xpcoll_mergeseams", "filewantsglobal", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_xpcoll_mergeseams.setfilewantsglobal != g_xpcoll_mergeseams_defaults.setfilewantsglobal) {
         n++;
-        report(context, "xpcoll_mergeseams", "setfilewantsglobal", "not built yet: subsystem 14", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "xpcoll_mergeseams", "setfilewantsglobal", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_xpcoll_mergeseams.getprojectpath != g_xpcoll_mergeseams_defaults.getprojectpath) {
         n++;
-        report(context, "xpcoll_mergeseams", "getprojectpath", "not built yet: subsystem 14", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "xpcoll_mergeseams", "getprojectpath", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_xpcoll_mergeseams.classupdate == g_xpcoll_mergeseams_defaults.classupdate) {
         n++;
@@ -561,17 +459,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "xpcoll_mergeseams", "patchername", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_xpcoll_mergeseams.unpackedintemp == g_xpcoll_mergeseams_defaults.unpackedintemp) {
+    if (g_xpcoll_mergeseams.unpackedintemp != g_xpcoll_mergeseams_defaults.unpackedintemp) {
         n++;
-        report(context, "xpcoll_mergeseams", "unpackedintemp", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
-    if (g_xpcoll_mergeseams.unzipfolders == g_xpcoll_mergeseams_defaults.unzipfolders) {
-        n++;
-        report(context, "xpcoll_mergeseams", "unzipfolders", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
-    if (g_xpcoll_mergeseams.writemachoextern == g_xpcoll_mergeseams_defaults.writemachoextern) {
-        n++;
-        report(context, "xpcoll_mergeseams", "writemachoextern", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "xpcoll_mergeseams", "unpackedintemp", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_dependencylist_patcherseams.classnamespace == g_dependencylist_patcherseams_defaults.classnamespace) {
         n++;
@@ -633,25 +523,25 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "dependencylist_patcherseams", "bundleproperty", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_fileformat_kindseams.filekind_add == g_fileformat_kindseams_defaults.filekind_add) {
+    if (g_fileformat_kindseams.filekind_add != g_fileformat_kindseams_defaults.filekind_add) {
         n++;
-        report(context, "fileformat_kindseams", "filekind_add", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "fileformat_kindseams", "filekind_add", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
-    if (g_fileformat_kindseams.filekind_iconfileforname == g_fileformat_kindseams_defaults.filekind_iconfileforname) {
+    if (g_fileformat_kindseams.filekind_iconfileforname != g_fileformat_kindseams_defaults.filekind_iconfileforname) {
         n++;
-        report(context, "fileformat_kindseams", "filekind_iconfileforname", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "fileformat_kindseams", "filekind_iconfileforname", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
-    if (g_kinds_graphicsseams.image_surface_create_referenced == g_kinds_graphicsseams_defaults.image_surface_create_referenced) {
+    if (g_kinds_graphicsseams.image_surface_create_referenced != g_kinds_graphicsseams_defaults.image_surface_create_referenced) {
         n++;
-        report(context, "kinds_graphicsseams", "image_surface_create_referenced", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "kinds_graphicsseams", "image_surface_create_referenced", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
-    if (g_kinds_graphicsseams.surface_reference == g_kinds_graphicsseams_defaults.surface_reference) {
+    if (g_kinds_graphicsseams.surface_reference != g_kinds_graphicsseams_defaults.surface_reference) {
         n++;
-        report(context, "kinds_graphicsseams", "surface_reference", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "kinds_graphicsseams", "surface_reference", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
-    if (g_kinds_graphicsseams.surface_destroy == g_kinds_graphicsseams_defaults.surface_destroy) {
+    if (g_kinds_graphicsseams.surface_destroy != g_kinds_graphicsseams_defaults.surface_destroy) {
         n++;
-        report(context, "kinds_graphicsseams", "surface_destroy", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "kinds_graphicsseams", "surface_destroy", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_kinds_appseams.quittask_install == g_kinds_appseams_defaults.quittask_install) {
         n++;
@@ -691,19 +581,19 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_files_editorseams.openfile != g_files_editorseams_defaults.openfile) {
         n++;
-        report(context, "files_editorseams", "openfile", "not built yet: subsystem 16", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_editorseams", "openfile", "not built yet: code editor", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_files_editorseams.binbuf != g_files_editorseams_defaults.binbuf) {
         n++;
-        report(context, "files_editorseams", "binbuf", "not built yet: subsystem 16", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_editorseams", "binbuf", "not built yet: code editor", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_files_loadpatcherseams.windowalreadyopen != g_files_loadpatcherseams_defaults.windowalreadyopen) {
         n++;
-        report(context, "files_loadpatcherseams", "windowalreadyopen", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_loadpatcherseams", "windowalreadyopen", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_files_loadpatcherseams.toplevelwindow_forfilepath != g_files_loadpatcherseams_defaults.toplevelwindow_forfilepath) {
         n++;
-        report(context, "files_loadpatcherseams", "toplevelwindow_forfilepath", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_loadpatcherseams", "toplevelwindow_forfilepath", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_files_loadpatcherseams.setnextobexprototype == g_files_loadpatcherseams_defaults.setnextobexprototype) {
         n++;
@@ -711,43 +601,35 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_files_loadpatcherseams.patcher_namespace != g_files_loadpatcherseams_defaults.patcher_namespace) {
         n++;
-        report(context, "files_loadpatcherseams", "patcher_namespace", "not built yet: subsystem 6", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_loadpatcherseams", "patcher_namespace", "not built yet: patcher document", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_files_documentseams.open_dialog != g_files_documentseams_defaults.open_dialog) {
         n++;
-        report(context, "files_documentseams", "open_dialog", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_documentseams", "open_dialog", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_files_documentseams.external_load_file == g_files_documentseams_defaults.external_load_file) {
+    if (g_files_documentseams.external_load_file != g_files_documentseams_defaults.external_load_file) {
         n++;
-        report(context, "files_documentseams", "external_load_file", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "files_documentseams", "external_load_file", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
-    if (g_files_documentseams.xpcoll_open == g_files_documentseams_defaults.xpcoll_open) {
+    if (g_files_documentseams.xpcoll_open != g_files_documentseams_defaults.xpcoll_open) {
         n++;
-        report(context, "files_documentseams", "xpcoll_open", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
-    if (g_files_documentseams.loadtqxd_tohandle == g_files_documentseams_defaults.loadtqxd_tohandle) {
-        n++;
-        report(context, "files_documentseams", "loadtqxd_tohandle", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
-    if (g_files_documentseams.jpatcher_fromtqxd_data == g_files_documentseams_defaults.jpatcher_fromtqxd_data) {
-        n++;
-        report(context, "files_documentseams", "jpatcher_fromtqxd_data", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "files_documentseams", "xpcoll_open", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_files_documentseams.lesson_open != g_files_documentseams_defaults.lesson_open) {
         n++;
-        report(context, "files_documentseams", "lesson_open", "not built yet: subsystem 14", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_documentseams", "lesson_open", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_files_documentseams.project_load != g_files_documentseams_defaults.project_load) {
         n++;
-        report(context, "files_documentseams", "project_load", "not built yet: subsystem 14", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_documentseams", "project_load", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_files_documentseams.project_unpack != g_files_documentseams_defaults.project_unpack) {
         n++;
-        report(context, "files_documentseams", "project_unpack", "not built yet: subsystem 14", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_documentseams", "project_unpack", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_files_documentseams.packages_unpack == g_files_documentseams_defaults.packages_unpack) {
+    if (g_files_documentseams.packages_unpack != g_files_documentseams_defaults.packages_unpack) {
         n++;
-        report(context, "files_documentseams", "packages_unpack", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "files_documentseams", "packages_unpack", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_packages_seams.preferences_folder == g_packages_seams_defaults.preferences_folder) {
         n++;
@@ -767,223 +649,167 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_packages_seams.lessons_harvest != g_packages_seams_defaults.lessons_harvest) {
         n++;
-        report(context, "packages_seams", "lessons_harvest", "not built yet: subsystem 14", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "packages_seams", "lessons_harvest", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_packages_seams.plixdb_config != g_packages_seams_defaults.plixdb_config) {
         n++;
-        report(context, "packages_seams", "plixdb_config", "not built yet: subsystem 14", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "packages_seams", "plixdb_config", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_packages_seams.quittask_install == g_packages_seams_defaults.quittask_install) {
         n++;
         report(context, "packages_seams", "quittask_install", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_files_formatseams.ispackage == g_files_formatseams_defaults.ispackage) {
+    if (g_files_searchseams.addfolder != g_files_searchseams_defaults.addfolder) {
         n++;
-        report(context, "files_formatseams", "ispackage", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
-    if (g_files_formatseams.filetype_foldertest == g_files_formatseams_defaults.filetype_foldertest) {
-        n++;
-        report(context, "files_formatseams", "filetype_foldertest", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
-    if (g_files_formatseams.filetype == g_files_formatseams_defaults.filetype) {
-        n++;
-        report(context, "files_formatseams", "filetype", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
-    if (g_files_collseams.gettype == g_files_collseams_defaults.gettype) {
-        n++;
-        report(context, "files_collseams", "gettype", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
-    if (g_files_collseams.openfile == g_files_collseams_defaults.openfile) {
-        n++;
-        report(context, "files_collseams", "openfile", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
-    if (g_files_collseams.sourcetype == g_files_collseams_defaults.sourcetype) {
-        n++;
-        report(context, "files_collseams", "sourcetype", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
-    if (g_files_collseams.collpathname == g_files_collseams_defaults.collpathname) {
-        n++;
-        report(context, "files_collseams", "collpathname", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
-    if (g_files_searchseams.locatefile_extended == g_files_searchseams_defaults.locatefile_extended) {
-        n++;
-        report(context, "files_searchseams", "locatefile_extended", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
-    if (g_files_searchseams.addfolder == g_files_searchseams_defaults.addfolder) {
-        n++;
-        report(context, "files_searchseams", "addfolder", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
-    if (g_files_searchseams.skiplist == g_files_searchseams_defaults.skiplist) {
-        n++;
-        report(context, "files_searchseams", "skiplist", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
-    if (g_files_searchseams.packages_path_build == g_files_searchseams_defaults.packages_path_build) {
-        n++;
-        report(context, "files_searchseams", "packages_path_build", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
-    if (g_files_searchseams.package_subfolders == g_files_searchseams_defaults.package_subfolders) {
-        n++;
-        report(context, "files_searchseams", "package_subfolders", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "files_searchseams", "addfolder", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_files_dbseams.pathname_conform != g_files_dbseams_defaults.pathname_conform) {
         n++;
-        report(context, "files_dbseams", "pathname_conform", "not built yet: subsystem 14", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_dbseams", "pathname_conform", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_files_dbseams.update_setready != g_files_dbseams_defaults.update_setready) {
         n++;
-        report(context, "files_dbseams", "update_setready", "not built yet: subsystem 14", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_dbseams", "update_setready", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_files_dbseams.addfolder != g_files_dbseams_defaults.addfolder) {
         n++;
-        report(context, "files_dbseams", "addfolder", "not built yet: subsystem 14", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_dbseams", "addfolder", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_files_dbseams.removefolder != g_files_dbseams_defaults.removefolder) {
         n++;
-        report(context, "files_dbseams", "removefolder", "not built yet: subsystem 14", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_dbseams", "removefolder", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_files_dbseams.enablenotifications != g_files_dbseams_defaults.enablenotifications) {
         n++;
-        report(context, "files_dbseams", "enablenotifications", "not built yet: subsystem 14", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_dbseams", "enablenotifications", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_files_dbseams.addfile != g_files_dbseams_defaults.addfile) {
         n++;
-        report(context, "files_dbseams", "addfile", "not built yet: subsystem 14", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_dbseams", "addfile", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_files_dbseams.removefile != g_files_dbseams_defaults.removefile) {
         n++;
-        report(context, "files_dbseams", "removefile", "not built yet: subsystem 14", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_dbseams", "removefile", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_files_dbseams.user_singleton_add != g_files_dbseams_defaults.user_singleton_add) {
         n++;
-        report(context, "files_dbseams", "user_singleton_add", "not built yet: subsystem 14", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_dbseams", "user_singleton_add", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_files_dbseams.user_singleton_remove != g_files_dbseams_defaults.user_singleton_remove) {
         n++;
-        report(context, "files_dbseams", "user_singleton_remove", "not built yet: subsystem 14", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_dbseams", "user_singleton_remove", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_files_dbseams.user_singleton_exists != g_files_dbseams_defaults.user_singleton_exists) {
         n++;
-        report(context, "files_dbseams", "user_singleton_exists", "not built yet: subsystem 14", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_dbseams", "user_singleton_exists", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_files_dbseams.transaction_start != g_files_dbseams_defaults.transaction_start) {
         n++;
-        report(context, "files_dbseams", "transaction_start", "not built yet: subsystem 14", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_dbseams", "transaction_start", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_files_dbseams.transaction_end != g_files_dbseams_defaults.transaction_end) {
         n++;
-        report(context, "files_dbseams", "transaction_end", "not built yet: subsystem 14", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_dbseams", "transaction_end", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_files_collsearchseams.locate == g_files_collsearchseams_defaults.locate) {
+    if (g_files_collsearchseams.locate != g_files_collsearchseams_defaults.locate) {
         n++;
-        report(context, "files_collsearchseams", "locate", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "files_collsearchseams", "locate", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
-    if (g_files_collsearchseams.filesearch == g_files_collsearchseams_defaults.filesearch) {
+    if (g_files_collsearchseams.loadingvolume != g_files_collsearchseams_defaults.loadingvolume) {
         n++;
-        report(context, "files_collsearchseams", "filesearch", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "files_collsearchseams", "loadingvolume", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
-    if (g_files_collsearchseams.loadingvolume == g_files_collsearchseams_defaults.loadingvolume) {
+    if (g_files_collsearchseams.loadingtempfolder != g_files_collsearchseams_defaults.loadingtempfolder) {
         n++;
-        report(context, "files_collsearchseams", "loadingvolume", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
-    if (g_files_collsearchseams.loadingtempfolder == g_files_collsearchseams_defaults.loadingtempfolder) {
-        n++;
-        report(context, "files_collsearchseams", "loadingtempfolder", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "files_collsearchseams", "loadingtempfolder", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_files_projectseams.event_getproject != g_files_projectseams_defaults.event_getproject) {
         n++;
-        report(context, "files_projectseams", "event_getproject", "not built yet: subsystem 14", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_projectseams", "event_getproject", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_files_projectseams.locatefile != g_files_projectseams_defaults.locatefile) {
         n++;
-        report(context, "files_projectseams", "locatefile", "not built yet: subsystem 14", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_projectseams", "locatefile", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_files_projectseams.getsearchpath != g_files_projectseams_defaults.getsearchpath) {
         n++;
-        report(context, "files_projectseams", "getsearchpath", "not built yet: subsystem 14", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_projectseams", "getsearchpath", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_files_projectseams.getdefaultpotentialvol != g_files_projectseams_defaults.getdefaultpotentialvol) {
         n++;
-        report(context, "files_projectseams", "getdefaultpotentialvol", "not built yet: subsystem 14", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_projectseams", "getdefaultpotentialvol", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_files_patcherseams.toppatcher_path != g_files_patcherseams_defaults.toppatcher_path) {
         n++;
-        report(context, "files_patcherseams", "toppatcher_path", "not built yet: subsystem 6", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_patcherseams", "toppatcher_path", "not built yet: patcher document", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_files_remoteseams.getremoteurl != g_files_remoteseams_defaults.getremoteurl) {
         n++;
-        report(context, "files_remoteseams", "getremoteurl", "not built yet: subsystem 17", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_remoteseams", "getremoteurl", "not built yet: devices", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_files_remoteseams.object_get != g_files_remoteseams_defaults.object_get) {
         n++;
-        report(context, "files_remoteseams", "object_get", "not built yet: subsystem 17", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_remoteseams", "object_get", "not built yet: devices", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_files_remoteseams.method_typed != g_files_remoteseams_defaults.method_typed) {
         n++;
-        report(context, "files_remoteseams", "method_typed", "not built yet: subsystem 17", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_remoteseams", "method_typed", "not built yet: devices", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_files_remoteseams.peer_authenticated != g_files_remoteseams_defaults.peer_authenticated) {
         n++;
-        report(context, "files_remoteseams", "peer_authenticated", "not built yet: subsystem 17", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
-    if (g_plugins_seams.xpcoll_extload == g_plugins_seams_defaults.xpcoll_extload) {
-        n++;
-        report(context, "plugins_seams", "xpcoll_extload", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "files_remoteseams", "peer_authenticated", "not built yet: devices", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_plugins_seams.packages_getserverpackages != g_plugins_seams_defaults.packages_getserverpackages) {
         n++;
-        report(context, "plugins_seams", "packages_getserverpackages", "not built yet: subsystem 17", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "plugins_seams", "packages_getserverpackages", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
-    if (g_plugins_seams.classfilename_verify_version == g_plugins_seams_defaults.classfilename_verify_version) {
+    if (g_files_usageseams.packages_getpackagepath != g_files_usageseams_defaults.packages_getpackagepath) {
         n++;
-        report(context, "plugins_seams", "classfilename_verify_version", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "files_usageseams", "packages_getpackagepath", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
-    if (g_files_usageseams.packages_getpackagepath == g_files_usageseams_defaults.packages_getpackagepath) {
+    if (g_files_usageseams.menu_clearenums == g_files_usageseams_defaults.menu_clearenums) {
         n++;
-        report(context, "files_usageseams", "packages_getpackagepath", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
-    if (g_files_usageseams.menu_clearenums != g_files_usageseams_defaults.menu_clearenums) {
-        n++;
-        report(context, "files_usageseams", "menu_clearenums", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_usageseams", "menu_clearenums", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_files_usageseams.lesson_open != g_files_usageseams_defaults.lesson_open) {
         n++;
-        report(context, "files_usageseams", "lesson_open", "not built yet: subsystem 14", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_usageseams", "lesson_open", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_files_usageseams.project_load != g_files_usageseams_defaults.project_load) {
         n++;
-        report(context, "files_usageseams", "project_load", "not built yet: subsystem 14", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_usageseams", "project_load", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_files_usageseams.project_unpack != g_files_usageseams_defaults.project_unpack) {
         n++;
-        report(context, "files_usageseams", "project_unpack", "not built yet: subsystem 14", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_usageseams", "project_unpack", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_files_usageseams.xpcoll_open == g_files_usageseams_defaults.xpcoll_open) {
+    if (g_files_usageseams.xpcoll_open != g_files_usageseams_defaults.xpcoll_open) {
         n++;
-        report(context, "files_usageseams", "xpcoll_open", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "files_usageseams", "xpcoll_open", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
-    if (g_files_usageseams.fileload == g_files_usageseams_defaults.fileload) {
+    if (g_files_usageseams.fileload != g_files_usageseams_defaults.fileload) {
         n++;
-        report(context, "files_usageseams", "fileload", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "files_usageseams", "fileload", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_filewatcher_seams.bundle_getfunction != g_filewatcher_seams_defaults.bundle_getfunction) {
         n++;
-        report(context, "filewatcher_seams", "bundle_getfunction", "not built yet: subsystem 4", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "filewatcher_seams", "bundle_getfunction", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_filewatcher_seams.clock_new != g_filewatcher_seams_defaults.clock_new) {
         n++;
-        report(context, "filewatcher_seams", "clock_new", "not built yet: subsystem 4", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "filewatcher_seams", "clock_new", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_filewatcher_seams.clock_delay != g_filewatcher_seams_defaults.clock_delay) {
         n++;
-        report(context, "filewatcher_seams", "clock_delay", "not built yet: subsystem 4", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "filewatcher_seams", "clock_delay", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_filewatcher_seams.clock_unset != g_filewatcher_seams_defaults.clock_unset) {
         n++;
-        report(context, "filewatcher_seams", "clock_unset", "not built yet: subsystem 4", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "filewatcher_seams", "clock_unset", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_filewatcher_seams.clock_free != g_filewatcher_seams_defaults.clock_free) {
         n++;
-        report(context, "filewatcher_seams", "clock_free", "not built yet: subsystem 4", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "filewatcher_seams", "clock_free", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_classic_seams.path_getdefault == g_classic_seams_defaults.path_getdefault) {
         n++;
@@ -993,65 +819,25 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "classic_seams", "nametab_makealiases", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_classic_seams.hate != g_classic_seams_defaults.hate) {
-        n++;
-        report(context, "classic_seams", "hate", "not built yet: subsystem 5", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
-    if (g_obex_seams.backgroundtask_terminate != g_obex_seams_defaults.backgroundtask_terminate) {
-        n++;
-        report(context, "obex_seams", "backgroundtask_terminate", "not built yet: subsystem 5", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
     if (g_obex_seams.refpage_shutdown != g_obex_seams_defaults.refpage_shutdown) {
         n++;
-        report(context, "obex_seams", "refpage_shutdown", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "obex_seams", "refpage_shutdown", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_obex_seams.parameter_shutdown != g_obex_seams_defaults.parameter_shutdown) {
         n++;
-        report(context, "obex_seams", "parameter_shutdown", "not built yet: subsystem 12", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "obex_seams", "parameter_shutdown", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_obex_seams.project_shutdown != g_obex_seams_defaults.project_shutdown) {
         n++;
-        report(context, "obex_seams", "project_shutdown", "not built yet: subsystem 14", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
-    if (g_obex_seams.object_scheduler == g_obex_seams_defaults.object_scheduler) {
-        n++;
-        report(context, "obex_seams", "object_scheduler", "kernel", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
-    if (g_obex_seams.sched_lock_enter == g_obex_seams_defaults.sched_lock_enter) {
-        n++;
-        report(context, "obex_seams", "sched_lock_enter", "kernel", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
-    if (g_obex_seams.sched_lock_leave == g_obex_seams_defaults.sched_lock_leave) {
-        n++;
-        report(context, "obex_seams", "sched_lock_leave", "kernel", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
-    if (g_obex_seams.sched_owner == g_obex_seams_defaults.sched_owner) {
-        n++;
-        report(context, "obex_seams", "sched_owner", "kernel", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
-    if (g_obex_seams.purgeclocks == g_obex_seams_defaults.purgeclocks) {
-        n++;
-        report(context, "obex_seams", "purgeclocks", "kernel", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
-    if (g_obex_seams.purgeqelems == g_obex_seams_defaults.purgeqelems) {
-        n++;
-        report(context, "obex_seams", "purgeqelems", "kernel", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "obex_seams", "project_shutdown", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_obex_seams.consolepurge != g_obex_seams_defaults.consolepurge) {
         n++;
-        report(context, "obex_seams", "consolepurge", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
-    if (g_obex_seams.eventcontext_purge == g_obex_seams_defaults.eventcontext_purge) {
-        n++;
-        report(context, "obex_seams", "eventcontext_purge", "kernel", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
-    if (g_obex_seams.defer_low == g_obex_seams_defaults.defer_low) {
-        n++;
-        report(context, "obex_seams", "defer_low", "kernel", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "obex_seams", "consolepurge", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_obex_seams.refpage_classinfo != g_obex_seams_defaults.refpage_classinfo) {
         n++;
-        report(context, "obex_seams", "refpage_classinfo", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "obex_seams", "refpage_classinfo", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_obex_seams.isnewex == g_obex_seams_defaults.isnewex) {
         n++;
@@ -1067,27 +853,15 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_obex_seams.defaults_register != g_obex_seams_defaults.defaults_register) {
         n++;
-        report(context, "obex_seams", "defaults_register", "not built yet: subsystem 7", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
-    if (g_obex_seams.object_attr_gettarget == g_obex_seams_defaults.object_attr_gettarget) {
-        n++;
-        report(context, "obex_seams", "object_attr_gettarget", "kernel", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
-    if (g_obex_seams.object_attr_getsym == g_obex_seams_defaults.object_attr_getsym) {
-        n++;
-        report(context, "obex_seams", "object_attr_getsym", "kernel", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
-    if (g_obex_seams.object_addattr_parse == g_obex_seams_defaults.object_addattr_parse) {
-        n++;
-        report(context, "obex_seams", "object_addattr_parse", "kernel", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "obex_seams", "defaults_register", "not built yet: boxes and editing", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_obex_seams.class_parameter_init != g_obex_seams_defaults.class_parameter_init) {
         n++;
-        report(context, "obex_seams", "class_parameter_init", "not built yet: subsystem 12", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "obex_seams", "class_parameter_init", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_obex_seams.object_parameter_alloc != g_obex_seams_defaults.object_parameter_alloc) {
         n++;
-        report(context, "obex_seams", "object_parameter_alloc", "not built yet: subsystem 12", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "obex_seams", "object_parameter_alloc", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_obex_seams.dictionary_copyunique_defaults == g_obex_seams_defaults.dictionary_copyunique_defaults) {
         n++;
@@ -1101,57 +875,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "obex_seams", "stripsuffix", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_obex_seams.install_loadingpath == g_obex_seams_defaults.install_loadingpath) {
-        n++;
-        report(context, "obex_seams", "install_loadingpath", "kernel", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
-    if (g_obex_seams.box_class_register == g_obex_seams_defaults.box_class_register) {
-        n++;
-        report(context, "obex_seams", "box_class_register", "kernel", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
     if (g_obex_seams.xmltree_init == g_obex_seams_defaults.xmltree_init) {
         n++;
         report(context, "obex_seams", "xmltree_init", "data", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
-    if (g_attr_seams.dictionary_funall_atoms == g_attr_seams_defaults.dictionary_funall_atoms) {
-        n++;
-        report(context, "attr_seams", "dictionary_funall_atoms", "kernel", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
-    if (g_attr_seams.dictionary_appendatom == g_attr_seams_defaults.dictionary_appendatom) {
-        n++;
-        report(context, "attr_seams", "dictionary_appendatom", "kernel", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
-    if (g_attr_seams.dictionary_appendatoms == g_attr_seams_defaults.dictionary_appendatoms) {
-        n++;
-        report(context, "attr_seams", "dictionary_appendatoms", "kernel", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
-    if (g_attr_seams.dictionary_getattribute == g_attr_seams_defaults.dictionary_getattribute) {
-        n++;
-        report(context, "attr_seams", "dictionary_getattribute", "kernel", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
-    if (g_attr_seams.dictionary_hasentry == g_attr_seams_defaults.dictionary_hasentry) {
-        n++;
-        report(context, "attr_seams", "dictionary_hasentry", "kernel", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
-    if (g_attr_seams.dictionary_getdictionary == g_attr_seams_defaults.dictionary_getdictionary) {
-        n++;
-        report(context, "attr_seams", "dictionary_getdictionary", "kernel", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
-    if (g_attr_seams.dictionary_getatomarray == g_attr_seams_defaults.dictionary_getatomarray) {
-        n++;
-        report(context, "attr_seams", "dictionary_getatomarray", "kernel", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
-    if (g_attr_seams.dictionary_read == g_attr_seams_defaults.dictionary_read) {
-        n++;
-        report(context, "attr_seams", "dictionary_read", "kernel", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
-    if (g_attr_seams.atomarray_getatoms == g_attr_seams_defaults.atomarray_getatoms) {
-        n++;
-        report(context, "attr_seams", "atomarray_getatoms", "kernel", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
-    if (g_attr_seams.string_toatom == g_attr_seams_defaults.string_toatom) {
-        n++;
-        report(context, "attr_seams", "string_toatom", "kernel", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_attr_seams.object_attr_style_process == g_attr_seams_defaults.object_attr_style_process) {
         n++;
@@ -1161,37 +887,33 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "attr_seams", "locateanyfile", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_attr_seams.symbol_is_unique == g_attr_seams_defaults.symbol_is_unique) {
-        n++;
-        report(context, "attr_seams", "symbol_is_unique", "kernel", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
     if (g_sched_midiseams.haspacket != g_sched_midiseams_defaults.haspacket) {
         n++;
-        report(context, "sched_midiseams", "haspacket", "not built yet: subsystem 17", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "sched_midiseams", "haspacket", "not built yet: devices", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_sched_midiseams.rcvpacket != g_sched_midiseams_defaults.rcvpacket) {
         n++;
-        report(context, "sched_midiseams", "rcvpacket", "not built yet: subsystem 17", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "sched_midiseams", "rcvpacket", "not built yet: devices", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_sched_midiseams.usingdriver != g_sched_midiseams_defaults.usingdriver) {
         n++;
-        report(context, "sched_midiseams", "usingdriver", "not built yet: subsystem 17", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "sched_midiseams", "usingdriver", "not built yet: devices", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_sched_midiseams.init != g_sched_midiseams_defaults.init) {
         n++;
-        report(context, "sched_midiseams", "init", "not built yet: subsystem 17", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "sched_midiseams", "init", "not built yet: devices", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_sched_midiseams.stop != g_sched_midiseams_defaults.stop) {
         n++;
-        report(context, "sched_midiseams", "stop", "not built yet: subsystem 17", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "sched_midiseams", "stop", "not built yet: devices", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_sched_midiseams.midiin_sendinput != g_sched_midiseams_defaults.midiin_sendinput) {
         n++;
-        report(context, "sched_midiseams", "midiin_sendinput", "not built yet: subsystem 17", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "sched_midiseams", "midiin_sendinput", "not built yet: devices", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_sched_midiseams.stdin_sendinput != g_sched_midiseams_defaults.stdin_sendinput) {
         n++;
-        report(context, "sched_midiseams", "stdin_sendinput", "not built yet: subsystem 17", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "sched_midiseams", "stdin_sendinput", "not built yet: devices", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_ports_seams.jpatcher_get_toppatcher == g_ports_seams_defaults.jpatcher_get_toppatcher) {
         n++;
@@ -1207,35 +929,35 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_ports_seams.msg_stack_current != g_ports_seams_defaults.msg_stack_current) {
         n++;
-        report(context, "ports_seams", "msg_stack_current", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "ports_seams", "msg_stack_current", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_ports_seams.msg_stack_pop != g_ports_seams_defaults.msg_stack_pop) {
         n++;
-        report(context, "ports_seams", "msg_stack_pop", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "ports_seams", "msg_stack_pop", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_ports_seams.msg_stack_count != g_ports_seams_defaults.msg_stack_count) {
         n++;
-        report(context, "ports_seams", "msg_stack_count", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "ports_seams", "msg_stack_count", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_ports_seams.msg_stack_topobject != g_ports_seams_defaults.msg_stack_topobject) {
         n++;
-        report(context, "ports_seams", "msg_stack_topobject", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "ports_seams", "msg_stack_topobject", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_ports_seams.message_debug_push_outlet != g_ports_seams_defaults.message_debug_push_outlet) {
         n++;
-        report(context, "ports_seams", "message_debug_push_outlet", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "ports_seams", "message_debug_push_outlet", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_ports_seams.message_debug_pop_outlet != g_ports_seams_defaults.message_debug_pop_outlet) {
         n++;
-        report(context, "ports_seams", "message_debug_pop_outlet", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "ports_seams", "message_debug_pop_outlet", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_ports_seams.message_debug_outlet_target != g_ports_seams_defaults.message_debug_outlet_target) {
         n++;
-        report(context, "ports_seams", "message_debug_outlet_target", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "ports_seams", "message_debug_outlet_target", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_ports_seams.sched_singlethread != g_ports_seams_defaults.sched_singlethread) {
         n++;
-        report(context, "ports_seams", "sched_singlethread", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "ports_seams", "sched_singlethread", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_kernel_consoleseams.poststring == g_kernel_consoleseams_defaults.poststring) {
         n++;
@@ -1299,31 +1021,31 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_events_seams.cmdshift_down != g_events_seams_defaults.cmdshift_down) {
         n++;
-        report(context, "events_seams", "cmdshift_down", "not built yet: subsystem 10", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "events_seams", "cmdshift_down", "not built yet: patcher view", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_print_seams.popup_new != g_print_seams_defaults.popup_new) {
         n++;
-        report(context, "print_seams", "popup_new", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "print_seams", "popup_new", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_print_seams.popup_free != g_print_seams_defaults.popup_free) {
         n++;
-        report(context, "print_seams", "popup_free", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "print_seams", "popup_free", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_print_seams.popup_show != g_print_seams_defaults.popup_show) {
         n++;
-        report(context, "print_seams", "popup_show", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "print_seams", "popup_show", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_print_seams.showoutput != g_print_seams_defaults.showoutput) {
         n++;
-        report(context, "print_seams", "showoutput", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "print_seams", "showoutput", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_print_seams.showconsole != g_print_seams_defaults.showconsole) {
         n++;
-        report(context, "print_seams", "showconsole", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "print_seams", "showconsole", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_print_seams.translate != g_print_seams_defaults.translate) {
         n++;
-        report(context, "print_seams", "translate", "not built yet: subsystem 4", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "print_seams", "translate", "not built yet: files", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_inoutlet_seams.tinge == g_inoutlet_seams_defaults.tinge) {
         n++;
@@ -1331,11 +1053,11 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_sendreceive_seams.translate != g_sendreceive_seams_defaults.translate) {
         n++;
-        report(context, "sendreceive_seams", "translate", "not built yet: subsystem 4", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "sendreceive_seams", "translate", "not built yet: files", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_pcontrol_seams.classname_openhelp != g_pcontrol_seams_defaults.classname_openhelp) {
         n++;
-        report(context, "pcontrol_seams", "classname_openhelp", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "pcontrol_seams", "classname_openhelp", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_textfield_seams.settext == g_textfield_seams_defaults.settext) {
         n++;
@@ -1385,45 +1107,49 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "textfield_seams", "maxonscreenwidth_forview", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_textfield_seams.fontinfo_getname == g_textfield_seams_defaults.fontinfo_getname) {
+    if (g_textfield_seams.fontinfo_getname != g_textfield_seams_defaults.fontinfo_getname) {
         n++;
-        report(context, "textfield_seams", "fontinfo_getname", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "textfield_seams", "fontinfo_getname", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
-    if (g_jpatcher_seams.controller_new == g_jpatcher_seams_defaults.controller_new) {
+    if (g_jpatcher_seams.controller_new != g_jpatcher_seams_defaults.controller_new) {
         n++;
-        report(context, "jpatcher_seams", "controller_new", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "jpatcher_seams", "controller_new", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
-    if (g_jpatcher_seams.controller_free == g_jpatcher_seams_defaults.controller_free) {
+    if (g_jpatcher_seams.controller_free != g_jpatcher_seams_defaults.controller_free) {
         n++;
-        report(context, "jpatcher_seams", "controller_free", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "jpatcher_seams", "controller_free", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
-    if (g_jpatcher_seams.controller_loadingfinished == g_jpatcher_seams_defaults.controller_loadingfinished) {
+    if (g_jpatcher_seams.controller_loadingfinished != g_jpatcher_seams_defaults.controller_loadingfinished) {
         n++;
-        report(context, "jpatcher_seams", "controller_loadingfinished", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "jpatcher_seams", "controller_loadingfinished", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
+    }
+    if (g_jpatcher_seams.controller_topserial != g_jpatcher_seams_defaults.controller_topserial) {
+        n++;
+        report(context, "jpatcher_seams", "controller_topserial", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_jpatcher_seams.defaults_getcolor != g_jpatcher_seams_defaults.defaults_getcolor) {
         n++;
-        report(context, "jpatcher_seams", "defaults_getcolor", "not built yet: subsystem 7", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_seams", "defaults_getcolor", "not built yet: boxes and editing", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_jpatcher_seams.defaults_attach != g_jpatcher_seams_defaults.defaults_attach) {
         n++;
-        report(context, "jpatcher_seams", "defaults_attach", "not built yet: subsystem 7", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_seams", "defaults_attach", "not built yet: boxes and editing", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_jpatcher_seams.defaults_detach != g_jpatcher_seams_defaults.defaults_detach) {
         n++;
-        report(context, "jpatcher_seams", "defaults_detach", "not built yet: subsystem 7", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_seams", "defaults_detach", "not built yet: boxes and editing", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_jpatcher_seams.defaultfont != g_jpatcher_seams_defaults.defaultfont) {
         n++;
-        report(context, "jpatcher_seams", "defaultfont", "not built yet: subsystem 9", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_seams", "defaultfont", "not built yet: graphics", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_jpatcher_seams.workspace_remove != g_jpatcher_seams_defaults.workspace_remove) {
         n++;
-        report(context, "jpatcher_seams", "workspace_remove", "not built yet: subsystem 5", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_seams", "workspace_remove", "not built yet: application", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_jpatcher_seams.workspace_restore != g_jpatcher_seams_defaults.workspace_restore) {
         n++;
-        report(context, "jpatcher_seams", "workspace_restore", "not built yet: subsystem 5", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_seams", "workspace_restore", "not built yet: application", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_jpatcher_seams.loadbang_enqueue == g_jpatcher_seams_defaults.loadbang_enqueue) {
         n++;
@@ -1435,83 +1161,67 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_jpatcher_seams.snapshotlist_new != g_jpatcher_seams_defaults.snapshotlist_new) {
         n++;
-        report(context, "jpatcher_seams", "snapshotlist_new", "not built yet: subsystem 12", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_seams", "snapshotlist_new", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_jpatcher_seams.snapshotlist_appendtodictionary != g_jpatcher_seams_defaults.snapshotlist_appendtodictionary) {
         n++;
-        report(context, "jpatcher_seams", "snapshotlist_appendtodictionary", "not built yet: subsystem 12", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_seams", "snapshotlist_appendtodictionary", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_jpatcher_seams.snapshotlist_initial_restore != g_jpatcher_seams_defaults.snapshotlist_initial_restore) {
         n++;
-        report(context, "jpatcher_seams", "snapshotlist_initial_restore", "not built yet: subsystem 12", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_seams", "snapshotlist_initial_restore", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_jpatcher_seams.parameter_gethub != g_jpatcher_seams_defaults.parameter_gethub) {
         n++;
-        report(context, "jpatcher_seams", "parameter_gethub", "not built yet: subsystem 12", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_seams", "parameter_gethub", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_jpatcher_seams.parameter_appendtodictionary != g_jpatcher_seams_defaults.parameter_appendtodictionary) {
         n++;
-        report(context, "jpatcher_seams", "parameter_appendtodictionary", "not built yet: subsystem 12", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_seams", "parameter_appendtodictionary", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_jpatcher_seams.parameter_mappings_fromdictionary != g_jpatcher_seams_defaults.parameter_mappings_fromdictionary) {
         n++;
-        report(context, "jpatcher_seams", "parameter_mappings_fromdictionary", "not built yet: subsystem 12", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_seams", "parameter_mappings_fromdictionary", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_jpatcher_seams.project_new != g_jpatcher_seams_defaults.project_new) {
         n++;
-        report(context, "jpatcher_seams", "project_new", "not built yet: subsystem 14", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_seams", "project_new", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_jpatcher_seams.project_detach != g_jpatcher_seams_defaults.project_detach) {
         n++;
-        report(context, "jpatcher_seams", "project_detach", "not built yet: subsystem 14", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_seams", "project_detach", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_jpatcher_seams.is_devicefile == g_jpatcher_seams_defaults.is_devicefile) {
+    if (g_jpatcher_seams.template_apply != g_jpatcher_seams_defaults.template_apply) {
         n++;
-        report(context, "jpatcher_seams", "is_devicefile", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
-    if (g_jpatcher_seams.collective_unfreeze == g_jpatcher_seams_defaults.collective_unfreeze) {
-        n++;
-        report(context, "jpatcher_seams", "collective_unfreeze", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
-    if (g_jpatcher_seams.collective_vol == g_jpatcher_seams_defaults.collective_vol) {
-        n++;
-        report(context, "jpatcher_seams", "collective_vol", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
-    if (g_jpatcher_seams.template_apply == g_jpatcher_seams_defaults.template_apply) {
-        n++;
-        report(context, "jpatcher_seams", "template_apply", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "jpatcher_seams", "template_apply", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_jpatcher_seams.makevisible != g_jpatcher_seams_defaults.makevisible) {
         n++;
-        report(context, "jpatcher_seams", "makevisible", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_seams", "makevisible", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_jpatcher_seams.quittask_install == g_jpatcher_seams_defaults.quittask_install) {
         n++;
         report(context, "jpatcher_seams", "quittask_install", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_jpatcher_seams.str_tr == g_jpatcher_seams_defaults.str_tr) {
+    if (g_jpatcher_seams.str_tr != g_jpatcher_seams_defaults.str_tr) {
         n++;
-        report(context, "jpatcher_seams", "str_tr", "app", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "jpatcher_seams", "str_tr", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_jpatcher_seams.debug_setstat != g_jpatcher_seams_defaults.debug_setstat) {
         n++;
-        report(context, "jpatcher_seams", "debug_setstat", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_seams", "debug_setstat", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_jpatcher_seams.debug_isenabled != g_jpatcher_seams_defaults.debug_isenabled) {
         n++;
-        report(context, "jpatcher_seams", "debug_isenabled", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
-    if (g_jpatcher_seams.controller_topserial == g_jpatcher_seams_defaults.controller_topserial) {
-        n++;
-        report(context, "jpatcher_seams", "controller_topserial", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "jpatcher_seams", "debug_isenabled", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_jpatcher_seams.save_addstosearchpath != g_jpatcher_seams_defaults.save_addstosearchpath) {
         n++;
-        report(context, "jpatcher_seams", "save_addstosearchpath", "not built yet: subsystem 5", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_seams", "save_addstosearchpath", "not built yet: application", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_jpatcher_seams.snapshotlist_setorigin != g_jpatcher_seams_defaults.snapshotlist_setorigin) {
         n++;
-        report(context, "jpatcher_seams", "snapshotlist_setorigin", "not built yet: subsystem 12", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_seams", "snapshotlist_setorigin", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_jpatcher_seams.window_nextuntitled == g_jpatcher_seams_defaults.window_nextuntitled) {
         n++;
@@ -1531,63 +1241,55 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_jpatcher_seams.workspace_add != g_jpatcher_seams_defaults.workspace_add) {
         n++;
-        report(context, "jpatcher_seams", "workspace_add", "not built yet: subsystem 5", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_seams", "workspace_add", "not built yet: application", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_jpatcher_seams.fontmap_getmapping == g_jpatcher_seams_defaults.fontmap_getmapping) {
+    if (g_jpatcher_seams.fontmap_getmapping != g_jpatcher_seams_defaults.fontmap_getmapping) {
         n++;
-        report(context, "jpatcher_seams", "fontmap_getmapping", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "jpatcher_seams", "fontmap_getmapping", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
-    if (g_jpatcher_seams.fontinfo_getnumber == g_jpatcher_seams_defaults.fontinfo_getnumber) {
+    if (g_jpatcher_seams.fontinfo_getnumber != g_jpatcher_seams_defaults.fontinfo_getnumber) {
         n++;
-        report(context, "jpatcher_seams", "fontinfo_getnumber", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "jpatcher_seams", "fontinfo_getnumber", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_jpatcher_seams.box_displaysview != g_jpatcher_seams_defaults.box_displaysview) {
         n++;
-        report(context, "jpatcher_seams", "box_displaysview", "not built yet: subsystem 10", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_seams", "box_displaysview", "not built yet: patcher view", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_jpatcher_seams.fontinfo_getsize == g_jpatcher_seams_defaults.fontinfo_getsize) {
+    if (g_jpatcher_seams.fontinfo_getsize != g_jpatcher_seams_defaults.fontinfo_getsize) {
         n++;
-        report(context, "jpatcher_seams", "fontinfo_getsize", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "jpatcher_seams", "fontinfo_getsize", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_jpatcher_seams.clue_text != g_jpatcher_seams_defaults.clue_text) {
         n++;
-        report(context, "jpatcher_seams", "clue_text", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_seams", "clue_text", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_jpatcher_seams.toolbar_getflags != g_jpatcher_seams_defaults.toolbar_getflags) {
         n++;
-        report(context, "jpatcher_seams", "toolbar_getflags", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_seams", "toolbar_getflags", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_jpatcher_seams.tab_getshowontab != g_jpatcher_seams_defaults.tab_getshowontab) {
         n++;
-        report(context, "jpatcher_seams", "tab_getshowontab", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_seams", "tab_getshowontab", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_jpatchercontroller_boxes_seams.debugger_holds != g_jpatchercontroller_boxes_seams_defaults.debugger_holds) {
         n++;
-        report(context, "jpatchercontroller_boxes_seams", "debugger_holds", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatchercontroller_boxes_seams", "debugger_holds", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_jpatchercontroller_boxes_seams.autoconnect_usesmouse != g_jpatchercontroller_boxes_seams_defaults.autoconnect_usesmouse) {
         n++;
-        report(context, "jpatchercontroller_boxes_seams", "autoconnect_usesmouse", "not built yet: subsystem 10", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatchercontroller_boxes_seams", "autoconnect_usesmouse", "not built yet: patcher view", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_jpatchercontroller_boxes_seams.mouse_position != g_jpatchercontroller_boxes_seams_defaults.mouse_position) {
         n++;
-        report(context, "jpatchercontroller_boxes_seams", "mouse_position", "not built yet: subsystem 10", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
-    if (g_jpatchercontroller_boxes_seams.add_recent == g_jpatchercontroller_boxes_seams_defaults.add_recent) {
-        n++;
-        report(context, "jpatchercontroller_boxes_seams", "add_recent", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "jpatchercontroller_boxes_seams", "mouse_position", "not built yet: patcher view", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_jpatchercontroller_boxes_seams.prototype_dictionary != g_jpatchercontroller_boxes_seams_defaults.prototype_dictionary) {
         n++;
-        report(context, "jpatchercontroller_boxes_seams", "prototype_dictionary", "not built yet: subsystem 7", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatchercontroller_boxes_seams", "prototype_dictionary", "not built yet: boxes and editing", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_jpatchercontroller_boxes_seams.prototype_text != g_jpatchercontroller_boxes_seams_defaults.prototype_text) {
         n++;
-        report(context, "jpatchercontroller_boxes_seams", "prototype_text", "not built yet: subsystem 7", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
-    if (g_jpatchline_seams.str_tr == g_jpatchline_seams_defaults.str_tr) {
-        n++;
-        report(context, "jpatchline_seams", "str_tr", "app", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "jpatchercontroller_boxes_seams", "prototype_text", "not built yet: boxes and editing", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_jpatchline_seams.view_get_jgraphics == g_jpatchline_seams_defaults.view_get_jgraphics) {
         n++;
@@ -1595,19 +1297,19 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_jpatchline_seams.wiretap_new != g_jpatchline_seams_defaults.wiretap_new) {
         n++;
-        report(context, "jpatchline_seams", "wiretap_new", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatchline_seams", "wiretap_new", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_jpatchline_seams.wiretap_setflags != g_jpatchline_seams_defaults.wiretap_setflags) {
         n++;
-        report(context, "jpatchline_seams", "wiretap_setflags", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatchline_seams", "wiretap_setflags", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_jpatchline_seams.wiretap_getid != g_jpatchline_seams_defaults.wiretap_getid) {
         n++;
-        report(context, "jpatchline_seams", "wiretap_getid", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatchline_seams", "wiretap_getid", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_jpatchline_seams.wiretap_remove != g_jpatchline_seams_defaults.wiretap_remove) {
         n++;
-        report(context, "jpatchline_seams", "wiretap_remove", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatchline_seams", "wiretap_remove", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_jbox_view_seams.is_selected_in_view == g_jbox_view_seams_defaults.is_selected_in_view) {
         n++;
@@ -1615,15 +1317,15 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_jbox_view_seams.boxview_displayed != g_jbox_view_seams_defaults.boxview_displayed) {
         n++;
-        report(context, "jbox_view_seams", "boxview_displayed", "not built yet: subsystem 10", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jbox_view_seams", "boxview_displayed", "not built yet: patcher view", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_jbox_view_seams.boxview_hittest != g_jbox_view_seams_defaults.boxview_hittest) {
         n++;
-        report(context, "jbox_view_seams", "boxview_hittest", "not built yet: subsystem 10", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jbox_view_seams", "boxview_hittest", "not built yet: patcher view", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_jpatchercontroller_seams.now != g_jpatchercontroller_seams_defaults.now) {
         n++;
-        report(context, "jpatchercontroller_seams", "now", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatchercontroller_seams", "now", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_jpatchercontroller_seams.command_label == g_jpatchercontroller_seams_defaults.command_label) {
         n++;
@@ -1633,17 +1335,17 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "jpatchercontroller_seams", "menu_label", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_jpatchercontroller_seams.transaction_text == g_jpatchercontroller_seams_defaults.transaction_text) {
+    if (g_jpatchercontroller_seams.transaction_text != g_jpatchercontroller_seams_defaults.transaction_text) {
         n++;
-        report(context, "jpatchercontroller_seams", "transaction_text", "app", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "jpatchercontroller_seams", "transaction_text", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_jpatchercontroller_seams.undo_limit != g_jpatchercontroller_seams_defaults.undo_limit) {
         n++;
-        report(context, "jpatchercontroller_seams", "undo_limit", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatchercontroller_seams", "undo_limit", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_jpatchercontroller_attr_seams.parameter_get_param_object != g_jpatchercontroller_attr_seams_defaults.parameter_get_param_object) {
         n++;
-        report(context, "jpatchercontroller_attr_seams", "parameter_get_param_object", "not built yet: subsystem 12", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatchercontroller_attr_seams", "parameter_get_param_object", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_jpatcher_notify_seams.pvar_connectsym == g_jpatcher_notify_seams_defaults.pvar_connectsym) {
         n++;
@@ -1659,79 +1361,35 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_jpatcher_notify_seams.snapshots_deleteall != g_jpatcher_notify_seams_defaults.snapshots_deleteall) {
         n++;
-        report(context, "jpatcher_notify_seams", "snapshots_deleteall", "not built yet: subsystem 12", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_notify_seams", "snapshots_deleteall", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_jpatcher_notify_seams.snapshot_devalidate != g_jpatcher_notify_seams_defaults.snapshot_devalidate) {
         n++;
-        report(context, "jpatcher_notify_seams", "snapshot_devalidate", "not built yet: subsystem 12", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_notify_seams", "snapshot_devalidate", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_jpatcher_notify_seams.defaults_change_names != g_jpatcher_notify_seams_defaults.defaults_change_names) {
         n++;
-        report(context, "jpatcher_notify_seams", "defaults_change_names", "not built yet: subsystem 7", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_notify_seams", "defaults_change_names", "not built yet: boxes and editing", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_jpatcher_notify_seams.defaults_hasvalue != g_jpatcher_notify_seams_defaults.defaults_hasvalue) {
         n++;
-        report(context, "jpatcher_notify_seams", "defaults_hasvalue", "not built yet: subsystem 7", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_notify_seams", "defaults_hasvalue", "not built yet: boxes and editing", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_jpatcher_dependencyseams.dialog_setkey != g_jpatcher_dependencyseams_defaults.dialog_setkey) {
         n++;
-        report(context, "jpatcher_dependencyseams", "dialog_setkey", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_dependencyseams", "dialog_setkey", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_jpatcher_dependencyseams.saveas_autoextension != g_jpatcher_dependencyseams_defaults.saveas_autoextension) {
         n++;
-        report(context, "jpatcher_dependencyseams", "saveas_autoextension", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_dependencyseams", "saveas_autoextension", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_jpatcher_dependencyseams.saveas_setselectedtype != g_jpatcher_dependencyseams_defaults.saveas_setselectedtype) {
         n++;
-        report(context, "jpatcher_dependencyseams", "saveas_setselectedtype", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_dependencyseams", "saveas_setselectedtype", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_jpatcher_dependencyseams.saveasdialog_extended != g_jpatcher_dependencyseams_defaults.saveasdialog_extended) {
         n++;
-        report(context, "jpatcher_dependencyseams", "saveasdialog_extended", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
-    if (g_placeholder_seams.view_get_jgraphics != g_placeholder_seams_defaults.view_get_jgraphics) {
-        n++;
-        report(context, "placeholder_seams", "view_get_jgraphics", "not built yet: subsystem 9", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
-    if (g_placeholder_seams.jcolor_getcolor != g_placeholder_seams_defaults.jcolor_getcolor) {
-        n++;
-        report(context, "placeholder_seams", "jcolor_getcolor", "not built yet: subsystem 9", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
-    if (g_placeholder_seams.rectangle != g_placeholder_seams_defaults.rectangle) {
-        n++;
-        report(context, "placeholder_seams", "rectangle", "not built yet: subsystem 9", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
-    if (g_placeholder_seams.stroke != g_placeholder_seams_defaults.stroke) {
-        n++;
-        report(context, "placeholder_seams", "stroke", "not built yet: subsystem 9", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
-    if (g_placeholder_seams.set_source_jrgba != g_placeholder_seams_defaults.set_source_jrgba) {
-        n++;
-        report(context, "placeholder_seams", "set_source_jrgba", "not built yet: subsystem 9", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
-    if (g_placeholder_seams.diagonal_line_fill != g_placeholder_seams_defaults.diagonal_line_fill) {
-        n++;
-        report(context, "placeholder_seams", "diagonal_line_fill", "not built yet: subsystem 9", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
-    if (g_placeholder_seams.select_font_face != g_placeholder_seams_defaults.select_font_face) {
-        n++;
-        report(context, "placeholder_seams", "select_font_face", "not built yet: subsystem 9", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
-    if (g_placeholder_seams.set_font_size != g_placeholder_seams_defaults.set_font_size) {
-        n++;
-        report(context, "placeholder_seams", "set_font_size", "not built yet: subsystem 9", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
-    if (g_placeholder_seams.text_measure != g_placeholder_seams_defaults.text_measure) {
-        n++;
-        report(context, "placeholder_seams", "text_measure", "not built yet: subsystem 9", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
-    if (g_placeholder_seams.textlayout_draw != g_placeholder_seams_defaults.textlayout_draw) {
-        n++;
-        report(context, "placeholder_seams", "textlayout_draw", "not built yet: subsystem 9", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
-    if (g_placeholder_seams.systemfont_name != g_placeholder_seams_defaults.systemfont_name) {
-        n++;
-        report(context, "placeholder_seams", "systemfont_name", "not built yet: subsystem 9", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_dependencyseams", "saveasdialog_extended", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_platform_seams.newptr == g_platform_seams_defaults.newptr) {
         n++;
@@ -1755,11 +1413,11 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_jcolor_seams.styledefaults_fromdictionary != g_jcolor_seams_defaults.styledefaults_fromdictionary) {
         n++;
-        report(context, "jcolor_seams", "styledefaults_fromdictionary", "not built yet: subsystem 7", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jcolor_seams", "styledefaults_fromdictionary", "not built yet: boxes and editing", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_jcolor_seams.styledefaults_todictionary != g_jcolor_seams_defaults.styledefaults_todictionary) {
         n++;
-        report(context, "jcolor_seams", "styledefaults_todictionary", "not built yet: subsystem 7", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jcolor_seams", "styledefaults_todictionary", "not built yet: boxes and editing", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_jcolor_seams.preferences_define == g_jcolor_seams_defaults.preferences_define) {
         n++;
@@ -1769,33 +1427,33 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "jgraphics_appseams", "quittask_install", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_jgraphics_appseams.surface_forget_cache_key == g_jgraphics_appseams_defaults.surface_forget_cache_key) {
+    if (g_jgraphics_appseams.surface_forget_cache_key != g_jgraphics_appseams_defaults.surface_forget_cache_key) {
         n++;
-        report(context, "jgraphics_appseams", "surface_forget_cache_key", "graphics", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "jgraphics_appseams", "surface_forget_cache_key", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_jm_commandseams.interface_process == g_jm_commandseams_defaults.interface_process) {
         n++;
-        report(context, "jm_commandseams", "interface_process", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "jm_commandseams", "interface_process", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_jm_commandseams.interface_gettopwindow == g_jm_commandseams_defaults.interface_gettopwindow) {
         n++;
-        report(context, "jm_commandseams", "interface_gettopwindow", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "jm_commandseams", "interface_gettopwindow", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_jm_commandseams.jmenu_showcmdclue == g_jm_commandseams_defaults.jmenu_showcmdclue) {
         n++;
-        report(context, "jm_commandseams", "jmenu_showcmdclue", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "jm_commandseams", "jmenu_showcmdclue", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_jm_commandseams.jclue_clear != g_jm_commandseams_defaults.jclue_clear) {
         n++;
-        report(context, "jm_commandseams", "jclue_clear", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jm_commandseams", "jclue_clear", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_jm_commandseams.jclue_writemessage != g_jm_commandseams_defaults.jclue_writemessage) {
         n++;
-        report(context, "jm_commandseams", "jclue_writemessage", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jm_commandseams", "jclue_writemessage", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_jm_commandseams.jmenu_inhibitupdates == g_jm_commandseams_defaults.jmenu_inhibitupdates) {
         n++;
-        report(context, "jm_commandseams", "jmenu_inhibitupdates", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+        report(context, "jm_commandseams", "jmenu_inhibitupdates", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_post_seams.jbox_get_patcher == g_post_seams_defaults.jbox_get_patcher) {
         n++;
@@ -1807,23 +1465,23 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_post_seams.msg_debug_canstep != g_post_seams_defaults.msg_debug_canstep) {
         n++;
-        report(context, "post_seams", "msg_debug_canstep", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "post_seams", "msg_debug_canstep", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_post_seams.msg_debug_autocontinue != g_post_seams_defaults.msg_debug_autocontinue) {
         n++;
-        report(context, "post_seams", "msg_debug_autocontinue", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "post_seams", "msg_debug_autocontinue", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_post_seams.jmenu_command_setstate != g_post_seams_defaults.jmenu_command_setstate) {
+    if (g_post_seams.jmenu_command_setstate == g_post_seams_defaults.jmenu_command_setstate) {
         n++;
-        report(context, "post_seams", "jmenu_command_setstate", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "post_seams", "jmenu_command_setstate", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_post_seams.wiretap_redraw != g_post_seams_defaults.wiretap_redraw) {
         n++;
-        report(context, "post_seams", "wiretap_redraw", "not built yet: subsystem 15", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "post_seams", "wiretap_redraw", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_post_seams.plixwindowcontroller_showstandalone != g_post_seams_defaults.plixwindowcontroller_showstandalone) {
         n++;
-        report(context, "post_seams", "plixwindowcontroller_showstandalone", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "post_seams", "plixwindowcontroller_showstandalone", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_fonts_seams.supportfolder == g_fonts_seams_defaults.supportfolder) {
         n++;
@@ -1987,23 +1645,23 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_parameter_map_seams.map_fromdictionary != g_parameter_map_seams_defaults.map_fromdictionary) {
         n++;
-        report(context, "parameter_map_seams", "map_fromdictionary", "not built yet: subsystem 12", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "parameter_map_seams", "map_fromdictionary", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_parameter_map_seams.map_appendtodictionary != g_parameter_map_seams_defaults.map_appendtodictionary) {
         n++;
-        report(context, "parameter_map_seams", "map_appendtodictionary", "not built yet: subsystem 12", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "parameter_map_seams", "map_appendtodictionary", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_parameter_map_seams.map_doupdate != g_parameter_map_seams_defaults.map_doupdate) {
         n++;
-        report(context, "parameter_map_seams", "map_doupdate", "not built yet: subsystem 12", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "parameter_map_seams", "map_doupdate", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_parameter_map_seams.map_dodelete != g_parameter_map_seams_defaults.map_dodelete) {
         n++;
-        report(context, "parameter_map_seams", "map_dodelete", "not built yet: subsystem 12", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "parameter_map_seams", "map_dodelete", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_parameter_map_seams.map_docreate != g_parameter_map_seams_defaults.map_docreate) {
         n++;
-        report(context, "parameter_map_seams", "map_docreate", "not built yet: subsystem 12", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "parameter_map_seams", "map_docreate", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_menubar_seams.install == g_menubar_seams_defaults.install) {
         n++;
@@ -2031,7 +1689,7 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_menubar_seams.editscript != g_menubar_seams_defaults.editscript) {
         n++;
-        report(context, "menubar_seams", "editscript", "not built yet: subsystem 11", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "menubar_seams", "editscript", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_jdrag_seams.choose_action == g_jdrag_seams_defaults.choose_action) {
         n++;
@@ -2048,6 +1706,50 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_canvas_parameterseams.objectisparameter != g_canvas_parameterseams_defaults.objectisparameter) {
         n++;
         report(context, "canvas_parameterseams", "objectisparameter", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_textfield_viewcalls.get_jgraphics != g_textfield_viewcalls_defaults.get_jgraphics) {
+        n++;
+        report(context, "textfield_viewcalls", "get_jgraphics", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
+    }
+    if (g_textfield_viewcalls.get_locked != g_textfield_viewcalls_defaults.get_locked) {
+        n++;
+        report(context, "textfield_viewcalls", "get_locked", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
+    }
+    if (g_textfield_viewcalls.get_presentation != g_textfield_viewcalls_defaults.get_presentation) {
+        n++;
+        report(context, "textfield_viewcalls", "get_presentation", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
+    }
+    if (g_textfield_viewcalls.getvisiblecanvasrect != g_textfield_viewcalls_defaults.getvisiblecanvasrect) {
+        n++;
+        report(context, "textfield_viewcalls", "getvisiblecanvasrect", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
+    }
+    if (g_boxtextediting.beginEdit != g_boxtextediting_defaults.beginEdit) {
+        n++;
+        report(context, "BoxTextEditing", "beginEdit", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
+    }
+    if (g_boxtextediting.endEdit != g_boxtextediting_defaults.endEdit) {
+        n++;
+        report(context, "BoxTextEditing", "endEdit", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
+    }
+    if (g_boxtextediting.insertText != g_boxtextediting_defaults.insertText) {
+        n++;
+        report(context, "BoxTextEditing", "insertText", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
+    }
+    if (g_boxtextediting.setHighlightedRegion != g_boxtextediting_defaults.setHighlightedRegion) {
+        n++;
+        report(context, "BoxTextEditing", "setHighlightedRegion", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
+    }
+    if (g_boxtextediting.setCaretPosition != g_boxtextediting_defaults.setCaretPosition) {
+        n++;
+        report(context, "BoxTextEditing", "setCaretPosition", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
+    }
+    if (g_boxtextediting.editCommand != g_boxtextediting_defaults.editCommand) {
+        n++;
+        report(context, "BoxTextEditing", "editCommand", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
+    }
+    if (g_boxtextediting.getText != g_boxtextediting_defaults.getText) {
+        n++;
+        report(context, "BoxTextEditing", "getText", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     return n;
 }

@@ -1,11 +1,15 @@
-// The repository's own files and Python scripts as the tests reach them: a path inside the checkout, and a
-// generator's --check, which fails when the committed code is not what its tables generate. python3 missing
-// is a failure like any other (scripts/setup.sh installs it): the checks never skip.
+// The repository's own files and Python scripts as the tests reach them: a path inside the checkout, a
+// script's run with what it wrote, and a generator's --check, which fails when the committed code is not what
+// its tables generate. python3 missing is a failure like any other (scripts/setup.sh installs it): the checks
+// never skip.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/wait.h>
 
@@ -16,6 +20,36 @@ inline std::string repo_file(const std::string &relative)
     top.erase(top.rfind('/'));
     top.erase(top.rfind('/'));
     return top + "/" + relative;
+}
+
+/* A run of python3 scripts/<script> with the arguments (quoted as the shell needs them): its exit status (127:
+   python3 is missing; -1: it could not be started) and what it wrote, standard error after standard output. */
+struct ScriptRun {
+    int status;
+    std::string out;
+};
+
+inline ScriptRun run_script(const std::string &script, const std::string &args)
+{
+    const std::string command = "python3 '" + repo_file("scripts/" + script) + "' " + args + " 2>&1";
+    ScriptRun r{-1, ""};
+    FILE *p = popen(command.c_str(), "r");
+    if (!p)
+        return r;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        r.out.append(buf, n);
+    const int status = pclose(p);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+/* Writes the text to the file, making its folders: the small trees the scripts' own tests run on. */
+inline void write_file(const std::filesystem::path &file, const std::string &text)
+{
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << text;
 }
 
 /* scripts/<generator> --check: success when the committed code matches what it generates. */

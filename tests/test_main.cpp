@@ -67,6 +67,9 @@ int main(int argc, char **argv)
         std::atexit(remove_settings_home);
     }
     std::atexit(remove_temp_folder);
-    plix_startup();
+    if (plix_startup() != 0) {
+        std::fprintf(stderr, "the whole system's start-up failed: no test can run\n");
+        return 1;
+    }
     return RUN_ALL_TESTS();
 }

@@ -1,13 +1,9 @@
 /*
-** The application layer's start-up, one line per module in start-up order. The preferences folder and the
-** simple preferences come first; the new-object set-up then makes the application object "plix" (its class
-** carrying the built-in preferences, with their defaults), "#N" and the video placeholder, so start-up files
-** and patchers that address "plix" find it; the preferences file is restored once the object exists. The
-** file-manager reveal class is registered for the commands that show files, and the regular-expression
-** class for the code that makes matchers by name. The interface colours and their themes start once the
-** preferences are restored (the "colortheme" preference is defined then). What the start-up lists and the
-** command line need of the layers (a standalone's collective, the packages' start-up) is the shell's to fill
-** (shell/shell_seams.cpp).
+** The application layer's fills of the records of the layers below it that it answers: the packages'
+** preferences folder and safe mode, the translation's folders, the interface colours' preferences and the
+** font services' support folder. The start-up lists (shell/startup) run it before the application object is
+** made; the steps of the application layer themselves are theirs. What the start-up lists and the command
+** line need of the layers is the shell's to fill (shell/shell_seams.cpp).
 */
 #include "app/app_startup.h"
 #include "app/appobject/appobject.h"
@@ -30,11 +26,6 @@ extern "C" void app_fill_seams(void)
 #ifdef PLIX_VERSION_MAJOR
     g_plix_version = (short)plix_packversion(PLIX_VERSION_MAJOR, PLIX_VERSION_MINOR, PLIX_VERSION_PATCH);
 #endif
-    g_appobject_seams.preferences_plixclass = preferences_plixclass;
-    g_appobject_seams.preferences_defaults = preferences_defaults;
-    // The scheduler's half of the "overdrive" preference; the menu command's half comes with the commands.
-    if (g_preferences_seams.plix_overdrive == g_preferences_seams_defaults.plix_overdrive)
-        g_preferences_seams.plix_overdrive = plixapplication_setoverdrive;
     // Packages: their preferences live in the preferences folder, and safe mode skips them. Their start-up
     // folders load as the application's own do (the shell's start-up list: shell/shell_seams.cpp).
     g_packages_seams.preferences_folder = [](short create, short *path) -> short {
@@ -43,7 +34,6 @@ extern "C" void app_fill_seams(void)
     g_packages_seams.safemode = []() -> long { return g_plix_safemode != 0; };
     translation_fill_seams();
     g_jcolor_seams.preferences_define = preferences_define;
-    g_appsettings_seams.jgraphics_setwindowrefreshperiod = jgraphics_setwindowrefreshperiod;
     // What the graphics engine's font services ask of the application: its support folder, the import font
     // scale.
     g_fonts_seams.importfontscale = []() -> double { return g_plix_importfontscale; };
@@ -57,16 +47,4 @@ extern "C" void app_fill_seams(void)
         strcpy(out, native);
         return 1;
     };
-}
-
-extern "C" void app_startup(void)
-{
-    app_fill_seams();
-    preferences_preload();
-    simpleprefs_init();
-    m_obj_init();
-    preferences_startup();
-    app_interface_colours();
-    workspace_reveal_initclass();
-    plixpcre_init();
 }

@@ -1,6 +1,6 @@
 /*
-** The application layer's start-up: run once by plix_startup, after the file layer's start-up and before
-** the patcher's, on the main thread.
+** The application layer's part of the start-up: its fills of the records below it, and the interface
+** colours' start, which the command interface's start-up runs. Main thread.
 */
 #ifndef PLIX_APP_APP_STARTUP_H
 #define PLIX_APP_APP_STARTUP_H
@@ -9,9 +9,8 @@
 
 PLIX_EXTERN_C_BEGIN
 
-void app_startup(void);
-/* The application object's seams and the version number: app_startup's first step, and the application's
-** start-up list's before the application object is made. */
+/* The application object's seams and the version number: the start-up list's step before the application
+** object is made. */
 void app_fill_seams(void);
 /* The named interface colours' start-up, the part of reading the interface definition that is built: the
 ** themes of the "interfaces" folder ("default.plixtheme" loaded) and the "colortheme" preference. Runs once

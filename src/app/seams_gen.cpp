@@ -8,20 +8,14 @@
 #include "app/appobject/appsettings.h"
 #include "app/prefs/prefs.h"
 #include "app/workspace/workspace.h"
+#include "data/translate/translate.h"
+#include "graphics/drawing/jdraw.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/services/post.h"
 
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 
 namespace {
-
-void appobject_seams_default_preferences_plixclass(plixclass *c)
-{
-}
-
-void appobject_seams_default_preferences_defaults(void)
-{
-}
 
 void appobject_seams_default_c_qnew(void)
 {
@@ -208,15 +202,6 @@ long appobject_seams_default_templates_saveas(symbol *name, long makedefault)
     return -1;
 }
 
-const char *preferences_seams_default_str_tr(const char *text)
-{
-    return text;
-}
-
-void preferences_seams_default_translation_initpreferences(void)
-{
-}
-
 void preferences_seams_default_project_getdefaultpotentialpath(char *buf, long device)
 {
 }
@@ -242,10 +227,6 @@ void preferences_seams_default_jwind_refreshscrollbarmode(void)
 {
 }
 
-void preferences_seams_default_plix_overdrive(long on)
-{
-}
-
 void appsettings_seams_default_substitute_set(symbol *name, long ac, atom *av)
 {
 }
@@ -260,6 +241,7 @@ void appsettings_seams_default_fileutils_setdialogpath(symbol *key, symbol *fold
 
 void appsettings_seams_default_translation_set(symbol *language)
 {
+    translation_set(language);
 }
 
 void appsettings_seams_default_objdata_addobjecttocategory(symbol *classname, symbol *category)
@@ -276,6 +258,7 @@ void appsettings_seams_default_fontpanel_addfavorite(symbol *font)
 
 void appsettings_seams_default_jgraphics_setwindowrefreshperiod(double ms)
 {
+    jgraphics_setwindowrefreshperiod(ms);
 }
 
 void plixworkspace_appseams_default_quittask_install(method fn, void *arg)
@@ -285,8 +268,6 @@ void plixworkspace_appseams_default_quittask_install(method fn, void *arg)
 } // namespace
 
 appobject_seams g_appobject_seams = {
-    appobject_seams_default_preferences_plixclass,
-    appobject_seams_default_preferences_defaults,
     appobject_seams_default_c_qnew,
     appobject_seams_default_jclue_writetext,
     appobject_seams_default_style_resetdefault,
@@ -328,8 +309,6 @@ appobject_seams g_appobject_seams = {
     appobject_seams_default_templates_saveas,
 };
 const appobject_seams g_appobject_seams_defaults = {
-    appobject_seams_default_preferences_plixclass,
-    appobject_seams_default_preferences_defaults,
     appobject_seams_default_c_qnew,
     appobject_seams_default_jclue_writetext,
     appobject_seams_default_style_resetdefault,
@@ -372,26 +351,20 @@ const appobject_seams g_appobject_seams_defaults = {
 };
 
 preferences_seams g_preferences_seams = {
-    preferences_seams_default_str_tr,
-    preferences_seams_default_translation_initpreferences,
     preferences_seams_default_project_getdefaultpotentialpath,
     preferences_seams_default_project_setdefaultpotentialpath,
     preferences_seams_default_templates_getdefaultname,
     preferences_seams_default_templates_setdefaultname,
     preferences_seams_default_templates_getfilenames,
     preferences_seams_default_jwind_refreshscrollbarmode,
-    preferences_seams_default_plix_overdrive,
 };
 const preferences_seams g_preferences_seams_defaults = {
-    preferences_seams_default_str_tr,
-    preferences_seams_default_translation_initpreferences,
     preferences_seams_default_project_getdefaultpotentialpath,
     preferences_seams_default_project_setdefaultpotentialpath,
     preferences_seams_default_templates_getdefaultname,
     preferences_seams_default_templates_setdefaultname,
     preferences_seams_default_templates_getfilenames,
     preferences_seams_default_jwind_refreshscrollbarmode,
-    preferences_seams_default_plix_overdrive,
 };
 
 appsettings_seams g_appsettings_seams = {

@@ -3,7 +3,7 @@
 ** path layer and the loader, through their public calls; class set-ups make the aliases of the name table,
 ** and the class loader is the one of creation by name. The dict object's file look-up, absolute paths and
 ** file watchers are the ones of this layer too; so are the names, temporary copies and search the drawing
-** layer's image and SVG files reach through its record, and the file kinds reach the drawing layer's images.
+** layer's image and SVG files reach through its record.
 */
 #include "data/dictobject/dictobj_files.h"
 #include "data/xml/xml.h"
@@ -17,6 +17,7 @@
 #include "graphics/images/jimage_seams.h"
 #include "graphics/surface/jsurface.h"
 #include "kernel/seams.h"
+#include "kernel/attributes/objattr.h"
 
 static_assert(PATH_READ_PERM == SEAM_PATH_READ_PERM, "the kernel reads files with the path layer's permission");
 static_assert(MAX_PATH_CHARS == SEAM_MAX_PATH_CHARS, "the kernel's full-name buffers hold the path layer's names");
@@ -57,6 +58,10 @@ extern "C" void files_fill_kernel_seams(void)
     g_dictobj_seams.filewatcher_new = dictobj_watcher_new;
     g_dictobj_seams.filewatcher_start = dictobj_watcher_start;
     g_xmltree_fileseams.locatefile_extended = locatefile_extended;
+    // Attribute access reads its transform defaults through the search path.
+    g_attr_seams.locateanyfile = [](char *name, char *outname, short *path) -> short {
+        return locateanyfile(name, outname, path);
+    };
     /* the open dialog is filled in later by its owner: looked up at each call */
     g_xmltree_fileseams.open_dialog = [](char *name, short *path, t_fourcc *type, const t_fourcc *typelist,
                                          short count) -> long {
@@ -69,9 +74,6 @@ extern "C" void files_fill_kernel_seams(void)
     g.copytotempfile = path_copytotempfile;
     g.deletefile = path_deletefile;
     g.locatefile_extended = locatefile_extended;
-    g_kinds_graphicsseams.image_surface_create_referenced = jgraphics_image_surface_create_referenced;
-    g_kinds_graphicsseams.surface_reference = jgraphics_surface_reference;
-    g_kinds_graphicsseams.surface_destroy = jgraphics_surface_destroy;
     nametab_fill_kernelseams();
     plugins_fill_kernel_seams();
 }

@@ -8,15 +8,21 @@
 #include "files/collectives/collectives.h"
 #include "files/collectives/collmerge.h"
 #include "files/dependencies/dependencies.h"
+#include "files/devicefiles/devicefiles.h"
 #include "files/files.h"
 #include "files/formats/fileformat.h"
+#include "files/kinds/kinds.h"
 #include "files/kinds/seams.h"
 #include "files/load/seams.h"
 #include "files/packages/packages.h"
 #include "files/paths/seams.h"
+#include "files/plugins/plugins.h"
 #include "files/plugins/seams.h"
+#include "files/search/search_private.h"
 #include "files/usage/usage.h"
 #include "files/watch/filewatcher.h"
+#include "graphics/images/jimage.h"
+#include "graphics/surface/jsurface.h"
 #include "kernel/scheduling/clock.h"
 #include "kernel/symbols/commonsyms.h"
 
@@ -68,16 +74,7 @@ symbol *xpcoll_mergeseams_default_patchername(object *patcher)
 
 long xpcoll_mergeseams_default_unpackedintemp(t_xpcoll *x, const char *filename)
 {
-    return {};
-}
-
-void xpcoll_mergeseams_default_unzipfolders(t_xpcoll *x, short folder)
-{
-}
-
-long xpcoll_mergeseams_default_writemachoextern(t_xpcoll *x, t_xpcentry *e, short folder)
-{
-    return -1;
+    return xpcoll_unpackedintemp(x, filename);
 }
 
 symbol *dependencylist_patcherseams_default_classnamespace(object *patcher)
@@ -155,24 +152,27 @@ symbol *dependencylist_patcherseams_default_bundleproperty(const char *name, sho
 
 void fileformat_kindseams_default_filekind_add(symbol *kind, symbol *suffix, symbol *type)
 {
+    filekind_add(kind, suffix, type);
 }
 
 void fileformat_kindseams_default_filekind_iconfileforname(symbol *kind, symbol *iconfile)
 {
+    filekind_iconfileforname(kind, iconfile);
 }
 
 t_jsurface *kinds_graphicsseams_default_image_surface_create_referenced(const char *name, short path)
 {
-    return {};
+    return jgraphics_image_surface_create_referenced(name, path);
 }
 
 t_jsurface *kinds_graphicsseams_default_surface_reference(t_jsurface *s)
 {
-    return s;
+    return jgraphics_surface_reference(s);
 }
 
 void kinds_graphicsseams_default_surface_destroy(t_jsurface *s)
 {
+    jgraphics_surface_destroy(s);
 }
 
 void kinds_appseams_default_quittask_install(method fn, void *arg)
@@ -252,22 +252,12 @@ long files_documentseams_default_open_dialog(char *name, short *path, t_fourcc *
 
 long files_documentseams_default_external_load_file(const char *name, short path, t_fourcc type)
 {
-    return {};
+    return plugins_load_file(name, path, type);
 }
 
 void *files_documentseams_default_xpcoll_open(const char *name, short path, long show, short ac, atom *av)
 {
-    return {};
-}
-
-long files_documentseams_default_loadtqxd_tohandle(const char *name, short path, t_handle *h)
-{
-    return {};
-}
-
-void *files_documentseams_default_jpatcher_fromtqxd_data(symbol *name, const char *data, long size, struct _hashtab *prototype)
-{
-    return {};
+    return xpcoll_opendocument(name, path, show, ac, av);
 }
 
 void *files_documentseams_default_lesson_open(const char *name, short path, long show)
@@ -287,7 +277,7 @@ void *files_documentseams_default_project_unpack(const char *name, short path)
 
 long files_documentseams_default_packages_unpack(const char *name, short path)
 {
-    return {};
+    return packages_unpack(name, path, 0, 0);
 }
 
 short packages_seams_default_preferences_folder(short create, short *path)
@@ -320,65 +310,9 @@ void packages_seams_default_quittask_install(method fn, void *arg)
 {
 }
 
-long files_formatseams_default_ispackage(struct _fileref *f, t_fourcc *type)
-{
-    return {};
-}
-
-long files_formatseams_default_filetype_foldertest(const char *name, short path, t_fourcc *type, short sniff)
-{
-    return {};
-}
-
-long files_formatseams_default_filetype(const char *name, short path, const t_fourcc *typelist, short numtypes, short sniff, t_fourcc *type)
-{
-    return -1;
-}
-
-long files_collseams_default_gettype(short vol, const char *name, t_fourcc *type)
-{
-    return -1;
-}
-
-long files_collseams_default_openfile(short vol, const char *name, t_filehandle *fh, short perm)
-{
-    return -1;
-}
-
-long files_collseams_default_sourcetype(short vol)
-{
-    return {};
-}
-
-long files_collseams_default_collpathname(short vol, short *path, char *name)
-{
-    return -1;
-}
-
-long files_searchseams_default_locatefile_extended(char *name, short *path, t_fourcc *type, const t_fourcc *typelist, short n)
-{
-    char file[MAX_PATH_CHARS];
-    if (path_frompathname(name, path, file)) return -1;
-    std::snprintf(name, MAX_PATH_CHARS, "%s", file);
-    if (type) *type = 0;
-    return 0;
-}
-
 void files_searchseams_default_addfolder(long list, short path, short top, short parent, long recursive, long walk)
 {
-}
-
-void files_searchseams_default_skiplist(long on, const char *name)
-{
-}
-
-void files_searchseams_default_packages_path_build(void)
-{
-}
-
-const char *const *files_searchseams_default_package_subfolders(long *count)
-{
-    return {};
+    search_addfolder(list, path, top, parent, recursive, walk);
 }
 
 short files_dbseams_default_pathname_conform(const char *src, char *dst)
@@ -437,22 +371,17 @@ void files_dbseams_default_transaction_end(void)
 
 long files_collsearchseams_default_locate(const char *name, short *vol, t_fourcc *type, const t_fourcc *typelist, short count, long *lowpriority)
 {
-    return -1;
-}
-
-long files_collsearchseams_default_filesearch(const char *name, short vol, short *outpath, t_fourcc *outtype, const t_fourcc *typelist, short count, long *lowpriority)
-{
-    return -1;
+    return xpcoll_locate(name, vol, type, typelist, count, lowpriority);
 }
 
 short files_collsearchseams_default_loadingvolume(void)
 {
-    return {};
+    return xpcoll_loadingvolume();
 }
 
 short files_collsearchseams_default_loadingtempfolder(void)
 {
-    return {};
+    return xpcoll_loadingtempfolder();
 }
 
 object *files_projectseams_default_event_getproject(void)
@@ -499,23 +428,14 @@ long files_remoteseams_default_peer_authenticated(void)
     return {};
 }
 
-long plugins_seams_default_xpcoll_extload(const char *filename, short path, symbol *classname)
-{
-    return -1;
-}
-
 struct _dictionary *plugins_seams_default_packages_getserverpackages(void)
 {
-    return {};
-}
-
-void plugins_seams_default_classfilename_verify_version(const char *filename, short path, const char *classname, long flag)
-{
+    return static_cast<struct _dictionary *>(packages_getserverpackages());
 }
 
 short files_usageseams_default_packages_getpackagepath(const char *name)
 {
-    return {};
+    return packages_getpackagepath(name);
 }
 
 void files_usageseams_default_menu_clearenums(object *menu, object *item)
@@ -536,16 +456,17 @@ void files_usageseams_default_project_unpack(const char *name, short path)
 
 void files_usageseams_default_xpcoll_open(const char *name, short path, long show)
 {
+    xpcoll_openrecent(name, path, show);
 }
 
 object *files_usageseams_default_fileload(const char *name, short path)
 {
-    return {};
+    return static_cast<object *>(fileload(name, path));
 }
 
 method filewatcher_seams_default_bundle_getfunction(const char *bundlepath, const char *name)
 {
-    return {};
+    return filewatcher_bundlefunction(bundlepath, name);
 }
 
 void *filewatcher_seams_default_clock_new(void *watcher, method fn)
@@ -595,8 +516,6 @@ xpcoll_mergeseams g_xpcoll_mergeseams = {
     xpcoll_mergeseams_default_setcoll,
     xpcoll_mergeseams_default_patchername,
     xpcoll_mergeseams_default_unpackedintemp,
-    xpcoll_mergeseams_default_unzipfolders,
-    xpcoll_mergeseams_default_writemachoextern,
 };
 const xpcoll_mergeseams g_xpcoll_mergeseams_defaults = {
     xpcoll_mergeseams_default_filewantsglobal,
@@ -607,8 +526,6 @@ const xpcoll_mergeseams g_xpcoll_mergeseams_defaults = {
     xpcoll_mergeseams_default_setcoll,
     xpcoll_mergeseams_default_patchername,
     xpcoll_mergeseams_default_unpackedintemp,
-    xpcoll_mergeseams_default_unzipfolders,
-    xpcoll_mergeseams_default_writemachoextern,
 };
 
 dependencylist_patcherseams g_dependencylist_patcherseams = {
@@ -725,8 +642,6 @@ files_documentseams g_files_documentseams = {
     files_documentseams_default_open_dialog,
     files_documentseams_default_external_load_file,
     files_documentseams_default_xpcoll_open,
-    files_documentseams_default_loadtqxd_tohandle,
-    files_documentseams_default_jpatcher_fromtqxd_data,
     files_documentseams_default_lesson_open,
     files_documentseams_default_project_load,
     files_documentseams_default_project_unpack,
@@ -736,8 +651,6 @@ const files_documentseams g_files_documentseams_defaults = {
     files_documentseams_default_open_dialog,
     files_documentseams_default_external_load_file,
     files_documentseams_default_xpcoll_open,
-    files_documentseams_default_loadtqxd_tohandle,
-    files_documentseams_default_jpatcher_fromtqxd_data,
     files_documentseams_default_lesson_open,
     files_documentseams_default_project_load,
     files_documentseams_default_project_unpack,
@@ -763,43 +676,11 @@ const packages_seams g_packages_seams_defaults = {
     packages_seams_default_quittask_install,
 };
 
-files_formatseams g_files_formatseams = {
-    files_formatseams_default_ispackage,
-    files_formatseams_default_filetype_foldertest,
-    files_formatseams_default_filetype,
-};
-const files_formatseams g_files_formatseams_defaults = {
-    files_formatseams_default_ispackage,
-    files_formatseams_default_filetype_foldertest,
-    files_formatseams_default_filetype,
-};
-
-files_collseams g_files_collseams = {
-    files_collseams_default_gettype,
-    files_collseams_default_openfile,
-    files_collseams_default_sourcetype,
-    files_collseams_default_collpathname,
-};
-const files_collseams g_files_collseams_defaults = {
-    files_collseams_default_gettype,
-    files_collseams_default_openfile,
-    files_collseams_default_sourcetype,
-    files_collseams_default_collpathname,
-};
-
 files_searchseams g_files_searchseams = {
-    files_searchseams_default_locatefile_extended,
     files_searchseams_default_addfolder,
-    files_searchseams_default_skiplist,
-    files_searchseams_default_packages_path_build,
-    files_searchseams_default_package_subfolders,
 };
 const files_searchseams g_files_searchseams_defaults = {
-    files_searchseams_default_locatefile_extended,
     files_searchseams_default_addfolder,
-    files_searchseams_default_skiplist,
-    files_searchseams_default_packages_path_build,
-    files_searchseams_default_package_subfolders,
 };
 
 files_dbseams g_files_dbseams = {
@@ -833,13 +714,11 @@ const files_dbseams g_files_dbseams_defaults = {
 
 files_collsearchseams g_files_collsearchseams = {
     files_collsearchseams_default_locate,
-    files_collsearchseams_default_filesearch,
     files_collsearchseams_default_loadingvolume,
     files_collsearchseams_default_loadingtempfolder,
 };
 const files_collsearchseams g_files_collsearchseams_defaults = {
     files_collsearchseams_default_locate,
-    files_collsearchseams_default_filesearch,
     files_collsearchseams_default_loadingvolume,
     files_collsearchseams_default_loadingtempfolder,
 };
@@ -878,14 +757,10 @@ const files_remoteseams g_files_remoteseams_defaults = {
 };
 
 plugins_seams g_plugins_seams = {
-    plugins_seams_default_xpcoll_extload,
     plugins_seams_default_packages_getserverpackages,
-    plugins_seams_default_classfilename_verify_version,
 };
 const plugins_seams g_plugins_seams_defaults = {
-    plugins_seams_default_xpcoll_extload,
     plugins_seams_default_packages_getserverpackages,
-    plugins_seams_default_classfilename_verify_version,
 };
 
 files_usageseams g_files_usageseams = {

@@ -6,6 +6,7 @@
 */
 #include "graphics/context/jgraphics_seams.h"
 #include "graphics/fonts/fontinfo.h"
+#include "graphics/images/jimage.h"
 #include "graphics/images/jimage_seams.h"
 #include "graphics/themes/jcolor.h"
 
@@ -52,6 +53,7 @@ void jgraphics_appseams_default_quittask_install(method fn, void *arg)
 
 void jgraphics_appseams_default_surface_forget_cache_key(symbol *key)
 {
+    jgraphics_image_forgetfile(key);
 }
 
 long fonts_seams_default_supportfolder(char *out, long size)

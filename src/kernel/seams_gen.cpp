@@ -6,9 +6,7 @@
 */
 #include "kernel/attributes/objattr.h"
 #include "kernel/objects/classic.h"
-#include "kernel/objects/classreg.h"
 #include "kernel/objects/obex.h"
-#include "kernel/objects/obex_private.h"
 #include "kernel/ports/midiseams.h"
 #include "kernel/ports/outlet.h"
 #include "kernel/seams.h"
@@ -30,15 +28,6 @@ void classic_seams_default_nametab_makealiases(symbol *filename, plixclass *c)
 {
 }
 
-void classic_seams_default_hate(const char *text)
-{
-    cpost("%s\n", text);
-}
-
-void obex_seams_default_backgroundtask_terminate(void)
-{
-}
-
 void obex_seams_default_refpage_shutdown(void)
 {
 }
@@ -51,43 +40,7 @@ void obex_seams_default_project_shutdown(void)
 {
 }
 
-object *obex_seams_default_object_scheduler(object *x)
-{
-    obex_quickref *qr = obex_private::quickref_of(x);
-    return qr ? qr->q_scheduler : nullptr;
-}
-
-void *obex_seams_default_sched_lock_enter(object *sched)
-{
-    return {};
-}
-
-void obex_seams_default_sched_lock_leave(void *region)
-{
-}
-
-object *obex_seams_default_sched_owner(object *sched)
-{
-    return {};
-}
-
-void obex_seams_default_purgeclocks(object *sched, object *x)
-{
-}
-
-void obex_seams_default_purgeqelems(object *x)
-{
-}
-
 void obex_seams_default_consolepurge(object *x)
-{
-}
-
-void obex_seams_default_eventcontext_purge(object *x)
-{
-}
-
-void obex_seams_default_defer_low(void *ob, method fn, symbol *s, short ac, atom *av)
 {
 }
 
@@ -114,21 +67,6 @@ void obex_seams_default_defaults_register(plixclass *c, object *attr)
 {
 }
 
-object *obex_seams_default_object_attr_gettarget(object *x, symbol *attrname)
-{
-    return x;
-}
-
-symbol *obex_seams_default_object_attr_getsym(object *x, symbol *attrname)
-{
-    return {};
-}
-
-t_plixerr obex_seams_default_object_addattr_parse(object *x, const char *name, const char *type, long flags, const char *text)
-{
-    return {};
-}
-
 t_plixerr obex_seams_default_class_parameter_init(plixclass *c)
 {
     return {};
@@ -153,68 +91,9 @@ long obex_seams_default_stripsuffix(char *name)
     return {};
 }
 
-short obex_seams_default_install_loadingpath(void)
-{
-    return {};
-}
-
-void obex_seams_default_box_class_register(plixclass *c)
-{
-    class_doregister(csym_box, c);
-}
-
 long obex_seams_default_xmltree_init(void)
 {
     return {};
-}
-
-t_plixerr attr_seams_default_dictionary_funall_atoms(void *d, void (*fn)(symbol *key, atom *value, void *arg), void *arg)
-{
-    return PLIX_ERR_GENERIC;
-}
-
-t_plixerr attr_seams_default_dictionary_appendatom(void *d, symbol *key, atom *a)
-{
-    return PLIX_ERR_GENERIC;
-}
-
-t_plixerr attr_seams_default_dictionary_appendatoms(void *d, symbol *key, long ac, atom *av)
-{
-    return PLIX_ERR_GENERIC;
-}
-
-t_plixerr attr_seams_default_dictionary_getattribute(void *d, symbol *key, symbol *attrname, object *x)
-{
-    return PLIX_ERR_GENERIC;
-}
-
-long attr_seams_default_dictionary_hasentry(void *d, symbol *key)
-{
-    return {};
-}
-
-t_plixerr attr_seams_default_dictionary_getdictionary(void *d, symbol *key, void **sub)
-{
-    return PLIX_ERR_GENERIC;
-}
-
-t_plixerr attr_seams_default_dictionary_getatomarray(void *d, symbol *key, object **aa)
-{
-    return PLIX_ERR_GENERIC;
-}
-
-t_plixerr attr_seams_default_dictionary_read(const char *name, short path, void **d)
-{
-    return PLIX_ERR_GENERIC;
-}
-
-t_plixerr attr_seams_default_atomarray_getatoms(object *aa, long *ac, atom **av)
-{
-    return PLIX_ERR_GENERIC;
-}
-
-void attr_seams_default_string_toatom(atom *a)
-{
 }
 
 t_plixerr attr_seams_default_object_attr_style_process(void *x, void *d)
@@ -225,11 +104,6 @@ t_plixerr attr_seams_default_object_attr_style_process(void *x, void *d)
 short attr_seams_default_locateanyfile(char *name, char *outname, short *path)
 {
     return -1;
-}
-
-long attr_seams_default_symbol_is_unique(symbol *s)
-{
-    return {};
 }
 
 long sched_midiseams_default_haspacket(void)
@@ -529,106 +403,54 @@ void desktopui_seams_default_redrawrect(t_jdesktopui *x, const struct _rect *rec
 classic_seams g_classic_seams = {
     classic_seams_default_path_getdefault,
     classic_seams_default_nametab_makealiases,
-    classic_seams_default_hate,
 };
 const classic_seams g_classic_seams_defaults = {
     classic_seams_default_path_getdefault,
     classic_seams_default_nametab_makealiases,
-    classic_seams_default_hate,
 };
 
 obex_seams g_obex_seams = {
-    obex_seams_default_backgroundtask_terminate,
     obex_seams_default_refpage_shutdown,
     obex_seams_default_parameter_shutdown,
     obex_seams_default_project_shutdown,
-    obex_seams_default_object_scheduler,
-    obex_seams_default_sched_lock_enter,
-    obex_seams_default_sched_lock_leave,
-    obex_seams_default_sched_owner,
-    obex_seams_default_purgeclocks,
-    obex_seams_default_purgeqelems,
     obex_seams_default_consolepurge,
-    obex_seams_default_eventcontext_purge,
-    obex_seams_default_defer_low,
     obex_seams_default_refpage_classinfo,
     obex_seams_default_isnewex,
     obex_seams_default_jbox_get_object,
     obex_seams_default_attribute_isstyleattr,
     obex_seams_default_defaults_register,
-    obex_seams_default_object_attr_gettarget,
-    obex_seams_default_object_attr_getsym,
-    obex_seams_default_object_addattr_parse,
     obex_seams_default_class_parameter_init,
     obex_seams_default_object_parameter_alloc,
     obex_seams_default_dictionary_copyunique_defaults,
     obex_seams_default_class_load,
     obex_seams_default_stripsuffix,
-    obex_seams_default_install_loadingpath,
-    obex_seams_default_box_class_register,
     obex_seams_default_xmltree_init,
 };
 const obex_seams g_obex_seams_defaults = {
-    obex_seams_default_backgroundtask_terminate,
     obex_seams_default_refpage_shutdown,
     obex_seams_default_parameter_shutdown,
     obex_seams_default_project_shutdown,
-    obex_seams_default_object_scheduler,
-    obex_seams_default_sched_lock_enter,
-    obex_seams_default_sched_lock_leave,
-    obex_seams_default_sched_owner,
-    obex_seams_default_purgeclocks,
-    obex_seams_default_purgeqelems,
     obex_seams_default_consolepurge,
-    obex_seams_default_eventcontext_purge,
-    obex_seams_default_defer_low,
     obex_seams_default_refpage_classinfo,
     obex_seams_default_isnewex,
     obex_seams_default_jbox_get_object,
     obex_seams_default_attribute_isstyleattr,
     obex_seams_default_defaults_register,
-    obex_seams_default_object_attr_gettarget,
-    obex_seams_default_object_attr_getsym,
-    obex_seams_default_object_addattr_parse,
     obex_seams_default_class_parameter_init,
     obex_seams_default_object_parameter_alloc,
     obex_seams_default_dictionary_copyunique_defaults,
     obex_seams_default_class_load,
     obex_seams_default_stripsuffix,
-    obex_seams_default_install_loadingpath,
-    obex_seams_default_box_class_register,
     obex_seams_default_xmltree_init,
 };
 
 attr_seams g_attr_seams = {
-    attr_seams_default_dictionary_funall_atoms,
-    attr_seams_default_dictionary_appendatom,
-    attr_seams_default_dictionary_appendatoms,
-    attr_seams_default_dictionary_getattribute,
-    attr_seams_default_dictionary_hasentry,
-    attr_seams_default_dictionary_getdictionary,
-    attr_seams_default_dictionary_getatomarray,
-    attr_seams_default_dictionary_read,
-    attr_seams_default_atomarray_getatoms,
-    attr_seams_default_string_toatom,
     attr_seams_default_object_attr_style_process,
     attr_seams_default_locateanyfile,
-    attr_seams_default_symbol_is_unique,
 };
 const attr_seams g_attr_seams_defaults = {
-    attr_seams_default_dictionary_funall_atoms,
-    attr_seams_default_dictionary_appendatom,
-    attr_seams_default_dictionary_appendatoms,
-    attr_seams_default_dictionary_getattribute,
-    attr_seams_default_dictionary_hasentry,
-    attr_seams_default_dictionary_getdictionary,
-    attr_seams_default_dictionary_getatomarray,
-    attr_seams_default_dictionary_read,
-    attr_seams_default_atomarray_getatoms,
-    attr_seams_default_string_toatom,
     attr_seams_default_object_attr_style_process,
     attr_seams_default_locateanyfile,
-    attr_seams_default_symbol_is_unique,
 };
 
 sched_midiseams g_sched_midiseams = {

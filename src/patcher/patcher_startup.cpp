@@ -109,11 +109,6 @@ extern "C" void patcher_startup(void)
     started = true;
     fill_kernel_seams();
     fill_files_seams();
-    // The graphics engine's font map and legacy font tables, for box fonts read from patchers.
-    g_jpatcher_seams.fontmap_getmapping = fontmap_getmapping;
-    g_jpatcher_seams.fontinfo_getnumber = fontinfo_getnumber;
-    g_jpatcher_seams.fontinfo_getsize = fontinfo_getsize;
-    g_textfield_seams.fontinfo_getname = fontinfo_getname;
     // Styles first: class registration in "box" asks which attributes are style attributes.
     g_obex_seams.attribute_isstyleattr = attribute_isstyleattr;
     g_attr_seams.object_attr_style_process = [](void *x, void *d) -> t_plixerr {
@@ -140,9 +135,6 @@ extern "C" void patcher_startup(void)
     dependency_initclass();
     // Recently made object names, restored from the simple preferences; edits add the boxes they make.
     objectcollection_initclass();
-    g_jpatchercontroller_boxes_seams.add_recent = [](symbol *ns, t_jbox *b) {
-        objectcollection_addobject(ns, psym_recent, jbox_get_object(reinterpret_cast<object *>(b)));
-    };
 }
 
 // The interface classes' set-up that the graphics engine takes part in: its shared drawing patterns, freed

@@ -4,8 +4,11 @@
 ** which start holding them (constant-initialised, so they hold them before any code runs). A
 ** provider's start-up replaces the slots that are its own; nothing ever stores a null.
 */
+#include "data/translate/translate.h"
+#include "graphics/fonts/fontinfo.h"
 #include "kernel/objects/object.h"
 #include "kernel/scheduling/systimer.h"
+#include "kernel/symbols/plixsyms.h"
 #include "patcher/box/textfield.h"
 #include "patcher/document/seams.h"
 #include "patcher/editing/edits/boxes.h"
@@ -16,7 +19,7 @@
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
-#include "patcher/placeholder/placeholder.h"
+#include "patcher/prototypes/templates.h"
 #include "kernel/services/post.h"
 
 #pragma GCC diagnostic ignored "-Wunused-parameter"
@@ -85,12 +88,12 @@ double textfield_seams_default_maxonscreenwidth_forview(t_jbox *b, object *view)
 
 symbol *textfield_seams_default_fontinfo_getname(long number)
 {
-    return {};
+    return fontinfo_getname(number);
 }
 
 object *jpatcher_seams_default_controller_new(t_jpatcher *p)
 {
-    return {};
+    return reinterpret_cast<object *>(jpatchercontroller_new(p));
 }
 
 void jpatcher_seams_default_controller_free(object *controller)
@@ -100,6 +103,12 @@ void jpatcher_seams_default_controller_free(object *controller)
 
 void jpatcher_seams_default_controller_loadingfinished(object *controller)
 {
+    jpatchercontroller_notifyloadfinished(reinterpret_cast<t_jpatchercontroller *>(controller));
+}
+
+t_atom_long jpatcher_seams_default_controller_topserial(object *controller)
+{
+    return jpatchercontroller_topserialnumber(reinterpret_cast<t_jpatchercontroller *>(controller));
 }
 
 long jpatcher_seams_default_defaults_getcolor(symbol *classname, symbol *attrname, t_jrgba *out)
@@ -171,23 +180,9 @@ void jpatcher_seams_default_project_detach(t_jpatcher *p, object *project)
 {
 }
 
-long jpatcher_seams_default_is_devicefile(t_jpatcher *p)
-{
-    return {};
-}
-
-void jpatcher_seams_default_collective_unfreeze(object *collective, t_jpatcher *p, object *project)
-{
-}
-
-t_atom_long jpatcher_seams_default_collective_vol(object *collective)
-{
-    return {};
-}
-
 long jpatcher_seams_default_template_apply(t_jpatcher *p, symbol *templatename)
 {
-    return -1;
+    return templates_applyattributes(p, templatename) == 0 ? 0 : -1;
 }
 
 void jpatcher_seams_default_makevisible(t_jpatcher *p)
@@ -200,7 +195,7 @@ void jpatcher_seams_default_quittask_install(method fn, void *arg)
 
 const char *jpatcher_seams_default_str_tr(const char *text)
 {
-    return text;
+    return str_tr(text);
 }
 
 void jpatcher_seams_default_debug_setstat(const char *counter, t_atom_long value)
@@ -208,11 +203,6 @@ void jpatcher_seams_default_debug_setstat(const char *counter, t_atom_long value
 }
 
 long jpatcher_seams_default_debug_isenabled(void)
-{
-    return {};
-}
-
-t_atom_long jpatcher_seams_default_controller_topserial(object *controller)
 {
     return {};
 }
@@ -252,12 +242,12 @@ void jpatcher_seams_default_workspace_add(t_jpatcher *p)
 
 symbol *jpatcher_seams_default_fontmap_getmapping(symbol *name, long *found)
 {
-    return {};
+    return fontmap_getmapping(name, found);
 }
 
 long jpatcher_seams_default_fontinfo_getnumber(symbol *name)
 {
-    return -1;
+    return fontinfo_getnumber(name);
 }
 
 long jpatcher_seams_default_box_displaysview(t_jbox *box)
@@ -267,7 +257,7 @@ long jpatcher_seams_default_box_displaysview(t_jbox *box)
 
 double jpatcher_seams_default_fontinfo_getsize(double legacysize)
 {
-    return legacysize;
+    return fontinfo_getsize(legacysize);
 }
 
 const char *jpatcher_seams_default_clue_text(const char *group, const char *name)
@@ -300,10 +290,6 @@ t_plixerr jpatchercontroller_boxes_seams_default_mouse_position(object *view, t_
     return -1;
 }
 
-void jpatchercontroller_boxes_seams_default_add_recent(symbol *ns, t_jbox *b)
-{
-}
-
 t_plixerr jpatchercontroller_boxes_seams_default_prototype_dictionary(symbol *classname, symbol *name, struct _dictionary **out)
 {
     return prototype_getdictionary(classname, name, out);
@@ -312,11 +298,6 @@ t_plixerr jpatchercontroller_boxes_seams_default_prototype_dictionary(symbol *cl
 t_plixerr jpatchercontroller_boxes_seams_default_prototype_text(symbol *classname, symbol *name, struct _binbuf **out)
 {
     return prototype_getbinbuf(classname, name, out);
-}
-
-const char *jpatchline_seams_default_str_tr(const char *text)
-{
-    return {};
 }
 
 struct _jgraphics *jpatchline_seams_default_view_get_jgraphics(object *view)
@@ -376,7 +357,9 @@ const char *jpatchercontroller_seams_default_menu_label(symbol *menu)
 
 const char *jpatchercontroller_seams_default_transaction_text(symbol *s)
 {
-    return s->s_name;
+    const char *text = s->s_name;
+    localize_lookupstring(psym_transactions, s, &text);
+    return text;
 }
 
 t_atom_long jpatchercontroller_seams_default_undo_limit(void)
@@ -435,53 +418,6 @@ void jpatcher_dependencyseams_default_saveas_setselectedtype(t_fourcc type)
 short jpatcher_dependencyseams_default_saveasdialog_extended(char *name, short *path, t_fourcc *type, const t_fourcc *typelist, short count)
 {
     return 1;
-}
-
-struct _jgraphics *placeholder_seams_default_view_get_jgraphics(object *view)
-{
-    return {};
-}
-
-long placeholder_seams_default_jcolor_getcolor(symbol *name, t_jrgba *first, t_jrgba *second)
-{
-    return {};
-}
-
-void placeholder_seams_default_rectangle(struct _jgraphics *g, double x, double y, double w, double h)
-{
-}
-
-void placeholder_seams_default_stroke(struct _jgraphics *g)
-{
-}
-
-void placeholder_seams_default_set_source_jrgba(struct _jgraphics *g, const t_jrgba *c)
-{
-}
-
-void placeholder_seams_default_diagonal_line_fill(struct _jgraphics *g, double spacing, double x, double y, double w, double h)
-{
-}
-
-void placeholder_seams_default_select_font_face(struct _jgraphics *g, const char *name, long slant, long weight)
-{
-}
-
-void placeholder_seams_default_set_font_size(struct _jgraphics *g, double size)
-{
-}
-
-void placeholder_seams_default_text_measure(struct _jgraphics *g, const char *text, double *width, double *height)
-{
-}
-
-void placeholder_seams_default_textlayout_draw(struct _jgraphics *g, const char *text, const char *fontname, double size, long slant, long weight, double x, double y, double w, double h, const t_jrgba *color, long justification, long flags)
-{
-}
-
-symbol *placeholder_seams_default_systemfont_name(void)
-{
-    return {};
 }
 
 void *jboxgroup_outline_seams_default_outline_new(object *view, t_jboxgroup *g, long argc, atom *argv)
@@ -596,6 +532,7 @@ jpatcher_seams g_jpatcher_seams = {
     jpatcher_seams_default_controller_new,
     jpatcher_seams_default_controller_free,
     jpatcher_seams_default_controller_loadingfinished,
+    jpatcher_seams_default_controller_topserial,
     jpatcher_seams_default_defaults_getcolor,
     jpatcher_seams_default_defaults_attach,
     jpatcher_seams_default_defaults_detach,
@@ -612,16 +549,12 @@ jpatcher_seams g_jpatcher_seams = {
     jpatcher_seams_default_parameter_mappings_fromdictionary,
     jpatcher_seams_default_project_new,
     jpatcher_seams_default_project_detach,
-    jpatcher_seams_default_is_devicefile,
-    jpatcher_seams_default_collective_unfreeze,
-    jpatcher_seams_default_collective_vol,
     jpatcher_seams_default_template_apply,
     jpatcher_seams_default_makevisible,
     jpatcher_seams_default_quittask_install,
     jpatcher_seams_default_str_tr,
     jpatcher_seams_default_debug_setstat,
     jpatcher_seams_default_debug_isenabled,
-    jpatcher_seams_default_controller_topserial,
     jpatcher_seams_default_save_addstosearchpath,
     jpatcher_seams_default_snapshotlist_setorigin,
     jpatcher_seams_default_window_nextuntitled,
@@ -641,6 +574,7 @@ const jpatcher_seams g_jpatcher_seams_defaults = {
     jpatcher_seams_default_controller_new,
     jpatcher_seams_default_controller_free,
     jpatcher_seams_default_controller_loadingfinished,
+    jpatcher_seams_default_controller_topserial,
     jpatcher_seams_default_defaults_getcolor,
     jpatcher_seams_default_defaults_attach,
     jpatcher_seams_default_defaults_detach,
@@ -657,16 +591,12 @@ const jpatcher_seams g_jpatcher_seams_defaults = {
     jpatcher_seams_default_parameter_mappings_fromdictionary,
     jpatcher_seams_default_project_new,
     jpatcher_seams_default_project_detach,
-    jpatcher_seams_default_is_devicefile,
-    jpatcher_seams_default_collective_unfreeze,
-    jpatcher_seams_default_collective_vol,
     jpatcher_seams_default_template_apply,
     jpatcher_seams_default_makevisible,
     jpatcher_seams_default_quittask_install,
     jpatcher_seams_default_str_tr,
     jpatcher_seams_default_debug_setstat,
     jpatcher_seams_default_debug_isenabled,
-    jpatcher_seams_default_controller_topserial,
     jpatcher_seams_default_save_addstosearchpath,
     jpatcher_seams_default_snapshotlist_setorigin,
     jpatcher_seams_default_window_nextuntitled,
@@ -687,7 +617,6 @@ jpatchercontroller_boxes_seams g_jpatchercontroller_boxes_seams = {
     jpatchercontroller_boxes_seams_default_debugger_holds,
     jpatchercontroller_boxes_seams_default_autoconnect_usesmouse,
     jpatchercontroller_boxes_seams_default_mouse_position,
-    jpatchercontroller_boxes_seams_default_add_recent,
     jpatchercontroller_boxes_seams_default_prototype_dictionary,
     jpatchercontroller_boxes_seams_default_prototype_text,
 };
@@ -695,13 +624,11 @@ const jpatchercontroller_boxes_seams g_jpatchercontroller_boxes_seams_defaults =
     jpatchercontroller_boxes_seams_default_debugger_holds,
     jpatchercontroller_boxes_seams_default_autoconnect_usesmouse,
     jpatchercontroller_boxes_seams_default_mouse_position,
-    jpatchercontroller_boxes_seams_default_add_recent,
     jpatchercontroller_boxes_seams_default_prototype_dictionary,
     jpatchercontroller_boxes_seams_default_prototype_text,
 };
 
 jpatchline_seams g_jpatchline_seams = {
-    jpatchline_seams_default_str_tr,
     jpatchline_seams_default_view_get_jgraphics,
     jpatchline_seams_default_wiretap_new,
     jpatchline_seams_default_wiretap_setflags,
@@ -709,7 +636,6 @@ jpatchline_seams g_jpatchline_seams = {
     jpatchline_seams_default_wiretap_remove,
 };
 const jpatchline_seams g_jpatchline_seams_defaults = {
-    jpatchline_seams_default_str_tr,
     jpatchline_seams_default_view_get_jgraphics,
     jpatchline_seams_default_wiretap_new,
     jpatchline_seams_default_wiretap_setflags,
@@ -780,33 +706,6 @@ const jpatcher_dependencyseams g_jpatcher_dependencyseams_defaults = {
     jpatcher_dependencyseams_default_saveas_autoextension,
     jpatcher_dependencyseams_default_saveas_setselectedtype,
     jpatcher_dependencyseams_default_saveasdialog_extended,
-};
-
-placeholder_seams g_placeholder_seams = {
-    placeholder_seams_default_view_get_jgraphics,
-    placeholder_seams_default_jcolor_getcolor,
-    placeholder_seams_default_rectangle,
-    placeholder_seams_default_stroke,
-    placeholder_seams_default_set_source_jrgba,
-    placeholder_seams_default_diagonal_line_fill,
-    placeholder_seams_default_select_font_face,
-    placeholder_seams_default_set_font_size,
-    placeholder_seams_default_text_measure,
-    placeholder_seams_default_textlayout_draw,
-    placeholder_seams_default_systemfont_name,
-};
-const placeholder_seams g_placeholder_seams_defaults = {
-    placeholder_seams_default_view_get_jgraphics,
-    placeholder_seams_default_jcolor_getcolor,
-    placeholder_seams_default_rectangle,
-    placeholder_seams_default_stroke,
-    placeholder_seams_default_set_source_jrgba,
-    placeholder_seams_default_diagonal_line_fill,
-    placeholder_seams_default_select_font_face,
-    placeholder_seams_default_set_font_size,
-    placeholder_seams_default_text_measure,
-    placeholder_seams_default_textlayout_draw,
-    placeholder_seams_default_systemfont_name,
 };
 
 jboxgroup_outline_seams g_jboxgroup_outline_seams = {

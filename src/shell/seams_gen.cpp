@@ -5,6 +5,7 @@
 ** provider's start-up replaces the slots that are its own; nothing ever stores a null.
 */
 #include "app/app_startup.h"
+#include "files/collectives/collectives.h"
 #include "shell/cmdline/standalone.h"
 #include "shell/startup/startup.h"
 #include "kernel/services/post.h"
@@ -15,7 +16,7 @@ namespace {
 
 void *standalone_seams_default_xpcoll_open(const char *name, short path, t_fourcc type, long load)
 {
-    return {};
+    return xpcoll_open(name, path, type, load, 0, nullptr);
 }
 
 void startup_seams_default_machoglue_init(void)
@@ -31,34 +32,6 @@ void startup_seams_default_msg_stack_init(void)
 {
 }
 
-void startup_seams_default_translation_init(void)
-{
-}
-
-void startup_seams_default_translation_initpaths(void)
-{
-}
-
-void startup_seams_default_xpcoll_init(void)
-{
-}
-
-void startup_seams_default_fontinfo_init(void)
-{
-}
-
-void startup_seams_default_fontmap_init(void)
-{
-}
-
-void startup_seams_default_plixpcre_init(void)
-{
-}
-
-void startup_seams_default_plixprivatefonts_init(void)
-{
-}
-
 void startup_seams_default_fileutils_init(void)
 {
 }
@@ -67,46 +40,17 @@ void startup_seams_default_boxcolor_init(void)
 {
 }
 
-void startup_seams_default_key_initclass(void)
-{
-}
-
-void startup_seams_default_keyup_initclass(void)
-{
-}
-
-void startup_seams_default_packages_startup(void)
-{
-}
-
 void startup_seams_default_db_init(void)
 {
-}
-
-void startup_seams_default_interface_init(void)
-{
-    app_interface_colours();
 }
 
 void startup_seams_default_bitwrap_init(void)
 {
 }
 
-void startup_seams_default_translation_getpreferredlanguage(char **code, char **name)
-{
-}
-
-void startup_seams_default_ui_startup(void)
-{
-}
-
 long startup_seams_default_packages_subfolders(const char *name, short **paths)
 {
-    return {};
-}
-
-void startup_seams_default_jmenu_startup(void)
-{
+    return startup_packagesubfolders(name, paths);
 }
 
 void startup_seams_default_fontpanel_refresh(void)
@@ -121,31 +65,11 @@ void startup_seams_default_swatches_shutdown(void)
 {
 }
 
-void startup_seams_default_fontpanel_shutdown(void)
-{
-}
-
 void startup_seams_default_fileutils_saveprefs(void)
 {
 }
 
-void startup_seams_default_userhistory_save(void)
-{
-}
-
-void startup_seams_default_jwind_close_temporaries(void)
-{
-}
-
-void startup_seams_default_quittask_exec(void)
-{
-}
-
 void startup_seams_default_plixwindow_shutdown(void)
-{
-}
-
-void startup_seams_default_patcherview_uninitjuce(void)
 {
 }
 
@@ -155,15 +79,6 @@ void startup_seams_default_bitwrap_quit(void)
 
 void startup_seams_default_machoglue_close(void)
 {
-}
-
-void startup_seams_default_jwind_notifyprocessactive(long active)
-{
-}
-
-long startup_seams_default_wind_closeall(void)
-{
-    return {};
 }
 
 } // namespace
@@ -179,75 +94,33 @@ startup_seams g_startup_seams = {
     startup_seams_default_machoglue_init,
     startup_seams_default_filepreferences_initclass,
     startup_seams_default_msg_stack_init,
-    startup_seams_default_translation_init,
-    startup_seams_default_translation_initpaths,
-    startup_seams_default_xpcoll_init,
-    startup_seams_default_fontinfo_init,
-    startup_seams_default_fontmap_init,
-    startup_seams_default_plixpcre_init,
-    startup_seams_default_plixprivatefonts_init,
     startup_seams_default_fileutils_init,
     startup_seams_default_boxcolor_init,
-    startup_seams_default_key_initclass,
-    startup_seams_default_keyup_initclass,
-    startup_seams_default_packages_startup,
     startup_seams_default_db_init,
-    startup_seams_default_interface_init,
     startup_seams_default_bitwrap_init,
-    startup_seams_default_translation_getpreferredlanguage,
-    startup_seams_default_ui_startup,
     startup_seams_default_packages_subfolders,
-    startup_seams_default_jmenu_startup,
     startup_seams_default_fontpanel_refresh,
     startup_seams_default_unibrowser_communicator_shutdown,
     startup_seams_default_swatches_shutdown,
-    startup_seams_default_fontpanel_shutdown,
     startup_seams_default_fileutils_saveprefs,
-    startup_seams_default_userhistory_save,
-    startup_seams_default_jwind_close_temporaries,
-    startup_seams_default_quittask_exec,
     startup_seams_default_plixwindow_shutdown,
-    startup_seams_default_patcherview_uninitjuce,
     startup_seams_default_bitwrap_quit,
     startup_seams_default_machoglue_close,
-    startup_seams_default_jwind_notifyprocessactive,
-    startup_seams_default_wind_closeall,
 };
 const startup_seams g_startup_seams_defaults = {
     startup_seams_default_machoglue_init,
     startup_seams_default_filepreferences_initclass,
     startup_seams_default_msg_stack_init,
-    startup_seams_default_translation_init,
-    startup_seams_default_translation_initpaths,
-    startup_seams_default_xpcoll_init,
-    startup_seams_default_fontinfo_init,
-    startup_seams_default_fontmap_init,
-    startup_seams_default_plixpcre_init,
-    startup_seams_default_plixprivatefonts_init,
     startup_seams_default_fileutils_init,
     startup_seams_default_boxcolor_init,
-    startup_seams_default_key_initclass,
-    startup_seams_default_keyup_initclass,
-    startup_seams_default_packages_startup,
     startup_seams_default_db_init,
-    startup_seams_default_interface_init,
     startup_seams_default_bitwrap_init,
-    startup_seams_default_translation_getpreferredlanguage,
-    startup_seams_default_ui_startup,
     startup_seams_default_packages_subfolders,
-    startup_seams_default_jmenu_startup,
     startup_seams_default_fontpanel_refresh,
     startup_seams_default_unibrowser_communicator_shutdown,
     startup_seams_default_swatches_shutdown,
-    startup_seams_default_fontpanel_shutdown,
     startup_seams_default_fileutils_saveprefs,
-    startup_seams_default_userhistory_save,
-    startup_seams_default_jwind_close_temporaries,
-    startup_seams_default_quittask_exec,
     startup_seams_default_plixwindow_shutdown,
-    startup_seams_default_patcherview_uninitjuce,
     startup_seams_default_bitwrap_quit,
     startup_seams_default_machoglue_close,
-    startup_seams_default_jwind_notifyprocessactive,
-    startup_seams_default_wind_closeall,
 };

@@ -4,7 +4,12 @@
 ** which start holding them (constant-initialised, so they hold them before any code runs). A
 ** provider's start-up replaces the slots that are its own; nothing ever stores a null.
 */
+#include "ui/patcherview/boxes/BoxComponent.h"
+#include "ui/patcherview/boxes/boxlayer.h"
+#include "ui/patcherview/keys/BoxTextEditing.h"
 #include "ui/patcherview/keys/ParameterSeams.h"
+#include "ui/patcherview/notices/patcherview_startup.h"
+#include "ui/patcherview/textfield/textfield.h"
 #include "ui/windows/menus/jm.h"
 
 #pragma GCC diagnostic ignored "-Wunused-parameter"
@@ -42,6 +47,61 @@ long canvas_parameterseams_default_objectisparameter(object *patcher, object *bo
     return {};
 }
 
+struct _jgraphics *textfield_viewcalls_default_get_jgraphics(object *view)
+{
+    return patcherview_get_jgraphics(view);
+}
+
+long textfield_viewcalls_default_get_locked(object *view)
+{
+    return patcherview_view_locked(view);
+}
+
+long textfield_viewcalls_default_get_presentation(object *view)
+{
+    return patcherview_view_presentation(view);
+}
+
+long textfield_viewcalls_default_getvisiblecanvasrect(object *view, t_rect *out)
+{
+    return patcherview_view_visiblecanvasrect(view, out);
+}
+
+bool BoxTextEditing_default_beginEdit(BoxComponent &box, const juce::KeyPress *key)
+{
+    return box.beginEdit(key);
+}
+
+void BoxTextEditing_default_endEdit(BoxComponent &box)
+{
+    box.endEdit();
+}
+
+void BoxTextEditing_default_insertText(BoxComponent &box, const char *text)
+{
+    box.insertText(text);
+}
+
+void BoxTextEditing_default_setHighlightedRegion(BoxComponent &box, int start, int end)
+{
+    box.setTextHighlightedRegion(start, end - start);
+}
+
+void BoxTextEditing_default_setCaretPosition(BoxComponent &box, int position)
+{
+    box.setTextCaretPosition(position);
+}
+
+void BoxTextEditing_default_editCommand(BoxComponent &box, symbol *command)
+{
+    boxtextediting_command(box, command);
+}
+
+juce::String BoxTextEditing_default_getText(BoxComponent &box)
+{
+    return boxtextediting_text(box);
+}
+
 } // namespace
 
 jm_commandseams g_jm_commandseams = {
@@ -66,4 +126,36 @@ canvas_parameterseams g_canvas_parameterseams = {
 };
 const canvas_parameterseams g_canvas_parameterseams_defaults = {
     canvas_parameterseams_default_objectisparameter,
+};
+
+textfield_viewcalls g_textfield_viewcalls = {
+    textfield_viewcalls_default_get_jgraphics,
+    textfield_viewcalls_default_get_locked,
+    textfield_viewcalls_default_get_presentation,
+    textfield_viewcalls_default_getvisiblecanvasrect,
+};
+const textfield_viewcalls g_textfield_viewcalls_defaults = {
+    textfield_viewcalls_default_get_jgraphics,
+    textfield_viewcalls_default_get_locked,
+    textfield_viewcalls_default_get_presentation,
+    textfield_viewcalls_default_getvisiblecanvasrect,
+};
+
+BoxTextEditing g_boxtextediting = {
+    BoxTextEditing_default_beginEdit,
+    BoxTextEditing_default_endEdit,
+    BoxTextEditing_default_insertText,
+    BoxTextEditing_default_setHighlightedRegion,
+    BoxTextEditing_default_setCaretPosition,
+    BoxTextEditing_default_editCommand,
+    BoxTextEditing_default_getText,
+};
+const BoxTextEditing g_boxtextediting_defaults = {
+    BoxTextEditing_default_beginEdit,
+    BoxTextEditing_default_endEdit,
+    BoxTextEditing_default_insertText,
+    BoxTextEditing_default_setHighlightedRegion,
+    BoxTextEditing_default_setCaretPosition,
+    BoxTextEditing_default_editCommand,
+    BoxTextEditing_default_getText,
 };

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
         fuzz_scratch_put(std::string("outside/") + name, std::string("disk copy of ") + name);
     fuzz_scratch_put("outside/sub/d.txt", "inner");
     path_setdefault(g_outside, 0);
-    xpcoll_fill_seams();
+    g_files_collsearchseams = g_files_collsearchseams_defaults;
     g_xpcoll_mergeseams = g_xpcoll_mergeseams_defaults;
     g_xpcoll_mergeseams.getprojectpath = [](object *) { return g_project; };
     g_before = fuzz_scratch_listing("", {"project", "merge"});

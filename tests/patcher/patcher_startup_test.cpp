@@ -21,18 +21,16 @@ int cleanup_tasks(t_quittask *head)
 
 } // namespace
 
-// The set-up runs once in the application's start-up list (the tests' start-up runs the layers only): the
-// first call builds the pattern and installs its quit task, a second adds nothing.
+// The set-up runs once in the start-up list, which the tests' start-up runs too: it built the pattern and
+// installed its quit task once; a later call adds nothing.
 TEST(PatcherApiInit, TheSetUpInstallsTheCheckerPatternsQuitTaskOnce)
 {
     t_quittask *system = quittask_swap(nullptr);   // the tasks of the test's process, put back below
-    jpatcher_api_init();
+    EXPECT_EQ(cleanup_tasks(system), 1) << "the start-up installed the pattern's quit task";
     jpatcher_api_init();
     t_quittask *ours = quittask_swap(system);
-    EXPECT_EQ(cleanup_tasks(ours), 1);
-    // Run as at quit: the pattern is freed, and freeing it again is harmless.
+    EXPECT_EQ(cleanup_tasks(ours), 0) << "a second set-up adds nothing";
     quittask_swap(ours);
     quittask_exec();
     quittask_swap(system);
-    jgraphics_cleanup();
 }

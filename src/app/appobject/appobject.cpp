@@ -5,6 +5,7 @@
 ** exactly the mark its row gives. Everything runs once on the main thread before other kernel threads start.
 */
 #include "app/appobject/appobject.h"
+#include "app/prefs/prefs.h"
 
 #include "files/files.h"
 #include "kernel/attributes/attr.h"
@@ -198,7 +199,7 @@ plixclass *plix_initclass(void)
         return nullptr;
     add_messages(c);
     add_attributes(c);
-    g_appobject_seams.preferences_plixclass(c);
+    preferences_plixclass(c);
     class_register(csym_nobox, c);
     s_plix_class = c;
     glimrdummy_initclass();
@@ -264,7 +265,7 @@ void m_obj_init(void)
         }
     }
     csym_g_plix_newest->s_thing = reinterpret_cast<object *>(&g_plix_newest);
-    g_appobject_seams.preferences_defaults();
+    preferences_defaults();
     dll_initclass();
     object *placeholder = static_cast<object *>(glimrdummy_new());
     if (placeholder) {

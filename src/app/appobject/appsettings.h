@@ -43,21 +43,22 @@ void plix_reply_float(symbol *reply, double value);     /* "float" */
 typedef struct appsettings_seams {
     /* substitute_set: defines an object-name substitution (name, replacement atoms). Empty: nothing. */
     void (*substitute_set)(symbol *name, long ac, atom *av);
-    /* shortcut_addentry: a shortcut of the key atom and its text. Empty: nothing. (not built yet: subsystem 11) */
+    /* shortcut_addentry: a shortcut of the key atom and its text. Empty: nothing. (not built yet: windows) */
     void (*shortcut_addentry)(atom *key, const char *text);
-    /* fileutils_setdialogpath: remembers a dialog folder under a key. Empty: nothing. (not built yet: subsystem
-       11) */
+    /* fileutils_setdialogpath: remembers a dialog folder under a key. Empty: nothing. (not built yet: windows) */
     void (*fileutils_setdialogpath)(symbol *key, symbol *folder);
-    /* translation_set: selects the interface language (the empty symbol: none). Empty: nothing. */
+    /* translation_set: selects the interface language (the empty symbol: none). Empty: nothing. (tests may replace
+       it) */
     void (*translation_set)(symbol *language);
     /* objdata_addobjecttocategory / objdata_setcategorybadge: the object browser. Empty: nothing. (not built yet:
-       subsystem 11) */
+       windows) */
     void (*objdata_addobjecttocategory)(symbol *classname, symbol *category);
-    /* not built yet: subsystem 11 */
+    /* not built yet: windows */
     void (*objdata_setcategorybadge)(symbol *category, symbol *badge);
-    /* fontpanel_addfavorite: a favourite font of the font panel. Empty: nothing. (not built yet: subsystem 9) */
+    /* fontpanel_addfavorite: a favourite font of the font panel. Empty: nothing. (not built yet: graphics) */
     void (*fontpanel_addfavorite)(symbol *font);
-    /* jgraphics_setwindowrefreshperiod: the graphics engine's refresh period, ms. Empty: nothing. */
+    /* jgraphics_setwindowrefreshperiod: the graphics engine's refresh period, ms. Empty: nothing. (tests may
+       replace it) */
     void (*jgraphics_setwindowrefreshperiod)(double ms);
 } appsettings_seams;
 extern const appsettings_seams g_appsettings_seams_defaults;

@@ -446,7 +446,7 @@ extern "C" {
 
 void preferences_preempt(void *, long value)
 {
-    g_preferences_seams.plix_overdrive(value);
+    plixapplication_setoverdrive(value);
 }
 
 void preferences_checkvideoengineqt(void)

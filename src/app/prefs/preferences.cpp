@@ -5,6 +5,7 @@
 ** there but unreadable is set aside as "<name>.bad" before the defaults apply, never overwritten.
 */
 #include "app/prefs/prefs.h"
+#include "app/translation/translation_hook.h"
 #include "app/prefs/userhistory.h"
 #include "app/prefs/prefs_private.h"
 
@@ -125,7 +126,7 @@ void tell_clients(long code, short path)
 }
 
 /* A label holding blanks is quoted so that the attribute-attribute text reads as one symbol. */
-std::string mayquote(const char *text)
+std::string quoted_label(const char *text)
 {
     std::string s = text;
     if (s.find_first_of(" \t") == std::string::npos)
@@ -220,7 +221,7 @@ void preferences_addattrattrs(plixclass *c, const char *name, const char *label,
     if (given(category))
         class_attr_addattr_parse(c, name, "category", csym_symbol, 0, prefs_tr(category));
     if (given(label))
-        class_attr_addattr_parse(c, name, "label", csym_symbol, 0, mayquote(prefs_tr(label)).c_str());
+        class_attr_addattr_parse(c, name, "label", csym_symbol, 0, quoted_label(prefs_tr(label)).c_str());
     if (given(style))
         class_attr_addattr_parse(c, name, "style", csym_symbol, 0, style);
     if (option)
@@ -714,7 +715,7 @@ t_plixerr preferences_readdictionary(const char *filename, t_dictionary **d)
 
 void preferences_preload(void)
 {
-    g_preferences_seams.translation_initpreferences();
+    translation_initpreferences();
     short path = 0;
     preferences_path(nullptr, 1, &path);
 }

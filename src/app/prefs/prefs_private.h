@@ -6,6 +6,7 @@
 #define PLIX_APP_PREFS_PRIVATE_H
 
 #include "app/prefs/prefs.h"
+#include "data/translate/translate.h"
 
 /* The thing of "plix" when it is a live object, else null. */
 object *prefs_object(void);
@@ -13,7 +14,7 @@ object *prefs_object(void);
 /* An interface text through the translation when one is set up, else the text itself. */
 inline const char *prefs_tr(const char *text)
 {
-    return g_preferences_seams.str_tr(text);
+    return str_tr(text);
 }
 
 /* Renames a file that is there but cannot be read to "<filename>.bad" (replacing an older one) and posts

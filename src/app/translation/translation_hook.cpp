@@ -150,13 +150,13 @@ void preferredlanguage(char **code, char **name)
         *name = strdup(m ? utf8 : lang);
 }
 
-void initpreferences()
+} // namespace
+
+extern "C" void translation_initpreferences(void)
 {
     if (plixclass *c = preferences_class())
         translation_definepreference(c);
 }
-
-} // namespace
 
 extern "C" void translation_definepreference(plixclass *c)
 {
@@ -178,8 +178,6 @@ extern "C" void translation_fill_seams(void)
                 s_waiting_for_preferences = false;
         });
     });
-    if (g_preferences_seams.translation_initpreferences == g_preferences_seams_defaults.translation_initpreferences)
-        g_preferences_seams.translation_initpreferences = initpreferences;
     if (g_translation_seams.folder == g_translation_seams_defaults.folder)
         g_translation_seams.folder = folder;
     if (g_translation_seams.path_fromfolder == g_translation_seams_defaults.path_fromfolder)
@@ -217,8 +215,4 @@ extern "C" void translation_fill_seams(void)
                 return;
             packages_settranslation(name, id);
         };
-    if (g_appsettings_seams.translation_set == g_appsettings_seams_defaults.translation_set)
-        g_appsettings_seams.translation_set = [](symbol *language) { translation_set(language); };
-    if (g_preferences_seams.str_tr == g_preferences_seams_defaults.str_tr)
-        g_preferences_seams.str_tr = str_tr;
 }

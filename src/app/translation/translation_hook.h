@@ -12,6 +12,8 @@ PLIX_EXTERN_C_BEGIN
 void translation_fill_seams(void);
 /* The "translation" preference (label "Language") on the application object's class. */
 void translation_definepreference(plixclass *c);
+/* Defines that preference on the class the preferences make (the preloading of the preferences). */
+void translation_initpreferences(void);
 
 PLIX_EXTERN_C_END
 

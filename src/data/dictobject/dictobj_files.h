@@ -30,14 +30,14 @@ typedef struct dictobj_seams {
        files are never read again by themselves. */
     object *(*filewatcher_new)(object *owner, short path, const char *name);
     long (*filewatcher_start)(object *watcher);
-    /* Dialogs: 0 when a file or place was chosen. Empty: every dialog is cancelled. (not built yet: subsystem 11) */
+    /* Dialogs: 0 when a file or place was chosen. Empty: every dialog is cancelled. (not built yet: windows) */
     short (*open_dialog)(char *name, short *path, t_fourcc *type, const t_fourcc *typelist, short count);
-    /* not built yet: subsystem 11 */
+    /* not built yet: windows */
     void (*saveas_promptset)(const char *prompt);
-    /* not built yet: subsystem 11 */
+    /* not built yet: windows */
     short (*saveasdialog_extended)(char *name, short *path, t_fourcc *type, const t_fourcc *typelist, short count);
     /* An alert on a window with up to three buttons: the number of the button chosen (1 the first). Empty: as
-       cancelled (0). (not built yet: subsystem 11) */
+       cancelled (0). (not built yet: windows) */
     short (*wind_advise_explain)(object *wind, const char *text, const char *explanation, const char *b1,
                                  const char *b2, const char *b3);
 } dictobj_seams;

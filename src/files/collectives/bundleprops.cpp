@@ -280,11 +280,6 @@ bool has_suffix(const char *name, const char *suffix)
     return n >= k && strcasecmp(name + n - k, suffix) == 0;
 }
 
-void seam_verify_version(const char *filename, short path, const char *classname, long flag)
-{
-    classfilename_verify_version(filename, path, classname, flag);
-}
-
 } // namespace
 
 extern "C" {
@@ -518,11 +513,6 @@ long classfilename_verify_version(const char *filename, short path, const char *
         bug("Please verify your installation and your search paths.");
     }
     return n > BUNDLEPROPS_SHIPPED_VERSION ? 1 : -1;
-}
-
-void bundleprops_fill_seams(void)
-{
-    g_plugins_seams.classfilename_verify_version = seam_verify_version;
 }
 
 } // extern "C"

@@ -76,8 +76,6 @@ long classfilename_doreadproperties(const char *filename, short path, struct _ha
    the shipped version; 1 when newer, -1 when older, reported as a bug line when report is non-zero. */
 long classfilename_verify_version(const char *filename, short path, const char *classname, long report);
 
-/* Points the bundle loader's version check at classfilename_verify_version. */
-void bundleprops_fill_seams(void);
 
 PLIX_EXTERN_C_END
 

@@ -218,13 +218,14 @@ void unzip_folder_entry(t_xpcoll *x, t_xpcentry *e, short dest)
         xpcoll_unzipfolder(x, folder.c_str(), dest);
 }
 
-/* A merge's view of the unpacked assets: an entry found in the temporary-folder cache was unpacked. */
-long seam_unpackedintemp(t_xpcoll *x, const char *filename)
+} // namespace
+
+extern "C" long xpcoll_unpackedintemp(t_xpcoll *x, const char *filename)
 {
     return filename && *filename && xpcoll_tempcache_locate(x, filename, nullptr, nullptr, nullptr, 0) == 0 ? 1 : 0;
 }
 
-void seam_unzipfolders(t_xpcoll *x, short folder)
+extern "C" void xpcoll_unzipfolders(t_xpcoll *x, short folder)
 {
     if (!x || !folder)
         return;
@@ -234,21 +235,13 @@ void seam_unzipfolders(t_xpcoll *x, short folder)
     x->c_refcount--;
 }
 
-/* A bundle written by a merge keeps the entry's date. */
-long seam_writemachoextern(t_xpcoll *x, t_xpcentry *e, short folder)
+extern "C" long xpcoll_writemergedextern(t_xpcoll *x, t_xpcentry *e, short folder)
 {
     if (!e || !e->e_filename)
         return -1;
     const char *name = e->e_filename->s_name;
     return xpcoll_writemachoextern(x, e, name, name, folder, 1);
 }
-
-long seam_extload(const char *filename, short path, symbol *classname)
-{
-    return xpcoll_extload(filename, classname, path);
-}
-
-} // namespace
 
 extern "C" {
 
@@ -560,14 +553,6 @@ long xpcoll_extload(const char *filename, symbol *classname, short path)
             return external_bundleload(nullptr, found, cname, where);
     }
     return external_bundleload(nullptr, filename, cname, s_qxt);
-}
-
-void collassets_fill_seams(void)
-{
-    g_plugins_seams.xpcoll_extload = seam_extload;
-    g_xpcoll_mergeseams.unpackedintemp = seam_unpackedintemp;
-    g_xpcoll_mergeseams.unzipfolders = seam_unzipfolders;
-    g_xpcoll_mergeseams.writemachoextern = seam_writemachoextern;
 }
 
 } // extern "C"

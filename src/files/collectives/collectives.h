@@ -133,8 +133,17 @@ long xpcoll_plainname(const char *name); /* 1 for a plain name without "/" at al
 /* Start-up: the class, the volume counter at 10, the empty open list, and the file layer's seams. */
 void xpcoll_init(void);
 void xpcoll_close(void);
-/* Fills the path layer's seams of collectives (part of xpcoll_init; tests that reset seams call it). */
-void xpcoll_fill_seams(void);
+/* What the path layer, the loaders and the recent files ask of collectives: the folder and name of the
+** collective of a volume (0, or -1 when none); a look-up of a name in the open collectives (0 found:
+** its volume and type, *low 1 for an entry of low priority); the volume and the temporary folder of the
+** collective whose patcher the current event builds (0: none); a collective file opened as a document (the
+** collective, or null), or from the recent files. */
+long xpcoll_collpathname(short vol, short *path, char *name);
+long xpcoll_locate(const char *name, short *vol, t_fourcc *type, const t_fourcc *typelist, short count, long *low);
+short xpcoll_loadingvolume(void);
+short xpcoll_loadingtempfolder(void);
+void *xpcoll_opendocument(const char *name, short path, long show, short ac, atom *av);
+void xpcoll_openrecent(const char *name, short path, long show);
 
 /* 'qx@c' files only: any other type is a legacy resource-file collective, refused with an error. The
    collective is loaded when load is set. Null with an error posted on failure. */
@@ -228,8 +237,12 @@ long xpcoll_extload(const char *filename, symbol *classname, short path);
 long xpcoll_writemachoextern(t_xpcoll *x, t_xpcentry *e, const char *lookupname, const char *bundlename, short dest,
                              long setdate);
 long xpcentry_ismachosubfile(t_xpcentry *e); /* 1 for a part of a stored bundle */
-/* Points the bundle loader's question to collectives at xpcoll_extload. */
-void collassets_fill_seams(void);
+/* What merging a collective asks of its assets: 1 when the entry of that file name was unpacked into the
+** temporary-folder cache; the bundle folders of its entries unpacked into folder; the bundle of an entry
+** rebuilt in folder keeping the entry's date (0, or an error code). */
+long xpcoll_unpackedintemp(t_xpcoll *x, const char *filename);
+void xpcoll_unzipfolders(t_xpcoll *x, short folder);
+long xpcoll_writemergedextern(t_xpcoll *x, t_xpcentry *e, short folder);
 
 PLIX_EXTERN_C_END
 

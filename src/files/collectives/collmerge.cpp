@@ -200,7 +200,7 @@ void use_collective(Merge &m, t_xpcentry *e)
         else
             post("error writing folder to %s\n", where.c_str());
     } else if (e->e_type == T_ILAX) {
-        if (dest && seams().writemachoextern(m.coll, e, dest) == 0)
+        if (dest && xpcoll_writemergedextern(m.coll, e, dest) == 0)
             post("file written to %s\n", where.c_str());
         else
             post("error writing file to %s\n", where.c_str());
@@ -229,7 +229,7 @@ void use_disk(Merge &m, t_xpcentry *e)
     std::string where = potential(m.discarded, name);
     post("backing up file: %s\n", where.c_str());
     if (e->e_type == T_ILAX) {
-        if (seams().writemachoextern(m.coll, e, m.discarded) != 0)
+        if (xpcoll_writemergedextern(m.coll, e, m.discarded) != 0)
             error("unable to open file for writing: %s\n", where.c_str());
     } else if (write_entry_file(m.coll, e, name, m.discarded) != 0) {
         error("unable to open file for writing: %s\n", where.c_str());
@@ -476,7 +476,7 @@ long xpcoll_unfreezedevice(t_xpcoll *x, object *patcher, object *project)
     if (folder) {
         short was = x->c_tempfolder;
         x->c_tempfolder = folder;
-        seams().unzipfolders(x, folder);
+        xpcoll_unzipfolders(x, folder);
         x->c_tempfolder = was;
     }
     xpcoll_initmerge(x, 0);

@@ -213,24 +213,22 @@ t_xpcoll *loading_collective()
     return nullptr;
 }
 
-/* ---- the path layer's seams ---- */
-
-long seam_gettype(short vol, const char *name, t_fourcc *type)
+// The loaders hand over both kinds of collective: the file's own type tells the legacy ones apart.
+t_fourcc document_type(const char *name, short path)
 {
-    return xpcoll_gettype(name, vol, nullptr, 0, type);
+    t_fileinfo info;
+    if (path_fileinfo(name, path, &info) || !info.type)
+        return k_qxac;
+    return info.type;
 }
 
-long seam_openfile(short vol, const char *name, t_filehandle *fh, short perm)
-{
-    return xpcoll_openfile(name, vol, fh, perm);
-}
+} // namespace
 
-long seam_sourcetype(short vol)
-{
-    return xpcoll_sourcetype(nullptr, vol);
-}
+extern "C" {
 
-long seam_collpathname(short vol, short *path, char *name)
+/* ---- what the path layer, the loaders and the recent files ask of collectives ---- */
+
+long xpcoll_collpathname(short vol, short *path, char *name)
 {
     t_xpcoll *x = xpcoll_fromvolid(vol);
     if (!x || !x->c_name)
@@ -244,7 +242,7 @@ long seam_collpathname(short vol, short *path, char *name)
     return 0;
 }
 
-long seam_locate(const char *name, short *vol, t_fourcc *type, const t_fourcc *typelist, short count, long *low)
+long xpcoll_locate(const char *name, short *vol, t_fourcc *type, const t_fourcc *typelist, short count, long *low)
 {
     short path = 0;
     long lp = 0;
@@ -255,40 +253,27 @@ long seam_locate(const char *name, short *vol, t_fourcc *type, const t_fourcc *t
     return 0;
 }
 
-short seam_loadingvolume()
+short xpcoll_loadingvolume(void)
 {
     t_xpcoll *x = loading_collective();
     return x ? x->c_vol : 0;
 }
 
-short seam_loadingtempfolder()
+short xpcoll_loadingtempfolder(void)
 {
     t_xpcoll *x = loading_collective();
     return x ? x->c_tempfolder : 0;
 }
 
-// The loaders hand over both kinds of collective: the file's own type tells the legacy ones apart.
-t_fourcc document_type(const char *name, short path)
-{
-    t_fileinfo info;
-    if (path_fileinfo(name, path, &info) || !info.type)
-        return k_qxac;
-    return info.type;
-}
-
-void *seam_documentopen(const char *name, short path, long show, short ac, atom *av)
+void *xpcoll_opendocument(const char *name, short path, long show, short ac, atom *av)
 {
     return xpcoll_open(name, path, document_type(name, path), show, ac, av);
 }
 
-void seam_recentopen(const char *name, short path, long show)
+void xpcoll_openrecent(const char *name, short path, long show)
 {
     xpcoll_open(name, path, document_type(name, path), show, 0, nullptr);
 }
-
-} // namespace
-
-extern "C" {
 
 /* ---- shared inside the folder ---- */
 
@@ -344,28 +329,11 @@ t_xpcoll *xpcoll_new(symbol *name, short folder, t_filehandle fh, short vol)
 
 /* ---- start-up ---- */
 
-void xpcoll_fill_seams(void)
-{
-    g_files_collseams.gettype = seam_gettype;
-    g_files_collseams.openfile = seam_openfile;
-    g_files_collseams.sourcetype = seam_sourcetype;
-    g_files_collseams.collpathname = seam_collpathname;
-    g_files_collsearchseams.locate = seam_locate;
-    g_files_collsearchseams.filesearch = xpcoll_filesearch;
-    g_files_collsearchseams.loadingvolume = seam_loadingvolume;
-    g_files_collsearchseams.loadingtempfolder = seam_loadingtempfolder;
-    g_files_documentseams.xpcoll_open = seam_documentopen;
-    g_files_usageseams.xpcoll_open = seam_recentopen;
-    collassets_fill_seams();
-    bundleprops_fill_seams();
-}
-
 void xpcoll_init(void)
 {
     init_class();
     if (!s_open)
         s_nextvol = 10;
-    xpcoll_fill_seams();
 }
 
 void xpcoll_close(void) {}

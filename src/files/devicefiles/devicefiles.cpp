@@ -328,10 +328,4 @@ t_dictionary *fileutils_get_tqxd_info(void)
     return nullptr;
 }
 
-void devicefiles_fill_seams(void)
-{
-    g_files_documentseams.loadtqxd_tohandle = loader_loadtqxd_tohandle;
-    g_files_documentseams.jpatcher_fromtqxd_data = lowload_jpatcher_fromtqxd_data;
-}
-
 } // extern "C"

@@ -48,9 +48,6 @@ long fileutils_is_lowload_tqxd(void *patcher);
    "frozen"), or null outside one. */
 struct _dictionary *fileutils_get_tqxd_info(void);
 
-/* Fills the loaders' seams of device files (files_startup calls it). */
-void devicefiles_fill_seams(void);
-
 PLIX_EXTERN_C_END
 
 #endif

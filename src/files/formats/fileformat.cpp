@@ -542,11 +542,7 @@ long fileformat_ispkg(const char *name, short path, char *suffix, t_fourcc *type
 
 } // extern "C"
 
-namespace {
-
-// The path layer's form of the calls: 0 found, else -1; a package's type is the one registered for its
-// suffix, else the package's own.
-long seam_ispackage(t_fileref *f, t_fourcc *type)
+extern "C" long fileformat_packagetype(t_fileref *f, t_fourcc *type)
 {
     t_fourcc own = 0;
     if (!fileformat_ispackage(f, nullptr, &own))
@@ -558,26 +554,4 @@ long seam_ispackage(t_fileref *f, t_fourcc *type)
     if (type)
         *type = own;
     return 1;
-}
-
-long seam_filetype_foldertest(const char *name, short path, t_fourcc *type, short sniff)
-{
-    // Asked for files only (the reference knows it is no folder), so the folder test is off.
-    return fileformat_filetype_foldertest(name, path, type, nullptr, 0, sniff, 0) ? 0 : -1;
-}
-
-long seam_filetype(const char *name, short path, const t_fourcc *typelist, short numtypes, short sniff,
-                   t_fourcc *type)
-{
-    return fileformat_filetype(name, path, type, typelist, numtypes, sniff) ? 0 : -1;
-}
-
-} // namespace
-
-extern "C" void fileformat_fill_pathseams(void)
-{
-    files_formatseams &s = g_files_formatseams;
-    s.ispackage = seam_ispackage;
-    s.filetype_foldertest = seam_filetype_foldertest;
-    s.filetype = seam_filetype;
 }

@@ -441,21 +441,20 @@ t_plixerr filekind_getnames(long *count, symbol ***names)
 t_jsurface *filekind_nametoicon(symbol *kindname)
 {
     filekind_initclass();
-    const kinds_graphicsseams &g = g_kinds_graphicsseams;
     t_filekind *kind = find_kind(kindname);
     short folder = icon_folder();
     if (kind) {
         if (!kind->icon && folder && !isempty(kind->iconfile))
-            kind->icon = g.image_surface_create_referenced(kind->iconfile->s_name, folder);
+            kind->icon = g_kinds_graphicsseams.image_surface_create_referenced(kind->iconfile->s_name, folder);
         if (!kind->icon)
             return nullptr;
-        return g.surface_reference(kind->icon);
+        return g_kinds_graphicsseams.surface_reference(kind->icon);
     }
     if (!folder)
         return nullptr;
     char file[MAX_FILENAME_CHARS];
     std::snprintf(file, sizeof file, "%s_icon.png", kindname ? kindname->s_name : "bogus");
-    return g.image_surface_create_referenced(file, folder);
+    return g_kinds_graphicsseams.image_surface_create_referenced(file, folder);
 }
 
 t_plixerr filekind_iconfileforname(symbol *kindname, symbol *filename)
@@ -515,14 +514,5 @@ void filekind_shutdown(void)
     s_iconfolder = 0;
 }
 
-void filekind_fill_formatseams(void)
-{
-    g_fileformat_kindseams.filekind_add = [](symbol *kind, symbol *suffix, symbol *type) {
-        filekind_add(kind, suffix, type);
-    };
-    g_fileformat_kindseams.filekind_iconfileforname = [](symbol *kind, symbol *file) {
-        filekind_iconfileforname(kind, file);
-    };
-}
 
 } // extern "C"

@@ -88,8 +88,6 @@ void filekind_free(t_filekind *x);
 /* Frees both maps and the kinds (the quit task). Calls after it find no kinds; filekind_initclass makes
    empty maps again. */
 void filekind_shutdown(void);
-/* Points the file-format registry's kind seam at filekind_add and filekind_iconfileforname. */
-void filekind_fill_formatseams(void);
 
 /* ---- Object name table ----------------------------------------------------------------------------------- */
 

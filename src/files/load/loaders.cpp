@@ -5,6 +5,7 @@
 ** recursion check removes its name again and closes the bracket, so the in-load flag never stays set.
 */
 #include "files/files.h"
+#include "files/devicefiles/devicefiles.h"
 
 #include "kernel/containers/dictionary.h"
 #include "kernel/text/jsonreader.h"
@@ -123,7 +124,7 @@ void *load_device(const char *name, short path)
         jpatcher_bulk_load_begin();
     void *patcher = nullptr;
     t_handle h = nullptr;
-    if (g_files_documentseams.loadtqxd_tohandle(name, path, &h) == 0 && h) {
+    if (loader_loadtqxd_tohandle(name, path, &h) == 0 && h) {
         t_hashtab *proto = hashtab_new(0);
         symbol *filename = gensym(name);
         if (proto) {
@@ -132,7 +133,7 @@ void *load_device(const char *name, short path)
             hashtab_storeflags(proto, psym_pound_attributedefiner, nullptr, OBJ_FLAG_DATA);
         }
         dictionary_appendsym(info, csym_name, filename);
-        patcher = g_files_documentseams.jpatcher_fromtqxd_data(filename, *h, (long)sysmem_handlesize(h), proto);
+        patcher = lowload_jpatcher_fromtqxd_data(filename, *h, (long)sysmem_handlesize(h), proto);
         if (proto)
             hashtab_chuck(proto);
     }

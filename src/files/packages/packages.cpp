@@ -665,8 +665,14 @@ void packages_initpaths(void)
         s_roots[PACKAGES_ROOT_APP] = app;
         // The user package root is scanned when it exists; the installer makes it.
         s_roots[PACKAGES_ROOT_USER] = user_root_lookup(false);
-        packagewatcher_ensure();
     }
+}
+
+void packages_startwatching(void)
+{
+    // Roots a caller gave (packages_setroots) are its own to watch.
+    if (s_rootsready && !s_rootsgiven)
+        packagewatcher_ensure();
 }
 
 void packages_path_build(void)

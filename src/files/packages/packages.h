@@ -36,9 +36,9 @@ typedef struct packages_seams {
     void (*startup_doload)(short path);
     /* the Extras menu rebuilds its package part */
     void (*extras_update)(void);
-    /* lessonbrowser_harvestlessons (not built yet: subsystem 14) */
+    /* lessonbrowser_harvestlessons (not built yet: browser) */
     void (*lessons_harvest)(void);
-    /* the file database hears of a new registry (not built yet: subsystem 14) */
+    /* the file database hears of a new registry (not built yet: browser) */
     void (*plixdb_config)(void);
     void (*quittask_install)(method fn, void *arg);
 } packages_seams;
@@ -93,15 +93,15 @@ long packages_ismodified(symbol *name);
 void packages_notifymanager(void);
 /* The start-up pass: pending removals, then pending installs. */
 void packages_startup(void);
+/* Watches the package roots found at start-up for packages coming and going (each change rebuilds the
+   package paths from a main-thread clock); nothing when the roots were given. */
+void packages_startwatching(void);
 short packages_userroot(void);                  /* the user package root (made when needed), or 0 */
 
 /* The roots as this process sees them: the built-in root, the application root and the user package root
    (0 for none), replacing those set up from the standard folders; for tests. Call before the first build.
    Roots given so are not watched. */
 void packages_setroots(short builtin, short app, short user);
-
-/* The layer's start-up: fills the file layer's package seams. */
-void packages_fill_seams(void);
 
 PLIX_EXTERN_C_END
 

@@ -628,23 +628,4 @@ void packages_startup(void)
     g_packages_startuppass = 0;
 }
 
-void packages_fill_seams(void)
-{
-    plixzlib_initclass();
-    g_files_searchseams.packages_path_build = packages_path_build;
-    g_files_searchseams.package_subfolders = [](long *count) -> const char *const * {
-        const char *const *k = packages_getsearchpaths();
-        long c = 0;
-        while (k[c])
-            c++;
-        if (count)
-            *count = c;
-        return k;
-    };
-    g_files_documentseams.packages_unpack = [](const char *name, short path) -> long {
-        return packages_unpack(name, path, 0, 0);
-    };
-    g_files_usageseams.packages_getpackagepath = packages_getpackagepath;
-}
-
 } // extern "C"

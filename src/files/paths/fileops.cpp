@@ -6,6 +6,7 @@
 */
 #include "files/files.h"
 #include "files/paths/paths_private.h"
+#include "files/collectives/collectives.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/registry/registry.h"
 #include "kernel/services/post.h"
@@ -167,7 +168,7 @@ short path_opensysfile(const char *name, short path, t_filehandle *fh, short per
         return -1;
     if (path > 0) {
         t_filehandle x = nullptr;
-        if (g_files_collseams.openfile(path, name, &x, perm)) {
+        if (xpcoll_openfile(name, path, &x, perm)) {
             if (x)
                 sysfile_close(x);
             return -1;

@@ -6,6 +6,8 @@
 */
 #include "files/files.h"
 #include "files/paths/paths_private.h"
+#include "files/formats/fileformat.h"
+#include "files/collectives/collectives.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/commonsyms.h"
@@ -361,7 +363,7 @@ short fileref_ispackage(t_fileref *f)
         package = true;
         type = PLIX_FOURCC('A', 'U', 'p', 'i');
     } else {
-        package = g_files_formatseams.ispackage(f, &type) != 0;
+        package = fileformat_packagetype(f, &type) != 0;
     }
     f->f_package = package ? 1 : 2;
     if (package && type)
@@ -382,7 +384,7 @@ t_fourcc fileref_getfiletype(t_fileref *f, short sniff)
         char name[MAX_PATH_CHARS];
         short parent = fileref_getparentpath(f);
         if (!fileref_getname(f, name) &&
-            g_files_formatseams.filetype_foldertest(name, parent, &type, sniff) != 0)
+            !fileformat_filetype_foldertest(name, parent, &type, nullptr, 0, sniff, 0))
             type = 0;
     }
     f->f_type = type;
@@ -447,7 +449,7 @@ short pathobject_getfileinfo(t_pathobject *p, const char *name, t_fileinfo *info
         t_fourcc type = 0;
         char fname[MAX_PATH_CHARS];
         fileref_getname(&f, fname);
-        if (g_files_formatseams.filetype(fname, fileref_getparentpath(&f), typelist, numtypes, sniff, &type) == 0)
+        if (fileformat_filetype(fname, fileref_getparentpath(&f), &type, typelist, numtypes, sniff))
             info->type = type;
     } else {
         info->type = fileref_getfiletype(&f, sniff);
@@ -462,7 +464,7 @@ short path_extendedfileinfo(const char *name, short path, t_fileinfo *info, cons
         return -1;
     if (path > 0) {
         t_fourcc type = 0;
-        if (g_files_collseams.gettype(path, name, &type))
+        if (xpcoll_gettype(name, path, nullptr, 0, &type))
             return -1;
         info->type = type;
         info->creator = 0;
@@ -519,7 +521,7 @@ short path_fileisresource(const char *ignored, short path)
     (void)ignored;
     if (path <= 0)
         return 0;
-    return short(g_files_collseams.sourcetype(path));
+    return short(xpcoll_sourcetype(nullptr, path));
 }
 
 short path_exists(short path, const char *name)
@@ -527,7 +529,7 @@ short path_exists(short path, const char *name)
     t_fileref f;
     if (path > 0) {
         t_fourcc type;
-        return !g_files_collseams.gettype(path, name, &type) ? 1 : 0;
+        return !xpcoll_gettype(name, path, nullptr, 0, &type) ? 1 : 0;
     }
     return fileref_frompath(&f, path, name) == 0 ? 1 : 0;
 }

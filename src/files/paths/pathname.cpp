@@ -5,6 +5,7 @@
 */
 #include "files/files.h"
 #include "files/paths/paths_private.h"
+#include "files/search/search.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/services/post.h"
 #include "kernel/text/strutils.h"
@@ -663,7 +664,7 @@ short path_tourl(const char *name, char *out)
     short path = 0;
     copy_out(base, found, sizeof found);
     t_fourcc type = 0;
-    if (g_files_searchseams.locatefile_extended(found, &path, &type, nullptr, 0) || path_topathname(path, found, full))
+    if (locatefile_extended(found, &path, &type, nullptr, 0) || path_topathname(path, found, full))
         return -1;
     if (path_nameconform(full, native, PATH_STYLE_SLASH, PATH_TYPE_BOOT))
         return -1;

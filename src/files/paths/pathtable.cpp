@@ -6,6 +6,7 @@
 */
 #include "files/files.h"
 #include "files/paths/paths_private.h"
+#include "files/collectives/collectives.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/symbol.h"
@@ -657,7 +658,7 @@ short path_collpathnamefrompath(short vol, short *outpath, char *outname)
 {
     if (vol <= 0)
         return -1;
-    return g_files_collseams.collpathname(vol, outpath, outname) ? -1 : 0;
+    return xpcoll_collpathname(vol, outpath, outname) ? -1 : 0;
 }
 
 } // extern "C"

@@ -6,6 +6,8 @@
 */
 #include "files/files.h"
 #include "files/paths/paths_private.h"
+#include "files/search/search.h"
+#include "files/packages/packages.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/plixsyms.h"
@@ -298,7 +300,7 @@ void path_init(void)
 
 void path_initprefs(void)
 {
-    g_files_searchseams.packages_path_build();
+    packages_path_build();
 }
 
 void path_copyexamples(void)
@@ -337,17 +339,14 @@ void path_buildresources(void)
     if (!support)
         return;
     seams.addfolder(FILES_LIST_SEARCH, support, support, 0, 1, 0);
-    long count = 0;
-    const char *const *names = seams.package_subfolders(&count);
-    if (!names)
-        return;
-    seams.skiplist(1, "unibrowser");
-    for (long i = 0; i < count; i++) {
+    const char *const *names = packages_getsearchpaths();
+    path_skiplist_enable(1, "unibrowser");
+    for (long i = 0; names[i]; i++) {
         short sub = 0;
-        if (names[i] && !path_getpath(support, names[i], &sub))
+        if (!path_getpath(support, names[i], &sub))
             seams.addfolder(FILES_LIST_SEARCH, sub, support, support, 1, 1);
     }
-    seams.skiplist(0, nullptr);
+    path_skiplist_enable(0, nullptr);
 }
 
 void path_getapppaths(void)

@@ -11,6 +11,8 @@
 #include <cstring>
 
 #include "files/files.h"
+#include "files/collectives/collectives.h"
+#include "files/collectives/bundleprops.h"
 #include "kernel/containers/hashtab.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
@@ -125,7 +127,7 @@ long external_load(const char *filename, short path, symbol *classname)
 {
     if (!filename || !*filename)
         return -1;
-    if (g_plugins_seams.xpcoll_extload(filename, path, classname) == 0)
+    if (xpcoll_extload(filename, classname, path) == 0)
         return 0;
     char suffix[FILEFORMAT_MAX_SUFFIX] = "";
     t_fourcc type = 0;
@@ -215,7 +217,7 @@ long external_bundleload(void *mem, const char *filename, const char *classname,
     sysmem_freeptr(record);
     // The executable stays loaded for good: its classes point into it. Only the record goes.
     platform_bundle_release(b, 0);
-    g_plugins_seams.classfilename_verify_version(filename, path, cname, 1);
+    classfilename_verify_version(filename, path, cname, 1);
     return 0;
 }
 

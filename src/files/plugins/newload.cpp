@@ -135,15 +135,6 @@ long plugins_class_load(symbol *name)
     return external_load(file, path, objectname ? objectname : name);
 }
 
-// A bundle file opened as a document (dropped, or named on the command line): loaded under the name table's
-// object name for the file.
-long plugins_load_file(const char *name, short path, t_fourcc)
-{
-    symbol *objectname = nullptr;
-    nametab_objectname(name, &objectname);
-    return external_load(name, path, objectname);
-}
-
 long plugins_stripsuffix(char *name)
 {
     if (!name)
@@ -161,7 +152,13 @@ void plugins_fill_kernel_seams(void)
 {
     g_obex_seams.class_load = plugins_class_load;
     g_obex_seams.stripsuffix = plugins_stripsuffix;
-    g_files_documentseams.external_load_file = plugins_load_file;
+}
+
+long plugins_load_file(const char *name, short path, t_fourcc)
+{
+    symbol *objectname = nullptr;
+    nametab_objectname(name, &objectname);
+    return external_load(name, path, objectname);
 }
 
 void *auxtable_search(long *found, symbol *name, short ac, atom *av)

@@ -37,6 +37,9 @@ symbol *auxtable_checksym(symbol *name);
 /* 0 when the bundle file name in path was loaded (from an open collective or as a ".qxo" bundle), else
    an error: -1, or the file layer's code when the file cannot be reached. */
 long external_load(const char *filename, short path, symbol *classname);
+/* A bundle file opened as a document (dropped, or named on the command line): loaded under the name table's
+   object name for the file; 0 done. The loaders reach it through their hook. */
+long plugins_load_file(const char *name, short path, t_fourcc type);
 /* The bundle loader: mem must be null; 0 loaded and its entry point run, else -1 after posting why. */
 long external_bundleload(void *mem, const char *filename, const char *classname, short path);
 /* Old code-fragment files are never loaded: posts why when g_plix_nocfmload is on; always 0. */

@@ -8,6 +8,7 @@
 #include "files/files.h"
 #include "files/paths/paths_private.h"
 #include "files/search/search_private.h"
+#include "files/collectives/collectives.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/services/eventcontext.h"
 #include "kernel/services/post.h"
@@ -166,7 +167,7 @@ bool in_loading_collective(char *name, short *outpath, t_fourcc *outtype, const 
     short where = 0;
     t_fourcc type = 0;
     long low = 0;
-    if (!g_files_collsearchseams.filesearch(name, vol, &where, &type, typelist, count, &low)) {
+    if (!xpcoll_filesearch(name, vol, &where, &type, typelist, count, &low)) {
         if (low)
             return false;
         *outpath = where;
@@ -175,7 +176,7 @@ bool in_loading_collective(char *name, short *outpath, t_fourcc *outtype, const 
     }
     bool lowfound = false;
     return complete(name, typelist, count, [&](const char *candidate) {
-        if (lowfound || g_files_collsearchseams.filesearch(candidate, vol, &where, &type, typelist, count, &low))
+        if (lowfound || xpcoll_filesearch(candidate, vol, &where, &type, typelist, count, &low))
             return false;
         if (low) {
             lowfound = true; // once one is low priority, no other suffix is tried

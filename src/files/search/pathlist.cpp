@@ -353,7 +353,7 @@ void search_pathlist_reset(void)
     g_helpname = nullptr;
 }
 
-void search_addfolder_seam(long which, short path, short top, short parent, long recursive, long walkit)
+void search_addfolder(long which, short path, short top, short parent, long recursive, long walkit)
 {
     if (!main_thread() || path >= 0)
         return;
@@ -994,20 +994,6 @@ void path_printnamed(const char *name)
 }
 
 } // extern "C"
-
-void search_fill_pathseams(void)
-{
-    g_files_searchseams.addfolder = search_addfolder_seam;
-    g_files_searchseams.skiplist = path_skiplist_enable;
-    g_files_searchseams.locatefile_extended = [](char *name, short *path, t_fourcc *type, const t_fourcc *typelist,
-                                                 short n) -> long {
-        return locatefile_extended(name, path, type, typelist, n);
-    };
-    // Attribute access reads its transform defaults through the search path.
-    g_attr_seams.locateanyfile = [](char *name, char *outname, short *path) -> short {
-        return locateanyfile(name, outname, path);
-    };
-}
 
 extern "C" void search_publishhooks(void)
 {

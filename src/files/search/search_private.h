@@ -8,10 +8,10 @@
 
 #include "files/files.h"
 
-/* The search seam's addfolder (files_searchseams): list FILES_LIST_SEARCH or FILES_LIST_SUPPORT. */
-void search_addfolder_seam(long list, short path, short top, short parent, long recursive, long walk);
-/* Fills g_files_searchseams with the calls of this module (addfolder, skiplist, locatefile_extended). */
-void search_fill_pathseams(void);
+/* Adds a folder to a list (FILES_LIST_SEARCH or FILES_LIST_SUPPORT) with its top and parent ids, recursive
+   or not, walked now or not; main thread (elsewhere it does nothing). The path layer's standard folders
+   call it through their hook (files_searchseams). */
+void search_addfolder(long list, short path, short top, short parent, long recursive, long walk);
 
 /* The temporary default folder of a look-up: when path_setdefault would accept the folder now, the default
    list is set aside in *saved and replaced by the folder alone (true); search_default_pop frees that list and

@@ -13,6 +13,7 @@
 #include "kernel/scheduling/clock.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/commonsyms.h"
+#include "platform/platform_bundles.h"
 #include "kernel/symbols/kernelsyms.h"
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
@@ -66,6 +67,20 @@ void make_class()
 } // namespace
 
 extern "C" {
+
+method filewatcher_bundlefunction(const char *bundlepath, const char *name)
+{
+    platform_bundle *b = platform_bundle_create(bundlepath);
+    char err[256];
+    if (!b || platform_bundle_load(b, err, sizeof err) != 0) {
+        if (b)
+            platform_bundle_release(b, 0);
+        return nullptr;
+    }
+    method fn = reinterpret_cast<method>(platform_bundle_function(b, name));
+    platform_bundle_release(b, 0); // the executable stays loaded: its function may be called any time
+    return fn;
+}
 
 void filewatcher_init(void)
 {

@@ -17,7 +17,7 @@ typedef struct jgraphics_appseams {
        or jgraphics_cleanup is called. */
     void (*quittask_install)(method fn, void *arg);
     /* the surface cached under key has been freed: the table of surfaces read from files forgets it. Empty:
-       nothing. */
+       nothing. (tests may replace it) */
     void (*surface_forget_cache_key)(symbol *key);
 } jgraphics_appseams;
 extern const jgraphics_appseams g_jgraphics_appseams_defaults;

@@ -21,6 +21,8 @@ t_jsurface *jgraphics_image_surface_create_from_file(const char *filename, short
 /* The table's surface for the file with one more reference, else the file loaded and entered; null on
    failure. The same name under two path ids is two files. */
 t_jsurface *jgraphics_image_surface_create_referenced(const char *filename, short path);
+/* The surface cached under key has been freed: the table of surfaces read from files forgets it. */
+void jgraphics_image_forgetfile(symbol *key);
 /* 1 when the GUI library reads files with the name's suffix, else 0. */
 long jgraphics_image_file_supported(const char *filename);
 /* A new surface from encoded image bytes (not copied), as decoded; null for no bytes or no image. */

@@ -7,7 +7,6 @@
 */
 #include "graphics/context/jgraphics_internal.h"
 #include "graphics/context/jgraphics_seams.h"
-#include "graphics/graphics_startup.h"
 #include "graphics/images/jimage.h"
 #include "graphics/images/jimage_seams.h"
 #include "kernel/containers/hashtab.h"
@@ -24,12 +23,6 @@
 namespace {
 
 t_hashtab *s_jgraphics_surftab = nullptr;
-
-void forget_cache_key(symbol *key)
-{
-    if (s_jgraphics_surftab && key)
-        hashtab_chuckkey(s_jgraphics_surftab, key);
-}
 
 // The native full name of name in path (an existing file), or false.
 bool native_name(short path, const char *name, char *out, bool potential)
@@ -222,8 +215,8 @@ t_jsurface *jgraphics_image_surface_create_from_gmr_movie(const char *)
     return nullptr;
 }
 
-void graphics_fill_seams(void)
+void jgraphics_image_forgetfile(symbol *key)
 {
-    // A surface's last release tells the table of surfaces read from files (the surfaces sit below it).
-    g_jgraphics_appseams.surface_forget_cache_key = forget_cache_key;
+    if (s_jgraphics_surftab && key)
+        hashtab_chuckkey(s_jgraphics_surftab, key);
 }

@@ -278,10 +278,6 @@ t_plixerr object_addattr_format(void *x, const char *name, symbol *type, long fl
     return add_object_attr(x, a);
 }
 
-t_plixerr attrattr_addattr_parse_seam(object *x, const char *name, const char *type, long flags, const char *text)
-{
-    return object_addattr_parse(x, name, gensym(type ? type : ""), flags, text);
-}
 
 /* ---------------------------------------------------------------- states */
 

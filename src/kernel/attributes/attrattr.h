@@ -72,9 +72,6 @@ t_plixerr object_attr_obsolete_getter(void *x, void *attr, long *ac, atom **av);
 t_plixerr object_attr_obsolete_setter(void *x, void *attr, long ac, atom *av);
 void object_method_obsolete(void *x, ...);
 
-/* The object model's "object_addattr_parse" seam (type given as text). */
-t_plixerr attrattr_addattr_parse_seam(object *x, const char *name, const char *type, long flags, const char *text);
-
 PLIX_EXTERN_C_END
 
 #endif

@@ -219,6 +219,25 @@ t_plixerr add_proc(void *attr, symbol *side, method proc)
 
 /* ---- dictionaries */
 
+/* Each entry of a saved dictionary, as the key and its atom. */
+struct funall_arg {
+    void (*fn)(symbol *, atom *, void *);
+    void *arg;
+};
+
+void funall_entry(t_dictionary_entry *e, funall_arg *a)
+{
+    if (e)
+        a->fn(e->key, &e->value, a->arg);
+}
+
+t_plixerr funall_atoms(void *d, void (*fn)(symbol *, atom *, void *), void *arg)
+{
+    funall_arg a{fn, arg};
+    dictionary_funall(static_cast<t_dictionary *>(d), PLIX_METHOD(funall_entry), &a);
+    return PLIX_ERR_NONE;
+}
+
 struct dictwalk {
     object *x;
 };
@@ -237,10 +256,10 @@ void process_entry(symbol *key, atom *value, void *arg)
     if (atomisatomarray(value) && !object_attr_getlong(attr, csym_atomarray)) {
         ac = 0;
         av = nullptr;
-        g_attr_seams.atomarray_getatoms(static_cast<object *>(atom_getobj(value)), &ac, &av);
+        atomarray_getatoms(static_cast<t_atomarray *>(atom_getobj(value)), &ac, &av);
         for (long i = 0; i < ac && av; i++)
             if (atomisstring(av + i))
-                g_attr_seams.string_toatom(av + i);
+                string_toatom(av + i);
     } else if (atomisstring(value)) {
         // The dictionary keeps its string: pass the symbol of its text.
         atom_setsym(&one, atom_getsym(value));
@@ -275,24 +294,14 @@ void *defaults_dictionary()
         char found[512] = {0};
         short path = 0;
         if (g_attr_seams.locateanyfile(name, found, &path) == 0) {
-            void *d = nullptr;
-            if (g_attr_seams.dictionary_read(found[0] ? found : name, path, &d) == 0)
+            t_dictionary *d = nullptr;
+            if (dictionary_read(found[0] ? found : name, path, &d) == 0)
                 s_defaults = d;
         }
     }
     return s_defaults;
 }
 
-/* ---- seam adapters for the object model */
-
-object *seam_gettarget(object *x, symbol *name)
-{
-    return static_cast<object *>(object_attr_gettarget(x, name));
-}
-symbol *seam_getsym(object *x, symbol *name)
-{
-    return object_attr_getsym(x, name);
-}
 bool is_at_name(const atom *a)
 {
     return a->a_type == A_SYM && a->a_w.w_sym && a->a_w.w_sym->s_name[0] == '@';
@@ -320,58 +329,6 @@ void walk_groups(short ac, atom *av, Fn fn)
             i++;
         fn(name, i - start, av + start);
     }
-}
-
-/* ---- the dictionary services, adapted to the seam's neutral signatures */
-
-struct funall_arg {
-    void (*fn)(symbol *, atom *, void *);
-    void *arg;
-};
-
-void funall_entry(t_dictionary_entry *e, funall_arg *a)
-{
-    if (e)
-        a->fn(e->key, &e->value, a->arg);
-}
-
-t_plixerr dict_funall_atoms(void *d, void (*fn)(symbol *, atom *, void *), void *arg)
-{
-    funall_arg a{fn, arg};
-    dictionary_funall(static_cast<t_dictionary *>(d), PLIX_METHOD(funall_entry), &a);
-    return PLIX_ERR_NONE;
-}
-t_plixerr dict_appendatom(void *d, symbol *k, atom *a) { return dictionary_appendatom(static_cast<t_dictionary *>(d), k, a); }
-t_plixerr dict_appendatoms(void *d, symbol *k, long ac, atom *av)
-{
-    return dictionary_appendatoms(static_cast<t_dictionary *>(d), k, ac, av);
-}
-t_plixerr dict_getattribute(void *d, symbol *k, symbol *n, object *x)
-{
-    return dictionary_getattribute(static_cast<t_dictionary *>(d), k, n, x);
-}
-long dict_hasentry(void *d, symbol *k) { return dictionary_hasentry(static_cast<t_dictionary *>(d), k); }
-t_plixerr dict_getdictionary(void *d, symbol *k, void **sub)
-{
-    object *o = nullptr;
-    t_plixerr r = dictionary_getdictionary(static_cast<t_dictionary *>(d), k, &o);
-    *sub = o;
-    return r;
-}
-t_plixerr dict_getatomarray(void *d, symbol *k, object **aa)
-{
-    return dictionary_getatomarray(static_cast<t_dictionary *>(d), k, aa);
-}
-t_plixerr dict_read(const char *name, short path, void **d)
-{
-    t_dictionary *out = nullptr;
-    t_plixerr r = dictionary_read(name, path, &out);
-    *d = out;
-    return r;
-}
-t_plixerr aa_getatoms(object *aa, long *ac, atom **av)
-{
-    return atomarray_getatoms(reinterpret_cast<t_atomarray *>(aa), ac, av);
 }
 
 } // namespace
@@ -748,9 +705,9 @@ void attr_args_dictionary(void *d, short ac, atom *av)
         return;
     walk_groups(ac, av, [d](symbol *name, long n, atom *vals) {
         if (n >= 2)
-            g_attr_seams.dictionary_appendatoms(d, name, n, vals);
+            dictionary_appendatoms(static_cast<t_dictionary *>(d), name, n, vals);
         else if (n == 1)
-            g_attr_seams.dictionary_appendatom(d, name, vals);
+            dictionary_appendatom(static_cast<t_dictionary *>(d), name, vals);
     });
 }
 
@@ -762,7 +719,7 @@ t_plixerr attr_dictionary_process(void *x, void *d)
         return PLIX_ERR_GENERIC;
     g_attr_seams.object_attr_style_process(x, d);
     dictwalk w{static_cast<object *>(x)};
-    g_attr_seams.dictionary_funall_atoms(d, process_entry, &w);
+    funall_atoms(d, process_entry, &w);
     object_attr_parameter_process(x, d);
     object_attr_cleanall(x);
     return PLIX_ERR_NONE;
@@ -773,16 +730,17 @@ t_plixerr attr_dictionary_check(void *x, void *d)
     if (!valid(x) || !d)
         return PLIX_ERR_GENERIC;
     dictwalk w{static_cast<object *>(x)};
-    return g_attr_seams.dictionary_funall_atoms(d, check_entry, &w);
+    return funall_atoms(d, check_entry, &w);
 }
 
 t_plixerr object_attr_parameter_process(void *x, void *d)
 {
     if (!d || !object_attr_get(x, csym_parameter_enable))
         return PLIX_ERR_GENERIC;
-    if (!g_attr_seams.dictionary_hasentry(d, csym_parameter_enable))
+    t_dictionary *dict = static_cast<t_dictionary *>(d);
+    if (!dictionary_hasentry(dict, csym_parameter_enable))
         return PLIX_ERR_GENERIC;
-    return g_attr_seams.dictionary_getattribute(d, csym_parameter_enable, csym_parameter_enable, static_cast<object *>(x));
+    return dictionary_getattribute(dict, csym_parameter_enable, csym_parameter_enable, static_cast<object *>(x));
 }
 
 /* ---------------------------------------------------------------- dirty state */
@@ -792,12 +750,12 @@ long atom_isdirty(atom *a, atom *def)
     if (!a || !def)
         return a != def;
     if (atomisstring(def))
-        g_attr_seams.string_toatom(def);
+        string_toatom(def);
     if (def->a_type == A_FLOAT)
         return std::fabs(atom_getfloat(a) - def->a_w.w_float) > 1e-7 ? 1 : 0;
     if (def->a_type == A_SYM && def->a_w.w_sym == ksym_pound_uniqueid) {
         symbol *cur = a->a_type == A_SYM ? a->a_w.w_sym : nullptr;
-        bool unique = cur && g_attr_seams.symbol_is_unique(cur);
+        bool unique = cur && symbol_is_unique(cur);
         return unique ? 0 : 1;
     }
     return atom_equal(a, def) ? 0 : 1;
@@ -820,13 +778,13 @@ long object_attr_getdirty(void *x, symbol *name)
     if (object_attr_frozen(x, name)) {
         dirty = 1;
     } else if (defaults) {
-        void *sub = nullptr;
+        object *sub = nullptr;
         object *aa = nullptr;
         long dc = 0;
         atom *dv = nullptr;
-        if (!g_attr_seams.dictionary_getdictionary(defaults, object_classname(x), &sub) && sub &&
-            !g_attr_seams.dictionary_getatomarray(sub, name, &aa) && aa && !g_attr_seams.atomarray_getatoms(aa, &dc, &dv) &&
-            dv && dc == ac) {
+        if (!dictionary_getdictionary(static_cast<t_dictionary *>(defaults), object_classname(x), &sub) && sub &&
+            !dictionary_getatomarray(reinterpret_cast<t_dictionary *>(sub), name, &aa) && aa &&
+            !atomarray_getatoms(reinterpret_cast<t_atomarray *>(aa), &dc, &dv) && dv && dc == ac) {
             dirty = 0;
             for (long i = 0; i < ac && !dirty; i++)
                 dirty = atom_isdirty(av + i, dv + i);
@@ -986,20 +944,6 @@ long objattr_init(void)
 {
     g_mess_attr_getdump.m_fun = PLIX_METHOD(object_attr_getdump);
     g_mess_attr_setvalueof.m_fun = PLIX_METHOD(object_attr_setvalueof);
-    g_obex_seams.object_attr_gettarget = seam_gettarget;
-    g_obex_seams.object_attr_getsym = seam_getsym;
-    g_obex_seams.object_addattr_parse = attrattr_addattr_parse_seam;
-    g_attr_seams.dictionary_funall_atoms = dict_funall_atoms;
-    g_attr_seams.dictionary_appendatom = dict_appendatom;
-    g_attr_seams.dictionary_appendatoms = dict_appendatoms;
-    g_attr_seams.dictionary_getattribute = dict_getattribute;
-    g_attr_seams.dictionary_hasentry = dict_hasentry;
-    g_attr_seams.dictionary_getdictionary = dict_getdictionary;
-    g_attr_seams.dictionary_getatomarray = dict_getatomarray;
-    g_attr_seams.dictionary_read = dict_read;
-    g_attr_seams.atomarray_getatoms = aa_getatoms;
-    g_attr_seams.string_toatom = string_toatom;
-    g_attr_seams.symbol_is_unique = symbol_is_unique;
     mutex_object_init();
     return 0;
 }

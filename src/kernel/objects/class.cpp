@@ -6,6 +6,8 @@
 */
 #include "kernel/objects/class.h"
 #include "kernel/attributes/attr.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/attributes/attrattr.h"
 
 #include "kernel/containers/dictionary.h"
 #include "kernel/objects/classreg.h"
@@ -183,7 +185,7 @@ t_plixerr class_addmethod(plixclass *c, method m, const char *name, ...)
         object *attrs = nullptr;
         if (!object_obex_lookup(previous, csym_attributes, &attrs) && attrs)
             object_attrhash_apply(mo, reinterpret_cast<t_hashtab *>(attrs));
-        g_obex_seams.object_addattr_parse(&mo->ob, "overridden", "long", 0, "1");
+        object_addattr_parse(&mo->ob, "overridden", csym_long, 0, "1");
     }
     if (!class_table(c, csym_methods, 101, false)) {
         object_free(mo);

@@ -4,6 +4,7 @@
 ** Invariant: every describing call acts on the top record; calls without a set-up in progress do nothing.
 */
 #include "kernel/objects/classic.h"
+#include "platform/platform_log.h"
 
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
@@ -55,7 +56,7 @@ t_atom_long s_evnum_other = 100000;
 
 void out_of_memory()
 {
-    g_classic_seams.hate("out of memory while creating a class");
+    hate("out of memory while creating a class");
 }
 
 void add_entry(symbol *s, method f, const char *types, int ntypes)

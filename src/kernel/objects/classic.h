@@ -18,8 +18,6 @@ typedef struct classic_seams {
     short (*path_getdefault)(void);
     /* aliases the name tables hold */
     void (*nametab_makealiases)(symbol *filename, plixclass *c);
-    /* the debug output (not built yet: subsystem 5) */
-    void (*hate)(const char *text);
 } classic_seams;
 extern const classic_seams g_classic_seams_defaults;
 extern classic_seams g_classic_seams;

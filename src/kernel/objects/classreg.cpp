@@ -5,6 +5,9 @@
 ** loader's seam: without a loader an unknown name is simply not found.
 */
 #include "kernel/objects/classreg.h"
+#include "kernel/scheduling/qelem.h"
+#include "kernel/objects/classic.h"
+#include "kernel/attributes/objattr.h"
 
 #include "kernel/objects/class.h"
 #include "kernel/objects/dispatch.h"
@@ -104,7 +107,7 @@ void walk_style_attributes(plixclass *c)
     hashtab_getkeys(c->c_attributes, &n, &keys);
     for (long i = 0; i < n; i++) {
         object *attr = class_attr_get(c, keys[i]);
-        symbol *style = attr ? g_obex_seams.object_attr_getsym(attr, csym_style) : nullptr;
+        symbol *style = attr ? object_attr_getsym(attr, csym_style) : nullptr;
         if (!style || style == csym_emptyname)
             continue;
         if (keys[i] != csym_style && keys[i] != ksym_parentstyle && g_obex_seams.attribute_isstyleattr(attr)) {
@@ -186,12 +189,12 @@ t_plixerr class_doregister(symbol *ns, plixclass *c)
                 hashtab_chuckkey(oldt, c->c_sym);
         }
         class_extra_storeflags(c, ksym_namespace, ns, OBJ_FLAG_DATA);
-        short path = g_obex_seams.install_loadingpath();
+        short path = install_loadingpath();
         if (path)
             class_setpath(c, path);
     }
     if (ns == csym_box)
-        g_obex_seams.defer_low(nullptr, PLIX_METHOD(class_getclassinfo_private), c->c_sym, 0, nullptr);
+        defer_low(nullptr, PLIX_METHOD(class_getclassinfo_private), c->c_sym, 0, nullptr);
     return PLIX_ERR_NONE;
 }
 
@@ -242,7 +245,7 @@ t_plixerr class_register(symbol *ns, plixclass *c)
         class_addmethod(c, PLIX_METHOD(object_sendbox), "sendbox", A_GIMME, 0);
         if (!c->c_methods)
             c->c_methods = static_cast<t_hashtab *>(class_extra_lookup(c, csym_methods));
-        g_obex_seams.box_class_register(c);
+        box_class_register(c);
         return PLIX_ERR_NONE;
     }
     return class_doregister(ns, c);

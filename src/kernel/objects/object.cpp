@@ -4,6 +4,9 @@
 ** at allocation and cleared just before the block is released. The freeing counter changes by atomic adds.
 */
 #include "kernel/objects/object.h"
+#include "kernel/services/eventcontext.h"
+#include "kernel/scheduling/service.h"
+#include "kernel/scheduling/scheduler.h"
 #include "kernel/invariants.h"
 #include "kernel/attributes/objattr.h"
 
@@ -51,7 +54,7 @@ bool in_chain(plixclass *sub, plixclass *c)
 
 object *scheduler_of(object *x)
 {
-    return g_obex_seams.object_scheduler(x);
+    return reinterpret_cast<object *>(scheduler_fromobject(x));
 }
 
 /* Frees the head of a port list until it is empty; each port unlinks itself when freed. */
@@ -334,7 +337,7 @@ t_plixerr object_attr_getvalueof(void *xv, symbol *name, long *ac, atom **av)
     }
     if (!attr)
         return PLIX_ERR_GENERIC;
-    object *target = g_obex_seams.object_attr_gettarget(x, name);
+    object *target = static_cast<object *>(object_attr_gettarget(x, name));
     method getter = (method)object_method(attr, csym_getmethod, csym_get);
     if (!getter || !target)
         return PLIX_ERR_GENERIC;
@@ -361,7 +364,7 @@ void *freeobject_lock_enter(object *x)
     plixclass *c = object_class(x);
     if (!c || !(c->c_flags & CLASS_FLAG_BOX))
         return nullptr;
-    return g_obex_seams.sched_lock_enter(scheduler_of(x));
+    return scheduler_freelock_enter(scheduler_of(x));
 }
 
 long within_freeobject(void)
@@ -401,14 +404,13 @@ void freeobject(object *x)
             sched = scheduler_of(x);
 #if PLIX_INVARIANTS
         else
-            assert(!(g_obex_seams.sched_owner(scheduler_of(x)) == x) &&
+            assert(!(scheduler_ownerof(scheduler_of(x)) == x) &&
                    "an object that owns a scheduler keeps it in its table");
 #endif
         s_freeing.fetch_add(1);
         if (hastable && object_unregister(x) != 0) {
             s_freeing.fetch_sub(1);
-            if (region)
-                g_obex_seams.sched_lock_leave(region);
+            scheduler_freelock_leave(region);
             return;
         }
     }
@@ -418,22 +420,21 @@ void freeobject(object *x)
     if (!tiny) {
         if (t_hashtab *t = object_obex_get(x)) {
             if (!hastable) // its free function gave it a table
-                sched = g_obex_seams.object_scheduler(nullptr);
+                sched = scheduler_of(nullptr);
             auto *qr = static_cast<obex_quickref *>(t->reserved);
             if (qr && (qr->q_flags & OBEX_QR_CLOCKS))
-                g_obex_seams.purgeclocks(sched, x);
+                scheduler_purgefreed(sched, x);
             if (qr && (qr->q_flags & OBEX_QR_QELEMS))
-                g_obex_seams.purgeqelems(x);
+                sched_purgeqelems(x);
             object_obex_free_internal(x);
         }
         s_freeing.fetch_sub(1);
-        if (region)
-            g_obex_seams.sched_lock_leave(region);
-        if (sched && g_obex_seams.sched_owner(sched) == x)
+        scheduler_freelock_leave(region);
+        if (sched && scheduler_ownerof(sched) == x)
             object_free(sched);
         free_ports(&object::o_outlet, x);
         free_ports(&object::o_inlet, x);
-        g_obex_seams.eventcontext_purge(x);
+        eventcontext_purge(x);
     }
     if (csym_pound_X->s_thing == x)
         csym_pound_X->s_thing = nullptr;

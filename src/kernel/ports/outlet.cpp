@@ -6,6 +6,7 @@
 ** and every replaced snapshot are freed only when retire() finds no thread that could still hold them.
 */
 #include "kernel/ports/outlet.h"
+#include "kernel/scheduling/scheduler.h"
 #include "kernel/invariants.h"
 
 #include "kernel/objects/class.h"
@@ -103,9 +104,9 @@ region region_enter(object *owner)
 {
     region r = {nullptr};
     if (owner) {
-        object *sched = g_obex_seams.object_scheduler(owner);
+        object *sched = reinterpret_cast<object *>(scheduler_fromobject(owner));
         if (sched) {
-            r.sched_region = g_obex_seams.sched_lock_enter(sched);
+            r.sched_region = scheduler_freelock_enter(sched);
             if (r.sched_region)
                 return r;
         }
@@ -117,7 +118,7 @@ region region_enter(object *owner)
 void region_leave(region r)
 {
     if (r.sched_region)
-        g_obex_seams.sched_lock_leave(r.sched_region);
+        scheduler_freelock_leave(r.sched_region);
     else
         critical_exit(nullptr);
 }
@@ -1381,8 +1382,6 @@ long ports_init(void)
 {
     outlet_cache_init();
     dll_initclass();
-    g_obex_seams.install_loadingpath = install_loadingpath;
-    g_obex_seams.box_class_register = box_class_register;
     if (!outlet_class_get() || !inlet_class())
         return -1;
     return outlet_error_listener_initclass();

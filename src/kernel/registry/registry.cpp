@@ -5,6 +5,7 @@
 ** change only under the unique-symbol mutex. Look-ups read the tables without a lock of their own.
 */
 #include "kernel/registry/registry.h"
+#include "kernel/threads/backgroundtask.h"
 
 #include "kernel/containers/dictionary.h"
 #include "kernel/attributes/attr.h"
@@ -199,7 +200,7 @@ long reg_object_init(void)
 
 void obex_shutdown(void)
 {
-    g_obex_seams.backgroundtask_terminate();
+    backgroundtask_terminate();
     g_obex_seams.refpage_shutdown();
     g_obex_seams.parameter_shutdown();
     g_obex_seams.project_shutdown();

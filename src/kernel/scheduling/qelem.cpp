@@ -69,11 +69,6 @@ plixclass *qelemclass()
     return s_qelemclass;
 }
 
-void purge_on_free(object *x)
-{
-    sched_purgeqelems(x);
-}
-
 t_deferrecord *defer_record(void *owner, method fn, symbol *s, short ac, atom *av)
 {
     assert(ac >= 0);
@@ -183,10 +178,6 @@ extern "C" {
 void defer_init(void)
 {
     queue_firstuse();
-    g_obex_seams.purgeqelems = purge_on_free;
-    g_obex_seams.defer_low = [](void *ob, method fn, symbol *s, short ac, atom *av) {
-        defer_low(ob, fn, s, ac, av);
-    };
 }
 
 /* ---------------------------------------------------------------- elements */

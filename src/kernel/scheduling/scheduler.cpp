@@ -51,7 +51,9 @@ bool is_scheduler(const void *x)
     return o && o->o_magic == OB_MAGIC && s_schedclass && object_class(const_cast<object *>(o)) == s_schedclass;
 }
 
-void *lock_enter(object *sched)
+} // namespace
+
+extern "C" void *scheduler_freelock_enter(object *sched)
 {
     t_scheduler *s = is_scheduler(sched) ? reinterpret_cast<t_scheduler *>(sched) : s_global;
     if (!s)
@@ -61,17 +63,18 @@ void *lock_enter(object *sched)
     return region;
 }
 
-void lock_leave(void *region)
+extern "C" void scheduler_freelock_leave(void *region)
 {
-    critical_exit(static_cast<t_critical>(region));
+    if (region)
+        critical_exit(static_cast<t_critical>(region));
 }
 
-object *owner_of(object *sched)
+extern "C" object *scheduler_ownerof(object *sched)
 {
     return is_scheduler(sched) ? reinterpret_cast<t_scheduler *>(sched)->s_owner : nullptr;
 }
 
-void purge_on_free(object *sched, object *x)
+extern "C" void scheduler_purgefreed(object *sched, object *x)
 {
     t_scheduler *s = is_scheduler(sched) ? reinterpret_cast<t_scheduler *>(sched) : nullptr;
     if (s)
@@ -79,6 +82,8 @@ void purge_on_free(object *sched, object *x)
     if (s_global && s != s_global)
         scheduler_purgeclocks(s_global, x);
 }
+
+namespace {
 
 /* Empties a clock list: every clock in it is dropped unset. The caller holds its mutex. */
 void empty_list(t_clock **head)
@@ -125,11 +130,6 @@ void scheduler_init(void)
     critical_free(g->s_critical);
     g->s_critical = critical_getglobal();
     s_global = g;
-    g_obex_seams.object_scheduler = [](object *x) { return reinterpret_cast<object *>(scheduler_fromobject(x)); };
-    g_obex_seams.sched_lock_enter = lock_enter;
-    g_obex_seams.sched_lock_leave = lock_leave;
-    g_obex_seams.sched_owner = owner_of;
-    g_obex_seams.purgeclocks = purge_on_free;
 }
 
 t_scheduler *scheduler_new(void)

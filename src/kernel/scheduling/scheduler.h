@@ -53,6 +53,13 @@ void scheduler_run(t_scheduler *s, double endtime);
 void scheduler_run_flags(t_scheduler *s, long flags, double endtime);
 void scheduler_shift(t_scheduler *s, double delta);
 void scheduler_purgeclocks(t_scheduler *s, object *owner);
+/* What freeing an object does with its scheduler (null or not a scheduler: the global one; before the global
+** one exists, nothing): the timer region entered (null when none) and left, the scheduler's owner (null
+** when sched is no scheduler), and the object's clocks purged from its scheduler and from the global one. */
+void *scheduler_freelock_enter(object *sched);
+void scheduler_freelock_leave(void *region);
+object *scheduler_ownerof(object *sched);
+void scheduler_purgefreed(object *sched, object *x);
 
 /* --- Time --- */
 void scheduler_settime(t_scheduler *s, double time); /* null: the takeover time and the global time */

@@ -54,7 +54,6 @@ void eventcontext_startup(void)
 {
     for (t_eventcontext &c : s_pool)
         __atomic_store_n(&c.e_inuse, 0, __ATOMIC_RELEASE);
-    g_obex_seams.eventcontext_purge = eventcontext_purge;
 }
 
 t_eventcontext *eventcontext_begin(int64_t kind, int64_t variant, t_ptr_int data, object *obj)

@@ -68,15 +68,15 @@ typedef struct post_seams {
     struct object *(*jbox_get_patcher)(struct object *box);
     /* shows the text as x's error in the patcher's error bar. */
     void (*jpatcher_error_obtrusive)(struct object *patcher, struct object *x, const char *text);
-    /* 1 when the debugger is stopped and may step. Empty: 0. (not built yet: subsystem 15) */
+    /* 1 when the debugger is stopped and may step. Empty: 0. (not built yet: console) */
     long (*msg_debug_canstep)(void);
-    /* lets the debugger run on. (not built yet: subsystem 15) */
+    /* lets the debugger run on. (not built yet: console) */
     void (*msg_debug_autocontinue)(void);
-    /* checks or unchecks the menu item of the command. (not built yet: subsystem 11) */
+    /* checks or unchecks the menu item of the command. */
     void (*jmenu_command_setstate)(struct symbol *command, long state);
-    /* redraws the watchpoints. (not built yet: subsystem 15) */
+    /* redraws the watchpoints. (not built yet: console) */
     void (*wiretap_redraw)(void);
-    /* shows the standalone's window. (not built yet: subsystem 11) */
+    /* shows the standalone's window. (not built yet: windows) */
     void (*plixwindowcontroller_showstandalone)(void);
 } post_seams;
 extern const post_seams g_post_seams_defaults;

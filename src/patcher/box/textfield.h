@@ -36,6 +36,7 @@ typedef struct textfield_seams {
     /* Of the view and the graphics engine, used by box text fitting: the widest a box may grow in a view (empty:
        600), and the name of a legacy font number (empty: none). */
     double (*maxonscreenwidth_forview)(t_jbox *b, object *view);
+    /* tests may replace it */
     symbol *(*fontinfo_getname)(long number);
 } textfield_seams;
 extern const textfield_seams g_textfield_seams_defaults;

@@ -6,6 +6,7 @@
 ** boxes or ports. Main thread only.
 */
 #include "patcher/patcher_boxes.h"
+#include "data/translate/translate.h"
 #include "patcher/patcher_document.h"
 #include "patcher/cords/jpatchline_place.h"
 #include "patcher/document/jpatcher_members.h"
@@ -99,7 +100,7 @@ void syms_init()
 
 const char *tr(const char *text)
 {
-    const char *t = g_jpatchline_seams.str_tr(text);
+    const char *t = str_tr(text);
     return t ? t : text;
 }
 

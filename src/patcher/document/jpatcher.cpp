@@ -5,6 +5,7 @@
 ** set nothing is unlinked; a patcher is in the patcher-id table from its defaults until its teardown.
 */
 #include "patcher/patcher_document.h"
+#include "files/devicefiles/devicefiles.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
 
@@ -279,7 +280,7 @@ object *make_pluginterface(t_jpatcher *x, t_hashtab *table)
     if (!pi)
         return nullptr;
     object_attr_setlong(pi, ksym_plugcontext, 2);
-    const bool device = g_jpatcher_seams.is_devicefile(x);
+    const bool device = fileutils_is_lowload_tqxd(x);
     symbol *name = nullptr;
     t_dictionary *info = device ? fileutils_get_tqxd_info() : nullptr;
     if (info && dictionary_getsym(info, csym_name, &name) == 0 && name && zgetfn(pi, ksym_setname))
@@ -365,7 +366,7 @@ void *jpatcher_new(symbol *, long argc, atom *argv)
     x->p_generation = jpatcher_live_add(x);
 
     // Asked first here, so that inside a device load the first patcher made becomes the device's top patcher.
-    const bool devicefile = g_jpatcher_seams.is_devicefile(x);
+    const bool devicefile = fileutils_is_lowload_tqxd(x);
     t_dictionary *dict = nullptr;
     if (argc > 0 && atom_gettype(argv) == A_OBJ && object_classname_compare(atom_getobj(argv), csym_dictionary))
         dict = (t_dictionary *)atom_getobj(argv);

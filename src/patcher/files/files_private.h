@@ -47,9 +47,12 @@ symbol *jpatcher_filetype_fornamespace(symbol *ns);
 /* The patcher at which the outermost save under way began, or null outside a save. */
 t_jpatcher *jpatcher_files_savetop(void);
 
-/* Gives the files layer's merges of collectives and its device loads the patcher's side ("classupdate",
-   "setcoll", "name", class updates of every patcher), and the patcher its device-load test and the
-   unfreezing of its collective. Run by the patcher class's set-up; running it again changes nothing. */
+/* Gives the files layer's merges of collectives the patcher's side ("classupdate", "setcoll", "name", class
+   updates of every patcher). Run by the patcher class's set-up; running it again changes nothing. */
 void jpatcher_collseams_fill(void);
+/* The collective a patcher was loaded from: its device files unfrozen for the patcher and project (nothing
+   when the object is no collective), and its volume (0 when it is none). */
+void jpatcher_collective_unfreeze(object *collective, t_jpatcher *p, object *project);
+t_atom_long jpatcher_collective_vol(object *collective);
 
 #endif

@@ -53,24 +53,19 @@ symbol *merge_patchername(object *patcher)
     return p ? p->p_name : nullptr;
 }
 
-long patcher_isdevicefile(t_jpatcher *p)
-{
-    return fileutils_is_lowload_tqxd(p);
-}
+} // namespace
 
-void patcher_unfreeze(object *collective, t_jpatcher *p, object *project)
+void jpatcher_collective_unfreeze(object *collective, t_jpatcher *p, object *project)
 {
     if (t_xpcoll *coll = as_collective(collective))
         xpcoll_unfreezedevice(coll, &p->p_ob, project);
 }
 
-t_atom_long patcher_collectivevol(object *collective)
+t_atom_long jpatcher_collective_vol(object *collective)
 {
     t_xpcoll *coll = as_collective(collective);
     return coll ? xpcoll_getvol(coll) : 0;
 }
-
-} // namespace
 
 void jpatcher_collseams_fill(void)
 {
@@ -78,7 +73,4 @@ void jpatcher_collseams_fill(void)
     g_xpcoll_mergeseams.dopupdate = merge_dopupdate;
     g_xpcoll_mergeseams.setcoll = merge_setcoll;
     g_xpcoll_mergeseams.patchername = merge_patchername;
-    g_jpatcher_seams.is_devicefile = patcher_isdevicefile;
-    g_jpatcher_seams.collective_unfreeze = patcher_unfreeze;
-    g_jpatcher_seams.collective_vol = patcher_collectivevol;
 }

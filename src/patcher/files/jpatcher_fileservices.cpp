@@ -172,7 +172,7 @@ void jpatcher_unfreeze(t_jpatcher *x)
     if (!project)
         return;
     eventcontext_begin(EVENTCONTEXT_KIND_UNKNOWN, 0, 0, project);
-    g_jpatcher_seams.collective_unfreeze(x->p_collective, x, project);
+    jpatcher_collective_unfreeze(x->p_collective, x, project);
     eventcontext_end();
     jpatcher_parentpatcher_changed(x, project);
 }
@@ -193,8 +193,8 @@ void jpatcher_parentpatcher_changed(t_jpatcher *x, object *project)
     if (!x)
         return;
     t_atom_long vol = x->p_path;
-    if (x->p_collective && g_jpatcher_seams.collective_vol != g_jpatcher_seams_defaults.collective_vol)
-        vol = g_jpatcher_seams.collective_vol(x->p_collective);
+    if (x->p_collective)
+        vol = jpatcher_collective_vol(x->p_collective);
     object_obex_storelong(x, csym_vol, vol);
     if (project && zgetfn(project, psym_parentpatcher_changed))
         object_method(project, psym_parentpatcher_changed, x);

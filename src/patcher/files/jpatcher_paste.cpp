@@ -6,6 +6,7 @@
 ** back on every path. Main thread only.
 */
 #include "patcher/patcher_document.h"
+#include "files/devicefiles/devicefiles.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
 
@@ -360,7 +361,7 @@ t_plixerr jpatcher_fromdictionary(t_jpatcher *x, struct _dictionary *d)
     const bool storedbox = dictionary_getobject(d, psym_pound_box, &box) == 0 && box;
     if (storedbox)
         object_obex_storeflags(x, psym_pound_box, box, OBJ_FLAG_REF);
-    if (g_jpatcher_seams.is_devicefile(x))
+    if (fileutils_is_lowload_tqxd(x))
         x->p_toolbarid = psym_projectpatcher;
     read_arguments(x, d);
     // 5. The file version.

@@ -6,6 +6,7 @@
 ** Also the clean state a save records, and the naming of a patcher after its file. Main thread only.
 */
 #include "patcher/patcher_document.h"
+#include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
 
 #include "patcher/document/jpatcher_table.h"

@@ -295,9 +295,6 @@ void templates_fillseams(void)
     g_preferences_seams.templates_getdefaultname = templates_getdefaultname;
     g_preferences_seams.templates_setdefaultname = templates_setdefaultname;
     g_preferences_seams.templates_getfilenames = templates_getfilenames;
-    g_jpatcher_seams.template_apply = [](t_jpatcher *p, symbol *name) -> long {
-        return templates_applyattributes(p, name) == 0 ? 0 : -1;
-    };
 }
 
 long templates_checkname(const char *name)

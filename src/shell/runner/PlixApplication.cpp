@@ -12,7 +12,7 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/system/sysinfo.h"
-#include "ui/patcherview/patcherview_initjuce.h"
+#include "ui/windows/window/jwind.h"
 
 #include <algorithm>
 #include <climits>
@@ -104,7 +104,6 @@ public:
     void initialise(const juce::String &) override
     {
         juce::Desktop::getInstance().addFocusChangeListener(this);
-        patcherview_initjuce();   // before the start-up makes any window; the shutdown list stops it
         s_timer = new PumpTimer;
         runner_setloop(&s_guiloop);
         std::vector<std::string> params{"plix"};
@@ -113,7 +112,9 @@ public:
         std::vector<const char *> argv;
         for (const std::string &p : params)
             argv.push_back(p.c_str());
-        if (runner_initialise((int)argv.size(), argv.data()) != 0) {
+        // The GUI library's parts start with the main list, before it makes any window; the shutdown list
+        // stops them.
+        if (runner_initialise((int)argv.size(), argv.data(), STARTUP_NEEDS_DISPLAY | STARTUP_NEEDS_LOOP) != 0) {
             failed = true;
             quit();
         }
@@ -151,11 +152,11 @@ public:
         const bool front = juce::Process::isForegroundProcess();
         if (front && inBackground) {
             inBackground = false;
-            g_startup_seams.jwind_notifyprocessactive(1);
+            jwind_notifyprocessactive(1);
         } else if (!front && !inBackground) {
             inBackground = true;
             hideAllTemporaryWindows();
-            g_startup_seams.jwind_notifyprocessactive(0);
+            jwind_notifyprocessactive(0);
         }
     }
 

@@ -8,7 +8,9 @@
 
 #include "app/appobject/appobject.h"
 #include "shell/startup/startup.h"
+#include "ui/interface/interface.h"
 #include "ui/windows/quit/quit.h"
+#include "ui/windows/window/jwind.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
@@ -76,7 +78,7 @@ void host_firsttimeinit(void *)
     const char *trace = std::getenv("PLIX_STARTUP_TRACE");
     if (trace && *trace)
         cpost("Plix: first pump run\n");
-    g_startup_seams.jmenu_startup();
+    jmenu_startup();
     g_startup_seams.fontpanel_refresh();
 }
 
@@ -297,7 +299,7 @@ void runner_quitapplication(t_plix *x, symbol *, long, atom *)
         return;
     if (x)
         x->quitting = 1;
-    if (g_startup_seams.wind_closeall() != 0) {
+    if (jwind_closeall() != 0) {
         if (x)
             x->quitting = 0;
         return;

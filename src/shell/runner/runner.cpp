@@ -225,12 +225,12 @@ void runner_earlyinitialize(void)
     plix_early_startup();
 }
 
-long runner_initialise(int argc, const char *const *argv)
+long runner_initialise(int argc, const char *const *argv, long have)
 {
     std::vector<const char *> args = arguments_of(argc, argv);
     cmdline_keep(args.data(), (long)args.size());
     s_startupRan = true;
-    if (plix_mainstartup() != 0) {
+    if (plix_mainstartup(have) != 0) {
         runner_requestquit();
         return -1;
     }
@@ -264,7 +264,7 @@ int runner_main_headless(int argc, const char *const *argv)
     runner_setloop(&s_headless);
     runner_earlyinitialize();
     post("no display: running without windows");
-    const long failed = runner_initialise(argc, argv);
+    const long failed = runner_initialise(argc, argv, STARTUP_NEEDS_LOOP);
     while (!failed && !s_headlessquit.load())
         headless_iterate(-1);
     runner_shutdown();

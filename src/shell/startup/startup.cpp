@@ -2,8 +2,9 @@
 ** The start-up and shutdown lists, each a table of named steps in its fixed order. A step answers 0 when
 ** done, STEP_END when its list ends there (a standalone's early ending), and a negative number when it
 ** failed: the start-up then stops, the failure is posted with the step's name, and the shutdown list runs
-** the steps whose start-up counterpart ran. Steps of subsystems that are not built yet call their member of
-** g_startup_seams; the seam table below lists them all.
+** the steps whose start-up counterpart ran. A step calls the layers' functions directly; steps of
+** subsystems that are not built yet call their member of g_startup_seams. Invariants: every shutdown step
+** names the start-up step it undoes, and runs at most once.
 */
 #include "shell/startup/startup.h"
 
@@ -12,14 +13,19 @@
 #include "app/appobject/appobject.h"
 #include "app/appobject/appsettings.h"
 #include "app/prefs/prefs.h"
+#include "app/reveal/reveal.h"
 #include "app/translation/translation_hook.h"
 #include "kernel/text/jsonreader.h"
 #include "kernel/text/jsonwriter.h"
 #include "data/data_startup.h"
+#include "data/regex/plixpcre.h"
 #include "data/translate/translate.h"
 #include "files/files.h"
+#include "files/packages/packages.h"
 #include "files/search/search.h"
 #include "files/usage/usage.h"
+#include "graphics/fonts/fontinfo.h"
+#include "graphics/svg/jsvg.h"
 #include "kernel/objects/classic.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/dispatch.h"
@@ -44,6 +50,13 @@
 #include "patcher/patcher_services.h"
 #include "platform/platform_input.h"
 #include "plix_startup.h"
+#include "ui/interface/interface.h"
+#include "ui/patcherview/patcherview_initjuce.h"
+#include "ui/windows/menus/jm.h"
+#include "ui/windows/native/native_utils.h"
+#include "ui/windows/quit/quit.h"
+#include "ui/windows/window/jwind.h"
+#include "ui/windows/windows_startup.h"
 
 #include <atomic>
 #include <clocale>
@@ -51,15 +64,17 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr long STEP_END = 1;
+constexpr long DISPLAY = STARTUP_NEEDS_DISPLAY;
+constexpr long LOOP = STARTUP_NEEDS_LOOP;
 
 startup_observer s_observer = nullptr;
 std::atomic<bool> s_earlyfailed{false};
 startup_ran *s_ran = nullptr;          // the steps of lists A and B that ran, for the shutdown
-bool s_standalone_ended = false;       // steps 26 to 31 of the main list are skipped
 bool s_context_open = false;           // the start-up event context
 
 template <void (*F)(void)> long call_void()
@@ -68,7 +83,7 @@ template <void (*F)(void)> long call_void()
     return 0;
 }
 
-// A seam's step: runs the member (its default does nothing).
+// A seam's step: runs the member (its default does nothing, or says the subsystem is not built yet).
 #define SEAM_STEP(member) [] { g_startup_seams.member(); return 0L; }
 
 long step_locale()
@@ -84,23 +99,11 @@ long step_appfileref()
     return path_getappfileref(&ref) == 0 ? 0 : -1;
 }
 
-long step_machoglue_init()
-{
-    g_startup_seams.machoglue_init();
-    return 0;
-}
-
 long step_plugoptions()
 {
     g_plug_audiooptions = 1;
     g_plug_midioptions = 1;
     g_plug_extraoptions = nullptr;
-    return 0;
-}
-
-long step_sysinfo()
-{
-    sysinfo_acquire();
     return 0;
 }
 
@@ -120,19 +123,6 @@ long step_json()
     return jsonreader_initclass() == 0 && jsonwriter_initclass() == 0 ? 0 : -1;
 }
 
-long step_appname()
-{
-    sysinfo_getappname();
-    return 0;
-}
-
-// The file layer: the file-format table, its sniffers and the path layer's seams of it.
-long step_fileformat()
-{
-    files_startup();
-    return 0;
-}
-
 long step_path_init()
 {
     path_init();
@@ -146,7 +136,7 @@ long step_path_init()
 long step_translation_init()
 {
     translation_fill_seams();
-    g_startup_seams.translation_init();
+    translation_init();
     return 0;
 }
 
@@ -156,12 +146,6 @@ long step_m_obj_init()
     get_plixversion();  // the seams' fill packs the plain version; a standalone's flag goes back on
     m_obj_init();
     return plix_get() ? 0 : -1;
-}
-
-long step_eventnotifier()
-{
-    global_eventnotifier_init();
-    return 0;
 }
 
 long step_eventcontext_begin()
@@ -180,10 +164,10 @@ long step_tempfolder()
 
 long step_fonts()
 {
-    g_startup_seams.fontinfo_init();
-    g_startup_seams.fontmap_init();
-    g_startup_seams.plixpcre_init();
-    g_startup_seams.plixprivatefonts_init();
+    fontinfo_init();
+    fontmap_init();
+    plixpcre_init();
+    plixprivatefonts_init();
     return 0;
 }
 
@@ -205,15 +189,16 @@ long step_jpatcher_api_init()
 
 long step_preferences_startup()
 {
-    return preferences_startup() == PLIX_ERR_NONE ? 0 : -1;
+    if (preferences_startup() != PLIX_ERR_NONE)
+        return -1;
+    // The class behind the commands that show files in the desktop's file manager.
+    return workspace_reveal_initclass() == 0 ? 0 : -1;
 }
 
 long step_crypto_transport()
 {
     syscrypto_init();
     onecopy_init();
-    g_startup_seams.key_initclass();
-    g_startup_seams.keyup_initclass();
     itm_initclass();
     return 0;
 }
@@ -228,26 +213,7 @@ long step_init_folders()
 long step_packages_startup()
 {
     if (!g_plix_safemode)
-        g_startup_seams.packages_startup();
-    return 0;
-}
-
-long step_extensions()
-{
-    startup_load("extensions");
-    return 0;
-}
-
-// The command interface reads its definition file and starts the interface colours' themes.
-long step_interface()
-{
-    g_startup_seams.interface_init();
-    return 0;
-}
-
-long step_package_extensions()
-{
-    startup_load_from_packages("extensions");
+        packages_startup();
     return 0;
 }
 
@@ -258,23 +224,12 @@ long step_defaults()
     return 0;
 }
 
-long step_sched_start()
-{
-    sched_start();
-    return 0;
-}
-
 long step_prototypes()
 {
     prototype_init5();
     post_init();
     g_startup_seams.bitwrap_init();
     return 0;
-}
-
-long step_globalsymbol()
-{
-    return globalsymbol_initclass() == 0 ? 0 : -1;
 }
 
 long step_standalone()
@@ -288,7 +243,6 @@ long step_standalone()
         eventcontext_end();
         s_context_open = false;
     }
-    s_standalone_ended = true;
     return STEP_END;
 }
 
@@ -307,7 +261,7 @@ long step_language()
     char *name = nullptr;
     // Asked so the translation layer settles its language before any window; the answer itself is no news
     // to the person starting the application, so nothing is written.
-    g_startup_seams.translation_getpreferredlanguage(&code, &name);
+    translation_getpreferredlanguage(&code, &name);
     std::free(code);
     std::free(name);
     return 0;
@@ -328,65 +282,81 @@ long step_setdefault()
     return 0;
 }
 
+// Debug and sanitized builds stop here when a linked provider left a slot of its own at its default.
+long step_seams_check()
+{
+#if PLIX_INVARIANTS
+    plix_check_seams();
+#endif
+    return 0;
+}
+
 // The early start-up (before the message loop exists).
 const startup_step s_early[] = {
-    {"setlocale", step_locale, nullptr},
-    {"detect_safemode", [] { detect_safemode(); return 0L; }, nullptr},
-    {"path_getappfileref", step_appfileref, nullptr},
-    {"machoglue_init", step_machoglue_init, nullptr},
-    {"plug_options", step_plugoptions, nullptr},
-    {"sysinfo_acquire", step_sysinfo, nullptr},
-    {"kernel_early_startup", step_kernel, nullptr},
-    {"filepreferences_initclass", SEAM_STEP(filepreferences_initclass), nullptr},
-    {"jsonreader_initclass", step_json, nullptr},
-    {"msg_stack_init", SEAM_STEP(msg_stack_init), nullptr},
-    {"obj2_init", call_void<obj2_init>, nullptr},
-    {"sysinfo_getappname", step_appname, nullptr},
-    {"fileformat_init", step_fileformat, nullptr},
-    {"path_init", step_path_init, nullptr},
-    {"translation_init", step_translation_init, nullptr},
-    {"m_obj_init", step_m_obj_init, nullptr},
-    {"global_eventnotifier_init", step_eventnotifier, nullptr},
-    {"preferences_preload", call_void<preferences_preload>, nullptr},
-    {"eventcontext_begin", step_eventcontext_begin, nullptr},
-    {"path_initprefs", call_void<path_initprefs>, nullptr},
-    {"translation_initpaths", SEAM_STEP(translation_initpaths), nullptr},
-    {"simpleprefs_init", call_void<simpleprefs_init>, nullptr},
+    {"setlocale", step_locale, nullptr, 0},
+    {"detect_safemode", call_void<detect_safemode>, nullptr, 0},
+    {"path_getappfileref", step_appfileref, nullptr, 0},
+    {"machoglue_init", SEAM_STEP(machoglue_init), nullptr, 0},
+    {"plug_options", step_plugoptions, nullptr, 0},
+    {"sysinfo_acquire", [] { sysinfo_acquire(); return 0L; }, nullptr, 0},
+    {"kernel_early_startup", step_kernel, nullptr, 0},
+    {"filepreferences_initclass", SEAM_STEP(filepreferences_initclass), nullptr, 0},
+    {"jsonreader_initclass", step_json, nullptr, 0},
+    {"msg_stack_init", SEAM_STEP(msg_stack_init), nullptr, 0},
+    {"obj2_init", call_void<obj2_init>, nullptr, 0},
+    {"sysinfo_getappname", call_void<sysinfo_getappname>, nullptr, 0},
+    {"fileformat_init", call_void<files_startup>, nullptr, 0},
+    {"path_init", step_path_init, nullptr, 0},
+    {"translation_init", step_translation_init, nullptr, 0},
+    {"m_obj_init", step_m_obj_init, nullptr, 0},
+    {"global_eventnotifier_init", [] { global_eventnotifier_init(); return 0L; }, nullptr, 0},
+    {"preferences_preload", call_void<preferences_preload>, nullptr, 0},
+    {"eventcontext_begin", step_eventcontext_begin, nullptr, 0},
+    {"path_initprefs", call_void<path_initprefs>, nullptr, 0},
+    {"translation_initpaths", call_void<translation_initpaths>, nullptr, 0},
+    {"simpleprefs_init", call_void<simpleprefs_init>, nullptr, 0},
 };
 
-// The main start-up.
+// The main start-up. The GUI library starts first where there is a display: the start-up may make windows.
 const startup_step s_main[] = {
-    {"path_tempfolder", step_tempfolder, nullptr},
-    {"xpcoll_init", SEAM_STEP(xpcoll_init), nullptr},
-    {"fontinfo_init", step_fonts, nullptr},
-    {"sched_init", call_void<sched_init>, nullptr},
-    {"fileutils_init", step_dialogfolders, nullptr},
-    {"jpatcher_api_init", step_jpatcher_api_init, nullptr},
-    {"preferences_startup", step_preferences_startup, nullptr},
-    {"syscrypto_init", step_crypto_transport, nullptr},
-    {"startup_load init", step_init_folders, nullptr},
-    {"sched_midiinit", call_void<sched_midiinit>, nullptr},
-    {"ad_load", call_void<ad_load>, nullptr},
-    {"path_buildcache", call_void<path_buildcache>, nullptr},
-    {"proxy_initclass", [] { return proxy_initclass() == 0 ? 0L : -1L; }, nullptr},
-    {"packages_startup", step_packages_startup, nullptr},
-    {"startup_load extensions", step_extensions, nullptr},
-    {"db_init", SEAM_STEP(db_init), nullptr},
-    {"ui_startup", SEAM_STEP(ui_startup), nullptr},
-    {"interface_init", step_interface, nullptr},
-    {"startup_load_from_packages extensions", step_package_extensions, nullptr},
-    {"preferences_checkvideoengineqt", call_void<preferences_checkvideoengineqt>, nullptr},
-    {"defaults_startup", step_defaults, nullptr},
-    {"sched_start", step_sched_start, nullptr},
-    {"prototype_init5", step_prototypes, nullptr},
-    {"internals_initclass", call_void<objects_startup>, nullptr},
-    {"globalsymbol_initclass", step_globalsymbol, nullptr},
-    {"single_open", step_standalone, nullptr},
-    {"showclue", step_clue, nullptr},
-    {"translation_getpreferredlanguage", step_language, nullptr},
-    {"eventreporter_init", call_void<eventreporter_init>, nullptr},
-    {"eventcontext_end", step_eventcontext_end, nullptr},
-    {"path_setdefault", step_setdefault, nullptr},
+    {"patcherview_initjuce", call_void<patcherview_initjuce>, nullptr, DISPLAY},
+    {"path_tempfolder", step_tempfolder, nullptr, 0},
+    {"xpcoll_init", call_void<xpcoll_init>, nullptr, 0},
+    {"fontinfo_init", step_fonts, nullptr, 0},
+    {"sched_init", call_void<sched_init>, nullptr, 0},
+    {"fileutils_init", step_dialogfolders, nullptr, 0},
+    {"jpatcher_api_init", step_jpatcher_api_init, nullptr, 0},
+    {"preferences_startup", step_preferences_startup, nullptr, 0},
+    {"syscrypto_init", step_crypto_transport, nullptr, 0},
+    {"startup_load init", step_init_folders, nullptr, 0},
+    {"sched_midiinit", call_void<sched_midiinit>, nullptr, 0},
+    {"ad_load", call_void<ad_load>, nullptr, 0},
+    {"path_buildcache", call_void<path_buildcache>, nullptr, 0},
+    {"proxy_initclass", [] { return proxy_initclass() == 0 ? 0L : -1L; }, nullptr, 0},
+    {"packages_startup", step_packages_startup, nullptr, 0},
+    // The watchers report changes through clocks that the message loop's pump serves.
+    {"packages_startwatching", call_void<packages_startwatching>, nullptr, LOOP},
+    {"startup_load extensions", [] { startup_load("extensions"); return 0L; }, nullptr, 0},
+    {"db_init", SEAM_STEP(db_init), nullptr, 0},
+    {"ui_windows_startup", call_void<ui_windows_startup>, nullptr, 0},
+    // The command interface reads its definition file and starts the interface colours' themes.
+    {"jmenu_interface_startup", call_void<jmenu_interface_startup>, nullptr, 0},
+    {"startup_load_from_packages extensions", [] { startup_load_from_packages("extensions"); return 0L; }, nullptr,
+     0},
+    {"preferences_checkvideoengineqt", call_void<preferences_checkvideoengineqt>, nullptr, 0},
+    {"defaults_startup", step_defaults, nullptr, 0},
+    // The timer thread asks the application's pump for its polls: without the message loop nobody serves them.
+    {"sched_start", call_void<sched_start>, nullptr, LOOP},
+    {"prototype_init5", step_prototypes, nullptr, 0},
+    {"internals_initclass", call_void<objects_startup>, nullptr, 0},
+    {"globalsymbol_initclass", [] { return globalsymbol_initclass() == 0 ? 0L : -1L; }, nullptr, 0},
+    {"single_open", step_standalone, nullptr, 0},
+    {"showclue", step_clue, nullptr, 0},
+    {"translation_getpreferredlanguage", step_language, nullptr, 0},
+    {"eventreporter_init", call_void<eventreporter_init>, nullptr, 0},
+    {"eventcontext_end", step_eventcontext_end, nullptr, 0},
+    {"path_setdefault", step_setdefault, nullptr, 0},
+    {"plix_check_seams", step_seams_check, nullptr, 0},
 };
 
 long shut_audio()
@@ -395,46 +365,35 @@ long shut_audio()
     return 0;
 }
 
-// The shutdown. A step whose `needs` did not run is skipped: saving the preferences before they were
-// restored would write the defaults over the user's file.
+// The shutdown: the layers' shutdowns in the reverse order of their start-up. A step whose `needs` did not
+// run is skipped: saving the preferences before they were restored would write the defaults over the
+// user's file, and nothing runs when nothing started.
 const startup_step s_shutdown[] = {
-    {"obex_shutdown", call_void<obex_shutdown>, "kernel_early_startup"},
-    {"unibrowser_communicator_shutdown", SEAM_STEP(unibrowser_communicator_shutdown), nullptr},
-    {"preferences_shutdown", call_void<preferences_shutdown>, "preferences_startup"},
-    {"defaults_shutdown", call_void<defaults_shutdown>, "defaults_startup"},
-    {"swatches_shutdown", SEAM_STEP(swatches_shutdown), nullptr},
-    {"fontpanel_shutdown", SEAM_STEP(fontpanel_shutdown), nullptr},
-    {"fileutils_saveprefs", SEAM_STEP(fileutils_saveprefs), "fileutils_init"},
-    {"path_saveprefpaths", call_void<path_saveprefpaths>, nullptr},
-    {"recent_save", call_void<recent_save>, nullptr},
-    {"userhistory_save", SEAM_STEP(userhistory_save), nullptr},
-    {"sched_close", call_void<sched_close>, "sched_init"},
-    {"jwind_close_temporaries", SEAM_STEP(jwind_close_temporaries), nullptr},
-    {"path_deletetempfiles", call_void<path_deletetempfiles>, "path_tempfolder"},
-    {"quittask_exec", SEAM_STEP(quittask_exec), nullptr},
-    {"systhread_shutdown", call_void<systhread_shutdown>, nullptr},
-    {"plixwindow_shutdown", SEAM_STEP(plixwindow_shutdown), nullptr},
-    {"patcherview_uninitjuce", SEAM_STEP(patcherview_uninitjuce), nullptr},
-    {"bitwrap_quit", SEAM_STEP(bitwrap_quit), nullptr},
-    {"fileformat_shutdown", call_void<fileformat_shutdown>, "fileformat_init"},
-    {"ad_release", shut_audio, nullptr},
-    {"machoglue_close", SEAM_STEP(machoglue_close), nullptr},
-};
-
-#define SEAM_ENTRY(member) {#member, [] { return g_startup_seams.member != g_startup_seams_defaults.member ? 1L : 0L; }}
-
-const startup_seamentry s_seamtable[] = {
-    SEAM_ENTRY(machoglue_init), SEAM_ENTRY(filepreferences_initclass), SEAM_ENTRY(msg_stack_init),
-    SEAM_ENTRY(translation_init), SEAM_ENTRY(translation_initpaths),
-    SEAM_ENTRY(xpcoll_init), SEAM_ENTRY(fontinfo_init), SEAM_ENTRY(fontmap_init), SEAM_ENTRY(plixpcre_init),
-    SEAM_ENTRY(plixprivatefonts_init), SEAM_ENTRY(fileutils_init), SEAM_ENTRY(boxcolor_init),
-    SEAM_ENTRY(key_initclass), SEAM_ENTRY(keyup_initclass), SEAM_ENTRY(packages_startup), SEAM_ENTRY(db_init),
-    SEAM_ENTRY(interface_init), SEAM_ENTRY(bitwrap_init), SEAM_ENTRY(translation_getpreferredlanguage), SEAM_ENTRY(ui_startup), SEAM_ENTRY(packages_subfolders),
-    SEAM_ENTRY(jmenu_startup), SEAM_ENTRY(fontpanel_refresh), SEAM_ENTRY(unibrowser_communicator_shutdown),
-    SEAM_ENTRY(swatches_shutdown), SEAM_ENTRY(fontpanel_shutdown), SEAM_ENTRY(fileutils_saveprefs),
-    SEAM_ENTRY(userhistory_save), SEAM_ENTRY(jwind_close_temporaries), SEAM_ENTRY(quittask_exec),
-    SEAM_ENTRY(plixwindow_shutdown), SEAM_ENTRY(patcherview_uninitjuce), SEAM_ENTRY(bitwrap_quit),
-    SEAM_ENTRY(machoglue_close), SEAM_ENTRY(jwind_notifyprocessactive), SEAM_ENTRY(wind_closeall),
+    {"obex_shutdown", call_void<obex_shutdown>, "kernel_early_startup", 0},
+    {"unibrowser_communicator_shutdown", SEAM_STEP(unibrowser_communicator_shutdown), "db_init", 0},
+    {"preferences_shutdown", call_void<preferences_shutdown>, "preferences_startup", 0},
+    {"defaults_shutdown", call_void<defaults_shutdown>, "defaults_startup", 0},
+    {"swatches_shutdown", SEAM_STEP(swatches_shutdown), "jmenu_interface_startup", 0},
+    {"native_panels_free", call_void<native_panels_free>, "ui_windows_startup", 0},
+    {"fileutils_saveprefs", SEAM_STEP(fileutils_saveprefs), "fileutils_init", 0},
+    {"path_saveprefpaths", call_void<path_saveprefpaths>, "path_initprefs", 0},
+    {"recent_save", call_void<recent_save>, "preferences_startup", 0},
+    {"sched_close", call_void<sched_close>, "sched_init", 0},
+    {"jwind_close_temporaries", call_void<jwind_close_temporaries>, "ui_windows_startup", 0},
+    {"path_deletetempfiles", call_void<path_deletetempfiles>, "path_tempfolder", 0},
+    {"quittask_exec", call_void<quittask_exec>, "kernel_early_startup", 0},
+    // The interface's commands and menus, then the menu bar's model, then the drawing layer's cache: each
+    // may still use the one below it.
+    {"jmenu_shutdown", call_void<jmenu_shutdown>, "jmenu_interface_startup", 0},
+    {"jm_shutdown", call_void<jm_shutdown>, "ui_windows_startup", 0},
+    {"jgraphics_shutdown", call_void<jgraphics_shutdown>, "jpatcher_api_init", 0},
+    {"systhread_shutdown", call_void<systhread_shutdown>, "kernel_early_startup", 0},
+    {"plixwindow_shutdown", SEAM_STEP(plixwindow_shutdown), "kernel_early_startup", 0},
+    {"patcherview_uninitjuce", call_void<patcherview_uninitjuce>, "patcherview_initjuce", 0},
+    {"bitwrap_quit", SEAM_STEP(bitwrap_quit), "prototype_init5", 0},
+    {"fileformat_shutdown", call_void<fileformat_shutdown>, "fileformat_init", 0},
+    {"ad_release", shut_audio, "ad_load", 0},
+    {"machoglue_close", SEAM_STEP(machoglue_close), "machoglue_init", 0},
 };
 
 long list_of(const startup_step *steps)
@@ -479,12 +438,6 @@ const startup_step *startup_list(long which, long *count)
     }
 }
 
-const startup_seamentry *startup_seamtable(long *count)
-{
-    *count = (long)(sizeof s_seamtable / sizeof s_seamtable[0]);
-    return s_seamtable;
-}
-
 startup_ran *startup_ran_new(void)
 {
     return new startup_ran;
@@ -505,10 +458,12 @@ void startup_setobserver(startup_observer fn)
     s_observer = fn;
 }
 
-long startup_runsteps(const startup_step *steps, long count, startup_ran *ran)
+long startup_runsteps(const startup_step *steps, long count, startup_ran *ran, long have)
 {
     const long list = list_of(steps);
     for (long i = 0; i < count; i++) {
+        if ((steps[i].requires & ~have) != 0)
+            continue;
         if (ran)
             ran->names.insert(steps[i].name);
         if (s_observer)
@@ -522,15 +477,20 @@ long startup_runsteps(const startup_step *steps, long count, startup_ran *ran)
     return -1;
 }
 
-void startup_runshutdown(const startup_step *steps, long count, const startup_ran *ran)
+void startup_runshutdown(const startup_step *steps, long count, startup_ran *ran)
 {
-    for (long i = 0; i < count; i++) {
-        if (ran && steps[i].needs && !startup_ran_has(ran, steps[i].needs))
-            continue;
+    // Decided before any step runs, and then nothing counts as started: a second shutdown runs nothing.
+    std::vector<const startup_step *> due;
+    for (long i = 0; i < count; i++)
+        if (!ran || (steps[i].needs && startup_ran_has(ran, steps[i].needs)))
+            due.push_back(steps + i);
+    if (ran)
+        ran->names.clear();
+    for (const startup_step *step : due) {
         if (s_observer)
-            s_observer(STARTUP_LIST_SHUTDOWN, steps[i].name);
-        if (steps[i].fn)
-            steps[i].fn();
+            s_observer(STARTUP_LIST_SHUTDOWN, step->name);
+        if (step->fn)
+            step->fn();
     }
 }
 
@@ -547,20 +507,20 @@ void plix_early_startup(void)
         s_ran = startup_ran_new();
     long n = 0;
     const startup_step *steps = startup_list(STARTUP_LIST_EARLY, &n);
-    const long failed = startup_runsteps(steps, n, s_ran);
+    const long failed = startup_runsteps(steps, n, s_ran, 0);
     if (failed >= 0) {
         report_failure(steps[failed].name);
         s_earlyfailed = true;
     }
 }
 
-long plix_mainstartup(void)
+long plix_mainstartup(long have)
 {
     long n = 0;
     const startup_step *steps = startup_list(STARTUP_LIST_MAIN, &n);
     long failed = -1;
     if (!s_earlyfailed) {
-        failed = startup_runsteps(steps, n, s_ran);
+        failed = startup_runsteps(steps, n, s_ran, have);
         if (failed >= 0)
             report_failure(steps[failed].name);
     }
@@ -568,8 +528,10 @@ long plix_mainstartup(void)
         plix_shutdown();
         return -1;
     }
-    defer_low(nullptr, PLIX_METHOD(+[](void *, symbol *, short, atom *) { plix_startup_phase2(); }), nullptr, 0,
-              nullptr);
+    // The second phase is the message loop's first business; without a loop nothing would serve it.
+    if (have & STARTUP_NEEDS_LOOP)
+        defer_low(nullptr, PLIX_METHOD(+[](void *, symbol *, short, atom *) { plix_startup_phase2(); }), nullptr,
+                  0, nullptr);
     return 0;
 }
 
@@ -580,10 +542,8 @@ void plix_startup_phase2(void)
 
 void plix_shutdown(void)
 {
-    static bool done = false;
-    if (done)
+    if (!s_ran)
         return;
-    done = true;
     if (s_context_open) {
         eventcontext_end();
         s_context_open = false;
@@ -605,9 +565,10 @@ void detect_safemode(void)
 const char *startup_setlocale(void)
 {
     static const char *chosen = nullptr;
+    // LANG goes each time: a later call is asked to leave the process as the start-up left it.
+    unsetenv("LANG");
     if (chosen)
         return chosen;
-    unsetenv("LANG");
     chosen = std::setlocale(LC_ALL, "en_US.UTF-8") ? "en_US.UTF-8" : nullptr;
     if (!chosen)
         chosen = std::setlocale(LC_ALL, "C.UTF-8") ? "C.UTF-8" : "C";

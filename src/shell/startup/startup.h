@@ -1,10 +1,14 @@
 /*
-** The application's start-up and shutdown lists. Three lists name every step in its order: the early
-** start-up (before the message loop exists), the main start-up, and the shutdown. A step of a subsystem
-** that is not built yet is a named seam: one member of startup_seams, filled by its owner later; an empty
-** seam is a step that does nothing. Steps run on the main thread. A step that fails stops the start-up: it
-** is reported with its name, and the shutdown steps of what had started run, so the process is never left
-** half started.
+** The whole system's start-up and shutdown lists, which the application, the tests and the benchmarks all
+** run. Three lists name every step in its order: the early start-up (before the message loop exists), the
+** main start-up, and the shutdown. A start-up step calls the functions of the layers directly; only a step
+** of a subsystem that is not built yet goes through its member of startup_seams, which does nothing (or
+** says so) until that subsystem exists. A column marks the steps that need a display or the application's
+** message loop: a run without them (a test, a benchmark, the application without a display) skips those
+** steps. Steps run on the main thread. A step that fails stops the start-up: it is reported with its name,
+** and the shutdown steps of what had started run, so the process is never left half started. Every shutdown
+** step undoes one start-up step and runs only when that step ran, so shutting down twice, or without a
+** start, does nothing.
 */
 #ifndef PLIX_SHELL_STARTUP_STARTUP_H
 #define PLIX_SHELL_STARTUP_STARTUP_H
@@ -18,22 +22,28 @@ PLIX_EXTERN_C_BEGIN
 typedef struct startup_step {
     const char *name;     /* the call's name, as reports and traces show it */
     long (*fn)(void);     /* 0 when done; non-zero: failed */
-    const char *needs;    /* shutdown steps only: the start-up step whose work this undoes (null: always) */
+    const char *needs;    /* shutdown steps only: the start-up step whose work this undoes */
+    long requires;        /* start-up steps only: STARTUP_NEEDS_* bits; a run without them skips the step */
 } startup_step;
 
 enum { STARTUP_LIST_EARLY = 0, STARTUP_LIST_MAIN = 1, STARTUP_LIST_SHUTDOWN = 2 };
+/* What a start-up step may need beyond the process itself: a display (the GUI library's desktop), or the
+** application's message loop, whose pump serves what the step starts (the scheduler's timer thread). */
+enum { STARTUP_NEEDS_DISPLAY = 1, STARTUP_NEEDS_LOOP = 2 };
 
 const startup_step *startup_list(long which, long *count);
 
-/* Runs steps in order until one fails; each name is added to `ran` (a set kept by the caller, may be null)
-** before it runs. Answers the failed step's index, or -1 when all ran. */
+/* Runs steps in order until one fails, skipping those whose `requires` bits are not all in `have`; each
+** name run is added to `ran` (a set kept by the caller, may be null) before it runs. Answers the failed
+** step's index, or -1 when all ran. */
 typedef struct startup_ran startup_ran;
 startup_ran *startup_ran_new(void);
 void startup_ran_free(startup_ran *r);
 long startup_ran_has(const startup_ran *r, const char *name);
-long startup_runsteps(const startup_step *steps, long count, startup_ran *ran);
-/* Runs the shutdown steps whose `needs` step is in `ran` (all when ran is null), in order. */
-void startup_runshutdown(const startup_step *steps, long count, const startup_ran *ran);
+long startup_runsteps(const startup_step *steps, long count, startup_ran *ran, long have);
+/* Runs the shutdown steps whose `needs` step is in `ran` (all when ran is null), in order; each runs once
+** (it leaves `ran`'s step behind it). */
+void startup_runshutdown(const startup_step *steps, long count, startup_ran *ran);
 
 /* Observer of every step run (list, name), for traces and tests; null: none. */
 typedef void (*startup_observer)(long list, const char *name);
@@ -42,10 +52,12 @@ void startup_setobserver(startup_observer fn);
 /* ---- The lists as the application runs them ---- */
 
 void plix_early_startup(void);    /* list A; a failure is reported and remembered */
-long plix_mainstartup(void);      /* list B: 0, or -1 when a step (or list A) failed; the shutdown of what
-                                     started has then run already */
+/* List B with what the process has (STARTUP_NEEDS_* bits): 0, or -1 when a step (or list A) failed; the
+** shutdown of what started has then run already. In debug and sanitized builds its last step stops the
+** process when a linked provider left a seam slot at its default (plix_check_seams). */
+long plix_mainstartup(long have);
 void plix_startup_phase2(void);   /* queued once with defer_low when start-up is complete */
-void plix_shutdown(void);         /* list C for what started */
+void plix_shutdown(void);         /* list C for what started; nothing when nothing started or it ran */
 
 /* ---- Globals of the start-up ---- */
 
@@ -70,89 +82,48 @@ void startup_doload_with(short path, startup_loadfn fn);
 void startup_load_from_packages_with(const char *foldername, startup_loadfn fn);
 void ad_load(void);               /* the audio library: absent on this system, which is posted */
 
-/* ---- Seams: steps of subsystems that are not built yet (all in this one record) ---- */
+/* ---- Seams: the steps of subsystems that are not built yet (all in this one record) ---- */
 
 /* Generated by scripts/gen_seams.py from scripts/data/seams.tsv; no slot is ever null. */
 typedef struct startup_seams {
-    /* early start-up the stub library's interface tables (not built yet: subsystem 18) */
+    /* early start-up the stub library's interface tables (not built yet: plug-in API) */
     void (*machoglue_init)(void);
-    /* the file-preferences window classes (not built yet: subsystem 11) */
+    /* the file-preferences window classes (not built yet: windows) */
     void (*filepreferences_initclass)(void);
-    /* the debugger's message-stack classes (not built yet: subsystem 15) */
+    /* the debugger's message-stack classes (not built yet: console) */
     void (*msg_stack_init)(void);
-    /* installed translations, current language */
-    void (*translation_init)(void);
-    /* localised folders of the search path */
-    void (*translation_initpaths)(void);
-    /* main start-up collectives */
-    void (*xpcoll_init)(void);
-    void (*fontinfo_init)(void);
-    void (*fontmap_init)(void);
-    /* the regular-expression class */
-    void (*plixpcre_init)(void);
-    void (*plixprivatefonts_init)(void);
-    /* remembered dialog folders (not built yet: subsystem 11) */
+    /* remembered dialog folders (not built yet: windows) */
     void (*fileutils_init)(void);
-    /* legacy box colours (not built yet: subsystem 9) */
+    /* legacy box colours (not built yet: graphics) */
     void (*boxcolor_init)(void);
-    /* not built yet: subsystem 10 */
-    void (*key_initclass)(void);
-    /* not built yet: subsystem 10 */
-    void (*keyup_initclass)(void);
-    /* pending installs, package roots */
-    void (*packages_startup)(void);
-    /* the database client (not built yet: subsystem 14) */
+    /* the database client (not built yet: browser) */
     void (*db_init)(void);
-    /* the command interface and menus (which start the interface colours' themes too). Empty: the interface
-       colours' themes start on their own */
-    void (*interface_init)(void);
-    /* image-resampling kernels (not built yet: subsystem 9) */
+    /* image-resampling kernels (not built yet: graphics) */
     void (*bitwrap_init)(void);
-    /* texts the caller frees */
-    void (*translation_getpreferredlanguage)(char **code, char **name);
-    /* the window layer: the menu objects' class */
-    void (*ui_startup)(void);
     /* the sub-folders of that name of every enabled package, in package order, as path ids in a block the caller
-       frees (std::free); answers their count. Empty: no packages. */
+       frees (std::free); answers their count. Empty: no packages. (tests may replace it) */
     long (*packages_subfolders)(const char *name, short **paths);
-    /* pump the menu bar, at the first pump run */
-    void (*jmenu_startup)(void);
-    /* not built yet: subsystem 9 */
+    /* not built yet: graphics */
     void (*fontpanel_refresh)(void);
-    /* shutdown (not built yet: subsystem 14) */
+    /* shutdown (not built yet: browser) */
     void (*unibrowser_communicator_shutdown)(void);
-    /* not built yet: subsystem 9 */
+    /* not built yet: graphics */
     void (*swatches_shutdown)(void);
-    void (*fontpanel_shutdown)(void);
-    /* not built yet: subsystem 11 */
+    /* not built yet: windows */
     void (*fileutils_saveprefs)(void);
-    /* not built yet: subsystem 14 */
-    void (*userhistory_save)(void);
-    /* not built yet: subsystem 11 */
-    void (*jwind_close_temporaries)(void);
-    void (*quittask_exec)(void);
-    /* the console (not built yet: subsystem 11) */
+    /* the console window (not built yet: console) */
     void (*plixwindow_shutdown)(void);
-    /* stops the GUI library; does nothing when the GUI run did not start it */
-    void (*patcherview_uninitjuce)(void);
-    /* not built yet: subsystem 9 */
+    /* not built yet: graphics */
     void (*bitwrap_quit)(void);
-    /* unloads the stub library (not built yet: subsystem 18) */
+    /* unloads the stub library (not built yet: plug-in API) */
     void (*machoglue_close)(void);
-    /* the process came to the front (1) or went behind (0) */
-    void (*jwind_notifyprocessactive)(long active);
-    /* quit: every window is asked to close; 0 when all agreed (empty: no windows, all agree) */
-    long (*wind_closeall)(void);
 } startup_seams;
 extern const startup_seams g_startup_seams_defaults;
 extern startup_seams g_startup_seams;
 
-/* The seam table: each seam's name and whether its owner has filled it, for reports and tests. */
-typedef struct startup_seamentry {
-    const char *name;
-    long (*filled)(void);
-} startup_seamentry;
-const startup_seamentry *startup_seamtable(long *count);
+/* The sub-folders of that name of every enabled package, in package order, as path ids in a block the caller
+** frees (std::free); answers their count. The package start-up folders load through it (a hook). */
+long startup_packagesubfolders(const char *name, short **paths);
 
 PLIX_EXTERN_C_END
 

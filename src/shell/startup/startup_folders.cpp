@@ -12,9 +12,13 @@
 #include "files/kinds/kinds.h"
 #include "files/load/load.h"
 #include "files/plugins/plugins.h"
+#include "files/packages/packages.h"
 #include "files/search/search.h"
+#include "kernel/containers/linklist.h"
+#include "kernel/objects/object.h"
 #include "kernel/scheduling/pump.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -98,6 +102,20 @@ void startup_load_from_packages_with(const char *foldername, startup_loadfn fn)
         path_closefolder(f);
     }
     std::free(paths);
+}
+
+long startup_packagesubfolders(const char *name, short **paths)
+{
+    t_linklist *l = packages_createsubpathlist(name, 0);
+    long n = l ? (long)linklist_getsize(l) : 0;
+    *paths = n ? static_cast<short *>(std::malloc(sizeof(short) * (size_t)n)) : nullptr;
+    if (!*paths)
+        n = 0;
+    for (long i = 0; i < n; i++)
+        (*paths)[i] = static_cast<short>(reinterpret_cast<intptr_t>(linklist_getindex(l, i)));
+    if (l)
+        object_free(l);
+    return n;
 }
 
 long startup_load_one(t_fourcc type, const char *name, short path)

@@ -236,6 +236,8 @@ long jmenu_command_getstate(symbol *name, long *state);
 void jmenu_inhibitupdates(long flag);
 long jmenu_updatesinhibited(void);
 void jmenu_showcmdclue(t_atom_long id);
+/* The window the menus are for: the application object's "activewindow", else the active window. */
+void *jmenu_activewindow(void);
 void jcommand_showclue(t_jcommand *c, const char *deftext);
 void jcommand_addattributes(t_jcommand *c, long argc, atom *argv);
 void jcommand_addattr_fromdictionary(t_jcommand *c, struct _dictionary *d);

@@ -1,7 +1,8 @@
 /*
-** The command interface's side of the seams: the menus send a chosen item's id here, the editing controller
-** asks for command and menu texts. Filled at the window layer's start-up; a slot already filled (a test's
-** stand-in) is kept.
+** The command interface's side of the seams: the editing controller asks for command and menu texts, the
+** application object lists and opens its menus' entries here. Filled at the window layer's start-up; a slot
+** already filled (a test's stand-in) is kept. The menus send a chosen item's id through their own record,
+** which the shell fills with the calls below and jmenu_process.
 */
 #include "ui/interface/interface.h"
 #include "ui/interface/interface_private.h"
@@ -18,13 +19,6 @@
 
 namespace {
 
-long process_and_refresh(long id, void *window)
-{
-    const long result = jmenu_process(id, static_cast<object *>(window));
-    jm_update();
-    return result;
-}
-
 const char *command_label(symbol *name)
 {
     t_jcommand *c = jcommand_lookup(name);
@@ -39,19 +33,14 @@ const char *menu_label(symbol *name)
 
 } // namespace
 
+extern "C" void *jmenu_activewindow(void)
+{
+    return plix_interface::active_window();
+}
+
 extern "C" void jmenu_fillseams(void)
 {
     assert(systhread_ismainthread());
-    jm_commandseams &s = g_jm_commandseams;
-    const jm_commandseams &d = g_jm_commandseams_defaults;
-    if (s.interface_process == d.interface_process)
-        s.interface_process = process_and_refresh;
-    if (s.interface_gettopwindow == d.interface_gettopwindow)
-        s.interface_gettopwindow = []() -> void * { return plix_interface::active_window(); };
-    if (s.jmenu_showcmdclue == d.jmenu_showcmdclue)
-        s.jmenu_showcmdclue = [](long id) { jmenu_showcmdclue(id); };
-    if (s.jmenu_inhibitupdates == d.jmenu_inhibitupdates)
-        s.jmenu_inhibitupdates = jmenu_inhibitupdates;
     jpatchercontroller_seams &p = g_jpatchercontroller_seams;
     if (p.command_label == g_jpatchercontroller_seams_defaults.command_label)
         p.command_label = command_label;

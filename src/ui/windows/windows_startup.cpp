@@ -18,7 +18,6 @@
 #include "ui/windows/about/sysabout.h"
 #include "ui/patcherview/view/patcherview.h"
 #include "ui/windows/clipboard/clipboard.h"
-#include "ui/patcherview/textfield/TextfieldComponent.h"
 #include "ui/windows/menus/jm.h"
 #include "ui/windows/window/jwind.h"
 #include "ui/windows/window/jwind_seams.h"
@@ -37,7 +36,6 @@ extern "C" void ui_windows_startup(void)
     sysabout_fillseams();
     BoxGroupComponent::fillSeams();
     CanvasOverlays::fillSeams();
-    textfield_fillboxtextediting();
     patcherdrop_fillseams();
     boxcontextmenu_fillseams();
     jwind_initclass();

@@ -279,11 +279,16 @@ TEST_F(SettingsMessagesTest, DefinitionsAreHandedOnInTheirWellFormedShapes)
                                 "translation []", "font Serif", "dialog open /tmp"}));
     g_appsettings_seams = g_appsettings_seams_defaults;
     g_seamcalls = nullptr;
-    // Without their owners the same messages do nothing.
+    // Without its owner, which is not built yet, a shortcut does nothing; the translation is the
+    // application's own, which has no "fr".
+    {
+        PostCapture cap;
+        appsend("shortcut", {S("o"), S("Open")});
+        EXPECT_EQ(cap.text(), "");
+    }
     PostCapture cap;
-    appsend("shortcut", {S("o"), S("Open")});
     appsend("settranslation", {S("fr")});
-    EXPECT_EQ(cap.text(), "");
+    EXPECT_EQ(cap.text(), "error: fr: no such translation\n");
     g_appsettings_seams = saved;
 }
 

@@ -339,12 +339,9 @@ TEST(BundleProps, TheBundleLoaderReportsAStaleFactoryCopy)
     copy_test_bundle(folder, "mainonly", "stalefactory");
     folder.write("stalefactory.qxo/Contents/Info.plist",
                  plist(version("7.0.0") + props("<key>nrvfactoryexternal</key><string>yes</string>")));
-    plugins_seams saved = g_plugins_seams;
-    bundleprops_fill_seams();
     PostCapture cap;
     EXPECT_EQ(external_bundleload(nullptr, "stalefactory.qxo", "stalefactory", folder.path()), 0);
     std::string posted = cap.text();
-    g_plugins_seams = saved;
     EXPECT_NE(posted.find("bug: You are using an older version of 'stalefactory' (7.0.0) than was shipped with "
                           "Plix 8.0.5.\nbug: Please verify your installation and your search paths.\n"),
               std::string::npos)

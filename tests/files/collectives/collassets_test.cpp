@@ -91,7 +91,7 @@ std::string zip_of(const std::string &folder)
 
 class CollAssets : public ::testing::Test {
 protected:
-    void SetUp() override { xpcoll_fill_seams(); }
+    void SetUp() override { g_files_collsearchseams = g_files_collsearchseams_defaults; }
     void TearDown() override
     {
         g_plugins_seams = g_plugins_seams_defaults;

@@ -113,7 +113,7 @@ struct Added {
 
 class Collectives : public ::testing::Test {
 protected:
-    void SetUp() override { xpcoll_fill_seams(); }
+    void SetUp() override { g_files_collsearchseams = g_files_collsearchseams_defaults; }
 
     // Writes a collective of the entries with the writer.
     void write(const std::string &name, const std::vector<Added> &entries)

@@ -51,7 +51,7 @@ class CollMerge : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        xpcoll_fill_seams();
+        g_files_collsearchseams = g_files_collsearchseams_defaults;
         g_xpcoll_mergeseams = g_xpcoll_mergeseams_defaults;
         g_xpcoll_mergeseams.filewantsglobal = [](object *, symbol *s) -> long {
             for (const std::string &g : s_global)

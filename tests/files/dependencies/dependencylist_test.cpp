@@ -137,7 +137,7 @@ protected:
     void SetUp() override
     {
         fill_seams();
-        xpcoll_fill_seams();
+        g_files_collsearchseams = g_files_collsearchseams_defaults;
         g_boxes.clear();
         g_files.clear();
         g_loads.clear();

@@ -370,12 +370,9 @@ TEST_F(FileFormatTest, FoldersAndPackages)
 }
 
 // One decision of what a package is: the format table's, asked by file references, folder walks, folder
-// tests and type decisions alike (start-up fills the path layer's seam with it).
+// tests and type decisions alike.
 TEST_F(FileFormatTest, PathLayerAndFormatTableAgreeOnPackages)
 {
-    ASSERT_NE(g_files_formatseams.ispackage, nullptr);
-    ASSERT_NE(g_files_formatseams.filetype_foldertest, nullptr);
-    ASSERT_NE(g_files_formatseams.filetype, nullptr);
     struct Case {
         const char *name;
         bool folder;

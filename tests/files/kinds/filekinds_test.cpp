@@ -127,7 +127,6 @@ protected:
     {
         filekind_shutdown();
         fileformat_shutdown();
-        filekind_fill_formatseams();
         fileformat_init();
     }
     // The path id of a sub-folder of the temporary folder, made with its parents.

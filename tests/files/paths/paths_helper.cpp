@@ -1,6 +1,7 @@
 // Builds the path tests' world of folders once per test program (see paths_helper.h).
 #include "files/paths/paths_helper.h"
 
+#include "files/paths/paths_private.h"
 #include "platform/platform_files.h"
 
 #include <cstdio>
@@ -61,6 +62,8 @@ PathsWorld *make_world()
     platform_files_setexecutable((w->app + "/plix").c_str());
     std::vector<std::string> roots = {w->media};
     platform_files_setvolumeroots(&roots);
+    // The process started in the real world: the standard folders it found are found again in this one.
+    paths_standardfolders_reset();
     g_world = w;
     std::atexit(remove_world); // the trees go with the test program
     return w;

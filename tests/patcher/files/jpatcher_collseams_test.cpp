@@ -248,7 +248,7 @@ protected:
     void SetUp() override
     {
         // What start-up fills; other suites may have replaced some of it.
-        xpcoll_fill_seams();
+        g_files_collsearchseams = g_files_collsearchseams_defaults;
         jpatcher_collseams_fill();
         saveddefault_ = path_getdefault();
         savednoclose_ = g_xpcoll_seams.noclose;
@@ -486,8 +486,7 @@ TEST_F(CollWiring, AMergeWritesWithBackupsAndTellsThePatchers)
 
     // The folder pass of unfreezing unzips into the folder it is given.
     Scratch project;
-    ASSERT_NE(g_xpcoll_mergeseams.unzipfolders, nullptr);
-    g_xpcoll_mergeseams.unzipfolders(x, project.path());
+    xpcoll_unzipfolders(x, project.path());
     EXPECT_EQ(slurp(project.full("Folder/" + inner)), "zipped");
 
     s_held.clear();

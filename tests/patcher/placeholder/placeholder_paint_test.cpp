@@ -1,140 +1,165 @@
-// Painting placeholders through a recording stand-in of the graphics engine: the outline, the hatching in the
-// placeholder colour and the class name fitted at the first size (from the largest) that fits inside the inset
-// rectangle; a text that fits at no size draws nothing, and without an engine nothing is drawn at all.
+// Painting placeholders with the graphics engine into an image: the outline, the hatching in the placeholder
+// colour (the interface colour when one is defined, else the placeholder's own) and the class name fitted at
+// the first size (from the largest) that fits inside the inset rectangle; a text that fits at no size draws
+// nothing. Each test writes what it drew into the build tree (graphics-pictures/).
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstring>
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "graphics/context/jgraphics_context.h"
+#include "graphics/drawing/jdraw.h"
+#include "graphics/fonts/jfont.h"
+#include "graphics/gfx_testing.h"
+#include "graphics/paths/jpath.h"
+#include "graphics/surface/jsurface.h"
+#include "graphics/text/jtextlayout.h"
+#include "graphics/themes/jcolor.h"
 #include "kernel/containers/dictionary.h"
-#include "kernel/text/jsonwriter.h"
+#include "kernel/containers/hashtab.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
+#include "kernel/text/jsonwriter.h"
+#include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_helper.h"
 #include "patcher/placeholder/placeholder.h"
 
 namespace {
 
-std::vector<std::string> g_calls;
-struct _jgraphics *const k_g = reinterpret_cast<struct _jgraphics *>(0x1000);
+/* A transparent image and a context drawing into it. */
+struct Canvas {
+    t_jsurface *s;
+    t_jgraphics *g;
+    Canvas(int w, int h) : s(jgraphics_image_surface_create(0, w, h)), g(jgraphics_create(s)) {}
+    ~Canvas()
+    {
+        jgraphics_destroy(g);
+        jgraphics_surface_destroy(s);
+    }
+    int width() const { return jgraphics_image_surface_get_width(s); }
+    int height() const { return jgraphics_image_surface_get_height(s); }
+};
 
-std::string fmt(const char *f, double a = 0, double b = 0, double c = 0, double d = 0)
-{
-    char buf[256];
-    std::snprintf(buf, sizeof buf, f, a, b, c, d);
-    return buf;
-}
+/* The box of the pixels whose colour is within tol of the ink's and mostly opaque; empty when none. */
+struct Box {
+    int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+    long count = 0;
+    bool empty() const { return count == 0; }
+};
 
-void rec_rectangle(struct _jgraphics *, double x, double y, double w, double h)
+Box ink(const Canvas &c, juce::Colour colour, int tol = 40)
 {
-    g_calls.push_back(fmt("rectangle %g %g %g %g", x, y, w, h));
-}
-void rec_stroke(struct _jgraphics *) { g_calls.push_back("stroke"); }
-void rec_source(struct _jgraphics *, const t_jrgba *c)
-{
-    g_calls.push_back(fmt("source %g %g %g %g", c->red, c->green, c->blue, c->alpha));
-}
-void rec_hatch(struct _jgraphics *, double s, double x, double y, double w, double h)
-{
-    g_calls.push_back(fmt("hatch %g ", s) + fmt("%g %g %g %g", x, y, w, h));
-}
-void rec_size(struct _jgraphics *, double size) { g_calls.push_back(fmt("size %g", size)); }
-/* Each character is half the size wide; a line is the size high. */
-void rec_measure(struct _jgraphics *, const char *text, double *w, double *h)
-{
-    double size = 0;
-    for (auto it = g_calls.rbegin(); it != g_calls.rend(); ++it)
-        if (it->rfind("size ", 0) == 0) {
-            size = std::stod(it->substr(5));
-            break;
+    Box b;
+    for (int y = 0; y < c.height(); y++)
+        for (int x = 0; x < c.width(); x++) {
+            juce::Colour p = gfxtest::pixel(c.s, x, y);
+            auto d = [](int a, int e) { return a > e ? a - e : e - a; };
+            if (p.getAlpha() > 160 && d(p.getRed(), colour.getRed()) <= tol &&
+                d(p.getGreen(), colour.getGreen()) <= tol && d(p.getBlue(), colour.getBlue()) <= tol) {
+                b.left = std::min(b.left, x);
+                b.top = std::min(b.top, y);
+                b.right = std::max(b.right, x);
+                b.bottom = std::max(b.bottom, y);
+                b.count++;
+            }
         }
-    *w = size * 0.5 * (double)std::strlen(text);
-    *h = size;
+    return b;
 }
-void rec_draw(struct _jgraphics *, const char *text, const char *, double size, long slant, long weight, double x,
-              double y, double w, double h, const t_jrgba *c, long just, long flags)
+
+const t_jrgba k_grey = {0.4, 0.4, 0.4, 1};
+const juce::Colour k_ink = juce::Colour::fromFloatRGBA(0.4f, 0.4f, 0.4f, 1.f);
+
+/* The largest whole size from maxsize down whose measured text is below the available width and height, as
+** the engine measures it; 0 when none. */
+double fitting_size(const char *text, double aw, double ah, double minsize, double maxsize)
 {
-    g_calls.push_back(std::string("draw ") + text + fmt(" at %g", size) + fmt(" %g %g %g %g", x, y, w, h) +
-                      fmt(" colour %g", c->red) + fmt(" just %g flags %g", (double)just, (double)flags) +
-                      fmt(" slant %g weight %g", (double)slant, (double)weight));
-}
-long rec_color(symbol *name, t_jrgba *first, t_jrgba *)
-{
-    if (name != gensym("object_bogus_color"))
-        return -1;
-    *first = t_jrgba{0.5, 0.25, 0.125, 1};
+    Canvas scratch(4, 4);
+    jgraphics_select_font_face(scratch.g, "DejaVu Sans", 0, 1);
+    for (double size = maxsize; size >= minsize; size -= 1.) {
+        jgraphics_set_font_size(scratch.g, size);
+        double w = 0, h = 0;
+        jgraphics_text_measure(scratch.g, text, &w, &h);
+        if (w < aw && h < ah)
+            return size;
+    }
     return 0;
 }
-struct _jgraphics *rec_view(object *) { return k_g; }
 
-struct PlaceholderPaint : ::testing::Test {
-    placeholder_seams saved;
-    void SetUp() override
-    {
-        saved = g_placeholder_seams;
-        g_placeholder_seams = g_placeholder_seams_defaults;
-        g_placeholder_seams.view_get_jgraphics = rec_view;
-        g_placeholder_seams.jcolor_getcolor = rec_color;
-        g_placeholder_seams.rectangle = rec_rectangle;
-        g_placeholder_seams.stroke = rec_stroke;
-        g_placeholder_seams.set_source_jrgba = rec_source;
-        g_placeholder_seams.diagonal_line_fill = rec_hatch;
-        g_placeholder_seams.set_font_size = rec_size;
-        g_placeholder_seams.text_measure = rec_measure;
-        g_placeholder_seams.textlayout_draw = rec_draw;
-        g_calls.clear();
-    }
-    void TearDown() override { g_placeholder_seams = saved; }
-    long draws() const
-    {
-        long n = 0;
-        for (const auto &c : g_calls)
-            n += c.rfind("draw", 0) == 0;
-        return n;
-    }
-};
+/* The text laid out at that size in the rectangle, as the engine draws a layout: the picture to compare with. */
+void reference(Canvas &c, const char *text, double size, double x, double y, double w, double h)
+{
+    t_jfont *f = jfont_create("DejaVu Sans", 0, 1, size);
+    t_jtextlayout *l = jtextlayout_create();
+    jtextlayout_set(l, text, f, x, y, w, h, 9, 3);
+    jtextlayout_settextcolor(l, &k_grey);
+    jtextlayout_draw(l, c.g);
+    jtextlayout_destroy(l);
+    jfont_destroy(f);
+}
 
 } // namespace
 
-TEST_F(PlaceholderPaint, TextIsDrawnAtTheFirstSizeThatFitsTheInsetRectangle)
+TEST(PlaceholderPaint, TextIsDrawnAtTheFirstSizeThatFitsTheInsetRectangle)
 {
     const t_rect r = {10, 20, 100, 30};   // available 90 by 27, starting 10 and 3 in
-    const t_jrgba grey = {0.4, 0.4, 0.4, 1};
     struct Case {
         const char *text;
-        const char *drawn;   // null: nothing
+        bool drawn;
     } cases[] = {
-        {"(abc)", "draw (abc) at 24 20 23 90 27 colour 0.4 just 9 flags 3 slant 0 weight 1"},
-        {"(a longer name)", "draw (a longer name) at 11 20 23 90 27 colour 0.4 just 9 flags 3 slant 0 weight 1"},
-        {"(a name far too long to fit at ten)", nullptr},
+        {"(abc)", true},
+        {"(longer)", true},
+        {"(a name far too long to fit at ten points in this box)", false},
     };
-    for (const Case &c : cases) {
-        g_calls.clear();
-        jgraphics_textbox(k_g, c.text, &r, &grey, 9, gensym("DejaVu Sans"), 0.1, 10, 24, 0, 1);
-        if (c.drawn) {
-            ASSERT_FALSE(g_calls.empty());
-            EXPECT_EQ(g_calls.back(), c.drawn) << c.text;
-        } else {
-            EXPECT_EQ(draws(), 0) << c.text;
-            EXPECT_EQ(g_calls.back(), "size 10") << "every size down to the least was tried";
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.text);
+        Canvas c(130, 60);
+        jgraphics_textbox(c.g, k.text, &r, &k_grey, 9, gensym("DejaVu Sans"), 0.1, 10, 24, 0, 1);
+        const Box got = ink(c, k_ink);
+        const double size = fitting_size(k.text, 90, 27, 10, 24);
+        ASSERT_EQ(size > 0, k.drawn) << "the case's text fits as the table says";
+        if (!k.drawn) {
+            EXPECT_TRUE(got.empty()) << "nothing is drawn when no size fits";
+            continue;
         }
+        ASSERT_FALSE(got.empty());
+        EXPECT_GE(got.left, 20);
+        EXPECT_GE(got.top, 23);
+        EXPECT_LE(got.right, 110);
+        EXPECT_LE(got.bottom, 50);
+        Canvas want(130, 60);
+        reference(want, k.text, size, 20, 23, 90, 27);
+        const Box at = ink(want, k_ink);
+        EXPECT_NEAR(got.left, at.left, 1);
+        EXPECT_NEAR(got.top, at.top, 1);
+        EXPECT_NEAR(got.right, at.right, 1);
+        EXPECT_NEAR(got.bottom, at.bottom, 1);
+        gfxtest::write_png(c.s, std::string("placeholder-textbox-") + std::to_string((int)size));
     }
 }
 
-TEST_F(PlaceholderPaint, AnImpossibleSizeRangeDrawsNothing)
+TEST(PlaceholderPaint, AnImpossibleSizeRangeDrawsNothing)
 {
     const t_rect r = {0, 0, 100, 30};
-    const t_jrgba grey = {0.4, 0.4, 0.4, 1};
-    jgraphics_textbox(k_g, "x", &r, &grey, 9, nullptr, 0.1, 24, 10, 0, 1);
-    jgraphics_textbox(k_g, "x", &r, &grey, 9, nullptr, 0.1, 0, 1e12, 0, 1);
-    EXPECT_EQ(draws(), 0);
+    Canvas c(100, 30);
+    jgraphics_textbox(c.g, "x", &r, &k_grey, 9, nullptr, 0.1, 24, 10, 0, 1);
+    jgraphics_textbox(c.g, "x", &r, &k_grey, 9, nullptr, 0.1, 0, 1e12, 0, 1);
+    EXPECT_TRUE(ink(c, k_ink).empty());
 }
 
-TEST_F(PlaceholderPaint, APlaceholderIsOutlinedHatchedAndLabelled)
+namespace {
+
+t_jgraphics *s_viewcontext = nullptr;
+t_jgraphics *view_context(object *) { return s_viewcontext; }
+
+} // namespace
+
+// The box drawn as its view would draw it, with the interface colour defined and without it: the outline
+// covers the top edge, the hatching alternates with gaps in the placeholder colour at alpha 0.6, and the
+// class name is inked inside the inset rectangle only.
+TEST(PlaceholderPaint, APlaceholderIsOutlinedHatchedAndLabelled)
 {
     t_jpatcher *p = test_patcher_new();
     t_dictionary *d = dictionary_fromjson(R"({"plixclass":"fancydial","patching_rect":[5,6,120,40]})");
@@ -144,24 +169,56 @@ TEST_F(PlaceholderPaint, APlaceholderIsOutlinedHatchedAndLabelled)
     atom_setobj(&a, (object *)d);
     auto *x = (t_juibogus *)object_new_typed(gensym("box"), gensym("juibogus"), 1, &a);
     ASSERT_NE(x, nullptr);
-    juibogus_paint(&x->j_box, nullptr);
-    ASSERT_GE(g_calls.size(), 6u);
-    EXPECT_EQ(g_calls[0], "source 0.8 0.8 0.8 1");
-    EXPECT_EQ(g_calls[1], "rectangle 0 0 120 40");
-    EXPECT_EQ(g_calls[2], "stroke");
-    EXPECT_EQ(g_calls[3], "source 0.5 0.25 0.125 0.6");
-    EXPECT_EQ(g_calls[4], "hatch 5 0 0 120 40");
-    EXPECT_EQ(g_calls.back(), "draw (fancydial) at 19 12 4 108 36 colour 0.4 just 9 flags 3 slant 0 weight 1");
+    const auto saved = g_jpatchline_seams.view_get_jgraphics;
+    g_jpatchline_seams.view_get_jgraphics = view_context;
+    symbol *colourname = gensym("object_bogus_color");
+    ASSERT_EQ(jcolor_lookup(colourname), nullptr) << "the themes define no placeholder colour: its own is used";
 
-    g_calls.clear();
-    x->j_realclass = nullptr;
-    juibogus_paint(&x->j_box, nullptr);
-    EXPECT_EQ(g_calls.back(), "draw (juibogus) at 21 12 4 108 36 colour 0.4 just 9 flags 3 slant 0 weight 1");
+    const struct {
+        const char *what;
+        bool defined;     // an interface colour of the name
+        t_jrgba hatch;    // the colour expected, before its alpha of 0.6
+        symbol *realclass;
+    } cases[] = {
+        {"the placeholder's own colour", false, {0.73, 0.62, 0.52, 1}, gensym("fancydial")},
+        {"the interface colour", true, {0.1, 0.2, 0.9, 1}, gensym("fancydial")},
+        {"no class name", false, {0.73, 0.62, 0.52, 1}, nullptr},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        if (k.defined)
+            jcolor_new(colourname, &k.hatch, &k.hatch, JCOLOR_FLAG_NOOFF, nullptr, nullptr);
+        x->j_realclass = k.realclass;
+        Canvas c(120, 40);
+        s_viewcontext = c.g;
+        juibogus_paint(&x->j_box, nullptr);
+        s_viewcontext = nullptr;
+        if (k.defined)
+            hashtab_delete(jcolor_table(), colourname);
+        gfxtest::write_png(c.s, std::string("placeholder-") + (k.defined ? "themed" : k.realclass ? "own" : "nameless"));
 
-    g_calls.clear();
-    g_placeholder_seams.view_get_jgraphics = g_placeholder_seams_defaults.view_get_jgraphics;
-    juibogus_paint(&x->j_box, nullptr);
-    EXPECT_TRUE(g_calls.empty()) << "no engine, nothing drawn";
+        // The outline: the whole top edge is touched; the hatching alone would leave gaps there.
+        for (int px = 1; px < 119; px++)
+            ASSERT_GT(gfxtest::alpha(c.s, px, 0), 0) << "the outline misses (" << px << ", 0)";
+        // The hatching along a row above the text: stripes of the colour at alpha 0.6, and gaps.
+        const juce::Colour hatch = juce::Colour::fromFloatRGBA((float)k.hatch.red, (float)k.hatch.green,
+                                                               (float)k.hatch.blue, 0.6f);
+        int striped = 0, gaps = 0;
+        for (int px = 2; px < 118; px++) {
+            striped += gfxtest::near(c.s, px, 2, hatch, 10) ? 1 : 0;
+            gaps += gfxtest::alpha(c.s, px, 2) == 0 ? 1 : 0;
+        }
+        EXPECT_GE(striped, 20) << "pixels of the hatch colour along row 2";
+        EXPECT_GE(gaps, 20) << "gaps between the stripes along row 2";
+        // The name: inked, and only inside the inset rectangle (12, 4) to (120, 40).
+        const Box name = ink(c, k_ink);
+        EXPECT_GE(name.count, 30);
+        EXPECT_GE(name.left, 12);
+        EXPECT_GE(name.top, 4);
+        EXPECT_LT(name.right, 120);
+        EXPECT_LT(name.bottom, 40);
+    }
+    g_jpatchline_seams.view_get_jgraphics = saved;
     object_free(x);
     object_free(d);
     object_free(p);

@@ -322,7 +322,7 @@ TEST(Standalone, StartUpGivesTheCollectiveOpenerThatLoadsAndTheSwitchThatKeepsPa
         edited.push_back(name);
         return 0;
     };
-    ASSERT_NE(g_standalone_seams.xpcoll_open, g_standalone_seams_defaults.xpcoll_open) << "filled at start-up";
+    ASSERT_EQ(g_standalone_seams.xpcoll_open, g_standalone_seams_defaults.xpcoll_open) << "the opener's own code";
     void *opened = nullptr;
     {
         PostCapture quiet;

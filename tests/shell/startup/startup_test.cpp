@@ -1,19 +1,29 @@
-// The start-up and shutdown lists: the seams' calls in their list order (recorded by hooks filled into every
-// seam), the order rules the lists must keep, every shutdown step's counterpart naming a real start-up step,
-// a failed step stopping the start-up with its name and the shutdown running only for what started, and the
-// version number's packing.
+// The start-up and shutdown lists: the calls of the steps that wait for subsystems not built yet, in their
+// list order (recorded by hooks filled into those seams), the order rules the lists must keep, the steps that
+// need a display or the message loop, every shutdown step's counterpart naming a real start-up step, a failed
+// step stopping the start-up with its name and the shutdown running only for what started (once), the
+// shutdown of the whole system running the quit tasks, and the version number's packing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "shell/startup/startup.h"
+#include "graphics/context/jgraphics_context.h"
+#include "graphics/fonts/fontinfo.h"
+#include "kernel/objects/class.h"
 #include "kernel/objects/classic.h"
+#include "plix_startup.h"
 #include "postcapture.h"
+#include "ui/patcherview/patcherview_initjuce.h"
+#include "ui/windows/menus/jm.h"
+#include "ui/windows/quit/quit.h"
 
 namespace {
 
@@ -28,26 +38,13 @@ template <const char *Name> void record()
 SEAM_NAME(machoglue_init)
 SEAM_NAME(filepreferences_initclass)
 SEAM_NAME(msg_stack_init)
-SEAM_NAME(translation_init)
-SEAM_NAME(translation_initpaths)
-SEAM_NAME(xpcoll_init)
-SEAM_NAME(fontinfo_init)
-SEAM_NAME(fontmap_init)
-SEAM_NAME(plixpcre_init)
-SEAM_NAME(plixprivatefonts_init)
 SEAM_NAME(fileutils_init)
 SEAM_NAME(boxcolor_init)
 SEAM_NAME(db_init)
-SEAM_NAME(interface_init)
 SEAM_NAME(unibrowser_communicator_shutdown)
 SEAM_NAME(swatches_shutdown)
-SEAM_NAME(fontpanel_shutdown)
 SEAM_NAME(fileutils_saveprefs)
-SEAM_NAME(userhistory_save)
-SEAM_NAME(jwind_close_temporaries)
-SEAM_NAME(quittask_exec)
 SEAM_NAME(plixwindow_shutdown)
-SEAM_NAME(patcherview_uninitjuce)
 SEAM_NAME(bitwrap_quit)
 SEAM_NAME(machoglue_close)
 
@@ -67,7 +64,7 @@ std::vector<std::string> seam_calls_of(long list, const std::set<std::string> &n
     if (list == STARTUP_LIST_SHUTDOWN)
         startup_runshutdown(chosen.data(), (long)chosen.size(), nullptr);
     else
-        EXPECT_EQ(startup_runsteps(chosen.data(), (long)chosen.size(), nullptr), -1);
+        EXPECT_EQ(startup_runsteps(chosen.data(), (long)chosen.size(), nullptr, 0), -1);
     return g_calls;
 }
 
@@ -76,13 +73,10 @@ protected:
     void SetUp() override
     {
         saved_ = g_startup_seams;
-        FILL(machoglue_init); FILL(filepreferences_initclass); FILL(msg_stack_init); FILL(translation_init);
-        FILL(translation_initpaths); FILL(xpcoll_init); FILL(fontinfo_init); FILL(fontmap_init);
-        FILL(plixpcre_init); FILL(plixprivatefonts_init); FILL(fileutils_init); FILL(boxcolor_init);
-        FILL(db_init); FILL(interface_init);
-        FILL(unibrowser_communicator_shutdown); FILL(swatches_shutdown); FILL(fontpanel_shutdown);
-        FILL(fileutils_saveprefs); FILL(userhistory_save); FILL(jwind_close_temporaries); FILL(quittask_exec);
-        FILL(plixwindow_shutdown); FILL(patcherview_uninitjuce); FILL(bitwrap_quit); FILL(machoglue_close);
+        FILL(machoglue_init); FILL(filepreferences_initclass); FILL(msg_stack_init); FILL(fileutils_init);
+        FILL(boxcolor_init); FILL(db_init);
+        FILL(unibrowser_communicator_shutdown); FILL(swatches_shutdown); FILL(fileutils_saveprefs);
+        FILL(plixwindow_shutdown); FILL(bitwrap_quit); FILL(machoglue_close);
     }
     void TearDown() override { g_startup_seams = saved_; }
     startup_seams saved_;
@@ -90,23 +84,16 @@ protected:
 
 TEST_F(StartupSeams, EachListCallsItsSeamsInOrder)
 {
-    EXPECT_EQ(seam_calls_of(STARTUP_LIST_EARLY, {"machoglue_init", "filepreferences_initclass", "msg_stack_init",
-                                                 "translation_init", "translation_initpaths"}),
-              (std::vector<std::string>{"machoglue_init", "filepreferences_initclass", "msg_stack_init",
-                                        "translation_init", "translation_initpaths"}));
-    EXPECT_EQ(seam_calls_of(STARTUP_LIST_MAIN, {"xpcoll_init", "fontinfo_init", "fileutils_init", "db_init",
-                                                "interface_init"}),
-              (std::vector<std::string>{"xpcoll_init", "fontinfo_init", "fontmap_init", "plixpcre_init",
-                                        "plixprivatefonts_init", "fileutils_init", "boxcolor_init", "db_init",
-                                        "interface_init"}));
+    EXPECT_EQ(seam_calls_of(STARTUP_LIST_EARLY, {"machoglue_init", "filepreferences_initclass", "msg_stack_init"}),
+              (std::vector<std::string>{"machoglue_init", "filepreferences_initclass", "msg_stack_init"}));
+    EXPECT_EQ(seam_calls_of(STARTUP_LIST_MAIN, {"fileutils_init", "db_init"}),
+              (std::vector<std::string>{"fileutils_init", "boxcolor_init", "db_init"}));
     EXPECT_EQ(seam_calls_of(STARTUP_LIST_SHUTDOWN,
-                            {"unibrowser_communicator_shutdown", "swatches_shutdown", "fontpanel_shutdown",
-                             "fileutils_saveprefs", "userhistory_save", "jwind_close_temporaries", "quittask_exec",
-                             "plixwindow_shutdown", "patcherview_uninitjuce", "bitwrap_quit", "machoglue_close"}),
+                            {"unibrowser_communicator_shutdown", "swatches_shutdown", "fileutils_saveprefs",
+                             "plixwindow_shutdown", "bitwrap_quit", "machoglue_close"}),
               (std::vector<std::string>{"unibrowser_communicator_shutdown", "swatches_shutdown",
-                                        "fontpanel_shutdown", "fileutils_saveprefs", "userhistory_save",
-                                        "jwind_close_temporaries", "quittask_exec", "plixwindow_shutdown",
-                                        "patcherview_uninitjuce", "bitwrap_quit", "machoglue_close"}));
+                                        "fileutils_saveprefs", "plixwindow_shutdown", "bitwrap_quit",
+                                        "machoglue_close"}));
 }
 
 TEST_F(StartupSeams, AnEmptyStubLibrarySeamIsReportedToTheSystemLog)
@@ -145,15 +132,21 @@ TEST(StartupLists, KeepTheOrderTheSubsystemsNeed)
         {STARTUP_LIST_MAIN, "preferences_startup", "startup_load init", "start-up files see the preferences"},
         {STARTUP_LIST_MAIN, "startup_load init", "startup_load extensions", "init before extensions"},
         {STARTUP_LIST_MAIN, "path_buildcache", "packages_startup", "packages search the cached path"},
-        {STARTUP_LIST_MAIN, "interface_init", "startup_load_from_packages extensions", "after the menus"},
+        {STARTUP_LIST_MAIN, "jmenu_interface_startup", "startup_load_from_packages extensions", "after the menus"},
         {STARTUP_LIST_MAIN, "sched_start", "internals_initclass", "the built-in classes follow the timer"},
-        {STARTUP_LIST_MAIN, "ui_startup", "interface_init", "the command interface makes menus"},
+        {STARTUP_LIST_MAIN, "ui_windows_startup", "jmenu_interface_startup", "the command interface makes menus"},
         {STARTUP_LIST_MAIN, "single_open", "eventcontext_end", "a standalone ends before the rest"},
+        {STARTUP_LIST_MAIN, "patcherview_initjuce", "path_tempfolder", "the GUI library before any window"},
+        {STARTUP_LIST_MAIN, "path_setdefault", "plix_check_seams", "the seams are checked once all is filled"},
         {STARTUP_LIST_SHUTDOWN, "obex_shutdown", "preferences_shutdown", "the object model goes first"},
         {STARTUP_LIST_SHUTDOWN, "preferences_shutdown", "sched_close", "preferences saved before the scheduler"},
         {STARTUP_LIST_SHUTDOWN, "sched_close", "path_deletetempfiles", "nothing writes temporaries any more"},
         {STARTUP_LIST_SHUTDOWN, "quittask_exec", "plixwindow_shutdown", "quit tasks may still post"},
-        {STARTUP_LIST_SHUTDOWN, "fontpanel_shutdown", "patcherview_uninitjuce", "no panel outlives the GUI library"},
+        {STARTUP_LIST_SHUTDOWN, "native_panels_free", "patcherview_uninitjuce", "no panel outlives the GUI library"},
+        {STARTUP_LIST_SHUTDOWN, "jwind_close_temporaries", "jmenu_shutdown", "no window shows a menu any more"},
+        {STARTUP_LIST_SHUTDOWN, "jmenu_shutdown", "jm_shutdown", "the menus refer to the bar's model"},
+        {STARTUP_LIST_SHUTDOWN, "jm_shutdown", "jgraphics_shutdown", "the layers go in reverse order"},
+        {STARTUP_LIST_SHUTDOWN, "jgraphics_shutdown", "patcherview_uninitjuce", "drawings use the GUI library"},
     };
     for (const auto &r : rules)
         EXPECT_LT(index_of(r.list, r.before), index_of(r.list, r.after)) << r.before << " / " << r.after << ": "
@@ -161,6 +154,29 @@ TEST(StartupLists, KeepTheOrderTheSubsystemsNeed)
     long n = 0;
     const startup_step *shut = startup_list(STARTUP_LIST_SHUTDOWN, &n);
     EXPECT_STREQ(shut[n - 1].name, "machoglue_close") << "the stub library is unloaded last";
+    const startup_step *main = startup_list(STARTUP_LIST_MAIN, &n);
+    EXPECT_STREQ(main[n - 1].name, "plix_check_seams") << "the seam check ends the main list";
+}
+
+// The steps that a run without a display or without the message loop leaves out, and none other: the GUI
+// library's start needs the desktop, the package watchers and the timer thread a pump that serves their
+// clocks and polls.
+TEST(StartupLists, OnlyTheDisplayAndLoopStepsAreMarked)
+{
+    std::vector<std::string> marked;
+    for (long list : {STARTUP_LIST_EARLY, STARTUP_LIST_MAIN}) {
+        long n = 0;
+        const startup_step *steps = startup_list(list, &n);
+        for (long i = 0; i < n; i++)
+            if (steps[i].requires)
+                marked.push_back(std::string(steps[i].name) + (steps[i].requires == STARTUP_NEEDS_DISPLAY ? " display"
+                                                               : steps[i].requires == STARTUP_NEEDS_LOOP  ? " loop"
+                                                                                                          : " both"));
+    }
+    EXPECT_EQ(marked, (std::vector<std::string>{"patcherview_initjuce display", "packages_startwatching loop",
+                                                "sched_start loop"}));
+    // This process started without them: the GUI library's parts were not started by the lists.
+    EXPECT_EQ(patcherview_juceinitialised(), 0);
 }
 
 TEST(StartupLists, EveryShutdownStepUndoesARealStartupStep)
@@ -175,15 +191,10 @@ TEST(StartupLists, EveryShutdownStepUndoesARealStartupStep)
     long n = 0;
     const startup_step *shut = startup_list(STARTUP_LIST_SHUTDOWN, &n);
     for (long i = 0; i < n; i++) {
-        if (shut[i].needs) {
-            EXPECT_TRUE(started.count(shut[i].needs)) << shut[i].name << " needs " << shut[i].needs;
-        }
+        ASSERT_NE(shut[i].needs, nullptr) << shut[i].name << " undoes no start-up step";
+        EXPECT_TRUE(started.count(shut[i].needs)) << shut[i].name << " needs " << shut[i].needs;
+        EXPECT_EQ(shut[i].requires, 0) << shut[i].name << ": a shutdown step runs when its start-up step ran";
     }
-    long seams = 0;
-    const startup_seamentry *table = startup_seamtable(&seams);
-    std::set<std::string> names;
-    for (long i = 0; i < seams; i++)
-        EXPECT_TRUE(names.insert(table[i].name).second) << table[i].name << " listed twice";
 }
 
 /* ---- The runner of a list ---- */
@@ -194,22 +205,57 @@ long step_b() { g_ran.push_back("b"); return 0; }
 long step_fail() { g_ran.push_back("fail"); return -1; }
 long step_c() { g_ran.push_back("c"); return 0; }
 long undo_a() { g_ran.push_back("undo a"); return 0; }
+long undo_b() { g_ran.push_back("undo b"); return 0; }
 long undo_c() { g_ran.push_back("undo c"); return 0; }
-long always() { g_ran.push_back("always"); return 0; }
 
 TEST(StartupRunner, AFailedStepStopsTheListAndOnlyWhatStartedIsShutDown)
 {
-    const startup_step start[] = {{"a", step_a, nullptr}, {"b", step_b, nullptr}, {"broken", step_fail, nullptr},
-                                  {"c", step_c, nullptr}};
-    const startup_step shut[] = {{"undo c", undo_c, "c"}, {"always", always, nullptr}, {"undo a", undo_a, "a"}};
+    const startup_step start[] = {{"a", step_a, nullptr, 0}, {"b", step_b, nullptr, 0},
+                                  {"broken", step_fail, nullptr, 0}, {"c", step_c, nullptr, 0}};
+    const startup_step shut[] = {{"undo c", undo_c, "c", 0}, {"undo b", undo_b, "b", 0}, {"undo a", undo_a, "a", 0}};
     g_ran.clear();
     startup_ran *ran = startup_ran_new();
-    EXPECT_EQ(startup_runsteps(start, 4, ran), 2);
+    EXPECT_EQ(startup_runsteps(start, 4, ran, 0), 2);
     EXPECT_TRUE(startup_ran_has(ran, "broken"));
     EXPECT_FALSE(startup_ran_has(ran, "c"));
     startup_runshutdown(shut, 3, ran);
+    EXPECT_EQ(g_ran, (std::vector<std::string>{"a", "b", "fail", "undo b", "undo a"}));
+    // What was shut down counts as started no more: a second shutdown runs nothing.
+    g_ran.clear();
+    startup_runshutdown(shut, 3, ran);
+    EXPECT_TRUE(g_ran.empty());
     startup_ran_free(ran);
-    EXPECT_EQ(g_ran, (std::vector<std::string>{"a", "b", "fail", "always", "undo a"}));
+}
+
+// A step that needs a display or the loop is skipped (and so is its shutdown step) in a run without it; the
+// same list with them runs it. Nothing started, nothing shut down.
+TEST(StartupRunner, StepsNeedingWhatTheRunLacksAreSkipped)
+{
+    const startup_step start[] = {{"a", step_a, nullptr, 0},
+                                  {"b", step_b, nullptr, STARTUP_NEEDS_DISPLAY},
+                                  {"c", step_c, nullptr, STARTUP_NEEDS_LOOP}};
+    const startup_step shut[] = {{"undo c", undo_c, "c", 0}, {"undo b", undo_b, "b", 0}, {"undo a", undo_a, "a", 0}};
+    const struct {
+        long have;
+        std::vector<std::string> ran;
+    } cases[] = {
+        {0, {"a", "undo a"}},
+        {STARTUP_NEEDS_LOOP, {"a", "c", "undo c", "undo a"}},
+        {STARTUP_NEEDS_DISPLAY | STARTUP_NEEDS_LOOP, {"a", "b", "c", "undo c", "undo b", "undo a"}},
+    };
+    for (const auto &k : cases) {
+        g_ran.clear();
+        startup_ran *ran = startup_ran_new();
+        EXPECT_EQ(startup_runsteps(start, 3, ran, k.have), -1);
+        startup_runshutdown(shut, 3, ran);
+        startup_ran_free(ran);
+        EXPECT_EQ(g_ran, k.ran) << "have " << k.have;
+    }
+    g_ran.clear();
+    startup_ran *none = startup_ran_new();
+    startup_runshutdown(shut, 3, none);
+    startup_ran_free(none);
+    EXPECT_TRUE(g_ran.empty()) << "a shutdown without a start does nothing";
 }
 
 TEST(StartupRunner, TheObserverSeesEveryStepItRuns)
@@ -217,10 +263,65 @@ TEST(StartupRunner, TheObserverSeesEveryStepItRuns)
     static std::vector<std::string> seen;
     seen.clear();
     startup_setobserver([](long, const char *name) { seen.push_back(name); });
-    const startup_step start[] = {{"a", step_a, nullptr}, {"broken", step_fail, nullptr}, {"c", step_c, nullptr}};
-    startup_runsteps(start, 3, nullptr);
+    const startup_step start[] = {{"a", step_a, nullptr, 0}, {"broken", step_fail, nullptr, 0},
+                                  {"c", step_c, nullptr, 0}};
+    startup_runsteps(start, 3, nullptr, 0);
     startup_setobserver(nullptr);
     EXPECT_EQ(seen, (std::vector<std::string>{"a", "broken"}));
+}
+
+/* ---- The whole system's shutdown ---- */
+
+bool on_quit_list(t_quittask *head, method fn)
+{
+    for (t_quittask *t = head; t; t = t->next)
+        if (t->fn == fn)
+            return true;
+    return false;
+}
+
+// The shutdown list runs the quit tasks the layers installed while starting: the private fonts' (a font in
+// the support folder's "fonts" is registered at start-up) and the drawing layer's shared pattern's among
+// them; a second shutdown does nothing. In a process of its own, whose start-up finds the font: shutting down
+// ends the system. Its exit code names the check that failed.
+TEST(StartupShutdownDeathTest, RunsTheQuitTasksOfFontsAndImagesOnce)
+{
+    namespace fs = std::filesystem;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    char support[4096];
+    ASSERT_TRUE(g_fonts_seams.supportfolder(support, sizeof support));
+    const fs::path fonts = fs::path(support) / "fonts";
+    const bool made = !fs::exists(fonts);
+    std::error_code ec;
+    fs::create_directories(fonts, ec);
+    ASSERT_FALSE(ec) << fonts;
+    const fs::path font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    fs::copy_file(font, fonts / "PrivateTestSans.ttf", fs::copy_options::overwrite_existing, ec);
+    ASSERT_FALSE(ec) << "the test font " << font << " is installed with the build's packages";
+    EXPECT_EXIT(
+        {
+            if (plixprivatefonts_count() < 1)
+                std::_Exit(2); // the start-up did not register the private font
+            t_quittask *head = quittask_swap(nullptr);
+            const bool listed = on_quit_list(head, PLIX_METHOD(plixprivatefonts_quittask)) &&
+                                on_quit_list(head, PLIX_METHOD(jgraphics_cleanup));
+            quittask_swap(head);
+            if (!listed)
+                std::_Exit(3); // the quit tasks of fonts and images were not installed
+            plix_shutdown();
+            if (quittask_swap(nullptr) != nullptr)
+                std::_Exit(4); // a quit task was left
+            if (plixprivatefonts_count() != 0)
+                std::_Exit(5); // the fonts' quit task did not run
+            if (jm_getbar() != nullptr)
+                std::_Exit(6); // the menu bar's model outlived the shutdown
+            plix_shutdown();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    fs::remove(fonts / "PrivateTestSans.ttf", ec);
+    if (made)
+        fs::remove(fonts, ec);
 }
 
 TEST(StartupVersion, AStandaloneAddsItsFlagToThePackedVersion)

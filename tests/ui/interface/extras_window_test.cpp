@@ -17,6 +17,7 @@
 #include "ui/windows/window/PlixTopLevelWindow.h"
 #include "ui/windows/window/jwind.h"
 #include "gui_harness/GuiHarness.h"
+#include "plix_startup.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -106,6 +107,7 @@ protected:
         path_addsearchpath(extras_, 0);
         ASSERT_NE(csym_plix->s_thing, nullptr) << "the application object answers the Extras commands";
         jmenu_fillseams();
+        shell_fill_seams();   // the menus' record of the command interface, as the shell has it
         patcherview_initclass(); // patchers get views (and windows) only where the message loop runs
         s_ran.clear();
         s_process = g_jm_commandseams.interface_process;

@@ -10,6 +10,7 @@
 #include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
+#include "plix_startup.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
@@ -105,6 +106,7 @@ protected:
         class_register(csym_nobox, s_recClass);
         menubar_initclass();
         jmenu_fillseams();
+        shell_fill_seams();   // the menus' record of the command interface, as the shell has it
     }
     static void TearDownTestSuite()
     {

@@ -6,6 +6,7 @@
 
 #include "gui_harness/GuiHarness.h"
 #include "kernel/objects/class.h"
+#include "plix_startup.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
@@ -92,7 +93,8 @@ protected:
         const std::string text = s.str();
         ASSERT_EQ(jmenu_interface_fromtext(text.c_str(), (long)text.size(), "plixinterface.json"), 0);
         g_jm_commandseams = g_jm_commandseams_defaults;
-        jmenu_fillseams();   // chosen items run through the command interface
+        shell_fill_seams();   // chosen items run through the command interface, as the shell has them
+        jmenu_fillseams();
         menubar_initclass();
         jm_setbar(jm_getbar());
         if (!recClass_) {

@@ -7,29 +7,29 @@
 #include "kernel/objects/classreg.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
-#include "ui/windows/native/native_utils.h"
-#include "ui/windows/windows_startup.h"
 
 #include <cstring>
 
 namespace {
 
-TEST(WindowsStartup, MenuClassAndSeamsAreSetUpAtStart)
+long index_in(long list, const char *name)
+{
+    long n = 0;
+    const startup_step *steps = startup_list(list, &n);
+    for (long i = 0; i < n; i++)
+        if (!std::strcmp(steps[i].name, name))
+            return i;
+    return -1;
+}
+
+TEST(WindowsStartup, MenuClassAndStepsAreSetUpAtStart)
 {
     // No test of this process has made a menu yet when this one runs first (run it alone to see).
     EXPECT_NE(class_findbyname(csym_nobox, gensym("_jm")), nullptr);
-    EXPECT_EQ(g_startup_seams.ui_startup, &ui_windows_startup);
-    EXPECT_EQ(g_startup_seams.fontpanel_shutdown, &native_panels_free);
-
-    long seams = 0;
-    const startup_seamentry *table = startup_seamtable(&seams);
-    for (const char *name : {"ui_startup", "fontpanel_shutdown"}) {
-        bool filled = false;
-        for (long i = 0; i < seams; i++)
-            if (!std::strcmp(table[i].name, name))
-                filled = table[i].filled() != 0;
-        EXPECT_TRUE(filled) << name;
-    }
+    EXPECT_GE(index_in(STARTUP_LIST_MAIN, "ui_windows_startup"), 0);
+    const long panels = index_in(STARTUP_LIST_SHUTDOWN, "native_panels_free");
+    EXPECT_GE(panels, 0);
+    EXPECT_LT(panels, index_in(STARTUP_LIST_SHUTDOWN, "patcherview_uninitjuce"));
 }
 
 } // namespace

@@ -70,7 +70,7 @@ typedef struct menubar_seams {
     /* the object behind the window the menus target now (else the active window). Empty: null. */
     object *(*frontassoc)(void);
     /* the box editor dialog on the text; the edited text (sysmem, the caller frees it), or null when cancelled.
-       Empty: null (the object says editing is not available yet). (not built yet: subsystem 11) */
+       Empty: null (the object says editing is not available yet). (not built yet: windows) */
     char *(*editscript)(const char *title, const char *text);
 } menubar_seams;
 extern const menubar_seams g_menubar_seams_defaults;

@@ -20,26 +20,6 @@ namespace {
 
 plixclass *s_controller_class = nullptr;
 
-object *seam_new(t_jpatcher *p)
-{
-    return reinterpret_cast<object *>(jpatchercontroller_new(p));
-}
-
-void seam_free(object *c)
-{
-    object_free(c);
-}
-
-void seam_loadingfinished(object *c)
-{
-    jpatchercontroller_notifyloadfinished(reinterpret_cast<t_jpatchercontroller *>(c));
-}
-
-t_atom_long seam_topserial(object *c)
-{
-    return jpatchercontroller_topserialnumber(reinterpret_cast<t_jpatchercontroller *>(c));
-}
-
 struct replay {
     const char *selector;
     method handler;
@@ -115,12 +95,6 @@ long jpatchercontroller_initclass(void)
     class_addmethod(c, PLIX_METHOD(jpatchercontroller_disableoffset), "disableoffset", A_LONG, 0);
     class_register(csym_nobox, c);
     s_controller_class = c;
-
-    // Every patcher made from now on gets its controller, and its dirty state follows the serial numbers.
-    g_jpatcher_seams.controller_new = seam_new;
-    g_jpatcher_seams.controller_free = seam_free;
-    g_jpatcher_seams.controller_loadingfinished = seam_loadingfinished;
-    g_jpatcher_seams.controller_topserial = seam_topserial;
     return 0;
 }
 

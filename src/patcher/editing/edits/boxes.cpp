@@ -6,6 +6,7 @@
 ** also names the style attributes the box held as its own, which reading it back alone would not. Main thread only.
 */
 #include "patcher/editing/edits/boxes.h"
+#include "app/prefs/objectcollection.h"
 #include "patcher/editing/edits/copypaste.h"
 #include "patcher/cords/jpatchline_place.h"
 #include "patcher/groups/jboxgroup.h"
@@ -509,7 +510,7 @@ void jpatchercontroller_processnewobjects(t_jpatchercontroller *c, object *view,
     // 6. Add the boxes to the "recent" object collection of the patcher's class namespace.
     if (flags & NEWOBJ_RECENT)
         for (t_jbox *b : boxes)
-            g_jpatchercontroller_boxes_seams.add_recent(p->p_classnamespace, b);
+            objectcollection_addobject(p->p_classnamespace, psym_recent, jbox_get_object(reinterpret_cast<object *>(b)));
     // 7. Place the boxes in the view.
     if (view) {
         symbol *rn = rect_name(view);

@@ -25,7 +25,6 @@
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/content/PatcherContentComponent.h"
 #include "ui/patcherview/completion/AutoCompletionComponent.h"
-#include "ui/patcherview/keys/BoxTextEditing.h"
 #include "ui/patcherview/textfield/TextfieldComponent.h"
 #include "ui/patcherview/view/patcherview.h"
 #include "ui/patcherview/view/patcherview_private.h"
@@ -379,10 +378,6 @@ void patcherview_insertboxtext(struct _patcherview *x, struct _jbox *box, const 
     PatcherComponent *c = x ? patcherview_getcanvas(x) : nullptr;
     if (!c || !box)
         return;
-    if (boxtextediting_isempty()) {
-        patcherview_notavailable(x, "insertboxtext");
-        return;
-    }
     c->beginEditBox(box, text ? text : "");
     // Completion offers what it offers for typed text, without filling anything in for the user.
     if (BoxComponent *e = c->getCurrentEditBox(); e && e->getBox() == box)

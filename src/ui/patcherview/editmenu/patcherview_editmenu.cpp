@@ -11,7 +11,6 @@
 #include "patcher/patcher_services.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
-#include "ui/patcherview/keys/BoxTextEditing.h"
 
 #include <cassert>
 
@@ -102,10 +101,6 @@ void patcherview_begineditbox(t_patcherview *x, symbol *, long argc, atom *argv)
                                             : jpatcher_boxfromatom(x->v_patcher, argv);
     if (!b)
         return;
-    if (boxtextediting_isempty()) {
-        patcherview_notavailable(x, "begineditbox");
-        return;
-    }
     const char *text = argc > 1 && atom_gettype(argv + 1) == A_SYM ? atom_getsym(argv + 1)->s_name : nullptr;
     c->beginEditBox(b, text);
 }

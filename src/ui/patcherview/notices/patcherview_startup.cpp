@@ -1,7 +1,7 @@
 /*
 ** The patcher view's fills, made at the ui start-up and never in a constructor, so a canvas made or freed
 ** later changes no seam. The text field's view calls answer from the canvas registered for the view, and
-** "nothing" (no context, unlocked, no rectangle) for a view without one.
+** "nothing" (unlocked, not in presentation, no rectangle) for a view without one.
 */
 #include "ui/patcherview/notices/patcherview_startup.h"
 
@@ -10,26 +10,25 @@
 #include "patcher/patcher_editing.h"
 #include "ui/patcherview/boxes/boxlayer.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/completion/ClassReference.h"
 #include "ui/patcherview/notices/PatcherCanvasView.h"
 #include "ui/patcherview/textfield/textfield.h"
 
 #include <cassert>
 
-namespace {
-
-long view_locked(object *view)
+extern "C" long patcherview_view_locked(object *view)
 {
     PatcherComponent *c = boxlayer_canvasofview(view);
     return c && c->getLocked() ? 1 : 0;
 }
 
-long view_presentation(object *view)
+extern "C" long patcherview_view_presentation(object *view)
 {
     PatcherComponent *c = boxlayer_canvasofview(view);
     return c && c->getPresentation() ? 1 : 0;
 }
 
-long view_visiblecanvasrect(object *view, t_rect *out)
+extern "C" long patcherview_view_visiblecanvasrect(object *view, t_rect *out)
 {
     PatcherComponent *c = boxlayer_canvasofview(view);
     if (!c || !out)
@@ -38,8 +37,6 @@ long view_visiblecanvasrect(object *view, t_rect *out)
     *out = t_rect{r.getX(), r.getY(), r.getWidth(), r.getHeight()};
     return 0;
 }
-
-} // namespace
 
 extern "C" void ui_patcherview_startup(void)
 {
@@ -52,8 +49,6 @@ extern "C" void ui_patcherview_startup(void)
     PatcherCanvasView::initClass();
     g_jbox_view_seams.is_selected_in_view = PatcherCanvasView::isSelectedInView;
     g_jpatchline_seams.view_get_jgraphics = patcherview_get_jgraphics;
-    g_textfield_viewcalls.get_jgraphics = patcherview_get_jgraphics;
-    g_textfield_viewcalls.get_locked = view_locked;
-    g_textfield_viewcalls.get_presentation = view_presentation;
-    g_textfield_viewcalls.getvisiblecanvasrect = view_visiblecanvasrect;
+    // What the box's completion popup tells of classes.
+    classreference_fillseams();
 }

@@ -91,7 +91,4 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TextfieldComponent)
 };
 
-/* Hands the canvas's in-place editing record the box text field's editing (once, when the ui starts). */
-void textfield_fillboxtextediting();
-
 #endif

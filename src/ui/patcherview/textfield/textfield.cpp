@@ -36,10 +36,6 @@
 #include <cstddef>
 #include <cstring>
 
-extern "C" {
-textfield_viewcalls g_textfield_viewcalls = {};
-}
-
 namespace {
 
 const double k_nolimit = 1000000000.0;
@@ -165,12 +161,12 @@ t_jpatcher *patcher_of(t_textfield *x)
 
 long view_locked(object *view)
 {
-    return view && g_textfield_viewcalls.get_locked ? g_textfield_viewcalls.get_locked(view) : 0;
+    return view ? g_textfield_viewcalls.get_locked(view) : 0;
 }
 
 long view_presentation(object *view)
 {
-    return view && g_textfield_viewcalls.get_presentation ? g_textfield_viewcalls.get_presentation(view) : 0;
+    return view ? g_textfield_viewcalls.get_presentation(view) : 0;
 }
 
 /* ---- Measuring ---- */
@@ -482,7 +478,7 @@ void *tf_newtextlayout(t_textfield *x, object *view, t_jtextlayout **out)
 
 void *tf_paint(t_textfield *x, object *view)
 {
-    if (!view || view == x->tf_editview || !g_textfield_viewcalls.get_jgraphics)
+    if (!view || view == x->tf_editview)
         return nullptr;
     t_jgraphics *g = g_textfield_viewcalls.get_jgraphics(view);
     if (!g)
@@ -699,8 +695,7 @@ extern "C" double jbox_maxonscreenwidth_forview(t_jbox *b, object *view)
     t_rect box = {0, 0, 0, 0}, vis = {0, 0, 0, 0};
     if (b)
         jbox_get_rect_for_view(b, view, &box);
-    if (!(view && g_textfield_viewcalls.getvisiblecanvasrect &&
-          g_textfield_viewcalls.getvisiblecanvasrect(view, &vis) == 0))
+    if (!(view && g_textfield_viewcalls.getvisiblecanvasrect(view, &vis) == 0))
         return k_nolimit;
     return vis.x + vis.width - box.x - 5;
 }

@@ -114,7 +114,7 @@ protected:
         if (owner->frozen)
             object_free(owner->frozen);
         object_free(owner);
-        g_textfield_viewcalls = {};
+        g_textfield_viewcalls = g_textfield_viewcalls_defaults;
     }
     std::string text() { return (const char *)object_method(tf, gensym("getptr")); }
     long capacity()
@@ -483,7 +483,7 @@ protected:
     }
     void TearDown() override
     {
-        g_textfield_viewcalls = {};
+        g_textfield_viewcalls = g_textfield_viewcalls_defaults;
         g_plix_autowidth = saved;
         object_free(p);
     }

@@ -172,6 +172,7 @@ TEST_F(GuiNativePanels, ColourPanelReportsTheUsersChangesOnly)
 TEST_F(GuiNativePanels, ShutdownStepDeletesBothPanels)
 {
     cocoa_utils_fontpanel_init();
+    cocoa_utils_colorpanel_init(nullptr);   // made here, not left over from another test
     const double grey[4] = {0.5, 0.5, 0.5, 1.0};
     cocoa_utils_colorpanel_show(grey, 1);
     ASSERT_TRUE(NativeFontPanel::exists());
@@ -183,7 +184,7 @@ TEST_F(GuiNativePanels, ShutdownStepDeletesBothPanels)
     const startup_step *steps = startup_list(STARTUP_LIST_SHUTDOWN, &n);
     const startup_step *step = nullptr;
     for (long i = 0; i < n; i++)
-        if (!std::strcmp(steps[i].name, "fontpanel_shutdown"))
+        if (!std::strcmp(steps[i].name, "native_panels_free"))
             step = &steps[i];
     ASSERT_NE(step, nullptr);
     EXPECT_EQ(step->fn(), 0);
