@@ -13,6 +13,7 @@
 #include "patcher/document/seams.h"
 
 #include "files/files.h"
+#include "data/translate/translate.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/hashtab.h"
 #include "kernel/containers/linklist.h"
@@ -352,8 +353,10 @@ std::string padded(std::string s, size_t width)
     return s;
 }
 
-std::string formatted(const char *format, const char *arg)
+/* The translated format with its one argument; a translation that takes other values is not used. */
+std::string formatted_tr(const char *original, const char *arg)
 {
+    const char *format = translation_checkformat(original, tr(original));
     int n = std::snprintf(nullptr, 0, format, arg);
     if (n < 0)
         return {};
@@ -492,8 +495,8 @@ void jpatcher_listfiles(t_jpatcher *x)
     if (!window)
         return;
     const char *name = x->p_name ? x->p_name->s_name : "";
-    object_attr_setsym(window, csym_title, gensym(formatted(tr("File List (%s)"), name).c_str()));
-    insert_text(window, formatted(tr("Externals and subpatcher files for %s:\n"), name));
+    object_attr_setsym(window, csym_title, gensym(formatted_tr("File List (%s)", name).c_str()));
+    insert_text(window, formatted_tr("Externals and subpatcher files for %s:\n", name));
 
     std::vector<fileentry> list;
     long stopped = 0;
