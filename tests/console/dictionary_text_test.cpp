@@ -11,6 +11,7 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 
+#include <pthread.h>
 #include <string>
 
 namespace {
@@ -79,3 +80,40 @@ TEST(DictionaryText, NothingToWriteIsRefused)
 }
 
 } // namespace
+
+// Dictionaries nested 3,000 deep are written on the smallest thread stack the system runs on (512 KiB): the
+// writing does not recurse on the depth.
+TEST(DictionaryText, DeepNestingIsWrittenOnTheSmallestStack)
+{
+    struct Job {
+        long depth = 3000;
+        std::string text;
+    } job;
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, 512 << 10), 0);
+    pthread_t t;
+    ASSERT_EQ(pthread_create(&t, &attr,
+                             [](void *p) -> void * {
+                                 auto *j = static_cast<Job *>(p);
+                                 t_dictionary *d = dictionary_new();
+                                 dictionary_appendlong(d, gensym("x"), 1);
+                                 for (long i = 1; i < j->depth; i++) {
+                                     t_dictionary *outer = dictionary_new();
+                                     dictionary_appenddictionary(outer, gensym("d"), (object *)d);
+                                     d = outer;
+                                 }
+                                 j->text = text_of(d);
+                                 object_free(d);
+                                 return nullptr;
+                             },
+                             &job),
+              0);
+    pthread_join(t, nullptr);
+    pthread_attr_destroy(&attr);
+    ASSERT_NE(job.text, "<failed>");
+    EXPECT_EQ(job.text.rfind("d: \n   d: \n", 0), 0u) << job.text.substr(0, 100);
+    const std::string last = std::string((size_t)(job.depth - 1) * 3, ' ') + "x: 1";
+    ASSERT_GE(job.text.size(), last.size());
+    EXPECT_EQ(job.text.substr(job.text.size() - last.size()), last);
+}
