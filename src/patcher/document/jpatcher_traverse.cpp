@@ -26,6 +26,7 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
+#include "kernel/threads/systhread.h"
 
 #include <algorithm>
 #include <cassert>
@@ -137,7 +138,9 @@ bool iterate_boxes(boxwalk &w, t_jpatcher *p)
                 continue;
             if ((w.flags & 0x10) && w.fn(w.data, s))
                 continue;   // skips only this subpatcher's boxes
-            if (iterate_boxes(w, s)) {
+            bool ended = false;   // subpatchers nest as deep as a file says: each level on the stack it is given
+            systhread_deeper(PATCHER_STACK_NEED, [&] { ended = iterate_boxes(w, s); });
+            if (ended) {
                 stopped = true;
                 break;
             }
@@ -191,7 +194,9 @@ bool traverse_subtree(patcherwalk &w, t_jpatcher *p)
                 ended = true;
                 break;
             }
-            if (traverse_subtree(w, s) || ((w.flags & 2) && w.fn(s, w.data))) {
+            bool below = false;   // subpatchers nest as deep as a file says: each level on the stack it is given
+            systhread_deeper(PATCHER_STACK_NEED, [&] { below = traverse_subtree(w, s); });
+            if (below || ((w.flags & 2) && w.fn(s, w.data))) {
                 ended = true;
                 break;
             }
