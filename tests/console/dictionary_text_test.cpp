@@ -3,6 +3,8 @@
 // next line, CR turned into LF, no LF after the last line; a dictionary inside itself does not recurse.
 #include <gtest/gtest.h>
 
+#include "smallstack.h"
+
 #include "console/dictionary_text.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/text/jsonwriter.h"
@@ -11,7 +13,6 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 
-#include <pthread.h>
 #include <string>
 
 namespace {
@@ -89,28 +90,17 @@ TEST(DictionaryText, DeepNestingIsWrittenOnTheSmallestStack)
         long depth = 3000;
         std::string text;
     } job;
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    ASSERT_EQ(pthread_attr_setstacksize(&attr, 512 << 10), 0);
-    pthread_t t;
-    ASSERT_EQ(pthread_create(&t, &attr,
-                             [](void *p) -> void * {
-                                 auto *j = static_cast<Job *>(p);
-                                 t_dictionary *d = dictionary_new();
-                                 dictionary_appendlong(d, gensym("x"), 1);
-                                 for (long i = 1; i < j->depth; i++) {
-                                     t_dictionary *outer = dictionary_new();
-                                     dictionary_appenddictionary(outer, gensym("d"), (object *)d);
-                                     d = outer;
-                                 }
-                                 j->text = text_of(d);
-                                 object_free(d);
-                                 return nullptr;
-                             },
-                             &job),
-              0);
-    pthread_join(t, nullptr);
-    pthread_attr_destroy(&attr);
+    run_on_smallest_stack([&job] {
+        t_dictionary *d = dictionary_new();
+        dictionary_appendlong(d, gensym("x"), 1);
+        for (long i = 1; i < job.depth; i++) {
+            t_dictionary *outer = dictionary_new();
+            dictionary_appenddictionary(outer, gensym("d"), (object *)d);
+            d = outer;
+        }
+        job.text = text_of(d);
+        object_free(d);
+    });
     ASSERT_NE(job.text, "<failed>");
     EXPECT_EQ(job.text.rfind("d: \n   d: \n", 0), 0u) << job.text.substr(0, 100);
     const std::string last = std::string((size_t)(job.depth - 1) * 3, ' ') + "x: 1";

@@ -1,7 +1,7 @@
 // Dictionary text forms, key paths and validation.
 #include <gtest/gtest.h>
 
-#include <pthread.h>
+#include "smallstack.h"
 
 #include "data/compression.h"
 #include "kernel/containers/dictionary.h"
@@ -134,40 +134,30 @@ TEST(DictText, ShorthandAsDeepAsTheReaderTakesRoundTripsOnTheSmallestStack)
         long atoms = 0;
         std::string first, last;
     } job;
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    ASSERT_EQ(pthread_attr_setstacksize(&attr, 512 << 10), 0);
-    pthread_t t;
-    ASSERT_EQ(pthread_create(&t, &attr,
-                             [](void *p) -> void * {
-                                 auto *j = static_cast<Job *>(p);
-                                 std::string text;
-                                 for (long i = 1; i < j->depth; i++)
-                                     text += "a : { ";
-                                 text += "a : 1";
-                                 for (long i = 1; i < j->depth; i++)
-                                     text += " }";
-                                 t_dictionary *d = nullptr;
-                                 char buf[JSONREADER_ERRORSTRING_SIZE] = "";
-                                 j->read = dictobj_dictionaryfromstring(&d, text.c_str(), 0, buf);
-                                 long ac = 0;
-                                 atom *av = nullptr;
-                                 if (d)
-                                     j->written = dictobj_dictionarytoatoms(d, &ac, &av);
-                                 j->atoms = ac;
-                                 if (ac > 0) {
-                                     j->first = atom_getsym(av)->s_name;
-                                     j->last = atom_gettype(av + ac - 1) == A_SYM ? atom_getsym(av + ac - 1)->s_name : "";
-                                 }
-                                 sysmem_freeptr(av);
-                                 if (d)
-                                     object_free(d);
-                                 return nullptr;
-                             },
-                             &job),
-              0);
-    pthread_join(t, nullptr);
-    pthread_attr_destroy(&attr);
+    run_on_smallest_stack([&job] {
+        Job *j = &job;
+        std::string text;
+        for (long i = 1; i < j->depth; i++)
+            text += "a : { ";
+        text += "a : 1";
+        for (long i = 1; i < j->depth; i++)
+            text += " }";
+        t_dictionary *d = nullptr;
+        char buf[JSONREADER_ERRORSTRING_SIZE] = "";
+        j->read = dictobj_dictionaryfromstring(&d, text.c_str(), 0, buf);
+        long ac = 0;
+        atom *av = nullptr;
+        if (d)
+            j->written = dictobj_dictionarytoatoms(d, &ac, &av);
+        j->atoms = ac;
+        if (ac > 0) {
+            j->first = atom_getsym(av)->s_name;
+            j->last = atom_gettype(av + ac - 1) == A_SYM ? atom_getsym(av + ac - 1)->s_name : "";
+        }
+        sysmem_freeptr(av);
+        if (d)
+            object_free(d);
+    });
     EXPECT_EQ(job.read, 0);
     EXPECT_EQ(job.written, 0);
     // "a : {" for each level but the last, "a : 1", then a "}" for each level but the last
