@@ -34,45 +34,90 @@ void append_atom(std::string &out, atom *a)
     sysmem_freeptr(text);
 }
 
-/* Writes the lines of d at depth; path holds the dictionaries being written around it. */
-void dostringify(t_dictionary *d, std::string &out, long depth, std::vector<t_dictionary *> &path)
+/* One dictionary being written: its keys, the one whose value is being written and where in that value. */
+struct Frame {
+    t_dictionary *d;
+    symbol **keys;
+    long count;
+    long k;                   /* the next key */
+    long depth;
+    atom *av;                 /* the value being written, when invalue */
+    long ac;
+    long i;                   /* its next atom */
+    bool invalue;
+    bool last_was_dictionary; /* its last atom was a dictionary written as lines of its own */
+};
+
+/* Opens d at depth: false when its keys cannot be had (it writes nothing then). */
+bool enter(std::vector<Frame> &open, std::vector<t_dictionary *> &path, t_dictionary *d, long depth)
 {
-    long count = 0;
-    symbol **keys = nullptr;
-    if (dictionary_getkeys_ordered(d, &count, &keys) != PLIX_ERR_NONE)
-        return;
+    Frame f{d, nullptr, 0, 0, depth, nullptr, 0, 0, false, false};
+    if (dictionary_getkeys_ordered(d, &f.count, &f.keys) != PLIX_ERR_NONE)
+        return false;
+    open.push_back(f);
     path.push_back(d);
-    for (long k = 0; k < count; k++) {
-        out.append(static_cast<size_t>(depth) * 3, ' ');
-        out += keys[k]->s_name;
+    return true;
+}
+
+/* The next atom of the value being written: a dictionary not written around it opens as lines of its own. */
+void value_step(std::vector<Frame> &open, std::vector<t_dictionary *> &path, std::string &out)
+{
+    Frame &f = open.back();
+    if (f.i >= f.ac) {
+        if (!f.last_was_dictionary)
+            out += '\r';
+        f.invalue = false;
+        return;
+    }
+    const long i = f.i++;
+    atom *a = f.av + i;
+    auto *sub = reinterpret_cast<t_dictionary *>(a->a_w.w_obj);
+    f.last_was_dictionary = is_dictionary(*a) && std::find(path.begin(), path.end(), sub) == path.end();
+    if (f.last_was_dictionary) {
+        out += '\r';
+        enter(open, path, sub, f.depth + 1);
+        return;
+    }
+    if (is_dictionary(*a))
+        out += csym_dictionary->s_name;
+    else
+        append_atom(out, a);
+    if (i + 1 < f.ac)
+        out += ' ';
+}
+
+/* Writes the lines of d, nested dictionaries indented under their keys, on a stack of its own (dictionaries
+** may nest deeper than the machine's stack could follow); path holds the dictionaries being written. */
+void dostringify(t_dictionary *top, std::string &out, std::vector<t_dictionary *> &path)
+{
+    std::vector<Frame> open;
+    enter(open, path, top, 0);
+    while (!open.empty()) {
+        Frame &f = open.back();
+        if (f.invalue) {
+            value_step(open, path, out);
+            continue;
+        }
+        if (f.k >= f.count) {
+            dictionary_freekeys(f.d, f.count, f.keys);
+            path.pop_back();
+            open.pop_back();
+            continue;
+        }
+        symbol *key = f.keys[f.k++];
+        out.append(static_cast<size_t>(f.depth) * 3, ' ');
+        out += key->s_name;
         out += ": ";
-        long ac = 0;
-        atom *av = nullptr;
-        if (dictionary_getatoms_ext(d, keys[k], 0, &ac, &av) != PLIX_ERR_NONE || ac <= 0 || !av) {
+        f.ac = 0;
+        f.av = nullptr;
+        if (dictionary_getatoms_ext(f.d, key, 0, &f.ac, &f.av) != PLIX_ERR_NONE || f.ac <= 0 || !f.av) {
             out += '\r';
             continue;
         }
-        bool last_was_dictionary = false;
-        for (long i = 0; i < ac; i++) {
-            auto *sub = reinterpret_cast<t_dictionary *>(av[i].a_w.w_obj);
-            last_was_dictionary = is_dictionary(av[i]) && std::find(path.begin(), path.end(), sub) == path.end();
-            if (last_was_dictionary) {
-                out += '\r';
-                dostringify(sub, out, depth + 1, path);
-                continue;
-            }
-            if (is_dictionary(av[i]))
-                out += csym_dictionary->s_name;
-            else
-                append_atom(out, av + i);
-            if (i + 1 < ac)
-                out += ' ';
-        }
-        if (!last_was_dictionary)
-            out += '\r';
+        f.i = 0;
+        f.last_was_dictionary = false;
+        f.invalue = true;
     }
-    path.pop_back();
-    dictionary_freekeys(d, count, keys);
 }
 
 } // namespace
@@ -87,7 +132,7 @@ extern "C" t_plixerr dictionary_stringify(const struct _dictionary *d, char **st
     std::string text;
     text.reserve(2048);
     std::vector<t_dictionary *> path;
-    dostringify(const_cast<t_dictionary *>(d), text, 0, path);
+    dostringify(const_cast<t_dictionary *>(d), text, path);
     assert(path.empty());
     std::replace(text.begin(), text.end(), '\r', '\n');
     while (!text.empty() && text.back() == '\n')

@@ -169,8 +169,13 @@ struct Shorthand {
     }
 };
 
-void to_json(std::string &o, const Shorthand &sh, size_t first_key, size_t e);
+/* Whether the value's tokens b..e are one brace group with something in it: a nested dictionary. */
+bool nested_dictionary(const Shorthand &sh, size_t b, size_t e)
+{
+    return e - b >= 2 && sh.tok[b].is('{') && sh.close[b] == e - 1 && e - 1 != b + 1;
+}
 
+/* Appends a value that is no nested dictionary: "*" for none, a token, an empty dictionary or an array. */
 void write_value(std::string &o, const Shorthand &sh, size_t b, size_t e)
 {
     const std::vector<Token> &tok = sh.tok;
@@ -184,13 +189,8 @@ void write_value(std::string &o, const Shorthand &sh, size_t b, size_t e)
         o += ",\n";
         return;
     }
-    /* one brace group from the first token to the last: a nested dictionary */
-    if (tok[b].is('{') && sh.close[b] == e - 1) {
-        if (e - 1 == b + 1)
-            o += "{\n}\n";
-        else
-            to_json(o, sh, sh.first_key[b], e - 1);
-        o += ", ";
+    if (tok[b].is('{') && sh.close[b] == e - 1) {   // one empty brace group
+        o += "{\n}\n, ";
         return;
     }
     while (e > b && tok[e - 1].is('}'))
@@ -209,26 +209,46 @@ void write_value(std::string &o, const Shorthand &sh, size_t b, size_t e)
 }
 
 /* Appends the dictionary whose keys' colons begin at first_key (linked by next_key) and whose tokens end
-** before e; nested ones go straight into the same text. */
+** before e; nested ones go straight into the same text, each opened on the walk's own stack (no recursion:
+** the nesting is as deep as the text). */
 void to_json(std::string &o, const Shorthand &sh, size_t first_key, size_t e)
 {
-    const size_t start = o.size();
+    struct Open {
+        size_t key;     /* the next key's colon, or NONE */
+        size_t end;     /* the dictionary's tokens end before this */
+        size_t start;   /* where its text begins */
+    };
+    std::vector<Open> open{{first_key, e, o.size()}};
     o += "{\n";
-    for (size_t c = first_key; c != Shorthand::NONE && c < e;) {
-        size_t next = sh.next_key[c];
-        size_t end = next != Shorthand::NONE && next < e ? next - 1 : e;
+    while (!open.empty()) {
+        Open &f = open.back();
+        if (f.key == Shorthand::NONE || f.key >= f.end) {
+            o.resize(o.size() - f.start >= 2 ? o.size() - 2 : f.start);
+            o += "\n}\n";
+            open.pop_back();
+            if (!open.empty())
+                o += ", ";   // a nested dictionary is a value of the one around it
+            continue;
+        }
+        const size_t c = f.key;
+        const size_t next = sh.next_key[c];
+        const size_t end = next != Shorthand::NONE && next < f.end ? next - 1 : f.end;
+        f.key = next;
         o += '\t';
         json_string(o, sh.tok[c - 1].text);
         o += " : ";
-        write_value(o, sh, c + 1, end < c + 1 ? c + 1 : end);
-        c = next;
+        const size_t vb = c + 1, ve = end < c + 1 ? c + 1 : end;
+        if (nested_dictionary(sh, vb, ve)) {
+            open.push_back({sh.first_key[vb], ve - 1, o.size()});
+            o += "{\n";
+        } else {
+            write_value(o, sh, vb, ve);
+        }
     }
-    o.resize(o.size() - start >= 2 ? o.size() - 2 : start);
-    o += "\n}\n";
 }
 
 /* Shorthand text to JSON, each token read once whatever the nesting. Braces nested deeper than the JSON
-** reader takes give a text it refuses with its nesting error at once. */
+** reader takes give a text as deep that it refuses at once, its error naming the depth. */
 std::string shorthand_to_json(const char *str)
 {
     Shorthand sh(str);
@@ -240,7 +260,7 @@ std::string shorthand_to_json(const char *str)
             depth--;
     }
     if (deepest >= JSONREADER_MAXDEPTH) /* the top dictionary is one level more */
-        return std::string(JSONREADER_MAXDEPTH + 1, '[');
+        return std::string((size_t)deepest + 1, '[');
     std::string o;
     to_json(o, sh, sh.top_key, sh.tok.size());
     return o;
@@ -291,32 +311,52 @@ const char *key_text(atom *a, std::string &buf)
     }
 }
 
-void to_atoms(t_dictionary *d, std::vector<atom> &out)
+/* The dictionary as shorthand atoms ("key : value", nested dictionaries in braces), walked on a stack of its
+** own: dictionaries may nest deeper than the machine's stack could follow. */
+void to_atoms(t_dictionary *top, std::vector<atom> &out)
 {
-    long n = 0;
-    symbol **keys = nullptr;
-    dictionary_getkeys_ordered(d, &n, &keys);
+    struct Open {
+        t_dictionary *d;
+        symbol **keys;
+        long n;
+        long i;
+    };
+    std::vector<Open> open;
+    auto enter = [&open](t_dictionary *d) {
+        Open f{d, nullptr, 0, 0};
+        dictionary_getkeys_ordered(d, &f.n, &f.keys);
+        open.push_back(f);
+    };
+    enter(top);
     atom a;
-    for (long i = 0; i < n; i++) {
+    while (!open.empty()) {
+        Open &f = open.back();
+        if (f.i >= f.n) {
+            dictionary_freekeys(f.d, f.n, f.keys);
+            open.pop_back();
+            if (!open.empty()) {
+                atom_setsym(&a, ksym_char_rbrace);
+                out.push_back(a);
+            }
+            continue;
+        }
+        symbol *key = f.keys[f.i++];
         long ac = 0;
         atom *av = nullptr;
-        if (dictionary_getatoms(d, keys[i], &ac, &av) != 0 || ac < 1)
+        if (dictionary_getatoms(f.d, key, &ac, &av) != 0 || ac < 1)
             continue;
-        atom_setsym(&a, keys[i]);
+        atom_setsym(&a, key);
         out.push_back(a);
         atom_setsym(&a, ksym_char_colon);
         out.push_back(a);
         if (av[0].a_type == A_OBJ && av[0].a_w.w_obj && object_classname(av[0].a_w.w_obj) == csym_dictionary) {
             atom_setsym(&a, ksym_char_lbrace);
             out.push_back(a);
-            to_atoms((t_dictionary *)av[0].a_w.w_obj, out);
-            atom_setsym(&a, ksym_char_rbrace);
-            out.push_back(a);
+            enter((t_dictionary *)av[0].a_w.w_obj);
         } else {
             out.insert(out.end(), av, av + ac);
         }
     }
-    dictionary_freekeys(d, n, keys);
 }
 
 } // namespace

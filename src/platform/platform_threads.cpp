@@ -5,6 +5,7 @@
 */
 #include "platform/platform_threads.h"
 #include "platform/platform_log.h"
+#include "platform/platform_stacks.h"
 
 #include <atomic>
 #include <cerrno>
@@ -172,6 +173,8 @@ int platform_thread_setrealtime(void)
 
 int platform_thread_stackbounds(void **low, size_t *size)
 {
+    if (platform_stack_segmentbounds(low, size) == 0)
+        return 0;
     pthread_attr_t attr;
     int err = pthread_getattr_np(pthread_self(), &attr);
     if (err)

@@ -49,7 +49,8 @@ int platform_thread_setrealtime(void);
 
 /* ---- Stack ---- */
 
-/* The calling thread's stack: lowest address and size. 0 on success. */
+/* The stack the calling code runs on, lowest address and size: the thread's own, or the stack segment
+   (platform_stacks) it runs on. 0 on success. */
 int platform_thread_stackbounds(void **low, size_t *size);
 size_t platform_process_stacklimit(void); /* soft RLIMIT_STACK; 0 when unknown or unlimited */
 

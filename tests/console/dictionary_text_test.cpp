@@ -3,6 +3,8 @@
 // next line, CR turned into LF, no LF after the last line; a dictionary inside itself does not recurse.
 #include <gtest/gtest.h>
 
+#include "smallstack.h"
+
 #include "console/dictionary_text.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/text/jsonwriter.h"
@@ -79,3 +81,29 @@ TEST(DictionaryText, NothingToWriteIsRefused)
 }
 
 } // namespace
+
+// Dictionaries nested 3,000 deep are written on the smallest thread stack the system runs on (512 KiB): the
+// writing does not recurse on the depth.
+TEST(DictionaryText, DeepNestingIsWrittenOnTheSmallestStack)
+{
+    struct Job {
+        long depth = 3000;
+        std::string text;
+    } job;
+    run_on_smallest_stack([&job] {
+        t_dictionary *d = dictionary_new();
+        dictionary_appendlong(d, gensym("x"), 1);
+        for (long i = 1; i < job.depth; i++) {
+            t_dictionary *outer = dictionary_new();
+            dictionary_appenddictionary(outer, gensym("d"), (object *)d);
+            d = outer;
+        }
+        job.text = text_of(d);
+        object_free(d);
+    });
+    ASSERT_NE(job.text, "<failed>");
+    EXPECT_EQ(job.text.rfind("d: \n   d: \n", 0), 0u) << job.text.substr(0, 100);
+    const std::string last = std::string((size_t)(job.depth - 1) * 3, ' ') + "x: 1";
+    ASSERT_GE(job.text.size(), last.size());
+    EXPECT_EQ(job.text.substr(job.text.size() - last.size()), last);
+}

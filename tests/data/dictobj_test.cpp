@@ -1,6 +1,8 @@
 // Dictionary text forms, key paths and validation.
 #include <gtest/gtest.h>
 
+#include "smallstack.h"
+
 #include "data/compression.h"
 #include "kernel/containers/dictionary.h"
 #include "data/dictobj.h"
@@ -113,11 +115,55 @@ TEST(DictText, ShorthandNestedDeeperThanTheReaderTakesIsRefused)
         } else {
             EXPECT_NE(e, 0) << c.depth;
             EXPECT_EQ(d, nullptr);
-            EXPECT_EQ(std::string(buf).rfind("nesting deeper than", 0), 0u) << c.depth << ": " << buf;
+            const std::string named = "nested " + std::to_string(c.depth) + " levels deep, deeper than the " +
+                                      std::to_string(JSONREADER_MAXDEPTH) + " levels allowed";
+            EXPECT_EQ(std::string(buf).rfind(named, 0), 0u) << c.depth << ": " << buf;
         }
         if (d)
             object_free(d);
     }
+}
+
+// A shorthand text as deep as the reader takes reads, and its dictionary goes back to shorthand atoms and is
+// freed, on the smallest thread stack the system runs on (512 KiB): none of it recurses on the depth.
+TEST(DictText, ShorthandAsDeepAsTheReaderTakesRoundTripsOnTheSmallestStack)
+{
+    struct Job {
+        long depth = JSONREADER_MAXDEPTH;
+        t_plixerr read = -1, written = -1;
+        long atoms = 0;
+        std::string first, last;
+    } job;
+    run_on_smallest_stack([&job] {
+        Job *j = &job;
+        std::string text;
+        for (long i = 1; i < j->depth; i++)
+            text += "a : { ";
+        text += "a : 1";
+        for (long i = 1; i < j->depth; i++)
+            text += " }";
+        t_dictionary *d = nullptr;
+        char buf[JSONREADER_ERRORSTRING_SIZE] = "";
+        j->read = dictobj_dictionaryfromstring(&d, text.c_str(), 0, buf);
+        long ac = 0;
+        atom *av = nullptr;
+        if (d)
+            j->written = dictobj_dictionarytoatoms(d, &ac, &av);
+        j->atoms = ac;
+        if (ac > 0) {
+            j->first = atom_getsym(av)->s_name;
+            j->last = atom_gettype(av + ac - 1) == A_SYM ? atom_getsym(av + ac - 1)->s_name : "";
+        }
+        sysmem_freeptr(av);
+        if (d)
+            object_free(d);
+    });
+    EXPECT_EQ(job.read, 0);
+    EXPECT_EQ(job.written, 0);
+    // "a : {" for each level but the last, "a : 1", then a "}" for each level but the last
+    EXPECT_EQ(job.atoms, 4 * job.depth - 1);
+    EXPECT_EQ(job.first, "a");
+    EXPECT_EQ(job.last, "}");
 }
 
 TEST(DictText, ParseErrorsAreErrors)

@@ -474,6 +474,11 @@ const char *str_tr(const char *s)
     return t && t != gensym(s) ? t->s_name : s;
 }
 
+const char *format_tr(const char *format)
+{
+    return format ? translation_checkformat(format, str_tr(format)) : format;
+}
+
 int sprintf_tr(char *buf, size_t size, const char *format, ...)
 {
     va_list ap;
@@ -522,6 +527,7 @@ long translation_getinterfacepath(const char *name, short *path)
 void translation_reset_for_tests(void)
 {
     localize_reset_for_tests();
+    translation_forget_refusals();
     s_table.clear();
     s_installed.clear();
     s_current = nullptr;

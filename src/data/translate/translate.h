@@ -74,9 +74,15 @@ symbol *gensym_tr(const char *s);     /* the symbol of s, translated when a tran
 symbol *symbol_tr(symbol *s);         /* the table's translation, or s (null for null) */
 const char *str_tr(const char *s);    /* the translated text, or s itself (the same pointer) */
 /* snprintf with the format translated first. A translation whose conversions are not exactly those of the
-** format, in the same order, is not used (the format is). Never writes more than size bytes (terminated
-** when size > 0); answers the length the whole text would have, or -1 on a bad format. */
+** format, in the same order, is not used (the format is), and is posted once. Never writes more than size
+** bytes (terminated when size > 0); answers the length the whole text would have, or -1 on a bad format. */
 int sprintf_tr(char *buf, size_t size, const char *format, ...) __attribute__((format(printf, 3, 4)));
+/* The format to hand to a printf-style call: its translation when that takes the same values (the same
+** conversions in the same order; flags, widths and precisions may differ; never "%n"), else the format
+** itself, the refusal posted once per text. Never str_tr for a format: a translation file is outside input. */
+const char *format_tr(const char *format) __attribute__((format_arg(1)));
+/* The same check for a translation got elsewhere: translated when it agrees with original, else original. */
+const char *translation_checkformat(const char *original, const char *translated) __attribute__((format_arg(1)));
 /* The name, or when it holds a space and is not already in double quotes, a copy in double quotes in a
 ** buffer of this thread's own (valid until its next call); names are cut to 510 bytes. */
 const char *mayquote(const char *name);

@@ -1,14 +1,18 @@
 /*
-** The checked formatter behind sprintf_tr: a translated format is used only when its conversions take the
-** same arguments, in the same order, as the original's (the arguments were pushed for the original). "%n",
-** positional arguments and conversions this formatter does not know are refused. Output is bounded by the
-** caller's buffer.
+** The checked formatter behind sprintf_tr and format_tr: a translated format is used only when its
+** conversions take the same arguments, in the same order, as the original's (the arguments were pushed for
+** the original). "%n", positional arguments and conversions this formatter does not know are refused. A
+** refused translation is posted once per original text. Output is bounded by the caller's buffer.
 */
 #include "data/translate/translate_private.h"
 
+#include "kernel/services/post.h"
+
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -23,6 +27,21 @@ struct conv {
         return stars == o.stars && cls == o.cls && std::strcmp(len, o.len) == 0;
     }
 };
+
+/* The widest field a format may ask for: a wider one makes the C library pad in vain (it counts the padding
+** even when the buffer is full), and past INT_MAX it fails outright. */
+const long MAX_FIELD = 4096;
+
+bool skip_number(const char **p)
+{
+    long v = 0;
+    for (; **p >= '0' && **p <= '9'; (*p)++) {
+        v = v * 10 + (**p - '0');
+        if (v > MAX_FIELD)
+            return false;
+    }
+    return true;
+}
 
 bool parse_format(const char *f, std::vector<conv> *out)
 {
@@ -39,8 +58,8 @@ bool parse_format(const char *f, std::vector<conv> *out)
             c.stars++;
             p++;
         } else {
-            while (*p >= '0' && *p <= '9')
-                p++;
+            if (!skip_number(&p))
+                return false;
             if (*p == '$')
                 return false;  // positional arguments would reorder what was pushed
         }
@@ -49,9 +68,8 @@ bool parse_format(const char *f, std::vector<conv> *out)
             if (*p == '*') {
                 c.stars++;
                 p++;
-            } else {
-                while (*p >= '0' && *p <= '9')
-                    p++;
+            } else if (!skip_number(&p)) {
+                return false;
             }
         }
         int n = 0;
@@ -77,6 +95,19 @@ bool parse_format(const char *f, std::vector<conv> *out)
     return true;
 }
 
+std::mutex s_reported_lock;
+std::unordered_set<std::string> *s_reported;  // originals whose translation was refused and posted
+
+/* True the first time the original's translation is refused. Recorded before anything is posted, so a
+** console that formats the report through a refused translation of its own does not report again. */
+bool first_refusal(const char *original)
+{
+    std::lock_guard<std::mutex> l(s_reported_lock);
+    if (!s_reported)
+        s_reported = new std::unordered_set<std::string>();
+    return s_reported->insert(original).second;
+}
+
 } // namespace
 
 extern "C" {
@@ -89,6 +120,25 @@ long translation_formats_agree(const char *original, const char *translated)
     return a == b ? 1 : 0;
 }
 
+const char *translation_checkformat(const char *original, const char *translated)
+{
+    if (!original || !translated || translated == original || std::strcmp(original, translated) == 0)
+        return original;
+    if (translation_formats_agree(original, translated))
+        return translated;
+    if (first_refusal(original))
+        error("translation of \"%s\" refused: it does not take the same values; the original text is used",
+              original);
+    return original;
+}
+
+void translation_forget_refusals(void)
+{
+    std::lock_guard<std::mutex> l(s_reported_lock);
+    if (s_reported)
+        s_reported->clear();
+}
+
 int translation_vformat(char *buf, size_t size, const char *original, const char *translated, va_list ap)
 {
     std::vector<conv> a;
@@ -97,9 +147,7 @@ int translation_vformat(char *buf, size_t size, const char *original, const char
             buf[0] = '\0';
         return -1;
     }
-    const char *f = original;
-    if (translated && translated != original && translation_formats_agree(original, translated))
-        f = translated;
+    const char *f = translation_checkformat(original, translated);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
     int n = std::vsnprintf(buf, size, f, ap);

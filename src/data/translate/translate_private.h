@@ -24,6 +24,7 @@ void translation_parse_csv(const char *text, size_t len, translation_pairfn fn, 
 /* 1 when the translated format takes exactly the arguments of the original, in the same order (and
 ** neither writes through "%n"); else 0. */
 long translation_formats_agree(const char *original, const char *translated);
+void translation_forget_refusals(void);   /* refusals are posted again, for tests */
 /* vsnprintf of the translated format when it agrees with the original, else of the original. -1 (and an
 ** empty text) when the original itself is refused. */
 int translation_vformat(char *buf, size_t size, const char *original, const char *translated, va_list ap);

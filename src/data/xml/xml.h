@@ -198,7 +198,13 @@ t_plixerr xmltree_element_setattribute_long_array(t_xmltree_element *x, symbol *
                                                   t_atom_long *arr);
 t_plixerr xmltree_element_setattribute_float_array(t_xmltree_element *x, symbol *name, long count, float *arr);
 
-/* ---- Reading. 0; -1 not found, cancelled, unreadable or malformed (posted, partial tree kept); -4 no parser. */
+/* Elements nested deeper than this are refused as malformed text is, the refusal naming how deep the text
+** nests; the tree keeps what came before. Nothing here recurses on the depth: the bound is for the code
+** that walks a tree after it is read. */
+#define XMLTREE_MAX_DEPTH 65536
+
+/* ---- Reading. 0; -1 not found, cancelled, unreadable, malformed or nested too deep (posted, partial tree
+** kept); -4 no parser. */
 t_plixerr xmltree_document_read(t_xmltree_document *x, symbol *s, long ac, atom *av);
 /* *doc null: a new document is made for the caller. A file replaces the tree; a buffer adds to it. */
 t_plixerr xmltree_document_readfile(const char *name, short path, t_xmltree_document **doc);

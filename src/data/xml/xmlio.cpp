@@ -32,6 +32,41 @@ inline bool is_ws(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\
 
 t_xmltree_document *doc_of(void *ud) { return static_cast<t_xmltree_document *>(ud); }
 
+/* The parse running on this thread. Past the nesting limit nothing is built: the levels beyond it are only
+** counted, so that the refusal names how deep the text nests, and the parse stops where they close. */
+struct parse_state {
+    XML_Parser parser = nullptr;
+    long beyond = 0;
+    long deepest = 0;
+    XML_Index at = 0;   /* where the first element too deep began */
+};
+thread_local parse_state *t_parse = nullptr;
+
+bool too_deep(t_xmltree_document *doc)
+{
+    parse_state *ps = t_parse;
+    if (!ps || (!ps->beyond && doc->parsedepth < XMLTREE_MAX_DEPTH))
+        return false;
+    if (!ps->beyond)
+        ps->at = XML_GetCurrentByteIndex(ps->parser);
+    ps->beyond++;
+    ps->deepest = std::max(ps->deepest, (long)doc->parsedepth + ps->beyond);
+    return true;
+}
+
+/* True while the parse is past the limit: the element ending is one of those only counted. */
+bool beyond_end()
+{
+    parse_state *ps = t_parse;
+    if (!ps || !ps->beyond)
+        return false;
+    if (--ps->beyond == 0)
+        XML_StopParser(ps->parser, XML_FALSE);
+    return true;
+}
+
+bool beyond() { return t_parse && t_parse->beyond; }
+
 /* True when expat can tell the encoding itself: a byte-order mark, UTF-16 without one, or a declaration
 ** that names an encoding. */
 bool encoding_is_declared(const char *text, long len)
@@ -67,6 +102,13 @@ void post_parse_error(XML_Parser p, const char *text, long len, const char *file
         excerpt += c;
     }
     error("line (%d): %s", (int)line, excerpt.c_str());
+}
+
+void post_depth_error(long deepest, XML_Index at, const char *filename)
+{
+    error("xmltree_document: error reading %s%s at byte offset %ld / nested %ld levels deep, deeper than the %d "
+          "levels allowed",
+          filename ? "file " : "buffer", filename ? filename : "", (long)at, deepest, (int)XMLTREE_MAX_DEPTH);
 }
 
 /* ---- Writing ---- */
@@ -384,6 +426,8 @@ void xmltree_document_xmlparse_xmldecl(void *ud, const char *, const char *encod
 void xmltree_document_xmlparse_element_start(void *ud, const char *name, const char **attrs)
 {
     t_xmltree_document *doc = doc_of(ud);
+    if (too_deep(doc))
+        return;
     t_xmltree_element *e = xmltree_document_createelement(doc, gensym(name));
     if (!e)
         return;
@@ -402,6 +446,8 @@ void xmltree_document_xmlparse_element_start(void *ud, const char *name, const c
 
 void xmltree_document_xmlparse_element_end(void *ud, const char *)
 {
+    if (beyond_end())
+        return;
     t_xmltree_document *doc = doc_of(ud);
     doc->parsedepth--;
     if (doc->parsecursor && doc->parsecursor->parentnode)
@@ -412,7 +458,7 @@ void xmltree_document_xmlparse_characterdata(void *ud, const char *s, int len)
 {
     t_xmltree_document *doc = doc_of(ud);
     t_xmltree_node *cur = doc->parsecursor;
-    if (!cur || len <= 0)
+    if (!cur || len <= 0 || beyond())
         return;
     /* every chunk whole, however long: expat hands long text over in chunks of its own choosing */
     if (cur->nodetype == xmlsyms().cdata) {
@@ -432,6 +478,8 @@ void xmltree_document_xmlparse_characterdata(void *ud, const char *s, int len)
 
 void xmltree_document_xmlparse_comment(void *ud, const char *data)
 {
+    if (beyond())
+        return;
     t_xmltree_document *doc = doc_of(ud);
     t_xmltree_comment *c = xmltree_document_createcomment(doc, data);
     if (c && xmltree_node_appendchild(doc->parsecursor, &c->c_node) != 0)
@@ -440,6 +488,8 @@ void xmltree_document_xmlparse_comment(void *ud, const char *data)
 
 void xmltree_document_xmlparse_cdata_start(void *ud)
 {
+    if (beyond())
+        return;
     t_xmltree_document *doc = doc_of(ud);
     t_xmltree_cdata *c = xmltree_document_createcdatasection(doc, nullptr);
     if (!c)
@@ -451,6 +501,8 @@ void xmltree_document_xmlparse_cdata_start(void *ud)
 
 void xmltree_document_xmlparse_cdata_end(void *ud)
 {
+    if (beyond())
+        return;
     t_xmltree_document *doc = doc_of(ud);
     doc->parsedepth--;
     if (doc->parsecursor && doc->parsecursor->parentnode)
@@ -504,17 +556,29 @@ t_plixerr xmltree_document_parse(t_xmltree_document *x, const char *text, long l
     /* the expanding form: a plain default handler would turn off the expansion of internal entities */
     XML_SetDefaultHandlerExpand(p, xmltree_document_xmlparse_default);
     t_plixerr result = PLIX_ERR_NONE;
+    parse_state ps;
+    ps.parser = p;
+    parse_state *outer = t_parse;   // a handler may read another document meanwhile
+    t_parse = &ps;
     long done = 0;
     do {
         int chunk = (int)std::min<long>(len - done, INT_MAX / 2);
         bool last = done + chunk >= len;
         if (XML_Parse(p, text + done, chunk, last ? 1 : 0) == XML_STATUS_ERROR) {
-            post_parse_error(p, text, len, filename);
+            if (ps.deepest)
+                post_depth_error(ps.deepest, ps.at, filename);
+            else
+                post_parse_error(p, text, len, filename);
             result = PLIX_ERR_GENERIC;
             break;
         }
         done += chunk;
     } while (done < len);
+    if (ps.beyond && result == PLIX_ERR_NONE) {   // the text ended inside the levels only counted
+        post_depth_error(ps.deepest, ps.at, filename);
+        result = PLIX_ERR_GENERIC;
+    }
+    t_parse = outer;
     XML_ParserFree(p);
     sysmem_freeptr(converted);
     /* a malformed text keeps what was parsed before the error: every node made is already whole and linked */

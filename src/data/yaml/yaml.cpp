@@ -22,6 +22,7 @@
 
 #include <yaml.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cctype>
 #include <charconv>
@@ -199,6 +200,10 @@ struct Builder {
     t_dictionary *root = nullptr;
     bool have_root = false;
     std::string error;
+    /* Past the nesting limit nothing is built: the levels beyond it are only counted, so that the refusal
+    ** names how deep the text nests. */
+    long beyond = 0, deepest = 0;
+    yaml_mark_t toodeep{};
 
     ~Builder()
     {
@@ -262,6 +267,8 @@ struct Builder {
 
     bool scalar(const yaml_event_t &e)
     {
+        if (beyond)
+            return true;
         std::string s((const char *)e.data.scalar.value, e.data.scalar.length);
         s.resize(std::strlen(s.c_str())); /* an escaped zero byte ends the text, as it ends a symbol */
         atom a;
@@ -290,8 +297,13 @@ struct Builder {
 
     bool open(bool mapping, const yaml_event_t &e)
     {
-        if (stack.size() >= YAML_MAX_DEPTH)
-            return fail("nested too deeply", e.start_mark);
+        if (beyond || stack.size() >= YAML_MAX_DEPTH) {
+            if (!beyond)
+                toodeep = e.start_mark;
+            beyond++;
+            deepest = std::max(deepest, (long)stack.size() + beyond);
+            return true;
+        }
         if (!stack.empty() && stack.back().mapping && !stack.back().key)
             return fail("a mapping key is not a scalar", e.start_mark);
         if (stack.empty() && !mapping)
@@ -309,6 +321,14 @@ struct Builder {
 
     bool close(const yaml_event_t &e)
     {
+        if (beyond) {
+            if (--beyond)
+                return true;
+            char what[96];
+            std::snprintf(what, sizeof what, "nested %ld levels deep, deeper than the %d levels allowed", deepest,
+                          (int)YAML_MAX_DEPTH);
+            return fail(what, toodeep);
+        }
         assert(!stack.empty());
         Frame f = std::move(stack.back());
         stack.pop_back();
@@ -353,7 +373,7 @@ bool run_parser(yaml_parser_t *p, Builder &b)
             if (++documents > 1)
                 ok = b.fail("more than one document", e.start_mark);
             break;
-        case YAML_ALIAS_EVENT: ok = b.fail("aliases are not read", e.start_mark); break;
+        case YAML_ALIAS_EVENT: ok = b.beyond || b.fail("aliases are not read", e.start_mark); break;
         case YAML_SCALAR_EVENT: ok = b.scalar(e); break;
         case YAML_MAPPING_START_EVENT: ok = b.open(true, e); break;
         case YAML_SEQUENCE_START_EVENT: ok = b.open(false, e); break;
@@ -432,39 +452,104 @@ struct Emitter {
         return emit(&e);
     }
 
-    bool value(atom *a, int depth);
-
-    bool dictionary(t_dictionary *d, int depth)
-    {
-        if (depth >= YAML_MAX_DEPTH)
-            return ok = false;
-        begin(true);
-        long n = 0;
+    /* One open mapping or sequence of the walk: its keys (a mapping's) or atoms, and the next one. */
+    struct Open {
+        t_dictionary *d = nullptr;
         symbol **keys = nullptr;
-        dictionary_getkeys_ordered(d, &n, &keys);
-        for (long i = 0; i < n && ok; i++) {
-            atom v;
-            if (dictionary_getatom(d, keys[i], &v))
-                continue;
-            text(keys[i]->s_name);
-            value(&v, depth + 1);
-        }
-        if (keys)
-            dictionary_freekeys(d, n, keys);
-        return end(true);
+        long n = 0;
+        atom *av = nullptr;
+        long i = 0;
+    };
+    std::vector<Open> open;   /* the walk's own stack: nesting never recurses */
+    long deepest = 0;         /* when too deep: how deep the value nests */
+
+    ~Emitter()
+    {
+        for (Open &o : open)
+            if (o.keys)
+                dictionary_freekeys(o.d, o.n, o.keys);
     }
 
-    bool array(t_atomarray *arr, int depth)
+    /* A scalar is written; a dictionary or array is opened, to be walked by write(). */
+    bool value(atom *a);
+
+    bool enter(object *o, bool mapping)
     {
-        if (depth >= YAML_MAX_DEPTH)
+        if (open.size() >= YAML_MAX_DEPTH) {
+            deepest = (long)open.size() + depth_below(o);
             return ok = false;
-        begin(false);
-        long ac = 0;
-        atom *av = nullptr;
-        atomarray_getatoms(arr, &ac, &av);
-        for (long i = 0; i < ac && ok; i++)
-            value(&av[i], depth + 1);
-        return end(false);
+        }
+        Open f;
+        if (mapping) {
+            f.d = (t_dictionary *)o;
+            dictionary_getkeys_ordered(f.d, &f.n, &f.keys);
+        } else {
+            atomarray_getatoms((t_atomarray *)o, &f.n, &f.av);
+        }
+        open.push_back(f);
+        return begin(mapping);
+    }
+
+    /* The levels a value nests (itself included), counted without recursion, for the refusal. */
+    static long depth_below(object *top)
+    {
+        std::vector<std::pair<object *, long>> work{{top, 1}};
+        long deepest = 0;
+        while (!work.empty()) {
+            auto [o, level] = work.back();
+            work.pop_back();
+            deepest = std::max(deepest, level);
+            symbol *cls = object_classname(o);
+            long n = 0;
+            atom *av = nullptr;
+            if (cls == csym_atomarray) {
+                atomarray_getatoms((t_atomarray *)o, &n, &av);
+                for (long i = 0; i < n; i++)
+                    if (av[i].a_type == A_OBJ && av[i].a_w.w_obj)
+                        work.emplace_back(av[i].a_w.w_obj, level + 1);
+            } else if (cls == csym_dictionary) {
+                symbol **keys = nullptr;
+                dictionary_getkeys((t_dictionary *)o, &n, &keys);
+                for (long i = 0; i < n; i++) {
+                    atom v;
+                    if (dictionary_getatom((t_dictionary *)o, keys[i], &v) == 0 && v.a_type == A_OBJ && v.a_w.w_obj)
+                        work.emplace_back(v.a_w.w_obj, level + 1);
+                }
+                if (keys)
+                    dictionary_freekeys((t_dictionary *)o, n, keys);
+            }
+        }
+        return deepest;
+    }
+
+    /* Writes the dictionary and everything in it, on the walk's own stack. */
+    bool write(t_dictionary *d)
+    {
+        if (!enter((object *)d, true))
+            return false;
+        while (ok && !open.empty()) {
+            Open &f = open.back();
+            if (f.i >= f.n) {
+                const bool mapping = f.d != nullptr;
+                if (f.keys)
+                    dictionary_freekeys(f.d, f.n, f.keys);
+                open.pop_back();
+                end(mapping);
+                continue;
+            }
+            long i = f.i++;
+            if (!f.d) {
+                atom v = f.av[i];
+                value(&v);
+                continue;
+            }
+            atom v;
+            if (dictionary_getatom(f.d, f.keys[i], &v))
+                continue;
+            text(f.keys[i]->s_name);
+            value(&v);
+        }
+        return ok;
     }
 };
 
@@ -483,7 +568,7 @@ std::string float_text(double v)
     return s;
 }
 
-bool Emitter::value(atom *a, int depth)
+bool Emitter::value(atom *a)
 {
     char buf[64];
     switch (a->a_type) {
@@ -503,9 +588,9 @@ bool Emitter::value(atom *a, int depth)
         object *o = a->a_w.w_obj;
         symbol *cls = o ? object_classname(o) : nullptr;
         if (o && cls == csym_dictionary)
-            return dictionary((t_dictionary *)o, depth);
+            return enter(o, true);
         if (o && cls == csym_atomarray)
-            return array((t_atomarray *)o, depth);
+            return enter(o, false);
         if (o && cls == csym_string)
             return text(string_getptr((t_string *)o));
         return text(cls ? cls->s_name : "");
@@ -570,7 +655,12 @@ t_plixerr yaml_dictionary_fromtext(const char *text, long length, t_dictionary *
     return PLIX_ERR_NONE;
 }
 
-t_plixerr yaml_dictionary_totext(t_dictionary *d, t_handle *h)
+} // extern "C"
+
+namespace {
+
+/* yaml_dictionary_totext, saying why when it fails for a reason of the dictionary's own. */
+t_plixerr totext(t_dictionary *d, t_handle *h, std::string *why)
 {
     if (!h)
         return PLIX_ERR_GENERIC;
@@ -589,12 +679,18 @@ t_plixerr yaml_dictionary_totext(t_dictionary *d, t_handle *h)
         w.emit(&e);
     if (yaml_document_start_event_initialize(&e, nullptr, nullptr, nullptr, 1))
         w.emit(&e);
-    w.dictionary(d, 0);
+    w.write(d);
     if (yaml_document_end_event_initialize(&e, 1))
         w.emit(&e);
     if (yaml_stream_end_event_initialize(&e))
         w.emit(&e);
     yaml_emitter_delete(&w.em);
+    if (!w.ok && w.deepest && why) {
+        char what[96];
+        std::snprintf(what, sizeof what, "nested %ld levels deep, deeper than the %d levels allowed", w.deepest,
+                      (int)YAML_MAX_DEPTH);
+        *why = what;
+    }
     if (!w.ok)
         return PLIX_ERR_GENERIC;
     t_handle out = sysmem_newhandle((t_ptr_size)w.out.size() + 1);
@@ -603,6 +699,15 @@ t_plixerr yaml_dictionary_totext(t_dictionary *d, t_handle *h)
     std::memcpy(*out, w.out.c_str(), w.out.size() + 1);
     *h = out;
     return PLIX_ERR_NONE;
+}
+
+} // namespace
+
+extern "C" {
+
+t_plixerr yaml_dictionary_totext(t_dictionary *d, t_handle *h)
+{
+    return totext(d, h, nullptr);
 }
 
 t_plixerr dictionary_yamlread(object *, const char *filename, long path, t_dictionary **d)
@@ -638,9 +743,13 @@ t_plixerr dictionary_yamlwrite(object *, t_dictionary *d, const char *filename, 
     if (!d || !filename)
         return PLIX_ERR_GENERIC;
     t_handle h = nullptr;
-    t_plixerr err = yaml_dictionary_totext(d, &h);
+    std::string why;
+    t_plixerr err = totext(d, &h, &why);
     if (err) {
-        object_error(nullptr, "cannot write %s as YAML", filename);
+        if (why.empty())
+            object_error(nullptr, "cannot write %s as YAML", filename);
+        else
+            object_error(nullptr, "cannot write %s as YAML: %s", filename, why.c_str());
         return err;
     }
     /* the file layer writes a temporary file and puts it in place at close */

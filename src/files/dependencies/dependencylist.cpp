@@ -26,6 +26,7 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/system/systime.h"
 #include "kernel/text/binbuf.h"
+#include "kernel/threads/systhread.h"
 
 #include <cassert>
 #include <cstddef>
@@ -374,6 +375,45 @@ void add_entry(t_dependency *d, t_xpcoll *coll, long flags)
 void nothing_sl(t_dependencylist *, symbol *, long) {}
 void nothing_s(t_dependencylist *, symbol *) {}
 
+/* The dependencies of a patcher and, through its boxes, of its subpatchers. */
+void append_patcher(t_dependencylist *x, object *patcher, symbol *source, long flags)
+{
+    short was_default = path_getdefault();
+    symbol *was_source = x->l_source;
+    symbol *name = x->l_source;
+    short path = seams().path(patcher);
+    if (path) {
+        symbol *fn = attr(patcher, "filename");
+        name = !empty_sym(fn) ? fn : !empty_sym(source) ? source : x->l_source;
+        path_setdefault(path, 0);
+    } else if (!empty_sym(source)) {
+        // A subpatcher without a file of its own still names what it mentions after its box.
+        name = source;
+    }
+    x->l_source = name;
+    long n = seams().numdependencies(patcher);
+    for (long i = 0; i < n; i++) {
+        symbol *dn = nullptr;
+        t_fourcc t = 0;
+        if (seams().getdependencyat(patcher, i, &dn, &t) != 0 || empty_sym(dn))
+            continue;
+        if (!t)
+            fileformat_type(dn->s_name, &t);
+        t_fourcc types[1] = {t};
+        dependencylist_adddependency(x, dn, 0, types, t ? 1 : 0,
+                                     patcher == x->l_patcher ? long(DEPENDENCY_FLAG_EXPLICIT) : flags, x->l_source, 0);
+    }
+    t_binbuf *w = binbuf_new();
+    if (w && seams().snapshotusage(patcher, w) == 0)
+        eval_usage(x, w);
+    if (w)
+        object_free(w);
+    BoxWalk walk = {x};
+    seams().iterateboxes(patcher, append_box, &walk);
+    x->l_source = was_source;
+    path_setdefault(was_default, 0);
+}
+
 } // namespace
 
 extern "C" {
@@ -521,40 +561,8 @@ void dependencylist_appendpatcher(t_dependencylist *x, object *patcher, symbol *
 {
     if (!x || !patcher || seams().classnamespace(patcher) != csym_box)
         return;
-    short was_default = path_getdefault();
-    symbol *was_source = x->l_source;
-    symbol *name = x->l_source;
-    short path = seams().path(patcher);
-    if (path) {
-        symbol *fn = attr(patcher, "filename");
-        name = !empty_sym(fn) ? fn : !empty_sym(source) ? source : x->l_source;
-        path_setdefault(path, 0);
-    } else if (!empty_sym(source)) {
-        // A subpatcher without a file of its own still names what it mentions after its box.
-        name = source;
-    }
-    x->l_source = name;
-    long n = seams().numdependencies(patcher);
-    for (long i = 0; i < n; i++) {
-        symbol *dn = nullptr;
-        t_fourcc t = 0;
-        if (seams().getdependencyat(patcher, i, &dn, &t) != 0 || empty_sym(dn))
-            continue;
-        if (!t)
-            fileformat_type(dn->s_name, &t);
-        t_fourcc types[1] = {t};
-        dependencylist_adddependency(x, dn, 0, types, t ? 1 : 0,
-                                     patcher == x->l_patcher ? long(DEPENDENCY_FLAG_EXPLICIT) : flags, x->l_source, 0);
-    }
-    t_binbuf *w = binbuf_new();
-    if (w && seams().snapshotusage(patcher, w) == 0)
-        eval_usage(x, w);
-    if (w)
-        object_free(w);
-    BoxWalk walk = {x};
-    seams().iterateboxes(patcher, append_box, &walk);
-    x->l_source = was_source;
-    path_setdefault(was_default, 0);
+    // Subpatchers are walked through their boxes: each level on whatever stack it is given.
+    systhread_deeper(PATCHER_STACK_NEED, [&] { append_patcher(x, patcher, source, flags); });
 }
 
 void dependencylist_refresh(t_dependencylist *x)

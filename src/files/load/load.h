@@ -24,6 +24,15 @@ struct _linklist;
 /* Characters of a name fileload_extended keeps (terminator included). */
 #define FILELOAD_NAMECHARS 512
 
+/* Subpatchers nested deeper than this are not made, and an old-form text whose patchers ("#N vpatcher" up to
+** its "#P pop") nest deeper is not read; each refusal names the depth. A JSON patcher file nests four levels
+** a subpatcher, so this many fit in what the JSON reader takes (JSONREADER_MAXDEPTH). */
+#define PATCHER_MAXNESTING 1000
+/* Patchers nest through their boxes, and so does everything that walks them (loading, saving, freeing, the
+** walks of their subpatchers): each level goes on on a stack segment of its own when less than this is left
+** (systhread_callwithstack), so however deep subpatchers nest a thread's own stack holds a bounded share. */
+#define PATCHER_STACK_NEED (256 * 1024)
+
 /* Format codes handed to a new patcher's "filename" message. */
 enum { LOADER_FORMAT_TEXT = 0, LOADER_FORMAT_BINBUF = 1, LOADER_FORMAT_FASTBINARY = 2 };
 
@@ -42,6 +51,10 @@ void crosshatch(atom *out);
 /* outav[0] = the long g_plix_dollzerocount (then advanced by one); outav[1..9] = the first nine arguments,
 ** the long 0 where there are fewer; arguments beyond nine are dropped; *outac = 10. */
 void argpad(short ac, const atom *av, short *outac, atom *outav);
+
+/* How deep the patchers of an old-form text nest: the most "#N vpatcher" frames open at once before their
+** "#P pop". */
+long loader_framedepth(struct _binbuf *b);
 
 /* ---- Front ends (a result that is an object is the loaded patcher, or null) ------------------------- */
 

@@ -146,6 +146,17 @@ void *load_device(const char *name, short path)
     return patcher;
 }
 
+/* A text whose patchers nest deeper than a patcher may is refused before anything of it is made. */
+bool nests_too_deep(t_binbuf *b, const char *name)
+{
+    const long depth = loader_framedepth(b);
+    if (depth <= PATCHER_MAXNESTING)
+        return false;
+    error("%s: patchers nested %ld levels deep, deeper than the %d levels allowed: not read", name, depth,
+          (int)PATCHER_MAXNESTING);
+    return true;
+}
+
 /* Reads the file as a message buffer and evaluates it (steps 5 and 6 of the typed loader). */
 void *load_messages(const char *name, short path, t_fourcc type, short ac, atom *av, long edit, long shownasdoc,
                     long *format)
@@ -176,7 +187,7 @@ void *load_messages(const char *name, short path, t_fourcc type, short ac, atom 
             } else if (edit && !shownasdoc) {
                 g_files_editorseams.openfile(name, path);
             }
-        } else {
+        } else if (!nests_too_deep(b, name)) {
             g_plix_memislow = 0;
             patcher = binbuf_loadeval(b, ac, av, nullptr);
             *format = type == kBinary ? LOADER_FORMAT_BINBUF : LOADER_FORMAT_TEXT;
@@ -195,6 +206,40 @@ char g_plix_hidethisobject = 0;
 t_atom_long g_plix_dollzerocount = 1000;
 long g_jpatcher_loaddepth = 0;
 char g_loader_inlowload = 0;
+
+long loader_framedepth(t_binbuf *b)
+{
+    // A message's first atom names its receiver, except after a comma, which sends on to the same one.
+    symbol *const vpatcher = gensym("vpatcher");
+    long depth = 0, deepest = 0;
+    symbol *receiver = nullptr;
+    bool at_receiver = true, at_selector = false;
+    long ti = 0, di = 0;
+    atom a;
+    while (b && binbuf_getatom(b, &ti, &di, &a) == 0) {
+        if (a.a_type == A_SEMI || a.a_type == A_COMMA) {
+            at_receiver = a.a_type == A_SEMI;
+            at_selector = !at_receiver && receiver;
+            continue;
+        }
+        if (at_receiver) {
+            receiver = a.a_type == A_SYM ? a.a_w.w_sym : nullptr;
+            at_receiver = false;
+            at_selector = receiver != nullptr;
+            continue;
+        }
+        if (!at_selector)
+            continue;
+        at_selector = false;
+        if (a.a_type != A_SYM)
+            continue;
+        if (receiver == csym_pound_N && a.a_w.w_sym == vpatcher && ++depth > deepest)
+            deepest = depth;
+        else if (receiver == csym_pound_P && a.a_w.w_sym == psym_pop && depth > 0)
+            depth--;
+    }
+    return deepest;
+}
 
 /* ---- Recursion list ------------------------------------------------------------------------------------ */
 

@@ -4,6 +4,8 @@
 ** by deserialisation for the objects this array owned.
 */
 #include "kernel/containers/atomarray.h"
+#include "kernel/containers/dictionary_private.h"
+#include "kernel/containers/nesting.h"
 #include "kernel/invariants.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/objects/class.h"
@@ -147,7 +149,7 @@ void atomarray_free(t_atomarray *x)
     if (x->flags & ATOMARRAY_FLAG_FREECHILDREN) {
         for (t_atom_long i = 0; i < x->ac; i++)
             if (x->av[i].a_type == A_OBJ && x->av[i].a_w.w_obj)
-                object_free(x->av[i].a_w.w_obj);
+                nesting_free(x->av[i].a_w.w_obj);   // nested containers: without recursion
     }
     sysmem_freeptr(x->av);
     x->av = nullptr;
@@ -241,22 +243,7 @@ t_atomarray *atomarray_duplicate(t_atomarray *x)
 
 t_atomarray *atomarray_clone(t_atomarray *x)
 {
-    if (!x)
-        return nullptr;
-    t_atomarray *y = atomarray_new((long)x->ac, x->av);
-    if (!y)
-        return nullptr;
-    y->flags = x->flags;
-    for (t_atom_long i = 0; i < y->ac; i++) {
-        if (y->av[i].a_type != A_OBJ)
-            continue;
-        object *o = x->av[i].a_w.w_obj;
-        object *c = o ? (object *)object_clone(o) : nullptr;
-        if (!c)
-            cpost("atomarray_clone: non-clonable entity; class is %s\n", o ? object_classname(o)->s_name : "<NULL>");
-        y->av[i].a_w.w_obj = c;
-    }
-    return y;
+    return dictionary_clonearray(x);   // nested arrays and dictionaries copied without recursion
 }
 
 void atomarray_appendatom(t_atomarray *x, atom *a)

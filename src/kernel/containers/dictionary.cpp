@@ -6,8 +6,8 @@
 */
 #include "kernel/containers/dictionary.h"
 #include "kernel/containers/dictionary_private.h"
+#include "kernel/containers/nesting.h"
 #include "kernel/invariants.h"
-#include "kernel/containers/dictionary_private.h"
 #include "kernel/text/jsonwriter.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/containers/atomarray.h"
@@ -110,7 +110,7 @@ void free_value(t_dictionary_entry *e)
         if (e->flags & DICTIONARY_FLAG_MEMORY)
             sysmem_freeptr(e->value.a_w.w_obj);
         else
-            object_free(e->value.a_w.w_obj);
+            nesting_free(e->value.a_w.w_obj);   // nested containers: without recursion
     }
     for (long i = 0; i < e->nretired; i++)
         object_free(e->retired[i]);
@@ -151,8 +151,50 @@ void free_dictionary(t_dictionary *d)
     s_instances--;
 }
 
-/* Copies one entry as clone, copy, merge and copy-entries do: owned objects cloned, references shared. */
-void copy_entry(t_dictionary *dst, t_dictionary_entry *e, const char *who)
+/* Deep copies without recursion: a dictionary or atom array value is made empty where it goes and filled later
+** from the copier's queues, so values nested any number of levels deep copy on a bounded stack. */
+struct Copier {
+    std::vector<std::pair<t_dictionary *, t_dictionary *>> dicts;  /* source and the copy to fill */
+    std::vector<std::pair<t_atomarray *, t_atomarray *>> arrays;
+
+    object *copy(object *o);
+    void entry(t_dictionary *dst, t_dictionary_entry *e, const char *who);
+    void fill(t_atomarray *src, t_atomarray *dst);
+    void run();
+};
+
+struct CopyArgs {
+    t_dictionary *dst;
+    symbol **keys;   /* copy-entries: only these */
+    bool unique;     /* copy-unique: only keys dst lacks */
+    Copier *copier;
+};
+
+/* The copy of an owned object value: containers as empty copies queued for filling, anything else cloned. */
+object *Copier::copy(object *o)
+{
+    symbol *c = object_classname(o);
+    if (c == csym_dictionary) {
+        auto *src = (t_dictionary *)o;
+        t_dictionary *d = dictionary_new_hashsize(src->d_hashtab ? src->d_hashtab->slotcount : 0);
+        if (d)
+            dicts.emplace_back(src, d);
+        return (object *)d;
+    }
+    if (c == csym_atomarray) {
+        auto *src = (t_atomarray *)o;
+        t_atomarray *a = atomarray_new((long)src->ac, src->av);
+        if (a) {
+            a->flags = src->flags;
+            arrays.emplace_back(src, a);
+        }
+        return (object *)a;
+    }
+    return (object *)object_clone(o);
+}
+
+/* Copies one entry as clone, copy, merge and copy-entries do: owned objects copied, references shared. */
+void Copier::entry(t_dictionary *dst, t_dictionary_entry *e, const char *who)
 {
     atom v = e->value;
     if (v.a_type != A_OBJ) {
@@ -174,7 +216,7 @@ void copy_entry(t_dictionary *dst, t_dictionary_entry *e, const char *who)
         return;
     }
     object *o = v.a_w.w_obj;
-    object *c = o ? (object *)object_clone(o) : nullptr;
+    object *c = o ? copy(o) : nullptr;
     if (!c)
         cpost("%s: non-clonable entity for key %s; class is %s\n", who, e->key->s_name,
               o ? object_classname(o)->s_name : "<NULL>");
@@ -182,11 +224,18 @@ void copy_entry(t_dictionary *dst, t_dictionary_entry *e, const char *who)
     dictionary_appendatom_flags(dst, e->key, &v, 0);
 }
 
-struct CopyArgs {
-    t_dictionary *dst;
-    symbol **keys;   /* copy-entries: only these */
-    bool unique;     /* copy-unique: only keys dst lacks */
-};
+void Copier::fill(t_atomarray *src, t_atomarray *dst)
+{
+    for (t_atom_long i = 0; i < dst->ac && i < src->ac; i++) {
+        if (dst->av[i].a_type != A_OBJ)
+            continue;
+        object *o = src->av[i].a_w.w_obj;
+        object *c = o ? copy(o) : nullptr;
+        if (!c)
+            cpost("atomarray_clone: non-clonable entity; class is %s\n", o ? object_classname(o)->s_name : "<NULL>");
+        dst->av[i].a_w.w_obj = c;
+    }
+}
 
 void *copy_cb(t_dictionary_entry *e, CopyArgs *a)
 {
@@ -203,17 +252,36 @@ void *copy_cb(t_dictionary_entry *e, CopyArgs *a)
     if (a->unique) {
         if (dictionary_hasentry(a->dst, e->key))
             return nullptr;
-        copy_entry(a->dst, e, "dictionary_copyunique_cb");
+        a->copier->entry(a->dst, e, "dictionary_copyunique_cb");
     } else {
-        copy_entry(a->dst, e, "dictionary_clone_cb");
+        a->copier->entry(a->dst, e, "dictionary_clone_cb");
     }
     return nullptr;
 }
 
+/* Fills the queued copies until none is left; filling one may queue more. */
+void Copier::run()
+{
+    while (!dicts.empty() || !arrays.empty()) {
+        if (!arrays.empty()) {
+            auto [src, dst] = arrays.back();
+            arrays.pop_back();
+            fill(src, dst);
+            continue;
+        }
+        auto [src, dst] = dicts.back();
+        dicts.pop_back();
+        CopyArgs a{dst, nullptr, false, this};
+        linklist_funall(src->d_linklist, PLIX_METHOD(copy_cb), &a);
+    }
+}
+
 t_plixerr copy_all(t_dictionary *src, t_dictionary *dst, symbol **keys, bool unique)
 {
-    CopyArgs a{dst, keys, unique};
+    Copier c;
+    CopyArgs a{dst, keys, unique, &c};
     linklist_funall(src->d_linklist, PLIX_METHOD(copy_cb), &a);
+    c.run();
     return PLIX_ERR_NONE;
 }
 
@@ -1007,6 +1075,20 @@ t_plixerr dictionary_copyunique(t_dictionary *dst, t_dictionary *src)
     if (!src || !dst || src == dst)
         return PLIX_ERR_GENERIC;
     return copy_all(src, dst, nullptr, true);
+}
+
+t_atomarray *dictionary_clonearray(t_atomarray *x)
+{
+    if (!x)
+        return nullptr;
+    t_atomarray *y = atomarray_new((long)x->ac, x->av);
+    if (!y)
+        return nullptr;
+    y->flags = x->flags;
+    Copier c;
+    c.arrays.emplace_back(x, y);
+    c.run();
+    return y;
 }
 
 t_plixerr dictionary_copyentries(t_dictionary *src, t_dictionary *dst, symbol **keys)

@@ -11,6 +11,12 @@
 ** made for them (switching the mode off later makes it). Null when memory runs out. */
 t_dictionary *dictionary_new_unlocked(long slots);
 
+/* atomarray_clone's work: a deep copy in which nested dictionaries and arrays are copied without recursion,
+** other objects through their clone method. Null for null. */
+PLIX_EXTERN_C_BEGIN
+struct _atomarray *dictionary_clonearray(struct _atomarray *x);
+PLIX_EXTERN_C_END
+
 /* Asserts what the dictionary promises: every key in the table once and its entry in the order list once.
 ** Run after each change in builds with invariant checks (kernel/invariants.h). */
 PLIX_EXTERN_C_BEGIN

@@ -971,6 +971,40 @@ t_plixerr linklist_substitute(t_linklist *x, void *p, void *newp)
 
 // --- callbacks and messages ----------------------------------------------------------------------------
 
+void linklist_walk_begin(t_linklist *x, t_linklist_walk *w)
+{
+    w->list = x;
+    w->next = nullptr;
+    if (!x)
+        return;
+    Guard g(x, false);
+    __atomic_fetch_add(&x->l_iterating, 1, __ATOMIC_ACQ_REL);
+    w->next = x->l_head;
+}
+
+void *linklist_walk_next(t_linklist_walk *w)
+{
+    if (!w->list)
+        return nullptr;
+    Guard g(w->list, false);
+    t_llelem *e = w->next;
+    while (e && !e->thing)   // deleted since the walk began: marked, still linked until the walk ends
+        e = e->next;
+    w->next = e ? e->next : nullptr;
+    return e ? e->thing : nullptr;
+}
+
+void linklist_walk_end(t_linklist_walk *w)
+{
+    t_linklist *x = w->list;
+    w->list = nullptr;
+    w->next = nullptr;
+    if (!x)
+        return;
+    __atomic_fetch_sub(&x->l_iterating, 1, __ATOMIC_ACQ_REL);
+    linklist_sweep(x);
+}
+
 t_plixerr linklist_funall(t_linklist *x, method fun, void *arg)
 {
     if (!x || !fun)

@@ -116,6 +116,17 @@ void linklist_shuffle(t_linklist *x);              /* uniform over all orders */
 void linklist_sort(t_linklist *x, t_cmpfn cmpfn);  /* stable merge sort with a less-or-equal compare; runs locked */
 t_plixerr linklist_substitute(t_linklist *x, void *p, void *newp);
 
+/* A walk one item at a time, for a caller that cannot do its work inside a callback (the JSON writer keeps
+** its own stack of walks rather than recursing). From begin to end the list counts as iterated, so an item
+** deleted meanwhile is skipped and no element the walk stands on is released: every begun walk must end. */
+typedef struct _linklist_walk {
+    t_linklist *list;
+    t_llelem *next;   /* where the next step starts */
+} t_linklist_walk;
+void linklist_walk_begin(t_linklist *x, t_linklist_walk *w);
+void *linklist_walk_next(t_linklist_walk *w);   /* the next item, or null at the end */
+void linklist_walk_end(t_linklist_walk *w);
+
 /* Callbacks and messages. Iteration callbacks run unlocked and may change the list; find, issorted, sort
 ** and insert_sorted callbacks run locked and must not call into the same list. */
 t_plixerr linklist_funall(t_linklist *x, method fun, void *arg);

@@ -349,6 +349,12 @@ void outlet_thread_destroy(void)
     sysmem_freeptr(g);
 }
 
+void outlet_stackmoved(void *base)
+{
+    if (guard *g = t_guard)
+        g->limit = static_cast<char *>(base);
+}
+
 long outlet_overflow_count(void)
 {
     return g_overflow.load();

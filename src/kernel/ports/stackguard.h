@@ -26,6 +26,8 @@ long outlet_error_listener_initclass(void);
 t_outlet_error_listener *outlet_error_listener_new(object *x);
 void outlet_error_listener_free(t_outlet_error_listener *x);
 void outlet_thread_destroy(void);                      /* frees the calling thread's guard record */
+/* The calling code now runs on another stack, whose systhread_getstackbase is base: the guard's limit follows. */
+void outlet_stackmoved(void *base);
 long outlet_overflow_count(void);                      /* the overflow counter (diagnostics and tests) */
 
 PLIX_EXTERN_C_END

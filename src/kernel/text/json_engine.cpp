@@ -320,11 +320,38 @@ struct Engine {
         return height >= SIZING_MAX_DEPTH ? -slots : slots;
     }
 
+    /* How deep the text nests from the container opening here on (brackets in strings do not count), so
+    ** that the refusal names the text's depth, not only the limit. */
+    long deepest_from_here() const
+    {
+        long depth = ps.nesting, deepest = depth;
+        bool instring = false, escaped = false;
+        for (long i = ps.position; i < ps.length && ps.text[i]; i++) {
+            unsigned char b = ps.text[i];
+            if (instring) {
+                if (escaped)
+                    escaped = false;
+                else if (b == '\\')
+                    escaped = true;
+                else if (b == '"')
+                    instring = false;
+            } else if (b == '"') {
+                instring = true;
+            } else if (b == '{' || b == '[') {
+                if (++depth > deepest)
+                    deepest = depth;
+            } else if ((b == '}' || b == ']') && --depth <= ps.nesting) {
+                break;
+            }
+        }
+        return deepest;
+    }
+
     /* One more object or array open; refused beyond the nesting limit. */
     bool open_container()
     {
         if (ps.nesting >= MAXDEPTH) {
-            ps.toodeep = 1;
+            ps.toodeep = deepest_from_here();
             return false;
         }
         ps.nesting++;
@@ -986,7 +1013,8 @@ void errorstring(const ParseState &ps, const char *text, char *buf, size_t bufsi
     char desc[400];
     const char *d;
     if (ps.toodeep) {
-        std::snprintf(desc, sizeof desc, "nesting deeper than %d levels", (int)MAXDEPTH);
+        std::snprintf(desc, sizeof desc, "nested %ld levels deep, deeper than the %d levels allowed", ps.toodeep,
+                      (int)MAXDEPTH);
         d = desc;
     } else {
         d = state_description(ps.state, ps.modeatexit, desc, sizeof desc, ps.pendingkey);

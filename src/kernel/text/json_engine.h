@@ -56,7 +56,7 @@ struct ParseState {
 
     /* engine-only */
     long truncated = 0;       /* the text ended before the top-level value was complete */
-    long toodeep = 0;         /* containers nested deeper than MAXDEPTH */
+    long toodeep = 0;         /* containers nested deeper than MAXDEPTH: how deep the text nests */
     long nesting = 0;         /* containers open */
     unsigned pendinghigh = 0; /* a \u high surrogate waiting for its low half */
     long depth = 0;           /* entries in use on the stack */

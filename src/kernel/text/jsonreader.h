@@ -13,11 +13,11 @@ PLIX_EXTERN_C_BEGIN
 
 typedef struct _jsonreader t_jsonreader;
 
-/* Objects and arrays nested deeper than this are refused ("nesting deeper than 100 levels"). Writing,
-** cloning and freeing a value recurse once per level (up to about 1.5 KB of stack a level under the address
-** sanitizer); at twice this depth they still fit on the smallest thread stack the system runs them on
-** (512 KiB, of which thread-local storage takes about a third). */
-#define JSONREADER_MAXDEPTH 100
+/* Objects and arrays nested deeper than this are refused, the refusal naming how deep the text nests and
+** this limit. A patcher file nests four levels for each level of subpatchers, so the limit leaves room for
+** 1,000 levels of subpatchers and what their boxes hold. Reading, writing, cloning and freeing never
+** recurse on the depth: values of any depth fit on the smallest thread stack. */
+#define JSONREADER_MAXDEPTH 4096
 
 /* Size of a buffer that always holds jsonreader_errorstring's text. */
 #define JSONREADER_ERRORSTRING_SIZE 1024

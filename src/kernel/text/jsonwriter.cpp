@@ -2,6 +2,7 @@
 ** The JSON writer class and the dictionary conversions over it. A dictionary always starts with its own
 ** indentation (also right after " : " or "[ "), so after a nested dictionary the separating "," stands
 ** alone at the start of the next line. Writing appends to one handle grown by doubling: linear in the text.
+** Nested values are walked on the writer's own stack of frames, never by recursion: any depth writes.
 */
 #include "kernel/text/jsonwriter.h"
 #include "platform/platform_fileio.h"
@@ -29,6 +30,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <vector>
 
 struct _jsonwriter {
     object ob;
@@ -76,12 +78,72 @@ void write_text(plix_json::Output &o, const char *t)
     }
 }
 
-void *write_entry(t_dictionary_entry *e, t_jsonwriter *x)
+/* Any value but a dictionary or an array: 0, or -1 for what JSON has no form for (written as near as it can). */
+t_plixerr write_scalar(t_jsonwriter *x, atom *a)
 {
-    plix_json::out_member_head(*x->out, x->afterfirst != 0, x->depth, e->key ? e->key->s_name : "");
-    x->afterfirst = 1;
-    jsonwriter_writeatom(x, &e->value);
-    return nullptr;
+    plix_json::Output &o = *x->out;
+    switch (a->a_type) {
+    case A_NOTHING:
+        plix_json::out_append(o, "null", 4);
+        return PLIX_ERR_NONE;
+    case A_LONG:
+        plix_json::out_long(o, a->a_w.w_long);
+        return PLIX_ERR_NONE;
+    case A_FLOAT: {
+        bool oor = false;
+        plix_json::out_float(o, a->a_w.w_float, &oor);
+        if (oor)
+            object_warn(nullptr, "detected out-of-range float value (inf or nan) when writing JSON file, replacing with 0");
+        return PLIX_ERR_NONE;
+    }
+    case A_SYM: {
+        symbol *s = a->a_w.w_sym;
+        const char *t = s ? s->s_name : "";
+        /* written as escapes so that they read back as text, not as the separator and argument atoms */
+        if (t[0] && !t[1] && (t[0] == ';' || t[0] == ',' || t[0] == '$')) {
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "\"\\u%04x\"", (unsigned)(unsigned char)t[0]);
+            plix_json::out_append(o, buf, (long)std::strlen(buf));
+        } else {
+            plix_json::out_string(o, t);
+        }
+        return PLIX_ERR_NONE;
+    }
+    case A_OBJ: {
+        object *ob = a->a_w.w_obj;
+        symbol *cls = ob ? object_classname(ob) : nullptr;
+        if (cls == csym_string) {
+            write_text(o, string_getptr((t_string *)ob));
+            return PLIX_ERR_NONE;
+        }
+        plix_json::out_string(o, cls ? cls->s_name : "");
+        return PLIX_ERR_GENERIC;
+    }
+    case A_SEMI:
+        plix_json::out_string(o, ";");
+        return PLIX_ERR_GENERIC;
+    case A_COMMA:
+        plix_json::out_string(o, ",");
+        return PLIX_ERR_GENERIC;
+    case A_DOLLAR: {
+        std::string s = "$" + std::to_string((long long)a->a_w.w_long);
+        plix_json::out_string(o, s.c_str());
+        return PLIX_ERR_GENERIC;
+    }
+    case A_DOLLSYM: {
+        if (!a->a_w.w_sym) {
+            plix_json::out_string(o, "");
+        } else {
+            std::string s = std::string("$") + a->a_w.w_sym->s_name;
+            plix_json::out_string(o, s.c_str());
+        }
+        return PLIX_ERR_GENERIC;
+    }
+    default:
+        plix_json::out_append(o, "null", 4);
+        post("jsonwriter_writeatom: unsupported atom type: %d", (int)a->a_type);
+        return PLIX_ERR_GENERIC;
+    }
 }
 
 /* Hints the cache about what writing an entry will touch: the entry, then its key text and value object. */
@@ -123,51 +185,197 @@ void prefetch_elements(const atom *av, long i, long n)
                     __builtin_prefetch(l->l_head);
 }
 
-/* The entries in order, as dictionary_funall visits them. The items of a read-only dictionary are taken in
-** one pass so that the entries they point to can be fetched ahead of their writing; the writer never changes
-** the dictionary. A locked one may lose entries to another thread while earlier ones are written (freeing
-** them at once), so it is walked by the list itself, which skips entries deleted meanwhile. */
-void write_entries(t_jsonwriter *x, t_dictionary *d)
+/* One open dictionary or array of the writer's walk. The entries of a read-only dictionary are taken in one
+** pass so that the entries they point to can be fetched ahead of their writing; the writer never changes the
+** dictionary. A locked one may lose entries to another thread while earlier ones are written (freeing them
+** at once), so it is walked step by step by the list itself, which skips entries deleted meanwhile. */
+struct Frame {
+    bool dictionary;
+    long saved_afterfirst;         /* a dictionary's: the writer's state it restores when closed */
+    /* a dictionary's entries: taken in one pass (items) or walked (walk) */
+    std::vector<void *> items;     /* kept with its room when the frame is reused */
+    t_linklist_walk walk;
+    bool walking;
+    /* an array's elements: its atoms (direct) or its getsize and getindex answers */
+    t_atomarray *array;
+    const atom *av;
+    long n;
+    long i;
+};
+
+/* The writer's walk over nested values on a stack of its own, not the machine's: a value nested any
+** number of levels deep is written on a bounded stack. Frames are reused with their room. */
+struct Walk {
+    t_jsonwriter *x;
+    std::vector<Frame> frames;
+    size_t depth = 0;
+
+    Frame &push()
+    {
+        if (depth == frames.size())
+            frames.emplace_back();
+        return frames[depth++];
+    }
+
+    void open_dictionary(t_dictionary *d)
+    {
+        plix_json::Output &o = *x->out;
+        plix_json::out_indent(o, x->depth);
+        plix_json::out_append(o, "{\n", 2);
+        x->depth++;
+        Frame &f = push();
+        f.dictionary = true;
+        f.saved_afterfirst = x->afterfirst;
+        x->afterfirst = 0;
+        f.i = 0;
+        f.n = 0;
+        f.walking = false;
+        f.items.clear();
+        t_linklist *l = d->d_linklist;
+        if (!l)
+            return;
+        if (!l->l_readonly) {
+            linklist_walk_begin(l, &f.walk);
+            f.walking = true;
+            return;
+        }
+        long n = (long)linklist_getsize(l);
+        if (n <= 0)
+            return;
+        f.items.resize((size_t)n);
+        long got = (long)linklist_makearray(l, f.items.data(), n);
+        f.n = got < 0 ? 0 : got;
+        if (got == n && (long)linklist_getsize(l) > n) { /* grown meanwhile: let the list walk itself */
+            f.n = 0;
+            linklist_walk_begin(l, &f.walk);
+            f.walking = true;
+            return;
+        }
+        enum { AHEAD = 4 }; /* entries fetched this far ahead; their contents half as far */
+        for (long i = 0; i < f.n && i < AHEAD; i++)
+            if (f.items[(size_t)i])
+                prefetch_entry(f.items[(size_t)i]);
+        for (long i = 0; i < f.n && i < AHEAD / 2; i++)
+            if (f.items[(size_t)i])
+                prefetch_contents(f.items[(size_t)i]);
+    }
+
+    void open_array(t_atomarray *a)
+    {
+        plix_json::out_append(*x->out, "[ ", 2);
+        x->depth++;
+        Frame &f = push();
+        f.dictionary = false;
+        f.array = a;
+        bool direct = object_classname(a) == csym_atomarray;
+        f.av = direct ? a->av : nullptr;
+        f.n = direct ? (long)a->ac : (long)(t_ptr_int)object_method(a, csym_getsize);
+        f.i = 0;
+    }
+
+    void close(Frame &f)
+    {
+        plix_json::Output &o = *x->out;
+        x->depth--;
+        if (f.dictionary) {
+            if (f.walking)
+                linklist_walk_end(&f.walk);
+            f.walking = false;
+            x->afterfirst = f.saved_afterfirst;
+            plix_json::out_append(o, "\n", 1);
+            plix_json::out_indent(o, x->depth);
+            plix_json::out_append(o, "}\n", 2);
+        } else {
+            plix_json::out_append(o, " ]", 2);
+        }
+        depth--;
+    }
+
+    /* The next entry of the open dictionary, or null when it has no more. */
+    t_dictionary_entry *next_entry(Frame &f)
+    {
+        if (f.walking)
+            return (t_dictionary_entry *)linklist_walk_next(&f.walk);
+        enum { AHEAD = 4 };
+        while (f.i < f.n) {
+            long i = f.i++;
+            if (i + AHEAD < f.n && f.items[(size_t)(i + AHEAD)])
+                prefetch_entry(f.items[(size_t)(i + AHEAD)]);
+            if (i + AHEAD / 2 < f.n && f.items[(size_t)(i + AHEAD / 2)])
+                prefetch_contents(f.items[(size_t)(i + AHEAD / 2)]);
+            if (f.items[(size_t)i]) /* null: deleted while another walk runs */
+                return (t_dictionary_entry *)f.items[(size_t)i];
+        }
+        return nullptr;
+    }
+
+    /* Writes the value, opening a frame for a dictionary or an array. */
+    t_plixerr value(atom *a)
+    {
+        if (a->a_type == A_OBJ && a->a_w.w_obj) {
+            object *ob = a->a_w.w_obj;
+            symbol *cls = object_classname(ob);
+            if (cls == csym_dictionary) {
+                open_dictionary((t_dictionary *)ob);
+                return PLIX_ERR_NONE;
+            }
+            if (cls == csym_atomarray) {
+                open_array((t_atomarray *)ob);
+                return PLIX_ERR_NONE;
+            }
+        }
+        return write_scalar(x, a);
+    }
+
+    /* One step: the next member or element of the innermost open value, or its end. */
+    void step()
+    {
+        Frame &f = frames[depth - 1];
+        if (f.dictionary) {
+            t_dictionary_entry *e = next_entry(f);
+            if (!e) {
+                close(f);
+                return;
+            }
+            plix_json::out_member_head(*x->out, x->afterfirst != 0, x->depth, e->key ? e->key->s_name : "");
+            x->afterfirst = 1;
+            value(&e->value);
+            return;
+        }
+        if (f.i >= f.n) {
+            close(f);
+            return;
+        }
+        long i = f.i++;
+        if (f.av)
+            prefetch_elements(f.av, i, f.n);
+        if (i)
+            plix_json::out_append(*x->out, ", ", 2);
+        atom v;
+        v.a_type = A_NOTHING;
+        v.a_w.w_long = 0;
+        if (f.av)
+            v = f.av[i];
+        else
+            object_method(f.array, csym_getindex, i, &v);
+        value(&v);
+    }
+
+    ~Walk()
+    {
+        for (Frame &f : frames)
+            if (f.walking)
+                linklist_walk_end(&f.walk);
+    }
+};
+
+/* Writes a value that holds others: the whole of it, nested values included, without recursion. */
+void write_nested(t_jsonwriter *x, atom *a)
 {
-    enum { LOCAL = 16 }; /* small: this runs once per nesting level */
-    void *local[LOCAL];
-    t_linklist *l = d->d_linklist;
-    if (l && !l->l_readonly) {
-        dictionary_funall(d, PLIX_METHOD(write_entry), x);
-        return;
-    }
-    long n = l ? (long)linklist_getsize(l) : 0;
-    if (n <= 0)
-        return;
-    void **items = n <= LOCAL ? local : (void **)sysmem_newptr((t_ptr_size)n * sizeof(void *));
-    if (!items) {
-        dictionary_funall(d, PLIX_METHOD(write_entry), x);
-        return;
-    }
-    long got = (long)linklist_makearray(l, items, n);
-    if (got == n && (long)linklist_getsize(l) > n) { /* grown meanwhile: let the list walk itself */
-        if (items != local)
-            sysmem_freeptr(items);
-        dictionary_funall(d, PLIX_METHOD(write_entry), x);
-        return;
-    }
-    enum { AHEAD = 4 }; /* entries fetched this far ahead; their contents half as far */
-    for (long i = 0; i < got && i < AHEAD; i++)
-        if (items[i])
-            prefetch_entry(items[i]);
-    for (long i = 0; i < got && i < AHEAD / 2; i++)
-        if (items[i])
-            prefetch_contents(items[i]);
-    for (long i = 0; i < got; i++) {
-        if (i + AHEAD < got && items[i + AHEAD])
-            prefetch_entry(items[i + AHEAD]);
-        if (i + AHEAD / 2 < got && items[i + AHEAD / 2])
-            prefetch_contents(items[i + AHEAD / 2]);
-        if (items[i]) /* null: deleted while another walk runs */
-            write_entry((t_dictionary_entry *)items[i], x);
-    }
-    if (items != local)
-        sysmem_freeptr(items);
+    Walk w{x, {}, 0};
+    w.value(a);
+    while (w.depth > 0)
+        w.step();
 }
 
 } // namespace
@@ -212,47 +420,19 @@ t_plixerr jsonwriter_writedictionary(t_jsonwriter *x, t_dictionary *d)
 {
     if (!x || !d)
         return PLIX_ERR_GENERIC;
-    plix_json::Output &o = *x->out;
-    plix_json::out_indent(o, x->depth);
-    plix_json::out_append(o, "{\n", 2);
-    x->depth++;
-    long saved = x->afterfirst;
-    x->afterfirst = 0;
-    write_entries(x, d);
-    x->afterfirst = saved;
-    x->depth--;
-    plix_json::out_append(o, "\n", 1);
-    plix_json::out_indent(o, x->depth);
-    plix_json::out_append(o, "}\n", 2);
+    atom a;
+    atom_setobj(&a, d);
+    write_nested(x, &a);
     return PLIX_ERR_NONE;
 }
 
-t_plixerr jsonwriter_writeatomarray(t_jsonwriter *x, t_atomarray *a)
+t_plixerr jsonwriter_writeatomarray(t_jsonwriter *x, t_atomarray *arr)
 {
-    if (!x || !a)
+    if (!x || !arr)
         return PLIX_ERR_GENERIC;
-    plix_json::Output &o = *x->out;
-    long n;
-    bool direct = object_classname(a) == csym_atomarray;
-    n = direct ? (long)a->ac : (long)(t_ptr_int)object_method(a, csym_getsize);
-    plix_json::out_append(o, "[ ", 2);
-    x->depth++;
-    for (long i = 0; i < n; i++) {
-        if (direct)
-            prefetch_elements(a->av, i, n);
-        if (i)
-            plix_json::out_append(o, ", ", 2);
-        atom v;
-        v.a_type = A_NOTHING;
-        v.a_w.w_long = 0;
-        if (direct)
-            v = a->av[i];
-        else
-            object_method(a, csym_getindex, i, &v);
-        jsonwriter_writeatom(x, &v);
-    }
-    x->depth--;
-    plix_json::out_append(o, " ]", 2);
+    atom a;
+    atom_setobj(&a, arr);
+    write_nested(x, &a);
     return PLIX_ERR_NONE;
 }
 
@@ -260,73 +440,14 @@ t_plixerr jsonwriter_writeatom(t_jsonwriter *x, atom *a)
 {
     if (!x || !a)
         return PLIX_ERR_GENERIC;
-    plix_json::Output &o = *x->out;
-    switch (a->a_type) {
-    case A_NOTHING:
-        plix_json::out_append(o, "null", 4);
-        return PLIX_ERR_NONE;
-    case A_LONG:
-        plix_json::out_long(o, a->a_w.w_long);
-        return PLIX_ERR_NONE;
-    case A_FLOAT: {
-        bool oor = false;
-        plix_json::out_float(o, a->a_w.w_float, &oor);
-        if (oor)
-            object_warn(nullptr, "detected out-of-range float value (inf or nan) when writing JSON file, replacing with 0");
-        return PLIX_ERR_NONE;
-    }
-    case A_SYM: {
-        symbol *s = a->a_w.w_sym;
-        const char *t = s ? s->s_name : "";
-        /* written as escapes so that they read back as text, not as the separator and argument atoms */
-        if (t[0] && !t[1] && (t[0] == ';' || t[0] == ',' || t[0] == '$')) {
-            char buf[16];
-            std::snprintf(buf, sizeof buf, "\"\\u%04x\"", (unsigned)(unsigned char)t[0]);
-            plix_json::out_append(o, buf, (long)std::strlen(buf));
-        } else {
-            plix_json::out_string(o, t);
-        }
-        return PLIX_ERR_NONE;
-    }
-    case A_OBJ: {
-        object *ob = a->a_w.w_obj;
-        symbol *cls = ob ? object_classname(ob) : nullptr;
-        if (cls == csym_dictionary)
-            return jsonwriter_writedictionary(x, (t_dictionary *)ob), 0;
-        if (cls == csym_atomarray)
-            return jsonwriter_writeatomarray(x, (t_atomarray *)ob), 0;
-        if (cls == csym_string) {
-            write_text(o, string_getptr((t_string *)ob));
+    if (a->a_type == A_OBJ && a->a_w.w_obj) {
+        symbol *cls = object_classname(a->a_w.w_obj);
+        if (cls == csym_dictionary || cls == csym_atomarray) {
+            write_nested(x, a);
             return PLIX_ERR_NONE;
         }
-        plix_json::out_string(o, cls ? cls->s_name : "");
-        return PLIX_ERR_GENERIC;
     }
-    case A_SEMI:
-        plix_json::out_string(o, ";");
-        return PLIX_ERR_GENERIC;
-    case A_COMMA:
-        plix_json::out_string(o, ",");
-        return PLIX_ERR_GENERIC;
-    case A_DOLLAR: {
-        std::string s = "$" + std::to_string((long long)a->a_w.w_long);
-        plix_json::out_string(o, s.c_str());
-        return PLIX_ERR_GENERIC;
-    }
-    case A_DOLLSYM: {
-        if (!a->a_w.w_sym) {
-            plix_json::out_string(o, "");
-        } else {
-            std::string s = std::string("$") + a->a_w.w_sym->s_name;
-            plix_json::out_string(o, s.c_str());
-        }
-        return PLIX_ERR_GENERIC;
-    }
-    default:
-        plix_json::out_append(o, "null", 4);
-        post("jsonwriter_writeatom: unsupported atom type: %d", (int)a->a_type);
-        return PLIX_ERR_GENERIC;
-    }
+    return write_scalar(x, a);
 }
 
 t_plixerr jsonwriter_getoutput(t_jsonwriter *x, t_handle *h)

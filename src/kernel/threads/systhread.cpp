@@ -9,6 +9,7 @@
 #include "kernel/services/post.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/memory/saturate.h"
+#include "platform/platform_stacks.h"
 #include "platform/platform_threads.h"
 
 #include <atomic>
@@ -39,6 +40,11 @@ std::atomic<t_critical> g_timer_critical{nullptr};
 constexpr size_t kStackReserve = 65536;
 constexpr size_t kThreadStackDefault = 0x80000;
 constexpr size_t kMainStackDefault = 0x800000;
+constexpr size_t kSegmentSize = 1u << 20;   /* a stack segment's room beyond what its caller needs */
+
+/* The stack base of the stack the thread runs on now, found once per stack: on the process's main thread
+   finding it reads the system's memory map. */
+thread_local char *t_stackbase = nullptr;
 
 t_critical resolve(t_critical x)
 {
@@ -351,6 +357,48 @@ void *systhread_getstackbase(void)
             return bottom + kStackReserve;
     }
     return here - systhread_getstacksize() + kStackReserve;
+}
+
+t_ptr_size systhread_stackleft(void)
+{
+    if (!t_stackbase)
+        t_stackbase = static_cast<char *>(systhread_getstackbase());
+    char *here = static_cast<char *>(__builtin_frame_address(0));
+    return here > t_stackbase ? static_cast<t_ptr_size>(here - t_stackbase) : 0;
+}
+
+namespace {
+
+struct segment_call {
+    void (*fn)(void *);
+    void *arg;
+};
+
+void on_segment(void *p)
+{
+    auto *c = static_cast<segment_call *>(p);
+    struct restore {
+        char *outer = t_stackbase;
+        ~restore() { t_stackbase = outer; }
+    } r;
+    t_stackbase = static_cast<char *>(systhread_getstackbase());
+    outlet_stackmoved(t_stackbase);
+    c->fn(c->arg);
+}
+
+} // namespace
+
+long systhread_callwithstack(t_ptr_size need, void (*fn)(void *), void *arg)
+{
+    if (systhread_stackleft() > need) {
+        fn(arg);
+        return 0;
+    }
+    segment_call c{fn, arg};
+    struct back {
+        ~back() { outlet_stackmoved(t_stackbase); }   // also when fn throws
+    } b;
+    return platform_stack_call(static_cast<size_t>(need) + kSegmentSize, on_segment, &c) ? -1 : 0;
 }
 
 void systhread_timerstacksetup(void)

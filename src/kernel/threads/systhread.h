@@ -77,6 +77,13 @@ t_ptr_size systhread_getstacksize(void);
    caller's frame is. */
 void *systhread_getstackbase(void);
 void systhread_timerstacksetup(void); /* marks the calling thread as a timer thread, except the main thread */
+/* Bytes of stack the caller has left above systhread_getstackbase's reserve (0 below it). */
+t_ptr_size systhread_stackleft(void);
+/* Runs fn(arg) right here when more than need bytes of stack are left, else on a stack segment of its own
+   (platform_stacks) big enough for need and more: work that nests as deep as its input calls this at each
+   level, so a thread's own stack holds only a bounded share of it. The outlet stack guard follows the
+   switch. 0, or -1 when no segment could be made (fn is then not run). */
+long systhread_callwithstack(t_ptr_size need, void (*fn)(void *), void *arg);
 
 /* ---- Thread-local keys (no destructors) ---- */
 
@@ -107,5 +114,24 @@ long systhread_cond_broadcast(t_systhread_cond pcond);
 long systhread_cond_timedwait(t_systhread_cond pcond, t_systhread_mutex pmutex, double seconds);
 
 PLIX_EXTERN_C_END
+
+#ifdef __cplusplus
+#include <type_traits>
+
+/* systhread_callwithstack for a callable: f() runs here or on a segment of its own. */
+template <class F> long systhread_withstack(t_ptr_size need, F &&f)
+{
+    using callable = typename std::remove_reference<F>::type;
+    return systhread_callwithstack(need, [](void *p) { (*static_cast<callable *>(p))(); }, &f);
+}
+
+/* One level deeper of a walk that nests as deep as its input: f() as systhread_withstack runs it, and right
+   here when no segment could be made (memory is short then; a walk cut short would be worse). */
+template <class F> void systhread_deeper(t_ptr_size need, F &&f)
+{
+    if (systhread_withstack(need, f) != 0)
+        f();
+}
+#endif
 
 #endif

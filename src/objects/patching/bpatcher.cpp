@@ -308,7 +308,7 @@ void doreplace(t_jbpatcher *x, symbol *n, bool saveundo)
         }
     }
     if (!ok) {
-        object_error((object *)x, str_tr("bpatcher: error loading patcher %s"), n->s_name);
+        object_error((object *)x, format_tr("bpatcher: error loading patcher %s"), n->s_name);
         setpatcher(x, nullptr);
         return;
     }
@@ -326,13 +326,13 @@ void doreplace(t_jbpatcher *x, symbol *n, bool saveundo)
     }
     void *o = load(x, found, path, type);
     if (!o)
-        object_error((object *)x, str_tr("bpatcher: error loading patcher %s"), n->s_name);
+        object_error((object *)x, format_tr("bpatcher: error loading patcher %s"), n->s_name);
     x->b_name = n;
     x->b_path = path;
     x->b_type = type;
     setpatcher(x, (object *)o);
     if (checkpath(x, found, path) != 0)
-        object_warn((object *)x, str_tr("%s: patcher is not in the search path"), n->s_name);
+        object_warn((object *)x, format_tr("%s: patcher is not in the search path"), n->s_name);
 }
 
 /* Reloads the file after it changed on disk, or after the arguments changed; embedded patchers have no file. */
@@ -359,7 +359,7 @@ void reload(t_jbpatcher *x)
     void *o = load(x, name, path, type);
     csym_pound_B->s_thing = savedB;
     if (!o)
-        object_error((object *)x, str_tr("bpatcher: error loading patcher %s"), x->b_name->s_name);
+        object_error((object *)x, format_tr("bpatcher: error loading patcher %s"), x->b_name->s_name);
     setpatcher(x, (object *)o);
 }
 
@@ -579,10 +579,10 @@ void bp_contextmenu(t_jbpatcher *x, long *item, symbol **labels)
         const bool original = !x->b_embed && x->b_fromfile;
         char text[1024];
         if (labels) {
-            std::snprintf(text, sizeof text, str_tr(original ? "Open Original %s" : "New Patcher With Contents of %s"),
+            sprintf_tr(text, sizeof text, original ? "Open Original %s" : "New Patcher With Contents of %s",
                           what);
             labels[0] = gensym(text);
-            std::snprintf(text, sizeof text, str_tr("New View of %s"), what);
+            sprintf_tr(text, sizeof text, "New View of %s", what);
             labels[1] = gensym(text);
         }
         *item = 2;

@@ -334,6 +334,274 @@ long jbox_patcher_arguments(t_jpatcher *p, long *ac, atom **av)
     return 1;
 }
 
+namespace {
+
+/* What the steps of a box's construction share. */
+struct box_making {
+    t_jbox *b = nullptr;
+    plixclass *c = nullptr;
+    object *newest = nullptr;       /* the newest object before the box: put back at the end */
+    t_jpatcher *p = nullptr;
+    t_dictionary *d = nullptr;      /* the box dictionary: the caller's, or owned */
+    t_dictionary *owned = nullptr;  /* a copy of the class prototype made here */
+    bool deferred = false;          /* no visible view: measuring waits */
+    const char *text = nullptr;
+    symbol *idread = nullptr;
+    t_jbox *orderbefore = nullptr;
+    t_atom_long orderfront = 0, fixwidth = 0, linecount = 1, plinecount = 1;
+    long pargc = 0;
+    atom *pargv = nullptr;          /* the patcher's arguments, freed at the end */
+};
+
+/* Step 1: the patcher, from the box dictionary for a class made with one, else the first argument (with the
+   dictionary after it). False, with an error posted, when there is none: nothing can be completed then. */
+bool find_patcher(box_making &m, long argc, atom *argv)
+{
+    if (m.c && (m.c->c_flags & CLASS_FLAG_NEWDICTIONARY)) {
+        m.d = (t_dictionary *)object_dictionaryarg(argc, argv);
+        object *po = nullptr;
+        if (m.d)
+            dictionary_getobject(m.d, jbox_syms().pound_P, &po);
+        m.p = (t_jpatcher *)po;
+        if (!m.p) {
+            // The class constructor frees the box.
+            error("no patcher in box dictionary constructor");
+            return false;
+        }
+        return true;
+    }
+    if (argc >= 1 && argv && atom_gettype(argv) == A_OBJ)
+        m.p = (t_jpatcher *)atom_getobj(argv);
+    if (argc >= 2 && argv)
+        m.d = (t_dictionary *)object_dictionaryarg(argc - 1, argv + 1);
+    if (!m.p) {
+        error("box: no patcher");
+        return false;
+    }
+    return true;
+}
+
+/* Without a dictionary the class prototype stands in; it is copied so the class's own stays untouched. */
+void take_prototype_dictionary(box_making &m)
+{
+    if (m.d)
+        return;
+    t_dictionary *proto = class_prototype(m.b);
+    if (proto) {
+        m.owned = dictionary_clone(proto);
+        if (m.owned)
+            dictionary_readonly(m.owned, 0);
+    }
+    m.d = m.owned;
+}
+
+/* Steps 2 and 3: the header's fields, from the flags and the patcher's defaults. */
+void init_header(box_making &m, long flags)
+{
+    const jbox_symbols &y = jbox_syms();
+    t_jbox *b = m.b;
+    t_jpatcher *p = m.p;
+    b->b_patcher = p;
+    b->b_hidden = p->p_hidenewboxes != 0;
+    b->b_varname = y.emptysym;
+    b->b_id = y.emptysym;
+    b->b_prototypename = y.emptysym;
+    b->b_drawfirstin = (flags & JBOX_DRAWFIRSTIN) != 0;
+    b->b_outline = (flags & JBOX_NODRAWBOX) == 0;
+    b->b_drawinlast = (flags & JBOX_DRAWINLAST) != 0;
+    b->b_nogrow = (flags & JBOX_NOGROW) != 0;
+    b->b_growy = (flags & JBOX_GROWY) != 0;
+    b->b_growboth = (flags & JBOX_GROWBOTH) != 0;
+    b->b_ignoreclick = (flags & JBOX_IGNORELOCKCLICK) != 0;
+    b->b_canhilite = (flags & JBOX_HILITE) != 0 || object_attr_get(b, y.nextfocus) != nullptr;
+    b->b_background = (flags & JBOX_BACKGROUND) != 0;
+    b->b_mousedragdelta = (flags & JBOX_MOUSEDRAGDELTA) != 0;
+    b->b_drawiolocked = (flags & JBOX_DRAWIOLOCKED) != 0;
+    b->b_drawbackground = (flags & JBOX_DRAWBACKGROUND) != 0;
+    b->b_inspectbox = (flags & JBOX_INSPECTBOX) != 0;
+    b->b_color.red = b->b_color.green = b->b_color.blue = b->b_color.alpha = 1.;
+    b->b_useimagebuffer = 1;
+    b->b_fontname = p->p_fontname ? p->p_fontname : psym_DejaVu_Sans;
+    b->b_fontsize = p->p_fontsize > 0. ? p->p_fontsize : 12.;
+    b->b_fontface = (char)p->p_fontface;
+    b->b_textjustification = p->p_textjustification;
+    if (flags & JBOX_BINBUF)
+        b->b_binbuf = atombuf_new(0, nullptr);
+    m.deferred = !jpatcher_hasvisibleview(p);
+    if (m.deferred)
+        b->b_state = JBOX_STATE_DEFERMEASURE;
+}
+
+/* Step 4, first: the box text (its "#n" replaced by the patcher's arguments) and the style. */
+void read_text(box_making &m)
+{
+    const jbox_symbols &y = jbox_syms();
+    t_jbox *b = m.b;
+    jbox_patcher_arguments(m.p, &m.pargc, &m.pargv);
+    m.text = box_text(m.d);
+    if (m.text && b->b_binbuf) {
+        b->b_objectboxtext = read_sym(m.d, y.plixclass) == y.newobj;
+        char *cursor = const_cast<char *>(m.text);
+        atombuf_text_flags(&b->b_binbuf, &cursor, (long)std::strlen(m.text), b->b_objectboxtext ? 3 : 0);
+        if (m.pargc && b->b_binbuf && atombuf_replaceargs(b->b_binbuf, m.pargc, m.pargv, '#', 0))
+            store_frozen_text(b, m.text);
+    }
+    object_style_init((object *)b);
+    if (m.pargc)
+        replace_dictionary_args(b, m.d, m.pargc, m.pargv);
+}
+
+/* Step 4, then: the rectangles, from "rect" (the dictionary's or the prototype's) when there is no
+   "patching_rect"; the look. */
+void read_geometry(box_making &m)
+{
+    const jbox_symbols &y = jbox_syms();
+    t_jbox *b = m.b;
+    t_dictionary *d = m.d;
+    if (!dictionary_hasentry(d, y.patching_rect)) {
+        long ac = 0;
+        atom *av = nullptr;
+        t_dictionary *proto = class_prototype(b);
+        if (dictionary_getatoms(d, y.rect, &ac, &av) == PLIX_ERR_NONE ||
+            (proto && dictionary_getatoms(proto, y.rect, &ac, &av) == PLIX_ERR_NONE))
+            // A copy: objects among the values stay owned by the entry they came from.
+            dictionary_appendatoms_flags(d, y.patching_rect, ac, av, DICTIONARY_FLAG_OWNEDCLONE);
+    }
+    patcher_filecoords_clampbox((object *)b, d);
+    apply(d, b, y.patching_rect);
+    apply(d, b, y.patching_position);
+    apply(d, b, y.presentation);
+    apply_presentation_rect(b, d);
+    apply(d, b, y.presentation_position);
+    apply(d, b, y.hint);
+    // A patcher hiding new boxes keeps them hidden whatever the class's default says.
+    if (!b->b_hidden)
+        apply(d, b, y.hidden);
+    apply(d, b, y.fontname);
+    apply(d, b, y.fontface);
+    apply(d, b, y.fontsize);
+    apply(d, b, y.color);
+    apply(d, b, y.varname);
+}
+
+/* Step 4, last: the id read, the rest of the look, the order, the text's line counts and the focus chain;
+   while measuring waits, the counts are kept on the box for later. */
+void read_order_and_counts(box_making &m)
+{
+    const jbox_symbols &y = jbox_syms();
+    t_jbox *b = m.b;
+    t_dictionary *d = m.d;
+    m.idread = read_sym(d, y.id);
+    apply(d, b, y.background);
+    apply(d, b, y.ignoreclick);
+    apply(d, b, y.boxalpha);
+    apply(d, b, y.annotation);
+    apply(d, b, y.hinttrack);
+    if (symbol *pn = read_sym(d, y.prototypename))
+        b->b_prototypename = pn;
+    if (symbol *ob = read_sym(d, y.orderbefore))
+        m.orderbefore = jpatcher_getboxfromid(m.p, ob);
+    m.orderfront = read_long(d, y.orderfront, 0);
+    m.fixwidth = read_long(d, y.fixwidth, 0);
+    m.linecount = read_long(d, y.linecount, 1);
+    m.plinecount = read_long(d, y.presentation_linecount, 1);
+    apply(d, b, y.nextfocus);
+    apply(d, b, y.prevfocus);
+    if (!m.deferred)
+        return;
+    // Stored as a raw block so the table frees it with the box.
+    auto *info = (t_jbox_textinfo *)sysmem_newptrclear(sizeof(t_jbox_textinfo));
+    if (!info)
+        return;
+    info->fixwidth = m.fixwidth;
+    info->linecount = m.linecount;
+    info->presentation_linecount = m.plinecount;
+    if (object_obex_storeflags(b, y.boxtextinfo, (object *)info, OBJ_FLAG_MEMORY) != PLIX_ERR_NONE)
+        sysmem_freeptr(info);
+}
+
+/* Step 4: the box dictionary. */
+void read_dictionary(box_making &m)
+{
+    read_text(m);
+    read_geometry(m);
+    read_order_and_counts(m);
+}
+
+/* Step 5: the id, never one another box of the patcher holds. Checked against the id table alone: a walk of
+   the box list for each box made a file's load quadratic. */
+void assign_id(box_making &m)
+{
+    t_jbox *b = m.b;
+    if (m.idread && !jpatcher_idtaken(m.p, m.idread)) {
+        b->b_id = m.idread;
+        return;
+    }
+    symbol *fresh = jpatcher_newobjid(m.p);
+    b->b_id = fresh ? fresh : jbox_syms().emptysym;
+    if (m.idread && fresh)
+        jpatcher_appendnamechange(m.p, m.idread, fresh);
+}
+
+/* Step 7: the text field, its justification and its text. */
+void make_textfield(box_making &m)
+{
+    const jbox_symbols &y = jbox_syms();
+    t_jbox *b = m.b;
+    t_dictionary *d = m.d;
+    atom a;
+    atom_setobj(&a, b);
+    b->b_textfield = (object *)object_new_typed(y.nobox, y.textfield_class, 1, &a);
+    if (!(d && dictionary_hasentry(d, y.textjustification) &&
+          dictionary_getattribute(d, y.textjustification, y.textjustification, (object *)b) == PLIX_ERR_NONE))
+        jbox_settextjustification(b, b->b_textjustification);
+    if (b->b_binbuf)
+        jbox_updatetextfield_lock(b, 0, nullptr);
+    else if (m.text && *m.text)
+        jbox_settext(b, m.text);
+    if (d)
+        apply(d, b, y.textcolor);
+}
+
+/* Steps 8 and 9: the painter, and the size from the text unless measuring waits. */
+void fit_size(box_making &m)
+{
+    const jbox_symbols &y = jbox_syms();
+    t_jbox *b = m.b;
+    if (m.d)
+        apply(m.d, b, y.jspainterfile);
+    if (m.deferred)
+        return;
+    if (m.fixwidth)
+        jbox_bfixwidth(b, 0, nullptr);
+    if (!b->b_growboth && m.linecount > 0)
+        jbox_reline(b, y.patching_rect, (long)m.linecount);
+    if (b->b_presentation && m.plinecount > 0)
+        jbox_reline(b, y.presentation_rect, (long)m.plinecount);
+}
+
+/* Steps 10 to 12: into the patcher, in its place; the newest object back; boxes other than text boxes
+   registered under a unique name. */
+void link_and_register(box_making &m)
+{
+    const jbox_symbols &y = jbox_syms();
+    t_jbox *b = m.b;
+    jpatcher_linkbox(m.p, b);
+    if (m.orderbefore && m.orderbefore != b)
+        jbox_orderbefore(b, m.orderbefore);
+    else if (m.orderfront)
+        jbox_bringtofront(b);
+    g_plix_newest = m.newest;
+    symbol *cname = m.c ? m.c->c_sym : nullptr;
+    if (cname == y.newobj || cname == y.message || cname == y.comment)
+        return;
+    object_register(y.box, symbol_unique(), b);
+    if (m.c && (m.c->c_flags & CLASS_FLAG_NEWDICTIONARY))
+        object_attach_byptr(b, b);
+}
+
+} // namespace
+
 extern "C" {
 
 /* ---- Class set-up ---- */
@@ -371,223 +639,36 @@ t_plixerr jbox_new(t_jbox *b, long flags, long argc, atom *argv)
 {
     if (!b)
         return PLIX_ERR_INVALID_PTR;
-    const jbox_symbols &y = jbox_syms();
-    plixclass *c = object_class(b);
-    object *newest = g_plix_newest;
-
+    box_making m;
+    m.b = b;
+    m.c = object_class(b);
+    m.newest = g_plix_newest;
     // 1. Zero the header past the object part; find the patcher and the box dictionary.
     std::memset(&b->b_patcher, 0, sizeof(t_jbox) - offsetof(t_jbox, b_patcher));
-    t_jpatcher *p = nullptr;
-    t_dictionary *d = nullptr;
-    if (c && (c->c_flags & CLASS_FLAG_NEWDICTIONARY)) {
-        d = (t_dictionary *)object_dictionaryarg(argc, argv);
-        object *po = nullptr;
-        if (d)
-            dictionary_getobject(d, y.pound_P, &po);
-        p = (t_jpatcher *)po;
-        if (!p) {
-            // Nothing can be completed without a patcher: the class constructor frees the box.
-            error("no patcher in box dictionary constructor");
-            return PLIX_ERR_GENERIC;
-        }
-    } else {
-        if (argc >= 1 && argv && atom_gettype(argv) == A_OBJ)
-            p = (t_jpatcher *)atom_getobj(argv);
-        if (argc >= 2 && argv)
-            d = (t_dictionary *)object_dictionaryarg(argc - 1, argv + 1);
-    }
-    if (!p) {
-        error("box: no patcher");
+    if (!find_patcher(m, argc, argv))
         return PLIX_ERR_GENERIC;
+    take_prototype_dictionary(m);
+    object_obex_store(b, jbox_syms().pound_B, (object *)b);
+    init_header(m, flags);                                   // 2.-3.
+    if (m.d)                                                 // 4.
+        read_dictionary(m);
+    assign_id(m);                                            // 5.
+    if (m.d) {                                               // 6. what the dictionary adds to the attributes
+        jbox_getinstanceattributes(b, m.d);
+        jbox_markfrozenattributes(b, m.d);
+        jbox_cacheattrattributes(b, m.d);
+        jbox_boxview_cachesavedattributes(b, m.d);
     }
-    // Without a dictionary the class prototype stands in; it is copied so the class's own stays untouched.
-    t_dictionary *owned = nullptr;
-    if (!d) {
-        t_dictionary *proto = class_prototype(b);
-        if (proto) {
-            owned = dictionary_clone(proto);
-            if (owned)
-                dictionary_readonly(owned, 0);
-        }
-        d = owned;
-    }
-    object_obex_store(b, y.pound_B, (object *)b);
-
-    // 2.-3. The header's fields.
-    b->b_patcher = p;
-    b->b_hidden = p->p_hidenewboxes != 0;
-    b->b_varname = y.emptysym;
-    b->b_id = y.emptysym;
-    b->b_prototypename = y.emptysym;
-    b->b_drawfirstin = (flags & JBOX_DRAWFIRSTIN) != 0;
-    b->b_outline = (flags & JBOX_NODRAWBOX) == 0;
-    b->b_drawinlast = (flags & JBOX_DRAWINLAST) != 0;
-    b->b_nogrow = (flags & JBOX_NOGROW) != 0;
-    b->b_growy = (flags & JBOX_GROWY) != 0;
-    b->b_growboth = (flags & JBOX_GROWBOTH) != 0;
-    b->b_ignoreclick = (flags & JBOX_IGNORELOCKCLICK) != 0;
-    b->b_canhilite = (flags & JBOX_HILITE) != 0 || object_attr_get(b, y.nextfocus) != nullptr;
-    b->b_background = (flags & JBOX_BACKGROUND) != 0;
-    b->b_mousedragdelta = (flags & JBOX_MOUSEDRAGDELTA) != 0;
-    b->b_drawiolocked = (flags & JBOX_DRAWIOLOCKED) != 0;
-    b->b_drawbackground = (flags & JBOX_DRAWBACKGROUND) != 0;
-    b->b_inspectbox = (flags & JBOX_INSPECTBOX) != 0;
-    b->b_color.red = b->b_color.green = b->b_color.blue = b->b_color.alpha = 1.;
-    b->b_useimagebuffer = 1;
-    b->b_fontname = p->p_fontname ? p->p_fontname : psym_DejaVu_Sans;
-    b->b_fontsize = p->p_fontsize > 0. ? p->p_fontsize : 12.;
-    b->b_fontface = (char)p->p_fontface;
-    b->b_textjustification = p->p_textjustification;
-    if (flags & JBOX_BINBUF)
-        b->b_binbuf = atombuf_new(0, nullptr);
-    const bool deferred = !jpatcher_hasvisibleview(p);
-    if (deferred)
-        b->b_state = JBOX_STATE_DEFERMEASURE;
-
-    // 4. The box dictionary.
-    const char *text = nullptr;
-    symbol *idread = nullptr;
-    t_jbox *orderbefore = nullptr;
-    t_atom_long orderfront = 0, fixwidth = 0, linecount = 1, plinecount = 1;
-    long pargc = 0;
-    atom *pargv = nullptr;
-    if (d) {
-        jbox_patcher_arguments(p, &pargc, &pargv);
-        text = box_text(d);
-        if (text && b->b_binbuf) {
-            b->b_objectboxtext = read_sym(d, y.plixclass) == y.newobj;
-            char *cursor = const_cast<char *>(text);
-            atombuf_text_flags(&b->b_binbuf, &cursor, (long)std::strlen(text), b->b_objectboxtext ? 3 : 0);
-            if (pargc && b->b_binbuf && atombuf_replaceargs(b->b_binbuf, pargc, pargv, '#', 0))
-                store_frozen_text(b, text);
-        }
-        object_style_init((object *)b);
-        if (pargc)
-            replace_dictionary_args(b, d, pargc, pargv);
-        if (!dictionary_hasentry(d, y.patching_rect)) {
-            long ac = 0;
-            atom *av = nullptr;
-            t_dictionary *proto = class_prototype(b);
-            if (dictionary_getatoms(d, y.rect, &ac, &av) == PLIX_ERR_NONE ||
-                (proto && dictionary_getatoms(proto, y.rect, &ac, &av) == PLIX_ERR_NONE))
-                // A copy: objects among the values stay owned by the entry they came from.
-                dictionary_appendatoms_flags(d, y.patching_rect, ac, av, DICTIONARY_FLAG_OWNEDCLONE);
-        }
-        patcher_filecoords_clampbox((object *)b, d);
-        apply(d, b, y.patching_rect);
-        apply(d, b, y.patching_position);
-        apply(d, b, y.presentation);
-        apply_presentation_rect(b, d);
-        apply(d, b, y.presentation_position);
-        apply(d, b, y.hint);
-        // A patcher hiding new boxes keeps them hidden whatever the class's default says.
-        if (!b->b_hidden)
-            apply(d, b, y.hidden);
-        apply(d, b, y.fontname);
-        apply(d, b, y.fontface);
-        apply(d, b, y.fontsize);
-        apply(d, b, y.color);
-        apply(d, b, y.varname);
-        idread = read_sym(d, y.id);
-        apply(d, b, y.background);
-        apply(d, b, y.ignoreclick);
-        apply(d, b, y.boxalpha);
-        apply(d, b, y.annotation);
-        apply(d, b, y.hinttrack);
-        if (symbol *pn = read_sym(d, y.prototypename))
-            b->b_prototypename = pn;
-        if (symbol *ob = read_sym(d, y.orderbefore))
-            orderbefore = jpatcher_getboxfromid(p, ob);
-        orderfront = read_long(d, y.orderfront, 0);
-        fixwidth = read_long(d, y.fixwidth, 0);
-        linecount = read_long(d, y.linecount, 1);
-        plinecount = read_long(d, y.presentation_linecount, 1);
-        apply(d, b, y.nextfocus);
-        apply(d, b, y.prevfocus);
-        if (deferred) {
-            // Stored as a raw block so the table frees it with the box.
-            auto *info = (t_jbox_textinfo *)sysmem_newptrclear(sizeof(t_jbox_textinfo));
-            if (info) {
-                info->fixwidth = fixwidth;
-                info->linecount = linecount;
-                info->presentation_linecount = plinecount;
-                if (object_obex_storeflags(b, y.boxtextinfo, (object *)info, OBJ_FLAG_MEMORY) != PLIX_ERR_NONE)
-                    sysmem_freeptr(info);
-            }
-        }
-    }
-
-    // 5. The id: never one another box of the patcher holds.
-    // Checked against the id table alone: a walk of the box list for each box made a file's load quadratic.
-    if (!idread || jpatcher_idtaken(p, idread)) {
-        symbol *fresh = jpatcher_newobjid(p);
-        b->b_id = fresh ? fresh : y.emptysym;
-        if (idread && fresh)
-            jpatcher_appendnamechange(p, idread, fresh);
-    } else {
-        b->b_id = idread;
-    }
-
-    // 6. What the dictionary adds to the box's attributes.
-    if (d) {
-        jbox_getinstanceattributes(b, d);
-        jbox_markfrozenattributes(b, d);
-        jbox_cacheattrattributes(b, d);
-        jbox_boxview_cachesavedattributes(b, d);
-    }
-
-    // 7. The text field.
-    if (flags & JBOX_TEXTFIELD) {
-        atom a;
-        atom_setobj(&a, b);
-        b->b_textfield = (object *)object_new_typed(y.nobox, y.textfield_class, 1, &a);
-        if (!(d && dictionary_hasentry(d, y.textjustification) &&
-              dictionary_getattribute(d, y.textjustification, y.textjustification, (object *)b) == PLIX_ERR_NONE))
-            jbox_settextjustification(b, b->b_textjustification);
-        if (b->b_binbuf)
-            jbox_updatetextfield_lock(b, 0, nullptr);
-        else if (text && *text)
-            jbox_settext(b, text);
-        if (d)
-            apply(d, b, y.textcolor);
-    }
-
-    // 8.-9. Painter and size from the text.
-    if (d)
-        apply(d, b, y.jspainterfile);
-    if (!deferred) {
-        if (fixwidth)
-            jbox_bfixwidth(b, 0, nullptr);
-        if (!b->b_growboth && linecount > 0)
-            jbox_reline(b, y.patching_rect, (long)linecount);
-        if (b->b_presentation && plinecount > 0)
-            jbox_reline(b, y.presentation_rect, (long)plinecount);
-    }
-
-    // 10. Into the patcher, in its place.
-    jpatcher_linkbox(p, b);
-    if (orderbefore && orderbefore != b)
-        jbox_orderbefore(b, orderbefore);
-    else if (orderfront)
-        jbox_bringtofront(b);
-
-    // 11.-12. Restore the newest object; register boxes other than text boxes under a unique name.
-    g_plix_newest = newest;
-    symbol *cname = c ? c->c_sym : nullptr;
-    if (cname != y.newobj && cname != y.message && cname != y.comment) {
-        object_register(y.box, symbol_unique(), b);
-        if (c && (c->c_flags & CLASS_FLAG_NEWDICTIONARY))
-            object_attach_byptr(b, b);
-    }
-
-    // 13. Count the instance.
-    s_instances++;
-    s_bytes += c ? (t_atom_long)c->c_size : 0;
+    if (flags & JBOX_TEXTFIELD)                              // 7.
+        make_textfield(m);
+    fit_size(m);                                             // 8.-9.
+    link_and_register(m);                                    // 10.-12.
+    s_instances++;                                           // 13.
+    s_bytes += m.c ? (t_atom_long)m.c->c_size : 0;
     publish_count();
-
-    sysmem_freeptr(pargv);
-    if (owned)
-        object_free(owned);
+    sysmem_freeptr(m.pargv);
+    if (m.owned)
+        object_free(m.owned);
     return PLIX_ERR_NONE;
 }
 

@@ -144,7 +144,7 @@ long offer_prototype(t_jbox *b, t_jdrag *drag)
     if (name.empty() || !prototype_getnamed(prototype_class(b), gensym(name.c_str())))
         return 0;
     char label[2048];
-    std::snprintf(label, sizeof label, str_tr("Apply the %s prototype to this object"), name.c_str());
+    sprintf_tr(label, sizeof label, "Apply the %s prototype to this object", name.c_str());
     jdrag_add(drag, (object *)b, Y().drag_applyprototype, label, nullptr);
     return 1;
 }
@@ -180,7 +180,7 @@ long offer_colors(t_jbox *b, t_jdrag *drag)
             continue;
         symbol *shown = attr_attr_sym(b, name, csym_label);
         char label[2048];
-        std::snprintf(label, sizeof label, str_tr("Set %s"), str_tr(shown && *shown->s_name ? shown->s_name : name->s_name));
+        sprintf_tr(label, sizeof label, "Set %s", str_tr(shown && *shown->s_name ? shown->s_name : name->s_name));
         jdrag_add(drag, (object *)b, Y().drag_applycolor, label, name);
         offered++;
     }

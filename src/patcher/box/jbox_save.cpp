@@ -28,6 +28,7 @@
 #include "kernel/symbols/kernelsyms.h"
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
+#include "kernel/threads/systhread.h"
 #include "kernel/text/atombuf.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_editing.h"
@@ -508,6 +509,9 @@ t_dictionary *subdictionary(t_dictionary *d, symbol *k)
     return (t_dictionary *)o;
 }
 
+/* Stack one level of the merge may take before it goes on on a segment of its own. */
+const t_ptr_size MERGE_STACK_NEED = 64 * 1024;
+
 /* A new dictionary of the entries of a and b, keys in byte order and each once: a's value where both have
    one, two dictionaries under one key merged the same way. Null when out of memory. */
 t_dictionary *merged_by_name(t_dictionary *a, t_dictionary *b)
@@ -521,7 +525,8 @@ t_dictionary *merged_by_name(t_dictionary *a, t_dictionary *b)
     for (symbol *k : sorted((long)names.size(), names.data())) {
         t_dictionary *ia = subdictionary(a, k), *ib = subdictionary(b, k);
         if (ia && ib) {
-            t_dictionary *inner = merged_by_name(ia, ib);
+            t_dictionary *inner = nullptr;   // as deep as the dictionaries a file gave: on the stack it needs
+            systhread_deeper(MERGE_STACK_NEED, [&] { inner = merged_by_name(ia, ib); });
             if (inner && dictionary_appenddictionary(out, k, (object *)inner) == PLIX_ERR_NONE) {
                 dictionary_readonly(inner, 1);
                 continue;

@@ -12,6 +12,7 @@
 #include "patcher/document/jpatcher_members.h"
 
 #include "app/prefs/prefs.h"
+#include "data/translate/translate.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/attrattr.h"
@@ -39,7 +40,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string>
 #include <vector>
 
 PLIX_EXTERN_C_BEGIN
@@ -104,32 +104,11 @@ const char *tr(const char *text)
     return t ? t : text;
 }
 
-/* The conversions of a printf format in order ("%d|%s|%d|"), so a translated format is used only when it
-** asks for exactly the arguments the original does. */
-std::string conversions(const char *fmt)
-{
-    std::string out;
-    for (const char *p = fmt; *p; p++) {
-        if (*p != '%')
-            continue;
-        if (p[1] == '%') {
-            p++;
-            continue;
-        }
-        std::string conv = "%";
-        while (p[1] && !std::strchr("diouxXeEfgGaAcsp", p[1]) && conv.size() < 32)
-            conv += *++p;
-        if (p[1])
-            conv += *++p;
-        out += conv + "|";
-    }
-    return out;
-}
-
+/* A translated format is used only when it asks for exactly the arguments the original does. */
+const char *tr_format(const char *fmt) __attribute__((format_arg(1)));
 const char *tr_format(const char *fmt)
 {
-    const char *t = tr(fmt);
-    return t == fmt || conversions(t) == conversions(fmt) ? t : fmt;
+    return translation_checkformat(fmt, tr(fmt));
 }
 
 void notice(t_jpatchline *x, symbol *s)

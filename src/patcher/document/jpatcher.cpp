@@ -2,7 +2,9 @@
 ** The patcher object: class "jpatcher" (nobox), its constructor and teardown, object ids, the linking of
 ** boxes, cords and views, and the process-wide patcher tables. Main thread only. Invariants: every box of
 ** the box list has an id unique in its patcher; the id table only caches the box list; while p_freeing is
-** set nothing is unlinked; a patcher is in the patcher-id table from its defaults until its teardown.
+** set nothing is unlinked; a patcher is in the patcher-id table from its defaults until its teardown; the
+** patchers being made (constructions under way and old-form frames not popped) never nest deeper than
+** PATCHER_MAXNESTING, and making and freeing go on on stack segments of their own when the stack runs low.
 */
 #include "patcher/patcher_document.h"
 #include "files/devicefiles/devicefiles.h"
@@ -40,6 +42,7 @@
 #include "kernel/symbols/kernelsyms.h"
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
+#include "kernel/threads/systhread.h"
 
 #include <cassert>
 #include <cstddef>
@@ -53,6 +56,9 @@ t_hashtab *s_patcherids;        /* "pat-%ld" -> patcher, never owning */
 t_hashtab *s_globalnames;       /* global patcher name -> patcher, never owning */
 t_atom_long s_nextpatcherid = 1;
 t_atom_long s_instances;
+long s_constructing;   /* patchers under construction, each inside the one before it: their nesting */
+long s_importing;      /* numeric-form patchers an old-form text opened and has not popped yet */
+bool s_refusing;       /* a patcher too deep was refused, and none has been made since: said once */
 const long PATCHERID_SLOTS = 497;
 
 void setrgba(t_jrgba *c, double r, double g, double b, double a)
@@ -308,6 +314,450 @@ t_dictionary *project_dictionary(t_dictionary *d)
     return nullptr;
 }
 
+/* What the steps of a patcher's construction share. */
+struct construction {
+    long argc = 0;
+    atom *argv = nullptr;
+    t_jpatcher *x = nullptr;                       /* null until made, and when it could not be */
+    object *savedP = nullptr, *savedB = nullptr;   /* the construction context to put back */
+    bool devicefile = false;
+    t_dictionary *dict = nullptr;                  /* the argument dictionary */
+    t_dictionary *pdict = nullptr;                 /* the patcher dictionary: dict or its "patcher" entry */
+    t_scheduler *prevsched = nullptr;
+    bool schedset = false;
+    bool outermost = false;                        /* the patcher began the loading context */
+    t_hashtab *pending = nullptr;                  /* the prototype table waiting for the next patcher */
+    t_hashtab *table = nullptr;                    /* the prototype table this patcher takes */
+    bool tookpending = false, madetable = false;
+    object *pluginterface = nullptr;
+    t_atom_long visible = 0;
+    bool numeric = false;                          /* the legacy numeric form */
+};
+
+/* Step 1: the object, registered, in its construction context, and its argument dictionaries. False when it
+   could not be made. */
+bool begin_construction(construction &c)
+{
+    t_jpatcher *x = (t_jpatcher *)object_alloc(s_class);
+    if (!x)
+        return false;
+    // A refused registration may already have freed x (the kernel does so on a name clash), so x is not
+    // touched again: at worst a patcher that was never usable stays allocated.
+    if (object_register(csym_nobox, symbol_unique(), x) != x)
+        return false;
+    c.x = x;
+    c.savedP = csym_pound_P->s_thing;
+    c.savedB = csym_pound_B->s_thing;
+    x->p_creator = (t_jpatcher *)c.savedP;
+    x->p_creatorbox = (t_jbox *)c.savedB;
+    x->p_fontrecord = (t_jpatcher_fontrecord *)sysmem_newptrclear((t_ptr_size)sizeof(t_jpatcher_fontrecord));
+    csym_pound_P->s_thing = (object *)x;
+    x->p_inconstructor = 1;
+    x->p_generation = jpatcher_live_add(x);
+    // Asked first here, so that inside a device load the first patcher made becomes the device's top patcher.
+    c.devicefile = fileutils_is_lowload_tqxd(x);
+    if (c.argc > 0 && atom_gettype(c.argv) == A_OBJ &&
+        object_classname_compare(atom_getobj(c.argv), csym_dictionary))
+        c.dict = (t_dictionary *)atom_getobj(c.argv);
+    // The patcher dictionary: the argument itself, or its "patcher" entry when it is the dictionary of the
+    // box that holds this patcher (an object box hands its own over).
+    c.pdict = c.dict;
+    object *sub = nullptr;
+    if (c.dict && dictionary_getdictionary(c.dict, csym_patcher, &sub) == 0 && sub)
+        c.pdict = (t_dictionary *)sub;
+    return true;
+}
+
+/* Step 2 for a subpatcher: its creator's scheduler. */
+void inherit_scheduler(construction &c)
+{
+    t_scheduler *ps = scheduler_fromobject(c.x->p_creator);
+    if (!ps)
+        return;
+    object_obex_storeflags(c.x, ksym_pound_S, (object *)ps, OBJ_FLAG_REF);
+    c.prevsched = scheduler_set(ps);
+    c.schedset = true;
+}
+
+/* Step 2 for a top-level patcher inside a mixer engine: the prototype table that carries its plug-in
+   interface, the pending one or one made here. */
+void take_mixer_table(construction &c)
+{
+    if (c.pending) {
+        c.table = c.pending;
+        c.tookpending = true;
+    } else {
+        c.table = hashtab_new(0);
+        c.madetable = c.table != nullptr;
+    }
+    if (c.table)
+        c.pluginterface = make_pluginterface(c.x, c.table);
+}
+
+/* Step 2 for a top-level patcher: the loading context when no load is under way (or for a device), and a
+   scheduler of its own. */
+void own_scheduler(construction &c)
+{
+    t_jpatcher *x = c.x;
+    if (!jpatcher_loading_eventcontext() || c.devicefile) {
+        eventcontext_begin(EVENTCONTEXT_KIND_LOADING, EVENTCONTEXT_VARIANT_CONSTRUCTION, 0, (object *)x);
+        c.outermost = true;
+    }
+    if (psym_pound_mixerengineinstance->s_thing)
+        take_mixer_table(c);
+    t_scheduler *s = scheduler_new();
+    if (!s)
+        return;
+    s->s_owner = (object *)x;   // the kernel frees a scheduler with the object it belongs to
+    object_obex_storeflags(x, ksym_pound_S, (object *)s, 0);
+    object *pif = nullptr;
+    t_atom_long plugcontext = 1;
+    if (c.table && hashtab_lookup(c.table, ksym_pound_pluginterface, &pif) == 0 && pif) {
+        object_obex_storeflags(pif, ksym_pound_S, (object *)s, OBJ_FLAG_REF);
+        plugcontext = object_attr_getlong(pif, ksym_plugcontext);
+    }
+    object *device = nullptr;
+    if (c.table && hashtab_lookup(c.table, psym_pound_plugdevice, &device) == 0 && device &&
+        object_classname_compare(device, psym_tarvixowner))
+        scheduler_is_run_by_pluginterface(s);
+    // Only a host that drives the patcher itself (context 1) keeps its clocks apart; every other top-level
+    // patcher's clocks must run with the application's, or they would never fire.
+    scheduler_chaintoglobal(s, (pif && plugcontext == 1) ? 0 : 1);
+    c.prevsched = scheduler_set(s);
+    c.schedset = true;
+}
+
+/* Step 3: lists, tables, the redraw element and the controller. */
+void make_members(t_jpatcher *x)
+{
+    x->p_boxes = reflist();
+    x->p_lines = reflist();
+    x->p_views = reflist();
+    x->p_pvars = reflist();
+    x->p_namedboxes = reftable(0);
+    x->p_idtable = reftable(0);
+    x->p_redrawqelem = sysqelem_new(x, PLIX_METHOD(redrawqfn_element), nullptr, nullptr);
+    x->p_controller = g_jpatcher_seams.controller_new(x);
+    x->p_classnamespace = csym_box;
+    x->p_mixerownerqelem = nullptr;
+    x->p_project = nullptr;
+}
+
+/* Step 5: the prototype table, the pending one else the parent's inheritable entries; a device's info. */
+void take_prototypes(construction &c)
+{
+    if (!c.table && c.pending) {
+        c.table = c.pending;
+        c.tookpending = true;
+    }
+    if (c.tookpending)
+        jpatcher_setnextobexprototype(nullptr);   // not for the subpatchers this load makes
+    object *inherited = nullptr;
+    if (!c.table && c.x->p_creator &&
+        object_obex_lookup(c.x->p_creator, psym_pound_obexprototype, &inherited) == 0 && inherited)
+        c.table = (t_hashtab *)inherited;
+    if (c.table)
+        take_prototype(c.x, c.table, c.madetable, c.tookpending || c.madetable, c.pluginterface);
+    if (c.devicefile)
+        take_deviceinfo(c.x);
+}
+
+/* Steps 6 and 7: the snapshot list of the outermost patcher, and a device file's project. */
+void make_snapshots_and_project(construction &c)
+{
+    t_jpatcher *x = c.x;
+    if (c.outermost && !x->p_creator)
+        jpatcher_init_snapshotlist(x, c.pdict);
+    if (c.devicefile) {
+        object_obex_storeflags(x, psym_pound_tqxd, nullptr, OBJ_FLAG_DATA);
+        x->p_project = g_jpatcher_seams.project_new(x, project_dictionary(c.dict));
+        x->p_ownsproject = x->p_project ? 1 : 0;
+    }
+}
+
+/* Step 8, the dictionary form: the patcher's contents, its template and whether it shows. */
+void read_dictionary(construction &c)
+{
+    t_jpatcher *x = c.x;
+    // The box a subpatcher loads into rides in its box's dictionary: the patcher dictionary gets it too.
+    object *holder = nullptr;
+    const bool lendbox = c.pdict != c.dict && !dictionary_hasentry(c.pdict, psym_pound_box) &&
+                         dictionary_getobject(c.dict, psym_pound_box, &holder) == 0 && holder;
+    if (lendbox)
+        dictionary_appendobject_flags(c.pdict, psym_pound_box, holder, DICTIONARY_FLAG_REF);
+    jpatcher_fromdictionary(x, c.pdict);
+    if (lendbox)
+        dictionary_chuckentry(c.pdict, psym_pound_box);
+    symbol *tmpl = csym_emptyname;
+    if (dictionary_getsym(c.dict, psym_newobj_subpatcher_template, &tmpl) == 0 && tmpl &&
+        tmpl != csym_emptyname && g_jpatcher_seams.template_apply(x, tmpl) == 0 &&
+        (!x->p_subpatcher_template || x->p_subpatcher_template == csym_emptyname))
+        x->p_subpatcher_template = tmpl;
+    if (dictionary_getlong(c.pdict, csym_visible, &c.visible) != 0)
+        dictionary_getlong(c.dict, csym_visible, &c.visible);
+    x->p_presentation = x->p_openinpresentation;
+    x->p_legacycreation = 0;
+}
+
+/* Step 8, the legacy numeric form: the rectangle, whether it shows, and an import under way. */
+void read_numbers(construction &c)
+{
+    t_jpatcher *x = c.x;
+    c.numeric = true;
+    double *rect[4] = {&x->p_defrect.x, &x->p_defrect.y, &x->p_defrect.width, &x->p_defrect.height};
+    long i = 0;
+    for (; i < c.argc && i < 4 && is_number(c.argv + i); i++)
+        *rect[i] = atom_getfloat(c.argv + i);
+    if (i == 4 && c.argc > 5 && is_number(c.argv + 5))
+        c.visible = atom_getlong(c.argv + 5);
+    x->p_importing = 1;
+    s_importing++;
+    x->p_legacycreation = 1;
+    if (!x->p_creator)
+        x->p_path = path_getdefault();
+}
+
+/* Step 9: the attribute definer (the patcher itself unless one is named) defines its attributes. */
+void define_attributes(construction &c)
+{
+    object *definer = nullptr;
+    if (object_obex_lookup(c.x, psym_pound_attributedefiner, &definer) != 0 || !definer)
+        definer = (object *)c.x;
+    if (zgetfn(definer, psym_defineattributes))
+        object_method(definer, psym_defineattributes, c.x, c.dict);
+}
+
+/* Step 11: presentation (the lock flag stays as the defaults set it) and visibility. */
+void show(construction &c)
+{
+    t_jpatcher *x = c.x;
+    if (!c.dict)
+        x->p_presentation = x->p_openinpresentation;
+    if (!c.visible || psym_inhibit_subpatcher_vis->s_thing)
+        return;
+    char saved = x->p_workspacedisabled;
+    if (!c.outermost)
+        x->p_workspacedisabled = 1;
+    g_jpatcher_seams.makevisible(x);
+    x->p_workspacedisabled = saved;
+}
+
+/* Step 12: the construction context back, unless a legacy import keeps the patcher current for the text
+   that follows; the load-bang queued. */
+void end_context(construction &c)
+{
+    if (c.numeric)
+        return;
+    t_jpatcher *x = c.x;
+    csym_pound_P->s_thing = c.savedP;
+    csym_pound_B->s_thing = c.savedB;
+    jpatcher_import_end(x);
+    if (x->p_fontrecord)
+        x->p_fontrecord->f_number = -1;
+    g_jpatcher_seams.loadbang_enqueue(x);
+}
+
+/* Step 13: listening to the defaults, the style override and itself. */
+void listen(t_jpatcher *x)
+{
+    g_jpatcher_seams.defaults_attach(x);
+    object *defaults = nullptr;
+    if (object_obex_lookup(x, csym_defaults, &defaults) == 0 && defaults)
+        object_attach_byptr_register(x, defaults, csym_nobox);
+    object *override = nullptr;
+    if (object_obex_lookup(x, psym_styleoverride, &override) != 0 || !override)
+        override = x->p_creator ? x->p_creator->p_styleoverride : nullptr;
+    x->p_styleoverride = override;
+    if (override)
+        object_attach_byptr_register(x, override, csym_nobox);
+    object_attach_byptr_register(x, x, csym_nobox);
+}
+
+/* Step 14: the scheduler and loading context back; the patcher counted. */
+void leave_construction(construction &c)
+{
+    if (c.schedset)
+        scheduler_set(c.prevsched);
+    if (c.outermost)
+        eventcontext_end();
+    c.x->p_inconstructor = 0;
+    s_instances++;
+    publish_count();
+}
+
+/* Steps 15 and 16: a patcher restored from the workspace; the pending table back to its owner, one made here
+   emptied (its objects now belong to the patcher) and freed. */
+void finish_prototypes(construction &c)
+{
+    t_jpatcher *x = c.x;
+    object *wsdata = nullptr;
+    if (c.table && hashtab_lookup(c.table, psym_plixworkspace_restore_key, &wsdata) == 0) {
+        g_jpatcher_seams.workspace_restore(x, wsdata);
+        if (x->p_controller)
+            g_jpatcher_seams.controller_loadingfinished(x->p_controller);
+        object_obex_chuck(x, psym_plixworkspace_restore_key);
+        hashtab_delete(c.table, psym_plixworkspace_restore_key);
+    }
+    if (c.tookpending)
+        jpatcher_setnextobexprototype(c.pending);
+    if (c.madetable)
+        hashtab_chuck(c.table);
+}
+
+/* The construction, on whatever stack systhread_callwithstack gives it: subpatchers nest through it. */
+void construct(void *p)
+{
+    construction &c = *static_cast<construction *>(p);
+    if (!begin_construction(c))
+        return;
+    t_jpatcher *x = c.x;
+    c.pending = (t_hashtab *)jpatcher_getnextobexprototype();
+    if (x->p_creator)
+        inherit_scheduler(c);
+    else
+        own_scheduler(c);
+    make_members(x);
+    jpatcher_initdefaults(x);   // step 4: defaults and style
+    jpatcher_initstyle(x);
+    take_prototypes(c);
+    make_snapshots_and_project(c);
+    if (c.dict)
+        read_dictionary(c);
+    else if (c.argc > 0 && is_number(c.argv))
+        read_numbers(c);
+    define_attributes(c);
+    if (c.devicefile && c.outermost)   // step 10: a device's top patcher (no host sequencer here)
+        setup_device(x);
+    show(c);
+    end_context(c);
+    listen(x);
+    leave_construction(c);
+    finish_prototypes(c);
+}
+
+/* Teardown, first: what others hold of the patcher let go of, and everyone told it goes. */
+void release_links(t_jpatcher *x)
+{
+    g_jpatcher_seams.workspace_remove(x);
+    jpatcher_freebang(x);
+    g_jpatcher_seams.loadbang_dequeue(x);
+    x->p_freed = 1;
+    if (x->p_association && zgetfn(x->p_association, csym_pclose))
+        object_method(x->p_association, csym_pclose, x);
+    free_object(x->p_tabobject);
+    jpatcher_patchernotify(x, csym_free);
+    object_notify(x, csym_free, nullptr);
+    free_object(x->p_filewatcher);
+    g_jpatcher_seams.defaults_detach(x);
+    object *defaults = nullptr;
+    if (object_obex_lookup(x, csym_defaults, &defaults) == 0 && defaults)
+        object_detach_byptr(x, defaults);
+    chuck_list(x->p_views);   // views belong to their windows
+}
+
+/* Then the cords and the boxes, whose objects may hold subpatchers, and the tables over them. */
+void free_contents(t_jpatcher *x)
+{
+    x->p_freeing = 1;
+    free_items(x, x->p_lines, [](t_jpatcher *p, void *l) {   // cords first: each still names its boxes while it unplugs
+        jpatcher_members_unlinkline(p, (t_jpatchline *)l);
+    });
+    x->p_lines = nullptr;
+    free_items(x, x->p_boxes, [](t_jpatcher *p, void *b) {   // from index 0, the back-most box
+        jpatcher_members_unlinkbox(p, (t_jbox *)b);
+    });
+    x->p_boxes = nullptr;
+    jpatcher_boxindex_free(x);
+    jpatcher_members_free(x);
+    if (x->p_namedboxes)
+        hashtab_chuck(x->p_namedboxes);
+    x->p_namedboxes = nullptr;
+    if (x->p_idtable)
+        hashtab_chuck(x->p_idtable);
+    x->p_idtable = nullptr;
+    chuck_list(x->p_pvars);
+    x->p_freeing = 0;
+}
+
+/* Then the patcher's own services and its claims on the process's tables. */
+void free_services(t_jpatcher *x)
+{
+    if (x->p_controller) {
+        g_jpatcher_seams.controller_free(x->p_controller);
+        x->p_controller = nullptr;
+    }
+    jpatcher_setcoll(x, nullptr);
+    chuck_list(x->p_boxlisteners);
+    x->p_dspchain = nullptr;
+    if (x->p_redrawqelem)
+        object_free(x->p_redrawqelem);
+    x->p_redrawqelem = nullptr;
+    if (x->p_mixerownerqelem)
+        qelem_free((t_qelem *)x->p_mixerownerqelem);
+    x->p_mixerownerqelem = nullptr;
+    if (csym_pound_P->s_thing == (object *)x)
+        csym_pound_P->s_thing = nullptr;
+    if (x->p_fontrecord)
+        sysmem_freeptr(x->p_fontrecord);
+    x->p_fontrecord = nullptr;
+    object *holder = nullptr;
+    // Only this patcher's own claim on the name is dropped; the table may meanwhile name another.
+    if (s_globalnames && x->p_globalpatchername && x->p_globalpatchername != csym_emptyname &&
+        hashtab_lookup(s_globalnames, x->p_globalpatchername, &holder) == 0 && holder == (object *)x)
+        hashtab_chuckkey(s_globalnames, x->p_globalpatchername);
+    holder = nullptr;
+    if (s_patcherids && hashtab_lookup(s_patcherids, x->p_patcherid, &holder) == 0 && holder == (object *)x)
+        hashtab_chuckkey(s_patcherids, x->p_patcherid);
+}
+
+/* Last its records, project and files, and its scheduler. */
+void free_records(t_jpatcher *x)
+{
+    if (x->p_vismessages)
+        object_free(x->p_vismessages);
+    x->p_vismessages = nullptr;
+    if (x->p_obtrusiveerrors)
+        object_free(x->p_obtrusiveerrors);
+    x->p_obtrusiveerrors = nullptr;
+    chuck_list(x->p_newobjlog);
+    chuck_list(x->p_tabs);
+    if (x->p_project) {
+        g_jpatcher_seams.project_detach(x, x->p_project);
+        if (x->p_ownsproject)
+            object_free(x->p_project);
+        x->p_project = nullptr;
+    }
+    if (x->p_dependencies)
+        object_free(x->p_dependencies);
+    x->p_dependencies = nullptr;
+    free_object(x->p_dependencylist);
+    if (x->p_fileinfo)
+        object_free(x->p_fileinfo);
+    x->p_fileinfo = nullptr;
+    s_instances--;
+    publish_count();
+    chuck_list(x->p_toolbarinclusions);
+    chuck_list(x->p_toolbarexclusions);
+    jpatcher_free_snapshotlist(x);
+    // Our scheduler goes with us; a plug-in interface that outlives us must not keep it.
+    object *pif = nullptr, *mine = nullptr, *theirs = nullptr;
+    if (object_obex_lookup(x, ksym_pound_pluginterface, &pif) == 0 && pif &&
+        object_obex_lookup(x, ksym_pound_S, &mine) == 0 && mine &&
+        ((t_scheduler *)mine)->s_owner == (object *)x &&
+        object_obex_lookup(pif, ksym_pound_S, &theirs) == 0 && theirs == mine)
+        object_obex_chuck(pif, ksym_pound_S);
+    jpatcher_live_remove(x);
+}
+
+/* The teardown. */
+void free_patcher(t_jpatcher *x)
+{
+    release_links(x);
+    free_contents(x);
+    free_services(x);
+    free_records(x);
+}
+
 } // namespace
 
 extern "C" {
@@ -348,242 +798,34 @@ void *jpatcher_new(symbol *, long argc, atom *argv)
 {
     if (!s_class)
         jpatcher_initclass();
-    t_jpatcher *x = (t_jpatcher *)object_alloc(s_class);
-    if (!x)
+    construction c;
+    c.argc = argc;
+    c.argv = argv;
+    // A subpatcher is made inside its parent's construction, or inside an old-form frame still open.
+    const long nesting = s_constructing + s_importing + 1;
+    if (nesting > PATCHER_MAXNESTING) {
+        // An old-form text keeps opening frames past the limit: one error for the run of them.
+        if (!s_refusing)
+            error("patcher: subpatchers nested %ld levels deep, deeper than the %d levels allowed: not made",
+                  nesting, (int)PATCHER_MAXNESTING);
+        s_refusing = true;
         return nullptr;
-    // A refused registration may already have freed x (the kernel does so on a name clash), so x is not
-    // touched again: at worst a patcher that was never usable stays allocated.
-    if (object_register(csym_nobox, symbol_unique(), x) != x)
-        return nullptr;
-    // 1. Construction context.
-    object *savedP = csym_pound_P->s_thing;
-    object *savedB = csym_pound_B->s_thing;
-    x->p_creator = (t_jpatcher *)savedP;
-    x->p_creatorbox = (t_jbox *)savedB;
-    x->p_fontrecord = (t_jpatcher_fontrecord *)sysmem_newptrclear((t_ptr_size)sizeof(t_jpatcher_fontrecord));
-    csym_pound_P->s_thing = (object *)x;
-    x->p_inconstructor = 1;
-    x->p_generation = jpatcher_live_add(x);
-
-    // Asked first here, so that inside a device load the first patcher made becomes the device's top patcher.
-    const bool devicefile = fileutils_is_lowload_tqxd(x);
-    t_dictionary *dict = nullptr;
-    if (argc > 0 && atom_gettype(argv) == A_OBJ && object_classname_compare(atom_getobj(argv), csym_dictionary))
-        dict = (t_dictionary *)atom_getobj(argv);
-    // The patcher dictionary: the argument itself, or its "patcher" entry when it is the dictionary of the
-    // box that holds this patcher (an object box hands its own over).
-    t_dictionary *pdict = dict;
-    if (dict) {
-        object *sub = nullptr;
-        if (dictionary_getdictionary(dict, csym_patcher, &sub) == 0 && sub)
-            pdict = (t_dictionary *)sub;
     }
+    s_refusing = false;
+    s_constructing++;
+    if (systhread_callwithstack(PATCHER_STACK_NEED, construct, &c) != 0)
+        error("patcher: no memory for the stack of a subpatcher %ld levels deep: not made", nesting);
+    s_constructing--;
+    return c.x;
+}
 
-    // 2. Scheduler.
-    t_scheduler *prevsched = nullptr;
-    bool schedset = false;
-    bool outermost = false;
-    t_hashtab *pending = (t_hashtab *)jpatcher_getnextobexprototype();
-    t_hashtab *table = nullptr;
-    bool tookpending = false, madetable = false;
-    object *pluginterface = nullptr;
-    if (x->p_creator) {
-        t_scheduler *ps = scheduler_fromobject(x->p_creator);
-        if (ps) {
-            object_obex_storeflags(x, ksym_pound_S, (object *)ps, OBJ_FLAG_REF);
-            prevsched = scheduler_set(ps);
-            schedset = true;
-        }
-    } else {
-        if (!jpatcher_loading_eventcontext() || devicefile) {
-            eventcontext_begin(EVENTCONTEXT_KIND_LOADING, EVENTCONTEXT_VARIANT_CONSTRUCTION, 0, (object *)x);
-            outermost = true;
-        }
-        if (psym_pound_mixerengineinstance->s_thing) {
-            if (pending) {
-                table = pending;
-                tookpending = true;
-            } else {
-                table = hashtab_new(0);
-                madetable = table != nullptr;
-            }
-            if (table)
-                pluginterface = make_pluginterface(x, table);
-        }
-        t_scheduler *s = scheduler_new();
-        if (s) {
-            s->s_owner = (object *)x;   // the kernel frees a scheduler with the object it belongs to
-            object_obex_storeflags(x, ksym_pound_S, (object *)s, 0);
-            object *pif = nullptr;
-            t_atom_long plugcontext = 1;
-            if (table && hashtab_lookup(table, ksym_pound_pluginterface, &pif) == 0 && pif) {
-                object_obex_storeflags(pif, ksym_pound_S, (object *)s, OBJ_FLAG_REF);
-                plugcontext = object_attr_getlong(pif, ksym_plugcontext);
-            }
-            object *device = nullptr;
-            if (table && hashtab_lookup(table, psym_pound_plugdevice, &device) == 0 && device &&
-                object_classname_compare(device, psym_tarvixowner))
-                scheduler_is_run_by_pluginterface(s);
-            // Only a host that drives the patcher itself (context 1) keeps its clocks apart; every other
-            // top-level patcher's clocks must run with the application's, or they would never fire.
-            scheduler_chaintoglobal(s, (pif && plugcontext == 1) ? 0 : 1);
-            prevsched = scheduler_set(s);
-            schedset = true;
-        }
-    }
-
-    // 3. Lists, tables, the redraw element and the controller.
-    x->p_boxes = reflist();
-    x->p_lines = reflist();
-    x->p_views = reflist();
-    x->p_pvars = reflist();
-    x->p_namedboxes = reftable(0);
-    x->p_idtable = reftable(0);
-    x->p_redrawqelem = sysqelem_new(x, PLIX_METHOD(redrawqfn_element), nullptr, nullptr);
-    x->p_controller = g_jpatcher_seams.controller_new(x);
-    x->p_classnamespace = csym_box;
-    x->p_mixerownerqelem = nullptr;
-    x->p_project = nullptr;
-
-    // 4. Defaults and style.
-    jpatcher_initdefaults(x);
-    jpatcher_initstyle(x);
-
-    // 5. The prototype table: the pending one, else the parent's inheritable entries.
-    if (!table && pending) {
-        table = pending;
-        tookpending = true;
-    }
-    if (tookpending)
-        jpatcher_setnextobexprototype(nullptr);   // not for the subpatchers this load makes
-    if (!table && x->p_creator) {
-        object *inherited = nullptr;
-        if (object_obex_lookup(x->p_creator, psym_pound_obexprototype, &inherited) == 0 && inherited)
-            table = (t_hashtab *)inherited;
-    }
-    if (table)
-        take_prototype(x, table, madetable, tookpending || madetable, pluginterface);
-    if (devicefile)
-        take_deviceinfo(x);
-
-    // 6. The snapshot list of the outermost patcher.
-    if (outermost && !x->p_creator)
-        jpatcher_init_snapshotlist(x, pdict);
-
-    // 7. Device files get their project.
-    if (devicefile) {
-        object_obex_storeflags(x, psym_pound_tqxd, nullptr, OBJ_FLAG_DATA);
-        x->p_project = g_jpatcher_seams.project_new(x, project_dictionary(dict));
-        x->p_ownsproject = x->p_project ? 1 : 0;
-    }
-
-    // 8. The argument forms.
-    t_atom_long visible = 0;
-    bool numeric = false;
-    if (dict) {
-        // The box a subpatcher loads into rides in its box's dictionary: the patcher dictionary gets it too.
-        object *holder = nullptr;
-        const bool lendbox = pdict != dict && !dictionary_hasentry(pdict, psym_pound_box) &&
-                             dictionary_getobject(dict, psym_pound_box, &holder) == 0 && holder;
-        if (lendbox)
-            dictionary_appendobject_flags(pdict, psym_pound_box, holder, DICTIONARY_FLAG_REF);
-        jpatcher_fromdictionary(x, pdict);
-        if (lendbox)
-            dictionary_chuckentry(pdict, psym_pound_box);
-        symbol *tmpl = csym_emptyname;
-        if (dictionary_getsym(dict, psym_newobj_subpatcher_template, &tmpl) == 0 && tmpl && tmpl != csym_emptyname &&
-            g_jpatcher_seams.template_apply(x, tmpl) == 0 &&
-            (!x->p_subpatcher_template || x->p_subpatcher_template == csym_emptyname))
-            x->p_subpatcher_template = tmpl;
-        if (dictionary_getlong(pdict, csym_visible, &visible) != 0)
-            dictionary_getlong(dict, csym_visible, &visible);
-        x->p_presentation = x->p_openinpresentation;
-        x->p_legacycreation = 0;
-    } else if (argc > 0 && is_number(argv)) {
-        numeric = true;
-        double *rect[4] = {&x->p_defrect.x, &x->p_defrect.y, &x->p_defrect.width, &x->p_defrect.height};
-        long i = 0;
-        for (; i < argc && i < 4 && is_number(argv + i); i++)
-            *rect[i] = atom_getfloat(argv + i);
-        if (i == 4 && argc > 5 && is_number(argv + 5))
-            visible = atom_getlong(argv + 5);
-        x->p_importing = 1;
-        x->p_legacycreation = 1;
-        if (!x->p_creator)
-            x->p_path = path_getdefault();
-    }
-
-    // 9. Attribute definition.
-    object *definer = nullptr;
-    if (object_obex_lookup(x, psym_pound_attributedefiner, &definer) != 0 || !definer)
-        definer = (object *)x;
-    if (zgetfn(definer, psym_defineattributes))
-        object_method(definer, psym_defineattributes, x, dict);
-
-    // 10. A device's top patcher (the host sequencer is not part of this system).
-    if (devicefile && outermost)
-        setup_device(x);
-
-    // 11. Presentation (the lock flag stays as the defaults set it) and visibility.
-    if (!dict)
-        x->p_presentation = x->p_openinpresentation;
-    if (visible && !psym_inhibit_subpatcher_vis->s_thing) {
-        char saved = x->p_workspacedisabled;
-        if (!outermost)
-            x->p_workspacedisabled = 1;
-        g_jpatcher_seams.makevisible(x);
-        x->p_workspacedisabled = saved;
-    }
-
-    // 12. A legacy import keeps the patcher current for the text that follows.
-    if (!numeric) {
-        csym_pound_P->s_thing = savedP;
-        csym_pound_B->s_thing = savedB;
-        x->p_importing = 0;
-        if (x->p_fontrecord)
-            x->p_fontrecord->f_number = -1;
-        g_jpatcher_seams.loadbang_enqueue(x);
-    }
-
-    // 13. Listening.
-    g_jpatcher_seams.defaults_attach(x);
-    object *defaults = nullptr;
-    if (object_obex_lookup(x, csym_defaults, &defaults) == 0 && defaults)
-        object_attach_byptr_register(x, defaults, csym_nobox);
-    object *override = nullptr;
-    if (object_obex_lookup(x, psym_styleoverride, &override) != 0 || !override)
-        override = x->p_creator ? x->p_creator->p_styleoverride : nullptr;
-    x->p_styleoverride = override;
-    if (override)
-        object_attach_byptr_register(x, override, csym_nobox);
-    object_attach_byptr_register(x, x, csym_nobox);
-
-    // 14. Context back.
-    if (schedset)
-        scheduler_set(prevsched);
-    if (outermost)
-        eventcontext_end();
-    x->p_inconstructor = 0;
-    s_instances++;
-    publish_count();
-
-    // 15. A patcher restored from the workspace.
-    object *wsdata = nullptr;
-    if (table && hashtab_lookup(table, psym_plixworkspace_restore_key, &wsdata) == 0) {
-        g_jpatcher_seams.workspace_restore(x, wsdata);
-        if (x->p_controller)
-            g_jpatcher_seams.controller_loadingfinished(x->p_controller);
-        object_obex_chuck(x, psym_plixworkspace_restore_key);
-        hashtab_delete(table, psym_plixworkspace_restore_key);
-    }
-
-    // 16. The pending table goes back to its owner; one made here is emptied (its objects now belong to
-    // the patcher) and freed.
-    if (tookpending)
-        jpatcher_setnextobexprototype(pending);
-    if (madetable)
-        hashtab_chuck(table);
-    return x;
+void jpatcher_import_end(t_jpatcher *x)
+{
+    if (!x->p_importing)
+        return;
+    x->p_importing = 0;
+    if (s_importing > 0)   // the attribute "importing" may have set the flag without a frame
+        s_importing--;
 }
 
 void jpatcher_initdefaults(t_jpatcher *x)
@@ -715,102 +957,10 @@ void jpatcher_free(t_jpatcher *x)
     assert(x);
     if (!x->p_patcherid)
         return;   // freed by a refused registration: nothing was made yet
-    g_jpatcher_seams.workspace_remove(x);
-    jpatcher_freebang(x);
-    g_jpatcher_seams.loadbang_dequeue(x);
-    x->p_freed = 1;
-    if (x->p_association && zgetfn(x->p_association, csym_pclose))
-        object_method(x->p_association, csym_pclose, x);
-    free_object(x->p_tabobject);
-    jpatcher_patchernotify(x, csym_free);
-    object_notify(x, csym_free, nullptr);
-    free_object(x->p_filewatcher);
-    g_jpatcher_seams.defaults_detach(x);
-    object *defaults = nullptr;
-    if (object_obex_lookup(x, csym_defaults, &defaults) == 0 && defaults)
-        object_detach_byptr(x, defaults);
-    chuck_list(x->p_views);   // views belong to their windows
-
-    x->p_freeing = 1;
-    free_items(x, x->p_lines, [](t_jpatcher *p, void *l) {   // cords first: each still names its boxes while it unplugs
-        jpatcher_members_unlinkline(p, (t_jpatchline *)l);
-    });
-    x->p_lines = nullptr;
-    free_items(x, x->p_boxes, [](t_jpatcher *p, void *b) {   // from index 0, the back-most box
-        jpatcher_members_unlinkbox(p, (t_jbox *)b);
-    });
-    x->p_boxes = nullptr;
-    jpatcher_boxindex_free(x);
-    jpatcher_members_free(x);
-    if (x->p_namedboxes)
-        hashtab_chuck(x->p_namedboxes);
-    x->p_namedboxes = nullptr;
-    if (x->p_idtable)
-        hashtab_chuck(x->p_idtable);
-    x->p_idtable = nullptr;
-    chuck_list(x->p_pvars);
-    x->p_freeing = 0;
-
-    if (x->p_controller) {
-        g_jpatcher_seams.controller_free(x->p_controller);
-        x->p_controller = nullptr;
-    }
-    jpatcher_setcoll(x, nullptr);
-    chuck_list(x->p_boxlisteners);
-    x->p_dspchain = nullptr;
-    if (x->p_redrawqelem)
-        object_free(x->p_redrawqelem);
-    x->p_redrawqelem = nullptr;
-    if (x->p_mixerownerqelem)
-        qelem_free((t_qelem *)x->p_mixerownerqelem);
-    x->p_mixerownerqelem = nullptr;
-    if (csym_pound_P->s_thing == (object *)x)
-        csym_pound_P->s_thing = nullptr;
-    if (x->p_fontrecord)
-        sysmem_freeptr(x->p_fontrecord);
-    x->p_fontrecord = nullptr;
-    object *holder = nullptr;
-    // Only this patcher's own claim on the name is dropped; the table may meanwhile name another.
-    if (s_globalnames && x->p_globalpatchername && x->p_globalpatchername != csym_emptyname &&
-        hashtab_lookup(s_globalnames, x->p_globalpatchername, &holder) == 0 && holder == (object *)x)
-        hashtab_chuckkey(s_globalnames, x->p_globalpatchername);
-    holder = nullptr;
-    if (s_patcherids && hashtab_lookup(s_patcherids, x->p_patcherid, &holder) == 0 && holder == (object *)x)
-        hashtab_chuckkey(s_patcherids, x->p_patcherid);
-    if (x->p_vismessages)
-        object_free(x->p_vismessages);
-    x->p_vismessages = nullptr;
-    if (x->p_obtrusiveerrors)
-        object_free(x->p_obtrusiveerrors);
-    x->p_obtrusiveerrors = nullptr;
-    chuck_list(x->p_newobjlog);
-    chuck_list(x->p_tabs);
-    if (x->p_project) {
-        g_jpatcher_seams.project_detach(x, x->p_project);
-        if (x->p_ownsproject)
-            object_free(x->p_project);
-        x->p_project = nullptr;
-    }
-    if (x->p_dependencies)
-        object_free(x->p_dependencies);
-    x->p_dependencies = nullptr;
-    free_object(x->p_dependencylist);
-    if (x->p_fileinfo)
-        object_free(x->p_fileinfo);
-    x->p_fileinfo = nullptr;
-    s_instances--;
-    publish_count();
-    chuck_list(x->p_toolbarinclusions);
-    chuck_list(x->p_toolbarexclusions);
-    jpatcher_free_snapshotlist(x);
-    // Our scheduler goes with us; a plug-in interface that outlives us must not keep it.
-    object *pif = nullptr, *mine = nullptr, *theirs = nullptr;
-    if (object_obex_lookup(x, ksym_pound_pluginterface, &pif) == 0 && pif &&
-        object_obex_lookup(x, ksym_pound_S, &mine) == 0 && mine &&
-        ((t_scheduler *)mine)->s_owner == (object *)x &&
-        object_obex_lookup(pif, ksym_pound_S, &theirs) == 0 && theirs == mine)
-        object_obex_chuck(pif, ksym_pound_S);
-    jpatcher_live_remove(x);
+    jpatcher_import_end(x);   // freed before its old-form text popped it
+    // Subpatchers go with their boxes: on whatever stack systhread_deeper gives (here when there is no
+    // memory for a segment: a leak would not be better).
+    systhread_deeper(PATCHER_STACK_NEED, [x] { free_patcher(x); });
 }
 
 /* ---------------------------------------------------------------- ids */

@@ -33,6 +33,11 @@ std::vector<void *> jpatcher_listitems(struct _linklist *l);
 bool jpatcher_inlist(struct _linklist *l, void *item);
 
 
+/* An old-form text's patcher (the numeric form) stays open for the text that follows until its "pop": such
+   open frames count as nesting, as constructions under way do (the limit is PATCHER_MAXNESTING). Ends
+   x's import, counted. */
+extern "C" void jpatcher_import_end(struct _jpatcher *x);
+
 /* Calls fn on every live patcher of the process (in no particular order). Main thread. */
 void jpatcher_foreach(void (*fn)(struct _jpatcher *p, void *data), void *data);
 

@@ -13,6 +13,7 @@
 #include "patcher/document/jpatcher_private.h"
 #include "patcher/document/seams.h"
 
+#include "data/translate/translate.h"
 #include "kernel/containers/dictionary.h"
 #include "files/files.h"
 #include "files/formats/fileformat.h"
@@ -60,6 +61,13 @@ bool named(symbol *s)
 const char *tr(const char *text)
 {
     return g_jpatcher_seams.str_tr(text);
+}
+
+/* A translated format is used only when it takes the values the original does. */
+const char *tr_format(const char *fmt) __attribute__((format_arg(1)));
+const char *tr_format(const char *fmt)
+{
+    return translation_checkformat(fmt, tr(fmt));
 }
 
 t_jpatcher *top_of(t_jpatcher *x)
@@ -328,9 +336,9 @@ void jpatcher_contextmenu(t_jpatcher *x, long *item, symbol **labels)
         } else if (box_shows_view(x)) {
             char text[1024];
             if (labels) {
-                std::snprintf(text, sizeof text, tr("New Patcher With Contents of %s"), pname);
+                std::snprintf(text, sizeof text, tr_format("New Patcher With Contents of %s"), pname);
                 labels[0] = gensym(text);
-                std::snprintf(text, sizeof text, tr("New View of %s"), pname);
+                std::snprintf(text, sizeof text, tr_format("New View of %s"), pname);
                 labels[1] = gensym(text);
             }
             *item = 2;
@@ -372,7 +380,7 @@ void jpatcher_inspector_color(t_jpatcher *, t_jrgba *out)
 symbol *jpatcher_inspector_title(t_jpatcher *x, symbol **title)
 {
     char text[1024];
-    std::snprintf(text, sizeof text, tr("%s inspector"), x && named(x->p_name) ? x->p_name->s_name : "");
+    std::snprintf(text, sizeof text, tr_format("%s inspector"), x && named(x->p_name) ? x->p_name->s_name : "");
     symbol *s = gensym(text);
     if (title)
         *title = s;

@@ -13,6 +13,7 @@
 #include "patcher/document/seams.h"
 
 #include "files/files.h"
+#include "data/translate/translate.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/hashtab.h"
 #include "kernel/containers/linklist.h"
@@ -25,6 +26,7 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
+#include "kernel/threads/systhread.h"
 
 #include <algorithm>
 #include <cassert>
@@ -136,7 +138,9 @@ bool iterate_boxes(boxwalk &w, t_jpatcher *p)
                 continue;
             if ((w.flags & 0x10) && w.fn(w.data, s))
                 continue;   // skips only this subpatcher's boxes
-            if (iterate_boxes(w, s)) {
+            bool ended = false;   // subpatchers nest as deep as a file says: each level on the stack it is given
+            systhread_deeper(PATCHER_STACK_NEED, [&] { ended = iterate_boxes(w, s); });
+            if (ended) {
                 stopped = true;
                 break;
             }
@@ -190,7 +194,9 @@ bool traverse_subtree(patcherwalk &w, t_jpatcher *p)
                 ended = true;
                 break;
             }
-            if (traverse_subtree(w, s) || ((w.flags & 2) && w.fn(s, w.data))) {
+            bool below = false;   // subpatchers nest as deep as a file says: each level on the stack it is given
+            systhread_deeper(PATCHER_STACK_NEED, [&] { below = traverse_subtree(w, s); });
+            if (below || ((w.flags & 2) && w.fn(s, w.data))) {
                 ended = true;
                 break;
             }
@@ -352,8 +358,10 @@ std::string padded(std::string s, size_t width)
     return s;
 }
 
-std::string formatted(const char *format, const char *arg)
+/* The translated format with its one argument; a translation that takes other values is not used. */
+std::string formatted_tr(const char *original, const char *arg)
 {
+    const char *format = translation_checkformat(original, tr(original));
     int n = std::snprintf(nullptr, 0, format, arg);
     if (n < 0)
         return {};
@@ -492,8 +500,8 @@ void jpatcher_listfiles(t_jpatcher *x)
     if (!window)
         return;
     const char *name = x->p_name ? x->p_name->s_name : "";
-    object_attr_setsym(window, csym_title, gensym(formatted(tr("File List (%s)"), name).c_str()));
-    insert_text(window, formatted(tr("Externals and subpatcher files for %s:\n"), name));
+    object_attr_setsym(window, csym_title, gensym(formatted_tr("File List (%s)", name).c_str()));
+    insert_text(window, formatted_tr("Externals and subpatcher files for %s:\n", name));
 
     std::vector<fileentry> list;
     long stopped = 0;

@@ -14,6 +14,7 @@
 #include "patcher/document/seams.h"
 #include "patcher/files/files_private.h"
 
+#include "files/load/load.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/atomarray.h"
@@ -26,6 +27,7 @@
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
+#include "kernel/threads/systhread.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/objects/classic.h"
 #include "kernel/symbols/kernelsyms.h"
@@ -308,6 +310,19 @@ void write_patcher(t_jpatcher *x, t_dictionary *pd)
     jpatcher_stylecolors_appendtodictionary(x, pd);
 }
 
+struct save_call {
+    t_jpatcher *x;
+    t_dictionary *pd;
+};
+
+/* Writing a patcher writes its subpatchers through their boxes: on whatever stack systhread_callwithstack
+   gives it. */
+void write_patcher_on_stack(void *p)
+{
+    auto *c = static_cast<save_call *>(p);
+    write_patcher(c->x, c->pd);
+}
+
 } // namespace
 
 t_jpatcher *jpatcher_files_savetop(void)
@@ -332,9 +347,15 @@ t_plixerr jpatcher_appendtodictionary(t_jpatcher *x, struct _dictionary *d)
     const bool outermost = s_savetop == nullptr;
     if (outermost)
         s_savetop = x;
-    write_patcher(x, pd);
+    save_call c{x, pd};
+    const long written = systhread_callwithstack(PATCHER_STACK_NEED, write_patcher_on_stack, &c);
     if (outermost)
         s_savetop = nullptr;
+    if (written != 0) {
+        error("patcher: no memory for the stack of a subpatcher's saving: not saved");
+        object_free(pd);
+        return -1;
+    }
     dictionary_appenddictionary(d, csym_patcher, (object *)pd);
     return 0;
 }

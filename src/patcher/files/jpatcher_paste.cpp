@@ -476,6 +476,12 @@ long jpatcher_pastefrombinbuf(t_jpatcher *x, struct _binbuf *b, long flag)
 {
     if (!x || !b)
         return 0;
+    const long depth = loader_framedepth(b);
+    if (depth > PATCHER_MAXNESTING) {
+        object_error((object *)x, "patchers nested %ld levels deep, deeper than the %d levels allowed: not pasted",
+                     depth, (int)PATCHER_MAXNESTING);
+        return 0;
+    }
     const short savedpath = path_getdefault();
     if (x->p_path)
         path_setdefault((short)x->p_path, 0);

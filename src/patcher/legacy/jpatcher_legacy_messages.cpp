@@ -222,7 +222,7 @@ void *jpatcher_pop(t_jpatcher *x, long show)
     csym_pound_B->s_thing = B;
     if (show && !jpatcher_get_dontshowsubpatcher() && !psym_inhibit_subpatcher_vis->s_thing)
         jpatcher_vis_imp(x, 1);
-    x->p_importing = 0;
+    jpatcher_import_end(x);
     if (x->p_fontrecord)
         x->p_fontrecord->f_number = -1;
     g_jpatcher_seams.loadbang_enqueue(x);

@@ -5,6 +5,7 @@
 */
 #include "patcher/patcher_services.h"
 
+#include "data/translate/translate.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/objects/object.h"
 #include "kernel/services/post.h"
@@ -13,31 +14,13 @@
 #include "kernel/symbols/symbol.h"
 #include "patcher/document/seams.h"
 
-#include <cstring>
 
 namespace {
-
-/* Whether fmt asks for exactly one string and nothing else, so it can stand for "%s: no such object". */
-bool one_string_conversion(const char *fmt)
-{
-    long strings = 0;
-    for (const char *p = std::strchr(fmt, '%'); p; p = std::strchr(p + 1, '%')) {
-        if (p[1] == '%') {
-            p++;
-            continue;
-        }
-        if (p[1] != 's')
-            return false;
-        strings++;
-    }
-    return strings == 1;
-}
 
 const char *no_such_object_format()
 {
     static const char *const fmt = "%s: no such object";
-    const char *t = g_jpatcher_seams.str_tr(fmt);
-    return t && one_string_conversion(t) ? t : fmt;
+    return translation_checkformat(fmt, g_jpatcher_seams.str_tr(fmt));
 }
 
 } // namespace

@@ -363,6 +363,11 @@ TEST(TranslationFormat, ATranslatedFormatMustTakeTheSameArguments)
         {"%c", "%s", 0},
         {"%p", "%s", 0},
         {"%s", "%hs", 0},
+        {"%s", "%d", 0},
+        {"%-12s|%.3f", "%s|%8.1f", 1},
+        {"%d %s", "%s %d", 0},
+        {"%d", "%99999d", 0},     // a field that wide only makes the C library pad in vain
+        {"%s", "%.4096s", 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.original) + " / " + c.translated);
@@ -390,6 +395,58 @@ TEST_F(Translation, SprintfTrFallsBackAndStaysInsideTheBuffer)
     EXPECT_EQ(sprintf_tr(small, 8, "Note: %s", "a long text"), 20);
     EXPECT_STREQ(small, "Hinweis");
     EXPECT_EQ(small[8], '#');
+}
+
+// A translation file is outside input. Each way its text for a format can take other values than the
+// original (reordered, one more, one fewer, another kind, "%n", positional, wide, another length, unknown)
+// leaves the original in force and is posted once, however often the text is formatted; a translation that
+// differs only in flags and widths is used.
+TEST_F(Translation, AMismatchedTranslatedFormatGivesWayToTheOriginalAndIsPostedOnce)
+{
+    std::ifstream in(fs::path(PLIX_TEST_FIXTURES).parent_path() / "data/translate/fixtures/mismatched_formats.csv",
+                     std::ios::binary);
+    ASSERT_TRUE(in) << "the fixture translation";
+    write("translations/xx/formats.csv.txt",
+          std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    write("prefs/translation2.plixpref", "{ \"current_translation\" : \"xx\" }");
+    translation_init();
+    ASSERT_NE(translation_getactive(), nullptr);
+    const struct {
+        const char *format;
+        const char *shown;   // with "box" and 3
+        bool refused;
+    } cases[] = {
+        {"%s has %d", "box has 3", true},     {"%s holds %d", "box holds 3", true},
+        {"%s keeps %d", "box keeps 3", true}, {"%s owns %d", "box owns 3", true},
+        {"%s took %d", "box took 3", true},   {"%s gave %d", "box gave 3", true},
+        {"%s lent %d", "box lent 3", true},   {"%s lost %d", "box lost 3", true},
+        {"%s made %d", "box made 3", true},   {"%s with %d", "box      mit     3", false},
+        {"%s and %d%%", "box und 3 %", false},
+    };
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.format);
+        PostCapture cap;
+        for (int round = 0; round < 2; round++) {
+            char buf[64];
+            EXPECT_EQ(sprintf_tr(buf, sizeof buf, c.format, "box", 3), (int)std::strlen(c.shown));
+            EXPECT_STREQ(buf, c.shown);
+            std::snprintf(buf, sizeof buf, format_tr(c.format), "box", 3);
+            EXPECT_STREQ(buf, c.shown);
+        }
+        if (c.refused) {
+            EXPECT_EQ(format_tr(c.format), c.format);  // the very text: nothing of the file's is used
+        }
+        const std::string posted = cap.text();
+        const std::string report = std::string("translation of \"") + c.format + "\" refused";
+        const size_t first = posted.find(report);
+        EXPECT_EQ(first != std::string::npos, c.refused) << posted;
+        if (first != std::string::npos) {
+            EXPECT_EQ(posted.find(report, first + 1), std::string::npos) << "posted once: " << posted;
+        }
+    }
+#pragma GCC diagnostic pop
 }
 
 TEST(Mayquote, QuotesANameWithASpaceOnce)

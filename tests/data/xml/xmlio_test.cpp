@@ -497,6 +497,38 @@ TEST(XmlIo, DeepNestingDoesNotRecurse)
     EXPECT_EQ(std::count(posted.begin(), posted.end(), '\n'), (long)depth * 2 + 1);   // and the text node's line
 }
 
+// Up to the limit a text reads; deeper is refused, the error naming how deep it nests and the limit, with the
+// tree keeping what came before it (here: the elements down to the limit). Counting the levels past the limit
+// builds nothing.
+TEST(XmlIo, NestingPastTheLimitIsRefusedWithTheDepthNamed)
+{
+    const struct {
+        long depth;
+        bool read;
+    } cases[] = {{XMLTREE_MAX_DEPTH, true}, {XMLTREE_MAX_DEPTH + 1, false}, {100000, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.depth);
+        Doc d;
+        PostCapture cap;
+        const long err = d.parse(nested((int)c.depth));
+        const std::string posted = cap.text();
+        long kept = 0;
+        for (t_xmltree_node *n = d.node()->firstchild; n && n->nodetype == S("element"); n = n->firstchild)
+            kept++;
+        if (c.read) {
+            EXPECT_EQ(err, 0) << posted;
+            EXPECT_EQ(kept, c.depth);
+        } else {
+            EXPECT_NE(err, 0);
+            EXPECT_EQ(kept, XMLTREE_MAX_DEPTH);
+            EXPECT_NE(posted.find("nested " + std::to_string(c.depth) + " levels deep, deeper than the " +
+                                  std::to_string(XMLTREE_MAX_DEPTH) + " levels allowed"),
+                      std::string::npos)
+                << posted.substr(0, 1000);
+        }
+    }
+}
+
 TEST(XmlIo, ReadByMessage)
 {
     TempDir tmp;

@@ -13,6 +13,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
+#include "postcapture.h"
 
 #include <cmath>
 #include <cstdio>
@@ -325,5 +326,86 @@ TEST(Yaml, Utf16FileIsReadByItsMark)
     EXPECT_EQ(dictionary_getsym(d, K("k"), &v), 0);
     EXPECT_EQ(v, K("v"));
     object_free(d);
+    std::remove(path.c_str());
+}
+
+namespace {
+
+/* A mapping holding sequences levels - 1 deep: the document nests levels deep. */
+std::string nested_text(long levels)
+{
+    return "v: " + std::string((size_t)levels - 1, '[') + "1" + std::string((size_t)levels - 1, ']') + "\n";
+}
+
+/* A dictionary holding dictionaries under "d", levels deep in all. */
+t_dictionary *nested_dictionary(long levels)
+{
+    t_dictionary *d = dictionary_new();
+    dictionary_appendlong(d, K("x"), 1);
+    for (long i = 1; i < levels; i++) {
+        t_dictionary *outer = dictionary_new();
+        dictionary_appenddictionary(outer, K("d"), (object *)d);
+        d = outer;
+    }
+    return d;
+}
+
+} // namespace
+
+// Reading: up to the limit the text reads; deeper is refused, the error naming how deep it nests and the limit.
+// Writing: a dictionary as deep as the limit writes and reads back; a deeper one is refused, its file left
+// alone and the error naming the depth. Neither recurses on the depth.
+TEST(Yaml, NestingPastTheLimitIsRefusedWithTheDepthNamed)
+{
+    const struct {
+        long levels;
+        bool read;
+    } cases[] = {{YAML_MAX_DEPTH, true}, {YAML_MAX_DEPTH + 1, false}, {100000, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.levels);
+        t_plixerr err = 0;
+        std::string why;
+        t_dictionary *d = read_text(nested_text(c.levels), &err, &why);
+        if (c.read) {
+            EXPECT_EQ(err, 0) << why;
+            EXPECT_NE(d, nullptr);
+        } else {
+            EXPECT_NE(err, 0);
+            EXPECT_EQ(d, nullptr);
+            EXPECT_EQ(why.rfind("nested " + std::to_string(c.levels) + " levels deep, deeper than the " +
+                                    std::to_string(YAML_MAX_DEPTH) + " levels allowed at line 1",
+                                0),
+                      0u)
+                << why;
+        }
+        if (d && d != (t_dictionary *)1)
+            object_free(d);
+    }
+
+    std::string path = ::testing::TempDir() + "plix_yaml_deep.yaml";
+    std::ofstream(path) << "old: 1\n";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.levels);
+        t_dictionary *d = nested_dictionary(c.levels);
+        PostCapture cap;
+        t_plixerr err = dictionary_write_yaml(d, path.c_str(), 0);
+        const std::string posted = cap.text();
+        if (c.read) {
+            EXPECT_EQ(err, 0) << posted;
+            t_dictionary *back = nullptr;
+            ASSERT_EQ(dictionary_read_yaml(path.c_str(), 0, &back), 0);
+            EXPECT_EQ(json_of(back), json_of(d));
+            object_free(back);
+            std::ofstream(path) << "old: 1\n";
+        } else {
+            EXPECT_NE(err, 0);
+            EXPECT_EQ(slurp(path), "old: 1\n");
+            EXPECT_NE(posted.find("nested " + std::to_string(c.levels) + " levels deep, deeper than the " +
+                                  std::to_string(YAML_MAX_DEPTH) + " levels allowed"),
+                      std::string::npos)
+                << posted;
+        }
+        object_free(d);
+    }
     std::remove(path.c_str());
 }

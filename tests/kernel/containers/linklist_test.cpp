@@ -793,3 +793,35 @@ TEST_F(LinkList, ConcurrentIterationAndDeletionOnAMutexList) { stress(LINKLIST_L
 TEST_F(LinkList, ConcurrentIterationAndDeletionOnAReaderWriterList) { stress(LINKLIST_LOCK_RWLOCK); }
 
 } // namespace
+
+// A walk one item at a time sees what a callback iteration sees: the items in order, those deleted meanwhile
+// (the one it stands on, the next one) skipped without touching freed memory, one appended meanwhile
+// included; the deleted elements go when the walk ends.
+TEST(Linklist, AWalkSkipsWhatIsDeletedMeanwhileAndSweepsAtItsEnd)
+{
+    t_linklist *l = linklist_new();
+    for (long i = 1; i <= 5; i++)
+        linklist_append(l, item_new(i));
+    g_freed.clear();
+    t_linklist_walk w;
+    linklist_walk_begin(l, &w);
+    Item *first = static_cast<Item *>(linklist_walk_next(&w));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->id, 1);
+    void *second = linklist_getindex(l, 1);
+    EXPECT_EQ(linklist_deleteobject(l, first), 0);    // the item the walk stands on, freed at once
+    EXPECT_EQ(linklist_deleteobject(l, second), 0);   // and the next one
+    EXPECT_EQ(g_freed, (std::vector<long>{1, 2}));
+    linklist_append(l, item_new(6));
+    std::vector<long> rest;
+    while (void *item = linklist_walk_next(&w))
+        rest.push_back(static_cast<Item *>(item)->id);
+    EXPECT_EQ(rest, (std::vector<long>{3, 4, 5, 6}));
+    EXPECT_EQ(linklist_walk_next(&w), nullptr);
+    EXPECT_EQ(linklist_isiterating(l), 1);
+    linklist_walk_end(&w);
+    EXPECT_EQ(linklist_isiterating(l), 0);
+    EXPECT_EQ(linklist_getsize(l), 4);
+    EXPECT_EQ(static_cast<Item *>(linklist_getindex(l, 0))->id, 3);
+    object_free(l);
+}

@@ -202,6 +202,37 @@ TEST_F(StackGuard, OverflowOutsideAnyPatcherJustEnds)
     expect_alive(x);
 }
 
+struct segment_run {
+    looper *x;
+    long received;
+    t_ptr_size left;
+};
+
+void send_on_segment(void *arg)
+{
+    auto *r = static_cast<segment_run *>(arg);
+    r->left = systhread_stackleft();
+    const long before = r->x->received;
+    outlet_int(r->x->out, 0);
+    r->received = r->x->received - before;
+}
+
+// On a stack segment (systhread_callwithstack) the guard measures the segment: the loop runs down to its
+// reserve and ends there, as on any stack; back on the thread's own stack it measures that one again.
+TEST_F(StackGuard, TheGuardFollowsACallOntoAStackSegment)
+{
+    looper *x = feedback(nullptr);
+    EXPECT_EQ(outlet_int(x->out, 0), reinterpret_cast<void *>(1)); // the guard record, made on the thread's stack
+    const long onthread = x->received;
+    segment_run r = {x, 0, 0};
+    ASSERT_EQ(systhread_callwithstack(systhread_stackleft() + 1, send_on_segment, &r), 0);
+    EXPECT_GT(r.left, static_cast<t_ptr_size>(1 << 20)) << "a segment with more room than was asked for";
+    EXPECT_GT(r.received, 100);
+    x->received = 0;
+    expect_alive(x);
+    EXPECT_GT(x->received, onthread / 2);
+}
+
 struct thread_run {
     looper *x;
     void *result;

@@ -581,9 +581,11 @@ TEST(JsonReader, RefusesNestingDeeperThanTheLimitWithAClearError)
         {'{', limit + 1, false}, {'[', limit + 1, false}, {'m', limit + 1, false},
         {'{', 20000, false},     {'[', 100000, false},    {'m', 100000, false},
     };
-    char expected[64];
-    std::snprintf(expected, sizeof expected, "nesting deeper than %ld levels", limit);
     for (const auto &c : cases) {
+        // The refusal names how deep the text nests and the limit.
+        char expected[96];
+        std::snprintf(expected, sizeof expected, "nested %ld levels deep, deeper than the %ld levels allowed", c.depth,
+                      limit);
         std::string text = nested_text(c.depth, c.kind);
         t_jsonreader *r = jsonreader_new();
         atom a;

@@ -446,3 +446,53 @@ TEST(Systhread, StackBaseIsTheRealBottomPlusReserveAtAnyDepth)
         EXPECT_GT(&here, static_cast<char *>(shallow));
     });
 }
+
+namespace {
+
+/* Work that nests levels deep, each level holding 2 KiB of its own and asking for 64 KiB of stack. */
+struct dive {
+    long levels;
+    long reached;
+    char *first_frame;   /* the first level's frame, and the caller's */
+    char *caller_frame;
+};
+
+__attribute__((noinline)) void dive_level(void *p)
+{
+    auto *d = static_cast<dive *>(p);
+    volatile char room[2048];
+    room[0] = static_cast<char>(d->reached);
+    if (d->reached++ == 0)
+        d->first_frame = static_cast<char *>(__builtin_frame_address(0));
+    if (d->reached < d->levels) {
+        EXPECT_EQ(systhread_callwithstack(64 << 10, dive_level, p), 0);
+    }
+    room[1] = room[0];
+}
+
+void *dive_thread(void *p)
+{
+    auto *d = static_cast<dive *>(p);
+    d->caller_frame = static_cast<char *>(__builtin_frame_address(0));
+    EXPECT_EQ(systhread_callwithstack(64 << 10, dive_level, p), 0);
+    return nullptr;
+}
+
+} // namespace
+
+// A call with room enough runs right where it is; one without goes on on a segment of its own, so work that
+// asks at each level goes as deep as it likes: 4,000 levels of 2 KiB on a thread of 512 KiB.
+TEST(SysthreadStack, WorkThatAsksAtEachLevelGoesDeeperThanTheSmallestStack)
+{
+    dive d = {4000, 0, nullptr, nullptr};
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, 512 << 10), 0);
+    pthread_t t;
+    ASSERT_EQ(pthread_create(&t, &attr, dive_thread, &d), 0);
+    pthread_join(t, nullptr);
+    pthread_attr_destroy(&attr);
+    EXPECT_EQ(d.reached, d.levels);
+    EXPECT_LT(d.caller_frame - d.first_frame, 64 << 10) << "the first level ran on the thread's own stack";
+    EXPECT_GT(d.caller_frame - d.first_frame, 0);
+}

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 #include "kernel/containers/dictionary.h"
 #include "kernel/text/jsonwriter.h"
@@ -143,4 +144,41 @@ void files_register_offerprobe()
                                  (long)sizeof(object), nullptr, A_GIMME, 0);
         class_register(csym_box, c);
     }
+}
+
+Folder::Folder()
+{
+    std::string templ = (std::filesystem::temp_directory_path() / "plix-save-XXXXXX").string();
+    EXPECT_NE(mkdtemp(templ.data()), nullptr);
+    dir_ = std::filesystem::canonical(templ).string();
+    char file[MAX_FILENAME_CHARS];
+    EXPECT_EQ(path_frompathname(dir_.c_str(), &path_, file), 0);
+}
+
+Folder::~Folder()
+{
+    std::error_code ec;
+    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, ec);
+    std::filesystem::remove_all(dir_, ec);
+}
+
+std::string Folder::read(const std::string &name) const
+{
+    std::ifstream f(full(name), std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+bool Folder::exists(const std::string &name) const
+{
+    return std::filesystem::exists(full(name));
+}
+
+std::vector<std::string> Folder::names() const
+{
+    std::vector<std::string> out;
+    for (const auto &e : std::filesystem::directory_iterator(dir_))
+        out.push_back(e.path().filename().string());
+    return out;
 }

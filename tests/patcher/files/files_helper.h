@@ -32,3 +32,22 @@ t_jpatcher *files_subpatcher(t_jbox *b);
 /* Registers the box class "offerprobe58" once: an object without ports whose makings and frees are counted. */
 void files_register_offerprobe();
 extern long g_files_offersmade, g_files_offersfreed;
+
+/* A folder of its own per test, known to the path table; removed with the object. */
+class Folder {
+public:
+    Folder();
+    ~Folder();
+    Folder(const Folder &) = delete;
+    Folder &operator=(const Folder &) = delete;
+    short path() const { return path_; }
+    std::string full(const std::string &name) const { return dir_ + "/" + name; }
+    const std::string &dir() const { return dir_; }
+    std::string read(const std::string &name) const;   /* a file's bytes, empty when there is none */
+    bool exists(const std::string &name) const;
+    std::vector<std::string> names() const;             /* the names of what it holds */
+
+private:
+    std::string dir_;
+    short path_ = 0;
+};

@@ -21,6 +21,7 @@
 
 #include "../objectbox/objectbox_helper.h"
 #include "../patcher_helper.h"
+#include "files_helper.h"
 #include "kernel/atoms_helper.h"
 #include "patcher/patcher_services.h"
 #include "postcapture.h"
@@ -42,47 +43,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-/* A folder of its own per test, known to the path table. */
-class Folder {
-public:
-    Folder()
-    {
-        std::string templ = (fs::temp_directory_path() / "plix-save-XXXXXX").string();
-        EXPECT_NE(mkdtemp(templ.data()), nullptr);
-        dir_ = fs::canonical(templ).string();
-        char file[MAX_FILENAME_CHARS];
-        EXPECT_EQ(path_frompathname(dir_.c_str(), &path_, file), 0);
-    }
-    ~Folder()
-    {
-        std::error_code ec;
-        fs::permissions(dir_, fs::perms::owner_all, ec);
-        fs::remove_all(dir_, ec);
-    }
-    short path() const { return path_; }
-    std::string full(const std::string &name) const { return dir_ + "/" + name; }
-    const std::string &dir() const { return dir_; }
-    std::string read(const std::string &name) const
-    {
-        std::ifstream f(full(name), std::ios::binary);
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
-    }
-    bool exists(const std::string &name) const { return fs::exists(full(name)); }
-    std::vector<std::string> names() const
-    {
-        std::vector<std::string> out;
-        for (const auto &e : fs::directory_iterator(dir_))
-            out.push_back(e.path().filename().string());
-        return out;
-    }
-
-private:
-    std::string dir_;
-    short path_ = 0;
-};
 
 /* The editing controller stands in as a dictionary holding its top serial number under "top". */
 object *fake_controller_new(t_jpatcher *)

@@ -389,6 +389,28 @@ TEST(Application, TheChosenLanguageTranslatesTheConsolesTexts)
     }
 }
 
+// A translation is outside input: where its text for a format takes other values than the original ("%n",
+// one more conversion), the application runs on and prints the original text, and says once which
+// translation it refused.
+TEST(Application, AMismatchedTranslatedFormatPrintsTheOriginalText)
+{
+    Folders f;
+    const std::string exe = install_translated(f);
+    const std::string settings = f.root + "/config/Norvane/Plix/Settings";
+    std::filesystem::create_directories(settings);
+    FILE *file = std::fopen((settings + "/translation2.plixpref").c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("{ \"current_translation\" : \"Deutsch (de)\" }", file);
+    std::fclose(file);
+    App app(f, {std::string(PLIX_TEST_APP_FIXTURES) + "/mismatched_formats.plixpat"}, exe);
+    for (const char *text : {"bpatcher: error loading patcher no_such_patcher_for_formats.plixpat",
+                             "nosuchuiclass_formats: no such object",
+                             "translation of \"bpatcher: error loading patcher %s\" refused",
+                             "translation of \"%s: no such object\" refused"})
+        ASSERT_TRUE(app.wait_stdout(text)) << text << "\n" << app.out() << app.err();
+    EXPECT_EQ(app.finish(SIGTERM), 0) << app.err();
+}
+
 TEST(Application, ASecondLaunchHandsItsFileToTheRunningInstance)
 {
     Folders f;

@@ -146,11 +146,10 @@ void dragadd(t_jpatcher *x, t_jdrag *drag, const char *kind, const char *fmt)
             continue;
         for (const actionrow &r : t.rows) {
             char label[2048];
-            const char *tr = str_tr(r.description);
-            if (std::strstr(tr, "%s"))
-                std::snprintf(label, sizeof label, tr, fmt ? fmt : "");
+            if (std::strstr(r.description, "%s"))
+                std::snprintf(label, sizeof label, format_tr(r.description), fmt ? fmt : "");
             else
-                std::snprintf(label, sizeof label, "%s", tr);
+                std::snprintf(label, sizeof label, "%s", str_tr(r.description));
             jdrag_add_iterated(drag, (object *)x, gensym(r.message), label, r.arg ? gensym(r.arg) : nullptr);
         }
         return;

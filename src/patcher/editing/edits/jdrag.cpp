@@ -275,11 +275,11 @@ void jdrag_object_add(t_jdrag *d, object *x, symbol *message)
         return;
     const char *item = jdrag_getitemstring(d, 0, 0);
     char label[2048];
-    std::snprintf(label, sizeof label, str_tr("Read %s into this object"), item);
+    sprintf_tr(label, sizeof label, "Read %s into this object", item);
     jdrag_add(d, box, gensym("drag_newobj_message"), label, message);
     t_jpatcher *p = jbox_get_patcher(reinterpret_cast<t_jbox *>(box));
     if (p && !p->p_locked) {
-        std::snprintf(label, sizeof label, str_tr("Connect a message box containing %s %s to this object"),
+        sprintf_tr(label, sizeof label, "Connect a message box containing %s %s to this object",
                       message->s_name, item);
         jdrag_add(d, box, gensym("drag_jbox_connect"), label, message);
     }
@@ -335,12 +335,12 @@ void jdrag_box_add(t_jdrag *d, t_jbox *box, symbol *message)
         return;
     const char *item = d->state->items[0].name.c_str();
     char label[2048];
-    std::snprintf(label, sizeof label, str_tr("Read %s into this object (using message %s)"), item, message->s_name);
+    sprintf_tr(label, sizeof label, "Read %s into this object (using message %s)", item, message->s_name);
     jdrag_add(d, (object *)box, gensym("drag_jbox_message"), label, message);
     t_jpatcher *p = box->b_patcher;
     if (p && p->p_locked)
         return;
-    std::snprintf(label, sizeof label, str_tr("Connect a message box containing %s %s to this object"), message->s_name,
+    sprintf_tr(label, sizeof label, "Connect a message box containing %s %s to this object", message->s_name,
                   item);
     jdrag_add(d, (object *)box, gensym("drag_jbox_connect"), label, message);
 }

@@ -306,7 +306,7 @@ long patcherview_referenceitem_enable(t_patcherview *x, symbol *command, const c
             if (name[0])
                 std::snprintf(text, sizeof text, "%s %s %s", str_tr("Open"), name, label);
             else
-                std::snprintf(text, sizeof text, str_tr("%s for Selected Object"), label);
+                sprintf_tr(text, sizeof text, "%s for Selected Object", label);
             jmenu_command_settext(command, text);
             return 1;
         }

@@ -1035,7 +1035,7 @@ long close_checked(t_jwind *x)
             name = object_attr_getsym(owner, csym_title);
         jwind_bringtofront(x);
         char prompt[1024];
-        std::snprintf(prompt, sizeof prompt, str_tr("Save changes to %s before closing?"),
+        sprintf_tr(prompt, sizeof prompt, "Save changes to %s before closing?",
                       sym_given(name) ? name->s_name : "");
         short result = 0;
         if (zgetfn(owner, csym_okclose))
