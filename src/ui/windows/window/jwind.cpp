@@ -1262,8 +1262,10 @@ long jwind_saveas(t_jwind *x)
     if (!x || !x->w_owner)
         return -1;
     object *owner = x->w_owner;
+    // The owner writes a four-character code (32 bits) and a long count: a narrower count here let its answer
+    // overrun this frame. Zeroed, the count also reads right from an owner that writes only 16 bits.
     t_fourcc deftype = 0;
-    short ntypes = 0;
+    long ntypes = 0;
     t_fourcc *types = nullptr;
     char ext[64] = "";
     if (zgetfn(owner, csym_getdeftype))
