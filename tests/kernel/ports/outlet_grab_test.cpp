@@ -25,19 +25,8 @@ struct World {
     t_outlet *o, *f;
 };
 
-class GrabSubstitution : public ::testing::Test {
+class GrabSubstitution : public PortTest {
 protected:
-    void SetUp() override { g_portlog.clear(); }
-    void TearDown() override
-    {
-        for (portrecv *x : made)
-            freeobject(&x->ob);
-    }
-    portrecv *recv(const char *tag)
-    {
-        made.push_back(portrecv_new(tag));
-        return made.back();
-    }
     /* The receivers connected to x among those given, in delivery order, as "A,B". */
     static std::string connected(t_outlet *x, std::vector<portrecv *> all)
     {
@@ -51,7 +40,6 @@ protected:
             s += (s.empty() ? "" : ",") + f.second;
         return s;
     }
-    std::vector<portrecv *> made;
 };
 
 TEST_F(GrabSubstitution, ConnectionsChangedDuringTheMessageFollowTheDeliveryRules)

@@ -436,7 +436,7 @@ protected:
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (app.running() && std::chrono::steady_clock::now() < end) {
-            shown = titles(DefaultRootWindow(display));
+            shown = titles(DefaultRootWindow(display), true);
             if (XImage *img = picture(DefaultRootWindow(display))) {
                 keepPicture(img, "random_quit.ppm");
                 XDestroyImage(img);
@@ -476,27 +476,6 @@ protected:
         if (children)
             XFree(children);
         return found;
-    }
-
-    /* The titles of the viewable windows under w, for failure messages. */
-    std::string titles(Window w)
-    {
-        std::string out;
-        XTextProperty name{};
-        if (XGetWMName(display, w, &name) && name.value) {
-            if (viewable(w) && name.nitems)
-                out += "\"" + std::string((const char *)name.value, name.nitems) + "\" ";
-            XFree(name.value);
-        }
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned int n = 0;
-        if (XQueryTree(display, w, &root, &parent, &children, &n)) {
-            for (unsigned int i = 0; i < n; ++i)
-                out += titles(children[i]);
-            if (children)
-                XFree(children);
-        }
-        return out;
     }
 
     uint64_t seed_ = 0;

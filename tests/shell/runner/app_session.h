@@ -405,6 +405,28 @@ protected:
         return XGetWindowAttributes(display, w, &a) && a.map_state == IsViewable;
     }
 
+    /* The names of the windows under w that have one (only those shown, when asked), depth first, each quoted after
+       a space: for failure messages. */
+    std::string titles(Window w, bool shownOnly = false)
+    {
+        std::string out;
+        XTextProperty name{};
+        if (XGetWMName(display, w, &name) && name.value) {
+            if (name.nitems && (!shownOnly || viewable(w)))
+                out += " \"" + std::string((const char *)name.value, name.nitems) + "\"";
+            XFree(name.value);
+        }
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int n = 0;
+        if (XQueryTree(display, w, &root, &parent, &children, &n)) {
+            for (unsigned int i = 0; i < n; ++i)
+                out += titles(children[i], shownOnly);
+            if (children)
+                XFree(children);
+        }
+        return out;
+    }
+
     /* The window's picture; null when the server refused it. */
     XImage *picture(Window w)
     {
