@@ -216,7 +216,7 @@ protected:
         const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
         std::printf("seed %llu: %ld actions in %.1f s\n", (unsigned long long)seed, count, took.count() / 1000.0);
         std::string shown;
-        const int status = quitAnsweringAlerts(app, shown);
+        const int status = quitAnsweringAlerts(app, shown, {chainW, helloW});
         EXPECT_EQ(status, 0) << "the application did not end cleanly at quit (-1: a signal, -2: it never ended); "
                              << "shown before the end: " << shown << " (picture: random_quit.ppm)" << what() << "\n"
                              << app.stacksAtTimeout() << "\nit wrote:\n" << tail(app.output());
@@ -429,32 +429,39 @@ protected:
     }
 
     /* Asks the application to quit (SIGTERM, as a session manager does) and answers what it asks meanwhile: an
-       unsaved-changes alert with Ctrl+D ("Don't Save"). Whatever else holds the keyboard (a dialog, a menu, a box
-       being typed into) gets Escape, which may also cancel a quit: the quit is asked again then. Its exit status,
-       -1 when a signal ended it, -2 when it did not end within two minutes. */
-    int quitAnsweringAlerts(AppSession &app, std::string &shown)
+       unsaved-changes alert with Ctrl+D ("Don't Save"). The quit is asked again only when it was cancelled (one of
+       the patchers' windows stays and nothing is asked: whatever held the keyboard, a dialog, a menu or a box being
+       typed into, gets Escape first); once the windows are gone the application is ending, and a signal after it
+       let go of its handlers would end it by force. Its exit status, -1 when a signal ended it, -2 when it did not
+       end within two minutes. */
+    int quitAnsweringAlerts(AppSession &app, std::string &shown, const std::vector<Window> &patchers)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        bool ask = true;
         while (app.running() && std::chrono::steady_clock::now() < end) {
             shown = titles(DefaultRootWindow(display), true);
             if (XImage *img = picture(DefaultRootWindow(display))) {
                 keepPicture(img, "random_quit.ppm");
                 XDestroyImage(img);
             }
-            kill(app.pid(), SIGTERM);
+            if (ask)
+                kill(app.pid(), SIGTERM);
             std::string title;
             const bool asked = waitFor(
                 [&] { return !app.running() || findTitled(DefaultRootWindow(display), "Save changes to ", title); },
-                3);
+                5);
             if (!app.running())
                 break;
             if (asked) {
                 const Window alert = findTitled(DefaultRootWindow(display), "Save changes to ", title);
                 ctrlKey({XK_d, false, false});
                 waitFor([&] { return !app.running() || !viewable(alert); }, 5);
-            } else {
-                keyWith(XK_Escape, 0);
+                ask = false;
+                continue;
             }
+            ask = std::any_of(patchers.begin(), patchers.end(), [&](Window w) { return viewable(w); });
+            if (ask)
+                keyWith(XK_Escape, 0);
         }
         return app.waitForExit();
     }
