@@ -72,7 +72,7 @@ void path_namefrompathname(const char *name, char *out);  /* after the last sepa
 void path_lastname(const char *name, char *out);          /* last component without a final separator */
 void path_concat(char *out, const char *folder, const char *name, char sep); /* out MAX_PATH_CHARS */
 void path_splitnames(const char *name, char *folder, char *file);            /* both MAX_PATH_CHARS */
-short path_toabsolutesystempath(short path, const char *name, char *out);
+short path_toabsolutesystempath(short path, const char *name, char *out);   /* out MAX_PATH_CHARS */
 short path_tourl(const char *name, char *out);   /* "file://..." (spaces as %20); -1 when not found */
 /* The full native name as new UTF-16 (sysmem_freeptr); length in units. */
 short path_topotentialunicodename(short path, const char *name, uint16_t **out, long *outlen);

@@ -1,7 +1,8 @@
 /*
 ** Alerts as JUCE alert windows run in a modal loop (see alert.h). Invariants: only the main thread shows an
-** alert or empties the deferred slot; the slot is written and emptied under one lock, so a text handed over
-** from another thread is never torn, and at most one text waits. Keys: Return chooses the first button,
+** alert or takes texts from the deferred queue; the queue is written and read under one lock, so a text handed
+** over from another thread is never torn, and texts are shown one at a time in the order they came, none
+** dropped. Keys: Return chooses the first button,
 ** Escape the cancelling one, Ctrl and the first letter any other (Ctrl+D is "Don't Save").
 */
 #include "ui/alert.h"
@@ -23,8 +24,9 @@
 #include <cassert>
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
+#include <deque>
 #include <mutex>
+#include <string>
 
 char g_plix_advise_nocancel = 0;
 char g_plix_advise_nosave = 0;
@@ -33,10 +35,11 @@ namespace {
 
 std::atomic<alert_testanswerer> s_answerer{nullptr};
 
-// The deferred warning: one text at a time, empty when none waits.
-std::mutex s_slotlock;
-char s_slot[256];
-bool s_slotfull = false;
+// The deferred warnings, oldest first. s_showing (main thread only) is set while one is shown: a deferred call
+// run by that alert's modal loop leaves the rest to the loop that shows them, so they never stack up out of order.
+std::mutex s_queuelock;
+std::deque<std::string> s_queue;
+bool s_showing = false;
 
 bool given(const char *s) { return s && *s; }
 
@@ -135,11 +138,8 @@ void ouchstring(const char *fmt, ...)
         return;
     }
     {
-        std::lock_guard<std::mutex> hold(s_slotlock);
-        if (s_slotfull)
-            return;
-        std::memcpy(s_slot, buf, sizeof s_slot);
-        s_slotfull = true;
+        std::lock_guard<std::mutex> hold(s_queuelock);
+        s_queue.emplace_back(buf);
     }
     defer_low(nullptr, PLIX_METHOD(deferred_show), nullptr, 0, nullptr);
 }
@@ -147,18 +147,21 @@ void ouchstring(const char *fmt, ...)
 void alert_showdeferred(void)
 {
     assert(systhread_ismainthread());
-    char text[256];
-    {
-        std::lock_guard<std::mutex> hold(s_slotlock);
-        if (!s_slotfull)
-            return;
-        std::memcpy(text, s_slot, sizeof text);
+    if (s_showing)
+        return;
+    s_showing = true;
+    for (;;) {
+        std::string text;
+        {
+            std::lock_guard<std::mutex> hold(s_queuelock);
+            if (s_queue.empty())
+                break;
+            text = std::move(s_queue.front());
+            s_queue.pop_front();
+        }
+        show_ok(text.c_str());
     }
-    show_ok(text);
-    // Emptied only once shown: a text from another thread meanwhile is dropped, one warning at a time.
-    std::lock_guard<std::mutex> hold(s_slotlock);
-    s_slotfull = false;
-    s_slot[0] = 0;
+    s_showing = false;
 }
 
 void memouch(void) { ouchstring("%s", "Out of memory"); }

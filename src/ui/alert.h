@@ -2,7 +2,7 @@
 ** Alerts: the simple modal questions and warnings of the application (ouchstring, advise, the unsaved-changes
 ** alert of a window) and the requests that shape them. Results: 1 for the first button, 3 for the second, 2
 ** for the third (3 for anything but the first when there is no third). Only the main thread shows an alert;
-** ouchstring from another thread leaves its text in a one-text slot shown later on the main thread. Without
+** ouchstring from another thread queues its text, and the main thread later shows each in turn. Without
 ** the GUI application (headless runs) nothing is shown: texts go to the console and questions answer as
 ** cancelled, so nothing is lost.
 */
@@ -20,8 +20,8 @@ PLIX_EXTERN_C_BEGIN
 extern char g_plix_advise_nocancel;
 extern char g_plix_advise_nosave;
 
-/* Shows the formatted message (at most 255 characters) with "OK". From another thread the text waits in
-   the slot (dropped when one already waits) and is shown as it is, never formatted again. */
+/* Shows the formatted message (at most 255 characters) with "OK". From another thread the text joins the
+   queue of deferred warnings and is shown as it is, never formatted again, after those queued before it. */
 void ouchstring(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 /* ouchstring("Out of memory"). */
 void memouch(void);
@@ -45,7 +45,8 @@ void wind_setcursor(short which, long ignored1, long ignored2);
 /* Moves the pointer to the screen point packed as x in the signed upper 16 bits, y in the lower. */
 void movecursor(long packed);
 
-/* Shows the text waiting in the slot, if any, and empties it. Main thread (the deferred call runs it). */
+/* Shows every queued text, oldest first, one alert at a time, until the queue is empty; called again while it
+   shows one (from that alert's modal loop) it returns at once. Main thread (the deferred call runs it). */
 void alert_showdeferred(void);
 
 /* Tests: when set, every alert is answered by this function instead of being shown (the index of the

@@ -20,6 +20,7 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
+#include "platform/platform_files.h"
 
 #include <unicode/uloc.h>
 #include <unicode/ustring.h>
@@ -59,7 +60,10 @@ long folder(long which, char *out, long size)
         if (folder_of(path_getsupportpath(), &support) &&
             std::filesystem::is_directory(support + "/translations", ec))
             p = support + "/translations";
-        else if (folder_of(path_systemplixfolder(), &shared) &&
+        // The shared product folder only where the users' shared folder exists: asked for otherwise it reports
+        // that folder missing, which says nothing of translations (translation_init says that plainly).
+        else if (std::filesystem::is_directory(platform_files_sharedfolder(), ec) &&
+                 folder_of(path_systemplixfolder(), &shared) &&
                  std::filesystem::is_directory(shared + "/Translations", ec))
             p = shared + "/Translations";
         else

@@ -345,6 +345,11 @@ void translation_init(void)
     object_free(d);
     if (!chosen || is_english(chosen))
         return;
+    if (root.empty()) {
+        error("translation: %s was chosen, but there is no translations folder: English is used",
+              chosen->s_name);
+        return;
+    }
     const translation *t = find_installed(chosen);
     if (!t)
         return;  // not installed: English

@@ -641,9 +641,12 @@ short path_toabsolutesystempath(short path, const char *name, char *out)
         return -1;
     if (path_nameconform(full, native, PATH_STYLE_NATIVE, PATH_TYPE_BOOT))
         return -1;
-    if (std::strlen(native) >= 512)
-        return -1; // the callers' buffers hold 512 bytes: never cut a name that will be used
-    std::memcpy(out, native, std::strlen(native) + 1);
+    // Every full name holds MAX_PATH_CHARS bytes with its terminator, as the callers' buffers do: a longer one
+    // is refused, never cut.
+    const size_t len = std::strlen(native);
+    if (len >= MAX_PATH_CHARS)
+        return -1;
+    std::memcpy(out, native, len + 1);
     return 0;
 }
 

@@ -6,7 +6,6 @@
 */
 #include "kernel/objects/newest.h"
 
-#include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
@@ -132,10 +131,6 @@ void newest_frame_end(object *keep)
         object *o = t_frames[at].left.back();
         t_frames[at].left.pop_back();
         t_held.erase(o);
-        // A patcher the text made is left alone: while the text ran it was the patcher objects were made
-        // for, and an object made for it may have gone into a box elsewhere and still name it.
-        if (object_classname(o) == csym_jpatcher)
-            continue;
         object_free(o);
     }
     assert(t_frames.size() == at + 1 && "what a free evaluated has left its frames");

@@ -287,7 +287,7 @@ void unlink_entry(t_outlet *x, t_dll *e)
     }
     // No memory for a smaller snapshot: the current one keeps the entry (passed by) and frees it when it goes.
     outlet_snapshot *s = x->o_snapshot;
-    if (!s) { // only a grab's swapped lists get here (substmess)
+    if (!s) { // never while the list had entries; kept safe all the same
         retire(e);
         return;
     }
@@ -363,14 +363,38 @@ inline bool uses_proxies(object *owner)
     return c && (c->c_flags & CLASS_FLAG_USES_PROXIES);
 }
 
-/* Where a delivery takes its snapshot: the outlet's current one once the thread is inside the outlet call, or
-** one the caller took earlier (channels take every outlet of a send at its start). */
+/* The pair of the innermost grab substitution running on this thread that stands in for x, or null. */
+inline const substitution::pair *substituted(t_outlet *x)
+{
+    guard *g = t_guard;
+    if (__builtin_expect(!g || !g->subst, 1))
+        return nullptr;
+    for (const substitution *sub = g->subst; sub; sub = sub->outer)
+        for (int i = 0; i < sub->count; i++)
+            if (sub->pairs[i].target == x)
+                return &sub->pairs[i];
+    return nullptr;
+}
+
+/* Where a delivery takes its snapshot, and the type that goes with it: the outlet's current one once the
+** thread is inside the outlet call (a grab's while it stands in for the outlet on this thread), or one the
+** caller took earlier (channels take every outlet of a send at its start). */
 struct current_snapshot {
-    outlet_snapshot *operator()(t_outlet *x) const { return snapshot_of(x); }
+    outlet_snapshot *operator()(t_outlet *x) const
+    {
+        const substitution::pair *p = substituted(x);
+        return p ? p->snap : snapshot_of(x);
+    }
+    symbol *type(t_outlet *x) const
+    {
+        const substitution::pair *p = x ? substituted(x) : nullptr;
+        return p ? p->type : x ? x->o_type : nullptr;
+    }
 };
 struct given_snapshot {
     outlet_snapshot *snap;
     outlet_snapshot *operator()(t_outlet *) const { return snap; }
+    symbol *type(t_outlet *x) const { return x ? x->o_type : nullptr; }
 };
 
 /* The delivery frame shared by every sending call. serve(slot, destination) delivers to one connection. */
@@ -467,8 +491,8 @@ template <typename Serve, typename Describe>
 inline bool deliver_fast(t_outlet *x, symbol *s, Serve serve, Describe describe)
 {
     guard *g = t_guard;
-    if (!g || g->depth <= 0 || (x->o_flags & OUTLET_FLAG_DISABLED) || guard_counter() || t_proxy_inlet ||
-        __atomic_load_n(&g_post_trace, __ATOMIC_RELAXED) || guard_stack_exhausted(g))
+    if (!g || g->depth <= 0 || g->subst || (x->o_flags & OUTLET_FLAG_DISABLED) || guard_counter() ||
+        t_proxy_inlet || __atomic_load_n(&g_post_trace, __ATOMIC_RELAXED) || guard_stack_exhausted(g))
         return false;
     object *owner = x->o_owner;
     g->depth++;
@@ -519,7 +543,7 @@ void *send_anything(t_outlet *x, symbol *s, short ac, atom *av, long exact, Sour
 template <typename Source = current_snapshot>
 __attribute__((noinline)) void *bang_general(t_outlet *x, Source source = Source())
 {
-    if (x && x->o_type == csym_bang)
+    if (x && source.type(x) == csym_bang)
         return deliver(
             x, csym_bang, 0, nullptr, [](const outlet_slot &c, object *dest) { as<bangfn>(c.fn)(dest); }, source);
     return deliver(
@@ -540,7 +564,7 @@ __attribute__((noinline)) void *int_general(t_outlet *x, t_atom_long n, Source s
     atom a;
     a.a_type = A_LONG;
     a.a_w.w_long = n;
-    if (x && x->o_type == csym_int)
+    if (x && source.type(x) == csym_int)
         return deliver(
             x, csym_int, 1, &a, [n](const outlet_slot &c, object *dest) { as<intfn>(c.fn)(dest, n); }, source);
     return deliver(
@@ -561,7 +585,7 @@ __attribute__((noinline)) void *float_general(t_outlet *x, double f, Source sour
     atom a;
     a.a_type = A_FLOAT;
     a.a_w.w_float = f;
-    if (x && x->o_type == csym_float)
+    if (x && source.type(x) == csym_float)
         return deliver(
             x, csym_float, 1, &a, [f](const outlet_slot &c, object *dest) { as<floatfn>(c.fn)(dest, f); }, source);
     return deliver(
@@ -732,6 +756,12 @@ void outlet_free(t_outlet *x)
         else
             bug("outlet: %s: didn't find it", object_classname(owner)->s_name);
     }
+    // A grab standing in for it on this thread forgets it: a new outlet may take its address meanwhile.
+    if (t_guard)
+        for (substitution *sub = t_guard->subst; sub; sub = sub->outer)
+            for (int i = 0; i < sub->count; i++)
+                if (sub->pairs[i].target == x)
+                    sub->pairs[i].target = nullptr;
     if (x->o_flags & OUTLET_FLAG_PROBED)
         outlet_setprobe(x, nullptr);
     if (x->o_cacheatoms) {
@@ -968,7 +998,7 @@ void *outlet_msg(t_outlet *x, symbol *cname, symbol *s, void *a, void *b)
     if (!x)
         return nullptr;
     pin held; // the methods called may disconnect what is walked
-    outlet_snapshot *snap = snapshot_of(x);
+    outlet_snapshot *snap = current_snapshot()(x);
     for (long i = 0, n = snap ? snap->count : 0; i < n; i++) {
         t_inlet *in = as_inlet(dest_of(snap->slots[i].entry));
         if (in && in->i_owner && object_classname(in->i_owner) == cname)
@@ -979,32 +1009,25 @@ void *outlet_msg(t_outlet *x, symbol *cname, symbol *s, void *a, void *b)
 
 void *substmess(object *dest, t_outlet *stop, t_outlet *first, symbol *s, short ac, atom *av)
 {
-    // Pairs beyond this many outlets keep their own connections during the message.
-    enum { MAXPAIRS = 60 };
-    t_dll *saved_conn[MAXPAIRS];
-    outlet_snapshot *saved_snap[MAXPAIRS];
-    symbol *saved_type[MAXPAIRS];
-    int n = 0;
+    // The target's own connections stay as they are: what it sends on this thread while the message runs is
+    // delivered over the grabbing outlets' connections as they stand now, so connecting and disconnecting
+    // meanwhile (either side's) follow the delivery rules of any outlet and apply to the next message.
+    pin held;   // keeps the substituted snapshots whole until the message is done
+    substitution sub;
+    sub.count = 0;
     if (has_ports(dest)) {
         t_outlet *o = dest->o_outlet, *f = first;
-        for (; o && f && f != stop && n < MAXPAIRS; o = o->o_next, f = f->o_next, n++) {
-            saved_conn[n] = o->o_connections;
-            saved_snap[n] = o->o_snapshot;
-            saved_type[n] = o->o_type;
-            o->o_connections = f->o_connections;
-            __atomic_store_n(&o->o_snapshot, snapshot_of(f), __ATOMIC_RELEASE);
-            o->o_type = f->o_type;
-        }
+        for (; o && f && f != stop && sub.count < substitution::MAXPAIRS; o = o->o_next, f = f->o_next)
+            sub.pairs[sub.count++] = {o, snapshot_of(f), f->o_type};
     }
+    guard *g = held.g;
+    if (!g || !sub.count)
+        return typedmess(dest, s, ac, av);
+    sub.outer = g->subst;
+    g->subst = &sub;
     void *r = typedmess(dest, s, ac, av);
-    if (n) {
-        t_outlet *o = dest->o_outlet;
-        for (int i = 0; i < n && o; i++, o = o->o_next) {
-            o->o_connections = saved_conn[i];
-            __atomic_store_n(&o->o_snapshot, saved_snap[i], __ATOMIC_RELEASE);
-            o->o_type = saved_type[i];
-        }
-    }
+    assert(g->subst == &sub && "substitutions end in the order they began");
+    g->subst = sub.outer;
     return r;
 }
 

@@ -115,6 +115,11 @@ void *outlet_anything_exact(t_outlet *x, symbol *s, short ac, atom *av);
 void *outlet_atoms(t_outlet *x, short ac, atom *av);
 /* Central method call of s with (a, b) on the owners of class cname behind inlet destinations; no guard. */
 void *outlet_msg(t_outlet *x, symbol *cname, symbol *s, void *a, void *b);
+/* Grab substitution: dest gets the message while what its outlets (from the leftmost) send on this thread goes
+** over the connections of first and the outlets after it (up to stop, at most 60 pairs) as they stand when the
+** message begins; dest's own connections are untouched, and connection changes meanwhile apply to the next
+** message, as for any delivery. outlet_substmess does it for each object connected to x (an inlet's owner);
+** outlet_fanmess for each outlet connected to x. */
 void *outlet_substmess(t_outlet *x, t_outlet *first, symbol *s, short ac, atom *av);
 void *substmess(object *dest, t_outlet *stop, t_outlet *first, symbol *s, short ac, atom *av);
 void *outlet_fanmess(t_outlet *x, t_outlet *first, symbol *s, short ac, atom *av);

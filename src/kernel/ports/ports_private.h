@@ -16,8 +16,24 @@
 
 struct proxy;
 struct inlet;
+struct outlet_snapshot;
 
 namespace ports_private {
+
+/* A grab's substitution while its message runs on the thread (substmess): what the target's outlets send on
+** this thread goes over the grabbing object's outlets' connections as they stood when the message began, with
+** their types. Substitutions nest, innermost first; the target's own connections are never touched. */
+struct substitution {
+    enum { MAXPAIRS = 60 };          /* outlets beyond this many keep their own connections */
+    struct pair {
+        t_outlet *target;            /* the target's outlet; null once it was freed */
+        outlet_snapshot *snap;       /* the substituted outlet's connections, pinned by the thread */
+        symbol *type;                /* and its type */
+    };
+    substitution *outer;
+    int count;
+    pair pairs[MAXPAIRS];
+};
 
 struct guard {
     t_atom_long depth;               /* outlet calls active on the thread */
@@ -25,6 +41,7 @@ struct guard {
     object *overflow_owner;          /* owner of the outlet whose call found the stack exhausted */
     t_atom_long overflow;            /* non-zero while the thread winds down */
     object *overflow_patcher;        /* its top patcher, found while the owner was surely alive */
+    substitution *subst;             /* the innermost grab substitution running on the thread, or null */
     std::atomic<uint64_t> online;    /* 0 outside outlet calls; else the retirement epoch seen on entry */
     guard *next;                     /* registry of guard records */
 };

@@ -2,7 +2,8 @@
 ** thispatcher hands every message it gets to the patcher it sits in (so a patch can script its own patcher)
 ** and offers the patcher's answers on its outlets; pcontrol opens, closes, enables and loads patchers. Patcher
 ** work runs on the main thread: messages that may free their own patcher are always queued. "#Q" names the
-** newest thispatcher until its "end" and never outlives it.
+** newest thispatcher until its "end" and never outlives it; like "#P" it is the main thread's, read and written
+** there only (an object freed elsewhere hands its unbinding to the main thread's queue).
 */
 #include "objects/objects.h"
 
@@ -24,6 +25,7 @@
 #include "kernel/threads/systhread.h"
 #include "patcher/patcher_services.h"
 
+#include <cassert>
 #include <cstdio>
 
 extern "C" {
@@ -53,9 +55,32 @@ typedef struct _thispatcher {
     t_outlet *t_out;        /* left */
     t_outlet *t_out2;       /* right */
     char t_savewindow;
+    t_atom_long t_binding;  /* the number of its binding of "#Q"; 0 when it never bound it */
 } t_thispatcher;
 
 plixclass *s_thispatcher_class = nullptr;
+
+/* Main thread only. Bindings of "#Q" are numbered, and s_bound is the number of the one "#Q" holds (0: none): an
+** unbinding that comes late through the queue, for an object freed on another thread, leaves a later binding
+** alone even when a new object took the freed one's address. */
+t_atom_long s_bindings = 0;
+t_atom_long s_bound = 0;
+
+void unbind_pound_Q(object *x)
+{
+    assert(systhread_ismainthread());
+    if (pound_Q()->s_thing == x) {
+        pound_Q()->s_thing = nullptr;
+        s_bound = 0;
+    }
+}
+
+/* The queued unbinding of a thispatcher freed on another thread: its address and its binding's number. */
+void unbind_late(void *, symbol *, short ac, atom *av)
+{
+    if (ac == 2 && atom_getlong(av + 1) == s_bound)
+        unbind_pound_Q((object *)(t_ptr_int)atom_getlong(av));
+}
 
 /* Runs on the main thread: the patcher answers through this object's outlets while it handles the message. */
 void thispatcher_run(t_thispatcher *x, symbol *s, short ac, atom *av)
@@ -75,7 +100,8 @@ void thispatcher_anything(t_thispatcher *x, symbol *s, long ac, atom *av)
     const short n = static_cast<short>(ac < 0 ? 0 : (ac > 32767 ? 32767 : ac));
     method run = PLIX_METHOD(thispatcher_run);
     if (s == csym_window) {
-        if (pound_Q()->s_thing == &x->t_ob)
+        // "#Q" is read on the main thread only; from elsewhere the message is queued either way.
+        if (systhread_ismainthread() && pound_Q()->s_thing == &x->t_ob)
             defer_medium(x, run, s, n, av);
         else
             defer_low(x, run, s, n, av);
@@ -87,10 +113,15 @@ void thispatcher_anything(t_thispatcher *x, symbol *s, long ac, atom *av)
     }
 }
 
+void thispatcher_endrun(t_thispatcher *x, symbol *, short, atom *)
+{
+    unbind_pound_Q(&x->t_ob);
+}
+
 void thispatcher_end(t_thispatcher *x)
 {
-    if (pound_Q()->s_thing == &x->t_ob)
-        pound_Q()->s_thing = nullptr;
+    // From another thread it waits for the main thread, as every other message does.
+    defer(x, PLIX_METHOD(thispatcher_endrun), nullptr, 0, nullptr);
 }
 
 void thispatcher_savewindow(t_thispatcher *x, t_atom_long n)
@@ -147,14 +178,28 @@ void *thispatcher_new(void)
     x->t_savewindow = 0;
     x->t_out2 = outlet_new(x, nullptr);
     x->t_out = outlet_new(x, nullptr);
-    if (newest_isconstructionthread())
+    x->t_binding = 0;
+    if (newest_isconstructionthread()) {
         pound_Q()->s_thing = &x->t_ob;
+        x->t_binding = s_bound = ++s_bindings;
+    }
     return x;
 }
 
 void thispatcher_free(t_thispatcher *x)
 {
-    thispatcher_end(x);
+    if (!systhread_ismainthread()) {
+        // "#Q" and the answer slots are the main thread's: it unbinds "#Q" when it runs its queue. The slots
+        // name this object only while its message runs there, which cannot be while it is freed here.
+        if (x->t_binding) {
+            atom av[2];
+            atom_setlong(av, (t_atom_long)(t_ptr_int)&x->t_ob);
+            atom_setlong(av + 1, x->t_binding);
+            defer_low(nullptr, PLIX_METHOD(unbind_late), nullptr, 2, av);
+        }
+        return;
+    }
+    unbind_pound_Q(&x->t_ob);
     // A queued message of this object dies with it (its owner is gone); the slots never point at it.
     if (g_thispatcher_out == x->t_out)
         g_thispatcher_out = nullptr;

@@ -363,6 +363,16 @@ object *eval_saved_messages(t_jpatcher *p, t_dictionary *d)
     return o;
 }
 
+/* The patcher o was made for, the one being built when it was made (for a patcher, the one it was made in), or
+   null when that is not known. */
+t_jpatcher *made_for(object *o)
+{
+    if (object_classname_compare(o, Y().jpatcher))
+        return ((t_jpatcher *)o)->p_creator;
+    object *op = nullptr;
+    return object_obex_lookup(o, Y().pound_P, &op) == PLIX_ERR_NONE ? (t_jpatcher *)op : nullptr;
+}
+
 /* Whether b may take o as its object: never b's own patcher or one above it, a box, or an object that another
    box or patcher holds already. Freeing the box frees its object, so taking any of those would free memory
    still in use. */
@@ -570,8 +580,17 @@ t_jbox *jnewobj_make(t_jbox *b, t_jpatcher *p, t_dictionary *d)
             o = made == g_plix_newest ? (object *)made : nullptr;
         }
     } else {
-        // The older text form: the object its "#N" line made, earlier in the same text.
+        // The older text form: the object its "#N" line made, earlier in the same text, for this patcher.
         o = newest_claim();
+        t_jpatcher *maker = o ? made_for(o) : nullptr;
+        if (maker && maker != p && adoptable(b, p, o)) {
+            // Made while another patcher was being built (one the text has closed since), it names that patcher,
+            // which the reading frees when no box took it: nobody else holds the object, so it goes now.
+            object_error((object *)b, "%s: made for another patcher: not taken by this box",
+                         object_classname(o)->s_name);
+            object_free(o);
+            o = nullptr;
+        }
     }
     if (o && !adoptable(b, p, o))
         o = nullptr;

@@ -199,6 +199,42 @@ TEST_F(Translation, TheChosenTranslationIsLoaded)
     }
 }
 
+// Without a translations folder a chosen translation cannot be loaded: the console says so in those words (the
+// folder's search used to report the users' shared folder missing instead); English chosen needs no folder.
+TEST_F(Translation, AChosenTranslationWithoutATranslationsFolderIsSaidPlainly)
+{
+    g_translation_seams.folder = [](long which, char *out, long size) -> long {
+        if (which == TRANSLATION_FOLDER_TRANSLATIONS)
+            return -1;
+        const char *name = which == TRANSLATION_FOLDER_PREFERENCES ? "prefs" : "support";
+        std::snprintf(out, (size_t)size, "%s", (s_root / name).c_str());
+        return 0;
+    };
+    const struct {
+        const char *preference;
+        const char *said;   // null: nothing
+    } cases[] = {
+        {"{ \"current_translation\" : \"de\" }",
+         "translation: de was chosen, but there is no translations folder: English is used"},
+        {"{ \"current_translation\" : \"English (en)\" }", nullptr},
+        {"{ }", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.preference);
+        translation_reset_for_tests();
+        write("prefs/translation2.plixpref", c.preference);
+        PostCapture cap;
+        translation_init();
+        const std::string said = cap.text();
+        EXPECT_EQ(translation_getactive(), nullptr);
+        EXPECT_STREQ(translation_getcurrent()->s_name, "English (en)");
+        if (c.said)
+            EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        else
+            EXPECT_EQ(said, "");
+    }
+}
+
 TEST_F(Translation, AddingATranslationRecordsItsVersion)
 {
     fs::create_directories(root_ / "translations/de");

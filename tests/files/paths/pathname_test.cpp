@@ -6,7 +6,9 @@
 #include "files/paths/paths_helper.h"
 #include "kernel/memory/sysmem.h"
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -269,9 +271,44 @@ TEST(PathName, UrlsAndUnicodeNames)
     sysmem_freeptr(u);
     (void)w;
 
-    char sys[512];
+    char sys[MAX_PATH_CHARS];
     ASSERT_EQ(path_toabsolutesystempath(id, "with space.txt", sys), 0);
     EXPECT_EQ(std::string(sys), dir + "/with space.txt");
+}
+
+// The absolute system name holds a full name up to the limit every full name has (MAX_PATH_CHARS bytes with the
+// terminator), as the callers' buffers do; a longer one is refused with nothing written, never cut.
+TEST(PathName, TheAbsoluteSystemNameTakesEveryFullNameWithinTheLimit)
+{
+    const std::string dir = paths_fresh("longname");
+    struct Case {
+        size_t length;   // of the full name, terminator not counted
+        bool taken;
+    };
+    const Case cases[] = {{511, true}, {512, true}, {1500, true}, {2000, true}, {MAX_PATH_CHARS, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.length);
+        // Folders of at most 200-byte names down to the length less a file name of 20 to 221 bytes.
+        std::string folder = dir + "/" + std::to_string(c.length);
+        while (c.length - folder.size() > 222)
+            folder += "/" + std::string(std::min<size_t>(200, c.length - folder.size() - 222), 'd');
+        std::filesystem::create_directories(folder);
+        const std::string file(c.length - folder.size() - 1, 'f');
+        ASSERT_EQ(folder.size() + 1 + file.size(), c.length);
+        short id = 0;
+        char name[MAX_FILENAME_CHARS];
+        ASSERT_EQ(path_frompathname((folder + "/").c_str(), &id, name), 0);
+        char out[MAX_PATH_CHARS + 16];
+        std::memset(out, 'x', sizeof out);
+        const short r = path_toabsolutesystempath(id, file.c_str(), out);
+        if (c.taken) {
+            EXPECT_EQ(r, 0);
+            EXPECT_EQ(std::string(out), folder + "/" + file);
+        } else {
+            EXPECT_NE(r, 0);
+            EXPECT_STREQ(out, "");
+        }
+    }
 }
 
 } // namespace

@@ -1,8 +1,14 @@
 // Headless text measurement: default names measure as DejaVu Sans, lines break at spaces within the width,
-// a long word stands alone on its line, and line breaks in the text start new lines.
+// a long word stands alone on its line, line breaks in the text start new lines, and threads measuring at once
+// (glyphs loading, from other fonts too, on whichever thread asks first) get what one thread alone gets (run
+// under the thread sanitizer).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "graphics/fonts/textmeasure.h"
 
@@ -46,6 +52,53 @@ TEST(TextMeasure, WrapsAtSpacesAndKeepsWordsWhole)
     EXPECT_EQ(m.lines, 0);
     EXPECT_DOUBLE_EQ(m.width, 0);
     EXPECT_DOUBLE_EQ(m.height, m.lineheight);
+}
+
+// Hebrew letters, which DejaVu Serif lacks and DejaVu Sans has, Thai letters, which no installed font has, and
+// Latin ones, in bold italic serif (a typeface no other test of the process loads), each thread taking the texts
+// in an order of its own so that the first measure of each glyph falls to different threads.
+TEST(TextMeasure, ThreadsMeasuringAtOnceGetWhatOneThreadGets)
+{
+    auto utf8 = [](char32_t c) {
+        std::string s;
+        if (c < 0x800) {
+            s += (char)(0xC0 | (c >> 6));
+        } else {
+            s += (char)(0xE0 | (c >> 12));
+            s += (char)(0x80 | ((c >> 6) & 0x3F));
+        }
+        s += (char)(0x80 | (c & 0x3F));
+        return s;
+    };
+    std::vector<std::string> texts;
+    for (char32_t c = 0x05D0, t = 0x0E01; c <= 0x05EA; c++, t++)
+        texts.push_back("x" + utf8(c) + utf8(t) + " " + utf8(c) + std::string(1, (char)('a' + (c % 26))));
+    const int threads = 6;
+    std::vector<std::vector<double>> widths(threads, std::vector<double>(texts.size(), 0));
+    std::atomic<int> ready{0};
+    std::vector<std::thread> measurers;
+    for (int t = 0; t < threads; t++)
+        measurers.emplace_back([&, t] {
+            ready++;
+            while (ready.load() < threads) {
+            }
+            for (size_t k = 0; k < texts.size(); k++) {
+                const size_t n = texts.size(), j = t % 2 ? n - 1 - k : k;   // backwards on odd threads
+                const size_t i = (j + (size_t)t * 5) % n;
+                t_textmeasure m;
+                textmeasure_layout("DejaVu Serif", 12, 3, texts[i].c_str(), 0, 1000, &m);
+                widths[(size_t)t][i] = m.width;
+            }
+        });
+    for (std::thread &t : measurers)
+        t.join();
+    for (size_t i = 0; i < texts.size(); i++) {
+        t_textmeasure alone;
+        textmeasure_layout("DejaVu Serif", 12, 3, texts[i].c_str(), 0, 1000, &alone);
+        EXPECT_GT(alone.width, 0) << texts[i];
+        for (int t = 0; t < threads; t++)
+            EXPECT_DOUBLE_EQ(widths[(size_t)t][i], alone.width) << "thread " << t << ", text " << i;
+    }
 }
 
 } // namespace

@@ -18,20 +18,7 @@ using invariants_test::run_steps;
 
 namespace {
 
-class OutletInvariants : public ::testing::Test {
-protected:
-    void TearDown() override
-    {
-        for (portrecv *x : made)
-            freeobject(&x->ob);
-    }
-    portrecv *recv(const char *tag)
-    {
-        made.push_back(portrecv_new(tag));
-        return made.back();
-    }
-    std::vector<portrecv *> made;
-};
+class OutletInvariants : public PortTest {};
 
 class OutletInvariantsDeathTest : public OutletInvariants {};
 

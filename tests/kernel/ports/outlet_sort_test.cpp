@@ -11,21 +11,7 @@
 
 namespace {
 
-class OutletSort : public ::testing::Test {
-protected:
-    void SetUp() override { g_portlog.clear(); }
-    void TearDown() override
-    {
-        for (portrecv *x : made)
-            freeobject(&x->ob);
-    }
-    portrecv *recv(const char *tag)
-    {
-        made.push_back(portrecv_new(tag));
-        return made.back();
-    }
-    std::vector<portrecv *> made;
-};
+class OutletSort : public PortTest {};
 
 /* Orders by a key per destination, larger keys first (compare answers key(b) - key(a)). */
 long by_key(void *ctx, void *a, void *b)

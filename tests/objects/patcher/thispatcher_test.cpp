@@ -187,6 +187,36 @@ TEST(Thispatcher, PoundQFollowsTheNewestUntilEndOrFree)
     object_free(b);
 }
 
+// "#Q" is the main thread's: a thispatcher ended or freed on another thread leaves it to the main thread's queue
+// (run under the thread sanitizer: the other thread must not touch it), and a late unbinding leaves a later
+// binding alone.
+TEST(Thispatcher, EndedOrFreedOnAnotherThreadItLeavesPoundQToTheMainThread)
+{
+    symbol *q = gensym("#Q");
+    object *a = (object *)newinstance(gensym("thispatcher"), 0, nullptr);
+    ASSERT_NE(a, nullptr);
+    std::thread ender([a] { typedmess(a, gensym("end"), 0, nullptr); });
+    ender.join();
+    EXPECT_EQ(q->s_thing, a) << "unbound on the other thread";
+    drain();
+    EXPECT_EQ(q->s_thing, nullptr);
+
+    object *b = (object *)newinstance(gensym("thispatcher"), 0, nullptr);
+    ASSERT_EQ(q->s_thing, b);
+    std::thread freer([b] { object_free(b); });
+    object *c = (object *)newinstance(gensym("thispatcher"), 0, nullptr);   // bound while b goes
+    freer.join();
+    drain();
+    EXPECT_EQ(q->s_thing, c) << "the freed one's late unbinding took a later binding";
+
+    std::thread freer2([c] { object_free(c); });
+    freer2.join();
+    EXPECT_EQ(q->s_thing, c) << "unbound on the other thread";
+    drain();
+    EXPECT_EQ(q->s_thing, nullptr) << "left pointing at a freed object";
+    object_free(a);
+}
+
 TEST(Thispatcher, SavedLinesAddressPoundQ)
 {
     struct Case {

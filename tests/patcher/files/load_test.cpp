@@ -167,4 +167,25 @@ TEST(PatcherLoad, AnOldTextFileLoadsWithItsSubpatchersAndFreesWhatNoBoxTook)
     EXPECT_EQ(g_files_offersfreed, 3) << "the boxes free what they took";
 }
 
+/* A patcher the text closed and no box took is freed with the reading, with the boxes it holds; an object made
+** while it was being built is not taken by a box of the patcher outside it (it would name a freed patcher): it is
+** refused, said, and freed too. */
+TEST(PatcherLoad, AnOldTextPatcherNoBoxTookIsFreedWithWhatWasMadeForIt)
+{
+    files_register_offerprobe();
+    g_files_offersmade = g_files_offersfreed = 0;
+    PostCapture cap;
+    t_jpatcher *top = files_fileloadfixture("oldform_popped.txt");
+    const std::string said = cap.text();
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(g_files_offersmade, 2);
+    EXPECT_EQ(g_files_offersfreed, 2) << "the one in the patcher no box took, and the one made for it";
+    EXPECT_NE(said.find("offerprobe58: made for another patcher: not taken by this box"), std::string::npos) << said;
+    const std::vector<t_jbox *> boxes = files_boxes(top);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(object_classname(jbox_getobject(boxes[0])), gensym("offerprobe58"));
+    object_free(top);
+    EXPECT_EQ(g_files_offersfreed, 2);
+}
+
 } // namespace

@@ -181,7 +181,19 @@ public:
     }
     const std::string &root() const { return root_; }
 
+    /* Sets a variable of the launches' environment (before they start), replacing one inherited. */
+    void setEnv(const std::string &key, const std::string &value)
+    {
+        env_.erase(std::remove_if(env_.begin(), env_.end(),
+                                  [&](const std::string &e) { return e.compare(0, key.size() + 1, key + "=") == 0; }),
+                   env_.end());
+        env_.push_back(key + "=" + value);
+    }
+
     void start(const std::string &file) { first_ = launch(file, "/output.txt"); }
+
+    /* The first launch's process id (-1 before it started). */
+    pid_t pid() const { return first_; }
 
     /* A second launch with the file: true once it handed the file over and ended within a minute. */
     bool handOver(const std::string &file)
@@ -201,25 +213,29 @@ public:
     {
         if (first_ <= 0 || exited_)
             return false;
-        const pid_t r = waitpid(first_, nullptr, WNOHANG);
+        const pid_t r = waitpid(first_, &status_, WNOHANG);
         if (r == first_)
-            exited_ = true; // reaped: never signalled again
+            exited_ = true; // reaped (its status kept for waitForExit): never signalled again
         return r == 0;
     }
 
     /* Waits a minute at most for the first launch to end by itself: its exit status, -1 when a signal ended
-       it, -2 when it did not end (its threads' stacks are then in stacksAtTimeout() and it is killed). */
+       it, -2 when it did not end (its threads' stacks are then in stacksAtTimeout() and it is killed). Once it
+       ended (found by running() too), what it ended with. */
     int waitForExit()
     {
+        if (exited_)
+            return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
         int status = 0;
         if (!waitForEnd(first_, 60000, &status)) {
             stacksAtTimeout_ = threadStacks();
             kill(first_, SIGKILL);
-            waitpid(first_, nullptr, 0);
+            waitpid(first_, &status_, 0);
             exited_ = true;
             return -2;
         }
         exited_ = true;
+        status_ = status;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     /* Asks the first launch to quit as a session manager does (SIGTERM); then as waitForExit. */
@@ -319,6 +335,7 @@ private:
     std::string stacksAtTimeout_;
     pid_t first_ = -1;
     bool exited_ = false;
+    int status_ = 0;   // the first launch's wait status once running() reaped it
     int handOvers_ = 0;
 };
 
@@ -386,6 +403,28 @@ protected:
     {
         XWindowAttributes a;
         return XGetWindowAttributes(display, w, &a) && a.map_state == IsViewable;
+    }
+
+    /* The names of the windows under w that have one (only those shown, when asked), depth first, each quoted after
+       a space: for failure messages. */
+    std::string titles(Window w, bool shownOnly = false)
+    {
+        std::string out;
+        XTextProperty name{};
+        if (XGetWMName(display, w, &name) && name.value) {
+            if (name.nitems && (!shownOnly || viewable(w)))
+                out += " \"" + std::string((const char *)name.value, name.nitems) + "\"";
+            XFree(name.value);
+        }
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int n = 0;
+        if (XQueryTree(display, w, &root, &parent, &children, &n)) {
+            for (unsigned int i = 0; i < n; ++i)
+                out += titles(children[i], shownOnly);
+            if (children)
+                XFree(children);
+        }
+        return out;
     }
 
     /* The window's picture; null when the server refused it. */

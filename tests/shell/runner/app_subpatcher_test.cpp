@@ -34,25 +34,6 @@ protected:
             ASSERT_TRUE(setButton(false)) << "the button never went up";
         }
     }
-    /* The names of the windows that have one, depth first. */
-    std::string titles(Window w)
-    {
-        std::string out;
-        XTextProperty name{};
-        if (XGetWMName(display, w, &name) && name.value) {
-            out += " \"" + std::string((const char *)name.value, name.nitems) + "\"";
-            XFree(name.value);
-        }
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned int n = 0;
-        if (XQueryTree(display, w, &root, &parent, &children, &n)) {
-            for (unsigned int i = 0; i < n; ++i)
-                out += titles(children[i]);
-            if (children)
-                XFree(children);
-        }
-        return out;
-    }
     /* The canvas's top in the window once the box at (x, y) of the canvas is drawn: its corner, width by
        height of it, shows strong contrast. */
     int drawnTop(Window w, int x, int y, int width, int height, const std::string &what, AppSession &app)

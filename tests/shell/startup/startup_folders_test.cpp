@@ -106,6 +106,19 @@ TEST_F(StartupFolders, AFolderLinkBackToItsParentIsWalkedOnce)
     EXPECT_EQ(got, (std::vector<std::string>{"a.plixpat", "b.plixpat"}));
 }
 
+// A folder deep enough that its full name passes 512 bytes is walked like any other (it was passed by, unsaid).
+TEST_F(StartupFolders, AFolderWithALongFullNameIsWalked)
+{
+    const std::string deep = std::string(200, 'a') + "/" + std::string(200, 'b') + "/" + std::string(200, 'c');
+    file("init/top.plixpat");
+    file("init/" + deep + "/deep.plixpat");
+    ASSERT_GT((root_ + "/init/" + deep).size(), 600u);
+    startup_doload_with(folder("init"), record);
+    std::vector<std::string> got = names();
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<std::string>{"deep.plixpat", "top.plixpat"}));
+}
+
 TEST_F(StartupFolders, PackageFoldersAreOneLevelDeepAndSkippedInSafeMode)
 {
     file("pkg/init/p.plixpat");

@@ -1149,8 +1149,10 @@ long jwind_saveas(t_jwind *x)
     if (!x || !x->w_owner)
         return -1;
     object *owner = x->w_owner;
+    // The owner writes a four-character code (32 bits) and a long count: a narrower count here let its answer
+    // overrun this frame. Zeroed, the count also reads right from an owner that writes only 16 bits.
     t_fourcc deftype = 0;
-    short ntypes = 0;
+    long ntypes = 0;
     t_fourcc *types = nullptr;
     char ext[64] = "";
     if (zgetfn(owner, csym_getdeftype))
@@ -1187,8 +1189,10 @@ long jwind_saveas(t_jwind *x)
     }
     long result = -1;
     t_fourcc chosen = deftype;
-    if (!g_plix_testing_dialogsuppress &&
-        cocoa_utils_savedialog(x->w_window, name, &folder, &chosen, types, ntypes, folder, name) == 0) {
+    // The dialog's modal loop runs queued work: a quit or a close in it may free this window and its owner.
+    const bool picked = !g_plix_testing_dialogsuppress &&
+                        cocoa_utils_savedialog(x->w_window, name, &folder, &chosen, types, ntypes, folder, name) == 0;
+    if (picked && is_live(x) && x->w_owner == owner) {
         // The chosen file joins the recent files before it is written, and the list is written after.
         recent_add(name, folder, chosen, 0);
         result = (long)(t_ptr_int)object_method(owner, csym_saveto, name, (void *)(t_ptr_int)folder, (void *)0);

@@ -88,7 +88,8 @@ long jwind_closeall(void);
 /* Saves the owner's document to its file ("saveto"), falling back to the save dialog: 0 or the owner's
 ** result; -1 when the dialog was cancelled. A document in the examples folder is never written over. */
 long jwind_save(t_jwind *x);
-/* The save dialog, then the owner's "saveto": -1 when cancelled. */
+/* The save dialog, then the owner's "saveto": -1 when cancelled. The owner is asked "getdeftype" (t_fourcc *),
+** "gettypelist" (long *count, t_fourcc **list, freed here) and "getdefext" (64 bytes). */
 long jwind_saveas(t_jwind *x);
 /* Shows the owner's file in the file manager (external 0) or opens it in the external editor: 0. */
 long jwind_revealfile(t_jwind *x, long external);

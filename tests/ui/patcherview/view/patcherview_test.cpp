@@ -40,6 +40,7 @@
 #include "ui/patcherview/view/patcherview.h"
 #include "ui/windows/window/PlixTopLevelWindow.h"
 #include "ui/windows/window/jwind.h"
+#include "app/appobject/dialogsuppress.h"
 #include "ui/patcherview/commands/patcherview_commands.h"
 #include "ui/interface/interface.h"
 #include "ui/windows/clipboard/clipboard.h"
@@ -887,6 +888,20 @@ TEST_F(GuiPatcherView, OkCloseAsksToSaveOnlyForTheLastWindow)
     EXPECT_EQ((long)(t_ptr_int)object_method(v, gensym("okclose"), nullptr, &result), 3);
     EXPECT_EQ(result, 3);
     object_free(second);
+    object_free(v);
+}
+
+// Save As asks the view for its file types through the window: a type is 32 bits and the count a long, and
+// the window's own variables must hold what the view writes (run sanitized: an overrun of its frame stops it).
+TEST_F(GuiPatcherView, SaveAsTakesTheViewsTypeListAndDefaultTypeAtTheirWidths)
+{
+    t_patcherview *v = make();
+    ASSERT_NE(v, nullptr);
+    ASSERT_NE(v->v_window, nullptr);
+    const t_atom_long suppressed = g_plix_testing_dialogsuppress;
+    g_plix_testing_dialogsuppress = 1;   // the dialog answers at once as cancelled
+    EXPECT_EQ(jwind_saveas((t_jwind *)v->v_window), -1);
+    g_plix_testing_dialogsuppress = suppressed;
     object_free(v);
 }
 

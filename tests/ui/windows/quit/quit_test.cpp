@@ -1,7 +1,7 @@
 // Quitting and the alerts: the quit tasks' order and removal, a quit that closes every window or is
 // cancelled, a quit asked again while the first still waits on an alert (never a success before the
 // outcome), the debugger's refusal, the alerts' buttons and answers, and ouchstring from other threads
-// (one whole text waits, shown unchanged on the main thread).
+// (every whole text queued, shown unchanged on the main thread in the order it came, one alert at a time).
 #include <gtest/gtest.h>
 
 #include "gui_harness/GuiHarness.h"
@@ -22,6 +22,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <string>
@@ -295,27 +296,50 @@ TEST_F(GuiQuit, TheApplicationsSuppressionSwitchAndCleanReachTheWindows)
     object_free(patcher);
 }
 
-TEST_F(GuiQuit, OuchstringFromOtherThreadsHandsOverOneWholeText)
+TEST_F(GuiQuit, OuchstringFromOtherThreadsShowsEveryWholeTextInOrderOneAtATime)
 {
-    const std::string one(250, 'a'), two = std::string(200, 'b') + " 100% %s %d";
-    std::thread t1([&] { ouchstring("%s", one.c_str()); });
-    std::thread t2([&] { ouchstring("%s", two.c_str()); });
-    t1.join();
-    t2.join();
+    const std::string one(250, 'a'), two = std::string(200, 'b') + " 100% %s %d", three = "later";
+    for (const std::string *text : {&one, &two, &three}) {
+        std::thread t([text] { ouchstring("%s", text->c_str()); });
+        t.join();
+    }
     EXPECT_TRUE(s_asked.empty()) << "an alert was shown off the main thread";
+    // The first alert's modal loop runs the deferred calls of the later texts: they wait for it to close.
+    size_t shownDuringFirst = 0;
+    s_duringAlert = [&] {
+        alert_showdeferred();
+        shownDuringFirst = s_asked.size();
+    };
     alert_showdeferred();
-    ASSERT_EQ(s_asked.size(), 1u) << "the second text waits for nobody: it is dropped";
-    EXPECT_TRUE(s_asked[0].message == one || s_asked[0].message == two) << s_asked[0].message;
-    EXPECT_EQ(s_asked[0].buttons[0], "OK");
+    EXPECT_EQ(shownDuringFirst, 1u) << "a text was shown over the alert still open before it";
+    ASSERT_EQ(s_asked.size(), 3u) << "a text waiting behind another was dropped";
+    EXPECT_EQ(s_asked[0].message, one);
+    EXPECT_EQ(s_asked[1].message, two) << "shown as it came, never formatted again";
+    EXPECT_EQ(s_asked[2].message, three);
+    EXPECT_EQ(s_asked[2].buttons[0], "OK");
     s_asked.clear();
     alert_showdeferred();
-    EXPECT_TRUE(s_asked.empty()) << "the slot was not emptied";
-    // Once shown, the next text from a thread waits again.
-    std::thread t3([&] { ouchstring("%s", "later"); });
-    t3.join();
+    EXPECT_TRUE(s_asked.empty()) << "a text was shown twice";
+
+    // Threads at once: every text arrives, each thread's in the order it sent them.
+    const int threads = 6, each = 20;
+    std::vector<std::thread> senders;
+    for (int t = 0; t < threads; t++)
+        senders.emplace_back([t] {
+            for (int i = 0; i < each; i++)
+                ouchstring("%d %d", t, i);
+        });
+    for (std::thread &t : senders)
+        t.join();
     alert_showdeferred();
-    ASSERT_EQ(s_asked.size(), 1u);
-    EXPECT_EQ(s_asked[0].message, "later");
+    ASSERT_EQ(s_asked.size(), (size_t)(threads * each));
+    std::vector<int> next(threads, 0);
+    for (const Asked &a : s_asked) {
+        int t = -1, i = -1;
+        ASSERT_EQ(std::sscanf(a.message.c_str(), "%d %d", &t, &i), 2) << a.message;
+        ASSERT_TRUE(t >= 0 && t < threads) << a.message;
+        EXPECT_EQ(i, next[(size_t)t]++) << "thread " << t << "'s texts out of order";
+    }
 }
 
 TEST_F(GuiQuit, RetiredCursorCallsPostForKnownNumbersOnly)

@@ -290,4 +290,28 @@ TEST_F(GuiJwindClose, SavingWritesTheOwnersFileOrFallsBackToTheDialog)
     }
 }
 
+// The save dialog's modal loop runs queued work, and a quit there closes every window: the window whose dialog it
+// was, and its owner, are gone when the dialog answers, and nothing of theirs may be touched then (run sanitized).
+TEST_F(GuiJwindClose, AWindowClosedWhileItsSaveDialogIsOpenIsLeftAloneWhenTheDialogAnswers)
+{
+    Owner *o = jwind_test::owner_new(0, 0, 300, 200);
+    t_jwind *w = window(o);
+    g_plix_testing_dialogsuppress = 0;
+    bool closed = false, answered = false;
+    juce::MessageManager::callAsync([&] {
+        EXPECT_EQ(jwind_close(w), 0);   // the owner frees its window as it closes
+        object_free(&o->ob);
+        closed = true;
+    });
+    juce::MessageManager::callAsync([&] {
+        // The dialog takes the name it proposes, as a click on its save button does.
+        if (juce::Component *dialog = juce::ModalComponentManager::getInstance()->getModalComponent(0)) {
+            dialog->exitModalState(1);
+            answered = true;
+        }
+    });
+    EXPECT_EQ(jwind_saveas(w), -1);
+    EXPECT_TRUE(closed && answered) << "the dialog never ran its loop";
+}
+
 } // namespace
