@@ -15,7 +15,7 @@
 #include "patcher/patcher_startup.h"
 #include "seams_check.h"
 #include "ui/ui_startup.h"
-#include "ui/windows/windows_startup.h"
+#include "ui/windows_startup.h"
 
 #include <cstdio>
 #include <cstdlib>

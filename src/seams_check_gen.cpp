@@ -56,7 +56,7 @@
 #include "shell/cmdline/standalone.h"
 #include "shell/startup/startup.h"
 #include "ui/patcherview/keys/ParameterSeams.h"
-#include "ui/windows/menus/jm.h"
+#include "ui/services/menus/jm.h"
 
 extern "C" long seams_unfilled(seams_report report, void *context)
 {

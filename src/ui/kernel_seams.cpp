@@ -3,10 +3,10 @@
 ** and desktop-window calls.
 */
 #include "kernel/seams.h"
-#include "ui/alert.h"
+#include "ui/windows/alert/alert.h"
 #include "ui/ui_startup.h"
 #include "ui/windows/desktop/DesktopUIComponent.h"
-#include "ui/windows/input/jinput_ui.h"
+#include "ui/services/input/jinput_ui.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 ** provider's start-up replaces the slots that are its own; nothing ever stores a null.
 */
 #include "ui/patcherview/keys/ParameterSeams.h"
-#include "ui/windows/menus/jm.h"
+#include "ui/services/menus/jm.h"
 
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 

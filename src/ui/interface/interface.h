@@ -9,7 +9,7 @@
 #define PLIX_UI_INTERFACE_INTERFACE_H
 
 #include "kernel/types.h"
-#include "ui/windows/menus/jm.h"
+#include "ui/services/menus/jm.h"
 
 PLIX_EXTERN_C_BEGIN
 

@@ -5,7 +5,7 @@
 ** that each can only name what an earlier one defined. An entry that is refused is reported with its
 ** section, its position and, when the text is at hand, its line; nothing else of the file is lost.
 */
-#include "ui/interface/interface_private.h"
+#include "ui/services/commands/commands_private.h"
 
 #include <juce_events/juce_events.h>
 

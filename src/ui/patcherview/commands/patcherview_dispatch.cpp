@@ -33,8 +33,8 @@
 #include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/canvas/PatcherCanvasBox.h"
 #include "ui/patcherview/editmenu/PatcherSelectionInfo.h"
-#include "ui/windows/clipboard/clipboard.h"
-#include "ui/windows/clipboard/systemclip.h"
+#include "ui/services/clipboard/clipboard.h"
+#include "ui/services/clipboard/systemclip.h"
 
 #include <cassert>
 #include <cstdio>

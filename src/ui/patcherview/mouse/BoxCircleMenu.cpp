@@ -25,7 +25,7 @@
 #include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/canvas/PatcherCanvasHost.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
-#include "ui/windows/popup/jpopupmenu.h"
+#include "ui/services/popup/jpopupmenu.h"
 
 #include <cassert>
 #include <cstdio>

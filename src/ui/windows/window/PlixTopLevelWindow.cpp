@@ -13,8 +13,8 @@
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
-#include "ui/windows/menus/PlixMenuBarComponent.h"
-#include "ui/windows/menus/jm.h"
+#include "ui/services/menus/PlixMenuBarComponent.h"
+#include "ui/services/menus/jm.h"
 #include "ui/windows/window/jwind.h"
 #include "ui/windows/window/jwind_internal.h"
 
