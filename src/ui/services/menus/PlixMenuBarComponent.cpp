@@ -10,7 +10,6 @@
 #include "kernel/threads/systhread.h"
 #include "ui/services/menus/PlixMenuModel.h"
 #include "ui/services/menus/jm.h"
-#include "ui/windows/window/PlixTopLevelWindow.h"
 
 #include <cassert>
 
@@ -142,8 +141,7 @@ bool PlixMenuBarComponent::keyPressed(const juce::KeyPress &key)
 void *PlixMenuBarComponent::windowInUse()
 {
     assert(systhread_ismainthread());
-    auto *window = s_inUse != nullptr ? s_inUse->findParentComponentOfClass<PlixTopLevelWindow>() : nullptr;
-    return window ? window->getWindowObject() : nullptr;
+    return s_inUse != nullptr ? s_inUse->getWindowObject() : nullptr;
 }
 
 bool PlixMenuBarComponent::ShortcutListener::keyPressed(const juce::KeyPress &key, juce::Component *origin)

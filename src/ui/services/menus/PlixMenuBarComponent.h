@@ -35,8 +35,13 @@ public:
     bool isRevealed() const;
 
     /* The window object (a jwind) of the bar the user last opened a menu of or typed a shortcut into, or
-       null when that bar or its window has gone. A bar's menus and shortcuts act for its own window. */
+       null when that bar has gone or belongs to no window object. A bar's menus and shortcuts act for its own
+       window. */
     static void *windowInUse();
+    /* The window object the bar sits in, told by the window that makes the bar (null: none; the window
+       object outlives the bar). */
+    void setWindowObject(void *window) noexcept { windowObject = window; }
+    void *getWindowObject() const noexcept { return windowObject; }
     /* Called as a press on the bar is about to open one of its menus, before the model builds it: the window
        holding the bar makes itself the one the menus are for, should the news that it became active (which
        the GUI library sends on a timer after the focus arrives) not have come yet. */
@@ -70,6 +75,7 @@ private:
     HideCheck hideCheck{*this};
     bool revealed = false;
     void setRevealed(bool r);
+    void *windowObject = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PlixMenuBarComponent)
 };
