@@ -12,6 +12,7 @@
 #include "kernel/threads/systhread.h"
 #include "patcher/patcher_editing.h"
 #include "ui/services/native/native_utils.h"
+#include "ui/windows/quit/relaunch.h"
 #include "ui/windows/window/jwind.h"
 
 #include <cassert>

@@ -4,7 +4,8 @@
 ** the process id reach it only as arguments, never as script text. It inherits no descriptor beyond the
 ** standard three, and it outlives the call only when quitting goes ahead. Message thread only.
 */
-#include "ui/services/native/native_utils.h"
+#include "ui/windows/quit/relaunch.h"
+
 #include "ui/services/native/native_thread.h"
 
 #include "kernel/objects/dispatch.h"
