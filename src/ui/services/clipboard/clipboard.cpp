@@ -22,12 +22,12 @@
 #include "kernel/text/readatom.h"
 #include "kernel/threads/systhread.h"
 #include "objects/objects.h"
+#include "patcher/document/seams.h"
 #include "patcher/editing/edits/copypaste.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
 #include "ui/services/clipboard/systemclip.h"
-#include "ui/windows/window/jwind.h"
 
 #include <algorithm>
 #include <cassert>
@@ -439,7 +439,8 @@ void *clipboard_newfrom(object *x)
             jpatchercontroller_paste(c);
             jpatchercontroller_endtransaction(c);
         }
-        p->p_name = jwind_nextuntitled();
+        // The windows' untitled counter, reached as the patcher module reaches it.
+        p->p_name = g_jpatcher_seams.window_nextuntitled();
         object_attr_setlong(p, csym_locked, 0);
         jpatcher_vis(p);
         jpatcher_loadbang(p);
