@@ -4,6 +4,7 @@
 ** one replaced bar is saved for the whole application. Item commands are made once and reused: a command is
 ** owned by exactly one object's record or by the free pool. Main thread.
 */
+#include "ui/interface/interface.h"
 #include "ui/services/commands/commands_private.h"
 
 #include "kernel/containers/linklist.h"

@@ -29,7 +29,7 @@
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_records.h"
 #include "patcher/patcher_services.h"
-#include "ui/interface/interface.h"
+#include "ui/services/commands/commands.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/canvas/PatcherCanvasBox.h"
 #include "ui/patcherview/editmenu/PatcherSelectionInfo.h"

@@ -21,7 +21,7 @@
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_records.h"
 #include "patcher/patcher_services.h"
-#include "ui/interface/interface.h"
+#include "ui/services/commands/commands.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/canvas/PatcherCanvasHost.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"

@@ -1,7 +1,8 @@
 /*
-** Commands: the records, their tables, the shortcut notation, running a chosen command against its target and
-** the calls that enable, check and retitle the items that show a command. A command's reference lists never
-** hold a menu twice; the target window is set only while one command runs or one popup is open.
+** Commands: the records, their tables (with the rest of the interface's shared state), the shortcut notation,
+** running a chosen command against its target, the calls that enable, check and retitle the items that show
+** a command, and whether a command group holds a command. A command's reference lists never hold a menu
+** twice; the target window is set only while one command runs or one popup is open.
 */
 #include "ui/services/commands/commands_private.h"
 
@@ -27,6 +28,39 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+extern "C" {
+void plix_interface_commandclass(void);
+void plix_interface_menuclasses(void); // menus.cpp
+}
+
+namespace plix_interface {
+
+State &state()
+{
+    static State *s = new State(); // lives for the process; emptied by jmenu_shutdown
+    return *s;
+}
+
+void keep_until_shutdown(object *o)
+{
+    auto &owned = state().owned;
+    if (o && std::find(owned.begin(), owned.end(), o) == owned.end())
+        owned.push_back(o);
+}
+
+void commands_init()
+{
+    auto &st = state();
+    if (st.commandClass)
+        return;
+    assert(systhread_ismainthread());
+    jm_initclass();
+    plix_interface_commandclass();
+    plix_interface_menuclasses();
+}
+
+} // namespace plix_interface
 
 using plix_interface::state;
 
@@ -164,7 +198,7 @@ t_jcommand *jcommand_new(symbol *name, symbol *label, symbol *target, symbol *en
                          symbol *color, long attrc, atom *attrv)
 {
     assert(systhread_ismainthread());
-    jmenu_init();
+    plix_interface::commands_init();
     if (!name)
         return nullptr;
     auto *c = static_cast<t_jcommand *>(object_alloc(state().commandClass));
@@ -571,6 +605,21 @@ void plix_interface_commandclass(void)
     class_obexoffset_set(c, (long)offsetof(t_jcommand, c_attrtable));
     class_register(csym_nobox, c);
     st.commandClass = c;
+}
+
+t_jcommandgroup *jcommandgroup_lookup(symbol *id)
+{
+    auto it = state().commandGroups.find(id);
+    return it != state().commandGroups.end() ? it->second : nullptr;
+}
+
+long jcommandgroup_contains(symbol *group, symbol *command)
+{
+    t_jcommandgroup *g = jcommandgroup_lookup(group);
+    for (long i = 0; g && i < g->g_count; i++)
+        if (g->g_commands[i] == command)
+            return 1;
+    return 0;
 }
 
 } // extern "C"

@@ -1,5 +1,6 @@
 /*
-** The command interface's shared state, for its own files only. The tables hold every registered record:
+** The command interface's shared state, for the command and menu records here and the interface's files
+** that read the definition file into them (ui/interface), nothing else. The tables hold every registered record:
 ** a command is in the table by name from its construction until it is replaced or freed, and in the table
 ** by id under every id an item showed it with; an item is in the table by id exactly while it is in a menu.
 ** Main thread only.
@@ -7,13 +8,19 @@
 #ifndef PLIX_UI_SERVICES_COMMANDS_COMMANDS_PRIVATE_H
 #define PLIX_UI_SERVICES_COMMANDS_COMMANDS_PRIVATE_H
 
-#include "ui/interface/interface.h"
+#include "ui/services/commands/commands.h"
 
 #include <cstdint>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
+
+// The records of the definition file's other sections (ui/interface/interface.h).
+struct _jmenubar;
+struct _jtoolbar;
+struct _jtoolbargroup;
+struct _jcontrol;
 
 namespace plix_interface {
 
@@ -23,13 +30,13 @@ struct State {
     std::unordered_map<int64_t, t_jmenuitem *> itemsById;
     std::unordered_map<symbol *, t_jmenu *> menus;           // by name
     std::unordered_set<void *> liveMenus;                    // every menu from construction to free
-    std::unordered_map<symbol *, t_jtoolbar *> toolbars;
-    std::unordered_map<symbol *, t_jtoolbargroup *> toolbarGroups;
-    std::unordered_map<symbol *, t_jcontrol *> controls;
+    std::unordered_map<symbol *, struct _jtoolbar *> toolbars;
+    std::unordered_map<symbol *, struct _jtoolbargroup *> toolbarGroups;
+    std::unordered_map<symbol *, struct _jcontrol *> controls;
     std::unordered_map<symbol *, t_jcommandgroup *> commandGroups;
     std::vector<object *> owned;   // records read from the file and not in a table (replaced ones, bars)
     struct _dictionary *interfaceDict = nullptr;
-    t_jmenubar *menubar = nullptr;
+    struct _jmenubar *menubar = nullptr;
     bool inhibit = false;
     object *targetWindow = nullptr;
     object *popupTarget = nullptr;
@@ -41,6 +48,11 @@ struct State {
 };
 
 State &state();
+
+// Makes the classes of the command and menu records and of the system menus, once (later calls do nothing);
+// every maker of such a record calls it first. The interface's jmenu_init calls it before making the classes
+// of the definition file's other records.
+void commands_init();
 
 // Items of a menu, in order (the list does not own them).
 long item_count(t_jmenu *m);

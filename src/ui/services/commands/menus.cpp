@@ -258,7 +258,7 @@ t_jmenu *jmenu_new(symbol *name, symbol *label, symbol *enabler, symbol *icon, s
                    atom *argv)
 {
     assert(systhread_ismainthread());
-    jmenu_init();
+    plix_interface::commands_init();
     auto *m = static_cast<t_jmenu *>(object_alloc(state().menuClass));
     if (!m)
         return nullptr;
@@ -834,7 +834,7 @@ static void jmenu_proxy_free(t_jmenu_proxy *x)
 long jmenu_proxy_popup(long count, symbol **texts, object *obj, long first, long second)
 {
     assert(systhread_ismainthread());
-    jmenu_init();
+    plix_interface::commands_init();
     auto *window = obj ? static_cast<object *>(object_method(obj, csym_getwind)) : nullptr;
     if (!window)
         return -1;

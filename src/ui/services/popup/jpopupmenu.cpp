@@ -14,7 +14,7 @@
 #include "kernel/system/jinput.h"
 #include "kernel/containers/linklist.h"
 #include "patcher/patcher_boxes.h"
-#include "ui/interface/interface.h"
+#include "ui/services/commands/commands.h"
 #include "ui/services/menus/jm.h"
 #include "ui/services/popup/JPopupMenuCallback.h"
 #include "ui/services/popup/JPopupMenuLookAndFeel.h"
