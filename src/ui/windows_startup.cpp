@@ -20,6 +20,7 @@
 #include "ui/services/clipboard/clipboard.h"
 #include "ui/patcherview/textfield/TextfieldComponent.h"
 #include "ui/services/menus/jm.h"
+#include "ui/windows/frame/ViewFrameHost.h"
 #include "ui/windows/window/jwind.h"
 #include "ui/windows/window/jwind_seams.h"
 
@@ -42,6 +43,7 @@ extern "C" void ui_windows_startup(void)
     boxcontextmenu_fillseams();
     jwind_initclass();
     jwind_fillseams();
+    ViewFrameHost::registerFrameMaker();
     // Patcher views are interface components: they exist only where the interface's message loop runs, so a
     // process without it (headless, or a tool) keeps its patchers without views, as before views existed.
     if (juce::MessageManager::getInstanceWithoutCreating())
