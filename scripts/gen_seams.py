@@ -5,20 +5,27 @@ scripts/data/seams.tsv:
   - in the header of the module that calls through a record: its struct of function pointers and the
     declaration of its defaults (between the record's own lines; the rest of the header is left alone);
   - src/<module>/seams_gen.cpp for each calling module: one default function per slot, the record's global
-    filled with them, and the same as a constant (g_<record>_defaults) for the checks and the tests;
+    filled with them, and the same as a constant (g_<record>_defaults) for the checks and the tests. The
+    module is the layer of cmake/PlixLayers.cmake whose folder holds the record's header, a sub-layer
+    (src/ui/services) where the folder has them, so the records link into the layer that calls through them;
   - src/seams_check_gen.cpp: seams_unfilled(), which names every slot whose provider is linked (every
     provider but "not built yet: ...") and that still holds its default; the whole system's start-up fails
     on one in debug and sanitized builds.
 
 A slot always holds its default or its provider's function, so callers call it without a test.
 Run from anywhere: python3 scripts/gen_seams.py [--check]
---check answers 1 (and writes nothing) when a generated text differs from what the table gives.
+--check answers 1 (and writes nothing) when a generated text differs from what the table gives, or when a
+seams_gen.cpp is left where no record puts one (without --check it is removed).
 """
 import os
 import re
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "scripts"))
+import check_layers  # noqa: E402  (the layer order and the layer of a path)
+
+LAYERS = check_layers.layer_names(os.path.join(ROOT, "cmake", "PlixLayers.cmake"))
 TABLE = os.path.join(ROOT, "scripts", "data", "seams.tsv")
 CHECK_CPP = os.path.join(ROOT, "src", "seams_check_gen.cpp")
 IDENT = re.compile(r"[A-Za-z_][A-Za-z0-9_]*")
@@ -51,10 +58,13 @@ def read_table():
                 if name in seen:
                     fail(where, f"record {name!r} twice")
                 seen.add(name)
-                m = re.fullmatch(r"src/([a-z]+)/.+\.h", header)
+                m = re.fullmatch(r"src/([a-z]+/.+\.h)", header)
                 if not m or not os.path.isfile(os.path.join(ROOT, header)):
                     fail(where, f"no header {header!r} under src/<module>/")
-                records.append({"name": name, "global": glob, "header": header, "owner": m.group(1),
+                owner = check_layers.layer_of(m.group(1), LAYERS)
+                if owner not in LAYERS:
+                    fail(where, f"the header {header!r} is in no layer")
+                records.append({"name": name, "global": glob, "header": header, "owner": owner,
                                 "slots": [], "where": where})
             elif cells[0] == "include":
                 if len(cells) != 3 or not (re.fullmatch(r"<[a-z]+>", cells[2]) or
@@ -290,6 +300,14 @@ def main():
         outputs[os.path.join(ROOT, "src", module, "seams_gen.cpp")] = module_cpp(module, recs, includes.get(module, []))
     outputs[CHECK_CPP] = check_cpp(records)
     stale = []
+    # A module's defaults left where no record now puts them (its records moved to another layer) would define
+    # the records twice: they go.
+    for dirpath, _dirs, files in os.walk(os.path.join(ROOT, "src")):
+        path = os.path.join(dirpath, "seams_gen.cpp")
+        if "seams_gen.cpp" in files and path not in outputs:
+            stale.append(os.path.relpath(path, ROOT))
+            if not check:
+                os.remove(path)
     for path, text in sorted(outputs.items()):
         old = None
         if os.path.exists(path):
