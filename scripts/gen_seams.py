@@ -23,6 +23,7 @@ import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "scripts"))
+sys.dont_write_bytecode = True  # no __pycache__ beside the scripts
 import check_layers  # noqa: E402  (the layer order and the layer of a path)
 
 LAYERS = check_layers.layer_names(os.path.join(ROOT, "cmake", "PlixLayers.cmake"))

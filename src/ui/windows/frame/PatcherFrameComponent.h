@@ -48,7 +48,7 @@ public:
     /* Toolbar modes: hidden, always shown, pinnable (unpinned ones appear on demand). */
     enum ToolbarMode { toolbarsHidden = 0, toolbarsShown = 1, toolbarsPinnable = 2 };
 
-    /* host: the patcher view whose content this is; it outlives the frame. */
+    /* host: what answers for the patcher view whose content this is; it outlives the frame. */
     explicit PatcherFrameComponent(PatcherFrameHost &host);
     ~PatcherFrameComponent() override;
 
