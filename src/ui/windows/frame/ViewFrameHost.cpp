@@ -58,5 +58,5 @@ juce::Colour ViewFrameHost::getBackgroundColour()
 void ViewFrameHost::registerFrameMaker()
 {
     assert(systhread_ismainthread());
-    PatcherViewFrame::setMaker([](t_patcherview *view) -> juce::Component * { return new ViewFrame(view); });
+    PatcherViewFrame::setMaker([](t_patcherview *v) -> juce::Component * { return new ViewFrame(v); });
 }
