@@ -12,7 +12,7 @@
 #include "kernel/symbols/symbol.h"
 #include "plix_startup.h"
 #include "ui/interface/interface.h"
-#include "ui/windows/menus/PlixMenuModel.h"
+#include "ui/services/menus/PlixMenuModel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -2,7 +2,12 @@
 # subsystems:
 #   plix_platform -> plix_kernel -> plix_data -> plix_graphics -> plix_files -> plix_app -> plix_patcher
 #   -> plix_objects -> plix_console (-> plix_browser, plix_params, plix_devices, plix_api once they hold
-#   code) -> plix_ui -> plix_shell
+#   code) -> the user interface's sub-layers -> plix_shell
+# The user interface (src/ui) is no layer itself but an order of sub-layers, each a layer like the others
+# (src/ui/<name> is plix_ui_<name>): plix_ui_services (look-and-feel, popups, menus, native helpers, input
+# codes, clipboard, the command and menu records) -> plix_ui_patcherview -> (plix_ui_dataview,
+# plix_ui_codeeditor once they hold code) -> plix_ui_windows -> plix_ui_interface. The files at the top of
+# src/ui (the ui start-up) belong to the highest of them. src/ui/README.md says what lives where.
 # The drawing interface needs only the kernel and the data layer, so it sits right above them and every
 # later layer draws and measures text with it directly; the user interface (views, windows, menus) sits
 # above every layer it shows and fills their seams.
@@ -19,17 +24,22 @@
 # when a file includes a header of a higher layer.
 
 set(_src "${PROJECT_SOURCE_DIR}/src")
-# The layers from the bottom up: each folder src/<name> is the layer plix_<name>. Sources are picked up by
-# folder, so adding a module's file is adding it to its folder.
+# The layers from the bottom up: each folder src/<name> is the layer plix_<name> (a name with a slash, a
+# sub-layer: src/ui/windows is plix_ui_windows). Sources are picked up by folder, so adding a module's file
+# is adding it to its folder.
 set(PLIX_LAYER_NAMES platform kernel data graphics files app patcher objects console browser params
-    devices api ui shell)
+    devices api ui/services ui/patcherview ui/dataview ui/codeeditor ui/windows ui/interface shell)
 foreach(layer ${PLIX_LAYER_NAMES})
-  file(GLOB_RECURSE PLIX_${layer}_SOURCES CONFIGURE_DEPENDS ${_src}/${layer}/*.cpp ${_src}/${layer}/*.c)
+  string(REPLACE "/" "_" name ${layer})
+  file(GLOB_RECURSE PLIX_${name}_SOURCES CONFIGURE_DEPENDS ${_src}/${layer}/*.cpp ${_src}/${layer}/*.c)
 endforeach()
-# The files at the top of src/ (the whole-system start and its seam check) belong to the shell.
+# The files at the top of src/ (the whole-system start and its seam check) belong to the shell, those at the
+# top of src/ui (the ui start-up) to the highest ui sub-layer.
 file(GLOB _top CONFIGURE_DEPENDS ${_src}/*.cpp)
 list(APPEND PLIX_shell_SOURCES ${_top})
 list(FILTER PLIX_shell_SOURCES EXCLUDE REGEX "/src/shell/main/")
+file(GLOB _top CONFIGURE_DEPENDS ${_src}/ui/*.cpp)
+list(APPEND PLIX_ui_interface_SOURCES ${_top})
 
 set(_plix_layercheck_main "${PROJECT_BINARY_DIR}/layercheck_main.c")
 file(CONFIGURE OUTPUT "${_plix_layercheck_main}"
@@ -85,9 +95,10 @@ set(_upper ${PLIX_LAYER_NAMES})
 list(REMOVE_ITEM _upper platform kernel data)
 set(_below plix_data)
 foreach(layer ${_upper})
-  if(PLIX_${layer}_SOURCES)
-    plix_layer(plix_${layer} PLIX_${layer}_SOURCES ${_below})
-    set(_below plix_${layer})
+  string(REPLACE "/" "_" name ${layer})
+  if(PLIX_${name}_SOURCES)
+    plix_layer(plix_${name} PLIX_${name}_SOURCES ${_below})
+    set(_below plix_${name})
   endif()
 endforeach()
 # The whole system, as the application, the tests and the benchmarks link it.

@@ -2,11 +2,14 @@
 """Checks that no source file includes a header of a higher layer.
 
 The layers and their order are the ones cmake/PlixLayers.cmake builds (PLIX_LAYER_NAMES, bottom first): the
-folder src/<name> is the layer <name>; the files at the top of src/ belong to the top layer (the shell). A
-file may include headers of its own layer and of the layers below it; the linker checks calls the same way
-(<layer>_layercheck), this script checks the includes, which the linker cannot see (a type, a constant or an
-inline function of a higher layer). A folder of src/ that names no layer is an error too, so a new module is
-placed in the order before its files are checked.
+folder src/<name> is the layer <name>. A name may be a path (ui/services): the layer is then a sub-layer of
+the folder above it (src/ui), which is no layer itself; a file sits in the layer of the longest name its path
+starts with. The files at the top of src/ belong to the top layer (the shell), and the files at the top of a
+folder of sub-layers to its highest sub-layer. A file may include headers of its own layer and of the layers
+below it; the linker checks calls the same way (<layer>_layercheck), this script checks the includes, which
+the linker cannot see (a type, a constant or an inline function of a higher layer). A folder of src/ (or of a
+folder of sub-layers) that names no layer is an error too, so a new module is placed in the order before its
+files are checked.
 
 Run from anywhere: python3 scripts/check_layers.py [--src DIR] [--layers FILE]
 Answers 0 when every include runs downward; else prints one line per upward include (or unknown folder) and
@@ -34,15 +37,24 @@ def layer_names(cmake_file):
     return names
 
 
-def layer_of(rel, top):
-    """The layer of a path relative to src/: its first folder, or the top layer for files at the top."""
+def layer_of(rel, names):
+    """The layer of a path relative to src/ (the layers bottom first). A path in no layer answers the folder
+    that names none, which is no key of the ranks."""
     parts = rel.split("/")
-    return top if len(parts) == 1 else parts[0]
+    folder = ""
+    for part in parts[:-1]:
+        folder = f"{folder}/{part}" if folder else part
+        if folder in names:
+            return folder
+        if not any(name.startswith(folder + "/") for name in names):
+            return folder
+    # A file at the top of src/ or of a folder of sub-layers: the highest layer under that folder.
+    under = [name for name in names if not folder or name.startswith(folder + "/")]
+    return under[-1]
 
 
 def check(src, names):
     rank = {name: i for i, name in enumerate(names)}
-    top = names[-1]
     faults = []
     for dirpath, dirnames, filenames in os.walk(src):
         dirnames.sort()
@@ -51,7 +63,7 @@ def check(src, names):
                 continue
             path = os.path.join(dirpath, filename)
             rel = os.path.relpath(path, src).replace(os.sep, "/")
-            layer = layer_of(rel, top)
+            layer = layer_of(rel, names)
             if layer not in rank:
                 faults.append(f"src/{rel}: the folder src/{layer} is no layer (add it to PLIX_LAYER_NAMES)")
                 continue
@@ -67,7 +79,7 @@ def check(src, names):
                         if not os.path.exists(os.path.join(src, beside)) or beside.startswith(".."):
                             continue  # a system or generated header: not ours to order
                         target = beside
-                    included = layer_of(target, top)
+                    included = layer_of(target, names)
                     if included in rank and rank[included] > rank[layer]:
                         faults.append(f"src/{rel}:{number}: includes {match.group(1)} of the layer {included}, "
                                       f"above {layer}")

@@ -4,7 +4,9 @@
   - in the header of the module that calls through a record: its struct of function pointers and the
     declaration of its defaults (between the record's own lines; the rest of the header is left alone);
   - src/<module>/seams_gen.cpp for each calling module: one default function per slot, the record's global
-    filled with them, and the same as a constant (g_<record>_defaults) for the checks and the tests;
+    filled with them, and the same as a constant (g_<record>_defaults) for the checks and the tests. The
+    module is the layer of cmake/PlixLayers.cmake whose folder holds the record's header, a sub-layer
+    (src/ui/services) where the folder has them, so the records link into the layer that calls through them;
   - src/seams_check_gen.cpp: seams_unfilled(), which names every slot whose provider is linked (every
     provider but "not built yet: ...") and that still holds its default, and every hook that no longer holds
     its own; the whole system's start-up fails on one in debug and sanitized builds.
@@ -21,8 +23,8 @@ means one thing, and the generator refuses a row that says anything else:
   - a hook is the module's own code behind a pointer that only tests replace: its default is that code.
 
 Run from anywhere: python3 scripts/gen_seams.py [--check] [--root DIR]
---check answers 1 (and writes nothing) when a generated text differs from what the table gives. --root names
-another tree (its scripts/data/seams.tsv, cmake/PlixLayers.cmake and src/), for the generator's own test.
+--check answers 1 (and writes nothing) when a generated text differs from what the table gives, or when a
+seams_gen.cpp is left where no record puts one (without --check it is removed). --root names another tree (its scripts/data/seams.tsv, cmake/PlixLayers.cmake and src/), for the generator's own test.
 A refused row stops the run with its line and the reason, and nothing is written.
 """
 import argparse
@@ -31,7 +33,8 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_layers import layer_names  # noqa: E402  (the one reader of the layer order)
+sys.dont_write_bytecode = True  # no __pycache__ beside the scripts
+import check_layers  # noqa: E402  (the one reader of the layer order and of the layer of a path)
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 IDENT = re.compile(r"[A-Za-z_][A-Za-z0-9_]*")
@@ -58,10 +61,9 @@ def fail(where, text):
 
 
 def layer_of(rel, layers):
-    """The layer of a path under src/: the longest layer name it lies in (a name may be a path, a sub-layer),
-    or None."""
-    found = [name for name in layers if rel.startswith(name + "/")]
-    return max(found, key=len) if found else None
+    """The layer of a path under src/ as check_layers places it, or None when it lies in no layer."""
+    layer = check_layers.layer_of(rel, layers)
+    return layer if layer in layers else None
 
 
 def provider_rank(provider, rank):
@@ -101,7 +103,7 @@ def waited_functions(name, note):
 
 
 def read_table(tree):
-    layers = layer_names(tree.layers)
+    layers = check_layers.layer_names(tree.layers)
     rank = {name: i for i, name in enumerate(layers)}
     records = []
     includes = {}
@@ -412,6 +414,14 @@ def main():
                                                                              includes.get(module, []))
     outputs[tree.check_cpp] = check_cpp(records)
     stale = []
+    # A module's defaults left where no record now puts them (its records moved to another layer) would define
+    # the records twice: they go.
+    for dirpath, _dirs, files in os.walk(tree.src):
+        path = os.path.join(dirpath, "seams_gen.cpp")
+        if "seams_gen.cpp" in files and path not in outputs:
+            stale.append(os.path.relpath(path, tree.root))
+            if not args.check:
+                os.remove(path)
     for path, text in sorted(outputs.items()):
         old = None
         if os.path.exists(path):

@@ -58,7 +58,7 @@
 #include "ui/patcherview/keys/BoxTextEditing.h"
 #include "ui/patcherview/keys/ParameterSeams.h"
 #include "ui/patcherview/textfield/textfield.h"
-#include "ui/windows/menus/jm.h"
+#include "ui/services/menus/jm.h"
 
 extern "C" long seams_unfilled(seams_report report, void *context)
 {
@@ -375,9 +375,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "dictobj_seams", "saveasdialog_extended", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_dictobj_seams.wind_advise_explain != g_dictobj_seams_defaults.wind_advise_explain) {
+    if (g_dictobj_seams.wind_advise_explain == g_dictobj_seams_defaults.wind_advise_explain) {
         n++;
-        report(context, "dictobj_seams", "wind_advise_explain", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "dictobj_seams", "wind_advise_explain", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_translation_seams.folder == g_translation_seams_defaults.folder) {
         n++;

@@ -23,7 +23,7 @@
 #include "shell/runner/runner.h"
 #include "shell/startup/startup.h"
 #include "ui/interface/interface.h"
-#include "ui/windows/menus/jm.h"
+#include "ui/services/menus/jm.h"
 #include "ui/windows/quit/quit.h"
 
 extern "C" void shell_fill_seams(void)

@@ -21,7 +21,7 @@
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
-#include "ui/windows/clipboard/clipboard.h"
+#include "ui/services/clipboard/clipboard.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -37,7 +37,7 @@ typedef struct dictobj_seams {
     /* not built yet: windows */
     short (*saveasdialog_extended)(char *name, short *path, t_fourcc *type, const t_fourcc *typelist, short count);
     /* An alert on a window with up to three buttons: the number of the button chosen (1 the first). Empty: as
-       cancelled (0). (not built yet: windows) */
+       cancelled (0). */
     short (*wind_advise_explain)(object *wind, const char *text, const char *explanation, const char *b1,
                                  const char *b2, const char *b3);
 } dictobj_seams;

@@ -3,7 +3,8 @@
 ** user's and the packages' "snippets" folders) with the files of one clipping kind. Each kind has one file
 ** table, remade at each listing, that maps a generated entry's id to its file. Main thread.
 */
-#include "ui/interface/interface_private.h"
+#include "ui/interface/interface.h"
+#include "ui/services/commands/commands_private.h"
 
 #include "files/files.h"
 #include "files/packages/packages.h"

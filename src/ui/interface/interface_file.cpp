@@ -5,7 +5,8 @@
 ** that each can only name what an earlier one defined. An entry that is refused is reported with its
 ** section, its position and, when the text is at hand, its line; nothing else of the file is lost.
 */
-#include "ui/interface/interface_private.h"
+#include "ui/interface/interface.h"
+#include "ui/services/commands/commands_private.h"
 
 #include <juce_events/juce_events.h>
 
@@ -41,27 +42,8 @@
 #include <string>
 
 extern "C" {
-void plix_interface_commandclass(void);
-void plix_interface_menuclasses(void);
 void plix_interface_toolbarclasses(void);
 }
-
-namespace plix_interface {
-
-State &state()
-{
-    static State *s = new State(); // lives for the process; emptied by jmenu_shutdown
-    return *s;
-}
-
-void keep_until_shutdown(object *o)
-{
-    auto &owned = state().owned;
-    if (o && std::find(owned.begin(), owned.end(), o) == owned.end())
-        owned.push_back(o);
-}
-
-} // namespace plix_interface
 
 using plix_interface::state;
 
@@ -311,13 +293,11 @@ static plixclass *record_class(const char *name, method mfree, long size)
 
 void jmenu_init(void)
 {
+    plix_interface::commands_init();
     auto &st = state();
-    if (st.commandClass)
+    if (st.menubarClass)
         return;
     assert(systhread_ismainthread());
-    jm_initclass();
-    plix_interface_commandclass();
-    plix_interface_menuclasses();
     plix_interface_toolbarclasses();
     st.menubarClass = record_class("jmenubar", PLIX_METHOD(jmenubar_free), (long)sizeof(t_jmenubar));
     st.toolbarGroupClass = record_class("toolbargroup", nullptr, (long)sizeof(t_jtoolbargroup));
@@ -514,21 +494,6 @@ t_jcontrol *jcontrol_lookup(symbol *id)
 {
     auto it = state().controls.find(id);
     return it != state().controls.end() ? it->second : nullptr;
-}
-
-t_jcommandgroup *jcommandgroup_lookup(symbol *id)
-{
-    auto it = state().commandGroups.find(id);
-    return it != state().commandGroups.end() ? it->second : nullptr;
-}
-
-long jcommandgroup_contains(symbol *group, symbol *command)
-{
-    t_jcommandgroup *g = jcommandgroup_lookup(group);
-    for (long i = 0; g && i < g->g_count; i++)
-        if (g->g_commands[i] == command)
-            return 1;
-    return 0;
 }
 
 t_jtoolbar *jtoolbar_lookup(symbol *id)

@@ -5,7 +5,7 @@
 ** folder already listed is passed over) and never goes deeper than kMaxDepth folders. Main thread only.
 */
 #include "ui/interface/interface.h"
-#include "ui/interface/interface_private.h"
+#include "ui/services/commands/commands_private.h"
 
 #include "files/files.h"
 #include "files/formats/fileformat.h"

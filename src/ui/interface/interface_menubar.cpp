@@ -4,7 +4,8 @@
 ** one replaced bar is saved for the whole application. Item commands are made once and reused: a command is
 ** owned by exactly one object's record or by the free pool. Main thread.
 */
-#include "ui/interface/interface_private.h"
+#include "ui/interface/interface.h"
+#include "ui/services/commands/commands_private.h"
 
 #include "kernel/containers/linklist.h"
 #include "kernel/objects/dispatch.h"
@@ -15,7 +16,7 @@
 #include "kernel/text/strutils.h"
 #include "kernel/threads/systhread.h"
 #include "objects/ui/menubar/menubar.h"
-#include "ui/windows/menus/sysmenu.h"
+#include "ui/services/menus/sysmenu.h"
 #include "ui/windows/window/jwind.h"
 
 #include <cassert>

@@ -5,14 +5,15 @@
 ** which the shell fills with the calls below and jmenu_process.
 */
 #include "ui/interface/interface.h"
-#include "ui/interface/interface_private.h"
+#include "ui/services/commands/commands_private.h"
 
 #include "app/appobject/appobject.h"
 #include "files/packages/packages.h"
 #include "kernel/objects/object.h"
 #include "kernel/threads/systhread.h"
 #include "patcher/patcher_editing.h"
-#include "ui/windows/native/native_utils.h"
+#include "ui/services/native/native_utils.h"
+#include "ui/windows/quit/relaunch.h"
 #include "ui/windows/window/jwind.h"
 
 #include <cassert>

@@ -21,7 +21,7 @@
 #include "patcher/patcher_records.h"
 #include "patcher/patcher_services.h"
 #include "patcher/prototypes/templates.h"
-#include "ui/windows/native/native_utils.h"
+#include "ui/services/native/native_utils.h"
 
 #include <cassert>
 #include <cstring>

@@ -5,7 +5,7 @@
 ** shutdown, since windows may hold it). A menu bar record does not own its menus. Main thread only.
 */
 #include "ui/interface/interface.h"
-#include "ui/interface/interface_private.h"
+#include "ui/services/commands/commands_private.h"
 
 #include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"
@@ -17,7 +17,7 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/threads/systhread.h"
-#include "ui/windows/menus/sysmenu.h"
+#include "ui/services/menus/sysmenu.h"
 
 #include <cassert>
 

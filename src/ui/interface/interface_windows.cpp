@@ -4,7 +4,8 @@
 ** are rebuilt once per opening. A window-menu id maps to the window it listed until the menu is listed
 ** again; a chosen id whose window has gone since does nothing. Main thread.
 */
-#include "ui/interface/interface_private.h"
+#include "ui/interface/interface.h"
+#include "ui/services/commands/commands_private.h"
 
 #include "app/appobject/appobject.h"
 #include "kernel/attributes/objattr.h"

@@ -12,7 +12,7 @@
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/view/patcherview.h"
 #include "ui/patcherview/zoom/ZoomController.h"
-#include "ui/windows/input/PlixInputCodes.h"
+#include "ui/services/input/PlixInputCodes.h"
 
 #include <cassert>
 

@@ -12,8 +12,8 @@
 #include "graphics/svg/jsvg.h"
 #include "kernel/threads/systhread.h"
 #include "ui/patcherview/patcherview_eventcontext.h"
-#include "ui/windows/lookandfeel/PlixLookAndFeel.h"
-#include "ui/windows/menus/jm.h"
+#include "ui/services/lookandfeel/PlixLookAndFeel.h"
+#include "ui/services/menus/jm.h"
 
 #include <cassert>
 #include <memory>

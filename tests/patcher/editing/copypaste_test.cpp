@@ -27,7 +27,7 @@
 #include "patcher/patcher_helper.h"
 #include "patcher/patcher_services.h"
 #include "postcapture.h"
-#include "ui/windows/clipboard/clipboard.h"
+#include "ui/services/clipboard/clipboard.h"
 
 namespace {
 

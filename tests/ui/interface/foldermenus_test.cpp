@@ -19,8 +19,8 @@
 #include "platform/platform_files.h"
 #include "postcapture.h"
 #include "ui/interface/interface.h"
-#include "ui/windows/menus/PlixMenuModel.h"
-#include "ui/windows/menus/jm.h"
+#include "ui/services/menus/PlixMenuModel.h"
+#include "ui/services/menus/jm.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -20,8 +20,8 @@
 #include "kernel/symbols/symbol.h"
 #include "objects/ui/menubar/menubar.h"
 #include "ui/interface/interface.h"
-#include "ui/windows/menus/PlixMenuModel.h"
-#include "ui/windows/menus/jm.h"
+#include "ui/services/menus/PlixMenuModel.h"
+#include "ui/services/menus/jm.h"
 #include "ui/windows/window/jwind.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

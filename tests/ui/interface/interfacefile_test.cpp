@@ -12,7 +12,7 @@
 #include "objects/ui/menubar/menubar.h"
 #include "postcapture.h"
 #include "ui/interface/interface.h"
-#include "ui/windows/menus/PlixMenuModel.h"
+#include "ui/services/menus/PlixMenuModel.h"
 #include "ui/windows/window/jwind.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

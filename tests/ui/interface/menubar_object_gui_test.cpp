@@ -16,9 +16,9 @@
 #include "kernel/symbols/symbol.h"
 #include "objects/ui/menubar/menubar.h"
 #include "ui/interface/interface.h"
-#include "ui/windows/menus/PlixMenuBarComponent.h"
-#include "ui/windows/menus/PlixMenuModel.h"
-#include "ui/windows/menus/jm.h"
+#include "ui/services/menus/PlixMenuBarComponent.h"
+#include "ui/services/menus/PlixMenuModel.h"
+#include "ui/services/menus/jm.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -20,7 +20,6 @@
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_records.h"
-#include "ui/windows/window/jwind.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/editmenu/PatcherSelectionInfo.h"
 #include "ui/patcherview/textfield/TextfieldComponent.h"
@@ -39,10 +38,10 @@ t_jpatchercontroller *controller_of(t_patcherview *x)
     return x->v_patcher ? reinterpret_cast<t_jpatchercontroller *>(x->v_patcher->p_controller) : nullptr;
 }
 
-t_jwind *window_of(t_patcherview *x)
+// The view's window object when it is a patcher window ("jwind"), which answers "save" and "saveas".
+object *window_of(t_patcherview *x)
 {
-    return x->v_window && object_classname(x->v_window) == csym_jwind ? reinterpret_cast<t_jwind *>(x->v_window)
-                                                                      : nullptr;
+    return x->v_window && object_classname(x->v_window) == csym_jwind ? x->v_window : nullptr;
 }
 
 void set_locked(t_patcherview *x, long locked)
@@ -263,13 +262,10 @@ void patcherview_windowcommand(t_patcherview *x, symbol *s, long, atom *)
         patcherview_newobjectbox(x, 0, 0);
     } else if (s == csym_save || s == csym_saveas) {
         // The window runs saving: the file, the dialog it falls back to, the examples folder.
-        t_jwind *w = window_of(x);
-        if (!w)
-            patcherview_notavailable(x, s->s_name);
-        else if (s == csym_save)
-            jwind_save(w);
+        if (object *w = window_of(x))
+            object_method(w, s);
         else
-            jwind_saveas(w);
+            patcherview_notavailable(x, s->s_name);
     } else {
         patcherview_notavailable(x, s->s_name);
     }

@@ -29,12 +29,12 @@
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_records.h"
 #include "patcher/patcher_services.h"
-#include "ui/interface/interface.h"
+#include "ui/services/commands/commands.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/canvas/PatcherCanvasBox.h"
 #include "ui/patcherview/editmenu/PatcherSelectionInfo.h"
-#include "ui/windows/clipboard/clipboard.h"
-#include "ui/windows/clipboard/systemclip.h"
+#include "ui/services/clipboard/clipboard.h"
+#include "ui/services/clipboard/systemclip.h"
 
 #include <cassert>
 #include <cstdio>

@@ -28,13 +28,12 @@
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
-#include "ui/interface/interface.h"
+#include "ui/services/commands/commands.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/canvas/PatcherCanvasHost.h"
 #include "ui/patcherview/overlays/CanvasOverlays.h"
 #include "ui/patcherview/overlays/TingeComponent.h"
-#include "ui/windows/frame/PatcherFrameComponent.h"
-#include "ui/windows/frame/PatcherToolbarComponent.h"
+#include "ui/patcherview/view/PatcherViewFrame.h"
 
 #include <cassert>
 #include <cstdio>
@@ -231,10 +230,8 @@ void *patcherview_updatevisibletoolbarcommands(t_patcherview *x)
     juce::Component *frame = nullptr;
     if (x)
         patcherview_getframecomponent(x, &frame);
-    if (auto *f = dynamic_cast<PatcherFrameComponent *>(frame))
-        for (int position : {0, 1, 2, 3})
-            if (PatcherToolbarComponent *t = f->getPatcherToolbarComponent(position))
-                t->updateAllItemPositions();
+    if (auto *f = dynamic_cast<PatcherViewFrame *>(frame))
+        f->updateToolbarItemPositions();
     return nullptr;
 }
 

@@ -28,7 +28,7 @@
 #include "ui/patcherview/textfield/TextfieldComponent.h"
 #include "ui/patcherview/view/patcherview.h"
 #include "ui/patcherview/view/patcherview_private.h"
-#include "ui/windows/popup/jpopupmenu.h"
+#include "ui/services/popup/jpopupmenu.h"
 
 #include <cassert>
 #include <cmath>

@@ -8,7 +8,7 @@
 
 #include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
-#include "ui/windows/menus/jm.h"
+#include "ui/services/menus/jm.h"
 
 #include "app/prefs/prefs.h"
 

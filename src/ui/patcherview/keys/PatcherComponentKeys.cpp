@@ -37,7 +37,7 @@
 #include "ui/patcherview/keys/ParameterSeams.h"
 #include "ui/patcherview/overlays/BoxInfoButtonComponent.h"
 #include "ui/patcherview/overlays/CanvasOverlays.h"
-#include "ui/windows/input/PlixInputCodes.h"
+#include "ui/services/input/PlixInputCodes.h"
 
 #include <algorithm>
 #include <cassert>

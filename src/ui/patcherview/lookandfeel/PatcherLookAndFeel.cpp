@@ -5,7 +5,7 @@
 #include "ui/patcherview/lookandfeel/PatcherLookAndFeel.h"
 
 #include "app/prefs/prefs.h"
-#include "ui/windows/native/native_utils.h"
+#include "ui/services/native/native_utils.h"
 
 PatcherLookAndFeel *PatcherLookAndFeel::instance = nullptr;
 

@@ -6,7 +6,7 @@
 #ifndef PLIX_UI_PATCHERVIEW_LOOKANDFEEL_PATCHERLOOKANDFEEL_H
 #define PLIX_UI_PATCHERVIEW_LOOKANDFEEL_PATCHERLOOKANDFEEL_H
 
-#include "ui/windows/lookandfeel/PlixLookAndFeel.h"
+#include "ui/services/lookandfeel/PlixLookAndFeel.h"
 
 class PatcherLookAndFeel : public PlixLookAndFeel, public juce::DeletedAtShutdown {
 public:

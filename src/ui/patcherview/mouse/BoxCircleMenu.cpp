@@ -21,11 +21,11 @@
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_records.h"
 #include "patcher/patcher_services.h"
-#include "ui/interface/interface.h"
+#include "ui/services/commands/commands.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/canvas/PatcherCanvasHost.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
-#include "ui/windows/popup/jpopupmenu.h"
+#include "ui/services/popup/jpopupmenu.h"
 
 #include <cassert>
 #include <cstdio>

@@ -26,7 +26,7 @@
 #include "ui/patcherview/connect/PatcherConnector.h"
 #include "ui/patcherview/mouse/BoxPointerSet.h"
 #include "ui/patcherview/textfield/TextfieldComponent.h"
-#include "ui/windows/menus/jm.h"
+#include "ui/services/menus/jm.h"
 
 #include <cassert>
 #include <cstring>

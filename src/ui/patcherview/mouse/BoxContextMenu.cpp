@@ -7,8 +7,8 @@
 
 #include "kernel/threads/systhread.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
-#include "ui/windows/popup/JPopupMenuLookAndFeel.h"
-#include "ui/windows/popup/jpopupmenu.h"
+#include "ui/services/popup/JPopupMenuLookAndFeel.h"
+#include "ui/services/popup/jpopupmenu.h"
 
 #include <cassert>
 #include <cstring>

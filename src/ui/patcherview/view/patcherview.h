@@ -16,7 +16,6 @@
 #include <cstdint>
 
 class PatcherCanvasView;
-class PatcherFrameHost;
 class PatcherComponent;
 struct _sysqelem;
 struct _linklist;
@@ -31,7 +30,6 @@ typedef struct _patcherview {
     PatcherCanvasView *v_canvasview;    /* owned: the canvas and the notices that keep it in step */
     juce::Component *v_frame;           /* the window content around the canvas; null for a view without */
     char v_ownsframe;                   /* 1 when the view made the frame and deletes it */
-    PatcherFrameHost *v_framehost;      /* owned: what the frame asks of the view; outlives the frame */
     symbol *v_title;
     char v_visible;
     char v_locked;

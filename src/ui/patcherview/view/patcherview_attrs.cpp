@@ -27,7 +27,7 @@
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/content/PatcherContentComponent.h"
 #include "ui/patcherview/notices/PatcherCanvasView.h"
-#include "ui/windows/frame/PatcherFrameComponent.h"
+#include "ui/patcherview/view/PatcherViewFrame.h"
 
 #include <cassert>
 #include <string>
@@ -154,7 +154,7 @@ t_plixerr pva_set_rect(t_patcherview *x, void *, long argc, atom *argv)
         return PLIX_ERR_NONE;
     // The rectangle is the canvas's; with a frame the window's content is the frame, which needs room around
     // the canvas for its toolbars, bars and drawer. Without one the content is the canvas itself.
-    if (auto *frame = dynamic_cast<PatcherFrameComponent *>(x->v_frame)) {
+    if (auto *frame = dynamic_cast<PatcherViewFrame *>(x->v_frame)) {
         const juce::Rectangle<int> canvas(juce::roundToInt(r.x), juce::roundToInt(r.y), juce::roundToInt(r.width),
                                           juce::roundToInt(r.height));
         const auto b = frame->getBoundsForPatcherComponentBounds(canvas);

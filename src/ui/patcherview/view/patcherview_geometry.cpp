@@ -18,7 +18,7 @@
 #include "ui/patcherview/canvas/PatcherViewport.h"
 #include "ui/patcherview/content/PatcherContentComponent.h"
 #include "ui/patcherview/notices/PatcherCanvasView.h"
-#include "ui/windows/frame/PatcherFrameComponent.h"
+#include "ui/patcherview/view/PatcherViewFrame.h"
 
 #include <algorithm>
 #include <cassert>
@@ -71,7 +71,7 @@ void patcherview_getrect(t_patcherview *x, t_rect *r)
     }
     // With tabs in the frame, the tabs stand where the canvas would.
     juce::Component *shown = canvas;
-    if (auto *frame = dynamic_cast<PatcherFrameComponent *>(x->v_frame))
+    if (auto *frame = dynamic_cast<PatcherViewFrame *>(x->v_frame))
         if (juce::Component *content = frame->getContentComponent())
             shown = content;
     const juce::Point<int> p = shown->getScreenPosition();

@@ -24,7 +24,7 @@
 #include "ui/patcherview/content/PatcherContentComponent.h"
 #include "ui/patcherview/notices/PatcherCanvasView.h"
 #include "ui/patcherview/notices/PatcherNotices.h"
-#include "ui/windows/menus/jm.h"
+#include "ui/services/menus/jm.h"
 
 #include <cassert>
 

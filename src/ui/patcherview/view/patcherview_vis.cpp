@@ -30,7 +30,6 @@
 #include "ui/patcherview/notices/PatcherCanvasView.h"
 #include "ui/patcherview/notices/PatcherNotices.h"
 
-#include "ui/windows/window/jwind.h"
 
 #include <cassert>
 #include <vector>
@@ -290,7 +289,7 @@ void *patcherview_wclose(t_patcherview *x)
     // The window object's answer: 0 closed or hidden, -1 refused or cancelled.
     if (object_classname(x->v_window) != csym_jwind)
         return nullptr;
-    return (void *)(t_ptr_int)jwind_close(reinterpret_cast<t_jwind *>(x->v_window));
+    return patcherview_towindow(x, csym_close);
 }
 
 void *patcherview_savewindow(t_patcherview *x, void *a, void *b)

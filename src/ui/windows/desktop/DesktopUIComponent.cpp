@@ -11,7 +11,7 @@
 #include "kernel/objects/dispatch.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/system/jinput.h"
-#include "ui/windows/input/PlixInputCodes.h"
+#include "ui/services/input/PlixInputCodes.h"
 
 #include <cassert>
 #include <cmath>

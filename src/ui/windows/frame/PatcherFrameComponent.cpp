@@ -150,6 +150,13 @@ PatcherToolbarComponent *PatcherFrameComponent::getPatcherToolbarComponent(int p
     return toolbars[(size_t)position].get();
 }
 
+void PatcherFrameComponent::updateToolbarItemPositions()
+{
+    for (auto &t : toolbars)
+        if (t != nullptr)
+            t->updateAllItemPositions();
+}
+
 juce::Component *PatcherFrameComponent::getToolbarItemForCommand(const juce::String &command) const
 {
     for (auto &t : toolbars)

@@ -12,6 +12,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "kernel/types.h"
+#include "ui/patcherview/view/PatcherViewFrame.h"
 #include "ui/windows/frame/DividerComponent.h"
 #include "ui/windows/frame/MessageBarComponent.h"
 
@@ -28,6 +29,7 @@ class PatcherFrameHost;
 class PatcherToolbarComponent;
 
 class PatcherFrameComponent : public juce::Component,
+                              public PatcherViewFrame,
                               public juce::ComponentListener,
                               public MessageBarComponentListener,
                               public juce::ChangeListener,
@@ -46,7 +48,7 @@ public:
     /* Toolbar modes: hidden, always shown, pinnable (unpinned ones appear on demand). */
     enum ToolbarMode { toolbarsHidden = 0, toolbarsShown = 1, toolbarsPinnable = 2 };
 
-    /* host: the patcher view whose content this is; it outlives the frame. */
+    /* host: what answers for the patcher view whose content this is; it outlives the frame. */
     explicit PatcherFrameComponent(PatcherFrameHost &host);
     ~PatcherFrameComponent() override;
 
@@ -62,13 +64,15 @@ public:
     void invalidateToolbar();
     void updateToolbarTimers();
     void notifyToolbarPinChanged(PatcherToolbarComponent *toolbar);
+    /* Lays out the items of the four toolbars again. */
+    void updateToolbarItemPositions() override;
 
     /* ---- tabs ---- */
-    void updateTabs();
+    void updateTabs() override;
     juce::Component *getTabbedComponent() const noexcept { return tabs.getComponent(); }
     PatcherComponent *getActivePatcherComponent() const;
     /* The canvas or, while tabs are shown, the tabs: what the layout places. */
-    juce::Component *getContentComponent() const;
+    juce::Component *getContentComponent() const override;
 
     /* ---- bars ---- */
     void setFindVisible(bool show, bool withSelectAll);
@@ -103,10 +107,10 @@ public:
     int getHeightOfAllTopBars() const;
     int getHeightOfTopBarsThatCurrentlyConsumePatcherSpace() const;
     int getHeightOfTopBarsThatShouldHideWithTheTopPatcherToolbar() const;
-    juce::Rectangle<int> getBoundsForPatcherComponentBounds(juce::Rectangle<int> canvasBounds) const;
+    juce::Rectangle<int> getBoundsForPatcherComponentBounds(juce::Rectangle<int> canvasBounds) const override;
     juce::Rectangle<int> getPatcherComponentBoundsForWindowBounds(juce::Rectangle<int> frameBounds) const;
     juce::Rectangle<int> getBoundsForPatcherAndVisibleBars() const;
-    juce::Rectangle<int> adjustPatcherRectForSave(juce::Rectangle<int> rect) const;
+    juce::Rectangle<int> adjustPatcherRectForSave(juce::Rectangle<int> rect) const override;
     juce::Rectangle<int> getMonitorRectReducedByWindowBorders() const;
     void updateWindowBounds();
     void cancelCurrentWindowAnimation();

@@ -1,7 +1,8 @@
 /*
 ** What a patcher window frame asks of the patcher view it belongs to, of its patcher and of the window it
-** sits in. The view object fills it in; tests give fakes. Every call is made on the main thread and must
-** not delete the frame. The defaults answer for a view without toolbars, tabs, errors or drawer controller.
+** sits in. ViewFrameHost answers it from the view object; tests give fakes. Every call is made on the main
+** thread and must not delete the frame. The defaults answer for a view without toolbars, tabs, errors or
+** drawer controller.
 */
 #ifndef PLIX_UI_WINDOWS_FRAME_PATCHERFRAMEHOST_H
 #define PLIX_UI_WINDOWS_FRAME_PATCHERFRAMEHOST_H

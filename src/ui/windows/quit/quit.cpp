@@ -15,7 +15,7 @@
 #include "kernel/threads/systhread.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_services.h"
-#include "ui/alert.h"
+#include "ui/windows/alert/alert.h"
 #include "ui/windows/window/jwind.h"
 
 #include <cassert>

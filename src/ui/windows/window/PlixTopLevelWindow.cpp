@@ -13,8 +13,8 @@
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
-#include "ui/windows/menus/PlixMenuBarComponent.h"
-#include "ui/windows/menus/jm.h"
+#include "ui/services/menus/PlixMenuBarComponent.h"
+#include "ui/services/menus/jm.h"
 #include "ui/windows/window/jwind.h"
 #include "ui/windows/window/jwind_internal.h"
 
@@ -62,6 +62,7 @@ PlixTopLevelWindow::PlixTopLevelWindow(t_jwind *wo, object *o)
 
     // The in-window menu bar: the system has no global one.
     auto *bar = new PlixMenuBarComponent();
+    bar->setWindowObject(windowObject);
     // A menu opened from this window's bar is for this window, even when the library's news that the window
     // became active (sent on a timer once the focus arrived) has not come yet on a busy machine: without it
     // the menus were built for no window, with every window command disabled.

@@ -30,9 +30,9 @@
 #include "files/formats/fileformat.h"
 #include "objects/objects.h"
 #include "data/translate/translate.h"
-#include "ui/alert.h"
-#include "ui/windows/native/native_utils.h"
-#include "ui/windows/menus/jm.h"
+#include "ui/windows/alert/alert.h"
+#include "ui/services/native/native_utils.h"
+#include "ui/services/menus/jm.h"
 #include "ui/windows/window/PlixTopLevelWindow.h"
 #include "ui/windows/window/jwind_internal.h"
 

@@ -17,7 +17,7 @@
 #include "ui/patcherview/notices/PatcherCanvasView.h"
 #include "ui/patcherview/notices/PatcherNotices.h"
 #include "ui/patcherview/boxes/boxfixture_helper.h"
-#include "ui/windows/menus/jm.h"
+#include "ui/services/menus/jm.h"
 
 #include "app/prefs/prefs.h"
 

@@ -32,7 +32,7 @@
 #include "ui/patcherview/notices/PatcherNotices.h"
 #include "ui/patcherview/overlays/BoxInfoButtonComponent.h"
 #include "ui/patcherview/overlays/CanvasOverlays.h"
-#include "ui/windows/clipboard/clipboard.h"
+#include "ui/services/clipboard/clipboard.h"
 #include "gui_harness/GuiHarness.h"
 #include "keysfixture_helper.h"
 

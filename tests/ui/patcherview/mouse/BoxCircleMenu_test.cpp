@@ -25,9 +25,9 @@
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/mouse/BoxCircleMenu.h"
 #include "ui/patcherview/view/patcherview.h"
-#include "ui/windows/menus/PlixMenuModel.h"
-#include "ui/windows/menus/jm.h"
-#include "ui/windows/popup/jpopupmenu.h"
+#include "ui/services/menus/PlixMenuModel.h"
+#include "ui/services/menus/jm.h"
+#include "ui/services/popup/jpopupmenu.h"
 #include "ui/windows/window/jwind.h"
 #include "mousefixture_helper.h"
 

@@ -21,9 +21,9 @@
 #include "ui/patcherview/mouse/BoxContextMenu.h"
 #include "ui/patcherview/notices/PatcherCanvasView.h"
 #include "ui/patcherview/textfield/textfield.h"
-#include "ui/windows/popup/jpopupmenu.h"
+#include "ui/services/popup/jpopupmenu.h"
 #include "ui/patcherview/testbox_helper.h"
-#include "ui/windows/popup/menuscript_helper.h"
+#include "ui/services/popup/menuscript_helper.h"
 #include "ui/patcherview/move/canvaswindow_helper.h"
 
 #include <functional>

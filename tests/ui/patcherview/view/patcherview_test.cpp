@@ -8,6 +8,7 @@
 #include "repo_scripts.h"
 
 #include "ui/windows/frame/PatcherFrameComponent.h"
+#include "ui/windows/frame/ViewFrameHost.h"
 
 #include "kernel/services/post.h"
 
@@ -37,14 +38,15 @@
 #include "ui/patcherview/keys/BoxTextEditing.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/notices/PatcherCanvasView.h"
+#include "ui/patcherview/view/PatcherViewFrame.h"
 #include "ui/patcherview/view/patcherview.h"
 #include "ui/windows/window/PlixTopLevelWindow.h"
 #include "ui/windows/window/jwind.h"
 #include "app/appobject/dialogsuppress.h"
 #include "ui/patcherview/commands/patcherview_commands.h"
 #include "ui/interface/interface.h"
-#include "ui/windows/clipboard/clipboard.h"
-#include "ui/windows/menus/jm.h"
+#include "ui/services/clipboard/clipboard.h"
+#include "ui/services/menus/jm.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/services/eventcontext.h"
 #include "ui/patcherview/editmenu/PatcherSelectionInfo.h"
@@ -364,6 +366,67 @@ TEST_F(GuiPatcherView, AViewHeadingAWindowOfItsOwnWrapsItsCanvasInTheFrame)
     }
     object_free(handed);
     object_free(owner);
+}
+
+// The view has its frame from the maker the windows register: it places the frame by the frame's own answer,
+// asks it for tabs once, hands it the toolbar and save-rectangle questions, and deletes it with itself.
+// Without a maker a view heading a window shows its canvas alone.
+TEST_F(GuiPatcherView, AViewHasItsFrameFromTheRegisteredMakerOrNoneWithoutOne)
+{
+    struct FakeFrame final : juce::Component, PatcherViewFrame {
+        explicit FakeFrame(int &count) : gone(count) {}
+        ~FakeFrame() override { ++gone; }
+        juce::Rectangle<int> getBoundsForPatcherComponentBounds(juce::Rectangle<int> canvas) const override
+        {
+            return canvas.withTrimmedTop(-bars).withTrimmedRight(-5);
+        }
+        juce::Rectangle<int> adjustPatcherRectForSave(juce::Rectangle<int> rect) const override
+        {
+            return rect.withTrimmedTop(-bars);
+        }
+        juce::Component *getContentComponent() const override { return nullptr; }
+        void updateTabs() override { ++tabs; }
+        void updateToolbarItemPositions() override { ++toolbars; }
+        int &gone;
+        int bars = 7, tabs = 0, toolbars = 0;
+    };
+    // The windows' own maker comes back however the test ends.
+    struct RestoreMaker {
+        ~RestoreMaker() { ViewFrameHost::registerFrameMaker(); }
+    } restore;
+    int gone = 0;
+    FakeFrame *made = nullptr;
+    PatcherViewFrame::setMaker([&](t_patcherview *) -> juce::Component * { return made = new FakeFrame(gone); });
+    patcher->p_defrect = {30, 40, 300, 200};
+    t_patcherview *v = make();
+    ASSERT_NE(v, nullptr);
+    ASSERT_NE(made, nullptr);
+    juce::Component *frame = nullptr;
+    object_method(v, gensym("getframecomponent_nosearch"), &frame);
+    EXPECT_EQ(frame, static_cast<juce::Component *>(made));
+    EXPECT_EQ(made->getBounds(), juce::Rectangle<int>(30, 33, 305, 207));
+    EXPECT_EQ(made->tabs, 1);
+    object_method(v, gensym("updatevisibletoolbarcommands"));
+    EXPECT_EQ(made->toolbars, 1);
+    t_rect withBars{}, without{};
+    object_method(v, gensym("getsaverect"), &withBars);
+    made->bars = 0;
+    object_method(v, gensym("getsaverect"), &without);
+    EXPECT_EQ(withBars.y, without.y - 7);
+    EXPECT_EQ(withBars.height, without.height + 7);
+    object_free(v);
+    EXPECT_EQ(gone, 1) << "the view deletes the frame it made";
+
+    PatcherViewFrame::setMaker({});
+    v = make();
+    ASSERT_NE(v, nullptr);
+    juce::Component *content = nullptr;
+    frame = nullptr;
+    object_method(v, gensym("getframecomponent_nosearch"), &frame);
+    object_method(v, gensym("getcomponent"), &content);
+    EXPECT_EQ(frame, nullptr);
+    EXPECT_EQ(content, static_cast<juce::Component *>(patcherview_getcanvas(v)));
+    object_free(v);
 }
 
 // A window rectangle beyond any screen (a message may set one as well as a file) makes a view whose canvas is

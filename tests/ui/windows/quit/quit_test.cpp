@@ -15,7 +15,7 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "postcapture.h"
-#include "ui/alert.h"
+#include "ui/windows/alert/alert.h"
 #include "ui/windows/quit/quit.h"
 #include "ui/windows/window/jwind.h"
 

@@ -13,7 +13,7 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "postcapture.h"
-#include "ui/alert.h"
+#include "ui/windows/alert/alert.h"
 #include "ui/windows/window/PlixTopLevelWindow.h"
 #include "ui/windows/window/jwind.h"
 

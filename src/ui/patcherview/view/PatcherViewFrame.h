@@ -1,0 +1,40 @@
+/*
+** The window frame around a view's canvas, as the view sees it. Frames belong to the windows, which sit above
+** the view: they register the maker of a view's frame at start-up, and until then (a process without
+** windows, or the view's own tests) a view that heads a window shows its canvas alone. A frame is a component
+** that is also a PatcherViewFrame; the view finds the frame through its frame component, which may be one set
+** from outside that is no such frame. Main thread only.
+*/
+#ifndef PLIX_UI_PATCHERVIEW_VIEW_PATCHERVIEWFRAME_H
+#define PLIX_UI_PATCHERVIEW_VIEW_PATCHERVIEWFRAME_H
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+struct _patcherview;
+
+class PatcherViewFrame {
+public:
+    virtual ~PatcherViewFrame() = default;
+
+    /* The frame's bounds that put the canvas at canvasBounds, with room for its toolbars, bars and drawer. */
+    virtual juce::Rectangle<int> getBoundsForPatcherComponentBounds(juce::Rectangle<int> canvasBounds) const = 0;
+    /* The patcher's rectangle as it is stored: the bars that push the canvas down count as the patcher's. */
+    virtual juce::Rectangle<int> adjustPatcherRectForSave(juce::Rectangle<int> rect) const = 0;
+    /* The canvas or, while tabs are shown, the tabs: what stands where the canvas would. */
+    virtual juce::Component *getContentComponent() const = 0;
+    /* Brings the tabs of subpatchers up to date. */
+    virtual void updateTabs() = 0;
+    /* Lays out every toolbar's items again (the commands they show changed). */
+    virtual void updateToolbarItemPositions() = 0;
+
+    /* Makes the frame component of the view, owned by the caller: a component that is a PatcherViewFrame. */
+    using Maker = std::function<juce::Component *(struct _patcherview *view)>;
+    /* Set by the windows' start-up; an empty function takes the maker away. */
+    static void setMaker(Maker maker);
+    /* The new frame of the view, or null when no maker is set. */
+    static juce::Component *make(struct _patcherview *view);
+};
+
+#endif

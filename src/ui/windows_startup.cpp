@@ -1,0 +1,49 @@
+/*
+** The window layer's start-up (see windows_startup.h). It runs once the kernel is up, since making a class
+** needs it, and after the patcher module's, whose text field stand-in the patcher view's start-up replaces;
+** the shell puts it and the panels' deletion into the application's start-up and shutdown lists.
+*/
+#include "ui/windows_startup.h"
+
+#include <juce_events/juce_events.h>
+
+#include "kernel/threads/systhread.h"
+#include "ui/interface/interface.h"
+#include "ui/patcherview/dragdrop/PatcherDropTarget.h"
+#include "ui/patcherview/mouse/BoxContextMenu.h"
+#include "ui/patcherview/groups/BoxGroupComponent.h"
+#include "ui/patcherview/overlays/CanvasOverlays.h"
+#include "ui/patcherview/notices/patcherview_startup.h"
+#include "ui/patcherview/patcherview_initjuce.h"
+#include "ui/windows/about/sysabout.h"
+#include "ui/patcherview/view/patcherview.h"
+#include "ui/services/clipboard/clipboard.h"
+#include "ui/services/menus/jm.h"
+#include "ui/windows/frame/ViewFrameHost.h"
+#include "ui/windows/window/jwind.h"
+#include "ui/windows/window/jwind_seams.h"
+
+#include <cassert>
+
+extern "C" void ui_windows_startup(void)
+{
+    assert(systhread_ismainthread());
+    clipboard_initclass();
+    jm_initclass();
+    jmenu_init();
+    jmenu_fillseams();
+    ui_patcherview_startup();
+    patcherview_initjuce_fillseams();
+    sysabout_fillseams();
+    BoxGroupComponent::fillSeams();
+    CanvasOverlays::fillSeams();
+    patcherdrop_fillseams();
+    boxcontextmenu_fillseams();
+    jwind_initclass();
+    jwind_fillseams();
+    ViewFrameHost::registerFrameMaker();
+    // Patcher views are interface components: they exist only where the interface's message loop runs, so a
+    // process without it (headless, or a tool) keeps its patchers without views, as before views existed.
+    if (juce::MessageManager::getInstanceWithoutCreating())
+        patcherview_initclass();
+}
