@@ -26,6 +26,7 @@
 #include "ui/patcherview/layers/PatcherLayerComponent.h"
 #include "ui/patcherview/highlight/BoxIOComponentListener.h"
 #include "ui/patcherview/highlight/PatchlinePatcherComponentListener.h"
+#include "ui/patcherview/keys/CanvasKeys.h"
 #include "ui/patcherview/listeners/PatcherComponentListenerList.h"
 #include "ui/patcherview/lookandfeel/PatcherLookAndFeel.h"
 #include "ui/patcherview/zoom/ZoomController.h"
@@ -131,6 +132,7 @@ PatcherComponent::PatcherComponent(PatcherCanvasHost &h)
     listeners->add(std::make_unique<PatchlinePatcherComponentListener>(*this));
     listeners->add(std::make_unique<BoxIOComponentListener>());
     connector = std::make_unique<PatcherConnector>(*this);
+    keys = std::make_unique<CanvasKeys>(*this);
 
     content->addAndMakeVisible(*world);
     for (auto *layer : {backgroundBoxLayer.get(), foregroundBoxLayer.get(), cordLayer.get(), toolsLayer.get(),

@@ -26,6 +26,7 @@
 
 class BoxComponent;
 class CanvasInputSource;
+class CanvasKeys;
 class PatcherCanvasBox;
 class PatcherCanvasContentOwner;
 class PatcherCanvasCord;
@@ -288,7 +289,7 @@ public:
     void handleDragBoxOverLineMouseUp();
     juce::Component *getDragOverLineTarget() const noexcept { return dragOverLine.getComponent(); }
 
-    /* ---- keys of the canvas (keys/PatcherComponentKeys.cpp) ---- */
+    /* ---- keys of the canvas (the canvas keys, keys/CanvasKeys.h, decide and act) ---- */
     /* A key that reached the content component: nudges, navigation, delete, typing into a box, single-key
        commands, the key delegate, then the key objects. True when handled. */
     bool keyPressedFromContentComponent(const juce::KeyPress &key);
@@ -384,6 +385,7 @@ private:
     std::unordered_map<const juce::Component *, std::vector<std::unique_ptr<BoxSizingComponent>>> sizingHandles;
     std::unique_ptr<PatcherComponentListenerList> listeners;
     std::unique_ptr<PatcherConnector> connector;
+    std::unique_ptr<CanvasKeys> keys;
     bool gestureInProgress = false;
     BoxGestureState gesture;
     juce::Component::SafePointer<juce::Component> dragOverLine;

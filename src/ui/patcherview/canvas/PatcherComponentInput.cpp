@@ -30,6 +30,7 @@
 #include "ui/patcherview/connect/PatcherConnector.h"
 #include "ui/patcherview/content/PatcherContentComponent.h"
 #include "ui/patcherview/editmenu/BoxScaling.h"
+#include "ui/patcherview/keys/CanvasKeys.h"
 #include "ui/patcherview/cords/PatchlineComponent.h"
 #include "ui/patcherview/layers/PatcherLayerComponent.h"
 #include "ui/patcherview/listeners/PatcherComponentListenerList.h"
@@ -145,6 +146,18 @@ bool PatcherComponent::canSizeOpenRect(const juce::MouseEvent &e, bool &width, b
     openRectEdgesAt(edges, x, y, width, height);
     return width || height;
 }
+
+/* ---- keys ---- */
+
+bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key) { return keys->keyPressed(key); }
+
+bool PatcherComponent::keyStateChangedFromContentComponent(bool)
+{
+    keys->keyStateChanged();
+    return false;
+}
+
+std::vector<juce::KeyPress> &PatcherComponent::getKeysHeld() { return CanvasKeys::getKeysHeld(); }
 
 /* ---- hover, markers, tooltips ---- */
 
