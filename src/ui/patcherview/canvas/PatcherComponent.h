@@ -25,6 +25,7 @@
 #include <vector>
 
 class BoxComponent;
+class BoxMover;
 class CanvasInputSource;
 class CanvasKeys;
 class PatcherCanvasBox;
@@ -257,37 +258,20 @@ public:
     bool keyStateChanged(bool) override { return false; }
     void paint(juce::Graphics &) override {}
 
-    /* ---- moving and sizing boxes: one undoable gesture each (begin, steps from the start, end) ---- */
-    /* The gesture's boxes as object atoms: *count 0 makes a new array (none when empty) and stores the
-       count; else the caller's array of *count atoms must hold them all. -1 for null pointers or a short
-       array. */
+    /* ---- moving and sizing boxes (the mover, move/BoxMover.h, runs the gestures) ---- */
+    BoxMover &getBoxMover() const noexcept { return *mover; }
+    /* The mover's gesture calls, as the canvas's callers know them (see BoxMover). */
     long getCurrentBoxes(long *count, atom **boxes);
-    void beginMoveSelectedBoxes(bool byMouse);
-    /* A move of the named boxes; a second begin while a move runs only ends the running one. */
     void beginMoveBoxes(long count, atom *boxes, const char *verb, bool byMouse);
-    /* One step: dx, dy are the offsets from the gesture's start in canvas units. */
     void moveBoxes(double dx, double dy);
     void endMoveBoxes();
-    void beginSizeSelectedBoxes(bool byMouse, SizingMode mode);
     void beginSizeBoxes(long count, atom *boxes, bool byMouse, SizingMode mode);
     void sizeBoxes(double dx, double dy);
     void endSizeBoxes();
-    /* Moves the dragged edges of a proposed rectangle so that it keeps the start rectangle's aspect. */
     static void constrainAspectRatio(SizingMode mode, double &left, double &top, double &right, double &bottom,
                                      const t_rect &start);
-    /* Badges on the boxes that would take a dragged box; clear removes every badge. */
-    void updateDragoverFeedback(bool clear);
-    void addDragoverFeedbackBadge(BoxComponent *on, object *other);
-    /* Records each box's undo and redo steps, closes the transaction and brings the boxes into view. */
-    void finishMoveOrSizeObjects();
-    void scrollSelectedObjectsIntoView(bool animate);
-    const BoxGestureState &getGestureState() const noexcept { return gesture; }
-    void setDuplicatedByDrag(bool duplicated) noexcept { gesture.duplicated = duplicated; }
-    /* Dragging a lone box with Shift over a cord marks the cord; the release inserts the box into it. */
-    void handleDragBoxOverLineHitTest();
-    void clearDragBoxOverLineState();
-    void handleDragBoxOverLineMouseUp();
-    juce::Component *getDragOverLineTarget() const noexcept { return dragOverLine.getComponent(); }
+    const BoxGestureState &getGestureState() const noexcept;
+    juce::Component *getDragOverLineTarget() const noexcept;
 
     /* ---- keys of the canvas (the canvas keys, keys/CanvasKeys.h, decide and act) ---- */
     /* A key that reached the content component: nudges, navigation, delete, typing into a box, single-key
@@ -386,10 +370,8 @@ private:
     std::unique_ptr<PatcherComponentListenerList> listeners;
     std::unique_ptr<PatcherConnector> connector;
     std::unique_ptr<CanvasKeys> keys;
+    std::unique_ptr<BoxMover> mover;
     bool gestureInProgress = false;
-    BoxGestureState gesture;
-    juce::Component::SafePointer<juce::Component> dragOverLine;
-    int dragOverLineSegment = 0;
     juce::Component::SafePointer<juce::Component> activeHandle;
     bool movingBoxes = false;
     CanvasMouseState mouseState;

@@ -32,6 +32,7 @@
 #include "ui/patcherview/mouse/BoxCircleMenu.h"
 #include "ui/patcherview/mouse/BoxPointerSet.h"
 #include "ui/patcherview/mouse/BoxPressRules.h"
+#include "ui/patcherview/move/BoxMover.h"
 #include "ui/patcherview/overlays/CanvasOverlays.h"
 #include "ui/patcherview/overlays/BoxInfoButtonComponent.h"
 
@@ -252,8 +253,8 @@ bool PatcherComponent::mouseDrag(const juce::MouseEvent &event, BoxComponent *bo
         worldToCanvas(s.downPosition.x, s.downPosition.y, x0, y0);
         worldToCanvas(e.getPosition().x, e.getPosition().y, x1, y1);
         if (s.kind == hitSizingHandle) {
-            if (!gesture.sizing)
-                beginSizeSelectedBoxes(true, (SizingMode)s.index);
+            if (!mover->getGestureState().sizing)
+                mover->beginSizeSelectedBoxes(true, (SizingMode)s.index);
             sizeBoxes(x1 - x0, y1 - y0);
         } else {
             if (s.downMods.isAltDown() && !s.duplicateTried)
@@ -262,10 +263,10 @@ bool PatcherComponent::mouseDrag(const juce::MouseEvent &event, BoxComponent *bo
                 extractLoneBoxForDrag();
             if (s.kind == 0)
                 return false;
-            if (!gesture.moving)
-                beginMoveSelectedBoxes(true);
+            if (!mover->getGestureState().moving)
+                mover->beginMoveSelectedBoxes(true);
             moveBoxes(x1 - x0, y1 - y0);
-            handleDragBoxOverLineHitTest();
+            mover->handleDragBoxOverLineHitTest();
         }
     }
     s.lastPosition = e.getPosition();
@@ -289,15 +290,16 @@ void PatcherComponent::duplicateSelectionForDrag()
         s.kind = 0;
         return;
     }
-    if (!gesture.transactionOpen && jpatchercontroller_begintransaction_command(ctl, psym_dup) == PLIX_ERR_NONE)
-        gesture.transactionOpen = true;
+    if (!mover->getGestureState().transactionOpen &&
+        jpatchercontroller_begintransaction_command(ctl, psym_dup) == PLIX_ERR_NONE)
+        mover->adoptTransaction();
     const long before = (long)linklist_getsize(p->p_boxes);
     const long offset = jpatchercontroller_disableoffset(ctl, 1);
     previousDuplicateSpan = {};
     menu_dup();
     jpatchercontroller_disableoffset(ctl, offset);
     const bool done = (long)linklist_getsize(p->p_boxes) > before;
-    gesture.duplicated = done;
+    mover->setDuplicatedByDrag(done);
     if (!done)
         s.kind = 0;
 }
@@ -307,6 +309,7 @@ void PatcherComponent::extractLoneBoxForDrag()
     // Shift at the press takes a lone box out of the cords through it before it moves; the rejoining and the
     // move are one undo step.
     auto &s = mouseState;
+    const BoxGestureState &gesture = mover->getGestureState();
     if (!s.downMods.isShiftDown() || gesture.transactionOpen || gesture.moving || selectedBoxes.getNumSelected() != 1)
         return;
     t_jpatcher *p = host.getPatcherForEditing();
@@ -316,7 +319,7 @@ void PatcherComponent::extractLoneBoxForDrag()
         return;
     if (jpatchercontroller_begintransaction(ctl, "extract box") != PLIX_ERR_NONE)
         return;
-    gesture.transactionOpen = true;
+    mover->adoptTransaction();
     extractBox(p, lone->getBox());
 }
 
@@ -345,9 +348,10 @@ bool PatcherComponent::mouseUp(const juce::MouseEvent &event, BoxComponent *box)
     } else {
         const bool body = s.kind == JBOX_HIT_CONTENT || s.kind == JBOX_HIT_EDIT;
         if (getDragOverLineTarget() != nullptr) {
-            handleDragBoxOverLineMouseUp();
+            mover->handleDragBoxOverLineMouseUp();
         } else if (auto *b = dynamic_cast<BoxComponent *>(s.downBox.getComponent());
-                   b && body && !gesture.moving && !gesture.sizing && !gesture.duplicated && !getLocked()) {
+                   b && body && !mover->getGestureState().moving && !mover->getGestureState().sizing &&
+                   !mover->getGestureState().duplicated && !getLocked()) {
             BoxReleaseFacts release;
             release.shift = event.mods.isShiftDown();
             release.alt = event.mods.isAltDown();
@@ -389,19 +393,10 @@ bool PatcherComponent::mouseUp(const juce::MouseEvent &event, BoxComponent *box)
         const bool segmentDragged = s.draggedCord != nullptr && isGestureInProgress();
         s.draggedCord = nullptr;
         s.segmentIndex = 0;
-        if (gesture.sizing)
-            endSizeBoxes();
-        if (gesture.moving)
-            endMoveBoxes();
-        gesture.duplicated = false;
-        gestureInProgress = false;
+        mover->endDrag();
         if (segmentDragged)
             doUpdateBounds();
-        if (gesture.transactionOpen) {
-            if (t_jpatcher *p = host.getPatcherForEditing())
-                jpatchercontroller_endtransaction((t_jpatchercontroller *)p->p_controller);
-            gesture.transactionOpen = false;
-        }
+        mover->closeTransaction();
         if (s.transactionOpen) {
             if (t_jpatcher *p = host.getPatcherForEditing())
                 jpatchercontroller_endtransaction((t_jpatchercontroller *)p->p_controller);

@@ -1,11 +1,9 @@
 /*
-** Moving and sizing boxes as one undoable gesture: a begin opens the transaction and keeps each box's start
-** rectangle on its component; every step writes rectangles computed from the start (never from the last
-** step) inside one bulk update, so the model and every view follow at once; the finish records each box's
-** start and end as its undo and redo steps. Invariants: the start properties exist only between a begin and
-** the finish; the canvas holds at most one open transaction. Main thread only.
+** Moving and sizing boxes: every step writes rectangles inside one bulk update, so the model and every view
+** follow at once; the finish records each box's start and end as its undo and redo steps, then brings the
+** boxes into view. Main thread only.
 */
-#include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/move/BoxMover.h"
 
 #include "data/translate/translate.h"
 #include "kernel/attributes/objattr.h"
@@ -24,6 +22,7 @@
 #include "ui/patcherview/canvas/CanvasInputSource.h"
 #include "ui/patcherview/canvas/PatcherCanvasCord.h"
 #include "ui/patcherview/canvas/PatcherCanvasHost.h"
+#include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/layers/PatcherLayerComponent.h"
 #include "ui/patcherview/listeners/PatcherComponentListenerList.h"
 
@@ -65,9 +64,73 @@ bool hasFontSize(t_jbox *b)
     return object_attr_get((object *)b, csym_fontsize) != nullptr;
 }
 
+/* The rectangle a box started the gesture with (cur where a start is missing). */
+t_rect startRect(const BoxComponent &bc, const t_rect &cur)
+{
+    return {prop(bc, PatcherComponent::PROP_START_X, cur.x), prop(bc, PatcherComponent::PROP_START_Y, cur.y),
+            prop(bc, PatcherComponent::PROP_START_WIDTH, cur.width),
+            prop(bc, PatcherComponent::PROP_START_HEIGHT, cur.height)};
+}
+
+/* Shift without Command locks the move to an axis: the smaller offset is dropped while it stays under 10. */
+void lockToAxis(double &dx, double &dy)
+{
+    if (std::fabs(dy) > std::fabs(dx) && std::fabs(dx) < 10)
+        dx = 0;
+    else if (std::fabs(dy) < 10)
+        dy = 0;
+}
+
+/* A side handle keeps the aspect by growing the other axis about the start's centre line. */
+void constrainSide(SizingMode mode, double &left, double &top, double &right, double &bottom, const t_rect &s)
+{
+    if (mode == SizingMode::right || mode == SizingMode::left) {
+        const double h = (right - left) * s.height / s.width;
+        top = s.y - (h - s.height) / 2;
+        bottom = s.y + s.height + (h - s.height) / 2;
+    } else {
+        const double w = (bottom - top) * s.width / s.height;
+        left = s.x - (w - s.width) / 2;
+        right = s.x + s.width + (w - s.width) / 2;
+    }
+}
+
+/* A corner handle keeps the aspect by the side the pointer lies beyond of the start's diagonal: that side's
+   length decides, the other follows. */
+void constrainCorner(SizingMode mode, double &left, double &top, double &right, double &bottom, const t_rect &s)
+{
+    const double X = s.x, Y = s.y, W = s.width, H = s.height;
+    bool heightWins = false;
+    if (mode == SizingMode::topLeft)
+        heightWins = (X - left) * H + (top - Y) * W < 0;
+    else if (mode == SizingMode::topRight)
+        heightWins = (right - X) * H + (top - Y - H) * W < 0;
+    else if (mode == SizingMode::bottomRight)
+        heightWins = (X - right) * H + (bottom - Y) * W > 0;
+    else
+        heightWins = (left - X) * H + (bottom - Y - H) * W > 0;
+    const bool leftDragged = mode == SizingMode::topLeft || mode == SizingMode::bottomLeft;
+    const bool topDragged = mode == SizingMode::topLeft || mode == SizingMode::topRight;
+    if (heightWins) {
+        const double w = W * (bottom - top) / H;
+        if (leftDragged)
+            left = right - w;
+        else
+            right = left + w;
+    } else {
+        const double h = H * (right - left) / W;
+        if (topDragged)
+            top = bottom - h;
+        else
+            bottom = top + h;
+    }
+}
+
 } // namespace
 
-long PatcherComponent::getCurrentBoxes(long *count, atom **boxes)
+BoxMover::BoxMover(PatcherComponent &c) : canvas(c) {}
+
+long BoxMover::getCurrentBoxes(long *count, atom **boxes)
 {
     assert(systhread_ismainthread());
     if (!count || !boxes)
@@ -97,9 +160,9 @@ long PatcherComponent::getCurrentBoxes(long *count, atom **boxes)
 }
 
 /* Fills the gesture list from the named boxes, last to first, with each one's start rectangle. */
-static void collectGestureBoxes(PatcherComponent &canvas, BoxGestureState &g, long count, atom *boxes)
+void BoxMover::collectGestureBoxes(long count, atom *boxes)
 {
-    g.boxes.clear();
+    gesture.boxes.clear();
     symbol *which = rectInUse(canvas);
     for (long i = count; i-- > 0;) {
         if (atom_gettype(boxes + i) != A_OBJ)
@@ -116,22 +179,24 @@ static void collectGestureBoxes(PatcherComponent &canvas, BoxGestureState &g, lo
         props.set(PatcherComponent::PROP_START_Y, r.y);
         props.set(PatcherComponent::PROP_START_WIDTH, r.width);
         props.set(PatcherComponent::PROP_START_HEIGHT, r.height);
-        g.boxes.push_back(weakComponent(bc));
+        gesture.boxes.push_back(weakComponent(bc));
         bc->repaint();
     }
 }
 
-void PatcherComponent::beginMoveSelectedBoxes(bool byMouse)
+/* ------------------------------------------------------------------------------------------------ moving */
+
+void BoxMover::beginMoveSelectedBoxes(bool byMouse)
 {
     long n = 0;
     atom *av = nullptr;
-    if (getSelectedBoxes(&n, &av, 0, 0) == 0 && n > 0)
+    if (canvas.getSelectedBoxes(&n, &av, 0, 0) == 0 && n > 0)
         beginMoveBoxes(n, av, str_tr("Move"), byMouse);
     if (av)
         sysmem_freeptr(av);
 }
 
-void PatcherComponent::beginMoveBoxes(long count, atom *boxes, const char *verb, bool byMouse)
+void BoxMover::beginMoveBoxes(long count, atom *boxes, const char *verb, bool byMouse)
 {
     assert(systhread_ismainthread());
     assert(gesture.isValid());
@@ -140,7 +205,7 @@ void PatcherComponent::beginMoveBoxes(long count, atom *boxes, const char *verb,
         return;
     }
     if (!gesture.transactionOpen) {
-        if (t_jpatchercontroller *c = controllerOf(host)) {
+        if (t_jpatchercontroller *c = controllerOf(canvas.getHost())) {
             const char *noun = nullptr;
             localize_lookupstring(psym_things, count == 1 ? csym_box : csym_boxes, &noun);
             char text[256];
@@ -149,34 +214,28 @@ void PatcherComponent::beginMoveBoxes(long count, atom *boxes, const char *verb,
                 gesture.transactionOpen = true;
         }
     }
-    collectGestureBoxes(*this, gesture, count, boxes);
+    collectGestureBoxes(count, boxes);
     gesture.moving = true;
     gesture.firstMoveStep = true;
     gesture.candidatesKnown = false;
-    setMovingBoxes(true);
-    setHideWhenDraggingVisible(*this, false);
-    listeners->call([byMouse](L &l, PatcherComponent *c) { l.moveBoxBegin(c, byMouse); });
-    host.sendViewMessage("startmoveboxes");
-    gestureInProgress = true;
+    canvas.setMovingBoxes(true);
+    setHideWhenDraggingVisible(canvas, false);
+    canvas.getListeners().call([byMouse](L &l, PatcherComponent *c) { l.moveBoxBegin(c, byMouse); });
+    canvas.getHost().sendViewMessage("startmoveboxes");
+    canvas.setGestureInProgress(true);
 }
 
-void PatcherComponent::moveBoxes(double dx, double dy)
+void BoxMover::moveBoxes(double dx, double dy)
 {
     assert(systhread_ismainthread());
     if (gesture.boxes.empty() || !gesture.moving)
         return;
-    const juce::ModifierKeys mods = inputSource->getModifiers();
-    if (mods.isShiftDown() && !mods.isCommandDown()) {
-        // Axis lock: the smaller offset is dropped while it stays under 10.
-        if (std::fabs(dy) > std::fabs(dx) && std::fabs(dx) < 10)
-            dx = 0;
-        else if (std::fabs(dy) < 10)
-            dy = 0;
-    }
-    const bool presentation = getPresentation();
+    const juce::ModifierKeys mods = canvas.getInputSource().getModifiers();
+    if (mods.isShiftDown() && !mods.isCommandDown())
+        lockToAxis(dx, dy);
+    const bool presentation = canvas.getPresentation();
     const bool movePatching = !presentation || gesture.duplicated;
     const bool movePresentation = presentation || gesture.duplicated;
-    t_jpatcher *patcher = host.getPatcherForEditing();
 
     BoxComponent *first = nullptr;
     for (const auto &c : gesture.boxes)
@@ -186,6 +245,18 @@ void PatcherComponent::moveBoxes(double dx, double dy)
     if (first)
         jbox_get_patching_rect(first->getBox(), &firstBefore);
 
+    moveRectangles(dx, dy, movePatching, movePresentation);
+    canvas.getListeners().call([](L &l, PatcherComponent *c) { l.movedBox(c); });
+    if (movePatching && first)
+        moveCordsBetweenMovedBoxes(firstBefore, first);
+    gesture.firstMoveStep = false;
+    updateDragoverFeedback(false);
+}
+
+/* Each box's patching and presentation rectangles (those asked for) go to their start plus (dx, dy). */
+void BoxMover::moveRectangles(double dx, double dy, bool patching, bool presentation)
+{
+    t_jpatcher *patcher = canvas.getHost().getPatcherForEditing();
     if (patcher)
         jpatcher_beginbulkupdate(patcher);
     for (const auto &c : gesture.boxes) {
@@ -194,262 +265,216 @@ void PatcherComponent::moveBoxes(double dx, double dy)
             continue;
         t_jbox *b = bc->getBox();
         for (int pass = 0; pass < 2; pass++) {
-            if ((pass == 0 && !movePatching) || (pass == 1 && !movePresentation))
+            if ((pass == 0 && !patching) || (pass == 1 && !presentation))
                 continue;
             symbol *which = pass == 0 ? csym_patching_rect : csym_presentation_rect;
             t_rect r{};
             jbox_getrect(b, which, &r);
-            jbox_setrect(b, which, prop(*bc, PROP_START_X, r.x) + dx, prop(*bc, PROP_START_Y, r.y) + dy, r.width,
-                         r.height);
+            jbox_setrect(b, which, prop(*bc, PatcherComponent::PROP_START_X, r.x) + dx,
+                         prop(*bc, PatcherComponent::PROP_START_Y, r.y) + dy, r.width, r.height);
         }
     }
     if (patcher)
         jpatcher_finishbulkupdate(patcher);
-    listeners->call([](L &l, PatcherComponent *c) { l.movedBox(c); });
-
-    if (movePatching && first && patcher) {
-        t_rect firstAfter{};
-        jbox_get_patching_rect(first->getBox(), &firstAfter);
-        // Cords between two moved boxes: each is found from its source box, so it is taken once.
-        std::unordered_set<t_jbox *> moved;
-        for (const auto &c : gesture.boxes)
-            if (auto *bc = dynamic_cast<BoxComponent *>(c.getComponent()))
-                moved.insert(bc->getBox());
-        std::vector<atom> cords;
-        for (t_jbox *b : moved)
-            for (t_jpatchline *l : jpatcher_cordsof(patcher, b))
-                if (l->l_box1 == b && moved.count(l->l_box2) && l->l_midpoints && l->l_midpoints->count > 0) {
-                    atom a;
-                    atom_setobj(&a, (object *)l);
-                    cords.push_back(a);
-                }
-        if (!cords.empty())
-            if (t_jpatchercontroller *ctl = controllerOf(host))
-                jpatchercontroller_movelines(ctl, gesture.firstMoveStep ? 1 : 0, (long)cords.size(), cords.data(),
-                                             firstAfter.x - firstBefore.x, firstAfter.y - firstBefore.y);
-    }
-    gesture.firstMoveStep = false;
-    updateDragoverFeedback(false);
 }
 
-void PatcherComponent::endMoveBoxes()
+/* The corners of the cords between two moved boxes move by as much as the first box moved. Each cord is found
+   from its source box, so it is taken once. */
+void BoxMover::moveCordsBetweenMovedBoxes(const t_rect &firstBefore, BoxComponent *first)
+{
+    t_jpatcher *patcher = canvas.getHost().getPatcherForEditing();
+    if (!patcher)
+        return;
+    t_rect firstAfter{};
+    jbox_get_patching_rect(first->getBox(), &firstAfter);
+    std::unordered_set<t_jbox *> moved;
+    for (const auto &c : gesture.boxes)
+        if (auto *bc = dynamic_cast<BoxComponent *>(c.getComponent()))
+            moved.insert(bc->getBox());
+    std::vector<atom> cords;
+    for (t_jbox *b : moved)
+        for (t_jpatchline *l : jpatcher_cordsof(patcher, b))
+            if (l->l_box1 == b && moved.count(l->l_box2) && l->l_midpoints && l->l_midpoints->count > 0) {
+                atom a;
+                atom_setobj(&a, (object *)l);
+                cords.push_back(a);
+            }
+    if (!cords.empty())
+        if (t_jpatchercontroller *ctl = controllerOf(canvas.getHost()))
+            jpatchercontroller_movelines(ctl, gesture.firstMoveStep ? 1 : 0, (long)cords.size(), cords.data(),
+                                         firstAfter.x - firstBefore.x, firstAfter.y - firstBefore.y);
+}
+
+void BoxMover::endMoveBoxes()
 {
     assert(systhread_ismainthread());
     if (gesture.moving) {
-        listeners->call([](L &l, PatcherComponent *c) { l.moveBoxEnd(c); });
+        canvas.getListeners().call([](L &l, PatcherComponent *c) { l.moveBoxEnd(c); });
         gesture.moving = false;
     }
-    setMovingBoxes(false);
-    host.sendViewMessage("endmoveboxes");
+    canvas.setMovingBoxes(false);
+    canvas.getHost().sendViewMessage("endmoveboxes");
     updateDragoverFeedback(true);
     finishMoveOrSizeObjects();
-    setHideWhenDraggingVisible(*this, true);
-    for (PatcherCanvasCord *cord : selectedCords)
+    setHideWhenDraggingVisible(canvas, true);
+    for (PatcherCanvasCord *cord : canvas.getSelectedCords())
         if (auto *c = dynamic_cast<juce::Component *>(cord))
             c->repaint();
 }
 
-void PatcherComponent::beginSizeSelectedBoxes(bool byMouse, SizingMode mode)
+/* ------------------------------------------------------------------------------------------------ sizing */
+
+void BoxMover::beginSizeSelectedBoxes(bool byMouse, SizingMode mode)
 {
     long n = 0;
     atom *av = nullptr;
-    if (getSelectedBoxes(&n, &av, 0, 0) == 0 && n > 0)
+    if (canvas.getSelectedBoxes(&n, &av, 0, 0) == 0 && n > 0)
         beginSizeBoxes(n, av, byMouse, mode);
     if (av)
         sysmem_freeptr(av);
 }
 
-void PatcherComponent::beginSizeBoxes(long count, atom *boxes, bool byMouse, SizingMode mode)
+void BoxMover::beginSizeBoxes(long count, atom *boxes, bool byMouse, SizingMode mode)
 {
     assert(systhread_ismainthread());
     if (gesture.sizing)
         endSizeBoxes();
     if (!gesture.transactionOpen)
-        if (t_jpatchercontroller *c = controllerOf(host))
+        if (t_jpatchercontroller *c = controllerOf(canvas.getHost()))
             if (jpatchercontroller_begintransaction_localized(c, count < 2 ? psym_sizebox : csym_sizeboxes) ==
                 PLIX_ERR_NONE)
                 gesture.transactionOpen = true;
-    collectGestureBoxes(*this, gesture, count, boxes);
+    collectGestureBoxes(count, boxes);
     gesture.sizing = true;
     gesture.sizingMode = mode;
     gesture.candidatesKnown = false;
-    gestureInProgress = true;
-    setHideWhenDraggingVisible(*this, false);
-    listeners->call([byMouse](L &l, PatcherComponent *c) { l.sizeBoxBegin(c, byMouse); });
+    canvas.setGestureInProgress(true);
+    setHideWhenDraggingVisible(canvas, false);
+    canvas.getListeners().call([byMouse](L &l, PatcherComponent *c) { l.sizeBoxBegin(c, byMouse); });
     assert(gesture.isValid());
 }
 
-void PatcherComponent::constrainAspectRatio(SizingMode mode, double &left, double &top, double &right, double &bottom,
-                                            const t_rect &start)
+void BoxMover::constrainAspectRatio(SizingMode mode, double &left, double &top, double &right, double &bottom,
+                                    const t_rect &start)
 {
-    const double X = start.x, Y = start.y, W = start.width, H = start.height;
-    if (W <= 0 || H <= 0)
+    if (start.width <= 0 || start.height <= 0)
         return;
     switch (mode) {
     case SizingMode::right:
-    case SizingMode::left: {
-        const double h = (right - left) * H / W;
-        top = Y - (h - H) / 2;
-        bottom = Y + H + (h - H) / 2;
-        return;
-    }
+    case SizingMode::left:
     case SizingMode::top:
-    case SizingMode::bottom: {
-        const double w = (bottom - top) * W / H;
-        left = X - (w - W) / 2;
-        right = X + W + (w - W) / 2;
+    case SizingMode::bottom:
+        constrainSide(mode, left, top, right, bottom, start);
         return;
-    }
     case SizingMode::topLeft:
     case SizingMode::topRight:
     case SizingMode::bottomRight:
     case SizingMode::bottomLeft:
-        break;
+        constrainCorner(mode, left, top, right, bottom, start);
+        return;
     default:
         return;
     }
-    double s = 0;
-    bool heightWins = false;
-    switch (mode) {
-    case SizingMode::topLeft:
-        s = (X - left) * H + (top - Y) * W;
-        heightWins = s < 0;
-        break;
-    case SizingMode::topRight:
-        s = (right - X) * H + (top - Y - H) * W;
-        heightWins = s < 0;
-        break;
-    case SizingMode::bottomRight:
-        s = (X - right) * H + (bottom - Y) * W;
-        heightWins = s > 0;
-        break;
-    default: // bottomLeft
-        s = (left - X) * H + (bottom - Y - H) * W;
-        heightWins = s > 0;
-        break;
-    }
-    const bool leftDragged = mode == SizingMode::topLeft || mode == SizingMode::bottomLeft;
-    const bool topDragged = mode == SizingMode::topLeft || mode == SizingMode::topRight;
-    if (heightWins) {
-        const double w = W * (bottom - top) / H;
-        if (leftDragged)
-            left = right - w;
-        else
-            right = left + w;
-    } else {
-        const double h = H * (right - left) / W;
-        if (topDragged)
-            top = bottom - h;
-        else
-            bottom = top + h;
-    }
 }
 
-void PatcherComponent::sizeBoxes(double dx, double dy)
+void BoxMover::sizeBoxes(double dx, double dy)
 {
     assert(systhread_ismainthread());
     if (!gesture.sizing)
         return;
+    // The handle says which edges follow the pointer: modes run clockwise from the top-left corner.
     const int m = (int)gesture.sizingMode;
-    double offLeft = (m == 0 || m == 6 || m == 7) ? dx : 0;
-    double offRight = (m == 2 || m == 3 || m == 4) ? dx : 0;
-    double offTop = (m == 0 || m == 1 || m == 2) ? dy : 0;
-    double offBottom = (m == 4 || m == 5 || m == 6) ? dy : 0;
-    const bool leftMode = m == 0 || m == 6 || m == 7;
-    const bool topMode = m == 0 || m == 1 || m == 2;
-    const juce::ModifierKeys mods = inputSource->getModifiers();
-    const bool shift = mods.isShiftDown();
-    symbol *which = rectInUse(*this);
-    t_jpatcher *patcher = host.getPatcherForEditing();
-
+    Edges offsets;
+    offsets.left = (m == 0 || m == 6 || m == 7) ? dx : 0;
+    offsets.right = (m == 2 || m == 3 || m == 4) ? dx : 0;
+    offsets.top = (m == 0 || m == 1 || m == 2) ? dy : 0;
+    offsets.bottom = (m == 4 || m == 5 || m == 6) ? dy : 0;
+    const bool shift = canvas.getInputSource().getModifiers().isShiftDown();
+    symbol *which = rectInUse(canvas);
+    t_jpatcher *patcher = canvas.getHost().getPatcherForEditing();
     if (patcher)
         jpatcher_beginbulkupdate(patcher);
-    for (const auto &c : gesture.boxes) {
-        auto *bc = dynamic_cast<BoxComponent *>(c.getComponent());
-        if (!bc)
-            continue;
-        t_jbox *b = bc->getBox();
-        if (b->b_nogrow)
-            continue;
-        const bool growy = b->b_growy != 0, growboth = b->b_growboth != 0;
-        const bool widthOnly = !growy && !growboth;
-        const bool aspect = shift || (growy && !growboth);
-        // Each box corrects its own copy of the offsets: one box's limits never move another's edges.
-        double l0 = offLeft, r0 = offRight, t0 = offTop, b0 = offBottom;
-        t_rect cur{};
-        jbox_getrect(b, which, &cur);
-        const t_rect start{prop(*bc, PROP_START_X, cur.x), prop(*bc, PROP_START_Y, cur.y),
-                           prop(*bc, PROP_START_WIDTH, cur.width), prop(*bc, PROP_START_HEIGHT, cur.height)};
-        t_rect proposed{};
-        bool scaleFont = false;
-        for (int pass = 0; pass < 2; pass++) {
-            double left = start.x + l0, top = start.y + t0;
-            double right = start.x + start.width + r0, bottom = start.y + start.height + b0;
-            if (aspect)
-                constrainAspectRatio(gesture.sizingMode, left, top, right, bottom, start);
-            proposed = {left, top, right - left, bottom - top};
-            if (widthOnly) {
-                if (shift && hasFontSize(b)) {
-                    scaleFont = true;
-                    break;
-                }
-                proposed.y = start.y;
-                proposed.height = start.height;
-            }
-            t_rect allowed = proposed;
-            jbox_checksize(b, which, &allowed);
-            const bool widthChanged = allowed.width != proposed.width;
-            const bool heightChanged = allowed.height != proposed.height;
-            if (widthChanged) {
-                if (leftMode)
-                    l0 -= allowed.width - proposed.width;
-                else
-                    r0 -= proposed.width - allowed.width;
-            }
-            if (heightChanged) {
-                if (topMode)
-                    t0 -= allowed.height - proposed.height;
-                else
-                    b0 -= proposed.height - allowed.height;
-            }
-            if (!widthChanged && !heightChanged)
-                break;
-        }
-        const double startFont = prop(*bc, PROP_START_FONTSIZE, 0);
-        if (scaleFont) {
-            if (startFont == 0)
-                bc->getProperties().set(PROP_START_FONTSIZE, jbox_get_fontsize(b));
-            jbox_setrect_scalefontsize(b, which, &proposed);
-        } else {
-            if (startFont > 0)
-                jbox_set_fontsize(b, startFont);
-            jbox_setrect(b, which, proposed.x, proposed.y, proposed.width, proposed.height);
-        }
-    }
+    for (const auto &c : gesture.boxes)
+        if (auto *bc = dynamic_cast<BoxComponent *>(c.getComponent()))
+            sizeOneBox(*bc, offsets, which, shift);
     if (patcher)
         jpatcher_finishbulkupdate(patcher);
-    listeners->call([](L &l, PatcherComponent *c) { l.sizedBox(c); });
+    canvas.getListeners().call([](L &l, PatcherComponent *c) { l.sizedBox(c); });
     updateDragoverFeedback(false);
 }
 
-void PatcherComponent::endSizeBoxes()
+/* Each box corrects its own copy of the offsets: one box's limits never move another's edges. The box's
+   own size check may refuse the proposal; its answer moves the dragged edges, and a second proposal is made
+   from them. A box that grows only in width scales its font under Shift instead. */
+void BoxMover::sizeOneBox(BoxComponent &bc, Edges off, symbol *which, bool shift)
+{
+    t_jbox *b = bc.getBox();
+    if (b->b_nogrow)
+        return;
+    const int m = (int)gesture.sizingMode;
+    const bool leftMode = m == 0 || m == 6 || m == 7, topMode = m == 0 || m == 1 || m == 2;
+    const bool growy = b->b_growy != 0, growboth = b->b_growboth != 0;
+    const bool widthOnly = !growy && !growboth, aspect = shift || (growy && !growboth);
+    t_rect cur{};
+    jbox_getrect(b, which, &cur);
+    const t_rect start = startRect(bc, cur);
+    t_rect proposed{};
+    bool scaleFont = false;
+    for (int pass = 0; pass < 2; pass++) {
+        double left = start.x + off.left, top = start.y + off.top;
+        double right = start.x + start.width + off.right, bottom = start.y + start.height + off.bottom;
+        if (aspect)
+            constrainAspectRatio(gesture.sizingMode, left, top, right, bottom, start);
+        proposed = {left, top, right - left, bottom - top};
+        if (widthOnly && shift && hasFontSize(b)) {
+            scaleFont = true;
+            break;
+        }
+        if (widthOnly) {
+            proposed.y = start.y;
+            proposed.height = start.height;
+        }
+        t_rect allowed = proposed;
+        jbox_checksize(b, which, &allowed);
+        const double dw = allowed.width - proposed.width, dh = allowed.height - proposed.height;
+        (leftMode ? off.left : off.right) += leftMode ? -dw : dw;
+        (topMode ? off.top : off.bottom) += topMode ? -dh : dh;
+        if (dw == 0 && dh == 0)
+            break;
+    }
+    const double startFont = prop(bc, PatcherComponent::PROP_START_FONTSIZE, 0);
+    if (scaleFont) {
+        if (startFont == 0)
+            bc.getProperties().set(PatcherComponent::PROP_START_FONTSIZE, jbox_get_fontsize(b));
+        jbox_setrect_scalefontsize(b, which, &proposed);
+    } else {
+        if (startFont > 0)
+            jbox_set_fontsize(b, startFont);
+        jbox_setrect(b, which, proposed.x, proposed.y, proposed.width, proposed.height);
+    }
+}
+
+void BoxMover::endSizeBoxes()
 {
     assert(systhread_ismainthread());
     if (gesture.sizing) {
-        listeners->call([](L &l, PatcherComponent *c) { l.sizeBoxEnd(c); });
+        canvas.getListeners().call([](L &l, PatcherComponent *c) { l.sizeBoxEnd(c); });
         gesture.sizing = false;
         gesture.sizingMode = SizingMode::none;
     }
-    setHideWhenDraggingVisible(*this, true);
+    setHideWhenDraggingVisible(canvas, true);
     updateDragoverFeedback(true);
     finishMoveOrSizeObjects();
 }
 
-void PatcherComponent::finishMoveOrSizeObjects()
+/* ------------------------------------------------------------------------------------------------ finish */
+
+/* Records each box's undo and redo steps, closes the transaction and brings the boxes into view. */
+void BoxMover::finishMoveOrSizeObjects()
 {
     assert(systhread_ismainthread());
-    symbol *which = rectInUse(*this);
-    t_jpatchercontroller *ctl = controllerOf(host);
+    symbol *which = rectInUse(canvas);
+    t_jpatchercontroller *ctl = controllerOf(canvas.getHost());
     juce::Rectangle<double> span;
     bool any = false;
     for (const auto &c : gesture.boxes)
@@ -464,48 +489,47 @@ void PatcherComponent::finishMoveOrSizeObjects()
         auto *bc = dynamic_cast<BoxComponent *>(it->getComponent());
         if (!bc)
             continue;
-        const t_rect before{prop(*bc, PROP_START_X, 0), prop(*bc, PROP_START_Y, 0), prop(*bc, PROP_START_WIDTH, 0),
-                            prop(*bc, PROP_START_HEIGHT, 0)};
         // Recorded into whichever transaction is open (the controller refuses when none is).
-        if (ctl)
+        if (ctl) {
+            const t_rect before = startRect(*bc, {0, 0, 0, 0});
             jpatchercontroller_finishmoveorsizebox(ctl, bc->getBox(), which, &before,
-                                                   prop(*bc, PROP_START_FONTSIZE, 0));
+                                                   prop(*bc, PatcherComponent::PROP_START_FONTSIZE, 0));
+        }
         auto &props = bc->getProperties();
-        for (const auto *id :
-             {&PROP_START_FONTSIZE, &PROP_START_X, &PROP_START_Y, &PROP_START_WIDTH, &PROP_START_HEIGHT})
+        for (const auto *id : {&PatcherComponent::PROP_START_FONTSIZE, &PatcherComponent::PROP_START_X,
+                               &PatcherComponent::PROP_START_Y, &PatcherComponent::PROP_START_WIDTH,
+                               &PatcherComponent::PROP_START_HEIGHT})
             props.remove(*id);
         bc->repaint();
     }
     gesture.boxes.clear();
     gesture.dragoverCandidates.clear();
     gesture.candidatesKnown = false;
-    if (gesture.transactionOpen) {
-        if (ctl)
-            jpatchercontroller_endtransaction(ctl);
-        gesture.transactionOpen = false;
-    }
-    gestureInProgress = false;
+    closeTransaction();
+    canvas.setGestureInProgress(false);
     if (any) {
-        if (span.intersects(getVisibleCanvasRect()))
-            doUpdateBounds();
+        if (span.intersects(canvas.getVisibleCanvasRect()))
+            canvas.doUpdateBounds();
         else
-            scrollViewportToShow(span, true);
+            canvas.scrollViewportToShow(span, true);
     }
 }
 
-void PatcherComponent::scrollSelectedObjectsIntoView(bool animate)
+void BoxMover::endDrag()
 {
-    symbol *which = rectInUse(*this);
-    juce::Rectangle<double> span;
-    bool any = false;
-    for (PatcherCanvasBox *pb : selectedBoxes)
-        if (auto *bc = dynamic_cast<BoxComponent *>(pb)) {
-            t_rect r{};
-            jbox_getrect(bc->getBox(), which, &r);
-            const juce::Rectangle<double> rr(r.x, r.y, r.width, r.height);
-            span = any ? span.getUnion(rr) : rr;
-            any = true;
-        }
-    if (any)
-        scrollViewportToShow(span.expanded(20), animate);
+    if (gesture.sizing)
+        endSizeBoxes();
+    if (gesture.moving)
+        endMoveBoxes();
+    gesture.duplicated = false;
+    canvas.setGestureInProgress(false);
+}
+
+void BoxMover::closeTransaction()
+{
+    if (!gesture.transactionOpen)
+        return;
+    if (t_jpatchercontroller *ctl = controllerOf(canvas.getHost()))
+        jpatchercontroller_endtransaction(ctl);
+    gesture.transactionOpen = false;
 }
