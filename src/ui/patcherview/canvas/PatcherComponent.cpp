@@ -30,6 +30,8 @@
 #include "ui/patcherview/move/BoxMover.h"
 #include "ui/patcherview/listeners/PatcherComponentListenerList.h"
 #include "ui/patcherview/lookandfeel/PatcherLookAndFeel.h"
+#include "ui/patcherview/mouse/BoxGestures.h"
+#include "ui/patcherview/mouse/CanvasMouse.h"
 #include "ui/patcherview/zoom/ZoomController.h"
 
 #include <cassert>
@@ -135,6 +137,8 @@ PatcherComponent::PatcherComponent(PatcherCanvasHost &h)
     connector = std::make_unique<PatcherConnector>(*this);
     keys = std::make_unique<CanvasKeys>(*this);
     mover = std::make_unique<BoxMover>(*this);
+    canvasMouse = std::make_unique<CanvasMouse>(*this);
+    boxGestures = std::make_unique<BoxGestures>(*this, *canvasMouse);
 
     content->addAndMakeVisible(*world);
     for (auto *layer : {backgroundBoxLayer.get(), foregroundBoxLayer.get(), cordLayer.get(), toolsLayer.get(),

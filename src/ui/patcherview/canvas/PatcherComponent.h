@@ -25,9 +25,11 @@
 #include <vector>
 
 class BoxComponent;
+class BoxGestures;
 class BoxMover;
 class CanvasInputSource;
 class CanvasKeys;
+class CanvasMouse;
 class PatcherCanvasBox;
 class PatcherCanvasContentOwner;
 class PatcherCanvasCord;
@@ -197,7 +199,8 @@ public:
 
     void resized() override;
     bool hitTest(int x, int y) override;
-    /* ---- mouse over the empty canvas (the content component passes its events here) ---- */
+    /* ---- mouse over the empty canvas (the content component passes its events here; the canvas mouse,
+       mouse/CanvasMouse.h, decides and acts) ---- */
     void mouseMove(const juce::MouseEvent &e) override;
     void mouseEnter(const juce::MouseEvent &e) override;
     void mouseExit(const juce::MouseEvent &e) override;
@@ -214,7 +217,8 @@ public:
     /* Whether point (world) lies on an edge of the patcher's open rectangle, and which. */
     bool canSizeOpenRect(const juce::MouseEvent &e, bool &width, bool &height, bool &deviceWidth);
 
-    /* ---- mouse over boxes: true gives the event to the box's object as well ---- */
+    /* ---- mouse over boxes (the box gestures, mouse/BoxGestures.h, decide and act): true gives the event to
+       the box's object as well ---- */
     bool mouseDown(const juce::MouseEvent &e, BoxComponent *box, int kind, long index, bool editable,
                    bool wantsInteraction);
     bool mouseDrag(const juce::MouseEvent &e, BoxComponent *box);
@@ -224,6 +228,8 @@ public:
     bool mouseExit(const juce::MouseEvent &e, BoxComponent *box);
     bool mouseDoubleClick(const juce::MouseEvent &e, BoxComponent *box);
     bool mouseWheelMoveOverBox(const juce::MouseEvent &e, const juce::MouseWheelDetails &wheel, BoxComponent *box);
+    /* Autolock applies to the box and it is not selected: its events are its object's. */
+    bool isBoxAutoLocked(PatcherCanvasBox *box) const;
     /* Keys and focus of a box: whether the object may have them; the key goes to it as "key" or "keyup". */
     bool keyPressed(const juce::KeyPress &key, BoxComponent *box);
     bool sendKeyMessageToObject(const juce::KeyPress &key, BoxComponent *box, bool up);
@@ -283,7 +289,7 @@ public:
        press of a key already held is the key's automatic repeat: the key objects hear nothing new. */
     static std::vector<juce::KeyPress> &getKeysHeld();
 
-    /* ---- edit menu and selection info (editmenu/PatcherComponentEditMenu.cpp) ---- */
+    /* ---- edit menu and selection info (canvas/PatcherComponentEditMenu.cpp) ---- */
     void menu_cut();
     void menu_copy(bool compressed);
     void menu_paste(bool atMouse);
@@ -302,14 +308,19 @@ public:
     BoxComponent *getFocusedChildBoxComponent() const;
     /* The span of the previous duplicate (all zero until one, and after any change of the selection). */
     juce::Rectangle<double> getPreviousDuplicateSpan() const noexcept { return previousDuplicateSpan; }
+    /* The next Duplicate uses the controller's own offset again. */
+    void forgetPreviousDuplicate() noexcept { previousDuplicateSpan = {}; }
 
-    /* ---- in-place editing, groups, deletion (editmenu/PatcherComponentEditing.cpp) ---- */
+    /* ---- in-place editing, groups, deletion (canvas/PatcherComponentEditing.cpp) ---- */
     void beginEditBox(struct _jbox *box, const char *text);
     BoxComponent *endEditBox();
     void setEditBoxHighlightedRegion(int start, int end);
     void setEditBoxCaretPosition(int position);
     void setCurrentEditBox(BoxComponent *box);
     BoxComponent *getCurrentEditBox() const;
+    /* Ends the in-place edit of whichever canvas of this window has one; this canvas's own only when
+       includingThis. */
+    void endWindowEdit(bool includingThis);
     /* True when the box belongs to a group and the group decided the selection (into list when given). */
     bool handleBoxGroup(BoxComponent *box, std::vector<PatcherCanvasBox *> *list);
     BoxComponent *getGroupIndividualSelection() const;
@@ -332,18 +343,6 @@ public:
     PatcherComponent *getTopLevelPatcherComponent();
 
 private:
-    void duplicateSelectionForDrag();
-    void extractLoneBoxForDrag();
-    /* Shows or removes the circle-menu button as the pointer moves over a box (canvas point x, y). */
-    void updateMenuButton(BoxComponent *box, int kind, const juce::ModifierKeys &mods, double x, double y);
-    void handleClickOnPatchline(const juce::MouseEvent &e, PatcherCanvasCord *cord, int segment);
-    void handleDragPatchline(const juce::MouseEvent &e);
-    void handleDragScroll(const juce::MouseEvent &e);
-    void handleDragAutoScroll(const juce::MouseEvent &e);
-    void repaintDragRect();
-    void showObjectPalette(const juce::MouseEvent &e);
-    void enterOrExitFromOuterBox(const juce::MouseEvent &e, bool enter);
-
     void handleAsyncUpdate() override;
     void placeCordLayer(bool locked);
     void setComponentVisibility(juce::Component &c, bool visible, juce::Rectangle<int> bounds, int fadeTime,
@@ -371,6 +370,8 @@ private:
     std::unique_ptr<PatcherConnector> connector;
     std::unique_ptr<CanvasKeys> keys;
     std::unique_ptr<BoxMover> mover;
+    std::unique_ptr<CanvasMouse> canvasMouse;
+    std::unique_ptr<BoxGestures> boxGestures;
     bool gestureInProgress = false;
     juce::Component::SafePointer<juce::Component> activeHandle;
     bool movingBoxes = false;

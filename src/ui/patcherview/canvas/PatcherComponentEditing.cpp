@@ -223,6 +223,13 @@ void PatcherComponent::setCurrentEditBox(BoxComponent *box)
     host.viewAttributeModified("editbox");
 }
 
+void PatcherComponent::endWindowEdit(bool includingThis)
+{
+    auto *editing = dynamic_cast<PatcherComponent *>(getTopLevelPatcherComponent()->windowEditCanvas.getComponent());
+    if (editing && (editing != this || includingThis) && editing->getCurrentEditBox() != nullptr)
+        editing->endEditBox();
+}
+
 /* -------------------------------------------------------------------------------------------------- groups */
 
 bool PatcherComponent::handleBoxGroup(BoxComponent *box, std::vector<PatcherCanvasBox *> *list)
