@@ -88,6 +88,9 @@ private:
     long formerIndexOf(const struct _jpatchline *cord) const;
     void setHideWhenDraggingVisible(bool visible);
     void selectCordOf(struct _jpatchline *cord, bool deselectOthers);
+    bool findNearestPort(double x, double y, struct _jbox *underMouse, struct _jbox *&target, long &targetNum);
+    void keepConnectable(long &count, atom *boxes, double y, struct _jbox *underMouse);
+    bool allPendingConnectTo(struct _jbox *target, long targetNum) const;
 
     PatcherComponent &canvas;
     std::vector<Pending> pending;
