@@ -1,10 +1,10 @@
 /*
-** The on-screen canvas of one view of a patcher: it owns the viewport, the content component, the
-** 65,536-pixel world component with its six layers, the box and cord components and the zoom controller, and
-** keeps the scrollable extent around the boxes without moving what the user sees. Invariants: the viewport
-** is the canvas's only child and has its full size; the world's children are exactly the six layers, each
-** the world's full size; every box and cord component is in its table under its model object exactly while
-** it is a child of a layer. Main thread only.
+** The on-screen canvas of one view of a patcher: the viewport, the content component, the 65,536-pixel world
+** with its six layers, the box and cord components and the zoom controller; it keeps the scrollable extent
+** around the boxes without moving what the user sees, and owns a collaborator per gesture (connect, keys,
+** mouse, move). Invariants: the viewport is its only child, of its full size; the world's children are
+** exactly the six layers, each the world's size; a box or cord component is in its table exactly while it
+** is a child of a layer. Main thread only.
 */
 #ifndef PLIX_UI_PATCHERVIEW_CANVAS_PATCHERCOMPONENT_H
 #define PLIX_UI_PATCHERVIEW_CANVAS_PATCHERCOMPONENT_H

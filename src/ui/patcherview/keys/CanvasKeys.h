@@ -21,7 +21,10 @@ public:
     /* canvas: the canvas whose keys these are (it owns this and outlives it). */
     explicit CanvasKeys(PatcherComponent &canvas);
 
-    /* A key that reached the content component; true when handled. */
+    /* A key that reached the content component; true when handled. Typing into a box runs: the content
+       component -> PatcherComponent::keyPressedFromContentComponent -> here, where the rules answer
+       typeIntoBox -> typeIntoBox -> the in-place editing record (BoxTextEditing.h) -> BoxComponent::beginEdit
+       -> its text field. */
     bool keyPressed(const juce::KeyPress &key);
     /* Releases to the key objects (and the key delegate) every held key that is no longer down. */
     void keyStateChanged();

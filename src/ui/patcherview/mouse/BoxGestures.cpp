@@ -68,6 +68,7 @@ bool BoxGestures::mouseDown(const juce::MouseEvent &event, BoxComponent *box, in
 {
     assert(systhread_ismainthread());
     auto &s = state();
+    assert(s.isValid());
     if (s.down)
         return canvas.getLocked() || canvas.isBoxAutoLocked(box);
     const juce::MouseEvent e = event.getEventRelativeTo(canvas.getWorldComponent());
@@ -401,6 +402,7 @@ void BoxGestures::extractLoneBoxForDrag()
 bool BoxGestures::mouseUp(const juce::MouseEvent &event, BoxComponent *)
 {
     auto &s = state();
+    assert(s.isValid());
     if (!canvas.insideMouseDownForEvent(event))
         return canvas.getLocked();
     juce::Component::SafePointer<juce::Component> self;

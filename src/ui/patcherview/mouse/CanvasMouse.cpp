@@ -69,6 +69,7 @@ void CanvasMouse::mouseDown(const juce::MouseEvent &event)
 {
     assert(systhread_ismainthread());
     auto &s = state();
+    assert(s.isValid());
     if (s.down)
         return;
     const juce::MouseEvent e = toWorld(event);
@@ -383,6 +384,7 @@ void CanvasMouse::repaintDragRect()
 void CanvasMouse::mouseUp(const juce::MouseEvent &event)
 {
     auto &s = state();
+    assert(s.isValid());
     if (!canvas.insideMouseDownForEvent(event))
         return;
     const juce::MouseEvent e = toWorld(event);
