@@ -50,6 +50,9 @@ public:
     void endDrag();
     /* Closes the gesture's transaction when one is open. */
     void closeTransaction();
+    /* Badges on the boxes that would take a dragged box, and on the dragged boxes that a box under them
+       would take (each step of a gesture runs it); clear removes every badge. */
+    void updateDragoverFeedback(bool clear);
 
     /* ---- a lone box dragged with Shift over a cord marks the cord; the release inserts the box into it ---- */
     void handleDragBoxOverLineHitTest();
@@ -68,7 +71,6 @@ private:
     void moveCordsBetweenMovedBoxes(const t_rect &firstBefore, BoxComponent *first);
     void sizeOneBox(BoxComponent &box, Edges offsets, symbol *which, bool shift);
     void finishMoveOrSizeObjects();
-    void updateDragoverFeedback(bool clear);
     void findDragoverCandidates();
 
     PatcherComponent &canvas;
