@@ -70,6 +70,20 @@ struct BoxAtoms {
     }
 };
 
+/* A cord's corners as its "midpoints" attribute gives them (x, y pairs). */
+std::vector<double> midpointsOf(t_jpatchline *l)
+{
+    std::vector<double> out;
+    long ac = 0;
+    atom *av = nullptr;
+    if (object_attr_getvalueof(l, csym_midpoints, &ac, &av) == 0 && av) {
+        for (long i = 0; i < ac; i++)
+            out.push_back(atom_getfloat(av + i));
+        sysmem_freeptr(av);
+    }
+    return out;
+}
+
 bool holds(long count, const atom *argv, const t_jbox *b)
 {
     for (long i = 0; i < count; i++)
@@ -360,21 +374,41 @@ bool PatcherConnector::allPendingConnectTo(t_jbox *target, long targetNum) const
 
 /* ------------------------------------------------------------------------------------------ finishing */
 
+namespace {
+
+/* Where a Shift-finish carries on drawing: the fixed end of the first pending cord, with its formatting. */
+struct Continuation {
+    t_jbox *box = nullptr;
+    long index = -1;
+    struct _dictionary *formatting = nullptr;
+};
+
+Continuation continuationOf(t_jpatchline *first, bool fromOutlet)
+{
+    Continuation c;
+    c.box = fromOutlet ? first->l_box1 : first->l_box2;
+    c.index = (long)(fromOutlet ? first->l_outletnum : first->l_inletnum);
+    if (c.box && c.index >= 0)
+        c.formatting = jpatchline_getformatting(first);
+    else
+        c.box = nullptr;
+    return c;
+}
+
+} // namespace
+
 void PatcherConnector::finishPendingLine(const juce::MouseEvent &e)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     connectionEnded = true;
     auto &hover = canvas.getListeners();
-    t_jpatcher *patcher = getPatcher();
-    t_jpatchercontroller *controller = controllerOf(patcher);
+    t_jpatchercontroller *controller = controllerOf(getPatcher());
     const int kind = hover.getHoverKind();
     auto *targetComponent = dynamic_cast<PatcherCanvasBox *>(hover.getHoverTarget());
     bool anyCompleted = false;
     bool backInPlace = false;
-    t_jbox *continueBox = nullptr;
-    long continueIndex = -1;
-    bool continueFromOutlet = connectFromOutlet;
-    struct _dictionary *formatting = nullptr;
+    const bool continueFromOutlet = connectFromOutlet;
+    Continuation next;
 
     if ((kind == L::hoverInlet || kind == L::hoverOutlet) && targetComponent) {
         auto *target = static_cast<t_jbox *>(targetComponent->getBoxObject());
@@ -386,51 +420,54 @@ void PatcherConnector::finishPendingLine(const juce::MouseEvent &e)
             transactionOpen = false;
         }
         continueConnecting = e.mods.isShiftDown();
-        if (continueConnecting && !pending.empty()) {
-            t_jpatchline *first = pending.front().cord;
-            continueBox = connectFromOutlet ? first->l_box1 : first->l_box2;
-            continueIndex = (long)(connectFromOutlet ? first->l_outletnum : first->l_inletnum);
-            if (continueBox && continueIndex >= 0)
-                formatting = jpatchline_getformatting(first);
-            else
-                continueBox = nullptr;
-        }
-        while (!pending.empty()) {
-            const Pending q = pending.front();
-            pending.erase(pending.begin());
-            const long n = hoverNum + (reconnecting ? q.formerEndIndex - reconnectIndex : 0);
-            t_plixerr err;
-            if (backInPlace) {
-                err = jpatchline_completeconnection(q.cord, target, n);
-                if (err == 0 && q.cord->l_box1)
-                    if (auto *o = jbox_getoutlet(q.cord->l_box1, (long)q.cord->l_outletnum))
-                        outlet_notify(o);
-            } else {
-                err = jpatchercontroller_completeconnection(controller, q.cord, target, n);
-            }
-            if (err == 0) {
-                anyCompleted = true;
-                if (!continueConnecting)
-                    selectCordOf(q.cord, false);
-            } else {
-                // A refused connection leaves no half-made cord behind.
-                object_free(q.cord);
-            }
-        }
+        if (continueConnecting && !pending.empty())
+            next = continuationOf(pending.front().cord, connectFromOutlet);
+        anyCompleted = completePendingAt(target, hoverNum, backInPlace);
     }
     if (!anyCompleted && !backInPlace && transactionOpen)
         jpatchercontroller_renametransaction_localized(controller, psym_removeline);
     abandonPendingLine(false);
-    if (continueBox) {
+    if (next.box) {
         connectFromOutlet = continueFromOutlet;
-        if (t_jpatchline *cord = startConnecting(continueBox, continueIndex, continueFromOutlet)) {
-            if (formatting)
-                jpatchline_applyformatting(cord, formatting);
+        if (t_jpatchline *cord = startConnecting(next.box, next.index, continueFromOutlet)) {
+            if (next.formatting)
+                jpatchline_applyformatting(cord, next.formatting);
         }
         continueConnecting = true;
     }
-    if (formatting)
-        object_free(formatting);
+    if (next.formatting)
+        object_free(next.formatting);
+}
+
+/* Connects every pending cord to port hoverNum of target (a re-connection keeps the cords' spacing of ports);
+   back in place, the cords are completed as they were, outside the transaction. A refused connection leaves
+   no half-made cord behind. True when any cord was completed. */
+bool PatcherConnector::completePendingAt(t_jbox *target, long hoverNum, bool backInPlace)
+{
+    t_jpatchercontroller *controller = controllerOf(getPatcher());
+    bool anyCompleted = false;
+    while (!pending.empty()) {
+        const Pending q = pending.front();
+        pending.erase(pending.begin());
+        const long n = hoverNum + (reconnecting ? q.formerEndIndex - reconnectIndex : 0);
+        t_plixerr err;
+        if (backInPlace) {
+            err = jpatchline_completeconnection(q.cord, target, n);
+            if (err == 0 && q.cord->l_box1)
+                if (auto *o = jbox_getoutlet(q.cord->l_box1, (long)q.cord->l_outletnum))
+                    outlet_notify(o);
+        } else {
+            err = jpatchercontroller_completeconnection(controller, q.cord, target, n);
+        }
+        if (err == 0) {
+            anyCompleted = true;
+            if (!continueConnecting)
+                selectCordOf(q.cord, false);
+        } else {
+            object_free(q.cord);
+        }
+    }
+    return anyCompleted;
 }
 
 void PatcherConnector::abandonPendingLine(bool cancelIfMoved)
@@ -518,58 +555,59 @@ void PatcherConnector::handleDragConnection(const juce::MouseEvent &e)
                 cords.end());
     const auto mouse = worldToCanvas(e.getPosition());
     std::vector<atom> removed;
-    for (t_jpatchline *old : cords) {
-        std::vector<double> mids;
-        long wiretapId = 0, wiretapFlags = 0;
-        const bool hadWiretap = old->l_wiretap != nullptr;
-        if (moveReconnected) {
-            long ac = 0;
-            atom *av = nullptr;
-            if (object_attr_getvalueof(old, csym_midpoints, &ac, &av) == 0 && av) {
-                for (long i = 0; i < ac; i++)
-                    mids.push_back(atom_getfloat(av + i));
-                sysmem_freeptr(av);
-            }
-            atom a;
-            atom_setobj(&a, old);
-            removed.push_back(a);
-            wiretapId = (long)old->l_wiretapid;
-            wiretapFlags = (long)old->l_wiretapflags;
-        } else {
-            canvas.getSelectedCords().deselectAll();
-        }
-        struct _dictionary *formatting = jpatchline_getformatting(old);
-        t_jbox *otherBox = atOutlet ? old->l_box2 : old->l_box1;
-        const long otherNum = (long)(atOutlet ? old->l_inletnum : old->l_outletnum);
-        const long former = (long)(atOutlet ? old->l_outletnum : old->l_inletnum);
-        t_jpatchline *cord = startConnecting(otherBox, otherNum, !atOutlet);
-        if (cord) {
-            pending.back().formerEndIndex = former;
-            if (auto *comp = dynamic_cast<PatchlineComponent *>(canvas.cordComponentFromCord(cord))) {
-                if (former == reconnectIndex)
-                    comp->movePatchlineHandleComponentToThisLine(handle);
-                canvas.getSelectedCords().addToSelection(comp);
-            }
-            object_attr_setsym(cord, psym_defpaintmethod, jpatchline_gettype(old));
-            if (moveReconnected && !mids.empty()) {
-                if (atOutlet)
-                    mids.insert(mids.begin(), {mouse.x, mouse.y});
-                else
-                    mids.insert(mids.end(), {mouse.x, mouse.y});
-                std::vector<atom> av(mids.size());
-                for (size_t i = 0; i < mids.size(); i++)
-                    atom_setfloat(&av[i], mids[i]);
-                object_attr_setvalueof(cord, csym_midpoints, (long)av.size(), av.data());
-            }
-            if (formatting)
-                jpatchline_applyformatting(cord, formatting);
-            if (moveReconnected && hadWiretap)
-                jpatchline_addwiretap(cord, wiretapId, wiretapFlags);
-        }
-        if (formatting)
-            object_free(formatting);
-    }
+    for (t_jpatchline *old : cords)
+        detachCord(old, *handle, atOutlet, mouse, removed);
     if (moveReconnected && !removed.empty())
         jpatchercontroller_removelines(controller, (long)removed.size(), removed.data());
     updatePendingLinesEndpoint(e.getPosition());
+}
+
+/* One selected cord leaves the handle's end: a pending cord starts from its other end with its look (moved:
+   its corners up to the pointer and its watchpoint too, and the old cord joins removed; copied by Option: the
+   old cord stays, deselected). */
+void PatcherConnector::detachCord(t_jpatchline *old, PatchlineHandleComponent &handle, bool atOutlet,
+                                  juce::Point<double> mouse, std::vector<atom> &removed)
+{
+    std::vector<double> mids;
+    long wiretapId = 0, wiretapFlags = 0;
+    const bool hadWiretap = old->l_wiretap != nullptr;
+    if (moveReconnected) {
+        mids = midpointsOf(old);
+        atom a;
+        atom_setobj(&a, old);
+        removed.push_back(a);
+        wiretapId = (long)old->l_wiretapid;
+        wiretapFlags = (long)old->l_wiretapflags;
+    } else {
+        canvas.getSelectedCords().deselectAll();
+    }
+    struct _dictionary *formatting = jpatchline_getformatting(old);
+    t_jbox *otherBox = atOutlet ? old->l_box2 : old->l_box1;
+    const long otherNum = (long)(atOutlet ? old->l_inletnum : old->l_outletnum);
+    const long former = (long)(atOutlet ? old->l_outletnum : old->l_inletnum);
+    if (t_jpatchline *cord = startConnecting(otherBox, otherNum, !atOutlet)) {
+        pending.back().formerEndIndex = former;
+        if (auto *comp = dynamic_cast<PatchlineComponent *>(canvas.cordComponentFromCord(cord))) {
+            if (former == reconnectIndex)
+                comp->movePatchlineHandleComponentToThisLine(&handle);
+            canvas.getSelectedCords().addToSelection(comp);
+        }
+        object_attr_setsym(cord, psym_defpaintmethod, jpatchline_gettype(old));
+        if (moveReconnected && !mids.empty()) {
+            if (atOutlet)
+                mids.insert(mids.begin(), {mouse.x, mouse.y});
+            else
+                mids.insert(mids.end(), {mouse.x, mouse.y});
+            std::vector<atom> av(mids.size());
+            for (size_t i = 0; i < mids.size(); i++)
+                atom_setfloat(&av[i], mids[i]);
+            object_attr_setvalueof(cord, csym_midpoints, (long)av.size(), av.data());
+        }
+        if (formatting)
+            jpatchline_applyformatting(cord, formatting);
+        if (moveReconnected && hadWiretap)
+            jpatchline_addwiretap(cord, wiretapId, wiretapFlags);
+    }
+    if (formatting)
+        object_free(formatting);
 }

@@ -1,9 +1,8 @@
 /*
-** The keys of one canvas: what a key that reached the content component does in an editing view (nudging by
-** grid steps, Ctrl-arrow navigation between boxes, Alt-arrow stepping along cords, Tab, delete, typing into
-** the selected box, single-key commands), then the key delegate and the key objects. Invariant: every key
-** sent down to the key objects is in the held list until the one key-up that releases it; a press of a key
-** still held is its automatic repeat and sends nothing new. Main thread only.
+** The keys of one canvas: what a key that reached the content component does in an editing view (nudging,
+** Ctrl-arrow and Alt-arrow navigation, Tab, delete, typing into the selected box, single-key commands), then
+** the key delegate and the key objects. Invariant: every key sent down to the key objects is in the held list
+** until the one key-up that releases it (a press of a held key is its repeat and sends nothing). Main thread.
 */
 #ifndef PLIX_UI_PATCHERVIEW_KEYS_CANVASKEYS_H
 #define PLIX_UI_PATCHERVIEW_KEYS_CANVASKEYS_H

@@ -1,10 +1,8 @@
 /*
-** The mouse over one canvas's boxes: whether each event edits the patcher (select, connect, move, size) or
-** belongs to the box's object (a locked view, a box under autolock, a Command-click, a box that asks for
-** unlocked interaction). A drag on a box body moves the selection (an Alt-drag moves copies; with Shift a
-** lone box may be dropped onto a cord), a drag on a sizing handle sizes it; each is one undoable gesture that
-** the release ends. The press state is the canvas's (PatcherComponent::getMouseState), shared with the
-** canvas mouse. Main thread only.
+** The mouse over one canvas's boxes: whether each event edits the patcher (select, connect, move, size) or is
+** the object's (a locked view, autolock, a Command-click, a box asking for unlocked interaction). A drag on a
+** body moves the selection (Alt: copies; Shift: a lone box may drop onto a cord), a drag on a handle sizes it,
+** each one undoable gesture the release ends. The press state is the canvas's, shared with the canvas mouse.
 */
 #ifndef PLIX_UI_PATCHERVIEW_MOUSE_BOXGESTURES_H
 #define PLIX_UI_PATCHERVIEW_MOUSE_BOXGESTURES_H

@@ -1,9 +1,8 @@
 /*
-** The mouse on one canvas's empty area and its cords: presses, drags and releases (rubber band, cord clicks
-** and segment drags, sizing the open rectangle, drag-scrolling, a double click that places a box), moves,
-** entering and leaving. Positions are world coordinates (those of the layers) unless a name says canvas.
-** The press state is the canvas's (PatcherComponent::getMouseState), shared with the box gestures; every
-** edit a press makes goes through the patcher's editing controller. Main thread only.
+** The mouse on one canvas's empty area and its cords: presses, drags and releases (rubber band, cord clicks and
+** segment drags, sizing the open rectangle, drag-scrolling, a double click that places a box), moves, entering
+** and leaving. Positions are world coordinates unless a name says canvas; the press state is the canvas's,
+** shared with the box gestures. Every edit goes through the patcher's editing controller. Main thread only.
 */
 #ifndef PLIX_UI_PATCHERVIEW_MOUSE_CANVASMOUSE_H
 #define PLIX_UI_PATCHERVIEW_MOUSE_CANVASMOUSE_H

@@ -1,10 +1,8 @@
 /*
 ** Moving and sizing one canvas's boxes as one undoable gesture each (begin, steps from the start, end), the
-** drag-over badges while they move, and dropping a lone box onto a cord. A begin opens the transaction and
-** keeps each box's start rectangle on its component; every step writes rectangles computed from the start
-** (never from the last step). Invariants: the start properties exist only between a begin and the finish;
-** the mover holds at most one open transaction; a marked cord is kept only while exactly one box is
-** selected. Main thread only.
+** drag-over badges while they move, and dropping a lone box onto a cord. Invariants: each box's start
+** rectangle is kept on its component only between a begin and the finish; the mover holds at most one open
+** transaction; a marked cord is kept only while exactly one box is selected. Main thread only.
 */
 #ifndef PLIX_UI_PATCHERVIEW_MOVE_BOXMOVER_H
 #define PLIX_UI_PATCHERVIEW_MOVE_BOXMOVER_H
