@@ -3,6 +3,8 @@
 ** head and tail are null together; the cursor is null or a linked element. While l_iterating is non-zero no
 ** element's memory is released: a deleted element is either marked in place or unlinked onto l_released, and
 ** both kinds are freed by the sweep once the last iteration ends. Elements are header-less records (sysmem).
+** The list's lock is innermost in the kernel's lock order (threads/systhread.cpp): owned items are freed only
+** once it is released.
 */
 #include "kernel/containers/linklist.h"
 #include "kernel/symbols/atom.h"
@@ -22,6 +24,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -215,11 +218,11 @@ void released_free(t_linklist *x)
     }
 }
 
-// Empties the list; items are freed here (chuck: detached) and elements freed or deferred.
-void clear_locked(t_linklist *x, bool chuck)
+// Empties the list; elements are freed or deferred, and the items the list owns (none when chuck: detached) are
+// handed back in *owned for the caller to free once the lock is released.
+void clear_locked(t_linklist *x, bool chuck, std::vector<void *> *owned)
 {
     bool defer = iterating(x);
-    long flags = x->l_flags;
     t_llelem *e = x->l_head;
     x->l_head = x->l_tail = nullptr;
     __atomic_store_n(&x->l_count, 0, __ATOMIC_RELAXED);
@@ -227,9 +230,9 @@ void clear_locked(t_linklist *x, bool chuck)
     current_set(x, nullptr);
     while (e) {
         t_llelem *next = e->next;
-        void *item = (!chuck && item_owned(x, e)) ? e->thing : nullptr;
+        if (!chuck && item_owned(x, e) && e->thing)
+            owned->push_back(e->thing);
         e->thing = nullptr;
-        item_free(flags, item);
         if (defer)
             elem_defer(x, e);
         else
@@ -433,7 +436,9 @@ void linklist_chuck(t_linklist *x)
         return;
     {
         Guard g(x, true);
-        clear_locked(x, true);
+        std::vector<void *> none;
+        clear_locked(x, true, &none);
+        assert(none.empty());
         released_free(x);
     }
     freeobject(&x->l_ob);
@@ -773,9 +778,17 @@ void linklist_clear(t_linklist *x)
 {
     if (!x)
         return;
-    Guard g(x, true);
-    clear_locked(x, false);
-    PLIX_CHECK_INVARIANTS(PLIX_CHECK_LINKLIST, x->l_count, check(x));
+    std::vector<void *> owned;
+    long flags;
+    {
+        Guard g(x, true);
+        flags = x->l_flags;
+        clear_locked(x, false, &owned);
+        PLIX_CHECK_INVARIANTS(PLIX_CHECK_LINKLIST, x->l_count, check(x));
+    }
+    // The list's lock is innermost: an item's free may take other locks (the registry's region).
+    for (void *item : owned)
+        item_free(flags, item);
 }
 
 void linklist_prune(t_linklist *x, t_cmpfn test, void *data, long flags)

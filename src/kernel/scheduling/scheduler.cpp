@@ -140,7 +140,7 @@ t_scheduler *scheduler_new(void)
         return nullptr;
     s->s_owner = nullptr;
     s->s_clocks = nullptr;
-    s->s_time = s->s_audiotime = s->s_runstart = s->s_estimate = 0;
+    s->s_time = s->s_audiotime = s->s_runstart = s->s_estimate = 0;   // not yet seen by another thread
     s->s_chained = 0;
     s->s_pluginterface = 0;
     s->s_clockmutex = nullptr;
@@ -300,8 +300,8 @@ void scheduler_run_flags(t_scheduler *s, long flags, double endtime)
     if (!s)
         return;
     const bool audio = systhread_isaudiothread() != 0;
-    const double savedaudio = s->s_audiotime;
-    s->s_runstart = systimer_gettime();
+    const double savedaudio = time_load(&s->s_audiotime);
+    time_store(&s->s_runstart, systimer_gettime());
     if (sched_isstopped()) {
         systhread_mutex_lock(s->s_clockmutex);
         empty_list(&s->s_clocks);
@@ -325,9 +325,10 @@ void scheduler_run_flags(t_scheduler *s, long flags, double endtime)
         t_clock *c = s->s_clocks;
         if (!c || endtime < c->c_logical)
             break;
-        s->s_time = slop > s->s_time - c->c_due ? c->c_logical : endtime;
+        const double t = slop > time_load(&s->s_time) - c->c_due ? c->c_logical : endtime;
+        time_store(&s->s_time, t);
         if (audio)
-            s->s_audiotime = s->s_time;
+            time_store(&s->s_audiotime, t);
         s->s_clocks = c->c_next;
         c->c_next = nullptr;
         __atomic_store_n(&c->c_holder, nullptr, __ATOMIC_RELEASE);
@@ -339,9 +340,9 @@ void scheduler_run_flags(t_scheduler *s, long flags, double endtime)
     }
     if (!locked)
         systhread_mutex_unlock(s->s_clockmutex);
-    s->s_time = endtime;
+    time_store(&s->s_time, endtime);
     if (audio)
-        s->s_audiotime = savedaudio;
+        time_store(&s->s_audiotime, savedaudio);
     if (!locked)
         critical_exit(s->s_critical);
     scheduler_set(prev == s_global ? nullptr : prev);
@@ -353,7 +354,7 @@ void scheduler_shift(t_scheduler *s, double delta)
         return;
     t_systhread_mutex m = scheduler_get_clock_mutex(s);
     systhread_mutex_lock(m);
-    s->s_time += delta;
+    time_store(&s->s_time, time_load(&s->s_time) + delta);
     for (t_clock *c = s->s_clocks; c; c = c->c_next) {
         c->c_due += delta;
         c->c_logical += delta;
@@ -398,23 +399,23 @@ void scheduler_settime(t_scheduler *s, double time)
     if (!s) {
         g_sched_takeover.t_time = time;
         if (s_global)
-            s_global->s_time = time;
+            time_store(&s_global->s_time, time);
         return;
     }
-    s->s_time = time;
+    time_store(&s->s_time, time);
 }
 
 void scheduler_setaudioschedulertime(t_scheduler *s, double time)
 {
     if (s)
-        eff(s)->s_audiotime = time;
+        time_store(&eff(s)->s_audiotime, time);
 }
 
 void scheduler_getaudioschedulertime(t_scheduler *s, double *out)
 {
     if (!s || !out)
         return;
-    const double a = eff(s)->s_audiotime;
+    const double a = time_load(&eff(s)->s_audiotime);
     if (a != 0)
         *out = a;
     else
@@ -426,7 +427,7 @@ void scheduler_gettime(t_scheduler *s, double *out)
     if (!out)
         return;
     if (s && systhread_isaudiothread()) {
-        *out = eff(s)->s_audiotime;
+        *out = time_load(&eff(s)->s_audiotime);
         return;
     }
     scheduler_gettime_nocache(s, out);
@@ -437,20 +438,27 @@ void scheduler_gettime_nocache(t_scheduler *s, double *out)
     if (!out)
         return;
     if (!s) {
-        *out = s_global ? s_global->s_time : 0;
+        *out = s_global ? time_load(&s_global->s_time) : 0;
         return;
     }
     t_scheduler *e = eff(s);
     if (sched_isinpoll() || s->s_pluginterface) {
-        if (s->s_time == 0 && s_global)
-            s->s_time = s_global->s_time;
-        *out = e->s_time;
+        if (time_load(&s->s_time) == 0 && s_global)
+            time_store(&s->s_time, time_load(&s_global->s_time));
+        *out = time_load(&e->s_time);
         return;
     }
-    const double estimate = systimer_gettime() - e->s_runstart + e->s_time;
-    if (estimate > s->s_estimate + 2.0)
-        s->s_estimate = estimate;
-    *out = s->s_estimate;
+    double estimate = systimer_gettime() - time_load(&e->s_runstart) + time_load(&e->s_time);
+    // Readers race to move the estimate on: the larger value wins, so the answer never moves back.
+    double stored = time_load(&s->s_estimate);
+    while (estimate > stored + 2.0) {
+        if (__atomic_compare_exchange(&s->s_estimate, &stored, &estimate, false,
+                                      __ATOMIC_RELAXED, __ATOMIC_RELAXED)) {
+            stored = estimate;
+            break;
+        }
+    }
+    *out = stored;
 }
 
 /* ---------------------------------------------------------------- attributes */

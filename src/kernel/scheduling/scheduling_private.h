@@ -17,6 +17,21 @@ inline F fn_cast(method m)
     return reinterpret_cast<F>(reinterpret_cast<void (*)(void)>(m));
 }
 
+/* A scheduler's times (time, audio time, run start, estimate) are written by the thread running it and read
+   by any thread without a lock (readers outside a run only estimate from them). Every access goes through
+   these: relaxed atomic loads and stores of the whole double, so a reader never sees half a value and the
+   accesses are no data race. */
+inline double time_load(const double *p)
+{
+    double v;
+    __atomic_load(p, &v, __ATOMIC_RELAXED);
+    return v;
+}
+inline void time_store(double *p, double v)
+{
+    __atomic_store(p, &v, __ATOMIC_RELAXED);
+}
+
 /* The main-thread queue, guarded by the queue mutex (qelem_critical_enter). */
 struct mainqueue {
     t_qelem *head;

@@ -182,12 +182,12 @@ void sched_takepoll(long flag, double *pnow)
     const double now = *pnow;
     const bool audio = systhread_isaudiothread() != 0;
     auto settime = [&](double t) {
-        g->s_time = t;
+        time_store(&g->s_time, t);
         if (audio)
-            g->s_audiotime = t;
+            time_store(&g->s_audiotime, t);
     };
     settime(now);
-    g->s_runstart = systimer_gettime();
+    time_store(&g->s_runstart, systimer_gettime());
     count_event();
     s_inpoll = 1;
     const sched_midiseams &midi = g_sched_midiseams;
@@ -230,8 +230,14 @@ void sched_takepoll(long flag, double *pnow)
     }
     settime(now);
     s_inpoll = 0;
-    if (flag && __atomic_load_n(scheduler_getclkset(g), __ATOMIC_ACQUIRE))
-        systimer_signal();
+    if (flag) {
+        // The list head is written only under the clock mutex, so it is read under it too.
+        systhread_mutex_lock(m);
+        const bool pending = *scheduler_getclkset(g) != nullptr;
+        systhread_mutex_unlock(m);
+        if (pending)
+            systimer_signal();
+    }
     critical_exit(region);
 }
 
@@ -489,7 +495,7 @@ void sched_preempt(long oldstate, long newstate)
 void sched_takedump(void)
 {
     t_scheduler *g = scheduler_getglobal();
-    post("time %.4f", g->s_time);
+    post("time %.4f", time_load(&g->s_time));
     t_systhread_mutex m = scheduler_get_clock_mutex(g);
     systhread_mutex_lock(m);
     long n = 1;

@@ -29,6 +29,11 @@ t_systhread_key s_timerthread_stackend_key = 0;
 t_systhread_key s_systhread_isaudiothread = 0;
 // Statically made so that lazy creation works even before systhread_init.
 pthread_mutex_t s_systhread_newlock_mutex = PTHREAD_MUTEX_INITIALIZER;
+// The lock order, outer first, kept by every path that holds two at once: a critical region (this global
+// timer region before any other), then a scheduler's clock mutex, then the main-thread queue mutex, then a
+// container's lock (a linked list's, and so a hash table's slot lists). A container's lock is innermost:
+// nothing that may take another lock (freeing an item the container owns, calling out) runs while it is
+// held; the item is handed back and freed once the lock is released.
 std::atomic<t_critical> g_timer_critical{nullptr};
 
 constexpr size_t kStackReserve = 65536;

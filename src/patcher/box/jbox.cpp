@@ -7,6 +7,7 @@
 #include "patcher/box/jbox_private.h"
 #include "patcher/document/jpatcher_private.h"
 #include "patcher/document/seams.h"
+#include "patcher/files/filecoords.h"
 
 #include "data/boxtext/boxtext.h"
 #include "kernel/containers/dictionary.h"
@@ -472,6 +473,7 @@ t_plixerr jbox_new(t_jbox *b, long flags, long argc, atom *argv)
                 // A copy: objects among the values stay owned by the entry they came from.
                 dictionary_appendatoms_flags(d, y.patching_rect, ac, av, DICTIONARY_FLAG_OWNEDCLONE);
         }
+        patcher_filecoords_clampbox((object *)b, d);
         apply(d, b, y.patching_rect);
         apply(d, b, y.patching_position);
         apply(d, b, y.presentation);

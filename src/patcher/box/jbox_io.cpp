@@ -6,6 +6,7 @@
 ** that dynlet changes hold the global critical region. An inlet record's x position is the integer part of its
 ** placed x.
 */
+#include "patcher/box/jbox_io.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
 #include "patcher/document/jpatcher_members.h"
@@ -25,9 +26,9 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 
+#include <algorithm>
 #include <cassert>
 #include <climits>
-#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -531,6 +532,20 @@ long jbox_io_isconnected(t_jbox *b, long n, long isoutlet)
         if (isoutlet ? l->l_box1 == b && l->l_outletnum == n : l->l_box2 == b && l->l_inletnum == n)
             return 1;
     return 0;
+}
+
+void jbox_io_connected(t_jbox *b, long isoutlet, char *out, long count)
+{
+    if (!out || count <= 0)
+        return;
+    std::fill(out, out + count, 0);
+    if (!b)
+        return;
+    for (t_jpatchline *l : cords_of(b)) {
+        const long n = isoutlet ? (l->l_box1 == b ? l->l_outletnum : -1) : (l->l_box2 == b ? l->l_inletnum : -1);
+        if (n >= 0 && n < count)
+            out[n] = 1;
+    }
 }
 
 /* ---------------------------------------------------------------- connection order */

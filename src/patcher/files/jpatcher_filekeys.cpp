@@ -1,9 +1,11 @@
 /*
 ** The patcher's fields by file key: one table from key to field, kind and range, and the two moves over it
 ** (field into dictionary, dictionary into field). Reading never trusts the file: a value of the wrong kind
-** is skipped, integers are clipped to the field's range, and a symbol field never becomes null.
+** is skipped, integers are clipped to the field's range, window rectangles to the screen range (filecoords.h), and
+** a symbol field never becomes null.
 */
 #include "patcher/files/files_private.h"
+#include "patcher/files/filecoords.h"
 
 #include "kernel/containers/dictionary.h"
 #include "kernel/symbols/atom.h"
@@ -212,6 +214,7 @@ bool jpatcher_filekey_read(t_jpatcher *x, t_dictionary *d, const char *name)
     }
     case FILEKEY_RECT: {
         double v[4];
+        patcher_filecoords_clampentry((object *)x, d, key, 2, PATCHER_SCREEN_LIMIT, PATCHER_SIZE_LIMIT);
         if (!read_numbers(d, key, v, 4, true))
             return false;
         *field<t_rect>(x, k) = t_rect{v[0], v[1], v[2], v[3]};

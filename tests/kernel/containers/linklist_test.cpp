@@ -6,6 +6,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "kernel/objects/object.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
+#include "kernel/threads/systhread.h"
+#include "kernel/threads/systhread_rwlock.h"
 
 namespace {
 
@@ -30,7 +33,32 @@ struct Item {
 
 std::vector<long> g_freed;
 
-void item_free(Item *x) { g_freed.push_back(x->id); }
+t_linklist *g_probed = nullptr;     // the list whose lock an item's free looks at
+std::vector<bool> g_unlocked_at_free;
+
+/* Whether the probed list's lock can be taken now, by this thread, without waiting (it is released at once). */
+bool probed_lock_free()
+{
+    void *lock = g_probed->l_lock;
+    if (g_probed->l_locktype == LINKLIST_LOCK_RWLOCK) {
+        auto rw = static_cast<t_systhread_rwlock>(lock);
+        if (systhread_rwlock_trywrlock(rw) != 0)
+            return false;
+        systhread_rwlock_wrunlock(rw);
+        return true;
+    }
+    if (systhread_mutex_trylock(lock) != 0)
+        return false;
+    systhread_mutex_unlock(lock);
+    return true;
+}
+
+void item_free(Item *x)
+{
+    g_freed.push_back(x->id);
+    if (g_probed)
+        g_unlocked_at_free.push_back(probed_lock_free());
+}
 void *item_bump(Item *x, void *by)
 {
     x->bumps += (long)(t_ptr_int)by;
@@ -101,6 +129,36 @@ protected:
 };
 
 using V = std::vector<long>;
+
+// An owned item is freed with the list's lock released, whether the list is cleared or freed: a free routine may
+// take other locks (the registry's region), and everywhere else those are taken before a list's lock.
+TEST_F(LinkList, OwnedItemsAreFreedWithTheListsLockReleased)
+{
+    for (long locktype : {(long)LINKLIST_LOCK_MUTEX, (long)LINKLIST_LOCK_RWLOCK}) {
+        for (bool whole : {false, true}) {
+            SCOPED_TRACE(std::to_string(locktype) + (whole ? " freed" : " cleared"));
+            t_linklist *l = linklist_new_locktype(locktype);
+            ASSERT_NE(l, nullptr);
+            ASSERT_NE(l->l_lock, nullptr);
+            linklist_append(l, item_new(1));
+            linklist_append(l, item_new(2));
+            g_freed.clear();
+            g_unlocked_at_free.clear();
+            g_probed = l;
+            if (whole) {
+                object_free(l);   // its lock lives until the items are gone
+            } else {
+                linklist_clear(l);
+                EXPECT_EQ(linklist_getsize(l), 0);
+            }
+            g_probed = nullptr;
+            EXPECT_EQ(g_freed, (V{1, 2}));
+            EXPECT_EQ(g_unlocked_at_free, (std::vector<bool>{true, true}));
+            if (!whole)
+                object_free(l);
+        }
+    }
+}
 
 // --- order and indices -----------------------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 // throttle, the time estimate outside runs.
 #include "kernel/scheduling_helper.h"
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -178,4 +179,44 @@ TEST_F(SchedulerTest, TimeOutsideARunMovesInStepsAndNeverBack)
     double audio = -1;
     scheduler_getaudioschedulertime(g, &audio);
     EXPECT_GE(audio, a) << "no audio time: the ordinary time";
+}
+
+// The timer thread writes the time while any other thread reads it (a clock set with a delay reads it to find
+// its due time): readers on two threads, each setting a clock by delay, see a time that never moves back while
+// polls move it on, though they race each other to store the estimate. Under the thread sanitizer any
+// unsynchronised access to the times fails the suite.
+TEST_F(SchedulerTest, ReadersOnOtherThreadsSeeTheTimeOnlyMoveOnWhilePollsWriteIt)
+{
+    t_scheduler *g = scheduler_getglobal();
+    std::vector<double> polls;
+    for (int i = 0; i < 200; i++)
+        polls.push_back(fresh_time());
+    std::atomic<bool> polling{true};
+    std::thread timer([&] {
+        for (double t : polls)
+            poll_at(t);
+        polling = false;
+    });
+    auto reader = [g, &polling](std::vector<double> *seen) {
+        t_clock *c = clock_new(nullptr, PLIX_METHOD(count_run));
+        do {
+            double t = 0;
+            scheduler_gettime_nocache(g, &t);
+            seen->push_back(t);
+            clock_fdelay(c, 1.0e9);   // far later than any poll here: it never runs
+        } while (polling);
+        clock_unset(c);
+        clock_free(c);
+    };
+    // Neither reader is the main thread, which would read the poll's own time while a poll runs.
+    std::vector<double> first, second;
+    std::thread one(reader, &first), other(reader, &second);
+    timer.join();
+    one.join();
+    other.join();
+    for (const std::vector<double> *seen : {&first, &second}) {
+        ASSERT_FALSE(seen->empty());
+        for (size_t i = 1; i < seen->size(); i++)
+            ASSERT_GE((*seen)[i], (*seen)[i - 1]) << "read " << i;
+    }
 }

@@ -18,6 +18,7 @@
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
+#include "patcher/box/jbox_io.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
@@ -29,9 +30,11 @@
 #include "ui/patcherview/textfield/TextfieldComponent.h"
 #include "ui/patcherview/zoom/ZoomController.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 const juce::Identifier BoxComponent::PROP_BOXCOMPONENT("BoxComponent");
 
@@ -783,9 +786,13 @@ void BoxComponent::paintInletsOutlets(t_jgraphics *jg, const t_jboxdrawparams &,
         jgraphics_fill(jg);
     };
 
+    std::vector<char> connected;
     for (int outlet = 0; outlet < 2; ++outlet) {
         const long count = outlet ? jbox_numoutlets(box) : jbox_numinlets(box);
         const int hilited = outlet ? hilitedOutlet : hilitedInlet;
+        // Asked once for all of them: asking inlet by inlet walked the box's cords for each.
+        connected.assign((size_t)std::max(count, 0L), 0);
+        jbox_io_connected(box, outlet, connected.data(), count);
         for (long i = 0; i < count; ++i) {
             t_rect zone;
             if (jbox_ioplacement(box, nullptr, i, &zone, nullptr, outlet) != 0)
@@ -813,7 +820,7 @@ void BoxComponent::paintInletsOutlets(t_jgraphics *jg, const t_jboxdrawparams &,
                 }
                 fill_shape(x, y, w, h, true, outlet, second);
                 fill_shape(x + shrink, y + shrink, w - 2 * shrink, h - 2 * shrink, true, outlet, inner);
-            } else if (jbox_io_isconnected(box, i, outlet)) {
+            } else if (connected[(size_t)i]) {
                 y += 0.5;
                 w = h = 7;
                 fill_shape(x, y, w, h, whole, outlet, first);

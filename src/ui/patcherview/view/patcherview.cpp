@@ -8,6 +8,7 @@
 #include "ui/patcherview/view/patcherview_private.h"
 #include "ui/patcherview/commands/patcherview_commands.h"
 #include "patcher/groups/jboxgroup.h"
+#include "patcher/files/filecoords.h"
 
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/objattr.h"
@@ -43,6 +44,7 @@
 #include "ui/patcherview/notices/PatcherCanvasView.h"
 #include "ui/patcherview/notices/PatcherNotices.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstddef>
@@ -63,10 +65,13 @@ void command_update_fn(void *arg, void *)
     patcherview_docommandupdate((t_patcherview *)arg);
 }
 
-/* Each value to the nearest integer, halves away from zero. */
-double nearest(double v)
+/* The value to the nearest integer, halves away from zero, held within lo..hi first (NaN gives 0): the window
+   rectangle may have come from a message as well as from a file. */
+int nearest(double v, double lo, double hi)
 {
-    return std::round(v);
+    if (std::isnan(v))
+        return 0;
+    return (int)std::round(std::clamp(v, lo, hi));
 }
 
 void *patcherview_new(symbol *, long argc, atom *argv)
@@ -131,7 +136,9 @@ void *patcherview_new(symbol *, long argc, atom *argv)
         r.x = std::min(r.x, 100.0);
         r.y = std::min(r.y, 100.0);
     }
-    canvas.setBounds((int)nearest(r.x), (int)nearest(r.y), (int)nearest(r.width), (int)nearest(r.height));
+    const double pos = PATCHER_SCREEN_LIMIT, size = PATCHER_SIZE_LIMIT;
+    canvas.setBounds(nearest(r.x, -pos, pos), nearest(r.y, -pos, pos), nearest(r.width, 0, size),
+                     nearest(r.height, 0, size));
     // 9. A view heading a window of its own gets the frame around its canvas; a view shown in a window it
     //    was given (or in none) is the canvas alone. The drawer controller is not built yet: the drawer
     //    width lives in the view's own attribute.

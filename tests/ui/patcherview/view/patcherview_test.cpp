@@ -48,6 +48,8 @@
 #include "ui/patcherview/overlays/CanvasOverlays.h"
 #include "ui/patcherview/overlays/TingeComponent.h"
 #include "files/kinds/kinds.h"
+#include "files/load/load.h"
+#include "patcher/files/filecoords.h"
 #include <cstring>
 #include <utility>
 
@@ -58,6 +60,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -374,6 +377,63 @@ TEST_F(GuiPatcherView, AViewHeadingAWindowOfItsOwnWrapsItsCanvasInTheFrame)
     }
     object_free(handed);
     object_free(owner);
+}
+
+// A window rectangle beyond any screen (a message may set one as well as a file) makes a view whose canvas is
+// placed within the screen range and no larger than a display: the conversion to pixels never overflows.
+TEST_F(GuiPatcherView, AWindowRectangleBeyondAnyScreenMakesACanvasWithinTheScreenRange)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const int w = (int)PATCHER_SCREEN_LIMIT, s = (int)PATCHER_SIZE_LIMIT;
+    struct Case {
+        t_rect r;
+        juce::Rectangle<int> bounds;
+    } cases[] = {
+        {{1e308, -1e308, 1e308, 300}, {w, -w, s, 300}},
+        {{nan, nan, nan, nan}, {0, 0, 0, 0}},
+        {{9223372036854775807.0, -9223372036854775808.0, 400, inf}, {w, -w, 400, s}},
+        {{-inf, 12.5, -1e308, 200}, {-w, 13, 0, 200}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.bounds.toString());
+        patcher->p_defrect = c.r;
+        t_patcherview *v = make({sym("")});
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(patcherview_getcanvas(v)->getBounds(), c.bounds);
+        object_free(v);
+    }
+}
+
+// A malformed file opens in a window: the rectangles it holds reach the view clamped, and showing it converts
+// nothing out of range.
+TEST_F(GuiPatcherView, AFileWithRectanglesBeyondAnyScreenOpensInAWindow)
+{
+    for (const char *v : {"1e308", "-1e308", "-9223372036854775808"}) {
+        SCOPED_TRACE(v);
+        const std::string s(v);
+        const std::string text = R"({"patcher": {"rect": [)" + s + ", " + s + ", " + s + ", " + s +
+                                 R"(], "boxes": [{"box": {"plixclass": "newobj", "id": "a", "text": "+ 1", )" +
+                                 R"("patching_rect": [)" + s + ", " + s + ", " + s + ", " + s + "]}}]}}";
+        auto *p = (t_jpatcher *)jpatcher_load_frombuffer("malformed.plixpat", 0, text.c_str(), (long)text.size(),
+                                                          0, nullptr);
+        ASSERT_NE(p, nullptr);
+        object_method(p, gensym("vis"));
+        auto *view = (t_patcherview *)jpatcher_get_firstview(p);
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(view->v_window, nullptr);
+        const juce::Rectangle<int> canvas = patcherview_getcanvas(view)->getBounds();
+        EXPECT_LE(std::abs(canvas.getX()), (int)PATCHER_SCREEN_LIMIT);
+        EXPECT_LE(std::abs(canvas.getY()), (int)PATCHER_SCREEN_LIMIT);
+        EXPECT_LE(canvas.getWidth(), (int)PATCHER_SIZE_LIMIT);
+        EXPECT_LE(canvas.getHeight(), (int)PATCHER_SIZE_LIMIT);
+        auto *b = (t_jbox *)linklist_getindex(p->p_boxes, 0);
+        ASSERT_NE(b, nullptr);
+        EXPECT_LE(std::abs(b->b_patching_rect.x), PATCHER_CANVAS_LIMIT);
+        EXPECT_LE(b->b_patching_rect.width, PATCHER_SIZE_LIMIT);
+        EXPECT_LE(b->b_patching_rect.height, PATCHER_SIZE_LIMIT);
+        object_free(p);
+    }
 }
 
 TEST_F(GuiPatcherView, WithAFrameTheRectangleSetIsTheCanvasesAndTheWindowMakesRoomForTheBars)
