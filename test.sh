@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: once normally, once under AddressSanitizer,
-# UndefinedBehaviorSanitizer and LeakSanitizer, then every fuzz target for a short fixed time. The sanitized
-# build is made with clang and serves both the suite and the fuzz targets (one build, not two). Each test
-# process gets a virtual display of its own (tests/with_display.sh).
+# UndefinedBehaviorSanitizer and LeakSanitizer, then every fuzz target for a short fixed time, then the
+# threaded suites under ThreadSanitizer. The sanitized build is made with clang and serves both the suite and
+# the fuzz targets (one build, not two); the thread-sanitized tree (build-tsan) builds only the threaded
+# suites. Each test process gets a virtual display of its own (tests/with_display.sh).
 # A failed phase does not stop the later ones that do not need it (the fuzz smoke runs after a failed suite),
-# and the run then exits non-zero. Each phase's time is printed as it ends, and all of them at the end.
-#   ./test.sh [all|normal|asan|fuzz]   PLIX_JOBS (default nproc), PLIX_FUZZ_SECONDS per target (default 15)
+# and the run then exits non-zero. A suite fails on a skip whose reason tests/allowed_skips.txt does not list
+# (a test whose own set-up fails fails, it never skips); the skips taken are printed. Each phase's time is
+# printed as it ends, and all of them at the end with their processor time (what the load of other work on
+# the machine changes little) and the suites' counts; PLIX_TEST_SUMMARY names a file that gets the same table
+# as tab-separated lines (phase, seconds, verdict, counts, processor seconds), for scripts/ci_time.sh.
+#   ./test.sh [all|normal|asan|fuzz|tsan]   PLIX_JOBS (default nproc), PLIX_FUZZ_SECONDS per target (default 15)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -15,74 +20,144 @@ export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 jobs=${PLIX_JOBS:-$(nproc)}
 mode=${1:-all}
 case "$mode" in
-  all|normal|asan|fuzz) ;;
-  *) echo "test.sh: unknown part '$mode' (all, normal, asan or fuzz)" >&2; exit 2 ;;
+  all|normal|asan|fuzz|tsan) ;;
+  *) echo "test.sh: unknown part '$mode' (all, normal, asan, fuzz or tsan)" >&2; exit 2 ;;
 esac
 
 run_start=$SECONDS
 phase_lines=()
 failed=()
+summary_file=${PLIX_TEST_SUMMARY:-}
+[ -z "$summary_file" ] || : >"$summary_file"
+# What a phase counted (a suite's tests), shown beside its time; set by the phase's command.
+phase_note=""
 
 minutes() { printf '%dm%02ds' $(($1 / 60)) $(($1 % 60)); }
+
+# The processor seconds (user and system) of every process this script started and waited for so far.
+ticks_per_second=$(getconf CLK_TCK)
+cpu_seconds() {
+  local st
+  read -r -a st </proc/$$/stat
+  echo $(( (st[15] + st[16] + ticks_per_second / 2) / ticks_per_second ))
+}
+
+# record <title> <seconds or -> <verdict> [processor seconds]: one row of the closing table (and of the
+# summary file).
+record() {
+  local shown=- cpu=${4:-}
+  [ "$2" = - ] || shown=$(minutes "$2")
+  phase_lines+=("$(printf '  %-16s %8s %8s  %s%s' "$1" "$shown" "${cpu:+$(minutes "$cpu")}" "$3" \
+                  "${phase_note:+  ($phase_note)}")")
+  [ -z "$summary_file" ] || printf '%s\t%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$phase_note" "$cpu" >>"$summary_file"
+  phase_note=""
+}
 
 # phase <title> <command...>: runs one phase, prints its time, and records it; returns the command's status.
 phase() {
   local title=$1; shift
-  local start=$SECONDS rc=0
+  local start=$SECONDS start_cpu rc=0
+  start_cpu=$(cpu_seconds)
   echo "test.sh: $title ..."
   "$@" || rc=$?
-  local took=$((SECONDS - start)) verdict=ok
+  local took=$((SECONDS - start)) cpu=$(( $(cpu_seconds) - start_cpu )) verdict=ok
   if [ $rc -ne 0 ]; then
     verdict="FAILED (exit $rc)"
     failed+=("$title")
   fi
-  echo "test.sh: $title $verdict in $(minutes $took)"
-  phase_lines+=("$(printf '  %-16s %8s  %s' "$title" "$(minutes $took)" "$verdict")")
+  echo "test.sh: $title $verdict in $(minutes $took) ($(minutes $cpu) of processor time)"
+  record "$title" "$took" "$verdict" "$cpu"
   return $rc
 }
 
 skipped() {
   echo "test.sh: $1 skipped: $2"
-  phase_lines+=("$(printf '  %-16s %8s  %s' "$1" "-" "skipped ($2)")")
+  record "$1" - "skipped ($2)"
 }
 
+# build_tree <dir> <optimisation> <targets...> -- <cmake arguments...>
+# Line tables are all a failing test or a sanitizer report needs; full debug information made compiling a
+# GUI source a third slower, and its object five times larger, than line tables alone.
 build_tree() {
-  local dir=$1; shift
+  local dir=$1 opt=$2; shift 2
   local targets=()
   while [ $# -gt 0 ] && [ "$1" != -- ]; do targets+=(--target "$1"); shift; done
   shift
-  # Line tables are all a failing test or a sanitizer report needs; full debug information made
-  # compiling a GUI source a third slower, and its object five times larger, than line tables alone.
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" "$@" >/dev/null || return
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_C_FLAGS_RELWITHDEBINFO="$opt -g1 -DNDEBUG" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$opt -g1 -DNDEBUG" "$@" >/dev/null || return
   cmake --build "$dir" -j "$jobs" "${targets[@]}"
 }
 
-# Sums up the gtest reports of a suite's processes: how many tests ran, which failed, which were skipped and why.
-# A process that wrote no report crashed or timed out; ctest's own lines name it.
+# A clang tree configured earlier with another compiler is configured afresh. The clang trees use the GUI
+# library the normal tree compiled (cmake/PlixJuce.cmake), which is built first when it is not there yet.
+clang_tree() {
+  local dir=$1; shift
+  if [ -f "$dir/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' "$dir/CMakeCache.txt"; then
+    rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+  fi
+  if [ -f build/build.ninja ]; then
+    cmake --build build -j "$jobs" --target plix_juce || return
+  else
+    build_tree build -O2 plix_juce -- || return
+  fi
+  CC=clang CXX=clang++ build_tree "$dir" "$@" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DPLIX_BUILD_BENCH=OFF -DPLIX_JUCE_LIBRARY="$PWD/build/libplix_juce.so"
+}
+
+# Sums up the gtest reports of a suite's processes: how many tests ran, which failed, which were skipped and
+# why, which are disabled. Fails when a skip's reason, or a disabled test, is not one tests/allowed_skips.txt
+# lists. A process that wrote no report crashed or timed out; ctest's own lines name it. Sets phase_note.
 suite_summary() {
-  local reports=$1
-  [ -d "$reports" ] || return 0
-  awk '
-    /<testsuites / {
-      processes++
-      if (match($0, / tests="[0-9]+"/)) tests += substr($0, RSTART + 8, RLENGTH - 9)
-      if (match($0, / failures="[0-9]+"/)) failures += substr($0, RSTART + 11, RLENGTH - 12)
-      if (match($0, / errors="[0-9]+"/)) failures += substr($0, RSTART + 9, RLENGTH - 10)
+  local reports=$1 out rc=0
+  if ! compgen -G "$reports/*.xml" >/dev/null; then
+    echo "test.sh: no test reports in $reports"
+    return 1
+  fi
+  out=$(awk '
+    function decode(t) {
+      gsub(/&#x0A;/, " ", t); gsub(/&quot;/, "\"", t); gsub(/&apos;/, "'"'"'", t)
+      gsub(/&lt;/, "<", t); gsub(/&gt;/, ">", t); gsub(/&amp;/, "\\&", t)
+      return t
     }
-    /<testcase / { if (match($0, / name="[^"]*"/)) name = substr($0, RSTART + 7, RLENGTH - 8)
-                   if (match($0, / classname="[^"]*"/)) suite = substr($0, RSTART + 12, RLENGTH - 13) }
+    function attr(name,   v) {
+      if (!match($0, " " name "=\"[^\"]*\"")) return ""
+      return substr($0, RSTART + length(name) + 3, RLENGTH - length(name) - 4)
+    }
+    FNR == NR {
+      if (sub(/^skip: /, "")) { sub(/ \| .*$/, ""); allowed_skip[$0] = 1 }
+      else if (sub(/^disabled: /, "")) { sub(/ \| .*$/, ""); allowed_disabled[$0] = 1 }
+      next
+    }
+    /<testsuites / {
+      processes++; tests += attr("tests"); failures += attr("failures") + attr("errors"); disabled += attr("disabled")
+    }
+    /<testcase / {
+      name = attr("name"); suite = attr("classname"); id = suite "." name
+      if (attr("status") == "notrun") {
+        ok = (id in allowed_disabled)
+        if (!ok) refused++
+        lines[++n] = "  disabled " id (ok ? "" : "  NOT ALLOWED: a disabled test must be named in tests/allowed_skips.txt")
+      }
+    }
     /<failure / { id = suite "." name; if (id != last_failed) { fails++; failed[fails] = "  failed " id; last_failed = id } }
-    /<skipped / { skips++; why = ""
-                  if (match($0, / message="[^"]*"/)) why = substr($0, RSTART + 10, RLENGTH - 11)
-                  gsub(/&#x0A;/, " ", why); gsub(/&quot;/, "\"", why); gsub(/&apos;/, "'"'"'", why)
-                  gsub(/&lt;/, "<", why); gsub(/&gt;/, ">", why); gsub(/&amp;/, "\\&", why)
-                  lines[skips] = "  skipped " suite "." name ": " why }
+    /<skipped / {
+      skips++; why = attr("message")
+      # The message starts with the place of the skip ("file:line", then a line break): the reason follows.
+      if (index(why, "&#x0A;")) why = substr(why, index(why, "&#x0A;") + 6)
+      why = decode(why)
+      ok = (why in allowed_skip)
+      if (!ok) refused++
+      lines[++n] = "  skipped " id ": " why (ok ? "" : "  NOT ALLOWED: a skip must give a reason tests/allowed_skips.txt lists")
+    }
     END {
-      printf "test.sh: %d tests in %d processes: %d passed, %d failed, %d skipped\n", tests, processes, tests - failures - skips, failures, skips
+      printf "test.sh: %d tests in %d processes: %d passed, %d failed, %d skipped, %d disabled\n", tests, processes, tests - failures - skips - disabled, failures, skips, disabled
       for (i = 1; i <= fails; i++) print failed[i]
-      for (i = 1; i <= skips; i++) print lines[i]
-    }' "$reports"/*.xml 2>/dev/null || true
+      for (i = 1; i <= n; i++) print lines[i]
+      if (refused) { printf "test.sh: %d skipped or disabled tests without an allowed reason\n", refused; exit 1 }
+    }' tests/allowed_skips.txt "$reports"/*.xml) || rc=$?
+  echo "$out"
+  phase_note=$(sed -n '1s/^test.sh: \([0-9]*\) tests in \([0-9]*\) processes: .*, \([0-9]*\) skipped, \([0-9]*\) disabled$/\1 tests in \2 processes, \3 skipped, \4 disabled/p' <<<"$out")
+  return $rc
 }
 
 run_suite() {
@@ -90,18 +165,18 @@ run_suite() {
   rm -rf "$dir/Testing/gtest"
   local rc=0
   (cd "$dir" && ctest --output-on-failure -j "$jobs" "$@") || rc=$?
-  suite_summary "$dir/Testing/gtest"
+  suite_summary "$dir/Testing/gtest" || rc=$((rc ? rc : 1))
   return $rc
 }
 
-# The sanitized tree is clang's; a tree configured earlier with another compiler is configured afresh. It
-# builds only what its suite and the fuzz smoke run.
+# The sanitized trees are clang's and optimise less (-O1): the tools find the same faults, and the trees build
+# much faster. The sanitized tree builds only what its suite and the fuzz smoke run; the thread-sanitized
+# tree builds only the threaded suites (tests/CMakeLists.txt). The two share the compiler cache, not objects.
 sanitized_tree() {
-  if [ -f build-asan/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' build-asan/CMakeCache.txt; then
-    rm -rf build-asan/CMakeCache.txt build-asan/CMakeFiles
-  fi
-  CC=clang CXX=clang++ build_tree build-asan plix_all_tests fuzz -- -DCMAKE_C_COMPILER=clang \
-    -DCMAKE_CXX_COMPILER=clang++ -DPLIX_SANITIZE=ON -DPLIX_FUZZ=ON -DPLIX_BUILD_BENCH=OFF
+  clang_tree build-asan -O1 plix_all_tests fuzz -- -DPLIX_SANITIZE=ON -DPLIX_FUZZ=ON
+}
+threads_tree() {
+  clang_tree build-tsan -O1 plix_all_tests -- -DPLIX_TSAN=ON
 }
 
 # Leaks fail a test: tests/lsan.supp names what lives for the whole process by design, with the reason.
@@ -116,18 +191,24 @@ sanitized_suite() {
     run_suite build-asan
 }
 
+fuzz_smoke() {
+  local seconds=${PLIX_FUZZ_SECONDS:-15} targets=(tests/fuzz/*_fuzz.cpp)
+  phase_note="${#targets[@]} targets, $seconds s each"
+  tests/fuzz/run.sh build-asan "$seconds" "$jobs"
+}
+
 phase setup ./scripts/setup.sh
 
 if [ "$mode" = all ] || [ "$mode" = normal ]; then
   # Benchmarks stay out of the default build (they have their own target, "benchmarks").
-  if phase "normal build" build_tree build all --; then
+  if phase "normal build" build_tree build -O2 all --; then
     phase "normal suite" run_suite build || true
   else
     skipped "normal suite" "the build failed"
   fi
 fi
 sanitized_built=no
-if [ "$mode" != normal ]; then
+if [ "$mode" = all ] || [ "$mode" = asan ] || [ "$mode" = fuzz ]; then
   phase "sanitized build" sanitized_tree && sanitized_built=yes
 fi
 if [ "$mode" = all ] || [ "$mode" = asan ]; then
@@ -139,15 +220,24 @@ if [ "$mode" = all ] || [ "$mode" = asan ]; then
 fi
 if [ "$mode" = all ] || [ "$mode" = fuzz ]; then
   if [ $sanitized_built = yes ]; then
-    phase "fuzz smoke" tests/fuzz/run.sh build-asan "${PLIX_FUZZ_SECONDS:-15}" "$jobs" || true
+    phase "fuzz smoke" fuzz_smoke || true
   else
     skipped "fuzz smoke" "the build failed"
   fi
 fi
+if [ "$mode" = all ] || [ "$mode" = tsan ]; then
+  if phase "threads build" threads_tree; then
+    phase "threads suite" run_suite build-tsan || true
+  else
+    skipped "threads suite" "the build failed"
+  fi
+fi
 
-echo "test.sh: phase times ($jobs jobs)"
+echo "test.sh: phase times ($jobs jobs): wall, processor"
 printf '%s\n' "${phase_lines[@]}"
-printf '  %-16s %8s\n' total "$(minutes $((SECONDS - run_start)))"
+printf '  %-16s %8s %8s\n' total "$(minutes $((SECONDS - run_start)))" "$(minutes "$(cpu_seconds)")"
+[ -z "$summary_file" ] || printf 'total\t%s\t%s\t\t%s\n' $((SECONDS - run_start)) \
+  "$([ ${#failed[@]} -eq 0 ] && echo ok || echo FAILED)" "$(cpu_seconds)" >>"$summary_file"
 if [ ${#failed[@]} -ne 0 ]; then
   echo "test.sh: FAILED: $(IFS=,; echo "${failed[*]}" | sed 's/,/, /g')"
   exit 1

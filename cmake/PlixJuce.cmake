@@ -1,4 +1,4 @@
-# The GUI library, compiled once into plix_juce; everything else links that target.
+# The GUI library, compiled once into the shared object plix_juce; everything else links that target.
 # We extend the library with the small patches in juce-patches/ (listed in order in its "series" file). They are
 # applied at configure time to a copy of the system's module sources at a fixed place in the build tree; the
 # system copy is never touched. The copy is remade only when the library version or a patch changes (stamp
@@ -86,7 +86,67 @@ endforeach()
 # The system's module sources read images with the system's libpng and libjpeg.
 pkg_check_modules(PLIX_JUCE_IMAGES REQUIRED IMPORTED_TARGET libpng libjpeg)
 
-add_library(plix_juce STATIC)
+# Reading the library's whole header takes a few seconds, most of the compile time of a source that includes
+# it. Under clang, whose precompiled headers load lazily, a target with many such sources reads its headers
+# once: plix_precompile(<target> <header>...) precompiles the headers named (angle-bracket names) for the
+# target's C++ sources, which then all see them first. GCC's precompiled header of the library is 230 MB and
+# takes about as long to load as the header to read, so under GCC nothing is precompiled.
+function(plix_precompile target)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
+  set(_headers)
+  foreach(_h IN LISTS ARGN)
+    string(REPLACE ">" "$<ANGLE-R>" _h "${_h}")
+    list(APPEND _headers "$<$<COMPILE_LANGUAGE:CXX>:${_h}>")
+  endforeach()
+  target_precompile_headers(${target} PRIVATE ${_headers})
+  # The compiler cache keeps such compiles only when it need not compare the time stamps of the precompiled
+  # header, made afresh by each build, and of what it holds (the compiler checks the header's definitions
+  # itself); nor may the header record them.
+  target_compile_options(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-Xclang -fno-pch-timestamp>")
+  if(CCACHE_PROGRAM)
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
+      "env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;${CCACHE_PROGRAM}")
+  endif()
+endfunction()
+
+# What our code compiles with to use the library, whether this tree compiles it or takes another's.
+set(PLIX_JUCE_DEFINITIONS
+  JUCE_WEB_BROWSER=0
+  JUCE_USE_CURL=0
+  JUCE_STANDALONE_APPLICATION=1
+  JUCE_DISPLAY_SPLASH_SCREEN=0
+  JUCE_REPORT_APP_USAGE=0
+  JUCE_MODAL_LOOPS_PERMITTED=1)
+
+# The library is a shared object: every executable links it in a moment instead of copying it whole, and a
+# tree of the same sources may use the one another tree compiled instead of compiling it again: test.sh's
+# sanitized trees use the normal tree's (PLIX_JUCE_LIBRARY, its libplix_juce.so; the library's own code is
+# not what the sanitizers are there to check, and the objects our code makes of its headers are the
+# sanitized tree's own). That tree must be configured from the same sources and patches.
+set(PLIX_JUCE_LIBRARY "" CACHE FILEPATH
+  "The GUI library another tree of these sources compiled (its libplix_juce.so), used instead of compiling it")
+if(PLIX_JUCE_LIBRARY)
+  if(NOT EXISTS "${PLIX_JUCE_LIBRARY}")
+    message(FATAL_ERROR "PLIX_JUCE_LIBRARY names ${PLIX_JUCE_LIBRARY}, which does not exist (build that tree's "
+      "plix_juce first)")
+  endif()
+  add_library(plix_juce_shared SHARED IMPORTED)
+  set_target_properties(plix_juce_shared PROPERTIES IMPORTED_LOCATION "${PLIX_JUCE_LIBRARY}")
+  add_library(plix_juce INTERFACE)
+  target_link_libraries(plix_juce INTERFACE plix_juce_shared juce::juce_recommended_config_flags
+                        PkgConfig::PLIX_JUCE_IMAGES)
+  target_compile_definitions(plix_juce INTERFACE ${PLIX_JUCE_DEFINITIONS})
+  # The modules' own definitions and include paths, read without linking them (which would compile them).
+  foreach(_m IN LISTS PLIX_JUCE_MODULES)
+    target_compile_definitions(plix_juce INTERFACE $<TARGET_PROPERTY:${_m},INTERFACE_COMPILE_DEFINITIONS>)
+    target_include_directories(plix_juce INTERFACE $<TARGET_PROPERTY:${_m},INTERFACE_INCLUDE_DIRECTORIES>)
+  endforeach()
+  return()
+endif()
+
+add_library(plix_juce SHARED)
 target_link_libraries(plix_juce
   PRIVATE
     juce::juce_core
@@ -99,17 +159,9 @@ target_link_libraries(plix_juce
     juce::juce_recommended_config_flags
     PkgConfig::PLIX_JUCE_IMAGES)
 target_compile_definitions(plix_juce
-  PUBLIC
-    JUCE_WEB_BROWSER=0
-    JUCE_USE_CURL=0
-    JUCE_STANDALONE_APPLICATION=1
-    JUCE_DISPLAY_SPLASH_SCREEN=0
-    JUCE_REPORT_APP_USAGE=0
-    JUCE_MODAL_LOOPS_PERMITTED=1
-  INTERFACE
-    $<TARGET_PROPERTY:plix_juce,COMPILE_DEFINITIONS>)
+  PUBLIC ${PLIX_JUCE_DEFINITIONS}
+  INTERFACE $<TARGET_PROPERTY:plix_juce,COMPILE_DEFINITIONS>)
 target_include_directories(plix_juce
   INTERFACE $<TARGET_PROPERTY:plix_juce,INCLUDE_DIRECTORIES>)
 # The library's own code is not ours to warn about.
 target_compile_options(plix_juce PRIVATE -w)
-set_target_properties(plix_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, tests and benchmarks need.
+# Installs every Debian package the build, tests and benchmarks need (python3 runs the layer check and the
+# generators' checks, which the suites run and which never skip).
 # Idempotent: packages already present are left alone; apt runs only when something is missing.
 set -euo pipefail
 
 packages=(
-  build-essential g++ cmake ninja-build ccache pkg-config git patch
+  build-essential g++ cmake ninja-build ccache pkg-config git patch python3
   clang libclang-rt-dev
   juce-modules-source
   libpcre2-dev libexpat1-dev libssl-dev zlib1g-dev libicu-dev

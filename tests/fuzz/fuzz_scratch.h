@@ -1,7 +1,9 @@
-// A fuzz target's scratch folder: one fresh folder under /tmp per process, made before the first input, with
-// the folders inside it as the path layer numbers them. A target that cannot make or write its scratch folder
-// stops at once: inputs that never reached the code under test would otherwise pass unseen.
-// Names given to these calls are relative to the scratch folder; "" names the folder itself.
+// A fuzz target's scratch folder: one fresh folder per process, made before the first input, with the folders
+// inside it as the path layer numbers them. It lies in memory (/dev/shm) where the machine has it: the code
+// under test syncs what it writes, and waiting for a disk took most of a target's time. A target that cannot
+// make or write its scratch folder stops at once: inputs that never reached the code under test would
+// otherwise pass unseen. The folder goes when the process ends normally (a crash leaves it to be looked at).
+// Names given to these calls are relative to the scratch folder; "" names the folder.
 #pragma once
 
 #include "files/files.h"
@@ -24,15 +26,22 @@ inline std::string &fuzz_scratch_root()
     return root;
 }
 
-/* Makes the scratch folder "/tmp/plix-<target>-fuzz-XXXXXX" and answers its full name. Needs nothing started
-   (a target may point the settings folder into it before start-up); once per process. */
+/* Makes the scratch folder "plix-<target>-fuzz-XXXXXX" in /dev/shm, else in /tmp, and answers its full name.
+   Needs nothing started (a target may point the settings folder into it before start-up); once per process. */
 inline const std::string &fuzz_scratch_make(const char *target)
 {
     std::string &root = fuzz_scratch_root();
     FUZZ_CHECK(root.empty());
-    std::string templ = std::string("/tmp/plix-") + target + "-fuzz-XXXXXX";
+    std::error_code ec;
+    const char *base = std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : "/tmp";
+    std::string templ = std::string(base) + "/plix-" + target + "-fuzz-XXXXXX";
     FUZZ_CHECK(mkdtemp(templ.data()) != nullptr);
     root = templ;
+    // In memory, a folder left behind by each run would add up.
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(fuzz_scratch_root(), ignored);
+    });
     return root;
 }
 

@@ -1,7 +1,7 @@
 // The package registry's own files of any bytes, read by a fresh registry and its start-up pass: the input is
 // split at lines "%%" into a package-info.json (given to a built-in and a user package alike), the package
 // preferences (plixpackages.json) and the install schedule (packages_install.json, which removes packages
-// by name and installs archives). The registry is built, its states are read and set (the preferences
+// by name and installs archives). The registry is built, its states are read and one set (the preferences
 // written back) and its clone made. Nothing outside the user package root and the preferences folder may be
 // written or removed: the built-in and application roots and a file beside the roots stay as they were.
 #include "fuzz_scratch.h"
@@ -89,9 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     packages_path_build();
     if (t_dictionary *clone = packages_cloneinfo(1))
         object_free(clone);
-    for (const char *name : {"keep", "fuzzed", "base", "appkit"}) {
+    // Setting a package's state writes the preferences and builds the search path again, which costs more
+    // than the rest of an input: one package's state is set per input, the package the input's size picks.
+    const char *const names[] = {"keep", "fuzzed", "base", "appkit"};
+    packages_setactivedomain(names[size % 4], 1);
+    for (const char *name : names) {
         packages_getenable(name);
-        packages_setactivedomain(name, 1);
         packages_getactivedomain(name);
     }
     packages_reset();

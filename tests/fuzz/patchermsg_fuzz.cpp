@@ -1,12 +1,17 @@
 // Messages a patch can send its own patcher, of any bytes: the text is read as messages, each sent either
 // through the patcher's thispatcher or to the patcher directly (a byte of the input decides which), to a
-// patcher of two dozen built-in boxes loaded afresh for each input; the queue then runs (deferred closes and
-// disposals among it) and the patcher goes, unless a message disposed of it. Saving to disk is left out.
-// Nothing may crash or leak; while the patcher lives every box belongs to it with an id no other box holds,
-// every cord joins two of its boxes, and no box's object is the patcher itself or one above it.
+// patcher of two dozen built-in boxes; the queue then runs (deferred closes and disposals among it). Saving
+// to disk is left out. Nothing may crash or leak; while the patcher lives every box belongs to it with an id
+// no other box holds, every cord joins two of its boxes, and no box's object is the patcher itself or one
+// above it.
+// Loading the patcher costs a hundred times what most inputs do, so one patcher serves every input: after
+// each, what the input changed is put back (boxes and cords it added go, boxes it removed or remade and cords
+// it cut are made again from the patcher's text, a changed subpatcher is remade); a disposed patcher is
+// loaded afresh. What a box stores (a number held) may carry over to the next input.
 #include "fuzz_support.h"
 
 #include "files/load/load.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/dispatch.h"
@@ -16,16 +21,20 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/binbuf.h"
+#include "kernel/text/jsonreader.h"
 #include "objects/objects.h"
 #include "patcher/document/jpatcher_private.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
+#include "patcher/patcher_services.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -113,11 +122,177 @@ void drain()
     sched_dequeue();
 }
 
+/* One cord as its ends name it. */
+using t_cordends = std::tuple<symbol *, long, symbol *, long>;
+
+t_cordends ends_of(t_jpatchline *l)
+{
+    return {l->l_box1->b_id, (long)l->l_outletnum, l->l_box2->b_id, (long)l->l_inletnum};
+}
+
+/* What a subpatcher holds, to tell whether an input changed it. */
+std::vector<const void *> contents_of(t_jpatcher *p)
+{
+    std::vector<const void *> seen;
+    for (long i = 0; i < linklist_getsize(p->p_boxes); i++) {
+        auto *b = (t_jbox *)linklist_getindex(p->p_boxes, i);
+        seen.push_back(b);
+        seen.push_back(jbox_getobject(b));
+    }
+    for (long i = 0; i < linklist_getsize(p->p_lines); i++)
+        seen.push_back(linklist_getindex(p->p_lines, i));
+    return seen;
+}
+
+/* A box of the patcher as loaded: its id, its entry in the patcher's text, and the box and object made. */
+struct t_original {
+    symbol *id;
+    atom entry;
+    t_jbox *box;
+    object *made;
+    std::vector<const void *> contents;   // a subpatcher's, as made
+};
+
+struct t_fixture {
+    atom parsed;                                   // the patcher's text, read once
+    std::vector<t_original> boxes;
+    std::vector<std::pair<t_cordends, object *>> cords;   // ends, and the "patchline" entry that makes it
+    t_jpatcher *patcher = nullptr;
+    uint64_t serial = 0;
+} g_fixture;
+
+void note_box(t_original &o, t_jbox *b)
+{
+    o.box = b;
+    o.made = b ? jbox_getobject(b) : nullptr;
+    o.contents.clear();
+    if (o.made && o.made != (object *)b && object_classname(o.made) == gensym("jpatcher"))
+        o.contents = contents_of((t_jpatcher *)o.made);
+}
+
+void load_fixture()
+{
+    t_fixture &f = g_fixture;
+    loadbang_clearqueue();
+    f.patcher = (t_jpatcher *)lowload_jpatcher_frombuffer(k_patcher, (long)std::strlen(k_patcher));
+    FUZZ_CHECK(f.patcher != nullptr);
+    f.serial = jpatcher_live_serial(f.patcher);
+    for (t_original &o : f.boxes) {
+        note_box(o, jpatcher_findboxfromid(f.patcher, o.id));
+        FUZZ_CHECK(o.box != nullptr);
+    }
+    // The text's cords that loading could not make (an inlet the box lacks) are not ours to put back.
+    std::set<t_cordends> made;
+    for (long i = 0; i < linklist_getsize(f.patcher->p_lines); i++)
+        made.insert(ends_of((t_jpatchline *)linklist_getindex(f.patcher->p_lines, i)));
+    f.cords.erase(std::remove_if(f.cords.begin(), f.cords.end(), [&](auto &c) { return !made.count(c.first); }),
+                  f.cords.end());
+    FUZZ_CHECK(made.size() == f.cords.size() && !f.cords.empty());
+    drain();
+}
+
+/* Reads the patcher's text once: the entries its boxes and cords are made again from. */
+void read_fixture()
+{
+    t_fixture &f = g_fixture;
+    t_jsonreader *reader = jsonreader_new();
+    FUZZ_CHECK(reader && jsonreader_parse(reader, k_patcher, &f.parsed) == 0 && atom_gettype(&f.parsed) == A_OBJ);
+    object_free(reader);
+    object *top = nullptr;
+    FUZZ_CHECK(dictionary_getdictionary((t_dictionary *)atom_getobj(&f.parsed), gensym("patcher"), &top) == 0);
+    long n = 0;
+    atom *entries = nullptr;
+    FUZZ_CHECK(dictionary_getatoms((t_dictionary *)top, gensym("boxes"), &n, &entries) == 0);
+    for (long i = 0; i < n; i++) {
+        object *box = nullptr;
+        symbol *id = nullptr;
+        FUZZ_CHECK(dictionary_getdictionary((t_dictionary *)atom_getobj(entries + i), gensym("box"), &box) == 0);
+        FUZZ_CHECK(dictionary_getsym((t_dictionary *)box, gensym("id"), &id) == 0);
+        f.boxes.push_back({id, entries[i], nullptr, nullptr, {}});
+    }
+    FUZZ_CHECK(dictionary_getatoms((t_dictionary *)top, gensym("lines"), &n, &entries) == 0);
+    for (long i = 0; i < n; i++) {
+        object *line = nullptr;
+        long na = 0;
+        atom *src = nullptr, *dst = nullptr;
+        FUZZ_CHECK(dictionary_getdictionary((t_dictionary *)atom_getobj(entries + i), gensym("patchline"), &line) == 0);
+        FUZZ_CHECK(dictionary_getatoms((t_dictionary *)line, gensym("source"), &na, &src) == 0 && na == 2);
+        FUZZ_CHECK(dictionary_getatoms((t_dictionary *)line, gensym("destination"), &na, &dst) == 0 && na == 2);
+        f.cords.push_back({{atom_getsym(src), (long)atom_getlong(src + 1), atom_getsym(dst), (long)atom_getlong(dst + 1)},
+                           line});
+    }
+}
+
+/* Puts back what the last input changed, so the next one meets the patcher as loaded. */
+void reset_fixture()
+{
+    t_fixture &f = g_fixture;
+    if (!f.patcher || jpatcher_live_serial(f.patcher) != f.serial) {
+        load_fixture();
+        return;
+    }
+    t_jpatcher *p = f.patcher;
+    // Boxes the input made go, and so do boxes of ours it remade, changed or emptied: they are made again.
+    std::set<t_jbox *> ours;
+    for (t_original &o : f.boxes) {
+        t_jbox *b = jpatcher_findboxfromid(p, o.id);
+        const bool same = b == o.box && jbox_getobject(b) == o.made &&
+                          (o.contents.empty() || contents_of((t_jpatcher *)o.made) == o.contents);
+        if (same)
+            ours.insert(b);
+        else
+            o.box = nullptr;
+    }
+    std::vector<t_jbox *> gone;
+    for (long i = 0; i < linklist_getsize(p->p_boxes); i++) {
+        auto *b = (t_jbox *)linklist_getindex(p->p_boxes, i);
+        if (!ours.count(b))
+            gone.push_back(b);
+    }
+    for (t_jbox *b : gone)
+        jpatcher_deleteobj(p, b);
+    for (t_original &o : f.boxes) {
+        if (o.box)
+            continue;
+        atom rv;
+        atom_setobj(&rv, nullptr);
+        FUZZ_CHECK(jpatcher_newobject(p, gensym("newobject"), 1, &o.entry, &rv) == 0 && atom_gettype(&rv) == A_OBJ);
+        note_box(o, (t_jbox *)atom_getobj(&rv));
+        FUZZ_CHECK(o.box && o.box->b_id == o.id);
+    }
+    // Cords the input made go; ours it cut (or that went with a box) are made again.
+    std::set<t_cordends> wanted, present;
+    for (auto &c : f.cords)
+        wanted.insert(c.first);
+    std::vector<t_jpatchline *> extra;
+    for (long i = 0; i < linklist_getsize(p->p_lines); i++) {
+        auto *l = (t_jpatchline *)linklist_getindex(p->p_lines, i);
+        if (!wanted.count(ends_of(l)) || !present.insert(ends_of(l)).second)
+            extra.push_back(l);
+    }
+    for (t_jpatchline *l : extra)
+        object_free(l);
+    for (auto &c : f.cords) {
+        if (present.count(c.first))
+            continue;
+        atom av[2];
+        atom_setobj(av, (object *)p);
+        atom_setobj(av + 1, c.second);
+        auto *l = (t_jpatchline *)object_new_typed(gensym("nobox"), gensym("jpatchline"), 2, av);
+        FUZZ_CHECK(l && l->l_box1 && l->l_box2);
+    }
+    drain();
+    FUZZ_CHECK(linklist_getsize(p->p_boxes) == (long)f.boxes.size());
+    FUZZ_CHECK(linklist_getsize(p->p_lines) == (long)f.cords.size());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     fuzz_startup();
+    read_fixture();
+    load_fixture();
     return 0;
 }
 
@@ -126,12 +301,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size < 1 || size > 4096)
         return 0;   // a longer text only repeats what a short one reaches
     const uint8_t route = data[0];
-    loadbang_clearqueue();
-    auto *p = (t_jpatcher *)lowload_jpatcher_frombuffer(k_patcher, (long)std::strlen(k_patcher));
-    FUZZ_CHECK(p != nullptr);
-    const uint64_t serial = jpatcher_live_serial(p);
-    FUZZ_CHECK(jpatcher_getboxfromid(p, gensym("tp")) != nullptr);
-    drain();
+    t_jpatcher *p = g_fixture.patcher;
+    const uint64_t serial = g_fixture.serial;
 
     t_binbuf *b = binbuf_new();
     FUZZ_CHECK(b != nullptr);
@@ -168,11 +339,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     send();
     object_free(b);
     drain();
-    if (jpatcher_live_serial(p) == serial) {
+    if (jpatcher_live_serial(p) == serial)
         check_patcher(p, 0);
-        object_free(p);
-    }
-    drain();
+    // Put back here rather than before the next input, so that what fails in it fails with this input.
+    reset_fixture();
     fuzz_drain_posts();
     return 0;
 }

@@ -25,7 +25,10 @@ for src in tests/fuzz/*_fuzz.cpp; do
 done
 
 # Leaks are checked after every input; the suppressions name what lives for the whole process by design.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1"
+# Freed memory is held back from reuse up to 32 MB, not the tool's 256 MB: a target whose input frees a
+# megabyte or two grew by that much an input until the 256 MB were full, and touching fresh pages took a
+# fifth of its time; 32 MB still hold back what an input frees for many inputs after it.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1:quarantine_size_mb=32"
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$PWD/tests/lsan.supp"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 

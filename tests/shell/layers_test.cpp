@@ -2,6 +2,8 @@
 // the check itself catches what it is for, on a small tree of its own.
 #include <gtest/gtest.h>
 
+#include "repo_scripts.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,13 +17,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string repo_file(const char *rel)
-{
-    std::string tests = PLIX_TEST_FIXTURES;
-    tests.erase(tests.rfind('/'));
-    return tests + "/../" + rel;
-}
 
 struct CheckRun {
     int status; // the script's exit status; 127: python3 missing
@@ -56,8 +51,7 @@ void write(const fs::path &file, const std::string &text)
 TEST(Layers, NoFileIncludesAHeaderOfAHigherLayer)
 {
     const CheckRun r = run_check("");
-    if (r.status == 127)
-        GTEST_SKIP() << "python3 is not installed";
+    ASSERT_NE(r.status, 127) << "python3 is missing (scripts/setup.sh installs it)";
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out, "");
 }
@@ -96,8 +90,7 @@ TEST(Layers, TheCheckRefusesUpwardIncludesAndUnplacedFolders)
         write(root / "src" / k.file, k.text);
         const CheckRun r = run_check("--src '" + (root / "src").string() + "' --layers '" +
                                 (root / "PlixLayers.cmake").string() + "'");
-        if (r.status == 127)
-            GTEST_SKIP() << "python3 is not installed";
+        ASSERT_NE(r.status, 127) << "python3 is missing (scripts/setup.sh installs it)";
         EXPECT_EQ(r.status, k.refused ? 1 : 0) << r.out;
         if (k.refused)
             EXPECT_NE(r.out.find(k.named), std::string::npos) << r.out;

@@ -4,6 +4,8 @@
 // without its library, the jargon table, and debugger traps that a document cannot fire.
 #include <gtest/gtest.h>
 
+#include "repo_scripts.h"
+
 #include <cstdlib>
 #include <sys/wait.h>
 #include <fstream>
@@ -133,13 +135,7 @@ TEST(AppObject, ClassCarriesEveryRowOfTheTableFile)
 // The committed registration code and handler declarations are what the table file generates.
 TEST(AppObject, GeneratedCodeMatchesTheTableFile)
 {
-    std::string tests = PLIX_TEST_FIXTURES;
-    tests.erase(tests.rfind('/'));
-    std::string command = "python3 '" + tests + "/../scripts/gen_appmessages.py' --check";
-    int status = std::system(command.c_str());
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
-        GTEST_SKIP() << "python3 is not installed";
-    EXPECT_EQ(status, 0) << "run python3 scripts/gen_appmessages.py";
+    EXPECT_TRUE(generated_code_matches("gen_appmessages.py"));
 }
 
 // Rows whose marks and arguments the documentation tools and patchers rely on, stated here apart from the

@@ -106,12 +106,12 @@ TEST(InterfaceColours, SetcolorTakesExactlyAnIdAndFourNumbers)
     EXPECT_EQ(jcolor_lookup(gensym("ic_no_such_colour")), nullptr);
 }
 
-/* Run only as the installed program the next test starts: by then start-up has run from the installation. */
-TEST(InterfaceColoursInstalled, StartUpLoadedTheDefaultThemeAndTheMessagesUseTheThemesFolder)
+/* Run only as the installed program the next test starts (disabled, so the suite itself never runs it): by
+   then start-up has run from the installation. */
+TEST(InterfaceColoursInstalled, DISABLED_StartUpLoadedTheDefaultThemeAndTheMessagesUseTheThemesFolder)
 {
     const char *themes = std::getenv(k_childvar);
-    if (!themes)
-        GTEST_SKIP() << "started by InterfaceColours.AnInstalledApplicationLoadsItsDefaultTheme";
+    ASSERT_NE(themes, nullptr) << "run by InterfaceColours.AnInstalledApplicationLoadsItsDefaultTheme only";
     ASSERT_NE(app_interfaces_folder(), 0);
     ASSERT_NE(app_themes_folder(), 0);
     expect_on("ic_probe", 1, 128.0 / 255.0, 0, 1);
@@ -179,8 +179,9 @@ TEST(InterfaceColours, AnInstalledApplicationLoadsItsDefaultTheme)
     for (std::string &e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::string path = exe.string(), filter = "--gtest_filter=InterfaceColoursInstalled.*";
-    char *argv[] = {path.data(), filter.data(), nullptr};
+    std::string path = exe.string(), filter = "--gtest_filter=InterfaceColoursInstalled.*",
+                disabled = "--gtest_also_run_disabled_tests";
+    char *argv[] = {path.data(), filter.data(), disabled.data(), nullptr};
     pid_t pid = 0;
     ASSERT_EQ(posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, envp.data()), 0);
     int status = 0;

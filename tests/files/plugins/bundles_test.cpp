@@ -180,8 +180,7 @@ TEST_F(BundlesTest, AnExecutableWithoutEitherEntryPointIsRefused)
     Dl_info info{};
     ASSERT_NE(dladdr(reinterpret_cast<void *>(&zlibVersion), &info), 0);
     std::string zlib = info.dli_fname;
-    if (zlib.find(".so") == std::string::npos)
-        GTEST_SKIP() << "zlib is linked statically here";
+    ASSERT_NE(zlib.find(".so"), std::string::npos) << "zlib is linked statically: no shared library to load";
     make_bundle_with(folder, "plugnoentry", nullptr);
     std::filesystem::copy_file(zlib, folder.full("plugnoentry.qxo/Contents/Linux/plugnoentry.so"));
     PostCapture cap;

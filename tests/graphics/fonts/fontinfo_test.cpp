@@ -156,8 +156,7 @@ TEST(PrivateFonts, OnlyFontFilesRegister)
 {
     namespace fs = std::filesystem;
     const fs::path font = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
-    if (!fs::exists(font))
-        GTEST_SKIP() << "DejaVu Sans Mono is not at " << font;
+    ASSERT_TRUE(fs::exists(font)) << "DejaVu Sans Mono is not at " << font << " (scripts/setup.sh installs it)";
     fs::path root = fs::temp_directory_path() / ("plix-privatefonts-" + std::to_string(getpid()));
     fs::remove_all(root);
     fs::create_directories(root / "fonts");

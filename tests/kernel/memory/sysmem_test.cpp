@@ -115,12 +115,11 @@ TEST(SysmemPtr, ClearBlockBeyondHalfASegmentReusingFreedMemoryIsZero)
 // page each time: freed memory stays with the process for the next block, also when the next comes a while
 // later and small blocks came and went meanwhile. Both kinds of large block: one inside the allocator's
 // segments (8 MiB) and one beyond half a segment (24 MiB). Under the sanitizers' allocator every large block
-// is a fresh mapping by design, so this holds for the normal builds' allocator only.
+// is a fresh mapping by design, so this holds for the normal builds' allocator only (the sanitized builds,
+// which keep the C library's allocator, do not have the test).
+#if PLIX_HAVE_MIMALLOC
 TEST(SysmemHandle, LargeBlockFreedAndTakenAgainNeedsNoFreshPages)
 {
-#if !PLIX_HAVE_MIMALLOC
-    GTEST_SKIP() << "the C library's allocator is used only in sanitized builds";
-#else
     auto faults = [] {
         rusage u;
         getrusage(RUSAGE_SELF, &u);
@@ -143,8 +142,8 @@ TEST(SysmemHandle, LargeBlockFreedAndTakenAgainNeedsNoFreshPages)
         long pages = long(size / 4096);
         EXPECT_LT(faults() - before, pages / 8) << "a block of " << pages << " pages mapped afresh each time";
     }
-#endif
 }
+#endif
 
 TEST(SysmemRecord, ZeroFilledOverReusedMemoryAndRefusalsReported)
 {

@@ -3,6 +3,8 @@
 // committed tables are what scripts/gen_symbols.py makes of the lists.
 #include <gtest/gtest.h>
 
+#include "repo_scripts.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -46,11 +48,5 @@ TEST(PlixSymbols, AccessorsReadTheSymbolsOfTheirNames)
 // The committed symbol tables are what the lists in scripts/data generate.
 TEST(PlixSymbols, GeneratedTablesMatchTheLists)
 {
-    std::string tests = PLIX_TEST_FIXTURES;
-    tests.erase(tests.rfind('/'));
-    std::string command = "python3 '" + tests + "/../scripts/gen_symbols.py' --check";
-    int status = std::system(command.c_str());
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
-        GTEST_SKIP() << "python3 is not installed";
-    EXPECT_EQ(status, 0) << "run python3 scripts/gen_symbols.py";
+    EXPECT_TRUE(generated_code_matches("gen_symbols.py"));
 }

@@ -214,8 +214,8 @@ int run_on_display(const std::string &display, const char *test, std::string *ou
     for (std::string &e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::string filter = std::string("--gtest_filter=") + test;
-    char *argv[] = {self, filter.data(), nullptr};
+    std::string filter = std::string("--gtest_filter=") + test, disabled = "--gtest_also_run_disabled_tests";
+    char *argv[] = {self, filter.data(), disabled.data(), nullptr};
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0)
         return -1;
@@ -240,23 +240,21 @@ int run_on_display(const std::string &display, const char *test, std::string *ou
 TEST(Sysinfo, HeldKeysAndButtonOnADisplayOfTheirOwn)
 {
     OwnDisplay display;
-    if (display.name().empty())
-        GTEST_SKIP() << "needs Xvfb to start a display";
+    ASSERT_FALSE(display.name().empty()) << "Xvfb started no display (scripts/setup.sh installs it)";
     std::string output;
-    int status = run_on_display(display.name(), "SysinfoOwnDisplay.HeldKeysAndButtonReadAtTheMomentOfTheCall", &output);
+    int status =
+        run_on_display(display.name(), "SysinfoOwnDisplay.DISABLED_HeldKeysAndButtonReadAtTheMomentOfTheCall", &output);
     EXPECT_EQ(status, 0) << output;
-    if (output.find("[  SKIPPED ]") != std::string::npos)
-        GTEST_SKIP() << output;
-    EXPECT_NE(output.find("[       OK ] SysinfoOwnDisplay.HeldKeysAndButtonReadAtTheMomentOfTheCall"), std::string::npos)
+    EXPECT_NE(output.find("[       OK ] SysinfoOwnDisplay.DISABLED_HeldKeysAndButtonReadAtTheMomentOfTheCall"),
+              std::string::npos)
         << "the keys were not pressed:\n" << output;
 }
 
-// Runs only in the child that HeldKeysAndButtonOnADisplayOfTheirOwn starts on a display of its own.
-TEST(SysinfoOwnDisplay, HeldKeysAndButtonReadAtTheMomentOfTheCall)
+// Runs only in the child that HeldKeysAndButtonOnADisplayOfTheirOwn starts on a display of its own (disabled,
+// so the suite never runs it): pressing keys on a shared display would disturb other tests.
+TEST(SysinfoOwnDisplay, DISABLED_HeldKeysAndButtonReadAtTheMomentOfTheCall)
 {
-    if (!getenv("PLIX_TEST_OWN_DISPLAY"))
-        GTEST_SKIP() << "pressing keys on a shared display would disturb other tests; run by "
-                        "Sysinfo.HeldKeysAndButtonOnADisplayOfTheirOwn";
+    ASSERT_NE(getenv("PLIX_TEST_OWN_DISPLAY"), nullptr) << "run by Sysinfo.HeldKeysAndButtonOnADisplayOfTheirOwn only";
     EXPECT_EQ(CurrentOptionKeysDown(), 0);
     EXPECT_EQ(ShiftKeyDown(), 0);
     EXPECT_EQ(OptionKeyDown(), 0);
@@ -268,8 +266,7 @@ TEST(SysinfoOwnDisplay, HeldKeysAndButtonReadAtTheMomentOfTheCall)
     EXPECT_EQ(CmdPeriodDown(), 0);
 
     FakeKeys keys;
-    if (!keys.usable())
-        GTEST_SKIP() << "needs the X test extension";
+    ASSERT_TRUE(keys.usable()) << "the display has no X test extension";
 
     keys.key(XK_Shift_L, true);
     keys.key(XK_Alt_L, true);

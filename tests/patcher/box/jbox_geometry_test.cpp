@@ -103,8 +103,7 @@ TEST_F(BoxGeometry, SizesBelowTheMinimumAreRaisedUnlessTheClassVetoes)
 TEST_F(BoxGeometry, TheSizeAttributesMinimumAndMaximumBoundABox)
 {
     t_testbox *t = testbox_new(gp.p, 30, 40, 1, 1);
-    if (!t)
-        GTEST_SKIP() << "needs the box header";
+    ASSERT_NE(t, nullptr);
     t_jbox *b = &t->tb_box;
     // Made without a visible view, the box skips its checks until the patcher first shows.
     EXPECT_TRUE(b->b_state & JBOX_STATE_DEFERMEASURE);
@@ -279,8 +278,7 @@ TEST_F(BoxGeometry, FixWidthFitsTheTextBetweenTheInletWidthAndSixHundred)
 TEST_F(BoxGeometry, DefaultSizeComesFromTheClassPrototype)
 {
     t_testbox *t = testbox_new(gp.p, 30, 40, 1, 1);
-    if (!t)
-        GTEST_SKIP() << "needs the box header";
+    ASSERT_NE(t, nullptr);
     t_jbox *b = &t->tb_box;
     jbox_setrect(b, patching, 30, 40, 200, 90);
     jbox_set_to_defaultsize(b, 0, nullptr);

@@ -1,6 +1,7 @@
 // A box's inlets and outlets: numbering, placement along the edges (the table of widths and counts), stored
-// inlet x positions, connection tests, the order in which an outlet's connections are served, and the
-// order of a subpatcher box's inlets and outlets following their inlet and outlet boxes.
+// inlet x positions, connection tests and the order in which an outlet's connections are served (a
+// subpatcher box's inlets and outlets following its inlet and outlet boxes are the objects' tests, with the
+// real boxes).
 #include <gtest/gtest.h>
 
 #include "boxgeom_helper.h"
@@ -208,14 +209,13 @@ TEST_F(BoxIO, DynamicInletsArePlacedAgainWhenTheChangeEnds)
 TEST_F(BoxIO, IsConnectedAsksThePatchersCords)
 {
     t_testbox *a = testbox_new(gp.p, 0, 0, 1, 2), *b = testbox_new(gp.p, 0, 100, 3, 0);
-    if (!a || !b)
-        GTEST_SKIP() << "needs the box header";
+    ASSERT_TRUE(a && b);
     t_jpatchline *l = test_connect(gp.p, &a->tb_box, 1, &b->tb_box, 2);
     if (!l) {
         object_free(a);
         object_free(b);
-        GTEST_SKIP() << "needs patch cords";
     }
+    ASSERT_NE(l, nullptr);
     EXPECT_EQ(jbox_io_isconnected(&a->tb_box, 1, 1), 1);
     EXPECT_EQ(jbox_io_isconnected(&a->tb_box, 0, 1), 0);
     EXPECT_EQ(jbox_io_isconnected(&b->tb_box, 2, 0), 1);
@@ -225,106 +225,6 @@ TEST_F(BoxIO, IsConnectedAsksThePatchersCords)
     EXPECT_EQ(jbox_io_isconnected(&a->tb_box, 1, 1), 0);
     object_free(a);
     object_free(b);
-}
-
-/* ---- Subpatcher shape: a containing box whose object's inlets and outlets pass through to inlet and
-** outlet boxes inside a second patcher. ---- */
-
-typedef struct _portbox {
-    t_jbox pb_box;
-    object *pb_port;               /* the "inlet" or "outlet" attribute */
-} t_portbox;
-
-plixclass *portbox_class(const char *name)
-{
-    plixclass *c = class_new(name, nullptr, nullptr, static_cast<long>(sizeof(t_portbox)), nullptr, 0, 0);
-    class_addattr(c, attr_offset_new(name, gensym("object"), 0, nullptr, nullptr,
-                                     static_cast<long>(offsetof(t_portbox, pb_port))));
-    class_set_ui(c);
-    class_register(gensym("box"), c);
-    return c;
-}
-
-TEST_F(BoxIO, SubpatcherInletsAndOutletsFollowTheirBoxes)
-{
-    if (class_findbyname(gensym("box"), gensym("inlet")) || class_findbyname(gensym("box"), gensym("outlet")))
-        GTEST_SKIP() << "the real inlet and outlet boxes are registered";
-    plixclass *inc = portbox_class("inlet"), *outc = portbox_class("outlet");
-    geom_patcher sub = geom_patcher_new();
-    t_jbox *container = box("C", 0, 0, 100, 1, 0);
-    t_jbox *object_ = box("O", 0, 0, 100, 1, 0);   // the object inside the container box
-    container->b_firstin = &object_->b_ob;
-    sub.p->p_box = container;
-    t_portbox *ib[2], *ob[2];
-    t_inlet *rec[2];
-    t_outlet *orec[2];
-    for (int k = 1; k >= 0; k--) {   // inlets go to the head of the list: make the right one first
-        ib[k] = static_cast<t_portbox *>(object_alloc(inc));
-        ib[k]->pb_box.b_patcher = sub.p;
-        ib[k]->pb_box.b_firstin = &ib[k]->pb_box.b_ob;
-        ib[k]->pb_box.b_patching_rect = t_rect{50. + 50 * k, 10, 20, 20};
-        ib[k]->pb_box.b_state = JBOX_STATE_READY;
-        t_outlet *through = outlet_append(&ib[k]->pb_box.b_ob, nullptr, nullptr);
-        rec[k] = inlet4(object_, through, nullptr, nullptr);
-        inlet_chain(rec[k]);
-        ib[k]->pb_port = reinterpret_cast<object *>(rec[k]);
-    }
-    for (int k = 0; k < 2; k++) {
-        ob[k] = static_cast<t_portbox *>(object_alloc(outc));
-        ob[k]->pb_box.b_patcher = sub.p;
-        ob[k]->pb_box.b_firstin = &ob[k]->pb_box.b_ob;
-        ob[k]->pb_box.b_patching_rect = t_rect{50. + 50 * k, 200, 20, 20};
-        ob[k]->pb_box.b_state = JBOX_STATE_READY;
-        orec[k] = outlet_append(&object_->b_ob, nullptr, nullptr);
-        inlet_chain(inlet4(&ob[k]->pb_box.b_ob, orec[k], nullptr, nullptr));
-        ob[k]->pb_port = reinterpret_cast<object *>(orec[k]);
-    }
-    jbox_io(container);
-    // A cord into the container's second inlet, when cords can be made.
-    t_testbox *src = testbox_new(gp.p, 0, 300, 1, 1);
-    t_jpatchline *cord = src ? test_connect(gp.p, &src->tb_box, 0, container, 2) : nullptr;
-    t_inlet *got = nullptr;
-    ASSERT_EQ(jinlet_get_inlet(&ib[1]->pb_box, &got), 0);
-    EXPECT_EQ(got, rec[1]);
-    ASSERT_EQ(jbox_getinlet(container, 1), rec[0]);
-    ASSERT_EQ(jbox_getinlet(container, 2), rec[1]);
-
-    // The right inlet box moves left of the other: its inlet becomes the first.
-    jbox_setrect(&ib[1]->pb_box, gensym("patching_rect"), 10, 10, 20, 20);
-    EXPECT_EQ(jbox_getinlet(container, 1), rec[1]);
-    EXPECT_EQ(jbox_getinlet(container, 2), rec[0]);
-    EXPECT_EQ(object_->b_ob.o_inlet, rec[1]);
-    if (cord) {
-        EXPECT_EQ(cord->l_inletnum, 1) << "the cord follows its inlet to its new number";
-        EXPECT_EQ(jbox_io_isconnected(container, 1, 0), 1);
-        EXPECT_EQ(jbox_io_isconnected(container, 2, 0), 0);
-    }
-    // To the same x as the other: the moved one goes first.
-    jbox_setrect(&ib[0]->pb_box, gensym("patching_rect"), 10, 30, 20, 20);
-    EXPECT_EQ(jbox_getinlet(container, 1), rec[0]);
-    // Back to the right.
-    jbox_setrect(&ib[0]->pb_box, gensym("patching_rect"), 300, 30, 20, 20);
-    EXPECT_EQ(jbox_getinlet(container, 1), rec[1]);
-    EXPECT_EQ(jbox_getinlet(container, 2), rec[0]);
-    EXPECT_EQ(jbox_numinlets(container), 3);
-
-    jbox_setrect(&ob[0]->pb_box, gensym("patching_rect"), 400, 200, 20, 20);
-    EXPECT_EQ(jbox_getoutlet(container, 0), orec[1]);
-    EXPECT_EQ(jbox_getoutlet(container, 1), orec[0]);
-    EXPECT_EQ(jbox_getoutletindex(container, orec[0]), 2);
-
-    if (cord)
-        object_free(cord);
-    if (src)
-        object_free(src);
-    container->b_firstin = &container->b_ob;
-    container->b_ob.o_inlet = nullptr;
-    container->b_ob.o_outlet = nullptr;
-    for (int k = 0; k < 2; k++) {
-        object_free(ib[k]);
-        object_free(ob[k]);
-    }
-    geom_patcher_free(sub);
 }
 
 } // namespace

@@ -27,7 +27,7 @@
 
 namespace {
 
-/* A patcher freed at the end of the test; the test is skipped when no patcher can be made yet. */
+/* A patcher freed at the end of the test; a test that cannot make it fails. */
 struct Patcher {
     t_jpatcher *p = test_patcher_new();
     ~Patcher()
@@ -36,12 +36,6 @@ struct Patcher {
             object_free(p);
     }
 };
-
-#define NEED(cond)                                                                                           \
-    do {                                                                                                     \
-        if (!(cond))                                                                                         \
-            GTEST_SKIP() << "needs " #cond;                                                                  \
-    } while (0)
 
 t_jbox *box(t_jpatcher *p, double x, long inlets, long outlets)
 {
@@ -134,9 +128,9 @@ TEST(Jpatchline, NoPatcherNoCord)
 TEST(Jpatchline, ConnectsAndCarriesMessages)
 {
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 2, 0);
-    NEED(a && b);
+    ASSERT_TRUE(a && b);
     t_jpatchline *l = test_connect(P.p, a, 0, b, 1);
     ASSERT_NE(l, nullptr);
     EXPECT_TRUE(l->l_connected);
@@ -157,10 +151,10 @@ TEST(Jpatchline, FanOutDeliversRightmostFirst)
     // a feeds b (right) and c (left); b reaches d through e (adding 2), c directly (adding 1), so d's last
     // value tells which branch ran last
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     t_jbox *a = box(P.p, 100, 1, 1), *b = box(P.p, 300, 1, 1), *c = box(P.p, 20, 1, 1), *d = box(P.p, 100, 1, 0),
            *e = box(P.p, 300, 1, 1);
-    NEED(a && b && c && d && e);
+    ASSERT_TRUE(a && b && c && d && e);
     ASSERT_NE(test_connect(P.p, a, 0, c, 0), nullptr);
     ASSERT_NE(test_connect(P.p, a, 0, b, 0), nullptr);
     ASSERT_NE(test_connect(P.p, b, 0, e, 0), nullptr);
@@ -180,9 +174,9 @@ TEST(Jpatchline, FanOutDeliversRightmostFirst)
 TEST(Jpatchline, DictionaryFormResolvesIdsNameChangesAndScriptingNames)
 {
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
-    NEED(a && b && a->b_id && b->b_id);
+    ASSERT_TRUE(a && b && a->b_id && b->b_id);
     t_dictionary *d = cord_dict(id_of(a), 0, id_of(b), 0);
     t_jpatchline *l = cord_from(P.p, d);
     object_free(d);
@@ -195,9 +189,9 @@ TEST(Jpatchline, DictionaryFormResolvesIdsNameChangesAndScriptingNames)
 TEST(Jpatchline, SourceThroughRecordedNameChange)
 {
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
-    NEED(a && b && a->b_id);
+    ASSERT_TRUE(a && b && a->b_id);
     // a paste that had to give a the id it has instead of "obj-999"
     t_dictionary *changes = dictionary_new();
     dictionary_appendsym(changes, gensym("obj-999"), a->b_id);
@@ -212,7 +206,7 @@ TEST(Jpatchline, SourceThroughRecordedNameChange)
     }
     P.p->p_namechanges = saved;
     object_free(changes);
-    NEED(recorded);
+    ASSERT_TRUE(recorded);
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(l->l_box1, a);
 }
@@ -220,11 +214,11 @@ TEST(Jpatchline, SourceThroughRecordedNameChange)
 TEST(Jpatchline, SourceThroughScriptingName)
 {
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
-    NEED(a && b);
+    ASSERT_TRUE(a && b);
     object_attr_setsym(a, gensym("varname"), gensym("cordtest_named"));
-    NEED(jpatcher_getnamedbox(P.p, gensym("cordtest_named")) == a);
+    ASSERT_TRUE(jpatcher_getnamedbox(P.p, gensym("cordtest_named")) == a);
     t_dictionary *d = cord_dict("cordtest_named", 0, id_of(b), 0);
     t_jpatchline *l = cord_from(P.p, d);
     object_free(d);
@@ -235,9 +229,9 @@ TEST(Jpatchline, SourceThroughScriptingName)
 TEST(Jpatchline, OutletOutOfRangeYieldsNoCord)
 {
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     t_jbox *a = box(P.p, 50, 1, 2), *b = box(P.p, 50, 1, 0);
-    NEED(a && b);
+    ASSERT_TRUE(a && b);
     PostCapture cap;
     t_dictionary *d = cord_dict(id_of(a), 3, id_of(b), 0);
     EXPECT_EQ(cord_from(P.p, d), nullptr);
@@ -253,9 +247,9 @@ TEST(Jpatchline, OutletOutOfRangeYieldsNoCord)
 TEST(Jpatchline, SavedCordNamingAMissingBoxYieldsNoCordAndSaysWhich)
 {
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
-    NEED(a && b);
+    ASSERT_TRUE(a && b);
     const struct {
         const char *what;
         std::string src, dst, expected;
@@ -278,9 +272,9 @@ TEST(Jpatchline, SavedCordNamingAMissingBoxYieldsNoCordAndSaysWhich)
 TEST(Jpatchline, InletOutOfRangeYieldsNoCord)
 {
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 2, 0);
-    NEED(a && b);
+    ASSERT_TRUE(a && b);
     PostCapture cap;
     EXPECT_EQ(test_connect(P.p, a, 0, b, 2), nullptr);
     std::string text = cap.text();
@@ -292,9 +286,9 @@ TEST(Jpatchline, InletOutOfRangeYieldsNoCord)
 TEST(Jpatchline, BoxOfAnotherPatcherIsNotUsed)
 {
     Patcher P, Q;
-    NEED(P.p && Q.p);
+    ASSERT_TRUE(P.p && Q.p) << "the test patcher could not be made";
     t_jbox *a = box(P.p, 50, 1, 1), *b = box(Q.p, 50, 1, 0);
-    NEED(a && b);
+    ASSERT_TRUE(a && b);
     t_jpatchline *l = test_connect(P.p, a, 0, b, 0);
     ASSERT_NE(l, nullptr) << "a cord pending at its end, not one across patchers";
     EXPECT_EQ(l->l_box2, nullptr);
@@ -306,9 +300,9 @@ TEST(Jpatchline, BoxOfAnotherPatcherIsNotUsed)
 TEST(Jpatchline, CompletingTwiceFailsTheSecondTime)
 {
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
-    NEED(a && b);
+    ASSERT_TRUE(a && b);
     t_jpatchline *l = test_connect(P.p, a, 0, b, 0);
     ASSERT_NE(l, nullptr);
     PostCapture cap;
@@ -329,9 +323,9 @@ TEST(Jpatchline, CompletingTwiceFailsTheSecondTime)
 TEST(Jpatchline, PendingCordIsCompletedByItsDestination)
 {
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
-    NEED(a && b);
+    ASSERT_TRUE(a && b);
     t_dictionary *d = cord_dict(id_of(a), 0, "", 0);
     t_jpatchline *l = cord_from(P.p, d);
     object_free(d);
@@ -375,9 +369,9 @@ TEST(Jpatchline, PendingCordIsCompletedByItsDestination)
 TEST(Jpatchline, DisabledStopsMessagesAndKeepsItsPorts)
 {
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
-    NEED(a && b);
+    ASSERT_TRUE(a && b);
     t_jpatchline *l = test_connect(P.p, a, 0, b, 0);
     ASSERT_NE(l, nullptr);
     object *o = object_attr_getobj(l, gensym("outlet")), *i = object_attr_getobj(l, gensym("inlet"));
@@ -407,9 +401,9 @@ TEST(Jpatchline, DisabledStopsMessagesAndKeepsItsPorts)
 TEST(Jpatchline, LoadedDisabledCordCarriesNothingUntilEnabled)
 {
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
-    NEED(a && b);
+    ASSERT_TRUE(a && b);
     t_dictionary *d = cord_dict(id_of(a), 0, id_of(b), 0);
     dictionary_appendlong(d, gensym("disabled"), 1);
     t_jpatchline *l = cord_from(P.p, d);
@@ -430,10 +424,10 @@ TEST(Jpatchline, LoadedDisabledCordCarriesNothingUntilEnabled)
 TEST(Jpatchline, CodeExportPatcherSendsNothing)
 {
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     P.p->p_classnamespace = gensym("zebbo");
     t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
-    NEED(a && b);
+    ASSERT_TRUE(a && b);
     t_jpatchline *l = test_connect(P.p, a, 0, b, 0);
     ASSERT_NE(l, nullptr);
     EXPECT_TRUE(l->l_connected);
@@ -449,9 +443,9 @@ TEST(Jpatchline, CodeExportPatcherSendsNothing)
 TEST(Jpatchline, SavesSourceAndDestinationOnly)
 {
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 3, 0);
-    NEED(a && b);
+    ASSERT_TRUE(a && b);
     t_jpatchline *l = test_connect(P.p, a, 0, b, 2);
     ASSERT_NE(l, nullptr);
     Saved s(l);
@@ -468,9 +462,9 @@ TEST(Jpatchline, SavesSourceAndDestinationOnly)
 TEST(Jpatchline, ColorIsSavedOnlyWhenCustomOrImprinted)
 {
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
-    NEED(a && b);
+    ASSERT_TRUE(a && b);
     t_dictionary *d = cord_dict(id_of(a), 0, id_of(b), 0);
     t_jpatchline *l = cord_from(P.p, d);
     object_free(d);
@@ -505,9 +499,9 @@ TEST(Jpatchline, ColorIsSavedOnlyWhenCustomOrImprinted)
 TEST(Jpatchline, ImprintedPatcherSavesEveryColor)
 {
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
-    NEED(a && b);
+    ASSERT_TRUE(a && b);
     // The patcher class has no "imprint" of its own: a patcher carries it as an attribute of its own, as
     // one read from a file that has the key does.
     ASSERT_EQ(object_addattr_parse(P.p, "imprint", gensym("long"), 0, "0"), 0);
@@ -522,9 +516,9 @@ TEST(Jpatchline, ImprintedPatcherSavesEveryColor)
 TEST(Jpatchline, OrderOnlyWithSeveralConnections)
 {
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 300, 1, 0), *c = box(P.p, 20, 1, 0);
-    NEED(a && b && c);
+    ASSERT_TRUE(a && b && c);
     t_jpatchline *lb = test_connect(P.p, a, 0, b, 0);
     ASSERT_NE(lb, nullptr);
     EXPECT_FALSE(Saved(lb).has("order"));
@@ -540,9 +534,9 @@ TEST(Jpatchline, OrderOnlyWithSeveralConnections)
 TEST(Jpatchline, MidpointsAndWatchpointKeysInOrder)
 {
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
-    NEED(a && b);
+    ASSERT_TRUE(a && b);
     t_jpatchline *l = test_connect(P.p, a, 0, b, 0);
     ASSERT_NE(l, nullptr);
     EXPECT_FALSE(Saved(l).has("midpoints"));
@@ -570,9 +564,9 @@ TEST(Jpatchline, MidpointsAndWatchpointKeysInOrder)
 TEST(Jpatchline, WiretapInfo)
 {
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
-    NEED(a && b);
+    ASSERT_TRUE(a && b);
     t_jpatchline *l = test_connect(P.p, a, 0, b, 0);
     ASSERT_NE(l, nullptr);
     l->l_wiretapid = 12;
@@ -594,9 +588,9 @@ TEST(Jpatchline, WiretapInfo)
 TEST(Jpatchline, LoadsHiddenColorDisabledBack)
 {
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
-    NEED(a && b);
+    ASSERT_TRUE(a && b);
     t_dictionary *d = cord_dict(id_of(a), 0, id_of(b), 0);
     dictionary_appendlong(d, gensym("hidden"), 1);
     atom c[4];
@@ -615,9 +609,9 @@ TEST(Jpatchline, LoadsHiddenColorDisabledBack)
 TEST(Jpatchline, FormattingCarriesOver)
 {
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 2, 0);
-    NEED(a && b);
+    ASSERT_TRUE(a && b);
     t_jpatchline *l = test_connect(P.p, a, 0, b, 0), *m = test_connect(P.p, a, 0, b, 1);
     ASSERT_TRUE(l && m);
     t_jrgba green = {0, 1, 0, 1};
@@ -648,9 +642,9 @@ TEST(Jpatchline, FormattingCarriesOver)
 TEST(Jpatchline, FreeingDisconnectsAndUnlinks)
 {
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
-    NEED(a && b);
+    ASSERT_TRUE(a && b);
     t_jpatchline *l = test_connect(P.p, a, 0, b, 0), *m = test_connect(P.p, a, 0, b, 0);
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(m, nullptr) << "a second connection of the same ports is refused by the kernel";
@@ -665,9 +659,9 @@ TEST(Jpatchline, FreeingDisconnectsAndUnlinks)
 TEST(Jpatchline, NextLineFollowsTheCordList)
 {
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 2, 0);
-    NEED(a && b);
+    ASSERT_TRUE(a && b);
     t_jpatchline *l = test_connect(P.p, a, 0, b, 0), *m = test_connect(P.p, a, 0, b, 1);
     ASSERT_TRUE(l && m);
     // the newer cord stands first
@@ -678,9 +672,9 @@ TEST(Jpatchline, NextLineFollowsTheCordList)
 TEST(Jpatchline, OrderReportedOnlyWhenItChanges)
 {
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0), *c = box(P.p, 50, 1, 0);
-    NEED(a && b && c);
+    ASSERT_TRUE(a && b && c);
     t_jpatchline *l = test_connect(P.p, a, 0, b, 0);
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(jpatchline_patchlineupdate(l, 2), 0);
@@ -696,9 +690,9 @@ TEST(Jpatchline, OrderReportedOnlyWhenItChanges)
 TEST(Jpatchline, RenumberingThatFindsNoPortChangesNothing)
 {
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     t_jbox *a = box(P.p, 50, 1, 2), *b = box(P.p, 50, 3, 0);
-    NEED(a && b);
+    ASSERT_TRUE(a && b);
     t_jpatchline *l = test_connect(P.p, a, 1, b, 2);
     ASSERT_NE(l, nullptr);
     l->l_inletnum = 0;
@@ -719,9 +713,9 @@ TEST(Jpatchline, RenumberingThatFindsNoPortChangesNothing)
 TEST(Jpatchline, DefaultPaintMethodChoosesThePainter)
 {
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
-    NEED(a && b);
+    ASSERT_TRUE(a && b);
     t_jpatchline *l = test_connect(P.p, a, 0, b, 0);
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(l->l_paintmethod, nullptr) << "an untyped outlet uses the plain painter";
@@ -906,9 +900,9 @@ object *noticeview_new()
 TEST(Jpatchline, NoticesToViews)
 {
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
-    NEED(a && b);
+    ASSERT_TRUE(a && b);
     object *view = noticeview_new();
     jpatcher_linkview(P.p, view);
     g_notices.clear();
@@ -934,9 +928,9 @@ TEST(Jpatchline, NoticesToViews)
 TEST(Jpatchline, TypeOfACordFollowsItsSources)
 {
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
-    NEED(a && b);
+    ASSERT_TRUE(a && b);
     t_jpatchline *l = test_connect(P.p, a, 0, b, 0);
     ASSERT_NE(l, nullptr);
     // the cord looked at as if its outlet were a subpatcher box's outlet fed by two typed sources

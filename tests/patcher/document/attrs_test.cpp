@@ -3,6 +3,8 @@
 // reading the same fields, and the edge cases of the getters, setters and edit-permission messages.
 #include <gtest/gtest.h>
 
+#include "repo_scripts.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -88,13 +90,6 @@ long flags_of(void *x, const char *name)
 {
     auto *a = (t_attr *)object_attr_get(x, gensym(name));
     return a ? (long)a->flags : -1;
-}
-
-std::string repo_file(const char *rel)
-{
-    std::string tests = PLIX_TEST_FIXTURES;
-    tests.erase(tests.rfind('/'));
-    return tests + "/../" + rel;
 }
 
 std::vector<std::vector<std::string>> tsv_rows(const char *rel)
@@ -292,11 +287,7 @@ TEST_F(AttrsTest, KnownMessagesKeepTheirMarksAndArguments)
 // The committed registration table is what the table files generate.
 TEST(AttrsTable, GeneratedCodeMatchesTheTableFiles)
 {
-    std::string command = "python3 '" + repo_file("scripts/gen_classtables.py") + "' --check";
-    int status = std::system(command.c_str());
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
-        GTEST_SKIP() << "python3 is not installed";
-    EXPECT_EQ(status, 0) << "run python3 scripts/gen_classtables.py";
+    EXPECT_TRUE(generated_code_matches("gen_classtables.py"));
 }
 
 // A value read from a file under a key lands where the attribute of that name reads it: the key table and

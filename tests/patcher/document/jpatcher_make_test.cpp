@@ -39,12 +39,6 @@ struct Patcher {
     }
 };
 
-#define NEED(cond)                                                                                           \
-    do {                                                                                                     \
-        if (!(cond))                                                                                         \
-            GTEST_SKIP() << "needs " #cond;                                                                  \
-    } while (0)
-
 /* ---- What the probe boxes and the listening view record ---- */
 
 struct Seen {
@@ -251,7 +245,7 @@ struct Context {
 TEST(JpatcherMake, NewObjectFromBoxDictionaryAndBareDictionary)
 {
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     testbox_setup();
     for (bool wrap : {true, false}) {
         SCOPED_TRACE(wrap ? "{\"box\": ...}" : "bare box dictionary");
@@ -277,7 +271,7 @@ TEST(JpatcherMake, NewObjectFromBoxDictionaryAndBareDictionary)
 TEST(JpatcherMake, NewObjectFailuresAnswerAnErrorAndMakeNothing)
 {
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     testbox_setup();
     t_dictionary *noclass = box_dict(nullptr, 1, 2);
     atom a1 = O(noclass);
@@ -309,7 +303,7 @@ TEST(JpatcherMake, NewObjectFailuresAnswerAnErrorAndMakeNothing)
 TEST(JpatcherMake, UnknownClassGetsAPlaceholderRectangleFromItsPosition)
 {
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     PostCapture cap;
     t_dictionary *d = dictionary_new();
     dictionary_appendsym(d, gensym("plixclass"), gensym("no_such_class_here"));
@@ -341,7 +335,7 @@ TEST(JpatcherMake, UnknownClassGetsAPlaceholderRectangleFromItsPosition)
 TEST(JpatcherMake, DictionaryClassSeesThePatcherOnlyWhileItIsMade)
 {
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     testbox_setup();
     t_dictionary *d = box_dict("testdictbox", 10, 10);
     t_dictionary *replaced = dictionary_new();
@@ -362,7 +356,7 @@ TEST(JpatcherMake, DictionaryClassSeesThePatcherOnlyWhileItIsMade)
 TEST(JpatcherMake, ContextIsRestoredAfterEveryCreation)
 {
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     probe_setup();
     testbox_setup();
     Context ctx;
@@ -405,7 +399,7 @@ TEST(JpatcherMake, ContextIsRestoredAfterEveryCreation)
 TEST(JpatcherMake, HideNewBoxesHidesBoxesMadeWithAResult)
 {
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     testbox_setup();
     P.p->p_hidenewboxes = 1;
     t_dictionary *d = box_dict("testbox", 0, 0);
@@ -420,7 +414,7 @@ TEST(JpatcherMake, HideNewBoxesHidesBoxesMadeWithAResult)
 TEST(JpatcherMake, ClassNamespaceChoosesWhereClassesAreFound)
 {
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     testbox_setup();
     PostCapture cap;
     t_dictionary *d = box_dict("testbox", 0, 0);
@@ -444,7 +438,7 @@ TEST(JpatcherMake, ClassNamespaceChoosesWhereClassesAreFound)
 TEST(JpatcherMake, NewPatchlineFromDictionary)
 {
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     t_jbox *a = box(P.p, 0, 1, 1);
     t_jbox *b = box(P.p, 100, 1, 1);
     ASSERT_TRUE(a && b);
@@ -478,7 +472,7 @@ TEST(JpatcherMake, NewPatchlineFromDictionary)
 TEST(JpatcherMake, ConnectByIndexObjectAndId)
 {
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     t_jbox *a = box(P.p, 0, 1, 2);
     t_jbox *b = box(P.p, 100, 2, 1);
     ASSERT_TRUE(a && b);
@@ -501,7 +495,7 @@ TEST(JpatcherMake, ConnectByIndexObjectAndId)
 TEST(JpatcherMake, ConnectRefusals)
 {
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     t_jbox *a = box(P.p, 0, 1, 1);
     t_jbox *b = box(P.p, 100, 1, 1);
     ASSERT_TRUE(a && b);
@@ -532,7 +526,7 @@ TEST(JpatcherMake, ConnectRefusals)
 TEST(JpatcherMake, ConnectFifthAtomAndHiddenNewCords)
 {
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     t_jbox *a = box(P.p, 0, 3, 3);
     t_jbox *b = box(P.p, 100, 3, 3);
     ASSERT_TRUE(a && b);
@@ -557,7 +551,7 @@ TEST(JpatcherMake, ConnectFifthAtomAndHiddenNewCords)
 TEST(JpatcherMake, DisconnectByObjectAndIdComparesEveryEnd)
 {
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     t_jbox *a = box(P.p, 0, 1, 1);
     t_jbox *b = box(P.p, 100, 2, 1);
     ASSERT_TRUE(a && b);
@@ -584,7 +578,7 @@ TEST(JpatcherMake, DisconnectByObjectAndIdComparesEveryEnd)
 TEST(JpatcherMake, DisconnectAndRemoveRefusedInATraceLoop)
 {
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     t_jbox *a = box(P.p, 0, 1, 1);
     t_jbox *b = box(P.p, 100, 1, 1);
     ASSERT_TRUE(a && b);
@@ -600,7 +594,7 @@ TEST(JpatcherMake, DisconnectAndRemoveRefusedInATraceLoop)
 TEST(JpatcherMake, SendPatchlineReachesOnlyTheNamedCord)
 {
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     t_jbox *a = box(P.p, 0, 1, 1);
     t_jbox *b = box(P.p, 100, 2, 1);
     ASSERT_TRUE(a && b);
@@ -620,7 +614,7 @@ TEST(JpatcherMake, SendPatchlineReachesOnlyTheNamedCord)
 TEST(JpatcherMake, RemoveFreesTheCordsBeforeTheBox)
 {
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     probe_setup();
     testbox_setup();
     t_dictionary *d = box_dict("makeprobe", 50, 50);
@@ -676,7 +670,7 @@ TEST(JpatcherMake, RemoveFreesTheCordsBeforeTheBox)
 TEST(JpatcherMake, TheLastBoxAndCordMadeAreForgottenWhenFreed)
 {
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     t_jbox *a = box(P.p, 0, 1, 1);
     t_dictionary *d = box_dict("testbox", 100, 0);
     atom arg = O(d);
@@ -696,7 +690,7 @@ TEST(JpatcherMake, TheLastBoxAndCordMadeAreForgottenWhenFreed)
 TEST(JpatcherMake, RemoveIgnoresBoxesOfAnotherPatcher)
 {
     Patcher P, Q;
-    NEED(P.p && Q.p);
+    ASSERT_TRUE(P.p && Q.p) << "the test patcher could not be made";
     t_jbox *theirs = box(Q.p, 0, 1, 1);
     ASSERT_TRUE(theirs);
     EXPECT_EQ(call(P.p, "remove", {O(theirs)}), 0);
@@ -722,7 +716,7 @@ t_dictionary *fragment(t_dictionary *inner)
 TEST(JpatcherMake, ReplaceKeepsIdPositionAndTheCordsWhosePortsExist)
 {
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     t_jbox *a = box(P.p, 0, 1, 1);
     t_jbox *old = box(P.p, 200, 2, 2);
     t_jbox *c = box(P.p, 400, 2, 1);
@@ -773,7 +767,7 @@ TEST(JpatcherMake, ReplaceKeepsIdPositionAndTheCordsWhosePortsExist)
 TEST(JpatcherMake, ReplaceFlagCarriesTheOldBoxState)
 {
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     for (long flag : {0L, 1L}) {
         SCOPED_TRACE(flag);
         t_jbox *old = box(P.p, 10, 1, 1);
@@ -793,7 +787,7 @@ TEST(JpatcherMake, ReplaceFlagCarriesTheOldBoxState)
 TEST(JpatcherMake, ReplaceKeepsTheScriptingName)
 {
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     t_jbox *old = box(P.p, 10, 1, 1);
     ASSERT_TRUE(old);
     jbox_setname(old, gensym("gain"));
@@ -812,7 +806,7 @@ TEST(JpatcherMake, ReplaceKeepsTheScriptingName)
 TEST(JpatcherMake, ReplaceAnswers)
 {
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     t_jbox *a = box(P.p, 0, 1, 1);
     t_jbox *old = box(P.p, 100, 1, 1);
     ASSERT_TRUE(a && old);
@@ -842,7 +836,7 @@ TEST(JpatcherMake, ReplaceAnswers)
 TEST(JpatcherMake, StackingWalksKeepTheRelativeOrder)
 {
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     probe_setup();
     std::vector<t_jbox *> made;
     for (int i = 0; i < 4; i++) {
@@ -879,7 +873,7 @@ TEST(JpatcherMake, StackingWalksKeepTheRelativeOrder)
 TEST(JpatcherMake, MoveAndSizeBoxes)
 {
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     t_jbox *a = box(P.p, 10, 1, 1);
     ASSERT_TRUE(a);
     t_rect before = a->b_patching_rect;
@@ -897,7 +891,7 @@ TEST(JpatcherMake, MoveAndSizeBoxes)
 TEST(JpatcherMake, GrabFocusTellsTheBoxListeners)
 {
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     t_jbox *a = box(P.p, 10, 1, 1);
     ASSERT_TRUE(a);
     listener *watcher = listener_new();
@@ -914,7 +908,7 @@ TEST(JpatcherMake, GrabFocusTellsTheBoxListeners)
 TEST(JpatcherMake, BrgbSetsTheLockedBackgroundFromBytes)
 {
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     PostCapture cap;
     struct Case {
         std::vector<atom> av;
@@ -932,7 +926,7 @@ TEST(JpatcherMake, BrgbSetsTheLockedBackgroundFromBytes)
 TEST(JpatcherMake, LegacyCreationOfADictionaryClassFindsItsPatcher)
 {
     Patcher P;
-    NEED(P.p);
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
     testbox_setup();
     Context ctx;
     t_jbox *b = jpatcher_newinstance(P.p, gensym("user"), 3, atoms({"TESTDICTBOX", 3, 4}).data());

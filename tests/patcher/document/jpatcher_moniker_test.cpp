@@ -362,8 +362,7 @@ TEST(JpatcherMoniker, BoxPathsOfEmbeddedAndHostedPatchers)
     t_jbox *sub = namesbox_new(p, "sub", s1);
     t_jbox *inner = namesbox_new(s1, "inner", s2);
     ASSERT_TRUE(sub && inner);
-    if (!jbox_get_boxpath(sub))
-        GTEST_SKIP() << "needs the box path of a box";
+    ASSERT_TRUE(jbox_get_boxpath(sub));
     std::string subpath = jbox_get_id(sub)->s_name;
     std::string innerpath = subpath + "::" + jbox_get_id(inner)->s_name;
     EXPECT_EQ(jpatcher_get_boxpath(s1), S(subpath.c_str()));

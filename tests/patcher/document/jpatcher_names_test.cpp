@@ -308,10 +308,9 @@ TEST(JpatcherNames, BoxNamesAndForcedNames)
     EXPECT_NE(jpatcher_getboxnames(nullptr, &n, &names), 0);
     EXPECT_EQ(n, 0);
 
-    // Forcing a held name leaves its holder unnamed (works once the scripting-name setter has landed).
+    // Forcing a held name leaves its holder unnamed.
     jpatcher_forceboxname(t.P, t.osc, S("gain"));
-    if (jbox_get_varname(t.osc) != S("gain"))
-        GTEST_SKIP() << "needs the scripting-name setter";
+    ASSERT_EQ(jbox_get_varname(t.osc), S("gain"));
     EXPECT_EQ(jpatcher_getnamedbox(t.P, S("gain")), t.osc);
     EXPECT_EQ(jbox_get_varname(t.gain), S(""));
 }
@@ -460,8 +459,7 @@ TEST(JpatcherNames, TheSetterAndUniqueNamesAgree)
     t_jbox *second = namesbox_new(t.P, "");
     ASSERT_NE(second, nullptr);
     jbox_setname(second, gensym("gain"));
-    if (jbox_get_varname(second) == gensym(""))
-        GTEST_SKIP() << "needs the scripting-name setter";
+    ASSERT_NE(jbox_get_varname(second), gensym(""));
     EXPECT_EQ(jbox_get_varname(second), expected);
     EXPECT_EQ(jpatcher_resolvebox(t.P, expected, nullptr), second);
     EXPECT_EQ(jpatcher_resolvebox(t.P, gensym("gain"), nullptr), t.gain);

@@ -500,8 +500,8 @@ void *dsp64_method(object *)
 TEST(ListFiles, AbstractionsThenPluginClassesWithTheirFolders)
 {
     if (!s_jed) {
-        if (class_getifloaded(csym_nobox, gensym("jed")))
-            GTEST_SKIP() << "a text editor class is already registered";
+        ASSERT_EQ(class_getifloaded(csym_nobox, gensym("jed")), nullptr)
+            << "a text editor class is registered already: the stand-in cannot record what is listed";
         s_jed = class_new("jed", PLIX_METHOD(jed_new), PLIX_METHOD(jed_free), (long)sizeof(jedrec), nullptr,
                           A_CANT, 0);
         class_addmethod(s_jed, PLIX_METHOD(jed_inserttext), "inserttext", A_CANT, 0);

@@ -60,24 +60,6 @@ std::string args_of(object *o)
     return atoms_text(x->o_argc, x->o_argv);
 }
 
-/* Whether the patcher can make a box from a dictionary yet (making boxes by message lands separately). */
-bool patcher_makes_boxes(t_jpatcher *p)
-{
-    testbox_setup();
-    t_dictionary *d = dictionary_new();
-    dictionary_appendsym(d, gensym("plixclass"), gensym("testbox"));
-    atom a, rv;
-    atom_setobj(&a, d);
-    atom_setlong(&rv, 0);
-    t_plixerr err = jpatcher_newobject(p, gensym("newobject"), 1, &a, &rv);
-    object_free(d);
-    if (err == PLIX_ERR_NONE && atom_gettype(&rv) == A_OBJ && atom_getobj(&rv)) {
-        object_free(atom_getobj(&rv));
-        return true;
-    }
-    return false;
-}
-
 struct TypedCase {
     const char *text;
     const char *classname;          // class of the object made; "" for none (placeholder)
@@ -293,8 +275,6 @@ TEST_F(ObjectBox, EnterWithoutATextFieldOrTextPostsAndChangesNothing)
 
 TEST_F(ObjectBox, UserInterfaceClassNameMakesThatClassesBox)
 {
-    if (!patcher_makes_boxes(p))
-        GTEST_SKIP() << "the patcher does not make boxes from dictionaries yet";
     t_dictionary *extra = dictionary_new();
     dictionary_appendsym(extra, gensym("id"), gensym("obj-77"));
     t_jbox *b = objbox_new(p, "testbox @test_outlets 2", 30, 40, extra);
@@ -337,8 +317,6 @@ void bwatch_free(t_jbox *x)
 
 TEST_F(ObjectBox, AUserInterfaceBoxMadeInPlaceOfAnObjectBoxNeverSeesTheFreedBox)
 {
-    if (!patcher_makes_boxes(p))
-        GTEST_SKIP() << "the patcher does not make boxes from dictionaries yet";
     if (!class_findbyname(gensym("box"), gensym("jnewobj.bwatch"))) {
         plixclass *c = class_new("jnewobj.bwatch", PLIX_METHOD(bwatch_new), PLIX_METHOD(bwatch_free),
                                  (long)sizeof(t_jbox), nullptr, A_GIMME, 0);
@@ -355,8 +333,6 @@ TEST_F(ObjectBox, AUserInterfaceBoxMadeInPlaceOfAnObjectBoxNeverSeesTheFreedBox)
 
 TEST_F(ObjectBox, ReenteringAnotherClassReplacesTheBoxKeepingIdAndCords)
 {
-    if (!patcher_makes_boxes(p))
-        GTEST_SKIP() << "the patcher does not make or replace boxes from dictionaries yet";
     t_jbox *src = objbox_new(p, "obt.rec", 10, 10);
     t_jbox *b = objbox_new(p, "obt.rec 1", 10, 60);
     ASSERT_NE(src, nullptr);
@@ -376,8 +352,6 @@ TEST_F(ObjectBox, ReenteringAnotherClassReplacesTheBoxKeepingIdAndCords)
 
 TEST_F(ObjectBox, PatcherMakesObjectBoxesFromBoxText)
 {
-    if (!patcher_makes_boxes(p))
-        GTEST_SKIP() << "the patcher does not make boxes from dictionaries yet";
     auto *b = (t_jbox *)newobject_fromboxtext((object *)p, "obt.io 2 1");
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(object_classname(b), gensym("newobj"));

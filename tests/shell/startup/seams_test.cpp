@@ -3,6 +3,8 @@
 // its provider left at the default (or a "not built yet" slot something filled) and stops the process.
 #include <gtest/gtest.h>
 
+#include "repo_scripts.h"
+
 #include "kernel/ports/outlet.h"
 #include "kernel/seams.h"
 #include "plix_startup.h"
@@ -14,13 +16,6 @@
 #include <vector>
 
 namespace {
-
-std::string repo_file(const char *rel)
-{
-    std::string tests = PLIX_TEST_FIXTURES;
-    tests.erase(tests.rfind('/'));
-    return tests + "/../" + rel;
-}
 
 struct Report {
     std::string record, slot, provider, why;
@@ -57,11 +52,7 @@ std::vector<Report> news(const std::vector<Report> &before)
 
 TEST(SeamTable, GeneratedCodeMatchesTheTable)
 {
-    std::string command = "python3 '" + repo_file("scripts/gen_seams.py") + "' --check";
-    int status = std::system(command.c_str());
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
-        GTEST_SKIP() << "python3 is not installed";
-    EXPECT_EQ(status, 0) << "run python3 scripts/gen_seams.py";
+    EXPECT_TRUE(generated_code_matches("gen_seams.py"));
 }
 
 TEST(SeamTable, EveryLinkedProviderHasFilledItsSlots)

@@ -5,6 +5,8 @@
 // after it is freed). Views make real windows: the tests run with a window manager, as GUI tests do.
 #include <gtest/gtest.h>
 
+#include "repo_scripts.h"
+
 #include "ui/windows/frame/PatcherFrameComponent.h"
 
 #include "kernel/services/post.h"
@@ -202,13 +204,6 @@ long count_notes(testclient *o, const char *msg, void *data)
         if (e.first == gensym(msg) && (e.second == data || !data))
             ++n;
     return n;
-}
-
-std::string repo_file(const std::string &relative)
-{
-    std::string root = PLIX_TEST_FIXTURES;   // <root>/tests/fixtures
-    root = root.substr(0, root.rfind('/'));
-    return root.substr(0, root.rfind('/')) + "/" + relative;
 }
 
 /* The rows of the view's message table file: selector and handler. */
@@ -564,8 +559,7 @@ TEST_F(GuiPatcherView, TheWholeMessageTableIsRegisteredAndLaterMessagesSayTheyAr
 
 TEST_F(GuiPatcherView, TheTablesAreWhatTheirFilesGenerate)
 {
-    const std::string command = "python3 '" + repo_file("scripts/gen_classtables.py") + "' --check";
-    EXPECT_EQ(std::system(command.c_str()), 0) << "run python3 scripts/gen_classtables.py";
+    EXPECT_TRUE(generated_code_matches("gen_classtables.py"));
 }
 
 TEST_F(GuiPatcherView, OwnerAnswersFirstAndFontTargetFallsBackToThePatcher)
