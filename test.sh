@@ -200,8 +200,9 @@ fuzz_smoke() {
 phase setup ./scripts/setup.sh
 
 if [ "$mode" = all ] || [ "$mode" = normal ]; then
-  # Benchmarks stay out of the default build (they have their own target, "benchmarks").
-  if phase "normal build" build_tree build -O2 all --; then
+  # Benchmarks stay out of the default build (they have their own target, "benchmarks"); the suite runs each
+  # once, briefly (the tests bench:*), so they are built here.
+  if phase "normal build" build_tree build -O2 all benchmarks --; then
     phase "normal suite" run_suite build || true
   else
     skipped "normal suite" "the build failed"

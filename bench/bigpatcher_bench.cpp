@@ -8,6 +8,8 @@
 //   ./bigpatcher_bench --benchmark_filter=/1000$
 #include <benchmark/benchmark.h>
 
+#include "bench_once.h"
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -200,7 +202,7 @@ void sizes(benchmark::internal::Benchmark *b)
 {
     for (long n : k_sizes)
         b->Arg(n);
-    b->Unit(benchmark::kMillisecond)->MinTime(0.5);
+    b->Unit(benchmark::kMillisecond)->MinTime(bench_once::min_time(0.5));
 }
 
 BENCHMARK(BM_OpenAndRunChain)->Apply(sizes);

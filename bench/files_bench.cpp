@@ -3,6 +3,8 @@
 // kept beside it (same ids either way), and iterating a folder of 10,000 files against readdir and sort.
 #include <benchmark/benchmark.h>
 
+#include "bench_once.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -95,13 +97,13 @@ void BM_PathTable_Scan(benchmark::State &state)
 {
     register_and_lookup(state, false);
 }
-BENCHMARK(BM_PathTable_Scan)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PathTable_Scan)->Unit(benchmark::kMillisecond)->Iterations(bench_once::iterations(3));
 
 void BM_PathTable_Index(benchmark::State &state)
 {
     register_and_lookup(state, true);
 }
-BENCHMARK(BM_PathTable_Index)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PathTable_Index)->Unit(benchmark::kMillisecond)->Iterations(bench_once::iterations(3));
 
 void BM_FolderIteration_PathFolder(benchmark::State &state)
 {

@@ -5,6 +5,8 @@
 // costs it a pass over the box list per box.
 #include <benchmark/benchmark.h>
 
+#include "bench_once.h"
+
 #include "bench_box.h"
 
 #include <cmath>
@@ -133,7 +135,7 @@ void BM_HitTestPlainLoop(benchmark::State &state)
         i++;
     }
 }
-BENCHMARK(BM_HitTestPlainLoop)->DenseRange(0, 2)->Iterations(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HitTestPlainLoop)->DenseRange(0, 2)->Iterations(bench_once::iterations(16))->Unit(benchmark::kMillisecond);
 
 void BM_NearestBoxGrid(benchmark::State &state)
 {

@@ -3,6 +3,8 @@
 // parsed patcher holds (live bytes as the allocator counts them, and live blocks where it can count them).
 #include <benchmark/benchmark.h>
 
+#include "bench_once.h"
+
 #include <rapidjson/document.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
@@ -263,7 +265,7 @@ void BM_RapidJsonDomHeap(benchmark::State &state)
         },
         [](rapidjson::Document *d) { delete d; }, [](rapidjson::Document *, Shape &) {});
 }
-BENCHMARK(BM_RapidJsonDomHeap)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_RapidJsonDomHeap)->Unit(benchmark::kMillisecond)->Iterations(bench_once::iterations(2));
 
 void BM_JsonReaderHeap(benchmark::State &state)
 {
@@ -285,7 +287,7 @@ void BM_JsonReaderHeap(benchmark::State &state)
         [](atom a, Shape &n) { count_value(a, n); });
     object_free(r);
 }
-BENCHMARK(BM_JsonReaderHeap)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_JsonReaderHeap)->Unit(benchmark::kMillisecond)->Iterations(bench_once::iterations(2));
 
 // Reading and writing through the kernel classes.
 void BM_JsonReaderParse(benchmark::State &state)

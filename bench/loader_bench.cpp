@@ -10,6 +10,7 @@
 
 #include "kernel/containers/dictionary.h"
 #include "files/files.h"
+#include "files/load/seams.h"
 #include "kernel/containers/atomarray.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
@@ -80,7 +81,13 @@ void setup()
 {
     plix_startup();
     s_class = class_new("jpatcher", PLIX_METHOD(bench_patcher_new), nullptr, sizeof(object), nullptr, A_GIMME, 0);
-    class_register(csym_box, s_class);
+    // The loaders make patchers from "jpatcher" of the namespace the patcher seam names; the system's own
+    // patcher class holds that name in "nobox", so the stand-in gets a namespace of its own.
+    g_files_loadpatcherseams.patcher_namespace = [] { return gensym("loaderbench"); };
+    if (class_register(gensym("loaderbench"), s_class) != PLIX_ERR_NONE) {
+        std::fprintf(stderr, "loader_bench: the stand-in patcher class was refused\n");
+        std::exit(1);
+    }
     char tmpl[] = "/tmp/plix-loader-bench-XXXXXX";
     std::string dir = mkdtemp(tmpl) ? tmpl : "/tmp";
     char file[MAX_FILENAME_CHARS];

@@ -7,6 +7,8 @@
 // Run it under a display with a window manager:  tests/with_display.sh --wm build/bench/openwindow_bench
 #include <benchmark/benchmark.h>
 
+#include "bench_once.h"
+
 #include "chain_patcher.h"
 #include "console/postrow.h"
 #include "files/load/load.h"
@@ -157,12 +159,12 @@ void BM_OpenWindowToFirstPaint(benchmark::State &state)
     state.counters["visible_boxes"] = (double)visible;
 }
 
-BENCHMARK(BM_OpenHeadless)->Arg(1000)->Arg(10000)->UseManualTime()->MinTime(2.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenHeadless)->Arg(1000)->Arg(10000)->UseManualTime()->MinTime(bench_once::min_time(2.0))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenWindowToFirstPaint)
     ->Arg(1000)
     ->Arg(10000)
     ->UseManualTime()
-    ->MinTime(2.0)
+    ->MinTime(bench_once::min_time(2.0))
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -4,6 +4,7 @@
 // configuration folder set before the system starts.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -20,30 +21,22 @@
 
 namespace {
 
-struct t_standin {
-    object ob;
-    void *obex;
-};
-
-void *standin_new(void)
-{
-    return nullptr;
-}
-
 object *g_obj = nullptr;
 short g_path = 0;
 
+// The system's start-up made the application object that holds the preferences, restored them and put the
+// watcher that schedules a save on it: the benchmark's value is defined on that object, so its changes reach
+// the watcher as the application's do.
 void setup()
 {
     if (g_obj)
         return;
-    plixclass *c = class_new("prefs_bench_standin", PLIX_METHOD(standin_new), nullptr, sizeof(t_standin), nullptr, 0);
-    class_obexoffset_set(c, offsetof(t_standin, obex));
-    preferences_plixclass(c);
-    g_obj = static_cast<object *>(object_alloc(c));
-    gensym("plix")->s_thing = g_obj;
+    g_obj = prefs_object();
+    if (!g_obj) {
+        std::fprintf(stderr, "prefs_bench: start-up made no object holding the preferences\n");
+        std::exit(1);
+    }
     preferences_define("bench_value", "long", "Bench Value", nullptr, "Bench", 0, nullptr, nullptr, 0);
-    preferences_startup();
     preferences_path(nullptr, 1, &g_path);
 }
 

@@ -3,6 +3,8 @@
 // Baseline: starting and waiting for /bin/true, the cost of a process as such. Aim: under 0.5 s each.
 #include <benchmark/benchmark.h>
 
+#include "bench_once.h"
+
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -103,7 +105,7 @@ void BM_ProcessBaseline(benchmark::State &state)
         drain_and_wait(r);
     }
 }
-BENCHMARK(BM_ProcessBaseline)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ProcessBaseline)->Unit(benchmark::kMillisecond)->Iterations(bench_once::iterations(10));
 
 void BM_StartToFirstPumpRun(benchmark::State &state)
 {
@@ -120,7 +122,7 @@ void BM_StartToFirstPumpRun(benchmark::State &state)
         drain_and_wait(r);
     }
 }
-BENCHMARK(BM_StartToFirstPumpRun)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_StartToFirstPumpRun)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench_once::iterations(10));
 
 void BM_QuitToExit(benchmark::State &state)
 {
@@ -137,7 +139,7 @@ void BM_QuitToExit(benchmark::State &state)
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
     }
 }
-BENCHMARK(BM_QuitToExit)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_QuitToExit)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench_once::iterations(10));
 
 } // namespace
 

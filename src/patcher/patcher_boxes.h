@@ -255,6 +255,7 @@ void *jbox_notify(t_jbox *b, symbol *s, symbol *msg, void *sender, void *data);
 
 /* The embedded patcher view of boxes of classes with boxflag_boxview. */
 void jbox_displaycontainingview(t_jbox *b, object *view);
+void jbox_freepatcherview(t_jbox *b, object *view);           /* the contained view made for view, if any */
 long jbox_canshowboxview(t_jbox *b);                        /* 1 when the box can show an embedded view */
 void jbox_boxview_cachesavedattributes(t_jbox *b, struct _dictionary *d); /* from the box dictionary */
 void jbox_boxview_restoreattributes(t_jbox *b);             /* at readiness */

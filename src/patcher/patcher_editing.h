@@ -234,6 +234,9 @@ void jgraphics_textbox(struct _jgraphics *g, const char *text, const t_rect *r, 
                        long slant, long weight);
 /* The assistance text of inlet n (kind 1) or outlet n (kind 2); text holds 512 bytes (ASSIST_TEXT_SIZE). */
 void assist_getstring(t_jbox *b, long kind, long n, char *text, char *inletinfo);
+/* Whether inlet n of b is cold, as assist_getstring answers it in inletinfo, without making the assistance
+   text (the canvas asks it of every inlet on each paint). */
+char assist_inletiscold(t_jbox *b, long n);
 void jpatcher_assist(t_jpatcher *x, void *b, long m, long a, char *s);   /* does nothing */
 void jpatcher_inletinfo(t_jpatcher *x, void *b, long a, char *t);        /* does nothing */
 /* Makes and connects a control box for a message or attribute of the box. */

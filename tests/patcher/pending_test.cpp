@@ -96,7 +96,7 @@ namespace {
 const char *const kPatcherPending[] = {
     "applysnapshotpayload", "cansnapshot", "createsnapshotpayload", "drag_snippet", "drag_url", "filechanged",
     "getplixworkspacedata", "getsearchdata", "getsnippetinfo", "gettabpatcherbyindex", "gettabpatcherbyname",
-    "notifyplixworkspacechange", "resolveconflicts", "restorefromplixworkspace", "script", "snapshotname",
+    "resolveconflicts", "restorefromplixworkspace", "script", "snapshotname",
 };
 
 const char *const kBoxPending[] = {
@@ -105,7 +105,7 @@ const char *const kBoxPending[] = {
 
 // Of box classes that show a patcher view inside them.
 const char *const kBoxViewPending[] = {
-    "clearsizecache", "freepatcherview", "internalnewpatcherview", "mousedown", "mousedrag", "mouseup",
+    "clearsizecache", "internalnewpatcherview", "mousedown", "mousedrag", "mouseup",
 };
 
 const char *const kCordPending[] = {
@@ -139,6 +139,8 @@ TEST(PendingMessages, EachPostsNotAvailableYetAndNoneIsSilent)
     ASSERT_NE(l, nullptr);
     expect_each_not_available((object *)p, kPatcherPending, std::size(kPatcherPending));
     expect_each_not_available((object *)p, kStylePending, std::size(kStylePending));
+    // Every view sends this as it is shown, hidden or retitled: with no workspace store, nothing is told.
+    EXPECT_EQ(posted_by((object *)p, "notifyplixworkspacechange"), "");
     expect_each_not_available((object *)a, kBoxPending, std::size(kBoxPending));
     expect_each_not_available((object *)l, kCordPending, std::size(kCordPending));
     object_free(p);
@@ -151,6 +153,9 @@ TEST(PendingMessages, EachPostsNotAvailableYetAndNoneIsSilent)
     object *v = (object *)object_alloc(viewclass);
     ASSERT_NE(v, nullptr);
     expect_each_not_available(v, kBoxViewPending, std::size(kBoxViewPending));
+    // Every box component of such a box sends this as it goes (every object box on every window close): no
+    // contained view can have been made, so there is nothing to free and nothing to say.
+    EXPECT_EQ(posted_by(v, "freepatcherview"), "");
     object_free(v);
 }
 

@@ -136,6 +136,75 @@ long compare_locations(double xa, double ya, double xb, double yb)
     return static_cast<long>(d);
 }
 
+/* Where port n of c sits along the box's edge (inlets on top, outlets at the bottom), relative to the patching
+   rectangle. The count is the caller's, so placing every port costs one count, not one per port. */
+void place(t_jbox *b, long n, long c, t_rect *out, double *extra, long isoutlet)
+{
+    assert(b && out && n >= 0 && n < c);
+    t_jpatcher *p = b->b_patcher;
+    double tw = p ? p->p_inlettargetwidth : k_orphan_targetwidth;
+    double r = p ? p->p_inletscaleratio : k_orphan_scaleratio;
+    double inletinset = p ? p->p_inletinset : k_default_inset;
+    double inset = tw * 0.5 + inletinset;
+    double W = b->b_patching_rect.width, H = b->b_patching_rect.height;
+    t_jboxdrawparams d;
+    jbox_getdrawparams(b, nullptr, &d);
+    if (extra)
+        *extra = p ? p->p_inletparam : k_default_param;
+
+    if (isoutlet) {
+        out->height = d.d_outletheight;
+        out->y = H - d.d_outletheight / 2. - d.d_outletvoffset;
+    } else {
+        out->height = d.d_inletheight;
+        out->y = d.d_inletvoffset - d.d_inletheight / 2.;
+    }
+
+    double width, centre;
+    if (c < 2) {
+        if (inset + tw / 2. <= W - 3.) {
+            width = tw;
+            centre = inset;
+        } else if ((W - 3.) - inset >= 3.) {
+            width = 2. * ((W - 3.) - inset);
+            centre = inset;
+        } else if (W - 9. > 1.) {
+            out->x = W - 9.;
+            out->width = 6.;
+            return;
+        } else {
+            out->x = 0.1 * W;
+            out->width = 0.8 * W > 6. ? 6. : 0.8 * W;
+            return;
+        }
+    } else {
+        double cnt = static_cast<double>(c);
+        double freew = W - 2. * inset;
+        double w = freew * r / (cnt - r);
+        if (w > tw) {
+            width = tw;
+        } else if (w < 4.) {
+            width = 4.;
+            if (cnt * 4. > freew + 4.) {
+                double a = 0.3 * d.d_cornersize, e = (W - 4. * (cnt - 1.)) / 2.;
+                inset = a > e ? a : e;
+            }
+        } else {
+            width = w;
+        }
+        centre = n > 0 ? inset + (W - 2. * inset) * static_cast<double>(n) / (cnt - 1.) : inset;
+    }
+    double x = centre - width / 2.;
+    if (x < 0.) {
+        x = 0.;
+    } else if (n == 0 && x > inletinset) {
+        x = inletinset;
+        width = tw;
+    }
+    out->x = x;
+    out->width = width;
+}
+
 typedef long (*connectionaccept_fn)(object *src, object *dst, long outletnum, long inletnum, t_outlet *o,
                                     void *in);
 
@@ -175,69 +244,19 @@ t_plixerr jbox_ioplacement(t_jbox *b, object *, long n, t_rect *out, double *ext
     long c = isoutlet ? jbox_numoutlets(b) : jbox_numinlets(b);
     if (n >= c)
         return -1;
-    t_jpatcher *p = b->b_patcher;
-    double tw = p ? p->p_inlettargetwidth : k_orphan_targetwidth;
-    double r = p ? p->p_inletscaleratio : k_orphan_scaleratio;
-    double inletinset = p ? p->p_inletinset : k_default_inset;
-    double inset = tw * 0.5 + inletinset;
-    double W = b->b_patching_rect.width, H = b->b_patching_rect.height;
-    t_jboxdrawparams d;
-    jbox_getdrawparams(b, nullptr, &d);
-    if (extra)
-        *extra = p ? p->p_inletparam : k_default_param;
-
-    if (isoutlet) {
-        out->height = d.d_outletheight;
-        out->y = H - d.d_outletheight / 2. - d.d_outletvoffset;
-    } else {
-        out->height = d.d_inletheight;
-        out->y = d.d_inletvoffset - d.d_inletheight / 2.;
-    }
-
-    double width, centre;
-    if (c < 2) {
-        if (inset + tw / 2. <= W - 3.) {
-            width = tw;
-            centre = inset;
-        } else if ((W - 3.) - inset >= 3.) {
-            width = 2. * ((W - 3.) - inset);
-            centre = inset;
-        } else if (W - 9. > 1.) {
-            out->x = W - 9.;
-            out->width = 6.;
-            return 0;
-        } else {
-            out->x = 0.1 * W;
-            out->width = 0.8 * W > 6. ? 6. : 0.8 * W;
-            return 0;
-        }
-    } else {
-        double cnt = static_cast<double>(c);
-        double freew = W - 2. * inset;
-        double w = freew * r / (cnt - r);
-        if (w > tw) {
-            width = tw;
-        } else if (w < 4.) {
-            width = 4.;
-            if (cnt * 4. > freew + 4.) {
-                double a = 0.3 * d.d_cornersize, e = (W - 4. * (cnt - 1.)) / 2.;
-                inset = a > e ? a : e;
-            }
-        } else {
-            width = w;
-        }
-        centre = n > 0 ? inset + (W - 2. * inset) * static_cast<double>(n) / (cnt - 1.) : inset;
-    }
-    double x = centre - width / 2.;
-    if (x < 0.) {
-        x = 0.;
-    } else if (n == 0 && x > inletinset) {
-        x = inletinset;
-        width = tw;
-    }
-    out->x = x;
-    out->width = width;
+    place(b, n, c, out, extra, isoutlet);
     return 0;
+}
+
+long jbox_ioplacements(t_jbox *b, long isoutlet, t_rect *out, long count)
+{
+    if (!b || !out || count <= 0)
+        return 0;
+    long c = isoutlet ? jbox_numoutlets(b) : jbox_numinlets(b);
+    long m = std::min(c, count);
+    for (long n = 0; n < m; n++)
+        place(b, n, c, out + n, nullptr, isoutlet);
+    return m;
 }
 
 double jbox_iowidth(t_jbox *b)
@@ -255,12 +274,14 @@ void jbox_updateinletxpos(t_jbox *b)
 {
     if (!b)
         return;
+    // One walk of the list: a placeholder's ports grow to a thousand, and asking for inlet n and the count
+    // afresh for each inlet grew with the square of them (and with the cube while they were added one by one).
     long c = jbox_numinlets(b);
-    for (long n = b->b_drawfirstin ? 1 : 0; n < c; n++) {
+    long n = b->b_drawfirstin ? 1 : 0;
+    for (t_inlet *in = inlets_of(b); in && n < c; in = in->i_next, n++) {
         t_rect r;
-        t_inlet *in = static_cast<t_inlet *>(jbox_getinlet(b, n));
-        if (in && !jbox_ioplacement(b, nullptr, n, &r, nullptr, 0))
-            in->i_xpos = xpos_of(r.x);
+        place(b, n, c, &r, nullptr, 0);
+        in->i_xpos = xpos_of(r.x);
     }
 }
 

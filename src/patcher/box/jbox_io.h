@@ -13,6 +13,10 @@ PLIX_EXTERN_C_BEGIN
    box's cords. */
 void jbox_io_connected(t_jbox *b, long isoutlet, char *out, long count);
 
+/* The rectangles of the first count inlets (outlets when isoutlet), as jbox_ioplacement places them, counted
+   once for all of them; answers how many were placed. */
+long jbox_ioplacements(t_jbox *b, long isoutlet, t_rect *out, long count);
+
 PLIX_EXTERN_C_END
 
 #endif

@@ -26,12 +26,6 @@ static void *jbox_pending_internalnewpatcherview(t_jbox *x)
     return nullptr;
 }
 
-static void *jbox_pending_freepatcherview(t_jbox *x)
-{
-    object_notavailable(x, "freepatcherview");
-    return nullptr;
-}
-
 static void *jbox_pending_mousedown(t_jbox *x)
 {
     object_notavailable(x, "mousedown");
@@ -151,7 +145,7 @@ static const t_classtable_message k_jbox_messages[] = {
     {"drag_jbox_connect", PLIX_METHOD(jbox_drag_jbox_connect), {A_CANT}, 0, "jbox_drag_jbox_connect", {0, 0, 0}},
     {"drag_applycolor", PLIX_METHOD(jbox_drag_applycolor), {A_CANT}, 0, "jbox_drag_applycolor", {0, 0, 0}},
     {"internalnewpatcherview", PLIX_METHOD(jbox_pending_internalnewpatcherview), {A_CANT}, 0, "jbox_pending_internalnewpatcherview", {JBOX_BOXVIEW, 0, 0}},
-    {"freepatcherview", PLIX_METHOD(jbox_pending_freepatcherview), {A_CANT}, 0, "jbox_pending_freepatcherview", {JBOX_BOXVIEW, 0, 0}},
+    {"freepatcherview", PLIX_METHOD(jbox_freepatcherview), {A_CANT}, 0, "jbox_freepatcherview", {JBOX_BOXVIEW, 0, 0}},
     {"displaycontainingview", PLIX_METHOD(jbox_displaycontainingview), {A_CANT}, 0, "jbox_displaycontainingview", {JBOX_BOXVIEW, 0, 0}},
     {"mousedown", PLIX_METHOD(jbox_pending_mousedown), {A_CANT}, 0, "jbox_pending_mousedown", {JBOX_BOXVIEW, 0, 0}},
     {"mousedrag", PLIX_METHOD(jbox_pending_mousedrag), {A_CANT}, 0, "jbox_pending_mousedrag", {JBOX_BOXVIEW, 0, 0}},

@@ -133,6 +133,7 @@ long jpatcher_opentoppatcher(t_jpatcher *x);
 void jpatcher_embedproject(t_jpatcher *x, object *project);
 object *jpatcher_gethub(t_jpatcher *x, long make);
 void jpatcher_makemixerpatcherowner(t_jpatcher *x);
+void jpatcher_notifyplixworkspacechange(t_jpatcher *x);
 void jpatcher_showproject(t_jpatcher *x);
 object *jpatcher_getproject(t_jpatcher *x);
 void jpatcher_signal_getcpuusage(t_jpatcher *x, void *a, void *b, void *c);

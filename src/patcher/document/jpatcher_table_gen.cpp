@@ -41,11 +41,6 @@ void *jpatcher_pending_restorefromplixworkspace(t_jpatcher *x)
     return nullptr;
 }
 
-void jpatcher_pending_notifyplixworkspacechange(t_jpatcher *x)
-{
-    object_notavailable(x, "notifyplixworkspacechange");
-}
-
 void *jpatcher_pending_filechanged(t_jpatcher *x)
 {
     object_notavailable(x, "filechanged");
@@ -405,7 +400,7 @@ const t_classtable_message g_jpatcher_messages[] = {
     {"getplixworkspacedata", PLIX_METHOD(jpatcher_pending_getplixworkspacedata), {A_CANT}, 0, "jpatcher_pending_getplixworkspacedata", {0, 0, 0}},
     {"restorefromplixworkspace", PLIX_METHOD(jpatcher_pending_restorefromplixworkspace), {A_CANT}, 0, "jpatcher_pending_restorefromplixworkspace", {0, 0, 0}},
     {"restorefromplixworkspace_initsubpatcher", PLIX_METHOD(jpatcher_restorefromplixworkspace_initsubpatcher), {0}, 0, "jpatcher_restorefromplixworkspace_initsubpatcher", {0, 0, 0}},
-    {"notifyplixworkspacechange", PLIX_METHOD(jpatcher_pending_notifyplixworkspacechange), {0}, 0, "jpatcher_pending_notifyplixworkspacechange", {0, 0, 0}},
+    {"notifyplixworkspacechange", PLIX_METHOD(jpatcher_notifyplixworkspacechange), {0}, 0, "jpatcher_notifyplixworkspacechange", {0, 0, 0}},
     {"filechanged", PLIX_METHOD(jpatcher_pending_filechanged), {A_CANT}, 0, "jpatcher_pending_filechanged", {0, 0, 0}},
     {"gettabpatcherbyname", PLIX_METHOD(jpatcher_gettabpatcherbyname), {A_CANT}, 0, "jpatcher_gettabpatcherbyname", {0, 0, 0}},
     {"gettabpatcherbyindex", PLIX_METHOD(jpatcher_gettabpatcherbyindex), {A_CANT}, 0, "jpatcher_gettabpatcherbyindex", {0, 0, 0}},

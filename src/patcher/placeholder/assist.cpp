@@ -117,6 +117,20 @@ void assist_getstring(t_jbox *b, long kind, long n, char *text, char *inletinfo)
         *inletinfo = 0;
 }
 
+char assist_inletiscold(t_jbox *b, long n)
+{
+    if (!b || !b->b_firstin)
+        return 0;
+    object *o = b->b_firstin;
+    // As assist_getstring: only an object that answers assistance itself says which inlets are cold.
+    method f = zgetfn(o, csym_assist) ? zgetfn(o, csym_inletinfo) : nullptr;
+    if (!f)
+        return 0;
+    char info = 0;
+    reinterpret_cast<inletinfo_fn>(reinterpret_cast<void (*)(void)>(f))(o, b, n, &info);
+    return info;
+}
+
 void jpatcher_assist(t_jpatcher *, void *, long, long, char *) {}
 
 void jpatcher_inletinfo(t_jpatcher *, void *, long, char *) {}

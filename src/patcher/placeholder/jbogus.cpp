@@ -484,12 +484,12 @@ void *jbogus_makeinlet(t_jbox *b, long n)
     void *in = jbox_getinlet(b, n);
     if (in)
         return in;
-    for (long made = 0; !in && made <= n; made++) {
+    // Appended first and placed once: placing after each one grew with the cube of the count.
+    for (long have = jbox_numinlets(b); have <= n; have++)
         if (!inlet_append(o, o, nullptr, nullptr))
             break;
-        jbox_io(b);
-        in = jbox_getinlet(b, n);
-    }
+    jbox_io(b);
+    in = jbox_getinlet(b, n);
     jbox_redraw(b);
     return in;
 }
@@ -506,12 +506,11 @@ struct outlet *jbogus_makeoutlet(t_jbox *b, long n)
     t_outlet *out = jbox_getoutlet(b, n);
     if (out)
         return out;
-    for (long made = 0; !out && made <= n; made++) {
+    for (long have = jbox_numoutlets(b); have <= n; have++)
         if (!outlet_append(o, nullptr, nullptr))
             break;
-        jbox_io(b);
-        out = jbox_getoutlet(b, n);
-    }
+    jbox_io(b);
+    out = jbox_getoutlet(b, n);
     jbox_redraw(b);
     return out;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "boxgeom_helper.h"
+#include "patcher/box/jbox_io.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_helper.h"
 #include "kernel/attributes/attr.h"
@@ -18,7 +19,9 @@
 #include "kernel/ports/proxy.h"
 #include "kernel/symbols/symbol.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <vector>
 
 namespace {
 
@@ -97,6 +100,41 @@ TEST_F(BoxIO, OutletsSitOnTheBottomEdgeAndCountsBoundTheNumbers)
     EXPECT_EQ(jbox_ioplacement(b, nullptr, 0, nullptr, nullptr, 0), -1);
     // The narrowest width keeping the target width: 3 inlets, 7 each, half a width apart, the insets around.
     EXPECT_DOUBLE_EQ(jbox_iowidth(b), 7 * 0.5 * 2 + 3 * 7 + 2 * 6);
+}
+
+TEST_F(BoxIO, PlacingAllAtOnceAnswersWhatPlacingOneByOneDoes)
+{
+    struct ports_case {
+        double width;
+        long inlets, outlets, asked;
+    };
+    const ports_case cases[] = {
+        {100, 3, 2, 3}, {40, 8, 1, 8}, {30, 4, 4, 2},   // fewer asked than there are: only those
+        {12, 1, 1, 5},                                   // more asked: only what there is
+        {5, 9, 0, 9}, {0, 2, 2, 2},
+    };
+    for (const ports_case &c : cases) {
+        t_jbox *b = box("b", 0, 0, c.width, c.inlets, c.outlets);
+        for (long outlet = 0; outlet < 2; outlet++) {
+            SCOPED_TRACE(::testing::Message() << "width " << c.width << ", " << (outlet ? "outlets" : "inlets"));
+            const long have = outlet ? c.outlets : c.inlets;
+            std::vector<t_rect> all((size_t)c.asked + 1, t_rect{-7, -7, -7, -7});
+            const long placed = jbox_ioplacements(b, outlet, all.data(), c.asked);
+            ASSERT_EQ(placed, std::min(have, c.asked));
+            for (long n = 0; n < placed; n++) {
+                t_rect one;
+                ASSERT_EQ(jbox_ioplacement(b, nullptr, n, &one, nullptr, outlet), 0);
+                EXPECT_EQ(all[(size_t)n].x, one.x) << "#" << n;
+                EXPECT_EQ(all[(size_t)n].y, one.y) << "#" << n;
+                EXPECT_EQ(all[(size_t)n].width, one.width) << "#" << n;
+                EXPECT_EQ(all[(size_t)n].height, one.height) << "#" << n;
+            }
+            EXPECT_EQ(all[(size_t)placed].x, -7) << "nothing written past what was placed";
+        }
+    }
+    t_rect r;
+    EXPECT_EQ(jbox_ioplacements(nullptr, 0, &r, 1), 0);
+    EXPECT_EQ(jbox_ioplacements(box("b", 0, 0, 50, 2, 0), 0, &r, 0), 0);
 }
 
 TEST_F(BoxIO, NumberingCountsTheFirstInletOnlyWhenDrawn)

@@ -3,9 +3,11 @@
 // and grows the inlets and outlets that cords name; the object-box placeholder does the same for its box.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "kernel/containers/dictionary.h"
 #include "kernel/text/jsonwriter.h"
@@ -22,6 +24,7 @@
 #include "console/postrow.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
+#include "patcher/box/jbox_io.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
@@ -273,6 +276,34 @@ TEST_F(Placeholder, AnObjectPlaceholderGetsInletsAppendedUntilTheOneAskedFor)
     jbogus_helpname(o, help);
     EXPECT_STREQ(help, "jbogus") << "a box without text";
     jbox_setinlet(b, (object *)b);   // the test box takes itself back before either is freed
+    object_free(o);
+    object_free(tb);
+}
+
+TEST_F(Placeholder, AThousandInletsAskedForAtOnceAreEachPlacedAlongTheTop)
+{
+    // A damaged file's cord into inlet 1000 makes them all: each one's stored x follows its placement.
+    t_testbox *tb = testbox_new(p, 0, 0, 1, 0);
+    ASSERT_NE(tb, nullptr);
+    t_jbox *b = &tb->tb_box;
+    b->b_patching_rect.width = 800;
+    object *o = jbogus_new();
+    ASSERT_NE(o, nullptr);
+    jbox_setinlet(b, o);
+    const long n = JBOGUS_MAXPORTS - 1;
+    void *last = jbogus_makeinlet(b, n - 1);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last, jbox_getinlet(b, n - 1));
+    ASSERT_EQ(jbox_numinlets(b), n);
+    std::vector<t_rect> zones((size_t)n);
+    ASSERT_EQ(jbox_ioplacements(b, 0, zones.data(), n), n);
+    long i = 0;
+    for (auto *in = static_cast<t_inlet *>(jbox_getinlet(b, 0)); in; in = in->i_next, i++)
+        ASSERT_EQ(in->i_xpos, (short)std::trunc(zones[(size_t)i].x)) << "inlet " << i;
+    EXPECT_EQ(i, n);
+    ASSERT_NE(jbogus_makeoutlet(b, 2), nullptr);
+    EXPECT_EQ(jbox_numoutlets(b), 3) << "outlets are made up to the one asked for, no more";
+    jbox_setinlet(b, (object *)b);
     object_free(o);
     object_free(tb);
 }

@@ -787,22 +787,20 @@ void BoxComponent::paintInletsOutlets(t_jgraphics *jg, const t_jboxdrawparams &,
     };
 
     std::vector<char> connected;
+    std::vector<t_rect> zones;
     for (int outlet = 0; outlet < 2; ++outlet) {
         const long count = outlet ? jbox_numoutlets(box) : jbox_numinlets(box);
         const int hilited = outlet ? hilitedOutlet : hilitedInlet;
-        // Asked once for all of them: asking inlet by inlet walked the box's cords for each.
+        // Asked once for all of them: asking inlet by inlet walked the box's cords, and its port list, for each.
         connected.assign((size_t)std::max(count, 0L), 0);
         jbox_io_connected(box, outlet, connected.data(), count);
-        for (long i = 0; i < count; ++i) {
-            t_rect zone;
-            if (jbox_ioplacement(box, nullptr, i, &zone, nullptr, outlet) != 0)
-                continue;
+        zones.resize((size_t)std::max(count, 0L));
+        const long placed = jbox_ioplacements(box, outlet, zones.data(), count);
+        for (long i = 0; i < placed; ++i) {
+            const t_rect &zone = zones[(size_t)i];
             bool cold = false;
-            if (!outlet && i > 0) {
-                char text[512] = "", info = 0;
-                assist_getstring(box, 1, i, text, &info);
-                cold = info != 0;
-            }
+            if (!outlet && i > 0)
+                cold = assist_inletiscold(box, i) != 0;
             const t_jrgba &first = outlet ? out1 : (cold ? cold1 : hot1);
             const t_jrgba &second = outlet ? out2 : (cold ? cold2 : hot2);
             double x = zone.x, y = zone.y, w, h;
