@@ -19,6 +19,7 @@
 #include "plix_startup.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/canvas/PatcherViewport.h"
+#include "ui/patcherview/move/BoxMover.h"
 #include "ui/patcherview/notices/PatcherCanvasView.h"
 
 #include "../tests/ui/patcherview/boxes/boxfixture_helper.cpp"
@@ -178,7 +179,7 @@ void BM_DragoverScanAlone(benchmark::State &state)
     canvas.beginMoveBoxes((long)scene.moved.size(), scene.moved.data(), "Move", true);
     canvas.moveBoxes(100, 50);
     for (auto _ : state)
-        canvas.updateDragoverFeedback(false);
+        canvas.getBoxMover().updateDragoverFeedback(false);
     canvas.endMoveBoxes();
 }
 

@@ -26,8 +26,12 @@
 #include "ui/patcherview/layers/PatcherLayerComponent.h"
 #include "ui/patcherview/highlight/BoxIOComponentListener.h"
 #include "ui/patcherview/highlight/PatchlinePatcherComponentListener.h"
+#include "ui/patcherview/keys/CanvasKeys.h"
+#include "ui/patcherview/move/BoxMover.h"
 #include "ui/patcherview/listeners/PatcherComponentListenerList.h"
 #include "ui/patcherview/lookandfeel/PatcherLookAndFeel.h"
+#include "ui/patcherview/mouse/BoxGestures.h"
+#include "ui/patcherview/mouse/CanvasMouse.h"
 #include "ui/patcherview/zoom/ZoomController.h"
 
 #include <cassert>
@@ -131,6 +135,10 @@ PatcherComponent::PatcherComponent(PatcherCanvasHost &h)
     listeners->add(std::make_unique<PatchlinePatcherComponentListener>(*this));
     listeners->add(std::make_unique<BoxIOComponentListener>());
     connector = std::make_unique<PatcherConnector>(*this);
+    keys = std::make_unique<CanvasKeys>(*this);
+    mover = std::make_unique<BoxMover>(*this);
+    canvasMouse = std::make_unique<CanvasMouse>(*this);
+    boxGestures = std::make_unique<BoxGestures>(*this, *canvasMouse);
 
     content->addAndMakeVisible(*world);
     for (auto *layer : {backgroundBoxLayer.get(), foregroundBoxLayer.get(), cordLayer.get(), toolsLayer.get(),
@@ -722,3 +730,35 @@ juce::Image PatcherComponent::createPatcherSnapshot(const juce::Rectangle<double
     }
     return image;
 }
+
+/* ------------------------------------------------------------------------------------------ moving and sizing */
+
+long PatcherComponent::getCurrentBoxes(long *count, atom **boxes) { return mover->getCurrentBoxes(count, boxes); }
+
+void PatcherComponent::beginMoveBoxes(long count, atom *boxes, const char *verb, bool byMouse)
+{
+    mover->beginMoveBoxes(count, boxes, verb, byMouse);
+}
+
+void PatcherComponent::moveBoxes(double dx, double dy) { mover->moveBoxes(dx, dy); }
+
+void PatcherComponent::endMoveBoxes() { mover->endMoveBoxes(); }
+
+void PatcherComponent::beginSizeBoxes(long count, atom *boxes, bool byMouse, SizingMode mode)
+{
+    mover->beginSizeBoxes(count, boxes, byMouse, mode);
+}
+
+void PatcherComponent::sizeBoxes(double dx, double dy) { mover->sizeBoxes(dx, dy); }
+
+void PatcherComponent::endSizeBoxes() { mover->endSizeBoxes(); }
+
+void PatcherComponent::constrainAspectRatio(SizingMode mode, double &left, double &top, double &right,
+                                            double &bottom, const t_rect &start)
+{
+    BoxMover::constrainAspectRatio(mode, left, top, right, bottom, start);
+}
+
+const BoxGestureState &PatcherComponent::getGestureState() const noexcept { return mover->getGestureState(); }
+
+juce::Component *PatcherComponent::getDragOverLineTarget() const noexcept { return mover->getDragOverLineTarget(); }

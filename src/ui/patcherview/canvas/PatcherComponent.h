@@ -1,10 +1,10 @@
 /*
-** The on-screen canvas of one view of a patcher: it owns the viewport, the content component, the
-** 65,536-pixel world component with its six layers, the box and cord components and the zoom controller, and
-** keeps the scrollable extent around the boxes without moving what the user sees. Invariants: the viewport
-** is the canvas's only child and has its full size; the world's children are exactly the six layers, each
-** the world's full size; every box and cord component is in its table under its model object exactly while
-** it is a child of a layer. Main thread only.
+** The on-screen canvas of one view of a patcher: the viewport, the content component, the 65,536-pixel world
+** with its six layers, the box and cord components and the zoom controller; it keeps the scrollable extent
+** around the boxes without moving what the user sees, and owns a collaborator per gesture (connect, keys,
+** mouse, move). Invariants: the viewport is its only child, of its full size; the world's children are
+** exactly the six layers, each the world's size; a box or cord component is in its table exactly while it
+** is a child of a layer. Main thread only.
 */
 #ifndef PLIX_UI_PATCHERVIEW_CANVAS_PATCHERCOMPONENT_H
 #define PLIX_UI_PATCHERVIEW_CANVAS_PATCHERCOMPONENT_H
@@ -25,7 +25,11 @@
 #include <vector>
 
 class BoxComponent;
+class BoxGestures;
+class BoxMover;
 class CanvasInputSource;
+class CanvasKeys;
+class CanvasMouse;
 class PatcherCanvasBox;
 class PatcherCanvasContentOwner;
 class PatcherCanvasCord;
@@ -195,7 +199,8 @@ public:
 
     void resized() override;
     bool hitTest(int x, int y) override;
-    /* ---- mouse over the empty canvas (the content component passes its events here) ---- */
+    /* ---- mouse over the empty canvas (the content component passes its events here; the canvas mouse,
+       mouse/CanvasMouse.h, decides and acts) ---- */
     void mouseMove(const juce::MouseEvent &e) override;
     void mouseEnter(const juce::MouseEvent &e) override;
     void mouseExit(const juce::MouseEvent &e) override;
@@ -212,7 +217,8 @@ public:
     /* Whether point (world) lies on an edge of the patcher's open rectangle, and which. */
     bool canSizeOpenRect(const juce::MouseEvent &e, bool &width, bool &height, bool &deviceWidth);
 
-    /* ---- mouse over boxes: true gives the event to the box's object as well ---- */
+    /* ---- mouse over boxes (the box gestures, mouse/BoxGestures.h, decide and act): true gives the event to
+       the box's object as well ---- */
     bool mouseDown(const juce::MouseEvent &e, BoxComponent *box, int kind, long index, bool editable,
                    bool wantsInteraction);
     bool mouseDrag(const juce::MouseEvent &e, BoxComponent *box);
@@ -222,6 +228,8 @@ public:
     bool mouseExit(const juce::MouseEvent &e, BoxComponent *box);
     bool mouseDoubleClick(const juce::MouseEvent &e, BoxComponent *box);
     bool mouseWheelMoveOverBox(const juce::MouseEvent &e, const juce::MouseWheelDetails &wheel, BoxComponent *box);
+    /* Autolock applies to the box and it is not selected: its events are its object's. */
+    bool isBoxAutoLocked(PatcherCanvasBox *box) const;
     /* Keys and focus of a box: whether the object may have them; the key goes to it as "key" or "keyup". */
     bool keyPressed(const juce::KeyPress &key, BoxComponent *box);
     bool sendKeyMessageToObject(const juce::KeyPress &key, BoxComponent *box, bool up);
@@ -256,39 +264,22 @@ public:
     bool keyStateChanged(bool) override { return false; }
     void paint(juce::Graphics &) override {}
 
-    /* ---- moving and sizing boxes: one undoable gesture each (begin, steps from the start, end) ---- */
-    /* The gesture's boxes as object atoms: *count 0 makes a new array (none when empty) and stores the
-       count; else the caller's array of *count atoms must hold them all. -1 for null pointers or a short
-       array. */
+    /* ---- moving and sizing boxes (the mover, move/BoxMover.h, runs the gestures) ---- */
+    BoxMover &getBoxMover() const noexcept { return *mover; }
+    /* The mover's gesture calls, as the canvas's callers know them (see BoxMover). */
     long getCurrentBoxes(long *count, atom **boxes);
-    void beginMoveSelectedBoxes(bool byMouse);
-    /* A move of the named boxes; a second begin while a move runs only ends the running one. */
     void beginMoveBoxes(long count, atom *boxes, const char *verb, bool byMouse);
-    /* One step: dx, dy are the offsets from the gesture's start in canvas units. */
     void moveBoxes(double dx, double dy);
     void endMoveBoxes();
-    void beginSizeSelectedBoxes(bool byMouse, SizingMode mode);
     void beginSizeBoxes(long count, atom *boxes, bool byMouse, SizingMode mode);
     void sizeBoxes(double dx, double dy);
     void endSizeBoxes();
-    /* Moves the dragged edges of a proposed rectangle so that it keeps the start rectangle's aspect. */
     static void constrainAspectRatio(SizingMode mode, double &left, double &top, double &right, double &bottom,
                                      const t_rect &start);
-    /* Badges on the boxes that would take a dragged box; clear removes every badge. */
-    void updateDragoverFeedback(bool clear);
-    void addDragoverFeedbackBadge(BoxComponent *on, object *other);
-    /* Records each box's undo and redo steps, closes the transaction and brings the boxes into view. */
-    void finishMoveOrSizeObjects();
-    void scrollSelectedObjectsIntoView(bool animate);
-    const BoxGestureState &getGestureState() const noexcept { return gesture; }
-    void setDuplicatedByDrag(bool duplicated) noexcept { gesture.duplicated = duplicated; }
-    /* Dragging a lone box with Shift over a cord marks the cord; the release inserts the box into it. */
-    void handleDragBoxOverLineHitTest();
-    void clearDragBoxOverLineState();
-    void handleDragBoxOverLineMouseUp();
-    juce::Component *getDragOverLineTarget() const noexcept { return dragOverLine.getComponent(); }
+    const BoxGestureState &getGestureState() const noexcept;
+    juce::Component *getDragOverLineTarget() const noexcept;
 
-    /* ---- keys of the canvas (keys/PatcherComponentKeys.cpp) ---- */
+    /* ---- keys of the canvas (the canvas keys, keys/CanvasKeys.h, decide and act) ---- */
     /* A key that reached the content component: nudges, navigation, delete, typing into a box, single-key
        commands, the key delegate, then the key objects. True when handled. */
     bool keyPressedFromContentComponent(const juce::KeyPress &key);
@@ -298,7 +289,7 @@ public:
        press of a key already held is the key's automatic repeat: the key objects hear nothing new. */
     static std::vector<juce::KeyPress> &getKeysHeld();
 
-    /* ---- edit menu and selection info (editmenu/PatcherComponentEditMenu.cpp) ---- */
+    /* ---- edit menu and selection info (canvas/PatcherComponentEditMenu.cpp) ---- */
     void menu_cut();
     void menu_copy(bool compressed);
     void menu_paste(bool atMouse);
@@ -317,14 +308,19 @@ public:
     BoxComponent *getFocusedChildBoxComponent() const;
     /* The span of the previous duplicate (all zero until one, and after any change of the selection). */
     juce::Rectangle<double> getPreviousDuplicateSpan() const noexcept { return previousDuplicateSpan; }
+    /* The next Duplicate uses the controller's own offset again. */
+    void forgetPreviousDuplicate() noexcept { previousDuplicateSpan = {}; }
 
-    /* ---- in-place editing, groups, deletion (editmenu/PatcherComponentEditing.cpp) ---- */
+    /* ---- in-place editing, groups, deletion (canvas/PatcherComponentEditing.cpp) ---- */
     void beginEditBox(struct _jbox *box, const char *text);
     BoxComponent *endEditBox();
     void setEditBoxHighlightedRegion(int start, int end);
     void setEditBoxCaretPosition(int position);
     void setCurrentEditBox(BoxComponent *box);
     BoxComponent *getCurrentEditBox() const;
+    /* Ends the in-place edit of whichever canvas of this window has one; this canvas's own only when
+       includingThis. */
+    void endWindowEdit(bool includingThis);
     /* True when the box belongs to a group and the group decided the selection (into list when given). */
     bool handleBoxGroup(BoxComponent *box, std::vector<PatcherCanvasBox *> *list);
     BoxComponent *getGroupIndividualSelection() const;
@@ -347,18 +343,6 @@ public:
     PatcherComponent *getTopLevelPatcherComponent();
 
 private:
-    void duplicateSelectionForDrag();
-    void extractLoneBoxForDrag();
-    /* Shows or removes the circle-menu button as the pointer moves over a box (canvas point x, y). */
-    void updateMenuButton(BoxComponent *box, int kind, const juce::ModifierKeys &mods, double x, double y);
-    void handleClickOnPatchline(const juce::MouseEvent &e, PatcherCanvasCord *cord, int segment);
-    void handleDragPatchline(const juce::MouseEvent &e);
-    void handleDragScroll(const juce::MouseEvent &e);
-    void handleDragAutoScroll(const juce::MouseEvent &e);
-    void repaintDragRect();
-    void showObjectPalette(const juce::MouseEvent &e);
-    void enterOrExitFromOuterBox(const juce::MouseEvent &e, bool enter);
-
     void handleAsyncUpdate() override;
     void placeCordLayer(bool locked);
     void setComponentVisibility(juce::Component &c, bool visible, juce::Rectangle<int> bounds, int fadeTime,
@@ -384,10 +368,11 @@ private:
     std::unordered_map<const juce::Component *, std::vector<std::unique_ptr<BoxSizingComponent>>> sizingHandles;
     std::unique_ptr<PatcherComponentListenerList> listeners;
     std::unique_ptr<PatcherConnector> connector;
+    std::unique_ptr<CanvasKeys> keys;
+    std::unique_ptr<BoxMover> mover;
+    std::unique_ptr<CanvasMouse> canvasMouse;
+    std::unique_ptr<BoxGestures> boxGestures;
     bool gestureInProgress = false;
-    BoxGestureState gesture;
-    juce::Component::SafePointer<juce::Component> dragOverLine;
-    int dragOverLineSegment = 0;
     juce::Component::SafePointer<juce::Component> activeHandle;
     bool movingBoxes = false;
     CanvasMouseState mouseState;

@@ -22,6 +22,7 @@
 #include "ui/patcherview/canvas/PatcherCanvasBox.h"
 #include "ui/patcherview/canvas/PatcherCanvasHost.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/connect/ConnectTargetRules.h"
 #include "ui/patcherview/cords/PatchlineComponent.h"
 #include "ui/patcherview/cords/PatchlineHandleComponent.h"
 #include "ui/patcherview/layers/PatcherLayerComponent.h"
@@ -67,14 +68,29 @@ struct BoxAtoms {
         if (argv)
             sysmem_freeptr(argv);
     }
-    bool holds(const t_jbox *b) const
-    {
-        for (long i = 0; i < count; i++)
-            if (atom_getobj(argv + i) == b)
-                return true;
-        return false;
-    }
 };
+
+/* A cord's corners as its "midpoints" attribute gives them (x, y pairs). */
+std::vector<double> midpointsOf(t_jpatchline *l)
+{
+    std::vector<double> out;
+    long ac = 0;
+    atom *av = nullptr;
+    if (object_attr_getvalueof(l, csym_midpoints, &ac, &av) == 0 && av) {
+        for (long i = 0; i < ac; i++)
+            out.push_back(atom_getfloat(av + i));
+        sysmem_freeptr(av);
+    }
+    return out;
+}
+
+bool holds(long count, const atom *argv, const t_jbox *b)
+{
+    for (long i = 0; i < count; i++)
+        if (atom_getobj(argv + i) == b)
+            return true;
+    return false;
+}
 
 } // namespace
 
@@ -232,131 +248,167 @@ void PatcherConnector::updateHighlightedInletOrOutlet(double x, double y)
     JUCE_ASSERT_MESSAGE_THREAD
     if (pending.empty())
         return;
-    t_jpatcher *patcher = getPatcher();
-    object *view = getView();
-    auto &hover = canvas.getListeners();
     t_jpatchline *first = pending.front().cord;
     const bool forInlet = first->l_box1 != nullptr;
     t_jbox *fixedBox = first->l_box1 ? first->l_box1 : first->l_box2;
-
     long hitKind = 0;
     t_jbox *underMouse = nullptr;
-    if (fixedBox && patcher && view) {
+    if (fixedBox && getPatcher() && getView()) {
         long part = 0;
-        jpatcher_hittest(patcher, view, &hitKind, &underMouse, &part, x, y);
-        if (underMouse == fixedBox) {
-            hover.setHover(canvas.boxComponentFromBox(fixedBox), L::hoverBox, 0);
-            return;
-        }
+        jpatcher_hittest(getPatcher(), getView(), &hitKind, &underMouse, &part, x, y);
     }
+    ConnectTargetFacts f;
+    f.overFixedBox = underMouse != nullptr && underMouse == fixedBox;
+    t_jbox *target = nullptr;
+    long targetNum = -1;
+    if (!f.overFixedBox) {
+        f.portFound = findNearestPort(x, y, underMouse, target, targetNum);
+        f.allConnect = f.portFound && allPendingConnectTo(target, targetNum);
+    }
+    auto &hover = canvas.getListeners();
+    switch (connectTarget(f)) {
+    case ConnectTarget::fixedBox:
+        hover.setHover(canvas.boxComponentFromBox(fixedBox), L::hoverBox, 0);
+        break;
+    case ConnectTarget::port:
+        hover.setHover(canvas.boxComponentFromBox(target), forInlet ? L::hoverInlet : L::hoverOutlet, (int)targetNum);
+        break;
+    case ConnectTarget::none:
+        hover.setHover(nullptr, (int)hitKind, -1);
+        break;
+    }
+}
 
+/* The boxes near (x, y), and ahead of the pointer's motion when it moved enough, that every pending cord may
+   connect to; of those the nearest port the cords head for. False when there is none. */
+bool PatcherConnector::findNearestPort(double x, double y, t_jbox *underMouse, t_jbox *&target, long &targetNum)
+{
+    t_jpatcher *patcher = getPatcher();
+    object *view = getView();
+    t_jpatchline *first = pending.front().cord;
+    const bool forInlet = first->l_box1 != nullptr;
+    BoxAtoms c;
+    if (!patcher || jpatcher_getboxes(patcher, &c.count, &c.argv) != 0 || !c.argv)
+        return false;
+    const double half = segmented ? 1.0 : 100.0;
+    const t_rect square{x - half, y - half, 2 * half, 2 * half};
+    jpatcher_rectintersectsboxrect(patcher, &square, csym_patching_rect, &c.count, c.argv);
+    juce::Line<float> drag;
+    if (c.count > 0 && getMouseDragLine(drag)) {
+        const auto cone = connectDragCone(drag.getStartX(), drag.getStartY(),
+                                          (double)(drag.getEndX() - drag.getStartX()) / kDragLineLength,
+                                          (double)(drag.getEndY() - drag.getStartY()) / kDragLineLength);
+        if (forInlet)
+            jpatcher_hasconnectableinletbetweenlines(patcher, view, first->l_box1, (long)first->l_outletnum,
+                                                     cone.data(), &c.count, c.argv);
+        else
+            jpatcher_hasconnectableoutletbetweenlines(patcher, view, first->l_box2, (long)first->l_inletnum,
+                                                      cone.data(), &c.count, c.argv);
+    }
+    if (c.count == 0)
+        return false;
+    keepConnectable(c.count, c.argv, y, underMouse);
+    if (c.count == 0)
+        return false;
+    if (forInlet)
+        jpatcher_nearestinlet(patcher, view, c.count, c.argv, &target, &targetNum, x, y);
+    else
+        jpatcher_nearestoutlet(patcher, view, c.count, c.argv, &target, &targetNum, x, y);
+    return target != nullptr;
+}
+
+/* Filters the candidate boxes in place: not the boxes the cords come from, no background box of a patcher
+   whose background is locked, only boxes every pending cord may connect to, and only those on the pointer's
+   side of the fixed box's edge (the box under the pointer always stays). */
+void PatcherConnector::keepConnectable(long &count, atom *boxes, double y, t_jbox *underMouse)
+{
+    t_jpatcher *patcher = getPatcher();
+    t_jpatchline *first = pending.front().cord;
+    const bool forInlet = first->l_box1 != nullptr;
+    t_jbox *fixedBox = first->l_box1 ? first->l_box1 : first->l_box2;
     std::vector<atom> fixedBoxes;
     for (auto &q : pending) {
         atom a;
         atom_setobj(&a, forInlet ? q.cord->l_box1 : q.cord->l_box2);
         fixedBoxes.push_back(a);
     }
-
-    t_jbox *target = nullptr;
-    long targetNum = -1;
-    BoxAtoms c;
-    bool hadCandidates = false;
-    if (patcher && jpatcher_getboxes(patcher, &c.count, &c.argv) == 0 && c.argv) {
-        const double half = segmented ? 1.0 : 100.0;
-        const t_rect square{x - half, y - half, 2 * half, 2 * half};
-        jpatcher_rectintersectsboxrect(patcher, &square, csym_patching_rect, &c.count, c.argv);
-
-        juce::Line<float> drag;
-        if (c.count > 0 && getMouseDragLine(drag)) {
-            const double dx = (double)(drag.getEndX() - drag.getStartX()) / kDragLineLength;
-            const double dy = (double)(drag.getEndY() - drag.getStartY()) / kDragLineLength;
-            const double back = 50.0 * dx * dx + 30.0 * dy * dy;
-            const double nx = drag.getStartX(), ny = drag.getStartY();
-            const double sx = nx - back * dx, sy = ny - back * dy;
-            const double px = sx + 200.0 * dx, py = sy + 200.0 * dy;
-            const double q1x = sx + 20.0 * dx + 200.0 * -dy, q1y = sy + 20.0 * dy + 200.0 * dx;
-            const double q2x = sx + 20.0 * dx - 200.0 * -dy, q2y = sy + 20.0 * dy - 200.0 * dx;
-            const double pts[10] = {px, py, sx, sy, q1x, q1y, sx, sy, q2x, q2y};
-            if (forInlet)
-                jpatcher_hasconnectableinletbetweenlines(patcher, view, first->l_box1, (long)first->l_outletnum, pts,
-                                                         &c.count, c.argv);
-            else
-                jpatcher_hasconnectableoutletbetweenlines(patcher, view, first->l_box2, (long)first->l_inletnum,
-                                                          pts, &c.count, c.argv);
-        }
-
-        hadCandidates = c.count > 0;
-        if (hadCandidates) {
-            jpatcher_excludeboxes(patcher, (long)fixedBoxes.size(), fixedBoxes.data(), &c.count, c.argv);
-            if (patcher->p_bglocked) {
-                atom zero;
-                atom_setlong(&zero, 0);
-                jpatcher_queryattr(patcher, csym_background, 0, 0, 1, &zero, &c.count, c.argv);
-            }
-            for (auto &q : pending) {
-                if (forInlet)
-                    jpatcher_outletcanconnect(patcher, q.cord->l_box1, (long)q.cord->l_outletnum, &c.count, c.argv);
-                else
-                    jpatcher_inletcanconnect(patcher, q.cord->l_box2, (long)q.cord->l_inletnum, &c.count, c.argv);
-            }
-            if (c.count > 0 && fixedBox) {
-                // The vertical side rule: boxes beyond the fixed box's edge, seen from the mouse, are dropped,
-                // but the box under the mouse always stays.
-                t_rect fr{};
-                jbox_get_rect_for_view(fixedBox, view, &fr);
-                const double edge = forInlet ? fr.y + fr.height : fr.y;
-                const bool above = edge > y;
-                const bool underWasCandidate = underMouse && c.holds(underMouse);
-                jpatcher_boxverticalposition(patcher, above ? 1 : 0, forInlet ? 1 : 0, edge, &c.count, c.argv);
-                if (underWasCandidate && !c.holds(underMouse))
-                    atom_setobj(c.argv + c.count++, underMouse);
-            }
-            if (c.count > 0) {
-                if (forInlet)
-                    jpatcher_nearestinlet(patcher, view, c.count, c.argv, &target, &targetNum, x, y);
-                else
-                    jpatcher_nearestoutlet(patcher, view, c.count, c.argv, &target, &targetNum, x, y);
-            }
-        }
+    jpatcher_excludeboxes(patcher, (long)fixedBoxes.size(), fixedBoxes.data(), &count, boxes);
+    if (patcher->p_bglocked) {
+        atom zero;
+        atom_setlong(&zero, 0);
+        jpatcher_queryattr(patcher, csym_background, 0, 0, 1, &zero, &count, boxes);
     }
-
-    if (hadCandidates && target) {
-        for (auto &q : pending) {
-            const long n = targetNum + (reconnecting ? q.formerEndIndex - reconnectIndex : 0);
-            const bool ok = n >= 0 && (forInlet ? jbox_outletcanconnecttoinlet(target, q.cord->l_box1,
-                                                                              (long)q.cord->l_outletnum, n)
-                                                : jbox_outletcanconnecttoinlet(q.cord->l_box2, target, n,
-                                                                              (long)q.cord->l_inletnum));
-            if (!ok) {
-                target = nullptr;
-                break;
-            }
-        }
+    for (auto &q : pending) {
+        if (forInlet)
+            jpatcher_outletcanconnect(patcher, q.cord->l_box1, (long)q.cord->l_outletnum, &count, boxes);
+        else
+            jpatcher_inletcanconnect(patcher, q.cord->l_box2, (long)q.cord->l_inletnum, &count, boxes);
     }
+    if (count == 0 || !fixedBox)
+        return;
+    t_rect fr{};
+    jbox_get_rect_for_view(fixedBox, getView(), &fr);
+    const double edge = forInlet ? fr.y + fr.height : fr.y;
+    const bool underWasCandidate = underMouse && holds(count, boxes, underMouse);
+    jpatcher_boxverticalposition(patcher, edge > y ? 1 : 0, forInlet ? 1 : 0, edge, &count, boxes);
+    if (underWasCandidate && !holds(count, boxes, underMouse))
+        atom_setobj(boxes + count++, underMouse);
+}
 
-    if (target)
-        hover.setHover(canvas.boxComponentFromBox(target), forInlet ? L::hoverInlet : L::hoverOutlet, (int)targetNum);
-    else
-        hover.setHover(nullptr, (int)hitKind, -1);
+/* Whether every pending cord may connect to port targetNum of target (a re-connection keeps the cords'
+   spacing of ports). */
+bool PatcherConnector::allPendingConnectTo(t_jbox *target, long targetNum) const
+{
+    const bool forInlet = pending.front().cord->l_box1 != nullptr;
+    for (auto &q : pending) {
+        const long n = targetNum + (reconnecting ? q.formerEndIndex - reconnectIndex : 0);
+        const bool ok = n >= 0 && (forInlet ? jbox_outletcanconnecttoinlet(target, q.cord->l_box1,
+                                                                          (long)q.cord->l_outletnum, n)
+                                            : jbox_outletcanconnecttoinlet(q.cord->l_box2, target, n,
+                                                                          (long)q.cord->l_inletnum));
+        if (!ok)
+            return false;
+    }
+    return true;
 }
 
 /* ------------------------------------------------------------------------------------------ finishing */
+
+namespace {
+
+/* Where a Shift-finish carries on drawing: the fixed end of the first pending cord, with its formatting. */
+struct Continuation {
+    t_jbox *box = nullptr;
+    long index = -1;
+    struct _dictionary *formatting = nullptr;
+};
+
+Continuation continuationOf(t_jpatchline *first, bool fromOutlet)
+{
+    Continuation c;
+    c.box = fromOutlet ? first->l_box1 : first->l_box2;
+    c.index = (long)(fromOutlet ? first->l_outletnum : first->l_inletnum);
+    if (c.box && c.index >= 0)
+        c.formatting = jpatchline_getformatting(first);
+    else
+        c.box = nullptr;
+    return c;
+}
+
+} // namespace
 
 void PatcherConnector::finishPendingLine(const juce::MouseEvent &e)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     connectionEnded = true;
     auto &hover = canvas.getListeners();
-    t_jpatcher *patcher = getPatcher();
-    t_jpatchercontroller *controller = controllerOf(patcher);
+    t_jpatchercontroller *controller = controllerOf(getPatcher());
     const int kind = hover.getHoverKind();
     auto *targetComponent = dynamic_cast<PatcherCanvasBox *>(hover.getHoverTarget());
     bool anyCompleted = false;
     bool backInPlace = false;
-    t_jbox *continueBox = nullptr;
-    long continueIndex = -1;
-    bool continueFromOutlet = connectFromOutlet;
-    struct _dictionary *formatting = nullptr;
+    const bool continueFromOutlet = connectFromOutlet;
+    Continuation next;
 
     if ((kind == L::hoverInlet || kind == L::hoverOutlet) && targetComponent) {
         auto *target = static_cast<t_jbox *>(targetComponent->getBoxObject());
@@ -368,51 +420,54 @@ void PatcherConnector::finishPendingLine(const juce::MouseEvent &e)
             transactionOpen = false;
         }
         continueConnecting = e.mods.isShiftDown();
-        if (continueConnecting && !pending.empty()) {
-            t_jpatchline *first = pending.front().cord;
-            continueBox = connectFromOutlet ? first->l_box1 : first->l_box2;
-            continueIndex = (long)(connectFromOutlet ? first->l_outletnum : first->l_inletnum);
-            if (continueBox && continueIndex >= 0)
-                formatting = jpatchline_getformatting(first);
-            else
-                continueBox = nullptr;
-        }
-        while (!pending.empty()) {
-            const Pending q = pending.front();
-            pending.erase(pending.begin());
-            const long n = hoverNum + (reconnecting ? q.formerEndIndex - reconnectIndex : 0);
-            t_plixerr err;
-            if (backInPlace) {
-                err = jpatchline_completeconnection(q.cord, target, n);
-                if (err == 0 && q.cord->l_box1)
-                    if (auto *o = jbox_getoutlet(q.cord->l_box1, (long)q.cord->l_outletnum))
-                        outlet_notify(o);
-            } else {
-                err = jpatchercontroller_completeconnection(controller, q.cord, target, n);
-            }
-            if (err == 0) {
-                anyCompleted = true;
-                if (!continueConnecting)
-                    selectCordOf(q.cord, false);
-            } else {
-                // A refused connection leaves no half-made cord behind.
-                object_free(q.cord);
-            }
-        }
+        if (continueConnecting && !pending.empty())
+            next = continuationOf(pending.front().cord, connectFromOutlet);
+        anyCompleted = completePendingAt(target, hoverNum, backInPlace);
     }
     if (!anyCompleted && !backInPlace && transactionOpen)
         jpatchercontroller_renametransaction_localized(controller, psym_removeline);
     abandonPendingLine(false);
-    if (continueBox) {
+    if (next.box) {
         connectFromOutlet = continueFromOutlet;
-        if (t_jpatchline *cord = startConnecting(continueBox, continueIndex, continueFromOutlet)) {
-            if (formatting)
-                jpatchline_applyformatting(cord, formatting);
+        if (t_jpatchline *cord = startConnecting(next.box, next.index, continueFromOutlet)) {
+            if (next.formatting)
+                jpatchline_applyformatting(cord, next.formatting);
         }
         continueConnecting = true;
     }
-    if (formatting)
-        object_free(formatting);
+    if (next.formatting)
+        object_free(next.formatting);
+}
+
+/* Connects every pending cord to port hoverNum of target (a re-connection keeps the cords' spacing of ports);
+   back in place, the cords are completed as they were, outside the transaction. A refused connection leaves
+   no half-made cord behind. True when any cord was completed. */
+bool PatcherConnector::completePendingAt(t_jbox *target, long hoverNum, bool backInPlace)
+{
+    t_jpatchercontroller *controller = controllerOf(getPatcher());
+    bool anyCompleted = false;
+    while (!pending.empty()) {
+        const Pending q = pending.front();
+        pending.erase(pending.begin());
+        const long n = hoverNum + (reconnecting ? q.formerEndIndex - reconnectIndex : 0);
+        t_plixerr err;
+        if (backInPlace) {
+            err = jpatchline_completeconnection(q.cord, target, n);
+            if (err == 0 && q.cord->l_box1)
+                if (auto *o = jbox_getoutlet(q.cord->l_box1, (long)q.cord->l_outletnum))
+                    outlet_notify(o);
+        } else {
+            err = jpatchercontroller_completeconnection(controller, q.cord, target, n);
+        }
+        if (err == 0) {
+            anyCompleted = true;
+            if (!continueConnecting)
+                selectCordOf(q.cord, false);
+        } else {
+            object_free(q.cord);
+        }
+    }
+    return anyCompleted;
 }
 
 void PatcherConnector::abandonPendingLine(bool cancelIfMoved)
@@ -500,58 +555,59 @@ void PatcherConnector::handleDragConnection(const juce::MouseEvent &e)
                 cords.end());
     const auto mouse = worldToCanvas(e.getPosition());
     std::vector<atom> removed;
-    for (t_jpatchline *old : cords) {
-        std::vector<double> mids;
-        long wiretapId = 0, wiretapFlags = 0;
-        const bool hadWiretap = old->l_wiretap != nullptr;
-        if (moveReconnected) {
-            long ac = 0;
-            atom *av = nullptr;
-            if (object_attr_getvalueof(old, csym_midpoints, &ac, &av) == 0 && av) {
-                for (long i = 0; i < ac; i++)
-                    mids.push_back(atom_getfloat(av + i));
-                sysmem_freeptr(av);
-            }
-            atom a;
-            atom_setobj(&a, old);
-            removed.push_back(a);
-            wiretapId = (long)old->l_wiretapid;
-            wiretapFlags = (long)old->l_wiretapflags;
-        } else {
-            canvas.getSelectedCords().deselectAll();
-        }
-        struct _dictionary *formatting = jpatchline_getformatting(old);
-        t_jbox *otherBox = atOutlet ? old->l_box2 : old->l_box1;
-        const long otherNum = (long)(atOutlet ? old->l_inletnum : old->l_outletnum);
-        const long former = (long)(atOutlet ? old->l_outletnum : old->l_inletnum);
-        t_jpatchline *cord = startConnecting(otherBox, otherNum, !atOutlet);
-        if (cord) {
-            pending.back().formerEndIndex = former;
-            if (auto *comp = dynamic_cast<PatchlineComponent *>(canvas.cordComponentFromCord(cord))) {
-                if (former == reconnectIndex)
-                    comp->movePatchlineHandleComponentToThisLine(handle);
-                canvas.getSelectedCords().addToSelection(comp);
-            }
-            object_attr_setsym(cord, psym_defpaintmethod, jpatchline_gettype(old));
-            if (moveReconnected && !mids.empty()) {
-                if (atOutlet)
-                    mids.insert(mids.begin(), {mouse.x, mouse.y});
-                else
-                    mids.insert(mids.end(), {mouse.x, mouse.y});
-                std::vector<atom> av(mids.size());
-                for (size_t i = 0; i < mids.size(); i++)
-                    atom_setfloat(&av[i], mids[i]);
-                object_attr_setvalueof(cord, csym_midpoints, (long)av.size(), av.data());
-            }
-            if (formatting)
-                jpatchline_applyformatting(cord, formatting);
-            if (moveReconnected && hadWiretap)
-                jpatchline_addwiretap(cord, wiretapId, wiretapFlags);
-        }
-        if (formatting)
-            object_free(formatting);
-    }
+    for (t_jpatchline *old : cords)
+        detachCord(old, *handle, atOutlet, mouse, removed);
     if (moveReconnected && !removed.empty())
         jpatchercontroller_removelines(controller, (long)removed.size(), removed.data());
     updatePendingLinesEndpoint(e.getPosition());
+}
+
+/* One selected cord leaves the handle's end: a pending cord starts from its other end with its look (moved:
+   its corners up to the pointer and its watchpoint too, and the old cord joins removed; copied by Option: the
+   old cord stays, deselected). */
+void PatcherConnector::detachCord(t_jpatchline *old, PatchlineHandleComponent &handle, bool atOutlet,
+                                  juce::Point<double> mouse, std::vector<atom> &removed)
+{
+    std::vector<double> mids;
+    long wiretapId = 0, wiretapFlags = 0;
+    const bool hadWiretap = old->l_wiretap != nullptr;
+    if (moveReconnected) {
+        mids = midpointsOf(old);
+        atom a;
+        atom_setobj(&a, old);
+        removed.push_back(a);
+        wiretapId = (long)old->l_wiretapid;
+        wiretapFlags = (long)old->l_wiretapflags;
+    } else {
+        canvas.getSelectedCords().deselectAll();
+    }
+    struct _dictionary *formatting = jpatchline_getformatting(old);
+    t_jbox *otherBox = atOutlet ? old->l_box2 : old->l_box1;
+    const long otherNum = (long)(atOutlet ? old->l_inletnum : old->l_outletnum);
+    const long former = (long)(atOutlet ? old->l_outletnum : old->l_inletnum);
+    if (t_jpatchline *cord = startConnecting(otherBox, otherNum, !atOutlet)) {
+        pending.back().formerEndIndex = former;
+        if (auto *comp = dynamic_cast<PatchlineComponent *>(canvas.cordComponentFromCord(cord))) {
+            if (former == reconnectIndex)
+                comp->movePatchlineHandleComponentToThisLine(&handle);
+            canvas.getSelectedCords().addToSelection(comp);
+        }
+        object_attr_setsym(cord, psym_defpaintmethod, jpatchline_gettype(old));
+        if (moveReconnected && !mids.empty()) {
+            if (atOutlet)
+                mids.insert(mids.begin(), {mouse.x, mouse.y});
+            else
+                mids.insert(mids.end(), {mouse.x, mouse.y});
+            std::vector<atom> av(mids.size());
+            for (size_t i = 0; i < mids.size(); i++)
+                atom_setfloat(&av[i], mids[i]);
+            object_attr_setvalueof(cord, csym_midpoints, (long)av.size(), av.data());
+        }
+        if (formatting)
+            jpatchline_applyformatting(cord, formatting);
+        if (moveReconnected && hadWiretap)
+            jpatchline_addwiretap(cord, wiretapId, wiretapFlags);
+    }
+    if (formatting)
+        object_free(formatting);
 }

@@ -88,6 +88,12 @@ private:
     long formerIndexOf(const struct _jpatchline *cord) const;
     void setHideWhenDraggingVisible(bool visible);
     void selectCordOf(struct _jpatchline *cord, bool deselectOthers);
+    bool findNearestPort(double x, double y, struct _jbox *underMouse, struct _jbox *&target, long &targetNum);
+    void keepConnectable(long &count, atom *boxes, double y, struct _jbox *underMouse);
+    bool allPendingConnectTo(struct _jbox *target, long targetNum) const;
+    bool completePendingAt(struct _jbox *target, long hoverNum, bool backInPlace);
+    void detachCord(struct _jpatchline *old, PatchlineHandleComponent &handle, bool atOutlet,
+                    juce::Point<double> mouse, std::vector<atom> &removed);
 
     PatcherComponent &canvas;
     std::vector<Pending> pending;

@@ -34,6 +34,28 @@ bool boxPressInteracts(const BoxPressFacts &f)
     return true;
 }
 
+int boxPressPart(int kind, bool cordsShown)
+{
+    return (kind == JBOX_HIT_INLET || kind == JBOX_HIT_OUTLET) && !cordsShown ? JBOX_HIT_CONTENT : kind;
+}
+
+BoxPressRoute boxPressRoute(bool pending, int part, bool cordUnder)
+{
+    if (pending)
+        return BoxPressRoute::pendingCord;
+    const bool portOrHandle = part == JBOX_HIT_INLET || part == JBOX_HIT_OUTLET || part == hitSizingHandle;
+    return cordUnder && !portOrHandle ? BoxPressRoute::cord : BoxPressRoute::part;
+}
+
+BoxPartPress boxPartPress(int part, bool contextual, bool patcherOfBoxes)
+{
+    if (part == JBOX_HIT_OUTLET || (part == JBOX_HIT_INLET && !contextual))
+        return BoxPartPress::connect;
+    if (part == JBOX_HIT_INLET)
+        return patcherOfBoxes ? BoxPartPress::inletMenu : BoxPartPress::tellListeners;
+    return part != 0 ? BoxPartPress::tellListeners : BoxPartPress::nothing;
+}
+
 bool boxPressArmsTextEdit(const BoxEditArmFacts &f)
 {
     if (!f.canEdit || !f.editable || f.modifier)
@@ -46,6 +68,15 @@ bool boxPressArmsTextEdit(const BoxEditArmFacts &f)
     if (f.clicks != 1 && f.autolockAttr && f.wantsDoubleClick)
         return false;
     return true;
+}
+
+BoxReleaseRoute boxReleaseRoute(bool unlockedInteraction, bool lockedAtDown, bool pending)
+{
+    if (unlockedInteraction)
+        return BoxReleaseRoute::operated;
+    if (lockedAtDown)
+        return BoxReleaseRoute::locked;
+    return pending ? BoxReleaseRoute::pendingCord : BoxReleaseRoute::edit;
 }
 
 BoxReleaseAction boxReleaseAction(const BoxReleaseFacts &f)

@@ -1,7 +1,8 @@
 /*
 ** The decisions a press on a box makes, as plain functions of what was true at the press: whether the object
-** is operated or the patcher edited, whether the release begins editing the box's text, what a release
-** without a drag does, whether the pointer is over a box's circle-menu button and whether that button shows.
+** is operated or the patcher edited, where an editing press goes and what it does with the part it hit,
+** whether the release begins editing the box's text, where a release goes and what it does without a drag,
+** whether the pointer is over a box's circle-menu button and whether that button shows.
 ** They read nothing but their arguments, so the canvas and the tests ask the same questions. Main thread.
 */
 #ifndef PLIX_UI_PATCHERVIEW_MOUSE_BOXPRESSRULES_H
@@ -29,6 +30,22 @@ struct BoxPressFacts {
 /* True: the press belongs to the box's object; false: the canvas edits with it. */
 bool boxPressInteracts(const BoxPressFacts &f);
 
+/* The part an editing press counts as: with the cords hidden a port starts no cord, so a press there is one
+   on the object's area. */
+int boxPressPart(int kind, bool cordsShown);
+
+/* Where an editing press goes: cords being drawn take it first, then a cord drawn over the box (cordUnder:
+   looked for only off the ports and handles), else the part of the box it hit. */
+enum class BoxPressRoute { pendingCord, cord, part };
+
+BoxPressRoute boxPressRoute(bool pending, int part, bool cordUnder);
+
+/* What an editing press does with the part it hit: a port starts a cord, except that the contextual click on
+   an inlet opens the inlet's menu in a patcher of boxes; other parts tell the listeners. */
+enum class BoxPartPress { connect, inletMenu, tellListeners, nothing };
+
+BoxPartPress boxPartPress(int part, bool contextual, bool patcherOfBoxes);
+
 /* What decides whether the release of a selecting click begins editing the box's text. */
 struct BoxEditArmFacts {
     bool canEdit = false;
@@ -44,6 +61,12 @@ struct BoxEditArmFacts {
 };
 
 bool boxPressArmsTextEdit(const BoxEditArmFacts &f);
+
+/* Where the release of a press on a box goes: the object the press operated, a locked press's end, the cords
+   being drawn, or the editing release's own steps. */
+enum class BoxReleaseRoute { operated, locked, pendingCord, edit };
+
+BoxReleaseRoute boxReleaseRoute(bool unlockedInteraction, bool lockedAtDown, bool pending);
 
 /* What the release of a press on a box body does when nothing moved, sized or duplicated. */
 enum class BoxReleaseAction { nothing, deselect, help, beginEdit };

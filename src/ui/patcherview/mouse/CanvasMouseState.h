@@ -56,6 +56,12 @@ struct CanvasMouseState {
         downBox = nullptr;
     }
     bool isSizingOpenRect() const noexcept { return sizingWidth || sizingHeight; }
+    /* The invariants above. */
+    bool isValid() const noexcept
+    {
+        return down == (sourceIndex != -1) &&
+               (int)rubberBand + (int)(draggedCord != nullptr) + (int)isSizingOpenRect() + (int)dragScroll <= 1;
+    }
 };
 
 #endif

@@ -1,6 +1,6 @@
 /*
 ** The state of one canvas's move or size gesture: the boxes it moves (in the reverse of the order they were
-** given), which kind runs, the dragged part, and whether the canvas holds an open transaction. Invariants: at
+** given), which kind runs, the dragged part, and whether the mover holds an open transaction. Invariants: at
 ** most one of moving and sizing is set; sizingMode is none exactly while sizing is clear; the box list is
 ** empty while neither runs, except between an end and its finish step. Main thread only.
 */

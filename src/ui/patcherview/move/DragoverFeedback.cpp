@@ -6,7 +6,7 @@
 ** boxes within their span). Invariants: at most one badge per box;
 ** after a clearing update no badge made by a scan remains. Main thread only.
 */
-#include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/move/BoxMover.h"
 
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
@@ -17,6 +17,7 @@
 #include "patcher/patcher_services.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/canvas/PatcherCanvasHost.h"
+#include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/layers/PatcherLayerComponent.h"
 #include "ui/patcherview/overlays/CanvasOverlays.h"
 #include "ui/patcherview/overlays/DragoverFeedbackBadgeComponent.h"
@@ -78,64 +79,48 @@ void removeBadge(BoxComponent &bc)
         o->removeDragoverFeedbackBadge(bc);
 }
 
-/* Keeps a badge on bc: made with other when missing, else moved to where bc is now. */
-void keepBadge(PatcherComponent &canvas, BoxComponent &bc, BoxComponent &other)
+void addBadge(PatcherComponent &canvas, BoxComponent &on, object *other)
 {
-    if (auto *badge = findBadge(canvas, bc))
-        badge->updateComponentBounds();
-    else
-        canvas.addDragoverFeedbackBadge(&bc, objectOf(other));
-}
-
-} // namespace
-
-void PatcherComponent::addDragoverFeedbackBadge(BoxComponent *on, object *other)
-{
-    assert(systhread_ismainthread());
-    CanvasOverlays *o = host.getCanvasOverlays();
-    if (!on || !o)
+    CanvasOverlays *o = canvas.getHost().getCanvasOverlays();
+    if (!o)
         return;
-    if (auto *badge = o->addDragoverFeedbackBadge(*on, other)) {
+    if (auto *badge = o->addDragoverFeedbackBadge(on, other)) {
         badge->toFront(false);
         badge->setVisible(true);
         badge->repaint();
     }
 }
 
-void PatcherComponent::updateDragoverFeedback(bool clear)
+/* Keeps a badge on bc: made with other when missing, else moved to where bc is now. */
+void keepBadge(PatcherComponent &canvas, BoxComponent &bc, BoxComponent &other)
 {
-    assert(systhread_ismainthread());
-    if (!clear && !gesture.moving && !gesture.sizing)
-        return;
-    if (!gesture.candidatesKnown) {
-        gesture.dragoverCandidates.clear();
-        for (const auto &pb : boxComponents)
-            if (auto *bc = dynamic_cast<BoxComponent *>(pb.get()))
-                if (zgetfn(objectOf(*bc), psym_testdragoverfeedback))
-                    gesture.dragoverCandidates.push_back(bc->getBox());
-        gesture.candidatesKnown = true;
-    }
-    auto &previous = previousScan();
-    if (gesture.dragoverCandidates.empty() && previous.empty())
-        return;
-    symbol *which = getPresentation() ? csym_presentation_rect : csym_patching_rect;
+    if (auto *badge = findBadge(canvas, bc))
+        badge->updateComponentBounds();
+    else
+        addBadge(canvas, bc, objectOf(other));
+}
 
-    // The candidates within the span of the moved boxes, found in one walk of the candidates. A candidate
-    // freed during the gesture has no component any more: its box is never touched.
-    std::vector<std::pair<BoxComponent *, juce::Rectangle<double>>> moved, near;
-    juce::Rectangle<double> span;
-    for (const auto &g : gesture.boxes)
-        if (auto *m = dynamic_cast<BoxComponent *>(g.getComponent())) {
-            moved.emplace_back(m, rectOf(*m, which));
-            span = moved.size() == 1 ? moved.back().second : span.getUnion(moved.back().second);
-        }
-    for (void *cb : gesture.dragoverCandidates)
-        if (auto *c = dynamic_cast<BoxComponent *>(boxComponentFromBox(cb))) {
-            const auto r = rectOf(*c, which);
+using BoxRects = std::vector<std::pair<BoxComponent *, juce::Rectangle<double>>>;
+
+/* The boxes of list whose rectangles meet span, with their rectangles. */
+template <typename List, typename BoxOf> BoxRects boxesWithin(const List &list, BoxOf boxOf, symbol *which,
+                                                             const juce::Rectangle<double> &span)
+{
+    BoxRects out;
+    for (const auto &item : list)
+        if (auto *b = boxOf(item)) {
+            const auto r = rectOf(*b, which);
             if (r.intersects(span))
-                near.emplace_back(c, r);
+                out.emplace_back(b, r);
         }
+    return out;
+}
 
+/* The first pass: each moved box that a candidate under it would take keeps a badge, the others lose theirs.
+   A moved box that answers "testdragoverfeedback" itself is recorded (at most maxRecorded) for the second. */
+std::vector<BoxComponent *> badgeTakenBoxes(PatcherComponent &canvas, const BoxRects &moved, const BoxRects &near,
+                                            bool clear)
+{
     std::vector<BoxComponent *> recorded;
     for (const auto &[m, mr] : moved) {
         bool accepted = false;
@@ -149,43 +134,87 @@ void PatcherComponent::updateDragoverFeedback(bool clear)
             }
             if (wouldTake(*c, *m) != 0) {
                 accepted = true;
-                keepBadge(*this, *m, *c);
+                keepBadge(canvas, *m, *c);
             }
         }
         if (clear || !accepted)
-            if (findBadge(*this, *m))
+            if (findBadge(canvas, *m))
                 removeBadge(*m);
     }
+    return recorded;
+}
 
+/* The second pass: each box under a recorded box that the recorded box would take gets a badge. One walk of
+   the boxes finds those near any recorded box (within the span of them all); each recorded box is then tested
+   against those only. */
+std::vector<juce::Component::SafePointer<juce::Component>> badgeTakingBoxes(PatcherComponent &canvas,
+                                                                            const std::vector<BoxComponent *> &recorded,
+                                                                            symbol *which)
+{
+    std::vector<juce::Rectangle<double>> rects;
+    juce::Rectangle<double> recordedSpan;
+    for (BoxComponent *m : recorded) {
+        rects.push_back(rectOf(*m, which));
+        recordedSpan = rects.size() == 1 ? rects.back() : recordedSpan.getUnion(rects.back());
+    }
+    const auto boxesNear = boxesWithin(
+        canvas.getBoxComponents(), [](const auto &pb) { return dynamic_cast<BoxComponent *>(pb.get()); }, which,
+        recordedSpan);
     std::vector<juce::Component::SafePointer<juce::Component>> now;
-    if (!clear && !recorded.empty()) {
-        // One walk of the boxes finds those near any recorded box (within the span of them all); each
-        // recorded box is then tested against those only.
-        std::vector<juce::Rectangle<double>> rects;
-        juce::Rectangle<double> recordedSpan;
-        for (BoxComponent *m : recorded) {
-            rects.push_back(rectOf(*m, which));
-            recordedSpan = rects.size() == 1 ? rects.back() : recordedSpan.getUnion(rects.back());
-        }
-        std::vector<std::pair<BoxComponent *, juce::Rectangle<double>>> boxesNear;
-        for (const auto &pb : boxComponents)
-            if (auto *b = dynamic_cast<BoxComponent *>(pb.get())) {
-                const auto r = rectOf(*b, which);
-                if (r.intersects(recordedSpan))
-                    boxesNear.emplace_back(b, r);
-            }
-        for (size_t i = 0; i < recorded.size(); i++) {
-            BoxComponent *m = recorded[i];
-            for (const auto &[b, r] : boxesNear) {
-                if (b == m || !r.intersects(rects[i]))
-                    continue;
-                if (wouldTake(*m, *b) != 0) {
-                    keepBadge(*this, *b, *m);
-                    now.push_back(weakComponent(b));
-                }
-            }
+    for (size_t i = 0; i < recorded.size(); i++) {
+        BoxComponent *m = recorded[i];
+        for (const auto &[b, r] : boxesNear) {
+            if (b == m || !r.intersects(rects[i]) || wouldTake(*m, *b) == 0)
+                continue;
+            keepBadge(canvas, *b, *m);
+            now.push_back(weakComponent(b));
         }
     }
+    return now;
+}
+
+} // namespace
+
+void BoxMover::findDragoverCandidates()
+{
+    if (gesture.candidatesKnown)
+        return;
+    gesture.dragoverCandidates.clear();
+    for (const auto &pb : canvas.getBoxComponents())
+        if (auto *bc = dynamic_cast<BoxComponent *>(pb.get()))
+            if (zgetfn(objectOf(*bc), psym_testdragoverfeedback))
+                gesture.dragoverCandidates.push_back(bc->getBox());
+    gesture.candidatesKnown = true;
+}
+
+void BoxMover::updateDragoverFeedback(bool clear)
+{
+    assert(systhread_ismainthread());
+    if (!clear && !gesture.moving && !gesture.sizing)
+        return;
+    findDragoverCandidates();
+    auto &previous = previousScan();
+    if (gesture.dragoverCandidates.empty() && previous.empty())
+        return;
+    symbol *which = canvas.getPresentation() ? csym_presentation_rect : csym_patching_rect;
+
+    // The candidates within the span of the moved boxes, found in one walk of the candidates. A candidate
+    // freed during the gesture has no component any more: its box is never touched.
+    BoxRects moved;
+    juce::Rectangle<double> span;
+    for (const auto &g : gesture.boxes)
+        if (auto *m = dynamic_cast<BoxComponent *>(g.getComponent())) {
+            moved.emplace_back(m, rectOf(*m, which));
+            span = moved.size() == 1 ? moved.back().second : span.getUnion(moved.back().second);
+        }
+    const auto near = boxesWithin(
+        gesture.dragoverCandidates,
+        [this](void *cb) { return dynamic_cast<BoxComponent *>(canvas.boxComponentFromBox(cb)); }, which, span);
+    const auto recorded = badgeTakenBoxes(canvas, moved, near, clear);
+
+    std::vector<juce::Component::SafePointer<juce::Component>> now;
+    if (!clear && !recorded.empty())
+        now = badgeTakingBoxes(canvas, recorded, which);
     std::unordered_set<juce::Component *> kept;
     for (const auto &n : now)
         kept.insert(n.getComponent());

@@ -1,6 +1,7 @@
 // The decisions of a press on a box, as tables: whether the object is operated (the first rule that applies
-// wins, so each row holds a later rule's condition too, to show the earlier one decides), whether the release
-// begins a text edit, what a plain release does, where the circle-menu button lies and when it shows.
+// wins, so each row holds a later rule's condition too, to show the earlier one decides), where an editing
+// press goes and what it does with the part it hit, whether the release begins a text edit, where a release
+// goes, what a plain release does, where the circle-menu button lies and when it shows.
 #include <gtest/gtest.h>
 
 #include "patcher/patcher_editing.h"
@@ -43,6 +44,75 @@ TEST(BoxPressRules, TheFirstRuleThatAppliesDecidesWhetherTheObjectIsOperated)
     };
     for (const Row &r : rows)
         EXPECT_EQ(boxPressInteracts(r.f), r.interacts) << r.what;
+}
+
+TEST(BoxPressRules, AnEditingPressGoesToPendingCordsThenToACordOverTheBoxThenToThePartHit)
+{
+    using R = BoxPressRoute;
+    struct Row {
+        const char *what;
+        int kind;
+        bool cordsShown, pending, cordUnder;
+        int part;
+        R route;
+    };
+    const Row rows[] = {
+        {"cords pending, a cord under the body", JBOX_HIT_CONTENT, true, true, true, JBOX_HIT_CONTENT, R::pendingCord},
+        {"cords pending, an outlet", JBOX_HIT_OUTLET, true, true, false, JBOX_HIT_OUTLET, R::pendingCord},
+        {"a cord under the body", JBOX_HIT_CONTENT, true, false, true, JBOX_HIT_CONTENT, R::cord},
+        {"a cord under the edit band", JBOX_HIT_EDIT, true, false, true, JBOX_HIT_EDIT, R::cord},
+        {"a cord under an inlet", JBOX_HIT_INLET, true, false, true, JBOX_HIT_INLET, R::part},
+        {"a cord under a handle", handle, true, false, true, handle, R::part},
+        {"the body", JBOX_HIT_CONTENT, true, false, false, JBOX_HIT_CONTENT, R::part},
+        {"an outlet, cords hidden, a cord under it", JBOX_HIT_OUTLET, false, false, true, JBOX_HIT_CONTENT, R::cord},
+        {"an inlet, cords hidden", JBOX_HIT_INLET, false, false, false, JBOX_HIT_CONTENT, R::part},
+        {"a handle, cords hidden", handle, false, false, false, handle, R::part},
+    };
+    for (const Row &r : rows) {
+        const int part = boxPressPart(r.kind, r.cordsShown);
+        EXPECT_EQ(part, r.part) << r.what;
+        EXPECT_EQ(boxPressRoute(r.pending, part, r.cordUnder), r.route) << r.what;
+    }
+}
+
+TEST(BoxPressRules, APortStartsACordUnlessAnInletsContextualClickOpensItsMenu)
+{
+    using P = BoxPartPress;
+    struct Row {
+        const char *what;
+        int part;
+        bool contextual, boxes;
+        P press;
+    };
+    const Row rows[] = {
+        {"an outlet, contextual, in a patcher of boxes", JBOX_HIT_OUTLET, true, true, P::connect},
+        {"an inlet", JBOX_HIT_INLET, false, true, P::connect},
+        {"an inlet, contextual, in a patcher of boxes", JBOX_HIT_INLET, true, true, P::inletMenu},
+        {"an inlet, contextual, elsewhere", JBOX_HIT_INLET, true, false, P::tellListeners},
+        {"the body", JBOX_HIT_CONTENT, true, true, P::tellListeners},
+        {"a handle", handle, false, false, P::tellListeners},
+        {"nothing", 0, true, true, P::nothing},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(boxPartPress(r.part, r.contextual, r.boxes), r.press) << r.what;
+}
+
+TEST(BoxPressRules, AReleaseGoesToTheObjectThenToALockedPressThenToPendingCords)
+{
+    using R = BoxReleaseRoute;
+    struct Row {
+        bool interaction, locked, pending;
+        R route;
+    };
+    const Row rows[] = {
+        {true, true, true, R::operated},
+        {false, true, true, R::locked},
+        {false, false, true, R::pendingCord},
+        {false, false, false, R::edit},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(boxReleaseRoute(r.interaction, r.locked, r.pending), r.route)
+            << r.interaction << r.locked << r.pending;
 }
 
 TEST(BoxPressRules, AReleaseBeginsATextEditOnlyWhenEveryConditionHolds)

@@ -5,7 +5,7 @@
 ** Invariant: a target is kept only while exactly one box is selected; clearing takes every highlight back.
 ** Main thread only.
 */
-#include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/move/BoxMover.h"
 
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/object.h"
@@ -22,6 +22,7 @@
 #include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/canvas/CanvasInputSource.h"
 #include "ui/patcherview/canvas/PatcherCanvasHost.h"
+#include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/cords/PatchlineComponent.h"
 
 #include <cassert>
@@ -45,12 +46,12 @@ t_jpatchline *findCord(t_jpatcher *p, t_jbox *src, long outlet, t_jbox *dst, lon
 
 } // namespace
 
-void PatcherComponent::clearDragBoxOverLineState()
+void BoxMover::clearDragBoxOverLineState()
 {
     auto *line = dynamic_cast<PatchlineComponent *>(dragOverLine.getComponent());
     if (!line)
         return;
-    if (BoxComponent *box = loneSelectedBox(selectedBoxes)) {
+    if (BoxComponent *box = loneSelectedBox(canvas.getSelectedBoxes())) {
         box->setHilitedInletOutlet(-1, false);
         box->setHilitedInletOutlet(-1, true);
     }
@@ -60,17 +61,17 @@ void PatcherComponent::clearDragBoxOverLineState()
     dragOverLineSegment = 0;
 }
 
-void PatcherComponent::handleDragBoxOverLineHitTest()
+void BoxMover::handleDragBoxOverLineHitTest()
 {
     assert(systhread_ismainthread());
-    BoxComponent *box = loneSelectedBox(selectedBoxes);
+    BoxComponent *box = loneSelectedBox(canvas.getSelectedBoxes());
     clearDragBoxOverLineState();
     if (!box)
         return;
-    t_jpatcher *p = host.getPatcherForEditing();
+    t_jpatcher *p = canvas.getHost().getPatcherForEditing();
     t_jbox *b = box->getBox();
-    if (!p || !inputSource->getModifiers().isShiftDown() || getPresentation() || jbox_numinlets(b) < 1 ||
-        jbox_numoutlets(b) < 1 || !jpatcher_cordsof(p, b).empty())
+    if (!p || !canvas.getInputSource().getModifiers().isShiftDown() || canvas.getPresentation() ||
+        jbox_numinlets(b) < 1 || jbox_numoutlets(b) < 1 || !jpatcher_cordsof(p, b).empty())
         return;
     t_rect io{}, r{};
     if (jbox_ioplacement(b, nullptr, 0, &io, nullptr, 0) != PLIX_ERR_NONE)
@@ -84,7 +85,7 @@ void PatcherComponent::handleDragBoxOverLineHitTest()
     if (!jbox_outletcanconnecttoinlet(b, cord->l_box1, (long)cord->l_outletnum, 0) ||
         !jbox_outletcanconnecttoinlet(cord->l_box2, b, 0, (long)cord->l_inletnum))
         return;
-    auto *line = dynamic_cast<PatchlineComponent *>(cordComponentFromCord(cord));
+    auto *line = dynamic_cast<PatchlineComponent *>(canvas.cordComponentFromCord(cord));
     if (!line)
         return;
     dragOverLine = line;
@@ -95,14 +96,14 @@ void PatcherComponent::handleDragBoxOverLineHitTest()
     box->setHilitedInletOutlet(0, true);
 }
 
-void PatcherComponent::handleDragBoxOverLineMouseUp()
+void BoxMover::handleDragBoxOverLineMouseUp()
 {
     assert(systhread_ismainthread());
     auto *line = dynamic_cast<PatchlineComponent *>(dragOverLine.getComponent());
-    BoxComponent *box = loneSelectedBox(selectedBoxes);
+    BoxComponent *box = loneSelectedBox(canvas.getSelectedBoxes());
     const int k = dragOverLineSegment;
     clearDragBoxOverLineState();
-    t_jpatcher *p = host.getPatcherForEditing();
+    t_jpatcher *p = canvas.getHost().getPatcherForEditing();
     if (!line || !box || !p)
         return;
     auto *cord = (t_jpatchline *)line->getObject();

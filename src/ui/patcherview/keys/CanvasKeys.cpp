@@ -1,11 +1,11 @@
 /*
-** The canvas's keys: what a key that reached the content component does in an editing view (nudging by grid
-** steps, Ctrl-arrow navigation between boxes, Alt-arrow stepping along cords, Tab, delete, typing into the
-** selected box, single-key commands), then the key delegate and the key objects. Invariant: every key sent
-** down to the key objects is in the held list until the one key-up that releases it; a press of a key still
-** held is its automatic repeat and sends nothing new. Every change goes through the editing controller as
-** one named transaction. Main thread only.
+** The canvas's keys. A key's facts are gathered once, the rules of CanvasKeyRules.h decide what it does, and
+** small steps here do it: every change goes through the editing controller as one named transaction, and
+** what no rule takes goes to the key delegate. The key objects hear each physical press once, from the
+** outermost canvas. Main thread only.
 */
+#include "ui/patcherview/keys/CanvasKeys.h"
+
 #include "ui/patcherview/canvas/PatcherComponent.h"
 
 #include "app/prefs/prefs.h"
@@ -344,158 +344,217 @@ void moveLearnFocus(PatcherComponent &c, bool backwards)
 
 } // namespace
 
-std::vector<juce::KeyPress> &PatcherComponent::getKeysHeld()
+std::vector<juce::KeyPress> &CanvasKeys::getKeysHeld()
 {
     static std::vector<juce::KeyPress> held;
     return held;
 }
 
-bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)
+CanvasKeys::CanvasKeys(PatcherComponent &c) : canvas(c) {}
+
+CanvasKeyFacts CanvasKeys::gatherFacts(const KP &key) const
 {
-    assert(systhread_ismainthread());
     const int code = key.getKeyCode();
     const auto mods = key.getModifiers();
-    const bool command = mods.isCommandDown(), option = mods.isAltDown(), shift = mods.isShiftDown();
-    juce::Component::SafePointer<juce::Component> self;
-    self = this;
-
-    // 1. Mapping mode: keys choose what to map and are only reported, for key mappings to learn.
-    if (viewFlag(*this, "ismappingenabled")) {
-        if (command)
-            return false;
-        if (code == KP::escapeKey)
-            host.setViewAttribute("ismappingenabled", 0);
-        else if (code == KP::tabKey)
-            moveLearnFocus(*this, shift);
-        else
-            keyObjectsDown(key, 1);
-        return true;
-    }
-    // 2. A cord being drawn takes every key but undo and hiding.
+    const auto boxes = selectedBoxComponents(canvas);
     const long c = plix_character_from_juce_keypress(key) | 0x20;
-    const bool zOrH = c == 'z' || c == 'h';
-    if (isConnecting()) {
-        if (code == KP::escapeKey) {
-            getConnector().abandonPendingLine(false);
-            return true;
-        }
-        if (!zOrH)
-            return true;
-    }
+    CanvasKeyFacts f;
+    f.mapping = viewFlag(canvas, "ismappingenabled");
+    f.command = mods.isCommandDown();
+    f.key = code == KP::escapeKey                            ? CanvasKey::escape
+            : code == KP::tabKey                             ? CanvasKey::tab
+            : isArrow(code)                                  ? CanvasKey::arrow
+            : code == KP::backspaceKey || code == KP::deleteKey ? CanvasKey::erase
+            : code == KP::returnKey                          ? CanvasKey::enter
+                                                             : CanvasKey::other;
+    f.connecting = canvas.isConnecting();
+    f.undoOrHide = c == 'z' || c == 'h';
+    f.locked = canvas.getLocked();
+    f.pressing = canvas.getMouseState().down;
+    f.option = mods.isAltDown();
+    f.presentation = canvas.getPresentation();
+    f.boxes = (int)boxes.size();
+    f.cords = canvas.getSelectedCords().getNumSelected();
+    f.loneBoxOrCord = canvas.getHost().getPatcherForEditing() != nullptr &&
+                      ((f.boxes == 1 && canvas.getSelectedBoxes().getNumSelected() == 1) || f.cords == 1);
+    f.movingBoxes = canvas.isMovingBoxes();
+    f.debuggerHolds = debuggerHolds();
+    f.autoBoxEdit = g_plix_autoboxedit_patching != 0;
+    return f;
+}
 
+bool CanvasKeys::keyPressed(const KP &key)
+{
+    assert(systhread_ismainthread());
+    juce::Component::SafePointer<juce::Component> self;
+    self = &canvas;
+    const CanvasKeyFacts f = gatherFacts(key);
+    const CanvasKeyAction action = canvasKeyAction(f);
     bool handled = false;
-    bool toDelegate = false;
-    auto boxes = selectedBoxComponents(*this);
-    const int nCords = selectedCords.getNumSelected();
-    // 3.-4. A locked view, and a press in progress, leave the key to the delegate and the key objects.
-    if (getLocked() || (mouseState.down && !zOrH)) {
-        toDelegate = true;
-    } else {
-        // 5. Ctrl-arrows select the neighbouring box.
-        if (command) {
-            if (!isArrow(code))
-                return false;
-            t_jpatcher *p = host.getPatcherForEditing();
-            object *view = host.getViewForEditing();
-            t_jbox *found = nullptr;
-            if (p && boxes.empty()) {
-                found = p->p_boxes && p->p_boxes->l_head ? (t_jbox *)p->p_boxes->l_head->thing : nullptr;
-            } else if (p) {
-                const long dir = code == KP::upKey ? 1 : code == KP::downKey ? 2 : code == KP::leftKey ? 3 : 4;
-                t_jbox *from = static_cast<t_jbox *>(getSelectedBoxes().getSelectedItem(0)->getBoxObject());
-                jpatcher_findnextbox(p, view, from, dir, 0, nullptr, &found);
-            }
-            if (!found || !boxComponentFromBox(found))
-                return false;
-            selectOnlyBox(*this, found, true);
-            return true;
-        }
-        // 6. Alt-arrows step between boxes and their cords (not in presentation).
-        if (option && isArrow(code) && !getPresentation() && stepAlongCords(*this, code))
-            return true;
-        // 7. Tab leaves every selection and gives the canvas the keys.
-        if (code == KP::tabKey) {
-            selectedBoxes.deselectAll();
-            forgetGroupIndividualSelection();
-            selectedCords.deselectAll();
-            grabKeyboardFocus();
-            return true;
-        }
-        // 8.-9. Arrows nudge by one or by the grid (Shift swaps which, after "gridsnap").
-        if (isArrow(code) && !boxes.empty() && !isMovingBoxes()) {
-            double gx = 1, gy = 1;
-            const bool grid = viewFlag(*this, "gridsnap") != shift;
-            if (grid)
-                if (t_jpatcher *p = host.getPatcherForEditing()) {
-                    double x = 0, y = 0;
-                    if (jpatcher_get_gridsize(p, &x, &y) == 0 && x > 0 && y > 0) {
-                        gx = x;
-                        gy = y;
-                    }
-                }
-            const double dx = code == KP::leftKey ? -gx : code == KP::rightKey ? gx : 0;
-            const double dy = code == KP::upKey ? -gy : code == KP::downKey ? gy : 0;
-            nudgeSelection(*this, dx, dy);
-            handled = true;
-        } else if (!(isArrow(code) && boxes.empty() && nCords == 0)) {
-            // 10. Delete, or typing into the one selected box.
-            if (code == KP::backspaceKey || code == KP::deleteKey) {
-                if (!debuggerHolds())
-                    deleteSelection();
-                handled = true;
-            } else if (boxes.size() == 1 && code != KP::escapeKey && nCords == 0 && !command && !option &&
-                       !debuggerHolds() && (g_plix_autoboxedit_patching || code == KP::returnKey)) {
-                if (boxtextediting().beginEdit(*boxes[0], &key)) {
-                    selectedBoxes.deselectAll();
-                    forgetGroupIndividualSelection();
-                    handled = true;
-                }
-            }
-        }
+    switch (action) {
+    case CanvasKeyAction::refuse:
+        return false;
+    case CanvasKeyAction::leaveMapping:
+        canvas.getHost().setViewAttribute("ismappingenabled", 0);
+        return true;
+    case CanvasKeyAction::moveLearnFocus:
+        moveLearnFocus(canvas, key.getModifiers().isShiftDown());
+        return true;
+    case CanvasKeyAction::reportForMapping:
+        // Keys choose what to map and are only reported, for key mappings to learn.
+        keyObjectsDown(key, 1);
+        return true;
+    case CanvasKeyAction::abandonCord:
+        canvas.getConnector().abandonPendingLine(false);
+        return true;
+    case CanvasKeyAction::swallow:
+        return true;
+    case CanvasKeyAction::selectNeighbour:
+        return selectNeighbour(key.getKeyCode());
+    case CanvasKeyAction::stepAlongCords:
+        stepAlongCords(canvas, key.getKeyCode());
+        return true;
+    case CanvasKeyAction::leaveSelection:
+        leaveSelection();
+        return true;
+    case CanvasKeyAction::delegate:
+        break;
+    default:
+        handled = edit(action, key);
+        if (self)
+            handled = followUp(key, handled);
         if (!self)
             return true;
-        // 11. Escape takes the circle-menu button away; else a single-key command of the interface definition
-        // (first presses only).
-        const bool repeat = std::any_of(getKeysHeld().begin(), getKeysHeld().end(),
-                                        [&](const KP &k) { return k.getKeyCode() == code; });
-        CanvasOverlays *overlays = host.getCanvasOverlays();
-        if (code == KP::escapeKey && overlays && overlays->getInspectorButton() &&
-            overlays->getInspectorButton()->isVisible()) {
-            overlays->showInspectorButtonFor(nullptr);
-            handled = true;
-        } else if (!handled && !repeat) {
-            handled = runSingleKeyCommand(*this, key);
-        }
-        if (!self)
-            return true;
-        toDelegate = !handled;
     }
-    // 12. The view's key delegate.
-    if (toDelegate)
-        if (object *d = keyDelegateOf(*this))
-            handled = sendKeyToObject(d, host.getViewForEditing(), key, csym_key);
+    // What no rule of the canvas took goes to the view's key delegate.
+    if (!handled)
+        if (object *d = keyDelegateOf(canvas))
+            handled = sendKeyToObject(d, canvas.getHost().getViewForEditing(), key, csym_key);
     if (!self)
         return true;
-    // 13. The key objects: one key-down for each physical press, from the outermost canvas only.
-    auto &held = getKeysHeld();
-    auto found = std::find_if(held.rbegin(), held.rend(), [&](const KP &k) { return k.getKeyCode() == code; });
-    if (found == held.rend() && !debuggerHolds()) {
-        if (findParentComponentOfClass<PatcherComponent>() == nullptr) {
-            keyObjectsDown(key);
-            held.push_back(key);
-        }
-    }
-    // 14. An unhandled Escape closes the find bar.
-    if (!handled && code == KP::escapeKey)
-        host.sendViewMessage("finddoneclicked");
+    tellKeyObjects(key);
+    // An unhandled Escape closes the find bar.
+    if (!handled && key.getKeyCode() == KP::escapeKey)
+        canvas.getHost().sendViewMessage("finddoneclicked");
     return handled;
 }
 
-bool PatcherComponent::keyStateChangedFromContentComponent(bool)
+/* Ctrl-arrow: the neighbouring box in the arrow's direction (the patcher's first box when none is selected)
+   becomes the selection and is scrolled into view; false when there is none. */
+bool CanvasKeys::selectNeighbour(int code)
+{
+    t_jpatcher *p = canvas.getHost().getPatcherForEditing();
+    t_jbox *found = nullptr;
+    if (p && selectedBoxComponents(canvas).empty()) {
+        found = p->p_boxes && p->p_boxes->l_head ? (t_jbox *)p->p_boxes->l_head->thing : nullptr;
+    } else if (p) {
+        const long dir = code == KP::upKey ? 1 : code == KP::downKey ? 2 : code == KP::leftKey ? 3 : 4;
+        auto *from = static_cast<t_jbox *>(canvas.getSelectedBoxes().getSelectedItem(0)->getBoxObject());
+        jpatcher_findnextbox(p, canvas.getHost().getViewForEditing(), from, dir, 0, nullptr, &found);
+    }
+    if (!found || !canvas.boxComponentFromBox(found))
+        return false;
+    selectOnlyBox(canvas, found, true);
+    return true;
+}
+
+/* Tab leaves every selection and gives the canvas the keys. */
+void CanvasKeys::leaveSelection()
+{
+    canvas.getSelectedBoxes().deselectAll();
+    canvas.forgetGroupIndividualSelection();
+    canvas.getSelectedCords().deselectAll();
+    canvas.grabKeyboardFocus();
+}
+
+/* Arrows nudge by one or by the grid (Shift swaps which, after "gridsnap"). */
+void CanvasKeys::nudge(const KP &key)
+{
+    const int code = key.getKeyCode();
+    double gx = 1, gy = 1;
+    if (viewFlag(canvas, "gridsnap") != key.getModifiers().isShiftDown())
+        if (t_jpatcher *p = canvas.getHost().getPatcherForEditing()) {
+            double x = 0, y = 0;
+            if (jpatcher_get_gridsize(p, &x, &y) == 0 && x > 0 && y > 0) {
+                gx = x;
+                gy = y;
+            }
+        }
+    const double dx = code == KP::leftKey ? -gx : code == KP::rightKey ? gx : 0;
+    const double dy = code == KP::upKey ? -gy : code == KP::downKey ? gy : 0;
+    nudgeSelection(canvas, dx, dy);
+}
+
+/* The key begins the edit of the one selected box's text and becomes its first character; the box then
+   stands alone in its edit, unselected. */
+bool CanvasKeys::typeIntoBox(const KP &key)
+{
+    BoxComponent *box = selectedBoxComponents(canvas).front();
+    if (!boxtextediting().beginEdit(*box, &key))
+        return false;
+    canvas.getSelectedBoxes().deselectAll();
+    canvas.forgetGroupIndividualSelection();
+    return true;
+}
+
+/* The editing rules' own work; true when the key is taken. */
+bool CanvasKeys::edit(CanvasKeyAction action, const KP &key)
+{
+    switch (action) {
+    case CanvasKeyAction::nudge:
+        nudge(key);
+        return true;
+    case CanvasKeyAction::deleteSelection:
+        canvas.deleteSelection();
+        return true;
+    case CanvasKeyAction::holdDelete:
+        return true;
+    case CanvasKeyAction::typeIntoBox:
+        return typeIntoBox(key);
+    default:
+        return false;
+    }
+}
+
+/* Escape takes the circle-menu button away; else a first press nothing took may be a single-key command of
+   the interface definition. */
+bool CanvasKeys::followUp(const KP &key, bool handled)
+{
+    const int code = key.getKeyCode();
+    const auto &held = getKeysHeld();
+    const bool repeat = std::any_of(held.begin(), held.end(), [&](const KP &k) { return k.getKeyCode() == code; });
+    CanvasOverlays *overlays = canvas.getHost().getCanvasOverlays();
+    const bool buttonShown =
+        overlays && overlays->getInspectorButton() && overlays->getInspectorButton()->isVisible();
+    switch (canvasKeyFollowUp(code == KP::escapeKey, buttonShown, handled, repeat)) {
+    case CanvasKeyFollowUp::hideMenuButton:
+        overlays->showInspectorButtonFor(nullptr);
+        return true;
+    case CanvasKeyFollowUp::singleKeyCommand:
+        return runSingleKeyCommand(canvas, key);
+    case CanvasKeyFollowUp::none:
+        break;
+    }
+    return handled;
+}
+
+/* One key-down for each physical press, from the outermost canvas only; nothing while the debugger holds. */
+void CanvasKeys::tellKeyObjects(const KP &key)
+{
+    auto &held = getKeysHeld();
+    const int code = key.getKeyCode();
+    if (std::any_of(held.begin(), held.end(), [&](const KP &k) { return k.getKeyCode() == code; }) ||
+        debuggerHolds() || canvas.findParentComponentOfClass<PatcherComponent>() != nullptr)
+        return;
+    keyObjectsDown(key);
+    held.push_back(key);
+}
+
+void CanvasKeys::keyStateChanged()
 {
     assert(systhread_ismainthread());
     auto &held = getKeysHeld();
-    object *delegate = keyDelegateOf(*this);
+    object *delegate = keyDelegateOf(canvas);
     for (size_t i = held.size(); i-- > 0;) {
         if (i >= held.size())
             continue;   // a key-up removed keys behind us
@@ -505,7 +564,6 @@ bool PatcherComponent::keyStateChangedFromContentComponent(bool)
         held.erase(held.begin() + (long)i);
         keyObjectsUp(k);
         if (delegate)
-            sendKeyToObject(delegate, host.getViewForEditing(), k, psym_keyup);
+            sendKeyToObject(delegate, canvas.getHost().getViewForEditing(), k, psym_keyup);
     }
-    return false;
 }

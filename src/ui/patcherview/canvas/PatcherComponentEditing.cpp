@@ -1,9 +1,9 @@
 /*
 ** The canvas's smaller editing operations: starting and ending the in-place text edit of a box (one box per
-** window edits at a time), selecting box groups as a unit or one member alone, adding to the selection,
-** deleting the selection, and extracting a box from the cords that run through it. Invariants: a window's
-** edit canvas, kept by its outermost canvas, is the only canvas of the window with an edit box; an
-** extraction is tried only when every condition holds, so no cord is ever half rejoined. Main thread only.
+** window edits at a time), selecting box groups as a unit or one member alone, adding to the selection and
+** deleting it. Invariants: a window's edit canvas, kept by its outermost canvas, is the only canvas of the
+** window with an edit box; an extraction is tried only when every condition holds, so no cord is ever half
+** rejoined. Main thread only.
 */
 #include "ui/patcherview/canvas/PatcherComponent.h"
 
@@ -37,17 +37,6 @@
 
 namespace {
 
-struct OwnedAtoms {
-    long n = 0;
-    atom *v = nullptr;
-    ~OwnedAtoms()
-    {
-        if (v)
-            sysmem_freeptr(v);
-    }
-    std::vector<atom> list() const { return v && n > 0 ? std::vector<atom>(v, v + n) : std::vector<atom>{}; }
-};
-
 atom objAtom(void *o)
 {
     atom a;
@@ -55,103 +44,7 @@ atom objAtom(void *o)
     return a;
 }
 
-std::vector<t_jpatchline *> cordsOf(t_jpatcher *p, t_jbox *b, bool entering)
-{
-    atom a = objAtom(b);
-    OwnedAtoms got;
-    const t_plixerr err = entering ? jpatcher_getinletlines(p, 1, &a, &got.n, &got.v)
-                                   : jpatcher_getoutletlines(p, 1, &a, &got.n, &got.v);
-    std::vector<t_jpatchline *> out;
-    if (err == 0)
-        for (const atom &l : got.list())
-            out.push_back((t_jpatchline *)atom_getobj(&l));
-    return out;
-}
-
-std::vector<double> midpointsOf(t_jpatchline *l)
-{
-    std::vector<double> out;
-    if (l->l_midpoints)
-        out.assign(l->l_midpoints->xy, l->l_midpoints->xy + 2 * l->l_midpoints->count);
-    return out;
-}
-
-t_jpatchline *findCord(t_jpatcher *p, t_jbox *from, long outlet, t_jbox *to, long inlet)
-{
-    for (t_llelem *e = p->p_lines ? p->p_lines->l_head : nullptr; e; e = e->next) {
-        auto *l = (t_jpatchline *)e->thing;
-        if (l && l->l_box1 == from && l->l_outletnum == outlet && l->l_box2 == to && l->l_inletnum == inlet)
-            return l;
-    }
-    return nullptr;
-}
-
 } // namespace
-
-/* ------------------------------------------------------------------------------ extraction (module-private) */
-
-bool canBoxBeExtracted(t_jpatcher *p, t_jbox *b)
-{
-    if (!p || !b || jbox_numinlets(b) < 1 || jbox_numoutlets(b) < 1)
-        return false;
-    const auto in = cordsOf(p, b, true), out = cordsOf(p, b, false);
-    if (in.empty() || out.empty())
-        return false;
-    for (auto *l : in)
-        if (l->l_inletnum != 0)
-            return false;
-    for (auto *l : out)
-        if (l->l_outletnum != 0)
-            return false;
-    for (auto *i : in)
-        for (auto *o : out)
-            if (!jbox_outletcanconnecttoinlet(o->l_box2, i->l_box1, (long)i->l_outletnum, (long)o->l_inletnum))
-                return false;
-    return true;
-}
-
-void extractBox(t_jpatcher *p, t_jbox *b)
-{
-    auto *ctl = p ? (t_jpatchercontroller *)p->p_controller : nullptr;
-    if (!ctl || !b)
-        return;
-    const auto in = cordsOf(p, b, true), out = cordsOf(p, b, false);
-    for (auto *i : in) {
-        t_jrgba colour = {0, 0, 0, 1};
-        const bool hasColour = object_attr_getjrgba(i, psym_patchlinecolor, &colour) == 0;
-        const long inherited = object_attr_getinherited((object *)i, psym_patchlinecolor);
-        const auto before = midpointsOf(i);
-        for (auto *o : out) {
-            jpatchercontroller_connectobjects(ctl, i->l_box1, (long)i->l_outletnum, o->l_box2, (long)o->l_inletnum,
-                                              psym_extract);
-            t_jpatchline *made = findCord(p, i->l_box1, i->l_outletnum, o->l_box2, o->l_inletnum);
-            if (!made)
-                continue;
-            atom target = objAtom(made);
-            if (hasColour)
-                jpatchercontroller_setcolorattr(ctl, 1, &target, psym_patchlinecolor, inherited, &colour);
-            const auto after = midpointsOf(o);
-            if (!before.empty() || !after.empty()) {
-                std::vector<atom> mid;
-                for (double v : before) {
-                    mid.emplace_back();
-                    atom_setfloat(&mid.back(), v);
-                }
-                for (double v : after) {
-                    mid.emplace_back();
-                    atom_setfloat(&mid.back(), v);
-                }
-                jpatchercontroller_setattr(ctl, 1, &target, csym_midpoints, -1, (long)mid.size(), mid.data());
-            }
-        }
-    }
-    std::vector<atom> gone;
-    for (auto *l : in)
-        gone.push_back(objAtom(l));
-    for (auto *l : out)
-        gone.push_back(objAtom(l));
-    jpatchercontroller_removelines(ctl, (long)gone.size(), gone.data());
-}
 
 /* ------------------------------------------------------------------------------------------ in-place editing */
 
@@ -223,16 +116,27 @@ void PatcherComponent::setCurrentEditBox(BoxComponent *box)
     host.viewAttributeModified("editbox");
 }
 
+void PatcherComponent::endWindowEdit(bool includingThis)
+{
+    auto *editing = dynamic_cast<PatcherComponent *>(getTopLevelPatcherComponent()->windowEditCanvas.getComponent());
+    if (editing && (editing != this || includingThis) && editing->getCurrentEditBox() != nullptr)
+        editing->endEditBox();
+}
+
 /* -------------------------------------------------------------------------------------------------- groups */
 
 bool PatcherComponent::handleBoxGroup(BoxComponent *box, std::vector<PatcherCanvasBox *> *list)
 {
     if (!box)
         return false;
-    OwnedAtoms members;
-    if (jboxgroup_boxes_forbox(box->getBox(), &members.n, &members.v) != 0 || members.n <= 0)
+    long n = 0;
+    atom *v = nullptr;
+    const bool grouped = jboxgroup_boxes_forbox(box->getBox(), &n, &v) == 0 && n > 0;
+    const std::vector<atom> all = grouped && v ? std::vector<atom>(v, v + n) : std::vector<atom>{};
+    if (v)
+        sysmem_freeptr(v);
+    if (!grouped)
         return false;
-    const auto all = members.list();
     auto *member = getGroupIndividualSelection();
     bool sameGroup = false;
     if (member)
