@@ -52,11 +52,11 @@
 #include "plix_startup.h"
 #include "ui/interface/interface.h"
 #include "ui/patcherview/patcherview_initjuce.h"
-#include "ui/windows/menus/jm.h"
-#include "ui/windows/native/native_utils.h"
+#include "ui/services/menus/jm.h"
+#include "ui/services/native/native_utils.h"
 #include "ui/windows/quit/quit.h"
 #include "ui/windows/window/jwind.h"
-#include "ui/windows/windows_startup.h"
+#include "ui/windows_startup.h"
 
 #include <atomic>
 #include <clocale>

@@ -22,7 +22,7 @@
 #include "plix_startup.h"
 #include "postcapture.h"
 #include "ui/patcherview/patcherview_initjuce.h"
-#include "ui/windows/menus/jm.h"
+#include "ui/services/menus/jm.h"
 #include "ui/windows/quit/quit.h"
 
 namespace {
