@@ -761,7 +761,7 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_plugins_seams.packages_getserverpackages != g_plugins_seams_defaults.packages_getserverpackages) {
         n++;
-        report(context, "plugins_seams", "packages_getserverpackages", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
+        report(context, "plugins_seams", "packages_getserverpackages", "not built yet: devices", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_files_usageseams.packages_getpackagepath != g_files_usageseams_defaults.packages_getpackagepath) {
         n++;

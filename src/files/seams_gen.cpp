@@ -430,7 +430,7 @@ long files_remoteseams_default_peer_authenticated(void)
 
 struct _dictionary *plugins_seams_default_packages_getserverpackages(void)
 {
-    return static_cast<struct _dictionary *>(packages_getserverpackages());
+    return {};
 }
 
 short files_usageseams_default_packages_getpackagepath(const char *name)
