@@ -22,18 +22,16 @@ inline std::string repo_file(const std::string &relative)
     return top + "/" + relative;
 }
 
-/* A run of python3 scripts/<script> with the arguments (quoted as the shell needs them): its exit status (127:
-   python3 is missing; -1: it could not be started) and what it wrote, standard error after standard output. */
 struct ScriptRun {
-    int status;
-    std::string out;
+    int status;   // the exit status; 127: the program (python3) missing; -1: it did not run or did not exit
+    std::string out;   // standard output and standard error
 };
 
-inline ScriptRun run_script(const std::string &script, const std::string &args)
+/* Runs a shell command line, its standard error joined to its standard output, and waits for it. */
+inline ScriptRun run_command(const std::string &command)
 {
-    const std::string command = "python3 '" + repo_file("scripts/" + script) + "' " + args + " 2>&1";
     ScriptRun r{-1, ""};
-    FILE *p = popen(command.c_str(), "r");
+    FILE *p = popen((command + " 2>&1").c_str(), "r");
     if (!p)
         return r;
     char buf[4096];
@@ -43,6 +41,13 @@ inline ScriptRun run_script(const std::string &script, const std::string &args)
     const int status = pclose(p);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
+}
+
+/* A run of python3 scripts/<script> with the arguments (quoted as the shell needs them): what it wrote,
+   standard error after standard output, and its exit status (127: python3 is missing). */
+inline ScriptRun run_script(const std::string &script, const std::string &args)
+{
+    return run_command("python3 '" + repo_file("scripts/" + script) + "' " + args);
 }
 
 /* Writes the text to the file, making its folders: the small trees the scripts' own tests run on. */

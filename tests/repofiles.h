@@ -1,8 +1,8 @@
 // Files of the repository for the tests that check the tree itself (a path from the top of the repository
 // is repo_scripts.h's repo_file): the rows of a tab-separated table file (comments and empty lines left out;
-// a missing file reads as no rows, so a test asserts it found some before it trusts an empty answer), a run of
-// a command or of one of the repository's scripts, a check script's answer as a test expects it, and the
-// files of a scratch tree for a script to check.
+// a missing file reads as no rows, so a test asserts it found some before it trusts an empty answer) and a
+// check script's answer as a test expects it; the runs of commands and scripts and the files of a scratch tree
+// are repo_scripts.h's.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -36,33 +36,6 @@ inline std::vector<std::vector<std::string>> tsv_rows(const char *rel)
     return rows;
 }
 
-struct ScriptRun {
-    int status;   // the exit status; 127: the program (python3) missing; -1: it did not run or did not exit
-    std::string out;   // standard output and standard error
-};
-
-/* Runs a shell command line, its standard error joined to its standard output, and waits for it. */
-inline ScriptRun run_command(const std::string &command)
-{
-    ScriptRun r{-1, ""};
-    FILE *p = popen((command + " 2>&1").c_str(), "r");
-    if (!p)
-        return r;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        r.out.append(buf, n);
-    const int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
-/* Runs the repository's Python script rel with the arguments (shell words). */
-inline ScriptRun run_script(const char *rel, const std::string &args)
-{
-    return run_command("python3 '" + repo_file(rel) + "' " + args);
-}
-
 /* A check script's answer: refused (status 1) with a line holding named, or passed (status 0) saying nothing.
 ** A script that could not run (python3 missing) fails the test. */
 inline void expect_check_answer(const ScriptRun &r, bool refused, const char *named)
@@ -75,9 +48,3 @@ inline void expect_check_answer(const ScriptRun &r, bool refused, const char *na
         EXPECT_EQ(r.out, "");
 }
 
-/* Writes a file of a scratch tree, making its folders. */
-inline void write_file(const std::filesystem::path &file, const std::string &text)
-{
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file) << text;
-}

@@ -19,7 +19,7 @@ using CheckRun = ScriptRun;
 
 CheckRun run_check(const std::string &args)
 {
-    return run_script("scripts/check_layers.py", args);
+    return run_script("check_layers.py", args);
 }
 
 } // namespace

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 ScriptRun run_check(const std::string &args)
 {
-    return run_script("scripts/check_readme_paths.py", args);
+    return run_script("check_readme_paths.py", args);
 }
 
 } // namespace
