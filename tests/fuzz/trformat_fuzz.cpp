@@ -28,7 +28,9 @@ struct row {
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 int one_text(char *b, size_t n, const char *f) { return std::snprintf(b, n, f, "a name with spaces"); }
 int cord(char *b, size_t n, const char *f) { return std::snprintf(b, n, f, 3, "toggle", 70000); }
-int mixed(char *b, size_t n, const char *f) { return std::snprintf(b, n, f, 3, "abcdef", 7L, 1.5, 'c', (void *)b, 255u); }
+// The pointer is the same for every call, so that two prints of one format give one text.
+int k_anchor;
+int mixed(char *b, size_t n, const char *f) { return std::snprintf(b, n, f, 3, "abcdef", 7L, 1.5, 'c', (void *)&k_anchor, 255u); }
 int percent(char *b, size_t n, const char *f) { return std::snprintf(b, n, f, 42); }
 #pragma GCC diagnostic pop
 

@@ -975,6 +975,11 @@ void packages_settranslation(symbol *translation, short folder)
     }
 }
 
+void *packages_getserverpackages(void)
+{
+    return nullptr;
+}
+
 t_dictionary *packages_getinfodict(void)
 {
     return s_info;

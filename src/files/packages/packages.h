@@ -78,6 +78,7 @@ struct _dictionary *packages_cloneinfo(long compact);       /* a new dictionary 
 symbol *packages_getlogicalname(symbol *name);
 const char *const *packages_getsearchpaths(void);           /* the twenty search kinds, null-terminated */
 void packages_settranslation(symbol *translation, short folder);
+void *packages_getserverpackages(void);                     /* null: no package server */
 /* The registry itself (name -> info dictionary), or null before the first build. Not to be freed. */
 struct _dictionary *packages_getinfodict(void);
 

@@ -19,6 +19,7 @@
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
+#include "files/load/load.h"
 
 #include <cassert>
 
@@ -86,8 +87,9 @@ long jpatcher_loadbangfun(void *data, void *item)
     if (!b)
         return 0;
     object *o = b->b_firstin ? b->b_firstin : (object *)b;
+    // A subpatcher's box load-bangs the subpatcher, which walks its own boxes: nested as deep as the file.
     if (pass_of(object_classname(o)) == pass)
-        box_or_object(b, csym_loadbang);
+        systhread_deeper(PATCHER_STACK_NEED, [b] { box_or_object(b, csym_loadbang); });
     return 0;
 }
 
