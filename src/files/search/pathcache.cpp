@@ -2,8 +2,8 @@
 ** The fast search-path cache: folders by id, files by lowercased full name and files grouped by base name,
 ** each answer checked against the disk. A full key stays in the names table as long as some cached file
 ** holds it (the key moves to another copy when the entry it named goes); base-name entries never stay
-** empty. Every folder is watched; when the system refuses more watches, the folders left unwatched are
-** checked by their dates at look-up instead. Main-thread data: calls from other threads are refused.
+** empty. Once the message loop runs (pathcache_fast_startwatching) every folder is watched; before it, and
+** when the system refuses more watches, the folders left unwatched are checked by their dates at look-up. Main-thread data: calls from other threads are refused.
 */
 #include "files/search/pathcache_private.h"
 
@@ -38,6 +38,9 @@ plixclass *s_file_class = nullptr;
 // Folder ids of second and later files of a full name, for the global cache only; never pruned.
 t_hashtab *s_duplicates = nullptr;
 bool s_watchnotice_posted = false;
+// Folders are watched once the message loop that serves their watchers' notices runs: a process without it
+// (a test, a tool) would collect notices that nothing ever hears. Until then they are checked by date.
+bool s_watching = false;
 
 const long kDefaultSlots = 101;
 const size_t kNameBuffer = 512; // the caller's name buffer of a look-up
@@ -301,32 +304,40 @@ long default_watchstart(t_filewatcher *w)
     return (w->subscription || w->eventwatcher) ? 0 : 1; // started without notices: the system refused
 }
 
-// Watches the folder. When the system refuses the watch (its table of watches is full), says so once,
-// stops trying for later folders of this cache and leaves them to the date check at look-up.
+// Starts the folder's watcher; true when it is watched. When the system refuses the watch (its table of
+// watches is full), says so once and stops trying for later folders of this cache.
+bool start_watching(t_pathcache_fast *x, t_pathcache_folder_entry *f)
+{
+    if (x->nowatch)
+        return false;
+    f->watcher = filewatcher_new(reinterpret_cast<object *>(f), f->path, "");
+    pathcache_watchstart_fn start = g_pathcache_watchstart ? g_pathcache_watchstart : default_watchstart;
+    long refused = f->watcher ? start(f->watcher) : -1;
+    if (refused == 0) {
+        f->watched = 1;
+        return true;
+    }
+    if (f->watcher) {
+        object_free(f->watcher);
+        f->watcher = nullptr;
+    }
+    if (refused > 0) {
+        x->nowatch = 1;
+        if (!s_watchnotice_posted) {
+            s_watchnotice_posted = true;
+            warn("pathcache: the system's limit of folder watches is reached: changes in folders of the "
+                 "search path that are not watched are found by checking their dates at look-up");
+        }
+    }
+    return false;
+}
+
+// Watches a folder just read, or leaves it to the date check at look-up (counted in unwatched).
 void watch_folder(t_pathcache_fast *x, t_pathcache_folder_entry *f)
 {
     f->watched = 0;
-    if (!x->nowatch) {
-        f->watcher = filewatcher_new(reinterpret_cast<object *>(f), f->path, "");
-        pathcache_watchstart_fn start = g_pathcache_watchstart ? g_pathcache_watchstart : default_watchstart;
-        long refused = f->watcher ? start(f->watcher) : -1;
-        if (refused == 0) {
-            f->watched = 1;
-            return;
-        }
-        if (f->watcher) {
-            object_free(f->watcher);
-            f->watcher = nullptr;
-        }
-        if (refused > 0) {
-            x->nowatch = 1;
-            if (!s_watchnotice_posted) {
-                s_watchnotice_posted = true;
-                warn("pathcache: the system's limit of folder watches is reached: changes in folders of the "
-                     "search path that are not watched are found by checking their dates at look-up");
-            }
-        }
-    }
+    if (s_watching && start_watching(x, f))
+        return;
     x->unwatched++;
 }
 
@@ -482,6 +493,34 @@ t_pathcache_fast *pathcache_fast_global(void)
 void pathcache_fast_resetwatchnotice(void)
 {
     s_watchnotice_posted = false;
+}
+
+void pathcache_fast_startwatching(void)
+{
+    if (s_watching || !main_thread())
+        return;
+    s_watching = true;
+    // The global cache's folders were read at start-up, before the loop: they are watched from now on.
+    t_pathcache_fast *x = pathcache_fast_global();
+    if (!x || !x->folders)
+        return;
+    long kc = 0;
+    symbol **kv = nullptr;
+    if (hashtab_getkeys(x->folders, &kc, &kv) != 0)
+        return;
+    for (long i = 0; i < kc; i++) {
+        t_pathcache_folder_entry *f = folder_of(x, short(reinterpret_cast<intptr_t>(kv[i])));
+        if (f && !f->watched && start_watching(x, f))
+            x->unwatched--;
+    }
+    if (kv)
+        sysmem_freeptr(kv);
+    assert(x->unwatched >= 0);
+}
+
+long pathcache_fast_watching(void)
+{
+    return s_watching ? 1 : 0;
 }
 
 void pathcache_fast_init(void)

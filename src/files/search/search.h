@@ -107,6 +107,10 @@ long pathcache_fast_containsfolder(t_pathcache_fast *x, short path);
 void pathcache_fast_dump(t_pathcache_fast *x);
 void pathcache_fast_post_duplicates(t_pathcache_fast *x, struct symbol *name);
 void pathcache_fast_init(void);
+/* Folders read from now on are watched, and the global cache's folders read before are watched now; called
+   once the message loop that serves the watchers' notices runs (until then folders are checked by date). */
+void pathcache_fast_startwatching(void);
+long pathcache_fast_watching(void);   /* 1 once watching started */
 
 /* ---- Look-up along the search order ------------------------------------------------------------------------ */
 

@@ -336,6 +336,7 @@ const startup_step s_main[] = {
     {"packages_startup", step_packages_startup, nullptr, 0},
     // The watchers report changes through clocks that the message loop's pump serves.
     {"packages_startwatching", call_void<packages_startwatching>, nullptr, LOOP},
+    {"pathcache_fast_startwatching", call_void<pathcache_fast_startwatching>, nullptr, LOOP},
     {"startup_load extensions", [] { startup_load("extensions"); return 0L; }, nullptr, 0},
     {"db_init", SEAM_STEP(db_init), nullptr, 0},
     {"ui_windows_startup", call_void<ui_windows_startup>, nullptr, 0},

@@ -58,6 +58,7 @@ protected:
     void SetUp() override
     {
         register_suffixes();
+        pathcache_fast_startwatching();   // as the application does once its loop runs
         cache = pathcache_fast_new(0);
         ASSERT_NE(cache, nullptr);
         g_changed.clear();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "shell/startup/startup.h"
+#include "files/search/search.h"
 #include "graphics/context/jgraphics_context.h"
 #include "graphics/fonts/fontinfo.h"
 #include "kernel/objects/class.h"
@@ -174,9 +175,12 @@ TEST(StartupLists, OnlyTheDisplayAndLoopStepsAreMarked)
                                                                                                           : " both"));
     }
     EXPECT_EQ(marked, (std::vector<std::string>{"patcherview_initjuce display", "packages_startwatching loop",
-                                                "sched_start loop"}));
-    // This process started without them: the GUI library's parts were not started by the lists.
+                                                "pathcache_fast_startwatching loop", "sched_start loop"}));
+    // This process started without them: the GUI library's parts were not started by the lists, and no
+    // search-path folder is watched (a watcher's notice would set a clock no loop here serves, left in the
+    // global clock list when another process wrote into a watched folder).
     EXPECT_EQ(patcherview_juceinitialised(), 0);
+    EXPECT_EQ(pathcache_fast_watching(), 0);
 }
 
 TEST(StartupLists, EveryShutdownStepUndoesARealStartupStep)
