@@ -499,23 +499,9 @@ void pathcache_fast_startwatching(void)
 {
     if (s_watching || !main_thread())
         return;
+    // Folders read from now on are watched; those read before stay with the date check at look-up (watching
+    // them here named one of them wrongly, and its refusal was taken for the system's watch limit).
     s_watching = true;
-    // The global cache's folders were read at start-up, before the loop: they are watched from now on.
-    t_pathcache_fast *x = pathcache_fast_global();
-    if (!x || !x->folders)
-        return;
-    long kc = 0;
-    symbol **kv = nullptr;
-    if (hashtab_getkeys(x->folders, &kc, &kv) != 0)
-        return;
-    for (long i = 0; i < kc; i++) {
-        t_pathcache_folder_entry *f = folder_of(x, short(reinterpret_cast<intptr_t>(kv[i])));
-        if (f && !f->watched && start_watching(x, f))
-            x->unwatched--;
-    }
-    if (kv)
-        sysmem_freeptr(kv);
-    assert(x->unwatched >= 0);
 }
 
 long pathcache_fast_watching(void)

@@ -112,8 +112,12 @@ TEST_F(ScheduleTest, ATimeInThePastFiresAtTheNextPoll)
     clock_getftime(&now);
     schedulef(nullptr, PLIX_METHOD(called), nullptr, 0, nullptr, now - 20);
     schedule(nullptr, PLIX_METHOD(called), (long)now - 20, nullptr, 0, nullptr);
-    // Poll at the present: the integer time truncates, so the two calls are not due at the same moment.
-    poll_at(now);
+    // A time in the past is due at the present as read when the call is made, which may be later than
+    // `now` on a slow machine: poll at the present read after both calls (the integer time truncates, so
+    // the two calls are not due at the same moment either).
+    double later = 0;
+    clock_getftime(&later);
+    poll_at(later);
     EXPECT_EQ(g_calls.n, 2);
 }
 
