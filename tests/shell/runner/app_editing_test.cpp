@@ -19,6 +19,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
+#include <utility>
+#include <vector>
 #include <string>
 
 namespace {
@@ -263,6 +266,42 @@ TEST_F(GuiAppWindowEditing, FailedBoxesPortsAndTheRubberBandAreSeen)
     button(false);
     EXPECT_TRUE(seen) << "the rubber band does not show, or hides the box under it (text contrast " << textContrast
                       << "; app_editing_band.ppm)";
+}
+
+// A right-click anywhere on a box opens the box's menu with its top left at the pointer (not only near the
+// box's left edge, nor centred away from the pointer).
+TEST_F(GuiAppWindowEditing, ARightClickOnABoxOpensItsMenuAtThePointer)
+{
+    openEditing();
+    if (HasFatalFailure())
+        return;
+    const std::set<Window> before = popups();
+    pointerTo(100, 51);   // the middle of "t b", right of its text
+    XTestFakeButtonEvent(display, 3, True, CurrentTime);
+    XTestFakeButtonEvent(display, 3, False, CurrentTime);
+    XSync(display, False);
+    Window popup = 0;
+    ASSERT_TRUE(waitFor([&] {
+        for (Window p : popups())
+            if (!before.count(p))
+                popup = p;
+        return popup != 0;
+    }, 10)) << "no menu opened" << describeTopWindows() << "\n" << app.output();
+    int px = 0, py = 0, mx = 0, my = 0;
+    serverPointer(px, py);
+    Window child = 0;
+    XTranslateCoordinates(display, popup, DefaultRootWindow(display), 0, 0, &mx, &my, &child);
+    EXPECT_LE(std::abs(mx - px), 8) << "the menu's left edge is at " << mx << ", the pointer at " << px;
+    EXPECT_LE(std::abs(my - py), 8) << "the menu's top is at " << my << ", the pointer at " << py;
+    std::vector<std::pair<int, int>> rows;
+    XImage *menu = settledMenu(popup, rows);
+    ASSERT_NE(menu, nullptr) << "the menu closed by itself";
+    keepPicture(menu, "app_editing_boxmenu.ppm");
+    XDestroyImage(menu);
+    // The box's menu: its class as the header, then its entries (Reference, Cut, Copy, Duplicate ...).
+    EXPECT_GE(rows.size(), 5u) << "app_editing_boxmenu.ppm";
+    key(XK_Escape);
+    EXPECT_TRUE(waitFor([&] { return !viewable(popup); })) << "Escape left the menu open";
 }
 
 } // namespace
