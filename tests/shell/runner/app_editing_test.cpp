@@ -1,11 +1,13 @@
 // The built application with real input, end to end, on what a user meets first after placing boxes: a word
 // typed whole before a space stays as typed while the completion popup proposes a longer name; the
-// application writes no "not available yet" while a patcher is opened, edited and closed; a "key" object
-// hears none of the editing keys of its own unlocked window. Every wait is on a condition (window shown,
-// canvas unlocked, popup shown, file written, line written), each bounded by a minute; every fake event is
-// waited for until the server shows it. The fixture "editing" holds "t b" at 40 40, "print edited" at 220 100
-// with a cord from "t b", "key" into "print keyheard" at 380 40 and 380 100, a box of a class that does not
-// exist at 40 170, and the "receive plixtest_cordsave" into "thispatcher" that unlocks and saves it.
+// application writes no "<message>: not available yet" while a patcher is opened, edited and closed; a "key"
+// object hears none of the editing keys of its own unlocked window; a box whose class does not exist, ports
+// and the rubber band are seen on the screen; a right-click on a box opens its menu at the pointer. Every wait
+// is on a condition (window shown, canvas unlocked, popup shown, file written, line written, picture drawn),
+// each bounded; every fake event is waited for until the server shows it. The fixture "editing" holds "t b"
+// at 40 40 with a cord to "print edited" at 220 100, "key" into "print keyheard" at 380 40 and 380 100, a box
+// of a class that does not exist at 40 170, and the "receive plixtest_cordsave" into "thispatcher" that
+// unlocks and saves it.
 #include <gtest/gtest.h>
 
 #include "app_session.h"
@@ -65,6 +67,17 @@ protected:
         })) << "no box made at " << x << "," << y << "; the application wrote:\n" << app.output();
         pointerTo(300, 210);
     }
+    /* "editing" opened and a new box at 220 170 open for typing in its window, which holds the keyboard. */
+    void openWithNewBox()
+    {
+        openEditing();
+        if (HasFatalFailure())
+            return;
+        newBoxAt(220, 170);
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(waitFor([&] { return focused(w); })) << "the window never held the keyboard";
+    }
     /* One key, with Shift when asked; Shift is waited for before and after. */
     void key(KeySym sym, bool shift = false)
     {
@@ -102,13 +115,9 @@ protected:
 // rather than taking the name filled in.
 TEST_F(GuiAppWindowEditing, ASpaceAfterAWordTypedWholeKeepsTheWord)
 {
-    openEditing();
+    openWithNewBox();
     if (HasFatalFailure())
         return;
-    newBoxAt(220, 170);
-    if (HasFatalFailure())
-        return;
-    ASSERT_TRUE(waitFor([&] { return focused(w); })) << "the window never held the keyboard";
     typeText("p");
     std::string title;
     ASSERT_TRUE(waitFor([&] { return findTitled(DefaultRootWindow(display), "completion: ", title) != 0; }))
@@ -125,10 +134,7 @@ TEST_F(GuiAppWindowEditing, ASpaceAfterAWordTypedWholeKeepsTheWord)
 // of it may be answered with "not available yet".
 TEST_F(GuiAppWindowEditing, OpeningEditingAndClosingPostNothingNotAvailable)
 {
-    openEditing();
-    if (HasFatalFailure())
-        return;
-    newBoxAt(220, 170);
+    openWithNewBox();
     if (HasFatalFailure())
         return;
     typeText("t");
