@@ -69,16 +69,38 @@ drag() {
   xdotool mouseup 1
 }
 
+# Patchers open locked: the first window named is unlocked (Ctrl+E), as a user about to edit would, so that
+# double clicks make boxes there from the start.
+for ((i = 0; i < 120; i++)); do
+  w=$(window_of "${titles[0]}")
+  [ -n "$w" ] && break
+  sleep 1
+done
+if [ -n "$w" ]; then
+  eval "$(xdotool getwindowgeometry --shell "$w")"
+  click "$w" $((WIDTH / 2)) $((HEIGHT - 40))
+  xdotool key ctrl+e
+  echo "${titles[0]}: unlocked (Ctrl+E)"
+fi
+
 end=$((SECONDS + seconds))
 actions=0
 while [ $SECONDS -lt $end ]; do
-  title=${titles[$(below ${#titles[@]})]}
+  # Three actions in four go to the first window named, the rest to the others.
+  if [ ${#titles[@]} -eq 1 ] || [ "$(below 4)" -ne 0 ]; then
+    title=${titles[0]}
+  else
+    title=${titles[$((1 + $(below $((${#titles[@]} - 1)))))]}
+  fi
   w=$(window_of "$title")
   if [ -z "$w" ]; then
     echo "($title not shown)"
     sleep 1
     continue
   fi
+  # Windows the run made (Ctrl+N) open over the others: the window acted on comes to the front, as a click
+  # on it would bring it.
+  xdotool windowraise "$w"
   eval "$(xdotool getwindowgeometry --shell "$w")"
   width=$((WIDTH > 60 ? WIDTH : 60)) height=$((HEIGHT > top + 60 ? HEIGHT : top + 60))
   x=$(between 4 $((width - 20))) y=$(between $((top + 4)) $((height - 20)))
