@@ -49,7 +49,7 @@ if ! kill -0 "$app_pid" 2>/dev/null; then
   exit 1
 fi
 kill -TERM "$app_pid"
-start=$SECONDS
+start=$SECONDS start_ns=$(date +%s%N)
 while kill -0 "$app_pid" 2>/dev/null && [ $((SECONDS - start)) -lt "$limit" ]; do
   sleep 0.2
 done
@@ -61,10 +61,11 @@ if kill -0 "$app_pid" 2>/dev/null; then
   status=1
 fi
 wait "$app_pid" 2>/dev/null
+took_ms=$((($(date +%s%N) - start_ns) / 1000000))
 if ls "$reports"/tsan.* >/dev/null 2>&1; then
   echo "tsan_app.sh: the sanitizer reported:" >&2
   grep -h "^SUMMARY" "$reports"/tsan.* | sort | uniq -c >&2
   status=1
 fi
-[ $status -eq 0 ] && echo "tsan_app.sh: quit in $((SECONDS - start)) s, nothing reported"
+[ $status -eq 0 ] && printf 'tsan_app.sh: quit in %d.%01d s, nothing reported\n' $((took_ms / 1000)) $((took_ms % 1000 / 100))
 exit $status
