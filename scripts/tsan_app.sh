@@ -36,6 +36,11 @@ fi
 export DISPLAY=":$number"
 
 supp="$(cd "$(dirname "$0")/.." && pwd)/tests/tsan.supp"
+# A runtime folder of the run's own: with the user's, a run beside another (or beside a running application)
+# would hand its patchers over to that one and end at once.
+runtime=$(mktemp -d "${TMPDIR:-/tmp}/plix-tsan-run-XXXXXX")
+trap 'kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; rm -rf "$runtime"' EXIT
+export XDG_RUNTIME_DIR=$runtime
 TSAN_OPTIONS="suppressions=$supp halt_on_error=0 second_deadlock_stack=1 log_path=$reports/tsan" "$app" "$@" >"$reports/app.out" 2>&1 &
 app_pid=$!
 if [ -n "$drive" ]; then
