@@ -3,7 +3,8 @@
 # UndefinedBehaviorSanitizer and LeakSanitizer, then every fuzz target for a short fixed time, then the
 # threaded suites under ThreadSanitizer. The sanitized build is made with clang and serves both the suite and
 # the fuzz targets (one build, not two); the thread-sanitized tree (build-tsan) builds only the threaded
-# suites and the application (for scripts/tsan_app.sh; it only links what the suites compiled). Each test process gets a virtual display of its own (tests/with_display.sh).
+# suites and the application (for scripts/tsan_app.sh; it only links what the suites compiled). Each test
+# process gets a virtual display of its own (tests/with_display.sh).
 # A failed phase does not stop the later ones that do not need it (the fuzz smoke runs after a failed suite),
 # and the run then exits non-zero. A suite fails on a skip whose reason tests/allowed_skips.txt does not list
 # (a test whose own set-up fails fails, it never skips); the skips taken are printed. Each phase's time is
