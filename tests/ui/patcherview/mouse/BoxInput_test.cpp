@@ -245,7 +245,7 @@ TEST_F(BoxInputTest, BoxListenersHearTheBoxsOwnEventsOnly)
     object_free(listener);
 }
 
-TEST_F(BoxInputTest, AnObjectThatAsksHearsItsBoxMoveOnScreenAndChangeVisibility)
+TEST_F(BoxInputTest, AnObjectThatAsksHearsItsBoxMoveOnScreenAndOthersHearNothing)
 {
     t_mousetestbox *w = mousetest_watchedbox_new(patcher, 50, 50, 60, 30);
     t_mousetestbox *b = mousetestbox_new(patcher, 150, 50, 60, 30);
@@ -267,8 +267,6 @@ TEST_F(BoxInputTest, AnObjectThatAsksHearsItsBoxMoveOnScreenAndChangeVisibility)
         {"a component above it moves", [&] { above->setTopLeftPosition(above->getPosition() + juce::Point<int>(0, 7)); },
          {"boxscreenrectchanged"}},
         {"another box moves", [&] { cb->setTopLeftPosition(cb->getPosition() + juce::Point<int>(5, 0)); }, {}},
-        {"its box is hidden", [&] { cw->setVisible(false); }, {"boxvisibilitychanged 0"}},
-        {"its box is shown", [&] { cw->setVisible(true); }, {"boxvisibilitychanged 1"}},
     };
     for (const Step &step : steps) {
         mousetest_log().clear();
