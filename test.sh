@@ -90,19 +90,26 @@ build_tree() {
 }
 
 # A clang tree configured earlier with another compiler is configured afresh. The clang trees use the GUI
-# library the normal tree compiled (cmake/PlixJuce.cmake), which is built first when it is not there yet.
+# library the normal tree compiled (cmake/PlixJuce.cmake), which is built first when it is not there yet;
+# with --own-gui-library the tree compiles the library itself, with its own sanitizer.
 clang_tree() {
-  local dir=$1; shift
+  local dir=$1 juce; shift
   if [ -f "$dir/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' "$dir/CMakeCache.txt"; then
     rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
   fi
-  if [ -f build/build.ninja ]; then
-    cmake --build build -j "$jobs" --target plix_juce || return
+  if [ "$1" = --own-gui-library ]; then
+    shift
+    juce=
   else
-    build_tree build -O2 plix_juce -- || return
+    if [ -f build/build.ninja ]; then
+      cmake --build build -j "$jobs" --target plix_juce || return
+    else
+      build_tree build -O2 plix_juce -- || return
+    fi
+    juce=$PWD/build/libplix_juce.so
   fi
   CC=clang CXX=clang++ build_tree "$dir" "$@" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DPLIX_BUILD_BENCH=OFF -DPLIX_JUCE_LIBRARY="$PWD/build/libplix_juce.so"
+    -DPLIX_BUILD_BENCH=OFF -DPLIX_JUCE_LIBRARY="$juce"
 }
 
 # Sums up the gtest reports of a suite's processes: how many tests ran, which failed, which were skipped and
@@ -174,11 +181,13 @@ run_suite() {
 # much faster. The sanitized tree builds only what its suite and the fuzz smoke run; the thread-sanitized
 # tree builds only the threaded suites (tests/CMakeLists.txt) and the application, which links what the
 # suites compiled and is run by hand (scripts/tsan_app.sh). The two share the compiler cache, not objects.
+# The thread-sanitized tree compiles the GUI library itself: text is measured off the main thread with the
+# library's typefaces, and the sanitizer sees a race only where every side of it was compiled for it.
 sanitized_tree() {
   clang_tree build-asan -O1 plix_all_tests fuzz -- -DPLIX_SANITIZE=ON -DPLIX_FUZZ=ON
 }
 threads_tree() {
-  clang_tree build-tsan -O1 plix_all_tests plix-app -- -DPLIX_TSAN=ON
+  clang_tree build-tsan --own-gui-library -O1 plix_all_tests plix-app -- -DPLIX_TSAN=ON
 }
 
 # Leaks fail a test: tests/lsan.supp names what lives for the whole process by design, with the reason.
