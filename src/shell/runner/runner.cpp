@@ -194,6 +194,15 @@ void signals_taken(bool taken)
         send_quit();
 }
 
+sigset_t quit_signals()
+{
+    sigset_t both;
+    sigemptyset(&both);
+    sigaddset(&both, SIGINT);
+    sigaddset(&both, SIGTERM);
+    return both;
+}
+
 void apply_handlers()
 {
     struct sigaction sa {};
@@ -203,11 +212,21 @@ void apply_handlers()
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
     // A mask inherited from the launching process would keep the request from ever arriving.
-    sigset_t both;
-    sigemptyset(&both);
-    sigaddset(&both, SIGINT);
-    sigaddset(&both, SIGTERM);
+    const sigset_t both = quit_signals();
     pthread_sigmask(SIG_UNBLOCK, &both, nullptr);
+}
+
+// The watcher never takes the signals itself: a handler run on the thread whose read only that handler's
+// byte can end may be held back until the read ends (the thread sanitizer runs handlers outside its blocking
+// calls late), and the request would wait for ever.
+std::thread start_watcher(int fd)
+{
+    const sigset_t both = quit_signals();
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &both, &before);
+    std::thread t(signal_watch, fd);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return t;
 }
 
 std::vector<const char *> arguments_of(int argc, const char *const *argv)
@@ -229,7 +248,7 @@ void runner_installsignals(void)
         if (::pipe2(s_sigpipe, O_CLOEXEC | O_NONBLOCK) != 0)
             return;
         ::fcntl(s_sigpipe[0], F_SETFL, 0);
-        s_sigthread = std::thread(signal_watch, s_sigpipe[0]);
+        s_sigthread = start_watcher(s_sigpipe[0]);
         s_signalsinstalled = true;
     }
     // Again on a later call: the GUI library puts a handler of its own on SIGINT when its loop is made.
