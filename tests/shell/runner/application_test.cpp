@@ -1,7 +1,7 @@
 // The built application, end to end: started headless on a fixture patcher, it opens the patcher (its
 // console lines reach standard output), writes a file it cannot open to the system log, and on a quit
-// request (SIGTERM, SIGINT), even one made during its start-up, runs the shutdown list in order and exits 0; a second launch hands its file to
-// the running instance. Each run has its own runtime and settings folders.
+// request (SIGTERM, SIGINT), even one made during its start-up, runs the shutdown list in order and exits 0;
+// a second launch hands its file to the running instance. Each run has its own runtime and settings folders.
 #include <gtest/gtest.h>
 
 #include <algorithm>
