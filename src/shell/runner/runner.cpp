@@ -139,6 +139,9 @@ const runner_loop s_headless = {headless_post, headless_starttimer, nullptr, nul
 /* ---- Signals ---- */
 
 int s_sigpipe[2] = {-1, -1};
+// The pipe's write end as the handler reads it, on whichever thread it runs, while the shutdown may close it.
+std::atomic<int> s_sigwrite{-1};
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may only touch lock-free atomics");
 std::thread s_sigthread;
 bool s_signalsinstalled = false;
 // Whether a request came, and whether the application object takes one now (between the end of the main
@@ -151,7 +154,9 @@ extern "C" void on_signal(int sig)
 {
     const int saved = errno;
     const char b = (char)sig;
-    [[maybe_unused]] ssize_t r = ::write(s_sigpipe[1], &b, 1);
+    if (const int fd = s_sigwrite.load(); fd >= 0) {
+        [[maybe_unused]] ssize_t r = ::write(fd, &b, 1);
+    }
     errno = saved;
 }
 
@@ -248,6 +253,7 @@ void runner_installsignals(void)
         if (::pipe2(s_sigpipe, O_CLOEXEC | O_NONBLOCK) != 0)
             return;
         ::fcntl(s_sigpipe[0], F_SETFL, 0);
+        s_sigwrite.store(s_sigpipe[1]);
         s_sigthread = start_watcher(s_sigpipe[0]);
         s_signalsinstalled = true;
     }
@@ -268,6 +274,7 @@ void runner_removesignals(void)
     sigaction(SIGINT, &ignore, nullptr);
     sigaction(SIGTERM, &ignore, nullptr);
     // The watcher ends at the pipe's end (a stop byte could find the pipe full).
+    s_sigwrite.store(-1);
     ::close(s_sigpipe[1]);
     s_sigpipe[1] = -1;
     if (s_sigthread.joinable())
