@@ -3,7 +3,8 @@
 ** headless loop sleeps in poll(2) on a wake pipe until a post, the one-shot timer's deadline or a quit; a
 ** post or timer from another thread writes one byte to wake it. SIGINT and SIGTERM only write to a pipe
 ** from the handler; a watcher thread turns each into a "quit" to the application object on the main-thread
-** queue, so shutdown runs on the main thread in the shutdown list's order.
+** queue, so shutdown runs on the main thread in the shutdown list's order. The handlers are in place before
+** the start-up: a request that comes before the application object can take it is kept and sent once it can.
 */
 #include "shell/runner/runner.h"
 
@@ -138,15 +139,24 @@ const runner_loop s_headless = {headless_post, headless_starttimer, nullptr, nul
 /* ---- Signals ---- */
 
 int s_sigpipe[2] = {-1, -1};
+// The pipe's write end as the handler reads it, on whichever thread it runs, while the shutdown may close it.
+std::atomic<int> s_sigwrite{-1};
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may only touch lock-free atomics");
 std::thread s_sigthread;
-struct sigaction s_oldint, s_oldterm;
 bool s_signalsinstalled = false;
+// Whether a request came, and whether the application object takes one now (between the end of the main
+// start-up and the shutdown): both under the lock, so a request is sent exactly when both hold.
+std::mutex s_siglock;
+bool s_quitasked = false;
+bool s_quittaken = false;
 
 extern "C" void on_signal(int sig)
 {
     const int saved = errno;
     const char b = (char)sig;
-    [[maybe_unused]] ssize_t r = ::write(s_sigpipe[1], &b, 1);
+    if (const int fd = s_sigwrite.load(); fd >= 0) {
+        [[maybe_unused]] ssize_t r = ::write(fd, &b, 1);
+    }
     errno = saved;
 }
 
@@ -158,6 +168,11 @@ void quit_on_main(void *, symbol *, short, atom *)
         runner_requestquit();
 }
 
+void send_quit()
+{
+    defer_low(nullptr, PLIX_METHOD(quit_on_main), nullptr, 0, nullptr);
+}
+
 void signal_watch(int fd)
 {
     char b = 0;
@@ -165,10 +180,58 @@ void signal_watch(int fd)
         const ssize_t r = ::read(fd, &b, 1);
         if (r < 0 && errno == EINTR)
             continue;
-        if (r <= 0 || b == 0)
-            return;  // closed, or the stop byte
-        defer_low(nullptr, PLIX_METHOD(quit_on_main), nullptr, 0, nullptr);
+        if (r <= 0)
+            return;  // the write end closed: the shutdown
+        std::lock_guard<std::mutex> held(s_siglock);
+        s_quitasked = true;
+        if (s_quittaken)
+            send_quit();
     }
+}
+
+// From now on (taken) or no longer (not) a request goes to the application object; one kept meanwhile is
+// sent now.
+void signals_taken(bool taken)
+{
+    std::lock_guard<std::mutex> held(s_siglock);
+    s_quittaken = taken;
+    if (taken && s_quitasked)
+        send_quit();
+}
+
+sigset_t quit_signals()
+{
+    sigset_t both;
+    sigemptyset(&both);
+    sigaddset(&both, SIGINT);
+    sigaddset(&both, SIGTERM);
+    return both;
+}
+
+void apply_handlers()
+{
+    struct sigaction sa {};
+    sa.sa_handler = on_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    // A mask inherited from the launching process would keep the request from ever arriving.
+    const sigset_t both = quit_signals();
+    pthread_sigmask(SIG_UNBLOCK, &both, nullptr);
+}
+
+// The watcher never takes the signals itself: a handler run on the thread whose read only that handler's
+// byte can end may be held back until the read ends (the thread sanitizer runs handlers outside its blocking
+// calls late), and the request would wait for ever.
+std::thread start_watcher(int fd)
+{
+    const sigset_t both = quit_signals();
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &both, &before);
+    std::thread t(signal_watch, fd);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return t;
 }
 
 std::vector<const char *> arguments_of(int argc, const char *const *argv)
@@ -185,32 +248,42 @@ extern "C" {
 
 void runner_installsignals(void)
 {
-    if (s_signalsinstalled || ::pipe2(s_sigpipe, O_CLOEXEC) != 0)
-        return;
-    s_sigthread = std::thread(signal_watch, s_sigpipe[0]);
-    struct sigaction sa {};
-    sa.sa_handler = on_signal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &sa, &s_oldint);
-    sigaction(SIGTERM, &sa, &s_oldterm);
-    s_signalsinstalled = true;
+    if (!s_signalsinstalled) {
+        // Never blocking: a handler must not wait on a watcher that is slow to drain.
+        if (::pipe2(s_sigpipe, O_CLOEXEC | O_NONBLOCK) != 0)
+            return;
+        ::fcntl(s_sigpipe[0], F_SETFL, 0);
+        s_sigwrite.store(s_sigpipe[1]);
+        s_sigthread = start_watcher(s_sigpipe[0]);
+        s_signalsinstalled = true;
+    }
+    // Again on a later call: the GUI library puts a handler of its own on SIGINT when its loop is made.
+    apply_handlers();
 }
 
 void runner_removesignals(void)
 {
     if (!s_signalsinstalled)
         return;
-    sigaction(SIGINT, &s_oldint, nullptr);
-    sigaction(SIGTERM, &s_oldterm, nullptr);
-    const char stop = 0;
-    [[maybe_unused]] ssize_t r = ::write(s_sigpipe[1], &stop, 1);
+    signals_taken(false);
+    // The shutdown is the quit already asked for: a later request has nothing left to ask, and the default
+    // action would cut the shutdown short.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, nullptr);
+    sigaction(SIGTERM, &ignore, nullptr);
+    // The watcher ends at the pipe's end (a stop byte could find the pipe full).
+    s_sigwrite.store(-1);
+    ::close(s_sigpipe[1]);
+    s_sigpipe[1] = -1;
     if (s_sigthread.joinable())
         s_sigthread.join();
     ::close(s_sigpipe[0]);
-    ::close(s_sigpipe[1]);
-    s_sigpipe[0] = s_sigpipe[1] = -1;
+    s_sigpipe[0] = -1;
     s_signalsinstalled = false;
+    std::lock_guard<std::mutex> held(s_siglock);
+    s_quitasked = false;
 }
 
 long runner_hasdisplay(void)
@@ -222,6 +295,7 @@ long runner_hasdisplay(void)
 
 void runner_earlyinitialize(void)
 {
+    runner_installsignals();
     plix_early_startup();
 }
 
@@ -243,6 +317,8 @@ long runner_initialise(int argc, const char *const *argv, long have)
     // With another instance already listening (it started meanwhile), this one simply runs on its own.
     handover_startserver(nullptr);
     plixapp_processcommandline(args.data(), (long)args.size());
+    // A request that came during the start-up goes after what the command line queued.
+    signals_taken(true);
     return 0;
 }
 

@@ -219,15 +219,15 @@ public:
         return r == 0;
     }
 
-    /* Waits a minute at most for the first launch to end by itself: its exit status, -1 when a signal ended
-       it, -2 when it did not end (its threads' stacks are then in stacksAtTimeout() and it is killed). Once it
-       ended (found by running() too), what it ended with. */
-    int waitForExit()
+    /* Waits a minute at most (or the milliseconds given) for the first launch to end by itself: its exit
+       status, -1 when a signal ended it, -2 when it did not end (its threads' stacks are then in
+       stacksAtTimeout() and it is killed). Once it ended (found by running() too), what it ended with. */
+    int waitForExit(int timeoutMs = 60000)
     {
         if (exited_)
             return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
         int status = 0;
-        if (!waitForEnd(first_, 60000, &status)) {
+        if (!waitForEnd(first_, timeoutMs, &status)) {
             stacksAtTimeout_ = threadStacks();
             kill(first_, SIGKILL);
             waitpid(first_, &status_, 0);

@@ -1,7 +1,7 @@
 // The built application, end to end: started headless on a fixture patcher, it opens the patcher (its
 // console lines reach standard output), writes a file it cannot open to the system log, and on a quit
-// request (SIGTERM, SIGINT) runs the shutdown list in order and exits 0; a second launch hands its file to
-// the running instance. Each run has its own runtime and settings folders.
+// request (SIGTERM, SIGINT), even one made during its start-up, runs the shutdown list in order and exits 0;
+// a second launch hands its file to the running instance. Each run has its own runtime and settings folders.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -307,6 +307,21 @@ TEST(Application, ALineToAClosedStandardOutputDoesNotEndIt)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_TRUE(app.wait_stderr("main step path_setdefault")) << app.err();
     EXPECT_EQ(app.finish(SIGTERM), 0) << app.err();
+}
+
+// A quit asked while the application is still starting (here as soon as its early start-up began, SIGINT and
+// SIGTERM alike) is kept until the start-up ends, then runs the whole shutdown: the signal never ends the
+// process by itself.
+TEST(Application, AQuitRequestDuringTheStartUpRunsTheShutdownOnceStarted)
+{
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGINT");
+        Folders f;
+        App app(f, {kFixture});
+        ASSERT_TRUE(app.wait_stderr("early step")) << app.err();
+        EXPECT_EQ(app.finish(sig), 0) << app.err();
+        EXPECT_NE(app.err().find("shutdown step machoglue_close"), std::string::npos) << app.err();
+    }
 }
 
 TEST(Application, OptionsItDoesNotKnowAreRefusedWithTheUsage)
