@@ -944,6 +944,57 @@ protected:
         return popup;
     }
 
+    /* Opens the menu whose title is the index-th of the window's bar with a click and chooses its row-th
+       text row with another, as a user does: the menu is read once it has drawn itself, the row pressed once
+       it shows itself highlighted. The picture of the open menu is kept under the name `shot`, that of the bar
+       under `barShot`. With `marks`, it first gets, for each text row of the menu, whether a check mark stands
+       left of the row's text. */
+    ::testing::AssertionResult chooseFromMenu(Window w, int barHeight, size_t index, size_t row,
+                                              const std::string &shot, std::vector<bool> *marks = nullptr,
+                                              const std::string &barShot = "app_menu_bar.ppm")
+    {
+        // A menu stays open until a row is chosen, whatever the load: one that closes by itself is a fault.
+        bool closedByItself = false;
+        XImage *screen = nullptr;
+        std::string why;
+        const Window popup = openMenu(w, barHeight, index, screen, why, barShot);
+        if (!popup)
+            return ::testing::AssertionFailure() << why;
+        // The menu ignores a release less than a quarter of a second after it was made (before it was shown):
+        // the row is pressed no sooner than that after the menu was first seen, on the monotonic clock the
+        // application reads too.
+        const auto seen = std::chrono::steady_clock::now();
+        ::testing::AssertionResult chosen = ::testing::AssertionSuccess();
+        if (marks)
+            chosen = checkMarks(popup, screen, *marks, "marks_" + shot);
+        if (chosen)
+            chosen = chooseRowOfPopup(popup, screen, seen, row, shot, closedByItself);
+        XDestroyImage(screen);
+        if (!chosen && closedByItself)
+            return ::testing::AssertionFailure() << chosen.message() << "; the menu closed by itself";
+        return chosen;
+    }
+
+    /* For each text row of a popup menu just shown (read once it has drawn itself over `before`), whether a
+       check mark stands in the margin left of the row's text. The picture is kept under the name given. */
+    ::testing::AssertionResult checkMarks(Window popup, XImage *before, std::vector<bool> &marks,
+                                          const std::string &shot)
+    {
+        marks.clear();
+        if (!waitFor([&] { return drawnOver(popup, before); }))
+            return ::testing::AssertionFailure() << "the menu never drew itself (" << shot << ")";
+        std::vector<std::pair<int, int>> rows;
+        XImage *menu = settledMenu(popup, rows);
+        if (!menu)
+            return ::testing::AssertionFailure() << "the menu closed before it was read (" << shot << ")";
+        keepPicture(menu, shot);
+        // The mark's margin: the rows' text starts some 20 pixels in, right of it.
+        for (auto r : rows)
+            marks.push_back(pictureContrast(menu, 3, r.first, 15, r.second) >= 60);
+        XDestroyImage(menu);
+        return ::testing::AssertionSuccess();
+    }
+
     Display *display = nullptr;
     // The place of the popup chosen from last (on the screen) and its ground colour.
     struct {

@@ -1,0 +1,213 @@
+// The built application as a new user meets it, with real input, end to end, judged by what the screen shows:
+// a patcher made with File > New opens for editing (its canvas in the editing look, a double-click on it makes
+// a box) and View > Edit Mode carries a check mark while it is unlocked; View > Presentation carries one while
+// the view shows the presentation, and chosen twice it brings the boxes back; a click on the title of an
+// empty menu leaves that window's menu bar working, and the menus of another window act on that other window.
+// Every wait is on a condition, each bounded by a minute; the pictures of the menus are kept in the build tree.
+#include <gtest/gtest.h>
+
+#include "app_session.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace plix_app_test;
+
+// The menu bar's titles in the interface file's order, and the rows of the menus used here: the File menu's
+// first row is New; the View menu's first rows are Edit Mode and Presentation.
+const size_t kFileMenu = 0, kViewMenu = 2, kExtrasMenu = 7;
+const size_t kNewRow = 0, kEditModeRow = 0, kPresentationRow = 1;
+
+class GuiAppWindowMode : public AppWindowTest {
+protected:
+    /* The height of window w's menu bar (the canvas's top), once the window shows its canvas below a bar. */
+    int canvasTop(Window w)
+    {
+        int top = -1;
+        waitFor([&] {
+            XImage *img = picture(w);
+            top = img ? pictureCanvasTop(img) : -1;
+            if (img)
+                XDestroyImage(img);
+            return top > 8;
+        });
+        return top;
+    }
+
+    /* Whether the two boxes of the fixtures "menu_edit" and "menu_wide" are drawn (their first inlets stand
+       out from the canvas); the picture is kept under `shot`. */
+    bool boxesShown(Window w, int top, const std::string &shot)
+    {
+        XImage *img = picture(w);
+        if (!img)
+            return false;
+        keepPicture(img, shot);
+        const bool shown = pictureContrast(img, 40, top + 40, 56, top + 45) >= 60 &&
+                           pictureContrast(img, 220, top + 180, 236, top + 185) >= 60;
+        XDestroyImage(img);
+        return shown;
+    }
+
+    /* The check marks of the View menu's first two rows (Edit Mode, Presentation) as read from the menu, which
+       is then closed by choosing `row`. */
+    ::testing::AssertionResult viewMarksThenChoose(Window w, int top, size_t row, bool &editMode, bool &presentation,
+                                                   const std::string &shot)
+    {
+        std::vector<bool> marks;
+        ::testing::AssertionResult chosen = chooseFromMenu(w, top, kViewMenu, row, shot, &marks);
+        if (!chosen)
+            return chosen;
+        if (marks.size() < 2)
+            return ::testing::AssertionFailure() << "the View menu shows " << marks.size() << " rows (" << shot << ")";
+        editMode = marks[kEditModeRow];
+        presentation = marks[kPresentationRow];
+        return ::testing::AssertionSuccess();
+    }
+};
+
+TEST_F(GuiAppWindowMode, NewPatcherOpensForEditingAndEditModeShowsItsState)
+{
+    AppSession app;
+    const std::string file = app.root() + "/menus.plixpat";
+    std::filesystem::copy_file(kFixtures + "/menu_edit.plixpat", file);
+    app.start(file);
+    const Window w = shownWindow("menus");
+    ASSERT_NE(w, 0u) << "no window titled after the file; the application wrote:\n" << app.output();
+    const int top = canvasTop(w);
+    ASSERT_GT(top, 8) << "no menu bar above the canvas; the application wrote:\n" << app.output();
+    // A patcher read from its file opens locked: its canvas shows the locked look.
+    const unsigned long lockedColour = canvasColour(w, top);
+
+    ASSERT_TRUE(chooseFromMenu(w, top, kFileMenu, kNewRow, "app_mode_file.ppm")) << app.output();
+    const Window u = shownWindow("Untitled1");
+    ASSERT_NE(u, 0u) << "no untitled window; the application wrote:\n" << app.output();
+    const int utop = canvasTop(u);
+    ASSERT_GT(utop, 8) << "the new window shows no menu bar; the application wrote:\n" << app.output();
+
+    // Unlocked from the start: the editing look, and a double-click on the empty canvas makes a box there.
+    EXPECT_NE(canvasColour(u, utop), lockedColour) << "the new patcher's canvas shows the locked look";
+    {
+        XImage *img = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (img = picture(u)) != nullptr; }));
+        const int before = pictureContrast(img, 96, utop + 96, 124, utop + 110);
+        XDestroyImage(img);
+        ASSERT_LT(before, 60) << "the place to double-click is not empty";
+    }
+    ASSERT_TRUE(waitFor([&] { return focused(u); })) << "the new window never held the keyboard";
+    ASSERT_TRUE(movePointer(u, 100, utop + 100));
+    ASSERT_TRUE(setButton(true) && setButton(false) && setButton(true) && setButton(false));
+    EXPECT_TRUE(waitFor([&] {
+        XImage *img = picture(u);
+        if (!img)
+            return false;
+        keepPicture(img, "app_mode_new.ppm");
+        const bool box = pictureContrast(img, 96, utop + 96, 124, utop + 110) >= 60;
+        XDestroyImage(img);
+        return box;
+    })) << "a double-click on the new patcher's canvas made no box; the application wrote:\n" << app.output();
+
+    // Edit Mode is checked while the patcher is unlocked; choosing it locks the patcher and takes the mark away.
+    bool editMode = false, presentation = true;
+    ASSERT_TRUE(viewMarksThenChoose(u, utop, kEditModeRow, editMode, presentation, "app_mode_view_unlocked.ppm"))
+        << app.output();
+    EXPECT_TRUE(editMode) << "Edit Mode shows no check mark in an unlocked patcher";
+    EXPECT_FALSE(presentation) << "Presentation shows a check mark outside presentation";
+    EXPECT_TRUE(waitFor([&] { return canvasColour(u, utop) == lockedColour; }))
+        << "the canvas never took the locked look; the application wrote:\n" << app.output();
+    ASSERT_TRUE(viewMarksThenChoose(u, utop, kEditModeRow, editMode, presentation, "app_mode_view_locked.ppm"))
+        << app.output();
+    EXPECT_FALSE(editMode) << "Edit Mode shows a check mark in a locked patcher";
+    EXPECT_TRUE(waitFor([&] { return canvasColour(u, utop) != lockedColour; }))
+        << "Edit Mode chosen again never unlocked the patcher; the application wrote:\n" << app.output();
+}
+
+TEST_F(GuiAppWindowMode, PresentationChosenTwiceBringsTheBoxesBack)
+{
+    AppSession app;
+    const std::string file = app.root() + "/menus.plixpat";
+    std::filesystem::copy_file(kFixtures + "/menu_edit.plixpat", file);
+    app.start(file);
+    const Window w = shownWindow("menus");
+    ASSERT_NE(w, 0u) << "no window titled after the file; the application wrote:\n" << app.output();
+    const int top = canvasTop(w);
+    ASSERT_GT(top, 8) << "no menu bar above the canvas; the application wrote:\n" << app.output();
+    ASSERT_TRUE(waitFor([&] { return boxesShown(w, top, "app_mode_patching.ppm"); })) << app.output();
+
+    // Neither box belongs to the presentation: the presentation shows none of them.
+    bool editMode = true, presentation = true;
+    ASSERT_TRUE(viewMarksThenChoose(w, top, kPresentationRow, editMode, presentation, "app_mode_view_patching.ppm"))
+        << app.output();
+    EXPECT_FALSE(presentation) << "Presentation shows a check mark outside presentation";
+    EXPECT_FALSE(editMode) << "Edit Mode shows a check mark in a locked patcher";
+    ASSERT_TRUE(waitFor([&] {
+        XImage *img = picture(w);
+        if (!img)
+            return false;
+        const bool gone = pictureContrast(img, 40, top + 40, 56, top + 45) < 60 &&
+                          pictureContrast(img, 220, top + 180, 236, top + 185) < 60;
+        XDestroyImage(img);
+        return gone;
+    })) << "the presentation still shows boxes that are not in it; the application wrote:\n" << app.output();
+
+    ASSERT_TRUE(viewMarksThenChoose(w, top, kPresentationRow, editMode, presentation,
+                                    "app_mode_view_presentation.ppm"))
+        << app.output();
+    EXPECT_TRUE(presentation) << "Presentation shows no check mark in presentation";
+    EXPECT_TRUE(waitFor([&] { return boxesShown(w, top, "app_mode_patching_again.ppm"); }))
+        << "the boxes never came back; the application wrote:\n" << app.output();
+}
+
+TEST_F(GuiAppWindowMode, AnEmptyMenuLeavesTheBarWorkingAndOtherWindowsMenusTheirOwn)
+{
+    AppSession app;
+    const std::string file = app.root() + "/menu_wide.plixpat";
+    std::filesystem::copy_file(kFixtures + "/menu_wide.plixpat", file);
+    app.start(file);
+    const Window w = shownWindow("menu_wide");
+    ASSERT_NE(w, 0u) << "no window titled after the file; the application wrote:\n" << app.output();
+    const int top = canvasTop(w);
+    ASSERT_GT(top, 8) << "no menu bar above the canvas; the application wrote:\n" << app.output();
+    ASSERT_TRUE(waitFor([&] { return boxesShown(w, top, "app_mode_wide.ppm"); })) << app.output();
+    const unsigned long lockedColour = canvasColour(w, top);
+
+    // The title of the Extras menu, which has nothing in it here, clicked as a user does.
+    std::vector<std::pair<int, int>> titles;
+    ASSERT_TRUE(waitFor([&] {
+        XImage *img = picture(w);
+        if (!img)
+            return false;
+        titles = menuTitles(img, top);
+        keepPicture(img, "app_mode_wide_bar.ppm");
+        XDestroyImage(img);
+        return titles.size() > kExtrasMenu;
+    })) << "the bar shows " << titles.size() << " titles (app_mode_wide_bar.ppm)";
+    ASSERT_TRUE(waitFor([&] { return focused(w); })) << "the window never held the keyboard";
+    ASSERT_TRUE(click(w, (titles[kExtrasMenu].first + titles[kExtrasMenu].second) / 2, top / 2));
+
+    // A second window; its View > Edit Mode unlocks it, not the first, and its window keeps the keyboard.
+    ASSERT_TRUE(handedOverAndShown(app, "menu_edit"));
+    const Window m = shownWindow("menu_edit");
+    ASSERT_NE(m, 0u);
+    const int mtop = canvasTop(m);
+    ASSERT_GT(mtop, 8) << "the second window shows no menu bar; the application wrote:\n" << app.output();
+    const unsigned long mLocked = canvasColour(m, mtop);
+    ASSERT_TRUE(chooseFromMenu(m, mtop, kViewMenu, kEditModeRow, "app_mode_other_view.ppm")) << app.output();
+    EXPECT_TRUE(waitFor([&] { return canvasColour(m, mtop) != mLocked; }))
+        << "the second window's Edit Mode never unlocked its patcher; the application wrote:\n" << app.output();
+    EXPECT_EQ(canvasColour(w, top), lockedColour) << "the second window's command unlocked the first window";
+    EXPECT_TRUE(focused(m)) << "the keyboard went to " << keyboardHolder();
+
+    // The first window's bar still opens its menus, and they act on it.
+    ASSERT_TRUE(chooseFromMenu(w, top, kViewMenu, kEditModeRow, "app_mode_wide_view.ppm")) << app.output();
+    EXPECT_TRUE(waitFor([&] { return canvasColour(w, top) != lockedColour; }))
+        << "the first window's Edit Mode never unlocked its patcher; the application wrote:\n" << app.output();
+}
+
+} // namespace
