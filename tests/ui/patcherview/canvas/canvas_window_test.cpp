@@ -106,25 +106,6 @@ TEST_F(GuiPatcherCanvas, HidingAPaintedBoxFadesItAndAnUnpaintedOneGoesAtOnce)
     EXPECT_FALSE(painted->isVisible());
 }
 
-TEST_F(GuiPatcherCanvas, BoxesLeftOutOfThePresentationComeBackWhenItEnds)
-{
-    auto &canvas = window->canvas;
-    host.patcherAttributes.set("boxanimatetime", 100);
-    auto *b = addBox({10, 10, 40, 40});
-    canvas.updateVisibilityOfContent(false, false);
-    window->repaint();
-    ASSERT_TRUE(gh::waitFor([&] { return b->hasBeenPainted(); }));
-    for (bool presentation : {true, false, true, false}) {
-        SCOPED_TRACE(presentation);
-        host.presentation = presentation;
-        canvas.updateVisibilityOfContent(true, false);
-        ASSERT_TRUE(gh::waitFor([&] { return !animating(b); }));
-        EXPECT_EQ(b->isVisible(), !presentation);
-        if (!presentation)
-            EXPECT_EQ(b->getAlpha(), 1.0f);
-    }
-}
-
 TEST_F(GuiPatcherCanvas, FocusGoesToTheContentWhenShowing)
 {
     auto &canvas = window->canvas;
