@@ -204,7 +204,9 @@ TEST_F(GuiAppWindowMode, AnEmptyMenuLeavesTheBarWorkingAndOtherWindowsMenusTheir
     EXPECT_EQ(canvasColour(w, top), lockedColour) << "the second window's command unlocked the first window";
     EXPECT_TRUE(focused(m)) << "the keyboard went to " << keyboardHolder();
 
-    // The first window's bar still opens its menus, and they act on it.
+    // The first window's bar still opens its menus, and they act on it (a click on its empty canvas brings it
+    // forward first, as a user does).
+    ASSERT_TRUE(click(w, 600, top + 250));
     ASSERT_TRUE(chooseFromMenu(w, top, kViewMenu, kEditModeRow, "app_mode_wide_view.ppm")) << app.output();
     EXPECT_TRUE(waitFor([&] { return canvasColour(w, top) != lockedColour; }))
         << "the first window's Edit Mode never unlocked its patcher; the application wrote:\n" << app.output();
