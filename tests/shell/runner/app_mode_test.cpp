@@ -27,6 +27,14 @@ const size_t kNewRow = 0, kEditModeRow = 0, kPresentationRow = 1;
 
 class GuiAppWindowMode : public AppWindowTest {
 protected:
+    void SetUp() override
+    {
+        AppWindowTest::SetUp();
+        // The pointer away from where the windows and their bars will show: a title under it is drawn
+        // highlighted, and the bar would not be at rest.
+        ASSERT_TRUE(movePointer(DefaultRootWindow(display), 1270, 1010));
+    }
+
     /* The height of window w's menu bar (the canvas's top), once the window shows its canvas below a bar. */
     int canvasTop(Window w)
     {
