@@ -35,6 +35,20 @@ protected:
         ASSERT_TRUE(movePointer(DefaultRootWindow(display), 1270, 1010));
     }
 
+    /* Starts the application on a copy of the fixture `fixture` named `name`, and waits for its window to show
+       its boxes below a menu bar: sets w and top (the bar's height). */
+    void startOn(const std::string &fixture, const std::string &name)
+    {
+        const std::string file = app.root() + "/" + name + ".plixpat";
+        std::filesystem::copy_file(kFixtures + "/" + fixture + ".plixpat", file);
+        app.start(file);
+        w = shownWindow(name);
+        ASSERT_NE(w, 0u) << "no window titled after the file; the application wrote:\n" << app.output();
+        top = canvasTop(w);
+        ASSERT_GT(top, 8) << "no menu bar above the canvas; the application wrote:\n" << app.output();
+        ASSERT_TRUE(waitFor([&] { return boxesShown(w, top, "app_mode_" + name + ".ppm"); })) << app.output();
+    }
+
     /* The height of window w's menu bar (the canvas's top), once the window shows its canvas below a bar. */
     int canvasTop(Window w)
     {
@@ -78,18 +92,15 @@ protected:
         presentation = marks[kPresentationRow];
         return ::testing::AssertionSuccess();
     }
+
+    AppSession app;
+    Window w = 0;   // the window of the patcher the application started on
+    int top = -1;   // its menu bar's height
 };
 
 TEST_F(GuiAppWindowMode, NewPatcherOpensForEditingAndEditModeShowsItsState)
 {
-    AppSession app;
-    const std::string file = app.root() + "/menus.plixpat";
-    std::filesystem::copy_file(kFixtures + "/menu_edit.plixpat", file);
-    app.start(file);
-    const Window w = shownWindow("menus");
-    ASSERT_NE(w, 0u) << "no window titled after the file; the application wrote:\n" << app.output();
-    const int top = canvasTop(w);
-    ASSERT_GT(top, 8) << "no menu bar above the canvas; the application wrote:\n" << app.output();
+    ASSERT_NO_FATAL_FAILURE(startOn("menu_edit", "menus"));
     // A patcher read from its file opens locked: its canvas shows the locked look.
     const unsigned long lockedColour = canvasColour(w, top);
 
@@ -138,15 +149,7 @@ TEST_F(GuiAppWindowMode, NewPatcherOpensForEditingAndEditModeShowsItsState)
 
 TEST_F(GuiAppWindowMode, PresentationChosenTwiceBringsTheBoxesBack)
 {
-    AppSession app;
-    const std::string file = app.root() + "/menus.plixpat";
-    std::filesystem::copy_file(kFixtures + "/menu_edit.plixpat", file);
-    app.start(file);
-    const Window w = shownWindow("menus");
-    ASSERT_NE(w, 0u) << "no window titled after the file; the application wrote:\n" << app.output();
-    const int top = canvasTop(w);
-    ASSERT_GT(top, 8) << "no menu bar above the canvas; the application wrote:\n" << app.output();
-    ASSERT_TRUE(waitFor([&] { return boxesShown(w, top, "app_mode_patching.ppm"); })) << app.output();
+    ASSERT_NO_FATAL_FAILURE(startOn("menu_edit", "menus"));
 
     // Neither box belongs to the presentation: the presentation shows none of them.
     bool editMode = true, presentation = true;
@@ -174,15 +177,7 @@ TEST_F(GuiAppWindowMode, PresentationChosenTwiceBringsTheBoxesBack)
 
 TEST_F(GuiAppWindowMode, AnEmptyMenuLeavesTheBarWorkingAndOtherWindowsMenusTheirOwn)
 {
-    AppSession app;
-    const std::string file = app.root() + "/menu_wide.plixpat";
-    std::filesystem::copy_file(kFixtures + "/menu_wide.plixpat", file);
-    app.start(file);
-    const Window w = shownWindow("menu_wide");
-    ASSERT_NE(w, 0u) << "no window titled after the file; the application wrote:\n" << app.output();
-    const int top = canvasTop(w);
-    ASSERT_GT(top, 8) << "no menu bar above the canvas; the application wrote:\n" << app.output();
-    ASSERT_TRUE(waitFor([&] { return boxesShown(w, top, "app_mode_wide.ppm"); })) << app.output();
+    ASSERT_NO_FATAL_FAILURE(startOn("menu_wide", "menu_wide"));
     const unsigned long lockedColour = canvasColour(w, top);
 
     // The title of the Extras menu, which has nothing in it here, clicked as a user does.
