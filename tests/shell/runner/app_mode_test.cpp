@@ -111,7 +111,11 @@ TEST_F(GuiAppWindowMode, NewPatcherOpensForEditingAndEditModeShowsItsState)
     ASSERT_GT(utop, 8) << "the new window shows no menu bar; the application wrote:\n" << app.output();
 
     // Unlocked from the start: the editing look, and a double-click on the empty canvas makes a box there.
-    EXPECT_NE(canvasColour(u, utop), lockedColour) << "the new patcher's canvas shows the locked look";
+    // (Read on a dot of the grid the editing look draws every 15 pixels, right of where the View menu opens,
+    // which stays on the screen a moment after it closed.)
+    const int away = 510;
+    const unsigned long editingColour = canvasColour(u, utop, away);
+    EXPECT_NE(editingColour, lockedColour) << "the new patcher's canvas shows the locked look";
     {
         XImage *img = nullptr;
         ASSERT_TRUE(waitFor([&] { return (img = picture(u)) != nullptr; }));
@@ -138,12 +142,12 @@ TEST_F(GuiAppWindowMode, NewPatcherOpensForEditingAndEditModeShowsItsState)
         << app.output();
     EXPECT_TRUE(editMode) << "Edit Mode shows no check mark in an unlocked patcher";
     EXPECT_FALSE(presentation) << "Presentation shows a check mark outside presentation";
-    EXPECT_TRUE(waitFor([&] { return canvasColour(u, utop) == lockedColour; }))
+    EXPECT_TRUE(waitFor([&] { return canvasColour(u, utop, away) == lockedColour; }))
         << "the canvas never took the locked look; the application wrote:\n" << app.output();
     ASSERT_TRUE(viewMarksThenChoose(u, utop, kEditModeRow, editMode, presentation, "app_mode_view_locked.ppm"))
         << app.output();
     EXPECT_FALSE(editMode) << "Edit Mode shows a check mark in a locked patcher";
-    EXPECT_TRUE(waitFor([&] { return canvasColour(u, utop) != lockedColour; }))
+    EXPECT_TRUE(waitFor([&] { return canvasColour(u, utop, away) == editingColour; }))
         << "Edit Mode chosen again never unlocked the patcher; the application wrote:\n" << app.output();
 }
 
@@ -178,7 +182,10 @@ TEST_F(GuiAppWindowMode, PresentationChosenTwiceBringsTheBoxesBack)
 TEST_F(GuiAppWindowMode, AnEmptyMenuLeavesTheBarWorkingAndOtherWindowsMenusTheirOwn)
 {
     ASSERT_NO_FATAL_FAILURE(startOn("menu_wide", "menu_wide"));
-    const unsigned long lockedColour = canvasColour(w, top);
+    // The canvas is read on a dot of the editing look's grid (every 15 pixels), right of where the View menu
+    // opens: a menu just closed stays on the screen until the window under it draws itself again.
+    const int away = 600, mAway = 390;
+    const unsigned long lockedColour = canvasColour(w, top, away);
 
     // The title of the Extras menu, which has nothing in it here, clicked as a user does.
     std::vector<std::pair<int, int>> titles;
@@ -194,25 +201,26 @@ TEST_F(GuiAppWindowMode, AnEmptyMenuLeavesTheBarWorkingAndOtherWindowsMenusTheir
     ASSERT_TRUE(waitFor([&] { return focused(w); })) << "the window never held the keyboard";
     ASSERT_TRUE(click(w, (titles[kExtrasMenu].first + titles[kExtrasMenu].second) / 2, top / 2));
 
-    // A second window; its View > Edit Mode unlocks it, not the first, and its window keeps the keyboard.
+    // The bar still opens its menus, and they act on its window.
+    ASSERT_TRUE(chooseFromMenu(w, top, kViewMenu, kEditModeRow, "app_mode_wide_view.ppm")) << app.output();
+    ASSERT_TRUE(waitFor([&] { return canvasColour(w, top, away) != lockedColour; }))
+        << "the window's Edit Mode never unlocked its patcher; the application wrote:\n" << app.output();
+    const unsigned long unlockedColour = canvasColour(w, top, away);
+
+    // A second window: its View > Edit Mode unlocks it and leaves the first as it is, and the keyboard stays
+    // with it.
     ASSERT_TRUE(handedOverAndShown(app, "menu_edit"));
     const Window m = shownWindow("menu_edit");
     ASSERT_NE(m, 0u);
     const int mtop = canvasTop(m);
     ASSERT_GT(mtop, 8) << "the second window shows no menu bar; the application wrote:\n" << app.output();
-    const unsigned long mLocked = canvasColour(m, mtop);
+    const unsigned long mLocked = canvasColour(m, mtop, mAway);
     ASSERT_TRUE(chooseFromMenu(m, mtop, kViewMenu, kEditModeRow, "app_mode_other_view.ppm")) << app.output();
-    EXPECT_TRUE(waitFor([&] { return canvasColour(m, mtop) != mLocked; }))
+    EXPECT_TRUE(waitFor([&] { return canvasColour(m, mtop, mAway) != mLocked; }))
         << "the second window's Edit Mode never unlocked its patcher; the application wrote:\n" << app.output();
-    EXPECT_EQ(canvasColour(w, top), lockedColour) << "the second window's command unlocked the first window";
-    EXPECT_TRUE(focused(m)) << "the keyboard went to " << keyboardHolder();
-
-    // The first window's bar still opens its menus, and they act on it (a click on its empty canvas brings it
-    // forward first, as a user does).
-    ASSERT_TRUE(click(w, 600, top + 250));
-    ASSERT_TRUE(chooseFromMenu(w, top, kViewMenu, kEditModeRow, "app_mode_wide_view.ppm")) << app.output();
-    EXPECT_TRUE(waitFor([&] { return canvasColour(w, top) != lockedColour; }))
-        << "the first window's Edit Mode never unlocked its patcher; the application wrote:\n" << app.output();
+    EXPECT_EQ(canvasColour(w, top, away), unlockedColour) << "the second window's command acted on the first window";
+    // (The menu just closed hands the keyboard back to the window under it a moment later.)
+    EXPECT_TRUE(waitFor([&] { return focused(m); })) << "the keyboard went to " << keyboardHolder();
 }
 
 } // namespace

@@ -864,14 +864,14 @@ protected:
 
     bool click(Window w, int x, int y) { return movePointer(w, x, y) && setButton(true) && setButton(false); }
 
-    /* The canvas's colour in an empty place away from the boxes (below the bar `top` high); 0 when the server
-       gave no picture for a minute (it refuses one while the window's size changes). */
-    unsigned long canvasColour(Window w, int top)
+    /* The canvas's colour in an empty place away from the boxes (below the bar `top` high, `x` from the left);
+       0 when the server gave no picture for a minute (it refuses one while the window's size changes). */
+    unsigned long canvasColour(Window w, int top, int x = 300)
     {
         XImage *img = nullptr;
         if (!waitFor([&] { return (img = picture(w)) != nullptr; }))
             return 0;
-        const unsigned long px = XGetPixel(img, 300, top + 60);
+        const unsigned long px = XGetPixel(img, x, top + 60);
         XDestroyImage(img);
         return px;
     }
