@@ -22,7 +22,7 @@ using namespace plix_app_test;
 
 // The menu bar's titles in the interface file's order, and the rows of the menus used here: the File menu's
 // first row is New; the View menu's first rows are Edit Mode and Presentation.
-const size_t kFileMenu = 0, kViewMenu = 2, kExtrasMenu = 7;
+const size_t kFileMenu = 0, kViewMenu = 2, kExtrasMenu = 7, kTitles = 9;
 const size_t kNewRow = 0, kEditModeRow = 0, kPresentationRow = 1;
 
 class GuiAppWindowMode : public AppWindowTest {
@@ -61,6 +61,28 @@ protected:
             return top > 8;
         });
         return top;
+    }
+
+    /* Waits for window u, opened after the first, to draw itself, and gives its menu bar's height (-1 after a
+       minute without it). Until it draws itself, the server shows in it what was on the screen beneath (the
+       window it opened over, a menu just chosen from), whose rows read as a bar of any height. Drawn, it shows
+       its own bar, as tall as the first window's and with all the titles, and no trace of that menu. */
+    int drawnBarHeight(Window u)
+    {
+        int seen = -1;
+        const bool drawn = waitFor([&] {
+            if (!popups().empty())
+                return false;
+            XImage *img = picture(u);
+            if (!img)
+                return false;
+            seen = pictureCanvasTop(img);
+            const bool own = seen == top && menuTitles(img, top).size() == kTitles && !lastPopupTraced(u, img);
+            keepPicture(img, "app_mode_drawn.ppm");
+            XDestroyImage(img);
+            return own;
+        });
+        return drawn ? seen : -1;
     }
 
     /* Whether the two boxes of the fixtures "menu_edit" and "menu_wide" are drawn (their first inlets stand
@@ -107,8 +129,9 @@ TEST_F(GuiAppWindowMode, NewPatcherOpensForEditingAndEditModeShowsItsState)
     ASSERT_TRUE(chooseFromMenu(w, top, kFileMenu, kNewRow, "app_mode_file.ppm")) << app.output();
     const Window u = shownWindow("Untitled1");
     ASSERT_NE(u, 0u) << "no untitled window; the application wrote:\n" << app.output();
-    const int utop = canvasTop(u);
-    ASSERT_GT(utop, 8) << "the new window shows no menu bar; the application wrote:\n" << app.output();
+    const int utop = drawnBarHeight(u);
+    ASSERT_GT(utop, 8) << "the new window never drew its own menu bar (app_mode_drawn.ppm); the application "
+                       << "wrote:\n" << app.output();
 
     // Unlocked from the start: the editing look, and a double-click on the empty canvas makes a box there.
     // (Read on a dot of the grid the editing look draws every 15 pixels, right of where the View menu opens,
@@ -212,8 +235,9 @@ TEST_F(GuiAppWindowMode, AnEmptyMenuLeavesTheBarWorkingAndOtherWindowsMenusTheir
     ASSERT_TRUE(handedOverAndShown(app, "menu_edit"));
     const Window m = shownWindow("menu_edit");
     ASSERT_NE(m, 0u);
-    const int mtop = canvasTop(m);
-    ASSERT_GT(mtop, 8) << "the second window shows no menu bar; the application wrote:\n" << app.output();
+    const int mtop = drawnBarHeight(m);
+    ASSERT_GT(mtop, 8) << "the second window never drew its own menu bar (app_mode_drawn.ppm); the application "
+                       << "wrote:\n" << app.output();
     const unsigned long mLocked = canvasColour(m, mtop, mAway);
     ASSERT_TRUE(chooseFromMenu(m, mtop, kViewMenu, kEditModeRow, "app_mode_other_view.ppm")) << app.output();
     EXPECT_TRUE(waitFor([&] { return canvasColour(m, mtop, mAway) != mLocked; }))

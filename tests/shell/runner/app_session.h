@@ -721,6 +721,24 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    /* Whether the picture `img` of window w (the root for the screen) shows a trace of the popup chosen from
+       last: a tenth or more of where the two meet in its ground colour. */
+    bool lastPopupTraced(Window w, XImage *img)
+    {
+        int ox = 0, oy = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, w, DefaultRootWindow(display), 0, 0, &ox, &oy, &child);
+        const int x0 = std::max(lastPopup.x - ox, 0), y0 = std::max(lastPopup.y - oy, 0);
+        const int x1 = std::min(lastPopup.x + lastPopup.width - ox, img->width);
+        const int y1 = std::min(lastPopup.y + lastPopup.height - oy, img->height);
+        long left = 0, total = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x, ++total)
+                if (XGetPixel(img, x, y) == lastPopupGround)
+                    left++;
+        return left * 10 > total;
+    }
+
     /* The screen with no trace of the popup chosen from last: a menu closed leaves its picture behind until
        the window under it draws itself again, and a menu drawn over it in the same colours would hardly
        differ from it. The picture (the caller destroys it), or null when the trace stayed a minute. */
@@ -731,14 +749,7 @@ protected:
             if (screen)
                 XDestroyImage(screen);
             screen = picture(DefaultRootWindow(display));
-            if (!screen)
-                return false;
-            long left = 0, total = 0;
-            for (int y = lastPopup.y; y < lastPopup.y + lastPopup.height && y < screen->height; ++y)
-                for (int x = lastPopup.x; x < lastPopup.x + lastPopup.width && x < screen->width; ++x, ++total)
-                    if (x >= 0 && y >= 0 && XGetPixel(screen, x, y) == lastPopupGround)
-                        left++;
-            return left * 10 <= total;
+            return screen && !lastPopupTraced(DefaultRootWindow(display), screen);
         });
         if (!clean && screen) {
             XDestroyImage(screen);
