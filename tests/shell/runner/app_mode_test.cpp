@@ -22,7 +22,7 @@ using namespace plix_app_test;
 
 // The menu bar's titles in the interface file's order, and the rows of the menus used here: the File menu's
 // first row is New; the View menu's first rows are Edit Mode and Presentation.
-const size_t kFileMenu = 0, kViewMenu = 2, kExtrasMenu = 7, kTitles = 9;
+const size_t kFileMenu = 0, kViewMenu = 2, kExtrasMenu = 7;
 const size_t kNewRow = 0, kEditModeRow = 0, kPresentationRow = 1;
 
 class GuiAppWindowMode : public AppWindowTest {
@@ -36,7 +36,7 @@ protected:
     }
 
     /* Starts the application on a copy of the fixture `fixture` named `name`, and waits for its window to show
-       its boxes below a menu bar: sets w and top (the bar's height). */
+       its boxes below a menu bar: sets w, top (the bar's height) and titles. */
     void startOn(const std::string &fixture, const std::string &name)
     {
         const std::string file = app.root() + "/" + name + ".plixpat";
@@ -47,6 +47,15 @@ protected:
         top = canvasTop(w);
         ASSERT_GT(top, 8) << "no menu bar above the canvas; the application wrote:\n" << app.output();
         ASSERT_TRUE(waitFor([&] { return boxesShown(w, top, "app_mode_" + name + ".ppm"); })) << app.output();
+        ASSERT_TRUE(waitFor([&] {
+            XImage *img = picture(w);
+            if (!img)
+                return false;
+            titles = menuTitles(img, top);
+            keepPicture(img, "app_mode_" + name + "_bar.ppm");
+            XDestroyImage(img);
+            return titles.size() > kViewMenu;
+        })) << "the bar shows " << titles.size() << " titles (app_mode_" << name << "_bar.ppm)";
     }
 
     /* The height of window w's menu bar (the canvas's top), once the window shows its canvas below a bar. */
@@ -66,23 +75,33 @@ protected:
     /* Waits for window u, opened after the first, to draw itself, and gives its menu bar's height (-1 after a
        minute without it). Until it draws itself, the server shows in it what was on the screen beneath (the
        window it opened over, a menu just chosen from), whose rows read as a bar of any height. Drawn, it shows
-       its own bar, as tall as the first window's and with all the titles, and no trace of that menu. */
+       its own bar, as tall as the first window's and with its first titles where that one has them (those of
+       what is beneath stand where that is), and no trace of that menu. */
     int drawnBarHeight(Window u)
     {
         int seen = -1;
-        const bool drawn = waitFor([&] {
-            if (!popups().empty())
+        const bool shown = waitFor([&] {
+            if (!popups().empty()) {
+                drawnState = "a menu is still shown";
                 return false;
+            }
             XImage *img = picture(u);
             if (!img)
                 return false;
             seen = pictureCanvasTop(img);
-            const bool own = seen == top && menuTitles(img, top).size() == kTitles && !lastPopupTraced(u, img);
+            const std::vector<std::pair<int, int>> own = menuTitles(img, top);
+            const bool placed = own.size() > kViewMenu &&
+                                std::equal(own.begin(), own.begin() + kViewMenu + 1, titles.begin());
+            const bool traced = lastPopupTraced(u, img);
+            drawnState = "the bar " + std::to_string(seen) + " high (the first window's " + std::to_string(top) +
+                         "), " + std::to_string(own.size()) + " titles" + (placed ? "" : " not where the first's are") +
+                         (traced ? ", a trace of the menu" : "");
+            const bool drawn = seen == top && placed && !traced;
             keepPicture(img, "app_mode_drawn.ppm");
             XDestroyImage(img);
-            return own;
+            return drawn;
         });
-        return drawn ? seen : -1;
+        return shown ? seen : -1;
     }
 
     /* Whether the two boxes of the fixtures "menu_edit" and "menu_wide" are drawn (their first inlets stand
@@ -118,6 +137,8 @@ protected:
     AppSession app;
     Window w = 0;   // the window of the patcher the application started on
     int top = -1;   // its menu bar's height
+    std::vector<std::pair<int, int>> titles;   // the columns of its bar's titles, left to right
+    std::string drawnState;                    // what drawnBarHeight saw last, for failure messages
 };
 
 TEST_F(GuiAppWindowMode, NewPatcherOpensForEditingAndEditModeShowsItsState)
@@ -130,8 +151,8 @@ TEST_F(GuiAppWindowMode, NewPatcherOpensForEditingAndEditModeShowsItsState)
     const Window u = shownWindow("Untitled1");
     ASSERT_NE(u, 0u) << "no untitled window; the application wrote:\n" << app.output();
     const int utop = drawnBarHeight(u);
-    ASSERT_GT(utop, 8) << "the new window never drew its own menu bar (app_mode_drawn.ppm); the application "
-                       << "wrote:\n" << app.output();
+    ASSERT_GT(utop, 8) << "the new window never drew its own menu bar: " << drawnState
+                       << " (app_mode_drawn.ppm); the application wrote:\n" << app.output();
 
     // Unlocked from the start: the editing look, and a double-click on the empty canvas makes a box there.
     // (Read on a dot of the grid the editing look draws every 15 pixels, right of where the View menu opens,
@@ -211,16 +232,8 @@ TEST_F(GuiAppWindowMode, AnEmptyMenuLeavesTheBarWorkingAndOtherWindowsMenusTheir
     const unsigned long lockedColour = canvasColour(w, top, away);
 
     // The title of the Extras menu, which has nothing in it here, clicked as a user does.
-    std::vector<std::pair<int, int>> titles;
-    ASSERT_TRUE(waitFor([&] {
-        XImage *img = picture(w);
-        if (!img)
-            return false;
-        titles = menuTitles(img, top);
-        keepPicture(img, "app_mode_wide_bar.ppm");
-        XDestroyImage(img);
-        return titles.size() > kExtrasMenu;
-    })) << "the bar shows " << titles.size() << " titles (app_mode_wide_bar.ppm)";
+    ASSERT_GT(titles.size(), kExtrasMenu) << "the bar shows " << titles.size()
+                                          << " titles (app_mode_menu_wide_bar.ppm)";
     ASSERT_TRUE(waitFor([&] { return focused(w); })) << "the window never held the keyboard";
     ASSERT_TRUE(click(w, (titles[kExtrasMenu].first + titles[kExtrasMenu].second) / 2, top / 2));
 
@@ -236,8 +249,8 @@ TEST_F(GuiAppWindowMode, AnEmptyMenuLeavesTheBarWorkingAndOtherWindowsMenusTheir
     const Window m = shownWindow("menu_edit");
     ASSERT_NE(m, 0u);
     const int mtop = drawnBarHeight(m);
-    ASSERT_GT(mtop, 8) << "the second window never drew its own menu bar (app_mode_drawn.ppm); the application "
-                       << "wrote:\n" << app.output();
+    ASSERT_GT(mtop, 8) << "the second window never drew its own menu bar: " << drawnState
+                       << " (app_mode_drawn.ppm); the application wrote:\n" << app.output();
     const unsigned long mLocked = canvasColour(m, mtop, mAway);
     ASSERT_TRUE(chooseFromMenu(m, mtop, kViewMenu, kEditModeRow, "app_mode_other_view.ppm")) << app.output();
     EXPECT_TRUE(waitFor([&] { return canvasColour(m, mtop, mAway) != mLocked; }))
