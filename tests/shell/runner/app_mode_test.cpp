@@ -90,11 +90,19 @@ protected:
                 return false;
             seen = pictureCanvasTop(img);
             const std::vector<std::pair<int, int>> own = menuTitles(img, top);
+            // (A title's text is the same, its edges read a pixel or two apart as the bar's ground is drawn.)
             const bool placed = own.size() > kViewMenu &&
-                                std::equal(own.begin(), own.begin() + kViewMenu + 1, titles.begin());
+                                std::equal(own.begin(), own.begin() + kViewMenu + 1, titles.begin(),
+                                           [](const std::pair<int, int> &a, const std::pair<int, int> &b) {
+                                               return std::abs(a.first - b.first) <= 3 &&
+                                                      std::abs(a.second - b.second) <= 3;
+                                           });
             const bool traced = lastPopupTraced(u, img);
             drawnState = "the bar " + std::to_string(seen) + " high (the first window's " + std::to_string(top) +
-                         "), " + std::to_string(own.size()) + " titles" + (placed ? "" : " not where the first's are") +
+                         "), " + std::to_string(own.size()) + " titles" +
+                         (placed ? "" : " not where the first's are (the first at " +
+                                            std::to_string(own.empty() ? -1 : own[0].first) + " for " +
+                                            std::to_string(titles[0].first) + ")") +
                          (traced ? ", a trace of the menu" : "");
             const bool drawn = seen == top && placed && !traced;
             keepPicture(img, "app_mode_drawn.ppm");
