@@ -218,6 +218,8 @@ void jpatcher_view_begineditbox(object *view, t_jbox *b);
 void jpatcher_view_seteditboxhighlightedregion(object *view, long start, long end);
 void jpatcher_view_seteditboxcaretposition(object *view, long position);
 void jpatcher_vis(t_jpatcher *x);
+/* Shows a new document as jpatcher_vis does, every view of it unlocked: a new patcher opens for editing. */
+void jpatcher_vis_unlocked(t_jpatcher *x);
 /* Shows x (making a view when none owns a window), replays pending view messages; the first view. */
 object *jpatcher_vis_imp(t_jpatcher *x, long moveonscreen);
 void jpatcher_ownervis(t_jpatcher *x, object *owner);

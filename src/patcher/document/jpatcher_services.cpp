@@ -241,7 +241,7 @@ t_jpatcher *jpatcher_newdefault(void)
         return nullptr;
     x->p_name = next_untitled();
     object_attr_setlong(x, csym_locked, 0);
-    jpatcher_vis(x);
+    jpatcher_vis_unlocked(x);
     jpatcher_loadbang(x);
     return x;
 }

@@ -346,6 +346,20 @@ void jpatcher_vis(t_jpatcher *x)
     jpatcher_vis_imp(x, 1);
 }
 
+void jpatcher_vis_unlocked(t_jpatcher *x)
+{
+    if (!x)
+        return;
+    const uint64_t serial = jpatcher_live_serial(x);
+    jpatcher_vis(x);
+    if (jpatcher_live_serial(x) != serial)
+        return;   // a message replayed by the showing closed it
+    // The patcher's own lock flag stays as made; the lock that editing follows is each view's.
+    for (void *v : jpatcher_listitems(x->p_views))
+        if (jpatcher_inlist(x->p_views, v))
+            object_attr_setlong((object *)v, csym_locked, 0);
+}
+
 void jpatcher_ownervis(t_jpatcher *x, object *owner)
 {
     if (!x)

@@ -24,39 +24,7 @@ namespace {
 
 using namespace plix_app_test;
 
-class GuiAppWindowMenus : public AppWindowTest {
-protected:
-    /* Opens the menu whose title is the index-th of the window's bar with a click and chooses its row-th
-       text row with another, as a user does: the menu is read once it has drawn itself, the row pressed once
-       it shows itself highlighted. The picture of the open menu is kept under the name given. */
-    ::testing::AssertionResult chooseFromMenu(Window w, int barHeight, size_t index, size_t row,
-                                              const std::string &shot)
-    {
-        // A menu stays open until a row is chosen, whatever the load: one that closes by itself is a fault.
-        bool closedByItself = false;
-        const ::testing::AssertionResult result = chooseOnce(w, barHeight, index, row, shot, closedByItself);
-        if (!result && closedByItself)
-            return ::testing::AssertionFailure() << result.message() << "; the menu closed by itself";
-        return result;
-    }
-    ::testing::AssertionResult chooseOnce(Window w, int barHeight, size_t index, size_t row, const std::string &shot,
-                                          bool &closedByItself)
-    {
-        closedByItself = false;
-        XImage *screen = nullptr;
-        std::string why;
-        const Window popup = openMenu(w, barHeight, index, screen, why, "app_menu_bar.ppm");
-        if (!popup)
-            return ::testing::AssertionFailure() << why;
-        // The menu ignores a release less than a quarter of a second after it was made (before it was shown):
-        // the row is pressed no sooner than that after the menu was first seen, on the monotonic clock the
-        // application reads too.
-        const auto seen = std::chrono::steady_clock::now();
-        const ::testing::AssertionResult chosen = chooseRowOfPopup(popup, screen, seen, row, shot, closedByItself);
-        XDestroyImage(screen);
-        return chosen;
-    }
-};
+class GuiAppWindowMenus : public AppWindowTest {};
 
 // The Edit menu's rows in the interface file's order: Undo, Redo, Cut, Copy, Copy Compressed, Paste, Paste
 // Replace, Paste From, Clear, Duplicate, Select All ...; the File menu's first row is New.

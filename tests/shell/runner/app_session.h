@@ -721,6 +721,24 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    /* Whether the picture `img` of window w (the root for the screen) shows a trace of the popup chosen from
+       last: a tenth or more of where the two meet in its ground colour. */
+    bool lastPopupTraced(Window w, XImage *img)
+    {
+        int ox = 0, oy = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, w, DefaultRootWindow(display), 0, 0, &ox, &oy, &child);
+        const int x0 = std::max(lastPopup.x - ox, 0), y0 = std::max(lastPopup.y - oy, 0);
+        const int x1 = std::min(lastPopup.x + lastPopup.width - ox, img->width);
+        const int y1 = std::min(lastPopup.y + lastPopup.height - oy, img->height);
+        long left = 0, total = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x, ++total)
+                if (XGetPixel(img, x, y) == lastPopupGround)
+                    left++;
+        return left * 10 > total;
+    }
+
     /* The screen with no trace of the popup chosen from last: a menu closed leaves its picture behind until
        the window under it draws itself again, and a menu drawn over it in the same colours would hardly
        differ from it. The picture (the caller destroys it), or null when the trace stayed a minute. */
@@ -731,14 +749,7 @@ protected:
             if (screen)
                 XDestroyImage(screen);
             screen = picture(DefaultRootWindow(display));
-            if (!screen)
-                return false;
-            long left = 0, total = 0;
-            for (int y = lastPopup.y; y < lastPopup.y + lastPopup.height && y < screen->height; ++y)
-                for (int x = lastPopup.x; x < lastPopup.x + lastPopup.width && x < screen->width; ++x, ++total)
-                    if (x >= 0 && y >= 0 && XGetPixel(screen, x, y) == lastPopupGround)
-                        left++;
-            return left * 10 <= total;
+            return screen && !lastPopupTraced(DefaultRootWindow(display), screen);
         });
         if (!clean && screen) {
             XDestroyImage(screen);
@@ -864,14 +875,14 @@ protected:
 
     bool click(Window w, int x, int y) { return movePointer(w, x, y) && setButton(true) && setButton(false); }
 
-    /* The canvas's colour in an empty place away from the boxes (below the bar `top` high); 0 when the server
-       gave no picture for a minute (it refuses one while the window's size changes). */
-    unsigned long canvasColour(Window w, int top)
+    /* The canvas's colour in an empty place away from the boxes (below the bar `top` high, `x` from the left);
+       0 when the server gave no picture for a minute (it refuses one while the window's size changes). */
+    unsigned long canvasColour(Window w, int top, int x = 300)
     {
         XImage *img = nullptr;
         if (!waitFor([&] { return (img = picture(w)) != nullptr; }))
             return 0;
-        const unsigned long px = XGetPixel(img, 300, top + 60);
+        const unsigned long px = XGetPixel(img, x, top + 60);
         XDestroyImage(img);
         return px;
     }
@@ -942,6 +953,57 @@ protected:
             return 0;
         }
         return popup;
+    }
+
+    /* Opens the menu whose title is the index-th of the window's bar with a click and chooses its row-th
+       text row with another, as a user does: the menu is read once it has drawn itself, the row pressed once
+       it shows itself highlighted. The picture of the open menu is kept under the name `shot`, that of the bar
+       under `barShot`. With `marks`, it first gets, for each text row of the menu, whether a check mark stands
+       left of the row's text. */
+    ::testing::AssertionResult chooseFromMenu(Window w, int barHeight, size_t index, size_t row,
+                                              const std::string &shot, std::vector<bool> *marks = nullptr,
+                                              const std::string &barShot = "app_menu_bar.ppm")
+    {
+        // A menu stays open until a row is chosen, whatever the load: one that closes by itself is a fault.
+        bool closedByItself = false;
+        XImage *screen = nullptr;
+        std::string why;
+        const Window popup = openMenu(w, barHeight, index, screen, why, barShot);
+        if (!popup)
+            return ::testing::AssertionFailure() << why;
+        // The menu ignores a release less than a quarter of a second after it was made (before it was shown):
+        // the row is pressed no sooner than that after the menu was first seen, on the monotonic clock the
+        // application reads too.
+        const auto seen = std::chrono::steady_clock::now();
+        ::testing::AssertionResult chosen = ::testing::AssertionSuccess();
+        if (marks)
+            chosen = checkMarks(popup, screen, *marks, "marks_" + shot);
+        if (chosen)
+            chosen = chooseRowOfPopup(popup, screen, seen, row, shot, closedByItself);
+        XDestroyImage(screen);
+        if (!chosen && closedByItself)
+            return ::testing::AssertionFailure() << chosen.message() << "; the menu closed by itself";
+        return chosen;
+    }
+
+    /* For each text row of a popup menu just shown (read once it has drawn itself over `before`), whether a
+       check mark stands in the margin left of the row's text. The picture is kept under the name given. */
+    ::testing::AssertionResult checkMarks(Window popup, XImage *before, std::vector<bool> &marks,
+                                          const std::string &shot)
+    {
+        marks.clear();
+        if (!waitFor([&] { return drawnOver(popup, before); }))
+            return ::testing::AssertionFailure() << "the menu never drew itself (" << shot << ")";
+        std::vector<std::pair<int, int>> rows;
+        XImage *menu = settledMenu(popup, rows);
+        if (!menu)
+            return ::testing::AssertionFailure() << "the menu closed before it was read (" << shot << ")";
+        keepPicture(menu, shot);
+        // The mark's margin: the rows' text starts some 20 pixels in, right of it.
+        for (auto r : rows)
+            marks.push_back(pictureContrast(menu, 3, r.first, 15, r.second) >= 60);
+        XDestroyImage(menu);
+        return ::testing::AssertionSuccess();
     }
 
     Display *display = nullptr;

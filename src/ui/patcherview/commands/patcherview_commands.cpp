@@ -23,6 +23,7 @@
 #include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/editmenu/PatcherSelectionInfo.h"
 #include "ui/patcherview/textfield/TextfieldComponent.h"
+#include "ui/services/commands/commands.h"
 #include "kernel/ports/outlet.h"
 #include "kernel/services/eventcontext.h"
 #include "patcher/patcher_services.h"
@@ -240,8 +241,6 @@ void patcherview_windowcommand(t_patcherview *x, symbol *s, long, atom *)
         set_locked(x, !x->v_locked);
     } else if (s == psym_unlock) {
         set_locked(x, 0);
-    } else if (s == csym_presentation) {
-        patcherview_setpresentation(x, !x->v_presentation);
     } else if (s == psym_selectall) {
         patcherview_selectall(x);
     } else if (s == csym_undo) {
@@ -286,11 +285,30 @@ long patcherview_windowcommand_enable(t_patcherview *x, symbol *name)
     } else if (name == csym_undo || name == psym_redo) {
         t_jpatchercontroller *c = controller_of(x);
         answer = c ? (name == csym_undo ? jpatchercontroller_canundo(c) : jpatchercontroller_canredo(c)) != 0 : 0;
-    } else if (name == csym_lock || name == csym_presentation || name == psym_zoomin || name == psym_zoomout ||
-               name == psym_zoomnormal || name == csym_save || name == csym_saveas) {
+    } else if (name == csym_lock) {
+        answer = patcherview_mode_enable(x, name);
+    } else if (name == psym_zoomin || name == psym_zoomout || name == psym_zoomnormal || name == csym_save ||
+               name == csym_saveas) {
         answer = 1;
     }
     return answer;
+}
+
+long patcherview_mode_enable(t_patcherview *x, symbol *command)
+{
+    // The menus show this view's state, asked again each time they are opened for its window.
+    if (x && (command == csym_lock || command == csym_presentation))
+        jmenu_command_setstate(command, command == csym_lock ? !x->v_locked : x->v_presentation != 0);
+    return 1;
+}
+
+t_plixerr patcherview_presentation_command(t_patcherview *x, symbol *, long, atom *, atom *)
+{
+    assert(systhread_ismainthread());
+    if (!x)
+        return PLIX_ERR_GENERIC;
+    patcherview_setpresentation(x, !x->v_presentation);
+    return PLIX_ERR_NONE;
 }
 
 void *patcherview_updatecommand(t_patcherview *x, symbol *name, t_atom_long *)

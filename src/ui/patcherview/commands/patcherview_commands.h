@@ -43,6 +43,13 @@ long patcherview_windowcommand_enable(t_patcherview *x, symbol *command);
 /* The "updatecommand" message: patcherview_commandenable; "edit" toggles edit mode. */
 void *patcherview_updatecommand(t_patcherview *x, symbol *name, t_atom_long *spare);
 
+/* The edit mode and presentation commands ("lock", "presentation"): always on, and each sets its menu check
+   mark from the view's state (Edit Mode while unlocked, Presentation while presenting). */
+long patcherview_mode_enable(t_patcherview *x, symbol *command);
+/* "presentation" as a command (a menu's, a shortcut's): switches the view's presentation on or off, whatever
+   the atoms (a menu sends its item's id). The "presentation" attribute still sets the state it is given. */
+t_plixerr patcherview_presentation_command(t_patcherview *x, symbol *s, long argc, atom *argv, atom *rv);
+
 /* The enabler for commands of other modules that are always off. */
 long patcherview_donothing_enabler(t_patcherview *x, symbol *command);
 t_plixerr patcherview_donothing_command(t_patcherview *x, symbol *s, long argc, atom *argv, atom *rv);

@@ -418,6 +418,9 @@ void patcherview_registercommands(plixclass *c)
         {"paste", PLIX_METHOD(patcherview_paste), PLIX_METHOD(patcherview_paste_enable), 0},
         {"clr", PLIX_METHOD(patcherview_clr), PLIX_METHOD(patcherview_clear_enable), 0},
         {"dup", PLIX_METHOD(patcherview_dup), PLIX_METHOD(patcherview_dup_enable), 0},
+        // A command as well as an attribute: the menus send its name with their item's id, which the
+        // attribute would take for the state to set, so choosing it again never left the presentation.
+        {"presentation", PLIX_METHOD(patcherview_presentation_command), PLIX_METHOD(patcherview_mode_enable), 0},
     };
     for (const auto &k : commands)
         patcherview_addcommand(c, k.handler, k.enabler, k.name, k.flags);

@@ -442,7 +442,7 @@ void *clipboard_newfrom(object *x)
         // The windows' untitled counter, reached as the patcher module reaches it.
         p->p_name = g_jpatcher_seams.window_nextuntitled();
         object_attr_setlong(p, csym_locked, 0);
-        jpatcher_vis(p);
+        jpatcher_vis_unlocked(p);
         jpatcher_loadbang(p);
         loadbang_clearqueue();
         jpatcher_dirty(p);

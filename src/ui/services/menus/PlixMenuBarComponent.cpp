@@ -125,10 +125,14 @@ void PlixMenuBarComponent::mouseExit(const juce::MouseEvent &e)
 
 void PlixMenuBarComponent::mouseDown(const juce::MouseEvent &e)
 {
-    s_inUse = this;
-    // Only a press that opens a menu (none open yet); the bar ignores the others.
-    if (onMenuOpening && !menu_open())
-        onMenuOpening();
+    // While one of its menus is open the bar hears every press on the desktop (the GUI library makes it a
+    // global mouse listener): only a press on the bar itself makes its window the one the menus act for.
+    if (e.eventComponent == this) {
+        s_inUse = this;
+        // Only a press that opens a menu (none open yet); the bar ignores the others.
+        if (onMenuOpening && !menu_open())
+            onMenuOpening();
+    }
     juce::MenuBarComponent::mouseDown(e);
 }
 
