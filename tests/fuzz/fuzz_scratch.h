@@ -98,6 +98,42 @@ inline void fuzz_scratch_empty(const std::string &name)
     }
 }
 
+/* Empties a folder of the scratch folder but for the folders named in keep (relative to it, "a/b" keeping "a"
+   too), which stay, emptied of everything not kept, and are made when missing. The path layer numbers a folder
+   for the whole run and takes a folder removed and made again for a new one: a target that remade its folders
+   for every input grew the path table by as many entries an input, and the fuzzer scanned the whole heap for
+   leaks after each. */
+inline void fuzz_scratch_empty(const std::string &name, std::initializer_list<std::string> keep)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fuzz_scratch_path(name);
+    std::error_code ec;
+    fs::create_directories(root, ec);
+    FUZZ_CHECK(!ec);
+    std::vector<fs::path> folders{root};
+    while (!folders.empty()) {
+        const fs::path folder = folders.back();
+        folders.pop_back();
+        for (const auto &e : fs::directory_iterator(folder)) {
+            const std::string rel = e.path().lexically_relative(root).string();
+            const bool kept = e.is_directory(ec) && !e.is_symlink(ec) &&
+                              std::any_of(keep.begin(), keep.end(), [&](const std::string &k) {
+                                  return k == rel || k.compare(0, rel.size() + 1, rel + "/") == 0;
+                              });
+            if (kept) {
+                folders.push_back(e.path());
+            } else {
+                fs::remove_all(e.path(), ec);
+                FUZZ_CHECK(!ec);
+            }
+        }
+    }
+    for (const std::string &k : keep) {
+        fs::create_directories(root / k, ec);
+        FUZZ_CHECK(!ec);
+    }
+}
+
 /* Every entry under a folder of the scratch folder, one a line in sorted order: a folder's full name ends in
    "/", a file's is followed by a space and its bytes. The folders named in skip are listed without contents. */
 inline std::string fuzz_scratch_listing(const std::string &name, std::initializer_list<std::string> skip = {})

@@ -30,11 +30,12 @@ short prefs_folder(short, short *path)
 std::string g_builtinlist, g_applist;
 std::string g_outsidelist;   // the scratch folder without its four roots: the file beside them
 
-/* The user root and the preferences folder emptied (the folders themselves stay), then the user package. */
+/* The user root and the preferences folder emptied, but for the folders every input fills again, then the user
+   package. */
 void reset_roots()
 {
-    fuzz_scratch_empty("user");
-    fuzz_scratch_empty("prefs");
+    fuzz_scratch_empty("user", {"keep/patchers", "fuzzed"});
+    fuzz_scratch_empty("prefs", {"packages_install"});
     fuzz_scratch_put("user/keep/package-info.json", R"({"name": "keep", "version": "1.0.0"})");
     fuzz_scratch_put("user/keep/patchers/a.plixpat", "{}");
 }

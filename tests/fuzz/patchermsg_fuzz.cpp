@@ -232,6 +232,12 @@ void reset_fixture()
         return;
     }
     t_jpatcher *p = f.patcher;
+    // The patcher is never shown, so what waits for its first view ("window" messages) would pile up over the
+    // inputs: every input that grows the heap costs the fuzzer a whole-heap leak scan.
+    if (p->p_vismessages) {
+        object_free(p->p_vismessages);
+        p->p_vismessages = nullptr;
+    }
     // Boxes the input made go, and so do boxes of ours it remade, changed or emptied: they are made again.
     std::set<t_jbox *> ours;
     for (t_original &o : f.boxes) {

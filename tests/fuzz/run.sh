@@ -39,10 +39,12 @@ run_one() {
   "$build/tests/fuzz/$name" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$crashes/$name-" "$work" "tests/fuzz/corpus/$short" >"$log" 2>&1
   local rc=$?
-  local runs
+  local runs peak rate=?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+  peak=$(sed -n 's/^stat::peak_rss_mb: *//p' "$log" | tail -n 1)
+  [ -z "$runs" ] || rate=$((runs / seconds))
   if [ $rc -eq 0 ]; then
-    echo "fuzz: $name clean, ${runs:-?} runs in ${seconds}s"
+    echo "fuzz: $name clean, ${runs:-?} runs in ${seconds}s ($rate a second), peak ${peak:-?} MB"
   else
     echo "fuzz: $name FAILED (exit $rc); its input is in $crashes/; the end of $log:"
     tail -n 40 "$log"
