@@ -38,6 +38,27 @@ struct CanvasPressFacts {
 
 CanvasPress canvasPressAction(const CanvasPressFacts &f);
 
+/* Which context menu a press opens. Only the contextual click (the right button) opens one: on a cord the
+   cord's menu, on the empty area the canvas's (its locked menu in a locked view, where cords take no presses),
+   on a box's body or text the box's in an unlocked patcher of boxes (a locked box shows its own). A press that
+   another gesture takes opens none: Command on a cord's inner segment removes that segment, Shift-Command
+   scrolls the view, an edge of the open rectangle sizes it. */
+enum class PressTarget { canvas, cord, box };
+enum class PressMenu { none, canvas, lockedCanvas, cord, box };
+
+struct PressMenuFacts {
+    PressTarget on = PressTarget::canvas;
+    bool contextual = false;
+    bool locked = false;
+    bool shift = false;
+    bool command = false;
+    bool innerSegment = false;   // on a cord: a segment after its first
+    bool openRectEdge = false;   // on the empty area: an edge of the open rectangle
+    bool patcherOfBoxes = false;
+};
+
+PressMenu pressMenu(const PressMenuFacts &f);
+
 /* What a release on the empty area does first. */
 enum class CanvasRelease {
     closePopup,    // locked: the second contextual click closes the first one's menu
