@@ -3,12 +3,12 @@
 // application writes no "<message>: not available yet" while a patcher is opened, edited and closed; a "key"
 // object hears none of the editing keys of its own unlocked window; a box whose class does not exist, ports
 // and the rubber band are seen on the screen; a right-click on a box, a cord or the empty canvas opens that
-// one's menu at the pointer, and the cord's Clear and the canvas's Paste do what they say. Every wait
-// is on a condition (window shown, canvas unlocked, popup shown, file written, line written, picture drawn),
-// each bounded; every fake event is waited for until the server shows it. The fixture "editing" holds "t b"
-// at 40 40 with a cord to "print edited" at 220 100, "key" into "print keyheard" at 380 40 and 380 100, a box
-// of a class that does not exist at 40 170, and the "receive plixtest_cordsave" into "thispatcher" that
-// unlocks and saves it.
+// one's menu at the pointer, and the cord's Clear, the canvas's Paste and the locked canvas's Edit Mode do what
+// they say. Every wait is on a condition (window shown, canvas unlocked, popup shown, file written, line
+// written, picture drawn), each bounded; every fake event is waited for until the server shows it. The
+// fixture "editing" holds "t b" at 40 40 with a cord to "print edited" at 220 100, "key" into "print
+// keyheard" at 380 40 and 380 100, a box of a class that does not exist at 40 170, and the "receive
+// plixtest_cordsave" into "thispatcher" that unlocks and saves it.
 #include <gtest/gtest.h>
 
 #include "app_session.h"
@@ -462,6 +462,37 @@ TEST_F(GuiAppWindowEditing, ARightClickOnTheCanvasOpensItsMenuAtThePointerAndIts
         return app.handOver(kFixtures + "/cord_drag_save.plixpat") && occurrences(readFile(file), "\"t b\"") == 2;
     });
     EXPECT_TRUE(saved) << "no second \"t b\" saved after Paste:\n" << readFile(file) << "\n" << app.output();
+}
+
+// In a locked view a right-click on the empty canvas opens the locked canvas's menu at the pointer; its Edit
+// Mode unlocks the view, which shows its editing ground again.
+TEST_F(GuiAppWindowEditing, ARightClickOnALockedCanvasOpensItsMenuAtThePointerAndItsEditModeUnlocks)
+{
+    openEditing();
+    if (HasFatalFailure())
+        return;
+    auto groundAt = [&](unsigned long &pixel) {
+        XImage *img = picture(w);
+        if (!img)
+            return false;
+        pixel = XGetPixel(img, 300, top + 210);
+        XDestroyImage(img);
+        return true;
+    };
+    unsigned long editing = 0, now = 0;
+    ASSERT_TRUE(groundAt(editing));
+    ASSERT_TRUE(ctrlKey(XK_e));
+    ASSERT_TRUE(waitFor([&] { return groundAt(now) && now != editing; })) << "Ctrl+E never locked the view";
+    XImage *screen = nullptr;
+    std::chrono::steady_clock::time_point seen;
+    const Window popup = rightClickMenu(300, 180, screen, seen);
+    if (!popup && screen)
+        XDestroyImage(screen);
+    ASSERT_NE(popup, 0u) << "no menu opened on the locked canvas" << describeTopWindows() << "\n" << app.output();
+    const ::testing::AssertionResult chosen = clickRow(popup, screen, seen, 0, "app_editing_lockedmenu.ppm");
+    XDestroyImage(screen);
+    ASSERT_TRUE(chosen) << app.output();
+    EXPECT_TRUE(waitFor([&] { return groundAt(now) && now == editing; })) << "Edit Mode left the view locked";
 }
 
 } // namespace
