@@ -136,9 +136,8 @@ protected:
     }
     /* Chooses the row-th text row of a menu opened at the pointer with a click, as a user does. The pointer
        rests on the menu's first row as it opens, so that row may show highlighted before the pointer moves:
-       a row counts as highlighted when its right end differs from the menu's top border. The row is pressed
-       once it shows so and no sooner than 300 ms after the menu was first seen (`seen`; a menu ignores a
-       release in its first quarter second). The picture is kept under the name `shot`. */
+       a row counts as highlighted when its right end differs from the menu's top border. The row is clicked
+       once it shows so (clickMenuRowUnderPointer). The picture is kept under the name `shot`. */
     ::testing::AssertionResult clickRow(Window popup, XImage *before, std::chrono::steady_clock::time_point seen,
                                         size_t row, const std::string &shot)
     {
@@ -165,13 +164,7 @@ protected:
         });
         if (!highlighted)
             return ::testing::AssertionFailure() << "the row under the pointer is not highlighted (" << shot << ")";
-        if (!waitFor([&] { return std::chrono::steady_clock::now() > seen + std::chrono::milliseconds(300); }))
-            return ::testing::AssertionFailure() << "the clock stands still";
-        if (!(setButton(true) && setButton(false)))
-            return ::testing::AssertionFailure() << "the button never went down and up (" << shot << ")";
-        if (!waitFor([&] { return !viewable(popup); }))
-            return ::testing::AssertionFailure() << "the menu stays open (" << shot << ")";
-        return ::testing::AssertionSuccess();
+        return clickMenuRowUnderPointer(popup, seen, shot);
     }
     /* The number of times the file holds the text given. */
     static size_t occurrences(const std::string &text, const std::string &of)

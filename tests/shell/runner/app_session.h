@@ -713,6 +713,14 @@ protected:
             }) || (closedByItself = !viewable(popup)))
             return ::testing::AssertionFailure() << "the row under the pointer is not highlighted, or the menu "
                                                  << "closed (" << shot << ")";
+        return clickMenuRowUnderPointer(popup, seen, shot);
+    }
+
+    /* Clicks the row under the pointer of a menu first seen at `seen`, no sooner than 300 ms after (a menu
+       ignores a release in its first quarter second), and waits for the menu to close. */
+    ::testing::AssertionResult clickMenuRowUnderPointer(Window popup, std::chrono::steady_clock::time_point seen,
+                                                        const std::string &shot)
+    {
         if (!waitFor([&] { return std::chrono::steady_clock::now() > seen + std::chrono::milliseconds(300); }))
             return ::testing::AssertionFailure() << "the clock stands still";
         if (!(setButton(true) && setButton(false)))
