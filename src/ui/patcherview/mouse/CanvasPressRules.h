@@ -1,7 +1,8 @@
 /*
-** The decisions of presses and releases on the canvas's empty area, and of a press while a cord is being
-** drawn (on the empty area or on a box), as plain functions of what was true at the event. They read nothing
-** but their arguments, so the canvas and the tests ask the same questions. Main thread.
+** The decisions of presses and releases on the canvas's empty area, of a press while a cord is being drawn
+** (on the empty area or on a box), and of the context menu a press opens (on the canvas, a cord or a box), as
+** plain functions of what was true at the event. They read nothing but their arguments, so the canvas, the box
+** gestures and the tests ask the same questions. Main thread.
 */
 #ifndef PLIX_UI_PATCHERVIEW_MOUSE_CANVASPRESSRULES_H
 #define PLIX_UI_PATCHERVIEW_MOUSE_CANVASPRESSRULES_H
