@@ -2,12 +2,13 @@
 // typed whole before a space stays as typed while the completion popup proposes a longer name; the
 // application writes no "<message>: not available yet" while a patcher is opened, edited and closed; a "key"
 // object hears none of the editing keys of its own unlocked window; a box whose class does not exist, ports
-// and the rubber band are seen on the screen; a right-click on a box opens its menu at the pointer. Every wait
-// is on a condition (window shown, canvas unlocked, popup shown, file written, line written, picture drawn),
-// each bounded; every fake event is waited for until the server shows it. The fixture "editing" holds "t b"
-// at 40 40 with a cord to "print edited" at 220 100, "key" into "print keyheard" at 380 40 and 380 100, a box
-// of a class that does not exist at 40 170, and the "receive plixtest_cordsave" into "thispatcher" that
-// unlocks and saves it.
+// and the rubber band are seen on the screen; a right-click on a box, a cord or the empty canvas opens that
+// one's menu at the pointer, and the cord's Clear, the canvas's Paste and the locked canvas's Edit Mode do what
+// they say. Every wait is on a condition (window shown, canvas unlocked, popup shown, file written, line
+// written, picture drawn), each bounded; every fake event is waited for until the server shows it. The
+// fixture "editing" holds "t b" at 40 40 with a cord to "print edited" at 220 100, "key" into "print
+// keyheard" at 380 40 and 380 100, a box of a class that does not exist at 40 170, and the "receive
+// plixtest_cordsave" into "thispatcher" that unlocks and saves it.
 #include <gtest/gtest.h>
 
 #include "app_session.h"
@@ -98,6 +99,80 @@ protected:
             if (HasFatalFailure())
                 return;
         }
+    }
+    /* A right-click at (x, y) and the menu it opens, once the server shows it (0: none opened within 10 s);
+       its top left is expected at the pointer. `screen` is the screen before the menu showed (the caller
+       destroys it), `seen` when the menu was first seen: what choosing one of its rows asks for. */
+    Window rightClickMenu(int x, int y, XImage *&screen, std::chrono::steady_clock::time_point &seen)
+    {
+        screen = screenWithoutLastPopup();
+        const std::set<Window> before = popups(16);
+        pointerTo(x, y);
+        for (bool down : {true, false}) {
+            XTestFakeButtonEvent(display, 3, down ? True : False, CurrentTime);
+            XSync(display, False);
+            EXPECT_TRUE(waitFor([&] {
+                int px = 0, py = 0;
+                return ((serverPointer(px, py) & Button3Mask) != 0) == down;
+            })) << "the right button never went " << (down ? "down" : "up");
+        }
+        Window popup = 0;
+        waitFor([&] {
+            for (Window p : popups(16))
+                if (!before.count(p))
+                    popup = p;
+            return popup != 0;
+        }, 10);
+        seen = std::chrono::steady_clock::now();
+        if (popup == 0)
+            return 0;
+        int px = 0, py = 0, mx = 0, my = 0;
+        serverPointer(px, py);
+        Window child = 0;
+        XTranslateCoordinates(display, popup, DefaultRootWindow(display), 0, 0, &mx, &my, &child);
+        EXPECT_LE(std::abs(mx - px), 8) << "the menu's left edge is at " << mx << ", the pointer at " << px;
+        EXPECT_LE(std::abs(my - py), 8) << "the menu's top is at " << my << ", the pointer at " << py;
+        return popup;
+    }
+    /* Chooses the row-th text row of a menu opened at the pointer with a click, as a user does. The pointer
+       rests on the menu's first row as it opens, so that row may show highlighted before the pointer moves:
+       a row counts as highlighted when its right end differs from the menu's top border. The row is clicked
+       once it shows so (clickMenuRowUnderPointer). The picture is kept under the name `shot`. */
+    ::testing::AssertionResult clickRow(Window popup, XImage *before, std::chrono::steady_clock::time_point seen,
+                                        size_t row, const std::string &shot)
+    {
+        if (!waitFor([&] { return drawnOver(popup, before); }))
+            return ::testing::AssertionFailure() << "the menu never drew itself (" << shot << ")";
+        std::vector<std::pair<int, int>> rows;
+        XImage *menu = settledMenu(popup, rows);
+        if (!menu)
+            return ::testing::AssertionFailure() << "the menu closed by itself (" << shot << ")";
+        keepPicture(menu, shot);
+        const int width = menu->width;
+        XDestroyImage(menu);
+        if (rows.size() <= row)
+            return ::testing::AssertionFailure() << "the menu shows " << rows.size() << " rows (" << shot << ")";
+        const int y = (rows[row].first + rows[row].second) / 2;
+        if (!movePointer(popup, width / 3, y))
+            return ::testing::AssertionFailure() << "the pointer never reached the row (" << shot << ")";
+        const bool highlighted = waitFor([&] {
+            XImage *now = picture(popup);
+            const bool on = now && XGetPixel(now, width - 6, y) != XGetPixel(now, width - 6, 1);
+            if (now)
+                XDestroyImage(now);
+            return on;
+        });
+        if (!highlighted)
+            return ::testing::AssertionFailure() << "the row under the pointer is not highlighted (" << shot << ")";
+        return clickMenuRowUnderPointer(popup, seen, shot);
+    }
+    /* The number of times the file holds the text given. */
+    static size_t occurrences(const std::string &text, const std::string &of)
+    {
+        size_t n = 0;
+        for (size_t at = text.find(of); at != std::string::npos; at = text.find(of, at + of.size()))
+            ++n;
+        return n;
     }
     /* Saves (a patcher handed over sends this one "write") until the file holds the text given, quoted; the
        file's text when it never does. */
@@ -281,24 +356,12 @@ TEST_F(GuiAppWindowEditing, ARightClickOnABoxOpensItsMenuAtThePointer)
     openEditing();
     if (HasFatalFailure())
         return;
-    const std::set<Window> before = popups();
-    pointerTo(100, 51);   // the middle of "t b", right of its text
-    XTestFakeButtonEvent(display, 3, True, CurrentTime);
-    XTestFakeButtonEvent(display, 3, False, CurrentTime);
-    XSync(display, False);
-    Window popup = 0;
-    ASSERT_TRUE(waitFor([&] {
-        for (Window p : popups())
-            if (!before.count(p))
-                popup = p;
-        return popup != 0;
-    }, 10)) << "no menu opened" << describeTopWindows() << "\n" << app.output();
-    int px = 0, py = 0, mx = 0, my = 0;
-    serverPointer(px, py);
-    Window child = 0;
-    XTranslateCoordinates(display, popup, DefaultRootWindow(display), 0, 0, &mx, &my, &child);
-    EXPECT_LE(std::abs(mx - px), 8) << "the menu's left edge is at " << mx << ", the pointer at " << px;
-    EXPECT_LE(std::abs(my - py), 8) << "the menu's top is at " << my << ", the pointer at " << py;
+    XImage *screen = nullptr;
+    std::chrono::steady_clock::time_point seen;
+    const Window popup = rightClickMenu(100, 51, screen, seen);   // the middle of "t b", right of its text
+    if (screen)
+        XDestroyImage(screen);
+    ASSERT_NE(popup, 0u) << "no menu opened" << describeTopWindows() << "\n" << app.output();
     std::vector<std::pair<int, int>> rows;
     XImage *menu = settledMenu(popup, rows);
     ASSERT_NE(menu, nullptr) << "the menu closed by itself";
@@ -308,6 +371,121 @@ TEST_F(GuiAppWindowEditing, ARightClickOnABoxOpensItsMenuAtThePointer)
     EXPECT_GE(rows.size(), 5u) << "app_editing_boxmenu.ppm";
     key(XK_Escape);
     EXPECT_TRUE(waitFor([&] { return !viewable(popup); })) << "Escape left the menu open";
+}
+
+// A right-click on a cord opens the cord's menu at the pointer; its Clear takes the cord away, and the saved
+// file holds one cord fewer.
+TEST_F(GuiAppWindowEditing, ARightClickOnACordOpensItsMenuAtThePointerAndItsClearRemovesTheCord)
+{
+    openEditing();
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(occurrences(readFile(file), "\"patchline\""), 3u) << "the fixture changed";
+    // The cord from "t b" down to "print edited" crosses x = 130 somewhere between y = 64 and 98 (it bends):
+    // the middle of the pixels of that column that differ from the canvas's ground.
+    int cordY = -1;
+    ASSERT_TRUE(waitFor([&] {
+        XImage *img = picture(w);
+        if (!img)
+            return false;
+        const int ground = luminance(XGetPixel(img, 130, top + 64));
+        int first = -1, last = -1;
+        for (int y = 64; y <= 98; ++y)
+            if (std::abs(luminance(XGetPixel(img, 130, top + y)) - ground) > 20) {
+                first = first < 0 ? y : first;
+                last = y;
+            }
+        cordY = first < 0 ? -1 : (first + last) / 2;
+        if (cordY < 0)
+            keepPicture(img, "app_editing_nocord.ppm");
+        XDestroyImage(img);
+        return cordY >= 0;
+    })) << "no cord drawn across x = 130 (app_editing_nocord.ppm)";
+    XImage *screen = nullptr;
+    std::chrono::steady_clock::time_point seen;
+    const Window popup = rightClickMenu(130, cordY, screen, seen);
+    if (!popup && screen)
+        XDestroyImage(screen);
+    ASSERT_NE(popup, 0u) << "no menu opened on the cord at 130," << cordY << describeTopWindows() << "\n"
+                         << app.output();
+    const ::testing::AssertionResult chosen = clickRow(popup, screen, seen, 0, "app_editing_cordmenu.ppm");   // Clear
+    XDestroyImage(screen);
+    ASSERT_TRUE(chosen) << app.output();
+    const bool saved = waitFor([&] {
+        return app.handOver(kFixtures + "/cord_drag_save.plixpat") &&
+               occurrences(readFile(file), "\"patchline\"") == 2;
+    });
+    EXPECT_TRUE(saved) << "the cord is still there after Clear:\n" << readFile(file) << "\n" << app.output();
+}
+
+// A right-click on the empty canvas opens the canvas's menu at the pointer; its Paste puts what was copied
+// where the click was.
+TEST_F(GuiAppWindowEditing, ARightClickOnTheCanvasOpensItsMenuAtThePointerAndItsPastePastesThere)
+{
+    openEditing();
+    if (HasFatalFailure())
+        return;
+    // "t b" selected and copied.
+    clickCanvas(100, 51);
+    ASSERT_TRUE(ctrlKey(XK_c));
+    const int x = 300, y = 180;   // empty canvas, nothing drawn there yet
+    auto drawnAtClick = [&](int &contrast) {
+        XImage *img = picture(w);
+        if (!img)
+            return false;
+        contrast = pictureContrast(img, x + 2, top + y + 2, x + 30, top + y + 18);
+        keepPicture(img, "app_editing_canvaspaste.ppm");
+        XDestroyImage(img);
+        return contrast >= 60;
+    };
+    int contrast = 0;
+    ASSERT_FALSE(drawnAtClick(contrast)) << "something is drawn at " << x << "," << y << " already";
+    XImage *screen = nullptr;
+    std::chrono::steady_clock::time_point seen;
+    const Window popup = rightClickMenu(x, y, screen, seen);
+    if (!popup && screen)
+        XDestroyImage(screen);
+    ASSERT_NE(popup, 0u) << "no menu opened on the empty canvas" << describeTopWindows() << "\n" << app.output();
+    const ::testing::AssertionResult chosen = clickRow(popup, screen, seen, 0, "app_editing_canvasmenu.ppm");   // Paste
+    XDestroyImage(screen);
+    ASSERT_TRUE(chosen) << app.output();
+    EXPECT_TRUE(waitFor([&] { return drawnAtClick(contrast); }))
+        << "no box drawn where the menu opened (contrast " << contrast << "; app_editing_canvaspaste.ppm)";
+    const bool saved = waitFor([&] {
+        return app.handOver(kFixtures + "/cord_drag_save.plixpat") && occurrences(readFile(file), "\"t b\"") == 2;
+    });
+    EXPECT_TRUE(saved) << "no second \"t b\" saved after Paste:\n" << readFile(file) << "\n" << app.output();
+}
+
+// In a locked view a right-click on the empty canvas opens the locked canvas's menu at the pointer; its Edit
+// Mode unlocks the view, which shows its editing ground again.
+TEST_F(GuiAppWindowEditing, ARightClickOnALockedCanvasOpensItsMenuAtThePointerAndItsEditModeUnlocks)
+{
+    openEditing();
+    if (HasFatalFailure())
+        return;
+    auto groundAt = [&](unsigned long &pixel) {
+        XImage *img = picture(w);
+        if (!img)
+            return false;
+        pixel = XGetPixel(img, 300, top + 210);
+        XDestroyImage(img);
+        return true;
+    };
+    unsigned long editing = 0, now = 0;
+    ASSERT_TRUE(groundAt(editing));
+    ASSERT_TRUE(ctrlKey(XK_e));
+    ASSERT_TRUE(waitFor([&] { return groundAt(now) && now != editing; })) << "Ctrl+E never locked the view";
+    XImage *screen = nullptr;
+    std::chrono::steady_clock::time_point seen;
+    const Window popup = rightClickMenu(300, 180, screen, seen);
+    if (!popup && screen)
+        XDestroyImage(screen);
+    ASSERT_NE(popup, 0u) << "no menu opened on the locked canvas" << describeTopWindows() << "\n" << app.output();
+    const ::testing::AssertionResult chosen = clickRow(popup, screen, seen, 0, "app_editing_lockedmenu.ppm");
+    XDestroyImage(screen);
+    ASSERT_TRUE(chosen) << app.output();
+    EXPECT_TRUE(waitFor([&] { return groundAt(now) && now == editing; })) << "Edit Mode left the view locked";
 }
 
 } // namespace

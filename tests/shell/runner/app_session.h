@@ -513,8 +513,9 @@ protected:
         return false;
     }
 
-    /* The viewable override-redirect windows straight under the root larger than 40 by 40: the popup menus. */
-    std::set<Window> popups()
+    /* The viewable override-redirect windows straight under the root wider than 40 and higher than minHeight:
+       the popup menus (a menu of one row is some 23 high). */
+    std::set<Window> popups(int minHeight = 40)
     {
         std::set<Window> out;
         Window root = 0, parent = 0, *children = nullptr;
@@ -524,7 +525,7 @@ protected:
         for (unsigned int i = 0; i < n; ++i) {
             XWindowAttributes a;
             if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable &&
-                a.override_redirect && a.width > 40 && a.height > 40)
+                a.override_redirect && a.width > 40 && a.height > minHeight)
                 out.insert(children[i]);
         }
         if (children)
@@ -712,6 +713,14 @@ protected:
             }) || (closedByItself = !viewable(popup)))
             return ::testing::AssertionFailure() << "the row under the pointer is not highlighted, or the menu "
                                                  << "closed (" << shot << ")";
+        return clickMenuRowUnderPointer(popup, seen, shot);
+    }
+
+    /* Clicks the row under the pointer of a menu first seen at `seen`, no sooner than 300 ms after (a menu
+       ignores a release in its first quarter second), and waits for the menu to close. */
+    ::testing::AssertionResult clickMenuRowUnderPointer(Window popup, std::chrono::steady_clock::time_point seen,
+                                                        const std::string &shot)
+    {
         if (!waitFor([&] { return std::chrono::steady_clock::now() > seen + std::chrono::milliseconds(300); }))
             return ::testing::AssertionFailure() << "the clock stands still";
         if (!(setButton(true) && setButton(false)))

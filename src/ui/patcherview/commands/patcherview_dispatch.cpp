@@ -416,6 +416,7 @@ void patcherview_registercommands(plixclass *c)
         {"copy", PLIX_METHOD(patcherview_copy), PLIX_METHOD(patcherview_copy_enable), 0},
         {"copycompressed", PLIX_METHOD(patcherview_copycompressed), PLIX_METHOD(patcherview_copy_enable), 0},
         {"paste", PLIX_METHOD(patcherview_paste), PLIX_METHOD(patcherview_paste_enable), 0},
+        {"contextualpaste", PLIX_METHOD(patcherview_contextualpaste), PLIX_METHOD(patcherview_paste_enable), 0},
         {"clr", PLIX_METHOD(patcherview_clr), PLIX_METHOD(patcherview_clear_enable), 0},
         {"dup", PLIX_METHOD(patcherview_dup), PLIX_METHOD(patcherview_dup_enable), 0},
         // A command as well as an attribute: the menus send its name with their item's id, which the

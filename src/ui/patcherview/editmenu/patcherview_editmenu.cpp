@@ -64,6 +64,13 @@ t_plixerr patcherview_paste(t_patcherview *x, symbol *, long argc, atom *argv, a
     return PLIX_ERR_NONE;
 }
 
+t_plixerr patcherview_contextualpaste(t_patcherview *x, symbol *s, long, atom *, atom *rv)
+{
+    atom a;
+    atom_setsym(&a, csym_contextualpaste);
+    return patcherview_paste(x, s, 1, &a, rv);
+}
+
 t_plixerr patcherview_pastereplace(t_patcherview *x, symbol *, long, atom *, atom *)
 {
     PatcherComponent *c = canvasOf(x);

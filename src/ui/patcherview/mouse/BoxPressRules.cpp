@@ -6,6 +6,7 @@
 #include "ui/patcherview/mouse/BoxPressRules.h"
 
 #include "patcher/patcher_editing.h"
+#include "ui/patcherview/mouse/CanvasPressRules.h"
 
 namespace {
 constexpr int hitSizingHandle = 4;
@@ -53,7 +54,11 @@ BoxPartPress boxPartPress(int part, bool contextual, bool patcherOfBoxes)
         return BoxPartPress::connect;
     if (part == JBOX_HIT_INLET)
         return patcherOfBoxes ? BoxPartPress::inletMenu : BoxPartPress::tellListeners;
-    if ((part == JBOX_HIT_CONTENT || part == JBOX_HIT_EDIT) && contextual && patcherOfBoxes)
+    PressMenuFacts menu;
+    menu.on = PressTarget::box;
+    menu.contextual = contextual;
+    menu.patcherOfBoxes = patcherOfBoxes;
+    if ((part == JBOX_HIT_CONTENT || part == JBOX_HIT_EDIT) && pressMenu(menu) == PressMenu::box)
         return BoxPartPress::boxMenu;
     return part != 0 ? BoxPartPress::tellListeners : BoxPartPress::nothing;
 }

@@ -12,6 +12,7 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/plixsyms.h"
+#include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 #include "patcher/editing/edits/boxes.h"
 #include "patcher/patcher_document.h"
@@ -32,8 +33,10 @@
 #include "ui/patcherview/mouse/CanvasMouseGeometry.h"
 #include "ui/patcherview/mouse/CanvasMouseState.h"
 #include "ui/patcherview/mouse/CanvasPressRules.h"
+#include "ui/services/commands/commands.h"
 
 #include <cassert>
+#include <string>
 
 namespace {
 
@@ -99,6 +102,13 @@ void CanvasMouse::mouseDown(const juce::MouseEvent &event)
         pressCord(e, cord, segment);
         return;
     }
+    PressMenuFacts menu;
+    menu.contextual = e.mods.isPopupMenu();
+    menu.locked = f.locked;
+    menu.shift = f.shift;
+    menu.command = f.command;
+    menu.openRectEdge = f.openRectEdge;
+    openMenu(pressMenu(menu));
     const bool extend = e.mods.isShiftDown() || e.mods.isCtrlDown() || e.mods.isRightButtonDown();
     if (!f.locked && !extend)
         canvas.getSelectedBoxes().deselectAll();
@@ -190,6 +200,36 @@ void CanvasMouse::startDragScroll()
     state().dragScrollOffset = {};
 }
 
+/* The interface menu of the press, its top left at the pointer, once the press has been handled: the menu runs
+   a modal loop, which inside the press's window-system event could not read the events that draw the menu and
+   move through it. The view shows it for its window, whose menus' commands the items are. */
+void CanvasMouse::openMenu(PressMenu which)
+{
+    symbol *name = nullptr;
+    if (which == PressMenu::cord) {
+        name = csym_linecontextmenu;
+    } else if (which == PressMenu::lockedCanvas) {
+        name = csym_lockedpatchercontextmenu;
+    } else if (which == PressMenu::canvas) {
+        // Each namespace of boxes has a menu of its own.
+        t_jpatcher *p = canvas.getHost().getPatcherForEditing();
+        const std::string ns = p && p->p_classnamespace ? p->p_classnamespace->s_name : "box";
+        name = gensym(("patchercontextmenu_" + ns).c_str());
+    }
+    if (!name)
+        return;
+    juce::Component::SafePointer<juce::Component> canvasRef;
+    canvasRef = &canvas;
+    const juce::Point<int> screen = juce::Desktop::getMousePosition();
+    juce::MessageManager::callAsync([canvasRef, name, screen] {
+        auto *c = dynamic_cast<PatcherComponent *>(canvasRef.getComponent());
+        t_jmenu *menu = c ? jmenu_lookup(name) : nullptr;
+        object *view = menu ? c->getHost().getViewForEditing() : nullptr;
+        if (view)
+            object_method(view, csym_popupmenu, menu, (void *)(t_ptr_int)screen.x, (void *)(t_ptr_int)screen.y);
+    });
+}
+
 /* ------------------------------------------------------------------------------------------------ cords */
 
 void CanvasMouse::pressCord(const juce::MouseEvent &e, PatcherCanvasCord *cord, int segment)
@@ -201,6 +241,13 @@ void CanvasMouse::pressCord(const juce::MouseEvent &e, PatcherCanvasCord *cord, 
     s.downComponent = cord;
     canvas.getListeners().call([](L &l, PatcherComponent *c) { l.mouseDownOverLine(c); });
     auto *line = (t_jpatchline *)cord->getCordObject();
+    PressMenuFacts menu;
+    menu.on = PressTarget::cord;
+    menu.contextual = e.mods.isPopupMenu();
+    menu.shift = e.mods.isShiftDown();
+    menu.command = e.mods.isCommandDown();
+    menu.innerSegment = segment > 0;
+    openMenu(pressMenu(menu));
     if (segment > 0 && e.mods.isCommandDown()) {
         if (auto *c = controllerOf(canvas)) {
             atom a;

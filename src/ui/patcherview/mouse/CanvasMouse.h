@@ -1,11 +1,14 @@
 /*
 ** The mouse on one canvas's empty area and its cords: presses, drags and releases (rubber band, cord clicks and
-** segment drags, sizing the open rectangle, drag-scrolling, a double click that places a box), moves, entering
-** and leaving. Positions are world coordinates unless a name says canvas; the press state is the canvas's,
-** shared with the box gestures. Every edit goes through the patcher's editing controller. Main thread only.
+** segment drags, sizing the open rectangle, drag-scrolling, a double click that places a box, the contextual
+** click's menus of the canvas and of cords), moves, entering and leaving. Positions are world coordinates
+** unless a name says canvas; the press state is the canvas's, shared with the box gestures. Every edit goes
+** through the patcher's editing controller. Main thread only.
 */
 #ifndef PLIX_UI_PATCHERVIEW_MOUSE_CANVASMOUSE_H
 #define PLIX_UI_PATCHERVIEW_MOUSE_CANVASMOUSE_H
+
+#include "ui/patcherview/mouse/CanvasPressRules.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -27,7 +30,7 @@ public:
 
     /* ---- shared with the box gestures (events relative to the world component) ---- */
     /* A press on a cord (segment > 0: the segment hit): selects it, removes a corner under Command, or
-       starts dragging the segment. */
+       starts dragging the segment; the contextual click opens the cord's menu at the pointer. */
     void pressCord(const juce::MouseEvent &e, PatcherCanvasCord *cord, int segment);
     /* A drag step of the segment the press took. */
     void dragCordSegment(const juce::MouseEvent &e);
@@ -41,6 +44,7 @@ private:
     bool pressWithPendingCord(const juce::MouseEvent &e);
     void beginOpenRectSizing(bool deviceWidth);
     void startDragScroll();
+    void openMenu(PressMenu menu);
     void dragScroll(const juce::MouseEvent &e);
     void sizeOpenRect(const juce::MouseEvent &e);
     void dragRubberBand(const juce::MouseEvent &e);

@@ -35,6 +35,27 @@ CanvasPress canvasPressAction(const CanvasPressFacts &f)
     return scroll ? CanvasPress::dragScroll : CanvasPress::select;
 }
 
+PressMenu pressMenu(const PressMenuFacts &f)
+{
+    if (!f.contextual)
+        return PressMenu::none;
+    const bool scroll = f.shift && f.command;
+    if (f.locked) {
+        if (f.on == PressTarget::box || scroll)
+            return PressMenu::none;
+        return PressMenu::lockedCanvas;
+    }
+    switch (f.on) {
+    case PressTarget::box:
+        return f.patcherOfBoxes ? PressMenu::box : PressMenu::none;
+    case PressTarget::cord:
+        return f.command && f.innerSegment ? PressMenu::none : PressMenu::cord;
+    case PressTarget::canvas:
+        break;
+    }
+    return scroll || f.openRectEdge ? PressMenu::none : PressMenu::canvas;
+}
+
 CanvasRelease canvasReleaseAction(const CanvasReleaseFacts &f)
 {
     if (f.lockedAtDown)

@@ -1,7 +1,8 @@
 /*
-** The decisions of presses and releases on the canvas's empty area, and of a press while a cord is being
-** drawn (on the empty area or on a box), as plain functions of what was true at the event. They read nothing
-** but their arguments, so the canvas and the tests ask the same questions. Main thread.
+** The decisions of presses and releases on the canvas's empty area, of a press while a cord is being drawn
+** (on the empty area or on a box), and of the context menu a press opens (on the canvas, a cord or a box), as
+** plain functions of what was true at the event. They read nothing but their arguments, so the canvas, the box
+** gestures and the tests ask the same questions. Main thread.
 */
 #ifndef PLIX_UI_PATCHERVIEW_MOUSE_CANVASPRESSRULES_H
 #define PLIX_UI_PATCHERVIEW_MOUSE_CANVASPRESSRULES_H
@@ -37,6 +38,27 @@ struct CanvasPressFacts {
 };
 
 CanvasPress canvasPressAction(const CanvasPressFacts &f);
+
+/* Which context menu a press opens. Only the contextual click (the right button) opens one: on a cord the
+   cord's menu, on the empty area the canvas's (its locked menu in a locked view, where cords take no presses),
+   on a box's body or text the box's in an unlocked patcher of boxes (a locked box shows its own). A press that
+   another gesture takes opens none: Command on a cord's inner segment removes that segment, Shift-Command
+   scrolls the view, an edge of the open rectangle sizes it. */
+enum class PressTarget { canvas, cord, box };
+enum class PressMenu { none, canvas, lockedCanvas, cord, box };
+
+struct PressMenuFacts {
+    PressTarget on = PressTarget::canvas;
+    bool contextual = false;
+    bool locked = false;
+    bool shift = false;
+    bool command = false;
+    bool innerSegment = false;   // on a cord: a segment after its first
+    bool openRectEdge = false;   // on the empty area: an edge of the open rectangle
+    bool patcherOfBoxes = false;
+};
+
+PressMenu pressMenu(const PressMenuFacts &f);
 
 /* What a release on the empty area does first. */
 enum class CanvasRelease {

@@ -33,6 +33,7 @@
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
+#include "ui/services/commands/commands.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
@@ -326,10 +327,12 @@ long patcherview_refcountoverride(t_patcherview *x)
     return x && x->v_patcher->p_editedabstraction && x->v_patcher->p_path < 0 ? 1 : 0;
 }
 
-void *patcherview_popupmenu(t_patcherview *x, object *, long, long)
+void *patcherview_popupmenu(t_patcherview *x, object *menu, long sx, long sy)
 {
-    if (x && x->v_window)
-        patcherview_notavailable(x, "popupmenu");
+    assert(systhread_ismainthread());
+    // The chosen command goes where the window's own menus send theirs.
+    if (x && x->v_window && menu)
+        jmenu_popup((t_jmenu *)menu, x->v_window, sx, sy, nullptr);
     return nullptr;
 }
 

@@ -160,6 +160,8 @@ t_plixerr patcherview_cut(t_patcherview *x, symbol *s, long argc, atom *argv, at
 t_plixerr patcherview_copy(t_patcherview *x, symbol *s, long argc, atom *argv, atom *rv);
 t_plixerr patcherview_copycompressed(t_patcherview *x, symbol *s, long argc, atom *argv, atom *rv);
 t_plixerr patcherview_paste(t_patcherview *x, symbol *s, long argc, atom *argv, atom *rv);
+/* The paste of the canvas's context menu: where its contextual click went down. */
+t_plixerr patcherview_contextualpaste(t_patcherview *x, symbol *s, long argc, atom *argv, atom *rv);
 t_plixerr patcherview_clr(t_patcherview *x, symbol *s, long argc, atom *argv, atom *rv);
 t_plixerr patcherview_dup(t_patcherview *x, symbol *s, long argc, atom *argv, atom *rv);
 t_plixerr patcherview_pastereplace(t_patcherview *x, symbol *s, long argc, atom *argv, atom *rv);

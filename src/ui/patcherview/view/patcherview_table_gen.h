@@ -485,6 +485,7 @@ static const t_classtable_message k_patcherview_messages[] = {
     {"copy", PLIX_METHOD(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
     {"copycompressed", PLIX_METHOD(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
     {"paste", PLIX_METHOD(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
+    {"contextualpaste", PLIX_METHOD(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
     {"clr", PLIX_METHOD(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
     {"dup", PLIX_METHOD(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
     {"begineditbox", PLIX_METHOD(patcherview_begineditbox), {A_GIMME}, 0, "patcherview_begineditbox", {0, 0, 0}},
@@ -602,4 +603,4 @@ static const t_classtable_message k_patcherview_messages[] = {
     {"pastereplace", PLIX_METHOD(patcherview_pastereplace), {A_GIMMEBACK}, 0, "patcherview_pastereplace", {0, 0, 0}},
 };
 
-static const long k_patcherview_messages_count = 170;
+static const long k_patcherview_messages_count = 171;

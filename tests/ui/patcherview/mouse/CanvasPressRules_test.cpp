@@ -1,6 +1,6 @@
-// The decisions of presses and releases on the canvas's empty area, and of a press while a cord is drawn, as
-// tables: the first rule that applies wins, so each row holds a later rule's condition too, to show the
-// earlier one decides.
+// The decisions of presses and releases on the canvas's empty area, of a press while a cord is drawn, and of
+// the menu a press opens on the canvas, a cord or a box, as tables: the first rule that applies wins, so each
+// row holds a later rule's condition too, to show the earlier one decides.
 #include <gtest/gtest.h>
 
 #include "ui/patcherview/mouse/CanvasPressRules.h"
@@ -72,6 +72,55 @@ TEST(CanvasPressRules, APressOnTheEmptyAreaTakesACordTheOpenRectangleScrollsOrSe
         f.shift = r.shift;
         f.command = r.command;
         EXPECT_EQ(canvasPressAction(f), r.press) << r.what;
+    }
+}
+
+TEST(CanvasPressRules, TheRightButtonOpensTheMenuOfWhatItPressesUnlessAnotherGestureTakesThePress)
+{
+    using M = PressMenu;
+    using T = PressTarget;
+    struct Row {
+        const char *what;
+        T on;
+        bool contextual, locked, shift, command, inner, edge, ofBoxes;
+        M menu;
+    };
+    //                                                  ctx    locked shift  cmd    inner  edge   boxes
+    const Row rows[] = {
+        {"the left button on the canvas", T::canvas, false, false, false, false, false, false, true, M::none},
+        {"the left button on a cord", T::cord, false, false, false, false, false, false, true, M::none},
+        {"the left button on a box", T::box, false, false, false, false, false, false, true, M::none},
+        {"the canvas", T::canvas, true, false, false, false, false, false, true, M::canvas},
+        {"the canvas, Shift", T::canvas, true, false, true, false, false, false, true, M::canvas},
+        {"the canvas, Command", T::canvas, true, false, false, true, false, false, true, M::canvas},
+        {"the canvas, of another namespace", T::canvas, true, false, false, false, false, false, false, M::canvas},
+        {"the canvas, Shift-Command scrolls", T::canvas, true, false, true, true, false, false, true, M::none},
+        {"the open rectangle's edge sizes it", T::canvas, true, false, false, false, false, true, true, M::none},
+        {"a cord", T::cord, true, false, false, false, false, false, true, M::cord},
+        {"a cord's inner segment", T::cord, true, false, false, false, true, false, true, M::cord},
+        {"a cord, Shift-Command", T::cord, true, false, true, true, false, false, true, M::cord},
+        {"a cord's inner segment, Command removes it", T::cord, true, false, false, true, true, false, true, M::none},
+        {"a box of a patcher of boxes", T::box, true, false, false, false, false, false, true, M::box},
+        {"a box, Command", T::box, true, false, false, true, false, false, true, M::box},
+        {"a box of another namespace", T::box, true, false, false, false, false, false, false, M::none},
+        {"locked, the canvas", T::canvas, true, true, false, false, false, false, true, M::lockedCanvas},
+        {"locked, the canvas, Command", T::canvas, true, true, false, true, false, false, true, M::lockedCanvas},
+        {"locked, Shift-Command scrolls", T::canvas, true, true, true, true, false, false, true, M::none},
+        {"locked, a cord", T::cord, true, true, false, true, true, false, true, M::lockedCanvas},
+        {"locked, a box shows its own", T::box, true, true, false, false, false, false, true, M::none},
+        {"locked, the left button", T::canvas, false, true, false, false, false, false, true, M::none},
+    };
+    for (const Row &r : rows) {
+        PressMenuFacts f;
+        f.on = r.on;
+        f.contextual = r.contextual;
+        f.locked = r.locked;
+        f.shift = r.shift;
+        f.command = r.command;
+        f.innerSegment = r.inner;
+        f.openRectEdge = r.edge;
+        f.patcherOfBoxes = r.ofBoxes;
+        EXPECT_EQ(pressMenu(f), r.menu) << r.what;
     }
 }
 
