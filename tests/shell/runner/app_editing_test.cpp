@@ -359,9 +359,13 @@ TEST_F(GuiAppWindowEditing, ARightClickOnABoxOpensItsMenuAtThePointer)
     XImage *screen = nullptr;
     std::chrono::steady_clock::time_point seen;
     const Window popup = rightClickMenu(100, 51, screen, seen);   // the middle of "t b", right of its text
+    // Read once the menu has drawn itself: a popup just mapped still shows the canvas under it, whose two
+    // equal pictures would pass for a settled menu of the canvas's rows.
+    const bool drawn = popup && waitFor([&] { return drawnOver(popup, screen); });
     if (screen)
         XDestroyImage(screen);
     ASSERT_NE(popup, 0u) << "no menu opened" << describeTopWindows() << "\n" << app.output();
+    ASSERT_TRUE(drawn) << "the menu never drew itself over the screen";
     std::vector<std::pair<int, int>> rows;
     XImage *menu = settledMenu(popup, rows);
     ASSERT_NE(menu, nullptr) << "the menu closed by itself";
