@@ -125,8 +125,9 @@ bool is_empty(symbol *s)
     return !s || !s->s_name[0];
 }
 
-/* One entry {key: the object's own dictionary} as an object atom; false when memory ran out. */
-bool entry_of(object *o, symbol *key, std::vector<atom> &out)
+/* One entry {key: the object's own dictionary} as an object atom; false when memory ran out. An entry that
+   only this thread sees until it is freed (a streamed one) takes no locks. */
+bool entry_of(object *o, symbol *key, std::vector<atom> &out, bool unshared = false)
 {
     t_dictionary *e = dictionary_new();
     t_dictionary *inner = dictionary_new();
@@ -136,6 +137,10 @@ bool entry_of(object *o, symbol *key, std::vector<atom> &out)
         if (inner)
             object_free(inner);
         return false;
+    }
+    if (unshared) {
+        dictionary_readonly(e, 1);
+        dictionary_readonly(inner, 1);
     }
     dictionary_appenddictionary(e, key, (object *)inner);
     object_method(o, csym_appendtodictionary, inner);
@@ -195,7 +200,7 @@ void write_items(t_dictionary *d, symbol *key, symbol *itemkey, const std::vecto
         auto *o = (object *)items[i];
         if (!o || (only && !only->count(o)))
             continue;
-        if (!entry_of(o, itemkey, entries)) {
+        if (!entry_of(o, itemkey, entries, stream != nullptr)) {
             post("jpatcher_appendobjtoatomarray: overflow");
             continue;
         }
