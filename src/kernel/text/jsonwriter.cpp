@@ -565,6 +565,7 @@ t_plixerr dictionary_deserializeblob(t_dictionary *d, long, const char *text)
         auto *parsed = (t_dictionary *)o;
         std::swap(d->d_hashtab, parsed->d_hashtab);
         std::swap(d->d_linklist, parsed->d_linklist);
+        std::swap(d->d_indexed, parsed->d_indexed);
         object_free(o);
     }
     return err;

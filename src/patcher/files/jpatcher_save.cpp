@@ -76,12 +76,6 @@ long mark_clean(t_jpatcher *p, void *)
 
 /* ---------------------------------------------------------------- file content */
 
-/* The top-level dictionary {"patcher": ...} as the JSON writer's text (zero-terminated). */
-t_plixerr patcher_text(t_jpatcher *x, t_handle *out)
-{
-    return jpatcher_writetext(x, out);
-}
-
 /* File text: every CR, LF or CR LF becomes one LF; a final zero byte is dropped. In place (it only shrinks). */
 void file_text(t_handle h)
 {
@@ -300,7 +294,7 @@ t_plixerr jpatcher_savetohandle(t_jpatcher *x, t_handle *h)
     *h = nullptr;
     if (!x)
         return PLIX_ERR_GENERIC;
-    return patcher_text(x, h);
+    return jpatcher_writetext(x, h);
 }
 
 t_plixerr jpatcher_savetarvixdevicetohandle(t_jpatcher *x, t_handle *h)
@@ -311,7 +305,7 @@ t_plixerr jpatcher_savetarvixdevicetohandle(t_jpatcher *x, t_handle *h)
     if (!x)
         return PLIX_ERR_GENERIC;
     t_handle text = nullptr;
-    t_plixerr err = patcher_text(x, &text);
+    t_plixerr err = jpatcher_writetext(x, &text);
     if (err)
         return err;
     file_text(text);
