@@ -131,17 +131,13 @@ void BM_SavePatcherToText(benchmark::State &state)
 }
 BENCHMARK(BM_SavePatcherToText)->Unit(benchmark::kMillisecond);
 
-void BM_WriteTheSameJSONAlone(benchmark::State &state)
+/* The JSON writer on d once per iteration. */
+void write_repeatedly(benchmark::State &state, t_dictionary *d)
 {
-    t_dictionary *file = dictionary_fromjson(text().c_str());
-    if (!file) {
-        state.SkipWithError("the text did not parse");
-        return;
-    }
     size_t bytes = 0;
     for (auto _ : state) {
         t_handle h = nullptr;
-        if (dictionary_serializeblob(file, &h) != 0 || !h) {
+        if (dictionary_serializeblob(d, &h) != 0 || !h) {
             state.SkipWithError("the dictionary could not be written");
             break;
         }
@@ -150,6 +146,16 @@ void BM_WriteTheSameJSONAlone(benchmark::State &state)
     }
     state.counters["bytes"] = static_cast<double>(bytes);
     state.SetItemsProcessed(state.iterations() * kBoxes);
+}
+
+void BM_WriteTheSameJSONAlone(benchmark::State &state)
+{
+    t_dictionary *file = dictionary_fromjson(text().c_str());
+    if (!file) {
+        state.SkipWithError("the text did not parse");
+        return;
+    }
+    write_repeatedly(state, file);
     object_free(file);
 }
 BENCHMARK(BM_WriteTheSameJSONAlone)->Unit(benchmark::kMillisecond);
@@ -175,18 +181,7 @@ void BM_WriteTheSavedDictionaryAlone(benchmark::State &state)
             object_free(p);
         return;
     }
-    size_t bytes = 0;
-    for (auto _ : state) {
-        t_handle h = nullptr;
-        if (dictionary_serializeblob(top, &h) != 0 || !h) {
-            state.SkipWithError("the dictionary could not be written");
-            break;
-        }
-        bytes = sysmem_handlesize(h);
-        sysmem_freehandle(h);
-    }
-    state.counters["bytes"] = static_cast<double>(bytes);
-    state.SetItemsProcessed(state.iterations() * kBoxes);
+    write_repeatedly(state, top);
     object_free(top);
     object_free(p);
 }

@@ -28,6 +28,7 @@
 #include "kernel/memory/sysmem.h"
 #include "kernel/threads/systhread.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cassert>
 #include <cstdarg>
@@ -1194,7 +1195,8 @@ void dictionary_check(t_dictionary *d)
     struct Count {
         t_dictionary *d;
         t_atom_long n;
-    } table{d, 0}, order{d, 0};
+        std::vector<symbol *> keys;   /* a listed dictionary's keys so far: each once */
+    } table{d, 0, {}}, order{d, 0, {}};
     for (t_atom_long i = 0; d->d_hashtab->slots && i < d->d_hashtab->slotcount; i++)
         linklist_check_items(
             d->d_hashtab->slots[i], [](void *, void *ctx) { static_cast<Count *>(ctx)->n++; }, &table);
@@ -1207,7 +1209,15 @@ void dictionary_check(t_dictionary *d)
         [](void *item, void *ctx) {
             auto *c = static_cast<Count *>(ctx);
             auto *e = static_cast<t_dictionary_entry *>(item);
-            assert(find(c->d, e->key) == e && "the table finds each listed entry");
+            if (indexed(c->d)) { /* the list is locked here: only the table is asked */
+                object *found = nullptr;
+                hashtab_lookup(c->d->d_hashtab, e->key, &found);
+                assert(found == (object *)e && "the table finds each listed entry");
+            } else {
+                assert(std::find(c->keys.begin(), c->keys.end(), e->key) == c->keys.end() &&
+                       "each listed entry has a key of its own");
+                c->keys.push_back(e->key);
+            }
             c->n++;
         },
         &order);

@@ -15,6 +15,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/objects/obex.h"
 #include "kernel/objects/dispatch.h"
+#include "kernel/registry/notify.h"
 #include "kernel/registry/registry.h"
 #include "kernel/containers/stringobj.h"
 #include "kernel/symbols/symbol.h"

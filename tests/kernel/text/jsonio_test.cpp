@@ -116,7 +116,7 @@ TEST(JsonWriter, ElementsWrittenApartAtTheirDepthAndSplicedInGiveTheWholeText)
             t_dictionary *e = dictionary_new();
             t_dictionary *in = dictionary_new();
             dictionary_appendlong(in, S("k"), i);
-            dictionary_appendstring(in, S("s"), "t"q"");
+            dictionary_appendstring(in, S("s"), "t\"q\"");
             dictionary_appenddictionary(e, S("el"), (object *)in);
             return e;
         };
@@ -141,8 +141,9 @@ TEST(JsonWriter, ElementsWrittenApartAtTheirDepthAndSplicedInGiveTheWholeText)
         t_jsonwriter *part = jsonwriter_new();
         ASSERT_EQ(jsonwriter_setdepth(part, 3), 0);
         for (int i = 0; i < count; i++) {
-            if (i)
+            if (i) {
                 ASSERT_EQ(jsonwriter_writeraw(part, ", ", 2), 0);
+            }
             t_dictionary *e = element(i);
             ASSERT_EQ(jsonwriter_writedictionary(part, e), 0);
             object_free(e);
