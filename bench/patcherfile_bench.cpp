@@ -3,6 +3,8 @@
 // parsed patcher dictionary) and saved back to text (the patcher dictionary, then the JSON writer).
 // Beside each, the same JSON alone: parsed into a dictionary, and that dictionary written to text. The ratios
 // are what making boxes and cords from the file, and asking them for their saved form, cost over the JSON.
+// The save (written while the patcher is walked) is also set beside the JSON writer on the very dictionary
+// the patcher saves, and beside the save through that whole dictionary.
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
@@ -129,17 +131,13 @@ void BM_SavePatcherToText(benchmark::State &state)
 }
 BENCHMARK(BM_SavePatcherToText)->Unit(benchmark::kMillisecond);
 
-void BM_WriteTheSameJSONAlone(benchmark::State &state)
+/* The JSON writer on d once per iteration. */
+void write_repeatedly(benchmark::State &state, t_dictionary *d)
 {
-    t_dictionary *file = dictionary_fromjson(text().c_str());
-    if (!file) {
-        state.SkipWithError("the text did not parse");
-        return;
-    }
     size_t bytes = 0;
     for (auto _ : state) {
         t_handle h = nullptr;
-        if (dictionary_serializeblob(file, &h) != 0 || !h) {
+        if (dictionary_serializeblob(d, &h) != 0 || !h) {
             state.SkipWithError("the dictionary could not be written");
             break;
         }
@@ -148,9 +146,73 @@ void BM_WriteTheSameJSONAlone(benchmark::State &state)
     }
     state.counters["bytes"] = static_cast<double>(bytes);
     state.SetItemsProcessed(state.iterations() * kBoxes);
+}
+
+void BM_WriteTheSameJSONAlone(benchmark::State &state)
+{
+    t_dictionary *file = dictionary_fromjson(text().c_str());
+    if (!file) {
+        state.SkipWithError("the text did not parse");
+        return;
+    }
+    write_repeatedly(state, file);
     object_free(file);
 }
 BENCHMARK(BM_WriteTheSameJSONAlone)->Unit(benchmark::kMillisecond);
+
+/* The patcher's whole saved dictionary, {"patcher": ...}, for the caller to free. */
+t_dictionary *saved_dictionary(t_jpatcher *p)
+{
+    t_dictionary *top = dictionary_new();
+    if (top && jpatcher_appendtodictionary(p, top) != 0) {
+        object_free(top);
+        top = nullptr;
+    }
+    return top;
+}
+
+void BM_WriteTheSavedDictionaryAlone(benchmark::State &state)
+{
+    t_jpatcher *p = load(text());
+    t_dictionary *top = p ? saved_dictionary(p) : nullptr;
+    if (!top) {
+        state.SkipWithError("the patcher was not made or not saved");
+        if (p)
+            object_free(p);
+        return;
+    }
+    write_repeatedly(state, top);
+    object_free(top);
+    object_free(p);
+}
+BENCHMARK(BM_WriteTheSavedDictionaryAlone)->Unit(benchmark::kMillisecond);
+
+void BM_SaveThroughTheWholeDictionary(benchmark::State &state)
+{
+    t_jpatcher *p = load(text());
+    if (!p) {
+        state.SkipWithError("the patcher was not made");
+        return;
+    }
+    size_t bytes = 0;
+    for (auto _ : state) {
+        t_dictionary *top = saved_dictionary(p);
+        t_handle h = nullptr;
+        if (!top || dictionary_serializeblob(top, &h) != 0 || !h) {
+            state.SkipWithError("the patcher could not be saved");
+            if (top)
+                object_free(top);
+            break;
+        }
+        object_free(top);
+        bytes = sysmem_handlesize(h);
+        sysmem_freehandle(h);
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+    state.SetItemsProcessed(state.iterations() * kBoxes);
+    object_free(p);
+}
+BENCHMARK(BM_SaveThroughTheWholeDictionary)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -2,7 +2,7 @@
 // cords, styles, every key of the patcher dictionary), written back and freed; the same dictionary pasted into
 // a patcher that already holds boxes. Nothing may crash or leak; the construction context and the paste's
 // tables are put back; every box keeps an id no other box of its patcher holds and every cord joins two boxes
-// of its own patcher; what a patcher writes loads again.
+// of its own patcher; what a patcher writes loads again, and its file text written box by box is the same.
 #include "fuzz_support.h"
 
 #include "kernel/containers/dictionary.h"
@@ -81,6 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (p) {
         check_patcher(p, 0);
         std::string written = save(p);
+        // The save as the file is written, box by box, gives the same bytes.
+        t_handle streamed = nullptr;
+        FUZZ_CHECK(jpatcher_savetohandle(p, &streamed) == 0 && streamed);
+        FUZZ_CHECK(std::string(*streamed) == written);
+        sysmem_freehandle(streamed);
         object_free(p);
         auto *again = (t_jpatcher *)jpatcher_load_frombuffer("again.plixpat", 0, written.c_str(),
                                                              (long)written.size(), 0, nullptr);

@@ -1,6 +1,8 @@
 /*
-** Dictionaries. Every key is in the hash table once and its entry in the order list once; storing an existing
-** key rewrites that entry in place, so order never changes on replacement. Converting getters turn string
+** Dictionaries. Every entry is in the order list once; while the dictionary is indexed every key is in the
+** hash table once too, and before that (at most DICTIONARY_LISTED_MAX entries) the table holds none, keys
+** are found by walking the list, and the table's watchers hear of new and removed keys all the same. Storing
+** an existing key rewrites that entry in place, so order never changes on replacement. Converting getters turn string
 ** objects into symbols but keep the replaced objects on the entry until its value next changes, so text
 ** pointers handed out earlier stay valid while the entry is unchanged.
 */
@@ -26,6 +28,7 @@
 #include "kernel/memory/sysmem.h"
 #include "kernel/threads/systhread.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cassert>
 #include <cstdarg>
@@ -51,15 +54,64 @@ bool entry_is_class(const t_dictionary_entry *e, symbol *name)
     return !(e->flags & DICTIONARY_FLAG_MEMORY) && is_class(&e->value, name);
 }
 
+bool indexed(const t_dictionary *d) { return __atomic_load_n(&d->d_indexed, __ATOMIC_ACQUIRE) != 0; }
+
+long key_is(void *entry, void *key) { return static_cast<t_dictionary_entry *>(entry)->key == key; }
+
 /* The entry of a key, or null. */
 t_dictionary_entry *find(t_dictionary *d, symbol *key)
 {
     if (!d || !key)
         return nullptr;
-    object *e = nullptr;
-    if (hashtab_lookup(d->d_hashtab, key, &e) != 0)
+    void *e = nullptr;
+    if (!indexed(d)) {
+        linklist_findfirst(d->d_linklist, &e, key_is, key);
+        return (t_dictionary_entry *)e;
+    }
+    if (hashtab_lookup(d->d_hashtab, key, (object **)&e) != 0)
         return nullptr;
     return (t_dictionary_entry *)e;
+}
+
+/* Tells the table's watchers what storing into or removing from the table would have told them. */
+void notify_unindexed(t_dictionary *d, symbol *msg, symbol *key)
+{
+    if (!(d->d_hashtab->flags & OBJ_FLAG_SILENT))
+        object_notify(d->d_hashtab, msg, key);
+}
+
+/* Every listed entry into the table, once the list has grown too long to walk; 0 or -1 (nothing changed). */
+t_plixerr index_all(t_dictionary *d)
+{
+    std::vector<void *> items((size_t)linklist_getsize(d->d_linklist));
+    long n = items.empty() ? 0 : (long)linklist_makearray(d->d_linklist, items.data(), (long)items.size());
+    // The keys are not new: the watchers hear nothing of their move into the table.
+    t_hashtab *t = d->d_hashtab;
+    const long flags = hashtab_getflags(t);
+    hashtab_flags(t, flags | OBJ_FLAG_SILENT);
+    t_plixerr r = PLIX_ERR_NONE;
+    for (long i = 0; i < n && !r; i++) {
+        auto *e = (t_dictionary_entry *)items[(size_t)i];
+        if (e && hashtab_storeflags(t, e->key, (object *)e, OBJ_FLAG_REF | OBJ_FLAG_NOLOOKUP) != 0) {
+            while (i-- > 0)
+                if (items[(size_t)i])
+                    hashtab_chuckkey(t, ((t_dictionary_entry *)items[(size_t)i])->key);
+            r = PLIX_ERR_GENERIC;
+        }
+    }
+    hashtab_flags(t, flags);
+    if (!r)
+        __atomic_store_n(&d->d_indexed, 1, __ATOMIC_RELEASE);
+    return r;
+}
+
+/* Takes the key out of the table (or tells the table's watchers, while it holds no entry). */
+void unindex(t_dictionary *d, symbol *key)
+{
+    if (indexed(d))
+        hashtab_chuckkey(d->d_hashtab, key);
+    else
+        notify_unindexed(d, csym_hashtab_entry_free, key);
 }
 
 void retire(t_dictionary_entry *e, object *o)
@@ -368,6 +420,7 @@ t_dictionary *dictionary_new_hashsize(long slots)
     d->d_hashtab = hashtab_new(slots > 0 ? slots : DICTIONARY_DEFAULT_SLOTS);
     d->d_linklist = linklist_new();
     d->d_mutex = nullptr;
+    d->d_indexed = 0;
     s_instances++;
     if (!d->d_hashtab || !d->d_linklist) {
         object_free(d);
@@ -389,6 +442,7 @@ t_dictionary *dictionary_new_unlocked(long slots)
     d->d_hashtab = hashtab_new(slots > 0 ? slots : DICTIONARY_DEFAULT_SLOTS);
     d->d_linklist = linklist_new_readonly(1);
     d->d_mutex = nullptr;
+    d->d_indexed = 0;
     s_instances++;
     if (!d->d_hashtab || !d->d_linklist) {
         object_free(d);
@@ -440,17 +494,29 @@ t_plixerr dictionary_appendatom_flags(t_dictionary *d, symbol *key, atom *value,
         e->value = v;
         e->flags = flags;
         t_hashtab_entry *he = nullptr;
-        if (hashtab_lookupentry(d->d_hashtab, key, &he) == 0 && he && !(he->flags & OBJ_FLAG_SILENT))
+        if (!indexed(d))
+            notify_unindexed(d, csym_hashtab_entry_new, key);
+        else if (hashtab_lookupentry(d->d_hashtab, key, &he) == 0 && he && !(he->flags & OBJ_FLAG_SILENT))
             object_notify(d->d_hashtab, csym_hashtab_entry_new, key);
         return PLIX_ERR_NONE;
     }
     e = entry_new(key, &v, flags);
     if (!e)
         return PLIX_ERR_GENERIC;
-    t_plixerr r = hashtab_storeflags(d->d_hashtab, key, (object *)e, OBJ_FLAG_REF | OBJ_FLAG_NOLOOKUP);
-    if (r == 0 && linklist_append(d->d_linklist, e) < 0) {
-        hashtab_chuckkey(d->d_hashtab, key);
-        r = -1;
+    t_plixerr r = 0;
+    if (!indexed(d) && linklist_getsize(d->d_linklist) >= DICTIONARY_LISTED_MAX)
+        r = index_all(d);
+    if (r == 0 && !indexed(d)) {
+        if (linklist_append(d->d_linklist, e) < 0)
+            r = -1;
+        else
+            notify_unindexed(d, csym_hashtab_entry_new, key);
+    } else if (r == 0) {
+        r = hashtab_storeflags(d->d_hashtab, key, (object *)e, OBJ_FLAG_REF | OBJ_FLAG_NOLOOKUP);
+        if (r == 0 && linklist_append(d->d_linklist, e) < 0) {
+            hashtab_chuckkey(d->d_hashtab, key);
+            r = -1;
+        }
     }
     if (r != 0) { /* the caller keeps its value */
         e->value.a_type = A_NOTHING;
@@ -902,6 +968,8 @@ t_plixerr dictionary_copydefatoms(t_dictionary *d, symbol *key, long *argc, atom
     return dictionary_getdefatoms(d, key, argc, argv, def);
 }
 
+t_dictionary_entry *dictionary_getentry(t_dictionary *d, symbol *key) { return find(d, key); }
+
 long dictionary_hasentry(t_dictionary *d, symbol *key) { return find(d, key) ? 1 : 0; }
 
 long dictionary_entryisstring(t_dictionary *d, symbol *key)
@@ -932,6 +1000,8 @@ t_plixerr dictionary_getkeys(t_dictionary *d, long *numkeys, symbol ***keys)
         return PLIX_ERR_GENERIC;
     *numkeys = 0;
     *keys = nullptr;
+    if (!indexed(d))
+        return dictionary_getkeys_ordered(d, numkeys, keys);
     if (hashtab_getsize(d->d_hashtab) == 0)
         return PLIX_ERR_NONE;
     return hashtab_getkeys(d->d_hashtab, numkeys, keys);
@@ -999,7 +1069,7 @@ t_plixerr dictionary_deleteentry(t_dictionary *d, symbol *key)
     t_dictionary_entry *e = find(d, key);
     if (!e)
         return PLIX_ERR_GENERIC;
-    hashtab_chuckkey(d->d_hashtab, key);
+    unindex(d, key);
     linklist_deleteobject(d->d_linklist, e);
     return PLIX_ERR_NONE;
 }
@@ -1011,7 +1081,7 @@ t_plixerr dictionary_chuckentry(t_dictionary *d, symbol *key)
     if (!e)
         return PLIX_ERR_GENERIC;
     atom_setlong(&e->value, 0);
-    hashtab_chuckkey(d->d_hashtab, key);
+    unindex(d, key);
     linklist_deleteobject(d->d_linklist, e);
     return PLIX_ERR_NONE;
 }
@@ -1026,6 +1096,7 @@ t_plixerr dictionary_clear(t_dictionary *d)
     object_free(d->d_linklist);
     d->d_hashtab = hashtab_new(DICTIONARY_DEFAULT_SLOTS);
     d->d_linklist = linklist_new();
+    __atomic_store_n(&d->d_indexed, 0, __ATOMIC_RELEASE);
     if (readonly)
         dictionary_readonly(d, 1);
     return PLIX_ERR_NONE;
@@ -1112,9 +1183,9 @@ t_plixerr dictionary_readonly(t_dictionary *d, long readonly)
 
 /* ---- Invariant checks ---- */
 
-/* Every key is in the table once and its entry in the order list once: the two hold as many live entries
-** (entries deleted during an iteration stay on as empty elements until it ends, so only live ones count),
-** and the table finds each listed entry under its own key. */
+/* Every entry is in the order list once and found under its own key. Indexed, the table holds as many live
+** entries as the list (entries deleted during an iteration stay on as empty elements until it ends, so only
+** live ones count); not indexed, it holds none and the list at most DICTIONARY_LISTED_MAX. */
 void dictionary_check(t_dictionary *d)
 {
     if (!d)
@@ -1124,20 +1195,33 @@ void dictionary_check(t_dictionary *d)
     struct Count {
         t_dictionary *d;
         t_atom_long n;
-    } table{d, 0}, order{d, 0};
+        std::vector<symbol *> keys;   /* a listed dictionary's keys so far: each once */
+    } table{d, 0, {}}, order{d, 0, {}};
     for (t_atom_long i = 0; d->d_hashtab->slots && i < d->d_hashtab->slotcount; i++)
         linklist_check_items(
             d->d_hashtab->slots[i], [](void *, void *ctx) { static_cast<Count *>(ctx)->n++; }, &table);
+    if (!indexed(d)) {
+        assert(table.n == 0 && "the table of a dictionary that is not indexed holds no entry");
+        assert(linklist_getsize(d->d_linklist) <= DICTIONARY_LISTED_MAX && "only a few entries are walked");
+    }
     linklist_check_items(
         d->d_linklist,
         [](void *item, void *ctx) {
             auto *c = static_cast<Count *>(ctx);
             auto *e = static_cast<t_dictionary_entry *>(item);
-            assert(find(c->d, e->key) == e && "the table finds each listed entry");
+            if (indexed(c->d)) { /* the list is locked here: only the table is asked */
+                object *found = nullptr;
+                hashtab_lookup(c->d->d_hashtab, e->key, &found);
+                assert(found == (object *)e && "the table finds each listed entry");
+            } else {
+                assert(std::find(c->keys.begin(), c->keys.end(), e->key) == c->keys.end() &&
+                       "each listed entry has a key of its own");
+                c->keys.push_back(e->key);
+            }
             c->n++;
         },
         &order);
-    assert(table.n == order.n && "the table and the order list hold the same entries");
+    assert((!indexed(d) || table.n == order.n) && "the table and the order list hold the same entries");
 }
 
 t_plixerr dictionary_transaction_lock(t_dictionary *d)

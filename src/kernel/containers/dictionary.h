@@ -3,7 +3,8 @@
 ** stored. A list of atoms is one atom-array object; text is a string object owned by its entry. The hash
 ** table refers to the entries, the order list owns them; each entry owns its object value unless its flags
 ** say reference (1 or 2) or raw block (4). Getters hand out pointers into the stored values: a text pointer
-** or atom pointer stays valid while that entry is unchanged, also across converting getters.
+** or atom pointer stays valid while that entry is unchanged, also across converting getters. A dictionary of
+** a few keys finds them in its order list and leaves its table empty (DICTIONARY_LISTED_MAX).
 */
 #ifndef PLIX_KERNEL_CONTAINERS_DICTIONARY_H
 #define PLIX_KERNEL_CONTAINERS_DICTIONARY_H
@@ -39,9 +40,12 @@ typedef struct _dictionary {
     t_hashtab *d_hashtab;   /* key -> entry, by reference */
     t_linklist *d_linklist; /* the entries in first-store order; owns them */
     void *d_mutex;          /* recursive transaction mutex, made on first lock */
+    long d_indexed;         /* 0: the table holds no entry, keys are found in the order list; else all */
 } t_dictionary;
 
 #define DICTIONARY_DEFAULT_SLOTS 59
+/* The most entries a dictionary finds by walking its order list; with one more they all go into the table. */
+#define DICTIONARY_LISTED_MAX 16
 
 /* ---- Class and construction */
 long dictionary_initclass(void);  /* "dictionary" and "dictionary_entry"; done by the first constructor */
@@ -96,6 +100,7 @@ t_plixerr dictionary_getdefatom(t_dictionary *d, symbol *key, atom *value, atom 
 t_plixerr dictionary_getdefatoms(t_dictionary *d, symbol *key, long *argc, atom **argv, atom *def);
 t_plixerr dictionary_copydefatoms(t_dictionary *d, symbol *key, long *argc, atom **argv, atom *def);
 long dictionary_hasentry(t_dictionary *d, symbol *key);
+t_dictionary_entry *dictionary_getentry(t_dictionary *d, symbol *key);   /* the key's entry, or null */
 long dictionary_entryisstring(t_dictionary *d, symbol *key);
 long dictionary_entryisatomarray(t_dictionary *d, symbol *key);
 long dictionary_entryisdictionary(t_dictionary *d, symbol *key);

@@ -209,6 +209,8 @@ struct Walk {
     t_jsonwriter *x;
     std::vector<Frame> frames;
     size_t depth = 0;
+    t_jsonwriter_splice splice = nullptr; /* answers whether it wrote an object value itself */
+    void *splicectx = nullptr;
 
     Frame &push()
     {
@@ -314,6 +316,8 @@ struct Walk {
     {
         if (a->a_type == A_OBJ && a->a_w.w_obj) {
             object *ob = a->a_w.w_obj;
+            if (splice && splice(splicectx, x, ob))
+                return PLIX_ERR_NONE;
             symbol *cls = object_classname(ob);
             if (cls == csym_dictionary) {
                 open_dictionary((t_dictionary *)ob);
@@ -370,9 +374,9 @@ struct Walk {
 };
 
 /* Writes a value that holds others: the whole of it, nested values included, without recursion. */
-void write_nested(t_jsonwriter *x, atom *a)
+void write_nested(t_jsonwriter *x, atom *a, t_jsonwriter_splice splice = nullptr, void *ctx = nullptr)
 {
-    Walk w{x, {}, 0};
+    Walk w{x, {}, 0, splice, ctx};
     w.value(a);
     while (w.depth > 0)
         w.step();
@@ -423,6 +427,34 @@ t_plixerr jsonwriter_writedictionary(t_jsonwriter *x, t_dictionary *d)
     atom a;
     atom_setobj(&a, d);
     write_nested(x, &a);
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr jsonwriter_writedictionary_spliced(t_jsonwriter *x, t_dictionary *d, t_jsonwriter_splice splice,
+                                            void *ctx)
+{
+    if (!x || !d || !splice)
+        return PLIX_ERR_GENERIC;
+    atom a;
+    atom_setobj(&a, d);
+    write_nested(x, &a, splice, ctx);
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr jsonwriter_writeraw(t_jsonwriter *x, const char *text, long length)
+{
+    if (!x || (!text && length) || length < 0)
+        return PLIX_ERR_GENERIC;
+    if (!length)
+        return PLIX_ERR_NONE;
+    return plix_json::out_append(*x->out, text, length) ? PLIX_ERR_NONE : PLIX_ERR_OUT_OF_MEM;
+}
+
+t_plixerr jsonwriter_setdepth(t_jsonwriter *x, long depth)
+{
+    if (!x || depth < 0)
+        return PLIX_ERR_GENERIC;
+    x->depth = depth;
     return PLIX_ERR_NONE;
 }
 
@@ -533,6 +565,7 @@ t_plixerr dictionary_deserializeblob(t_dictionary *d, long, const char *text)
         auto *parsed = (t_dictionary *)o;
         std::swap(d->d_hashtab, parsed->d_hashtab);
         std::swap(d->d_linklist, parsed->d_linklist);
+        std::swap(d->d_indexed, parsed->d_indexed);
         object_free(o);
     }
     return err;

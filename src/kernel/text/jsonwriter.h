@@ -22,6 +22,16 @@ t_jsonwriter *jsonwriter_new(void);
 t_plixerr jsonwriter_writedictionary(t_jsonwriter *x, struct _dictionary *d);
 t_plixerr jsonwriter_writeatomarray(t_jsonwriter *x, struct _atomarray *a);
 t_plixerr jsonwriter_writeatom(t_jsonwriter *x, atom *a);
+/* Text written piece by piece (a patcher's file written while its boxes are walked, one at a time):
+** setdepth gives the nesting depth the next value is written at, as if it stood that deep in an enclosing
+** value; writeraw appends text as it is; writedictionary_spliced writes d as writedictionary does, except
+** that every object value for which splice(ctx, x, value) answers non-zero has been written by splice (with
+** writeraw) in its place. */
+typedef long (*t_jsonwriter_splice)(void *ctx, t_jsonwriter *x, object *value);
+t_plixerr jsonwriter_setdepth(t_jsonwriter *x, long depth);
+t_plixerr jsonwriter_writeraw(t_jsonwriter *x, const char *text, long length);
+t_plixerr jsonwriter_writedictionary_spliced(t_jsonwriter *x, struct _dictionary *d, t_jsonwriter_splice splice,
+                                            void *ctx);
 /* The output, trimmed to the text and its zero byte; still the writer's unless detached. */
 t_plixerr jsonwriter_getoutput(t_jsonwriter *x, t_handle *h);
 t_plixerr jsonwriter_detachoutput(t_jsonwriter *x, long detach);

@@ -47,6 +47,12 @@ symbol *jpatcher_filetype_fornamespace(symbol *ns);
 /* The patcher at which the outermost save under way began, or null outside a save. */
 t_jpatcher *jpatcher_files_savetop(void);
 
+/* The patcher's file text, {"patcher": ...} as the JSON writer lays it out (zero-terminated), into a new
+   handle the caller owns: the same bytes as jpatcher_appendtodictionary into an empty dictionary written by
+   the JSON writer, but each of the patcher's own boxes and cords is written as soon as it has made its
+   dictionary, which is freed at once, so the whole patcher never stands as one dictionary. */
+t_plixerr jpatcher_writetext(t_jpatcher *x, t_handle *out);
+
 /* Gives the files layer's merges of collectives the patcher's side ("classupdate", "setcoll", "name", class
    updates of every patcher). Run by the patcher class's set-up; running it again changes nothing. */
 void jpatcher_collseams_fill(void);

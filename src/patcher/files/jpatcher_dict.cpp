@@ -2,7 +2,9 @@
 ** Writing the patcher dictionary: every key in its fixed order, each under its own condition, then the boxes
 ** front-most first and the cords in list order. A subpatcher is written by its box, which sends its patcher
 ** "appendtodictionary" again; the patcher at which the outermost save began is kept for that time, so a
-** nested call knows it is nested. Main thread only.
+** nested call knows it is nested. The file text is made by the same walk, in the same order of calls: the
+** outermost patcher's boxes and cords go to text one by one, and an empty array held in their place in the
+** patcher dictionary stands for that text when the dictionary is written. Main thread only.
 */
 #include "patcher/document/jpatcher_members.h"
 #include "patcher/document/jpatcher_private.h"
@@ -16,6 +18,7 @@
 
 #include "files/load/load.h"
 #include "kernel/containers/dictionary.h"
+#include "kernel/text/jsonwriter.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/atomarray.h"
 #include "kernel/containers/linklist.h"
@@ -41,13 +44,90 @@ namespace {
 
 t_jpatcher *s_savetop;   // the patcher at which the outermost save began
 
+/* The depth at which the elements of the patcher's "boxes" and "lines" arrays stand in its file text
+   ({"patcher": {"boxes": [ ...), where the writer would start each of them. */
+constexpr long kFileArrayDepth = 3;
+
+/* One array of a file text being written: its elements' text so far, and the empty array that stands for it
+   in the patcher dictionary. */
+struct StreamedArray {
+    t_jsonwriter *text = nullptr;
+    t_atomarray *mark = nullptr;
+    long count = 0;
+};
+
+/* The file text under way: the patcher whose own boxes and cords are written as they are made. */
+struct TextSave {
+    t_jpatcher *x = nullptr;
+    StreamedArray boxes, lines;
+    bool failed = false;   // out of memory: the text would be incomplete
+};
+
+TextSave *s_textsave;
+
+/* The array of x's boxes or cords written to text as they are made, or null when they go into the
+   dictionary: only the file text's own patcher, and only its first whole array of each kind. */
+StreamedArray *streamed(t_jpatcher *x, bool boxes)
+{
+    if (!s_textsave || s_textsave->x != x || s_savetop != x)
+        return nullptr;
+    StreamedArray *a = boxes ? &s_textsave->boxes : &s_textsave->lines;
+    return a->mark ? nullptr : a;
+}
+
+/* The element's dictionary as text after those before it; the dictionary is freed. */
+void stream_element(StreamedArray *a, atom *element)
+{
+    if (!a->text) {
+        a->text = jsonwriter_new();
+        if (!a->text || jsonwriter_setdepth(a->text, kFileArrayDepth) != 0)
+            s_textsave->failed = true;
+    }
+    if (a->text && !s_textsave->failed) {
+        if ((a->count && jsonwriter_writeraw(a->text, ", ", 2) != 0) || jsonwriter_writeatom(a->text, element) != 0)
+            s_textsave->failed = true;
+        a->count++;
+    }
+    object_free(atom_getobj(element));
+}
+
+/* The empty array that stands for the written elements in the patcher dictionary. */
+void stream_mark(StreamedArray *a, t_dictionary *d, symbol *key)
+{
+    a->mark = atomarray_new(0, nullptr);
+    if (!a->mark || dictionary_appendatomarray(d, key, (object *)a->mark) != 0) {
+        a->mark = nullptr;
+        s_textsave->failed = true;
+    }
+}
+
+/* The writer's splice: a stand-in array is written as the text of its elements. */
+long splice_streamed(void *ctx, t_jsonwriter *w, object *value)
+{
+    auto *t = static_cast<TextSave *>(ctx);
+    for (StreamedArray *a : {&t->boxes, &t->lines}) {
+        if (!a->mark || value != (object *)a->mark)
+            continue;
+        t_handle h = nullptr;
+        if (a->text)
+            jsonwriter_getoutput(a->text, &h);
+        const long n = h ? (long)sysmem_handlesize(h) - 1 : 0;   // without the zero byte
+        if (jsonwriter_writeraw(w, "[ ", 2) != 0 || (n > 0 && jsonwriter_writeraw(w, *h, n) != 0) ||
+            jsonwriter_writeraw(w, " ]", 2) != 0)
+            t->failed = true;
+        return 1;
+    }
+    return 0;
+}
+
 bool is_empty(symbol *s)
 {
     return !s || !s->s_name[0];
 }
 
-/* One entry {key: the object's own dictionary} as an object atom; false when memory ran out. */
-bool entry_of(object *o, symbol *key, std::vector<atom> &out)
+/* One entry {key: the object's own dictionary} as an object atom; false when memory ran out. An entry that
+   only this thread sees until it is freed (a streamed one) takes no locks. */
+bool entry_of(object *o, symbol *key, std::vector<atom> &out, bool unshared = false)
 {
     t_dictionary *e = dictionary_new();
     t_dictionary *inner = dictionary_new();
@@ -57,6 +137,10 @@ bool entry_of(object *o, symbol *key, std::vector<atom> &out)
         if (inner)
             object_free(inner);
         return false;
+    }
+    if (unshared) {
+        dictionary_readonly(e, 1);
+        dictionary_readonly(inner, 1);
     }
     dictionary_appenddictionary(e, key, (object *)inner);
     object_method(o, csym_appendtodictionary, inner);
@@ -106,37 +190,45 @@ void write_marked(t_jpatcher *x, t_dictionary *d, bool boxes)
     append_entries(d, boxes ? csym_boxes : csym_lines, entries);
 }
 
+/* The entries made into the array under key, or each written to text at once when the array is streamed. */
+void write_items(t_dictionary *d, symbol *key, symbol *itemkey, const std::vector<void *> &items,
+                 const std::unordered_set<void *> *only, StreamedArray *stream)
+{
+    std::vector<atom> entries;
+    entries.reserve(stream ? 1 : items.size());
+    for (size_t i = items.size(); i-- > 0;) {
+        auto *o = (object *)items[i];
+        if (!o || (only && !only->count(o)))
+            continue;
+        if (!entry_of(o, itemkey, entries, stream != nullptr)) {
+            post("jpatcher_appendobjtoatomarray: overflow");
+            continue;
+        }
+        if (stream) {
+            stream_element(stream, &entries.back());
+            entries.clear();
+        }
+    }
+    if (stream)
+        stream_mark(stream, d, key);
+    else
+        append_entries(d, key, entries);
+}
+
 void write_boxes(t_jpatcher *x, t_dictionary *d, const std::unordered_set<void *> *only)
 {
-    std::vector<void *> boxes = jpatcher_listitems(x->p_boxes);
-    std::vector<atom> entries;
-    entries.reserve(boxes.size());
     // Front-most first: the list is in drawing order, so it is walked from its tail.
-    for (size_t i = boxes.size(); i-- > 0;) {
-        auto *b = (t_jbox *)boxes[i];
-        if (!b || (only && !only->count(b)))
-            continue;
-        if (!entry_of((object *)b, csym_box, entries))
-            post("jpatcher_appendobjtoatomarray: overflow");
-    }
-    append_entries(d, csym_boxes, entries);
+    write_items(d, csym_boxes, csym_box, jpatcher_listitems(x->p_boxes), only,
+                only ? nullptr : streamed(x, true));
 }
 
 void write_lines(t_jpatcher *x, t_dictionary *d, const std::unordered_set<void *> *only)
 {
-    std::vector<atom> entries;
     // Oldest first, from the tail: a new cord enters the list at its head, so pasting the array in order
     // gives back the same list. Written from the head, every save and load would reverse the cords and with
     // them the order in which an outlet's connections were made.
-    std::vector<void *> lines = jpatcher_listitems(x->p_lines);
-    for (size_t i = lines.size(); i-- > 0;) {
-        auto *l = (t_jpatchline *)lines[i];
-        if (!l || (only && !only->count(l)))
-            continue;
-        if (!entry_of((object *)l, csym_patchline, entries))
-            post("jpatcher_appendobjtoatomarray: overflow");
-    }
-    append_entries(d, csym_lines, entries);
+    write_items(d, csym_lines, csym_patchline, jpatcher_listitems(x->p_lines), only,
+                only ? nullptr : streamed(x, false));
 }
 
 /* A box of x named by an atom: the box itself, a moniker or an id. */
@@ -328,6 +420,41 @@ void write_patcher_on_stack(void *p)
 t_jpatcher *jpatcher_files_savetop(void)
 {
     return s_savetop;
+}
+
+t_plixerr jpatcher_writetext(t_jpatcher *x, t_handle *out)
+{
+    if (!out)
+        return PLIX_ERR_GENERIC;
+    *out = nullptr;
+    if (!x)
+        return PLIX_ERR_GENERIC;
+    t_dictionary *top = dictionary_new();
+    if (!top)
+        return PLIX_ERR_OUT_OF_MEM;
+    TextSave save;
+    save.x = x;
+    TextSave *outer = s_textsave;   // a save that starts inside another one (a box's own save) has its own
+    s_textsave = s_savetop ? nullptr : &save;
+    // The patcher appends its own "patcher" entry: the file holds that one entry at its top.
+    t_plixerr err = jpatcher_appendtodictionary(x, top);
+    s_textsave = outer;
+    t_jsonwriter *w = err || save.failed ? nullptr : jsonwriter_new();
+    if (!err && !save.failed)
+        err = w ? jsonwriter_writedictionary_spliced(w, top, splice_streamed, &save) : (t_plixerr)PLIX_ERR_OUT_OF_MEM;
+    if (!err && !save.failed) {
+        jsonwriter_getoutput(w, out);
+        jsonwriter_detachoutput(w, 1);
+    }
+    if (w)
+        object_free(w);
+    for (StreamedArray *a : {&save.boxes, &save.lines})
+        if (a->text)
+            object_free(a->text);
+    object_free(top);
+    if (err)
+        return err;
+    return save.failed ? (t_plixerr)PLIX_ERR_OUT_OF_MEM : (t_plixerr)PLIX_ERR_NONE;
 }
 
 extern "C" {

@@ -11,6 +11,7 @@
 
 #include "patcher/document/jpatcher_table.h"
 #include "patcher/document/seams.h"
+#include "patcher/files/files_private.h"
 
 #include "kernel/containers/dictionary.h"
 #include "kernel/text/jsonwriter.h"
@@ -74,25 +75,6 @@ long mark_clean(t_jpatcher *p, void *)
 }
 
 /* ---------------------------------------------------------------- file content */
-
-/* The top-level dictionary {"patcher": ...} as the JSON writer's text (zero-terminated). */
-t_plixerr patcher_text(t_jpatcher *x, t_handle *out)
-{
-    *out = nullptr;
-    t_dictionary *top = dictionary_new();
-    if (!top)
-        return PLIX_ERR_OUT_OF_MEM;
-    // The patcher appends its own "patcher" entry: the file holds that one entry at its top.
-    t_plixerr err = jpatcher_appendtodictionary(x, top);
-    if (!err)
-        err = dictionary_serializeblob(top, out);
-    object_free(top);
-    if (err && *out) {
-        sysmem_freehandle(*out);
-        *out = nullptr;
-    }
-    return err;
-}
 
 /* File text: every CR, LF or CR LF becomes one LF; a final zero byte is dropped. In place (it only shrinks). */
 void file_text(t_handle h)
@@ -312,7 +294,7 @@ t_plixerr jpatcher_savetohandle(t_jpatcher *x, t_handle *h)
     *h = nullptr;
     if (!x)
         return PLIX_ERR_GENERIC;
-    return patcher_text(x, h);
+    return jpatcher_writetext(x, h);
 }
 
 t_plixerr jpatcher_savetarvixdevicetohandle(t_jpatcher *x, t_handle *h)
@@ -323,7 +305,7 @@ t_plixerr jpatcher_savetarvixdevicetohandle(t_jpatcher *x, t_handle *h)
     if (!x)
         return PLIX_ERR_GENERIC;
     t_handle text = nullptr;
-    t_plixerr err = patcher_text(x, &text);
+    t_plixerr err = jpatcher_writetext(x, &text);
     if (err)
         return err;
     file_text(text);

@@ -1174,8 +1174,9 @@ void jnewobj_jsave(t_jbox *b, t_dictionary *d)
         t_binbuf *bb = binbuf_new();
         if (bb) {
             object_method(o, y.save, bb);
-            if (dictionary_appendbinbuf(d, y.save, bb) != PLIX_ERR_NONE)
-                object_free(bb);
+            // The dictionary takes a copy of the atoms, never the message buffer itself.
+            dictionary_appendbinbuf(d, y.save, bb);
+            object_free(bb);
         }
     }
     if (zgetfn(o, y.appendtodictionary))

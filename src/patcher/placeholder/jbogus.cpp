@@ -135,10 +135,7 @@ const char *name_of_entry(const atom &a)
 
 t_dictionary_entry *entry_of(t_dictionary *d, symbol *key)
 {
-    t_dictionary_entry *e = nullptr;
-    if (d && hashtab_lookup(d->d_hashtab, key, (object **)&e) == PLIX_ERR_NONE)
-        return e;
-    return nullptr;
+    return d ? dictionary_getentry(d, key) : nullptr;
 }
 
 /* Appends entry e of a dictionary to d as it is: owned objects cloned, references shared. */

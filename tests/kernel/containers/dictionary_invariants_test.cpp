@@ -3,6 +3,8 @@
 // the order list but not in the table, or found under another entry, is caught.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "kernel/containers/dictionary.h"
 #include "kernel/containers/dictionary_private.h"
 #include "kernel/containers/hashtab.h"
@@ -62,6 +64,9 @@ TEST(InvariantsDeathTest, DictionaryTableAndOrderOutOfStep)
     t_dictionary *d = dictionary_new();
     dictionary_appendlong(d, S("inv_x"), 1);
     dictionary_appendlong(d, S("inv_y"), 2);
+    // Enough keys that the table holds them all.
+    for (int i = 0; i < DICTIONARY_LISTED_MAX; i++)
+        dictionary_appendlong(d, gensym(("inv_fill" + std::to_string(i)).c_str()), i);
     object *entry = nullptr;
     ASSERT_EQ(hashtab_lookup(d->d_hashtab, S("inv_x"), &entry), 0);
     hashtab_chuckkey(d->d_hashtab, S("inv_x"));
@@ -73,4 +78,14 @@ TEST(InvariantsDeathTest, DictionaryTableAndOrderOutOfStep)
     hashtab_chuckkey(d->d_hashtab, S("inv_extra"));
     dictionary_check(d);
     object_free(d);
+    // A dictionary of a few keys keeps its table empty: an entry there is out of step.
+    t_dictionary *few = dictionary_new();
+    dictionary_appendlong(few, S("inv_x"), 1);
+    object *one = nullptr;
+    ASSERT_NE(hashtab_lookup(few->d_hashtab, S("inv_x"), &one), 0);
+    hashtab_storeflags(few->d_hashtab, S("inv_x"), (object *)dictionary_getentry(few, S("inv_x")), OBJ_FLAG_REF);
+    EXPECT_DEATH(dictionary_check(few), "holds no entry");
+    hashtab_chuckkey(few->d_hashtab, S("inv_x"));
+    dictionary_check(few);
+    object_free(few);
 }

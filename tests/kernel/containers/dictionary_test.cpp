@@ -13,10 +13,15 @@
 #include "kernel/objects/classreg.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/objects/object.h"
+#include "kernel/objects/obex.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/registry/notify.h"
+#include "kernel/registry/registry.h"
 #include "kernel/containers/stringobj.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -34,6 +39,103 @@ std::vector<std::string> ordered_keys(t_dictionary *d)
         v.push_back(k[i]->s_name);
     dictionary_freekeys(d, n, k);
     return v;
+}
+
+/* What a watcher of a dictionary's table hears: "hashtab_entry_new" and "hashtab_entry_free" with the key. */
+std::vector<std::string> s_heard;
+
+void *heard_notify(object *, symbol *, symbol *msg, object *, void *data)
+{
+    const std::string m = msg->s_name;
+    if (m == "hashtab_entry_new" || m == "hashtab_entry_free")
+        s_heard.push_back(m.substr(14) + " " + static_cast<symbol *>(data)->s_name);
+    return nullptr;
+}
+
+object *table_watcher(t_dictionary *d)
+{
+    static plixclass *c = [] {
+        plixclass *k = class_new("dictionary_test_watcher", nullptr, nullptr, sizeof(object) + sizeof(void *),
+                                 nullptr, 0);
+        class_addmethod(k, PLIX_METHOD(heard_notify), "notify", A_CANT, 0);
+        class_obexoffset_set(k, sizeof(object));
+        return k;
+    }();
+    auto *w = static_cast<object *>(object_alloc(c));
+    object_register(gensym("nobox"), symbol_unique(), d->d_hashtab);
+    object_attach_byptr(w, d->d_hashtab);
+    return w;
+}
+
+TEST(Dictionary, FewOrManyKeysAreFoundKeptInOrderAndAnnouncedAlike)
+{
+    // Counts below, at and past the number of keys that are found without the table, grown and shrunk.
+    for (int n : {0, 1, DICTIONARY_LISTED_MAX - 1, DICTIONARY_LISTED_MAX, DICTIONARY_LISTED_MAX + 1, 3 * DICTIONARY_LISTED_MAX}) {
+        for (bool unlocked : {false, true}) {
+            t_dictionary *d = dictionary_new();
+            if (unlocked)
+                dictionary_readonly(d, 1);
+            object *w = table_watcher(d);
+            s_heard.clear();
+            std::vector<std::string> expected_order, expected_heard;
+            auto name = [](int i) { return "few_many_" + std::to_string(i); };
+            for (int i = 0; i < n; i++) {
+                ASSERT_EQ(dictionary_appendlong(d, gensym(name(i).c_str()), i), 0);
+                expected_order.push_back(name(i));
+                expected_heard.push_back("new " + name(i));
+            }
+            // Replacing keeps the place and is announced; every key is found with its own value.
+            if (n > 0) {
+                dictionary_appendlong(d, gensym(name(0).c_str()), 100);
+                expected_heard.push_back("new " + name(0));
+            }
+            for (int i = 0; i < n; i++) {
+                t_atom_long v = -1;
+                EXPECT_EQ(dictionary_getlong(d, gensym(name(i).c_str()), &v), 0) << n << " " << i;
+                EXPECT_EQ(v, i == 0 ? 100 : i) << n << " " << i;
+                EXPECT_EQ(dictionary_getentry(d, gensym(name(i).c_str()))->key, gensym(name(i).c_str()));
+            }
+            EXPECT_FALSE(dictionary_hasentry(d, gensym("few_many_absent")));
+            EXPECT_EQ(ordered_keys(d), expected_order) << n;
+            // Every key once in the unordered list as well.
+            long kc = 0;
+            symbol **kv = nullptr;
+            ASSERT_EQ(dictionary_getkeys(d, &kc, &kv), 0);
+            std::vector<std::string> unordered;
+            for (long i = 0; i < kc; i++)
+                unordered.push_back(kv[i]->s_name);
+            dictionary_freekeys(d, kc, kv);
+            std::sort(unordered.begin(), unordered.end());
+            std::vector<std::string> sorted = expected_order;
+            std::sort(sorted.begin(), sorted.end());
+            EXPECT_EQ(unordered, sorted) << n;
+            // Deleting every other key, then adding back past the count again.
+            for (int i = 0; i < n; i += 2) {
+                EXPECT_EQ(dictionary_deleteentry(d, gensym(name(i).c_str())), 0);
+                expected_heard.push_back("free " + name(i));
+            }
+            for (int i = 0; i < n; i += 2)
+                EXPECT_FALSE(dictionary_hasentry(d, gensym(name(i).c_str()))) << n << " " << i;
+            for (int i = 1; i < n; i += 2)
+                EXPECT_TRUE(dictionary_hasentry(d, gensym(name(i).c_str()))) << n << " " << i;
+            for (int i = n; i < n + DICTIONARY_LISTED_MAX + 2; i++) {
+                dictionary_appendlong(d, gensym(name(i).c_str()), i);
+                expected_heard.push_back("new " + name(i));
+            }
+            for (int i = n; i < n + DICTIONARY_LISTED_MAX + 2; i++)
+                EXPECT_TRUE(dictionary_hasentry(d, gensym(name(i).c_str()))) << n << " " << i;
+            EXPECT_EQ(s_heard, expected_heard) << n << (unlocked ? " unlocked" : "");
+            // A copy finds every key too.
+            t_dictionary *c = dictionary_clone(d);
+            EXPECT_EQ(ordered_keys(c), ordered_keys(d));
+            for (const std::string &k : ordered_keys(d))
+                EXPECT_TRUE(dictionary_hasentry(c, gensym(k.c_str()))) << k;
+            object_free(c);
+            object_detach_byptr(w, d->d_hashtab);
+            object_free(w);
+            object_free(d);
+        }
+    }
 }
 
 TEST(Dictionary, ReplacingKeepsOrderAndFreesTheOldValue)

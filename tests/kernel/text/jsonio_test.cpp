@@ -26,6 +26,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <pthread.h>
 #include <sys/resource.h>
@@ -86,6 +87,97 @@ TEST(JsonWriter, LayoutOfNestedDictionaries)
     EXPECT_EQ(write_dict(empty), "{\n\n}\n");
     object_free(empty);
     object_free(top);
+}
+
+/* The splice of the test below: the stand-in array is written as "[ ", the text given, " ]". */
+struct SpliceText {
+    object *mark;
+    std::string text;
+    long seen;
+};
+
+long splice_text(void *ctx, t_jsonwriter *w, object *value)
+{
+    auto *c = static_cast<SpliceText *>(ctx);
+    if (value != c->mark)
+        return 0;
+    c->seen++;
+    jsonwriter_writeraw(w, "[ ", 2);
+    jsonwriter_writeraw(w, c->text.data(), (long)c->text.size());
+    jsonwriter_writeraw(w, " ]", 2);
+    return 1;
+}
+
+TEST(JsonWriter, ElementsWrittenApartAtTheirDepthAndSplicedInGiveTheWholeText)
+{
+    // The whole: {"outer": {"n": 1, "items": [ {"k": i, "s": "t"} ... ], "after": "x"}}.
+    for (int count : {0, 1, 3}) {
+        auto element = [](int i) {
+            t_dictionary *e = dictionary_new();
+            t_dictionary *in = dictionary_new();
+            dictionary_appendlong(in, S("k"), i);
+            dictionary_appendstring(in, S("s"), "t\"q\"");
+            dictionary_appenddictionary(e, S("el"), (object *)in);
+            return e;
+        };
+        auto outer = [](t_dictionary *top, object *items) {
+            t_dictionary *o = dictionary_new();
+            dictionary_appendlong(o, S("n"), 1);
+            dictionary_appendatomarray(o, S("items"), items);
+            dictionary_appendsym(o, S("after"), S("x"));
+            dictionary_appenddictionary(top, S("outer"), (object *)o);
+        };
+        std::vector<atom> all((size_t)count);
+        for (int i = 0; i < count; i++)
+            atom_setobj(&all[(size_t)i], element(i));
+        t_atomarray *arr = atomarray_new(count, count ? all.data() : nullptr);
+        atomarray_flags(arr, ATOMARRAY_FLAG_FREECHILDREN);
+        t_dictionary *whole = dictionary_new();
+        outer(whole, (object *)arr);
+        const std::string expected = write_dict(whole);
+        object_free(whole);
+
+        // The elements apart, at the depth they stand at in the whole, one after another.
+        t_jsonwriter *part = jsonwriter_new();
+        ASSERT_EQ(jsonwriter_setdepth(part, 3), 0);
+        for (int i = 0; i < count; i++) {
+            if (i) {
+                ASSERT_EQ(jsonwriter_writeraw(part, ", ", 2), 0);
+            }
+            t_dictionary *e = element(i);
+            ASSERT_EQ(jsonwriter_writedictionary(part, e), 0);
+            object_free(e);
+        }
+        t_handle ph = nullptr;
+        jsonwriter_getoutput(part, &ph);
+        SpliceText splice{nullptr, std::string(*ph), 0};
+        object_free(part);
+
+        t_atomarray *mark = atomarray_new(0, nullptr);
+        splice.mark = (object *)mark;
+        t_dictionary *standin = dictionary_new();
+        outer(standin, (object *)mark);
+        t_jsonwriter *w = jsonwriter_new();
+        ASSERT_EQ(jsonwriter_writedictionary_spliced(w, standin, splice_text, &splice), 0);
+        t_handle h = nullptr;
+        jsonwriter_getoutput(w, &h);
+        EXPECT_EQ(std::string(*h), expected) << count << " elements";
+        EXPECT_EQ(splice.seen, 1);
+        object_free(w);
+        object_free(standin);
+    }
+    // Refused: no splice, a negative depth, text without bytes.
+    t_jsonwriter *w = jsonwriter_new();
+    t_dictionary *d = dictionary_new();
+    EXPECT_NE(jsonwriter_writedictionary_spliced(w, d, nullptr, nullptr), 0);
+    EXPECT_NE(jsonwriter_setdepth(w, -1), 0);
+    EXPECT_NE(jsonwriter_writeraw(w, nullptr, 3), 0);
+    EXPECT_EQ(jsonwriter_writeraw(w, nullptr, 0), 0);
+    t_handle h = nullptr;
+    jsonwriter_getoutput(w, &h);
+    EXPECT_EQ(std::string(*h), "");
+    object_free(d);
+    object_free(w);
 }
 
 TEST(JsonWriter, Atoms)

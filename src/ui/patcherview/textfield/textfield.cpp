@@ -1,7 +1,8 @@
 /*
-** The box text field (see textfield.h). The field owns its text buffer and the font of its measurement cache;
-** the box owns the field and frees it first, so the field holds its box without a reference. A failed
-** growth of the buffer keeps the old text and capacity, so the field stays usable after it.
+** The box text field (see textfield.h). The field owns its text buffer; its measurement cache, while set,
+** holds the measure of its own text in the font its key makes. The box owns the field and frees it first, so
+** the field holds its box without a reference. A failed growth of the buffer keeps the old text and capacity,
+** so the field stays usable after it.
 */
 #include "ui/patcherview/textfield/textfield.h"
 
@@ -52,6 +53,20 @@ const char *const k_flagnames[F_COUNT] = {
     "ready", "justification", "ownertextcolor"};
 const char k_flagdefaults[F_COUNT] = {0, 1, 1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 1, 0};
 
+/* What a box's font is made from: equal settings make equal fonts, so a cached measurement is found by these
+   without making a font. */
+struct tf_fontkey {
+    symbol *name;
+    double size;
+    long face;
+    char underline;
+
+    bool operator==(const tf_fontkey &o) const
+    {
+        return name == o.name && size == o.size && face == o.face && underline == o.underline;
+    }
+};
+
 typedef struct _textfield {
     object tf_ob;
     t_jbox *tf_owner;
@@ -62,7 +77,8 @@ typedef struct _textfield {
     double tf_emwidth, tf_emheight;
     symbol *tf_emptytext;
     object *tf_editview;
-    t_jfont *tf_cachefont;          /* null: the cache is invalid */
+    bool tf_cached;                 /* false: the cache is invalid */
+    tf_fontkey tf_cachekey;         /* the box's font settings the cache was measured in */
     long tf_cacheblanks;
     double tf_cachelimit;
     double tf_cachewidth, tf_cacheheight;
@@ -87,10 +103,7 @@ void check(const t_textfield *x)
 
 void invalidate(t_textfield *x)
 {
-    if (x->tf_cachefont) {
-        jfont_destroy(x->tf_cachefont);
-        x->tf_cachefont = nullptr;
-    }
+    x->tf_cached = false;
 }
 
 void *as_result(long v)
@@ -171,6 +184,14 @@ long view_presentation(object *view)
 
 /* ---- Measuring ---- */
 
+/* The settings createfont makes the font from, read as jbox_createfont reads them. */
+tf_fontkey fontkey(t_textfield *x)
+{
+    object *b = reinterpret_cast<object *>(x->tf_owner);
+    return {object_attr_getsym(b, csym_fontname), static_cast<double>(object_attr_getfloat(b, csym_fontsize)),
+            static_cast<long>(object_attr_getlong(b, csym_fontface)), x->tf_flags[F_UNDERLINE]};
+}
+
 t_jfont *createfont(t_textfield *x)
 {
     t_jfont *f = jbox_createfont(reinterpret_cast<object *>(x->tf_owner));
@@ -193,11 +214,98 @@ long extra_lines(const char *t)
     return static_cast<long>(lead + trail);
 }
 
+/* The font key makes, for measuring only (never changed, never handed out): boxes share a few fonts, and
+   making one costs more than measuring with it. Each thread keeps its own few, the last made replacing the
+   oldest. */
+class MeasureFonts {
+public:
+    ~MeasureFonts()
+    {
+        for (Entry &e : entries)
+            jfont_destroy(e.font);
+    }
+    t_jfont *get(const tf_fontkey &key)
+    {
+        for (Entry &e : entries)
+            if (e.font && e.key == key)
+                return e.font;
+        long weight = 0, slant = 0;
+        jfont_face_to_weight_slant(key.face, &weight, &slant);
+        t_jfont *f = jfont_create(key.name ? key.name->s_name : nullptr, slant, weight, key.size);
+        if (!f)
+            return nullptr;
+        if (key.underline)
+            jfont_set_underline(f, 1);
+        Entry &e = entries[next];
+        next = (next + 1) % k_count;
+        jfont_destroy(e.font);
+        e = {key, f};
+        return f;
+    }
+
+private:
+    static constexpr int k_count = 8;
+    struct Entry {
+        tf_fontkey key;
+        t_jfont *font;
+    };
+    Entry entries[k_count] = {};
+    int next = 0;
+};
+
+/* Measures text in the font key makes (the box's font) into the cache; false without a font. */
+bool measure(t_textfield *x, const char *text, long blanks, double width, const tf_fontkey &key)
+{
+    thread_local MeasureFonts fonts;
+    t_jfont *font = fonts.get(key);
+    if (!font)
+        return false;
+    const long extra = extra_lines(text);
+    double emw = 0, emh = 0;
+    jfont_get_em_dimensions(font, &emw, &emh);
+    emw = std::ceil(emw - 0.0001);
+    emh = std::ceil(emh - 0.0001);
+    x->tf_emwidth = emw;
+    x->tf_emheight = emh;
+    const double win = width < emw ? emw : width;
+    const double *m = x->tf_textmargins;
+    const double limit = x->tf_flags[F_WORDWRAP] ? win - m[0] - m[2] : k_nolimit;
+    double w = 0, h = 0;
+    long n = 0;
+    jfont_text_measuretext_wrapped(font, text, limit, blanks, &w, &h, &n);
+    if (w < emw)
+        w = emw;
+    if (h < emh)
+        h = emh;
+    t_jfont_extents e;
+    jfont_extents(font, &e);
+    h += static_cast<double>(extra) * e.height;
+    x->tf_cached = true;
+    x->tf_cachekey = key;
+    x->tf_cacheblanks = blanks;
+    x->tf_cachelimit = limit;
+    x->tf_cachewidth = std::ceil(w - 0.0001) + m[0] + m[2];
+    x->tf_cacheheight = std::ceil(h - 0.0001) + m[1] + m[3];
+    x->tf_cachelines = n;
+    x->tf_cacheonewidth = emw + m[0] + m[2];
+    x->tf_cacheoneheight = emh + m[1] + m[3];
+    return true;
+}
+
+/* Whether the cache holds the measure wrapped at width (at least an em wide) in the font key makes. */
+bool cached_layout(t_textfield *x, long blanks, double width, const tf_fontkey &key)
+{
+    if (!x->tf_cached || (x->tf_cacheblanks != 0) != (blanks != 0) || !(x->tf_cachekey == key))
+        return false;
+    const double *m = x->tf_textmargins;
+    const double win = width < x->tf_emwidth ? x->tf_emwidth : width;
+    return x->tf_cachelimit == (x->tf_flags[F_WORDWRAP] ? win - m[0] - m[2] : k_nolimit);
+}
+
 void *tf_getlayoutinfo(t_textfield *x, long blanks, double *width, double *height, long *lines, double *onewidth,
                        double *oneheight)
 {
-    t_jfont *font = createfont(x);
-    if (!font)
+    if (!x->tf_owner)
         return nullptr;
     const char *text = x->tf_text;
     const char *fz = frozen_text(x->tf_owner);
@@ -206,45 +314,10 @@ void *tf_getlayoutinfo(t_textfield *x, long blanks, double *width, double *heigh
         text = fz;
         invalidate(x);
     }
-    const long extra = extra_lines(text);
-    double emw = 0, emh = 0;
-    jfont_get_em_dimensions(font, &emw, &emh);
-    emw = std::ceil(emw - 0.0001);
-    emh = std::ceil(emh - 0.0001);
-    x->tf_emwidth = emw;
-    x->tf_emheight = emh;
-    double win = width ? *width : 0, hin = height ? *height : 0;
-    if (win < emw)
-        win = emw;
-    if (hin < emh)
-        hin = emh;
-    (void)hin;
-    const double *m = x->tf_textmargins;
-    const double limit = x->tf_flags[F_WORDWRAP] ? win - m[0] - m[2] : k_nolimit;
-    if (x->tf_cachefont && (x->tf_cacheblanks != 0) == (blanks != 0) && jfont_isequalto(x->tf_cachefont, font) &&
-        x->tf_cachelimit == limit) {
-        jfont_destroy(font);
-    } else {
-        double w = 0, h = 0;
-        long n = 0;
-        jfont_text_measuretext_wrapped(font, text, limit, blanks, &w, &h, &n);
-        if (w < emw)
-            w = emw;
-        if (h < emh)
-            h = emh;
-        t_jfont_extents e;
-        jfont_extents(font, &e);
-        h += static_cast<double>(extra) * e.height;
-        invalidate(x);
-        x->tf_cachefont = font;
-        x->tf_cacheblanks = blanks;
-        x->tf_cachelimit = limit;
-        x->tf_cachewidth = std::ceil(w - 0.0001) + m[0] + m[2];
-        x->tf_cacheheight = std::ceil(h - 0.0001) + m[1] + m[3];
-        x->tf_cachelines = n;
-        x->tf_cacheonewidth = emw + m[0] + m[2];
-        x->tf_cacheoneheight = emh + m[1] + m[3];
-    }
+    // The font is made only to measure: a cached measure is found by the settings it would be made from.
+    const tf_fontkey key = fontkey(x);
+    if (!cached_layout(x, blanks, width ? *width : 0, key) && !measure(x, text, blanks, width ? *width : 0, key))
+        return nullptr;
     if (width)
         *width = x->tf_cachewidth;
     if (height)

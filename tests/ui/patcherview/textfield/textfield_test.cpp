@@ -36,6 +36,7 @@ struct t_fakebox {
     long textchanged;
     symbol *fontname;
     double fontsize;
+    long fontface;
     object *frozen;    /* "frozen_text": a string object, or none */
 };
 
@@ -56,6 +57,8 @@ t_fakebox *fakebox_new()
                                               (long)offsetof(t_fakebox, fontname)));
         class_addattr(s_fake, attr_offset_new("fontsize", gensym("float64"), 0, nullptr, nullptr,
                                               (long)offsetof(t_fakebox, fontsize)));
+        class_addattr(s_fake, attr_offset_new("fontface", gensym("long"), 0, nullptr, nullptr,
+                                              (long)offsetof(t_fakebox, fontface)));
         class_addattr(s_fake, attr_offset_new("frozen_text", gensym("object"), 0, nullptr, nullptr,
                                               (long)offsetof(t_fakebox, frozen)));
         class_register(gensym("nobox"), s_fake);
@@ -270,6 +273,43 @@ TEST_F(TextField, AMarginChangeInvalidatesTheCache)
     const Layout after = measure(tf, 1000);
     EXPECT_EQ(after.width - before.width, 12);
     EXPECT_EQ(after.height - before.height, 14);
+}
+
+TEST_F(TextField, AFontChangeAfterAMeasureIsMeasuredAnew)
+{
+    struct Case {
+        const char *what;
+        void (*change)(t_fakebox *);
+    };
+    const Case cases[] = {
+        {"size", [](t_fakebox *b) { b->fontsize = 24; }},
+        {"family", [](t_fakebox *b) { b->fontname = gensym("DejaVu Sans Mono"); }},
+        {"face", [](t_fakebox *b) { b->fontface = 1; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        t_fakebox *box = fakebox_new();
+        object *field = field_new(box);
+        ASSERT_NE(field, nullptr);
+        call_long(field, "settext", "iiii lll");
+        const Layout before = measure(field, 1000);
+        c.change(box);
+        const Layout after = measure(field, 1000);
+        t_fakebox *freshbox = fakebox_new();
+        c.change(freshbox);
+        object *fresh = field_new(freshbox);
+        ASSERT_NE(fresh, nullptr);
+        call_long(fresh, "settext", "iiii lll");
+        const Layout expected = measure(fresh, 1000);
+        EXPECT_NE(expected.width, before.width);
+        EXPECT_EQ(after.width, expected.width);
+        EXPECT_EQ(after.height, expected.height);
+        EXPECT_EQ(after.onewidth, expected.onewidth);
+        object_free(fresh);
+        object_free(freshbox);
+        object_free(field);
+        object_free(box);
+    }
 }
 
 long s_locked = 0;
